@@ -1,0 +1,44 @@
+# Small helpers so that each folder's CMakeLists.txt stays a few lines long.
+#
+#   sorvane_library(NAME [QT] DEPS dep...)      static library of the folder's *.cpp
+#   sorvane_gtest(NAME [QT] DEPS dep...)        one GoogleTest program of the folder's *.cpp,
+#                                               its cases registered with CTest one by one
+#   sorvane_benchmark(NAME DEPS dep...)         one Google Benchmark program of the folder's *.cpp
+
+function(_sorvane_sources out)
+  file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  set(${out} ${_src} PARENT_SCOPE)
+endfunction()
+
+function(sorvane_library name)
+  cmake_parse_arguments(A "QT" "" "DEPS" ${ARGN})
+  _sorvane_sources(_src)
+  add_library(${name} STATIC ${_src})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${A_DEPS})
+  if(A_QT)
+    set_target_properties(${name} PROPERTIES AUTOMOC ON AUTORCC ON)
+  endif()
+endfunction()
+
+function(sorvane_gtest name)
+  cmake_parse_arguments(A "QT" "" "DEPS" ${ARGN})
+  _sorvane_sources(_src)
+  add_executable(${name} ${_src})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${A_DEPS} sorvane_test_support GTest::gtest GTest::gmock)
+  if(A_QT)
+    set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+                       WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+                       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SORVANE_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+endfunction()
+
+function(sorvane_benchmark name)
+  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+  _sorvane_sources(_src)
+  add_executable(${name} ${_src})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()

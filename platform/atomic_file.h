@@ -1,0 +1,13 @@
+#pragma once
+// Replacing a file safely: the new content goes to a temporary file beside the target, is
+// flushed to disk and renamed over the target, so a crash or a full disk leaves either the old
+// file or the new one, never a half-written one.
+
+#include <string>
+
+// Creates missing parent folders. Returns false (and leaves the old file untouched) on failure;
+// errno then holds the cause.
+bool WriteFileAtomically(const std::string& path, const std::string& content);
+
+// Creates a folder and its missing parents; true when it exists afterwards.
+bool MakeDirectories(const std::string& path);

@@ -1,0 +1,233 @@
+#include "platform/settings_store.h"
+
+#include "platform/ini_file.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <memory>
+#include <unistd.h>
+
+CSettingsStore::CSettingsStore(std::string path) : m_path(std::move(path)) {}
+
+bool CSettingsStore::Read(CIniFile& ini) const
+{
+    ini = CIniFile(m_path);
+    return ini.Load();
+}
+
+namespace {
+bool ParseInt(const std::string& text, int& out)
+{
+    // Values are 32-bit words: accept the full unsigned range too, kept as its bit pattern.
+    const char* b = text.data();
+    const char* e = b + text.size();
+    while (b < e && *b == ' ') ++b;
+    long long v = 0;
+    auto [ptr, ec] = std::from_chars(b, e, v);
+    if (ec != std::errc() || ptr == b) return false;
+    if (v < INT32_MIN || v > static_cast<long long>(UINT32_MAX)) return false;
+    out = static_cast<int>(static_cast<uint32_t>(v));
+    return true;
+}
+} // namespace
+
+int CSettingsStore::GetInt(const std::string& section, const std::string& entry, int defaultValue) const
+{
+    CIniFile ini;
+    if (!Read(ini)) return defaultValue;
+    auto v = ini.Get(section, entry);
+    int out = defaultValue;
+    if (!v || !ParseInt(*v, out)) return defaultValue;
+    return out;
+}
+
+bool CSettingsStore::WriteInt(const std::string& section, const std::string& entry, int value)
+{
+    return WriteString(section, entry, std::to_string(value));
+}
+
+std::string CSettingsStore::GetString(const std::string& section, const std::string& entry,
+                                      const std::string& defaultValue) const
+{
+    CIniFile ini;
+    if (!Read(ini)) return defaultValue;
+    auto v = ini.Get(section, entry);
+    if (!v) return defaultValue;
+    // A stored value ends at its first NUL, as a registry string does.
+    size_t nul = v->find('\0');
+    return nul == std::string::npos ? *v : v->substr(0, nul);
+}
+
+bool CSettingsStore::WriteString(const std::string& section, const std::string& entry,
+                                 const std::string& value)
+{
+    CIniFile ini;
+    if (!Read(ini)) return false;
+    ini.Set(section, entry, value);
+    return ini.Save();
+}
+
+bool CSettingsStore::ValueExists(const std::string& section, const std::string& entry) const
+{
+    CIniFile ini;
+    return Read(ini) && ini.Get(section, entry).has_value();
+}
+
+bool CSettingsStore::DeleteValue(const std::string& section, const std::string& entry)
+{
+    CIniFile ini;
+    if (!Read(ini)) return false;
+    if (!ini.Remove(section, entry)) return true;
+    return ini.Save();
+}
+
+bool CSettingsStore::DeleteSection(const std::string& section)
+{
+    CIniFile ini;
+    if (!Read(ini)) return false;
+    if (!ini.RemoveSection(section)) return true;
+    return ini.Save();
+}
+
+namespace {
+
+std::string EnvOr(const char* name, const std::string& fallback)
+{
+    const char* v = std::getenv(name);
+    return (v && *v) ? std::string(v) : fallback;
+}
+
+std::string Home()
+{
+    return EnvOr("HOME", "/tmp");
+}
+
+std::unique_ptr<CSettingsStore>& UserSlot()
+{
+    static std::unique_ptr<CSettingsStore> s;
+    return s;
+}
+
+std::unique_ptr<CSettingsStore>& MachineSlot()
+{
+    static std::unique_ptr<CSettingsStore> s;
+    return s;
+}
+
+} // namespace
+
+std::string GetUserProfilePath()
+{
+    return EnvOr("XDG_CONFIG_HOME", Home() + "/.config") + "/Halvern/Sorvane.ini";
+}
+
+std::string GetMachineStorePath()
+{
+    if (const char* v = std::getenv("SORVANE_MACHINE_CONFIG"); v && *v)
+        return std::string(v) + "/Sorvane.ini";
+    if (::access("/var/lib/sorvane", W_OK) == 0) return "/var/lib/sorvane/Sorvane.ini";
+    return EnvOr("XDG_DATA_HOME", Home() + "/.local/share") + "/Halvern/Sorvane/machine/Sorvane.ini";
+}
+
+CSettingsStore& UserProfile()
+{
+    auto& s = UserSlot();
+    if (!s) s = std::make_unique<CSettingsStore>(GetUserProfilePath());
+    return *s;
+}
+
+CSettingsStore& MachineStore()
+{
+    auto& s = MachineSlot();
+    if (!s) s = std::make_unique<CSettingsStore>(GetMachineStorePath());
+    return *s;
+}
+
+void ResetSettingsStores()
+{
+    UserSlot().reset();
+    MachineSlot().reset();
+}
+
+int GetProfileInt(const std::string& section, const std::string& entry, int defaultValue)
+{
+    return UserProfile().GetInt(section, entry, defaultValue);
+}
+
+bool WriteProfileInt(const std::string& section, const std::string& entry, int value)
+{
+    return UserProfile().WriteInt(section, entry, value);
+}
+
+std::string GetProfileString(const std::string& section, const std::string& entry,
+                             const std::string& defaultValue)
+{
+    return UserProfile().GetString(section, entry, defaultValue);
+}
+
+bool WriteProfileString(const std::string& section, const std::string& entry, const std::string& value)
+{
+    return UserProfile().WriteString(section, entry, value);
+}
+
+int GetMachineProfileInt(const std::string& section, const std::string& entry, int defaultValue)
+{
+    return MachineStore().GetInt(section, entry, defaultValue);
+}
+
+bool WriteMachineProfileInt(const std::string& section, const std::string& entry, int value)
+{
+    return MachineStore().WriteInt(section, entry, value);
+}
+
+std::string GetMachineProfileString(const std::string& section, const std::string& entry,
+                                    const std::string& defaultValue)
+{
+    return MachineStore().GetString(section, entry, defaultValue);
+}
+
+bool WriteMachineProfileString(const std::string& section, const std::string& entry,
+                               const std::string& value)
+{
+    if (entry.empty()) return MachineStore().DeleteSection(section);
+    return MachineStore().WriteString(section, entry, value);
+}
+
+bool DeleteMachineProfileValue(const std::string& section, const std::string& entry)
+{
+    return MachineStore().DeleteValue(section, entry);
+}
+
+bool MachineValueExists(const std::string& section, const std::string& entry)
+{
+    return MachineStore().ValueExists(section, entry);
+}
+
+bool UserValueExists(const std::string& section, const std::string& entry)
+{
+    return UserProfile().ValueExists(section, entry);
+}
+
+int GetMigratedProfileInt(const std::string& section, const std::string& entry, int defaultValue)
+{
+    if (MachineValueExists(section, entry)) return GetMachineProfileInt(section, entry, defaultValue);
+    if (UserValueExists(section, entry)) {
+        int v = GetProfileInt(section, entry, defaultValue);
+        WriteMachineProfileInt(section, entry, v);
+        return v;
+    }
+    return defaultValue;
+}
+
+std::string GetMigratedProfileString(const std::string& section, const std::string& entry,
+                                     const std::string& defaultValue)
+{
+    if (MachineValueExists(section, entry)) return GetMachineProfileString(section, entry, defaultValue);
+    if (UserValueExists(section, entry)) {
+        std::string v = GetProfileString(section, entry, defaultValue);
+        WriteMachineProfileString(section, entry, v);
+        return v;
+    }
+    return defaultValue;
+}

@@ -1,0 +1,131 @@
+#include "platform/status_reporting.h"
+
+#include "platform/string_table.h"
+#include "platform/user_interaction.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+std::string GetFileExceptionText(unsigned cause)
+{
+    static const char* const kTexts[] = {
+        "No error occurred.",
+        "An unspecified error occurred.",
+        "The file was not found.",
+        "All or part of the path is invalid.",
+        "The permitted number of open files was exceeded",
+        "Access to the file was denied.",
+        "There was an attempt to use an invalid file handle.",
+        "The current working directory cannot be removed.",
+        "There are no more directory entries.",
+        "There was an error trying to set the file pointer.",
+        "There was a hardware error.",
+        "SHARE.EXE was not loaded or a shared region was locked.",
+        "There was an attempt to lock a region that was already locked.",
+        "The disk is full.",
+        "The end of the file was reached.",
+    };
+    if (cause < sizeof(kTexts) / sizeof(kTexts[0])) return kTexts[cause];
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "An unknown error occurred, cause = %d", static_cast<int>(cause));
+    return buf;
+}
+
+unsigned FileExceptionCauseFromErrno(int error)
+{
+    switch (error) {
+    case 0: return kFileNone;
+    case ENOENT: return kFileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP: return kFileBadPath;
+    case EMFILE:
+    case ENFILE: return kFileTooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR: return kFileAccessDenied;
+    case EBADF: return kFileInvalidFile;
+    case EBUSY: return kFileSharingViolation;
+    case EWOULDBLOCK: return kFileLockViolation;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return kFileDiskFull;
+    case ESPIPE:
+    case EINVAL: return kFileBadSeek;
+    case EIO: return kFileHardIO;
+    default: return kFileGeneric;
+    }
+}
+
+std::string GetSystemErrorText(int error)
+{
+    char buf[256];
+    const char* text = strerror_r(error, buf, sizeof buf);
+    return text ? std::string(text) : std::string();
+}
+
+namespace {
+IStatusLogSink* g_sink = nullptr;
+bool g_logStatusMessages = true;
+} // namespace
+
+void SetStatusLogSink(IStatusLogSink* sink) { g_sink = sink; }
+IStatusLogSink* GetStatusLogSink() { return g_sink; }
+void SetLogStatusMessages(bool on) { g_logStatusMessages = on; }
+bool GetLogStatusMessages() { return g_logStatusMessages; }
+
+void ShowStatusMessage(const std::string& text, bool log)
+{
+    UserInteraction().SetStatusText(text);
+    if (log) WriteStatusLog(text);
+}
+
+void WriteStatusLog(const std::string& text)
+{
+    if (g_logStatusMessages && g_sink) g_sink->Write(text);
+}
+
+std::string FormatErrorWithLocation(const std::string& text, const std::string& sourceFile, int line)
+{
+    size_t slash = sourceFile.find_last_of("/\\");
+    std::string name = slash == std::string::npos ? sourceFile : sourceFile.substr(slash + 1);
+    char tail[48];
+    std::snprintf(tail, sizeof tail, "         LINE# %d", line);
+    return text + "\n\nFILE: " + name + tail;
+}
+
+void ShowErrorTextWithLocation(const std::string& text, const std::string& sourceFile, int line)
+{
+    UserInteraction().ShowMessageBox(FormatErrorWithLocation(text, sourceFile, line),
+                                     MessageButtons::Ok, MessageIcon::Exclamation);
+}
+
+void ShowErrorWithLocation(unsigned stringId, const std::string& sourceFile, int line)
+{
+    ShowErrorTextWithLocation(LoadStringResource(stringId), sourceFile, line);
+}
+
+std::string FormatFileIoError(const std::string& text, const std::string& fileName, unsigned cause)
+{
+    std::string out = text;
+    if (fileName != "NO FILE") {
+        if (!out.empty() && out.back() != '\n') out += '\n';
+        out += "\nFile: " + fileName;
+    }
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "\n\n I/O Error %d: ", static_cast<int>(cause));
+    return out + buf + GetFileExceptionText(cause);
+}
+
+void ShowFileIoErrorText(const std::string& text, const std::string& fileName, unsigned cause)
+{
+    UserInteraction().ShowMessageBox(FormatFileIoError(text, fileName, cause), MessageButtons::Ok,
+                                     MessageIcon::Exclamation);
+}
+
+void ShowFileIoError(unsigned stringId, const std::string& fileName, unsigned cause)
+{
+    ShowFileIoErrorText(LoadStringResource(stringId), fileName, cause);
+}

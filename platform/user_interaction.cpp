@@ -1,0 +1,111 @@
+#include "platform/user_interaction.h"
+
+#include <cstdio>
+
+namespace {
+
+MessageAnswer DefaultAnswer(MessageButtons buttons)
+{
+    switch (buttons) {
+    case MessageButtons::YesNo:
+    case MessageButtons::YesNoCancel: return MessageAnswer::Yes;
+    default: return MessageAnswer::Ok;
+    }
+}
+
+class CConsoleInteraction : public IUserInteraction {
+public:
+    void SetStatusText(const std::string&) override {}
+    MessageAnswer ShowMessageBox(const std::string& text, MessageButtons buttons, MessageIcon,
+                                 const std::string&) override
+    {
+        std::fprintf(stderr, "%s\n", text.c_str());
+        return DefaultAnswer(buttons);
+    }
+    void PlaySound(const std::string&) override {}
+};
+
+CConsoleInteraction g_console;
+IUserInteraction* g_installed = nullptr;
+
+} // namespace
+
+IUserInteraction& UserInteraction()
+{
+    return g_installed ? *g_installed : g_console;
+}
+
+void InstallUserInteraction(IUserInteraction* interaction)
+{
+    g_installed = interaction;
+}
+
+MessageAnswer ShowMessage(const std::string& text, MessageIcon icon, MessageButtons buttons)
+{
+    return UserInteraction().ShowMessageBox(text, buttons, icon);
+}
+
+CScopedUserInteraction::CScopedUserInteraction(IUserInteraction& interaction) : m_previous(g_installed)
+{
+    g_installed = &interaction;
+}
+
+CScopedUserInteraction::~CScopedUserInteraction()
+{
+    g_installed = m_previous;
+}
+
+void CRecordingInteraction::SetStatusText(const std::string& text)
+{
+    events.push_back({Kind::Status, text});
+}
+
+MessageAnswer CRecordingInteraction::ShowMessageBox(const std::string& text, MessageButtons buttons,
+                                                    MessageIcon icon, const std::string& caption)
+{
+    MessageAnswer answer = DefaultAnswer(buttons);
+    if (!m_answers.empty()) {
+        answer = m_answers.front();
+        m_answers.pop_front();
+    }
+    events.push_back({Kind::Box, text, buttons, icon, answer, caption});
+    return answer;
+}
+
+void CRecordingInteraction::PlaySound(const std::string& eventName)
+{
+    events.push_back({Kind::Sound, eventName});
+}
+
+namespace {
+std::vector<std::string> TextsOf(const std::vector<CRecordingInteraction::Event>& events,
+                                 CRecordingInteraction::Kind kind)
+{
+    std::vector<std::string> out;
+    for (const auto& e : events)
+        if (e.kind == kind) out.push_back(e.text);
+    return out;
+}
+} // namespace
+
+std::vector<std::string> CRecordingInteraction::StatusTexts() const
+{
+    return TextsOf(events, Kind::Status);
+}
+
+std::vector<std::string> CRecordingInteraction::BoxTexts() const
+{
+    return TextsOf(events, Kind::Box);
+}
+
+std::vector<std::string> CRecordingInteraction::Sounds() const
+{
+    return TextsOf(events, Kind::Sound);
+}
+
+std::string CRecordingInteraction::LastStatus() const
+{
+    for (auto it = events.rbegin(); it != events.rend(); ++it)
+        if (it->kind == Kind::Status) return it->text;
+    return {};
+}

@@ -1,0 +1,70 @@
+#include "platform/ini_file.h"
+#include "platform/settings_store.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+TEST(IniFile, ParsesAndSerialisesRoundTrip)
+{
+    CIniFile ini;
+    ini.Parse("; comment\r\n[Options]\r\nA=1\r\n b = text with = sign \r\n[Line Graph]\nPath=C:\\\\x\\ny\n");
+    EXPECT_EQ(ini.Get("options", "a"), "1");
+    EXPECT_EQ(ini.Get("Options", "B"), " text with = sign ");
+    EXPECT_EQ(ini.Get("Line Graph", "Path"), "C:\\x\ny");
+    EXPECT_FALSE(ini.Get("Options", "missing").has_value());
+
+    CIniFile again;
+    again.Parse(ini.Serialise());
+    EXPECT_EQ(again.Get("Line Graph", "Path"), "C:\\x\ny");
+    EXPECT_EQ(again.Keys("OPTIONS"), (std::vector<std::string>{"A", "b"}));
+}
+
+TEST(SettingsStore, MigratesUserValueOnceIntoMachineStore)
+{
+    CTestSandbox box;
+    ASSERT_TRUE(WriteProfileInt("LogFile", "LogFileNumber", 41));
+    EXPECT_FALSE(MachineValueExists("LogFile", "LogFileNumber"));
+
+    EXPECT_EQ(GetMigratedProfileInt("LogFile", "LogFileNumber", 0), 41);
+    EXPECT_TRUE(MachineValueExists("LogFile", "LogFileNumber"));
+    EXPECT_TRUE(UserValueExists("LogFile", "LogFileNumber")); // the per-user value stays
+
+    // From now on the machine-wide value wins, whatever the profile says.
+    ASSERT_TRUE(WriteProfileInt("LogFile", "LogFileNumber", 7));
+    EXPECT_EQ(GetMigratedProfileInt("LogFile", "LogFileNumber", 0), 41);
+}
+
+TEST(SettingsStore, MissingEverywhereGivesDefaultAndWritesNothing)
+{
+    CTestSandbox box;
+    EXPECT_EQ(GetMigratedProfileString("FileLocations", "ReferenceLibraryRootPath", "dflt"), "dflt");
+    EXPECT_FALSE(MachineValueExists("FileLocations", "ReferenceLibraryRootPath"));
+    EXPECT_FALSE(UserValueExists("FileLocations", "ReferenceLibraryRootPath"));
+}
+
+TEST(SettingsStore, TypedValuesAndSectionRemoval)
+{
+    CTestSandbox box;
+    EXPECT_TRUE(WriteMachineProfileInt("FTIR_Data", "DiscardedScan", -5));
+    EXPECT_TRUE(WriteMachineProfileString("FTIR_Data", "Name", "a b"));
+    EXPECT_EQ(GetMachineProfileInt("FTIR_Data", "DiscardedScan", 0), -5);
+    // An integer read as text gives its digits; text that is no number reads as the default.
+    EXPECT_EQ(GetMachineProfileString("FTIR_Data", "DiscardedScan"), "-5");
+    EXPECT_EQ(GetMachineProfileInt("FTIR_Data", "Name", 3), 3);
+    // The full 32-bit range survives as its bit pattern.
+    ASSERT_TRUE(WriteMachineProfileString("LogFile", "LogFileNumber", "4294967295"));
+    EXPECT_EQ(static_cast<unsigned>(GetMachineProfileInt("LogFile", "LogFileNumber", 0)), 4294967295u);
+
+    EXPECT_TRUE(WriteMachineProfileString("FTIR_Data", "", ""));
+    EXPECT_FALSE(MachineValueExists("FTIR_Data", "DiscardedScan"));
+    EXPECT_FALSE(MachineValueExists("FTIR_Data", "Name"));
+}
+
+TEST(SettingsStore, UnwritableStoreFailsQuietlyAndReadsDefaults)
+{
+    CTestSandbox box;
+    ::setenv("SORVANE_MACHINE_CONFIG", "/proc/sorvane-cannot-exist", 1);
+    ResetSettingsStores();
+    EXPECT_FALSE(WriteMachineProfileInt("LogFile", "LogFileNumber", 3));
+    EXPECT_EQ(GetMachineProfileInt("LogFile", "LogFileNumber", 9), 9);
+}

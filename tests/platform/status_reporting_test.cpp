@@ -1,0 +1,52 @@
+#include "platform/status_reporting.h"
+#include "platform/string_table.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+struct CollectingSink : IStatusLogSink {
+    std::vector<std::string> lines;
+    void Write(const std::string& text) override { lines.push_back(text); }
+};
+const CStringTableRegistration kTexts{{60001, "Could not read the header."}, {60002, "Ends in a line feed.\n"}};
+} // namespace
+
+TEST(StatusReporting, ErrorBoxNamesFileWithoutFoldersAndLine)
+{
+    CTestSandbox box;
+    ShowErrorWithLocation(60001, "/src/core/Matrix", 42);
+    ASSERT_EQ(box.recorder.BoxTexts().size(), 1u);
+    EXPECT_EQ(box.recorder.BoxTexts()[0], "Could not read the header.\n\nFILE: Matrix         LINE# 42");
+    EXPECT_EQ(FormatErrorWithLocation("", "a\\b\\Spcfile.cpp", 7), "\n\nFILE: Spcfile.cpp         LINE# 7");
+}
+
+TEST(StatusReporting, FileIoErrorTexts)
+{
+    struct Case { std::string text, file; unsigned cause; std::string expected; };
+    const Case cases[] = {
+        {"Bad.", "NO FILE", 2, "Bad.\n\n I/O Error 2: The file was not found."},
+        {"Bad.", "/d/a.dat", 13, "Bad.\n\nFile: /d/a.dat\n\n I/O Error 13: The disk is full."},
+        {"Bad.\n", "/d/a.dat", 4, "Bad.\n\nFile: /d/a.dat\n\n I/O Error 4: The permitted number of open files was exceeded"},
+        {"", "/d/a.dat", 15, "\nFile: /d/a.dat\n\n I/O Error 15: An unknown error occurred, cause = 15"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FormatFileIoError(c.text, c.file, c.cause), c.expected) << c.text;
+}
+
+TEST(StatusReporting, StatusGoesToLogOnlyWhenAskedAndEnabled)
+{
+    CTestSandbox box;
+    CollectingSink sink;
+    SetStatusLogSink(&sink);
+    ShowStatusMessage("bar only");
+    ShowStatusMessage("bar and log", true);
+    SetLogStatusMessages(false);
+    ShowStatusMessage("logging off", true);
+    WriteStatusLog("log only, off");
+    SetLogStatusMessages(true);
+    WriteStatusLog("log only");
+    SetStatusLogSink(nullptr);
+
+    EXPECT_EQ(box.recorder.StatusTexts(), (std::vector<std::string>{"bar only", "bar and log", "logging off"}));
+    EXPECT_EQ(sink.lines, (std::vector<std::string>{"bar and log", "log only"}));
+}
