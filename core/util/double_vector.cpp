@@ -1,0 +1,39 @@
+#include "core/util/double_vector.h"
+
+#include "core/util/array_file_io.h"
+
+#include "core/util/file.h"
+
+#include <new>
+
+CDoubleVector::CDoubleVector(uint32_t n)
+{
+    if (n >= 536870912u) {
+        m_allocationFailed = true;
+        return;
+    }
+    m_values = new (std::nothrow) double[n];
+    if (!m_values) {
+        m_allocationFailed = true;
+        return;
+    }
+    m_count = n;
+}
+
+CDoubleVector::~CDoubleVector() { delete[] m_values; }
+
+bool CDoubleVector::Read(CFile& file, uint32_t n)
+{
+    if (!file.IsOpen()) return false;
+    if (n == 0) n = m_count;
+    if (!CheckArrayCount(n, m_count, true)) return false;
+    return ReadArrayBytes(file, m_values, uint64_t{n} * sizeof(double));
+}
+
+bool CDoubleVector::Write(CFile& file, uint32_t n) const
+{
+    if (!file.IsOpen()) return false;
+    if (n == 0) n = m_count;
+    if (!CheckArrayCount(n, m_count, false)) return false;
+    return WriteArrayBytes(file, m_values, uint64_t{n} * sizeof(double));
+}

@@ -1,0 +1,144 @@
+#include "core/util/file.h"
+
+#include "platform/status_reporting.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+CFileException::CFileException(unsigned cause, int osError, std::string fileName)
+    : m_cause(cause), m_osError(osError), m_fileName(std::move(fileName))
+{
+    m_what = GetErrorText();
+    if (!m_fileName.empty()) m_what += " (" + m_fileName + ")";
+}
+
+std::string CFileException::GetErrorText() const { return GetFileExceptionText(m_cause); }
+
+CFile::~CFile() { Abort(); }
+
+bool CFile::Open(const std::string& path, unsigned flags, CFileException* error)
+{
+    Abort();
+    int oflags = O_CLOEXEC;
+    switch (flags & 3u) {
+    case modeWrite: oflags |= O_WRONLY; break;
+    case modeReadWrite: oflags |= O_RDWR; break;
+    default: oflags |= O_RDONLY; break;
+    }
+    if (flags & modeCreate) {
+        oflags |= O_CREAT;
+        if (!(flags & modeNoTruncate)) oflags |= O_TRUNC;
+    }
+    int fd = ::open(path.c_str(), oflags, 0666);
+    if (fd < 0) {
+        int e = errno;
+        if (error) *error = CFileException(FileExceptionCauseFromErrno(e), e, path);
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        if (error) *error = CFileException(kFileAccessDenied, EISDIR, path);
+        return false;
+    }
+    m_fd = fd;
+    m_path = path;
+    return true;
+}
+
+void CFile::Close()
+{
+    if (m_fd < 0) return;
+    int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0) Throw(errno);
+}
+
+void CFile::Abort() noexcept
+{
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
+}
+
+std::string CFile::GetFileName() const
+{
+    size_t slash = m_path.find_last_of('/');
+    return slash == std::string::npos ? m_path : m_path.substr(slash + 1);
+}
+
+void CFile::Throw(int error) const
+{
+    throw CFileException(FileExceptionCauseFromErrno(error), error, m_path);
+}
+
+unsigned CFile::Read(void* buffer, unsigned count)
+{
+    if (m_fd < 0) Throw(EBADF);
+    auto* p = static_cast<char*>(buffer);
+    unsigned done = 0;
+    while (done < count) {
+        ssize_t n = ::read(m_fd, p + done, count - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            Throw(errno);
+        }
+        if (n == 0) break;
+        done += static_cast<unsigned>(n);
+    }
+    return done;
+}
+
+void CFile::Write(const void* buffer, unsigned count)
+{
+    if (m_fd < 0) Throw(EBADF);
+    const auto* p = static_cast<const char*>(buffer);
+    unsigned done = 0;
+    while (done < count) {
+        ssize_t n = ::write(m_fd, p + done, count - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            Throw(errno);
+        }
+        if (n == 0) Throw(ENOSPC);
+        done += static_cast<unsigned>(n);
+    }
+}
+
+uint64_t CFile::Seek(int64_t offset, SeekPosition from)
+{
+    if (m_fd < 0) Throw(EBADF);
+    int whence = from == current ? SEEK_CUR : from == end ? SEEK_END : SEEK_SET;
+    off_t pos = ::lseek(m_fd, offset, whence);
+    if (pos < 0) Throw(errno);
+    return static_cast<uint64_t>(pos);
+}
+
+uint64_t CFile::GetPosition() const
+{
+    if (m_fd < 0) Throw(EBADF);
+    off_t pos = ::lseek(m_fd, 0, SEEK_CUR);
+    if (pos < 0) Throw(errno);
+    return static_cast<uint64_t>(pos);
+}
+
+uint64_t CFile::GetLength() const
+{
+    if (m_fd < 0) Throw(EBADF);
+    struct stat st {};
+    if (::fstat(m_fd, &st) != 0) Throw(errno);
+    return static_cast<uint64_t>(st.st_size);
+}
+
+void CFile::SetLength(uint64_t length)
+{
+    if (m_fd < 0) Throw(EBADF);
+    if (::ftruncate(m_fd, static_cast<off_t>(length)) != 0) Throw(errno);
+}
+
+void CFile::Flush()
+{
+    if (m_fd < 0) Throw(EBADF);
+    if (::fsync(m_fd) != 0 && errno != EINVAL) Throw(errno);
+}

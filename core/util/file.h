@@ -1,0 +1,80 @@
+#pragma once
+// A binary file opened by path, with the class library's open flags and file exceptions:
+// Read returns how many bytes came (fewer at the end of the file); every other failure throws
+// CFileException with a cause code (platform/status_reporting.h) and the system's errno.
+
+#include <cstdint>
+#include <exception>
+#include <string>
+
+class CFileException : public std::exception {
+public:
+    CFileException() = default;
+    CFileException(unsigned cause, int osError, std::string fileName);
+
+    // The cause's sentence ("The disk is full.").
+    std::string GetErrorText() const;
+    const char* what() const noexcept override { return m_what.c_str(); }
+
+    unsigned m_cause = 0;   // FileExceptionCause
+    int m_osError = 0;      // errno
+    std::string m_fileName;
+
+private:
+    std::string m_what;
+};
+
+class CFile {
+public:
+    enum OpenFlags : unsigned {
+        modeRead = 0x0000,
+        modeWrite = 0x0001,
+        modeReadWrite = 0x0002,
+        shareCompat = 0x0000,
+        shareExclusive = 0x0010,
+        shareDenyWrite = 0x0020,
+        shareDenyRead = 0x0030,
+        shareDenyNone = 0x0040,
+        modeNoInherit = 0x0080,
+        modeCreate = 0x1000,
+        modeNoTruncate = 0x2000,
+        typeText = 0x4000,
+        typeBinary = 0x8000,
+    };
+    enum SeekPosition { begin = 0, current = 1, end = 2 };
+
+    CFile() = default;
+    virtual ~CFile();
+    CFile(const CFile&) = delete;
+    CFile& operator=(const CFile&) = delete;
+
+    // Opens the path (modeCreate creates or empties it, unless modeNoTruncate keeps what is
+    // there). Sharing and text flags are accepted and have no effect. On failure returns false
+    // and fills error when given.
+    virtual bool Open(const std::string& path, unsigned flags, CFileException* error = nullptr);
+    // Closes the file; a failure to close (data not written) throws.
+    virtual void Close();
+    // Closes without reporting anything.
+    void Abort() noexcept;
+    bool IsOpen() const { return m_fd >= 0; }
+
+    // The path as given to Open, and its last component.
+    std::string GetFilePath() const { return m_path; }
+    virtual std::string GetFileName() const;
+
+    unsigned Read(void* buffer, unsigned count);
+    void Write(const void* buffer, unsigned count);
+    uint64_t Seek(int64_t offset, SeekPosition from);
+    uint64_t SeekToBegin() { return Seek(0, begin); }
+    uint64_t SeekToEnd() { return Seek(0, end); }
+    uint64_t GetPosition() const;
+    uint64_t GetLength() const;
+    void SetLength(uint64_t length);
+    // Writes the file's data through to the disk.
+    void Flush();
+
+private:
+    [[noreturn]] void Throw(int error) const;
+    int m_fd = -1;
+    std::string m_path;
+};

@@ -1,0 +1,61 @@
+#include "core/util/float_array.h"
+
+#include "core/util/array_file_io.h"
+#include "core/util/file.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <new>
+
+CFloatArray::CFloatArray(uint32_t n, bool useGlobalMemory) : m_count(n), m_globalMemory(useGlobalMemory)
+{
+    m_data = useGlobalMemory ? static_cast<float*>(std::calloc(n ? n : 1, sizeof(float)))
+                             : static_cast<float*>(std::malloc(n ? size_t{n} * sizeof(float) : 1));
+    m_valid = m_data != nullptr;
+    if (!m_valid) m_count = 0;
+}
+
+CFloatArray::~CFloatArray() { std::free(m_data); }
+
+template <class Better>
+uint32_t CFloatArray::Search(uint32_t start, uint32_t end, Better better) const
+{
+    if (m_count == 0) return start;
+    if (end == 0 || end >= m_count) end = m_count - 1;
+    if (end < start) return start;
+    uint32_t best = start;
+    for (uint32_t i = start + 1; i <= end; ++i)
+        if (better(m_data[i], m_data[best])) best = i;
+    return best;
+}
+
+uint32_t CFloatArray::IndexOfMax(uint32_t start, uint32_t end) const
+{
+    return Search(start, end, [](float a, float b) { return a > b; });
+}
+
+uint32_t CFloatArray::IndexOfMin(uint32_t start, uint32_t end) const
+{
+    return Search(start, end, [](float a, float b) { return a < b; });
+}
+
+uint32_t CFloatArray::IndexOfMaxAbs(uint32_t start, uint32_t end) const
+{
+    return Search(start, end, [](float a, float b) { return std::fabs(a) > std::fabs(b); });
+}
+
+bool CFloatArray::Read(CFile& file, uint32_t n)
+{
+    if (!file.IsOpen()) return false;
+    if (n == 0) n = m_count;
+    if (!CheckArrayCount(n, m_count, true)) return false;
+    return ReadArrayBytes(file, m_data, uint64_t{n} * sizeof(float));
+}
+
+bool CFloatArray::Write(CFile& file, uint32_t n) const
+{
+    if (!file.IsOpen()) return false;
+    if (n == 0) n = m_count;
+    if (!CheckArrayCount(n, m_count, false)) return false;
+    return WriteArrayBytes(file, m_data, uint64_t{n} * sizeof(float));
+}

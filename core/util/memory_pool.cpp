@@ -1,0 +1,121 @@
+#include "core/util/memory_pool.h"
+
+#include "platform/user_interaction.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+CMemoryPool::~CMemoryPool()
+{
+    MessageAnswer answer = MessageAnswer::Yes;
+    for (auto& block : m_blocks) {
+        if (block->inUse && answer == MessageAnswer::Yes) {
+            char text[160];
+            std::snprintf(text, sizeof text,
+                          "Memory pool memory leak, block size = %ld bytes.\n\nDescribe other memory leaks, if any?",
+                          static_cast<long>(block->size));
+            answer = UserInteraction().ShowMessageBox(text, MessageButtons::YesNo, MessageIcon::Exclamation);
+        }
+        std::free(block->data);
+    }
+    m_blocks.clear();
+}
+
+float* CMemoryPool::Allocate(uint32_t count, uint32_t elementSize, bool zero)
+{
+    uint64_t wide = uint64_t{count} * elementSize;
+    if (wide > UINT32_MAX) return nullptr;
+    const auto bytes = static_cast<uint32_t>(wide);
+    std::lock_guard lock(m_mutex);
+    for (auto& block : m_blocks) {
+        if (block->inUse || block->size != bytes) continue;
+        block->inUse = true;
+        if (zero) {
+            auto* p = static_cast<char*>(block->data);
+            for (uint32_t done = 0; done < bytes;) {
+                uint32_t step = std::min<uint32_t>(32768, bytes - done);
+                std::memset(p + done, 0, step);
+                done += step;
+            }
+        }
+        return static_cast<float*>(block->data);
+    }
+    void* data = std::calloc(bytes ? bytes : 1, 1);
+    if (!data) return nullptr;
+    try {
+        auto block = std::make_unique<CMemoryBlockDescriptor>();
+        block->inUse = true;
+        block->size = bytes;
+        block->data = data;
+        m_blocks.push_back(std::move(block));
+    } catch (const std::bad_alloc&) {
+        std::free(data);
+        return nullptr;
+    }
+    return static_cast<float*>(data);
+}
+
+uint32_t CMemoryPool::Release(const void* data)
+{
+    std::lock_guard lock(m_mutex);
+    for (size_t i = 0; i < m_blocks.size(); ++i) {
+        if (m_blocks[i]->data == data) {
+            m_blocks[i]->inUse = false;
+            return static_cast<uint32_t>(i);
+        }
+    }
+    return static_cast<uint32_t>(m_blocks.size());
+}
+
+void CMemoryPool::GetStatistics(CMemoryPoolStatistics& s) const
+{
+    std::lock_guard lock(m_mutex);
+    s = CMemoryPoolStatistics{};
+    for (const auto& block : m_blocks) {
+        if (block->inUse) {
+            ++s.inUseBlocks;
+            s.inUseTotal += block->size;
+        } else {
+            ++s.freeBlocks;
+            s.freeTotal += block->size;
+        }
+        s.largestBlock = std::max(s.largestBlock, block->size);
+        s.smallestBlock = std::min(s.smallestBlock, block->size);
+    }
+}
+
+uint32_t CMemoryPool::GetBlockCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return static_cast<uint32_t>(m_blocks.size());
+}
+
+std::vector<std::string> FormatMemoryPoolStatistics(const CMemoryPoolStatistics& s)
+{
+    auto line = [](const char* format, uint32_t value) {
+        char buf[96];
+        std::snprintf(buf, sizeof buf, format, static_cast<long>(value));
+        return std::string(buf);
+    };
+    return {line("%ld free blocks", s.freeBlocks),
+            line("%ld in use blocks", s.inUseBlocks),
+            line("Largest block is %ld bytes", s.largestBlock),
+            line("Smallest block is %ld bytes", s.smallestBlock),
+            line("Total size of free blocks is %ld bytes", s.freeTotal),
+            line("Total size of in use blocks is %ld bytes", s.inUseTotal)};
+}
+
+namespace {
+CMemoryPool* g_installedPool = nullptr;
+} // namespace
+
+CMemoryPool& ApplicationMemoryPool()
+{
+    if (g_installedPool) return *g_installedPool;
+    static CMemoryPool* fallback = new CMemoryPool;
+    return *fallback;
+}
+
+void InstallApplicationMemoryPool(CMemoryPool* pool) { g_installedPool = pool; }
