@@ -1,0 +1,70 @@
+#include "core/util/file_locations.h"
+
+#include "core/util/app_paths.h"
+#include "core/util/program_path.h"
+#include "platform/settings_store.h"
+#include "platform/user_interaction.h"
+
+namespace {
+const char kSection[] = "FileLocations";
+} // namespace
+
+CFileLocations::CFileLocations()
+{
+    const std::string program = GetProgramFolder();
+    m_entries = {
+        {"Reference library root", "", "<executable directory>", program, false, "ReferenceLibraryRootPath"},
+        {"Remote access definition file", "", "<executable directory>", program, false, "RemoteAccessDefinitionFile"},
+        {"Session log and discard files", "", "<working directory>", GetStartDirectory(), false,
+         "SessionLogAndDiscardFiles"},
+    };
+    Load();
+}
+
+void CFileLocations::Load()
+{
+    for (auto& e : m_entries) {
+        std::string folder = GetMigratedProfileString(kSection, e.profileKey, "");
+        e.usesDefault = folder.empty();
+        e.currentFolder = folder.empty() ? e.defaultFolder : folder;
+    }
+}
+
+std::string CFileLocations::GetPath(int index) const
+{
+    if (index < 0 || index >= static_cast<int>(m_entries.size())) return {};
+    return m_entries[index].currentFolder;
+}
+
+std::vector<CFileLocationEntry> CFileLocations::MakeWorkingCopy() const
+{
+    std::vector<CFileLocationEntry> copy = m_entries;
+    for (auto& e : copy) {
+        e.currentFolder = StripTrailingBackslash(e.currentFolder);
+        e.defaultFolder = StripTrailingBackslash(e.defaultFolder);
+    }
+    return copy;
+}
+
+bool CFileLocations::StoreWorkingCopy(const std::vector<CFileLocationEntry>& edited)
+{
+    bool stored = true;
+    for (size_t i = 0; i < m_entries.size() && i < edited.size(); ++i) {
+        std::string folder = edited[i].currentFolder;
+        if (folder.empty() || folder.back() != '/') folder += '/';
+        m_entries[i].usesDefault = edited[i].usesDefault;
+        stored &= WriteMachineProfileString(kSection, m_entries[i].profileKey,
+                                            m_entries[i].usesDefault ? "" : folder);
+    }
+    Load();
+    return stored;
+}
+
+bool CFileLocations::Edit(const std::function<bool(std::vector<CFileLocationEntry>&)>& runDialog)
+{
+    std::vector<CFileLocationEntry> copy = MakeWorkingCopy();
+    if (!runDialog || !runDialog(copy)) return false;
+    if (!StoreWorkingCopy(copy))
+        ShowMessage("The file locations could not be saved in the settings store " + MachineStore().GetPath() + ".");
+    return true;
+}
