@@ -1,0 +1,305 @@
+#include "plotting/frame/kav_view.h"
+
+#include "plotting/frame/view_document.h"
+#include "plotting/widgets/persistent_file_dialog.h"
+
+#include "platform/atomic_file.h"
+#include "platform/status_reporting.h"
+#include "platform/user_interaction.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QFile>
+#include <QFontMetrics>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScrollBar>
+#include <QSvgGenerator>
+
+#include <cerrno>
+#include <cstdio>
+
+namespace {
+constexpr const char* kBmpBuildError = "ERROR\n  Can not build BMP file.\nPossible unsupported driver.";
+
+// Writes the bytes through a temporary file; a failure names the file and its cause and leaves
+// no file behind.
+bool WriteExportFile(const std::string& path, const QByteArray& bytes, const char* failureText)
+{
+    errno = 0;
+    if (WriteFileAtomically(path, std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()))))
+        return true;
+    const int error = errno;
+    ShowFileIoErrorText(failureText, path, FileExceptionCauseFromErrno(error));
+    return false;
+}
+} // namespace
+
+CKavView::CKavView(QWidget* parent) : QAbstractScrollArea(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    UpdateScrollBars();
+}
+
+CKavView::~CKavView() = default;
+
+void CKavView::DrawContents(QPainter&) {}
+
+bool CKavView::IsPrinting(const QPainter& painter)
+{
+    return painter.device() && painter.device()->devType() == QInternal::Printer;
+}
+
+QPoint CKavView::GetScrollPosition() const
+{
+    return QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
+}
+
+QRect CKavView::GetVisibleClientRect() const { return viewport()->rect().translated(GetScrollPosition()); }
+
+QSize CKavView::GetCharSize(const QFont& font)
+{
+    const QFontMetrics fm(font);
+    return QSize(fm.maxWidth(), fm.height() + fm.leading());
+}
+
+void CKavView::SetScrollSizes(const QSize& total, const QSize& page, const QSize& line)
+{
+    m_totalSize = total.isValid() ? total : QSize(1, 1);
+    m_pageSize = page;
+    m_lineSize = line;
+    UpdateScrollBars();
+    viewport()->update();
+}
+
+void CKavView::UpdateScrollBars()
+{
+    const QSize view = viewport()->size();
+    horizontalScrollBar()->setRange(0, std::max(0, m_totalSize.width() - view.width()));
+    verticalScrollBar()->setRange(0, std::max(0, m_totalSize.height() - view.height()));
+    // Default page and line sizes: a tenth of the total for a page, a tenth of that for a line.
+    const int pageX = m_pageSize.width() > 0 ? m_pageSize.width() : std::max(1, m_totalSize.width() / 10);
+    const int pageY = m_pageSize.height() > 0 ? m_pageSize.height() : std::max(1, m_totalSize.height() / 10);
+    horizontalScrollBar()->setPageStep(pageX);
+    verticalScrollBar()->setPageStep(pageY);
+    horizontalScrollBar()->setSingleStep(m_lineSize.width() > 0 ? m_lineSize.width() : std::max(1, pageX / 10));
+    verticalScrollBar()->setSingleStep(m_lineSize.height() > 0 ? m_lineSize.height() : std::max(1, pageY / 10));
+}
+
+void CKavView::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    UpdateScrollBars();
+}
+
+void CKavView::scrollContentsBy(int, int) { viewport()->update(); }
+
+void CKavView::paintEvent(QPaintEvent* event)
+{
+    // Qt buffers the widget, so one pass of DrawContents paints without flicker.
+    const QRect clip = event->rect();
+    if (clip.width() == 0 || clip.height() == 0) return;
+    QPainter painter(viewport());
+    painter.setClipRect(clip);
+    painter.translate(-GetScrollPosition());
+    DrawContents(painter);
+}
+
+QImage CKavView::RenderToImage()
+{
+    const QSize size = viewport()->size();
+    if (size.isEmpty()) return QImage();
+    QImage image(size, QImage::Format_RGB32);
+    if (image.isNull()) return image;
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    DrawContents(painter);
+    return image;
+}
+
+int CKavView::DrawPrintHeader(QPainter& painter, unsigned lines, bool withFrameNumber, const QFont* font,
+                              bool draw)
+{
+    if (!m_document || !painter.device()) return 0;
+    const auto source = m_document->GetSourceFile();
+    const auto background = m_document->GetBackgroundFile();
+
+    QPaintDevice* device = painter.device();
+    QFont blockFont;
+    if (font) {
+        blockFont = *font;
+    } else {
+        blockFont = QFont("Arial");
+        blockFont.setStyleHint(QFont::SansSerif);
+        blockFont.setWeight(QFont::Normal);
+    }
+    blockFont.setPixelSize(static_cast<int>(device->logicalDpiY() * 10 / 72.0 + 0.5)); // 10 points
+    const QFontMetrics fm(blockFont, device);
+    const int h = fm.height();
+
+    int n = 0;
+    for (unsigned flag : {SourceFileLine, BackgroundFileLine, DocumentFileLine})
+        if (lines & flag) ++n;
+    const int pageHeight = device->height();
+    const int y0 = pageHeight - (n + 1) * h;
+
+    struct Line {
+        const char* label;
+        QString value;
+    };
+    std::vector<Line> drawn;
+    if ((lines & SourceFileLine) && source) {
+        QString value = QString::fromStdString(source->path);
+        if (!source->timeText.empty()) value += ",  " + QString::fromStdString(source->timeText);
+        if (withFrameNumber) value += QString::asprintf(",  Frame: %d", m_document->GetCurrentFrame());
+        drawn.push_back({"Source file:  ", value});
+    }
+    if ((lines & BackgroundFileLine) && background) {
+        QString value = QString::fromStdString(background->path);
+        if (!background->timeText.empty()) value += ",  " + QString::fromStdString(background->timeText);
+        drawn.push_back({"Background file:  ", value});
+    }
+    if (lines & DocumentFileLine)
+        drawn.push_back({"Document file:  ", QString::fromStdString(m_document->GetPathName())});
+
+    if (draw) {
+        int labelWidth = 0;
+        for (const Line& l : drawn) labelWidth = std::max(labelWidth, fm.horizontalAdvance(l.label));
+        painter.save();
+        painter.resetTransform();
+        painter.setClipping(false);
+        painter.setFont(blockFont);
+        painter.setPen(Qt::black);
+        painter.setBackground(Qt::white);
+        int y = y0;
+        for (const Line& l : drawn) {
+            painter.drawText(0, y + fm.ascent(), l.label);
+            painter.drawText(labelWidth, y + fm.ascent(), l.value);
+            y += h;
+        }
+        painter.restore();
+    }
+    return pageHeight - (y0 - h / 4);
+}
+
+bool CKavView::HandleCommand(int id)
+{
+    switch (id) {
+    case kIdExportMetafile: OnExportMetafile(); return true;
+    case kIdExportBitmap: OnExportBitmap(); return true;
+    case kIdEditCopy: OnEditCopy(); return true;
+    default: return false;
+    }
+}
+
+void CKavView::OnEditCopy()
+{
+    const QImage image = RenderToImage();
+    if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setImage(image);
+}
+
+void CKavView::OnExportMetafile()
+{
+    CPersistentFileDialog dialog("Export To SVG", false, false, "svg", "*.svg",
+                                 OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_EXTENSIONDIFFERENT | OFN_PATHMUSTEXIST,
+                                 "SVG Files (*.svg)|*.svg|All Files (*.*)|*.*||", this);
+    if (dialog.DoModal() == IDOK) ExportSvg(dialog.GetPathName());
+}
+
+void CKavView::OnExportBitmap()
+{
+    CPersistentFileDialog dialog("Export To BMP", false, false, "bmp", "*.bmp",
+                                 OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_EXTENSIONDIFFERENT | OFN_PATHMUSTEXIST,
+                                 "Bitmap (*.bmp)|*.bmp|All Files (*.*)|*.*||", this);
+    if (dialog.DoModal() == IDOK) ExportBitmap(dialog.GetPathName());
+}
+
+bool CKavView::ExportSvg(const std::string& path)
+{
+    const QSize size = viewport()->size();
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QSvgGenerator generator;
+        generator.setOutputDevice(&buffer);
+        generator.setSize(size);
+        generator.setViewBox(QRect(QPoint(0, 0), size));
+        generator.setTitle(windowTitle());
+        QPainter painter;
+        if (!painter.begin(&generator)) {
+            ShowFileIoErrorText("Cannot Create SVG File", path, kFileGeneric);
+            return false;
+        }
+        // From the current scroll position, as the view shows it.
+        painter.translate(-GetScrollPosition());
+        DrawContents(painter);
+        painter.end();
+    }
+    return WriteExportFile(path, buffer.data(), "Cannot Create SVG File");
+}
+
+bool CKavView::ExportBitmap(const std::string& path)
+{
+    const QImage image = RenderToImage();
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    if (image.isNull() || !image.save(&buffer, "BMP")) {
+        ShowMessage(kBmpBuildError, MessageIcon::Exclamation);
+        return false;
+    }
+    return WriteExportFile(path, buffer.data(), "Cannot Create BMP File");
+}
+
+bool CKavView::Print(QPrinter& printer)
+{
+    printer.setFromTo(1, 1);
+    QPainter painter;
+    if (!painter.begin(&printer)) return false;
+    DrawContents(painter);
+    return painter.end();
+}
+
+bool CKavView::PrintToPdf(const std::string& path)
+{
+    // The PDF goes to a temporary file beside the target and replaces it only when complete.
+    const std::string temporary = path + ".partial";
+    {
+        QFile probe(QString::fromStdString(temporary));
+        errno = 0;
+        if (!probe.open(QIODevice::WriteOnly)) {
+            const int error = errno;
+            ShowFileIoErrorText("Cannot Create PDF File", path, FileExceptionCauseFromErrno(error));
+            return false;
+        }
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(temporary));
+    printer.setDocName(windowTitle());
+    if (!Print(printer)) {
+        std::remove(temporary.c_str());
+        ShowFileIoErrorText("Cannot Create PDF File", path, kFileGeneric);
+        return false;
+    }
+    errno = 0;
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        const int error = errno;
+        std::remove(temporary.c_str());
+        ShowFileIoErrorText("Cannot Create PDF File", path, FileExceptionCauseFromErrno(error));
+        return false;
+    }
+    return true;
+}
+
+void CKavView::OnFilePrint()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(windowTitle());
+    QPrintDialog dialog(&printer, this);
+    dialog.setMinMax(1, 1); // every view prints on one page
+    if (dialog.exec() != QDialog::Accepted) return;
+    if (!Print(printer)) ShowMessage("Cannot print the view.", MessageIcon::Exclamation);
+}

@@ -1,0 +1,83 @@
+#pragma once
+// A small floating window with a caption bar (title and close button) over two columns of text,
+// labels left and values right. Shown without activation, dragged by any point outside its
+// close button, and, when persisting, keeping its position and visibility in the per-user
+// profile section "<title> Data Tip Window" ("XPosition", "YPosition", "Visible").
+
+#include "plotting/widgets/color_ref.h"
+
+#include <QFont>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+
+#include <string>
+
+class CDataTipWindow : public QWidget {
+    Q_OBJECT
+public:
+    CDataTipWindow();
+    ~CDataTipWindow() override;
+
+    virtual bool IsDoubleBuffered() const { return m_doubleBuffered; }
+    // False without an owner, or when persisting with an empty title.
+    virtual bool Create(QWidget* owner, const QString& title, bool persist, bool fit,
+                        COLORREF textColor, COLORREF backgroundColor);
+    // Shows (or resizes) the window with the texts; lines separated by '\n'.
+    virtual void Show(int x, int y, const QString& labels, const QString& values);
+    // Hides the window, keeping its position when persisting; byUser also clears "Visible".
+    virtual void Hide(bool byUser);
+
+    std::string GetProfileSection() const;
+    static std::string GetProfileSection(const QString& title);
+    int GetVisibleSetting() const;
+    static int GetVisibleSetting(const QString& title);
+
+    QRect GetCloseButtonRect() const { return m_closeButton; }
+    int GetCaptionHeight() const { return m_captionHeight; }
+    bool IsPlaced() const { return m_placed; }
+    bool IsCloseButtonPressed() const { return m_closePressed; }
+    const QString& GetTitle() const { return m_title; }
+
+    // Where a window of the wanted rectangle goes on a screen: unchanged when it overlaps the
+    // screen by at least 4 pixels both ways, else the screen's top-right corner.
+    static QPoint FitOnScreen(const QRect& wanted, const QRect& screen, bool* moved = nullptr);
+
+signals:
+    // Sent to the owner when a visible tip is hidden.
+    void Hidden();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void Draw(QPainter& painter);
+    void DrawCloseButton(QPainter& painter, const QRect& r, bool pressed);
+    QSize TextSize(const QString& text) const;
+    bool OwnerWindowMinimized() const;
+
+    QPointer<QWidget> m_owner;
+    int m_captionHeight = 0;
+    QString m_title;
+    QRect m_closeButton;
+    QFont m_font;
+    QString m_labels;
+    QString m_values;
+    COLORREF m_textColor = 0;
+    COLORREF m_backgroundColor = 0;
+    int m_margin = 2;
+    bool m_closePressed = false;
+    bool m_closeCaptured = false;
+    bool m_placed = false;
+    bool m_applicationActive = true;
+    bool m_fit = true;
+    bool m_persist = false;
+    bool m_doubleBuffered = true;
+    bool m_created = false;
+    QPoint m_dragOffset;
+    bool m_dragging = false;
+};

@@ -1,0 +1,81 @@
+#include "plotting/widgets/display_element_colors.h"
+
+#include "platform/settings_store.h"
+
+#include <stdexcept>
+
+namespace {
+struct ElementDefault {
+    const char* name;
+    COLORREF color;
+};
+constexpr ElementDefault kDefaults[CDisplayElementColors::ElementCount] = {
+    {"PlotWindowBackground", MakeColorRef(128, 255, 255)},
+    {"PlotWindowText", MakeColorRef(0, 0, 0)},
+    {"PlotWindowTrace", MakeColorRef(255, 0, 0)},
+    {"TextWindowBackground", MakeColorRef(255, 255, 255)},
+    {"TextWindowText", MakeColorRef(0, 0, 0)},
+};
+
+const CDisplayElementColors* g_installed = nullptr;
+
+void CheckIndex(int index)
+{
+    if (index < 0 || index >= CDisplayElementColors::ElementCount)
+        throw std::out_of_range("display element index " + std::to_string(index));
+}
+} // namespace
+
+CDisplayElementColors::CDisplayElementColors()
+{
+    for (int i = 0; i < ElementCount; ++i) {
+        const std::string name = kDefaults[i].name;
+        const COLORREF d = kDefaults[i].color;
+        // Only the low byte of each stored component counts.
+        const int red = GetProfileInt(kSection, name + "RValue", ColorRefRed(d));
+        const int green = GetProfileInt(kSection, name + "GValue", ColorRefGreen(d));
+        const int blue = GetProfileInt(kSection, name + "BValue", ColorRefBlue(d));
+        m_elements[i] = CDisplayElement(name, MakeColorRef(red, green, blue));
+    }
+}
+
+CDisplayElementColors::~CDisplayElementColors()
+{
+    if (g_installed == this) g_installed = nullptr;
+}
+
+COLORREF CDisplayElementColors::GetColor(int index) const
+{
+    CheckIndex(index);
+    return m_elements[index].GetColor();
+}
+
+const CDisplayElement& CDisplayElementColors::GetElement(int index) const
+{
+    CheckIndex(index);
+    return m_elements[index];
+}
+
+COLORREF CDisplayElementColors::GetDefaultColor(int index)
+{
+    CheckIndex(index);
+    return kDefaults[index].color;
+}
+
+void CDisplayElementColors::ApplyColors(const std::array<COLORREF, ElementCount>& colors)
+{
+    for (int i = 0; i < ElementCount; ++i) m_elements[i].SetColor(colors[i]);
+    for (const CDisplayElement& e : m_elements) {
+        WriteProfileInt(kSection, e.GetName() + "RValue", ColorRefRed(e.GetColor()));
+        WriteProfileInt(kSection, e.GetName() + "GValue", ColorRefGreen(e.GetColor()));
+        WriteProfileInt(kSection, e.GetName() + "BValue", ColorRefBlue(e.GetColor()));
+    }
+}
+
+void InstallDisplayElementColors(const CDisplayElementColors* colors) { g_installed = colors; }
+
+COLORREF GetDisplayElementColor(int index)
+{
+    if (g_installed) return g_installed->GetColor(index);
+    return CDisplayElementColors::GetDefaultColor(index);
+}

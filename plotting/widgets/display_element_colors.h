@@ -1,0 +1,53 @@
+#pragma once
+// The five display element colours (plot background, text and trace; text window background
+// and text) that plot and text views read at every drawing. The main frame owns one object for
+// the program's lifetime and installs it, so views reach it through GetDisplayElementColor.
+// Kept in the per-user profile section "DisplayElementColors" as <name>RValue/GValue/BValue.
+
+#include "plotting/widgets/color_ref.h"
+
+#include <array>
+#include <string>
+
+class QWidget;
+
+class CDisplayElement {
+public:
+    CDisplayElement() = default;
+    CDisplayElement(std::string name, COLORREF color) : m_name(std::move(name)), m_color(color) {}
+    const std::string& GetName() const { return m_name; }
+    COLORREF GetColor() const { return m_color; }
+    void SetColor(COLORREF color) { m_color = color; }
+
+private:
+    std::string m_name;
+    COLORREF m_color = 0;
+};
+
+class CDisplayElementColors {
+public:
+    enum Element { PlotWindowBackground = 0, PlotWindowText, PlotWindowTrace, TextWindowBackground,
+                   TextWindowText, ElementCount };
+    static constexpr const char* kSection = "DisplayElementColors";
+
+    // The five elements with their defaults, then each one's components from the profile.
+    CDisplayElementColors();
+    virtual ~CDisplayElementColors();
+
+    // The colour of element 0..4; throws std::out_of_range for any other index.
+    COLORREF GetColor(int index) const;
+    const CDisplayElement& GetElement(int index) const;
+    static COLORREF GetDefaultColor(int index);
+
+    // The end of a configuration that was confirmed: each element takes the colour of the same
+    // index and all three components of every element are written to the profile.
+    void ApplyColors(const std::array<COLORREF, ElementCount>& colors);
+
+private:
+    std::array<CDisplayElement, ElementCount> m_elements;
+};
+
+// The display element colours of the running program: those of the installed object, or the
+// defaults while none is installed (tests, tools).
+void InstallDisplayElementColors(const CDisplayElementColors* colors);
+COLORREF GetDisplayElementColor(int index);

@@ -1,0 +1,62 @@
+#include "plotting/widgets/progress_tool_bar.h"
+
+#include "plotting/widgets/progress_window.h"
+
+#include <QAction>
+
+CProgressToolBar::CProgressToolBar(QWidget* parent) : QToolBar(parent)
+{
+    setObjectName("ProgressToolBar");
+}
+
+CProgressToolBar::~CProgressToolBar() { EndProgress(); }
+
+QPoint CProgressToolBar::ProgressWindowPosition() const
+{
+    // Right of the last button, at its top.
+    const QList<QAction*> list = actions();
+    if (list.isEmpty()) return QPoint(m_x, m_y);
+    const QRect last = actionGeometry(list.back());
+    if (!last.isValid()) return QPoint(m_x, m_y);
+    return QPoint(last.right() + 1 + 12, last.top());
+}
+
+CProgressWindow* CProgressToolBar::StartProgress(const QString& caption, unsigned maximum,
+                                                 COLORREF barColor, COLORREF backgroundColor)
+{
+    if (m_active) return nullptr;
+    const QPoint at = ProgressWindowPosition();
+    m_x = at.x();
+    m_y = at.y();
+    m_window = std::make_unique<CProgressWindow>();
+    if (!m_window->Create(this, caption, m_x, m_y, maximum, barColor, backgroundColor)) return nullptr;
+    m_window->show();
+    m_window->raise();
+    m_window->repaint();
+    m_active = true;
+    return m_window.get();
+}
+
+bool CProgressToolBar::SetProgress(float position)
+{
+    if (!m_active || !m_window) return false;
+    m_window->SetPosition(position);
+    m_window->repaint();
+    return true;
+}
+
+bool CProgressToolBar::OffsetProgress(float delta)
+{
+    if (!m_active || !m_window) return false;
+    m_window->OffsetPosition(delta);
+    m_window->repaint();
+    return true;
+}
+
+float CProgressToolBar::GetProgress() const { return m_window ? m_window->GetPosition() : 0.0f; }
+
+void CProgressToolBar::EndProgress()
+{
+    m_window.reset();
+    m_active = false;
+}

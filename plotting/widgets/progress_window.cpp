@@ -1,0 +1,119 @@
+#include "plotting/widgets/progress_window.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace {
+float Clamp(float position, unsigned maximum)
+{
+    return std::clamp(position, 0.0f, static_cast<float>(maximum));
+}
+} // namespace
+
+CProgressWindow::CProgressWindow()
+{
+    m_font.setFamily("Arial");
+    m_font.setPixelSize(16);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+bool CProgressWindow::Create(QWidget* parent, const QString& caption, int x, int y, unsigned maximum,
+                             COLORREF barColor, COLORREF backgroundColor)
+{
+    if (!parent) return false;
+    m_caption = caption;
+    m_maximum = maximum;
+    m_barColor = barColor;
+    m_backgroundColor = backgroundColor;
+    m_position = 0.0f;
+    setParent(parent);
+    setWindowTitle(caption);
+    setGeometry(x, y, kCaptionWidth + kBarWidth, kHeight);
+    return true;
+}
+
+void CProgressWindow::SetPosition(float position)
+{
+    m_position = Clamp(position, m_maximum);
+    update();
+}
+
+void CProgressWindow::OffsetPosition(float delta)
+{
+    m_position = Clamp(m_position + delta, m_maximum);
+    update();
+}
+
+int CProgressWindow::FilledWidth(int insideWidth, float position, unsigned maximum)
+{
+    const unsigned max = maximum == 0 ? 1 : maximum;
+    const float pos = Clamp(position, max);
+    return static_cast<int>(static_cast<float>(insideWidth) * pos / static_cast<float>(max) + 0.49f);
+}
+
+int CProgressWindow::Percent(float position, unsigned maximum)
+{
+    const unsigned max = maximum == 0 ? 1 : maximum;
+    const float pos = Clamp(position, max);
+    return static_cast<int>(pos * 100.0f / static_cast<float>(max) + 0.49f);
+}
+
+QString CProgressWindow::PercentText(float position, unsigned maximum)
+{
+    return QString::asprintf("%3d%%", Percent(position, maximum));
+}
+
+void CProgressWindow::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const int height = this->height();
+
+    // Caption, right-aligned in its area.
+    painter.setFont(m_font);
+    const QRect captionArea(0, 0, kCaptionWidth - 3, height);
+    painter.fillRect(rect().adjusted(0, 0, 0, 0).intersected(QRect(0, 0, kCaptionWidth, height)),
+                     palette().color(QPalette::Button));
+    painter.setPen(palette().color(QPalette::ButtonText));
+    painter.drawText(captionArea, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, m_caption);
+
+    // Bar frame: shadow along left and top, highlight along bottom and right.
+    const QRect frame(kCaptionWidth, 0, kBarWidth, height);
+    const QColor shadow = palette().color(QPalette::Dark);
+    const QColor highlight = palette().color(QPalette::Light);
+    painter.fillRect(QRect(frame.left(), frame.top(), 1, frame.height() - 1), shadow);
+    painter.fillRect(QRect(frame.left(), frame.top(), frame.width() - 1, 1), shadow);
+    painter.fillRect(QRect(frame.left(), frame.bottom(), frame.width(), 1), highlight);
+    painter.fillRect(QRect(frame.right(), frame.top(), 1, frame.height()), highlight);
+    const QRect inside = frame.adjusted(1, 1, -1, -1);
+
+    const int filled = FilledWidth(inside.width(), m_position, m_maximum);
+    const QString text = PercentText(m_position, m_maximum);
+    const QFontMetrics fm(m_font);
+    const QRect textRect(inside.left(), inside.top(), inside.width(), inside.height());
+    const QColor bar = ToQColor(m_barColor);
+    const QColor background = ToQColor(m_backgroundColor);
+
+    const QRect empty(inside.left() + filled, inside.top(), inside.width() - filled, inside.height());
+    const QRect full(inside.left(), inside.top(), filled, inside.height());
+    if (!empty.isEmpty()) {
+        painter.save();
+        painter.setClipRect(empty);
+        painter.fillRect(empty, background);
+        painter.setPen(bar);
+        painter.drawText(textRect, Qt::AlignCenter | Qt::TextSingleLine, text);
+        painter.restore();
+    }
+    if (!full.isEmpty()) {
+        painter.save();
+        painter.setClipRect(full);
+        painter.fillRect(full, bar);
+        painter.setPen(background);
+        painter.drawText(textRect, Qt::AlignCenter | Qt::TextSingleLine, text);
+        painter.restore();
+    }
+    // The position stays as it is after painting: a bar at its maximum keeps showing 100 %
+    // until the progress ends.
+}

@@ -1,0 +1,46 @@
+#pragma once
+// The progress window of long operations: a caption and a bar that fills from left to right
+// with the percentage ("%3d%%") in its middle, inverted where the bar has passed it.
+
+#include "plotting/widgets/color_ref.h"
+
+#include <QFont>
+#include <QString>
+#include <QWidget>
+
+class CProgressWindow : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kBarWidth = 150;
+    static constexpr int kCaptionWidth = 100;
+    static constexpr int kHeight = 22;
+
+    CProgressWindow();
+
+    // Places the window at (x, y) in the parent with the caption, maximum and colours.
+    bool Create(QWidget* parent, const QString& caption, int x, int y, unsigned maximum,
+                COLORREF barColor, COLORREF backgroundColor);
+
+    // Both keep the position within 0..maximum and repaint.
+    void SetPosition(float position);
+    void OffsetPosition(float delta);
+    float GetPosition() const { return m_position; }
+    unsigned GetMaximum() const { return m_maximum; }
+    const QString& GetCaption() const { return m_caption; }
+
+    // The figures the bar shows: filled pixels of an inside width, and the text.
+    static int FilledWidth(int insideWidth, float position, unsigned maximum);
+    static int Percent(float position, unsigned maximum);
+    static QString PercentText(float position, unsigned maximum);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QFont m_font;
+    QString m_caption;
+    float m_position = 0.0f;
+    unsigned m_maximum = 100;
+    COLORREF m_barColor = MakeColorRef(255, 0, 0);
+    COLORREF m_backgroundColor = MakeColorRef(255, 255, 255);
+};
