@@ -1,0 +1,179 @@
+#include "core/time/time_zone_rule.h"
+
+#include <cstring>
+
+namespace {
+void PutU16(unsigned char* p, std::uint16_t v)
+{
+    p[0] = static_cast<unsigned char>(v & 0xFF);
+    p[1] = static_cast<unsigned char>(v >> 8);
+}
+
+std::uint16_t GetU16(const unsigned char* p)
+{
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
+
+void PutDate(unsigned char* p, const CTimeZoneRule::Date& d)
+{
+    PutU16(p, d.year);
+    PutU16(p + 2, d.month);
+    PutU16(p + 4, d.dayOfWeek);
+    PutU16(p + 6, d.day);
+    PutU16(p + 8, d.hour);
+    PutU16(p + 10, d.minute);
+}
+
+CTimeZoneRule::Date GetDate(const unsigned char* p)
+{
+    CTimeZoneRule::Date d;
+    d.year = GetU16(p);
+    d.month = GetU16(p + 2);
+    d.dayOfWeek = GetU16(p + 4);
+    d.day = GetU16(p + 6);
+    d.hour = GetU16(p + 8);
+    d.minute = GetU16(p + 10);
+    return d;
+}
+
+CTimeZoneRule::Date DateFrom(const SYSTEMTIME& st)
+{
+    return {st.wYear, st.wMonth, st.wDayOfWeek, st.wDay, st.wHour, st.wMinute};
+}
+
+SYSTEMTIME SystemTimeFrom(const CTimeZoneRule::Date& d)
+{
+    SYSTEMTIME st;
+    st.wYear = d.year;
+    st.wMonth = d.month;
+    st.wDayOfWeek = d.dayOfWeek;
+    st.wDay = d.day;
+    st.wHour = d.hour;
+    st.wMinute = d.minute;
+    return st;
+}
+
+bool EqualsIgnoringCase(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+// Copies a name into the 32-byte field, cut at a UTF-8 character boundary within 31 bytes.
+void StoreName(char (&field)[CTimeZoneRule::kNameSize], const std::string& name)
+{
+    std::size_t n = name.size();
+    if (n > CTimeZoneRule::kNameSize - 1) {
+        n = CTimeZoneRule::kNameSize - 1;
+        while (n > 0 && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80) --n;
+    }
+    std::memset(field, 0, sizeof field);
+    std::memcpy(field, name.data(), n);
+}
+
+bool CheckDate(const CTimeZoneRule::Date& d, const char* which, std::string* why)
+{
+    auto fail = [&](const std::string& text) {
+        if (why) *why = std::string("The time-zone record is damaged: the ") + which + " date's " + text + ".";
+        return false;
+    };
+    if (d.month == 0) return true; // no daylight saving
+    if (d.month > 12) return fail("month " + std::to_string(d.month) + " is not a month");
+    if (d.year == 0 && d.dayOfWeek > 6) return fail("day of week " + std::to_string(d.dayOfWeek) + " is not a weekday");
+    if (d.hour > 23) return fail("hour " + std::to_string(d.hour) + " is out of range");
+    if (d.minute > 59) return fail("minute " + std::to_string(d.minute) + " is out of range");
+    return true;
+}
+} // namespace
+
+void CTimeZoneRule::Clear()
+{
+    *this = CTimeZoneRule();
+}
+
+bool CTimeZoneRule::FromTimeZoneInformation(const TIME_ZONE_INFORMATION& zone, const std::string& currentName)
+{
+    Clear();
+    bool result = true;
+    m_bias = static_cast<std::int16_t>(static_cast<std::uint16_t>(zone.Bias & 0xFFFF));
+    const std::string daylightName = TimeZoneNameToUtf8(zone.DaylightName);
+    const std::string standardName = TimeZoneNameToUtf8(zone.StandardName);
+    if (daylightName.size() > kNameSize - 1 || standardName.size() > kNameSize - 1) result = false;
+    if (EqualsIgnoringCase(currentName, standardName)) {
+        StoreName(m_name, daylightName);
+        m_flags |= kFlagDaylightNameStored;
+    } else {
+        StoreName(m_name, standardName);
+        if (!EqualsIgnoringCase(currentName, daylightName)) result = false;
+    }
+    m_standardDate = DateFrom(zone.StandardDate);
+    m_standardBias = static_cast<std::int16_t>(static_cast<std::uint16_t>(zone.StandardBias & 0xFFFF));
+    m_daylightDate = DateFrom(zone.DaylightDate);
+    m_daylightBias = static_cast<std::int16_t>(static_cast<std::uint16_t>(zone.DaylightBias & 0xFFFF));
+    m_flags |= kFlagValid;
+    return result;
+}
+
+TIME_ZONE_INFORMATION CTimeZoneRule::ToTimeZoneInformation(const std::string& currentName) const
+{
+    TIME_ZONE_INFORMATION zone;
+    zone.Bias = m_bias;
+    zone.StandardBias = m_standardBias;
+    zone.DaylightBias = m_daylightBias;
+    const std::string stored = GetStoredName();
+    const bool daylightStored = (m_flags & kFlagDaylightNameStored) != 0;
+    SetTimeZoneName(zone.StandardName, daylightStored ? currentName : stored);
+    SetTimeZoneName(zone.DaylightName, daylightStored ? stored : currentName);
+    zone.StandardDate = SystemTimeFrom(m_standardDate);
+    zone.DaylightDate = SystemTimeFrom(m_daylightDate);
+    return zone;
+}
+
+bool CTimeZoneRule::CheckRules(std::string* why) const
+{
+    if (!IsValid()) return true;
+    return CheckDate(m_standardDate, "standard", why) && CheckDate(m_daylightDate, "daylight", why);
+}
+
+void CTimeZoneRule::Write(unsigned char* dest) const
+{
+    std::memset(dest, 0, kSize);
+    PutU16(dest, static_cast<std::uint16_t>(m_bias));
+    std::memcpy(dest + 2, m_name, kNameSize);
+    PutDate(dest + 34, m_standardDate);
+    PutU16(dest + 46, static_cast<std::uint16_t>(m_standardBias));
+    PutDate(dest + 48, m_daylightDate);
+    PutU16(dest + 60, static_cast<std::uint16_t>(m_daylightBias));
+    dest[62] = m_flags;
+    dest[63] = 0;
+}
+
+std::array<unsigned char, CTimeZoneRule::kSize> CTimeZoneRule::ToBytes() const
+{
+    std::array<unsigned char, kSize> bytes{};
+    Write(bytes.data());
+    return bytes;
+}
+
+bool CTimeZoneRule::Read(const unsigned char* src, std::string* why)
+{
+    m_bias = static_cast<std::int16_t>(GetU16(src));
+    std::memcpy(m_name, src + 2, kNameSize);
+    m_standardDate = GetDate(src + 34);
+    m_standardBias = static_cast<std::int16_t>(GetU16(src + 46));
+    m_daylightDate = GetDate(src + 48);
+    m_daylightBias = static_cast<std::int16_t>(GetU16(src + 60));
+    m_flags = src[62];
+    return CheckRules(why);
+}
+
+std::string CTimeZoneRule::GetStoredName() const
+{
+    return std::string(m_name, strnlen(m_name, kNameSize));
+}
