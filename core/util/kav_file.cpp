@@ -1,0 +1,77 @@
+#include "core/util/kav_file.h"
+
+#include "core/util/array_file_io.h"
+#include "platform/status_reporting.h"
+
+#include <algorithm>
+#include <memory>
+#include <new>
+#include <unistd.h>
+
+bool CKavFile::Open(const std::string& path, unsigned flags, CFileException* error)
+{
+    m_fileName = path;
+    if (flags & modeCreate) {
+        m_savedPosition = 0;
+        m_savedFrameCount = 0;
+    }
+    if (IsOpen()) Abort();
+    return CFile::Open(path, flags, error);
+}
+
+bool CKavFile::IsAtEndOfFile() const
+{
+    try {
+        return GetPosition() >= GetLength();
+    } catch (const CFileException&) {
+        return true;
+    }
+}
+
+bool CKavFile::TruncateToSavedPosition(int64_t& newLength, CFileException* error)
+{
+    if (!IsOpen()) return false;
+    try {
+        newLength = m_savedPosition;
+        SetLength(static_cast<uint64_t>(std::max<int64_t>(m_savedPosition, 0)));
+        return true;
+    } catch (const CFileException& e) {
+        if (error) *error = e;
+        return false;
+    }
+}
+
+bool CKavFile::CopyWholeFile(const std::string& source, const std::string& destination, CFileException* error)
+{
+    CFile in, out;
+    if (!in.Open(source, modeRead | shareDenyNone | typeBinary, error)) return false;
+    if (!out.Open(destination, modeCreate | modeReadWrite | shareDenyWrite | typeBinary, error)) return false;
+    try {
+        uint64_t length = in.GetLength();
+        in.SeekToBegin();
+        const uint64_t chunk = std::min<uint64_t>(length, 65000);
+        std::unique_ptr<char[]> buffer(new (std::nothrow) char[chunk ? chunk : 1]);
+        if (!buffer) {
+            ShowErrorWithLocation(kTextInsufficientMemory, "Kavfile", 324);
+            out.Abort();
+            ::unlink(destination.c_str());
+            return false;
+        }
+        for (uint64_t left = length; left > 0;) {
+            unsigned ask = static_cast<unsigned>(std::min(chunk, left));
+            unsigned got = in.Read(buffer.get(), ask);
+            // A source that shrinks while it is copied would otherwise loop for ever.
+            if (got == 0) throw CFileException(kFileEndOfFile, 0, source);
+            out.Write(buffer.get(), got);
+            left -= got;
+        }
+        out.Close();
+    } catch (const CFileException& e) {
+        if (error) *error = e;
+        // A partial copy must not pass for the whole file.
+        out.Abort();
+        ::unlink(destination.c_str());
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,90 @@
+#include "core/util/kav_file.h"
+#include "platform/status_reporting.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+TEST(KavFile, OpenRemembersPathAndResetsCheckpointOnlyWhenCreating)
+{
+    CTestSandbox box;
+    const std::string path = box.Path("a.rlt");
+    CKavFile f;
+    EXPECT_EQ(f.GetFileName(), "");
+    ASSERT_TRUE(f.Open(path, CFile::modeCreate | CFile::modeReadWrite));
+    EXPECT_EQ(f.GetFileName(), path);
+    f.SetSavedPosition(12);
+    f.SetSavedFrameCount(3);
+    ASSERT_TRUE(f.Open(path, CFile::modeReadWrite));  // reopening closes the first open
+    EXPECT_EQ(f.GetSavedPosition(), 12);
+    EXPECT_EQ(f.GetSavedFrameCount(), 3);
+    ASSERT_TRUE(f.Open(path, CFile::modeCreate | CFile::modeReadWrite));
+    EXPECT_EQ(f.GetSavedPosition(), 0);
+    EXPECT_EQ(f.GetSavedFrameCount(), 0);
+
+    CFileException error;
+    EXPECT_FALSE(f.Open(box.Path("missing/x.rlt"), CFile::modeRead, &error));
+    EXPECT_EQ(error.m_cause, static_cast<unsigned>(kFileNotFound));
+    EXPECT_EQ(f.GetFileName(), box.Path("missing/x.rlt"));
+    EXPECT_FALSE(f.IsOpen());
+}
+
+TEST(KavFile, TruncatesToTheCheckpoint)
+{
+    CTestSandbox box;
+    CKavFile f;
+    int64_t length = -1;
+    CFileException error;
+    EXPECT_FALSE(f.TruncateToSavedPosition(length, &error));
+    ASSERT_TRUE(f.Open(box.Path("d.dat"), CFile::modeCreate | CFile::modeReadWrite));
+    f.Write("header", 6);
+    f.SetSavedPosition(f.GetPosition());
+    f.SetSavedFrameCount(1);
+    f.Write("partial frame", 13);
+    EXPECT_TRUE(f.IsAtEndOfFile());
+    ASSERT_TRUE(f.TruncateToSavedPosition(length, &error));
+    EXPECT_EQ(length, 6);
+    EXPECT_EQ(f.GetLength(), 6u);
+    f.SeekToBegin();
+    EXPECT_FALSE(f.IsAtEndOfFile());
+    f.Close();
+    EXPECT_EQ(ReadTextFile(box.Path("d.dat")), "header");
+
+    CKavFile readOnly;
+    ASSERT_TRUE(readOnly.Open(box.Path("d.dat"), CFile::modeRead));
+    EXPECT_FALSE(readOnly.TruncateToSavedPosition(length, &error));
+    EXPECT_NE(error.m_cause, 0u);
+    EXPECT_TRUE(box.recorder.events.empty());
+}
+
+TEST(KavFile, CopiesWholeFilesOfEverySize)
+{
+    CTestSandbox box;
+    for (size_t size : {size_t{0}, size_t{1}, size_t{65000}, size_t{65001}, size_t{130001}}) {
+        std::string content(size, '\0');
+        for (size_t i = 0; i < size; ++i) content[i] = static_cast<char>(i * 7 + i / 251);
+        ASSERT_TRUE(WriteTextFile(box.Path("src"), content));
+        ASSERT_TRUE(WriteTextFile(box.Path("dst"), "old content that is longer than the smallest"));
+        CKavFile f;
+        CFileException error;
+        ASSERT_TRUE(f.CopyWholeFile(box.Path("src"), box.Path("dst"), &error)) << size;
+        EXPECT_EQ(ReadTextFile(box.Path("dst")), content) << size;
+    }
+}
+
+TEST(KavFile, CopyFailuresGiveTheCause)
+{
+    CTestSandbox box;
+    CKavFile f;
+    CFileException error;
+    EXPECT_FALSE(f.CopyWholeFile(box.Path("none"), box.Path("dst"), &error));
+    EXPECT_EQ(error.m_cause, static_cast<unsigned>(kFileNotFound));
+    struct stat st {};
+    EXPECT_NE(::stat(box.Path("dst").c_str(), &st), 0);
+
+    ASSERT_TRUE(WriteTextFile(box.Path("src"), "abc"));
+    EXPECT_FALSE(f.CopyWholeFile(box.Path("src"), box.Path("no/such/folder/dst"), &error));
+    EXPECT_EQ(error.m_cause, static_cast<unsigned>(kFileNotFound));
+    EXPECT_TRUE(box.recorder.events.empty());
+}
