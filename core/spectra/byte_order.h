@@ -1,0 +1,79 @@
+#pragma once
+// Reading and writing fixed-width fields of binary records at byte offsets, in little- or
+// big-endian order. Records are kept as raw byte blocks; these helpers are the only way the
+// spectra code touches a field, so no layout depends on the compiler's struct packing.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <type_traits>
+
+namespace byte_order {
+
+template <typename T>
+inline T GetLE(const uint8_t* p)
+{
+    static_assert(std::is_trivially_copyable_v<T>);
+    uint8_t tmp[sizeof(T)];
+    for (size_t i = 0; i < sizeof(T); ++i) tmp[i] = p[i];
+    T v;
+    std::memcpy(&v, tmp, sizeof(T));
+    return v;
+}
+
+template <typename T>
+inline void PutLE(uint8_t* p, T v)
+{
+    static_assert(std::is_trivially_copyable_v<T>);
+    std::memcpy(p, &v, sizeof(T));
+}
+
+template <typename T>
+inline T GetBE(const uint8_t* p)
+{
+    uint8_t tmp[sizeof(T)];
+    for (size_t i = 0; i < sizeof(T); ++i) tmp[i] = p[sizeof(T) - 1 - i];
+    T v;
+    std::memcpy(&v, tmp, sizeof(T));
+    return v;
+}
+
+template <typename T>
+inline void PutBE(uint8_t* p, T v)
+{
+    uint8_t tmp[sizeof(T)];
+    std::memcpy(tmp, &v, sizeof(T));
+    for (size_t i = 0; i < sizeof(T); ++i) p[i] = tmp[sizeof(T) - 1 - i];
+}
+
+// Reverses the bytes of an n-byte field in place.
+inline void Swap(uint8_t* p, size_t n)
+{
+    for (size_t i = 0; i < n / 2; ++i) {
+        uint8_t t = p[i];
+        p[i] = p[n - 1 - i];
+        p[n - 1 - i] = t;
+    }
+}
+
+// A NUL-terminated text of at most width - 1 characters from a fixed field (stops at the
+// field's end even when the field holds no NUL).
+inline std::string GetText(const uint8_t* p, size_t width)
+{
+    size_t n = 0;
+    while (n < width && p[n] != 0) ++n;
+    return std::string(reinterpret_cast<const char*>(p), n);
+}
+
+// Writes at most maxChars characters and NUL-pads the rest of the field.
+inline void PutText(uint8_t* p, size_t width, const std::string& text, size_t maxChars)
+{
+    std::memset(p, 0, width);
+    size_t n = text.size();
+    if (n > maxChars) n = maxChars;
+    if (n > width) n = width;
+    std::memcpy(p, text.data(), n);
+}
+
+} // namespace byte_order
