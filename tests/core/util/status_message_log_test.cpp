@@ -1,0 +1,169 @@
+#include "core/util/status_message_log.h"
+#include "platform/settings_store.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+namespace {
+std::time_t LocalTime(int year, int month, int day, int hour, int minute, int second)
+{
+    struct tm t {};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_sec = second;
+    t.tm_isdst = -1;
+    return std::mktime(&t);
+}
+
+struct StatusMessageLog : ::testing::Test {
+    CTestSandbox box;
+    std::string folder = box.Path("logs/");
+    std::time_t now = LocalTime(2026, 3, 7, 9, 5, 3);
+    CStatusMessageLog log{[this] { return folder; }, [this] { return now; }};
+
+    void SetUp() override { ::mkdir(folder.c_str(), 0755); }
+    int Counter() { return GetMachineProfileInt("LogFile", "LogFileNumber", -12345); }
+};
+} // namespace
+
+TEST(StatusMessageLogName, CounterWrapsModuloTenThousand)
+{
+    struct Case { const char* what; bool stored; int machineValue; bool inProfile; int profileValue; const char* name; int after; };
+    const Case cases[] = {
+        {"fresh installation", false, 0, false, 0, "kav0001.log", 1},
+        {"ordinary", true, 41, false, 0, "kav0042.log", 42},
+        {"9998", true, 9998, false, 0, "kav9999.log", 9999},
+        {"9999 wraps", true, 9999, false, 0, "kav0000.log", 0},
+        {"largest unsigned wraps", true, -1, false, 0, "kav0000.log", 0},  // stored 4294967295
+        {"profile only: migrated", false, 0, true, 77, "kav0078.log", 78},
+        {"machine value wins over profile", true, 5, true, 77, "kav0006.log", 6},
+    };
+    for (const auto& c : cases) {
+        CTestSandbox box;
+        if (c.stored) {
+            ASSERT_TRUE(WriteMachineProfileInt("LogFile", "LogFileNumber", c.machineValue));
+        }
+        if (c.inProfile) {
+            ASSERT_TRUE(WriteProfileInt("LogFile", "LogFileNumber", c.profileValue));
+        }
+        CStatusMessageLog log([&] { return box.Dir() + "/"; });
+        ASSERT_TRUE(log.Open(0)) << c.what;
+        EXPECT_EQ(log.GetFileName(), box.Dir() + "/" + c.name) << c.what;
+        EXPECT_EQ(GetMachineProfileInt("LogFile", "LogFileNumber", -12345), c.after) << c.what;
+        struct stat st {};
+        EXPECT_EQ(::stat(log.GetFileName().c_str(), &st), 0) << c.what;
+    }
+    EXPECT_EQ(CStatusMessageLog::MakeFileName(4294967295u % 10000u), "kav7295.log");
+}
+
+TEST(StatusMessageLogName, StoredLargestValueReadsAsUnsigned)
+{
+    // Written by hand as the unsigned text, as another tool might store it.
+    CTestSandbox box;
+    ASSERT_TRUE(WriteTextFile(box.Path("machine/Sorvane.ini"), "[LogFile]\nLogFileNumber=4294967295\n"));
+    CStatusMessageLog log([&] { return box.Dir() + "/"; });
+    ASSERT_TRUE(log.Open(0));
+    EXPECT_EQ(log.GetFileName(), box.Dir() + "/kav0000.log");
+}
+
+TEST_F(StatusMessageLog, LinesCarryTheLocalStampAndEndInCrLf)
+{
+    ASSERT_TRUE(log.Open(17));
+    EXPECT_EQ(log.GetOpeningScanNumber(), 17);
+    EXPECT_EQ(log.GetOpeningTime(), static_cast<int64_t>(now));
+    log.Write("Collecting frame 3");
+    log.Write("");
+    now = LocalTime(2027, 12, 31, 23, 59, 59);
+    SetStatusLogSink(&log);
+    WriteStatusLog("through the status functions");
+    SetStatusLogSink(nullptr);
+    EXPECT_EQ(ReadTextFile(folder + "kav0001.log"),
+              "03/07/26 09:05:03, Collecting frame 3\r\n"
+              "03/07/26 09:05:03, \r\n"
+              "12/31/27 23:59:59, through the status functions\r\n");
+    EXPECT_TRUE(box.recorder.StatusTexts().empty());
+}
+
+TEST_F(StatusMessageLog, EveryOpenTakesTheNextNumberAndStartsAnEmptyFile)
+{
+    ASSERT_TRUE(WriteTextFile(folder + "kav0002.log", "left from an earlier round\r\n"));
+    ASSERT_TRUE(log.Open(0));
+    log.Write("first");
+    ASSERT_TRUE(log.Open(0));
+    EXPECT_EQ(log.GetFileName(), folder + "kav0002.log");
+    EXPECT_EQ(ReadTextFile(folder + "kav0002.log"), "");
+    EXPECT_EQ(ReadTextFile(folder + "kav0001.log"), "03/07/26 09:05:03, first\r\n");
+    EXPECT_EQ(Counter(), 2);
+}
+
+TEST_F(StatusMessageLog, MissingFolderAdvancesTheCounterOnceAndWritesResumeLater)
+{
+    folder = box.Path("not-yet/");
+    EXPECT_FALSE(log.Open(0));
+    EXPECT_EQ(Counter(), 1) << "the counter is written even when the file cannot be made";
+    EXPECT_EQ(box.recorder.LastStatus(), "Error opening log file " + folder + "kav0001.log. The file was not found.");
+
+    for (int i = 0; i < 3; ++i) EXPECT_NO_THROW(log.Write("lost"));
+    EXPECT_EQ(Counter(), 1) << "failed writes take no new numbers";
+    EXPECT_FALSE(log.IsOpen());
+    EXPECT_EQ(box.recorder.StatusTexts()[1], "Log file not open!");
+
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    log.Write("kept");
+    EXPECT_TRUE(log.IsOpen());
+    EXPECT_EQ(ReadTextFile(folder + "kav0001.log"), "03/07/26 09:05:03, kept\r\n");
+    EXPECT_EQ(Counter(), 1);
+}
+
+TEST_F(StatusMessageLog, WriteErrorIsShownNotThrownAndTheFileIsReopened)
+{
+    ASSERT_TRUE(log.Open(0));
+    log.Write("before");
+    const std::string before = ReadTextFile(folder + "kav0001.log");
+
+    // Limit the size of files this process may write, as a full disk would.
+    std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit small = saved;
+    small.rlim_cur = before.size() + 10;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    EXPECT_NO_THROW(log.Write("a line too long for the space that is left"));
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
+
+    EXPECT_EQ(box.recorder.LastStatus(), "Error writing log file " + folder + "kav0001.log. The disk is full.");
+    EXPECT_EQ(ReadTextFile(folder + "kav0001.log"), before) << "no partial line is left";
+
+    log.Write("after");
+    EXPECT_EQ(ReadTextFile(folder + "kav0001.log"), before + "03/07/26 09:05:03, after\r\n");
+    EXPECT_EQ(Counter(), 1);
+}
+
+TEST_F(StatusMessageLog, FileGoneAfterAFailureTakesOneNewNumber)
+{
+    ASSERT_TRUE(log.Open(5));
+    std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit none = saved;
+    none.rlim_cur = 0;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &none), 0);
+    log.Write("fails");
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
+    ASSERT_EQ(::unlink((folder + "kav0001.log").c_str()), 0);
+
+    log.Write("goes to the next file");
+    log.Write("and stays there");
+    EXPECT_EQ(log.GetFileName(), folder + "kav0002.log");
+    EXPECT_EQ(log.GetOpeningScanNumber(), 5);
+    EXPECT_EQ(ReadTextFile(folder + "kav0002.log"),
+              "03/07/26 09:05:03, goes to the next file\r\n03/07/26 09:05:03, and stays there\r\n");
+    EXPECT_EQ(Counter(), 2);
+}
