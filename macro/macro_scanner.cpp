@@ -1,0 +1,246 @@
+#include "macro/macro_scanner.h"
+
+#include "platform/status_reporting.h"
+#include "platform/user_interaction.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+// The state table, as rules applied in order (a later rule wins where two overlap).
+enum class ECharacters { Listed, Digit, Letter, Printable, PrintableExceptDoubleQuote };
+
+struct STransitionRule {
+    int16_t from;
+    ECharacters characters;
+    const char* listed;  // for ECharacters::Listed
+    int16_t to;
+};
+
+constexpr int16_t kAcceptCodes[CMacroScanner::kStateCount + 1] = {
+    0,                                    // (no state 0)
+    0, kTokenBlanks, 0, 0, kTokenOpenParen, kTokenCloseParen, 0, kTokenComma, 0,           // 1-9
+    kTokenInteger, kTokenSemicolon, kTokenIdentifier, kTokenString, 0, kTokenReal,         // 10-15
+    kTokenComment, 0, 0, 0, 0, kTokenCharacter, 0, kTokenReal, 0, kTokenReal, 0, 0,        // 16-27
+};
+
+constexpr STransitionRule kTransitionRules[] = {
+    {1, ECharacters::Listed, "\t ", 2},
+    {1, ECharacters::Listed, "\"", 3},
+    {1, ECharacters::Listed, "'", 4},
+    {1, ECharacters::Listed, "(", 5},
+    {1, ECharacters::Listed, ")", 6},
+    {1, ECharacters::Listed, "+-", 7},
+    {1, ECharacters::Listed, ",", 8},
+    {1, ECharacters::Listed, "/", 9},
+    {1, ECharacters::Digit, nullptr, 10},
+    {1, ECharacters::Listed, ";", 11},
+    {1, ECharacters::Letter, nullptr, 12},
+    {2, ECharacters::Listed, "\t ", 2},
+    {3, ECharacters::PrintableExceptDoubleQuote, nullptr, 3},
+    {3, ECharacters::Listed, "\"", 13},
+    {4, ECharacters::Printable, nullptr, 14},
+    {7, ECharacters::Digit, nullptr, 15},
+    {9, ECharacters::Listed, "/", 16},
+    {10, ECharacters::Digit, nullptr, 10},
+    {10, ECharacters::Listed, ".", 17},
+    {10, ECharacters::Listed, "Ee", 18},
+    {10, ECharacters::Listed, "_", 19},
+    {12, ECharacters::Digit, nullptr, 12},
+    {12, ECharacters::Letter, nullptr, 12},
+    {12, ECharacters::Listed, "_", 20},
+    {13, ECharacters::Listed, "\"", 3},
+    {14, ECharacters::Listed, "'", 21},
+    {15, ECharacters::Digit, nullptr, 15},
+    {15, ECharacters::Listed, ".", 17},
+    {15, ECharacters::Listed, "Ee", 18},
+    {15, ECharacters::Listed, "_", 22},
+    {17, ECharacters::Digit, nullptr, 23},
+    {18, ECharacters::Listed, "+-", 24},
+    {18, ECharacters::Digit, nullptr, 25},
+    {19, ECharacters::Digit, nullptr, 10},
+    {20, ECharacters::Digit, nullptr, 12},
+    {20, ECharacters::Letter, nullptr, 12},
+    {22, ECharacters::Digit, nullptr, 15},
+    {23, ECharacters::Digit, nullptr, 23},
+    {23, ECharacters::Listed, "Ee", 18},
+    {23, ECharacters::Listed, "_", 26},
+    {24, ECharacters::Digit, nullptr, 25},
+    {25, ECharacters::Digit, nullptr, 25},
+    {25, ECharacters::Listed, "_", 27},
+    {26, ECharacters::Digit, nullptr, 23},
+    {27, ECharacters::Digit, nullptr, 25},
+};
+
+bool InClass(int c, const STransitionRule& rule)
+{
+    switch (rule.characters) {
+    case ECharacters::Listed: return c != 0 && std::strchr(rule.listed, c) != nullptr;
+    case ECharacters::Digit: return c >= '0' && c <= '9';
+    case ECharacters::Letter: return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    case ECharacters::Printable: return c >= ' ' && c <= '~';
+    case ECharacters::PrintableExceptDoubleQuote: return c >= ' ' && c <= '~' && c != '"';
+    }
+    return false;
+}
+
+} // namespace
+
+CMacroScanner::CMacroScanner()
+{
+    std::memset(m_transitions, 0, sizeof m_transitions);
+    for (int state = 0; state <= kStateCount; ++state) m_accept[state] = kAcceptCodes[state];
+    for (const auto& rule : kTransitionRules)
+        for (int c = 0; c < kCharacterCount; ++c)
+            if (InClass(c, rule)) m_transitions[rule.from][c] = rule.to;
+}
+
+CMacroScanner::~CMacroScanner()
+{
+    Close();
+}
+
+void CMacroScanner::Close()
+{
+    if (m_file) std::fclose(m_file);
+    m_file = nullptr;
+    m_inMemory = false;
+    m_text.clear();
+    m_textPos = 0;
+    m_atEnd = false;
+    m_line.clear();
+    m_lineLength = 0;
+    m_position = 0;
+    m_error.clear();
+    m_errorLocated = false;
+}
+
+bool CMacroScanner::Open(const std::string& path)
+{
+    Close();
+    // Other programs may go on reading and writing the file meanwhile.
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        const int error = errno;
+        ShowMessage("Error opening " + path + ", " + GetSystemErrorText(error));
+        return false;
+    }
+    m_file = file;
+    m_name = path;
+    m_lineNumber = 0;
+    ReadLine();
+    m_lineNumber = 1;
+    return true;
+}
+
+bool CMacroScanner::OpenText(const std::string& name, const std::string& text)
+{
+    Close();
+    m_inMemory = true;
+    m_text = text;
+    m_name = name;
+    m_lineNumber = 0;
+    ReadLine();
+    m_lineNumber = 1;
+    return true;
+}
+
+int CMacroScanner::GetByte()
+{
+    if (m_inMemory)
+        return m_textPos < m_text.size() ? static_cast<unsigned char>(m_text[m_textPos++]) : EOF;
+    return std::getc(m_file);
+}
+
+// Reads the next line into the buffer, without its line end (CR LF reads as LF). False at the
+// end of the file, and when the line cannot be held or read: the scan then stops with an error
+// rather than splitting the line or passing it off as the end of the file.
+bool CMacroScanner::ReadLine()
+{
+    m_line.clear();
+    m_lineLength = 0;
+    m_position = 0;
+    if (!IsOpen() || m_atEnd || !m_error.empty()) return false;
+
+    bool any = false;
+    bool tooLong = false;
+    int c;
+    while ((c = GetByte()) != EOF) {
+        any = true;
+        if (c == '\n') break;
+        // One more than the longest line, for a CR that a LF may follow.
+        if (m_line.size() > static_cast<size_t>(kMaxLineLength)) {
+            tooLong = true;
+            break;
+        }
+        m_line.push_back(static_cast<char>(c));
+    }
+    if (m_file && std::ferror(m_file)) {
+        const int error = errno;
+        m_line.clear();
+        m_error = "Error reading " + m_name + ", " + GetSystemErrorText(error);
+        m_errorLocated = false;
+        return false;
+    }
+    if (!any) {
+        m_atEnd = true;
+        return false;
+    }
+    ++m_lineNumber;
+    if (c == '\n' && !m_line.empty() && m_line.back() == '\r') m_line.pop_back();
+    if (tooLong || m_line.size() > static_cast<size_t>(kMaxLineLength)) {
+        m_line.clear();
+        m_error = "Line longer than 255 characters.";
+        m_errorLocated = true;
+        return false;
+    }
+    m_lineLength = static_cast<int>(m_line.size());
+    return true;
+}
+
+void CMacroScanner::NextToken(int16_t& code, std::string& text)
+{
+    for (;;) {
+        code = kTokenEnd;
+        while (m_position >= m_lineLength) {
+            if (!m_error.empty()) {
+                code = kTokenReadError;
+                text.clear();
+                return;
+            }
+            if (!IsOpen() || m_atEnd) {
+                text.clear();
+                return;
+            }
+            ReadLine();
+        }
+
+        const int start = m_position;
+        int lastEnd = m_position;
+        int state = 1;
+        code = m_accept[1];
+        while (state > 0 && m_position < m_lineLength) {
+            const unsigned char c = static_cast<unsigned char>(m_line[m_position]);
+            const int next = c < kCharacterCount ? m_transitions[state][c] : 0;
+            if (next > 0 && m_accept[next] > 0) {
+                code = m_accept[next];
+                lastEnd = m_position;
+            }
+            state = next;
+            ++m_position;
+        }
+        if (code == kTokenBlanks) code = kTokenEnd;
+        if (code == kTokenComment) {
+            code = kTokenEnd;
+            lastEnd = m_lineLength - 1;
+        }
+        // Longest match: what was read past the last accepting state is scanned again, and a
+        // character that starts no token is consumed alone.
+        m_position = lastEnd + 1;
+        if (code != kTokenEnd) {
+            text.assign(m_line, start, lastEnd - start + 1);
+            return;
+        }
+    }
+}
