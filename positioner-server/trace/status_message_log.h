@@ -1,0 +1,43 @@
+#pragma once
+// The daily status log of the positioner server: "p%m%d%y.log" in the Tovadrex state folder,
+// named for the day it was opened, one line per message stamped "%m/%d/%y %H:%M:%S, " and
+// ended by CR LF. Every document of every run of the day appends to the same file: each line
+// goes out in one append-mode write, so lines from different writers never mix.
+
+#include <ctime>
+#include <functional>
+#include <string>
+
+class CStatusMessageLog {
+public:
+    using Clock = std::function<std::time_t()>;
+
+    // folder empty: the Tovadrex state folder.
+    explicit CStatusMessageLog(std::string folder = {}, Clock clock = {});
+    virtual ~CStatusMessageLog();
+    CStatusMessageLog(const CStatusMessageLog&) = delete;
+    CStatusMessageLog& operator=(const CStatusMessageLog&) = delete;
+
+    // Opens (creating) the file named for the current date; on failure says so unless reporting
+    // is switched off (a hidden program started by the bus), and returns false.
+    bool Open();
+    // Writes one line; reopens the recorded file, or opens today's, when it is closed.
+    void Write(const std::string& message);
+    void Close();
+
+    bool IsOpen() const { return m_fd >= 0; }
+    const std::string& GetPath() const { return m_path; }
+    std::time_t GetOpeningTime() const { return m_openingTime; }
+
+    // Whether a failure to open may be shown; the application sets it (default: always).
+    static void SetFailureReportingAllowed(std::function<bool()> allowed);
+
+private:
+    std::time_t Now() const { return m_clock ? m_clock() : std::time(nullptr); }
+
+    std::string m_folder;
+    Clock m_clock;
+    std::string m_path;
+    int m_fd = -1;
+    std::time_t m_openingTime = 0;
+};
