@@ -1,0 +1,45 @@
+#pragma once
+// The callback that long computations call now and then: each call lets the user interface
+// handle what is waiting (through the interaction service's PumpMessages) and tells the
+// computation whether to go on.
+
+#include <cstdint>
+#include <functional>
+
+class CCallback {
+public:
+    // Milliseconds of a 32-bit tick counter that wraps.
+    using TickSource = std::function<uint32_t()>;
+
+    // ticks: the tick counter (default: a monotonic clock).
+    explicit CCallback(TickSource ticks = {});
+    virtual ~CCallback() = default;
+
+    virtual bool IsCancelled() const { return m_cancelled; }
+    virtual void Cancel() { m_cancelled = true; }
+    virtual void ClearCancel() { m_cancelled = false; }
+    virtual uint32_t GetInterval() const { return m_interval; }
+    virtual void SetInterval(uint32_t milliseconds) { m_interval = milliseconds; }
+    virtual bool GetPumpMessages() const { return m_pumpMessages; }
+    virtual void SetPumpMessages(bool pump) { m_pumpMessages = pump; }
+    virtual void RestartInterval();
+    // True when at least the interval has passed since the last Progress or RestartInterval
+    // (unsigned tick arithmetic, so the counter's wrap does not matter).
+    virtual bool IsIntervalElapsed() const;
+    // A phase worth percent of the current range; nothing here.
+    virtual void BeginPhase(float percent) {}
+    virtual void EndPhase() {}
+    // Pumps the user interface's messages (when pumping is on) on every call, restarts the
+    // interval and returns false once cancelled. done and total are not used here.
+    virtual bool Progress(uint32_t done, uint32_t total);
+
+protected:
+    uint32_t Now() const { return m_ticks(); }
+
+private:
+    TickSource m_ticks;
+    bool m_cancelled = false;
+    uint32_t m_interval = 500;
+    uint32_t m_lastTick = 0;
+    bool m_pumpMessages = true;
+};
