@@ -161,7 +161,7 @@ void CDataTipWindow::paintEvent(QPaintEvent*)
 void CDataTipWindow::Draw(QPainter& painter)
 {
     painter.fillRect(rect(), Qt::black); // the border
-    const QRect client = rect().adjusted(kBorder, kBorder, -kBorder, -kBorder);
+    const QRect client = ClientRect();
     if (client.isEmpty()) return;
     const QPalette& pal = palette();
 
@@ -173,9 +173,7 @@ void CDataTipWindow::Draw(QPainter& painter)
                                        : pal.color(QPalette::Inactive, QPalette::Text));
     painter.drawText(caption.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_title);
 
-    const int right = client.x() + client.width(); // one past the last column
-    m_closeButton = QRect(QPoint(right - m_captionHeight, client.top() + 2),
-                          QPoint(right - 3 - 1, client.top() + m_captionHeight - 3 - 1));
+    m_closeButton = CloseButtonRectFor(client);
     DrawCloseButton(painter, m_closeButton, m_closePressed);
 
     const QRect body(client.left(), client.top() + m_captionHeight, client.width(),
@@ -220,6 +218,24 @@ void CDataTipWindow::DrawCloseButton(QPainter& painter, const QRect& r, bool pre
     painter.drawLine(cx, cy, cx + size - 1, cy + size - 1);
     painter.drawLine(cx, cy + size - 1, cx + size - 1, cy);
     painter.restore();
+}
+
+QRect CDataTipWindow::ClientRect() const
+{
+    return rect().adjusted(kBorder, kBorder, -kBorder, -kBorder);
+}
+
+QRect CDataTipWindow::CloseButtonRectFor(const QRect& client) const
+{
+    const int right = client.x() + client.width(); // one past the last column
+    return QRect(QPoint(right - m_captionHeight, client.top() + 2),
+                 QPoint(right - 3 - 1, client.top() + m_captionHeight - 3 - 1));
+}
+
+void CDataTipWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_closeButton = CloseButtonRectFor(ClientRect());
 }
 
 void CDataTipWindow::mousePressEvent(QMouseEvent* event)

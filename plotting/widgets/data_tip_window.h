@@ -53,9 +53,12 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void Draw(QPainter& painter);
+    QRect ClientRect() const;
+    QRect CloseButtonRectFor(const QRect& client) const;
     void DrawCloseButton(QPainter& painter, const QRect& r, bool pressed);
     QSize TextSize(const QString& text) const;
     bool OwnerWindowMinimized() const;

@@ -1,0 +1,269 @@
+#include "plotting/frame/kav_view.h"
+#include "plotting/frame/view_document.h"
+
+#include "tests/support/test_support.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QScrollBar>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <set>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+// A view whose contents are a red square at the contents origin on white, a blue band at
+// y = 100..119, and, when printing, the file block.
+class CSquareView : public CKavView {
+public:
+    void DrawContents(QPainter& painter) override
+    {
+        painter.fillRect(QRect(0, 0, 200, 200), Qt::white);
+        painter.fillRect(QRect(0, 0, 10, 10), Qt::red);
+        painter.fillRect(QRect(0, 100, 200, 20), Qt::blue);
+        if (IsPrinting(painter)) {
+            printed = true;
+            blockHeight = DrawPrintHeader(painter, SourceFileLine | BackgroundFileLine | DocumentFileLine, true,
+                                          nullptr, true);
+        }
+    }
+    bool printed = false;
+    int blockHeight = 0;
+};
+
+class CFakeDocument : public IViewDocument {
+public:
+    std::string GetTitle() const override { return "run1.dat"; }
+    std::string GetPathName() const override { return "/data/run1.dat"; }
+    int GetViewCount() const override { return 2; }
+    std::optional<CPrintedFile> GetSourceFile() const override { return source; }
+    std::optional<CPrintedFile> GetBackgroundFile() const override { return background; }
+    int GetCurrentFrame() const override { return 12; }
+    std::optional<CPrintedFile> source;
+    std::optional<CPrintedFile> background;
+};
+
+std::uint32_t U32(const std::string& s, std::size_t at)
+{
+    return static_cast<std::uint8_t>(s[at]) | static_cast<std::uint8_t>(s[at + 1]) << 8 |
+           static_cast<std::uint8_t>(s[at + 2]) << 16 | static_cast<std::uint32_t>(static_cast<std::uint8_t>(s[at + 3])) << 24;
+}
+
+struct ViewFixture : ::testing::Test {
+    ViewFixture()
+    {
+        view.resize(64, 48);
+        view.SetScrollSizes(QSize(200, 200));
+        view.show();
+    }
+    CTestSandbox box;
+    CSquareView view;
+};
+} // namespace
+
+TEST_F(ViewFixture, ExportsBmpFromTheTopOfTheContents)
+{
+    view.verticalScrollBar()->setValue(90);
+    const std::string path = box.Path("view.bmp");
+    ASSERT_TRUE(view.ExportBitmap(path));
+    const std::string bytes = ReadTextFile(path);
+    ASSERT_GE(bytes.size(), 54u);
+    EXPECT_EQ(bytes.substr(0, 2), "BM");
+    EXPECT_EQ(U32(bytes, 2), bytes.size());
+    const std::uint32_t offset = U32(bytes, 10);
+    EXPECT_EQ(U32(bytes, 14), 40u);
+    EXPECT_EQ(U32(bytes, 18), 64u);
+    EXPECT_EQ(U32(bytes, 22), 48u);
+    EXPECT_LE(offset, bytes.size());
+    const QImage image(QString::fromStdString(path));
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.pixelColor(2, 2), QColor(Qt::red)); // the scroll position is not applied
+    EXPECT_EQ(image.pixelColor(30, 30), QColor(Qt::white));
+    EXPECT_TRUE(box.recorder.BoxTexts().empty());
+}
+
+TEST_F(ViewFixture, ExportsSvgFromTheScrollPosition)
+{
+    view.verticalScrollBar()->setValue(90);
+    ASSERT_EQ(view.GetScrollPosition(), QPoint(0, 90));
+    EXPECT_EQ(view.GetVisibleClientRect(), QRect(0, 90, 64, 48));
+    const std::string path = box.Path("view.svg");
+    ASSERT_TRUE(view.ExportSvg(path));
+    const std::string text = ReadTextFile(path);
+    EXPECT_NE(text.find("<svg"), std::string::npos);
+    EXPECT_NE(text.find("viewBox=\"0 0 64 48\""), std::string::npos);
+    // The painter is moved up by the scroll position.
+    EXPECT_NE(text.find("translate(0,-90)"), std::string::npos) << text.substr(0, 2000);
+}
+
+TEST_F(ViewFixture, PrintsOnePagePdfWithTheFileBlock)
+{
+    CFakeDocument document;
+    document.source = CPrintedFile{"/data/run1.dat", "01/02/26 03:04:05"};
+    view.SetDocument(&document);
+    const std::string path = box.Path("view.pdf");
+    ASSERT_TRUE(view.PrintToPdf(path));
+    EXPECT_TRUE(view.printed);
+    EXPECT_GT(view.blockHeight, 0);
+    const std::string pdf = ReadTextFile(path);
+    EXPECT_EQ(pdf.substr(0, 4), "%PDF");
+    EXPECT_NE(pdf.find("/Count 1"), std::string::npos);
+    EXPECT_FALSE(fs::exists(path + ".partial"));
+}
+
+namespace {
+std::set<std::string> Listing(const std::string& dir)
+{
+    std::set<std::string> names;
+    for (const auto& e : fs::recursive_directory_iterator(dir)) names.insert(e.path().string());
+    return names;
+}
+} // namespace
+
+TEST_F(ViewFixture, FailedExportsNameFileAndCauseAndLeaveNoFile)
+{
+    ASSERT_TRUE(WriteTextFile(box.Path("plain"), "x"));
+    ASSERT_TRUE(fs::create_directory(box.Path("taken")));
+    const std::string underFile = box.Path("plain"); // a file, so nothing can be made below it
+    const std::string directory = box.Path("taken"); // a folder holds the target's name
+    using Run = bool (CKavView::*)(const std::string&);
+    struct Case { std::string path; Run run; const char* text; };
+    std::vector<Case> cases;
+    for (const std::string& path : {underFile + "/view.x", directory}) {
+        cases.push_back({path, &CKavView::ExportBitmap, "Cannot Create BMP File"});
+        cases.push_back({path, &CKavView::ExportSvg, "Cannot Create SVG File"});
+        cases.push_back({path, &CKavView::PrintToPdf, "Cannot Create PDF File"});
+    }
+    const auto before = Listing(box.Dir());
+    for (const Case& c : cases) {
+        box.recorder.Clear();
+        EXPECT_FALSE((view.*c.run)(c.path));
+        ASSERT_EQ(box.recorder.BoxTexts().size(), 1u) << c.path;
+        const std::string message = box.recorder.BoxTexts()[0];
+        EXPECT_EQ(message.rfind(c.text, 0), 0u) << message;
+        EXPECT_NE(message.find("File: " + c.path), std::string::npos) << message;
+        EXPECT_NE(message.find("I/O Error"), std::string::npos) << message;
+        EXPECT_EQ(Listing(box.Dir()), before) << c.text << " " << c.path; // no empty or partial file
+    }
+    EXPECT_EQ(ReadTextFile(underFile), "x");
+}
+
+TEST_F(ViewFixture, ExistingFileIsReplacedWhole)
+{
+    const std::string path = box.Path("old.bmp");
+    ASSERT_TRUE(WriteTextFile(path, "old contents"));
+    ASSERT_TRUE(view.ExportBitmap(path));
+    EXPECT_EQ(ReadTextFile(path).substr(0, 2), "BM");
+}
+
+TEST_F(ViewFixture, EmptyViewCannotBuildABitmap)
+{
+    view.resize(0, 0);
+    const std::string path = box.Path("empty.bmp");
+    EXPECT_FALSE(view.ExportBitmap(path));
+    ASSERT_EQ(box.recorder.BoxTexts().size(), 1u);
+    EXPECT_EQ(box.recorder.BoxTexts()[0], "ERROR\n  Can not build BMP file.\nPossible unsupported driver.");
+    EXPECT_FALSE(fs::exists(path));
+}
+
+TEST_F(ViewFixture, CopyPutsTheImageOnTheClipboard)
+{
+    view.OnEditCopy();
+    const QImage image = QGuiApplication::clipboard()->image();
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), QSize(64, 48));
+    EXPECT_EQ(image.pixelColor(2, 2), QColor(Qt::red));
+}
+
+TEST_F(ViewFixture, CommandsByIdAndScreenPainting)
+{
+    EXPECT_FALSE(view.HandleCommand(12345));
+    EXPECT_TRUE(view.IsArrangeable());
+    view.verticalScrollBar()->setValue(95);
+    // The screen shows the contents from the scroll position: the blue band at the top.
+    const QImage shown = view.viewport()->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(20, 6), QColor(Qt::blue));
+    EXPECT_EQ(shown.pixelColor(20, 30), QColor(Qt::white));
+}
+
+namespace {
+struct PrintHeaderCase {
+    unsigned lines;
+    bool source;
+    bool background;
+    int expectedLines; // lines drawn
+};
+} // namespace
+
+TEST(KavViewPrintHeader, BandHeightAndLines)
+{
+    CFakeDocument document;
+    const PrintHeaderCase cases[] = {
+        {7, true, true, 3},
+        {4, true, true, 1},
+        {3, false, false, 0}, // not a data document: nothing but the document line
+        {7, false, false, 1},
+        {1, true, false, 1},
+    };
+    for (const auto& c : cases) {
+        document.source = c.source ? std::optional<CPrintedFile>(CPrintedFile{"/d/src.dat", "01/02/26 03:04:05"}) : std::nullopt;
+        document.background = c.background ? std::optional<CPrintedFile>(CPrintedFile{"/d/bg.bgd", ""}) : std::nullopt;
+        CSquareView view;
+        view.SetDocument(&document);
+        QImage page(600, 800, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        QPainter painter(&page);
+        const int height = view.DrawPrintHeader(painter, c.lines, true, nullptr, true);
+        painter.end();
+
+        QFont font("Arial");
+        font.setPixelSize(static_cast<int>(page.logicalDpiY() * 10 / 72.0 + 0.5));
+        const int h = QFontMetrics(font, &page).height();
+        int n = 0;
+        for (unsigned flag : {1u, 2u, 4u}) n += (c.lines & flag) ? 1 : 0;
+        EXPECT_EQ(height, (n + 1) * h + h / 4) << c.lines;
+
+        // Count the text rows: bands of h pixels from y0 = 800 - (n + 1) h.
+        int drawnRows = 0;
+        const int y0 = 800 - (n + 1) * h;
+        for (int row = 0; row <= n; ++row) {
+            bool ink = false;
+            for (int y = y0 + row * h; y < y0 + (row + 1) * h && y < 800 && !ink; ++y)
+                for (int x = 0; x < 600 && !ink; ++x) ink = page.pixelColor(x, y) != QColor(Qt::white);
+            drawnRows += ink ? 1 : 0;
+        }
+        EXPECT_EQ(drawnRows, c.expectedLines) << c.lines;
+        // Nothing above the block.
+        bool above = false;
+        for (int y = 0; y < y0 && !above; ++y)
+            for (int x = 0; x < 600 && !above; x += 3) above = page.pixelColor(x, y) != QColor(Qt::white);
+        EXPECT_FALSE(above) << c.lines;
+    }
+}
+
+TEST(KavViewPrintHeader, NoDocumentNoBlock)
+{
+    CSquareView view;
+    QImage page(100, 100, QImage::Format_RGB32);
+    QPainter painter(&page);
+    EXPECT_EQ(view.DrawPrintHeader(painter, 7, true, nullptr, true), 0);
+}
+
+TEST(KavView, CharSize)
+{
+    QFont font("DejaVu Sans Mono");
+    font.setPixelSize(12);
+    const QSize size = CKavView::GetCharSize(font);
+    const QFontMetrics fm(font);
+    EXPECT_EQ(size, QSize(fm.maxWidth(), fm.height() + fm.leading()));
+}

@@ -1,0 +1,106 @@
+#include "plotting/widgets/progress_tool_bar.h"
+#include "plotting/widgets/progress_window.h"
+
+#include <QAction>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+TEST(ProgressWindow, PercentTextAndFilledWidth)
+{
+    struct Case { float position; unsigned maximum; const char* text; int filledOf150; };
+    const Case cases[] = {
+        {37.5f, 100, " 37%", 56},   // 56.25 + 0.49 -> 56
+        {37.6f, 100, " 38%", 56},
+        {0.0f, 100, "  0%", 0},
+        {100.0f, 100, "100%", 150},
+        {-5.0f, 100, "  0%", 0},     // below 0 counts as 0
+        {250.0f, 100, "100%", 150},  // above the maximum counts as the maximum
+        {1.0f, 0, "100%", 150},      // a maximum of 0 counts as 1
+        {5.0f, 10, " 50%", 75},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CProgressWindow::PercentText(c.position, c.maximum).toStdString(), c.text) << c.position;
+        EXPECT_EQ(CProgressWindow::FilledWidth(150, c.position, c.maximum), c.filledOf150) << c.position;
+    }
+}
+
+namespace {
+QImage Paint(CProgressWindow& window)
+{
+    QImage image(window.size(), QImage::Format_RGB32);
+    image.fill(Qt::black);
+    window.render(&image);
+    return image;
+}
+} // namespace
+
+TEST(ProgressWindow, FullBarKeepsShowingFullUntilTheEnd)
+{
+    QWidget parent;
+    CProgressWindow window;
+    ASSERT_TRUE(window.Create(&parent, "Work:", 0, 0, 100, MakeColorRef(255, 0, 0), MakeColorRef(255, 255, 255)));
+    window.SetPosition(100.0f);
+    const QImage first = Paint(window);
+    // The bar's inside runs from x = 101 to 248; its last column is red.
+    EXPECT_EQ(first.pixelColor(247, 3), QColor(255, 0, 0));
+    // Painting leaves the position at the maximum, so the next painting still shows a full bar.
+    EXPECT_EQ(window.GetPosition(), 100.0f);
+    const QImage second = Paint(window);
+    EXPECT_EQ(second.pixelColor(247, 3), QColor(255, 0, 0));
+}
+
+TEST(ProgressWindow, PartialBarFillsFromTheLeft)
+{
+    QWidget parent;
+    CProgressWindow window;
+    ASSERT_TRUE(window.Create(&parent, "Work:", 0, 0, 100, MakeColorRef(0, 0, 255), MakeColorRef(255, 255, 0)));
+    window.SetPosition(50.0f);
+    const QImage image = Paint(window);
+    const int inside = CProgressWindow::kCaptionWidth + 1;
+    const int filled = CProgressWindow::FilledWidth(CProgressWindow::kBarWidth - 2, 50.0f, 100);
+    EXPECT_EQ(image.pixelColor(inside + 2, 1), QColor(0, 0, 255));
+    EXPECT_EQ(image.pixelColor(inside + filled + 2, 1), QColor(255, 255, 0));
+    window.OffsetPosition(-80.0f);
+    EXPECT_EQ(window.GetPosition(), 0.0f);
+}
+
+TEST(ProgressToolBar, OneProgressWindowAtATime)
+{
+    CProgressToolBar bar;
+    EXPECT_FALSE(bar.SetProgress(10.0f));
+    EXPECT_FALSE(bar.OffsetProgress(10.0f));
+    EXPECT_EQ(bar.GetProgress(), 0.0f);
+
+    CProgressWindow* first = bar.StartProgress("Background:", 100, MakeColorRef(255, 0, 0), MakeColorRef(255, 255, 255));
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(bar.SetProgress(20.0f));
+    EXPECT_EQ(bar.StartProgress("Other:", 50, 0, 0), nullptr);
+    EXPECT_EQ(bar.GetProgressWindow(), first);
+    EXPECT_EQ(first->GetCaption().toStdString(), "Background:");
+    EXPECT_EQ(bar.GetProgress(), 20.0f);
+    EXPECT_TRUE(bar.OffsetProgress(5.5f));
+    EXPECT_EQ(bar.GetProgress(), 25.5f);
+
+    bar.EndProgress();
+    EXPECT_FALSE(bar.IsActive());
+    EXPECT_EQ(bar.GetProgress(), 0.0f);
+    EXPECT_FALSE(bar.SetProgress(1.0f));
+    CProgressWindow* second = bar.StartProgress("Other:", 50, 0, 0);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->GetMaximum(), 50u);
+}
+
+TEST(ProgressToolBar, WindowSitsRightOfTheLastButton)
+{
+    CProgressToolBar bar;
+    for (int i = 0; i < 3; ++i) bar.addAction(QString("A%1").arg(i));
+    bar.resize(800, 30);
+    bar.show();
+    const QRect last = bar.actionGeometry(bar.actions().back());
+    CProgressWindow* window = bar.StartProgress("Work:", 100, 0, 0xFFFFFF);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->geometry(), QRect(last.right() + 1 + 12, last.top(), CProgressWindow::kCaptionWidth + CProgressWindow::kBarWidth,
+                                        CProgressWindow::kHeight));
+    EXPECT_TRUE(window->isVisible());
+}
