@@ -1,0 +1,331 @@
+#include "core/fft/fft_double.h"
+
+#include "core/fft/fft_errors.h"
+#include "core/fft/fft_kernels.h"
+#include "core/util/memory_pool.h"
+#include "platform/status_reporting.h"
+#include "platform/user_interaction.h"
+
+#include <cmath>
+#include <cstring>
+
+using fft_detail::CComplexPlan;
+using fft_detail::CRealPlan;
+
+namespace {
+constexpr unsigned kTextInsufficientMemory = 59142;
+constexpr long kPumpEvery = 500;
+
+class CBusyScope {
+public:
+    explicit CBusyScope(bool& busy) : m_busy(busy) { m_busy = true; }
+    ~CBusyScope() { m_busy = false; }
+
+private:
+    bool& m_busy;
+};
+}  // namespace
+
+// Lets waiting user-interface work run every 500 table entries or butterflies, and passes the
+// finished stages of an inverse transform to its progress function.
+class CFftDouble::CPump : public fft_detail::IFftWorkHook {
+public:
+    explicit CPump(const Progress* progress = nullptr) : m_progress(progress) {}
+    void Work(long units) override
+    {
+        m_pending += units;
+        while (m_pending >= kPumpEvery) {
+            m_pending -= kPumpEvery;
+            UserInteraction().PumpMessages();
+        }
+    }
+    void Stage(int done, int total) override
+    {
+        if (m_progress && *m_progress) (*m_progress)(static_cast<uint32_t>(done), static_cast<uint32_t>(total));
+    }
+
+private:
+    const Progress* m_progress;
+    long m_pending = 0;
+};
+
+CFftDouble::CFftDouble(int n, int kind)
+{
+    if (kind != kFftRealInput && kind != kFftComplexInput)
+        ThrowFftMisuse("CFftDouble: unknown input kind");
+    m_kind = kind;
+    m_requested = n;
+    Size(n);
+    BuildPlans();
+}
+
+CFftDouble::~CFftDouble()
+{
+    m_busy = false;
+    FreeBuffers();
+}
+
+void CFftDouble::Size(int n)
+{
+    if (n < 2 || n > kLargestLength) ThrowFftMisuse("CFftDouble: length out of range");
+    m_length = 2;
+    m_log2 = 1;
+    while (m_length < n) {
+        m_length *= 2;
+        ++m_log2;
+    }
+    if (m_log2 % 2 == 0) {
+        m_method = kFftMethodRealSplitRadix;
+    } else {
+        m_method = kFftMethodComplexRadix2;
+        m_kind = kFftComplexInput;
+    }
+    Reset();
+    FreeBuffers();
+    m_phaseOutput = m_magnitudeOutput = m_complexOutput = false;
+}
+
+void CFftDouble::BuildPlans()
+{
+    CBusyScope busy(m_busy);
+    try {
+        m_realPlan = std::make_unique<CRealPlan<double>>(m_length);
+        m_scratch.reset(new double[2 * static_cast<size_t>(m_length) + 2]);
+        if (m_kind == kFftComplexInput) {
+            CPump pump;
+            m_complexPlan = std::make_unique<CComplexPlan<double>>(m_length, &pump);
+        }
+    } catch (const std::bad_alloc&) {
+        ShowErrorWithLocation(kTextInsufficientMemory, "Fftdbl", __LINE__);
+        throw;
+    }
+}
+
+void CFftDouble::Reset()
+{
+    m_inputLoaded = m_forwardDone = m_complexInputLoaded = false;
+    m_inverseDone = m_magnitudesDone = m_phasesDone = m_packedDone = false;
+}
+
+void CFftDouble::CheckIdle() const
+{
+    if (m_busy) ThrowFftMisuse("CFftDouble: a transform is already running on this engine");
+}
+
+void* CFftDouble::Allocate(int id)
+{
+    void** slot = nullptr;
+    uint32_t size = 0;
+    switch (id) {
+    case kFftInputBuffer: slot = reinterpret_cast<void**>(&m_input); size = sizeof(Complex); break;
+    case kFftComplexBuffer: slot = reinterpret_cast<void**>(&m_complex); size = sizeof(Complex); break;
+    case kFftMagnitudeBuffer: slot = reinterpret_cast<void**>(&m_magnitudes); size = sizeof(double); break;
+    case kFftPhaseBuffer: slot = reinterpret_cast<void**>(&m_phases); size = sizeof(double); break;
+    case kFftForwardTable:
+    case kFftInverseTable:
+    case kFftSpareTable:
+        return nullptr;
+    default: ThrowFftMisuse("CFftDouble: unknown buffer");
+    }
+    if (*slot) return *slot;
+    float* data = ApplicationMemoryPool().Allocate(static_cast<uint32_t>(m_length), size, true);
+    if (!data) {
+        ShowErrorWithLocation(kTextInsufficientMemory, "Fftdbl", __LINE__);
+        ThrowFftMemory();
+    }
+    *slot = data;
+    return data;
+}
+
+void CFftDouble::EnablePhaseOutput(int flag)
+{
+    CheckIdle();
+    m_phaseOutput = flag != 0;
+    Allocate(kFftPhaseBuffer);
+}
+
+void CFftDouble::EnableMagnitudeOutput(int flag)
+{
+    CheckIdle();
+    m_magnitudeOutput = flag != 0;
+    Allocate(kFftMagnitudeBuffer);
+}
+
+void CFftDouble::EnableComplexOutput(int flag)
+{
+    CheckIdle();
+    m_complexOutput = flag != 0;
+    Allocate(kFftComplexBuffer);
+}
+
+void CFftDouble::SetRealInput(const double* values, int count)
+{
+    CheckIdle();
+    if (!values && count > 0) ThrowFftMisuse("CFftDouble::SetRealInput: no values");
+    if (count < 0 || count > m_length) ThrowFftMisuse("CFftDouble::SetRealInput: bad count");
+    Complex* in = reinterpret_cast<Complex*>(Allocate(kFftInputBuffer));
+    if (m_kind == kFftRealInput) {
+        double* reals = reinterpret_cast<double*>(in);
+        if (count) std::memcpy(reals, values, sizeof(double) * count);
+        std::memset(reals + count, 0, sizeof(double) * (m_length - count));
+    } else {
+        for (int j = 0; j < count; ++j) in[j] = Complex(values[j], 0.0);
+        for (int j = count; j < m_length; ++j) in[j] = Complex(0.0, 0.0);
+    }
+    Reset();
+    m_inputLoaded = true;
+}
+
+void CFftDouble::SetComplexInput(const Complex* values, int count)
+{
+    CheckIdle();
+    if (m_kind != kFftComplexInput) ThrowFftMisuse("CFftDouble::SetComplexInput: engine is for real input");
+    if ((!values && count > 0) || count < 0 || count > m_length)
+        ThrowFftMisuse("CFftDouble::SetComplexInput: bad count");
+    Complex* c = reinterpret_cast<Complex*>(Allocate(kFftComplexBuffer));
+    if (count) std::memcpy(static_cast<void*>(c), values, sizeof(Complex) * count);
+    for (int j = count; j < m_length; ++j) c[j] = Complex(0.0, 0.0);
+    Reset();
+    m_complexInputLoaded = true;
+}
+
+// Bins 0 .. L/2 of real input into the full L-bin complex buffer.
+void CFftDouble::StoreSpectrum(const double* re, const double* im)
+{
+    Complex* c = reinterpret_cast<Complex*>(Allocate(kFftComplexBuffer));
+    const int L = m_length;
+    const int h = L / 2;
+    c[0] = Complex(re[0], 0.0);
+    c[h] = Complex(re[h], 0.0);
+    for (int k = 1; k < h; ++k) {
+        c[k] = Complex(re[k], im[k]);
+        c[L - k] = Complex(re[k], -im[k]);
+    }
+}
+
+void CFftDouble::Unpack(const double* packed)
+{
+    const int L = m_length;
+    const int h = L / 2;
+    auto im = [&](int k) { return (k == 0 || k == h) ? 0.0 : packed[L - k]; };
+    if (m_complexOutput) {
+        Complex* c = reinterpret_cast<Complex*>(Allocate(kFftComplexBuffer));
+        for (int k = 0; k <= h; ++k) c[k] = Complex(packed[k], im(k));
+        for (int k = h + 1; k < L; ++k) c[k] = std::conj(c[L - k]);
+        m_forwardDone = true;
+    }
+    if (m_magnitudeOutput) {
+        double* mag = reinterpret_cast<double*>(Allocate(kFftMagnitudeBuffer));
+        for (int k = 0; k <= h; ++k) mag[k] = std::hypot(packed[k], im(k));
+        for (int k = h + 1; k < L; ++k) mag[k] = mag[L - k];
+        m_magnitudesDone = true;
+    }
+    if (m_phaseOutput) {
+        double* ph = reinterpret_cast<double*>(Allocate(kFftPhaseBuffer));
+        for (int k = 0; k <= h; ++k) ph[k] = std::atan2(im(k), packed[k]);
+        for (int k = h + 1; k < L; ++k) ph[k] = -ph[L - k];
+        m_phasesDone = true;
+    }
+}
+
+void CFftDouble::Forward()
+{
+    CheckIdle();
+    CBusyScope busy(m_busy);
+    if (!m_inputLoaded) ThrowFftMisuse("CFftDouble::Forward: no input loaded");
+    const int L = m_length;
+    if (m_kind == kFftRealInput) {
+        double* packed = reinterpret_cast<double*>(m_input);
+        m_realPlan->ForwardPacked(packed, packed);
+        Reset();
+        m_packedDone = true;
+        Unpack(packed);
+        return;
+    }
+    // Complex kind: the input was loaded as (value, 0) pairs, so its spectrum follows from the
+    // real transform of the values.
+    double* reals = m_scratch.get();
+    for (int j = 0; j < L; ++j) reals[j] = m_input[j].real();
+    double* re = reals + L / 2 * 0;  // bins are written after the reals are consumed
+    std::unique_ptr<double[]> bins(new double[static_cast<size_t>(L) + 2]);
+    CPump pump;
+    m_realPlan->ForwardHalf(re, bins.get(), bins.get() + L / 2 + 1, &pump);
+    StoreSpectrum(bins.get(), bins.get() + L / 2 + 1);
+    Reset();
+    m_forwardDone = true;
+    if (m_magnitudeOutput) {
+        for (int k = 0; k < L; ++k) m_magnitudes[k] = std::abs(m_complex[k]);
+        m_magnitudesDone = true;
+    }
+    if (m_phaseOutput) {
+        for (int k = 0; k < L; ++k) m_phases[k] = std::atan2(m_complex[k].imag(), m_complex[k].real());
+        m_phasesDone = true;
+    }
+}
+
+void CFftDouble::Inverse(const Progress& progress)
+{
+    CheckIdle();
+    CBusyScope busy(m_busy);
+    if (!m_complexInputLoaded) ThrowFftMisuse("CFftDouble::Inverse: no complex input loaded");
+    const int L = m_length;
+    double* re = m_scratch.get();
+    double* im = re + L;
+    for (int k = 0; k < L; ++k) {
+        im[k] = m_complex[k].real();
+        re[k] = m_complex[k].imag();
+    }
+    CPump pump(&progress);
+    m_complexPlan->ForwardBitReversed(re, im, &pump);
+    const uint32_t* rev = m_complexPlan->BitReverse();
+    const double scale = 1.0 / static_cast<double>(L);
+    for (int j = 0; j < L; ++j) {
+        const uint32_t s = rev[j];
+        m_complex[j] = Complex(im[s] * scale, re[s] * scale);
+    }
+    Complex* in = reinterpret_cast<Complex*>(Allocate(kFftInputBuffer));
+    std::memcpy(static_cast<void*>(in), m_complex, sizeof(Complex) * L);
+    Reset();
+    m_inverseDone = true;
+}
+
+const CFftDouble::Complex* CFftDouble::GetComplexOutput() const
+{
+    if (!m_forwardDone) ThrowFftMisuse("CFftDouble::GetComplexOutput: no forward result");
+    return m_complex;
+}
+
+const CFftDouble::Complex* CFftDouble::GetInverseOutput() const
+{
+    if (!m_inverseDone) ThrowFftMisuse("CFftDouble::GetInverseOutput: no inverse result");
+    return m_input;
+}
+
+const double* CFftDouble::GetPackedOutput() const
+{
+    if (!m_packedDone) ThrowFftMisuse("CFftDouble::GetPackedOutput: no real forward result");
+    return reinterpret_cast<const double*>(m_input);
+}
+
+const double* CFftDouble::GetMagnitudeBuffer() const
+{
+    if (!m_magnitudesDone) ThrowFftMisuse("CFftDouble::GetMagnitudeBuffer: no magnitudes");
+    return m_magnitudes;
+}
+
+const double* CFftDouble::GetPhaseBuffer() const
+{
+    if (!m_phasesDone) ThrowFftMisuse("CFftDouble::GetPhaseBuffer: no phases");
+    return m_phases;
+}
+
+void CFftDouble::FreeBuffers()
+{
+    CheckIdle();
+    for (void** slot : {reinterpret_cast<void**>(&m_input), reinterpret_cast<void**>(&m_complex),
+                        reinterpret_cast<void**>(&m_magnitudes), reinterpret_cast<void**>(&m_phases)}) {
+        if (*slot) ApplicationMemoryPool().Release(*slot);
+        *slot = nullptr;
+    }
+    Reset();
+}

@@ -1,0 +1,385 @@
+#include "core/fft/fft_float.h"
+
+#include "core/fft/fft_errors.h"
+#include "core/fft/fft_kernels.h"
+#include "core/util/memory_pool.h"
+#include "platform/status_reporting.h"
+
+#include <cmath>
+#include <cstring>
+
+using fft_detail::CComplexPlan;
+using fft_detail::CRealPlan;
+
+namespace {
+constexpr unsigned kTextInsufficientMemory = 59142;
+
+// Marks the engine busy for the length of one operation.
+class CBusyScope {
+public:
+    explicit CBusyScope(bool& busy) : m_busy(busy) { m_busy = true; }
+    ~CBusyScope() { m_busy = false; }
+
+private:
+    bool& m_busy;
+};
+}  // namespace
+
+CFftFloat::CFftFloat(int n, int kind)
+{
+    if (kind != kFftRealInput && kind != kFftComplexInput)
+        ThrowFftMisuse("CFftFloat: unknown input kind");
+    m_kind = kind;
+    m_requested = n;
+    Size(n);
+    EnsurePlans();
+}
+
+CFftFloat::~CFftFloat()
+{
+    m_busy = false;
+    FreeBuffers();
+}
+
+void CFftFloat::Size(int n)
+{
+    if (n < 2 || n > kLargestLength) ThrowFftMisuse("CFftFloat: length out of range");
+    m_length = 2;
+    m_log2 = 1;
+    while (m_length < n) {
+        m_length *= 2;
+        ++m_log2;
+    }
+    if (m_log2 % 2 == 0) {
+        m_method = kFftMethodRealSplitRadix;
+    } else {
+        m_method = kFftMethodComplexRadix2;
+        m_kind = kFftComplexInput;
+    }
+    Reset();
+    FreeBuffers();
+    m_phaseOutput = m_magnitudeOutput = m_complexOutput = false;
+}
+
+void CFftFloat::Reset()
+{
+    m_inputLoaded = m_forwardDone = m_complexInputLoaded = false;
+    m_inverseDone = m_magnitudesDone = m_phasesDone = false;
+}
+
+void CFftFloat::CheckIdle() const
+{
+    if (m_busy) ThrowFftMisuse("CFftFloat: a transform is already running on this engine");
+}
+
+void* CFftFloat::Allocate(int id)
+{
+    void** slot = nullptr;
+    uint32_t size = 0;
+    switch (id) {
+    case kFftInputBuffer: slot = reinterpret_cast<void**>(&m_input); size = sizeof(Complex); break;
+    case kFftComplexBuffer: slot = reinterpret_cast<void**>(&m_complex); size = sizeof(Complex); break;
+    case kFftMagnitudeBuffer: slot = reinterpret_cast<void**>(&m_magnitudes); size = sizeof(float); break;
+    case kFftPhaseBuffer: slot = reinterpret_cast<void**>(&m_phases); size = sizeof(float); break;
+    case kFftForwardTable:
+    case kFftInverseTable:
+    case kFftSpareTable:
+        return nullptr;  // the tables live in the plans
+    default: ThrowFftMisuse("CFftFloat: unknown buffer");
+    }
+    if (*slot) return *slot;
+    float* data = ApplicationMemoryPool().Allocate(static_cast<uint32_t>(m_length), size, true);
+    if (!data) {
+        ShowErrorWithLocation(kTextInsufficientMemory, "Fourier", __LINE__);
+        ThrowFftMemory();
+    }
+    *slot = data;
+    return data;
+}
+
+float* CFftFloat::InputFloats() { return reinterpret_cast<float*>(Allocate(kFftInputBuffer)); }
+
+void CFftFloat::EnsurePlans()
+{
+    try {
+        if (!m_realPlan) m_realPlan = std::make_unique<CRealPlan<float>>(m_length);
+        if (!m_scratch) m_scratch.reset(new float[2 * static_cast<size_t>(m_length) + 2]);
+    } catch (const std::bad_alloc&) {
+        ShowErrorWithLocation(kTextInsufficientMemory, "Fourier", __LINE__);
+        ThrowFftMemory();
+    }
+}
+
+void CFftFloat::EnablePhaseOutput(int flag)
+{
+    CheckIdle();
+    m_phaseOutput = flag != 0;
+    Allocate(kFftPhaseBuffer);
+}
+
+void CFftFloat::EnableMagnitudeOutput(int flag)
+{
+    CheckIdle();
+    m_magnitudeOutput = flag != 0;
+    Allocate(kFftMagnitudeBuffer);
+}
+
+void CFftFloat::EnableComplexOutput(int flag)
+{
+    CheckIdle();
+    m_complexOutput = flag != 0;
+    Allocate(kFftComplexBuffer);
+}
+
+// Real forward transform of L floats into the packed form (in and out may coincide).
+void CFftFloat::ForwardReal(const float* in, float* packedOut) { m_realPlan->ForwardPacked(in, packedOut); }
+
+// The full L-bin spectrum of real input, from the packed form, into the complex buffer.
+void CFftFloat::ExpandToComplexBuffer(const float* packed)
+{
+    Complex* c = reinterpret_cast<Complex*>(Allocate(kFftComplexBuffer));
+    const int L = m_length;
+    const int h = L / 2;
+    c[0] = Complex(packed[0], 0.0f);
+    c[h] = Complex(packed[h], 0.0f);
+    for (int k = 1; k < h; ++k) {
+        c[k] = Complex(packed[k], packed[L - k]);
+        c[L - k] = Complex(packed[k], -packed[L - k]);
+    }
+}
+
+void CFftFloat::UnpackPacked(const float* packed)
+{
+    if (m_complexOutput) {
+        ExpandToComplexBuffer(packed);
+        m_forwardDone = true;
+    }
+    if (m_magnitudeOutput) {
+        float* mag = reinterpret_cast<float*>(Allocate(kFftMagnitudeBuffer));
+        const int L = m_length;
+        const int h = L / 2;
+        mag[0] = std::fabs(packed[0]);
+        mag[h] = std::fabs(packed[h]);
+        for (int k = 1; k < h; ++k) mag[k] = mag[L - k] = std::hypot(packed[k], packed[L - k]);
+        m_magnitudesDone = true;
+    }
+    if (m_phaseOutput) {
+        float* ph = reinterpret_cast<float*>(Allocate(kFftPhaseBuffer));
+        const int L = m_length;
+        const int h = L / 2;
+        ph[0] = std::atan2(0.0f, packed[0]);
+        ph[h] = std::atan2(0.0f, packed[h]);
+        for (int k = 1; k < h; ++k) {
+            ph[k] = std::atan2(packed[L - k], packed[k]);
+            ph[L - k] = -ph[k];
+        }
+        m_phasesDone = true;
+    }
+}
+
+void CFftFloat::Forward(float* values)
+{
+    CheckIdle();
+    CBusyScope busy(m_busy);
+    if (!values) ThrowFftMisuse("CFftFloat::Forward: no values");
+    Reset();
+    if (m_method == kFftMethodRealSplitRadix) {
+        ForwardReal(values, values);
+        UnpackPacked(values);  // sets forward-done when the complex buffer received the result
+        return;
+    }
+    float* packed = InputFloats();
+    ForwardReal(values, packed);
+    ExpandToComplexBuffer(packed);
+    m_forwardDone = true;
+    if (m_magnitudeOutput) ComputeMagnitudes();
+    if (m_phaseOutput) ComputePhases();
+}
+
+void CFftFloat::ForwardComplex(const float* values, Complex* work)
+{
+    CheckIdle();
+    CBusyScope busy(m_busy);
+    if (!values || !work) ThrowFftMisuse("CFftFloat::ForwardComplex: no values");
+    if (m_requested != m_length) ThrowFftMisuse("CFftFloat::ForwardComplex: length is not a power of two");
+    Reset();
+    float* packed = m_scratch.get();
+    ForwardReal(values, packed);
+    ExpandToComplexBuffer(packed);
+    std::memcpy(work, m_complex, sizeof(Complex) * m_length);
+    m_forwardDone = true;
+    if (m_magnitudeOutput) ComputeMagnitudes();
+    if (m_phaseOutput) ComputePhases();
+}
+
+void CFftFloat::Transform(const float* values, float* out, int what)
+{
+    CheckIdle();
+    if (!values || !out) ThrowFftMisuse("CFftFloat::Transform: no values");
+    if (what < kFftOutputRealParts || what > kFftOutputPhases)
+        ThrowFftMisuse("CFftFloat::Transform: unknown output");
+    {
+        CBusyScope busy(m_busy);
+        Reset();
+        float* in = InputFloats();
+        Allocate(kFftComplexBuffer);
+        const int n = m_requested < m_length ? m_requested : m_length;
+        std::memcpy(in, values, sizeof(float) * n);
+        std::memset(in + n, 0, sizeof(float) * (m_length - n));
+        if (what == kFftOutputMagnitudes) {
+            m_magnitudeOutput = true;
+            Allocate(kFftMagnitudeBuffer);
+        } else {
+            m_complexOutput = true;
+            if (what == kFftOutputPhases) {
+                m_phaseOutput = true;
+                Allocate(kFftPhaseBuffer);
+            }
+        }
+        ForwardReal(in, in);
+        ExpandToComplexBuffer(in);
+        m_forwardDone = true;
+        if (m_magnitudeOutput) ComputeMagnitudes();
+        if (m_phaseOutput) ComputePhases();
+    }
+    switch (what) {
+    case kFftOutputRealParts: GetRealParts(out); break;
+    case kFftOutputImaginaryParts: GetImaginaryParts(out); break;
+    case kFftOutputMagnitudes: std::memcpy(out, m_magnitudes, sizeof(float) * m_length); break;
+    case kFftOutputPhases: std::memcpy(out, m_phases, sizeof(float) * m_length); break;
+    }
+    m_forwardDone = false;
+}
+
+void CFftFloat::SetComplexInput(const Complex* values, int count)
+{
+    CheckIdle();
+    if (m_kind != kFftComplexInput) ThrowFftMisuse("CFftFloat::SetComplexInput: engine is for real input");
+    if (!values || count < 0 || count > m_length) ThrowFftMisuse("CFftFloat::SetComplexInput: bad count");
+    Complex* c = reinterpret_cast<Complex*>(Allocate(kFftComplexBuffer));
+    std::memcpy(c, values, sizeof(Complex) * count);
+    std::memset(static_cast<void*>(c + count), 0, sizeof(Complex) * (m_length - count));
+    Reset();
+    m_complexInputLoaded = true;
+}
+
+void CFftFloat::Inverse()
+{
+    CheckIdle();
+    CBusyScope busy(m_busy);
+    if (!m_complexInputLoaded) ThrowFftMisuse("CFftFloat::Inverse: no complex input loaded");
+    if (!m_complexPlan) {
+        try {
+            m_complexPlan = std::make_unique<CComplexPlan<float>>(m_length);
+        } catch (const std::bad_alloc&) {
+            ShowErrorWithLocation(kTextInsufficientMemory, "Fourier", __LINE__);
+            ThrowFftMemory();
+        }
+    }
+    const int L = m_length;
+    float* re = m_scratch.get();
+    float* im = re + L;
+    // The inverse is the forward transform with real and imaginary parts exchanged.
+    for (int k = 0; k < L; ++k) {
+        im[k] = m_complex[k].real();
+        re[k] = m_complex[k].imag();
+    }
+    m_complexPlan->ForwardBitReversed(re, im);
+    const uint32_t* rev = m_complexPlan->BitReverse();
+    Complex* in = reinterpret_cast<Complex*>(Allocate(kFftInputBuffer));
+    const float scale = 1.0f / static_cast<float>(L);
+    for (int j = 0; j < L; ++j) {
+        const uint32_t s = rev[j];
+        m_complex[j] = Complex(im[s] * scale, re[s] * scale);
+    }
+    std::memcpy(in, m_complex, sizeof(Complex) * L);
+    Reset();
+    m_inverseDone = true;
+}
+
+void CFftFloat::GetInverseRealParts(float* out) const
+{
+    if (!out) ThrowFftMisuse("CFftFloat::GetInverseRealParts: no array");
+    if (!m_inverseDone) ThrowFftMisuse("CFftFloat::GetInverseRealParts: no inverse result");
+    for (int k = 0; k < m_length; ++k) out[k] = m_input[k].real();
+}
+
+void CFftFloat::GetRealParts(float* out) const
+{
+    if (!out) ThrowFftMisuse("CFftFloat::GetRealParts: no array");
+    if (!m_forwardDone) ThrowFftMisuse("CFftFloat::GetRealParts: no forward result");
+    for (int k = 0; k < m_length / 2; ++k) out[k] = m_complex[k].real();
+}
+
+void CFftFloat::GetImaginaryParts(float* out) const
+{
+    if (!out) ThrowFftMisuse("CFftFloat::GetImaginaryParts: no array");
+    if (!m_forwardDone) ThrowFftMisuse("CFftFloat::GetImaginaryParts: no forward result");
+    for (int k = 0; k < m_length; ++k) out[k] = m_complex[k].imag();
+}
+
+void CFftFloat::ComputeMagnitudes()
+{
+    float* mag = reinterpret_cast<float*>(Allocate(kFftMagnitudeBuffer));
+    for (int k = 0; k < m_length; ++k) mag[k] = std::abs(m_complex[k]);
+    m_magnitudesDone = true;
+}
+
+void CFftFloat::ComputePhases()
+{
+    float* ph = reinterpret_cast<float*>(Allocate(kFftPhaseBuffer));
+    for (int k = 0; k < m_length; ++k) ph[k] = std::atan2(m_complex[k].imag(), m_complex[k].real());
+    m_phasesDone = true;
+}
+
+void CFftFloat::CopyMagnitudes(float* out)
+{
+    if (!out) ThrowFftMisuse("CFftFloat::CopyMagnitudes: no array");
+    if (!m_magnitudesDone) {
+        if (!m_forwardDone) ThrowFftMisuse("CFftFloat::CopyMagnitudes: no forward result");
+        ComputeMagnitudes();
+    }
+    std::memcpy(out, m_magnitudes, sizeof(float) * m_length);
+}
+
+void CFftFloat::CopyPhases(float* out)
+{
+    if (!out) ThrowFftMisuse("CFftFloat::CopyPhases: no array");
+    if (!m_phasesDone) {
+        if (!m_forwardDone) ThrowFftMisuse("CFftFloat::CopyPhases: no forward result");
+        ComputePhases();
+    }
+    std::memcpy(out, m_phases, sizeof(float) * m_length);
+}
+
+const float* CFftFloat::GetMagnitudeBuffer() const
+{
+    if (!m_magnitudesDone) ThrowFftMisuse("CFftFloat::GetMagnitudeBuffer: no magnitudes");
+    return m_magnitudes;
+}
+
+const float* CFftFloat::GetPhaseBuffer()
+{
+    if (!m_phasesDone) {
+        if (!m_forwardDone) ThrowFftMisuse("CFftFloat::GetPhaseBuffer: no forward result");
+        ComputePhases();
+    }
+    return m_phases;
+}
+
+const CFftFloat::Complex* CFftFloat::GetComplexOutput() const
+{
+    if (!m_forwardDone) ThrowFftMisuse("CFftFloat::GetComplexOutput: no forward result");
+    return m_complex;
+}
+
+void CFftFloat::FreeBuffers()
+{
+    CheckIdle();
+    for (void** slot : {reinterpret_cast<void**>(&m_input), reinterpret_cast<void**>(&m_complex),
+                        reinterpret_cast<void**>(&m_magnitudes), reinterpret_cast<void**>(&m_phases)}) {
+        if (*slot) ApplicationMemoryPool().Release(*slot);
+        *slot = nullptr;
+    }
+    Reset();
+}

@@ -1,0 +1,110 @@
+#pragma once
+// CFftFloat: the single-precision FFT engine of the phase corrections and the single beam.
+// An engine is made for one length and input kind and used for many transforms. Conventions:
+// forward X_k = sum x_j e^(-2 pi i jk/L) unscaled; inverse x_j = (1/L) sum X_k e^(+2 pi i jk/L).
+// Misuse (bad length or kind, null arrays, outputs read before they exist) throws
+// CUserException; a pool without memory shows the internal-error box and throws
+// CMemoryException.
+
+#include "core/fft/fft_constants.h"
+
+#include <complex>
+#include <memory>
+
+namespace fft_detail {
+template <class T> class CComplexPlan;
+template <class T> class CRealPlan;
+}
+
+class CFftFloat {
+public:
+    using Complex = std::complex<float>;
+    static constexpr int kLargestLength = 1048576;
+
+    CFftFloat(int n, int kind);
+    ~CFftFloat();
+    CFftFloat(const CFftFloat&) = delete;
+    CFftFloat& operator=(const CFftFloat&) = delete;
+
+    int GetRequestedLength() const { return m_requested; }
+    int GetLength() const { return m_length; }
+    int GetLog2Length() const { return m_log2; }
+    int GetKind() const { return m_kind; }
+    int GetMethod() const { return m_method; }
+
+    // Output options; each allocates its buffer.
+    void EnablePhaseOutput(int flag);
+    void EnableMagnitudeOutput(int flag);
+    void EnableComplexOutput(int flag);
+
+    // Method 702: the L values become (value, 0) and are transformed into the complex buffer.
+    // Method 704: the caller's L floats are replaced by the packed result (Re X_k at k for
+    // k <= L/2, Im X_k at L - k) and unpacked into the outputs that are switched on.
+    void Forward(float* values);
+    // The requested length must equal L: the n values become (value, 0) in the caller's work
+    // buffer of L complex elements, which is transformed in place and copied into the complex
+    // buffer.
+    void ForwardComplex(const float* values, Complex* work);
+    // One transform of the n requested values (zero-padded to L) into out: 101 the real parts
+    // of bins 0 .. L/2 - 1, 102 the imaginary parts of all L bins, 103 the L magnitudes,
+    // 104 the phases.
+    void Transform(const float* values, float* out, int what);
+
+    // Complex input of an inverse transform: count elements (0 .. L), zero-padded. Kind 601.
+    void SetComplexInput(const Complex* values, int count);
+    void Inverse();
+    void GetInverseRealParts(float* out) const;
+
+    void GetRealParts(float* out) const;       // bins 0 .. L/2 - 1
+    void GetImaginaryParts(float* out) const;  // all L bins
+    void CopyMagnitudes(float* out);
+    void CopyPhases(float* out);
+    const float* GetMagnitudeBuffer() const;
+    const float* GetPhaseBuffer();
+    // The forward result (L complex elements); needs the forward-done flag.
+    const Complex* GetComplexOutput() const;
+
+    // Returns every buffer to the memory pool.
+    void FreeBuffers();
+
+    bool IsForwardDone() const { return m_forwardDone; }
+    bool IsInverseDone() const { return m_inverseDone; }
+
+private:
+    void Size(int n);
+    void Reset();
+    void* Allocate(int id);
+    float* InputFloats();
+    void EnsurePlans();
+    void ForwardReal(const float* in, float* packedOut);
+    void ExpandToComplexBuffer(const float* packed);
+    void UnpackPacked(const float* packed);
+    void ComputeMagnitudes();
+    void ComputePhases();
+    void CheckIdle() const;
+
+    int m_requested = 0;
+    int m_length = 2;
+    int m_log2 = 1;
+    bool m_inputLoaded = false;
+    bool m_forwardDone = false;
+    bool m_complexInputLoaded = false;
+    bool m_inverseDone = false;
+    bool m_magnitudesDone = false;
+    bool m_phasesDone = false;
+    int m_kind = kFftRealInput;
+    int m_method = kFftMethodRealSplitRadix;
+    bool m_phaseOutput = false;
+    bool m_magnitudeOutput = false;
+    bool m_complexOutput = false;
+    bool m_busy = false;
+
+    Complex* m_input = nullptr;      // 201
+    Complex* m_complex = nullptr;    // 202
+    float* m_magnitudes = nullptr;   // 203
+    float* m_phases = nullptr;       // 104
+
+    std::unique_ptr<fft_detail::CRealPlan<float>> m_realPlan;
+    std::unique_ptr<fft_detail::CComplexPlan<float>> m_complexPlan;
+    std::unique_ptr<float[]> m_scratch;  // 4 x L floats: split-format work arrays
+};

@@ -1,0 +1,658 @@
+#include "core/fft/fft_kernels.h"
+
+#include <cmath>
+#include <cstddef>
+
+// The stage loops are written so that the compiler vectorises them: split real and imaginary
+// arrays, unit-stride inner loops over the butterflies of a block, twiddles stored per stage in
+// the order the loop reads them. Each loop nest is compiled twice and the AVX2/FMA copy is used
+// when the processor has it.
+
+#define FFT_INLINE inline __attribute__((always_inline))
+
+namespace fft_detail {
+namespace {
+
+constexpr long kHookChunk = 256;  // butterflies between two calls of a work hook
+
+bool HasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    return has;
+}
+
+// e^(-2 pi i a / len), evaluated in long double from the reduced angle index.
+void Twiddle(long a, long len, long double& c, long double& s)
+{
+    a %= len;
+    const long double pi = 3.141592653589793238462643383279502884L;
+    const long double angle = 2.0L * pi * static_cast<long double>(a) / static_cast<long double>(len);
+    c = std::cos(angle);
+    s = -std::sin(angle);
+}
+
+// ---- radix-2 stage over the whole array (block length n, half h) ----
+template <class T>
+FFT_INLINE void Radix2Span(T* __restrict r0, T* __restrict r1, T* __restrict i0, T* __restrict i1,
+                           const T* __restrict wr, const T* __restrict wi, int j0, int j1)
+{
+    for (int j = j0; j < j1; ++j) {
+        const T ar = r0[j], ai = i0[j], br = r1[j], bi = i1[j];
+        r0[j] = ar + br;
+        i0[j] = ai + bi;
+        const T dr = ar - br, di = ai - bi;
+        r1[j] = dr * wr[j] - di * wi[j];
+        i1[j] = dr * wi[j] + di * wr[j];
+    }
+}
+
+// ---- radix-4 butterflies of one block, j in [j0, j1) of the quarter q ----
+template <class T>
+FFT_INLINE void Radix4Span(T* __restrict r0, T* __restrict r1, T* __restrict r2, T* __restrict r3,
+                           T* __restrict i0, T* __restrict i1, T* __restrict i2, T* __restrict i3,
+                           const T* __restrict w1r, const T* __restrict w1i,
+                           const T* __restrict w2r, const T* __restrict w2i,
+                           const T* __restrict w3r, const T* __restrict w3i, int j0, int j1)
+{
+    for (int j = j0; j < j1; ++j) {
+        const T ar0 = r0[j], ai0 = i0[j], ar1 = r1[j], ai1 = i1[j];
+        const T ar2 = r2[j], ai2 = i2[j], ar3 = r3[j], ai3 = i3[j];
+        const T t0r = ar0 + ar2, t0i = ai0 + ai2;
+        const T t1r = ar0 - ar2, t1i = ai0 - ai2;
+        const T t2r = ar1 + ar3, t2i = ai1 + ai3;
+        const T t3r = ai1 - ai3, t3i = ar3 - ar1;  // (a1 - a3) * (-i)
+        r0[j] = t0r + t2r;
+        i0[j] = t0i + t2i;
+        const T ur = t0r - t2r, ui = t0i - t2i;  // bin 2 of the block goes to the second quarter
+        r1[j] = ur * w2r[j] - ui * w2i[j];
+        i1[j] = ur * w2i[j] + ui * w2r[j];
+        const T vr = t1r + t3r, vi = t1i + t3i;  // bin 1 to the third quarter
+        r2[j] = vr * w1r[j] - vi * w1i[j];
+        i2[j] = vr * w1i[j] + vi * w1r[j];
+        const T xr = t1r - t3r, xi = t1i - t3i;  // bin 3 to the last quarter
+        r3[j] = xr * w3r[j] - xi * w3i[j];
+        i3[j] = xr * w3i[j] + xi * w3r[j];
+    }
+}
+
+// Last radix-4 stage: blocks of 4, no twiddles.
+template <class T>
+FFT_INLINE void Radix4Last(T* __restrict re, T* __restrict im, int n)
+{
+    for (int b = 0; b < n; b += 4) {
+        const T ar0 = re[b], ar1 = re[b + 1], ar2 = re[b + 2], ar3 = re[b + 3];
+        const T ai0 = im[b], ai1 = im[b + 1], ai2 = im[b + 2], ai3 = im[b + 3];
+        const T t0r = ar0 + ar2, t0i = ai0 + ai2;
+        const T t1r = ar0 - ar2, t1i = ai0 - ai2;
+        const T t2r = ar1 + ar3, t2i = ai1 + ai3;
+        const T t3r = ai1 - ai3, t3i = ar3 - ar1;
+        re[b] = t0r + t2r;
+        im[b] = t0i + t2i;
+        re[b + 1] = t0r - t2r;
+        im[b + 1] = t0i - t2i;
+        re[b + 2] = t1r + t3r;
+        im[b + 2] = t1i + t3i;
+        re[b + 3] = t1r - t3r;
+        im[b + 3] = t1i - t3i;
+    }
+}
+
+
+// ---- decimation in time: bit-reversed input, natural-order output ----
+template <class T>
+FFT_INLINE void Radix2DitSpan(T* __restrict r0, T* __restrict r1, T* __restrict i0, T* __restrict i1,
+                              const T* __restrict wr, const T* __restrict wi, int j0, int j1)
+{
+    for (int j = j0; j < j1; ++j) {
+        const T ar = r0[j], ai = i0[j];
+        const T br = r1[j] * wr[j] - i1[j] * wi[j];
+        const T bi = r1[j] * wi[j] + i1[j] * wr[j];
+        r0[j] = ar + br;
+        i0[j] = ai + bi;
+        r1[j] = ar - br;
+        i1[j] = ai - bi;
+    }
+}
+
+// The quarters of a block hold the transforms of the samples 4m, 4m + 2, 4m + 1, 4m + 3.
+template <class T>
+FFT_INLINE void Radix4DitSpan(T* __restrict r0, T* __restrict r1, T* __restrict r2, T* __restrict r3,
+                              T* __restrict i0, T* __restrict i1, T* __restrict i2, T* __restrict i3,
+                              const T* __restrict w1r, const T* __restrict w1i,
+                              const T* __restrict w2r, const T* __restrict w2i,
+                              const T* __restrict w3r, const T* __restrict w3i, int j0, int j1)
+{
+    for (int j = j0; j < j1; ++j) {
+        const T b0r = r0[j], b0i = i0[j];
+        const T b2r = r1[j] * w2r[j] - i1[j] * w2i[j], b2i = r1[j] * w2i[j] + i1[j] * w2r[j];
+        const T b1r = r2[j] * w1r[j] - i2[j] * w1i[j], b1i = r2[j] * w1i[j] + i2[j] * w1r[j];
+        const T b3r = r3[j] * w3r[j] - i3[j] * w3i[j], b3i = r3[j] * w3i[j] + i3[j] * w3r[j];
+        const T t0r = b0r + b2r, t0i = b0i + b2i;
+        const T t1r = b0r - b2r, t1i = b0i - b2i;
+        const T t2r = b1r + b3r, t2i = b1i + b3i;
+        const T t3r = b1i - b3i, t3i = b3r - b1r;  // (b1 - b3) * (-i)
+        r0[j] = t0r + t2r;
+        i0[j] = t0i + t2i;
+        r1[j] = t1r + t3r;
+        i1[j] = t1i + t3i;
+        r2[j] = t0r - t2r;
+        i2[j] = t0i - t2i;
+        r3[j] = t1r - t3r;
+        i3[j] = t1i - t3i;
+    }
+}
+
+template <class T>
+FFT_INLINE void Radix4DitFirst(T* __restrict re, T* __restrict im, int n)
+{
+    for (int b = 0; b < n; b += 4) {
+        const T b0r = re[b], b2r = re[b + 1], b1r = re[b + 2], b3r = re[b + 3];
+        const T b0i = im[b], b2i = im[b + 1], b1i = im[b + 2], b3i = im[b + 3];
+        const T t0r = b0r + b2r, t0i = b0i + b2i;
+        const T t1r = b0r - b2r, t1i = b0i - b2i;
+        const T t2r = b1r + b3r, t2i = b1i + b3i;
+        const T t3r = b1i - b3i, t3i = b3r - b1r;
+        re[b] = t0r + t2r;
+        im[b] = t0i + t2i;
+        re[b + 1] = t1r + t3r;
+        im[b + 1] = t1i + t3i;
+        re[b + 2] = t0r - t2r;
+        im[b + 2] = t0i - t2i;
+        re[b + 3] = t1r - t3r;
+        im[b + 3] = t1i - t3i;
+    }
+}
+
+template <class T>
+FFT_INLINE void RunDitStage(T* re, T* im, int n, int radix, int len, const T* tw)
+{
+    if (radix == 2) {
+        const int h = len / 2;
+        for (int b = 0; b < n; b += len)
+            Radix2DitSpan<T>(re + b, re + b + h, im + b, im + b + h, tw, tw + h, 0, h);
+        return;
+    }
+    if (len == 4) {
+        Radix4DitFirst<T>(re, im, n);
+        return;
+    }
+    const int q = len / 4;
+    for (int b = 0; b < n; b += len) {
+        T* r = re + b;
+        T* i = im + b;
+        Radix4DitSpan<T>(r, r + q, r + 2 * q, r + 3 * q, i, i + q, i + 2 * q, i + 3 * q, tw, tw + q,
+                         tw + 2 * q, tw + 3 * q, tw + 4 * q, tw + 5 * q, 0, q);
+    }
+}
+
+// Even and odd samples of real input, in bit-reversed order, as the real and imaginary parts.
+template <class T>
+FFT_INLINE void GatherDeinterleave(const uint32_t* __restrict rev, const T* __restrict in,
+                                   T* __restrict re, T* __restrict im, int n)
+{
+    for (int j = 0; j < n; ++j) {
+        const uint32_t s = rev[j];
+        re[j] = in[2 * s];
+        im[j] = in[2 * s + 1];
+    }
+}
+
+template <class T>
+struct StageArgs {
+    int radix;
+    int length;
+    const T* table;
+};
+
+template <class T>
+FFT_INLINE void RunStage(T* re, T* im, int n, int radix, int len, const T* tw, IFftWorkHook* hook)
+{
+    if (radix == 2) {
+        const int h = len / 2;
+        for (int b = 0; b < n; b += len) {
+            if (!hook) {
+                Radix2Span<T>(re + b, re + b + h, im + b, im + b + h, tw, tw + h, 0, h);
+                continue;
+            }
+            for (int j = 0; j < h; j += kHookChunk) {
+                const int e = j + kHookChunk < h ? j + static_cast<int>(kHookChunk) : h;
+                Radix2Span<T>(re + b, re + b + h, im + b, im + b + h, tw, tw + h, j, e);
+                hook->Work(e - j);
+            }
+        }
+        return;
+    }
+    if (len == 4) {
+        if (!hook) {
+            Radix4Last<T>(re, im, n);
+            return;
+        }
+        for (int b = 0; b < n; b += 4 * static_cast<int>(kHookChunk)) {
+            const int e = b + 4 * kHookChunk < n ? static_cast<int>(4 * kHookChunk) : n - b;
+            Radix4Last<T>(re + b, im + b, e);
+            hook->Work(e / 4);
+        }
+        return;
+    }
+    const int q = len / 4;
+    const T* w1r = tw;
+    const T* w1i = tw + q;
+    const T* w2r = tw + 2 * q;
+    const T* w2i = tw + 3 * q;
+    const T* w3r = tw + 4 * q;
+    const T* w3i = tw + 5 * q;
+    long pending = 0;
+    for (int b = 0; b < n; b += len) {
+        T* r = re + b;
+        T* i = im + b;
+        if (!hook) {
+            Radix4Span<T>(r, r + q, r + 2 * q, r + 3 * q, i, i + q, i + 2 * q, i + 3 * q, w1r, w1i, w2r,
+                          w2i, w3r, w3i, 0, q);
+            continue;
+        }
+        for (int j = 0; j < q; j += kHookChunk) {
+            const int e = j + kHookChunk < q ? j + static_cast<int>(kHookChunk) : q;
+            Radix4Span<T>(r, r + q, r + 2 * q, r + 3 * q, i, i + q, i + 2 * q, i + 3 * q, w1r, w1i,
+                          w2r, w2i, w3r, w3i, j, e);
+            pending += e - j;
+            if (pending >= kHookChunk) {
+                hook->Work(pending);
+                pending = 0;
+            }
+        }
+    }
+    if (hook && pending) hook->Work(pending);
+}
+
+template <class T>
+FFT_INLINE void Gather(const uint32_t* __restrict rev, const T* __restrict inRe,
+                       const T* __restrict inIm, T* __restrict outRe, T* __restrict outIm, int n)
+{
+    for (int k = 0; k < n; ++k) {
+        const uint32_t s = rev[k];
+        outRe[k] = inRe[s];
+        outIm[k] = inIm[s];
+    }
+}
+
+template <class T>
+FFT_INLINE void Deinterleave(const T* __restrict in, T* __restrict re, T* __restrict im, int n)
+{
+    for (int j = 0; j < n; ++j) {
+        re[j] = in[2 * j];
+        im[j] = in[2 * j + 1];
+    }
+}
+
+// From the bit-reversed transform Z of the even/odd samples to the bins of the real input.
+// Calls put(k, Re, Im) for k = 0 .. N.
+template <class T, class Put>
+FFT_INLINE void RealPost(const uint32_t* __restrict rev, const T* __restrict zr,
+                         const T* __restrict zi, const T* __restrict wr, const T* __restrict wi,
+                         int N, Put put)
+{
+    const T z0r = zr[0], z0i = zi[0];
+    put(0, z0r + z0i, T(0));
+    put(N, z0r - z0i, T(0));
+    const T half = T(0.5);
+    for (int k = 1; k <= N / 2; ++k) {
+        const uint32_t sk = rev[k], sm = rev[N - k];
+        const T a = zr[sk], b = zi[sk], c = zr[sm], d = zi[sm];
+        const T er = half * (a + c), ei = half * (b - d);
+        const T orr = half * (b + d), oi = half * (c - a);
+        const T pr = wr[k] * orr - wi[k] * oi;
+        const T pi = wr[k] * oi + wi[k] * orr;
+        put(k, er + pr, ei + pi);
+        put(N - k, er - pr, pi - ei);
+    }
+}
+
+// The same on a transform already in natural order, written so that it vectorises.
+template <class T>
+FFT_INLINE void RealPostPackedNatural(const T* __restrict zr, const T* __restrict zi,
+                                      const T* __restrict wr, const T* __restrict wi, int N,
+                                      T* __restrict out)
+{
+    const int L = 2 * N;
+    out[0] = zr[0] + zi[0];
+    out[N] = zr[0] - zi[0];
+    const T half = T(0.5);
+    const int q = N / 2;
+    // Bins k and N - k for k = 1 .. q - 1; bin q (= N - q) last.
+    for (int k = 1; k < q; ++k) {
+        const T a = zr[k], b = zi[k], c = zr[N - k], d = zi[N - k];
+        const T er = half * (a + c), ei = half * (b - d);
+        const T orr = half * (b + d), oi = half * (c - a);
+        const T pr = wr[k] * orr - wi[k] * oi;
+        const T pi = wr[k] * oi + wi[k] * orr;
+        out[k] = er + pr;
+        out[L - k] = ei + pi;
+        out[N - k] = er - pr;
+        out[N + k] = pi - ei;
+    }
+    if (q >= 1) {
+        const T a = zr[q], b = zi[q];
+        out[q] = a;
+        if (q != N) out[L - q] = -b;
+    }
+}
+
+template <class T>
+FFT_INLINE void RealPostHalf(const uint32_t* rev, const T* zr, const T* zi, const T* wr,
+                             const T* wi, int N, T* __restrict outRe, T* __restrict outIm)
+{
+    RealPost<T>(rev, zr, zi, wr, wi, N, [outRe, outIm](int k, T re, T im) {
+        outRe[k] = re;
+        outIm[k] = im;
+    });
+}
+
+// Bins 0 .. N of a real sequence of 2N points back to the half-length complex sequence Z
+// (the swap of real and imaginary parts is done by the caller's choice of arrays), scaled
+// by 1/(2N).
+template <class T>
+FFT_INLINE void RealPre(const T* __restrict xr, const T* __restrict xi, const T* __restrict wr,
+                        const T* __restrict wi, int N, T* __restrict zr, T* __restrict zi)
+{
+    const T s = T(1) / T(2 * N);
+    zr[0] = s * (xr[0] + xr[N]);
+    zi[0] = s * (xr[0] - xr[N]);
+    for (int k = 1; k <= N / 2; ++k) {
+        const T a = xr[k], b = xi[k], c = xr[N - k], d = xi[N - k];
+        // F_e = (X_k + conj X_{N-k}) / 2, W^k F_o = (X_k - conj X_{N-k}) / 2
+        const T er = a + c, ei = b - d;
+        const T pr = a - c, pi = b + d;
+        // F_o = conj(W^k) * P (|W| = 1)
+        const T orr = wr[k] * pr + wi[k] * pi;
+        const T oi = wr[k] * pi - wi[k] * pr;
+        // Z_k = F_e + i F_o; Z_{N-k} = conj(F_e) + i conj(F_o)
+        zr[k] = s * (er - oi);
+        zi[k] = s * (ei + orr);
+        if (k != N - k) {
+            zr[N - k] = s * (er + oi);
+            zi[N - k] = s * (orr - ei);
+        }
+    }
+}
+
+template <class T>
+FFT_INLINE void Interleave(const uint32_t* __restrict rev, const T* __restrict re,
+                           const T* __restrict im, T* __restrict out, int n)
+{
+    for (int j = 0; j < n; ++j) {
+        const uint32_t s = rev[j];
+        out[2 * j] = re[s];
+        out[2 * j + 1] = im[s];
+    }
+}
+
+// ---- the loop nests, compiled plain and for AVX2 ----
+template <class T>
+FFT_INLINE void AllStages(T* re, T* im, int n, const StageArgs<T>* stages, int count,
+                          IFftWorkHook* hook)
+{
+    int total = 0;
+    for (int s = 0; s < count; ++s) total += stages[s].radix == 2 ? 1 : 2;
+    int done = 0;
+    for (int s = 0; s < count; ++s) {
+        RunStage<T>(re, im, n, stages[s].radix, stages[s].length, stages[s].table, hook);
+        const int log2 = stages[s].radix == 2 ? 1 : 2;
+        if (hook)
+            for (int k = 0; k < log2; ++k) hook->Stage(done + k, total);
+        done += log2;
+    }
+}
+
+// Real forward transform: gather the samples in bit-reversed order, decimation-in-time stages
+// (smallest first), then the split into the bins of the real input.
+template <class T>
+FFT_INLINE void RealForward(const uint32_t* rev, const T* in, T* re, T* im, int N,
+                            const StageArgs<T>* stages, int count, const T* wr, const T* wi, T* out)
+{
+    GatherDeinterleave<T>(rev, in, re, im, N);
+    for (int s = count - 1; s >= 0; --s) RunDitStage<T>(re, im, N, stages[s].radix, stages[s].length, stages[s].table);
+    RealPostPackedNatural<T>(re, im, wr, wi, N, out);
+}
+
+#define FFT_DEFINE_VARIANTS(T, SUFFIX)                                                                  \
+    __attribute__((target("avx2,fma"))) void AllStagesAvx2##SUFFIX(T* re, T* im, int n,               \
+                                                                   const StageArgs<T>* st, int c,     \
+                                                                   IFftWorkHook* h)                   \
+    {                                                                                                  \
+        AllStages<T>(re, im, n, st, c, h);                                                             \
+    }                                                                                                  \
+    void AllStagesPlain##SUFFIX(T* re, T* im, int n, const StageArgs<T>* st, int c, IFftWorkHook* h)  \
+    {                                                                                                  \
+        AllStages<T>(re, im, n, st, c, h);                                                             \
+    }                                                                                                  \
+    __attribute__((target("avx2,fma"))) void NaturalAvx2##SUFFIX(const uint32_t* rev, T* zr, T* zi,   \
+                                                                 T* sr, T* si, const T* wr,           \
+                                                                 const T* wi, int N, T* out)          \
+    {                                                                                                  \
+        Gather<T>(rev, zr, zi, sr, si, N);                                                             \
+        RealPostPackedNatural<T>(sr, si, wr, wi, N, out);                                              \
+    }                                                                                                  \
+    void NaturalPlain##SUFFIX(const uint32_t* rev, T* zr, T* zi, T* sr, T* si, const T* wr,            \
+                              const T* wi, int N, T* out)                                              \
+    {                                                                                                  \
+        Gather<T>(rev, zr, zi, sr, si, N);                                                             \
+        RealPostPackedNatural<T>(sr, si, wr, wi, N, out);                                              \
+    }                                                                                                  \
+    __attribute__((target("avx2,fma"))) void DeinterleaveAvx2##SUFFIX(const T* in, T* re, T* im,     \
+                                                                      int n)                          \
+    {                                                                                                  \
+        Deinterleave<T>(in, re, im, n);                                                                \
+    }                                                                                                  \
+    void DeinterleavePlain##SUFFIX(const T* in, T* re, T* im, int n) { Deinterleave<T>(in, re, im, n); } \
+    __attribute__((target("avx2,fma"))) void RealForwardAvx2##SUFFIX(                                 \
+        const uint32_t* rev, const T* in, T* re, T* im, int N, const StageArgs<T>* st, int c,          \
+        const T* wr, const T* wi, T* out)                                                              \
+    {                                                                                                  \
+        RealForward<T>(rev, in, re, im, N, st, c, wr, wi, out);                                        \
+    }                                                                                                  \
+    void RealForwardPlain##SUFFIX(const uint32_t* rev, const T* in, T* re, T* im, int N,              \
+                                  const StageArgs<T>* st, int c, const T* wr, const T* wi, T* out)     \
+    {                                                                                                  \
+        RealForward<T>(rev, in, re, im, N, st, c, wr, wi, out);                                        \
+    }
+
+FFT_DEFINE_VARIANTS(float, F)
+FFT_DEFINE_VARIANTS(double, D)
+
+void AllStagesDispatch(float* re, float* im, int n, const StageArgs<float>* st, int c, IFftWorkHook* h)
+{
+    HasAvx2() ? AllStagesAvx2F(re, im, n, st, c, h) : AllStagesPlainF(re, im, n, st, c, h);
+}
+void AllStagesDispatch(double* re, double* im, int n, const StageArgs<double>* st, int c,
+                       IFftWorkHook* h)
+{
+    HasAvx2() ? AllStagesAvx2D(re, im, n, st, c, h) : AllStagesPlainD(re, im, n, st, c, h);
+}
+void NaturalDispatch(const uint32_t* rev, float* zr, float* zi, float* sr, float* si,
+                     const float* wr, const float* wi, int N, float* out)
+{
+    HasAvx2() ? NaturalAvx2F(rev, zr, zi, sr, si, wr, wi, N, out)
+              : NaturalPlainF(rev, zr, zi, sr, si, wr, wi, N, out);
+}
+void NaturalDispatch(const uint32_t* rev, double* zr, double* zi, double* sr, double* si,
+                     const double* wr, const double* wi, int N, double* out)
+{
+    HasAvx2() ? NaturalAvx2D(rev, zr, zi, sr, si, wr, wi, N, out)
+              : NaturalPlainD(rev, zr, zi, sr, si, wr, wi, N, out);
+}
+template <class T>
+void RealForwardDispatch(const uint32_t* rev, const T* in, T* re, T* im, int N, const StageArgs<T>* st,
+                         int c, const T* wr, const T* wi, T* out)
+{
+    if constexpr (sizeof(T) == sizeof(float))
+        HasAvx2() ? RealForwardAvx2F(rev, in, re, im, N, st, c, wr, wi, out)
+                  : RealForwardPlainF(rev, in, re, im, N, st, c, wr, wi, out);
+    else
+        HasAvx2() ? RealForwardAvx2D(rev, in, re, im, N, st, c, wr, wi, out)
+                  : RealForwardPlainD(rev, in, re, im, N, st, c, wr, wi, out);
+}
+
+void DeinterleaveDispatch(const float* in, float* re, float* im, int n)
+{
+    HasAvx2() ? DeinterleaveAvx2F(in, re, im, n) : DeinterleavePlainF(in, re, im, n);
+}
+void DeinterleaveDispatch(const double* in, double* re, double* im, int n)
+{
+    HasAvx2() ? DeinterleaveAvx2D(in, re, im, n) : DeinterleavePlainD(in, re, im, n);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+template <class T>
+CComplexPlan<T>::CComplexPlan(int n, IFftWorkHook* hook) : m_n(n)
+{
+    while ((1 << m_log2) < n) ++m_log2;
+    long pending = 0;
+    auto made = [&](long entries) {
+        if (!hook) return;
+        pending += entries;
+        if (pending >= 500) {
+            hook->Work(pending);
+            pending = 0;
+        }
+    };
+    int len = n;
+    if (m_log2 % 2 == 1) {
+        m_stages.push_back({2, len, m_twiddles.size()});
+        const int h = len / 2;
+        const size_t at = m_twiddles.size();
+        m_twiddles.resize(at + 2 * h);
+        for (int j = 0; j < h; ++j) {
+            long double c, s;
+            Twiddle(j, len, c, s);
+            m_twiddles[at + j] = static_cast<T>(c);
+            m_twiddles[at + h + j] = static_cast<T>(s);
+            made(1);
+        }
+        len /= 2;
+    }
+    for (; len >= 4; len /= 4) {
+        m_stages.push_back({4, len, m_twiddles.size()});
+        if (len == 4) break;
+        const int q = len / 4;
+        const size_t at = m_twiddles.size();
+        m_twiddles.resize(at + 6 * q);
+        for (int j = 0; j < q; ++j) {
+            for (int r = 1; r <= 3; ++r) {
+                long double c, s;
+                Twiddle(static_cast<long>(r) * j, len, c, s);
+                m_twiddles[at + (2 * r - 2) * q + j] = static_cast<T>(c);
+                m_twiddles[at + (2 * r - 1) * q + j] = static_cast<T>(s);
+            }
+            made(1);
+        }
+    }
+    m_rev.resize(n);
+    for (int k = 0; k < n; ++k) {
+        uint32_t r = 0;
+        for (int b = 0; b < m_log2; ++b)
+            if (k & (1 << b)) r |= 1u << (m_log2 - 1 - b);
+        m_rev[k] = r;
+    }
+    if (hook && pending) hook->Work(pending);
+}
+
+template <class T>
+int CComplexPlan<T>::StageArguments(void* out) const
+{
+    auto* args = static_cast<StageArgs<T>*>(out);
+    const int count = static_cast<int>(m_stages.size());
+    for (int s = 0; s < count; ++s)
+        args[s] = {m_stages[s].radix, m_stages[s].length, m_twiddles.data() + m_stages[s].table};
+    return count;
+}
+
+template <class T>
+void CComplexPlan<T>::ForwardBitReversed(T* re, T* im, IFftWorkHook* hook) const
+{
+    StageArgs<T> args[40];
+    const int count = static_cast<int>(m_stages.size());
+    for (int s = 0; s < count; ++s)
+        args[s] = {m_stages[s].radix, m_stages[s].length, m_twiddles.data() + m_stages[s].table};
+    AllStagesDispatch(re, im, m_n, args, count, hook);
+}
+
+template <class T>
+void CComplexPlan<T>::Unscramble(const T* inRe, const T* inIm, T* outRe, T* outIm) const
+{
+    Gather<T>(m_rev.data(), inRe, inIm, outRe, outIm, m_n);
+}
+
+template <class T>
+void CComplexPlan<T>::Forward(T* re, T* im, T* scratchRe, T* scratchIm, IFftWorkHook* hook) const
+{
+    ForwardBitReversed(re, im, hook);
+    Gather<T>(m_rev.data(), re, im, scratchRe, scratchIm, m_n);
+    for (int k = 0; k < m_n; ++k) {
+        re[k] = scratchRe[k];
+        im[k] = scratchIm[k];
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+template <class T>
+CRealPlan<T>::CRealPlan(int length) : m_length(length), m_half(length / 2)
+{
+    m_complex = std::make_unique<CComplexPlan<T>>(m_half);
+    const int quarter = m_half / 2;
+    m_wr.resize(quarter + 1);
+    m_wi.resize(quarter + 1);
+    for (int k = 0; k <= quarter; ++k) {
+        long double c, s;
+        Twiddle(k, length, c, s);
+        m_wr[k] = static_cast<T>(c);
+        m_wi[k] = static_cast<T>(s);
+    }
+    m_re.resize(m_half);
+    m_im.resize(m_half);
+    m_re2.resize(m_half);
+    m_im2.resize(m_half);
+}
+
+template <class T>
+void CRealPlan<T>::ForwardPacked(const T* in, T* out, IFftWorkHook* hook) const
+{
+    if (hook) {
+        DeinterleaveDispatch(in, m_re.data(), m_im.data(), m_half);
+        m_complex->ForwardBitReversed(m_re.data(), m_im.data(), hook);
+        NaturalDispatch(m_complex->BitReverse(), m_re.data(), m_im.data(), m_re2.data(),
+                        m_im2.data(), m_wr.data(), m_wi.data(), m_half, out);
+        return;
+    }
+    StageArgs<T> args[40];
+    const int count = m_complex->StageArguments(args);
+    RealForwardDispatch<T>(m_complex->BitReverse(), in, m_re.data(), m_im.data(), m_half, args, count,
+                           m_wr.data(), m_wi.data(), out);
+}
+
+template <class T>
+void CRealPlan<T>::ForwardHalf(const T* in, T* outRe, T* outIm, IFftWorkHook* hook) const
+{
+    DeinterleaveDispatch(in, m_re.data(), m_im.data(), m_half);
+    m_complex->ForwardBitReversed(m_re.data(), m_im.data(), hook);
+    RealPostHalf<T>(m_complex->BitReverse(), m_re.data(), m_im.data(), m_wr.data(), m_wi.data(),
+                    m_half, outRe, outIm);
+}
+
+template <class T>
+void CRealPlan<T>::InverseHalf(const T* inRe, const T* inIm, T* out) const
+{
+    // The inverse is the forward transform of the swapped parts: Z goes in with its real part
+    // in the imaginary array and back.
+    RealPre<T>(inRe, inIm, m_wr.data(), m_wi.data(), m_half, m_im.data(), m_re.data());
+    m_complex->ForwardBitReversed(m_re.data(), m_im.data());
+    Interleave<T>(m_complex->BitReverse(), m_im.data(), m_re.data(), out, m_half);
+}
+
+template class CComplexPlan<float>;
+template class CComplexPlan<double>;
+template class CRealPlan<float>;
+template class CRealPlan<double>;
+
+}  // namespace fft_detail

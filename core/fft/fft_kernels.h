@@ -1,0 +1,91 @@
+#pragma once
+// The arithmetic under the two FFT engines: a split-format (separate real and imaginary
+// arrays) radix-4 decimation-in-frequency complex transform, and real-input transforms built
+// on the complex one of half the length. The engines decide what goes in and comes out; these
+// plans only compute. Hot loops are built twice (plain and AVX2/FMA) and chosen at run time.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace fft_detail {
+
+// Lets long transforms hand control away now and then: Work is told how many butterflies or
+// table entries have been done since its last call; Stage after each of the log2 stages.
+class IFftWorkHook {
+public:
+    virtual ~IFftWorkHook() = default;
+    virtual void Work(long units) = 0;
+    virtual void Stage(int done, int total) = 0;
+};
+
+template <class T>
+class CComplexPlan {
+public:
+    // n a power of two, at least 1. The hook (may be null) is told of the table entries made.
+    explicit CComplexPlan(int n, IFftWorkHook* hook = nullptr);
+
+    int Size() const { return m_n; }
+    int Log2Size() const { return m_log2; }
+
+    // Forward transform X_k = sum x_j e^(-2 pi i jk/n), unscaled, in place; the result is left
+    // in bit-reversed order (see BitReverse).
+    void ForwardBitReversed(T* re, T* im, IFftWorkHook* hook = nullptr) const;
+    // Gathers the bit-reversed result into natural order: out[k] = in[rev(k)].
+    void Unscramble(const T* inRe, const T* inIm, T* outRe, T* outIm) const;
+    // Forward, natural order. The inverse (positive exponent, unscaled) is the forward
+    // transform with the real and imaginary arrays exchanged.
+    void Forward(T* re, T* im, T* scratchRe, T* scratchIm, IFftWorkHook* hook = nullptr) const;
+
+    const uint32_t* BitReverse() const { return m_rev.data(); }
+    // The stages as the loop nests take them (an array of at least 40 entries); their count.
+    int StageArguments(void* out) const;
+
+private:
+    struct Stage {
+        int radix;   // 2 or 4
+        int length;  // block length of the stage
+        size_t table; // offset of its twiddles
+    };
+    int m_n = 1;
+    int m_log2 = 0;
+    std::vector<Stage> m_stages;
+    std::vector<T> m_twiddles;
+    std::vector<uint32_t> m_rev;
+};
+
+// Real-input transform of length L = 2N (L >= 2) through a complex transform of N points.
+template <class T>
+class CRealPlan {
+public:
+    explicit CRealPlan(int length);
+
+    int Length() const { return m_length; }
+
+    // Forward transform of L reals into the packed form: out[k] = Re X_k for 0 <= k <= L/2,
+    // out[L - k] = Im X_k for 0 < k < L/2. in and out may be the same array.
+    void ForwardPacked(const T* in, T* out, IFftWorkHook* hook = nullptr) const;
+    // Forward transform into separate real and imaginary parts of bins 0 .. L/2 (L/2 + 1 each).
+    void ForwardHalf(const T* in, T* outRe, T* outIm, IFftWorkHook* hook = nullptr) const;
+    // Inverse of ForwardHalf, scaled by 1/L: L reals from bins 0 .. L/2.
+    void InverseHalf(const T* inRe, const T* inIm, T* out) const;
+
+private:
+    void Post(T* outRe, T* outIm) const;
+    int m_length = 2;
+    int m_half = 1;
+    std::unique_ptr<CComplexPlan<T>> m_complex;
+    std::vector<T> m_wr;  // cos(2 pi k / L), k = 0 .. L/4
+    std::vector<T> m_wi;  // -sin(2 pi k / L)
+    mutable std::vector<T> m_re;
+    mutable std::vector<T> m_im;
+    mutable std::vector<T> m_re2;
+    mutable std::vector<T> m_im2;
+};
+
+extern template class CComplexPlan<float>;
+extern template class CComplexPlan<double>;
+extern template class CRealPlan<float>;
+extern template class CRealPlan<double>;
+
+}  // namespace fft_detail
