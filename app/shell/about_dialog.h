@@ -1,0 +1,24 @@
+#pragma once
+// The About box: the program's version, the FTIR server's version and the chemical database's
+// version; "n/a" for what cannot be asked.
+
+#include <QDialog>
+
+class IFtirServerDispatch;
+class IChemicalDatabase;
+class QLabel;
+
+class CAboutDlg : public QDialog {
+    Q_OBJECT
+public:
+    CAboutDlg(IFtirServerDispatch* ftirServer, IChemicalDatabase* chemicalDatabase, QWidget* parent = nullptr);
+
+    QString ProgramVersion() const;
+    QString FtirDriverVersion() const;
+    QString DatabaseVersion() const;
+
+private:
+    QLabel* m_programVersion;
+    QLabel* m_ftirVersion;
+    QLabel* m_databaseVersion;
+};

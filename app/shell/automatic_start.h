@@ -1,0 +1,35 @@
+#pragma once
+// The automatic start entry: an XDG autostart file that starts Sorvane after the user logs in,
+// with a macro to run and the working directory.
+//
+//   $XDG_CONFIG_HOME/autostart/sorvane.desktop
+//   Exec="<program>" "<macro file>" "-StartIn:<working directory>"   (each quoted when needed)
+//
+// Starting before login has no freedesktop counterpart; such an entry is never found.
+
+#include <string>
+
+struct CAutomaticStartEntry {
+    bool found = false;          // an entry exists
+    bool readable = true;        // it holds an Exec line we can take apart
+    std::string programPath;
+    std::string macroFile;
+    std::string workingDirectory;
+};
+
+std::string AutomaticStartEntryPath();
+
+// The file's text for these values (an empty macro or directory is left out).
+std::string BuildAutomaticStartEntry(const std::string& programPath, const std::string& macroFile,
+                                     const std::string& workingDirectory);
+// Takes an entry's text apart by the Desktop Entry quoting rules.
+CAutomaticStartEntry ParseAutomaticStartEntry(const std::string& content);
+
+// Reads the entry of the current user (found false when there is none).
+CAutomaticStartEntry ReadAutomaticStartEntry();
+// Replaces the entry through a temporary file and a rename. False with a message naming the
+// file and the cause.
+bool WriteAutomaticStartEntry(const std::string& programPath, const std::string& macroFile,
+                              const std::string& workingDirectory, std::string& error);
+// Removes the entry; true when none is left.
+bool RemoveAutomaticStartEntry(std::string& error);

@@ -1,0 +1,124 @@
+#include "app/shell/command_line.h"
+
+#include <algorithm>
+#include <cctype>
+
+const char* const kStartInSwitch = "StartIn";
+
+namespace {
+std::string Upper(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return text;
+}
+
+bool EqualsNoCase(const std::string& a, const char* b) { return Upper(a) == Upper(b); }
+
+bool StartsWithNoCase(const std::string& text, const std::string& prefix)
+{
+    return text.size() >= prefix.size() && Upper(text.substr(0, prefix.size())) == Upper(prefix);
+}
+
+bool IsStartInSeparator(char c) { return c == ':' || c == ';' || c == '-' || c == '='; }
+
+// Names after a '/' that are taken as flags.
+bool IsKnownSlashFlag(const std::string& text)
+{
+    static const char* const kNames[] = {"REGSERVER", "Embedding", "Automation", "Register",
+                                         "Unregister", "Unregserver", "dde", "p", "pt"};
+    for (const char* name : kNames)
+        if (EqualsNoCase(text, name)) return true;
+    // "StartIn" alone, or followed by a separator or by the folder's own '/'.
+    if (!StartsWithNoCase(text, kStartInSwitch)) return false;
+    const std::string rest = text.substr(std::string(kStartInSwitch).size());
+    return rest.empty() || IsStartInSeparator(rest[0]) || rest[0] == '/';
+}
+} // namespace
+
+bool IsCommandLineFlag(const std::string& argument, std::string& flagText)
+{
+    if (argument.size() < 2) return false;
+    if (argument[0] == '-') {
+        flagText = argument.substr(1);
+        return true;
+    }
+    if (argument[0] == '/' && IsKnownSlashFlag(argument.substr(1))) {
+        flagText = argument.substr(1);
+        return true;
+    }
+    return false;
+}
+
+void CRegistrationCommandLineInfo::ParseParam(const std::string& param, bool isFlag, bool isLast)
+{
+    if (isFlag && EqualsNoCase(param, "REGSERVER")) {
+        m_bRegisterServer = true;
+        return;
+    }
+    if (isFlag && StartsWithNoCase(param, kStartInSwitch)) {
+        std::string rest = param.substr(std::string(kStartInSwitch).size());
+        if (!rest.empty() && IsStartInSeparator(rest[0])) rest.erase(0, 1);
+        m_strStartInDirectory = rest;
+        m_bStartIn = true;
+        return;
+    }
+    if (isFlag)
+        ParseApplicationFlag(param);
+    else
+        ParseApplicationParam(param);
+    (void)isLast;
+}
+
+void CRegistrationCommandLineInfo::ParseApplicationFlag(const std::string& flag)
+{
+    if (EqualsNoCase(flag, "pt")) {
+        m_nShellCommand = FilePrintTo;
+        m_nPrinterArgsWanted = 3;
+    } else if (EqualsNoCase(flag, "p")) {
+        m_nShellCommand = FilePrint;
+    } else if (EqualsNoCase(flag, "Unregister") || EqualsNoCase(flag, "Unregserver")) {
+        m_nShellCommand = AppUnregister;
+    } else if (EqualsNoCase(flag, "Register")) {
+        m_nShellCommand = AppRegister;
+    } else if (EqualsNoCase(flag, "dde")) {
+        m_nShellCommand = FileDDE;
+    } else if (EqualsNoCase(flag, "Embedding")) {
+        m_bRunEmbedded = true;
+        m_bShowSplash = false;
+    } else if (EqualsNoCase(flag, "Automation")) {
+        m_bRunAutomated = true;
+        m_bShowSplash = false;
+    }
+    // Unknown flags are ignored, as the class library does.
+}
+
+void CRegistrationCommandLineInfo::ParseApplicationParam(const std::string& param)
+{
+    if (m_strFileName.empty()) {
+        m_strFileName = param;
+        if (m_nShellCommand == FileNew) m_nShellCommand = FileOpen;
+        return;
+    }
+    if (m_nShellCommand == FilePrintTo && m_nPrinterArgsWanted > 0) {
+        std::string* targets[] = {&m_strPrinterName, &m_strDriverName, &m_strPortName};
+        *targets[3 - m_nPrinterArgsWanted] = param;
+        --m_nPrinterArgsWanted;
+    }
+}
+
+void ParseCommandLine(const std::vector<std::string>& arguments, CRegistrationCommandLineInfo& info)
+{
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        std::string flag;
+        const bool isFlag = IsCommandLineFlag(arguments[i], flag);
+        info.ParseParam(isFlag ? flag : arguments[i], isFlag, i + 1 == arguments.size());
+    }
+}
+
+bool IsMacroFileArgument(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return name.size() > 4 && Upper(name.substr(name.size() - 4)) == ".MAC";
+}

@@ -1,0 +1,20 @@
+#pragma once
+// The program's help: help/index.html beside the program, one anchor per topic
+// ("index.html#topic-122"), opened in the desktop's browser. The opener can be replaced (tests
+// record what would be opened).
+
+#include <QUrl>
+
+#include <functional>
+#include <string>
+
+using HelpOpener = std::function<bool(const QUrl&)>;
+
+// Replaces the opener; an empty one restores QDesktopServices::openUrl.
+void SetHelpOpener(HelpOpener opener);
+
+// The help file's path: the program folder's help/index.html.
+std::string GetHelpFilePath();
+
+// Opens the contents (topic 0) or one topic. A missing help file is named in a box; false then.
+bool OpenHelpTopic(int topic = 0);

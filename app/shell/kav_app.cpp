@@ -1,0 +1,190 @@
+#include "app/shell/kav_app.h"
+
+#include "app/shell/main_frame.h"
+#include "app/shell/shell_registration.h"
+#include "app/shell/splash_window.h"
+#include "core/util/app_paths.h"
+#include "core/util/program_path.h"
+#include "core/util/status_message_log.h"
+#include "platform/settings_store.h"
+#include "platform/status_reporting.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <ctime>
+#include <iostream>
+#include <unistd.h>
+
+CKavApp* CKavApp::s_instance = nullptr;
+
+namespace {
+int64_t LocalMidnightFirstOf1971()
+{
+    std::tm tm{};
+    tm.tm_year = 71;
+    tm.tm_mday = 1;
+    tm.tm_isdst = -1;
+    return static_cast<int64_t>(std::mktime(&tm));
+}
+
+std::string WithTrailingSlash(std::string folder)
+{
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    return folder;
+}
+
+std::string CurrentDirectory()
+{
+    char buffer[4096];
+    return getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string(".");
+}
+} // namespace
+
+CKavApp::CKavApp(CServiceSeams seams)
+    : m_tMacroStartTime(LocalMidnightFirstOf1971()), m_tLastUserStopTime(m_tMacroStartTime),
+      m_seams(std::move(seams)), m_installInteraction(m_interaction)
+{
+    s_instance = this;
+    InstallApplicationMemoryPool(&m_MemoryPool);
+}
+
+CKavApp::~CKavApp()
+{
+    m_mainFrame.reset();
+    if (m_splashFilter && qApp) qApp->removeEventFilter(m_splashFilter.get());
+    InstallApplicationMemoryPool(nullptr);
+    if (s_instance == this) s_instance = nullptr;
+}
+
+std::string CKavApp::GetProgramFolder() { return ::GetProgramFolder(); }
+std::string CKavApp::GetStartDirectory() { return ::GetStartDirectory(); }
+
+bool CKavApp::InitInstance(const std::vector<std::string>& arguments)
+{
+    // The start directory and the program folder.
+    SetStartDirectory(WithTrailingSlash(CurrentDirectory()));
+    const std::string programFile = GetProgramFilePath();
+    SetProgramFolder(programFile.substr(0, programFile.find_last_of('/') + 1));
+
+    ParseCommandLine(arguments, m_cmdInfo);
+    const bool registering = m_cmdInfo.m_bRegisterServer;
+    const bool unregistering = m_cmdInfo.m_nShellCommand == CRegistrationCommandLineInfo::AppUnregister;
+
+    if (m_cmdInfo.m_bStartIn) {
+        std::string directory = m_cmdInfo.GetStartInDirectory();
+        if (!directory.empty() && QFileInfo::exists(QString::fromStdString(directory))) {
+            while (directory.size() > 1 && directory.back() == '/') directory.pop_back();
+            if (chdir(directory.c_str()) == 0) SetStartDirectory(WithTrailingSlash(directory));
+        } else {
+            // A folder that does not exist: the program folder, and the current directory stays.
+            SetStartDirectory(GetProgramFolder());
+        }
+    }
+
+    if (registering || unregistering) {
+        const bool ok = unregistering ? UnregisterFromDesktop() : RegisterWithDesktop();
+        m_nExitCode = ok ? 0 : 1;
+        return false;
+    }
+
+    m_splashFilter = std::make_unique<CSplashInputFilter>();
+    qApp->installEventFilter(m_splashFilter.get());
+    (new CMorvelLogo)->Create();
+
+    m_mainFrame = std::make_unique<CMainFrame>(m_seams, m_RemoteViewCollection);
+    if (!m_mainFrame->Create()) {
+        m_nExitCode = 1;
+        return false;
+    }
+    m_interaction.SetStatusBar(m_mainFrame->GetStatusBar());
+    QObject::connect(m_mainFrame.get(), &CMainFrame::FrameClosed, qApp, [] { QCoreApplication::exit(0); },
+                     Qt::QueuedConnection);
+
+    // The status message log of this run and the station's own definition file.
+    m_mainFrame->m_StatusMessageLog->Open(0);
+    SetStatusLogSink(m_mainFrame->m_StatusMessageLog.get());
+    m_seams.stationDefinitionFile->OpenActiveFile(m_mainFrame->GetRemoteAccessDefinitionFolder());
+
+    // Normal starts refresh the desktop registration quietly.
+    std::string error;
+    if (!RegisterShellFileTypes(GetProgramFilePath(), DesktopDatabaseUpdate::Background, error))
+        ShowStatusMessage(error, true);
+
+    if (m_cmdInfo.m_bRunEmbedded || m_cmdInfo.m_bRunAutomated) return true;
+
+    m_mainFrame->showMaximized();
+    m_mainFrame->GetMdiClientRect();
+    m_mainFrame->ConnectServices();
+
+    const std::string& file = m_cmdInfo.m_strFileName;
+    if (!file.empty() && IsMacroFileArgument(file)) {
+        ShowStatusMessage("Running macro " + file, true);
+        m_seams.macroInterpreter->RunMacroFile(file);
+        return true;
+    }
+    if (!file.empty() && (m_cmdInfo.m_nShellCommand == CRegistrationCommandLineInfo::FileOpen ||
+                          m_cmdInfo.m_nShellCommand == CRegistrationCommandLineInfo::FilePrint ||
+                          m_cmdInfo.m_nShellCommand == CRegistrationCommandLineInfo::FilePrintTo)) {
+        const std::string path = QFileInfo(QString::fromStdString(file)).absoluteFilePath().toStdString();
+        if (!m_seams.documents->OpenDocumentFile(path)) {
+            m_nExitCode = 1;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CKavApp::RegisterWithDesktop()
+{
+    std::string error;
+    if (RegisterShellFileTypes(GetProgramFilePath(), DesktopDatabaseUpdate::Wait, error)) return true;
+    ReportRegistrationFailure(error);
+    return false;
+}
+
+bool CKavApp::UnregisterFromDesktop()
+{
+    std::string error;
+    if (!UnregisterShellFileTypes(DesktopDatabaseUpdate::Wait, error)) {
+        ReportRegistrationFailure(error);
+        return false;
+    }
+    // The per-user profile goes as well.
+    const std::string profile = UserProfile().GetPath();
+    if (std::remove(profile.c_str()) != 0 && errno != ENOENT) {
+        ReportRegistrationFailure("Cannot remove " + profile + ": " + std::strerror(errno));
+        return false;
+    }
+    ResetSettingsStores();
+    return true;
+}
+
+void CKavApp::ReportRegistrationFailure(const std::string& message)
+{
+    std::cerr << "sorvane: " << message << std::endl;
+}
+
+int CKavApp::ExitInstance(int loopResult)
+{
+    m_mainFrame.reset();
+    return loopResult != 0 ? loopResult : m_nExitCode;
+}
+
+int SorvaneMain(int argc, char** argv)
+{
+    std::unique_ptr<QApplication> ownApplication;
+    if (!QApplication::instance()) ownApplication = std::make_unique<QApplication>(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Sorvane"));
+    QApplication::setOrganizationName(QStringLiteral("Halvern"));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+    CKavApp app;
+    if (!app.InitInstance(arguments)) return app.GetExitCode();
+    const int result = QApplication::exec();
+    return app.ExitInstance(result);
+}

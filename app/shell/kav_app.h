@@ -1,0 +1,73 @@
+#pragma once
+// The application object of Sorvane: start-up (command line, start directory, splash, main
+// frame, status log, desktop registration, services, a macro or file argument) and shut-down.
+
+#include "app/shell/command_line.h"
+#include "app/shell/qt_user_interaction.h"
+#include "app/shell/remote_view_collection.h"
+#include "app/shell/service_seams.h"
+#include "core/util/memory_pool.h"
+
+#include <QPointer>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CMainFrame;
+class CSplashInputFilter;
+
+class CKavApp {
+public:
+    explicit CKavApp(CServiceSeams seams = CServiceSeams());
+    ~CKavApp();
+    CKavApp(const CKavApp&) = delete;
+    CKavApp& operator=(const CKavApp&) = delete;
+
+    // The one application object, or null.
+    static CKavApp* Instance() { return s_instance; }
+
+    // Start-up; false ends the program before the event loop (GetExitCode then says how).
+    bool InitInstance(const std::vector<std::string>& arguments);
+    // Shut-down after the event loop; returns the exit code.
+    int ExitInstance(int loopResult);
+    int GetExitCode() const { return m_nExitCode; }
+
+    // Both end in '/'.
+    static std::string GetProgramFolder();
+    static std::string GetStartDirectory();
+
+    CMainFrame* GetMainFrame() const { return m_mainFrame.get(); }
+    CServiceSeams& GetSeams() { return m_seams; }
+    CRemoteViewCollection& GetRemoteViewCollection() { return m_RemoteViewCollection; }
+    CMemoryPool& GetMemoryPool() { return m_MemoryPool; }
+    const CRegistrationCommandLineInfo& GetCommandLineInfo() const { return m_cmdInfo; }
+    CQtUserInteraction& GetUserInteraction() { return m_interaction; }
+
+    // The chemical setup's comparison with the chemical database shows its box only while set.
+    bool m_bReportDatabaseErrors = true;
+    // Seconds since 1970 of the last macro start and the last user stop.
+    int64_t m_tMacroStartTime;
+    int64_t m_tLastUserStopTime;
+
+private:
+    bool RegisterWithDesktop();
+    bool UnregisterFromDesktop();
+    void ReportRegistrationFailure(const std::string& message);
+
+    static CKavApp* s_instance;
+    CServiceSeams m_seams;
+    CQtUserInteraction m_interaction;
+    CScopedUserInteraction m_installInteraction;
+    CMemoryPool m_MemoryPool;
+    CRemoteViewCollection m_RemoteViewCollection;
+    CRegistrationCommandLineInfo m_cmdInfo;
+    std::unique_ptr<CSplashInputFilter> m_splashFilter;
+    std::unique_ptr<CMainFrame> m_mainFrame;
+    int m_nExitCode = 0;
+};
+
+// The program's entry: makes the application object, starts it, runs the event loop and shuts
+// down. Uses the QApplication that exists, or makes one. Returns the process's exit code.
+int SorvaneMain(int argc, char** argv);

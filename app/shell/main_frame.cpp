@@ -1,0 +1,457 @@
+#include "app/shell/main_frame.h"
+
+#include "app/shell/about_dialog.h"
+#include "app/shell/automatic_start.h"
+#include "app/shell/automatic_start_dialog.h"
+#include "app/shell/command_ids.h"
+#include "app/shell/file_locations_dialog.h"
+#include "app/shell/help_opener.h"
+#include "app/shell/remote_view_collection.h"
+#include "app/shell/service_seams.h"
+#include "app/shell/toolbar_icons.h"
+#include "app/shell/view_title_dialog.h"
+#include "core/util/app_paths.h"
+#include "core/util/memory_pool.h"
+#include "core/util/program_path.h"
+#include "core/util/status_message_log.h"
+#include "platform/settings_store.h"
+#include "platform/status_reporting.h"
+#include "platform/string_table.h"
+#include "platform/user_interaction.h"
+
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QStatusTipEvent>
+#include <QTimerEvent>
+#include <QToolBar>
+#include <QWhatsThis>
+
+#include <ctime>
+
+namespace {
+const CStringTableRegistration kTexts{
+    {2097, "Cannot close the document while frame processing is active. Click on Stop before closing the document "
+           "or exiting the program.\n\n If Stop was already clicked, choose No to wait for the aborted activity to "
+           "terminate or choose Yes to close the document."},
+    {2137, "Close even though frame processing is active?"},
+    {59396, "Unable to open the Molvex database file.\nMake sure no other application has the file open and the "
+            "proper drivers are installed.\n"},
+};
+
+const char* const kOptions = "Options";
+constexpr int kScheduleTimerMaxSeconds = 64;
+constexpr int kScheduleTimerStepSeconds = 65;
+} // namespace
+
+CMainFrame::CMainFrame(CServiceSeams& seams, CRemoteViewCollection& remoteViews)
+    : m_StatusMessageLog(std::make_unique<CStatusMessageLog>(
+          [this] { return m_FileLocations.GetPath(CFileLocations::kSessionLogAndDiscardFiles); })),
+      m_strCurrentMachine("LocalMachine"), m_strLocalMachine("LocalMachine"), m_seams(seams),
+      m_remoteViews(remoteViews), m_clock([] { return static_cast<int64_t>(std::time(nullptr)); })
+{
+    m_bPromptForMissingFilesOnOpen = GetProfileInt(kOptions, "PromptForMissingFilesOnOpen", 0) != 0;
+    m_bRemoteUpdateOfResultsOnly = GetProfileInt(kOptions, "RemoteUpdateOfResultsOnly", 1) != 0;
+    m_nRemoteUpdateInterval = static_cast<unsigned>(GetProfileInt(kOptions, "RemoteUpdateInterval", 4000));
+    m_bIncludeDocumentFileNameInViewTitles = GetProfileInt(kOptions, "IncludeDocumentFileNameInViewTitles", 1) != 0;
+    m_bIncludeRetroLocationNameInViewTitles = GetProfileInt(kOptions, "IncludeRetroLocationNameInViewTitles", 1) != 0;
+    m_bSuppressFutureScanTimeWarnings = GetProfileInt(kOptions, "SuppressFutureScanTimeWarnings", 0) != 0 ? 1 : 0;
+    setObjectName("MainFrame");
+}
+
+CMainFrame::~CMainFrame()
+{
+    m_seams.chemicalDatabase->Close();
+    m_seams.stationDefinitionFile->Close();
+    // The log goes with the frame; nothing may write to it afterwards.
+    if (GetStatusLogSink() == m_StatusMessageLog.get()) SetStatusLogSink(nullptr);
+}
+
+bool CMainFrame::Create()
+{
+    setWindowTitle(QStringLiteral("Halvern Corp. - Sorvane"));
+    m_wndMdiClient = new QMdiArea(this);
+    m_wndMdiClient->setObjectName("MdiClient");
+    setCentralWidget(m_wndMdiClient);
+    CreateToolBar();
+    m_wndStatusBar = new CMainFrameStatusBar(this);
+    if (!m_wndStatusBar->Create(this, this)) return false;
+    setStatusBar(m_wndStatusBar);
+    CreateMenus();
+    resize(1024, 720);
+    return true;
+}
+
+QAction* CMainFrame::AddCommand(QMenu* menu, const QString& text, unsigned id, const QString& statusTip,
+                                std::function<void()> handler)
+{
+    QAction* action = m_actions.count(id) ? m_actions[id] : nullptr;
+    if (!action) {
+        action = new QAction(text, this);
+        action->setData(id);
+        action->setStatusTip(statusTip);
+        action->setObjectName(QStringLiteral("Command%1").arg(id));
+        if (handler) connect(action, &QAction::triggered, this, [this, id, handler] {
+                handler();
+                emit CommandExecuted(id);
+            });
+        else action->setEnabled(false); // its subsystem is not part of this version yet
+        m_actions[id] = action;
+    }
+    if (menu) menu->addAction(action);
+    return action;
+}
+
+void CMainFrame::CreateToolBar()
+{
+    m_wndToolBar = new QToolBar(tr("Standard"), this);
+    m_wndToolBar->setObjectName("ToolBar");
+    m_wndToolBar->setMovable(false);
+    m_wndToolBar->setIconSize(QSize(20, 20));
+    m_wndToolBar->setContentsMargins(0, 2, 0, 2);
+    addToolBar(Qt::TopToolBarArea, m_wndToolBar);
+}
+
+void CMainFrame::CreateMenus()
+{
+    QMenuBar* bar = menuBar();
+    QMenu* file = bar->addMenu(tr("&File"));
+    AddCommand(file, tr("&New\tCtrl+N"), ID_FILE_NEW, tr("Create a new document"));
+    AddCommand(file, tr("&Open...\tCtrl+O"), ID_FILE_OPEN, tr("Open an existing document"));
+    AddCommand(file, tr("&Save"), ID_FILE_SAVE, tr("Save the active document"));
+    AddCommand(file, tr("&Print..."), ID_FILE_PRINT, tr("Print the active view"));
+    AddCommand(file, tr("P&rint Setup..."), ID_FILE_PRINT_SETUP, tr("Change the printer and printing options"));
+    file->addSeparator();
+    AddCommand(file, tr("Recent File"), ID_FILE_MRU_FILE1, tr("Open this document"));
+    file->addSeparator();
+    AddCommand(file, tr("E&xit"), ID_APP_EXIT, tr("Quit the application"), [this] { close(); });
+
+    QMenu* view = bar->addMenu(tr("&View"));
+    QAction* toolBar = AddCommand(view, tr("&Toolbar"), ID_VIEW_TOOLBAR, tr("Show or hide the toolbar"),
+                                  [this] { m_wndToolBar->setVisible(!m_wndToolBar->isVisible()); });
+    toolBar->setCheckable(true);
+    toolBar->setChecked(true);
+    QAction* statusBarAction = AddCommand(view, tr("&Status Bar"), ID_VIEW_STATUS_BAR, tr("Show or hide the status bar"),
+                                          [this] { m_wndStatusBar->setVisible(!m_wndStatusBar->isVisible()); });
+    statusBarAction->setCheckable(true);
+    statusBarAction->setChecked(true);
+
+    QMenu* tools = bar->addMenu(tr("&Tools"));
+    AddCommand(tools, tr("Create &Spectrum File..."), ID_TOOLS_CREATE_SPECTRUM, tr("Create a spectrum file"));
+    AddCommand(tools, tr("Create &Interferogram File..."), ID_TOOLS_CREATE_INTERFEROGRAM, tr("Create an interferogram file"));
+    AddCommand(tools, tr("Create PNN &Weight File..."), ID_TOOLS_CREATE_PNN, tr("Create a neural network weight file"));
+    AddCommand(tools, tr("Results -> Delimited &ASCII Text..."), ID_TOOLS_RESULTS_TO_ASCII,
+               tr("Convert results files to delimited text"));
+    AddCommand(tools, tr("Sorvane (*.dat) -> &Grams (*.spc)..."), ID_TOOLS_IDA_TO_SPC, tr("Convert data files to SPC files"));
+    AddCommand(tools, tr("&Daily, Weekly, Monthly Averages..."), ID_TOOLS_AVERAGES, tr("Compute concentration averages"));
+    tools->addSeparator();
+    AddCommand(tools, tr("&NEA Noise Test"), ID_TOOLS_NEA_NOISE_TEST, tr("Run the NEA noise test"));
+    AddCommand(tools, tr("&Alignment"), ID_TOOLS_ALIGNMENT, tr("Run the alignment aid"));
+    AddCommand(tools, tr("&Find FTIR Peak Amplitude Position..."), ID_TOOLS_FIND_FTIR_PEAK,
+               tr("Find the positioner position of the FTIR peak amplitude"));
+
+    QMenu* options = bar->addMenu(tr("&Options"));
+    AddCommand(options, tr("&Device Configuration..."), ID_OPTIONS_DEVICE_CONFIGURATION, tr("Configure the station's devices"));
+    AddCommand(options, tr("Remote &Viewing..."), ID_OPTIONS_REMOTE_VIEWING, tr("Set up remote viewing"));
+    AddCommand(options, tr("Detected &Chemicals Window..."), ID_OPTIONS_DETECTED_CHEMICALS,
+               tr("Set the detected chemicals window options"));
+    AddCommand(options, tr("&View Title..."), ID_OPTIONS_VIEW_TITLE, tr("Set the view title options"),
+               [this] { OnOptionsViewTitle(); });
+    AddCommand(options, tr("File &Locations..."), ID_OPTIONS_FILE_LOCATIONS, tr("Set the file locations"),
+               [this] { OnOptionsFileLocations(); });
+    AddCommand(options, tr("&Time Zone..."), ID_OPTIONS_TIME_ZONE, tr("Choose the time zone of displayed times"));
+    AddCommand(options, tr("&Automatic Start..."), ID_OPTIONS_AUTOMATIC_START, tr("Setup Sorvane start at system startup"),
+               [this] { OnOptionsAutomaticStart(); });
+    AddCommand(options, tr("Advanced S&ystem Configuration..."), ID_OPTIONS_ADVANCED_SYSTEM,
+               tr("Set advanced system configuration options"));
+    AddCommand(options, tr("Spectral &Library Search..."), ID_OPTIONS_LIBRARY_SEARCH, tr("Set the library search option"));
+    AddCommand(options, tr("C&olor..."), ID_OPTIONS_COLOR, tr("Set the display colours"));
+    AddCommand(options, tr("&Sound..."), ID_OPTIONS_SOUND, tr("Choose the alarm sounds"));
+    // Diagnostics belongs to the data documents' menu; its command runs here.
+    AddCommand(nullptr, tr("Diagnos&tics..."), ID_OPTIONS_DIAGNOSTICS, tr("Set up diagnostics"),
+               [this] { OnOptionsDiagnostics(); });
+    options->addSeparator();
+    AddCommand(options, tr("Display Views of &Collecting Document"), ID_OPTIONS_DISPLAY_COLLECTING_VIEWS,
+               tr("Bring the views of the collecting document to the top"), [this] { OnToggleSwitchToCollectingViews(); });
+    AddCommand(options, tr("&Prompt for Missing Files on Open"), ID_OPTIONS_PROMPT_MISSING_FILES,
+               tr("Ask for missing spectrum files when a results file is opened"),
+               [this] { OnTogglePromptForMissingFilesOnOpen(); });
+    AddCommand(options, tr("Suppress &Future Scan Time Warnings"), ID_OPTIONS_SUPPRESS_FUTURE_SCAN_WARNINGS,
+               tr("Do not warn about scan times in the future"), [this] { OnToggleSuppressFutureScanTimeWarnings(); });
+    for (unsigned id : {ID_OPTIONS_DISPLAY_COLLECTING_VIEWS, ID_OPTIONS_PROMPT_MISSING_FILES,
+                        ID_OPTIONS_SUPPRESS_FUTURE_SCAN_WARNINGS})
+        m_actions[id]->setCheckable(true);
+    UpdateToggleChecks();
+
+    QMenu* window = bar->addMenu(tr("&Window"));
+    AddCommand(window, tr("&Cascade"), ID_WINDOW_CASCADE, tr("Arrange windows so they overlap"),
+               [this] { m_wndMdiClient->cascadeSubWindows(); });
+    AddCommand(window, tr("&Tile"), ID_WINDOW_TILE_HORZ, tr("Arrange windows as non-overlapping tiles"),
+               [this] { m_wndMdiClient->tileSubWindows(); });
+    window->addSeparator();
+    AddCommand(window, tr("Arrange &Document Windows"), ID_WINDOW_ARRANGE_DOCUMENT, tr("Arrange the active document's windows"));
+    AddCommand(window, tr("&Original Document Windows"), ID_WINDOW_ORIGINAL_DOCUMENT,
+               tr("Show the active document's original windows"));
+    AddCommand(window, tr("Arrange &All Documents Windows"), ID_WINDOW_ARRANGE_ALL_DOCUMENTS,
+               tr("Arrange the windows of all documents"));
+    window->addSeparator();
+    AddCommand(window, tr("&Positioner"), ID_WINDOW_POSITIONER, tr("Show the positioner status"));
+    AddCommand(window, tr("&Liquid Nitrogen Controller"), ID_WINDOW_LN2, tr("Show the liquid nitrogen controller status"));
+
+    QMenu* help = bar->addMenu(tr("&Help"));
+    AddCommand(help, tr("&Contents"), ID_HELP_FINDER, tr("List help topics"), [this] { OnHelpContents(); });
+    AddCommand(nullptr, tr("What's &This?"), ID_CONTEXT_HELP, tr("Display help for clicked on buttons, menus and windows"),
+               [] { QWhatsThis::enterWhatsThisMode(); });
+    help->addSeparator();
+    AddCommand(help, tr("&About Sorvane..."), ID_APP_ABOUT, tr("Display program information, version number and copyright"),
+               [this] { OnAppAbout(); });
+
+    for (QMenu* menu : {file, view, tools, options, window, help}) {
+        connect(menu, &QMenu::aboutToShow, this, [this] { m_bInMenuLoop = 1; });
+        connect(menu, &QMenu::aboutToHide, this, [this] { m_bInMenuLoop = 0; });
+    }
+
+    // The tool bar: 18 entries, separators included.
+    const unsigned buttons[kToolBarEntries] = {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, 0, 0, ID_FILE_PRINT, 0, 0,
+                                               ID_RUN_START, ID_RUN_STOP, ID_RUN_STEP, ID_RUN_BACKSTEP,
+                                               ID_RUN_FAST_FORWARD, ID_RUN_REWIND, ID_RUN_END, 0, 0, ID_CONTEXT_HELP};
+    const std::pair<unsigned, const char*> runCommands[] = {
+        {ID_RUN_START, "Start"}, {ID_RUN_STOP, "Stop"}, {ID_RUN_STEP, "Step"}, {ID_RUN_BACKSTEP, "Backstep"},
+        {ID_RUN_FAST_FORWARD, "Fast Forward"}, {ID_RUN_REWIND, "Rewind"}, {ID_RUN_END, "End"}};
+    for (const auto& [id, text] : runCommands) AddCommand(nullptr, tr(text), id, tr(text));
+    for (unsigned id : buttons) {
+        if (id == 0) {
+            m_wndToolBar->addSeparator();
+            continue;
+        }
+        QAction* action = m_actions[id];
+        action->setIcon(MakeToolBarIcon(id));
+        action->setToolTip(action->text().remove('&').section('\t', 0, 0).remove("..."));
+        m_wndToolBar->addAction(action);
+    }
+}
+
+void CMainFrame::UpdateToggleChecks()
+{
+    m_actions[ID_OPTIONS_DISPLAY_COLLECTING_VIEWS]->setChecked(m_bSwitchToCollectingViews);
+    m_actions[ID_OPTIONS_PROMPT_MISSING_FILES]->setChecked(m_bPromptForMissingFilesOnOpen);
+    m_actions[ID_OPTIONS_SUPPRESS_FUTURE_SCAN_WARNINGS]->setChecked(m_bSuppressFutureScanTimeWarnings != 0);
+}
+
+QAction* CMainFrame::FindAction(unsigned commandId) const
+{
+    auto it = m_actions.find(commandId);
+    return it == m_actions.end() ? nullptr : it->second;
+}
+
+bool CMainFrame::ExecuteCommand(unsigned commandId)
+{
+    QAction* action = FindAction(commandId);
+    if (!action || !action->isEnabled()) return false;
+    action->trigger();
+    return true;
+}
+
+void CMainFrame::PostCommand(unsigned commandId)
+{
+    QMetaObject::invokeMethod(this, [this, commandId] { ExecuteCommand(commandId); }, Qt::QueuedConnection);
+}
+
+void CMainFrame::ScheduleCommand(unsigned commandId, int64_t dueTime)
+{
+    m_nScheduledCommand = commandId;
+    m_tScheduledTime = dueTime;
+    RunScheduleTimerBranch();
+}
+
+void CMainFrame::RunScheduleTimerBranch()
+{
+    if (m_nScheduleTimer) killTimer(m_nScheduleTimer);
+    m_nScheduleTimer = 0;
+    m_nScheduleTimerInterval = 0;
+    // Whole seconds left, as the difference of the low 32 bits of both times.
+    const int32_t remaining = static_cast<int32_t>(static_cast<uint32_t>(m_tScheduledTime) -
+                                                   static_cast<uint32_t>(m_clock()));
+    if (remaining > 0) {
+        const int seconds = remaining <= kScheduleTimerMaxSeconds ? remaining : kScheduleTimerStepSeconds;
+        m_nScheduleTimer = startTimer(seconds * 1000);
+        if (m_nScheduleTimer) {
+            m_nScheduleTimerInterval = seconds * 1000;
+            return;
+        }
+    }
+    PostCommand(m_nScheduledCommand);
+}
+
+void CMainFrame::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() == m_nScheduleTimer && m_nScheduleTimer) RunScheduleTimerBranch();
+    QMainWindow::timerEvent(event);
+}
+
+CHardwareState& CMainFrame::GetCurrentMachineState()
+{
+    if (m_strCurrentMachine != m_strLocalMachine) {
+        CRemoteViewEntry* entry = m_remoteViews.Lookup(m_strCurrentMachine);
+        if (entry && entry->attached) return entry->hardwareState;
+        for (const auto& station : m_remoteViews.Entries()) {
+            if (!station->attached) continue;
+            SetRemoteMachineName(station->key);
+            return station->hardwareState;
+        }
+    }
+    return m_HardwareState;
+}
+
+void CMainFrame::SetRemoteMachineName(const std::string& key)
+{
+    m_strCurrentMachine = key;
+    if (m_wndStatusBar) m_wndStatusBar->update();
+    update();
+}
+
+QRect CMainFrame::GetMdiClientRect()
+{
+    const QRect rect(QPoint(0, 0), m_wndMdiClient ? m_wndMdiClient->size() : QSize());
+    if (m_wndStatusBar) m_wndStatusBar->SetMessagePaneWidth(static_cast<int>(rect.width() / 2.5));
+    return rect;
+}
+
+void CMainFrame::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    GetMdiClientRect();
+}
+
+bool CMainFrame::event(QEvent* event)
+{
+    // Menu prompts go to the first pane; the status messages keep the second.
+    if (event->type() == QEvent::StatusTip && m_wndStatusBar) {
+        m_wndStatusBar->SetPromptText(static_cast<QStatusTipEvent*>(event)->tip());
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+void CMainFrame::ConnectServices()
+{
+    IChemicalDatabase& database = *m_seams.chemicalDatabase;
+    const auto report = [](IChemicalDatabase::OpenResult result, const std::string& error, const std::string& driver) {
+        if (result == IChemicalDatabase::NotOpened)
+            ShowMessage(LoadStringResource(59396));
+        else if (result == IChemicalDatabase::DatabaseError)
+            ShowMessage("Error opening the chemical database, " + error + ".\n\nDriver specific info: " + driver);
+        return result == IChemicalDatabase::Opened;
+    };
+    std::string error, driver;
+    if (report(database.OpenAvailableChemicals(error, driver), error, driver)) {
+        error.clear();
+        driver.clear();
+        report(database.OpenChemicalRecord(error, driver), error, driver);
+    }
+    if (!m_seams.ftirServer->CreateDispatch("Brantis.Document")) ShowMessage("Error attaching to the FTIR server");
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    if (IsAnyDocumentRunning()) {
+        const std::string text = LoadStringResource(2097) + "\n\n" + LoadStringResource(2137);
+        if (ShowMessage(text, MessageIcon::Question, MessageButtons::YesNo) != MessageAnswer::Yes) {
+            event->ignore();
+            return;
+        }
+    }
+    CMemoryPoolStatistics statistics;
+    ApplicationMemoryPool().GetStatistics(statistics);
+    for (const std::string& line : FormatMemoryPoolStatistics(statistics)) WriteStatusLog(line);
+    if (!m_seams.documents->CloseAllDocuments()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    emit FrameClosed();
+}
+
+bool CMainFrame::IsAnyDocumentRunning() const { return m_seams.documents->IsAnyDocumentRunning(); }
+int CMainFrame::CountOpenDocuments() const { return m_seams.documents->CountOpenDocuments(); }
+
+std::string CMainFrame::GetRemoteAccessDefinitionFolder() const
+{
+    return m_FileLocations.GetPath(CFileLocations::kRemoteAccessDefinitionFiles);
+}
+
+std::string CMainFrame::GetSessionLogAndDiscardFolder() const
+{
+    return m_FileLocations.GetPath(CFileLocations::kSessionLogAndDiscardFiles);
+}
+
+void CMainFrame::SetSuppressFutureScanTimeWarnings(bool suppress)
+{
+    m_bSuppressFutureScanTimeWarnings = suppress ? 1 : 0;
+    WriteProfileInt(kOptions, "SuppressFutureScanTimeWarnings", m_bSuppressFutureScanTimeWarnings);
+    UpdateToggleChecks();
+}
+
+void CMainFrame::OnToggleSwitchToCollectingViews()
+{
+    m_bSwitchToCollectingViews = !m_bSwitchToCollectingViews;
+    UpdateToggleChecks();
+}
+
+void CMainFrame::OnTogglePromptForMissingFilesOnOpen()
+{
+    m_bPromptForMissingFilesOnOpen = !m_bPromptForMissingFilesOnOpen;
+    WriteProfileInt(kOptions, "PromptForMissingFilesOnOpen", m_bPromptForMissingFilesOnOpen ? 1 : 0);
+    UpdateToggleChecks();
+}
+
+void CMainFrame::OnToggleSuppressFutureScanTimeWarnings()
+{
+    SetSuppressFutureScanTimeWarnings(m_bSuppressFutureScanTimeWarnings == 0);
+}
+
+void CMainFrame::OnOptionsViewTitle()
+{
+    CViewTitleDialog dialog(this);
+    dialog.m_bIncludeDocumentFileName = m_bIncludeDocumentFileNameInViewTitles;
+    dialog.m_bIncludeRetroLocationName = m_bIncludeRetroLocationNameInViewTitles;
+    if (dialog.exec() != QDialog::Accepted) return;
+    m_bIncludeDocumentFileNameInViewTitles = dialog.m_bIncludeDocumentFileName;
+    m_bIncludeRetroLocationNameInViewTitles = dialog.m_bIncludeRetroLocationName;
+    WriteProfileInt(kOptions, "IncludeDocumentFileNameInViewTitles", m_bIncludeDocumentFileNameInViewTitles ? 1 : 0);
+    WriteProfileInt(kOptions, "IncludeRetroLocationNameInViewTitles", m_bIncludeRetroLocationNameInViewTitles ? 1 : 0);
+    update();
+}
+
+void CMainFrame::OnOptionsFileLocations()
+{
+    m_FileLocations.Edit([this](std::vector<CFileLocationEntry>& entries) { return RunFileLocationsDialog(entries, this); });
+}
+
+void CMainFrame::OnOptionsDiagnostics() { m_Diagnostics.Edit(this); }
+
+void CMainFrame::OnOptionsAutomaticStart()
+{
+    CAutomaticStartEntry entry = ReadAutomaticStartEntry();
+    if (entry.found && !entry.readable) {
+        ShowMessage("Read unexpected registry value type code");
+        return;
+    }
+    std::string directory = entry.workingDirectory.empty() ? GetStartDirectory() : entry.workingDirectory;
+    CAutomaticStartDialog dialog(false, entry.found, entry.macroFile, directory, this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    std::string error;
+    const bool ok = dialog.m_bAfterLogin
+                        ? WriteAutomaticStartEntry(GetProgramFilePath(), dialog.m_strMacroFile,
+                                                   dialog.m_strWorkingDirectory, error)
+                        : RemoveAutomaticStartEntry(error);
+    if (!ok) ShowMessage(error);
+}
+
+void CMainFrame::OnAppAbout()
+{
+    CAboutDlg dialog(m_seams.ftirServer.get(), m_seams.chemicalDatabase.get(), this);
+    dialog.exec();
+}
+
+void CMainFrame::OnHelpContents() { OpenHelpTopic(0); }

@@ -1,0 +1,133 @@
+#pragma once
+// The main window of Sorvane: the document area, the tool bar, the device status bar, the
+// menus, the station-wide options and members (status message log, file locations,
+// diagnostics, hardware state), the scheduled-command timer, and the closing of the program.
+
+#include "app/shell/diagnostics.h"
+#include "app/shell/hardware_state.h"
+#include "app/shell/main_frame_status_bar.h"
+#include "core/util/file_locations.h"
+
+#include <QMainWindow>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+class CKavApp;
+struct CServiceSeams;
+class CRemoteViewCollection;
+class CStatusMessageLog;
+class QAction;
+class QMdiArea;
+class QMenu;
+class QToolBar;
+
+class CMainFrame : public QMainWindow, public IStatusBarMachineSource {
+    Q_OBJECT
+public:
+    static constexpr int kToolBarEntries = 18;
+
+    // Builds the members and reads the options; Create builds the window's parts.
+    CMainFrame(CServiceSeams& seams, CRemoteViewCollection& remoteViews);
+    ~CMainFrame() override;
+
+    // The window's creation: document area, tool bar, status bar, menus. False on failure.
+    bool Create();
+    // Connects the chemical database and the FTIR server once the window is shown.
+    void ConnectServices();
+
+    // Status bar and machines.
+    CMainFrameStatusBar* GetStatusBar() const { return m_wndStatusBar; }
+    QToolBar* GetToolBar() const { return m_wndToolBar; }
+    QMdiArea* GetMdiArea() const { return m_wndMdiClient; }
+    CHardwareState& GetCurrentMachineState() override;
+    const CRemoteViewCollection& GetRemoteViewCollection() const override { return m_remoteViews; }
+    void SetRemoteMachineName(const std::string& key);
+    // The document area's rectangle (origin 0,0); sets the message pane to its width / 2.5.
+    QRect GetMdiClientRect();
+
+    // Commands.
+    QAction* FindAction(unsigned commandId) const;
+    // Runs a command as a posted command would: false when it is unknown or disabled.
+    bool ExecuteCommand(unsigned commandId);
+    // Posts the command when it is due (seconds since 1970); a new call replaces a pending one.
+    void ScheduleCommand(unsigned commandId, int64_t dueTime);
+    // Interval in ms for which the scheduled-command timer is armed; 0 when not armed.
+    int GetScheduleTimerInterval() const { return m_nScheduleTimerInterval; }
+    // The clock of the scheduled command (tests replace it).
+    void SetClock(std::function<int64_t()> clock) { m_clock = std::move(clock); }
+
+    // Options.
+    void SetSuppressFutureScanTimeWarnings(bool suppress);
+    std::string GetRemoteAccessDefinitionFolder() const;
+    std::string GetSessionLogAndDiscardFolder() const;
+    bool IsAnyDocumentRunning() const;
+    int CountOpenDocuments() const;
+
+    // Option commands.
+    void OnOptionsViewTitle();
+    void OnOptionsFileLocations();
+    void OnOptionsAutomaticStart();
+    void OnOptionsDiagnostics();
+    void OnToggleSwitchToCollectingViews();
+    void OnTogglePromptForMissingFilesOnOpen();
+    void OnToggleSuppressFutureScanTimeWarnings();
+    void OnAppAbout();
+    void OnHelpContents();
+
+    // Members other parts read directly.
+    CDiagnostics m_Diagnostics;
+    CFileLocations m_FileLocations;
+    std::unique_ptr<CStatusMessageLog> m_StatusMessageLog;
+    CHardwareState m_HardwareState;
+    std::string m_strCurrentMachine;
+    const std::string m_strLocalMachine;
+
+    unsigned m_nScheduledCommand = 0;
+    int64_t m_tScheduledTime = 0;
+    int m_nScheduleTimer = 0;
+
+    int m_nStartMode = 0;
+    bool m_bSwitchToCollectingViews = false;
+    bool m_bPromptForMissingFilesOnOpen = false;
+    bool m_bRemoteUpdateOfResultsOnly = true;
+    unsigned m_nRemoteUpdateInterval = 4000;
+    int m_nRemoteUpdateTimer = 0;
+    bool m_bIncludeDocumentFileNameInViewTitles = true;
+    bool m_bIncludeRetroLocationNameInViewTitles = true;
+    unsigned char m_bInMenuLoop = 1;
+    unsigned char m_bSuppressFutureScanTimeWarnings = 0;
+
+signals:
+    // A command ran (posted, scheduled or chosen).
+    void CommandExecuted(unsigned commandId);
+    // The window accepted its close; the program ends.
+    void FrameClosed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    QAction* AddCommand(QMenu* menu, const QString& text, unsigned id, const QString& statusTip,
+                        std::function<void()> handler = {});
+    void CreateToolBar();
+    void CreateMenus();
+    void RunScheduleTimerBranch();
+    void PostCommand(unsigned commandId);
+    void UpdateToggleChecks();
+
+    CServiceSeams& m_seams;
+    CRemoteViewCollection& m_remoteViews;
+    CMainFrameStatusBar* m_wndStatusBar = nullptr;
+    QToolBar* m_wndToolBar = nullptr;
+    QMdiArea* m_wndMdiClient = nullptr;
+    std::map<unsigned, QAction*> m_actions;
+    std::function<int64_t()> m_clock;
+    int m_nScheduleTimerInterval = 0;
+};

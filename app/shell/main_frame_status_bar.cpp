@@ -1,0 +1,278 @@
+#include "app/shell/main_frame_status_bar.h"
+
+#include "app/shell/remote_view_collection.h"
+#include "platform/string_table.h"
+#include "platform/user_interaction.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolTip>
+
+namespace {
+const CStringTableRegistration kTexts{{2156, "POS"}, {2157, "LN2"}, {2158, "WTHR"}};
+
+// The indicator identifiers by device kind; they do not ascend with the kinds.
+constexpr int kIndicatorIds[3] = {2157, 2156, 2158};
+
+QStringList SplitLines(const std::string& text)
+{
+    return QString::fromStdString(text).split('\n');
+}
+} // namespace
+
+// One owner-drawn indicator pane; the bar paints it.
+class CDeviceIndicatorPane : public QWidget {
+public:
+    CDeviceIndicatorPane(CMainFrameStatusBar* bar, int kind, const QString& text)
+        : QWidget(bar), m_bar(bar), m_kind(kind), m_text(text)
+    {
+        setMouseTracking(true);
+        const int width = fontMetrics().horizontalAdvance(text) + 12;
+        setFixedWidth(width);
+        setMinimumHeight(fontMetrics().height() + 4);
+    }
+    const QString& Text() const { return m_text; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        m_bar->DrawItem(m_kind, painter, rect());
+    }
+
+private:
+    CMainFrameStatusBar* m_bar;
+    int m_kind;
+    QString m_text;
+};
+
+CMainFrameStatusBar::CMainFrameStatusBar(QWidget* parent) : QStatusBar(parent)
+{
+    setObjectName("StatusBar");
+    setSizeGripEnabled(false);
+}
+
+CMainFrameStatusBar::~CMainFrameStatusBar() { CloseTip(); }
+
+bool CMainFrameStatusBar::Create(QWidget* parent, IStatusBarMachineSource* source)
+{
+    if (!parent || !source) return false;
+    m_source = source;
+    m_promptPane = new QLabel(tr("Ready"), this);
+    m_promptPane->setObjectName("PromptPane");
+    addWidget(m_promptPane, 1);
+    m_messagePane = new QLabel(this);
+    m_messagePane->setObjectName("MessagePane");
+    m_messagePane->setFrameShape(QFrame::Panel);
+    m_messagePane->setFrameShadow(QFrame::Sunken);
+    addWidget(m_messagePane, 0);
+    SetMessagePaneWidth(static_cast<int>(parent->width() / 2.5));
+    for (int kind = 0; kind < 3; ++kind) {
+        const QString text = QString::fromStdString(LoadStringResource(kIndicatorIds[kind]));
+        m_indicators[kind] = new CDeviceIndicatorPane(this, kind, text);
+        m_indicators[kind]->setObjectName(text + "Pane");
+        m_indicators[kind]->installEventFilter(this);
+        addPermanentWidget(m_indicators[kind]);
+    }
+    setMouseTracking(true);
+    return true;
+}
+
+int CMainFrameStatusBar::GetIndicatorId(int kind)
+{
+    if (kind < 0 || kind > 2) {
+        ShowMessage("Internal application error, Unknown device kind.");
+        return kIndicatorIds[0];
+    }
+    return kIndicatorIds[kind];
+}
+
+int CMainFrameStatusBar::GetDeviceKind(int indicatorId)
+{
+    for (int kind = 0; kind < 3; ++kind)
+        if (kIndicatorIds[kind] == indicatorId) return kind;
+    ShowMessage("Internal application error, Unknown status bar indicator.");
+    return 0;
+}
+
+const CDevice* CMainFrameStatusBar::CurrentDevice(int kind) const
+{
+    return m_source ? &m_source->GetCurrentMachineState().GetDevice(kind) : nullptr;
+}
+
+bool CMainFrameStatusBar::IsDeviceIndicatorShown(int kind) const
+{
+    if (!m_source) return false;
+    const CRemoteViewCollection& stations = m_source->GetRemoteViewCollection();
+    if (stations.GetAttachedCount() < 2) return CurrentDevice(kind)->IsConnected();
+    for (const auto& station : stations.Entries())
+        if (station->attached && station->hardwareState.GetDevice(kind).IsConnected()) return true;
+    return false;
+}
+
+QRgb CMainFrameStatusBar::GetDeviceIndicatorColor(int kind) const
+{
+    if (!m_source) return kDeviceLightGrey;
+    const CRemoteViewCollection& stations = m_source->GetRemoteViewCollection();
+    if (stations.GetAttachedCount() < 2) return CurrentDevice(kind)->GetIndicatorColor();
+    QRgb result = kDeviceLightGrey;
+    for (const auto& station : stations.Entries()) {
+        if (!station->attached) continue;
+        const CDevice& device = station->hardwareState.GetDevice(kind);
+        if (!device.IsConnected()) continue;
+        const QRgb color = device.GetIndicatorColor();
+        if (result == kDeviceRed) continue;
+        if (color == kDeviceRed) result = kDeviceRed;
+        else if (result == kDeviceYellow) continue;
+        else result = color;
+    }
+    return result;
+}
+
+void CMainFrameStatusBar::RefreshDeviceIndicator(int kind)
+{
+    if (kind < 0 || kind > 2 || !IsDeviceIndicatorShown(kind)) return;
+    if (GetDeviceIndicatorColor(kind) == m_drawnColors[kind]) return;
+    ++m_repaintRequests;
+    update();
+    for (auto* pane : m_indicators)
+        if (pane) pane->update();
+}
+
+void CMainFrameStatusBar::DrawItem(int kind, QPainter& painter, const QRect& rect)
+{
+    if (!IsDeviceIndicatorShown(kind)) return; // blank, on the bar's own background
+    const QRgb color = GetDeviceIndicatorColor(kind);
+    m_drawnColors[kind] = color;
+    painter.save();
+    painter.setClipRect(rect);
+    const QRect inner = rect.adjusted(1, 1, -1, -1);
+    painter.fillRect(inner, QColor(color));
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(inner, Qt::AlignCenter | Qt::TextSingleLine, m_indicators[kind]->Text());
+    painter.restore();
+}
+
+void CMainFrameStatusBar::SetPromptText(const QString& text)
+{
+    if (m_promptPane) m_promptPane->setText(text.isEmpty() ? tr("Ready") : text);
+}
+
+QString CMainFrameStatusBar::PromptText() const { return m_promptPane ? m_promptPane->text() : QString(); }
+
+void CMainFrameStatusBar::SetMessageText(const QString& text)
+{
+    if (!m_messagePane) return;
+    m_messagePane->setText(text);
+    if (m_messagePane->isVisible()) m_messagePane->repaint();
+}
+
+QString CMainFrameStatusBar::MessageText() const { return m_messagePane ? m_messagePane->text() : QString(); }
+
+void CMainFrameStatusBar::SetMessagePaneWidth(int width)
+{
+    if (m_messagePane) m_messagePane->setFixedWidth(std::max(0, width));
+}
+
+int CMainFrameStatusBar::MessagePaneWidth() const { return m_messagePane ? m_messagePane->width() : 0; }
+
+QRect CMainFrameStatusBar::IndicatorRect(int kind) const
+{
+    if (kind < 0 || kind > 2 || !m_indicators[kind]) return {};
+    return m_indicators[kind]->geometry();
+}
+
+QString CMainFrameStatusBar::IndicatorText(int kind) const
+{
+    return kind >= 0 && kind <= 2 && m_indicators[kind] ? m_indicators[kind]->Text() : QString();
+}
+
+QString CMainFrameStatusBar::BuildTipText(int kind) const
+{
+    // One block per attached station while two or more are followed, else the current machine.
+    std::vector<std::pair<std::string, const CDevice*>> blocks;
+    const CRemoteViewCollection& stations = m_source->GetRemoteViewCollection();
+    if (stations.GetAttachedCount() < 2) {
+        blocks.emplace_back(std::string(), CurrentDevice(kind));
+    } else {
+        for (const auto& station : stations.Entries())
+            if (station->attached) blocks.emplace_back(station->computerName, &station->hardwareState.GetDevice(kind));
+    }
+    QString html = "<table cellspacing=0 cellpadding=0>";
+    for (const auto& [heading, device] : blocks) {
+        if (!heading.empty())
+            html += "<tr><td colspan=2><b>" + QString::fromStdString(heading).toHtmlEscaped() + "</b></td></tr>";
+        std::string label, value;
+        device->GetStatusTip(label, value);
+        const QStringList labels = SplitLines(label), values = SplitLines(value);
+        for (int i = 0; i < std::max(labels.size(), values.size()); ++i)
+            html += "<tr><td style='white-space:pre'>" + labels.value(i).toHtmlEscaped() +
+                    "</td><td style='white-space:pre'>" + values.value(i).toHtmlEscaped() + "</td></tr>";
+    }
+    return html + "</table>";
+}
+
+void CMainFrameStatusBar::HandleMouseMove(const QPoint& barPoint)
+{
+    if (!window()->isActiveWindow()) {
+        CloseTip();
+        return;
+    }
+    if (m_bCapturing) {
+        if (!m_tipRect.contains(barPoint)) CloseTip();
+        return;
+    }
+    for (int kind = 0; kind < 3; ++kind) {
+        const QRect rect = IndicatorRect(kind);
+        if (!rect.contains(barPoint) || !IsDeviceIndicatorShown(kind)) continue;
+        m_tipRect = rect;
+        m_tipText = BuildTipText(kind);
+        m_bCapturing = true;
+        QPoint at = mapToGlobal(rect.topLeft()) + QPoint(10, 5);
+        at.setY(std::max(0, at.y()));
+        QToolTip::showText(at, m_tipText, this, rect, 3600 * 1000);
+        return;
+    }
+}
+
+void CMainFrameStatusBar::CloseTip()
+{
+    if (!m_bCapturing) return;
+    m_bCapturing = false;
+    m_tipText.clear();
+    QToolTip::hideText();
+}
+
+bool CMainFrameStatusBar::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget && event->type() == QEvent::MouseMove) {
+        HandleMouseMove(widget->mapTo(this, static_cast<QMouseEvent*>(event)->position().toPoint()));
+    } else if (event->type() == QEvent::Leave && m_bCapturing) {
+        const QPoint cursor = mapFromGlobal(QCursor::pos());
+        if (!m_tipRect.contains(cursor)) CloseTip();
+    } else if (event->type() == QEvent::ToolTip) {
+        return true; // the bar shows its own tips
+    }
+    return QStatusBar::eventFilter(watched, event);
+}
+
+bool CMainFrameStatusBar::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseMove:
+        HandleMouseMove(static_cast<QMouseEvent*>(event)->position().toPoint());
+        break;
+    case QEvent::WindowDeactivate:
+    case QEvent::Hide:
+        CloseTip();
+        break;
+    case QEvent::Leave:
+        if (m_bCapturing && !m_tipRect.contains(mapFromGlobal(QCursor::pos()))) CloseTip();
+        break;
+    default:
+        break;
+    }
+    return QStatusBar::event(event);
+}

@@ -1,0 +1,81 @@
+#pragma once
+// The status bar at the bottom of the main window: the idle text and menu prompts, the
+// program's status messages, and the three device indicators "LN2", "POS" and "WTHR" painted
+// in the state colour of the liquid-nitrogen controller, the positioner and the weather
+// station. Resting the mouse on a shown indicator shows the device's status lines.
+
+#include "app/shell/hardware_state.h"
+
+#include <QLabel>
+#include <QStatusBar>
+
+class CRemoteViewCollection;
+class CDeviceIndicatorPane;
+
+// Where the bar takes the machines it shows from (the main frame).
+class IStatusBarMachineSource {
+public:
+    virtual ~IStatusBarMachineSource() = default;
+    virtual CHardwareState& GetCurrentMachineState() = 0;
+    virtual const CRemoteViewCollection& GetRemoteViewCollection() const = 0;
+};
+
+class CMainFrameStatusBar : public QStatusBar {
+    Q_OBJECT
+public:
+    static constexpr int kStatusBarId = 59393;
+
+    explicit CMainFrameStatusBar(QWidget* parent = nullptr);
+    ~CMainFrameStatusBar() override;
+
+    // Builds the five panes; false without a parent or a machine source.
+    bool Create(QWidget* parent, IStatusBarMachineSource* source);
+
+    static int GetIndicatorId(int kind);
+    static int GetDeviceKind(int indicatorId);
+    bool IsDeviceIndicatorShown(int kind) const;
+    QRgb GetDeviceIndicatorColor(int kind) const;
+    // Repaints the indicator when its colour changed since it was last painted.
+    void RefreshDeviceIndicator(int kind);
+
+    // Pane 0: idle text and menu prompts.
+    void SetPromptText(const QString& text);
+    QString PromptText() const;
+    // Pane 1: status messages, shown at once even inside long work.
+    void SetMessageText(const QString& text);
+    QString MessageText() const;
+    void SetMessagePaneWidth(int width);
+    int MessagePaneWidth() const;
+
+    // The indicator pane of a device kind, in the bar's coordinates.
+    QRect IndicatorRect(int kind) const;
+    QString IndicatorText(int kind) const;
+    QRgb DrawnColor(int kind) const { return m_drawnColors[kind]; }
+    // How often an indicator change asked for a repaint (the bar counts them for its tests).
+    int RepaintRequests() const { return m_repaintRequests; }
+    bool IsTipShown() const { return m_bCapturing; }
+    QString TipText() const { return m_tipText; }
+
+    // Paints one indicator pane (called by the pane's paint event).
+    void DrawItem(int kind, QPainter& painter, const QRect& rect);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void HandleMouseMove(const QPoint& barPoint);
+    void CloseTip();
+    QString BuildTipText(int kind) const;
+    const CDevice* CurrentDevice(int kind) const;
+
+    IStatusBarMachineSource* m_source = nullptr;
+    QLabel* m_promptPane = nullptr;
+    QLabel* m_messagePane = nullptr;
+    CDeviceIndicatorPane* m_indicators[3] = {};
+    QRect m_tipRect;
+    bool m_bCapturing = false;
+    QString m_tipText;
+    QRgb m_drawnColors[3] = {0, 0, 0};
+    int m_repaintRequests = 0;
+};

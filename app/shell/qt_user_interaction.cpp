@@ -1,0 +1,58 @@
+#include "app/shell/qt_user_interaction.h"
+
+#include "app/shell/main_frame_status_bar.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+void CQtUserInteraction::SetStatusText(const std::string& text)
+{
+    if (m_statusBar) m_statusBar->SetMessageText(QString::fromStdString(text));
+}
+
+MessageAnswer CQtUserInteraction::ShowMessageBox(const std::string& text, MessageButtons buttons,
+                                                 MessageIcon icon, const std::string& caption)
+{
+    QMessageBox::Icon qtIcon = QMessageBox::NoIcon;
+    switch (icon) {
+    case MessageIcon::Information: qtIcon = QMessageBox::Information; break;
+    case MessageIcon::Exclamation: qtIcon = QMessageBox::Warning; break;
+    case MessageIcon::Error: qtIcon = QMessageBox::Critical; break;
+    case MessageIcon::Question: qtIcon = QMessageBox::Question; break;
+    case MessageIcon::None: break;
+    }
+    QMessageBox::StandardButtons qtButtons = QMessageBox::Ok;
+    QMessageBox::StandardButton defaultButton = QMessageBox::Ok;
+    switch (buttons) {
+    case MessageButtons::Ok: break;
+    case MessageButtons::OkCancel: qtButtons = QMessageBox::Ok | QMessageBox::Cancel; break;
+    case MessageButtons::YesNo:
+        qtButtons = QMessageBox::Yes | QMessageBox::No;
+        defaultButton = QMessageBox::Yes;
+        break;
+    case MessageButtons::YesNoCancel:
+        qtButtons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+        defaultButton = QMessageBox::Yes;
+        break;
+    }
+    QWidget* parent = QApplication::activeWindow();
+    QMessageBox box(qtIcon, caption.empty() ? QStringLiteral("Sorvane") : QString::fromStdString(caption),
+                    QString::fromStdString(text), qtButtons, parent);
+    box.setDefaultButton(defaultButton);
+    switch (box.exec()) {
+    case QMessageBox::Yes: return MessageAnswer::Yes;
+    case QMessageBox::No: return MessageAnswer::No;
+    case QMessageBox::Cancel: return MessageAnswer::Cancel;
+    default: return buttons == MessageButtons::OkCancel || buttons == MessageButtons::Ok
+                        ? MessageAnswer::Ok
+                        : MessageAnswer::Cancel;
+    }
+}
+
+void CQtUserInteraction::PlaySound(const std::string& eventName)
+{
+    (void)eventName; // configured sounds come with the sound configuration; the bell stands in
+    QApplication::beep();
+}
+
+void CQtUserInteraction::PumpMessages() { QCoreApplication::processEvents(); }

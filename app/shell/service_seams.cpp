@@ -1,0 +1,31 @@
+#include "app/shell/service_seams.h"
+
+#include "platform/string_table.h"
+#include "platform/user_interaction.h"
+
+namespace {
+const CStringTableRegistration kTexts{{59215, "Cannot open the document."}};
+} // namespace
+
+bool CNoDocuments::OpenDocumentFile(const std::string& path)
+{
+    (void)path;
+    ShowMessage(LoadStringResource(59215));
+    return false;
+}
+
+bool CUnavailableMacroInterpreter::RunMacroFile(const std::string& path)
+{
+    ShowMessage("The macro " + path +
+                " was not run: this version of Sorvane has no macro interpreter.");
+    return false;
+}
+
+CServiceSeams::CServiceSeams()
+    : documents(std::make_unique<CNoDocuments>()),
+      ftirServer(std::make_unique<CUnconnectedFtirServer>()),
+      chemicalDatabase(std::make_unique<CUnconnectedChemicalDatabase>()),
+      macroInterpreter(std::make_unique<CUnavailableMacroInterpreter>()),
+      stationDefinitionFile(std::make_unique<CUnopenedStationDefinitionFile>())
+{
+}

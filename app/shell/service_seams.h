@@ -1,0 +1,112 @@
+#pragma once
+// The parts of the station that the application shell talks to but that come with later
+// subsystems: documents, the FTIR server, the chemical database, the macro interpreter and the
+// station's own remote access definition file. Each has an interface here and a default that
+// says plainly that it is not connected; none pretends to work.
+
+#include <memory>
+#include <string>
+
+// Open data documents and opening files.
+class IDocumentSeam {
+public:
+    virtual ~IDocumentSeam() = default;
+    virtual int CountOpenDocuments() const = 0;
+    // Some open data document is busy (a step or a live run) and not waiting for the FTIR.
+    virtual bool IsAnyDocumentRunning() const = 0;
+    // Opens a file as a document; reports its own failure and returns false.
+    virtual bool OpenDocumentFile(const std::string& path) = 0;
+    // Closes every document (each stops first); false when one refuses.
+    virtual bool CloseAllDocuments() = 0;
+};
+
+// No documents yet: none open or running, and opening a file fails with "Cannot open the
+// document.".
+class CNoDocuments : public IDocumentSeam {
+public:
+    int CountOpenDocuments() const override { return 0; }
+    bool IsAnyDocumentRunning() const override { return false; }
+    bool OpenDocumentFile(const std::string& path) override;
+    bool CloseAllDocuments() override { return true; }
+};
+
+// The FTIR server connection ("Brantis.Document").
+class IFtirServerDispatch {
+public:
+    virtual ~IFtirServerDispatch() = default;
+    virtual bool CreateDispatch(const std::string& progId) = 0;
+    virtual bool IsAttached() const = 0;
+    // The server's version; false when not attached.
+    virtual bool GetVersion(int& major, int& minor) = 0;
+};
+
+class CUnconnectedFtirServer : public IFtirServerDispatch {
+public:
+    bool CreateDispatch(const std::string&) override { return false; }
+    bool IsAttached() const override { return false; }
+    bool GetVersion(int&, int&) override { return false; }
+};
+
+// The chemical database's two recordsets and its version property.
+class IChemicalDatabase {
+public:
+    enum OpenResult { Opened, NotOpened, DatabaseError };
+    virtual ~IChemicalDatabase() = default;
+    // The chemical-name recordset ("Select Molecule From Molvex Order By Molecule"). On
+    // DatabaseError the two texts hold the error and the driver's details.
+    virtual OpenResult OpenAvailableChemicals(std::string& errorText, std::string& driverText) = 0;
+    // The one-chemical recordset with the filter "Molecule = ?".
+    virtual OpenResult OpenChemicalRecord(std::string& errorText, std::string& driverText) = 0;
+    virtual void Close() = 0;
+    // The database's "Version" property; false when it cannot be read.
+    virtual bool GetVersion(std::string& version) = 0;
+};
+
+class CUnconnectedChemicalDatabase : public IChemicalDatabase {
+public:
+    OpenResult OpenAvailableChemicals(std::string&, std::string&) override { return NotOpened; }
+    OpenResult OpenChemicalRecord(std::string&, std::string&) override { return NotOpened; }
+    void Close() override {}
+    bool GetVersion(std::string&) override { return false; }
+};
+
+// The macro interpreter.
+class IMacroInterpreter {
+public:
+    virtual ~IMacroInterpreter() = default;
+    // Opens and runs the macro file; reports its own failures.
+    virtual bool RunMacroFile(const std::string& path) = 0;
+};
+
+// No macro language yet: says so in a box.
+class CUnavailableMacroInterpreter : public IMacroInterpreter {
+public:
+    bool RunMacroFile(const std::string& path) override;
+};
+
+// The station's own remote access definition file ("active.rad").
+class IStationDefinitionFile {
+public:
+    virtual ~IStationDefinitionFile() = default;
+    // Opens the file in the folder; reports its own failure.
+    virtual bool OpenActiveFile(const std::string& folder) = 0;
+    virtual bool IsOpen() const = 0;
+    virtual void Close() = 0;
+};
+
+class CUnopenedStationDefinitionFile : public IStationDefinitionFile {
+public:
+    bool OpenActiveFile(const std::string&) override { return false; }
+    bool IsOpen() const override { return false; }
+    void Close() override {}
+};
+
+// What the application is given; each member starts as its default above.
+struct CServiceSeams {
+    CServiceSeams();
+    std::unique_ptr<IDocumentSeam> documents;
+    std::unique_ptr<IFtirServerDispatch> ftirServer;
+    std::unique_ptr<IChemicalDatabase> chemicalDatabase;
+    std::unique_ptr<IMacroInterpreter> macroInterpreter;
+    std::unique_ptr<IStationDefinitionFile> stationDefinitionFile;
+};

@@ -1,0 +1,258 @@
+#include "app/shell/shell_registration.h"
+
+#include "app/shell/desktop_entry.h"
+#include "app/shell/xdg_folders.h"
+#include "platform/atomic_file.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+const char* const kDesktopEntryName = "sorvane.desktop";
+
+namespace {
+const char* const kDefaultGroup = "[Default Applications]";
+
+std::string Lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+std::string Trim(const std::string& text)
+{
+    const size_t first = text.find_first_not_of(" \t\r");
+    if (first == std::string::npos) return {};
+    const size_t last = text.find_last_not_of(" \t\r");
+    return text.substr(first, last - first + 1);
+}
+
+std::vector<std::string> SplitLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) lines.push_back(line);
+    return lines;
+}
+
+std::string JoinLines(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const auto& line : lines) text += line + "\n";
+    return text;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& content)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    content = buffer.str();
+    return true;
+}
+
+std::set<std::string> OurMimeTypes()
+{
+    std::set<std::string> types;
+    for (const auto& type : SorvaneShellFileTypes()) types.insert(MimeTypeForTypeId(type.typeId));
+    return types;
+}
+
+// Writes the file when its content differs; sets changed. False with a message on failure.
+bool WriteIfChanged(const std::string& path, const std::string& content, bool& changed,
+                    std::string& error)
+{
+    std::string old;
+    if (ReadWholeFile(path, old) && old == content) return true;
+    if (!WriteFileAtomically(path, content)) {
+        error = "Cannot write " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    changed = true;
+    return true;
+}
+
+bool RemoveIfPresent(const std::string& path, bool& changed, std::string& error)
+{
+    if (std::remove(path.c_str()) == 0) {
+        changed = true;
+        return true;
+    }
+    if (errno == ENOENT) return true;
+    error = "Cannot remove " + path + ": " + std::strerror(errno);
+    return false;
+}
+
+void RunDatabaseUpdaters(DesktopDatabaseUpdate update)
+{
+    if (update == DesktopDatabaseUpdate::None) return;
+    const QString dataHome = QString::fromStdString(XdgDataHome());
+    const std::pair<const char*, QString> tools[] = {
+        {"update-mime-database", dataHome + "/mime"},
+        {"update-desktop-database", dataHome + "/applications"},
+    };
+    for (const auto& [tool, folder] : tools) {
+        const QString program = QStandardPaths::findExecutable(QString::fromLatin1(tool));
+        if (program.isEmpty()) continue;
+        if (update == DesktopDatabaseUpdate::Wait) {
+            QProcess process;
+            process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            process.setStandardOutputFile(QProcess::nullDevice());
+            process.start(program, {folder});
+            process.waitForFinished(30000);
+        } else {
+            QProcess::startDetached(program, {folder});
+        }
+    }
+}
+} // namespace
+
+const std::vector<CShellFileType>& SorvaneShellFileTypes()
+{
+    static const std::vector<CShellFileType> types = {
+        {".dat", "Sorvane.Document", "Sorvane Spectrum"},
+        {".spi", "Sorvane.ChemicalSetup", "Sorvane Chemical Setup"},
+        {".bgd", "Sorvane.BackgroundSpectrum", "Sorvane Background Spectrum"},
+        {".rad", "Sorvane.RemoteAccessDefinition", "Sorvane Remote Access Definition"},
+        {".rlt", "Sorvane.Results", "Sorvane Results"},
+    };
+    return types;
+}
+
+std::string MimeTypeForTypeId(const std::string& typeId)
+{
+    const size_t dot = typeId.find('.');
+    return "application/x-sorvane-" + Lower(dot == std::string::npos ? typeId : typeId.substr(dot + 1));
+}
+
+std::string DesktopEntryPath() { return XdgDataHome() + "/applications/" + kDesktopEntryName; }
+std::string MimePackagePath() { return XdgDataHome() + "/mime/packages/sorvane.xml"; }
+std::string MimeAppsListPath() { return XdgConfigHome() + "/mimeapps.list"; }
+
+std::string BuildDesktopEntry(const std::string& programPath)
+{
+    std::string mimeTypes;
+    for (const auto& type : SorvaneShellFileTypes()) mimeTypes += MimeTypeForTypeId(type.typeId) + ";";
+    const std::string exec = JoinExecArguments({QuoteExecArgument(programPath), "%f"});
+    return "[Desktop Entry]\n"
+           "Type=Application\n"
+           "Version=1.0\n"
+           "Name=Sorvane\n"
+           "GenericName=FTIR Monitoring Station\n"
+           "Comment=Open-path FTIR gas monitoring station\n"
+           "Exec=" + EscapeDesktopString(exec) + "\n"
+           "Terminal=false\n"
+           "Categories=Science;Chemistry;\n"
+           "MimeType=" + mimeTypes + "\n";
+}
+
+std::string BuildMimePackage()
+{
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n";
+    for (const auto& type : SorvaneShellFileTypes()) {
+        xml += std::string("  <!-- ") + type.typeId + " -->\n";
+        xml += "  <mime-type type=\"" + MimeTypeForTypeId(type.typeId) + "\">\n";
+        xml += std::string("    <comment>") + type.typeName + "</comment>\n";
+        xml += std::string("    <glob pattern=\"*") + type.extension + "\"/>\n";
+        xml += "  </mime-type>\n";
+    }
+    return xml + "</mime-info>\n";
+}
+
+std::string AddDefaultApplications(const std::string& mimeAppsList)
+{
+    std::vector<std::string> lines = SplitLines(mimeAppsList);
+    size_t groupStart = lines.size();
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (Trim(lines[i]) == kDefaultGroup) groupStart = i;
+    if (groupStart == lines.size()) {
+        if (!lines.empty() && !Trim(lines.back()).empty()) lines.push_back("");
+        lines.push_back(kDefaultGroup);
+    }
+    size_t groupEnd = groupStart + 1;
+    std::set<std::string> typesWithDefault;
+    for (; groupEnd < lines.size(); ++groupEnd) {
+        const std::string trimmed = Trim(lines[groupEnd]);
+        if (!trimmed.empty() && trimmed[0] == '[') break;
+        const size_t equals = trimmed.find('=');
+        if (equals != std::string::npos && !Trim(trimmed.substr(equals + 1)).empty())
+            typesWithDefault.insert(Trim(trimmed.substr(0, equals)));
+    }
+    // New lines go after the group's last entry, before blank lines that separate groups.
+    size_t insertAt = groupEnd;
+    while (insertAt > groupStart + 1 && Trim(lines[insertAt - 1]).empty()) --insertAt;
+    std::vector<std::string> added;
+    for (const auto& type : SorvaneShellFileTypes()) {
+        const std::string mime = MimeTypeForTypeId(type.typeId);
+        if (!typesWithDefault.count(mime)) added.push_back(mime + "=" + kDesktopEntryName + ";");
+    }
+    lines.insert(lines.begin() + static_cast<long>(insertAt), added.begin(), added.end());
+    return JoinLines(lines);
+}
+
+std::string RemoveDefaultApplications(const std::string& mimeAppsList)
+{
+    const std::set<std::string> ours = OurMimeTypes();
+    std::vector<std::string> out;
+    bool inGroup = false;
+    for (const auto& line : SplitLines(mimeAppsList)) {
+        const std::string trimmed = Trim(line);
+        if (!trimmed.empty() && trimmed[0] == '[') inGroup = trimmed == kDefaultGroup;
+        const size_t equals = trimmed.find('=');
+        if (!inGroup || equals == std::string::npos || !ours.count(Trim(trimmed.substr(0, equals)))) {
+            out.push_back(line);
+            continue;
+        }
+        std::string kept;
+        std::istringstream entries(trimmed.substr(equals + 1));
+        std::string entry;
+        while (std::getline(entries, entry, ';'))
+            if (!Trim(entry).empty() && Trim(entry) != kDesktopEntryName) kept += Trim(entry) + ";";
+        if (!kept.empty()) out.push_back(Trim(trimmed.substr(0, equals)) + "=" + kept);
+    }
+    return JoinLines(out);
+}
+
+bool RegisterShellFileTypes(const std::string& programPath, DesktopDatabaseUpdate update,
+                            std::string& error)
+{
+    bool changed = false;
+    if (!WriteIfChanged(MimePackagePath(), BuildMimePackage(), changed, error)) return false;
+    if (!WriteIfChanged(DesktopEntryPath(), BuildDesktopEntry(programPath), changed, error)) return false;
+    std::string list;
+    ReadWholeFile(MimeAppsListPath(), list);
+    bool listChanged = false;
+    if (!WriteIfChanged(MimeAppsListPath(), AddDefaultApplications(list), listChanged, error)) return false;
+    if (changed) RunDatabaseUpdaters(update);
+    return true;
+}
+
+bool UnregisterShellFileTypes(DesktopDatabaseUpdate update, std::string& error)
+{
+    bool changed = false;
+    if (!RemoveIfPresent(DesktopEntryPath(), changed, error)) return false;
+    if (!RemoveIfPresent(MimePackagePath(), changed, error)) return false;
+    std::string list;
+    if (ReadWholeFile(MimeAppsListPath(), list)) {
+        bool listChanged = false;
+        const std::string without = RemoveDefaultApplications(list);
+        if (without != list && !WriteIfChanged(MimeAppsListPath(), without, listChanged, error))
+            return false;
+    }
+    if (changed) RunDatabaseUpdaters(update);
+    return true;
+}

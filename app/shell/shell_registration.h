@@ -1,0 +1,45 @@
+#pragma once
+// The station's file types on the Linux desktop: a desktop entry that opens files in Sorvane,
+// a shared-mime-info package naming the five file types, and the user's default application
+// for each type when the user has none yet.
+//
+//   $XDG_DATA_HOME/applications/sorvane.desktop
+//   $XDG_DATA_HOME/mime/packages/sorvane.xml
+//   $XDG_CONFIG_HOME/mimeapps.list           ([Default Applications], only types without one)
+
+#include <string>
+#include <vector>
+
+struct CShellFileType {
+    const char* extension; // ".bgd"
+    const char* typeId;    // "Sorvane.BackgroundSpectrum"
+    const char* typeName;  // "Sorvane Background Spectrum"
+};
+
+// The document types (.dat, .spi) and the program's own types (.bgd, .rad, .rlt).
+const std::vector<CShellFileType>& SorvaneShellFileTypes();
+// "application/x-sorvane-backgroundspectrum" for "Sorvane.BackgroundSpectrum".
+std::string MimeTypeForTypeId(const std::string& typeId);
+
+std::string DesktopEntryPath();
+std::string MimePackagePath();
+std::string MimeAppsListPath();
+extern const char* const kDesktopEntryName; // "sorvane.desktop"
+
+// File contents.
+std::string BuildDesktopEntry(const std::string& programPath);
+std::string BuildMimePackage();
+// mimeapps.list with Sorvane added as the default of every type that has none.
+std::string AddDefaultApplications(const std::string& mimeAppsList);
+// mimeapps.list without Sorvane (other applications of a type stay).
+std::string RemoveDefaultApplications(const std::string& mimeAppsList);
+
+enum class DesktopDatabaseUpdate { None, Wait, Background };
+
+// Writes the three files (only those whose content changes) and, when something changed, runs
+// update-mime-database and update-desktop-database where installed. False with a message naming
+// the file and the cause when a file cannot be written.
+bool RegisterShellFileTypes(const std::string& programPath, DesktopDatabaseUpdate update,
+                            std::string& error);
+// Removes what RegisterShellFileTypes wrote. False with a message when a file cannot be changed.
+bool UnregisterShellFileTypes(DesktopDatabaseUpdate update, std::string& error);
