@@ -7,9 +7,14 @@
 CProgressToolBar::CProgressToolBar(QWidget* parent) : QToolBar(parent)
 {
     setObjectName("ProgressToolBar");
+    InstallProgressToolBar(this);
 }
 
-CProgressToolBar::~CProgressToolBar() { EndProgress(); }
+CProgressToolBar::~CProgressToolBar()
+{
+    if (GetProgressToolBar() == this) InstallProgressToolBar(nullptr);
+    EndProgress();
+}
 
 QPoint CProgressToolBar::ProgressWindowPosition() const
 {
@@ -21,20 +26,21 @@ QPoint CProgressToolBar::ProgressWindowPosition() const
     return QPoint(last.right() + 1 + 12, last.top());
 }
 
-CProgressWindow* CProgressToolBar::StartProgress(const QString& caption, unsigned maximum,
-                                                 COLORREF barColor, COLORREF backgroundColor)
+bool CProgressToolBar::StartProgress(const std::string& caption, unsigned maximum, COLORREF barColor,
+                                     COLORREF backgroundColor)
 {
-    if (m_active) return nullptr;
+    if (m_active) return false;
     const QPoint at = ProgressWindowPosition();
     m_x = at.x();
     m_y = at.y();
     m_window = std::make_unique<CProgressWindow>();
-    if (!m_window->Create(this, caption, m_x, m_y, maximum, barColor, backgroundColor)) return nullptr;
+    if (!m_window->Create(this, QString::fromStdString(caption), m_x, m_y, maximum, barColor, backgroundColor))
+        return false;
     m_window->show();
     m_window->raise();
     m_window->repaint();
     m_active = true;
-    return m_window.get();
+    return true;
 }
 
 bool CProgressToolBar::SetProgress(float position)

@@ -1,8 +1,9 @@
 #pragma once
 // The main frame's tool bar. It hosts at most one progress window, placed right of its last
-// button, for long operations; the progress meter controller finds it through the progress
-// display interface.
+// button, for long operations. While it exists it is the installed progress display, through
+// which the progress meter controller of the data code reaches it.
 
+#include "core/util/progress_display.h"
 #include "plotting/widgets/color_ref.h"
 
 #include <QString>
@@ -12,7 +13,7 @@
 
 class CProgressWindow;
 
-class CProgressToolBar : public QToolBar {
+class CProgressToolBar : public QToolBar, public IProgressToolBar {
     Q_OBJECT
 public:
     static constexpr int kToolBarId = 0xE800;
@@ -21,16 +22,16 @@ public:
     explicit CProgressToolBar(QWidget* parent = nullptr);
     ~CProgressToolBar() override;
 
-    // Shows a progress window right of the last button; nullptr while one is active (the shown
+    // Shows a progress window right of the last button; false while one is active (the shown
     // one stays as it is).
-    CProgressWindow* StartProgress(const QString& caption, unsigned maximum, COLORREF barColor,
-                                   COLORREF backgroundColor);
+    bool StartProgress(const std::string& caption, unsigned maximum, COLORREF barColor,
+                       COLORREF backgroundColor) override;
     // Both repaint at once; false when no progress window is active.
-    bool SetProgress(float position);
-    bool OffsetProgress(float delta);
+    bool SetProgress(float position) override;
+    bool OffsetProgress(float delta) override;
     // The window's position, 0 without one.
-    float GetProgress() const;
-    void EndProgress();
+    float GetProgress() const override;
+    void EndProgress() override;
 
     bool IsActive() const { return m_active; }
     CProgressWindow* GetProgressWindow() const { return m_window.get(); }

@@ -1,3 +1,4 @@
+#include "core/util/progress_meter_controller.h"
 #include "plotting/widgets/progress_tool_bar.h"
 #include "plotting/widgets/progress_window.h"
 
@@ -68,27 +69,83 @@ TEST(ProgressWindow, PartialBarFillsFromTheLeft)
 TEST(ProgressToolBar, OneProgressWindowAtATime)
 {
     CProgressToolBar bar;
+    EXPECT_EQ(GetProgressToolBar(), &bar);
     EXPECT_FALSE(bar.SetProgress(10.0f));
     EXPECT_FALSE(bar.OffsetProgress(10.0f));
     EXPECT_EQ(bar.GetProgress(), 0.0f);
 
-    CProgressWindow* first = bar.StartProgress("Background:", 100, MakeColorRef(255, 0, 0), MakeColorRef(255, 255, 255));
+    ASSERT_TRUE(bar.StartProgress("Background:", 100, MakeColorRef(255, 0, 0), MakeColorRef(255, 255, 255)));
+    CProgressWindow* first = bar.GetProgressWindow();
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(bar.SetProgress(20.0f));
-    EXPECT_EQ(bar.StartProgress("Other:", 50, 0, 0), nullptr);
+    EXPECT_FALSE(bar.StartProgress("Other:", 50, 0, 0));
     EXPECT_EQ(bar.GetProgressWindow(), first);
     EXPECT_EQ(first->GetCaption().toStdString(), "Background:");
+    EXPECT_EQ(first->GetMaximum(), 100u);
     EXPECT_EQ(bar.GetProgress(), 20.0f);
     EXPECT_TRUE(bar.OffsetProgress(5.5f));
     EXPECT_EQ(bar.GetProgress(), 25.5f);
 
     bar.EndProgress();
     EXPECT_FALSE(bar.IsActive());
+    EXPECT_EQ(bar.GetProgressWindow(), nullptr);
     EXPECT_EQ(bar.GetProgress(), 0.0f);
     EXPECT_FALSE(bar.SetProgress(1.0f));
-    CProgressWindow* second = bar.StartProgress("Other:", 50, 0, 0);
-    ASSERT_NE(second, nullptr);
-    EXPECT_EQ(second->GetMaximum(), 50u);
+    ASSERT_TRUE(bar.StartProgress("Other:", 50, 0, 0));
+    EXPECT_EQ(bar.GetProgressWindow()->GetMaximum(), 50u);
+}
+
+TEST(ProgressToolBar, InstalledOnlyWhileItExists)
+{
+    {
+        CProgressToolBar bar;
+        EXPECT_EQ(GetProgressToolBar(), static_cast<IProgressToolBar*>(&bar));
+    }
+    EXPECT_EQ(GetProgressToolBar(), nullptr);
+}
+
+TEST(ProgressToolBar, NestedRangesOfTheController)
+{
+    CProgressToolBar bar;
+    {
+        // A phase of 50 % opened at 20: 50 % inside it is 20 + 25.
+        CProgressMeterController controller("Background:", 100, MakeColorRef(255, 0, 0));
+        controller.Start();
+        controller.SetProgress(20.0f);
+        EXPECT_EQ(controller.PushRange(50.0f), 1);
+        controller.SetProgress(50.0f);
+        EXPECT_FLOAT_EQ(bar.GetProgress(), 45.0f);
+        controller.PopRange();
+        controller.SetProgress(100.0f);
+        EXPECT_FLOAT_EQ(bar.GetProgress(), 100.0f);
+        // The full bar keeps showing 100 % until the display ends.
+        bar.GetProgressWindow()->repaint();
+        EXPECT_EQ(CProgressWindow::PercentText(bar.GetProgress(), 100).toStdString(), "100%");
+        controller.Complete();
+        EXPECT_FALSE(bar.IsActive());
+    }
+    {
+        // Two nested phases of 50 % opened at 0: 100 % of the inner one is 25.
+        CProgressMeterController controller("Validating CLS:", 100, MakeColorRef(0, 0, 255));
+        controller.Start();
+        EXPECT_EQ(controller.PushRange(50.0f), 1);
+        EXPECT_EQ(controller.PushRange(50.0f), 2);
+        controller.SetProgress(100.0f);
+        EXPECT_FLOAT_EQ(bar.GetProgress(), 25.0f);
+        EXPECT_EQ(bar.GetProgressWindow()->GetCaption().toStdString(), "Validating CLS:");
+        controller.Complete();
+    }
+    {
+        // A second display is refused while one shows; the refused controller leaves it alone.
+        ASSERT_TRUE(bar.StartProgress("Running", 100, 0, 0xFFFFFF));
+        bar.SetProgress(10.0f);
+        CProgressMeterController second("Other:", 100, 0);
+        second.Start();
+        second.SetProgress(90.0f);
+        EXPECT_EQ(bar.GetProgressWindow()->GetCaption().toStdString(), "Running");
+        EXPECT_FLOAT_EQ(bar.GetProgress(), 10.0f);
+        bar.EndProgress();
+    }
 }
 
 TEST(ProgressToolBar, WindowSitsRightOfTheLastButton)
@@ -98,8 +155,8 @@ TEST(ProgressToolBar, WindowSitsRightOfTheLastButton)
     bar.resize(800, 30);
     bar.show();
     const QRect last = bar.actionGeometry(bar.actions().back());
-    CProgressWindow* window = bar.StartProgress("Work:", 100, 0, 0xFFFFFF);
-    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(bar.StartProgress("Work:", 100, 0, 0xFFFFFF));
+    CProgressWindow* window = bar.GetProgressWindow();
     EXPECT_EQ(window->geometry(), QRect(last.right() + 1 + 12, last.top(), CProgressWindow::kCaptionWidth + CProgressWindow::kBarWidth,
                                         CProgressWindow::kHeight));
     EXPECT_TRUE(window->isVisible());
