@@ -203,7 +203,7 @@ void CKavView::OnEditCopy()
 
 void CKavView::OnExportMetafile()
 {
-    CPersistentFileDialog dialog("Export To SVG", false, false, "svg", "*.svg",
+    CPersistentFileDialog dialog(kExportMetafileText, false, false, "svg", "*.svg",
                                  OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_EXTENSIONDIFFERENT | OFN_PATHMUSTEXIST,
                                  "SVG Files (*.svg)|*.svg|All Files (*.*)|*.*||", this);
     if (dialog.DoModal() == IDOK) ExportSvg(dialog.GetPathName());
@@ -211,7 +211,7 @@ void CKavView::OnExportMetafile()
 
 void CKavView::OnExportBitmap()
 {
-    CPersistentFileDialog dialog("Export To BMP", false, false, "bmp", "*.bmp",
+    CPersistentFileDialog dialog(kExportBitmapText, false, false, "bmp", "*.bmp",
                                  OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_EXTENSIONDIFFERENT | OFN_PATHMUSTEXIST,
                                  "Bitmap (*.bmp)|*.bmp|All Files (*.*)|*.*||", this);
     if (dialog.DoModal() == IDOK) ExportBitmap(dialog.GetPathName());

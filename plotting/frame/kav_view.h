@@ -23,6 +23,10 @@ public:
     static constexpr int kIdExportBitmap = 32852;
     static constexpr int kIdEditCopy = 57634;
     static constexpr int kIdCancelEditSrvr = 32931;
+    // Their menu texts (File, Export, Graphic; Edit).
+    static constexpr const char* kExportMetafileText = "Export To SVG";
+    static constexpr const char* kExportBitmapText = "Export To BMP";
+    static constexpr const char* kEditCopyText = "&Copy\tCtrl+C";
 
     // Lines of the printed file block.
     enum PrintLines { SourceFileLine = 1, BackgroundFileLine = 2, DocumentFileLine = 4 };
