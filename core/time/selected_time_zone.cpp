@@ -1,0 +1,118 @@
+#include "core/time/selected_time_zone.h"
+
+#include "core/time/computer_time_zone.h"
+#include "core/time/time_zone_database.h"
+#include "platform/settings_store.h"
+
+namespace {
+const char* const kSection = "SelectedTimeZone";
+const char* const kSource = "TimeZoneSource";
+const char* const kUnassociatedSource = "UnassociatedTimeZoneSource";
+const char* const kDisplayName = "SelectedTimeZoneDisplayName";
+const char* const kUnassociatedDisplayName = "SelectedUnassociatedTimeZoneDisplayName";
+
+CSelectedTimeZone* g_selection = nullptr;
+
+// Replaces the zone by the named one when that name is found.
+void ReadZone(const char* entry, CTimeZone& zone)
+{
+    const std::string name = GetProfileString(kSection, entry, "");
+    TIME_ZONE_INFORMATION found;
+    if (!name.empty() && FindTimeZoneByName(name, found)) zone = CTimeZone(found);
+}
+
+void WriteZone(const char* entry, const CTimeZone& zone)
+{
+    std::string name;
+    if (FindTimeZoneName(zone.GetInformation(), name)) WriteProfileString(kSection, entry, name);
+}
+} // namespace
+
+CSelectedTimeZone::CSelectedTimeZone()
+{
+    // The three zones start as the computer's zone (all zero when it cannot be found).
+    m_specified = m_computer;
+    m_specifiedUnassociated = m_computer;
+    m_source = GetProfileInt(kSection, kSource, kAssociated);
+    m_unassociatedSource = GetProfileInt(kSection, kUnassociatedSource, kComputer);
+    ReadZone(kDisplayName, m_specified);
+    ReadZone(kUnassociatedDisplayName, m_specifiedUnassociated);
+}
+
+void CSelectedTimeZone::GetTimeZoneFor(CTimeZone& zone, const CDataTimeZoneInfo& data) const
+{
+    if (m_source == kComputer) {
+        zone = m_computer;
+        return;
+    }
+    if (m_source != kAssociated) {
+        zone = m_specified;
+        return;
+    }
+    if (data.hasZone) {
+        zone = data.zone;
+        return;
+    }
+    zone = m_unassociatedSource == kSpecified ? m_specifiedUnassociated : m_computer;
+    if (data.firstFrameTimeKnown) {
+        // Data recorded without its zone: the first scan's true time against its clock reading
+        // tells how many whole hours west of this zone the station was.
+        const std::int64_t minutes = (data.firstFrameTime - data.collectionTime) / 60;
+        if (minutes > 30) zone.GetInformation().Bias += static_cast<std::int32_t>((minutes + 30) / 60 * 60);
+    }
+}
+
+bool CSelectedTimeZone::OnTimeChange()
+{
+    RefreshComputerTimeZone();
+    m_computer.GetCurrent();
+    return m_source == kComputer || (m_source == kAssociated && m_unassociatedSource == kComputer);
+}
+
+bool CSelectedTimeZone::EditSelection(ITimeZoneChoiceEditor& editor)
+{
+    CTimeZoneChoice choice;
+    choice.choice = m_source;
+    choice.unassociatedChoice = m_unassociatedSource;
+    choice.specified = m_specified;
+    choice.specifiedUnassociated = m_specifiedUnassociated;
+    if (!editor.Edit(choice)) return false;
+
+    m_source = choice.choice;
+    m_unassociatedSource = choice.unassociatedChoice;
+    if (m_source == kSpecified) m_specified = choice.specified;
+    if (m_unassociatedSource == kSpecified) m_specifiedUnassociated = choice.specifiedUnassociated;
+
+    WriteProfileInt(kSection, kSource, m_source);
+    WriteProfileInt(kSection, kUnassociatedSource, m_unassociatedSource);
+    WriteZone(kDisplayName, m_specified);
+    WriteZone(kUnassociatedDisplayName, m_specifiedUnassociated);
+    return true;
+}
+
+void SetTimeZoneSelection(CSelectedTimeZone* selection)
+{
+    g_selection = selection;
+}
+
+CSelectedTimeZone* GetTimeZoneSelection()
+{
+    return g_selection;
+}
+
+void GetTimeZoneToUse(CTimeZone& zone, const CDataTimeZoneInfo& data)
+{
+    if (g_selection) {
+        g_selection->GetTimeZoneFor(zone, data);
+        return;
+    }
+    const CSelectedTimeZone defaults;
+    defaults.GetTimeZoneFor(zone, data);
+}
+
+CTimeZone GetTimeZoneToUse(const CDataTimeZoneInfo& data)
+{
+    CTimeZone zone(TIME_ZONE_INFORMATION{});
+    GetTimeZoneToUse(zone, data);
+    return zone;
+}

@@ -1,0 +1,77 @@
+#pragma once
+// The zone in which every time of a data file is shown, chosen once for the whole program: the
+// zone recorded with the data, the computer's own zone, or a named zone; data that carries no
+// zone gets a second choice of its own. Kept in the per-user profile, section
+// "SelectedTimeZone". The main frame owns one and installs it for GetTimeZoneToUse.
+
+#include "core/time/time_zone.h"
+
+#include <cstdint>
+
+// What the choice needs to know of some data (the data's source parameters fill it).
+struct CDataTimeZoneInfo {
+    // The data yields a zone: its stored zone record is valid, or its stored zone name is found
+    // among the computer's zones.
+    bool hasZone = false;
+    CTimeZone zone{TIME_ZONE_INFORMATION{}};
+    // The UTC time of the first scan, when it is known (seconds since 1970).
+    bool firstFrameTimeKnown = false;
+    std::int64_t firstFrameTime = 0;
+    // The data's collection date and start time read as the computer's local time.
+    std::int64_t collectionTime = 0;
+};
+
+// The choices the dialog edits.
+struct CTimeZoneChoice {
+    int choice = 0;             // 0 the data's zone, 1 the computer's zone, 2 the specified zone
+    int unassociatedChoice = 1; // for data without a zone: 1 the computer's zone, 2 the specified one
+    CTimeZone specified{TIME_ZONE_INFORMATION{}};
+    CTimeZone specifiedUnassociated{TIME_ZONE_INFORMATION{}};
+};
+
+// Shows the choices to the user; true when confirmed (the choices then hold the answer).
+class ITimeZoneChoiceEditor {
+public:
+    virtual ~ITimeZoneChoiceEditor() = default;
+    virtual bool Edit(CTimeZoneChoice& choice) = 0;
+};
+
+class CSelectedTimeZone {
+public:
+    enum Source { kAssociated = 0, kComputer = 1, kSpecified = 2 };
+
+    // All three zones the computer's current zone, the data's zone with the computer's zone for
+    // data without one; then the saved choices and zones are read (a saved zone name no longer
+    // found leaves the computer's zone in its place).
+    CSelectedTimeZone();
+    virtual ~CSelectedTimeZone() = default;
+
+    // The zone to use for some data.
+    void GetTimeZoneFor(CTimeZone& zone, const CDataTimeZoneInfo& data) const;
+    // Re-reads the computer's zone; true when the computer's zone is in use.
+    bool OnTimeChange();
+    // Runs the editor; on OK takes over the choices and saves them. True when confirmed.
+    bool EditSelection(ITimeZoneChoiceEditor& editor);
+
+    int GetSource() const { return m_source; }
+    int GetUnassociatedSource() const { return m_unassociatedSource; }
+    const CTimeZone& GetSpecifiedZone() const { return m_specified; }
+    const CTimeZone& GetSpecifiedUnassociatedZone() const { return m_specifiedUnassociated; }
+    const CTimeZone& GetComputerZone() const { return m_computer; }
+
+private:
+    int m_source = kAssociated;
+    int m_unassociatedSource = kComputer;
+    CTimeZone m_specified;
+    CTimeZone m_specifiedUnassociated;
+    CTimeZone m_computer;
+};
+
+// The instance GetTimeZoneToUse asks (the main frame's); with none installed, a choice read
+// afresh from the saved settings answers.
+void SetTimeZoneSelection(CSelectedTimeZone* selection);
+CSelectedTimeZone* GetTimeZoneSelection();
+
+// The zone in which times of the data are shown.
+void GetTimeZoneToUse(CTimeZone& zone, const CDataTimeZoneInfo& data);
+CTimeZone GetTimeZoneToUse(const CDataTimeZoneInfo& data);
