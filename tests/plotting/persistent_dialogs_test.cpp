@@ -4,7 +4,16 @@
 #include "platform/settings_store.h"
 #include "tests/support/test_support.h"
 
+#include <QApplication>
+#include <QFileDialog>
+#include <QTimer>
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+namespace fs = std::filesystem;
 
 namespace {
 constexpr const char* kResultsFilter =
@@ -122,4 +131,51 @@ TEST(PersistentDialogs, FolderDialogRemembersAndTrims)
         EXPECT_EQ(CPersistentFolderDialog("Averages Folder").GetLastFolder(), c.chosen);
     }
     EXPECT_EQ(CPersistentFolderDialog("Unused").GetLastFolder(), "");
+}
+
+namespace {
+// Answers the next modal file dialog from inside its event loop.
+void AnswerNextFileDialog(std::function<void(QFileDialog&)> answer)
+{
+    QTimer::singleShot(0, [answer] {
+        QWidget* modal = QApplication::activeModalWidget();
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        if (!dialog) {
+            ADD_FAILURE() << "no file dialog is showing";
+            if (modal) modal->close(); // never leave the test waiting
+            return;
+        }
+        answer(*dialog);
+    });
+}
+} // namespace
+
+TEST(PersistentDialogs, DialogOpensWhereTheLastChoiceWasMade)
+{
+    CTestSandbox box;
+    ASSERT_TRUE(fs::create_directory(box.Path("runs")));
+    const std::string chosen = box.Path("runs") + "/night.rlt";
+    ASSERT_TRUE(WriteTextFile(chosen, "r"));
+    {
+        CPersistentFileDialog first("Open Results", false, true, "dat", "*.dat", OFN_FILEMUSTEXIST, kResultsFilter);
+        AnswerNextFileDialog([&](QFileDialog& d) {
+            EXPECT_EQ(d.windowTitle().toStdString(), "Open Results");
+            EXPECT_EQ(d.nameFilters().size(), 3);
+            EXPECT_EQ(d.nameFilters()[2].toStdString(), "All Files (*)");
+            d.selectNameFilter(d.nameFilters()[1]);
+            d.selectFile(QString::fromStdString(chosen));
+            QMetaObject::invokeMethod(&d, "accept");
+        });
+        ASSERT_EQ(first.DoModal(), IDOK);
+        EXPECT_EQ(first.GetPathName(), chosen);
+        EXPECT_EQ(GetProfileInt("OpenResultsDialog", "LastFilterIndex", 0), 2);
+    }
+    CPersistentFileDialog second("Open Results", false, true, "dat", "*.dat", OFN_FILEMUSTEXIST, kResultsFilter);
+    AnswerNextFileDialog([&](QFileDialog& d) {
+        EXPECT_EQ(fs::path(d.directory().absolutePath().toStdString()), fs::path(box.Path("runs")));
+        EXPECT_EQ(d.selectedNameFilter().toStdString(), "Results Files (*.rlt *.RLT)");
+        d.reject();
+    });
+    EXPECT_EQ(second.DoModal(), IDCANCEL);
+    EXPECT_EQ(GetProfileString("OpenResultsDialog", "LastSelectedFile"), chosen); // cancel changes nothing
 }
