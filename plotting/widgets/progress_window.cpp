@@ -74,8 +74,7 @@ void CProgressWindow::paintEvent(QPaintEvent*)
     // Caption, right-aligned in its area.
     painter.setFont(m_font);
     const QRect captionArea(0, 0, kCaptionWidth - 3, height);
-    painter.fillRect(rect().adjusted(0, 0, 0, 0).intersected(QRect(0, 0, kCaptionWidth, height)),
-                     palette().color(QPalette::Button));
+    painter.fillRect(QRect(0, 0, kCaptionWidth, height), palette().color(QPalette::Button));
     painter.setPen(palette().color(QPalette::ButtonText));
     painter.drawText(captionArea, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, m_caption);
 
@@ -91,7 +90,6 @@ void CProgressWindow::paintEvent(QPaintEvent*)
 
     const int filled = FilledWidth(inside.width(), m_position, m_maximum);
     const QString text = PercentText(m_position, m_maximum);
-    const QFontMetrics fm(m_font);
     const QRect textRect(inside.left(), inside.top(), inside.width(), inside.height());
     const QColor bar = ToQColor(m_barColor);
     const QColor background = ToQColor(m_backgroundColor);
