@@ -60,8 +60,11 @@ std::string GetDirectoryPart(const std::string& path)
 
 std::string GetFileExtension(const std::string& path)
 {
+    // Only the file name's dot: "/data/v1.2/readme" has no extension.
+    size_t slash = path.find_last_of('/');
     size_t dot = path.find_last_of('.');
-    return dot == std::string::npos ? std::string() : path.substr(dot + 1);
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+    return path.substr(dot + 1);
 }
 
 std::string StripTrailingBackslash(const std::string& path)

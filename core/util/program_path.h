@@ -20,7 +20,7 @@ std::string GetExecutableDirectory(const std::string& programFilePath);
 bool DirectoryExists(const std::string& path);
 // The path up to and including its last '/'; empty when it has none.
 std::string GetDirectoryPart(const std::string& path);
-// The text after the last '.'; empty when there is none.
+// The text after the last '.' of the file name; empty when it has none.
 std::string GetFileExtension(const std::string& path);
 // The path without its last character when that is the separator '/'.
 std::string StripTrailingBackslash(const std::string& path);

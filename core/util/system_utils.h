@@ -1,0 +1,47 @@
+#pragma once
+// Free disk space, launching helper programs, the program's version texts and sorting of
+// name lists. Disk space and process launch can be replaced (tests, simulations of a full
+// disk).
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+// Free bytes (available to this user) and total bytes of the file system that holds the path
+// (or, for a path that does not exist yet, its nearest existing folder). False, with both
+// results 0, when the file system cannot be queried: a failed query never passes for space.
+bool GetDiskSpace(const std::string& path, uint64_t& freeBytes, uint64_t& totalBytes);
+// The results of GetDiskSpace; 0 when it fails.
+uint64_t GetDiskFreeBytes(const std::string& path);
+uint64_t GetDiskTotalSpace(const std::string& path);
+
+using DiskSpaceQuery = std::function<bool(const std::string& path, uint64_t& freeBytes, uint64_t& totalBytes)>;
+// Replaces the file-system query; an empty function restores it.
+void SetDiskSpaceQuery(DiskSpaceQuery query);
+
+struct CProcessInformation {
+    pid_t processId = -1;
+};
+
+// Starts the program detached (a session of its own), with no arguments, the caller's
+// environment and the program's folder as its current directory. True when it was started.
+// minimised has no meaning here; wait has nothing to wait for (a started program has no
+// "input idle" state here), so the call returns once the program is running.
+bool LaunchProcess(const std::string& program, bool minimised, bool wait, CProcessInformation& info);
+
+using ProcessLauncher =
+    std::function<bool(const std::string& program, bool minimised, bool wait, CProcessInformation& info)>;
+// Replaces the launcher; an empty function restores it.
+void SetProcessLauncher(ProcessLauncher launcher);
+
+// The program's version texts, index 0-7: company name, file description, file version,
+// internal name, legal notice, original file name, product name, product version. "Error"
+// for an index outside 0-7 or a text the program does not have.
+std::string GetVersionInfoString(int index);
+
+// True when a sorts before b without regard to case (UTF-8 texts compare by code point).
+bool CompareNoCaseLess(const std::string& a, const std::string& b);
+// Sorts in place with CompareNoCaseLess; equal texts keep their order.
+void SortStringArray(std::vector<std::string>& texts);

@@ -1,0 +1,88 @@
+#include "core/util/number_format.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+TEST(NumberFormat, EngineeringNotation)
+{
+    struct Case { double value; int digits; const char* text; };
+    const Case cases[] = {
+        {12345, 3, "12.3e3"},     {999999, 3, "1000e3"},  {0.001, 3, "1000e-6"}, {0.5, 3, "500e-3"},
+        {1.5, 3, "1.50"},         {2, 3, "2.00"},         {0.0025, 3, "2.50e-3"}, {-47000, 3, "-47.0e3"},
+        {53, 1, "50"},            {530, 1, "5e2"},        {0, 4, "0.000"},        {0, 1, "0"},
+        {1e-9, 3, "1000e-12"}, {2.5e-9, 3, "2.50e-9"},     {123.456, 5, "123.46"}, {1234567, 4, "1.235e6"}, {-0.02, 2, "-20e-3"},
+        {999.9, 3, "1000"},       {1, 1, "1"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatEngineeringNotation(c.value, c.digits), c.text) << c.value << " with " << c.digits;
+    EXPECT_EQ(FormatEngineeringNotation(std::numeric_limits<double>::infinity(), 3), "inf");
+    EXPECT_EQ(FormatEngineeringNotation(std::nan(""), 3), "nan");
+}
+
+TEST(NumberFormat, ThousandsSeparators)
+{
+    struct Case { uint64_t n; const char* text; };
+    const Case cases[] = {{0, "0"},           {999, "999"},         {1000, "1,000"},
+                          {1234567, "1,234,567"}, {100000, "100,000"},
+                          {18446744073709551615ull, "18,446,744,073,709,551,615"}};
+    for (const auto& c : cases) EXPECT_EQ(FormatWithThousandsSeparators(c.n), c.text);
+}
+
+TEST(NumberFormat, CompassPoints)
+{
+    struct Case { float degrees; const char* name; };
+    const Case cases[] = {
+        {0.0f, "N"},    {11.24f, "N"},   {11.25f, "NNE"}, {33.75f, "NE"},  {90.0f, "E"},  {180.0f, "S"},
+        {270.0f, "W"},  {315.0f, "NW"}, {326.25f, "NNW"}, {348.74f, "NNW"}, {348.75f, "N"}, {359.9f, "N"}, {-20.0f, "N"},
+        {-40.0f, ""},   {std::nanf(""), ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(GetCompassPointName(c.degrees), c.name) << c.degrees;
+}
+
+TEST(NumberFormat, Rounding)
+{
+    struct Case { double x; int32_t rounded; };
+    const Case cases[] = {{2.5, 3}, {-2.5, -3}, {2.49, 2}, {-0.4, 0}, {1e12, INT32_MAX}, {-1e12, INT32_MIN}};
+    for (const auto& c : cases) EXPECT_EQ(RoundToInt(c.x), c.rounded) << c.x;
+
+    struct Pow { uint32_t n, up, down; };
+    const Pow pows[] = {{0, 1, 1}, {1, 1, 1}, {2, 2, 2}, {3, 4, 2}, {1000, 1024, 512}, {1024, 1024, 1024},
+                        {0x80000000u, 0x80000000u, 0x80000000u}, {0x80000001u, 0, 0x80000000u},
+                        {0xFFFFFFFFu, 0, 0x80000000u}};
+    for (const auto& p : pows) {
+        EXPECT_EQ(RoundUpToPowerOfTwo(p.n), p.up) << p.n;
+        EXPECT_EQ(RoundDownToPowerOfTwo(p.n), p.down) << p.n;
+    }
+
+    float values[] = {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                      std::nanf(""), 1.5f};
+    for (float& v : values) ZeroIfNotFinite(v);
+    EXPECT_EQ(values[0], 0.0f);
+    EXPECT_EQ(values[1], 0.0f);
+    EXPECT_EQ(values[2], 0.0f);
+    EXPECT_EQ(values[3], 1.5f);
+}
+
+TEST(NumberFormat, DateCorrections)
+{
+    struct Expand { int32_t year, month, day, expanded; };
+    const Expand expands[] = {{99, 1, 1, 1999}, {70, 1, 1, 1970}, {69, 1, 1, 2069}, {5, 1, 1, 2005},
+                              {0, 0, 0, 0},     {0, 3, 0, 2000},  {2026, 3, 1, 2026}, {999, 1, 1, 2899},
+                              {-1, 1, 1, 1999}};
+    for (const auto& e : expands) EXPECT_EQ(ExpandTwoDigitYear(e.year, e.month, e.day), e.expanded) << e.year;
+
+    struct Clamp { int32_t in[6], out[6]; };
+    const Clamp clamps[] = {
+        {{1900, 0, 0, -1, -1, -1}, {1971, 1, 2, 0, 0, 0}},
+        {{2100, 13, 32, 24, 60, 60}, {2037, 12, 31, 23, 59, 59}},
+        {{2026, 3, 7, 9, 5, 3}, {2026, 3, 7, 9, 5, 3}},
+        {{1971, 1, 1, 12, 0, 0}, {1971, 1, 2, 12, 0, 0}},
+    };
+    for (const auto& c : clamps) {
+        int32_t f[6] = {c.in[0], c.in[1], c.in[2], c.in[3], c.in[4], c.in[5]};
+        ClampDateTimeFields(f[0], f[1], f[2], f[3], f[4], f[5]);
+        for (int i = 0; i < 6; ++i) EXPECT_EQ(f[i], c.out[i]) << c.in[0] << " field " << i;
+    }
+}
