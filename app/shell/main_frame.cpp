@@ -14,6 +14,7 @@
 #include "core/util/memory_pool.h"
 #include "core/util/program_path.h"
 #include "core/util/status_message_log.h"
+#include "plotting/widgets/progress_tool_bar.h"
 #include "platform/settings_store.h"
 #include "platform/status_reporting.h"
 #include "platform/string_table.h"
@@ -57,6 +58,7 @@ CMainFrame::CMainFrame(CServiceSeams& seams, CRemoteViewCollection& remoteViews)
     m_bIncludeRetroLocationNameInViewTitles = GetProfileInt(kOptions, "IncludeRetroLocationNameInViewTitles", 1) != 0;
     m_bSuppressFutureScanTimeWarnings = GetProfileInt(kOptions, "SuppressFutureScanTimeWarnings", 0) != 0 ? 1 : 0;
     setObjectName("MainFrame");
+    InstallDisplayElementColors(&m_DisplayElementColors);
 }
 
 CMainFrame::~CMainFrame()
@@ -65,6 +67,7 @@ CMainFrame::~CMainFrame()
     m_seams.stationDefinitionFile->Close();
     // The log goes with the frame; nothing may write to it afterwards.
     if (GetStatusLogSink() == m_StatusMessageLog.get()) SetStatusLogSink(nullptr);
+    InstallDisplayElementColors(nullptr);
 }
 
 bool CMainFrame::Create()
@@ -104,7 +107,8 @@ QAction* CMainFrame::AddCommand(QMenu* menu, const QString& text, unsigned id, c
 
 void CMainFrame::CreateToolBar()
 {
-    m_wndToolBar = new QToolBar(tr("Standard"), this);
+    m_wndToolBar = new CProgressToolBar(this);
+    m_wndToolBar->setWindowTitle(tr("Standard"));
     m_wndToolBar->setObjectName("ToolBar");
     m_wndToolBar->setMovable(false);
     m_wndToolBar->setIconSize(QSize(20, 20));

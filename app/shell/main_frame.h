@@ -7,6 +7,8 @@
 #include "app/shell/hardware_state.h"
 #include "app/shell/main_frame_status_bar.h"
 #include "core/util/file_locations.h"
+#include "plotting/widgets/colors_for_chemical_displays.h"
+#include "plotting/widgets/display_element_colors.h"
 
 #include <QMainWindow>
 
@@ -23,7 +25,7 @@ class CStatusMessageLog;
 class QAction;
 class QMdiArea;
 class QMenu;
-class QToolBar;
+class CProgressToolBar;
 
 class CMainFrame : public QMainWindow, public IStatusBarMachineSource {
     Q_OBJECT
@@ -41,7 +43,7 @@ public:
 
     // Status bar and machines.
     CMainFrameStatusBar* GetStatusBar() const { return m_wndStatusBar; }
-    QToolBar* GetToolBar() const { return m_wndToolBar; }
+    CProgressToolBar* GetToolBar() const { return m_wndToolBar; }
     QMdiArea* GetMdiArea() const { return m_wndMdiClient; }
     CHardwareState& GetCurrentMachineState() override;
     const CRemoteViewCollection& GetRemoteViewCollection() const override { return m_remoteViews; }
@@ -79,10 +81,12 @@ public:
     void OnHelpContents();
 
     // Members other parts read directly.
+    CDisplayElementColors m_DisplayElementColors;
     CDiagnostics m_Diagnostics;
     CFileLocations m_FileLocations;
     std::unique_ptr<CStatusMessageLog> m_StatusMessageLog;
     CHardwareState m_HardwareState;
+    CColorsForChemicalDisplays m_ColorsForChemicalDisplays;
     std::string m_strCurrentMachine;
     const std::string m_strLocalMachine;
 
@@ -125,7 +129,7 @@ private:
     CServiceSeams& m_seams;
     CRemoteViewCollection& m_remoteViews;
     CMainFrameStatusBar* m_wndStatusBar = nullptr;
-    QToolBar* m_wndToolBar = nullptr;
+    CProgressToolBar* m_wndToolBar = nullptr;
     QMdiArea* m_wndMdiClient = nullptr;
     std::map<unsigned, QAction*> m_actions;
     std::function<int64_t()> m_clock;

@@ -21,12 +21,14 @@ QStringList SplitLines(const std::string& text)
 }
 } // namespace
 
-// One owner-drawn indicator pane; the bar paints it.
-class CDeviceIndicatorPane : public QWidget {
+// One owner-drawn indicator pane: a sunken frame whose inside the bar paints.
+class CDeviceIndicatorPane : public QFrame {
 public:
     CDeviceIndicatorPane(CMainFrameStatusBar* bar, int kind, const QString& text)
-        : QWidget(bar), m_bar(bar), m_kind(kind), m_text(text)
+        : QFrame(bar), m_bar(bar), m_kind(kind), m_text(text)
     {
+        setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        setLineWidth(1);
         setMouseTracking(true);
         const int width = fontMetrics().horizontalAdvance(text) + 12;
         setFixedWidth(width);
@@ -35,10 +37,11 @@ public:
     const QString& Text() const { return m_text; }
 
 protected:
-    void paintEvent(QPaintEvent*) override
+    void paintEvent(QPaintEvent* event) override
     {
+        QFrame::paintEvent(event);
         QPainter painter(this);
-        m_bar->DrawItem(m_kind, painter, rect());
+        m_bar->DrawItem(m_kind, painter, contentsRect());
     }
 
 private:
@@ -249,6 +252,7 @@ bool CMainFrameStatusBar::eventFilter(QObject* watched, QEvent* event)
     auto* widget = qobject_cast<QWidget*>(watched);
     if (widget && event->type() == QEvent::MouseMove) {
         HandleMouseMove(widget->mapTo(this, static_cast<QMouseEvent*>(event)->position().toPoint()));
+        return true; // handled here; the bar must not see the same move again
     } else if (event->type() == QEvent::Leave && m_bCapturing) {
         const QPoint cursor = mapFromGlobal(QCursor::pos());
         if (!m_tipRect.contains(cursor)) CloseTip();

@@ -1,0 +1,196 @@
+#include "app/shell/command_ids.h"
+#include "app/shell/kav_app.h"
+#include "app/shell/main_frame.h"
+#include "app/shell/splash_window.h"
+#include "plotting/widgets/progress_tool_bar.h"
+#include "platform/settings_store.h"
+#include "tests/support/test_support.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTest>
+#include <QTimer>
+
+#include <filesystem>
+#include <functional>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+std::string Lines(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const auto& line : lines) text += line + "\n";
+    return text;
+}
+
+// Keeps the current directory of the test process.
+struct CurrentDirectoryGuard {
+    QString saved = QDir::currentPath();
+    ~CurrentDirectoryGuard() { QDir::setCurrent(saved); }
+};
+
+struct StartUpObservations {
+    std::vector<std::string> boxTexts;
+    std::vector<std::string> boxCaptions;
+    bool splashSeen = false;
+    QString splashTitle;
+    QSize splashSize;
+    bool splashClosedByClick = false;
+    QString caption;
+    bool maximized = false;
+    QStringList menuTitles;
+    std::vector<unsigned> toolBarIds; // 0 for a separator
+    QStringList indicatorTexts;
+    int messagePaneWidth = 0;
+    int mdiClientWidth = 0;
+    int documentWindows = -1;
+    bool exitAsked = false;
+};
+
+// Drives the running program from its own event loop: answers the boxes, looks at the main
+// window, saves a picture of it and chooses File Exit.
+void DriveStartUp(StartUpObservations& seen, const std::string& pictureFile)
+{
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, &seen, pictureFile] {
+        if (!seen.splashSeen && CMorvelLogo::Current()) {
+            seen.splashSeen = true;
+            seen.splashTitle = CMorvelLogo::Current()->windowTitle();
+            seen.splashSize = CMorvelLogo::Current()->size();
+        }
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            seen.boxTexts.push_back(box->text().toStdString());
+            seen.boxCaptions.push_back(box->windowTitle().toStdString());
+            const bool splashBefore = CMorvelLogo::Current() != nullptr;
+            QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+            if (splashBefore && !CMorvelLogo::Current()) seen.splashClosedByClick = true;
+            return;
+        }
+        CKavApp* app = CKavApp::Instance();
+        CMainFrame* frame = app ? app->GetMainFrame() : nullptr;
+        if (!frame || !frame->isVisible() || seen.boxTexts.size() < 2 || seen.exitAsked) return;
+        timer->stop();
+        timer->deleteLater();
+        seen.caption = frame->windowTitle();
+        seen.maximized = frame->isMaximized();
+        for (QAction* menu : frame->menuBar()->actions()) seen.menuTitles << menu->text();
+        for (QAction* action : frame->GetToolBar()->actions())
+            seen.toolBarIds.push_back(action->isSeparator() ? 0u : action->data().toUInt());
+        for (int kind = 0; kind < 3; ++kind) seen.indicatorTexts << frame->GetStatusBar()->IndicatorText(kind);
+        seen.messagePaneWidth = frame->GetStatusBar()->MessagePaneWidth();
+        seen.mdiClientWidth = frame->GetMdiArea()->width();
+        seen.documentWindows = static_cast<int>(frame->GetMdiArea()->subWindowList().size());
+        std::filesystem::create_directories(std::filesystem::path(pictureFile).parent_path());
+        frame->grab().save(QString::fromStdString(pictureFile));
+        seen.exitAsked = frame->ExecuteCommand(ID_APP_EXIT);
+    });
+    timer->start(20);
+}
+} // namespace
+
+TEST(Program, StartsShowsTheMainWindowAndExitsCleanly)
+{
+    CTestSandbox box;
+    CurrentDirectoryGuard keep;
+    const std::string picture = std::string(SORVANE_BUILD_DIR) + "/artifacts/main-window.png";
+    std::filesystem::remove(picture);
+
+    StartUpObservations seen;
+    DriveStartUp(seen, picture);
+    const std::string startIn = "-StartIn:" + box.Dir();
+    char program[] = "sorvane";
+    std::vector<char> startInArg(startIn.begin(), startIn.end());
+    startInArg.push_back('\0');
+    char* argv[] = {program, startInArg.data(), nullptr};
+    const int exitCode = SorvaneMain(2, argv);
+
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_TRUE(seen.exitAsked);
+    // The two services that are not there are reported, in this order, in the program's boxes.
+    ASSERT_EQ(seen.boxTexts.size(), 2u);
+    EXPECT_EQ(seen.boxTexts[0], "Unable to open the Molvex database file.\nMake sure no other application has the "
+                                "file open and the proper drivers are installed.\n");
+    EXPECT_EQ(seen.boxTexts[1], "Error attaching to the FTIR server");
+    EXPECT_EQ(seen.boxCaptions[0], "Sorvane");
+    // The splash showed and the first click closed it; the click still answered the box.
+    EXPECT_TRUE(seen.splashSeen);
+    EXPECT_EQ(seen.splashTitle, "Halvern Sorvane");
+    EXPECT_EQ(seen.splashSize, QSize(501, 347));
+    EXPECT_TRUE(seen.splashClosedByClick);
+
+    EXPECT_EQ(seen.caption, "Halvern Corp. - Sorvane");
+    EXPECT_TRUE(seen.maximized);
+    EXPECT_EQ(seen.documentWindows, 0);
+    EXPECT_EQ(seen.menuTitles, (QStringList{"&File", "&View", "&Tools", "&Options", "&Window", "&Help"}));
+    const std::vector<unsigned> toolBar = {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, 0, 0, ID_FILE_PRINT, 0, 0,
+                                           ID_RUN_START, ID_RUN_STOP, ID_RUN_STEP, ID_RUN_BACKSTEP, ID_RUN_FAST_FORWARD,
+                                           ID_RUN_REWIND, ID_RUN_END, 0, 0, ID_CONTEXT_HELP};
+    EXPECT_EQ(seen.toolBarIds, toolBar);
+    EXPECT_EQ(seen.indicatorTexts, (QStringList{"LN2", "POS", "WTHR"}));
+    EXPECT_EQ(seen.messagePaneWidth, static_cast<int>(seen.mdiClientWidth / 2.5));
+
+    // The start directory holds this run's status log, with the pool's statistics at close.
+    const std::string log = ReadTextFile(box.Dir() + "/kav0001.log");
+    const std::vector<std::string> poolLines = {
+        "0 free blocks", "0 in use blocks", "Largest block is 0 bytes", "Smallest block is 4294967295 bytes",
+        "Total size of free blocks is 0 bytes", "Total size of in use blocks is 0 bytes"};
+    size_t at = 0;
+    for (const auto& line : poolLines) {
+        at = log.find(", " + line + "\r\n", at);
+        EXPECT_NE(at, std::string::npos) << line << "\n" << log;
+    }
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(picture)).size() > 0);
+    std::cout << "main window picture: " << picture << std::endl;
+}
+
+TEST(Program, RegserverAsAProcessRegistersAndEnds)
+{
+    CTestSandbox box;
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(QString::fromStdString(box.Dir()));
+    process.start(QString(SORVANE_BUILD_DIR) + "/app/main/sorvane", {"-REGSERVER"});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    EXPECT_TRUE(std::filesystem::exists(box.Dir() + "/data/applications/sorvane.desktop"));
+    EXPECT_TRUE(std::filesystem::exists(box.Dir() + "/data/mime/packages/sorvane.xml"));
+    // No status log was started.
+    for (const auto& item : std::filesystem::directory_iterator(box.Dir()))
+        EXPECT_NE(item.path().extension(), ".log") << item.path();
+    EXPECT_FALSE(std::filesystem::exists(box.Dir() + "/kav0001.log"));
+
+    // Unregister removes the registration and the per-user profile.
+    WriteProfileInt("Options", "RemoteUpdateInterval", 5000);
+    ASSERT_TRUE(std::filesystem::exists(UserProfile().GetPath()));
+    process.start(QString(SORVANE_BUILD_DIR) + "/app/main/sorvane", {"/Unregister"});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    EXPECT_FALSE(std::filesystem::exists(box.Dir() + "/data/applications/sorvane.desktop"));
+    EXPECT_FALSE(std::filesystem::exists(UserProfile().GetPath()));
+}
+
+TEST(Program, RegserverThatCannotWriteEndsWithAnError)
+{
+    CTestSandbox box;
+    WriteTextFile(box.Dir() + "/blocked", "x");
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("XDG_DATA_HOME", QString::fromStdString(box.Dir() + "/blocked"));
+    process.setProcessEnvironment(environment);
+    process.start(QString(SORVANE_BUILD_DIR) + "/app/main/sorvane", {"-regserver"});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_NE(process.exitCode(), 0);
+    EXPECT_TRUE(process.readAllStandardError().contains(QByteArray::fromStdString(box.Dir() + "/blocked/mime")));
+}

@@ -1,0 +1,186 @@
+#include "app/shell/main_frame_status_bar.h"
+
+#include "app/shell/remote_view_collection.h"
+#include "tests/app/shell/test_helpers.h"
+#include "tests/support/test_support.h"
+
+#include <QMainWindow>
+#include <QMouseEvent>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+constexpr QRgb kGreen = qRgb(0, 128, 0);
+constexpr QRgb kBlue = qRgb(0, 0, 255);
+
+class FakeSource : public IStatusBarMachineSource {
+public:
+    CHardwareState& GetCurrentMachineState() override { return local; }
+    const CRemoteViewCollection& GetRemoteViewCollection() const override { return stations; }
+    CHardwareState local;
+    CRemoteViewCollection stations;
+};
+
+// A station entry with one device of the kind set.
+std::unique_ptr<CRemoteViewEntry> Station(const std::string& name, bool attached, int kind, bool connected, QRgb color)
+{
+    auto entry = std::make_unique<CRemoteViewEntry>();
+    entry->key = "/rad/" + name + ".rad";
+    entry->computerName = name;
+    entry->attached = attached;
+    entry->hardwareState.SetDevice(kind, std::make_unique<CFakeDevice>(connected, color, name + " status"));
+    return entry;
+}
+
+struct BarFixture {
+    CTestSandbox box;
+    FakeSource source;
+    QMainWindow window;
+    CMainFrameStatusBar* bar = new CMainFrameStatusBar(&window);
+    BarFixture()
+    {
+        window.resize(800, 400);
+        EXPECT_TRUE(bar->Create(&window, &source));
+        window.setStatusBar(bar);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+    void MoveTo(int kind)
+    {
+        QWidget* pane = bar->childAt(bar->IndicatorRect(kind).center());
+        const QPoint local = pane->mapFrom(bar, bar->IndicatorRect(kind).center());
+        QMouseEvent move(QEvent::MouseMove, local, pane->mapToGlobal(local), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(pane, &move);
+    }
+};
+} // namespace
+
+TEST(MainFrameStatusBar, PanesAndIndicatorIds)
+{
+    BarFixture f;
+    EXPECT_EQ(f.bar->MessagePaneWidth(), static_cast<int>(800 / 2.5));
+    EXPECT_EQ(f.bar->IndicatorText(0), "LN2");
+    EXPECT_EQ(f.bar->IndicatorText(1), "POS");
+    EXPECT_EQ(f.bar->IndicatorText(2), "WTHR");
+    // LN2 left of POS left of WTHR, at the right end of the bar.
+    EXPECT_LT(f.bar->IndicatorRect(0).x(), f.bar->IndicatorRect(1).x());
+    EXPECT_LT(f.bar->IndicatorRect(1).x(), f.bar->IndicatorRect(2).x());
+
+    const std::pair<int, int> ids[] = {{0, 2157}, {1, 2156}, {2, 2158}};
+    for (const auto& [kind, id] : ids) {
+        EXPECT_EQ(CMainFrameStatusBar::GetIndicatorId(kind), id);
+        EXPECT_EQ(CMainFrameStatusBar::GetDeviceKind(id), kind);
+    }
+    EXPECT_TRUE(f.box.recorder.BoxTexts().empty());
+    EXPECT_EQ(CMainFrameStatusBar::GetIndicatorId(3), 2157);
+    EXPECT_EQ(CMainFrameStatusBar::GetDeviceKind(2159), 0);
+    EXPECT_EQ(f.box.recorder.BoxTexts(), (std::vector<std::string>{"Internal application error, Unknown device kind.",
+                                                                    "Internal application error, Unknown status bar indicator."}));
+}
+
+TEST(MainFrameStatusBar, CombinedStateOfFollowedStations)
+{
+    struct StationSpec { bool attached, connected; QRgb color; };
+    struct Case { const char* name; std::vector<StationSpec> stations; bool shown; QRgb color; };
+    const Case cases[] = {
+        {"red beats yellow", {{true, true, kDeviceRed}, {true, true, kDeviceYellow}}, true, kDeviceRed},
+        {"yellow then red", {{true, true, kDeviceYellow}, {true, true, kDeviceRed}}, true, kDeviceRed},
+        {"yellow beats green", {{true, true, kGreen}, {true, true, kDeviceYellow}, {true, true, kBlue}}, true, kDeviceYellow},
+        {"last other colour", {{true, true, kGreen}, {true, true, kBlue}}, true, kBlue},
+        {"only one connected", {{true, false, kDeviceRed}, {true, true, kGreen}}, true, kGreen},
+        {"none connected", {{true, false, kDeviceRed}, {true, false, kGreen}}, false, kDeviceLightGrey},
+        {"detached skipped", {{true, true, kGreen}, {false, true, kDeviceRed}, {true, true, kBlue}}, true, kBlue},
+    };
+    for (const auto& c : cases) {
+        BarFixture f;
+        int n = 0;
+        for (const auto& s : c.stations)
+            f.source.stations.Add(Station("s" + std::to_string(n++), s.attached, kWeatherStation, s.connected, s.color));
+        EXPECT_EQ(f.bar->IsDeviceIndicatorShown(kWeatherStation), c.shown) << c.name;
+        EXPECT_EQ(f.bar->GetDeviceIndicatorColor(kWeatherStation), c.color) << c.name;
+    }
+}
+
+TEST(MainFrameStatusBar, OneStationShowsTheCurrentMachine)
+{
+    BarFixture f;
+    // One attached station is not enough for the combined state: the local devices count.
+    f.source.stations.Add(Station("far", true, kPositioner, true, kDeviceRed));
+    EXPECT_FALSE(f.bar->IsDeviceIndicatorShown(kPositioner));
+    f.source.local.SetDevice(kPositioner, std::make_unique<CFakeDevice>(true, kGreen));
+    EXPECT_TRUE(f.bar->IsDeviceIndicatorShown(kPositioner));
+    EXPECT_EQ(f.bar->GetDeviceIndicatorColor(kPositioner), kGreen);
+}
+
+TEST(MainFrameStatusBar, PaintsShownIndicatorsOnly)
+{
+    BarFixture f;
+    f.source.local.SetDevice(kLiquidNitrogenController, std::make_unique<CFakeDevice>(true, kDeviceRed));
+    const QImage image = f.bar->grab().toImage();
+    // Near the top-left corner, inside the frame and away from the text.
+    const QRgb ln2 = image.pixel(f.bar->IndicatorRect(0).topLeft() + QPoint(3, 3));
+    const QRgb pos = image.pixel(f.bar->IndicatorRect(1).topLeft() + QPoint(3, 3));
+    EXPECT_EQ(qRed(ln2), 255);
+    EXPECT_EQ(qGreen(ln2), 0);
+    EXPECT_EQ(pos, image.pixel(f.bar->IndicatorRect(1).topLeft() + QPoint(5, 4)));
+    EXPECT_NE(qRgb(qRed(pos), qGreen(pos), qBlue(pos)), kDeviceRed);
+    EXPECT_EQ(f.bar->DrawnColor(0), kDeviceRed);
+}
+
+TEST(MainFrameStatusBar, RepaintsOnlyWhenTheColourChanges)
+{
+    BarFixture f;
+    auto device = std::make_unique<CFakeDevice>(true, kGreen);
+    CFakeDevice* ln2 = device.get();
+    f.source.local.SetDevice(kLiquidNitrogenController, std::move(device));
+    f.bar->grab(); // paints: green is now the drawn colour
+    f.bar->RefreshDeviceIndicator(kLiquidNitrogenController);
+    EXPECT_EQ(f.bar->RepaintRequests(), 0);
+    ln2->color = kDeviceYellow;
+    f.bar->RefreshDeviceIndicator(kLiquidNitrogenController);
+    EXPECT_EQ(f.bar->RepaintRequests(), 1);
+    f.bar->grab();
+    f.bar->RefreshDeviceIndicator(kLiquidNitrogenController);
+    EXPECT_EQ(f.bar->RepaintRequests(), 1);
+    // A device that is not shown, and an unknown kind, ask for nothing.
+    ln2->connected = false;
+    ln2->color = kDeviceRed;
+    f.bar->RefreshDeviceIndicator(kLiquidNitrogenController);
+    f.bar->RefreshDeviceIndicator(3);
+    EXPECT_EQ(f.bar->RepaintRequests(), 1);
+}
+
+TEST(MainFrameStatusBar, TipsFollowTheMouse)
+{
+    BarFixture f;
+    f.source.local.SetDevice(kLiquidNitrogenController, std::make_unique<CFakeDevice>(true, kGreen, "Filling"));
+    f.source.local.SetDevice(kPositioner, std::make_unique<CFakeDevice>(true, kGreen, "At position"));
+    f.MoveTo(kWeatherStation); // not connected: no tip
+    EXPECT_FALSE(f.bar->IsTipShown());
+    f.MoveTo(kLiquidNitrogenController);
+    ASSERT_TRUE(f.bar->IsTipShown());
+    EXPECT_TRUE(f.bar->TipText().contains("Filling"));
+    EXPECT_TRUE(f.bar->TipText().contains("Level: "));
+    f.MoveTo(kPositioner); // leaves the LN2 pane: the tip closes
+    EXPECT_FALSE(f.bar->IsTipShown());
+    f.MoveTo(kPositioner);
+    ASSERT_TRUE(f.bar->IsTipShown());
+    EXPECT_TRUE(f.bar->TipText().contains("At position"));
+    // Deactivating the window (a dialog, a menu) closes it.
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QApplication::sendEvent(f.bar, &deactivate);
+    EXPECT_FALSE(f.bar->IsTipShown());
+}
+
+TEST(MainFrameStatusBar, TipOfFollowedStationsHasOneBlockEach)
+{
+    BarFixture f;
+    f.source.stations.Add(Station("North", true, kPositioner, true, kGreen));
+    f.source.stations.Add(Station("South", true, kPositioner, true, kDeviceRed));
+    f.MoveTo(kPositioner);
+    ASSERT_TRUE(f.bar->IsTipShown());
+    EXPECT_TRUE(f.bar->TipText().contains("North"));
+    EXPECT_TRUE(f.bar->TipText().contains("South status"));
+}
