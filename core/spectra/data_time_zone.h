@@ -1,17 +1,13 @@
 #pragma once
-// The time zone in which the times of a data file are shown. The application installs the
-// user's choice (the main frame's selected zone); without one, the zone recorded with the data
-// is used, or the computer's zone when the data carries none.
+// The time zone in which the times of a data file are shown (the user's choice, through
+// GetTimeZoneToUse), and the conversions between that zone's wall clock and UTC that frame
+// times need.
 
 #include <cstdint>
-#include <functional>
 
 class CProcessingSourceParameters;
 class CTimeZone;
 
-using DataTimeZoneResolver = std::function<void(CTimeZone& zone, const CProcessingSourceParameters& parameters)>;
-// Installs the resolver (an empty function restores the default).
-void SetDataTimeZoneResolver(DataTimeZoneResolver resolver);
 void ResolveDataTimeZone(CTimeZone& zone, const CProcessingSourceParameters& parameters);
 
 // The UTC instant (seconds since 1970) at which the data's zone shows the wall clock that

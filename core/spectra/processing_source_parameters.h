@@ -16,6 +16,7 @@ class CSpcFileHeader;
 class CIntFileHdr;
 class CFrameIndependentParametersResultsRecord;
 class CTimeZone;
+struct CDataTimeZoneInfo;
 
 class CProcessingSourceParameters {
 public:
@@ -74,6 +75,8 @@ public:
     void SetTimeZoneFromSystem();
     void SetTimeZoneNameFromSystem();
     void SetTimeZoneNameFrom(const CTimeZone& zone);
+    // What the choice of the zone to show the data in needs to know of the data.
+    CDataTimeZoneInfo GetDataTimeZoneInfo() const;
     // The 64-byte packed zone record as stored.
     const std::array<uint8_t, 64>& GetOriginalTimeZoneRecord() const { return m_originalTimeZone; }
     void SetOriginalTimeZoneRecord(const std::array<uint8_t, 64>& r) { m_originalTimeZone = r; }

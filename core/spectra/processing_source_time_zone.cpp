@@ -2,6 +2,7 @@
 
 #include "core/spectra/processing_source_parameters.h"
 
+#include "core/time/selected_time_zone.h"
 #include "core/time/time_stamp.h"
 #include "core/time/time_zone.h"
 #include "core/time/time_zone_database.h"
@@ -74,4 +75,14 @@ void CProcessingSourceParameters::SetTimeZoneFromSystem()
 void CProcessingSourceParameters::SetUnknownTimeZone()
 {
     SetTimeZone(GetUnknownTimeZone());
+}
+
+CDataTimeZoneInfo CProcessingSourceParameters::GetDataTimeZoneInfo() const
+{
+    CDataTimeZoneInfo info;
+    info.hasZone = GetTimeZoneInformation(info.zone);
+    info.firstFrameTimeKnown = m_firstFrameTimeFound;
+    info.firstFrameTime = m_firstFrameTime;
+    info.collectionTime = GetCollectionTime();
+    return info;
 }

@@ -1,0 +1,177 @@
+#include "core/spectra/absorbance.h"
+
+#include "core/util/double_vector.h"
+#include "core/util/kav_file.h"
+#include "platform/status_reporting.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+constexpr unsigned kNoIndex = static_cast<unsigned>(-1);
+
+// Copies the frame's times and scan header from the signal, and checks that this spectrum's
+// axis lies within both single beams. Returns false (message shown) when it does not.
+bool PrepareFromSingleBeams(CSpectrum& target, const CSpectrum& signal, const CSpectrum& background,
+                            const char* what, unsigned& is, unsigned& ib)
+{
+    CProcessingSourceParameters& p = target.GetSourceParameters();
+    const CProcessingSourceParameters& ps = signal.GetSourceParameters();
+    const CProcessingSourceParameters& pb = background.GetSourceParameters();
+    p.SetDate(ps.GetDate());
+    p.SetStartTime(ps.GetStartTime());
+    p.SetStopTime(ps.GetStopTime());
+    target.GetScanHeader().CopyFrom(signal.GetScanHeader());
+    if (!target.GetData()) return false;
+
+    const uint64_t n = static_cast<uint64_t>(target.GetPointCount());
+    const double x0 = p.GetFirstWavenumber();
+    is = ps.FrequencyToIndex(x0);
+    ib = pb.FrequencyToIndex(x0);
+    const uint64_t signalCount = static_cast<uint64_t>(signal.GetPointCount());
+    const uint64_t backgroundCount = static_cast<uint64_t>(background.GetPointCount());
+    const bool compatible = is != kNoIndex && ib != kNoIndex && is <= signalCount && ib <= backgroundCount &&
+                            signalCount - is >= n && backgroundCount - ib >= n;
+    if (!compatible) {
+        char text[512];
+        std::snprintf(text, sizeof text,
+                      "Cannot form %s due to incompatible frequency ranges among the background single beam "
+                      "(%.2f - %.2f cm-1), single single beam (%.2f - %.2f cm-1) and absorbance (%.2f - %.2f).",
+                      what, pb.GetFirstWavenumber(), pb.GetLastWavenumber(), ps.GetFirstWavenumber(),
+                      ps.GetLastWavenumber(), x0, p.GetLastWavenumber());
+        ShowStatusMessage(text, true);
+        return false;
+    }
+    return true;
+}
+
+double Background(const CDoubleVector& b, uint64_t i)
+{
+    const double v = b[static_cast<uint32_t>(i)];
+    return v == 0.0 ? 1e-11 : v;
+}
+
+} // namespace
+
+// --- absorbance ------------------------------------------------------------------------------
+
+CAbsorbance::CAbsorbance() { m_source.SetDataKind(kKindAbsorbance); }
+CAbsorbance::CAbsorbance(const CSpectrum& other) : CSpectrum(other) {}
+CAbsorbance::CAbsorbance(int n, const CSpectrum& templ) : CSpectrum(n, kKindAbsorbance, templ) {}
+CAbsorbance::CAbsorbance(double x1, double x2, const CSpectrum& templ) : CSpectrum(x1, x2, kKindAbsorbance, templ) {}
+
+void CAbsorbance::ComputeFromSingleBeams(const CSpectrum* signal, const CSpectrum* background, bool correctBaseline)
+{
+    // Whatever happens below, the points no longer belong to the previous frame unless they
+    // are formed anew.
+    if (!signal || !background || !signal->GetData() || !background->GetData()) {
+        m_computed = 0;
+        return;
+    }
+    unsigned is = 0, ib = 0;
+    if (!PrepareFromSingleBeams(*this, *signal, *background, "absorbance", is, ib)) {
+        m_computed = 0;
+        return;
+    }
+    const CDoubleVector& s = *signal->GetData();
+    const CDoubleVector& b = *background->GetData();
+    CDoubleVector& a = *m_data;
+    for (uint32_t i = 0; i < a.GetCount(); ++i) {
+        const double r = s[is + i] / Background(b, static_cast<uint64_t>(ib) + i);
+        a[i] = r > 0.0 ? -std::log10(r) : 4.0;
+    }
+    if (correctBaseline) CorrectBaselineOffset();
+    m_computed = 1;
+}
+
+void CAbsorbance::CorrectBaselineOffset()
+{
+    if (!m_data || m_data->GetCount() == 0) return;
+    const double a = std::max(800.0, m_source.GetFirstWavenumber());
+    const double b = std::min(2800.0, m_source.GetLastWavenumber());
+    if (!(a < b)) return;
+    const uint32_t count = m_data->GetCount();
+    uint32_t s = m_source.FrequencyToIndex(a);
+    uint32_t e = m_source.FrequencyToIndex(b);
+    if (s == kNoIndex || e == kNoIndex) return;
+    if (s >= count) s = count - 1;
+    if (e >= count) e = count - 1;
+    if (e < s) return;
+    const uint32_t g = e - s + 1;
+    if (g < 500) return;
+    CDoubleVector& v = *m_data;
+    double sum = 0.0;
+    for (uint32_t i = s; i <= e; ++i) sum += v[i];
+    const double t = std::max(std::fabs(sum / g), 0.05);
+    double small = 0.0;
+    for (uint32_t i = s; i <= e; ++i)
+        if (std::fabs(v[i]) < t) small += v[i];
+    const double offset = small / g;
+    for (uint32_t i = 0; i < count; ++i) v[i] = std::min(v[i] - offset, 4.0);
+}
+
+bool CAbsorbance::IsMostlyOpaque() const
+{
+    if (!m_data) return false;
+    static const double kRegions[3][2] = {{750, 1250}, {1950, 2150}, {2400, 2900}};
+    const double first = m_source.GetFirstWavenumber();
+    const double last = m_source.GetLastWavenumber();
+    const uint32_t count = m_data->GetCount();
+    uint64_t total = 0, opaque = 0;
+    for (const auto& r : kRegions) {
+        const double lo = std::max(r[0], first);
+        const double hi = std::min(r[1], last);
+        if (lo > hi) continue;
+        const unsigned i1 = m_source.FrequencyToIndex(lo);
+        unsigned i2 = m_source.FrequencyToIndex(hi);
+        if (i1 == kNoIndex || i2 == kNoIndex || count == 0) continue;
+        if (i2 >= count) i2 = count - 1;
+        for (unsigned i = i1; i <= i2; ++i) {
+            ++total;
+            if ((*m_data)[i] > 0.5) ++opaque;
+        }
+    }
+    return total > 0 && static_cast<double>(opaque) / static_cast<double>(total) > 0.75;
+}
+
+bool CAbsorbance::ReadFromFile(const std::string& path)
+{
+    CFileException error;
+    if (!m_file->Open(path, CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary, &error)) {
+        ShowFileIoErrorText("Error occurred opening file ", path, error.m_cause);
+        return false;
+    }
+    if (!ReadHeaderFromFile() || m_source.GetDataKind() != kKindAbsorbance) return false;
+    if (!ReadFrameFromFile(1)) return false;
+    m_file->Abort();
+    return true;
+}
+
+// --- transmittance ---------------------------------------------------------------------------
+
+CTransmittance::CTransmittance() { m_source.SetDataKind(kKindTransmittance); }
+CTransmittance::CTransmittance(int n, const CSpectrum& templ) : CSpectrum(n, kKindTransmittance, templ) {}
+
+void CTransmittance::ComputeFromSingleBeams(const CSpectrum* signal, const CSpectrum* background)
+{
+    if (!signal || !background || !signal->GetData() || !background->GetData()) {
+        m_computed = 0;
+        return;
+    }
+    unsigned is = 0, ib = 0;
+    if (!PrepareFromSingleBeams(*this, *signal, *background, "transmittance", is, ib)) {
+        m_computed = 0;
+        return;
+    }
+    const CDoubleVector& s = *signal->GetData();
+    const CDoubleVector& b = *background->GetData();
+    CDoubleVector& t = *m_data;
+    for (uint32_t i = 0; i < t.GetCount(); ++i) {
+        double v = 100.0 * s[is + i] / Background(b, static_cast<uint64_t>(ib) + i);
+        if (std::isnan(v)) v = 0.0;
+        t[i] = std::clamp(v, -1000.0, 1000.0);
+    }
+    m_computed = 1;
+}

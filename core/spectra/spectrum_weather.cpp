@@ -1,0 +1,147 @@
+// The weather texts of a frame: from the manual site values of the source parameters, or from
+// the scaled fields of the frame's scan header.
+
+#include "core/spectra/spectrum.h"
+#include "core/spectra/weather_units.h"
+#include "core/util/number_format.h"
+
+#include <cstdio>
+#include <string>
+
+float ConvertMphToMetersPerSecond(float mph) { return mph * 0.44704f; }
+float ConvertInchesHgToMillibar(float inchesHg) { return inchesHg * 1000.0f / 29.53f; }
+float ConvertMillibarToInchesHg(float millibar) { return millibar * 29.53f * 0.001f; }
+float ConvertKelvinToFahrenheit(float kelvin) { return (kelvin - 273.0f) * 1.8f + 32.0f; }
+
+namespace {
+
+std::string Printf(const char* format, double v)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, format, v);
+    return buf;
+}
+
+std::string PrintInt(int v)
+{
+    return std::to_string(v);
+}
+
+std::string Compose(bool withValue, bool withUnit, const std::string& value, const std::string& unit)
+{
+    std::string text;
+    if (withValue) text = value;
+    if (withUnit) {
+        if (withValue) text += ' ';
+        text += unit;
+    }
+    return text;
+}
+
+} // namespace
+
+// A frame without weather data gives "N/A" whenever a value (or no unit) is asked for.
+#define RETURN_IF_NO_FRAME_WEATHER(unit)                                                                   \
+    if (!manual && m_scanHeader.GetWeatherValid() == 0) {                                                  \
+        if (withValue || !withUnit) return "N/A";                                                          \
+        return unit;                                                                                       \
+    }
+
+std::string CSpectrum::FormatTemperature(int units, bool withValue, bool withUnit) const
+{
+    const std::string unit = units == 1 ? "deg. F" : "deg. K";
+    const bool manual = m_source.GetUseManualWeather() != 0;
+    RETURN_IF_NO_FRAME_WEATHER(unit)
+    std::string value;
+    if (manual) {
+        const int kelvin = m_source.GetAmbientTemperature();
+        value = units == 1 ? Printf("%.4g", ConvertKelvinToFahrenheit(static_cast<float>(kelvin))) : PrintInt(kelvin);
+    } else {
+        const float kelvin = static_cast<float>(m_scanHeader.GetTemperatureRaw()) / 512.0f + 273.0f;
+        value = Printf("%.4g", units == 1 ? ConvertKelvinToFahrenheit(kelvin) : kelvin);
+    }
+    return Compose(withValue, withUnit, value, unit);
+}
+
+std::string CSpectrum::FormatHumidity(int units, bool withValue, bool withUnit) const
+{
+    const std::string unit = "%";
+    const bool manual = m_source.GetUseManualWeather() != 0;
+    RETURN_IF_NO_FRAME_WEATHER(unit)
+    const std::string value = manual ? PrintInt(m_source.GetHumidity())
+                                     : Printf("%.3g", static_cast<float>(m_scanHeader.GetHumidityRaw()) / 512.0f);
+    return Compose(withValue, withUnit, value, unit);
+}
+
+std::string CSpectrum::FormatPressure(int units, bool withValue, bool withUnit) const
+{
+    const std::string unit = units == 1 ? "in Hg" : "mbar";
+    const bool manual = m_source.GetUseManualWeather() != 0;
+    RETURN_IF_NO_FRAME_WEATHER(unit)
+    std::string value;
+    if (manual) {
+        const double inches = m_source.GetBarometricPressure();
+        value = units == 1 ? Printf("%.4lg", inches)
+                           : Printf("%.5g", ConvertInchesHgToMillibar(static_cast<float>(inches)));
+    } else {
+        const float millibar = static_cast<float>(m_scanHeader.GetPressureRaw()) / 32.0f;
+        value = units == 1 ? Printf("%.4g", ConvertMillibarToInchesHg(millibar)) : Printf("%.5g", millibar);
+    }
+    return Compose(withValue, withUnit, value, unit);
+}
+
+std::string CSpectrum::FormatWindSpeed(int units, bool withValue, bool withUnit) const
+{
+    const std::string unit = units == 1 ? "mph" : "m/sec";
+    const bool manual = m_source.GetUseManualWeather() != 0;
+    RETURN_IF_NO_FRAME_WEATHER(unit)
+    std::string value;
+    if (manual) {
+        const int mph = m_source.GetWindSpeed();
+        value = units == 1 ? PrintInt(mph) : Printf("%.3g", ConvertMphToMetersPerSecond(static_cast<float>(mph)));
+    } else {
+        const float mph = static_cast<float>(m_scanHeader.GetWindSpeedRaw()) / 512.0f;
+        value = Printf("%.3g", units == 1 ? mph : ConvertMphToMetersPerSecond(mph));
+    }
+    return Compose(withValue, withUnit, value, unit);
+}
+
+std::string CSpectrum::FormatWindDirectionStdDev(int units, bool withValue, bool withUnit) const
+{
+    const std::string unit = "deg";
+    const bool manual = false; // always the frame's value
+    RETURN_IF_NO_FRAME_WEATHER(unit)
+    const std::string value = Printf("%.2g", static_cast<float>(m_scanHeader.GetWindDirectionStdDevRaw()) / 128.0f);
+    return Compose(withValue, withUnit, value, unit);
+}
+
+std::string CSpectrum::FormatWindDirection(int /*units*/, bool withValue, bool withUnit, bool withCompass,
+                                           bool withNumber, bool withStdDev) const
+{
+    const bool manual = m_source.GetUseManualWeather() != 0;
+    RETURN_IF_NO_FRAME_WEATHER(withNumber ? std::string("deg") : std::string())
+    const float direction = manual ? static_cast<float>(m_source.GetWindDirection())
+                                   : static_cast<float>(m_scanHeader.GetWindDirectionRaw()) / 128.0f;
+    std::string text;
+    if (withValue && withCompass) {
+        text += GetCompassPointName(direction);
+        if (withNumber) text += " (";
+    }
+    bool valueWritten = false;
+    if (withValue && withNumber) {
+        if (manual) {
+            text += PrintInt(m_source.GetWindDirection());
+        } else if (withStdDev) {
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "%.3g \xC2\xB1 %.2g", direction,
+                          static_cast<float>(m_scanHeader.GetWindDirectionStdDevRaw()) / 128.0f);
+            text += buf;
+        } else {
+            text += Printf("%.3g", direction);
+        }
+        valueWritten = true;
+    }
+    if (withUnit && withNumber) text += valueWritten ? " deg" : "deg";
+    if (withValue && withCompass && withNumber) text += ")";
+    return text;
+}

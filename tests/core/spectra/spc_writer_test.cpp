@@ -1,0 +1,305 @@
+// The SPC writers: literal header bytes of the three variants, the exponent rule, round trips
+// through our own reader, multifiles built subfile by subfile, and conversions of IDA files.
+
+#include "core/spectra/data_kind.h"
+#include "core/spectra/spc_file.h"
+#include "core/spectra/spc_writer.h"
+#include "core/util/callback.h"
+#include "core/util/float_array.h"
+#include "spectra_fixtures.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <ctime>
+
+namespace {
+
+int64_t WallClock(int y, int mo, int d, int h, int mi, int s)
+{
+    std::tm t{};
+    t.tm_year = y - 1900;
+    t.tm_mon = mo - 1;
+    t.tm_mday = d;
+    t.tm_hour = h;
+    t.tm_min = mi;
+    t.tm_sec = s;
+    return static_cast<int64_t>(timegm(&t));
+}
+
+std::unique_ptr<CDoubleVector> Vector(const std::vector<double>& values)
+{
+    auto v = std::make_unique<CDoubleVector>(static_cast<uint32_t>(values.size()));
+    for (size_t i = 0; i < values.size(); ++i) (*v)[static_cast<uint32_t>(i)] = values[i];
+    return v;
+}
+
+void ExpectBytesAt(const std::vector<uint8_t>& file, size_t offset, const std::vector<uint8_t>& expected)
+{
+    ASSERT_LE(offset + expected.size(), file.size());
+    EXPECT_EQ(std::vector<uint8_t>(file.begin() + offset, file.begin() + offset + expected.size()), expected)
+        << "at offset " << offset;
+}
+
+struct ReadBack {
+    CFile file;
+    CSpcFileHeader header;
+    int result = -1;
+    explicit ReadBack(const std::string& path)
+    {
+        if (file.Open(path, CFile::modeRead)) result = header.Read(file, path);
+    }
+    std::vector<double> Subfile(int n, int64_t* time = nullptr, int* scanNumber = nullptr)
+    {
+        CSpcFile reader(&header);
+        if (reader.ReadSubfile(file, "x.spc", n) != 0) return {};
+        if (time) *time = reader.GetSubfileTime();
+        if (scanNumber) *scanNumber = reader.GetScanHeader().GetScanNumber();
+        const CDoubleVector& v = *reader.GetData();
+        return std::vector<double>(v.GetValues(), v.GetValues() + v.GetCount());
+    }
+};
+
+class CancelAfter : public CCallback {
+public:
+    explicit CancelAfter(int calls) : m_left(calls) { SetPumpMessages(false); }
+    bool Progress(uint32_t done, uint32_t total) override
+    {
+        if (--m_left <= 0) Cancel();
+        return CCallback::Progress(done, total);
+    }
+
+private:
+    int m_left;
+};
+
+const std::vector<double> kValues = {1.0, -0.5, 0.25, 0.0};
+const int64_t kTime = WallClock(2026, 3, 15, 10, 15, 30);
+
+} // namespace
+
+TEST(SpcWriter, LittleEndianHeaderSubheaderAndValuesAsLiteralBytes)
+{
+    CTestSandbox box;
+    const std::string path = box.Path("k.spc");
+    ASSERT_TRUE(CSpcWriter::WriteArray(1, *Vector(kValues), path, 2, CSpcWriter::kLittleEndian, 400.0, 4000.0, kTime,
+                                       16, "hi"));
+    const auto f = ReadBytes(path);
+    ASSERT_EQ(f.size(), 512u + 32 + 16);
+    ExpectBytesAt(f, 0, {0x00, 'K', 0x00, 0x02, 0x04, 0, 0, 0});
+    ExpectBytesAt(f, 8, {0, 0, 0, 0, 0, 0, 0x79, 0x40, 0, 0, 0, 0, 0, 0x40, 0xAF, 0x40});
+    ExpectBytesAt(f, 24, {0x01, 0, 0, 0, 0x01, 0x02, 0x01, 0x00, 0x8F, 0x7A, 0xA3, 0x7E});
+    ExpectBytesAt(f, 88, {'h', 'i', 0});
+    ExpectBytesAt(f, 260, {0x00, 0x00, 0x80, 0x3F});
+    ExpectBytesAt(f, 312, {0x00, 0x00, 0x80, 0x3F});
+    ExpectBytesAt(f, 512, {0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x3F});
+    ExpectBytesAt(f, 512 + 20, {0x10, 0, 0, 0});
+    ExpectBytesAt(f, 544, {0x00, 0x00, 0x00, 0x40, 0x01, 0x00, 0x00, 0xE0, 0x00, 0x00, 0x00, 0x10, 0, 0, 0, 0});
+}
+
+TEST(SpcWriter, BigEndianHeaderSubheaderAndValuesAsLiteralBytes)
+{
+    CTestSandbox box;
+    const std::string path = box.Path("l.spc");
+    ASSERT_TRUE(CSpcWriter::WriteArray(1, *Vector(kValues), path, 2, CSpcWriter::kBigEndian, 400.0, 4000.0, kTime, 16,
+                                       "hi"));
+    const auto f = ReadBytes(path);
+    ASSERT_EQ(f.size(), 512u + 32 + 16);
+    ExpectBytesAt(f, 0, {0x00, 'L', 0x00, 0x02, 0, 0, 0, 0x04});
+    ExpectBytesAt(f, 8, {0x40, 0x79, 0, 0, 0, 0, 0, 0, 0x40, 0xAF, 0x40, 0, 0, 0, 0, 0});
+    ExpectBytesAt(f, 24, {0, 0, 0, 0x01, 0x01, 0x02, 0x01, 0x00, 0x7E, 0xA3, 0x7A, 0x8F});
+    ExpectBytesAt(f, 260, {0x3F, 0x80, 0x00, 0x00});
+    ExpectBytesAt(f, 312, {0x3F, 0x80, 0x00, 0x00});
+    ExpectBytesAt(f, 512, {0x00, 0x02, 0x00, 0x00, 0x3F, 0x00, 0x00, 0x00});
+    ExpectBytesAt(f, 512 + 20, {0, 0, 0, 0x10});
+    ExpectBytesAt(f, 544, {0x40, 0x00, 0x00, 0x00, 0xE0, 0x00, 0x00, 0x01, 0x10, 0x00, 0x00, 0x00, 0, 0, 0, 0});
+}
+
+TEST(SpcWriter, OldFormatHeaderAndWordOrderAsLiteralBytes)
+{
+    CTestSandbox box;
+    const std::string path = box.Path("m.spc");
+    ASSERT_TRUE(CSpcWriter::WriteArray(1, *Vector(kValues), path, 2, CSpcWriter::kOld, 400.0, 4000.0, kTime, 16, "hi"));
+    const auto f = ReadBytes(path);
+    ASSERT_EQ(f.size(), 224u + 32 + 16);
+    ExpectBytesAt(f, 0, {0x00, 'M', 0x02, 0x00, 0x00, 0x00, 0x80, 0x40, 0x00, 0x00, 0xC8, 0x43, 0x00, 0x00, 0x7A,
+                         0x45, 0x01, 0x02, 0xEA, 0x07, 0x03, 0x0F, 0x0A, 0x0F});
+    ExpectBytesAt(f, 34, {0x01, 0x00});
+    ExpectBytesAt(f, 64, {'h', 'i', 0});
+    ExpectBytesAt(f, 224, {0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x3F});
+    // Each 32-bit value high word first.
+    ExpectBytesAt(f, 256, {0x00, 0x40, 0x00, 0x00, 0x00, 0xE0, 0x01, 0x00, 0x00, 0x10, 0x00, 0x00, 0, 0, 0, 0});
+}
+
+TEST(SpcWriter, EveryVariantReadsBackThroughTheReader)
+{
+    CTestSandbox box;
+    std::vector<double> values;
+    for (int i = 0; i < 300; ++i) values.push_back(std::sin(i * 0.1) * 123.456 - 7.0);
+    for (int type : {CSpcWriter::kOld, CSpcWriter::kBigEndian, CSpcWriter::kLittleEndian}) {
+        SCOPED_TRACE(type);
+        const std::string path = box.Path("rt" + std::to_string(type) + ".spc");
+        ASSERT_TRUE(CSpcWriter::WriteArray(1, *Vector(values), path, 128, type, 4000.0, 400.0, kTime, 7, "memo"));
+        ReadBack rb(path);
+        ASSERT_EQ(rb.result, 0);
+        EXPECT_EQ(rb.header.GetYType(), 128);
+        EXPECT_EQ(rb.header.GetComment(), "memo");
+        EXPECT_FALSE(rb.header.IsAscending()); // 4000 -> 400
+        EXPECT_DOUBLE_EQ(rb.header.GetFirstX(), 400.0);
+        int64_t time = 0;
+        const auto back = rb.Subfile(1, &time);
+        ASSERT_EQ(back.size(), values.size());
+        for (size_t i = 0; i < values.size(); ++i)
+            EXPECT_NEAR(back[values.size() - 1 - i], values[i], 1e-6) << i; // stored high x first
+        EXPECT_EQ(time, kTime); // header 10:15 plus 0.5 minutes
+    }
+}
+
+TEST(SpcWriter, ExponentRuleAndPowersOfTwoFit)
+{
+    struct Case {
+        double peak;
+        bool floats;
+        int exponent;
+    };
+    const Case cases[] = {{1.0, false, 2}, {3.0, false, 4}, {3.0, true, 3}, {1.0, true, 2}, {0.001, false, -7}};
+    for (const Case& c : cases) EXPECT_EQ(CSpcWriter::ChooseExponent(c.peak, c.floats), c.exponent) << c.peak;
+
+    // An exact power of two of 2 or more must never scale to 2^31.
+    for (int k = -20; k <= 40; ++k) {
+        const double peak = std::ldexp(1.0, k);
+        for (bool floats : {false, true}) {
+            const int e = CSpcWriter::ChooseExponent(peak, floats);
+            EXPECT_LE(std::trunc(peak * std::ldexp(1.0, 32 - e) + 0.5), 2147483647.0) << k << " " << floats;
+        }
+    }
+    CFloatArray samples(4, true);
+    samples[0] = 8.0f;
+    samples[1] = -8.0f;
+    samples[2] = 2.0f;
+    uint8_t out[16], sub[32] = {};
+    uint32_t bytes = 0;
+    CSpcWriter::ScaleFloatsToIntegers(samples, 4, out, bytes, sub, CSpcWriter::kLittleEndian);
+    EXPECT_EQ(bytes, 16u);
+    const int e = static_cast<int8_t>(sub[1]);
+    int32_t first;
+    std::memcpy(&first, out, 4);
+    EXPECT_GT(first, 0);
+    EXPECT_DOUBLE_EQ(first * std::ldexp(1.0, e - 32), 8.0);
+
+    double zeros[3] = {0, 0, 0};
+    uint8_t z[12];
+    uint8_t zsub[32] = {};
+    CSpcWriter::ScaleToIntegers(zeros, 3, z, bytes, zsub, CSpcWriter::kLittleEndian);
+    EXPECT_EQ(zsub[1], 0);
+    EXPECT_EQ(std::vector<uint8_t>(z, z + 12), std::vector<uint8_t>(12, 0));
+}
+
+TEST(SpcWriter, MultifileBuiltSubfileBySubfile)
+{
+    CTestSandbox box;
+    for (int type : {CSpcWriter::kOld, CSpcWriter::kBigEndian, CSpcWriter::kLittleEndian}) {
+        SCOPED_TRACE(type);
+        const std::string path = box.Path("multi" + std::to_string(type) + ".spc");
+        ASSERT_TRUE(CSpcWriter::WriteArray(3, *Vector({1, 2, 3}), path, 2, type, 1000, 1002, kTime, 1, ""));
+        ASSERT_TRUE(CSpcWriter::AppendSubfile(2, *Vector({40, 50, 60}), path, 2, type, kTime + 120, 2));
+        ASSERT_TRUE(CSpcWriter::AppendSubfile(3, *Vector({-0.5, 0, 0.5}), path, 2, type, kTime + 240, 3));
+        ReadBack rb(path);
+        ASSERT_EQ(rb.result, 0);
+        ASSERT_EQ(rb.header.GetSubfileCount(), 3u);
+        int64_t t = 0;
+        int scan = 0;
+        const auto s2 = rb.Subfile(2, &t, &scan);
+        ASSERT_EQ(s2.size(), 3u);
+        EXPECT_NEAR(s2[2], 60.0, 1e-6);
+        EXPECT_EQ(scan, 2);
+        EXPECT_EQ(t, kTime + 120);
+        const auto s3 = rb.Subfile(3);
+        ASSERT_EQ(s3.size(), 3u);
+        EXPECT_NEAR(s3[0], -0.5, 1e-9);
+    }
+}
+
+TEST(SpcWriter, ConvertIdaSpectrumFramesToMultifile)
+{
+    CTestSandbox box;
+    const std::string source = box.Path("abs.dat");
+    ASSERT_TRUE(WriteSpectrumFile(source, kKindAbsorbance, 16, 8));
+    for (int type : {CSpcWriter::kOld, CSpcWriter::kBigEndian, CSpcWriter::kLittleEndian}) {
+        SCOPED_TRACE(type);
+        const std::string out = box.Path("conv" + std::to_string(type) + ".spc");
+        ASSERT_TRUE(CSpcWriter::ConvertIdaFileToSpc(source, out, nullptr, 3, 7, type, true));
+        ReadBack rb(out);
+        ASSERT_EQ(rb.result, 0);
+        EXPECT_EQ(rb.header.GetSubfileCount(), 5u);
+        EXPECT_EQ(rb.header.GetFlags() & spc::kFlagMultifile, spc::kFlagMultifile);
+        EXPECT_EQ(rb.header.GetYType(), 2);
+        int64_t previous = 0;
+        for (int s = 1; s <= 5; ++s) {
+            int64_t t = 0;
+            int scan = 0;
+            const auto v = rb.Subfile(s, &t, &scan);
+            ASSERT_EQ(v.size(), 16u);
+            EXPECT_EQ(scan, s); // subheader index s - 1
+            EXPECT_NEAR(v[5], (s + 2) * 1000.0 + 5, 1e-3);
+            if (s > 1) EXPECT_EQ(t - previous, 60);
+            previous = t;
+        }
+    }
+    EXPECT_TRUE(box.recorder.BoxTexts().empty());
+
+    const std::string single = box.Path("single.spc");
+    ASSERT_TRUE(CSpcWriter::ConvertIdaFileToSpc(source, single, nullptr, 3, 3, CSpcWriter::kOld, true));
+    const auto bytes = ReadBytes(single);
+    ASSERT_EQ(bytes.size(), 224u + 32 + 64);
+    EXPECT_EQ(bytes[0], 0); // one subfile: no multifile flag, the exponent in the header
+    ReadBack rb(single);
+    ASSERT_EQ(rb.result, 0);
+    EXPECT_NEAR(rb.Subfile(1)[15], 3015.0, 1e-3);
+}
+
+TEST(SpcWriter, CancelledConversionLeavesAHeaderCountingWhatWasWritten)
+{
+    CTestSandbox box;
+    const std::string source = box.Path("abs.dat");
+    ASSERT_TRUE(WriteSpectrumFile(source, kKindAbsorbance, 16, 8));
+    for (int type : {CSpcWriter::kBigEndian, CSpcWriter::kLittleEndian}) {
+        SCOPED_TRACE(type);
+        const std::string out = box.Path("cancel" + std::to_string(type) + ".spc");
+        CancelAfter cancel(2);
+        EXPECT_FALSE(CSpcWriter::ConvertIdaFileToSpc(source, out, &cancel, 1, 8, type, true));
+        EXPECT_EQ(ReadBytes(out).size(), 512u + 2 * (32 + 64));
+        box.recorder.Clear();
+        ReadBack rb(out);
+        ASSERT_EQ(rb.result, 0);
+        EXPECT_EQ(rb.header.GetSubfileCount(), 2u);
+        EXPECT_TRUE(box.recorder.events.empty()); // no complaint about missing subfiles
+        EXPECT_NEAR(rb.Subfile(2)[1], 2001.0, 1e-3);
+    }
+}
+
+TEST(SpcWriter, ConversionRefusals)
+{
+    CTestSandbox box;
+    const std::string empty = box.Path("empty.dat");
+    ASSERT_TRUE(WriteSpectrumFile(empty, kKindAbsorbance, 16, 0));
+    EXPECT_FALSE(CSpcWriter::ConvertIdaFileToSpc(empty, box.Path("o.spc"), nullptr, 1, 1, 2, false));
+    EXPECT_TRUE(box.recorder.BoxTexts().empty());
+    EXPECT_FALSE(CSpcWriter::ConvertIdaFileToSpc(empty, box.Path("o.spc"), nullptr, 1, 1, 2, true));
+    EXPECT_EQ(box.recorder.BoxTexts(), std::vector<std::string>{"File: " + empty + " has no interferogram data."});
+
+    box.recorder.Clear();
+    const std::string unknown = box.Path("unknown.dat");
+    ASSERT_TRUE(WriteSpectrumFile(unknown, kKindUnknown, 16, 2));
+    EXPECT_FALSE(CSpcWriter::ConvertIdaFileToSpc(unknown, box.Path("o.spc"), nullptr, 1, 2, 2, true));
+    EXPECT_EQ(box.recorder.BoxTexts(), std::vector<std::string>{"Unknown spectral type.\nProcessing terminated"});
+
+    // A frame past the end: nothing usable is written, so no output file remains.
+    box.recorder.Clear();
+    const std::string two = box.Path("two.dat");
+    ASSERT_TRUE(WriteSpectrumFile(two, kKindAbsorbance, 16, 2));
+    EXPECT_FALSE(CSpcWriter::ConvertIdaFileToSpc(two, box.Path("past.spc"), nullptr, 5, 6, 2, true));
+    EXPECT_TRUE(ReadBytes(box.Path("past.spc")).empty());
+}

@@ -1,0 +1,54 @@
+#pragma once
+// Small data files built in the tests: IDA spectrum files with known points and raw byte
+// buffers written to disk.
+
+#include "core/spectra/spectrum.h"
+#include "core/util/double_vector.h"
+#include "core/util/file.h"
+#include "core/util/kav_file.h"
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+// Writes an IDA spectrum file of the given kind: `frames` frames of n points on the axis
+// first + i x resolution / 2; point i of frame f (from 1) is f x 1000 + i. Scan times are
+// 1700000000 + 60 x f.
+inline bool WriteSpectrumFile(const std::string& path, int kind, int n, int frames, double first = 700.0,
+                              double resolution = 1.0)
+{
+    CSpectrum s;
+    CProcessingSourceParameters& p = s.GetSourceParameters();
+    p.SetDataKind(kind);
+    p.SetFrequencyAxis(resolution, n, first, kind);
+    p.SetStopScan(static_cast<int16_t>(frames));
+    p.SetDate("03/15/26");
+    p.SetStartTime("10:00:00");
+    p.SetMemoLine1("test memo");
+    if (!s.AllocateData(n)) return false;
+    CKavFile& f = *s.GetFile();
+    if (!f.Open(path, CFile::modeCreate | CFile::modeReadWrite)) return false;
+    if (!s.WriteHeaderToFile()) return false;
+    for (int fr = 1; fr <= frames; ++fr) {
+        for (int i = 0; i < n; ++i) (*s.GetData())[static_cast<uint32_t>(i)] = fr * 1000.0 + i;
+        s.GetScanHeader().SetScanNumber(static_cast<uint16_t>(fr));
+        s.GetScanHeader().SetScansCoAdded(static_cast<uint16_t>(10 + fr));
+        s.GetScanHeader().SetScanTime(1700000000 + 60 * fr);
+        if (!s.WriteFrame(f, path)) return false;
+    }
+    f.Close();
+    return true;
+}
+
+inline bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+inline std::vector<uint8_t> ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
