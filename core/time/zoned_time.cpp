@@ -112,6 +112,24 @@ std::string CZonedTime::Format(const std::string& pattern) const
     return out;
 }
 
+namespace {
+CTimeZone ComputerZone()
+{
+    TIME_ZONE_INFORMATION info;
+    return GetComputerTimeZoneInformation(info) ? CTimeZone(info) : GetUnknownTimeZone();
+}
+} // namespace
+
+std::int64_t ComputerLocalFieldsToTimeT(int year, int month, int day, int hour, int minute, int second)
+{
+    return CTimeStamp(year, month, day, hour, minute, second, 0).ToUniversalTime(ComputerZone()).ToTimeT();
+}
+
+CTimeStamp ComputerLocalTimeOf(std::int64_t t)
+{
+    return CTimeStamp(t).ToLocalTime(ComputerZone());
+}
+
 std::int64_t ConvertUtcToComputerLocal(std::int64_t t)
 {
     TIME_ZONE_INFORMATION info;
@@ -124,8 +142,7 @@ std::int64_t ConvertUtcToComputerLocal(std::int64_t t)
 
 std::int64_t ConvertZoneWallClockToUtc(std::int64_t t, const CTimeZone& zone)
 {
-    TIME_ZONE_INFORMATION info;
-    const CTimeZone computer = GetComputerTimeZoneInformation(info) ? CTimeZone(info) : GetUnknownTimeZone();
+    const CTimeZone computer = ComputerZone();
     // The wall clock wanted, as the computer's local breakdown of t gives it.
     const CTimeStamp local = CTimeStamp(t).ToLocalTime(computer);
     const CTimeStamp wanted(local.GetYear(), local.GetMonth(), local.GetDay(), local.GetHour(), local.GetMinute(),

@@ -54,6 +54,14 @@ private:
     CTimeZone m_zone;
 };
 
+// The run-time library's local-time calls on the computer's zone as this program sees it (so
+// that tests can fix it): the time_t at which the computer's clock shows these fields (as
+// mktime, daylight saving decided by the zone's rules; fields out of range are clamped as
+// CTimeStamp's field constructor does, and a skipped wall clock resolves as
+// CTimeStamp::ToUniversalTime does), and the computer's clock at t (as localtime).
+std::int64_t ComputerLocalFieldsToTimeT(int year, int month, int day, int hour, int minute, int second);
+CTimeStamp ComputerLocalTimeOf(std::int64_t t);
+
 // t moved by the computer's own offset from UTC at that wall time (what the computer's clock
 // shows at t, as a time_t).
 std::int64_t ConvertUtcToComputerLocal(std::int64_t t);

@@ -109,6 +109,15 @@ TEST(ZonedTime, ComputerLocalConversions)
     EXPECT_EQ(ConvertZoneWallClockToUtc(TimeT(2026, 1, 15, 11, 0), EasternZone()), TimeT(2026, 1, 15, 17, 0));
 }
 
+TEST(ZonedTime, ComputerLocalTimeCalls)
+{
+    CScopedComputerTimeZone computer(EasternZone().GetInformation());
+    EXPECT_EQ(ComputerLocalFieldsToTimeT(2026, 7, 1, 12, 0, 5), TimeT(2026, 7, 1, 16, 0) + 5);
+    EXPECT_EQ(ComputerLocalFieldsToTimeT(2026, 1, 15, 12, 0, 0), TimeT(2026, 1, 15, 17, 0));
+    EXPECT_EQ(ComputerLocalTimeOf(TimeT(2026, 7, 1, 16, 0)), CTimeStamp(2026, 7, 1, 12, 0, 0, 0));
+    EXPECT_EQ(ComputerLocalTimeOf(TimeT(2026, 1, 15, 17, 0)), CTimeStamp(2026, 1, 15, 12, 0, 0, 0));
+}
+
 TEST(ZonedTime, ZoneWallClockAtTheChangesDoesNotDependOnTheComputer)
 {
     // Wall clocks of the eastern zone's changes, given as computer-local time values.
