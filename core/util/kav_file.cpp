@@ -2,11 +2,17 @@
 
 #include "core/util/array_file_io.h"
 #include "platform/status_reporting.h"
+#include "platform/string_table.h"
 
 #include <algorithm>
 #include <memory>
 #include <new>
 #include <unistd.h>
+
+namespace {
+// Registered here too so that the text is linked in wherever this file is.
+const CStringTableRegistration kTexts{{kTextInsufficientMemory, "Insufficient memory to run application."}};
+} // namespace
 
 bool CKavFile::Open(const std::string& path, unsigned flags, CFileException* error)
 {

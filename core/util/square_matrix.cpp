@@ -2,6 +2,7 @@
 
 #include "core/util/array_file_io.h"
 #include "platform/status_reporting.h"
+#include "platform/string_table.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -9,6 +10,8 @@
 #include <vector>
 
 namespace {
+// Registered here too so that the text is linked in wherever this file is.
+const CStringTableRegistration kTexts{{kTextInsufficientMemory, "Insufficient memory to run application."}};
 // A pivot not above this (negative values included) fails.
 bool PivotFails(double value) { return !(value > 1e-14); }
 } // namespace
