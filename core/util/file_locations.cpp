@@ -26,6 +26,9 @@ void CFileLocations::Load()
     for (auto& e : m_entries) {
         std::string folder = GetMigratedProfileString(kSection, e.profileKey, "");
         e.usesDefault = folder.empty();
+        // A folder written without its '/' (by hand, or by an older version) still names a
+        // folder: file names are appended to it directly.
+        if (!folder.empty() && folder.back() != '/') folder += '/';
         e.currentFolder = folder.empty() ? e.defaultFolder : folder;
     }
 }

@@ -27,7 +27,8 @@ public:
     CFileLocations();
 
     // Reads each folder from the machine-wide store (with migration from the per-user
-    // profile); empty means the default folder.
+    // profile); empty means the default folder. A stored folder without its trailing '/'
+    // gets one.
     void Load();
     // The current folder of entry 0, 1 or 2; empty for any other index.
     std::string GetPath(int index) const;

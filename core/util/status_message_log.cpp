@@ -33,6 +33,7 @@ std::string CStatusMessageLog::MakeFileName(uint32_t counter)
 
 bool CStatusMessageLog::Open(uint16_t scanNumber)
 {
+    std::lock_guard lock(m_mutex);
     m_file.Abort();
     uint32_t counter = static_cast<uint32_t>(GetMigratedProfileInt(kSection, kEntry, 0));
     counter = (counter + 1u) % 10000u;
@@ -77,6 +78,7 @@ bool CStatusMessageLog::ReopenRememberedFile()
 
 void CStatusMessageLog::Write(const std::string& text)
 {
+    std::lock_guard lock(m_mutex);
     if (!m_file.IsOpen()) {
         ShowStatusMessage("Log file not open!", false);
         if (!ReopenRememberedFile()) {

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <mutex>
 #include <string>
 
 class CStatusMessageLog : public IStatusLogSink {
@@ -46,6 +47,8 @@ private:
     bool CreateRememberedFile();
     bool ReopenRememberedFile();
 
+    // Lines may come from more than one thread; each goes in whole.
+    std::recursive_mutex m_mutex;
     FolderSource m_folder;
     Clock m_clock;
     std::string m_fileName;

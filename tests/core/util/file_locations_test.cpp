@@ -58,12 +58,13 @@ TEST(FileLocations, PerUserValueIsUsedAndCopiedToTheMachineStore)
     ASSERT_TRUE(WriteProfileString("FileLocations", "SessionLogAndDiscardFiles", "/var/log/station/"));
     ASSERT_TRUE(WriteMachineProfileString("FileLocations", "ReferenceLibraryRootPath", "/data/refs/"));
     ASSERT_TRUE(WriteProfileString("FileLocations", "ReferenceLibraryRootPath", "/home/old/refs/"));
+    ASSERT_TRUE(WriteMachineProfileString("FileLocations", "RemoteAccessDefinitionFile", "/srv/rad"));
     CFileLocations locations;
     EXPECT_EQ(locations.GetPath(2), "/var/log/station/");
     EXPECT_EQ(GetMachineProfileString("FileLocations", "SessionLogAndDiscardFiles"), "/var/log/station/");
     EXPECT_EQ(locations.GetPath(0), "/data/refs/") << "the machine-wide value wins";
     EXPECT_FALSE(locations.GetEntries()[2].usesDefault);
-    EXPECT_TRUE(locations.GetEntries()[1].usesDefault);
+    EXPECT_EQ(locations.GetPath(1), "/srv/rad/") << "a stored folder always ends in '/'";
 }
 
 TEST(FileLocations, EditStoresFoldersWithSlashAndEmptyForDefaults)
