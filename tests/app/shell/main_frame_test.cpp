@@ -1,0 +1,470 @@
+#include "app/shell/main_frame.h"
+
+#include "app/shell/about_dialog.h"
+#include "app/shell/automatic_start.h"
+#include "app/shell/automatic_start_dialog.h"
+#include "app/shell/command_ids.h"
+#include "app/shell/help_opener.h"
+#include "app/shell/remote_view_collection.h"
+#include "app/shell/service_seams.h"
+#include "app/shell/view_title_dialog.h"
+#include "core/util/app_paths.h"
+#include "core/util/memory_pool.h"
+#include "plotting/widgets/progress_tool_bar.h"
+#include "platform/settings_store.h"
+#include "platform/status_reporting.h"
+#include "tests/app/shell/test_helpers.h"
+#include "tests/support/test_support.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimerEvent>
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+namespace {
+class FakeDocuments : public IDocumentSeam {
+public:
+    int CountOpenDocuments() const override { return running ? 1 : 0; }
+    bool IsAnyDocumentRunning() const override { return running; }
+    bool OpenDocumentFile(const std::string&) override { return false; }
+    bool CloseAllDocuments() override
+    {
+        ++closeCalls;
+        return true;
+    }
+    bool running = false;
+    int closeCalls = 0;
+};
+
+class FakeDatabase : public IChemicalDatabase {
+public:
+    OpenResult OpenAvailableChemicals(std::string& error, std::string& driver) override
+    {
+        error = "table Molvex not found";
+        driver = "no such table";
+        return names;
+    }
+    OpenResult OpenChemicalRecord(std::string&, std::string&) override { return record; }
+    void Close() override {}
+    bool GetVersion(std::string& text) override
+    {
+        text = version;
+        return !version.empty();
+    }
+    OpenResult names = Opened, record = Opened;
+    std::string version;
+};
+
+class FakeFtir : public IFtirServerDispatch {
+public:
+    bool CreateDispatch(const std::string& progId) override
+    {
+        asked = progId;
+        return attach;
+    }
+    bool IsAttached() const override { return attach; }
+    bool GetVersion(int& major, int& minor) override
+    {
+        ++versionCalls;
+        major = 3;
+        minor = 7;
+        return attach;
+    }
+    bool attach = false;
+    std::string asked;
+    int versionCalls = 0;
+};
+
+struct CollectingSink : IStatusLogSink {
+    std::vector<std::string> lines;
+    void Write(const std::string& text) override { lines.push_back(text); }
+};
+
+struct FrameFixture {
+    CTestSandbox box;
+    CServiceSeams seams;
+    CRemoteViewCollection stations;
+    FakeDocuments* documents = nullptr;
+    FakeDatabase* database = nullptr;
+    FakeFtir* ftir = nullptr;
+    std::unique_ptr<CMainFrame> frame;
+    int64_t now = 1'000'000;
+
+    FrameFixture()
+    {
+        auto d = std::make_unique<FakeDocuments>();
+        documents = d.get();
+        seams.documents = std::move(d);
+        auto db = std::make_unique<FakeDatabase>();
+        database = db.get();
+        seams.chemicalDatabase = std::move(db);
+        auto f = std::make_unique<FakeFtir>();
+        ftir = f.get();
+        seams.ftirServer = std::move(f);
+    }
+    CMainFrame& Make()
+    {
+        frame = std::make_unique<CMainFrame>(seams, stations);
+        EXPECT_TRUE(frame->Create());
+        frame->SetClock([this] { return now; });
+        return *frame;
+    }
+    void TimerFires()
+    {
+        QTimerEvent tick(frame->m_nScheduleTimer);
+        QApplication::sendEvent(frame.get(), &tick);
+    }
+};
+
+std::vector<std::string> PoolLines()
+{
+    CMemoryPoolStatistics statistics;
+    ApplicationMemoryPool().GetStatistics(statistics);
+    return FormatMemoryPoolStatistics(statistics);
+}
+} // namespace
+
+TEST(MainFrame, OptionsDefaultsAndStoredValues)
+{
+    {
+        FrameFixture f;
+        CMainFrame& frame = f.Make();
+        EXPECT_FALSE(frame.m_bPromptForMissingFilesOnOpen);
+        EXPECT_TRUE(frame.m_bRemoteUpdateOfResultsOnly);
+        EXPECT_EQ(frame.m_nRemoteUpdateInterval, 4000u);
+        EXPECT_TRUE(frame.m_bIncludeDocumentFileNameInViewTitles);
+        EXPECT_TRUE(frame.m_bIncludeRetroLocationNameInViewTitles);
+        EXPECT_EQ(frame.m_bSuppressFutureScanTimeWarnings, 0);
+        EXPECT_FALSE(frame.m_bSwitchToCollectingViews);
+        EXPECT_EQ(frame.m_bInMenuLoop, 1);
+        EXPECT_EQ(frame.m_strCurrentMachine, "LocalMachine");
+    }
+    FrameFixture f;
+    WriteProfileInt("Options", "PromptForMissingFilesOnOpen", 1);
+    WriteProfileInt("Options", "RemoteUpdateOfResultsOnly", 0);
+    WriteProfileInt("Options", "RemoteUpdateInterval", 9000);
+    WriteProfileInt("Options", "IncludeRetroLocationNameInViewTitles", 0);
+    WriteProfileInt("Options", "SuppressFutureScanTimeWarnings", 7); // any non-zero reads as 1
+    CMainFrame& frame = f.Make();
+    EXPECT_TRUE(frame.m_bPromptForMissingFilesOnOpen);
+    EXPECT_FALSE(frame.m_bRemoteUpdateOfResultsOnly);
+    EXPECT_EQ(frame.m_nRemoteUpdateInterval, 9000u);
+    EXPECT_FALSE(frame.m_bIncludeRetroLocationNameInViewTitles);
+    EXPECT_EQ(frame.m_bSuppressFutureScanTimeWarnings, 1);
+    EXPECT_TRUE(frame.FindAction(ID_OPTIONS_SUPPRESS_FUTURE_SCAN_WARNINGS)->isChecked());
+}
+
+TEST(MainFrame, TogglesWriteAtOnce)
+{
+    FrameFixture f;
+    CMainFrame& frame = f.Make();
+    ASSERT_TRUE(frame.ExecuteCommand(ID_OPTIONS_PROMPT_MISSING_FILES));
+    EXPECT_EQ(GetProfileInt("Options", "PromptForMissingFilesOnOpen", -1), 1);
+    EXPECT_TRUE(frame.FindAction(ID_OPTIONS_PROMPT_MISSING_FILES)->isChecked());
+    ASSERT_TRUE(frame.ExecuteCommand(ID_OPTIONS_SUPPRESS_FUTURE_SCAN_WARNINGS));
+    EXPECT_EQ(GetProfileInt("Options", "SuppressFutureScanTimeWarnings", -1), 1);
+    ASSERT_TRUE(frame.ExecuteCommand(ID_OPTIONS_SUPPRESS_FUTURE_SCAN_WARNINGS));
+    EXPECT_EQ(GetProfileInt("Options", "SuppressFutureScanTimeWarnings", -1), 0);
+    // Collecting views is not kept between runs.
+    ASSERT_TRUE(frame.ExecuteCommand(ID_OPTIONS_DISPLAY_COLLECTING_VIEWS));
+    EXPECT_TRUE(frame.m_bSwitchToCollectingViews);
+    EXPECT_FALSE(UserValueExists("Options", "SwitchToCollectingViews"));
+    // Commands of later subsystems are there, disabled.
+    for (unsigned id : {ID_FILE_NEW, ID_FILE_OPEN, ID_RUN_START, ID_OPTIONS_DEVICE_CONFIGURATION, ID_TOOLS_NEA_NOISE_TEST}) {
+        ASSERT_NE(frame.FindAction(id), nullptr) << id;
+        EXPECT_FALSE(frame.ExecuteCommand(id)) << id;
+    }
+}
+
+TEST(MainFrame, ToolBarAndMessagePane)
+{
+    FrameFixture f;
+    CMainFrame& frame = f.Make();
+    EXPECT_EQ(frame.GetToolBar()->actions().size(), CMainFrame::kToolBarEntries);
+    EXPECT_EQ(frame.windowTitle(), "Halvern Corp. - Sorvane");
+    frame.resize(1000, 600);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    const QRect client = frame.GetMdiClientRect();
+    EXPECT_EQ(client.topLeft(), QPoint(0, 0));
+    EXPECT_EQ(frame.GetStatusBar()->MessagePaneWidth(), static_cast<int>(client.width() / 2.5));
+    // Menu prompts go to the first pane and leave the status messages alone.
+    frame.GetStatusBar()->SetMessageText("Collecting");
+    frame.FindAction(ID_OPTIONS_VIEW_TITLE)->showStatusText(&frame);
+    EXPECT_EQ(frame.GetStatusBar()->PromptText(), "Set the view title options");
+    EXPECT_EQ(frame.GetStatusBar()->MessageText(), "Collecting");
+}
+
+TEST(MainFrame, ScheduledCommandIsPostedWhenDue)
+{
+    FrameFixture f;
+    CMainFrame& frame = f.Make();
+    QSignalSpy executed(&frame, &CMainFrame::CommandExecuted);
+
+    // Due now or in the past: posted at once (after the event loop runs).
+    for (int64_t due : {f.now, f.now - 30}) {
+        frame.ScheduleCommand(ID_OPTIONS_DISPLAY_COLLECTING_VIEWS, due);
+        EXPECT_EQ(frame.m_nScheduleTimer, 0);
+        EXPECT_EQ(executed.count(), 0);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(executed.count(), 1);
+        EXPECT_EQ(executed.takeFirst().at(0).toUInt(), static_cast<unsigned>(ID_OPTIONS_DISPLAY_COLLECTING_VIEWS));
+    }
+
+    // 200 s ahead: three 65 s waits, then 5 s, then the command.
+    frame.ScheduleCommand(ID_OPTIONS_DISPLAY_COLLECTING_VIEWS, f.now + 200);
+    const int expected[] = {65000, 65000, 65000, 5000};
+    for (int interval : expected) {
+        EXPECT_EQ(frame.GetScheduleTimerInterval(), interval);
+        EXPECT_NE(frame.m_nScheduleTimer, 0);
+        f.now += interval / 1000;
+        f.TimerFires();
+        QCoreApplication::processEvents();
+        if (interval != 5000) EXPECT_EQ(executed.count(), 0);
+    }
+    EXPECT_EQ(frame.m_nScheduleTimer, 0);
+    EXPECT_EQ(executed.count(), 1);
+}
+
+TEST(MainFrame, SecondScheduleReplacesTheFirst)
+{
+    FrameFixture f;
+    CMainFrame& frame = f.Make();
+    QSignalSpy executed(&frame, &CMainFrame::CommandExecuted);
+    frame.ScheduleCommand(ID_OPTIONS_DISPLAY_COLLECTING_VIEWS, f.now + 10);
+    frame.ScheduleCommand(ID_OPTIONS_PROMPT_MISSING_FILES, f.now + 20);
+    EXPECT_EQ(frame.GetScheduleTimerInterval(), 20000);
+    f.now += 20;
+    f.TimerFires();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(executed.count(), 1);
+    EXPECT_EQ(executed.at(0).at(0).toUInt(), static_cast<unsigned>(ID_OPTIONS_PROMPT_MISSING_FILES));
+}
+
+TEST(MainFrame, ConnectServicesReportsAndGoesOn)
+{
+    struct Case { IChemicalDatabase::OpenResult names, record; bool ftir; std::vector<std::string> boxes; };
+    const std::string molvex = "Unable to open the Molvex database file.\nMake sure no other application has the file "
+                               "open and the proper drivers are installed.\n";
+    const std::string exception = "Error opening the chemical database, table Molvex not found.\n\nDriver specific info: "
+                                  "no such table";
+    const Case cases[] = {
+        {IChemicalDatabase::NotOpened, IChemicalDatabase::Opened, false, {molvex, "Error attaching to the FTIR server"}},
+        {IChemicalDatabase::DatabaseError, IChemicalDatabase::Opened, true, {exception}},
+        {IChemicalDatabase::Opened, IChemicalDatabase::NotOpened, true, {molvex}},
+        {IChemicalDatabase::Opened, IChemicalDatabase::Opened, true, {}},
+    };
+    for (const auto& c : cases) {
+        FrameFixture f;
+        f.database->names = c.names;
+        f.database->record = c.record;
+        f.ftir->attach = c.ftir;
+        f.Make().ConnectServices();
+        EXPECT_EQ(f.box.recorder.BoxTexts(), c.boxes);
+        EXPECT_EQ(f.ftir->asked, "Brantis.Document");
+    }
+}
+
+TEST(MainFrame, CloseWithRunningDocumentAsksAndNoKeepsAll)
+{
+    struct Case { bool running; MessageAnswer answer; bool logging; bool closes; };
+    const Case cases[] = {
+        {false, MessageAnswer::Yes, true, true},
+        {true, MessageAnswer::No, true, false},
+        {true, MessageAnswer::Yes, true, true},
+        {true, MessageAnswer::Yes, false, true},
+    };
+    for (const auto& c : cases) {
+        FrameFixture f;
+        WriteProfileInt("Diagnostics", "LogStatusMessages", c.logging ? 1 : 0);
+        CMainFrame& frame = f.Make();
+        CollectingSink sink;
+        SetStatusLogSink(&sink);
+        f.documents->running = c.running;
+        f.box.recorder.QueueAnswer(c.answer);
+        QSignalSpy closed(&frame, &CMainFrame::FrameClosed);
+        frame.show();
+        const bool accepted = frame.close();
+        SetStatusLogSink(nullptr);
+
+        EXPECT_EQ(accepted, c.closes);
+        EXPECT_EQ(closed.count(), c.closes ? 1 : 0);
+        if (c.running) {
+            ASSERT_EQ(f.box.recorder.events.size(), 1u);
+            const auto& question = f.box.recorder.events[0];
+            EXPECT_EQ(question.buttons, MessageButtons::YesNo);
+            EXPECT_EQ(question.text.rfind("Cannot close the document while frame processing is active.", 0), 0u);
+            EXPECT_NE(question.text.find("choose Yes to close the document.\n\nClose even though frame processing is active?"),
+                      std::string::npos);
+        } else {
+            EXPECT_TRUE(f.box.recorder.BoxTexts().empty());
+        }
+        EXPECT_EQ(frame.isVisible(), !c.closes);
+        EXPECT_EQ(f.documents->closeCalls, c.closes ? 1 : 0);
+        EXPECT_EQ(sink.lines, c.closes && c.logging ? PoolLines() : std::vector<std::string>{});
+        SetLogStatusMessages(true);
+    }
+}
+
+TEST(MainFrame, ViewTitleCommandStoresBothOptions)
+{
+    FrameFixture f;
+    CMainFrame& frame = f.Make();
+    std::vector<std::string> boxesWhileOpen;
+    WhenModalOpens([&](QWidget* modal) {
+        auto* dialog = qobject_cast<CViewTitleDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        auto* fileName = dialog->findChild<QCheckBox*>("IncludeDocumentFileName");
+        auto* location = dialog->findChild<QCheckBox*>("IncludeRetroLocationName");
+        EXPECT_TRUE(fileName->isChecked());
+        EXPECT_TRUE(location->isChecked());
+        fileName->setChecked(false);
+        location->setChecked(false);
+        dialog->accept(); // refused: one element must stay
+        boxesWhileOpen = f.box.recorder.BoxTexts();
+        EXPECT_TRUE(dialog->isVisible());
+        location->setChecked(true);
+        dialog->accept();
+    });
+    ASSERT_TRUE(frame.ExecuteCommand(ID_OPTIONS_VIEW_TITLE));
+    EXPECT_EQ(boxesWhileOpen, (std::vector<std::string>{"At least one view title element must be included"}));
+    EXPECT_FALSE(frame.m_bIncludeDocumentFileNameInViewTitles);
+    EXPECT_TRUE(frame.m_bIncludeRetroLocationNameInViewTitles);
+    EXPECT_EQ(GetProfileInt("Options", "IncludeDocumentFileNameInViewTitles", -1), 0);
+    EXPECT_EQ(GetProfileInt("Options", "IncludeRetroLocationNameInViewTitles", -1), 1);
+}
+
+TEST(MainFrame, AutomaticStartCommandReadsAndReplacesTheEntry)
+{
+    FrameFixture f;
+    CMainFrame& frame = f.Make();
+    const std::string macro = f.box.Path("start up.mac");
+    WriteTextFile(macro, "");
+    std::string error;
+    ASSERT_TRUE(WriteAutomaticStartEntry("/opt/st/sorvane", macro, f.box.Dir(), error));
+
+    WhenModalOpens([&](QWidget* modal) {
+        auto* dialog = qobject_cast<CAutomaticStartDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(dialog->findChild<QRadioButton*>("StartAfterLogin")->isChecked());
+        EXPECT_FALSE(dialog->findChild<QRadioButton*>("StartBeforeLogin")->isEnabled());
+        EXPECT_EQ(dialog->findChild<QLineEdit*>("MacroFile")->text().toStdString(), macro);
+        EXPECT_EQ(dialog->findChild<QLineEdit*>("WorkingDirectory")->text().toStdString(), f.box.Dir());
+        dialog->findChild<QLineEdit*>("WorkingDirectory")->setText(QString::fromStdString(f.box.Dir() + "/config"));
+        dialog->accept();
+    });
+    ASSERT_TRUE(frame.ExecuteCommand(ID_OPTIONS_AUTOMATIC_START));
+    CAutomaticStartEntry entry = ReadAutomaticStartEntry();
+    EXPECT_EQ(entry.macroFile, macro);
+    EXPECT_EQ(entry.workingDirectory, f.box.Dir() + "/config");
+
+    // "Don't start Sorvane" removes the entry and writes nothing.
+    WhenModalOpens([](QWidget* modal) {
+        modal->findChild<QRadioButton*>("DontStart")->setChecked(true);
+        static_cast<QDialog*>(modal)->accept();
+    });
+    ASSERT_TRUE(frame.ExecuteCommand(ID_OPTIONS_AUTOMATIC_START));
+    EXPECT_FALSE(ReadAutomaticStartEntry().found);
+    EXPECT_TRUE(f.box.recorder.BoxTexts().empty());
+}
+
+TEST(MainFrame, AutomaticStartWithoutEntryStartsInTheStartDirectory)
+{
+    FrameFixture f;
+    CMainFrame& frame = f.Make();
+    SetStartDirectory(f.box.Dir() + "/state/");
+    QString shownDirectory;
+    bool afterLogin = true;
+    WhenModalOpens([&](QWidget* modal) {
+        afterLogin = modal->findChild<QRadioButton*>("StartAfterLogin")->isChecked();
+        shownDirectory = modal->findChild<QLineEdit*>("WorkingDirectory")->text();
+        static_cast<QDialog*>(modal)->reject();
+    });
+    ASSERT_TRUE(frame.ExecuteCommand(ID_OPTIONS_AUTOMATIC_START));
+    EXPECT_FALSE(afterLogin);
+    EXPECT_EQ(shownDirectory.toStdString(), f.box.Dir() + "/state"); // the trailing '/' dropped
+    EXPECT_FALSE(ReadAutomaticStartEntry().found);
+    SetStartDirectory("");
+}
+
+TEST(MainFrame, UnreadableAutomaticStartEntryStopsTheCommand)
+{
+    FrameFixture f;
+    CMainFrame& frame = f.Make();
+    std::filesystem::create_directories(f.box.Dir() + "/config/autostart");
+    WriteTextFile(f.box.Dir() + "/config/autostart/sorvane.desktop", "[Desktop Entry]\nName=Sorvane\n");
+    ASSERT_TRUE(frame.ExecuteCommand(ID_OPTIONS_AUTOMATIC_START));
+    EXPECT_EQ(f.box.recorder.BoxTexts(), (std::vector<std::string>{"Read unexpected registry value type code"}));
+}
+
+TEST(MainFrame, AboutShowsVersionsOrNotAvailable)
+{
+    FrameFixture f;
+    {
+        CAboutDlg about(f.ftir, f.database);
+        EXPECT_EQ(about.ProgramVersion().toStdString(), SORVANE_TEST_PRODUCT_VERSION);
+        EXPECT_EQ(about.FtirDriverVersion(), "n/a");
+        EXPECT_EQ(about.DatabaseVersion(), "n/a");
+        EXPECT_EQ(f.ftir->versionCalls, 0); // an unconnected server is not asked
+        EXPECT_EQ(about.windowTitle(), "About Sorvane");
+    }
+    f.ftir->attach = true;
+    f.database->version = "2.4";
+    CAboutDlg about(f.ftir, f.database);
+    EXPECT_EQ(about.FtirDriverVersion(), "3.7");
+    EXPECT_EQ(about.DatabaseVersion(), "2.4");
+}
+
+TEST(MainFrame, HelpOpensTopicsAndNamesAMissingFile)
+{
+    FrameFixture f;
+    CMainFrame& frame = f.Make();
+    SetProgramFolder(f.box.Dir() + "/");
+    std::vector<QUrl> opened;
+    SetHelpOpener([&](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    });
+    ASSERT_TRUE(frame.ExecuteCommand(ID_HELP_FINDER));
+    EXPECT_EQ(f.box.recorder.BoxTexts(), (std::vector<std::string>{"The help file " + f.box.Dir() +
+                                                                    "/help/index.html does not exist."}));
+    EXPECT_TRUE(opened.empty());
+
+    std::filesystem::create_directories(f.box.Dir() + "/help");
+    WriteTextFile(f.box.Dir() + "/help/index.html", "<html></html>");
+    ASSERT_TRUE(frame.ExecuteCommand(ID_HELP_FINDER));
+    EXPECT_TRUE(OpenHelpTopic(212));
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0], QUrl::fromLocalFile(QString::fromStdString(f.box.Dir() + "/help/index.html")));
+    EXPECT_EQ(opened[1].fragment(), "topic-212");
+    SetHelpOpener({});
+    SetProgramFolder("");
+}
+
+TEST(MainFrame, CurrentMachineFallsBackToTheFirstAttachedStation)
+{
+    FrameFixture f;
+    CMainFrame& frame = f.Make();
+    EXPECT_EQ(&frame.GetCurrentMachineState(), &frame.m_HardwareState);
+    auto detached = std::make_unique<CRemoteViewEntry>();
+    detached->key = "/r/a.rad";
+    f.stations.Add(std::move(detached));
+    auto attached = std::make_unique<CRemoteViewEntry>();
+    attached->key = "/r/b.rad";
+    attached->attached = true;
+    CRemoteViewEntry& b = f.stations.Add(std::move(attached));
+    frame.SetRemoteMachineName("/r/gone.rad");
+    EXPECT_EQ(&frame.GetCurrentMachineState(), &b.hardwareState);
+    EXPECT_EQ(frame.m_strCurrentMachine, "/r/b.rad");
+}
