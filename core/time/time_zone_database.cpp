@@ -93,7 +93,7 @@ bool CTimeZoneDatabase::LoadZone(const std::string& fileName, TIME_ZONE_INFORMAT
 
 void CTimeZoneDatabase::Load()
 {
-    m_zones.clear();
+    auto zones = std::make_shared<std::vector<CTimeZoneEntry>>();
     m_complete = true;
     std::set<std::string> names;
     if (ReadZoneTable(m_folder + "/zone.tab", names)) {
@@ -108,15 +108,16 @@ void CTimeZoneDatabase::Load()
         std::string error;
         if (LoadZone(name, entry.zone, error)) {
             entry.displayName = name;
-            m_zones.push_back(entry);
+            zones->push_back(entry);
         } else {
             m_complete = false;
         }
     }
+    m_zones = zones;
     m_loaded = true;
 }
 
-std::vector<CTimeZoneEntry> CTimeZoneDatabase::GetZones(bool* complete)
+std::shared_ptr<const std::vector<CTimeZoneEntry>> CTimeZoneDatabase::GetZones(bool* complete)
 {
     std::lock_guard<std::mutex> guard(m_mutex);
     if (!m_loaded) Load();
@@ -128,7 +129,7 @@ void CTimeZoneDatabase::Reload()
 {
     std::lock_guard<std::mutex> guard(m_mutex);
     m_loaded = false;
-    m_zones.clear();
+    m_zones.reset();
 }
 
 CTimeZoneDatabase& TimeZoneDatabase()
@@ -154,7 +155,8 @@ std::string GetTimeZonesKeyPath()
 
 bool FindTimeZoneByName(const std::string& name, TIME_ZONE_INFORMATION& zone)
 {
-    for (const CTimeZoneEntry& entry : TimeZoneDatabase().GetZones()) {
+    const auto zones = TimeZoneDatabase().GetZones();
+    for (const CTimeZoneEntry& entry : *zones) {
         if (EqualsIgnoringCase(name, entry.displayName) ||
             EqualsIgnoringCase(name, TimeZoneNameToUtf8(entry.zone.StandardName)) ||
             EqualsIgnoringCase(name, TimeZoneNameToUtf8(entry.zone.DaylightName))) {
@@ -167,7 +169,8 @@ bool FindTimeZoneByName(const std::string& name, TIME_ZONE_INFORMATION& zone)
 
 bool FindTimeZoneName(const TIME_ZONE_INFORMATION& zone, std::string& displayName)
 {
-    for (const CTimeZoneEntry& entry : TimeZoneDatabase().GetZones()) {
+    const auto zones = TimeZoneDatabase().GetZones();
+    for (const CTimeZoneEntry& entry : *zones) {
         const TIME_ZONE_INFORMATION& z = entry.zone;
         if (z.Bias == zone.Bias && SameTimeZoneNames(z.StandardName, zone.StandardName) && z.StandardDate == zone.StandardDate &&
             z.StandardBias == zone.StandardBias && SameTimeZoneNames(z.DaylightName, zone.DaylightName) &&
@@ -182,7 +185,7 @@ bool FindTimeZoneName(const TIME_ZONE_INFORMATION& zone, std::string& displayNam
 bool EnumerateTimeZones(bool sort, std::vector<std::string>& displayNames)
 {
     bool complete = false;
-    std::vector<CTimeZoneEntry> zones = TimeZoneDatabase().GetZones(&complete);
+    std::vector<CTimeZoneEntry> zones = *TimeZoneDatabase().GetZones(&complete);
     if (zones.empty()) return false;
     if (sort) {
         std::stable_sort(zones.begin(), zones.end(), [](const CTimeZoneEntry& a, const CTimeZoneEntry& b) {

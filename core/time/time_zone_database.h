@@ -8,6 +8,7 @@
 
 #include "core/time/system_time.h"
 
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -23,9 +24,10 @@ public:
 
     const std::string& GetFolder() const { return m_folder; }
 
-    // The zones in the order of their display names. `complete` is false when the folder
-    // cannot be read or a listed zone could not be read (that zone is left out).
-    std::vector<CTimeZoneEntry> GetZones(bool* complete = nullptr);
+    // The zones in the order of their display names (a snapshot that a Reload does not
+    // change). `complete` is false when the folder cannot be read or a listed zone could not be
+    // read (that zone is left out).
+    std::shared_ptr<const std::vector<CTimeZoneEntry>> GetZones(bool* complete = nullptr);
     // Reads one zone file of the folder (any name, listed or not).
     bool LoadZone(const std::string& fileName, TIME_ZONE_INFORMATION& zone, std::string& error) const;
     // Forgets the list; the next use reads the folder again.
@@ -38,7 +40,7 @@ private:
     std::mutex m_mutex;
     bool m_loaded = false;
     bool m_complete = false;
-    std::vector<CTimeZoneEntry> m_zones;
+    std::shared_ptr<const std::vector<CTimeZoneEntry>> m_zones;
 };
 
 // The process's zone database: /usr/share/zoneinfo unless a test chose another folder.
