@@ -3,6 +3,7 @@
 
 #include "core/spectra/spc_file.h"
 #include "core/util/double_vector.h"
+#include "spectra_fixtures.h"
 #include "core/util/file.h"
 #include "tests/support/test_support.h"
 
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -163,5 +165,145 @@ TEST(SpcReaderRealFiles, XArrayVariantsAreRefusedWithAClearMessage)
         const std::string text = box.recorder.BoxTexts()[0];
         EXPECT_NE(text.find("only evenly spaced SPC files can be read"), std::string::npos) << text;
         EXPECT_NE(text.find(name), std::string::npos) << text;
+    }
+}
+
+namespace {
+
+// A new-format ('K') file: header fields as given, then `whole` subfiles of n 32-bit values.
+std::vector<uint8_t> NewFormatFile(uint8_t version, uint32_t n, uint32_t subfiles, size_t whole, double first = 1000.0,
+                                   double last = 2000.0)
+{
+    std::vector<uint8_t> f(512, 0);
+    f[1] = version;
+    f[0] = subfiles > 1 ? spc::kFlagMultifile : 0;
+    std::memcpy(&f[4], &n, 4);
+    std::memcpy(&f[8], &first, 8);
+    std::memcpy(&f[16], &last, 8);
+    std::memcpy(&f[24], &subfiles, 4);
+    f.resize(512 + whole * (32 + 4ull * (n < 100000 ? n : 0)), 0);
+    return f;
+}
+
+} // namespace
+
+TEST(SpcReader, DamagedHeadersAreRefusedClearly)
+{
+    CTestSandbox box;
+    std::vector<uint8_t> oldNan(224 + 32 + 16, 0);
+    oldNan[1] = 'M';
+    const float nan = std::nanf("");
+    std::memcpy(&oldNan[4], &nan, 4);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        std::string message; // part of the box text
+    };
+    const std::vector<Case> cases = {
+        {"version.spc", NewFormatFile('X', 4, 1, 1), "Unknown SPC file version byte 0x58"},
+        {"zero.spc", NewFormatFile('K', 0, 1, 1), "gives 0 points per spectrum"},
+        {"one.spc", NewFormatFile('K', 1, 1, 1), "gives 1 points per spectrum"},
+        {"huge.spc", NewFormatFile('K', 0x7FFFFFFF, 1, 1), "holds no complete spectrum"},
+        {"nosub.spc", NewFormatFile('K', 4, 0, 1), "The file does not contain scan data."},
+        {"truncated.spc", std::vector<uint8_t>{0, 'K', 0, 0, 4, 0}, "Error reading file header."},
+        {"nanx.spc", NewFormatFile('K', 4, 1, 1, std::nan(""), 10.0), "no valid x range"},
+        {"oldnan.spc", oldNan, "gives 0 points per spectrum"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        box.recorder.Clear();
+        const std::string path = box.Path(c.name);
+        ASSERT_TRUE(WriteBytes(path, c.bytes));
+        CFile f;
+        ASSERT_TRUE(f.Open(path, CFile::modeRead));
+        CSpcFileHeader h;
+        EXPECT_EQ(h.Read(f, path), 1);
+        const auto boxes = box.recorder.BoxTexts();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].find(c.message), std::string::npos) << boxes[0];
+        EXPECT_NE(boxes[0].find(path), std::string::npos) << boxes[0];
+    }
+}
+
+TEST(SpcReader, SubfileCountsFollowWhatTheFileHolds)
+{
+    CTestSandbox box;
+    // A header claiming 5 subfiles over a file holding 2 reads the 2, saying so in the log.
+    const std::string claims = box.Path("claims.spc");
+    ASSERT_TRUE(WriteBytes(claims, NewFormatFile('K', 4, 5, 2)));
+    {
+        CFile f;
+        ASSERT_TRUE(f.Open(claims, CFile::modeRead));
+        CSpcFileHeader h;
+        ASSERT_EQ(h.Read(f, claims), 0);
+        EXPECT_EQ(h.GetSubfileCount(), 2u);
+        EXPECT_TRUE(box.recorder.BoxTexts().empty());
+        ASSERT_EQ(box.recorder.StatusTexts().size(), 1u);
+        CSpcFile reader(&h);
+        EXPECT_EQ(reader.ReadSubfile(f, claims, 2), 0);
+        EXPECT_EQ(reader.ReadSubfile(f, claims, 3), 1);
+    }
+    // An old-format file's subfile count comes from its length, whatever its field says.
+    std::vector<uint8_t> old(224 + 3 * (32 + 4 * 8), 0);
+    old[1] = 'M';
+    const float n = 8.0f, first = 100.0f, last = 107.0f;
+    std::memcpy(&old[4], &n, 4);
+    std::memcpy(&old[8], &first, 4);
+    std::memcpy(&old[12], &last, 4);
+    old[34] = 9;
+    const std::string oldPath = box.Path("old.spc");
+    ASSERT_TRUE(WriteBytes(oldPath, old));
+    CFile f;
+    ASSERT_TRUE(f.Open(oldPath, CFile::modeRead));
+    CSpcFileHeader h;
+    ASSERT_EQ(h.Read(f, oldPath), 0);
+    EXPECT_EQ(h.GetSubfileCount(), 3u);
+    EXPECT_DOUBLE_EQ(h.GetResolution(), 2.0);
+}
+
+TEST(SpcReader, ValueEncodings)
+{
+    CTestSandbox box;
+    // Exponent 2 and the 32-bit value 2^30 give 1.0; exponent -128 gives the floats as stored;
+    // 16-bit values scale by 2^(e - 16).
+    struct Case {
+        uint8_t flags;
+        int8_t exponent;
+        std::vector<uint8_t> value;
+        double expected;
+    };
+    const Case cases[] = {
+        {0, 2, {0x00, 0x00, 0x00, 0x40}, 1.0},
+        {0, -128, {0x00, 0x00, 0xC0, 0xBF}, -1.5},
+        {spc::kFlag16BitY, 1, {0x00, 0x40}, 0.5},
+        {spc::kFlag16BitY, 1, {0x00, 0xC0}, -0.5},
+    };
+    int k = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(k);
+        const size_t width = c.value.size();
+        std::vector<uint8_t> f(512 + 32 + 2 * width, 0);
+        f[0] = c.flags;
+        f[1] = 'K';
+        f[3] = static_cast<uint8_t>(c.exponent);
+        const uint32_t n = 2, one = 1;
+        const double first = 10.0, last = 20.0;
+        std::memcpy(&f[4], &n, 4);
+        std::memcpy(&f[8], &first, 8);
+        std::memcpy(&f[16], &last, 8);
+        std::memcpy(&f[24], &one, 4);
+        const float minutes = 1.5f;
+        std::memcpy(&f[512 + 4], &minutes, 4);
+        std::copy(c.value.begin(), c.value.end(), f.begin() + 512 + 32 + width);
+        const std::string path = box.Path("enc" + std::to_string(k++) + ".spc");
+        ASSERT_TRUE(WriteBytes(path, f));
+        CFile file;
+        ASSERT_TRUE(file.Open(path, CFile::modeRead));
+        CSpcFileHeader h;
+        ASSERT_EQ(h.Read(file, path), 0);
+        CSpcFile reader(&h);
+        ASSERT_EQ(reader.ReadSubfile(file, path, 1), 0);
+        EXPECT_DOUBLE_EQ((*reader.GetData())[1], c.expected);
+        EXPECT_EQ(reader.GetSubfileTime() - h.GetFileTimeValue(), 90);
     }
 }

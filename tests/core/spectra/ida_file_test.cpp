@@ -1,0 +1,247 @@
+// IDA data files: the 512-byte header, its validation, and frames of spectra.
+
+#include "core/spectra/data_kind.h"
+#include "core/spectra/ida_file_header.h"
+#include "core/spectra/spc_file.h"
+#include "spectra_fixtures.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+void ExpectBytesAt(const uint8_t* block, size_t offset, const std::vector<uint8_t>& expected)
+{
+    EXPECT_EQ(std::vector<uint8_t>(block + offset, block + offset + expected.size()), expected) << "at offset "
+                                                                                                   << offset;
+}
+
+CProcessingSourceParameters SampleParameters()
+{
+    CProcessingSourceParameters p;
+    p.SetDataKind(kKindAbsorbance);
+    p.SetFrequencyAxis(0.5, 1024, 700.0, kKindAbsorbance);
+    p.SetDate("03/15/26");
+    p.SetStartTime("10:11:12");
+    p.SetStopTime("11:12:13");
+    p.SetStopScan(3);
+    p.SetOperator("Operator-long-name");
+    p.SetLocation("Site");
+    p.SetCollectMode(2);
+    p.SetIntegerType(3);
+    p.SetRoundTripPathLength(-5);
+    p.SetUseManualWeather(1);
+    p.SetAmbientTemperature(298);
+    p.SetBarometricPressure(29.92);
+    p.SetWindDirection(270);
+    p.SetPrecipitation(4);
+    p.SetFullScaleVoltage(10.0f);
+    p.SetCalibrationGasDefined(1);
+    p.SetCalibrationGasName("CO");
+    p.SetTimeZoneName("EST");
+    p.SetMemoLine1("memo one");
+    p.SetMemoLine4("memo four");
+    p.SetUseLiquidNitrogenController(1);
+    return p;
+}
+
+} // namespace
+
+TEST(IdaFileHeader, LayoutPinnedByLiteralBytes)
+{
+    CIntFileHdr h;
+    SampleParameters().FillIdaHeader(h);
+    const uint8_t* b = h.Bytes();
+    ExpectBytesAt(b, 0, std::vector<uint8_t>(10, 0)); // file name stays empty
+    ExpectBytesAt(b, 10, {'0', '3', '/', '1', '5', '/', '2', '6', 0, 0});
+    ExpectBytesAt(b, 20, {'1', '0', ':', '1', '1', ':', '1', '2', 0, 0});
+    ExpectBytesAt(b, 30, {'1', '1', ':', '1', '2', ':', '1', '3', 0, 0});
+    ExpectBytesAt(b, 40, {0x03, 0x00, 'O', 'p', 'e', 'r', 'a', 't', 'o', 'r', '-', 0}); // 9 characters
+    ExpectBytesAt(b, 52, {'S', 'i', 't', 'e', 0});
+    ExpectBytesAt(b, 116, {0x02, 0x00, 0x03, 0x00, 0x00, 0x04}); // collect mode, integer type, N = 1024
+    ExpectBytesAt(b, 122, {0, 0, 0, 0, 0, 0, 0xE0, 0x3F});      // resolution 0.5
+    ExpectBytesAt(b, 154, {0, 0, 0, 0, 0, 0xE0, 0x85, 0x40});   // start 700
+    ExpectBytesAt(b, 186, {0xFB, 0xFF, 0x01, 0x00, 0x00, 0x02}); // path -5, FTIR mode 1, manual weather, kind 3
+    ExpectBytesAt(b, 192, {0, 0, 0, 0, 0x2A, 0x01});            // reserved, 298 K
+    ExpectBytesAt(b, 210, {0x0E, 0x01, 0x00, 0x00, 0x04, 0x00}); // wind 270, sensor 0, precipitation 4
+    ExpectBytesAt(b, 220, {0x00, 0x00, 0x20, 0x41, 0x01, 0x00}); // 10.0 V, calibration gas defined
+    ExpectBytesAt(b, 246, {0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    ExpectBytesAt(b, 256, {'m', 'e', 'm', 'o', ' ', 'o', 'n', 'e', 0});
+    ExpectBytesAt(b, 384, {'C', 'O', 0});
+    ExpectBytesAt(b, 416, {'E', 'S', 'T', 0});
+    ExpectBytesAt(b, 448, {'m', 'e', 'm', 'o', ' ', 'f', 'o', 'u', 'r', 0});
+
+    const CIntFileHdr fresh;
+    EXPECT_EQ(fresh.GetU16(CIntFileHdr::kFtirMode), 1);
+    EXPECT_EQ(fresh.Bytes()[CIntFileHdr::kDataKindCode], 5);
+    EXPECT_EQ(fresh.GetI16(CIntFileHdr::kCollectMode), 0);
+}
+
+TEST(IdaFileHeader, ParametersSurviveAWriteAndRead)
+{
+    CTestSandbox box;
+    const std::string path = box.Path("params.DAT");
+    const CProcessingSourceParameters written = SampleParameters();
+    {
+        CFile f;
+        ASSERT_TRUE(f.Open(path, CFile::modeCreate | CFile::modeWrite));
+        ASSERT_TRUE(written.WriteToFile(f, path));
+        // Three frames of 1024 doubles so that the header's frames fit the file.
+        std::vector<uint8_t> frames(3 * (64 + 8 * 1024), 0);
+        f.Write(frames.data(), static_cast<unsigned>(frames.size()));
+        f.Close();
+    }
+    CProcessingSourceParameters p;
+    ASSERT_TRUE(ReadProcessingSourceParameters(path, p));
+    EXPECT_TRUE(box.recorder.BoxTexts().empty());
+    EXPECT_EQ(p.GetDataKind(), kKindAbsorbance);
+    EXPECT_EQ(p.GetPointCount(), 1024);
+    EXPECT_DOUBLE_EQ(p.GetLastWavenumber(), 700.0 + 0.25 * 1023);
+    EXPECT_EQ(p.GetOperator(), "Operator-");
+    EXPECT_EQ(p.GetRoundTripPathLength(), -5);
+    EXPECT_EQ(p.GetUseManualWeather(), 1);
+    EXPECT_EQ(p.GetStopScan(), 3);
+    EXPECT_EQ(p.GetCalibrationGasName(), "CO");
+    EXPECT_EQ(p.GetMemoLine4(), "memo four");
+    EXPECT_EQ(p.GetFilePath(), path);
+}
+
+TEST(IdaFileHeader, ValidationAndDataChecks)
+{
+    CTestSandbox box;
+    struct Case {
+        size_t offset;
+        int16_t value;
+        bool valid;
+    };
+    const Case cases[] = {
+        {CIntFileHdr::kIntegerType, 3, true},   {CIntFileHdr::kIntegerType, 4, false},
+        {CIntFileHdr::kPrecipitation, 9, true}, {CIntFileHdr::kPrecipitation, 10, false},
+        {CIntFileHdr::kCollectMode, 4, true},   {CIntFileHdr::kCollectMode, 5, false},
+        {CIntFileHdr::kCollectMode, -1, false}, {CIntFileHdr::kIntegerType, -1, false},
+    };
+    for (const Case& c : cases) {
+        box.recorder.Clear();
+        CIntFileHdr h;
+        h.SetI16(c.offset, c.value);
+        EXPECT_EQ(h.Validate(), c.valid) << c.offset << " " << c.value;
+        EXPECT_EQ(box.recorder.BoxTexts(),
+                  c.valid ? std::vector<std::string>{}
+                          : std::vector<std::string>{"The file header does not contain the proper format."});
+    }
+}
+
+TEST(IdaFileHeader, DamagedFilesGetClearMessages)
+{
+    CTestSandbox box;
+    auto header = [](int16_t stopScan, uint16_t n, int kindCode) {
+        CIntFileHdr h;
+        h.SetI16(CIntFileHdr::kStopScan, stopScan);
+        h.SetU16(CIntFileHdr::kScanSize, n);
+        h.SetF64(CIntFileHdr::kResolution, 1.0);
+        h.Bytes()[CIntFileHdr::kDataKindCode] = static_cast<uint8_t>(kindCode);
+        h.SetI16(CIntFileHdr::kIntegerType, 1);
+        return std::vector<uint8_t>(h.Bytes(), h.Bytes() + CIntFileHdr::kSize);
+    };
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool ok;
+        std::string message; // start of the box text
+    };
+    std::vector<uint8_t> withFrame = header(1, 4, 2);
+    withFrame.resize(512 + 64 + 32);
+    std::vector<uint8_t> nanVoltage = header(0, 4, 2);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::memcpy(nanVoltage.data() + CIntFileHdr::kFullScaleVoltage, &nan, 4);
+    std::vector<uint8_t> shortFrames = header(1, 1000, 2);
+    shortFrames.resize(512 + 64 + 7999);
+    std::vector<uint8_t> zeroPoints = header(1, 0, 2);
+    zeroPoints.resize(600);
+    std::vector<uint8_t> ifgShort = header(1, 100, 0); // 16-bit samples: needs 512 + 64 + 200 bytes
+    ifgShort.resize(512 + 64 + 199);
+    const std::vector<Case> cases = {
+        {"empty.dat", header(0, 4, 2), true, ""},
+        {"frames.dat", header(1, 4, 2), false, "The file does not contain scan data."},
+        {"oneframe.dat", withFrame, true, ""},
+        {"nan.dat", nanVoltage, true, ""},
+        {"short.bgd", std::vector<uint8_t>(300, 0), false, "Error reading file header.\n Incorrect File Format. \n\nFile: "},
+        {"shortframe.dat", shortFrames, false, "The file header gives 1000 points per frame"},
+        {"zero.dat", zeroPoints, false, "The file header gives 0 points per frame"},
+        {"ifg.dat", ifgShort, false, "The file header gives 100 points per frame"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        box.recorder.Clear();
+        const std::string path = box.Path(c.name);
+        ASSERT_TRUE(WriteBytes(path, c.bytes));
+        CProcessingSourceParameters p;
+        EXPECT_EQ(ReadProcessingSourceParameters(path, p), c.ok);
+        const auto boxes = box.recorder.BoxTexts();
+        if (c.message.empty()) {
+            EXPECT_TRUE(boxes.empty());
+        } else {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].rfind(c.message, 0), 0u) << boxes[0];
+        }
+        if (std::string(c.name) == "nan.dat") EXPECT_EQ(p.GetFullScaleVoltage(), 0.0f);
+    }
+}
+
+TEST(IdaFileHeader, FrameOffsets)
+{
+    EXPECT_EQ(IdaFrameOffset(1, 1024, 8), 512u);
+    EXPECT_EQ(IdaFrameOffset(3, 1024, 8), 17024u);
+    EXPECT_EQ(IdaFrameOffset(2, 16384, 2), 33344u);
+    EXPECT_EQ(IdaFrameOffset(2, 16384, 4), 66112u);
+}
+
+TEST(IdaFileHeader, SpcHeaderConvertsToAnEquivalentHeader)
+{
+    CTestSandbox box;
+    // A 'K' file of 3 transmittance subfiles, 4000 -> 400 cm-1 over 1801 points.
+    std::vector<uint8_t> file(512 + 3 * (32 + 4 * 1801), 0);
+    file[0] = spc::kFlagMultifile;
+    file[1] = 'K';
+    file[3] = 0x80;
+    const uint32_t n = 1801, subfiles = 3;
+    const double first = 4000.0, last = 400.0;
+    std::memcpy(&file[4], &n, 4);
+    std::memcpy(&file[8], &first, 8);
+    std::memcpy(&file[16], &last, 8);
+    std::memcpy(&file[24], &subfiles, 4);
+    file[29] = 128;
+    const uint32_t date = spc::PackDate(2026, 3, 15, 9, 5);
+    std::memcpy(&file[32], &date, 4);
+    std::memcpy(&file[88], "An SPC comment", 14);
+    const std::string path = box.Path("Transmission.Spc");
+    ASSERT_TRUE(WriteBytes(path, file));
+
+    CFile f;
+    ASSERT_TRUE(f.Open(path, CFile::modeRead));
+    CIntFileHdr h;
+    CSpcFileHeader spcHeader;
+    ASSERT_TRUE(h.ReadOrConvert(f, path, spcHeader));
+    EXPECT_EQ(h.Bytes()[CIntFileHdr::kDataKindCode], 3);
+    EXPECT_EQ(h.GetText(CIntFileHdr::kFileName, 10), "Transmiss");
+    EXPECT_EQ(h.GetU16(CIntFileHdr::kScanSize), 1801);
+    EXPECT_EQ(h.GetI16(CIntFileHdr::kStopScan), 3);
+    EXPECT_EQ(h.GetI16(CIntFileHdr::kIntegerType), 3);
+    EXPECT_DOUBLE_EQ(h.GetF64(CIntFileHdr::kStartFrequency), 400.0);
+    EXPECT_DOUBLE_EQ(h.GetF64(CIntFileHdr::kStopFrequency), 4000.0);
+    EXPECT_DOUBLE_EQ(h.GetF64(CIntFileHdr::kResolution), 4.0);
+    EXPECT_EQ(h.GetText(CIntFileHdr::kStartTime, 10), "09:05:00");
+    EXPECT_EQ(h.GetText(CIntFileHdr::kDate, 10), "03/15/26");
+    EXPECT_EQ(h.GetText(CIntFileHdr::kMemoLine1, 64), "An SPC comment");
+
+    CProcessingSourceParameters p;
+    ASSERT_TRUE(ReadProcessingSourceParameters(path, p));
+    EXPECT_EQ(p.GetDataKind(), kKindTransmittance);
+    EXPECT_EQ(p.GetUseManualWeather(), 0);
+    EXPECT_EQ(p.GetTimeZoneName(), "Unknown Time Zone");
+    EXPECT_TRUE(p.HasValidTimeZoneRecord());
+}
