@@ -1,0 +1,187 @@
+#include "core/fft/forman_phase_correction.h"
+
+#include "core/fft/apodisation.h"
+#include "core/fft/convolution.h"
+#include "core/fft/fft_errors.h"
+#include "core/fft/fft_float.h"
+#include "core/util/memory_pool.h"
+#include "platform/status_reporting.h"
+
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace {
+constexpr unsigned kTextInsufficientMemory = 59142;
+
+[[noreturn]] void MemoryFailure(int line)
+{
+    ShowErrorWithLocation(kTextInsufficientMemory, "Forman", line);
+    ThrowFftMisuse("Forman phase correction: insufficient memory");
+}
+
+int IndexOfMaxAbs(const float* v, int n)
+{
+    int best = 0;
+    float magnitude = n > 0 ? std::fabs(v[0]) : 0.0f;
+    for (int i = 1; i < n; ++i) {
+        const float m = std::fabs(v[i]);
+        if (m > magnitude) {
+            magnitude = m;
+            best = i;
+        }
+    }
+    return best;
+}
+
+// A block of the memory pool, returned when the scope ends (also when an exception passes).
+class CPoolBlock {
+public:
+    CPoolBlock(uint32_t count, uint32_t size) : m_data(ApplicationMemoryPool().Allocate(count, size, true)) {}
+    ~CPoolBlock()
+    {
+        if (m_data) ApplicationMemoryPool().Release(m_data);
+    }
+    CPoolBlock(const CPoolBlock&) = delete;
+    CPoolBlock& operator=(const CPoolBlock&) = delete;
+    float* Get() const { return m_data; }
+
+private:
+    float* m_data;
+};
+}  // namespace
+
+CFormanPhaseCorrection::CFormanPhaseCorrection(int n)
+{
+    if (n < kSmallestPointCount || n > kLargestPointCount)
+        ThrowFftMisuse("CFormanPhaseCorrection: point count out of range");
+    m_n = n;
+    m_effectiveLength = n;
+    int M = 512;
+    while (M < n) M *= 2;
+    m_outputLength = M;
+    m_windowSize = M <= 512 ? 32 : M == 1024 ? 64 : M == 2048 ? 128 : 512;
+
+    m_work = ApplicationMemoryPool().Allocate(static_cast<uint32_t>(M), sizeof(float), true);
+    m_mirror = ApplicationMemoryPool().Allocate(static_cast<uint32_t>(2 * M), sizeof(float), true);
+    if (!m_work || !m_mirror) {
+        FreeBuffers();
+        MemoryFailure(__LINE__);
+    }
+    try {
+        m_transform = std::make_unique<CFftFloat>(2 * M, kFftRealInput);
+        m_phase = std::make_unique<CFftFloat>(m_windowSize, kFftComplexInput);
+    } catch (const std::bad_alloc&) {
+        FreeBuffers();
+        MemoryFailure(__LINE__);
+    }
+}
+
+CFormanPhaseCorrection::~CFormanPhaseCorrection() { FreeBuffers(); }
+
+void CFormanPhaseCorrection::FreeBuffers()
+{
+    if (m_work) ApplicationMemoryPool().Release(m_work);
+    if (m_mirror) ApplicationMemoryPool().Release(m_mirror);
+    m_work = m_mirror = nullptr;
+    m_transform.reset();
+    m_phase.reset();
+}
+
+void CFormanPhaseCorrection::Correct(const float* data, int passes, int windowKind)
+{
+    m_windowKind = windowKind;
+    m_effectiveLength = m_n;
+    if (passes < 1 || passes > 3) ThrowFftMisuse("CFormanPhaseCorrection::Correct: 1 to 3 passes");
+    if (!data) ThrowFftMisuse("CFormanPhaseCorrection::Correct: no data");
+    if (!m_work) ThrowFftMisuse("CFormanPhaseCorrection::Correct: buffers were freed");
+    std::memcpy(m_work, data, sizeof(float) * m_n);
+    std::memset(m_work + m_n, 0, sizeof(float) * (m_outputLength - m_n));
+    m_passesRequested = passes;
+    for (m_passesRemaining = passes; m_passesRemaining > 0; --m_passesRemaining) Pass();
+}
+
+void CFormanPhaseCorrection::Pass()
+{
+    const int n = m_effectiveLength;
+    const int W = m_windowSize;
+    const int M = m_outputLength;
+    const int c = IndexOfMaxAbs(m_work, n);
+    const float peak = std::fabs(m_work[c]);
+    if (c < W / 2 - 1 || c > n - W / 2 || peak < 0.0001f)
+        ThrowFftMisuse("Forman pass: the centre burst is too close to an end or the data too flat");
+
+    std::unique_ptr<float[]> shortPart(new (std::nothrow) float[W]);
+    std::unique_ptr<CFftFloat::Complex[]> bins(new (std::nothrow) CFftFloat::Complex[W]);
+    CPoolBlock convolved(static_cast<uint32_t>(M + W), sizeof(float));
+    if (!shortPart || !bins || !convolved.Get()) MemoryFailure(__LINE__);
+
+    // The double-sided part, peak at W/2 - 1. Its last point may lie at index n; past the data
+    // it is taken as zero, never read beyond the buffer.
+    const int first = c - W / 2 + 1;
+    for (int i = 0; i < W; ++i) {
+        const int at = first + i;
+        shortPart[i] = at < n ? m_work[at] : 0.0f;
+    }
+    RotateFloatArray(shortPart.get(), W, W / 2);
+
+    // Unit magnitude with the opposite phase, back to a correction function.
+    m_phase->ForwardComplex(shortPart.get(), bins.get());
+    for (int k = 0; k < W; ++k) {
+        float m = std::abs(bins[k]);
+        if (m < 0.0001f) m = 0.0001f;
+        bins[k] = CFftFloat::Complex(bins[k].real() / m, -bins[k].imag() / m);
+    }
+    m_phase->SetComplexInput(bins.get(), W);
+    m_phase->Inverse();
+    m_phase->GetInverseRealParts(shortPart.get());
+    RotateFloatArray(shortPart.get(), W, W / 2);
+    switch (m_windowKind) {
+    case kFormanSquaredParabolicWindow: ApplySquaredParabolicWindow(shortPart.get(), W); break;
+    case kFormanHannWindow: ApplyHannWindow(shortPart.get(), W); break;
+    default: ThrowFftMisuse("Forman pass: unknown window kind");
+    }
+
+    float* buffer = convolved.Get();
+    Convolve(m_work, n, shortPart.get(), W, buffer);
+    const int t = IndexOfMaxAbs(buffer, n);
+    ApplyTriangularWindow(buffer, n, t, 1.0f);
+    std::memcpy(m_work, buffer, sizeof(float) * M);
+}
+
+void CFormanPhaseCorrection::TransformToSpectrum(const float* interferogram, float* out)
+{
+    if (!interferogram || !out) ThrowFftMisuse("CFormanPhaseCorrection::TransformToSpectrum: no array");
+    if (!m_mirror) ThrowFftMisuse("CFormanPhaseCorrection::TransformToSpectrum: buffers were freed");
+    const int n = m_n;
+    const int M = m_outputLength;
+    // Mirror about the largest value (signed): an even sequence of 2M points, real transform.
+    int b = 0;
+    for (int i = 1; i < n; ++i)
+        if (interferogram[i] > interferogram[b]) b = i;
+    std::memset(m_mirror, 0, sizeof(float) * 2 * M);
+    m_mirror[0] = interferogram[b];
+    for (int j = 1; j < n - b; ++j) m_mirror[j] = m_mirror[2 * M - j] = interferogram[b + j];
+    m_transform->Transform(m_mirror, out, kFftOutputRealParts);
+    const float scale = 1.0f / static_cast<float>(2 * M);
+    for (int k = 0; k < M; ++k) out[k] *= scale;
+}
+
+void CFormanPhaseCorrection::TransformCorrected(float* out) { TransformToSpectrum(m_work, out); }
+
+void CFormanPhaseCorrection::CorrectAndTransform(const float* data, double* out, int passes, int windowKind)
+{
+    CPoolBlock spectrum(static_cast<uint32_t>(m_outputLength), sizeof(float));
+    if (!spectrum.Get()) return;
+    Correct(data, passes, windowKind);
+    TransformCorrected(spectrum.Get());
+    if (!out) ThrowFftMisuse("CFormanPhaseCorrection::CorrectAndTransform: no output");
+    for (int k = 0; k < m_outputLength; ++k) out[k] = spectrum.Get()[k];
+}
+
+const float* CFormanPhaseCorrection::GetCorrectedInterferogram() const
+{
+    if (!m_work) ThrowFftMisuse("CFormanPhaseCorrection: no work buffer");
+    return m_work;
+}
