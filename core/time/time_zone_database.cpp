@@ -27,6 +27,14 @@ bool EqualsIgnoringCase(const std::string& a, const std::string& b)
 }
 
 
+// Bias, names (exactly), transition dates (all fields) and biases all equal.
+bool SameZone(const TIME_ZONE_INFORMATION& a, const TIME_ZONE_INFORMATION& b)
+{
+    return a.Bias == b.Bias && SameTimeZoneNames(a.StandardName, b.StandardName) && a.StandardDate == b.StandardDate &&
+           a.StandardBias == b.StandardBias && SameTimeZoneNames(a.DaylightName, b.DaylightName) &&
+           a.DaylightDate == b.DaylightDate && a.DaylightBias == b.DaylightBias;
+}
+
 // The zone names of zone.tab (third column); false when the file is absent.
 bool ReadZoneTable(const std::string& path, std::set<std::string>& names)
 {
@@ -113,6 +121,9 @@ void CTimeZoneDatabase::Load()
             m_complete = false;
         }
     }
+    for (CTimeZoneEntry& entry : *zones)
+        entry.sameZoneCount = static_cast<int>(std::count_if(
+            zones->begin(), zones->end(), [&](const CTimeZoneEntry& other) { return SameZone(other.zone, entry.zone); }));
     m_zones = zones;
     m_loaded = true;
 }
@@ -156,25 +167,36 @@ std::string GetTimeZonesKeyPath()
 bool FindTimeZoneByName(const std::string& name, TIME_ZONE_INFORMATION& zone)
 {
     const auto zones = TimeZoneDatabase().GetZones();
+    // A display name names one zone.
     for (const CTimeZoneEntry& entry : *zones) {
-        if (EqualsIgnoringCase(name, entry.displayName) ||
-            EqualsIgnoringCase(name, TimeZoneNameToUtf8(entry.zone.StandardName)) ||
-            EqualsIgnoringCase(name, TimeZoneNameToUtf8(entry.zone.DaylightName))) {
+        if (EqualsIgnoringCase(name, entry.displayName)) {
             zone = entry.zone;
             return true;
         }
     }
-    return false;
+    // An abbreviation is shared by many zones ("CET" is used with and without summer time):
+    // take the rules most of them follow, and of those the first zone in list order.
+    const CTimeZoneEntry* best = nullptr;
+    int bestCount = 0;
+    for (const CTimeZoneEntry& entry : *zones) {
+        if (!EqualsIgnoringCase(name, TimeZoneNameToUtf8(entry.zone.StandardName)) &&
+            !EqualsIgnoringCase(name, TimeZoneNameToUtf8(entry.zone.DaylightName)))
+            continue;
+        if (entry.sameZoneCount > bestCount) {
+            best = &entry;
+            bestCount = entry.sameZoneCount;
+        }
+    }
+    if (!best) return false;
+    zone = best->zone;
+    return true;
 }
 
 bool FindTimeZoneName(const TIME_ZONE_INFORMATION& zone, std::string& displayName)
 {
     const auto zones = TimeZoneDatabase().GetZones();
     for (const CTimeZoneEntry& entry : *zones) {
-        const TIME_ZONE_INFORMATION& z = entry.zone;
-        if (z.Bias == zone.Bias && SameTimeZoneNames(z.StandardName, zone.StandardName) && z.StandardDate == zone.StandardDate &&
-            z.StandardBias == zone.StandardBias && SameTimeZoneNames(z.DaylightName, zone.DaylightName) &&
-            z.DaylightDate == zone.DaylightDate && z.DaylightBias == zone.DaylightBias) {
+        if (SameZone(entry.zone, zone)) {
             displayName = entry.displayName;
             return true;
         }

@@ -16,6 +16,8 @@
 struct CTimeZoneEntry {
     std::string displayName;
     TIME_ZONE_INFORMATION zone;
+    // How many listed zones (this one included) have exactly these rules and names.
+    int sameZoneCount = 1;
 };
 
 class CTimeZoneDatabase {
@@ -61,8 +63,9 @@ private:
 // The folder the zones are read from (what stood for the registry key of the zone list).
 std::string GetTimeZonesKeyPath();
 
-// The first zone, in list order, whose display, standard or daylight name equals the name
-// (letter case ignored). False when none does (out unchanged).
+// The zone whose display, standard or daylight name equals the name (letter case ignored). A
+// display name is unique; an abbreviation shared by several zones gives the rules most of
+// them follow (the first such zone in list order). False when none matches (out unchanged).
 bool FindTimeZoneByName(const std::string& name, TIME_ZONE_INFORMATION& zone);
 // The display name of the first zone whose bias, names (exactly), transition dates and biases
 // all equal the given ones. False when none does (out unchanged).

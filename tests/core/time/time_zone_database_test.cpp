@@ -91,10 +91,29 @@ TEST_F(ZoneFolder, FoundByDisplayStandardOrDaylightName)
         EXPECT_EQ(z.Bias, 300) << name;
         EXPECT_EQ(TimeZoneNameToUtf8(z.StandardName), "EST") << name;
         EXPECT_EQ(TimeZoneNameToUtf8(z.DaylightName), "EDT") << name;
-        // The abbreviations are shared: the first zone in list order that has them.
         EXPECT_EQ(z.DaylightDate.wMonth, 3) << name;
     }
     TIME_ZONE_INFORMATION z;
+    // An abbreviation shared by zones with different rules gives the rules most of them follow,
+    // whatever the order of the list.
+    Add("America/Cancun", "EST5");
+    Add("America/Jamaica", "EST5");
+    struct Case {
+        const char* table;
+        int daylightMonth;
+    };
+    const Case cases[] = {
+        {"MX\t+0\tAmerica/Cancun\nUS\t+0\tAmerica/New_York\nUS\t+0\tAmerica/Detroit\n", 3},
+        {"MX\t+0\tAmerica/Cancun\nJM\t+0\tAmerica/Jamaica\nUS\t+0\tAmerica/New_York\n", 0},
+        {"MX\t+0\tAmerica/Cancun\nUS\t+0\tAmerica/New_York\n", 0}, // a tie: the first in the list
+    };
+    for (const Case& c : cases) {
+        WriteTextFile(box.Path("zone.tab"), c.table);
+        TimeZoneDatabase().Reload();
+        ASSERT_TRUE(FindTimeZoneByName("est", z)) << c.table;
+        EXPECT_EQ(z.DaylightDate.wMonth, c.daylightMonth) << c.table;
+    }
+
     z.Bias = 7;
     EXPECT_FALSE(FindTimeZoneByName("Mars/Olympus", z));
     EXPECT_FALSE(FindTimeZoneByName("Broken/Zone", z));
@@ -191,6 +210,12 @@ TEST(SystemZoneFiles, RulesOfWellKnownZones)
     EXPECT_EQ(z.Bias, 300);
     EXPECT_EQ(z.DaylightDate.wMonth, 3);
     EXPECT_EQ(z.StandardDate.wMonth, 11);
+
+    // Abbreviations give the rules most zones that use them follow.
+    ASSERT_TRUE(FindTimeZoneByName("CET", z));
+    EXPECT_EQ(z.DaylightDate.wMonth, 3);
+    ASSERT_TRUE(FindTimeZoneByName("EST", z));
+    EXPECT_EQ(z.DaylightDate.wMonth, 3);
 
     ASSERT_TRUE(FindTimeZoneByName("Australia/Sydney", z));
     EXPECT_TRUE(CTimeStamp(2026, 1, 15, 0, 0, 0, 0).IsDaylightTime(CTimeZone(z)));
