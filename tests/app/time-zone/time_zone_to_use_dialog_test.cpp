@@ -1,4 +1,5 @@
 #include "app/time-zone/time_zone_to_use_dialog.h"
+#include "core/time/computer_time_zone.h"
 #include "core/time/time_zone_database.h"
 #include "tests/core/time/tzif_fixture.h"
 #include "tests/support/test_support.h"
@@ -71,6 +72,7 @@ protected:
 
     CTestSandbox box;
     std::optional<CScopedTimeZoneDatabaseFolder> folder;
+    CScopedComputerTimeZone computer{TIME_ZONE_INFORMATION{}};
 };
 
 QStringList Items(const QComboBox* list)
