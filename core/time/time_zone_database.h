@@ -60,7 +60,7 @@ private:
     std::string m_previous;
 };
 
-// The folder the zones are read from (what stood for the registry key of the zone list).
+// The folder the zones are read from.
 std::string GetTimeZonesKeyPath();
 
 // The zone whose display, standard or daylight name equals the name (letter case ignored). A
