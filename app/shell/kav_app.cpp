@@ -53,6 +53,7 @@ CKavApp::CKavApp(CServiceSeams seams)
 
 CKavApp::~CKavApp()
 {
+    if (CMorvelLogo::Current()) CMorvelLogo::Current()->close();
     m_mainFrame.reset();
     if (m_splashFilter && qApp) qApp->removeEventFilter(m_splashFilter.get());
     InstallApplicationMemoryPool(nullptr);

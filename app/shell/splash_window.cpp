@@ -90,7 +90,7 @@ QImage CMorvelLogo::DrawLogo()
     QPainterPath trace;
     for (int x = 24; x <= 477; ++x) {
         const double t = (x - 24) / 453.0;
-        const double y = 150 - 18 * std::exp(-std::pow((t - 0.3) * 22, 2)) - 30 * std::exp(-std::pow((t - 0.56) * 30, 2)) -
+        const double y = 172 - 14 * std::exp(-std::pow((t - 0.3) * 22, 2)) - 24 * std::exp(-std::pow((t - 0.56) * 30, 2)) -
                          12 * std::exp(-std::pow((t - 0.78) * 18, 2)) + 2 * std::sin(t * 90);
         if (x == 24) trace.moveTo(x, y);
         else trace.lineTo(x, y);
