@@ -1,0 +1,149 @@
+// Absorbance and transmittance formed from single beams; baseline offset; opacity test.
+
+#include "core/spectra/absorbance.h"
+#include "core/spectra/data_kind.h"
+#include "spectra_fixtures.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+namespace {
+
+CSpectrum Beam(int n, double first, double resolution, const std::function<double(int)>& value,
+               int kind = kKindSingleBeam)
+{
+    CSpectrum s;
+    s.GetSourceParameters().SetDataKind(kind);
+    s.GetSourceParameters().SetFrequencyAxis(resolution, n, first, kind);
+    s.AllocateData(n);
+    for (int i = 0; i < n; ++i) (*s.GetData())[static_cast<uint32_t>(i)] = value(i);
+    return s;
+}
+
+double& At(CSpectrum& s, uint32_t i) { return (*s.GetData())[i]; }
+
+} // namespace
+
+TEST(Absorbance, FormedFromSingleBeams)
+{
+    CTestSandbox box;
+    CSpectrum signal = Beam(8, 1000, 1, [](int i) { return 2.0 + i; });
+    signal.GetSourceParameters().SetDate("03/15/26");
+    signal.GetScanHeader().SetScanNumber(42);
+    CSpectrum background = Beam(8, 1000, 1, [](int i) { return 2.0 + i; });
+    At(background, 1) = 0.0; // exact zero: taken as 1e-11
+    At(signal, 2) = 0.0;     // no signal: absorbance 4
+    At(signal, 3) = -1.0;
+
+    CAbsorbance a(8, signal);
+    a.ComputeFromSingleBeams(&signal, &background, false);
+    EXPECT_TRUE(a.IsComputed());
+    EXPECT_EQ(a.GetSourceParameters().GetDate(), "03/15/26");
+    EXPECT_EQ(a.GetScanHeader().GetScanNumber(), 42);
+    EXPECT_NEAR(At(a, 0), 0.0, 1e-15);
+    EXPECT_NEAR(At(a, 1), -std::log10(3.0 / 1e-11), 1e-12);
+    EXPECT_EQ(At(a, 2), 4.0);
+    EXPECT_EQ(At(a, 3), 4.0);
+
+    CTransmittance t(8, signal);
+    t.ComputeFromSingleBeams(&signal, &background);
+    EXPECT_TRUE(t.IsComputed());
+    EXPECT_DOUBLE_EQ(At(t, 0), 100.0);
+    EXPECT_EQ(At(t, 1), 1000.0);
+    EXPECT_EQ(At(t, 2), 0.0);
+    EXPECT_EQ(At(t, 3), -20.0);
+    At(signal, 4) = -1e6;
+    t.ComputeFromSingleBeams(&signal, &background);
+    EXPECT_EQ(At(t, 4), -1000.0);
+    EXPECT_TRUE(box.recorder.StatusTexts().empty());
+}
+
+TEST(Absorbance, IncompatibleBackgroundLeavesNothingMarkedComputed)
+{
+    CTestSandbox box;
+    CSpectrum signal = Beam(100, 1000, 1, [](int) { return 2.0; });
+    CSpectrum background = Beam(100, 1000, 1, [](int) { return 1.0; });
+    CAbsorbance a(100, signal);
+    a.ComputeFromSingleBeams(&signal, &background, false);
+    ASSERT_TRUE(a.IsComputed());
+    const double before = At(a, 0);
+
+    // The next frame's background lies on another axis: the absorbance of the previous frame
+    // must not pass as this frame's.
+    CSpectrum shifted = Beam(100, 1010, 1, [](int) { return 1.0; });
+    a.ComputeFromSingleBeams(&signal, &shifted, false);
+    EXPECT_FALSE(a.IsComputed());
+    EXPECT_EQ(At(a, 0), before);
+    EXPECT_EQ(box.recorder.LastStatus(),
+              "Cannot form absorbance due to incompatible frequency ranges among the background single beam "
+              "(1010.00 - 1059.50 cm-1), single single beam (1000.00 - 1049.50 cm-1) and absorbance "
+              "(1000.00 - 1049.50).");
+
+    CTransmittance t(100, signal);
+    t.ComputeFromSingleBeams(&signal, &background);
+    ASSERT_TRUE(t.IsComputed());
+    t.ComputeFromSingleBeams(&signal, &shifted);
+    EXPECT_FALSE(t.IsComputed());
+    EXPECT_EQ(box.recorder.LastStatus().rfind("Cannot form transmittance due to", 0), 0u);
+
+    // A background that holds fewer points from the absorbance's start than it needs.
+    CSpectrum shortBackground = Beam(60, 1000, 1, [](int) { return 1.0; });
+    a.ComputeFromSingleBeams(&signal, &shortBackground, false);
+    EXPECT_FALSE(a.IsComputed());
+}
+
+TEST(Absorbance, BaselineOffsetCorrection)
+{
+    // 1000..1200 at 0.5 spacing: 401 window points, fewer than 500: unchanged.
+    CSpectrum small = Beam(401, 1000, 1, [](int) { return 0.02; }, kKindAbsorbance);
+    CAbsorbance a(small);
+    a.CorrectBaselineOffset();
+    EXPECT_EQ(At(a, 200), 0.02);
+
+    // 600 points from 900 cm-1, all 0.02 in the window, one point at 4.5.
+    CSpectrum wide = Beam(1000, 900, 1, [](int) { return 0.02; }, kKindAbsorbance);
+    At(wide, 999) = 4.5; // 1399.5 cm-1, inside the window
+    CAbsorbance b(wide);
+    b.CorrectBaselineOffset();
+    // mean = (999 x 0.02 + 4.5) / 1000 = 0.02448, below 0.05: threshold 0.05, 4.5 not summed.
+    EXPECT_NEAR(At(b, 0), 0.02 - 999 * 0.02 / 1000, 1e-12);
+    EXPECT_EQ(At(b, 999), 4.0);
+}
+
+TEST(Absorbance, OpacityTest)
+{
+    struct Case {
+        int above;
+        bool opaque;
+    };
+    // 1950..2149 at 1 cm-1: the whole axis lies in the second region, 200 points.
+    for (const Case& c : {Case{150, false}, Case{152, true}, Case{0, false}}) {
+        CSpectrum s = Beam(200, 1950, 2, [&](int i) { return i < c.above ? 0.6 : 0.5; }, kKindAbsorbance);
+        CAbsorbance a(s);
+        EXPECT_EQ(a.IsMostlyOpaque(), c.opaque) << c.above;
+    }
+    CSpectrum outside = Beam(10, 3000, 2, [](int) { return 1.0; }, kKindAbsorbance);
+    EXPECT_FALSE(CAbsorbance(outside).IsMostlyOpaque());
+    EXPECT_FALSE(CAbsorbance().IsMostlyOpaque());
+}
+
+TEST(Absorbance, ReadFromFileByPath)
+{
+    CTestSandbox box;
+    const std::string path = box.Path("a.dat");
+    ASSERT_TRUE(WriteSpectrumFile(path, kKindAbsorbance, 32, 2));
+    CAbsorbance a;
+    ASSERT_TRUE(a.ReadFromFile(path));
+    EXPECT_EQ(At(a, 31), 1031.0);
+    EXPECT_FALSE(a.GetFile()->IsOpen());
+
+    const std::string sb = box.Path("sb.dat");
+    ASSERT_TRUE(WriteSpectrumFile(sb, kKindSingleBeam, 32, 1));
+    CAbsorbance b;
+    EXPECT_FALSE(b.ReadFromFile(sb));
+    EXPECT_EQ(box.recorder.BoxTexts(), std::vector<std::string>{"File " + sb + " does not contain Absorbance data."});
+    EXPECT_FALSE(CAbsorbance().ReadFromFile(box.Path("missing.dat")));
+}
