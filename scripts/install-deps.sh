@@ -11,6 +11,7 @@ packages=(
   dbus-daemon dbus-bin
   desktop-file-utils shared-mime-info xdg-utils fonts-dejavu-core
   clang libclang-rt-14-dev
+  tzdata
 )
 
 missing=()
