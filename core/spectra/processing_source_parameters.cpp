@@ -9,6 +9,7 @@
 #include "core/spectra/scan_header.h"
 #include "core/spectra/spc_file.h"
 #include "core/util/file.h"
+#include "core/util/frequency_range.h"
 #include "platform/status_reporting.h"
 #include "platform/user_interaction.h"
 
@@ -214,6 +215,11 @@ int CProcessingSourceParameters::PointsFromResolution(double resolution)
 int CProcessingSourceParameters::FftSizeFromResolution(double resolution)
 {
     return static_cast<int>(RoundUpToPowerOfTwo(static_cast<uint64_t>(PointsFromResolution(resolution))));
+}
+
+CFrequencyRange CProcessingSourceParameters::GetFrequencyRange() const
+{
+    return CFrequencyRange(m_first, m_last);
 }
 
 int64_t CProcessingSourceParameters::GetCollectionTime() const
@@ -571,7 +577,7 @@ bool ReadProcessingSourceParameters(const std::string& path, CProcessingSourcePa
     CFile file;
     CFileException error;
     if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary, &error)) {
-        ShowFileIoErrorText("Error occurred opening file " + path, path, error.m_cause);
+        ShowFileIoErrorText("Error occurred opening file ", path, error.m_cause);
         return false;
     }
     const bool ok = parameters.ReadFromFile(file, path);

@@ -4,6 +4,7 @@
 #include "core/spectra/data_kind.h"
 #include "core/spectra/frame_parameter_records.h"
 #include "core/spectra/processing_source_parameters.h"
+#include "core/time/time_zone.h"
 #include "spectra_fixtures.h"
 #include "tests/support/test_support.h"
 
@@ -193,4 +194,23 @@ TEST(ProcessingSourceParameters, ExtensionsAndOpeningByPath)
     EXPECT_FALSE(ReadProcessingSourceParameters(box.Path("missing.dat"), q));
     ASSERT_EQ(box.recorder.BoxTexts().size(), 1u);
     EXPECT_EQ(box.recorder.BoxTexts()[0].rfind("Error occurred opening file ", 0), 0u);
+}
+
+TEST(ProcessingSourceParameters, FirstFrameTimeOfDataWithoutZone)
+{
+    CTestSandbox box;
+    const std::string path = box.Path("nozone.dat");
+    ASSERT_TRUE(WriteSpectrumFile(path, kKindAbsorbance, 8, 2));
+    CProcessingSourceParameters p;
+    ASSERT_TRUE(ReadProcessingSourceParameters(path, p));
+    EXPECT_TRUE(p.IsFirstFrameTimeFound());
+    EXPECT_EQ(p.GetFirstFrameTime(), 1700000060);
+
+    // SPC data carries the unknown zone: nothing to look up.
+    CProcessingSourceParameters q;
+    q.SetTimeZone(GetUnknownTimeZone());
+    EXPECT_EQ(q.GetTimeZoneName(), "Unknown Time Zone");
+    CTimeZone zone(TIME_ZONE_INFORMATION{});
+    EXPECT_TRUE(q.GetTimeZoneInformation(zone));
+    EXPECT_EQ(zone.GetInformation().Bias, 0);
 }

@@ -303,3 +303,42 @@ TEST(SpcWriter, ConversionRefusals)
     EXPECT_FALSE(CSpcWriter::ConvertIdaFileToSpc(two, box.Path("past.spc"), nullptr, 5, 6, 2, true));
     EXPECT_TRUE(ReadBytes(box.Path("past.spc")).empty());
 }
+
+namespace {
+// Stands for an interferogram: float samples in a buffer larger than the frame.
+class FloatSamples : public CSpectrum {
+public:
+    FloatSamples() : m_samples(32, true)
+    {
+        GetSourceParameters().SetDataKind(kKindInterferogram);
+        GetSourceParameters().SetFrequencyAxis(1.0, 8, 0.0, kKindInterferogram);
+        GetSourceParameters().SetStopScan(1);
+        GetScanHeader().SetScansCoAdded(32);
+    }
+    const CFloatArray* GetSampleArray() const override { return &m_samples; }
+    CFloatArray m_samples;
+};
+} // namespace
+
+TEST(SpcWriter, InterferogramSamplesKeepTheirValues)
+{
+    CTestSandbox box;
+    FloatSamples ifg;
+    for (uint32_t i = 0; i < 8; ++i) ifg.m_samples[i] = 0.25f * static_cast<float>(i) - 1.0f;
+    ifg.m_samples[3] = 8.0f;   // an exact power of two as the peak
+    ifg.m_samples[20] = -0.5f; // outside the frame: not written
+    for (int type : {CSpcWriter::kOld, CSpcWriter::kBigEndian, CSpcWriter::kLittleEndian}) {
+        SCOPED_TRACE(type);
+        const std::string path = box.Path("ifg" + std::to_string(type) + ".spc");
+        ASSERT_TRUE(CSpcWriter::WriteInterferogram(ifg, path, kTime, type));
+        ReadBack rb(path);
+        ASSERT_EQ(rb.result, 0);
+        EXPECT_EQ(rb.header.GetYType(), 1);
+        EXPECT_EQ(rb.header.GetPointCount(), 8u);
+        const auto v = rb.Subfile(1);
+        ASSERT_EQ(v.size(), 8u);
+        // Within one step of the scale (negative values round toward zero after the +0.5).
+        for (uint32_t i = 0; i < 8; ++i) EXPECT_NEAR(v[i], ifg.m_samples[i], 1e-8) << i;
+        EXPECT_EQ(v[3], 8.0);
+    }
+}

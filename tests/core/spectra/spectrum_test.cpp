@@ -3,6 +3,7 @@
 #include "core/spectra/data_kind.h"
 #include "core/spectra/spc_writer.h"
 #include "core/spectra/spectrum.h"
+#include "core/time/time_zone.h"
 #include "spectra_fixtures.h"
 #include "tests/support/test_support.h"
 
@@ -208,4 +209,21 @@ TEST(Spectrum, WeatherTexts)
     EXPECT_EQ(s.FormatWindDirection(1, true, true, true, true, false), "E (90 deg)");
     EXPECT_EQ(s.FormatWindSpeed(1, true, true), "10 mph");
     EXPECT_EQ(s.FormatPressure(1, true, true), "29.92 in Hg");
+}
+
+TEST(Spectrum, TimeOfASpectrumWithoutFrameComesFromTheCollectionTexts)
+{
+    CTestSandbox box;
+    CSpectrum s;
+    CProcessingSourceParameters& p = s.GetSourceParameters();
+    p.SetTimeZone(GetUnknownTimeZone()); // bias 0: the wall clock is UTC
+    p.SetDate("03/15/26");
+    p.SetStartTime("10:11:12");
+    EXPECT_FALSE(s.IsValid());
+    EXPECT_EQ(s.GetTime(), 1773569472);
+
+    s.SetValid(1);
+    s.GetScanHeader().SetScanTime(0); // implausible: the own time field
+    s.SetTime(1234567890);
+    EXPECT_EQ(s.GetTime(), 1234567890);
 }
