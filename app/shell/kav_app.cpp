@@ -101,8 +101,9 @@ bool CKavApp::InitInstance(const std::vector<std::string>& arguments)
         return false;
     }
     m_interaction.SetStatusBar(m_mainFrame->GetStatusBar());
-    QObject::connect(m_mainFrame.get(), &CMainFrame::FrameClosed, qApp, [] { QCoreApplication::exit(0); },
-                     Qt::QueuedConnection);
+    // Queued with the frame as context: a frame that is gone by then ends nothing.
+    QObject::connect(m_mainFrame.get(), &CMainFrame::FrameClosed, m_mainFrame.get(),
+                     [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 
     // The status message log of this run and the station's own definition file.
     m_mainFrame->m_StatusMessageLog->Open(0);
