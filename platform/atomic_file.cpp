@@ -26,9 +26,11 @@ bool WriteFileAtomically(const std::string& path, const std::string& content)
     size_t slash = path.rfind('/');
     if (slash != std::string::npos && slash > 0 && !MakeDirectories(path.substr(0, slash)))
         return false;
-    std::string temp = path + ".tmp" + std::to_string(::getpid());
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // A unique temporary name, so two writers never share one.
+    std::string temp = path + ".tmpXXXXXX";
+    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return false;
+    ::fchmod(fd, 0644);
     const char* p = content.data();
     size_t left = content.size();
     while (left > 0) {
@@ -55,6 +57,13 @@ bool WriteFileAtomically(const std::string& path, const std::string& content)
         ::unlink(temp.c_str());
         errno = saved;
         return false;
+    }
+    // Make the rename itself durable, so a power cut cannot bring the old file back.
+    std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
     }
     return true;
 }

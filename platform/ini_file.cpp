@@ -6,6 +6,8 @@
 #include <cctype>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
+#include <cerrno>
 
 bool EqualsNoCase(const std::string& a, const std::string& b)
 {
@@ -67,12 +69,10 @@ std::string Unescape(const std::string& v)
 bool CIniFile::Load()
 {
     m_sections.clear();
+    struct stat st{};
+    if (::stat(m_path.c_str(), &st) != 0) return errno == ENOENT; // missing: an empty store
     std::ifstream in(m_path, std::ios::binary);
-    if (!in) {
-        std::ifstream probe(m_path);
-        // Missing: an empty store. Present but unreadable: a failure.
-        return !probe.is_open() && errno == ENOENT;
-    }
+    if (!in) return false; // present but unreadable
     std::ostringstream ss;
     ss << in.rdbuf();
     if (in.bad()) return false;

@@ -6,9 +6,19 @@
 #include <charconv>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <unistd.h>
 
 CSettingsStore::CSettingsStore(std::string path) : m_path(std::move(path)) {}
+
+namespace {
+// Each write reads, changes and replaces the whole file: one at a time within the process.
+std::recursive_mutex& StoreMutex()
+{
+    static std::recursive_mutex m;
+    return m;
+}
+} // namespace
 
 bool CSettingsStore::Read(CIniFile& ini) const
 {
@@ -25,7 +35,8 @@ bool ParseInt(const std::string& text, int& out)
     while (b < e && *b == ' ') ++b;
     long long v = 0;
     auto [ptr, ec] = std::from_chars(b, e, v);
-    if (ec != std::errc() || ptr == b) return false;
+    while (ptr < e && *ptr == ' ') ++ptr;
+    if (ec != std::errc() || ptr == b || ptr != e) return false;
     if (v < INT32_MIN || v > static_cast<long long>(UINT32_MAX)) return false;
     out = static_cast<int>(static_cast<uint32_t>(v));
     return true;
@@ -34,6 +45,7 @@ bool ParseInt(const std::string& text, int& out)
 
 int CSettingsStore::GetInt(const std::string& section, const std::string& entry, int defaultValue) const
 {
+    std::lock_guard lock(StoreMutex());
     CIniFile ini;
     if (!Read(ini)) return defaultValue;
     auto v = ini.Get(section, entry);
@@ -50,6 +62,7 @@ bool CSettingsStore::WriteInt(const std::string& section, const std::string& ent
 std::string CSettingsStore::GetString(const std::string& section, const std::string& entry,
                                       const std::string& defaultValue) const
 {
+    std::lock_guard lock(StoreMutex());
     CIniFile ini;
     if (!Read(ini)) return defaultValue;
     auto v = ini.Get(section, entry);
@@ -62,6 +75,7 @@ std::string CSettingsStore::GetString(const std::string& section, const std::str
 bool CSettingsStore::WriteString(const std::string& section, const std::string& entry,
                                  const std::string& value)
 {
+    std::lock_guard lock(StoreMutex());
     CIniFile ini;
     if (!Read(ini)) return false;
     ini.Set(section, entry, value);
@@ -70,12 +84,14 @@ bool CSettingsStore::WriteString(const std::string& section, const std::string& 
 
 bool CSettingsStore::ValueExists(const std::string& section, const std::string& entry) const
 {
+    std::lock_guard lock(StoreMutex());
     CIniFile ini;
     return Read(ini) && ini.Get(section, entry).has_value();
 }
 
 bool CSettingsStore::DeleteValue(const std::string& section, const std::string& entry)
 {
+    std::lock_guard lock(StoreMutex());
     CIniFile ini;
     if (!Read(ini)) return false;
     if (!ini.Remove(section, entry)) return true;
@@ -84,6 +100,7 @@ bool CSettingsStore::DeleteValue(const std::string& section, const std::string& 
 
 bool CSettingsStore::DeleteSection(const std::string& section)
 {
+    std::lock_guard lock(StoreMutex());
     CIniFile ini;
     if (!Read(ini)) return false;
     if (!ini.RemoveSection(section)) return true;

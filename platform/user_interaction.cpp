@@ -13,6 +13,7 @@ MessageAnswer DefaultAnswer(MessageButtons buttons)
     }
 }
 
+// Nobody is there to answer: questions get the cautious answer (No, or Cancel).
 class CConsoleInteraction : public IUserInteraction {
 public:
     void SetStatusText(const std::string&) override {}
@@ -20,7 +21,12 @@ public:
                                  const std::string&) override
     {
         std::fprintf(stderr, "%s\n", text.c_str());
-        return DefaultAnswer(buttons);
+        switch (buttons) {
+        case MessageButtons::YesNo: return MessageAnswer::No;
+        case MessageButtons::YesNoCancel:
+        case MessageButtons::OkCancel: return MessageAnswer::Cancel;
+        default: return MessageAnswer::Ok;
+        }
     }
     void PlaySound(const std::string&) override {}
 };

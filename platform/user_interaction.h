@@ -2,8 +2,8 @@
 // The one way data code reaches the user: status-bar text, message boxes with their answers,
 // and sounds. The Qt application installs a real implementation; tests install
 // CRecordingInteraction, which keeps every text and answers prompts from a script. With
-// nothing installed, a console implementation writes boxes to standard error and takes each
-// box's default button.
+// nothing installed, a console implementation writes boxes to standard error and gives the
+// cautious answer (No, or Cancel), since nobody is there to answer.
 
 #include <deque>
 #include <string>

@@ -68,3 +68,12 @@ TEST(SettingsStore, UnwritableStoreFailsQuietlyAndReadsDefaults)
     EXPECT_FALSE(WriteMachineProfileInt("LogFile", "LogFileNumber", 3));
     EXPECT_EQ(GetMachineProfileInt("LogFile", "LogFileNumber", 9), 9);
 }
+
+TEST(SettingsStore, IntegersWithTrailingTextReadAsDefault)
+{
+    CTestSandbox box;
+    ASSERT_TRUE(WriteMachineProfileString("LogFile", "LogFileNumber", "12abc"));
+    EXPECT_EQ(GetMachineProfileInt("LogFile", "LogFileNumber", 5), 5);
+    ASSERT_TRUE(WriteMachineProfileString("LogFile", "LogFileNumber", " 12 "));
+    EXPECT_EQ(GetMachineProfileInt("LogFile", "LogFileNumber", 5), 12);
+}
