@@ -14,6 +14,7 @@
 #include "core/util/memory_pool.h"
 #include "core/util/program_path.h"
 #include "core/util/status_message_log.h"
+#include "plotting/frame/kav_frame.h"
 #include "plotting/widgets/progress_tool_bar.h"
 #include "platform/settings_store.h"
 #include "platform/status_reporting.h"
@@ -22,12 +23,14 @@
 
 #include <QCloseEvent>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QStatusTipEvent>
 #include <QTimerEvent>
 #include <QToolBar>
 #include <QWhatsThis>
 
+#include <algorithm>
 #include <ctime>
 
 namespace {
@@ -378,6 +381,31 @@ void CMainFrame::closeEvent(QCloseEvent* event)
 
 bool CMainFrame::IsAnyDocumentRunning() const { return m_seams.documents->IsAnyDocumentRunning(); }
 int CMainFrame::CountOpenDocuments() const { return m_seams.documents->CountOpenDocuments(); }
+bool CMainFrame::AreAllDocumentsIdle() const { return m_seams.documents->AreAllDocumentsIdle(); }
+bool CMainFrame::IsAnyDocumentCollecting() const { return m_seams.documents->IsAnyDocumentCollecting(); }
+
+void CMainFrame::AddUniqueString(std::vector<std::string>& strings, const std::string& text)
+{
+    if (std::find(strings.begin(), strings.end(), text) == strings.end()) strings.push_back(text);
+}
+
+QRect CMainFrame::GetUncoveredClientRect() const
+{
+    QRect rect(QPoint(0, 0), size());
+    if (m_wndToolBar && m_wndToolBar->isVisible()) rect.setTop(m_wndToolBar->geometry().bottom() + 1);
+    if (m_wndStatusBar && m_wndStatusBar->isVisible()) rect.setBottom(m_wndStatusBar->geometry().top() - 1);
+    return rect;
+}
+
+void CMainFrame::AddViewFrame(CKavFrame* frame, const QString& viewName, bool show)
+{
+    m_wndMdiClient->addSubWindow(frame);
+    frame->SetViewName(viewName);
+    frame->PlaceInClient(GetMdiClientRect());
+    frame->SetViewTitle();
+    if (show) frame->show();
+    else frame->hide();
+}
 
 std::string CMainFrame::GetRemoteAccessDefinitionFolder() const
 {
@@ -424,6 +452,8 @@ void CMainFrame::OnOptionsViewTitle()
     m_bIncludeRetroLocationNameInViewTitles = dialog.m_bIncludeRetroLocationName;
     WriteProfileInt(kOptions, "IncludeDocumentFileNameInViewTitles", m_bIncludeDocumentFileNameInViewTitles ? 1 : 0);
     WriteProfileInt(kOptions, "IncludeRetroLocationNameInViewTitles", m_bIncludeRetroLocationNameInViewTitles ? 1 : 0);
+    for (QMdiSubWindow* window : m_wndMdiClient->subWindowList())
+        if (auto* frame = qobject_cast<CKavFrame*>(window)) frame->SetViewTitle();
     update();
 }
 

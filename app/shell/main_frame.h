@@ -19,6 +19,7 @@
 #include <string>
 
 class CKavApp;
+class CKavFrame;
 struct CServiceSeams;
 class CRemoteViewCollection;
 class CStatusMessageLog;
@@ -67,7 +68,16 @@ public:
     std::string GetRemoteAccessDefinitionFolder() const;
     std::string GetSessionLogAndDiscardFolder() const;
     bool IsAnyDocumentRunning() const;
+    bool AreAllDocumentsIdle() const;
+    bool IsAnyDocumentCollecting() const;
     int CountOpenDocuments() const;
+    // Appends the text unless an equal one (case-sensitive) is there.
+    static void AddUniqueString(std::vector<std::string>& strings, const std::string& text);
+    // The frame's client area less the tool bar and the status bar while they are shown.
+    QRect GetUncoveredClientRect() const;
+    // Puts a document window into the document area under its view name, placed by that name
+    // and titled; shown unless it is a hidden one.
+    void AddViewFrame(CKavFrame* frame, const QString& viewName, bool show);
 
     // Option commands.
     void OnOptionsViewTitle();

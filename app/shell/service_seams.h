@@ -14,6 +14,10 @@ public:
     virtual int CountOpenDocuments() const = 0;
     // Some open data document is busy (a step or a live run) and not waiting for the FTIR.
     virtual bool IsAnyDocumentRunning() const = 0;
+    // No open data document is busy, in a run mode or waiting on its timer (also with none).
+    virtual bool AreAllDocumentsIdle() const = 0;
+    // Some open data document collects from the FTIR, running or not.
+    virtual bool IsAnyDocumentCollecting() const = 0;
     // Opens a file as a document; reports its own failure and returns false.
     virtual bool OpenDocumentFile(const std::string& path) = 0;
     // Closes every document (each stops first); false when one refuses.
@@ -26,6 +30,8 @@ class CNoDocuments : public IDocumentSeam {
 public:
     int CountOpenDocuments() const override { return 0; }
     bool IsAnyDocumentRunning() const override { return false; }
+    bool AreAllDocumentsIdle() const override { return true; }
+    bool IsAnyDocumentCollecting() const override { return false; }
     bool OpenDocumentFile(const std::string& path) override;
     bool CloseAllDocuments() override { return true; }
 };

@@ -10,7 +10,9 @@
 #include "app/shell/view_title_dialog.h"
 #include "core/util/app_paths.h"
 #include "core/util/memory_pool.h"
+#include "plotting/frame/kav_frame.h"
 #include "plotting/widgets/progress_tool_bar.h"
+#include "plotting/widgets/progress_window.h"
 #include "platform/settings_store.h"
 #include "platform/status_reporting.h"
 #include "tests/app/shell/test_helpers.h"
@@ -37,6 +39,8 @@ class FakeDocuments : public IDocumentSeam {
 public:
     int CountOpenDocuments() const override { return running ? 1 : 0; }
     bool IsAnyDocumentRunning() const override { return running; }
+    bool AreAllDocumentsIdle() const override { return !running; }
+    bool IsAnyDocumentCollecting() const override { return false; }
     bool OpenDocumentFile(const std::string&) override { return false; }
     bool CloseAllDocuments() override
     {
@@ -467,4 +471,60 @@ TEST(MainFrame, CurrentMachineFallsBackToTheFirstAttachedStation)
     frame.SetRemoteMachineName("/r/gone.rad");
     EXPECT_EQ(&frame.GetCurrentMachineState(), &b.hardwareState);
     EXPECT_EQ(frame.m_strCurrentMachine, "/r/b.rad");
+}
+
+TEST(MainFrame, DocumentWindowsArePlacedByViewName)
+{
+    FrameFixture f;
+    CMainFrame& frame = f.Make();
+    frame.resize(1000, 700);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    const QRect client = frame.GetMdiClientRect();
+    for (const char* name : {"Concentration History", "Absorbance Spectrum", "Concentrations"}) {
+        auto* child = new CKavFrame;
+        frame.AddViewFrame(child, name, true);
+        EXPECT_EQ(child->GetViewName(), name);
+        EXPECT_EQ(child->geometry(), CKavFrame::GetPlacement(name, client)) << name;
+        EXPECT_TRUE(child->windowTitle().endsWith(QString(" : ") + name)) << child->windowTitle().toStdString();
+    }
+    auto* hidden = new CKavFrame;
+    frame.AddViewFrame(hidden, "Timer", false);
+    EXPECT_FALSE(hidden->isVisible());
+    EXPECT_EQ(frame.GetMdiArea()->subWindowList().size(), 4);
+}
+
+TEST(MainFrame, ToolBarIsTheProgressDisplay)
+{
+    FrameFixture f;
+    CMainFrame& frame = f.Make();
+    frame.resize(1000, 700);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    ASSERT_EQ(GetProgressToolBar(), static_cast<IProgressToolBar*>(frame.GetToolBar()));
+    ASSERT_TRUE(GetProgressToolBar()->StartProgress("Processing:", 100, 0x0000FF, 0xFFFFFF));
+    EXPECT_FALSE(GetProgressToolBar()->StartProgress("Second:", 100, 0x0000FF, 0xFFFFFF));
+    QWidget* window = frame.GetToolBar()->GetProgressWindow();
+    ASSERT_NE(window, nullptr);
+    const QRect help = frame.GetToolBar()->actionGeometry(frame.FindAction(ID_CONTEXT_HELP));
+    EXPECT_GE(window->geometry().left(), help.right());
+    GetProgressToolBar()->EndProgress();
+}
+
+TEST(MainFrame, DocumentQuestionsAndUniqueStrings)
+{
+    FrameFixture f;
+    CMainFrame& frame = f.Make();
+    EXPECT_TRUE(frame.AreAllDocumentsIdle());
+    EXPECT_FALSE(frame.IsAnyDocumentCollecting());
+    EXPECT_EQ(frame.CountOpenDocuments(), 0);
+    std::vector<std::string> names{"CO"};
+    CMainFrame::AddUniqueString(names, "NH3");
+    CMainFrame::AddUniqueString(names, "CO");
+    CMainFrame::AddUniqueString(names, "co");
+    EXPECT_EQ(names, (std::vector<std::string>{"CO", "NH3", "co"}));
+    frame.show();
+    const QRect uncovered = frame.GetUncoveredClientRect();
+    EXPECT_EQ(uncovered.top(), frame.GetToolBar()->geometry().bottom() + 1);
+    EXPECT_EQ(uncovered.bottom(), frame.GetStatusBar()->geometry().top() - 1);
 }
