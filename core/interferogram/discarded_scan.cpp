@@ -1,0 +1,101 @@
+// Saving a rejected raw scan: a one-frame IDA data file "d%05d.dat" (samples in volts) and a
+// line in the day's reason file "drsnMMDD.txt", both in the discard folder.
+
+#include "core/interferogram/interferogram.h"
+#include "core/interferogram/interferogram_environment.h"
+#include "core/util/file.h"
+#include "core/util/float_array.h"
+#include "core/util/raw_data.h"
+#include "core/util/system_utils.h"
+#include "platform/settings_store.h"
+#include "platform/status_reporting.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+
+namespace {
+constexpr uint64_t kLeastFreeSpace = 1000000;
+}
+
+void CInterferogram::SaveDiscardedScan(const CRawData& raw, const std::string& reason)
+{
+    IInterferogramEnvironment& environment = InterferogramEnvironment();
+    const std::string folder = environment.GetDiscardFolder();
+    if (GetDiskFreeBytes(folder) < kLeastFreeSpace) {
+        ShowStatusMessage("Insufficient disk space to save discarded scan", true);
+        return;
+    }
+
+    // The counter names the file; it is stored only once the file has been saved, so a failed
+    // save never leaves a gap or a name without its file.
+    const int number = (GetMigratedProfileInt("FTIR_Data", "DiscardedScan", 0) + 1) & 0xFFFF;
+    char name[32];
+    std::snprintf(name, sizeof name, "d%05d.dat", number);
+    const std::string path = folder + name;
+
+    const int64_t now = environment.Now();
+    const std::time_t tt = static_cast<std::time_t>(now);
+    std::tm local{};
+    localtime_r(&tt, &local);
+    char reasonName[32];
+    std::snprintf(reasonName, sizeof reasonName, "drsn%02d%02d.txt", local.tm_mon + 1, local.tm_mday);
+    std::ofstream reasonFile(folder + reasonName, std::ios::app | std::ios::binary);
+    if (!reasonFile) {
+        ShowStatusMessage("Error opening reason file", true);
+        return;
+    }
+
+    // The samples in volts; a scan longer than the float array is cut to it.
+    const int count = std::min<int>(raw.GetCount(), kBufferSize);
+    const float V = GetVoltsPerCount();
+    CFloatArray samples(kBufferSize, true);
+    if (!samples.IsValid()) {
+        ShowStatusMessage("Insufficient memory to save discarded scan", true);
+        return;
+    }
+    for (int i = 0; i < count; ++i) samples[i] = static_cast<float>(raw[i]) * V;
+
+    // The header describes the raw scan; the frame's own values come back afterwards.
+    const CProcessingSourceParameters saved = m_source;
+    const uint16_t savedZpd = m_scanHeader.GetZpdPosition();
+    m_source.SetFrequencyAxis(m_source.GetResolution(), count, m_source.GetFirstWavenumber(), m_source.GetDataKind());
+    m_source.SetStopScan(1);
+    m_source.SetMemoLine4(reason.substr(0, 64));
+    m_scanHeader.SetZpdPosition(static_cast<uint16_t>(raw.GetCentreBurstIndex()));
+
+    // Written under a temporary name and renamed when whole.
+    const std::string temporary = path + ".tmp";
+    bool saved_ok = false;
+    CFile file;
+    CFileException error;
+    if (!file.Open(temporary, CFile::modeCreate | CFile::modeWrite | CFile::shareDenyWrite, &error)) {
+        ShowStatusMessage("Error opening discarded scan file " + path + "\n\n I/O error: " + error.GetErrorText(), true);
+    } else {
+        bool ok = WriteSourceHeader(file, path) && m_scanHeader.Write(file) &&
+                  samples.Write(file, static_cast<uint32_t>(count));
+        try {
+            file.Close();
+        } catch (const CFileException& e) {
+            ShowFileIoErrorText("Error occurred writing to file.", path, e.m_cause);
+            ok = false;
+        }
+        if (ok && std::rename(temporary.c_str(), path.c_str()) == 0) {
+            saved_ok = true;
+        } else {
+            std::remove(temporary.c_str());
+        }
+    }
+
+    m_source = saved;
+    m_scanHeader.SetZpdPosition(savedZpd);
+    if (!saved_ok) return;
+
+    char stamp[64];
+    std::strftime(stamp, sizeof stamp, "%a %b %e %H:%M:%S %Y", &local);
+    reasonFile << stamp << ", file " << path << ": " << reason << "\r\n";
+    reasonFile.close();
+    WriteMachineProfileInt("FTIR_Data", "DiscardedScan", number);
+    WriteStatusLog("Discarded raw scan to file " + path);
+}

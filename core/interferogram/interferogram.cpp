@@ -1,0 +1,395 @@
+#include "core/interferogram/interferogram.h"
+
+#include "core/interferogram/ftir_resolution.h"
+#include "core/interferogram/interferogram_environment.h"
+#include "core/spectra/data_kind.h"
+#include "core/spectra/date_fields.h"
+#include "core/spectra/path_parts.h"
+#include "core/spectra/spc_file.h"
+#include "core/util/double_vector.h"
+#include "core/util/file.h"
+#include "core/util/float_array.h"
+#include "core/util/locked_memory_buffer.h"
+#include "core/util/number_format.h"
+#include "platform/status_reporting.h"
+#include "platform/user_interaction.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <new>
+
+namespace {
+
+constexpr unsigned kTextInsufficientMemory = 59142;
+
+const bool kRegistered = [] {
+    RegisterSpectrumFactory(kKindInterferogram, [] { return std::unique_ptr<CSpectrum>(new CInterferogram()); });
+    return true;
+}();
+
+std::unique_ptr<CFloatArray> MakeBuffer(bool global)
+{
+    auto buffer = std::make_unique<CFloatArray>(CInterferogram::kBufferSize, global);
+    if (!buffer->IsValid()) throw std::bad_alloc();
+    if (!global) std::fill(buffer->GetData(), buffer->GetData() + CInterferogram::kBufferSize, 0.0f);
+    return buffer;
+}
+
+std::string FormatLocalTime(int64_t t, const char* format)
+{
+    const std::time_t tt = static_cast<std::time_t>(t);
+    std::tm fields{};
+    localtime_r(&tt, &fields);
+    char buf[64];
+    std::strftime(buf, sizeof buf, format, &fields);
+    return buf;
+}
+
+int SampleWidth(int integerType)
+{
+    switch (integerType) {
+    case 0: return 1;
+    case 1: return 2;
+    case 2: return 4;
+    case 3: return 4;
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+CCalibrationBlock CCalibrationBlock::FromBytes(const uint8_t* b)
+{
+    CCalibrationBlock block;
+    block.zpdIndex = static_cast<int32_t>(b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24));
+    block.centreBurstSign = static_cast<int32_t>(b[4] | (b[5] << 8) | (b[6] << 16) | (static_cast<uint32_t>(b[7]) << 24));
+    block.gain = static_cast<uint16_t>(b[8] | (b[9] << 8));
+    block.valid = static_cast<uint16_t>(b[10] | (b[11] << 8));
+    std::memcpy(block.spare, b + 12, 4);
+    return block;
+}
+
+CInterferogram::CInterferogram()
+{
+    m_source.SetDataKind(kKindInterferogram);
+    m_coAdd = MakeBuffer(false);
+    m_collection = MakeBuffer(true);
+    m_creationTime = InterferogramEnvironment().Now();
+}
+
+CInterferogram::CInterferogram(const CInterferogram& other, bool recentre) : CSpectrum(other)
+{
+    m_alignmentZpdIndex = other.m_alignmentZpdIndex;
+    m_calibrationZpdIndex = other.m_calibrationZpdIndex;
+    m_centreBurstSign = other.m_centreBurstSign;
+    m_collectionStarted = other.m_collectionStarted;
+    m_creationTime = other.m_creationTime;
+    m_noiseWindowOffset = other.m_noiseWindowOffset;
+    m_noiseWindowLength = other.m_noiseWindowLength;
+    m_beamBlockThreshold = other.m_beamBlockThreshold;
+    m_ftirSetupApplied = other.m_ftirSetupApplied;
+    m_siteParametersSet = other.m_siteParametersSet;
+    m_stopAfterCount = other.m_stopAfterCount;
+    m_framesToCollect = other.m_framesToCollect;
+    m_automaticGain = other.m_automaticGain;
+    m_gain = other.m_gain;
+    m_alignmentMode = other.m_alignmentMode;
+    m_documentPath = other.m_documentPath;
+    m_calibrationAtAlignment = other.m_calibrationAtAlignment;
+    m_coAdd = MakeBuffer(false);
+    m_collection = MakeBuffer(true);
+
+    const float* from = other.m_collection->GetData();
+    float* to = m_collection->GetData();
+    if (!recentre) {
+        const int n = std::clamp(m_source.GetPointCount(), 0, kBufferSize);
+        std::memcpy(to, from, sizeof(float) * n);
+        return;
+    }
+    const int oldCount = std::clamp(other.m_source.GetPointCount(), 0, kBufferSize);
+    const double resolution = m_source.GetResolution();
+    m_source.SetFrequencyAxis(resolution, CProcessingSourceParameters::PointsFromResolution(resolution),
+                              m_source.GetFirstWavenumber(), m_source.GetDataKind());
+    const int M = std::clamp(m_source.GetPointCount(), 0, kBufferSize);
+    const int Z = m_alignmentZpdIndex;
+    const int P = static_cast<int>(other.m_collection->IndexOfMaxAbs(0, kBufferSize - 1));
+    // The start that puts the largest magnitude at Z, held inside the other's samples: never
+    // before the first one, never so late that fewer than M would remain.
+    int start = std::min(std::max(P, Z), oldCount + Z - M) - Z;
+    start = std::max(start, 0);
+    const int available = std::max(0, std::min(M, kBufferSize - start));
+    std::memcpy(to, from + start, sizeof(float) * available);
+}
+
+CInterferogram::~CInterferogram() = default;
+
+const CFloatArray* CInterferogram::GetSampleArray() const { return m_collection.get(); }
+
+// --- frames ------------------------------------------------------------------------------------
+
+bool CInterferogram::ReadFrame(CFile& file, const std::string& path, int frameNumber)
+{
+    m_computed = 0;
+    m_valid = 0;
+    if (!file.IsOpen()) return false;
+    const std::string ext = spectra_paths::LowerExtension(path);
+    if (ext == "dat" || ext == "bgd") {
+        const int n = m_source.GetPointCount();
+        // The count comes from the file: it must fit the collection buffer.
+        if (n < 1 || n > kBufferSize) {
+            char buf[160];
+            std::snprintf(buf, sizeof buf,
+                          "The file's frames of %d points do not fit the interferogram buffer of %d samples.", n,
+                          kBufferSize);
+            ShowMessage(std::string(buf) + "\nFile: " + path);
+            return false;
+        }
+        const int w = SampleWidth(m_source.GetIntegerType());
+        if (!SeekToIdaFrame(file, path, frameNumber, CScanHdr::kSize + static_cast<uint64_t>(n) * w)) return false;
+        if (!m_scanHeader.Read(file)) return false;
+        SetTime(FrameTimeFromHeaders());
+        m_valid = 1;
+        if (!ReadIdaSamples(file, path, n)) return false;
+        UpdateZpdInformation(0);
+        m_computed = 1;
+        return true;
+    }
+
+    CSpcFile reader(&m_source.GetSpcHeader());
+    const int result = reader.ReadSubfile(file, path, frameNumber);
+    if (result != 0) {
+        if (result == 1) ShowMessage("Error occurred reading SPC file:\n" + path);
+        return false;
+    }
+    const CDoubleVector* values = reader.GetData();
+    const int n = values ? static_cast<int>(values->GetCount()) : 0;
+    if (n < 1 || n > kBufferSize) {
+        char buf[160];
+        std::snprintf(buf, sizeof buf, "The file's frames of %d points do not fit the interferogram buffer of %d samples.",
+                      n, kBufferSize);
+        ShowMessage(std::string(buf) + "\nFile: " + path);
+        return false;
+    }
+    m_scanHeader.SetScanNumber(reader.GetScanHeader().GetScanNumber());
+    m_scanHeader.SetScansCoAdded(reader.GetScanHeader().GetScansCoAdded());
+    m_scanHeader.SetFileNameText(spectra_paths::Title(path, 9));
+    m_scanHeader.SetTimeText(FormatLocalTime(reader.GetSubfileTime(), "%H:%M:%S"));
+    m_scanHeader.SetScanTime(static_cast<int32_t>(reader.GetSubfileTime()));
+    SetTime(reader.GetSubfileTime());
+    m_valid = 1;
+    const CSpcFileHeader& header = m_source.GetSpcHeader();
+    char date[16];
+    std::snprintf(date, sizeof date, "%02d/%02d/%02d", header.GetMonth() % 100, header.GetDay() % 100,
+                  header.GetYear() % 100);
+    m_source.SetDate(date);
+    float* samples = m_collection->GetData();
+    for (int i = 0; i < n; ++i) samples[i] = static_cast<float>((*values)[i]);
+    UpdateZpdInformation(0);
+    m_computed = 1;
+    return true;
+}
+
+bool CInterferogram::ReadIdaSamples(CFile& file, const std::string& path, int n)
+{
+    const int type = m_source.GetIntegerType();
+    float* samples = m_collection->GetData();
+    if (type == 3) return m_collection->Read(file, static_cast<uint32_t>(n));
+    const int w = SampleWidth(type);
+    if (w == 0) return true;  // an unknown sample type brings no samples
+    CLockedMemoryBuffer buffer(static_cast<size_t>(n) * w);
+    auto* bytes = static_cast<uint8_t*>(buffer.GetData());
+    if (!bytes) {
+        ShowErrorWithLocation(kTextInsufficientMemory, "Intrfgrm", __LINE__);
+        return false;
+    }
+    unsigned got = 0;
+    try {
+        got = file.Read(bytes, static_cast<unsigned>(n * w));
+    } catch (const CFileException&) {
+        got = 0;
+    }
+    if (got != static_cast<unsigned>(n * w)) {
+        ShowMessage("Error occurred reading file: " + path);
+        return false;
+    }
+    for (int i = 0; i < n; ++i) {
+        const uint8_t* b = bytes + static_cast<size_t>(i) * w;
+        switch (type) {
+        case 0: samples[i] = static_cast<float>(static_cast<int8_t>(b[0])); break;
+        case 1: samples[i] = static_cast<float>(static_cast<int16_t>(b[0] | (b[1] << 8))); break;
+        default:
+            samples[i] = static_cast<float>(static_cast<int32_t>(b[0] | (b[1] << 8) | (b[2] << 16) |
+                                                                 (static_cast<uint32_t>(b[3]) << 24)));
+            break;
+        }
+    }
+    return true;
+}
+
+bool CInterferogram::WriteFrame(CFile& file, const std::string& path)
+{
+    const std::string ext = spectra_paths::LowerExtension(path);
+    if (ext != "dat" && ext != "bgd") {
+        ShowMessage("Writing of formats other than IDA is not supported.");
+        return false;
+    }
+    if (!file.IsOpen()) return false;
+    const int n = std::clamp(m_source.GetPointCount(), 0, kBufferSize);
+    if (!m_scanHeader.Write(file)) return false;
+    return m_collection->Write(file, static_cast<uint32_t>(n));
+}
+
+// --- axis and setup ----------------------------------------------------------------------------
+
+void CInterferogram::SetAlignmentMode(bool on)
+{
+    m_alignmentMode = on;
+    m_source.SetResolution(m_source.GetResolution());
+    if (on)
+        m_source.SetFrequencyAxis(m_source.GetResolution(), m_source.GetPointCount() + 4096,
+                                  m_source.GetFirstWavenumber(), m_source.GetDataKind());
+}
+
+bool CInterferogram::HasExpectedPointCount() const
+{
+    return m_source.GetPointCount() == CProcessingSourceParameters::PointsFromResolution(m_source.GetResolution());
+}
+
+void CInterferogram::ApplyFtirSetup(const CFtirSetup& setup)
+{
+    m_source.SetCoadditionCount(setup.coadditionCount);
+    m_source.SetDataInterval(setup.dataInterval);
+    m_source.SetRoundTripPathLength(setup.roundTripPathLength);
+    m_source.SetFtirMode(static_cast<uint16_t>(setup.ftirMode));
+    CFtirResolution resolution;
+    resolution.SetFromLaserWaveNumber(setup.resolutionClass, setup.laserWaveNumber);
+    m_source.SetResolution(resolution.GetExactResolution());
+    m_stopAfterCount = setup.stopAfterCount;
+    m_framesToCollect = setup.framesToCollect;
+    m_automaticGain = setup.automaticGain;
+    m_gain = setup.automaticGain ? 1 : setup.gain;
+    m_source.SetMemoLine1(setup.memo.substr(0, 64));
+    SetAlignmentMode(setup.alignmentMode);
+    m_ftirSetupApplied = true;
+}
+
+void CInterferogram::SetSiteParameters(const CSiteParameters& site)
+{
+    m_source.SetRetroLocationName(site.retroLocationName);
+    m_source.SetLocation(site.location);
+    m_source.SetTown(site.town);
+    m_source.SetStateOrProvince(site.stateOrProvince);
+    m_source.SetCountry(site.country);
+    if (!site.date.empty()) m_source.SetDate(site.date);
+    m_source.SetOperator(site.operatorName);
+    m_source.SetUseManualWeather(site.weatherFromStation ? 0 : 1);
+    if (!site.weatherFromStation) {
+        m_source.SetBarometricPressure(site.barometricPressure);
+        m_source.SetHumidity(site.humidity);
+        m_source.SetPrecipitation(site.precipitation);
+        m_source.SetAmbientTemperature(site.ambientTemperature);
+        m_source.SetWindDirection(site.windDirection);
+        m_source.SetWindSpeed(site.windSpeed);
+    }
+    m_source.SetUsePositioner(site.usePositioner ? 1 : 0);
+    if (site.usePositioner) {
+        m_source.SetDestinationAzimuth(site.destinationAzimuth);
+        m_source.SetDestinationElevation(site.destinationElevation);
+    } else {
+        m_source.SetSensorDirection(site.sensorDirection);
+    }
+    m_source.SetUseLiquidNitrogenController(site.useLiquidNitrogenController ? 1 : 0);
+    m_siteParametersSet = true;
+}
+
+// --- collection --------------------------------------------------------------------------------
+
+int CInterferogram::GetRawScanPointCount() const
+{
+    return m_source.GetPointCount() + (m_alignmentMode ? 0 : 4096);
+}
+
+float CInterferogram::GetVoltsPerCount() const
+{
+    // A header without a full-scale count gives no scale rather than an infinite one.
+    if (m_source.GetFullScaleCount() == 0) return 0.0f;
+    return m_source.GetFullScaleVoltage() / static_cast<float>(m_source.GetFullScaleCount());
+}
+
+void CInterferogram::PrepareForCollection()
+{
+    m_valid = 1;
+    m_scanHeader.SetFileNameText(m_source.GetFilePath().substr(0, 9));
+    m_scanHeader.SetScansCoAdded(0);
+    m_scanHeader.SetScansDiscarded(0);
+    m_calibrationZpdIndex = 0;
+    m_centreBurstSign = 0;
+    m_collectionStarted = 0;
+    m_calibrationAtAlignment = 0;
+    m_acceptance.ReadProfile();
+}
+
+void CInterferogram::UpdateZpdInformation(int index)
+{
+    if (!m_collection) return;
+    const float* c = m_collection->GetData();
+    if (index == 0) index = static_cast<int>(m_collection->IndexOfMaxAbs(0, kBufferSize - 1));
+    const int n = std::clamp(m_source.GetPointCount(), 1, kBufferSize);
+    index = std::clamp(index, 0, kBufferSize - 1);
+    const int lo = std::max(index - 20, 0);
+    const int hi = std::max(lo, std::min(index + 20, n - 1));
+    int iMax = lo, iMin = lo;
+    for (int i = lo + 1; i <= hi; ++i) {
+        if (c[i] > c[iMax]) iMax = i;
+        if (c[i] < c[iMin]) iMin = i;
+    }
+    const float peakToPeak = c[iMax] - c[iMin];
+    const float fullScale = m_source.GetFullScaleVoltage();
+    const float percent = fullScale == 0.0f ? 0.0f : std::fabs(c[index]) * 100.0f / (fullScale * 0.5f);
+    m_scanHeader.SetZpdPosition(static_cast<uint16_t>(index));
+    m_scanHeader.SetZpdPeakToPeakRaw(static_cast<uint16_t>(ScaleToField(peakToPeak, 512.0)));
+    m_scanHeader.SetPercentFullScale(percent);
+}
+
+void CInterferogram::StampWeatherData(IWeatherReadings* station)
+{
+    const int64_t now = InterferogramEnvironment().Now();
+    UpdateZpdInformation(0);
+    const std::string timeText = FormatLocalTime(now, "%H:%M:%S");
+    m_scanHeader.SetTimeText(timeText);
+    m_scanHeader.SetScanTime(static_cast<int32_t>(now));
+    SetTime(now);
+    m_source.SetStopTime(timeText);
+    if (m_source.GetUseManualWeather()) return;
+    if (!station || !station->IsDataReady()) {
+        ShowStatusMessage("Weather data not available", true);
+        m_scanHeader.SetWeatherValid(0);
+        return;
+    }
+    const int date = static_cast<int>(station->GetReadingDate());
+    const int clock = static_cast<int>(station->GetReadingTime());
+    int month = date / 100, day = date % 100, hour = clock / 100, minute = clock % 100;
+    int second = static_cast<int>(station->GetReadingSeconds());
+    const std::time_t tt = static_cast<std::time_t>(now);
+    std::tm today{};
+    localtime_r(&tt, &today);
+    // The reading carries no year: it is the year in which that month and day last came, so a
+    // reading of 31 December collected just after midnight on New Year keeps its own year.
+    int year = today.tm_year + 1900;
+    if (month > today.tm_mon + 1 || (month == today.tm_mon + 1 && day > today.tm_mday + 1)) --year;
+    int32_t y = year, mo = month, d = day, h = hour, mi = minute, s = second;
+    ClampDateTimeFields(y, mo, d, h, mi, s);
+    const int64_t readingTime = date_fields::ToSecondsLocal(y, mo, d, h, mi, s);
+    m_scanHeader.SetWeatherValid(1);
+    m_scanHeader.SetAuxiliaryValueRaw(static_cast<uint8_t>(ScaleToField(station->GetAuxiliaryValue(), 8.0)));
+    m_scanHeader.SetWeatherTime(static_cast<int32_t>(readingTime));
+    m_scanHeader.SetTemperatureCelsius((station->GetTemperature() - 32.0f) * 5.0f / 9.0f);
+    m_scanHeader.SetHumidityPercent(station->GetHumidity());
+    m_scanHeader.SetWindSpeedMph(station->GetWindSpeed());
+    m_scanHeader.SetWindDirectionDegrees(station->GetWindDirection());
+    m_scanHeader.SetWindDirectionStdDevDegrees(station->GetWindDirectionStdDev());
+    m_scanHeader.SetPressureMillibar(station->GetPressure());
+}

@@ -1,0 +1,30 @@
+#include "core/interferogram/interferogram_environment.h"
+
+#include "core/util/file_locations.h"
+#include "platform/settings_store.h"
+
+#include <ctime>
+
+bool CDefaultInterferogramEnvironment::SaveDiscardedScans()
+{
+    return GetProfileInt("Diagnostics", "SaveDiscardedScans", 0) != 0;
+}
+
+std::string CDefaultInterferogramEnvironment::GetDiscardFolder()
+{
+    return CFileLocations().GetPath(CFileLocations::kSessionLogAndDiscardFiles);
+}
+
+int64_t CDefaultInterferogramEnvironment::Now() { return static_cast<int64_t>(std::time(nullptr)); }
+
+namespace {
+IInterferogramEnvironment* g_installed = nullptr;
+}
+
+IInterferogramEnvironment& InterferogramEnvironment()
+{
+    static CDefaultInterferogramEnvironment fallback;
+    return g_installed ? *g_installed : fallback;
+}
+
+void InstallInterferogramEnvironment(IInterferogramEnvironment* environment) { g_installed = environment; }

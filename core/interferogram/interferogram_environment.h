@@ -1,0 +1,55 @@
+#pragma once
+// What the interferogram reaches of the application while it collects: the main frame's
+// beam-block window and sound, the diagnostics switch and folder of discarded scans, the
+// clock, and the weather station's readings. The application installs its own; the default
+// reads the switch and the folder from the settings and does nothing for the others.
+
+#include <cstdint>
+#include <string>
+
+class IInterferogramEnvironment {
+public:
+    virtual ~IInterferogramEnvironment() = default;
+    // The main frame's beam-block entry of a document (amplitude and threshold in volts).
+    virtual void ReportBeamBlock(const std::string& documentPath, float amplitude, float threshold) = 0;
+    virtual void ClearBeamBlock(const std::string& documentPath) = 0;
+    // The sound of event 0, "BeamBlockDetected", when it is enabled.
+    virtual void PlayBeamBlockSound() = 0;
+    // The diagnostics option "SaveDiscardedScans".
+    virtual bool SaveDiscardedScans() = 0;
+    // The folder of file location 2 (status logs and discarded scans), ending in '/'.
+    virtual std::string GetDiscardFolder() = 0;
+    // Seconds since 1970.
+    virtual int64_t Now() = 0;
+};
+
+class CDefaultInterferogramEnvironment : public IInterferogramEnvironment {
+public:
+    void ReportBeamBlock(const std::string&, float, float) override {}
+    void ClearBeamBlock(const std::string&) override {}
+    void PlayBeamBlockSound() override {}
+    bool SaveDiscardedScans() override;
+    std::string GetDiscardFolder() override;
+    int64_t Now() override;
+};
+
+// The installed environment (never null); nullptr restores the default.
+IInterferogramEnvironment& InterferogramEnvironment();
+void InstallInterferogramEnvironment(IInterferogramEnvironment* environment);
+
+// The weather station's readings of the last collection (its automation server).
+class IWeatherReadings {
+public:
+    virtual ~IWeatherReadings() = default;
+    virtual bool IsDataReady() = 0;
+    virtual float GetReadingDate() = 0;     // month x 100 + day
+    virtual float GetReadingTime() = 0;     // hour x 100 + minute
+    virtual float GetReadingSeconds() = 0;
+    virtual float GetTemperature() = 0;     // degrees Fahrenheit
+    virtual float GetHumidity() = 0;        // percent
+    virtual float GetWindSpeed() = 0;
+    virtual float GetWindDirection() = 0;   // degrees
+    virtual float GetWindDirectionStdDev() = 0;
+    virtual float GetPressure() = 0;        // millibar
+    virtual float GetAuxiliaryValue() = 0;
+};

@@ -1,0 +1,172 @@
+#include "core/interferogram/single_beam.h"
+
+#include "core/fft/fft_errors.h"
+#include "core/fft/forman_phase_correction.h"
+#include "core/fft/mertz.h"
+#include "core/interferogram/interferogram.h"
+#include "core/spectra/data_kind.h"
+#include "core/util/double_vector.h"
+#include "core/util/float_array.h"
+#include "platform/status_reporting.h"
+#include "platform/user_interaction.h"
+
+#include <cstring>
+#include <new>
+
+namespace {
+
+constexpr unsigned kTextInsufficientMemory = 59142;
+
+// Process-wide, user-interface thread only.
+int g_liveCount = 0;
+CFormanPhaseCorrection* g_forman = nullptr;
+CMertz* g_mertz = nullptr;
+WaterLineAlignmentFactory g_alignmentFactory;
+
+std::unique_ptr<IWaterLineAlignment> MakeAlignment()
+{
+    return g_alignmentFactory ? g_alignmentFactory() : nullptr;
+}
+
+}  // namespace
+
+void InstallWaterLineAlignmentFactory(WaterLineAlignmentFactory factory) { g_alignmentFactory = std::move(factory); }
+
+const std::vector<double>& DefaultWaterLinePositions()
+{
+    static const std::vector<double> positions{
+        2576.6446, 2596.7339, 2600.8634, 2612.534, 2619.7526, 2628.4495, 2635.5833,
+        2644.4686, 2649.3387, 2651.8171, 2655.4575, 2657.3294, 2663.2768, 2666.2863,
+        2672.5914, 2689.7819, 2692.7405, 2764.5439, 2777.2969, 2779.9622};
+    return positions;
+}
+
+CSingleBeam::CSingleBeam() : m_alignment(MakeAlignment())
+{
+    m_source.SetDataKind(kKindSingleBeam);
+    ++g_liveCount;
+}
+
+CSingleBeam::CSingleBeam(const CSpectrum& other) : CSpectrum(other), m_alignment(MakeAlignment()) { ++g_liveCount; }
+
+CSingleBeam::CSingleBeam(int n, const CSpectrum& templ)
+    : CSpectrum(n, kKindSingleBeam, templ), m_alignment(MakeAlignment())
+{
+    ++g_liveCount;
+}
+
+CSingleBeam::CSingleBeam(const CSingleBeam& other) : CSpectrum(other), m_alignment(MakeAlignment()) { ++g_liveCount; }
+
+CSingleBeam::~CSingleBeam()
+{
+    if (--g_liveCount == 0) {
+        delete g_forman;
+        g_forman = nullptr;
+        delete g_mertz;
+        g_mertz = nullptr;
+    }
+}
+
+CSingleBeam& CSingleBeam::operator=(const CSingleBeam& other)
+{
+    if (this != &other) CSpectrum::operator=(other);
+    return *this;
+}
+
+int CSingleBeam::GetLiveCount() { return g_liveCount; }
+const CFormanPhaseCorrection* CSingleBeam::GetSharedForman() { return g_forman; }
+const CMertz* CSingleBeam::GetSharedMertz() { return g_mertz; }
+
+bool CSingleBeam::Fail(const std::string& status)
+{
+    ShowStatusMessage(status, true);
+    Fill(0.0);
+    // A failed computation leaves no result behind that claims to be one.
+    m_computed = 0;
+    return false;
+}
+
+bool CSingleBeam::ComputeFromInterferogram(const CInterferogram& interferogram, int method)
+{
+    const CProcessingSourceParameters& from = interferogram.GetSourceParameters();
+    m_source.SetDate(from.GetDate());
+    m_source.SetStartTime(from.GetStartTime());
+    m_source.SetStopTime(from.GetStopTime());
+    m_scanHeader.CopyFrom(interferogram.GetScanHeader());
+
+    if (method < kMertz || method > kFormanTwoPasses) {
+        ShowMessage("Unknown single beam type: " + std::to_string(method));
+        return false;
+    }
+
+    std::unique_ptr<CInterferogram> recentred;
+    const CInterferogram* source = &interferogram;
+    if (!interferogram.HasExpectedPointCount()) {
+        try {
+            recentred = std::make_unique<CInterferogram>(interferogram, true);
+        } catch (const std::bad_alloc&) {
+            return Fail("Memory error detected");
+        }
+        source = recentred.get();
+    }
+    const int n = source->GetSourceParameters().GetPointCount();
+    const float* samples = source->GetCollectionBuffer().GetData();
+    const char* dataError = method == kMertz ? "Data Error Detected in MERTZ" : "Data Error Detected in FORMAN";
+
+    try {
+        if (method == kMertz) {
+            if (g_mertz && g_mertz->GetPointCount() != n) {
+                delete g_mertz;
+                g_mertz = nullptr;
+            }
+            if (!g_mertz) {
+                try {
+                    g_mertz = new CMertz(n, 1);
+                } catch (const std::bad_alloc&) {
+                    ShowErrorWithLocation(kTextInsufficientMemory, "Snglbeam", __LINE__);
+                    return Fail("Memory Error Detected");
+                }
+            }
+            const int outputs = g_mertz->GetFftLength() / 2;
+            if (GetPointCount() < outputs && !AllocateData(outputs)) return Fail("Memory Error Detected");
+            g_mertz->Transform(samples, GetData()->GetValues());
+        } else {
+            if (g_forman && g_forman->GetPointCount() != n) {
+                delete g_forman;
+                g_forman = nullptr;
+            }
+            if (!g_forman) {
+                try {
+                    g_forman = new CFormanPhaseCorrection(n);
+                } catch (const std::bad_alloc&) {
+                    ShowErrorWithLocation(kTextInsufficientMemory, "Snglbeam", __LINE__);
+                    return Fail("Memory Error Detected");
+                }
+            }
+            const int outputs = g_forman->GetOutputLength();
+            if (GetPointCount() < outputs && !AllocateData(outputs)) return Fail("Memory Error Detected");
+            g_forman->CorrectAndTransform(samples, GetData()->GetValues(), method, kFormanSquaredParabolicWindow);
+        }
+    } catch (const std::bad_alloc&) {
+        return Fail("Memory Error Detected");
+    } catch (const CFftMisuseException&) {
+        return Fail(dataError);
+    }
+    m_computed = 1;
+    return true;
+}
+
+bool CSingleBeam::AlignWaterLines(const std::vector<double>& waterLinePositions, CCallback* callback)
+{
+    if (!m_data || !m_alignment) return false;
+    CDoubleVector work(m_data->GetCount());
+    if (work.AllocationFailed()) throw std::bad_alloc();
+    const int result = m_alignment->Align(waterLinePositions, *this, work, callback);
+    if (result) std::memcpy(m_data->GetValues(), work.GetValues(), sizeof(double) * work.GetCount());
+    return result != 0;
+}
+
+bool CSingleBeam::AlignWaterLinesWithDefaults(CCallback* callback)
+{
+    return AlignWaterLines(DefaultWaterLinePositions(), callback);
+}
