@@ -330,8 +330,8 @@ void CProcessingSourceParameters::FillIdaHeader(CIntFileHdr& h) const
     h.Bytes()[H::kUseLiquidNitrogenController] = static_cast<uint8_t>(m_useLiquidNitrogenController);
     std::memcpy(h.Bytes() + H::kMemoLine1, m_memoLine1.data(), 64);
     std::memcpy(h.Bytes() + H::kOriginalTimeZone, m_originalTimeZone.data(), 64);
-    h.SetText(H::kCalibrationGasName, 32, m_calibrationGasName, 32);
-    h.SetText(H::kTimeZoneName, 32, m_timeZoneName, 32);
+    h.SetText(H::kCalibrationGasName, 32, m_calibrationGasName, 31);
+    h.SetText(H::kTimeZoneName, 32, m_timeZoneName, 31);
     std::memcpy(h.Bytes() + H::kMemoLine4, m_memoLine4.data(), 64);
 }
 

@@ -1,5 +1,6 @@
 #include "core/spectra/spectrum.h"
 
+#include "core/spectra/absorbance.h"
 #include "core/spectra/data_time_zone.h"
 #include "core/spectra/date_fields.h"
 #include "core/spectra/ida_file_header.h"
@@ -57,6 +58,12 @@ std::unique_ptr<CSpectrum> CreateSpectrumOfKind(int kind)
 {
     auto it = Factories().find(kind);
     if (it != Factories().end() && it->second) return it->second();
+    switch (kind) {
+    case kKindAbsorbance: return std::make_unique<CAbsorbance>();
+    case kKindTransmittance: return std::make_unique<CTransmittance>();
+    case kKindArbitrarySpectrum: return std::make_unique<CArbitrarySpectrum>();
+    default: break;
+    }
     auto spectrum = std::make_unique<CSpectrum>();
     spectrum->GetSourceParameters().SetDataKind(kind);
     return spectrum;

@@ -120,8 +120,9 @@ public:
     CArbitrarySpectrum();
 };
 
-// Creating a frame object by data kind. Kinds without a registered factory give a plain
-// CSpectrum of that kind; the interferogram registers its own class.
+// Creating a frame object by data kind. A registered factory decides; otherwise kinds 3, 4 and
+// 5 give their classes and any other kind a plain CSpectrum of that kind. The interferogram
+// (kind 1) and the single beam (kind 2) register their own classes.
 using SpectrumFactory = std::function<std::unique_ptr<CSpectrum>()>;
 void RegisterSpectrumFactory(int kind, SpectrumFactory factory);
 std::unique_ptr<CSpectrum> CreateSpectrumOfKind(int kind);
