@@ -37,7 +37,7 @@ CSceneSynthesiser::CSceneSynthesiser(const CSceneSettings& settings) : m_setting
 std::vector<double> CSceneSynthesiser::SourceSpectrum(int transformLength) const
 {
     const int count = transformLength / 2;
-    const double step = 2.0 * m_settings.laserWaveNumber / transformLength;
+    const double step = m_settings.laserWaveNumber / transformLength;
     std::vector<double> s(count, 0.0);
     const double T = m_settings.sourceTemperature;
     for (int k = 1; k < count; ++k) {
@@ -59,7 +59,7 @@ std::vector<double> CSceneSynthesiser::SourceSpectrum(int transformLength) const
 std::vector<double> CSceneSynthesiser::Transmission(int transformLength) const
 {
     const int count = transformLength / 2;
-    const double step = 2.0 * m_settings.laserWaveNumber / transformLength;
+    const double step = m_settings.laserWaveNumber / transformLength;
     std::vector<double> absorbance(count, 0.0);
     if (m_settings.waterAmount != 0) {
         std::vector<CSpectralLine> water;
@@ -86,7 +86,7 @@ std::vector<double> CSceneSynthesiser::Samples(int transformLength, int length, 
 {
     const int P = transformLength;
     const auto s = Spectrum(P);
-    const double step = 2.0 * m_settings.laserWaveNumber / P;
+    const double step = m_settings.laserWaveNumber / P;
     const double centre = 0.5 * (m_settings.rangeLow + m_settings.rangeHigh);
     const double half = 0.5 * (m_settings.rangeHigh - m_settings.rangeLow);
     std::vector<std::complex<double>> bins(P);

@@ -4,9 +4,9 @@
 // interferogram with its centre burst, and integer raw scans with noise, DC offset, burst
 // position and sign, clipping and beam block.
 //
-// Axis: an interferogram sample is 1/(2 x laser wavenumber) of path difference, so a P-point
-// transform has bins of 2 x laser / P cm-1; with P = 2M for the M single-beam points this is
-// the station's own axis (M = 16384 at class 1: laser / 16384 cm-1 per point).
+// Axis: one interferogram sample per laser fringe, so a P-point transform has bins of
+// laser / P cm-1 up to laser / 2; with P = 2M for the M single-beam points this is the
+// station's own axis (M = 16384 at class 1: 0.482 cm-1 per point, resolution 0.964 cm-1).
 
 #include "simulators/scene/band_model.h"
 
@@ -52,9 +52,9 @@ public:
     const CSceneSettings& Settings() const { return m_settings; }
     // Single-beam points M (a power of two, at least 512 and at least N) and their spacing.
     int BinCount() const { return m_bins; }
-    double BinWidth() const { return 2.0 * m_settings.laserWaveNumber / (2.0 * m_bins); }
+    double BinWidth() const { return m_settings.laserWaveNumber / (2.0 * m_bins); }
 
-    // On the grid 2 x laser x k / P for k = 0 .. P/2 - 1.
+    // On the grid laser x k / P for k = 0 .. P/2 - 1.
     std::vector<double> SourceSpectrum(int transformLength) const;
     std::vector<double> Transmission(int transformLength) const;
     std::vector<double> Spectrum(int transformLength) const;
