@@ -214,7 +214,10 @@ void CMainFrame::CreateMenus()
                [this] { OnAppAbout(); });
 
     for (QMenu* menu : {file, view, tools, options, window, help}) {
-        connect(menu, &QMenu::aboutToShow, this, [this] { m_bInMenuLoop = 1; });
+        connect(menu, &QMenu::aboutToShow, this, [this] {
+            m_bInMenuLoop = 1;
+            m_wndStatusBar->CancelTip();
+        });
         connect(menu, &QMenu::aboutToHide, this, [this] { m_bInMenuLoop = 0; });
     }
 

@@ -56,6 +56,9 @@ public:
     bool IsTipShown() const { return m_bCapturing; }
     QString TipText() const { return m_tipText; }
 
+    // Closes a shown tip (a menu or dialog takes over the mouse).
+    void CancelTip() { CloseTip(); }
+
     // Paints one indicator pane (called by the pane's paint event).
     void DrawItem(int kind, QPainter& painter, const QRect& rect);
 

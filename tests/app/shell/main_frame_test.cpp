@@ -24,6 +24,8 @@
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -527,4 +529,28 @@ TEST(MainFrame, DocumentQuestionsAndUniqueStrings)
     const QRect uncovered = frame.GetUncoveredClientRect();
     EXPECT_EQ(uncovered.top(), frame.GetToolBar()->geometry().bottom() + 1);
     EXPECT_EQ(uncovered.bottom(), frame.GetStatusBar()->geometry().top() - 1);
+}
+
+TEST(MainFrame, MenuLoopFlagAndTipFollowTheMenus)
+{
+    FrameFixture f;
+    CMainFrame& frame = f.Make();
+    f.frame->m_HardwareState.SetDevice(kPositioner, std::make_unique<CFakeDevice>(true, kDeviceRed));
+    frame.show();
+    QApplication::setActiveWindow(&frame);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    CMainFrameStatusBar* bar = frame.GetStatusBar();
+    QWidget* pane = bar->childAt(bar->IndicatorRect(kPositioner).center());
+    const QPoint local = pane->mapFrom(bar, bar->IndicatorRect(kPositioner).center());
+    QMouseEvent move(QEvent::MouseMove, local, pane->mapToGlobal(local), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(pane, &move);
+    ASSERT_TRUE(bar->IsTipShown());
+
+    auto* options = qobject_cast<QMenu*>(frame.FindAction(ID_OPTIONS_VIEW_TITLE)->associatedObjects().value(0));
+    ASSERT_NE(options, nullptr);
+    emit options->aboutToShow();
+    EXPECT_EQ(frame.m_bInMenuLoop, 1);
+    EXPECT_FALSE(bar->IsTipShown());
+    emit options->aboutToHide();
+    EXPECT_EQ(frame.m_bInMenuLoop, 0);
 }
