@@ -244,4 +244,22 @@ TEST(IdaFileHeader, SpcHeaderConvertsToAnEquivalentHeader)
     EXPECT_EQ(p.GetUseManualWeather(), 0);
     EXPECT_EQ(p.GetTimeZoneName(), "Unknown Time Zone");
     EXPECT_TRUE(p.HasValidTimeZoneRecord());
+
+    // More points than the 16-bit scan size of a data-file header can hold: refused, not cut.
+    std::vector<uint8_t> big(512 + 32 + 4 * 70000, 0);
+    big[1] = 'K';
+    const uint32_t bigN = 70000;
+    std::memcpy(&big[4], &bigN, 4);
+    std::memcpy(&big[8], &last, 8);
+    std::memcpy(&big[16], &first, 8);
+    const uint32_t oneSubfile = 1;
+    std::memcpy(&big[24], &oneSubfile, 4);
+    const std::string bigPath = box.Path("big.spc");
+    ASSERT_TRUE(WriteBytes(bigPath, big));
+    box.recorder.Clear();
+    CProcessingSourceParameters q;
+    EXPECT_FALSE(ReadProcessingSourceParameters(bigPath, q));
+    EXPECT_EQ(box.recorder.BoxTexts(),
+              std::vector<std::string>{"The SPC file holds 70000 points per spectrum; at most 65535 can be read.\nFile: " +
+                                       bigPath});
 }

@@ -265,42 +265,67 @@ TEST(SpcReader, ValueEncodings)
 {
     CTestSandbox box;
     // Exponent 2 and the 32-bit value 2^30 give 1.0; exponent -128 gives the floats as stored;
-    // 16-bit values scale by 2^(e - 16).
+    // 16-bit values scale by 2^(e - 16). Value bytes are given in file order.
     struct Case {
+        char version;
         uint8_t flags;
         int8_t exponent;
         std::vector<uint8_t> value;
         double expected;
     };
     const Case cases[] = {
-        {0, 2, {0x00, 0x00, 0x00, 0x40}, 1.0},
-        {0, -128, {0x00, 0x00, 0xC0, 0xBF}, -1.5},
-        {spc::kFlag16BitY, 1, {0x00, 0x40}, 0.5},
-        {spc::kFlag16BitY, 1, {0x00, 0xC0}, -0.5},
+        {'K', 0, 2, {0x00, 0x00, 0x00, 0x40}, 1.0},
+        {'K', 0, -128, {0x00, 0x00, 0xC0, 0xBF}, -1.5},
+        {'K', spc::kFlag16BitY, 1, {0x00, 0x40}, 0.5},
+        {'K', spc::kFlag16BitY, 1, {0x00, 0xC0}, -0.5},
+        {'L', 0, 2, {0x40, 0x00, 0x00, 0x00}, 1.0},
+        {'L', 0, 2, {0xE0, 0x00, 0x00, 0x01}, -0.5 + std::ldexp(1.0, -30)},
+        {'L', 0, -128, {0xBF, 0xC0, 0x00, 0x00}, -1.5},
+        {'L', spc::kFlag16BitY, 1, {0xC0, 0x00}, -0.5},
+        {'M', 0, 2, {0x00, 0x40, 0x00, 0x00}, 1.0},            // high word first
+        {'M', 0, 2, {0x00, 0xE0, 0x01, 0x00}, -0.5 + std::ldexp(1.0, -30)},
+        {'M', spc::kFlag16BitY, 1, {0x00, 0xC0}, -0.5},
     };
     int k = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(k);
         const size_t width = c.value.size();
-        std::vector<uint8_t> f(512 + 32 + 2 * width, 0);
+        const bool old = c.version == 'M';
+        const size_t headerSize = old ? 224 : 512;
+        std::vector<uint8_t> f(headerSize + 32 + 2 * width, 0);
         f[0] = c.flags;
-        f[1] = 'K';
-        f[3] = static_cast<uint8_t>(c.exponent);
+        f[1] = static_cast<uint8_t>(c.version);
         const uint32_t n = 2, one = 1;
-        const double first = 10.0, last = 20.0;
-        std::memcpy(&f[4], &n, 4);
-        std::memcpy(&f[8], &first, 8);
-        std::memcpy(&f[16], &last, 8);
-        std::memcpy(&f[24], &one, 4);
         const float minutes = 1.5f;
-        std::memcpy(&f[512 + 4], &minutes, 4);
-        std::copy(c.value.begin(), c.value.end(), f.begin() + 512 + 32 + width);
+        if (old) {
+            const int16_t e = c.exponent;
+            const float points = 2.0f, first = 10.0f, last = 20.0f;
+            std::memcpy(&f[2], &e, 2);
+            std::memcpy(&f[4], &points, 4);
+            std::memcpy(&f[8], &first, 4);
+            std::memcpy(&f[12], &last, 4);
+        } else {
+            f[3] = static_cast<uint8_t>(c.exponent);
+            const double first = 10.0, last = 20.0;
+            std::memcpy(&f[4], &n, 4);
+            std::memcpy(&f[8], &first, 8);
+            std::memcpy(&f[16], &last, 8);
+            std::memcpy(&f[24], &one, 4);
+        }
+        std::memcpy(&f[headerSize + 4], &minutes, 4);
+        if (c.version == 'L') {
+            spc::SwapNewHeader(f.data());
+            spc::SwapSubheader(f.data() + 512);
+        }
+        std::copy(c.value.begin(), c.value.end(), f.begin() + static_cast<long>(headerSize + 32 + width));
         const std::string path = box.Path("enc" + std::to_string(k++) + ".spc");
         ASSERT_TRUE(WriteBytes(path, f));
         CFile file;
         ASSERT_TRUE(file.Open(path, CFile::modeRead));
         CSpcFileHeader h;
         ASSERT_EQ(h.Read(file, path), 0);
+        EXPECT_EQ(h.GetPointCount(), 2u);
+        EXPECT_DOUBLE_EQ(h.GetLastX(), 20.0);
         CSpcFile reader(&h);
         ASSERT_EQ(reader.ReadSubfile(file, path, 1), 0);
         EXPECT_DOUBLE_EQ((*reader.GetData())[1], c.expected);
