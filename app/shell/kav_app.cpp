@@ -10,10 +10,11 @@
 #include "platform/status_reporting.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <iostream>
 #include <unistd.h>
