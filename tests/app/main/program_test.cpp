@@ -24,13 +24,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-std::string Lines(const std::vector<std::string>& lines)
-{
-    std::string text;
-    for (const auto& line : lines) text += line + "\n";
-    return text;
-}
-
 // Keeps the current directory of the test process.
 struct CurrentDirectoryGuard {
     QString saved = QDir::currentPath();

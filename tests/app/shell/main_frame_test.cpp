@@ -237,7 +237,9 @@ TEST(MainFrame, ScheduledCommandIsPostedWhenDue)
         f.now += interval / 1000;
         f.TimerFires();
         QCoreApplication::processEvents();
-        if (interval != 5000) EXPECT_EQ(executed.count(), 0);
+        if (interval != 5000) {
+            EXPECT_EQ(executed.count(), 0);
+        }
     }
     EXPECT_EQ(frame.m_nScheduleTimer, 0);
     EXPECT_EQ(executed.count(), 1);
