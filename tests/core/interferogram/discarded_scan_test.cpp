@@ -1,0 +1,142 @@
+#include "core/util/file.h"
+#include "core/util/float_array.h"
+#include "core/util/system_utils.h"
+#include "platform/settings_store.h"
+#include "tests/core/interferogram/raw_scan_test_fixture.h"
+
+#include <ctime>
+#include <filesystem>
+
+namespace {
+
+CCalibrationBlock FarCalibration()
+{
+    CCalibrationBlock c;
+    c.zpdIndex = 2950;
+    c.centreBurstSign = 1;
+    c.valid = 1;
+    return c;
+}
+
+const char kShiftText[] = "Scan discarded, ZPD moved too far: Cal ZPD (2950) - New ZPD (3000) > 20";
+
+class DiscardedScans : public RawScanFixture {
+protected:
+    void SetUp() override
+    {
+        RawScanFixture::SetUp();
+        environment.saveDiscarded = true;
+        std::tm t{};
+        t.tm_year = 2026 - 1900;
+        t.tm_mon = 11;
+        t.tm_mday = 9;
+        t.tm_hour = 14;
+        t.tm_min = 30;
+        t.tm_sec = 11;
+        t.tm_isdst = -1;
+        environment.now = static_cast<int64_t>(std::mktime(&t));
+        ifg.GetScanHeader().SetZpdPosition(256);
+        ifg.PrepareForCollection();
+    }
+    void TearDown() override { SetDiskSpaceQuery({}); }
+
+    std::string Folder() const { return sandbox.Dir() + "/"; }
+    int Counter() const { return GetMachineProfileInt("FTIR_Data", "DiscardedScan", -1); }
+};
+
+}  // namespace
+
+// The scan file is a one-frame IDA file in volts whose header describes the raw scan; the
+// reason goes to the day's file; the counter names the next file.
+TEST_F(DiscardedScans, SavedAsAOneFrameDataFileWithItsReason)
+{
+    auto scan = Scan(3000, 30000, 0);
+    Add(scan, FarCalibration());
+    const std::string path = Folder() + "d00001.dat";
+    ASSERT_TRUE(std::filesystem::exists(path)) << sandbox.recorder.LastStatus();
+    EXPECT_EQ(Counter(), 1);
+    EXPECT_EQ(ReadTextFile(Folder() + "drsn1209.txt"),
+              std::string("Wed Dec  9 14:30:11 2026, file ") + path + ": " + kShiftText + "\r\n");
+
+    // The frame's own values are back in memory.
+    EXPECT_EQ(ifg.GetSourceParameters().GetPointCount(), 2048);
+    EXPECT_EQ(ifg.GetScanHeader().GetZpdPosition(), 256);
+
+    CInterferogram reader;
+    CFile file;
+    ASSERT_TRUE(file.Open(path, CFile::modeRead));
+    ASSERT_TRUE(reader.ReadSourceHeader(file, path));
+    EXPECT_EQ(reader.GetSourceParameters().GetPointCount(), 6144);
+    EXPECT_EQ(reader.GetSourceParameters().GetIntegerType(), 3);
+    EXPECT_EQ(reader.GetSourceParameters().GetStopScan(), 1);
+    const auto memo = reader.GetSourceParameters().GetMemoLine4Bytes();
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(memo.data()), 64), std::string(kShiftText).substr(0, 64));
+    ASSERT_TRUE(reader.ReadFrame(file, path, 1));
+    EXPECT_EQ(reader.GetScanHeader().GetScansDiscarded(), 1);
+    // The file's ZPD field is the raw scan's centre burst (UpdateZpdInformation on reading
+    // finds the same sample).
+    EXPECT_EQ(reader.GetScanHeader().GetZpdPosition(), 3000);
+    for (int i : {0, 2999, 3000, 6143}) EXPECT_FLOAT_EQ(reader.GetCollectionBuffer()[i], scan[i] * V()) << i;
+
+    // The next discarded scan takes the next number and appends its reason.
+    Add(scan, FarCalibration());
+    EXPECT_TRUE(std::filesystem::exists(Folder() + "d00002.dat"));
+    EXPECT_EQ(Counter(), 2);
+}
+
+TEST_F(DiscardedScans, CounterWrapsAfter65535)
+{
+    WriteMachineProfileInt("FTIR_Data", "DiscardedScan", 65535);
+    auto scan = Scan(3000);
+    Add(scan, FarCalibration());
+    EXPECT_TRUE(std::filesystem::exists(Folder() + "d00000.dat"));
+    EXPECT_EQ(Counter(), 0);
+}
+
+TEST_F(DiscardedScans, NothingWithoutDiskSpace)
+{
+    SetDiskSpaceQuery([](const std::string&, uint64_t& freeBytes, uint64_t& total) {
+        freeBytes = 999999;
+        total = 1u << 30;
+        return true;
+    });
+    auto scan = Scan(3000);
+    Add(scan, FarCalibration());
+    EXPECT_EQ(sandbox.recorder.LastStatus(), "Insufficient disk space to save discarded scan");
+    EXPECT_FALSE(std::filesystem::exists(Folder() + "d00001.dat"));
+    EXPECT_FALSE(std::filesystem::exists(Folder() + "drsn1209.txt"));
+    EXPECT_EQ(Counter(), -1);
+}
+
+// A save that fails leaves the counter where it was: the next save uses the same number.
+TEST_F(DiscardedScans, CounterAdvancesOnlyWhenSaved)
+{
+    environment.folder = sandbox.Dir() + "/missing/";
+    auto scan = Scan(3000);
+    Add(scan, FarCalibration());
+    EXPECT_EQ(sandbox.recorder.LastStatus(), "Error opening reason file");
+    EXPECT_EQ(Counter(), -1);
+
+    environment.folder = Folder();
+    std::filesystem::create_directory(Folder() + "d00001.dat.tmp");  // the file cannot be created
+    Add(scan, FarCalibration());
+    EXPECT_EQ(sandbox.recorder.LastStatus().rfind("Error opening discarded scan file " + Folder() + "d00001.dat\n\n I/O error: ", 0), 0u)
+        << sandbox.recorder.LastStatus();
+    EXPECT_EQ(Counter(), -1);
+    EXPECT_EQ(ifg.GetScanHeader().GetZpdPosition(), 256) << "restored after a failed save too";
+    std::filesystem::remove(Folder() + "d00001.dat.tmp");
+
+    Add(scan, FarCalibration());
+    EXPECT_TRUE(std::filesystem::exists(Folder() + "d00001.dat"));
+    EXPECT_EQ(Counter(), 1);
+}
+
+TEST_F(DiscardedScans, BeamBlockedScansAreSavedToo)
+{
+    auto scan = Scan(3000, 1500);
+    Add(scan);
+    EXPECT_TRUE(std::filesystem::exists(Folder() + "d00001.dat"));
+    environment.saveDiscarded = false;
+    Add(scan);
+    EXPECT_FALSE(std::filesystem::exists(Folder() + "d00002.dat"));
+}
