@@ -5,8 +5,8 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$here/build}
 "$here/scripts/install-deps.sh"
 BUILD_DIR=$build "$here/scripts/build.sh"
-if [ -x "$build/app/sorvane" ]; then
-  exec "$build/app/sorvane" "$@"
+if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  echo "No display: the station runs without a visible window (QT_QPA_PLATFORM=offscreen)." >&2
+  export QT_QPA_PLATFORM=offscreen
 fi
-echo "The station program is not built yet in this version; the libraries and tests are." >&2
-exit 1
+exec "$build/app/main/sorvane" "$@"
