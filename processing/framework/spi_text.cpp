@@ -1,0 +1,90 @@
+#include "processing/framework/spi_text.h"
+
+#include "platform/status_reporting.h"
+
+#include <cerrno>
+
+namespace {
+const char kOpenError[] = "Error occurred opening file ";
+
+} // namespace
+
+bool ReadSpiLine(std::istream& in, std::string& line, std::size_t limit)
+{
+    line.clear();
+    if (!in.good()) return false;
+    std::istream::sentry guard(in, true);
+    if (!guard) return false;
+    std::streambuf* buffer = in.rdbuf();
+    bool any = false;
+    for (;;) {
+        const int c = buffer->sbumpc();
+        if (c == std::char_traits<char>::eof()) {
+            in.setstate(std::ios::eofbit);
+            if (!any) in.setstate(std::ios::failbit);
+            break;
+        }
+        any = true;
+        if (c == '\n') break;
+        line.push_back(static_cast<char>(c));
+        // One more character than the limit is allowed for a carriage return before the feed.
+        if (line.size() > limit + 1 || (line.size() == limit + 1 && line.back() != '\r')) {
+            in.setstate(std::ios::failbit);
+            line.clear();
+            return false;
+        }
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.size() > limit) {
+        in.setstate(std::ios::failbit);
+        line.clear();
+        return false;
+    }
+    return any;
+}
+
+bool SkipSpiLine(std::istream& in)
+{
+    std::string rest;
+    return ReadSpiLine(in, rest);
+}
+
+bool FindSpiSection(std::istream& in, const std::string& sectionName)
+{
+    std::string line;
+    while (ReadSpiLine(in, line))
+        if (line == sectionName) return true;
+    return false;
+}
+
+bool SpiStreamFailed(const std::istream& in)
+{
+    return in.bad() || (in.fail() && !in.eof());
+}
+
+bool OpenSpiFileForReading(const std::string& path, std::ifstream& in)
+{
+    errno = 0;
+    in.open(path, std::ios::in | std::ios::binary);
+    if (in.is_open()) return true;
+    ShowFileIoErrorText(kOpenError, path, FileExceptionCauseFromErrno(errno != 0 ? errno : ENOENT));
+    return false;
+}
+
+bool OpenSpiFileForAppending(const std::string& path, std::ofstream& out)
+{
+    errno = 0;
+    out.open(path, std::ios::out | std::ios::app | std::ios::binary);
+    if (out.is_open()) return true;
+    ShowFileIoErrorText(kOpenError, path, FileExceptionCauseFromErrno(errno != 0 ? errno : EACCES));
+    return false;
+}
+
+bool OpenSpiFileForWriting(const std::string& path, std::ofstream& out)
+{
+    errno = 0;
+    out.open(path, std::ios::out | std::ios::trunc | std::ios::binary);
+    if (out.is_open()) return true;
+    ShowFileIoErrorText(kOpenError, path, FileExceptionCauseFromErrno(errno != 0 ? errno : EACCES));
+    return false;
+}

@@ -1,0 +1,31 @@
+#pragma once
+// Reading and writing the text of setup (.spi) files: lines of at most 1023 characters ended by
+// a line feed (a carriage return before it is dropped), sections found by their whole name
+// line, and the opening of the file with the file-error box on failure. Every reader here
+// stops at an over-long line by failing the stream, so no loop over lines can run forever.
+
+#include <cstddef>
+#include <fstream>
+#include <istream>
+#include <string>
+
+constexpr std::size_t kSpiLineLimit = 1023;
+
+// Reads the next line without its line end. False at the end of the stream, or when the line
+// holds more than limit characters: the stream is then marked failed, so every later read
+// fails as well.
+bool ReadSpiLine(std::istream& in, std::string& line, std::size_t limit = kSpiLineLimit);
+// Drops the rest of the current line.
+bool SkipSpiLine(std::istream& in);
+// Reads lines from the current position until one is exactly the name (whole line, same
+// case). False when the stream ends or fails first.
+bool FindSpiSection(std::istream& in, const std::string& sectionName);
+// True when the stream failed other than by reaching its end.
+bool SpiStreamFailed(const std::istream& in);
+
+// Open the file (reading: it must exist; appending: created when missing; writing: created or
+// emptied). On failure the file-error box shows "Error occurred opening file " with the path
+// and the cause, and the result is false.
+bool OpenSpiFileForReading(const std::string& path, std::ifstream& in);
+bool OpenSpiFileForAppending(const std::string& path, std::ofstream& out);
+bool OpenSpiFileForWriting(const std::string& path, std::ofstream& out);

@@ -1,0 +1,56 @@
+#include "processing/framework/unavailable_algorithm.h"
+
+#include "platform/user_interaction.h"
+#include "processing/framework/spi_text.h"
+
+CUnavailableAlgorithm::CUnavailableAlgorithm(std::string name, std::string sectionName)
+    : m_name(std::move(name)), m_sectionName(std::move(sectionName))
+{
+}
+
+std::unique_ptr<CAlgorithm> CUnavailableAlgorithm::Clone() const
+{
+    return std::make_unique<CUnavailableAlgorithm>(*this);
+}
+
+bool CUnavailableAlgorithm::StoreResults(CResults&)
+{
+    return true;
+}
+
+void CUnavailableAlgorithm::SetSelected(bool)
+{
+    CAlgorithm::SetSelected(false);
+}
+
+bool CUnavailableAlgorithm::WriteParameters(const std::string&)
+{
+    return false;
+}
+
+bool CUnavailableAlgorithm::Setup(CSpectrum*, bool)
+{
+    ShowMessage("The " + m_name + " algorithm is not available in this version of the program.");
+    return false;
+}
+
+bool CUnavailableAlgorithm::Validate(CSpectrum*, const CFrequencyRange*)
+{
+    SetValid(false);
+    return false;
+}
+
+bool CUnavailableAlgorithm::ReadParameters(const std::string& spiPath, const CSpiDataSourceDescription*)
+{
+    Deselect();
+    std::ifstream in;
+    if (!OpenSpiFileForReading(spiPath, in)) return false;
+    const bool found = FindSpiSection(in, m_sectionName);
+    const bool failed = SpiStreamFailed(in);
+    if (found) {
+        ShowMessage("File " + spiPath + " contains " + m_name +
+                    " algorithm parameters, but this algorithm is not available in this version of the program.");
+        return false;
+    }
+    return !failed;
+}
