@@ -1,0 +1,147 @@
+#pragma once
+// CDataToSave: which of the six data kinds a document writes to disk, and where. One entry per
+// kind (interferogram, background single beam, signal single beam, absorbance, transmittance,
+// results) with its name, flags, file path and extension, then the save policy, the optional
+// wavenumber range to which saved spectra are cut, and the kind whose file is the document's
+// processing source.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class CResults;
+class CSpectrum;
+
+enum EDataKindToSave : int {
+    kSaveInterferogram = 0,
+    kSaveBackgroundSingleBeam = 1,
+    kSaveSignalSingleBeam = 2,
+    kSaveAbsorbance = 3,
+    kSaveTransmittance = 4,
+    kSaveResults = 5,
+};
+constexpr int kDataKindsToSave = 6;
+
+// Save policies: frames above the warning alarm, above the trigger alarm, none; 0 and values
+// above 3 save every frame.
+constexpr int kSavePolicyWarningAlarms = 1;
+constexpr int kSavePolicyTriggerAlarms = 2;
+constexpr int kSavePolicyNone = 3;
+constexpr int kSavePolicyAll = 4;
+
+struct CDataToSaveEntry {
+    std::string kindName;
+    bool available = false;     // the document can produce the kind
+    bool selected = false;      // the user chose to save it
+    bool spectrumKind = false;  // kinds 1 to 4
+    std::string filePath;
+    std::string extension;      // without the dot
+    CSpectrum* spectrum = nullptr; // written for this kind; not owned; none for the results
+    bool create = false;        // open the file as a new, empty file
+    bool header = false;        // open it as an existing file and write its data-file header
+    int reservedInt = 0;
+    uint8_t reservedByte = 0;
+};
+
+// What a save-as file dialog is asked (the options are the classic ones, below); the chosen
+// path and its extension come back, false on Cancel.
+struct CSaveFilePrompt {
+    static constexpr unsigned kOverwritePrompt = 0x0002;
+    static constexpr unsigned kHideReadOnly = 0x0004;
+    static constexpr unsigned kExtensionDifferent = 0x0400;
+    static constexpr unsigned kPathMustExist = 0x0800;
+
+    std::string title;
+    std::string defaultExtension;
+    std::string filter;
+    std::string initialName;
+    unsigned flags = 0;
+};
+using SaveFilePromptFunction =
+    std::function<bool(const CSaveFilePrompt& prompt, std::string& chosenPath, std::string& chosenExtension)>;
+// The application installs its persistent file dialog here; with none, every prompt is
+// cancelled.
+void SetSaveFilePrompt(SaveFilePromptFunction prompt);
+
+class CAutomaticFileNameScheduler;
+
+class CDataToSave {
+public:
+    CDataToSave();
+    CDataToSave(const CDataToSave&) = default;
+    CDataToSave& operator=(const CDataToSave&) = default;
+
+    // --- entries (an index outside 0 to 5 gives empty texts and changes nothing) ------------
+    std::string GetKindName(int kind) const;
+    std::string GetFilePath(int kind) const;
+    std::string GetExtension(int kind) const;
+    void SetFilePath(int kind, const std::string& path);
+    bool IsAvailable(int kind) const;
+    void SetAvailable(int kind, bool available);
+    bool IsSelected(int kind) const;
+    void SetSelected(int kind, bool selected);
+    bool IsSpectrumKind(int kind) const;
+    void SetSpectrumKind(int kind, bool flag);
+    CSpectrum* GetSpectrum(int kind) const;
+    void SetSpectrum(int kind, CSpectrum* spectrum);
+    bool GetCreateFlag(int kind) const;
+    void SetCreateFlag(int kind, bool flag);
+    bool GetHeaderFlag(int kind) const;
+    void SetHeaderFlag(int kind, bool flag);
+    const CDataToSaveEntry& GetEntry(int kind) const { return m_entries.at(kind); }
+
+    // --- trailer -----------------------------------------------------------------------------
+    int GetSavePolicy() const { return m_savePolicy; }
+    void SetSavePolicy(int policy) { m_savePolicy = policy; }
+    bool GetTruncate() const { return m_truncate; }
+    void SetTruncate(bool on) { m_truncate = on; }
+    float GetTruncateStart() const { return m_truncateStart; }
+    float GetTruncateEnd() const { return m_truncateEnd; }
+    void SetTruncateRange(float start, float end) { m_truncateStart = start; m_truncateEnd = end; }
+    int GetSourceKind() const { return m_sourceKind; }
+    void SetSourceKind(int kind) { m_sourceKind = kind; }
+
+    // --- decisions ---------------------------------------------------------------------------
+    // Available and selected, and the policy is not 3.
+    bool IsKindSaved(int kind) const;
+    // Available and selected, then by the policy with the frame's alarm level.
+    bool ShouldSaveFrame(int kind, const CResults& results) const;
+    bool ShouldSaveFrameAtAlarmLevel(int kind, int alarmLevel) const;
+    bool IsAnyKindSaved() const;
+    // The kind is saved or is the source kind, has a path, and that path equals the given one
+    // without regard to letter case.
+    bool IsPathUsedBy(const std::string& path, int kind) const;
+
+    // --- checks (each returns its finding and leaves the table unchanged) --------------------
+    // True when some saved kind has no path ("No file path specified for %s data.").
+    bool CheckFilePathsSpecified(bool showMessages) const;
+    // True when two kinds share a path.
+    bool CheckFilePathsDistinct(bool showMessages) const;
+    // True when some kind uses the path ("The %s path is the same as ...").
+    bool CheckPathAgainstKinds(const std::string& path, bool showMessages, const std::string& label) const;
+
+    // --- filling -----------------------------------------------------------------------------
+    // Takes the source file's data kind from the file; false when it cannot be read.
+    bool SetProcessingSourceFile(const std::string& path);
+    // "kind,path,kind,path," (macro form).
+    void ParseKindList(const std::string& text);
+    // Asks for the path of each saved kind that has none; false when the user cancels.
+    bool AskForMissingFilePaths();
+    // Default names for every saved kind from the scheduler's letter and folder; false when
+    // there is no scheduler or it is not enabled.
+    bool ApplyAutomaticFileNames(const CAutomaticFileNameScheduler* scheduler);
+    // Opens the output files of the spectrum kinds (Algorithms of the data-to-save table).
+    bool OpenSpectrumOutputFiles(CSpectrum* source, CSpectrum* interferogram, CSpectrum* backgroundSingleBeam,
+                                 CSpectrum* signalSingleBeam, CSpectrum* absorbance, CSpectrum* transmittance);
+
+private:
+    bool IsValidKind(int kind) const { return kind >= 0 && kind < kDataKindsToSave; }
+
+    std::array<CDataToSaveEntry, kDataKindsToSave> m_entries;
+    int m_savePolicy = kSavePolicyAll;
+    bool m_truncate = false;
+    float m_truncateStart = 0.0f;
+    float m_truncateEnd = 0.0f;
+    int m_sourceKind = 0;
+};

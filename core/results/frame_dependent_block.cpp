@@ -1,0 +1,13 @@
+#include "core/results/frame_dependent_block.h"
+
+#include "core/util/kav_file.h"
+
+bool CFrameDependentParametersBlock::Write(CKavFile& file) const
+{
+    return m_record.Write(file);
+}
+
+bool CFrameDependentParametersBlock::Read(CKavFile& file)
+{
+    return m_record.Read(file);
+}

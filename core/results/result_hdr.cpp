@@ -1,0 +1,295 @@
+#include "core/results/result_hdr.h"
+
+#include "core/results/data_to_save_sub_header.h"
+#include "core/results/processing_source_sub_header.h"
+#include "core/results/results_append.h"
+#include "core/spectra/byte_order.h"
+#include "core/util/kav_file.h"
+#include "core/util/system_utils.h"
+#include "platform/status_reporting.h"
+#include "platform/user_interaction.h"
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+using namespace byte_order;
+
+namespace {
+// "KAV Results" padded with blanks to 31 characters.
+const char kMagic[] = "KAV Results                    ";
+static_assert(sizeof kMagic == 32);
+constexpr int kVersionTextSize = 16;
+constexpr int kProductVersionIndex = 7;
+
+bool Refuse(const std::string& text)
+{
+    ShowMessage(text);
+    return false;
+}
+} // namespace
+
+bool ContainsTerminator(const uint8_t* field, size_t n)
+{
+    return std::memchr(field, 0, n) != nullptr;
+}
+
+CResultHdr::CResultHdr()
+{
+    // The processing-source parameters look up the first frame time of results files through
+    // this library; installed once the first header exists.
+    static const bool readerInstalled = [] {
+        SetResultsFirstFrameTimeReader(ReadResultsFirstFrameTime);
+        return true;
+    }();
+    (void)readerInstalled;
+    std::memcpy(m_block.data() + kMagic, ::kMagic, sizeof ::kMagic);
+    SetVersion(kMajorVersion, kMinorVersion);
+    ResetCreationTime();
+    SetVersionText(GetVersionInfoString(kProductVersionIndex));
+    for (int k = 0; k < kResultsSubHeaderCount; ++k)
+        m_subHeaders[k] = CreateResultsSubHeader(static_cast<EResultsSubHeader>(k));
+    // The two sub-headers the header itself fills are always there.
+    auto& source = m_subHeaders[static_cast<size_t>(EResultsSubHeader::ProcessingSource)];
+    if (!dynamic_cast<CProcessingSourceResultsFileHeader*>(source.get()))
+        source = std::make_unique<CProcessingSourceResultsFileHeader>();
+    auto& dataToSave = m_subHeaders[static_cast<size_t>(EResultsSubHeader::DataToSave)];
+    if (!dynamic_cast<CDataToSaveResultsFileHeader*>(dataToSave.get())) dataToSave = CDataToSaveResultsFileHeader::Create();
+    m_constructed = true;
+}
+
+CResultHdr::CResultHdr(const CResultHdr& other)
+    : m_block(other.m_block), m_constructed(other.m_constructed), m_sizeOnFile(other.m_sizeOnFile)
+{
+    for (int k = 0; k < kResultsSubHeaderCount; ++k)
+        if (other.m_subHeaders[k]) m_subHeaders[k] = other.m_subHeaders[k]->Clone();
+}
+
+CResultHdr& CResultHdr::operator=(const CResultHdr& other)
+{
+    if (this == &other) return *this;
+    CResultHdr copy(other);
+    m_block = copy.m_block;
+    m_subHeaders = std::move(copy.m_subHeaders);
+    m_constructed = copy.m_constructed;
+    m_sizeOnFile = copy.m_sizeOnFile;
+    return *this;
+}
+
+CResultHdr::~CResultHdr() = default;
+
+int CResultHdr::GetSize() const
+{
+    int size = kBlockSize;
+    for (int k = 0; k < kResultsSubHeaderCount; ++k) {
+        const auto kind = static_cast<EResultsSubHeader>(k);
+        if (IsSubHeaderFlagged(kind) && m_subHeaders[k]) size += m_subHeaders[k]->GetSize();
+    }
+    return size;
+}
+
+bool CResultHdr::Write(CKavFile& file) const
+{
+    try {
+        file.Write(m_block.data(), kBlockSize);
+        for (int k = 0; k < kResultsSubHeaderCount; ++k) {
+            const auto kind = static_cast<EResultsSubHeader>(k);
+            if (!IsSubHeaderFlagged(kind)) continue;
+            const CResultsFileSubHeader* sub = m_subHeaders[k].get();
+            if (!sub) {
+                ShowStatusMessage(std::string("Error writing results header, ") + GetSubHeaderDescription(kind) +
+                                      " are flagged but not known to this program.",
+                                  true);
+                return false;
+            }
+            const uint64_t before = file.GetPosition();
+            if (!sub->Write(file)) return false;
+            const uint64_t written = file.GetPosition() - before;
+            if (written != static_cast<uint64_t>(sub->GetSize())) {
+                ShowStatusMessage(std::string("Error writing results header, ") + GetSubHeaderDescription(kind) +
+                                      " took " + std::to_string(written) + " bytes instead of " +
+                                      std::to_string(sub->GetSize()) + ".",
+                                  true);
+                return false;
+            }
+        }
+    } catch (const CFileException& e) {
+        ShowStatusMessage("Error writing results header, " + GetFileExceptionText(e.m_cause), true);
+        return false;
+    }
+    m_sizeOnFile = GetSize();
+    return true;
+}
+
+bool CResultHdr::Read(CKavFile& file)
+{
+    try {
+        if (file.Read(m_block.data(), kBlockSize) != static_cast<unsigned>(kBlockSize))
+            return Refuse("Error reading results header.\nAn incorrect number of bytes were read.");
+    } catch (const CFileException& e) {
+        return Refuse("Error reading results header, " + GetFileExceptionText(e.m_cause));
+    }
+
+    if (GetText(m_block.data() + kMagic, 32) != ::kMagic) return Refuse("The requested file is not a results file.");
+
+    if (!ContainsTerminator(m_block.data() + kBackgroundPath, kPathSize))
+        return Refuse("The background file name in the result file header is not valid.");
+    if (!ContainsTerminator(m_block.data() + kSourcePath, kPathSize))
+        return Refuse("The signal interferogram file name in the results file header is not valid.");
+    if (!ContainsTerminator(m_block.data() + kSetupPath, kPathSize))
+        return Refuse("The algorithm parameters file name in the results file header is not valid.");
+
+    const int major = GetMajorVersion();
+    const int minor = GetMinorVersion();
+    if (major != kMajorVersion || minor < kOldestMinorVersion || minor > kMinorVersion) {
+        char text[256];
+        std::snprintf(text, sizeof text,
+                      "Results file version %d.%d is not supported. This version of Sorvane supports results file "
+                      "versions %d.%d through %d.%d.",
+                      major, minor, kMajorVersion, kOldestMinorVersion, kMajorVersion, kMinorVersion);
+        return Refuse(std::string(text) + "\n\nThis results file was created by Sorvane version " +
+                      GetCreatorVersion() + ".");
+    }
+
+    try {
+        for (int k = 0; k < kResultsSubHeaderCount; ++k) {
+            const auto kind = static_cast<EResultsSubHeader>(k);
+            if (!IsSubHeaderFlagged(kind)) continue;
+            CResultsFileSubHeader* sub = m_subHeaders[k].get();
+            if (!sub)
+                return Refuse(std::string("Error reading results header.\nThe file holds ") +
+                              GetSubHeaderDescription(kind) + ", which this version of Sorvane cannot read.");
+            const uint64_t before = file.GetPosition();
+            if (!sub->Read(file)) return false;
+            const uint64_t read = file.GetPosition() - before;
+            if (read != static_cast<uint64_t>(sub->GetSize()))
+                return Refuse(std::string("Error reading results header.\nThe header's ") +
+                              GetSubHeaderDescription(kind) + " take " + std::to_string(read) +
+                              " bytes on file, but their size is " + std::to_string(sub->GetSize()) +
+                              " bytes. The results file is damaged.");
+        }
+    } catch (const CFileException& e) {
+        return Refuse("Error reading results header, " + GetFileExceptionText(e.m_cause));
+    }
+    m_sizeOnFile = GetSize();
+    return true;
+}
+
+std::string CResultHdr::GetCreatorVersion() const
+{
+    const std::string text = GetText(m_block.data() + kVersionText, kVersionTextSize);
+    return text.empty() ? "1.2.9 or earlier" : text;
+}
+
+// --- block fields ------------------------------------------------------------------------------
+
+uint16_t CResultHdr::GetMajorVersion() const { return GetLE<uint16_t>(m_block.data() + kMajor); }
+uint16_t CResultHdr::GetMinorVersion() const { return GetLE<uint16_t>(m_block.data() + kMinor); }
+
+void CResultHdr::SetVersion(uint16_t major, uint16_t minor)
+{
+    PutLE(m_block.data() + kMajor, major);
+    PutLE(m_block.data() + kMinor, minor);
+}
+
+bool CResultHdr::IsVersionAtLeast(uint16_t major, uint16_t minor) const
+{
+    return GetMajorVersion() > major || (GetMajorVersion() == major && GetMinorVersion() >= minor);
+}
+
+bool CResultHdr::HasRecordSizeField() const
+{
+    return IsVersionAtLeast(1, 9);
+}
+
+int32_t CResultHdr::GetRecordCount() const { return GetLE<int32_t>(m_block.data() + kRecordCount); }
+void CResultHdr::SetRecordCount(int32_t count) { PutLE(m_block.data() + kRecordCount, count); }
+int32_t CResultHdr::GetRecordSize() const { return GetLE<int32_t>(m_block.data() + kRecordSize); }
+void CResultHdr::SetRecordSize(int32_t size) { PutLE(m_block.data() + kRecordSize, size); }
+
+std::string CResultHdr::GetBackgroundFileName() const { return GetText(m_block.data() + kBackgroundPath, kPathSize); }
+void CResultHdr::SetBackgroundFileName(const std::string& p) { PutText(m_block.data() + kBackgroundPath, kPathSize, p, kPathSize - 1); }
+std::string CResultHdr::GetSourceFileName() const { return GetText(m_block.data() + kSourcePath, kPathSize); }
+void CResultHdr::SetSourceFileName(const std::string& p) { PutText(m_block.data() + kSourcePath, kPathSize, p, kPathSize - 1); }
+std::string CResultHdr::GetChemicalSetupFileName() const { return GetText(m_block.data() + kSetupPath, kPathSize); }
+void CResultHdr::SetChemicalSetupFileName(const std::string& p) { PutText(m_block.data() + kSetupPath, kPathSize, p, kPathSize - 1); }
+
+uint16_t CResultHdr::GetGeneralParameter() const { return GetLE<uint16_t>(m_block.data() + kGeneralParameter); }
+void CResultHdr::SetGeneralParameter(uint16_t v) { PutLE(m_block.data() + kGeneralParameter, v); }
+double CResultHdr::GetProcessingResolution() const { return GetLE<double>(m_block.data() + kResolution); }
+void CResultHdr::SetProcessingResolution(double r) { PutLE(m_block.data() + kResolution, r); }
+uint16_t CResultHdr::GetNeuralNetworkResultCount() const { return GetLE<uint16_t>(m_block.data() + kNeuralNetworkResultCount); }
+void CResultHdr::SetNeuralNetworkResultCount(uint16_t n) { PutLE(m_block.data() + kNeuralNetworkResultCount, n); }
+uint16_t CResultHdr::GetNeuralNetworkRegionCount() const { return GetLE<uint16_t>(m_block.data() + kNeuralNetworkRegionCount); }
+void CResultHdr::SetNeuralNetworkRegionCount(uint16_t m) { PutLE(m_block.data() + kNeuralNetworkRegionCount, m); }
+uint32_t CResultHdr::GetCreationTime() const { return GetLE<uint32_t>(m_block.data() + kCreationTime); }
+void CResultHdr::SetCreationTime(uint32_t t) { PutLE(m_block.data() + kCreationTime, t); }
+void CResultHdr::ResetCreationTime() { SetCreationTime(static_cast<uint32_t>(std::time(nullptr))); }
+std::string CResultHdr::GetVersionText() const { return GetText(m_block.data() + kVersionText, kVersionTextSize); }
+void CResultHdr::SetVersionText(const std::string& t) { PutText(m_block.data() + kVersionText, kVersionTextSize, t, kVersionTextSize - 1); }
+
+// --- sub-headers -------------------------------------------------------------------------------
+
+uint16_t CResultHdr::GetSubHeaderFlag(EResultsSubHeader kind) const
+{
+    return GetLE<uint16_t>(m_block.data() + GetSubHeaderFlagOffset(kind));
+}
+
+void CResultHdr::SetSubHeaderFlag(EResultsSubHeader kind, uint16_t flag)
+{
+    PutLE(m_block.data() + GetSubHeaderFlagOffset(kind), flag);
+}
+
+CResultsFileSubHeader* CResultHdr::GetSubHeader(EResultsSubHeader kind)
+{
+    return m_subHeaders.at(static_cast<size_t>(kind)).get();
+}
+
+const CResultsFileSubHeader* CResultHdr::GetSubHeader(EResultsSubHeader kind) const
+{
+    return m_subHeaders.at(static_cast<size_t>(kind)).get();
+}
+
+void CResultHdr::SetSubHeader(EResultsSubHeader kind, std::unique_ptr<CResultsFileSubHeader> subHeader, uint16_t flag)
+{
+    m_subHeaders.at(static_cast<size_t>(kind)) = std::move(subHeader);
+    SetSubHeaderFlag(kind, flag);
+}
+
+CProcessingSourceParameters& CResultHdr::GetProcessingSourceParameters()
+{
+    return GetSubHeaderAs<CProcessingSourceResultsFileHeader>(EResultsSubHeader::ProcessingSource)->GetParameters();
+}
+
+const CProcessingSourceParameters& CResultHdr::GetProcessingSourceParameters() const
+{
+    return GetSubHeaderAs<CProcessingSourceResultsFileHeader>(EResultsSubHeader::ProcessingSource)->GetParameters();
+}
+
+void CResultHdr::SetProcessingSourceParameters(const CProcessingSourceParameters& parameters)
+{
+    GetProcessingSourceParameters() = parameters;
+    SetSubHeaderFlag(EResultsSubHeader::ProcessingSource, 1);
+}
+
+CDataToSaveResultsFileHeader& CResultHdr::GetDataToSaveHeader()
+{
+    return *GetSubHeaderAs<CDataToSaveResultsFileHeader>(EResultsSubHeader::DataToSave);
+}
+
+const CDataToSaveResultsFileHeader& CResultHdr::GetDataToSaveHeader() const
+{
+    return *GetSubHeaderAs<CDataToSaveResultsFileHeader>(EResultsSubHeader::DataToSave);
+}
+
+const IClsChemicalRoles* CResultHdr::GetClsChemicalRoles() const
+{
+    if (!IsSubHeaderFlagged(EResultsSubHeader::Cls)) return nullptr;
+    return dynamic_cast<const IClsChemicalRoles*>(GetSubHeader(EResultsSubHeader::Cls));
+}
+
+const IFilteredChemicals* CResultHdr::GetFilteredChemicals() const
+{
+    if (!IsSubHeaderFlagged(EResultsSubHeader::AdaptiveBackgroundFiltering)) return nullptr;
+    return dynamic_cast<const IFilteredChemicals*>(GetSubHeader(EResultsSubHeader::AdaptiveBackgroundFiltering));
+}

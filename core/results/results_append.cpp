@@ -1,0 +1,69 @@
+#include "core/results/results_append.h"
+
+#include "core/results/result_hdr.h"
+#include "core/results/results.h"
+#include "core/spectra/byte_order.h"
+#include "core/spectra/processing_source_parameters.h"
+#include "core/util/kav_file.h"
+#include "platform/status_reporting.h"
+
+#include <cstdio>
+
+bool AppendResultsRecord(CKavFile& file, CResultHdr& header, CResults& results, const CProcessingSourceParameters* source)
+{
+    const int headerSize = header.GetSize();
+    if (header.GetSizeOnFile() != 0 && header.GetSizeOnFile() != headerSize) {
+        char text[200];
+        std::snprintf(text, sizeof text,
+                      "Error writing results, the results header would change from %d to %d bytes and move the "
+                      "records behind it.",
+                      header.GetSizeOnFile(), headerSize);
+        ShowStatusMessage(text, true);
+        return false;
+    }
+    const int recordSize = results.GetFileRecordSize();
+    try {
+        const uint64_t length = file.GetLength();
+        if (length < static_cast<uint64_t>(headerSize) || recordSize <= 0) {
+            ShowStatusMessage("Error writing results, the results file " + file.GetFileName() +
+                                  " does not begin with its header.",
+                              true);
+            return false;
+        }
+        const uint64_t whole = (length - headerSize) / recordSize;
+        const uint64_t end = headerSize + whole * recordSize;
+        if (end != length) {
+            file.SetLength(end);
+            ShowStatusMessage("The incomplete last record of results file " + file.GetFileName() + " was removed.",
+                              true);
+        }
+        file.Seek(static_cast<int64_t>(end), CFile::begin);
+        if (!results.WriteRecord(file)) return false;
+        header.SetRecordCount(static_cast<int32_t>(whole + 1));
+        if (source) header.SetProcessingSourceParameters(*source);
+        file.SeekToBegin();
+        if (!header.Write(file)) return false;
+        file.Flush();
+        return true;
+    } catch (const CFileException& e) {
+        ShowStatusMessage("Error writing results, " + GetFileExceptionText(e.m_cause), true);
+        return false;
+    }
+}
+
+bool ReadResultsFirstFrameTime(const std::string& path, int64_t& frameTime)
+{
+    CKavFile file;
+    if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary)) return false;
+    CResultHdr header;
+    if (!header.Read(file)) return false;
+    try {
+        uint8_t framePart[CResults::kFramePartSize];
+        file.Seek(header.GetSize(), CFile::begin);
+        if (file.Read(framePart, sizeof framePart) != sizeof framePart) return false;
+        frameTime = byte_order::GetLE<uint32_t>(framePart + CResults::kFrameTime);
+        return true;
+    } catch (const CFileException&) {
+        return false;
+    }
+}
