@@ -202,7 +202,7 @@ int64_t CResults::SizeOf(const Shape& s) const
 {
     const int64_t cls = ClsRegionBlockSize(static_cast<int>(s.clsChemicals), static_cast<int>(s.clsRegions));
     if (cls < 0) return -1;
-    int64_t size = kFramePartSize + CArbitratedResult::kSize * s.arbitrated + cls + CClsResult::kSize * s.clsAverages +
+    int64_t size = kFramePartSize + CArbitratedResult::kSize * s.arbitrated + cls + CClsResultRecord::kSize * s.clsAverages +
                    s.neuralNetworkResults * CNeuralNetworkResult::GetRecordSize(static_cast<int>(s.neuralNetworkRegions));
     for (int k = 0; k < kResultsRecordBlockCount; ++k) {
         const CResultsRecordBlock* block = GetBlock(static_cast<EResultsRecordBlock>(k));
@@ -573,16 +573,16 @@ bool CResults::ReadBody(CKavFile& file, int64_t limit)
 
 // --- filling -------------------------------------------------------------------------------------
 
-void CResults::SetClsResults(const std::vector<CClsResult>* averages, const CClsRegionTable* regions)
+void CResults::SetClsResults(const std::vector<CClsResultRecord>* averages, const CClsRegionTable* regions)
 {
     if (!averages || !regions) return;
     size_t slot = 0;
-    for (const CClsResult& average : *averages) {
-        if (average.status == CClsResult::kStatusComputed) {
+    for (const CClsResultRecord& average : *averages) {
+        if (average.GetStatus() == CClsResultRecord::kStatusComputed) {
             if (slot < m_clsAverages.size()) m_clsAverages[slot] = average;
             ++slot;
-        } else if (average.status == CClsResult::kStatusStoreAsZero) {
-            if (slot < m_clsAverages.size()) m_clsAverages[slot] = CClsResult(0.0, 0.0, 0.0, 1, 1, 1, 0);
+        } else if (average.GetStatus() == CClsResultRecord::kStatusStoreAsZero) {
+            if (slot < m_clsAverages.size()) m_clsAverages[slot] = CClsResultRecord(0.0, 0.0, 0.0, 1, 1, 1, 0);
             ++slot;
         }
     }
@@ -591,7 +591,7 @@ void CResults::SetClsResults(const std::vector<CClsResult>* averages, const CCls
             m_clsRegions[j][r] = (*regions)[j][r];
 }
 
-void CResults::SetClsResultsFiltered(const std::vector<CClsResult>* averages, const CClsRegionTable* regions)
+void CResults::SetClsResultsFiltered(const std::vector<CClsResultRecord>* averages, const CClsRegionTable* regions)
 {
     if (!averages || !regions || !m_header) return;
     const IClsChemicalRoles* roles = m_header->GetClsChemicalRoles();
@@ -603,13 +603,13 @@ void CResults::SetClsResultsFiltered(const std::vector<CClsResult>* averages, co
     };
     size_t slot = 0;
     for (size_t j = 0; j < averages->size(); ++j) {
-        const CClsResult& average = (*averages)[j];
+        const CClsResultRecord& average = (*averages)[j];
         const bool listed = isFiltered(j);
-        if (average.status == CClsResult::kStatusComputed) {
+        if (average.GetStatus() == CClsResultRecord::kStatusComputed) {
             if (!listed && slot < m_clsAverages.size()) m_clsAverages[slot] = average;
             ++slot;
-        } else if (average.status == CClsResult::kStatusStoreAsZero && !listed) {
-            if (slot < m_clsAverages.size()) m_clsAverages[slot] = CClsResult(0.0, 0.0, -1.0, 1, 1, 1, 0);
+        } else if (average.GetStatus() == CClsResultRecord::kStatusStoreAsZero && !listed) {
+            if (slot < m_clsAverages.size()) m_clsAverages[slot] = CClsResultRecord(0.0, 0.0, -1.0, 1, 1, 1, 0);
             ++slot;
         }
     }
@@ -631,13 +631,13 @@ void CResults::InitializeArbitratedResults()
         CArbitratedResult& result = m_arbitrated[i];
         result.SetName(roles->GetChemicalName(c));
         if (i < static_cast<int>(m_clsAverages.size())) {
-            const CClsResult& average = m_clsAverages[i];
-            result.concentration = average.concentration;
-            result.uncertainty = average.uncertainty;
-            result.detectionLimitTerm = average.detectionLimitTerm;
-            result.belowDetectionLimit = average.belowDetectionLimit;
-            result.invalid = average.invalid;
-            result.saturated = average.saturated;
+            const CClsResultRecord& average = m_clsAverages[i];
+            result.concentration = average.GetConcentration();
+            result.uncertainty = average.GetUncertainty();
+            result.detectionLimitTerm = average.GetDetectionLimitTerm();
+            result.belowDetectionLimit = average.GetBelowDetectionLimit();
+            result.invalid = average.GetInvalid();
+            result.saturated = average.GetSaturated();
         }
         ++i;
     }

@@ -9,7 +9,7 @@
 // the file, so that seeking by a fixed stride stays right for the whole file.
 
 #include "core/results/arbitrated_result.h"
-#include "core/results/cls_result.h"
+#include "core/results/cls_result_record.h"
 #include "core/results/neural_network_result.h"
 #include "core/results/results_file_parts.h"
 
@@ -76,9 +76,9 @@ public:
     void InitializeArbitratedResults();
     // The CLS averages (in the chemical order of the CLS input) packed by their status words,
     // and the region results. Nothing happens when either is missing.
-    void SetClsResults(const std::vector<CClsResult>* averages, const CClsRegionTable* regionResults);
+    void SetClsResults(const std::vector<CClsResultRecord>* averages, const CClsRegionTable* regionResults);
     // The same, leaving out the chemicals adaptive background filtering lists.
-    void SetClsResultsFiltered(const std::vector<CClsResult>* averages, const CClsRegionTable* regionResults);
+    void SetClsResultsFiltered(const std::vector<CClsResultRecord>* averages, const CClsRegionTable* regionResults);
     // One result per output entry, each with the header's region count of region results.
     // Before the file's record size is fixed the entries set the header's counts; afterwards
     // the counts stay those of the file, and entries or weight files beyond them are left out
@@ -112,8 +112,8 @@ public:
     const std::vector<CArbitratedResult>& GetArbitratedResults() const { return m_arbitrated; }
     CClsRegionTable& GetClsRegionResults() { return m_clsRegions; }
     const CClsRegionTable& GetClsRegionResults() const { return m_clsRegions; }
-    std::vector<CClsResult>& GetClsAverages() { return m_clsAverages; }
-    const std::vector<CClsResult>& GetClsAverages() const { return m_clsAverages; }
+    std::vector<CClsResultRecord>& GetClsAverages() { return m_clsAverages; }
+    const std::vector<CClsResultRecord>& GetClsAverages() const { return m_clsAverages; }
     std::vector<std::unique_ptr<CNeuralNetworkResult>>& GetNeuralNetworkResults() { return m_neuralNetwork; }
     const std::vector<std::unique_ptr<CNeuralNetworkResult>>& GetNeuralNetworkResults() const { return m_neuralNetwork; }
     bool IsAllocationOk() const { return m_allocationOk; }
@@ -149,7 +149,7 @@ private:
     int m_clsRegionCount = 0;
     std::vector<CArbitratedResult> m_arbitrated;
     CClsRegionTable m_clsRegions;
-    std::vector<CClsResult> m_clsAverages;
+    std::vector<CClsResultRecord> m_clsAverages;
     std::vector<std::unique_ptr<CNeuralNetworkResult>> m_neuralNetwork;
     bool m_allocationOk = true;
     int m_probeArbitratedCount = 0;

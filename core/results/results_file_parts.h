@@ -8,7 +8,7 @@
 // A file that carries a kind for which nothing is registered cannot be sized, so the header
 // reader refuses it with a message that names the kind.
 
-#include "core/results/cls_result.h"
+#include "core/results/cls_result_record.h"
 
 #include <functional>
 #include <memory>
