@@ -1,0 +1,42 @@
+#include "data/demo-library/reference_file_writer.h"
+
+#include "core/spectra/absorbance.h"
+#include "core/spectra/data_kind.h"
+#include "core/util/double_vector.h"
+#include "core/util/file.h"
+
+#include <cstdio>
+
+bool WriteReferenceAbsorbanceFile(const std::string& path, const CReferenceFileInfo& info,
+                                  const std::vector<double>& values)
+{
+    if (values.empty()) return false;
+    CAbsorbance spectrum;
+    CProcessingSourceParameters& p = spectrum.GetSourceParameters();
+    p.SetFrequencyAxis(info.resolution, static_cast<int>(values.size()), info.first, kKindAbsorbance);
+    p.SetDataKind(kKindAbsorbance);
+    p.SetStopScan(1);
+    p.SetFilePath(path);
+    p.SetMemoLine1(info.memo);
+    if (!spectrum.AllocateData(static_cast<int>(values.size()))) return false;
+    CDoubleVector& data = *spectrum.GetData();
+    for (size_t i = 0; i < values.size(); ++i) data[static_cast<uint32_t>(i)] = values[i];
+    spectrum.SetComputed(1);
+    spectrum.SetValid(1);
+    spectrum.GetScanHeader().SetScanNumber(1);
+
+    CFile file;
+    if (!file.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary)) return false;
+    bool ok = false;
+    try {
+        ok = spectrum.WriteSourceHeader(file, path) && spectrum.WriteFrame(file, path);
+        if (ok) file.Close();
+    } catch (const CFileException&) {
+        ok = false;
+    }
+    if (!ok) {
+        file.Abort();
+        std::remove(path.c_str());
+    }
+    return ok;
+}

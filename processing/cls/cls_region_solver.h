@@ -1,0 +1,128 @@
+#pragma once
+// CClsRegionSolver: the weighted least-squares fit of one spectral region of an absorbance:
+// a polynomial baseline of degree P plus the reference absorbances of the K chemicals that
+// take part in the region. What depends only on the setup, the region and the processing
+// source (the design matrix read from the reference files) is built once; each spectrum then
+// costs one weighted normal matrix and its inversion.
+//
+// Status codes: 0 usable, 1 the region cannot be solved (for this spectrum or this setup),
+// 2 fatal (the message was shown; the run must stop).
+
+#include "core/util/square_matrix.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class CClsSetupTerms;
+class CProcessingSourceParameters;
+
+struct CClsReferenceEntry {
+    int chemicalIndex = -1;
+    bool analyte = false;
+};
+
+class CClsRegionSolver {
+public:
+    enum Status { kUsable = 0, kNotSolvable = 1, kFatal = 2 };
+
+    // Finds the region on the source's axis and sizes the fit; leaves the status set (messages
+    // for a region whose start is above its end or that leaves the source's range).
+    CClsRegionSolver(const CProcessingSourceParameters& source, const CClsSetupTerms& setup, int region, int degree);
+    ~CClsRegionSolver();
+    CClsRegionSolver(const CClsRegionSolver&) = delete;
+    CClsRegionSolver& operator=(const CClsRegionSolver&) = delete;
+
+    // Baseline columns, then one column per reference read from its file (frame 1).
+    int BuildDesignMatrix(const CClsSetupTerms& setup, int region, double resolution);
+    // For a cached solver before the next spectrum.
+    void Reset();
+    // y_i = data[start index + i]; 1 when the spectrum holds fewer points than the region needs.
+    int LoadAbsorbance(const double* data, size_t count);
+    // w_i = 10^(-2 (y_i - min y)).
+    void ComputeWeights();
+    int ComputeInverseNormalMatrix();
+    int SolveCoefficients();
+    int ComputeResidualVariance();
+    void ComputeStandardDeviations();
+    // Unweighted X'X, for the check of a setup.
+    int BuildNormalMatrix();
+    CSquareMatrix* GetNormalMatrix() { return m_normal.get(); }
+
+    int GetStatus() const { return m_status; }
+    float GetRegionStart() const { return m_start; }
+    float GetRegionEnd() const { return m_end; }
+    int GetStartIndex() const { return m_startIndex; }
+    int GetEndIndex() const { return m_endIndex; }
+    int GetPointCount() const { return m_n; }
+    int GetDegree() const { return m_degree; }
+    int GetReferenceCount() const { return m_k; }
+    int GetColumnCount() const { return m_degree + 1 + m_k; }
+    const CClsReferenceEntry& GetReference(int j) const { return m_references[j]; }
+    float GetReferenceScale(int j) const { return m_scales[j]; }
+    double GetConcentration(int j) const { return m_concentrations[j]; }
+    // Standard deviation of concentration j (scaled by its reference's CPL).
+    double GetConcentrationStandardDeviation(int j) const { return m_sd[m_degree + 1 + j]; }
+    const std::vector<double>& GetCoefficients() const { return m_b; }
+    const std::vector<double>& GetStandardDeviations() const { return m_sd; }
+    const std::vector<double>& GetWeights() const { return m_w; }
+    const std::vector<double>& GetAbsorbance() const { return m_y; }
+    double GetResidualVariance() const { return m_variance; }
+    bool GetReferenceKindError() const { return m_referenceKindError; }
+    int GetUncoveredChemical() const { return m_uncoveredChemical; }
+    // True once BuildDesignMatrix has filled every reference column.
+    bool IsDesignMatrixComplete() const { return m_designComplete; }
+    // The design matrix, row i for point i: columns 0..P the baseline, P + 1 + j reference j.
+    double DesignValue(int i, int column) const { return m_x[static_cast<size_t>(i) * GetColumnCount() + column]; }
+    // Sets reference column j from N values on the region's points (references that do not
+    // come from files).
+    void SetReferenceColumn(int j, const double* values);
+
+private:
+    int Fail(int status) { m_status = status; return status; }
+    double& X(int i, int column) { return m_x[static_cast<size_t>(i) * GetColumnCount() + column]; }
+    int ReadReferenceColumn(const CClsSetupTerms& setup, int j, int chemical, double resolution);
+    void FillBaselineColumns();
+
+    float m_start = 0.0f;
+    float m_end = 0.0f;
+    int m_startIndex = -1;
+    int m_endIndex = -1;
+    int m_n = 0;
+    int m_degree = 1;
+    int m_k = 0;
+    std::vector<CClsReferenceEntry> m_references;
+    std::vector<float> m_scales;
+    std::vector<double> m_x;
+    std::vector<double> m_y;
+    std::vector<double> m_w;
+    std::unique_ptr<CSquareMatrix> m_inverse;
+    std::unique_ptr<CSquareMatrix> m_normal;
+    std::vector<double> m_b;
+    std::vector<double> m_concentrations;
+    std::vector<double> m_sd;
+    double m_variance = 0.0;
+    int m_status = kUsable;
+    bool m_referenceKindError = false;
+    int m_uncoveredChemical = -1;
+    bool m_designComplete = false;
+};
+
+// The solvers of a run by region index; owns them.
+class CClsRegionCollection {
+public:
+    CClsRegionCollection() = default;
+    CClsRegionCollection(const CClsRegionCollection&) = delete;
+    CClsRegionCollection& operator=(const CClsRegionCollection&) = delete;
+
+    // Null past the end or for an empty entry.
+    CClsRegionSolver* GetSolver(int region) const;
+    // Stores the solver at its index (the array grows); returns it.
+    CClsRegionSolver* SetSolver(int region, std::unique_ptr<CClsRegionSolver> solver);
+    // Deletes the solver at that index (a solver that must not be reused).
+    void RemoveSolver(int region);
+    int GetSize() const { return static_cast<int>(m_solvers.size()); }
+
+private:
+    std::vector<std::unique_ptr<CClsRegionSolver>> m_solvers;
+};
