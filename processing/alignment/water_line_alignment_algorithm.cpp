@@ -1,0 +1,49 @@
+#include "processing/alignment/water_line_alignment_algorithm.h"
+
+#include "processing/framework/spi_text.h"
+
+std::unique_ptr<CAlgorithm> CWaterLineAlignmentAlgorithm::Clone() const
+{
+    return std::make_unique<CWaterLineAlignmentAlgorithm>(*this);
+}
+
+bool CWaterLineAlignmentAlgorithm::StoreResults(CResults&)
+{
+    // The frame record's water-line alignment entry is filled once the results record takes
+    // algorithm blocks; until then there is nothing to copy into.
+    return true;
+}
+
+bool CWaterLineAlignmentAlgorithm::WriteParameters(const std::string& spiPath)
+{
+    std::ofstream out;
+    if (!OpenSpiFileForAppending(spiPath, out)) return false;
+    out << '\n' << m_sectionName << '\n' << (IsSelected() ? 1 : 0) << '\n' << '\n';
+    out.flush();
+    out.close();
+    return !out.bad() && !(out.fail() && !out.eof());
+}
+
+bool CWaterLineAlignmentAlgorithm::ReadParameters(const std::string& spiPath, const CSpiDataSourceDescription*)
+{
+    std::ifstream in;
+    if (!OpenSpiFileForReading(spiPath, in)) {
+        SetSelected(false);
+        return false;
+    }
+    int selected = 1;
+    if (FindSpiSection(in, m_sectionName)) {
+        std::string line;
+        // The number on the line after the section name; a missing number leaves 1.
+        if (ReadSpiLine(in, line)) {
+            try {
+                std::size_t used = 0;
+                selected = std::stoi(line, &used);
+            } catch (const std::exception&) {
+                selected = 1;
+            }
+        }
+    }
+    SetSelected(selected != 0);
+    return !SpiStreamFailed(in);
+}

@@ -1,0 +1,40 @@
+#pragma once
+// CWaterLineAlignmentAlgorithm: algorithm 0 of every set. Its section is written to every setup
+// file, selected or not, and holds its selected flag; a file without the section selects it.
+
+#include "processing/alignment/water_line_alignment_parameters.h"
+#include "processing/alignment/water_line_alignment_records.h"
+#include "processing/framework/algorithm.h"
+
+#include <string>
+
+class CWaterLineAlignmentAlgorithm : public CAlgorithm {
+public:
+    static constexpr char kSectionName[] = "[WATER_LINE_ALIGNMENT_PARAMETERS]";
+
+    CWaterLineAlignmentAlgorithm() = default;
+
+    std::string GetName() const override { return "Water Line Alignment"; }
+    std::unique_ptr<CAlgorithm> Clone() const override;
+    bool StoreResults(CResults& record) override;
+    bool AlwaysWriteParameters() const override { return true; }
+    // Appends an empty line, the section name, the selected flag (0 or 1) and an empty line.
+    bool WriteParameters(const std::string& spiPath) override;
+    // Selected by the number after the section name; selected when the section or the number
+    // is missing.
+    bool ReadParameters(const std::string& spiPath, const CSpiDataSourceDescription* description) override;
+    bool Setup(CSpectrum* source, bool selecting) override { return PlainSetup(selecting); }
+    // Always valid (the flag is left as it is).
+    bool Validate(CSpectrum* source, const CFrequencyRange* range) override { return true; }
+
+    const std::string& GetSectionName() const { return m_sectionName; }
+    CWaterLineAlignmentAlgorithmParameters& GetParameters() { return m_parameters; }
+    const CWaterLineAlignmentAlgorithmParameters& GetParameters() const { return m_parameters; }
+    CWaterLineAlignmentOutput& GetOutput() { return m_output; }
+    const CWaterLineAlignmentOutput& GetOutput() const { return m_output; }
+
+private:
+    std::string m_sectionName = kSectionName;
+    CWaterLineAlignmentAlgorithmParameters m_parameters;
+    CWaterLineAlignmentOutput m_output;
+};

@@ -1,0 +1,107 @@
+#include "processing/alignment/water_line_alignment_records.h"
+
+#include "core/spectra/byte_order.h"
+#include "core/util/kav_file.h"
+#include "platform/status_reporting.h"
+
+namespace {
+// Reads exactly size bytes; a short read is reported like the end of the file.
+void ReadExactly(CKavFile& file, uint8_t* buffer, unsigned size)
+{
+    if (file.Read(buffer, size) != size) throw CFileException(kFileEndOfFile, 0, file.GetFilePath());
+}
+
+void Report(const char* text, const CFileException& error)
+{
+    ShowStatusMessage(text + GetFileExceptionText(error.m_cause), true);
+}
+} // namespace
+
+std::vector<uint8_t> CWaterLineAlignmentResults::Encode() const
+{
+    std::vector<uint8_t> bytes(kSize, 0);
+    byte_order::PutLE<int16_t>(bytes.data(), output.aligned ? 1 : 0);
+    return bytes;
+}
+
+bool CWaterLineAlignmentResults::Decode(const uint8_t* bytes, std::size_t size)
+{
+    if (size < static_cast<std::size_t>(kSize)) return false;
+    output.aligned = byte_order::GetLE<int16_t>(bytes) != 0;
+    return true;
+}
+
+bool CWaterLineAlignmentResults::Write(CKavFile& file) const
+{
+    try {
+        const std::vector<uint8_t> bytes = Encode();
+        file.Write(bytes.data(), static_cast<unsigned>(bytes.size()));
+        return true;
+    } catch (const CFileException& error) {
+        Report("Error writing water line alignment results, ", error);
+        return false;
+    }
+}
+
+bool CWaterLineAlignmentResults::Read(CKavFile& file)
+{
+    try {
+        uint8_t bytes[kSize];
+        ReadExactly(file, bytes, kSize);
+        return Decode(bytes, kSize);
+    } catch (const CFileException& error) {
+        Report("Error reading water line alignment results, ", error);
+        return false;
+    }
+}
+
+int CWaterLineAlignmentResultsFileHeader::GetSize() const
+{
+    return kHeadSize + kEntrySize * parameters.GetPositionCount();
+}
+
+std::vector<uint8_t> CWaterLineAlignmentResultsFileHeader::Encode() const
+{
+    std::vector<uint8_t> bytes(static_cast<std::size_t>(GetSize()), 0);
+    byte_order::PutLE<int16_t>(bytes.data(), static_cast<int16_t>(parameters.GetPositionCount()));
+    for (int k = 0; k < parameters.GetPositionCount(); ++k)
+        byte_order::PutLE<double>(bytes.data() + kHeadSize + kEntrySize * k,
+                                  parameters.GetPositions()[static_cast<std::size_t>(k)]);
+    return bytes;
+}
+
+bool CWaterLineAlignmentResultsFileHeader::Write(CKavFile& file) const
+{
+    try {
+        const std::vector<uint8_t> bytes = Encode();
+        file.Write(bytes.data(), static_cast<unsigned>(bytes.size()));
+        return true;
+    } catch (const CFileException& error) {
+        Report("Error writing the water line alignment results file header, ", error);
+        return false;
+    }
+}
+
+bool CWaterLineAlignmentResultsFileHeader::Read(CKavFile& file)
+{
+    try {
+        uint8_t head[kHeadSize];
+        ReadExactly(file, head, kHeadSize);
+        const int count = byte_order::GetLE<int16_t>(head);
+        if (count < 0) {
+            ShowStatusMessage("Error reading the water line alignment results file header, the number of water line "
+                              "positions is negative.",
+                              true);
+            return false;
+        }
+        for (int k = 0; k < count; ++k) {
+            uint8_t entry[kEntrySize];
+            ReadExactly(file, entry, kEntrySize);
+            parameters.SetPosition(k, byte_order::GetLE<double>(entry));
+        }
+        return true;
+    } catch (const CFileException& error) {
+        Report("Error reading the water line alignment results file header, ", error);
+        return false;
+    }
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The chemical definitions sub-header of results files (little-endian): a 64-byte head with the
+// record count as int16 and zeros, then one 128-byte record per definition in insertion order:
+// name char[32] and CAS number char[32] (zero-filled), molecular mass, warning and trigger
+// levels (floats at 64, 68, 72), M and N (int16 at 76, 78), the analyte flag (byte at 80), the
+// TO-16 detection limit (float at 81, unaligned) and 43 zero bytes.
+
+#include "processing/chemicals/chemical_definitions.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class CKavFile;
+
+class CChemicalDefinitionsResultsFileHeader {
+public:
+    static constexpr int kHeadSize = 64;
+    static constexpr int kRecordSize = 128;
+    static constexpr int kTextFieldSize = 32;
+
+    // 64 + 128 x the number of definitions.
+    int GetSize() const;
+    // Failures (file exceptions, short reads, a negative count) are shown as status messages
+    // with the log flag; false. A table left partly read keeps what was added.
+    bool Write(CKavFile& file) const;
+    bool Read(CKavFile& file);
+
+    std::vector<uint8_t> Encode() const;
+    static std::vector<uint8_t> EncodeRecord(const CChemicalDefinition& definition);
+    static CChemicalDefinition DecodeRecord(const uint8_t* record);
+
+    CChemicalDefinitions definitions;
+};

@@ -1,0 +1,68 @@
+#include "processing/statistics/results_statistics_algorithm.h"
+
+#include "core/spectra/spectrum.h"
+#include "core/util/double_vector.h"
+
+#include <algorithm>
+#include <cmath>
+
+std::unique_ptr<CAlgorithm> CResultsStatisticsAlgorithm::Clone() const
+{
+    return std::make_unique<CResultsStatisticsAlgorithm>(*this);
+}
+
+bool CResultsStatisticsAlgorithm::StoreResults(CResults&)
+{
+    // The frame record's results statistics entry is filled once the results record takes
+    // algorithm blocks.
+    return true;
+}
+
+int CResultsStatisticsAlgorithm::RunResultsProcessing(CSpectrum*, CFloatArray*, CSpectrum*, CSpectrum*, CSpectrum*,
+                                                      CSpectrum*, CResults* results, CCallback*)
+{
+    m_output = CResultsStatisticsOutput();
+    if (results == nullptr) return kRunDataError;
+    // The frame's chemical results are taken from the record once it carries them.
+    return kRunNotRun;
+}
+
+int CResultsStatisticsAlgorithm::ProcessFrame(const std::vector<CStatisticsChemicalResult>& chemicals,
+                                              const CSpectrum* absorbance)
+{
+    m_output = CResultsStatisticsOutput();
+    if (absorbance != nullptr && absorbance->GetPointCount() > 0 && absorbance->IsConstant()) {
+        // A flat absorbance at a non-zero value is not a measurement; all zeros is.
+        const CDoubleVector* data = absorbance->GetData();
+        if (data != nullptr && (*data)[0] != 0.0) return kRunDataError;
+    }
+
+    double sum = 0.0;
+    int count = 0;
+    bool strong = false;
+    for (const CStatisticsChemicalResult& chemical : chemicals) {
+        if (!std::isfinite(chemical.uncertainty)) continue;
+        sum += chemical.uncertainty;
+        ++count;
+        if (!chemical.belowDetectionLimit && chemical.uncertainty > 0.0 &&
+            chemical.concentration / chemical.uncertainty > kStrongDetectionRatio)
+            strong = true;
+    }
+    if (count == 0) return kRunSuccess;
+    const double mean = sum / count;
+    if (!(mean > 0.0)) return kRunSuccess;
+
+    const bool anomaly = m_exponentialMode && !strong && mean > kAnomalyFactor * m_averageUncertainty;
+    if (m_exponentialMode) {
+        m_averageUncertainty = (std::min(mean, 5.0 * m_averageUncertainty) + 7.0 * m_averageUncertainty) * 0.125;
+    } else {
+        ++m_sampleCount;
+        m_averageUncertainty = ((m_sampleCount - 1) * m_averageUncertainty + mean) / m_sampleCount;
+        if (m_sampleCount >= kPlainMeanFrames) m_exponentialMode = true;
+    }
+    m_output.computed = true;
+    m_output.frameMeanUncertainty = static_cast<float>(mean);
+    m_output.averageUncertainty = static_cast<float>(m_averageUncertainty);
+    m_output.anomaly = anomaly;
+    return kRunSuccess;
+}
