@@ -119,19 +119,21 @@ TEST_F(MacroExecution, OutOfRangeArgumentsEndTheMacroBeforeTheProcedure)
     }
 }
 
+TEST_F(MacroExecution, SixteenBitCountOutOfRangeInTheCorpusIsRefusedWhenRun)
+{
+    const std::string path = SourceDir() + "/tests/data/macro/broken-range16.mac";
+    EXPECT_EQ(interpreter.CheckFile(path), kParseEndOfFile);
+    ASSERT_TRUE(interpreter.Open(path));
+    EXPECT_EQ(ExecuteMacro(interpreter, procedures), EMacroRunResult::Ended);
+    EXPECT_TRUE(procedures.calls.empty());
+    EXPECT_EQ(sandbox.recorder.BoxTexts(), std::vector<std::string>{path + ", line 2: Number 70000 is out of range."});
+}
+
 TEST_F(MacroExecution, EveryProcedureReachesTheApplication)
 {
-    const std::string macro =
-        "ArrangeAllDocumentsWindows(); ArrangeDocumentWindows(); AssignDcsChannel(1, 2, \"Hardware Status\");\n"
-        "CloseWindow(\"Spectrum\"); ConvertResultsToDelimitedAsciiText(\"a.rlt\", \"a.txt\");\n"
-        "ConvertResultsToDelimitedAsciiTextAtFrameRate(5); ConvertToSpcWhenFilesComplete(9);\n"
-        "NewCollectAndProcess(DataToSave(5, \"r.rlt\"), 0); NewCollectWithoutProcessing(\"i.dat\", 0);\n"
-        "NewProcessDataFromFile(\"s.dat\", \"5,r.rlt,\", 0); NextDefaultFileNumber(); Open(\"\");\n"
-        "OpenWindow(\"x\"); RunAlignment(); RunNeaNoiseTest(); SetFileChangeSynchronizationTime(\"7:5\");\n"
-        "SetupAlgorithms(0, \"\", \"\"); SetupConcentrationAveraging(1, 1, 1, \"a.avg\", 1, 1, 0, 47);\n"
-        "SetupFtir(1, 2, 3, 4, 5, 6, 7, 8, 9, \"memo\", 10);\n"
-        "SetupSite(\"r\", \"l\", \"c\", \"s\", \"co\", 29.92, 1, 2, 3, 4, 5, \"op\", 6);\n"
-        "Start(); TruncateSavedData(1, 2); Close(); Delay(0,0,0); DelayUntil(0,0,0); Stop(); Wait(); ResetMacro();\n";
+    const std::string macro = ReadTextFile(SourceDir() + "/tests/data/macro/procedures.mac");
+    ASSERT_FALSE(macro.empty());
+    EXPECT_EQ(interpreter.CheckText("procedures.mac", macro), kParseEndOfFile);
     int rounds = 0;
     EMacroRunResult result = Run(macro);
     while (result == EMacroRunResult::Waiting && procedures.calls.back() != "ResetMacro" && ++rounds < 10)
@@ -141,7 +143,11 @@ TEST_F(MacroExecution, EveryProcedureReachesTheApplication)
     EXPECT_EQ(procedures.calls.size(), 28u);
     std::set<std::string> distinct(procedures.calls.begin(), procedures.calls.end());
     EXPECT_EQ(distinct.size(), 28u);
-    EXPECT_EQ(procedures.collectAndProcess.dataToSaveList, "5,r.rlt,");
+    EXPECT_EQ(procedures.collectAndProcess.dataToSaveList, "0,/ifg/run.dat,5,/rlt/run.rlt,");
+    EXPECT_EQ(procedures.collectAndProcess.naming.interval, 100);
+    EXPECT_EQ(procedures.collectAndProcess.naming.dataFolder, "/data");
+    EXPECT_EQ(procedures.averaging.intervals[2].endIndex, 47);
+    EXPECT_EQ(procedures.site.elevation, -2.25f);
 }
 
 TEST(MacroResume, CompleteResumesOnlyAnOpenMacroStartedAfterTheLastUserStop)
