@@ -1,0 +1,99 @@
+#include "processing/cls/cls_algorithm.h"
+
+#include "core/spectra/spectrum.h"
+#include "core/util/frequency_range.h"
+#include "platform/user_interaction.h"
+#include "processing/framework/spi_data_source_description.h"
+#include "processing/framework/spi_text.h"
+
+CCLSAlgorithm::CCLSAlgorithm(int polynomialDegree) : m_polynomialDegree(polynomialDegree) {}
+
+CCLSAlgorithm::CCLSAlgorithm(const CCLSAlgorithm& other)
+    : CAlgorithm(other),
+      m_setup(other.m_setup ? std::make_unique<CClsInput>(*other.m_setup) : nullptr),
+      m_polynomialDegree(other.m_polynomialDegree)
+{
+}
+
+std::unique_ptr<CAlgorithm> CCLSAlgorithm::Clone() const
+{
+    return std::make_unique<CCLSAlgorithm>(*this);
+}
+
+bool CCLSAlgorithm::StoreResults(CResults&)
+{
+    // No output yet: nothing has been quantified.
+    return true;
+}
+
+float CCLSAlgorithm::GetConcentrationDeterminationWeight() const
+{
+    return m_setup ? 4.0f * static_cast<float>(m_setup->GetRegionCount()) : 256.0f;
+}
+
+bool CCLSAlgorithm::WriteParameters(const std::string& spiPath)
+{
+    if (!m_setup) return false;
+    std::ofstream out;
+    if (!OpenSpiFileForAppending(spiPath, out)) return false;
+    out << kSectionName << '\n' << '\n';
+    const bool written = m_setup->Write(out);
+    out.close();
+    return written && !out.fail();
+}
+
+bool CCLSAlgorithm::ReadParameters(const std::string& spiPath, const CSpiDataSourceDescription* description)
+{
+    std::ifstream in;
+    if (!OpenSpiFileForReading(spiPath, in)) {
+        Deselect();
+        return false;
+    }
+    if (!FindSpiSection(in, kSectionName)) {
+        // A missing section keeps the setup the algorithm had.
+        Deselect();
+        return !SpiStreamFailed(in);
+    }
+    auto setup = std::make_unique<CClsInput>();
+    const CSpiDataSourceDescription version = description ? *description : CSpiDataSourceDescription();
+    if (!setup->Read(in, version)) {
+        ShowMessage("The stream contains invalid CLS algorithm parameters.");
+        m_setup.reset();
+        Deselect();
+        // The section is there but cannot be used: the read of the file has failed.
+        return false;
+    }
+    m_setup = std::move(setup);
+    SetSelected(true);
+    return !SpiStreamFailed(in);
+}
+
+bool CCLSAlgorithm::Setup(CSpectrum* source, bool selecting)
+{
+    if (selecting && IsValid()) {
+        SetSelected(true);
+        return false;
+    }
+    auto edited = m_setup ? std::make_unique<CClsInput>(*m_setup) : std::make_unique<CClsInput>();
+    if (!edited->EditSetup(source ? &source->GetSourceParameters() : nullptr)) return false;
+    m_setup = std::move(edited);
+    SetSelected(true);
+    return true;
+}
+
+bool CCLSAlgorithm::Validate(CSpectrum*, const CFrequencyRange* range)
+{
+    SetValid(false);
+    if (!m_setup) {
+        ShowMessage("No chemical setup for concentration in CLS Setup.");
+        return false;
+    }
+    if (!m_setup->LoadReferenceFiles(true)) return false;
+    if (range) m_setup->CheckFrequencyRange(range->GetStart(), range->GetEnd(), true);
+    if (m_setup->GetQuantifiedCount() == 0) {
+        ShowMessage("No chemical setup for concentration in CLS Setup.");
+        return false;
+    }
+    SetValid(true);
+    return true;
+}

@@ -1,0 +1,140 @@
+// The setup (.spi) file of a CSignalProcessingInformation: the version banner, the general
+// parameters, then the section of every algorithm that is selected or always writes one.
+
+#include "processing/spi/signal_processing_information.h"
+
+#include "platform/atomic_file.h"
+#include "platform/status_reporting.h"
+#include "platform/user_interaction.h"
+#include "processing/framework/spi_text.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+namespace {
+const char kBanner[] = "Script(Version_";
+const char kGeneralSection[] = "[GENERAL_PARAMETERS]";
+constexpr int kWrittenMajor = 2;
+constexpr int kWrittenMinor = 1;
+
+// The leading integer of a text (after blanks); 0 when it does not start with one.
+int LeadingInteger(const std::string& text)
+{
+    return static_cast<int>(std::strtol(text.c_str(), nullptr, 10));
+}
+
+// The next integer of the stream and the rest of its line; false (value unchanged) when the
+// stream holds no number there.
+bool ReadIntegerLine(std::istream& in, int& value)
+{
+    int read = 0;
+    in >> read;
+    if (in.fail()) return false;
+    value = read;
+    SkipSpiLine(in);
+    return true;
+}
+} // namespace
+
+bool CSignalProcessingInformation::WriteToFile(const std::string& path)
+{
+    // The algorithms append their sections one by one; they write into a file beside the
+    // target, which replaces the target only when every section was written.
+    const std::string temporary = path + ".writing";
+    {
+        std::ofstream out;
+        errno = 0;
+        out.open(temporary, std::ios::out | std::ios::trunc | std::ios::binary);
+        if (!out.is_open()) {
+            ShowFileIoErrorText("Error occurred opening file ", path,
+                                FileExceptionCauseFromErrno(errno != 0 ? errno : EACCES));
+            return false;
+        }
+        out << kBanner << kWrittenMajor << '.' << kWrittenMinor << ")\n\n"
+            << kGeneralSection << '\n'
+            << m_phaseCorrectionMethod << '\n'
+            << m_resolutionIndex << '\n';
+        out.close();
+        if (out.fail()) {
+            std::remove(temporary.c_str());
+            ShowFileIoErrorText("Error occurred writing file ", path, kFileHardIO);
+            return false;
+        }
+    }
+    const bool written = WriteAlgorithmSections(temporary);
+    if (!written) {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    std::ifstream in(temporary, std::ios::in | std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    in.close();
+    std::remove(temporary.c_str());
+    if (!WriteFileAtomically(path, content.str())) {
+        ShowFileIoErrorText("Error occurred writing file ", path, FileExceptionCauseFromErrno(errno));
+        return false;
+    }
+    return true;
+}
+
+bool CSignalProcessingInformation::WriteAlgorithmSections(const std::string& path)
+{
+    bool result = true;
+    for (auto& algorithm : m_algorithms) {
+        if (!algorithm) continue;
+        if (algorithm->IsSelected() || algorithm->AlwaysWriteParameters())
+            result = algorithm->WriteParameters(path) && result;
+    }
+    return result;
+}
+
+bool CSignalProcessingInformation::ReadFromFile(const std::string& path)
+{
+    {
+        std::ifstream in;
+        if (!OpenSpiFileForReading(path, in)) return false;
+
+        std::string line;
+        bool found = false;
+        while (ReadSpiLine(in, line))
+            if (line.find(kBanner) != std::string::npos) {
+                found = true;
+                break;
+            }
+        if (!found) {
+            ShowMessage(std::string("The SPI file version banner \"") + kBanner + "\"... was not found in file " + path);
+            return false;
+        }
+
+        const std::string version = line.substr(line.find(kBanner) + sizeof kBanner - 1);
+        const std::size_t dot = version.find('.');
+        const std::size_t close = dot == std::string::npos ? std::string::npos : version.find(')', dot + 1);
+        if (dot == std::string::npos || close == std::string::npos) {
+            ShowMessage("Version number not found in SPI file version banner \"" + line + "\" in file " + path);
+            return false;
+        }
+        m_description.SetVersion(LeadingInteger(version.substr(0, dot)),
+                                  LeadingInteger(version.substr(dot + 1, close - dot - 1)));
+
+        if (FindSpiSection(in, kGeneralSection)) {
+            // Values that are not numbers, or out of their range, leave the previous ones.
+            int method = m_phaseCorrectionMethod;
+            if (ReadIntegerLine(in, method) && method >= kPhaseMertz && method <= kPhaseFormanTwoPasses)
+                m_phaseCorrectionMethod = method;
+            int resolution = m_resolutionIndex;
+            if (ReadIntegerLine(in, resolution) && resolution >= 0 && resolution <= kMaxResolutionIndex)
+                m_resolutionIndex = resolution;
+        }
+    }
+
+    bool result = true;
+    for (auto& algorithm : m_algorithms) {
+        if (!algorithm) continue;
+        algorithm->SetValid(false);
+        result = algorithm->ReadParameters(path, &m_description) && result;
+    }
+    return result;
+}

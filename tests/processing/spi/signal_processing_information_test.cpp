@@ -1,0 +1,118 @@
+// The set of eight algorithms: what a new set holds, copies, and validation order.
+
+#include "processing/alignment/water_line_alignment_algorithm.h"
+#include "processing/cls/cls_algorithm.h"
+#include "processing/spi/signal_processing_information.h"
+#include "processing/statistics/results_statistics_algorithm.h"
+
+#include "core/spectra/spectrum.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+// An algorithm that counts its validations and answers as told.
+class CCountingAlgorithm : public CResultsStatisticsAlgorithm {
+public:
+    CCountingAlgorithm(bool answer, int* calls) : m_answer(answer), m_calls(calls) {}
+    bool Validate(CSpectrum*, const CFrequencyRange*) override
+    {
+        ++*m_calls;
+        SetValid(m_answer);
+        return m_answer;
+    }
+    std::unique_ptr<CAlgorithm> Clone() const override { return std::make_unique<CCountingAlgorithm>(*this); }
+
+private:
+    bool m_answer;
+    int* m_calls;
+};
+} // namespace
+
+TEST(SignalProcessingInformation, NewSetSelectsOnlyWaterLineAlignment)
+{
+    CSignalProcessingInformation set;
+    ASSERT_EQ(set.GetAlgorithmCount(), 8);
+    const char* names[] = {"Water Line Alignment", "CLS", "Advanced Signal Processing", "Spectral Library Search",
+                           "NEA Noise", "Emission Rate", "Adaptive Background Filtering", "Results Statistics"};
+    for (int i = 0; i < 8; ++i) {
+        const CAlgorithm* algorithm = set.GetAlgorithm(i);
+        ASSERT_NE(algorithm, nullptr);
+        EXPECT_EQ(algorithm->GetName(), names[i]);
+        EXPECT_EQ(algorithm->IsSelected(), i == kWaterLineAlignmentIndex) << i;
+        EXPECT_FALSE(algorithm->IsValid()) << i;
+        EXPECT_EQ(algorithm->GetRelatedAlgorithm(), set.GetAlgorithm(kClsIndex)) << i;
+        EXPECT_EQ(algorithm->IsHidden(), i == kResultsStatisticsIndex) << i;
+    }
+    EXPECT_EQ(set.GetAlgorithm(8), nullptr);
+    EXPECT_EQ(set.GetDescription().GetMajorVersion(), 2);
+    EXPECT_EQ(set.GetDescription().GetMinorVersion(), 1);
+    EXPECT_EQ(set.GetPhaseCorrectionMethod(), 1);
+    EXPECT_EQ(set.GetResolutionIndex(), 0);
+    EXPECT_EQ(set.GetClsAlgorithm()->GetConcentrationDeterminationWeight(), 256.0f);
+    // Chain runs of the base report "not run".
+    EXPECT_EQ(set.GetAlgorithm(kNeaNoiseIndex)
+                  ->RunConcentrationDetermination(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
+              kRunNotRun);
+}
+
+TEST(SignalProcessingInformation, CopiesRunIndependently)
+{
+    CSignalProcessingInformation set;
+    set.GetClsAlgorithm()->SetSelected(true);
+    set.SetResolutionIndex(3);
+    set.GetDescription().SetVersion(3, 7);
+    CSignalProcessingInformation copy(set);
+    copy.GetClsAlgorithm()->Deselect();
+    EXPECT_TRUE(set.GetClsAlgorithm()->IsSelected());
+    EXPECT_EQ(copy.GetResolutionIndex(), 3);
+    EXPECT_EQ(copy.GetDescription().GetMajorVersion(), 2);  // set again by the next read
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(copy.GetAlgorithm(i)->GetRelatedAlgorithm(), copy.GetClsAlgorithm());
+    EXPECT_NE(copy.GetClsAlgorithm(), set.GetClsAlgorithm());
+
+    CSignalProcessingInformation assigned;
+    assigned = set;
+    assigned = assigned;
+    EXPECT_TRUE(assigned.GetClsAlgorithm()->IsSelected());
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(assigned.GetAlgorithm(i)->GetRelatedAlgorithm(), assigned.GetClsAlgorithm());
+}
+
+TEST(SignalProcessingInformation, ValidationStopsAtTheFirstFailure)
+{
+    int calls[3] = {0, 0, 0};
+    CSignalProcessingInformation set;
+    set.GetWaterLineAlignmentAlgorithm()->Deselect();
+    ASSERT_TRUE(set.SetAlgorithm(2, std::make_unique<CCountingAlgorithm>(false, &calls[0])));
+    ASSERT_TRUE(set.SetAlgorithm(5, std::make_unique<CCountingAlgorithm>(true, &calls[1])));
+    ASSERT_TRUE(set.SetAlgorithm(7, std::make_unique<CCountingAlgorithm>(true, &calls[2])));
+    for (int i : {2, 5, 7}) set.GetAlgorithm(i)->SetSelected(true);
+    EXPECT_FALSE(set.ValidateAlgorithms(nullptr, nullptr, false));
+    EXPECT_EQ(calls[0], 1);
+    EXPECT_EQ(calls[1], 0);
+    EXPECT_EQ(calls[2], 0);
+
+    // Valid algorithms are validated again only with force.
+    set.GetAlgorithm(2)->Deselect();
+    EXPECT_TRUE(set.ValidateAlgorithms(nullptr, nullptr, false));
+    EXPECT_EQ(calls[1], 1);
+    EXPECT_TRUE(set.ValidateAlgorithms(nullptr, nullptr, false));
+    EXPECT_EQ(calls[1], 1);
+    EXPECT_TRUE(set.ValidateAlgorithms(nullptr, nullptr, true));
+    EXPECT_EQ(calls[1], 2);
+    EXPECT_EQ(calls[2], 2);
+    EXPECT_EQ(set.GetAlgorithm(5)->GetRelatedAlgorithm(), set.GetClsAlgorithm());
+}
+
+TEST(SignalProcessingInformation, AbsorbanceIsNeededForClsFromInterferogramsAndSingleBeams)
+{
+    CSignalProcessingInformation set;
+    CSpectrum source;
+    source.GetSourceParameters().SetDataKind(kKindInterferogram);
+    EXPECT_FALSE(set.NeedsAbsorbance(&source));
+    set.GetClsAlgorithm()->SetSelected(true);
+    EXPECT_TRUE(set.NeedsAbsorbance(&source));
+    source.GetSourceParameters().SetDataKind(kKindSingleBeam);
+    EXPECT_TRUE(set.NeedsAbsorbance(&source));
+    source.GetSourceParameters().SetDataKind(kKindAbsorbance);
+    EXPECT_FALSE(set.NeedsAbsorbance(&source));
+    EXPECT_FALSE(set.NeedsAbsorbance(nullptr));
+}

@@ -1,0 +1,275 @@
+// The setup (.spi) file: the frame written around the algorithms' sections, the version banner
+// rules, how sections are found, and what a damaged file does.
+
+#include "core/util/path_utils.h"
+#include "platform/settings_store.h"
+#include "processing/alignment/water_line_alignment_algorithm.h"
+#include "processing/cls/cls_algorithm.h"
+#include "processing/spi/signal_processing_information.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+struct CSpiSandbox : CTestSandbox {
+    CSpiSandbox()
+    {
+        root = Dir() + "/library/";
+        WriteMachineProfileString("FileLocations", "ReferenceLibraryRootPath", root);
+    }
+    std::string root;
+};
+
+const char kClsSection[] = "[CLS_SETUP_PARAMETERS]\n\n"
+                           "1\n0\n\nOzone\n10028-15-6\n48.00 0.00\n/refs/o3.spc\n100.00 3.00\n1.00 2.00 1 1\n\n"
+                           "1\n\n1000.00 1100.00\n\n1\n\n0\n\n296\n760\n";
+
+std::string Frame(const std::string& banner, int phase = 1, int resolution = 0)
+{
+    return banner + "\n\n[GENERAL_PARAMETERS]\n" + std::to_string(phase) + "\n" + std::to_string(resolution) + "\n";
+}
+
+std::vector<bool> Selection(CSignalProcessingInformation& set)
+{
+    std::vector<bool> selected;
+    for (int i = 0; i < set.GetAlgorithmCount(); ++i) selected.push_back(set.GetAlgorithm(i)->IsSelected());
+    return selected;
+}
+} // namespace
+
+TEST(SpiFile, WritesTheFrameThenTheSectionsInIndexOrder)
+{
+    CSpiSandbox box;
+    const std::string path = box.Path("setup.spi");
+    ASSERT_TRUE(WriteTextFile(path, Frame("Script(Version_2.1)") + kClsSection));
+    CSignalProcessingInformation set;
+    ASSERT_TRUE(set.ReadFromFile(path));
+    set.GetWaterLineAlignmentAlgorithm()->Deselect();
+    set.SetPhaseCorrectionMethod(2);
+    set.SetResolutionIndex(4);
+
+    const std::string out = box.Path("out.spi");
+    ASSERT_TRUE(set.WriteToFile(out));
+    EXPECT_EQ(ReadTextFile(out),
+              "Script(Version_2.1)\n\n[GENERAL_PARAMETERS]\n2\n4\n"
+              "\n[WATER_LINE_ALIGNMENT_PARAMETERS]\n0\n\n" +
+                  std::string(kClsSection));
+    EXPECT_FALSE(PathExists(out + ".writing"));
+}
+
+TEST(SpiFile, ReadingAndWritingAgainGivesTheSameSetup)
+{
+    CSpiSandbox box;
+    const std::string fixture = SourceDir() + "/tests/data/processing/version20.spi";
+    CSignalProcessingInformation set;
+    ASSERT_TRUE(set.ReadFromFile(fixture));
+    EXPECT_EQ(set.GetDescription().GetMajorVersion(), 2);
+    EXPECT_EQ(set.GetDescription().GetMinorVersion(), 0);
+    EXPECT_EQ(set.GetPhaseCorrectionMethod(), 2);
+    EXPECT_EQ(set.GetResolutionIndex(), 3);
+    EXPECT_EQ(Selection(set), (std::vector<bool>{false, true, false, false, false, false, false, true}));
+    const CClsInput* cls = set.GetClsAlgorithm()->GetSetup();
+    ASSERT_NE(cls, nullptr);
+    ASSERT_EQ(cls->GetChemicalCount(), 2);
+    EXPECT_EQ(cls->GetChemical(0)->GetReferenceFile(), box.root + "RefFile/co_100.spc");
+    EXPECT_EQ(cls->GetChemical(1)->GetName(), "Water");
+    EXPECT_EQ(cls->GetInterferentRow(1), "11");
+    EXPECT_FALSE(cls->GetTo16());
+
+    const std::string first = box.Path("first.spi"), second = box.Path("second.spi");
+    ASSERT_TRUE(set.WriteToFile(first));
+    CSignalProcessingInformation again;
+    ASSERT_TRUE(again.ReadFromFile(first));
+    EXPECT_EQ(again.GetDescription().GetMinorVersion(), 1);
+    EXPECT_EQ(Selection(again), Selection(set));
+    ASSERT_TRUE(again.WriteToFile(second));
+    EXPECT_EQ(ReadTextFile(second), ReadTextFile(first));
+    EXPECT_NE(ReadTextFile(first).find("<ReferenceLibraryRoot>/RefFile/co_100.spc\n"), std::string::npos);
+    EXPECT_EQ(ReadTextFile(first).rfind("Script(Version_2.1)\n", 0), 0u);
+}
+
+TEST(SpiFile, VersionBanner)
+{
+    struct Case {
+        std::string banner;
+        bool accepted;
+        int major, minor;
+    };
+    const Case cases[] = {
+        {"Script(Version_2.1)", true, 2, 1},
+        {"Script(Version_3.7)", true, 3, 7},
+        {"written by hand Script(Version_2.0) and more", true, 2, 0},
+        {"Script(Version_x.y)", true, 0, 0},
+        {"Script(Version_21)", false, 0, 0},
+        {"Script(Version_2.1", false, 0, 0},
+        {"Script(Version_2)1.", false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        CSpiSandbox box;
+        const std::string path = box.Path("v.spi");
+        ASSERT_TRUE(WriteTextFile(path, "first line\n" + Frame(c.banner)));
+        CSignalProcessingInformation set;
+        set.GetClsAlgorithm()->SetSelected(true);
+        EXPECT_EQ(set.ReadFromFile(path), c.accepted) << c.banner;
+        if (c.accepted) {
+            EXPECT_EQ(set.GetDescription().GetMajorVersion(), c.major) << c.banner;
+            EXPECT_EQ(set.GetDescription().GetMinorVersion(), c.minor) << c.banner;
+            EXPECT_TRUE(box.recorder.BoxTexts().empty()) << c.banner;
+        } else {
+            EXPECT_EQ(box.recorder.BoxTexts(),
+                      (std::vector<std::string>{"Version number not found in SPI file version banner \"" + c.banner +
+                                                "\" in file " + path}));
+            // Nothing was read: the algorithms keep their state.
+            EXPECT_TRUE(set.GetClsAlgorithm()->IsSelected()) << c.banner;
+        }
+    }
+}
+
+TEST(SpiFile, MissingBannerAndOverlongLinesEndTheRead)
+{
+    struct Case {
+        const char* what;
+        std::string content;
+    };
+    const Case cases[] = {
+        {"no banner", "[GENERAL_PARAMETERS]\n1\n0\n"},
+        {"empty file", ""},
+        {"a line longer than a line may be", std::string(5000, 'a') + "\nScript(Version_2.1)\n"},
+        {"one endless line", std::string(3 << 20, 'b')},
+    };
+    for (const Case& c : cases) {
+        CSpiSandbox box;
+        const std::string path = box.Path("nobanner.spi");
+        ASSERT_TRUE(WriteTextFile(path, c.content));
+        CSignalProcessingInformation set;
+        EXPECT_FALSE(set.ReadFromFile(path)) << c.what;
+        EXPECT_EQ(box.recorder.BoxTexts(),
+                  (std::vector<std::string>{"The SPI file version banner \"Script(Version_\"... was not found in file " +
+                                            path}))
+            << c.what;
+    }
+    CSpiSandbox box;
+    CSignalProcessingInformation set;
+    EXPECT_FALSE(set.ReadFromFile(box.Path("absent.spi")));
+    ASSERT_EQ(box.recorder.BoxTexts().size(), 1u);
+    EXPECT_EQ(box.recorder.BoxTexts()[0].rfind("Error occurred opening file \n\nFile: " + box.Path("absent.spi"), 0), 0u);
+}
+
+TEST(SpiFile, GeneralSectionAndSectionsFoundAnywhere)
+{
+    CSpiSandbox box;
+    const std::string path = box.Path("loose.spi");
+    // No general section; sections in another order with text between them; a water-line
+    // section name with a trailing blank is not the section.
+    ASSERT_TRUE(WriteTextFile(path, std::string("Script(Version_2.1)\nnotes\n") + kClsSection +
+                                        "text between\n[WATER_LINE_ALIGNMENT_PARAMETERS] \n0\n"));
+    CSignalProcessingInformation set;
+    set.SetPhaseCorrectionMethod(0);
+    set.SetResolutionIndex(5);
+    set.GetAlgorithm(kResultsStatisticsIndex)->Deselect();
+    ASSERT_TRUE(set.ReadFromFile(path));
+    EXPECT_EQ(set.GetPhaseCorrectionMethod(), 0);
+    EXPECT_EQ(set.GetResolutionIndex(), 5);
+    EXPECT_EQ(Selection(set), (std::vector<bool>{true, true, false, false, false, false, false, true}));
+    for (int i = 0; i < 8; ++i) EXPECT_FALSE(set.GetAlgorithm(i)->IsValid());
+
+    // General values that are not numbers or out of range keep the previous ones.
+    ASSERT_TRUE(WriteTextFile(path, "Script(Version_2.1)\n[GENERAL_PARAMETERS]\n9\nfine\n"));
+    ASSERT_TRUE(set.ReadFromFile(path));
+    EXPECT_EQ(set.GetPhaseCorrectionMethod(), 0);
+    EXPECT_EQ(set.GetResolutionIndex(), 5);
+}
+
+TEST(SpiFile, WaterLineSection)
+{
+    CSpiSandbox box;
+    const std::string path = box.Path("wla.spi");
+    CWaterLineAlignmentAlgorithm alignment;
+    alignment.SetSelected(false);
+    ASSERT_TRUE(WriteTextFile(path, ""));
+    ASSERT_TRUE(alignment.WriteParameters(path));
+    alignment.SetSelected(true);
+    ASSERT_TRUE(alignment.WriteParameters(path));
+    EXPECT_EQ(ReadTextFile(path), "\n[WATER_LINE_ALIGNMENT_PARAMETERS]\n0\n\n\n[WATER_LINE_ALIGNMENT_PARAMETERS]\n1\n\n");
+    ASSERT_TRUE(alignment.ReadParameters(path, nullptr));
+    EXPECT_FALSE(alignment.IsSelected());
+
+    ASSERT_TRUE(WriteTextFile(path, "nothing here\n"));
+    ASSERT_TRUE(alignment.ReadParameters(path, nullptr));
+    EXPECT_TRUE(alignment.IsSelected());
+    EXPECT_FALSE(alignment.ReadParameters(box.Path("absent.spi"), nullptr));
+    EXPECT_FALSE(alignment.IsSelected());
+}
+
+TEST(SpiFile, AnInvalidSectionFailsTheRead)
+{
+    struct Case {
+        const char* what;
+        std::string section;
+        std::string box;
+    };
+    std::string duplicate = kClsSection;
+    duplicate.replace(duplicate.find("1\n0\n\nOzone"), 1, "2");
+    duplicate.insert(duplicate.find("1\n\n1000.00"), "Ozone\nx\n1.00 0.00\n/r\n1.00 1.00\n1.00 2.00 1 1\n\n");
+    duplicate.replace(duplicate.find("\n1\n\n0\n"), 6, "\n1\n1\n\n0\n0\n");
+    const Case cases[] = {
+        {"CLS section cut short", std::string(kClsSection).substr(0, 60),
+         "The stream contains invalid CLS algorithm parameters."},
+        {"CLS chemical named twice", duplicate, "The stream contains invalid CLS algorithm parameters."},
+        {"section of an algorithm this build does not hold", "[NEA_NOISE_PARAMETERS]\n3\n",
+         "contains NEA Noise algorithm parameters, but this algorithm is not available in this version of the "
+         "program."},
+    };
+    for (const Case& c : cases) {
+        CSpiSandbox box;
+        const std::string path = box.Path("bad.spi");
+        ASSERT_TRUE(WriteTextFile(path, Frame("Script(Version_2.1)") + c.section));
+        CSignalProcessingInformation set;
+        EXPECT_FALSE(set.ReadFromFile(path)) << c.what;
+        ASSERT_EQ(box.recorder.BoxTexts().size(), 1u) << c.what;
+        EXPECT_NE(box.recorder.BoxTexts()[0].find(c.box), std::string::npos) << box.recorder.BoxTexts()[0];
+        EXPECT_FALSE(set.GetClsAlgorithm()->IsSelected()) << c.what;
+        EXPECT_EQ(set.GetClsAlgorithm()->GetSetup(), nullptr) << c.what;
+    }
+}
+
+TEST(SpiFile, ClsWithoutSectionKeepsItsSetup)
+{
+    CSpiSandbox box;
+    const std::string with = box.Path("with.spi"), without = box.Path("without.spi");
+    ASSERT_TRUE(WriteTextFile(with, Frame("Script(Version_2.1)") + kClsSection));
+    ASSERT_TRUE(WriteTextFile(without, Frame("Script(Version_2.1)")));
+    CSignalProcessingInformation set;
+    ASSERT_TRUE(set.ReadFromFile(with));
+    ASSERT_TRUE(set.ReadFromFile(without));
+    EXPECT_FALSE(set.GetClsAlgorithm()->IsSelected());
+    ASSERT_NE(set.GetClsAlgorithm()->GetSetup(), nullptr);
+    EXPECT_EQ(set.GetClsAlgorithm()->GetConcentrationDeterminationWeight(), 4.0f);
+    EXPECT_TRUE(set.GetAlgorithm(kResultsStatisticsIndex)->IsSelected());
+}
+
+TEST(SpiFile, AFailedWriteLeavesTheOldFile)
+{
+    CSpiSandbox box;
+    const std::string path = box.Path("kept.spi");
+    ASSERT_TRUE(WriteTextFile(path, "old content\n"));
+
+    // CLS selected without a setup has no section to write.
+    CSignalProcessingInformation set;
+    set.GetClsAlgorithm()->SetSelected(true);
+    EXPECT_FALSE(set.WriteToFile(path));
+    EXPECT_EQ(ReadTextFile(path), "old content\n");
+    EXPECT_FALSE(PathExists(path + ".writing"));
+
+    const std::string lockedDir = box.Path("locked");
+    ASSERT_EQ(::mkdir(lockedDir.c_str(), 0500), 0);
+    if (::geteuid() != 0) {
+        EXPECT_FALSE(CSignalProcessingInformation().WriteToFile(lockedDir + "/new.spi"));
+        EXPECT_EQ(box.recorder.BoxTexts().back().rfind("Error occurred opening file \n\nFile: " + lockedDir, 0), 0u);
+    }
+    EXPECT_FALSE(CSignalProcessingInformation().WriteToFile(box.Path("missing/folder/new.spi")));
+    EXPECT_EQ(box.recorder.BoxTexts().back().rfind("Error occurred opening file ", 0), 0u);
+}
