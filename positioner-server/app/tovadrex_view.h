@@ -1,0 +1,60 @@
+#pragma once
+// The positioner view: the one object that speaks the positioner's protocol. It runs the poll
+// machine on its 200 ms timer, takes replies when the serial worker announces them, queues
+// moves, and draws the last position read.
+
+#include "positioner-server/protocol/positioner_poller.h"
+#include "positioner-server/serial/serial_comm_helper.h"
+
+#include <QTimer>
+#include <QWidget>
+
+class CTovadrexDocument;
+
+class CTovadrexView : public QWidget, public ISerialNotify, private IPositionerLine {
+    Q_OBJECT
+public:
+    explicit CTovadrexView(CTovadrexDocument* document, QWidget* parent = nullptr);
+    ~CTovadrexView() override;
+
+    CTovadrexDocument* GetDocument() const { return m_document; }
+
+    // Range check and queueing; a refused move shows its message and returns false. The two
+    // flags are accepted and not used.
+    bool MoveToPosition(float azimuth, float elevation, bool flag1, bool azimuthOnlyWhileLevel);
+    bool IsAtRequestedPosition() const { return m_poller.IsAtRequestedPosition(); }
+    float GetCurrentAzimuth() const { return m_poller.CurrentAzimuth(); }
+    float GetCurrentElevation() const { return m_poller.CurrentElevation(); }
+    // The command dialog's text: the positioner has no free-form commands, so nothing is sent.
+    void SendCommandString(const QString&) {}
+
+    void StartPollTimer();
+    void StopPollTimer();
+    bool IsPollTimerActive() const { return m_timer.isActive(); }
+    // A new connection starts with no request outstanding.
+    void ResetLine() { m_poller.ResetLine(); }
+
+    // One poll tick and one reply, as the timer and the worker's notice run them.
+    void OnTimer();
+    void OnSerialReply();
+
+    const CPositionerPoller& Poller() const { return m_poller; }
+
+    // ISerialNotify: called on the worker thread; each posts to this view's thread.
+    void OnSerialData() override {}
+    void OnSerialTerminator() override;
+    void OnSerialFailure(const std::string& text) override;
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool WriteToPositioner(const ByteVector& bytes) override;
+    void AddTrace(const std::string& text, bool log);
+
+    CTovadrexDocument* m_document;
+    CPositionerPoller m_poller;
+    QTimer m_timer;
+};
