@@ -1,5 +1,8 @@
 #include "processing/alignment/water_line_alignment_algorithm.h"
 
+#include "core/interferogram/single_beam.h"
+#include "core/results/result_hdr.h"
+#include "core/results/results.h"
 #include "processing/framework/spi_text.h"
 
 std::unique_ptr<CAlgorithm> CWaterLineAlignmentAlgorithm::Clone() const
@@ -7,10 +10,30 @@ std::unique_ptr<CAlgorithm> CWaterLineAlignmentAlgorithm::Clone() const
     return std::make_unique<CWaterLineAlignmentAlgorithm>(*this);
 }
 
-bool CWaterLineAlignmentAlgorithm::StoreResults(CResults&)
+bool CWaterLineAlignmentAlgorithm::StoreResults(CResults& record)
 {
-    // The frame record's water-line alignment entry is filled once the results record takes
-    // algorithm blocks; until then there is nothing to copy into.
+    auto* block = record.GetBlockAs<CWaterLineAlignmentResults>(EResultsRecordBlock::WaterLineAlignment);
+    if (block == nullptr) return false;
+    block->output = m_output;
+    record.SetBlockFlag(EResultsRecordBlock::WaterLineAlignment, 1);
+    return true;
+}
+
+int CWaterLineAlignmentAlgorithm::AlignWaterLines(CSpectrum*, CSingleBeam* singleBeam, CSpectrum*, CCallback* callback)
+{
+    m_output.aligned = false;
+    if (singleBeam == nullptr || !singleBeam->AlignWaterLines(m_parameters.GetPositions(), callback))
+        return kRunDataError;
+    m_output.aligned = true;
+    return kRunSuccess;
+}
+
+bool SetWaterLineAlignmentParameters(CResultHdr& header, const CWaterLineAlignmentAlgorithmParameters& parameters)
+{
+    RegisterWaterLineAlignmentResultsParts();
+    auto subHeader = std::make_unique<CWaterLineAlignmentResultsFileHeader>();
+    subHeader->parameters = parameters;
+    header.SetSubHeader(EResultsSubHeader::WaterLineAlignment, std::move(subHeader), 1);
     return true;
 }
 

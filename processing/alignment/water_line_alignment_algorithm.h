@@ -8,6 +8,10 @@
 
 #include <string>
 
+class CCallback;
+class CResultHdr;
+class CSingleBeam;
+
 class CWaterLineAlignmentAlgorithm : public CAlgorithm {
 public:
     static constexpr char kSectionName[] = "[WATER_LINE_ALIGNMENT_PARAMETERS]";
@@ -26,6 +30,11 @@ public:
     bool Setup(CSpectrum* source, bool selecting) override { return PlainSetup(selecting); }
     // Always valid (the flag is left as it is).
     bool Validate(CSpectrum* source, const CFrequencyRange* range) override { return true; }
+    // Aligns the single beam on the algorithm's water-line positions: 0 and the aligned flag
+    // set when that succeeded, otherwise 1 (data error) and the flag clear. Only the single beam
+    // and the callback are used.
+    virtual int AlignWaterLines(CSpectrum* source, CSingleBeam* singleBeam, CSpectrum* backgroundSingleBeam,
+                                CCallback* callback);
 
     const std::string& GetSectionName() const { return m_sectionName; }
     CWaterLineAlignmentAlgorithmParameters& GetParameters() { return m_parameters; }
@@ -38,3 +47,8 @@ private:
     CWaterLineAlignmentAlgorithmParameters m_parameters;
     CWaterLineAlignmentOutput m_output;
 };
+
+// Copies the positions into the results header's water-line alignment sub-header and flags it
+// (the document does this when it prepares a processing run). False when the sub-header kind
+// is not registered.
+bool SetWaterLineAlignmentParameters(CResultHdr& header, const CWaterLineAlignmentAlgorithmParameters& parameters);

@@ -55,16 +55,23 @@ bool CWaterLineAlignmentResults::Read(CKavFile& file)
     }
 }
 
+int CWaterLineAlignmentResultsFileHeader::GetStoredPositionCount() const
+{
+    const int count = parameters.GetPositionCount();
+    return m_countOnFile >= 0 && m_countOnFile < count ? m_countOnFile : count;
+}
+
 int CWaterLineAlignmentResultsFileHeader::GetSize() const
 {
-    return kHeadSize + kEntrySize * parameters.GetPositionCount();
+    return kHeadSize + kEntrySize * GetStoredPositionCount();
 }
 
 std::vector<uint8_t> CWaterLineAlignmentResultsFileHeader::Encode() const
 {
     std::vector<uint8_t> bytes(static_cast<std::size_t>(GetSize()), 0);
-    byte_order::PutLE<int16_t>(bytes.data(), static_cast<int16_t>(parameters.GetPositionCount()));
-    for (int k = 0; k < parameters.GetPositionCount(); ++k)
+    const int count = GetStoredPositionCount();
+    byte_order::PutLE<int16_t>(bytes.data(), static_cast<int16_t>(count));
+    for (int k = 0; k < count; ++k)
         byte_order::PutLE<double>(bytes.data() + kHeadSize + kEntrySize * k,
                                   parameters.GetPositions()[static_cast<std::size_t>(k)]);
     return bytes;
@@ -99,9 +106,23 @@ bool CWaterLineAlignmentResultsFileHeader::Read(CKavFile& file)
             ReadExactly(file, entry, kEntrySize);
             parameters.SetPosition(k, byte_order::GetLE<double>(entry));
         }
+        m_countOnFile = count;
         return true;
     } catch (const CFileException& error) {
         Report("Error reading the water line alignment results file header, ", error);
         return false;
     }
+}
+
+std::unique_ptr<CResultsFileSubHeader> CWaterLineAlignmentResultsFileHeader::Clone() const
+{
+    return std::make_unique<CWaterLineAlignmentResultsFileHeader>(*this);
+}
+
+void RegisterWaterLineAlignmentResultsParts()
+{
+    RegisterResultsSubHeader(EResultsSubHeader::WaterLineAlignment,
+                             [] { return std::make_unique<CWaterLineAlignmentResultsFileHeader>(); });
+    RegisterResultsRecordBlock(EResultsRecordBlock::WaterLineAlignment,
+                               [](const CResultHdr*) { return std::make_unique<CWaterLineAlignmentResults>(); });
 }

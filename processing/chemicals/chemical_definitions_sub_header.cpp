@@ -1,5 +1,6 @@
 #include "processing/chemicals/chemical_definitions_sub_header.h"
 
+#include "core/results/result_hdr.h"
 #include "core/spectra/byte_order.h"
 #include "core/util/kav_file.h"
 #include "platform/status_reporting.h"
@@ -112,4 +113,32 @@ bool CChemicalDefinitionsResultsFileHeader::Read(CKavFile& file)
                           true);
         return false;
     }
+}
+
+std::unique_ptr<CResultsFileSubHeader> CChemicalDefinitionsResultsFileHeader::Clone() const
+{
+    return std::make_unique<CChemicalDefinitionsResultsFileHeader>(*this);
+}
+
+void RegisterChemicalDefinitionsSubHeader()
+{
+    RegisterResultsSubHeader(EResultsSubHeader::ChemicalDefinitions,
+                             [] { return std::make_unique<CChemicalDefinitionsResultsFileHeader>(); });
+}
+
+bool SetChemicalDefinitions(CResultHdr& header, const CClsInput* clsInput, const IClsChemicalSets* librarySearchSets)
+{
+    RegisterChemicalDefinitionsSubHeader();
+    auto subHeader = std::make_unique<CChemicalDefinitionsResultsFileHeader>();
+    const bool built = subHeader->definitions.LoadFromSetup(clsInput, librarySearchSets);
+    header.SetSubHeader(EResultsSubHeader::ChemicalDefinitions, std::move(subHeader), built ? 1 : 0);
+    return built;
+}
+
+const CChemicalDefinitions* GetChemicalDefinitions(const CResultHdr& header)
+{
+    if (!header.IsSubHeaderFlagged(EResultsSubHeader::ChemicalDefinitions)) return nullptr;
+    const auto* subHeader =
+        header.GetSubHeaderAs<CChemicalDefinitionsResultsFileHeader>(EResultsSubHeader::ChemicalDefinitions);
+    return subHeader ? &subHeader->definitions : nullptr;
 }

@@ -5,6 +5,7 @@
 // levels (floats at 64, 68, 72), M and N (int16 at 76, 78), the analyte flag (byte at 80), the
 // TO-16 detection limit (float at 81, unaligned) and 43 zero bytes.
 
+#include "core/results/results_file_parts.h"
 #include "processing/chemicals/chemical_definitions.h"
 
 #include <cstddef>
@@ -13,18 +14,19 @@
 
 class CKavFile;
 
-class CChemicalDefinitionsResultsFileHeader {
+class CChemicalDefinitionsResultsFileHeader : public CResultsFileSubHeader {
 public:
     static constexpr int kHeadSize = 64;
     static constexpr int kRecordSize = 128;
     static constexpr int kTextFieldSize = 32;
 
     // 64 + 128 x the number of definitions.
-    int GetSize() const;
+    int GetSize() const override;
     // Failures (file exceptions, short reads, a negative count) are shown as status messages
     // with the log flag; false. A table left partly read keeps what was added.
-    bool Write(CKavFile& file) const;
-    bool Read(CKavFile& file);
+    bool Write(CKavFile& file) const override;
+    bool Read(CKavFile& file) override;
+    std::unique_ptr<CResultsFileSubHeader> Clone() const override;
 
     std::vector<uint8_t> Encode() const;
     static std::vector<uint8_t> EncodeRecord(const CChemicalDefinition& definition);
@@ -32,3 +34,13 @@ public:
 
     CChemicalDefinitions definitions;
 };
+
+// Makes the results container create this sub-header for files that carry it.
+void RegisterChemicalDefinitionsSubHeader();
+
+class CResultHdr;
+// Builds the header's chemical definitions from the setup being run and flags the sub-header
+// with the result (what the header's SetChemicalDefinitions does).
+bool SetChemicalDefinitions(CResultHdr& header, const CClsInput* clsInput, const IClsChemicalSets* librarySearchSets);
+// The header's chemical definitions; null when the sub-header is not flagged.
+const CChemicalDefinitions* GetChemicalDefinitions(const CResultHdr& header);

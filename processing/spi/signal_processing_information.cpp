@@ -4,6 +4,7 @@
 #include "processing/alignment/water_line_alignment_algorithm.h"
 #include "processing/cls/cls_algorithm.h"
 #include "processing/framework/unavailable_algorithm.h"
+#include "processing/spi/processing_results_parts.h"
 #include "processing/statistics/results_statistics_algorithm.h"
 
 std::unique_ptr<CAlgorithm> CreateDefaultAlgorithm(int index)
@@ -29,6 +30,7 @@ std::unique_ptr<CAlgorithm> CreateDefaultAlgorithm(int index)
 
 CSignalProcessingInformation::CSignalProcessingInformation()
 {
+    RegisterProcessingResultsFileParts();
     for (int i = 0; i < kAlgorithmCount; ++i) m_algorithms.push_back(CreateDefaultAlgorithm(i));
     RelinkAlgorithms();
     if (CAlgorithm* alignment = GetAlgorithm(kWaterLineAlignmentIndex)) alignment->Setup(nullptr, false);

@@ -1,5 +1,6 @@
 #include "processing/statistics/results_statistics_algorithm.h"
 
+#include "core/results/results.h"
 #include "core/spectra/spectrum.h"
 #include "core/util/double_vector.h"
 
@@ -11,20 +12,27 @@ std::unique_ptr<CAlgorithm> CResultsStatisticsAlgorithm::Clone() const
     return std::make_unique<CResultsStatisticsAlgorithm>(*this);
 }
 
-bool CResultsStatisticsAlgorithm::StoreResults(CResults&)
+bool CResultsStatisticsAlgorithm::StoreResults(CResults& record)
 {
-    // The frame record's results statistics entry is filled once the results record takes
-    // algorithm blocks.
+    auto* block = record.GetBlockAs<CResultsStatisticsResults>(EResultsRecordBlock::ResultsStatistics);
+    if (block == nullptr) return false;
+    block->output = m_output;
+    record.SetBlockFlag(EResultsRecordBlock::ResultsStatistics, 1);
     return true;
 }
 
-int CResultsStatisticsAlgorithm::RunResultsProcessing(CSpectrum*, CFloatArray*, CSpectrum*, CSpectrum*, CSpectrum*,
-                                                      CSpectrum*, CResults* results, CCallback*)
+int CResultsStatisticsAlgorithm::RunResultsProcessing(CSpectrum*, CFloatArray*, CSpectrum*, CSpectrum*,
+                                                      CSpectrum* absorbance, CSpectrum*, CResults* results, CCallback*)
 {
     m_output = CResultsStatisticsOutput();
     if (results == nullptr) return kRunDataError;
-    // The frame's chemical results are taken from the record once it carries them.
-    return kRunNotRun;
+    // The CLS-based arbitrated results of the frame. (The spectral library search, whose
+    // results would serve otherwise, is not part of this build.)
+    if (results->GetValid() == 0 || results->GetArbitratedResults().empty()) return kRunDataError;
+    std::vector<CStatisticsChemicalResult> chemicals;
+    for (const CArbitratedResult& result : results->GetArbitratedResults())
+        chemicals.push_back({result.concentration, result.uncertainty, result.belowDetectionLimit != 0});
+    return ProcessFrame(chemicals, absorbance);
 }
 
 int CResultsStatisticsAlgorithm::ProcessFrame(const std::vector<CStatisticsChemicalResult>& chemicals,

@@ -47,3 +47,9 @@ bool CResultsStatisticsResults::Read(CKavFile& file)
         return false;
     }
 }
+
+void RegisterResultsStatisticsResults()
+{
+    RegisterResultsRecordBlock(EResultsRecordBlock::ResultsStatistics,
+                               [](const CResultHdr*) { return std::make_unique<CResultsStatisticsResults>(); });
+}

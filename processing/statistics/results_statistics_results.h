@@ -3,6 +3,8 @@
 // (little-endian): computed flag (int16), frame mean uncertainty (float at offset 2),
 // average uncertainty (float at offset 6), anomaly flag (int16 at offset 10), 52 zero bytes.
 
+#include "core/results/results_file_parts.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -17,14 +19,15 @@ public:
     bool anomaly = false;
 };
 
-class CResultsStatisticsResults {
+// The frame record's results statistics block.
+class CResultsStatisticsResults : public CResultsRecordBlock {
 public:
     static constexpr int kSize = 64;
-    int GetSize() const { return kSize; }
+    int GetSize() const override { return kSize; }
     // Failures (file exceptions, short reads) are shown as status messages with the log flag;
     // false.
-    bool Write(CKavFile& file) const;
-    bool Read(CKavFile& file);
+    bool Write(CKavFile& file) const override;
+    bool Read(CKavFile& file) override;
 
     std::vector<uint8_t> Encode() const;
     // The flags read as true when non-zero; false when fewer than 64 bytes are given.
@@ -32,3 +35,6 @@ public:
 
     CResultsStatisticsOutput output;
 };
+
+// Makes the results container create this block for records that carry it.
+void RegisterResultsStatisticsResults();

@@ -78,6 +78,11 @@ TEST(WaterLineAlignmentRecords, SubHeaderLayoutAndShortListsKeepTheDefaults)
     EXPECT_EQ(read.parameters.GetPositions()[4], 5.0);
     EXPECT_DOUBLE_EQ(read.parameters.GetPositions()[5],
                      CWaterLineAlignmentAlgorithmParameters::GetDefaultPositions()[5]);
+    // Rewritten (as the header of a growing file is after each record), it keeps its size.
+    EXPECT_EQ(read.GetSize(), 76);
+    EXPECT_EQ(read.Encode(), stored.Encode());
+    auto copy = read.Clone();
+    EXPECT_EQ(copy->GetSize(), 76);
 }
 
 TEST(WaterLineAlignmentRecords, ShortAndDamagedFilesAreReported)

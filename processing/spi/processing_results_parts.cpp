@@ -1,0 +1,17 @@
+#include "processing/spi/processing_results_parts.h"
+
+#include "processing/alignment/water_line_alignment_records.h"
+#include "processing/chemicals/chemical_definitions_sub_header.h"
+#include "processing/statistics/results_statistics_results.h"
+
+#include <mutex>
+
+void RegisterProcessingResultsFileParts()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        RegisterChemicalDefinitionsSubHeader();
+        RegisterWaterLineAlignmentResultsParts();
+        RegisterResultsStatisticsResults();
+    });
+}
