@@ -302,8 +302,10 @@ int CSpcFile::ReadSubfile(CFile& file, const std::string& path, int n)
         }
         out[ascending ? i : count - 1 - i] = value;
     }
+    // The subfile's time in minutes from the file's date; a value no clock gives (not finite,
+    // or beyond a thousand years) leaves the subfile at the file's date.
     const float minutes = GetLE<float>(sub + 4);
-    const double offset = std::isfinite(minutes) ? minutes * 60.0 + 0.5 : 0.0;
+    const double offset = std::isfinite(minutes) && std::fabs(minutes) < 6.0e8f ? minutes * 60.0 + 0.5 : 0.0;
     m_subfileTime = h.GetFileTimeValue() + static_cast<int64_t>(std::trunc(offset));
     return m_status;
 }

@@ -1,0 +1,51 @@
+#include "fuzz/replay/fuzz_input_file.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+namespace {
+
+class CInputFolder {
+public:
+    CInputFolder()
+    {
+        std::error_code ec;
+        const std::string base = std::filesystem::is_directory("/dev/shm", ec)
+                                     ? std::string("/dev/shm")
+                                     : std::filesystem::temp_directory_path(ec).string();
+        std::string pattern = base + "/sorvane-fuzz-XXXXXX";
+        if (!mkdtemp(pattern.data())) {
+            std::perror("fuzz input folder");
+            std::abort();
+        }
+        m_path = pattern;
+    }
+    ~CInputFolder()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(m_path, ec);
+    }
+    const std::string& Path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+} // namespace
+
+std::string WriteFuzzInputFile(const std::string& name, const uint8_t* data, size_t size)
+{
+    static CInputFolder folder;
+    const std::string path = folder.Path() + "/" + name;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    out.close();
+    if (!out) {
+        std::fprintf(stderr, "cannot write the fuzz input %s\n", path.c_str());
+        std::abort();
+    }
+    return path;
+}

@@ -1,0 +1,12 @@
+#pragma once
+// The readers take files by path, so a fuzz input is written into a file first: one private
+// folder per process (in /dev/shm when there is one, so that no disk is touched), removed when
+// the process ends. The file's name gives the reader its format by the extension.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// Writes the bytes into the folder's file of that name (replacing what it held) and returns its
+// path. Aborts when the file cannot be written: a fuzz run must not go on testing nothing.
+std::string WriteFuzzInputFile(const std::string& name, const uint8_t* data, size_t size);

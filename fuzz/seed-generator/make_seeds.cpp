@@ -1,0 +1,210 @@
+// Writes small files of every variant the readers take, with the station's own writers, into
+// the seeds/ folders of the fuzz targets: IDA data files of each data kind and sample type, SPC
+// files of the three variants (single and multifile), frame parameter records, and zone
+// records of zones with and without daylight saving. Small on purpose: the fuzzer mutates
+// small files faster and reaches the same code.
+
+#include "core/interferogram/interferogram.h"
+#include "core/spectra/data_kind.h"
+#include "core/spectra/frame_parameter_records.h"
+#include "core/spectra/processing_source_parameters.h"
+#include "core/spectra/scan_header.h"
+#include "core/spectra/spc_writer.h"
+#include "core/spectra/spectrum.h"
+#include "core/time/posix_tz_rule.h"
+#include "core/time/time_zone.h"
+#include "core/time/time_zone_rule.h"
+#include "core/util/double_vector.h"
+#include "core/util/file.h"
+#include "core/util/float_array.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string g_root;
+int g_written = 0;
+
+[[noreturn]] void Fail(const std::string& what)
+{
+    std::fprintf(stderr, "cannot write %s\n", what.c_str());
+    std::exit(1);
+}
+
+std::string SeedPath(const std::string& target, const std::string& name)
+{
+    return g_root + "/fuzz/" + target + "/seeds/generated-" + name;
+}
+
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out) Fail(path);
+    ++g_written;
+}
+
+constexpr int kPoints = 16;
+constexpr int64_t kTime = 1700000000; // 14 Nov 2023, as a wall clock
+
+CTimeZone ZoneOf(const char* rule)
+{
+    TIME_ZONE_INFORMATION info;
+    std::string error;
+    if (!ParsePosixTimeZoneRule(rule, info, error)) Fail(std::string("zone ") + rule + ": " + error);
+    return CTimeZone(info);
+}
+
+void FillParameters(CProcessingSourceParameters& p, int kind, int integerType, bool withZone)
+{
+    p.SetDataKind(kind);
+    p.SetFrequencyAxis(0.5, kPoints, 700.0, kind);
+    p.SetIntegerType(static_cast<int16_t>(integerType));
+    p.SetStopScan(2);
+    p.SetDate("11/14/23");
+    p.SetStartTime("22:13:20");
+    p.SetOperator("op");
+    p.SetLocation("fence line");
+    p.SetRoundTripPathLength(200);
+    p.SetCoadditionCount(16);
+    p.SetMemoLine1("generated seed");
+    if (withZone) p.SetTimeZone(ZoneOf("EST5EDT,M3.2.0,M11.1.0"));
+}
+
+// Two frames of an IDA data file of a spectrum kind.
+void WriteIdaSpectrum(int kind, bool withZone)
+{
+    const std::string path = SeedPath("ida", "kind" + std::to_string(kind) + (withZone ? "-zone" : "") + ".dat");
+    std::unique_ptr<CSpectrum> s = CreateSpectrumOfKind(kind);
+    FillParameters(s->GetSourceParameters(), kind, 3, withZone);
+    if (!s->AllocateData(kPoints)) Fail(path);
+    CFile file;
+    if (!file.Open(path, CFile::modeCreate | CFile::modeReadWrite | CFile::typeBinary)) Fail(path);
+    if (!s->GetSourceParameters().WriteToFile(file, path)) Fail(path);
+    for (int frame = 0; frame < 2; ++frame) {
+        for (int i = 0; i < kPoints; ++i) (*s->GetData())[static_cast<uint32_t>(i)] = std::sin(i * 0.4 + frame);
+        s->GetScanHeader().SetScanNumber(static_cast<uint16_t>(frame + 1));
+        s->GetScanHeader().SetScanTime(static_cast<int32_t>(kTime + 60 * frame));
+        s->GetScanHeader().SetTimeText(frame ? "22:14:20" : "22:13:20");
+        s->GetScanHeader().SetTemperatureCelsius(12.5f);
+        s->GetScanHeader().SetHumidityPercent(55.0f);
+        if (!s->WriteFrame(file, path)) Fail(path);
+    }
+    file.Close();
+    ++g_written;
+}
+
+// Two interferogram frames with samples of 1, 2 or 4 byte integers or floats.
+void WriteIdaInterferogram(int integerType)
+{
+    const std::string path = SeedPath("ida", "interferogram-type" + std::to_string(integerType) + ".dat");
+    CProcessingSourceParameters p;
+    FillParameters(p, kKindInterferogram, integerType, integerType == 1);
+    CFile file;
+    if (!file.Open(path, CFile::modeCreate | CFile::modeReadWrite | CFile::typeBinary)) Fail(path);
+    if (!p.WriteToFile(file, path)) Fail(path);
+    const int width = integerType == 0 ? 1 : (integerType == 1 ? 2 : 4);
+    for (int frame = 0; frame < 2; ++frame) {
+        CScanHdr scan;
+        scan.SetScanNumber(static_cast<uint16_t>(frame + 1));
+        scan.SetScanTime(static_cast<int32_t>(kTime + 60 * frame));
+        scan.SetZpdPosition(8);
+        if (!scan.Write(file)) Fail(path);
+        std::vector<uint8_t> samples(static_cast<size_t>(kPoints) * width);
+        for (int i = 0; i < kPoints; ++i) {
+            const double v = (i == 8 ? 100.0 : 10.0 * std::cos(i * 0.7)) + frame;
+            if (integerType == 3) {
+                const float f = static_cast<float>(v);
+                std::memcpy(&samples[static_cast<size_t>(i) * 4], &f, 4);
+            } else {
+                const int32_t x = static_cast<int32_t>(v);
+                for (int b = 0; b < width; ++b)
+                    samples[static_cast<size_t>(i) * width + b] = static_cast<uint8_t>((x >> (8 * b)) & 0xFF);
+            }
+        }
+        file.Write(samples.data(), static_cast<unsigned>(samples.size()));
+    }
+    file.Close();
+    ++g_written;
+}
+
+// SPC files: one spectrum, and a multifile of three subfiles, in each variant.
+void WriteSpc(int type, int subfiles, uint8_t yType)
+{
+    static const char* names[] = {"old", "big-endian", "little-endian"};
+    const std::string path = SeedPath("spc", std::string(names[type]) + "-" + std::to_string(subfiles) + "-ytype" +
+                                                 std::to_string(yType) + ".spc");
+    CDoubleVector values(kPoints);
+    for (int s = 1; s <= subfiles; ++s) {
+        for (int i = 0; i < kPoints; ++i) values[static_cast<uint32_t>(i)] = 0.001 * (i + 1) * s - 0.004;
+        const bool ok = s == 1 ? CSpcWriter::WriteArray(static_cast<uint32_t>(subfiles), values, path, yType, type,
+                                                        4000.0, 700.0, kTime, 16, "generated seed")
+                               : CSpcWriter::AppendSubfile(static_cast<uint32_t>(s), values, path, yType, type,
+                                                           kTime + 60 * s, 16);
+        if (!ok) Fail(path);
+    }
+    ++g_written;
+}
+
+// The 64-byte record followed by the 1006-byte one, as results records hold them.
+void WriteFrameRecords(int kind, bool withZone)
+{
+    CProcessingSourceParameters p;
+    FillParameters(p, kind, 3, withZone);
+    p.SetFilePath("/data/station/run-0001.dat");
+    p.SetCalibrationGasDefined(1);
+    p.SetCalibrationGasName("methane");
+    const CFrameDependentParametersResultsRecord dependent(3, 512, 2, 16, 1, static_cast<uint32_t>(kTime), 1, 1.25f,
+                                                           static_cast<uint32_t>(kTime), 12.5f, 55.0f, 3.5f, 270.0f,
+                                                           12.0f, 1013.0f, 2.5f, 45.0f);
+    const CFrameIndependentParametersResultsRecord independent(p);
+    std::vector<uint8_t> bytes(dependent.Bytes(), dependent.Bytes() + dependent.GetSize());
+    bytes.insert(bytes.end(), independent.Bytes(), independent.Bytes() + independent.GetSize());
+    WriteBytes(SeedPath("frame-records", "kind" + std::to_string(kind) + (withZone ? "-zone" : "") + ".bin"), bytes);
+}
+
+// A zone record followed by the zone's current name.
+void WriteZoneRecord(const char* name, const char* rule, bool daylightNow)
+{
+    const CTimeZone zone = ZoneOf(rule);
+    const std::string current = daylightNow ? zone.GetDaylightName() : zone.GetStandardName();
+    CTimeZoneRule record;
+    record.FromTimeZoneInformation(zone.GetInformation(), current);
+    std::vector<uint8_t> bytes(CTimeZoneRule::kSize);
+    record.Write(bytes.data());
+    bytes.insert(bytes.end(), current.begin(), current.end());
+    WriteBytes(SeedPath("zone-record", name), bytes);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <source folder>\n", argv[0]);
+        return 2;
+    }
+    g_root = argv[1];
+    for (int kind = kKindSingleBeam; kind <= kKindArbitrarySpectrum; ++kind) WriteIdaSpectrum(kind, kind == kKindAbsorbance);
+    for (int type = 0; type <= 3; ++type) WriteIdaInterferogram(type);
+    for (int type = CSpcWriter::kOld; type <= CSpcWriter::kLittleEndian; ++type) {
+        WriteSpc(type, 1, 2);
+        WriteSpc(type, 3, 128);
+    }
+    WriteSpc(CSpcWriter::kLittleEndian, 2, 1); // an interferogram
+    for (int kind = kKindInterferogram; kind <= kKindArbitrarySpectrum; ++kind)
+        WriteFrameRecords(kind, kind == kKindAbsorbance);
+    WriteZoneRecord("eastern-standard.bin", "EST5EDT,M3.2.0,M11.1.0", false);
+    WriteZoneRecord("central-european-summer.bin", "CET-1CEST,M3.5.0,M10.5.0/3", true);
+    WriteZoneRecord("lord-howe.bin", "<+1030>-10:30<+11>-11,M10.1.0,M4.1.0", false);
+    WriteZoneRecord("southern-hemisphere-late.bin", "<-03>3<-02>,M3.5.0/-2,M10.5.0/-1", true);
+    WriteZoneRecord("utc.bin", "UTC0", false);
+    std::printf("%d seed files written\n", g_written);
+    return 0;
+}
