@@ -24,9 +24,13 @@ std::vector<CNeuralNetworkOutputEntry> NeuralOutput(const std::vector<int>& weig
         CNeuralNetworkOutputEntry entry;
         entry.chemicalName = "Chem" + std::to_string(e);
         entry.value = base + static_cast<float>(e);
-        for (int w = 0; w < weightFiles[e]; ++w)
-            entry.positions.push_back(CNeuralNetworkWeightFileResult{"w" + std::to_string(e) + std::to_string(w) + ".pnn",
-                                                                    base + 0.5f * static_cast<float>(w)});
+        for (int w = 0; w < weightFiles[e]; ++w) {
+            std::string file = "w";
+            file += std::to_string(e);
+            file += std::to_string(w);
+            file += ".pnn";
+            entry.positions.push_back(CNeuralNetworkWeightFileResult{file, base + 0.5f * static_cast<float>(w)});
+        }
         out.push_back(entry);
     }
     return out;
@@ -320,7 +324,9 @@ TEST(Results, RecordsKeepOneSizeWhenBlocksAndNeuralNetworkCountsChange)
         EXPECT_EQ(r.GetFrameTime(), 1700000000u + 60u * frame);
         const Frame& expected = frames[static_cast<size_t>(frame - 1)];
         EXPECT_EQ(r.IsBlockFlagged(EResultsRecordBlock::ResultsStatistics), expected.statistics);
-        if (expected.statistics) EXPECT_EQ(r.GetBlockAs<CFakeBlock>(EResultsRecordBlock::ResultsStatistics)->value, 1000u + frame);
+        if (expected.statistics) {
+            EXPECT_EQ(r.GetBlockAs<CFakeBlock>(EResultsRecordBlock::ResultsStatistics)->value, 1000u + frame);
+        }
         const size_t count = std::min<size_t>(expected.weightFiles.size(), 2);
         ASSERT_EQ(r.GetNeuralNetworkResults().size(), count);
         for (size_t e = 0; e < count; ++e) {
@@ -413,12 +419,15 @@ TEST(Results, DamagedCountsAndSizesAreCaughtBeforeUse)
         r.SetValid(1);
         EXPECT_FALSE(r.ReadFrame(in, 1));
         EXPECT_EQ(r.GetValid(), 0);
-        if (c.box)
+        if (c.box) {
             EXPECT_EQ(box.recorder.BoxTexts(), std::vector<std::string>{c.text});
-        else
+        } else {
             EXPECT_EQ(box.recorder.LastStatus(), c.text);
+        }
         // The frame behind it still reads when the header is sound.
-        if (c.offset != CResultHdr::kRecordSize) EXPECT_TRUE(r.ReadFrame(in, 2));
+        if (c.offset != CResultHdr::kRecordSize) {
+            EXPECT_TRUE(r.ReadFrame(in, 2));
+        }
     }
 }
 
