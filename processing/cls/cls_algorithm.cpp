@@ -11,19 +11,14 @@ CCLSAlgorithm::CCLSAlgorithm(int polynomialDegree) : m_polynomialDegree(polynomi
 CCLSAlgorithm::CCLSAlgorithm(const CCLSAlgorithm& other)
     : CAlgorithm(other),
       m_setup(other.m_setup ? std::make_unique<CClsInput>(*other.m_setup) : nullptr),
-      m_polynomialDegree(other.m_polynomialDegree)
+      m_polynomialDegree(other.m_polynomialDegree),
+      m_output(other.m_output ? std::make_unique<CClsOutput>(*other.m_output) : nullptr)
 {
 }
 
 std::unique_ptr<CAlgorithm> CCLSAlgorithm::Clone() const
 {
     return std::make_unique<CCLSAlgorithm>(*this);
-}
-
-bool CCLSAlgorithm::StoreResults(CResults&)
-{
-    // No output yet: nothing has been quantified.
-    return true;
 }
 
 float CCLSAlgorithm::GetConcentrationDeterminationWeight() const
@@ -33,7 +28,10 @@ float CCLSAlgorithm::GetConcentrationDeterminationWeight() const
 
 bool CCLSAlgorithm::WriteParameters(const std::string& spiPath)
 {
-    if (!m_setup) return false;
+    if (!m_setup) {
+        ShowMessage("The CLS algorithm is selected but has no chemical setup to write.");
+        return false;
+    }
     std::ofstream out;
     if (!OpenSpiFileForAppending(spiPath, out)) return false;
     out << kSectionName << '\n' << '\n';
@@ -81,19 +79,3 @@ bool CCLSAlgorithm::Setup(CSpectrum* source, bool selecting)
     return true;
 }
 
-bool CCLSAlgorithm::Validate(CSpectrum*, const CFrequencyRange* range)
-{
-    SetValid(false);
-    if (!m_setup) {
-        ShowMessage("No chemical setup for concentration in CLS Setup.");
-        return false;
-    }
-    if (!m_setup->LoadReferenceFiles(true)) return false;
-    if (range) m_setup->CheckFrequencyRange(range->GetStart(), range->GetEnd(), true);
-    if (m_setup->GetQuantifiedCount() == 0) {
-        ShowMessage("No chemical setup for concentration in CLS Setup.");
-        return false;
-    }
-    SetValid(true);
-    return true;
-}

@@ -27,11 +27,18 @@ bool EqualNoCase(const std::string& a, const std::string& b)
 bool CMolSetup::Write(std::ostream& out) const
 {
     if (!out) return false;
+    // What the reader could not take back is not written at all.
+    const std::string stored = ReplaceReferenceLibraryRoot(m_referenceFile, GetReferenceLibraryRoot());
+    if (m_name.size() > kNameLineLimit || m_casNumber.size() > kNameLineLimit || stored.size() > kPathLineLimit) {
+        ShowMessage("The CLS setup cannot be written: the name, CAS number or reference file of chemical " + m_name +
+                    " is too long.");
+        return false;
+    }
     out << std::fixed << std::setprecision(2);
     out << m_name << '\n';
     out << m_casNumber << '\n';
     out << m_molecularMass << ' ' << m_to16DetectionLimit << '\n';
-    out << ReplaceReferenceLibraryRoot(m_referenceFile, GetReferenceLibraryRoot()) << '\n';
+    out << stored << '\n';
     out << m_referenceCpl << ' ' << m_detectionLimitFactor << '\n';
     out << m_warningLevel << ' ' << m_triggerLevel << ' ' << m_mValue << ' ' << m_nValue << '\n';
     out << '\n';

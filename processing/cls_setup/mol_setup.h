@@ -25,7 +25,9 @@ public:
     CMolSetup& operator=(const CMolSetup&) = default;
 
     // The seven lines of the chemical in the setup file (fixed-point, 2 decimals; the stream
-    // keeps that setting). The reference file is written relative to the library root.
+    // keeps that setting). The reference file is written relative to the library root. A name
+    // or CAS number over 31 characters or a stored path over 259, which could not be read back,
+    // is refused with a message and nothing is written.
     bool Write(std::ostream& out) const;
     // Reads the seven lines; the TO-16 limit only from version 2.1 on. False when the stream
     // fails (a name or CAS number over 31 characters, a path over 259, a value that is not a

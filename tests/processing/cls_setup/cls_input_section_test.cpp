@@ -178,3 +178,28 @@ TEST(ClsInputSection, CopiesAreDeep)
     copy = original;
     EXPECT_EQ(Written(copy), Written(original));
 }
+
+TEST(ClsInputSection, FieldsTheReaderCouldNotTakeBackAreNotWritten)
+{
+    CClsSetupSandbox box;
+    CMolSetup longName = MakeChemical(std::string(32, 'n'));
+    longName.SetCasNumber("1");
+    for (const CMolSetup& chemical : {longName, MakeChemical("ok", "/" + std::string(260, 'p'))}) {
+        CClsInput input;
+        ASSERT_TRUE(BuildSetup(input, {chemical}, {{1.0f, 2.0f}}, {"C"}));
+        std::ostringstream out;
+        EXPECT_FALSE(input.Write(out));
+        EXPECT_EQ(out.str(), "1\n0\n\n");
+    }
+    EXPECT_EQ(box.recorder.BoxTexts().size(), 2u);
+    // 31 characters still go.
+    CMolSetup longest = MakeChemical(std::string(31, 'n'));
+    longest.SetCasNumber(std::string(31, 'c'));
+    CClsInput input;
+    ASSERT_TRUE(BuildSetup(input, {longest}, {{1.0f, 2.0f}}, {"C"}));
+    std::stringstream text;
+    ASSERT_TRUE(input.Write(text));
+    CClsInput read;
+    ASSERT_TRUE(read.Read(text, kVersion21));
+    EXPECT_EQ(read.GetChemical(0)->GetName(), std::string(31, 'n'));
+}

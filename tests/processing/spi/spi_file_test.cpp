@@ -262,6 +262,7 @@ TEST(SpiFile, AFailedWriteLeavesTheOldFile)
     set.GetClsAlgorithm()->SetSelected(true);
     EXPECT_FALSE(set.WriteToFile(path));
     EXPECT_EQ(ReadTextFile(path), "old content\n");
+    EXPECT_EQ(box.recorder.BoxTexts().back(), "The CLS algorithm is selected but has no chemical setup to write.");
     EXPECT_FALSE(PathExists(path + ".writing"));
 
     const std::string lockedDir = box.Path("locked");
