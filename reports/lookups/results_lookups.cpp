@@ -1,0 +1,103 @@
+#include "reports/lookups/results_lookups.h"
+
+#include "core/results/frame_dependent_block.h"
+#include "processing/chemicals/chemical_definitions_sub_header.h"
+#include "processing/statistics/results_statistics_results.h"
+
+#include <algorithm>
+
+const CChemicalDefinition* LookupChemicalDefinition(const std::string& chemicalName, const CResultHdr* header)
+{
+    if (!header) return nullptr;
+    const CChemicalDefinitions* definitions = GetChemicalDefinitions(*header);
+    return definitions ? definitions->Lookup(chemicalName) : nullptr;
+}
+
+double GetChemicalMolecularMass(const std::string& chemicalName, const CResultHdr* header)
+{
+    const CChemicalDefinition* definition = LookupChemicalDefinition(chemicalName, header);
+    return definition ? definition->molecularMass : 0.0;
+}
+
+double GetChemicalDetectionLimit(const std::string& chemicalName, const CResultHdr* header)
+{
+    const CChemicalDefinition* definition = LookupChemicalDefinition(chemicalName, header);
+    return definition ? definition->to16DetectionLimit : 0.0;
+}
+
+bool HasChemicalDefinitions(const CResultHdr& header)
+{
+    const CChemicalDefinitions* definitions = GetChemicalDefinitions(header);
+    return definitions && definitions->GetCount() > 0;
+}
+
+bool IsLowConfidenceFrame(const CResults& results)
+{
+    if (!results.IsBlockFlagged(EResultsRecordBlock::ResultsStatistics)) return false;
+    const auto* block =
+        dynamic_cast<const CResultsStatisticsResults*>(results.GetBlock(EResultsRecordBlock::ResultsStatistics));
+    return block && block->output.anomaly;
+}
+
+const CFrameDependentParametersResultsRecord* GetFrameParameters(const CResults& results)
+{
+    if (!results.IsBlockFlagged(EResultsRecordBlock::FrameDependentParameters)) return nullptr;
+    const auto* block = dynamic_cast<const CFrameDependentParametersBlock*>(
+        results.GetBlock(EResultsRecordBlock::FrameDependentParameters));
+    return block ? &block->GetRecord() : nullptr;
+}
+
+void RegisterReportResultsFileParts()
+{
+    RegisterChemicalDefinitionsSubHeader();
+    RegisterResultsStatisticsResults();
+}
+
+CResultsFileReader::Status CResultsFileReader::Open(const std::string& path)
+{
+    Close();
+    RegisterReportResultsFileParts();
+    if (!m_file.Open(path, CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary)) return kOpenFailed;
+    m_header = std::make_unique<CResultHdr>();
+    if (!m_header->Read(m_file)) {
+        Close();
+        return kHeaderFailed;
+    }
+    try {
+        CResults probe(m_file);
+        // The probe reads the first record's frame part; without one there is nothing to size.
+        if (!probe.IsAllocationOk()) {
+            Close();
+            return kRecordFailed;
+        }
+        m_record = std::make_unique<CResults>(m_header.get(), probe.GetProbeArbitratedCount(),
+                                              probe.GetProbeClsChemicalCount(), probe.GetProbeClsRegionCount());
+        if (!m_record->IsAllocationOk()) {
+            Close();
+            return kRecordFailed;
+        }
+        const int64_t recordSize = m_record->GetFileRecordSize();
+        const int64_t available = static_cast<int64_t>(m_file.GetLength()) - m_header->GetSizeOnFile();
+        m_recordCount = recordSize > 0 ? static_cast<int>(std::min<int64_t>(m_header->GetRecordCount(),
+                                                                           available / recordSize))
+                                       : m_header->GetRecordCount();
+    } catch (const CFileException&) {
+        Close();
+        return kRecordFailed;
+    }
+    return kOk;
+}
+
+void CResultsFileReader::Close()
+{
+    m_record.reset();
+    m_header.reset();
+    m_recordCount = 0;
+    if (m_file.IsOpen()) m_file.Abort();
+}
+
+bool CResultsFileReader::ReadFrame(int frameNumber)
+{
+    if (!m_record || frameNumber < 1 || frameNumber > m_recordCount) return false;
+    return m_record->ReadFrame(m_file, frameNumber);
+}

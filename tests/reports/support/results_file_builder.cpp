@@ -1,0 +1,73 @@
+#include "results_file_builder.h"
+
+#include "core/results/frame_dependent_block.h"
+#include "core/results/results_append.h"
+#include "processing/chemicals/chemical_definitions_sub_header.h"
+#include "processing/statistics/results_statistics_results.h"
+#include "reports/lookups/results_lookups.h"
+
+#include <stdexcept>
+
+CProcessingSourceParameters MakeTestSource(const CTimeZone& zone, int pathLength)
+{
+    CProcessingSourceParameters source;
+    source.SetTimeZone(zone);
+    source.SetRoundTripPathLength(pathLength);
+    source.SetLocation("Fence line");
+    source.SetFilePath("/data/0306A01i.dat");
+    return source;
+}
+
+CResultsFileBuilder::CResultsFileBuilder(const std::string& path, const CProcessingSourceParameters& source,
+                                         const std::vector<CTestChemical>& chemicals, bool definitions)
+    : m_chemicals(chemicals)
+{
+    RegisterReportResultsFileParts();
+    if (!m_file.Open(path, CFile::modeCreate | CFile::modeReadWrite)) throw std::runtime_error("cannot create " + path);
+    m_header.SetProcessingSourceParameters(source);
+    m_header.SetSourceFileName(source.GetFilePath());
+    if (definitions) {
+        auto subHeader = std::make_unique<CChemicalDefinitionsResultsFileHeader>();
+        for (const CTestChemical& c : chemicals)
+            subHeader->definitions.Add(c.name, CChemicalDefinition(c.name, "", c.molecularMass, c.warning, c.trigger, 1,
+                                                                   1, true, c.to16DetectionLimit));
+        m_header.SetSubHeader(EResultsSubHeader::ChemicalDefinitions, std::move(subHeader), 1);
+    }
+    if (!m_header.Write(m_file)) throw std::runtime_error("cannot write the header");
+    m_record = std::make_unique<CResults>(&m_header, static_cast<int>(chemicals.size()), 0, 0);
+}
+
+CResultsFileBuilder::~CResultsFileBuilder()
+{
+    if (m_file.IsOpen()) m_file.Abort();
+}
+
+void CResultsFileBuilder::Append(const CTestFrame& frame)
+{
+    CResults& r = *m_record;
+    r.ClearResults(0);
+    r.SetValid(frame.valid);
+    r.SetFrameTime(static_cast<uint32_t>(frame.time));
+    for (size_t i = 0; i < m_chemicals.size(); ++i) {
+        const CTestResult x = i < frame.results.size() ? frame.results[i] : CTestResult{};
+        r.GetArbitratedResults()[i] = CArbitratedResult(m_chemicals[i].name, x.concentration, x.uncertainty,
+                                                        x.detectionLimit, x.below, x.invalid, 0);
+    }
+    if (auto* statistics = r.GetBlockAs<CResultsStatisticsResults>(EResultsRecordBlock::ResultsStatistics)) {
+        statistics->output.computed = true;
+        statistics->output.anomaly = frame.lowConfidence;
+        r.SetBlockFlag(EResultsRecordBlock::ResultsStatistics, 1);
+    }
+    const CTestWeather w = frame.weather.value_or(CTestWeather{});
+    r.GetFrameDependentParameters() = CFrameDependentParametersResultsRecord(
+        frame.scanNumber, 100, 2, 16, 1, static_cast<uint32_t>(frame.time), frame.weather ? 1 : 0, 0.0f,
+        static_cast<uint32_t>(frame.time), w.temperature, w.humidity, w.windSpeed, w.windDirection,
+        w.windDirectionStdDev, w.pressure, 1.5f, 40.0f);
+    r.SetBlockFlag(EResultsRecordBlock::FrameDependentParameters, 1);
+    if (!AppendResultsRecord(m_file, m_header, r)) throw std::runtime_error("cannot append a record");
+}
+
+void CResultsFileBuilder::Close()
+{
+    if (m_file.IsOpen()) m_file.Close();
+}

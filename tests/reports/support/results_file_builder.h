@@ -1,0 +1,71 @@
+#pragma once
+// Writes small results files for the report tests and benchmarks: a header with the processing
+// source parameters (zone, path length, site), chemical definitions, and records appended
+// frame by frame with arbitrated results, the low-confidence flag and the frame's weather.
+
+#include "core/results/result_hdr.h"
+#include "core/results/results.h"
+#include "core/spectra/processing_source_parameters.h"
+#include "core/time/time_zone.h"
+#include "core/util/kav_file.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct CTestChemical {
+    std::string name;
+    float molecularMass = 0.0f;
+    float warning = 0.0f;
+    float trigger = 0.0f;
+    float to16DetectionLimit = 0.0f;
+};
+
+struct CTestResult {
+    double concentration = 0.0;
+    double uncertainty = 0.0;
+    double detectionLimit = 0.0;
+    int16_t below = 0;
+    int16_t invalid = 0;
+};
+
+struct CTestWeather {
+    float temperature = 20.0f; // degrees Celsius
+    float humidity = 50.0f;
+    float windSpeed = 5.0f;    // mph
+    float windDirection = 90.0f;
+    float windDirectionStdDev = 10.0f;
+    float pressure = 1000.0f;  // mbar
+};
+
+struct CTestFrame {
+    int64_t time = 0;
+    std::vector<CTestResult> results;
+    bool lowConfidence = false;
+    int valid = 1;
+    std::optional<CTestWeather> weather;
+    uint16_t scanNumber = 1;
+};
+
+// The processing source parameters the builder uses unless told otherwise: the zone recorded,
+// a 100 m path, a site name.
+CProcessingSourceParameters MakeTestSource(const CTimeZone& zone, int pathLength = 100);
+
+class CResultsFileBuilder {
+public:
+    // definitions: false leaves the chemical definitions sub-header out.
+    CResultsFileBuilder(const std::string& path, const CProcessingSourceParameters& source,
+                        const std::vector<CTestChemical>& chemicals, bool definitions = true);
+    ~CResultsFileBuilder();
+
+    void Append(const CTestFrame& frame);
+    void Close();
+    CResultHdr& GetHeader() { return m_header; }
+
+private:
+    CKavFile m_file;
+    CResultHdr m_header;
+    std::vector<CTestChemical> m_chemicals;
+    std::unique_ptr<CResults> m_record;
+};
