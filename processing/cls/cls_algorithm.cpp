@@ -11,14 +11,19 @@ CCLSAlgorithm::CCLSAlgorithm(int polynomialDegree) : m_polynomialDegree(polynomi
 CCLSAlgorithm::CCLSAlgorithm(const CCLSAlgorithm& other)
     : CAlgorithm(other),
       m_setup(other.m_setup ? std::make_unique<CClsInput>(*other.m_setup) : nullptr),
-      m_polynomialDegree(other.m_polynomialDegree),
-      m_output(other.m_output ? std::make_unique<CClsOutput>(*other.m_output) : nullptr)
+      m_polynomialDegree(other.m_polynomialDegree)
 {
 }
 
 std::unique_ptr<CAlgorithm> CCLSAlgorithm::Clone() const
 {
     return std::make_unique<CCLSAlgorithm>(*this);
+}
+
+bool CCLSAlgorithm::StoreResults(CResults&)
+{
+    // No output yet: nothing has been quantified.
+    return true;
 }
 
 float CCLSAlgorithm::GetConcentrationDeterminationWeight() const
@@ -79,3 +84,19 @@ bool CCLSAlgorithm::Setup(CSpectrum* source, bool selecting)
     return true;
 }
 
+bool CCLSAlgorithm::Validate(CSpectrum*, const CFrequencyRange* range)
+{
+    SetValid(false);
+    if (!m_setup) {
+        ShowMessage("No chemical setup for concentration in CLS Setup.");
+        return false;
+    }
+    if (!m_setup->LoadReferenceFiles(true)) return false;
+    if (range) m_setup->CheckFrequencyRange(range->GetStart(), range->GetEnd(), true);
+    if (m_setup->GetQuantifiedCount() == 0) {
+        ShowMessage("No chemical setup for concentration in CLS Setup.");
+        return false;
+    }
+    SetValid(true);
+    return true;
+}
