@@ -1,0 +1,245 @@
+// The positioner server as the station meets it: started by the bus on CreateDocument, talking
+// to a simulated positioner over a pseudo-terminal. Runs inside its own dbus-run-session.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusReply>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <cmath>
+#include <functional>
+
+namespace {
+
+constexpr int kCallTimeoutMs = 3000;
+const QString kService = "Tovadrex.Document";
+const QString kInterface = "Tovadrex.Document";
+
+bool WaitUntil(const std::function<bool()>& condition, int limitMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > limitMs) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+class TovadrexBusTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "run inside dbus-run-session";
+        QDir(dir.path()).mkpath("config/tovadrex");
+        const QString link = dir.path() + "/com2";
+        QFile ini(dir.path() + "/config/tovadrex/tovadrex.ini");
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(("[SerialPorts]\nCOM2=" + link + "\n").toUtf8());
+        ini.close();
+
+        // What the bus hands to the tovadrex it starts.
+        QDBusMessage env = QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                          "org.freedesktop.DBus", "UpdateActivationEnvironment");
+        QMap<QString, QString> vars{{"XDG_CONFIG_HOME", dir.path() + "/config"},
+                                    {"XDG_STATE_HOME", dir.path() + "/state"},
+                                    {"XDG_DATA_HOME", dir.path() + "/data"},
+                                    {"QT_QPA_PLATFORM", "offscreen"}};
+        env << QVariant::fromValue(vars);
+        const QDBusMessage envReply = QDBusConnection::sessionBus().call(env, QDBus::Block, kCallTimeoutMs);
+        ASSERT_NE(envReply.type(), QDBusMessage::ErrorMessage) << envReply.errorMessage().toStdString();
+
+        const QString simPath = qEnvironmentVariable("POSITIONER_SIM");
+        ASSERT_FALSE(simPath.isEmpty()) << "POSITIONER_SIM names the simulator";
+        sim.setProgram(simPath);
+        sim.setArguments({"--link", link, "--azimuth", "10", "--elevation", "2", "--speed", "40", "--commands"});
+        sim.start();
+        ASSERT_TRUE(sim.waitForStarted(3000));
+        ASSERT_TRUE(WaitUntil([&] { return SimSaid("/dev/pts/"); }, 3000));
+    }
+
+    void TearDown() override
+    {
+        if (!document.isEmpty() && ServerRunning()) Call("Release");
+        WaitUntil([&] { return !ServerRunning(); }, 3000);
+        sim.write("quit\n");
+        if (!sim.waitForFinished(3000)) sim.kill();
+    }
+
+    bool SimSaid(const QString& text)
+    {
+        simOutput += QString::fromUtf8(sim.readAllStandardOutput());
+        return simOutput.contains(text);
+    }
+    int SimCount(const QString& text)
+    {
+        SimSaid(QString());
+        return simOutput.count(text);
+    }
+    // Sends a command and waits for the simulator to confirm it.
+    void SimCommand(const QString& line)
+    {
+        const int before = SimCount(line + "\n");
+        sim.write((line + "\n").toUtf8());
+        sim.waitForBytesWritten(1000);
+        ASSERT_TRUE(WaitUntil([&] { return SimCount(line + "\n") > before; }, 3000)) << line.toStdString();
+    }
+
+    static bool ServerRunning()
+    {
+        return QDBusConnection::sessionBus().interface()->isServiceRegistered(kService).value();
+    }
+
+    QDBusMessage CallOn(const QDBusConnection& bus, const QString& path, const QString& method,
+                        const QList<QVariant>& args = {})
+    {
+        QDBusMessage m = QDBusMessage::createMethodCall(kService, path, kInterface, method);
+        m.setArguments(args);
+        return QDBusConnection(bus).call(m, QDBus::Block, kCallTimeoutMs);
+    }
+    QDBusMessage Call(const QString& method, const QList<QVariant>& args = {})
+    {
+        return CallOn(QDBusConnection::sessionBus(), document, method, args);
+    }
+    QVariant Value(const QString& method, const QList<QVariant>& args = {})
+    {
+        const QDBusMessage reply = Call(method, args);
+        EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage)
+            << method.toStdString() << ": " << reply.errorName().toStdString() << " " << reply.errorMessage().toStdString();
+        return reply.arguments().value(0);
+    }
+    QString CreateDocument(const QDBusConnection& bus)
+    {
+        const QDBusMessage reply = CallOn(bus, "/Tovadrex", "CreateDocument");
+        EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+        return reply.arguments().value(0).value<QDBusObjectPath>().path();
+    }
+    void ConnectAndReadTheRealPosition()
+    {
+        document = CreateDocument(QDBusConnection::sessionBus());
+        ASSERT_TRUE(document.startsWith("/Tovadrex/Document")) << document.toStdString();
+        ASSERT_TRUE(Value("InitializePositioner", {QVariant::fromValue<short>(1)}).toBool());
+        ASSERT_TRUE(WaitUntil([&] { return Value("GetCurrentAzimuth").toDouble() < 399.0; }, 3000));
+    }
+    QList<QVariant> Move(double azimuth, double elevation)
+    {
+        return {azimuth, elevation, false, false};
+    }
+
+    QTemporaryDir dir;
+    QProcess sim;
+    QString simOutput;
+    QString document;
+};
+
+TEST_F(TovadrexBusTest, StartedByTheBusItReadsMovesAndEndsAtRelease)
+{
+    EXPECT_FALSE(ServerRunning());
+    document = CreateDocument(QDBusConnection::sessionBus());
+    ASSERT_TRUE(document.startsWith("/Tovadrex/Document")) << document.toStdString();
+    EXPECT_TRUE(ServerRunning()) << "activated by the call";
+    EXPECT_FALSE(Value("IsPositionerInitialized").toBool());
+
+    ASSERT_TRUE(Value("InitializePositioner", {QVariant::fromValue<short>(1)}).toBool());
+    EXPECT_TRUE(Value("IsPositionerInitialized").toBool());
+    EXPECT_DOUBLE_EQ(Value("GetCurrentAzimuth").toDouble(), 400.0) << "nothing read yet";
+    EXPECT_DOUBLE_EQ(Value("GetCurrentElevation").toDouble(), 400.0);
+    EXPECT_TRUE(Value("IsPositionerCommandComplete").toBool());
+    ASSERT_TRUE(WaitUntil([&] { return Value("GetCurrentAzimuth").toDouble() < 399.0; }, 3000));
+    EXPECT_DOUBLE_EQ(Value("GetCurrentAzimuth").toDouble(), 10.0);
+    EXPECT_DOUBLE_EQ(Value("GetCurrentElevation").toDouble(), 2.0);
+    EXPECT_TRUE(Value("ReadPosition").toBool());
+
+    // Three arguments: refused before anything runs, nothing goes on the line.
+    const QDBusMessage three = Call("MoveToPosition", {30.0, -5.0, false});
+    EXPECT_EQ(three.type(), QDBusMessage::ErrorMessage);
+    EXPECT_EQ(three.errorName(), "org.freedesktop.DBus.Error.UnknownMethod");
+    QThread::msleep(600);
+    EXPECT_EQ(SimCount("move "), 0);
+    EXPECT_TRUE(Value("IsPositionerAtSpecifiedPosition").toBool()) << "no move was queued";
+
+    ASSERT_TRUE(Value("MoveToPosition", Move(30.0, -5.0)).toBool());
+    EXPECT_FALSE(Value("IsPositionerAtSpecifiedPosition").toBool());
+    ASSERT_TRUE(WaitUntil([&] { return Value("IsPositionerAtSpecifiedPosition").toBool(); }, 6000));
+    EXPECT_TRUE(Value("IsPositionerCommandComplete").toBool());
+    EXPECT_NEAR(Value("GetCurrentAzimuth").toDouble(), 30.0, 0.011);
+    EXPECT_NEAR(Value("GetCurrentElevation").toDouble(), -5.0, 0.011);
+    EXPECT_EQ(SimCount("move 30.00 -5.00"), 1);
+
+    // Out of range: refused, and the hidden server does not hold the call with a box.
+    EXPECT_FALSE(Value("MoveToPosition", Move(180.01, 0.0)).toBool());
+    // Already connected: refused, the line stays as it is.
+    EXPECT_FALSE(Value("InitializePositioner", {QVariant::fromValue<short>(0)}).toBool());
+    EXPECT_TRUE(Value("IsPositionerInitialized").toBool());
+
+    Call("Release");
+    document.clear();
+    EXPECT_TRUE(WaitUntil([] { return !ServerRunning(); }, 5000)) << "the last release ends the server";
+    EXPECT_TRUE(WaitUntil([&] { return SimSaid("line closed"); }, 3000)) << "and closes the line";
+}
+
+TEST_F(TovadrexBusTest, SilenceAndRefusalNeverReadAsArrival)
+{
+    ConnectAndReadTheRealPosition();
+    for (const char* fault : {"silence", "nak"}) {
+        SCOPED_TRACE(fault);
+        SimCommand(QString("fault ") + fault);
+        ASSERT_TRUE(Value("MoveToPosition", Move(-40.0, 10.0)).toBool());
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 2500) { // beyond the seventh poll tick
+            ASSERT_FALSE(Value("IsPositionerAtSpecifiedPosition").toBool());
+            ASSERT_FALSE(Value("IsPositionerCommandComplete").toBool());
+            QThread::msleep(50);
+        }
+        EXPECT_NEAR(Value("GetCurrentAzimuth").toDouble(), 10.0, 0.011) << "the positioner never moved";
+    }
+    SimCommand("fault none");
+    // A request refused just before is still outstanding; its drop at the seventh tick takes a
+    // move queued meanwhile with it. Once it is gone, a new move goes through.
+    QThread::msleep(2000);
+    ASSERT_TRUE(Value("MoveToPosition", Move(-40.0, 10.0)).toBool());
+    EXPECT_TRUE(WaitUntil([&] { return Value("IsPositionerAtSpecifiedPosition").toBool(); }, 8000))
+        << (SimSaid({}), simOutput.right(1500).toStdString());
+    EXPECT_NEAR(Value("GetCurrentAzimuth").toDouble(), -40.0, 0.011);
+}
+
+TEST_F(TovadrexBusTest, AClientLeavingTheBusReleasesItsDocuments)
+{
+    {
+        QDBusConnection other = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "leaving-client");
+        ASSERT_TRUE(other.isConnected());
+        const QString path = CreateDocument(other);
+        ASSERT_FALSE(path.isEmpty());
+        const QDBusMessage init = CallOn(other, path, "InitializePositioner", {QVariant::fromValue<short>(1)});
+        ASSERT_EQ(init.type(), QDBusMessage::ReplyMessage);
+        EXPECT_TRUE(init.arguments().value(0).toBool());
+        ASSERT_TRUE(WaitUntil([&] { return SimSaid("query at"); }, 3000));
+    }
+    QDBusConnection::disconnectFromBus("leaving-client");
+    EXPECT_TRUE(WaitUntil([] { return !ServerRunning(); }, 5000));
+    EXPECT_TRUE(WaitUntil([&] { return SimSaid("line closed"); }, 3000));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    qDBusRegisterMetaType<QMap<QString, QString>>();
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
