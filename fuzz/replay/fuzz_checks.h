@@ -16,3 +16,18 @@ inline void RequireMessage(const CRecordingInteraction& recorder, const char* re
     std::fprintf(stderr, "%s failed without a message\n", reader);
     std::abort();
 }
+
+// With SORVANE_FUZZ_TRACE set, a line of what a target did with its input (to see that the
+// seeds reach the paths they are meant for); nothing otherwise.
+template <typename... Args>
+void FuzzTrace(const char* format, Args... args)
+{
+    static const bool on = std::getenv("SORVANE_FUZZ_TRACE") != nullptr;
+    if (on) std::fprintf(stderr, format, args...);
+}
+
+// The same for the texts a reader showed.
+inline void TraceMessages(const CRecordingInteraction& recorder)
+{
+    for (const auto& event : recorder.events) FuzzTrace("  said: %s\n", event.text.c_str());
+}

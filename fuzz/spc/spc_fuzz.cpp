@@ -18,7 +18,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <typeinfo>
 #include <vector>
 
 namespace {
@@ -39,6 +38,7 @@ void ReadWithSpcReader(const std::string& path, CRecordingInteraction& recorder)
     if (!file.Open(path, CFile::modeRead | CFile::typeBinary)) std::abort();
     CSpcFileHeader header;
     if (header.Read(file, path) != 0) {
+        TraceMessages(recorder);
         RequireMessage(recorder, "CSpcFileHeader::Read");
         return;
     }
@@ -68,6 +68,7 @@ void ReadAsDocument(const std::string& path, CRecordingInteraction& recorder)
     int kind = 0;
     CProcessingSourceParametersPtr parameters;
     if (!ReadProcessingSourceParametersInto(path, kind, parameters)) {
+        TraceMessages(recorder);
         RequireMessage(recorder, "ReadProcessingSourceParametersInto");
         return;
     }
@@ -84,9 +85,12 @@ void ReadAsDocument(const std::string& path, CRecordingInteraction& recorder)
     for (uint32_t n : SubfilesToRead(count)) {
         recorder.Clear();
         if (!spectrum->ReadFrameFromFile(static_cast<int>(n))) {
+            TraceMessages(recorder);
             RequireMessage(recorder, "CSpectrum::ReadFrame");
             continue;
         }
+        FuzzTrace("  subfile %u of %u read (kind %d, %d points)\n", n, count, spectrum->GetDataKind(),
+                  spectrum->GetPointCount());
         (void)spectrum->GetTime();
         (void)spectrum->GetAverage(source.GetFirstWavenumber(), source.GetLastWavenumber());
         (void)spectrum->IsConstant();
@@ -102,9 +106,13 @@ void ReadAsDocument(const std::string& path, CRecordingInteraction& recorder)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // The interferogram's class registers itself for kind 1 when it is linked in.
-    static const std::type_info& interferogram = typeid(CInterferogram);
-    (void)interferogram;
+    // The interferogram's class registers itself for kind 1 when it is linked in: one is made
+    // here so that it is.
+    static const bool linked = [] {
+        CInterferogram probe;
+        return probe.GetDataKind() == kKindInterferogram;
+    }();
+    if (!linked) std::abort();
     static CRecordingFutureScanTimeWarning futureWarnings;
     InstallFutureScanTimeWarning(&futureWarnings);
 

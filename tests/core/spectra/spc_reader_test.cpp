@@ -332,3 +332,43 @@ TEST(SpcReader, ValueEncodings)
         EXPECT_EQ(reader.GetSubfileTime() - h.GetFileTimeValue(), 90);
     }
 }
+
+TEST(SpcReader, SubfileTimesNoClockGivesLeaveTheSubfileAtTheFileDate)
+{
+    CTestSandbox box;
+    const struct {
+        float minutes;
+        int64_t expectedOffset;
+    } cases[] = {
+        {1.5f, 90},
+        {2.0f, 120},
+        {1.0e30f, 0},
+        {-3.0e38f, 0},
+        {std::nanf(""), 0},
+        {INFINITY, 0},
+    };
+    int k = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(k);
+        std::vector<uint8_t> f(512 + 32 + 8, 0);
+        f[1] = spc::kVersionLittleEndian;
+        const uint32_t n = 2, one = 1;
+        const double first = 10.0, last = 20.0;
+        std::memcpy(&f[4], &n, 4);
+        std::memcpy(&f[8], &first, 8);
+        std::memcpy(&f[16], &last, 8);
+        std::memcpy(&f[24], &one, 4);
+        const uint32_t date = spc::PackDate(2023, 11, 14, 22, 13);
+        std::memcpy(&f[32], &date, 4);
+        std::memcpy(&f[512 + 4], &c.minutes, 4);
+        const std::string path = box.Path("time" + std::to_string(k++) + ".spc");
+        ASSERT_TRUE(WriteBytes(path, f));
+        CFile file;
+        ASSERT_TRUE(file.Open(path, CFile::modeRead));
+        CSpcFileHeader h;
+        ASSERT_EQ(h.Read(file, path), 0);
+        CSpcFile reader(&h);
+        ASSERT_EQ(reader.ReadSubfile(file, path, 1), 0);
+        EXPECT_EQ(reader.GetSubfileTime() - h.GetFileTimeValue(), c.expectedOffset);
+    }
+}

@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# A fuzzing campaign over every file reader: builds the libFuzzer targets with clang
+# (-DSORVANE_FUZZ=ON, AddressSanitizer and UndefinedBehaviorSanitizer) in a build folder of their
+# own, runs each target for the given time over its seeds, its kept crashes and a corpus that
+# grows from run to run, then the macro parser's campaign (fuzz/run-macro-fuzz.sh). Every crash,
+# leak, hang or memory blow-up found is copied into the target's crashes/ folder, from where the
+# ordinary tests replay it; the script then ends with status 1.
+#
+#   fuzz/run-all.sh SECONDS [TARGET_FOLDER...]     e.g. fuzz/run-all.sh 600
+#                                                       fuzz/run-all.sh 60 spc ida
+#
+# Environment: BUILD_DIR (default build-fuzz-clang), BUILD_JOBS (default 4), FUZZ_PARALLEL (how
+# many targets run at once, default 1; each runs as one job), SKIP_MACRO=1 (leave out the
+# macro parser).
+# A target folder may hold a *.dict (the dictionary) and a fuzz.options file (further libFuzzer
+# flags, e.g. -max_len=4096).
+set -euo pipefail
+
+seconds=${1:?usage: fuzz/run-all.sh SECONDS [TARGET_FOLDER...]}
+shift
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$root/build-fuzz-clang}
+jobs=${BUILD_JOBS:-4}
+parallel=${FUZZ_PARALLEL:-1}
+
+# The targets: each folder of fuzz/ that declares one with sorvane_fuzz_target (the macro
+# parser has its own script).
+folders=("$@")
+if [ ${#folders[@]} -eq 0 ]; then
+    for list in "$root"/fuzz/*/CMakeLists.txt; do
+        grep -q 'sorvane_fuzz_target(' "$list" && folders+=("$(basename "$(dirname "$list")")")
+    done
+fi
+declare -A target_of
+names=()
+for folder in "${folders[@]}"; do
+    name=$(sed -n 's/^sorvane_fuzz_target(\([A-Za-z0-9_]*\).*/\1/p' "$root/fuzz/$folder/CMakeLists.txt")
+    [ -n "$name" ] || { echo "fuzz/$folder declares no fuzz target" >&2; exit 2; }
+    target_of[$folder]=$name
+    names+=("$name")
+done
+
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DSORVANE_FUZZ=ON >/dev/null
+cmake --build "$build" -j"$jobs" --target "${names[@]}"
+
+run_target() {
+    local folder=$1 name=${target_of[$1]}
+    local dir=$root/fuzz/$folder
+    local corpus=$build/fuzz-corpus/$folder
+    local artifacts=$build/fuzz-artifacts/$folder
+    mkdir -p "$corpus" "$artifacts" "$dir/crashes"
+    local options=(-max_total_time="$seconds" -jobs=1 -workers=1 -timeout=10 -rss_limit_mb=2048
+                   -print_final_stats=1 -artifact_prefix="$artifacts/")
+    local dict
+    for dict in "$dir"/*.dict; do [ -f "$dict" ] && options+=(-dict="$dict"); done
+    if [ -f "$dir/fuzz.options" ]; then
+        # shellcheck disable=SC2207
+        options+=($(grep -v '^#' "$dir/fuzz.options"))
+    fi
+    local status=0
+    (cd "$artifacts" && rm -f fuzz-0.log &&
+     "$build/fuzz/$folder/$name" "${options[@]}" "$corpus" "$dir/seeds" "$dir/crashes" >/dev/null 2>&1) || status=$?
+    local log=$artifacts/fuzz-0.log
+    local last execs cov found=0 f
+    last=$(grep -E '^#[0-9]+' "$log" 2>/dev/null | tail -n 1 || true)
+    execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" 2>/dev/null | tail -n 1)
+    cov=$(echo "$last" | sed -n 's/.*cov: \([0-9]*\) ft: \([0-9]*\) corp: \([0-9]*\/[0-9]*[a-zA-Z]*\).*exec\/s: \([0-9]*\).*/cov \1, features \2, corpus \3, \4 exec\/s/p')
+    for f in "$artifacts"/crash-* "$artifacts"/leak-* "$artifacts"/timeout-* "$artifacts"/oom-* "$artifacts"/slow-unit-*; do
+        [ -e "$f" ] || continue
+        cp -n "$f" "$dir/crashes/"
+        found=$((found + 1))
+    done
+    if [ "$found" -gt 0 ] || [ "$status" -ne 0 ]; then
+        grep -E '^(==[0-9]+==ERROR|SUMMARY|.*runtime error)' "$log" | head -n 5 || true
+        echo "$folder: FOUND $found input(s), kept in fuzz/$folder/crashes (status $status; log $log)"
+        return 1
+    fi
+    echo "$folder: ${execs:-?} executions in ${seconds}s, $cov, nothing found"
+}
+
+failed=0
+running=0
+pids=()
+for folder in "${folders[@]}"; do
+    run_target "$folder" &
+    pids+=($!)
+    running=$((running + 1))
+    if [ "$running" -ge "$parallel" ]; then
+        wait -n || failed=1
+        running=$((running - 1))
+    fi
+done
+while [ "$running" -gt 0 ]; do
+    wait -n || failed=1
+    running=$((running - 1))
+done
+
+if [ "${SKIP_MACRO:-0}" != 1 ] && [ $# -eq 0 ] && [ -x "$root/fuzz/run-macro-fuzz.sh" ]; then
+    BUILD_DIR=$build BUILD_JOBS=$jobs "$root/fuzz/run-macro-fuzz.sh" "$seconds" || failed=1
+fi
+exit "$failed"
