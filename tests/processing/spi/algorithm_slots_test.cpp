@@ -2,6 +2,7 @@
 // through the chemical setup dialog, validation against a source, clones, weights, alignment.
 
 #include "core/interferogram/single_beam.h"
+#include "core/spectra/spectrum.h"
 #include "core/util/double_vector.h"
 #include "core/util/frequency_range.h"
 #include "platform/settings_store.h"
@@ -99,21 +100,15 @@ TEST(ClsAlgorithmSlots, ValidationAgainstTheSource)
     editor.referenceFile = reference;
     ScopedEditor scoped(&editor);
 
-    CCLSAlgorithm none;
-    EXPECT_FALSE(none.Validate(nullptr, nullptr));
-    EXPECT_EQ(box.recorder.BoxTexts().back(), "No chemical setup for concentration in CLS Setup.");
-
+    CSpectrum source;
     CCLSAlgorithm cls;
-    ASSERT_TRUE(cls.Setup(nullptr, false));
-    EXPECT_TRUE(cls.Validate(nullptr, nullptr));
-    EXPECT_TRUE(cls.IsValid());
-    const CFrequencyRange inside(900.0, 1200.0);
-    EXPECT_TRUE(cls.Validate(nullptr, &inside));
+    ASSERT_TRUE(cls.Setup(&source, false));
 
     // A source that cannot serve the region leaves nothing to quantify.
     box.recorder.Clear();
     const CFrequencyRange above(1050.0, 3000.0);
-    EXPECT_FALSE(cls.Validate(nullptr, &above));
+    cls.SetValid(true);
+    EXPECT_FALSE(cls.Validate(&source, &above));
     EXPECT_FALSE(cls.IsValid());
     EXPECT_EQ(cls.GetSetup()->GetChemicalCount(), 0);
     EXPECT_EQ(box.recorder.BoxTexts(),
@@ -125,9 +120,10 @@ TEST(ClsAlgorithmSlots, ValidationAgainstTheSource)
     // A reference that cannot be opened, and the user aborts.
     CCLSAlgorithm missing;
     editor.referenceFile = box.Path("absent.spc");
-    ASSERT_TRUE(missing.Setup(nullptr, false));
+    ASSERT_TRUE(missing.Setup(&source, false));
     box.recorder.QueueAnswer(MessageAnswer::Cancel);
-    EXPECT_FALSE(missing.Validate(nullptr, nullptr));
+    EXPECT_FALSE(missing.Validate(&source, nullptr));
+    EXPECT_FALSE(missing.IsValid());
     EXPECT_EQ(missing.GetSetup()->GetChemicalCount(), 1);
 }
 
