@@ -33,6 +33,20 @@ void OurForward(benchmark::State& state)
     }
 }
 
+// The engine's real transform into the packed form, the counterpart of FFTW's r2c.
+void OurForwardPacked(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const auto signal = Signal(n);
+    CFftFloat fft(n, kFftRealInput);
+    std::vector<float> work(n);
+    for (auto _ : state) {
+        work = signal;
+        fft.ForwardPacked(work.data(), work.data());
+        benchmark::DoNotOptimize(work.data());
+    }
+}
+
 void OurForwardComplexOutput(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
@@ -100,6 +114,7 @@ void FftwDoubleForward(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(OurForward)->Name("Transform/Ours/Float")->Arg(16384)->Arg(32768);
+BENCHMARK(OurForwardPacked)->Name("Transform/Ours/FloatPacked")->Arg(16384)->Arg(32768);
 BENCHMARK(OurForwardComplexOutput)->Name("Transform/Ours/FloatComplexOutput")->Arg(16384)->Arg(32768);
 BENCHMARK(FftwForwardMeasure)->Name("Transform/Fftw/FloatMeasure")->Arg(16384)->Arg(32768);
 BENCHMARK(FftwForwardEstimate)->Name("Transform/Fftw/FloatEstimate")->Arg(16384)->Arg(32768);

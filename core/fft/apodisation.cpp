@@ -13,17 +13,15 @@ void ApplyTriangularWindow(float* values, int count, int peak, float scale)
 {
     if (!values || count <= 0) return;
     const int rise = peak < count ? peak : count;
-    for (int i = 0; i < rise; ++i) {
-        // A one-point rise is the peak itself (its factor would be 0 / 0).
-        const double f = peak > 1 ? static_cast<double>(scale) * i / (peak - 1) : static_cast<double>(scale);
-        values[i] *= static_cast<float>(f);
-    }
+    // A one-point rise is the peak itself (its factor would be 0 / 0).
+    const double up = peak > 1 ? static_cast<double>(scale) / (peak - 1) : 0.0;
+    if (peak == 1) values[0] *= scale;
+    else
+        for (int i = 0; i < rise; ++i) values[i] *= static_cast<float>(up * i);
     if (peak < count) {
         const int from = peak > 0 ? peak : 0;
-        for (int i = from; i < count; ++i) {
-            const double f = static_cast<double>(scale) * (count - 1 - i) / (count - peak);
-            values[i] *= static_cast<float>(f);
-        }
+        const double down = static_cast<double>(scale) / (count - peak);
+        for (int i = from; i < count; ++i) values[i] *= static_cast<float>(down * (count - 1 - i));
     }
 }
 

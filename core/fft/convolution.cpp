@@ -5,7 +5,9 @@
 
 #include <map>
 #include <memory>
+#include <algorithm>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -43,6 +45,15 @@ void ConvolveDirect(const float* a, int na, const float* b, int nb, float* out)
 
 }  // namespace
 
+// Scratch of the transform paths, kept between calls (the phase correction convolves every
+// frame); user-interface thread only.
+std::vector<float>& Scratch(size_t floats)
+{
+    static std::vector<float> scratch;
+    if (scratch.size() < floats) scratch.assign(floats, 0.0f);
+    return scratch;
+}
+
 void Convolve(const float* first, int firstCount, const float* second, int secondCount, float* out)
 {
     if (!first || !second || !out || firstCount <= 0 || secondCount <= 0) return;
@@ -50,36 +61,55 @@ void Convolve(const float* first, int firstCount, const float* second, int secon
         ConvolveDirect(first, firstCount, second, secondCount, out);
         return;
     }
-    const int total = firstCount + secondCount - 1;
-    int length = 2;
-    while (length < total) length *= 2;
+    // The long sequence is cut into blocks that are convolved with the short one through
+    // transforms of a length a few times the short one, and the pieces added (overlap-add).
+    const float* longer = first;
+    const float* shorter = second;
+    int nl = firstCount, ns = secondCount;
+    if (nl < ns) {
+        std::swap(longer, shorter);
+        std::swap(nl, ns);
+    }
+    const int total = nl + ns - 1;
+    int whole = 2;
+    while (whole < total) whole *= 2;
+    int length = 256;
+    while (length < 8 * ns) length *= 2;
+    if (length > whole) length = whole;
+    const int step = length - ns + 1;  // new samples per block
     const int bins = length / 2 + 1;
-    // Padded copies of both sequences, the two spectra and the result.
-    CLockedMemoryBuffer buffer(sizeof(float) * (static_cast<size_t>(3) * length + 4 * static_cast<size_t>(bins)));
-    float* a = static_cast<float*>(buffer.GetData());
-    if (!a) return;
-    float* b = a + length;
-    float* result = b + length;
-    float* ar = result + length;
-    float* ai = ar + bins;
-    float* br = ai + bins;
-    float* bi = br + bins;
-    for (int i = 0; i < firstCount; ++i) a[i] = first[i];
-    for (int i = 0; i < secondCount; ++i) b[i] = second[i];
+    std::vector<float>* scratch = nullptr;
     fft_detail::CRealPlan<float>* plan = nullptr;
     try {
+        scratch = &Scratch(2 * static_cast<size_t>(length) + 4 * static_cast<size_t>(bins));
         plan = &PlanFor(length);
     } catch (const std::bad_alloc&) {
         return;
     }
-    plan->ForwardHalf(a, ar, ai);
-    plan->ForwardHalf(b, br, bi);
-    for (int k = 0; k < bins; ++k) {
-        const float re = ar[k] * br[k] - ai[k] * bi[k];
-        const float im = ar[k] * bi[k] + ai[k] * br[k];
-        ar[k] = re;
-        ai[k] = im;
+    float* block = scratch->data();
+    float* result = block + length;
+    float* hr = result + length;
+    float* hi = hr + bins;
+    float* xr = hi + bins;
+    float* xi = xr + bins;
+
+    std::fill(block, block + length, 0.0f);
+    std::copy(shorter, shorter + ns, block);
+    plan->ForwardHalf(block, hr, hi);
+    for (int start = 0; start < nl; start += step) {
+        const int count = std::min(step, nl - start);
+        std::copy(longer + start, longer + start + count, block);
+        std::fill(block + count, block + length, 0.0f);
+        plan->ForwardHalf(block, xr, xi);
+        for (int k = 0; k < bins; ++k) {
+            const float re = xr[k] * hr[k] - xi[k] * hi[k];
+            const float im = xr[k] * hi[k] + xi[k] * hr[k];
+            xr[k] = re;
+            xi[k] = im;
+        }
+        plan->InverseHalf(xr, xi, result);
+        const int produced = std::min(count + ns - 1, total - start);
+        float* to = out + start;
+        for (int k = 0; k < produced; ++k) to[k] += result[k];
     }
-    plan->InverseHalf(ar, ai, result);
-    for (int k = 0; k < total; ++k) out[k] += result[k];
 }

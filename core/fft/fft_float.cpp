@@ -212,12 +212,33 @@ void CFftFloat::ForwardComplex(const float* values, Complex* work)
     if (m_phaseOutput) ComputePhases();
 }
 
+void CFftFloat::ForwardPacked(const float* values, float* packed)
+{
+    CheckIdle();
+    if (!values || !packed) ThrowFftMisuse("CFftFloat::ForwardPacked: no values");
+    ForwardReal(values, packed);
+}
+
 void CFftFloat::Transform(const float* values, float* out, int what)
 {
     CheckIdle();
     if (!values || !out) ThrowFftMisuse("CFftFloat::Transform: no values");
     if (what < kFftOutputRealParts || what > kFftOutputPhases)
         ThrowFftMisuse("CFftFloat::Transform: unknown output");
+    if (what == kFftOutputRealParts) {
+        // The real parts need no complex form: they are the first half of the packed result.
+        CBusyScope busy(m_busy);
+        Reset();
+        m_complexOutput = true;
+        Allocate(kFftComplexBuffer);
+        float* in = InputFloats();
+        const int n = m_requested < m_length ? m_requested : m_length;
+        std::memcpy(in, values, sizeof(float) * n);
+        std::memset(in + n, 0, sizeof(float) * (m_length - n));
+        ForwardReal(in, in);
+        std::memcpy(out, in, sizeof(float) * (m_length / 2));
+        return;
+    }
     {
         CBusyScope busy(m_busy);
         Reset();

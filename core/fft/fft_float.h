@@ -45,6 +45,10 @@ public:
     // buffer of L complex elements, which is transformed in place and copied into the complex
     // buffer.
     void ForwardComplex(const float* values, Complex* work);
+    // The packed real transform of L real values (Re X_k at k for k <= L/2, Im X_k at L - k),
+    // for either method, without touching the engine's buffers or flags. in and packed may be
+    // the same array.
+    void ForwardPacked(const float* values, float* packed);
     // One transform of the n requested values (zero-padded to L) into out: 101 the real parts
     // of bins 0 .. L/2 - 1, 102 the imaginary parts of all L bins, 103 the L magnitudes,
     // 104 the phases.

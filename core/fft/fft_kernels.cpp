@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstring>
+#include <xmmintrin.h>
 
 // The stage loops are written so that the compiler vectorises them: split real and imaginary
 // arrays, unit-stride inner loops over the butterflies of a block, twiddles stored per stage in
@@ -186,14 +188,102 @@ FFT_INLINE void RunDitStage(T* re, T* im, int n, int radix, int len, const T* tw
 }
 
 // Even and odd samples of real input, in bit-reversed order, as the real and imaginary parts.
+// Each (even, odd) pair is moved as one unit into the staging array; the split into the two
+// arrays is a separate, vectorisable pass.
 template <class T>
-FFT_INLINE void GatherDeinterleave(const uint32_t* __restrict rev, const T* __restrict in,
+FFT_INLINE void GatherDeinterleave(const uint32_t* __restrict rev, const T* __restrict in, T* __restrict stage,
                                    T* __restrict re, T* __restrict im, int n)
 {
+    for (int j = 0; j < n; ++j) std::memcpy(stage + 2 * j, in + 2 * static_cast<size_t>(rev[j]), 2 * sizeof(T));
     for (int j = 0; j < n; ++j) {
-        const uint32_t s = rev[j];
-        re[j] = in[2 * s];
-        im[j] = in[2 * s + 1];
+        re[j] = stage[2 * j];
+        im[j] = stage[2 * j + 1];
+    }
+}
+
+// The same permutation done in blocks: for each high part t (in bit-reversed order) the low
+// parts run over 2^low rows of the input that stay in the first-level cache, and the output is
+// written in runs. rev(hi x 2^L + lo) = revL(lo) x 2^H + revH(hi).
+struct CBitReversal {
+    const uint32_t* revLow;
+    const uint32_t* revHigh;
+    int lowBits;
+    int highBits;
+};
+
+template <class T>
+FFT_INLINE void BlockedGatherDeinterleave(const CBitReversal& br, const T* __restrict in, T* __restrict re,
+                                          T* __restrict im)
+{
+    const int nL = 1 << br.lowBits;
+    const int nH = 1 << br.highBits;
+    for (int t = 0; t < nH; ++t) {
+        T* __restrict r = re + static_cast<size_t>(br.revHigh[t]) * nL;
+        T* __restrict i = im + static_cast<size_t>(br.revHigh[t]) * nL;
+        const T* src = in + 2 * static_cast<size_t>(t);
+        for (int lo = 0; lo < nL; ++lo) {
+            const size_t at = 2 * static_cast<size_t>(br.revLow[lo]) * nH;
+            r[lo] = src[at];
+            i[lo] = src[at + 1];
+        }
+    }
+}
+
+// The first two decimation-in-time stages (blocks of 4, then blocks of 16) of single-precision
+// data in one pass, four lanes at a time: each block of 16 is transposed so that the lanes
+// hold the four sub-blocks, the length-4 butterflies run across vectors, a second transpose
+// brings each sub-block into one vector, and the length-16 butterflies run with the twiddles
+// of the stage.
+#define FFT_TRANSPOSE4(a, b, c, d) _MM_TRANSPOSE4_PS(a, b, c, d)
+FFT_INLINE void Leaf16(float* __restrict re, float* __restrict im, int n, const float* __restrict tw)
+{
+    const __m128 w1r = _mm_loadu_ps(tw), w1i = _mm_loadu_ps(tw + 4);
+    const __m128 w2r = _mm_loadu_ps(tw + 8), w2i = _mm_loadu_ps(tw + 12);
+    const __m128 w3r = _mm_loadu_ps(tw + 16), w3i = _mm_loadu_ps(tw + 20);
+    for (int b = 0; b < n; b += 16) {
+        __m128 r0 = _mm_loadu_ps(re + b), r1 = _mm_loadu_ps(re + b + 4);
+        __m128 r2 = _mm_loadu_ps(re + b + 8), r3 = _mm_loadu_ps(re + b + 12);
+        __m128 i0 = _mm_loadu_ps(im + b), i1 = _mm_loadu_ps(im + b + 4);
+        __m128 i2 = _mm_loadu_ps(im + b + 8), i3 = _mm_loadu_ps(im + b + 12);
+        FFT_TRANSPOSE4(r0, r1, r2, r3);
+        FFT_TRANSPOSE4(i0, i1, i2, i3);
+        // Blocks of 4: positions 0..3 hold b0, b2, b1, b3.
+        {
+            const __m128 t0r = _mm_add_ps(r0, r1), t0i = _mm_add_ps(i0, i1);
+            const __m128 t1r = _mm_sub_ps(r0, r1), t1i = _mm_sub_ps(i0, i1);
+            const __m128 t2r = _mm_add_ps(r2, r3), t2i = _mm_add_ps(i2, i3);
+            const __m128 t3r = _mm_sub_ps(i2, i3), t3i = _mm_sub_ps(r3, r2);
+            r0 = _mm_add_ps(t0r, t2r);
+            i0 = _mm_add_ps(t0i, t2i);
+            r1 = _mm_add_ps(t1r, t3r);
+            i1 = _mm_add_ps(t1i, t3i);
+            r2 = _mm_sub_ps(t0r, t2r);
+            i2 = _mm_sub_ps(t0i, t2i);
+            r3 = _mm_sub_ps(t1r, t3r);
+            i3 = _mm_sub_ps(t1i, t3i);
+        }
+        FFT_TRANSPOSE4(r0, r1, r2, r3);
+        FFT_TRANSPOSE4(i0, i1, i2, i3);
+        // Blocks of 16: quarters hold the transforms of 4m, 4m + 2, 4m + 1, 4m + 3.
+        const __m128 b0r = r0, b0i = i0;
+        const __m128 b2r = _mm_sub_ps(_mm_mul_ps(r1, w2r), _mm_mul_ps(i1, w2i));
+        const __m128 b2i = _mm_add_ps(_mm_mul_ps(r1, w2i), _mm_mul_ps(i1, w2r));
+        const __m128 b1r = _mm_sub_ps(_mm_mul_ps(r2, w1r), _mm_mul_ps(i2, w1i));
+        const __m128 b1i = _mm_add_ps(_mm_mul_ps(r2, w1i), _mm_mul_ps(i2, w1r));
+        const __m128 b3r = _mm_sub_ps(_mm_mul_ps(r3, w3r), _mm_mul_ps(i3, w3i));
+        const __m128 b3i = _mm_add_ps(_mm_mul_ps(r3, w3i), _mm_mul_ps(i3, w3r));
+        const __m128 t0r = _mm_add_ps(b0r, b2r), t0i = _mm_add_ps(b0i, b2i);
+        const __m128 t1r = _mm_sub_ps(b0r, b2r), t1i = _mm_sub_ps(b0i, b2i);
+        const __m128 t2r = _mm_add_ps(b1r, b3r), t2i = _mm_add_ps(b1i, b3i);
+        const __m128 t3r = _mm_sub_ps(b1i, b3i), t3i = _mm_sub_ps(b3r, b1r);
+        _mm_storeu_ps(re + b, _mm_add_ps(t0r, t2r));
+        _mm_storeu_ps(im + b, _mm_add_ps(t0i, t2i));
+        _mm_storeu_ps(re + b + 4, _mm_add_ps(t1r, t3r));
+        _mm_storeu_ps(im + b + 4, _mm_add_ps(t1i, t3i));
+        _mm_storeu_ps(re + b + 8, _mm_sub_ps(t0r, t2r));
+        _mm_storeu_ps(im + b + 8, _mm_sub_ps(t0i, t2i));
+        _mm_storeu_ps(re + b + 12, _mm_sub_ps(t1r, t3r));
+        _mm_storeu_ps(im + b + 12, _mm_sub_ps(t1i, t3i));
     }
 }
 
@@ -338,6 +428,34 @@ FFT_INLINE void RealPostPackedNatural(const T* __restrict zr, const T* __restric
 }
 
 template <class T>
+FFT_INLINE void RealPostHalfNatural(const T* __restrict zr, const T* __restrict zi,
+                                    const T* __restrict wr, const T* __restrict wi, int N,
+                                    T* __restrict outRe, T* __restrict outIm)
+{
+    outRe[0] = zr[0] + zi[0];
+    outIm[0] = T(0);
+    outRe[N] = zr[0] - zi[0];
+    outIm[N] = T(0);
+    const T half = T(0.5);
+    const int q = N / 2;
+    for (int k = 1; k < q; ++k) {
+        const T a = zr[k], b = zi[k], c = zr[N - k], d = zi[N - k];
+        const T er = half * (a + c), ei = half * (b - d);
+        const T orr = half * (b + d), oi = half * (c - a);
+        const T pr = wr[k] * orr - wi[k] * oi;
+        const T pi = wr[k] * oi + wi[k] * orr;
+        outRe[k] = er + pr;
+        outIm[k] = ei + pi;
+        outRe[N - k] = er - pr;
+        outIm[N - k] = pi - ei;
+    }
+    if (q >= 1) {
+        outRe[q] = zr[q];
+        outIm[q] = -zi[q];
+    }
+}
+
+template <class T>
 FFT_INLINE void RealPostHalf(const uint32_t* rev, const T* zr, const T* zi, const T* wr,
                              const T* wi, int N, T* __restrict outRe, T* __restrict outIm)
 {
@@ -403,15 +521,52 @@ FFT_INLINE void AllStages(T* re, T* im, int n, const StageArgs<T>* stages, int c
     }
 }
 
+// The decimation-in-time stages, smallest first; single precision takes the first two at once.
+template <class T>
+FFT_INLINE void DitStages(T* re, T* im, int N, const StageArgs<T>* stages, int count)
+{
+    int s = count - 1;
+    if constexpr (sizeof(T) == sizeof(float)) {
+        if (count >= 2 && stages[s].radix == 4 && stages[s].length == 4 && stages[s - 1].radix == 4 &&
+            stages[s - 1].length == 16) {
+            Leaf16(re, im, N, stages[s - 1].table);
+            s -= 2;
+        }
+    }
+    for (; s >= 0; --s) RunDitStage<T>(re, im, N, stages[s].radix, stages[s].length, stages[s].table);
+}
+
 // Real forward transform: gather the samples in bit-reversed order, decimation-in-time stages
 // (smallest first), then the split into the bins of the real input.
 template <class T>
-FFT_INLINE void RealForward(const uint32_t* rev, const T* in, T* re, T* im, int N,
+FFT_INLINE void RealForward(const CBitReversal& br, const T* in, T* re, T* im, int N,
                             const StageArgs<T>* stages, int count, const T* wr, const T* wi, T* out)
 {
-    GatherDeinterleave<T>(rev, in, re, im, N);
-    for (int s = count - 1; s >= 0; --s) RunDitStage<T>(re, im, N, stages[s].radix, stages[s].length, stages[s].table);
+    BlockedGatherDeinterleave<T>(br, in, re, im);
+    DitStages<T>(re, im, N, stages, count);
     RealPostPackedNatural<T>(re, im, wr, wi, N, out);
+}
+
+template <class T>
+FFT_INLINE void RealForwardHalf(const CBitReversal& br, const T* in, T* re, T* im, int N,
+                                const StageArgs<T>* stages, int count, const T* wr, const T* wi,
+                                T* outRe, T* outIm)
+{
+    BlockedGatherDeinterleave<T>(br, in, re, im);
+    DitStages<T>(re, im, N, stages, count);
+    RealPostHalfNatural<T>(re, im, wr, wi, N, outRe, outIm);
+}
+
+// Inverse of the half spectrum: back to the half-length sequence (natural order, real and
+// imaginary parts exchanged), decimation in frequency, then the gather into the even and odd
+// samples.
+template <class T>
+FFT_INLINE void RealInverseHalf(const uint32_t* rev, const T* inRe, const T* inIm, T* re, T* im, int N,
+                                const StageArgs<T>* stages, int count, const T* wr, const T* wi, T* out)
+{
+    RealPre<T>(inRe, inIm, wr, wi, N, im, re);
+    for (int s = 0; s < count; ++s) RunStage<T>(re, im, N, stages[s].radix, stages[s].length, stages[s].table, nullptr);
+    Interleave<T>(rev, im, re, out, N);
 }
 
 #define FFT_DEFINE_VARIANTS(T, SUFFIX)                                                                  \
@@ -445,15 +600,39 @@ FFT_INLINE void RealForward(const uint32_t* rev, const T* in, T* re, T* im, int 
     }                                                                                                  \
     void DeinterleavePlain##SUFFIX(const T* in, T* re, T* im, int n) { Deinterleave<T>(in, re, im, n); } \
     __attribute__((target("avx2,fma"))) void RealForwardAvx2##SUFFIX(                                 \
-        const uint32_t* rev, const T* in, T* re, T* im, int N, const StageArgs<T>* st, int c,          \
+        const CBitReversal& rev, const T* in, T* re, T* im, int N, const StageArgs<T>* st, int c,          \
         const T* wr, const T* wi, T* out)                                                              \
     {                                                                                                  \
         RealForward<T>(rev, in, re, im, N, st, c, wr, wi, out);                                        \
     }                                                                                                  \
-    void RealForwardPlain##SUFFIX(const uint32_t* rev, const T* in, T* re, T* im, int N,              \
+    void RealForwardPlain##SUFFIX(const CBitReversal& rev, const T* in, T* re, T* im, int N,              \
                                   const StageArgs<T>* st, int c, const T* wr, const T* wi, T* out)     \
     {                                                                                                  \
         RealForward<T>(rev, in, re, im, N, st, c, wr, wi, out);                                        \
+    }                                                                                                  \
+    __attribute__((target("avx2,fma"))) void RealHalfAvx2##SUFFIX(                                    \
+        const CBitReversal& rev, const T* in, T* re, T* im, int N, const StageArgs<T>* st, int c,          \
+        const T* wr, const T* wi, T* outRe, T* outIm)                                                  \
+    {                                                                                                  \
+        RealForwardHalf<T>(rev, in, re, im, N, st, c, wr, wi, outRe, outIm);                           \
+    }                                                                                                  \
+    void RealHalfPlain##SUFFIX(const CBitReversal& rev, const T* in, T* re, T* im, int N,                 \
+                               const StageArgs<T>* st, int c, const T* wr, const T* wi, T* outRe,      \
+                               T* outIm)                                                               \
+    {                                                                                                  \
+        RealForwardHalf<T>(rev, in, re, im, N, st, c, wr, wi, outRe, outIm);                           \
+    }                                                                                                  \
+    __attribute__((target("avx2,fma"))) void RealInverseAvx2##SUFFIX(                                 \
+        const uint32_t* rev, const T* inRe, const T* inIm, T* re, T* im, int N, const StageArgs<T>* st, \
+        int c, const T* wr, const T* wi, T* out)                                                       \
+    {                                                                                                  \
+        RealInverseHalf<T>(rev, inRe, inIm, re, im, N, st, c, wr, wi, out);                            \
+    }                                                                                                  \
+    void RealInversePlain##SUFFIX(const uint32_t* rev, const T* inRe, const T* inIm, T* re, T* im,    \
+                                  int N, const StageArgs<T>* st, int c, const T* wr, const T* wi,      \
+                                  T* out)                                                              \
+    {                                                                                                  \
+        RealInverseHalf<T>(rev, inRe, inIm, re, im, N, st, c, wr, wi, out);                            \
     }
 
 FFT_DEFINE_VARIANTS(float, F)
@@ -481,7 +660,7 @@ void NaturalDispatch(const uint32_t* rev, double* zr, double* zi, double* sr, do
               : NaturalPlainD(rev, zr, zi, sr, si, wr, wi, N, out);
 }
 template <class T>
-void RealForwardDispatch(const uint32_t* rev, const T* in, T* re, T* im, int N, const StageArgs<T>* st,
+void RealForwardDispatch(const CBitReversal& rev, const T* in, T* re, T* im, int N, const StageArgs<T>* st,
                          int c, const T* wr, const T* wi, T* out)
 {
     if constexpr (sizeof(T) == sizeof(float))
@@ -490,6 +669,30 @@ void RealForwardDispatch(const uint32_t* rev, const T* in, T* re, T* im, int N, 
     else
         HasAvx2() ? RealForwardAvx2D(rev, in, re, im, N, st, c, wr, wi, out)
                   : RealForwardPlainD(rev, in, re, im, N, st, c, wr, wi, out);
+}
+
+template <class T>
+void RealHalfDispatch(const CBitReversal& rev, const T* in, T* re, T* im, int N, const StageArgs<T>* st, int c,
+                      const T* wr, const T* wi, T* outRe, T* outIm)
+{
+    if constexpr (sizeof(T) == sizeof(float))
+        HasAvx2() ? RealHalfAvx2F(rev, in, re, im, N, st, c, wr, wi, outRe, outIm)
+                  : RealHalfPlainF(rev, in, re, im, N, st, c, wr, wi, outRe, outIm);
+    else
+        HasAvx2() ? RealHalfAvx2D(rev, in, re, im, N, st, c, wr, wi, outRe, outIm)
+                  : RealHalfPlainD(rev, in, re, im, N, st, c, wr, wi, outRe, outIm);
+}
+
+template <class T>
+void RealInverseDispatch(const uint32_t* rev, const T* inRe, const T* inIm, T* re, T* im, int N,
+                         const StageArgs<T>* st, int c, const T* wr, const T* wi, T* out)
+{
+    if constexpr (sizeof(T) == sizeof(float))
+        HasAvx2() ? RealInverseAvx2F(rev, inRe, inIm, re, im, N, st, c, wr, wi, out)
+                  : RealInversePlainF(rev, inRe, inIm, re, im, N, st, c, wr, wi, out);
+    else
+        HasAvx2() ? RealInverseAvx2D(rev, inRe, inIm, re, im, N, st, c, wr, wi, out)
+                  : RealInversePlainD(rev, inRe, inIm, re, im, N, st, c, wr, wi, out);
 }
 
 void DeinterleaveDispatch(const float* in, float* re, float* im, int n)
@@ -548,6 +751,18 @@ CComplexPlan<T>::CComplexPlan(int n, IFftWorkHook* hook) : m_n(n)
             made(1);
         }
     }
+    auto reverse = [](uint32_t v, int bits) {
+        uint32_t r = 0;
+        for (int b = 0; b < bits; ++b)
+            if (v & (1u << b)) r |= 1u << (bits - 1 - b);
+        return r;
+    };
+    m_lowBits = m_log2 / 2;
+    const int highBits = m_log2 - m_lowBits;
+    m_revLow.resize(static_cast<size_t>(1) << m_lowBits);
+    m_revHigh.resize(static_cast<size_t>(1) << highBits);
+    for (size_t v = 0; v < m_revLow.size(); ++v) m_revLow[v] = reverse(static_cast<uint32_t>(v), m_lowBits);
+    for (size_t v = 0; v < m_revHigh.size(); ++v) m_revHigh[v] = reverse(static_cast<uint32_t>(v), highBits);
     m_rev.resize(n);
     for (int k = 0; k < n; ++k) {
         uint32_t r = 0;
@@ -609,7 +824,7 @@ CRealPlan<T>::CRealPlan(int length) : m_length(length), m_half(length / 2)
         m_wr[k] = static_cast<T>(c);
         m_wi[k] = static_cast<T>(s);
     }
-    m_re.resize(m_half);
+    m_re.resize(3 * static_cast<size_t>(m_half));  // the second and third parts stage the input pairs
     m_im.resize(m_half);
     m_re2.resize(m_half);
     m_im2.resize(m_half);
@@ -627,13 +842,24 @@ void CRealPlan<T>::ForwardPacked(const T* in, T* out, IFftWorkHook* hook) const
     }
     StageArgs<T> args[40];
     const int count = m_complex->StageArguments(args);
-    RealForwardDispatch<T>(m_complex->BitReverse(), in, m_re.data(), m_im.data(), m_half, args, count,
+    const CBitReversal br{m_complex->ReverseLow(), m_complex->ReverseHigh(), m_complex->LowBits(),
+                          m_complex->HighBits()};
+    RealForwardDispatch<T>(br, in, m_re.data(), m_im.data(), m_half, args, count,
                            m_wr.data(), m_wi.data(), out);
 }
 
 template <class T>
 void CRealPlan<T>::ForwardHalf(const T* in, T* outRe, T* outIm, IFftWorkHook* hook) const
 {
+    if (!hook) {
+        StageArgs<T> args[40];
+        const int count = m_complex->StageArguments(args);
+        const CBitReversal br{m_complex->ReverseLow(), m_complex->ReverseHigh(), m_complex->LowBits(),
+                              m_complex->HighBits()};
+        RealHalfDispatch<T>(br, in, m_re.data(), m_im.data(), m_half, args, count,
+                            m_wr.data(), m_wi.data(), outRe, outIm);
+        return;
+    }
     DeinterleaveDispatch(in, m_re.data(), m_im.data(), m_half);
     m_complex->ForwardBitReversed(m_re.data(), m_im.data(), hook);
     RealPostHalf<T>(m_complex->BitReverse(), m_re.data(), m_im.data(), m_wr.data(), m_wi.data(),
@@ -643,11 +869,10 @@ void CRealPlan<T>::ForwardHalf(const T* in, T* outRe, T* outIm, IFftWorkHook* ho
 template <class T>
 void CRealPlan<T>::InverseHalf(const T* inRe, const T* inIm, T* out) const
 {
-    // The inverse is the forward transform of the swapped parts: Z goes in with its real part
-    // in the imaginary array and back.
-    RealPre<T>(inRe, inIm, m_wr.data(), m_wi.data(), m_half, m_im.data(), m_re.data());
-    m_complex->ForwardBitReversed(m_re.data(), m_im.data());
-    Interleave<T>(m_complex->BitReverse(), m_im.data(), m_re.data(), out, m_half);
+    StageArgs<T> args[40];
+    const int count = m_complex->StageArguments(args);
+    RealInverseDispatch<T>(m_complex->BitReverse(), inRe, inIm, m_re.data(), m_im.data(), m_half, args, count,
+                           m_wr.data(), m_wi.data(), out);
 }
 
 template class CComplexPlan<float>;

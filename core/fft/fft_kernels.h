@@ -40,6 +40,12 @@ public:
     const uint32_t* BitReverse() const { return m_rev.data(); }
     // The stages as the loop nests take them (an array of at least 40 entries); their count.
     int StageArguments(void* out) const;
+    // The bit reversal split into its low and high halves of the index bits (for a blocked,
+    // cache-friendly permutation): rev(hi x 2^low + lo) = revLow(lo) x 2^high + revHigh(hi).
+    int LowBits() const { return m_lowBits; }
+    int HighBits() const { return m_log2 - m_lowBits; }
+    const uint32_t* ReverseLow() const { return m_revLow.data(); }
+    const uint32_t* ReverseHigh() const { return m_revHigh.data(); }
 
 private:
     struct Stage {
@@ -52,6 +58,9 @@ private:
     std::vector<Stage> m_stages;
     std::vector<T> m_twiddles;
     std::vector<uint32_t> m_rev;
+    int m_lowBits = 0;
+    std::vector<uint32_t> m_revLow;
+    std::vector<uint32_t> m_revHigh;
 };
 
 // Real-input transform of length L = 2N (L >= 2) through a complex transform of N points.

@@ -4,6 +4,7 @@
 #include "core/fft/convolution.h"
 #include "core/fft/fft_errors.h"
 #include "core/fft/fft_float.h"
+#include "core/fft/fft_vector_ops.h"
 #include "core/util/memory_pool.h"
 #include "platform/status_reporting.h"
 
@@ -19,20 +20,6 @@ constexpr unsigned kTextInsufficientMemory = 59142;
 {
     ShowErrorWithLocation(kTextInsufficientMemory, "Forman", line);
     ThrowFftMisuse("Forman phase correction: insufficient memory");
-}
-
-int IndexOfMaxAbs(const float* v, int n)
-{
-    int best = 0;
-    float magnitude = n > 0 ? std::fabs(v[0]) : 0.0f;
-    for (int i = 1; i < n; ++i) {
-        const float m = std::fabs(v[i]);
-        if (m > magnitude) {
-            magnitude = m;
-            best = i;
-        }
-    }
-    return best;
 }
 
 // A block of the memory pool, returned when the scope ends (also when an exception passes).
@@ -107,7 +94,7 @@ void CFormanPhaseCorrection::Pass()
     const int n = m_effectiveLength;
     const int W = m_windowSize;
     const int M = m_outputLength;
-    const int c = IndexOfMaxAbs(m_work, n);
+    const int c = fft_detail::IndexOfMaxAbs(m_work, n);
     const float peak = std::fabs(m_work[c]);
     if (c < W / 2 - 1 || c > n - W / 2 || peak < 0.0001f)
         ThrowFftMisuse("Forman pass: the centre burst is too close to an end or the data too flat");
@@ -145,7 +132,7 @@ void CFormanPhaseCorrection::Pass()
 
     float* buffer = convolved.Get();
     Convolve(m_work, n, shortPart.get(), W, buffer);
-    const int t = IndexOfMaxAbs(buffer, n);
+    const int t = fft_detail::IndexOfMaxAbs(buffer, n);
     ApplyTriangularWindow(buffer, n, t, 1.0f);
     std::memcpy(m_work, buffer, sizeof(float) * M);
 }
@@ -157,9 +144,7 @@ void CFormanPhaseCorrection::TransformToSpectrum(const float* interferogram, flo
     const int n = m_n;
     const int M = m_outputLength;
     // Mirror about the largest value (signed): an even sequence of 2M points, real transform.
-    int b = 0;
-    for (int i = 1; i < n; ++i)
-        if (interferogram[i] > interferogram[b]) b = i;
+    const int b = fft_detail::IndexOfMax(interferogram, n);
     std::memset(m_mirror, 0, sizeof(float) * 2 * M);
     m_mirror[0] = interferogram[b];
     for (int j = 1; j < n - b; ++j) m_mirror[j] = m_mirror[2 * M - j] = interferogram[b + j];

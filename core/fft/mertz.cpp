@@ -3,15 +3,18 @@
 #include "core/fft/apodisation.h"
 #include "core/fft/fft_errors.h"
 #include "core/fft/fft_float.h"
+#include "core/fft/fft_vector_ops.h"
 #include "platform/status_reporting.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 #include <new>
 
 namespace {
 constexpr unsigned kTextInsufficientMemory = 59142;
-}
+
+}  // namespace
 
 CMertz::CMertz(int n, int zeroFillExponent)
 {
@@ -46,45 +49,38 @@ void CMertz::Transform(const float* interferogram, double* out)
     const int n = m_n;
     const int F = m_fftLength;
     const int S = m_shortLength;
-    float* work = m_work.get();
-    std::memcpy(work, interferogram, sizeof(float) * n);
-    std::memset(work + n, 0, sizeof(float) * (F + 1 - n));
-    int b = 0;
-    float peak = std::fabs(work[0]);
-    for (int i = 1; i < n; ++i)
-        if (std::fabs(work[i]) > peak) {
-            peak = std::fabs(work[i]);
-            b = i;
-        }
+    const int b = fft_detail::IndexOfMaxAbs(interferogram, n);
     if (b < S / 2 || b > F - S / 2 - 1) ThrowFftMisuse("CMertz::Transform: centre burst too close to an end");
 
-    // The short double-sided part, its peak brought to index 0.
+    // The short double-sided part (zero past the data), ramped up to the burst and down after
+    // it, its peak brought to index 0, spread over both ends of the phase array.
     float* s = m_short.get();
-    std::memcpy(s, work + b - S / 2 + 1, sizeof(float) * S);
+    for (int i = 0; i < S; ++i) {
+        const int at = b - S / 2 + 1 + i;
+        s[i] = at < n ? interferogram[at] : 0.0f;
+    }
     ApplyTriangularWindow(s, S, S / 2, 1.0f);
     RotateFloatArray(s, S, S / 2 - 1);
     float* p = m_phaseBuffer.get();
     std::memset(p, 0, sizeof(float) * (F + 1));
     std::memcpy(p, s, sizeof(float) * (S / 2));
     std::memcpy(p + F - S / 2, s + S / 2, sizeof(float) * (S / 2));
-    m_phase->Forward(p);
-    const CFftFloat::Complex* phase = m_phase->GetComplexOutput();
+    m_phase->ForwardPacked(p, p);
 
-    ApplyTriangularWindow(work, n, b + 1, 1.0f);
-    RotateFloatArray(work, F, b);
-    m_transform->Forward(work);
-    const CFftFloat::Complex* x = m_transform->GetComplexOutput();
-
-    // cos(phi) Re X + sin(phi) Im X with phi the phase of the short part's bin: the bin's unit
-    // vector gives cos and sin without the angle.
-    for (int k = 0; k < F / 2; ++k) {
-        const float pr = phase[k].real(), pi = phase[k].imag();
-        const float m = std::sqrt(pr * pr + pi * pi);
-        float c = 1.0f, sn = 0.0f;
-        if (m > 0.0f) {
-            c = pr / m;
-            sn = pi / m;
-        }
-        out[k] = static_cast<double>(c * x[k].real() + sn * x[k].imag());
+    // The whole interferogram with the Mertz ramp (0 at the start, 1 at the burst, 0 at the end),
+    // rotated so that the burst is at index 0: the ramp and the rotation in one pass.
+    float* w = m_work.get();
+    const double up = 1.0 / b;
+    const double down = n - b - 1 > 0 ? 1.0 / (n - b - 1) : 0.0;
+    for (int i = b; i < n; ++i) {
+        const double f = i == b ? 1.0 : (n - 1 - i) * down;
+        w[i - b] = interferogram[i] * static_cast<float>(f);
     }
+    std::memset(w + (n - b), 0, sizeof(float) * (F - n));
+    float* tail = w + F - b;
+    for (int i = 0; i < b; ++i) tail[i] = interferogram[i] * static_cast<float>(i * up);
+    m_transform->ForwardPacked(w, w);
+
+    out[0] = p[0] < 0.0f ? -w[0] : static_cast<double>(w[0]);
+    fft_detail::ProjectOnPhase(p, w, F, out);
 }

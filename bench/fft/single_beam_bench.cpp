@@ -1,0 +1,93 @@
+// Interferogram to single beam at 16384 and 32768 points: the Forman (one pass) and Mertz
+// phase corrections on a synthesised interferogram, and the whole CSingleBeam computation of an
+// interferogram frame, beside FFTW's real-to-complex transform of the interferogram's length.
+//   build-xxx/bench/fft/fft_bench --benchmark_filter=SingleBeam
+
+#include "core/fft/forman_phase_correction.h"
+#include "core/fft/mertz.h"
+#include "core/interferogram/interferogram.h"
+#include "core/interferogram/single_beam.h"
+#include "core/util/float_array.h"
+#include "simulators/scene/scene_synthesiser.h"
+
+#include <benchmark/benchmark.h>
+#include <fftw3.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+std::vector<float> SceneInterferogram(int n)
+{
+    CSceneSettings s;
+    s.pointCount = n;
+    s.waterAmount = 1.0;
+    s.zpdShift = 0.3;
+    s.chirp = 0.5;
+    return CSceneSynthesiser(s).Interferogram(256, 2.0);
+}
+
+void Forman(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const auto ifg = SceneInterferogram(n);
+    CFormanPhaseCorrection forman(n);
+    std::vector<double> out(forman.GetOutputLength());
+    for (auto _ : state) {
+        forman.CorrectAndTransform(ifg.data(), out.data(), 1, kFormanSquaredParabolicWindow);
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+
+void Mertz(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const auto ifg = SceneInterferogram(n);
+    CMertz mertz(n, 1);
+    std::vector<double> out(mertz.GetFftLength() / 2);
+    for (auto _ : state) {
+        mertz.Transform(ifg.data(), out.data());
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+
+void WholeSingleBeam(benchmark::State& state, int method)
+{
+    const int n = static_cast<int>(state.range(0));
+    const auto samples = SceneInterferogram(n);
+    CInterferogram ifg;
+    ifg.GetSourceParameters().SetResolution(16384.0 / n);
+    std::copy(samples.begin(), samples.end(), ifg.GetCollectionBuffer().GetData());
+    CSingleBeam beam;
+    for (auto _ : state) {
+        if (!beam.ComputeFromInterferogram(ifg, method)) state.SkipWithError("single beam failed");
+        benchmark::DoNotOptimize(beam.GetData());
+    }
+}
+
+void FftwReal(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const auto signal = SceneInterferogram(std::min(n, 32768));
+    float* in = fftwf_alloc_real(n);
+    fftwf_complex* out = fftwf_alloc_complex(n / 2 + 1);
+    fftwf_plan plan = fftwf_plan_dft_r2c_1d(n, in, out, FFTW_MEASURE);
+    for (auto _ : state) {
+        std::fill(in, in + n, 0.0f);
+        std::copy(signal.begin(), signal.begin() + std::min<size_t>(signal.size(), n), in);
+        fftwf_execute(plan);
+        benchmark::DoNotOptimize(out);
+    }
+    fftwf_destroy_plan(plan);
+    fftwf_free(in);
+    fftwf_free(out);
+}
+
+}  // namespace
+
+BENCHMARK(Forman)->Name("SingleBeam/Ours/FormanOnePass")->Arg(16384)->Arg(32768);
+BENCHMARK(Mertz)->Name("SingleBeam/Ours/Mertz")->Arg(16384)->Arg(32768);
+BENCHMARK_CAPTURE(WholeSingleBeam, forman, 1)->Name("SingleBeam/Ours/WholeForman")->Arg(16384);
+BENCHMARK_CAPTURE(WholeSingleBeam, mertz, 0)->Name("SingleBeam/Ours/WholeMertz")->Arg(16384);
+BENCHMARK(FftwReal)->Name("SingleBeam/Fftw/RealTransform")->Arg(16384)->Arg(32768)->Arg(65536);

@@ -1,0 +1,135 @@
+#include "core/fft/fft_vector_ops.h"
+
+#include <cmath>
+#include <immintrin.h>
+
+namespace fft_detail {
+namespace {
+
+bool HasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    return has;
+}
+
+int FirstIndexOf(const float* v, int n, float peak)
+{
+    for (int i = 0; i < n; ++i)
+        if (std::fabs(v[i]) == peak) return i;
+    return 0;
+}
+
+int IndexOfMaxAbsPlain(const float* v, int n)
+{
+    float peak = 0.0f;
+    for (int i = 0; i < n; ++i) {
+        const float m = std::fabs(v[i]);
+        if (m > peak) peak = m;
+    }
+    return FirstIndexOf(v, n, peak);
+}
+
+__attribute__((target("avx2,fma"))) int IndexOfMaxAbsAvx2(const float* v, int n)
+{
+    const __m256 sign = _mm256_set1_ps(-0.0f);
+    __m256 best = _mm256_setzero_ps();
+    int i = 0;
+    for (; i + 8 <= n; i += 8) best = _mm256_max_ps(best, _mm256_andnot_ps(sign, _mm256_loadu_ps(v + i)));
+    alignas(32) float lanes[8];
+    _mm256_store_ps(lanes, best);
+    float peak = 0.0f;
+    for (float l : lanes)
+        if (l > peak) peak = l;
+    for (; i < n; ++i) {
+        const float m = std::fabs(v[i]);
+        if (m > peak) peak = m;
+    }
+    return FirstIndexOf(v, n, peak);
+}
+
+int IndexOfMaxPlain(const float* v, int n)
+{
+    int best = 0;
+    for (int i = 1; i < n; ++i)
+        if (v[i] > v[best]) best = i;
+    return best;
+}
+
+__attribute__((target("avx2,fma"))) int IndexOfMaxAvx2(const float* v, int n)
+{
+    if (n < 8) return IndexOfMaxPlain(v, n);
+    __m256 best = _mm256_loadu_ps(v);
+    int i = 8;
+    for (; i + 8 <= n; i += 8) best = _mm256_max_ps(best, _mm256_loadu_ps(v + i));
+    alignas(32) float lanes[8];
+    _mm256_store_ps(lanes, best);
+    float peak = lanes[0];
+    for (float l : lanes)
+        if (l > peak) peak = l;
+    for (; i < n; ++i)
+        if (v[i] > peak) peak = v[i];
+    for (int j = 0; j < n; ++j)
+        if (v[j] == peak) return j;
+    return IndexOfMaxPlain(v, n);  // not-a-number values: the plain search decides
+}
+
+template <class Dummy = void>
+inline __attribute__((always_inline)) void Project(const float* __restrict p, const float* __restrict x, int F,
+                                                   double* __restrict out)
+{
+    for (int k = 1; k < F / 2; ++k) {
+        const float pr = p[k], pi = p[F - k];
+        const float xr = x[k], xi = x[F - k];
+        const float m2 = pr * pr + pi * pi;
+        const float dot = pr * xr + pi * xi;
+        const float value = m2 > 0.0f ? dot / std::sqrt(m2) : xr;
+        out[k] = static_cast<double>(value);
+    }
+}
+
+void ProjectPlain(const float* p, const float* x, int F, double* out) { Project<>(p, x, F, out); }
+__attribute__((target("avx2,fma"))) void ProjectAvx2(const float* p, const float* x, int F, double* out)
+{
+    const __m256i reverse = _mm256_set_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256 zero = _mm256_setzero_ps();
+    int k = 1;
+    for (; k + 8 <= F / 2; k += 8) {
+        const __m256 pr = _mm256_loadu_ps(p + k);
+        const __m256 xr = _mm256_loadu_ps(x + k);
+        const __m256 pi = _mm256_permutevar8x32_ps(_mm256_loadu_ps(p + F - k - 7), reverse);
+        const __m256 xi = _mm256_permutevar8x32_ps(_mm256_loadu_ps(x + F - k - 7), reverse);
+        const __m256 m2 = _mm256_add_ps(_mm256_mul_ps(pr, pr), _mm256_mul_ps(pi, pi));
+        const __m256 dot = _mm256_add_ps(_mm256_mul_ps(pr, xr), _mm256_mul_ps(pi, xi));
+        const __m256 projected = _mm256_div_ps(dot, _mm256_sqrt_ps(m2));
+        const __m256 value = _mm256_blendv_ps(xr, projected, _mm256_cmp_ps(m2, zero, _CMP_GT_OQ));
+        _mm256_storeu_pd(out + k, _mm256_cvtps_pd(_mm256_castps256_ps128(value)));
+        _mm256_storeu_pd(out + k + 4, _mm256_cvtps_pd(_mm256_extractf128_ps(value, 1)));
+    }
+    for (; k < F / 2; ++k) {
+        const float pr = p[k], pi = p[F - k];
+        const float m2 = pr * pr + pi * pi;
+        const float dot = pr * x[k] + pi * x[F - k];
+        out[k] = static_cast<double>(m2 > 0.0f ? dot / std::sqrt(m2) : x[k]);
+    }
+}
+
+}  // namespace
+
+int IndexOfMaxAbs(const float* values, int n)
+{
+    if (n <= 0) return 0;
+    return HasAvx2() ? IndexOfMaxAbsAvx2(values, n) : IndexOfMaxAbsPlain(values, n);
+}
+
+int IndexOfMax(const float* values, int n)
+{
+    if (n <= 0) return 0;
+    return HasAvx2() ? IndexOfMaxAvx2(values, n) : IndexOfMaxPlain(values, n);
+}
+
+void ProjectOnPhase(const float* p, const float* x, int F, double* out)
+{
+    HasAvx2() ? ProjectAvx2(p, x, F, out) : ProjectPlain(p, x, F, out);
+}
+
+}  // namespace fft_detail
