@@ -6,7 +6,15 @@
 // block plugs into the container without any change to the header or record code.
 //
 // A file that carries a kind for which nothing is registered cannot be sized, so the header
-// reader refuses it with a message that names the kind.
+// reader refuses it with a message that names the kind; a record block of such a kind is left
+// out of the record that holds it, together with the blocks behind it.
+//
+// Adding a kind: derive from CResultsFileSubHeader (or CResultsRecordBlock), keep GetSize equal
+// to the bytes Write and Read move, and register a factory for the kind when the program
+// starts (call the registration from start-up code: a static object in a library file that
+// nothing else references is dropped by the linker). Headers and results objects then make
+// their own object of the kind; the algorithm fills it and sets its presence flag
+// (CResultHdr::SetSubHeader or SetSubHeaderFlag, CResults::SetBlockFlag).
 
 #include "core/results/cls_result_record.h"
 
