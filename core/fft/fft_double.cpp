@@ -2,6 +2,7 @@
 
 #include "core/fft/fft_errors.h"
 #include "core/fft/fft_kernels.h"
+#include "core/util/callback.h"
 #include "core/util/memory_pool.h"
 #include "platform/status_reporting.h"
 #include "platform/user_interaction.h"
@@ -287,6 +288,15 @@ void CFftDouble::Inverse(const Progress& progress)
     std::memcpy(static_cast<void*>(in), m_complex, sizeof(Complex) * L);
     Reset();
     m_inverseDone = true;
+}
+
+void CFftDouble::Inverse(CCallback* callback)
+{
+    if (!callback) {
+        Inverse(Progress{});
+        return;
+    }
+    Inverse(Progress([callback](uint32_t done, uint32_t total) { callback->Progress(done, total); }));
 }
 
 const CFftDouble::Complex* CFftDouble::GetComplexOutput() const

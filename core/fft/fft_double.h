@@ -12,6 +12,8 @@
 #include <functional>
 #include <memory>
 
+class CCallback;
+
 namespace fft_detail {
 template <class T> class CComplexPlan;
 template <class T> class CRealPlan;
@@ -49,6 +51,8 @@ public:
     // the outputs that are switched on are unpacked.
     void Forward();
     void Inverse(const Progress& progress = {});
+    // The same, reporting each stage to a progress callback (or none).
+    void Inverse(CCallback* callback);
 
     const Complex* GetComplexOutput() const;
     const Complex* GetInverseOutput() const;

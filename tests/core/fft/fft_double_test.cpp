@@ -1,5 +1,6 @@
 #include "core/fft/fft_double.h"
 #include "core/fft/fft_errors.h"
+#include "core/util/callback.h"
 #include "tests/core/fft/dft_reference.h"
 #include "tests/support/test_support.h"
 
@@ -133,6 +134,32 @@ TEST(FftDouble, PumpingDoesNotLetASecondTransformStart)
     fft.Inverse();
     const auto* back = fft.GetInverseOutput();
     for (int j = 0; j < L; j += 97) EXPECT_NEAR(back[j].real(), x[j], 1e-12) << j;
+}
+
+TEST(FftDouble, InverseReportsStagesToAProgressCallback)
+{
+    class CCounting : public CCallback {
+    public:
+        bool Progress(uint32_t done, uint32_t total) override
+        {
+            last = done;
+            totals = total;
+            ++calls;
+            return CCallback::Progress(done, total);
+        }
+        uint32_t last = 0, totals = 0;
+        int calls = 0;
+    };
+    CTestSandbox sandbox;
+    CFftDouble fft(1024, kFftComplexInput);
+    std::vector<std::complex<double>> in(1024, {1.0, 0.0});
+    fft.SetComplexInput(in.data(), 1024);
+    CCounting callback;
+    fft.Inverse(&callback);
+    EXPECT_EQ(callback.calls, 10);
+    EXPECT_EQ(callback.last, 9u);
+    EXPECT_EQ(callback.totals, 10u);
+    EXPECT_NEAR(fft.GetInverseOutput()[0].real(), 1.0, 1e-15);
 }
 
 TEST(FftDouble, MisuseIsRefused)
