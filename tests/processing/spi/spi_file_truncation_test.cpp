@@ -31,7 +31,10 @@ TEST(SpiFileTruncation, EveryCutEitherReadsAWholeSetupOrFails)
         } else {
             EXPECT_TRUE(read) << length;
             EXPECT_EQ(cls.IsSelected(), length >= end) << length;
-            if (length >= end) EXPECT_EQ(cls.GetSetup()->GetChemicalCount(), 2) << length;
+            if (length >= end) {
+                ASSERT_NE(cls.GetSetup(), nullptr) << length;
+                EXPECT_EQ(cls.GetSetup()->GetChemicalCount(), 2) << length;
+            }
         }
     }
 }
