@@ -1,29 +1,30 @@
 #include "processing/cls/cls_algorithm.h"
 
+#include "processing/cls/cls_results_records.h"
+
 #include "core/spectra/spectrum.h"
 #include "core/util/frequency_range.h"
 #include "platform/user_interaction.h"
 #include "processing/framework/spi_data_source_description.h"
 #include "processing/framework/spi_text.h"
 
-CCLSAlgorithm::CCLSAlgorithm(int polynomialDegree) : m_polynomialDegree(polynomialDegree) {}
+CCLSAlgorithm::CCLSAlgorithm(int polynomialDegree) : m_polynomialDegree(polynomialDegree)
+{
+    // Results files written or read with this algorithm need its sub-header and region block.
+    RegisterClsResultsParts();
+}
 
 CCLSAlgorithm::CCLSAlgorithm(const CCLSAlgorithm& other)
     : CAlgorithm(other),
       m_setup(other.m_setup ? std::make_unique<CClsInput>(*other.m_setup) : nullptr),
-      m_polynomialDegree(other.m_polynomialDegree)
+      m_polynomialDegree(other.m_polynomialDegree),
+      m_output(other.m_output ? std::make_unique<CClsOutput>(*other.m_output) : nullptr)
 {
 }
 
 std::unique_ptr<CAlgorithm> CCLSAlgorithm::Clone() const
 {
     return std::make_unique<CCLSAlgorithm>(*this);
-}
-
-bool CCLSAlgorithm::StoreResults(CResults&)
-{
-    // No output yet: nothing has been quantified.
-    return true;
 }
 
 float CCLSAlgorithm::GetConcentrationDeterminationWeight() const
@@ -84,19 +85,3 @@ bool CCLSAlgorithm::Setup(CSpectrum* source, bool selecting)
     return true;
 }
 
-bool CCLSAlgorithm::Validate(CSpectrum*, const CFrequencyRange* range)
-{
-    SetValid(false);
-    if (!m_setup) {
-        ShowMessage("No chemical setup for concentration in CLS Setup.");
-        return false;
-    }
-    if (!m_setup->LoadReferenceFiles(true)) return false;
-    if (range) m_setup->CheckFrequencyRange(range->GetStart(), range->GetEnd(), true);
-    if (m_setup->GetQuantifiedCount() == 0) {
-        ShowMessage("No chemical setup for concentration in CLS Setup.");
-        return false;
-    }
-    SetValid(true);
-    return true;
-}

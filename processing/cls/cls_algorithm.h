@@ -1,9 +1,10 @@
 #pragma once
 // CCLSAlgorithm: algorithm 1 of every set and the algorithm every other one is related to. It
 // owns the CLS setup and keeps it in the "[CLS_SETUP_PARAMETERS]" section of setup files.
-// The per-frame quantification (solver, output, results) is added with the solver; until then
-// the concentration run reports "not run".
+// Each frame is quantified by a new CClsOutput with the region solvers cached for the run.
 
+#include "processing/cls/cls_output.h"
+#include "processing/cls/cls_region_solver.h"
 #include "processing/cls_setup/cls_input.h"
 #include "processing/framework/algorithm.h"
 
@@ -27,8 +28,13 @@ public:
     // the setup and the algorithm is selected (true: validate now).
     bool Setup(CSpectrum* source, bool selecting) override;
     // Opens the reference files (asking about missing ones), drops what the processing range
-    // cannot serve, and requires at least one quantified chemical.
+    // cannot serve, and checks every region against the source (ValidateClsSetup).
     bool Validate(CSpectrum* source, const CFrequencyRange* range) override;
+    // Quantifies the absorbance: 0 success, 1 the frame's data cannot be (fully) quantified,
+    // 2 fatal (the output is then deleted).
+    int RunConcentrationDetermination(CSpectrum* source, CFloatArray* interferogramWork, CSpectrum* signalSingleBeam,
+                                      CSpectrum* backgroundSingleBeam, CSpectrum* absorbance,
+                                      CSpectrum* transmittance, CCallback* callback) override;
     // 4 x the setup's region count, 256 without a setup.
     float GetConcentrationDeterminationWeight() const override;
 
@@ -37,8 +43,20 @@ public:
     // Takes over the setup (null removes it).
     void SetSetup(std::unique_ptr<CClsInput> setup) { m_setup = std::move(setup); }
     int GetPolynomialDegree() const { return m_polynomialDegree; }
+    // The output of the last run; null before the first and after a fatal one.
+    const CClsOutput* GetOutput() const { return m_output.get(); }
+    CClsRegionCollection& GetSolvers() { return *m_solvers; }
 
 private:
     std::unique_ptr<CClsInput> m_setup;
     int m_polynomialDegree = 1;
+    std::unique_ptr<CClsOutput> m_output;
+    // Solvers built during this algorithm's runs; a copy builds its own.
+    std::unique_ptr<CClsRegionCollection> m_solvers = std::make_unique<CClsRegionCollection>();
 };
+
+// Checks a setup against a processing source region by region: the regions lie in the
+// source, the references can be read, are absorbances of the source's resolution class and
+// cover the regions, every region has more than K + 7 points and its references are not
+// alike. The first failing region is reported in a message box; false then.
+bool ValidateClsSetup(const CClsInput& setup, const CSpectrum& source, int degree, CCallback* callback);

@@ -1,5 +1,7 @@
 #include "processing/cls/cls_setup_terms.h"
 
+#include "processing/cls_setup/cls_input.h"
+
 int CClsSetupTerms::GetQuantifiedCount() const
 {
     int count = 0;
@@ -30,4 +32,19 @@ void CClsSetupTerms::AddChemical(const CClsChemicalTerms& chemical, const std::s
     }
     analyte.push_back(a);
     interferent.push_back(f);
+}
+
+CClsSetupTerms MakeClsSetupTerms(const CClsInput& input)
+{
+    CClsSetupTerms terms;
+    for (int i = 0; i < input.GetChemicalCount(); ++i) {
+        const CMolSetup& c = *input.GetChemical(i);
+        terms.chemicals.push_back({c.GetName(), c.GetReferenceFile(), c.GetReferenceCpl(), c.GetDetectionLimitFactor(),
+                                   c.GetTo16DetectionLimit()});
+        terms.analyte.push_back(input.GetAnalyteRow(i));
+        terms.interferent.push_back(input.GetInterferentRow(i));
+    }
+    terms.regions = input.GetRegions();
+    terms.to16 = input.GetTo16();
+    return terms;
 }

@@ -49,3 +49,7 @@ private:
                column < static_cast<int>(m[row].size()) && m[row][column] == '1';
     }
 };
+
+class CClsInput;
+// The terms of a setup as it stands.
+CClsSetupTerms MakeClsSetupTerms(const CClsInput& input);
