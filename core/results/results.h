@@ -126,6 +126,8 @@ public:
     const CResultsRecordBlock* GetBlock(EResultsRecordBlock kind) const { return m_blocks.at(static_cast<size_t>(kind)).get(); }
     template <typename T>
     T* GetBlockAs(EResultsRecordBlock kind) { return dynamic_cast<T*>(GetBlock(kind)); }
+    template <typename T>
+    const T* GetBlockAs(EResultsRecordBlock kind) const { return dynamic_cast<const T*>(GetBlock(kind)); }
     CFrameDependentParametersResultsRecord& GetFrameDependentParameters();
 
 private:
