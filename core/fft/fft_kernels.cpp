@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
-#include <xmmintrin.h>
+#include <immintrin.h>
 
 // The stage loops are written so that the compiler vectorises them: split real and imaginary
 // arrays, unit-stride inner loops over the butterflies of a block, twiddles stored per stage in
@@ -287,6 +287,37 @@ FFT_INLINE void Leaf16(float* __restrict re, float* __restrict im, int n, const 
     }
 }
 
+// Single precision with AVX2: the pairs of each row are fetched four at a time with gathers,
+// split into real and imaginary parts, and the row's blocks of 16 go through the first two
+// stages while they are still in the first-level cache. Rows must hold at least 16 pairs.
+__attribute__((target("avx2,fma"))) void GatherLeafAvx2(const CBitReversal& br, const uint32_t* rowPairs,
+                                                      const float* in, float* re, float* im,
+                                                      const float* leafTwiddles)
+{
+    const int nL = 1 << br.lowBits;
+    const int nH = 1 << br.highBits;
+    const double* pairs = reinterpret_cast<const double*>(in);
+    const __m256i order = _mm256_set_epi32(7, 5, 3, 1, 6, 4, 2, 0);
+    const __m256d zero = _mm256_setzero_pd();
+    const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+    for (int t = 0; t < nH; ++t) {
+        float* r = re + static_cast<size_t>(br.revHigh[t]) * nL;
+        float* i = im + static_cast<size_t>(br.revHigh[t]) * nL;
+        const __m128i shift = _mm_set1_epi32(t);
+        for (int lo = 0; lo < nL; lo += 8) {
+            const __m128i i0 = _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rowPairs + lo)), shift);
+            const __m128i i1 = _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rowPairs + lo + 4)), shift);
+            const __m256 a = _mm256_castpd_ps(_mm256_mask_i32gather_pd(zero, pairs, i0, all, 8));  // r0 i0 .. r3 i3
+            const __m256 b = _mm256_castpd_ps(_mm256_mask_i32gather_pd(zero, pairs, i1, all, 8));  // r4 i4 .. r7 i7
+            const __m256 a2 = _mm256_permutevar8x32_ps(a, order);  // r0 r1 r2 r3 i0 i1 i2 i3
+            const __m256 b2 = _mm256_permutevar8x32_ps(b, order);
+            _mm256_storeu_ps(r + lo, _mm256_permute2f128_ps(a2, b2, 0x20));
+            _mm256_storeu_ps(i + lo, _mm256_permute2f128_ps(a2, b2, 0x31));
+        }
+        Leaf16(r, i, nL, leafTwiddles);
+    }
+}
+
 template <class T>
 struct StageArgs {
     int radix;
@@ -542,7 +573,9 @@ template <class T>
 FFT_INLINE void RealForward(const CBitReversal& br, const T* in, T* re, T* im, int N,
                             const StageArgs<T>* stages, int count, const T* wr, const T* wi, T* out)
 {
-    BlockedGatherDeinterleave<T>(br, in, re, im);
+    // A null input: the samples are already gathered and through the first stages, which the
+    // stage list then leaves out.
+    if (in) BlockedGatherDeinterleave<T>(br, in, re, im);
     DitStages<T>(re, im, N, stages, count);
     RealPostPackedNatural<T>(re, im, wr, wi, N, out);
 }
@@ -552,7 +585,7 @@ FFT_INLINE void RealForwardHalf(const CBitReversal& br, const T* in, T* re, T* i
                                 const StageArgs<T>* stages, int count, const T* wr, const T* wi,
                                 T* outRe, T* outIm)
 {
-    BlockedGatherDeinterleave<T>(br, in, re, im);
+    if (in) BlockedGatherDeinterleave<T>(br, in, re, im);
     DitStages<T>(re, im, N, stages, count);
     RealPostHalfNatural<T>(re, im, wr, wi, N, outRe, outIm);
 }
@@ -824,10 +857,33 @@ CRealPlan<T>::CRealPlan(int length) : m_length(length), m_half(length / 2)
         m_wr[k] = static_cast<T>(c);
         m_wi[k] = static_cast<T>(s);
     }
-    m_re.resize(3 * static_cast<size_t>(m_half));  // the second and third parts stage the input pairs
+    m_re.resize(3 * static_cast<size_t>(m_half));
+    const int nH = 1 << m_complex->HighBits();
+    m_rowPairs.resize(static_cast<size_t>(1) << m_complex->LowBits());
+    for (size_t lo = 0; lo < m_rowPairs.size(); ++lo) m_rowPairs[lo] = m_complex->ReverseLow()[lo] * static_cast<uint32_t>(nH);  // the second and third parts stage the input pairs
     m_im.resize(m_half);
     m_re2.resize(m_half);
     m_im2.resize(m_half);
+}
+
+// Single precision with AVX2 and rows of at least 16 pairs: gathers and the first two stages
+// in one pass; the stages left are returned through count (0 when the path does not apply).
+template <class T>
+bool CRealPlan<T>::GatherWithLeaf(const T* in, const void* stageArgs, int& count) const
+{
+    if constexpr (sizeof(T) != sizeof(float)) {
+        return false;
+    } else {
+        const auto* args = static_cast<const StageArgs<T>*>(stageArgs);
+        if (!HasAvx2() || m_complex->LowBits() < 4 || count < 2 || args[count - 1].length != 4 ||
+            args[count - 2].length != 16 || args[count - 1].radix != 4 || args[count - 2].radix != 4)
+            return false;
+        const CBitReversal br{m_complex->ReverseLow(), m_complex->ReverseHigh(), m_complex->LowBits(),
+                              m_complex->HighBits()};
+        GatherLeafAvx2(br, m_rowPairs.data(), in, m_re.data(), m_im.data(), args[count - 2].table);
+        count -= 2;
+        return true;
+    }
 }
 
 template <class T>
@@ -841,9 +897,10 @@ void CRealPlan<T>::ForwardPacked(const T* in, T* out, IFftWorkHook* hook) const
         return;
     }
     StageArgs<T> args[40];
-    const int count = m_complex->StageArguments(args);
+    int count = m_complex->StageArguments(args);
     const CBitReversal br{m_complex->ReverseLow(), m_complex->ReverseHigh(), m_complex->LowBits(),
                           m_complex->HighBits()};
+    if (GatherWithLeaf(in, args, count)) in = nullptr;
     RealForwardDispatch<T>(br, in, m_re.data(), m_im.data(), m_half, args, count,
                            m_wr.data(), m_wi.data(), out);
 }
@@ -853,9 +910,10 @@ void CRealPlan<T>::ForwardHalf(const T* in, T* outRe, T* outIm, IFftWorkHook* ho
 {
     if (!hook) {
         StageArgs<T> args[40];
-        const int count = m_complex->StageArguments(args);
+        int count = m_complex->StageArguments(args);
         const CBitReversal br{m_complex->ReverseLow(), m_complex->ReverseHigh(), m_complex->LowBits(),
                               m_complex->HighBits()};
+        if (GatherWithLeaf(in, args, count)) in = nullptr;
         RealHalfDispatch<T>(br, in, m_re.data(), m_im.data(), m_half, args, count,
                             m_wr.data(), m_wi.data(), outRe, outIm);
         return;

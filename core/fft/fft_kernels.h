@@ -80,7 +80,7 @@ public:
     void InverseHalf(const T* inRe, const T* inIm, T* out) const;
 
 private:
-    void Post(T* outRe, T* outIm) const;
+    bool GatherWithLeaf(const T* in, const void* stageArgs, int& count) const;
     int m_length = 2;
     int m_half = 1;
     std::unique_ptr<CComplexPlan<T>> m_complex;
@@ -88,6 +88,7 @@ private:
     std::vector<T> m_wi;  // -sin(2 pi k / L)
     mutable std::vector<T> m_re;
     mutable std::vector<T> m_im;
+    std::vector<uint32_t> m_rowPairs;  // revLow(lo) x 2^high: the first pair of each input row
     mutable std::vector<T> m_re2;
     mutable std::vector<T> m_im2;
 };
