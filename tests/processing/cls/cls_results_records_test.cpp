@@ -152,6 +152,27 @@ TEST_F(ClsResultsFiles, SubHeaderReadsBackWithFullWidthNames)
     EXPECT_EQ(p.GetRegionRoleCount(), 3);
 }
 
+TEST_F(ClsResultsFiles, TheResultsHeaderCarriesTheSubHeader)
+{
+    CResultHdr header;
+    CClsInput input;
+    std::vector<CMolSetup> chemicals(1);
+    chemicals[0].SetName("Methane");
+    ASSERT_TRUE(input.SetSetup(chemicals, {{1240, 1360}}, {"1"}, {"0"}));
+    ASSERT_TRUE(SetClsParameters(header, &input));
+    EXPECT_EQ(header.GetSize(), CResultHdr(header).GetSize());
+    const std::string path = Write([&](CKavFile& f) { return header.Write(f); });
+    CKavFile f;
+    ASSERT_TRUE(f.Open(path, CFile::modeRead));
+    CResultHdr back;
+    ASSERT_TRUE(back.Read(f));
+    const CClsResultsFileHeader* cls = GetClsResultsFileHeader(back);
+    ASSERT_NE(cls, nullptr);
+    EXPECT_EQ(cls->GetChemicalName(0), "Methane");
+    ASSERT_NE(back.GetClsChemicalRoles(), nullptr);
+    EXPECT_TRUE(back.GetClsChemicalRoles()->IsAnalyteInAnyRegion(0));
+}
+
 TEST_F(ClsResultsFiles, DamagedSubHeadersAreRefused)
 {
     const std::string path = Write([&](CKavFile& f) { return CClsResultsFileHeader(TwoByThree()).Write(f); });

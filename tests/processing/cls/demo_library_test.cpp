@@ -60,6 +60,33 @@ TEST(DemoLibrary, AbsorbanceGrowsWithTheAmount)
     for (int i = 0; i < axis.count; i += 97) EXPECT_NEAR(b[i], 2.5 * a[i], 1e-12);
 }
 
+// The synthesiser's scenes use the same bands: a scene of 100 ppm*m holds the same band area as
+// the reference, whatever grid and line shape each is drawn on.
+TEST(DemoLibrary, ASynthesisedSceneHoldsTheReferencesBandArea)
+{
+    const CDemoLibraryAxis axis = DemoLibraryAxis();
+    for (const char* name : {"Carbon monoxide", "Methane", "Sulfur hexafluoride"}) {
+        const CDemoGas& gas = *FindDemoGas(name);
+        CSceneSettings settings;
+        settings.gases = DemoSceneGases(gas, kDemoReferenceAmount);
+        const CSceneSynthesiser scene(settings);
+        // A fine grid, so that the narrow lines are summed well.
+        const int transform = 16 * scene.BinCount();
+        const double step = settings.laserWaveNumber / transform;
+        const std::vector<double> t = scene.Transmission(transform);
+        const auto reference = DemoGasAbsorbance(gas, kDemoReferenceAmount, axis);
+        for (const auto& band : gas.bands) {
+            const double lo = band.centre - 150.0, hi = band.centre + 150.0;
+            double sceneArea = 0.0, referenceArea = 0.0;
+            for (size_t k = 0; k < t.size(); ++k)
+                if (k * step >= lo && k * step <= hi) sceneArea += -std::log10(t[k]) * step;
+            for (int i = 0; i < axis.count; ++i)
+                if (axis.Wavenumber(i) >= lo && axis.Wavenumber(i) <= hi) referenceArea += reference[i] * axis.Spacing();
+            EXPECT_NEAR(sceneArea / referenceArea, 1.0, 0.03) << name << " " << band.centre;
+        }
+    }
+}
+
 class DemoLibraryFiles : public ::testing::Test {
 protected:
     void SetUp() override
