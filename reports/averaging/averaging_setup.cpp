@@ -1,0 +1,209 @@
+// Installing averaging window setups: from the macro language (checked here) and from the
+// setup sheet's pages (kept in the per-user profile).
+
+#include "reports/averaging/mol_avg_ptr_class.h"
+
+#include "platform/settings_store.h"
+#include "platform/string_table.h"
+#include "platform/user_interaction.h"
+
+#include <cstdio>
+#include <strings.h>
+
+namespace {
+
+const CStringTableRegistration kTexts{
+    {2081, "Maximum Number of Intervals Exceeded"},
+    {2133, "The concentration averaging type must be either Continuous or Interval."},
+    {2134, "Only one averaging interval may be specified for continuous concentration averaging."},
+    {2135, "Concentration averaging interval time ranges cannot overlap."},
+    {2136, "The save file path %1 is the same as the save file path of another concentration averaging window."},
+};
+
+std::string Format(const char* format, int a, int b = 0, int c = 0)
+{
+    char text[512];
+    std::snprintf(text, sizeof text, format, a, b, c);
+    return text;
+}
+
+bool Refuse(const std::string& text)
+{
+    ShowMessage(text);
+    return false;
+}
+
+std::string SectionOf(int window)
+{
+    return window == 0 ? "Averaging Window 1 Setup" : "Averaging Window 2 Setup";
+}
+
+std::string IntervalKey(int i, const char* what)
+{
+    return "Interval " + std::to_string(i + 1) + " " + what;
+}
+
+bool EqualNoCase(const std::string& a, const std::string& b)
+{
+    return strcasecmp(a.c_str(), b.c_str()) == 0;
+}
+
+} // namespace
+
+bool CMolAvgPtrClass::AddAveragingWindow(int numberOfIntervals, int type, int writeToFile, const std::string& path,
+                                         const std::vector<CAvgTimeSetup>& intervals)
+{
+    if (type == CAvgSetup::kContinuous && numberOfIntervals > 1) return Refuse(LoadStringResource(2134));
+    if (type != CAvgSetup::kContinuous && type != CAvgSetup::kInterval) return Refuse(LoadStringResource(2133));
+    if (numberOfIntervals > CAvgSetup::kMaxIntervals) return Refuse(LoadStringResource(2081));
+    // A window without an interval would average nothing and could never start.
+    if (numberOfIntervals < 1 || static_cast<int>(intervals.size()) < numberOfIntervals)
+        return Refuse("At least one averaging interval must be specified for concentration averaging.");
+
+    for (int i = 0; i < numberOfIntervals; ++i) {
+        const CAvgTimeSetup& interval = intervals[i];
+        if (interval.units != 0 && interval.units != 1)
+            return Refuse(Format("The averaging interval time units value of %d of averaging interval %d is not valid.",
+                                 interval.units, i + 1));
+        if (interval.start < 0 || interval.start > 47)
+            return Refuse(Format("The start time index value of %d is not in the legalrange of %d to %d", interval.start,
+                                 0, 47));
+        if (interval.end < 0 || interval.end > 47)
+            return Refuse(
+                Format("The end time index value of %d is not in the legalrange of %d to %d", interval.end, 0, 47));
+        // Periods of no length cannot be stepped through.
+        if (interval.averagingTime <= 0)
+            return Refuse(Format("The averaging interval time of averaging interval %d must be greater than zero.",
+                                 i + 1));
+        const int minutes = interval.GetMinutes();
+        if (type == CAvgSetup::kContinuous && minutes > 1440)
+            return Refuse(Format("The continous averaging interval time of %d minutes is larger than the maximum legal "
+                                 "continuous averaging interval time of %d minutes.",
+                                 minutes, 1440));
+        if (type == CAvgSetup::kInterval && minutes > 1380)
+            return Refuse(Format("The interval averaging interval time of %d minutes is larger than the maximum legal "
+                                 "interval averaging interval time of %d minutes.",
+                                 minutes, 1380));
+        if (type == CAvgSetup::kInterval && interval.GetActiveMinutes() < minutes)
+            return Refuse(Format("A concentration averaging interval time of %d minutes is specified with an active "
+                                 "duration (end time - start time) of %d minutes. The active duration cannot be less "
+                                 "than the interval time.",
+                                 minutes, interval.GetActiveMinutes()));
+    }
+
+    if (type == CAvgSetup::kInterval) {
+        for (int i = 0; i < numberOfIntervals; ++i) {
+            for (int j = i + 1; j < numberOfIntervals; ++j) {
+                const int si = intervals[i].start, sj = intervals[j].start;
+                const int ei = intervals[i].end + (intervals[i].end < si ? 48 : 0);
+                const int ej = intervals[j].end + (intervals[j].end < sj ? 48 : 0);
+                const bool overlap = si == sj || ei == ej || (si < sj ? sj < ei : si < ej);
+                if (overlap) return Refuse(LoadStringResource(2135));
+            }
+        }
+    }
+
+    if (writeToFile) {
+        for (int w = 0; w < kWindows; ++w) {
+            if (m_on[w] && m_setups[w].writeToFile && m_fileNames[w] == path) {
+                std::string text = LoadStringResource(2136);
+                text.replace(text.find("%1"), 2, path);
+                return Refuse(text);
+            }
+        }
+    }
+
+    for (int w = 0; w < kWindows; ++w) {
+        if (m_on[w]) continue;
+        m_on[w] = 1;
+        CAvgSetup& setup = m_setups[w];
+        setup = CAvgSetup();
+        setup.numberOfIntervals = numberOfIntervals;
+        setup.type = type;
+        setup.writeToFile = writeToFile;
+        setup.fileName = path;
+        for (int i = 0; i < numberOfIntervals; ++i) setup.intervals[i] = intervals[i];
+        m_fileNames[w] = path;
+        m_write[w] = m_reopen[w] = writeToFile ? 1 : 0;
+        break;
+    }
+    UpdateBothOn();
+    return true;
+}
+
+CAvgSetup CMolAvgPtrClass::LoadWindowSetup(int window) const
+{
+    const std::string section = SectionOf(window);
+    const CAvgSetup defaults;
+    CAvgSetup setup;
+    GetProfileInt(section, "Averaging Enabled", 0);
+    setup.type = GetProfileInt(section, "Averaging Type", defaults.type);
+    setup.numberOfIntervals = GetProfileInt(section, "Number of Intervals", defaults.numberOfIntervals);
+    for (int i = 0; i < CAvgSetup::kMaxIntervals; ++i) {
+        CAvgTimeSetup& interval = setup.intervals[i];
+        interval.units = GetProfileInt(section, IntervalKey(i, "Units"), 0);
+        interval.averagingTime = GetProfileInt(section, IntervalKey(i, "Averaging Time"), 0);
+        interval.start = GetProfileInt(section, IntervalKey(i, "Start Index"), 0);
+        interval.end = GetProfileInt(section, IntervalKey(i, "End Index"), 0);
+    }
+    setup.fileName = m_fileNames.at(window);
+    setup.writeToFile = m_write.at(window);
+    return setup;
+}
+
+bool CMolAvgPtrClass::StoreWindowSetup(int window, const CAvgSetup& setup)
+{
+    const std::string section = SectionOf(window);
+    m_setups.at(window) = setup;
+    m_on[window] = setup.numberOfIntervals > 0 ? 1 : 0;
+    m_write[window] = setup.writeToFile ? 1 : 0;
+
+    // Changed when any stored value differs from the new setup.
+    bool changed = GetProfileInt(section, "Averaging Enabled", 0) != m_on[window] ||
+                   GetProfileInt(section, "Averaging Type", 0) != setup.type ||
+                   GetProfileInt(section, "Number of Intervals", 0) != setup.numberOfIntervals;
+    for (int i = 0; i < CAvgSetup::kMaxIntervals; ++i) {
+        const CAvgTimeSetup& interval = setup.intervals[i];
+        changed = changed || GetProfileInt(section, IntervalKey(i, "Units"), 0) != interval.units ||
+                  GetProfileInt(section, IntervalKey(i, "Averaging Time"), 0) != interval.averagingTime ||
+                  GetProfileInt(section, IntervalKey(i, "Start Index"), 0) != interval.start ||
+                  GetProfileInt(section, IntervalKey(i, "End Index"), 0) != interval.end;
+    }
+    if (!EqualNoCase(setup.fileName, m_fileNames[window]) && m_write[window] && !setup.fileName.empty())
+        m_reopen[window] = 1;
+    m_restart[window] = changed ? 1 : 0;
+    m_fileNames[window] = setup.fileName;
+
+    WriteProfileInt(section, "Averaging Enabled", m_on[window]);
+    WriteProfileInt(section, "Averaging Type", setup.type);
+    WriteProfileInt(section, "Number of Intervals", setup.numberOfIntervals);
+    for (int i = 0; i < CAvgSetup::kMaxIntervals; ++i) {
+        const CAvgTimeSetup& interval = setup.intervals[i];
+        WriteProfileInt(section, IntervalKey(i, "Units"), interval.units);
+        WriteProfileInt(section, IntervalKey(i, "Averaging Time"), interval.averagingTime);
+        WriteProfileInt(section, IntervalKey(i, "Start Index"), interval.start);
+        WriteProfileInt(section, IntervalKey(i, "End Index"), interval.end);
+    }
+    UpdateBothOn();
+    return m_on[window] != 0;
+}
+
+bool CMolAvgPtrClass::CheckWindowFileNames(const CAvgSetup& window1, const CAvgSetup& window2)
+{
+    bool refused = false;
+    const bool writes1 = window1.numberOfIntervals > 0 && window1.writeToFile;
+    const bool writes2 = window2.numberOfIntervals > 0 && window2.writeToFile;
+    if (writes1 && window1.fileName.empty()) {
+        ShowMessage("Averaging window 1 has no file name selected. Please select a file name.");
+        refused = true;
+    }
+    if (writes2 && window2.fileName.empty()) {
+        ShowMessage("Averaging window 2 has no file name selected.\nPlease select a file name.");
+        refused = true;
+    }
+    if (window1.writeToFile && window2.writeToFile && EqualNoCase(window1.fileName, window2.fileName)) {
+        ShowMessage("Both averaging windows can not use the same file name.\nPlease change one or both file names.");
+        refused = true;
+    }
+    return !refused;
+}

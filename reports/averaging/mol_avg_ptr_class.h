@@ -1,0 +1,121 @@
+#pragma once
+// The averaging engine of a data document: feeds each processed frame's arbitrated
+// concentrations (ppm*m, as stored) into two averaging windows and, when a window's period
+// ends, computes each chemical's mean, mean 3 sigma, maximum and time of the maximum, keeps
+// them for the averages view and appends a line to the window's averaging file (.avg).
+//
+// A continuous window averages back-to-back periods of a fixed length aligned to local
+// midnight; an interval window averages within up to three daily active ranges. Times are
+// those of the display zone of the data.
+
+#include "reports/averaging/avg_setup.h"
+#include "reports/averaging/mol_sums.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+class CArbitratedResult;
+class CAutomaticFileNameScheduler;
+class CProcessingSourceParameters;
+class CResults;
+
+class CMolAvgPtrClass {
+public:
+    static constexpr int kWindows = 2;
+
+    CMolAvgPtrClass();
+
+    // Appends n chemicals to the sums and the averages; both windows are not started.
+    void CreateAveragingWindows(int chemicals);
+    void SetCollectionInterval(int seconds) { m_collectionInterval = seconds; }
+    int GetCollectionInterval() const { return m_collectionInterval; }
+
+    // A setup from the macro language: checked (the first failing check shows its box and
+    // gives false, nothing changed), then installed in the first window that is off (nothing
+    // when both are on). The profile is not written.
+    bool AddAveragingWindow(int numberOfIntervals, int type, int writeToFile, const std::string& path,
+                            const std::vector<CAvgTimeSetup>& intervals);
+
+    // What the setup sheet does with a window's page after OK: the setup becomes the window's,
+    // the window is on when it has intervals, a changed setup restarts it at the next frame, a
+    // new file name makes a writing window create its file anew, and the setup is stored in the
+    // window's profile section. Returns the on flag.
+    bool StoreWindowSetup(int window, const CAvgSetup& setup);
+    // The setup the sheet shows for a window: the profile's values with the engine's file name
+    // and write flag.
+    CAvgSetup LoadWindowSetup(int window) const;
+    // The file-name checks of the sheet without automatic naming: every message that applies is
+    // shown; false when any was.
+    static bool CheckWindowFileNames(const CAvgSetup& window1, const CAvgSetup& window2);
+    // After the sheet's OK: the both-on flag from the two windows.
+    void UpdateBothOn() { m_bothOn = m_on[0] && m_on[1]; }
+    // With automatic file naming the sheet makes each window create a new file when it writes.
+    void SetReopen(int window, bool reopen) { m_reopen.at(window) = reopen; }
+
+    // One processed frame. The scheduler (may be null) names the files when automatic file
+    // naming is on.
+    void AddConcentrationResults(const CResults& results, const CProcessingSourceParameters& source,
+                                 const CAutomaticFileNameScheduler* scheduler);
+    // Each window that is on creates its file anew at the next frame. Returns true.
+    bool MarkFilesForReopen();
+
+    // --- reading ------------------------------------------------------------------------------
+    int GetChemicalCount() const { return static_cast<int>(m_sums.size()); }
+    const CMolSumData& GetSums(int chemical) const { return m_sums.at(chemical); }
+    const CMolAvg& GetAverages(int chemical) const { return m_averages.at(chemical); }
+    const CAvgSetup& GetSetup(int window) const { return m_setups.at(window); }
+    const std::string& GetFileName(int window) const { return m_fileNames.at(window); }
+    bool IsOn(int window) const { return m_on.at(window) != 0; }
+    bool IsStarted(int window) const { return m_started.at(window) != 0; }
+    bool IsFileGood(int window) const { return m_fileGood.at(window) != 0; }
+    bool IsBothOn() const { return m_bothOn != 0; }
+    int GetType(int window) const { return m_type.at(window); }
+    const CAveragingTimes& GetWindowTimes(int window) const { return m_times.at(window); }
+
+private:
+    // What the windows read of a frame.
+    struct Frame {
+        CZonedTime now;
+        const std::vector<CArbitratedResult>* results = nullptr;
+        int n = 0;
+        std::string sourceFileName;
+    };
+
+    bool StartWindow(int w, const Frame& frame);
+    void ResetWindow(int w, bool keepWrite);
+    void ScheduleActiveRange(int w, const CZonedTime& now);
+    bool IsInPeriod(int w, const CZonedTime& now) const;
+    void MoveToPeriodHolding(int w, const CZonedTime& now);
+    void AddFrameToSums(int w, const Frame& frame);
+    void ClosePeriod(int w, const Frame& frame);
+    void ClearSums(int w);
+    bool CreateAveragingFile(int w, const Frame& frame, const CProcessingSourceParameters& source,
+                             const CAutomaticFileNameScheduler* scheduler);
+    bool WriteWindowHeader(int w, const Frame& frame);
+    bool WriteAveragesLine(int w, const Frame& frame);
+    bool AppendToFile(int w, const std::string& text, const char* what);
+    int64_t PeriodLength(int w) const;
+
+    std::vector<CMolSumData> m_sums;
+    std::vector<CMolAvg> m_averages;
+    std::array<CAveragingTimes, kWindows> m_times;
+    std::array<int, kWindows> m_averagingTime{};
+    std::array<int, kWindows> m_numberOfIntervals{};
+    int m_bothOn = 0;
+    std::array<int, kWindows> m_on{};
+    std::array<int, kWindows> m_restart{};
+    std::array<int, kWindows> m_started{};
+    std::array<int, kWindows> m_write{};
+    std::array<int, kWindows> m_reopen{};
+    std::array<int, kWindows> m_fileGood{};
+    std::array<int, kWindows> m_units{};
+    std::array<int, kWindows> m_type{};
+    std::array<std::string, kWindows> m_fileNames;
+    std::array<CAvgSetup, kWindows> m_setups;
+    int m_collectionInterval = 0;
+    // Frames added to the current period of each window.
+    std::array<int, kWindows> m_periodFrames{};
+    // A default file name already taken for the pending creation (kept while it is retried).
+    std::array<bool, kWindows> m_defaultNameTaken{};
+};
