@@ -149,8 +149,12 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
         auto* sub = qobject_cast<QMdiSubWindow*>(watched);
         CTovadrexDocument* doc = sub ? m_windows.value(sub) : nullptr;
         if (doc) {
-            event->ignore(); // the application removes the window when it closes the document
-            if (onCloseDocument) onCloseDocument(doc);
+            // The application removes the window when it closes the document; not from inside
+            // the window's own close, which is still running.
+            event->ignore();
+            QMetaObject::invokeMethod(this, [this, sub] {
+                if (CTovadrexDocument* d = m_windows.value(sub); d && onCloseDocument) onCloseDocument(d);
+            }, Qt::QueuedConnection);
             return true;
         }
     }

@@ -33,7 +33,8 @@ public:
 class CSerialCommHelper {
 public:
     enum State { kUninitialised = 1, kInitialised = 2, kStarted = 3, kStopped = 4 };
-    static constexpr int kDefaultWriteTimeoutMs = 1000;
+    // A request is at most 20 bytes (about 10 ms at 19200 baud); a line that takes longer is stuck.
+    static constexpr int kDefaultWriteTimeoutMs = 250;
 
     CSerialCommHelper();
     virtual ~CSerialCommHelper();

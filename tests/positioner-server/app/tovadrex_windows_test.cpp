@@ -134,10 +134,29 @@ TEST_F(TovadrexWindowsTest, FileNewAndCloseManageDocuments)
     EXPECT_EQ(frame->ActiveDocument(), second);
     ASSERT_TRUE(second->InitializePositioner(1));
     Run(CMainFrame::kFileClose);
-    EXPECT_EQ(app.Documents().size(), 1);
+    ASSERT_TRUE(WaitUntil([&] { return app.Documents().size() == 1; }));
     EXPECT_EQ(frame->MdiArea()->subWindowList().size(), 1);
     // The closed document let the line go.
     EXPECT_TRUE(document->InitializePositioner(1));
+}
+
+TEST_F(TovadrexWindowsTest, ADocumentHeldByAClientStaysUntilTheClientLetsGo)
+{
+    const QString path = app.CreateBusDocument(":1.42");
+    EXPECT_TRUE(path.startsWith("/Tovadrex/Document"));
+    ASSERT_EQ(app.Documents().size(), 2);
+    CTovadrexDocument* held = app.Documents().back();
+    frame->MdiArea()->setActiveSubWindow(frame->MdiArea()->subWindowList().back());
+    Run(CMainFrame::kFileClose);
+    RunEventsFor(100);
+    EXPECT_EQ(app.Documents().size(), 2) << "closing the window would pull the document from under the client";
+    EXPECT_EQ(app.Documents().back(), held);
+    app.ReleaseClient(":1.99"); // someone else leaving changes nothing
+    EXPECT_EQ(app.Documents().size(), 2);
+    app.ReleaseClient(":1.42");
+    EXPECT_EQ(app.Documents().size(), 1);
+    EXPECT_EQ(app.Documents().front(), document);
+    EXPECT_EQ(frame->MdiArea()->subWindowList().size(), 1);
 }
 
 TEST(TovadrexDialogsTest, PositionDialogRefusesOutOfRangeValues)
