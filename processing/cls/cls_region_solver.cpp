@@ -235,7 +235,9 @@ void CClsRegionSolver::ComputeWeights()
     double minimum = 9.9e30;
     for (double y : m_y)
         if (y < minimum) minimum = y;
-    for (int i = 0; i < m_n; ++i) m_w[i] = std::pow(10.0, -2.0 * (m_y[i] - minimum));
+    // 10^(-2 d) as e^(-2 ln 10 d): the same weight, at a fraction of pow's cost.
+    const double scale = -2.0 * 2.302585092994045684;
+    for (int i = 0; i < m_n; ++i) m_w[i] = std::exp(scale * (m_y[i] - minimum));
 }
 
 int CClsRegionSolver::ComputeInverseNormalMatrix()
