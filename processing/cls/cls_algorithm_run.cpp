@@ -150,8 +150,7 @@ int CCLSAlgorithm::RunConcentrationDetermination(CSpectrum* source, CFloatArray*
         a = copy.get();
     }
     // The solvers index the absorbance's own points, so its axis is the one they are placed on.
-    const CClsSetupTerms terms = MakeClsSetupTerms(*m_setup);
-    const int status = m_output->Run(terms, a->GetSourceParameters(), *a, *m_solvers, m_polynomialDegree, callback);
+    const int status = m_output->Run(*m_setup, a->GetSourceParameters(), *a, *m_solvers, m_polynomialDegree, callback);
 
     const CDoubleVector& data = *absorbance->GetData();
     if (absorbance->IsConstant() && data[0] != 0.0) {

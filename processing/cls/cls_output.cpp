@@ -191,6 +191,12 @@ int CClsOutput::Run(const CClsSetupTerms& setup, const CProcessingSourceParamete
     return m_status;
 }
 
+int CClsOutput::Run(const CClsInput& setup, const CProcessingSourceParameters& source, const CAbsorbance& absorbance,
+                    CClsRegionCollection& solvers, int degree, CCallback* callback)
+{
+    return Run(MakeClsSetupTerms(setup), source, absorbance, solvers, degree, callback);
+}
+
 void CClsOutput::StoreRegionResults(const CClsRegionSolver& solver, int region, const CClsSetupTerms& setup,
                                     bool saturated)
 {

@@ -15,6 +15,7 @@
 class CAbsorbance;
 class CCallback;
 class CClsRegionCollection;
+class CClsInput;
 class CClsRegionSolver;
 class CClsSetupTerms;
 class CProcessingSourceParameters;
@@ -30,6 +31,9 @@ public:
     ~CClsOutput();
 
     int Run(const CClsSetupTerms& setup, const CProcessingSourceParameters& source, const CAbsorbance& absorbance,
+            CClsRegionCollection& solvers, int degree, CCallback* callback);
+    // The same for a setup as it stands.
+    int Run(const CClsInput& setup, const CProcessingSourceParameters& source, const CAbsorbance& absorbance,
             CClsRegionCollection& solvers, int degree, CCallback* callback);
 
     // Every chemical's result in the region: values and flags 0, the role kept.
