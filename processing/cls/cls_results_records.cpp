@@ -200,7 +200,10 @@ int CClsRegionResults::GetSize(const CResultHdr& header, int chemicals, int regi
     const CClsResultsFileHeader* cls = HeaderOf(header);
     if (!cls) return 0;
     if (header.IsVersionAtLeast(1, 10)) return kBlockHeadSize + kEntrySize * cls->GetParameters().GetRegionRoleCount();
-    return chemicals * static_cast<int>(CClsResult::kRecordSize) * regions;
+    // Counts come from the record: a size beyond what a record can hold is refused (-1).
+    if (chemicals < 0 || regions < 0) return -1;
+    const int64_t size = static_cast<int64_t>(chemicals) * CClsResult::kRecordSize * regions;
+    return size > std::numeric_limits<int>::max() ? -1 : static_cast<int>(size);
 }
 
 bool CClsRegionResults::Write(CKavFile& file, const CResultHdr& header, const CClsRegionTable& table, int chemicals,
@@ -213,7 +216,9 @@ bool CClsRegionResults::Write(CKavFile& file, const CResultHdr& header, const CC
         if (i < static_cast<int>(table.size()) && j < static_cast<int>(table[i].size())) return table[i][j];
         return CClsResultRecord();
     };
-    std::vector<uint8_t> bytes(static_cast<size_t>(GetSize(header, chemicals, regions)), 0);
+    const int size = GetSize(header, chemicals, regions);
+    if (size < 0) return false;
+    std::vector<uint8_t> bytes(static_cast<size_t>(size), 0);
     if (header.IsVersionAtLeast(1, 10)) {
         const int count = parameters.GetRegionRoleCount();
         if (count > std::numeric_limits<int16_t>::max()) return false;
@@ -261,6 +266,7 @@ bool CClsRegionResults::Read(CKavFile& file, const CResultHdr& header, CClsRegio
     const CClsResultsFileHeader* cls = HeaderOf(header);
     if (!cls || chemicals < 0 || regions < 0) return false;
     const int size = GetSize(header, chemicals, regions);
+    if (size < 0) return false;
     std::vector<uint8_t> bytes(static_cast<size_t>(size));
     try {
         ReadExactly(file, bytes.data(), bytes.size());

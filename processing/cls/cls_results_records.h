@@ -59,7 +59,7 @@ private:
 class CClsRegionResults : public CClsRegionResultsLayout {
 public:
     // 8 + 40 x the sub-header's role count from version 1.10 on, else chemicals x 48 x
-    // regions; 0 without a CLS sub-header.
+    // regions (-1 when that cannot be a record's); 0 without a CLS sub-header.
     int GetSize(const CResultHdr& header, int chemicals, int regions) const override;
     bool Write(CKavFile& file, const CResultHdr& header, const CClsRegionTable& table, int chemicals,
                int regions) const override;

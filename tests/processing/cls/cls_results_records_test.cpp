@@ -290,6 +290,9 @@ TEST_F(ClsRegionBlock, VersionsBeforeOneTenHoldFullRecords)
     CClsRegionTable back;
     ASSERT_TRUE(block.Read(f, header, back, 2, 3));
     EXPECT_EQ(back, table);
+    // Counts of a damaged record that no record can hold.
+    EXPECT_EQ(block.GetSize(header, 65535, 65535), -1);
+    EXPECT_FALSE(block.Read(f, header, back, 65535, 65535));
     // Without a CLS sub-header there is no block.
     CResultHdr none;
     EXPECT_EQ(block.GetSize(none, 2, 3), 0);
