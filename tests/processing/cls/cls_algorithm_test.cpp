@@ -3,9 +3,11 @@
 #include "core/results/result_hdr.h"
 #include "core/results/results.h"
 #include "core/util/file.h"
+#include "core/util/file_locations.h"
 #include "data/demo-library/demo_library.h"
 #include "data/demo-library/reference_file_writer.h"
 #include "processing/cls/cls_results_records.h"
+#include "processing/spi/signal_processing_information.h"
 #include "tests/processing/cls/cls_test_support.h"
 #include "tests/support/test_support.h"
 
@@ -179,6 +181,48 @@ TEST(ClsAlgorithmDemo, TheDemoSetupPassesValidationAgainstAClassZeroSource)
     const CAbsorbance source = AbsorbanceOf(SourceAxis(axis.resolution, axis.count, axis.first),
                                             std::vector<double>(axis.count, 0.1));
     EXPECT_TRUE(ValidateClsSetup(input, source, 1, nullptr));
+    EXPECT_TRUE(sandbox.recorder.BoxTexts().empty());
+}
+
+// The demo station as a user meets it: the library root points at the written library, the
+// demo setup is read, validated against a class-0 absorbance and run on a mixture.
+TEST(ClsAlgorithmDemo, TheDemoSetupFileQuantifiesAMixture)
+{
+    CTestSandbox sandbox;
+    CCapturedStatusLog log;
+    std::string error;
+    ASSERT_TRUE(WriteDemoLibrary(sandbox.Dir(), error)) << error;
+    CFileLocations locations;
+    auto entries = locations.MakeWorkingCopy();
+    entries[CFileLocations::kReferenceLibraryRoot].currentFolder = sandbox.Dir();
+    entries[CFileLocations::kReferenceLibraryRoot].usesDefault = false;
+    ASSERT_TRUE(locations.StoreWorkingCopy(entries));
+
+    CSignalProcessingInformation spi;
+    ASSERT_TRUE(spi.ReadFromFile(sandbox.Path("demo.spi")));
+    CCLSAlgorithm* cls = spi.GetClsAlgorithm();
+    ASSERT_TRUE(cls->IsSelected());
+    ASSERT_NE(cls->GetSetup(), nullptr);
+    EXPECT_EQ(cls->GetSetup()->GetChemical(0)->GetReferenceFile(), sandbox.Dir() + "/RefFile/carbon_monoxide.dat");
+
+    const CDemoLibraryAxis axis = DemoLibraryAxis();
+    std::vector<double> values(axis.count, 0.05);
+    const double co = 230.0, methane = 700.0;
+    const auto a = DemoGasAbsorbance(*FindDemoGas("Carbon monoxide"), co, axis);
+    const auto b = DemoGasAbsorbance(*FindDemoGas("Methane"), methane, axis);
+    for (int i = 0; i < axis.count; ++i) values[i] += a[i] + b[i] + 2e-4 * std::sin(0.37 * i);
+    CAbsorbance absorbance = AbsorbanceOf(SourceAxis(axis.resolution, axis.count, axis.first), values);
+    ASSERT_TRUE(cls->Validate(&absorbance, nullptr));
+    ASSERT_EQ(cls->RunConcentrationDetermination(&absorbance, nullptr, nullptr, nullptr, &absorbance, nullptr, nullptr),
+              kRunSuccess);
+    const CClsOutput& out = *cls->GetOutput();
+    EXPECT_NEAR(out.GetAverage(0).m_concentration, co, out.GetAverage(0).m_uncertainty);
+    EXPECT_NEAR(out.GetAverage(2).m_concentration, methane, out.GetAverage(2).m_uncertainty);
+    EXPECT_EQ(out.GetAverage(0).m_belowDetectionLimit, 0);
+    // Nitrous oxide is not there.
+    EXPECT_EQ(out.GetAverage(1).m_belowDetectionLimit, 1);
+    // Water is only an interferent.
+    EXPECT_EQ(out.GetAverage(8).m_role, CClsResult::kInterferent);
     EXPECT_TRUE(sandbox.recorder.BoxTexts().empty());
 }
 
