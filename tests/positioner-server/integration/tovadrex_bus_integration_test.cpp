@@ -153,12 +153,16 @@ TEST_F(TovadrexBusTest, StartedByTheBusItReadsMovesAndEndsAtRelease)
     EXPECT_TRUE(ServerRunning()) << "activated by the call";
     EXPECT_FALSE(Value("IsPositionerInitialized").toBool());
 
+    // The positioner keeps quiet at first, so that "nothing read yet" does not race the poll.
+    SimCommand("fault silence");
     ASSERT_TRUE(Value("InitializePositioner", {QVariant::fromValue<short>(1)}).toBool());
     EXPECT_TRUE(Value("IsPositionerInitialized").toBool());
+    EXPECT_TRUE(WaitUntil([&] { return SimSaid("query at"); }, 3000)) << "polling";
     EXPECT_DOUBLE_EQ(Value("GetCurrentAzimuth").toDouble(), 400.0) << "nothing read yet";
     EXPECT_DOUBLE_EQ(Value("GetCurrentElevation").toDouble(), 400.0);
-    EXPECT_TRUE(Value("IsPositionerCommandComplete").toBool());
-    ASSERT_TRUE(WaitUntil([&] { return Value("GetCurrentAzimuth").toDouble() < 399.0; }, 3000));
+    EXPECT_TRUE(Value("IsPositionerCommandComplete").toBool()) << "no move asked for yet";
+    SimCommand("fault none");
+    ASSERT_TRUE(WaitUntil([&] { return Value("GetCurrentAzimuth").toDouble() < 399.0; }, 4000));
     EXPECT_DOUBLE_EQ(Value("GetCurrentAzimuth").toDouble(), 10.0);
     EXPECT_DOUBLE_EQ(Value("GetCurrentElevation").toDouble(), 2.0);
     EXPECT_TRUE(Value("ReadPosition").toBool());
