@@ -67,7 +67,7 @@ bool CCLSAlgorithm::ReadParameters(const std::string& spiPath, const CSpiDataSou
         // The section is there but cannot be used: the read of the file has failed.
         return false;
     }
-    m_setup = std::move(setup);
+    SetSetup(std::move(setup));
     SetSelected(true);
     return !SpiStreamFailed(in);
 }
@@ -80,7 +80,7 @@ bool CCLSAlgorithm::Setup(CSpectrum* source, bool selecting)
     }
     auto edited = m_setup ? std::make_unique<CClsInput>(*m_setup) : std::make_unique<CClsInput>();
     if (!edited->EditSetup(source ? &source->GetSourceParameters() : nullptr)) return false;
-    m_setup = std::move(edited);
+    SetSetup(std::move(edited));
     SetSelected(true);
     return true;
 }

@@ -40,8 +40,12 @@ public:
 
     CClsInput* GetSetup() { return m_setup.get(); }
     const CClsInput* GetSetup() const { return m_setup.get(); }
-    // Takes over the setup (null removes it).
-    void SetSetup(std::unique_ptr<CClsInput> setup) { m_setup = std::move(setup); }
+    // Takes over the setup (null removes it); solvers of the old setup are dropped.
+    void SetSetup(std::unique_ptr<CClsInput> setup)
+    {
+        m_setup = std::move(setup);
+        m_solvers = std::make_unique<CClsRegionCollection>();
+    }
     int GetPolynomialDegree() const { return m_polynomialDegree; }
     // The output of the last run; null before the first and after a fatal one.
     const CClsOutput* GetOutput() const { return m_output.get(); }

@@ -158,6 +158,10 @@ TEST_F(ClsAlgorithmRun, FramesAreQuantifiedAndStoredInTheRecord)
     ASSERT_NE(copy->GetOutput(), nullptr);
     EXPECT_EQ(copy->GetOutput()->GetAverage(0), cls.GetOutput()->GetAverage(0));
     EXPECT_EQ(copy->GetSolvers().GetSolver(0), nullptr);
+
+    // Solvers belong to their setup.
+    cls.SetSetup(std::make_unique<CClsInput>(*cls.GetSetup()));
+    EXPECT_EQ(cls.GetSolvers().GetSolver(0), nullptr);
 }
 
 TEST_F(ClsAlgorithmRun, AFatalRunLeavesNoOutput)
