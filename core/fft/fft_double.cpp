@@ -245,13 +245,14 @@ void CFftDouble::Forward()
     }
     // Complex kind: the input was loaded as (value, 0) pairs, so its spectrum follows from the
     // real transform of the values.
+    // The scratch holds the L values, then the L/2 + 1 real and imaginary parts of the bins.
     double* reals = m_scratch.get();
     for (int j = 0; j < L; ++j) reals[j] = m_input[j].real();
-    double* re = reals + L / 2 * 0;  // bins are written after the reals are consumed
-    std::unique_ptr<double[]> bins(new double[static_cast<size_t>(L) + 2]);
+    double* binsRe = reals + L;
+    double* binsIm = binsRe + L / 2 + 1;
     CPump pump;
-    m_realPlan->ForwardHalf(re, bins.get(), bins.get() + L / 2 + 1, &pump);
-    StoreSpectrum(bins.get(), bins.get() + L / 2 + 1);
+    m_realPlan->ForwardHalf(reals, binsRe, binsIm, &pump);
+    StoreSpectrum(binsRe, binsIm);
     Reset();
     m_forwardDone = true;
     if (m_magnitudeOutput) {

@@ -318,6 +318,67 @@ __attribute__((target("avx2,fma"))) void GatherLeafAvx2(const CBitReversal& br, 
     }
 }
 
+// The same two stages for double precision, four lanes of AVX.
+__attribute__((target("avx2,fma"))) void Leaf16Double(double* __restrict re, double* __restrict im, int n,
+                                                    const double* __restrict tw)
+{
+#define transpose(a, b, c, d)                                                            \
+    do {                                                                                 \
+        const __m256d t0 = _mm256_unpacklo_pd(a, b), t1 = _mm256_unpackhi_pd(a, b);      \
+        const __m256d t2 = _mm256_unpacklo_pd(c, d), t3 = _mm256_unpackhi_pd(c, d);      \
+        a = _mm256_permute2f128_pd(t0, t2, 0x20);                                        \
+        b = _mm256_permute2f128_pd(t1, t3, 0x20);                                        \
+        c = _mm256_permute2f128_pd(t0, t2, 0x31);                                        \
+        d = _mm256_permute2f128_pd(t1, t3, 0x31);                                        \
+    } while (0)
+    const __m256d w1r = _mm256_loadu_pd(tw), w1i = _mm256_loadu_pd(tw + 4);
+    const __m256d w2r = _mm256_loadu_pd(tw + 8), w2i = _mm256_loadu_pd(tw + 12);
+    const __m256d w3r = _mm256_loadu_pd(tw + 16), w3i = _mm256_loadu_pd(tw + 20);
+    for (int b = 0; b < n; b += 16) {
+        __m256d r0 = _mm256_loadu_pd(re + b), r1 = _mm256_loadu_pd(re + b + 4);
+        __m256d r2 = _mm256_loadu_pd(re + b + 8), r3 = _mm256_loadu_pd(re + b + 12);
+        __m256d i0 = _mm256_loadu_pd(im + b), i1 = _mm256_loadu_pd(im + b + 4);
+        __m256d i2 = _mm256_loadu_pd(im + b + 8), i3 = _mm256_loadu_pd(im + b + 12);
+        transpose(r0, r1, r2, r3);
+        transpose(i0, i1, i2, i3);
+        {
+            const __m256d t0r = _mm256_add_pd(r0, r1), t0i = _mm256_add_pd(i0, i1);
+            const __m256d t1r = _mm256_sub_pd(r0, r1), t1i = _mm256_sub_pd(i0, i1);
+            const __m256d t2r = _mm256_add_pd(r2, r3), t2i = _mm256_add_pd(i2, i3);
+            const __m256d t3r = _mm256_sub_pd(i2, i3), t3i = _mm256_sub_pd(r3, r2);
+            r0 = _mm256_add_pd(t0r, t2r);
+            i0 = _mm256_add_pd(t0i, t2i);
+            r1 = _mm256_add_pd(t1r, t3r);
+            i1 = _mm256_add_pd(t1i, t3i);
+            r2 = _mm256_sub_pd(t0r, t2r);
+            i2 = _mm256_sub_pd(t0i, t2i);
+            r3 = _mm256_sub_pd(t1r, t3r);
+            i3 = _mm256_sub_pd(t1i, t3i);
+        }
+        transpose(r0, r1, r2, r3);
+        transpose(i0, i1, i2, i3);
+        const __m256d b2r = _mm256_sub_pd(_mm256_mul_pd(r1, w2r), _mm256_mul_pd(i1, w2i));
+        const __m256d b2i = _mm256_add_pd(_mm256_mul_pd(r1, w2i), _mm256_mul_pd(i1, w2r));
+        const __m256d b1r = _mm256_sub_pd(_mm256_mul_pd(r2, w1r), _mm256_mul_pd(i2, w1i));
+        const __m256d b1i = _mm256_add_pd(_mm256_mul_pd(r2, w1i), _mm256_mul_pd(i2, w1r));
+        const __m256d b3r = _mm256_sub_pd(_mm256_mul_pd(r3, w3r), _mm256_mul_pd(i3, w3i));
+        const __m256d b3i = _mm256_add_pd(_mm256_mul_pd(r3, w3i), _mm256_mul_pd(i3, w3r));
+        const __m256d t0r = _mm256_add_pd(r0, b2r), t0i = _mm256_add_pd(i0, b2i);
+        const __m256d t1r = _mm256_sub_pd(r0, b2r), t1i = _mm256_sub_pd(i0, b2i);
+        const __m256d t2r = _mm256_add_pd(b1r, b3r), t2i = _mm256_add_pd(b1i, b3i);
+        const __m256d t3r = _mm256_sub_pd(b1i, b3i), t3i = _mm256_sub_pd(b3r, b1r);
+        _mm256_storeu_pd(re + b, _mm256_add_pd(t0r, t2r));
+        _mm256_storeu_pd(im + b, _mm256_add_pd(t0i, t2i));
+        _mm256_storeu_pd(re + b + 4, _mm256_add_pd(t1r, t3r));
+        _mm256_storeu_pd(im + b + 4, _mm256_add_pd(t1i, t3i));
+        _mm256_storeu_pd(re + b + 8, _mm256_sub_pd(t0r, t2r));
+        _mm256_storeu_pd(im + b + 8, _mm256_sub_pd(t0i, t2i));
+        _mm256_storeu_pd(re + b + 12, _mm256_sub_pd(t1r, t3r));
+        _mm256_storeu_pd(im + b + 12, _mm256_sub_pd(t1i, t3i));
+    }
+#undef transpose
+}
+
 template <class T>
 struct StageArgs {
     int radix;
@@ -554,39 +615,48 @@ FFT_INLINE void AllStages(T* re, T* im, int n, const StageArgs<T>* stages, int c
 
 // The decimation-in-time stages, smallest first; single precision takes the first two at once.
 template <class T>
-FFT_INLINE void DitStages(T* re, T* im, int N, const StageArgs<T>* stages, int count)
+FFT_INLINE void DitStages(T* re, T* im, int N, const StageArgs<T>* stages, int count, IFftWorkHook* hook)
 {
     int s = count - 1;
-    if constexpr (sizeof(T) == sizeof(float)) {
-        if (count >= 2 && stages[s].radix == 4 && stages[s].length == 4 && stages[s - 1].radix == 4 &&
-            stages[s - 1].length == 16) {
+    if (count >= 2 && stages[s].radix == 4 && stages[s].length == 4 && stages[s - 1].radix == 4 &&
+        stages[s - 1].length == 16) {
+        if constexpr (sizeof(T) == sizeof(float)) {
             Leaf16(re, im, N, stages[s - 1].table);
             s -= 2;
+        } else if (HasAvx2()) {
+            Leaf16Double(re, im, N, stages[s - 1].table);
+            s -= 2;
         }
+        if (hook && s == count - 3) hook->Work(N / 2);
     }
-    for (; s >= 0; --s) RunDitStage<T>(re, im, N, stages[s].radix, stages[s].length, stages[s].table);
+    for (; s >= 0; --s) {
+        RunDitStage<T>(re, im, N, stages[s].radix, stages[s].length, stages[s].table);
+        // The butterflies of the stage, counted for whoever lets the user interface run.
+        if (hook) hook->Work(N / stages[s].radix);
+    }
 }
 
 // Real forward transform: gather the samples in bit-reversed order, decimation-in-time stages
 // (smallest first), then the split into the bins of the real input.
 template <class T>
 FFT_INLINE void RealForward(const CBitReversal& br, const T* in, T* re, T* im, int N,
-                            const StageArgs<T>* stages, int count, const T* wr, const T* wi, T* out)
+                            const StageArgs<T>* stages, int count, const T* wr, const T* wi, T* out,
+                            IFftWorkHook* hook)
 {
     // A null input: the samples are already gathered and through the first stages, which the
     // stage list then leaves out.
     if (in) BlockedGatherDeinterleave<T>(br, in, re, im);
-    DitStages<T>(re, im, N, stages, count);
+    DitStages<T>(re, im, N, stages, count, hook);
     RealPostPackedNatural<T>(re, im, wr, wi, N, out);
 }
 
 template <class T>
 FFT_INLINE void RealForwardHalf(const CBitReversal& br, const T* in, T* re, T* im, int N,
                                 const StageArgs<T>* stages, int count, const T* wr, const T* wi,
-                                T* outRe, T* outIm)
+                                T* outRe, T* outIm, IFftWorkHook* hook)
 {
     if (in) BlockedGatherDeinterleave<T>(br, in, re, im);
-    DitStages<T>(re, im, N, stages, count);
+    DitStages<T>(re, im, N, stages, count, hook);
     RealPostHalfNatural<T>(re, im, wr, wi, N, outRe, outIm);
 }
 
@@ -613,47 +683,29 @@ FFT_INLINE void RealInverseHalf(const uint32_t* rev, const T* inRe, const T* inI
     {                                                                                                  \
         AllStages<T>(re, im, n, st, c, h);                                                             \
     }                                                                                                  \
-    __attribute__((target("avx2,fma"))) void NaturalAvx2##SUFFIX(const uint32_t* rev, T* zr, T* zi,   \
-                                                                 T* sr, T* si, const T* wr,           \
-                                                                 const T* wi, int N, T* out)          \
-    {                                                                                                  \
-        Gather<T>(rev, zr, zi, sr, si, N);                                                             \
-        RealPostPackedNatural<T>(sr, si, wr, wi, N, out);                                              \
-    }                                                                                                  \
-    void NaturalPlain##SUFFIX(const uint32_t* rev, T* zr, T* zi, T* sr, T* si, const T* wr,            \
-                              const T* wi, int N, T* out)                                              \
-    {                                                                                                  \
-        Gather<T>(rev, zr, zi, sr, si, N);                                                             \
-        RealPostPackedNatural<T>(sr, si, wr, wi, N, out);                                              \
-    }                                                                                                  \
-    __attribute__((target("avx2,fma"))) void DeinterleaveAvx2##SUFFIX(const T* in, T* re, T* im,     \
-                                                                      int n)                          \
-    {                                                                                                  \
-        Deinterleave<T>(in, re, im, n);                                                                \
-    }                                                                                                  \
-    void DeinterleavePlain##SUFFIX(const T* in, T* re, T* im, int n) { Deinterleave<T>(in, re, im, n); } \
     __attribute__((target("avx2,fma"))) void RealForwardAvx2##SUFFIX(                                 \
         const CBitReversal& rev, const T* in, T* re, T* im, int N, const StageArgs<T>* st, int c,          \
-        const T* wr, const T* wi, T* out)                                                              \
+        const T* wr, const T* wi, T* out, IFftWorkHook* h)                                             \
     {                                                                                                  \
-        RealForward<T>(rev, in, re, im, N, st, c, wr, wi, out);                                        \
+        RealForward<T>(rev, in, re, im, N, st, c, wr, wi, out, h);                                     \
     }                                                                                                  \
     void RealForwardPlain##SUFFIX(const CBitReversal& rev, const T* in, T* re, T* im, int N,              \
-                                  const StageArgs<T>* st, int c, const T* wr, const T* wi, T* out)     \
+                                  const StageArgs<T>* st, int c, const T* wr, const T* wi, T* out,     \
+                                  IFftWorkHook* h)                                                     \
     {                                                                                                  \
-        RealForward<T>(rev, in, re, im, N, st, c, wr, wi, out);                                        \
+        RealForward<T>(rev, in, re, im, N, st, c, wr, wi, out, h);                                     \
     }                                                                                                  \
     __attribute__((target("avx2,fma"))) void RealHalfAvx2##SUFFIX(                                    \
         const CBitReversal& rev, const T* in, T* re, T* im, int N, const StageArgs<T>* st, int c,          \
-        const T* wr, const T* wi, T* outRe, T* outIm)                                                  \
+        const T* wr, const T* wi, T* outRe, T* outIm, IFftWorkHook* h)                                 \
     {                                                                                                  \
-        RealForwardHalf<T>(rev, in, re, im, N, st, c, wr, wi, outRe, outIm);                           \
+        RealForwardHalf<T>(rev, in, re, im, N, st, c, wr, wi, outRe, outIm, h);                        \
     }                                                                                                  \
     void RealHalfPlain##SUFFIX(const CBitReversal& rev, const T* in, T* re, T* im, int N,                 \
                                const StageArgs<T>* st, int c, const T* wr, const T* wi, T* outRe,      \
-                               T* outIm)                                                               \
+                               T* outIm, IFftWorkHook* h)                                              \
     {                                                                                                  \
-        RealForwardHalf<T>(rev, in, re, im, N, st, c, wr, wi, outRe, outIm);                           \
+        RealForwardHalf<T>(rev, in, re, im, N, st, c, wr, wi, outRe, outIm, h);                        \
     }                                                                                                  \
     __attribute__((target("avx2,fma"))) void RealInverseAvx2##SUFFIX(                                 \
         const uint32_t* rev, const T* inRe, const T* inIm, T* re, T* im, int N, const StageArgs<T>* st, \
@@ -680,40 +732,28 @@ void AllStagesDispatch(double* re, double* im, int n, const StageArgs<double>* s
 {
     HasAvx2() ? AllStagesAvx2D(re, im, n, st, c, h) : AllStagesPlainD(re, im, n, st, c, h);
 }
-void NaturalDispatch(const uint32_t* rev, float* zr, float* zi, float* sr, float* si,
-                     const float* wr, const float* wi, int N, float* out)
-{
-    HasAvx2() ? NaturalAvx2F(rev, zr, zi, sr, si, wr, wi, N, out)
-              : NaturalPlainF(rev, zr, zi, sr, si, wr, wi, N, out);
-}
-void NaturalDispatch(const uint32_t* rev, double* zr, double* zi, double* sr, double* si,
-                     const double* wr, const double* wi, int N, double* out)
-{
-    HasAvx2() ? NaturalAvx2D(rev, zr, zi, sr, si, wr, wi, N, out)
-              : NaturalPlainD(rev, zr, zi, sr, si, wr, wi, N, out);
-}
 template <class T>
 void RealForwardDispatch(const CBitReversal& rev, const T* in, T* re, T* im, int N, const StageArgs<T>* st,
-                         int c, const T* wr, const T* wi, T* out)
+                         int c, const T* wr, const T* wi, T* out, IFftWorkHook* h)
 {
     if constexpr (sizeof(T) == sizeof(float))
-        HasAvx2() ? RealForwardAvx2F(rev, in, re, im, N, st, c, wr, wi, out)
-                  : RealForwardPlainF(rev, in, re, im, N, st, c, wr, wi, out);
+        HasAvx2() ? RealForwardAvx2F(rev, in, re, im, N, st, c, wr, wi, out, h)
+                  : RealForwardPlainF(rev, in, re, im, N, st, c, wr, wi, out, h);
     else
-        HasAvx2() ? RealForwardAvx2D(rev, in, re, im, N, st, c, wr, wi, out)
-                  : RealForwardPlainD(rev, in, re, im, N, st, c, wr, wi, out);
+        HasAvx2() ? RealForwardAvx2D(rev, in, re, im, N, st, c, wr, wi, out, h)
+                  : RealForwardPlainD(rev, in, re, im, N, st, c, wr, wi, out, h);
 }
 
 template <class T>
 void RealHalfDispatch(const CBitReversal& rev, const T* in, T* re, T* im, int N, const StageArgs<T>* st, int c,
-                      const T* wr, const T* wi, T* outRe, T* outIm)
+                      const T* wr, const T* wi, T* outRe, T* outIm, IFftWorkHook* h)
 {
     if constexpr (sizeof(T) == sizeof(float))
-        HasAvx2() ? RealHalfAvx2F(rev, in, re, im, N, st, c, wr, wi, outRe, outIm)
-                  : RealHalfPlainF(rev, in, re, im, N, st, c, wr, wi, outRe, outIm);
+        HasAvx2() ? RealHalfAvx2F(rev, in, re, im, N, st, c, wr, wi, outRe, outIm, h)
+                  : RealHalfPlainF(rev, in, re, im, N, st, c, wr, wi, outRe, outIm, h);
     else
-        HasAvx2() ? RealHalfAvx2D(rev, in, re, im, N, st, c, wr, wi, outRe, outIm)
-                  : RealHalfPlainD(rev, in, re, im, N, st, c, wr, wi, outRe, outIm);
+        HasAvx2() ? RealHalfAvx2D(rev, in, re, im, N, st, c, wr, wi, outRe, outIm, h)
+                  : RealHalfPlainD(rev, in, re, im, N, st, c, wr, wi, outRe, outIm, h);
 }
 
 template <class T>
@@ -726,15 +766,6 @@ void RealInverseDispatch(const uint32_t* rev, const T* inRe, const T* inIm, T* r
     else
         HasAvx2() ? RealInverseAvx2D(rev, inRe, inIm, re, im, N, st, c, wr, wi, out)
                   : RealInversePlainD(rev, inRe, inIm, re, im, N, st, c, wr, wi, out);
-}
-
-void DeinterleaveDispatch(const float* in, float* re, float* im, int n)
-{
-    HasAvx2() ? DeinterleaveAvx2F(in, re, im, n) : DeinterleavePlainF(in, re, im, n);
-}
-void DeinterleaveDispatch(const double* in, double* re, double* im, int n)
-{
-    HasAvx2() ? DeinterleaveAvx2D(in, re, im, n) : DeinterleavePlainD(in, re, im, n);
 }
 
 }  // namespace
@@ -889,39 +920,31 @@ bool CRealPlan<T>::GatherWithLeaf(const T* in, const void* stageArgs, int& count
 template <class T>
 void CRealPlan<T>::ForwardPacked(const T* in, T* out, IFftWorkHook* hook) const
 {
-    if (hook) {
-        DeinterleaveDispatch(in, m_re.data(), m_im.data(), m_half);
-        m_complex->ForwardBitReversed(m_re.data(), m_im.data(), hook);
-        NaturalDispatch(m_complex->BitReverse(), m_re.data(), m_im.data(), m_re2.data(),
-                        m_im2.data(), m_wr.data(), m_wi.data(), m_half, out);
-        return;
-    }
     StageArgs<T> args[40];
     int count = m_complex->StageArguments(args);
     const CBitReversal br{m_complex->ReverseLow(), m_complex->ReverseHigh(), m_complex->LowBits(),
                           m_complex->HighBits()};
-    if (GatherWithLeaf(in, args, count)) in = nullptr;
-    RealForwardDispatch<T>(br, in, m_re.data(), m_im.data(), m_half, args, count,
-                           m_wr.data(), m_wi.data(), out);
+    if (GatherWithLeaf(in, args, count)) {
+        in = nullptr;
+        if (hook) hook->Work(m_half / 2);  // the two stages done with the gather
+    }
+    RealForwardDispatch<T>(br, in, m_re.data(), m_im.data(), m_half, args, count, m_wr.data(), m_wi.data(), out,
+                           hook);
 }
 
 template <class T>
 void CRealPlan<T>::ForwardHalf(const T* in, T* outRe, T* outIm, IFftWorkHook* hook) const
 {
-    if (!hook) {
-        StageArgs<T> args[40];
-        int count = m_complex->StageArguments(args);
-        const CBitReversal br{m_complex->ReverseLow(), m_complex->ReverseHigh(), m_complex->LowBits(),
-                              m_complex->HighBits()};
-        if (GatherWithLeaf(in, args, count)) in = nullptr;
-        RealHalfDispatch<T>(br, in, m_re.data(), m_im.data(), m_half, args, count,
-                            m_wr.data(), m_wi.data(), outRe, outIm);
-        return;
+    StageArgs<T> args[40];
+    int count = m_complex->StageArguments(args);
+    const CBitReversal br{m_complex->ReverseLow(), m_complex->ReverseHigh(), m_complex->LowBits(),
+                          m_complex->HighBits()};
+    if (GatherWithLeaf(in, args, count)) {
+        in = nullptr;
+        if (hook) hook->Work(m_half / 2);
     }
-    DeinterleaveDispatch(in, m_re.data(), m_im.data(), m_half);
-    m_complex->ForwardBitReversed(m_re.data(), m_im.data(), hook);
-    RealPostHalf<T>(m_complex->BitReverse(), m_re.data(), m_im.data(), m_wr.data(), m_wi.data(),
-                    m_half, outRe, outIm);
+    RealHalfDispatch<T>(br, in, m_re.data(), m_im.data(), m_half, args, count, m_wr.data(), m_wi.data(), outRe,
+                        outIm, hook);
 }
 
 template <class T>
