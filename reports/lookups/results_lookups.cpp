@@ -2,6 +2,7 @@
 
 #include "core/results/frame_dependent_block.h"
 #include "processing/chemicals/chemical_definitions_sub_header.h"
+#include "processing/cls/cls_results_records.h"
 #include "processing/statistics/results_statistics_results.h"
 
 #include <algorithm>
@@ -51,9 +52,16 @@ void RegisterReportResultsFileParts()
 {
     RegisterChemicalDefinitionsSubHeader();
     RegisterResultsStatisticsResults();
+    RegisterClsResultsParts();
 }
 
 CResultsFileReader::Status CResultsFileReader::Open(const std::string& path)
+{
+    const Status status = OpenHeader(path);
+    return status == kOk ? PrepareRecord() : status;
+}
+
+CResultsFileReader::Status CResultsFileReader::OpenHeader(const std::string& path)
 {
     Close();
     RegisterReportResultsFileParts();
@@ -63,7 +71,14 @@ CResultsFileReader::Status CResultsFileReader::Open(const std::string& path)
         Close();
         return kHeaderFailed;
     }
+    return kOk;
+}
+
+CResultsFileReader::Status CResultsFileReader::PrepareRecord()
+{
+    if (!m_header) return kHeaderFailed;
     try {
+        m_file.Seek(m_header->GetSizeOnFile(), CFile::begin);
         CResults probe(m_file);
         // The probe reads the first record's frame part; without one there is nothing to size.
         if (!probe.IsAllocationOk()) {

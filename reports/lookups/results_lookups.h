@@ -29,7 +29,8 @@ bool IsLowConfidenceFrame(const CResults& results);
 const CFrameDependentParametersResultsRecord* GetFrameParameters(const CResults& results);
 
 // Makes the results container know the parts of results files these reports read (chemical
-// definitions, results statistics); harmless when done already.
+// definitions, CLS parameters and region results, results statistics); harmless when done
+// already.
 void RegisterReportResultsFileParts();
 
 // One results file opened for reading: the header and one record object made for the counts
@@ -41,6 +42,9 @@ public:
     // Opens the file (others may read and write), reads the header (its reader reports its own
     // failures) and builds the record object from the first record's counts.
     Status Open(const std::string& path);
+    // The two halves of Open: the file and its header, then the record object.
+    Status OpenHeader(const std::string& path);
+    Status PrepareRecord();
     void Close();
 
     CResultHdr& GetHeader() { return *m_header; }

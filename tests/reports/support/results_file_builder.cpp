@@ -3,6 +3,7 @@
 #include "core/results/frame_dependent_block.h"
 #include "core/results/results_append.h"
 #include "processing/chemicals/chemical_definitions_sub_header.h"
+#include "processing/cls/cls_results_records.h"
 #include "processing/statistics/results_statistics_results.h"
 #include "reports/lookups/results_lookups.h"
 
@@ -19,7 +20,8 @@ CProcessingSourceParameters MakeTestSource(const CTimeZone& zone, int pathLength
 }
 
 CResultsFileBuilder::CResultsFileBuilder(const std::string& path, const CProcessingSourceParameters& source,
-                                         const std::vector<CTestChemical>& chemicals, bool definitions)
+                                         const std::vector<CTestChemical>& chemicals, bool definitions,
+                                         const CTestClsSetup* cls)
     : m_chemicals(chemicals)
 {
     RegisterReportResultsFileParts();
@@ -33,8 +35,24 @@ CResultsFileBuilder::CResultsFileBuilder(const std::string& path, const CProcess
                                                                    1, true, c.to16DetectionLimit));
         m_header.SetSubHeader(EResultsSubHeader::ChemicalDefinitions, std::move(subHeader), 1);
     }
+    int clsChemicals = 0, clsRegions = 0;
+    if (cls) {
+        CClsAlgorithmParameters parameters;
+        for (size_t r = 0; r < cls->regions.size(); ++r)
+            parameters.SetRegionParameters(static_cast<int>(r),
+                                           CClsRegionAlgorithmParameters(cls->regions[r].first, cls->regions[r].second));
+        for (size_t c = 0; c < chemicals.size() && c < cls->roles.size(); ++c) {
+            CClsChemicalAlgorithmParameters chemical;
+            chemical.roles = cls->roles[c];
+            chemical.UpdateAnalyteFlag();
+            parameters.SetChemicalParameters(chemicals[c].name, chemical);
+        }
+        clsChemicals = parameters.GetChemicalCount();
+        clsRegions = parameters.GetRegionCount();
+        m_header.SetSubHeader(EResultsSubHeader::Cls, std::make_unique<CClsResultsFileHeader>(parameters), 1);
+    }
     if (!m_header.Write(m_file)) throw std::runtime_error("cannot write the header");
-    m_record = std::make_unique<CResults>(&m_header, static_cast<int>(chemicals.size()), 0, 0);
+    m_record = std::make_unique<CResults>(&m_header, static_cast<int>(chemicals.size()), clsChemicals, clsRegions);
 }
 
 CResultsFileBuilder::~CResultsFileBuilder()
@@ -53,6 +71,11 @@ void CResultsFileBuilder::Append(const CTestFrame& frame)
         r.GetArbitratedResults()[i] = CArbitratedResult(m_chemicals[i].name, x.concentration, x.uncertainty,
                                                         x.detectionLimit, x.below, x.invalid, 0);
     }
+    for (size_t i = 0; i < frame.clsAverages.size() && i < r.GetClsAverages().size(); ++i)
+        r.GetClsAverages()[i] = frame.clsAverages[i];
+    for (size_t c = 0; c < frame.clsRegions.size() && c < r.GetClsRegionResults().size(); ++c)
+        for (size_t k = 0; k < frame.clsRegions[c].size() && k < r.GetClsRegionResults()[c].size(); ++k)
+            r.GetClsRegionResults()[c][k] = frame.clsRegions[c][k];
     if (auto* statistics = r.GetBlockAs<CResultsStatisticsResults>(EResultsRecordBlock::ResultsStatistics)) {
         statistics->output.computed = true;
         statistics->output.anomaly = frame.lowConfidence;

@@ -4,6 +4,7 @@
 // frame by frame with arbitrated results, the low-confidence flag and the frame's weather.
 
 #include "core/results/result_hdr.h"
+#include "core/results/cls_result_record.h"
 #include "core/results/results.h"
 #include "core/spectra/processing_source_parameters.h"
 #include "core/time/time_zone.h"
@@ -39,6 +40,13 @@ struct CTestWeather {
     float pressure = 1000.0f;  // mbar
 };
 
+// A CLS setup for the header: regions and, per chemical (the arbitrated chemicals in order),
+// its role in each region (0 none, 1 analyte, 2 interferent).
+struct CTestClsSetup {
+    std::vector<std::pair<float, float>> regions;
+    std::vector<std::vector<unsigned>> roles;
+};
+
 struct CTestFrame {
     int64_t time = 0;
     std::vector<CTestResult> results;
@@ -46,6 +54,9 @@ struct CTestFrame {
     int valid = 1;
     std::optional<CTestWeather> weather;
     uint16_t scanNumber = 1;
+    // CLS averages (one per chemical) and region results (chemical x region), kept as given.
+    std::vector<CClsResultRecord> clsAverages;
+    std::vector<std::vector<CClsResultRecord>> clsRegions;
 };
 
 // The processing source parameters the builder uses unless told otherwise: the zone recorded,
@@ -56,7 +67,8 @@ class CResultsFileBuilder {
 public:
     // definitions: false leaves the chemical definitions sub-header out.
     CResultsFileBuilder(const std::string& path, const CProcessingSourceParameters& source,
-                        const std::vector<CTestChemical>& chemicals, bool definitions = true);
+                        const std::vector<CTestChemical>& chemicals, bool definitions = true,
+                        const CTestClsSetup* cls = nullptr);
     ~CResultsFileBuilder();
 
     void Append(const CTestFrame& frame);

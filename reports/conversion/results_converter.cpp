@@ -1,0 +1,457 @@
+#include "reports/conversion/results_converter.h"
+
+#include "core/results/arbitrated_result.h"
+#include "core/results/cls_result_record.h"
+#include "core/spectra/data_time_zone.h"
+#include "core/spectra/frame_parameter_records.h"
+#include "core/spectra/spectrum.h"
+#include "core/time/zoned_time.h"
+#include "core/util/callback.h"
+#include "core/util/file.h"
+#include "core/util/number_format.h"
+#include "core/util/toolbar_progress_meter_callback.h"
+#include "platform/status_reporting.h"
+#include "platform/string_table.h"
+#include "processing/cls/cls_results_records.h"
+#include "reports/conversion/convert_options.h"
+#include "reports/lookups/results_lookups.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+const CStringTableRegistration kTexts{{59143, "Error occurred opening file "}};
+
+constexpr const char* kNoData = "No data";
+constexpr size_t kFlushSize = 1 << 20;
+
+const char* UnitsLabel(int code)
+{
+    static const char* const kLabels[] = {"ppm*m", "ppb*m", "ppm", "ppb", "ug/m\xB3", "mg/m\xB3"};
+    return code >= 0 && code < 6 ? kLabels[code] : "";
+}
+
+std::string Quoted(const std::string& text)
+{
+    return "\"" + text + "\"";
+}
+
+// The text file, written in large pieces; a failure to write is kept for the caller.
+class CTextOutput {
+public:
+    bool Create(const std::string& path, CFileException& error)
+    {
+        m_path = path;
+        return m_file.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary, &error);
+    }
+    std::string& Buffer() { return m_buffer; }
+    bool FlushIfFull() { return m_buffer.size() < kFlushSize || Flush(); }
+    bool Flush()
+    {
+        if (m_failed) return false;
+        try {
+            if (!m_buffer.empty()) m_file.Write(m_buffer.data(), static_cast<unsigned>(m_buffer.size()));
+            m_buffer.clear();
+            return true;
+        } catch (const CFileException& error) {
+            m_failed = true;
+            ShowFileIoErrorText("Error occurred writing file ", m_path, error.m_cause);
+            return false;
+        }
+    }
+    bool Close()
+    {
+        const bool flushed = Flush();
+        if (!m_file.IsOpen()) return flushed;
+        try {
+            m_file.Close();
+        } catch (const CFileException& error) {
+            if (!m_failed) ShowFileIoErrorText("Error occurred writing file ", m_path, error.m_cause);
+            m_failed = true;
+        }
+        return flushed && !m_failed;
+    }
+    ~CTextOutput()
+    {
+        if (m_file.IsOpen()) m_file.Abort();
+    }
+
+private:
+    CFile m_file;
+    std::string m_path;
+    std::string m_buffer;
+    bool m_failed = false;
+};
+
+// A listed CLS region entry: chemical row, region and the role word of record 1.
+struct RegionColumn {
+    int chemical;
+    int region;
+    int role;
+};
+
+// Molecular masses by chemical name, looked up once per name.
+class CMassCache {
+public:
+    explicit CMassCache(const CResultHdr& header) : m_header(header) {}
+    float Get(size_t slot, const std::string& name)
+    {
+        if (slot >= m_names.size()) {
+            m_names.resize(slot + 1);
+            m_masses.resize(slot + 1);
+            m_known.resize(slot + 1, false);
+        }
+        if (!m_known[slot] || m_names[slot] != name) {
+            m_names[slot] = name;
+            m_masses[slot] = static_cast<float>(GetChemicalMolecularMass(name, &m_header));
+            m_known[slot] = true;
+        }
+        return m_masses[slot];
+    }
+
+private:
+    const CResultHdr& m_header;
+    std::vector<std::string> m_names;
+    std::vector<float> m_masses;
+    std::vector<bool> m_known;
+};
+
+void AppendNumber(std::string& out, double value, int digits)
+{
+    out += FormatEngineeringNotation(value, digits);
+    out += ',';
+}
+
+void AppendNoData(std::string& out, int cells)
+{
+    for (int i = 0; i < cells; ++i) {
+        out += kNoData;
+        out += ',';
+    }
+}
+
+} // namespace
+
+void WriteRepeated(std::string& stream, const std::string& text, int count)
+{
+    for (int i = 0; i < count; ++i) stream += text;
+}
+
+int EffectiveColumnLimit(int maximumOutputColumns)
+{
+    return std::max(4, maximumOutputColumns);
+}
+
+int CountLibrarySearchAveragePages(int totalEntries, int maximumOutputColumns)
+{
+    const int perPage = (EffectiveColumnLimit(maximumOutputColumns) - 2) / 2;
+    return (totalEntries - 1) / perPage + 1;
+}
+
+std::vector<int> SplitLibrarySearchRegionColumns(int columns, int maximumOutputColumns)
+{
+    const int limit = EffectiveColumnLimit(maximumOutputColumns);
+    std::vector<int> pages;
+    int onPage = 0;
+    for (int c = 0; c < columns; ++c) {
+        if (2 + 2 * (onPage + 1) > limit) {
+            pages.push_back(onPage);
+            onPage = 0;
+        }
+        ++onPage;
+    }
+    if (onPage > 0) pages.push_back(onPage);
+    return pages;
+}
+
+bool ConvertResultsToDelimitedText(const std::string& resultsPath, const std::string& textPath,
+                                   const CConvertResultsToDelimitedAsciiTextOptions& o, CCallback* callback)
+{
+    return ConvertResultsToDelimitedText(resultsPath, textPath, o.arbitratedResults, o.clsAverageResults,
+                                         o.clsRegionResults, o.emissionRateResults, o.concentrationUnits,
+                                         o.weatherData, o.weatherUnits, o.frameParameters, o.includeLowConfidenceData,
+                                         o.librarySearchAverageResults, o.librarySearchRegionResults,
+                                         o.includeInterferentRegions, false, 0, o.maximumOutputColumns, callback);
+}
+
+bool ConvertResultsToDelimitedText(const std::string& resultsPath, const std::string& textPath, bool arbitrated,
+                                   bool clsAverage, bool clsRegion, bool emissionRate, int units, bool weather,
+                                   int weatherUnits, bool frameParameters, bool includeLowConfidence,
+                                   bool librarySearchAverage, bool librarySearchRegion, bool includeInterferent,
+                                   bool useGivenPathLength, int pathLength, int /*maximumOutputColumns*/,
+                                   CCallback* callback)
+{
+    if (!arbitrated && !clsAverage && !clsRegion && !emissionRate && !weather && !frameParameters &&
+        !librarySearchAverage && !librarySearchRegion)
+        return true;
+
+    ShowStatusMessage("Converting " + resultsPath + " to delimited ASCII text ...", true);
+
+    CResultsFileReader reader;
+    if (reader.OpenHeader(resultsPath) != CResultsFileReader::kOk) return false;
+
+    CTextOutput text;
+    CFileException createError;
+    if (!text.Create(textPath, createError)) {
+        ShowFileIoError(59143, textPath, createError.m_cause);
+        return false;
+    }
+    if (reader.PrepareRecord() != CResultsFileReader::kOk) return false;
+
+    CResultHdr& header = reader.GetHeader();
+    CResults& record = reader.GetRecord();
+    if ((units == 4 || units == 5) && !HasChemicalDefinitions(header)) {
+        ShowStatusMessage("Cannot convert without molecular mass from the chemical definitions", true);
+        return false;
+    }
+
+    // The working spectrum: the header's source parameters, the path length chosen, and the
+    // scan header of the last frame that carried frame parameters.
+    CSpectrum working;
+    working.GetSourceParameters() = header.GetProcessingSourceParameters();
+    if (useGivenPathLength) working.GetSourceParameters().SetRoundTripPathLength(pathLength);
+    const CProcessingSourceParameters& source = working.GetSourceParameters();
+
+    if (!reader.ReadFrame(1)) return false;
+    // Emission-rate and library search results are blocks no results file read here can carry:
+    // their sections have nothing to show.
+    emissionRate = false;
+    librarySearchAverage = librarySearchRegion = false;
+
+    const CClsResultsFileHeader* clsHeader = GetClsResultsFileHeader(header);
+    const std::vector<std::string> noNames;
+    const std::vector<std::string>& clsNames = clsHeader ? clsHeader->GetParameters().GetNames() : noNames;
+
+    // The columns, fixed by record 1 so that every row has the cells its header lines name.
+    std::vector<int> averageColumns;
+    for (size_t i = 0; i < record.GetClsAverages().size(); ++i) {
+        const int role = record.GetClsAverages()[i].GetStatus();
+        if (role == 1 || role == 3) averageColumns.push_back(static_cast<int>(i));
+    }
+    std::vector<RegionColumn> regionColumns;
+    const CClsRegionTable& table = record.GetClsRegionResults();
+    for (size_t c = 0; c < table.size(); ++c)
+        for (size_t r = 0; r < table[c].size(); ++r) {
+            const int role = table[c][r].GetStatus();
+            if (role == 1 || role == 3 || (role == 0 && includeInterferent))
+                regionColumns.push_back({static_cast<int>(c), static_cast<int>(r), role});
+        }
+    const int arbitratedCount = static_cast<int>(record.GetArbitratedResults().size());
+    const int avgCount = static_cast<int>(averageColumns.size());
+    const int regCount = static_cast<int>(regionColumns.size());
+    const int pages = 1;
+
+    CTimeZone zone(TIME_ZONE_INFORMATION{});
+    ResolveDataTimeZone(zone, source);
+    const std::string unitLabel = UnitsLabel(units);
+    auto unitCell = [&unitLabel](const char* word) { return Quoted(std::string(word) + " (" + unitLabel + ")") + ","; };
+
+    std::string& out = text.Buffer();
+    // Title lines.
+    out += Quoted("Sorvane Results: " + resultsPath + " @ " +
+                  CZonedTime(static_cast<int64_t>(header.GetCreationTime()), zone).Format("%c %z")) +
+           "\r\n";
+    out += Quoted("Source Data File: " + header.GetSourceFileName() + " @ " +
+                  CZonedTime(static_cast<int64_t>(record.GetFrameTime()), zone).Format("%m/%d/%y %H:%M:%S %z")) +
+           "\r\n\r\n";
+
+    // Section titles.
+    out += Quoted("Frame") + "," + Quoted("Time") + ",";
+    if (frameParameters) out += Quoted("Frame Parameters") + std::string(7, ',');
+    if (weather) out += Quoted("Weather Data") + std::string(6, ',');
+    if (arbitrated) {
+        out += Quoted("Arbitrated Results");
+        WriteRepeated(out, ",", 3 * arbitratedCount);
+    }
+    if (clsAverage) {
+        out += Quoted("CLS Average Results");
+        WriteRepeated(out, ",", 2 * avgCount);
+    }
+    if (clsRegion) {
+        out += Quoted("CLS Region Results");
+        WriteRepeated(out, ",", 2 * regCount);
+    }
+    out += "\r\n";
+
+    auto regionName = [&](const RegionColumn& column) {
+        char cell[128];
+        const std::string name = column.chemical < static_cast<int>(clsNames.size()) ? clsNames[column.chemical] : "";
+        std::snprintf(cell, sizeof cell, " region %d (%s)", column.region + 1, column.role == 1 ? "C" : "I");
+        return name + cell;
+    };
+    auto regionRange = [&](const RegionColumn& column) {
+        const CClsRegionAlgorithmParameters* region =
+            clsHeader ? clsHeader->GetParameters().GetRegionParameters(column.region) : nullptr;
+        char cell[96];
+        std::snprintf(cell, sizeof cell, "%.6g - %.6g cm-1", region ? region->start : 0.0, region ? region->end : 0.0);
+        return std::string(cell);
+    };
+
+    // Names.
+    if (arbitrated || clsAverage || clsRegion) {
+        out += ",,";
+        if (frameParameters) out += std::string(7, ',');
+        if (weather) out += std::string(6, ',');
+        if (arbitrated)
+            for (const CArbitratedResult& r : record.GetArbitratedResults()) out += Quoted(r.GetName()) + ",,,";
+        if (clsAverage)
+            for (int i : averageColumns) {
+                const std::string name = i < arbitratedCount ? record.GetArbitratedResults()[i].GetName() : "";
+                out += Quoted(name) + ",,";
+            }
+        if (clsRegion)
+            for (const RegionColumn& column : regionColumns) out += Quoted(regionName(column)) + ",,";
+        out += "\r\n";
+    }
+    // Regions.
+    if (clsRegion) {
+        out += ",,";
+        if (frameParameters) out += std::string(7, ',');
+        if (weather) out += std::string(6, ',');
+        if (arbitrated) WriteRepeated(out, ",", 3 * arbitratedCount);
+        if (clsAverage) WriteRepeated(out, ",", 2 * avgCount);
+        for (const RegionColumn& column : regionColumns) out += Quoted(regionRange(column)) + ",,";
+        out += "\r\n";
+    }
+    // Units.
+    out += ",,";
+    if (frameParameters)
+        out += "\"Scan Number\",\"ZPD Position\",\"Gain\",\"Scans Coadded\",\"Scans Discarded\","
+               "\"ZPD P-P Amplitude (volts)\",\"ZPD % Full Scale\",";
+    if (weather) {
+        const bool english = weatherUnits == 1;
+        out += std::string("Temp (") + (english ? "deg. F" : "deg. K") + "),Humidity (%),Pressure (" +
+               (english ? "in Hg" : "mbar") + "),Wind Speed (" + (english ? "mph" : "m/sec") +
+               "),Wind Dir (deg),Wind Dir Std Dev (deg),";
+    }
+    if (arbitrated)
+        for (int i = 0; i < arbitratedCount; ++i)
+            out += unitCell("Concentration") + unitCell("3 Sigma") + unitCell("MDL");
+    if (clsAverage)
+        for (int i = 0; i < avgCount; ++i) out += unitCell("Concentration") + unitCell("GOF");
+    if (clsRegion)
+        for (int i = 0; i < regCount; ++i) out += unitCell("Concentration") + unitCell("GOF");
+    out += "\r\n";
+
+    // Rows.
+    CMassCache arbitratedMasses(header);
+    CMassCache regionMasses(header);
+    const int records = reader.GetRecordCount();
+    int written = 0;
+    bool cancelled = false;
+    char cell[96];
+    for (int i = 1; i <= records; ++i) {
+        if (!reader.ReadFrame(i)) {
+            text.Close();
+            return false;
+        }
+        if (const CFrameDependentParametersResultsRecord* parameters = GetFrameParameters(record))
+            working.GetScanHeader().SetFromFrameParameters(*parameters);
+        const bool noData = !includeLowConfidence && IsLowConfidenceFrame(record);
+        const CZonedTime time(static_cast<int64_t>(record.GetFrameTime()), zone);
+        std::snprintf(cell, sizeof cell, "%d,", i);
+        out += cell;
+        out += time.Format("%H:%M:%S");
+        out += ',';
+
+        if (frameParameters) {
+            const CScanHdr& scan = working.GetScanHeader();
+            std::snprintf(cell, sizeof cell, "%u,%d,%d,%d,%d,%.3g,%.3g,", scan.GetScanNumber(),
+                          static_cast<int16_t>(scan.GetZpdPosition()), static_cast<int16_t>(scan.GetGain()),
+                          static_cast<int16_t>(scan.GetScansCoAdded()), static_cast<int16_t>(scan.GetScansDiscarded()),
+                          scan.GetZpdPeakToPeakRaw() / 512.0, scan.GetZpdPercentFullScaleRaw() / 512.0);
+            out += cell;
+        }
+        if (weather) {
+            out += working.FormatTemperature(weatherUnits, true, false) + ",";
+            out += working.FormatHumidity(weatherUnits, true, false) + ",";
+            out += working.FormatPressure(weatherUnits, true, false) + ",";
+            out += working.FormatWindSpeed(weatherUnits, true, false) + ",";
+            out += working.FormatWindDirection(weatherUnits, true, false, false, true, false) + ",";
+            out += working.FormatWindDirectionStdDev(weatherUnits, true, false) + ",";
+        }
+        const std::vector<CArbitratedResult>& results = record.GetArbitratedResults();
+        if (arbitrated) {
+            for (int k = 0; k < arbitratedCount; ++k) {
+                const CArbitratedResult& r = results[k];
+                if (noData || r.invalid != 0) {
+                    AppendNoData(out, 3);
+                    continue;
+                }
+                const float mass = arbitratedMasses.Get(k, r.GetName());
+                AppendNumber(out, source.ConvertConcentration(r.concentration, units, mass, r.GetName()), 5);
+                AppendNumber(out, source.ConvertConcentration(r.uncertainty, units, mass, r.GetName()), 2);
+                AppendNumber(out, source.ConvertConcentration(r.detectionLimitTerm, units, mass, r.GetName()), 2);
+            }
+        }
+        if (clsAverage) {
+            const std::vector<CClsResultRecord>& averages = record.GetClsAverages();
+            for (int k : averageColumns) {
+                if (noData || k >= static_cast<int>(averages.size()) || averages[k].GetInvalid() != 0) {
+                    AppendNoData(out, 2);
+                    continue;
+                }
+                static const std::string kNoName;
+                const std::string& name = k < arbitratedCount ? results[k].GetName() : kNoName;
+                const float mass = arbitratedMasses.Get(k, name);
+                AppendNumber(out, source.ConvertConcentration(averages[k].GetConcentration(), units, mass, name), 5);
+                AppendNumber(out, source.ConvertConcentration(averages[k].GetUncertainty(), units, mass, name), 2);
+            }
+        }
+        if (clsRegion) {
+            for (const RegionColumn& column : regionColumns) {
+                const CClsResultRecord* entry = nullptr;
+                if (column.chemical < static_cast<int>(table.size()) &&
+                    column.region < static_cast<int>(table[column.chemical].size()))
+                    entry = &table[column.chemical][column.region];
+                if (noData || !entry || entry->GetInvalid() != 0) {
+                    AppendNoData(out, 2);
+                    continue;
+                }
+                if (entry->GetStatus() == 3) {
+                    out += "0,0,";
+                    continue;
+                }
+                static const std::string kUnnamed;
+                const std::string& name =
+                    column.chemical < static_cast<int>(clsNames.size()) ? clsNames[column.chemical] : kUnnamed;
+                const float mass = regionMasses.Get(static_cast<size_t>(column.chemical), name);
+                AppendNumber(out, source.ConvertConcentration(entry->GetConcentration(), units, mass, name), 5);
+                AppendNumber(out, source.ConvertConcentration(entry->GetUncertainty(), units, mass, name), 2);
+            }
+        }
+        out += "\r\n";
+        written = i;
+        if (!text.FlushIfFull()) {
+            text.Close();
+            return false;
+        }
+        if (callback && !callback->Progress(static_cast<uint32_t>(i), static_cast<uint32_t>(pages * records))) {
+            cancelled = true;
+            break;
+        }
+    }
+
+    if (!text.Close()) return false;
+    if (cancelled) {
+        // The file holds only part of the records: say so rather than "complete".
+        ShowStatusMessage("Conversion stopped after " + std::to_string(written) + " of " + std::to_string(records) +
+                              " records",
+                          true);
+    } else {
+        ShowStatusMessage("Conversion complete", true);
+    }
+    return true;
+}
+
+bool ConvertResultsFileWithProgress(const std::string& resultsPath, const std::string& textPath)
+{
+    CToolBarProgressMeterCallback progress;
+    progress.BeginProgress("Converting:", 0x00FF0000);
+    const bool converted = ConvertResultsToDelimitedText(resultsPath, textPath, true, true, true, true, 2, true, 0,
+                                                         true, true, true, true, false, false, 0, 256, &progress);
+    progress.EndProgress();
+    return converted;
+}

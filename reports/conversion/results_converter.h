@@ -1,0 +1,41 @@
+#pragma once
+// Conversion of a results file (.rlt) to comma-delimited text for spreadsheets: two title
+// lines, up to four header lines naming sections, chemicals, regions and units, and one row
+// per frame record. Lines end in CR LF.
+
+#include <string>
+#include <vector>
+
+class CCallback;
+class CConvertResultsToDelimitedAsciiTextOptions;
+
+// Writes the text file; reports its own failures. True when the conversion ran (also when it
+// was cancelled: the rows written so far stay), false when it failed. With no section
+// selected nothing is opened or created.
+bool ConvertResultsToDelimitedText(const std::string& resultsPath, const std::string& textPath, bool arbitrated,
+                                   bool clsAverage, bool clsRegion, bool emissionRate, int concentrationUnits,
+                                   bool weatherData, int weatherUnits, bool frameParameters,
+                                   bool includeLowConfidence, bool librarySearchAverage, bool librarySearchRegion,
+                                   bool includeInterferentRegions, bool useGivenPathLength, int pathLength,
+                                   int maximumOutputColumns, CCallback* callback);
+
+// The same with a document's options (no given path length).
+bool ConvertResultsToDelimitedText(const std::string& resultsPath, const std::string& textPath,
+                                   const CConvertResultsToDelimitedAsciiTextOptions& options, CCallback* callback);
+
+// The macro language's conversion: every section, ppm, metric weather, frame parameters and
+// low-confidence data, no interferent regions, the results' own path length, 256 columns,
+// with the progress display "Converting:".
+bool ConvertResultsFileWithProgress(const std::string& resultsPath, const std::string& textPath);
+
+// Appends the text count times (nothing for a count of 0 or less).
+void WriteRepeated(std::string& stream, const std::string& text, int count);
+
+// Paging of the spectral library search tables. A column limit below 4 leaves no room for one
+// entry per page: it counts as 4.
+int EffectiveColumnLimit(int maximumOutputColumns);
+// Pages of the average tables: (entries - 1) / ((limit - 2) / 2) + 1.
+int CountLibrarySearchAveragePages(int totalEntries, int maximumOutputColumns);
+// The number of region columns on each page: a page takes columns while 2 + 2 x columns stays
+// within the limit; a last page counts when it holds a column.
+std::vector<int> SplitLibrarySearchRegionColumns(int columns, int maximumOutputColumns);
