@@ -287,8 +287,8 @@ FFT_INLINE void Leaf16(float* __restrict re, float* __restrict im, int n, const 
     }
 }
 
-// Single precision with AVX2: the pairs of each row are fetched four at a time with gathers,
-// split into real and imaginary parts, and the row's blocks of 16 go through the first two
+// Single precision with AVX2: the pairs of each row are fetched eight at a time, split into
+// real and imaginary parts, and the row's blocks of 16 go through the first two
 // stages while they are still in the first-level cache. Rows must hold at least 16 pairs.
 __attribute__((target("avx2,fma"))) void GatherLeafAvx2(const CBitReversal& br, const uint32_t* rowPairs,
                                                       const float* in, float* re, float* im,
@@ -298,17 +298,18 @@ __attribute__((target("avx2,fma"))) void GatherLeafAvx2(const CBitReversal& br, 
     const int nH = 1 << br.highBits;
     const double* pairs = reinterpret_cast<const double*>(in);
     const __m256i order = _mm256_set_epi32(7, 5, 3, 1, 6, 4, 2, 0);
-    const __m256d zero = _mm256_setzero_pd();
-    const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
     for (int t = 0; t < nH; ++t) {
         float* r = re + static_cast<size_t>(br.revHigh[t]) * nL;
         float* i = im + static_cast<size_t>(br.revHigh[t]) * nL;
-        const __m128i shift = _mm_set1_epi32(t);
+        const double* row = pairs + t;
         for (int lo = 0; lo < nL; lo += 8) {
-            const __m128i i0 = _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rowPairs + lo)), shift);
-            const __m128i i1 = _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rowPairs + lo + 4)), shift);
-            const __m256 a = _mm256_castpd_ps(_mm256_mask_i32gather_pd(zero, pairs, i0, all, 8));  // r0 i0 .. r3 i3
-            const __m256 b = _mm256_castpd_ps(_mm256_mask_i32gather_pd(zero, pairs, i1, all, 8));  // r4 i4 .. r7 i7
+            // Plain loads: hardware gathers are slow on processors with the gather mitigation.
+            const __m128d p0 = _mm_loadh_pd(_mm_load_sd(row + rowPairs[lo]), row + rowPairs[lo + 1]);
+            const __m128d p1 = _mm_loadh_pd(_mm_load_sd(row + rowPairs[lo + 2]), row + rowPairs[lo + 3]);
+            const __m128d p2 = _mm_loadh_pd(_mm_load_sd(row + rowPairs[lo + 4]), row + rowPairs[lo + 5]);
+            const __m128d p3 = _mm_loadh_pd(_mm_load_sd(row + rowPairs[lo + 6]), row + rowPairs[lo + 7]);
+            const __m256 a = _mm256_castpd_ps(_mm256_set_m128d(p1, p0));  // r0 i0 r1 i1 r2 i2 r3 i3
+            const __m256 b = _mm256_castpd_ps(_mm256_set_m128d(p3, p2));  // r4 i4 .. r7 i7
             const __m256 a2 = _mm256_permutevar8x32_ps(a, order);  // r0 r1 r2 r3 i0 i1 i2 i3
             const __m256 b2 = _mm256_permutevar8x32_ps(b, order);
             _mm256_storeu_ps(r + lo, _mm256_permute2f128_ps(a2, b2, 0x20));
