@@ -17,11 +17,9 @@ namespace {
 
 constexpr long kHookChunk = 256;  // butterflies between two calls of a work hook
 
-bool HasAvx2()
-{
-    static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-    return has;
-}
+bool g_avx2Allowed = true;
+
+bool HasAvx2() { return UseAvx2(); }
 
 // e^(-2 pi i a / len), evaluated in long double from the reduced angle index.
 void Twiddle(long a, long len, long double& c, long double& s)
@@ -772,6 +770,14 @@ void RealInverseDispatch(const uint32_t* rev, const T* inRe, const T* inIm, T* r
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
+bool UseAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    return has && g_avx2Allowed;
+}
+
+void AllowAvx2(bool allowed) { g_avx2Allowed = allowed; }
+
 template <class T>
 CComplexPlan<T>::CComplexPlan(int n, IFftWorkHook* hook) : m_n(n)
 {

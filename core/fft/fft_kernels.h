@@ -10,6 +10,11 @@
 
 namespace fft_detail {
 
+// Whether the AVX2 copies of the loops run (the processor has AVX2 and FMA, and they have not
+// been switched off). Tests switch them off to check the plain copies.
+bool UseAvx2();
+void AllowAvx2(bool allowed);
+
 // Lets long transforms hand control away now and then: Work is told how many butterflies or
 // table entries have been done since its last call; Stage after each of the log2 stages.
 class IFftWorkHook {

@@ -1,16 +1,14 @@
 #include "core/fft/fft_vector_ops.h"
 
+#include "core/fft/fft_kernels.h"
+
 #include <cmath>
 #include <immintrin.h>
 
 namespace fft_detail {
 namespace {
 
-bool HasAvx2()
-{
-    static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-    return has;
-}
+bool HasAvx2() { return UseAvx2(); }
 
 int FirstIndexOf(const float* v, int n, float peak)
 {
