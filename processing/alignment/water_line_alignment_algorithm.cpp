@@ -3,7 +3,10 @@
 #include "core/interferogram/single_beam.h"
 #include "core/results/result_hdr.h"
 #include "core/results/results.h"
+#include "processing/alignment/water_line_alignment.h"
 #include "processing/framework/spi_text.h"
+
+CWaterLineAlignmentAlgorithm::CWaterLineAlignmentAlgorithm() { InstallWaterLineAlignmentEngine(); }
 
 std::unique_ptr<CAlgorithm> CWaterLineAlignmentAlgorithm::Clone() const
 {

@@ -16,7 +16,8 @@ class CWaterLineAlignmentAlgorithm : public CAlgorithm {
 public:
     static constexpr char kSectionName[] = "[WATER_LINE_ALIGNMENT_PARAMETERS]";
 
-    CWaterLineAlignmentAlgorithm() = default;
+    // Also makes the single beams created from now on carry the alignment engine.
+    CWaterLineAlignmentAlgorithm();
 
     std::string GetName() const override { return "Water Line Alignment"; }
     std::unique_ptr<CAlgorithm> Clone() const override;
