@@ -350,11 +350,9 @@ bool ConvertResultsToDelimitedText(const std::string& resultsPath, const std::st
         if (const CFrameDependentParametersResultsRecord* parameters = GetFrameParameters(record))
             working.GetScanHeader().SetFromFrameParameters(*parameters);
         const bool noData = !includeLowConfidence && IsLowConfidenceFrame(record);
-        const CZonedTime time(static_cast<int64_t>(record.GetFrameTime()), zone);
-        std::snprintf(cell, sizeof cell, "%d,", i);
+        const CTimeStamp local = CTimeStamp(static_cast<int64_t>(record.GetFrameTime())).ToLocalTime(zone);
+        std::snprintf(cell, sizeof cell, "%d,%02d:%02d:%02d,", i, local.GetHour(), local.GetMinute(), local.GetSecond());
         out += cell;
-        out += time.Format("%H:%M:%S");
-        out += ',';
 
         if (frameParameters) {
             const CScanHdr& scan = working.GetScanHeader();

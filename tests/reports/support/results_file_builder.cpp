@@ -62,6 +62,20 @@ CResultsFileBuilder::~CResultsFileBuilder()
 
 void CResultsFileBuilder::Append(const CTestFrame& frame)
 {
+    Fill(frame);
+    if (!AppendResultsRecord(m_file, m_header, *m_record)) throw std::runtime_error("cannot append a record");
+}
+
+void CResultsFileBuilder::AppendQuickly(const CTestFrame& frame)
+{
+    Fill(frame);
+    m_file.SeekToEnd();
+    if (!m_record->WriteRecord(m_file)) throw std::runtime_error("cannot write a record");
+    ++m_quickRecords;
+}
+
+void CResultsFileBuilder::Fill(const CTestFrame& frame)
+{
     CResults& r = *m_record;
     r.ClearResults(0);
     r.SetValid(frame.valid);
@@ -87,10 +101,16 @@ void CResultsFileBuilder::Append(const CTestFrame& frame)
         static_cast<uint32_t>(frame.time), w.temperature, w.humidity, w.windSpeed, w.windDirection,
         w.windDirectionStdDev, w.pressure, 1.5f, 40.0f);
     r.SetBlockFlag(EResultsRecordBlock::FrameDependentParameters, 1);
-    if (!AppendResultsRecord(m_file, m_header, r)) throw std::runtime_error("cannot append a record");
 }
 
 void CResultsFileBuilder::Close()
 {
-    if (m_file.IsOpen()) m_file.Close();
+    if (!m_file.IsOpen()) return;
+    if (m_quickRecords > 0) {
+        m_header.SetRecordCount(m_header.GetRecordCount() + m_quickRecords);
+        m_quickRecords = 0;
+        m_file.SeekToBegin();
+        if (!m_header.Write(m_file)) throw std::runtime_error("cannot rewrite the header");
+    }
+    m_file.Close();
 }

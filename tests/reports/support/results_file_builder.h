@@ -71,7 +71,11 @@ public:
                         const CTestClsSetup* cls = nullptr);
     ~CResultsFileBuilder();
 
+    // Appends through the station's append protocol (header rewritten and flushed per record).
     void Append(const CTestFrame& frame);
+    // Appends without touching the header; Close then writes the record count once (large
+    // files for benchmarks).
+    void AppendQuickly(const CTestFrame& frame);
     void Close();
     CResultHdr& GetHeader() { return m_header; }
 
@@ -80,4 +84,7 @@ private:
     CResultHdr m_header;
     std::vector<CTestChemical> m_chemicals;
     std::unique_ptr<CResults> m_record;
+    int m_quickRecords = 0;
+
+    void Fill(const CTestFrame& frame);
 };
