@@ -1,5 +1,7 @@
 #include "processing/spi/processing_results_parts.h"
 
+#include "analysis/emission/emission_rate_results.h"
+#include "analysis/nea/nea_noise_results.h"
 #include "processing/alignment/water_line_alignment_records.h"
 #include "processing/chemicals/chemical_definitions_sub_header.h"
 #include "processing/statistics/results_statistics_results.h"
@@ -13,5 +15,7 @@ void RegisterProcessingResultsFileParts()
         RegisterChemicalDefinitionsSubHeader();
         RegisterWaterLineAlignmentResultsParts();
         RegisterResultsStatisticsResults();
+        RegisterNeaNoiseResultsParts();
+        RegisterEmissionRateResultsParts();
     });
 }

@@ -1,5 +1,7 @@
 #include "processing/spi/signal_processing_information.h"
 
+#include "analysis/emission/emission_rate_algorithm.h"
+#include "analysis/nea/nea_noise_algorithm.h"
 #include "core/spectra/spectrum.h"
 #include "processing/alignment/water_line_alignment_algorithm.h"
 #include "processing/cls/cls_algorithm.h"
@@ -17,9 +19,8 @@ std::unique_ptr<CAlgorithm> CreateDefaultAlgorithm(int index)
     case kSpectralLibrarySearchIndex:
         return std::make_unique<CUnavailableAlgorithm>("Spectral Library Search",
                                                        "[SPECTRAL_LIBRARY_SEARCH_PARAMETERS]");
-    case kNeaNoiseIndex: return std::make_unique<CUnavailableAlgorithm>("NEA Noise", "[NEA_NOISE_PARAMETERS]");
-    case kEmissionRateIndex:
-        return std::make_unique<CUnavailableAlgorithm>("Emission Rate", "[EMISSION_RATE_PARAMETERS]");
+    case kNeaNoiseIndex: return std::make_unique<CNeaNoiseAlgorithm>();
+    case kEmissionRateIndex: return std::make_unique<CEmissionRateAlgorithm>();
     case kAdaptiveBackgroundFilteringIndex:
         return std::make_unique<CUnavailableAlgorithm>("Adaptive Background Filtering",
                                                        "[ADAPTIVE_BACKGROUND_FILTERING_PARAMETERS]");

@@ -1,0 +1,203 @@
+#include "analysis/nea/nea_noise_algorithm.h"
+
+#include "analysis/nea/nea_noise_results.h"
+#include "core/interferogram/single_beam.h"
+#include "core/spectra/absorbance.h"
+#include "core/util/double_vector.h"
+#include "core/util/frequency_range.h"
+#include "platform/status_reporting.h"
+#include "platform/string_table.h"
+#include "platform/user_interaction.h"
+#include "processing/framework/spi_text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+namespace {
+constexpr unsigned kTextWrongSourceKind = 2074;
+constexpr unsigned kTextInsufficientMemory = 59142;
+const CStringTableRegistration kTexts{
+    {kTextWrongSourceKind,
+     "Cannot do NEA noise processing unless the kind of processing source data is interferograms or single beams. "},
+    {kTextInsufficientMemory, "Insufficient memory to run application."},
+};
+constexpr unsigned kNoIndex = static_cast<unsigned>(-1);
+} // namespace
+
+CNeaNoiseAlgorithm::CNeaNoiseAlgorithm() : m_parameters(std::make_unique<CNeaNoiseAlgorithmParameters>()) {}
+
+CNeaNoiseAlgorithm::CNeaNoiseAlgorithm(const CNeaNoiseAlgorithm& other)
+    : CAlgorithm(other), m_parameters(std::make_unique<CNeaNoiseAlgorithmParameters>(*other.m_parameters))
+{
+}
+
+CNeaNoiseAlgorithm::~CNeaNoiseAlgorithm() = default;
+
+std::unique_ptr<CAlgorithm> CNeaNoiseAlgorithm::Clone() const
+{
+    return std::unique_ptr<CAlgorithm>(new CNeaNoiseAlgorithm(*this));
+}
+
+bool CNeaNoiseAlgorithm::StoreResults(CResults& record)
+{
+    if (IsSelected()) SetNeaNoiseResults(record, m_output);
+    return true;
+}
+
+bool CNeaNoiseAlgorithm::Setup(CSpectrum*, bool selecting)
+{
+    SetSelected(true);
+    return !(selecting && IsValid());
+}
+
+bool CNeaNoiseAlgorithm::Validate(CSpectrum* source, const CFrequencyRange* range)
+{
+    SetValid(false);
+    if (IsSelected()) {
+        const int kind = source ? source->GetDataKind() : 0;
+        if (kind != kKindInterferogram && kind != kKindSingleBeam) {
+            ShowMessage(LoadStringResource(kTextWrongSourceKind));
+            return false;
+        }
+    }
+    if (range) m_parameters->RestrictToRange(range->GetStart(), range->GetEnd());
+    SetValid(true);
+    return true;
+}
+
+bool CNeaNoiseAlgorithm::WriteParameters(const std::string& spiPath)
+{
+    std::ofstream out;
+    if (!OpenSpiFileForAppending(spiPath, out)) return false;
+    out << "\n" << kSectionName << "\n";
+    out.close();
+    return !out.fail();
+}
+
+bool CNeaNoiseAlgorithm::ReadParameters(const std::string& spiPath, const CSpiDataSourceDescription*)
+{
+    std::ifstream in;
+    if (!OpenSpiFileForReading(spiPath, in)) {
+        Deselect();
+        return false;
+    }
+    const bool found = FindSpiSection(in, kSectionName);
+    SetSelected(found);
+    return found || !in.bad();
+}
+
+int CNeaNoiseAlgorithm::FitRegion(const CSpectrum* spectrum, const CNeaNoiseRegion& region,
+                                  CNeaNoiseRegionOutput& output)
+{
+    output = CNeaNoiseRegionOutput();
+    if (!spectrum || !spectrum->GetData() || spectrum->GetPointCount() == 0) return 1;
+    const CDoubleVector& y = *spectrum->GetData();
+    if (spectrum->IsConstant() && y[0] != 0.0) return 1;
+
+    const CProcessingSourceParameters& axis = spectrum->GetSourceParameters();
+    const unsigned i1 = axis.FrequencyToIndex(region.GetStart());
+    const unsigned i2 = axis.FrequencyToIndex(region.GetEnd());
+    const unsigned count = static_cast<unsigned>(spectrum->GetPointCount());
+    if (i1 == kNoIndex || i2 == kNoIndex || i1 >= count || i2 >= count || i2 < i1) return 1;
+    const double n = static_cast<double>(i2 - i1) + 1.0;
+    // A line through fewer than three points leaves no residual to measure.
+    if (n < 3.0) return 1;
+
+    double sx = 0.0, sxx = 0.0, sy = 0.0, sxy = 0.0;
+    for (unsigned j = i1; j <= i2; ++j) {
+        const double x = axis.IndexToFrequency(j);
+        sx += x;
+        sxx += x * x;
+        sy += y[j];
+        sxy += x * y[j];
+    }
+    const double delta = n * sxx - sx * sx;
+    if (!(delta != 0.0) || !std::isfinite(delta)) return 1;
+    const double b = (sxx * sy - sxy * sx) / delta;
+    const double m = (n * sxy - sx * sy) / delta;
+    double s = 0.0;
+    for (unsigned j = i1; j <= i2; ++j) {
+        const double r = y[j] - b - m * axis.IndexToFrequency(j);
+        s += r * r;
+    }
+    const double centre = region.GetStart() + (region.GetEnd() - region.GetStart()) * 0.5f;
+    output.noise = std::sqrt(s / (n - 2.0)) * 1e6;
+    output.bias = (b + m * centre) * 1000.0;
+    output.slope = m * 1e6;
+    return 0;
+}
+
+void CNeaNoiseAlgorithm::ZeroOutputs()
+{
+    m_output.RemoveAll();
+    for (int i = 0; i < m_parameters->GetRegionCount(); ++i) m_output.SetRegionOutput(i, CNeaNoiseRegionOutput());
+}
+
+int CNeaNoiseAlgorithm::RunConcentrationDetermination(CSpectrum* source, CFloatArray*, CSpectrum* signal, CSpectrum*,
+                                                      CSpectrum*, CSpectrum*, CCallback*)
+{
+    m_output.SetScanCount(source ? source->GetScanHeader().GetScansCoAdded() : 0);
+    if (!signal || !signal->GetData()) {
+        ZeroOutputs();
+        return kRunDataError;
+    }
+    const int n = signal->GetPointCount();
+
+    if (!m_previous) {
+        try {
+            m_previous = std::make_unique<CSingleBeam>(n, *signal);
+        } catch (const std::bad_alloc&) {
+            m_previous.reset();
+        }
+        if (!m_previous || m_previous->GetPointCount() != n) {
+            m_previous.reset();
+            ShowErrorWithLocation(kTextInsufficientMemory, "Neansalg", __LINE__);
+            return kRunFatalError;
+        }
+        static_cast<CSpectrum&>(*m_previous) = *signal;
+        ZeroOutputs();
+        return kRunSuccess;
+    }
+
+    if (m_absorbance && m_absorbance->GetPointCount() != n) m_absorbance.reset();
+    if (!m_absorbance) {
+        try {
+            m_absorbance = std::make_unique<CAbsorbance>(n, *signal);
+        } catch (const std::bad_alloc&) {
+            m_absorbance.reset();
+        }
+        if (m_absorbance && m_absorbance->GetPointCount() != n) m_absorbance.reset();
+    }
+    int result = kRunSuccess;
+    if (m_absorbance) m_absorbance->ComputeFromSingleBeams(signal, m_previous.get(), true);
+    if (!m_absorbance || !m_absorbance->IsComputed()) {
+        // Nothing to fit: the absorbance of an earlier pair must not be fitted again.
+        ZeroOutputs();
+        result = kRunDataError;
+    } else {
+        m_output.RemoveAll();
+        for (int i = 0; i < m_parameters->GetRegionCount(); ++i) {
+            CNeaNoiseRegionOutput output;
+            result = std::max(result, FitRegion(m_absorbance.get(), *m_parameters->GetRegion(i), output));
+            m_output.SetRegionOutput(i, output);
+        }
+    }
+    if (m_previous->GetPointCount() == n) {
+        static_cast<CSpectrum&>(*m_previous) = *signal;
+    } else {
+        // The frame changed its point count: it becomes the previous frame as a new single beam.
+        try {
+            auto previous = std::make_unique<CSingleBeam>(n, *signal);
+            if (previous->GetPointCount() == n) {
+                static_cast<CSpectrum&>(*previous) = *signal;
+                m_previous = std::move(previous);
+            }
+        } catch (const std::bad_alloc&) {
+            ShowErrorWithLocation(kTextInsufficientMemory, "Neansalg", __LINE__);
+            m_previous.reset();
+            return kRunFatalError;
+        }
+    }
+    return result;
+}

@@ -1,0 +1,61 @@
+#pragma once
+// CNeaNoiseAlgorithm: algorithm 4 of every set, "NEA Noise". Each frame's signal single beam is
+// ratioed against the one of the frame before; the frame-to-frame absorbance, ideally flat near
+// zero, is fitted by a straight line over each region, giving its residual noise, its bias at
+// the region's centre and its slope. A setup file only records whether the test is selected.
+
+#include "analysis/nea/nea_noise_parameters.h"
+#include "processing/framework/algorithm.h"
+
+#include <memory>
+#include <string>
+
+class CAbsorbance;
+class CSingleBeam;
+
+class CNeaNoiseAlgorithm : public CAlgorithm {
+public:
+    static constexpr char kSectionName[] = "[NEA_NOISE_PARAMETERS]";
+
+    CNeaNoiseAlgorithm();
+    ~CNeaNoiseAlgorithm() override;
+
+    std::string GetName() const override { return "NEA Noise"; }
+    // Same flags, related algorithm and parameters; no previous frame, no absorbance, an empty
+    // output.
+    std::unique_ptr<CAlgorithm> Clone() const override;
+    // When selected, adds the output to the frame results' NEA part.
+    bool StoreResults(CResults& record) override;
+    bool WriteParameters(const std::string& spiPath) override;
+    // The frame run: 0 when every region was fitted, 1 when some region could not be (or no
+    // absorbance could be formed), 2 when the previous frame cannot be kept.
+    int RunConcentrationDetermination(CSpectrum* source, CFloatArray* interferogramWork, CSpectrum* signalSingleBeam,
+                                      CSpectrum* backgroundSingleBeam, CSpectrum* absorbance,
+                                      CSpectrum* transmittance, CCallback* callback) override;
+    bool Setup(CSpectrum* source, bool selecting) override;
+    // Needs interferograms or single beams; drops the regions the range does not hold.
+    bool Validate(CSpectrum* source, const CFrequencyRange* range) override;
+    // Selected exactly when the file holds the section name as a whole line.
+    bool ReadParameters(const std::string& spiPath, const CSpiDataSourceDescription* description) override;
+
+    // Fits one region of the spectrum: 0 with the output computed; 1 when no fit is possible
+    // (no spectrum, a constant non-zero spectrum, a region off the axis or of fewer than three
+    // points), the output then (0, 0, 0).
+    static int FitRegion(const CSpectrum* spectrum, const CNeaNoiseRegion& region, CNeaNoiseRegionOutput& output);
+
+    const CNeaNoiseAlgorithmParameters& GetParameters() const { return *m_parameters; }
+    CNeaNoiseAlgorithmParameters& GetParameters() { return *m_parameters; }
+    const CNeaNoiseOutput& GetOutput() const { return m_output; }
+    // The absorbance the latest fits used; null before the second frame.
+    const CAbsorbance* GetFrameToFrameAbsorbance() const { return m_absorbance.get(); }
+    const CSingleBeam* GetPreviousSingleBeam() const { return m_previous.get(); }
+
+private:
+    CNeaNoiseAlgorithm(const CNeaNoiseAlgorithm& other);
+    void ZeroOutputs();
+
+    std::unique_ptr<CSingleBeam> m_previous;
+    std::unique_ptr<CNeaNoiseAlgorithmParameters> m_parameters;
+    CNeaNoiseOutput m_output;
+    std::unique_ptr<CAbsorbance> m_absorbance;
+};

@@ -1,0 +1,548 @@
+#include "analysis/nea/nea_noise_results.h"
+
+#include "core/results/result_hdr.h"
+#include "core/results/results.h"
+#include "core/spectra/byte_order.h"
+#include "core/util/kav_file.h"
+#include "core/util/number_format.h"
+#include "platform/atomic_file.h"
+#include "platform/status_reporting.h"
+#include "platform/string_table.h"
+#include "platform/user_interaction.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+
+using byte_order::GetLE;
+using byte_order::PutLE;
+
+namespace {
+constexpr unsigned kTextNoResults = 2077;
+constexpr unsigned kTextOpenError = 59143;
+const CStringTableRegistration kTexts{
+    {kTextNoResults, "No NEA noise results are available."},
+    {kTextOpenError, "Error occurred opening file "},
+};
+
+void ReadExactly(CKavFile& file, uint8_t* buffer, unsigned size)
+{
+    if (file.Read(buffer, size) != size) throw CFileException(kFileEndOfFile, 0, file.GetFilePath());
+}
+
+void InternalError(const char* format, int number)
+{
+    char text[160];
+    std::snprintf(text, sizeof text, format, number);
+    ShowMessage(text);
+}
+
+const CNeaNoiseAlgorithmParameters& NoRegions()
+{
+    static const CNeaNoiseAlgorithmParameters empty = [] {
+        CNeaNoiseAlgorithmParameters p;
+        p.RemoveAll();
+        return p;
+    }();
+    return empty;
+}
+
+void PutTriple(uint8_t* p, const CNeaNoiseRegionOutput& v)
+{
+    PutLE<double>(p, v.noise);
+    PutLE<double>(p + 8, v.bias);
+    PutLE<double>(p + 16, v.slope);
+}
+
+CNeaNoiseRegionOutput GetTriple(const uint8_t* p)
+{
+    return {GetLE<double>(p), GetLE<double>(p + 8), GetLE<double>(p + 16)};
+}
+
+std::string Number(double value)
+{
+    return FormatEngineeringNotation(value, 3) + ",";
+}
+
+std::string Text(const std::string& text)
+{
+    return "\"" + text + "\",";
+}
+} // namespace
+
+// --- sub-header ------------------------------------------------------------------------------------
+
+std::vector<uint8_t> CNeaNoiseResultsFileHeader::Encode() const
+{
+    std::vector<uint8_t> bytes(static_cast<size_t>(GetSize()), 0);
+    const int count = parameters.GetRegionCount();
+    PutLE<int16_t>(bytes.data(), static_cast<int16_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const CNeaNoiseRegion& region = *parameters.GetRegion(i);
+        uint8_t* p = bytes.data() + kHeadSize + kRegionSize * i;
+        PutLE<float>(p, region.GetStart());
+        PutLE<float>(p + 4, region.GetEnd());
+        PutLE<float>(p + 8, region.GetSpec());
+        PutLE<int16_t>(p + 12, static_cast<int16_t>(region.GetReferenceScanCount()));
+    }
+    return bytes;
+}
+
+bool CNeaNoiseResultsFileHeader::Write(CKavFile& file) const
+{
+    try {
+        const std::vector<uint8_t> bytes = Encode();
+        file.Write(bytes.data(), static_cast<unsigned>(bytes.size()));
+        return true;
+    } catch (const CFileException& e) {
+        ShowStatusMessage("Error writing the NEA noise results file header, " + GetFileExceptionText(e.m_cause), true);
+        return false;
+    }
+}
+
+bool CNeaNoiseResultsFileHeader::Read(CKavFile& file)
+{
+    try {
+        uint8_t head[kHeadSize];
+        ReadExactly(file, head, kHeadSize);
+        const int count = GetLE<int16_t>(head);
+        if (count < 0) {
+            ShowStatusMessage("Error reading the NEA noise results file header, the number of regions is negative.",
+                              true);
+            return false;
+        }
+        CNeaNoiseAlgorithmParameters read;
+        read.RemoveAll();
+        for (int i = 0; i < count; ++i) {
+            uint8_t p[kRegionSize];
+            ReadExactly(file, p, kRegionSize);
+            read.SetRegion(i, CNeaNoiseRegion(GetLE<float>(p), GetLE<float>(p + 4), GetLE<float>(p + 8),
+                                              GetLE<int16_t>(p + 12)));
+        }
+        parameters = read;
+        return true;
+    } catch (const CFileException& e) {
+        ShowStatusMessage("Error reading the NEA noise results file header, " + GetFileExceptionText(e.m_cause), true);
+        return false;
+    }
+}
+
+std::unique_ptr<CResultsFileSubHeader> CNeaNoiseResultsFileHeader::Clone() const
+{
+    return std::make_unique<CNeaNoiseResultsFileHeader>(*this);
+}
+
+// --- the results of a run ----------------------------------------------------------------------------
+
+CNeaNoiseResults::CNeaNoiseResults(const CResultHdr* header) : m_header(header) {}
+
+const CNeaNoiseAlgorithmParameters& CNeaNoiseResults::GetRegions() const
+{
+    if (m_header)
+        if (const auto* sub = m_header->GetSubHeaderAs<CNeaNoiseResultsFileHeader>(EResultsSubHeader::NeaNoise))
+            return sub->parameters;
+    return NoRegions();
+}
+
+bool CNeaNoiseResults::MayAppear(const CResultHdr& header) const
+{
+    return header.IsSubHeaderFlagged(EResultsSubHeader::NeaNoise);
+}
+
+int CNeaNoiseResults::GetFrameRecordSize() const
+{
+    return kHeadSize + kRegionSize * GetRegions().GetRegionCount();
+}
+
+void CNeaNoiseResults::SetEntry(Entries& entries, int i, const CNeaNoiseRegionOutput& value)
+{
+    if (i < 0) return;
+    if (i >= static_cast<int>(entries.size())) entries.resize(static_cast<size_t>(i) + 1);
+    entries[static_cast<size_t>(i)] = value;
+}
+
+const CNeaNoiseRegionOutput* CNeaNoiseResults::GetEntry(const Entries& entries, int i)
+{
+    if (i < 0 || i >= static_cast<int>(entries.size()) || !entries[static_cast<size_t>(i)]) return nullptr;
+    return &*entries[static_cast<size_t>(i)];
+}
+
+void CNeaNoiseResults::SetSpec(int i, float spec)
+{
+    if (i < 0) return;
+    if (i >= static_cast<int>(m_spec.size())) m_spec.resize(static_cast<size_t>(i) + 1);
+    m_spec[static_cast<size_t>(i)] = spec;
+}
+
+const float* CNeaNoiseResults::GetSpec(int i) const
+{
+    if (i < 0 || i >= static_cast<int>(m_spec.size()) || !m_spec[static_cast<size_t>(i)]) return nullptr;
+    return &*m_spec[static_cast<size_t>(i)];
+}
+
+const CNeaNoiseOutput* CNeaNoiseResults::GetFrameOutput(int k) const
+{
+    if (k < 0 || k >= static_cast<int>(m_frames.size())) return nullptr;
+    return m_frames[static_cast<size_t>(k)].get();
+}
+
+void CNeaNoiseResults::SetFrameOutput(int k, const CNeaNoiseOutput& output, bool update)
+{
+    if (k < 0) return;
+    if (k >= static_cast<int>(m_frames.size())) m_frames.resize(static_cast<size_t>(k) + 1);
+    m_frames[static_cast<size_t>(k)] = std::make_unique<CNeaNoiseOutput>(output);
+    // A frame replaced among those already summed makes the sums stale.
+    if (k <= m_accumulatedUpTo) m_accumulatedUpTo = -1;
+    if (update) {
+        UpdateStatistics();
+        UpdatePassFlag();
+        m_currentFrame = k;
+    }
+}
+
+// --- statistics ----------------------------------------------------------------------------------------
+
+namespace {
+// A frame counts when its output is valid and holds every region.
+bool Counts(const CNeaNoiseOutput* output, int regions)
+{
+    if (!output || !output->IsValid()) return false;
+    for (int i = 0; i < regions; ++i)
+        if (!output->GetRegionOutput(i)) return false;
+    return true;
+}
+
+double Component(const CNeaNoiseRegionOutput& v, int c)
+{
+    return c == 0 ? v.noise : c == 1 ? v.bias : v.slope;
+}
+
+CNeaNoiseRegionOutput Triple(const double (&v)[3])
+{
+    return {v[0], v[1], v[2]};
+}
+} // namespace
+
+void CNeaNoiseResults::ResetAccumulators(int regions)
+{
+    m_sums.assign(static_cast<size_t>(regions), Accumulator{{9.9e30, 9.9e30, 9.9e30}, {-9.9e30, -9.9e30, -9.9e30},
+                                                            {0, 0, 0}, {0, 0, 0}});
+    m_counted = 0;
+    m_accumulatedUpTo = 0;
+}
+
+void CNeaNoiseResults::Accumulate(const CNeaNoiseOutput& output, int regions)
+{
+    ++m_counted;
+    const double n = m_counted;
+    for (int i = 0; i < regions; ++i) {
+        Accumulator& a = m_sums[static_cast<size_t>(i)];
+        const CNeaNoiseRegionOutput& v = *output.GetRegionOutput(i);
+        for (int c = 0; c < 3; ++c) {
+            const double x = Component(v, c);
+            a.minimum[c] = std::min(a.minimum[c], x);
+            a.maximum[c] = std::max(a.maximum[c], x);
+            const double delta = x - a.mean[c];
+            a.mean[c] += delta / n;
+            a.m2[c] += delta * (x - a.mean[c]);
+        }
+    }
+}
+
+void CNeaNoiseResults::PublishStatistics(int regions)
+{
+    const CNeaNoiseAlgorithmParameters& set = GetRegions();
+    const CNeaNoiseOutput* latest = m_frames.empty() ? nullptr : m_frames.back().get();
+    for (int i = 0; i < regions; ++i) {
+        const CNeaNoiseRegion& region = *set.GetRegion(i);
+        const float reference = static_cast<float>(region.GetReferenceScanCount());
+        float spec = std::sqrt(reference) * region.GetSpec();
+        if (latest) {
+            const float c = latest->GetScanCount() > 1 ? static_cast<float>(latest->GetScanCount()) : 1.0f;
+            spec = std::min(spec, std::sqrt(reference / c) * region.GetSpec());
+        }
+        SetSpec(i, spec);
+        if (m_counted == 0) {
+            SetMinimum(i, {});
+            SetMaximum(i, {});
+            SetMean(i, {});
+            SetStandardDeviation(i, {});
+            continue;
+        }
+        const Accumulator& a = m_sums[static_cast<size_t>(i)];
+        double deviation[3];
+        for (int c = 0; c < 3; ++c) deviation[c] = std::sqrt(std::max(0.0, a.m2[c]) / m_counted);
+        SetMinimum(i, Triple(a.minimum));
+        SetMaximum(i, Triple(a.maximum));
+        SetMean(i, Triple(a.mean));
+        SetStandardDeviation(i, Triple(deviation));
+    }
+}
+
+void CNeaNoiseResults::UpdateStatistics()
+{
+    const int regions = GetRegions().GetRegionCount();
+    if (m_accumulatedUpTo < 0 || static_cast<int>(m_sums.size()) != regions) ResetAccumulators(regions);
+    const int highest = GetHighestFrameIndex();
+    for (int k = m_accumulatedUpTo + 1; k <= highest; ++k)
+        if (Counts(m_frames[static_cast<size_t>(k)].get(), regions)) Accumulate(*m_frames[static_cast<size_t>(k)], regions);
+    m_accumulatedUpTo = std::max(m_accumulatedUpTo, highest);
+    PublishStatistics(regions);
+}
+
+void CNeaNoiseResults::RecomputeStatistics()
+{
+    const int regions = GetRegions().GetRegionCount();
+    ResetAccumulators(regions);
+    const int highest = GetHighestFrameIndex();
+    std::vector<const CNeaNoiseOutput*> counted;
+    for (int k = 1; k <= highest; ++k)
+        if (Counts(m_frames[static_cast<size_t>(k)].get(), regions)) counted.push_back(m_frames[static_cast<size_t>(k)].get());
+    m_counted = static_cast<int>(counted.size());
+    for (int i = 0; i < regions && m_counted > 0; ++i) {
+        Accumulator& a = m_sums[static_cast<size_t>(i)];
+        double sum[3] = {0, 0, 0};
+        for (const CNeaNoiseOutput* output : counted)
+            for (int c = 0; c < 3; ++c) {
+                const double x = Component(*output->GetRegionOutput(i), c);
+                a.minimum[c] = std::min(a.minimum[c], x);
+                a.maximum[c] = std::max(a.maximum[c], x);
+                sum[c] += x;
+            }
+        for (int c = 0; c < 3; ++c) a.mean[c] = sum[c] / m_counted;
+        for (const CNeaNoiseOutput* output : counted)
+            for (int c = 0; c < 3; ++c) {
+                const double d = a.mean[c] - Component(*output->GetRegionOutput(i), c);
+                a.m2[c] += d * d;
+            }
+    }
+    m_accumulatedUpTo = highest;
+    PublishStatistics(regions);
+}
+
+void CNeaNoiseResults::UpdatePassFlag()
+{
+    const int regions = GetRegions().GetRegionCount();
+    m_pass = m_counted > 0 && regions > 0;
+    for (int i = 0; i < regions && m_pass; ++i) {
+        const float* spec = GetSpec(i);
+        const CNeaNoiseRegionOutput* mean = GetMean(i);
+        if (!spec || !mean || *spec < mean->noise) m_pass = false;
+    }
+}
+
+// --- record part -------------------------------------------------------------------------------------------
+
+bool CNeaNoiseResults::EncodeFrameRecord(std::vector<uint8_t>& bytes) const
+{
+    const int regions = GetRegions().GetRegionCount();
+    const CNeaNoiseOutput* output = GetFrameOutput(m_currentFrame);
+    if (!output) {
+        InternalError("Internal error, NEA noise output not found for frame %d", m_currentFrame);
+        return false;
+    }
+    for (int i = 0; i < regions; ++i) {
+        if (!output->GetRegionOutput(i)) {
+            InternalError("Internal error, NEA noise region output not found for region %d", i);
+            return false;
+        }
+        if (!GetMinimum(i)) {
+            InternalError("Internal error, NEA noise minimum not found for region %d", i);
+            return false;
+        }
+        if (!GetMaximum(i)) {
+            InternalError("Internal error, NEA noise maximum not found for region %d", i);
+            return false;
+        }
+        if (!GetMean(i)) {
+            InternalError("Internal error, NEA noise mean not found for region %d", i);
+            return false;
+        }
+        if (!GetStandardDeviation(i)) {
+            InternalError("Internal error, NEA noise standard deviation not found for region %d", i);
+            return false;
+        }
+    }
+    bytes.assign(static_cast<size_t>(GetFrameRecordSize()), 0);
+    PutLE<int16_t>(bytes.data(), static_cast<int16_t>(static_cast<uint16_t>(m_currentFrame & 0xFFFF)));
+    PutLE<int16_t>(bytes.data() + 2, static_cast<int16_t>(regions));
+    PutLE<int16_t>(bytes.data() + 4, m_pass ? 1 : 0);
+    for (int i = 0; i < regions; ++i) {
+        uint8_t* p = bytes.data() + kHeadSize + kRegionSize * i;
+        PutTriple(p, *output->GetRegionOutput(i));
+        PutTriple(p + 24, *GetMinimum(i));
+        PutTriple(p + 48, *GetMaximum(i));
+        PutTriple(p + 72, *GetMean(i));
+        PutTriple(p + 96, *GetStandardDeviation(i));
+        const float* spec = GetSpec(i);
+        PutLE<float>(p + 120, spec ? *spec : 0.0f);
+    }
+    return true;
+}
+
+bool CNeaNoiseResults::WriteFrameRecord(CKavFile& file) const
+{
+    std::vector<uint8_t> bytes;
+    if (!EncodeFrameRecord(bytes)) return false;
+    try {
+        file.Write(bytes.data(), static_cast<unsigned>(bytes.size()));
+        return true;
+    } catch (const CFileException& e) {
+        ShowStatusMessage("Error writing the NEA noise results, " + GetFileExceptionText(e.m_cause), true);
+        return false;
+    }
+}
+
+bool CNeaNoiseResults::DecodeFrameRecord(const uint8_t* bytes, std::size_t size)
+{
+    const int regions = GetRegions().GetRegionCount();
+    if (size < static_cast<size_t>(kHeadSize)) return false;
+    const int stored = GetLE<int16_t>(bytes + 2);
+    if (stored != regions) {
+        char text[200];
+        std::snprintf(text, sizeof text,
+                      "Error reading the NEA noise results, the record holds %d regions where the results file "
+                      "header holds %d.",
+                      stored, regions);
+        ShowStatusMessage(text, true);
+        return false;
+    }
+    if (size < static_cast<size_t>(GetFrameRecordSize())) return false;
+    // Read back as unsigned, so that frames beyond 32767 keep their number (up to 65535).
+    const int frame = GetLE<uint16_t>(bytes);
+    CNeaNoiseOutput output;
+    for (int i = 0; i < regions; ++i) {
+        const uint8_t* p = bytes + kHeadSize + kRegionSize * i;
+        output.SetRegionOutput(i, GetTriple(p));
+        SetMinimum(i, GetTriple(p + 24));
+        SetMaximum(i, GetTriple(p + 48));
+        SetMean(i, GetTriple(p + 72));
+        SetStandardDeviation(i, GetTriple(p + 96));
+        SetSpec(i, GetLE<float>(p + 120));
+    }
+    m_pass = GetLE<int16_t>(bytes + 4) != 0;
+    m_currentFrame = frame;
+    // Frame 0 (the low 16 bits of frame 65536 ...) names no entry: the statistics stand alone.
+    if (frame >= 1) SetFrameOutput(frame, output, false);
+    return true;
+}
+
+bool CNeaNoiseResults::ReadFrameRecord(CKavFile& file)
+{
+    try {
+        uint8_t head[kHeadSize];
+        ReadExactly(file, head, kHeadSize);
+        const int regions = GetRegions().GetRegionCount();
+        std::vector<uint8_t> bytes(head, head + kHeadSize);
+        if (GetLE<int16_t>(head + 2) == regions) {
+            bytes.resize(static_cast<size_t>(GetFrameRecordSize()));
+            ReadExactly(file, bytes.data() + kHeadSize, static_cast<unsigned>(bytes.size() - kHeadSize));
+        }
+        return DecodeFrameRecord(bytes.data(), bytes.size());
+    } catch (const CFileException& e) {
+        ShowStatusMessage("Error reading the NEA noise results file header, " + GetFileExceptionText(e.m_cause), true);
+        return false;
+    }
+}
+
+// --- export ---------------------------------------------------------------------------------------------------
+
+std::string CNeaNoiseResults::FormatDelimitedAscii() const
+{
+    const CNeaNoiseAlgorithmParameters& set = GetRegions();
+    const int regions = set.GetRegionCount();
+    const std::string eol = "\r\n";
+    std::string text = Text(" ");
+    for (int i = 0; i < regions; ++i) {
+        char title[80];
+        std::snprintf(title, sizeof title, "Region %d: %4d to %4d cm-1", i + 1, static_cast<int>(set.GetRegion(i)->GetStart()),
+                      static_cast<int>(set.GetRegion(i)->GetEnd()));
+        text += Text(title) + Text(" ") + Text(" ");
+    }
+    text += eol + Text("Frame");
+    for (int i = 0; i < regions; ++i) text += Text("Noise") + Text("Bias") + Text("Slope");
+    text += eol + Text(" ");
+    for (int i = 0; i < regions; ++i) text += Text("(uAU)") + Text("(mAU)") + Text("(uAU/cm-1)");
+    text += eol;
+    for (int k = 1; k <= GetHighestFrameIndex(); ++k) {
+        text += std::to_string(k) + ",";
+        // A frame never read back in playback has its number alone.
+        if (const CNeaNoiseOutput* output = GetFrameOutput(k))
+            for (int i = 0; i < regions; ++i) {
+                const CNeaNoiseRegionOutput* v = output->GetRegionOutput(i);
+                const CNeaNoiseRegionOutput value = v ? *v : CNeaNoiseRegionOutput();
+                text += Number(value.noise) + Number(value.bias) + Number(value.slope);
+            }
+        text += eol;
+    }
+    const struct {
+        const char* label;
+        const Entries* entries;
+    } lines[] = {{"Min", &m_minimum}, {"Max", &m_maximum}, {"Mean", &m_mean}, {"Std Dev", &m_standardDeviation}};
+    for (const auto& line : lines) {
+        text += Text(line.label);
+        for (int i = 0; i < regions; ++i) {
+            const CNeaNoiseRegionOutput* v = GetEntry(*line.entries, i);
+            const CNeaNoiseRegionOutput value = v ? *v : CNeaNoiseRegionOutput();
+            text += Number(value.noise) + Number(value.bias) + Number(value.slope);
+        }
+        text += eol;
+    }
+    text += Text("Spec");
+    for (int i = 0; i < regions; ++i) {
+        const float* spec = GetSpec(i);
+        text += Number(spec ? *spec : 0.0) + Text(" ") + Text(" ");
+    }
+    text += eol;
+    return text;
+}
+
+bool CNeaNoiseResults::ExportToDelimitedAscii(const std::string& path) const
+{
+    if (m_frames.empty()) {
+        ShowMessage(LoadStringResource(kTextNoResults));
+        return false;
+    }
+    errno = 0;
+    if (!WriteFileAtomically(path, FormatDelimitedAscii())) {
+        ShowFileIoError(kTextOpenError, path, FileExceptionCauseFromErrno(errno != 0 ? errno : EACCES));
+        return false;
+    }
+    return true;
+}
+
+// --- the container's side ------------------------------------------------------------------------------------
+
+CNeaNoiseResults* GetNeaNoiseResults(CResults& record)
+{
+    return record.GetBlockAs<CNeaNoiseResults>(EResultsRecordBlock::NeaNoise);
+}
+
+const CNeaNoiseResults* GetNeaNoiseResults(const CResults& record)
+{
+    return record.GetBlockAs<CNeaNoiseResults>(EResultsRecordBlock::NeaNoise);
+}
+
+void SetNeaNoiseResults(CResults& record, const CNeaNoiseOutput& output)
+{
+    CNeaNoiseResults* results = GetNeaNoiseResults(record);
+    if (!results) return;
+    const int next = results->GetFrameEntryCount() > 0 ? results->GetFrameEntryCount() : 1;
+    results->SetFrameOutput(next, output, true);
+    record.SetBlockFlag(EResultsRecordBlock::NeaNoise, 1);
+}
+
+void SetNeaNoiseParameters(CResultHdr& header, const CNeaNoiseAlgorithmParameters& regions)
+{
+    auto sub = std::make_unique<CNeaNoiseResultsFileHeader>();
+    sub->parameters = regions;
+    header.SetSubHeader(EResultsSubHeader::NeaNoise, std::move(sub), 1);
+}
+
+void RegisterNeaNoiseResultsParts()
+{
+    RegisterResultsSubHeader(EResultsSubHeader::NeaNoise, [] { return std::make_unique<CNeaNoiseResultsFileHeader>(); });
+    RegisterResultsRecordBlock(EResultsRecordBlock::NeaNoise,
+                               [](const CResultHdr* header) { return std::make_unique<CNeaNoiseResults>(header); });
+}

@@ -1,0 +1,149 @@
+#pragma once
+// The NEA noise test in results: the frame results' CNeaNoiseResults, which keeps every frame's
+// output of a run with the statistics over the run (minimum, maximum, mean and population
+// standard deviation of noise, bias and slope per region), the region specs scaled to the
+// latest frame's co-added scans and the pass flag; the NEA part of each frame record; the NEA
+// sub-header with the regions; and the comma-delimited export of a run. Little-endian.
+//
+// Record part: i16 current frame (low 16 bits, read back as unsigned), i16 region count R,
+// i16 pass flag, 10 zero bytes, then per region 136 bytes: 15 doubles (the frame's noise, bias
+// and slope, then minimum, maximum, mean and standard deviation of each), f32 scaled spec,
+// 12 zero bytes.
+// Sub-header: i16 R, 14 zero bytes, then per region f32 start, f32 end, f32 spec, i16 reference
+// scan count and 10 zero bytes.
+
+#include "analysis/nea/nea_noise_parameters.h"
+#include "core/results/results_file_parts.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class CResultHdr;
+class CResults;
+
+class CNeaNoiseResultsFileHeader : public CResultsFileSubHeader {
+public:
+    static constexpr int kHeadSize = 16;
+    static constexpr int kRegionSize = 24;
+
+    int GetSize() const override { return kHeadSize + kRegionSize * parameters.GetRegionCount(); }
+    bool Write(CKavFile& file) const override;
+    // The regions read replace the present ones (a different count empties the set first). A
+    // negative count is refused.
+    bool Read(CKavFile& file) override;
+    std::unique_ptr<CResultsFileSubHeader> Clone() const override;
+
+    std::vector<uint8_t> Encode() const;
+
+    CNeaNoiseAlgorithmParameters parameters;
+};
+
+class CNeaNoiseResults : public CResultsRecordBlock {
+public:
+    static constexpr int kHeadSize = 16;
+    static constexpr int kRegionSize = 136;
+
+    // Bound to the NEA regions of the header (none without a header or NEA sub-header).
+    explicit CNeaNoiseResults(const CResultHdr* header);
+
+    // --- record block ---------------------------------------------------------------------
+    int GetSize() const override { return GetFrameRecordSize(); }
+    bool Write(CKavFile& file) const override { return WriteFrameRecord(file); }
+    bool Read(CKavFile& file) override { return ReadFrameRecord(file); }
+    bool MayAppear(const CResultHdr& header) const override;
+
+    // 16 + 136 x the header's region count.
+    int GetFrameRecordSize() const;
+    // Checks that the current frame's output and every statistic exist for each region
+    // (internal-error box and false otherwise, nothing written), then writes the part whole.
+    bool WriteFrameRecord(CKavFile& file) const;
+    // Reads a part; its region count must be the header's. The statistics, spec and pass flag
+    // are taken as stored; the frame's output goes to the stored frame index.
+    bool ReadFrameRecord(CKavFile& file);
+    // The part's bytes (false with the internal-error box when something is missing).
+    bool EncodeFrameRecord(std::vector<uint8_t>& bytes) const;
+    bool DecodeFrameRecord(const uint8_t* bytes, std::size_t size);
+
+    // --- the run ------------------------------------------------------------------------------
+    // Copies the output into entry k (frames count from 1); with update, recomputes the
+    // statistics and the pass flag and makes k the current frame.
+    void SetFrameOutput(int k, const CNeaNoiseOutput& output, bool update);
+    // Statistics from the frames 1 .. highest whose output is present and valid; incremental
+    // while frames are only added behind the last one counted.
+    void UpdateStatistics();
+    // Pass unless some region's scaled spec is below its mean noise; a run with no counted
+    // frame, or without regions, does not pass.
+    void UpdatePassFlag();
+    // The same statistics computed afresh in two passes (what the incremental update must give).
+    void RecomputeStatistics();
+
+    void SetMinimum(int i, const CNeaNoiseRegionOutput& value) { SetEntry(m_minimum, i, value); }
+    void SetMaximum(int i, const CNeaNoiseRegionOutput& value) { SetEntry(m_maximum, i, value); }
+    void SetMean(int i, const CNeaNoiseRegionOutput& value) { SetEntry(m_mean, i, value); }
+    void SetStandardDeviation(int i, const CNeaNoiseRegionOutput& value) { SetEntry(m_standardDeviation, i, value); }
+    void SetSpec(int i, float spec);
+
+    // Null when missing.
+    const CNeaNoiseOutput* GetFrameOutput(int k) const;
+    const CNeaNoiseRegionOutput* GetMinimum(int i) const { return GetEntry(m_minimum, i); }
+    const CNeaNoiseRegionOutput* GetMaximum(int i) const { return GetEntry(m_maximum, i); }
+    const CNeaNoiseRegionOutput* GetMean(int i) const { return GetEntry(m_mean, i); }
+    const CNeaNoiseRegionOutput* GetStandardDeviation(int i) const { return GetEntry(m_standardDeviation, i); }
+    const float* GetSpec(int i) const;
+    // Entries including the empty entry 0 (0 when no frame was stored).
+    int GetFrameEntryCount() const { return static_cast<int>(m_frames.size()); }
+    int GetHighestFrameIndex() const { return m_frames.empty() ? 0 : static_cast<int>(m_frames.size()) - 1; }
+    int GetCurrentFrame() const { return m_currentFrame; }
+    bool GetPassFlag() const { return m_pass; }
+    int GetCountedFrames() const { return m_counted; }
+    // The header's regions (an empty set without them).
+    const CNeaNoiseAlgorithmParameters& GetRegions() const;
+
+    // The run as comma-delimited text (CR LF line ends); "No NEA noise results are available."
+    // without frames, the file-error box when the file cannot be written.
+    bool ExportToDelimitedAscii(const std::string& path) const;
+    std::string FormatDelimitedAscii() const;
+
+private:
+    using Entries = std::vector<std::optional<CNeaNoiseRegionOutput>>;
+    static void SetEntry(Entries& entries, int i, const CNeaNoiseRegionOutput& value);
+    static const CNeaNoiseRegionOutput* GetEntry(const Entries& entries, int i);
+
+    // Running sums of the frames counted so far (Welford's mean and squared deviations).
+    struct Accumulator {
+        double minimum[3];
+        double maximum[3];
+        double mean[3];
+        double m2[3];
+    };
+    void ResetAccumulators(int regions);
+    void Accumulate(const CNeaNoiseOutput& output, int regions);
+    void PublishStatistics(int regions);
+
+    const CResultHdr* m_header = nullptr;
+    std::vector<std::unique_ptr<CNeaNoiseOutput>> m_frames;
+    Entries m_minimum, m_maximum, m_mean, m_standardDeviation;
+    std::vector<std::optional<float>> m_spec;
+    bool m_pass = true;
+    int m_currentFrame = 0;
+
+    std::vector<Accumulator> m_sums;
+    int m_counted = 0;
+    // Frames 1 .. m_accumulatedUpTo are in the sums; -1 when the sums must be rebuilt.
+    int m_accumulatedUpTo = -1;
+};
+
+// What the frame results and the header offer for the test (the container knows the parts only
+// by kind): the NEA part of the record and the regions of the header.
+// Adds the output as the next frame of the record's NEA results and flags the part.
+void SetNeaNoiseResults(CResults& record, const CNeaNoiseOutput& output);
+CNeaNoiseResults* GetNeaNoiseResults(CResults& record);
+const CNeaNoiseResults* GetNeaNoiseResults(const CResults& record);
+// Copies the algorithm's regions into the header's NEA sub-header and flags it.
+void SetNeaNoiseParameters(CResultHdr& header, const CNeaNoiseAlgorithmParameters& regions);
+
+// Makes the results container create the NEA sub-header and record part.
+void RegisterNeaNoiseResultsParts();
