@@ -1,0 +1,153 @@
+// The preparation of a run: the signal single beam sized for the source, the background single
+// beam computed and aligned on the water lines, the absorbance and transmittance sized for
+// the ranges, the NEA noise test's automatic run and the results statistics.
+
+#include "processing/execution/algorithms_execution.h"
+
+#include "core/interferogram/interferogram.h"
+#include "core/interferogram/single_beam.h"
+#include "core/spectra/absorbance.h"
+#include "core/spectra/data_kind.h"
+#include "core/util/frequency_range.h"
+#include "platform/status_reporting.h"
+#include "platform/string_table.h"
+#include "platform/user_interaction.h"
+#include "processing/framework/automatic_run_algorithm.h"
+
+#include <new>
+
+namespace {
+constexpr unsigned kTextInsufficientMemory = 59142;
+const CStringTableRegistration kTexts{{kTextInsufficientMemory, "Insufficient memory to run application."}};
+constexpr ProgressColor kBackgroundBarColor = 0x00008000;
+
+// Where each allocation of the preparation is reported.
+enum : int {
+    kSignalSingleBeamLine = 1493,
+    kBackgroundSingleBeamLine = 1551,
+    kAbsorbanceLine = 1713,
+    kTransmittanceLine = 1735,
+};
+
+int FftSizeOf(const CSpectrum& spectrum)
+{
+    return CProcessingSourceParameters::FftSizeFromResolution(spectrum.GetSourceParameters().GetResolution());
+}
+}  // namespace
+
+bool CAlgorithmsExecution::PrepareBackground(CSpectrum* background, std::unique_ptr<CSingleBeam>& signalSingleBeam,
+                                             std::unique_ptr<CSingleBeam>& backgroundSingleBeam,
+                                             std::unique_ptr<CAbsorbance>& absorbance,
+                                             std::unique_ptr<CTransmittance>& transmittance)
+{
+    if (!PassesAnalysisGate()) return false;
+    m_progress.BeginProgress("Background:", kBackgroundBarColor);
+
+    auto memoryFailure = [this](int line) {
+        ShowStatusMessage("Memory error detected", true);
+        ShowErrorWithLocation(kTextInsufficientMemory, "Algsexec", line);
+        m_progress.EndProgress();
+        return false;
+    };
+
+    // The new objects are made first and take their slots only when all of them could be made,
+    // so that no slot is ever left empty or half replaced.
+    std::unique_ptr<CSingleBeam> newSignal, newBackground;
+    std::unique_ptr<CAbsorbance> newAbsorbance;
+    std::unique_ptr<CTransmittance> newTransmittance;
+    const bool interferogramSource = SourceIsKind(kKindInterferogram);
+
+    if (interferogramSource) {
+        try {
+            newSignal = std::make_unique<CSingleBeam>(FftSizeOf(*m_source), *m_source);
+        } catch (const std::bad_alloc&) {
+            return memoryFailure(kSignalSingleBeamLine);
+        }
+    }
+    CSingleBeam* signal = newSignal ? newSignal.get() : signalSingleBeam.get();
+    CSingleBeam* backgroundBeam = backgroundSingleBeam.get();
+
+    if (m_set.NeedsAbsorbance(m_source)) {
+        ShowStatusMessage("Calculating background single beam", true);
+        if (background && background->GetDataKind() == kKindInterferogram) {
+            auto* interferogram = dynamic_cast<CInterferogram*>(background);
+            try {
+                newBackground = std::make_unique<CSingleBeam>(FftSizeOf(*background), *background);
+            } catch (const std::bad_alloc&) {
+                return memoryFailure(kBackgroundSingleBeamLine);
+            }
+            if (!interferogram ||
+                !newBackground->ComputeFromInterferogram(*interferogram, m_set.GetPhaseCorrectionMethod())) {
+                m_progress.EndProgress();
+                return false;
+            }
+            backgroundBeam = newBackground.get();
+        } else if (background && background->GetDataKind() == kKindSingleBeam && !backgroundBeam) {
+            // A background file of single beams gives the background single beam itself.
+            try {
+                newBackground = std::make_unique<CSingleBeam>(*background);
+            } catch (const std::bad_alloc&) {
+                return memoryFailure(kBackgroundSingleBeamLine);
+            }
+            backgroundBeam = newBackground.get();
+        }
+        const CAlgorithm* alignment = m_set.GetAlgorithm(kWaterLineAlignmentIndex);
+        if (alignment && alignment->IsSelected() && backgroundBeam) {
+            ShowStatusMessage("Aligning background single beam", false);
+            bool aligned = false;
+            try {
+                aligned = backgroundBeam->AlignWaterLinesWithDefaults(&m_progress);
+            } catch (const std::bad_alloc&) {
+                return memoryFailure(kBackgroundSingleBeamLine);
+            }
+            ShowStatusMessage(aligned ? "Background single beam aligned to water lines"
+                                      : "Background single beam not aligned to water lines",
+                              true);
+        }
+    }
+
+    if (IsAbsorbanceAlgorithmSelected()) {
+        if (!SourceIsKind(kKindAbsorbance)) {
+            try {
+                const bool sameRange =
+                    !backgroundBeam || GetFrequencyRange(backgroundBeam->GetSourceParameters()) ==
+                                           GetFrequencyRange(m_source->GetSourceParameters());
+                if (interferogramSource && sameRange) {
+                    newAbsorbance = std::make_unique<CAbsorbance>(FftSizeOf(*m_source), *m_source);
+                } else {
+                    const CProcessingSourceParameters& signalAxis =
+                        signal ? signal->GetSourceParameters() : m_source->GetSourceParameters();
+                    const CFrequencyRange range = GetCommonFrequencyRange(
+                        signalAxis, backgroundBeam ? &backgroundBeam->GetSourceParameters() : nullptr);
+                    newAbsorbance = std::make_unique<CAbsorbance>(range.GetStart(), range.GetEnd(), *m_source);
+                }
+            } catch (const std::bad_alloc&) {
+                return memoryFailure(kAbsorbanceLine);
+            }
+        }
+        const CAbsorbance* absorbanceNow = newAbsorbance ? newAbsorbance.get() : absorbance.get();
+        if (absorbanceNow) {
+            try {
+                newTransmittance = std::make_unique<CTransmittance>(absorbanceNow->GetPointCount(), *absorbanceNow);
+            } catch (const std::bad_alloc&) {
+                return memoryFailure(kTransmittanceLine);
+            }
+        }
+    }
+
+    if (newSignal) signalSingleBeam = std::move(newSignal);
+    if (newBackground) backgroundSingleBeam = std::move(newBackground);
+    if (newAbsorbance) absorbance = std::move(newAbsorbance);
+    if (newTransmittance) transmittance = std::move(newTransmittance);
+
+    if (IsSelected(kClsIndex) || IsSelected(kSpectralLibrarySearchIndex) || SourceIsKind(kKindAbsorbance)) {
+        if (auto* nea = dynamic_cast<IAutomaticRunAlgorithm*>(m_set.GetAlgorithm(kNeaNoiseIndex)))
+            nea->SetAutomaticRun(nea->HasAutomaticRunWork());
+    }
+    if (IsConcentrationAlgorithmSelected()) {
+        if (CAlgorithm* statistics = m_set.GetAlgorithm(kResultsStatisticsIndex)) statistics->Setup(m_source, false);
+    }
+    m_progress.Progress(100, 100);
+    m_progress.EndProgress();
+    return true;
+}
