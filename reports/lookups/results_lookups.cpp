@@ -5,6 +5,8 @@
 #include "processing/cls/cls_results_records.h"
 #include "processing/statistics/results_statistics_results.h"
 
+#include "platform/status_reporting.h"
+
 #include <algorithm>
 
 const CChemicalDefinition* LookupChemicalDefinition(const std::string& chemicalName, const CResultHdr* header)
@@ -93,9 +95,14 @@ CResultsFileReader::Status CResultsFileReader::PrepareRecord()
         }
         const int64_t recordSize = m_record->GetFileRecordSize();
         const int64_t available = static_cast<int64_t>(m_file.GetLength()) - m_header->GetSizeOnFile();
-        m_recordCount = recordSize > 0 ? static_cast<int>(std::min<int64_t>(m_header->GetRecordCount(),
-                                                                           available / recordSize))
-                                       : m_header->GetRecordCount();
+        m_recordCount = m_header->GetRecordCount();
+        if (recordSize > 0 && available / recordSize < m_recordCount) {
+            m_recordCount = static_cast<int>(std::max<int64_t>(0, available / recordSize));
+            ShowStatusMessage("Results file " + m_file.GetFileName() + " holds " + std::to_string(m_recordCount) +
+                                  " whole records, not the " + std::to_string(m_header->GetRecordCount()) +
+                                  " its header counts.",
+                              true);
+        }
     } catch (const CFileException&) {
         Close();
         return kRecordFailed;

@@ -280,3 +280,17 @@ TEST_F(IntervalAveragingTest, FrameInsideARangeThatBeganYesterday)
     Feed(At(3, 3, 1, 20), {{1.0}});
     EXPECT_EQ(engine.GetWindowTimes(0).periodStart.Format("%m/%d/%y %H:%M"), "03/03/15 01:00");
 }
+
+TEST_F(ContinuousAveragingTest, WindowWithoutAPositivePeriodNeverStarts)
+{
+    CAvgSetup setup;
+    setup.numberOfIntervals = 1;
+    setup.type = CAvgSetup::kContinuous;
+    setup.intervals[0] = CAvgTimeSetup(0, 0, 0, 0);
+    EXPECT_TRUE(engine.StoreWindowSetup(0, setup));
+    Feed(At(3, 2, 10, 5), {{2.0}});
+    Feed(At(3, 2, 12, 5), {{2.0}});
+    EXPECT_TRUE(engine.IsOn(0));
+    EXPECT_FALSE(engine.IsStarted(0));
+    EXPECT_EQ(engine.GetAverages(0).windows[0].computed, 0);
+}

@@ -276,3 +276,20 @@ TEST(LibrarySearchPagingTest, ColumnLimits)
     EXPECT_EQ(SplitLibrarySearchRegionColumns(3, 1), (std::vector<int>{1, 1, 1}));
     EXPECT_EQ(SplitLibrarySearchRegionColumns(0, 256), std::vector<int>{});
 }
+
+TEST_F(ResultsConverterTest, MacroConversionAndAHeaderCountingMoreRecordsThanTheFileHolds)
+{
+    Write(3);
+    // Cut into the last record: two whole records remain.
+    std::filesystem::resize_file(resultsPath, std::filesystem::file_size(resultsPath) - 100);
+    ASSERT_TRUE(ConvertResultsFileWithProgress(resultsPath, textPath));
+    const std::vector<std::string> lines = SplitLines(ReadTextFile(textPath));
+    ASSERT_EQ(lines.size(), 9u);
+    EXPECT_EQ(lines[8].substr(0, 2), "2,");
+    // Units ppm over the results' own 250 m path.
+    EXPECT_NE(lines[6].find("\"Concentration (ppm)\""), std::string::npos);
+    bool reported = false;
+    for (const std::string& s : box.recorder.StatusTexts())
+        reported = reported || s == "Results file " + resultsPath + " holds 2 whole records, not the 3 its header counts.";
+    EXPECT_TRUE(reported);
+}

@@ -152,14 +152,13 @@ TEST_F(SummaryReportTest, TextFormKeepsABlankBetweenLongValues)
     a.SetPeriodStart(1999, 1, 1);
     a.BuildIntervals();
     a.longestChemicalName = 7;
-    Select({6, 7});
+    Select({5, 6});
     a.InsertStatistics("01/01/99", "A", "Benzene");
-    a.LookupStatistics("01/01/99", "A", "Benzene")->Add(-0.00012345, 1, 1, 100, 200, 0);
-    a.LookupStatistics("01/01/99", "A", "Benzene")->Add(-0.00054321, 1, 1, 100, 200, 0);
+    // "-123.46e-6" fills its column of 10 to the last character.
+    a.LookupStatistics("01/01/99", "A", "Benzene")->Add(-0.000123456, 1, 1, 100, 200, 0);
     const std::vector<std::string> lines = Write();
-    // "Max Conc" is 0 (maxima start at 0); the deviation is wider than nothing before it.
     ASSERT_GE(lines.size(), 13u);
-    EXPECT_EQ(lines[12].substr(0, 20), "Benzene   0.0000    ");
+    EXPECT_EQ(lines[12], "Benzene   -123.46e-6 0.0000");
 }
 
 TEST_F(SummaryReportTest, IntervalWithoutWeatherShowsNoValues)
