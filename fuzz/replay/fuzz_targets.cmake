@@ -1,29 +1,20 @@
-# sorvane_fuzz_target(NAME SOURCE_DIRS dir... LIBS lib... [DICT file])
+# sorvane_fuzz_target(NAME LIBS lib...)
 #
-# Always: NAME_replay, a plain program of the folder's *.cpp that runs the target once over every
-# file in the folder's seeds/ and crashes/, registered with CTest.
+# Always: NAME_replay, a plain program of the folder's *.cpp linked with LIBS, that runs the
+# target once over every file in the folder's seeds/ and crashes/, registered with CTest
+# (label "fuzz").
 # With SORVANE_FUZZ=ON under clang: NAME, the libFuzzer target, with AddressSanitizer and
-# UndefinedBehaviorSanitizer. The sources of SOURCE_DIRS (the readers and what they use) are
-# compiled again with coverage instrumentation and the sanitizers, once per folder for all
-# targets; LIBS are linked as they are.
+# UndefinedBehaviorSanitizer. Every library of the project that LIBS pull in is compiled again
+# from its own sources with coverage instrumentation and the sanitizers (once for all
+# targets); libraries from outside the project are linked as they are. That is worked out once
+# every folder of the project has declared its libraries (a deferred call at the end of the
+# top-level folder), so a reader's new dependencies need no change here.
 option(SORVANE_FUZZ "Build the libFuzzer targets (clang only)" OFF)
 
 set(SORVANE_FUZZ_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
 
-function(_sorvane_fuzz_instrumented_library dir out)
-  string(REPLACE "/" "_" _name "fuzz_instrumented_${dir}")
-  if(NOT TARGET ${_name})
-    file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
-    add_library(${_name} STATIC ${_src})
-    target_include_directories(${_name} PUBLIC ${CMAKE_SOURCE_DIR})
-    target_compile_definitions(${_name} PRIVATE SORVANE_VERSION="${PROJECT_VERSION}")
-    target_compile_options(${_name} PRIVATE -fsanitize=fuzzer-no-link ${SORVANE_FUZZ_FLAGS})
-  endif()
-  set(${out} ${_name} PARENT_SCOPE)
-endfunction()
-
 function(sorvane_fuzz_target name)
-  cmake_parse_arguments(A "" "" "SOURCE_DIRS;LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "" "LIBS" ${ARGN})
   file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
 
   add_executable(${name}_replay ${_src})
@@ -34,16 +25,87 @@ function(sorvane_fuzz_target name)
   set_tests_properties(${name}_replay PROPERTIES TIMEOUT 60 LABELS fuzz)
 
   if(SORVANE_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-    set(_instrumented)
-    foreach(_dir IN LISTS A_SOURCE_DIRS)
-      _sorvane_fuzz_instrumented_library(${_dir} _lib)
-      list(APPEND _instrumented ${_lib})
-    endforeach()
     add_executable(${name} ${_src} ${CMAKE_SOURCE_DIR}/fuzz/replay/fuzz_input_file.cpp)
     target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer ${SORVANE_FUZZ_FLAGS})
     target_link_options(${name} PRIVATE -fsanitize=fuzzer ${SORVANE_FUZZ_FLAGS})
-    # Listed twice: the instrumented libraries call each other in both directions.
-    target_link_libraries(${name} PRIVATE ${_instrumented} ${_instrumented} sorvane_platform Threads::Threads)
+    set_property(TARGET ${name} PROPERTY SORVANE_FUZZ_LIBS ${A_LIBS})
+    # (The arguments of a deferred call are expanded when it runs, hence the EVAL.)
+    cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY [[${CMAKE_SOURCE_DIR}]] CALL _sorvane_fuzz_link [[${name}]])")
   endif()
+endfunction()
+
+# The instrumented copy of a project library.
+function(_sorvane_fuzz_instrumented lib out)
+  set(_copy fuzz_instrumented_${lib})
+  if(NOT TARGET ${_copy})
+    get_target_property(_sources ${lib} SOURCES)
+    get_target_property(_dir ${lib} SOURCE_DIR)
+    set(_absolute)
+    foreach(_s IN LISTS _sources)
+      if(IS_ABSOLUTE "${_s}")
+        list(APPEND _absolute "${_s}")
+      else()
+        list(APPEND _absolute "${_dir}/${_s}")
+      endif()
+    endforeach()
+    add_library(${_copy} STATIC ${_absolute})
+    target_include_directories(${_copy} PRIVATE ${CMAKE_SOURCE_DIR})
+    get_target_property(_definitions ${lib} COMPILE_DEFINITIONS)
+    if(_definitions)
+      target_compile_definitions(${_copy} PRIVATE ${_definitions})
+    endif()
+    get_target_property(_moc ${lib} AUTOMOC)
+    if(_moc)
+      set_target_properties(${_copy} PROPERTIES AUTOMOC ON AUTORCC ON)
+    endif()
+    target_compile_options(${_copy} PRIVATE -fsanitize=fuzzer-no-link ${SORVANE_FUZZ_FLAGS})
+  endif()
+  set(${out} ${_copy} PARENT_SCOPE)
+endfunction()
+
+function(_sorvane_fuzz_link name)
+  get_property(_queue TARGET ${name} PROPERTY SORVANE_FUZZ_LIBS)
+  set(_seen)
+  set(_instrumented)
+  set(_outside)
+  while(_queue)
+    list(POP_FRONT _queue _item)
+    if(_item IN_LIST _seen OR _item MATCHES "^\\$<")
+      continue()
+    endif()
+    list(APPEND _seen ${_item})
+    if(NOT TARGET ${_item})
+      list(APPEND _outside ${_item}) # a plain library name or flag
+      continue()
+    endif()
+    get_target_property(_imported ${_item} IMPORTED)
+    get_target_property(_alias ${_item} ALIASED_TARGET)
+    if(_alias)
+      list(APPEND _queue ${_alias})
+      continue()
+    endif()
+    if(_imported)
+      list(APPEND _outside ${_item})
+      continue()
+    endif()
+    get_target_property(_type ${_item} TYPE)
+    get_target_property(_deps ${_item} INTERFACE_LINK_LIBRARIES)
+    if(_deps)
+      list(APPEND _queue ${_deps})
+    endif()
+    if(_type STREQUAL "STATIC_LIBRARY")
+      get_target_property(_deps ${_item} LINK_LIBRARIES)
+      if(_deps)
+        list(APPEND _queue ${_deps})
+      endif()
+      _sorvane_fuzz_instrumented(${_item} _copy)
+      list(APPEND _instrumented ${_copy})
+    endif()
+  endwhile()
+  # Listed twice: the libraries call each other in both directions.
+  target_link_libraries(${name} PRIVATE ${_instrumented} ${_instrumented} ${_outside})
+  foreach(_copy IN LISTS _instrumented)
+    target_link_libraries(${_copy} PRIVATE ${_outside})
+  endforeach()
 endfunction()
