@@ -1,0 +1,247 @@
+#include "analysis/nea/nea_noise_algorithm.h"
+
+#include "core/util/frequency_range.h"
+#include "nea_test_support.h"
+#include "tests/processing/cls/cls_test_support.h"
+#include "platform/status_reporting.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+namespace {
+
+int RunFrame(CNeaNoiseAlgorithm& nea, CSpectrum& frame)
+{
+    return nea.RunConcentrationDetermination(&frame, nullptr, &frame, nullptr, nullptr, nullptr, nullptr);
+}
+
+CNeaNoiseRegionOutput Region(const CNeaNoiseAlgorithm& nea, int i)
+{
+    const CNeaNoiseRegionOutput* r = nea.GetOutput().GetRegionOutput(i);
+    return r ? *r : CNeaNoiseRegionOutput(-1, -1, -1);
+}
+
+} // namespace
+
+TEST(NeaNoiseParameters, DefaultRegions)
+{
+    const CNeaNoiseAlgorithmParameters p;
+    ASSERT_EQ(p.GetRegionCount(), 3);
+    const float expected[3][3] = {{968, 1008, 1000}, {2480, 2520, 1000}, {4380, 4420, 2000}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(p.GetRegion(i)->GetStart(), expected[i][0]);
+        EXPECT_EQ(p.GetRegion(i)->GetEnd(), expected[i][1]);
+        EXPECT_EQ(p.GetRegion(i)->GetSpec(), expected[i][2]);
+        EXPECT_EQ(p.GetRegion(i)->GetReferenceScanCount(), 32);
+    }
+    EXPECT_EQ(p.GetRegion(3), nullptr);
+}
+
+TEST(NeaNoiseFit, Cases)
+{
+    const CNeaNoiseRegion region(968.0f, 1008.0f, 1000.0f, 32);
+    const double centre = 988.0;
+    struct Case {
+        const char* what;
+        std::function<double(double)> value;
+        int result;
+        double noise, bias, slope;
+    };
+    const double a = 0.002, k = 3e-6;
+    const Case cases[] = {
+        {"constant non-zero", [](double) { return 4.0; }, 1, 0, 0, 0},
+        {"all zeros is fitted", [](double) { return 0.0; }, 0, 0, 0, 0},
+        {"straight line", [&](double x) { return a + k * x; }, 0, 0, (a + k * centre) * 1000.0, k * 1e6},
+    };
+    for (const Case& c : cases) {
+        const CAbsorbance spectrum = Absorbance(c.value);
+        CNeaNoiseRegionOutput out(9, 9, 9);
+        EXPECT_EQ(CNeaNoiseAlgorithm::FitRegion(&spectrum, region, out), c.result) << c.what;
+        EXPECT_NEAR(out.noise, c.noise, 1e-6) << c.what;
+        EXPECT_NEAR(out.bias, c.bias, 1e-9 * std::fabs(c.bias) + 1e-9) << c.what;
+        EXPECT_NEAR(out.slope, c.slope, 1e-7) << c.what;
+    }
+}
+
+// Three points 0, 1, 0 at x = 0, 1, 2: the line y = 1/3 leaves residuals -1/3, 2/3, -1/3.
+TEST(NeaNoiseFit, ResidualNoiseOfThreePoints)
+{
+    const CAbsorbance spectrum = SpectrumOn<CAbsorbance>(3, 0.0, 2.0, 3, [](double x) { return x == 1.0 ? 1.0 : 0.0; });
+    CNeaNoiseRegionOutput out;
+    ASSERT_EQ(CNeaNoiseAlgorithm::FitRegion(&spectrum, CNeaNoiseRegion(0.0f, 2.0f, 1.0f, 1), out), 0);
+    EXPECT_NEAR(out.noise, std::sqrt(2.0 / 3.0) * 1e6, 1e-6);
+    EXPECT_NEAR(out.bias, 1000.0 / 3.0, 1e-9);
+    EXPECT_NEAR(out.slope, 0.0, 1e-9);
+}
+
+TEST(NeaNoiseFit, NoFitIsPossible)
+{
+    const CAbsorbance spectrum = Absorbance([](double x) { return 1e-4 * std::sin(x); });
+    const struct {
+        const char* what;
+        CNeaNoiseRegion region;
+    } cases[] = {
+        {"beyond the axis", {4980.0f, 5020.0f, 1000.0f, 32}},
+        {"below the axis", {400.0f, 440.0f, 1000.0f, 32}},
+        {"a single point", {1000.0f, 1000.0f, 1000.0f, 32}},
+        {"two points", {1000.0f, 1000.5f, 1000.0f, 32}},
+    };
+    for (const auto& c : cases) {
+        CNeaNoiseRegionOutput out(9, 9, 9);
+        EXPECT_EQ(CNeaNoiseAlgorithm::FitRegion(&spectrum, c.region, out), 1) << c.what;
+        EXPECT_EQ(out, CNeaNoiseRegionOutput()) << c.what;
+    }
+    CNeaNoiseRegionOutput out(9, 9, 9);
+    EXPECT_EQ(CNeaNoiseAlgorithm::FitRegion(nullptr, CNeaNoiseRegion(968, 1008, 1000, 32), out), 1);
+    EXPECT_EQ(out, CNeaNoiseRegionOutput());
+}
+
+TEST(NeaNoiseAlgorithm, FirstFrameKeepsTheBeamAndIdenticalFramesGiveZeroNoise)
+{
+    CTestSandbox box;
+    CNeaNoiseAlgorithm nea;
+    CSingleBeam frame = SingleBeam([](double x) { return 1.0 + x * 1e-4; }, 16);
+    EXPECT_EQ(RunFrame(nea, frame), kRunSuccess);
+    EXPECT_EQ(nea.GetOutput().GetScanCount(), 16);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Region(nea, i), CNeaNoiseRegionOutput()) << i;
+    EXPECT_EQ(nea.GetFrameToFrameAbsorbance(), nullptr);
+    ASSERT_NE(nea.GetPreviousSingleBeam(), nullptr);
+
+    EXPECT_EQ(RunFrame(nea, frame), kRunSuccess);
+    ASSERT_NE(nea.GetFrameToFrameAbsorbance(), nullptr);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Region(nea, i), CNeaNoiseRegionOutput()) << i;
+}
+
+TEST(NeaNoiseAlgorithm, NoiseBetweenFramesIsMeasuredAndTheNewFrameBecomesThePrevious)
+{
+    CTestSandbox box;
+    CNeaNoiseAlgorithm nea;
+    std::mt19937 random(5);
+    std::normal_distribution<double> noise(0.0, 1e-3);
+    CSingleBeam first = SingleBeam([](double) { return 1.0; });
+    CSingleBeam second = SingleBeam([&](double) { return 1.0 + noise(random); });
+    ASSERT_EQ(RunFrame(nea, first), kRunSuccess);
+    ASSERT_EQ(RunFrame(nea, second), kRunSuccess);
+    // A relative change e gives an absorbance of about e / ln 10.
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(Region(nea, i).noise, 1e-3 / std::log(10.0) * 1e6, 80.0) << i;
+    const CDoubleVector& previous = *nea.GetPreviousSingleBeam()->GetData();
+    EXPECT_EQ(previous[100], (*second.GetData())[100]);
+}
+
+// The run reports the worst region, not merely the last one.
+TEST(NeaNoiseAlgorithm, ARegionThatCannotBeFittedFailsTheFrameWhereverItStands)
+{
+    CTestSandbox box;
+    CNeaNoiseAlgorithm nea;
+    nea.GetParameters().RemoveAll();
+    nea.GetParameters().SetRegion(0, CNeaNoiseRegion(6000.0f, 6040.0f, 1000.0f, 32));
+    nea.GetParameters().SetRegion(1, CNeaNoiseRegion(968.0f, 1008.0f, 1000.0f, 32));
+    CSingleBeam frame = SingleBeam([](double x) { return 1.0 + 0.01 * std::sin(x); });
+    ASSERT_EQ(RunFrame(nea, frame), kRunSuccess);
+    EXPECT_EQ(RunFrame(nea, frame), kRunDataError);
+    EXPECT_EQ(Region(nea, 0), CNeaNoiseRegionOutput());
+}
+
+// A frame whose absorbance against the previous one cannot be formed is not fitted at all: the
+// absorbance of the earlier pair is not measured again.
+TEST(NeaNoiseAlgorithm, NoAbsorbanceFormedGivesADataErrorAndZeros)
+{
+    CTestSandbox box;
+    CNeaNoiseAlgorithm nea;
+    std::mt19937 random(9);
+    std::normal_distribution<double> noise(0.0, 1e-3);
+    CSingleBeam a = SingleBeam([](double) { return 1.0; });
+    CSingleBeam b = SingleBeam([&](double) { return 1.0 + noise(random); });
+    ASSERT_EQ(RunFrame(nea, a), kRunSuccess);
+    ASSERT_EQ(RunFrame(nea, b), kRunSuccess);
+    ASSERT_GT(Region(nea, 0).noise, 100.0);
+    // The same point count on a shifted axis: no common range with the previous frame's.
+    CSingleBeam shifted = SpectrumOn<CSingleBeam>(2, 5200.0, 1.0, 9001, [](double) { return 1.0; });
+    EXPECT_EQ(RunFrame(nea, shifted), kRunDataError);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Region(nea, i), CNeaNoiseRegionOutput()) << i;
+}
+
+TEST(NeaNoiseAlgorithm, Validation)
+{
+    CTestSandbox box;
+    CNeaNoiseAlgorithm nea;
+    nea.SetSelected(true);
+    CAbsorbance absorbance = Absorbance([](double) { return 0.0; });
+    EXPECT_FALSE(nea.Validate(&absorbance, nullptr));
+    EXPECT_FALSE(nea.IsValid());
+    ASSERT_EQ(box.recorder.BoxTexts().size(), 1u);
+    EXPECT_EQ(box.recorder.BoxTexts()[0],
+              "Cannot do NEA noise processing unless the kind of processing source data is interferograms or single "
+              "beams. ");
+
+    CCapturedStatusLog log;
+    CSingleBeam beam = SingleBeam([](double) { return 1.0; });
+    const CFrequencyRange range(1000.0, 4000.0);
+    EXPECT_TRUE(nea.Validate(&beam, &range));
+    EXPECT_TRUE(nea.IsValid());
+    ASSERT_EQ(nea.GetParameters().GetRegionCount(), 1);
+    EXPECT_EQ(nea.GetParameters().GetRegion(0)->GetStart(), 2480.0f);
+    const std::vector<std::string> expected = {
+        "Cannot process NEA noise region (968.00 - 1008.00) due to the frequency range of the processing source "
+        "(1000.00 - 4000.00).",
+        "Cannot process NEA noise region (4380.00 - 4420.00) due to the frequency range of the processing source "
+        "(1000.00 - 4000.00).",
+    };
+    EXPECT_EQ(log.lines, expected);
+}
+
+TEST(NeaNoiseAlgorithm, SetupFileSection)
+{
+    CTestSandbox box;
+    const std::string path = box.Path("nea.spi");
+    const struct {
+        const char* content;
+        bool selected;
+    } cases[] = {
+        {"Script(Version_2.1)\n[NEA_NOISE_PARAMETERS]\n", true},
+        {"x\r\n[NEA_NOISE_PARAMETERS]\r\n", true},
+        {"[NEA_NOISE_PARAMETERS] \n", false},
+        {"[nea_noise_parameters]\n", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(WriteTextFile(path, c.content));
+        CNeaNoiseAlgorithm nea;
+        nea.SetSelected(!c.selected);
+        EXPECT_TRUE(nea.ReadParameters(path, nullptr)) << c.content;
+        EXPECT_EQ(nea.IsSelected(), c.selected) << c.content;
+        EXPECT_EQ(nea.GetParameters().GetRegionCount(), 3);
+    }
+
+    ASSERT_TRUE(WriteTextFile(path, "before\n"));
+    CNeaNoiseAlgorithm nea;
+    EXPECT_TRUE(nea.WriteParameters(path));
+    EXPECT_EQ(ReadTextFile(path), "before\n\n[NEA_NOISE_PARAMETERS]\n");
+
+    nea.SetSelected(true);
+    EXPECT_FALSE(nea.ReadParameters(box.Path("missing.spi"), nullptr));
+    EXPECT_FALSE(nea.IsSelected());
+    ASSERT_FALSE(box.recorder.BoxTexts().empty());
+    EXPECT_EQ(box.recorder.BoxTexts().back().rfind("Error occurred opening file ", 0), 0u);
+}
+
+TEST(NeaNoiseAlgorithm, CloneStartsAFreshRunWithTheSameRegions)
+{
+    CTestSandbox box;
+    CNeaNoiseAlgorithm nea;
+    nea.SetSelected(true);
+    nea.GetParameters().RestrictToRange(2000.0, 3000.0);
+    CSingleBeam frame = SingleBeam([](double) { return 1.0; });
+    ASSERT_EQ(RunFrame(nea, frame), kRunSuccess);
+    ASSERT_EQ(RunFrame(nea, frame), kRunSuccess);
+    const auto clone = nea.Clone();
+    const auto& copy = dynamic_cast<const CNeaNoiseAlgorithm&>(*clone);
+    EXPECT_TRUE(copy.IsSelected());
+    EXPECT_EQ(copy.GetParameters().GetRegionCount(), 1);
+    EXPECT_EQ(copy.GetPreviousSingleBeam(), nullptr);
+    EXPECT_EQ(copy.GetFrameToFrameAbsorbance(), nullptr);
+    EXPECT_EQ(copy.GetOutput().GetRegionOutputCount(), 0);
+}

@@ -1,0 +1,364 @@
+#include "analysis/nea/nea_noise_results.h"
+
+#include "core/results/result_hdr.h"
+#include "core/results/results.h"
+#include "core/spectra/byte_order.h"
+#include "core/util/kav_file.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <random>
+
+using byte_order::GetLE;
+
+namespace {
+
+std::vector<uint8_t> Bytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+CNeaNoiseOutput Output(int scans, std::vector<CNeaNoiseRegionOutput> regions)
+{
+    CNeaNoiseOutput output;
+    output.SetScanCount(scans);
+    for (size_t i = 0; i < regions.size(); ++i) output.SetRegionOutput(static_cast<int>(i), regions[i]);
+    return output;
+}
+
+CNeaNoiseOutput Uniform(int scans, double noise, double bias, double slope)
+{
+    return Output(scans, {{noise, bias, slope}, {noise, bias, slope}, {noise, bias, slope}});
+}
+
+// A header with the default regions and a results object bound to it.
+struct CNeaFixture {
+    CNeaFixture()
+    {
+        RegisterNeaNoiseResultsParts();
+        header = std::make_unique<CResultHdr>();
+        SetNeaNoiseParameters(*header, CNeaNoiseAlgorithmParameters());
+        record = std::make_unique<CResults>(header.get(), 0, 0, 0);
+        nea = GetNeaNoiseResults(*record);
+    }
+    CTestSandbox box;
+    std::unique_ptr<CResultHdr> header;
+    std::unique_ptr<CResults> record;
+    CNeaNoiseResults* nea = nullptr;
+};
+
+} // namespace
+
+TEST(NeaNoiseResults, SizesFollowTheRegions)
+{
+    CNeaFixture f;
+    ASSERT_NE(f.nea, nullptr);
+    EXPECT_EQ(f.nea->GetFrameRecordSize(), 424);
+    const auto* sub = f.header->GetSubHeaderAs<CNeaNoiseResultsFileHeader>(EResultsSubHeader::NeaNoise);
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(sub->GetSize(), 88);
+    EXPECT_TRUE(f.header->IsSubHeaderFlagged(EResultsSubHeader::NeaNoise));
+}
+
+TEST(NeaNoiseResults, SubHeaderLayoutAndReadingFewerRegions)
+{
+    CTestSandbox box;
+    CNeaNoiseResultsFileHeader sub;
+    const std::vector<uint8_t> bytes = sub.Encode();
+    ASSERT_EQ(bytes.size(), 88u);
+    EXPECT_EQ(GetLE<int16_t>(bytes.data()), 3);
+    for (int k = 2; k < 16; ++k) EXPECT_EQ(bytes[k], 0) << k;
+    // Region 2 (4380 - 4420, 2000 at 32 scans) at 16 + 48.
+    const uint8_t* r = bytes.data() + 64;
+    EXPECT_EQ(GetLE<float>(r), 4380.0f);
+    EXPECT_EQ(GetLE<float>(r + 4), 4420.0f);
+    EXPECT_EQ(GetLE<float>(r + 8), 2000.0f);
+    EXPECT_EQ(GetLE<int16_t>(r + 12), 32);
+    for (int k = 14; k < 24; ++k) EXPECT_EQ(r[k], 0) << k;
+
+    CNeaNoiseResultsFileHeader two;
+    two.parameters.RemoveAll();
+    two.parameters.SetRegion(0, CNeaNoiseRegion(1000.0f, 1050.0f, 700.0f, 8));
+    two.parameters.SetRegion(1, CNeaNoiseRegion(2000.0f, 2050.0f, 900.0f, 16));
+    CKavFile file;
+    ASSERT_TRUE(file.Open(box.Path("sub.bin"), CFile::modeCreate | CFile::modeReadWrite));
+    ASSERT_TRUE(two.Write(file));
+    file.SeekToBegin();
+    CNeaNoiseResultsFileHeader read;  // three regions before the read
+    ASSERT_TRUE(read.Read(file));
+    ASSERT_EQ(read.parameters.GetRegionCount(), 2);
+    EXPECT_EQ(read.parameters.GetRegion(1)->GetSpec(), 900.0f);
+    EXPECT_EQ(read.parameters.GetRegion(1)->GetReferenceScanCount(), 16);
+    EXPECT_EQ(read.GetSize(), 64);
+}
+
+TEST(NeaNoiseResults, FramesAreStoredOneAfterAnotherFromOne)
+{
+    CNeaFixture f;
+    SetNeaNoiseResults(*f.record, Uniform(32, 0, 0, 0));
+    SetNeaNoiseResults(*f.record, Uniform(32, 400, 2, 3));
+    EXPECT_TRUE(f.record->IsBlockFlagged(EResultsRecordBlock::NeaNoise));
+    EXPECT_EQ(f.nea->GetCurrentFrame(), 2);
+    EXPECT_EQ(f.nea->GetFrameOutput(0), nullptr);
+    ASSERT_NE(f.nea->GetFrameOutput(1), nullptr);
+    // The first frame (all zeros) is not counted: the statistics are frame 2's.
+    EXPECT_EQ(f.nea->GetCountedFrames(), 1);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(*f.nea->GetMinimum(i), CNeaNoiseRegionOutput(400, 2, 3));
+        EXPECT_EQ(*f.nea->GetMaximum(i), CNeaNoiseRegionOutput(400, 2, 3));
+        EXPECT_EQ(*f.nea->GetMean(i), CNeaNoiseRegionOutput(400, 2, 3));
+        EXPECT_EQ(*f.nea->GetStandardDeviation(i), CNeaNoiseRegionOutput());
+    }
+    EXPECT_TRUE(f.nea->GetPassFlag());
+}
+
+TEST(NeaNoiseResults, StatisticsOverCountedFrames)
+{
+    CNeaFixture f;
+    SetNeaNoiseResults(*f.record, Uniform(32, 100, -1, 4));
+    // One region without noise keeps the whole frame out of every region's statistics.
+    SetNeaNoiseResults(*f.record, Output(32, {{9000, 9, 9}, {0.01, 9, 9}, {9000, 9, 9}}));
+    SetNeaNoiseResults(*f.record, Uniform(32, 300, 1, 8));
+    SetNeaNoiseResults(*f.record, Uniform(32, 200, 3, 0));
+    EXPECT_EQ(f.nea->GetCountedFrames(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(*f.nea->GetMinimum(i), CNeaNoiseRegionOutput(100, -1, 0));
+        EXPECT_EQ(*f.nea->GetMaximum(i), CNeaNoiseRegionOutput(300, 3, 8));
+        EXPECT_NEAR(f.nea->GetMean(i)->noise, 200.0, 1e-12);
+        EXPECT_NEAR(f.nea->GetMean(i)->bias, 1.0, 1e-12);
+        EXPECT_NEAR(f.nea->GetMean(i)->slope, 4.0, 1e-12);
+        // Population deviations: sqrt(20000 / 3), sqrt(8 / 3), sqrt(32 / 3).
+        EXPECT_NEAR(f.nea->GetStandardDeviation(i)->noise, std::sqrt(20000.0 / 3.0), 1e-9);
+        EXPECT_NEAR(f.nea->GetStandardDeviation(i)->bias, std::sqrt(8.0 / 3.0), 1e-12);
+        EXPECT_NEAR(f.nea->GetStandardDeviation(i)->slope, std::sqrt(32.0 / 3.0), 1e-12);
+    }
+}
+
+TEST(NeaNoiseResults, SpecScaledToTheLatestFramesScans)
+{
+    const struct {
+        int scans;
+        float spec;  // region 1: 1000 at 32 scans
+    } cases[] = {{8, 2000.0f}, {32, 1000.0f}, {128, 500.0f}, {1, 5656.854f}, {0, 5656.854f}};
+    for (const auto& c : cases) {
+        CNeaFixture f;
+        SetNeaNoiseResults(*f.record, Uniform(32, 5, 0, 0));
+        SetNeaNoiseResults(*f.record, Uniform(c.scans, 5, 0, 0));
+        EXPECT_NEAR(*f.nea->GetSpec(0), c.spec, 0.01) << c.scans;
+        EXPECT_NEAR(*f.nea->GetSpec(2), 2.0f * c.spec, 0.02) << c.scans;
+    }
+}
+
+TEST(NeaNoiseResults, PassFlag)
+{
+    const struct {
+        const char* what;
+        std::vector<CNeaNoiseOutput> frames;
+        bool pass;
+    } cases[] = {
+        {"mean at the spec passes", {Uniform(32, 0, 0, 0), Output(32, {{1000, 0, 0}, {1000, 0, 0}, {2000, 0, 0}})},
+         true},
+        {"mean above one spec fails", {Uniform(32, 0, 0, 0), Output(32, {{10, 0, 0}, {1000.5, 0, 0}, {10, 0, 0}})},
+         false},
+        {"noise scaled down by more scans fails", {Uniform(32, 0, 0, 0), Uniform(128, 600, 0, 0)}, false},
+        // A run in which no frame could be counted has not shown that it meets the spec.
+        {"no counted frame", {Uniform(32, 0, 0, 0), Uniform(32, 0.005, 1, 1)}, false},
+        {"first frame only", {Uniform(32, 0, 0, 0)}, false},
+    };
+    for (const auto& c : cases) {
+        CNeaFixture f;
+        for (const auto& frame : c.frames) SetNeaNoiseResults(*f.record, frame);
+        EXPECT_EQ(f.nea->GetPassFlag(), c.pass) << c.what;
+    }
+
+    CTestSandbox box;
+    CResultHdr header;
+    CNeaNoiseAlgorithmParameters none;
+    none.RemoveAll();
+    SetNeaNoiseParameters(header, none);
+    CResults record(&header, 0, 0, 0);
+    SetNeaNoiseResults(record, Uniform(32, 0, 0, 0));
+    SetNeaNoiseResults(record, Uniform(32, 10, 0, 0));
+    EXPECT_FALSE(GetNeaNoiseResults(record)->GetPassFlag()) << "no region left";
+}
+
+// The statistics kept up frame by frame equal those computed afresh, also after a frame among
+// those already counted is replaced.
+TEST(NeaNoiseResults, RunningStatisticsMatchTwoPassFigures)
+{
+    CNeaFixture f;
+    std::mt19937 random(3);
+    std::lognormal_distribution<double> noise(5.0, 0.3);
+    std::normal_distribution<double> bias(0.3, 0.05);
+    auto frame = [&] {
+        return Output(32, {{noise(random), bias(random), bias(random)},
+                           {noise(random), bias(random), -bias(random)},
+                           {noise(random), 1e3 * bias(random), bias(random)}});
+    };
+    for (int k = 0; k < 3000; ++k) SetNeaNoiseResults(*f.record, frame());
+    f.nea->SetFrameOutput(1500, frame(), true);
+    std::vector<CNeaNoiseRegionOutput> running;
+    for (int i = 0; i < 3; ++i) running.insert(running.end(), {*f.nea->GetMean(i), *f.nea->GetStandardDeviation(i)});
+    f.nea->RecomputeStatistics();
+    for (int i = 0; i < 3; ++i) {
+        const CNeaNoiseRegionOutput* twoPass[2] = {f.nea->GetMean(i), f.nea->GetStandardDeviation(i)};
+        for (int s = 0; s < 2; ++s) {
+            const CNeaNoiseRegionOutput& r = running[static_cast<size_t>(2 * i + s)];
+            EXPECT_NEAR(r.noise, twoPass[s]->noise, 1e-9 * std::fabs(twoPass[s]->noise)) << i << s;
+            EXPECT_NEAR(r.bias, twoPass[s]->bias, 1e-9 * std::fabs(twoPass[s]->bias)) << i << s;
+            EXPECT_NEAR(r.slope, twoPass[s]->slope, 1e-9 * std::fabs(twoPass[s]->slope)) << i << s;
+        }
+    }
+}
+
+TEST(NeaNoiseResults, FrameRecordLayout)
+{
+    CNeaFixture f;
+    SetNeaNoiseResults(*f.record, Uniform(32, 0, 0, 0));
+    SetNeaNoiseResults(*f.record, Output(32, {{400, 2, 3}, {500, 4, 5}, {600, 6, 7}}));
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(f.nea->EncodeFrameRecord(bytes));
+    ASSERT_EQ(bytes.size(), 424u);
+    const std::vector<uint8_t> head(bytes.begin(), bytes.begin() + 16);
+    EXPECT_EQ(head, (std::vector<uint8_t>{2, 0, 3, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    const uint8_t* region1 = bytes.data() + 16 + 136;
+    const double expected[15] = {500, 4, 5, 500, 4, 5, 500, 4, 5, 500, 4, 5, 0, 0, 0};
+    for (int k = 0; k < 15; ++k) EXPECT_EQ(GetLE<double>(region1 + 8 * k), expected[k]) << k;
+    EXPECT_EQ(GetLE<float>(region1 + 120), 1000.0f);
+    for (int k = 124; k < 136; ++k) EXPECT_EQ(region1[k], 0) << k;
+}
+
+// A missing part is found before anything is written.
+TEST(NeaNoiseResults, AMissingPartWritesNothing)
+{
+    CNeaFixture f;
+    SetNeaNoiseResults(*f.record, Output(32, {{400, 2, 3}, {500, 4, 5}}));
+    CKavFile file;
+    ASSERT_TRUE(file.Open(f.box.Path("part.bin"), CFile::modeCreate | CFile::modeReadWrite));
+    EXPECT_FALSE(f.nea->WriteFrameRecord(file));
+    EXPECT_EQ(file.GetLength(), 0u);
+    ASSERT_EQ(f.box.recorder.BoxTexts().size(), 1u);
+    EXPECT_EQ(f.box.recorder.BoxTexts()[0], "Internal error, NEA noise region output not found for region 2");
+
+    CNeaFixture g;
+    EXPECT_FALSE(g.nea->WriteFrameRecord(file));
+    EXPECT_EQ(g.box.recorder.BoxTexts().at(0), "Internal error, NEA noise output not found for frame 0");
+    EXPECT_EQ(file.GetLength(), 0u);
+}
+
+TEST(NeaNoiseResults, FrameRecordReadBackCarriesItsStatistics)
+{
+    CNeaFixture f;
+    const std::string path = f.box.Path("nea.rlt");
+    {
+        CKavFile file;
+        ASSERT_TRUE(file.Open(path, CFile::modeCreate | CFile::modeReadWrite));
+        ASSERT_TRUE(f.header->Write(file));
+        const double noise[5] = {0, 100, 300, 200, 250};
+        for (double n : noise) {
+            SetNeaNoiseResults(*f.record, Uniform(16, n, n / 100, -n));
+            f.record->SetValid(1);
+            ASSERT_TRUE(f.record->WriteRecord(file));
+        }
+        f.header->SetRecordCount(5);
+        file.SeekToBegin();
+        ASSERT_TRUE(f.header->Write(file));
+    }
+    CKavFile file;
+    ASSERT_TRUE(file.Open(path, CFile::modeRead));
+    CResultHdr header;
+    ASSERT_TRUE(header.Read(file));
+    CResults record(&header, 0, 0, 0);
+    ASSERT_TRUE(record.ReadFrame(file, 5));
+    const CNeaNoiseResults* nea = GetNeaNoiseResults(record);
+    ASSERT_NE(nea, nullptr);
+    EXPECT_EQ(nea->GetCurrentFrame(), 5);
+    ASSERT_NE(nea->GetFrameOutput(5), nullptr);
+    EXPECT_EQ(nea->GetFrameOutput(4), nullptr);
+    EXPECT_EQ(nea->GetFrameOutput(5)->GetScanCount(), 0);
+    EXPECT_EQ(*nea->GetFrameOutput(5)->GetRegionOutput(1), CNeaNoiseRegionOutput(250, 2.5, -250));
+    EXPECT_EQ(*nea->GetMinimum(0), CNeaNoiseRegionOutput(100, 1, -300));
+    EXPECT_EQ(*nea->GetMaximum(0), CNeaNoiseRegionOutput(300, 3, -100));
+    EXPECT_NEAR(nea->GetMean(0)->noise, 212.5, 1e-9);
+    EXPECT_NEAR(nea->GetStandardDeviation(0)->noise, std::sqrt(21875.0 / 4.0), 1e-9);
+    EXPECT_NEAR(*nea->GetSpec(0), 1414.2136f, 0.01);
+    EXPECT_TRUE(nea->GetPassFlag());
+}
+
+TEST(NeaNoiseResults, DamagedPartsAreRefused)
+{
+    CNeaFixture f;
+    SetNeaNoiseResults(*f.record, Uniform(32, 0, 0, 0));
+    SetNeaNoiseResults(*f.record, Uniform(32, 400, 2, 3));
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(f.nea->EncodeFrameRecord(bytes));
+
+    // Frame 40000 keeps its number (its low 16 bits read as a negative value otherwise).
+    bytes[0] = 0x40;
+    bytes[1] = 0x9C;
+    CNeaFixture g;
+    ASSERT_TRUE(g.nea->DecodeFrameRecord(bytes.data(), bytes.size()));
+    EXPECT_EQ(g.nea->GetCurrentFrame(), 40000);
+    EXPECT_NE(g.nea->GetFrameOutput(40000), nullptr);
+
+    // A region count other than the header's.
+    bytes[2] = 2;
+    CNeaFixture h;
+    EXPECT_FALSE(h.nea->DecodeFrameRecord(bytes.data(), bytes.size()));
+    EXPECT_EQ(h.nea->GetFrameEntryCount(), 0);
+    EXPECT_NE(h.box.recorder.LastStatus().find("the record holds 2 regions where the results file header holds 3"),
+              std::string::npos);
+}
+
+TEST(NeaNoiseResults, Export)
+{
+    CNeaFixture f;
+    SetNeaNoiseResults(*f.record, Uniform(32, 0, 0, 0));
+    SetNeaNoiseResults(*f.record, Output(32, {{400, 2, 3}, {500, 4, 5}, {600, 6, 7}}));
+    SetNeaNoiseResults(*f.record, Output(32, {{200, 2, 1}, {500, 4, 5}, {600, 6, 7}}));
+    const std::string path = f.box.Path("nea.txt");
+    ASSERT_TRUE(f.nea->ExportToDelimitedAscii(path));
+    const std::string text = ReadTextFile(path);
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = text.find("\r\n", at);
+        ASSERT_NE(end, std::string::npos);
+        lines.push_back(text.substr(at, end - at));
+        at = end + 2;
+    }
+    ASSERT_EQ(lines.size(), 11u);
+    EXPECT_EQ(lines[0], "\" \",\"Region 1:  968 to 1008 cm-1\",\" \",\" \",\"Region 2: 2480 to 2520 cm-1\",\" \",\" \","
+                        "\"Region 3: 4380 to 4420 cm-1\",\" \",\" \",");
+    EXPECT_EQ(lines[1], "\"Frame\",\"Noise\",\"Bias\",\"Slope\",\"Noise\",\"Bias\",\"Slope\",\"Noise\",\"Bias\",\"Slope\",");
+    EXPECT_EQ(lines[2], "\" \",\"(uAU)\",\"(mAU)\",\"(uAU/cm-1)\",\"(uAU)\",\"(mAU)\",\"(uAU/cm-1)\",\"(uAU)\",\"(mAU)\","
+                        "\"(uAU/cm-1)\",");
+    EXPECT_EQ(lines[3], "1,0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00,");
+    EXPECT_EQ(lines[4], "2,400,2.00,3.00,500,4.00,5.00,600,6.00,7.00,");
+    EXPECT_EQ(lines[6], "\"Min\",200,2.00,1.00,500,4.00,5.00,600,6.00,7.00,");
+    EXPECT_EQ(lines[8], "\"Mean\",300,2.00,2.00,500,4.00,5.00,600,6.00,7.00,");
+    EXPECT_EQ(lines[9], "\"Std Dev\",100,0.00,1.00,0.00,0.00,0.00,0.00,0.00,0.00,");
+    EXPECT_EQ(lines[10], "\"Spec\",1.00e3,\" \",\" \",1.00e3,\" \",\" \",2.00e3,\" \",\" \",");
+
+    // A frame never read back has its number alone.
+    f.nea->SetFrameOutput(5, Uniform(32, 1, 1, 1), false);
+    EXPECT_NE(f.nea->FormatDelimitedAscii().find("\r\n4,\r\n5,1.00,"), std::string::npos);
+}
+
+TEST(NeaNoiseResults, ExportRefusals)
+{
+    CNeaFixture f;
+    EXPECT_FALSE(f.nea->ExportToDelimitedAscii(f.box.Path("none.txt")));
+    EXPECT_EQ(f.box.recorder.BoxTexts().at(0), "No NEA noise results are available.");
+    SetNeaNoiseResults(*f.record, Uniform(32, 0, 0, 0));
+    ASSERT_TRUE(WriteTextFile(f.box.Path("file"), "x"));
+    EXPECT_FALSE(f.nea->ExportToDelimitedAscii(f.box.Path("file/under/a/file.txt")));
+    ASSERT_EQ(f.box.recorder.BoxTexts().size(), 2u);
+    const std::string box = f.box.recorder.BoxTexts()[1];
+    EXPECT_EQ(box.rfind("Error occurred opening file ", 0), 0u) << box;
+    EXPECT_NE(box.find("File: " + f.box.Path("file/under/a/file.txt")), std::string::npos) << box;
+}
