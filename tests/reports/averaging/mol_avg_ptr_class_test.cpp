@@ -1,6 +1,7 @@
 #include "averaging_fixture.h"
 
 #include "core/util/number_format.h"
+#include "core/results/automatic_file_names.h"
 #include "core/util/system_utils.h"
 
 #include <algorithm>
@@ -293,4 +294,33 @@ TEST_F(ContinuousAveragingTest, WindowWithoutAPositivePeriodNeverStarts)
     EXPECT_TRUE(engine.IsOn(0));
     EXPECT_FALSE(engine.IsStarted(0));
     EXPECT_EQ(engine.GetAverages(0).windows[0].computed, 0);
+}
+
+TEST_F(ContinuousAveragingTest, AutomaticNamesAndFilesMadeAnew)
+{
+    scheduler = std::make_unique<CAutomaticFileNameScheduler>();
+    scheduler->SetEnabled(true);
+    scheduler->SetFileLetter("Q");
+    scheduler->SetDirectory(box.Dir() + "/");
+    const int number = GetDefaultFileNumber();
+    ASSERT_TRUE(engine.AddAveragingWindow(1, CAvgSetup::kContinuous, 1, "", {kHourly}));
+    ASSERT_TRUE(engine.AddAveragingWindow(1, CAvgSetup::kContinuous, 1, "unused.avg", {CAvgTimeSetup(0, 30, 0, 0)}));
+    Feed(At(3, 2, 10, 5), {{2.0}});
+    // Window 2 takes the next default number; both are named for the letter and today's date.
+    EXPECT_EQ(GetDefaultFileNumber(), (number + 1) % 100);
+    const std::string first = engine.GetFileName(0), second = engine.GetFileName(1);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(first.substr(first.size() - 7), "Q" + std::string(number < 10 ? "0" : "") + std::to_string(number) + ".avg");
+    EXPECT_TRUE(engine.IsFileGood(0));
+    EXPECT_TRUE(engine.IsFileGood(1));
+    Feed(At(3, 2, 11, 5), {{4.0}});
+    EXPECT_EQ(DataLines(first.substr(box.Dir().size() + 1)).size(), 1u);
+
+    // Marked for reopening: the next frame makes new files, headers first.
+    EXPECT_TRUE(engine.MarkFilesForReopen());
+    Feed(At(3, 2, 11, 20), {{4.0}});
+    EXPECT_EQ(GetDefaultFileNumber(), (number + 2) % 100);
+    const std::vector<std::string> lines = FileLines(engine.GetFileName(1).substr(box.Dir().size() + 1));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "\"Concentration Averaging Data File\"");
 }
