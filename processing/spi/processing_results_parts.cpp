@@ -3,6 +3,7 @@
 #include "analysis/emission/emission_rate_results.h"
 #include "analysis/nea/nea_noise_results.h"
 #include "processing/alignment/water_line_alignment_records.h"
+#include "processing/background-filter/adaptive_background_filtering_sub_header.h"
 #include "processing/chemicals/chemical_definitions_sub_header.h"
 #include "processing/statistics/results_statistics_results.h"
 
@@ -15,6 +16,7 @@ void RegisterProcessingResultsFileParts()
         RegisterChemicalDefinitionsSubHeader();
         RegisterWaterLineAlignmentResultsParts();
         RegisterResultsStatisticsResults();
+        RegisterAdaptiveBackgroundFilteringResultsFileHeader();
         RegisterNeaNoiseResultsParts();
         RegisterEmissionRateResultsParts();
     });

@@ -4,6 +4,7 @@
 #include "analysis/nea/nea_noise_algorithm.h"
 #include "core/spectra/spectrum.h"
 #include "processing/alignment/water_line_alignment_algorithm.h"
+#include "processing/background-filter/adaptive_background_filtering_algorithm.h"
 #include "processing/cls/cls_algorithm.h"
 #include "processing/framework/unavailable_algorithm.h"
 #include "processing/spi/processing_results_parts.h"
@@ -21,9 +22,7 @@ std::unique_ptr<CAlgorithm> CreateDefaultAlgorithm(int index)
                                                        "[SPECTRAL_LIBRARY_SEARCH_PARAMETERS]");
     case kNeaNoiseIndex: return std::make_unique<CNeaNoiseAlgorithm>();
     case kEmissionRateIndex: return std::make_unique<CEmissionRateAlgorithm>();
-    case kAdaptiveBackgroundFilteringIndex:
-        return std::make_unique<CUnavailableAlgorithm>("Adaptive Background Filtering",
-                                                       "[ADAPTIVE_BACKGROUND_FILTERING_PARAMETERS]");
+    case kAdaptiveBackgroundFilteringIndex: return std::make_unique<CAdaptiveBackgroundFilteringAlgorithm>();
     case kResultsStatisticsIndex: return std::make_unique<CResultsStatisticsAlgorithm>();
     default: return nullptr;
     }

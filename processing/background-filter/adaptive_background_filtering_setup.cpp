@@ -1,0 +1,58 @@
+#include "processing/background-filter/adaptive_background_filtering_setup.h"
+
+#include "platform/settings_store.h"
+#include "platform/user_interaction.h"
+#include "processing/background-filter/adaptive_background_filtering_parameters.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+AdaptiveBackgroundFilteringSetupDialogFactory& DialogFactory()
+{
+    static AdaptiveBackgroundFilteringSetupDialogFactory factory;
+    return factory;
+}
+
+float ProfileLimit(const char* entry)
+{
+    const std::string text = GetProfileString(kAbfDialogSection, entry);
+    float value = 0.0f;
+    if (!text.empty() && std::sscanf(text.c_str(), "%f", &value) != 1) value = 0.0f;
+    return value;
+}
+
+std::string LimitText(float value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%f", static_cast<double>(value));
+    return text;
+}
+} // namespace
+
+void InstallAdaptiveBackgroundFilteringSetupDialog(AdaptiveBackgroundFilteringSetupDialogFactory factory)
+{
+    DialogFactory() = std::move(factory);
+}
+
+std::unique_ptr<IAdaptiveBackgroundFilteringSetupDialog> CreateAdaptiveBackgroundFilteringSetupDialog()
+{
+    return DialogFactory() ? DialogFactory()() : nullptr;
+}
+
+void LoadUpwindDirectionLimits(float& lower, float& upper)
+{
+    lower = ProfileLimit(kAbfLowerLimitEntry);
+    upper = ProfileLimit(kAbfUpperLimitEntry);
+}
+
+bool ConfirmUpwindDirectionLimits(float lower, float upper)
+{
+    if (lower == upper) {
+        ShowMessage(kAbfEqualLimitsMessage);
+        return false;
+    }
+    WriteProfileString(kAbfDialogSection, kAbfLowerLimitEntry, LimitText(lower));
+    WriteProfileString(kAbfDialogSection, kAbfUpperLimitEntry, LimitText(upper));
+    return true;
+}

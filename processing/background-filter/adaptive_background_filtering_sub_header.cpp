@@ -1,0 +1,164 @@
+#include "processing/background-filter/adaptive_background_filtering_sub_header.h"
+
+#include "core/results/result_hdr.h"
+#include "core/spectra/byte_order.h"
+#include "core/util/kav_file.h"
+#include "platform/status_reporting.h"
+
+#include <cstring>
+
+namespace {
+const char kWriteError[] = "Error writing the ABF results file header, ";
+const char kReadError[] = "Error reading the ABF results file header, ";
+
+std::vector<std::string> WithoutRepeats(const std::vector<std::string>& names)
+{
+    CAdaptiveBackgroundFilteringAlgorithmParameters list;
+    for (const std::string& name : names) list.AddChemical(name);
+    return list.chemicalsToSubtract;
+}
+} // namespace
+
+const std::vector<std::string>& CAdaptiveBackgroundFilteringResultsFileHeader::NamesToStore() const
+{
+    if (m_readFromFile && WithoutRepeats(m_namesOnFile) == parameters.chemicalsToSubtract) return m_namesOnFile;
+    return parameters.chemicalsToSubtract;
+}
+
+int CAdaptiveBackgroundFilteringResultsFileHeader::GetSize() const
+{
+    return kHeadSize + kRecordSize * static_cast<int>(NamesToStore().size());
+}
+
+std::vector<uint8_t> CAdaptiveBackgroundFilteringResultsFileHeader::Encode(std::string* refusal) const
+{
+    const std::vector<std::string>& names = NamesToStore();
+    if (names.size() > 0x7FFF) {
+        if (refusal) *refusal = "the list of chemicals to subtract holds more names than the header can count.";
+        return {};
+    }
+    // A new name keeps its terminator in the field: one that filled it would read back
+    // unterminated. Records read from a file go back as they were.
+    const std::size_t longest = &names == &m_namesOnFile ? kNameSize : kNameSize - 1;
+    for (const std::string& name : names) {
+        if (name.size() > longest) {
+            if (refusal)
+                *refusal = "the chemical name \"" + name + "\" is longer than " + std::to_string(kNameSize - 1) +
+                           " characters.";
+            return {};
+        }
+    }
+    std::vector<uint8_t> bytes(static_cast<std::size_t>(kHeadSize + kRecordSize * names.size()), 0);
+    byte_order::PutLE<float>(bytes.data(), parameters.upwindDirectionLowerLimit);
+    byte_order::PutLE<float>(bytes.data() + 4, parameters.upwindDirectionUpperLimit);
+    byte_order::PutLE<int16_t>(bytes.data() + 8, static_cast<int16_t>(names.size()));
+    for (std::size_t k = 0; k < names.size(); ++k)
+        std::memcpy(bytes.data() + kHeadSize + kRecordSize * k, names[k].data(), names[k].size());
+    return bytes;
+}
+
+bool CAdaptiveBackgroundFilteringResultsFileHeader::Decode(const uint8_t* bytes, std::size_t size,
+                                                           std::string* refusal)
+{
+    if (size < static_cast<std::size_t>(kHeadSize)) {
+        if (refusal) *refusal = GetFileExceptionText(kFileEndOfFile);
+        return false;
+    }
+    const int count = byte_order::GetLE<int16_t>(bytes + 8);
+    if (count < 0) {
+        if (refusal) *refusal = "the number of chemicals is negative.";
+        return false;
+    }
+    if (size < static_cast<std::size_t>(kHeadSize) + static_cast<std::size_t>(kRecordSize) * count) {
+        if (refusal) *refusal = GetFileExceptionText(kFileEndOfFile);
+        return false;
+    }
+    CAdaptiveBackgroundFilteringAlgorithmParameters read;
+    read.upwindDirectionLowerLimit = byte_order::GetLE<float>(bytes);
+    read.upwindDirectionUpperLimit = byte_order::GetLE<float>(bytes + 4);
+    std::vector<std::string> names;
+    for (int k = 0; k < count; ++k) {
+        const char* field = reinterpret_cast<const char*>(bytes + kHeadSize + kRecordSize * k);
+        // Up to the NUL, never past the field.
+        names.emplace_back(field, strnlen(field, kNameSize));
+        read.AddChemical(names.back());
+    }
+    read.setupConfirmed = parameters.setupConfirmed;
+    parameters = read;
+    m_namesOnFile = std::move(names);
+    m_readFromFile = true;
+    return true;
+}
+
+bool CAdaptiveBackgroundFilteringResultsFileHeader::Write(CKavFile& file) const
+{
+    std::string refusal;
+    const std::vector<uint8_t> bytes = Encode(&refusal);
+    if (bytes.empty()) {
+        ShowStatusMessage(kWriteError + refusal, true);
+        return false;
+    }
+    try {
+        file.Write(bytes.data(), static_cast<unsigned>(bytes.size()));
+        return true;
+    } catch (const CFileException& error) {
+        ShowStatusMessage(kWriteError + GetFileExceptionText(error.m_cause), true);
+        return false;
+    }
+}
+
+bool CAdaptiveBackgroundFilteringResultsFileHeader::Read(CKavFile& file)
+{
+    try {
+        std::vector<uint8_t> bytes(kHeadSize);
+        if (file.Read(bytes.data(), kHeadSize) != static_cast<unsigned>(kHeadSize)) {
+            ShowStatusMessage(kReadError + GetFileExceptionText(kFileEndOfFile), true);
+            return false;
+        }
+        const int count = byte_order::GetLE<int16_t>(bytes.data() + 8);
+        if (count > 0) {
+            const unsigned body = static_cast<unsigned>(kRecordSize) * static_cast<unsigned>(count);
+            bytes.resize(kHeadSize + body);
+            if (file.Read(bytes.data() + kHeadSize, body) != body) {
+                ShowStatusMessage(kReadError + GetFileExceptionText(kFileEndOfFile), true);
+                return false;
+            }
+        }
+        std::string refusal;
+        if (!Decode(bytes.data(), bytes.size(), &refusal)) {
+            ShowStatusMessage(kReadError + refusal, true);
+            return false;
+        }
+        return true;
+    } catch (const CFileException& error) {
+        ShowStatusMessage(kReadError + GetFileExceptionText(error.m_cause), true);
+        return false;
+    }
+}
+
+std::unique_ptr<CResultsFileSubHeader> CAdaptiveBackgroundFilteringResultsFileHeader::Clone() const
+{
+    return std::make_unique<CAdaptiveBackgroundFilteringResultsFileHeader>(*this);
+}
+
+void SetAdaptiveBackgroundFilteringParameters(CResultHdr& header,
+                                              const CAdaptiveBackgroundFilteringAlgorithmParameters& parameters)
+{
+    RegisterAdaptiveBackgroundFilteringResultsFileHeader();
+    header.SetSubHeader(EResultsSubHeader::AdaptiveBackgroundFiltering,
+                        std::make_unique<CAdaptiveBackgroundFilteringResultsFileHeader>(parameters), 1);
+}
+
+const CAdaptiveBackgroundFilteringResultsFileHeader* GetAdaptiveBackgroundFilteringResultsFileHeader(
+    const CResultHdr& header)
+{
+    if (!header.IsSubHeaderFlagged(EResultsSubHeader::AdaptiveBackgroundFiltering)) return nullptr;
+    return header.GetSubHeaderAs<CAdaptiveBackgroundFilteringResultsFileHeader>(
+        EResultsSubHeader::AdaptiveBackgroundFiltering);
+}
+
+void RegisterAdaptiveBackgroundFilteringResultsFileHeader()
+{
+    RegisterResultsSubHeader(EResultsSubHeader::AdaptiveBackgroundFiltering,
+                             [] { return std::make_unique<CAdaptiveBackgroundFilteringResultsFileHeader>(); });
+}
