@@ -31,14 +31,29 @@ CTimeZone BenchZone()
     return CTimeZone(z);
 }
 
-std::string Folder()
-{
-    static const std::string folder = [] {
+// A temporary folder for the generated files, removed when the program ends.
+class CBenchFolder {
+public:
+    CBenchFolder()
+    {
         char pattern[] = "/tmp/reports-bench-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        return std::string(made ? made : "/tmp");
-    }();
-    return folder;
+        if (const char* made = mkdtemp(pattern)) m_path = made;
+    }
+    ~CBenchFolder()
+    {
+        std::error_code ignored;
+        if (!m_path.empty()) std::filesystem::remove_all(m_path, ignored);
+    }
+    const std::string& Path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+const std::string& Folder()
+{
+    static const CBenchFolder folder;
+    return folder.Path();
 }
 
 const int64_t kStart = 1420088400; // 01/01/15 00:00 in New York

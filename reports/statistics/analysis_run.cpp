@@ -33,6 +33,15 @@ bool IsMassUnit(int code)
     return code >= 4 && code <= 7;
 }
 
+// What the last frame found for the result at the same place: its definition and its entry.
+struct CResultCache {
+    bool known = false;
+    std::string name;
+    const CChemicalDefinition* definition = nullptr;
+    std::string key;
+    CChemicalStatistics* statistics = nullptr;
+};
+
 // The progress window of the main frame's tool bar while the files are read.
 class CFilesProgress {
 public:
@@ -100,6 +109,7 @@ bool CSummaryAnalysis::ProcessFiles(CCallback* callback)
             }
 
             framesRead = true;
+            std::vector<CResultCache> cache;
             for (int k = 1; k <= frames; ++k) {
                 if (!reader.ReadFrame(k)) {
                     Report("Could not read data for file: " + name);
@@ -118,12 +128,22 @@ bool CSummaryAnalysis::ProcessFiles(CCallback* callback)
                 const std::string key = GetIntervalKey(time);
                 const bool lowConfidence = IsLowConfidenceFrame(record);
                 if (record.GetValid() != 0 && (includeLowConfidence || !lowConfidence)) {
-                    for (const CArbitratedResult& result : record.GetArbitratedResults()) {
+                    const std::vector<CArbitratedResult>& results = record.GetArbitratedResults();
+                    if (cache.size() < results.size()) cache.resize(results.size());
+                    for (size_t r = 0; r < results.size(); ++r) {
+                        const CArbitratedResult& result = results[r];
                         if (result.invalid != 0) continue;
                         const std::string& chemical = result.GetName();
-                        const CChemicalDefinition* definition = LookupChemicalDefinition(chemical, &header);
+                        CResultCache& cached = cache[r];
+                        if (!cached.known || cached.name != chemical) {
+                            cached.name = chemical;
+                            cached.definition = LookupChemicalDefinition(chemical, &header);
+                            cached.known = true;
+                            cached.statistics = nullptr;
+                            longestChemicalName = std::max(longestChemicalName, static_cast<int>(chemical.size()));
+                        }
+                        const CChemicalDefinition* definition = cached.definition;
                         const float mass = definition ? definition->molecularMass : 0.0f;
-                        longestChemicalName = std::max(longestChemicalName, static_cast<int>(chemical.size()));
                         auto convert = [&](double value) {
                             return source.ConvertConcentration(value, concentrationUnits, mass, chemical);
                         };
@@ -133,7 +153,10 @@ bool CSummaryAnalysis::ProcessFiles(CCallback* callback)
                         const double warning = definition ? convert(definition->warningLevel) : infinite;
                         const double trigger = definition ? convert(definition->triggerLevel) : infinite;
 
-                        CChemicalStatistics* statistics = LookupStatistics(key, beamPath, chemical);
+                        // Entries stay where they are while the table fills, so the entry of
+                        // the last frame serves as long as the interval is the same.
+                        CChemicalStatistics* statistics = cached.key == key ? cached.statistics : nullptr;
+                        if (!statistics) statistics = LookupStatistics(key, beamPath, chemical);
                         if (!statistics) {
                             InsertStatistics(key, beamPath, chemical);
                             statistics = LookupStatistics(key, beamPath, chemical);
@@ -142,6 +165,8 @@ bool CSummaryAnalysis::ProcessFiles(CCallback* callback)
                             Report("Could not allocate memory for file: " + name);
                             break;
                         }
+                        cached.key = key;
+                        cached.statistics = statistics;
                         statistics->Add(convert(result.concentration), convert(result.detectionLimitTerm),
                                         convert(result.uncertainty), warning, trigger, result.belowDetectionLimit);
                     }

@@ -62,6 +62,8 @@ void CSummaryAnalysis::BuildIntervals()
         }
     }
     m_periodEnd = t;
+    m_keys.clear();
+    for (const CZonedTime& boundary : m_boundaries) m_keys.push_back(boundary.Format("%m/%d/%y"));
 }
 
 std::string CSummaryAnalysis::GetIntervalKey(const CZonedTime& time) const
@@ -69,7 +71,7 @@ std::string CSummaryAnalysis::GetIntervalKey(const CZonedTime& time) const
     if (m_boundaries.empty() || time >= m_periodEnd) return {};
     const auto after = std::upper_bound(m_boundaries.begin(), m_boundaries.end(), time);
     if (after == m_boundaries.begin()) return {};
-    return std::prev(after)->Format("%m/%d/%y");
+    return m_keys[static_cast<size_t>(after - m_boundaries.begin() - 1)];
 }
 
 CBeamPathArray* CSummaryAnalysis::LookupDate(const std::string& date) const
@@ -130,4 +132,5 @@ void CSummaryAnalysis::ResetStatistics()
 {
     m_dates.RemoveAll();
     m_boundaries.clear();
+    m_keys.clear();
 }

@@ -95,6 +95,8 @@ private:
 
     CDateTable m_dates;
     std::vector<CZonedTime> m_boundaries;
+    // The key of each boundary, formatted once.
+    std::vector<std::string> m_keys;
     CTimeZone m_zone;
     CZonedTime m_periodStart;
     CZonedTime m_periodEnd;
