@@ -1,0 +1,66 @@
+#include "analysis/pnn/neural_network_output.h"
+
+#include "analysis/pnn/neural_network_info.h"
+#include "analysis/pnn/pnn.h"
+#include "core/util/array_file_io.h"
+#include "platform/status_reporting.h"
+#include "platform/user_interaction.h"
+
+#include <algorithm>
+#include <exception>
+#include <new>
+
+bool CNeuralNetworkMolResults::AddProbability(float value, const std::string& weightFile)
+{
+    try {
+        entries.push_back({value, weightFile});
+    } catch (const std::bad_alloc&) {
+        ShowErrorWithLocation(kTextInsufficientMemory, "Nnmolout", 202);
+        return false;
+    }
+    return true;
+}
+
+void CNeuralNetworkMolResults::ComputeProbability()
+{
+    if (entries.empty()) return;
+    float sum = 0.0f;
+    for (const auto& entry : entries)
+        if (entry.probability > 0.0f) sum += entry.probability;
+    probability = sum / static_cast<float>(entries.size());
+}
+
+int CNeuralNetworkOutput::Run(const CNeuralNetworkInfo* setup, int pointCount, const float* samples, int count)
+{
+    // A setup that lost chemicals since the last frame leaves none of their results behind.
+    std::vector<CNeuralNetworkMolResults> fresh;
+    try {
+        if (setup) {
+            for (const auto& chemical : setup->chemicals) {
+                CNeuralNetworkMolResults molResults(chemical.name);
+                for (const auto& path : chemical.weightFiles) {
+                    CPNN engine(path);
+                    const float value = engine.ReadWeightsFile()
+                                            ? engine.Process(samples, std::min(pointCount, count))
+                                            : -1.0f;
+                    if (!molResults.AddProbability(value, path)) {
+                        results = std::move(fresh);
+                        return 2;
+                    }
+                }
+                molResults.ComputeProbability();
+                fresh.push_back(std::move(molResults));
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        ShowErrorWithLocation(kTextInsufficientMemory, "Nnout", 226);
+        results = std::move(fresh);
+        return 2;
+    } catch (const std::exception&) {
+        ShowMessage("Error occurred processing neural network results");
+        results = std::move(fresh);
+        return 2;
+    }
+    results = std::move(fresh);
+    return 0;
+}
