@@ -102,8 +102,11 @@ TEST_F(ViewFixture, ExportsSvgFromTheScrollPosition)
     const std::string text = ReadTextFile(path);
     EXPECT_NE(text.find("<svg"), std::string::npos);
     EXPECT_NE(text.find("viewBox=\"0 0 64 48\""), std::string::npos);
-    // The painter is moved up by the scroll position.
-    EXPECT_NE(text.find("translate(0,-90)"), std::string::npos) << text.substr(0, 2000);
+    // The painter is moved up by the scroll position; the generator writes the move either as a
+    // translation or as a matrix, depending on how the drawing reached it.
+    const bool moved = text.find("translate(0,-90)") != std::string::npos ||
+                       text.find("matrix(1,0,0,1,0,-90)") != std::string::npos;
+    EXPECT_TRUE(moved) << text.substr(0, 2000);
 }
 
 TEST_F(ViewFixture, PrintsOnePagePdfWithTheFileBlock)
