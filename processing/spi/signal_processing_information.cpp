@@ -2,6 +2,8 @@
 
 #include "analysis/emission/emission_rate_algorithm.h"
 #include "analysis/nea/nea_noise_algorithm.h"
+#include "analysis/library-search/spectral_library_search_algorithm.h"
+#include "analysis/pnn/neural_network_algorithm.h"
 #include "core/spectra/spectrum.h"
 #include "processing/alignment/water_line_alignment_algorithm.h"
 #include "processing/background-filter/adaptive_background_filtering_algorithm.h"
@@ -15,11 +17,8 @@ std::unique_ptr<CAlgorithm> CreateDefaultAlgorithm(int index)
     switch (index) {
     case kWaterLineAlignmentIndex: return std::make_unique<CWaterLineAlignmentAlgorithm>();
     case kClsIndex: return std::make_unique<CCLSAlgorithm>(1);
-    case kNeuralNetworkIndex:
-        return std::make_unique<CUnavailableAlgorithm>("Advanced Signal Processing", "[NN_SETUP_PARAMETERS]");
-    case kSpectralLibrarySearchIndex:
-        return std::make_unique<CUnavailableAlgorithm>("Spectral Library Search",
-                                                       "[SPECTRAL_LIBRARY_SEARCH_PARAMETERS]");
+    case kNeuralNetworkIndex: return std::make_unique<CNeuralNetworkAlgorithm>();
+    case kSpectralLibrarySearchIndex: return std::make_unique<CSpectralLibrarySearchAlgorithm>();
     case kNeaNoiseIndex: return std::make_unique<CNeaNoiseAlgorithm>();
     case kEmissionRateIndex: return std::make_unique<CEmissionRateAlgorithm>();
     case kAdaptiveBackgroundFilteringIndex: return std::make_unique<CAdaptiveBackgroundFilteringAlgorithm>();

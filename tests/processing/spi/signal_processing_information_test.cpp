@@ -51,7 +51,7 @@ TEST(SignalProcessingInformation, NewSetSelectsOnlyWaterLineAlignment)
     EXPECT_EQ(set.GetClsAlgorithm()->GetConcentrationDeterminationWeight(), 256.0f);
     // Chain runs of the base report "not run".
     EXPECT_EQ(set.GetAlgorithm(kSpectralLibrarySearchIndex)
-                  ->RunConcentrationDetermination(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
+                  ->RunResultsModifying(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
               kRunNotRun);
 }
 

@@ -219,9 +219,8 @@ TEST(SpiFile, AnInvalidSectionFailsTheRead)
         {"CLS section cut short", std::string(kClsSection).substr(0, 60),
          "The stream contains invalid CLS algorithm parameters."},
         {"CLS chemical named twice", duplicate, "The stream contains invalid CLS algorithm parameters."},
-        {"section of an algorithm this build does not hold", "[SPECTRAL_LIBRARY_SEARCH_PARAMETERS]\n3\n",
-         "contains Spectral Library Search algorithm parameters, but this algorithm is not available in this version of the "
-         "program."},
+        {"library search section cut short", "[SPECTRAL_LIBRARY_SEARCH_PARAMETERS]\n3\n",
+         "contains invalid spectral library search algorithm parameters."},
     };
     for (const Case& c : cases) {
         CSpiSandbox box;

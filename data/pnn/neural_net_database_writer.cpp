@@ -1,0 +1,56 @@
+// The neural-network database of the demo station, through Qt SQL's SQLite driver.
+#include "data/pnn/pnn_demo_data.h"
+
+#include "platform/atomic_file.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+
+#include <cstdio>
+
+bool WriteNeuralNetDatabase(const std::string& folder, std::string& error)
+{
+    const std::string dir = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    if (!MakeDirectories(dir)) {
+        error = "Cannot create " + dir;
+        return false;
+    }
+    const std::string path = dir + "neuralnet_database32.sqlite";
+    const std::string temporary = path + ".new";
+    std::remove(temporary.c_str());
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "pnn-demo-writer");
+        db.setDatabaseName(QString::fromStdString(temporary));
+        if (!db.open()) {
+            error = "Cannot open " + temporary + ": " + db.lastError().text().toStdString();
+        } else {
+            QSqlQuery query(db);
+            ok = query.exec("CREATE TABLE NN (MOLECULE TEXT(255), WEIGHT1 TEXT(255), WEIGHT2 TEXT(255), "
+                            "WEIGHT3 TEXT(255))");
+            std::vector<std::string> gases;
+            for (const CPnnDemoBand& band : PnnDemoBands())
+                if (gases.empty() || gases.back() != band.gas) gases.push_back(band.gas);
+            for (const std::string& gas : gases) {
+                if (!ok) break;
+                const std::vector<std::string> files = PnnDemoWeightFiles(gas);
+                query.prepare("INSERT INTO NN (MOLECULE, WEIGHT1, WEIGHT2, WEIGHT3) VALUES (?, ?, ?, ?)");
+                query.addBindValue(QString::fromStdString(gas));
+                for (std::size_t i = 0; i < 3; ++i)
+                    query.addBindValue(i < files.size() ? QString::fromStdString(files[i]) : QString(""));
+                ok = query.exec();
+            }
+            if (!ok) error = "Cannot fill " + temporary + ": " + query.lastError().text().toStdString();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase("pnn-demo-writer");
+    if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) {
+        error = "Cannot rename " + temporary;
+        ok = false;
+    }
+    return ok;
+}
