@@ -1,5 +1,6 @@
 #include "reports/conversion/results_converter.h"
 
+#include "analysis/emission/emission_rate_results.h"
 #include "core/results/arbitrated_result.h"
 #include "core/results/cls_result_record.h"
 #include "core/spectra/data_time_zone.h"
@@ -215,9 +216,20 @@ bool ConvertResultsToDelimitedText(const std::string& resultsPath, const std::st
     const CProcessingSourceParameters& source = working.GetSourceParameters();
 
     if (!reader.ReadFrame(1)) return false;
-    // Emission-rate and library search results are blocks no results file read here can carry:
-    // their sections have nothing to show.
-    emissionRate = false;
+    // The emission setup the rates were made with; without a chemical the section has nothing
+    // to show.
+    const CEmissionRateResults* emission = GetEmissionRateResults(record);
+    std::vector<std::string> emissionChemicals;
+    std::vector<std::string> receptors;
+    if (emission) {
+        const CEmissionRateAlgorithmParameters& setup = emission->GetParameters();
+        emissionChemicals = setup.chemicals.GetChemicalNames();
+        for (int j = 0; j < setup.receptors.GetCount(); ++j) receptors.push_back(setup.receptors.GetReceptor(j)->name);
+    }
+    if (emissionChemicals.empty()) emissionRate = false;
+    const int receptorCount = static_cast<int>(receptors.size());
+    // Library search results are a block that no results file read here carries yet: their
+    // tables have nothing to show.
     librarySearchAverage = librarySearchRegion = false;
 
     const CClsResultsFileHeader* clsHeader = GetClsResultsFileHeader(header);
@@ -273,6 +285,11 @@ bool ConvertResultsToDelimitedText(const std::string& resultsPath, const std::st
         out += Quoted("CLS Region Results");
         WriteRepeated(out, ",", 2 * regCount);
     }
+    if (emissionRate) {
+        // One cell for each rate and each receptor, as every other section counts its cells.
+        out += Quoted("Emission Rate Results");
+        WriteRepeated(out, ",", static_cast<int>(emissionChemicals.size()) * (receptorCount + 1));
+    }
     out += "\r\n";
 
     auto regionName = [&](const RegionColumn& column) {
@@ -290,7 +307,7 @@ bool ConvertResultsToDelimitedText(const std::string& resultsPath, const std::st
     };
 
     // Names.
-    if (arbitrated || clsAverage || clsRegion) {
+    if (arbitrated || clsAverage || clsRegion || emissionRate) {
         out += ",,";
         if (frameParameters) out += std::string(7, ',');
         if (weather) out += std::string(6, ',');
@@ -303,16 +320,26 @@ bool ConvertResultsToDelimitedText(const std::string& resultsPath, const std::st
             }
         if (clsRegion)
             for (const RegionColumn& column : regionColumns) out += Quoted(regionName(column)) + ",,";
+        for (const std::string& chemical : emissionRate ? emissionChemicals : std::vector<std::string>{}) {
+            out += Quoted(chemical);
+            WriteRepeated(out, ",", receptorCount + 1);
+        }
         out += "\r\n";
     }
-    // Regions.
-    if (clsRegion) {
+    // Regions and receptors.
+    if (clsRegion || emissionRate) {
         out += ",,";
         if (frameParameters) out += std::string(7, ',');
         if (weather) out += std::string(6, ',');
         if (arbitrated) WriteRepeated(out, ",", 3 * arbitratedCount);
         if (clsAverage) WriteRepeated(out, ",", 2 * avgCount);
-        for (const RegionColumn& column : regionColumns) out += Quoted(regionRange(column)) + ",,";
+        if (clsRegion)
+            for (const RegionColumn& column : regionColumns) out += Quoted(regionRange(column)) + ",,";
+        if (emissionRate)
+            for (size_t c = 0; c < emissionChemicals.size(); ++c) {
+                out += ',';
+                for (const std::string& receptor : receptors) out += Quoted(receptor) + ",";
+            }
         out += "\r\n";
     }
     // Units.
@@ -333,11 +360,17 @@ bool ConvertResultsToDelimitedText(const std::string& resultsPath, const std::st
         for (int i = 0; i < avgCount; ++i) out += unitCell("Concentration") + unitCell("GOF");
     if (clsRegion)
         for (int i = 0; i < regCount; ++i) out += unitCell("Concentration") + unitCell("GOF");
+    if (emissionRate)
+        for (size_t c = 0; c < emissionChemicals.size(); ++c) {
+            out += Quoted("Emission Rate (m/sec)") + ",";
+            for (int j = 0; j < receptorCount; ++j) out += unitCell("Concentration");
+        }
     out += "\r\n";
 
     // Rows.
     CMassCache arbitratedMasses(header);
     CMassCache regionMasses(header);
+    CMassCache emissionMasses(header);
     const int records = reader.GetRecordCount();
     int written = 0;
     bool cancelled = false;
@@ -418,6 +451,30 @@ bool ConvertResultsToDelimitedText(const std::string& resultsPath, const std::st
                 const float mass = regionMasses.Get(static_cast<size_t>(column.chemical), name);
                 AppendNumber(out, source.ConvertConcentration(entry->GetConcentration(), units, mass, name), 5);
                 AppendNumber(out, source.ConvertConcentration(entry->GetUncertainty(), units, mass, name), 2);
+            }
+        }
+        if (emissionRate) {
+            const CEmissionRateResults* part = GetEmissionRateResults(record);
+            const CEmissionRateOutput* output = part ? &part->GetOutput() : nullptr;
+            const bool usable = !noData && output && output->IsValid();
+            for (size_t c = 0; c < emissionChemicals.size(); ++c) {
+                const std::string& name = emissionChemicals[c];
+                // A chemical missing from the frame's output has no values either.
+                const CEmissionRateChemicalOutput* chemical = usable ? output->GetChemicalOutput(name) : nullptr;
+                if (!chemical) {
+                    AppendNoData(out, receptorCount + 1);
+                    continue;
+                }
+                AppendNumber(out, chemical->GetEmissionRate(), 5);
+                const float mass = emissionMasses.Get(c, name);
+                for (int j = 0; j < receptorCount; ++j) {
+                    const CEmissionRateReceptorOutput* receptor = chemical->GetReceptorOutput(j);
+                    if (!receptor) {
+                        AppendNoData(out, 1);
+                        continue;
+                    }
+                    AppendNumber(out, source.ConvertConcentration(receptor->concentration, units, mass, name), 5);
+                }
             }
         }
         out += "\r\n";

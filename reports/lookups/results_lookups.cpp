@@ -3,6 +3,7 @@
 #include "core/results/frame_dependent_block.h"
 #include "processing/chemicals/chemical_definitions_sub_header.h"
 #include "processing/cls/cls_results_records.h"
+#include "processing/spi/processing_results_parts.h"
 #include "processing/statistics/results_statistics_results.h"
 
 #include "platform/status_reporting.h"
@@ -52,8 +53,7 @@ const CFrameDependentParametersResultsRecord* GetFrameParameters(const CResults&
 
 void RegisterReportResultsFileParts()
 {
-    RegisterChemicalDefinitionsSubHeader();
-    RegisterResultsStatisticsResults();
+    RegisterProcessingResultsFileParts();
     RegisterClsResultsParts();
 }
 

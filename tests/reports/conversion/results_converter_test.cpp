@@ -293,3 +293,41 @@ TEST_F(ResultsConverterTest, MacroConversionAndAHeaderCountingMoreRecordsThanThe
         reported = reported || s == "Results file " + resultsPath + " holds 2 whole records, not the 3 its header counts.";
     EXPECT_TRUE(reported);
 }
+
+TEST_F(ResultsConverterTest, EmissionRatesWithTheirReceptors)
+{
+    const CTestEmissionSetup setup{{"Benzene", "Toluene"}, {"School", "Gate"}};
+    {
+        CResultsFileBuilder builder(resultsPath, MakeTestSource(zone, 250), kChemicals, true, &cls, &setup);
+        for (int i = 1; i <= 3; ++i) {
+            CTestFrame f = Frame(i);
+            f.lowConfidence = i == 2;
+            f.emission.SetComputed(i != 3);
+            for (const std::string& name : setup.chemicals) {
+                CEmissionRateChemicalOutput chemical;
+                chemical.SetEmissionRate(1.5 * i);
+                chemical.SetReceptorOutput(0, CEmissionRateReceptorOutput(1, 2, 0.002 * i, true));
+                chemical.SetReceptorOutput(1, CEmissionRateReceptorOutput(1, 2, 0.5, true));
+                f.emission.SetChemicalOutput(name, chemical);
+            }
+            builder.Append(f);
+        }
+        builder.Close();
+    }
+    ASSERT_TRUE(ConvertResultsToDelimitedText(resultsPath, textPath, true, false, false, true, 0, false, 0, false,
+                                              false, false, false, false, false, 0, 256, nullptr));
+    const std::vector<std::string> lines = SplitLines(ReadTextFile(textPath));
+    ASSERT_EQ(lines.size(), 10u);
+    EXPECT_EQ(lines[3], "\"Frame\",\"Time\",\"Arbitrated Results\",,,,,,\"Emission Rate Results\",,,,,,");
+    EXPECT_EQ(lines[4], ",,\"Benzene\",,,\"Toluene\",,,\"Benzene\",,,\"Toluene\",,,");
+    EXPECT_EQ(lines[5], ",,,,,,,,,\"School\",\"Gate\",,\"School\",\"Gate\",");
+    EXPECT_EQ(lines[6], ",,\"Concentration (ppm*m)\",\"3 Sigma (ppm*m)\",\"MDL (ppm*m)\",\"Concentration (ppm*m)\","
+                        "\"3 Sigma (ppm*m)\",\"MDL (ppm*m)\",\"Emission Rate (m/sec)\",\"Concentration (ppm*m)\","
+                        "\"Concentration (ppm*m)\",\"Emission Rate (m/sec)\",\"Concentration (ppm*m)\","
+                        "\"Concentration (ppm*m)\",");
+    EXPECT_EQ(lines[7].substr(lines[7].size() - 54), "1.5000,2.0000e-3,500.00e-3,1.5000,2.0000e-3,500.00e-3,");
+    const std::string noData = "No data,No data,No data,No data,No data,No data,";
+    EXPECT_EQ(lines[8].substr(lines[8].size() - noData.size()), noData); // low confidence
+    EXPECT_EQ(lines[9].substr(lines[9].size() - noData.size()), noData); // not computed
+    for (size_t i = 3; i < lines.size(); ++i) EXPECT_EQ(Cells(lines[i]).size(), Cells(lines[3]).size()) << i;
+}

@@ -1,5 +1,6 @@
 #include "results_file_builder.h"
 
+#include "analysis/emission/emission_rate_results.h"
 #include "core/results/frame_dependent_block.h"
 #include "core/results/results_append.h"
 #include "processing/chemicals/chemical_definitions_sub_header.h"
@@ -21,7 +22,7 @@ CProcessingSourceParameters MakeTestSource(const CTimeZone& zone, int pathLength
 
 CResultsFileBuilder::CResultsFileBuilder(const std::string& path, const CProcessingSourceParameters& source,
                                          const std::vector<CTestChemical>& chemicals, bool definitions,
-                                         const CTestClsSetup* cls)
+                                         const CTestClsSetup* cls, const CTestEmissionSetup* emission)
     : m_chemicals(chemicals)
 {
     RegisterReportResultsFileParts();
@@ -50,6 +51,16 @@ CResultsFileBuilder::CResultsFileBuilder(const std::string& path, const CProcess
         clsChemicals = parameters.GetChemicalCount();
         clsRegions = parameters.GetRegionCount();
         m_header.SetSubHeader(EResultsSubHeader::Cls, std::make_unique<CClsResultsFileHeader>(parameters), 1);
+    }
+    if (emission) {
+        CEmissionRateAlgorithmParameters parameters;
+        for (size_t c = 0; c < emission->chemicals.size(); ++c)
+            parameters.chemicals.SetChemicalName(static_cast<int>(c), emission->chemicals[c]);
+        parameters.chemicals.SetTracerName("SF6");
+        parameters.chemicals.SetReleaseRate(1.0f);
+        for (size_t j = 0; j < emission->receptors.size(); ++j)
+            parameters.receptors.SetReceptor(static_cast<int>(j), CReceptorData(emission->receptors[j], 100.0f, 0, 45.0f));
+        SetEmissionRateParameters(m_header, parameters);
     }
     if (!m_header.Write(m_file)) throw std::runtime_error("cannot write the header");
     m_record = std::make_unique<CResults>(&m_header, static_cast<int>(chemicals.size()), clsChemicals, clsRegions);
@@ -90,6 +101,7 @@ void CResultsFileBuilder::Fill(const CTestFrame& frame)
     for (size_t c = 0; c < frame.clsRegions.size() && c < r.GetClsRegionResults().size(); ++c)
         for (size_t k = 0; k < frame.clsRegions[c].size() && k < r.GetClsRegionResults()[c].size(); ++k)
             r.GetClsRegionResults()[c][k] = frame.clsRegions[c][k];
+    SetEmissionRateResults(r, frame.emission);
     if (auto* statistics = r.GetBlockAs<CResultsStatisticsResults>(EResultsRecordBlock::ResultsStatistics)) {
         statistics->output.computed = true;
         statistics->output.anomaly = frame.lowConfidence;

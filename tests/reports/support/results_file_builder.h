@@ -4,6 +4,7 @@
 // frame by frame with arbitrated results, the low-confidence flag and the frame's weather.
 
 #include "core/results/result_hdr.h"
+#include "analysis/emission/emission_rate_output.h"
 #include "core/results/cls_result_record.h"
 #include "core/results/results.h"
 #include "core/spectra/processing_source_parameters.h"
@@ -47,6 +48,12 @@ struct CTestClsSetup {
     std::vector<std::vector<unsigned>> roles;
 };
 
+// An emission-rate setup for the header: the chosen chemicals and the receptors' names.
+struct CTestEmissionSetup {
+    std::vector<std::string> chemicals;
+    std::vector<std::string> receptors;
+};
+
 struct CTestFrame {
     int64_t time = 0;
     std::vector<CTestResult> results;
@@ -57,6 +64,8 @@ struct CTestFrame {
     // CLS averages (one per chemical) and region results (chemical x region), kept as given.
     std::vector<CClsResultRecord> clsAverages;
     std::vector<std::vector<CClsResultRecord>> clsRegions;
+    // With an emission setup: the frame's output (every chosen chemical, every receptor).
+    CEmissionRateOutput emission;
 };
 
 // The processing source parameters the builder uses unless told otherwise: the zone recorded,
@@ -68,7 +77,7 @@ public:
     // definitions: false leaves the chemical definitions sub-header out.
     CResultsFileBuilder(const std::string& path, const CProcessingSourceParameters& source,
                         const std::vector<CTestChemical>& chemicals, bool definitions = true,
-                        const CTestClsSetup* cls = nullptr);
+                        const CTestClsSetup* cls = nullptr, const CTestEmissionSetup* emission = nullptr);
     ~CResultsFileBuilder();
 
     // Appends through the station's append protocol (header rewritten and flushed per record).
