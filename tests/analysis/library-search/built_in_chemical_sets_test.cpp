@@ -1,0 +1,104 @@
+#include "analysis/library-search/built_in_chemical_sets.h"
+
+#include "analysis/library-search/spectral_library_search_algorithm.h"
+#include "tests/analysis/library-search/library_search_fixture.h"
+
+#include <cstdio>
+
+namespace {
+
+TEST(BuiltInChemicalSets, TheCompiledTextsAreWhatTheGeneratorMakes)
+{
+    EXPECT_EQ(ReadTextFile(SourceDir() + "/analysis/library-search/built_in_chemical_set_texts.cpp"),
+              LibrarySetTextsSource());
+    const CChemicalSetTexts& texts = GetChemicalSetTexts();
+    ASSERT_EQ(texts.texts.size(), 11u);
+    EXPECT_EQ(texts.groups[kGroupAromatics], std::vector<int>{9});
+    EXPECT_EQ(texts.groups[kGroupHydrocarbons], std::vector<int>{10});
+    EXPECT_EQ(texts.groups[kGroupOtherChemicals].size(), 9u);
+}
+
+TEST(BuiltInChemicalSets, EverySetListsItsAnalytesFirstAndEachAnalyteOnce)
+{
+    const auto sets = MakeLibrarySets();
+    ASSERT_EQ(sets.size(), 11u);
+    std::vector<std::string> analytes;
+    for (std::size_t s = 0; s < sets.size(); ++s) {
+        bool others = false;
+        int count = 0;
+        for (const auto& c : sets[s].chemicals) {
+            ASSERT_NE(c.gas, nullptr) << c.name;
+            if (c.analyte) {
+                EXPECT_FALSE(others) << "set " << s + 1 << ": " << c.name;
+                EXPECT_EQ(std::count(analytes.begin(), analytes.end(), c.name), 0) << c.name;
+                analytes.push_back(c.name);
+                ++count;
+            } else {
+                others = true;
+            }
+        }
+        EXPECT_GE(count, 1) << "set " << s + 1;
+        EXPECT_EQ(sets[s].chemicals.back().name, "Water");
+        EXPECT_EQ(sets[s].folder, s == 8 ? "Morvelref" : "Velmo596");
+    }
+    EXPECT_EQ(sets[9].group, kGroupAromatics);
+    EXPECT_EQ(sets[10].group, kGroupHydrocarbons);
+    const std::string nine = LibrarySetText(sets[8]);
+    EXPECT_EQ(nine.rfind("Script(Version_2.0)\n[GENERAL_PARAMETERS]\n1\n0\n[WATER_LINE_ALIGNMENT_PARAMETERS]\n1\n"
+                         "[CLS_SETUP_PARAMETERS]\n3\n\nHexafluoroethane (freon 116)\n76-16-4\n138.02\n"
+                         "<ReferenceLibraryRoot>/reffile/halfwave/Morvelref/hexafluoroethane_freon_116.spc\n",
+                         0),
+              0u);
+}
+
+class HydrocarbonFixture : public LibrarySearchRoot {};
+
+// Only the hydrocarbons, whose text here has 63 regions: one set, weight 4 x 63.
+TEST_F(HydrocarbonFixture, TheProgressWeightIsFourPerRegion)
+{
+    std::string text = "Script(Version_2.0)\n[CLS_SETUP_PARAMETERS]\n1\n\nEthylene\n74-85-1\n28.05\n"
+                       "<ReferenceLibraryRoot>/reffile/halfwave/Velmo596/ethylene.spc\n100.00 6.00\n100.00 500.00 1 1\n\n"
+                       "63\n\n";
+    char line[64];
+    for (int k = 0; k < 63; ++k) {
+        std::snprintf(line, sizeof line, "%.2f %.2f\n", 1000.0 + 20.0 * k, 1012.0 + 20.0 * k);
+        text += line;
+    }
+    text += "\n" + std::string(63, '1') + "\n\n" + std::string(63, '0') + "\n\n296\n760\n";
+    CChemicalSetTexts fixture = GetChemicalSetTexts();
+    fixture.texts[10] = text;
+    SetChemicalSetTexts(&fixture);
+    CSpectralLibrarySearchAlgorithm algorithm;
+    algorithm.GetParameters().SetGroupIncluded(kGroupAromatics, false);
+    algorithm.GetParameters().SetGroupIncluded(kGroupOtherChemicals, false);
+    EXPECT_TRUE(algorithm.GetParameters().BuildChemicalSets(nullptr));
+    EXPECT_EQ(algorithm.GetParameters().GetChemicalSetCount(), 1);
+    EXPECT_EQ(algorithm.GetConcentrationDeterminationWeight(), 252.0f);
+    SetChemicalSetTexts(nullptr);
+
+    // A text that cannot be read is reported; the other sets are still built.
+    fixture = GetChemicalSetTexts();
+    fixture.texts[9] = "[CLS_SETUP_PARAMETERS]\n2\n\nBenzene\n";
+    SetChemicalSetTexts(&fixture);
+    algorithm.GetParameters().SetGroupIncluded(kGroupAromatics, true);
+    algorithm.GetParameters().SetGroupIncluded(kGroupHydrocarbons, true);
+    sandbox.recorder.Clear();
+    EXPECT_FALSE(algorithm.GetParameters().BuildChemicalSets(nullptr));
+    EXPECT_EQ(algorithm.GetParameters().GetChemicalSetCount(), 1);
+    ASSERT_FALSE(sandbox.recorder.BoxTexts().empty());
+    EXPECT_EQ(sandbox.recorder.BoxTexts()[0], "The stream contains invalid spectral library search algorithm parameters.");
+    SetChemicalSetTexts(nullptr);
+}
+
+TEST(ChemicalGroups, NamesAndLookup)
+{
+    EXPECT_EQ(CSpectralLibrarySearchAlgorithmParameters::GetGroupName(0), "Aromatics");
+    EXPECT_EQ(CSpectralLibrarySearchAlgorithmParameters::GetGroupName(2), "Other Chemicals");
+    EXPECT_EQ(CSpectralLibrarySearchAlgorithmParameters::GetGroupName(3), "Unrecognized chemical group (3)");
+    int index = -1;
+    EXPECT_TRUE(CSpectralLibrarySearchAlgorithmParameters::FindGroup("other chemicals", index));
+    EXPECT_EQ(index, 2);
+    EXPECT_FALSE(CSpectralLibrarySearchAlgorithmParameters::FindGroup("Others", index));
+}
+
+} // namespace
