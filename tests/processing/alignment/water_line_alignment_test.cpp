@@ -56,7 +56,8 @@ TEST_F(WaterLineAlignment, RecoversAProportionalShiftAndResamplesTheRegionsBack)
 {
     CBeamLines lines;
     lines.shift = 3e-5;  // 2650 cm-1: 0.08 cm-1, about 21 steps
-    lines.positions.push_back(1200.0);  // a line in region 1, far from the water lines
+    // Lines in regions 1, 2 and 4, far from the water lines.
+    for (double x : {1200.0, 2100.0, 4100.0}) lines.positions.push_back(x);
     CSingleBeam beam = MakeFullBeam(lines);
     double before = 0.0;
     for (double p : lines.positions) {
@@ -81,7 +82,7 @@ TEST_F(WaterLineAlignment, RecoversAProportionalShiftAndResamplesTheRegionsBack)
 
     const CSingleBeam nominal = MakeFullBeam(CBeamLines{lines.positions});
     const double dx = kClassZeroResolution / 2;
-    for (double p : {1200.0, 2596.7339, 2651.8171, 2777.2969}) {
+    for (double p : {1200.0, 2100.0, 2596.7339, 2651.8171, 2777.2969, 4100.0}) {
         double shifted = 0.0, resampled = 0.0;
         for (uint32_t k = static_cast<uint32_t>((p - 1.0) / dx); k * dx < p + 1.0; ++k) {
             shifted += std::pow((*beam.GetData())[k] - (*nominal.GetData())[k], 2);
