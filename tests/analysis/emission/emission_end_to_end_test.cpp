@@ -2,9 +2,14 @@
 // amounts, a tracer among them, weather in the scan headers, quantified by the demo CLS setup,
 // run through the emission-rate slot of a processing set and kept in a results file.
 
+#include "analysis/alarms/mol_track.h"
 #include "analysis/emission/emission_rate_algorithm.h"
 #include "analysis/emission/emission_rate_results.h"
 #include "analysis/nea/nea_noise_algorithm.h"
+#include "analysis/nea/nea_noise_results.h"
+#include "core/interferogram/single_beam.h"
+#include "core/util/frequency_range.h"
+#include "processing/chemicals/chemical_definitions.h"
 #include "core/results/result_hdr.h"
 #include "core/results/results.h"
 #include "core/util/kav_file.h"
@@ -17,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -192,4 +198,128 @@ TEST(AnalysisSlots, NeaNoiseAndEmissionRateRunInTheirSlotsAndKeepTheirSections)
     ASSERT_NE(back, nullptr);
     EXPECT_TRUE(back->IsSelected());
     EXPECT_EQ(back->GetParameters().receptors.GetReceptor(0)->name, "Fence");
+}
+
+// A processing run in the order a document makes its calls: at the start the tracks and the
+// header's NEA and emission-rate sub-headers; per frame the concentration chain (CLS, NEA
+// noise), the results-processing chain (emission rate), the alarm update and the record; at the
+// end the NEA export.
+TEST(AnalysisInDocumentOrder, AProcessingRunWithNeaNoiseEmissionRatesAndAlarms)
+{
+    CTestSandbox box;
+    CCapturedStatusLog log;
+    std::string error;
+    ASSERT_TRUE(WriteDemoLibrary(box.Dir(), error)) << error;
+    auto input = std::make_unique<CClsInput>();
+    ASSERT_TRUE(MakeDemoClsInput(box.Dir() + "/", *input));
+    for (int i = 0; i < input->GetChemicalCount(); ++i) {
+        CMolSetup& c = *input->GetChemical(i);
+        const bool methane = c.GetName() == "Methane";
+        c.SetWarningLevel(methane ? 350.0f : 1e9f);
+        c.SetTriggerLevel(methane ? 550.0f : 2e9f);
+        c.SetMValue(1);
+        c.SetNValue(1);
+    }
+
+    CSignalProcessingInformation set;
+    CCLSAlgorithm& cls = *set.GetClsAlgorithm();
+    cls.SetSetup(std::move(input));
+    cls.SetSelected(true);
+    auto& nea = dynamic_cast<CNeaNoiseAlgorithm&>(*set.GetAlgorithm(kNeaNoiseIndex));
+    auto& er = dynamic_cast<CEmissionRateAlgorithm&>(*set.GetAlgorithm(kEmissionRateIndex));
+    nea.SetSelected(true);
+    er.SetSelected(true);
+    er.GetParameters().chemicals.SetTracerName("Sulfur hexafluoride");
+    er.GetParameters().chemicals.SetReleaseRate(0.8f);
+    er.GetParameters().chemicals.SetChemicalName(0, "Methane");
+    er.GetParameters().plume = CPlumeCaptureData(350.0f, 300.0f, 0, 0, 190.0f, 240.0f, 0);
+
+    const CDemoLibraryAxis axis = DemoLibraryAxis();
+    auto singleBeamOf = [&](const CAbsorbance& a) {
+        CSingleBeam s;
+        s.GetSourceParameters() = a.GetSourceParameters();
+        s.GetSourceParameters().SetDataKind(2);
+        s.AllocateData(axis.count);
+        for (int i = 0; i < axis.count; ++i)
+            (*s.GetData())[static_cast<uint32_t>(i)] = (1.0 + 0.2 * std::sin(axis.Wavenumber(i) / 300.0)) *
+                                                       std::pow(10.0, -(*a.GetData())[static_cast<uint32_t>(i)]);
+        s.SetComputed(1);
+        s.GetScanHeader() = a.GetScanHeader();
+        return s;
+    };
+    CAbsorbance probe = AbsorbanceOf(SourceAxis(axis.resolution, axis.count, axis.first), std::vector<double>(axis.count, 0.1));
+    CSingleBeam beamProbe = singleBeamOf(probe);
+    const CFrequencyRange range(axis.first, axis.Wavenumber(axis.count - 1));
+    ASSERT_TRUE(cls.Validate(&probe, nullptr));
+    ASSERT_TRUE(nea.Validate(&beamProbe, &range));
+    ASSERT_TRUE(er.Validate(&probe, nullptr));
+    EXPECT_EQ(nea.GetParameters().GetRegionCount(), 2);
+
+    // Processing start.
+    CResultHdr header;
+    ASSERT_TRUE(SetClsParameters(header, cls.GetSetup()));
+    SetNeaNoiseParameters(header, nea.GetParameters());
+    SetEmissionRateParameters(header, er.GetParameters());
+    CChemicalDefinitions definitions;
+    definitions.LoadFromSetup(cls.GetSetup(), nullptr);
+    CMolTrack track;
+    track.Setup(definitions);
+    const CClsInput& clsSetup = *cls.GetSetup();
+    CResults record(&header, clsSetup.GetQuantifiedCount(), clsSetup.GetChemicalCount(), clsSetup.GetRegionCount());
+    const std::string path = box.Path("run.rlt");
+    CKavFile file;
+    ASSERT_TRUE(file.Open(path, CFile::modeCreate | CFile::modeReadWrite));
+    ASSERT_TRUE(header.Write(file));
+
+    const CFrameAmounts frames[] = {{40.0, 400.0, 60.0}, {25.0, 600.0, 30.0}, {60.0, 300.0, 90.0}};
+    const int expectedLevels[] = {1, 3, 0};
+    std::mt19937 random(23);
+    for (size_t k = 0; k < std::size(frames); ++k) {
+        CAbsorbance absorbance = MixtureFrame(frames[k], random);
+        absorbance.GetScanHeader().SetScansCoAdded(32);
+        CSingleBeam signal = singleBeamOf(absorbance);
+        record.ClearResults(0);
+        ASSERT_EQ(cls.RunConcentrationDetermination(&signal, nullptr, &signal, nullptr, &absorbance, nullptr, nullptr),
+                  kRunSuccess);
+        ASSERT_TRUE(cls.StoreResults(record));
+        record.InitializeArbitratedResults();
+        ASSERT_EQ(nea.RunConcentrationDetermination(&signal, nullptr, &signal, nullptr, &absorbance, nullptr, nullptr),
+                  kRunSuccess);
+        ASSERT_TRUE(nea.StoreResults(record));
+        ASSERT_EQ(er.RunResultsProcessing(&signal, nullptr, &signal, nullptr, &absorbance, nullptr, &record, nullptr),
+                  kRunSuccess);
+        ASSERT_TRUE(er.StoreResults(record));
+        track.UpdateAlarmLevel(&record);
+        EXPECT_EQ(record.GetAlarmLevel(), expectedLevels[k]) << k;
+        ASSERT_TRUE(record.WriteRecord(file)) << k;
+    }
+    header.SetRecordCount(3);
+    file.SeekToBegin();
+    ASSERT_TRUE(header.Write(file));
+    file.Close();
+
+    // Export of the run, and the last frame read back in playback.
+    ASSERT_TRUE(GetNeaNoiseResults(record)->ExportToDelimitedAscii(box.Path("nea.txt")));
+    const std::string text = ReadTextFile(box.Path("nea.txt"));
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3 + 3 + 5);
+
+    CKavFile in;
+    ASSERT_TRUE(in.Open(path, CFile::modeRead));
+    CResultHdr readHeader;
+    ASSERT_TRUE(readHeader.Read(in));
+    CResults read(&readHeader, clsSetup.GetQuantifiedCount(), clsSetup.GetChemicalCount(), clsSetup.GetRegionCount());
+    ASSERT_TRUE(read.ReadFrame(in, 3));
+    EXPECT_EQ(read.GetAlarmLevel(), 0);
+    const CNeaNoiseResults& neaBack = *GetNeaNoiseResults(read);
+    const CNeaNoiseResults& neaLive = *GetNeaNoiseResults(record);
+    EXPECT_EQ(neaBack.GetCurrentFrame(), 3);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(*neaBack.GetMean(i), *neaLive.GetMean(i));
+        EXPECT_EQ(*neaBack.GetStandardDeviation(i), *neaLive.GetStandardDeviation(i));
+        EXPECT_GT(neaBack.GetMean(i)->noise, 0.01);
+    }
+    EXPECT_EQ(GetEmissionRateResults(read)->GetOutput().GetChemicalOutput("Methane")->GetEmissionRate(),
+              er.GetOutput().GetChemicalOutput("Methane")->GetEmissionRate());
+    ASSERT_TRUE(read.ReadFrame(in, 2));
+    EXPECT_EQ(read.GetAlarmLevel(), 3);
 }
