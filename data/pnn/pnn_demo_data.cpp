@@ -13,7 +13,8 @@
 namespace {
 constexpr double kPi = 3.14159265358979323846;
 
-// The span of a band's lines that hold at least 5 % of its strongest line.
+// The span of a band's lines that hold at least a quarter of its strongest line: the band's
+// core, where its gas changes the spectrum most.
 void BandSpan(const CRigidRotorBand& band, double& lo, double& hi)
 {
     const auto lines = BandLines(band);
@@ -21,7 +22,7 @@ void BandSpan(const CRigidRotorBand& band, double& lo, double& hi)
     for (const auto& l : lines) strongest = std::max(strongest, l.strength);
     lo = hi = band.centre;
     for (const auto& l : lines)
-        if (l.strength >= 0.05 * strongest) {
+        if (l.strength >= 0.25 * strongest) {
             lo = std::min(lo, l.position);
             hi = std::max(hi, l.position);
         }
@@ -43,8 +44,9 @@ const std::vector<CPnnDemoBand>& PnnDemoBands()
             const CDemoGas* gas = FindDemoGas(e.gas);
             double lo = 0, hi = 0;
             BandSpan(gas->bands[static_cast<std::size_t>(e.band)], lo, hi);
+            // Methane's bands are the weakest: its frames hold more of it.
             out.push_back({e.gas, e.band, e.stem, static_cast<float>(std::floor(lo - 5.0)),
-                           static_cast<float>(std::ceil(hi + 5.0))});
+                           static_cast<float>(std::ceil(hi + 5.0)), std::string(e.gas) == "Methane" ? 3.0 : 1.0});
         }
         return out;
     }();
@@ -128,6 +130,7 @@ bool WritePnnDemoData(const std::string& root, int filesPerBand, std::string& er
             double amount = 0, water = 0;
             unsigned seed = 0;
             PnnTrainingFrameSettings(i, amount, water, seed);
+            amount *= band.amountScale;
             char name[128];
             std::snprintf(name, sizeof name, "training/%s_%02d.spc", band.stem.c_str(), i + 1);
             const std::string path = folder + name;

@@ -25,6 +25,7 @@ struct CPnnDemoBand {
     std::string stem;  // file name without extension ("methane_1306")
     float regionStart = 0.0f;
     float regionEnd = 0.0f;
+    double amountScale = 1.0;  // on the training amounts
 };
 
 // The trained bands: one per gas, two for methane (1306 and 3017 cm-1).
