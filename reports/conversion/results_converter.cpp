@@ -15,6 +15,7 @@
 #include "platform/string_table.h"
 #include "processing/cls/cls_results_records.h"
 #include "reports/conversion/convert_options.h"
+#include "reports/conversion/library_search_tables.h"
 #include "reports/lookups/results_lookups.h"
 
 #include <algorithm>
@@ -181,8 +182,7 @@ bool ConvertResultsToDelimitedText(const std::string& resultsPath, const std::st
                                    bool clsAverage, bool clsRegion, bool emissionRate, int units, bool weather,
                                    int weatherUnits, bool frameParameters, bool includeLowConfidence,
                                    bool librarySearchAverage, bool librarySearchRegion, bool includeInterferent,
-                                   bool useGivenPathLength, int pathLength, int /*maximumOutputColumns*/,
-                                   CCallback* callback)
+                                   bool useGivenPathLength, int pathLength, int columnLimit, CCallback* callback)
 {
     if (!arbitrated && !clsAverage && !clsRegion && !emissionRate && !weather && !frameParameters &&
         !librarySearchAverage && !librarySearchRegion)
@@ -228,9 +228,6 @@ bool ConvertResultsToDelimitedText(const std::string& resultsPath, const std::st
     }
     if (emissionChemicals.empty()) emissionRate = false;
     const int receptorCount = static_cast<int>(receptors.size());
-    // Library search results are a block that no results file read here carries yet: their
-    // tables have nothing to show.
-    librarySearchAverage = librarySearchRegion = false;
 
     const CClsResultsFileHeader* clsHeader = GetClsResultsFileHeader(header);
     const std::vector<std::string> noNames;
@@ -253,7 +250,16 @@ bool ConvertResultsToDelimitedText(const std::string& resultsPath, const std::st
     const int arbitratedCount = static_cast<int>(record.GetArbitratedResults().size());
     const int avgCount = static_cast<int>(averageColumns.size());
     const int regCount = static_cast<int>(regionColumns.size());
-    const int pages = 1;
+    // Pages for the progress: the main table and the library search pages, counted from
+    // record 1.
+    const CSpectralLibrarySearchResults* firstLibraryResults = GetLibrarySearchResults(reader);
+    const std::vector<std::pair<int, int>> sortedEntries =
+        SortLibrarySearchEntries(firstLibraryResults, header, source, units);
+    int pages = 1;
+    if (librarySearchAverage) pages += CountLibrarySearchAveragePages(static_cast<int>(sortedEntries.size()), columnLimit);
+    if (librarySearchRegion)
+        pages += static_cast<int>(
+            BuildLibrarySearchRegionPages(firstLibraryResults, sortedEntries, includeInterferent, columnLimit).size());
 
     CTimeZone zone(TIME_ZONE_INFORMATION{});
     ResolveDataTimeZone(zone, source);
@@ -489,12 +495,32 @@ bool ConvertResultsToDelimitedText(const std::string& resultsPath, const std::st
         }
     }
 
+    bool tablesStopped = false;
+    const bool libraryResultsPresent = header.IsSubHeaderFlagged(EResultsSubHeader::SpectralLibrarySearch);
+    if (!cancelled && libraryResultsPresent && (librarySearchAverage || librarySearchRegion)) {
+        CLibrarySearchTableContext context{&reader, &source, &zone, units, includeLowConfidence, includeInterferent,
+                                           columnLimit, callback, pages, 1, &out, [&text] { return text.FlushIfFull(); }};
+        for (int section = 0; section < 2 && !tablesStopped; ++section) {
+            if (!(section == 0 ? librarySearchAverage : librarySearchRegion)) continue;
+            out += "\r\n";
+            const LibrarySearchSectionResult result = section == 0 ? WriteLibrarySearchAverageSection(context)
+                                                                   : WriteLibrarySearchRegionSection(context);
+            if (result == kSectionWriteFailed) {
+                text.Close();
+                return false;
+            }
+            tablesStopped = result == kSectionCancelled;
+        }
+    }
+
     if (!text.Close()) return false;
     if (cancelled) {
         // The file holds only part of the records: say so rather than "complete".
         ShowStatusMessage("Conversion stopped after " + std::to_string(written) + " of " + std::to_string(records) +
                               " records",
                           true);
+    } else if (tablesStopped) {
+        ShowStatusMessage("Conversion stopped before the spectral library search tables were complete", true);
     } else {
         ShowStatusMessage("Conversion complete", true);
     }

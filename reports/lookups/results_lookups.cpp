@@ -1,9 +1,11 @@
 #include "reports/lookups/results_lookups.h"
 
+#include "analysis/emission/emission_rate_results.h"
+#include "analysis/library-search/spectral_library_search_results_file_header.h"
 #include "core/results/frame_dependent_block.h"
 #include "processing/chemicals/chemical_definitions_sub_header.h"
 #include "processing/cls/cls_results_records.h"
-#include "processing/spi/processing_results_parts.h"
+#include "processing/background-filter/adaptive_background_filtering_sub_header.h"
 #include "processing/statistics/results_statistics_results.h"
 
 #include "platform/status_reporting.h"
@@ -53,8 +55,12 @@ const CFrameDependentParametersResultsRecord* GetFrameParameters(const CResults&
 
 void RegisterReportResultsFileParts()
 {
-    RegisterProcessingResultsFileParts();
+    RegisterChemicalDefinitionsSubHeader();
+    RegisterResultsStatisticsResults();
     RegisterClsResultsParts();
+    RegisterAdaptiveBackgroundFilteringResultsFileHeader();
+    RegisterEmissionRateResultsParts();
+    RegisterSpectralLibrarySearchResultsParts();
 }
 
 CResultsFileReader::Status CResultsFileReader::Open(const std::string& path)

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 
 namespace {
 
@@ -330,4 +331,108 @@ TEST_F(ResultsConverterTest, EmissionRatesWithTheirReceptors)
     EXPECT_EQ(lines[8].substr(lines[8].size() - noData.size()), noData); // low confidence
     EXPECT_EQ(lines[9].substr(lines[9].size() - noData.size()), noData); // not computed
     for (size_t i = 3; i < lines.size(); ++i) EXPECT_EQ(Cells(lines[i]).size(), Cells(lines[3]).size()) << i;
+}
+
+namespace {
+
+std::vector<CTestLibrarySet> LibrarySets()
+{
+    return {{{{1000.0f, 1100.0f}, {1500.0f, 1600.0f}}, {{"Xylene", {1, 0}}, {"acetone", {1, 2}}}},
+            {{{2000.0f, 2100.0f}}, {{"Methane", {1}}}}};
+}
+
+CTestFrame LibraryFrame(const CTimeZone& zone, int i)
+{
+    CTestFrame f;
+    f.time = CZonedTime(2015, 3, 2, 10, 15 + i, 30, 0, zone).GetTime().ToTimeT();
+    f.results = {{1.0, 0.1, 0.1, 0, 0}, {1.0, 0.1, 0.1, 0, 0}};
+    f.libraryRows = {{CClsResult(1.0 * i, 0.5, 0.1, 0, 1, 0, 0), CClsResult(2.0 * i, 0.5, 0.1, 0, 1, 0, 0)},
+                     {CClsResult(3.0 * i, 0.5, 0.1, 0, 1, i == 3 ? 1 : 0, 0)}};
+    f.libraryMatrices.resize(2);
+    f.libraryMatrices[0].Resize(2, 2);
+    f.libraryMatrices[0].cells = {CClsResult(10.0 + i, 0.25, 0.1, 0, 1, 0, 0), CClsResult(0, 0, 0, 0, 0, 1, 0),
+                                  CClsResult(20.0 + i, 0.25, 0.1, 0, 1, 0, 0), CClsResult(25.0, 0.25, 0.1, 0, 2, 0, 0)};
+    f.libraryMatrices[1].Resize(1, 1);
+    f.libraryMatrices[1].cells = {CClsResult(30.0 + i, 0.25, 0.1, 0, 1, 0, 0)};
+    return f;
+}
+
+} // namespace
+
+TEST_F(ResultsConverterTest, LibrarySearchTablesSortedByNameAndPaged)
+{
+    const std::vector<CTestLibrarySet> sets = LibrarySets();
+    {
+        CResultsFileBuilder builder(resultsPath, MakeTestSource(zone, 250), kChemicals, true, nullptr, nullptr, &sets);
+        for (int i = 1; i <= 3; ++i) builder.Append(LibraryFrame(zone, i));
+        builder.Close();
+    }
+    ASSERT_TRUE(ConvertResultsToDelimitedText(resultsPath, textPath, false, false, false, false, 0, false, 0, false,
+                                              true, true, true, false, false, 0, 256, nullptr));
+    const std::vector<std::string> lines = SplitLines(ReadTextFile(textPath));
+    const std::vector<std::string> expected = {
+        "\"Frame\",\"Time\",",
+        ",,",
+        "1,10:16:30,",
+        "2,10:17:30,",
+        "3,10:18:30,",
+        "",
+        "\"Frame\",\"Time\",\"Spectral Library Search Average Results\",,,,,,",
+        ",,\"acetone\",,\"Methane\",,\"Xylene\",,",
+        ",,\"Concentration (ppm*m)\",\"GOF (ppm*m)\",\"Concentration (ppm*m)\",\"GOF (ppm*m)\","
+        "\"Concentration (ppm*m)\",\"GOF (ppm*m)\",",
+        "1,10:16:30,2.00,500e-3,3.00,500e-3,1.00,500e-3,",
+        "2,10:17:30,4.00,500e-3,6.00,500e-3,2.00,500e-3,",
+        "3,10:18:30,6.00,500e-3,No data,No data,3.00,500e-3,",
+        "",
+        "",
+        "\"Frame\",\"Time\",\"Spectral Library Search Region Results\",,,,,,",
+        ",,\"acetone region 1 (C)\",,\"Methane region 1 (C)\",,\"Xylene region 1 (C)\",,",
+        ",,\"1000 - 1100 cm-1\",,\"2000 - 2100 cm-1\",,\"1000 - 1100 cm-1\",,",
+        ",,\"Concentration (ppm*m)\",\"GOF (ppm*m)\",\"Concentration (ppm*m)\",\"GOF (ppm*m)\","
+        "\"Concentration (ppm*m)\",\"GOF (ppm*m)\",",
+        "1,10:16:30,21.0,250e-3,31.0,250e-3,11.0,250e-3,",
+        "2,10:17:30,22.0,250e-3,32.0,250e-3,12.0,250e-3,",
+        "3,10:18:30,23.0,250e-3,33.0,250e-3,13.0,250e-3,",
+        "",
+    };
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 3, lines.end()), expected);
+}
+
+TEST_F(ResultsConverterTest, LibrarySearchPagesOfTheColumnLimitAndTheirProgress)
+{
+    class CProgressRecorder : public CCallback {
+    public:
+        bool Progress(uint32_t done, uint32_t total) override
+        {
+            last = done;
+            totals.insert(total);
+            return true;
+        }
+        uint32_t last = 0;
+        std::set<uint32_t> totals;
+    } progress;
+    const std::vector<CTestLibrarySet> sets = LibrarySets();
+    {
+        CResultsFileBuilder builder(resultsPath, MakeTestSource(zone, 250), kChemicals, true, nullptr, nullptr, &sets);
+        for (int i = 1; i <= 3; ++i) builder.Append(LibraryFrame(zone, i));
+        builder.Close();
+    }
+    // A limit of 2 counts as 4: one entry per page. Interferent regions add acetone's region 2.
+    ASSERT_TRUE(ConvertResultsToDelimitedText(resultsPath, textPath, true, false, false, false, 0, false, 0, false,
+                                              true, true, true, true, false, 0, 2, &progress));
+    const std::string text = ReadTextFile(textPath);
+    size_t averagePages = 0, regionPages = 0;
+    for (const std::string& line : SplitLines(text)) {
+        averagePages += line.rfind("\"Frame\",\"Time\",\"Spectral Library Search Average Results\",,\r", 0) == 0 ||
+                        line == "\"Frame\",\"Time\",\"Spectral Library Search Average Results\",,";
+        regionPages += line == "\"Frame\",\"Time\",\"Spectral Library Search Region Results\",,";
+    }
+    EXPECT_EQ(averagePages, 3u);
+    EXPECT_EQ(regionPages, 4u);
+    EXPECT_NE(text.find("\"acetone region 2 (I)\""), std::string::npos);
+    // 1 main page, 3 average pages and 4 region pages of 3 records each.
+    EXPECT_EQ(progress.totals, std::set<uint32_t>{24});
+    EXPECT_EQ(progress.last, 24u);
 }

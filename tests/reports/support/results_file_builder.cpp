@@ -1,6 +1,7 @@
 #include "results_file_builder.h"
 
 #include "analysis/emission/emission_rate_results.h"
+#include "analysis/library-search/spectral_library_search_results_file_header.h"
 #include "core/results/frame_dependent_block.h"
 #include "core/results/results_append.h"
 #include "processing/chemicals/chemical_definitions_sub_header.h"
@@ -22,7 +23,8 @@ CProcessingSourceParameters MakeTestSource(const CTimeZone& zone, int pathLength
 
 CResultsFileBuilder::CResultsFileBuilder(const std::string& path, const CProcessingSourceParameters& source,
                                          const std::vector<CTestChemical>& chemicals, bool definitions,
-                                         const CTestClsSetup* cls, const CTestEmissionSetup* emission)
+                                         const CTestClsSetup* cls, const CTestEmissionSetup* emission,
+                                         const std::vector<CTestLibrarySet>* library)
     : m_chemicals(chemicals)
 {
     RegisterReportResultsFileParts();
@@ -61,6 +63,24 @@ CResultsFileBuilder::CResultsFileBuilder(const std::string& path, const CProcess
         for (size_t j = 0; j < emission->receptors.size(); ++j)
             parameters.receptors.SetReceptor(static_cast<int>(j), CReceptorData(emission->receptors[j], 100.0f, 0, 45.0f));
         SetEmissionRateParameters(m_header, parameters);
+    }
+    if (library) {
+        CSpectralLibrarySearchAlgorithmParameters parameters;
+        for (size_t set = 0; set < library->size(); ++set) {
+            const CTestLibrarySet& source = (*library)[set];
+            CClsAlgorithmParameters summary;
+            for (size_t r = 0; r < source.regions.size(); ++r)
+                summary.SetRegionParameters(static_cast<int>(r), CClsRegionAlgorithmParameters(source.regions[r].first,
+                                                                                                source.regions[r].second));
+            for (const auto& [name, roles] : source.chemicals) {
+                CClsChemicalAlgorithmParameters chemical;
+                chemical.roles = roles;
+                chemical.UpdateAnalyteFlag();
+                summary.SetChemicalParameters(name, chemical);
+            }
+            parameters.SetClsParameters(static_cast<int>(set), summary);
+        }
+        SetSpectralLibrarySearchParameters(m_header, parameters);
     }
     if (!m_header.Write(m_file)) throw std::runtime_error("cannot write the header");
     m_record = std::make_unique<CResults>(&m_header, static_cast<int>(chemicals.size()), clsChemicals, clsRegions);
@@ -102,6 +122,14 @@ void CResultsFileBuilder::Fill(const CTestFrame& frame)
         for (size_t k = 0; k < frame.clsRegions[c].size() && k < r.GetClsRegionResults()[c].size(); ++k)
             r.GetClsRegionResults()[c][k] = frame.clsRegions[c][k];
     SetEmissionRateResults(r, frame.emission);
+    if (auto* library = r.GetBlockAs<CSpectralLibrarySearchResults>(EResultsRecordBlock::SpectralLibrarySearch)) {
+        const bool present = !frame.libraryRows.empty() || !frame.libraryMatrices.empty();
+        if (present) {
+            library->GetRows() = frame.libraryRows;
+            library->GetMatrices() = frame.libraryMatrices;
+        }
+        r.SetBlockFlag(EResultsRecordBlock::SpectralLibrarySearch, present ? 1 : 0);
+    }
     if (auto* statistics = r.GetBlockAs<CResultsStatisticsResults>(EResultsRecordBlock::ResultsStatistics)) {
         statistics->output.computed = true;
         statistics->output.anomaly = frame.lowConfidence;

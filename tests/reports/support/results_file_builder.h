@@ -5,6 +5,7 @@
 
 #include "core/results/result_hdr.h"
 #include "analysis/emission/emission_rate_output.h"
+#include "analysis/library-search/spectral_library_search_results.h"
 #include "core/results/cls_result_record.h"
 #include "core/results/results.h"
 #include "core/spectra/processing_source_parameters.h"
@@ -54,6 +55,13 @@ struct CTestEmissionSetup {
     std::vector<std::string> receptors;
 };
 
+// A spectral library search setup: chemical sets, each with its regions and its chemicals'
+// roles per region (1 analyte, 2 interferent).
+struct CTestLibrarySet {
+    std::vector<std::pair<float, float>> regions;
+    std::vector<std::pair<std::string, std::vector<unsigned>>> chemicals;
+};
+
 struct CTestFrame {
     int64_t time = 0;
     std::vector<CTestResult> results;
@@ -66,6 +74,10 @@ struct CTestFrame {
     std::vector<std::vector<CClsResultRecord>> clsRegions;
     // With an emission setup: the frame's output (every chosen chemical, every receptor).
     CEmissionRateOutput emission;
+    // With a library search setup: per set one result per analyte (in the set's analyte order)
+    // and the chemical x region results; none when both are empty.
+    std::vector<std::vector<CClsResult>> libraryRows;
+    std::vector<CClsResultMatrix> libraryMatrices;
 };
 
 // The processing source parameters the builder uses unless told otherwise: the zone recorded,
@@ -77,7 +89,8 @@ public:
     // definitions: false leaves the chemical definitions sub-header out.
     CResultsFileBuilder(const std::string& path, const CProcessingSourceParameters& source,
                         const std::vector<CTestChemical>& chemicals, bool definitions = true,
-                        const CTestClsSetup* cls = nullptr, const CTestEmissionSetup* emission = nullptr);
+                        const CTestClsSetup* cls = nullptr, const CTestEmissionSetup* emission = nullptr,
+                        const std::vector<CTestLibrarySet>* library = nullptr);
     ~CResultsFileBuilder();
 
     // Appends through the station's append protocol (header rewritten and flushed per record).
