@@ -28,7 +28,9 @@ constexpr unsigned kNoIndex = static_cast<unsigned>(-1);
 CNeaNoiseAlgorithm::CNeaNoiseAlgorithm() : m_parameters(std::make_unique<CNeaNoiseAlgorithmParameters>()) {}
 
 CNeaNoiseAlgorithm::CNeaNoiseAlgorithm(const CNeaNoiseAlgorithm& other)
-    : CAlgorithm(other), m_parameters(std::make_unique<CNeaNoiseAlgorithmParameters>(*other.m_parameters))
+    : CAlgorithm(other), IAutomaticRunAlgorithm(other),
+      m_parameters(std::make_unique<CNeaNoiseAlgorithmParameters>(*other.m_parameters)),
+      m_automaticRun(other.m_automaticRun)
 {
 }
 

@@ -3,9 +3,12 @@
 // ratioed against the one of the frame before; the frame-to-frame absorbance, ideally flat near
 // zero, is fitted by a straight line over each region, giving its residual noise, its bias at
 // the region's centre and its slope. A setup file only records whether the test is selected.
+// The test also runs unselected while its automatic-run flag is set (the processing run sets it
+// when the frames come with what it needs and a region is left).
 
 #include "analysis/nea/nea_noise_parameters.h"
 #include "processing/framework/algorithm.h"
+#include "processing/framework/automatic_run_algorithm.h"
 
 #include <memory>
 #include <string>
@@ -13,13 +16,15 @@
 class CAbsorbance;
 class CSingleBeam;
 
-class CNeaNoiseAlgorithm : public CAlgorithm {
+class CNeaNoiseAlgorithm : public CAlgorithm, public IAutomaticRunAlgorithm {
 public:
     static constexpr char kSectionName[] = "[NEA_NOISE_PARAMETERS]";
 
     CNeaNoiseAlgorithm();
     ~CNeaNoiseAlgorithm() override;
 
+    // Selected, or running automatically.
+    bool IsSelected() const override { return CAlgorithm::IsSelected() || m_automaticRun; }
     std::string GetName() const override { return "NEA Noise"; }
     // Same flags, related algorithm and parameters; no previous frame, no absorbance, an empty
     // output.
@@ -43,6 +48,11 @@ public:
     // points), the output then (0, 0, 0).
     static int FitRegion(const CSpectrum* spectrum, const CNeaNoiseRegion& region, CNeaNoiseRegionOutput& output);
 
+    // At least one region to fit.
+    bool HasAutomaticRunWork() const override { return m_parameters->GetRegionCount() > 0; }
+    void SetAutomaticRun(bool on) override { m_automaticRun = on; }
+    bool GetAutomaticRun() const override { return m_automaticRun; }
+
     const CNeaNoiseAlgorithmParameters& GetParameters() const { return *m_parameters; }
     CNeaNoiseAlgorithmParameters& GetParameters() { return *m_parameters; }
     const CNeaNoiseOutput& GetOutput() const { return m_output; }
@@ -58,4 +68,5 @@ private:
     std::unique_ptr<CNeaNoiseAlgorithmParameters> m_parameters;
     CNeaNoiseOutput m_output;
     std::unique_ptr<CAbsorbance> m_absorbance;
+    bool m_automaticRun = false;
 };

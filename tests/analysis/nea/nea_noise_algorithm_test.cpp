@@ -245,3 +245,18 @@ TEST(NeaNoiseAlgorithm, CloneStartsAFreshRunWithTheSameRegions)
     EXPECT_EQ(copy.GetFrameToFrameAbsorbance(), nullptr);
     EXPECT_EQ(copy.GetOutput().GetRegionOutputCount(), 0);
 }
+
+TEST(NeaNoiseAlgorithm, AutomaticRunCountsAsSelected)
+{
+    CTestSandbox box;
+    CNeaNoiseAlgorithm nea;
+    EXPECT_FALSE(nea.IsSelected());
+    EXPECT_TRUE(nea.HasAutomaticRunWork());
+    nea.SetAutomaticRun(true);
+    EXPECT_TRUE(nea.IsSelected());
+    EXPECT_TRUE(nea.Clone()->IsSelected());
+    nea.GetParameters().RemoveAll();
+    EXPECT_FALSE(nea.HasAutomaticRunWork());
+    nea.SetAutomaticRun(false);
+    EXPECT_FALSE(nea.IsSelected());
+}
