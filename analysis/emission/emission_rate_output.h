@@ -2,6 +2,10 @@
 // One frame's emission rates: per chosen chemical its rate (g/s, the release rate's unit) and
 // the plume model's values at every receptor, and the share of the plume the open path
 // captures.
+//
+// For the emission rate view: the rates are grams per second, as stored in results files. A
+// rate column labelled "(µg/sec)" must multiply them by 1,000,000
+// (ConvertReleaseRateToDisplayUnits with unit code 2), or be labelled "(g/sec)" instead.
 
 #include <map>
 #include <string>

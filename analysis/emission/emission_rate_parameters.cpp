@@ -1,5 +1,6 @@
 #include "analysis/emission/emission_rate_parameters.h"
 
+#include "core/util/toolbar_progress_meter_callback.h"
 #include "platform/user_interaction.h"
 #include "processing/cls/cls_algorithm.h"
 #include "processing/framework/spi_text.h"
@@ -13,6 +14,8 @@ IEmissionRateSetupPages*& InstalledPages()
     static IEmissionRateSetupPages* pages = nullptr;
     return pages;
 }
+
+constexpr ProgressColor kValidationBarColor = 0x00FF0000;
 
 const char kUnexpectedEnd[] = "Unexpectedly reached end of file while reading the emission rate algorithm parameters.";
 
@@ -117,8 +120,16 @@ void InstallEmissionRateSetupPages(IEmissionRateSetupPages* pages)
     InstalledPages() = pages;
 }
 
-bool CEmissionRateAlgorithmParameters::Validate(const CAlgorithm* clsAlgorithm, bool) const
+bool CEmissionRateAlgorithmParameters::Validate(const CAlgorithm* clsAlgorithm, bool progress) const
 {
+    CToolBarProgressMeterCallback meter;
+    if (progress) meter.BeginProgress("Validating ER:", kValidationBarColor);
+    const uint32_t step = 100u / static_cast<uint32_t>(chemicals.GetChemicalCount() + 3);
+    uint32_t done = 0;
+    auto advance = [&] {
+        done += step;
+        if (progress) meter.Progress(done, 100);
+    };
     bool ok = true;
     const std::string notQuantified =
         " is selected for emission rate determination but is not selected for concentration computation.";
@@ -127,20 +138,25 @@ bool CEmissionRateAlgorithmParameters::Validate(const CAlgorithm* clsAlgorithm, 
         ShowMessage("A tracer gas must be selected for emission rate processing");
         ok = false;
     }
+    advance();
     if (!(chemicals.GetReleaseRate() > 0.0f)) {
         ShowMessage("The emission rate processing tracer gas must have a release rate greater than 0.0");
         ok = false;
     }
+    advance();
     if (!tracer.empty() && !IsClsAnalyteChemical(tracer, clsAlgorithm)) {
         ShowMessage(tracer + notQuantified);
         ok = false;
     }
+    advance();
     for (const std::string& name : chemicals.GetChemicalNames()) {
         if (!IsClsAnalyteChemical(name, clsAlgorithm)) {
             ShowMessage(name + notQuantified);
             ok = false;
         }
+        advance();
     }
+    if (progress) meter.EndProgress();
     return ok;
 }
 
