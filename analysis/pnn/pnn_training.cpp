@@ -146,5 +146,7 @@ bool TrainPnn(const CPnnTrainingValues& values)
         for (uint32_t i = 0; i < count; ++i) samples[i] = static_cast<float>(data[i]);
         if (!engine.Train(samples.data(), static_cast<int>(count))) return false;
     }
-    return engine.WriteWeightsFile();
+    if (!engine.WriteWeightsFile()) return false;
+    ShowMessage("Current Processing Complete", MessageIcon::Information);
+    return true;
 }

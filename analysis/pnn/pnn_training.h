@@ -24,6 +24,7 @@ struct CPnnTrainingValues {
 // refusal is a message box; false then, the list unchanged.
 bool AddPnnTrainingFile(CPnnTrainingValues& values, const std::string& path);
 
-// Trains one PNN on the listed files and writes the weight file. Each refusal is a message
-// box and nothing is written; true when the weight file was written.
+// Trains one PNN on the listed files, writes the weight file and says "Current Processing
+// Complete". Each refusal is a message box and nothing is written; true when the weight file
+// was written. (The dialog keeps its values in the profile after a successful training.)
 bool TrainPnn(const CPnnTrainingValues& values);

@@ -29,6 +29,7 @@ TEST(PnnDemoData, TheIdentificationSetupAndTheDatabaseDescribeTheTrainedGases)
     std::string error;
     ASSERT_TRUE(WriteLibraryReferences(root, error)) << error;
     ASSERT_TRUE(WritePnnDemoData(root, 2, error)) << error;
+    sandbox.recorder.Clear();
     ASSERT_TRUE(WriteNeuralNetDatabase(sandbox.Path("sources"), error)) << error;
     ASSERT_TRUE(WriteIdentificationSetup(root, error)) << error;
     CFileLocations locations;

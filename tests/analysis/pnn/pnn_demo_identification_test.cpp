@@ -17,6 +17,8 @@ TEST(PnnDemoData, EachWeightFileScoresItsGasAboveCleanAirAndOtherGases)
     const std::string root = sandbox.Dir() + "/";
     std::string error;
     ASSERT_TRUE(WritePnnDemoData(root, kPnnDemoTrainingFiles, error)) << error;
+    EXPECT_EQ(sandbox.recorder.BoxTexts(), std::vector<std::string>(PnnDemoBands().size(), "Current Processing Complete"));
+    sandbox.recorder.Clear();
 
     // Held-out frames: amounts, water and noise other than the training ones.
     struct Frame {

@@ -112,7 +112,7 @@ TEST_F(PnnTraining, TrainRefusesWhatCannotBeTrained)
     ASSERT_TRUE(AddPnnTrainingFile(values, Interferogram("t2.spc", 16384, 1300.0)));
     sandbox.recorder.Clear();
     EXPECT_TRUE(TrainPnn(values));
-    EXPECT_TRUE(sandbox.recorder.BoxTexts().empty());
+    EXPECT_EQ(sandbox.recorder.BoxTexts(), std::vector<std::string>{"Current Processing Complete"});
     CPNN engine(values.weightsPath);
     ASSERT_TRUE(engine.ReadWeightsFile());
     EXPECT_EQ(engine.GetHeader().trainingSetCount, 2);
