@@ -9,19 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <random>
 
 using byte_order::GetLE;
 
 namespace {
-
-std::vector<uint8_t> Bytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 CNeaNoiseOutput Output(int scans, std::vector<CNeaNoiseRegionOutput> regions)
 {
