@@ -17,7 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
-#include <set>
+#include <utility>
 
 namespace {
 using Complex = std::complex<double>;
@@ -279,42 +279,51 @@ bool CWaterLineAlignment::ResampleRegion(double start, int points, double slope,
     CPoolComplexBuffer turned(N);
     UserInteraction().PumpMessages();
 
-    // Which residue each rewritten point reads.
+    // Which points read which residue: reads[r] holds (output index, entry of the residue's
+    // transform).
     const double s = axis.GetResolution() * 0.5 / d;
-    struct CRead {
-        long i;
-        long j;
-    };
-    std::vector<CRead> reads;
-    std::set<long> residues;
+    std::vector<std::vector<std::pair<uint32_t, uint32_t>>> reads(static_cast<std::size_t>(d));
     for (long i = d; i < M - d; i += d) {
         const long j = i + RoundToInt((start + i * s) * slope);
         if (j < 0 || j >= M) continue;
-        reads.push_back({i, j});
-        residues.insert(j % d);
+        reads[static_cast<std::size_t>(j % d)].emplace_back(k0 + static_cast<uint32_t>(i / d),
+                                                           static_cast<uint32_t>(j / d));
     }
+    uint32_t total = 0;
+    for (const auto& r : reads) total += r.empty() ? 0 : 1;
 
     if (callback) callback->Progress(14, 100);
     {
         CPhase phase(callback, 82.0f);
         CCachedDoubleFft inverse(N, kFftComplexInput);
         Complex* z = turned.Get();
-        const uint32_t total = static_cast<uint32_t>(residues.size());
         uint32_t done = 0;
-        for (long r : residues) {
+        for (long r = 0; r < d; ++r) {
+            if (reads[static_cast<std::size_t>(r)].empty()) continue;
             // The zero-padded spectrum holds the coefficients times M / N and its inverse divides
-            // by M; the N-point inverse divides by N, so the coefficients go in as they are.
-            for (int n = 0; n < N; ++n) {
-                const long signedFrequency = n < h ? n : (n >= N - h ? n - N : 0);
-                const bool kept = n < h || n >= N - h;
-                const double angle = 2.0 * kPi * static_cast<double>(signedFrequency * r) / static_cast<double>(M);
-                z[n] = kept ? c[n] * std::polar(1.0, angle) : Complex(0.0, 0.0);
+            // by M; the N-point inverse divides by N, so the coefficients go in as they are,
+            // turned by e^(2 pi i n r / M) for the signed frequency n. The turn is stepped
+            // from one frequency to the next and taken afresh every 64 steps.
+            const double angle = 2.0 * kPi * static_cast<double>(r) / static_cast<double>(M);
+            const Complex step = std::polar(1.0, angle);
+            Complex turn(1.0, 0.0);
+            for (int n = 0; n < h; ++n) {
+                if (n % 64 == 0) turn = std::polar(1.0, angle * n);
+                z[n] = c[n] * turn;
+                turn *= step;
             }
+            turn = std::polar(1.0, -angle * h);
+            for (int n = N - h; n < N; ++n) {
+                const long signedFrequency = n - N;
+                if ((n - (N - h)) % 64 == 0) turn = std::polar(1.0, angle * static_cast<double>(signedFrequency));
+                z[n] = c[n] * turn;
+                turn *= step;
+            }
+            for (int n = h; n < N - h; ++n) z[n] = Complex(0.0, 0.0);
             inverse->SetComplexInput(z, N);
             inverse->Inverse();
             const Complex* y = inverse->GetInverseOutput();
-            for (const CRead& read : reads)
-                if (read.j % d == r) output[k0 + static_cast<uint32_t>(read.i / d)] = y[read.j / d].real();
+            for (const auto& [at, entry] : reads[static_cast<std::size_t>(r)]) output[at] = y[entry].real();
             if (callback) callback->Progress(++done, total);
         }
     }
