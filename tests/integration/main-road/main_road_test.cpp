@@ -147,7 +147,8 @@ void MeasureReferences(const std::string& root)
 
 class MainRoad : public ::testing::Test {
 protected:
-    void SetUp() override
+    // The demo library with measured references, the reference library root pointing at it.
+    void InstallDemoStation()
     {
         std::string error;
         ASSERT_TRUE(WriteDemoLibrary(sandbox.Dir(), error)) << error;
@@ -172,6 +173,7 @@ TEST_F(MainRoad, FramesOfAShiftedSceneAreAlignedAndQuantifiedIntoTheResultsFile)
         {{"Carbon monoxide", 22}, {"Nitrous oxide", 25}, {"Methane", 45}, {"Ammonia", 5}, {"Nitric oxide", 50}},
     };
     const double waters[] = {400.0, 350.0, 450.0};
+    ASSERT_NO_FATAL_FAILURE(InstallDemoStation());
 
     // The run: the demo setup for an interferogram source, validated, the background prepared.
     CInterferogram source;
