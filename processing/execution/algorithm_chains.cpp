@@ -113,7 +113,10 @@ bool CAlgorithmsExecution::RunConcentrationDetermination(CInterferogram* frame, 
         callback->BeginPhase(kAlignmentShare);
     }
     CWaterLineAlignmentAlgorithm* alignment = m_set.GetWaterLineAlignmentAlgorithm();
-    const bool rawScans = interferogramSource && frame && frame->IsAlignmentMode();
+    // Raw scans (the FTIR's alignment mode) are never aligned on the water lines.
+    const auto* sourceInterferogram = dynamic_cast<const CInterferogram*>(m_source);
+    const bool rawScans = interferogramSource && ((sourceInterferogram && sourceInterferogram->IsAlignmentMode()) ||
+                                                  (frame && frame->IsAlignmentMode()));
     const bool align = (alignment && alignment->IsSelected() && interferogramSource && !rawScans) ||
                        SourceIsKind(kKindSingleBeam);
     if (align && alignment) {
