@@ -5,6 +5,9 @@
 // small files faster and reaches the same code.
 
 #include "core/interferogram/interferogram.h"
+#include "core/results/arbitrated_result.h"
+#include "core/results/result_hdr.h"
+#include "core/results/results.h"
 #include "core/spectra/data_kind.h"
 #include "core/spectra/frame_parameter_records.h"
 #include "core/spectra/processing_source_parameters.h"
@@ -17,6 +20,15 @@
 #include "core/util/double_vector.h"
 #include "core/util/file.h"
 #include "core/util/float_array.h"
+#include "core/util/kav_file.h"
+#include "platform/user_interaction.h"
+#include "processing/alignment/water_line_alignment_algorithm.h"
+#include "processing/chemicals/chemical_definitions_sub_header.h"
+#include "processing/cls_setup/cls_input.h"
+#include "processing/cls_setup/mol_setup.h"
+#include "processing/spi/processing_results_parts.h"
+#include "processing/spi/signal_processing_information.h"
+#include "processing/statistics/results_statistics_algorithm.h"
 
 #include <cmath>
 #include <cstdio>
@@ -182,6 +194,88 @@ void WriteZoneRecord(const char* name, const char* rule, bool daylightNow)
     WriteBytes(SeedPath("zone-record", name), bytes);
 }
 
+// A results file of a few frames with the parts the processing chain adds: chemical
+// definitions and water-line sub-headers, statistics and alignment blocks in each record.
+void WriteResultsFile()
+{
+    RegisterProcessingResultsFileParts();
+    const std::string path = SeedPath("results", "processing-parts.rlt");
+    CMolSetup co, water;
+    co.SetName("Carbon Monoxide");
+    co.SetMolecularMass(28.01f);
+    co.SetWarningLevel(5.0f);
+    water.SetName("Water");
+    CClsInput input;
+    if (!input.SetSetup({co, water}, {{2000.0f, 2200.0f}}, {"1", "0"}, {"0", "1"})) Fail(path + " (CLS input)");
+    CWaterLineAlignmentAlgorithmParameters positions;
+    positions.SetPositions({2600.0, 2650.5, 2700.25});
+
+    CKavFile file;
+    if (!file.Open(path, CFile::modeCreate | CFile::modeReadWrite | CFile::typeBinary)) Fail(path);
+    CResultHdr header;
+    CProcessingSourceParameters source;
+    FillParameters(source, kKindAbsorbance, 3, true);
+    header.SetProcessingSourceParameters(source);
+    header.SetSourceFileName("/data/station/run-0001.dat");
+    header.SetChemicalSetupFileName("/data/station/setup.spi");
+    if (!SetChemicalDefinitions(header, &input, nullptr) || !SetWaterLineAlignmentParameters(header, positions) ||
+        !header.Write(file))
+        Fail(path);
+    CResultsStatisticsAlgorithm statistics;
+    CWaterLineAlignmentAlgorithm alignment;
+    CResults record(&header, 2, 0, 0);
+    for (int frame = 1; frame <= 3; ++frame) {
+        record.SetValid(1);
+        record.SetFrameTime(static_cast<uint32_t>(kTime + 60 * frame));
+        record.GetArbitratedResults()[0] = CArbitratedResult("Carbon Monoxide", 1.0, 2.0 * frame, 0.5, 1, 0, 0);
+        record.GetArbitratedResults()[1] = CArbitratedResult("Water", 1.0, 3.0, 0.5, 1, 0, 0);
+        statistics.RunResultsProcessing(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &record, nullptr);
+        statistics.StoreResults(record);
+        alignment.GetOutput().aligned = frame != 2;
+        alignment.StoreResults(record);
+        file.SeekToEnd();
+        if (!record.WriteRecord(file)) Fail(path);
+    }
+    // The header again, with the record count and size the records gave it.
+    header.SetRecordCount(3);
+    file.SeekToBegin();
+    if (!header.Write(file)) Fail(path);
+    file.Close();
+    ++g_written;
+}
+
+// Setup files: a new set as it is written, the version 2.0 test setup read and written again,
+// and that set with every algorithm selected.
+void WriteSetupFiles()
+{
+    CSignalProcessingInformation fresh;
+    if (!fresh.WriteToFile(SeedPath("spi", "new-set.spi"))) Fail("new-set.spi");
+    ++g_written;
+    CSignalProcessingInformation set;
+    if (!set.ReadFromFile(g_root + "/tests/data/processing/version20.spi")) Fail("version20.spi (reading)");
+    if (!set.WriteToFile(SeedPath("spi", "version20-rewritten.spi"))) Fail("version20-rewritten.spi");
+    ++g_written;
+    // Every algorithm that can be written selected (one without a setup of its own cannot).
+    const std::string path = SeedPath("spi", "all-selected.spi");
+    for (int i = 0; i < set.GetAlgorithmCount(); ++i) {
+        CAlgorithm* algorithm = set.GetAlgorithm(i);
+        if (!algorithm || algorithm->IsSelected()) continue;
+        algorithm->SetSelected(true);
+        CSignalProcessingInformation back;
+        CRecordingInteraction said;
+        CScopedUserInteraction listen(said);
+        if (!set.WriteToFile(path) || !back.ReadFromFile(path)) {
+            std::vector<std::string> texts = said.BoxTexts();
+            for (const std::string& status : said.StatusTexts()) texts.push_back(status);
+            std::fprintf(stderr, "all-selected.spi: %s left out (written selected, it does not read back: %s)\n",
+                         algorithm->GetName().c_str(), texts.empty() ? "" : texts.back().c_str());
+            algorithm->SetSelected(false);
+        }
+    }
+    if (!set.WriteToFile(path)) Fail(path);
+    ++g_written;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -191,6 +285,10 @@ int main(int argc, char** argv)
         return 2;
     }
     g_root = argv[1];
+    // What the readers and writers say goes to a recorder: setups that name reference files
+    // not present here draw many boxes.
+    CRecordingInteraction recorder;
+    CScopedUserInteraction install(recorder);
     for (int kind = kKindSingleBeam; kind <= kKindArbitrarySpectrum; ++kind) WriteIdaSpectrum(kind, kind == kKindAbsorbance);
     for (int type = 0; type <= 3; ++type) WriteIdaInterferogram(type);
     for (int type = CSpcWriter::kOld; type <= CSpcWriter::kLittleEndian; ++type) {
@@ -205,6 +303,8 @@ int main(int argc, char** argv)
     WriteZoneRecord("lord-howe.bin", "<+1030>-10:30<+11>-11,M10.1.0,M4.1.0", false);
     WriteZoneRecord("southern-hemisphere-late.bin", "<-03>3<-02>,M3.5.0/-2,M10.5.0/-1", true);
     WriteZoneRecord("utc.bin", "UTC0", false);
+    WriteResultsFile();
+    WriteSetupFiles();
     std::printf("%d seed files written\n", g_written);
     return 0;
 }
