@@ -2,6 +2,10 @@
 
 #include "analysis/library-search/spectral_library_search_parameters.h"
 #include "analysis/library-search/spectral_library_search_results.h"
+#include "core/results/result_hdr.h"
+#include "core/spectra/processing_source_parameters.h"
+#include "processing/chemicals/chemical_definitions_sub_header.h"
+#include "processing/cls_setup/cls_input.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -96,6 +100,28 @@ TEST_F(Ranking, ConcentrationOverGofDoesNotDependOnTheInputOrder)
     } while (std::next_permutation(order.begin(), order.end(),
                                    [](const Entry& x, const Entry& y) { return std::string(x.name) < y.name; }));
     EXPECT_EQ(first, "f a d c b e");
+}
+
+// Concentrations compare in the display units, with each chemical's molecular mass from the
+// header's chemical definitions.
+TEST_F(Ranking, ValuesCompareInDisplayUnits)
+{
+    Fill({{"light", 10.0, 1.0, 0}, {"heavy", 5.0, 1.0, 0}});
+    std::vector<CMolSetup> chemicals(2);
+    chemicals[0].SetName("light");
+    chemicals[0].SetMolecularMass(2.0f);
+    chemicals[1].SetName("heavy");
+    chemicals[1].SetMolecularMass(100.0f);
+    CClsInput input;
+    ASSERT_TRUE(input.SetSetup(chemicals, {CSpectralRegion(1000.0f, 1100.0f)}, {"1", "1"}, {"0", "0"}));
+    CResultHdr header;
+    ASSERT_TRUE(SetChemicalDefinitions(header, &input, nullptr));
+    const CProcessingSourceParameters source;
+    CSpectralLibrarySearchResultsSort raw, display;
+    raw.Sort(3, 0, *results, &header, nullptr, 6);
+    EXPECT_EQ(Order(raw), "heavy light");
+    display.Sort(3, 0, *results, &header, &source, 6);  // ppm*m x 41.171 x mass
+    EXPECT_EQ(Order(display), "light heavy");
 }
 
 TEST_F(Ranking, DetectionNeedsAValidResultAGofAndTheMagnitude)
