@@ -16,7 +16,8 @@ void Clamp(int& year, int& month, int& day, int& hour, int& minute, int& second)
     ClampDateTimeFields(year, month, day, hour, minute, second);
 }
 
-int64_t ToSecondsUtc(int year, int month, int day, int hour, int minute, int second)
+namespace {
+std::tm BrokenDown(int year, int month, int day, int hour, int minute, int second)
 {
     std::tm t{};
     t.tm_year = year - 1900;
@@ -25,18 +26,19 @@ int64_t ToSecondsUtc(int year, int month, int day, int hour, int minute, int sec
     t.tm_hour = hour;
     t.tm_min = minute;
     t.tm_sec = second;
+    return t;
+}
+} // namespace
+
+int64_t ToSecondsUtc(int year, int month, int day, int hour, int minute, int second)
+{
+    std::tm t = BrokenDown(year, month, day, hour, minute, second);
     return static_cast<int64_t>(timegm(&t));
 }
 
 int64_t ToSecondsLocal(int year, int month, int day, int hour, int minute, int second)
 {
-    std::tm t{};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_sec = second;
+    std::tm t = BrokenDown(year, month, day, hour, minute, second);
     t.tm_isdst = -1;
     return static_cast<int64_t>(std::mktime(&t));
 }

@@ -2,6 +2,7 @@
 #include "core/util/file.h"
 #include "core/util/float_array.h"
 #include "tests/core/interferogram/interferogram_test_support.h"
+#include "tests/support/calendar_seconds.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -35,19 +36,6 @@ std::string WriteIdaFile(const std::string& path, int type, int n, int frames,
     }
     file.Close();
     return path;
-}
-
-int64_t LocalTime(int year, int month, int day, int hour, int minute, int second)
-{
-    std::tm t{};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_sec = second;
-    t.tm_isdst = -1;
-    return static_cast<int64_t>(std::mktime(&t));
 }
 
 }  // namespace
@@ -208,14 +196,14 @@ TEST(Interferogram, WeatherStampingAcrossNewYear)
 {
     CTestSandbox sandbox;
     CTestInterferogramEnvironment environment(sandbox.Dir() + "/");
-    environment.now = LocalTime(2027, 1, 1, 0, 0, 30);
+    environment.now = LocalSeconds(2027, 1, 1, 0, 0, 30);
     CInterferogram ifg;
     ifg.GetSourceParameters().SetUseManualWeather(0);
     CStation station;
     ifg.StampWeatherData(&station);
     const CScanHdr& h = ifg.GetScanHeader();
     EXPECT_EQ(h.GetWeatherValid(), 1);
-    EXPECT_EQ(h.GetWeatherTime(), static_cast<int32_t>(LocalTime(2026, 12, 31, 23, 59, 40)));
+    EXPECT_EQ(h.GetWeatherTime(), static_cast<int32_t>(LocalSeconds(2026, 12, 31, 23, 59, 40)));
     EXPECT_EQ(h.GetScanTime(), static_cast<int32_t>(environment.now));
     EXPECT_EQ(h.GetTimeText(), "00:00:30");
     EXPECT_EQ(ifg.GetSourceParameters().GetStopTime(), "00:00:30");
@@ -231,14 +219,14 @@ TEST(Interferogram, WeatherStampingAcrossNewYear)
     station.date = 101;
     station.time = 0;
     ifg.StampWeatherData(&station);
-    EXPECT_EQ(ifg.GetScanHeader().GetWeatherTime(), static_cast<int32_t>(LocalTime(2027, 1, 1, 0, 0, 40)));
+    EXPECT_EQ(ifg.GetScanHeader().GetWeatherTime(), static_cast<int32_t>(LocalSeconds(2027, 1, 1, 0, 0, 40)));
 }
 
 TEST(Interferogram, WeatherStampingWithManualWeatherOrNoData)
 {
     CTestSandbox sandbox;
     CTestInterferogramEnvironment environment(sandbox.Dir() + "/");
-    environment.now = LocalTime(2026, 6, 1, 12, 0, 0);
+    environment.now = LocalSeconds(2026, 6, 1, 12, 0, 0);
     CInterferogram ifg;
     CStation station;
     ifg.GetSourceParameters().SetUseManualWeather(1);

@@ -7,6 +7,7 @@
 #include "core/util/callback.h"
 #include "core/util/float_array.h"
 #include "spectra_fixtures.h"
+#include "tests/support/calendar_seconds.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -16,18 +17,6 @@
 #include <ctime>
 
 namespace {
-
-int64_t WallClock(int y, int mo, int d, int h, int mi, int s)
-{
-    std::tm t{};
-    t.tm_year = y - 1900;
-    t.tm_mon = mo - 1;
-    t.tm_mday = d;
-    t.tm_hour = h;
-    t.tm_min = mi;
-    t.tm_sec = s;
-    return static_cast<int64_t>(timegm(&t));
-}
 
 std::unique_ptr<CDoubleVector> Vector(const std::vector<double>& values)
 {
@@ -76,7 +65,7 @@ private:
 };
 
 const std::vector<double> kValues = {1.0, -0.5, 0.25, 0.0};
-const int64_t kTime = WallClock(2026, 3, 15, 10, 15, 30);
+const int64_t kTime = UtcSeconds(2026, 3, 15, 10, 15, 30);
 
 } // namespace
 

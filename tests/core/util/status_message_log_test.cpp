@@ -1,5 +1,6 @@
 #include "core/util/status_message_log.h"
 #include "platform/settings_store.h"
+#include "tests/support/calendar_seconds.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -9,23 +10,10 @@
 #include <sys/stat.h>
 
 namespace {
-std::time_t LocalTime(int year, int month, int day, int hour, int minute, int second)
-{
-    struct tm t {};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_sec = second;
-    t.tm_isdst = -1;
-    return std::mktime(&t);
-}
-
 struct StatusMessageLog : ::testing::Test {
     CTestSandbox box;
     std::string folder = box.Path("logs/");
-    std::time_t now = LocalTime(2026, 3, 7, 9, 5, 3);
+    std::time_t now = LocalSeconds(2026, 3, 7, 9, 5, 3);
     CStatusMessageLog log{[this] { return folder; }, [this] { return now; }};
 
     void SetUp() override { ::mkdir(folder.c_str(), 0755); }
@@ -80,7 +68,7 @@ TEST_F(StatusMessageLog, LinesCarryTheLocalStampAndEndInCrLf)
     EXPECT_EQ(log.GetOpeningTime(), static_cast<int64_t>(now));
     log.Write("Collecting frame 3");
     log.Write("");
-    now = LocalTime(2027, 12, 31, 23, 59, 59);
+    now = LocalSeconds(2027, 12, 31, 23, 59, 59);
     SetStatusLogSink(&log);
     WriteStatusLog("through the status functions");
     SetStatusLogSink(nullptr);
