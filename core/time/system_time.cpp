@@ -153,6 +153,19 @@ int DayOfWeekFromDays(std::int64_t days)
     return static_cast<int>(d < 0 ? d + 7 : d);
 }
 
+SYSTEMTIME MakeSystemTime(int year, int month, int day, int hour, int minute, int second, int millisecond)
+{
+    SYSTEMTIME st;
+    st.wYear = static_cast<std::uint16_t>(year);
+    st.wMonth = static_cast<std::uint16_t>(month);
+    st.wDay = static_cast<std::uint16_t>(day);
+    st.wHour = static_cast<std::uint16_t>(hour);
+    st.wMinute = static_cast<std::uint16_t>(minute);
+    st.wSecond = static_cast<std::uint16_t>(second);
+    st.wMilliseconds = static_cast<std::uint16_t>(millisecond);
+    return st;
+}
+
 bool SystemTimeToFileTime(const SYSTEMTIME& st, std::int64_t& fileTime)
 {
     if (st.wYear < 1601 || st.wYear > kMaxFileTimeYear || st.wMonth < 1 || st.wMonth > 12 || st.wDay < 1 ||

@@ -65,6 +65,9 @@ constexpr std::int64_t kTicksPerDay = 864'000'000'000;
 // Days from 1 January 1601 to 1 January 1970.
 constexpr std::int64_t kDaysFrom1601To1970 = 134'774;
 
+// A broken-down time of these fields (day of week 0), each cut to its 16 bits.
+SYSTEMTIME MakeSystemTime(int year, int month, int day, int hour, int minute, int second, int millisecond);
+
 // The conversions between broken-down times and file times (100-ns units since 1601-01-01).
 // SystemTimeToFileTime fails on a field outside its range (year 1601-30827, day beyond the
 // end of its month, ...); FileTimeToSystemTime fails on a negative file time. The day of week

@@ -33,15 +33,7 @@ CTimeStamp::CTimeStamp(int year, int month, int day, int hour, int minute, int s
 {
     ClampTimeStampFields(year, month, day, hour, minute, second, millisecond);
     day = std::min(day, DaysInMonth(year, month));
-    SYSTEMTIME st;
-    st.wYear = static_cast<std::uint16_t>(year);
-    st.wMonth = static_cast<std::uint16_t>(month);
-    st.wDay = static_cast<std::uint16_t>(day);
-    st.wHour = static_cast<std::uint16_t>(hour);
-    st.wMinute = static_cast<std::uint16_t>(minute);
-    st.wSecond = static_cast<std::uint16_t>(second);
-    st.wMilliseconds = static_cast<std::uint16_t>(millisecond);
-    *this = CTimeStamp(st);
+    *this = CTimeStamp(MakeSystemTime(year, month, day, hour, minute, second, millisecond));
 }
 
 CTimeStamp::CTimeStamp(std::int64_t timeT)

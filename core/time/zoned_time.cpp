@@ -57,15 +57,7 @@ CZonedTime::CZonedTime(int year, int month, int day, int hour, int minute, int s
                        const CTimeZone& zone)
     : m_zone(zone)
 {
-    SYSTEMTIME st;
-    st.wYear = static_cast<std::uint16_t>(year);
-    st.wMonth = static_cast<std::uint16_t>(month);
-    st.wDay = static_cast<std::uint16_t>(day);
-    st.wHour = static_cast<std::uint16_t>(hour);
-    st.wMinute = static_cast<std::uint16_t>(minute);
-    st.wSecond = static_cast<std::uint16_t>(second);
-    st.wMilliseconds = static_cast<std::uint16_t>(millisecond);
-    m_time = CTimeStamp(st).ToUniversalTime(zone);
+    m_time = CTimeStamp(MakeSystemTime(year, month, day, hour, minute, second, millisecond)).ToUniversalTime(zone);
 }
 
 CZonedTime CZonedTime::operator+(const CTimeStampSpan& span) const
