@@ -6,6 +6,7 @@
 // chain and reached through IWaterLineAlignment) and its alignment-noise levels.
 
 #include "core/interferogram/alignment_noise.h"
+#include "core/interferogram/water_lines.h"
 #include "core/spectra/spectrum.h"
 
 #include <functional>
@@ -31,8 +32,6 @@ using WaterLineAlignmentFactory = std::function<std::unique_ptr<IWaterLineAlignm
 // The processing chain installs the factory of its alignment; without one, single beams
 // cannot be aligned.
 void InstallWaterLineAlignmentFactory(WaterLineAlignmentFactory factory);
-// The default water-line positions of the alignment, cm-1.
-const std::vector<double>& DefaultWaterLinePositions();
 
 class CSingleBeam : public CSpectrum {
 public:

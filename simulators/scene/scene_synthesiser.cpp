@@ -1,6 +1,7 @@
 #include "simulators/scene/scene_synthesiser.h"
 
 #include "core/fft/fft_double.h"
+#include "core/interferogram/water_lines.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,15 +20,7 @@ int PowerOfTwoAtLeast(int n)
 }
 }  // namespace
 
-const std::vector<double>& CSceneSynthesiser::WaterLinePositions()
-{
-    // The station's default water-line list for the alignment.
-    static const std::vector<double> positions{
-        2576.6446, 2596.7339, 2600.8634, 2612.534, 2619.7526, 2628.4495, 2635.5833,
-        2644.4686, 2649.3387, 2651.8171, 2655.4575, 2657.3294, 2663.2768, 2666.2863,
-        2672.5914, 2689.7819, 2692.7405, 2764.5439, 2777.2969, 2779.9622};
-    return positions;
-}
+const std::vector<double>& CSceneSynthesiser::WaterLinePositions() { return DefaultWaterLinePositions(); }
 
 CSceneSynthesiser::CSceneSynthesiser(const CSceneSettings& settings) : m_settings(settings)
 {

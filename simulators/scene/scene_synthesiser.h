@@ -66,7 +66,7 @@ public:
     std::vector<float> Interferogram(int zpdIndex, double peak = 1.0) const;
     // A raw scan as the FTIR sends it.
     std::vector<int32_t> RawScan(const CRawScanOptions& options) const;
-    // The windows water lines are placed at (cm-1).
+    // The positions water lines are placed at (cm-1): the station's default alignment lines.
     static const std::vector<double>& WaterLinePositions();
 
 private:
