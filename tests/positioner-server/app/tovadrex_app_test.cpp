@@ -1,7 +1,7 @@
 #include "positioner-server/app/tovadrex_app.h"
 
 #include "positioner-server/app/main_frame.h"
-#include "tests/positioner-server/app/qt_test_environment.h"
+#include "tests/support-qt/qt_test_environment.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>

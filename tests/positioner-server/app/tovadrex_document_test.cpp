@@ -3,7 +3,7 @@
 #include "positioner-server/app/tovadrex_frame.h"
 #include "positioner-server/app/tovadrex_view.h"
 #include "simulators/positioner/pty_positioner.h"
-#include "tests/positioner-server/app/qt_test_environment.h"
+#include "tests/support-qt/qt_test_environment.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
