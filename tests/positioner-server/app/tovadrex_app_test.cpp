@@ -12,6 +12,15 @@
 
 namespace {
 
+// Starts the application the way the tests drive it: without the bus and without installing
+// its box interaction.
+bool InitQuietly(CTovadrexApp& app, int& exitCode)
+{
+    app.SetUseBus(false);
+    app.SetInstallInteraction(false);
+    return app.InitInstance(exitCode);
+}
+
 TEST(TovadrexCommandLineTest, SwitchesAreFoundAsTheyShouldBe)
 {
     const struct {
@@ -45,10 +54,8 @@ TEST(TovadrexAppTest, RegistrationSwitchesWriteOrRemoveTheServiceFileAndEnd)
     EXPECT_EQ(file, sandbox.Path("data/dbus-1/services/Tovadrex.Document.service"));
     {
         CTovadrexApp app({"/regserver"});
-        app.SetUseBus(false);
-        app.SetInstallInteraction(false);
         int exitCode = -1;
-        EXPECT_FALSE(app.InitInstance(exitCode)) << "the program ends";
+        EXPECT_FALSE(InitQuietly(app, exitCode)) << "the program ends";
         EXPECT_EQ(exitCode, 0);
         EXPECT_TRUE(app.Documents().isEmpty());
         const std::string text = ReadTextFile(file);
@@ -57,10 +64,8 @@ TEST(TovadrexAppTest, RegistrationSwitchesWriteOrRemoveTheServiceFileAndEnd)
     }
     {
         CTovadrexApp app({"-UNREGSERVER"});
-        app.SetUseBus(false);
-        app.SetInstallInteraction(false);
         int exitCode = -1;
-        EXPECT_FALSE(app.InitInstance(exitCode));
+        EXPECT_FALSE(InitQuietly(app, exitCode));
         EXPECT_FALSE(std::filesystem::exists(file));
     }
 }
@@ -70,10 +75,8 @@ TEST(TovadrexAppTest, BusStartIsHiddenWithoutDocuments)
     TestApplication();
     CTestSandbox sandbox;
     CTovadrexApp app({"-Automation"});
-    app.SetUseBus(false);
-    app.SetInstallInteraction(false);
     int exitCode = -1;
-    ASSERT_TRUE(app.InitInstance(exitCode));
+    ASSERT_TRUE(InitQuietly(app, exitCode));
     EXPECT_TRUE(app.IsStartedByCom());
     EXPECT_FALSE(app.MainFrame()->isVisible());
     EXPECT_TRUE(app.Documents().isEmpty());
@@ -109,10 +112,8 @@ TEST(TovadrexAppTest, HiddenBusStartedProgramLogsItsBoxes)
     TestApplication();
     CTestSandbox sandbox;
     CTovadrexApp app({"-Automation"});
-    app.SetUseBus(false);
-    app.SetInstallInteraction(false);
     int exitCode = -1;
-    ASSERT_TRUE(app.InitInstance(exitCode));
+    ASSERT_TRUE(InitQuietly(app, exitCode));
     EXPECT_FALSE(app.CanShowBoxes());
     EXPECT_EQ(app.DoMessageBox("Could not open port COM9", MessageButtons::Ok, MessageIcon::None), MessageAnswer::Ok);
     EXPECT_TRUE(OpenBoxes().isEmpty());
@@ -127,10 +128,8 @@ TEST(TovadrexAppTest, OkBoxesDoNotHoldTheCaller)
     TestApplication();
     CTestSandbox sandbox;
     CTovadrexApp app({});
-    app.SetUseBus(false);
-    app.SetInstallInteraction(false);
     int exitCode = -1;
-    ASSERT_TRUE(app.InitInstance(exitCode));
+    ASSERT_TRUE(InitQuietly(app, exitCode));
     ASSERT_TRUE(app.CanShowBoxes());
     // Returns at once, without a nested event loop, and the box stays up.
     EXPECT_EQ(app.DoMessageBox("Could not open port COM9", MessageButtons::Ok, MessageIcon::None), MessageAnswer::Ok);
