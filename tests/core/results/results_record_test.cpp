@@ -65,6 +65,18 @@ void FillFrame(CResults& r, int frame)
     r.SetBlockFlag(EResultsRecordBlock::FrameDependentParameters, 1);
 }
 
+// The header with the CLS sub-header flagged, then one frame of a arbitrated results and c
+// chemicals in r CLS regions.
+void WriteClsFileOfOneFrame(CResultsFileFixture& f, int a, int c, int r)
+{
+    f.header.SetSubHeaderFlag(EResultsSubHeader::Cls, 1);
+    f.file.SeekToBegin();
+    ASSERT_TRUE(f.header.Write(f.file));
+    CResults w(&f.header, a, c, r);
+    FillFrame(w, 1);
+    ASSERT_TRUE(AppendResultsRecord(f.file, f.header, w));
+}
+
 std::vector<uint8_t> RecordBytes(const std::string& path, const CResultHdr& header, int frame)
 {
     const auto bytes = FileBytes(path);
@@ -227,12 +239,7 @@ TEST(Results, CountMismatchesAreReportedWithTheFileValueFirst)
         CScopedSubHeader cls(EResultsSubHeader::Cls, [] { return std::make_unique<CFakeClsSubHeader>(); });
         CScopedClsLayout layout;
         CResultsFileFixture f(box.Path("r.rlt"));
-        f.header.SetSubHeaderFlag(EResultsSubHeader::Cls, 1);
-        f.file.SeekToBegin();
-        ASSERT_TRUE(f.header.Write(f.file));
-        CResults w(&f.header, 2, 1, 2);
-        FillFrame(w, 1);
-        ASSERT_TRUE(AppendResultsRecord(f.file, f.header, w));
+        ASSERT_NO_FATAL_FAILURE(WriteClsFileOfOneFrame(f, 2, 1, 2));
         CResults r(&f.header, c.a, c.c, c.r);
         r.SetValid(1);
         EXPECT_FALSE(r.ReadFrame(f.file, 1));
@@ -583,12 +590,7 @@ TEST(Results, ProbeLearnsTheCountsOfTheFirstRecord)
     CScopedSubHeader cls(EResultsSubHeader::Cls, [] { return std::make_unique<CFakeClsSubHeader>(); });
     CScopedClsLayout layout;
     CResultsFileFixture f(box.Path("r.rlt"));
-    f.header.SetSubHeaderFlag(EResultsSubHeader::Cls, 1);
-    f.file.SeekToBegin();
-    ASSERT_TRUE(f.header.Write(f.file));
-    CResults w(&f.header, 4, 3, 2);
-    FillFrame(w, 1);
-    ASSERT_TRUE(AppendResultsRecord(f.file, f.header, w));
+    ASSERT_NO_FATAL_FAILURE(WriteClsFileOfOneFrame(f, 4, 3, 2));
     EXPECT_EQ(f.header.GetRecordSize(), 64 + 4 * 80 + 3 * 2 * 48 + 4 * 48 + 64);
 
     f.file.Seek(f.header.GetSize(), CFile::begin);
