@@ -3,8 +3,6 @@
 #include "core/fft/fft_errors.h"
 #include "core/fft/fft_kernels.h"
 #include "core/util/callback.h"
-#include "core/util/memory_pool.h"
-#include "platform/status_reporting.h"
 #include "platform/user_interaction.h"
 
 #include <cmath>
@@ -12,19 +10,10 @@
 
 using fft_detail::CComplexPlan;
 using fft_detail::CRealPlan;
+using CBusyScope = fft_detail::CFftBusyScope;
 
 namespace {
-constexpr unsigned kTextInsufficientMemory = 59142;
 constexpr long kPumpEvery = 500;
-
-class CBusyScope {
-public:
-    explicit CBusyScope(bool& busy) : m_busy(busy) { m_busy = true; }
-    ~CBusyScope() { m_busy = false; }
-
-private:
-    bool& m_busy;
-};
 }  // namespace
 
 // Lets waiting user-interface work run every 500 table entries or butterflies, and passes the
@@ -50,40 +39,9 @@ private:
     long m_pending = 0;
 };
 
-CFftDouble::CFftDouble(int n, int kind)
+CFftDouble::CFftDouble(int n, int kind) : CFftEngineState("CFftDouble", "Fftdbl", kLargestLength, n, kind)
 {
-    if (kind != kFftRealInput && kind != kFftComplexInput)
-        ThrowFftMisuse("CFftDouble: unknown input kind");
-    m_kind = kind;
-    m_requested = n;
-    Size(n);
     BuildPlans();
-}
-
-CFftDouble::~CFftDouble()
-{
-    m_busy = false;
-    FreeBuffers();
-}
-
-void CFftDouble::Size(int n)
-{
-    if (n < 2 || n > kLargestLength) ThrowFftMisuse("CFftDouble: length out of range");
-    m_length = 2;
-    m_log2 = 1;
-    while (m_length < n) {
-        m_length *= 2;
-        ++m_log2;
-    }
-    if (m_log2 % 2 == 0) {
-        m_method = kFftMethodRealSplitRadix;
-    } else {
-        m_method = kFftMethodComplexRadix2;
-        m_kind = kFftComplexInput;
-    }
-    Reset();
-    FreeBuffers();
-    m_phaseOutput = m_magnitudeOutput = m_complexOutput = false;
 }
 
 void CFftDouble::BuildPlans()
@@ -97,66 +55,9 @@ void CFftDouble::BuildPlans()
             m_complexPlan = std::make_unique<CComplexPlan<double>>(m_length, &pump);
         }
     } catch (const std::bad_alloc&) {
-        ShowErrorWithLocation(kTextInsufficientMemory, "Fftdbl", __LINE__);
+        ShowMemoryError(__LINE__);
         throw;
     }
-}
-
-void CFftDouble::Reset()
-{
-    m_inputLoaded = m_forwardDone = m_complexInputLoaded = false;
-    m_inverseDone = m_magnitudesDone = m_phasesDone = m_packedDone = false;
-}
-
-void CFftDouble::CheckIdle() const
-{
-    if (m_busy) ThrowFftMisuse("CFftDouble: a transform is already running on this engine");
-}
-
-void* CFftDouble::Allocate(int id)
-{
-    void** slot = nullptr;
-    uint32_t size = 0;
-    switch (id) {
-    case kFftInputBuffer: slot = reinterpret_cast<void**>(&m_input); size = sizeof(Complex); break;
-    case kFftComplexBuffer: slot = reinterpret_cast<void**>(&m_complex); size = sizeof(Complex); break;
-    case kFftMagnitudeBuffer: slot = reinterpret_cast<void**>(&m_magnitudes); size = sizeof(double); break;
-    case kFftPhaseBuffer: slot = reinterpret_cast<void**>(&m_phases); size = sizeof(double); break;
-    case kFftForwardTable:
-    case kFftInverseTable:
-    case kFftSpareTable:
-        return nullptr;
-    default: ThrowFftMisuse("CFftDouble: unknown buffer");
-    }
-    if (*slot) return *slot;
-    float* data = ApplicationMemoryPool().Allocate(static_cast<uint32_t>(m_length), size, true);
-    if (!data) {
-        ShowErrorWithLocation(kTextInsufficientMemory, "Fftdbl", __LINE__);
-        ThrowFftMemory();
-    }
-    *slot = data;
-    return data;
-}
-
-void CFftDouble::EnablePhaseOutput(int flag)
-{
-    CheckIdle();
-    m_phaseOutput = flag != 0;
-    Allocate(kFftPhaseBuffer);
-}
-
-void CFftDouble::EnableMagnitudeOutput(int flag)
-{
-    CheckIdle();
-    m_magnitudeOutput = flag != 0;
-    Allocate(kFftMagnitudeBuffer);
-}
-
-void CFftDouble::EnableComplexOutput(int flag)
-{
-    CheckIdle();
-    m_complexOutput = flag != 0;
-    Allocate(kFftComplexBuffer);
 }
 
 void CFftDouble::SetRealInput(const double* values, int count)
@@ -270,25 +171,8 @@ void CFftDouble::Inverse(const Progress& progress)
     CheckIdle();
     CBusyScope busy(m_busy);
     if (!m_complexInputLoaded) ThrowFftMisuse("CFftDouble::Inverse: no complex input loaded");
-    const int L = m_length;
-    double* re = m_scratch.get();
-    double* im = re + L;
-    for (int k = 0; k < L; ++k) {
-        im[k] = m_complex[k].real();
-        re[k] = m_complex[k].imag();
-    }
     CPump pump(&progress);
-    m_complexPlan->ForwardBitReversed(re, im, &pump);
-    const uint32_t* rev = m_complexPlan->BitReverse();
-    const double scale = 1.0 / static_cast<double>(L);
-    for (int j = 0; j < L; ++j) {
-        const uint32_t s = rev[j];
-        m_complex[j] = Complex(im[s] * scale, re[s] * scale);
-    }
-    Complex* in = reinterpret_cast<Complex*>(Allocate(kFftInputBuffer));
-    std::memcpy(static_cast<void*>(in), m_complex, sizeof(Complex) * L);
-    Reset();
-    m_inverseDone = true;
+    InverseOfComplexBuffer(&pump);
 }
 
 void CFftDouble::Inverse(CCallback* callback)
@@ -330,13 +214,3 @@ const double* CFftDouble::GetPhaseBuffer() const
     return m_phases;
 }
 
-void CFftDouble::FreeBuffers()
-{
-    CheckIdle();
-    for (void** slot : {reinterpret_cast<void**>(&m_input), reinterpret_cast<void**>(&m_complex),
-                        reinterpret_cast<void**>(&m_magnitudes), reinterpret_cast<void**>(&m_phases)}) {
-        if (*slot) ApplicationMemoryPool().Release(*slot);
-        *slot = nullptr;
-    }
-    Reset();
-}

@@ -2,99 +2,17 @@
 
 #include "core/fft/fft_errors.h"
 #include "core/fft/fft_kernels.h"
-#include "core/util/memory_pool.h"
-#include "platform/status_reporting.h"
 
 #include <cmath>
 #include <cstring>
 
 using fft_detail::CComplexPlan;
 using fft_detail::CRealPlan;
+using CBusyScope = fft_detail::CFftBusyScope;
 
-namespace {
-constexpr unsigned kTextInsufficientMemory = 59142;
-
-// Marks the engine busy for the length of one operation.
-class CBusyScope {
-public:
-    explicit CBusyScope(bool& busy) : m_busy(busy) { m_busy = true; }
-    ~CBusyScope() { m_busy = false; }
-
-private:
-    bool& m_busy;
-};
-}  // namespace
-
-CFftFloat::CFftFloat(int n, int kind)
+CFftFloat::CFftFloat(int n, int kind) : CFftEngineState("CFftFloat", "Fourier", kLargestLength, n, kind)
 {
-    if (kind != kFftRealInput && kind != kFftComplexInput)
-        ThrowFftMisuse("CFftFloat: unknown input kind");
-    m_kind = kind;
-    m_requested = n;
-    Size(n);
     EnsurePlans();
-}
-
-CFftFloat::~CFftFloat()
-{
-    m_busy = false;
-    FreeBuffers();
-}
-
-void CFftFloat::Size(int n)
-{
-    if (n < 2 || n > kLargestLength) ThrowFftMisuse("CFftFloat: length out of range");
-    m_length = 2;
-    m_log2 = 1;
-    while (m_length < n) {
-        m_length *= 2;
-        ++m_log2;
-    }
-    if (m_log2 % 2 == 0) {
-        m_method = kFftMethodRealSplitRadix;
-    } else {
-        m_method = kFftMethodComplexRadix2;
-        m_kind = kFftComplexInput;
-    }
-    Reset();
-    FreeBuffers();
-    m_phaseOutput = m_magnitudeOutput = m_complexOutput = false;
-}
-
-void CFftFloat::Reset()
-{
-    m_inputLoaded = m_forwardDone = m_complexInputLoaded = false;
-    m_inverseDone = m_magnitudesDone = m_phasesDone = false;
-}
-
-void CFftFloat::CheckIdle() const
-{
-    if (m_busy) ThrowFftMisuse("CFftFloat: a transform is already running on this engine");
-}
-
-void* CFftFloat::Allocate(int id)
-{
-    void** slot = nullptr;
-    uint32_t size = 0;
-    switch (id) {
-    case kFftInputBuffer: slot = reinterpret_cast<void**>(&m_input); size = sizeof(Complex); break;
-    case kFftComplexBuffer: slot = reinterpret_cast<void**>(&m_complex); size = sizeof(Complex); break;
-    case kFftMagnitudeBuffer: slot = reinterpret_cast<void**>(&m_magnitudes); size = sizeof(float); break;
-    case kFftPhaseBuffer: slot = reinterpret_cast<void**>(&m_phases); size = sizeof(float); break;
-    case kFftForwardTable:
-    case kFftInverseTable:
-    case kFftSpareTable:
-        return nullptr;  // the tables live in the plans
-    default: ThrowFftMisuse("CFftFloat: unknown buffer");
-    }
-    if (*slot) return *slot;
-    float* data = ApplicationMemoryPool().Allocate(static_cast<uint32_t>(m_length), size, true);
-    if (!data) {
-        ShowErrorWithLocation(kTextInsufficientMemory, "Fourier", __LINE__);
-        ThrowFftMemory();
-    }
-    *slot = data;
-    return data;
 }
 
 float* CFftFloat::InputFloats() { return reinterpret_cast<float*>(Allocate(kFftInputBuffer)); }
@@ -105,30 +23,9 @@ void CFftFloat::EnsurePlans()
         if (!m_realPlan) m_realPlan = std::make_unique<CRealPlan<float>>(m_length);
         if (!m_scratch) m_scratch.reset(new float[2 * static_cast<size_t>(m_length) + 2]);
     } catch (const std::bad_alloc&) {
-        ShowErrorWithLocation(kTextInsufficientMemory, "Fourier", __LINE__);
+        ShowMemoryError(__LINE__);
         ThrowFftMemory();
     }
-}
-
-void CFftFloat::EnablePhaseOutput(int flag)
-{
-    CheckIdle();
-    m_phaseOutput = flag != 0;
-    Allocate(kFftPhaseBuffer);
-}
-
-void CFftFloat::EnableMagnitudeOutput(int flag)
-{
-    CheckIdle();
-    m_magnitudeOutput = flag != 0;
-    Allocate(kFftMagnitudeBuffer);
-}
-
-void CFftFloat::EnableComplexOutput(int flag)
-{
-    CheckIdle();
-    m_complexOutput = flag != 0;
-    Allocate(kFftComplexBuffer);
 }
 
 // Real forward transform of L floats into the packed form (in and out may coincide).
@@ -293,29 +190,11 @@ void CFftFloat::Inverse()
         try {
             m_complexPlan = std::make_unique<CComplexPlan<float>>(m_length);
         } catch (const std::bad_alloc&) {
-            ShowErrorWithLocation(kTextInsufficientMemory, "Fourier", __LINE__);
+            ShowMemoryError(__LINE__);
             ThrowFftMemory();
         }
     }
-    const int L = m_length;
-    float* re = m_scratch.get();
-    float* im = re + L;
-    // The inverse is the forward transform with real and imaginary parts exchanged.
-    for (int k = 0; k < L; ++k) {
-        im[k] = m_complex[k].real();
-        re[k] = m_complex[k].imag();
-    }
-    m_complexPlan->ForwardBitReversed(re, im);
-    const uint32_t* rev = m_complexPlan->BitReverse();
-    Complex* in = reinterpret_cast<Complex*>(Allocate(kFftInputBuffer));
-    const float scale = 1.0f / static_cast<float>(L);
-    for (int j = 0; j < L; ++j) {
-        const uint32_t s = rev[j];
-        m_complex[j] = Complex(im[s] * scale, re[s] * scale);
-    }
-    std::memcpy(in, m_complex, sizeof(Complex) * L);
-    Reset();
-    m_inverseDone = true;
+    InverseOfComplexBuffer(nullptr);
 }
 
 void CFftFloat::GetInverseRealParts(float* out) const
@@ -394,13 +273,3 @@ const CFftFloat::Complex* CFftFloat::GetComplexOutput() const
     return m_complex;
 }
 
-void CFftFloat::FreeBuffers()
-{
-    CheckIdle();
-    for (void** slot : {reinterpret_cast<void**>(&m_input), reinterpret_cast<void**>(&m_complex),
-                        reinterpret_cast<void**>(&m_magnitudes), reinterpret_cast<void**>(&m_phases)}) {
-        if (*slot) ApplicationMemoryPool().Release(*slot);
-        *slot = nullptr;
-    }
-    Reset();
-}

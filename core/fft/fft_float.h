@@ -6,36 +6,13 @@
 // CUserException; a pool without memory shows the internal-error box and throws
 // CMemoryException.
 
-#include "core/fft/fft_constants.h"
+#include "core/fft/fft_engine_state.h"
 
-#include <complex>
-#include <memory>
-
-namespace fft_detail {
-template <class T> class CComplexPlan;
-template <class T> class CRealPlan;
-}
-
-class CFftFloat {
+class CFftFloat : public fft_detail::CFftEngineState<float> {
 public:
-    using Complex = std::complex<float>;
     static constexpr int kLargestLength = 1048576;
 
     CFftFloat(int n, int kind);
-    ~CFftFloat();
-    CFftFloat(const CFftFloat&) = delete;
-    CFftFloat& operator=(const CFftFloat&) = delete;
-
-    int GetRequestedLength() const { return m_requested; }
-    int GetLength() const { return m_length; }
-    int GetLog2Length() const { return m_log2; }
-    int GetKind() const { return m_kind; }
-    int GetMethod() const { return m_method; }
-
-    // Output options; each allocates its buffer.
-    void EnablePhaseOutput(int flag);
-    void EnableMagnitudeOutput(int flag);
-    void EnableComplexOutput(int flag);
 
     // Method 702: the L values become (value, 0) and are transformed into the complex buffer.
     // Method 704: the caller's L floats are replaced by the packed result (Re X_k at k for
@@ -68,16 +45,7 @@ public:
     // The forward result (L complex elements); needs the forward-done flag.
     const Complex* GetComplexOutput() const;
 
-    // Returns every buffer to the memory pool.
-    void FreeBuffers();
-
-    bool IsForwardDone() const { return m_forwardDone; }
-    bool IsInverseDone() const { return m_inverseDone; }
-
 private:
-    void Size(int n);
-    void Reset();
-    void* Allocate(int id);
     float* InputFloats();
     void EnsurePlans();
     void ForwardReal(const float* in, float* packedOut);
@@ -85,30 +53,4 @@ private:
     void UnpackPacked(const float* packed);
     void ComputeMagnitudes();
     void ComputePhases();
-    void CheckIdle() const;
-
-    int m_requested = 0;
-    int m_length = 2;
-    int m_log2 = 1;
-    bool m_inputLoaded = false;
-    bool m_forwardDone = false;
-    bool m_complexInputLoaded = false;
-    bool m_inverseDone = false;
-    bool m_magnitudesDone = false;
-    bool m_phasesDone = false;
-    int m_kind = kFftRealInput;
-    int m_method = kFftMethodRealSplitRadix;
-    bool m_phaseOutput = false;
-    bool m_magnitudeOutput = false;
-    bool m_complexOutput = false;
-    bool m_busy = false;
-
-    Complex* m_input = nullptr;      // 201
-    Complex* m_complex = nullptr;    // 202
-    float* m_magnitudes = nullptr;   // 203
-    float* m_phases = nullptr;       // 104
-
-    std::unique_ptr<fft_detail::CRealPlan<float>> m_realPlan;
-    std::unique_ptr<fft_detail::CComplexPlan<float>> m_complexPlan;
-    std::unique_ptr<float[]> m_scratch;  // 4 x L floats: split-format work arrays
 };

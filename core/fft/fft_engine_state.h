@@ -1,0 +1,107 @@
+#pragma once
+// What the single- and double-precision FFT engines share: the length rounded up to a power of
+// two and the method it implies, the four buffers taken from the memory pool and the flags
+// saying what they hold, the output switches, the busy guard, the plans and the inverse
+// transform. The engines add their own forward transforms and read-outs on top.
+
+#include "core/fft/fft_constants.h"
+
+#include <complex>
+#include <cstdint>
+#include <memory>
+
+namespace fft_detail {
+
+template <class T> class CComplexPlan;
+template <class T> class CRealPlan;
+class IFftWorkHook;
+
+template <class T>
+class CFftEngineState {
+public:
+    using Complex = std::complex<T>;
+
+    CFftEngineState(const CFftEngineState&) = delete;
+    CFftEngineState& operator=(const CFftEngineState&) = delete;
+
+    int GetRequestedLength() const { return m_requested; }
+    int GetLength() const { return m_length; }
+    int GetLog2Length() const { return m_log2; }
+    int GetKind() const { return m_kind; }
+    int GetMethod() const { return m_method; }
+
+    // Output options; each allocates its buffer.
+    void EnablePhaseOutput(int flag);
+    void EnableMagnitudeOutput(int flag);
+    void EnableComplexOutput(int flag);
+
+    // Returns every buffer to the memory pool.
+    void FreeBuffers();
+
+    bool IsForwardDone() const { return m_forwardDone; }
+    bool IsInverseDone() const { return m_inverseDone; }
+
+protected:
+    // name starts the misuse messages; errorLocation is where memory shortage is shown from.
+    // Throws on an unknown kind or a length outside 2 .. largestLength.
+    CFftEngineState(const char* name, const char* errorLocation, int largestLength, int n, int kind);
+    ~CFftEngineState();
+
+    void Reset();
+    void* Allocate(int id);
+    void CheckIdle() const;
+    [[noreturn]] void ThrowMisuse(const char* what) const;
+    // Shows the insufficient-memory error with the engine's location.
+    void ShowMemoryError(int line) const;
+    // The inverse of the complex buffer into the complex and input buffers, scaled by 1/L:
+    // the forward transform with real and imaginary parts exchanged, on the scratch arrays.
+    void InverseOfComplexBuffer(IFftWorkHook* hook);
+
+    const char* const m_name;
+    const char* const m_errorLocation;
+    int m_requested = 0;
+    int m_length = 2;
+    int m_log2 = 1;
+    bool m_inputLoaded = false;
+    bool m_forwardDone = false;
+    bool m_complexInputLoaded = false;
+    bool m_inverseDone = false;
+    bool m_magnitudesDone = false;
+    bool m_phasesDone = false;
+    bool m_packedDone = false;  // a packed real result in the input buffer (double engine)
+    int m_kind = kFftRealInput;
+    int m_method = kFftMethodRealSplitRadix;
+    bool m_phaseOutput = false;
+    bool m_magnitudeOutput = false;
+    bool m_complexOutput = false;
+    bool m_busy = false;
+
+    Complex* m_input = nullptr;   // 201
+    Complex* m_complex = nullptr; // 202
+    T* m_magnitudes = nullptr;    // 203
+    T* m_phases = nullptr;        // 104
+
+    std::unique_ptr<CRealPlan<T>> m_realPlan;
+    std::unique_ptr<CComplexPlan<T>> m_complexPlan;
+    std::unique_ptr<T[]> m_scratch; // 2 x L + 2 values: split-format work arrays
+
+private:
+    void Size(int n, int largestLength);
+};
+
+// Marks an engine busy for the length of one operation.
+class CFftBusyScope {
+public:
+    explicit CFftBusyScope(bool& busy) : m_busy(busy) { m_busy = true; }
+    ~CFftBusyScope() { m_busy = false; }
+    CFftBusyScope(const CFftBusyScope&) = delete;
+    CFftBusyScope& operator=(const CFftBusyScope&) = delete;
+
+private:
+    bool& m_busy;
+};
+
+extern template class CFftEngineState<float>;
+extern template class CFftEngineState<double>;
+
+} // namespace fft_detail
