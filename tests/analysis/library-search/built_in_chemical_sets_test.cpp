@@ -90,6 +90,26 @@ TEST_F(HydrocarbonFixture, TheProgressWeightIsFourPerRegion)
     SetChemicalSetTexts(nullptr);
 }
 
+// A missing reference is asked about: OK drops the chemical from its set, Cancel stops the build.
+TEST_F(HydrocarbonFixture, AMissingReferenceIsAskedAbout)
+{
+    ASSERT_EQ(std::remove(sandbox.Path("reffile/halfwave/Velmo596/water.spc").c_str()), 0);
+    CSpectralLibrarySearchAlgorithmParameters parameters;
+    parameters.SetGroupIncluded(kGroupAromatics, false);
+    parameters.SetGroupIncluded(kGroupOtherChemicals, false);
+    sandbox.recorder.QueueAnswer(MessageAnswer::Ok);
+    EXPECT_TRUE(parameters.BuildChemicalSets(nullptr));
+    ASSERT_EQ(parameters.GetChemicalSetCount(), 1);
+    EXPECT_EQ(parameters.GetChemicalSet(0)->GetChemicalCount(), 2);  // ethylene and methane
+    ASSERT_EQ(sandbox.recorder.BoxTexts().size(), 1u);
+    EXPECT_EQ(sandbox.recorder.BoxTexts()[0].rfind("Error opening reference file " + sandbox.Path("reffile/halfwave/Velmo596/water.spc"), 0), 0u);
+
+    sandbox.recorder.QueueAnswer(MessageAnswer::Cancel);
+    EXPECT_FALSE(parameters.BuildChemicalSets(nullptr));
+    EXPECT_EQ(parameters.GetChemicalSetCount(), 0);
+    EXPECT_EQ(parameters.GetClsParametersCount(), 0);
+}
+
 TEST(ChemicalGroups, NamesAndLookup)
 {
     EXPECT_EQ(CSpectralLibrarySearchAlgorithmParameters::GetGroupName(0), "Aromatics");
