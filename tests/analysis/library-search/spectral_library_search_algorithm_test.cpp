@@ -38,6 +38,11 @@ TEST_F(LibrarySearchRun, EachAnalyteRanksFirstAndCleanAirDetectsNothing)
 {
     const CSpectralLibrarySearchAlgorithmParameters& parameters = algorithm.GetParameters();
     ASSERT_EQ(parameters.GetChemicalSetCount(), 11);
+    // Build order: text 10 (aromatics), text 11 (hydrocarbons), then texts 1 to 9.
+    const char* firstAnalytes[] = {"Benzene", "Ethylene", "Ammonia", "Carbon Monoxide", "Dichloromethane",
+                                   "Formaldehyde", "Hydrogen Chloride", "Nitric Oxide", "Sulfur Dioxide",
+                                   "Sulfur Hexafluoride", "Hexafluoroethane (freon 116)"};
+    for (int s = 0; s < 11; ++s) EXPECT_EQ(parameters.GetChemicalSet(s)->GetChemical(0)->GetName(), firstAnalytes[s]);
     EXPECT_EQ(algorithm.GetConcentrationDeterminationWeight(), 4.0f * parameters.GetTotalRegionCount());
     CResultHdr header;
     SetSpectralLibrarySearchParameters(header, parameters);
