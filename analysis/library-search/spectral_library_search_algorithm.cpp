@@ -2,6 +2,7 @@
 
 #include "analysis/library-search/spectral_library_search_results.h"
 #include "analysis/library-search/spectral_library_search_results_file_header.h"
+#include "core/results/result_hdr.h"
 #include "core/results/results.h"
 #include "core/spectra/absorbance.h"
 #include "core/util/array_file_io.h"
@@ -47,6 +48,13 @@ bool CSpectralLibrarySearchAlgorithm::StoreResults(CResults& record)
 {
     auto* block = record.GetBlockAs<CSpectralLibrarySearchResults>(EResultsRecordBlock::SpectralLibrarySearch);
     if (!block) return true;
+    // Records have room for the block only in files whose header carries the sets' summaries.
+    if (!record.GetHeader() || !record.GetHeader()->IsSubHeaderFlagged(EResultsSubHeader::SpectralLibrarySearch)) {
+        ShowStatusMessage("The results file holds no spectral library search parameters; the frame's library search "
+                          "results are not stored.",
+                          true);
+        return true;
+    }
     block->SetFromOutput(m_output);
     record.SetBlockFlag(EResultsRecordBlock::SpectralLibrarySearch, 1);
     return true;

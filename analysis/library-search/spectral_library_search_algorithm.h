@@ -23,7 +23,8 @@ public:
 
     std::string GetName() const override { return "Spectral Library Search"; }
     std::unique_ptr<CAlgorithm> Clone() const override;
-    // Fills the record's library search block from the output and flags it.
+    // Fills the record's library search block from the output and flags it; a record of a file
+    // whose header carries no library search parameters is left without the block (logged).
     bool StoreResults(CResults& record) override;
     bool WriteParameters(const std::string& spiPath) override;
     // Runs every set; the result is the worst set's (2, then 1, then 0).

@@ -94,6 +94,21 @@ TEST_F(LibrarySearchRun, EachAnalyteRanksFirstAndCleanAirDetectsNothing)
     EXPECT_TRUE(sandbox.recorder.BoxTexts().empty());
 }
 
+TEST_F(LibrarySearchRun, ResultsAreStoredOnlyInFilesThatDescribeTheSets)
+{
+    CAbsorbance a = Absorbance({{"Carbon Monoxide", 300.0}}, 40.0);
+    ASSERT_EQ(Run(a), kRunSuccess);
+    CResultHdr bare;
+    CResults record(&bare, 0, 0, 0);
+    EXPECT_TRUE(algorithm.StoreResults(record));
+    EXPECT_FALSE(record.IsBlockFlagged(EResultsRecordBlock::SpectralLibrarySearch));
+    CResultHdr header;
+    SetSpectralLibrarySearchParameters(header, algorithm.GetParameters());
+    CResults described(&header, 0, 0, 0);
+    EXPECT_TRUE(algorithm.StoreResults(described));
+    EXPECT_TRUE(described.IsBlockFlagged(EResultsRecordBlock::SpectralLibrarySearch));
+}
+
 TEST_F(LibrarySearchRun, AFlatNonZeroAbsorbanceResetsEverySet)
 {
     CAbsorbance flat = Absorbance({}, 0.0);
