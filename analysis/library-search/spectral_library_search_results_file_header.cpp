@@ -228,7 +228,7 @@ bool CSpectralLibrarySearchResultsFileHeader::Read(CKavFile& file)
         // damaged count never makes the reader take more than the file has.
         std::vector<uint8_t> bytes;
         auto fetch = [&](uint64_t n) {
-            if (n > left) return false;
+            if (n > left || n > (uint64_t{1} << 30)) return false;
             const std::size_t at = bytes.size();
             bytes.resize(at + static_cast<std::size_t>(n));
             if (n && file.Read(bytes.data() + at, static_cast<unsigned>(n)) != n) return false;
