@@ -2,6 +2,7 @@
 
 #include "analysis/library-search/spectral_library_search_results.h"
 #include "core/results/result_hdr.h"
+#include "core/results/results.h"
 #include "core/util/kav_file.h"
 #include "platform/status_reporting.h"
 
@@ -172,6 +173,11 @@ bool CSpectralLibrarySearchResultsFileHeader::DecodeFrom(const uint8_t* bytes, s
             error = "its chemical and region counts go beyond the file.";
             return false;
         }
+        // As for the CLS results of a record: no set larger than the results container takes.
+        if (static_cast<int64_t>(n) * r > CResults::kMaxClsRegionEntries) {
+            error = "a chemical set holds more chemical and region pairs than a results file can.";
+            return false;
+        }
         at += kSetHeadSize;
         CClsAlgorithmParameters summary;
         std::set<std::string> names;
@@ -228,7 +234,7 @@ bool CSpectralLibrarySearchResultsFileHeader::Read(CKavFile& file)
         // damaged count never makes the reader take more than the file has.
         std::vector<uint8_t> bytes;
         auto fetch = [&](uint64_t n) {
-            if (n > left || n > (uint64_t{1} << 30)) return false;
+            if (n > left || n > (uint64_t{1} << 28)) return false;
             const std::size_t at = bytes.size();
             bytes.resize(at + static_cast<std::size_t>(n));
             if (n && file.Read(bytes.data() + at, static_cast<unsigned>(n)) != n) return false;

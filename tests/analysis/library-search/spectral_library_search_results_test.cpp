@@ -279,6 +279,17 @@ TEST(SpectralLibrarySearchResultsFileHeader, DamagedSubHeadersAreRefused)
         CSpectralLibrarySearchResultsFileHeader back;
         EXPECT_FALSE(back.Decode(good.data(), length)) << length;
     }
+    // A set the results container could not hold, although the bytes are there.
+    {
+        CSpectralLibrarySearchResultsFileHeader big;
+        CClsAlgorithmParameters summary;
+        for (int c = 0; c < 1100; ++c) summary.SetChemicalParameters("c" + std::to_string(c), CClsChemicalAlgorithmParameters());
+        for (int k = 0; k < 1000; ++k) summary.SetRegionParameters(k, CClsRegionAlgorithmParameters(1.0f, 2.0f));
+        big.parameters.SetClsParameters(0, summary);
+        const std::vector<uint8_t> bytes = big.Encode();
+        CSpectralLibrarySearchResultsFileHeader back;
+        EXPECT_FALSE(back.Decode(bytes.data(), bytes.size()));
+    }
     // Unknown group names are passed over.
     std::vector<uint8_t> renamed = good;
     std::memcpy(&renamed[24], "Solvents\0", 9);
