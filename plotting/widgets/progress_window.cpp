@@ -96,22 +96,18 @@ void CProgressWindow::paintEvent(QPaintEvent*)
 
     const QRect empty(inside.left() + filled, inside.top(), inside.width() - filled, inside.height());
     const QRect full(inside.left(), inside.top(), filled, inside.height());
-    if (!empty.isEmpty()) {
+    // Each part shows the whole text clipped to itself, in the colour of the other part.
+    const auto paintPart = [&](const QRect& part, const QColor& fill, const QColor& pen) {
+        if (part.isEmpty()) return;
         painter.save();
-        painter.setClipRect(empty);
-        painter.fillRect(empty, background);
-        painter.setPen(bar);
+        painter.setClipRect(part);
+        painter.fillRect(part, fill);
+        painter.setPen(pen);
         painter.drawText(textRect, Qt::AlignCenter | Qt::TextSingleLine, text);
         painter.restore();
-    }
-    if (!full.isEmpty()) {
-        painter.save();
-        painter.setClipRect(full);
-        painter.fillRect(full, bar);
-        painter.setPen(background);
-        painter.drawText(textRect, Qt::AlignCenter | Qt::TextSingleLine, text);
-        painter.restore();
-    }
+    };
+    paintPart(empty, background, bar);
+    paintPart(full, bar, background);
     // The position stays as it is after painting: a bar at its maximum keeps showing 100 %
     // until the progress ends.
 }
