@@ -8,50 +8,35 @@
 
 CSymbol CSymbol::Integer(std::string name, int32_t scope, int32_t value)
 {
-    CSymbol s;
-    s.m_name = std::move(name);
-    s.m_scope = scope;
-    s.m_type = kTypeInteger;
+    CSymbol s(std::move(name), scope, kTypeInteger);
     s.m_value.integer = value;
     return s;
 }
 
 CSymbol CSymbol::Float(std::string name, int32_t scope, double value)
 {
-    CSymbol s;
-    s.m_name = std::move(name);
-    s.m_scope = scope;
-    s.m_type = kTypeFloat;
+    CSymbol s(std::move(name), scope, kTypeFloat);
     s.m_value.real = value;
     return s;
 }
 
 CSymbol CSymbol::Character(std::string name, int32_t scope, char value)
 {
-    CSymbol s;
-    s.m_name = std::move(name);
-    s.m_scope = scope;
-    s.m_type = kTypeCharacter;
+    CSymbol s(std::move(name), scope, kTypeCharacter);
     s.m_value.character = value;
     return s;
 }
 
 CSymbol CSymbol::String(std::string name, int32_t scope, std::string value)
 {
-    CSymbol s;
-    s.m_name = std::move(name);
-    s.m_scope = scope;
-    s.m_type = kTypeString;
+    CSymbol s(std::move(name), scope, kTypeString);
     s.m_string = std::move(value);
     return s;
 }
 
 CSymbol CSymbol::Function(std::string name, int16_t required, int16_t optional, int32_t resultType)
 {
-    CSymbol s;
-    s.m_name = std::move(name);
-    s.m_scope = kScopeProcedure;
-    s.m_type = kTypeFunction;
+    CSymbol s(std::move(name), kScopeProcedure, kTypeFunction);
     s.m_value.function = SFunctionInfo{required, optional, resultType};
     return s;
 }

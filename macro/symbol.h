@@ -65,6 +65,8 @@ public:
     static std::string GetTypeName(int32_t type);
 
 private:
+    CSymbol(std::string name, int32_t scope, int32_t type) : m_name(std::move(name)), m_scope(scope), m_type(type) {}
+
     // The value as a number truncated toward zero, false when it is not a number.
     bool GetWhole(double& value) const;
 
