@@ -42,16 +42,6 @@ Dump ReadDump(const std::string& path)
     return d;
 }
 
-struct OpenSpc {
-    CFile file;
-    CSpcFileHeader header;
-    int result = -1;
-    explicit OpenSpc(const std::string& path)
-    {
-        if (file.Open(path, CFile::modeRead)) result = header.Read(file, path);
-    }
-};
-
 std::string SpcDir()
 {
     const std::string dir = SharedTestDataDir();

@@ -32,25 +32,6 @@ void ExpectBytesAt(const std::vector<uint8_t>& file, size_t offset, const std::v
         << "at offset " << offset;
 }
 
-struct ReadBack {
-    CFile file;
-    CSpcFileHeader header;
-    int result = -1;
-    explicit ReadBack(const std::string& path)
-    {
-        if (file.Open(path, CFile::modeRead)) result = header.Read(file, path);
-    }
-    std::vector<double> Subfile(int n, int64_t* time = nullptr, int* scanNumber = nullptr)
-    {
-        CSpcFile reader(&header);
-        if (reader.ReadSubfile(file, "x.spc", n) != 0) return {};
-        if (time) *time = reader.GetSubfileTime();
-        if (scanNumber) *scanNumber = reader.GetScanHeader().GetScanNumber();
-        const CDoubleVector& v = *reader.GetData();
-        return std::vector<double>(v.GetValues(), v.GetValues() + v.GetCount());
-    }
-};
-
 class CancelAfter : public CCallback {
 public:
     explicit CancelAfter(int calls) : m_left(calls) { SetPumpMessages(false); }
@@ -131,7 +112,7 @@ TEST(SpcWriter, EveryVariantReadsBackThroughTheReader)
         SCOPED_TRACE(type);
         const std::string path = box.Path("rt" + std::to_string(type) + ".spc");
         ASSERT_TRUE(CSpcWriter::WriteArray(1, *Vector(values), path, 128, type, 4000.0, 400.0, kTime, 7, "memo"));
-        ReadBack rb(path);
+        OpenSpc rb(path);
         ASSERT_EQ(rb.result, 0);
         EXPECT_EQ(rb.header.GetYType(), 128);
         EXPECT_EQ(rb.header.GetComment(), "memo");
@@ -195,7 +176,7 @@ TEST(SpcWriter, MultifileBuiltSubfileBySubfile)
         ASSERT_TRUE(CSpcWriter::WriteArray(3, *Vector({1, 2, 3}), path, 2, type, 1000, 1002, kTime, 1, ""));
         ASSERT_TRUE(CSpcWriter::AppendSubfile(2, *Vector({40, 50, 60}), path, 2, type, kTime + 120, 2));
         ASSERT_TRUE(CSpcWriter::AppendSubfile(3, *Vector({-0.5, 0, 0.5}), path, 2, type, kTime + 240, 3));
-        ReadBack rb(path);
+        OpenSpc rb(path);
         ASSERT_EQ(rb.result, 0);
         ASSERT_EQ(rb.header.GetSubfileCount(), 3u);
         int64_t t = 0;
@@ -220,7 +201,7 @@ TEST(SpcWriter, ConvertIdaSpectrumFramesToMultifile)
         SCOPED_TRACE(type);
         const std::string out = box.Path("conv" + std::to_string(type) + ".spc");
         ASSERT_TRUE(CSpcWriter::ConvertIdaFileToSpc(source, out, nullptr, 3, 7, type, true));
-        ReadBack rb(out);
+        OpenSpc rb(out);
         ASSERT_EQ(rb.result, 0);
         EXPECT_EQ(rb.header.GetSubfileCount(), 5u);
         EXPECT_EQ(rb.header.GetFlags() & spc::kFlagMultifile, spc::kFlagMultifile);
@@ -244,7 +225,7 @@ TEST(SpcWriter, ConvertIdaSpectrumFramesToMultifile)
     const auto bytes = ReadBytes(single);
     ASSERT_EQ(bytes.size(), 224u + 32 + 64);
     EXPECT_EQ(bytes[0], 0); // one subfile: no multifile flag, the exponent in the header
-    ReadBack rb(single);
+    OpenSpc rb(single);
     ASSERT_EQ(rb.result, 0);
     EXPECT_NEAR(rb.Subfile(1)[15], 3015.0, 1e-3);
 }
@@ -261,7 +242,7 @@ TEST(SpcWriter, CancelledConversionLeavesAHeaderCountingWhatWasWritten)
         EXPECT_FALSE(CSpcWriter::ConvertIdaFileToSpc(source, out, &cancel, 1, 8, type, true));
         EXPECT_EQ(ReadBytes(out).size(), 512u + 2 * (32 + 64));
         box.recorder.Clear();
-        ReadBack rb(out);
+        OpenSpc rb(out);
         ASSERT_EQ(rb.result, 0);
         EXPECT_EQ(rb.header.GetSubfileCount(), 2u);
         EXPECT_TRUE(box.recorder.events.empty()); // no complaint about missing subfiles
@@ -320,7 +301,7 @@ TEST(SpcWriter, InterferogramSamplesKeepTheirValues)
         SCOPED_TRACE(type);
         const std::string path = box.Path("ifg" + std::to_string(type) + ".spc");
         ASSERT_TRUE(CSpcWriter::WriteInterferogram(ifg, path, kTime, type));
-        ReadBack rb(path);
+        OpenSpc rb(path);
         ASSERT_EQ(rb.result, 0);
         EXPECT_EQ(rb.header.GetYType(), 1);
         EXPECT_EQ(rb.header.GetPointCount(), 8u);

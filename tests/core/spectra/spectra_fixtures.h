@@ -2,6 +2,7 @@
 // Small data files built in the tests: IDA spectrum files with known points and raw byte
 // buffers written to disk.
 
+#include "core/spectra/spc_file.h"
 #include "core/spectra/spectrum.h"
 #include "core/util/double_vector.h"
 #include "core/util/file.h"
@@ -52,3 +53,24 @@ inline std::vector<uint8_t> ReadBytes(const std::string& path)
     std::ifstream in(path, std::ios::binary);
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
+
+// An SPC file opened for reading with its header read (result: what the header read gave, -1
+// when the file did not open); Subfile reads subfile n back, empty when that fails.
+struct OpenSpc {
+    CFile file;
+    CSpcFileHeader header;
+    int result = -1;
+    explicit OpenSpc(const std::string& path)
+    {
+        if (file.Open(path, CFile::modeRead)) result = header.Read(file, path);
+    }
+    std::vector<double> Subfile(int n, int64_t* time = nullptr, int* scanNumber = nullptr)
+    {
+        CSpcFile reader(&header);
+        if (reader.ReadSubfile(file, "x.spc", n) != 0) return {};
+        if (time) *time = reader.GetSubfileTime();
+        if (scanNumber) *scanNumber = reader.GetScanHeader().GetScanNumber();
+        const CDoubleVector& v = *reader.GetData();
+        return std::vector<double>(v.GetValues(), v.GetValues() + v.GetCount());
+    }
+};
