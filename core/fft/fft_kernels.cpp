@@ -671,100 +671,86 @@ FFT_INLINE void RealInverseHalf(const uint32_t* rev, const T* inRe, const T* inI
     Interleave<T>(rev, im, re, out, N);
 }
 
-#define FFT_DEFINE_VARIANTS(T, SUFFIX)                                                                  \
-    __attribute__((target("avx2,fma"))) void AllStagesAvx2##SUFFIX(T* re, T* im, int n,               \
-                                                                   const StageArgs<T>* st, int c,     \
-                                                                   IFftWorkHook* h)                   \
+#define FFT_DEFINE_VARIANTS(T)                                                                          \
+    __attribute__((target("avx2,fma"))) void AllStagesAvx2(T* re, T* im, int n,                       \
+                                                           const StageArgs<T>* st, int c,             \
+                                                           IFftWorkHook* h)                           \
     {                                                                                                  \
         AllStages<T>(re, im, n, st, c, h);                                                             \
     }                                                                                                  \
-    void AllStagesPlain##SUFFIX(T* re, T* im, int n, const StageArgs<T>* st, int c, IFftWorkHook* h)  \
+    void AllStagesPlain(T* re, T* im, int n, const StageArgs<T>* st, int c, IFftWorkHook* h)          \
     {                                                                                                  \
         AllStages<T>(re, im, n, st, c, h);                                                             \
     }                                                                                                  \
-    __attribute__((target("avx2,fma"))) void RealForwardAvx2##SUFFIX(                                 \
+    __attribute__((target("avx2,fma"))) void RealForwardAvx2(                                         \
         const CBitReversal& rev, const T* in, T* re, T* im, int N, const StageArgs<T>* st, int c,          \
         const T* wr, const T* wi, T* out, IFftWorkHook* h)                                             \
     {                                                                                                  \
         RealForward<T>(rev, in, re, im, N, st, c, wr, wi, out, h);                                     \
     }                                                                                                  \
-    void RealForwardPlain##SUFFIX(const CBitReversal& rev, const T* in, T* re, T* im, int N,              \
-                                  const StageArgs<T>* st, int c, const T* wr, const T* wi, T* out,     \
-                                  IFftWorkHook* h)                                                     \
+    void RealForwardPlain(const CBitReversal& rev, const T* in, T* re, T* im, int N,                      \
+                          const StageArgs<T>* st, int c, const T* wr, const T* wi, T* out,             \
+                          IFftWorkHook* h)                                                             \
     {                                                                                                  \
         RealForward<T>(rev, in, re, im, N, st, c, wr, wi, out, h);                                     \
     }                                                                                                  \
-    __attribute__((target("avx2,fma"))) void RealHalfAvx2##SUFFIX(                                    \
+    __attribute__((target("avx2,fma"))) void RealHalfAvx2(                                            \
         const CBitReversal& rev, const T* in, T* re, T* im, int N, const StageArgs<T>* st, int c,          \
         const T* wr, const T* wi, T* outRe, T* outIm, IFftWorkHook* h)                                 \
     {                                                                                                  \
         RealForwardHalf<T>(rev, in, re, im, N, st, c, wr, wi, outRe, outIm, h);                        \
     }                                                                                                  \
-    void RealHalfPlain##SUFFIX(const CBitReversal& rev, const T* in, T* re, T* im, int N,                 \
-                               const StageArgs<T>* st, int c, const T* wr, const T* wi, T* outRe,      \
-                               T* outIm, IFftWorkHook* h)                                              \
+    void RealHalfPlain(const CBitReversal& rev, const T* in, T* re, T* im, int N,                         \
+                       const StageArgs<T>* st, int c, const T* wr, const T* wi, T* outRe,              \
+                       T* outIm, IFftWorkHook* h)                                                      \
     {                                                                                                  \
         RealForwardHalf<T>(rev, in, re, im, N, st, c, wr, wi, outRe, outIm, h);                        \
     }                                                                                                  \
-    __attribute__((target("avx2,fma"))) void RealInverseAvx2##SUFFIX(                                 \
+    __attribute__((target("avx2,fma"))) void RealInverseAvx2(                                         \
         const uint32_t* rev, const T* inRe, const T* inIm, T* re, T* im, int N, const StageArgs<T>* st, \
         int c, const T* wr, const T* wi, T* out)                                                       \
     {                                                                                                  \
         RealInverseHalf<T>(rev, inRe, inIm, re, im, N, st, c, wr, wi, out);                            \
     }                                                                                                  \
-    void RealInversePlain##SUFFIX(const uint32_t* rev, const T* inRe, const T* inIm, T* re, T* im,    \
-                                  int N, const StageArgs<T>* st, int c, const T* wr, const T* wi,      \
-                                  T* out)                                                              \
+    void RealInversePlain(const uint32_t* rev, const T* inRe, const T* inIm, T* re, T* im,            \
+                          int N, const StageArgs<T>* st, int c, const T* wr, const T* wi,              \
+                          T* out)                                                                      \
     {                                                                                                  \
         RealInverseHalf<T>(rev, inRe, inIm, re, im, N, st, c, wr, wi, out);                            \
     }
 
-FFT_DEFINE_VARIANTS(float, F)
-FFT_DEFINE_VARIANTS(double, D)
+// Both precisions, each in a plain and an AVX2 copy, overloaded on the element type.
+FFT_DEFINE_VARIANTS(float)
+FFT_DEFINE_VARIANTS(double)
 
-void AllStagesDispatch(float* re, float* im, int n, const StageArgs<float>* st, int c, IFftWorkHook* h)
+template <class T>
+void AllStagesDispatch(T* re, T* im, int n, const StageArgs<T>* st, int c, IFftWorkHook* h)
 {
-    HasAvx2() ? AllStagesAvx2F(re, im, n, st, c, h) : AllStagesPlainF(re, im, n, st, c, h);
+    HasAvx2() ? AllStagesAvx2(re, im, n, st, c, h) : AllStagesPlain(re, im, n, st, c, h);
 }
-void AllStagesDispatch(double* re, double* im, int n, const StageArgs<double>* st, int c,
-                       IFftWorkHook* h)
-{
-    HasAvx2() ? AllStagesAvx2D(re, im, n, st, c, h) : AllStagesPlainD(re, im, n, st, c, h);
-}
+
 template <class T>
 void RealForwardDispatch(const CBitReversal& rev, const T* in, T* re, T* im, int N, const StageArgs<T>* st,
                          int c, const T* wr, const T* wi, T* out, IFftWorkHook* h)
 {
-    if constexpr (sizeof(T) == sizeof(float))
-        HasAvx2() ? RealForwardAvx2F(rev, in, re, im, N, st, c, wr, wi, out, h)
-                  : RealForwardPlainF(rev, in, re, im, N, st, c, wr, wi, out, h);
-    else
-        HasAvx2() ? RealForwardAvx2D(rev, in, re, im, N, st, c, wr, wi, out, h)
-                  : RealForwardPlainD(rev, in, re, im, N, st, c, wr, wi, out, h);
+    HasAvx2() ? RealForwardAvx2(rev, in, re, im, N, st, c, wr, wi, out, h)
+              : RealForwardPlain(rev, in, re, im, N, st, c, wr, wi, out, h);
 }
 
 template <class T>
 void RealHalfDispatch(const CBitReversal& rev, const T* in, T* re, T* im, int N, const StageArgs<T>* st, int c,
                       const T* wr, const T* wi, T* outRe, T* outIm, IFftWorkHook* h)
 {
-    if constexpr (sizeof(T) == sizeof(float))
-        HasAvx2() ? RealHalfAvx2F(rev, in, re, im, N, st, c, wr, wi, outRe, outIm, h)
-                  : RealHalfPlainF(rev, in, re, im, N, st, c, wr, wi, outRe, outIm, h);
-    else
-        HasAvx2() ? RealHalfAvx2D(rev, in, re, im, N, st, c, wr, wi, outRe, outIm, h)
-                  : RealHalfPlainD(rev, in, re, im, N, st, c, wr, wi, outRe, outIm, h);
+    HasAvx2() ? RealHalfAvx2(rev, in, re, im, N, st, c, wr, wi, outRe, outIm, h)
+              : RealHalfPlain(rev, in, re, im, N, st, c, wr, wi, outRe, outIm, h);
 }
 
 template <class T>
 void RealInverseDispatch(const uint32_t* rev, const T* inRe, const T* inIm, T* re, T* im, int N,
                          const StageArgs<T>* st, int c, const T* wr, const T* wi, T* out)
 {
-    if constexpr (sizeof(T) == sizeof(float))
-        HasAvx2() ? RealInverseAvx2F(rev, inRe, inIm, re, im, N, st, c, wr, wi, out)
-                  : RealInversePlainF(rev, inRe, inIm, re, im, N, st, c, wr, wi, out);
-    else
-        HasAvx2() ? RealInverseAvx2D(rev, inRe, inIm, re, im, N, st, c, wr, wi, out)
-                  : RealInversePlainD(rev, inRe, inIm, re, im, N, st, c, wr, wi, out);
+    HasAvx2() ? RealInverseAvx2(rev, inRe, inIm, re, im, N, st, c, wr, wi, out)
+              : RealInversePlain(rev, inRe, inIm, re, im, N, st, c, wr, wi, out);
 }
 
 }  // namespace
