@@ -1,6 +1,7 @@
 #include "data/demo-library/demo_library.h"
 
 #include "data/demo-library/reference_file_writer.h"
+#include "data/demo-library/station_measurement.h"
 #include "platform/atomic_file.h"
 #include "processing/cls/cls_algorithm.h"
 #include "processing/cls_setup/cls_input.h"
@@ -10,26 +11,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <map>
+#include <memory>
+#include <mutex>
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
-
-// The instrument line shape of triangular apodisation, sinc^2, of unit area.
-std::vector<double> LineShape(double resolution, double step, int& half)
-{
-    half = static_cast<int>(std::ceil(8.0 * resolution / step));
-    std::vector<double> k(2 * half + 1);
-    double sum = 0.0;
-    for (int i = -half; i <= half; ++i) {
-        const double u = kPi * i * step / resolution;
-        const double v = i == 0 ? 1.0 : std::pow(std::sin(u) / u, 2);
-        k[i + half] = v;
-        sum += v;
-    }
-    for (double& v : k) v /= sum;
-    return k;
-}
-
 struct Region {
     float start, end;
 };
@@ -60,27 +46,31 @@ CDemoLibraryAxis DemoLibraryAxis()
     return axis;
 }
 
+std::vector<double> DemoGasReference(const CDemoGas& gas, const CDemoLibraryAxis& axis)
+{
+    // One measurement per gas and axis in a process: the library, the tests and the library
+    // sets ask for the same references many times.
+    static std::mutex mutex;
+    static std::map<std::string, std::vector<double>> measured;
+    std::string key = gas.name;
+    for (const auto& band : gas.bands)
+        key += '|' + std::to_string(band.centre) + ',' + std::to_string(band.rotationalConstant) + ',' +
+               std::to_string(band.strength) + ',' + std::to_string(band.halfWidth) + ',' +
+               std::to_string(band.qBranch) + ',' + std::to_string(band.highestJ);
+    key += '|' + std::to_string(axis.resolution) + ',' + std::to_string(axis.first) + ',' + std::to_string(axis.count);
+    std::lock_guard<std::mutex> lock(mutex);
+    const auto found = measured.find(key);
+    if (found != measured.end()) return found->second;
+    std::vector<double> reference = MeasureDemoGasAbsorbance(gas, kDemoReferenceAmount, axis);
+    if (!reference.empty()) measured.emplace(key, reference);
+    return reference;
+}
+
 std::vector<double> DemoGasAbsorbance(const CDemoGas& gas, double amount, const CDemoLibraryAxis& axis)
 {
-    // Lines on a grid eight times finer, reaching past the axis by the line shape's width.
-    const double step = axis.Spacing() / 8.0;
-    int half = 0;
-    const std::vector<double> shape = LineShape(axis.resolution, step, half);
-    const int fineCount = 8 * (axis.count - 1) + 1 + 2 * half;
-    const double fineFirst = axis.first - half * step;
-    std::vector<double> fine(fineCount, 0.0);
-    for (const auto& band : gas.bands) AddLineAbsorbance(BandLines(band), amount, fineFirst, step, fine);
-    if (gas.name == DemoWater().name)
-        AddLineAbsorbance(DemoWaterLines(), amount / kDemoWaterPpmMetresPerUnit, fineFirst, step, fine);
-
-    std::vector<double> out(axis.count, 0.0);
-    for (int i = 0; i < axis.count; ++i) {
-        const int centre = 8 * i + half;
-        double sum = 0.0;
-        for (int k = -half; k <= half; ++k) sum += shape[k + half] * fine[centre + k];
-        out[i] = sum;
-    }
-    return out;
+    std::vector<double> values = DemoGasReference(gas, axis);
+    for (double& v : values) v *= amount / kDemoReferenceAmount;
+    return values;
 }
 
 std::string DemoReferenceFileName(const CDemoGas& gas)
@@ -137,7 +127,12 @@ bool WriteDemoLibrary(const std::string& folder, std::string& error)
     for (const CDemoGas* gas : gases) {
         const std::string path = root + "RefFile/" + DemoReferenceFileName(*gas);
         const CReferenceFileInfo info{axis.resolution, axis.first, gas->name + " 100 ppm*m"};
-        if (!WriteReferenceAbsorbanceFile(path, info, DemoGasAbsorbance(*gas, kDemoReferenceAmount, axis))) {
+        const std::vector<double> values = DemoGasReference(*gas, axis);
+        if (values.empty()) {
+            error = "Cannot measure the reference of " + gas->name;
+            return false;
+        }
+        if (!WriteReferenceAbsorbanceFile(path, info, values)) {
             error = "Cannot write " + path;
             return false;
         }

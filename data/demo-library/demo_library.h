@@ -1,8 +1,10 @@
 #pragma once
 // The demo station's reference library: one absorbance reference of 100 ppm*m for each demo
-// gas and for water, computed line by line with the scene synthesiser's band model at 296 K
-// and brought to the station's resolution (class 0: 0.482 cm-1 for a 15798 cm-1 laser), and
-// the demo setup (demo.spi) whose CLS regions quantify them.
+// gas and for water, as the station measures it (class 0: 0.482 cm-1 for a 15798 cm-1 laser):
+// scenes of the scene synthesiser's band model at 296 K with and without the gas, through the
+// station's interferogram -> single-beam path (station_measurement.h), so that the references
+// carry the station's instrument line shape and a synthesised scene and the library agree;
+// and the demo setup (demo.spi) whose CLS regions quantify them.
 //
 // Layout of a written library (the folder is the reference library root):
 //   <folder>/RefFile/<file>.dat   the references (one-frame IDA absorbance files)
@@ -30,8 +32,14 @@ inline constexpr double kDemoReferenceAmount = 100.0;  // ppm*m of every referen
 // 700 .. 3300 cm-1 at class 0.
 CDemoLibraryAxis DemoLibraryAxis();
 
-// Absorbance of amount ppm*m of a demo gas on the axis, at the axis's resolution. For water
-// the synthesiser's water lines are included.
+// The reference of a gas: the absorbance of 100 ppm*m on the axis as the station measures it
+// (for water with the synthesiser's water lines). Measured once per gas and axis in a process;
+// empty when the axis is not on a station spectrum's grid.
+std::vector<double> DemoGasReference(const CDemoGas& gas, const CDemoLibraryAxis& axis);
+
+// The reference scaled to amount ppm*m: the absorbance a CLS fit with the library reads as that
+// amount (in proportion, as the fit assumes; the station's own apparent absorbance of lines
+// narrower than the resolution grows a little less than that).
 std::vector<double> DemoGasAbsorbance(const CDemoGas& gas, double amount, const CDemoLibraryAxis& axis);
 
 // The file name of a gas's reference ("carbon_monoxide.dat").

@@ -15,7 +15,6 @@
 #include "core/util/file_locations.h"
 #include "core/util/kav_file.h"
 #include "data/demo-library/demo_library.h"
-#include "data/demo-library/reference_file_writer.h"
 #include "platform/status_reporting.h"
 #include "processing/alignment/water_line_alignment.h"
 #include "processing/alignment/water_line_alignment_algorithm.h"
@@ -110,49 +109,13 @@ double MeanWaterLineOffset(const CSpectrum& beam)
     return sum / DefaultWaterLinePositions().size();
 }
 
-// The demo library's references as this instrument measures them: 100 ppm*m of each gas
-// through the station's own interferogram length, phase correction and apodisation, against
-// the same scene without it. They carry the instrument's line shape, which the library's
-// line-by-line references (drawn for the full transform length) do not.
-void MeasureReferences(const std::string& root)
-{
-    // Measured near the middle of the frames' amounts (the apparent absorbance of lines narrower
-    // than the resolution grows a little less than in proportion) and scaled to the library's.
-    const double kMeasuredAmount = 50.0;
-    std::vector<const CDemoGas*> gases;
-    for (const CDemoGas& gas : DemoGases()) gases.push_back(&gas);
-    gases.push_back(&DemoWater());
-    CInterferogram emptyFrame;
-    MakeFrame(emptyFrame, CSceneSettings(), kClassZero, kClassZeroPoints, 0, 0.0);
-    CSingleBeam empty(32768, emptyFrame);
-    ASSERT_TRUE(empty.ComputeFromInterferogram(emptyFrame, 1));
-    const CDemoLibraryAxis axis = DemoLibraryAxis();
-    const int first = static_cast<int>(std::lround(axis.first / (kClassZero / 2.0)));
-    for (const CDemoGas* gas : gases) {
-        CSceneSettings s;
-        s.gases = DemoSceneGases(*gas, kMeasuredAmount);
-        if (gas == &DemoWater()) s.waterAmount = kMeasuredAmount / kDemoWaterPpmMetresPerUnit;
-        CInterferogram frame;
-        MakeFrame(frame, s, kClassZero, kClassZeroPoints, 0, 0.0);
-        CSingleBeam beam(32768, frame);
-        ASSERT_TRUE(beam.ComputeFromInterferogram(frame, 1));
-        std::vector<double> values(static_cast<size_t>(axis.count));
-        for (int i = 0; i < axis.count; ++i)
-            values[static_cast<size_t>(i)] = kDemoReferenceAmount / kMeasuredAmount * -std::log10((*beam.GetData())[static_cast<uint32_t>(first + i)] /
-                                                         (*empty.GetData())[static_cast<uint32_t>(first + i)]);
-        ASSERT_TRUE(WriteReferenceAbsorbanceFile(root + "/RefFile/" + DemoReferenceFileName(*gas),
-                                                 {axis.resolution, axis.first, gas->name + " 100 ppm*m"}, values));
-    }
-}
-
 class MainRoad : public ::testing::Test {
 protected:
-    // The demo library with measured references, the reference library root pointing at it.
+    // The demo library, the reference library root pointing at it.
     void InstallDemoStation()
     {
         std::string error;
         ASSERT_TRUE(WriteDemoLibrary(sandbox.Dir(), error)) << error;
-        MeasureReferences(sandbox.Dir());
         CFileLocations locations;
         auto entries = locations.MakeWorkingCopy();
         entries[CFileLocations::kReferenceLibraryRoot].currentFolder = sandbox.Dir();
@@ -231,10 +194,12 @@ TEST_F(MainRoad, FramesOfAShiftedSceneAreAlignedAndQuantifiedIntoTheResultsFile)
     }
     file.Close();
 
-    // Every stored record holds the frame's amounts within its uncertainties. They are the
-    // one-sigma uncertainties of the fit, and the apparent absorbance of lines narrower than
-    // the resolution is not quite proportional to the amount, so two of them are allowed.
-    // Gases that are not there read below their detection limits.
+    // Every stored record holds the frame's amounts within its uncertainties (three standard
+    // deviations of the fit). The library's references are what the station measures of
+    // 100 ppm*m; the apparent absorbance of lines narrower than the resolution grows a little
+    // less than the amount, so the frames' smaller amounts read a few per cent high (methane,
+    // which shares a region with water, a little low), up to 1.5 uncertainties here, and two
+    // are allowed. Gases that are not there read below their detection limits.
     CKavFile stored;
     ASSERT_TRUE(stored.Open(sandbox.Path("run.rlt"), CFile::modeRead | CFile::shareDenyNone));
     CResultHdr storedHeader;
@@ -255,7 +220,9 @@ TEST_F(MainRoad, FramesOfAShiftedSceneAreAlignedAndQuantifiedIntoTheResultsFile)
             const auto known = amounts[k].find(gas.name);
             const double expected = known == amounts[k].end() ? 0.0 : known->second;
             EXPECT_GT(r.uncertainty, 0.0) << gas.name;
-            if (expected == 0.0) EXPECT_NE(r.belowDetectionLimit, 0) << gas.name << " frame " << k;
+            if (expected == 0.0) {
+                EXPECT_NE(r.belowDetectionLimit, 0) << gas.name << " frame " << k;
+            }
             EXPECT_NEAR(r.concentration, expected, 2.0 * r.uncertainty)
                 << gas.name << " frame " << k << " found " << r.concentration << " +- " << r.uncertainty;
         }

@@ -34,7 +34,9 @@ TEST(DemoLibrary, ReferencesPeakAtAFewHundredthsAtTheStationsResolution)
         const double peak = *std::max_element(a.begin(), a.end());
         EXPECT_GT(peak, 0.01) << gas->name;
         EXPECT_LT(peak, 0.1) << gas->name;
-        EXPECT_GE(*std::min_element(a.begin(), a.end()), 0.0) << gas->name;
+        // The station's phase correction leaves a faint ripple of its own around the bands;
+        // a line shape with side lobes would dip far deeper.
+        EXPECT_GE(*std::min_element(a.begin(), a.end()), -5e-3 * peak) << gas->name;
     }
 }
 
@@ -60,8 +62,9 @@ TEST(DemoLibrary, AbsorbanceGrowsWithTheAmount)
     for (int i = 0; i < axis.count; i += 97) EXPECT_NEAR(b[i], 2.5 * a[i], 1e-12);
 }
 
-// The synthesiser's scenes use the same bands: a scene of 100 ppm*m holds the same band area as
-// the reference, whatever grid and line shape each is drawn on.
+// The synthesiser's scenes use the same bands: the reference's band area is that of a scene of
+// 100 ppm*m as an instrument sees lines narrower than its resolution, the band's equivalent
+// width (the area of 1 - transmission) in absorbance units, whatever line shape draws it.
 TEST(DemoLibrary, ASynthesisedSceneHoldsTheReferencesBandArea)
 {
     const CDemoLibraryAxis axis = DemoLibraryAxis();
@@ -79,7 +82,7 @@ TEST(DemoLibrary, ASynthesisedSceneHoldsTheReferencesBandArea)
             const double lo = band.centre - 150.0, hi = band.centre + 150.0;
             double sceneArea = 0.0, referenceArea = 0.0;
             for (size_t k = 0; k < t.size(); ++k)
-                if (k * step >= lo && k * step <= hi) sceneArea += -std::log10(t[k]) * step;
+                if (k * step >= lo && k * step <= hi) sceneArea += (1.0 - t[k]) / std::log(10.0) * step;
             for (int i = 0; i < axis.count; ++i)
                 if (axis.Wavenumber(i) >= lo && axis.Wavenumber(i) <= hi) referenceArea += reference[i] * axis.Spacing();
             EXPECT_NEAR(sceneArea / referenceArea, 1.0, 0.03) << name << " " << band.centre;
