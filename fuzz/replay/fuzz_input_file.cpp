@@ -25,6 +25,11 @@ public:
     }
     ~CInputFolder()
     {
+        // SORVANE_FUZZ_KEEP keeps the files for a look at what a reader made of an input.
+        if (std::getenv("SORVANE_FUZZ_KEEP")) {
+            std::fprintf(stderr, "fuzz input files kept in %s\n", m_path.c_str());
+            return;
+        }
         std::error_code ec;
         std::filesystem::remove_all(m_path, ec);
     }
