@@ -58,18 +58,6 @@ float ConvertReleaseRateFromDisplayUnits(float value, int units)
     }
 }
 
-bool IsClsAnalyteChemical(const std::string& name, const CAlgorithm* clsAlgorithm)
-{
-    const auto* cls = dynamic_cast<const CCLSAlgorithm*>(clsAlgorithm);
-    if (!cls || !cls->GetSetup()) return false;
-    const CClsInput& setup = *cls->GetSetup();
-    for (int i = 0; i < setup.GetChemicalCount(); ++i) {
-        const CMolSetup* chemical = setup.GetChemical(i);
-        if (chemical && chemical->GetName() == name && chemical->IsAnalyte()) return true;
-    }
-    return false;
-}
-
 // --- the chemicals ----------------------------------------------------------------------------------
 
 void CChemicalsSelectedForEmission::SetChemicalName(int i, const std::string& name)

@@ -18,10 +18,6 @@ class CAlgorithm;
 float ConvertReleaseRateToDisplayUnits(float gramsPerSecond, int units);
 float ConvertReleaseRateFromDisplayUnits(float value, int units);
 
-// True when the CLS algorithm's setup holds an analyte of that name (false without a CLS
-// algorithm or setup).
-bool IsClsAnalyteChemical(const std::string& name, const CAlgorithm* clsAlgorithm);
-
 class CChemicalsSelectedForEmission {
 public:
     int GetChemicalCount() const { return static_cast<int>(m_selected.size()); }

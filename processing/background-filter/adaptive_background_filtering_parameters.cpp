@@ -98,17 +98,6 @@ bool CAdaptiveBackgroundFilteringAlgorithmParameters::Read(std::istream& in)
     return true;
 }
 
-bool IsClsAnalyteChemical(const std::string& name, const CCLSAlgorithm* cls)
-{
-    if (cls == nullptr || cls->GetSetup() == nullptr) return false;
-    const CClsInput& setup = *cls->GetSetup();
-    for (int i = 0; i < setup.GetChemicalCount(); ++i) {
-        const CMolSetup* chemical = setup.GetChemical(i);
-        if (chemical != nullptr && chemical->GetName() == name && chemical->IsAnalyte()) return true;
-    }
-    return false;
-}
-
 bool CAdaptiveBackgroundFilteringAlgorithmParameters::ValidateParameters(const CCLSAlgorithm* cls,
                                                                         bool showProgress) const
 {

@@ -49,9 +49,5 @@ public:
     bool setupConfirmed = false;
 };
 
-// True when the CLS algorithm has a setup holding a chemical of exactly this name whose
-// analyte flag is set.
-bool IsClsAnalyteChemical(const std::string& name, const CCLSAlgorithm* cls);
-
 // The message shown when the two limits are equal.
 extern const char kAbfEqualLimitsMessage[];

@@ -85,3 +85,15 @@ bool CCLSAlgorithm::Setup(CSpectrum* source, bool selecting)
     return true;
 }
 
+
+bool IsClsAnalyteChemical(const std::string& name, const CAlgorithm* algorithm)
+{
+    const auto* cls = dynamic_cast<const CCLSAlgorithm*>(algorithm);
+    if (cls == nullptr || cls->GetSetup() == nullptr) return false;
+    const CClsInput& setup = *cls->GetSetup();
+    for (int i = 0; i < setup.GetChemicalCount(); ++i) {
+        const CMolSetup* chemical = setup.GetChemical(i);
+        if (chemical != nullptr && chemical->GetName() == name && chemical->IsAnalyte()) return true;
+    }
+    return false;
+}

@@ -59,6 +59,11 @@ private:
     std::unique_ptr<CClsRegionCollection> m_solvers = std::make_unique<CClsRegionCollection>();
 };
 
+// True when the algorithm is a CLS algorithm whose setup holds a chemical of exactly this name
+// (case counts) with its analyte flag set; false without an algorithm, for another algorithm,
+// or without a setup.
+bool IsClsAnalyteChemical(const std::string& name, const CAlgorithm* algorithm);
+
 // Checks a setup against a processing source region by region: the regions lie in the
 // source, the references can be read, are absorbances of the source's resolution class and
 // cover the regions, every region has more than K + 7 points and its references are not
