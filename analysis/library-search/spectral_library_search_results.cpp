@@ -144,6 +144,16 @@ const CClsResult* CSpectralLibrarySearchResults::GetResult(int set, int entry) c
     return entry >= 0 && entry < static_cast<int>(row.size()) ? &row[static_cast<std::size_t>(entry)] : nullptr;
 }
 
+bool CSpectralLibrarySearchResults::GetEntryValues(int set, int entry, CLibrarySearchEntryValues& values) const
+{
+    const CClsResult* result = GetResult(set, entry);
+    if (result == nullptr) return false;
+    values.concentration = result->m_concentration;
+    values.uncertainty = result->m_uncertainty;
+    values.belowDetectionLimit = result->m_belowDetectionLimit != 0;
+    return true;
+}
+
 const CClsResult* CSpectralLibrarySearchResults::GetClsResult(int set, int chemical, int region) const
 {
     if (set < 0 || set >= static_cast<int>(m_matrices.size())) return nullptr;

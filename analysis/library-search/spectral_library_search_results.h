@@ -13,6 +13,7 @@
 
 #include "core/results/results_file_parts.h"
 #include "processing/cls/cls_result.h"
+#include "processing/framework/library_search_entries.h"
 
 #include <map>
 #include <string>
@@ -41,7 +42,7 @@ struct CClsResultMatrix {
     }
 };
 
-class CSpectralLibrarySearchResults : public CResultsRecordBlock {
+class CSpectralLibrarySearchResults : public CResultsRecordBlock, public ILibrarySearchEntries {
 public:
     static constexpr int kHeadSize = 8;
     static constexpr int kSetHeadSize = 16;
@@ -59,8 +60,10 @@ public:
     const CClsResult* GetClsResult(int set, int chemical, int region) const;
     std::string GetCellText(int set, int entry) const;
     const CClsResult* FindChemical(const std::string& name) const;
-    int GetSetCount() const { return static_cast<int>(m_rows.size()); }
-    int GetEntryCount(int set) const;
+    int GetSetCount() const override { return static_cast<int>(m_rows.size()); }
+    int GetEntryCount(int set) const override;
+    // The entry's concentration, uncertainty and below-detection-limit flag.
+    bool GetEntryValues(int set, int entry, CLibrarySearchEntryValues& values) const override;
 
     // 8 + per set of the bound summaries 16 + 48 x analytes + 40 x role count.
     int GetRecordSize() const;

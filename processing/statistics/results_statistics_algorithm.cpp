@@ -3,6 +3,7 @@
 #include "core/results/results.h"
 #include "core/spectra/spectrum.h"
 #include "core/util/double_vector.h"
+#include "processing/framework/library_search_entries.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,17 +22,42 @@ bool CResultsStatisticsAlgorithm::StoreResults(CResults& record)
     return true;
 }
 
+namespace {
+// The frame's library search results, when the record holds them and they have any entry.
+const ILibrarySearchEntries* FindLibrarySearchEntries(const CResults& results)
+{
+    if (!results.IsBlockFlagged(EResultsRecordBlock::SpectralLibrarySearch)) return nullptr;
+    const auto* entries =
+        dynamic_cast<const ILibrarySearchEntries*>(results.GetBlock(EResultsRecordBlock::SpectralLibrarySearch));
+    if (entries == nullptr) return nullptr;
+    for (int set = 0; set < entries->GetSetCount(); ++set)
+        if (entries->GetEntryCount(set) > 0) return entries;
+    return nullptr;
+}
+} // namespace
+
 int CResultsStatisticsAlgorithm::RunResultsProcessing(CSpectrum*, CFloatArray*, CSpectrum*, CSpectrum*,
                                                       CSpectrum* absorbance, CSpectrum*, CResults* results, CCallback*)
 {
     m_output = CResultsStatisticsOutput();
     if (results == nullptr) return kRunDataError;
-    // The CLS-based arbitrated results of the frame. (The spectral library search, whose
-    // results would serve otherwise, is not part of this build.)
-    if (results->GetValid() == 0 || results->GetArbitratedResults().empty()) return kRunDataError;
     std::vector<CStatisticsChemicalResult> chemicals;
-    for (const CArbitratedResult& result : results->GetArbitratedResults())
-        chemicals.push_back({result.concentration, result.uncertainty, result.belowDetectionLimit != 0});
+    if (results->GetValid() != 0 && !results->GetArbitratedResults().empty()) {
+        // The CLS-based arbitrated results of the frame.
+        for (const CArbitratedResult& result : results->GetArbitratedResults())
+            chemicals.push_back({result.concentration, result.uncertainty, result.belowDetectionLimit != 0});
+    } else if (const ILibrarySearchEntries* library = FindLibrarySearchEntries(*results)) {
+        // Otherwise every analyte of every chemical set the library search screened.
+        for (int set = 0; set < library->GetSetCount(); ++set) {
+            for (int entry = 0; entry < library->GetEntryCount(set); ++entry) {
+                CLibrarySearchEntryValues values;
+                if (library->GetEntryValues(set, entry, values))
+                    chemicals.push_back({values.concentration, values.uncertainty, values.belowDetectionLimit});
+            }
+        }
+    } else {
+        return kRunDataError;
+    }
     return ProcessFrame(chemicals, absorbance);
 }
 

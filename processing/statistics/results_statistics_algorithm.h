@@ -1,9 +1,10 @@
 #pragma once
 // CResultsStatisticsAlgorithm: algorithm 7, hidden, without a setup-file section. Per frame it
-// takes the mean uncertainty of the frame's chemical results, keeps a smoothed average of it
-// (a plain mean over the first eight frames, exponential smoothing after them) and raises the
-// anomaly flag when a frame without any strong detection is more than 1.5 times as uncertain
-// as the average.
+// takes the mean uncertainty of the frame's chemical results (its arbitrated CLS results or,
+// for a frame without them, the library search results of every chemical set), keeps a
+// smoothed average of it (a plain mean over the first eight frames, exponential smoothing
+// after them) and raises the anomaly flag when a frame without any strong detection is more
+// than 1.5 times as uncertain as the average.
 
 #include "processing/framework/algorithm.h"
 #include "processing/statistics/results_statistics_results.h"
@@ -29,6 +30,8 @@ public:
     bool StoreResults(CResults& record) override;
     bool IsHidden() const override { return true; }
     bool WriteParameters(const std::string&) override { return true; }
+    // Data error (1) without a record, or when the record holds neither arbitrated results nor
+    // library search results with at least one entry.
     int RunResultsProcessing(CSpectrum* source, CFloatArray* interferogramWork, CSpectrum* signalSingleBeam,
                              CSpectrum* backgroundSingleBeam, CSpectrum* absorbance, CSpectrum* transmittance,
                              CResults* results, CCallback* callback) override;

@@ -8,6 +8,7 @@
 #include "core/results/results.h"
 #include "core/spectra/processing_source_parameters.h"
 #include "core/util/kav_file.h"
+#include "processing/statistics/results_statistics_algorithm.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -96,6 +97,49 @@ TEST(StoredLibrarySearchResults, HeaderAndRecordsRoundTripThroughAResultsFile)
     GetDetectedLibraryChemicals(record, 5.0, false, detected);
     EXPECT_TRUE(detected.empty());
     EXPECT_TRUE(sandbox.recorder.BoxTexts().empty());
+}
+
+// A frame without arbitrated results is weighed by its library search entries: an anomalous
+// one is then marked low-confidence, and its detections are left out unless asked for.
+TEST(StoredLibrarySearchResults, TheResultsStatisticsWeighAFrameWithoutArbitratedResults)
+{
+    CTestSandbox sandbox;
+    RegisterSpectralLibrarySearchResultsParts();
+    RegisterResultsStatisticsResults();
+    const CSpectralLibrarySearchAlgorithmParameters parameters = TwoSets();
+    CResultHdr header;
+    SetSpectralLibrarySearchParameters(header, parameters);
+    CResults record(&header, 0, 0, 0);
+    auto* block = record.GetBlockAs<CSpectralLibrarySearchResults>(EResultsRecordBlock::SpectralLibrarySearch);
+    ASSERT_NE(block, nullptr);
+    CSpectralLibrarySearchOutput output;
+    const double uncertainties[] = {40.0, 80.0};
+    for (int s = 0; s < 2; ++s) {
+        CClsOutput cls(2, 2, true);
+        cls.GetAverage(0) = CClsResult(10.0 * uncertainties[s], uncertainties[s], 1.0, 0, CClsResult::kAnalyte, 0, 0);
+        output.SetSetOutput(s, cls);
+    }
+    block->SetFromOutput(output);
+
+    CResultsStatisticsAlgorithm statistics;
+    for (int i = 0; i < 8; ++i) statistics.ProcessFrame({{0.0, 10.0, true}}, nullptr);
+    // Not flagged yet: the record holds no results of either kind.
+    EXPECT_EQ(statistics.RunResultsProcessing(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &record, nullptr),
+              kRunDataError);
+
+    record.SetBlockFlag(EResultsRecordBlock::SpectralLibrarySearch, 1);
+    ASSERT_EQ(statistics.RunResultsProcessing(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &record, nullptr),
+              kRunSuccess);
+    EXPECT_TRUE(statistics.GetOutput().computed);
+    EXPECT_FLOAT_EQ(statistics.GetOutput().frameMeanUncertainty, 60.0f);
+    EXPECT_TRUE(statistics.GetOutput().anomaly);
+    ASSERT_TRUE(statistics.StoreResults(record));
+
+    std::vector<std::string> detected;
+    GetDetectedLibraryChemicals(record, 5.0, false, detected);
+    EXPECT_TRUE(detected.empty());
+    GetDetectedLibraryChemicals(record, 5.0, true, detected);
+    EXPECT_EQ(detected, (std::vector<std::string>{"Benzene", "Ethylene"}));
 }
 
 } // namespace

@@ -1,9 +1,12 @@
 // The results statistics: the running average of the frames' mean uncertainty, the anomaly
 // flag, and the 64-byte record.
 
+#include "core/results/result_hdr.h"
+#include "core/results/results.h"
 #include "core/spectra/absorbance.h"
 #include "core/util/double_vector.h"
 #include "core/util/kav_file.h"
+#include "processing/framework/library_search_entries.h"
 #include "processing/statistics/results_statistics_algorithm.h"
 #include "tests/support/test_support.h"
 
@@ -126,6 +129,104 @@ TEST(ResultsStatistics, AlgorithmSlots)
     EXPECT_TRUE(copy->IsExponentialMode());
     EXPECT_EQ(copy->GetSampleCount(), 8);
     EXPECT_TRUE(copy->GetOutput().computed);
+}
+
+namespace {
+// A library search block as the statistics see it: its sets of analyte entries.
+class CLibraryEntriesBlock : public CResultsRecordBlock, public ILibrarySearchEntries {
+public:
+    using Sets = std::vector<std::vector<CLibrarySearchEntryValues>>;
+    int GetSize() const override { return 0; }
+    bool Write(CKavFile&) const override { return true; }
+    bool Read(CKavFile&) override { return true; }
+    int GetSetCount() const override { return static_cast<int>(sets.size()); }
+    int GetEntryCount(int set) const override
+    {
+        return set >= 0 && set < GetSetCount() ? static_cast<int>(sets[static_cast<std::size_t>(set)].size()) : 0;
+    }
+    bool GetEntryValues(int set, int entry, CLibrarySearchEntryValues& values) const override
+    {
+        if (entry < 0 || entry >= GetEntryCount(set)) return false;
+        values = sets[static_cast<std::size_t>(set)][static_cast<std::size_t>(entry)];
+        return true;
+    }
+    Sets sets;
+};
+
+// Records whose library search block is the one above.
+class ResultsStatisticsOfRecords : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterResultsRecordBlock(EResultsRecordBlock::SpectralLibrarySearch,
+                                   [](const CResultHdr*) { return std::make_unique<CLibraryEntriesBlock>(); });
+    }
+    void TearDown() override { RegisterResultsRecordBlock(EResultsRecordBlock::SpectralLibrarySearch, {}); }
+
+    CResultHdr header;
+};
+} // namespace
+
+TEST_F(ResultsStatisticsOfRecords, ArbitratedResultsFirstThenTheLibrarySearchOnes)
+{
+    using Sets = CLibraryEntriesBlock::Sets;
+    struct Case {
+        const char* what;
+        int valid;
+        std::vector<CStatisticsChemicalResult> arbitrated;
+        bool libraryFlagged;
+        Sets library;
+        int code;
+        float mean;   // when computed
+        bool anomaly;
+    };
+    const Case cases[] = {
+        {"arbitrated results win over library ones", 1, {{0.0, 30.0, true}, {0.0, 50.0, true}}, true,
+         {{{0.0, 2.0, true}}}, kRunSuccess, 40.0f, true},
+        {"no arbitrated results: every entry of every set", 1, {}, true,
+         {{{0.0, 20.0, true}, {0.0, 40.0, true}}, {}, {{0.0, 90.0, true}}}, kRunSuccess, 50.0f, true},
+        {"arbitrated results of a record without results do not count", 0, {{0.0, 2.0, true}}, true,
+         {{{0.0, 30.0, true}}}, kRunSuccess, 30.0f, true},
+        {"a strong library detection", 1, {}, true,
+         {{{0.0, 20.0, true}}, {{16.0 * 40.0, 40.0, false}}}, kRunSuccess, 30.0f, false},
+        {"ratio exactly 15 in the library results is not strong", 1, {}, true,
+         {{{15.0 * 40.0, 40.0, false}}}, kRunSuccess, 40.0f, true},
+        {"a zero uncertainty in the library results is no strong detection", 1, {}, true,
+         {{{5.0, 0.0, false}, {0.0, 80.0, true}}}, kRunSuccess, 40.0f, true},
+        {"neither arbitrated nor library results", 1, {}, false, {}, kRunDataError, 0.0f, false},
+        {"library results not flagged in the record", 1, {}, false, {{{0.0, 30.0, true}}}, kRunDataError, 0.0f,
+         false},
+        {"library results without a single entry", 1, {}, true, {{}, {}}, kRunDataError, 0.0f, false},
+    };
+    for (const Case& c : cases) {
+        CResultsStatisticsAlgorithm statistics;
+        for (int i = 0; i < 8; ++i) statistics.ProcessFrame(Uncertain(10.0), nullptr);
+        CResults record(&header, static_cast<int>(c.arbitrated.size()), 0, 0);
+        record.SetValid(c.valid);
+        for (std::size_t i = 0; i < c.arbitrated.size(); ++i) {
+            CArbitratedResult& result = record.GetArbitratedResults()[i];
+            result.concentration = c.arbitrated[i].concentration;
+            result.uncertainty = c.arbitrated[i].uncertainty;
+            result.belowDetectionLimit = c.arbitrated[i].belowDetectionLimit ? 1 : 0;
+        }
+        auto* block = record.GetBlockAs<CLibraryEntriesBlock>(EResultsRecordBlock::SpectralLibrarySearch);
+        ASSERT_NE(block, nullptr);
+        block->sets = c.library;
+        record.SetBlockFlag(EResultsRecordBlock::SpectralLibrarySearch, c.libraryFlagged ? 1 : 0);
+
+        EXPECT_EQ(statistics.RunResultsProcessing(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &record,
+                                                  nullptr),
+                  c.code)
+            << c.what;
+        const CResultsStatisticsOutput& output = statistics.GetOutput();
+        EXPECT_EQ(output.computed, c.code == kRunSuccess) << c.what;
+        EXPECT_FLOAT_EQ(output.frameMeanUncertainty, c.mean) << c.what;
+        EXPECT_EQ(output.anomaly, c.anomaly) << c.what;
+        // A frame that is not weighed leaves the average alone.
+        if (c.code != kRunSuccess) {
+            EXPECT_DOUBLE_EQ(statistics.GetAverageUncertainty(), 10.0) << c.what;
+        }
+    }
 }
 
 TEST(ResultsStatisticsRecord, LayoutAndFileRoundTrip)
