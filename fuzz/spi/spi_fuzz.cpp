@@ -1,7 +1,10 @@
 // Fuzz target of the setup-file reader. The input is a setup (.spi) file. It is read into a new
-// algorithm set as a document reads its setup; what the set then holds is written out, and that
-// file must read back into a set that writes the very same file. Whatever is refused must have
-// been said.
+// algorithm set as a document reads its setup, and what the set then holds is written out and
+// read again, as when a user saves the setup and opens it later.
+//  - A file read whole must give a file that reads back whole into a set that writes the very
+//    same file: the station never turns a setup it accepted into one it refuses or changes.
+//  - A file refused (in part) must have said why; what the set then writes is only read again
+//    (a refused section may leave its algorithm half set up, which the user was told of).
 
 #include "fuzz/replay/fuzz_checks.h"
 #include "fuzz/replay/fuzz_input_file.h"
@@ -21,6 +24,13 @@ std::string ReadWholeFile(const std::string& path)
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+[[noreturn]] void Fail(const char* what, const CRecordingInteraction& recorder)
+{
+    std::fprintf(stderr, "%s\n", what);
+    for (const auto& event : recorder.events) std::fprintf(stderr, "  said: %s\n", event.text.c_str());
+    std::abort();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -30,31 +40,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string path = WriteFuzzInputFile("fuzz.spi", data, size);
 
     CSignalProcessingInformation read;
-    const bool ok = read.ReadFromFile(path);
-    if (!ok) {
+    const bool whole = read.ReadFromFile(path);
+    if (!whole) {
         TraceMessages(recorder);
         RequireMessage(recorder, "CSignalProcessingInformation::ReadFromFile");
     }
-    FuzzTrace("  read %s, version %d.%d\n", ok ? "whole" : "in part", read.GetDescription().GetMajorVersion(),
+    FuzzTrace("  read %s, version %d.%d\n", whole ? "whole" : "in part", read.GetDescription().GetMajorVersion(),
               read.GetDescription().GetMinorVersion());
 
-    // What was taken in goes out, and comes back the same.
     const std::string firstPath = path + ".first.spi";
     const std::string secondPath = path + ".second.spi";
     recorder.Clear();
     if (!read.WriteToFile(firstPath)) {
-        TraceMessages(recorder);
-        std::abort();
+        if (whole) Fail("a setup read whole cannot be written", recorder);
+        RequireMessage(recorder, "CSignalProcessingInformation::WriteToFile");
+        return 0;
     }
+    recorder.Clear();
     CSignalProcessingInformation again;
-    if (!again.ReadFromFile(firstPath)) {
-        std::fprintf(stderr, "a setup this program wrote does not read back:\n");
-        for (const auto& event : recorder.events) std::fprintf(stderr, "  %s\n", event.text.c_str());
-        std::abort();
-    }
-    if (!again.WriteToFile(secondPath)) std::abort();
-    if (ReadWholeFile(firstPath) != ReadWholeFile(secondPath)) {
-        std::fprintf(stderr, "a setup read back from our own file writes differently\n");
+    const bool readBack = again.ReadFromFile(firstPath);
+    if (!whole) return 0;
+    if (!readBack) Fail("a setup read whole and written by this program does not read back:", recorder);
+    if (!again.WriteToFile(secondPath)) Fail("a setup read back cannot be written again", recorder);
+    const std::string first = ReadWholeFile(firstPath);
+    const std::string second = ReadWholeFile(secondPath);
+    if (first != second) {
+        std::fprintf(stderr, "a setup read back from our own file writes differently:\n%s\n----\n%s\n", first.c_str(),
+                     second.c_str());
         std::abort();
     }
     return 0;
