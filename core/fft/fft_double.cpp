@@ -105,31 +105,6 @@ void CFftDouble::StoreSpectrum(const double* re, const double* im)
     }
 }
 
-void CFftDouble::Unpack(const double* packed)
-{
-    const int L = m_length;
-    const int h = L / 2;
-    auto im = [&](int k) { return (k == 0 || k == h) ? 0.0 : packed[L - k]; };
-    if (m_complexOutput) {
-        Complex* c = reinterpret_cast<Complex*>(Allocate(kFftComplexBuffer));
-        for (int k = 0; k <= h; ++k) c[k] = Complex(packed[k], im(k));
-        for (int k = h + 1; k < L; ++k) c[k] = std::conj(c[L - k]);
-        m_forwardDone = true;
-    }
-    if (m_magnitudeOutput) {
-        double* mag = reinterpret_cast<double*>(Allocate(kFftMagnitudeBuffer));
-        for (int k = 0; k <= h; ++k) mag[k] = std::hypot(packed[k], im(k));
-        for (int k = h + 1; k < L; ++k) mag[k] = mag[L - k];
-        m_magnitudesDone = true;
-    }
-    if (m_phaseOutput) {
-        double* ph = reinterpret_cast<double*>(Allocate(kFftPhaseBuffer));
-        for (int k = 0; k <= h; ++k) ph[k] = std::atan2(im(k), packed[k]);
-        for (int k = h + 1; k < L; ++k) ph[k] = -ph[L - k];
-        m_phasesDone = true;
-    }
-}
-
 void CFftDouble::Forward()
 {
     CheckIdle();
@@ -141,7 +116,7 @@ void CFftDouble::Forward()
         m_realPlan->ForwardPacked(packed, packed);
         Reset();
         m_packedDone = true;
-        Unpack(packed);
+        UnpackPacked(packed);
         return;
     }
     // Complex kind: the input was loaded as (value, 0) pairs, so its spectrum follows from the
@@ -156,14 +131,8 @@ void CFftDouble::Forward()
     StoreSpectrum(binsRe, binsIm);
     Reset();
     m_forwardDone = true;
-    if (m_magnitudeOutput) {
-        for (int k = 0; k < L; ++k) m_magnitudes[k] = std::abs(m_complex[k]);
-        m_magnitudesDone = true;
-    }
-    if (m_phaseOutput) {
-        for (int k = 0; k < L; ++k) m_phases[k] = std::atan2(m_complex[k].imag(), m_complex[k].real());
-        m_phasesDone = true;
-    }
+    if (m_magnitudeOutput) ComputeMagnitudes();
+    if (m_phaseOutput) ComputePhases();
 }
 
 void CFftDouble::Inverse(const Progress& progress)

@@ -45,5 +45,4 @@ private:
     class CPump;
     void BuildPlans();
     void StoreSpectrum(const double* re, const double* im);
-    void Unpack(const double* packed);
 };

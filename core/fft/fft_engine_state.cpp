@@ -5,6 +5,7 @@
 #include "core/util/memory_pool.h"
 #include "platform/status_reporting.h"
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -125,6 +126,64 @@ void CFftEngineState<T>::EnableComplexOutput(int flag)
     CheckIdle();
     m_complexOutput = flag != 0;
     Allocate(kFftComplexBuffer);
+}
+
+template <class T>
+void CFftEngineState<T>::ExpandPackedSpectrum(const T* packed)
+{
+    Complex* c = reinterpret_cast<Complex*>(Allocate(kFftComplexBuffer));
+    const int L = m_length;
+    const int h = L / 2;
+    c[0] = Complex(packed[0], T(0));
+    c[h] = Complex(packed[h], T(0));
+    for (int k = 1; k < h; ++k) {
+        c[k] = Complex(packed[k], packed[L - k]);
+        c[L - k] = Complex(packed[k], -packed[L - k]);
+    }
+}
+
+template <class T>
+void CFftEngineState<T>::UnpackPacked(const T* packed)
+{
+    const int L = m_length;
+    const int h = L / 2;
+    if (m_complexOutput) {
+        ExpandPackedSpectrum(packed);
+        m_forwardDone = true;
+    }
+    if (m_magnitudeOutput) {
+        T* mag = reinterpret_cast<T*>(Allocate(kFftMagnitudeBuffer));
+        mag[0] = std::fabs(packed[0]);
+        mag[h] = std::fabs(packed[h]);
+        for (int k = 1; k < h; ++k) mag[k] = mag[L - k] = std::hypot(packed[k], packed[L - k]);
+        m_magnitudesDone = true;
+    }
+    if (m_phaseOutput) {
+        T* ph = reinterpret_cast<T*>(Allocate(kFftPhaseBuffer));
+        ph[0] = std::atan2(T(0), packed[0]);
+        ph[h] = std::atan2(T(0), packed[h]);
+        for (int k = 1; k < h; ++k) {
+            ph[k] = std::atan2(packed[L - k], packed[k]);
+            ph[L - k] = -ph[k];
+        }
+        m_phasesDone = true;
+    }
+}
+
+template <class T>
+void CFftEngineState<T>::ComputeMagnitudes()
+{
+    T* mag = reinterpret_cast<T*>(Allocate(kFftMagnitudeBuffer));
+    for (int k = 0; k < m_length; ++k) mag[k] = std::abs(m_complex[k]);
+    m_magnitudesDone = true;
+}
+
+template <class T>
+void CFftEngineState<T>::ComputePhases()
+{
+    T* ph = reinterpret_cast<T*>(Allocate(kFftPhaseBuffer));
+    for (int k = 0; k < m_length; ++k) ph[k] = std::atan2(m_complex[k].imag(), m_complex[k].real());
+    m_phasesDone = true;
 }
 
 template <class T>

@@ -53,6 +53,15 @@ protected:
     [[noreturn]] void ThrowMisuse(const char* what) const;
     // Shows the insufficient-memory error with the engine's location.
     void ShowMemoryError(int line) const;
+    // The full L-bin spectrum of real input into the complex buffer, from the packed form
+    // (Re X_k at k for k <= L/2, Im X_k at L - k).
+    void ExpandPackedSpectrum(const T* packed);
+    // The outputs that are switched on, from the packed form; forward-done when the complex
+    // buffer received the spectrum.
+    void UnpackPacked(const T* packed);
+    // The magnitudes and phases of the spectrum in the complex buffer.
+    void ComputeMagnitudes();
+    void ComputePhases();
     // The inverse of the complex buffer into the complex and input buffers, scaled by 1/L:
     // the forward transform with real and imaginary parts exchanged, on the scratch arrays.
     void InverseOfComplexBuffer(IFftWorkHook* hook);

@@ -31,49 +31,6 @@ void CFftFloat::EnsurePlans()
 // Real forward transform of L floats into the packed form (in and out may coincide).
 void CFftFloat::ForwardReal(const float* in, float* packedOut) { m_realPlan->ForwardPacked(in, packedOut); }
 
-// The full L-bin spectrum of real input, from the packed form, into the complex buffer.
-void CFftFloat::ExpandToComplexBuffer(const float* packed)
-{
-    Complex* c = reinterpret_cast<Complex*>(Allocate(kFftComplexBuffer));
-    const int L = m_length;
-    const int h = L / 2;
-    c[0] = Complex(packed[0], 0.0f);
-    c[h] = Complex(packed[h], 0.0f);
-    for (int k = 1; k < h; ++k) {
-        c[k] = Complex(packed[k], packed[L - k]);
-        c[L - k] = Complex(packed[k], -packed[L - k]);
-    }
-}
-
-void CFftFloat::UnpackPacked(const float* packed)
-{
-    if (m_complexOutput) {
-        ExpandToComplexBuffer(packed);
-        m_forwardDone = true;
-    }
-    if (m_magnitudeOutput) {
-        float* mag = reinterpret_cast<float*>(Allocate(kFftMagnitudeBuffer));
-        const int L = m_length;
-        const int h = L / 2;
-        mag[0] = std::fabs(packed[0]);
-        mag[h] = std::fabs(packed[h]);
-        for (int k = 1; k < h; ++k) mag[k] = mag[L - k] = std::hypot(packed[k], packed[L - k]);
-        m_magnitudesDone = true;
-    }
-    if (m_phaseOutput) {
-        float* ph = reinterpret_cast<float*>(Allocate(kFftPhaseBuffer));
-        const int L = m_length;
-        const int h = L / 2;
-        ph[0] = std::atan2(0.0f, packed[0]);
-        ph[h] = std::atan2(0.0f, packed[h]);
-        for (int k = 1; k < h; ++k) {
-            ph[k] = std::atan2(packed[L - k], packed[k]);
-            ph[L - k] = -ph[k];
-        }
-        m_phasesDone = true;
-    }
-}
-
 void CFftFloat::Forward(float* values)
 {
     CheckIdle();
@@ -87,7 +44,7 @@ void CFftFloat::Forward(float* values)
     }
     float* packed = InputFloats();
     ForwardReal(values, packed);
-    ExpandToComplexBuffer(packed);
+    ExpandPackedSpectrum(packed);
     m_forwardDone = true;
     if (m_magnitudeOutput) ComputeMagnitudes();
     if (m_phaseOutput) ComputePhases();
@@ -102,7 +59,7 @@ void CFftFloat::ForwardComplex(const float* values, Complex* work)
     Reset();
     float* packed = m_scratch.get();
     ForwardReal(values, packed);
-    ExpandToComplexBuffer(packed);
+    ExpandPackedSpectrum(packed);
     std::memcpy(work, m_complex, sizeof(Complex) * m_length);
     m_forwardDone = true;
     if (m_magnitudeOutput) ComputeMagnitudes();
@@ -155,7 +112,7 @@ void CFftFloat::Transform(const float* values, float* out, int what)
             }
         }
         ForwardReal(in, in);
-        ExpandToComplexBuffer(in);
+        ExpandPackedSpectrum(in);
         m_forwardDone = true;
         if (m_magnitudeOutput) ComputeMagnitudes();
         if (m_phaseOutput) ComputePhases();
@@ -216,20 +173,6 @@ void CFftFloat::GetImaginaryParts(float* out) const
     if (!out) ThrowFftMisuse("CFftFloat::GetImaginaryParts: no array");
     if (!m_forwardDone) ThrowFftMisuse("CFftFloat::GetImaginaryParts: no forward result");
     for (int k = 0; k < m_length; ++k) out[k] = m_complex[k].imag();
-}
-
-void CFftFloat::ComputeMagnitudes()
-{
-    float* mag = reinterpret_cast<float*>(Allocate(kFftMagnitudeBuffer));
-    for (int k = 0; k < m_length; ++k) mag[k] = std::abs(m_complex[k]);
-    m_magnitudesDone = true;
-}
-
-void CFftFloat::ComputePhases()
-{
-    float* ph = reinterpret_cast<float*>(Allocate(kFftPhaseBuffer));
-    for (int k = 0; k < m_length; ++k) ph[k] = std::atan2(m_complex[k].imag(), m_complex[k].real());
-    m_phasesDone = true;
 }
 
 void CFftFloat::CopyMagnitudes(float* out)

@@ -49,8 +49,4 @@ private:
     float* InputFloats();
     void EnsurePlans();
     void ForwardReal(const float* in, float* packedOut);
-    void ExpandToComplexBuffer(const float* packed);
-    void UnpackPacked(const float* packed);
-    void ComputeMagnitudes();
-    void ComputePhases();
 };

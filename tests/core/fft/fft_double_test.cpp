@@ -55,6 +55,30 @@ TEST(FftDouble, ForwardMatchesDftForBothKinds)
     }
 }
 
+// Lengths of both methods: the packed result unpacked into the outputs (real kind) and the
+// outputs taken from the complex buffer (complex kind).
+TEST(FftDouble, MagnitudeAndPhaseOutputsMatchDft)
+{
+    CTestSandbox sandbox;
+    for (int L : {16, 32, 1024, 2048}) {
+        const auto x = RandomValues(L, 900 + L);
+        CFftDouble fft(L, kFftRealInput);
+        fft.EnableMagnitudeOutput(1);
+        fft.EnablePhaseOutput(1);
+        fft.SetRealInput(x.data(), L);
+        fft.Forward();
+        const double* mag = fft.GetMagnitudeBuffer();
+        const double* ph = fft.GetPhaseBuffer();
+        const auto ref = ReferenceDft(Padded(x, L), -1);
+        const double tolerance = 1e-12 * std::sqrt(static_cast<double>(L));
+        for (int k = 0; k < L; ++k) {
+            const std::complex<double> expected(static_cast<double>(ref[k].real()), static_cast<double>(ref[k].imag()));
+            EXPECT_NEAR(mag[k], std::abs(expected), tolerance) << "L = " << L << " bin " << k;
+            EXPECT_NEAR(std::abs(std::polar(mag[k], ph[k]) - expected), 0.0, tolerance) << "L = " << L << " bin " << k;
+        }
+    }
+}
+
 TEST(FftDouble, InverseMatchesScaledDftAndReportsEveryStage)
 {
     CTestSandbox sandbox;

@@ -96,6 +96,32 @@ TEST(FftFloat, ForwardMatchesDftForEveryLength)
     }
 }
 
+// Lengths of both methods: the packed result unpacked into the outputs (704) and the outputs
+// taken from the complex buffer (702).
+TEST(FftFloat, ForwardFillsTheMagnitudeAndPhaseOutputs)
+{
+    CTestSandbox sandbox;
+    for (int L : {16, 32, 1024, 2048}) {
+        const auto x = RandomValues(L, 900 + L);
+        CFftFloat fft(L, kFftRealInput);
+        fft.EnableMagnitudeOutput(1);
+        fft.EnablePhaseOutput(1);
+        std::vector<float> values(x.begin(), x.end());
+        fft.Forward(values.data());
+        const float* mag = fft.GetMagnitudeBuffer();
+        const float* ph = fft.GetPhaseBuffer();
+        std::vector<LComplex> in(x.begin(), x.end());
+        const auto ref = ReferenceDft(in, -1);
+        const double tolerance = static_cast<double>(8.0L * RoundingTolerance(kEps, L)) * std::sqrt(static_cast<double>(L));
+        for (int k = 0; k < L; ++k) {
+            const std::complex<double> expected(static_cast<double>(ref[k].real()), static_cast<double>(ref[k].imag()));
+            EXPECT_NEAR(mag[k], std::abs(expected), tolerance) << "L = " << L << " bin " << k;
+            EXPECT_NEAR(std::abs(std::polar<double>(mag[k], ph[k]) - expected), 0.0, tolerance)
+                << "L = " << L << " bin " << k;
+        }
+    }
+}
+
 // Lengths that are not powers of two are padded with zeros to L.
 TEST(FftFloat, TransformPadsShortInputAndFillsTheRequestedOutput)
 {
