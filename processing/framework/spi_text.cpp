@@ -34,7 +34,10 @@ bool ReadSpiLine(std::istream& in, std::string& line, std::size_t limit)
             return false;
         }
     }
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    // Every carriage return at the end goes (a file converted to CR LF twice ends its lines with
+    // two): a text that ended in one would be written back as a line of its own ending and read
+    // back without it, so what was read would change each time it is saved.
+    while (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.size() > limit) {
         in.setstate(std::ios::failbit);
         line.clear();

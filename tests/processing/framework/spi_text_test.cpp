@@ -22,6 +22,7 @@ TEST(SpiText, LinesUpToTheLimitAndTheirEnds)
         {longest + "\r", {longest}, false},
         {longest + "y\nnext\n", {}, true},
         {"ok\n" + longest + "\r\r\n", {"ok"}, true},
+        {"a\r\r\n\r\r\r\nb\n", {"a", "", "b"}, false},
         {"", {}, false},
     };
     for (const Case& c : cases) {
