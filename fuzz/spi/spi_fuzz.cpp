@@ -60,7 +60,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CSignalProcessingInformation again;
     const bool readBack = again.ReadFromFile(firstPath);
     if (!whole) return 0;
-    if (!readBack) Fail("a setup read whole and written by this program does not read back:", recorder);
+    if (!readBack) {
+        std::fprintf(stderr, "%s\n----\n", ReadWholeFile(firstPath).c_str());
+        Fail("a setup read whole and written by this program (above) does not read back:", recorder);
+    }
     if (!again.WriteToFile(secondPath)) Fail("a setup read back cannot be written again", recorder);
     const std::string first = ReadWholeFile(firstPath);
     const std::string second = ReadWholeFile(secondPath);
