@@ -1,12 +1,35 @@
 #include "fuzz/replay/fuzz_input_file.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
 
+#include <unistd.h>
+
 namespace {
+
+// A target that crashes (what it is there for) leaves its folder behind; the next one to start
+// removes the folders of processes that have ended (named by their process id).
+void RemoveFoldersOfEndedProcesses(const std::string& base)
+{
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(base, ec)) {
+        const std::string name = entry.path().filename().string();
+        const std::string prefix = "sorvane-fuzz-";
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        char* end = nullptr;
+        const long pid = std::strtol(name.c_str() + prefix.size(), &end, 10);
+        if (pid <= 0 || !end || *end != '-') continue;
+        if (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+            std::error_code ignored;
+            std::filesystem::remove_all(entry.path(), ignored);
+        }
+    }
+}
 
 class CInputFolder {
 public:
@@ -16,7 +39,8 @@ public:
         const std::string base = std::filesystem::is_directory("/dev/shm", ec)
                                      ? std::string("/dev/shm")
                                      : std::filesystem::temp_directory_path(ec).string();
-        std::string pattern = base + "/sorvane-fuzz-XXXXXX";
+        RemoveFoldersOfEndedProcesses(base);
+        std::string pattern = base + "/sorvane-fuzz-" + std::to_string(getpid()) + "-XXXXXX";
         if (!mkdtemp(pattern.data())) {
             std::perror("fuzz input folder");
             std::abort();
