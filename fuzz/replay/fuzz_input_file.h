@@ -1,9 +1,8 @@
 #pragma once
 // The readers take files by path, so a fuzz input is written into a file first: one private
 // folder per process (in /dev/shm when there is one, so that no disk is touched), removed when
-// the process ends (unless SORVANE_FUZZ_KEEP is set; a crashed process's folder goes when the next
-// target starts). The file's name gives the reader its format
-// by the extension.
+// the process ends (unless SORVANE_FUZZ_KEEP is set; a crashed process's folder goes when the
+// next target starts). The file's name gives the reader its format by the extension.
 
 #include <cstddef>
 #include <cstdint>
