@@ -20,21 +20,16 @@ std::vector<float> Signal(int n)
     return v;
 }
 
-// With the complex output switched on, each transform also fills the engine's complex buffer.
-void OurForward(benchmark::State& state, bool complexOutput)
+void OurForward(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
     const auto signal = Signal(n);
     CFftFloat fft(n, kFftRealInput);
-    if (complexOutput) fft.EnableComplexOutput(1);
     std::vector<float> work(n);
     for (auto _ : state) {
         work = signal;
         fft.Forward(work.data());
-        if (complexOutput)
-            benchmark::DoNotOptimize(fft.GetComplexOutput());
-        else
-            benchmark::DoNotOptimize(work.data());
+        benchmark::DoNotOptimize(work.data());
     }
 }
 
@@ -49,6 +44,20 @@ void OurForwardPacked(benchmark::State& state)
         work = signal;
         fft.ForwardPacked(work.data(), work.data());
         benchmark::DoNotOptimize(work.data());
+    }
+}
+
+void OurForwardComplexOutput(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const auto signal = Signal(n);
+    CFftFloat fft(n, kFftRealInput);
+    fft.EnableComplexOutput(1);
+    std::vector<float> work(n);
+    for (auto _ : state) {
+        work = signal;
+        fft.Forward(work.data());
+        benchmark::DoNotOptimize(fft.GetComplexOutput());
     }
 }
 
@@ -104,9 +113,9 @@ void FftwDoubleForward(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK_CAPTURE(OurForward, Float, false)->Name("Transform/Ours/Float")->Arg(16384)->Arg(32768);
+BENCHMARK(OurForward)->Name("Transform/Ours/Float")->Arg(16384)->Arg(32768);
 BENCHMARK(OurForwardPacked)->Name("Transform/Ours/FloatPacked")->Arg(16384)->Arg(32768);
-BENCHMARK_CAPTURE(OurForward, FloatComplexOutput, true)->Name("Transform/Ours/FloatComplexOutput")->Arg(16384)->Arg(32768);
+BENCHMARK(OurForwardComplexOutput)->Name("Transform/Ours/FloatComplexOutput")->Arg(16384)->Arg(32768);
 BENCHMARK(FftwForwardMeasure)->Name("Transform/Fftw/FloatMeasure")->Arg(16384)->Arg(32768);
 BENCHMARK(FftwForwardEstimate)->Name("Transform/Fftw/FloatEstimate")->Arg(16384)->Arg(32768);
 BENCHMARK(OurDoubleForward)->Name("Transform/Ours/Double")->Arg(16384)->Arg(32768);
