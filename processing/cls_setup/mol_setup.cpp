@@ -62,11 +62,17 @@ bool CMolSetup::Read(std::istream& in, const CSpiDataSourceDescription& descript
     in >> warning >> trigger >> m >> n;
     if (in.fail() || !SkipSpiLine(in) || !SkipSpiLine(in)) return false;
 
+    // A token path outside the library's reference folder is stored expanded when written, so
+    // one the library root lengthens beyond a path line could not be written back.
+    const std::string root = GetReferenceLibraryRoot();
+    const std::string referenceFile = ExpandReferenceLibraryRoot(path, root);
+    if (ReplaceReferenceLibraryRoot(referenceFile, root).size() > kPathLineLimit) return false;
+
     m_name = name;
     m_casNumber = cas;
     m_molecularMass = mass;
     m_to16DetectionLimit = to16;
-    m_referenceFile = ExpandReferenceLibraryRoot(path, GetReferenceLibraryRoot());
+    m_referenceFile = referenceFile;
     m_referenceCpl = cpl;
     m_detectionLimitFactor = factor;
     m_warningLevel = warning;

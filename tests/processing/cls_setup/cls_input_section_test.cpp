@@ -135,6 +135,8 @@ TEST(ClsInputSection, DamagedBodiesAreRefusedAndLeaveTheSetup)
         {"name over 31 characters", replace("Water\n", std::string(32, 'W') + "\n")},
         {"mass not a number", replace("28.01 0.00", "heavy 0.00")},
         {"path over 259 characters", replace("/elsewhere/h2o.spc", "/" + std::string(260, 'p'))},
+        {"token path the library root lengthens beyond 259 characters",
+         replace("<ReferenceLibraryRoot>/RefFile/co.spc", "<ReferenceLibraryRoot>/" + std::string(236, 'p'))},
         {"short matrix row", replace("100\n011\n", "10\n011\n")},
         {"ends in the matrices", good.substr(0, good.find("011\n"))},
         {"ends before the stored values", good.substr(0, good.rfind("296"))},
