@@ -49,6 +49,8 @@ run_target() {
     local corpus=$build/fuzz-corpus/$folder
     local artifacts=$build/fuzz-artifacts/$folder
     mkdir -p "$corpus" "$artifacts" "$dir/crashes"
+    # What an earlier campaign found was copied into crashes/ then; only this run's findings count.
+    rm -f "$artifacts"/crash-* "$artifacts"/leak-* "$artifacts"/timeout-* "$artifacts"/oom-* "$artifacts"/slow-unit-*
     local options=(-max_total_time="$seconds" -jobs=1 -workers=1 -timeout=10 -rss_limit_mb=2048
                    -print_final_stats=1 -artifact_prefix="$artifacts/")
     local dict
