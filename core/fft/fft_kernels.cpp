@@ -765,11 +765,14 @@ bool UseAvx2()
 void AllowAvx2(bool allowed) { g_avx2Allowed = allowed; }
 
 template <class T>
-CComplexPlan<T>::CComplexPlan(int n, IFftWorkHook* hook) : m_n(n)
+std::shared_ptr<const CComplexTables<T>> BuildComplexTables(int n, IFftWorkHook* hook)
 {
-    while ((1 << m_log2) < n) ++m_log2;
+    auto t = std::make_shared<CComplexTables<T>>();
+    t->n = n;
+    while ((1 << t->log2) < n) ++t->log2;
     long pending = 0;
     auto made = [&](long entries) {
+        t->entries += entries;
         if (!hook) return;
         pending += entries;
         if (pending >= 500) {
@@ -778,32 +781,32 @@ CComplexPlan<T>::CComplexPlan(int n, IFftWorkHook* hook) : m_n(n)
         }
     };
     int len = n;
-    if (m_log2 % 2 == 1) {
-        m_stages.push_back({2, len, m_twiddles.size()});
+    if (t->log2 % 2 == 1) {
+        t->stages.push_back({2, len, t->twiddles.size()});
         const int h = len / 2;
-        const size_t at = m_twiddles.size();
-        m_twiddles.resize(at + 2 * h);
+        const size_t at = t->twiddles.size();
+        t->twiddles.resize(at + 2 * h);
         for (int j = 0; j < h; ++j) {
             long double c, s;
             Twiddle(j, len, c, s);
-            m_twiddles[at + j] = static_cast<T>(c);
-            m_twiddles[at + h + j] = static_cast<T>(s);
+            t->twiddles[at + j] = static_cast<T>(c);
+            t->twiddles[at + h + j] = static_cast<T>(s);
             made(1);
         }
         len /= 2;
     }
     for (; len >= 4; len /= 4) {
-        m_stages.push_back({4, len, m_twiddles.size()});
+        t->stages.push_back({4, len, t->twiddles.size()});
         if (len == 4) break;
         const int q = len / 4;
-        const size_t at = m_twiddles.size();
-        m_twiddles.resize(at + 6 * q);
+        const size_t at = t->twiddles.size();
+        t->twiddles.resize(at + 6 * q);
         for (int j = 0; j < q; ++j) {
             for (int r = 1; r <= 3; ++r) {
                 long double c, s;
                 Twiddle(static_cast<long>(r) * j, len, c, s);
-                m_twiddles[at + (2 * r - 2) * q + j] = static_cast<T>(c);
-                m_twiddles[at + (2 * r - 1) * q + j] = static_cast<T>(s);
+                t->twiddles[at + (2 * r - 2) * q + j] = static_cast<T>(c);
+                t->twiddles[at + (2 * r - 1) * q + j] = static_cast<T>(s);
             }
             made(1);
         }
@@ -814,29 +817,99 @@ CComplexPlan<T>::CComplexPlan(int n, IFftWorkHook* hook) : m_n(n)
             if (v & (1u << b)) r |= 1u << (bits - 1 - b);
         return r;
     };
-    m_lowBits = m_log2 / 2;
-    const int highBits = m_log2 - m_lowBits;
-    m_revLow.resize(static_cast<size_t>(1) << m_lowBits);
-    m_revHigh.resize(static_cast<size_t>(1) << highBits);
-    for (size_t v = 0; v < m_revLow.size(); ++v) m_revLow[v] = reverse(static_cast<uint32_t>(v), m_lowBits);
-    for (size_t v = 0; v < m_revHigh.size(); ++v) m_revHigh[v] = reverse(static_cast<uint32_t>(v), highBits);
-    m_rev.resize(n);
+    const int log2 = t->log2;
+    t->lowBits = log2 / 2;
+    const int highBits = log2 - t->lowBits;
+    t->revLow.resize(static_cast<size_t>(1) << t->lowBits);
+    t->revHigh.resize(static_cast<size_t>(1) << highBits);
+    for (size_t v = 0; v < t->revLow.size(); ++v) t->revLow[v] = reverse(static_cast<uint32_t>(v), t->lowBits);
+    for (size_t v = 0; v < t->revHigh.size(); ++v) t->revHigh[v] = reverse(static_cast<uint32_t>(v), highBits);
+    t->rev.resize(n);
     for (int k = 0; k < n; ++k) {
         uint32_t r = 0;
-        for (int b = 0; b < m_log2; ++b)
-            if (k & (1 << b)) r |= 1u << (m_log2 - 1 - b);
-        m_rev[k] = r;
+        for (int b = 0; b < log2; ++b)
+            if (k & (1 << b)) r |= 1u << (log2 - 1 - b);
+        t->rev[k] = r;
     }
     if (hook && pending) hook->Work(pending);
+    return t;
+}
+
+template <class T>
+std::shared_ptr<const CRealTwiddles<T>> BuildRealTwiddles(int length)
+{
+    auto w = std::make_shared<CRealTwiddles<T>>();
+    const int quarter = length / 4;
+    w->wr.resize(quarter + 1);
+    w->wi.resize(quarter + 1);
+    for (int k = 0; k <= quarter; ++k) {
+        long double c, s;
+        Twiddle(k, length, c, s);
+        w->wr[k] = static_cast<T>(c);
+        w->wi[k] = static_cast<T>(s);
+    }
+    return w;
+}
+
+template <class T>
+size_t CComplexTables<T>::Bytes() const
+{
+    return sizeof(*this) + stages.capacity() * sizeof(CFftStage) + twiddles.capacity() * sizeof(T) +
+           (rev.capacity() + revLow.capacity() + revHigh.capacity()) * sizeof(uint32_t);
+}
+
+template <class T>
+size_t CRealTwiddles<T>::Bytes() const
+{
+    return sizeof(*this) + (wr.capacity() + wi.capacity()) * sizeof(T);
+}
+
+namespace {
+// Cache kinds: table type and precision.
+template <class T> constexpr int kComplexKind = sizeof(T) == sizeof(float) ? 0 : 1;
+template <class T> constexpr int kRealKind = sizeof(T) == sizeof(float) ? 2 : 3;
+}  // namespace
+
+template <class T>
+std::shared_ptr<const CComplexTables<T>> SharedComplexTables(int n, IFftWorkHook* hook)
+{
+    if (auto found = twiddle_cache::Find(kComplexKind<T>, n)) {
+        auto tables = std::static_pointer_cast<const CComplexTables<T>>(found);
+        // The hook hears of the entries as it would from a build, in the same portions.
+        if (hook) {
+            long left = tables->entries;
+            for (; left >= 500; left -= 500) hook->Work(500);
+            if (left) hook->Work(left);
+        }
+        return tables;
+    }
+    auto built = BuildComplexTables<T>(n, hook);
+    return std::static_pointer_cast<const CComplexTables<T>>(
+        twiddle_cache::Insert(kComplexKind<T>, n, built, built->Bytes()));
+}
+
+template <class T>
+std::shared_ptr<const CRealTwiddles<T>> SharedRealTwiddles(int length)
+{
+    if (auto found = twiddle_cache::Find(kRealKind<T>, length))
+        return std::static_pointer_cast<const CRealTwiddles<T>>(found);
+    auto built = BuildRealTwiddles<T>(length);
+    return std::static_pointer_cast<const CRealTwiddles<T>>(
+        twiddle_cache::Insert(kRealKind<T>, length, built, built->Bytes()));
+}
+
+template <class T>
+CComplexPlan<T>::CComplexPlan(int n, IFftWorkHook* hook) : m_n(n), m_t(SharedComplexTables<T>(n, hook))
+{
 }
 
 template <class T>
 int CComplexPlan<T>::StageArguments(void* out) const
 {
     auto* args = static_cast<StageArgs<T>*>(out);
-    const int count = static_cast<int>(m_stages.size());
+    const int count = static_cast<int>(m_t->stages.size());
     for (int s = 0; s < count; ++s)
-        args[s] = {m_stages[s].radix, m_stages[s].length, m_twiddles.data() + m_stages[s].table};
+        args[s] = {m_t->stages[s].radix, m_t->stages[s].length, m_t->twiddles.data() + m_t->stages[s].table};
     return count;
 }
 
@@ -844,23 +917,23 @@ template <class T>
 void CComplexPlan<T>::ForwardBitReversed(T* re, T* im, IFftWorkHook* hook) const
 {
     StageArgs<T> args[40];
-    const int count = static_cast<int>(m_stages.size());
+    const int count = static_cast<int>(m_t->stages.size());
     for (int s = 0; s < count; ++s)
-        args[s] = {m_stages[s].radix, m_stages[s].length, m_twiddles.data() + m_stages[s].table};
+        args[s] = {m_t->stages[s].radix, m_t->stages[s].length, m_t->twiddles.data() + m_t->stages[s].table};
     AllStagesDispatch(re, im, m_n, args, count, hook);
 }
 
 template <class T>
 void CComplexPlan<T>::Unscramble(const T* inRe, const T* inIm, T* outRe, T* outIm) const
 {
-    Gather<T>(m_rev.data(), inRe, inIm, outRe, outIm, m_n);
+    Gather<T>(m_t->rev.data(), inRe, inIm, outRe, outIm, m_n);
 }
 
 template <class T>
 void CComplexPlan<T>::Forward(T* re, T* im, T* scratchRe, T* scratchIm, IFftWorkHook* hook) const
 {
     ForwardBitReversed(re, im, hook);
-    Gather<T>(m_rev.data(), re, im, scratchRe, scratchIm, m_n);
+    Gather<T>(m_t->rev.data(), re, im, scratchRe, scratchIm, m_n);
     for (int k = 0; k < m_n; ++k) {
         re[k] = scratchRe[k];
         im[k] = scratchIm[k];
@@ -872,15 +945,7 @@ template <class T>
 CRealPlan<T>::CRealPlan(int length) : m_length(length), m_half(length / 2)
 {
     m_complex = std::make_unique<CComplexPlan<T>>(m_half);
-    const int quarter = m_half / 2;
-    m_wr.resize(quarter + 1);
-    m_wi.resize(quarter + 1);
-    for (int k = 0; k <= quarter; ++k) {
-        long double c, s;
-        Twiddle(k, length, c, s);
-        m_wr[k] = static_cast<T>(c);
-        m_wi[k] = static_cast<T>(s);
-    }
+    m_w = SharedRealTwiddles<T>(length);
     m_re.resize(3 * static_cast<size_t>(m_half));
     const int nH = 1 << m_complex->HighBits();
     m_rowPairs.resize(static_cast<size_t>(1) << m_complex->LowBits());
@@ -921,7 +986,7 @@ void CRealPlan<T>::ForwardPacked(const T* in, T* out, IFftWorkHook* hook) const
         in = nullptr;
         if (hook) hook->Work(m_half / 2);  // the two stages done with the gather
     }
-    RealForwardDispatch<T>(br, in, m_re.data(), m_im.data(), m_half, args, count, m_wr.data(), m_wi.data(), out,
+    RealForwardDispatch<T>(br, in, m_re.data(), m_im.data(), m_half, args, count, m_w->wr.data(), m_w->wi.data(), out,
                            hook);
 }
 
@@ -936,7 +1001,7 @@ void CRealPlan<T>::ForwardHalf(const T* in, T* outRe, T* outIm, IFftWorkHook* ho
         in = nullptr;
         if (hook) hook->Work(m_half / 2);
     }
-    RealHalfDispatch<T>(br, in, m_re.data(), m_im.data(), m_half, args, count, m_wr.data(), m_wi.data(), outRe,
+    RealHalfDispatch<T>(br, in, m_re.data(), m_im.data(), m_half, args, count, m_w->wr.data(), m_w->wi.data(), outRe,
                         outIm, hook);
 }
 
@@ -946,9 +1011,21 @@ void CRealPlan<T>::InverseHalf(const T* inRe, const T* inIm, T* out) const
     StageArgs<T> args[40];
     const int count = m_complex->StageArguments(args);
     RealInverseDispatch<T>(m_complex->BitReverse(), inRe, inIm, m_re.data(), m_im.data(), m_half, args, count,
-                           m_wr.data(), m_wi.data(), out);
+                           m_w->wr.data(), m_w->wi.data(), out);
 }
 
+template struct CComplexTables<float>;
+template struct CComplexTables<double>;
+template struct CRealTwiddles<float>;
+template struct CRealTwiddles<double>;
+template std::shared_ptr<const CComplexTables<float>> BuildComplexTables<float>(int, IFftWorkHook*);
+template std::shared_ptr<const CComplexTables<double>> BuildComplexTables<double>(int, IFftWorkHook*);
+template std::shared_ptr<const CRealTwiddles<float>> BuildRealTwiddles<float>(int);
+template std::shared_ptr<const CRealTwiddles<double>> BuildRealTwiddles<double>(int);
+template std::shared_ptr<const CComplexTables<float>> SharedComplexTables<float>(int, IFftWorkHook*);
+template std::shared_ptr<const CComplexTables<double>> SharedComplexTables<double>(int, IFftWorkHook*);
+template std::shared_ptr<const CRealTwiddles<float>> SharedRealTwiddles<float>(int);
+template std::shared_ptr<const CRealTwiddles<double>> SharedRealTwiddles<double>(int);
 template class CComplexPlan<float>;
 template class CComplexPlan<double>;
 template class CRealPlan<float>;

@@ -4,6 +4,8 @@
 // on the complex one of half the length. The engines decide what goes in and comes out; these
 // plans only compute. Hot loops are built twice (plain and AVX2/FMA) and chosen at run time.
 
+#include "core/fft/fft_twiddle_cache.h"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -27,11 +29,12 @@ public:
 template <class T>
 class CComplexPlan {
 public:
-    // n a power of two, at least 1. The hook (may be null) is told of the table entries made.
+    // n a power of two, at least 1. The hook (may be null) is told of the table entries made
+    // (the tables come from the shared cache; the hook hears the same either way).
     explicit CComplexPlan(int n, IFftWorkHook* hook = nullptr);
 
     int Size() const { return m_n; }
-    int Log2Size() const { return m_log2; }
+    int Log2Size() const { return m_t->log2; }
 
     // Forward transform X_k = sum x_j e^(-2 pi i jk/n), unscaled, in place; the result is left
     // in bit-reversed order (see BitReverse).
@@ -42,31 +45,27 @@ public:
     // transform with the real and imaginary arrays exchanged.
     void Forward(T* re, T* im, T* scratchRe, T* scratchIm, IFftWorkHook* hook = nullptr) const;
 
-    const uint32_t* BitReverse() const { return m_rev.data(); }
+    const uint32_t* BitReverse() const { return m_t->rev.data(); }
     // The stages as the loop nests take them (an array of at least 40 entries); their count.
     int StageArguments(void* out) const;
     // The bit reversal split into its low and high halves of the index bits (for a blocked,
     // cache-friendly permutation): rev(hi x 2^low + lo) = revLow(lo) x 2^high + revHigh(hi).
-    int LowBits() const { return m_lowBits; }
-    int HighBits() const { return m_log2 - m_lowBits; }
-    const uint32_t* ReverseLow() const { return m_revLow.data(); }
-    const uint32_t* ReverseHigh() const { return m_revHigh.data(); }
+    int LowBits() const { return m_t->lowBits; }
+    int HighBits() const { return m_t->log2 - m_t->lowBits; }
+    const uint32_t* ReverseLow() const { return m_t->revLow.data(); }
+    const uint32_t* ReverseHigh() const { return m_t->revHigh.data(); }
 
 private:
-    struct Stage {
-        int radix;   // 2 or 4
-        int length;  // block length of the stage
-        size_t table; // offset of its twiddles
-    };
     int m_n = 1;
-    int m_log2 = 0;
-    std::vector<Stage> m_stages;
-    std::vector<T> m_twiddles;
-    std::vector<uint32_t> m_rev;
-    int m_lowBits = 0;
-    std::vector<uint32_t> m_revLow;
-    std::vector<uint32_t> m_revHigh;
+    std::shared_ptr<const CComplexTables<T>> m_t;  // shared, read-only
 };
+
+// Builds the tables of a complex plan of n points (what the cache stores), telling the hook of
+// the entries made.
+template <class T>
+std::shared_ptr<const CComplexTables<T>> BuildComplexTables(int n, IFftWorkHook* hook);
+template <class T>
+std::shared_ptr<const CRealTwiddles<T>> BuildRealTwiddles(int length);
 
 // Real-input transform of length L = 2N (L >= 2) through a complex transform of N points.
 template <class T>
@@ -89,8 +88,7 @@ private:
     int m_length = 2;
     int m_half = 1;
     std::unique_ptr<CComplexPlan<T>> m_complex;
-    std::vector<T> m_wr;  // cos(2 pi k / L), k = 0 .. L/4
-    std::vector<T> m_wi;  // -sin(2 pi k / L)
+    std::shared_ptr<const CRealTwiddles<T>> m_w;  // shared, read-only
     mutable std::vector<T> m_re;
     mutable std::vector<T> m_im;
     std::vector<uint32_t> m_rowPairs;  // revLow(lo) x 2^high: the first pair of each input row
