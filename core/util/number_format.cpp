@@ -1,8 +1,8 @@
 #include "core/util/number_format.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <limits>
 
@@ -13,6 +13,7 @@ std::string FormatEngineeringNotation(double value, int digits)
     if (value == 0.0) return n == 1 ? "0" : "0." + std::string(n - 1, '0');
 
     std::string text;
+    text.reserve(24);
     if (value < 0) {
         text = "-";
         value = -value;
@@ -33,9 +34,10 @@ std::string FormatEngineeringNotation(double value, int digits)
         m = value;
     }
 
+    // The "%.*g" text of m; std::to_chars gives the same text without printf's overhead.
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*g", n, m);
-    std::string s = buf;
+    const char* end = std::to_chars(buf, buf + sizeof buf, m, std::chars_format::general, n).ptr;
+    std::string s(buf, static_cast<size_t>(end - buf));
     int exponent = r;
     if (size_t at = s.find('e'); at != std::string::npos) {
         const int x = std::atoi(s.c_str() + at + 1);
@@ -56,7 +58,10 @@ std::string FormatEngineeringNotation(double value, int digits)
         if (!hasDot) text += '.';
         text.append(static_cast<size_t>(n - count), '0');
     }
-    if (exponent != 0) text += "e" + std::to_string(exponent);
+    if (exponent != 0) {
+        char e[16] = {'e'};
+        text.append(e, static_cast<size_t>(std::to_chars(e + 1, e + sizeof e, exponent).ptr - e));
+    }
     return text;
 }
 

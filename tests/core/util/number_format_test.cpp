@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <limits>
+#include <random>
+#include <string>
+#include <vector>
 
 TEST(NumberFormat, EngineeringNotation)
 {
@@ -85,4 +91,60 @@ TEST(NumberFormat, DateCorrections)
         ClampDateTimeFields(f[0], f[1], f[2], f[3], f[4], f[5]);
         for (int i = 0; i < 6; ++i) EXPECT_EQ(f[i], c.out[i]) << c.in[0] << " field " << i;
     }
+}
+
+// The engineering notation builds its mantissa text with std::to_chars in the general format;
+// it must give the text printf's "%.*g" gives, for every precision used (1 to 10), across all
+// magnitudes, exact decimal ties (round half to even in both), signed zeros, denormals and
+// the ends of the range.
+TEST(NumberFormat, GeneralFormatMatchesPrintf)
+{
+    std::vector<double> values = {0.0, -0.0, 1.0, -1.0, 0.5, 1.5, 2.5, 9.5, 99.5, 999.5, 0.125, 0.375,
+                                  1e-3, 5e-4, 9.995, 9.9995, 999.9995, 1e21, 1e22, 1e23, 123456789012.0,
+                                  std::numeric_limits<double>::max(), std::numeric_limits<double>::min(),
+                                  std::numeric_limits<double>::denorm_min(), -std::numeric_limits<double>::denorm_min(),
+                                  std::nextafter(std::numeric_limits<double>::min(), 0.0),
+                                  std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                                  std::numeric_limits<double>::quiet_NaN()};
+    // Powers of ten and their neighbours: where the digit count and the exponent step.
+    for (int k = -323; k <= 308; ++k) {
+        const double p = std::pow(10.0, k);
+        values.insert(values.end(), {p, std::nextafter(p, 0.0), std::nextafter(p, 1e309), -p});
+    }
+    // Exact ties at each precision: an integer of d digits plus one half, scaled by powers of two.
+    std::mt19937_64 random(20261212);
+    for (int d = 1; d <= 10; ++d) {
+        for (int i = 0; i < 200; ++i) {
+            const double lo = std::pow(10.0, d - 1), span = 9 * lo;
+            const double tie = std::floor(lo + span * std::uniform_real_distribution<double>(0, 1)(random)) + 0.5;
+            const int shift = std::uniform_int_distribution<int>(-60, 60)(random);
+            values.push_back(std::ldexp(tie, shift));
+            values.push_back(-tie);
+        }
+    }
+    // Random doubles across all magnitudes, and random bit patterns (denormals included).
+    for (int i = 0; i < 30000; ++i) {
+        const double mantissa = std::uniform_real_distribution<double>(1.0, 10.0)(random);
+        values.push_back(mantissa * std::pow(10.0, std::uniform_int_distribution<int>(-320, 307)(random)));
+        double bits;
+        const uint64_t pattern = random();
+        std::memcpy(&bits, &pattern, sizeof bits);
+        values.push_back(bits);
+        values.push_back(std::ldexp(static_cast<double>(random() >> 12), -1074));  // denormal
+    }
+
+    size_t mismatches = 0;
+    for (double v : values) {
+        for (int digits = 1; digits <= 10; ++digits) {
+            char expected[64];
+            std::snprintf(expected, sizeof expected, "%.*g", digits, v);
+            char text[64];
+            const auto [end, error] = std::to_chars(text, text + sizeof text, v, std::chars_format::general, digits);
+            ASSERT_EQ(error, std::errc());
+            const std::string got(text, end);
+            if (got != expected && ++mismatches <= 10)
+                ADD_FAILURE() << std::hexfloat << v << " with " << digits << ": " << got << " against " << expected;
+        }
+    }
+    EXPECT_EQ(mismatches, 0u);
 }
