@@ -65,9 +65,14 @@ bool CNeuralNetworkRegionResult::Read(CFile& file)
 {
     uint8_t b[kSize];
     if (!ReadBytes(file, b, kSize, "Error reading neural network region results, ")) return false;
+    FromBytes(b);
+    return true;
+}
+
+void CNeuralNetworkRegionResult::FromBytes(const uint8_t* b)
+{
     m_weightFile = GetText(b, 259);
     m_value = GetLE<float>(b + 260);
-    return true;
 }
 
 // --- result --------------------------------------------------------------------------------------
@@ -108,4 +113,14 @@ bool CNeuralNetworkResult::Read(CFile& file, int64_t maxBytes)
     for (auto& region : m_regions)
         if (!region.Read(file)) return false;
     return true;
+}
+
+void CNeuralNetworkResult::FromBytes(const uint8_t* b)
+{
+    const uint16_t m = GetLE<uint16_t>(b + 64);
+    m_name = GetText(b, 63);
+    m_value = GetLE<float>(b + 66);
+    std::memcpy(m_reserved, b + 70, sizeof m_reserved);
+    m_regions.assign(m, CNeuralNetworkRegionResult());
+    for (uint16_t r = 0; r < m; ++r) m_regions[r].FromBytes(b + kHeadSize + static_cast<size_t>(r) * CNeuralNetworkRegionResult::kSize);
 }

@@ -22,6 +22,8 @@ public:
     // neural network region results, " with its cause (logged) and gives false.
     bool Write(CFile& file) const;
     bool Read(CFile& file);
+    // The same from the kSize bytes of a record in memory.
+    void FromBytes(const uint8_t* bytes);
 
     const std::string& GetWeightFileName() const { return m_weightFile; }
     // At most 259 characters are kept.
@@ -47,6 +49,9 @@ public:
     // Reads the head and then its M region results. At most maxBytes may be taken: a result
     // whose M asks for more is refused as damaged before anything is allocated.
     bool Read(CFile& file, int64_t maxBytes);
+    // The same from a record in memory: the result's whole size (its head's region count
+    // decides it) must be checked to lie within the bytes and maxBytes before.
+    void FromBytes(const uint8_t* bytes);
 
     const std::string& GetName() const { return m_name; }
     // At most 63 characters are kept.

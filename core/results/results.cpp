@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <new>
 
@@ -411,7 +412,7 @@ bool CResults::ReadFrame(CKavFile& file, int frameNumber)
             return true;
         }
         file.Seek(offset, CFile::begin);
-        const bool ok = ReadRecordWithin(file, recordSize);
+        const bool ok = ReadRecordWithin(file, recordSize, recordSize);
         if (!ok) ClearResults(0);
         return ok;
     } catch (const CFileException& e) {
@@ -431,7 +432,7 @@ bool CResults::ReadRecord(CKavFile& file)
             ShowStatusMessage(kEndOfResults, true);
             return true;
         }
-        return ReadRecordWithin(file, static_cast<int64_t>(length - position));
+        return ReadRecordWithin(file, static_cast<int64_t>(length - position), GetFileRecordSize());
     } catch (const CFileException& e) {
         ShowStatusMessage("Error reading results, " + GetFileExceptionText(e.m_cause), true);
         ClearResults(0);
@@ -439,17 +440,70 @@ bool CResults::ReadRecord(CKavFile& file)
     }
 }
 
-bool CResults::ReadRecordWithin(CKavFile& file, int64_t limit)
+// The record is taken from the file in one read and its parts are decoded from memory. A part
+// that the bytes read do not hold (a record cut short by the end of the file, or one larger than
+// is taken at once) and the parts other code reads itself (the CLS region results, the
+// algorithm blocks) are read from the file at their place, so that every check, message and
+// the file's position afterwards are those of reading the record part by part.
+class CResults::CRecordBytes {
+public:
+    CRecordBytes(CKavFile& file, uint64_t start, const uint8_t* bytes, int64_t count)
+        : m_file(file), m_start(start), m_bytes(bytes), m_count(count)
+    {
+    }
+    // Whether the next n bytes are in memory.
+    bool Holds(int64_t n) const { return m_used + n <= m_count; }
+    const uint8_t* Take(int64_t n)
+    {
+        const uint8_t* at = m_bytes + m_used;
+        m_used += n;
+        return at;
+    }
+    const uint8_t* Peek() const { return m_bytes + m_used; }
+    // The file at the next part, for a part read from it; Done takes note of how far it read.
+    CKavFile& File()
+    {
+        m_file.Seek(static_cast<int64_t>(m_start + m_used), CFile::begin);
+        return m_file;
+    }
+    void Done() { m_used = static_cast<int64_t>(m_file.GetPosition() - m_start); }
+    int64_t Used() const { return m_used; }
+    // Leaves the file where reading part by part would have left it.
+    void Finish() { m_file.Seek(static_cast<int64_t>(m_start + m_used), CFile::begin); }
+
+private:
+    CKavFile& m_file;
+    uint64_t m_start;
+    const uint8_t* m_bytes;
+    int64_t m_count;
+    int64_t m_used = 0;
+};
+
+namespace {
+// The most of a record taken in one read; the rest of a larger record is read part by part.
+constexpr int64_t kLargestRecordRead = 16 << 20;
+}
+
+bool CResults::ReadRecordWithin(CKavFile& file, int64_t limit, int64_t readAhead)
 {
-    if (file.IsAtEndOfFile()) {
+    const uint64_t start = file.GetPosition();
+    const size_t wanted =
+        static_cast<size_t>(std::clamp<int64_t>(std::min(limit, readAhead), kFramePartSize, kLargestRecordRead));
+    if (m_recordBytes.size() < wanted) m_recordBytes.resize(wanted);
+    const unsigned got = file.Read(m_recordBytes.data(), static_cast<unsigned>(wanted));
+    if (got == 0 && file.IsAtEndOfFile()) {
         ClearResults(0);
         ShowStatusMessage(kEndOfResults, true);
         return true;
     }
-    if (file.Read(m_framePart.data(), kFramePartSize) != kFramePartSize) {
+    CRecordBytes record(file, start, m_recordBytes.data(), got);
+    std::memcpy(m_framePart.data(), m_recordBytes.data(), std::min<size_t>(got, kFramePartSize));
+    if (got < kFramePartSize) {
+        file.Seek(static_cast<int64_t>(start + got), CFile::begin);
         ClearResults(0);
         return false;
     }
+    record.Take(kFramePartSize);
     std::string mismatch;
     if (GetFramePartField(kArbitratedCount) != m_arbitratedCount)
         mismatch = CountMismatch("Error reading results:\nThe number of chemicals for arbitrated results value read "
@@ -482,17 +536,19 @@ bool CResults::ReadRecordWithin(CKavFile& file, int64_t limit)
                                  "object was originally created for (",
                                  m_clsRegionCount);
     if (!mismatch.empty()) {
+        record.Finish();
         ShowMessage(mismatch);
         ClearResults(0);
         return false;
     }
-    return ReadBody(file, limit);
+    const bool ok = ReadBody(record, limit);
+    record.Finish();
+    return ok;
 }
 
-bool CResults::ReadBody(CKavFile& file, int64_t limit)
+bool CResults::ReadBody(CRecordBytes& record, int64_t limit)
 {
-    const uint64_t start = file.GetPosition() - kFramePartSize;
-    auto remaining = [&] { return limit - static_cast<int64_t>(file.GetPosition() - start); };
+    auto remaining = [&] { return limit - record.Used(); };
 
     Shape shape = ShapeOfFramePart(m_framePart.data(), false);
     shape.neuralNetworkResults = GetFramePartField(kNeuralNetworkCount);
@@ -511,28 +567,55 @@ bool CResults::ReadBody(CKavFile& file, int64_t limit)
                        std::to_string(limit) + ".");
     }
 
-    for (int i = 0; i < m_arbitratedCount; ++i)
-        if (!m_arbitrated[i].Read(file)) {
+    for (int i = 0; i < m_arbitratedCount; ++i) {
+        if (record.Holds(CArbitratedResult::kSize)) {
+            m_arbitrated[i].FromBytes(record.Take(CArbitratedResult::kSize));
+            continue;
+        }
+        const bool read = m_arbitrated[i].Read(record.File());
+        record.Done();
+        if (!read) {
             ClearResults(0);
             return false;
         }
-    if (ClsRegionBlockExpected() &&
-        !GetClsRegionResultsLayout()->Read(file, *m_header, m_clsRegions, m_clsRegionChemicalCount, m_clsRegionCount)) {
-        ClearResults(0);
-        return false;
     }
-    for (int i = 0; i < m_clsAverageCount; ++i)
-        if (!m_clsAverages[i].Read(file)) {
+    if (ClsRegionBlockExpected()) {
+        const bool read = GetClsRegionResultsLayout()->Read(record.File(), *m_header, m_clsRegions,
+                                                            m_clsRegionChemicalCount, m_clsRegionCount);
+        record.Done();
+        if (!read) {
             ClearResults(0);
             return false;
         }
+    }
+    for (int i = 0; i < m_clsAverageCount; ++i) {
+        if (record.Holds(CClsResultRecord::kSize)) {
+            m_clsAverages[i] = CClsResultRecord::FromBytes(record.Take(CClsResultRecord::kSize));
+            continue;
+        }
+        const bool read = m_clsAverages[i].Read(record.File());
+        record.Done();
+        if (!read) {
+            ClearResults(0);
+            return false;
+        }
+    }
 
     const int neuralNetworkCount = GetFramePartField(kNeuralNetworkCount);
     for (int k = 0; k < neuralNetworkCount; ++k) {
         auto result = std::make_unique<CNeuralNetworkResult>();
-        if (!result->Read(file, remaining())) {
-            ClearResults(0);
-            return false;
+        int64_t size = -1;
+        if (record.Holds(CNeuralNetworkResult::kHeadSize))
+            size = CNeuralNetworkResult::GetRecordSize(GetLE<uint16_t>(record.Peek() + 64));
+        if (size >= 0 && size <= remaining() && record.Holds(size)) {
+            result->FromBytes(record.Take(size));
+        } else {
+            const bool read = result->Read(record.File(), remaining());
+            record.Done();
+            if (!read) {
+                ClearResults(0);
+                return false;
+            }
         }
         if (k < static_cast<int>(m_neuralNetwork.size()))
             m_neuralNetwork[k] = std::move(result);
@@ -558,7 +641,9 @@ bool CResults::ReadBody(CKavFile& file, int64_t limit)
             return Damaged(std::string("The ") + kBlockTexts[k].description +
                            " results do not fit in the record.");
         }
-        if (!block->Read(file)) {
+        const bool read = block->Read(record.File());
+        record.Done();
+        if (!read) {
             if (k == 0)
                 ClearResults(0);
             else

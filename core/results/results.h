@@ -137,8 +137,10 @@ private:
     int64_t ClsRegionBlockSize(int chemicals, int regions) const;
     bool ClsRegionBlockExpected() const;
     bool IsOldFormat() const;
-    bool ReadRecordWithin(CKavFile& file, int64_t limit);
-    bool ReadBody(CKavFile& file, int64_t limit);
+    class CRecordBytes;
+    // limit: the bytes the record may take; readAhead: how many to take in the first read.
+    bool ReadRecordWithin(CKavFile& file, int64_t limit, int64_t readAhead);
+    bool ReadBody(CRecordBytes& record, int64_t limit);
     bool WriteBody(CKavFile& file);
     void MakeBlocks();
     void SetFramePartField(int offset, uint16_t value);
@@ -158,4 +160,5 @@ private:
     int m_probeClsChemicalCount = 0;
     int m_probeClsRegionCount = 0;
     std::array<std::unique_ptr<CResultsRecordBlock>, kResultsRecordBlockCount> m_blocks;
+    std::vector<uint8_t> m_recordBytes;  // the record being read, taken in one read
 };

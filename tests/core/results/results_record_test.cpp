@@ -610,3 +610,69 @@ TEST(Results, ProbeLearnsTheCountsOfTheFirstRecord)
     ASSERT_TRUE(ReadResultsFirstFrameTime(f.path, firstFrameTime));
     EXPECT_EQ(firstFrameTime, 1700000060);
 }
+
+// Reading record after record from the file's position: each record reads back whole, the file
+// is left at the end of its last part, and a last record cut short inside its neural-network
+// results is refused with the message that names them.
+TEST(Results, SequentialReadingTakesEachRecordAndStopsAtItsLastPart)
+{
+    CTestSandbox box;
+    CResultsFileFixture f(box.Path("seq.rlt"));
+    constexpr int kArbitrated = 2;
+    const std::vector<std::vector<int>> outputs = {{1, 2}, {2}, {}, {2, 1}};
+    CResults w(&f.header, kArbitrated, 0, 0);
+    std::vector<std::vector<uint8_t>> written;
+    for (size_t frame = 1; frame <= outputs.size(); ++frame) {
+        FillFrame(w, static_cast<int>(frame));
+        w.SetNeuralNetworkResults(NeuralOutput(outputs[frame - 1], static_cast<float>(frame)));
+        ASSERT_TRUE(AppendResultsRecord(f.file, f.header, w)) << frame;
+        written.push_back(RecordBytes(f.path, f.header, static_cast<int>(frame)));
+    }
+    f.file.Close();
+    const int64_t regions = f.header.GetNeuralNetworkRegionCount();
+    ASSERT_EQ(regions, 2);
+    auto partsOf = [&](size_t results) {
+        return static_cast<int64_t>(CResults::kFramePartSize + kArbitrated * (80 + 48)) +
+               static_cast<int64_t>(results) * CNeuralNetworkResult::GetRecordSize(static_cast<int>(regions)) +
+               static_cast<int64_t>(CFrameDependentParametersResultsRecord::GetSize());
+    };
+
+    CKavFile in;
+    ASSERT_TRUE(in.Open(f.path, CFile::modeRead));
+    CResultHdr header;
+    ASSERT_TRUE(header.Read(in));
+    const int64_t recordSize = header.GetRecordSize();
+    CResults r(&header, kArbitrated, 0, 0);
+    for (size_t frame = 1; frame <= outputs.size(); ++frame) {
+        SCOPED_TRACE(frame);
+        const int64_t start = header.GetSize() + static_cast<int64_t>(frame - 1) * recordSize;
+        in.Seek(start, CFile::begin);
+        ASSERT_TRUE(r.ReadRecord(in));
+        EXPECT_EQ(static_cast<int64_t>(in.GetPosition()), start + partsOf(outputs[frame - 1].size()));
+        EXPECT_EQ(r.GetNeuralNetworkResults().size(), outputs[frame - 1].size());
+        CKavFile copy;
+        ASSERT_TRUE(copy.Open(box.Path("copy.rlt"), CFile::modeCreate | CFile::modeReadWrite));
+        ASSERT_TRUE(r.WriteRecord(copy));
+        copy.Close();
+        EXPECT_EQ(FileBytes(box.Path("copy.rlt")), written[frame - 1]);
+    }
+    in.Close();
+
+    // The last record, cut 10 bytes behind the head of its second neural-network result.
+    const int64_t lastStart = header.GetSize() + 3 * recordSize;
+    const int64_t cut = lastStart + CResults::kFramePartSize + kArbitrated * (80 + 48) +
+                        CNeuralNetworkResult::GetRecordSize(2) + CNeuralNetworkResult::kHeadSize + 10;
+    auto bytes = FileBytes(f.path);
+    bytes.resize(static_cast<size_t>(cut));
+    PutFileBytes(f.path, bytes);
+    ASSERT_TRUE(in.Open(f.path, CFile::modeRead));
+    in.Seek(lastStart, CFile::begin);
+    box.recorder.Clear();
+    r.SetValid(1);
+    EXPECT_FALSE(r.ReadRecord(in));
+    EXPECT_EQ(r.GetValid(), 0);
+    EXPECT_EQ(box.recorder.LastStatus(),
+              "Error reading neural network results, the result gives 2 region results, more than its record holds. "
+              "The results file is damaged.");
+    EXPECT_EQ(static_cast<int64_t>(in.GetPosition()), cut - 10);
+}
