@@ -206,7 +206,7 @@ bool CEmissionRateAlgorithmParameters::ReadSection(std::istream& in)
     };
 
     std::string tracer;
-    if (!ReadSpiLine(in, tracer, 259)) {
+    if (!ReadSpiTextLine(in, tracer, 259)) {
         if (!SpiStreamFailed(in)) ShowMessage(kUnexpectedEnd);
         return false;
     }
@@ -232,7 +232,7 @@ bool CEmissionRateAlgorithmParameters::ReadSection(std::istream& in)
     for (int i = 0; i < count; ++i) {
         if (atEnd()) return false;
         std::string name;
-        if (!ReadSpiLine(in, name, 259)) return false;
+        if (!ReadSpiTextLine(in, name, 259)) return false;
         chemicals.SetChemicalName(i, name);
     }
     if (atEnd()) return false;
@@ -250,7 +250,7 @@ bool CEmissionRateAlgorithmParameters::ReadSection(std::istream& in)
     for (int j = 0; j < receptorCount; ++j) {
         if (atEnd()) return false;
         CReceptorData r;
-        if (!ReadSpiLine(in, r.name, 259)) return false;
+        if (!ReadSpiTextLine(in, r.name, 259)) return false;
         if (!ReadNumber(in, r.distance) || !ReadNumber(in, r.units) || !ReadNumber(in, r.bearing)) {
             if (in.eof()) ShowMessage(kUnexpectedEnd);
             return false;

@@ -40,13 +40,13 @@ bool CNeuralNetworkMolSetup::Write(std::ostream& out) const
 bool CNeuralNetworkMolSetup::Read(std::istream& in)
 {
     std::string line;
-    if (!ReadSpiLine(in, line) || line.size() > kMaxNameLength) return false;
+    if (!ReadSpiTextLine(in, line) || line.size() > kMaxNameLength) return false;
     name = line;
     int count = 0;
     if (!ReadSpiLine(in, line) || !ParseCount(line, count)) return false;
     weightFiles.clear();
     for (int i = 0; i < count; ++i) {
-        if (!ReadSpiLine(in, line) || line.size() > kMaxPathLength) return false;
+        if (!ReadSpiTextLine(in, line) || line.size() > kMaxPathLength) return false;
         weightFiles.push_back(line);
     }
     // The empty line that ends the chemical; the end of the file may stand for it.

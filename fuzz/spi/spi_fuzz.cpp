@@ -18,41 +18,6 @@
 
 namespace {
 
-// The algorithms' section headings by their index in the set.
-const struct {
-    int index;
-    const char* heading;
-} kSections[] = {
-    {kWaterLineAlignmentIndex, "[WATER_LINE_ALIGNMENT_PARAMETERS]"},
-    {kClsIndex, "[CLS_SETUP_PARAMETERS]"},
-    {kNeuralNetworkIndex, "[NN_SETUP_PARAMETERS]"},
-    {kSpectralLibrarySearchIndex, "[SPECTRAL_LIBRARY_SEARCH_PARAMETERS]"},
-    {kNeaNoiseIndex, "[NEA_NOISE_PARAMETERS]"},
-    {kEmissionRateIndex, "[EMISSION_RATE_PARAMETERS]"},
-    {kAdaptiveBackgroundFilteringIndex, "[ADAPTIVE_BACKGROUND_FILTERING_PARAMETERS]"},
-};
-
-// True when a section took a heading in as one of its texts and wrote it back: the file holds
-// a heading twice, or the heading of an algorithm that wrote no section. Known and open
-// (fuzz/spi/open-findings): such a file is not held to reading back the same.
-bool HoldsAHeadingAsText(const std::string& text, const CSignalProcessingInformation& set)
-{
-    for (const auto& section : kSections) {
-        const CAlgorithm* algorithm = set.GetAlgorithm(section.index);
-        const int written = algorithm && (algorithm->IsSelected() || algorithm->AlwaysWriteParameters()) ? 1 : 0;
-        int found = 0;
-        size_t start = 0;
-        while (start < text.size()) {
-            size_t end = text.find('\n', start);
-            if (end == std::string::npos) end = text.size();
-            if (text.compare(start, end - start, section.heading) == 0) ++found;
-            start = end + 1;
-        }
-        if (found > written) return true;
-    }
-    return text.find("\n[GENERAL_PARAMETERS]\n") != text.rfind("\n[GENERAL_PARAMETERS]\n");
-}
-
 std::string ReadWholeFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -95,10 +60,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CSignalProcessingInformation again;
     const bool readBack = again.ReadFromFile(firstPath);
     if (!whole) return 0;
-    if (HoldsAHeadingAsText(ReadWholeFile(firstPath), read)) {
-        FuzzTrace("  a section holds a heading as text: not held to reading back the same\n");
-        return 0;
-    }
     if (!readBack) {
         std::fprintf(stderr, "%s (%s)\n----\n", ReadWholeFile(firstPath).c_str(), firstPath.c_str());
         Fail("a setup read whole and written by this program (above) does not read back:", recorder);

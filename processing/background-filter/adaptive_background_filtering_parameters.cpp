@@ -91,7 +91,7 @@ bool CAdaptiveBackgroundFilteringAlgorithmParameters::Read(std::istream& in)
         return false;
     }
     for (long k = 0; k < count; ++k) {
-        if (!ReadBodyLine(in, line, kMaxNameLength)) return false;
+        if (!ReadBodyLine(in, line, kMaxNameLength) || IsSpiSectionHeading(line)) return false;
         // Both of two equal names are kept, as the file lists them.
         chemicalsToSubtract.push_back(line);
     }

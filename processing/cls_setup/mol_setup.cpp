@@ -48,12 +48,12 @@ bool CMolSetup::Write(std::ostream& out) const
 bool CMolSetup::Read(std::istream& in, const CSpiDataSourceDescription& description)
 {
     std::string name, cas, path;
-    if (!ReadSpiLine(in, name, kNameLineLimit) || !ReadSpiLine(in, cas, kNameLineLimit)) return false;
+    if (!ReadSpiTextLine(in, name, kNameLineLimit) || !ReadSpiTextLine(in, cas, kNameLineLimit)) return false;
     float mass = 0.0f, to16 = 0.0f;
     in >> mass;
     if (description.IsAtLeastVersion21()) in >> to16;
     if (in.fail() || !SkipSpiLine(in)) return false;
-    if (!ReadSpiLine(in, path, kPathLineLimit)) return false;
+    if (!ReadSpiTextLine(in, path, kPathLineLimit)) return false;
     float cpl = 0.0f, factor = 0.0f;
     in >> cpl >> factor;
     if (in.fail() || !SkipSpiLine(in)) return false;

@@ -2,6 +2,7 @@
 
 #include "platform/status_reporting.h"
 
+#include <cctype>
 #include <cerrno>
 
 namespace {
@@ -57,6 +58,24 @@ bool FindSpiSection(std::istream& in, const std::string& sectionName)
     std::string line;
     while (ReadSpiLine(in, line))
         if (line == sectionName) return true;
+    return false;
+}
+
+bool IsSpiSectionHeading(const std::string& line)
+{
+    const auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    std::size_t begin = 0, end = line.size();
+    while (begin < end && blank(line[begin])) ++begin;
+    while (end > begin && blank(line[end - 1])) --end;
+    return end - begin >= 2 && line[begin] == '[' && line[end - 1] == ']';
+}
+
+bool ReadSpiTextLine(std::istream& in, std::string& line, std::size_t limit)
+{
+    if (!ReadSpiLine(in, line, limit)) return false;
+    if (!IsSpiSectionHeading(line)) return true;
+    in.setstate(std::ios::failbit);
+    line.clear();
     return false;
 }
 

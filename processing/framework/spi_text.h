@@ -20,6 +20,13 @@ bool SkipSpiLine(std::istream& in);
 // Reads lines from the current position until one is exactly the name (whole line, same
 // case). False when the stream ends or fails first.
 bool FindSpiSection(std::istream& in, const std::string& sectionName);
+// True when the line, blanks around it dropped, starts with '[' and ends with ']': the shape of
+// a section heading.
+bool IsSpiSectionHeading(const std::string& line);
+// Reads a line a section holds as free text (a name, a path). A line shaped as a section heading
+// is refused like an over-long one (false, stream failed): a section that kept it would write it
+// back inside itself, where it would hide the real section of that name when the file is read.
+bool ReadSpiTextLine(std::istream& in, std::string& line, std::size_t limit = kSpiLineLimit);
 // True when the stream failed other than by reaching its end.
 bool SpiStreamFailed(const std::istream& in);
 

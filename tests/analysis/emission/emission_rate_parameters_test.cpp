@@ -109,6 +109,37 @@ TEST(EmissionRateParameters, DamagedSectionsAreRefused)
     }
 }
 
+// A heading kept as a name would be written back inside this section and hide the real section
+// of that name from the next read.
+TEST(EmissionRateParameters, ANameThatIsASectionHeadingRefusesTheSection)
+{
+    auto replaced = [](const std::string& from, const std::string& to) {
+        std::string body = Body(2, 2);
+        body.replace(body.find(from), from.size(), to);
+        return body;
+    };
+    const struct {
+        const char* what;
+        std::string body;
+    } cases[] = {
+        {"tracer", replaced("Sulfur hexafluoride\n", "[ADAPTIVE_BACKGROUND_FILTERING_PARAMETERS]\n")},
+        {"chemical", replaced("Gas 1\n", " [NN_SETUP_PARAMETERS] \n")},
+        {"receptor", replaced("R1\n", "[GENERAL_PARAMETERS]\r\n")},
+    };
+    for (const auto& c : cases) {
+        CTestSandbox box;
+        const std::string path = box.Path("er.spi");
+        ASSERT_TRUE(WriteTextFile(path, std::string("Script(Version_2.1)\n") + kSection + c.body));
+        CEmissionRateAlgorithm algorithm;
+        algorithm.SetSelected(true);
+        EXPECT_FALSE(algorithm.ReadParameters(path, nullptr)) << c.what;
+        EXPECT_FALSE(algorithm.IsSelected()) << c.what;
+        EXPECT_EQ(box.recorder.BoxTexts(),
+                  (std::vector<std::string>{"File " + path + " contains invalid emission rate algorithm parameters."}))
+            << c.what;
+    }
+}
+
 TEST(EmissionRateParameters, AFileWithoutTheSectionDeselects)
 {
     CTestSandbox box;

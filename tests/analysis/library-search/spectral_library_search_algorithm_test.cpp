@@ -194,6 +194,9 @@ TEST_F(LibrarySearchRun, TheSetupFileSectionRoundTripsAndIsCheckedWhenRead)
          "Error parsing spectral library search chemical group inclusion specification: Aromatics"},
         {"3\n=1\nHydrocarbons=1\nOther Chemicals=1\n", false, false,
          "Error parsing spectral library search chemical group inclusion specification: =1"},
+        // A later section's heading is no group line: the section is refused, never kept.
+        {"3\nAromatics=1\n[NEA_NOISE_PARAMETERS]\nOther Chemicals=1\n", false, false,
+         "Error parsing spectral library search chemical group inclusion specification: [NEA_NOISE_PARAMETERS]"},
         {"3\nAromatics=no\nHydrocarbons=0\nOther Chemicals=0\n", true, true, nullptr},
         {"3\nAromatics=0\nHydrocarbons=0\nOther Chemicals=0\n", true, false,
          "No spectral library search algorithm parameters were set up."},

@@ -82,6 +82,10 @@ TEST_F(NeuralNetworkSetupFile, ADamagedSectionIsReportedWithTheFile)
         "[NN_SETUP_PARAMETERS]\n1\n\nA\ntwo\n/a.pnn\n\n",
         "[NN_SETUP_PARAMETERS]\n2\n\nA\n1\n/a.pnn\n\n",
         "[NN_SETUP_PARAMETERS]\n1\n\nA\n3\n/a.pnn\n/b.pnn\n",
+        // A later section's heading taken as a name or a weight file would be written back
+        // inside this section, where it hides that section.
+        "[NN_SETUP_PARAMETERS]\n1\n\n[ADAPTIVE_BACKGROUND_FILTERING_PARAMETERS]\n1\n/a.pnn\n\n",
+        "[NN_SETUP_PARAMETERS]\n1\n\nA\n1\n [CLS_SETUP_PARAMETERS]\t\n\n",
     };
     std::vector<std::string> texts(std::begin(cases), std::end(cases));
     texts.push_back("[NN_SETUP_PARAMETERS]\n1\n\n" + name31 + "\n1\n/a.pnn\n\n");

@@ -175,6 +175,26 @@ TEST_F(AbfAlgorithm, SectionInTheSetupFile)
     EXPECT_FALSE(read.ReadParameters(world.sandbox.Path("absent.spi"), nullptr));
 }
 
+TEST_F(AbfAlgorithm, ANameThatIsASectionHeadingRefusesTheSection)
+{
+    // Kept as a name, the heading would be written back inside this section and hide the real
+    // section of that name from the next read.
+    const std::string path = world.sandbox.Path("abf.spi");
+    for (const char* heading : {"[GENERAL_PARAMETERS]", "  [EMISSION_RATE_PARAMETERS] "}) {
+        ASSERT_TRUE(WriteTextFile(path, std::string("[ADAPTIVE_BACKGROUND_FILTERING_PARAMETERS]\n1\n2\n2\nCO\n") +
+                                            heading + "\n"));
+        world.sandbox.recorder.Clear();
+        CAdaptiveBackgroundFilteringAlgorithm read;
+        read.SetSelected(true);
+        EXPECT_FALSE(read.ReadParameters(path, nullptr)) << heading;
+        EXPECT_FALSE(read.IsSelected());
+        EXPECT_TRUE(read.GetParameters().chemicalsToSubtract.empty());
+        EXPECT_EQ(world.sandbox.recorder.BoxTexts(),
+                  (std::vector<std::string>{"File " + path +
+                                            " contains invalid adaptive background filtering algorithm parameters."}));
+    }
+}
+
 // The set holds the algorithm at index 6 and writes its section when it is selected.
 TEST_F(AbfAlgorithm, TheSetHoldsItAndItsSectionTravelsThroughTheSetupFile)
 {

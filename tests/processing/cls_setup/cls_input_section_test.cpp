@@ -145,6 +145,11 @@ TEST(ClsInputSection, DamagedBodiesAreRefusedAndLeaveTheSetup)
         {"a name twice in another case", replace("Water\nWater-CAS", "CARBON monoxide\nWater-CAS")},
         {"region count not a number", replace("\n3\n\n2050", "\nthree\n\n2050")},
         {"empty", ""},
+        // A section heading kept as a text would be written back inside this section and hide
+        // the real section of that name from the next read.
+        {"name is a heading", replace("Water\nWater-CAS", "[NN_SETUP_PARAMETERS]\nWater-CAS")},
+        {"CAS number is a heading", replace("Water-CAS", " [EMISSION_RATE_PARAMETERS]")},
+        {"path is a heading", replace("/elsewhere/h2o.spc", "[ADAPTIVE_BACKGROUND_FILTERING_PARAMETERS]")},
     };
     for (const Case& c : cases) {
         CClsInput input;

@@ -52,6 +52,33 @@ TEST(SpiText, SectionsAreWholeLines)
     EXPECT_FALSE(SpiStreamFailed(in));
 }
 
+TEST(SpiText, TextLinesShapedAsHeadingsAreRefused)
+{
+    const struct {
+        const char* line;
+        bool heading;
+    } cases[] = {
+        {"[CLS_SETUP_PARAMETERS]", true}, {" \t[x] ", true},      {"[]", true},        {"Methane", false},
+        {"[", false},                     {"]", false},            {"x [A]", false},    {"[A] x", false},
+        {"", false},                      {"/lib/[a]/b.pnn", false}, {"[a]/b.pnn", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsSpiSectionHeading(c.line), c.heading) << c.line;
+        std::istringstream in(std::string(c.line) + "\nnext\n");
+        std::string line;
+        EXPECT_EQ(ReadSpiTextLine(in, line), !c.heading) << c.line;
+        EXPECT_EQ(SpiStreamFailed(in), c.heading) << c.line;
+        if (!c.heading) EXPECT_EQ(line, c.line);
+    }
+    // Over-long lines and the end of the stream fail as with ReadSpiLine.
+    std::istringstream longLine(std::string(6, 'a') + "\n");
+    std::string line;
+    EXPECT_FALSE(ReadSpiTextLine(longLine, line, 5));
+    std::istringstream empty("");
+    EXPECT_FALSE(ReadSpiTextLine(empty, line));
+    EXPECT_FALSE(SpiStreamFailed(empty));
+}
+
 TEST(UnavailableAlgorithm, KeepsItsSlotButNeverRuns)
 {
     CTestSandbox box;
