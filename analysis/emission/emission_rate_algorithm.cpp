@@ -64,6 +64,18 @@ bool CEmissionRateAlgorithm::Validate(CSpectrum*, const CFrequencyRange*)
 
 bool CEmissionRateAlgorithm::WriteParameters(const std::string& spiPath)
 {
+    // What the reader would refuse is not written: a saved setup must open again.
+    const int count = m_parameters->chemicals.GetChemicalCount();
+    if (count < 1) {
+        ShowMessage("The emission rate algorithm is selected but has no chemical selected for emission rate "
+                    "processing to write.");
+        return false;
+    }
+    if (count > CEmissionRateAlgorithmParameters::kMaxChemicals ||
+        m_parameters->receptors.GetCount() > CEmissionRateAlgorithmParameters::kMaxReceptors) {
+        ShowMessage("The emission rate algorithm has more chemicals or receptors than a setup file can hold.");
+        return false;
+    }
     std::ofstream out;
     if (!OpenSpiFileForAppending(spiPath, out)) return false;
     out << "\n" << kSectionName << "\n";

@@ -28,6 +28,8 @@ public:
     std::unique_ptr<CAlgorithm> Clone() const override;
     // Copies the output into the frame results' emission-rate part.
     bool StoreResults(CResults& record) override;
+    // Refused with a message, nothing appended, for what the reader would refuse: no chosen
+    // chemical, or more chemicals or receptors than a section may hold.
     bool WriteParameters(const std::string& spiPath) override;
     // The frame run: 0 when the rates were computed, 1 when they could not be.
     int RunResultsProcessing(CSpectrum* source, CFloatArray* interferogramWork, CSpectrum* signalSingleBeam,

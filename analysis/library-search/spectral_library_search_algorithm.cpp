@@ -62,6 +62,13 @@ bool CSpectralLibrarySearchAlgorithm::StoreResults(CResults& record)
 
 bool CSpectralLibrarySearchAlgorithm::WriteParameters(const std::string& spiPath)
 {
+    // A section without an included group reads back as no setup and deselects the search.
+    bool anyGroup = false;
+    for (int g = 0; g < kChemicalGroupCount; ++g) anyGroup = anyGroup || m_parameters.IsGroupIncluded(g);
+    if (!anyGroup) {
+        ShowMessage("The spectral library search algorithm is selected but has no chemical group to search.");
+        return false;
+    }
     std::ofstream out;
     if (!OpenSpiFileForAppending(spiPath, out)) return false;
     out << "\n" << m_sectionName << "\n";

@@ -26,6 +26,7 @@ public:
     // Fills the record's library search block from the output and flags it; a record of a file
     // whose header carries no library search parameters is left without the block (logged).
     bool StoreResults(CResults& record) override;
+    // Refused with a message, nothing appended, when no chemical group is included.
     bool WriteParameters(const std::string& spiPath) override;
     // Runs every set; the result is the worst set's (2, then 1, then 0).
     int RunConcentrationDetermination(CSpectrum* source, CFloatArray* interferogramWork, CSpectrum* signalSingleBeam,

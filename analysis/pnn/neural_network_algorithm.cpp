@@ -50,7 +50,12 @@ bool CNeuralNetworkAlgorithm::StoreResults(CResults& record)
 
 bool CNeuralNetworkAlgorithm::WriteParameters(const std::string& spiPath)
 {
-    return m_setup && m_setup->Write(spiPath);
+    // The reader refuses a section without chemicals, so a setup saved with one would not open.
+    if (!m_setup || m_setup->chemicals.empty()) {
+        ShowMessage("The neural network algorithm is selected but has no chemical setup to write.");
+        return false;
+    }
+    return m_setup->Write(spiPath);
 }
 
 int CNeuralNetworkAlgorithm::RunConcentrationDetermination(CSpectrum* source, CFloatArray* interferogramWork,

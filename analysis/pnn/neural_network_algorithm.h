@@ -20,6 +20,7 @@ public:
     std::string GetName() const override { return "Advanced Signal Processing"; }
     std::unique_ptr<CAlgorithm> Clone() const override;
     bool StoreResults(CResults& record) override;
+    // Refused with a message without a setup or chemicals (a section the reader refuses).
     bool WriteParameters(const std::string& spiPath) override;
     // 0 or 1 as the output's run gives them, 2 for anything else; 3 without a setup.
     int RunConcentrationDetermination(CSpectrum* source, CFloatArray* interferogramWork, CSpectrum* signalSingleBeam,

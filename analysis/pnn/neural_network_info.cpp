@@ -56,9 +56,9 @@ bool CNeuralNetworkMolSetup::Read(std::istream& in)
 
 bool CNeuralNetworkInfo::Write(const std::string& path) const
 {
+    if (chemicals.empty()) return false;
     std::ofstream out;
     if (!OpenSpiFileForAppending(path, out)) return false;
-    if (chemicals.empty()) return false;
     out << "\n\n" << kSectionName << "\n" << chemicals.size() << "\n\n";
     for (const auto& chemical : chemicals)
         if (!chemical.Write(out)) return false;

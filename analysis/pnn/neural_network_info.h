@@ -35,7 +35,7 @@ public:
     using Editor = std::function<bool(std::vector<CNeuralNetworkMolSetup>&)>;
 
     // Appends the section to the file; false after the open-error box, or with no chemicals
-    // (nothing written).
+    // (nothing written, the file not opened).
     bool Write(const std::string& path) const;
     // Reads the section: false when the file does not open (after its box), the section is
     // missing, or it is damaged. A damaged section leaves the setup empty.
