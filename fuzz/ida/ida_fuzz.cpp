@@ -15,6 +15,7 @@
 #include "core/util/double_vector.h"
 #include "core/util/file.h"
 #include "core/util/kav_file.h"
+#include "fuzz/replay/data_file_fuzz.h"
 #include "fuzz/replay/fuzz_checks.h"
 #include "fuzz/replay/fuzz_input_file.h"
 
@@ -112,22 +113,5 @@ void ReadAsDocument(const std::string& path, CRecordingInteraction& recorder)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // The interferogram's class registers itself for kind 1 when it is linked in: one is made
-    // here so that it is.
-    static const bool linked = [] {
-        CInterferogram probe;
-        return probe.GetDataKind() == kKindInterferogram;
-    }();
-    if (!linked) std::abort();
-    static CRecordingFutureScanTimeWarning futureWarnings;
-    InstallFutureScanTimeWarning(&futureWarnings);
-
-    CRecordingInteraction recorder;
-    CScopedUserInteraction install(recorder);
-    const std::string path = WriteFuzzInputFile("fuzz.dat", data, size);
-    ReadHeader(path, recorder);
-    recorder.Clear();
-    ReadAsDocument(path, recorder);
-    futureWarnings.warnings.clear();
-    return 0;
+    return RunDataFileFuzzTarget(data, size, "fuzz.dat", ReadHeader, ReadAsDocument);
 }

@@ -1,0 +1,41 @@
+#pragma once
+// What the data-file targets (IDA and SPC) share: every frame kind a data document can meet is
+// linked in, and the future-scan-time warning is recorded instead of shown.
+
+#include "core/interferogram/interferogram.h"
+#include "core/spectra/scan_header.h"
+#include "fuzz/replay/fuzz_input_file.h"
+#include "platform/user_interaction.h"
+
+#include <cstddef>
+#include <cstdlib>
+#include <cstdint>
+#include <string>
+
+
+
+// Calls read(path, recorder) and then readAsDocument(path, recorder) on the input written to a
+// file named name, with a recording interaction installed.
+template <typename ReadFile, typename ReadAsDocument>
+int RunDataFileFuzzTarget(const uint8_t* data, size_t size, const char* name, ReadFile read,
+                          ReadAsDocument readAsDocument)
+{
+    // The interferogram's class registers itself for kind 1 when it is linked in: one is made
+    // here so that it is.
+    static const bool linked = [] {
+        CInterferogram probe;
+        return probe.GetDataKind() == kKindInterferogram;
+    }();
+    if (!linked) std::abort();
+    static CRecordingFutureScanTimeWarning futureWarnings;
+    InstallFutureScanTimeWarning(&futureWarnings);
+
+    CRecordingInteraction recorder;
+    CScopedUserInteraction install(recorder);
+    const std::string path = WriteFuzzInputFile(name, data, size);
+    read(path, recorder);
+    recorder.Clear();
+    readAsDocument(path, recorder);
+    futureWarnings.warnings.clear();
+    return 0;
+}
