@@ -1,6 +1,6 @@
 #pragma once
 // The NEA noise test's regions and what one frame's fit gives: the regions with their noise
-// specification at a reference scan count, and per region the residual noise, the bias at the
+// noise limit at a reference scan count, and per region the residual noise, the bias at the
 // region's centre and the slope of the fitted line.
 
 #include "core/util/spectral_region.h"
@@ -11,14 +11,14 @@
 class CNeaNoiseRegion : public CSpectralRegion {
 public:
     CNeaNoiseRegion() = default;
-    CNeaNoiseRegion(float start, float end, float spec, int referenceScanCount)
-        : CSpectralRegion(start, end), m_spec(spec), m_referenceScanCount(referenceScanCount)
+    CNeaNoiseRegion(float start, float end, float limit, int referenceScanCount)
+        : CSpectralRegion(start, end), m_spec(limit), m_referenceScanCount(referenceScanCount)
     {
     }
 
     // µAU at the reference scan count.
     float GetSpec() const { return m_spec; }
-    void SetSpec(float spec) { m_spec = spec; }
+    void SetSpec(float limit) { m_spec = limit; }
     int GetReferenceScanCount() const { return m_referenceScanCount; }
     void SetReferenceScanCount(int count) { m_referenceScanCount = count; }
 

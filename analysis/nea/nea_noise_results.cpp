@@ -168,11 +168,11 @@ const CNeaNoiseRegionOutput* CNeaNoiseResults::GetEntry(const Entries& entries, 
     return &*entries[static_cast<size_t>(i)];
 }
 
-void CNeaNoiseResults::SetSpec(int i, float spec)
+void CNeaNoiseResults::SetSpec(int i, float limit)
 {
     if (i < 0) return;
     if (i >= static_cast<int>(m_spec.size())) m_spec.resize(static_cast<size_t>(i) + 1);
-    m_spec[static_cast<size_t>(i)] = spec;
+    m_spec[static_cast<size_t>(i)] = limit;
 }
 
 const float* CNeaNoiseResults::GetSpec(int i) const
@@ -257,12 +257,12 @@ void CNeaNoiseResults::PublishStatistics(int regions)
     for (int i = 0; i < regions; ++i) {
         const CNeaNoiseRegion& region = *set.GetRegion(i);
         const float reference = static_cast<float>(region.GetReferenceScanCount());
-        float spec = std::sqrt(reference) * region.GetSpec();
+        float limit = std::sqrt(reference) * region.GetSpec();
         if (latest) {
             const float c = latest->GetScanCount() > 1 ? static_cast<float>(latest->GetScanCount()) : 1.0f;
-            spec = std::min(spec, std::sqrt(reference / c) * region.GetSpec());
+            limit = std::min(limit, std::sqrt(reference / c) * region.GetSpec());
         }
-        SetSpec(i, spec);
+        SetSpec(i, limit);
         if (m_counted == 0) {
             SetMinimum(i, {});
             SetMaximum(i, {});
@@ -326,9 +326,9 @@ void CNeaNoiseResults::UpdatePassFlag()
     const int regions = GetRegions().GetRegionCount();
     m_pass = m_counted > 0 && regions > 0;
     for (int i = 0; i < regions && m_pass; ++i) {
-        const float* spec = GetSpec(i);
+        const float* limit = GetSpec(i);
         const CNeaNoiseRegionOutput* mean = GetMean(i);
-        if (!spec || !mean || *spec < mean->noise) m_pass = false;
+        if (!limit || !mean || *limit < mean->noise) m_pass = false;
     }
 }
 
@@ -375,8 +375,8 @@ bool CNeaNoiseResults::EncodeFrameRecord(std::vector<uint8_t>& bytes) const
         PutTriple(p + 48, *GetMaximum(i));
         PutTriple(p + 72, *GetMean(i));
         PutTriple(p + 96, *GetStandardDeviation(i));
-        const float* spec = GetSpec(i);
-        PutLE<float>(p + 120, spec ? *spec : 0.0f);
+        const float* limit = GetSpec(i);
+        PutLE<float>(p + 120, limit ? *limit : 0.0f);
     }
     return true;
 }
@@ -491,8 +491,8 @@ std::string CNeaNoiseResults::FormatDelimitedAscii() const
     }
     text += Text("Spec");
     for (int i = 0; i < regions; ++i) {
-        const float* spec = GetSpec(i);
-        text += Number(spec ? *spec : 0.0) + Text(" ") + Text(" ");
+        const float* limit = GetSpec(i);
+        text += Number(limit ? *limit : 0.0) + Text(" ") + Text(" ");
     }
     text += eol;
     return text;

@@ -7,9 +7,9 @@
 //
 // Record part: i16 current frame (low 16 bits, read back as unsigned), i16 region count R,
 // i16 pass flag, 10 zero bytes, then per region 136 bytes: 15 doubles (the frame's noise, bias
-// and slope, then minimum, maximum, mean and standard deviation of each), f32 scaled spec,
+// and slope, then minimum, maximum, mean and standard deviation of each), f32 scaled limit,
 // 12 zero bytes.
-// Sub-header: i16 R, 14 zero bytes, then per region f32 start, f32 end, f32 spec, i16 reference
+// Sub-header: i16 R, 14 zero bytes, then per region f32 start, f32 end, f32 noise limit, i16 reference
 // scan count and 10 zero bytes.
 
 #include "analysis/nea/nea_noise_parameters.h"
@@ -60,7 +60,7 @@ public:
     // Checks that the current frame's output and every statistic exist for each region
     // (internal-error box and false otherwise, nothing written), then writes the part whole.
     bool WriteFrameRecord(CKavFile& file) const;
-    // Reads a part; its region count must be the header's. The statistics, spec and pass flag
+    // Reads a part; its region count must be the header's. The statistics, limit and pass flag
     // are taken as stored; the frame's output goes to the stored frame index.
     bool ReadFrameRecord(CKavFile& file);
     // The part's bytes (false with the internal-error box when something is missing).
@@ -74,7 +74,7 @@ public:
     // Statistics from the frames 1 .. highest whose output is present and valid; incremental
     // while frames are only added behind the last one counted.
     void UpdateStatistics();
-    // Pass unless some region's scaled spec is below its mean noise; a run with no counted
+    // Pass unless some region's scaled limit is below its mean noise; a run with no counted
     // frame, or without regions, does not pass.
     void UpdatePassFlag();
     // The same statistics computed afresh in two passes (what the incremental update must give).
@@ -84,7 +84,7 @@ public:
     void SetMaximum(int i, const CNeaNoiseRegionOutput& value) { SetEntry(m_maximum, i, value); }
     void SetMean(int i, const CNeaNoiseRegionOutput& value) { SetEntry(m_mean, i, value); }
     void SetStandardDeviation(int i, const CNeaNoiseRegionOutput& value) { SetEntry(m_standardDeviation, i, value); }
-    void SetSpec(int i, float spec);
+    void SetSpec(int i, float limit);
 
     // Null when missing.
     const CNeaNoiseOutput* GetFrameOutput(int k) const;

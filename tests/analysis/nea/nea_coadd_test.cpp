@@ -1,6 +1,6 @@
 // The NEA noise test over runs of a synthesised scene: each frame's single beam is the scene's
 // spectrum seen through detector noise, co-added over the frame's scans. Four times the scans
-// must halve the measured noise, and the spec must scale with them.
+// must halve the measured noise, and the limit must scale with them.
 
 #include "analysis/nea/nea_noise_algorithm.h"
 #include "analysis/nea/nea_noise_results.h"
@@ -19,7 +19,7 @@ namespace {
 // Mean noise per region and the pass flag of a run of frames of the given co-add count.
 struct CRun {
     std::vector<double> meanNoise;
-    std::vector<float> spec;
+    std::vector<float> limit;
     bool pass = false;
 };
 
@@ -52,7 +52,7 @@ CRun RunScene(int scans, int frames, double scanNoise, unsigned seed)
     CRun run;
     for (int i = 0; i < 3; ++i) {
         run.meanNoise.push_back(results.GetMean(i)->noise);
-        run.spec.push_back(*results.GetSpec(i));
+        run.limit.push_back(*results.GetSpec(i));
     }
     run.pass = results.GetPassFlag();
     return run;
@@ -68,7 +68,7 @@ TEST(NeaNoiseCoAdding, FourTimesTheScansHalveTheNoise)
     for (int i = 0; i < 3; ++i) {
         ASSERT_GT(thirtyTwo.meanNoise[i], 0.0);
         EXPECT_NEAR(eight.meanNoise[i] / thirtyTwo.meanNoise[i], 2.0, 0.3) << i;
-        EXPECT_NEAR(eight.spec[i] / thirtyTwo.spec[i], 2.0f, 1e-5f) << i;
+        EXPECT_NEAR(eight.limit[i] / thirtyTwo.limit[i], 2.0f, 1e-5f) << i;
     }
 }
 

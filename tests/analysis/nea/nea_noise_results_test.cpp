@@ -135,14 +135,14 @@ TEST(NeaNoiseResults, SpecScaledToTheLatestFramesScans)
 {
     const struct {
         int scans;
-        float spec;  // region 1: 1000 at 32 scans
+        float limit;  // region 1: 1000 at 32 scans
     } cases[] = {{8, 2000.0f}, {32, 1000.0f}, {128, 500.0f}, {1, 5656.854f}, {0, 5656.854f}};
     for (const auto& c : cases) {
         CNeaFixture f;
         SetNeaNoiseResults(*f.record, Uniform(32, 5, 0, 0));
         SetNeaNoiseResults(*f.record, Uniform(c.scans, 5, 0, 0));
-        EXPECT_NEAR(*f.nea->GetSpec(0), c.spec, 0.01) << c.scans;
-        EXPECT_NEAR(*f.nea->GetSpec(2), 2.0f * c.spec, 0.02) << c.scans;
+        EXPECT_NEAR(*f.nea->GetSpec(0), c.limit, 0.01) << c.scans;
+        EXPECT_NEAR(*f.nea->GetSpec(2), 2.0f * c.limit, 0.02) << c.scans;
     }
 }
 
@@ -153,12 +153,12 @@ TEST(NeaNoiseResults, PassFlag)
         std::vector<CNeaNoiseOutput> frames;
         bool pass;
     } cases[] = {
-        {"mean at the spec passes", {Uniform(32, 0, 0, 0), Output(32, {{1000, 0, 0}, {1000, 0, 0}, {2000, 0, 0}})},
+        {"mean at the limit passes", {Uniform(32, 0, 0, 0), Output(32, {{1000, 0, 0}, {1000, 0, 0}, {2000, 0, 0}})},
          true},
-        {"mean above one spec fails", {Uniform(32, 0, 0, 0), Output(32, {{10, 0, 0}, {1000.5, 0, 0}, {10, 0, 0}})},
+        {"mean above one limit fails", {Uniform(32, 0, 0, 0), Output(32, {{10, 0, 0}, {1000.5, 0, 0}, {10, 0, 0}})},
          false},
         {"noise scaled down by more scans fails", {Uniform(32, 0, 0, 0), Uniform(128, 600, 0, 0)}, false},
-        // A run in which no frame could be counted has not shown that it meets the spec.
+        // A run in which no frame could be counted has not shown that it meets the limit.
         {"no counted frame", {Uniform(32, 0, 0, 0), Uniform(32, 0.005, 1, 1)}, false},
         {"first frame only", {Uniform(32, 0, 0, 0)}, false},
     };
