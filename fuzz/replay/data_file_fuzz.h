@@ -3,16 +3,45 @@
 // linked in, and the future-scan-time warning is recorded instead of shown.
 
 #include "core/interferogram/interferogram.h"
+#include "core/spectra/processing_source_parameters.h"
 #include "core/spectra/scan_header.h"
+#include "core/spectra/spectrum.h"
+#include "core/util/file.h"
+#include "fuzz/replay/fuzz_checks.h"
 #include "fuzz/replay/fuzz_input_file.h"
 #include "platform/user_interaction.h"
 
 #include <cstddef>
 #include <cstdlib>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 
+
+// Opens the file as a data document does: its parameters, then a frame object of its kind with
+// the header read, and the file's kind. Null (after checking that the refusal was explained)
+// when it is refused.
+inline std::unique_ptr<CSpectrum> OpenAsDocument(const std::string& path, CRecordingInteraction& recorder,
+                                                 int& kind)
+{
+    kind = 0;
+    CProcessingSourceParametersPtr parameters;
+    if (!ReadProcessingSourceParametersInto(path, kind, parameters)) {
+        TraceMessages(recorder);
+        RequireMessage(recorder, "ReadProcessingSourceParametersInto");
+        return nullptr;
+    }
+    recorder.Clear();
+    std::unique_ptr<CSpectrum> spectrum = CreateSpectrumOfKind(kind);
+    if (!spectrum->GetFile()->Open(path, CFile::modeRead | CFile::typeBinary)) std::abort();
+    if (!spectrum->ReadHeaderFromFile()) {
+        TraceMessages(recorder);
+        RequireMessage(recorder, "CSpectrum::ReadHeaderFromFile");
+        return nullptr;
+    }
+    return spectrum;
+}
 
 // Calls read(path, recorder) and then readAsDocument(path, recorder) on the input written to a
 // file named name, with a recording interaction installed.

@@ -67,19 +67,8 @@ void ReadWithSpcReader(const std::string& path, CRecordingInteraction& recorder)
 void ReadAsDocument(const std::string& path, CRecordingInteraction& recorder)
 {
     int kind = 0;
-    CProcessingSourceParametersPtr parameters;
-    if (!ReadProcessingSourceParametersInto(path, kind, parameters)) {
-        TraceMessages(recorder);
-        RequireMessage(recorder, "ReadProcessingSourceParametersInto");
-        return;
-    }
-    recorder.Clear();
-    std::unique_ptr<CSpectrum> spectrum = CreateSpectrumOfKind(kind);
-    if (!spectrum->GetFile()->Open(path, CFile::modeRead | CFile::typeBinary)) std::abort();
-    if (!spectrum->ReadHeaderFromFile()) {
-        RequireMessage(recorder, "CSpectrum::ReadHeaderFromFile");
-        return;
-    }
+    std::unique_ptr<CSpectrum> spectrum = OpenAsDocument(path, recorder, kind);
+    if (!spectrum) return;
     const CProcessingSourceParameters& source = spectrum->GetSourceParameters();
     (void)source.GetFrequencyRange();
     const uint32_t count = source.GetSpcHeader().GetSubfileCount();
