@@ -66,6 +66,13 @@ void CTovadrexDocument::DisconnectSerialPort()
     emit ConnectionChanged();
 }
 
+void CTovadrexDocument::OnLineLost()
+{
+    if (!m_connected || !m_serialPort || m_serialPort->IsWorkerRunning()) return;
+    DisconnectSerialPort();
+    if (m_view) m_view->ForgetPosition();
+}
+
 void CTovadrexDocument::ClearTrace()
 {
     m_trace.Clear();
@@ -104,5 +111,6 @@ float CTovadrexDocument::GetCurrentElevation() const
 
 bool CTovadrexDocument::IsPositionerAtSpecifiedPosition() const
 {
-    return m_view && m_view->IsAtRequestedPosition();
+    // Without a line there is no positioner to be anywhere.
+    return m_connected && m_view && m_view->IsAtRequestedPosition();
 }

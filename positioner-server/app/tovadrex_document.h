@@ -24,6 +24,11 @@ public:
 
     bool ConnectSerialPort();
     void DisconnectSerialPort();
+    // The serial worker ended on a failure (the line is gone): disconnects, so that the
+    // positioner reads as not initialised, moves are refused and InitializePositioner opens
+    // the port again. A notice that outlived its port (a new connection's worker runs) is
+    // ignored.
+    void OnLineLost();
     bool IsConnected() const { return m_connected; }
     CSerialCommHelper* GetSerialPort() const { return m_serialPort.get(); }
 

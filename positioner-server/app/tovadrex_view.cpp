@@ -18,6 +18,13 @@ CTovadrexView::~CTovadrexView() = default;
 
 bool CTovadrexView::MoveToPosition(float azimuth, float elevation, bool, bool)
 {
+    if (!m_document || !m_document->IsConnected()) {
+        AddTrace(QString::asprintf("Move to %.3f, %.3f refused: not connected to the positioner.",
+                                   static_cast<double>(azimuth), static_cast<double>(elevation))
+                     .toStdString(),
+                 true);
+        return false;
+    }
     const auto check = m_poller.QueueMove(azimuth, elevation);
     if (check == CPositionerPoller::MoveCheck::Accepted) return true;
     ShowMessage(CPositionerPoller::RangeMessage(check, azimuth, elevation));
@@ -47,10 +54,25 @@ void CTovadrexView::OnSerialReply()
     if (!port) return;
     std::string bytes;
     port->ReadAvailable(bytes);
+    // Noise, damaged replies and replies to nothing asked leave the timer running: the next
+    // tick comes on time and the outstanding request runs into its tick limit.
+    if (!m_poller.OnReceived(bytes)) return;
     m_timer.stop();
-    m_poller.OnReceived(bytes);
     if (m_document->IsConnected()) m_timer.start();
     m_document->UpdateAllViews();
+}
+
+void CTovadrexView::OnLineFailure(const std::string& text)
+{
+    AddTrace(text, true);
+    if (m_document) m_document->OnLineLost();
+}
+
+void CTovadrexView::ForgetPosition()
+{
+    m_poller.ResetLine();
+    m_poller.ForgetPosition();
+    if (m_document) m_document->UpdateAllViews();
 }
 
 void CTovadrexView::OnSerialTerminator()
@@ -60,7 +82,7 @@ void CTovadrexView::OnSerialTerminator()
 
 void CTovadrexView::OnSerialFailure(const std::string& text)
 {
-    QMetaObject::invokeMethod(this, [this, text] { AddTrace(text, true); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this, text] { OnLineFailure(text); }, Qt::QueuedConnection);
 }
 
 bool CTovadrexView::WriteToPositioner(const ByteVector& bytes)

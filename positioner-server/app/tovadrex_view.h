@@ -19,8 +19,9 @@ public:
 
     CTovadrexDocument* GetDocument() const { return m_document; }
 
-    // Range check and queueing; a refused move shows its message and returns false. The two
-    // flags are accepted and not used.
+    // Range check and queueing; a refused move shows its message and returns false. A move
+    // while the document is not connected is refused (traced and logged): it could never go
+    // out. The two flags are accepted and not used.
     bool MoveToPosition(float azimuth, float elevation, bool flag1, bool azimuthOnlyWhileLevel);
     bool IsAtRequestedPosition() const { return m_poller.IsAtRequestedPosition(); }
     float GetCurrentAzimuth() const { return m_poller.CurrentAzimuth(); }
@@ -33,10 +34,15 @@ public:
     bool IsPollTimerActive() const { return m_timer.isActive(); }
     // A new connection starts with no request outstanding.
     void ResetLine() { m_poller.ResetLine(); }
+    // The line is gone: nothing outstanding, the angles unknown and no target.
+    void ForgetPosition();
 
-    // One poll tick and one reply, as the timer and the worker's notice run them.
+    // One poll tick and one reply, as the timer and the worker's notice run them. Only a
+    // reply that was taken restarts the poll timer, so line noise never holds requests back.
     void OnTimer();
     void OnSerialReply();
+    // The worker's failure: traced and logged, and the document lets the line go.
+    void OnLineFailure(const std::string& text);
 
     const CPositionerPoller& Poller() const { return m_poller; }
 

@@ -56,12 +56,15 @@ void CPositionerPoller::OnTick(IPositionerLine& line)
     SendPositionQuery(line); // does not go out while the move's acknowledgement is awaited
 }
 
-void CPositionerPoller::OnReceived(const std::uint8_t* bytes, std::size_t count)
+bool CPositionerPoller::OnReceived(const std::uint8_t* bytes, std::size_t count)
 {
-    for (const ByteVector& reply : m_reader.Feed(bytes, count)) Apply(ParsePositionerReply(reply));
+    bool taken = false;
+    for (const ByteVector& reply : m_reader.Feed(bytes, count))
+        if (Apply(ParsePositionerReply(reply))) taken = true;
+    return taken;
 }
 
-void CPositionerPoller::Apply(const PositionerReply& reply)
+bool CPositionerPoller::Apply(const PositionerReply& reply)
 {
     switch (reply.kind) {
     case PositionerReply::Kind::Position:
@@ -71,13 +74,22 @@ void CPositionerPoller::Apply(const PositionerReply& reply)
         m_awaitingPosition = false;
         break;
     case PositionerReply::Kind::MoveAck: m_awaitingMoveAck = false; break;
+    case PositionerReply::Kind::Damaged:
+        // Counts as no reply: the request stays outstanding and runs into the tick limit.
+        if (!m_damaged) {
+            m_damaged = true;
+            Note(std::string("Damaged reply from the positioner ignored (") + DamageText(reply.damage) + ").", true);
+        }
+        return false;
     case PositionerReply::Kind::Other:
-    case PositionerReply::Kind::Ignored: return;
+    case PositionerReply::Kind::Ignored: return false;
     }
+    m_damaged = false;
     if (m_silent) {
         m_silent = false;
         Note("The positioner replies again.", true);
     }
+    return true;
 }
 
 bool CPositionerPoller::IsAtRequestedPosition() const
@@ -96,6 +108,14 @@ void CPositionerPoller::ResetLine()
     m_reader.Clear();
     m_writeFailing = false;
     m_silent = false;
+    m_damaged = false;
+}
+
+void CPositionerPoller::ForgetPosition()
+{
+    m_currentAzimuth = kUnknownAngle;
+    m_currentElevation = kUnknownAngle;
+    m_hasTarget = false;
 }
 
 bool CPositionerPoller::SendPositionQuery(IPositionerLine& line)

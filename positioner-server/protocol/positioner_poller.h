@@ -37,19 +37,26 @@ public:
     // One poll tick (the caller stops its timer before and restarts it after).
     void OnTick(IPositionerLine& line);
     // Bytes taken from the receive buffer; every whole reply in them is applied in order.
-    void OnReceived(const std::uint8_t* bytes, std::size_t count);
-    void OnReceived(const std::string& bytes)
+    // Returns whether a reply was taken (a position or a move acknowledgement): noise, replies
+    // for other commands and damaged replies count as no reply, and the first damaged reply of
+    // a run of them is noted.
+    bool OnReceived(const std::uint8_t* bytes, std::size_t count);
+    bool OnReceived(const std::string& bytes)
     {
-        OnReceived(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+        return OnReceived(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     }
 
-    // FALSE while a move is queued or in progress; TRUE when no move was ever accepted;
-    // otherwise whether both axes are within the tolerance of the last accepted target.
+    // FALSE while a move is queued or in progress; TRUE when no move was accepted (ever, or
+    // since the position was forgotten); otherwise whether both axes are within the tolerance
+    // of the last accepted target.
     bool IsAtRequestedPosition() const;
 
     // Forgets the outstanding request, the queued move, the in-progress flag and any
     // unfinished reply (a new connection starts clean; the angles stay as last read).
     void ResetLine();
+    // The line is gone: the angles read unknown (400.0) again and the last target is forgotten,
+    // as before the first reply and the first move.
+    void ForgetPosition();
 
     float CurrentAzimuth() const { return m_currentAzimuth; }
     float CurrentElevation() const { return m_currentElevation; }
@@ -66,7 +73,7 @@ private:
     bool SendPositionQuery(IPositionerLine& line);
     bool SendMoveCommand(IPositionerLine& line, float azimuth, float elevation);
     void ClearRequests();
-    void Apply(const PositionerReply& reply);
+    bool Apply(const PositionerReply& reply);
     void Note(const std::string& text, bool log);
     void WriteFailed(const char* what);
 
@@ -82,5 +89,6 @@ private:
     bool m_commandInProgress = false;
     bool m_writeFailing = false;
     bool m_silent = false;
+    bool m_damaged = false; // in a run of damaged replies
     CPositionerReplyReader m_reader;
 };

@@ -3,15 +3,43 @@
 using namespace positioner;
 
 namespace {
-// A position reply holds its status byte at offset 11 (unescaped, before checksum and ETX).
-constexpr std::size_t kPositionReplyMinimum = 12;
+// ACK 00 cmd, then (unescaped) the data and the checksum; the ETX is not counted.
+constexpr std::size_t kHeadSize = 3;
+constexpr std::size_t kPositionDataSize = 9; // azimuth 3, elevation 3, two bytes, status
+constexpr std::size_t kStatusOffset = 11;
+
+PositionerReply Damaged(PositionerReply::Damage damage)
+{
+    PositionerReply out;
+    out.kind = PositionerReply::Kind::Damaged;
+    out.damage = damage;
+    return out;
+}
+
+bool IsPossibleAngle(float value, float limit)
+{
+    return value >= -limit && value <= limit; // NaN cannot come out of three bytes, but fails too
+}
 } // namespace
 
 PositionerReply ParsePositionerReply(const ByteVector& reply)
 {
+    using Damage = PositionerReply::Damage;
     PositionerReply out;
-    if (reply.size() < 3 || reply[0] != kAck || reply[1] != 0x00) return out;
-    const std::uint8_t command = reply[2];
+    if (reply.empty() || reply[0] != kAck) return out;
+    if (reply.size() < kHeadSize + 2 || reply.back() != kEtx) return Damaged(Damage::Length);
+    if (reply[1] != kAddress) return Damaged(Damage::Address);
+
+    ByteVector body(reply.begin(), reply.begin() + kHeadSize);
+    const ByteVector tail = Unescape(reply.data() + kHeadSize, reply.size() - kHeadSize - 1);
+    body.insert(body.end(), tail.begin(), tail.end());
+    if (body.size() < kHeadSize + 1) return Damaged(Damage::Length); // no checksum
+    const std::size_t dataSize = body.size() - kHeadSize - 1;
+    const std::uint8_t command = body[2];
+    if ((command == kCommandQuery && dataSize != kPositionDataSize) || (command == kCommandMove && dataSize != 0))
+        return Damaged(Damage::Length);
+    if (Checksum(body.data() + 1, body.size() - 2) != body.back()) return Damaged(Damage::Checksum);
+
     if (command == kCommandMove) {
         out.kind = PositionerReply::Kind::MoveAck;
         return out;
@@ -20,17 +48,25 @@ PositionerReply ParsePositionerReply(const ByteVector& reply)
         out.kind = PositionerReply::Kind::Other;
         return out;
     }
-    std::size_t end = reply.size();
-    if (reply.back() == kEtx) --end;
-    ByteVector full(reply.begin(), reply.begin() + 3);
-    const ByteVector tail = Unescape(reply.data() + 3, end - 3);
-    full.insert(full.end(), tail.begin(), tail.end());
-    if (full.size() < kPositionReplyMinimum) return out; // cut short: nothing in it can be trusted
+    out.azimuth = DecodeAngle(&body[3]);
+    out.elevation = DecodeAngle(&body[6]);
+    if (!IsPossibleAngle(out.azimuth, kReplyAzimuthLimit) || !IsPossibleAngle(out.elevation, kReplyElevationLimit))
+        return Damaged(Damage::ImpossibleAngle);
     out.kind = PositionerReply::Kind::Position;
-    out.azimuth = DecodeAngle(&full[3]);
-    out.elevation = DecodeAngle(&full[6]);
-    out.moving = (full[11] & 0x40) != 0;
+    out.moving = (body[kStatusOffset] & 0x40) != 0;
     return out;
+}
+
+const char* DamageText(PositionerReply::Damage damage)
+{
+    switch (damage) {
+    case PositionerReply::Damage::None: return "not damaged";
+    case PositionerReply::Damage::Address: return "wrong address";
+    case PositionerReply::Damage::Length: return "wrong length";
+    case PositionerReply::Damage::Checksum: return "wrong checksum";
+    case PositionerReply::Damage::ImpossibleAngle: return "impossible angle";
+    }
+    return "damaged";
 }
 
 std::vector<ByteVector> CPositionerReplyReader::Feed(const std::uint8_t* bytes, std::size_t count)

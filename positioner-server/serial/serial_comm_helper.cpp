@@ -265,12 +265,13 @@ bool CSerialCommHelper::DrainPort(int& errorOut, bool& hungUp, std::size_t& coun
 
 void CSerialCommHelper::ThreadFn()
 {
+    std::string failure;
     for (;;) {
         pollfd fds[2] = {{m_wakeFd, POLLIN, 0}, {m_port, POLLIN, 0}};
         const int r = ::poll(fds, 2, -1);
         if (r < 0) {
             if (errno == EINTR) continue;
-            DebugDump().Write("CSerialCommHelper(worker thread): poll failed: %d", errno);
+            failure = "Waiting on " + m_portName + " failed: " + GetSystemErrorText(errno);
             break;
         }
         if (fds[0].revents) break; // asked to end
@@ -283,12 +284,23 @@ void CSerialCommHelper::ThreadFn()
             if (count > 0 || !(fds[1].revents & (POLLHUP | POLLERR | POLLNVAL))) continue;
             hungUp = true;
         }
-        const std::string reason = hungUp ? std::string("the line was hung up") : GetSystemErrorText(error);
-        const std::string text = "Reading from " + m_portName + " failed: " + reason;
-        DebugDump().Write("CSerialCommHelper(worker thread): %s; worker ends", text.c_str());
-        std::lock_guard lock(m_buffer.Mutex());
-        if (m_notify) m_notify->OnSerialFailure(text);
+        if (hungUp) {
+            // End of file says nothing of why; the line's own state does (a dead line answers
+            // with an error, such as EIO for an unplugged adapter or a closed pseudo-terminal).
+            termios state{};
+            error = ::tcgetattr(m_port, &state) != 0 ? errno : 0;
+        }
+        const std::string reason = error != 0 ? GetSystemErrorText(error) : std::string("the line was hung up");
+        failure = "Reading from " + m_portName + " failed: " + reason;
         break;
     }
+    if (failure.empty()) {
+        m_workerRunning = false;
+        return;
+    }
+    DebugDump().Write("CSerialCommHelper(worker thread): %s; worker ends", failure.c_str());
+    std::lock_guard lock(m_buffer.Mutex());
+    // Cleared before the notice, so that whoever receives it finds the worker ended.
     m_workerRunning = false;
+    if (m_notify) m_notify->OnSerialFailure(failure);
 }

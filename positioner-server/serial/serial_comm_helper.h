@@ -26,7 +26,8 @@ public:
     virtual void OnSerialData() = 0;
     // The buffer holds the terminator and no such notice is outstanding (ReadAvailable re-arms).
     virtual void OnSerialTerminator() = 0;
-    // Reading failed and the worker has ended; the text says why.
+    // Reading failed and the worker has ended (IsWorkerRunning is already false); the text
+    // says why.
     virtual void OnSerialFailure(const std::string& text) = 0;
 };
 

@@ -13,6 +13,7 @@ const struct {
     {SimFault::None, "none"},       {SimFault::Nak, "nak"},       {SimFault::Silence, "silence"},
     {SimFault::Split, "split"},     {SimFault::Double, "double"}, {SimFault::Escape, "escape"},
     {SimFault::Garbage, "garbage"}, {SimFault::Short, "short"},   {SimFault::Drop, "drop"},
+    {SimFault::DropByte, "dropbyte"},
 };
 
 double StepToward(double from, double to, double maxStep)
@@ -180,7 +181,14 @@ void CPositionerModel::HandleFrame(const ByteVector& raw, double now, Result& re
     case SimFault::Nak: body[0] = kNak; break;
     default: break;
     }
-    const ByteVector reply = Reply(body);
+    ByteVector reply = Reply(body);
+    if (m_fault == SimFault::DropByte) {
+        // Neither the ACK nor the ETX: the reply still reaches the host whole in its framing.
+        const std::size_t inside = reply.size() - 2;
+        const std::size_t at = 1 + m_droppedBytes++ % inside;
+        reply.erase(reply.begin() + static_cast<std::ptrdiff_t>(at));
+        result.events.push_back("reply byte " + std::to_string(at) + " dropped");
+    }
     if (m_fault == SimFault::Split) {
         const std::size_t half = reply.size() / 2;
         result.outputs.push_back({ByteVector(reply.begin(), reply.begin() + half), 0});

@@ -19,6 +19,7 @@ enum class SimFault {
     Garbage, // noise before each reply
     Short,   // position replies are cut short (no status byte)
     Drop,    // the line goes dead at the next frame
+    DropByte, // one byte inside each reply is lost, at the next place each time
 };
 
 bool ParseSimFault(const std::string& name, SimFault& out);
@@ -65,4 +66,5 @@ private:
     ByteVector m_frame;
     int m_queries = 0, m_moves = 0, m_badFrames = 0;
     unsigned m_noiseSeed = 1;
+    std::size_t m_droppedBytes = 0;
 };

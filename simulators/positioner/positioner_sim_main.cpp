@@ -1,8 +1,12 @@
 // positioner-sim: a positioner on a pseudo-terminal.
-//   positioner-sim [--link PATH] [--speed DEG_PER_S] [--azimuth A] [--elevation E] [--fault NAME] [--commands]
+//   positioner-sim [--link PATH] [--speed DEG_PER_S] [--azimuth A] [--elevation E] [--fault NAME]
+//                  [--noise MS] [--commands]
 // Prints the slave path on its first line, then one line per event. With --commands it reads
-// commands from standard input: "fault NAME", "speed V", "position A E", "quit".
-// Faults: none nak silence split double escape garbage short drop.
+// commands from standard input: "fault NAME", "speed V", "position A E", "noise MS" (an ETX on
+// the line every MS milliseconds, 0 none), "close" (the line goes dead, as an unplugged
+// adapter), "open" (a new line behind the same link), "quit". Each command answers with a line
+// once done.
+// Faults: none nak silence split double escape garbage short drop dropbyte.
 
 #include "simulators/positioner/pty_positioner.h"
 
@@ -28,7 +32,8 @@ void Say(const std::string& line)
 int Usage()
 {
     std::fprintf(stderr, "usage: positioner-sim [--link PATH] [--speed DEG_PER_S] [--azimuth A] [--elevation E] "
-                         "[--fault none|nak|silence|split|double|escape|garbage|short|drop] [--commands]\n");
+                         "[--fault none|nak|silence|split|double|escape|garbage|short|drop|dropbyte] "
+                         "[--noise MS] [--commands]\n");
     return 2;
 }
 } // namespace
@@ -37,6 +42,7 @@ int main(int argc, char** argv)
 {
     std::string link;
     double speed = 20.0, azimuth = 0.0, elevation = 0.0;
+    int noise = 0;
     SimFault fault = SimFault::None;
     bool commands = false;
     for (int i = 1; i < argc; ++i) {
@@ -53,6 +59,8 @@ int main(int argc, char** argv)
             azimuth = std::atof(v);
         } else if (a == "--elevation" && (v = next())) {
             elevation = std::atof(v);
+        } else if (a == "--noise" && (v = next())) {
+            noise = std::atoi(v);
         } else if (a == "--fault" && (v = next())) {
             if (!ParseSimFault(v, fault)) return Usage();
         } else {
@@ -69,6 +77,7 @@ int main(int argc, char** argv)
     sim.SetSpeed(speed);
     sim.SetPosition(azimuth, elevation);
     sim.SetFault(fault);
+    sim.SetTerminatorNoise(noise);
     sim.onEvent = Say;
     Say(sim.SlavePath());
 
@@ -90,6 +99,8 @@ int main(int argc, char** argv)
                 SimFault f;
                 std::string name;
                 double x = 0, y = 0;
+                int ms = 0;
+                std::string error;
                 if (word == "fault" && (in >> name) && ParseSimFault(name, f)) {
                     sim.SetFault(f);
                     Say("fault " + name);
@@ -99,6 +110,16 @@ int main(int argc, char** argv)
                 } else if (word == "position" && (in >> x >> y)) {
                     sim.SetPosition(x, y);
                     Say("position set");
+                } else if (word == "noise" && (in >> ms)) {
+                    sim.SetTerminatorNoise(ms);
+                    Say("noise " + std::to_string(ms));
+                } else if (word == "close") {
+                    sim.HangUp();
+                    Say("close");
+                } else if (word == "open") {
+                    if (sim.IsLineOpen()) Say("open refused: the line is open already");
+                    else if (sim.Reopen(&error)) Say("open");
+                    else Say("open failed: " + error);
                 } else if (word == "quit") {
                     break;
                 } else if (!word.empty()) {

@@ -1,5 +1,6 @@
 #include "simulators/positioner/pty_positioner.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -26,16 +27,32 @@ CPtyPositioner::~CPtyPositioner()
 
 bool CPtyPositioner::Open(const std::string& linkPath, std::string* error)
 {
+    m_linkPath = linkPath;
+    if (!OpenPty(error)) return false;
+    std::lock_guard lock(m_mutex);
+    m_model.SetPosition(0.0, 0.0, Now());
+    return true;
+}
+
+bool CPtyPositioner::Reopen(std::string* error)
+{
+    HangUp();
+    return OpenPty(error);
+}
+
+bool CPtyPositioner::OpenPty(std::string* error)
+{
+    int master = -1;
     auto fail = [&](const char* what) {
         if (error) *error = std::string(what) + ": " + std::strerror(errno);
+        if (master >= 0) ::close(master);
         return false;
     };
-    m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (m_master < 0) return fail("posix_openpt");
-    if (::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0) return fail("grantpt/unlockpt");
+    master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0) return fail("posix_openpt");
+    if (::grantpt(master) != 0 || ::unlockpt(master) != 0) return fail("grantpt/unlockpt");
     char name[128];
-    if (::ptsname_r(m_master, name, sizeof name) != 0) return fail("ptsname");
-    m_slavePath = name;
+    if (::ptsname_r(master, name, sizeof name) != 0) return fail("ptsname");
     // Raw from the start, so that nothing is echoed or translated before the program sets the
     // line up itself.
     const int slave = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -45,14 +62,34 @@ bool CPtyPositioner::Open(const std::string& linkPath, std::string* error)
     ::cfmakeraw(&tio);
     ::tcsetattr(slave, TCSANOW, &tio);
     ::close(slave);
-    if (!linkPath.empty()) {
-        ::unlink(linkPath.c_str());
-        if (::symlink(name, linkPath.c_str()) != 0) return fail("symlink");
-        m_linkPath = linkPath;
+    if (!m_linkPath.empty()) {
+        // A new link beside the old one, renamed over it: the path never goes missing.
+        const std::string temporary = m_linkPath + ".new";
+        ::unlink(temporary.c_str());
+        if (::symlink(name, temporary.c_str()) != 0) return fail("symlink");
+        if (::rename(temporary.c_str(), m_linkPath.c_str()) != 0) return fail("rename link");
     }
     std::lock_guard lock(m_mutex);
-    m_model.SetPosition(0.0, 0.0, Now());
+    m_master = master;
+    m_slavePath = name;
     return true;
+}
+
+std::string CPtyPositioner::SlavePath() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_slavePath;
+}
+
+int CPtyPositioner::MasterFd() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_master;
+}
+
+bool CPtyPositioner::IsLineOpen() const
+{
+    return MasterFd() >= 0;
 }
 
 double CPtyPositioner::Now() const
@@ -86,31 +123,54 @@ void CPtyPositioner::HangUp()
 
 void CPtyPositioner::Run()
 {
+    using Clock = std::chrono::steady_clock;
     bool open = false;
+    auto nextNoise = Clock::now();
     while (!m_stop) {
         int master;
         {
             std::lock_guard lock(m_mutex);
             master = m_master;
         }
-        if (master < 0) break;
+        if (master < 0) { // closed until Reopen
+            open = false;
+            ::usleep(20000);
+            continue;
+        }
+        const int noiseMs = m_noiseIntervalMs;
+        int waitMs = 20;
+        if (noiseMs > 0 && open) {
+            const auto now = Clock::now();
+            if (now >= nextNoise) {
+                if (Inject({positioner::kEtx})) ++m_noiseBytes;
+                nextNoise = now + std::chrono::milliseconds(noiseMs);
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(nextNoise - Clock::now());
+            waitMs = std::clamp(static_cast<int>(left.count()), 0, waitMs);
+        }
         pollfd pfd{master, POLLIN, 0};
-        if (::poll(&pfd, 1, 20) < 0 && errno != EINTR) break;
+        if (::poll(&pfd, 1, waitMs) < 0 && errno != EINTR) break;
         if (pfd.revents & POLLHUP) { // nobody holds the slave side
             if (open) Event("line closed");
             open = false;
             ::usleep(20000);
             continue;
         }
-        if (!open) Event("line opened");
+        if (!open) {
+            Event("line opened");
+            nextNoise = Clock::now() + std::chrono::milliseconds(noiseMs);
+        }
         open = true;
         if (!(pfd.revents & POLLIN)) continue;
-        std::uint8_t buf[256];
-        const ssize_t n = ::read(master, buf, sizeof buf);
-        if (n <= 0) continue;
         CPositionerModel::Result result;
         {
+            // Read under the lock: a HangUp meanwhile must not leave us reading a closed (or
+            // reused) descriptor.
             std::lock_guard lock(m_mutex);
+            if (m_master != master) continue;
+            std::uint8_t buf[256];
+            const ssize_t n = ::read(master, buf, sizeof buf);
+            if (n <= 0) continue;
             result = m_model.Feed(buf, static_cast<std::size_t>(n), Now());
         }
         for (const auto& e : result.events) Event(e);
@@ -121,7 +181,6 @@ void CPtyPositioner::Run()
         if (result.hangUp) {
             HangUp();
             Event("line dropped");
-            break;
         }
     }
 }

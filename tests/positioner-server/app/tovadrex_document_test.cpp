@@ -1,5 +1,6 @@
 #include "positioner-server/app/tovadrex_document.h"
 
+#include "platform/status_reporting.h"
 #include "positioner-server/app/tovadrex_frame.h"
 #include "positioner-server/app/tovadrex_view.h"
 #include "simulators/positioner/pty_positioner.h"
@@ -8,10 +9,23 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cerrno>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+long long MsBetween(Clock::time_point from, Clock::time_point to)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(to - from).count();
+}
+
+// One poll time-out: the seventh tick with a request outstanding.
+constexpr int kPollTimeOutMs = (CPositionerPoller::kTickLimit + 1) * CPositionerPoller::kPollInterval;
 
 // A document with its views, and a simulated positioner mapped to COM1 and COM2.
 class TovadrexDocumentTest : public testing::Test {
@@ -22,6 +36,10 @@ protected:
         ASSERT_TRUE(sim.Open(sandbox.Path("com2"), &error)) << error;
         sim.SetSpeed(50.0);
         sim.SetPosition(10.0, 2.0);
+        sim.onEvent = [this](const std::string& text) {
+            std::lock_guard lock(eventsMutex);
+            events.push_back({Clock::now(), text});
+        };
         sim.Start();
         std::filesystem::create_directories(sandbox.Path("config/tovadrex"));
         ASSERT_TRUE(WriteTextFile(sandbox.Path("config/tovadrex/tovadrex.ini"),
@@ -46,7 +64,35 @@ protected:
         return false;
     }
 
+    struct SimEvent {
+        Clock::time_point at;
+        std::string text;
+    };
+    // What the simulator saw, in order, with the time of each.
+    std::vector<SimEvent> Events()
+    {
+        std::lock_guard lock(eventsMutex);
+        return events;
+    }
+    // Frames the simulator received (queries and moves).
+    std::vector<SimEvent> Frames()
+    {
+        std::vector<SimEvent> out;
+        for (const auto& e : Events())
+            if (e.text.rfind("query at", 0) == 0 || e.text.rfind("move ", 0) == 0) out.push_back(e);
+        return out;
+    }
+    int CountTrace(const std::string& part)
+    {
+        int n = 0;
+        for (const auto& m : Trace()) n += m.find(part) != std::string::npos;
+        return n;
+    }
+    bool PositionRead() { return document->GetCurrentAzimuth() < 399.0f; }
+
     CTestSandbox sandbox;
+    std::mutex eventsMutex;
+    std::vector<SimEvent> events;
     CPtyPositioner sim;
     std::unique_ptr<CTovadrexDocument> document;
     std::unique_ptr<CTovadrexFrame> frame;
@@ -172,15 +218,109 @@ TEST_F(TovadrexDocumentTest, ShortRepliesAreIgnored)
     EXPECT_FLOAT_EQ(document->GetCurrentAzimuth(), 400.0f);
 }
 
-TEST_F(TovadrexDocumentTest, DroppedLineIsTracedAndLogged)
+TEST_F(TovadrexDocumentTest, DamagedRepliesNeverShowAPositionAndAreTracedOncePerRun)
+{
+    sim.SetFault(SimFault::DropByte);
+    ASSERT_TRUE(document->InitializePositioner(1));
+    ASSERT_TRUE(WaitUntil([&] { return sim.Queries() >= 2; }, 4000)) << "queries go on past the tick limit";
+    EXPECT_FLOAT_EQ(document->GetCurrentAzimuth(), 400.0f);
+    EXPECT_FLOAT_EQ(document->GetCurrentElevation(), 400.0f);
+    EXPECT_EQ(CountTrace("Damaged reply from the positioner ignored ("), 1) << "once for the whole run";
+    EXPECT_NE(DayLog().find("Damaged reply from the positioner ignored"), std::string::npos);
+
+    sim.SetFault(SimFault::None);
+    ASSERT_TRUE(WaitUntil([&] { return PositionRead(); }, 3000));
+    EXPECT_FLOAT_EQ(document->GetCurrentAzimuth(), 10.0f);
+    EXPECT_FLOAT_EQ(document->GetCurrentElevation(), 2.0f);
+}
+
+TEST_F(TovadrexDocumentTest, TerminatorNoiseNeverHoldsRequestsBack)
 {
     ASSERT_TRUE(document->InitializePositioner(1));
-    sim.Stop();
-    sim.HangUp();
-    ASSERT_TRUE(WaitUntil([&] { return HasTrace("Reading from COM2 failed: "); }));
-    EXPECT_NE(DayLog().find("Reading from COM2 failed: "), std::string::npos);
-    document->DisconnectSerialPort(); // safe after the worker has ended
-    EXPECT_FALSE(document->IsPositionerInitialized());
+    ASSERT_TRUE(WaitUntil([&] { return PositionRead(); }));
+    sim.SetTerminatorNoise(100);
+    const auto noiseFrom = Clock::now();
+    RunEventsFor(1000);
+    const auto queuedAt = Clock::now();
+    ASSERT_TRUE(document->MoveToPosition(30.0f, -5.0f, false, false));
+    RunEventsFor(5000 - static_cast<int>(MsBetween(noiseFrom, Clock::now())));
+    sim.SetTerminatorNoise(0);
+    const auto noiseTo = Clock::now();
+    EXPECT_GE(sim.NoiseBytesSent(), 40);
+
+    const auto frames = Frames();
+    Clock::time_point moveAt{};
+    for (const auto& f : frames)
+        if (f.text == "move 30.00 -5.00") moveAt = f.at;
+    ASSERT_NE(moveAt, Clock::time_point{}) << "the queued move went out while the noise ran";
+    EXPECT_LE(MsBetween(queuedAt, moveAt), kPollTimeOutMs);
+    // Requests went on all along, none later than one poll time-out after the one before.
+    Clock::time_point last = noiseFrom;
+    for (const auto& f : frames) {
+        if (f.at < noiseFrom) continue;
+        if (f.at > noiseTo) break;
+        EXPECT_LE(MsBetween(last, f.at), kPollTimeOutMs) << f.text;
+        last = f.at;
+    }
+    EXPECT_LE(MsBetween(last, noiseTo), kPollTimeOutMs);
+    EXPECT_EQ(CountTrace("Damaged reply"), 0) << "noise between replies is not a reply";
+    ASSERT_TRUE(WaitUntil([&] { return document->IsPositionerAtSpecifiedPosition(); }, 4000));
+    EXPECT_NEAR(document->GetCurrentAzimuth(), 30.0f, 0.011f);
+}
+
+TEST_F(TovadrexDocumentTest, LostLineIsVisibleAndInitializeOpensItAgain)
+{
+    ASSERT_TRUE(document->InitializePositioner(1));
+    ASSERT_TRUE(document->MoveToPosition(20.0f, 3.0f, false, false));
+    ASSERT_TRUE(WaitUntil([&] { return document->IsPositionerAtSpecifiedPosition(); }, 4000));
+
+    sim.HangUp(); // the adapter is unplugged
+    QElapsedTimer lost;
+    lost.start();
+    ASSERT_TRUE(WaitUntil([&] { return !document->IsPositionerInitialized(); }, kPollTimeOutMs));
+    EXPECT_LE(lost.elapsed(), kPollTimeOutMs);
+    EXPECT_EQ(document->GetSerialPort(), nullptr);
+    EXPECT_FALSE(document->GetView()->IsPollTimerActive());
+    // The failure with the system's text, in the trace and the day's log.
+    const std::string failure = "Reading from COM2 failed: " + GetSystemErrorText(EIO);
+    EXPECT_EQ(CountTrace(failure), 1) << testing::PrintToString(Trace());
+    EXPECT_NE(DayLog().find(failure), std::string::npos);
+    // Nothing read from a line that is gone: no angles, no arrival, no move.
+    EXPECT_FLOAT_EQ(document->GetCurrentAzimuth(), 400.0f);
+    EXPECT_FLOAT_EQ(document->GetCurrentElevation(), 400.0f);
+    EXPECT_FALSE(document->IsPositionerAtSpecifiedPosition());
+    EXPECT_FALSE(document->IsPositionerCommandComplete());
+    EXPECT_FALSE(document->MoveToPosition(25.0f, 4.0f, false, false));
+    EXPECT_EQ(CountTrace("Move to 25.000, 4.000 refused: not connected to the positioner."), 1);
+    EXPECT_TRUE(sandbox.recorder.BoxTexts().empty());
+
+    // The line comes back: the same document opens it again and works as before.
+    std::string error;
+    ASSERT_TRUE(sim.Reopen(&error)) << error;
+    ASSERT_TRUE(document->InitializePositioner(1));
+    EXPECT_TRUE(document->IsPositionerInitialized());
+    EXPECT_TRUE(document->IsPositionerCommandComplete()) << "a fresh line: no move asked for on it";
+    ASSERT_TRUE(WaitUntil([&] { return PositionRead(); }, 3000));
+    EXPECT_NEAR(document->GetCurrentAzimuth(), 20.0f, 0.011f);
+    EXPECT_NEAR(document->GetCurrentElevation(), 3.0f, 0.011f);
+    ASSERT_TRUE(document->MoveToPosition(25.0f, 4.0f, false, false));
+    ASSERT_TRUE(WaitUntil([&] { return document->IsPositionerAtSpecifiedPosition(); }, 4000));
+    EXPECT_NEAR(document->GetCurrentAzimuth(), 25.0f, 0.011f);
+    EXPECT_EQ(CountTrace("Reading from COM2 failed"), 1);
+}
+
+TEST_F(TovadrexDocumentTest, MovesAreRefusedWhileNotConnected)
+{
+    EXPECT_FALSE(document->MoveToPosition(10.0f, 5.0f, false, false));
+    EXPECT_FALSE(document->IsPositionerAtSpecifiedPosition());
+    EXPECT_EQ(Trace(), std::vector<std::string>{"Move to 10.000, 5.000 refused: not connected to the positioner."});
+    EXPECT_NE(DayLog().find("Move to 10.000, 5.000 refused"), std::string::npos);
+    // Nothing of it is left to go out once connected.
+    ASSERT_TRUE(document->InitializePositioner(1));
+    ASSERT_TRUE(WaitUntil([&] { return PositionRead(); }));
+    RunEventsFor(400);
+    EXPECT_EQ(sim.Moves(), 0);
+    EXPECT_TRUE(document->IsPositionerAtSpecifiedPosition());
 }
 
 TEST_F(TovadrexDocumentTest, DisconnectStopsPollingAndFreesThePort)

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 using namespace positioner;
 using MoveCheck = CPositionerPoller::MoveCheck;
@@ -230,6 +231,102 @@ TEST_F(PositionerPollerTest, FailedWriteKeepsTheRequestUnsent)
     poller.OnTick(line);
     ASSERT_TRUE(LastWasMove());
     EXPECT_TRUE(poller.IsAwaitingMoveAck());
+}
+
+TEST_F(PositionerPollerTest, DamagedRepliesCountAsNoReplyAndAreNotedOncePerRun)
+{
+    std::vector<std::string> notes;
+    poller.onNote = [&](const std::string& text, bool log) {
+        if (text.rfind("Damaged", 0) == 0) notes.push_back(text + (log ? " [logged]" : ""));
+    };
+    poller.OnTick(line);
+    ASSERT_TRUE(LastWasQuery());
+    ByteVector bad = PositionReply(1.0f, 2.0f, false);
+    bad[bad.size() - 2] ^= 0x01;
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(poller.OnReceived(bad.data(), bad.size()));
+    EXPECT_EQ(notes, std::vector<std::string>{"Damaged reply from the positioner ignored (wrong checksum). [logged]"});
+    EXPECT_FLOAT_EQ(poller.CurrentAzimuth(), 400.0f);
+
+    // Noise and replies to commands not asked for are not taken either.
+    const ByteVector noise{0x03, 0x55, 0x03};
+    const ByteVector other{0x06, 0x00, 0x35, 0x35, 0x03};
+    EXPECT_FALSE(poller.OnReceived(noise.data(), noise.size()));
+    EXPECT_FALSE(poller.OnReceived(other.data(), other.size()));
+
+    // No reply: the request runs into the tick limit and a new query goes out.
+    for (int tick = 1; tick <= 6; ++tick) poller.OnTick(line);
+    EXPECT_EQ(line.sent.size(), 1u);
+    poller.OnTick(line);
+    EXPECT_EQ(line.sent.size(), 2u);
+
+    const ByteVector good = PositionReply(1.0f, 2.0f, false);
+    EXPECT_TRUE(poller.OnReceived(good.data(), good.size()));
+    EXPECT_FLOAT_EQ(poller.CurrentAzimuth(), 1.0f);
+    EXPECT_FLOAT_EQ(poller.CurrentElevation(), 2.0f);
+    // A new run of damage is noted again.
+    poller.OnTick(line);
+    const ByteVector impossible = PositionReply(0.0f, 95.0f, false);
+    EXPECT_FALSE(poller.OnReceived(impossible.data(), impossible.size()));
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_EQ(notes[1], "Damaged reply from the positioner ignored (impossible angle). [logged]");
+    EXPECT_FLOAT_EQ(poller.CurrentElevation(), 2.0f);
+}
+
+// Every reply with one byte lost, wherever it falls: never a position, never an arrival, and the
+// next whole reply is read as sent.
+TEST(PositionerPollerLossTest, OneByteMissingAnywhereIsNeverAPositionOrAnArrival)
+{
+    const struct {
+        const char* name;
+        float targetAzimuth, targetElevation;
+        float azimuth, elevation;
+        bool moving;
+    } cases[] = {
+        {"at the target", 12.5f, -30.0f, 12.5f, -30.0f, false},
+        // Losing byte 7 (0x0A) used to read as 0.00 elevation, stopped: an arrival 25.6 degrees away.
+        {"standing 25.6 degrees from the target", 0.0f, 0.0f, 0.0f, 25.6f, false},
+        {"escaped angle bytes (STX and ESC)", 0.03f, 0.27f, 0.03f, 0.27f, false},
+        {"moving", -100.0f, 10.0f, -60.5f, 5.25f, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ByteVector whole = PositionReply(c.azimuth, c.elevation, c.moving);
+        for (std::size_t lost = 0; lost < whole.size(); ++lost) {
+            SCOPED_TRACE("byte " + std::to_string(lost) + " of " + std::to_string(whole.size()) + " lost");
+            CPositionerPoller p;
+            CFakeLine l;
+            ASSERT_EQ(p.QueueMove(c.targetAzimuth, c.targetElevation), MoveCheck::Accepted);
+            p.OnTick(l);
+            ASSERT_TRUE(p.OnReceived(kMoveAck.data(), kMoveAck.size()));
+            p.OnTick(l);
+            ASSERT_TRUE(p.IsAwaitingPosition());
+
+            ByteVector damaged = whole;
+            damaged.erase(damaged.begin() + static_cast<std::ptrdiff_t>(lost));
+            EXPECT_FALSE(p.OnReceived(damaged.data(), damaged.size()));
+            EXPECT_FLOAT_EQ(p.CurrentAzimuth(), 400.0f);
+            EXPECT_FLOAT_EQ(p.CurrentElevation(), 400.0f);
+            EXPECT_TRUE(p.IsAwaitingPosition());
+            EXPECT_FALSE(p.IsAtRequestedPosition());
+
+            EXPECT_TRUE(p.OnReceived(whole.data(), whole.size()));
+            EXPECT_NEAR(p.CurrentAzimuth(), c.azimuth, 0.011f); // hundredths, truncated
+            EXPECT_NEAR(p.CurrentElevation(), c.elevation, 0.011f);
+        }
+    }
+    // The move's acknowledgement likewise: the move stays unacknowledged.
+    for (std::size_t lost = 0; lost < kMoveAck.size(); ++lost) {
+        SCOPED_TRACE("acknowledgement byte " + std::to_string(lost) + " lost");
+        CPositionerPoller p;
+        CFakeLine l;
+        ASSERT_EQ(p.QueueMove(1.0f, 1.0f), MoveCheck::Accepted);
+        p.OnTick(l);
+        ByteVector damaged = kMoveAck;
+        damaged.erase(damaged.begin() + static_cast<std::ptrdiff_t>(lost));
+        EXPECT_FALSE(p.OnReceived(damaged.data(), damaged.size()));
+        EXPECT_TRUE(p.IsAwaitingMoveAck());
+        EXPECT_FALSE(p.IsAtRequestedPosition());
+    }
 }
 
 TEST_F(PositionerPollerTest, SilenceNeverReadsAsArrived)

@@ -1,11 +1,13 @@
 #include "positioner-server/serial/serial_comm_helper.h"
 
+#include "platform/status_reporting.h"
 #include "positioner-server/protocol/positioner_frame.h"
 #include "simulators/positioner/pty_positioner.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <future>
@@ -24,6 +26,7 @@ public:
     {
         std::lock_guard lock(m_mutex);
         failures.push_back(text);
+        if (sender) workerRunningAtFailure = sender->IsWorkerRunning();
         m_cv.notify_all();
     }
     template <class Pred>
@@ -38,6 +41,8 @@ public:
     int data = 0;
     int terminators = 0;
     std::vector<std::string> failures;
+    const CSerialCommHelper* sender = nullptr;
+    bool workerRunningAtFailure = true;
 
 private:
     void Bump(int& counter)
@@ -162,12 +167,15 @@ TEST_F(SerialCommHelperTest, ReadFailureEndsTheWorkerAndSaysWhy)
 {
     sim.Start();
     OpenHelper();
+    notices.sender = &helper;
     sim.Stop();
     sim.HangUp();
     ASSERT_TRUE(notices.WaitFor([&] { return !notices.failures.empty(); }));
-    EXPECT_NE(notices.failures[0].find("Reading from /dev/pts/"), std::string::npos) << notices.failures[0];
-    EXPECT_NE(notices.failures[0].find("failed: "), std::string::npos);
-    for (int i = 0; i < 100 && helper.IsWorkerRunning(); ++i) std::this_thread::sleep_for(10ms);
+    // The read itself only sees the end of the line; the system's text comes from the line.
+    const std::string expected = "failed: " + GetSystemErrorText(EIO);
+    EXPECT_EQ(notices.failures[0].rfind("Reading from /dev/pts/", 0), 0u) << notices.failures[0];
+    EXPECT_NE(notices.failures[0].find(expected), std::string::npos) << notices.failures[0];
+    EXPECT_FALSE(notices.workerRunningAtFailure) << "the notice comes once the worker has ended";
     EXPECT_FALSE(helper.IsWorkerRunning());
     EXPECT_EQ(helper.Write(positioner::PositionQuery().data(), 12), E_FAIL);
     EXPECT_EQ(helper.UnInit(), S_OK);

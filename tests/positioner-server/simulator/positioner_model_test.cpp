@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 using namespace positioner;
 
 namespace {
@@ -79,7 +81,7 @@ TEST(PositionerModelTest, FaultsShapeTheReplies)
         {SimFault::Split, 2, PositionerReply::Kind::Position},
         {SimFault::Escape, 1, PositionerReply::Kind::Position},
         {SimFault::Garbage, 1, PositionerReply::Kind::Position},
-        {SimFault::Short, 1, PositionerReply::Kind::Ignored},
+        {SimFault::Short, 1, PositionerReply::Kind::Damaged},
     };
     for (const auto& c : cases) {
         CPositionerModel model;
@@ -119,6 +121,28 @@ TEST(PositionerModelTest, FaultsShapeTheReplies)
     CPositionerModel dropping;
     dropping.SetFault(SimFault::Drop);
     EXPECT_TRUE(dropping.Feed(query.data(), query.size(), 0.0).hangUp);
+}
+
+TEST(PositionerModelTest, DroppedReplyByteWalksThroughEveryPlaceInside)
+{
+    const ByteVector whole{0x06, 0x00, 0x31, 0xE2, 0x04, 0x00, 0x48, 0xF4, 0xFF, 0x00, 0x00, 0x00, 0x94, 0x03};
+    CPositionerModel model;
+    model.SetPosition(12.5, -30.0, 0.0);
+    SimFault fault = SimFault::None;
+    ASSERT_TRUE(ParseSimFault("dropbyte", fault));
+    EXPECT_EQ(fault, SimFault::DropByte);
+    model.SetFault(fault);
+    const ByteVector& query = PositionQuery();
+    for (std::size_t round = 0; round < 2 * (whole.size() - 2); ++round) {
+        const std::size_t lost = 1 + round % (whole.size() - 2);
+        SCOPED_TRACE("byte " + std::to_string(lost));
+        const auto r = model.Feed(query.data(), query.size(), 0.0);
+        ByteVector expected = whole;
+        expected.erase(expected.begin() + static_cast<std::ptrdiff_t>(lost));
+        EXPECT_EQ(Joined(r), expected);
+        EXPECT_EQ(r.events.back(), "reply byte " + std::to_string(lost) + " dropped");
+        EXPECT_EQ(OnlyReply(r).kind, PositionerReply::Kind::Damaged);
+    }
 }
 
 } // namespace
