@@ -1,5 +1,6 @@
 #include "plotting/frame/kav_view.h"
 
+#include "plotting/frame/kav_frame.h"
 #include "plotting/frame/view_document.h"
 #include "plotting/widgets/persistent_file_dialog.h"
 
@@ -19,10 +20,25 @@
 #include <QScrollBar>
 #include <QSvgGenerator>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <vector>
 
 namespace {
+// Every live view, for the all-views update while the main frame has installed no routine.
+std::vector<CKavView*>& LiveViews()
+{
+    static std::vector<CKavView*> views;
+    return views;
+}
+
+std::function<void()>& UpdateAllRoutine()
+{
+    static std::function<void()> routine;
+    return routine;
+}
+
 constexpr const char* kBmpBuildError = "ERROR\n  Can not build BMP file.\nPossible unsupported driver.";
 
 // Writes the bytes through a temporary file; a failure names the file and its cause and leaves
@@ -41,10 +57,47 @@ bool WriteExportFile(const std::string& path, const QByteArray& bytes, const cha
 CKavView::CKavView(QWidget* parent) : QAbstractScrollArea(parent)
 {
     setFrameShape(QFrame::NoFrame);
-    UpdateScrollBars();
+    CKavView::UpdateScrollBars();
+    LiveViews().push_back(this);
 }
 
-CKavView::~CKavView() = default;
+CKavView::~CKavView()
+{
+    auto& views = LiveViews();
+    views.erase(std::remove(views.begin(), views.end(), this), views.end());
+}
+
+QString CKavView::GetViewTitle() const
+{
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* frame = qobject_cast<CKavFrame*>(w)) return frame->GetViewName();
+    return m_viewTitle;
+}
+
+void CKavView::OnInitialUpdate()
+{
+    RefreshView();
+    SetScrollSizes(QSize(1, 1));
+}
+
+void CKavView::RefreshView() { viewport()->update(); }
+
+void CKavView::SetUpdateAllDocumentViewsRoutine(std::function<void()> routine)
+{
+    UpdateAllRoutine() = std::move(routine);
+}
+
+void CKavView::UpdateAllDocumentViews()
+{
+    if (UpdateAllRoutine()) {
+        UpdateAllRoutine()();
+        return;
+    }
+    // A view may go away while another refreshes; each is looked up again before its turn.
+    const std::vector<CKavView*> views = LiveViews();
+    for (CKavView* view : views)
+        if (std::find(LiveViews().begin(), LiveViews().end(), view) != LiveViews().end()) view->RefreshView();
+}
 
 void CKavView::DrawContents(QPainter&) {}
 
@@ -185,7 +238,20 @@ int CKavView::DrawPrintHeader(QPainter& painter, unsigned lines, bool withFrameN
     return pageHeight - (y0 - h / 4);
 }
 
-bool CKavView::HandleCommand(int id)
+bool CKavView::UpdateCommandUi(int id, CCommandUi& ui)
+{
+    switch (id) {
+    case kIdExportMetafile:
+    case kIdExportBitmap:
+    case kIdEditCopy:
+        ui.enabled = true;
+        ui.checked = false;
+        return true;
+    default: return false;
+    }
+}
+
+bool CKavView::HandleCommand(int id, ECommandSource)
 {
     switch (id) {
     case kIdExportMetafile: OnExportMetafile(); return true;
@@ -253,12 +319,45 @@ bool CKavView::ExportBitmap(const std::string& path)
     return WriteExportFile(path, buffer.data(), "Cannot Create BMP File");
 }
 
+void CKavView::OnPreparePrinting(CPrintInfo& info) { info.maxPage = 1; }
+
+void CKavView::OnPrepareDC(QPainter&, CPrintInfo* info)
+{
+    if (info && info->maxPage == CPrintInfo::kUnknownMaxPage) info->continuePrinting = info->currentPage == 1;
+}
+
+void CKavView::OnPrint(QPainter& painter, CPrintInfo&) { DrawContents(painter); }
+
 bool CKavView::Print(QPrinter& printer)
 {
-    printer.setFromTo(1, 1);
+    CPrintInfo info;
+    OnPreparePrinting(info);
+    // A range chosen in the print dialog narrows the pages; the view may learn its page count
+    // only once printing has begun.
+    const int first = std::max(info.minPage, printer.fromPage());
+    const int last = printer.toPage() > 0 ? printer.toPage() : CPrintInfo::kUnknownMaxPage;
     QPainter painter;
     if (!painter.begin(&printer)) return false;
-    DrawContents(painter);
+    OnBeginPrinting(painter, info);
+    bool started = false;
+    for (int page = first; page <= std::min(last, info.maxPage); ++page) {
+        info.currentPage = page;
+        info.continuePrinting = true;
+        painter.save();
+        OnPrepareDC(painter, &info);
+        if (!info.continuePrinting) {
+            painter.restore();
+            break;
+        }
+        if (started && !printer.newPage()) {
+            painter.restore();
+            break;
+        }
+        started = true;
+        OnPrint(painter, info);
+        painter.restore();
+    }
+    OnEndPrinting(painter, info);
     return painter.end();
 }
 
@@ -298,8 +397,10 @@ void CKavView::OnFilePrint()
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(windowTitle());
+    CPrintInfo info;
+    OnPreparePrinting(info);
     QPrintDialog dialog(&printer, this);
-    dialog.setMinMax(1, 1); // every view prints on one page
+    dialog.setMinMax(info.minPage, std::max(info.minPage, info.maxPage));
     if (dialog.exec() != QDialog::Accepted) return;
     if (!Print(printer)) ShowMessage("Cannot print the view.", MessageIcon::Exclamation);
 }

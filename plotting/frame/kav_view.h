@@ -7,13 +7,37 @@
 #include <QAbstractScrollArea>
 #include <QImage>
 #include <QPointer>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
+#include <functional>
 #include <string>
 
 class IViewDocument;
 class QPrinter;
+
+// Where a command came from: the scroll commands of the plots step faster while the user keeps
+// clicking a tool-bar button, and by one point from a menu, a key or the auto-repeat timer.
+enum class ECommandSource { Menu, Key, ToolBar, AutoRepeat };
+
+// What a menu item or tool-bar button shows for a command.
+struct CCommandUi {
+    bool enabled = false;
+    bool checked = false;
+};
+
+// One print job as the view sees it: the pages asked for, the page being printed and whether
+// another page follows. A view that does not know its page count leaves the maximum page at
+// kUnknownMaxPage and stops the job from OnPrepareDC.
+struct CPrintInfo {
+    static constexpr int kUnknownMaxPage = 0xFFFF;
+    int minPage = 1;
+    int maxPage = kUnknownMaxPage;
+    int currentPage = 1;
+    bool continuePrinting = true;
+    bool preview = false;
+};
 
 class CKavView : public QAbstractScrollArea {
     Q_OBJECT
@@ -37,6 +61,23 @@ public:
     void SetDocument(IViewDocument* document) { m_document = document; }
     IViewDocument* GetDocument() const { return m_document; }
 
+    // The view name of the frame that holds the view ("Concentrations Text", ...): the section
+    // of the per-user profile that keeps the settings of this kind of view. A view outside a
+    // frame answers the name given with SetViewTitle.
+    QString GetViewTitle() const;
+    void SetViewTitle(const QString& viewName) { m_viewTitle = viewName; }
+
+    // Once the view is made for its document: scroll sizes 1 x 1 (views that set none do not
+    // scroll), then the view shows the document's state.
+    virtual void OnInitialUpdate();
+    // The view shows the document's current state again; a repaint here.
+    virtual void RefreshView();
+    // Every view of every open document refreshes. The main frame installs the routine that
+    // asks each open document to update its views; until one is installed, every live view
+    // refreshes itself.
+    static void UpdateAllDocumentViews();
+    static void SetUpdateAllDocumentViewsRoutine(std::function<void()> routine);
+
     // Draws the file block at the bottom of a printed page (any painter: its device's height is
     // the page height); returns the height of the band it takes. Nothing is drawn when draw is
     // false or the view has no document (then 0 is returned).
@@ -51,32 +92,46 @@ public:
     static bool IsPrinting(const QPainter& painter);
 
     // The visible area in contents coordinates.
-    QRect GetVisibleClientRect() const;
+    virtual QRect GetVisibleClientRect() const;
     // Widest character and line height (height + leading) of a font.
     static QSize GetCharSize(const QFont& font);
 
     // Scrolling: the size of the contents (1 x 1: no scrolling) and the current position.
     void SetScrollSizes(const QSize& total, const QSize& page = {}, const QSize& line = {});
     QSize GetTotalSize() const { return m_totalSize; }
-    QPoint GetScrollPosition() const;
+    virtual QPoint GetScrollPosition() const;
 
     // The first client-sized area of the contents (scroll position not applied).
     QImage RenderToImage();
 
-    // Commands. Each export reports its own failures and returns whether a file was written.
-    virtual bool HandleCommand(int id);
+    // Commands by id with their source; false when the view has no such command. Each export
+    // reports its own failures.
+    virtual bool HandleCommand(int id, ECommandSource source = ECommandSource::Menu);
+    // The state a menu or tool bar shows for a command; false when the view has none for it.
+    virtual bool UpdateCommandUi(int id, CCommandUi& ui);
     void OnEditCopy();
     void OnExportMetafile();
     void OnExportBitmap();
-    // The print dialog (one page) and printing.
+    // The print dialog (the pages the view asks for) and printing.
     void OnFilePrint();
+
+    // Printing asks the view for its pages: OnPreparePrinting before the dialog (one page
+    // here), OnBeginPrinting once, then for each page OnPrepareDC (which may end the job) and
+    // OnPrint, and OnEndPrinting at the end.
+    virtual void OnPreparePrinting(CPrintInfo& info);
+    virtual void OnBeginPrinting(QPainter& painter, CPrintInfo& info) {}
+    // Sets the painter up for the screen (info null) or for a page. On a page whose count is
+    // unknown only the first page is printed here.
+    virtual void OnPrepareDC(QPainter& painter, CPrintInfo* info);
+    virtual void OnPrint(QPainter& painter, CPrintInfo& info);
+    virtual void OnEndPrinting(QPainter& painter, CPrintInfo& info) {}
 
     // The work of the commands without their dialogs.
     // SVG of the client area from the current scroll position.
     bool ExportSvg(const std::string& path);
     // BMP of the client area from the top of the contents.
     bool ExportBitmap(const std::string& path);
-    // The view on one page; the printer may write a PDF file.
+    // The view on the pages it asks for; the printer may write a PDF file.
     bool Print(QPrinter& printer);
     bool PrintToPdf(const std::string& path);
 
@@ -85,10 +140,12 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
 
-private:
-    void UpdateScrollBars();
+    // Sets the bars from the total size and the viewport.
+    virtual void UpdateScrollBars();
 
+private:
     IViewDocument* m_document = nullptr;
+    QString m_viewTitle;
     QSize m_totalSize{1, 1};
     QSize m_pageSize;
     QSize m_lineSize;

@@ -1,0 +1,95 @@
+#pragma once
+// What a data document asks of the main frame: posted commands (32873 when a run completes),
+// the state of the other documents and of the menus, the station's options, the disk-full
+// window, sounds, the warning windows, the DCS outputs, the beam-block window, the station's
+// remote access definition file and the live documents' start and stop. The program's main
+// frame answers it; tests use CHeadlessHost, which records what it was asked.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class IDataViewDocument;
+
+// The states of the disk-full window.
+enum EDriveSpaceState : int { kDriveSpaceEnough = 0, kDriveSpaceLow = 1, kDriveSpaceFull = 2 };
+
+// The sound events a frame may raise.
+constexpr const char* kSoundAboveTrigger = "ChemicalConcentrationAboveTriggerThreshold";
+constexpr const char* kSoundAboveWarning = "ChemicalConcentrationAboveWarningThreshold";
+constexpr const char* kSoundChemicalDetected = "ChemicalDetected";
+
+class IDocumentHost {
+public:
+    virtual ~IDocumentHost() = default;
+
+    // --- the main window ----------------------------------------------------------------------
+    // Posts a command to the main window (ID_RUN_COMPLETE 32873 when a run has completed).
+    virtual void PostCommand(unsigned id) = 0;
+    // A menu of the main window is shown now.
+    virtual bool IsMenuOpen() const = 0;
+    // One idle pass (tool bars and menus show the new state) and an immediate repaint.
+    virtual void RunIdlePass() {}
+    virtual void BeginWaitCursor() {}
+    virtual void EndWaitCursor() {}
+
+    // --- the documents ------------------------------------------------------------------------
+    // Some open data document is busy (this one included); a document that only waits in the
+    // FTIR queue does not count.
+    virtual bool IsAnyDocumentBusy() const = 0;
+    // No open document busy, running or with its timer armed.
+    virtual bool AreAllDocumentsIdle() const = 0;
+    // Some open data document collects from the FTIR.
+    virtual bool IsAnyDocumentCollecting() const = 0;
+    // Start, step and stop of every live document (the FTIR queue's order).
+    virtual void StartAllLiveDocuments() {}
+    virtual void StepAllLiveDocuments() {}
+    virtual void StopAllDocuments() {}
+    // The time of the user's last Stop.
+    virtual void SetLastUserStopTime(int64_t /*seconds*/) {}
+
+    // --- clock and options --------------------------------------------------------------------
+    // UTC seconds since 1970.
+    virtual int64_t GetCurrentTime() const = 0;
+    // "RemoteUpdateOfResultsOnly" and "RemoteUpdateInterval" (ms) of section "Options".
+    virtual bool IsRemoteUpdateOfResultsOnly() const { return true; }
+    virtual int GetRemoteUpdateInterval() const { return 4000; }
+    // Ask for a processing source or background file that is missing when a file is opened.
+    virtual bool IsPromptForMissingFiles() const { return true; }
+    // The main frame's current detection magnitude of the spectral library search.
+    virtual double GetDetectionMagnitude() const { return 0.0; }
+    virtual std::string GetReferenceLibraryRoot() const { return {}; }
+    // The document title as the view-title options compose it from a file name and the
+    // document's location name.
+    virtual std::string FormatViewTitle(const std::string& fileName, const std::string& locationName) const
+    {
+        return fileName;
+    }
+
+    // --- station windows ----------------------------------------------------------------------
+    // The disk-full window classifies a disk by its free bytes against the two thresholds and
+    // shows the state (playing the disk sounds); the state is returned.
+    virtual int SetDriveState(const std::string& path, uint64_t freeBytes, uint64_t lowThreshold,
+                              uint64_t fullThreshold) = 0;
+    virtual void ClearDriveFullWindow() {}
+    // Whether the sound event is enabled, and playing it.
+    virtual bool IsSoundEnabled(const std::string& /*event*/) const { return false; }
+    virtual void PlaySoundEvent(const std::string& /*event*/) {}
+    virtual void RefreshDetectedChemicals() {}
+    virtual void RefreshSaturationWarning() {}
+    // DCS analog outputs: present hardware, the names assigned to its channels, the chemicals
+    // the open live processing documents calculate, and the update after a frame.
+    virtual bool IsDcsHardwarePresent() const { return false; }
+    virtual std::vector<std::string> GetDcsAssignedNames() const { return {}; }
+    virtual std::vector<std::string> CollectDetectedChemicalNames() const { return {}; }
+    virtual void UpdateDcsOutputs() {}
+    // The beam-block window's entry of a document (rewrites its remote access record).
+    virtual void ClearBeamBlock(const std::string& /*documentPath*/) {}
+    // The station's remote access definition file: the device statuses of its header, a
+    // document's record, and a document that closed.
+    virtual void WriteStationDeviceStatuses() {}
+    virtual void WriteDocumentRecord(IDataViewDocument& /*document*/) {}
+    virtual void RecordDocumentClosed(IDataViewDocument& /*document*/) {}
+    // The macro language forgets a document that closes.
+    virtual void ForgetDocument(IDataViewDocument& /*document*/) {}
+};

@@ -1,0 +1,68 @@
+#pragma once
+// The document host of a station without a main window (tests, unattended tools): it records
+// the posted commands, sounds and drive states it was given and answers from settable fields.
+// The document manager, when given, answers the questions about the other documents.
+
+#include "app/document/document_host.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class CHeadlessHost : public IDocumentHost {
+public:
+    void PostCommand(unsigned id) override { postedCommands.push_back(id); }
+    bool IsMenuOpen() const override { return menuOpen; }
+    bool IsAnyDocumentBusy() const override { return anyBusy ? anyBusy() : false; }
+    bool AreAllDocumentsIdle() const override { return allIdle ? allIdle() : true; }
+    bool IsAnyDocumentCollecting() const override { return anyCollecting ? anyCollecting() : false; }
+    int64_t GetCurrentTime() const override { return clock ? clock() : currentTime; }
+    bool IsRemoteUpdateOfResultsOnly() const override { return remoteUpdateOfResultsOnly; }
+    bool IsPromptForMissingFiles() const override { return promptForMissingFiles; }
+    double GetDetectionMagnitude() const override { return detectionMagnitude; }
+    std::string GetReferenceLibraryRoot() const override { return referenceLibraryRoot; }
+    std::string FormatViewTitle(const std::string& fileName, const std::string& locationName) const override;
+    int SetDriveState(const std::string& path, uint64_t freeBytes, uint64_t lowThreshold,
+                      uint64_t fullThreshold) override;
+    void ClearDriveFullWindow() override { driveState = kDriveSpaceEnough; }
+    bool IsSoundEnabled(const std::string& event) const override;
+    void PlaySoundEvent(const std::string& event) override { sounds.push_back(event); }
+    bool IsDcsHardwarePresent() const override { return dcsPresent; }
+    std::vector<std::string> GetDcsAssignedNames() const override { return dcsAssignedNames; }
+    std::vector<std::string> CollectDetectedChemicalNames() const override { return calculatedNames; }
+    void UpdateDcsOutputs() override { ++dcsUpdates; }
+    void RefreshDetectedChemicals() override { ++detectedChemicalsRefreshes; }
+    void RefreshSaturationWarning() override { ++saturationRefreshes; }
+    void SetLastUserStopTime(int64_t seconds) override { lastUserStop = seconds; }
+
+    int CountPosted(unsigned id) const;
+
+    // Answers.
+    bool menuOpen = false;
+    std::function<bool()> anyBusy;
+    std::function<bool()> allIdle;
+    std::function<bool()> anyCollecting;
+    std::function<int64_t()> clock;
+    int64_t currentTime = 0;
+    bool remoteUpdateOfResultsOnly = true;
+    bool promptForMissingFiles = true;
+    double detectionMagnitude = 0.0;
+    std::string referenceLibraryRoot;
+    // Location names by document file name; the title is "name (location)" with one.
+    std::vector<std::pair<std::string, std::string>> locations;
+    // Sound events that are enabled.
+    std::vector<std::string> enabledSounds;
+    bool dcsPresent = false;
+    std::vector<std::string> dcsAssignedNames;
+    std::vector<std::string> calculatedNames;
+
+    // Records.
+    std::vector<unsigned> postedCommands;
+    std::vector<std::string> sounds;
+    int driveState = kDriveSpaceEnough;
+    std::vector<int> driveStates;
+    int dcsUpdates = 0;
+    int detectedChemicalsRefreshes = 0;
+    int saturationRefreshes = 0;
+    int64_t lastUserStop = 0;
+};

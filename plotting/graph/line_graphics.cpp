@@ -1,0 +1,934 @@
+#include "plotting/graph/line_graphics.h"
+
+#include "plotting/frame/kav_frame.h"
+#include "plotting/graph/line_scale_dlg.h"
+#include "plotting/widgets/display_element_colors.h"
+
+#include "core/spectra/spectrum.h"
+#include "core/util/number_format.h"
+#include "platform/settings_store.h"
+#include "platform/user_interaction.h"
+
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+// The factors of the expand, contract and scroll commands are single-precision constants
+// widened to double, which decides the rounding of their results.
+constexpr double kTenth = static_cast<double>(0.1f);
+constexpr double kTwentieth = static_cast<double>(0.05f);
+constexpr double kNineTenths = static_cast<double>(0.9f);
+constexpr double kElevenTenths = static_cast<double>(1.1f);
+constexpr double kMinimumSpan = 1e-9;
+
+bool& DisplayMemo()
+{
+    static bool display = true;
+    return display;
+}
+
+enum EAlign { kLeft, kRight, kCenter };
+
+// Text with its top at y, aligned at x as a device context aligns it.
+void DrawTextAt(QPainter& painter, int x, int y, const QString& text, EAlign align)
+{
+    const QFontMetrics fm(painter.font(), painter.device());
+    int left = x;
+    if (align == kRight)
+        left = x - fm.horizontalAdvance(text);
+    else if (align == kCenter)
+        left = x - fm.horizontalAdvance(text) / 2;
+    painter.drawText(left, y + fm.ascent(), text);
+}
+
+QFont PlotFont(int pixelSize)
+{
+    QFont font("Arial");
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(pixelSize);
+    font.setWeight(QFont::Medium); // 500
+    return font;
+}
+
+// An axis-aligned line without its last pixel, as the overlays are toggled: two legs that meet
+// invert their common pixel once.
+void OverlayLine(QPainter& painter, int x1, int y1, int x2, int y2)
+{
+    if (x1 == x2 && y1 == y2) return;
+    const int dx = x2 > x1 ? -1 : (x2 < x1 ? 1 : 0);
+    const int dy = y2 > y1 ? -1 : (y2 < y1 ? 1 : 0);
+    painter.drawLine(x1, y1, x2 + dx, y2 + dy);
+}
+} // namespace
+
+const std::vector<CLineGraphics::CAccelerator>& CLineGraphics::GetAccelerators()
+{
+    static const std::vector<CAccelerator> accelerators{
+        {QKeySequence(Qt::Key_Delete), kIdHideCursor},
+        {QKeySequence(Qt::Key_Insert), kIdToggleMemo},
+        {QKeySequence(Qt::Key_F6), kIdScrollRight},
+        {QKeySequence(Qt::SHIFT | Qt::Key_F6), kIdScrollLeft},
+        {QKeySequence(Qt::Key_PageDown), kIdScrollDown},
+        {QKeySequence(Qt::Key_PageUp), kIdScrollUp},
+        {QKeySequence(Qt::CTRL | Qt::Key_PageDown), kIdPageLeft},
+        {QKeySequence(Qt::CTRL | Qt::Key_PageUp), kIdPageRight},
+        {QKeySequence(Qt::CTRL | Qt::Key_Left), kIdExpandHorizontally},
+        {QKeySequence(Qt::CTRL | Qt::Key_Right), kIdContractHorizontally},
+        {QKeySequence(Qt::CTRL | Qt::Key_Up), kIdExpandVertically},
+        {QKeySequence(Qt::CTRL | Qt::Key_Down), kIdContractVertically},
+        {QKeySequence(Qt::ALT | Qt::Key_Z), kIdZoomToCoordinates},
+    };
+    return accelerators;
+}
+
+CLineGraphics::CLineGraphics(QWidget* parent)
+    : CKavView(parent), m_blankText(59, QLatin1Char(' ')), m_verticalScreenFont(PlotFont(16)),
+      m_horizontalScreenFont(PlotFont(16))
+{
+    DisplayMemo() = GetProfileInt(kLineGraphSection, kDisplayMemoKey, DisplayMemo() ? 1 : 0) != 0;
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+CLineGraphics::~CLineGraphics() = default;
+
+bool CLineGraphics::IsMemoDisplayed() { return DisplayMemo(); }
+
+QColor CLineGraphics::GetCurveColor(int) { return ToQColor(GetDisplayElementColor(CDisplayElementColors::PlotWindowTrace)); }
+
+QString CLineGraphics::FormatXLabel(int index, int) { return QString::number(index); }
+
+int CLineGraphics::DrawPageHeader(QPainter& painter, unsigned lines, bool withFrameNumber)
+{
+    return DrawPrintHeader(painter, lines, withFrameNumber, nullptr, true);
+}
+
+bool CLineGraphics::AskZoomCoordinates(double* start, double* end)
+{
+    CLineScaleDlg dialog(nullptr, this);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    *start = dialog.GetStart();
+    *end = dialog.GetEnd();
+    return true;
+}
+
+bool CLineGraphics::HasPlot() { return HasData() && m_pointCount >= 2 && m_count >= 2; }
+
+void CLineGraphics::ShowAllPoints()
+{
+    m_first = 0;
+    m_count = m_pointCount;
+    m_mouseEnabled = true;
+}
+
+void CLineGraphics::SetWindow(unsigned first, unsigned count)
+{
+    m_first = first;
+    m_count = count;
+}
+
+void CLineGraphics::SetYRange(double top, double bottom)
+{
+    m_top = top;
+    m_bottom = bottom;
+}
+
+// --- drawing ---------------------------------------------------------------------------------
+
+const QFont& CLineGraphics::HorizontalFont(const QPainter& painter) const
+{
+    return IsPrinting(painter) ? m_horizontalPrinterFont : m_horizontalScreenFont;
+}
+
+const QFont& CLineGraphics::VerticalFont(const QPainter& painter) const
+{
+    return IsPrinting(painter) ? m_verticalPrinterFont : m_verticalScreenFont;
+}
+
+QColor CLineGraphics::TextColor(const QPainter& painter) const
+{
+    return IsPrinting(painter) ? QColor(Qt::black) : ToQColor(GetDisplayElementColor(CDisplayElementColors::PlotWindowText));
+}
+
+void CLineGraphics::ComputeYRange(bool force)
+{
+    if (!force && m_first == m_cachedFirst && m_count == m_cachedCount) {
+        m_top = m_cachedMaximum;
+        m_bottom = m_cachedMinimum;
+        return;
+    }
+    m_cachedFirst = m_first;
+    m_cachedCount = m_count;
+    ++m_yRangeScans;
+    // Values that are not finite stay out of the range.
+    bool any = false;
+    double maximum = 0.0;
+    double minimum = 0.0;
+    const int curves = GetCurveCount();
+    const unsigned end = m_first + m_count;
+    for (int c = 0; c < curves; ++c) {
+        for (unsigned i = m_first; i < end; ++i) {
+            const double v = GetY(static_cast<int>(i), c);
+            if (!std::isfinite(v)) continue;
+            if (!any) {
+                maximum = minimum = v;
+                any = true;
+            } else if (v > maximum) {
+                maximum = v;
+            } else if (v < minimum) {
+                minimum = v;
+            }
+        }
+    }
+    m_top = m_cachedMaximum = maximum;
+    m_bottom = m_cachedMinimum = minimum;
+}
+
+CPlotLayout CLineGraphics::ComputeLayout(QPainter& painter)
+{
+    const bool printing = IsPrinting(painter);
+    QPaintDevice* device = painter.device();
+    const QFontMetrics fm(HorizontalFont(painter), device);
+    const int cw = std::max(1, fm.horizontalAdvance(QLatin1Char('H')));
+    const int ch = std::max(1, fm.height());
+    const unsigned intervals = m_count > 0 ? m_count - 1u : 0u;
+    const int deviceWidth = device ? static_cast<int>(device->width() / device->devicePixelRatioF()) : 0;
+    const int deviceHeight = device ? static_cast<int>(device->height() / device->devicePixelRatioF()) : 0;
+    if (!printing)
+        return ComputePlotLayout(QRect(0, 0, deviceWidth, deviceHeight), intervals, cw, ch, false, DisplayMemo(), 0, 0);
+    const QRect page(QPoint(3 * cw, 3 * ch), QPoint(deviceWidth - 3 * cw - 1, deviceHeight - ch * (DisplayMemo() ? 4 : 2) - 1));
+    // The caption of the frame that holds the view, centred at the top of the page.
+    QString title = windowTitle();
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* frame = qobject_cast<CKavFrame*>(w)) title = frame->windowTitle();
+    painter.setFont(HorizontalFont(painter));
+    painter.setPen(Qt::black);
+    DrawTextAt(painter, deviceWidth / 2, 0, title, kCenter);
+    return ComputePlotLayout(page, intervals, cw, ch, true, DisplayMemo(), 6 * cw, ch);
+}
+
+void CLineGraphics::DrawAxes(QPainter& painter, const std::vector<CTick>& ticks, int flags)
+{
+    const CPlotLayout& l = m_layoutInDrawing;
+    if (l.tooSmall) return;
+    const QPoint corner[3] = {QPoint(l.x0, l.Top()), QPoint(l.x0, l.y0), QPoint(l.Right(), l.y0)};
+    painter.drawPolyline(corner, 3);
+    const CPlotWindow window = GetPlotWindow();
+    const int z = l.ValueToPixel(0.0, window);
+    if (l.Top() < z && z < l.y0) {
+        painter.drawLine(l.x0, z, l.Right(), z);
+        if (m_labelZeroLine) {
+            m_labelZeroLine = false;
+            painter.setFont(HorizontalFont(painter));
+            DrawTextAt(painter, l.x0 - l.cw / 2, z - l.ch / 2, QString::fromStdString(FormatEngineeringNotation(0.0, 4)),
+                       kRight);
+        }
+    }
+    for (const CTick& t : ticks) {
+        if (flags & 1) painter.drawLine(t.x - l.cw / 2, t.y, t.x + l.cw / 2, t.y);
+        if (flags & 2) painter.drawLine(t.x, t.y - l.ch / 2, t.x, t.y + l.ch / 2);
+    }
+}
+
+void CLineGraphics::DrawTickLabels(QPainter& painter, const std::vector<CTick>& ticks, bool yAxis)
+{
+    const CPlotLayout& l = m_layoutInDrawing;
+    if (l.tooSmall) return;
+    painter.setFont(HorizontalFont(painter));
+    for (const CTick& t : ticks) {
+        if (yAxis)
+            DrawTextAt(painter, t.x - l.cw / 2, t.y - l.ch / 2, QString::fromStdString(FormatEngineeringNotation(t.value, 4)),
+                       kRight);
+        else
+            DrawTextAt(painter, t.x, t.y + l.ch / 2, FormatXLabel(static_cast<int>(t.value), 5), kCenter);
+    }
+}
+
+void CLineGraphics::DrawAxisTitles(QPainter& painter)
+{
+    const CPlotLayout& l = m_layoutInDrawing;
+    if (l.tooSmall) return;
+    QPaintDevice* device = painter.device();
+    const int width = device ? static_cast<int>(device->width() / device->devicePixelRatioF()) : 0;
+    const int height = device ? static_cast<int>(device->height() / device->devicePixelRatioF()) : 0;
+    painter.save();
+    painter.setFont(VerticalFont(painter));
+    // The Y title reads upwards, its top towards the left edge.
+    painter.translate(2, static_cast<int>(height * 0.5) - 10);
+    painter.rotate(-90);
+    DrawTextAt(painter, 0, 0, GetYAxisTitle(), kCenter);
+    painter.restore();
+    painter.setFont(HorizontalFont(painter));
+    DrawTextAt(painter, static_cast<int>(width * 0.5) + 40, l.y0 + (3 * l.ch) / 2, GetXAxisTitle(), kCenter);
+}
+
+void CLineGraphics::DrawCurves(QPainter& painter)
+{
+    const bool printing = IsPrinting(painter);
+    const CPlotWindow window = GetPlotWindow();
+    std::vector<QLineF> lines;
+    const int curves = GetCurveCount();
+    for (int c = 0; c < curves; ++c) {
+        lines.clear();
+        DrawCurveLines(
+            m_layoutInDrawing, window, [&](unsigned i) { return GetY(static_cast<int>(i), c); },
+            [&](const QLineF& line) { lines.push_back(line); });
+        painter.setPen(QPen(printing ? QColor(Qt::black) : GetCurveColor(c), 1));
+        if (!lines.empty()) painter.drawLines(lines.data(), static_cast<int>(lines.size()));
+    }
+}
+
+void CLineGraphics::DrawGraph(QPainter& painter)
+{
+    painter.save();
+    painter.setBackgroundMode(Qt::TransparentMode);
+    const bool printing = IsPrinting(painter);
+    if (printing && painter.device()) {
+        const int pixels = static_cast<int>(painter.device()->logicalDpiY() * 12 / 72.0 + 0.5);
+        m_verticalPrinterFont = PlotFont(pixels);
+        m_horizontalPrinterFont = PlotFont(pixels);
+    }
+    const QColor text = TextColor(painter);
+    const QPen axisPen(text, 0);
+    if (!m_windowSet) ComputeYRange(false);
+    if (m_bottom >= m_top) {
+        // A flat signal gets a range of 5 above it.
+        const double top = m_top;
+        m_top = top + 5;
+        m_bottom = top;
+    }
+    m_layoutInDrawing = ComputeLayout(painter);
+    if (!printing) m_layout = m_layoutInDrawing;
+    const CPlotWindow window = GetPlotWindow();
+
+    painter.setPen(text);
+    const std::vector<CTick> yTicks = ComputeYTicks(m_layoutInDrawing, window, m_labelZeroLine);
+    DrawTickLabels(painter, yTicks, true);
+    DrawAxisTitles(painter);
+    painter.setPen(axisPen);
+    DrawAxes(painter, yTicks, 1);
+    const std::vector<CTick> xTicks = ComputeXTicks(m_layoutInDrawing, window);
+    painter.setPen(text);
+    DrawTickLabels(painter, xTicks, false);
+    painter.setPen(axisPen);
+    DrawAxes(painter, xTicks, 2);
+
+    DrawCurves(painter);
+
+    // On the screen the cursor is painted over the kept plot; elsewhere it is part of it.
+    if (!m_drawingScreenPlot && m_cursorShown && !m_layoutInDrawing.tooSmall) {
+        painter.setPen(QPen(text, 0));
+        DrawCursorMarker(painter, printing);
+        DrawCursorReadout(painter, printing);
+    }
+    if (DisplayMemo() && !m_layoutInDrawing.tooSmall) {
+        if (CSpectrum* spectrum = GetSpectrum(0)) {
+            painter.setFont(HorizontalFont(painter));
+            painter.setPen(text);
+            const int h = QFontMetrics(painter.font(), painter.device()).height();
+            DrawTextAt(painter, m_layoutInDrawing.x0, m_layoutInDrawing.y0 + 3 * h,
+                       QString::fromStdString(spectrum->GetSourceParameters().GetMemoLine1()), kLeft);
+        }
+    }
+    if (printing) DrawPageHeader(painter, CKavView::SourceFileLine | CKavView::BackgroundFileLine, true);
+    painter.restore();
+}
+
+void CLineGraphics::DrawCurrentGraph(QPainter& painter)
+{
+    if (HasPlot()) DrawGraph(painter);
+}
+
+void CLineGraphics::DrawZoomedGraph(QPainter& painter)
+{
+    m_zoomPending = false;
+    if (!HasPlot()) return;
+    // The selection is in pixels of the plot as last drawn on the screen.
+    const CPlotLayout& l = m_layout;
+    const CPlotWindow window = GetPlotWindow();
+    int x1 = std::min(m_x1, m_x2), x2 = std::max(m_x1, m_x2);
+    int y1 = std::min(m_y1, m_y2), y2 = std::max(m_y1, m_y2);
+    x1 = std::clamp(x1, l.x0, l.Right());
+    x2 = std::clamp(x2, l.x0, l.Right());
+    y1 = std::clamp(y1, l.Top(), l.y0);
+    y2 = std::clamp(y2, l.Top(), l.y0);
+    if (l.height > 0 && l.width > 0) {
+        const double top = m_top - (m_top - m_bottom) / l.height * (y1 - l.y0 + l.height);
+        const double bottom = m_top - (m_top - m_bottom) / l.height * (y2 - l.y0 + l.height);
+        const int lo = static_cast<int>(l.PixelToIndex(x1, window) + 0.5);
+        const int hi = static_cast<int>(l.PixelToIndex(x2, window) + 0.5);
+        if (!(hi - lo + 1 <= 2 || y1 == y2 || std::fabs(top - bottom) < kMinimumSpan)) {
+            m_first = static_cast<unsigned>(std::max(lo, 0));
+            m_count = static_cast<unsigned>(hi - lo + 1);
+            RecomputeCursorFraction();
+            m_top = m_cachedMaximum = top;
+            m_bottom = m_cachedMinimum = bottom;
+        }
+    }
+    DrawGraph(painter);
+}
+
+void CLineGraphics::DrawPendingOrCurrentGraph(QPainter& painter)
+{
+    if (m_zoomPending && !m_leftDrag)
+        DrawZoomedGraph(painter);
+    else
+        DrawCurrentGraph(painter);
+}
+
+// --- cursor ----------------------------------------------------------------------------------
+
+void CLineGraphics::RecomputeCursorFraction()
+{
+    m_cursorFraction = m_count > 0 ? std::fabs((m_cursorX - 1 - m_first) / m_count) : 0.0;
+}
+
+QString CLineGraphics::GetCursorReadout()
+{
+    return "X= " + FormatXLabel(static_cast<int>(m_cursorX - 1), 5) + "  Y= " +
+           QString::fromStdString(FormatEngineeringNotation(m_cursorY, 5));
+}
+
+void CLineGraphics::SetCursorAtPixel(const QPoint& point)
+{
+    const CPlotLayout& l = m_layout;
+    m_cursorPixel = point;
+    if (l.height > 0) m_cursorY = m_top - (m_top - m_bottom) / l.height * (point.y() - l.y0 + l.height);
+    if (l.width > 0 && m_count > 0)
+        m_cursorX = static_cast<double>(point.x() - l.x0) / l.width * (m_count - 1u) + m_first + 1.0;
+    RecomputeCursorFraction();
+    m_cursorShown = true;
+    viewport()->update();
+}
+
+void CLineGraphics::DrawCursorMarker(QPainter& painter, bool printing)
+{
+    const CPlotLayout& l = m_layoutInDrawing;
+    const CPlotWindow window = GetPlotWindow();
+    if (window.count < 2 || !std::isfinite(m_cursorY)) return;
+    const int x = l.IndexToPixel(m_cursorX - 1, window);
+    const int y = l.ValueToPixel(m_cursorY, window);
+    if (!l.IsInside(x, y)) return;
+    const int s = printing ? 25 : 5;
+    OverlayLine(painter, x, y - s, x, y);
+    OverlayLine(painter, x, y + 1, x, y + s);
+    OverlayLine(painter, x - s, y, x + s, y);
+}
+
+void CLineGraphics::DrawCursorReadout(QPainter& painter, bool printing)
+{
+    const CPlotLayout& l = m_layoutInDrawing;
+    painter.save();
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.setFont(HorizontalFont(painter));
+    const QFontMetrics fm(painter.font(), painter.device());
+    const int x = l.x0 + l.width / 2;
+    int y = l.Top() - l.ch;
+    if (y < 1) y = l.ch;
+    if (!printing) {
+        const int blank = fm.horizontalAdvance(m_blankText);
+        const int left = std::max(0, x - blank / 2);
+        painter.fillRect(QRect(left - 1, y, blank + 2, fm.height()), ToQColor(GetDisplayElementColor(0)));
+    }
+    painter.setPen(TextColor(painter));
+    DrawTextAt(painter, x, y, GetCursorReadout(), kCenter);
+    painter.restore();
+}
+
+void CLineGraphics::DrawOverlays(QPainter& painter)
+{
+    const CPlotLayout& l = m_layout;
+    if (l.tooSmall || !HasPlot()) return;
+    m_layoutInDrawing = l;
+    const QPen inverting(Qt::white, 0);
+    auto leg = [&](int x1, int y1, int x2, int y2, bool onAxis) {
+        painter.setCompositionMode(onAxis ? QPainter::CompositionMode_SourceOver : QPainter::RasterOp_NotDestination);
+        painter.setPen(onAxis ? QPen(Qt::black, 0) : inverting);
+        OverlayLine(painter, x1, y1, x2, y2);
+    };
+    if (m_tracking && m_leftDrag) {
+        const QPoint a = m_anchor, c = m_cursorPixel;
+        leg(a.x(), a.y(), a.x(), c.y(), a.x() == l.x0);
+        leg(a.x(), c.y(), c.x(), c.y(), c.y() == l.y0);
+        leg(c.x(), c.y(), c.x(), a.y(), c.x() == l.x0);
+        leg(c.x(), a.y(), a.x(), a.y(), a.y() == l.y0);
+    }
+    const bool crosshair = m_tracking && m_rightDrag;
+    if (crosshair) {
+        const QPoint c = m_cursorPixel;
+        leg(l.x0, c.y(), c.x(), c.y(), c.y() == l.y0);
+        leg(c.x(), c.y(), c.x(), l.y0, c.x() == l.x0);
+    }
+    if (m_cursorShown && !crosshair) {
+        painter.setCompositionMode(QPainter::RasterOp_NotDestination);
+        painter.setPen(inverting);
+        DrawCursorMarker(painter, false);
+    }
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    if (m_cursorShown) DrawCursorReadout(painter, false);
+}
+
+void CLineGraphics::InvalidatePlot()
+{
+    m_plotValid = false;
+    viewport()->update();
+}
+
+void CLineGraphics::RefreshView() { InvalidatePlot(); }
+
+void CLineGraphics::OnUpdate(IDocumentObserver*, long, void*) { RefreshView(); }
+
+void CLineGraphics::paintEvent(QPaintEvent*)
+{
+    const QSize size = viewport()->size();
+    if (size.isEmpty()) return;
+    if (!m_plotValid || m_plot.size() != size) {
+        m_plot = QPixmap(size);
+        m_plot.fill(ToQColor(GetDisplayElementColor(CDisplayElementColors::PlotWindowBackground)));
+        QPainter plot(&m_plot);
+        m_drawingScreenPlot = true;
+        DrawContents(plot);
+        m_drawingScreenPlot = false;
+        m_plotValid = true;
+        ++m_plotRenders;
+    }
+    QPainter painter(viewport());
+    painter.drawPixmap(0, 0, m_plot);
+    DrawOverlays(painter);
+}
+
+void CLineGraphics::resizeEvent(QResizeEvent* event)
+{
+    CKavView::resizeEvent(event);
+    m_plotValid = false;
+}
+
+// --- mouse and keys --------------------------------------------------------------------------
+
+QPoint CLineGraphics::ClampToPlot(const QPoint& point) const
+{
+    const CPlotLayout& l = m_layout;
+    return QPoint(std::clamp(point.x(), l.x0, std::max(l.x0, l.Right())), std::clamp(point.y(), std::min(l.Top(), l.y0), l.y0));
+}
+
+void CLineGraphics::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint point = event->position().toPoint();
+    if (event->button() == Qt::LeftButton) {
+        if (!m_mouseEnabled || !HasPlot() || !viewport()->rect().contains(point)) return;
+        const QPoint p = ClampToPlot(point);
+        viewport()->setCursor(Qt::CrossCursor);
+        m_zoomPending = m_tracking = m_leftDrag = true;
+        m_x1 = m_x2 = p.x();
+        m_y1 = m_y2 = p.y();
+        m_anchor = m_cursorPixel = p;
+        m_rightDrag = false;
+        viewport()->update();
+        return;
+    }
+    if (event->button() == Qt::RightButton) {
+        if ((event->buttons() & Qt::LeftButton) && m_leftDrag) {
+            // The right button cancels a rectangle being dragged.
+            viewport()->unsetCursor();
+            m_zoomPending = m_tracking = m_leftDrag = false;
+            viewport()->update();
+            return;
+        }
+        if (!m_mouseEnabled || !HasPlot()) return;
+        viewport()->setCursor(Qt::CrossCursor);
+        m_rightDrag = true;
+        m_tracking = true;
+        SetCursorAtPixel(ClampToPlot(point));
+        return;
+    }
+    CKavView::mousePressEvent(event);
+}
+
+void CLineGraphics::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_tracking) return;
+    const QPoint p = ClampToPlot(event->position().toPoint());
+    if (m_leftDrag && (event->buttons() & Qt::LeftButton)) {
+        m_cursorPixel = p;
+        viewport()->update();
+    } else if (m_rightDrag && (event->buttons() & Qt::RightButton)) {
+        SetCursorAtPixel(p);
+    }
+}
+
+void CLineGraphics::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && m_tracking && m_leftDrag) {
+        viewport()->unsetCursor();
+        const QPoint p = ClampToPlot(event->position().toPoint());
+        m_x2 = p.x();
+        m_y2 = p.y();
+        if (m_rmsMode) {
+            ShowRegionStatistics();
+            viewport()->update();
+            return;
+        }
+        m_windowSet = true;
+        m_tracking = m_leftDrag = false;
+        InvalidatePlot(); // the pending zoom is applied by the drawing
+        return;
+    }
+    if (event->button() == Qt::RightButton && m_tracking && m_rightDrag) {
+        viewport()->unsetCursor();
+        m_tracking = m_rightDrag = false;
+        viewport()->update();
+    }
+}
+
+void CLineGraphics::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) m_zoomPending = true;
+}
+
+void CLineGraphics::keyPressEvent(QKeyEvent* event)
+{
+    const QKeySequence pressed(event->keyCombination());
+    for (const CAccelerator& a : GetAccelerators()) {
+        if (a.key == pressed) {
+            HandleCommand(a.id, ECommandSource::Key);
+            event->accept();
+            return;
+        }
+    }
+    const int key = event->key();
+    if (!m_cursorShown || !HasPlot() || event->modifiers() != Qt::NoModifier ||
+        (key != Qt::Key_Down && key != Qt::Key_Left && key != Qt::Key_Right)) {
+        CKavView::keyPressEvent(event);
+        return;
+    }
+    const auto k = static_cast<long long>(m_cursorX - 0.5);
+    const long long first = m_first, count = m_count, points = m_pointCount;
+    bool scrolled = false;
+    if (key == Qt::Key_Down) {
+        double y = GetY(static_cast<int>(k), m_cursorCurve);
+        if (y == m_cursorY) {
+            m_cursorCurve = (m_cursorCurve + 1) % std::max(1, GetCurveCount());
+            y = GetY(static_cast<int>(k), m_cursorCurve);
+        }
+        m_cursorY = y;
+        m_cursorX = static_cast<double>(k + 1);
+    } else if (key == Qt::Key_Left) {
+        if (k > 0) {
+            m_cursorY = GetY(static_cast<int>(k - 1), m_cursorCurve);
+            m_cursorX = static_cast<double>(k);
+            if (k - 1 < first && first > 0) {
+                m_first = static_cast<unsigned>(std::max(0LL, k - count));
+                scrolled = true;
+            }
+        }
+    } else if (k < points - 1) {
+        m_cursorY = GetY(static_cast<int>(k + 1), m_cursorCurve);
+        m_cursorX = static_cast<double>(k + 2);
+        if (k + 1 >= first + count) {
+            m_first = static_cast<unsigned>(std::max(0LL, std::min(k + 1, points - count)));
+            scrolled = true;
+        }
+    }
+    RecomputeCursorFraction();
+    if (scrolled)
+        InvalidatePlot();
+    else
+        viewport()->update();
+    event->accept();
+}
+
+// --- commands --------------------------------------------------------------------------------
+
+void CLineGraphics::ApplyYRange(double top, double bottom)
+{
+    if (!(top - bottom > kMinimumSpan)) return;
+    m_top = m_cachedMaximum = top;
+    m_bottom = m_cachedMinimum = bottom;
+    InvalidatePlot();
+}
+
+void CLineGraphics::OnPageLeft()
+{
+    if (!HasPlot()) return;
+    m_first = m_first > m_count / 2 ? m_first - m_count / 2 : 0u;
+    RecomputeCursorFraction();
+    InvalidatePlot();
+}
+
+void CLineGraphics::OnPageRight()
+{
+    if (!HasPlot()) return;
+    const long long last = static_cast<long long>(m_pointCount) - m_count;
+    m_first = static_cast<unsigned>(std::max(0LL, std::min(static_cast<long long>(m_first) + m_count / 2, last)));
+    RecomputeCursorFraction();
+    InvalidatePlot();
+}
+
+void CLineGraphics::OnUnzoom()
+{
+    if (!HasPlot()) return;
+    m_windowSet = false;
+    ComputeYRange(true);
+    m_mouseEnabled = false;
+    InvalidatePlot();
+}
+
+void CLineGraphics::OnScaleVertically()
+{
+    if (!HasPlot()) return;
+    ComputeYRange(true);
+    InvalidatePlot();
+}
+
+void CLineGraphics::OnScrollDown()
+{
+    if (!HasPlot()) return;
+    const double d = (m_top - m_bottom) * kTenth;
+    ApplyYRange(m_top - d, m_bottom - d);
+}
+
+void CLineGraphics::OnScrollUp()
+{
+    if (!HasPlot()) return;
+    const double d = (m_top - m_bottom) * kTenth;
+    ApplyYRange(m_top + d, m_bottom + d);
+}
+
+void CLineGraphics::OnExpandVertically()
+{
+    if (!HasPlot()) return;
+    if (m_cursorShown && m_bottom <= m_cursorY && m_cursorY <= m_top)
+        ApplyYRange(m_top - (m_top - m_cursorY) * kTenth, m_bottom + (m_cursorY - m_bottom) * kTenth);
+    else
+        ApplyYRange(m_top - (m_top - m_bottom) * kTwentieth, m_bottom + (m_top - m_bottom) * kTwentieth);
+}
+
+void CLineGraphics::OnContractVertically()
+{
+    if (!HasPlot()) return;
+    if (m_cursorShown && m_bottom <= m_cursorY && m_cursorY <= m_top)
+        ApplyYRange(m_top + (m_top - m_cursorY) * kTenth, m_bottom - (m_cursorY - m_bottom) * kTenth);
+    else
+        ApplyYRange(m_top + (m_top - m_bottom) * kTwentieth, m_bottom - (m_top - m_bottom) * kTwentieth);
+}
+
+void CLineGraphics::OnExpandHorizontally()
+{
+    if (!HasPlot()) return;
+    const double n = m_count;
+    double b = m_first + 1.0;
+    double d = b + n;
+    if (m_cursorShown && b <= m_cursorX && m_cursorX <= d) {
+        const double f = m_cursorFraction;
+        b = std::min(m_cursorX - kNineTenths * n * f, m_cursorX - 1);
+        d = std::max(m_cursorX + kNineTenths * n * (1 - f), m_cursorX + 1);
+    } else {
+        b += kTwentieth * n;
+        d -= kTwentieth * n;
+    }
+    const long long points = m_pointCount;
+    const long long count = std::min<long long>(std::max<long long>(static_cast<long long>(d - b + 0.5), 3), points);
+    const long long first = std::min(std::max(0LL, static_cast<long long>(b - 1)), points - count);
+    m_count = static_cast<unsigned>(count);
+    m_first = static_cast<unsigned>(std::max(0LL, first));
+    m_windowSet = true;
+    InvalidatePlot();
+}
+
+void CLineGraphics::OnContractHorizontally()
+{
+    if (!HasPlot()) return;
+    const double n = m_count;
+    double b = m_first + 1.0;
+    double d = b + n;
+    if (m_cursorShown && b <= m_cursorX && m_cursorX <= d) {
+        const double f = m_cursorFraction;
+        b = m_cursorX - kElevenTenths * n * f;
+        d = m_cursorX + kElevenTenths * n * (1 - f);
+    } else {
+        b -= kTwentieth * n;
+        d += kTwentieth * n;
+    }
+    const long long points = m_pointCount;
+    long long first = b < 1 ? 0 : static_cast<long long>(b - 1);
+    long long count = std::min(static_cast<long long>(d - 1 - first + 0.5), points - first);
+    if (first == m_first && count == m_count) {
+        count += count / 10;
+        first = std::max(0LL, first - count / 2);
+        count = std::min(count, points - first);
+        m_first = static_cast<unsigned>(first);
+        m_count = static_cast<unsigned>(count);
+        RecomputeCursorFraction();
+    } else {
+        m_first = static_cast<unsigned>(std::max(0LL, first));
+        m_count = static_cast<unsigned>(std::max(0LL, count));
+    }
+    m_windowSet = true;
+    InvalidatePlot();
+}
+
+void CLineGraphics::OnZoomToCoordinates()
+{
+    if (!HasPlot()) return;
+    double start = 0.0, end = 0.0;
+    if (!AskZoomCoordinates(&start, &end)) return;
+    if (start > end) std::swap(start, end);
+    const double a = GetX(0), z = GetX(static_cast<int>(m_pointCount - 1));
+    const double low = std::min(a, z), high = std::max(a, z);
+    start = std::clamp(start, low, high);
+    end = std::clamp(end, low, high);
+    const long long i1 = XToIndex(start);
+    const long long i2 = XToIndex(end);
+    if (i2 - i1 < 5 || i1 < 0 || i2 >= static_cast<long long>(m_pointCount)) return;
+    m_count = static_cast<unsigned>(i2 - i1 + 1);
+    m_first = static_cast<unsigned>(i1);
+    m_windowSet = true;
+    InvalidatePlot();
+}
+
+void CLineGraphics::OnScrollLeft(ECommandSource source)
+{
+    if (!HasPlot()) return;
+    if (source == ECommandSource::ToolBar && m_scrollStep < m_pointCount / 40)
+        m_scrollStep = m_scrollStep * 3 / 2 + 1;
+    else if (source != ECommandSource::ToolBar)
+        m_scrollStep = 1;
+    const long long first = m_first;
+    long long next = first == 0 ? 0 : first - m_scrollStep;
+    next = std::max(0LL, next);
+    const long long last = static_cast<long long>(m_pointCount) - m_count;
+    if (next + m_count >= m_pointCount) next = last;
+    if (next != first && last > 0) m_first = static_cast<unsigned>(std::max(0LL, next));
+    InvalidatePlot();
+}
+
+void CLineGraphics::OnScrollRight(ECommandSource source)
+{
+    if (!HasPlot()) return;
+    if (source == ECommandSource::ToolBar && m_scrollStep < m_pointCount / 40)
+        m_scrollStep = m_scrollStep * 3 / 2 + 1;
+    else if (source != ECommandSource::ToolBar)
+        m_scrollStep = 1;
+    const long long first = m_first;
+    long long next = first < m_pointCount ? first + m_scrollStep : first;
+    const long long last = static_cast<long long>(m_pointCount) - m_count;
+    if (next + m_count >= m_pointCount) next = last;
+    if (next != first && last > 0) m_first = static_cast<unsigned>(std::max(0LL, next));
+    InvalidatePlot();
+}
+
+void CLineGraphics::OnHideCursor()
+{
+    if (!m_cursorShown) return;
+    m_cursorShown = false;
+    InvalidatePlot();
+}
+
+void CLineGraphics::OnToggleMemo()
+{
+    DisplayMemo() = !DisplayMemo();
+    WriteProfileInt(kLineGraphSection, kDisplayMemoKey, DisplayMemo() ? 1 : 0);
+    UpdateAllDocumentViews();
+}
+
+void CLineGraphics::ShowRegionStatistics()
+{
+    m_zoomPending = m_tracking = m_leftDrag = false;
+    const CPlotLayout& l = m_layout;
+    if (l.width <= 0 || m_count < 2) return;
+    const int x1 = std::clamp(std::min(m_x1, m_x2), l.x0, l.Right());
+    const int x2 = std::clamp(std::max(m_x1, m_x2), l.x0, l.Right());
+    const double intervals = m_count - 1u;
+    const auto lo = static_cast<unsigned>(m_first + intervals * (x1 - l.x0) / l.width + 0.5);
+    const auto hi = static_cast<unsigned>(m_first + intervals * (x2 - l.x0) / l.width + 0.5);
+    if (lo > m_pointCount || hi > m_pointCount || hi < lo + 2) return; // RMS mode stays on
+    const unsigned n = hi - lo;
+    double maximum = GetY(static_cast<int>(lo), m_cursorCurve);
+    double minimum = maximum;
+    double sum = 0.0;
+    for (unsigned i = lo; i < hi; ++i) {
+        const double v = GetY(static_cast<int>(i), m_cursorCurve);
+        maximum = std::max(maximum, v);
+        minimum = std::min(minimum, v);
+        sum += v;
+    }
+    const double mean = sum / n;
+    double squares = 0.0;
+    for (unsigned i = lo; i < hi; ++i) {
+        const double v = GetY(static_cast<int>(i), m_cursorCurve) - mean;
+        squares += v * v;
+    }
+    const double rms = std::sqrt(squares / n);
+    const double sigma = std::sqrt(squares) / n;
+    char text[256];
+    std::snprintf(text, sizeof text, "Max = %g\r\nMin = %g\r\nRMS = %g\r\nMean = %g\r\nSigma = %g", maximum, minimum, rms,
+                  mean, sigma);
+    UserInteraction().ShowMessageBox(text, MessageButtons::Ok, MessageIcon::Information, "RMS Info");
+    m_rmsMode = false;
+}
+
+bool CLineGraphics::HandleCommand(int id, ECommandSource source)
+{
+    switch (id) {
+    case kIdPageLeft: OnPageLeft(); return true;
+    case kIdPageRight: OnPageRight(); return true;
+    case kIdUnzoom: OnUnzoom(); return true;
+    case kIdScaleVertically: OnScaleVertically(); return true;
+    case kIdLineChart: InvalidatePlot(); return true;
+    case kIdExpandVertically: OnExpandVertically(); return true;
+    case kIdContractVertically: OnContractVertically(); return true;
+    case kIdExpandHorizontally: OnExpandHorizontally(); return true;
+    case kIdContractHorizontally: OnContractHorizontally(); return true;
+    case kIdZoomToCoordinates: OnZoomToCoordinates(); return true;
+    case kIdRms:
+        if (HasPlot()) m_rmsMode = !m_rmsMode;
+        return true;
+    case kIdScrollLeft: OnScrollLeft(source); return true;
+    case kIdScrollRight: OnScrollRight(source); return true;
+    case kIdScrollDown: OnScrollDown(); return true;
+    case kIdScrollUp: OnScrollUp(); return true;
+    case kIdHideCursor: OnHideCursor(); return true;
+    case kIdToggleMemo:
+    case kIdToggleMemoMenu: OnToggleMemo(); return true;
+    default: return CKavView::HandleCommand(id, source);
+    }
+}
+
+bool CLineGraphics::UpdateCommandUi(int id, CCommandUi& ui)
+{
+    const bool data = HasPlot();
+    ui.checked = false;
+    switch (id) {
+    case kIdPageLeft:
+    case kIdScrollLeft: ui.enabled = data && m_first > 0; return true;
+    case kIdPageRight:
+    case kIdScrollRight: ui.enabled = data && m_first + m_count != m_pointCount; return true;
+    case kIdUnzoom: ui.enabled = data && !(m_first == 0 && m_count == m_pointCount); return true;
+    case kIdScaleVertically:
+    case kIdExpandVertically:
+    case kIdContractVertically:
+    case kIdExpandHorizontally:
+    case kIdContractHorizontally:
+    case kIdZoomToCoordinates:
+    case kIdScrollDown:
+    case kIdScrollUp: ui.enabled = data; return true;
+    case kIdRms:
+        ui.enabled = data;
+        ui.checked = data && m_rmsMode;
+        return true;
+    case kIdLineChart:
+    case kIdHideCursor:
+    case kIdToggleMemo: ui.enabled = true; return true;
+    case kIdToggleMemoMenu:
+        ui.enabled = true;
+        ui.checked = DisplayMemo();
+        return true;
+    default: return CKavView::UpdateCommandUi(id, ui);
+    }
+}

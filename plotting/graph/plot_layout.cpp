@@ -1,0 +1,222 @@
+#include "plotting/graph/plot_layout.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace {
+constexpr double kPixelLimit = 1.0e7;
+
+double Intervals(const CPlotWindow& w) { return static_cast<double>(w.count > 0 ? w.count - 1u : 0u); }
+} // namespace
+
+int SafePixel(double value, int fallback)
+{
+    if (std::isnan(value)) return fallback;
+    return static_cast<int>(std::clamp(value, -kPixelLimit, kPixelLimit));
+}
+
+int CPlotLayout::IndexToPixel(double v, const CPlotWindow& w) const
+{
+    const double n = Intervals(w);
+    if (n <= 0) return x0;
+    return SafePixel((v - w.first) / n * width + 0.5 + x0, x0);
+}
+
+double CPlotLayout::PixelToIndex(int x, const CPlotWindow& w) const
+{
+    if (width <= 0) return w.first;
+    return static_cast<double>(x - x0) / width * Intervals(w) + w.first;
+}
+
+int CPlotLayout::ValueToPixel(double value, const CPlotWindow& w) const
+{
+    const double span = w.top - w.bottom;
+    if (!(span != 0.0) || !std::isfinite(value)) return y0;
+    return y0 + SafePixel((w.top - value) * height / span + 0.5, 0) - height;
+}
+
+double CPlotLayout::PixelToValue(int y, const CPlotWindow& w) const
+{
+    if (height <= 0) return w.top;
+    return w.top - (w.top - w.bottom) / height * (y - y0 + height);
+}
+
+CPlotLayout ComputePlotLayout(const QRect& rect, unsigned intervals, int cw, int ch, bool printing, bool memo,
+                              int xOffset, int yOffset)
+{
+    CPlotLayout layout;
+    layout.cw = cw;
+    layout.ch = ch;
+    QRect r = rect;
+    if (!printing) {
+        layout.tooSmall = r.width() < 31 * cw || r.height() < 7 * ch;
+        if (!layout.tooSmall && memo && r.height() - 2 * ch > 7 * ch) r.setBottom(r.bottom() - 2 * ch);
+    }
+    const int w = r.width();
+    const int h = r.height();
+    const double n = intervals > 0 ? static_cast<double>(intervals) : 0.0;
+    if (layout.tooSmall) {
+        layout.pixelsPerPoint = n > 0 ? w / n : 0.0;
+        layout.x0 = 0;
+        layout.y0 = h;
+        layout.width = w;
+        layout.height = h;
+        return layout;
+    }
+    layout.pixelsPerPoint = n > 0 ? (w - 15 * cw) / n : 0.0;
+    layout.tickSpacing = (h - 4 * ch) / 3;
+    layout.x0 = (15 * cw) / 2 + xOffset + 39;
+    layout.y0 = yOffset + 3 * layout.tickSpacing + (3 * ch) / 2;
+    layout.height = 3 * layout.tickSpacing;
+    layout.width = SafePixel(n * layout.pixelsPerPoint);
+    return layout;
+}
+
+std::vector<CTick> ComputeXTicks(const CPlotLayout& layout, const CPlotWindow& window)
+{
+    std::vector<CTick> ticks;
+    const double step = window.count / 4.0;
+    for (int i = 0; i < 4; ++i) {
+        const auto v = static_cast<unsigned>(window.first + i * step + 0.5);
+        ticks.push_back({layout.IndexToPixel(v, window), layout.y0, static_cast<double>(v)});
+    }
+    ticks.push_back({layout.Right(), layout.y0, static_cast<double>(window.first + window.count - 1u)});
+    return ticks;
+}
+
+std::vector<CTick> ComputeYTicks(const CPlotLayout& layout, const CPlotWindow& window, bool& labelZeroLine)
+{
+    std::vector<CTick> ticks;
+    const int z = layout.ValueToPixel(0.0, window);
+    bool snapped = false;
+    for (int i = 0; i < 3; ++i) {
+        const double value = window.bottom + i * (window.top - window.bottom) / 3;
+        const int pixel = layout.ValueToPixel(value, window);
+        if (std::abs(z - pixel) <= layout.ch) {
+            ticks.push_back({layout.x0, z, 0.0});
+            snapped = true;
+        } else {
+            ticks.push_back({layout.x0, pixel, value});
+        }
+    }
+    if (std::abs(z - layout.Top()) <= layout.ch) {
+        ticks.push_back({layout.x0, z, 0.0});
+        snapped = true;
+    } else {
+        ticks.push_back({layout.x0, layout.Top(), window.top});
+    }
+    labelZeroLine = !snapped && layout.Top() < z && z < layout.y0;
+    return ticks;
+}
+
+void DrawCurveLines(const CPlotLayout& layout, const CPlotWindow& window, const std::function<double(unsigned)>& valueAt,
+                    const LineSink& sink)
+{
+    if (window.count < 2) return;
+    const double s = static_cast<double>(layout.width) / (window.count - 1u);
+    const double span = window.top - window.bottom;
+    const double bottomEdge = layout.y0;
+    const double topEdge = layout.y0 - layout.height;
+    const auto pixelY = [&](double value) { return layout.y0 - (value - window.bottom) * layout.height / span; };
+
+    double x = layout.x0;
+    bool started = false; // a previous point to continue from
+    bool above = false;
+    bool below = false;
+    double previousY = 0.0;
+    QPointF pen;
+    // The pixel column of the last vertex and the range of the points in it.
+    int column = INT_MIN;
+    int columnLow = 0;
+    int columnHigh = 0;
+    bool columnMore = false;
+
+    const auto flushColumn = [&] {
+        if (columnMore) {
+            const int low = std::max(columnLow, static_cast<int>(topEdge));
+            const int high = std::min(columnHigh, static_cast<int>(bottomEdge));
+            sink(QLineF(column, low, column, high));
+        }
+        columnMore = false;
+        column = INT_MIN;
+    };
+    const auto startVertex = [&](double px, double py) {
+        const int cx = SafePixel(px);
+        const int cy = SafePixel(py);
+        pen = QPointF(cx, cy);
+        column = cx;
+        columnLow = columnHigh = cy;
+        columnMore = false;
+    };
+    const auto crossing = [&](double edge, double y) { return x - s + s * (edge - previousY) / (y - previousY); };
+
+    const unsigned end = window.first + window.count;
+    for (unsigned i = window.first; i < end; ++i, x += s) {
+        const double value = valueAt(i);
+        if (!std::isfinite(value) || !(span != 0.0)) {
+            flushColumn();
+            started = false;
+            continue;
+        }
+        const double y = pixelY(value);
+        if (!started) {
+            // The curve starts (or starts again after a gap) at this point.
+            startVertex(x, layout.ValueToPixel(value, window));
+            below = y > bottomEdge;
+            above = y < topEdge;
+            previousY = y;
+            started = true;
+            continue;
+        }
+        if (y > bottomEdge) {
+            if (!below) {
+                flushColumn();
+                if (above) {
+                    if (y - previousY > 0) sink(QLineF(crossing(topEdge, y), topEdge, crossing(bottomEdge, y), bottomEdge));
+                } else if (y - previousY > 0) {
+                    sink(QLineF(pen, QPointF(crossing(bottomEdge, y), bottomEdge)));
+                }
+            }
+            below = true;
+            above = false;
+        } else if (y < topEdge) {
+            if (!above) {
+                flushColumn();
+                if (below) {
+                    if (y - previousY < 0) sink(QLineF(crossing(bottomEdge, y), bottomEdge, crossing(topEdge, y), topEdge));
+                } else if (y - previousY < 0) {
+                    sink(QLineF(pen, QPointF(crossing(topEdge, y), topEdge)));
+                }
+            }
+            above = true;
+            below = false;
+        } else if (above || below) {
+            const double edge = above ? topEdge : bottomEdge;
+            const QPointF from(crossing(edge, y), edge);
+            startVertex(x, y);
+            sink(QLineF(from, pen));
+            above = below = false;
+        } else {
+            const int px = SafePixel(x);
+            const int py = SafePixel(y);
+            if (px == column) {
+                if (py >= columnLow && py <= columnHigh) {
+                    previousY = y;
+                    continue; // inside what this column shows already
+                }
+                columnLow = std::min(columnLow, py);
+                columnHigh = std::max(columnHigh, py);
+                columnMore = true;
+                pen = QPointF(px, py);
+            } else {
+                const QPointF to(px, py);
+                sink(QLineF(pen, to));
+                flushColumn();
+                startVertex(px, py);
+            }
+        }
+        previousY = y;
+    }
+    flushColumn();
+}

@@ -1,0 +1,382 @@
+#include "plotting/text/font_scroll_view.h"
+
+#include "platform/settings_store.h"
+
+#include <QFontDialog>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+CFontScrollView::FontChooser& InstalledFontChooser()
+{
+    static CFontScrollView::FontChooser chooser;
+    return chooser;
+}
+
+bool ChooseWithDialog(CLogFont& font, QWidget* parent)
+{
+    bool ok = false;
+    const QFont chosen = QFontDialog::getFont(&ok, font.ToQFont(), parent);
+    if (ok) font = CLogFont::FromQFont(chosen);
+    return ok;
+}
+
+// The font of a logical font with another height (and width 0).
+QFont WithHeight(const CLogFont& font, int height, bool underline)
+{
+    CLogFont copy = font;
+    copy.height = height;
+    copy.width = 0;
+    copy.underline = underline ? 1 : 0;
+    return copy.ToQFont();
+}
+} // namespace
+
+void CFontScrollView::SetFontChooser(FontChooser chooser) { InstalledFontChooser() = std::move(chooser); }
+
+CFontScrollView::CFontScrollView(QWidget* parent) : CKavView(parent)
+{
+    // Until the initial update reads the profile the view writes in the default font.
+    m_logFont = CFontScrollView::GetDefaultLogFont();
+    CFontScrollView::CreateScreenFonts(m_logFont);
+}
+
+CFontScrollView::~CFontScrollView() = default;
+
+CLogFont CFontScrollView::GetDefaultLogFont() const
+{
+    CLogFont font;
+    font.height = -12;
+    font.weight = 700;
+    font.pitchAndFamily = CLogFont::kFamilyModern;
+    font.faceName = "Arial";
+    return font;
+}
+
+bool CFontScrollView::CreateScreenFonts(const CLogFont& font)
+{
+    if (font.faceName.isEmpty() && font.height == 0) return false;
+    m_logFont = font;
+    m_screenTextFont = font.ToQFont();
+    m_screenHeadingFont = WithHeight(font, -(std::abs(font.height) + 4), true);
+    return true;
+}
+
+bool CFontScrollView::CreatePrinterFonts(const CLogFont& font, QPainter& printer)
+{
+    m_printerTextFont = WithHeight(font, ScaleFontHeightForPrinter(-std::abs(font.height), printer), font.underline != 0);
+    m_printerHeadingFont = WithHeight(font, ScaleFontHeightForPrinter(-(std::abs(font.height) + 4), printer), true);
+    m_printerFontsMade = true;
+    return true;
+}
+
+void CFontScrollView::DeleteScreenFonts()
+{
+    m_screenTextFont = QFont();
+    m_screenHeadingFont = QFont();
+}
+
+void CFontScrollView::DeletePrinterFonts()
+{
+    m_printerTextFont = QFont();
+    m_printerHeadingFont = QFont();
+    m_printerFontsMade = false;
+}
+
+int CFontScrollView::ScreenDpiY() const { return std::max(1, logicalDpiY()); }
+
+int CFontScrollView::ScaleFontHeightForPrinter(int height, QPainter& printer) const
+{
+    const int printerDpi = printer.device() ? printer.device()->logicalDpiY() : ScreenDpiY();
+    const int scaled = static_cast<int>(std::abs(height) * (static_cast<double>(printerDpi) / ScreenDpiY()) + 0.5);
+    return height < 0 ? -scaled : scaled;
+}
+
+const QFont& CFontScrollView::GetTextFont(const QPainter& painter) const
+{
+    return IsPrinting(painter) && m_printerFontsMade ? m_printerTextFont : m_screenTextFont;
+}
+
+const QFont& CFontScrollView::GetHeadingFont(const QPainter& painter) const
+{
+    return IsPrinting(painter) && m_printerFontsMade ? m_printerHeadingFont : m_screenHeadingFont;
+}
+
+bool CFontScrollView::IsOnCurrentPage(int y) const
+{
+    const int offset = y - m_pageTop;
+    return offset >= 0 && offset <= m_printPageSize.height() - 1;
+}
+
+QSize CFontScrollView::GetPrintPageSize(QPainter& painter, CPrintInfo& info)
+{
+    const QFontMetrics fm(m_printerFontsMade ? m_printerTextFont : m_screenTextFont, painter.device());
+    const int cx = std::max(1, fm.horizontalAdvance(QLatin1Char('H')));
+    const int cy = std::max(1, fm.height());
+    const int header = DrawPageHeader(painter, info);
+    const int pageHeight = painter.device() ? painter.device()->height() : 0;
+    const int pageWidth = painter.device() ? painter.device()->width() : 0;
+    // A page always holds at least one line: a page height of 0 would put every page at the
+    // top of the contents and the job would never end.
+    const int lines = std::max(1, (pageHeight - header) / cy - 1);
+    const int cells = std::max(1, pageWidth / cx - 1);
+    return QSize(cx * cells, cy * lines);
+}
+
+int CFontScrollView::SetTextAlign(int align)
+{
+    const int previous = m_textAlign;
+    m_textAlign = align;
+    return previous;
+}
+
+void CFontScrollView::GrowDrawnExtent(int x, int y, const QSize& textSize)
+{
+    int right = x + textSize.width();
+    if (m_textAlign == kAlignRight)
+        right = x;
+    else if (m_textAlign == kAlignCenter)
+        right = x + textSize.width() / 2;
+    m_drawnExtent.setWidth(std::max(m_drawnExtent.width(), right));
+    m_drawnExtent.setHeight(std::max(m_drawnExtent.height(), y + textSize.height()));
+}
+
+void CFontScrollView::Record(int x, int y, const QString& text, const QFont& font, bool symbol, const QPainter& painter)
+{
+    if (!m_recordText) return;
+    m_recordedText.push_back({IsPrinting(painter) ? m_currentPage : 0, x, y, text, font, symbol});
+}
+
+int CFontScrollView::OutputText(int x, int y, const QString& text, const QFont& font, QPainter& painter)
+{
+    const QFontMetrics fm(font, painter.device());
+    const QSize size(fm.horizontalAdvance(text), fm.height());
+    if (!IsPrinting(painter) || IsOnCurrentPage(y)) {
+        int left = x;
+        if (m_textAlign == kAlignRight)
+            left = x - size.width();
+        else if (m_textAlign == kAlignCenter)
+            left = x - size.width() / 2;
+        const QFont previous = painter.font();
+        painter.setFont(font);
+        painter.drawText(left, y + fm.ascent(), text);
+        painter.setFont(previous);
+        Record(x, y, text, font, false, painter);
+    }
+    GrowDrawnExtent(x, y, size);
+    return size.height();
+}
+
+QChar CFontScrollView::SymbolCharacter(QChar c)
+{
+    // The Greek letters the symbol face puts on the Latin letters.
+    static const char16_t lower[26] = {u'α', u'β', u'χ', u'δ', u'ε', u'φ', u'γ', u'η', u'ι', u'ϕ', u'κ', u'λ', u'µ',
+                                       u'ν', u'ο', u'π', u'θ', u'ρ', u'σ', u'τ', u'υ', u'ϖ', u'ω', u'ξ', u'ψ', u'ζ'};
+    static const char16_t upper[26] = {u'Α', u'Β', u'Χ', u'Δ', u'Ε', u'Φ', u'Γ', u'Η', u'Ι', u'ϑ', u'Κ', u'Λ', u'Μ',
+                                       u'Ν', u'Ο', u'Π', u'Θ', u'Ρ', u'Σ', u'Τ', u'ϒ', u'ς', u'Ω', u'Ξ', u'Ψ', u'Ζ'};
+    const char16_t u = c.unicode();
+    if (u >= u'a' && u <= u'z') return QChar(lower[u - u'a']);
+    if (u >= u'A' && u <= u'Z') return QChar(upper[u - u'A']);
+    return c;
+}
+
+void CFontScrollView::CreateSymbolFont(const QFont& font)
+{
+    // The symbol characters are drawn as the Greek letters of the view's own font, so the
+    // symbol font is that font.
+    m_symbolFont = font;
+}
+
+int CFontScrollView::GetSymbolAscentOffset(const QFont& font, QPainter& painter, bool symbolFontReady)
+{
+    if (!symbolFontReady) CreateSymbolFont(font);
+    return QFontMetrics(m_symbolFont, painter.device()).ascent() - QFontMetrics(font, painter.device()).ascent();
+}
+
+int CFontScrollView::OutputFormattedText(int x, int y, const QString& text, const QString& format, const QFont& font,
+                                         QPainter& painter)
+{
+    CreateSymbolFont(font);
+    const int d = GetSymbolAscentOffset(font, painter, true);
+    const QFontMetrics textMetrics(font, painter.device());
+    const QFontMetrics symbolMetrics(m_symbolFont, painter.device());
+    int height = 0;
+    // Runs of characters of one kind are drawn (and recorded) together.
+    int i = 0;
+    while (i < text.size()) {
+        const bool symbol = i < format.size() && format[i] != QLatin1Char(' ');
+        QString run;
+        int j = i;
+        while (j < text.size() && (j < format.size() && format[j] != QLatin1Char(' ')) == symbol) {
+            run += symbol ? SymbolCharacter(text[j]) : text[j];
+            ++j;
+        }
+        const size_t recorded = m_recordedText.size();
+        if (symbol) {
+            height = std::max(height, OutputText(x, y - d, run, m_symbolFont, painter) - d);
+            x += symbolMetrics.horizontalAdvance(run);
+        } else {
+            height = std::max(height, OutputText(x, y, run, font, painter));
+            x += textMetrics.horizontalAdvance(run);
+        }
+        if (symbol && m_recordedText.size() > recorded) m_recordedText.back().symbol = true;
+        i = j;
+    }
+    return height;
+}
+
+void CFontScrollView::MeasureFormattedText(QSize& size, const QString& text, const QString& format, const QFont& font,
+                                           QPainter& painter)
+{
+    CreateSymbolFont(font);
+    const int d = GetSymbolAscentOffset(font, painter, true);
+    const QFontMetrics textMetrics(font, painter.device());
+    const QFontMetrics symbolMetrics(m_symbolFont, painter.device());
+    int width = 0;
+    int height = 0;
+    for (int i = 0; i < text.size(); ++i) {
+        const bool symbol = i < format.size() && format[i] != QLatin1Char(' ');
+        if (symbol) {
+            width += symbolMetrics.horizontalAdvance(SymbolCharacter(text[i]));
+            height = std::max(height, symbolMetrics.height() - d);
+        } else {
+            width += textMetrics.horizontalAdvance(text[i]);
+            height = std::max(height, textMetrics.height());
+        }
+    }
+    size = QSize(width, height);
+}
+
+bool CFontScrollView::DrawLine(int testY, int y, int x1, int x2, QPainter& painter)
+{
+    if (IsPrinting(painter) && !IsOnCurrentPage(testY)) return false;
+    painter.drawLine(x1, y, x2, y);
+    return true;
+}
+
+void CFontScrollView::DrawContents(QPainter& painter)
+{
+    m_previousDrawnExtent = m_drawnExtent;
+    const QPoint before = GetScrollPosition();
+    m_drawnExtent = QSize(0, 0);
+    if (!IsPrinting(painter)) m_recordedText.clear(); // a print job keeps every page's text
+    DrawView(painter);
+    if (IsPrinting(painter)) {
+        m_printedExtent = m_drawnExtent;
+        return;
+    }
+    m_drawnExtent = m_drawnExtent.expandedTo(QSize(1, 1));
+    if (m_drawnExtent != m_previousDrawnExtent) {
+        SetScrollSizes(m_drawnExtent);
+        if (GetScrollPosition() != before) viewport()->update();
+    }
+}
+
+void CFontScrollView::LoadFontSetting()
+{
+    CLogFont font = GetDefaultLogFont();
+    font.Parse(QString::fromStdString(GetProfileString(GetViewTitle().toStdString(), kFontKey)));
+    CreateScreenFonts(font);
+}
+
+void CFontScrollView::OnInitialUpdate()
+{
+    CKavView::OnInitialUpdate();
+    LoadFontSetting();
+}
+
+void CFontScrollView::OnFont()
+{
+    CLogFont font = m_logFont;
+    const FontChooser& chooser = InstalledFontChooser();
+    const bool chosen = chooser ? chooser(font, this) : ChooseWithDialog(font, this);
+    if (!chosen) return;
+    font.SetFaceName(font.faceName);
+    DeleteScreenFonts();
+    CreateScreenFonts(font);
+    WriteProfileString(GetViewTitle().toStdString(), kFontKey, font.Format().toStdString());
+    viewport()->update();
+    OnFontChanged();
+}
+
+void CFontScrollView::OnScrollDown() { verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd); }
+void CFontScrollView::OnScrollUp() { verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepSub); }
+
+bool CFontScrollView::HandleCommand(int id, ECommandSource source)
+{
+    switch (id) {
+    case kIdFont: OnFont(); return true;
+    case kIdScrollDown: OnScrollDown(); return true;
+    case kIdScrollUp: OnScrollUp(); return true;
+    default: return CKavView::HandleCommand(id, source);
+    }
+}
+
+bool CFontScrollView::UpdateCommandUi(int id, CCommandUi& ui)
+{
+    switch (id) {
+    case kIdFont:
+    case kIdScrollDown:
+    case kIdScrollUp:
+        ui.enabled = true;
+        ui.checked = false;
+        return true;
+    default: return CKavView::UpdateCommandUi(id, ui);
+    }
+}
+
+void CFontScrollView::OnPreparePrinting(CPrintInfo& info)
+{
+    // No page limit: the pages follow from the text.
+    m_currentPage = info.currentPage;
+}
+
+void CFontScrollView::OnBeginPrinting(QPainter& painter, CPrintInfo& info)
+{
+    m_recordedText.clear();
+    CreatePrinterFonts(m_logFont, painter);
+    m_printPageSize = GetPrintPageSize(painter, info);
+}
+
+void CFontScrollView::OnPrepareDC(QPainter& painter, CPrintInfo* info)
+{
+    if (!info) return;
+    m_currentPage = info->currentPage;
+    m_pageTop = (m_currentPage - 1) * m_printPageSize.height();
+    // The first page always prints; a later one only when the text reaches below its top (the
+    // extent of the previous page's drawing tells).
+    if (m_currentPage > 1 && m_pageTop >= m_printedExtent.height()) {
+        info->maxPage = m_currentPage;
+        info->continuePrinting = false;
+        return;
+    }
+    info->continuePrinting = true;
+    painter.translate(0, -m_pageTop);
+}
+
+void CFontScrollView::OnPrint(QPainter& painter, CPrintInfo& info)
+{
+    m_printPageSize = GetPrintPageSize(painter, info);
+    DrawContents(painter);
+}
+
+void CFontScrollView::OnEndPrinting(QPainter&, CPrintInfo&)
+{
+    DeletePrinterFonts();
+    m_pageTop = 0;
+    UpdateDocumentViews();
+}
+
+void CFontScrollView::UpdateDocumentViews()
+{
+    if (auto* document = dynamic_cast<CKavApplicationDocument*>(GetDocument()))
+        document->UpdateAllViews(nullptr);
+    else
+        RefreshView();
+}
+
+void CFontScrollView::OnUpdate(IDocumentObserver*, long, void*) { RefreshView(); }

@@ -1,0 +1,161 @@
+#pragma once
+// The base of every text and report view: text in a font of the user's choice, kept per view
+// kind in the per-user profile, a scroll range that follows the extent of what was drawn, and
+// printing on as many pages as the text needs with fonts scaled to the printer. Derived views
+// write their lines with OutputText, OutputFormattedText and DrawLine from DrawView.
+
+#include "app/document/kav_application_document.h"
+#include "plotting/frame/kav_view.h"
+#include "plotting/text/log_font.h"
+
+#include <QFont>
+#include <QSize>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class QPainter;
+
+// One text a view drew: where (contents coordinates), what, in which font, and on which page
+// (0 on the screen).
+struct CTextOutputRecord {
+    int page = 0;
+    int x = 0;
+    int y = 0;
+    QString text;
+    QFont font;
+    bool symbol = false;
+};
+
+class CFontScrollView : public CKavView, public IDocumentObserver {
+    Q_OBJECT
+public:
+    static constexpr int kIdFont = 32867;
+    static constexpr int kIdScrollDown = 32824;
+    static constexpr int kIdScrollUp = 32825;
+    static constexpr const char* kFontKey = "Font";
+
+    // Text alignment of OutputText, as a device context keeps it.
+    enum ETextAlign { kAlignLeft = 0, kAlignRight = 2, kAlignCenter = 6 };
+
+    // What chooses a font for the Font command: true on OK with the chosen font. The program
+    // uses the font dialog; tests install their own.
+    using FontChooser = std::function<bool(CLogFont& font, QWidget* parent)>;
+    static void SetFontChooser(FontChooser chooser);
+
+    explicit CFontScrollView(QWidget* parent = nullptr);
+    ~CFontScrollView() override;
+
+    // --- what derived views supply ------------------------------------------------------------
+    virtual void DrawView(QPainter& painter) {}
+    virtual void OnFontChanged() {}
+    virtual bool CreateScreenFonts(const CLogFont& font);
+    virtual bool CreatePrinterFonts(const CLogFont& font, QPainter& printer);
+    virtual void DeleteScreenFonts();
+    virtual void DeletePrinterFonts();
+    // Bold Arial of height -12.
+    virtual CLogFont GetDefaultLogFont() const;
+    // |height| x printer resolution / screen resolution, rounded, with the height's sign.
+    virtual int ScaleFontHeightForPrinter(int height, QPainter& printer) const;
+    // The height a derived view reserves for its own header on each printed page; 0 here.
+    virtual int DrawPageHeader(QPainter& painter, CPrintInfo& info) { return 0; }
+    virtual bool IsOnCurrentPage(int y) const;
+    // Whole lines and whole character cells of the printer text font, less one of each; at
+    // least one line and one cell.
+    virtual QSize GetPrintPageSize(QPainter& painter, CPrintInfo& info);
+
+    // --- output -----------------------------------------------------------------------------
+    // Draws the text with its top at y (skipped on a printed page it is not on), grows the drawn
+    // extent and returns the text's height.
+    int OutputText(int x, int y, const QString& text, const QFont& font, QPainter& painter);
+    // Character i in the font when format[i] is a blank, else the Greek letter the symbol face
+    // shows for it (m as µ, s as σ ...), raised to the text's baseline. Returns the largest
+    // character height.
+    int OutputFormattedText(int x, int y, const QString& text, const QString& format, const QFont& font,
+                            QPainter& painter);
+    void MeasureFormattedText(QSize& size, const QString& text, const QString& format, const QFont& font,
+                              QPainter& painter);
+    // A horizontal line with the painter's pen; on a printer only when testY is on the page.
+    bool DrawLine(int testY, int y, int x1, int x2, QPainter& painter);
+    // The symbol font made from a font, and how far symbol characters are raised.
+    void CreateSymbolFont(const QFont& font);
+    int GetSymbolAscentOffset(const QFont& font, QPainter& painter, bool symbolFontReady);
+    // The character the symbol face shows for a character.
+    static QChar SymbolCharacter(QChar c);
+
+    int SetTextAlign(int align);
+    int GetTextAlign() const { return m_textAlign; }
+
+    // The fonts in use: the printer's while printing, else the screen's.
+    const QFont& GetTextFont(const QPainter& painter) const;
+    const QFont& GetHeadingFont(const QPainter& painter) const;
+    const QFont& GetScreenTextFont() const { return m_screenTextFont; }
+    const QFont& GetScreenHeadingFont() const { return m_screenHeadingFont; }
+    const CLogFont& GetLogFont() const { return m_logFont; }
+
+    QSize GetDrawnExtent() const { return m_drawnExtent; }
+    QSize GetPrintedExtent() const { return m_printedExtent; }
+    QSize GetPrintPageSize() const { return m_printPageSize; }
+    int GetCurrentPage() const { return m_currentPage; }
+    int GetPageTop() const { return m_pageTop; }
+
+    // Reads "Font" of the view name's section over the default font and makes the fonts.
+    void LoadFontSetting();
+
+    // --- recorded output, for tests -----------------------------------------------------------
+    void SetRecordTextOutput(bool on) { m_recordText = on; }
+    const std::vector<CTextOutputRecord>& GetRecordedText() const { return m_recordedText; }
+    void ClearRecordedText() { m_recordedText.clear(); }
+
+    // --- view ---------------------------------------------------------------------------------
+    void DrawContents(QPainter& painter) override;
+    void OnInitialUpdate() override;
+    bool HandleCommand(int id, ECommandSource source = ECommandSource::Menu) override;
+    bool UpdateCommandUi(int id, CCommandUi& ui) override;
+    void OnPreparePrinting(CPrintInfo& info) override;
+    void OnBeginPrinting(QPainter& painter, CPrintInfo& info) override;
+    void OnPrepareDC(QPainter& painter, CPrintInfo* info) override;
+    void OnPrint(QPainter& painter, CPrintInfo& info) override;
+    void OnEndPrinting(QPainter& painter, CPrintInfo& info) override;
+
+    // The document's update notice: the view is drawn again.
+    void OnUpdate(IDocumentObserver* sender, long hint, void* object) override;
+    std::string GetViewName() const override { return GetViewTitle().toStdString(); }
+
+    void OnFont();
+    void OnScrollDown();
+    void OnScrollUp();
+
+protected:
+    // Grows the drawn extent for a text of the given size drawn at (x, y).
+    void GrowDrawnExtent(int x, int y, const QSize& textSize);
+    void SetDrawnExtent(const QSize& extent) { m_drawnExtent = extent; }
+    void SetPrintPageSize(const QSize& size) { m_printPageSize = size; }
+    void SetCurrentPage(int page) { m_currentPage = page; }
+    // The document updates all its views (or this view refreshes when it has no such document).
+    void UpdateDocumentViews();
+    // Is the painter's device a printer page being printed by this view.
+    bool IsPrintingPage(const QPainter& painter) const { return IsPrinting(painter); }
+
+private:
+    int ScreenDpiY() const;
+    void Record(int x, int y, const QString& text, const QFont& font, bool symbol, const QPainter& painter);
+
+    CLogFont m_logFont;
+    QFont m_screenTextFont;
+    QFont m_printerTextFont;
+    QFont m_screenHeadingFont;
+    QFont m_printerHeadingFont;
+    QFont m_symbolFont;
+    bool m_printerFontsMade = false;
+    QSize m_drawnExtent{0, 0};
+    QSize m_previousDrawnExtent{0, 0};
+    int m_currentPage = 0;
+    QSize m_printPageSize{0, 0};
+    int m_pageTop = 0;
+    QSize m_printedExtent{0, 0};
+    int m_textAlign = kAlignLeft;
+    bool m_recordText = false;
+    std::vector<CTextOutputRecord> m_recordedText;
+};

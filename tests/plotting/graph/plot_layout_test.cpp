@@ -1,0 +1,185 @@
+#include "plotting/graph/plot_layout.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <map>
+
+namespace {
+CPlotLayout Layout300()
+{
+    CPlotLayout l;
+    l.x0 = 100;
+    l.y0 = 350;
+    l.width = 500;
+    l.height = 300;
+    l.cw = 10;
+    l.ch = 16;
+    return l;
+}
+
+struct TickCase {
+    double bottom;
+    double top;
+    double second;   // the second tick's value
+    bool labelZero;  // the zero line needs its own label
+};
+} // namespace
+
+TEST(PlotLayout, YTicksMoveOntoZeroWithinACharacterHeight)
+{
+    const TickCase cases[] = {
+        {-1.0, 2.0, 0.0, false},                 // the second tick is zero itself
+        {-0.95, 2.0, 0.0, false},                // close to zero: moved onto it
+        {-10.0, 10.0, -10.0 + 20.0 / 3, true},   // no tick near zero: the zero line is labelled
+        {1.0, 4.0, 2.0, false},                  // zero below the plot: no zero line
+    };
+    const CPlotLayout l = Layout300();
+    for (const TickCase& c : cases) {
+        bool labelZero = !c.labelZero;
+        const CPlotWindow w{0, 100, c.top, c.bottom};
+        const auto ticks = ComputeYTicks(l, w, labelZero);
+        ASSERT_EQ(ticks.size(), 4u);
+        EXPECT_EQ(ticks[1].value, c.second) << c.bottom;
+        EXPECT_EQ(labelZero, c.labelZero) << c.bottom;
+        EXPECT_EQ(ticks[0].y, 350) << c.bottom;
+        EXPECT_EQ(ticks[3].y, 50) << c.bottom;
+        for (const CTick& t : ticks) EXPECT_EQ(t.x, 100);
+    }
+    // Snapped ticks sit on the zero pixel.
+    bool labelZero = true;
+    const CPlotWindow w{0, 100, 2.0, -0.95};
+    const auto ticks = ComputeYTicks(l, w, labelZero);
+    EXPECT_EQ(ticks[1].y, l.ValueToPixel(0.0, w));
+}
+
+TEST(PlotLayout, XTicksAreFiveIndices)
+{
+    const CPlotLayout l = Layout300();
+    const CPlotWindow w{200, 100, 1.0, 0.0};
+    const auto ticks = ComputeXTicks(l, w);
+    ASSERT_EQ(ticks.size(), 5u);
+    const double expected[] = {200, 225, 250, 275, 299};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(ticks[static_cast<size_t>(i)].value, expected[i]);
+        EXPECT_EQ(ticks[static_cast<size_t>(i)].y, 350);
+    }
+    EXPECT_EQ(ticks[0].x, 100);
+    EXPECT_EQ(ticks[4].x, 600);
+    EXPECT_EQ(ticks[2].x, static_cast<int>(50.0 / 99 * 500 + 0.5 + 100));
+}
+
+TEST(PlotLayout, MappingsBetweenPointsValuesAndPixels)
+{
+    const CPlotLayout l = Layout300();
+    const CPlotWindow w{10, 11, 5.0, -5.0};
+    EXPECT_EQ(l.IndexToPixel(10, w), 100);
+    EXPECT_EQ(l.IndexToPixel(20, w), 600);
+    EXPECT_DOUBLE_EQ(l.PixelToIndex(350, w), 15.0);
+    EXPECT_EQ(l.ValueToPixel(5.0, w), 50);
+    EXPECT_EQ(l.ValueToPixel(-5.0, w), 350);
+    EXPECT_DOUBLE_EQ(l.PixelToValue(200, w), 0.0);
+    // Nothing that is not a number becomes a pixel out of range.
+    EXPECT_EQ(l.ValueToPixel(std::numeric_limits<double>::quiet_NaN(), w), 350);
+    EXPECT_EQ(SafePixel(std::numeric_limits<double>::infinity()), 10000000);
+    EXPECT_EQ(SafePixel(std::numeric_limits<double>::quiet_NaN(), 7), 7);
+    const CPlotWindow flat{0, 10, 1.0, 1.0};
+    EXPECT_EQ(l.ValueToPixel(1.0, flat), 350);
+}
+
+TEST(PlotLayout, AreaFromTheCharacterExtent)
+{
+    // Screen, 800 x 600, "H" 9 x 16, 101 points, memo shown.
+    const CPlotLayout l = ComputePlotLayout(QRect(0, 0, 800, 600), 100, 9, 16, false, true, 0, 0);
+    EXPECT_FALSE(l.tooSmall);
+    const int h = 600 - 2 * 16;
+    const int t = (h - 4 * 16) / 3;
+    EXPECT_EQ(l.x0, (15 * 9) / 2 + 39);
+    EXPECT_EQ(l.tickSpacing, t);
+    EXPECT_EQ(l.height, 3 * t);
+    EXPECT_EQ(l.y0, 3 * t + (3 * 16) / 2);
+    EXPECT_DOUBLE_EQ(l.pixelsPerPoint, (800 - 15 * 9) / 100.0);
+    EXPECT_EQ(l.width, static_cast<int>(100 * ((800 - 15 * 9) / 100.0)));
+    // Too narrow or too low: the curves take the whole rectangle.
+    for (const QRect r : {QRect(0, 0, 31 * 9 - 1, 600), QRect(0, 0, 800, 7 * 16 - 1)}) {
+        const CPlotLayout small = ComputePlotLayout(r, 100, 9, 16, false, true, 0, 0);
+        EXPECT_TRUE(small.tooSmall);
+        EXPECT_EQ(small.x0, 0);
+        EXPECT_EQ(small.y0, r.height());
+        EXPECT_EQ(small.width, r.width());
+        EXPECT_EQ(small.height, r.height());
+    }
+    // A memo that would leave too little height is not given room.
+    const CPlotLayout low = ComputePlotLayout(QRect(0, 0, 800, 8 * 16), 100, 9, 16, false, true, 0, 0);
+    EXPECT_EQ(low.tickSpacing, (8 * 16 - 4 * 16) / 3);
+    // A printed page is never too small and carries its offsets.
+    const CPlotLayout page = ComputePlotLayout(QRect(30, 48, 100, 50), 100, 10, 16, true, true, 60, 16);
+    EXPECT_FALSE(page.tooSmall);
+    EXPECT_EQ(page.x0, 75 + 60 + 39);
+}
+
+namespace {
+std::vector<QLineF> Curve(const CPlotLayout& l, const CPlotWindow& w, const std::vector<double>& values)
+{
+    std::vector<QLineF> lines;
+    DrawCurveLines(l, w, [&](unsigned i) { return values.at(i); }, [&](const QLineF& line) { lines.push_back(line); });
+    return lines;
+}
+} // namespace
+
+TEST(PlotCurves, APointFarAboveIsCutAtTheTopEdge)
+{
+    CPlotLayout l = Layout300();
+    l.width = 200;
+    const CPlotWindow w{0, 3, 2.0, 0.0};
+    const auto lines = Curve(l, w, {1.0, 1000.0, 1.0});
+    ASSERT_EQ(lines.size(), 2u);
+    // Up to the top edge and down from it, no vertical spike.
+    EXPECT_DOUBLE_EQ(lines[0].p2().y(), 50.0);
+    EXPECT_DOUBLE_EQ(lines[1].p1().y(), 50.0);
+    EXPECT_GT(lines[0].p2().x(), 100.0);
+    EXPECT_LT(lines[0].p2().x(), 200.0);
+    EXPECT_GT(lines[1].p1().x(), 200.0);
+    EXPECT_LT(lines[1].p1().x(), 300.0);
+    EXPECT_DOUBLE_EQ(lines[1].p2().x(), 300.0);
+    // Through the plot from below to above: one line from edge to edge.
+    const auto through = Curve(l, w, {-10.0, 1.0, 12.0});
+    ASSERT_EQ(through.size(), 2u);
+    EXPECT_DOUBLE_EQ(through[0].p1().y(), 350.0);
+    EXPECT_DOUBLE_EQ(through[1].p2().y(), 50.0);
+    // Entirely below: nothing.
+    EXPECT_TRUE(Curve(l, w, {-1.0, -2.0, -3.0}).empty());
+}
+
+TEST(PlotCurves, ValuesThatAreNotFiniteBreakTheCurve)
+{
+    CPlotLayout l = Layout300();
+    l.width = 400;
+    const CPlotWindow w{0, 5, 2.0, 0.0};
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const auto lines = Curve(l, w, {1.0, nan, 1.5, inf, 1.0});
+    // Points 0, 2 and 4 stand alone: no line bridges a gap.
+    for (const QLineF& line : lines) {
+        const double left = std::min(line.x1(), line.x2()), right = std::max(line.x1(), line.x2());
+        EXPECT_FALSE(left < 200 && right > 200) << line.x1() << " " << line.x2();
+        EXPECT_FALSE(left < 400 && right > 400) << line.x1() << " " << line.x2();
+    }
+    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(Curve(l, w, {1.0, 1.2, nan, 1.5, 1.6}).size(), 2u);
+}
+
+TEST(PlotCurves, PointsInOneColumnCostOneLineInAndOneBar)
+{
+    CPlotLayout l = Layout300();
+    l.width = 10;
+    const CPlotWindow w{0, 1001, 2.0, 0.0};
+    std::vector<double> values(1001);
+    for (size_t i = 0; i < values.size(); ++i) values[i] = 1.0 + 0.5 * std::sin(i * 0.37);
+    const auto lines = Curve(l, w, values);
+    std::map<int, int> perColumn;
+    for (const QLineF& line : lines) ++perColumn[static_cast<int>(std::max(line.x1(), line.x2()))];
+    for (const auto& [column, count] : perColumn) EXPECT_LE(count, 2) << column;
+    EXPECT_LE(lines.size(), 2u * 11u);
+}

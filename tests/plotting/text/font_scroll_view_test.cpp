@@ -1,0 +1,312 @@
+#include "plotting/text/font_scroll_view.h"
+
+#include "tests/plotting/text/text_test_support.h"
+#include "tests/support/test_support.h"
+#include "tests/support-qt/qt_test_environment.h"
+
+#include "platform/settings_store.h"
+
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+constexpr const char* kViewName = "Concentrations Text";
+
+// A view that writes what its test asks for and records its text output.
+class CScriptedTextView : public CFontScrollView {
+public:
+    CScriptedTextView()
+    {
+        SetViewTitle(kViewName);
+        SetRecordTextOutput(true);
+        resize(300, 200);
+    }
+    void DrawView(QPainter& painter) override
+    {
+        if (draw) draw(*this, painter);
+    }
+    int DrawPageHeader(QPainter& painter, CPrintInfo& info) override { return header ? header(painter) : 0; }
+
+    std::function<void(CScriptedTextView&, QPainter&)> draw;
+    std::function<int(QPainter&)> header;
+};
+
+// Draws the view on an image of its size, as the screen does.
+void DrawOnScreen(CFontScrollView& view)
+{
+    QImage image(view.viewport()->size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    view.DrawContents(painter);
+}
+
+struct FontCase {
+    const char* value;
+    CLogFont expected;
+};
+
+CLogFont Default()
+{
+    CLogFont f;
+    f.height = -12;
+    f.weight = 700;
+    f.pitchAndFamily = 0x30;
+    f.faceName = "Arial";
+    return f;
+}
+} // namespace
+
+TEST(FontScrollView, FontValuesReadBackOverTheDefault)
+{
+    CTestSandbox box;
+    std::vector<FontCase> cases;
+    cases.push_back({"", Default()});
+    {
+        CLogFont f;
+        f.height = -16, f.width = 3, f.escapement = 0, f.orientation = 0, f.weight = 400, f.italic = 1;
+        f.underline = 0, f.strikeOut = 1, f.charSet = 0, f.outPrecision = 3, f.clipPrecision = 2, f.quality = 1;
+        f.pitchAndFamily = 34, f.faceName = "Courier New";
+        cases.push_back({"-16,3,0,0,400,1,0,1,0,3,2,1,34,Courier New", f});
+    }
+    {
+        // Fields not given keep the default; the face is what follows the last comma.
+        CLogFont f = Default();
+        f.height = -20;
+        f.width = 0;
+        f.escapement = 7;
+        f.faceName = "7";
+        cases.push_back({"-20,0,7", f});
+    }
+    {
+        CLogFont f = Default();
+        f.faceName = "Verdana";
+        cases.push_back({"Verdana", f});
+    }
+    {
+        CLogFont f = Default();
+        f.height = -14;
+        f.faceName = "A Face Name Much Longer Than Th"; // cut to 31 characters
+        cases.push_back({"-14,0,0,0,700,0,0,0,0,0,0,0,48,A Face Name Much Longer Than The Field Holds", f});
+    }
+    for (const FontCase& c : cases) {
+        WriteProfileString(kViewName, "Font", c.value);
+        CScriptedTextView view;
+        view.OnInitialUpdate();
+        EXPECT_EQ(view.GetLogFont().Format(), c.expected.Format()) << c.value;
+        EXPECT_EQ(view.GetLogFont().faceName.size(), std::min<qsizetype>(c.expected.faceName.size(), 31)) << c.value;
+    }
+}
+
+TEST(FontScrollView, DefaultFontIsBoldArialOfTwelvePixelsAndTheHeadingIsLargerAndUnderlined)
+{
+    CTestSandbox box;
+    CScriptedTextView view;
+    view.OnInitialUpdate();
+    EXPECT_EQ(view.GetLogFont().Format(), "-12,0,0,0,700,0,0,0,0,0,0,0,48,Arial");
+    const QFont& text = view.GetScreenTextFont();
+    EXPECT_EQ(text.pixelSize(), 12);
+    EXPECT_EQ(text.weight(), QFont::Bold);
+    EXPECT_FALSE(text.underline());
+    const QFont& heading = view.GetScreenHeadingFont();
+    EXPECT_EQ(heading.pixelSize(), 16);
+    EXPECT_TRUE(heading.underline());
+}
+
+TEST(FontScrollView, FontCommandKeepsTheFontForLaterViewsOfThatKind)
+{
+    CTestSandbox box;
+    CLogFont chosen;
+    CFontScrollView::SetFontChooser([&](CLogFont& font, QWidget*) {
+        EXPECT_EQ(font.faceName, "Arial"); // the dialog starts from the view's font
+        font.height = -18;
+        font.weight = 400;
+        font.italic = 1;
+        font.SetFaceName("DejaVu Serif");
+        chosen = font;
+        return true;
+    });
+    CScriptedTextView view;
+    view.OnInitialUpdate();
+    EXPECT_TRUE(view.HandleCommand(CFontScrollView::kIdFont));
+    EXPECT_EQ(GetProfileString(kViewName, "Font"), "-18,0,0,0,400,1,0,0,0,0,0,0,48,DejaVu Serif");
+    EXPECT_EQ(view.GetScreenTextFont().pixelSize(), 18);
+
+    CScriptedTextView later;
+    later.OnInitialUpdate();
+    EXPECT_EQ(later.GetLogFont(), chosen);
+    CScriptedTextView other;
+    other.SetViewTitle("Status");
+    other.OnInitialUpdate();
+    EXPECT_EQ(other.GetLogFont().Format(), Default().Format());
+
+    // Cancel changes nothing.
+    CFontScrollView::SetFontChooser([](CLogFont&, QWidget*) { return false; });
+    later.HandleCommand(CFontScrollView::kIdFont);
+    EXPECT_EQ(GetProfileString(kViewName, "Font"), "-18,0,0,0,400,1,0,0,0,0,0,0,48,DejaVu Serif");
+    CFontScrollView::SetFontChooser(nullptr);
+}
+
+TEST(FontScrollView, ScrollSizesFollowTheDrawnExtent)
+{
+    CTestSandbox box;
+    CScriptedTextView view;
+    view.show();
+    view.OnInitialUpdate();
+    DrawOnScreen(view);
+    EXPECT_EQ(view.GetTotalSize(), QSize(1, 1)); // nothing drawn
+
+    int lines = 50;
+    view.draw = [&](CScriptedTextView& v, QPainter& p) {
+        int y = 0;
+        for (int i = 0; i < lines; ++i) y += v.OutputText(10, y, QString("line %1").arg(i), v.GetTextFont(p), p);
+    };
+    DrawOnScreen(view);
+    const QSize first = view.GetTotalSize();
+    const int lineHeight = QFontMetrics(view.GetScreenTextFont()).height();
+    EXPECT_EQ(first.height(), lines * lineHeight);
+    const int range = view.verticalScrollBar()->maximum();
+    view.verticalScrollBar()->setValue(range / 2);
+    DrawOnScreen(view); // the same text again keeps sizes and position
+    EXPECT_EQ(view.GetTotalSize(), first);
+    EXPECT_EQ(view.verticalScrollBar()->value(), range / 2);
+    lines = 51;
+    DrawOnScreen(view);
+    EXPECT_EQ(view.verticalScrollBar()->maximum(), range + lineHeight);
+
+    // Right-aligned text ends at x; centred text reaches half its width past x.
+    view.draw = [&](CScriptedTextView& v, QPainter& p) {
+        v.SetTextAlign(CFontScrollView::kAlignRight);
+        v.OutputText(500, 0, "right aligned", v.GetTextFont(p), p);
+        v.SetTextAlign(CFontScrollView::kAlignLeft);
+    };
+    DrawOnScreen(view);
+    EXPECT_EQ(view.GetTotalSize().width(), 500);
+    view.draw = [&](CScriptedTextView& v, QPainter& p) {
+        v.SetTextAlign(CFontScrollView::kAlignCenter);
+        v.OutputText(100, 0, "centred", v.GetTextFont(p), p);
+        v.SetTextAlign(CFontScrollView::kAlignLeft);
+    };
+    DrawOnScreen(view);
+    EXPECT_EQ(view.GetTotalSize().width(), 100 + QFontMetrics(view.GetScreenTextFont()).horizontalAdvance("centred") / 2);
+}
+
+TEST(FontScrollView, RecordsWhatItDrawsAndWhere)
+{
+    CTestSandbox box;
+    CScriptedTextView view;
+    view.OnInitialUpdate();
+    view.draw = [](CScriptedTextView& v, QPainter& p) {
+        const int h = v.OutputText(5, 7, "Benzene", v.GetHeadingFont(p), p);
+        v.OutputText(5, 7 + h, "12.5", v.GetTextFont(p), p);
+    };
+    DrawOnScreen(view);
+    const auto& records = view.GetRecordedText();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].text, "Benzene");
+    EXPECT_EQ(records[0].x, 5);
+    EXPECT_EQ(records[0].y, 7);
+    EXPECT_TRUE(records[0].font.underline());
+    EXPECT_EQ(records[1].y, 7 + QFontMetrics(view.GetScreenHeadingFont()).height());
+    // The pixels: ink where the text went, none below it.
+    const QImage shown = view.viewport()->grab().toImage();
+    bool ink = false;
+    for (int y = 7; y < 7 + QFontMetrics(view.GetScreenHeadingFont()).height() && !ink; ++y)
+        for (int x = 5; x < 60 && !ink; ++x) ink = shown.pixelColor(x, y).lightness() < 128;
+    EXPECT_TRUE(ink);
+}
+
+TEST(FontScrollView, FormattedTextDrawsSymbolCharactersAsGreekLetters)
+{
+    CTestSandbox box;
+    CScriptedTextView view;
+    view.OnInitialUpdate();
+    QSize measured;
+    view.draw = [&](CScriptedTextView& v, QPainter& p) {
+        v.OutputFormattedText(10, 20, QString::fromUtf8("mg/m\u00B3"), "g    ", v.GetTextFont(p), p);
+        v.MeasureFormattedText(measured, QString::fromUtf8("mg/m\u00B3"), "g    ", v.GetTextFont(p), p);
+    };
+    DrawOnScreen(view);
+    const auto& records = view.GetRecordedText();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].text, QString::fromUtf8("\u00B5"));
+    EXPECT_TRUE(records[0].symbol);
+    EXPECT_EQ(records[0].x, 10);
+    EXPECT_EQ(records[1].text, QString::fromUtf8("g/m\u00B3"));
+    EXPECT_FALSE(records[1].symbol);
+    const QFontMetrics fm(view.GetScreenTextFont());
+    EXPECT_EQ(records[1].x, 10 + fm.horizontalAdvance(QString::fromUtf8("\u00B5")));
+    EXPECT_EQ(records[1].y, 20);
+    EXPECT_EQ(measured.height(), fm.height());
+    EXPECT_EQ(CFontScrollView::SymbolCharacter('s'), QChar(0x03C3));
+    EXPECT_EQ(CFontScrollView::SymbolCharacter('3'), QChar('3'));
+}
+
+namespace {
+// A view of n lines whose page header leaves room for exactly `fit` lines of the printer font
+// (so a page prints fit - 1 of them).
+void WriteLines(CScriptedTextView& view, int n, int fit)
+{
+    view.draw = [n](CScriptedTextView& v, QPainter& p) {
+        const int cy = QFontMetrics(v.GetTextFont(p), p.device()).height();
+        for (int i = 0; i < n; ++i) v.OutputText(0, i * cy, QString("row %1").arg(i), v.GetTextFont(p), p);
+    };
+    view.header = [&view, fit](QPainter& p) {
+        const int cy = QFontMetrics(view.GetTextFont(p), p.device()).height();
+        return p.device()->height() - fit * cy;
+    };
+}
+} // namespace
+
+TEST(FontScrollView, PrintsAsManyPagesAsTheTextNeeds)
+{
+    CTestSandbox box;
+    CScriptedTextView view;
+    view.OnInitialUpdate();
+    WriteLines(view, 40, 31); // 30 lines a page
+    EXPECT_EQ(PrintedPdfPages(view, box.Path("forty.pdf")), 2);
+    const int pageHeight = view.GetPrintPageSize().height();
+    int firstOnPage2 = -1;
+    int rowsOnPage1 = 0;
+    for (const CTextOutputRecord& r : view.GetRecordedText()) {
+        if (r.page == 1) ++rowsOnPage1;
+        if (r.page == 2 && firstOnPage2 < 0) firstOnPage2 = r.y;
+    }
+    EXPECT_EQ(rowsOnPage1, 30);
+    EXPECT_EQ(firstOnPage2, pageHeight); // the first row page 1 did not print
+    EXPECT_EQ(pageHeight % 30, 0);
+
+    // The first page always prints; text that ends exactly at a page's end adds no empty page.
+    view.ClearRecordedText();
+    WriteLines(view, 0, 31);
+    EXPECT_EQ(PrintedPdfPages(view, box.Path("empty.pdf")), 1);
+    WriteLines(view, 30, 31);
+    EXPECT_EQ(PrintedPdfPages(view, box.Path("thirty.pdf")), 1);
+}
+
+TEST(FontScrollView, APageWithNoRoomForALineStillHoldsOneAndPrintingEnds)
+{
+    CTestSandbox box;
+    CScriptedTextView view;
+    view.OnInitialUpdate();
+    WriteLines(view, 3, 0); // the header takes the whole page
+    EXPECT_EQ(PrintedPdfPages(view, box.Path("cramped.pdf")), 3);
+    EXPECT_GT(view.GetPrintPageSize().height(), 0);
+}
+
+TEST(FontScrollView, PrinterFontsScaleWithTheResolution)
+{
+    CTestSandbox box;
+    CScriptedTextView view;
+    view.OnInitialUpdate();
+    QImage printerLike(100, 100, QImage::Format_RGB32);
+    printerLike.setDotsPerMeterY(static_cast<int>(view.logicalDpiY() * 4 / 0.0254 + 0.5));
+    QPainter painter(&printerLike);
+    EXPECT_EQ(view.ScaleFontHeightForPrinter(-12, painter), -48);
+    EXPECT_EQ(view.ScaleFontHeightForPrinter(10, painter), 40);
+}
