@@ -2,7 +2,9 @@
 #
 #   sorvane_library(NAME [QT] DEPS dep...)      static library of the folder's *.cpp
 #   sorvane_gtest(NAME [QT] DEPS dep...)        one GoogleTest program of the folder's *.cpp,
-#                                               its cases registered with CTest one by one
+#                                               its cases registered with CTest one by one; a
+#                                               QT program has the Qt test support linked in
+#                                               (tests/support-qt: its QApplication and font)
 #   sorvane_benchmark(NAME DEPS dep...)         one Google Benchmark program of the folder's *.cpp
 
 function(_sorvane_sources out)
@@ -40,6 +42,9 @@ function(sorvane_gtest name)
   target_link_libraries(${name} PRIVATE ${A_DEPS} sorvane_test_support GTest::gtest GTest::gmock)
   if(A_QT)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
+    if(NOT sorvane_qt_test_support IN_LIST A_DEPS)
+      target_link_libraries(${name} PRIVATE sorvane_qt_test_support)
+    endif()
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
                        WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}

@@ -1,6 +1,7 @@
 #include "plotting/frame/kav_view.h"
 #include "plotting/frame/view_document.h"
 
+#include "tests/support-qt/recording_page.h"
 #include "tests/support/test_support.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <set>
@@ -204,53 +206,76 @@ struct PrintHeaderCase {
     unsigned lines;
     bool source;
     bool background;
-    int expectedLines; // lines drawn
+    std::vector<QString> labels; // the lines drawn, top down
 };
+
+// The file block of the case drawn at the foot of a page of 600 x 800; its band's height.
+int DrawBlock(CRecordingPage& page, CFakeDocument& document, const PrintHeaderCase& c)
+{
+    document.source = c.source ? std::optional<CPrintedFile>(CPrintedFile{"/d/src.dat", "01/02/26 03:04:05"}) : std::nullopt;
+    document.background = c.background ? std::optional<CPrintedFile>(CPrintedFile{"/d/bg.bgd", ""}) : std::nullopt;
+    CSquareView view;
+    view.SetDocument(&document);
+    QPainter painter(&page);
+    return view.DrawPrintHeader(painter, c.lines, true, nullptr, true);
+}
 } // namespace
 
+// The band is as high as the asked-for lines and one more, plus a quarter line, in the font the
+// view really draws with (whatever family that turned out to be on this machine); each drawn
+// line sits in its row of that height, the rows at the foot of the page, nothing above them.
 TEST(KavViewPrintHeader, BandHeightAndLines)
 {
     CFakeDocument document;
+    const QString source = "Source file:  ", background = "Background file:  ", file = "Document file:  ";
     const PrintHeaderCase cases[] = {
-        {7, true, true, 3},
-        {4, true, true, 1},
-        {3, false, false, 0}, // not a data document: nothing but the document line
-        {7, false, false, 1},
-        {1, true, false, 1},
+        {7, true, true, {source, background, file}},
+        {4, true, true, {file}},
+        {3, false, false, {}}, // not a data document: nothing but the document line
+        {7, false, false, {file}},
+        {1, true, false, {source}},
     };
+    // The block's font, learnt from the block with every line.
+    QFont font;
+    {
+        CRecordingPage page(600, 800);
+        DrawBlock(page, document, cases[0]);
+        ASSERT_FALSE(page.Texts().empty());
+        font = page.Texts().front().font;
+    }
     for (const auto& c : cases) {
-        document.source = c.source ? std::optional<CPrintedFile>(CPrintedFile{"/d/src.dat", "01/02/26 03:04:05"}) : std::nullopt;
-        document.background = c.background ? std::optional<CPrintedFile>(CPrintedFile{"/d/bg.bgd", ""}) : std::nullopt;
-        CSquareView view;
-        view.SetDocument(&document);
-        QImage page(600, 800, QImage::Format_RGB32);
-        page.fill(Qt::white);
-        QPainter painter(&page);
-        const int height = view.DrawPrintHeader(painter, c.lines, true, nullptr, true);
-        painter.end();
-
-        QFont font("Arial");
-        font.setPixelSize(static_cast<int>(page.logicalDpiY() * 10 / 72.0 + 0.5));
-        const int h = QFontMetrics(font, &page).height();
+        CRecordingPage page(600, 800);
+        const int height = DrawBlock(page, document, c);
+        const QFontMetrics fm(font, &page);
+        const int h = fm.height();
         int n = 0;
         for (unsigned flag : {1u, 2u, 4u}) n += (c.lines & flag) ? 1 : 0;
         EXPECT_EQ(height, (n + 1) * h + h / 4) << c.lines;
 
-        // Count the text rows: bands of h pixels from y0 = 800 - (n + 1) h.
-        int drawnRows = 0;
+        // Label and value of each line, in the block's font, on the line's baseline.
         const int y0 = 800 - (n + 1) * h;
-        for (int row = 0; row <= n; ++row) {
-            bool ink = false;
-            for (int y = y0 + row * h; y < y0 + (row + 1) * h && y < 800 && !ink; ++y)
-                for (int x = 0; x < 600 && !ink; ++x) ink = page.pixelColor(x, y) != QColor(Qt::white);
-            drawnRows += ink ? 1 : 0;
+        std::vector<QString> labels;
+        for (const CDrawnText& t : page.Texts()) {
+            EXPECT_EQ(t.font, font) << c.lines << " " << t.text.toStdString();
+            const int row = (static_cast<int>(t.origin.y()) - fm.ascent() - y0) / h;
+            EXPECT_EQ(t.origin.y(), y0 + row * h + fm.ascent()) << c.lines << " " << t.text.toStdString();
+            if (t.origin.x() == 0) labels.push_back(t.text);
         }
-        EXPECT_EQ(drawnRows, c.expectedLines) << c.lines;
-        // Nothing above the block.
-        bool above = false;
-        for (int y = 0; y < y0 && !above; ++y)
-            for (int x = 0; x < 600 && !above; x += 3) above = page.pixelColor(x, y) != QColor(Qt::white);
-        EXPECT_FALSE(above) << c.lines;
+        EXPECT_EQ(labels, c.labels) << c.lines;
+        EXPECT_EQ(page.Texts().size(), 2 * c.labels.size()) << c.lines;
+
+        // On the page: ink in each drawn line's row and in no other, nothing above the block.
+        const QImage& image = page.Image();
+        auto inkIn = [&image](int top, int bottom, int step) {
+            for (int y = std::max(top, 0); y < std::min(bottom, image.height()); ++y)
+                for (int x = 0; x < image.width(); x += step)
+                    if (image.pixelColor(x, y) != QColor(Qt::white)) return true;
+            return false;
+        };
+        for (int row = 0; row <= n; ++row)
+            EXPECT_EQ(inkIn(y0 + row * h, y0 + (row + 1) * h, 1), row < static_cast<int>(c.labels.size()))
+                << c.lines << " row " << row;
+        EXPECT_FALSE(inkIn(0, y0, 3)) << c.lines;
     }
 }
 
@@ -264,7 +289,7 @@ TEST(KavViewPrintHeader, NoDocumentNoBlock)
 
 TEST(KavView, CharSize)
 {
-    QFont font("DejaVu Sans Mono");
+    QFont font = QApplication::font();
     font.setPixelSize(12);
     const QSize size = CKavView::GetCharSize(font);
     const QFontMetrics fm(font);

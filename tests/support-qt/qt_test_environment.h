@@ -1,13 +1,27 @@
 #pragma once
 // The QApplication the widget tests need, made once for the test program, and a wait that
 // runs the event loop until a condition holds (or a limit passes, so a hang fails).
+//
+// Every Qt test program gets it (sorvane_gtest ... QT): it is made before the first test, on
+// the offscreen platform unless QT_QPA_PLATFORM says otherwise, and it draws text in one font
+// whatever fonts the machine has: the test font (DejaVu Sans of fonts-dejavu-core, which the
+// install script installs) is registered with the font database, made the application's
+// default and the substitute of every family the views ask for by name ("Arial", "MS Sans
+// Serif", "Times New Roman", "Courier New", the generic sans-serif, serif and monospace
+// names...). A program whose test font cannot be registered fails before its first test.
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QStringList>
 
 #include <functional>
 
 QApplication& TestApplication();
+
+// The family of the registered test font ("DejaVu Sans").
+QString TestFontFamily();
+// The family names that are drawn in the test font although they name another font.
+const QStringList& TestFontSubstitutedFamilies();
 
 inline bool WaitUntil(const std::function<bool()>& condition, int limitMs = 5000)
 {

@@ -4,9 +4,9 @@
 
 #include "core/spectra/absorbance.h"
 #include "core/util/double_vector.h"
-#include "core/util/file_locations.h"
 #include "data/demo-library/demo_library.h"
 #include "data/library-sets/library_sets_model.h"
+#include "tests/support/reference_library_root.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -20,11 +20,7 @@ protected:
     {
         std::string error;
         ASSERT_TRUE(WriteLibraryReferences(sandbox.Dir() + "/", error)) << error;
-        CFileLocations locations;
-        auto entries = locations.MakeWorkingCopy();
-        entries[CFileLocations::kReferenceLibraryRoot].currentFolder = sandbox.Dir();
-        entries[CFileLocations::kReferenceLibraryRoot].usesDefault = false;
-        ASSERT_TRUE(locations.StoreWorkingCopy(entries));
+        ASSERT_TRUE(SetReferenceLibraryRoot(sandbox.Dir()));
     }
 
     // An absorbance on the demo axis: a sloping baseline, the given gases (set names and

@@ -2,10 +2,10 @@
 // root selects both algorithms, and the neural-network database lists every trained gas.
 #include "analysis/library-search/spectral_library_search_algorithm.h"
 #include "analysis/pnn/neural_network_algorithm.h"
-#include "core/util/file_locations.h"
 #include "data/library-sets/library_sets_model.h"
 #include "data/pnn/pnn_demo_data.h"
 #include "processing/spi/signal_processing_information.h"
+#include "tests/support/reference_library_root.h"
 #include "tests/support/test_support.h"
 
 #include <QCoreApplication>
@@ -32,11 +32,7 @@ TEST(PnnDemoData, TheIdentificationSetupAndTheDatabaseDescribeTheTrainedGases)
     sandbox.recorder.Clear();
     ASSERT_TRUE(WriteNeuralNetDatabase(sandbox.Path("sources"), error)) << error;
     ASSERT_TRUE(WriteIdentificationSetup(root, error)) << error;
-    CFileLocations locations;
-    auto entries = locations.MakeWorkingCopy();
-    entries[CFileLocations::kReferenceLibraryRoot].currentFolder = sandbox.Dir();
-    entries[CFileLocations::kReferenceLibraryRoot].usesDefault = false;
-    ASSERT_TRUE(locations.StoreWorkingCopy(entries));
+    ASSERT_TRUE(SetReferenceLibraryRoot(sandbox.Dir()));
 
     CSignalProcessingInformation spi;
     ASSERT_TRUE(spi.ReadFromFile(root + "demo_identification.spi"));

@@ -17,22 +17,6 @@
 #include <optional>
 
 namespace {
-class QtEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "app_time_zone_tests";
-        static char* argv[] = {name, nullptr};
-        m_app = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { m_app.reset(); }
-
-private:
-    std::unique_ptr<QApplication> m_app;
-};
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
-
 // A zone folder with three zones; listed by bias: Tokyo (-540), Berlin (-60), New York (300).
 class TimeZoneDialog : public ::testing::Test {
 protected:

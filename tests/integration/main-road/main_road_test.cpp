@@ -12,7 +12,6 @@
 #include "core/util/double_vector.h"
 #include "core/util/file.h"
 #include "core/util/float_array.h"
-#include "core/util/file_locations.h"
 #include "core/util/kav_file.h"
 #include "data/demo-library/demo_library.h"
 #include "platform/status_reporting.h"
@@ -23,6 +22,7 @@
 #include "processing/execution/algorithms_execution.h"
 #include "simulators/scene/demo_gases.h"
 #include "simulators/scene/scene_synthesiser.h"
+#include "tests/support/reference_library_root.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -116,11 +116,7 @@ protected:
     {
         std::string error;
         ASSERT_TRUE(WriteDemoLibrary(sandbox.Dir(), error)) << error;
-        CFileLocations locations;
-        auto entries = locations.MakeWorkingCopy();
-        entries[CFileLocations::kReferenceLibraryRoot].currentFolder = sandbox.Dir();
-        entries[CFileLocations::kReferenceLibraryRoot].usesDefault = false;
-        ASSERT_TRUE(locations.StoreWorkingCopy(entries));
+        ASSERT_TRUE(SetReferenceLibraryRoot(sandbox.Dir()));
     }
     CTestSandbox sandbox;
     CStatusLines log;

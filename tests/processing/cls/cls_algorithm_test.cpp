@@ -3,12 +3,12 @@
 #include "core/results/result_hdr.h"
 #include "core/results/results.h"
 #include "core/util/file.h"
-#include "core/util/file_locations.h"
 #include "data/demo-library/demo_library.h"
 #include "data/demo-library/reference_file_writer.h"
 #include "processing/cls/cls_results_records.h"
 #include "processing/spi/signal_processing_information.h"
 #include "tests/processing/cls/cls_test_support.h"
+#include "tests/support/reference_library_root.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -196,11 +196,7 @@ TEST(ClsAlgorithmDemo, TheDemoSetupFileQuantifiesAMixture)
     CCapturedStatusLog log;
     std::string error;
     ASSERT_TRUE(WriteDemoLibrary(sandbox.Dir(), error)) << error;
-    CFileLocations locations;
-    auto entries = locations.MakeWorkingCopy();
-    entries[CFileLocations::kReferenceLibraryRoot].currentFolder = sandbox.Dir();
-    entries[CFileLocations::kReferenceLibraryRoot].usesDefault = false;
-    ASSERT_TRUE(locations.StoreWorkingCopy(entries));
+    ASSERT_TRUE(SetReferenceLibraryRoot(sandbox.Dir()));
 
     CSignalProcessingInformation spi;
     ASSERT_TRUE(spi.ReadFromFile(sandbox.Path("demo.spi")));

@@ -1,0 +1,172 @@
+// The demo run opens with the station's own readers: class-0 interferogram frames a minute
+// apart and a one-frame background on the same axis; the demo library's setup finds in a
+// frame the gases it was made with.
+
+#include "core/interferogram/interferogram.h"
+#include "core/interferogram/single_beam.h"
+#include "core/results/result_hdr.h"
+#include "core/results/results.h"
+#include "core/spectra/absorbance.h"
+#include "core/spectra/processing_source_parameters.h"
+#include "core/util/file.h"
+#include "core/util/float_array.h"
+#include "data/demo-library/demo_library.h"
+#include "data/demo-run/demo_run.h"
+#include "processing/cls/cls_algorithm.h"
+#include "processing/cls/cls_results_records.h"
+#include "processing/execution/algorithms_execution.h"
+#include "simulators/scene/demo_gases.h"
+#include "tests/support/reference_library_root.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double kClassZero = 15798.0 / 32768.0;
+constexpr int kPoints = 28671;
+
+// Frame n of an IDA interferogram file, read as a processing run reads it.
+bool ReadFrame(const std::string& path, int n, CInterferogram& frame)
+{
+    CFile file;
+    return file.Open(path, CFile::modeRead) && frame.ReadSourceHeader(file, path) && frame.ReadFrame(file, path, n);
+}
+
+} // namespace
+
+TEST(DemoRun, FilesOpenWithTheStationsReaders)
+{
+    CTestSandbox sandbox;
+    const std::string folder = sandbox.Path("run");
+    std::string error;
+    ASSERT_TRUE(WriteDemoRun(folder, 3, error)) << error;
+
+    struct Case {
+        std::string path;
+        int frames;
+        int64_t firstTime;
+    };
+    for (const Case& c : {Case{folder + "/demo-run.dat", 3, kDemoRunStart},
+                          Case{folder + "/demo-run.bgd", 1, kDemoRunStart - kDemoRunInterval}}) {
+        CProcessingSourceParameters header;
+        ASSERT_TRUE(ReadProcessingSourceParameters(c.path, header)) << c.path;
+        EXPECT_EQ(header.GetDataKind(), 1) << c.path;
+        EXPECT_EQ(header.GetPointCount(), kPoints) << c.path;
+        EXPECT_DOUBLE_EQ(header.GetResolution(), kClassZero) << c.path;
+        EXPECT_EQ(header.GetStopScan(), c.frames) << c.path;
+        EXPECT_EQ(header.GetIntegerType(), 3) << c.path;
+        EXPECT_EQ(fs::file_size(c.path), 512u + c.frames * (64u + 4u * kPoints)) << c.path;
+
+        for (int n = 1; n <= c.frames; ++n) {
+            CInterferogram frame;
+            ASSERT_TRUE(ReadFrame(c.path, n, frame)) << c.path << " frame " << n;
+            EXPECT_EQ(frame.GetScanHeader().GetScanNumber(), n);
+            EXPECT_EQ(frame.GetTime(), c.firstTime + (n - 1) * kDemoRunInterval) << c.path << " frame " << n;
+            // The centre burst where the station puts it, on a frame of its own.
+            EXPECT_EQ(frame.GetCollectionBuffer().IndexOfMaxAbs(0, kPoints - 1), 256u) << c.path << " frame " << n;
+            EXPECT_TRUE(frame.HasExpectedPointCount());
+        }
+        CInterferogram beyond;
+        EXPECT_FALSE(ReadFrame(c.path, c.frames + 1, beyond)) << c.path;
+    }
+    EXPECT_EQ(sandbox.recorder.BoxTexts().size(), 2u); // the two frames beyond the ends
+    EXPECT_TRUE(fs::exists(folder + "/demo-run.dat"));
+    EXPECT_FALSE(fs::exists(folder + "/demo-run.dat.partial"));
+}
+
+// Every gas comes and goes within the run the build makes; the scenes repeat after a cycle while
+// the times go on.
+TEST(DemoRun, GasesComeAndGoAndScenesRepeatAfterACycle)
+{
+    for (const CDemoGas& gas : DemoGases()) {
+        bool present = false, absent = false;
+        for (int n = 1; n <= kDemoRunFrames; ++n) {
+            const double amount = DemoRunFrame(n).amounts.at(gas.name);
+            EXPECT_GE(amount, 0.0);
+            (amount > 0.0 ? present : absent) = true;
+        }
+        EXPECT_TRUE(present && absent) << gas.name;
+    }
+    for (int n : {1, 7, kDemoRunFrames, kDemoRunCycle}) {
+        const CDemoRunFrame frame = DemoRunFrame(n), again = DemoRunFrame(n + kDemoRunCycle);
+        EXPECT_EQ(again.amounts, frame.amounts) << n;
+        EXPECT_EQ(again.water, frame.water) << n;
+        EXPECT_EQ(again.time, frame.time + kDemoRunCycle * kDemoRunInterval) << n;
+    }
+}
+
+TEST(DemoRun, RefusesFrameCountsAFileCannotHoldAndFoldersItCannotMake)
+{
+    CTestSandbox sandbox;
+    ASSERT_TRUE(WriteTextFile(sandbox.Path("plain"), "x"));
+    struct Case {
+        std::string folder;
+        int frames;
+    };
+    for (const Case& c : {Case{sandbox.Path("a"), 0}, Case{sandbox.Path("b"), kDemoRunMaximumFrames + 1},
+                          Case{sandbox.Path("plain") + "/run", 1}}) {
+        std::string error;
+        EXPECT_FALSE(WriteDemoRun(c.folder, c.frames, error)) << c.folder;
+        EXPECT_FALSE(error.empty()) << c.folder;
+        EXPECT_FALSE(fs::exists(c.folder + "/demo-run.dat")) << c.folder;
+    }
+}
+
+// The demo setup on the run's background quantifies frames of the run: each gas within two
+// uncertainties of the amount it was made with (as the main road finds for its own frames);
+// gases not there below their detection limits.
+TEST(DemoRun, TheDemoSetupFindsTheGasesOfAFrame)
+{
+    CTestSandbox sandbox;
+    std::string error;
+    ASSERT_TRUE(WriteDemoLibrary(sandbox.Dir(), error)) << error;
+    ASSERT_TRUE(SetReferenceLibraryRoot(sandbox.Dir()));
+    ASSERT_TRUE(WriteDemoRun(sandbox.Dir(), kDemoRunFrames, error)) << error;
+    const std::string run = sandbox.Path("demo-run.dat"), background = sandbox.Path("demo-run.bgd");
+
+    CInterferogram source, backgroundFrame;
+    ASSERT_TRUE(ReadFrame(run, 1, source));
+    ASSERT_TRUE(ReadFrame(background, 1, backgroundFrame));
+    CAlgorithmsExecution execution;
+    execution.Setup(0, background, sandbox.Path("demo.spi"), &source);
+    CSignalProcessingInformation& set = execution.GetSignalProcessingInformation();
+    ASSERT_TRUE(set.ValidateAlgorithms(&source, nullptr, false));
+    std::unique_ptr<CSingleBeam> signal, backgroundBeam;
+    std::unique_ptr<CAbsorbance> absorbance;
+    std::unique_ptr<CTransmittance> transmittance;
+    ASSERT_TRUE(execution.PrepareBackground(&backgroundFrame, signal, backgroundBeam, absorbance, transmittance));
+
+    const CClsInput& setup = *set.GetClsAlgorithm()->GetSetup();
+    CResultHdr header;
+    header.SetProcessingSourceParameters(source.GetSourceParameters());
+    ASSERT_TRUE(SetClsParameters(header, &setup));
+    for (int n : {1, 13, kDemoRunFrames}) {
+        CInterferogram frame;
+        ASSERT_TRUE(ReadFrame(run, n, frame)) << n;
+        CResults record(&header, setup.GetQuantifiedCount(), setup.GetChemicalCount(), setup.GetRegionCount());
+        EXPECT_TRUE(execution.RunConcentrationDetermination(&frame, backgroundBeam.get(), signal.get(),
+                                                            absorbance.get(), transmittance.get(), &record, nullptr))
+            << n;
+        record.InitializeArbitratedResults();
+        const CDemoRunFrame made = DemoRunFrame(n);
+        for (const CDemoGas& gas : DemoGases()) {
+            const int i = record.FindArbitratedChemical(gas.name);
+            ASSERT_GE(i, 0) << gas.name;
+            const CArbitratedResult& r = record.GetArbitratedResults()[static_cast<size_t>(i)];
+            const double expected = made.amounts.at(gas.name);
+            if (expected == 0.0) {
+                EXPECT_NE(r.belowDetectionLimit, 0) << gas.name << " frame " << n;
+            }
+            EXPECT_NEAR(r.concentration, expected, 2.0 * r.uncertainty)
+                << gas.name << " frame " << n << " found " << r.concentration << " +- " << r.uncertainty;
+        }
+    }
+    EXPECT_TRUE(sandbox.recorder.BoxTexts().empty());
+}
