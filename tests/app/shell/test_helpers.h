@@ -1,7 +1,7 @@
 #pragma once
 // Small helpers for driving modal dialogs and boxes of the application shell in tests.
 
-#include "app/shell/hardware_state.h"
+#include "devices/site/hardware_state.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -33,9 +33,9 @@ public:
     void SetConnected(bool on) override { connected = on; }
     std::string GetStatusText() const override { return status; }
     QRgb GetIndicatorColor() const override { return color; }
-    void GetStatusTip(std::string& label, std::string& value) const override
+    void GetStatusTip(const std::string& prefix, std::string& label, std::string& value) const override
     {
-        label = "Status: \nLevel: ";
+        label = prefix + "Status: \n" + prefix + "Level: ";
         value = status + "\n42 %";
     }
     std::string GetShortName() const override { return "fake"; }
