@@ -35,6 +35,8 @@ void Say(const std::string& text) { ShowStatusMessage(text, true); }
 } // namespace
 
 CLiquidNitrogenController::CLiquidNitrogenController()
+    : m_server(&IDispatchFactory::CreateLn2ControllerDispatch, kAttachFailed,
+               "Liquid nitrogen controller server failed: ")
 {
     const int64_t now = DeviceClock().Now();
     m_tHighestLevel = m_tFillCommanded = m_tReadings = m_tLastRunning = m_tSuppressionEnd = now;
@@ -102,48 +104,18 @@ void CLiquidNitrogenController::GetStatusTip(const std::string& prefix, std::str
     else if (m_fSupplyLevel < m_fProbe2WarningLevel) values += " (LOW)";
 }
 
-bool CLiquidNitrogenController::AttachServer()
-{
-    if (m_dispatch) return true;
-    std::string error;
-    m_dispatch = DispatchFactory().CreateLn2ControllerDispatch(error);
-    if (!m_dispatch) {
-        WriteStatusLog(std::string(kAttachFailed) + " " + error);
-        ShowMessage(kAttachFailed, MessageIcon::Exclamation);
-        return false;
-    }
-    m_bLostServer = false;
-    return true;
-}
-
-bool CLiquidNitrogenController::Reattach()
-{
-    if (!m_bLostServer) return m_dispatch != nullptr;
-    if (!m_dispatch) {
-        std::string error;
-        m_dispatch = DispatchFactory().CreateLn2ControllerDispatch(error);
-        if (!m_dispatch) {
-            WriteStatusLog(std::string(kAttachFailed) + " " + error);
-            return false;
-        }
-    }
-    if (!Connect()) return false;
-    m_bLostServer = false;
-    return true;
-}
+bool CLiquidNitrogenController::AttachServer() { return m_server.Attach(); }
 
 void CLiquidNitrogenController::ServerFailed(const CDispatchException& error)
 {
-    WriteStatusLog(std::string("Liquid nitrogen controller server failed: ") + error.what());
     // The call may have been refused by a server that is still there with a fill running.
-    if (m_dispatch && m_nFillState >= kCommandFill) {
+    if (m_server.IsAttached() && m_nFillState >= kCommandFill) {
         try {
-            m_dispatch->SetFillStatus(kFillStop);
+            m_server->SetFillStatus(kFillStop);
         } catch (const CDispatchException&) {
         }
     }
-    m_dispatch.reset();
-    m_bLostServer = true;
+    m_server.Drop(error);
     m_nFillState = kIdle;
     SetConnected(false);
     SetDeviceStatus(kStatusCommunicationFailure);
@@ -151,13 +123,13 @@ void CLiquidNitrogenController::ServerFailed(const CDispatchException& error)
 
 bool CLiquidNitrogenController::Connect()
 {
-    if (!m_dispatch) {
+    if (!m_server.IsAttached()) {
         SetConnected(false);
         return false;
     }
     try {
-        bool connected = m_dispatch->IsInitialized();
-        if (!connected) connected = m_dispatch->Initialize(m_nCommPort);
+        bool connected = m_server->IsInitialized();
+        if (!connected) connected = m_server->Initialize(m_nCommPort);
         SetConnected(connected);
     } catch (const CDispatchException& e) {
         ServerFailed(e);
@@ -214,7 +186,7 @@ bool CLiquidNitrogenController::WaitForCommandComplete(int64_t& waitedMs)
     IDeviceClock& clock = DeviceClock();
     const int64_t start = clock.NowMs();
     for (;;) {
-        const bool complete = m_dispatch->IsCommandComplete();
+        const bool complete = m_server->IsCommandComplete();
         waitedMs = clock.NowMs() - start;
         if (complete) return true;
         if (waitedMs >= kCommandWaitMs) return false;
@@ -225,23 +197,23 @@ bool CLiquidNitrogenController::WaitForCommandComplete(int64_t& waitedMs)
 bool CLiquidNitrogenController::SendFillStatus(short request)
 {
     for (int attempt = 1; attempt <= kSetFillStatusAttempts; ++attempt) {
-        if (!m_dispatch->SetFillStatus(request)) continue;
+        if (!m_server->SetFillStatus(request)) continue;
         int64_t waited = 0;
         if (!WaitForCommandComplete(waited)) continue;
-        const short fill = m_dispatch->GetFillStatus();
+        const short fill = m_server->GetFillStatus();
         if (fill == request || (request == kFillStop && fill == 0)) {
             WriteStatusLog(FormatDeviceText("SetFillStatus succeeded on attempt %d", attempt));
             return true;
         }
     }
     WriteStatusLog(FormatDeviceText("SetFillStatus to %d failed after %d attempts; Fill status = %d", request,
-                                    kSetFillStatusAttempts, m_dispatch->GetFillStatus()));
+                                    kSetFillStatusAttempts, m_server->GetFillStatus()));
     return false;
 }
 
 bool CLiquidNitrogenController::SetFillStatus(short request)
 {
-    if (!m_dispatch) return false;
+    if (!m_server.IsAttached()) return false;
     try {
         return SendFillStatus(request);
     } catch (const CDispatchException& e) {
@@ -252,7 +224,7 @@ bool CLiquidNitrogenController::SetFillStatus(short request)
 
 void CLiquidNitrogenController::StopFillOnClose()
 {
-    if (m_dispatch && m_nFillState >= kCommandFill) SetFillStatus(kFillStop);
+    if (m_server.IsAttached() && m_nFillState >= kCommandFill) SetFillStatus(kFillStop);
     m_nFillState = kIdle;
 }
 
@@ -265,7 +237,8 @@ int CLiquidNitrogenController::EndCycle()
 int CLiquidNitrogenController::DoFillCycleStep(bool usePositioner, CPositioner* positioner, IDeviceStepTimer& timer,
                                                bool stopRequested)
 {
-    if (!Reattach()) { // never attached, or attaching and connecting again after a failure failed
+    // Never attached, or attaching and connecting again after a failure did not work.
+    if (!m_server.Reattach([this] { return Connect(); })) {
         SetDeviceStatus(kStatusCommunicationFailure);
         return EndCycle();
     }
@@ -279,24 +252,24 @@ int CLiquidNitrogenController::DoFillCycleStep(bool usePositioner, CPositioner* 
 
 bool CLiquidNitrogenController::ReadLevels()
 {
-    if (!m_dispatch->ReadStateValues()) {
+    if (!m_server->ReadStateValues()) {
         Say("Attempt to read Ln2 Controller state values failed");
         SetDeviceStatus(kStatusDeviceError);
         return false;
     }
     int64_t waited = 0;
     const bool complete = WaitForCommandComplete(waited);
-    if (!complete || !m_dispatch->AreStateValuesValid()) {
+    if (!complete || !m_server->AreStateValuesValid()) {
         Say("Ln2 Controller communication failure");
         WriteStatusLog(FormatDeviceText("Waited %ld msec for command to complete", static_cast<long>(waited)));
         SetDeviceStatus(kStatusCommunicationFailure);
         return false;
     }
-    const float supplyLossRate = m_dispatch->GetSupplyLossRate();
-    const float supplyLevel = m_dispatch->GetSupplyLevel();
-    const float detectorLossRate = m_dispatch->GetDetectorLossRate();
-    const float detectorLevel = m_dispatch->GetDetectorLevel();
-    const bool probe2Valid = m_dispatch->IsProbe2Valid();
+    const float supplyLossRate = m_server->GetSupplyLossRate();
+    const float supplyLevel = m_server->GetSupplyLevel();
+    const float detectorLossRate = m_server->GetDetectorLossRate();
+    const float detectorLevel = m_server->GetDetectorLevel();
+    const bool probe2Valid = m_server->IsProbe2Valid();
     SetLevels(probe2Valid, detectorLevel, detectorLossRate, supplyLevel, supplyLossRate, DeviceClock().Now());
     SetDeviceStatus(kStatusNormal);
     ShowStatusMessage(FormatDeviceText("Detector dewar is %.2f percent full", detectorLevel), false);
@@ -430,7 +403,7 @@ int CLiquidNitrogenController::RunStep(bool usePositioner, CPositioner* position
         case kCommandFill:
             m_fHighestLevel = m_fDetectorLevel;
             m_tHighestLevel = m_tFillCommanded = now;
-            if (!m_dispatch->SetFillStatus(kFillStart)) {
+            if (!m_server->SetFillStatus(kFillStart)) {
                 Say("Attempt to start liquid nitrogen fill failed");
                 SendFillStatus(kFillStop);
                 SetDeviceStatus(kStatusDeviceError);
@@ -443,7 +416,7 @@ int CLiquidNitrogenController::RunStep(bool usePositioner, CPositioner* position
             return kStepAgain;
 
         case kWaitForStart: {
-            const short fill = m_dispatch->GetFillStatus();
+            const short fill = m_server->GetFillStatus();
             if (fill == 1) {
                 if (!m_bManualFill) m_tLastRunning = now;
                 Say("Liquid nitrogen fill started");
@@ -465,7 +438,7 @@ int CLiquidNitrogenController::RunStep(bool usePositioner, CPositioner* position
         }
 
         case kFilling: {
-            const short fill = m_dispatch->GetFillStatus();
+            const short fill = m_server->GetFillStatus();
             if (fill == 0 || fill == 3) {
                 Say("LN2 fill stopped by controller");
                 SendFillStatus(kFillStop);

@@ -21,6 +21,7 @@
 #include "devices/dispatch/ln2_controller_dispatch.h"
 #include "devices/site/device.h"
 #include "devices/site/ln2_fill_cycle_parameters.h"
+#include "devices/site/server_attachment.h"
 
 #include <cstdint>
 #include <deque>
@@ -68,8 +69,8 @@ public:
     // TRUE when attached already; else makes the driver, and on failure shows "Attaching to the
     // liquid nitrogen controller server failed." and returns FALSE.
     bool AttachServer();
-    bool IsAttached() const { return m_dispatch != nullptr; }
-    CLn2ControllerDispatch* GetDispatch() const { return m_dispatch.get(); }
+    bool IsAttached() const { return m_server.IsAttached(); }
+    CLn2ControllerDispatch* GetDispatch() const { return m_server.Get(); }
 
     // One step of the fill cycle (see StepResult).
     int DoFillCycleStep(bool usePositioner, CPositioner* positioner, IDeviceStepTimer& timer, bool stopRequested);
@@ -130,11 +131,12 @@ private:
     int EndCycle();
     int EndFillPulse(IDeviceStepTimer& timer);
     int StartLevelCheckWait(IDeviceStepTimer& timer);
+    // The server's failure: logged with the bus error, a fill that may run told to stop, the
+    // driver dropped, the cycle ended, status 2.
     void ServerFailed(const CDispatchException& error);
-    bool Reattach();
     bool ProbeReadingsShown() const;
 
-    std::unique_ptr<CLn2ControllerDispatch> m_dispatch;
+    CServerAttachment<CLn2ControllerDispatch> m_server;
     int m_nFillState = kIdle;
     float m_fHighestLevel = 0.0f;
     int64_t m_tHighestLevel = 0;
@@ -160,5 +162,4 @@ private:
     bool m_bManualFillRequested = false;
     int m_nStartAttempts = 0;
     CLiquidNitrogenFillCycleParameters m_Parameters;
-    bool m_bLostServer = false;
 };

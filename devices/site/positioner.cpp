@@ -20,6 +20,7 @@ constexpr ProgressColor kProgressBackgroundColor = 0x00FFFFFF;
 } // namespace
 
 CPositioner::CPositioner()
+    : m_server(&IDispatchFactory::CreatePositionerDispatch, kAttachFailed, "Positioner server failed: ")
 {
     m_nCommPort = static_cast<short>(GetMigratedProfileInt(kSection, "CommPort", 1));
     m_tMoveStart = m_tCurrentPosition = DeviceClock().Now();
@@ -59,41 +60,11 @@ int64_t CPositioner::AllowedMoveSeconds(float azimuthChange, float elevationChan
     return static_cast<int64_t>(40.0 + static_cast<double>(kSecondsPerDegree) * change);
 }
 
-bool CPositioner::AttachServer()
-{
-    if (m_dispatch) return true;
-    std::string error;
-    m_dispatch = DispatchFactory().CreatePositionerDispatch(error);
-    if (!m_dispatch) {
-        WriteStatusLog(std::string(kAttachFailed) + " " + error);
-        ShowMessage(kAttachFailed, MessageIcon::Exclamation);
-        return false;
-    }
-    m_bLostServer = false;
-    return true;
-}
-
-bool CPositioner::Reattach()
-{
-    if (!m_bLostServer) return m_dispatch != nullptr;
-    if (!m_dispatch) {
-        std::string error;
-        m_dispatch = DispatchFactory().CreatePositionerDispatch(error);
-        if (!m_dispatch) {
-            WriteStatusLog(std::string(kAttachFailed) + " " + error);
-            return false;
-        }
-    }
-    if (!Connect()) return false;
-    m_bLostServer = false;
-    return true;
-}
+bool CPositioner::AttachServer() { return m_server.Attach(); }
 
 void CPositioner::ServerFailed(const CDispatchException& error)
 {
-    WriteStatusLog(std::string("Positioner server failed: ") + error.what());
-    m_dispatch.reset();
-    m_bLostServer = true;
+    m_server.Drop(error);
     m_bMoveInProgress = false;
     EndProgress();
     SetConnected(false);
@@ -102,18 +73,18 @@ void CPositioner::ServerFailed(const CDispatchException& error)
 
 bool CPositioner::Connect()
 {
-    if (!m_dispatch) {
+    if (!m_server.IsAttached()) {
         SetConnected(false);
         return false;
     }
     try {
-        bool connected = m_dispatch->IsPositionerInitialized();
+        bool connected = m_server->IsPositionerInitialized();
         if (!connected) {
-            connected = m_dispatch->InitializePositioner(m_nCommPort);
+            connected = m_server->InitializePositioner(m_nCommPort);
             SetConnected(connected);
             if (connected) ReadPosition(true);
         }
-        SetConnected(connected && m_dispatch);
+        SetConnected(connected && m_server.IsAttached());
     } catch (const CDispatchException& e) {
         ServerFailed(e);
     }
@@ -122,15 +93,15 @@ bool CPositioner::Connect()
 
 bool CPositioner::ReadPosition(bool wait)
 {
-    if (!m_dispatch) return false;
+    if (!m_server.IsAttached()) return false;
     try {
-        const bool asked = m_dispatch->ReadPosition();
+        const bool asked = m_server->ReadPosition();
         if (!asked || !wait) return asked;
         IDeviceClock& clock = DeviceClock();
         const int64_t start = clock.NowMs();
-        while (!m_dispatch->IsPositionerCommandComplete() && clock.NowMs() - start < kReadWaitMs)
+        while (!m_server->IsPositionerCommandComplete() && clock.NowMs() - start < kReadWaitMs)
             clock.Pause(kPollIntervalMs);
-        const bool complete = m_dispatch->IsPositionerCommandComplete();
+        const bool complete = m_server->IsPositionerCommandComplete();
         if (!complete) SetStatus(kStatusDeviceError);
         return complete;
     } catch (const CDispatchException& e) {
@@ -141,7 +112,7 @@ bool CPositioner::ReadPosition(bool wait)
 
 void CPositioner::ReadCurrentPosition()
 {
-    if (!m_dispatch) return;
+    if (!m_server.IsAttached()) return;
     try {
         ReadCurrentPositionFromServer();
     } catch (const CDispatchException& e) {
@@ -151,8 +122,8 @@ void CPositioner::ReadCurrentPosition()
 
 void CPositioner::ReadCurrentPositionFromServer()
 {
-    const float elevation = m_dispatch->GetCurrentElevation();
-    const float azimuth = m_dispatch->GetCurrentAzimuth();
+    const float elevation = m_server->GetCurrentElevation();
+    const float azimuth = m_server->GetCurrentAzimuth();
     SetCurrentPosition(azimuth, elevation, DeviceClock().Now());
     if (!IsValidPositionerAngle(azimuth) || !IsValidPositionerAngle(elevation)) SetStatus(kStatusDeviceError);
 }
@@ -184,7 +155,8 @@ void CPositioner::SetCommPort(short commPort)
 int CPositioner::MoveToPositionStep(float azimuth, float elevation, bool flag, IDeviceStepTimer& timer)
 {
     const bool moving = m_bMoveInProgress;
-    if (!Reattach()) { // never attached, or attaching and connecting again after a failure failed
+    // Never attached, or attaching and connecting again after a failure did not work.
+    if (!m_server.Reattach([this] { return Connect(); })) {
         FinishMove();
         SetStatus(kStatusDeviceError);
         return moving ? kMoveTimedOut : kMoveNotStarted;
@@ -200,15 +172,15 @@ int CPositioner::MoveToPositionStep(float azimuth, float elevation, bool flag, I
 
 int CPositioner::StartMove(float azimuth, float elevation, bool flag, IDeviceStepTimer& timer)
 {
-    m_fStartAzimuth = m_dispatch->GetCurrentAzimuth();
-    m_fStartElevation = m_dispatch->GetCurrentElevation();
+    m_fStartAzimuth = m_server->GetCurrentAzimuth();
+    m_fStartElevation = m_server->GetCurrentElevation();
     m_nNotCompleteCount = 0;
     // A positioner whose position is not known cannot be moved; nothing is commanded.
     if (!IsValidPositionerAngle(m_fStartAzimuth) || !IsValidPositionerAngle(m_fStartElevation)) {
         SetStatus(kStatusDeviceError);
         return kMoveNotStarted;
     }
-    m_bMoveInProgress = m_dispatch->MoveToPosition(azimuth, elevation, flag);
+    m_bMoveInProgress = m_server->MoveToPosition(azimuth, elevation, flag);
     if (!m_bMoveInProgress) {
         SetStatus(kStatusDeviceError);
         return kMoveNotStarted;
@@ -233,8 +205,8 @@ int CPositioner::ContinueMove(float azimuth, float elevation, IDeviceStepTimer& 
     SetProgress(change == 0.0f ? 100 : static_cast<int>(moved * 100.0f / change));
     if (m_fCurrentAzimuth != m_fStartAzimuth || m_fCurrentElevation != m_fStartElevation) SetStatus(kStatusNormal);
 
-    const bool atPosition = m_dispatch->IsPositionerAtSpecifiedPosition();
-    const bool complete = m_dispatch->IsPositionerCommandComplete();
+    const bool atPosition = m_server->IsPositionerAtSpecifiedPosition();
+    const bool complete = m_server->IsPositionerCommandComplete();
     bool arrived = atPosition && complete;
     if (atPosition && !complete) {
         if (m_nNotCompleteCount == 0) {
@@ -255,7 +227,7 @@ int CPositioner::ContinueMove(float azimuth, float elevation, IDeviceStepTimer& 
         return kMoveInProgress;
     }
     m_bMoveInProgress = false;
-    SetStatus(m_dispatch->IsPositionerCommandComplete() ? kStatusDeviceError : kStatusTimedOut);
+    SetStatus(m_server->IsPositionerCommandComplete() ? kStatusDeviceError : kStatusTimedOut);
     EndProgress();
     return kMoveTimedOut;
 }

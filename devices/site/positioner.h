@@ -11,6 +11,7 @@
 
 #include "devices/dispatch/positioner_dispatch.h"
 #include "devices/site/device.h"
+#include "devices/site/server_attachment.h"
 
 #include <cstdint>
 #include <memory>
@@ -42,8 +43,8 @@ public:
     // TRUE when attached already; else makes the driver (the server starts), and on failure
     // shows "Attaching to the positioner server failed." and returns FALSE.
     bool AttachServer();
-    bool IsAttached() const { return m_dispatch != nullptr; }
-    CPositionerDispatch* GetDispatch() const { return m_dispatch.get(); }
+    bool IsAttached() const { return m_server.IsAttached(); }
+    CPositionerDispatch* GetDispatch() const { return m_server.Get(); }
 
     // Asks for a position reading; with wait, asks every 50 ms within 2000 ms whether the
     // command is complete and once more for the answer (FALSE: status 2).
@@ -90,11 +91,8 @@ private:
     // The server's failure: status 2, logged with the bus error, the move abandoned and the
     // driver dropped.
     void ServerFailed(const CDispatchException& error);
-    // True with an attached and connected server; after a failure attaches and connects again
-    // (a failure to do so is logged, not shown in a box).
-    bool Reattach();
 
-    std::unique_ptr<CPositionerDispatch> m_dispatch;
+    CServerAttachment<CPositionerDispatch> m_server;
     bool m_bMoveInProgress = false;
     float m_fStartAzimuth = 0.0f;
     float m_fStartElevation = 0.0f;
@@ -107,5 +105,4 @@ private:
     int m_nStatus = kStatusNone;
     short m_nCommPort = 1;
     bool m_bProgressShown = false;
-    bool m_bLostServer = false;
 };

@@ -17,6 +17,7 @@ int Severity(QRgb color) { return color == kDeviceRed ? 2 : color == kDeviceYell
 } // namespace
 
 CWeatherStation::CWeatherStation()
+    : m_server(&IDispatchFactory::CreateWeatherStationDispatch, kAttachFailed, "Weather station server failed: ")
 {
     m_nCommPort = static_cast<short>(GetMigratedProfileInt(kSection, "CommPort", 0));
     m_nStationKind = static_cast<short>(GetMachineProfileInt(kSection, "WeatherStationKind", 0));
@@ -85,29 +86,17 @@ void CWeatherStation::GetStatusTip(const std::string& prefix, std::string& label
     GetCommonStatusTip(prefix, labels, values);
 }
 
-bool CWeatherStation::AttachServer()
-{
-    if (m_dispatch) return true;
-    std::string error;
-    m_dispatch = DispatchFactory().CreateWeatherStationDispatch(error);
-    if (!m_dispatch) {
-        WriteStatusLog(std::string(kAttachFailed) + " " + error);
-        ShowMessage(kAttachFailed, MessageIcon::Exclamation);
-        return false;
-    }
-    m_bLostServer = false;
-    return true;
-}
+bool CWeatherStation::AttachServer() { return m_server.Attach(); }
 
 bool CWeatherStation::Connect()
 {
-    if (!m_dispatch) {
+    if (!m_server.IsAttached()) {
         SetConnected(false);
         return false;
     }
     try {
-        bool connected = m_dispatch->IsInitialized();
-        if (!connected) connected = m_dispatch->Initialize(m_nCommPort, m_nStationKind);
+        bool connected = m_server->IsInitialized();
+        if (!connected) connected = m_server->Initialize(m_nCommPort, m_nStationKind);
         SetConnected(connected);
     } catch (const CDispatchException& e) {
         ServerFailed(e);
@@ -117,9 +106,7 @@ bool CWeatherStation::Connect()
 
 void CWeatherStation::DropServer(const CDispatchException& error)
 {
-    WriteStatusLog(std::string("Weather station server failed: ") + error.what());
-    m_dispatch.reset();
-    m_bLostServer = true;
+    m_server.Drop(error);
     SetConnected(false);
 }
 
@@ -127,22 +114,6 @@ void CWeatherStation::ServerFailed(const CDispatchException& error)
 {
     DropServer(error);
     SetDeviceStatus(kStatusDeviceError);
-}
-
-bool CWeatherStation::Reattach()
-{
-    if (!m_bLostServer) return m_dispatch != nullptr;
-    if (!m_dispatch) {
-        std::string error;
-        m_dispatch = DispatchFactory().CreateWeatherStationDispatch(error);
-        if (!m_dispatch) {
-            WriteStatusLog(std::string(kAttachFailed) + " " + error);
-            return false;
-        }
-    }
-    if (!Connect()) return false;
-    m_bLostServer = false;
-    return true;
 }
 
 void CWeatherStation::SetDeviceStatus(int status)
@@ -160,9 +131,9 @@ void CWeatherStation::SetDeviceStatus(int status)
 
 void CWeatherStation::UpdateIoStatus()
 {
-    if (!m_dispatch) return;
+    if (!m_server.IsAttached()) return;
     try {
-        const int status = m_dispatch->GetIoStatus();
+        const int status = m_server->GetIoStatus();
         m_nIoStatus = status >= 0 && status <= 2 ? status : kIoUnknown;
     } catch (const CDispatchException& e) {
         ServerFailed(e);
@@ -174,9 +145,9 @@ void CWeatherStation::UpdateIoStatus()
 
 bool CWeatherStation::StartDataCollection(short seconds)
 {
-    if (!Reattach()) return false;
+    if (!m_server.Reattach([this] { return Connect(); })) return false;
     try {
-        return m_dispatch->StartDataCollection(seconds);
+        return m_server->StartDataCollection(seconds);
     } catch (const CDispatchException& e) {
         DropServer(e);
         return false;
@@ -185,9 +156,9 @@ bool CWeatherStation::StartDataCollection(short seconds)
 
 bool CWeatherStation::IsDataReady()
 {
-    if (!m_dispatch) return false;
+    if (!m_server.IsAttached()) return false;
     try {
-        return m_dispatch->IsDataReady();
+        return m_server->IsDataReady();
     } catch (const CDispatchException& e) {
         ServerFailed(e);
         return false;
@@ -197,19 +168,19 @@ bool CWeatherStation::IsDataReady()
 CWeatherReadings CWeatherStation::TakeReadings()
 {
     CWeatherReadings r;
-    if (!m_dispatch) return r;
+    if (!m_server.IsAttached()) return r;
     try {
-        if (!m_dispatch->IsDataReady()) return r;
-        r.date = m_dispatch->GetReadingDate();
-        r.time = m_dispatch->GetReadingTime();
-        r.seconds = m_dispatch->GetReadingSeconds();
-        r.value12 = m_dispatch->GetValue12();
-        r.temperature = m_dispatch->GetTemperature();
-        r.humidity = m_dispatch->GetHumidity();
-        r.windSpeed = m_dispatch->GetWindSpeed();
-        r.windDirection = m_dispatch->GetWindDirection();
-        r.windDirectionStdDev = m_dispatch->GetWindDirectionStdDev();
-        r.pressure = m_dispatch->GetPressure();
+        if (!m_server->IsDataReady()) return r;
+        r.date = m_server->GetReadingDate();
+        r.time = m_server->GetReadingTime();
+        r.seconds = m_server->GetReadingSeconds();
+        r.value12 = m_server->GetValue12();
+        r.temperature = m_server->GetTemperature();
+        r.humidity = m_server->GetHumidity();
+        r.windSpeed = m_server->GetWindSpeed();
+        r.windDirection = m_server->GetWindDirection();
+        r.windDirectionStdDev = m_server->GetWindDirectionStdDev();
+        r.pressure = m_server->GetPressure();
         r.ready = true;
     } catch (const CDispatchException& e) {
         ServerFailed(e);
@@ -223,9 +194,9 @@ std::vector<std::string> CWeatherStation::GetStationKindNames()
     std::vector<std::string> names;
     if (!AttachServer()) return names;
     try {
-        const short count = m_dispatch->GetStationKindCount();
+        const short count = m_server->GetStationKindCount();
         for (short kind = 0; kind < count; ++kind) {
-            std::string name = m_dispatch->GetStationKindName(kind);
+            std::string name = m_server->GetStationKindName(kind);
             if (name.empty()) name = "Unknown weather station kind (" + std::to_string(kind) + ")";
             names.push_back(std::move(name));
         }

@@ -10,6 +10,7 @@
 
 #include "devices/dispatch/weather_station_dispatch.h"
 #include "devices/site/device.h"
+#include "devices/site/server_attachment.h"
 
 #include <memory>
 #include <string>
@@ -60,9 +61,9 @@ public:
     // TRUE when attached already; else makes the driver, and on failure shows "Attaching to the
     // weather station server failed." and returns FALSE.
     bool AttachServer();
-    bool IsAttached() const { return m_dispatch != nullptr; }
+    bool IsAttached() const { return m_server.IsAttached(); }
     // The driver (null while not attached).
-    CWeatherStationDispatch* GetDispatch() const { return m_dispatch.get(); }
+    CWeatherStationDispatch* GetDispatch() const { return m_server.Get(); }
 
     // 1 clears the time-out count; 2 counts a time-out and becomes 3 at the fourth in a row.
     // Statuses other than 0 and 1 are logged. Refreshes the weather indicator.
@@ -99,19 +100,15 @@ public:
     static QRgb GetIoStatusColor(int status);
 
 private:
-    // The server's failure, logged with the bus error: the driver dropped (DropServer), and
-    // device status 4 (ServerFailed).
+    // The server's failure, logged with the bus error: the driver dropped and the device not
+    // connected (DropServer), and device status 4 (ServerFailed).
     void DropServer(const CDispatchException& error);
     void ServerFailed(const CDispatchException& error);
-    // True with an attached server; after a failure attaches and connects again (a failure to
-    // do so is logged, not shown in a box).
-    bool Reattach();
 
-    std::unique_ptr<CWeatherStationDispatch> m_dispatch;
+    CServerAttachment<CWeatherStationDispatch> m_server;
     int m_nDeviceStatus = kStatusNone;
     int m_nIoStatus = kIoSuccess;
     short m_nCommPort = 0;
     short m_nStationKind = 0;
     int m_nConsecutiveTimeOuts = 0;
-    bool m_bLostServer = false;
 };

@@ -136,6 +136,22 @@ int RunSimulatorProgram(int argc, char** argv, const QString& serverName, const 
     return app.exec();
 }
 
+void AddFaultAndParameterMethods(CSimulatorBus& bus, const std::function<bool(const std::string&, bool)>& setFault,
+                                 const std::function<bool(const std::string&, double)>& setParameter)
+{
+    bus.AddControlMethod("SetFault", "sb", "", [setFault](const QList<QVariant>& args) {
+        if (!setFault(ArgumentString(args, 0).toStdString(), ArgumentBool(args, 1)))
+            throw CSimulatorError(kInvalidArgs, "unknown fault " + ArgumentString(args, 0));
+        return QList<QVariant>{};
+    });
+    if (!setParameter) return;
+    bus.AddControlMethod("SetParameter", "sd", "", [setParameter](const QList<QVariant>& args) {
+        if (!setParameter(ArgumentString(args, 0).toStdString(), ArgumentDouble(args, 1)))
+            throw CSimulatorError(kInvalidArgs, "unknown parameter " + ArgumentString(args, 0));
+        return QList<QVariant>{};
+    });
+}
+
 QString ArgumentString(const QList<QVariant>& args, int index) { return Argument(args, index).toString(); }
 double ArgumentDouble(const QList<QVariant>& args, int index) { return Argument(args, index).toDouble(); }
 bool ArgumentBool(const QList<QVariant>& args, int index) { return Argument(args, index).toBool(); }

@@ -24,6 +24,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 struct SSimulatorOptions {
     double timeScale = 0.0; // 0: not given
@@ -62,7 +63,15 @@ private:
 int RunSimulatorProgram(int argc, char** argv, const QString& serverName, const QString& iniFileName,
                         const std::function<void(CSimulatorHost&)>& bind);
 
-// Reading a control method's arguments; a wrong type answers InvalidArgs.
+// The control methods SetFault(s name, b on) and, when given, SetParameter(s name, d value) of
+// a device model; a name the model does not know answers InvalidArgs.
+void AddFaultAndParameterMethods(CSimulatorBus& bus, const std::function<bool(const std::string&, bool)>& setFault,
+                                 const std::function<bool(const std::string&, double)>& setParameter = {});
+
+// A 16-bit answer ('n').
+inline QVariant ShortValue(short value) { return QVariant::fromValue<short>(value); }
+
+// Reading a control method's arguments; a missing one answers InvalidArgs.
 QString ArgumentString(const QList<QVariant>& args, int index);
 double ArgumentDouble(const QList<QVariant>& args, int index);
 bool ArgumentBool(const QList<QVariant>& args, int index);

@@ -3,10 +3,7 @@
 #include "simulators/bus/simulator_host.h"
 
 namespace {
-const QString kInvalidArgs = "org.freedesktop.DBus.Error.InvalidArgs";
 using Args = QList<QVariant>;
-
-QVariant Short(short value) { return QVariant::fromValue<short>(value); }
 } // namespace
 
 void ConfigureQueltaModel(QSettings& s, CQueltaModel& model)
@@ -26,11 +23,11 @@ void BindQueltaModel(CSimulatorHost& host, CQueltaModel& model)
     CSimulatorBus& bus = host.Bus();
     bus.AddDocumentMethod("IsHardwarePresent", "", "b", [&](const Args&) { return Args{model.IsHardwarePresent()}; });
     bus.AddDocumentMethod("WriteLevel", "nnd", "n", [&](const Args& a) {
-        return Args{Short(model.WriteLevel(a.value(0).value<short>(), a.value(1).value<short>(), a.value(2).toDouble()))};
+        return Args{ShortValue(model.WriteLevel(a.value(0).value<short>(), a.value(1).value<short>(), a.value(2).toDouble()))};
     });
-    bus.AddDocumentMethod("GetBoardCount", "", "n", [&](const Args&) { return Args{Short(model.GetBoardCount())}; });
+    bus.AddDocumentMethod("GetBoardCount", "", "n", [&](const Args&) { return Args{ShortValue(model.GetBoardCount())}; });
     bus.AddDocumentMethod("GetChannelCount", "n", "n", [&](const Args& a) {
-        return Args{Short(model.GetChannelCount(a.value(0).value<short>()))};
+        return Args{ShortValue(model.GetChannelCount(a.value(0).value<short>()))};
     });
 
     bus.AddControlMethod("GetLevel", "nn", "d", [&](const Args& a) {
@@ -41,9 +38,5 @@ void BindQueltaModel(CSimulatorHost& host, CQueltaModel& model)
         model.SetChannelCount(a.value(0).value<short>(), a.value(1).value<short>());
         return Args{};
     });
-    bus.AddControlMethod("SetFault", "sb", "", [&](const Args& a) {
-        if (!model.SetFault(ArgumentString(a, 0).toStdString(), ArgumentBool(a, 1)))
-            throw CSimulatorError(kInvalidArgs, "unknown fault " + ArgumentString(a, 0));
-        return Args{};
-    });
+    AddFaultAndParameterMethods(bus, [&](const std::string& name, bool on) { return model.SetFault(name, on); });
 }

@@ -3,10 +3,7 @@
 #include "simulators/bus/simulator_host.h"
 
 namespace {
-const QString kInvalidArgs = "org.freedesktop.DBus.Error.InvalidArgs";
 using Args = QList<QVariant>;
-
-QVariant Short(short value) { return QVariant::fromValue<short>(value); }
 } // namespace
 
 SColveyParameters ReadColveyParameters(QSettings& s)
@@ -36,7 +33,7 @@ void BindColveyModel(CSimulatorHost& host, CColveyModel& model)
                           [&](const Args&) { return Args{model.GetDetectorLossRate()}; });
     bus.AddDocumentMethod("GetSupplyLevel", "", "d", [&](const Args&) { return Args{model.GetSupplyLevel()}; });
     bus.AddDocumentMethod("GetSupplyLossRate", "", "d", [&](const Args&) { return Args{model.GetSupplyLossRate()}; });
-    bus.AddDocumentMethod("GetFillStatus", "", "n", [&](const Args&) { return Args{Short(model.GetFillStatus())}; });
+    bus.AddDocumentMethod("GetFillStatus", "", "n", [&](const Args&) { return Args{ShortValue(model.GetFillStatus())}; });
     bus.AddDocumentMethod("SetFillStatus", "n", "b", [&](const Args& a) {
         return Args{model.SetFillStatus(a.value(0).value<short>())};
     });
@@ -55,15 +52,8 @@ void BindColveyModel(CSimulatorHost& host, CColveyModel& model)
     bus.AddControlMethod("GetLevels", "", "dd", [&](const Args&) {
         return Args{model.DetectorLevelNow(), model.SupplyLevelNow()};
     });
-    bus.AddControlMethod("SetFault", "sb", "", [&](const Args& a) {
-        if (!model.SetFault(ArgumentString(a, 0).toStdString(), ArgumentBool(a, 1)))
-            throw CSimulatorError(kInvalidArgs, "unknown fault " + ArgumentString(a, 0));
-        return Args{};
-    });
-    bus.AddControlMethod("SetParameter", "sd", "", [&](const Args& a) {
-        if (!model.SetParameter(ArgumentString(a, 0).toStdString(), ArgumentDouble(a, 1)))
-            throw CSimulatorError(kInvalidArgs, "unknown parameter " + ArgumentString(a, 0));
-        return Args{};
-    });
+    AddFaultAndParameterMethods(
+        bus, [&](const std::string& name, bool on) { return model.SetFault(name, on); },
+        [&](const std::string& name, double value) { return model.SetParameter(name, value); });
     bus.AddControlMethod("GetFillRequests", "", "i", [&](const Args&) { return Args{model.GetFillRequests()}; });
 }

@@ -3,10 +3,7 @@
 #include "simulators/bus/simulator_host.h"
 
 namespace {
-const QString kInvalidArgs = "org.freedesktop.DBus.Error.InvalidArgs";
 using Args = QList<QVariant>;
-
-QVariant Short(short value) { return QVariant::fromValue<short>(value); }
 } // namespace
 
 SWendrelParameters ReadWendrelParameters(QSettings& s)
@@ -55,23 +52,16 @@ void BindWendrelModel(CSimulatorHost& host, CWendrelModel& model)
     });
     bus.AddDocumentMethod("IsDataReady", "", "b", [&](const Args&) { return Args{model.IsDataReady()}; });
     bus.AddDocumentMethod("IsInitialized", "", "b", [&](const Args&) { return Args{model.IsInitialized()}; });
-    bus.AddDocumentMethod("GetIoStatus", "", "n", [&](const Args&) { return Args{Short(model.GetIoStatus())}; });
+    bus.AddDocumentMethod("GetIoStatus", "", "n", [&](const Args&) { return Args{ShortValue(model.GetIoStatus())}; });
     bus.AddDocumentMethod("GetStationKindCount", "", "n",
-                          [&](const Args&) { return Args{Short(model.GetStationKindCount())}; });
+                          [&](const Args&) { return Args{ShortValue(model.GetStationKindCount())}; });
     bus.AddDocumentMethod("GetStationKindName", "n", "s", [&](const Args& a) {
         return Args{QString::fromStdString(model.GetStationKindName(a.value(0).value<short>()))};
     });
 
-    bus.AddControlMethod("SetFault", "sb", "", [&](const Args& a) {
-        if (!model.SetFault(ArgumentString(a, 0).toStdString(), ArgumentBool(a, 1)))
-            throw CSimulatorError(kInvalidArgs, "unknown fault " + ArgumentString(a, 0));
-        return Args{};
-    });
-    bus.AddControlMethod("SetParameter", "sd", "", [&](const Args& a) {
-        if (!model.SetParameter(ArgumentString(a, 0).toStdString(), ArgumentDouble(a, 1)))
-            throw CSimulatorError(kInvalidArgs, "unknown parameter " + ArgumentString(a, 0));
-        return Args{};
-    });
+    AddFaultAndParameterMethods(
+        bus, [&](const std::string& name, bool on) { return model.SetFault(name, on); },
+        [&](const std::string& name, double value) { return model.SetParameter(name, value); });
     bus.AddControlMethod("SetIoStatus", "n", "", [&](const Args& a) {
         model.SetParameter("IoStatus", a.value(0).value<short>());
         return Args{};

@@ -1,28 +1,11 @@
 #pragma once
-// Small helpers for driving modal dialogs and boxes of the application shell in tests.
+// Small helpers for the application shell's tests: a device whose state the test sets (modal
+// dialogs are driven with WhenModalOpens of the Qt test support).
 
 #include "devices/site/hardware_state.h"
+#include "tests/support-qt/qt_test_environment.h"
 
-#include <QApplication>
-#include <QTimer>
-#include <QWidget>
-
-#include <functional>
 #include <string>
-
-// Runs act on the next modal widget that opens (polled from the event loop).
-inline void WhenModalOpens(std::function<void(QWidget*)> act)
-{
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal) return;
-        timer->stop();
-        timer->deleteLater();
-        act(modal);
-    });
-    timer->start(5);
-}
 
 // A device whose state the test sets.
 class CFakeDevice : public CDevice {

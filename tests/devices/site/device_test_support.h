@@ -7,8 +7,11 @@
 #include "devices/dispatch/dispatch_factory.h"
 #include "devices/site/device.h"
 #include "devices/site/device_clock.h"
+#include "devices/site/liquid_nitrogen_controller.h"
 #include "platform/status_reporting.h"
 #include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <deque>
@@ -400,4 +403,18 @@ public:
 private:
     CScopedDeviceClock m_clock;
     CScopedDispatchFactory m_factory;
+};
+
+// A liquid-nitrogen controller whose fake server is attached and connected at first use.
+class CLn2TestBase : public CDeviceTestBase {
+public:
+    CFakeLn2Dispatch& Server()
+    {
+        if (!ln2.IsAttached()) {
+            EXPECT_TRUE(ln2.AttachServer());
+            EXPECT_TRUE(ln2.Connect());
+        }
+        return *factory.ln2;
+    }
+    CLiquidNitrogenController ln2;
 };

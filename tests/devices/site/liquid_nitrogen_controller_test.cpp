@@ -7,18 +7,7 @@
 
 namespace {
 
-class LiquidNitrogenControllerTest : public CDeviceTestBase, public testing::Test {
-protected:
-    CFakeLn2Dispatch& Server()
-    {
-        if (!ln2.IsAttached()) {
-            EXPECT_TRUE(ln2.AttachServer());
-            EXPECT_TRUE(ln2.Connect());
-        }
-        return *factory.ln2;
-    }
-    CLiquidNitrogenController ln2;
-};
+class LiquidNitrogenControllerTest : public CLn2TestBase, public testing::Test {};
 
 TEST_F(LiquidNitrogenControllerTest, ColourAndTipFollowTheStatusAndTheSupplyDewar)
 {

@@ -19,16 +19,8 @@ struct SStep {
     int delay; // the step timer asked for, -1 when none
 };
 
-class FillCycleTest : public CDeviceTestBase, public testing::Test {
+class FillCycleTest : public CLn2TestBase, public testing::Test {
 protected:
-    CFakeLn2Dispatch& Server()
-    {
-        if (!ln2.IsAttached()) {
-            EXPECT_TRUE(ln2.AttachServer());
-            EXPECT_TRUE(ln2.Connect());
-        }
-        return *factory.ln2;
-    }
     SStep Step(bool stop = false)
     {
         Server();
@@ -58,16 +50,19 @@ protected:
         for (const SStep& s : steps) out.push_back(s.delay);
         return out;
     }
-    // A whole automatic fill that reaches the stop level at once.
-    void QuickFill()
+    // Whole automatic fills that reach the stop level at once, started the given seconds after
+    // the test's start.
+    void QuickFillsAt(std::initializer_list<int64_t> seconds)
     {
-        Server().levels = {10.0f, 10.0f, 95.0f, 95.0f};
-        const auto steps = RunCycle();
-        ASSERT_EQ(steps.size(), 4u);
-        ASSERT_TRUE(Shown("Detector dewar full at check after fill"));
+        for (const int64_t second : seconds) {
+            clock.Set((kStartMs / 1000 + second) * 1000);
+            Server().levels = {10.0f, 10.0f, 95.0f, 95.0f};
+            const auto steps = RunCycle();
+            ASSERT_EQ(steps.size(), 4u);
+            ASSERT_TRUE(Shown("Detector dewar full at check after fill"));
+        }
     }
 
-    CLiquidNitrogenController ln2;
     CPositioner* positioner = nullptr;
 };
 
@@ -261,11 +256,7 @@ TEST_F(FillCycleTest, ManualRequests)
 TEST_F(FillCycleTest, CloseAutomaticFillsAreSuppressedButAManualOneIsHonoured)
 {
     const int64_t start = kStartMs / 1000;
-    QuickFill();
-    clock.Set((start + 2000) * 1000);
-    QuickFill();
-    clock.Set((start + 4000) * 1000);
-    QuickFill();
+    QuickFillsAt({0, 2000, 4000});
     ASSERT_EQ(ln2.GetFillHistory().size(), 3u);
     const int64_t lastRunning = ln2.GetLastRunningTime();
     EXPECT_EQ(lastRunning, start + 4000 + 2) << "last seen filling at the step that found it full";
@@ -291,12 +282,7 @@ TEST_F(FillCycleTest, CloseAutomaticFillsAreSuppressedButAManualOneIsHonoured)
 
 TEST_F(FillCycleTest, SuppressionEndsWithTheDurationOrWithFillsFarApart)
 {
-    const int64_t start = kStartMs / 1000;
-    QuickFill();
-    clock.Set((start + 2000) * 1000);
-    QuickFill();
-    clock.Set((start + 4000) * 1000);
-    QuickFill();
+    QuickFillsAt({0, 2000, 4000});
     // 240 minutes and one second after the last running fill.
     clock.Set((ln2.GetLastRunningTime() + 240 * 60 + 1) * 1000);
     Server().levels = {10.0f};
@@ -309,11 +295,7 @@ TEST_F(FillCycleTest, SuppressionEndsWithTheDurationOrWithFillsFarApart)
 TEST_F(FillCycleTest, FillsFurtherApartThanTheThresholdAreNotSuppressed)
 {
     const int64_t start = kStartMs / 1000;
-    QuickFill();
-    clock.Set((start + 7000) * 1000);
-    QuickFill();
-    clock.Set((start + 12601) * 1000);
-    QuickFill();
+    QuickFillsAt({0, 7000, 12601});
     clock.Set((start + 13000) * 1000);
     Server().levels = {10.0f};
     journal.log.clear();

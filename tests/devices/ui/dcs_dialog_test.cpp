@@ -1,6 +1,7 @@
 #include "devices/ui/dcs_dialog.h"
 
 #include "tests/devices/site/device_test_support.h"
+#include "tests/support-qt/qt_test_environment.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -90,20 +91,6 @@ TEST_F(DcsDialogTest, TheEditedBoardsGoBackWithTheAssignedItems)
     EXPECT_EQ(assigned, (std::vector<std::string>{"Methane", "Ammonia"}));
     EXPECT_EQ(boards[1].GetChannelItem(2), "Ammonia");
     EXPECT_TRUE(boards[1].IsChannelInUse(2));
-}
-
-// Runs act on the next modal dialog once it is open.
-void WhenModalOpens(std::function<void(QWidget*)> act)
-{
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal) return;
-        timer->stop();
-        timer->deleteLater();
-        act(modal);
-    });
-    timer->start(5);
 }
 
 TEST_F(DcsDialogTest, SetupCommandOffersTheItemsNotDefinedAndDefinesTheAssignedOnes)
