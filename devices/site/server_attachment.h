@@ -29,16 +29,14 @@ public:
     Driver* operator->() const { return m_driver.get(); }
     bool IsAttached() const { return m_driver != nullptr; }
 
-    // TRUE when attached already; else makes the driver (the server starts).
+    // TRUE when attached already; else makes the driver (the server starts). A driver made
+    // after a failure is still connected again at the next Reattach.
     bool Attach()
     {
         if (m_driver) return true;
-        if (!Make()) {
-            ShowMessage(m_attachFailed, MessageIcon::Exclamation);
-            return false;
-        }
-        m_bLost = false;
-        return true;
+        if (Make()) return true;
+        ShowMessage(m_attachFailed, MessageIcon::Exclamation);
+        return false;
     }
 
     // The server refused a call or left the bus: logged with the bus error, the driver dropped.

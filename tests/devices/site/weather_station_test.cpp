@@ -212,6 +212,18 @@ TEST_F(WeatherStationTest, FailuresOfTheStartAndTheReadyQuestionAreReported)
     EXPECT_FALSE(station.IsAttached()) << "nothing to wait for";
 }
 
+TEST_F(WeatherStationTest, AServerAttachedForItsPageAfterAFailureIsStillConnectedAtTheNextUse)
+{
+    Attached();
+    factory.weather->failOn = "GetIoStatus";
+    station.UpdateIoStatus();
+    ASSERT_FALSE(station.IsAttached());
+    ASSERT_EQ(station.GetStationKindNames().size(), 2u) << "the configuration page attaches it";
+    EXPECT_TRUE(station.StartDataCollection(10));
+    EXPECT_EQ(factory.weather->Count("Initialize"), 1);
+    EXPECT_EQ(factory.creations, 2);
+}
+
 TEST_F(WeatherStationTest, AttachingTwiceKeepsTheServer)
 {
     ASSERT_TRUE(station.AttachServer());
