@@ -3,7 +3,7 @@
 // dialogs are driven with WhenModalOpens of the Qt test support).
 
 #include "devices/site/hardware_state.h"
-#include "tests/support-qt/qt_test_environment.h"
+#include "tests/support-qt/modal_dialogs.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #include "devices/ui/dcs_dialog.h"
 
 #include "tests/devices/site/device_test_support.h"
-#include "tests/support-qt/qt_test_environment.h"
+#include "tests/support-qt/modal_dialogs.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
