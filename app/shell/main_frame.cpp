@@ -70,6 +70,7 @@ CMainFrame::~CMainFrame()
     m_seams.stationDefinitionFile->Close();
     // The log goes with the frame; nothing may write to it afterwards.
     if (GetStatusLogSink() == m_StatusMessageLog.get()) SetStatusLogSink(nullptr);
+    if (GetDeviceDisplays() == this) InstallDeviceDisplays(nullptr);
     InstallDisplayElementColors(nullptr);
 }
 
@@ -83,6 +84,7 @@ bool CMainFrame::Create()
     m_wndStatusBar = new CMainFrameStatusBar(this);
     if (!m_wndStatusBar->Create(this, this)) return false;
     setStatusBar(m_wndStatusBar);
+    InstallDeviceDisplays(this);
     CreateMenus();
     resize(1024, 720);
     return true;
@@ -297,6 +299,11 @@ void CMainFrame::timerEvent(QTimerEvent* event)
 {
     if (event->timerId() == m_nScheduleTimer && m_nScheduleTimer) RunScheduleTimerBranch();
     QMainWindow::timerEvent(event);
+}
+
+void CMainFrame::RefreshDeviceIndicator(int kind)
+{
+    if (m_wndStatusBar) m_wndStatusBar->RefreshDeviceIndicator(kind);
 }
 
 CHardwareState& CMainFrame::GetCurrentMachineState()

@@ -4,7 +4,8 @@
 // diagnostics, hardware state), the scheduled-command timer, and the closing of the program.
 
 #include "app/shell/diagnostics.h"
-#include "app/shell/hardware_state.h"
+#include "devices/site/device_displays.h"
+#include "devices/site/hardware_state.h"
 #include "app/shell/main_frame_status_bar.h"
 #include "core/util/file_locations.h"
 #include "plotting/widgets/colors_for_chemical_displays.h"
@@ -29,7 +30,7 @@ class QMdiArea;
 class QMenu;
 class CProgressToolBar;
 
-class CMainFrame : public QMainWindow, public IStatusBarMachineSource {
+class CMainFrame : public QMainWindow, public IStatusBarMachineSource, public IDeviceDisplays {
     Q_OBJECT
 public:
     static constexpr int kToolBarEntries = 18;
@@ -50,6 +51,11 @@ public:
     CHardwareState& GetCurrentMachineState() override;
     const CRemoteViewCollection& GetRemoteViewCollection() const override { return m_remoteViews; }
     void SetRemoteMachineName(const std::string& key);
+    // The devices' displays: the status bar's indicators (the "Positioner" and "LN2 Status"
+    // windows come with the frame's device windows).
+    void RefreshDeviceIndicator(int kind) override;
+    void RefreshPositionerStatusWindow() override {}
+    void RefreshLiquidNitrogenStatusWindow() override {}
     // The document area's rectangle (origin 0,0); sets the message pane to its width / 2.5.
     QRect GetMdiClientRect();
 

@@ -193,26 +193,17 @@ QString CMainFrameStatusBar::IndicatorText(int kind) const
 
 QString CMainFrameStatusBar::BuildTipText(int kind) const
 {
-    // One block per attached station while two or more are followed, else the current machine.
-    std::vector<std::pair<std::string, const CDevice*>> blocks;
-    const CRemoteViewCollection& stations = m_source->GetRemoteViewCollection();
-    if (stations.GetAttachedCount() < 2) {
-        blocks.emplace_back(std::string(), CurrentDevice(kind));
-    } else {
-        for (const auto& station : stations.Entries())
-            if (station->attached) blocks.emplace_back(station->computerName, &station->hardwareState.GetDevice(kind));
-    }
+    // The attached stations while two or more are followed, else the current machine.
+    std::vector<SMachineHardwareState> attached;
+    for (const auto& station : m_source->GetRemoteViewCollection().Entries())
+        if (station->attached) attached.push_back({station->computerName, &station->hardwareState});
+    std::string labels, values;
+    GetHardwareStatusText(kind, false, nullptr, m_source->GetCurrentMachineState(), attached, labels, values);
+    const QStringList labelLines = SplitLines(labels), valueLines = SplitLines(values);
     QString html = "<table cellspacing=0 cellpadding=0>";
-    for (const auto& [heading, device] : blocks) {
-        if (!heading.empty())
-            html += "<tr><td colspan=2><b>" + QString::fromStdString(heading).toHtmlEscaped() + "</b></td></tr>";
-        std::string label, value;
-        device->GetStatusTip(label, value);
-        const QStringList labels = SplitLines(label), values = SplitLines(value);
-        for (int i = 0; i < std::max(labels.size(), values.size()); ++i)
-            html += "<tr><td style='white-space:pre'>" + labels.value(i).toHtmlEscaped() +
-                    "</td><td style='white-space:pre'>" + values.value(i).toHtmlEscaped() + "</td></tr>";
-    }
+    for (int i = 0; i < std::max(labelLines.size(), valueLines.size()); ++i)
+        html += "<tr><td style='white-space:pre'>" + labelLines.value(i).toHtmlEscaped() +
+                "</td><td style='white-space:pre'>" + valueLines.value(i).toHtmlEscaped() + "</td></tr>";
     return html + "</table>";
 }
 

@@ -4,7 +4,7 @@
 // in the state colour of the liquid-nitrogen controller, the positioner and the weather
 // station. Resting the mouse on a shown indicator shows the device's status lines.
 
-#include "app/shell/hardware_state.h"
+#include "devices/site/hardware_state.h"
 
 #include <QLabel>
 #include <QStatusBar>

@@ -3,7 +3,7 @@
 // viewing fills it; until then it stays empty and every question about followed stations
 // answers "none".
 
-#include "app/shell/hardware_state.h"
+#include "devices/site/hardware_state.h"
 
 #include <memory>
 #include <string>

@@ -1,28 +1,11 @@
 #pragma once
-// Small helpers for driving modal dialogs and boxes of the application shell in tests.
+// Small helpers for the application shell's tests: a device whose state the test sets (modal
+// dialogs are driven with WhenModalOpens of the Qt test support).
 
-#include "app/shell/hardware_state.h"
+#include "devices/site/hardware_state.h"
+#include "tests/support-qt/modal_dialogs.h"
 
-#include <QApplication>
-#include <QTimer>
-#include <QWidget>
-
-#include <functional>
 #include <string>
-
-// Runs act on the next modal widget that opens (polled from the event loop).
-inline void WhenModalOpens(std::function<void(QWidget*)> act)
-{
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal) return;
-        timer->stop();
-        timer->deleteLater();
-        act(modal);
-    });
-    timer->start(5);
-}
 
 // A device whose state the test sets.
 class CFakeDevice : public CDevice {
@@ -33,9 +16,9 @@ public:
     void SetConnected(bool on) override { connected = on; }
     std::string GetStatusText() const override { return status; }
     QRgb GetIndicatorColor() const override { return color; }
-    void GetStatusTip(std::string& label, std::string& value) const override
+    void GetStatusTip(const std::string& prefix, std::string& label, std::string& value) const override
     {
-        label = "Status: \nLevel: ";
+        label = prefix + "Status: \n" + prefix + "Level: ";
         value = status + "\n42 %";
     }
     std::string GetShortName() const override { return "fake"; }

@@ -1,0 +1,93 @@
+#pragma once
+// The session-bus drivers of the four device servers: each holds one document of its server
+// and maps the driver interface's methods onto the server's methods one for one (16-bit
+// integers as 'n', floats and doubles as 'd', BOOL as 'b', strings as 's').
+
+#include "devices/dispatch/bus_document_client.h"
+#include "devices/dispatch/dcs_dispatch.h"
+#include "devices/dispatch/ln2_controller_dispatch.h"
+#include "devices/dispatch/positioner_dispatch.h"
+#include "devices/dispatch/weather_station_dispatch.h"
+
+#include <memory>
+
+class CBusWeatherStationDispatch : public CWeatherStationDispatch {
+public:
+    explicit CBusWeatherStationDispatch(int timeoutMs = CBusDocumentClient::kDefaultTimeoutMs);
+
+    float GetTemperature() override;
+    float GetReadingDate() override;
+    float GetReadingTime() override;
+    float GetReadingSeconds() override;
+    float GetWindSpeed() override;
+    float GetWindDirection() override;
+    float GetWindDirectionStdDev() override;
+    float GetHumidity() override;
+    float GetPressure() override;
+    float GetValue12() override;
+    bool Initialize(short commPortIndex, short stationKind) override;
+    bool StartDataCollection(short seconds) override;
+    bool IsDataReady() override;
+    bool IsInitialized() override;
+    short GetIoStatus() override;
+    short GetStationKindCount() override;
+    std::string GetStationKindName(short kind) override;
+
+private:
+    float Reading(const char* method);
+    CBusDocumentClient m_client;
+};
+
+// MoveToPosition goes out with three arguments first; when the server's bus layer refuses that
+// form (UnknownMethod or InvalidArgs, nothing having run), the same call goes out at once with a
+// fourth argument FALSE. Any other error is the server's own and is not retried.
+class CBusPositionerDispatch : public CPositionerDispatch {
+public:
+    explicit CBusPositionerDispatch(int timeoutMs = CBusDocumentClient::kDefaultTimeoutMs);
+
+    bool InitializePositioner(short commPortIndex) override;
+    bool MoveToPosition(float azimuth, float elevation, bool flag) override;
+    bool ReadPosition() override;
+    float GetCurrentAzimuth() override;
+    float GetCurrentElevation() override;
+    bool IsPositionerAtSpecifiedPosition() override;
+    bool IsPositionerInitialized() override;
+    bool IsPositionerCommandComplete() override;
+
+private:
+    CBusDocumentClient m_client;
+};
+
+class CBusLn2ControllerDispatch : public CLn2ControllerDispatch {
+public:
+    explicit CBusLn2ControllerDispatch(int timeoutMs = CBusDocumentClient::kDefaultTimeoutMs);
+
+    bool IsProbe2Valid() override;
+    float GetDetectorLevel() override;
+    float GetDetectorLossRate() override;
+    float GetSupplyLevel() override;
+    float GetSupplyLossRate() override;
+    short GetFillStatus() override;
+    bool SetFillStatus(short request) override;
+    bool Initialize(short commPortIndex) override;
+    bool IsInitialized() override;
+    bool AreStateValuesValid() override;
+    bool ReadStateValues() override;
+    bool IsCommandComplete() override;
+
+private:
+    CBusDocumentClient m_client;
+};
+
+class CBusDcsDispatch : public CDcsDispatch {
+public:
+    explicit CBusDcsDispatch(int timeoutMs = CBusDocumentClient::kDefaultTimeoutMs);
+
+    bool IsHardwarePresent() override;
+    short WriteLevel(short board, short channel, double level) override;
+    short GetBoardCount() override;
+    short GetChannelCount(short board) override;
+
+private:
+    CBusDocumentClient m_client;
+};

@@ -1,0 +1,72 @@
+#include "devices/dispatch/bus_document_client.h"
+
+#include "devices/dispatch/dispatch_exception.h"
+
+#include <QDBusObjectPath>
+
+namespace {
+[[noreturn]] void ThrowReplyError(const QDBusMessage& reply)
+{
+    throw CDispatchException(reply.errorName().toStdString(), reply.errorMessage().toStdString());
+}
+} // namespace
+
+CBusDocumentClient::CBusDocumentClient(const QString& serverName, int timeoutMs, const QDBusConnection& bus)
+    : m_bus(bus), m_interface(serverName + ".Document"), m_timeoutMs(timeoutMs)
+{
+    QDBusMessage create = QDBusMessage::createMethodCall(m_interface, "/" + serverName, m_interface, "CreateDocument");
+    const QDBusMessage reply = m_bus.call(create, QDBus::Block, m_timeoutMs);
+    const QVariant path = Answer(reply, "CreateDocument", "o");
+    m_documentPath = path.value<QDBusObjectPath>().path();
+    // The reply comes from the unique name of the server process that made the document.
+    m_serverAddress = reply.service().isEmpty() ? m_interface : reply.service();
+    if (m_documentPath.isEmpty())
+        throw CDispatchException("Sorvane.Dispatch.NoDocument", "CreateDocument gave no document path");
+}
+
+CBusDocumentClient::~CBusDocumentClient()
+{
+    QDBusMessage release = QDBusMessage::createMethodCall(m_serverAddress, m_documentPath, m_interface, "Release");
+    release.setAutoStartService(false);
+    m_bus.send(release);
+}
+
+QDBusMessage CBusDocumentClient::CallMessage(const QString& method, const QList<QVariant>& args)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(m_serverAddress, m_documentPath, m_interface, method);
+    call.setAutoStartService(false);
+    call.setArguments(args);
+    return m_bus.call(call, QDBus::Block, m_timeoutMs);
+}
+
+QVariant CBusDocumentClient::Answer(const QDBusMessage& reply, const QString& method, const char* signature)
+{
+    if (reply.type() == QDBusMessage::ErrorMessage) ThrowReplyError(reply);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != QLatin1String(signature) ||
+        reply.arguments().size() != 1)
+        throw CDispatchException("Sorvane.Dispatch.UnexpectedReply",
+                                 (method + " answered with signature '" + reply.signature() + "', expected '" +
+                                  signature + "'")
+                                     .toStdString());
+    return reply.arguments().first();
+}
+
+bool CBusDocumentClient::CallBool(const QString& method, const QList<QVariant>& args)
+{
+    return Answer(CallMessage(method, args), method, "b").toBool();
+}
+
+short CBusDocumentClient::CallShort(const QString& method, const QList<QVariant>& args)
+{
+    return Answer(CallMessage(method, args), method, "n").value<short>();
+}
+
+double CBusDocumentClient::CallDouble(const QString& method, const QList<QVariant>& args)
+{
+    return Answer(CallMessage(method, args), method, "d").toDouble();
+}
+
+std::string CBusDocumentClient::CallString(const QString& method, const QList<QVariant>& args)
+{
+    return Answer(CallMessage(method, args), method, "s").toString().toStdString();
+}

@@ -1,0 +1,55 @@
+#include "devices/dispatch/dispatch_factory.h"
+
+#include "devices/dispatch/bus_dispatch_drivers.h"
+#include "devices/dispatch/dispatch_exception.h"
+
+namespace {
+IDispatchFactory* g_installed = nullptr;
+
+template <typename Driver, typename Interface>
+std::unique_ptr<Interface> Make(int timeoutMs, std::string& error)
+{
+    try {
+        error.clear();
+        return std::make_unique<Driver>(timeoutMs);
+    } catch (const CDispatchException& e) {
+        error = e.what();
+        return nullptr;
+    }
+}
+} // namespace
+
+std::unique_ptr<CWeatherStationDispatch> CBusDispatchFactory::CreateWeatherStationDispatch(std::string& error)
+{
+    return Make<CBusWeatherStationDispatch, CWeatherStationDispatch>(m_timeoutMs, error);
+}
+
+std::unique_ptr<CPositionerDispatch> CBusDispatchFactory::CreatePositionerDispatch(std::string& error)
+{
+    return Make<CBusPositionerDispatch, CPositionerDispatch>(m_timeoutMs, error);
+}
+
+std::unique_ptr<CLn2ControllerDispatch> CBusDispatchFactory::CreateLn2ControllerDispatch(std::string& error)
+{
+    return Make<CBusLn2ControllerDispatch, CLn2ControllerDispatch>(m_timeoutMs, error);
+}
+
+std::unique_ptr<CDcsDispatch> CBusDispatchFactory::CreateDcsDispatch(std::string& error)
+{
+    return Make<CBusDcsDispatch, CDcsDispatch>(m_timeoutMs, error);
+}
+
+IDispatchFactory& DispatchFactory()
+{
+    static CBusDispatchFactory bus;
+    return g_installed ? *g_installed : bus;
+}
+
+void InstallDispatchFactory(IDispatchFactory* factory) { g_installed = factory; }
+
+CScopedDispatchFactory::CScopedDispatchFactory(IDispatchFactory& factory) : m_previous(g_installed)
+{
+    g_installed = &factory;
+}
+
+CScopedDispatchFactory::~CScopedDispatchFactory() { g_installed = m_previous; }

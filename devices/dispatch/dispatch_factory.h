@@ -1,0 +1,50 @@
+#pragma once
+// Where the devices get their server drivers: the program uses the session bus; tests install
+// a factory of in-process fakes. A driver that cannot be made comes back empty, with the
+// reason (the bus error) in error.
+
+#include "devices/dispatch/dcs_dispatch.h"
+#include "devices/dispatch/ln2_controller_dispatch.h"
+#include "devices/dispatch/positioner_dispatch.h"
+#include "devices/dispatch/weather_station_dispatch.h"
+
+#include <memory>
+#include <string>
+
+class IDispatchFactory {
+public:
+    virtual ~IDispatchFactory() = default;
+    virtual std::unique_ptr<CWeatherStationDispatch> CreateWeatherStationDispatch(std::string& error) = 0;
+    virtual std::unique_ptr<CPositionerDispatch> CreatePositionerDispatch(std::string& error) = 0;
+    virtual std::unique_ptr<CLn2ControllerDispatch> CreateLn2ControllerDispatch(std::string& error) = 0;
+    virtual std::unique_ptr<CDcsDispatch> CreateDcsDispatch(std::string& error) = 0;
+};
+
+// Drivers on the session bus, each call limited to timeoutMs.
+class CBusDispatchFactory : public IDispatchFactory {
+public:
+    explicit CBusDispatchFactory(int timeoutMs = 5000) : m_timeoutMs(timeoutMs) {}
+    std::unique_ptr<CWeatherStationDispatch> CreateWeatherStationDispatch(std::string& error) override;
+    std::unique_ptr<CPositionerDispatch> CreatePositionerDispatch(std::string& error) override;
+    std::unique_ptr<CLn2ControllerDispatch> CreateLn2ControllerDispatch(std::string& error) override;
+    std::unique_ptr<CDcsDispatch> CreateDcsDispatch(std::string& error) override;
+
+private:
+    int m_timeoutMs;
+};
+
+// The installed factory (the session bus one unless another is installed).
+IDispatchFactory& DispatchFactory();
+// Installs a factory the caller keeps alive; nullptr restores the bus factory.
+void InstallDispatchFactory(IDispatchFactory* factory);
+
+class CScopedDispatchFactory {
+public:
+    explicit CScopedDispatchFactory(IDispatchFactory& factory);
+    ~CScopedDispatchFactory();
+    CScopedDispatchFactory(const CScopedDispatchFactory&) = delete;
+    CScopedDispatchFactory& operator=(const CScopedDispatchFactory&) = delete;
+
+private:
+    IDispatchFactory* m_previous;
+};

@@ -1,0 +1,36 @@
+#pragma once
+// The weather station server "Wendrel.Document" as the station calls it. Every call may throw
+// CDispatchException. The readings of a finished collection are what a frame's scan header is
+// stamped with, so the driver is also the interferogram's source of weather readings; the
+// further reading (the server's value 12) is the auxiliary value.
+
+#include "core/interferogram/interferogram_environment.h"
+
+#include <string>
+
+class CWeatherStationDispatch : public IWeatherReadings {
+public:
+    ~CWeatherStationDispatch() override = default;
+
+    float GetTemperature() override = 0;      // degrees Fahrenheit
+    float GetReadingDate() override = 0;      // month x 100 + day
+    float GetReadingTime() override = 0;      // hour x 100 + minute
+    float GetReadingSeconds() override = 0;
+    float GetWindSpeed() override = 0;
+    float GetWindDirection() override = 0;     // degrees
+    float GetWindDirectionStdDev() override = 0;
+    float GetHumidity() override = 0;          // percent
+    float GetPressure() override = 0;          // millibar
+    virtual float GetValue12() = 0;
+    float GetAuxiliaryValue() final { return GetValue12(); }
+
+    // TRUE when the station is ready.
+    virtual bool Initialize(short commPortIndex, short stationKind) = 0;
+    // Starts a collection over that many seconds; false when it did not start.
+    virtual bool StartDataCollection(short seconds) = 0;
+    bool IsDataReady() override = 0;
+    virtual bool IsInitialized() = 0;
+    virtual short GetIoStatus() = 0;
+    virtual short GetStationKindCount() = 0;
+    virtual std::string GetStationKindName(short kind) = 0;
+};

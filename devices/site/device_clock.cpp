@@ -1,0 +1,41 @@
+#include "devices/site/device_clock.h"
+
+#include <chrono>
+#include <ctime>
+#include <thread>
+
+namespace {
+IDeviceClock* g_installed = nullptr;
+} // namespace
+
+int64_t CSystemDeviceClock::NowMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+void CSystemDeviceClock::Pause(int milliseconds)
+{
+    if (milliseconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+IDeviceClock& DeviceClock()
+{
+    static CSystemDeviceClock system;
+    return g_installed ? *g_installed : system;
+}
+
+void InstallDeviceClock(IDeviceClock* clock) { g_installed = clock; }
+
+CScopedDeviceClock::CScopedDeviceClock(IDeviceClock& clock) : m_previous(g_installed) { g_installed = &clock; }
+CScopedDeviceClock::~CScopedDeviceClock() { g_installed = m_previous; }
+
+std::string FormatClockTime(int64_t seconds)
+{
+    const std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm local{};
+    localtime_r(&t, &local);
+    char text[16] = {};
+    std::strftime(text, sizeof text, "%H:%M:%S", &local);
+    return text;
+}

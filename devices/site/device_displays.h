@@ -1,0 +1,22 @@
+#pragma once
+// The displays that follow the devices' states: the main status bar's device indicators and
+// the main frame's "Positioner" and "LN2 Status" windows. The main frame installs itself while
+// it exists; without it a refresh does nothing.
+
+class IDeviceDisplays {
+public:
+    virtual ~IDeviceDisplays() = default;
+    // The status bar indicator of a device kind (0 LN2, 1 positioner, 2 weather station).
+    virtual void RefreshDeviceIndicator(int kind) = 0;
+    virtual void RefreshPositionerStatusWindow() = 0;
+    virtual void RefreshLiquidNitrogenStatusWindow() = 0;
+};
+
+// The installed displays, or null.
+IDeviceDisplays* GetDeviceDisplays();
+void InstallDeviceDisplays(IDeviceDisplays* displays);
+
+// Shorthands that do nothing without installed displays.
+void RefreshDeviceIndicator(int kind);
+void RefreshPositionerStatusWindow();
+void RefreshLiquidNitrogenStatusWindow();

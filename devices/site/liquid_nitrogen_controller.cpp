@@ -1,0 +1,479 @@
+#include "devices/site/liquid_nitrogen_controller.h"
+
+#include "devices/dispatch/dispatch_exception.h"
+#include "devices/dispatch/dispatch_factory.h"
+#include "devices/site/device_clock.h"
+#include "devices/site/device_displays.h"
+#include "devices/site/positioner.h"
+#include "platform/settings_store.h"
+#include "platform/status_reporting.h"
+#include "platform/user_interaction.h"
+
+#include <cstdlib>
+
+namespace {
+constexpr const char* kSection = "LiquidNitrogenController";
+constexpr const char* kAttachFailed = "Attaching to the liquid nitrogen controller server failed.";
+
+// A level kept as "%f" text; missing, unreadable or out of range gives the default.
+float ReadLevel(const char* entry, float defaultValue, float lowest, float highest)
+{
+    const std::string text = GetMigratedProfileString(kSection, entry, FormatDeviceText("%f", defaultValue));
+    char* end = nullptr;
+    const float value = std::strtof(text.c_str(), &end);
+    if (end == text.c_str() || !(value >= lowest && value <= highest)) return defaultValue;
+    return value;
+}
+
+void WriteLevel(const char* entry, float value)
+{
+    WriteMachineProfileString(kSection, entry, FormatDeviceText("%f", value));
+}
+
+// (s): shown in the status bar and logged.
+void Say(const std::string& text) { ShowStatusMessage(text, true); }
+} // namespace
+
+CLiquidNitrogenController::CLiquidNitrogenController()
+    : m_server(&IDispatchFactory::CreateLn2ControllerDispatch, kAttachFailed,
+               "Liquid nitrogen controller server failed: ")
+{
+    const int64_t now = DeviceClock().Now();
+    m_tHighestLevel = m_tFillCommanded = m_tReadings = m_tLastRunning = m_tSuppressionEnd = now;
+    m_nCommPort = static_cast<short>(GetMigratedProfileInt(kSection, "CommPort", 5));
+    m_fStartFillLevel = ReadLevel("StartFillLevel", 10.0f, 0.0f, 99.0f);
+    m_fStopFillLevel = ReadLevel("StopFillLevel", 95.0f, 1.0f, 100.0f);
+    m_bProbe2Connected = GetMigratedProfileInt(kSection, "Probe2ValuesValid", 1) != 0;
+    m_fProbe2WarningLevel = ReadLevel("Probe2WarningLevel", 5.0f, 0.0f, 99.0f);
+}
+
+CLiquidNitrogenController::~CLiquidNitrogenController() { StopFillOnClose(); }
+
+std::string CLiquidNitrogenController::GetStatusText(int status)
+{
+    switch (status) {
+    case kStatusNone: return "N/A";
+    case kStatusNormal: return "Normal";
+    case kStatusCommunicationFailure: return "Communication failure";
+    case kStatusDeviceError: return "Device error";
+    case kStatusFillTimedOut: return "Timed out waiting for fill";
+    default: return "Unknown status";
+    }
+}
+
+QRgb CLiquidNitrogenController::GetStatusColor(int status)
+{
+    switch (status) {
+    case kStatusNone: return kDeviceLightGrey;
+    case kStatusNormal: return kDeviceDarkGreen;
+    case kStatusCommunicationFailure:
+    case kStatusDeviceError:
+    case kStatusFillTimedOut: return kDeviceRed;
+    default: return kDeviceYellow;
+    }
+}
+
+bool CLiquidNitrogenController::ProbeReadingsShown() const
+{
+    return m_bReadingsValid && m_bProbe2Valid && m_bProbe2Connected;
+}
+
+QRgb CLiquidNitrogenController::GetIndicatorColor() const
+{
+    const QRgb color = GetStatusColor(m_nDeviceStatus);
+    if (ProbeReadingsShown()) {
+        if (m_fSupplyLevel < kEmptyLevel) return kDeviceRed;
+        if (m_fSupplyLevel < m_fProbe2WarningLevel && color != kDeviceRed) return kDeviceYellow;
+    }
+    return color;
+}
+
+void CLiquidNitrogenController::GetStatusTip(const std::string& prefix, std::string& labels,
+                                             std::string& values) const
+{
+    labels = prefix + "Status: ";
+    if (!IsConnected()) {
+        values = "N/A";
+        return;
+    }
+    values = GetStatusText();
+    if (!ProbeReadingsShown()) return;
+    labels += "\n" + prefix + "Supply dewar: ";
+    values += FormatDeviceText("\n%.2f %%", m_fSupplyLevel);
+    if (m_fSupplyLevel < kEmptyLevel) values += " (EMPTY)";
+    else if (m_fSupplyLevel < m_fProbe2WarningLevel) values += " (LOW)";
+}
+
+bool CLiquidNitrogenController::AttachServer() { return m_server.Attach(); }
+
+void CLiquidNitrogenController::ServerFailed(const CDispatchException& error)
+{
+    // The call may have been refused by a server that is still there with a fill running.
+    if (m_server.IsAttached() && m_nFillState >= kCommandFill) {
+        try {
+            m_server->SetFillStatus(kFillStop);
+        } catch (const CDispatchException&) {
+        }
+    }
+    m_server.Drop(error);
+    m_nFillState = kIdle;
+    SetConnected(false);
+    SetDeviceStatus(kStatusCommunicationFailure);
+}
+
+bool CLiquidNitrogenController::Connect()
+{
+    if (!m_server.IsAttached()) {
+        SetConnected(false);
+        return false;
+    }
+    try {
+        bool connected = m_server->IsInitialized();
+        if (!connected) connected = m_server->Initialize(m_nCommPort);
+        SetConnected(connected);
+    } catch (const CDispatchException& e) {
+        ServerFailed(e);
+    }
+    return IsConnected();
+}
+
+void CLiquidNitrogenController::SetDeviceStatus(int status)
+{
+    m_nDeviceStatus = status;
+    if (status != kStatusNone && status != kStatusNormal)
+        WriteStatusLog("Set LN2 controller device status to " + GetStatusText(status));
+    RefreshLiquidNitrogenStatusWindow();
+    RefreshDeviceIndicator(kLiquidNitrogenController);
+}
+
+void CLiquidNitrogenController::SetLevels(bool probe2Valid, float detectorLevel, float detectorLossRate,
+                                          float supplyLevel, float supplyLossRate, int64_t time)
+{
+    m_bProbe2Valid = probe2Valid;
+    m_fDetectorLevel = detectorLevel;
+    m_fDetectorLossRate = detectorLossRate;
+    m_fSupplyLevel = supplyLevel;
+    m_fSupplyLossRate = supplyLossRate;
+    m_tReadings = time;
+    m_bReadingsValid = true;
+    RefreshLiquidNitrogenStatusWindow();
+}
+
+void CLiquidNitrogenController::SetProbe2ValuesValid(bool connected)
+{
+    m_bProbe2Connected = connected;
+    RefreshLiquidNitrogenStatusWindow();
+    RefreshDeviceIndicator(kLiquidNitrogenController);
+}
+
+void CLiquidNitrogenController::SetSettings(short commPort, float startFillLevel, float stopFillLevel,
+                                            bool probe2Connected, float probe2WarningLevel)
+{
+    m_nCommPort = commPort;
+    m_fStartFillLevel = startFillLevel;
+    m_fStopFillLevel = stopFillLevel;
+    m_fProbe2WarningLevel = probe2WarningLevel;
+    SetProbe2ValuesValid(probe2Connected);
+    WriteMachineProfileInt(kSection, "CommPort", commPort);
+    WriteLevel("StartFillLevel", startFillLevel);
+    WriteLevel("StopFillLevel", stopFillLevel);
+    WriteMachineProfileInt(kSection, "Probe2ValuesValid", probe2Connected ? 1 : 0);
+    WriteLevel("Probe2WarningLevel", probe2WarningLevel);
+}
+
+bool CLiquidNitrogenController::WaitForCommandComplete(int64_t& waitedMs)
+{
+    IDeviceClock& clock = DeviceClock();
+    const int64_t start = clock.NowMs();
+    for (;;) {
+        const bool complete = m_server->IsCommandComplete();
+        waitedMs = clock.NowMs() - start;
+        if (complete) return true;
+        if (waitedMs >= kCommandWaitMs) return false;
+        clock.Pause(kPollIntervalMs);
+    }
+}
+
+bool CLiquidNitrogenController::SendFillStatus(short request)
+{
+    for (int attempt = 1; attempt <= kSetFillStatusAttempts; ++attempt) {
+        if (!m_server->SetFillStatus(request)) continue;
+        int64_t waited = 0;
+        if (!WaitForCommandComplete(waited)) continue;
+        const short fill = m_server->GetFillStatus();
+        if (fill == request || (request == kFillStop && fill == 0)) {
+            WriteStatusLog(FormatDeviceText("SetFillStatus succeeded on attempt %d", attempt));
+            return true;
+        }
+    }
+    WriteStatusLog(FormatDeviceText("SetFillStatus to %d failed after %d attempts; Fill status = %d", request,
+                                    kSetFillStatusAttempts, m_server->GetFillStatus()));
+    return false;
+}
+
+bool CLiquidNitrogenController::SetFillStatus(short request)
+{
+    if (!m_server.IsAttached()) return false;
+    try {
+        return SendFillStatus(request);
+    } catch (const CDispatchException& e) {
+        ServerFailed(e);
+        return false;
+    }
+}
+
+void CLiquidNitrogenController::StopFillOnClose()
+{
+    if (m_server.IsAttached() && m_nFillState >= kCommandFill) SetFillStatus(kFillStop);
+    m_nFillState = kIdle;
+}
+
+int CLiquidNitrogenController::EndCycle()
+{
+    m_nFillState = kIdle;
+    return kCycleOver;
+}
+
+int CLiquidNitrogenController::DoFillCycleStep(bool usePositioner, CPositioner* positioner, IDeviceStepTimer& timer,
+                                               bool stopRequested)
+{
+    // Never attached, or attaching and connecting again after a failure did not work.
+    if (!m_server.Reattach([this] { return Connect(); })) {
+        SetDeviceStatus(kStatusCommunicationFailure);
+        return EndCycle();
+    }
+    try {
+        return RunStep(usePositioner, positioner, timer, stopRequested);
+    } catch (const CDispatchException& e) {
+        ServerFailed(e);
+        return EndCycle();
+    }
+}
+
+bool CLiquidNitrogenController::ReadLevels()
+{
+    if (!m_server->ReadStateValues()) {
+        Say("Attempt to read Ln2 Controller state values failed");
+        SetDeviceStatus(kStatusDeviceError);
+        return false;
+    }
+    int64_t waited = 0;
+    const bool complete = WaitForCommandComplete(waited);
+    if (!complete || !m_server->AreStateValuesValid()) {
+        Say("Ln2 Controller communication failure");
+        WriteStatusLog(FormatDeviceText("Waited %ld msec for command to complete", static_cast<long>(waited)));
+        SetDeviceStatus(kStatusCommunicationFailure);
+        return false;
+    }
+    const float supplyLossRate = m_server->GetSupplyLossRate();
+    const float supplyLevel = m_server->GetSupplyLevel();
+    const float detectorLossRate = m_server->GetDetectorLossRate();
+    const float detectorLevel = m_server->GetDetectorLevel();
+    const bool probe2Valid = m_server->IsProbe2Valid();
+    SetLevels(probe2Valid, detectorLevel, detectorLossRate, supplyLevel, supplyLossRate, DeviceClock().Now());
+    SetDeviceStatus(kStatusNormal);
+    ShowStatusMessage(FormatDeviceText("Detector dewar is %.2f percent full", detectorLevel), false);
+    WriteStatusLog(FormatDeviceText("Detector dewar: %.2f %% full, losing %.2f %%/hour", detectorLevel, detectorLossRate));
+    return true;
+}
+
+bool CLiquidNitrogenController::IsFillSuppressed(int64_t now)
+{
+    const uint32_t closeFills = m_Parameters.m_nMaximumTemporallyCloseFills;
+    const int64_t duration = static_cast<int64_t>(m_Parameters.m_nSuppressionDurationMinutes) * 60;
+    while (m_FillHistory.size() > closeFills) m_FillHistory.pop_front();
+    const int64_t threshold = m_Parameters.GetSuppressionThresholdSeconds();
+    bool suppressed = false;
+    if (!m_FillHistory.empty() && m_FillHistory.size() >= closeFills && now - m_tLastRunning <= duration) {
+        const int64_t oldest = m_FillHistory.front(), newest = m_FillHistory.back();
+        WriteStatusLog(FormatDeviceText("Suppress LN2 fill?: %s - %s = %d, threshold = %d", FormatClockTime(oldest).c_str(),
+                                        FormatClockTime(newest).c_str(), static_cast<int>(newest - oldest),
+                                        static_cast<int>(threshold)));
+        suppressed = newest - oldest <= threshold;
+    }
+    if (!suppressed) {
+        m_FillHistory.push_back(now);
+        return false;
+    }
+    m_tSuppressionEnd = m_tLastRunning + duration;
+    Say("Automatic LN2 fill suppressed. LN2 fills suppressed until " + FormatClockTime(m_tSuppressionEnd));
+    return true;
+}
+
+int CLiquidNitrogenController::StartLevelCheckWait(IDeviceStepTimer& timer)
+{
+    const int64_t now = DeviceClock().Now();
+    timer.StartStepTimer(m_Parameters.m_nSecondsToWait * 1000);
+    m_nFillState = kWaitForLevelCheck;
+    Say(FormatDeviceText("Waiting until %s for level check after LN2 fill cycle %d",
+                         FormatClockTime(now + m_Parameters.m_nSecondsToWait).c_str(), m_nConsecutiveCycles + 1));
+    return kStepAgain;
+}
+
+int CLiquidNitrogenController::EndFillPulse(IDeviceStepTimer& timer)
+{
+    const int64_t now = DeviceClock().Now();
+    if (m_fDetectorLevel >= m_fStopFillLevel) {
+        Say("Detector dewar is full");
+    } else if (now - m_tFillCommanded > m_Parameters.m_nSecondsToFill) {
+        Say("Maximum LN2 fill time reached.");
+    } else {
+        Say("Timed out waiting for LN2 fill to complete");
+        SetDeviceStatus(kStatusFillTimedOut);
+    }
+    Say(SendFillStatus(kFillStop) ? "Stopped liquid nitrogen fill" : "Failed to stop liquid nitrogen fill");
+    if (m_nDeviceStatus == kStatusFillTimedOut) return EndCycle();
+    SetDeviceStatus(kStatusNormal);
+    return StartLevelCheckWait(timer);
+}
+
+int CLiquidNitrogenController::RunStep(bool usePositioner, CPositioner* positioner, IDeviceStepTimer& timer,
+                                       bool stopRequested)
+{
+    if (stopRequested && m_nFillState != kMovingPositioner) {
+        SendFillStatus(kFillStop);
+        Say("Liquid nitrogen fill aborted");
+        return EndCycle();
+    }
+    m_Parameters.Load();
+    if (!ReadLevels()) return EndCycle();
+    const int64_t now = DeviceClock().Now();
+    if (m_nFillState == kIdle) {
+        m_fHighestLevel = 0.0f;
+        m_tHighestLevel = now;
+        m_nConsecutiveCycles = 0;
+        m_nFillState = kDecide;
+    }
+    for (;;) {
+        switch (m_nFillState) {
+        case kDecide:
+            if (m_bProbe2Valid && m_bProbe2Connected)
+                WriteStatusLog(FormatDeviceText("Supply dewar: %.2f %% full, losing %.2f %%/hour", m_fSupplyLevel,
+                                                m_fSupplyLossRate));
+            if (m_fDetectorLevel > m_fStartFillLevel) {
+                if (!m_bManualFillRequested) return kCycleOver;
+                if (m_fDetectorLevel >= m_fStopFillLevel) {
+                    m_bManualFillRequested = false;
+                    Say("Manual fill cancelled, LN2 level too high");
+                    return kCycleOver;
+                }
+            }
+            m_bManualFill = m_bManualFillRequested;
+            if (m_bManualFill) {
+                m_bManualFillRequested = false;
+                Say("Starting manual LN2 fill");
+            } else {
+                if (IsFillSuppressed(now)) return kCycleOver;
+                Say("Starting automatic LN2 fill");
+            }
+            m_nFillState = kPrepare;
+            break;
+
+        case kPrepare:
+            m_nStartAttempts = 0;
+            if (usePositioner && positioner) {
+                m_nFillState = kMovingPositioner;
+                Say("Moving positioner to LN2 fill port");
+            } else {
+                m_nFillState = kCommandFill;
+            }
+            break;
+
+        case kMovingPositioner: {
+            const int moved = positioner ? positioner->MoveToPositionStep(kFillPortAzimuth, kFillPortElevation, false, timer)
+                                         : CPositioner::kMoveArrived;
+            if (moved == CPositioner::kMoveInProgress) return kStepAgain;
+            if (moved == CPositioner::kMoveTimedOut) {
+                Say("Skipping LN2 fill. Positioner timed out");
+                return EndCycle();
+            }
+            if (moved == CPositioner::kMoveNotStarted) {
+                Say("Skipping LN2 fill. Positioner did not start to move");
+                return EndCycle();
+            }
+            m_nFillState = kCommandFill;
+            if (stopRequested) {
+                SendFillStatus(kFillStop);
+                Say("Liquid nitrogen fill aborted");
+                return EndCycle();
+            }
+            break;
+        }
+
+        case kCommandFill:
+            m_fHighestLevel = m_fDetectorLevel;
+            m_tHighestLevel = m_tFillCommanded = now;
+            if (!m_server->SetFillStatus(kFillStart)) {
+                Say("Attempt to start liquid nitrogen fill failed");
+                SendFillStatus(kFillStop);
+                SetDeviceStatus(kStatusDeviceError);
+                return EndCycle();
+            }
+            Say(FormatDeviceText("Commanded liquid nitrogen fill to start for cycle %d", m_nConsecutiveCycles + 1));
+            ++m_nStartAttempts;
+            m_nFillState = kWaitForStart;
+            timer.StartStepTimer(1000);
+            return kStepAgain;
+
+        case kWaitForStart: {
+            const short fill = m_server->GetFillStatus();
+            if (fill == 1) {
+                if (!m_bManualFill) m_tLastRunning = now;
+                Say("Liquid nitrogen fill started");
+                SetDeviceStatus(kStatusNormal);
+                m_nFillState = kFilling;
+                break;
+            }
+            Say(FormatDeviceText("Attempt %d to start liquid nitrogen fill failed", m_nStartAttempts));
+            if (m_nStartAttempts < kStartAttempts) {
+                m_nFillState = kCommandFill;
+                timer.StartStepTimer(1000);
+                return kStepAgain;
+            }
+            Say("Liquid nitrogen fill did not start");
+            WriteStatusLog(FormatDeviceText("Liquid nitrogen controller fill status = %d", fill));
+            SendFillStatus(kFillStop);
+            SetDeviceStatus(kStatusDeviceError);
+            return EndCycle();
+        }
+
+        case kFilling: {
+            const short fill = m_server->GetFillStatus();
+            if (fill == 0 || fill == 3) {
+                Say("LN2 fill stopped by controller");
+                SendFillStatus(kFillStop);
+                return StartLevelCheckWait(timer);
+            }
+            if (m_fDetectorLevel > m_fHighestLevel) {
+                m_fHighestLevel = m_fDetectorLevel;
+                m_tHighestLevel = now;
+            }
+            if (!m_bManualFill) m_tLastRunning = now;
+            if (now - m_tFillCommanded > m_Parameters.m_nSecondsToFill || now - m_tHighestLevel > kNoRiseLimitSeconds ||
+                m_fDetectorLevel >= m_fStopFillLevel)
+                return EndFillPulse(timer);
+            timer.StartStepTimer(1000);
+            return kStepAgain;
+        }
+
+        case kWaitForLevelCheck:
+            if (m_fDetectorLevel >= m_fStopFillLevel) {
+                Say("Detector dewar full at check after fill");
+                return EndCycle();
+            }
+            ++m_nConsecutiveCycles;
+            if (m_nConsecutiveCycles < m_Parameters.m_nMaximumConsecutiveCycles) {
+                Say("Repeating LN2 fill cycle");
+                timer.StartStepTimer(100);
+                m_nFillState = kPrepare;
+                return kStepAgain;
+            }
+            Say("Maximum number of consecutive LN2 fill cycles completed");
+            return EndCycle();
+
+        default:
+            ShowMessage(FormatDeviceText("Unrecognized Ln2 controller state = %d", m_nFillState));
+            return kCycleOver;
+        }
+    }
+}

@@ -1,0 +1,165 @@
+#pragma once
+// The liquid-nitrogen controller (device kind 0, "LN2"), reached through the server
+// "Colvey.Document". Before each live collection the document runs one step of the fill cycle:
+// the step reads the dewar levels and, when the detector dewar is low or a fill was asked for,
+// fills it in timed pulses (after moving the positioner to the fill port when the site has
+// one) until it reaches its stop level or a limit is hit. Automatic fills are suppressed when
+// too many came close together. The cycle is carried by the document's step timer.
+//
+// Settings, section "LiquidNitrogenController", read at construction (machine-wide store with
+// the per-user fallback) and written to the machine-wide store: "CommPort" (5),
+// "StartFillLevel" (10.0, 0-99), "StopFillLevel" (95.0, 1-100), "Probe2ValuesValid" (1),
+// "Probe2WarningLevel" (5.0, 0-99), the levels as "%f" texts, a value out of range read as
+// its default.
+//
+// The waits for a command to complete ask the server every 50 ms within 1500 ms. A server
+// that refuses a call or has left the bus is the device's failure: status 2, logged with the
+// bus error, a fill that may be running told to stop, the driver dropped and the cycle ended;
+// the next step attaches and connects again. Destroying the device, or StopFillOnClose, tells
+// a commanded or running fill to stop.
+
+#include "devices/dispatch/ln2_controller_dispatch.h"
+#include "devices/site/device.h"
+#include "devices/site/ln2_fill_cycle_parameters.h"
+#include "devices/site/server_attachment.h"
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+
+class CDispatchException;
+class CPositioner;
+class IDeviceStepTimer;
+
+class CLiquidNitrogenController : public CDevice {
+public:
+    enum Status { kStatusNone = 0, kStatusNormal = 1, kStatusCommunicationFailure = 2, kStatusDeviceError = 3,
+                  kStatusFillTimedOut = 4 };
+    enum FillState { kIdle = 0, kDecide = 1, kPrepare = 2, kMovingPositioner = 3, kCommandFill = 4,
+                     kWaitForStart = 5, kFilling = 6, kWaitForLevelCheck = 7 };
+    // Results of a fill-cycle step.
+    enum StepResult { kStepAgain = 0, kCycleOver = 1 };
+    enum FillRequest : short { kFillStart = 1, kFillStop = 3 };
+    static constexpr float kEmptyLevel = 1.0f;
+    static constexpr int kCommandWaitMs = 1500;
+    static constexpr int kPollIntervalMs = 50;
+    static constexpr int kSetFillStatusAttempts = 3;
+    static constexpr int kStartAttempts = 3;
+    static constexpr int kNoRiseLimitSeconds = 300;
+    static constexpr float kFillPortAzimuth = 90.0f;
+    static constexpr float kFillPortElevation = 0.0f;
+
+    // Reads the settings; every time member is now.
+    CLiquidNitrogenController();
+    // Tells a commanded or running fill to stop first.
+    ~CLiquidNitrogenController() override;
+
+    std::string GetStatusText() const override { return GetStatusText(m_nDeviceStatus); }
+    QRgb GetIndicatorColor() const override;
+    void GetStatusTip(const std::string& prefix, std::string& labels, std::string& values) const override;
+    std::string GetShortName() const override { return "LN2"; }
+    // Connected = IsInitialized, else Initialize(comm port).
+    bool Connect() override;
+    // Up to 3 attempts at a fill request (1 start, 3 stop): each sends it and waits for the
+    // command to complete; it succeeded when the fill status then equals the request (or is 0
+    // for a stop). Logged either way.
+    virtual bool SetFillStatus(short request);
+
+    // TRUE when attached already; else makes the driver, and on failure shows "Attaching to the
+    // liquid nitrogen controller server failed." and returns FALSE.
+    bool AttachServer();
+    bool IsAttached() const { return m_server.IsAttached(); }
+    CLn2ControllerDispatch* GetDispatch() const { return m_server.Get(); }
+
+    // One step of the fill cycle (see StepResult).
+    int DoFillCycleStep(bool usePositioner, CPositioner* positioner, IDeviceStepTimer& timer, bool stopRequested);
+    // A commanded or running fill is told to stop and the cycle ends (the document closes, the
+    // program ends). Never throws.
+    void StopFillOnClose();
+
+    // Stores the status; other than 0 and 1 is logged; refreshes the LN2 window and indicator.
+    void SetDeviceStatus(int status);
+    int GetDeviceStatus() const { return m_nDeviceStatus; }
+    // Stores readings as valid with their time; refreshes the LN2 window.
+    void SetLevels(bool probe2Valid, float detectorLevel, float detectorLossRate, float supplyLevel,
+                   float supplyLossRate, int64_t time);
+    // The supply-probe-connected setting; refreshes the window and the indicator.
+    void SetProbe2ValuesValid(bool connected);
+
+    // The manual fill asked for by the document's command.
+    void RequestManualFill() { m_bManualFillRequested = true; }
+    bool IsManualFillRequested() const { return m_bManualFillRequested; }
+
+    // Readings and cycle state.
+    bool AreReadingsValid() const { return m_bReadingsValid; }
+    bool IsProbe2ReportedValid() const { return m_bProbe2Valid; }
+    float GetDetectorLevel() const { return m_fDetectorLevel; }
+    float GetSupplyLevel() const { return m_fSupplyLevel; }
+    // Loss rates as the server gives them, percent per hour, and per day for the window.
+    float GetDetectorLossRate() const { return m_fDetectorLossRate; }
+    float GetSupplyLossRate() const { return m_fSupplyLossRate; }
+    float GetDetectorLossRatePerDay() const { return m_fDetectorLossRate * 24.0f; }
+    float GetSupplyLossRatePerDay() const { return m_fSupplyLossRate * 24.0f; }
+    int64_t GetReadingsTime() const { return m_tReadings; }
+    int GetFillState() const { return m_nFillState; }
+    int GetConsecutiveCycleCount() const { return m_nConsecutiveCycles; }
+    int64_t GetSuppressionEnd() const { return m_tSuppressionEnd; }
+    int64_t GetLastRunningTime() const { return m_tLastRunning; }
+    const std::deque<int64_t>& GetFillHistory() const { return m_FillHistory; }
+
+    // Settings.
+    short GetCommPort() const { return m_nCommPort; }
+    float GetStartFillLevel() const { return m_fStartFillLevel; }
+    float GetStopFillLevel() const { return m_fStopFillLevel; }
+    bool IsProbe2Connected() const { return m_bProbe2Connected; }
+    float GetProbe2WarningLevel() const { return m_fProbe2WarningLevel; }
+    // Stores the five values and writes them to the machine-wide store.
+    void SetSettings(short commPort, float startFillLevel, float stopFillLevel, bool probe2Connected,
+                     float probe2WarningLevel);
+
+    static std::string GetStatusText(int status);
+    static QRgb GetStatusColor(int status);
+
+private:
+    int RunStep(bool usePositioner, CPositioner* positioner, IDeviceStepTimer& timer, bool stopRequested);
+    // Reads the state values (steps 3 to 5); false when the cycle has ended.
+    bool ReadLevels();
+    bool WaitForCommandComplete(int64_t& waitedMs);
+    bool SendFillStatus(short request);
+    bool IsFillSuppressed(int64_t now);
+    int EndCycle();
+    int EndFillPulse(IDeviceStepTimer& timer);
+    int StartLevelCheckWait(IDeviceStepTimer& timer);
+    // The server's failure: logged with the bus error, a fill that may run told to stop, the
+    // driver dropped, the cycle ended, status 2.
+    void ServerFailed(const CDispatchException& error);
+    bool ProbeReadingsShown() const;
+
+    CServerAttachment<CLn2ControllerDispatch> m_server;
+    int m_nFillState = kIdle;
+    float m_fHighestLevel = 0.0f;
+    int64_t m_tHighestLevel = 0;
+    int m_nConsecutiveCycles = 0;
+    int64_t m_tFillCommanded = 0;
+    bool m_bProbe2Valid = false;
+    float m_fDetectorLevel = 0.0f;
+    float m_fDetectorLossRate = 0.0f;
+    float m_fSupplyLevel = 0.0f;
+    float m_fSupplyLossRate = 0.0f;
+    bool m_bReadingsValid = false;
+    int64_t m_tReadings = 0;
+    int m_nDeviceStatus = kStatusNone;
+    int64_t m_tLastRunning = 0;
+    bool m_bManualFill = false;
+    int64_t m_tSuppressionEnd = 0;
+    std::deque<int64_t> m_FillHistory;
+    short m_nCommPort = 5;
+    float m_fStartFillLevel = 10.0f;
+    float m_fStopFillLevel = 95.0f;
+    bool m_bProbe2Connected = true;
+    float m_fProbe2WarningLevel = 5.0f;
+    bool m_bManualFillRequested = false;
+    int m_nStartAttempts = 0;
+    CLiquidNitrogenFillCycleParameters m_Parameters;
+};

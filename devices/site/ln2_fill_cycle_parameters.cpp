@@ -1,0 +1,53 @@
+#include "devices/site/ln2_fill_cycle_parameters.h"
+
+#include "platform/settings_store.h"
+
+#include <string>
+
+namespace {
+constexpr const char* kSection = "LiquidNitrogenController";
+constexpr const char* kSecondsToFill = "NumberOfSecondsToFill";
+constexpr const char* kSecondsToWait = "NumberOfSecondsToWait";
+constexpr const char* kConsecutiveCycles = "MaximumNumberOfConsecutiveLn2FillCycles";
+constexpr const char* kCloseFills = "MaximumTemporallyCloseFillOperations";
+constexpr const char* kSuppressionMinutes = "FillOperationSuppressionDurationInMinutes";
+
+int AtLeastOne(int value) { return value < 1 ? 1 : value; }
+
+// An unsigned 32-bit value kept as decimal text; 0 becomes 1.
+uint32_t ReadUnsigned(const char* entry, uint32_t defaultValue)
+{
+    const std::string text = GetMigratedProfileString(kSection, entry, std::to_string(defaultValue));
+    uint32_t value = defaultValue;
+    try {
+        const long long parsed = std::stoll(text);
+        value = static_cast<uint32_t>(parsed);
+    } catch (...) {
+    }
+    return value == 0 ? 1 : value;
+}
+} // namespace
+
+void CLiquidNitrogenFillCycleParameters::Load()
+{
+    m_nSecondsToFill = AtLeastOne(GetMigratedProfileInt(kSection, kSecondsToFill, 10));
+    m_nSecondsToWait = AtLeastOne(GetMigratedProfileInt(kSection, kSecondsToWait, 25));
+    m_nMaximumConsecutiveCycles = AtLeastOne(GetMigratedProfileInt(kSection, kConsecutiveCycles, 45));
+    m_nMaximumTemporallyCloseFills = ReadUnsigned(kCloseFills, 3);
+    m_nSuppressionDurationMinutes = ReadUnsigned(kSuppressionMinutes, 240);
+}
+
+void CLiquidNitrogenFillCycleParameters::Save() const
+{
+    WriteMachineProfileInt(kSection, kSecondsToFill, m_nSecondsToFill);
+    WriteMachineProfileInt(kSection, kSecondsToWait, m_nSecondsToWait);
+    WriteMachineProfileInt(kSection, kConsecutiveCycles, m_nMaximumConsecutiveCycles);
+    WriteMachineProfileString(kSection, kCloseFills, std::to_string(m_nMaximumTemporallyCloseFills));
+    WriteMachineProfileString(kSection, kSuppressionMinutes, std::to_string(m_nSuppressionDurationMinutes));
+}
+
+int64_t CLiquidNitrogenFillCycleParameters::GetSuppressionThresholdSeconds() const
+{
+    return 4 * (static_cast<int64_t>(m_nSecondsToFill) + m_nSecondsToWait) *
+           (static_cast<int64_t>(m_nMaximumTemporallyCloseFills) - 1) * m_nMaximumConsecutiveCycles;
+}

@@ -1,0 +1,108 @@
+#pragma once
+// The positioner (device kind 1, "POS"), reached through the positioner server
+// "Tovadrex.Document". It connects the positioner, reads its position and moves it in steps
+// carried by the document's one-shot step timer, with a time limit that grows with the size of
+// the move. Setting: "Positioner"/"CommPort" (machine-wide store with the per-user fallback,
+// 0 = COM1, default 1).
+//
+// A move whose start angles are not valid is not commanded at all (status 2, result 3). A server
+// that refuses a call or has left the bus is the device's failure: status 2, logged with the
+// bus error, the driver dropped, the move abandoned; the next move attaches and connects again.
+
+#include "devices/dispatch/positioner_dispatch.h"
+#include "devices/site/device.h"
+#include "devices/site/server_attachment.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class CDispatchException;
+class IDeviceStepTimer;
+
+class CPositioner : public CDevice {
+public:
+    enum Status { kStatusNone = 0, kStatusNormal = 1, kStatusDeviceError = 2, kStatusTimedOut = 3 };
+    // Results of a move step.
+    enum MoveResult { kMoveArrived = 0, kMoveTimedOut = 1, kMoveInProgress = 2, kMoveNotStarted = 3 };
+    static constexpr int kReadWaitMs = 2000;
+    static constexpr int kPollIntervalMs = 50;
+
+    // Reads the comm port; both times are now.
+    CPositioner();
+    ~CPositioner() override;
+
+    std::string GetStatusText() const override { return GetStatusText(m_nStatus); }
+    QRgb GetIndicatorColor() const override { return GetStatusColor(m_nStatus); }
+    void GetStatusTip(const std::string& prefix, std::string& labels, std::string& values) const override;
+    std::string GetShortName() const override { return "POS"; }
+    // Connected = IsPositionerInitialized, else InitializePositioner(comm port) followed, when it
+    // succeeds, by a position read with waiting.
+    bool Connect() override;
+
+    // TRUE when attached already; else makes the driver (the server starts), and on failure
+    // shows "Attaching to the positioner server failed." and returns FALSE.
+    bool AttachServer();
+    bool IsAttached() const { return m_server.IsAttached(); }
+    CPositionerDispatch* GetDispatch() const { return m_server.Get(); }
+
+    // Asks for a position reading; with wait, asks every 50 ms within 2000 ms whether the
+    // command is complete and once more for the answer (FALSE: status 2).
+    bool ReadPosition(bool wait);
+    // Reads elevation, then azimuth, and stores them with the time; an angle out of range sets
+    // status 2.
+    void ReadCurrentPosition();
+    // Stores a position with its time, marks it known, refreshes the positioner window.
+    void SetCurrentPosition(float azimuth, float elevation, int64_t time);
+    // Stores the status; other than 0 and 1 is logged; refreshes the positioner window and the
+    // positioner indicator.
+    void SetStatus(int status);
+    int GetStatus() const { return m_nStatus; }
+
+    // One step of a move to the target (see MoveResult); with kMoveInProgress the timer was
+    // started and the step is to be run again when it fires.
+    int MoveToPositionStep(float azimuth, float elevation, bool flag, IDeviceStepTimer& timer);
+
+    bool IsMoveInProgress() const { return m_bMoveInProgress; }
+    float GetCurrentAzimuth() const { return m_fCurrentAzimuth; }
+    float GetCurrentElevation() const { return m_fCurrentElevation; }
+    int64_t GetCurrentPositionTime() const { return m_tCurrentPosition; }
+    bool IsPositionKnown() const { return m_bPositionKnown; }
+    int64_t GetMoveStartTime() const { return m_tMoveStart; }
+
+    short GetCommPort() const { return m_nCommPort; }
+    // Stores the comm port and writes it to the machine-wide store.
+    void SetCommPort(short commPort);
+
+    static bool IsValidPositionerAngle(float degrees) { return degrees >= -360.0f && degrees <= 360.0f; }
+    // Whole seconds a move may take: 40 + 0.1666666 x the larger change, truncated.
+    static int64_t AllowedMoveSeconds(float azimuthChange, float elevationChange);
+    static std::string GetStatusText(int status);
+    static QRgb GetStatusColor(int status);
+
+private:
+    int StartMove(float azimuth, float elevation, bool flag, IDeviceStepTimer& timer);
+    int ContinueMove(float azimuth, float elevation, IDeviceStepTimer& timer);
+    void FinishMove();
+    void StartProgress();
+    void SetProgress(int percent);
+    void EndProgress();
+    void ReadCurrentPositionFromServer();
+    // The server's failure: status 2, logged with the bus error, the move abandoned and the
+    // driver dropped.
+    void ServerFailed(const CDispatchException& error);
+
+    CServerAttachment<CPositionerDispatch> m_server;
+    bool m_bMoveInProgress = false;
+    float m_fStartAzimuth = 0.0f;
+    float m_fStartElevation = 0.0f;
+    int64_t m_tMoveStart = 0;
+    int m_nNotCompleteCount = 0;
+    float m_fCurrentAzimuth = 0.0f;
+    float m_fCurrentElevation = 0.0f;
+    int64_t m_tCurrentPosition = 0;
+    bool m_bPositionKnown = false;
+    int m_nStatus = kStatusNone;
+    short m_nCommPort = 1;
+    bool m_bProgressShown = false;
+};

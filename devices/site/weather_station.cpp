@@ -1,0 +1,216 @@
+#include "devices/site/weather_station.h"
+
+#include "devices/dispatch/dispatch_exception.h"
+#include "devices/dispatch/dispatch_factory.h"
+#include "devices/site/device_displays.h"
+#include "platform/settings_store.h"
+#include "platform/status_reporting.h"
+#include "platform/user_interaction.h"
+
+#include <algorithm>
+
+namespace {
+constexpr const char* kSection = "WeatherStation";
+constexpr const char* kAttachFailed = "Attaching to the weather station server failed.";
+
+int Severity(QRgb color) { return color == kDeviceRed ? 2 : color == kDeviceYellow ? 1 : 0; }
+} // namespace
+
+CWeatherStation::CWeatherStation()
+    : m_server(&IDispatchFactory::CreateWeatherStationDispatch, kAttachFailed, "Weather station server failed: ")
+{
+    m_nCommPort = static_cast<short>(GetMigratedProfileInt(kSection, "CommPort", 0));
+    m_nStationKind = static_cast<short>(GetMachineProfileInt(kSection, "WeatherStationKind", 0));
+}
+
+CWeatherStation::~CWeatherStation() = default;
+
+std::string CWeatherStation::GetDeviceStatusText(int status)
+{
+    switch (status) {
+    case kStatusNone: return "N/A";
+    case kStatusNormal: return "Normal";
+    case kStatusTimedOut: return "Timed out waiting for weather data";
+    case kStatusFailedTimedOuts: return "Failed from consecutive timed outs";
+    case kStatusDeviceError: return "Device error";
+    default: return "Unknown status";
+    }
+}
+
+QRgb CWeatherStation::GetDeviceStatusColor(int status)
+{
+    switch (status) {
+    case kStatusNone: return kDeviceLightGrey;
+    case kStatusNormal: return kDeviceDarkGreen;
+    case kStatusFailedTimedOuts:
+    case kStatusDeviceError: return kDeviceRed;
+    default: return kDeviceYellow;
+    }
+}
+
+std::string CWeatherStation::GetIoStatusText(int status)
+{
+    switch (status) {
+    case kIoSuccess: return "Success";
+    case kIoCannotEstablish: return "Cannot establish communication";
+    case kIoCommunicationFailure: return "Communication failure";
+    case kIoUnknown: return "Unknown weather data server status";
+    default: return "Unknown status";
+    }
+}
+
+QRgb CWeatherStation::GetIoStatusColor(int status)
+{
+    switch (status) {
+    case kIoSuccess: return kDeviceDarkGreen;
+    case kIoCannotEstablish:
+    case kIoCommunicationFailure: return kDeviceRed;
+    default: return kDeviceYellow;
+    }
+}
+
+std::string CWeatherStation::GetStatusText() const
+{
+    return m_nIoStatus != kIoSuccess ? GetIoStatusText(m_nIoStatus) : GetDeviceStatusText(m_nDeviceStatus);
+}
+
+QRgb CWeatherStation::GetIndicatorColor() const
+{
+    // The worse of both; a grey device status counts as normal, so the indicator is never grey.
+    const int worst = std::max(Severity(GetDeviceStatusColor(m_nDeviceStatus)), Severity(GetIoStatusColor(m_nIoStatus)));
+    return worst == 2 ? kDeviceRed : worst == 1 ? kDeviceYellow : kDeviceDarkGreen;
+}
+
+void CWeatherStation::GetStatusTip(const std::string& prefix, std::string& labels, std::string& values) const
+{
+    GetCommonStatusTip(prefix, labels, values);
+}
+
+bool CWeatherStation::AttachServer() { return m_server.Attach(); }
+
+bool CWeatherStation::Connect()
+{
+    if (!m_server.IsAttached()) {
+        SetConnected(false);
+        return false;
+    }
+    try {
+        bool connected = m_server->IsInitialized();
+        if (!connected) connected = m_server->Initialize(m_nCommPort, m_nStationKind);
+        SetConnected(connected);
+    } catch (const CDispatchException& e) {
+        ServerFailed(e);
+    }
+    return IsConnected();
+}
+
+void CWeatherStation::DropServer(const CDispatchException& error)
+{
+    m_server.Drop(error);
+    SetConnected(false);
+}
+
+void CWeatherStation::ServerFailed(const CDispatchException& error)
+{
+    DropServer(error);
+    SetDeviceStatus(kStatusDeviceError);
+}
+
+void CWeatherStation::SetDeviceStatus(int status)
+{
+    m_nDeviceStatus = status;
+    if (status == kStatusNormal) {
+        m_nConsecutiveTimeOuts = 0;
+    } else if (status == kStatusTimedOut) {
+        if (++m_nConsecutiveTimeOuts >= kConsecutiveTimeOutLimit) m_nDeviceStatus = kStatusFailedTimedOuts;
+    }
+    if (m_nDeviceStatus != kStatusNone && m_nDeviceStatus != kStatusNormal)
+        WriteStatusLog("Set weather station device status to " + GetDeviceStatusText(m_nDeviceStatus));
+    RefreshDeviceIndicator(kWeatherStation);
+}
+
+void CWeatherStation::UpdateIoStatus()
+{
+    if (!m_server.IsAttached()) return;
+    try {
+        const int status = m_server->GetIoStatus();
+        m_nIoStatus = status >= 0 && status <= 2 ? status : kIoUnknown;
+    } catch (const CDispatchException& e) {
+        ServerFailed(e);
+        return;
+    }
+    if (m_nIoStatus != kIoSuccess) WriteStatusLog("Set weather station I/O status to " + GetIoStatusText(m_nIoStatus));
+    RefreshDeviceIndicator(kWeatherStation);
+}
+
+bool CWeatherStation::StartDataCollection(short seconds)
+{
+    if (!m_server.Reattach([this] { return Connect(); })) return false;
+    try {
+        return m_server->StartDataCollection(seconds);
+    } catch (const CDispatchException& e) {
+        DropServer(e);
+        return false;
+    }
+}
+
+bool CWeatherStation::IsDataReady()
+{
+    if (!m_server.IsAttached()) return false;
+    try {
+        return m_server->IsDataReady();
+    } catch (const CDispatchException& e) {
+        ServerFailed(e);
+        return false;
+    }
+}
+
+CWeatherReadings CWeatherStation::TakeReadings()
+{
+    CWeatherReadings r;
+    if (!m_server.IsAttached()) return r;
+    try {
+        if (!m_server->IsDataReady()) return r;
+        r.date = m_server->GetReadingDate();
+        r.time = m_server->GetReadingTime();
+        r.seconds = m_server->GetReadingSeconds();
+        r.value12 = m_server->GetValue12();
+        r.temperature = m_server->GetTemperature();
+        r.humidity = m_server->GetHumidity();
+        r.windSpeed = m_server->GetWindSpeed();
+        r.windDirection = m_server->GetWindDirection();
+        r.windDirectionStdDev = m_server->GetWindDirectionStdDev();
+        r.pressure = m_server->GetPressure();
+        r.ready = true;
+    } catch (const CDispatchException& e) {
+        ServerFailed(e);
+        r = CWeatherReadings();
+    }
+    return r;
+}
+
+std::vector<std::string> CWeatherStation::GetStationKindNames()
+{
+    std::vector<std::string> names;
+    if (!AttachServer()) return names;
+    try {
+        const short count = m_server->GetStationKindCount();
+        for (short kind = 0; kind < count; ++kind) {
+            std::string name = m_server->GetStationKindName(kind);
+            if (name.empty()) name = "Unknown weather station kind (" + std::to_string(kind) + ")";
+            names.push_back(std::move(name));
+        }
+    } catch (const CDispatchException& e) {
+        ServerFailed(e);
+        names.clear();
+    }
+    return names;
+}
+
+void CWeatherStation::SetSettings(short commPort, short stationKind)
+{
+    m_nCommPort = commPort;
+    m_nStationKind = stationKind;
+    WriteMachineProfileInt(kSection, "CommPort", commPort);
+    WriteMachineProfileInt(kSection, "WeatherStationKind", stationKind);
+}

@@ -1,0 +1,101 @@
+#pragma once
+// A device server on the session bus as the station expects one, for the simulators. Server
+// "X" owns the bus name "X.Document" and the object "/X":
+//   /X              interface "X.Document": CreateDocument() -> o
+//                   interface "X.Simulator": the simulator's control methods
+//   /X/Document<n>  interface "X.Document": the server's methods and Release()
+// A document is released by Release() or when the client that made it leaves the bus. Started
+// by bus activation, the server ends with its last document.
+//
+// Any method of the "X.Document" interface can be given a fault: "refuse" (an error reply),
+// "slow" (the reply comes after the given milliseconds), "silent" (no reply at all) or "exit"
+// (the process ends at once, without a reply). A call whose arguments do not match the
+// method's signature gets InvalidArgs; an unknown method UnknownMethod.
+
+#include <QDBusConnection>
+#include <QDBusVirtualObject>
+#include <QList>
+#include <QMap>
+#include <QSet>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <stdexcept>
+
+class QDBusServiceWatcher;
+
+// Thrown by a method handler to answer with a bus error.
+class CSimulatorError : public std::runtime_error {
+public:
+    CSimulatorError(QString name, const QString& message)
+        : std::runtime_error(message.toStdString()), m_name(std::move(name)) {}
+    const QString& Name() const { return m_name; }
+
+private:
+    QString m_name;
+};
+
+using BusMethodHandler = std::function<QList<QVariant>(const QList<QVariant>& args)>;
+
+class CSimulatorBus : public QDBusVirtualObject {
+    Q_OBJECT
+public:
+    enum class Fault { None, Refuse, Slow, Silent, Exit };
+
+    CSimulatorBus(const QString& serverName, QObject* parent = nullptr);
+    ~CSimulatorBus() override;
+
+    const QString& ServerName() const { return m_serverName; }
+    QString ServiceName() const { return m_serverName + ".Document"; }
+    QString ControlInterface() const { return m_serverName + ".Simulator"; }
+
+    // A method of every document (interface "X.Document"), with its argument and answer
+    // signatures.
+    void AddDocumentMethod(const QString& name, const QString& in, const QString& out, BusMethodHandler handler);
+    // A method of the control interface "X.Simulator" on "/X".
+    void AddControlMethod(const QString& name, const QString& in, const QString& out, BusMethodHandler handler);
+
+    // Registers the object tree and the bus name; false (with the reason) when it cannot.
+    bool Register(const QDBusConnection& bus, QString* error = nullptr);
+    // The process ends when the last document is released.
+    void SetExitWhenUnused(bool on) { m_exitWhenUnused = on; }
+
+    // Fault names: "none", "refuse", "slow", "silent", "exit". False for an unknown name or
+    // method.
+    bool SetMethodFault(const QString& method, const QString& fault, int milliseconds);
+    void ClearMethodFaults() { m_faults.clear(); }
+    static bool ParseFault(const QString& name, Fault& fault);
+
+    int GetDocumentCount() const { return m_documents.size(); }
+
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;
+    QString introspect(const QString& path) const override;
+
+private:
+    struct SMethod {
+        QString in, out;
+        BusMethodHandler handler;
+    };
+    struct SFault {
+        Fault fault = Fault::None;
+        int milliseconds = 0;
+    };
+
+    QString RootPath() const { return "/" + m_serverName; }
+    void Reply(const QDBusMessage& message, const QDBusConnection& connection, const SMethod& method,
+               const SFault& fault);
+    void ReleaseDocument(const QString& path);
+    void ReleaseOwner(const QString& owner);
+    static QString InterfaceXml(const QString& name, const QMap<QString, SMethod>& methods);
+
+    QString m_serverName;
+    QMap<QString, SMethod> m_documentMethods;
+    QMap<QString, SMethod> m_controlMethods;
+    QMap<QString, SFault> m_faults;
+    QMap<QString, QString> m_documents; // path -> owner's unique name
+    int m_nextDocument = 1;
+    bool m_exitWhenUnused = false;
+    QDBusConnection m_bus;
+    QDBusServiceWatcher* m_watcher = nullptr;
+};

@@ -1,0 +1,144 @@
+#pragma once
+// What the device bus tests share: a sandbox for the station's settings, the activation
+// environment of the servers the bus starts (their INI files in a folder of the test's own),
+// the simulators' control interfaces, and steps run in real time as a document runs them.
+
+#include "devices/dispatch/dispatch_factory.h"
+#include "devices/site/device_clock.h"
+#include "devices/site/device_displays.h"
+#include "platform/status_reporting.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMap>
+#include <QThread>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+constexpr int kControlTimeoutMs = 3000;
+
+inline bool WaitUntil(const std::function<bool()>& condition, int limitMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > limitMs) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+inline bool ServerRunning(const QString& server)
+{
+    return QDBusConnection::sessionBus().interface()->isServiceRegistered(server + ".Document").value();
+}
+
+// A call of a simulator's control interface ("X.Simulator" on "/X"; the bus starts it when
+// needed).
+inline QDBusMessage Control(const QString& server, const QString& method, const QList<QVariant>& args = {})
+{
+    QDBusMessage m = QDBusMessage::createMethodCall(server + ".Document", "/" + server, server + ".Simulator", method);
+    m.setArguments(args);
+    return QDBusConnection::sessionBus().call(m, QDBus::Block, kControlTimeoutMs);
+}
+
+// The process id of a running server.
+inline uint ServerProcessId(const QString& server)
+{
+    return QDBusConnection::sessionBus().interface()->servicePid(server + ".Document").value();
+}
+
+class CRecordingTimer : public IDeviceStepTimer {
+public:
+    void StartStepTimer(int milliseconds) override { last = milliseconds; }
+    int last = -1;
+};
+
+// The status bar indicators the devices asked to refresh.
+class CRecordingDisplays : public IDeviceDisplays {
+public:
+    void RefreshDeviceIndicator(int kind) override { refreshed.push_back(kind); }
+    void RefreshPositionerStatusWindow() override {}
+    void RefreshLiquidNitrogenStatusWindow() override {}
+    std::vector<int> refreshed;
+};
+
+class CBusJournal : public IStatusLogSink {
+public:
+    CBusJournal() { SetStatusLogSink(this); }
+    ~CBusJournal() override { SetStatusLogSink(nullptr); }
+    void Write(const std::string& text) override { log.push_back(text); }
+    bool Has(const std::string& part) const
+    {
+        return std::any_of(log.begin(), log.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
+    }
+    std::vector<std::string> log;
+};
+
+class BusTestBase : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "run inside dbus-run-session";
+        for (const char* server : {"Colvey", "Wendrel", "Quelta", "Tovadrex"})
+            ASSERT_TRUE(WaitUntil([&] { return !ServerRunning(server); }, 5000)) << "left over: " << server;
+        simConfig = QString::fromStdString(sandbox.Path("sim-config"));
+        QDir().mkpath(simConfig + "/sorvane-sim");
+        QDBusMessage env = QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                          "org.freedesktop.DBus", "UpdateActivationEnvironment");
+        QMap<QString, QString> vars{{"XDG_CONFIG_HOME", simConfig},
+                                    {"XDG_STATE_HOME", QString::fromStdString(sandbox.Path("sim-state"))},
+                                    {"XDG_DATA_HOME", QString::fromStdString(sandbox.Path("sim-data"))},
+                                    {"QT_QPA_PLATFORM", "offscreen"}};
+        env << QVariant::fromValue(vars);
+        const QDBusMessage reply = QDBusConnection::sessionBus().call(env, QDBus::Block, kControlTimeoutMs);
+        ASSERT_NE(reply.type(), QDBusMessage::ErrorMessage) << reply.errorMessage().toStdString();
+        InstallDeviceDisplays(&displays);
+        SetLogStatusMessages(true);
+    }
+    void TearDown() override { InstallDeviceDisplays(nullptr); }
+
+    void WriteSimIni(const QString& name, const QString& text)
+    {
+        QFile file(simConfig + "/sorvane-sim/" + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text.toUtf8());
+    }
+    bool Shown(const std::string& text) const
+    {
+        const auto texts = sandbox.recorder.StatusTexts();
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    }
+    // Runs a device step as a document does: again after the delay it asked for, until it says
+    // it is done (done tells) or the limit passes. The last result.
+    int RunSteps(const std::function<int(IDeviceStepTimer&)>& step, const std::function<bool(int)>& done, int limitMs)
+    {
+        QElapsedTimer elapsed;
+        elapsed.start();
+        int result = step(timer);
+        while (!done(result) && elapsed.elapsed() < limitMs) {
+            QThread::msleep(std::max(timer.last, 0));
+            timer.last = -1;
+            result = step(timer);
+        }
+        return result;
+    }
+
+    CTestSandbox sandbox;
+    CBusJournal journal;
+    CRecordingDisplays displays;
+    CRecordingTimer timer;
+    QString simConfig;
+};

@@ -1,0 +1,93 @@
+// The DCS outputs against quelta-sim.
+
+#include "devices/site/analog_signal.h"
+#include "devices/site/hardware_state.h"
+#include "processing/chemicals/chemical_definitions.h"
+#include "tests/devices/integration/bus_test_support.h"
+
+namespace {
+
+class CNormalDevice : public CDevice {
+public:
+    CNormalDevice() { SetConnected(true); }
+    std::string GetStatusText() const override { return "Normal"; }
+    QRgb GetIndicatorColor() const override { return kDeviceDarkGreen; }
+    void GetStatusTip(const std::string&, std::string&, std::string&) const override {}
+    std::string GetShortName() const override { return "OK"; }
+    bool Connect() override { return true; }
+};
+
+class DcsBus : public BusTestBase {
+protected:
+    void TearDown() override
+    {
+        dcs.reset();
+        EXPECT_TRUE(WaitUntil([] { return !ServerRunning("Quelta"); }, 5000));
+        BusTestBase::TearDown();
+    }
+    double Level(int board, int channel)
+    {
+        const QDBusMessage reply =
+            Control("Quelta", "GetLevel", {QVariant::fromValue<short>(board), QVariant::fromValue<short>(channel)});
+        EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+        return reply.arguments().value(0).toDouble();
+    }
+    std::unique_ptr<CAnalogSignal> dcs = std::make_unique<CAnalogSignal>();
+};
+
+TEST_F(DcsBus, TheBoardsHoldTheLevelsWritten)
+{
+    ASSERT_TRUE(dcs->AttachDcsServer());
+    ASSERT_TRUE(dcs->IsDcsHardwarePresent());
+    ASSERT_EQ(dcs->GetBoards().size(), 2u);
+    EXPECT_EQ(dcs->GetBoards()[1].GetChannelCount(), 8);
+    ASSERT_TRUE(dcs->AssignItemToChannel(1, 1, "Ammonia", true));
+    ASSERT_TRUE(dcs->AssignItemToChannel(2, 8, "Hardware Status", true));
+
+    CChemicalDefinitions definitions;
+    definitions.Add("Ammonia", CChemicalDefinition("Ammonia", "", 17.0f, 10.0f, 20.0f, 1, 1, true, 0.0f));
+    CHardwareState local;
+    local.SetDevice(kPositioner, std::make_unique<CNormalDevice>());
+    const std::vector<CArbitratedResult> alarm{CArbitratedResult("Ammonia", 25.0, 1.0, 0.1, 0, 0, 0)};
+    dcs->UpdateOutputs({{&alarm, &definitions}}, local);
+    EXPECT_DOUBLE_EQ(Level(0, 0), 100.0);
+    EXPECT_DOUBLE_EQ(Level(1, 7), CAnalogSignal::kLevel3);
+    EXPECT_DOUBLE_EQ(Level(0, 1), 0.0) << "nothing assigned there";
+
+    dcs->UpdateOutputs({}, local);
+    EXPECT_DOUBLE_EQ(Level(0, 0), 0.0) << "no running document";
+    EXPECT_EQ(Control("Quelta", "GetWriteCount").arguments().value(0).toInt(), 4);
+}
+
+TEST_F(DcsBus, ChannelCountsAreClampedAndMissingHardwareIsReported)
+{
+    WriteSimIni("quelta.ini", "[Quelta]\nBoards=1\nBoard1Channels=12\n[Faults]\nno-hardware=true\n");
+    ASSERT_TRUE(dcs->AttachDcsServer());
+    ASSERT_EQ(dcs->GetBoards().size(), 1u);
+    EXPECT_EQ(dcs->GetBoards()[0].GetChannelCount(), 8);
+    EXPECT_TRUE(journal.Has("DCS board 1 reports 12 channels; 8 are used"));
+    EXPECT_FALSE(dcs->IsDcsHardwarePresent());
+    EXPECT_FALSE(dcs->AssignDcsChannelForMacro(1, 1, "Hardware Status", {}));
+    EXPECT_EQ(sandbox.recorder.BoxTexts(),
+              std::vector<std::string>{"Cannot assign DCS channels since this computer does not contain any DCS "
+                                       "hardware or the DCS hardware is not working properly."});
+}
+
+TEST_F(DcsBus, ARefusedWriteIsLoggedAndTheNextFrameWritesAgain)
+{
+    ASSERT_TRUE(dcs->AttachDcsServer());
+    ASSERT_TRUE(dcs->AssignItemToChannel(1, 2, "Hardware Status", true));
+    CHardwareState local;
+    local.SetDevice(kWeatherStation, std::make_unique<CNormalDevice>());
+    const std::vector<CArbitratedResult> results{CArbitratedResult("Ammonia", 1.0, 1.0, 0.1, 0, 0, 0)};
+    CChemicalDefinitions definitions;
+    definitions.Add("Ammonia", CChemicalDefinition("Ammonia", "", 17.0f, 10.0f, 20.0f, 1, 1, true, 0.0f));
+    ASSERT_EQ(Control("Quelta", "SetMethodFault", {"WriteLevel", "refuse", 0}).type(), QDBusMessage::ReplyMessage);
+    dcs->UpdateOutputs({{&results, &definitions}}, local);
+    EXPECT_TRUE(journal.Has("to DCS board 1 channel 2 failed: Sorvane.Simulator.Error.Refused"));
+    ASSERT_TRUE(WaitUntil([] { return !ServerRunning("Quelta"); }, 5000)) << "released after the failure";
+    dcs->UpdateOutputs({{&results, &definitions}}, local);
+    EXPECT_DOUBLE_EQ(Level(0, 1), CAnalogSignal::kLevel3) << "a new server took the write";
+}
+
+} // namespace

@@ -1,0 +1,139 @@
+// The liquid-nitrogen controller against colvey-sim.
+
+#include "devices/site/liquid_nitrogen_controller.h"
+#include "platform/settings_store.h"
+#include "tests/devices/integration/bus_test_support.h"
+
+#include <cmath>
+#include <csignal>
+
+namespace {
+
+using S = CLiquidNitrogenController;
+
+class Ln2Bus : public BusTestBase {
+protected:
+    void SetUp() override
+    {
+        BusTestBase::SetUp();
+        // A fast controller: ten times the computer's clock, 3 % a (simulated) second.
+        WriteSimIni("colvey.ini", "[Simulator]\nTimeScale=10\n[Colvey]\nDetectorLevel=8\nSupplyLevel=80\n"
+                                  "FillRate=3\nCommandDelayMs=200\n");
+        WriteMachineProfileInt("LiquidNitrogenController", "NumberOfSecondsToFill", 2);
+        WriteMachineProfileInt("LiquidNitrogenController", "NumberOfSecondsToWait", 1);
+    }
+    void TearDown() override
+    {
+        ln2.reset();
+        EXPECT_TRUE(WaitUntil([] { return !ServerRunning("Colvey"); }, 5000)) << "released with the device";
+        BusTestBase::TearDown();
+    }
+    S& Device()
+    {
+        if (!ln2) ln2 = std::make_unique<S>();
+        return *ln2;
+    }
+    int Step() { return Device().DoFillCycleStep(false, nullptr, timer, false); }
+    std::vector<double> Levels()
+    {
+        const QDBusMessage reply = Control("Colvey", "GetLevels");
+        EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+        return {reply.arguments().value(0).toDouble(), reply.arguments().value(1).toDouble()};
+    }
+
+    std::unique_ptr<S> ln2;
+};
+
+TEST_F(Ln2Bus, AFillRaisesTheDetectorLevelAndDrainsTheSupply)
+{
+    ASSERT_TRUE(Device().AttachServer());
+    ASSERT_TRUE(Device().Connect());
+    const int result = RunSteps([&](IDeviceStepTimer& t) { return Device().DoFillCycleStep(false, nullptr, t, false); },
+                                [](int r) { return r == S::kCycleOver; }, 60000);
+    EXPECT_EQ(result, S::kCycleOver);
+    EXPECT_TRUE(Shown("Liquid nitrogen fill started"));
+    EXPECT_TRUE(Shown("Detector dewar full at check after fill"));
+    EXPECT_GE(Device().GetDetectorLevel(), 95.0f);
+    EXPECT_EQ(Device().GetDeviceStatus(), S::kStatusNormal);
+    const std::vector<double> levels = Levels();
+    EXPECT_GE(levels[0], 95.0);
+    EXPECT_LT(levels[1], 75.0) << "the supply gave what the detector got";
+    EXPECT_GE(Control("Colvey", "GetFillRequests").arguments().value(0).toInt(), 1);
+}
+
+TEST_F(Ln2Bus, ACommandThatNeverCompletesIsACommunicationFailure)
+{
+    ASSERT_TRUE(Device().AttachServer());
+    ASSERT_TRUE(Device().Connect());
+    ASSERT_EQ(Control("Colvey", "SetFault", {"never-complete", true}).type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(Step(), S::kCycleOver);
+    EXPECT_TRUE(Shown("Ln2 Controller communication failure"));
+    EXPECT_TRUE(journal.Has("Waited 15")) << "a wait of 1.5 s (and the last question)";
+    EXPECT_EQ(Device().GetDeviceStatus(), S::kStatusCommunicationFailure);
+    EXPECT_EQ(Device().GetIndicatorColor(), kDeviceRed);
+    EXPECT_NE(std::find(displays.refreshed.begin(), displays.refreshed.end(), kLiquidNitrogenController),
+              displays.refreshed.end());
+}
+
+TEST_F(Ln2Bus, AServerThatCannotStartIsReported)
+{
+    WriteSimIni("colvey.ini", "[Simulator]\nStartFailure=true\n");
+    EXPECT_FALSE(Device().AttachServer());
+    EXPECT_EQ(sandbox.recorder.BoxTexts(),
+              std::vector<std::string>{"Attaching to the liquid nitrogen controller server failed."});
+    EXPECT_TRUE(journal.Has("Attaching to the liquid nitrogen controller server failed. org.freedesktop.DBus.Error."));
+}
+
+TEST_F(Ln2Bus, ARefusedCallIsTheDevicesFailureAndTheNextStepBringsNormalBack)
+{
+    ASSERT_TRUE(Device().AttachServer());
+    ASSERT_TRUE(Device().Connect());
+    WriteSimIni("colvey.ini", "[Simulator]\nTimeScale=10\n[Colvey]\nDetectorLevel=60\n");
+    ASSERT_EQ(Control("Colvey", "SetMethodFault", {"GetDetectorLevel", "refuse", 0}).type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(Step(), S::kCycleOver);
+    EXPECT_EQ(Device().GetDeviceStatus(), S::kStatusCommunicationFailure);
+    EXPECT_TRUE(journal.Has("Liquid nitrogen controller server failed: Sorvane.Simulator.Error.Refused: "
+                            "GetDetectorLevel refused by the simulator"));
+    EXPECT_TRUE(sandbox.recorder.BoxTexts().empty());
+    EXPECT_TRUE(WaitUntil([] { return !ServerRunning("Colvey"); }, 5000)) << "its document was released";
+
+    EXPECT_EQ(Step(), S::kCycleOver) << "60 % needs no fill";
+    EXPECT_EQ(Device().GetDeviceStatus(), S::kStatusNormal);
+    EXPECT_TRUE(Device().IsConnected());
+    EXPECT_FLOAT_EQ(std::round(Device().GetDetectorLevel()), 60.0f);
+}
+
+TEST_F(Ln2Bus, ASlowCallTimesOut)
+{
+    CBusDispatchFactory quick(1000);
+    CScopedDispatchFactory install(quick);
+    ASSERT_TRUE(Device().AttachServer());
+    ASSERT_TRUE(Device().Connect());
+    ASSERT_EQ(Control("Colvey", "SetMethodFault", {"ReadStateValues", "slow", 2500}).type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(Step(), S::kCycleOver);
+    EXPECT_EQ(Device().GetDeviceStatus(), S::kStatusCommunicationFailure);
+    EXPECT_TRUE(journal.Has("Liquid nitrogen controller server failed: org.freedesktop.DBus.Error.NoReply"));
+}
+
+TEST_F(Ln2Bus, AKilledServerTurnsRedAndReactivationBringsNormalBack)
+{
+    WriteSimIni("colvey.ini", "[Colvey]\nDetectorLevel=60\n");
+    ASSERT_TRUE(Device().AttachServer());
+    ASSERT_TRUE(Device().Connect());
+    EXPECT_EQ(Step(), S::kCycleOver);
+    EXPECT_EQ(Device().GetDeviceStatus(), S::kStatusNormal);
+    const uint pid = ServerProcessId("Colvey");
+    ASSERT_GT(pid, 0u);
+    ::kill(static_cast<pid_t>(pid), SIGKILL);
+    ASSERT_TRUE(WaitUntil([] { return !ServerRunning("Colvey"); }, 5000));
+
+    EXPECT_EQ(Step(), S::kCycleOver);
+    EXPECT_EQ(Device().GetDeviceStatus(), S::kStatusCommunicationFailure);
+    EXPECT_EQ(Device().GetIndicatorColor(), kDeviceRed);
+    EXPECT_EQ(Device().GetStatusText(), "Communication failure");
+    EXPECT_EQ(Step(), S::kCycleOver);
+    EXPECT_EQ(Device().GetDeviceStatus(), S::kStatusNormal);
+    EXPECT_EQ(Device().GetIndicatorColor(), kDeviceDarkGreen);
+}
+
+} // namespace
