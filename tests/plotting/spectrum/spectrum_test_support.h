@@ -17,3 +17,15 @@ inline QImage DrawView(CKavView& view, int width = 600, int height = 400)
     view.DrawContents(painter);
     return image;
 }
+
+#include <filesystem>
+#include <string>
+
+// Saves a screenshot under the build's artifacts folder; false when it cannot be written.
+inline bool SaveArtifact(const QImage& image, const std::string& name)
+{
+    const std::string dir = SORVANE_ARTIFACTS_DIR;
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    return image.save(QString::fromStdString(dir + "/" + name));
+}

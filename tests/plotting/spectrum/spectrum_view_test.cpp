@@ -268,6 +268,7 @@ TEST(InterferogramView, SampleNumbersFromOne)
 {
     CTestSandbox box;
     CDemoFrameDocument& d = Demo();
+    d.state.playback = false;
     CInterferogramView view;
     view.SetDocument(&d);
     d.SignalInterferogram().GetSourceParameters().SetFrequencyAxis(15798.0 / 16384.0, 16384, 0.0, 1);
@@ -282,6 +283,17 @@ TEST(InterferogramView, SampleNumbersFromOne)
     EXPECT_TRUE(view.GetCursorReadout().startsWith("X= 1 ")) << view.GetCursorReadout().toStdString();
     view.SelectCurveData(0);
     EXPECT_DOUBLE_EQ(view.GetY(5, 0), d.SignalInterferogram().GetCollectionBuffer().GetData()[5]);
+    // Zoom to sample numbers 100 to 200: indices 99 to 199.
+    CDialogScript script([](QDialog& dialog) {
+        auto& zoom = dynamic_cast<CLineScaleDlg&>(dialog);
+        zoom.StartEdit()->setText("100");
+        zoom.EndEdit()->setText("200");
+        zoom.accept();
+        return dialog.result();
+    });
+    view.HandleCommand(CLineGraphics::kIdZoomToCoordinates);
+    EXPECT_EQ(view.GetFirstPoint(), 99u);
+    EXPECT_EQ(view.GetFirstPoint() + view.GetVisibleCount() - 1, 199u);
     // Restore the demo's own scan size.
     d.SignalInterferogram().GetSourceParameters().SetFrequencyAxis(15798.0 / 32768.0, 28671, 0.0, 1);
 }
