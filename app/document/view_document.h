@@ -145,6 +145,10 @@ public:
     // The FTIR peak amplitude search of the document; none until live collection provides it.
     virtual CFtirPeakAmplitudeSearchData* GetPeakAmplitudeSearch() const { return nullptr; }
 
+    // The document's modified mark (a view that changes a spectrum, as truncation does, sets it).
+    virtual void SetModifiedFlag(bool /*modified*/) {}
+    virtual bool IsModified() const { return false; }
+
     // --- work the views ask for ------------------------------------------------------------
     // Rebuilds both concentration summaries from the stored frames first..last (clamped to
     // 1..the results file's frames); false when last < first (with its message) or the

@@ -1,7 +1,7 @@
 #include "plotting/text/chemical_sort.h"
 #include "plotting/text/chemical_sort_font_scroll_view.h"
 
-#include "tests/plotting/text/fake_data_document.h"
+#include "tests/support-qt/fake_data_document.h"
 #include "tests/support/test_support.h"
 #include "tests/support-qt/qt_test_environment.h"
 

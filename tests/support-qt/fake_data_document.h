@@ -2,15 +2,20 @@
 // A data document for view tests, on the read-only interface the views read: a results header
 // with chemical definitions, one frame's results record (with its results statistics block for
 // the low-confidence mark), processing-source parameters, a small concentration history, CLS
-// parameters and the displayed-chemical lists. Everything else answers "none". Views register
-// as observers; UpdateAllViews reaches them as the real document does.
+// parameters and the displayed-chemical lists. Its state (kind, playback, remote viewing,
+// collection, processing run, background file, frames) and its spectra are set by the test;
+// the spectra stay owned by the caller (tests/support-qt/fixtures builds real ones). Views
+// register as observers; UpdateAllViews reaches them as the real document does.
 
 #include "app/document/view_document.h"
+#include "core/interferogram/interferogram.h"
+#include "core/interferogram/single_beam.h"
 #include "core/results/arbitrated_result.h"
 #include "core/results/automatic_file_names.h"
 #include "core/results/data_to_save.h"
 #include "core/results/result_hdr.h"
 #include "core/results/results.h"
+#include "core/spectra/absorbance.h"
 #include "core/spectra/processing_source_parameters.h"
 #include "processing/chemicals/chemical_definitions_sub_header.h"
 #include "processing/cls_setup/cls_algorithm_parameters.h"
@@ -79,6 +84,37 @@ public:
     }
     void DropResults() { m_results.reset(); }
 
+    void SetHeader(std::unique_ptr<CResultHdr> header) { m_header = std::move(header); }
+    void SetCurrentFrame(int frame) { m_currentFrame = frame; }
+    CDataToSave& DataToSave() { return m_dataToSave; }
+
+    // The state the views read; the defaults are a processing run's results opened from a file
+    // and played back.
+    struct CState {
+        int kind = kProcessingDocument;
+        bool openedFromFile = true;
+        bool remoteViewer = false;
+        bool playback = true;
+        bool collectingFromFtir = false;
+        bool processingRun = false;
+        bool sourceAvailable = true;
+        bool backgroundAvailable = false;
+        int frameCount = 1;
+    } state;
+    // The spectra (not owned); none by default.
+    struct CSpectra {
+        CSpectrum* processingSource = nullptr;
+        CSpectrum* background = nullptr;
+        CInterferogram* signalInterferogram = nullptr;
+        CInterferogram* backgroundInterferogram = nullptr;
+        CSingleBeam* signalSingleBeam = nullptr;
+        CSingleBeam* backgroundSingleBeam = nullptr;
+        CAbsorbance* absorbance = nullptr;
+        CTransmittance* transmittance = nullptr;
+        CArbitrarySpectrum* arbitrary = nullptr;
+    } spectra;
+    bool modified = false;
+
     CProcessingSourceParameters& SourceParameters() { return m_source; }
     CConcentrationHistory& History() { return m_history; }
 
@@ -93,31 +129,51 @@ public:
     const CProcessingSourceParameters* GetProcessingSourceParameters() const override { return &m_source; }
 
     // --- IDataViewDocument ----------------------------------------------------------------------
-    int GetDocumentKind() const override { return kProcessingDocument; }
-    bool IsOpenedFromFile() const override { return true; }
+    int GetDocumentKind() const override { return state.kind; }
+    bool IsOpenedFromFile() const override { return state.openedFromFile; }
     bool IsFromFile() const override { return false; }
-    bool IsRemoteViewer() const override { return false; }
-    bool IsPlaybackMode() const override { return true; }
-    bool IsCollectingFromFtir() const override { return false; }
-    bool IsSourceAvailable() const override { return true; }
-    bool IsBackgroundAvailable() const override { return false; }
+    bool IsRemoteViewer() const override { return state.remoteViewer; }
+    bool IsPlaybackMode() const override { return state.playback; }
+    bool IsCollectingFromFtir() const override { return state.collectingFromFtir; }
+    bool IsSourceAvailable() const override { return state.sourceAvailable; }
+    bool IsBackgroundAvailable() const override { return state.backgroundAvailable; }
     bool IsBusy() const override { return false; }
     int GetRunMode() const override { return kRunStopped; }
     bool IsRunStarted() const override { return false; }
-    bool IsProcessingRun() const override { return false; }
+    bool IsProcessingRun() const override { return state.processingRun; }
     bool IsShowBackgroundWindows() const override { return false; }
-    int GetFrameCount() const override { return 1; }
-    CSpectrum* GetProcessingSource() const override { return nullptr; }
-    CSpectrum* GetBackground() const override { return nullptr; }
-    CInterferogram* GetSignalInterferogram() const override { return nullptr; }
-    CInterferogram* GetBackgroundInterferogram() const override { return nullptr; }
-    CSingleBeam* GetSignalSingleBeam() const override { return nullptr; }
-    CSingleBeam* GetBackgroundSingleBeam() const override { return nullptr; }
-    CAbsorbance* GetAbsorbance() const override { return nullptr; }
-    CTransmittance* GetTransmittance() const override { return nullptr; }
-    CArbitrarySpectrum* GetArbitrarySpectrum() const override { return nullptr; }
-    CSpectrum* GetKindSpectrum(int) const override { return nullptr; }
-    bool GetSpectrumSlot(const CSpectrum*, int*) const override { return false; }
+    int GetFrameCount() const override { return state.frameCount; }
+    CSpectrum* GetProcessingSource() const override { return spectra.processingSource; }
+    CSpectrum* GetBackground() const override { return spectra.background; }
+    CInterferogram* GetSignalInterferogram() const override { return spectra.signalInterferogram; }
+    CInterferogram* GetBackgroundInterferogram() const override { return spectra.backgroundInterferogram; }
+    CSingleBeam* GetSignalSingleBeam() const override { return spectra.signalSingleBeam; }
+    CSingleBeam* GetBackgroundSingleBeam() const override { return spectra.backgroundSingleBeam; }
+    CAbsorbance* GetAbsorbance() const override { return spectra.absorbance; }
+    CTransmittance* GetTransmittance() const override { return spectra.transmittance; }
+    CArbitrarySpectrum* GetArbitrarySpectrum() const override { return spectra.arbitrary; }
+    CSpectrum* GetKindSpectrum(int kind) const override
+    {
+        switch (kind) {
+        case 0: return spectra.signalInterferogram;
+        case 1: return spectra.backgroundSingleBeam;
+        case 2: return spectra.signalSingleBeam;
+        case 3: return spectra.absorbance;
+        case 4: return spectra.transmittance;
+        default: return nullptr;
+        }
+    }
+    bool GetSpectrumSlot(const CSpectrum* spectrum, int* slot) const override
+    {
+        for (int kind = 0; kind < 5; ++kind)
+            if (spectrum && GetKindSpectrum(kind) == spectrum) {
+                if (slot) *slot = kind;
+                return true;
+            }
+        return false;
+    }
+    void SetModifiedFlag(bool on) override { modified = on; }
+    bool IsModified() const override { return modified; }
     CResults* GetResults() const override { return m_results.get(); }
     CResultHdr* GetResultHdr() const override { return m_header.get(); }
     bool HasResults() const override { return m_header != nullptr; }
