@@ -26,7 +26,6 @@
 #include "processing/chemicals/chemical_definitions_sub_header.h"
 #include "processing/cls_setup/cls_input.h"
 #include "processing/cls_setup/mol_setup.h"
-#include "processing/spi/processing_results_parts.h"
 #include "processing/spi/signal_processing_information.h"
 #include "processing/statistics/results_statistics_algorithm.h"
 
@@ -198,7 +197,6 @@ void WriteZoneRecord(const char* name, const char* rule, bool daylightNow)
 // definitions and water-line sub-headers, statistics and alignment blocks in each record.
 void WriteResultsFile()
 {
-    RegisterProcessingResultsFileParts();
     const std::string path = SeedPath("results", "processing-parts.rlt");
     CMolSetup co, water;
     co.SetName("Carbon Monoxide");

@@ -76,4 +76,5 @@ const CClsResultsFileHeader* GetClsResultsFileHeader(const CResultHdr& header);
 bool SetClsParameters(CResultHdr& header, const CClsInput* input);
 // Plugs the CLS sub-header and region block into the results file code (once is enough; again
 // does no harm).
+// Done when a program that links this library starts; nobody needs to call it.
 void RegisterClsResultsParts();
