@@ -197,6 +197,22 @@ void WriteZoneRecord(const char* name, const char* rule, bool daylightNow)
     WriteBytes(SeedPath("zone-record", name), bytes);
 }
 
+void AppendRecord(CKavFile& file, CResults& record, const std::string& path)
+{
+    file.SeekToEnd();
+    if (!record.WriteRecord(file)) Fail(path);
+}
+
+// The header again, with the record count and size the records gave it.
+void FinishResultsFile(CKavFile& file, CResultHdr& header, int records, const std::string& path)
+{
+    header.SetRecordCount(records);
+    file.SeekToBegin();
+    if (!header.Write(file)) Fail(path);
+    file.Close();
+    ++g_written;
+}
+
 // A results file of a few frames with the parts the processing chain adds: chemical
 // definitions and water-line sub-headers, statistics and alignment blocks in each record.
 void WriteResultsFile()
@@ -235,15 +251,9 @@ void WriteResultsFile()
         statistics.StoreResults(record);
         alignment.GetOutput().aligned = frame != 2;
         alignment.StoreResults(record);
-        file.SeekToEnd();
-        if (!record.WriteRecord(file)) Fail(path);
+        AppendRecord(file, record, path);
     }
-    // The header again, with the record count and size the records gave it.
-    header.SetRecordCount(3);
-    file.SeekToBegin();
-    if (!header.Write(file)) Fail(path);
-    file.Close();
-    ++g_written;
+    FinishResultsFile(file, header, 3, path);
 }
 
 // A results file with the CLS parameters and the parts of the analysis algorithms: CLS region
@@ -300,14 +310,9 @@ void WriteAnalysisResultsFile()
         rate.SetReceptorOutput(0, CEmissionRateReceptorOutput(10.0, 5.0, 1e-6, true));
         rates.SetChemicalOutput("Carbon Monoxide", rate);
         if (CEmissionRateResults* block = GetEmissionRateResults(record)) block->SetOutput(rates);
-        file.SeekToEnd();
-        if (!record.WriteRecord(file)) Fail(path);
+        AppendRecord(file, record, path);
     }
-    header.SetRecordCount(3);
-    file.SeekToBegin();
-    if (!header.Write(file)) Fail(path);
-    file.Close();
-    ++g_written;
+    FinishResultsFile(file, header, 3, path);
 }
 
 // Setup files: a new set as it is written, the version 2.0 test setup read and written again,
