@@ -197,6 +197,15 @@ void WriteZoneRecord(const char* name, const char* rule, bool daylightNow)
     WriteBytes(SeedPath("zone-record", name), bytes);
 }
 
+// A new results file and its header with the processing source of an absorbance file.
+void StartResultsFile(CKavFile& file, CResultHdr& header, const std::string& path)
+{
+    if (!file.Open(path, CFile::modeCreate | CFile::modeReadWrite | CFile::typeBinary)) Fail(path);
+    CProcessingSourceParameters source;
+    FillParameters(source, kKindAbsorbance, 3, true);
+    header.SetProcessingSourceParameters(source);
+}
+
 void AppendRecord(CKavFile& file, CResults& record, const std::string& path)
 {
     file.SeekToEnd();
@@ -229,11 +238,8 @@ void WriteResultsFile()
     positions.SetPositions({2600.0, 2650.5, 2700.25});
 
     CKavFile file;
-    if (!file.Open(path, CFile::modeCreate | CFile::modeReadWrite | CFile::typeBinary)) Fail(path);
     CResultHdr header;
-    CProcessingSourceParameters source;
-    FillParameters(source, kKindAbsorbance, 3, true);
-    header.SetProcessingSourceParameters(source);
+    StartResultsFile(file, header, path);
     header.SetSourceFileName("/data/station/run-0001.dat");
     header.SetChemicalSetupFileName("/data/station/setup.spi");
     if (!SetChemicalDefinitions(header, &input, nullptr) || !SetWaterLineAlignmentParameters(header, positions) ||
@@ -277,11 +283,8 @@ void WriteAnalysisResultsFile()
     filtering.AddChemical("Water");
 
     CKavFile file;
-    if (!file.Open(path, CFile::modeCreate | CFile::modeReadWrite | CFile::typeBinary)) Fail(path);
     CResultHdr header;
-    CProcessingSourceParameters source;
-    FillParameters(source, kKindAbsorbance, 3, true);
-    header.SetProcessingSourceParameters(source);
+    StartResultsFile(file, header, path);
     if (!SetClsParameters(header, &input)) Fail(path + " (CLS parameters)");
     SetNeaNoiseParameters(header, CNeaNoiseAlgorithmParameters());
     SetEmissionRateParameters(header, emission);
