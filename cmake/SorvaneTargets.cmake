@@ -1,6 +1,10 @@
 # Small helpers so that each folder's CMakeLists.txt stays a few lines long.
 #
-#   sorvane_library(NAME [QT] DEPS dep...)      static library of the folder's *.cpp
+#   sorvane_library(NAME [QT] DEPS dep... [REGISTERS symbol...])
+#                                               static library of the folder's *.cpp; REGISTERS
+#                                               names the symbols of its registrations at start
+#                                               (core/util/registration_at_start.h), kept in
+#                                               every program that links the library
 #   sorvane_gtest(NAME [QT] DEPS dep...)        one GoogleTest program of the folder's *.cpp,
 #                                               its cases registered with CTest one by one; a
 #                                               QT program has the Qt test support linked in
@@ -13,7 +17,7 @@ function(_sorvane_sources out)
 endfunction()
 
 function(sorvane_library name)
-  cmake_parse_arguments(A "QT" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(A "QT" "" "DEPS;REGISTERS" ${ARGN})
   _sorvane_sources(_src)
   if(NOT _src)
     # Headers only (or a folder still being started): an interface library.
@@ -25,6 +29,9 @@ function(sorvane_library name)
   add_library(${name} STATIC ${_src})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${A_DEPS})
+  foreach(_symbol IN LISTS A_REGISTERS)
+    target_link_options(${name} INTERFACE "LINKER:--undefined=${_symbol}")
+  endforeach()
   if(A_QT)
     set_target_properties(${name} PROPERTIES AUTOMOC ON AUTORCC ON)
   endif()

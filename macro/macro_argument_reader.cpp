@@ -1,6 +1,7 @@
 #include "macro/macro_argument_reader.h"
 
 #include "platform/string_table.h"
+#include "platform/user_interaction.h"
 
 #include <cctype>
 
@@ -169,7 +170,7 @@ bool CMacroArgumentReader::ParseTimeOfDay(const std::string& text, int32_t& hour
     size_t pos = 0;
     int32_t h, m;
     if (!ReadNumber(text, pos, h)) return false;
-    while (pos < text.size() && std::isblank(static_cast<unsigned char>(text[pos]))) ++pos;
+    // The colon right behind the hours, as a "%d:%d" reading takes it: "7 :5" is refused.
     if (pos >= text.size() || text[pos] != ':') return false;
     ++pos;
     if (!ReadNumber(text, pos, m)) return false;
@@ -187,7 +188,8 @@ bool CMacroArgumentReader::Read(SFileChangeSynchronizationTime& out) const
     std::string text;
     if (!String(0, text)) return false;
     if (!ParseTimeOfDay(text, out.hours, out.minutes)) {
-        m_interpreter.ReportError(LoadStringResource(2153));
+        // The string alone, without the macro's place: it speaks of the value, not the text.
+        ShowMessage(LoadStringResource(2153));
         return false;
     }
     return true;

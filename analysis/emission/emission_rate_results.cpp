@@ -4,6 +4,7 @@
 #include "core/results/results.h"
 #include "core/spectra/byte_order.h"
 #include "core/util/kav_file.h"
+#include "core/util/registration_at_start.h"
 #include "platform/status_reporting.h"
 #include "platform/user_interaction.h"
 
@@ -317,3 +318,6 @@ void RegisterEmissionRateResultsParts()
     RegisterResultsRecordBlock(EResultsRecordBlock::EmissionRate,
                                [](const CResultHdr* header) { return std::make_unique<CEmissionRateResults>(header); });
 }
+
+// Every program that links this library reads and writes these parts without a set-up call.
+SORVANE_REGISTER_AT_START(sorvane_registers_analysis_emission, RegisterEmissionRateResultsParts);

@@ -83,4 +83,5 @@ const CEmissionRateResults* GetEmissionRateResults(const CResults& record);
 void SetEmissionRateParameters(CResultHdr& header, const CEmissionRateAlgorithmParameters& parameters);
 
 // Makes the results container create the emission-rate sub-header and record part.
+// Done when a program that links this library starts; nobody needs to call it.
 void RegisterEmissionRateResultsParts();

@@ -191,10 +191,25 @@ double CPlumeCapture::GetCapturePercentage(double sigma, double y1, double y2)
     const double lo = std::clamp(std::min(y1, y2), -reach, reach);
     const double hi = std::clamp(std::max(y1, y2), -reach, reach);
     if (!(lo < hi)) return 0.0;
+    // Pieces no wider than sigma: the first trapezoid step of each is then no coarser than the
+    // profile's own scale, so the five estimates the extrapolation starts from already follow
+    // the trapezoid rule's error law, and its error estimate cannot agree by chance on a wrong
+    // value (as it did over a piece ending about 9.2 sigma from the axis).
+    auto integrate = [&](double a, double b) {
+        const int pieces = std::max(1, static_cast<int>(std::ceil((b - a) / sigma)));
+        double sum = 0.0;
+        for (int i = 0; i < pieces; ++i) {
+            const double from = a + (b - a) * i / pieces;
+            const double to = i + 1 == pieces ? b : a + (b - a) * (i + 1) / pieces;
+            sum += Integrate(sigma, from, to);
+        }
+        return sum;
+    };
     double integral = 0.0;
     if (lo < 0.0 && hi > 0.0)
-        integral = Integrate(sigma, 0.0, -lo) + Integrate(sigma, 0.0, hi);
+        integral = integrate(0.0, -lo) + integrate(0.0, hi);
     else
-        integral = Integrate(sigma, lo, hi);
-    return std::fabs(integral) / (sigma * std::sqrt(6.28318530716)) * 100.0;
+        integral = integrate(lo, hi);
+    // Rounding (and the constant's last digits) may take a whole profile a hair above 100 %.
+    return std::min(100.0, std::fabs(integral) / (sigma * std::sqrt(6.28318530716)) * 100.0);
 }

@@ -66,11 +66,11 @@ double GetReceptorConcentration(double q, double u, double y, double sigmaY, dou
 class CPlumeCapture {
 public:
     // Percentage of a Gaussian crosswind profile of standard deviation sigma that lies between
-    // y1 and y2 (either order), by Romberg's method. The interval is cut to ten sigma on each
-    // side of the axis (beyond that lies less than 1e-21 of the profile) and split at the axis,
-    // so that every integration runs over a smooth piece no wider than ten sigma: a narrow
-    // plume crossing a long path can then no longer stop the refinement early on a wrong
-    // value. 0 for sigma <= 0.
+    // y1 and y2 (either order), by Romberg's method, never above 100. The interval is cut to
+    // ten sigma on each side of the axis (beyond that lies less than 1e-21 of the profile),
+    // split at the axis and into pieces no wider than sigma, so that no piece can stop the
+    // refinement early on a wrong value (a narrow plume crossing a long path, a piece ending
+    // about 9.2 sigma from the axis). 0 for sigma <= 0.
     double GetCapturePercentage(double sigma, double y1, double y2);
     // Romberg's integral of exp(-y^2 / (2 sigma^2)) from a to b as the refinement runs (five
     // point Neville extrapolation, relative accuracy 1e-6, 20 refinements; 0 when they do not

@@ -22,10 +22,7 @@ namespace {
 constexpr ProgressColor kValidationBarColor = 0x00FF0000;
 }
 
-CSpectralLibrarySearchAlgorithm::CSpectralLibrarySearchAlgorithm()
-{
-    RegisterSpectralLibrarySearchResultsParts();
-}
+CSpectralLibrarySearchAlgorithm::CSpectralLibrarySearchAlgorithm() = default;
 
 CSpectralLibrarySearchAlgorithm::CSpectralLibrarySearchAlgorithm(const CSpectralLibrarySearchAlgorithm& other)
     : CAlgorithm(other), m_sectionName(other.m_sectionName), m_parameters(other.m_parameters),

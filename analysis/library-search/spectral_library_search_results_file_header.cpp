@@ -4,11 +4,11 @@
 #include "core/results/result_hdr.h"
 #include "core/results/results.h"
 #include "core/util/kav_file.h"
+#include "core/util/registration_at_start.h"
 #include "platform/status_reporting.h"
 
 #include <algorithm>
 #include <cstring>
-#include <mutex>
 #include <set>
 
 namespace {
@@ -284,12 +284,12 @@ void SetSpectralLibrarySearchParameters(CResultHdr& header, const CSpectralLibra
 
 void RegisterSpectralLibrarySearchResultsParts()
 {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        RegisterResultsSubHeader(EResultsSubHeader::SpectralLibrarySearch,
-                                 [] { return std::make_unique<CSpectralLibrarySearchResultsFileHeader>(); });
-        RegisterResultsRecordBlock(EResultsRecordBlock::SpectralLibrarySearch, [](const CResultHdr* header) {
-            return std::make_unique<CSpectralLibrarySearchResults>(header);
-        });
+    RegisterResultsSubHeader(EResultsSubHeader::SpectralLibrarySearch,
+                             [] { return std::make_unique<CSpectralLibrarySearchResultsFileHeader>(); });
+    RegisterResultsRecordBlock(EResultsRecordBlock::SpectralLibrarySearch, [](const CResultHdr* header) {
+        return std::make_unique<CSpectralLibrarySearchResults>(header);
     });
 }
+
+// Every program that links this library reads and writes these parts without a set-up call.
+SORVANE_REGISTER_AT_START(sorvane_registers_analysis_library_search, RegisterSpectralLibrarySearchResultsParts);

@@ -49,4 +49,5 @@ private:
 // sub-header.
 void SetSpectralLibrarySearchParameters(CResultHdr& header, const CSpectralLibrarySearchAlgorithmParameters& parameters);
 // Makes the results container know the library search sub-header and record block.
+// Done when a program that links this library starts; nobody needs to call it.
 void RegisterSpectralLibrarySearchResultsParts();

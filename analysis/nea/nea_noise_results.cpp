@@ -5,6 +5,7 @@
 #include "core/spectra/byte_order.h"
 #include "core/util/kav_file.h"
 #include "core/util/number_format.h"
+#include "core/util/registration_at_start.h"
 #include "platform/atomic_file.h"
 #include "platform/status_reporting.h"
 #include "platform/string_table.h"
@@ -546,3 +547,6 @@ void RegisterNeaNoiseResultsParts()
     RegisterResultsRecordBlock(EResultsRecordBlock::NeaNoise,
                                [](const CResultHdr* header) { return std::make_unique<CNeaNoiseResults>(header); });
 }
+
+// Every program that links this library reads and writes these parts without a set-up call.
+SORVANE_REGISTER_AT_START(sorvane_registers_analysis_nea, RegisterNeaNoiseResultsParts);

@@ -146,4 +146,5 @@ const CNeaNoiseResults* GetNeaNoiseResults(const CResults& record);
 void SetNeaNoiseParameters(CResultHdr& header, const CNeaNoiseAlgorithmParameters& regions);
 
 // Makes the results container create the NEA sub-header and record part.
+// Done when a program that links this library starts; nobody needs to call it.
 void RegisterNeaNoiseResultsParts();

@@ -11,11 +11,16 @@ EFirFileStatus ParseFirText(const std::string& text, std::vector<float>& coeffic
     coefficients.clear();
     std::istringstream in(text);
     std::string word;
+    // A decimal number holds nothing but digits, signs, a point and an exponent mark; strtod
+    // alone would also take hexadecimal words such as "0x1p-3".
+    auto decimalCharacters = [](const std::string& w) {
+        return w.find_first_not_of("0123456789+-.eE") == std::string::npos;
+    };
     while (in >> word) {
         errno = 0;
         char* end = nullptr;
         const double value = std::strtod(word.c_str(), &end);
-        if (end == word.c_str() || *end != '\0' || errno == ERANGE || !std::isfinite(value) ||
+        if (!decimalCharacters(word) || end == word.c_str() || *end != '\0' || errno == ERANGE || !std::isfinite(value) ||
             !std::isfinite(static_cast<float>(value))) {
             if (badWord) *badWord = word;
             coefficients.clear();

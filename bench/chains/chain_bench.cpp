@@ -6,6 +6,8 @@
 // The station's class-0 frame holds 28671 samples (a 32768-point single beam); a frame of 16384
 // samples is measured as well (the transform pads it to the same single beam).
 
+#include "analysis/nea/nea_noise_algorithm.h"
+#include "analysis/nea/nea_noise_results.h"
 #include "core/interferogram/interferogram.h"
 #include "core/interferogram/single_beam.h"
 #include "core/results/result_hdr.h"
@@ -84,6 +86,10 @@ struct CStation {
         header.SetProcessingSourceParameters(source.GetSourceParameters());
         SetClsParameters(header, setup);
         SetWaterLineAlignmentParameters(header, set.GetWaterLineAlignmentAlgorithm()->GetParameters());
+        // The NEA noise test runs with CLS: its records need its regions in the header.
+        if (const auto* nea = dynamic_cast<const CNeaNoiseAlgorithm*>(set.GetAlgorithm(kNeaNoiseIndex));
+            nea && nea->IsSelected())
+            SetNeaNoiseParameters(header, nea->GetParameters());
         if (!file.Open(folder + "/run.rlt", CFile::modeCreate | CFile::modeReadWrite) || !header.Write(file))
             std::abort();
     }

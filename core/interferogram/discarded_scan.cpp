@@ -11,6 +11,7 @@
 #include "platform/status_reporting.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -47,12 +48,22 @@ void CInterferogram::SaveDiscardedScan(const CRawData& raw, const std::string& r
         return;
     }
 
+    // Once the reason file is open, every way out appends the scan's reason line, saved or
+    // not, so that the day's file says why each scan was dropped and is never left empty.
+    char stamp[64];
+    std::strftime(stamp, sizeof stamp, "%a %b %e %H:%M:%S %Y", &local);
+    auto writeReason = [&] {
+        reasonFile << stamp << ", file " << path << ": " << reason << "\r\n";
+        reasonFile.close();
+    };
+
     // The samples in volts; a scan longer than the float array is cut to it.
     const int count = std::min<int>(raw.GetCount(), kBufferSize);
     const float V = GetVoltsPerCount();
     CFloatArray samples(kBufferSize, true);
     if (!samples.IsValid()) {
         ShowStatusMessage("Insufficient memory to save discarded scan", true);
+        writeReason();
         return;
     }
     for (int i = 0; i < count; ++i) samples[i] = static_cast<float>(raw[i]) * V;
@@ -70,8 +81,11 @@ void CInterferogram::SaveDiscardedScan(const CRawData& raw, const std::string& r
     bool saved_ok = false;
     CFile file;
     CFileException error;
+    auto reportNotSaved = [&](const std::string& cause) {
+        ShowStatusMessage("Error opening discarded scan file " + path + "\n\n I/O error: " + cause, true);
+    };
     if (!file.Open(temporary, CFile::modeCreate | CFile::modeWrite | CFile::shareDenyWrite, &error)) {
-        ShowStatusMessage("Error opening discarded scan file " + path + "\n\n I/O error: " + error.GetErrorText(), true);
+        reportNotSaved(error.GetErrorText());
     } else {
         bool ok = WriteSourceHeader(file, path) && m_scanHeader.Write(file) &&
                   samples.Write(file, static_cast<uint32_t>(count));
@@ -81,21 +95,23 @@ void CInterferogram::SaveDiscardedScan(const CRawData& raw, const std::string& r
             ShowFileIoErrorText("Error occurred writing to file.", path, e.m_cause);
             ok = false;
         }
-        if (ok && std::rename(temporary.c_str(), path.c_str()) == 0) {
-            saved_ok = true;
-        } else {
-            std::remove(temporary.c_str());
+        if (ok) {
+            if (std::rename(temporary.c_str(), path.c_str()) == 0) {
+                saved_ok = true;
+            } else {
+                // A folder of that name, a folder that refuses the new name: said as a file
+                // that cannot be created is said (the writers report their own failures).
+                reportNotSaved(GetFileExceptionText(FileExceptionCauseFromErrno(errno)));
+            }
         }
+        if (!saved_ok) std::remove(temporary.c_str());
     }
 
     m_source = saved;
     m_scanHeader.SetZpdPosition(savedZpd);
+    writeReason();
     if (!saved_ok) return;
 
-    char stamp[64];
-    std::strftime(stamp, sizeof stamp, "%a %b %e %H:%M:%S %Y", &local);
-    reasonFile << stamp << ", file " << path << ": " << reason << "\r\n";
-    reasonFile.close();
     WriteMachineProfileInt("FTIR_Data", "DiscardedScan", number);
     WriteStatusLog("Discarded raw scan to file " + path);
 }

@@ -164,7 +164,7 @@ bool CResults::IsOldFormat() const
     return m_header && !m_header->HasRecordSizeField();
 }
 
-bool CResults::ClsRegionBlockExpected() const
+bool CResults::HasClsParameters() const
 {
     return m_header && m_header->IsSubHeaderFlagged(EResultsSubHeader::Cls) &&
            m_header->GetSubHeader(EResultsSubHeader::Cls) != nullptr;
@@ -172,10 +172,36 @@ bool CResults::ClsRegionBlockExpected() const
 
 int64_t CResults::ClsRegionBlockSize(int chemicals, int regions) const
 {
-    if (!ClsRegionBlockExpected()) return 0;
+    if (!m_header) return 0;
+    if (!HasClsParameters()) {
+        // Without CLS parameters the block is still there: from version 1.10 on its head with no
+        // entry, before that C x R records.
+        if (m_header->IsVersionAtLeast(1, 10)) return kEmptyClsRegionBlockSize;
+        return static_cast<int64_t>(CClsResultRecord::kSize) * chemicals * regions;
+    }
     const auto layout = GetClsRegionResultsLayout();
     if (!layout) return -1;
     return layout->GetSize(*m_header, chemicals, regions);
+}
+
+bool CResults::WriteClsRegionBlock(CKavFile& file)
+{
+    const int chemicals = GetFramePartField(kClsRegionChemicalCount);
+    const int regions = GetFramePartField(kClsRegionCount);
+    if (HasClsParameters())
+        return GetClsRegionResultsLayout()->Write(file, *m_header, m_clsRegions, chemicals, regions);
+    if (m_header->IsVersionAtLeast(1, 10)) {
+        const uint8_t head[kEmptyClsRegionBlockSize] = {};  // no entry
+        file.Write(head, kEmptyClsRegionBlockSize);
+        return true;
+    }
+    const CClsResultRecord empty;
+    for (int i = 0; i < chemicals; ++i)
+        for (int j = 0; j < regions; ++j) {
+            const bool held = i < static_cast<int>(m_clsRegions.size()) && j < static_cast<int>(m_clsRegions[i].size());
+            file.Write(held ? m_clsRegions[i][j].Bytes() : empty.Bytes(), CClsResultRecord::kSize);
+        }
+    return true;
 }
 
 CResults::Shape CResults::ShapeOfFramePart(const uint8_t* framePart, bool withEveryBlock) const
@@ -245,11 +271,20 @@ bool CResults::WriteRecord(CKavFile& file)
                           true);
         return false;
     }
-    for (int k = 1; k < kResultsRecordBlockCount; ++k) {
+    // A flagged block is written, and only where the header holds the parameters it belongs to.
+    for (int k = 0; k < kResultsRecordBlockCount; ++k) {
         const auto kind = static_cast<EResultsRecordBlock>(k);
-        if (IsBlockFlagged(kind) && !GetBlock(kind)) {
+        if (!IsBlockFlagged(kind)) continue;
+        const CResultsRecordBlock* block = GetBlock(kind);
+        if (!block) {
             ShowStatusMessage(std::string(kBlockTexts[k].writeFailure) + ", the " + kBlockTexts[k].description +
                                   " results are not known to this program.",
+                              true);
+            return false;
+        }
+        if (!block->MayAppear(*m_header)) {
+            ShowStatusMessage(std::string(kBlockTexts[k].writeFailure) + ", the results file header holds no " +
+                                  kBlockTexts[k].description + " parameters.",
                               true);
             return false;
         }
@@ -330,12 +365,9 @@ bool CResults::WriteBody(CKavFile& file)
             return false;
         }
     }
-    if (ClsRegionBlockExpected()) {
-        if (!GetClsRegionResultsLayout()->Write(file, *m_header, m_clsRegions, GetFramePartField(kClsRegionChemicalCount),
-                                               GetFramePartField(kClsRegionCount))) {
-            ShowStatusMessage("Error writing CLS region results", true);
-            return false;
-        }
+    if (!WriteClsRegionBlock(file)) {
+        ShowStatusMessage("Error writing CLS region results", true);
+        return false;
     }
     const int averages = GetFramePartField(kClsAverageCount);
     for (int i = 0; i < averages; ++i) {
@@ -546,6 +578,49 @@ bool CResults::ReadRecordWithin(CKavFile& file, int64_t limit, int64_t readAhead
     return ok;
 }
 
+bool CResults::ReadClsRegionBlock(CRecordBytes& record)
+{
+    if (HasClsParameters()) {
+        const bool read = GetClsRegionResultsLayout()->Read(record.File(), *m_header, m_clsRegions,
+                                                            m_clsRegionChemicalCount, m_clsRegionCount);
+        record.Done();
+        return read;
+    }
+    const int64_t size = ClsRegionBlockSize(m_clsRegionChemicalCount, m_clsRegionCount);
+    std::vector<uint8_t> bytes;
+    const uint8_t* p = nullptr;
+    if (record.Holds(size)) {
+        p = record.Take(size);
+    } else {
+        bytes.resize(static_cast<size_t>(size));
+        try {
+            CKavFile& file = record.File();
+            if (file.Read(bytes.data(), static_cast<unsigned>(bytes.size())) != bytes.size())
+                throw CFileException(kFileEndOfFile, 0, file.GetFilePath());
+        } catch (const CFileException& e) {
+            ShowStatusMessage("Error reading the CLS region results, " + e.GetErrorText(), true);
+            return false;
+        }
+        record.Done();
+        p = bytes.data();
+    }
+    if (m_header->IsVersionAtLeast(1, 10)) {
+        const int entries = GetLE<int16_t>(p);
+        if (entries != 0) {
+            ShowStatusMessage("Error reading the CLS region results, the record holds " + std::to_string(entries) +
+                                  " entries but the results file header holds no CLS parameters.",
+                              true);
+            return false;
+        }
+        return true;
+    }
+    for (int i = 0; i < m_clsRegionChemicalCount; ++i)
+        for (int j = 0; j < m_clsRegionCount; ++j)
+            m_clsRegions[i][j] =
+                CClsResultRecord::FromBytes(p + (static_cast<size_t>(i) * m_clsRegionCount + j) * CClsResultRecord::kSize);
+    return true;
+}
+
 bool CResults::ReadBody(CRecordBytes& record, int64_t limit)
 {
     auto remaining = [&] { return limit - record.Used(); };
@@ -579,14 +654,9 @@ bool CResults::ReadBody(CRecordBytes& record, int64_t limit)
             return false;
         }
     }
-    if (ClsRegionBlockExpected()) {
-        const bool read = GetClsRegionResultsLayout()->Read(record.File(), *m_header, m_clsRegions,
-                                                            m_clsRegionChemicalCount, m_clsRegionCount);
-        record.Done();
-        if (!read) {
-            ClearResults(0);
-            return false;
-        }
+    if (m_header && !ReadClsRegionBlock(record)) {
+        ClearResults(0);
+        return false;
     }
     for (int i = 0; i < m_clsAverageCount; ++i) {
         if (record.Holds(CClsResultRecord::kSize)) {
@@ -693,8 +763,10 @@ void CResults::SetClsResultsFiltered(const std::vector<CClsResultRecord>* averag
         if (average.GetStatus() == CClsResultRecord::kStatusComputed) {
             if (!listed && slot < m_clsAverages.size()) m_clsAverages[slot] = average;
             ++slot;
-        } else if (average.GetStatus() == CClsResultRecord::kStatusStoreAsZero && !listed) {
-            if (slot < m_clsAverages.size()) m_clsAverages[slot] = CClsResultRecord(0.0, 0.0, -1.0, 1, 1, 1, 0);
+        } else if (average.GetStatus() == CClsResultRecord::kStatusStoreAsZero) {
+            // A listed chemical keeps its slot too, or every later chemical's result would land
+            // under its neighbour's name.
+            if (!listed && slot < m_clsAverages.size()) m_clsAverages[slot] = CClsResultRecord(0.0, 0.0, -1.0, 1, 1, 1, 0);
             ++slot;
         }
     }

@@ -2,7 +2,10 @@
 // CResults: one frame's results in memory and the codec of its record in a results file. A
 // record is the 64-byte frame part, the arbitrated results, the CLS region results, the CLS
 // averages, the neural-network results, the emission-rate block and the flagged algorithm
-// blocks (results_file_parts.h), in that order.
+// blocks (results_file_parts.h), in that order. The CLS region results are there in every
+// record, also when the header holds no CLS parameters (then an empty block: from version 1.10
+// on its 8-byte head with no entry). A flagged block is always written, and only when the
+// header holds the parameters it belongs to (CResultsRecordBlock::MayAppear).
 //
 // Every record of a file takes the size the header states: a record is padded with zeros up
 // to it, and the first record of a file fixes it with room for every block that may appear in
@@ -134,10 +137,15 @@ private:
     struct Shape;
     Shape ShapeOfFramePart(const uint8_t* framePart, bool withEveryBlock) const;
     int64_t SizeOf(const Shape& shape) const;
+    // Head of the CLS region block of a record (from version 1.10 on): its entry count, 0 when
+    // the header holds no CLS parameters.
+    static constexpr int kEmptyClsRegionBlockSize = 8;
     int64_t ClsRegionBlockSize(int chemicals, int regions) const;
-    bool ClsRegionBlockExpected() const;
+    bool HasClsParameters() const;
     bool IsOldFormat() const;
     class CRecordBytes;
+    bool WriteClsRegionBlock(CKavFile& file);
+    bool ReadClsRegionBlock(CRecordBytes& record);
     // limit: the bytes the record may take; readAhead: how many to take in the first read.
     bool ReadRecordWithin(CKavFile& file, int64_t limit, int64_t readAhead);
     bool ReadBody(CRecordBytes& record, int64_t limit);

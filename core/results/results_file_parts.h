@@ -11,10 +11,11 @@
 //
 // Adding a kind: derive from CResultsFileSubHeader (or CResultsRecordBlock), keep GetSize equal
 // to the bytes Write and Read move, and register a factory for the kind when the program
-// starts (call the registration from start-up code: a static object in a library file that
-// nothing else references is dropped by the linker). Headers and results objects then make
-// their own object of the kind; the algorithm fills it and sets its presence flag
-// (CResultHdr::SetSubHeader or SetSubHeaderFlag, CResults::SetBlockFlag).
+// starts: SORVANE_REGISTER_AT_START in the library that owns the kind, its symbol named by
+// REGISTERS in the library's CMakeLists.txt (core/util/registration_at_start.h), so that every
+// program that links the library reads and writes the kind without a set-up call. Headers and
+// results objects then make their own object of the kind; the algorithm fills it and sets its
+// presence flag (CResultHdr::SetSubHeader or SetSubHeaderFlag, CResults::SetBlockFlag).
 
 #include "core/results/cls_result_record.h"
 
@@ -125,7 +126,9 @@ std::unique_ptr<CResultsRecordBlock> CreateResultsRecordBlock(EResultsRecordBloc
 // --- the CLS region results of a record -----------------------------------------------------
 
 // Their layout depends on the file's version and on the CLS parameters in its header; the CLS
-// code registers it. Without a CLS sub-header in the header the block is empty.
+// code registers it. Without a CLS sub-header in the header the record code writes and reads
+// the block itself: from version 1.10 on an 8-byte head with no entry, before that C x R
+// default records.
 class CClsRegionResultsLayout {
 public:
     virtual ~CClsRegionResultsLayout() = default;

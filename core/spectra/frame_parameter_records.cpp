@@ -169,8 +169,8 @@ CFrameIndependentParametersResultsRecord::CFrameIndependentParametersResultsReco
     PutLE(b + kFullScaleVoltage, p.m_fullScaleVoltage);
     std::memcpy(b + kMemoLine1, p.m_memoLine1.data(), 64);
     std::memcpy(b + kOriginalTimeZone, p.m_originalTimeZone.data(), 64);
-    PutText(b + kCalibrationGasName, 32, p.m_calibrationGasName, 31);
-    PutText(b + kTimeZoneName, 32, p.m_timeZoneName, 31);
+    PutText(b + kCalibrationGasName, 32, p.m_calibrationGasName, 32);
+    PutText(b + kTimeZoneName, 32, p.m_timeZoneName, 32);
     std::memcpy(b + kMemoLine4, p.m_memoLine4.data(), 64);
     PutLE<uint16_t>(b + kUseLiquidNitrogenController, static_cast<uint16_t>(p.m_useLiquidNitrogenController));
 }

@@ -330,8 +330,8 @@ void CProcessingSourceParameters::FillIdaHeader(CIntFileHdr& h) const
     h.Bytes()[H::kUseLiquidNitrogenController] = static_cast<uint8_t>(m_useLiquidNitrogenController);
     std::memcpy(h.Bytes() + H::kMemoLine1, m_memoLine1.data(), 64);
     std::memcpy(h.Bytes() + H::kOriginalTimeZone, m_originalTimeZone.data(), 64);
-    h.SetText(H::kCalibrationGasName, 32, m_calibrationGasName, 31);
-    h.SetText(H::kTimeZoneName, 32, m_timeZoneName, 31);
+    h.SetText(H::kCalibrationGasName, 32, m_calibrationGasName, 32);
+    h.SetText(H::kTimeZoneName, 32, m_timeZoneName, 32);
     std::memcpy(h.Bytes() + H::kMemoLine4, m_memoLine4.data(), 64);
 }
 
@@ -471,6 +471,18 @@ bool CProcessingSourceParameters::ReadFromFile(CFile& file, const std::string& p
         if (!header.ReadOrConvert(file, path, *m_spcHeader)) return false;
         if (ext == "dat" || ext == "bgd") {
             if (!header.Validate()) return false;
+            // The frequency axis of every frame follows from these two.
+            const double resolution = header.GetF64(CIntFileHdr::kResolution);
+            const double first = header.GetF64(CIntFileHdr::kStartFrequency);
+            if (!std::isfinite(resolution) || !std::isfinite(first)) {
+                char buf[200];
+                std::snprintf(buf, sizeof buf,
+                              "The file header gives a resolution of %g cm-1 and a first wavenumber of %g cm-1; "
+                              "both must be finite numbers.",
+                              resolution, first);
+                ShowMessage(std::string(buf) + "\nFile: " + path);
+                return false;
+            }
             const int16_t stopScan = header.GetI16(CIntFileHdr::kStopScan);
             if (stopScan > 0) {
                 if (!header.HasScanData(file)) return false;

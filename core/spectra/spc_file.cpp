@@ -42,6 +42,10 @@ uint32_t PackDate(int year, int month, int day, int hour, int minute)
 
 namespace {
 
+const char kShortFloatValues[] =
+    "The SPC file gives 16-bit values with the exponent of floating-point values (-128); no SPC layout "
+    "combines them.";
+
 void Refuse(const std::string& text, const std::string& path)
 {
     ShowMessage(text + "\nFile: " + path);
@@ -142,6 +146,12 @@ int CSpcFileHeader::Read(CFile& file, const std::string& path)
     }
     m_flags = flags;
     m_pointCount = n;
+    // The exponent -128 marks floating-point values, which take 32 bits: 16-bit values with it
+    // belong to no layout of the format. (Each subfile of a multifile carries its own exponent.)
+    if ((flags & spc::kFlag16BitY) && !(flags & spc::kFlagMultifile) && m_exponent == spc::kFloatExponent) {
+        Refuse(kShortFloatValues, path);
+        return 1;
+    }
 
     // Counts from the file are checked against what it holds before anything relies on them.
     if (n < 2) {
@@ -270,6 +280,10 @@ int CSpcFile::ReadSubfile(CFile& file, const std::string& path, int n)
     m_scanHeader.SetScansCoAdded(static_cast<uint16_t>(GetLE<uint32_t>(sub + 20) & 0xFFFF));
 
     const int e = multifile ? static_cast<int8_t>(sub[1]) : h.GetExponent();
+    if (shortValues && e == spc::kFloatExponent) {
+        Refuse(kShortFloatValues, path);
+        return 2;
+    }
     const bool floats = !oldFormat && e == spc::kFloatExponent && !shortValues;
     double factor = std::ldexp(1.0, e) * base;
     if (!oldFormat) factor = static_cast<float>(factor);

@@ -100,7 +100,8 @@ public:
     CSpcFile(const CSpcFile&) = delete;
     CSpcFile& operator=(const CSpcFile&) = delete;
 
-    // Subfile n (from 1): 0 success, 1 read error or no such subfile, 2 no header or memory.
+    // Subfile n (from 1): 0 success, 1 read error or no such subfile, 2 no header or memory, or a
+    // subfile refused with its own message.
     int ReadSubfile(CFile& file, const std::string& path, int n);
 
     int GetStatus() const { return m_status; }

@@ -23,6 +23,29 @@ std::size_t FindZoneToken(const std::string& pattern, std::size_t& length)
     return std::string::npos;
 }
 
+// "%c" (and "%#c") in the station's own date form, "%m/%d/%y %H:%M:%S", instead of the C
+// library's, which depends on the machine's locale.
+std::string WithStationDateForm(const std::string& pattern)
+{
+    std::string out;
+    out.reserve(pattern.size());
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] != '%' || i + 1 >= pattern.size()) {
+            out += pattern[i];
+            continue;
+        }
+        const std::size_t code = pattern[i + 1] == '#' && i + 2 < pattern.size() ? i + 2 : i + 1;
+        if (pattern[code] == 'c') {
+            out += "%m/%d/%y %H:%M:%S";
+            i = code;
+        } else {
+            out.append(pattern, i, 2); // the code's character too ("%%" included)
+            ++i;
+        }
+    }
+    return out;
+}
+
 // Cut to at most 31 bytes at a character boundary.
 std::string LimitName(std::string name)
 {
@@ -89,7 +112,7 @@ std::string CZonedTime::Format(const std::string& pattern) const
     const COleDateTime local = GetLocalTime().ToOleDateTime();
     if (local.GetStatus() != COleDateTime::valid) return local.Format(pattern);
     std::string out;
-    std::string rest = pattern;
+    std::string rest = WithStationDateForm(pattern);
     while (!rest.empty()) {
         std::size_t length = 0;
         const std::size_t at = FindZoneToken(rest, length);

@@ -45,8 +45,9 @@ public:
     std::string GetZoneName() const;
 
     // The wall clock formatted with strftime codes; "%z", "%#z", "%Z" and "%#Z" each insert the
-    // zone's current name (at most 31 bytes). "Invalid DateTime" for a time that cannot be
-    // shown.
+    // zone's current name (at most 31 bytes); "%c" and "%#c" give the station's own form
+    // "%m/%d/%y %H:%M:%S" whatever the machine's locale. "Invalid DateTime" for a time that
+    // cannot be shown.
     std::string Format(const std::string& pattern) const;
 
 private:

@@ -25,7 +25,9 @@ std::string FormatEngineeringNotation(double value, int digits)
     if (std::abs(e) >= 3) {
         r = 3 * (e / 3);
         if (e < 0) r -= 3;
-        m = value / std::pow(10.0, r);
+        const double scale = std::pow(10.0, r);
+        // Below the normal range 10^r is inexact or 0 (subnormal values): scale in two steps.
+        m = scale >= std::numeric_limits<double>::min() ? value / scale : value * 1e300 / std::pow(10.0, r + 300);
     } else if (l < 0) {
         r = -3;
         m = value / 0.001;

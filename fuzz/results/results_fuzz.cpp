@@ -13,7 +13,6 @@
 #include "core/util/kav_file.h"
 #include "fuzz/replay/fuzz_checks.h"
 #include "fuzz/replay/fuzz_input_file.h"
-#include "processing/spi/processing_results_parts.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -96,12 +95,6 @@ void ReadResultsFile(const std::string& path, CRecordingInteraction& recorder)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool registered = [] {
-        RegisterProcessingResultsFileParts();
-        return true;
-    }();
-    (void)registered;
-
     CRecordingInteraction recorder;
     CScopedUserInteraction install(recorder);
     const std::string path = WriteFuzzInputFile("fuzz.rlt", data, size);

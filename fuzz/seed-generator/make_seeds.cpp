@@ -4,6 +4,8 @@
 // records of zones with and without daylight saving. Small on purpose: the fuzzer mutates
 // small files faster and reaches the same code.
 
+#include "analysis/emission/emission_rate_results.h"
+#include "analysis/nea/nea_noise_results.h"
 #include "core/interferogram/interferogram.h"
 #include "core/results/arbitrated_result.h"
 #include "core/results/result_hdr.h"
@@ -23,10 +25,11 @@
 #include "core/util/kav_file.h"
 #include "platform/user_interaction.h"
 #include "processing/alignment/water_line_alignment_algorithm.h"
+#include "processing/background-filter/adaptive_background_filtering_sub_header.h"
 #include "processing/chemicals/chemical_definitions_sub_header.h"
+#include "processing/cls/cls_results_records.h"
 #include "processing/cls_setup/cls_input.h"
 #include "processing/cls_setup/mol_setup.h"
-#include "processing/spi/processing_results_parts.h"
 #include "processing/spi/signal_processing_information.h"
 #include "processing/statistics/results_statistics_algorithm.h"
 
@@ -194,11 +197,35 @@ void WriteZoneRecord(const char* name, const char* rule, bool daylightNow)
     WriteBytes(SeedPath("zone-record", name), bytes);
 }
 
+// A new results file and its header with the processing source of an absorbance file.
+void StartResultsFile(CKavFile& file, CResultHdr& header, const std::string& path)
+{
+    if (!file.Open(path, CFile::modeCreate | CFile::modeReadWrite | CFile::typeBinary)) Fail(path);
+    CProcessingSourceParameters source;
+    FillParameters(source, kKindAbsorbance, 3, true);
+    header.SetProcessingSourceParameters(source);
+}
+
+void AppendRecord(CKavFile& file, CResults& record, const std::string& path)
+{
+    file.SeekToEnd();
+    if (!record.WriteRecord(file)) Fail(path);
+}
+
+// The header again, with the record count and size the records gave it.
+void FinishResultsFile(CKavFile& file, CResultHdr& header, int records, const std::string& path)
+{
+    header.SetRecordCount(records);
+    file.SeekToBegin();
+    if (!header.Write(file)) Fail(path);
+    file.Close();
+    ++g_written;
+}
+
 // A results file of a few frames with the parts the processing chain adds: chemical
 // definitions and water-line sub-headers, statistics and alignment blocks in each record.
 void WriteResultsFile()
 {
-    RegisterProcessingResultsFileParts();
     const std::string path = SeedPath("results", "processing-parts.rlt");
     CMolSetup co, water;
     co.SetName("Carbon Monoxide");
@@ -211,11 +238,8 @@ void WriteResultsFile()
     positions.SetPositions({2600.0, 2650.5, 2700.25});
 
     CKavFile file;
-    if (!file.Open(path, CFile::modeCreate | CFile::modeReadWrite | CFile::typeBinary)) Fail(path);
     CResultHdr header;
-    CProcessingSourceParameters source;
-    FillParameters(source, kKindAbsorbance, 3, true);
-    header.SetProcessingSourceParameters(source);
+    StartResultsFile(file, header, path);
     header.SetSourceFileName("/data/station/run-0001.dat");
     header.SetChemicalSetupFileName("/data/station/setup.spi");
     if (!SetChemicalDefinitions(header, &input, nullptr) || !SetWaterLineAlignmentParameters(header, positions) ||
@@ -233,15 +257,65 @@ void WriteResultsFile()
         statistics.StoreResults(record);
         alignment.GetOutput().aligned = frame != 2;
         alignment.StoreResults(record);
-        file.SeekToEnd();
-        if (!record.WriteRecord(file)) Fail(path);
+        AppendRecord(file, record, path);
     }
-    // The header again, with the record count and size the records gave it.
-    header.SetRecordCount(3);
-    file.SeekToBegin();
+    FinishResultsFile(file, header, 3, path);
+}
+
+// A results file with the CLS parameters and the parts of the analysis algorithms: CLS region
+// blocks (entries for each role), NEA noise, emission-rate and adaptive background filtering
+// parts, a few frames.
+void WriteAnalysisResultsFile()
+{
+    const std::string path = SeedPath("results", "cls-and-analysis-parts.rlt");
+    CMolSetup co, water;
+    co.SetName("Carbon Monoxide");
+    water.SetName("Water");
+    CClsInput input;
+    if (!input.SetSetup({co, water}, {{2000.0f, 2100.0f}, {2100.0f, 2200.0f}}, {"10", "01"}, {"01", "10"}))
+        Fail(path + " (CLS input)");
+    CEmissionRateAlgorithmParameters emission;
+    emission.chemicals.SetTracerName("Sulfur hexafluoride");
+    emission.chemicals.SetReleaseRate(0.5f);
+    emission.chemicals.SetChemicalName(0, "Carbon Monoxide");
+    emission.receptors.SetReceptor(0, {"Fence", 600.0f, 0, 200.0f});
+    CAdaptiveBackgroundFilteringAlgorithmParameters filtering;
+    filtering.AddChemical("Water");
+
+    CKavFile file;
+    CResultHdr header;
+    StartResultsFile(file, header, path);
+    if (!SetClsParameters(header, &input)) Fail(path + " (CLS parameters)");
+    SetNeaNoiseParameters(header, CNeaNoiseAlgorithmParameters());
+    SetEmissionRateParameters(header, emission);
+    SetAdaptiveBackgroundFilteringParameters(header, filtering);
     if (!header.Write(file)) Fail(path);
-    file.Close();
-    ++g_written;
+    CResults record(&header, 1, 2, 2);
+    for (int frame = 1; frame <= 3; ++frame) {
+        record.SetValid(1);
+        record.SetFrameTime(static_cast<uint32_t>(kTime + 60 * frame));
+        const std::vector<CClsResultRecord> averages = {CClsResultRecord(2.0 * frame, 0.5, 1.0, 0, 1, 0, 0),
+                                                        CClsResultRecord(300.0, 5.0, 1.0, 0, 2, 0, 0)};
+        CClsRegionTable regions(2, std::vector<CClsResultRecord>(2));
+        regions[0][0] = CClsResultRecord(2.0 * frame, 0.5, 1.0, 0, 1, 0, 0);
+        regions[1][1] = CClsResultRecord(300.0, 5.0, 1.0, 0, 0, 0, 0);
+        record.SetClsResults(&averages, &regions);
+        record.InitializeArbitratedResults();
+        CNeaNoiseOutput nea;
+        nea.SetScanCount(16);
+        for (int r = 0; r < 3; ++r) nea.SetRegionOutput(r, {100.0 * frame, 1.0, -2.0});
+        SetNeaNoiseResults(record, nea);
+        CEmissionRateOutput rates;
+        rates.SetComputed(true);
+        rates.SetCapturePercentage(42.5f);
+        CEmissionRateChemicalOutput rate;
+        rate.SetEmissionRate(0.25 * frame);
+        rate.SetReceptorOutput(0, CEmissionRateReceptorOutput(10.0, 5.0, 1e-6, true));
+        rates.SetChemicalOutput("Carbon Monoxide", rate);
+        if (CEmissionRateResults* block = GetEmissionRateResults(record)) block->SetOutput(rates);
+        AppendRecord(file, record, path);
+    }
+    FinishResultsFile(file, header, 3, path);
 }
 
 // Setup files: a new set as it is written, the version 2.0 test setup read and written again,
@@ -304,6 +378,7 @@ int main(int argc, char** argv)
     WriteZoneRecord("southern-hemisphere-late.bin", "<-03>3<-02>,M3.5.0/-2,M10.5.0/-1", true);
     WriteZoneRecord("utc.bin", "UTC0", false);
     WriteResultsFile();
+    WriteAnalysisResultsFile();
     WriteSetupFiles();
     std::printf("%d seed files written\n", g_written);
     return 0;

@@ -33,7 +33,6 @@ int CWaterLineAlignmentAlgorithm::AlignWaterLines(CSpectrum*, CSingleBeam* singl
 
 bool SetWaterLineAlignmentParameters(CResultHdr& header, const CWaterLineAlignmentAlgorithmParameters& parameters)
 {
-    RegisterWaterLineAlignmentResultsParts();
     auto subHeader = std::make_unique<CWaterLineAlignmentResultsFileHeader>();
     subHeader->parameters = parameters;
     header.SetSubHeader(EResultsSubHeader::WaterLineAlignment, std::move(subHeader), 1);

@@ -2,6 +2,7 @@
 
 #include "core/spectra/byte_order.h"
 #include "core/util/kav_file.h"
+#include "core/util/registration_at_start.h"
 #include "platform/status_reporting.h"
 
 namespace {
@@ -126,3 +127,6 @@ void RegisterWaterLineAlignmentResultsParts()
     RegisterResultsRecordBlock(EResultsRecordBlock::WaterLineAlignment,
                                [](const CResultHdr*) { return std::make_unique<CWaterLineAlignmentResults>(); });
 }
+
+// Every program that links this library reads and writes these parts without a set-up call.
+SORVANE_REGISTER_AT_START(sorvane_registers_processing_alignment, RegisterWaterLineAlignmentResultsParts);

@@ -59,4 +59,5 @@ private:
 };
 
 // Makes the results container create these two parts for files that carry them.
+// Done when a program that links this library starts; nobody needs to call it.
 void RegisterWaterLineAlignmentResultsParts();

@@ -12,8 +12,6 @@ CAdaptiveBackgroundFilteringAlgorithm::CAdaptiveBackgroundFilteringAlgorithm()
     : m_parameters(std::make_unique<CAdaptiveBackgroundFilteringAlgorithmParameters>()),
       m_engine(std::make_unique<CAdaptiveBackgroundFilteringEngine>())
 {
-    // Results files of runs with this algorithm carry its sub-header.
-    RegisterAdaptiveBackgroundFilteringResultsFileHeader();
 }
 
 CAdaptiveBackgroundFilteringAlgorithm::CAdaptiveBackgroundFilteringAlgorithm(

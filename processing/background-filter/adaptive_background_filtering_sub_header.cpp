@@ -3,6 +3,7 @@
 #include "core/results/result_hdr.h"
 #include "core/spectra/byte_order.h"
 #include "core/util/kav_file.h"
+#include "core/util/registration_at_start.h"
 #include "platform/status_reporting.h"
 
 #include <cstring>
@@ -144,7 +145,6 @@ std::unique_ptr<CResultsFileSubHeader> CAdaptiveBackgroundFilteringResultsFileHe
 void SetAdaptiveBackgroundFilteringParameters(CResultHdr& header,
                                               const CAdaptiveBackgroundFilteringAlgorithmParameters& parameters)
 {
-    RegisterAdaptiveBackgroundFilteringResultsFileHeader();
     header.SetSubHeader(EResultsSubHeader::AdaptiveBackgroundFiltering,
                         std::make_unique<CAdaptiveBackgroundFilteringResultsFileHeader>(parameters), 1);
 }
@@ -162,3 +162,6 @@ void RegisterAdaptiveBackgroundFilteringResultsFileHeader()
     RegisterResultsSubHeader(EResultsSubHeader::AdaptiveBackgroundFiltering,
                              [] { return std::make_unique<CAdaptiveBackgroundFilteringResultsFileHeader>(); });
 }
+
+// Every program that links this library reads and writes these parts without a set-up call.
+SORVANE_REGISTER_AT_START(sorvane_registers_processing_background_filter, RegisterAdaptiveBackgroundFilteringResultsFileHeader);

@@ -68,4 +68,5 @@ void SetAdaptiveBackgroundFilteringParameters(CResultHdr& header,
 const CAdaptiveBackgroundFilteringResultsFileHeader* GetAdaptiveBackgroundFilteringResultsFileHeader(
     const CResultHdr& header);
 // Makes the results container create this sub-header for files that carry it.
+// Done when a program that links this library starts; nobody needs to call it.
 void RegisterAdaptiveBackgroundFilteringResultsFileHeader();

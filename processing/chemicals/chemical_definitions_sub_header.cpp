@@ -3,6 +3,7 @@
 #include "core/results/result_hdr.h"
 #include "core/spectra/byte_order.h"
 #include "core/util/kav_file.h"
+#include "core/util/registration_at_start.h"
 #include "platform/status_reporting.h"
 
 #include <cstring>
@@ -128,7 +129,6 @@ void RegisterChemicalDefinitionsSubHeader()
 
 bool SetChemicalDefinitions(CResultHdr& header, const CClsInput* clsInput, const IClsChemicalSets* librarySearchSets)
 {
-    RegisterChemicalDefinitionsSubHeader();
     auto subHeader = std::make_unique<CChemicalDefinitionsResultsFileHeader>();
     const bool built = subHeader->definitions.LoadFromSetup(clsInput, librarySearchSets);
     header.SetSubHeader(EResultsSubHeader::ChemicalDefinitions, std::move(subHeader), built ? 1 : 0);
@@ -142,3 +142,6 @@ const CChemicalDefinitions* GetChemicalDefinitions(const CResultHdr& header)
         header.GetSubHeaderAs<CChemicalDefinitionsResultsFileHeader>(EResultsSubHeader::ChemicalDefinitions);
     return subHeader ? &subHeader->definitions : nullptr;
 }
+
+// Every program that links this library reads and writes these parts without a set-up call.
+SORVANE_REGISTER_AT_START(sorvane_registers_processing_chemicals, RegisterChemicalDefinitionsSubHeader);

@@ -36,6 +36,7 @@ public:
 };
 
 // Makes the results container create this sub-header for files that carry it.
+// Done when a program that links this library starts; nobody needs to call it.
 void RegisterChemicalDefinitionsSubHeader();
 
 class CResultHdr;

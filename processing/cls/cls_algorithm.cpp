@@ -8,11 +8,7 @@
 #include "processing/framework/spi_data_source_description.h"
 #include "processing/framework/spi_text.h"
 
-CCLSAlgorithm::CCLSAlgorithm(int polynomialDegree) : m_polynomialDegree(polynomialDegree)
-{
-    // Results files written or read with this algorithm need its sub-header and region block.
-    RegisterClsResultsParts();
-}
+CCLSAlgorithm::CCLSAlgorithm(int polynomialDegree) : m_polynomialDegree(polynomialDegree) {}
 
 CCLSAlgorithm::CCLSAlgorithm(const CCLSAlgorithm& other)
     : CAlgorithm(other),

@@ -3,12 +3,12 @@
 #include "core/results/result_hdr.h"
 #include "core/spectra/byte_order.h"
 #include "core/util/kav_file.h"
+#include "core/util/registration_at_start.h"
 #include "platform/status_reporting.h"
 #include "processing/cls_setup/cls_input.h"
 
 #include <cstring>
 #include <limits>
-#include <mutex>
 #include <vector>
 
 using byte_order::GetLE;
@@ -326,9 +326,9 @@ bool SetClsParameters(CResultHdr& header, const CClsInput* input)
 
 void RegisterClsResultsParts()
 {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        RegisterResultsSubHeader(EResultsSubHeader::Cls, [] { return std::make_unique<CClsResultsFileHeader>(); });
-        RegisterClsRegionResultsLayout(std::make_shared<CClsRegionResults>());
-    });
+    RegisterResultsSubHeader(EResultsSubHeader::Cls, [] { return std::make_unique<CClsResultsFileHeader>(); });
+    RegisterClsRegionResultsLayout(std::make_shared<CClsRegionResults>());
 }
+
+// Every program that links this library reads and writes these parts without a set-up call.
+SORVANE_REGISTER_AT_START(sorvane_registers_processing_cls, RegisterClsResultsParts);

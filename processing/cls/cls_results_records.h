@@ -59,7 +59,8 @@ private:
 class CClsRegionResults : public CClsRegionResultsLayout {
 public:
     // 8 + 40 x the sub-header's role count from version 1.10 on, else chemicals x 48 x
-    // regions (-1 when that cannot be a record's); 0 without a CLS sub-header.
+    // regions (-1 when that cannot be a record's). Asked only for headers with a CLS
+    // sub-header: the record code lays out the block of the others itself (0 here).
     int GetSize(const CResultHdr& header, int chemicals, int regions) const override;
     bool Write(CKavFile& file, const CResultHdr& header, const CClsRegionTable& table, int chemicals,
                int regions) const override;
@@ -76,4 +77,5 @@ const CClsResultsFileHeader* GetClsResultsFileHeader(const CResultHdr& header);
 bool SetClsParameters(CResultHdr& header, const CClsInput* input);
 // Plugs the CLS sub-header and region block into the results file code (once is enough; again
 // does no harm).
+// Done when a program that links this library starts; nobody needs to call it.
 void RegisterClsResultsParts();

@@ -84,6 +84,17 @@ bool SpiStreamFailed(const std::istream& in)
     return in.bad() || (in.fail() && !in.eof());
 }
 
+std::string ToSpiLineEnds(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
+        out += text[i];
+    }
+    return out;
+}
+
 bool OpenSpiFileForReading(const std::string& path, std::ifstream& in)
 {
     errno = 0;

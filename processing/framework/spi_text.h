@@ -29,6 +29,10 @@ bool IsSpiSectionHeading(const std::string& line);
 bool ReadSpiTextLine(std::istream& in, std::string& line, std::size_t limit = kSpiLineLimit);
 // True when the stream failed other than by reaching its end.
 bool SpiStreamFailed(const std::istream& in);
+// The text with every line ended by CR LF, as setup files end their lines: a line feed without
+// a carriage return before it gets one. (Sections are written with line feeds alone; the file
+// takes this form when it is put in place. Readers accept both.)
+std::string ToSpiLineEnds(const std::string& text);
 
 // Open the file (reading: it must exist; appending: created when missing; writing: created or
 // emptied). On failure the file-error box shows "Error occurred opening file " with the path

@@ -43,6 +43,7 @@ bool CUnavailableAlgorithm::Validate(CSpectrum*, const CFrequencyRange*)
 bool CUnavailableAlgorithm::ReadParameters(const std::string& spiPath, const CSpiDataSourceDescription*)
 {
     Deselect();
+    if (m_sectionName.empty()) return true;  // a slot without a section of its own
     std::ifstream in;
     if (!OpenSpiFileForReading(spiPath, in)) return false;
     const bool found = FindSpiSection(in, m_sectionName);

@@ -1,38 +1,59 @@
 #include "processing/spi/signal_processing_information.h"
 
-#include "analysis/emission/emission_rate_algorithm.h"
-#include "analysis/nea/nea_noise_algorithm.h"
-#include "analysis/library-search/spectral_library_search_algorithm.h"
-#include "analysis/pnn/neural_network_algorithm.h"
 #include "core/spectra/spectrum.h"
 #include "processing/alignment/water_line_alignment_algorithm.h"
-#include "processing/background-filter/adaptive_background_filtering_algorithm.h"
 #include "processing/cls/cls_algorithm.h"
 #include "processing/framework/unavailable_algorithm.h"
-#include "processing/spi/processing_results_parts.h"
 #include "processing/statistics/results_statistics_algorithm.h"
+
+#include <array>
+
+namespace {
+// What a slot is called when nothing is registered for it.
+struct SlotName {
+    const char* name;
+    const char* section;
+};
+constexpr std::array<SlotName, kAlgorithmCount> kSlotNames{{
+    {"Water Line Alignment", "[WATER_LINE_ALIGNMENT_PARAMETERS]"},
+    {"CLS", "[CLS_SETUP_PARAMETERS]"},
+    {"Advanced Signal Processing", "[NN_SETUP_PARAMETERS]"},
+    {"Spectral Library Search", "[SPECTRAL_LIBRARY_SEARCH_PARAMETERS]"},
+    {"NEA Noise", "[NEA_NOISE_PARAMETERS]"},
+    {"Emission Rate", "[EMISSION_RATE_PARAMETERS]"},
+    {"Adaptive Background Filtering", "[ADAPTIVE_BACKGROUND_FILTERING_PARAMETERS]"},
+    {"Results Statistics", ""},
+}};
+
+std::array<DefaultAlgorithmFactory, kAlgorithmCount>& DefaultAlgorithmFactories()
+{
+    static std::array<DefaultAlgorithmFactory, kAlgorithmCount> factories;
+    return factories;
+}
+} // namespace
+
+bool RegisterDefaultAlgorithm(int index, DefaultAlgorithmFactory factory)
+{
+    if (index < 0 || index >= kAlgorithmCount) return false;
+    DefaultAlgorithmFactories()[static_cast<std::size_t>(index)] = std::move(factory);
+    return true;
+}
 
 std::unique_ptr<CAlgorithm> CreateDefaultAlgorithm(int index)
 {
-    switch (index) {
-    case kWaterLineAlignmentIndex: return std::make_unique<CWaterLineAlignmentAlgorithm>();
-    case kClsIndex: return std::make_unique<CCLSAlgorithm>(1);
-    case kNeuralNetworkIndex: return std::make_unique<CNeuralNetworkAlgorithm>();
-    case kSpectralLibrarySearchIndex: return std::make_unique<CSpectralLibrarySearchAlgorithm>();
-    case kNeaNoiseIndex: return std::make_unique<CNeaNoiseAlgorithm>();
-    case kEmissionRateIndex: return std::make_unique<CEmissionRateAlgorithm>();
-    case kAdaptiveBackgroundFilteringIndex: return std::make_unique<CAdaptiveBackgroundFilteringAlgorithm>();
-    case kResultsStatisticsIndex: return std::make_unique<CResultsStatisticsAlgorithm>();
-    default: return nullptr;
-    }
+    if (index < 0 || index >= kAlgorithmCount) return nullptr;
+    const DefaultAlgorithmFactory& factory = DefaultAlgorithmFactories()[static_cast<std::size_t>(index)];
+    if (factory)
+        if (std::unique_ptr<CAlgorithm> algorithm = factory()) return algorithm;
+    const SlotName& slot = kSlotNames[static_cast<std::size_t>(index)];
+    return std::make_unique<CUnavailableAlgorithm>(slot.name, slot.section);
 }
 
 CSignalProcessingInformation::CSignalProcessingInformation()
 {
-    RegisterProcessingResultsFileParts();
     for (int i = 0; i < kAlgorithmCount; ++i) m_algorithms.push_back(CreateDefaultAlgorithm(i));
     RelinkAlgorithms();
-    if (CAlgorithm* alignment = GetAlgorithm(kWaterLineAlignmentIndex)) alignment->Setup(nullptr, false);
+    if (CAlgorithm* alignment = GetWaterLineAlignmentAlgorithm()) alignment->Setup(nullptr, false);
 }
 
 CSignalProcessingInformation::CSignalProcessingInformation(const CSignalProcessingInformation& other)

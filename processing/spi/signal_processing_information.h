@@ -6,6 +6,7 @@
 #include "processing/framework/algorithm.h"
 #include "processing/framework/spi_data_source_description.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,13 +33,21 @@ constexpr int kAlgorithmCount = 8;
 enum PhaseCorrectionMethod : int { kPhaseMertz = 0, kPhaseFormanOnePass = 1, kPhaseFormanTwoPasses = 2 };
 constexpr int kMaxResolutionIndex = 6;  // 0.5, 1, 2, 4, 8, 16, 32 cm-1
 
-// The algorithm of an index as a new set makes it.
+// The algorithm of an index as a new set makes it: the one registered for the index, else a
+// slot that keeps the index's name and section but is not available (CUnavailableAlgorithm;
+// null outside 0 to 7). The station's eight algorithms are composed and registered in
+// algorithm-set/, above processing/ and analysis/; every program that links it gets them
+// when it starts.
 std::unique_ptr<CAlgorithm> CreateDefaultAlgorithm(int index);
+using DefaultAlgorithmFactory = std::function<std::unique_ptr<CAlgorithm>()>;
+// Replaces the factory of an index (an empty function removes it); false outside 0 to 7.
+bool RegisterDefaultAlgorithm(int index, DefaultAlgorithmFactory factory);
 
 class CSignalProcessingInformation {
 public:
-    // The eight algorithms, related to the CLS algorithm; water-line alignment selected and
-    // nothing else. Version 2.1, phase correction Forman in one pass, resolution index 0.
+    // The eight algorithms (CreateDefaultAlgorithm), related to the CLS algorithm; water-line
+    // alignment selected and nothing else. Version 2.1, phase correction Forman in one pass,
+    // resolution index 0.
     CSignalProcessingInformation();
     // Copies the general parameters and clones every algorithm (the description is not copied;
     // the next read sets it).

@@ -73,7 +73,7 @@ bool CSignalProcessingInformation::WriteToFile(const std::string& path)
     content << in.rdbuf();
     in.close();
     std::remove(temporary.c_str());
-    if (!WriteFileAtomically(path, content.str())) {
+    if (!WriteFileAtomically(path, ToSpiLineEnds(content.str()))) {
         ShowFileIoErrorText("Error occurred writing file ", path, FileExceptionCauseFromErrno(errno));
         return false;
     }

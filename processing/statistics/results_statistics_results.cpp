@@ -2,6 +2,7 @@
 
 #include "core/spectra/byte_order.h"
 #include "core/util/kav_file.h"
+#include "core/util/registration_at_start.h"
 #include "platform/status_reporting.h"
 
 std::vector<uint8_t> CResultsStatisticsResults::Encode() const
@@ -53,3 +54,6 @@ void RegisterResultsStatisticsResults()
     RegisterResultsRecordBlock(EResultsRecordBlock::ResultsStatistics,
                                [](const CResultHdr*) { return std::make_unique<CResultsStatisticsResults>(); });
 }
+
+// Every program that links this library reads and writes these parts without a set-up call.
+SORVANE_REGISTER_AT_START(sorvane_registers_processing_statistics, RegisterResultsStatisticsResults);

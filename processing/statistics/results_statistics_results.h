@@ -37,4 +37,5 @@ public:
 };
 
 // Makes the results container create this block for records that carry it.
+// Done when a program that links this library starts; nobody needs to call it.
 void RegisterResultsStatisticsResults();

@@ -53,16 +53,6 @@ const CFrameDependentParametersResultsRecord* GetFrameParameters(const CResults&
     return block ? &block->GetRecord() : nullptr;
 }
 
-void RegisterReportResultsFileParts()
-{
-    RegisterChemicalDefinitionsSubHeader();
-    RegisterResultsStatisticsResults();
-    RegisterClsResultsParts();
-    RegisterAdaptiveBackgroundFilteringResultsFileHeader();
-    RegisterEmissionRateResultsParts();
-    RegisterSpectralLibrarySearchResultsParts();
-}
-
 CResultsFileReader::Status CResultsFileReader::Open(const std::string& path)
 {
     const Status status = OpenHeader(path);
@@ -72,7 +62,6 @@ CResultsFileReader::Status CResultsFileReader::Open(const std::string& path)
 CResultsFileReader::Status CResultsFileReader::OpenHeader(const std::string& path)
 {
     Close();
-    RegisterReportResultsFileParts();
     if (!m_file.Open(path, CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary)) return kOpenFailed;
     m_header = std::make_unique<CResultHdr>();
     if (!m_header->Read(m_file)) {

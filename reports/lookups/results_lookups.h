@@ -28,12 +28,6 @@ bool IsLowConfidenceFrame(const CResults& results);
 // The frame's frame-dependent parameters when the record carries them, else null.
 const CFrameDependentParametersResultsRecord* GetFrameParameters(const CResults& results);
 
-// Makes the results container know the parts of results files the reports read (chemical
-// definitions, results statistics, CLS, adaptive background filtering, emission rates, library
-// search); harmless when done already. The program registers every part at start-up, so that
-// files carrying the others (NEA noise, water-line alignment) are read too.
-void RegisterReportResultsFileParts();
-
 // One results file opened for reading: the header and one record object made for the counts
 // of the first record, reused for every frame.
 class CResultsFileReader {

@@ -7,11 +7,9 @@
 #include "core/util/kav_file.h"
 #include "platform/status_reporting.h"
 #include "platform/user_interaction.h"
-#include "reports/lookups/results_lookups.h"
 
 CSummaryTimeZoneSettlement SettleSummaryTimeZone(const std::vector<std::string>& files)
 {
-    RegisterReportResultsFileParts();
     CSummaryTimeZoneSettlement settlement;
     bool haveReference = false;
     CTimeZone reference;

@@ -138,7 +138,7 @@ TEST_F(MacroArguments, SynchronizationTimes)
     struct Case { std::string text; bool ok; int hours = 0; int minutes = 0; };
     const Case cases[] = {
         {"7:5", true, 7, 5}, {"07:05", true, 7, 5}, {"0:00", true, 0, 0}, {"23:59", true, 23, 59},
-        {" 7 : 5 ", true, 7, 5}, {"24:00", false}, {"12:60", false}, {"-1:00", false}, {"1200", false},
+        {" 7: 5 ", true, 7, 5}, {" 7 : 5 ", false}, {"7 :5", false}, {"24:00", false}, {"12:60", false}, {"-1:00", false}, {"1200", false},
         {"", false}, {":30", false}, {"7:", false}, {"7:05pm", false}, {"99999999999:1", false},
     };
     for (const auto& c : cases) {
@@ -152,9 +152,11 @@ TEST_F(MacroArguments, SynchronizationTimes)
     EXPECT_TRUE(Run("SetFileChangeSynchronizationTime(\"7:5\");").empty());
     EXPECT_EQ(procedures.synchronizationTime.hours, 7);
     EXPECT_EQ(procedures.synchronizationTime.minutes, 5);
+    // The string alone, without the macro's place.
     EXPECT_EQ(Run("SetFileChangeSynchronizationTime(\"\");"),
-              std::vector<std::string>{
-                  "m.mac, line 1: Enter a file change synchronization time in the form HH:MM from 0:00 to 23:59."});
+              std::vector<std::string>{"Enter a file change synchronization time in the form HH:MM from 0:00 to 23:59."});
+    EXPECT_EQ(Run("SetFileChangeSynchronizationTime(\"7 :5\");"),
+              std::vector<std::string>{"Enter a file change synchronization time in the form HH:MM from 0:00 to 23:59."});
     EXPECT_TRUE(procedures.calls.empty());
 }
 

@@ -73,7 +73,7 @@ TEST_F(MacroExecution, AValueFunctionAsAStatementPassesTheCheckButNotTheRun)
     EXPECT_TRUE(procedures.calls.empty());
     EXPECT_EQ(sandbox.recorder.BoxTexts(),
               std::vector<std::string>{
-                  "m.mac, line 1: Internal parser error: parser returned unrecognized procedure name DataToSave"});
+                  "Internal parser error: parser returned unrecognized procedure name DataToSave"});
     EXPECT_FALSE(interpreter.IsOpen());
 }
 
@@ -107,7 +107,7 @@ TEST_F(MacroExecution, OutOfRangeArgumentsEndTheMacroBeforeTheProcedure)
         {"TruncateSavedData(0, 1e39);", "m.mac, line 1: Number 1e39 is out of range."},
         {"Delay(0, 3e9, 0);", "m.mac, line 1: Number 3e9 is out of range."},
         {"SetFileChangeSynchronizationTime(\"24:00\");",
-         "m.mac, line 1: Enter a file change synchronization time in the form HH:MM from 0:00 to 23:59."},
+         "Enter a file change synchronization time in the form HH:MM from 0:00 to 23:59."},
     };
     for (const auto& c : cases) {
         sandbox.recorder.Clear();

@@ -187,8 +187,9 @@ TEST(AnalysisSlots, NeaNoiseAndEmissionRateRunInTheirSlotsAndKeepTheirSections)
     const std::string path = box.Path("setup.spi");
     ASSERT_TRUE(set.WriteToFile(path));
     const std::string text = ReadTextFile(path);
-    EXPECT_NE(text.find("\n[NEA_NOISE_PARAMETERS]\n"), std::string::npos);
-    EXPECT_NE(text.find("\n[EMISSION_RATE_PARAMETERS]\nSulfur hexafluoride\n0.5\n0\n1\nMethane\n1\nFence\n600\n"),
+    EXPECT_NE(text.find("\r\n[NEA_NOISE_PARAMETERS]\r\n"), std::string::npos);
+    EXPECT_NE(text.find("\r\n[EMISSION_RATE_PARAMETERS]\r\nSulfur hexafluoride\r\n0.5\r\n0\r\n1\r\nMethane\r\n1\r\n"
+                        "Fence\r\n600\r\n"),
               std::string::npos);
 
     CSignalProcessingInformation read;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 TEST(PlumeModel, StabilityClassAtItsBounds)
@@ -149,4 +150,33 @@ TEST(PlumeCapture, AgreesWithTheErrorFunction)
             }
     // The case where a plain run over the whole path stops at once on a wrong 0 %.
     EXPECT_NEAR(capture.GetCapturePercentage(0.1, 500.0, -600.0), 100.0, 0.01);
+}
+
+// Every end of a piece from the axis out to 12 sigma, in steps of a thousandth of sigma, alone
+// and mirrored across the axis: within 0.01 percentage points of the closed form, never above
+// 100 %. (Pieces ending about 9.18 to 9.22 sigma out once stopped the refinement early.)
+TEST(PlumeCapture, SweepOfThePieceEndAgreesWithTheErrorFunction)
+{
+    CPlumeCapture capture;
+    for (double sigma : {1.0, 37.0}) {
+        double worst = 0.0, worstAt = 0.0, highest = 0.0;
+        for (int k = 0; k <= 12000; ++k) {
+            const double t = k * 0.001;
+            const double half = 50.0 * std::erf(t / std::sqrt(2.0));
+            const double oneSide = capture.GetCapturePercentage(sigma, 0.0, t * sigma);
+            const double across = capture.GetCapturePercentage(sigma, -t * sigma, t * sigma);
+            for (double error : {std::fabs(oneSide - half), std::fabs(across - 2.0 * half)})
+                if (error > worst) {
+                    worst = error;
+                    worstAt = t;
+                }
+            highest = std::max({highest, oneSide, across});
+        }
+        EXPECT_LE(worst, 0.01) << "sigma " << sigma << ", worst at " << worstAt << " sigma";
+        EXPECT_LE(highest, 100.0) << "sigma " << sigma;
+    }
+    // A path far longer than the plume on both sides captures all of it, and not a bit more.
+    const double all = capture.GetCapturePercentage(2.0, -1.0e6, 1.0e6);
+    EXPECT_NEAR(all, 100.0, 1e-9);
+    EXPECT_LE(all, 100.0);
 }

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <random>
 
 using byte_order::GetLE;
@@ -280,6 +282,70 @@ TEST(NeaNoiseResults, FrameRecordReadBackCarriesItsStatistics)
     EXPECT_NEAR(nea->GetStandardDeviation(0)->noise, std::sqrt(21875.0 / 4.0), 1e-9);
     EXPECT_NEAR(*nea->GetSpec(0), 1414.2136f, 0.01);
     EXPECT_TRUE(nea->GetPassFlag());
+}
+
+// A record of a results file with the NEA noise regions and no CLS parameters: frame part,
+// the CLS region block's 8-byte head with no entry, then the NEA block. A record that has the
+// head reads back; one without it (as written before) is refused, not read 8 bytes off.
+TEST(NeaNoiseResults, RecordOfAFileWithoutClsParametersPinnedByLiteralBytes)
+{
+    CNeaFixture f;
+    const std::string path = f.box.Path("NeaNoise.rlt");
+    {
+        CKavFile file;
+        ASSERT_TRUE(file.Open(path, CFile::modeCreate | CFile::modeReadWrite));
+        ASSERT_TRUE(f.header->Write(file));
+        SetNeaNoiseResults(*f.record, Output(32, {{400, 2, 3}, {500, 4, 5}, {600, 6, 7}}));
+        f.record->SetValid(1);
+        f.record->SetFrameTime(0x6A000000u);
+        ASSERT_TRUE(f.record->WriteRecord(file));
+    }
+    // Behind the NEA block, room for the blocks later frames may carry (frame-dependent
+    // parameters, results statistics, water-line alignment).
+    EXPECT_EQ(f.header->GetRecordSize(), 64 + 8 + 424 + 64 + 64 + 8);
+    std::vector<uint8_t> bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const size_t start = static_cast<size_t>(f.header->GetSize());
+    ASSERT_EQ(bytes.size(), start + f.header->GetRecordSize());
+    const std::vector<uint8_t> framePart(bytes.begin() + start, bytes.begin() + start + 28);
+    EXPECT_EQ(framePart, (std::vector<uint8_t>{1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x6A, 0, 0, 0, 0, 0, 0,
+                                               1, 0, 0, 0, 0, 0}));  // valid, no counts, time, NEA flag at 22
+    const std::vector<uint8_t> clsHead(bytes.begin() + start + 64, bytes.begin() + start + 72);
+    EXPECT_EQ(clsHead, std::vector<uint8_t>(8, 0));
+    const std::vector<uint8_t> neaHead(bytes.begin() + start + 72, bytes.begin() + start + 76);
+    EXPECT_EQ(neaHead, (std::vector<uint8_t>{1, 0, 3, 0}));  // frame 1, three regions
+
+    CKavFile file;
+    ASSERT_TRUE(file.Open(path, CFile::modeRead));
+    CResultHdr header;
+    ASSERT_TRUE(header.Read(file));
+    CResults record(&header, 0, 0, 0);
+    ASSERT_TRUE(record.ReadFrame(file, 1));
+    ASSERT_NE(GetNeaNoiseResults(record), nullptr);
+    EXPECT_EQ(*GetNeaNoiseResults(record)->GetFrameOutput(1)->GetRegionOutput(2), CNeaNoiseRegionOutput(600, 6, 7));
+    file.Close();
+
+    // The same record without the head, in a file whose header says so.
+    std::vector<uint8_t> old(bytes.begin(), bytes.begin() + static_cast<long>(start));
+    byte_order::PutLE<int32_t>(old.data() + CResultHdr::kRecordSize, f.header->GetRecordSize() - 8);
+    old.insert(old.end(), bytes.begin() + static_cast<long>(start), bytes.begin() + static_cast<long>(start) + 64);
+    old.insert(old.end(), bytes.begin() + static_cast<long>(start) + 72, bytes.end());
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(old.data()), static_cast<std::streamsize>(old.size()));
+    }
+    ASSERT_TRUE(file.Open(path, CFile::modeRead));
+    CResultHdr oldHeader;
+    ASSERT_TRUE(oldHeader.Read(file));
+    CResults oldRecord(&oldHeader, 0, 0, 0);
+    f.box.recorder.Clear();
+    EXPECT_FALSE(oldRecord.ReadFrame(file, 1));
+    EXPECT_EQ(oldRecord.GetValid(), 0);
+    EXPECT_EQ(f.box.recorder.LastStatus(), "Error reading the CLS region results, the record holds 1 entries but the "
+                                           "results file header holds no CLS parameters.");
 }
 
 TEST(NeaNoiseResults, DamagedPartsAreRefused)

@@ -124,11 +124,36 @@ TEST_F(DiscardedScans, CounterAdvancesOnlyWhenSaved)
         << sandbox.recorder.LastStatus();
     EXPECT_EQ(Counter(), -1);
     EXPECT_EQ(ifg.GetScanHeader().GetZpdPosition(), 256) << "restored after a failed save too";
+    EXPECT_NE(ReadTextFile(Folder() + "drsn1209.txt").find(kShiftText), std::string::npos);
     std::filesystem::remove(Folder() + "d00001.dat.tmp");
 
     Add(scan, FarCalibration());
     EXPECT_TRUE(std::filesystem::exists(Folder() + "d00001.dat"));
     EXPECT_EQ(Counter(), 1);
+}
+
+// A scan whose file is written but cannot take its name (a folder holds it) is reported as a
+// file that cannot be created, its reason line is still written, no temporary file stays and
+// the next scan tries the name again.
+TEST_F(DiscardedScans, AScanThatCannotTakeItsNameIsReported)
+{
+    const std::string path = Folder() + "d00001.dat";
+    std::filesystem::create_directory(path);
+    auto scan = Scan(3000, 30000, 0);
+    Add(scan, FarCalibration());
+    EXPECT_EQ(sandbox.recorder.LastStatus().rfind("Error opening discarded scan file " + path + "\n\n I/O error: ", 0), 0u)
+        << sandbox.recorder.LastStatus();
+    EXPECT_GT(sandbox.recorder.LastStatus().size(), ("Error opening discarded scan file " + path + "\n\n I/O error: ").size());
+    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+    EXPECT_EQ(Counter(), -1);
+    const std::string line = std::string("Wed Dec  9 14:30:11 2026, file ") + path + ": " + kShiftText + "\r\n";
+    EXPECT_EQ(ReadTextFile(Folder() + "drsn1209.txt"), line);
+
+    std::filesystem::remove(path);
+    Add(scan, FarCalibration());
+    EXPECT_TRUE(std::filesystem::is_regular_file(path));
+    EXPECT_EQ(Counter(), 1);
+    EXPECT_EQ(ReadTextFile(Folder() + "drsn1209.txt"), line + line);
 }
 
 TEST_F(DiscardedScans, BeamBlockedScansAreSavedToo)

@@ -100,9 +100,9 @@ TEST(Results, RecordLayoutPinnedByLiteralBytes)
     r.SetNeuralNetworkResults(NeuralOutput({2}, 1.0f));
     ASSERT_TRUE(AppendResultsRecord(f.file, f.header, r));
 
-    EXPECT_EQ(f.header.GetRecordSize(), 64 + 80 + 48 + 86 + 2 * 280 + 64);
+    EXPECT_EQ(f.header.GetRecordSize(), 64 + 80 + 8 + 48 + 86 + 2 * 280 + 64);
     const auto rec = RecordBytes(f.path, f.header, 1);
-    ASSERT_EQ(rec.size(), 902u);
+    ASSERT_EQ(rec.size(), 910u);
     // Frame part: valid, A, C, averages, R, N, time, alarm level, flags (the frame-dependent
     // record is flagged by default in FillFrame only, so 0 here), reserved.
     EXPECT_EQ(Slice(rec, 0, 28), (std::vector<uint8_t>{1, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 4, 3, 2, 1, 2, 0, 0, 0, 0, 0,
@@ -114,17 +114,19 @@ TEST(Results, RecordLayoutPinnedByLiteralBytes)
     EXPECT_EQ(Slice(rec, 64 + 47, 8), (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 0xF0, 0xBF}));
     EXPECT_EQ(Slice(rec, 64 + 55, 6), (std::vector<uint8_t>{1, 0, 0, 0, 1, 0}));
     EXPECT_EQ(Slice(rec, 64 + 61, 19), std::vector<uint8_t>(19, 0));
+    // CLS region block of a header without CLS parameters: its 8-byte head, no entry.
+    EXPECT_EQ(Slice(rec, 144, 8), std::vector<uint8_t>(8, 0));
     // CLS average: 48-byte record.
-    EXPECT_EQ(Slice(rec, 144, 8), (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 0xE0, 0x3F}));
-    EXPECT_EQ(Slice(rec, 144 + 24, 8), (std::vector<uint8_t>{1, 0, 1, 0, 0, 0, 1, 0}));
+    EXPECT_EQ(Slice(rec, 152, 8), (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 0xE0, 0x3F}));
+    EXPECT_EQ(Slice(rec, 152 + 24, 8), (std::vector<uint8_t>{1, 0, 1, 0, 0, 0, 1, 0}));
     // Neural-network result: 64-byte name, M, value, 16 reserved, then M region results.
-    EXPECT_EQ(Slice(rec, 192, 6), (std::vector<uint8_t>{'C', 'h', 'e', 'm', '0', 0}));
-    EXPECT_EQ(Slice(rec, 192 + 64, 6), (std::vector<uint8_t>{2, 0, 0, 0, 0x80, 0x3F}));
-    EXPECT_EQ(Slice(rec, 278, 9), (std::vector<uint8_t>{'w', '0', '0', '.', 'p', 'n', 'n', 0, 0}));
-    EXPECT_EQ(Slice(rec, 278 + 260, 4), (std::vector<uint8_t>{0, 0, 0x80, 0x3F}));
-    EXPECT_EQ(Slice(rec, 558 + 260, 4), (std::vector<uint8_t>{0, 0, 0xC0, 0x3F}));
+    EXPECT_EQ(Slice(rec, 200, 6), (std::vector<uint8_t>{'C', 'h', 'e', 'm', '0', 0}));
+    EXPECT_EQ(Slice(rec, 200 + 64, 6), (std::vector<uint8_t>{2, 0, 0, 0, 0x80, 0x3F}));
+    EXPECT_EQ(Slice(rec, 286, 9), (std::vector<uint8_t>{'w', '0', '0', '.', 'p', 'n', 'n', 0, 0}));
+    EXPECT_EQ(Slice(rec, 286 + 260, 4), (std::vector<uint8_t>{0, 0, 0x80, 0x3F}));
+    EXPECT_EQ(Slice(rec, 566 + 260, 4), (std::vector<uint8_t>{0, 0, 0xC0, 0x3F}));
     // Room for the frame-dependent record, which may appear in later frames: zeros.
-    EXPECT_EQ(Slice(rec, 838, 64), std::vector<uint8_t>(64, 0));
+    EXPECT_EQ(Slice(rec, 846, 64), std::vector<uint8_t>(64, 0));
 }
 
 TEST(Results, FileWrittenFrameByFrameReadsBackEveryRecordUnchanged)
@@ -284,6 +286,7 @@ TEST(Results, OldFilesTakeTheRecordSizeFromTheFirstRecordAndHoldNoAmplitudes)
         f.file.SeekToEnd();
         ASSERT_TRUE(w.WriteRecord(f.file));
     }
+    // Version 1.8: the CLS region block is C x R records, none here.
     EXPECT_EQ(f.file.GetLength(), static_cast<uint64_t>(f.header.GetSize() + 3 * (64 + 80 + 48 + 64)));
 
     CResults r(&f.header, 1, 0, 0);
@@ -316,7 +319,7 @@ TEST(Results, RecordsKeepOneSizeWhenBlocksAndNeuralNetworkCountsChange)
         ASSERT_TRUE(AppendResultsRecord(f.file, f.header, w)) << frame;
     }
     // The first record fixed the counts (2 results of 2 weight files) and the room for the block.
-    const int recordSize = 64 + 80 + 48 + 2 * (86 + 2 * 280) + 64 + 16;
+    const int recordSize = 64 + 80 + 8 + 48 + 2 * (86 + 2 * 280) + 64 + 16;
     EXPECT_EQ(f.header.GetRecordSize(), recordSize);
     EXPECT_EQ(f.file.GetLength(), static_cast<uint64_t>(f.header.GetSize() + 4 * recordSize));
     EXPECT_EQ(box.recorder.LastStatus(),
@@ -406,11 +409,14 @@ TEST(Results, DamagedCountsAndSizesAreCaughtBeforeUse)
          "Error reading results:\nThe record size of 10 bytes in the results file header is too small for a results "
          "record. The results file is damaged."},
         {"neural-network count beyond the record", record + 10, Le16(40000), true,
-         "Error reading results:\nThe record's counts need 3440192 bytes, but the record has 622. The results file is "
+         "Error reading results:\nThe record's counts need 3440200 bytes, but the record has 630. The results file is "
          "damaged."},
-        {"region count of a neural-network result", record + 64 + 80 + 48 + 64, Le16(65535), false,
+        {"region count of a neural-network result", record + 64 + 80 + 8 + 48 + 64, Le16(65535), false,
          "Error reading neural network results, the result gives 65535 region results, more than its record holds. The "
          "results file is damaged."},
+        {"CLS region entries without CLS parameters", record + 64 + 80, Le16(3), false,
+         "Error reading the CLS region results, the record holds 3 entries but the results file header holds no CLS "
+         "parameters."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -497,7 +503,7 @@ TEST(Results, NeuralNetworkResultsTakeTheWidestEntryAsTheRegionCount)
     EXPECT_EQ(first[0].GetWeightFileName(), "w00.pnn");
     EXPECT_EQ(first[1].GetWeightFileName(), "");
     EXPECT_EQ(first[2].GetValue(), 0.0f);
-    EXPECT_EQ(r.GetRecordSize(), 64 + 3 * (86 + 3 * 280));
+    EXPECT_EQ(r.GetRecordSize(), 64 + 8 + 3 * (86 + 3 * 280));
 
     // An empty position in the middle of a list is an empty region result.
     auto output = NeuralOutput({3});
@@ -510,7 +516,7 @@ TEST(Results, NeuralNetworkResultsTakeTheWidestEntryAsTheRegionCount)
     EXPECT_EQ(header.GetNeuralNetworkResultCount(), 0);
     EXPECT_EQ(header.GetNeuralNetworkRegionCount(), 0);
     EXPECT_TRUE(r.GetNeuralNetworkResults().empty());
-    EXPECT_EQ(r.GetRecordSize(), 64);
+    EXPECT_EQ(r.GetRecordSize(), 64 + 8);
 }
 
 TEST(Results, ClsAveragesArePackedByTheirStatusWords)
@@ -555,12 +561,13 @@ TEST(Results, ClsAveragesArePackedByTheirStatusWords)
     EXPECT_TRUE(r.AnyChemicalDetected());
     EXPECT_TRUE(r.AnyChemicalSaturated());
 
-    // Filtered: CH4 (listed, status 3) takes no slot; its region results are not copied.
+    // Filtered: CH4 (listed, status 3) keeps its slot, left as it was; its region results are
+    // not copied.
     CResults filtered(&header, 3, 4, 2);
     filtered.SetClsResultsFiltered(&averages, &regions);
     EXPECT_EQ(filtered.GetClsAverages()[0], averages[0]);
-    EXPECT_EQ(filtered.GetClsAverages()[1], averages[3]);
-    EXPECT_EQ(filtered.GetClsAverages()[2], CClsResultRecord());
+    EXPECT_EQ(filtered.GetClsAverages()[1], CClsResultRecord());
+    EXPECT_EQ(filtered.GetClsAverages()[2], averages[3]);
     EXPECT_EQ(filtered.GetClsRegionResults()[2][1], CClsResultRecord());
     EXPECT_EQ(filtered.GetClsRegionResults()[3][1].GetConcentration(), 103.0);
 
@@ -573,6 +580,91 @@ TEST(Results, ClsAveragesArePackedByTheirStatusWords)
     r.ClearResults(0);
     EXPECT_EQ(r.FindArbitratedChemical("CO"), -1);
     EXPECT_FALSE(r.AnyChemicalDetected());
+}
+
+// The rerun after adaptive background filtering removed a tagged chemical: the tagged chemical
+// (first, its rerun stored as zero) keeps its first result, and the untagged one behind it is
+// stored under its own name, so that its detection keeps the frame out of the background.
+TEST(Results, FilteredRerunKeepsEveryChemicalUnderItsOwnName)
+{
+    CScopedSubHeader cls(EResultsSubHeader::Cls, [] { return std::make_unique<CFakeClsSubHeader>(); });
+    CScopedSubHeader abf(EResultsSubHeader::AdaptiveBackgroundFiltering, [] { return std::make_unique<CFakeFilterSubHeader>(); });
+    CResultHdr header;
+    auto roles = std::make_unique<CFakeClsSubHeader>();
+    roles->chemicals = {{"Ammonia", true}, {"Methane", true}};
+    header.SetSubHeader(EResultsSubHeader::Cls, std::move(roles), 1);
+    auto filter = std::make_unique<CFakeFilterSubHeader>();
+    filter->names = {"Ammonia"};
+    header.SetSubHeader(EResultsSubHeader::AdaptiveBackgroundFiltering, std::move(filter), 1);
+
+    CResults record(&header, 2, 2, 2);
+    // The frame as first quantified: ammonia (tagged) detected, methane below its limit.
+    const std::vector<CClsResultRecord> first = {CClsResultRecord(80.0, 5.0, 20.0, 0, 1, 0, 0),
+                                                 CClsResultRecord(3.0, 4.0, 30.0, 1, 1, 0, 0)};
+    CClsRegionTable firstRegions(2, std::vector<CClsResultRecord>(2));
+    firstRegions[0][0] = CClsResultRecord(80.0, 5.0, 20.0, 0, 1, 0, 0);
+    firstRegions[1][1] = CClsResultRecord(3.0, 4.0, 30.0, 1, 1, 0, 0);
+    record.SetClsResults(&first, &firstRegions);
+    record.InitializeArbitratedResults();
+
+    // The rerun without ammonia: its reference no longer covers its region (stored as zero);
+    // methane, 1500 ppm*m, is now detected in region 1.
+    const std::vector<CClsResultRecord> rerun = {CClsResultRecord(0.0, 0.0, 0.0, 1, 3, 1, 0),
+                                                 CClsResultRecord(1500.0, 40.0, 30.0, 0, 1, 0, 0)};
+    CClsRegionTable rerunRegions(2, std::vector<CClsResultRecord>(2));
+    rerunRegions[0][0] = CClsResultRecord(0.0, 0.0, 0.0, 1, 2, 1, 0);
+    rerunRegions[1][1] = CClsResultRecord(1500.0, 40.0, 30.0, 0, 1, 0, 0);
+    record.SetClsResultsFiltered(&rerun, &rerunRegions);
+    record.InitializeArbitratedResults();
+
+    EXPECT_EQ(record.GetClsAverages()[0], first[0]);
+    EXPECT_EQ(record.GetClsAverages()[1], rerun[1]);
+    EXPECT_EQ(record.GetClsRegionResults()[0][0], firstRegions[0][0]);
+    EXPECT_EQ(record.GetClsRegionResults()[1][1], rerunRegions[1][1]);
+    const int methane = record.FindArbitratedChemical("Methane");
+    ASSERT_EQ(methane, 1);
+    EXPECT_EQ(record.GetArbitratedResults()[methane].concentration, 1500.0);
+    EXPECT_EQ(record.GetArbitratedResults()[methane].belowDetectionLimit, 0);
+    EXPECT_EQ(record.GetArbitratedResults()[0].concentration, 80.0);
+}
+
+// A record carries a block only where the header holds the parameters it belongs to, and never
+// leaves out a block that is flagged: both are refused before anything is written.
+TEST(Results, BlocksAreWrittenOnlyWithTheParametersTheyBelongTo)
+{
+    CTestSandbox box;
+    class CNeaBlock : public CFakeBlock {
+    public:
+        bool MayAppear(const CResultHdr& header) const override
+        {
+            return header.IsSubHeaderFlagged(EResultsSubHeader::NeaNoise);
+        }
+    };
+    CScopedBlock nea(EResultsRecordBlock::NeaNoise, [](const CResultHdr*) { return std::make_unique<CNeaBlock>(); });
+    CResultsFileFixture f(box.Path("r.rlt"));
+    const uint64_t headerOnly = f.file.GetLength();
+
+    CResults w(&f.header, 1, 0, 0);
+    FillFrame(w, 1);
+    w.SetBlockFlag(EResultsRecordBlock::NeaNoise, 1);
+    f.file.SeekToEnd();
+    EXPECT_FALSE(w.WriteRecord(f.file));
+    EXPECT_EQ(box.recorder.LastStatus(),
+              "Error writing NEA noise results record, the results file header holds no NEA noise parameters.");
+    EXPECT_EQ(f.file.GetLength(), headerOnly);
+    EXPECT_EQ(f.header.GetRecordSize(), 0);
+
+    // The emission-rate block goes with the header's flag; a program that cannot write it
+    // refuses the record instead of leaving the block out.
+    w.SetBlockFlag(EResultsRecordBlock::NeaNoise, 0);
+    f.header.SetSubHeaderFlag(EResultsSubHeader::EmissionRate, 1);
+    EXPECT_FALSE(w.WriteRecord(f.file));
+    EXPECT_EQ(box.recorder.LastStatus(),
+              "Error writing emission rate results, the emission rate results are not known to this program.");
+    EXPECT_EQ(f.file.GetLength(), headerOnly);
+
+    f.header.SetSubHeaderFlag(EResultsSubHeader::EmissionRate, 0);
+    EXPECT_TRUE(w.WriteRecord(f.file));
 }
 
 TEST(Results, ResultsObjectsRefuseShapesNoFileCanHold)
@@ -632,7 +724,7 @@ TEST(Results, SequentialReadingTakesEachRecordAndStopsAtItsLastPart)
     const int64_t regions = f.header.GetNeuralNetworkRegionCount();
     ASSERT_EQ(regions, 2);
     auto partsOf = [&](size_t results) {
-        return static_cast<int64_t>(CResults::kFramePartSize + kArbitrated * (80 + 48)) +
+        return static_cast<int64_t>(CResults::kFramePartSize + kArbitrated * (80 + 48) + 8) +
                static_cast<int64_t>(results) * CNeuralNetworkResult::GetRecordSize(static_cast<int>(regions)) +
                static_cast<int64_t>(CFrameDependentParametersResultsRecord::GetSize());
     };
@@ -660,7 +752,7 @@ TEST(Results, SequentialReadingTakesEachRecordAndStopsAtItsLastPart)
 
     // The last record, cut 10 bytes behind the head of its second neural-network result.
     const int64_t lastStart = header.GetSize() + 3 * recordSize;
-    const int64_t cut = lastStart + CResults::kFramePartSize + kArbitrated * (80 + 48) +
+    const int64_t cut = lastStart + CResults::kFramePartSize + kArbitrated * (80 + 48) + 8 +
                         CNeuralNetworkResult::GetRecordSize(2) + CNeuralNetworkResult::kHeadSize + 10;
     auto bytes = FileBytes(f.path);
     bytes.resize(static_cast<size_t>(cut));

@@ -1,6 +1,7 @@
 // Results files kept under tests/data/results: a file of the current version written frame by
 // frame (three records; the second without its frame-dependent record, the third with one
-// weight-file position empty) and a file of version 1.8 (no record size, no amplitudes).
+// weight-file position empty; no CLS parameters, so each record's CLS region block is its
+// 8-byte head) and a file of version 1.8 (no record size, no amplitudes).
 
 #include "core/results/data_to_save_sub_header.h"
 #include "core/results/result_hdr.h"
@@ -49,7 +50,7 @@ TEST(StoredResultsFiles, CurrentVersionReadsFrameByFrame)
     const CResultHdr& h = opened.header;
     EXPECT_EQ(h.GetMinorVersion(), 17);
     EXPECT_EQ(h.GetRecordCount(), 3);
-    EXPECT_EQ(h.GetRecordSize(), 1030);
+    EXPECT_EQ(h.GetRecordSize(), 1038);
     EXPECT_EQ(h.GetSize(), 2048 + 1006 + 2108);
     EXPECT_EQ(h.GetSourceFileName(), "/data/0303Z07i.dat");
     EXPECT_EQ(h.GetChemicalSetupFileName(), "/setups/demo.spi");
@@ -108,7 +109,7 @@ TEST(StoredResultsFiles, CurrentVersionGrowsByAppending)
     r.SetFrameTime(1772540700u);
     ASSERT_TRUE(AppendResultsRecord(file, opened.header, r));
     EXPECT_EQ(opened.header.GetRecordCount(), 4);
-    EXPECT_EQ(file.GetLength(), 8252u + 1030u);
+    EXPECT_EQ(file.GetLength(), 8276u + 1038u);
     ASSERT_TRUE(r.ReadFrame(file, 4));
     EXPECT_EQ(r.GetFrameTime(), 1772540700u);
     ASSERT_TRUE(r.ReadFrame(file, 1));

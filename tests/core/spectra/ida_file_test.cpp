@@ -1,6 +1,7 @@
 // IDA data files: the 512-byte header, its validation, and frames of spectra.
 
 #include "core/spectra/data_kind.h"
+#include "core/spectra/frame_parameter_records.h"
 #include "core/spectra/ida_file_header.h"
 #include "core/spectra/spc_file.h"
 #include "spectra_fixtures.h"
@@ -110,6 +111,63 @@ TEST(IdaFileHeader, ParametersSurviveAWriteAndRead)
     EXPECT_EQ(p.GetFilePath(), path);
 }
 
+// The calibration-gas and time-zone names take their whole 32 bytes when full (no terminator),
+// in the data-file header and in the results file's frame-independent record alike, and a file
+// read and written again is the same file.
+TEST(IdaFileHeader, FullWidthTextFieldsKeepEveryCharacter)
+{
+    CTestSandbox box;
+    const std::string gas = "Carbon Monoxide in Nitrogen 5.0%";  // 32 characters
+    const std::string zone = "Central European Standard Time 2";  // 32 characters
+    ASSERT_EQ(gas.size(), 32u);
+    ASSERT_EQ(zone.size(), 32u);
+    CProcessingSourceParameters p = SampleParameters();
+    p.SetCalibrationGasName(gas);
+    p.SetTimeZoneName(zone);
+    p.SetStopScan(0);  // a header without frames
+    const std::vector<uint8_t> gasBytes(gas.begin(), gas.end());
+    const std::vector<uint8_t> zoneBytes(zone.begin(), zone.end());
+
+    CIntFileHdr h;
+    p.FillIdaHeader(h);
+    ExpectBytesAt(h.Bytes(), 384, gasBytes);
+    ExpectBytesAt(h.Bytes(), 416, zoneBytes);
+    ExpectBytesAt(h.Bytes(), 448, {'m', 'e', 'm', 'o'});  // the next field starts right behind
+
+    const CFrameIndependentParametersResultsRecord record(p);
+    ExpectBytesAt(record.Bytes(), 622, gasBytes);
+    ExpectBytesAt(record.Bytes(), 654, zoneBytes);
+    ExpectBytesAt(record.Bytes(), 686, {'m', 'e', 'm', 'o'});
+
+    for (const char* name : {"full.dat", "full.rlt"}) {
+        SCOPED_TRACE(name);
+        const std::string path = box.Path(name);
+        const std::string again = box.Path(std::string("again-") + name);
+        {
+            CFile f;
+            ASSERT_TRUE(f.Open(path, CFile::modeCreate | CFile::modeWrite));
+            ASSERT_TRUE(p.WriteToFile(f, path));
+        }
+        CProcessingSourceParameters back;
+        {
+            CFile f;
+            ASSERT_TRUE(f.Open(path, CFile::modeRead));
+            ASSERT_TRUE(back.ReadFromFile(f, path)) << box.recorder.LastStatus();
+        }
+        EXPECT_EQ(back.GetCalibrationGasName(), gas);
+        EXPECT_EQ(back.GetTimeZoneName(), zone);
+        {
+            CFile f;
+            ASSERT_TRUE(f.Open(again, CFile::modeCreate | CFile::modeWrite));
+            ASSERT_TRUE(back.WriteToFile(f, again));
+        }
+        const std::vector<uint8_t> first = ReadBytes(path);
+        const std::vector<uint8_t> second = ReadBytes(again);
+        EXPECT_EQ(first.size(), std::string(name) == "full.dat" ? 512u : 1006u);
+        EXPECT_EQ(first, second);
+    }
+}
+
 TEST(IdaFileHeader, ValidationAndDataChecks)
 {
     CTestSandbox box;
@@ -164,6 +222,14 @@ TEST(IdaFileHeader, DamagedFilesGetClearMessages)
     zeroPoints.resize(600);
     std::vector<uint8_t> ifgShort = header(1, 100, 0); // 16-bit samples: needs 512 + 64 + 200 bytes
     ifgShort.resize(512 + 64 + 199);
+    auto withDouble = [&](size_t offset, double value) {
+        std::vector<uint8_t> bytes = header(1, 4, 2);
+        bytes.resize(512 + 64 + 32);
+        std::memcpy(bytes.data() + offset, &value, 8);
+        return bytes;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan64 = std::numeric_limits<double>::quiet_NaN();
     const std::vector<Case> cases = {
         {"empty.dat", header(0, 4, 2), true, ""},
         {"frames.dat", header(1, 4, 2), false, "The file does not contain scan data."},
@@ -173,6 +239,14 @@ TEST(IdaFileHeader, DamagedFilesGetClearMessages)
         {"shortframe.dat", shortFrames, false, "The file header gives 1000 points per frame"},
         {"zero.dat", zeroPoints, false, "The file header gives 0 points per frame"},
         {"ifg.dat", ifgShort, false, "The file header gives 100 points per frame"},
+        {"nanres.dat", withDouble(CIntFileHdr::kResolution, nan64), false,
+         "The file header gives a resolution of nan cm-1 and a first wavenumber of 0 cm-1; both must be finite"},
+        {"infres.bgd", withDouble(CIntFileHdr::kResolution, -inf), false,
+         "The file header gives a resolution of -inf cm-1"},
+        {"nanfirst.dat", withDouble(CIntFileHdr::kStartFrequency, nan64), false,
+         "The file header gives a resolution of 1 cm-1 and a first wavenumber of nan cm-1"},
+        {"inffirst.dat", withDouble(CIntFileHdr::kStartFrequency, inf), false,
+         "The file header gives a resolution of 1 cm-1 and a first wavenumber of inf cm-1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

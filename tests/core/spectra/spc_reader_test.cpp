@@ -184,12 +184,27 @@ TEST(SpcReader, DamagedHeadersAreRefusedClearly)
     oldNan[1] = 'M';
     const float nan = std::nanf("");
     std::memcpy(&oldNan[4], &nan, 4);
+    std::vector<uint8_t> shortFloats = NewFormatFile('K', 4, 1, 1);
+    shortFloats[0] = spc::kFlag16BitY;
+    shortFloats[3] = 0x80;  // exponent -128
+    std::vector<uint8_t> oldShortFloats(224 + 32 + 8, 0);
+    oldShortFloats[0] = spc::kFlag16BitY;
+    oldShortFloats[1] = 'M';
+    const int16_t floatExponent = -128;
+    const float four = 4.0f, from = 10.0f, to = 13.0f;
+    std::memcpy(&oldShortFloats[2], &floatExponent, 2);
+    std::memcpy(&oldShortFloats[4], &four, 4);
+    std::memcpy(&oldShortFloats[8], &from, 4);
+    std::memcpy(&oldShortFloats[12], &to, 4);
+    const char shortFloatText[] = "gives 16-bit values with the exponent of floating-point values (-128)";
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
         std::string message; // part of the box text
     };
     const std::vector<Case> cases = {
+        {"shortfloats.spc", shortFloats, shortFloatText},
+        {"oldshortfloats.spc", oldShortFloats, shortFloatText},
         {"version.spc", NewFormatFile('X', 4, 1, 1), "Unknown SPC file version byte 0x58"},
         {"zero.spc", NewFormatFile('K', 0, 1, 1), "gives 0 points per spectrum"},
         {"one.spc", NewFormatFile('K', 1, 1, 1), "gives 1 points per spectrum"},
@@ -213,6 +228,39 @@ TEST(SpcReader, DamagedHeadersAreRefusedClearly)
         EXPECT_NE(boxes[0].find(c.message), std::string::npos) << boxes[0];
         EXPECT_NE(boxes[0].find(path), std::string::npos) << boxes[0];
     }
+}
+
+// Each subfile of a multifile carries its own exponent: a subfile of 16-bit values with the
+// floating-point exponent is refused when it is read, naming the file; the others read.
+TEST(SpcReader, AShortValueSubfileWithTheFloatExponentIsRefused)
+{
+    CTestSandbox box;
+    const uint32_t n = 4, subfiles = 2;
+    std::vector<uint8_t> f(512 + subfiles * (32 + 2 * n), 0);
+    f[0] = spc::kFlag16BitY | spc::kFlagMultifile;
+    f[1] = 'K';
+    f[3] = 0x80;  // the file's exponent is not used by a multifile
+    const double first = 1000.0, last = 1003.0;
+    std::memcpy(&f[4], &n, 4);
+    std::memcpy(&f[8], &first, 8);
+    std::memcpy(&f[16], &last, 8);
+    std::memcpy(&f[24], &subfiles, 4);
+    f[512 + 1] = 1;                          // subfile 1: exponent 1
+    f[512 + 32 + 2 * n + 1] = 0x80;          // subfile 2: exponent -128
+    const std::string path = box.Path("multi.spc");
+    ASSERT_TRUE(WriteBytes(path, f));
+    CFile file;
+    ASSERT_TRUE(file.Open(path, CFile::modeRead));
+    CSpcFileHeader h;
+    ASSERT_EQ(h.Read(file, path), 0);
+    CSpcFile reader(&h);
+    EXPECT_EQ(reader.ReadSubfile(file, path, 1), 0);
+    EXPECT_TRUE(box.recorder.BoxTexts().empty());
+    EXPECT_EQ(reader.ReadSubfile(file, path, 2), 2);
+    ASSERT_EQ(box.recorder.BoxTexts().size(), 1u);
+    EXPECT_NE(box.recorder.BoxTexts()[0].find("16-bit values with the exponent of floating-point values"),
+              std::string::npos);
+    EXPECT_NE(box.recorder.BoxTexts()[0].find(path), std::string::npos);
 }
 
 TEST(SpcReader, SubfileCountsFollowWhatTheFileHolds)

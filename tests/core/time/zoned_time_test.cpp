@@ -81,6 +81,10 @@ TEST(ZonedTime, FormatInsertsTheZonesCurrentName)
         {&winter, "%#Z|%#z", "EST|EST"},
         {&winter, "100%% %z", "100% EST"},
         {&winter, "%%z is %z", "%z is EST"}, // an escaped percent sign is no zone code
+        // "%c" is the station's date form, not the locale's.
+        {&winter, "%c %z", "01/15/26 12:05:00 EST"},
+        {&summer, "%#c|%c", "07/01/26 12:05:00|07/01/26 12:05:00"},
+        {&summer, "%%c %%%c", "%c %07/01/26 12:05:00"},
         {&winter, "", ""},
         {&winter, "plain", "plain"},
     };

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -25,6 +26,42 @@ TEST(NumberFormat, EngineeringNotation)
         EXPECT_EQ(FormatEngineeringNotation(c.value, c.digits), c.text) << c.value << " with " << c.digits;
     EXPECT_EQ(FormatEngineeringNotation(std::numeric_limits<double>::infinity(), 3), "inf");
     EXPECT_EQ(FormatEngineeringNotation(std::nan(""), 3), "nan");
+}
+
+// The ends of the range: zeros, subnormal magnitudes (whose power of ten underflows) and the
+// largest finite values.
+TEST(NumberFormat, EngineeringNotationAtTheEndsOfTheRange)
+{
+    const double tiny = std::numeric_limits<double>::denorm_min();
+    const double huge = std::numeric_limits<double>::max();
+    struct Case { double value; int digits; const char* text; };
+    const Case cases[] = {
+        {0.0, 1, "0"},
+        {-0.0, 3, "0.00"},
+        {tiny, 1, "5e-324"},
+        {tiny, 3, "4.94e-324"},
+        {-tiny, 10, "-4.940656458e-324"},
+        {20 * tiny, 3, "98.8e-324"},
+        {5e-320, 3, "50.0e-321"},
+        {5e-320, 10, "49.99944336e-321"},
+        {std::numeric_limits<double>::min(), 3, "22.3e-309"},
+        {huge, 3, "180e306"},
+        {huge, 10, "179.7693135e306"},
+        {-huge, 1, "-2e308"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatEngineeringNotation(c.value, c.digits), c.text) << c.value << " with " << c.digits;
+
+    // Every subnormal decade reads back as its value (to the digits given and the spacing of
+    // subnormals), with an exponent that is a multiple of 3.
+    for (double v = tiny; v < std::numeric_limits<double>::min(); v *= 7.3) {
+        const std::string text = FormatEngineeringNotation(v, 4);
+        const size_t e = text.find('e');
+        ASSERT_NE(e, std::string::npos) << text;
+        EXPECT_EQ(std::atoi(text.c_str() + e + 1) % 3, 0) << text;
+        const double back = std::strtod(text.c_str(), nullptr);
+        EXPECT_NEAR(back, v, 5e-4 * v + tiny) << text;
+    }
 }
 
 TEST(NumberFormat, ThousandsSeparators)

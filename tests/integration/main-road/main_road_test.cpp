@@ -3,6 +3,8 @@
 // against the background and quantify it with the demo library's setup; every frame's record
 // goes to a results file and is read back.
 
+#include "analysis/nea/nea_noise_algorithm.h"
+#include "analysis/nea/nea_noise_results.h"
 #include "core/interferogram/interferogram.h"
 #include "core/interferogram/single_beam.h"
 #include "core/results/result_hdr.h"
@@ -160,6 +162,11 @@ TEST_F(MainRoad, FramesOfAShiftedSceneAreAlignedAndQuantifiedIntoTheResultsFile)
     header.SetProcessingSourceParameters(source.GetSourceParameters());
     ASSERT_TRUE(SetClsParameters(header, &setup));
     ASSERT_TRUE(SetWaterLineAlignmentParameters(header, set.GetWaterLineAlignmentAlgorithm()->GetParameters()));
+    // With CLS selected the NEA noise test runs with every frame: its regions go with the file.
+    const auto* nea = dynamic_cast<const CNeaNoiseAlgorithm*>(set.GetAlgorithm(kNeaNoiseIndex));
+    ASSERT_NE(nea, nullptr);
+    ASSERT_TRUE(nea->IsSelected());
+    SetNeaNoiseParameters(header, nea->GetParameters());
     const int analytes = setup.GetQuantifiedCount();
     CKavFile file;
     ASSERT_TRUE(file.Open(sandbox.Path("run.rlt"), CFile::modeCreate | CFile::modeReadWrite));

@@ -2,7 +2,6 @@
 
 #include "core/results/result_hdr.h"
 #include "core/results/results.h"
-#include "processing/spi/processing_results_parts.h"
 #include "tests/processing/alignment/alignment_test_beams.h"
 #include "tests/support/test_support.h"
 
@@ -15,7 +14,6 @@ namespace {
 TEST(WaterLineAlignmentAlgorithmRun, TellsWhetherTheFrameWasAligned)
 {
     CTestSandbox sandbox;
-    RegisterProcessingResultsFileParts();
     CWaterLineAlignmentAlgorithm algorithm;  // installs the engine in new single beams
     CBeamLines lines;
     lines.shift = 2e-5;

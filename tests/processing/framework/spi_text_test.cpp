@@ -41,6 +41,21 @@ TEST(SpiText, LinesUpToTheLimitAndTheirEnds)
     EXPECT_FALSE(ReadSpiLine(names, name, 31));
 }
 
+TEST(SpiText, WrittenLinesEndWithCarriageReturnAndLineFeed)
+{
+    struct Case {
+        std::string text, written;
+    };
+    const Case cases[] = {
+        {"a\nb\n", "a\r\nb\r\n"},
+        {"\n\n[S]\n1\n", "\r\n\r\n[S]\r\n1\r\n"},
+        {"kept\r\nend", "kept\r\nend"},    // an end already CR LF stays as it is
+        {"a\rb\n", "a\rb\r\n"},            // a carriage return inside a line is not a line end
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ToSpiLineEnds(c.text), c.written) << c.text;
+}
+
 TEST(SpiText, SectionsAreWholeLines)
 {
     std::istringstream in("x [SECTION]\n[SECTION] \n[section]\n[SECTION]\r\nvalue\n");

@@ -1,9 +1,12 @@
 // The set of eight algorithms: what a new set holds, copies, and validation order.
 
+#include "algorithm-set/algorithm_set.h"
 #include "processing/alignment/water_line_alignment_algorithm.h"
 #include "processing/cls/cls_algorithm.h"
+#include "processing/framework/unavailable_algorithm.h"
 #include "processing/spi/signal_processing_information.h"
 #include "processing/statistics/results_statistics_algorithm.h"
+#include "tests/support/test_support.h"
 
 #include "core/spectra/spectrum.h"
 
@@ -115,4 +118,39 @@ TEST(SignalProcessingInformation, AbsorbanceIsNeededForClsFromInterferogramsAndS
     source.GetSourceParameters().SetDataKind(kKindAbsorbance);
     EXPECT_FALSE(set.NeedsAbsorbance(&source));
     EXPECT_FALSE(set.NeedsAbsorbance(nullptr));
+}
+
+// A slot for which nothing is registered keeps its place, name and section, and a setup file
+// that holds its section is reported instead of being read as if the section were not there.
+TEST(SignalProcessingInformation, ASlotWithoutItsAlgorithmIsHeldUnavailable)
+{
+    CTestSandbox box;
+    ASSERT_TRUE(RegisterDefaultAlgorithm(kNeaNoiseIndex, {}));
+    ASSERT_TRUE(RegisterDefaultAlgorithm(kResultsStatisticsIndex, {}));
+    EXPECT_FALSE(RegisterDefaultAlgorithm(kAlgorithmCount, {}));
+    CSignalProcessingInformation set;
+    RegisterDefaultAlgorithms();  // the station's set again for the tests that follow
+
+    const auto* unavailable = dynamic_cast<const CUnavailableAlgorithm*>(set.GetAlgorithm(kNeaNoiseIndex));
+    ASSERT_NE(unavailable, nullptr);
+    EXPECT_EQ(unavailable->GetName(), "NEA Noise");
+    EXPECT_EQ(unavailable->GetSectionName(), "[NEA_NOISE_PARAMETERS]");
+    ASSERT_NE(dynamic_cast<const CUnavailableAlgorithm*>(set.GetAlgorithm(kResultsStatisticsIndex)), nullptr);
+    EXPECT_EQ(set.GetAlgorithm(kResultsStatisticsIndex)->GetName(), "Results Statistics");
+
+    const std::string path = box.Path("nea.spi");
+    ASSERT_TRUE(WriteTextFile(path, "Script(Version_2.1)\r\n\r\n[GENERAL_PARAMETERS]\r\n1\r\n0\r\n\r\n"
+                                    "[NEA_NOISE_PARAMETERS]\r\n"));
+    EXPECT_FALSE(set.ReadFromFile(path));
+    EXPECT_EQ(box.recorder.BoxTexts(),
+              std::vector<std::string>{"File " + path +
+                                       " contains NEA Noise algorithm parameters, but this algorithm is not available "
+                                       "in this version of the program."});
+    // The results statistics slot has no section: blank lines are not one.
+    box.recorder.Clear();
+    ASSERT_TRUE(WriteTextFile(path, "Script(Version_2.1)\r\n\r\n[GENERAL_PARAMETERS]\r\n1\r\n0\r\n\r\n"));
+    EXPECT_TRUE(set.ReadFromFile(path));
+    EXPECT_TRUE(box.recorder.BoxTexts().empty());
+    EXPECT_EQ(dynamic_cast<const CUnavailableAlgorithm*>(CSignalProcessingInformation().GetAlgorithm(kNeaNoiseIndex)),
+              nullptr);
 }

@@ -53,10 +53,13 @@ TEST(SpiFile, WritesTheFrameThenTheSectionsInIndexOrder)
 
     const std::string out = box.Path("out.spi");
     ASSERT_TRUE(set.WriteToFile(out));
+    // Every line ends with CR LF.
+    std::string cls = kClsSection;
+    for (size_t at = cls.find('\n'); at != std::string::npos; at = cls.find('\n', at + 2)) cls.insert(at, 1, '\r');
     EXPECT_EQ(ReadTextFile(out),
-              "Script(Version_2.1)\n\n[GENERAL_PARAMETERS]\n2\n4\n"
-              "\n[WATER_LINE_ALIGNMENT_PARAMETERS]\n0\n\n" +
-                  std::string(kClsSection));
+              "Script(Version_2.1)\r\n\r\n[GENERAL_PARAMETERS]\r\n2\r\n4\r\n"
+              "\r\n[WATER_LINE_ALIGNMENT_PARAMETERS]\r\n0\r\n\r\n" +
+                  cls);
     EXPECT_FALSE(PathExists(out + ".writing"));
 }
 
@@ -87,8 +90,11 @@ TEST(SpiFile, ReadingAndWritingAgainGivesTheSameSetup)
     EXPECT_EQ(Selection(again), Selection(set));
     ASSERT_TRUE(again.WriteToFile(second));
     EXPECT_EQ(ReadTextFile(second), ReadTextFile(first));
-    EXPECT_NE(ReadTextFile(first).find("<ReferenceLibraryRoot>/RefFile/co_100.spc\n"), std::string::npos);
-    EXPECT_EQ(ReadTextFile(first).rfind("Script(Version_2.1)\n", 0), 0u);
+    EXPECT_NE(ReadTextFile(first).find("<ReferenceLibraryRoot>/RefFile/co_100.spc\r\n"), std::string::npos);
+    EXPECT_EQ(ReadTextFile(first).rfind("Script(Version_2.1)\r\n", 0), 0u);
+    const std::string text = ReadTextFile(first);
+    for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1))
+        ASSERT_TRUE(at > 0 && text[at - 1] == '\r') << "a line feed without a carriage return at " << at;
 }
 
 TEST(SpiFile, VersionBanner)

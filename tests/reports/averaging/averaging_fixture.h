@@ -35,7 +35,6 @@ class AveragingFixture : public ::testing::Test {
 protected:
     AveragingFixture() : zone(TestZone())
     {
-        RegisterReportResultsFileParts();
         header.SetSourceFileName("/data/0302A01i.dat");
         source.SetTimeZone(zone);
         source.SetLocation("North fence");

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <set>
 
 namespace {
@@ -119,6 +120,9 @@ TEST_F(ResultsConverterTest, HeaderLinesOfEverySection)
     const std::vector<std::string> lines = SplitLines(ReadTextFile(textPath));
     ASSERT_EQ(lines.size(), 10u);
     EXPECT_EQ(lines[0].rfind("\"Sorvane Results: " + resultsPath + " @ ", 0), 0u);
+    // The creation time in the station's date form, whatever the machine's locale.
+    const std::string created = lines[0].substr(std::min(lines[0].size(), ("\"Sorvane Results: " + resultsPath + " @ ").size()));
+    EXPECT_TRUE(std::regex_match(created, std::regex(R"([01]\d/[0-3]\d/\d\d [0-2]\d:[0-5]\d:[0-5]\d [^"]*")"))) << created;
     EXPECT_EQ(lines[1], "\"Source Data File: /data/0306A01i.dat @ 03/02/15 10:16:30 EST\"");
     EXPECT_EQ(lines[2], "");
     EXPECT_EQ(lines[3], "\"Frame\",\"Time\",\"Frame Parameters\",,,,,,,\"Weather Data\",,,,,,"

@@ -23,7 +23,7 @@ struct CSummaryValue {
 
 class SummariesFixture : public ::testing::Test {
 protected:
-    SummariesFixture() { RegisterReportResultsFileParts(); }
+    SummariesFixture() = default;
 
     // A header with or without chemical definitions, and a record of the given chemicals.
     void MakeRecord(const std::vector<std::string>& names, bool definitions = true)

@@ -27,7 +27,6 @@ CResultsFileBuilder::CResultsFileBuilder(const std::string& path, const CProcess
                                          const std::vector<CTestLibrarySet>* library)
     : m_chemicals(chemicals)
 {
-    RegisterReportResultsFileParts();
     if (!m_file.Open(path, CFile::modeCreate | CFile::modeReadWrite)) throw std::runtime_error("cannot create " + path);
     m_header.SetProcessingSourceParameters(source);
     m_header.SetSourceFileName(source.GetFilePath());

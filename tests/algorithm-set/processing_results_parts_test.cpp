@@ -1,6 +1,7 @@
 // The processing chain's parts of a results file, written and read through the results
-// container: the chemical definitions and water-line alignment sub-headers, and each frame's
-// results statistics and water-line alignment blocks as the algorithms store them.
+// container in a program that links the algorithm set and calls no registration: the chemical
+// definitions and water-line alignment sub-headers, and each frame's results statistics and
+// water-line alignment blocks as the algorithms store them.
 
 #include "core/results/arbitrated_result.h"
 #include "core/results/result_hdr.h"
@@ -10,7 +11,6 @@
 #include "processing/alignment/water_line_alignment_algorithm.h"
 #include "processing/chemicals/chemical_definitions_sub_header.h"
 #include "processing/cls_setup/cls_input.h"
-#include "processing/spi/processing_results_parts.h"
 #include "processing/statistics/results_statistics_algorithm.h"
 #include "tests/support/test_support.h"
 
@@ -33,7 +33,6 @@ CClsInput TwoChemicals()
 TEST(ProcessingResultsParts, HeaderAndRecordsRoundTripThroughTheResultsFile)
 {
     CTestSandbox box;
-    RegisterProcessingResultsFileParts();
     const std::string path = box.Path("run.rlt");
     const CClsInput setup = TwoChemicals();
 
@@ -101,7 +100,6 @@ TEST(ProcessingResultsParts, HeaderAndRecordsRoundTripThroughTheResultsFile)
 TEST(ProcessingResultsParts, StatisticsNeedArbitratedResults)
 {
     CTestSandbox box;
-    RegisterProcessingResultsFileParts();
     CResultHdr header;
     CResults empty(&header, 0, 0, 0);
     empty.SetValid(1);
