@@ -4,7 +4,9 @@
 
 #include <QDialogButtonBox>
 #include <QPushButton>
-#include <QShowEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -35,14 +37,17 @@ CHelpPropertySheet::CHelpPropertySheet(const QString& caption, QWidget* parent, 
     connect(m_buttons, &QDialogButtonBox::rejected, this, &CHelpPropertySheet::reject);
     connect(m_buttons, &QDialogButtonBox::helpRequested, this, &CHelpPropertySheet::OnHelp);
     connect(m_tabs, &QTabWidget::currentChanged, this, &CHelpPropertySheet::OnCurrentChanged);
+    m_tabs->tabBar()->installEventFilter(this);
+    m_tabs->installEventFilter(this);
 }
 
 void CHelpPropertySheet::AddPage(CPropertyPage* page)
 {
     m_switching = true;
-    m_tabs->addTab(page, page->windowTitle());
+    const int index = m_tabs->addTab(page, page->windowTitle());
+    if (index == m_selectPage) m_tabs->setCurrentIndex(index);
     m_switching = false;
-    if (m_activeIndex < 0) m_activeIndex = m_tabs->currentIndex();
+    m_activeIndex = m_tabs->currentIndex();
 }
 
 int CHelpPropertySheet::GetPageCount() const { return m_tabs->count(); }
@@ -56,36 +61,59 @@ CPropertyPage* CHelpPropertySheet::GetActivePage() const { return GetPage(m_tabs
 
 int CHelpPropertySheet::GetActiveIndex() const { return m_tabs->currentIndex(); }
 
+bool CHelpPropertySheet::CanLeaveActivePage(int newIndex)
+{
+    if (newIndex == m_tabs->currentIndex() || newIndex < 0 || newIndex >= m_tabs->count()) return true;
+    CPropertyPage* page = GetActivePage();
+    return !page || page->OnKillActive();
+}
+
 bool CHelpPropertySheet::SetActivePage(int index)
 {
     if (index < 0 || index >= m_tabs->count()) return false;
+    if (!CanLeaveActivePage(index)) return false;
+    m_switching = true;
     m_tabs->setCurrentIndex(index);
-    return m_tabs->currentIndex() == index;
+    m_switching = false;
+    m_activeIndex = index;
+    return true;
+}
+
+bool CHelpPropertySheet::eventFilter(QObject* watched, QEvent* event)
+{
+    // A page is asked before the tab changes, so that a page that refuses is never left.
+    if (watched == m_tabs->tabBar() && event->type() == QEvent::MouseButtonPress) {
+        const auto* press = static_cast<QMouseEvent*>(event);
+        const int index = m_tabs->tabBar()->tabAt(press->position().toPoint());
+        if (press->button() == Qt::LeftButton && index >= 0 && index != m_tabs->currentIndex()) {
+            SetActivePage(index);
+            return true;
+        }
+    }
+    if (watched == m_tabs->tabBar() && event->type() == QEvent::Wheel) return true;
+    if ((watched == m_tabs || watched == m_tabs->tabBar()) && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const int count = m_tabs->count();
+        int step = 0;
+        if (key->modifiers() & Qt::ControlModifier) {
+            if (key->key() == Qt::Key_Tab) step = 1;
+            else if (key->key() == Qt::Key_Backtab) step = -1;
+        } else if (watched == m_tabs->tabBar()) {
+            if (key->key() == Qt::Key_Right || key->key() == Qt::Key_Down) step = 1;
+            else if (key->key() == Qt::Key_Left || key->key() == Qt::Key_Up) step = -1;
+        }
+        if (step != 0 && count > 0) {
+            SetActivePage((m_tabs->currentIndex() + step + count) % count);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void CHelpPropertySheet::OnCurrentChanged(int index)
 {
     if (m_switching) return;
-    CPropertyPage* leaving = GetPage(m_activeIndex);
-    if (leaving && m_activeIndex != index && !leaving->OnKillActive()) {
-        m_switching = true;
-        m_tabs->setCurrentIndex(m_activeIndex);
-        m_switching = false;
-        return;
-    }
     m_activeIndex = index;
-}
-
-void CHelpPropertySheet::showEvent(QShowEvent* event)
-{
-    if (m_selectPage > 0 && m_selectPage < m_tabs->count()) {
-        m_switching = true;
-        m_tabs->setCurrentIndex(m_selectPage);
-        m_switching = false;
-        m_activeIndex = m_selectPage;
-    }
-    m_selectPage = 0;
-    QDialog::showEvent(event);
 }
 
 int CHelpPropertySheet::DoModal() { return exec() == QDialog::Accepted ? IDOK : IDCANCEL; }

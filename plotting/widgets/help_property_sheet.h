@@ -64,9 +64,10 @@ public slots:
     void OnHelp();
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool CanLeaveActivePage(int newIndex);
     void OnCurrentChanged(int index);
 
     QTabWidget* m_tabs;

@@ -51,7 +51,7 @@ QImage CListBoxOfCheckBoxes::MakeCheckBitmap()
     image.fill(kCheckTransparent);
     QPainter painter(&image);
     painter.setPen(Qt::black);
-    painter.drawRect(0, 0, kBoxSize - 1, kBoxSize - 1);
+    painter.drawRect(1, 1, kBoxSize - 3, kBoxSize - 3);
     // The tick.
     for (int i = 0; i < 3; ++i) {
         painter.drawLine(3, 5 + i, 5, 7 + i);
@@ -65,9 +65,10 @@ QImage CListBoxOfCheckBoxes::MakeNoCheckBitmap()
     QImage image(kBoxSize, kBoxSize, QImage::Format_RGB32);
     image.fill(kNoCheckTransparent);
     QPainter painter(&image);
-    painter.fillRect(1, 1, kBoxSize - 2, kBoxSize - 2, Qt::white);
+    // An empty box within a transparent border.
+    painter.fillRect(2, 2, kBoxSize - 4, kBoxSize - 4, Qt::white);
     painter.setPen(Qt::black);
-    painter.drawRect(0, 0, kBoxSize - 1, kBoxSize - 1);
+    painter.drawRect(1, 1, kBoxSize - 3, kBoxSize - 3);
     return image;
 }
 
