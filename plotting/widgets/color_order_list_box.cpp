@@ -1,7 +1,6 @@
 #include "plotting/widgets/color_order_list_box.h"
 
 #include "plotting/widgets/color_ref.h"
-#include "plotting/widgets/skip_erase_background.h"
 
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -57,7 +56,6 @@ CColorOrderListBox::CColorOrderListBox(QWidget* parent) : CDragAndDropListBox(pa
     setResizeMode(QListView::Adjust);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setItemDelegate(new CColorOrderDelegate(this));
-    SkipEraseBackground(viewport());
 }
 
 void CColorOrderListBox::Fill(const std::vector<unsigned>& colors)

@@ -27,7 +27,11 @@ CColorsForChemicalDisplaysDialog::CColorsForChemicalDisplaysDialog(QWidget* pare
     SetControlId(m_editColor, kEditColor);
     SetControlId(m_setToOriginal, kSetToOriginal);
     SetControlId(m_setToOptimized, kSetToOptimized);
-    m_list->setMinimumSize(360, 150);
+    // Eight rows of four columns hold the 32 colours.
+    m_list->setMinimumWidth(360);
+    m_list->ensurePolished();
+    m_list->setFixedHeight(8 * m_list->ItemHeightFromFont() + 2 * m_list->frameWidth() + 2);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     auto* layout = new QGridLayout(this);
     layout->addWidget(m_useOptimized, 0, 0, 1, 3);
@@ -37,6 +41,7 @@ CColorsForChemicalDisplaysDialog::CColorsForChemicalDisplaysDialog(QWidget* pare
     layout->addWidget(m_editColor, 4, 0);
     layout->addWidget(m_setToOptimized, 4, 1);
     layout->addWidget(m_setToOriginal, 4, 2);
+    layout->setRowStretch(5, 1);
 
     connect(m_useOptimized, &QRadioButton::clicked, this, &CColorsForChemicalDisplaysDialog::OnUseOptimized);
     connect(m_useOriginal, &QRadioButton::clicked, this, &CColorsForChemicalDisplaysDialog::OnUseOriginal);
