@@ -104,22 +104,13 @@ QPoint CDropPositionIndicatorWindow::ToList(const QPointF& point) const
 void CDropPositionIndicatorWindow::dragEnterEvent(QDragEnterEvent* event)
 {
     if (!m_listTarget) return event->ignore();
-    const Qt::DropAction action =
-        m_listTarget->OnDragEnter(m_list, event->mimeData(), event->modifiers(), ToList(event->position()));
-    if (action == Qt::IgnoreAction) return event->ignore();
-    event->setDropAction(action);
-    event->accept();
+    m_listTarget->DragEnterEvent(m_list, event, ToList(event->position()));
 }
 
 void CDropPositionIndicatorWindow::dragMoveEvent(QDragMoveEvent* event)
 {
     if (!m_listTarget) return event->ignore();
-    const QPoint point = ToList(event->position());
-    m_listTarget->OnDragScroll(m_list, event->modifiers(), point);
-    const Qt::DropAction action = m_listTarget->OnDragOver(m_list, event->mimeData(), event->modifiers(), point);
-    if (action == Qt::IgnoreAction) return event->ignore();
-    event->setDropAction(action);
-    event->accept();
+    m_listTarget->DragMoveEvent(m_list, event, ToList(event->position()));
 }
 
 void CDropPositionIndicatorWindow::dragLeaveEvent(QDragLeaveEvent*)
@@ -130,15 +121,7 @@ void CDropPositionIndicatorWindow::dragLeaveEvent(QDragLeaveEvent*)
 void CDropPositionIndicatorWindow::dropEvent(QDropEvent* event)
 {
     if (!m_listTarget) return event->ignore();
-    const QPoint point = ToList(event->position());
-    const Qt::DropAction action = m_listTarget->OnDragOver(m_list, event->mimeData(), event->modifiers(), point);
-    if (action != Qt::IgnoreAction && m_listTarget->OnDrop(m_list, event->mimeData(), point)) {
-        event->setDropAction(action);
-        event->accept();
-        return;
-    }
-    m_listTarget->OnDragLeave(m_list);
-    event->ignore();
+    m_listTarget->DropEvent(m_list, event, ToList(event->position()));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -305,6 +288,35 @@ void CDragAndDropListBoxDropTarget::OnDragLeave(QWidget*)
 {
     m_scrollTimer.stop();
     if (m_indicator) m_indicator->Hide();
+}
+
+void CDragAndDropListBoxDropTarget::DragEnterEvent(CDragAndDropListBox* list, QDragEnterEvent* event, QPoint point)
+{
+    const Qt::DropAction action = OnDragEnter(list, event->mimeData(), event->modifiers(), point);
+    if (action == Qt::IgnoreAction) return event->ignore();
+    event->setDropAction(action);
+    event->accept();
+}
+
+void CDragAndDropListBoxDropTarget::DragMoveEvent(CDragAndDropListBox* list, QDragMoveEvent* event, QPoint point)
+{
+    OnDragScroll(list, event->modifiers(), point);
+    const Qt::DropAction action = OnDragOver(list, event->mimeData(), event->modifiers(), point);
+    if (action == Qt::IgnoreAction) return event->ignore();
+    event->setDropAction(action);
+    event->accept();
+}
+
+void CDragAndDropListBoxDropTarget::DropEvent(CDragAndDropListBox* list, QDropEvent* event, QPoint point)
+{
+    const Qt::DropAction action = OnDragOver(list, event->mimeData(), event->modifiers(), point);
+    if (action != Qt::IgnoreAction && OnDrop(list, event->mimeData(), point)) {
+        event->setDropAction(action);
+        event->accept();
+        return;
+    }
+    OnDragLeave(list);
+    event->ignore();
 }
 
 void CDragAndDropListBoxDropTarget::OnScrollTimer()
@@ -500,34 +512,17 @@ void CDragAndDropListBox::StartDrag()
 
 void CDragAndDropListBox::dragEnterEvent(QDragEnterEvent* event)
 {
-    const Qt::DropAction action =
-        m_dropTarget->OnDragEnter(this, event->mimeData(), event->modifiers(), event->position().toPoint());
-    if (action == Qt::IgnoreAction) return event->ignore();
-    event->setDropAction(action);
-    event->accept();
+    m_dropTarget->DragEnterEvent(this, event, event->position().toPoint());
 }
 
 void CDragAndDropListBox::dragMoveEvent(QDragMoveEvent* event)
 {
-    const QPoint point = event->position().toPoint();
-    m_dropTarget->OnDragScroll(this, event->modifiers(), point);
-    const Qt::DropAction action = m_dropTarget->OnDragOver(this, event->mimeData(), event->modifiers(), point);
-    if (action == Qt::IgnoreAction) return event->ignore();
-    event->setDropAction(action);
-    event->accept();
+    m_dropTarget->DragMoveEvent(this, event, event->position().toPoint());
 }
 
 void CDragAndDropListBox::dragLeaveEvent(QDragLeaveEvent*) { m_dropTarget->OnDragLeave(this); }
 
 void CDragAndDropListBox::dropEvent(QDropEvent* event)
 {
-    const QPoint point = event->position().toPoint();
-    const Qt::DropAction action = m_dropTarget->OnDragOver(this, event->mimeData(), event->modifiers(), point);
-    if (action != Qt::IgnoreAction && m_dropTarget->OnDrop(this, event->mimeData(), point)) {
-        event->setDropAction(action);
-        event->accept();
-        return;
-    }
-    m_dropTarget->OnDragLeave(this);
-    event->ignore();
+    m_dropTarget->DropEvent(this, event, event->position().toPoint());
 }

@@ -15,6 +15,9 @@
 class CDragAndDropListBox;
 class CDragAndDropListBoxDropTarget;
 class QDrag;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
 class QMimeData;
 
 // The 2-pixel bar at the insert position, painted with an 8 x 8 checkerboard. It passes drags
@@ -60,6 +63,12 @@ public:
     // answers no action, the effect is OnDragOver's.
     virtual Qt::DropAction OnDragScroll(QWidget* window, Qt::KeyboardModifiers modifiers, QPoint point);
     virtual int GetInsertIndex(int x, int y, CDragAndDropListBox* list);
+
+    // The drag events of the list or of its bar, at the point in the list's client area:
+    // accepted with the effect, or ignored.
+    void DragEnterEvent(CDragAndDropListBox* list, QDragEnterEvent* event, QPoint point);
+    void DragMoveEvent(CDragAndDropListBox* list, QDragMoveEvent* event, QPoint point);
+    void DropEvent(CDragAndDropListBox* list, QDropEvent* event, QPoint point);
 
     CDropPositionIndicatorWindow* GetIndicator() const { return m_indicator; }
     // Milliseconds of a monotonic clock (tests install their own).
