@@ -443,7 +443,10 @@ void CDragAndDropListBox::mousePressEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton) return QListWidget::mousePressEvent(event);
     m_DragStart = event->position().toPoint();
     m_nButtonCount = 2;
-    if (!IsOnSelectedItem(m_DragStart)) {
+    if (IsOnSelectedItem(m_DragStart)) {
+        // The selection stays as it is, so that all of it can be dragged.
+        setFocus(Qt::MouseFocusReason);
+    } else {
         // The press and its release together make the usual selection at once.
         QListWidget::mousePressEvent(event);
         QMouseEvent up(QEvent::MouseButtonRelease, event->position(), event->globalPosition(), Qt::LeftButton,
@@ -451,7 +454,17 @@ void CDragAndDropListBox::mousePressEvent(QMouseEvent* event)
         --m_nButtonCount;
         QListWidget::mouseReleaseEvent(&up);
     }
-    // A press on a selected item leaves the selection as it is, so that all of it can be dragged.
+}
+
+void CDragAndDropListBox::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) return QListWidget::mouseDoubleClickEvent(event);
+    // The second press of a double click: its release is still to come, and the item under
+    // the pointer reports the double click whether or not it was selected before.
+    m_DragStart = event->position().toPoint();
+    m_nButtonCount = 1;
+    const QModelIndex index = indexAt(m_DragStart);
+    if (index.isValid()) emit doubleClicked(index);
 }
 
 void CDragAndDropListBox::mouseReleaseEvent(QMouseEvent* event)

@@ -200,6 +200,24 @@ TEST(DragAndDropListBox, APressOnAnUnselectedItemSelectsItAtOnce)
     EXPECT_EQ(lists.source->count(), 5);
 }
 
+TEST(DragAndDropListBox, DoubleClicksReachTheDialogOnSelectedItemsToo)
+{
+    TestApplication();
+    TwoLists lists;
+    lists.source->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    std::vector<std::string> doubleClicked;
+    QObject::connect(lists.source, &QListWidget::itemDoubleClicked,
+                     [&](QListWidgetItem* item) { doubleClicked.push_back(item->text().toStdString()); });
+    for (int row : {1, 4}) {
+        const QPoint point = RowCenter(lists.source, row);
+        if (row == 4) lists.source->item(4)->setSelected(true); // selected without a press
+        Click(lists.source, point);
+        SendMouse(lists.source, QEvent::MouseButtonDblClick, point, Qt::LeftButton, Qt::LeftButton);
+        SendMouse(lists.source, QEvent::MouseButtonRelease, point, Qt::LeftButton, Qt::NoButton);
+    }
+    EXPECT_EQ(doubleClicked, (Strings{"2", "5"}));
+}
+
 TEST(DragAndDropListBox, DroppedTextIsSplitAtLineBreaks)
 {
     TestApplication();
