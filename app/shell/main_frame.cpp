@@ -15,12 +15,14 @@
 #include "core/util/program_path.h"
 #include "core/util/status_message_log.h"
 #include "plotting/frame/kav_frame.h"
+#include "plotting/widgets/color_sheet.h"
 #include "plotting/widgets/progress_tool_bar.h"
 #include "platform/settings_store.h"
 #include "platform/status_reporting.h"
 #include "platform/string_table.h"
 #include "platform/user_interaction.h"
 
+#include <QAbstractScrollArea>
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -174,7 +176,7 @@ void CMainFrame::CreateMenus()
     AddCommand(options, tr("Advanced S&ystem Configuration..."), ID_OPTIONS_ADVANCED_SYSTEM,
                tr("Set advanced system configuration options"));
     AddCommand(options, tr("Spectral &Library Search..."), ID_OPTIONS_LIBRARY_SEARCH, tr("Set the library search option"));
-    AddCommand(options, tr("C&olor..."), ID_OPTIONS_COLOR, tr("Set the display colours"));
+    AddCommand(options, tr("C&olor..."), ID_OPTIONS_COLOR, tr("Set the display colours"), [this] { OnOptionsColor(); });
     AddCommand(options, tr("&Sound..."), ID_OPTIONS_SOUND, tr("Choose the alarm sounds"));
     // Diagnostics belongs to the data documents' menu; its command runs here.
     AddCommand(nullptr, tr("Diagnos&tics..."), ID_OPTIONS_DIAGNOSTICS, tr("Set up diagnostics"),
@@ -465,6 +467,24 @@ void CMainFrame::OnOptionsViewTitle()
     for (QMdiSubWindow* window : m_wndMdiClient->subWindowList())
         if (auto* frame = qobject_cast<CKavFrame*>(window)) frame->SetViewTitle();
     update();
+}
+
+void CMainFrame::OnOptionsColor()
+{
+    RunColorSheet(m_DisplayElementColors, m_ColorsForChemicalDisplays, this);
+    UpdateAllViews();
+}
+
+void CMainFrame::UpdateAllViews()
+{
+    // Views read the colours when they draw: every document window is redrawn.
+    for (QMdiSubWindow* window : m_wndMdiClient->subWindowList()) {
+        auto* frame = qobject_cast<CKavFrame*>(window);
+        QWidget* view = frame ? frame->GetView() : nullptr;
+        if (!view) continue;
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(view)) area->viewport()->update();
+        view->update();
+    }
 }
 
 void CMainFrame::OnOptionsFileLocations()

@@ -88,6 +88,10 @@ public:
 
     // Option commands.
     void OnOptionsViewTitle();
+    // The "Color" sheet, then every view redrawn in the new colours.
+    void OnOptionsColor();
+    // Redraws every view of every document.
+    void UpdateAllViews();
     void OnOptionsFileLocations();
     void OnOptionsAutomaticStart();
     void OnOptionsDiagnostics();
