@@ -20,6 +20,7 @@
 #include "platform/status_reporting.h"
 #include "platform/string_table.h"
 #include "platform/user_interaction.h"
+#include "processing/cls_setup/chemical_record_set.h"
 
 #include <QCloseEvent>
 #include <QMdiArea>
@@ -39,8 +40,6 @@ const CStringTableRegistration kTexts{
            "or exiting the program.\n\n If Stop was already clicked, choose No to wait for the aborted activity to "
            "terminate or choose Yes to close the document."},
     {2137, "Close even though frame processing is active?"},
-    {59396, "Unable to open the Molvex database file.\nMake sure no other application has the file open and the "
-            "proper drivers are installed.\n"},
 };
 
 const char* const kOptions = "Options";
@@ -66,7 +65,8 @@ CMainFrame::CMainFrame(CServiceSeams& seams, CRemoteViewCollection& remoteViews)
 
 CMainFrame::~CMainFrame()
 {
-    m_seams.chemicalDatabase->Close();
+    if (GetChemicalRecordSet() == &m_ChemicalDatabase) SetChemicalRecordSet(nullptr);
+    GetChemicalDatabase().Close();
     m_seams.stationDefinitionFile->Close();
     // The log goes with the frame; nothing may write to it afterwards.
     if (GetStatusLogSink() == m_StatusMessageLog.get()) SetStatusLogSink(nullptr);
@@ -343,12 +343,17 @@ bool CMainFrame::event(QEvent* event)
     return QMainWindow::event(event);
 }
 
+IChemicalDatabase& CMainFrame::GetChemicalDatabase()
+{
+    return m_seams.chemicalDatabase ? *m_seams.chemicalDatabase : m_ChemicalDatabase;
+}
+
 void CMainFrame::ConnectServices()
 {
-    IChemicalDatabase& database = *m_seams.chemicalDatabase;
+    IChemicalDatabase& database = GetChemicalDatabase();
     const auto report = [](IChemicalDatabase::OpenResult result, const std::string& error, const std::string& driver) {
         if (result == IChemicalDatabase::NotOpened)
-            ShowMessage(LoadStringResource(59396));
+            CChemicalDatabase::ShowOpenFailure();
         else if (result == IChemicalDatabase::DatabaseError)
             ShowMessage("Error opening the chemical database, " + error + ".\n\nDriver specific info: " + driver);
         return result == IChemicalDatabase::Opened;
@@ -359,6 +364,8 @@ void CMainFrame::ConnectServices()
         driver.clear();
         report(database.OpenChemicalRecord(error, driver), error, driver);
     }
+    // A recordset left closed is opened again by its first user.
+    if (&database == &m_ChemicalDatabase) SetChemicalRecordSet(&m_ChemicalDatabase);
     if (!m_seams.ftirServer->CreateDispatch("Brantis.Document")) ShowMessage("Error attaching to the FTIR server");
 }
 
@@ -487,7 +494,7 @@ void CMainFrame::OnOptionsAutomaticStart()
 
 void CMainFrame::OnAppAbout()
 {
-    CAboutDlg dialog(m_seams.ftirServer.get(), m_seams.chemicalDatabase.get(), this);
+    CAboutDlg dialog(m_seams.ftirServer.get(), &GetChemicalDatabase(), this);
     dialog.exec();
 }
 

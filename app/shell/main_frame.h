@@ -9,6 +9,7 @@
 #include "core/util/file_locations.h"
 #include "plotting/widgets/colors_for_chemical_displays.h"
 #include "plotting/widgets/display_element_colors.h"
+#include "setup/chemical-database/chemical_database.h"
 
 #include <QMainWindow>
 
@@ -40,8 +41,11 @@ public:
 
     // The window's creation: document area, tool bar, status bar, menus. False on failure.
     bool Create();
-    // Connects the chemical database and the FTIR server once the window is shown.
+    // Connects the chemical database and the FTIR server once the window is shown; the
+    // frame's own chemical database then serves the CLS setup.
     void ConnectServices();
+    // The chemical database: the one the seams give, or the frame's own.
+    IChemicalDatabase& GetChemicalDatabase();
 
     // Status bar and machines.
     CMainFrameStatusBar* GetStatusBar() const { return m_wndStatusBar; }
@@ -139,6 +143,8 @@ private:
 
     CServiceSeams& m_seams;
     CRemoteViewCollection& m_remoteViews;
+    // The chemical reference database of the station, unless the seams give another.
+    CChemicalDatabase m_ChemicalDatabase;
     CMainFrameStatusBar* m_wndStatusBar = nullptr;
     CProgressToolBar* m_wndToolBar = nullptr;
     QMdiArea* m_wndMdiClient = nullptr;
