@@ -15,12 +15,15 @@
 #include "core/util/program_path.h"
 #include "core/util/status_message_log.h"
 #include "plotting/frame/kav_frame.h"
+#include "plotting/widgets/help_topic.h"
 #include "plotting/widgets/progress_tool_bar.h"
 #include "platform/settings_store.h"
 #include "platform/status_reporting.h"
 #include "platform/string_table.h"
 #include "platform/user_interaction.h"
 #include "processing/cls_setup/chemical_record_set.h"
+#include "processing/cls_setup/cls_setup_editor.h"
+#include "setup/chemical-setup/cls_setup_dialogs.h"
 
 #include <QCloseEvent>
 #include <QMdiArea>
@@ -51,7 +54,9 @@ CMainFrame::CMainFrame(CServiceSeams& seams, CRemoteViewCollection& remoteViews)
     : m_StatusMessageLog(std::make_unique<CStatusMessageLog>(
           [this] { return m_FileLocations.GetPath(CFileLocations::kSessionLogAndDiscardFiles); })),
       m_strCurrentMachine("LocalMachine"), m_strLocalMachine("LocalMachine"), m_seams(seams),
-      m_remoteViews(remoteViews), m_clock([] { return static_cast<int64_t>(std::time(nullptr)); })
+      m_remoteViews(remoteViews),
+      m_ClsSetupDialogs(std::make_unique<CClsSetupDialogs>(m_ChemicalDatabase, [this] { return this; })),
+      m_clock([] { return static_cast<int64_t>(std::time(nullptr)); })
 {
     m_bPromptForMissingFilesOnOpen = GetProfileInt(kOptions, "PromptForMissingFilesOnOpen", 0) != 0;
     m_bRemoteUpdateOfResultsOnly = GetProfileInt(kOptions, "RemoteUpdateOfResultsOnly", 1) != 0;
@@ -61,11 +66,15 @@ CMainFrame::CMainFrame(CServiceSeams& seams, CRemoteViewCollection& remoteViews)
     m_bSuppressFutureScanTimeWarnings = GetProfileInt(kOptions, "SuppressFutureScanTimeWarnings", 0) != 0 ? 1 : 0;
     setObjectName("MainFrame");
     InstallDisplayElementColors(&m_DisplayElementColors);
+    // The Help buttons of the shared dialogs open their topics.
+    SetHelpTopicHandler([](unsigned topic) { OpenHelpTopic(static_cast<int>(topic)); });
 }
 
 CMainFrame::~CMainFrame()
 {
     if (GetChemicalRecordSet() == &m_ChemicalDatabase) SetChemicalRecordSet(nullptr);
+    if (GetClsSetupEditor() == m_ClsSetupDialogs.get()) SetClsSetupEditor(nullptr);
+    SetHelpTopicHandler(nullptr);
     GetChemicalDatabase().Close();
     m_seams.stationDefinitionFile->Close();
     // The log goes with the frame; nothing may write to it afterwards.
@@ -365,7 +374,10 @@ void CMainFrame::ConnectServices()
         report(database.OpenChemicalRecord(error, driver), error, driver);
     }
     // A recordset left closed is opened again by its first user.
-    if (&database == &m_ChemicalDatabase) SetChemicalRecordSet(&m_ChemicalDatabase);
+    if (&database == &m_ChemicalDatabase) {
+        SetChemicalRecordSet(&m_ChemicalDatabase);
+        SetClsSetupEditor(m_ClsSetupDialogs.get());
+    }
     if (!m_seams.ftirServer->CreateDispatch("Brantis.Document")) ShowMessage("Error attaching to the FTIR server");
 }
 

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+class CClsSetupDialogs;
 class CKavApp;
 class CKavFrame;
 struct CServiceSeams;
@@ -42,7 +43,7 @@ public:
     // The window's creation: document area, tool bar, status bar, menus. False on failure.
     bool Create();
     // Connects the chemical database and the FTIR server once the window is shown; the
-    // frame's own chemical database then serves the CLS setup.
+    // frame's own chemical database then serves the CLS setup and its dialogs.
     void ConnectServices();
     // The chemical database: the one the seams give, or the frame's own.
     IChemicalDatabase& GetChemicalDatabase();
@@ -143,8 +144,10 @@ private:
 
     CServiceSeams& m_seams;
     CRemoteViewCollection& m_remoteViews;
-    // The chemical reference database of the station, unless the seams give another.
+    // The chemical reference database of the station, unless the seams give another, and the
+    // chemical setup dialogs on it.
     CChemicalDatabase m_ChemicalDatabase;
+    std::unique_ptr<CClsSetupDialogs> m_ClsSetupDialogs;
     CMainFrameStatusBar* m_wndStatusBar = nullptr;
     CProgressToolBar* m_wndToolBar = nullptr;
     QMdiArea* m_wndMdiClient = nullptr;

@@ -16,6 +16,7 @@
 #include "platform/settings_store.h"
 #include "platform/status_reporting.h"
 #include "processing/cls_setup/chemical_record_set.h"
+#include "processing/cls_setup/cls_setup_editor.h"
 #include "tests/app/shell/test_helpers.h"
 #include "tests/support/test_support.h"
 
@@ -303,6 +304,7 @@ TEST(MainFrame, TheFramesOwnChemicalDatabaseServesTheClsSetupFromConnectServices
                                         "Error attaching to the FTIR server"}));
     IChemicalRecordSet* records = GetChemicalRecordSet();
     ASSERT_NE(records, nullptr);
+    EXPECT_NE(GetClsSetupEditor(), nullptr);
     EXPECT_FALSE(records->IsOpen());
     EXPECT_FALSE(std::filesystem::exists(sources + "/molvex2_database32.sqlite"));
 
@@ -318,6 +320,7 @@ TEST(MainFrame, TheFramesOwnChemicalDatabaseServesTheClsSetupFromConnectServices
 
     f.frame.reset();
     EXPECT_EQ(GetChemicalRecordSet(), nullptr);
+    EXPECT_EQ(GetClsSetupEditor(), nullptr);
 }
 
 TEST(MainFrame, CloseWithRunningDocumentAsksAndNoKeepsAll)
