@@ -10,6 +10,7 @@
 #include "core/util/file_locations.h"
 #include "plotting/widgets/colors_for_chemical_displays.h"
 #include "plotting/widgets/display_element_colors.h"
+#include "setup/chemical-database/chemical_database.h"
 
 #include <QMainWindow>
 
@@ -20,6 +21,7 @@
 #include <string>
 #include <vector>
 
+class CClsSetupDialogs;
 class CKavApp;
 class CKavFrame;
 struct CServiceSeams;
@@ -41,8 +43,11 @@ public:
 
     // The window's creation: document area, tool bar, status bar, menus. False on failure.
     bool Create();
-    // Connects the chemical database and the FTIR server once the window is shown.
+    // Connects the chemical database and the FTIR server once the window is shown; the
+    // frame's own chemical database then serves the CLS setup and its dialogs.
     void ConnectServices();
+    // The chemical database: the one the seams give, or the frame's own.
+    IChemicalDatabase& GetChemicalDatabase();
 
     // Status bar and machines.
     CMainFrameStatusBar* GetStatusBar() const { return m_wndStatusBar; }
@@ -149,6 +154,10 @@ private:
 
     CServiceSeams& m_seams;
     CRemoteViewCollection& m_remoteViews;
+    // The chemical reference database of the station, unless the seams give another, and the
+    // chemical setup dialogs on it.
+    CChemicalDatabase m_ChemicalDatabase;
+    std::unique_ptr<CClsSetupDialogs> m_ClsSetupDialogs;
     CMainFrameStatusBar* m_wndStatusBar = nullptr;
     CProgressToolBar* m_wndToolBar = nullptr;
     QMdiArea* m_wndMdiClient = nullptr;
