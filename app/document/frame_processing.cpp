@@ -40,9 +40,9 @@ std::string FrameText(const char* format, int frame)
     return text;
 }
 
-// The frame-dependent parameters of a frame from its scan header: the weather and signal
-// values back from their fixed-point form.
-CFrameDependentParametersResultsRecord FrameParametersOf(const CScanHdr& scan)
+} // namespace
+
+CFrameDependentParametersResultsRecord FrameParametersFromScanHeader(const CScanHdr& scan)
 {
     return CFrameDependentParametersResultsRecord(
         scan.GetScanNumber(), scan.GetZpdPosition(), scan.GetGain(), scan.GetScansCoAdded(), scan.GetScansDiscarded(),
@@ -52,8 +52,6 @@ CFrameDependentParametersResultsRecord FrameParametersOf(const CScanHdr& scan)
         scan.GetWindDirectionStdDevRaw() / 128.0f, scan.GetPressureRaw() / 32.0f,
         scan.GetZpdPeakToPeakRaw() / 512.0f, scan.GetZpdPercentFullScaleRaw() / 512.0f);
 }
-
-} // namespace
 
 void CKavDoc::ProcessFrameTimed()
 {
@@ -91,7 +89,7 @@ void CKavDoc::ProcessFrame()
     if (analysed) {
         m_pResults->InitializeArbitratedResults();
         m_pResults->SetFrameTime(static_cast<uint32_t>(m_pProcessingSource->GetTime()));
-        m_pResults->GetFrameDependentParameters() = FrameParametersOf(m_pProcessingSource->GetScanHeader());
+        m_pResults->GetFrameDependentParameters() = FrameParametersFromScanHeader(m_pProcessingSource->GetScanHeader());
         m_pResults->SetBlockFlag(EResultsRecordBlock::FrameDependentParameters, 1);
 
         m_ProgressCallback.BeginPhase(20);

@@ -92,6 +92,12 @@ enum DocumentCommandId : unsigned {
 int SourceKindOfDataKind(int dataKind);
 int SourceKindOfSpcYType(int yType);
 
+class CFrameDependentParametersResultsRecord;
+class CScanHdr;
+// The frame-dependent parameters of a frame's results from its scan header: the weather and
+// signal values back from their fixed-point form (/ 512, / 128, / 32, x 0.125).
+CFrameDependentParametersResultsRecord FrameParametersFromScanHeader(const CScanHdr& scan);
+
 // The resolution class of r cm-1: floor(log2 r + 0.5).
 int ResolutionClass(double resolution);
 

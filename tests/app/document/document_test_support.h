@@ -1,0 +1,67 @@
+#pragma once
+// What the data document tests share: a small demo run made here (class-0 interferograms of
+// the scene synthesiser a minute apart with changing demo gases, and a background without
+// them), the demo library with the reference library root pointing at it, a document set up
+// as the document factory sets up a "process a data file" document, and the status log.
+
+#include "app/document/document_event_target.h"
+#include "app/document/headless_host.h"
+#include "app/document/kav_doc.h"
+#include "platform/status_reporting.h"
+#include "tests/support/test_support.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CInterferogram;
+
+// Keeps the status log lines while it lives.
+class CStatusLines : public IStatusLogSink {
+public:
+    CStatusLines();
+    ~CStatusLines() override;
+    void Write(const std::string& text) override { lines.push_back(text); }
+    bool Has(const std::string& text) const;
+    int Count(const std::string& text) const;
+    std::vector<std::string> lines;
+
+private:
+    IStatusLogSink* m_previous;
+    bool m_previousOn;
+};
+
+constexpr double kClassZero = 15798.0 / 32768.0;
+constexpr int kClassZeroPoints = 28671;
+constexpr uint32_t kFirstScanTime = 1700000000u;
+
+// The gases (ppm*m) and water of each frame of the small run.
+std::vector<std::map<std::string, double>> DemoRunAmounts(int frames);
+// One frame of the scene, as the FTIR gives it.
+void MakeSceneFrame(CInterferogram& frame, const std::map<std::string, double>& amounts, double water, unsigned seed);
+// An IDA interferogram file of the frames (a minute apart from kFirstScanTime); false on failure.
+bool WriteInterferogramFile(const std::string& path, const std::vector<std::map<std::string, double>>& amounts,
+                            unsigned seed);
+
+// The demo station in the sandbox: the library and demo.spi, the run and its background.
+struct CDemoStation {
+    explicit CDemoStation(CTestSandbox& sandbox, int frames = 4);
+    std::string spi, run, background;
+    bool ok = false;
+};
+
+// A document on a manual clock and a headless host.
+struct CDocumentRig {
+    CDocumentRig();
+    ~CDocumentRig();
+    CManualClock clock;
+    CHeadlessHost host;
+    CManualEventTarget target;
+    std::unique_ptr<CKavDoc> doc;
+};
+
+// What the factory does for "process data from file" with results and absorbance saved, then
+// the analysis setup of the file: true when every step succeeded.
+bool SetUpFileProcessing(CKavDoc& doc, const CDemoStation& station, const std::string& results,
+                         const std::string& absorbance);
