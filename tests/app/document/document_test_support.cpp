@@ -2,6 +2,7 @@
 
 #include "core/interferogram/interferogram.h"
 #include "core/results/data_to_save.h"
+#include "core/util/double_vector.h"
 #include "core/util/file.h"
 #include "core/util/file_locations.h"
 #include "core/util/float_array.h"
@@ -148,4 +149,59 @@ bool SetUpFileProcessing(CKavDoc& doc, const CDemoStation& station, const std::s
         return false;
     doc.GetAlgorithmsExecution()->Setup(0, station.background, station.spi, doc.GetProcessingSource());
     return doc.InitializeProcessing();
+}
+
+void CKavDocTestAccess::SetSourceFrames(CKavDoc& doc, int frames)
+{
+    doc.m_pArbitrarySpectrum = std::make_unique<CArbitrarySpectrum>();
+    doc.m_pArbitrarySpectrum->GetSourceParameters().SetStopScan(static_cast<int16_t>(frames));
+    doc.m_pProcessingSource = doc.m_pArbitrarySpectrum.get();
+}
+
+void CKavDocTestAccess::UseSignalInterferogramAsSource(CKavDoc& doc)
+{
+    if (!doc.m_pSignalInterferogram)
+        doc.m_pSignalInterferogram = std::make_unique<CInterferogram>();
+    doc.m_pProcessingSource = doc.m_pSignalInterferogram.get();
+}
+
+bool WriteSpectrumFile(const std::string& path, int kind, int frames, int points)
+{
+    std::unique_ptr<CSpectrum> spectrum = CreateSpectrumOfKind(kind);
+    CProcessingSourceParameters& parameters = spectrum->GetSourceParameters();
+    parameters.SetDataKind(kind);
+    parameters.SetFrequencyAxis(kClassZero, points, 1000.0, kind);
+    parameters.SetStopScan(static_cast<int16_t>(frames));
+    parameters.SetFilePath(path);
+    parameters.SetRetroLocationName("");
+    if (!spectrum->AllocateData(points))
+        return false;
+    CKavFile file;
+    if (!file.Open(path, CFile::modeCreate | CFile::modeReadWrite) || !spectrum->WriteSourceHeader(file, path))
+        return false;
+    for (int k = 1; k <= frames; ++k) {
+        spectrum->Fill(0.5);
+        (*spectrum->GetData())[0] = k;
+        spectrum->GetScanHeader().SetScanNumber(static_cast<uint16_t>(k));
+        spectrum->GetScanHeader().SetScanTime(static_cast<int32_t>(kFirstScanTime + 60u * static_cast<uint32_t>(k)));
+        if (!spectrum->WriteFrame(file, path))
+            return false;
+    }
+    file.Close();
+    return true;
+}
+
+void SetUpLiveCollection(CKavDoc& doc, int dataIntervalSeconds)
+{
+    doc.OnNewDocument();
+    doc.SetDocumentType(1);
+    doc.OpenNewFile("");
+    CInterferogram& interferogram = *CKavDocTestAccess::SignalInterferogram(doc);
+    CFtirSetup setup;
+    setup.dataInterval = dataIntervalSeconds;
+    interferogram.ApplyFtirSetup(setup);
+    CSiteParameters site;
+    interferogram.SetSiteParameters(site);
+    interferogram.GetSourceParameters().SetUseManualWeather(1);
+    interferogram.GetSourceParameters().SetDataInterval(dataIntervalSeconds);
 }

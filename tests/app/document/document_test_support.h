@@ -10,12 +10,15 @@
 #include "platform/status_reporting.h"
 #include "tests/support/test_support.h"
 
+#include "core/interferogram/interferogram.h"
+#include "core/results/results.h"
+
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-class CInterferogram;
+
 
 // Keeps the status log lines while it lives.
 class CStatusLines : public IStatusLogSink {
@@ -65,3 +68,32 @@ struct CDocumentRig {
 // the analysis setup of the file: true when every step succeeded.
 bool SetUpFileProcessing(CKavDoc& doc, const CDemoStation& station, const std::string& results,
                          const std::string& absorbance);
+
+// The run state of a document as a table of cases sets it.
+class CKavDocTestAccess {
+public:
+    static void SetState(CKavDoc& doc, int kind, bool playback, int runMode, int frame, bool busy, bool started = false)
+    {
+        doc.m_nDocumentType = kind;
+        doc.m_bPlaybackMode = playback;
+        doc.m_nRunMode = runMode;
+        doc.m_nCurrentFrame = frame;
+        doc.m_bBusy = busy;
+        doc.m_bRunStarted = started;
+    }
+    static void SetOpenedFromFile(CKavDoc& doc, bool opened) { doc.m_bOpenedFromFile = opened; }
+    static void SetAnalysisSetUp(CKavDoc& doc, bool setUp) { doc.m_bAnalysisSetUp = setUp; }
+    static void SetResults(CKavDoc& doc, std::unique_ptr<CResults> results) { doc.m_pResults = std::move(results); }
+    // A source of that many frames (an arbitrary spectrum) for the frame tests.
+    static void SetSourceFrames(CKavDoc& doc, int frames);
+    static std::unique_ptr<CInterferogram>& SignalInterferogram(CKavDoc& doc) { return doc.m_pSignalInterferogram; }
+    static void UseSignalInterferogramAsSource(CKavDoc& doc);
+};
+
+// An IDA file of spectra of a kind (3 absorbance, 4 transmittance, 2 single beam, 5 arbitrary):
+// frames of n points whose first value is the frame number.
+bool WriteSpectrumFile(const std::string& path, int kind, int frames, int points = 16);
+
+// A new collection document (kind 1) whose FTIR and site setups are complete (manual weather,
+// no devices), as live documents are before their first Start.
+void SetUpLiveCollection(CKavDoc& doc, int dataIntervalSeconds);
