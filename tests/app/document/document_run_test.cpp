@@ -134,38 +134,15 @@ struct CDirectRun {
     bool ok = false;
 };
 
-class DocumentRun : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        sandbox = new CTestSandbox;
-        station = new CDemoStation(*sandbox, kFrames);
-    }
-    static void TearDownTestSuite()
-    {
-        delete station;
-        delete sandbox;
-    }
-    void SetUp() override
-    {
-        ASSERT_TRUE(station->ok);
-        sandbox->recorder.Clear();
-    }
-
-    static CTestSandbox* sandbox;
-    static CDemoStation* station;
-    CStatusLines log;
-};
-CTestSandbox* DocumentRun::sandbox = nullptr;
-CDemoStation* DocumentRun::station = nullptr;
+using DocumentRun = CDemoStationTest;
 
 TEST_F(DocumentRun, AFileRunSavesWhatTheChainsGiveAndPlaysItBack)
 {
-    const std::string results = sandbox->Path("run.rlt");
-    const std::string absorbance = sandbox->Path("runa.dat");
+    const std::string results = Path("run.rlt");
+    const std::string absorbance = Path("runa.dat");
     CDocumentRig rig;
     CKavDoc& doc = *rig.doc;
-    ASSERT_TRUE(SetUpFileProcessing(doc, *station, results, absorbance));
+    ASSERT_TRUE(SetUpFileProcessing(doc, Station(), results, absorbance));
     EXPECT_TRUE(doc.IsAnalysisSetUp());
     EXPECT_FALSE(doc.IsProcessingPrepared()) << "the output files start with the first Start";
 
@@ -179,9 +156,9 @@ TEST_F(DocumentRun, AFileRunSavesWhatTheChainsGiveAndPlaysItBack)
     EXPECT_EQ(doc.GetCurrentFrame(), kFrames);
     EXPECT_EQ(rig.clock.NowMs(), (kFrames - 1) * CKavDoc::kFileProcessingInterval);
     EXPECT_TRUE(log.Has("Stop since End button was pressed"));
-    EXPECT_TRUE(sandbox->recorder.BoxTexts().empty()) << sandbox->recorder.BoxTexts().front();
+    EXPECT_TRUE(Recorder().BoxTexts().empty()) << Recorder().BoxTexts().front();
 
-    const CDirectRun direct(*station, results, sandbox->Path("direct.rlt"));
+    const CDirectRun direct(Station(), results, Path("direct.rlt"));
     ASSERT_TRUE(direct.ok);
     const std::vector<uint8_t> saved = ReadBytes(results);
     EXPECT_EQ(direct.header.GetRecordCount(), kFrames);
@@ -240,7 +217,7 @@ TEST_F(DocumentRun, AFileRunSavesWhatTheChainsGiveAndPlaysItBack)
     doc.MoveToFrame(1);
     shows(1);
     doc.RemoveObserver(&watcher);
-    EXPECT_TRUE(sandbox->recorder.BoxTexts().empty());
+    EXPECT_TRUE(Recorder().BoxTexts().empty());
 
     // The results file as a document: its source and its absorbance file are found.
     CDocumentRig viewer;
@@ -248,7 +225,7 @@ TEST_F(DocumentRun, AFileRunSavesWhatTheChainsGiveAndPlaysItBack)
     ASSERT_TRUE(viewer.doc->LocateSourceFiles());
     EXPECT_EQ(viewer.doc->GetDocumentKind(), kProcessingDocument);
     EXPECT_TRUE(viewer.doc->IsSourceAvailable());
-    EXPECT_EQ(viewer.doc->GetSourceDataPath(), station->run);
+    EXPECT_EQ(viewer.doc->GetSourceDataPath(), Station().run);
     EXPECT_EQ(viewer.doc->GetFrameCount(), kFrames);
     EXPECT_EQ(viewer.doc->GetResultsFileName(), results);
     EXPECT_EQ(viewer.doc->GetTitle(), "run.rlt");
@@ -256,7 +233,7 @@ TEST_F(DocumentRun, AFileRunSavesWhatTheChainsGiveAndPlaysItBack)
     ASSERT_NE(viewer.doc->GetAbsorbance(), nullptr);
     EXPECT_TRUE(Values(*viewer.doc->GetAbsorbance()) == direct.absorbances[0]);
     EXPECT_EQ(viewer.doc->GetResults()->GetFrameTime(), direct.frameTimes[0]);
-    EXPECT_TRUE(sandbox->recorder.BoxTexts().empty()) << sandbox->recorder.BoxTexts().front();
+    EXPECT_TRUE(Recorder().BoxTexts().empty()) << Recorder().BoxTexts().front();
 }
 
 } // namespace

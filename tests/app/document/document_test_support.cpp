@@ -125,8 +125,9 @@ CDocumentRig::~CDocumentRig()
 }
 
 bool SetUpFileProcessing(CKavDoc& doc, const CDemoStation& station, const std::string& results,
-                         const std::string& absorbance)
+                         const std::string& absorbance, const std::string& run)
 {
+    const std::string source = run.empty() ? station.run : run;
     doc.OnNewDocument();
     CDataToSave table;
     table.SetAvailable(kSaveResults, true);
@@ -137,13 +138,13 @@ bool SetUpFileProcessing(CKavDoc& doc, const CDemoStation& station, const std::s
         table.SetSelected(kSaveAbsorbance, true);
         table.SetFilePath(kSaveAbsorbance, absorbance);
     }
-    table.SetProcessingSourceFile(station.run);
+    table.SetProcessingSourceFile(source);
     doc.SetPathName(results);
     if (!doc.IdentifySourceFile(results))
         return false;
     doc.SetFromFile(true);
     doc.SetDocumentType(3);
-    doc.SetProcessingSourcePath(station.run);
+    doc.SetProcessingSourcePath(source);
     doc.GetDataToSave() = table;
     if (!doc.OpenNewFile(results))
         return false;
@@ -204,4 +205,29 @@ void SetUpLiveCollection(CKavDoc& doc, int dataIntervalSeconds)
     interferogram.SetSiteParameters(site);
     interferogram.GetSourceParameters().SetUseManualWeather(1);
     interferogram.GetSourceParameters().SetDataInterval(dataIntervalSeconds);
+}
+
+CTestSandbox* CDemoStationTest::s_sandbox = nullptr;
+CDemoStation* CDemoStationTest::s_station = nullptr;
+
+void CDemoStationTest::SetUpTestSuite()
+{
+    if (s_sandbox)
+        return;
+    s_sandbox = new CTestSandbox;
+    s_station = new CDemoStation(*s_sandbox, 4);
+}
+
+void CDemoStationTest::TearDownTestSuite()
+{
+    delete s_station;
+    delete s_sandbox;
+    s_station = nullptr;
+    s_sandbox = nullptr;
+}
+
+void CDemoStationTest::SetUp()
+{
+    ASSERT_TRUE(s_station->ok);
+    s_sandbox->recorder.Clear();
 }

@@ -10,6 +10,8 @@
 #include "platform/status_reporting.h"
 #include "tests/support/test_support.h"
 
+#include <gtest/gtest.h>
+
 #include "core/interferogram/interferogram.h"
 #include "core/results/results.h"
 
@@ -67,7 +69,7 @@ struct CDocumentRig {
 // What the factory does for "process data from file" with results and absorbance saved, then
 // the analysis setup of the file: true when every step succeeded.
 bool SetUpFileProcessing(CKavDoc& doc, const CDemoStation& station, const std::string& results,
-                         const std::string& absorbance);
+                         const std::string& absorbance, const std::string& run = {});
 
 // The run state of a document as a table of cases sets it.
 class CKavDocTestAccess {
@@ -97,3 +99,22 @@ bool WriteSpectrumFile(const std::string& path, int kind, int frames, int points
 // A new collection document (kind 1) whose FTIR and site setups are complete (manual weather,
 // no devices), as live documents are before their first Start.
 void SetUpLiveCollection(CKavDoc& doc, int dataIntervalSeconds);
+
+// Tests on the demo station: one sandbox and station for the whole suite (making the library
+// takes a while); each test starts with an empty recorder and its own status log.
+class CDemoStationTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+    void SetUp() override;
+    static std::string Path(const std::string& name) { return s_sandbox->Path(name); }
+    static CTestSandbox& Sandbox() { return *s_sandbox; }
+    static CDemoStation& Station() { return *s_station; }
+    static CRecordingInteraction& Recorder() { return s_sandbox->recorder; }
+
+    CStatusLines log;
+
+private:
+    static CTestSandbox* s_sandbox;
+    static CDemoStation* s_station;
+};
