@@ -18,6 +18,30 @@ std::string CFileException::GetErrorText() const { return GetFileExceptionText(m
 
 CFile::~CFile() { Abort(); }
 
+namespace {
+
+// Sharing: a writer that denies writing to others holds a lock on one byte far past any data
+// (a second such writer fails with a sharing violation, readers are not hindered); an exclusive
+// open locks the whole file and fails while anyone holds either lock. The locks belong to the
+// open file description, so they hold between file objects of one process too.
+constexpr off_t kShareLockOffset = off_t(1) << 62;
+
+bool TakeShareLock(int fd, unsigned flags)
+{
+    const unsigned share = flags & 0x70u;
+    const bool writes = (flags & 3u) != CFile::modeRead;
+    if (!writes || (share != CFile::shareDenyWrite && share != CFile::shareDenyRead && share != CFile::shareExclusive))
+        return true;
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = share == CFile::shareExclusive ? 0 : kShareLockOffset;
+    lock.l_len = share == CFile::shareExclusive ? 0 : 1;
+    return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
+
+} // namespace
+
 bool CFile::Open(const std::string& path, unsigned flags, CFileException* error)
 {
     Abort();
@@ -27,10 +51,9 @@ bool CFile::Open(const std::string& path, unsigned flags, CFileException* error)
     case modeReadWrite: oflags |= O_RDWR; break;
     default: oflags |= O_RDONLY; break;
     }
-    if (flags & modeCreate) {
-        oflags |= O_CREAT;
-        if (!(flags & modeNoTruncate)) oflags |= O_TRUNC;
-    }
+    // The file is emptied only once its lock is held, so a refused open changes nothing.
+    const bool truncate = (flags & modeCreate) && !(flags & modeNoTruncate);
+    if (flags & modeCreate) oflags |= O_CREAT;
     int fd = ::open(path.c_str(), oflags, 0666);
     if (fd < 0) {
         int e = errno;
@@ -41,6 +64,18 @@ bool CFile::Open(const std::string& path, unsigned flags, CFileException* error)
     if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         ::close(fd);
         if (error) *error = CFileException(kFileAccessDenied, EISDIR, path);
+        return false;
+    }
+    if (!TakeShareLock(fd, flags)) {
+        const int e = errno;
+        ::close(fd);
+        if (error) *error = CFileException(kFileSharingViolation, e, path);
+        return false;
+    }
+    if (truncate && ::ftruncate(fd, 0) != 0) {
+        const int e = errno;
+        ::close(fd);
+        if (error) *error = CFileException(FileExceptionCauseFromErrno(e), e, path);
         return false;
     }
     m_fd = fd;
