@@ -47,6 +47,8 @@ public:
     int64_t GetCurrentTime() const override { return clock ? clock() : currentTime; }
     bool IsRemoteUpdateOfResultsOnly() const override { return remoteUpdateOfResultsOnly; }
     bool IsPromptForMissingFiles() const override { return promptForMissingFiles; }
+    bool IsDocumentFileNameInViewTitles() const override { return titleShowsName; }
+    bool IsRetroLocationNameInViewTitles() const override { return titleShowsLocation; }
     double GetDetectionMagnitude() const override { return detectionMagnitude; }
     std::string GetReferenceLibraryRoot() const override { return referenceLibraryRoot; }
     std::string FormatViewTitle(const std::string& fileName, const std::string& locationName) const override;
@@ -74,6 +76,8 @@ public:
     int64_t currentTime = 0;
     bool remoteUpdateOfResultsOnly = true;
     bool promptForMissingFiles = true;
+    bool titleShowsName = true;
+    bool titleShowsLocation = true;
     double detectionMagnitude = 0.0;
     std::string referenceLibraryRoot;
     // Location names by document file name; the title is "name (location)" with one.

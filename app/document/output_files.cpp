@@ -142,9 +142,12 @@ bool CKavDoc::MatchHeaderToCheckpoint(CKavFile& file, int fileKind, const std::s
     return true;
 }
 
-bool CKavDoc::SaveOutputFileAs(const std::string& newPath, const std::string& oldPath, CKavFile& file, int fileKind,
-                               CSpectrum* spectrum)
+bool CKavDoc::SaveOutputFileAs(const std::string& newPathArgument, const std::string& oldPathArgument, CKavFile& file,
+                               int fileKind, CSpectrum* spectrum)
 {
+    // Copies: the caller may pass the document's own path, which changes below.
+    const std::string newPath = newPathArgument;
+    const std::string oldPath = oldPathArgument;
     if (!spectrum && fileKind != 1)
         return false;
     const bool wasOpen = file.IsOpen();

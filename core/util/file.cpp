@@ -20,24 +20,36 @@ CFile::~CFile() { Abort(); }
 
 namespace {
 
-// Sharing: a writer that denies writing to others holds a lock on one byte far past any data
-// (a second such writer fails with a sharing violation, readers are not hindered); an exclusive
-// open locks the whole file and fails while anyone holds either lock. The locks belong to the
-// open file description, so they hold between file objects of one process too.
-constexpr off_t kShareLockOffset = off_t(1) << 62;
+// Sharing, with locks of the open file description (so they hold between file objects of one
+// process too), on two bytes far past any data: every open that reads holds a shared lock on
+// the presence byte; a writer that denies writing to others holds the write byte, so a second
+// such writer fails with a sharing violation while readers are not hindered; an exclusive open
+// locks the whole file, so it fails while anyone has the file open and refuses everyone while
+// it holds it.
+constexpr off_t kWriterByte = off_t(1) << 62;
+constexpr off_t kPresenceByte = kWriterByte + 1;
 
-bool TakeShareLock(int fd, unsigned flags)
+bool Lock(int fd, short type, off_t start, off_t length)
+{
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = start;
+    lock.l_len = length;
+    return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
+
+bool TakeShareLocks(int fd, unsigned flags)
 {
     const unsigned share = flags & 0x70u;
-    const bool writes = (flags & 3u) != CFile::modeRead;
-    if (!writes || (share != CFile::shareDenyWrite && share != CFile::shareDenyRead && share != CFile::shareExclusive))
-        return true;
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = share == CFile::shareExclusive ? 0 : kShareLockOffset;
-    lock.l_len = share == CFile::shareExclusive ? 0 : 1;
-    return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+    const unsigned access = flags & 3u;
+    const bool reads = access != CFile::modeWrite;
+    const bool writes = access != CFile::modeRead;
+    if (share == CFile::shareExclusive) return Lock(fd, writes ? F_WRLCK : F_RDLCK, 0, 0);
+    if (reads && !Lock(fd, F_RDLCK, kPresenceByte, 1)) return false;
+    if (writes && (share == CFile::shareDenyWrite || share == CFile::shareDenyRead))
+        return Lock(fd, F_WRLCK, kWriterByte, 1);
+    return true;
 }
 
 } // namespace
@@ -66,7 +78,7 @@ bool CFile::Open(const std::string& path, unsigned flags, CFileException* error)
         if (error) *error = CFileException(kFileAccessDenied, EISDIR, path);
         return false;
     }
-    if (!TakeShareLock(fd, flags)) {
+    if (!TakeShareLocks(fd, flags)) {
         const int e = errno;
         ::close(fd);
         if (error) *error = CFileException(kFileSharingViolation, e, path);

@@ -50,9 +50,10 @@ public:
 
     // Opens the path (modeCreate creates or empties it, unless modeNoTruncate keeps what is
     // there). A writer that denies writing to others (shareDenyWrite, shareDenyRead) fails with
-    // kFileSharingViolation while another such writer has the file open, and shareExclusive
-    // fails while any has; readers are never refused. Text flags have no effect. On failure
-    // returns false and fills error when given.
+    // kFileSharingViolation while another such writer has the file open; shareExclusive fails
+    // while anyone has it open and, while it holds the file, every other open fails. Readers
+    // are refused only by an exclusive holder. Text flags have no effect. On failure returns
+    // false and fills error when given.
     virtual bool Open(const std::string& path, unsigned flags, CFileException* error = nullptr);
     // Closes the file; a failure to close (data not written) throws.
     virtual void Close();

@@ -78,6 +78,9 @@ bool WriteInterferogramFile(const std::string& path, const std::vector<std::map<
     frame.GetSourceParameters().SetDataInterval(60);
     frame.GetSourceParameters().SetRoundTripPathLength(200);
     frame.GetSourceParameters().SetTimeZoneName("UTC");
+    // Weather entered by hand: the wind from the east.
+    frame.GetSourceParameters().SetUseManualWeather(1);
+    frame.GetSourceParameters().SetWindDirection(90);
     CKavFile file;
     if (!file.Open(path, CFile::modeCreate | CFile::modeReadWrite))
         return false;

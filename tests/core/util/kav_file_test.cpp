@@ -89,9 +89,9 @@ TEST(KavFile, CopyFailuresGiveTheCause)
     EXPECT_TRUE(box.recorder.events.empty());
 }
 
-// Sharing between writers: a second writer that denies writing to others is refused without
-// touching the file (not even a create's truncation); readers always get in; an exclusive open
-// is refused while another writer holds the file and refuses writers while it holds it.
+// Sharing: a second writer that denies writing to others is refused without touching the file
+// (not even a create's truncation); readers get in beside writers; an exclusive open is refused
+// while anyone has the file open, and refuses everyone while it holds it.
 TEST(KavFile, WritersThatDenyWritingShutEachOtherOutButNotReaders)
 {
     CTestSandbox box;
@@ -121,10 +121,17 @@ TEST(KavFile, WritersThatDenyWritingShutEachOtherOutButNotReaders)
     EXPECT_EQ(writer.GetLength(), 4u) << "a refused create empties nothing";
 
     writer.Close();
+    {
+        CKavFile reader;
+        ASSERT_TRUE(reader.Open(path, CFile::modeRead | CFile::shareDenyNone));
+        CKavFile exclusive;
+        EXPECT_FALSE(exclusive.Open(path, CFile::modeReadWrite | CFile::shareExclusive)) << "a reader is there";
+    }
     CKavFile exclusive;
     ASSERT_TRUE(exclusive.Open(path, CFile::modeReadWrite | CFile::shareExclusive));
     CKavFile late;
     EXPECT_FALSE(late.Open(path, deny));
+    EXPECT_FALSE(late.Open(path, CFile::modeRead | CFile::shareDenyNone));
     exclusive.Close();
     EXPECT_TRUE(late.Open(path, deny));
 }
