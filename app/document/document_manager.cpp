@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-CDocumentManager::CDocumentManager(IDocumentHost& host, EventTargetFactory makeEventTarget)
+CDocumentManager::CDocumentManager(IDocumentHost* host, EventTargetFactory makeEventTarget)
     : m_host(host), m_makeEventTarget(std::move(makeEventTarget))
 {
 }
@@ -16,9 +16,11 @@ CDocumentManager::~CDocumentManager()
 
 CKavDoc* CDocumentManager::CreateDocument()
 {
+    if (!m_host)
+        return nullptr;
     CEntry entry;
-    entry.target = m_makeEventTarget ? m_makeEventTarget() : nullptr;
-    entry.document = std::make_unique<CKavDoc>(m_host);
+    entry.target = m_makeEventTarget ? m_makeEventTarget(*m_host) : nullptr;
+    entry.document = std::make_unique<CKavDoc>(*m_host);
     entry.document->SetEventTarget(entry.target.get());
     m_documents.push_back(std::move(entry));
     return m_documents.back().document.get();
@@ -82,6 +84,8 @@ bool CDocumentManager::OpenDocumentFile(const std::string& path)
     if (FindDocument(path))
         return true;
     CKavDoc* document = CreateDocument();
+    if (!document)
+        return false;
     if (!document->OnOpenDocument(path) || !document->LocateSourceFiles()) {
         RemoveDocument(document);
         return false;

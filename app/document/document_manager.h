@@ -16,13 +16,17 @@ class IDocumentHost;
 
 class CDocumentManager : public IDocumentSeam {
 public:
-    using EventTargetFactory = std::function<std::unique_ptr<IDocumentEventTarget>()>;
+    using EventTargetFactory = std::function<std::unique_ptr<IDocumentEventTarget>(IDocumentHost& host)>;
 
-    // The host is given to every document; the factory makes each document's event target.
-    CDocumentManager(IDocumentHost& host, EventTargetFactory makeEventTarget);
+    // The host is given to every document; the factory makes each document's event target. A
+    // manager made before its host (the main frame) gets it with SetHost; until then it makes
+    // no document.
+    CDocumentManager(IDocumentHost* host, EventTargetFactory makeEventTarget);
+    void SetHost(IDocumentHost* host) { m_host = host; }
     ~CDocumentManager() override;
 
-    // A new, empty document with its event target, at the end of the list.
+    // A new, empty document with its event target, at the end of the list; none without a
+    // host.
     CKavDoc* CreateDocument();
     // Removes and destroys the document (nothing happens for one that is not listed).
     void RemoveDocument(const IDataViewDocument* document);
@@ -49,7 +53,7 @@ private:
         std::unique_ptr<IDocumentEventTarget> target;
         std::unique_ptr<CKavDoc> document;
     };
-    IDocumentHost& m_host;
+    IDocumentHost* m_host = nullptr;
     EventTargetFactory m_makeEventTarget;
     std::vector<CEntry> m_documents;
 };
