@@ -220,6 +220,7 @@ void CKavDoc::StopProcessing(const std::string& reason, bool report)
 {
     WriteStatusLog(reason);
     StopDocumentTimer();
+    FlushPendingOutputFiles();
     if (IsCollectingFromFtir()) {
         m_host.ClearBeamBlock(m_strPathName);
         m_bStopRequested = true;

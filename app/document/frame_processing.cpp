@@ -27,6 +27,7 @@
 #include "reports/summaries/concentration_history.h"
 #include "reports/summaries/concentration_results_summary.h"
 
+#include <chrono>
 #include <cstdio>
 
 namespace {
@@ -296,10 +297,38 @@ bool CKavDoc::SaveFrameResults()
 
 void CKavDoc::FlushOutputFile(CKavFile& file)
 {
+    // A live frame goes to the disk at once; a file run, which can be run again, flushes at
+    // most once a second and at its end (the writes themselves keep their order either way).
+    const auto now = std::chrono::steady_clock::now();
+    if (!IsCollectingFromFtir() && now - m_lastFlush < std::chrono::seconds(1)) {
+        m_bFlushPending = true;
+        return;
+    }
     try {
         file.Flush();
     } catch (const CFileException&) {
     }
+    m_lastFlush = now;
+}
+
+void CKavDoc::FlushPendingOutputFiles()
+{
+    if (!m_bFlushPending)
+        return;
+    m_bFlushPending = false;
+    auto flush = [](CKavFile* file) {
+        if (file && file->IsOpen()) {
+            try {
+                file->Flush();
+            } catch (const CFileException&) {
+            }
+        }
+    };
+    flush(m_pResultsFile.get());
+    for (int kind = kSaveInterferogram; kind <= kSaveTransmittance; ++kind)
+        if (CSpectrum* spectrum = GetKindSpectrum(kind))
+            flush(spectrum->GetFile());
+    m_lastFlush = std::chrono::steady_clock::now();
 }
 
 bool CKavDoc::CheckDiskSpace(const std::string& path)

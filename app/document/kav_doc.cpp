@@ -80,6 +80,7 @@ CKavDoc::~CKavDoc()
 {
     if (m_pTimerView)
         m_pTimerView->SetSink(nullptr);
+    FlushPendingOutputFiles();
     LiveCollection().ReleaseFtir(*this);
     m_host.ClearDriveFullWindow();
     if (m_ResultsTextFile && m_ResultsTextFile->IsOpen())

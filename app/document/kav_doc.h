@@ -23,6 +23,7 @@
 #include "reports/conversion/convert_options.h"
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -362,6 +363,8 @@ private:
     bool OpenSpectrumFileOf(CSpectrum& spectrum, const std::string& path, unsigned flags);
     bool SaveFrameDataReported(CKavFile& file, CSpectrum& spectrum, const std::string& path, const std::string& label);
     void FlushOutputFile(CKavFile& file);
+    // The flushes a file run left for later, done now (the end of a run, a stop).
+    void FlushPendingOutputFiles();
     std::string GetMemoryErrorSource() const { return "KavDoc"; }
     void ShowMemoryError(int line);
 
@@ -443,4 +446,6 @@ private:
     std::unique_ptr<CKavFile> m_ResultsTextFile;
     // A rollover that could not make its new files is retried at the next frame.
     bool m_bRolloverPending = false;
+    std::chrono::steady_clock::time_point m_lastFlush{};
+    bool m_bFlushPending = false;
 };
