@@ -5,7 +5,8 @@
 // document, one after the other; 4,320 frames (three days) are one file.
 //
 // Items per second are frames per second. Counters: peak resident memory (MB) of the process
-// after the run, and the frames processed. BM_ChainsAlone runs the same frames through the
+// after the run (the demo library made at the start sets a floor), the resident memory when a
+// document has finished its file (the largest of the run's documents), and the frames. BM_ChainsAlone runs the same frames through the
 // three chains with the record appended, without a document, for the document's overhead.
 //
 // The frame files are made once into $SORVANE_BENCH_DATA (default: <temp>/sorvane-bench-data;
@@ -36,6 +37,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -118,6 +121,21 @@ bool WriteFrames(const std::string& path, int frames, uint32_t firstTime, const 
     file.Close();
     std::filesystem::rename(partial, path);
     return true;
+}
+
+// Resident memory now (VmRSS), in MB.
+double ResidentMegabytes()
+{
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status)
+        return 0.0;
+    char line[256];
+    double kilobytes = 0.0;
+    while (std::fgets(line, sizeof line, status))
+        if (std::sscanf(line, "VmRSS: %lf kB", &kilobytes) == 1)
+            break;
+    std::fclose(status);
+    return kilobytes / 1024.0;
 }
 
 struct CBenchStation {
@@ -204,6 +222,8 @@ struct CBenchStation {
             return 0;
         doc.OnStart();
         clock.RunUntilIdle();
+        // What the document holds at the end of its run (its histories have every frame).
+        residentAtEnd = std::max(residentAtEnd, ResidentMegabytes());
         return doc.IsPlaybackMode() ? doc.GetCurrentFrame() : 0;
     }
 
@@ -253,6 +273,7 @@ struct CBenchStation {
     }
 
     CSilentInteraction silent;
+    double residentAtEnd = 0.0;
     std::vector<std::vector<float>> scenes;
     std::string data, work, spi, background, days3;
     std::vector<std::string> month;
@@ -291,6 +312,7 @@ void BM_DocumentRun(benchmark::State& state)
     state.SetItemsProcessed(frames);
     state.counters["frames"] = static_cast<double>(frames) / static_cast<double>(state.iterations());
     state.counters["peak_rss_MB"] = PeakResidentMegabytes();
+    state.counters["rss_at_end_MB"] = station.residentAtEnd;
 }
 BENCHMARK(BM_DocumentRun)->Arg(4320)->Arg(43200)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 

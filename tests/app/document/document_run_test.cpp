@@ -14,6 +14,7 @@
 #include "core/results/results_append.h"
 #include "core/spectra/frame_parameter_records.h"
 #include "core/spectra/absorbance.h"
+#include "core/spectra/spc_file.h"
 #include "core/util/double_vector.h"
 #include "core/util/file.h"
 #include "core/util/frequency_range.h"
@@ -218,6 +219,19 @@ TEST_F(DocumentRun, AFileRunSavesWhatTheChainsGiveAndPlaysItBack)
     shows(1);
     doc.RemoveObserver(&watcher);
     EXPECT_TRUE(Recorder().BoxTexts().empty());
+
+    // The frame shown exports as an SPC absorbance.
+    const std::string exported = Path("frame1.spc");
+    ASSERT_TRUE(doc.ExportData({"Absorbance", "Grams", exported}));
+    {
+        CKavFile file;
+        CSpcFileHeader spc;
+        ASSERT_TRUE(file.Open(exported, CFile::modeRead));
+        ASSERT_EQ(spc.Read(file, exported), 0);
+        EXPECT_EQ(spc.GetYType(), 2);
+        EXPECT_EQ(spc.GetSubfileCount(), 1u);
+        EXPECT_EQ(static_cast<int>(spc.GetPointCount()), doc.GetAbsorbance()->GetPointCount());
+    }
 
     // The results file as a document: its source and its absorbance file are found.
     CDocumentRig viewer;
