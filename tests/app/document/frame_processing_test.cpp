@@ -212,3 +212,25 @@ TEST(AlarmSounds, OneSoundAtMostByAlarmLevelEnablingAndDetection)
 }
 
 } // namespace
+
+namespace {
+
+TEST(SavingFrames, AFrameThatCannotBeWrittenStopsTheRunAndLeavesTheFileAsItWas)
+{
+    CTestSandbox sandbox;
+    CStatusLines log;
+    CDocumentRig rig;
+    const std::string path = sandbox.Path("a.dat");
+    ASSERT_TRUE(WriteSpectrumFile(path, kKindAbsorbance, 2));
+    const auto length = std::filesystem::file_size(path);
+    CKavFile file;
+    ASSERT_TRUE(file.Open(path, CFile::modeReadWrite | CFile::shareDenyWrite));
+    CAbsorbance empty;  // no points to write
+    rig.doc->SetCurrentFrame(3);
+    EXPECT_FALSE(rig.doc->SaveFrameData(file, empty, path, "Absorbance"));
+    EXPECT_EQ(sandbox.recorder.BoxTexts(), std::vector<std::string>{"Error writing Absorbance data"});
+    EXPECT_TRUE(log.Has("Stop since writing spectrum data failed"));
+    EXPECT_EQ(file.GetLength(), length);
+}
+
+} // namespace
