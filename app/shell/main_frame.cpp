@@ -275,11 +275,6 @@ bool CMainFrame::ExecuteCommand(unsigned commandId)
     return true;
 }
 
-void CMainFrame::PostCommand(unsigned commandId)
-{
-    QMetaObject::invokeMethod(this, [this, commandId] { ExecuteCommand(commandId); }, Qt::QueuedConnection);
-}
-
 void CMainFrame::ScheduleCommand(unsigned commandId, int64_t dueTime)
 {
     m_nScheduledCommand = commandId;

@@ -155,7 +155,7 @@ TEST(MainFrame, OptionsDefaultsAndStoredValues)
         EXPECT_TRUE(frame.m_bIncludeRetroLocationNameInViewTitles);
         EXPECT_EQ(frame.m_bSuppressFutureScanTimeWarnings, 0);
         EXPECT_FALSE(frame.m_bSwitchToCollectingViews);
-        EXPECT_EQ(frame.m_bInMenuLoop, 1);
+        EXPECT_EQ(frame.m_bInMenuLoop, 0) << "no menu is shown yet";
         EXPECT_EQ(frame.m_strCurrentMachine, "LocalMachine");
     }
     FrameFixture f;
