@@ -248,7 +248,9 @@ bool CSpectrumFileTool::SingleBeamFromRange(SRun& run, const std::string& path, 
                                             std::unique_ptr<CSingleBeam>& slot, int64_t& time, uint32_t& scans)
 {
     CCallback& callback = run.callback;
-    m_work = std::make_unique<CInterferogram>();
+    // The work interferogram (two frame buffers) is kept from call to call.
+    if (!m_work) m_work = std::make_unique<CInterferogram>();
+    if (m_work->GetFile()->IsOpen()) m_work->GetFile()->Abort();
     if (!OpenForReading(*m_work->GetFile(), path)) return false;
     if (!m_work->ReadHeaderFromFile()) return false;
     const double resolution = m_work->GetSourceParameters().GetResolution();
