@@ -21,5 +21,8 @@ bool IsSameFile(const std::string& a, const std::string& b);
 // True when the path opens for reading.
 bool FileExists(const std::string& path);
 
+// The extension after the last dot of the file name, in lower case; empty without one.
+std::string LowerFileExtension(const std::string& path);
+
 // Longest output name the tools accept.
 constexpr size_t kMaxOutputPath = 260;

@@ -23,15 +23,6 @@ namespace {
 
 const char* const kResolutionTexts[7] = {"0.5", "1.0", "2.0", "4.0", "8.0", "16.0", "32.0"};
 
-std::string LowerExtension(const std::string& path)
-{
-    const auto dot = path.rfind('.');
-    const auto slash = path.find_last_of('/');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-    std::string ext = path.substr(dot + 1);
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-    return ext;
-}
 
 } // namespace
 
@@ -142,7 +133,7 @@ void CCreateInterferogramFileDialog::UpdateInput()
 
 void CCreateInterferogramFileDialog::ChooseInput(const std::string& path)
 {
-    const std::string ext = LowerExtension(path);
+    const std::string ext = LowerFileExtension(path);
     if (ext != "bgd" && ext != "spc" && ext != "dat") {
         ShowMessage("Invalid file extension: A bgd, dat, or spc file is required.");
         return;
@@ -153,7 +144,7 @@ void CCreateInterferogramFileDialog::ChooseInput(const std::string& path)
 
 void CCreateInterferogramFileDialog::ChooseOutput(const std::string& path)
 {
-    const std::string ext = LowerExtension(path);
+    const std::string ext = LowerFileExtension(path);
     if (ext != "bgd" && ext != "dat") {
         ShowMessage("Invalid file extension: A bgd or dat file is required.");
         return;

@@ -24,16 +24,6 @@
 
 namespace {
 
-std::string ExtensionOf(const std::string& path)
-{
-    const auto dot = path.rfind('.');
-    const auto slash = path.find_last_of('/');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-    std::string ext = path.substr(dot + 1);
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-    return ext;
-}
-
 std::string FolderOf(const std::string& path)
 {
     const auto slash = path.find_last_of('/');
@@ -338,7 +328,7 @@ void CLibDlg::UpdateSignal(bool newSelection)
 
 void CLibDlg::ChooseBackground(const std::string& path)
 {
-    const std::string ext = ExtensionOf(path);
+    const std::string ext = LowerFileExtension(path);
     if (ext != "bgd" && ext != "spc" && ext != "dat") {
         ShowMessage("Invalid file extension: A bgd or spc or dat file is required.");
         return;
@@ -371,7 +361,7 @@ void CLibDlg::ChooseSignalFiles(const std::vector<std::string>& paths)
 
 void CLibDlg::ChooseOutput(const std::string& path)
 {
-    if (m_request.signalFiles.size() <= 1 && ExtensionOf(path) != "spc") {
+    if (m_request.signalFiles.size() <= 1 && LowerFileExtension(path) != "spc") {
         ShowMessage("Invalid file extension: A spc file is required.");
         return;
     }

@@ -18,20 +18,6 @@
 #include <algorithm>
 #include <cctype>
 
-namespace {
-
-std::string LowerExtensionOf(const std::string& path)
-{
-    const auto dot = path.rfind('.');
-    const auto slash = path.find_last_of('/');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-    std::string ext = path.substr(dot + 1);
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-    return ext;
-}
-
-} // namespace
-
 CIdaConversion::CIdaConversion(QWidget* parent) : CToolDialog(parent)
 {
     setWindowTitle(QStringLiteral("Convert Sorvane to Grams"));
@@ -141,7 +127,7 @@ void CIdaConversion::UpdateInput()
 
 void CIdaConversion::ChooseInput(const std::string& path)
 {
-    const std::string ext = LowerExtensionOf(path);
+    const std::string ext = LowerFileExtension(path);
     if (ext != "bgd" && ext != "dat") {
         ShowMessage("Invalid file extension: A bgd, or dat file is required.");
         return;
@@ -152,7 +138,7 @@ void CIdaConversion::ChooseInput(const std::string& path)
 
 void CIdaConversion::ChooseOutput(const std::string& path)
 {
-    if (LowerExtensionOf(path) != "spc") {
+    if (LowerFileExtension(path) != "spc") {
         ShowMessage("Invalid file extension: A spc file is required.");
         return;
     }

@@ -10,6 +10,7 @@
 #include "core/util/kav_file.h"
 #include "platform/settings_store.h"
 #include "tests/support-qt/qt_test_environment.h"
+#include "tests/setup/spectrum-tools/interferogram_test_file.h"
 #include "tests/support/test_support.h"
 
 #include <QCheckBox>
@@ -29,29 +30,6 @@ void Screenshot(QWidget& w, const char* name)
     QApplication::processEvents();
     QDir().mkpath(QStringLiteral(SORVANE_TEST_BUILD_DIR "/artifacts"));
     EXPECT_TRUE(w.grab().save(QStringLiteral(SORVANE_TEST_BUILD_DIR "/artifacts/") + QLatin1String(name)));
-}
-
-// An IDA interferogram file of the given resolution and frames.
-void WriteInterferogramFile(const std::string& path, int frames, double resolution)
-{
-    CInterferogram s;
-    CProcessingSourceParameters& p = s.GetSourceParameters();
-    p.SetDataKind(kKindInterferogram);
-    const int n = CProcessingSourceParameters::PointsFromResolution(resolution);
-    p.SetFrequencyAxis(resolution, n, 0.0, kKindInterferogram);
-    p.SetStopScan(static_cast<int16_t>(frames));
-    p.SetDate("03/15/26");
-    p.SetStartTime("10:00:00");
-    CKavFile& f = *s.GetFile();
-    ASSERT_TRUE(f.Open(path, CFile::modeCreate | CFile::modeReadWrite));
-    ASSERT_TRUE(s.WriteHeaderToFile());
-    for (int fr = 1; fr <= frames; ++fr) {
-        for (int i = 0; i < n; ++i) s.GetCollectionBuffer()[static_cast<uint32_t>(i)] = static_cast<float>(fr + i % 7);
-        s.GetScanHeader().SetScanNumber(static_cast<uint16_t>(fr));
-        s.GetScanHeader().SetScanTime(1700000000 + 60 * fr);
-        ASSERT_TRUE(s.WriteFrame(f, path));
-    }
-    f.Close();
 }
 
 // An interaction whose message pump presses Stop after a number of pumps, as a user would

@@ -6,6 +6,7 @@
 #include "core/util/callback.h"
 #include "core/util/float_array.h"
 #include "core/util/kav_file.h"
+#include "tests/setup/spectrum-tools/interferogram_test_file.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -16,33 +17,6 @@
 #include <vector>
 
 namespace {
-
-// Sample i of frame f (from 1) of the written files.
-float Sample(int frame, int i) { return static_cast<float>(frame * 1000 + i % 1000); }
-
-// An IDA interferogram file of `frames` frames at 1 cm-1 (16384 points), first wavenumber 0;
-// frame f has scan number f.
-void WriteInterferogramFile(const std::string& path, int frames, double resolution = 1.0)
-{
-    CInterferogram s;
-    CProcessingSourceParameters& p = s.GetSourceParameters();
-    p.SetDataKind(kKindInterferogram);
-    const int n = CProcessingSourceParameters::PointsFromResolution(resolution);
-    p.SetFrequencyAxis(resolution, n, 0.0, kKindInterferogram);
-    p.SetStopScan(static_cast<int16_t>(frames));
-    p.SetDate("03/15/26");
-    p.SetStartTime("10:00:00");
-    CKavFile& f = *s.GetFile();
-    ASSERT_TRUE(f.Open(path, CFile::modeCreate | CFile::modeReadWrite));
-    ASSERT_TRUE(s.WriteHeaderToFile());
-    for (int fr = 1; fr <= frames; ++fr) {
-        for (int i = 0; i < n; ++i) s.GetCollectionBuffer()[static_cast<uint32_t>(i)] = Sample(fr, i);
-        s.GetScanHeader().SetScanNumber(static_cast<uint16_t>(fr));
-        s.GetScanHeader().SetScanTime(1700000000 + 60 * fr);
-        ASSERT_TRUE(s.WriteFrame(f, path));
-    }
-    f.Close();
-}
 
 struct SReadBack {
     bool ok = false;
@@ -70,7 +44,7 @@ SReadBack ReadBack(const std::string& path)
         r.scanNumbers.push_back(scan);
         const CFloatArray& a = *s.GetSampleArray();
         bool same = true;
-        for (int i = 0; i < r.points; ++i) same = same && a[static_cast<uint32_t>(i)] == Sample(scan, i);
+        for (int i = 0; i < r.points; ++i) same = same && a[static_cast<uint32_t>(i)] == TestSample(scan, i);
         r.leadingSamples.push_back(same);
     }
     r.ok = true;
