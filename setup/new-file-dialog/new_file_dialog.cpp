@@ -125,6 +125,7 @@ CNewFileDialog::CNewFileDialog(QWidget* parent) : QDialog(parent)
     auto* kinds = new QGroupBox(QStringLiteral("Data to Save"), this);
     auto* kv = new QVBoxLayout(kinds);
     m_kindList = new QListWidget(kinds);
+    m_kindList->setMinimumWidth(m_kindList->fontMetrics().horizontalAdvance(QStringLiteral("Background Single Beam")) + 48);
     kv->addWidget(m_kindList);
     top->addWidget(kinds);
     layout->addLayout(top);
