@@ -25,6 +25,11 @@
 #include "processing/cls_setup/chemical_record_set.h"
 #include "processing/cls_setup/cls_setup_editor.h"
 #include "setup/chemical-setup/cls_setup_dialogs.h"
+#include "setup/sound-configuration/sound_configuration.h"
+#include "setup/sound-configuration/ui/sound_configuration_dialog.h"
+#include "setup/spectrum-tools/ui/create_interferogram_file_dialog.h"
+#include "setup/spectrum-tools/ui/create_spectrum_file_dialog.h"
+#include "setup/spectrum-tools/ui/ida_conversion_dialog.h"
 
 #include <QAbstractScrollArea>
 #include <QCloseEvent>
@@ -58,7 +63,8 @@ CMainFrame::CMainFrame(CServiceSeams& seams, CRemoteViewCollection& remoteViews)
       m_strCurrentMachine("LocalMachine"), m_strLocalMachine("LocalMachine"), m_seams(seams),
       m_remoteViews(remoteViews),
       m_ClsSetupDialogs(std::make_unique<CClsSetupDialogs>(m_ChemicalDatabase, [this] { return this; })),
-      m_clock([] { return static_cast<int64_t>(std::time(nullptr)); })
+      m_clock([] { return static_cast<int64_t>(std::time(nullptr)); }),
+      m_soundConfiguration(std::make_unique<CSoundConfiguration>())
 {
     m_bPromptForMissingFilesOnOpen = GetProfileInt(kOptions, "PromptForMissingFilesOnOpen", 0) != 0;
     m_bRemoteUpdateOfResultsOnly = GetProfileInt(kOptions, "RemoteUpdateOfResultsOnly", 1) != 0;
@@ -157,12 +163,21 @@ void CMainFrame::CreateMenus()
     statusBarAction->setChecked(true);
 
     QMenu* tools = bar->addMenu(tr("&Tools"));
-    AddCommand(tools, tr("Create &Spectrum File..."), ID_TOOLS_CREATE_SPECTRUM, tr("Create a spectrum file"));
-    AddCommand(tools, tr("Create &Interferogram File..."), ID_TOOLS_CREATE_INTERFEROGRAM, tr("Create an interferogram file"));
+    // The tools clear the status message when they close.
+    AddCommand(tools, tr("Create &Spectrum File..."), ID_TOOLS_CREATE_SPECTRUM, tr("Create a spectrum file"), [this] {
+        CLibDlg(this).exec();
+        ShowStatusMessage("", true);
+    });
+    AddCommand(tools, tr("Create &Interferogram File..."), ID_TOOLS_CREATE_INTERFEROGRAM, tr("Create an interferogram file"),
+               [this] {
+                   CCreateInterferogramFileDialog(this).exec();
+                   ShowStatusMessage("", true);
+               });
     AddCommand(tools, tr("Create PNN &Weight File..."), ID_TOOLS_CREATE_PNN, tr("Create a neural network weight file"));
     AddCommand(tools, tr("Results -> Delimited &ASCII Text..."), ID_TOOLS_RESULTS_TO_ASCII,
                tr("Convert results files to delimited text"));
-    AddCommand(tools, tr("Sorvane (*.dat) -> &Grams (*.spc)..."), ID_TOOLS_IDA_TO_SPC, tr("Convert data files to SPC files"));
+    AddCommand(tools, tr("Sorvane (*.dat) -> &Grams (*.spc)..."), ID_TOOLS_IDA_TO_SPC, tr("Convert data files to SPC files"),
+               [this] { CIdaConversion(this).exec(); });
     AddCommand(tools, tr("&Daily, Weekly, Monthly Averages..."), ID_TOOLS_AVERAGES, tr("Compute concentration averages"));
     tools->addSeparator();
     AddCommand(tools, tr("&NEA Noise Test"), ID_TOOLS_NEA_NOISE_TEST, tr("Run the NEA noise test"));
@@ -186,7 +201,8 @@ void CMainFrame::CreateMenus()
                tr("Set advanced system configuration options"));
     AddCommand(options, tr("Spectral &Library Search..."), ID_OPTIONS_LIBRARY_SEARCH, tr("Set the library search option"));
     AddCommand(options, tr("C&olor..."), ID_OPTIONS_COLOR, tr("Set the display colours"), [this] { OnOptionsColor(); });
-    AddCommand(options, tr("&Sound..."), ID_OPTIONS_SOUND, tr("Choose the alarm sounds"));
+    AddCommand(options, tr("&Sound..."), ID_OPTIONS_SOUND, tr("Choose the alarm sounds"),
+               [this] { EditSoundConfiguration(*m_soundConfiguration, this); });
     // Diagnostics belongs to the data documents' menu; its command runs here.
     AddCommand(nullptr, tr("Diagnos&tics..."), ID_OPTIONS_DIAGNOSTICS, tr("Set up diagnostics"),
                [this] { OnOptionsDiagnostics(); });

@@ -26,6 +26,7 @@ class CClsSetupDialogs;
 class CKavApp;
 class CKavFrame;
 struct CServiceSeams;
+class CSoundConfiguration;
 class CRemoteViewCollection;
 class CStatusMessageLog;
 class QAction;
@@ -67,6 +68,8 @@ public:
 
     // Commands.
     QAction* FindAction(unsigned commandId) const;
+    // The alert sounds; the parts that detect the events play them through it.
+    CSoundConfiguration& GetSoundConfiguration() { return *m_soundConfiguration; }
     // Runs a command as a posted command would: false when it is unknown or disabled.
     bool ExecuteCommand(unsigned commandId);
     // Posts the command when it is due (seconds since 1970); a new call replaces a pending one.
@@ -182,5 +185,7 @@ private:
     QMdiArea* m_wndMdiClient = nullptr;
     std::map<unsigned, QAction*> m_actions;
     std::function<int64_t()> m_clock;
+    // The alert sounds of the station's events (Options > Sound...).
+    std::unique_ptr<CSoundConfiguration> m_soundConfiguration;
     int m_nScheduleTimerInterval = 0;
 };

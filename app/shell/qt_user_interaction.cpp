@@ -2,8 +2,11 @@
 
 #include "app/shell/main_frame_status_bar.h"
 
+#include "setup/sound-configuration/bell_command.h"
+
 #include <QApplication>
 #include <QMessageBox>
+#include <QProcess>
 
 void CQtUserInteraction::SetStatusText(const std::string& text)
 {
@@ -51,7 +54,13 @@ MessageAnswer CQtUserInteraction::ShowMessageBox(const std::string& text, Messag
 
 void CQtUserInteraction::PlaySound(const std::string& eventName)
 {
-    (void)eventName; // configured sounds come with the sound configuration; the bell stands in
+    (void)eventName; // every alert sounds the desktop's bell
+    const std::vector<std::string> command = ChooseBellCommand();
+    if (!command.empty()) {
+        QStringList arguments;
+        for (size_t i = 1; i < command.size(); ++i) arguments << QString::fromStdString(command[i]);
+        if (QProcess::startDetached(QString::fromStdString(command[0]), arguments)) return;
+    }
     QApplication::beep();
 }
 

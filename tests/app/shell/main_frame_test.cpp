@@ -17,6 +17,8 @@
 #include "platform/status_reporting.h"
 #include "processing/cls_setup/chemical_record_set.h"
 #include "processing/cls_setup/cls_setup_editor.h"
+#include "setup/sound-configuration/sound_configuration.h"
+#include "setup/sound-configuration/ui/sound_configuration_dialog.h"
 #include "tests/app/shell/test_helpers.h"
 #include "tests/support/test_support.h"
 
@@ -594,4 +596,33 @@ TEST(MainFrame, MenuLoopFlagAndTipFollowTheMenus)
     EXPECT_FALSE(bar->IsTipShown());
     emit options->aboutToHide();
     EXPECT_EQ(frame.m_bInMenuLoop, 0);
+}
+
+TEST(MainFrame, ToolCommandsOpenTheirDialogsAndSoundEditsTheFramesConfiguration)
+{
+    FrameFixture f;
+    CMainFrame& frame = f.Make();
+    struct Case { unsigned id; const char* title; };
+    for (const Case& c : {Case{ID_TOOLS_CREATE_SPECTRUM, "Create Spectrum File"},
+                          Case{ID_TOOLS_CREATE_INTERFEROGRAM, "Create Interferogram File"},
+                          Case{ID_TOOLS_IDA_TO_SPC, "Convert Sorvane to Grams"}}) {
+        QString seen;
+        WhenModalOpens([&](QWidget* dialog) {
+            seen = dialog->windowTitle();
+            static_cast<QDialog*>(dialog)->reject();
+        });
+        ASSERT_TRUE(frame.ExecuteCommand(c.id)) << c.title;
+        EXPECT_EQ(seen, c.title);
+    }
+    EXPECT_EQ(f.box.recorder.LastStatus(), "");
+
+    EXPECT_TRUE(frame.GetSoundConfiguration().IsEnabled(0));
+    WhenModalOpens([](QWidget* dialog) {
+        auto* sounds = static_cast<CSoundConfigurationDialog*>(dialog);
+        sounds->ToggleSelected();
+        sounds->accept();
+    });
+    ASSERT_TRUE(frame.ExecuteCommand(ID_OPTIONS_SOUND));
+    EXPECT_FALSE(frame.GetSoundConfiguration().IsEnabled(0));
+    EXPECT_EQ(GetProfileInt("SoundConfiguration", "BeamBlockDetected", 1), 0);
 }

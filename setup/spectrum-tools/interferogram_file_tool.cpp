@@ -1,0 +1,227 @@
+#include "setup/spectrum-tools/interferogram_file_tool.h"
+
+#include "core/interferogram/ftir_resolution.h"
+#include "core/interferogram/interferogram.h"
+#include "core/spectra/processing_source_parameters.h"
+#include "core/util/callback.h"
+#include "core/util/file.h"
+#include "core/util/float_array.h"
+#include "core/util/kav_file.h"
+#include "setup/spectrum-tools/spectrum_output_names.h"
+#include "platform/status_reporting.h"
+#include "platform/user_interaction.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr int kResolutionCount = 7;
+
+bool OpenInput(CInterferogram& interferogram, const std::string& path)
+{
+    if (!interferogram.GetFile()->Open(path, CFile::modeRead | CFile::shareDenyNone)) {
+        ShowMessage("Error occurred opening file \n\n" + path);
+        return false;
+    }
+    return interferogram.ReadHeaderFromFile();
+}
+
+int ChosenCount(const SInterferogramFileRequest& request)
+{
+    return static_cast<int>(std::count(request.resolutions.begin(), request.resolutions.end(), true));
+}
+
+// Rewrites the frame count of an output's header (the header sits at the start of the file).
+bool WriteFrameCount(CInterferogram& output, int frames)
+{
+    output.GetSourceParameters().SetStopScan(static_cast<int16_t>(frames));
+    try {
+        output.GetFile()->SeekToBegin();
+        return output.WriteHeaderToFile();
+    } catch (const CFileException&) {
+        return false;
+    }
+}
+
+struct SFileProgress {
+    int framesWritten = 0;
+    int total = 0;
+};
+
+// Writes the file of resolution index i. Returns Completed, Stopped (Stop seen after a frame)
+// or Failed; `held` receives the frames the file holds.
+EToolOutcome CreateOneFile(const SInterferogramFileRequest& request, int index, const std::string& outputName,
+                           CCallback& callback, SFileProgress& progress, int& held)
+{
+    held = 0;
+    ShowStatusMessage("Creating " + outputName, true);
+    auto input = std::make_unique<CInterferogram>();
+    if (!OpenInput(*input, request.inputPath)) return EToolOutcome::Failed;
+    const CProcessingSourceParameters& in = input->GetSourceParameters();
+
+    const CFtirResolution inputResolution(in.GetResolution());
+    if (inputResolution.GetResolutionClass() > index) {
+        ShowMessage("Cannot create an interferogram file with a resolution higher than the input file.");
+        return EToolOutcome::Failed;
+    }
+    if (!(inputResolution.GetExactResolution() > 0.0)) return EToolOutcome::Failed;
+    CFtirResolution outputResolution;
+    outputResolution.SetFromLaserWaveNumber(index, inputResolution.GetLaserWaveNumber());
+
+    const int points = in.GetPointCount() - CProcessingSourceParameters::PointsFromResolution(in.GetResolution())
+                       + CProcessingSourceParameters::PointsFromResolution(outputResolution.GetExactResolution());
+    if (points < 1 || points > CInterferogram::kBufferSize) return EToolOutcome::Failed;
+
+    auto output = std::make_unique<CInterferogram>();
+    CProcessingSourceParameters& out = output->GetSourceParameters();
+    out = in;
+    out.SetFrequencyAxis(outputResolution.GetExactResolution(), points, in.GetFirstWavenumber(), in.GetDataKind());
+    out.SetLastWavenumber(in.GetLastWavenumber());
+    out.SetMaximumWavenumber(in.GetLastWavenumber());
+    const int wanted = request.last - request.first + 1;
+    out.SetStopScan(static_cast<int16_t>(wanted));
+
+    CKavFile& file = *output->GetFile();
+    if (!file.Open(outputName, CFile::modeCreate | CFile::modeReadWrite | CFile::shareDenyWrite)) return EToolOutcome::Failed;
+    if (!output->WriteHeaderToFile()) {
+        file.Abort();
+        return EToolOutcome::Failed;
+    }
+
+    EToolOutcome outcome = EToolOutcome::Completed;
+    for (int k = request.first; k <= request.last; ++k) {
+        if (callback.IsCancelled()) {
+            outcome = EToolOutcome::Stopped;
+            break;
+        }
+        if (!input->ReadFrameFromFile(k) || !input->GetSampleArray()) {
+            outcome = EToolOutcome::Failed;
+            break;
+        }
+        const CFloatArray& samples = *input->GetSampleArray();
+        CFloatArray& buffer = output->GetCollectionBuffer();
+        const uint32_t n = std::min<uint32_t>(static_cast<uint32_t>(points), samples.GetCount());
+        std::copy(samples.GetData(), samples.GetData() + n, buffer.GetData());
+        std::fill(buffer.GetData() + n, buffer.GetData() + points, 0.0f);
+        output->GetScanHeader() = input->GetScanHeader();
+        bool written = false;
+        try {
+            written = output->WriteFrame(file, outputName);
+        } catch (const CFileException&) {
+        }
+        if (!written) {
+            outcome = EToolOutcome::Failed;
+            break;
+        }
+        ++held;
+        ++progress.framesWritten;
+        if (!callback.Progress(static_cast<uint32_t>(progress.framesWritten), static_cast<uint32_t>(progress.total))) {
+            outcome = EToolOutcome::Stopped;
+            break;
+        }
+    }
+
+    // A file cut short says how many frames it holds.
+    if (held != wanted && !WriteFrameCount(*output, held)) outcome = EToolOutcome::Failed;
+    try {
+        file.Close();
+    } catch (const CFileException& e) {
+        ShowFileIoErrorText("Error occurred closing file", outputName, e.m_cause);
+        outcome = EToolOutcome::Failed;
+    }
+    input->GetFile()->Abort();
+    return outcome;
+}
+
+} // namespace
+
+SInterferogramInputInfo ReadInterferogramInputInfo(const std::string& path)
+{
+    SInterferogramInputInfo info;
+    auto interferogram = std::make_unique<CInterferogram>();
+    if (!OpenInput(*interferogram, path)) return info;
+    interferogram->GetFile()->Abort();
+    const CProcessingSourceParameters& p = interferogram->GetSourceParameters();
+    info.ok = true;
+    info.resolutionClass = CFtirResolution(p.GetResolution()).GetResolutionClass();
+    info.frameCount = p.GetStopScan();
+    return info;
+}
+
+SToolCheck CheckInterferogramRequest(const SInterferogramFileRequest& request)
+{
+    if (request.inputPath.empty()) {
+        ShowMessage("An input interferogram file must be specified.");
+        return SToolCheck::Fail(EToolFocus::InputButton);
+    }
+    if (request.outputPath.empty()) {
+        ShowMessage("An output interferogram file must be specified.");
+        return SToolCheck::Fail(EToolFocus::OutputButton);
+    }
+    const SInterferogramInputInfo info = ReadInterferogramInputInfo(request.inputPath);
+    if (!info.ok) return SToolCheck::Fail(EToolFocus::None);
+    if (request.last > info.frameCount) {
+        ShowMessage("The last interferogram specified is larger than the number of interferograms in the file.");
+        return SToolCheck::Fail(EToolFocus::LastBox);
+    }
+    if (request.first > request.last) {
+        ShowMessage("The first interferogram specified is larger than the last interferogram specified. The first "
+                    "interferogram specified must be less than or equal to the last interferogram specified. ");
+        return SToolCheck::Fail(EToolFocus::LastBox);
+    }
+    const int chosen = ChosenCount(request);
+    if (chosen == 0) {
+        ShowMessage("One or more output resolutions must be specified.");
+        return SToolCheck::Fail(EToolFocus::None);
+    }
+    for (int i = 0; i < kResolutionCount; ++i) {
+        if (!request.resolutions[static_cast<size_t>(i)]) continue;
+        const std::string name = InterferogramOutputName(request.outputPath, i, chosen > 1);
+        if (name.size() > kMaxOutputPath) {
+            ShowMessage("The output file name " + name + "\n has too many characters.");
+            return SToolCheck::Fail(EToolFocus::OutputButton);
+        }
+        if (FileExists(name)
+            && UserInteraction().ShowMessageBox(name + "\nThis file already exists.\n\nReplace existing file?",
+                                                MessageButtons::YesNo, MessageIcon::Question)
+                   != MessageAnswer::Yes)
+            return SToolCheck::Fail(EToolFocus::None);
+        if (IsSameFile(name, request.inputPath)) {
+            ShowMessage("The input and output file paths are the same. The output file path must be different than "
+                        "the input file path.");
+            return SToolCheck::Fail(EToolFocus::OutputButton);
+        }
+    }
+    return SToolCheck::Pass();
+}
+
+SInterferogramRunResult RunCreateInterferogramFiles(const SInterferogramFileRequest& request, CCallback& callback)
+{
+    SInterferogramRunResult result;
+    const int chosen = ChosenCount(request);
+    const int wanted = request.last - request.first + 1;
+    SFileProgress progress;
+    progress.total = wanted * chosen;
+    for (int i = 0; i < kResolutionCount; ++i) {
+        if (!request.resolutions[static_cast<size_t>(i)]) continue;
+        const std::string name = InterferogramOutputName(request.outputPath, i, chosen > 1);
+        int held = 0;
+        const EToolOutcome outcome = callback.IsCancelled() ? EToolOutcome::Stopped : CreateOneFile(request, i, name, callback, progress, held);
+        result.framesWritten = progress.framesWritten;
+        if (FileExists(name) && !(outcome == EToolOutcome::Stopped && held == 0)) result.files.push_back({name, held, wanted});
+        if (outcome != EToolOutcome::Completed) {
+            result.outcome = outcome;
+            ShowStatusMessage("Error while creating interferogram file.", true);
+            if (held > 0 && held < wanted) {
+                char text[64];
+                std::snprintf(text, sizeof text, " was cut short: it holds %d of %d frames.", held, wanted);
+                ShowStatusMessage(name + text, true);
+            }
+            return result;
+        }
+    }
+    ShowStatusMessage("Interferogram file(s) created", true);
+    return result;
+}

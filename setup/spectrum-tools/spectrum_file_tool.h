@@ -1,0 +1,87 @@
+#pragma once
+// Spectrum files from interferograms on disk: single beams by Fourier transform with phase
+// correction (Forman in one or two passes, or Mertz), optionally aligned on the water lines,
+// then absorbance, transmittance, single beam or differential absorbance, optionally truncated,
+// written as SPC files (old format). Progress and Stop go through a CCallback: Progress(done,
+// total) counts the interferograms read, single beams computed and spectra written.
+
+#include "setup/spectrum-tools/interferogram_file_tool.h"
+#include "setup/spectrum-tools/spectrum_output_names.h"
+#include "setup/spectrum-tools/tool_checks.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class CCallback;
+class CFormanPhaseCorrection;
+class CInterferogram;
+class CMertz;
+class CSingleBeam;
+
+enum class EPhaseMethod { Mertz = 0, FormanOnePass = 1, FormanTwoPasses = 2 };
+
+struct SSpectrumFileRequest {
+    int type = 0;                   // ESpectrumToolType
+    EPhaseMethod phaseMethod = EPhaseMethod::FormanOnePass;
+    std::string backgroundPath;
+    int firstBackground = 1;
+    int lastBackground = 1;
+    std::vector<std::string> signalFiles;   // full paths, in the order chosen
+    int firstSignal = 1;            // with one signal file
+    int lastSignal = 1;
+    std::string outputPath;         // file (one signal file) or folder (several)
+    bool coAdd = false;
+    bool separateFiles = false;
+    bool align = true;
+    bool truncate = false;
+    double truncateStart = 0;
+    double truncateEnd = 0;
+};
+
+// Absorbance and transmittance need the background file.
+bool SpectrumTypeUsesBackground(int type);
+
+// Frames in a data file's header, -1 when it cannot be opened ("Error occurred opening file "
+// box) or read.
+int ReadDataFileFrameCount(const std::string& path);
+
+// Expected progress events: F interferograms read from the signal files, B from the
+// background, K signal files, O co-added outputs.
+int SpectrumProgressEvents(int type, bool coAdd, int F, int B, int K, int O);
+
+struct SSpectrumRunResult {
+    // Completed: "Spectrum file(s) created" was shown and the profile may be written.
+    // Stopped or Failed: the background single beam (or a file's initial one) did not come.
+    EToolOutcome outcome = EToolOutcome::Completed;
+    std::vector<std::string> filesWritten;
+    std::vector<int> subfilesWritten;   // per file written
+    int firstSignal = 1;                // the range as it stands after the run (the boxes)
+    int lastSignal = 1;
+    int progressEvents = 0;             // expected
+    int progressDone = 0;
+};
+
+class CSpectrumFileTool {
+public:
+    CSpectrumFileTool();
+    ~CSpectrumFileTool();
+
+    // The checks of Create that need no window, in order (the dialog has read its boxes).
+    // Messages and questions go through the interaction service.
+    SToolCheck Check(const SSpectrumFileRequest& request);
+
+    // The run, after the checks.
+    SSpectrumRunResult Run(const SSpectrumFileRequest& request, CCallback& callback);
+
+private:
+    struct SRun;
+    bool SingleBeamFromRange(SRun& run, const std::string& path, int first, int last,
+                             std::unique_ptr<CSingleBeam>& slot, int64_t& time, uint32_t& scans);
+    void WriteOutputs(SRun& run, const std::string& signalPath, const std::string& name, int& currentIndex);
+    void Advance(SRun& run);
+
+    std::unique_ptr<CFormanPhaseCorrection> m_forman;
+    std::unique_ptr<CMertz> m_mertz;
+    std::unique_ptr<CInterferogram> m_work;
+};
