@@ -20,6 +20,8 @@
 #include "platform/status_reporting.h"
 #include "platform/string_table.h"
 #include "platform/user_interaction.h"
+#include "views/warnings/detected_chemicals_window.h"
+#include "views/warnings/saturation_warning_window.h"
 
 #include <QCloseEvent>
 #include <QMdiArea>
@@ -72,6 +74,9 @@ CMainFrame::~CMainFrame()
     if (GetStatusLogSink() == m_StatusMessageLog.get()) SetStatusLogSink(nullptr);
     if (GetDeviceDisplays() == this) InstallDeviceDisplays(nullptr);
     InstallDisplayElementColors(nullptr);
+    CWarningSources warningSources = GetWarningSources();
+    warningSources.stationComputerName = nullptr;
+    SetWarningSources(std::move(warningSources));
 }
 
 bool CMainFrame::Create()
@@ -86,6 +91,16 @@ bool CMainFrame::Create()
     setStatusBar(m_wndStatusBar);
     InstallDeviceDisplays(this);
     CreateMenus();
+    m_wndSaturationWarning = new CSaturationWarningWindow();
+    m_wndSaturationWarning->Create(this);
+    m_wndDetectedChemicals = new CDetectedChemicalsWindow();
+    m_wndDetectedChemicals->Create(this);
+    CWarningSources warningSources = GetWarningSources();
+    warningSources.stationComputerName = [this](const std::string& key) {
+        const CRemoteViewEntry* entry = m_remoteViews.Lookup(key);
+        return entry ? entry->computerName : std::string();
+    };
+    SetWarningSources(std::move(warningSources));
     resize(1024, 720);
     return true;
 }
@@ -163,7 +178,7 @@ void CMainFrame::CreateMenus()
     AddCommand(options, tr("&Device Configuration..."), ID_OPTIONS_DEVICE_CONFIGURATION, tr("Configure the station's devices"));
     AddCommand(options, tr("Remote &Viewing..."), ID_OPTIONS_REMOTE_VIEWING, tr("Set up remote viewing"));
     AddCommand(options, tr("Detected &Chemicals Window..."), ID_OPTIONS_DETECTED_CHEMICALS,
-               tr("Set the detected chemicals window options"));
+               tr("Set the detected chemicals window options"), [this] { m_wndDetectedChemicals->EditOptions(); });
     AddCommand(options, tr("&View Title..."), ID_OPTIONS_VIEW_TITLE, tr("Set the view title options"),
                [this] { OnOptionsViewTitle(); });
     AddCommand(options, tr("File &Locations..."), ID_OPTIONS_FILE_LOCATIONS, tr("Set the file locations"),

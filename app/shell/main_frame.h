@@ -29,6 +29,8 @@ class QAction;
 class QMdiArea;
 class QMenu;
 class CProgressToolBar;
+class CDetectedChemicalsWindow;
+class CSaturationWarningWindow;
 
 class CMainFrame : public QMainWindow, public IStatusBarMachineSource, public IDeviceDisplays {
     Q_OBJECT
@@ -48,6 +50,9 @@ public:
     CMainFrameStatusBar* GetStatusBar() const { return m_wndStatusBar; }
     CProgressToolBar* GetToolBar() const { return m_wndToolBar; }
     QMdiArea* GetMdiArea() const { return m_wndMdiClient; }
+    // The warning windows over the document area (made by Create).
+    CSaturationWarningWindow* GetSaturationWarningWindow() const { return m_wndSaturationWarning; }
+    CDetectedChemicalsWindow* GetDetectedChemicalsWindow() const { return m_wndDetectedChemicals; }
     CHardwareState& GetCurrentMachineState() override;
     const CRemoteViewCollection& GetRemoteViewCollection() const override { return m_remoteViews; }
     void SetRemoteMachineName(const std::string& key);
@@ -148,6 +153,8 @@ private:
     CMainFrameStatusBar* m_wndStatusBar = nullptr;
     CProgressToolBar* m_wndToolBar = nullptr;
     QMdiArea* m_wndMdiClient = nullptr;
+    CSaturationWarningWindow* m_wndSaturationWarning = nullptr;
+    CDetectedChemicalsWindow* m_wndDetectedChemicals = nullptr;
     std::map<unsigned, QAction*> m_actions;
     std::function<int64_t()> m_clock;
     int m_nScheduleTimerInterval = 0;
