@@ -67,6 +67,13 @@ int PercentOfReference(double measured, double reference, bool noData)
     return static_cast<int>(std::trunc(percent));
 }
 
+int MoveSectionToNextPage(int y, int needed, int pageHeight, int lineHeight)
+{
+    if (pageHeight <= 0) return y;
+    const int next = (y / pageHeight + 1) * pageHeight;
+    return next < y + needed ? next + lineHeight : y;
+}
+
 std::optional<std::pair<float, float>> ReadWeightFileWavenumbers(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);

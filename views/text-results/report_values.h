@@ -47,6 +47,10 @@ QString ClsRegionLabel(const CListedClsRegion& region);
 // a measurement shown as "No data".
 int PercentOfReference(double measured, double reference, bool noData);
 
+// A printed section of the needed height that would cross the next page boundary starts one
+// line below it: with P the page height, when (y / P + 1) x P < y + needed.
+int MoveSectionToNextPage(int y, int needed, int pageHeight, int lineHeight);
+
 // The start and end wavenumbers at bytes 58 and 62 of a weight file (little-endian floats);
 // nothing when the file does not open or holds fewer than 76 bytes.
 std::optional<std::pair<float, float>> ReadWeightFileWavenumbers(const std::string& path);

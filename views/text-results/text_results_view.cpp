@@ -358,9 +358,7 @@ namespace {
 // Moves a section that would not fit to the next printed page.
 void BreakPage(int& y, int needed, int pageHeight, int Y, bool printing)
 {
-    if (!printing) return;
-    const int next = (y / pageHeight + 1) * pageHeight;
-    if (next < y + needed) y = next + Y;
+    if (printing) y = MoveSectionToNextPage(y, needed, pageHeight, Y);
 }
 } // namespace
 
