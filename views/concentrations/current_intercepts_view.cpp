@@ -197,7 +197,7 @@ void CCurrentInterceptsView::DrawView(QPainter& painter)
     const bool printing = IsPrinting(painter);
     const bool mono = IsMonochromePrinter(painter);
     QFont font = GetTextFont(painter);
-    const QRect client = printing ? QRect(0, 0, painter.device()->width(), painter.device()->height())
+    const QRect client = printing ? QRect(0, 0, painter.device()->width(), GetPrintPageSize().height())
                                   : viewport()->rect();
     int top = 0;
     QColor textColor = Qt::black;
