@@ -32,7 +32,8 @@ QString WarningStationLine(IDataViewDocument& document)
     if (!document.IsRemoteViewer() || !Sources().stationComputerName) return {};
     const std::string computer = Sources().stationComputerName(document.GetRemoteAccessDefinitionPath());
     if (computer.empty()) return {};
-    const std::string shown = GetDriveDisplayName(computer);
+    // A network name is shown as the volume display shows it; a plain computer name as it is.
+    const std::string shown = computer.rfind("//", 0) == 0 ? GetDriveDisplayName(computer) : computer;
     return QString::fromStdString(shown.empty() ? computer : shown);
 }
 
