@@ -20,6 +20,7 @@
 #include "platform/status_reporting.h"
 #include "platform/string_table.h"
 #include "platform/user_interaction.h"
+#include "views/status/status_view.h"
 #include "views/warnings/detected_chemicals_window.h"
 #include "views/warnings/saturation_warning_window.h"
 
@@ -77,6 +78,7 @@ CMainFrame::~CMainFrame()
     CWarningSources warningSources = GetWarningSources();
     warningSources.stationComputerName = nullptr;
     SetWarningSources(std::move(warningSources));
+    CStatusView::SetMdiClientRectSource(nullptr);
 }
 
 bool CMainFrame::Create()
@@ -101,6 +103,7 @@ bool CMainFrame::Create()
         return entry ? entry->computerName : std::string();
     };
     SetWarningSources(std::move(warningSources));
+    CStatusView::SetMdiClientRectSource([this] { return GetMdiClientRect(); });
     resize(1024, 720);
     return true;
 }

@@ -15,6 +15,8 @@
 #include "plotting/widgets/progress_window.h"
 #include "platform/settings_store.h"
 #include "platform/status_reporting.h"
+#include "views/warnings/detected_chemicals_window.h"
+#include "views/warnings/saturation_warning_window.h"
 #include "tests/app/shell/test_helpers.h"
 #include "tests/support/test_support.h"
 
@@ -555,4 +557,25 @@ TEST(MainFrame, MenuLoopFlagAndTipFollowTheMenus)
     EXPECT_FALSE(bar->IsTipShown());
     emit options->aboutToHide();
     EXPECT_EQ(frame.m_bInMenuLoop, 0);
+}
+
+TEST(MainFrame, MakesBothWarningWindowsHiddenAndRunsTheDetectedChemicalsOptions)
+{
+    FrameFixture f;
+    CMainFrame& frame = f.Make();
+    ASSERT_NE(frame.GetSaturationWarningWindow(), nullptr);
+    ASSERT_NE(frame.GetDetectedChemicalsWindow(), nullptr);
+    EXPECT_EQ(frame.GetSaturationWarningWindow()->parentWidget(), &frame);
+    EXPECT_TRUE(frame.GetSaturationWarningWindow()->isHidden());
+    EXPECT_TRUE(frame.GetDetectedChemicalsWindow()->isHidden());
+    int asked = 0;
+    CDetectedChemicalsWindow::SetOptionsEditor([&](QWidget*, int& option) {
+        ++asked;
+        option = 1;
+        return true;
+    });
+    EXPECT_TRUE(frame.ExecuteCommand(ID_OPTIONS_DETECTED_CHEMICALS));
+    CDetectedChemicalsWindow::SetOptionsEditor(nullptr);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(frame.GetDetectedChemicalsWindow()->GetChemicalsToDisplay(), 1);
 }

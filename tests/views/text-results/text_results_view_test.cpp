@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -272,4 +273,22 @@ TEST_F(TextResultsViewTest, PrintingDrawsTheTitleOnceAndEverySection)
     const QStringList texts = RecordedTexts(*view);
     for (const char* heading : {"GENERAL DATA", "CLS ANALYSIS SUMMARY", "CLS DETAILED ANALYSIS"})
         EXPECT_EQ(texts.count(heading), 1) << heading;
+}
+
+TEST_F(TextResultsViewTest, WeightFilesAreReadOncePerFrame)
+{
+    std::string block(76, '\0');
+    const float start = 950.5f, end = 1210.25f;
+    std::memcpy(&block[58], &start, 4);
+    std::memcpy(&block[62], &end, 4);
+    ASSERT_TRUE(WriteTextFile(box.Path("ammonia.pnn"), block));
+    document.AddNeuralNetworkResult("Ammonia", 0.875f, {box.Path("ammonia.pnn")});
+    auto view = Draw(1100, 1800);
+    EXPECT_TRUE(RecordedTexts(*view).contains("950.50"));
+    std::remove(box.Path("ammonia.pnn").c_str());
+    Redraw(*view); // the same frame: the values read before
+    EXPECT_TRUE(RecordedTexts(*view).contains("950.50"));
+    document.currentFrame = 2; // the next frame reads again
+    Redraw(*view);
+    EXPECT_FALSE(RecordedTexts(*view).contains("950.50"));
 }
