@@ -70,6 +70,14 @@ struct CTextResultsView::Report {
 
     Report(QPainter& p, const QFont& f) : painter(p), font(f), metrics(f, p.device()) {}
     int Width(const QString& text) const { return metrics.horizontalAdvance(text); }
+    // The widest of "Chemical" and the record's chemical names.
+    int WidestArbitratedName() const
+    {
+        int w = Width("Chemical");
+        for (const CArbitratedResult& a : results->GetArbitratedResults())
+            w = std::max(w, Width(QString::fromStdString(a.GetName())));
+        return w;
+    }
     int Widest(std::initializer_list<QString> texts) const
     {
         int w = 0;
@@ -252,6 +260,13 @@ public:
         m_y += m_Y;
         if (onPage) m_bottom = m_y;
     }
+    // A data row ends with a line under it and u below that.
+    void EndDataRow(int right)
+    {
+        EndRow();
+        Line(m_y, 5 * m_u, right);
+        m_y += m_u;
+    }
     void Verticals(int top, int right, int innerTop, std::initializer_list<int> inner)
     {
         m_painter.drawLine(5 * m_u, top, 5 * m_u, m_bottom);
@@ -354,20 +369,31 @@ void CTextResultsView::DrawGeneralData(Report& r)
     L.Verticals(y0, right, y0, {});
 }
 
-namespace {
-// Moves a section that would not fit to the next printed page.
-void BreakPage(int& y, int needed, int pageHeight, int Y, bool printing)
+// Three lines below the previous section; on paper a section that would not fit moves to the
+// next page.
+void CTextResultsView::OpenSection(Report& r, int needed)
 {
-    if (printing) y = MoveSectionToNextPage(y, needed, pageHeight, Y);
+    r.y += 3 * r.Y;
+    if (r.printing) r.y = MoveSectionToNextPage(r.y, needed, r.pageHeight, r.Y);
 }
-} // namespace
+
+void CTextResultsView::DrawUnitLabel(Report& r, int left, int right, int y)
+{
+    QSize size;
+    MeasureFormattedText(size, r.unitText, r.unitFormat, r.font, r.painter);
+    OutputFormattedText(left + (right - left - size.width()) / 2, y, r.unitText, r.unitFormat, r.font, r.painter);
+}
+
+void CTextResultsView::DrawSigmaHeading(Report& r, int left, int right, int y)
+{
+    OutputFormattedText(left + (right - left - r.Width("3s")) / 2, y, "3s", " s", r.font, r.painter);
+}
 
 void CTextResultsView::DrawWaterLineAlignment(Report& r)
 {
     LAYOUT;
     const int u = r.u;
-    r.y += 3 * r.Y;
-    BreakPage(r.y, 3 * r.Y, r.pageHeight, r.Y, r.printing);
+    OpenSection(r, 3 * r.Y);
     const int xv = 8 * u + r.Width("Signal Single Beam Aligned:") + 2 * u;
     const int right = xv + r.Widest({"Yes", "No", "Unknown"}) + 2 * u;
     const int y0 = r.y;
@@ -421,8 +447,7 @@ void CTextResultsView::DrawClsSummary(Report& r)
     for (const std::string& name : *r.chemicals)
         if (r.results->FindArbitratedChemical(name) != -1) listed.push_back(name);
     const int n = static_cast<int>(listed.size());
-    r.y += 3 * r.Y;
-    BreakPage(r.y, 3 * r.Y + (2 * u + r.Y) * (n + 5), r.pageHeight, r.Y, r.printing);
+    OpenSection(r, 3 * r.Y + (2 * u + r.Y) * (n + 5));
 
     const bool calGas = r.source->GetCalibrationGasDefined() != 0;
     const std::string gas = r.source->GetCalibrationGasName();
@@ -436,30 +461,21 @@ void CTextResultsView::DrawClsSummary(Report& r)
     TABLE_HEAD("CLS ANALYSIS SUMMARY");
     (void)y0;
 
-    auto unitLabel = [&](int left, int rightEdge, int y) {
-        QSize size;
-        MeasureFormattedText(size, r.unitText, r.unitFormat, r.font, r.painter);
-        OutputFormattedText(left + (rightEdge - left - size.width()) / 2, y, r.unitText, r.unitFormat, r.font,
-                            r.painter);
-    };
-    auto sigma = [&](int left, int rightEdge, int y) {
-        OutputFormattedText(left + (rightEdge - left - r.Width("3s")) / 2, y, "3s", " s", r.font, r.painter);
-    };
     r.y = t0 + u;
     L.Centred(x2, x3, r.y, "Warning");
     L.Centred(x3, x4, r.y, "Trigger");
     L.EndRow();
     L.Centred(aa, x1, r.y, "Conc");
-    sigma(x1, x2, r.y);
+    DrawSigmaHeading(r, x1, x2, r.y);
     L.Centred(x2, x3, r.y, "Level");
     L.Centred(x3, x4, r.y, "Level");
     L.Centred(x4, right, r.y, "Exceed");
     L.EndRow();
     L.Text(8 * u, r.y, "Chemical");
-    unitLabel(aa, x1, r.y);
-    unitLabel(x1, x2, r.y);
-    unitLabel(x2, x3, r.y);
-    unitLabel(x3, x4, r.y);
+    DrawUnitLabel(r, aa, x1, r.y);
+    DrawUnitLabel(r, x1, x2, r.y);
+    DrawUnitLabel(r, x2, x3, r.y);
+    DrawUnitLabel(r, x3, x4, r.y);
     L.Centred(x4, right, r.y, "Level");
     L.EndRow();
     L.Line(r.y, 5 * u, right);
@@ -494,9 +510,7 @@ void CTextResultsView::DrawClsSummary(Report& r)
             L.Centred(x3, x4, r.y, "N/A");
             L.Centred(x4, right, r.y, "N/A");
         }
-        L.EndRow();
-        L.Line(r.y, 5 * u, right);
-        r.y += u;
+        L.EndDataRow(right);
     }
     L.Verticals(y0, right, t0, {aa, x1, x2, x3, x4});
     if (calGas) {
@@ -511,11 +525,8 @@ void CTextResultsView::DrawAspSummary(Report& r)
     LAYOUT;
     const int u = r.u;
     const int m = static_cast<int>(r.results->GetNeuralNetworkResults().size());
-    r.y += 3 * r.Y;
-    BreakPage(r.y, 3 * r.Y + (2 * u + r.Y) * (m + 4), r.pageHeight, r.Y, r.printing);
-    int wa = r.Width("Chemical");
-    for (const CArbitratedResult& a : r.results->GetArbitratedResults())
-        wa = std::max(wa, r.Width(QString::fromStdString(a.GetName())));
+    OpenSection(r, 3 * r.Y + (2 * u + r.Y) * (m + 4));
+    int wa = r.WidestArbitratedName();
     const int aa = 8 * u + wa + 3 * u;
     const int right = aa + r.Width("ADVANCED SIGNAL PROCESSING ANALYSIS SUMMARY") + 6 * u;
     TABLE_HEAD("ADVANCED SIGNAL PROCESSING ANALYSIS SUMMARY");
@@ -530,9 +541,7 @@ void CTextResultsView::DrawAspSummary(Report& r)
     for (const auto& nn : r.results->GetNeuralNetworkResults()) {
         L.Text(8 * u, r.y, QString::fromStdString(nn->GetName()));
         L.Centred(aa, right, r.y, FormatConcentration(nn->GetValue(), 3) + "%");
-        L.EndRow();
-        L.Line(r.y, 5 * u, right);
-        r.y += u;
+        L.EndDataRow(right);
     }
     L.Verticals(y0, right, t0, {aa});
     SetDrawnExtent(QSize(std::max(GetDrawnExtent().width(), right + 1), r.y + 4 * u));
@@ -542,28 +551,21 @@ void CTextResultsView::DrawCalibrationGasSummary(Report& r)
 {
     LAYOUT;
     const int u = r.u;
-    r.y += 3 * r.Y;
-    BreakPage(r.y, 8 * r.Y + 10 * u, r.pageHeight, r.Y, r.printing);
+    OpenSection(r, 8 * r.Y + 10 * u);
     const std::string gas = r.source->GetCalibrationGasName();
     const QString gasText = QString::fromStdString(gas);
     const int wn = r.numberWidth;
     const int aa = 8 * u + r.Widest({gasText, "Chemical"}) + 3 * u, x1 = aa + wn + 6 * u, x2 = x1 + wn + 6 * u;
     const int right = x2 + r.Width("8.88888e88") + 10 * u;
     TABLE_HEAD("CALIBRATION GAS SUMMARY");
-    QSize unitSize;
-    MeasureFormattedText(unitSize, r.unitText, r.unitFormat, r.font, r.painter);
-    auto unitLabel = [&](int left, int rightEdge) {
-        OutputFormattedText(left + (rightEdge - left - unitSize.width()) / 2, r.y, r.unitText, r.unitFormat, r.font,
-                            r.painter);
-    };
     r.y = t0 + u;
     L.Centred(aa, x1, r.y, "Conc");
     L.Centred(x1, x2, r.y, "Ref Conc");
     L.Centred(x2, right, r.y, "Percent");
     L.EndRow();
     L.Text(8 * u, r.y, "Chemical");
-    unitLabel(aa, x1);
-    unitLabel(x1, x2);
+    DrawUnitLabel(r, aa, x1, r.y);
+    DrawUnitLabel(r, x1, x2, r.y);
     L.Centred(x2, right, r.y, "of Ref");
     L.EndRow();
     L.Line(r.y, 5 * u, right);
@@ -593,8 +595,7 @@ void CTextResultsView::DrawClsDetail(Report& r)
 {
     LAYOUT;
     const int u = r.u;
-    r.y += 3 * r.Y;
-    BreakPage(r.y, 14 * u + 10 * r.Y, r.pageHeight, r.Y, r.printing);
+    OpenSection(r, 14 * u + 10 * r.Y);
     const CClsAlgorithmParameters* cls = r.document->GetClsAlgorithmParameters();
     std::vector<std::string> listed;
     if (cls)
@@ -610,19 +611,17 @@ void CTextResultsView::DrawClsDetail(Report& r)
     const int aa = 8 * u + wd + 3 * u, x1 = aa + wf + 6 * u, x2 = x1 + wf + 6 * u, x3 = x2 + wn + 6 * u;
     const int right = x3 + wn + 6 * u;
     TABLE_HEAD("CLS DETAILED ANALYSIS");
-    QSize unitSize;
-    MeasureFormattedText(unitSize, r.unitText, r.unitFormat, r.font, r.painter);
     r.y = t0 + (r.printing ? 3 * u : u);
     L.Centred(aa, x1, r.y, "Start");
     L.Centred(x1, x2, r.y, "End");
     L.Centred(x2, x3, r.y, "Conc");
-    OutputFormattedText(x3 + (right - x3 - r.Width("3s")) / 2, r.y, "3s", " s", r.font, r.painter);
+    DrawSigmaHeading(r, x3, right, r.y);
     L.EndRow();
     L.Text(8 * u, r.y, "Chemical");
     L.Centred(aa, x1, r.y, "Frequency");
     L.Centred(x1, x2, r.y, "Frequency");
-    OutputFormattedText(x2 + (x3 - x2 - unitSize.width()) / 2, r.y, r.unitText, r.unitFormat, r.font, r.painter);
-    OutputFormattedText(x3 + (right - x3 - unitSize.width()) / 2, r.y, r.unitText, r.unitFormat, r.font, r.painter);
+    DrawUnitLabel(r, x2, x3, r.y);
+    DrawUnitLabel(r, x3, right, r.y);
     L.EndRow();
     L.Line(r.y, 5 * u, right);
     r.y += u;
@@ -633,9 +632,7 @@ void CTextResultsView::DrawClsDetail(Report& r)
     for (const std::string& name : listed) {
         const int index = cls->FindChemicalIndex(name);
         L.Text(8 * u, r.y, QString::fromStdString(name));
-        L.EndRow();
-        L.Line(r.y, 5 * u, right);
-        r.y += u;
+        L.EndDataRow(right);
         for (const CListedClsRegion& region : ListClsRegions(*r.results, index, *cls)) {
             const CClsResultRecord& result =
                 r.results->GetClsRegionResults()[static_cast<size_t>(index)][static_cast<size_t>(region.region)];
@@ -649,13 +646,9 @@ void CTextResultsView::DrawClsDetail(Report& r)
             L.Centred(x1, x2, r.y, QString::asprintf("%6.2f", limits->end));
             L.Centred(x2, x3, r.y, noData ? QString(kNoData) : FormatConcentration(c, digits));
             L.Centred(x3, right, r.y, noData ? QString(kNoData) : FormatConcentration(a, 2));
-            L.EndRow();
-            L.Line(r.y, 5 * u, right);
-            r.y += u;
+            L.EndDataRow(right);
         }
-        L.EndRow();
-        L.Line(r.y, 5 * u, right);
-        r.y += u;
+        L.EndDataRow(right);
     }
     L.Verticals(y0, right, t0, {aa, x1, x2, x3});
     SetDrawnExtent(QSize(std::max(GetDrawnExtent().width(), right + 1), r.y + 3 * u));
@@ -666,11 +659,8 @@ void CTextResultsView::DrawAspDetail(Report& r)
     LAYOUT;
     const int u = r.u;
     const int m = static_cast<int>(r.results->GetNeuralNetworkResults().size());
-    r.y += 3 * r.Y;
-    BreakPage(r.y, 3 * r.Y + (2 * u + r.Y) * (m + 5), r.pageHeight, r.Y, r.printing);
-    int wa = r.Width("Chemical");
-    for (const CArbitratedResult& a : r.results->GetArbitratedResults())
-        wa = std::max(wa, r.Width(QString::fromStdString(a.GetName())));
+    OpenSection(r, 3 * r.Y + (2 * u + r.Y) * (m + 5));
+    int wa = r.WidestArbitratedName();
     wa = std::max(wa, r.Width("  region 100"));
     const int wf = r.Width("Frequency");
     const int aa = 8 * u + wa + 3 * u, x1 = aa + wf + 6 * u, x2 = x1 + wf + 6 * u,
@@ -692,9 +682,7 @@ void CTextResultsView::DrawAspDetail(Report& r)
     r.y += u;
     for (const auto& nn : r.results->GetNeuralNetworkResults()) {
         L.Text(8 * u, r.y, QString::fromStdString(nn->GetName()));
-        L.EndRow();
-        L.Line(r.y, 5 * u, right);
-        r.y += u;
+        L.EndDataRow(right);
         int number = 0;
         for (const CNeuralNetworkRegionResult& region : nn->GetRegionResults()) {
             const std::string& path = region.GetWeightFileName();
@@ -704,13 +692,9 @@ void CTextResultsView::DrawAspDetail(Report& r)
             L.Centred(x1, x2, r.y, wavenumbers ? QString::asprintf("%6.2f", wavenumbers->second) : QString("N/A"));
             L.Centred(x2, x3, r.y, QString::fromStdString(FormatEngineeringNotation(region.GetValue(), 3)) + "%");
             L.Centred(x3, right, r.y, QString::fromStdString(GetPathFileName(path)));
-            L.EndRow();
-            L.Line(r.y, 5 * u, right);
-            r.y += u;
+            L.EndDataRow(right);
         }
-        L.EndRow();
-        L.Line(r.y, 5 * u, right);
-        r.y += u;
+        L.EndDataRow(right);
     }
     L.Verticals(y0, right, t0, {aa, x1, x2, x3});
     SetDrawnExtent(QSize(std::max(GetDrawnExtent().width(), right + 1), r.y + 4 * u));

@@ -50,6 +50,10 @@ private:
     void DrawCalibrationGasSummary(Report& r);
     void DrawClsDetail(Report& r);
     void DrawAspDetail(Report& r);
+    void OpenSection(Report& r, int needed);
+    // The unit label and the "3s" heading (s as sigma), centred in [left, right].
+    void DrawUnitLabel(Report& r, int left, int right, int y);
+    void DrawSigmaHeading(Report& r, int left, int right, int y);
     // Weight-file wavenumbers, read once per frame.
     std::optional<std::pair<float, float>> WeightFileWavenumbers(const std::string& path, const Report& r);
 

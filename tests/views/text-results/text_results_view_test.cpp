@@ -18,6 +18,16 @@
 #include <cstring>
 
 namespace {
+// A weight file whose wavenumbers are 950.5 and 1210.25.
+bool WriteWeightFile(const std::string& path)
+{
+    std::string block(76, '\0');
+    const float start = 950.5f, end = 1210.25f;
+    std::memcpy(&block[58], &start, 4);
+    std::memcpy(&block[62], &end, 4);
+    return WriteTextFile(path, block);
+}
+
 class TextResultsViewTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -235,11 +245,7 @@ TEST_F(TextResultsViewTest, ClsDetailListsRegionsByRole)
 
 TEST_F(TextResultsViewTest, NeuralNetworkDetailReadsWeightFilesAndShowsNAForBadOnes)
 {
-    std::string block(76, '\0');
-    const float start = 950.5f, end = 1210.25f;
-    std::memcpy(&block[58], &start, 4);
-    std::memcpy(&block[62], &end, 4);
-    ASSERT_TRUE(WriteTextFile(box.Path("ammonia.pnn"), block));
+    ASSERT_TRUE(WriteWeightFile(box.Path("ammonia.pnn")));
     ASSERT_TRUE(WriteTextFile(box.Path("short.pnn"), "short"));
     document.AddNeuralNetworkResult("Ammonia", 0.875f, {box.Path("ammonia.pnn"), box.Path("short.pnn")});
     auto view = Draw(1100, 1800);
@@ -277,11 +283,7 @@ TEST_F(TextResultsViewTest, PrintingDrawsTheTitleOnceAndEverySection)
 
 TEST_F(TextResultsViewTest, WeightFilesAreReadOncePerFrame)
 {
-    std::string block(76, '\0');
-    const float start = 950.5f, end = 1210.25f;
-    std::memcpy(&block[58], &start, 4);
-    std::memcpy(&block[62], &end, 4);
-    ASSERT_TRUE(WriteTextFile(box.Path("ammonia.pnn"), block));
+    ASSERT_TRUE(WriteWeightFile(box.Path("ammonia.pnn")));
     document.AddNeuralNetworkResult("Ammonia", 0.875f, {box.Path("ammonia.pnn")});
     auto view = Draw(1100, 1800);
     EXPECT_TRUE(RecordedTexts(*view).contains("950.50"));
