@@ -260,6 +260,15 @@ public:
         m_y += m_Y;
         if (onPage) m_bottom = m_y;
     }
+    // The line under a table's heading rows (two lines u apart for a double line), then u.
+    void EndHeadings(int right, bool doubleLine)
+    {
+        Line(m_y, 5 * m_u, right);
+        m_y += m_u;
+        if (!doubleLine) return;
+        Line(m_y, 5 * m_u, right);
+        m_y += m_u;
+    }
     // A data row ends with a line under it and u below that.
     void EndDataRow(int right)
     {
@@ -377,6 +386,20 @@ void CTextResultsView::OpenSection(Report& r, int needed)
     if (r.printing) r.y = MoveSectionToNextPage(r.y, needed, r.pageHeight, r.Y);
 }
 
+CTextResultsView::CDisplayedResult CTextResultsView::Displayed(const Report& r, const CArbitratedResult& result,
+                                                                const std::string& name)
+{
+    const int units = GetConcentrationUnits();
+    return {r.hiddenLowConfidence || result.invalid != 0, ConvertConcentration(result.concentration, units, name),
+            ConvertConcentration(result.uncertainty, units, name),
+            ConvertConcentration(result.detectionLimitTerm, units, name)};
+}
+
+void CTextResultsView::EndTable(Report& r, int right, int unitsBelow)
+{
+    SetDrawnExtent(QSize(std::max(GetDrawnExtent().width(), right + 1), r.y + unitsBelow * r.u));
+}
+
 void CTextResultsView::DrawUnitLabel(Report& r, int left, int right, int y)
 {
     QSize size;
@@ -478,18 +501,12 @@ void CTextResultsView::DrawClsSummary(Report& r)
     DrawUnitLabel(r, x3, x4, r.y);
     L.Centred(x4, right, r.y, "Level");
     L.EndRow();
-    L.Line(r.y, 5 * u, right);
-    r.y += u;
-    L.Line(r.y, 5 * u, right);
-    r.y += u;
+    L.EndHeadings(right, true);
 
     const int units = GetConcentrationUnits();
     for (const std::string& name : listed) {
         const CArbitratedResult& result = r.results->GetArbitratedResults()[r.results->FindArbitratedChemical(name)];
-        const bool noData = r.hiddenLowConfidence || result.invalid != 0;
-        const double c = ConvertConcentration(result.concentration, units, name);
-        const double a = ConvertConcentration(result.uncertainty, units, name);
-        const double m = ConvertConcentration(result.detectionLimitTerm, units, name);
+        const auto [noData, c, a, m] = Displayed(r, result, name);
         const CChemicalDefinition* definition = LookupChemicalDefinition(name, r.header);
         QString label = QString::fromStdString(name);
         if (calGas && name == gas) label += "*";
@@ -517,7 +534,7 @@ void CTextResultsView::DrawClsSummary(Report& r)
         L.Text(aa, r.y, "*Calibration Gas  (Assumes all gas is within the Gas Cell)");
         r.y += r.Y;
     }
-    SetDrawnExtent(QSize(std::max(GetDrawnExtent().width(), right + 1), r.y + 4 * u));
+    EndTable(r, right, 4);
 }
 
 void CTextResultsView::DrawAspSummary(Report& r)
@@ -536,15 +553,14 @@ void CTextResultsView::DrawAspSummary(Report& r)
     L.Text(8 * u, r.y, "Chemical");
     L.Centred(aa, right, r.y, "of Detection");
     L.EndRow();
-    L.Line(r.y, 5 * u, right);
-    r.y += u;
+    L.EndHeadings(right, false);
     for (const auto& nn : r.results->GetNeuralNetworkResults()) {
         L.Text(8 * u, r.y, QString::fromStdString(nn->GetName()));
         L.Centred(aa, right, r.y, FormatConcentration(nn->GetValue(), 3) + "%");
         L.EndDataRow(right);
     }
     L.Verticals(y0, right, t0, {aa});
-    SetDrawnExtent(QSize(std::max(GetDrawnExtent().width(), right + 1), r.y + 4 * u));
+    EndTable(r, right, 4);
 }
 
 void CTextResultsView::DrawCalibrationGasSummary(Report& r)
@@ -568,27 +584,19 @@ void CTextResultsView::DrawCalibrationGasSummary(Report& r)
     DrawUnitLabel(r, x1, x2, r.y);
     L.Centred(x2, right, r.y, "of Ref");
     L.EndRow();
-    L.Line(r.y, 5 * u, right);
-    r.y += u;
-    L.Line(r.y, 5 * u, right);
-    r.y += u;
+    L.EndHeadings(right, true);
 
     const CArbitratedResult& result = r.results->GetArbitratedResults()[r.results->FindArbitratedChemical(gas)];
     const int units = GetConcentrationUnits();
-    const bool noData = r.hiddenLowConfidence || result.invalid != 0;
-    const double c = ConvertConcentration(result.concentration, units, gas);
-    const double a = ConvertConcentration(result.uncertainty, units, gas);
-    const double m = ConvertConcentration(result.detectionLimitTerm, units, gas);
+    const auto [noData, c, a, m] = Displayed(r, result, gas);
     const double reference = ConvertConcentration(r.source->GetCalibrationGasConcentration(), units, gas);
     L.Text(8 * u, r.y, gasText);
     L.Centred(aa, x1, r.y, noData ? QString(kNoData) : FormatResultValue(a, c, m));
     L.Centred(x1, x2, r.y, FormatConcentration(reference, 2));
     L.Centred(x2, right, r.y, QString::asprintf(" %d", PercentOfReference(c, reference, noData)) + "%");
-    L.EndRow();
-    L.Line(r.y, 5 * u, right);
-    r.y += u;
+    L.EndDataRow(right);
     L.Verticals(y0, right, t0, {aa, x1, x2});
-    SetDrawnExtent(QSize(std::max(GetDrawnExtent().width(), right + 1), r.y + 4 * u));
+    EndTable(r, right, 4);
 }
 
 void CTextResultsView::DrawClsDetail(Report& r)
@@ -623,10 +631,7 @@ void CTextResultsView::DrawClsDetail(Report& r)
     DrawUnitLabel(r, x2, x3, r.y);
     DrawUnitLabel(r, x3, right, r.y);
     L.EndRow();
-    L.Line(r.y, 5 * u, right);
-    r.y += u;
-    L.Line(r.y, 5 * u, right);
-    r.y += u;
+    L.EndHeadings(right, true);
 
     const int units = GetConcentrationUnits();
     for (const std::string& name : listed) {
@@ -651,7 +656,7 @@ void CTextResultsView::DrawClsDetail(Report& r)
         L.EndDataRow(right);
     }
     L.Verticals(y0, right, t0, {aa, x1, x2, x3});
-    SetDrawnExtent(QSize(std::max(GetDrawnExtent().width(), right + 1), r.y + 3 * u));
+    EndTable(r, right, 3);
 }
 
 void CTextResultsView::DrawAspDetail(Report& r)
@@ -678,8 +683,7 @@ void CTextResultsView::DrawAspDetail(Report& r)
     L.Centred(x2, x3, r.y, "of Detection");
     L.Centred(x3, right, r.y, "ASP Weight Files");
     L.EndRow();
-    L.Line(r.y, 5 * u, right);
-    r.y += u;
+    L.EndHeadings(right, false);
     for (const auto& nn : r.results->GetNeuralNetworkResults()) {
         L.Text(8 * u, r.y, QString::fromStdString(nn->GetName()));
         L.EndDataRow(right);
@@ -697,5 +701,5 @@ void CTextResultsView::DrawAspDetail(Report& r)
         L.EndDataRow(right);
     }
     L.Verticals(y0, right, t0, {aa, x1, x2, x3});
-    SetDrawnExtent(QSize(std::max(GetDrawnExtent().width(), right + 1), r.y + 4 * u));
+    EndTable(r, right, 4);
 }

@@ -15,6 +15,7 @@
 #include <string>
 #include <utility>
 
+class CArbitratedResult;
 class IDataViewDocument;
 class CResults;
 class CResultHdr;
@@ -51,6 +52,16 @@ private:
     void DrawClsDetail(Report& r);
     void DrawAspDetail(Report& r);
     void OpenSection(Report& r, int needed);
+    // The drawn extent ends a few units below a table.
+    void EndTable(Report& r, int right, int unitsBelow);
+    // A result in display units, and whether it is shown as "No data".
+    struct CDisplayedResult {
+        bool noData;
+        double concentration;
+        double uncertainty;
+        double detectionLimit;
+    };
+    CDisplayedResult Displayed(const Report& r, const CArbitratedResult& result, const std::string& name);
     // The unit label and the "3s" heading (s as sigma), centred in [left, right].
     void DrawUnitLabel(Report& r, int left, int right, int y);
     void DrawSigmaHeading(Report& r, int left, int right, int y);
