@@ -30,6 +30,9 @@
 #include "setup/spectrum-tools/ui/create_interferogram_file_dialog.h"
 #include "setup/spectrum-tools/ui/create_spectrum_file_dialog.h"
 #include "setup/spectrum-tools/ui/ida_conversion_dialog.h"
+#include "views/status/status_view.h"
+#include "views/warnings/detected_chemicals_window.h"
+#include "views/warnings/saturation_warning_window.h"
 
 #include <QAbstractScrollArea>
 #include <QCloseEvent>
@@ -89,6 +92,10 @@ CMainFrame::~CMainFrame()
     if (GetStatusLogSink() == m_StatusMessageLog.get()) SetStatusLogSink(nullptr);
     if (GetDeviceDisplays() == this) InstallDeviceDisplays(nullptr);
     InstallDisplayElementColors(nullptr);
+    CWarningSources warningSources = GetWarningSources();
+    warningSources.stationComputerName = nullptr;
+    SetWarningSources(std::move(warningSources));
+    CStatusView::SetMdiClientRectSource(nullptr);
 }
 
 bool CMainFrame::Create()
@@ -103,6 +110,17 @@ bool CMainFrame::Create()
     setStatusBar(m_wndStatusBar);
     InstallDeviceDisplays(this);
     CreateMenus();
+    m_wndSaturationWarning = new CSaturationWarningWindow();
+    m_wndSaturationWarning->Create(this);
+    m_wndDetectedChemicals = new CDetectedChemicalsWindow();
+    m_wndDetectedChemicals->Create(this);
+    CWarningSources warningSources = GetWarningSources();
+    warningSources.stationComputerName = [this](const std::string& key) {
+        const CRemoteViewEntry* entry = m_remoteViews.Lookup(key);
+        return entry ? entry->computerName : std::string();
+    };
+    SetWarningSources(std::move(warningSources));
+    CStatusView::SetMdiClientRectSource([this] { return GetMdiClientRect(); });
     resize(1024, 720);
     return true;
 }
@@ -189,7 +207,7 @@ void CMainFrame::CreateMenus()
     AddCommand(options, tr("&Device Configuration..."), ID_OPTIONS_DEVICE_CONFIGURATION, tr("Configure the station's devices"));
     AddCommand(options, tr("Remote &Viewing..."), ID_OPTIONS_REMOTE_VIEWING, tr("Set up remote viewing"));
     AddCommand(options, tr("Detected &Chemicals Window..."), ID_OPTIONS_DETECTED_CHEMICALS,
-               tr("Set the detected chemicals window options"));
+               tr("Set the detected chemicals window options"), [this] { m_wndDetectedChemicals->EditOptions(); });
     AddCommand(options, tr("&View Title..."), ID_OPTIONS_VIEW_TITLE, tr("Set the view title options"),
                [this] { OnOptionsViewTitle(); });
     AddCommand(options, tr("File &Locations..."), ID_OPTIONS_FILE_LOCATIONS, tr("Set the file locations"),

@@ -33,6 +33,8 @@ class QAction;
 class QMdiArea;
 class QMenu;
 class CProgressToolBar;
+class CDetectedChemicalsWindow;
+class CSaturationWarningWindow;
 
 class CMainFrame : public QMainWindow, public IStatusBarMachineSource, public IDeviceDisplays, public IDocumentHost {
     Q_OBJECT
@@ -55,6 +57,9 @@ public:
     CMainFrameStatusBar* GetStatusBar() const { return m_wndStatusBar; }
     CProgressToolBar* GetToolBar() const { return m_wndToolBar; }
     QMdiArea* GetMdiArea() const { return m_wndMdiClient; }
+    // The warning windows over the document area (made by Create).
+    CSaturationWarningWindow* GetSaturationWarningWindow() const { return m_wndSaturationWarning; }
+    CDetectedChemicalsWindow* GetDetectedChemicalsWindow() const { return m_wndDetectedChemicals; }
     CHardwareState& GetCurrentMachineState() override;
     const CRemoteViewCollection& GetRemoteViewCollection() const override { return m_remoteViews; }
     void SetRemoteMachineName(const std::string& key);
@@ -183,6 +188,8 @@ private:
     CMainFrameStatusBar* m_wndStatusBar = nullptr;
     CProgressToolBar* m_wndToolBar = nullptr;
     QMdiArea* m_wndMdiClient = nullptr;
+    CSaturationWarningWindow* m_wndSaturationWarning = nullptr;
+    CDetectedChemicalsWindow* m_wndDetectedChemicals = nullptr;
     std::map<unsigned, QAction*> m_actions;
     std::function<int64_t()> m_clock;
     // The alert sounds of the station's events (Options > Sound...).

@@ -624,3 +624,5 @@ bool ReadProcessingSourceParametersInto(const std::string& path, int& kind, CPro
     }
     return ok;
 }
+
+std::string CProcessingSourceParameters::GetKindName() const { return GetProcessingSourceKindName(m_dataKind); }

@@ -89,6 +89,8 @@ public:
 
     // --- fields ------------------------------------------------------------------------------
     int GetDataKind() const { return m_dataKind; }
+    // The name of the data kind ("Interferogram", "Single Beam", ... or "Unknown").
+    std::string GetKindName() const;
     void SetDataKind(int kind) { m_dataKind = kind; }
     const std::string& GetFilePath() const { return m_sourceFile; }
     void SetFilePath(const std::string& path) { m_sourceFile = path; }

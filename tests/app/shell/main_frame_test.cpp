@@ -19,6 +19,9 @@
 #include "processing/cls_setup/cls_setup_editor.h"
 #include "setup/sound-configuration/sound_configuration.h"
 #include "setup/sound-configuration/ui/sound_configuration_dialog.h"
+
+#include "views/warnings/detected_chemicals_window.h"
+#include "views/warnings/saturation_warning_window.h"
 #include "tests/app/shell/test_helpers.h"
 #include "tests/support/test_support.h"
 
@@ -625,4 +628,25 @@ TEST(MainFrame, ToolCommandsOpenTheirDialogsAndSoundEditsTheFramesConfiguration)
     ASSERT_TRUE(frame.ExecuteCommand(ID_OPTIONS_SOUND));
     EXPECT_FALSE(frame.GetSoundConfiguration().IsEnabled(0));
     EXPECT_EQ(GetProfileInt("SoundConfiguration", "BeamBlockDetected", 1), 0);
+}
+
+TEST(MainFrame, MakesBothWarningWindowsHiddenAndRunsTheDetectedChemicalsOptions)
+{
+    FrameFixture f;
+    CMainFrame& frame = f.Make();
+    ASSERT_NE(frame.GetSaturationWarningWindow(), nullptr);
+    ASSERT_NE(frame.GetDetectedChemicalsWindow(), nullptr);
+    EXPECT_EQ(frame.GetSaturationWarningWindow()->parentWidget(), &frame);
+    EXPECT_TRUE(frame.GetSaturationWarningWindow()->isHidden());
+    EXPECT_TRUE(frame.GetDetectedChemicalsWindow()->isHidden());
+    int asked = 0;
+    CDetectedChemicalsWindow::SetOptionsEditor([&](QWidget*, int& option) {
+        ++asked;
+        option = 1;
+        return true;
+    });
+    EXPECT_TRUE(frame.ExecuteCommand(ID_OPTIONS_DETECTED_CHEMICALS));
+    CDetectedChemicalsWindow::SetOptionsEditor(nullptr);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(frame.GetDetectedChemicalsWindow()->GetChemicalsToDisplay(), 1);
 }

@@ -1,0 +1,186 @@
+// The concentrations chart: commands and their stored options, the entries and the axis of a
+// frame, texts and bar colours as drawn, printing, and a screenshot of each chart type.
+#include "views/concentrations/current_intercepts_view.h"
+
+#include "platform/settings_store.h"
+
+#include "tests/support/test_support.h"
+#include "tests/views/report_document.h"
+#include "tests/views/view_test_support.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+namespace {
+class ConcentrationsViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CConcentrationUnitsFontScrollView::ResetGlobalViewOptions();
+        document.SetReport(ReportChemicals());
+        document.Record().GetArbitratedResults()[2].detectionLimitTerm = 1.5;
+    }
+    std::unique_ptr<CConcentrationsView> Make()
+    {
+        auto view = std::make_unique<CConcentrationsView>();
+        view->SetViewTitle("Concentrations Graphic");
+        view->SetDocument(&document);
+        view->SetRecordTextOutput(true);
+        view->resize(700, 420);
+        view->show();
+        view->OnInitialUpdate();
+        view->SetSortKind(kSortDefaultOrder);
+        Redraw(*view);
+        return view;
+    }
+    void Redraw(CConcentrationsView& view)
+    {
+        view.ClearRecordedText();
+        image = view.RenderToImage();
+    }
+    // How many pixels of the colour the image holds.
+    int Count(const QColor& colour) const
+    {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) n += image.pixelColor(x, y) == colour;
+        return n;
+    }
+    CTestSandbox box;
+    CReportDocument document;
+    QImage image;
+};
+} // namespace
+
+TEST_F(ConcentrationsViewTest, CommandsKeepTheirOptionsAndTheErrorRangeTurnsNumbersOff)
+{
+    auto view = Make();
+    EXPECT_EQ(view->GetDisplayType(), CCurrentInterceptsView::k3dBars);
+    const std::string section = "Concentrations Graphic";
+    ASSERT_TRUE(view->HandleCommand(CCurrentInterceptsView::kIdErrorRange));
+    EXPECT_FALSE(view->GetNumericDisplay());
+    EXPECT_EQ(GetProfileInt(section, "DisplayType", -1), 2);
+    EXPECT_EQ(GetProfileInt(section, "NumDisp", -1), 0);
+    EXPECT_EQ(GetProfileInt(section, "WasNum", -1), 1);
+    CCommandUi ui;
+    view->UpdateCommandUi(CCurrentInterceptsView::kIdNumericDisplay, ui);
+    EXPECT_FALSE(ui.enabled);
+    ASSERT_TRUE(view->HandleCommand(CCurrentInterceptsView::kIdNumericDisplay)); // ignored here
+    EXPECT_FALSE(view->GetNumericDisplay());
+    ASSERT_TRUE(view->HandleCommand(CCurrentInterceptsView::kId2dBars));
+    EXPECT_TRUE(view->GetNumericDisplay()); // restored
+
+    ASSERT_TRUE(view->HandleCommand(CCurrentInterceptsView::kIdNumericDisplay)); // off
+    ASSERT_TRUE(view->HandleCommand(CCurrentInterceptsView::kIdErrorRange));
+    ASSERT_TRUE(view->HandleCommand(CCurrentInterceptsView::kIdPercentOfTrigger));
+    EXPECT_FALSE(view->GetNumericDisplay()); // stays off
+    view->UpdateCommandUi(CCurrentInterceptsView::kIdPercentOfTrigger, ui);
+    EXPECT_TRUE(ui.enabled && ui.checked);
+
+    // A new view reads the stored options.
+    CConcentrationsView later;
+    later.SetViewTitle("Concentrations Graphic");
+    later.OnInitialUpdate();
+    EXPECT_EQ(later.GetDisplayType(), CCurrentInterceptsView::kPercentOfTrigger);
+    EXPECT_FALSE(later.GetNumericDisplay());
+}
+
+TEST_F(ConcentrationsViewTest, NumbersTitlesAndBarColours)
+{
+    auto view = Make();
+    const QStringList texts = RecordedTexts(*view);
+    EXPECT_TRUE(texts.contains("Sorted by: " + CChemicalSortFontScrollView::GetSortKindTitles()[kSortDefaultOrder]));
+    EXPECT_TRUE(texts.contains("Ammonia"));
+    EXPECT_TRUE(texts.contains("12"));   // ammonia, 2 digits
+    EXPECT_TRUE(texts.contains("<1.5")); // ethylene below its limit
+    // Names stagger over three rows.
+    const int y0 = FindRecord(*view, "Ammonia")->y, y1 = FindRecord(*view, "Methane")->y,
+              y2 = FindRecord(*view, "Ethylene")->y;
+    EXPECT_LT(y0, y1);
+    EXPECT_LT(y1, y2);
+    // Yellow front of the ammonia bar (at or above warning), green methane.
+    EXPECT_GT(Count(QColor(255, 255, 0)), 20);
+    EXPECT_GT(Count(QColor(0, 130, 0)), 20);
+    // Data maximum 40 over 10: n = 52, raised to 55, k = 11 made even: 60.
+    EXPECT_EQ(view->GetAxisTop(), 60);
+}
+
+TEST_F(ConcentrationsViewTest, AChemicalWithoutADefinitionIsANoDataEntry)
+{
+    std::vector<CFakeChemical> chemicals = ReportChemicals();
+    chemicals[1].defined = false;
+    document.SetReport(chemicals);
+    auto view = Make();
+    ASSERT_EQ(view->GetEntries().size(), 3u);
+    EXPECT_TRUE(view->GetEntries()[1].noData);
+    EXPECT_TRUE(RecordedTexts(*view).contains("NoData"));
+    EXPECT_TRUE(RecordedTexts(*view).contains("Ammonia")); // the chart is still drawn
+}
+
+TEST_F(ConcentrationsViewTest, AHiddenLowConfidenceFrameShowsNoDataWithoutBars)
+{
+    document.SetReport(ReportChemicals(), 1, true);
+    WriteProfileInt(CGlobalViewOptions::kSection, CConcentrationUnitsFontScrollView::kLowConfidenceKey, 0);
+    CConcentrationUnitsFontScrollView::ReadGlobalViewOptions();
+    auto view = Make();
+    EXPECT_EQ(RecordedTexts(*view).count("NoData"), 3);
+    EXPECT_EQ(Count(QColor(255, 255, 0)), 0);
+    EXPECT_EQ(Count(QColor(0, 130, 0)), 0);
+    CConcentrationUnitsFontScrollView::ResetGlobalViewOptions();
+}
+
+TEST_F(ConcentrationsViewTest, NoResultsText)
+{
+    document.DropResults();
+    document.Record().SetValid(0);
+    auto view = Make();
+    EXPECT_EQ(RecordedTexts(*view), QStringList{" No Results Available"});
+}
+
+TEST_F(ConcentrationsViewTest, ThreeHundredChemicalsDrawTheFirst256AndScaleOverAll)
+{
+    std::vector<CFakeChemical> chemicals;
+    for (int i = 0; i < 300; ++i)
+        chemicals.push_back({"C" + std::to_string(i), i == 299 ? 1000.0 : 1.0, 0.1, 0, 2000.0f, 3000.0f, 20.0f});
+    document.SetReport(chemicals);
+    auto view = Make();
+    EXPECT_EQ(view->GetEntries().size(), 300u);
+    EXPECT_TRUE(RecordedTexts(*view).contains("C255"));
+    EXPECT_FALSE(RecordedTexts(*view).contains("C256"));
+    EXPECT_EQ(view->GetAxisTop(), 2000); // 1000 x 1.3 = 1300, k = 260 raised to 400
+}
+
+TEST_F(ConcentrationsViewTest, PercentOfTriggerAxis)
+{
+    std::vector<CFakeChemical> chemicals = ReportChemicals();
+    chemicals[0].concentration = 75.5; // 151 % of 50
+    chemicals[1].trigger = 0.0f;       // trigger 0 with a positive value: 100 %
+    document.SetReport(chemicals);
+    auto view = Make();
+    view->HandleCommand(CCurrentInterceptsView::kIdPercentOfTrigger);
+    Redraw(*view);
+    EXPECT_EQ(view->GetAxisTop(), 175);
+    EXPECT_EQ(view->GetEntries()[0].value, 151.0);
+    EXPECT_EQ(view->GetEntries()[1].value, 100.0);
+    EXPECT_TRUE(RecordedTexts(*view).contains("151%"));
+}
+
+TEST_F(ConcentrationsViewTest, EveryChartTypeDrawsAndPrints)
+{
+    auto view = Make();
+    const struct {
+        int command;
+        const char* file;
+    } types[] = {{CCurrentInterceptsView::kId2dBars, "chart-2d-bars.png"},
+                 {CCurrentInterceptsView::kId3dBars, "chart-3d-bars.png"},
+                 {CCurrentInterceptsView::kIdErrorRange, "chart-error-range.png"},
+                 {CCurrentInterceptsView::kIdPercentOfTrigger, "chart-percent-of-trigger.png"}};
+    for (const auto& type : types) {
+        ASSERT_TRUE(view->HandleCommand(type.command));
+        Redraw(*view);
+        EXPECT_TRUE(RecordedTexts(*view).contains("Methane")) << type.file;
+        EXPECT_TRUE(SaveArtifact(image, type.file));
+        EXPECT_EQ(PrintedPdfPages(*view, box.Path("chart.pdf")), 1) << type.file;
+    }
+}

@@ -1,0 +1,228 @@
+// The status panels: lines by document kind, record and setup, colours as pixels, the hardware
+// gain asked once, printing, the panel's place, and the status tip.
+#include "views/status/status_tip_window.h"
+#include "views/status/status_view.h"
+
+#include "core/results/result_hdr.h"
+
+#include "tests/support/test_support.h"
+#include "tests/views/report_document.h"
+#include "tests/views/view_test_support.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
+
+#include <gtest/gtest.h>
+
+namespace {
+class StatusViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CConcentrationUnitsFontScrollView::ResetGlobalViewOptions();
+        document.SetReport(ReportChemicals());
+        document.Spectrum().GetScanHeader().SetGain(4);
+        document.Spectrum().GetScanHeader().SetScanNumber(7);
+    }
+    void TearDown() override
+    {
+        CStatusView::SetCollectionSetupSource(nullptr);
+        CStatusView::SetHardwareGainSource(nullptr);
+    }
+    template <typename View>
+    std::unique_ptr<View> Draw()
+    {
+        auto view = std::make_unique<View>();
+        view->SetDocument(&document);
+        view->SetRecordTextOutput(true);
+        view->resize(260, 900);
+        view->show();
+        view->OnInitialUpdate();
+        Redraw(*view);
+        return view;
+    }
+    void Redraw(CStatusView& view)
+    {
+        view.ClearRecordedText();
+        image = view.RenderToImage();
+    }
+    // Where a recorded text was drawn, as an image point a little inside its first character.
+    QColor ColourOf(const CStatusView& view, const QString& text)
+    {
+        const CTextOutputRecord* r = FindRecord(view, text);
+        if (!r) return {};
+        // The most saturated pixel of the text's first line band tells its colour.
+        QColor best;
+        int bestScore = -1;
+        for (int y = r->y; y < r->y + 14 && y < image.height(); ++y)
+            for (int x = r->x; x < r->x + 40 && x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                const int score = std::abs(c.red() - c.blue()) + std::abs(c.green() - c.blue());
+                if (score > bestScore) bestScore = score, best = c;
+            }
+        return best;
+    }
+    CTestSandbox box;
+    CReportDocument document;
+    QImage image;
+};
+} // namespace
+
+TEST_F(StatusViewTest, SignalPanelLinesInOrder)
+{
+    document.Record().SetAlarmLevel(2);
+    document.Spectrum().GetSourceParameters().SetPrecipitation(12);
+    document.Spectrum().GetSourceParameters().SetUseManualWeather(1);
+    auto view = Draw<CStatusView>();
+    const QStringList texts = RecordedTexts(*view);
+    const QStringList order = {"SIGNAL STATUS", "Alarm: ", "MIDDLE", "Interferogram: 7", "Frame: 1 of 12",
+                               "File: run1.dat", "Data:  ", "ZPD Position: 1", "Gas Cell:  None", "NEA noise: N/A",
+                               "Gain: 4x", "Scans CoAdded: 0", "Scans Discarded: 0", "FTIR SETUP",
+                               "Scans to CoAdd: 16", "Coll. Interval: 60 Sec", "Round Trip Path: 200 m", "SITE",
+                               "Name: Avery", "Site: North fence", "City: Harlow", "State: ON", "Sensor Dir: 0 deg",
+                               "LN2 Controller: Disabled", "WEATHER", "Precip: 12 (Unrecognized value)"};
+    int last = -1;
+    for (const QString& text : order) {
+        const int at = texts.indexOf(text);
+        EXPECT_GT(at, last) << text.toStdString();
+        last = std::max(last, at);
+    }
+    EXPECT_FALSE(texts.join("|").contains("Auto background"));
+    EXPECT_FALSE(texts.join("|").contains("Stop:"));
+    // MIDDLE in orange on the screen.
+    const QColor middle = ColourOf(*view, "MIDDLE");
+    EXPECT_EQ(middle, QColor(255, 128, 0));
+    EXPECT_TRUE(SaveArtifact(image, "status-signal.png"));
+}
+
+TEST_F(StatusViewTest, BackgroundPanel)
+{
+    document.currentFrame = 5;
+    auto view = Draw<CStatusBackView>();
+    const QStringList texts = RecordedTexts(*view);
+    EXPECT_TRUE(texts.contains("BACKGROUND STATUS"));
+    EXPECT_TRUE(texts.contains("Frame: 1 of 0"));
+    EXPECT_TRUE(texts.contains("Single Beam: 0"));
+    EXPECT_TRUE(texts.contains("NEA noise: N/A"));
+    EXPECT_TRUE(texts.contains("Auto background: Off"));
+    EXPECT_FALSE(texts.join("|").contains("Stop:"));
+    EXPECT_FALSE(view->IsArrangeable());
+    EXPECT_EQ(view->GetViewTitle(), "Status");
+    EXPECT_TRUE(SaveArtifact(image, "status-background.png"));
+}
+
+TEST_F(StatusViewTest, FullScaleZeroAndQualityBox)
+{
+    document.Spectrum().GetSourceParameters().SetFullScaleVoltage(0.0f);
+    auto view = Draw<CStatusView>();
+    const QStringList texts = RecordedTexts(*view);
+    EXPECT_TRUE(texts.contains("ZPD P-P: N/A"));
+    EXPECT_TRUE(texts.contains("% Full Scale: N/A"));
+    // The quality box right of "Data:  " is dark green inside.
+    const CTextOutputRecord* data = FindRecord(*view, "Data:  ");
+    ASSERT_NE(data, nullptr);
+    bool green = false;
+    for (int x = data->x; x < data->x + 200 && x < image.width(); ++x)
+        green |= image.pixelColor(x, data->y + 5) == QColor(0, 128, 0);
+    EXPECT_TRUE(green);
+}
+
+TEST_F(StatusViewTest, LiveGainAsksTheServerOncePerSettingAndStopsAfterAFailure)
+{
+    document.storedData = false;
+    document.collecting = true;
+    CStatusCollectionSetup setup{true, true, 25, false, 8};
+    CStatusView::SetCollectionSetupSource([&](IDataViewDocument&, bool) { return setup; });
+    int asked = 0;
+    bool fail = false;
+    CStatusView::SetHardwareGainSource([&](int gain) {
+        ++asked;
+        if (fail) throw std::runtime_error("server stalled");
+        return gain * 1.25;
+    });
+    auto view = Draw<CStatusView>();
+    EXPECT_TRUE(RecordedTexts(*view).contains("Gain: Manual, 8x (Hw: 10.0)"));
+    EXPECT_TRUE(RecordedTexts(*view).contains("Stop: after 25 intfgms"));
+    Redraw(*view);
+    EXPECT_EQ(asked, 1);
+
+    setup.manualGain = 2;
+    fail = true;
+    Redraw(*view);
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(RecordedTexts(*view).contains("Gain: Manual, 2x"));
+    EXPECT_TRUE(view->IsHardwareGainUnavailable());
+    setup.manualGain = 8;
+    Redraw(*view);
+    EXPECT_EQ(asked, 2); // never again
+    EXPECT_TRUE(RecordedTexts(*view).contains("Gain: Manual, 8x"));
+
+    setup.automaticGain = true;
+    document.currentFrame = 0;
+    Redraw(*view);
+    EXPECT_TRUE(RecordedTexts(*view).contains("Gain: Auto, N/A"));
+    setup.valid = false;
+    Redraw(*view);
+    EXPECT_TRUE(RecordedTexts(*view).contains("Stop: N/A"));
+    EXPECT_TRUE(RecordedTexts(*view).contains("Gain: N/A"));
+}
+
+TEST_F(StatusViewTest, WithoutTheServerTheGainHasNoSuffix)
+{
+    document.storedData = false;
+    CStatusView::SetCollectionSetupSource(
+        [](IDataViewDocument&, bool) { return CStatusCollectionSetup{true, false, 0, true, 1}; });
+    auto view = Draw<CStatusView>();
+    EXPECT_TRUE(RecordedTexts(*view).contains("Gain: Auto, 4x"));
+}
+
+TEST_F(StatusViewTest, NoSpectrumAndPrinting)
+{
+    auto view = Draw<CStatusView>();
+    EXPECT_EQ(PrintedPdfPages(*view, box.Path("status.pdf")), 1);
+    view->ClearRecordedText();
+    ASSERT_TRUE(view->PrintToPdf(box.Path("status.pdf")));
+    EXPECT_TRUE(RecordedTexts(*view).contains("SIGNAL STATUS"));
+    document.DropSpectrum();
+    Redraw(*view);
+    EXPECT_EQ(RecordedTexts(*view), QStringList{"No status data available"});
+}
+
+TEST(StatusViewPlace, LeftFifthOfTheClientFullHeight)
+{
+    EXPECT_EQ(CStatusView::PanelGeometry(QRect(0, 0, 1004, 600)), QRect(0, 0, 200, 600));
+    EXPECT_EQ(CStatusView::PanelGeometry(QRect(10, 20, 9, 50)), QRect(10, 20, 1, 50));
+}
+
+TEST(StatusTip, GeometryKeepsRightAndBottomOnScreenOnly)
+{
+    const QSize screen(1000, 800);
+    const QSize label(40, 12), value(30, 14);
+    // W = 30 + 40 + 1 + 4, H = 14 + 4.
+    EXPECT_EQ(CStatusTipWindow::TipGeometry(100, 200, label, value, 1, screen), QRect(100, 182, 75, 18));
+    EXPECT_EQ(CStatusTipWindow::TipGeometry(990, 200, label, value, 1, screen).right() + 1, 1000);
+    EXPECT_EQ(CStatusTipWindow::TipGeometry(100, 900, label, value, 1, screen).bottom() + 1, 800);
+    const QRect corner = CStatusTipWindow::TipGeometry(-20, 5, label, value, 1, screen);
+    EXPECT_EQ(corner.left(), -20);
+    EXPECT_EQ(corner.top(), 5 - 18);
+    EXPECT_EQ(CStatusTipWindow::TipGeometry(0, 50, QSize(0, 0), QSize(0, 0), 1, screen).width(), 5);
+}
+
+TEST(StatusTip, OneFontAndItsColoursAsPixels)
+{
+    CStatusTipWindow tip;
+    ASSERT_TRUE(tip.Create(nullptr, MakeColorRef(0, 0, 0), MakeColorRef(255, 255, 192)));
+    const QFont* font = tip.GetFont();
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->pointSize(), 8);
+    ASSERT_TRUE(tip.Create(nullptr, MakeColorRef(0, 0, 0), MakeColorRef(255, 255, 192)));
+    EXPECT_EQ(tip.GetFont(), font);
+    tip.Show(200, 300, "LN2 Status: ", "Filling");
+    EXPECT_TRUE(tip.isVisible());
+    EXPECT_EQ(tip.geometry().bottom() + 1, 300);
+    EXPECT_EQ(tip.geometry().left(), 200);
+    const QImage image = tip.grab().toImage();
+    EXPECT_EQ(image.pixelColor(0, 0), QColor(255, 255, 192));
+    EXPECT_TRUE(SaveArtifact(image, "status-tip.png"));
+}

@@ -1,0 +1,477 @@
+#include "views/concentrations/current_intercepts_view.h"
+
+#include "app/document/view_document.h"
+#include "core/results/arbitrated_result.h"
+#include "core/results/result_hdr.h"
+#include "core/results/results.h"
+#include "platform/settings_store.h"
+#include "plotting/text/concentration_units.h"
+#include "plotting/widgets/color_ref.h"
+#include "plotting/widgets/display_element_colors.h"
+#include "processing/chemicals/chemical_definitions.h"
+#include "processing/chemicals/chemical_definitions_sub_header.h"
+#include "processing/statistics/results_statistics_results.h"
+#include "reports/lookups/results_lookups.h"
+#include "core/util/number_format.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPrinter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+const QColor kRed(255, 0, 0), kGreen(0, 130, 0), kBlue(0, 0, 255), kYellow(255, 255, 0), kDarkRed(110, 0, 0),
+    kDarkGreen(0, 80, 0), kDarkBlue(0, 0, 80), kOlive(80, 80, 0), kLightGrey(192, 192, 192);
+
+QColor FaceColor(int status)
+{
+    switch (status) {
+    case kBarBelowWarning: return kGreen;
+    case kBarAboveWarning: return kYellow;
+    case kBarAboveTrigger: return kRed;
+    default: return kBlue;
+    }
+}
+QColor ShadeColor(int status)
+{
+    switch (status) {
+    case kBarBelowWarning: return kDarkGreen;
+    case kBarAboveWarning: return kOlive;
+    case kBarAboveTrigger: return kDarkRed;
+    default: return kDarkBlue;
+    }
+}
+QColor TickColor(int status)
+{
+    switch (status) {
+    case kBarBelowWarning: return kGreen;
+    case kBarAboveWarning: return QColor(192, 192, 0);
+    case kBarAboveTrigger: return kRed;
+    default: return kBlue;
+    }
+}
+// The hatch of a status class on a printer of two colours or fewer.
+QBrush HatchBrush(int status)
+{
+    switch (status) {
+    case kBarBelowWarning: return QBrush(kGreen, Qt::HorPattern);
+    case kBarAboveWarning: return QBrush(kYellow, Qt::BDiagPattern);
+    case kBarAboveTrigger: return QBrush(kRed, Qt::DiagCrossPattern);
+    default: return QBrush(kDarkBlue, Qt::CrossPattern);
+    }
+}
+bool IsMonochromePrinter(const QPainter& painter)
+{
+    auto* printer = dynamic_cast<QPrinter*>(painter.device());
+    return printer && printer->colorMode() == QPrinter::GrayScale;
+}
+} // namespace
+
+CCurrentInterceptsView::CCurrentInterceptsView(QWidget* parent) : CChemicalSortFontScrollView(parent)
+{
+    m_displayType = k3dBars;
+    m_offeredTypes = 0xF;
+    SetViewStyleOffered(true);
+}
+
+CKavView* MakeCurrentInterceptsView(QWidget* parent) { return new CCurrentInterceptsView(parent); }
+CKavView* MakeConcentrationsView(QWidget* parent) { return new CConcentrationsView(parent); }
+
+void CCurrentInterceptsView::OnInitialUpdate()
+{
+    CChemicalSortFontScrollView::OnInitialUpdate();
+    m_displayType = k3dBars;
+    m_scaleMaximum = 10;
+    m_numericDisplay = 1;
+    m_wasNumeric = 1;
+    m_minimumPercentScale = 150.0f;
+    const std::string section = GetViewTitle().toStdString();
+    m_displayType = GetProfileInt(section, kDisplayTypeKey, 1);
+    m_wasNumeric = GetProfileInt(section, kWasNumericKey, 1);
+    m_numericDisplay = GetProfileInt(section, kNumericKey, 1);
+}
+
+void CCurrentInterceptsView::WriteOptions()
+{
+    const std::string section = GetViewTitle().toStdString();
+    WriteProfileInt(section, kDisplayTypeKey, m_displayType);
+    WriteProfileInt(section, kWasNumericKey, m_wasNumeric);
+    WriteProfileInt(section, kNumericKey, m_numericDisplay);
+}
+
+void CCurrentInterceptsView::SetDisplayType(int type)
+{
+    if (type == kErrorRange) {
+        m_wasNumeric = m_numericDisplay == 1 ? 1 : 0;
+        m_numericDisplay = 0;
+    } else if (m_wasNumeric == 1) {
+        m_numericDisplay = 1;
+    }
+    m_displayType = type;
+}
+
+bool CCurrentInterceptsView::HandleCommand(int id, ECommandSource source)
+{
+    switch (id) {
+    case kId2dBars: SetDisplayType(k2dBars); break;
+    case kId3dBars: SetDisplayType(k3dBars); break;
+    case kIdErrorRange: SetDisplayType(kErrorRange); break;
+    case kIdPercentOfTrigger: SetDisplayType(kPercentOfTrigger); break;
+    case kIdNumericDisplay:
+        if (m_displayType != kErrorRange) {
+            m_numericDisplay = m_numericDisplay ? 0 : 1;
+            m_wasNumeric = m_numericDisplay;
+        }
+        break;
+    default: return CChemicalSortFontScrollView::HandleCommand(id, source);
+    }
+    viewport()->update();
+    WriteOptions();
+    return true;
+}
+
+bool CCurrentInterceptsView::UpdateCommandUi(int id, CCommandUi& ui)
+{
+    auto typeUi = [&](int type) {
+        ui.enabled = (m_offeredTypes >> type) & 1;
+        ui.checked = m_displayType == type;
+        return true;
+    };
+    switch (id) {
+    case kId2dBars: return typeUi(k2dBars);
+    case kId3dBars: return typeUi(k3dBars);
+    case kIdErrorRange: return typeUi(kErrorRange);
+    case kIdPercentOfTrigger: return typeUi(kPercentOfTrigger);
+    case kIdNumericDisplay:
+        ui.enabled = m_displayType != kErrorRange;
+        ui.checked = m_numericDisplay == 1;
+        return true;
+    default: return CChemicalSortFontScrollView::UpdateCommandUi(id, ui);
+    }
+}
+
+bool CCurrentInterceptsView::BuildEntries()
+{
+    m_entries.clear();
+    auto* document = dynamic_cast<IDataViewDocument*>(GetDocument());
+    std::vector<std::string>* chemicals = GetDisplayedChemicals();
+    CResults* results = document ? document->GetResults() : nullptr;
+    const CResultHdr* header = document ? document->GetResultHdr() : nullptr;
+    const auto* definitions =
+        header ? header->GetSubHeaderAs<CChemicalDefinitionsResultsFileHeader>(EResultsSubHeader::ChemicalDefinitions)
+               : nullptr;
+    if (!results || !definitions || definitions->definitions.GetCount() == 0 || !chemicals || !HasResults())
+        return false;
+    ApplySortKind();
+    if (chemicals->empty()) return false;
+    bool hidden = false;
+    if (!GetDisplayLowConfidenceData())
+        if (const auto* statistics = results->GetBlockAs<CResultsStatisticsResults>(EResultsRecordBlock::ResultsStatistics))
+            hidden = results->IsBlockFlagged(EResultsRecordBlock::ResultsStatistics) && statistics->output.anomaly;
+    const int units = GetConcentrationUnits();
+    for (const std::string& name : *chemicals) {
+        CBarInput in;
+        in.name = name;
+        const CArbitratedResult* result = GetChemicalResult(name);
+        const CChemicalDefinition* definition = LookupChemicalDefinition(name, header);
+        in.missing = !result || !definition;
+        if (!in.missing) {
+            in.concentration = ConvertConcentration(result->concentration, units, name);
+            in.uncertainty = ConvertConcentration(result->uncertainty, units, name);
+            in.detectionLimit = ConvertConcentration(result->detectionLimitTerm, units, name);
+            in.warning = ConvertConcentration(GetWarningThreshold(name), units, name);
+            in.trigger = ConvertConcentration(GetTriggerThreshold(name), units, name);
+            in.invalid = result->invalid != 0;
+            in.belowDetectionLimit = result->belowDetectionLimit != 0;
+        }
+        m_entries.push_back(MakeBarEntry(in, hidden));
+    }
+    return true;
+}
+
+void CCurrentInterceptsView::DrawView(QPainter& painter)
+{
+    const bool printing = IsPrinting(painter);
+    const bool mono = IsMonochromePrinter(painter);
+    QFont font = GetTextFont(painter);
+    const QRect client = printing ? QRect(0, 0, painter.device()->width(), GetPrintPageSize().height())
+                                  : viewport()->rect();
+    int top = 0;
+    QColor textColor = Qt::black;
+    if (printing) {
+        QFont title = GetHeadingFont(painter);
+        title.setUnderline(true);
+        top = OutputText(client.width() / 2 - QFontMetrics(title, painter.device()).horizontalAdvance(GetViewTitle()) / 2,
+                         0, GetViewTitle(), title, painter);
+    } else {
+        painter.fillRect(GetVisibleClientRect(),
+                         ToQColor(GetDisplayElementColor(CDisplayElementColors::PlotWindowBackground)));
+        textColor = ToQColor(GetDisplayElementColor(CDisplayElementColors::PlotWindowText));
+    }
+    painter.setBackgroundMode(Qt::TransparentMode);
+    painter.setPen(textColor);
+    const QFontMetrics fm(font, painter.device());
+    const int cw = fm.horizontalAdvance("H"), ch = fm.height();
+
+    if (!BuildEntries()) {
+        m_entries.clear();
+        const QString text = " No Results Available";
+        const QRect visible = printing ? client : GetVisibleClientRect();
+        OutputText(visible.right() - fm.horizontalAdvance(text), visible.bottom() - ch, text, font, painter);
+        return;
+    }
+
+    // Scale.
+    const bool percent = m_displayType == kPercentOfTrigger;
+    double dataMax = 0.0, dataMin = 0.0, largestPercent = 0.0;
+    for (CBarEntry& e : m_entries) {
+        if (percent) {
+            e.value = PercentOfTrigger(e.value, e.trigger);
+            e.detectionLimit = 0.0;
+            largestPercent = std::max(largestPercent, e.value);
+        }
+        if (e.notDetected || e.noData) continue;
+        dataMax = std::max(dataMax, e.value);
+        dataMin = std::min(dataMin, e.value);
+    }
+    if (percent) {
+        m_axisTop = PercentAxisTop(largestPercent, m_minimumPercentScale);
+        m_axisBottom = 0;
+    } else {
+        m_scaleMaximum = ApplyScaleRule(m_scaleMaximum, dataMax, 5, m_signedValues != 0);
+        m_axisTop = m_scaleMaximum;
+        m_axisBottom = 0;
+        if (m_signedValues) {
+            m_carriedBottom = SignedAxisBottom(m_carriedBottom, dataMin);
+            const double step = (m_axisTop - m_carriedBottom) / 5.0;
+            // Shift the bottom so that the division nearest to 0 lies at 0.
+            const double nearest = m_carriedBottom + std::round(-m_carriedBottom / step) * step;
+            m_axisBottom = static_cast<int>(std::lround(m_carriedBottom - nearest));
+            m_scaleMinimum = m_axisBottom;
+        }
+    }
+
+    // Titles.
+    const int sortKind = GetSortKind();
+    const QString sorted = "Sorted by: " + (sortKind >= 0 && sortKind < GetSortKindTitles().size()
+                                                ? GetSortKindTitles()[sortKind]
+                                                : QString());
+    const int slotCount = std::max(static_cast<int>(m_entries.size()), 5);
+    const int width = std::max(((slotCount + 1) * 6 + 10) * cw, client.width());
+    const int height = std::max(9 * ch, client.height() - top);
+    OutputText(width - fm.horizontalAdvance(sorted) - cw, top, sorted, font, painter);
+    QString axisTitle = "Percent of Trigger Level";
+    if (!percent) {
+        QString format;
+        GetConcentrationUnitsText(GetConcentrationUnits(), false, true, false, axisTitle, format);
+    }
+    const int left = fm.horizontalAdvance(" 999e99 ") + 2 * ch;
+    const int plotTop = top + 3 * ch;
+    const int plotBottom = top + height - (printing ? 6 : 4) * ch;
+    const int right = width - 2 * cw;
+    {
+        painter.save();
+        painter.translate(ch / 2, (plotTop + plotBottom) / 2 + fm.horizontalAdvance(axisTitle) / 2);
+        painter.rotate(-90);
+        painter.drawText(0, fm.ascent(), axisTitle);
+        painter.restore();
+    }
+    if (mono) {
+        static const char* const kLegend[4] = {"Below Warning Threshold", "Above Warning Threshold",
+                                               "Above Trigger Threshold", "Below Detection Level"};
+        static const int kStatus[4] = {kBarBelowWarning, kBarAboveWarning, kBarAboveTrigger, kBarNotDetected};
+        int x = left;
+        for (int i = 0; i < 4; ++i) {
+            painter.setBrush(HatchBrush(kStatus[i]));
+            painter.drawRect(x, top + ch, 2 * cw, ch);
+            x += 3 * cw;
+            OutputText(x, top + ch, kLegend[i], font, painter);
+            x += fm.horizontalAdvance(kLegend[i]) + 2 * cw;
+        }
+    }
+
+    const double slotWidth = double(right - left) / (slotCount + 1);
+    const int rowHeight = (plotBottom - plotTop) / 5;
+    const bool threeD = m_displayType == k3dBars;
+    const int dx = threeD ? static_cast<int>(slotWidth / 3) : 0, dy = threeD ? rowHeight / 3 : 0;
+    const int span = m_axisTop - m_axisBottom;
+    auto yOf = [&](double v) {
+        const double clamped = std::clamp(v, double(m_axisBottom), double(m_axisTop));
+        return plotBottom - static_cast<int>(std::lround((clamped - m_axisBottom) / span * (plotBottom - plotTop - dy)));
+    };
+
+    // Plot area and grid.
+    const QColor plotFill = printing ? QColor(Qt::white) : kLightGrey;
+    painter.setPen(Qt::black);
+    if (threeD) {
+        QPolygon wall({QPoint(left + dx, plotTop), QPoint(right, plotTop), QPoint(right, plotBottom - dy),
+                       QPoint(left + dx, plotBottom - dy)});
+        painter.setBrush(plotFill);
+        painter.drawPolygon(wall);
+        QPolygon floor({QPoint(left, plotBottom), QPoint(left + dx, plotBottom - dy), QPoint(right, plotBottom - dy),
+                        QPoint(right - dx, plotBottom)});
+        painter.drawPolygon(floor);
+    } else {
+        painter.fillRect(QRect(QPoint(left, plotTop), QPoint(right, plotBottom)), plotFill);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRect(QPoint(left, plotTop), QPoint(right, plotBottom)));
+    }
+    const int tick = std::max(2, static_cast<int>(slotWidth / 30));
+    for (int i = 0; i <= 5; ++i) {
+        const double level = m_axisBottom + span * i / 5.0;
+        const int y = yOf(level);
+        QPen pen(Qt::black);
+        if (m_signedValues && std::abs(level) < 1e-9) pen.setStyle(Qt::DotLine);
+        painter.setPen(pen);
+        if (threeD) {
+            painter.drawLine(left, y, left + dx, y - dy);
+            painter.drawLine(left + dx, y - dy, right, y - dy);
+        } else {
+            painter.drawLine(left - tick, y, left + tick, y);
+            painter.drawLine(left, y, right, y);
+        }
+        const int labelValue = static_cast<int>(std::lround(level));
+        const QString label = std::abs(labelValue) > 9
+                                  ? QString::fromStdString(FormatEngineeringNotation(labelValue, 2))
+                                  : QString::asprintf("%d", labelValue);
+        painter.setPen(textColor);
+        OutputText(left - tick - fm.horizontalAdvance(label + " "), y - ch / 2, label, font, painter);
+    }
+
+    // Names under their slotCount, staggered.
+    const int rows = printing ? 4 : 3;
+    const int drawn = std::min(static_cast<int>(m_entries.size()), kMaxDrawnBars);
+    const int nameTop = plotBottom + static_cast<int>((printing ? 0.6 : 0.4) * ch) + (printing ? 8 : 3);
+    for (int i = 0; i < drawn; ++i) {
+        const QString name = QString::fromStdString(m_entries[i].name);
+        const int centre = left + static_cast<int>((i + 0.5) * slotWidth);
+        OutputText(centre - fm.horizontalAdvance(name) / 2, nameTop + (i % rows) * ch, name, font, painter);
+    }
+
+    // Entries.
+    auto numberText = [&](const CBarEntry& e) {
+        if (e.noData) return QString("NoData");
+        if (e.notDetected)
+            return GetViewStyle() == 1 && !percent ? GetNotDetectedText()
+                                                   : "<" + FormatConcentration(e.detectionLimit, 2);
+        return FormatConcentration(e.value, 2);
+    };
+    auto drawNumber = [&](int centreX, int y, const QString& text, int alternate) {
+        painter.setPen(textColor == kLightGrey && !printing ? QColor(Qt::black) : textColor);
+        OutputText(centreX - fm.horizontalAdvance(text) / 2, y - ch * (1 + alternate), text, font, painter);
+    };
+    int alternate = 0;
+    for (int i = 0; i < drawn; ++i) {
+        const CBarEntry& e = m_entries[i];
+        const int slotLeft = left + static_cast<int>(i * slotWidth);
+        const int barLeft = slotLeft + static_cast<int>(slotWidth / 6);
+        const int barWidth = static_cast<int>(slotWidth * 2 / 3);
+        const QBrush face = mono ? HatchBrush(e.status) : QBrush(FaceColor(e.status));
+        const int zeroY = yOf(std::max(0.0, double(m_axisBottom)));
+        const bool empty = e.notDetected || e.noData;
+        const int altStep = printing && empty ? (alternate++ % 2) : 0;
+        if (m_displayType == k2dBars || m_displayType == k3dBars) {
+            const int barTop = empty ? zeroY : yOf(e.value);
+            const QRect bar(QPoint(barLeft, std::min(barTop, zeroY)), QPoint(barLeft + barWidth, std::max(barTop, zeroY)));
+            painter.setPen(Qt::black);
+            painter.setBrush(face);
+            if (!e.noData) painter.drawRect(bar);
+            if (threeD && !e.noData) {
+                painter.setBrush(mono ? face : QBrush(ShadeColor(e.status)));
+                painter.drawPolygon(QPolygon({bar.topLeft(), bar.topLeft() + QPoint(dx, -dy),
+                                              bar.topRight() + QPoint(dx, -dy), bar.topRight()}));
+                painter.drawPolygon(QPolygon({bar.topRight(), bar.topRight() + QPoint(dx, -dy),
+                                              bar.bottomRight() + QPoint(dx, -dy), bar.bottomRight()}));
+            }
+            if (!empty) {
+                const int limitY = yOf(e.detectionLimit);
+                painter.setPen(QPen(kBlue, 2));
+                painter.drawLine(barLeft, limitY, barLeft + barWidth, limitY);
+                if (threeD) painter.drawLine(barLeft + barWidth, limitY, barLeft + barWidth + dx, limitY - dy);
+            }
+            if (m_numericDisplay)
+                drawNumber(slotLeft + static_cast<int>(slotWidth * (threeD ? 0.55 : 0.30)),
+                           (e.value < 0 ? bar.bottom() + ch : bar.top()) - dy, numberText(e), altStep);
+        } else if (m_displayType == kErrorRange) {
+            const int h = yOf(e.value);
+            int u = static_cast<int>(std::lround(e.uncertainty / span * (plotBottom - plotTop)));
+            if (u % 2 == 0) ++u;
+            const int centre = slotLeft + static_cast<int>(slotWidth / 2);
+            painter.setPen(QPen(TickColor(e.status), 3));
+            painter.drawLine(centre - static_cast<int>(slotWidth / 4), h, centre + static_cast<int>(slotWidth / 4), h);
+            painter.setPen(QPen(QColor(0, 70, 255), 1));
+            const int low = std::min(plotBottom, h + u), high = std::max(plotTop, h - u);
+            painter.drawLine(centre, low, centre, high);
+            const int cap = static_cast<int>(slotWidth * 0.15);
+            if (h + u < plotBottom) painter.drawLine(centre - cap, h + u, centre + cap, h + u);
+            if (h - u > plotTop) painter.drawLine(centre - cap, h - u, centre + cap, h - u);
+            else {
+                painter.drawLine(centre, plotTop, centre - 6, plotTop + 6);
+                painter.drawLine(centre, plotTop, centre + 6, plotTop + 6);
+            }
+        } else {
+            // Percent of trigger: a banded column behind the mark.
+            const QRect column(QPoint(barLeft, yOf(m_axisTop)), QPoint(barLeft + barWidth, zeroY));
+            auto band = [&](double from, double to, int status) {
+                if (to <= from) return;
+                const QRect r(QPoint(barLeft, yOf(to)), QPoint(barLeft + barWidth, yOf(from)));
+                painter.fillRect(r, mono ? HatchBrush(status) : QBrush(FaceColor(status)));
+            };
+            if (e.warning == 0.0 || e.noData) {
+                band(0, m_axisTop, kBarAboveTrigger);
+            } else {
+                const double warningPercent = e.trigger > 0 ? e.warning / e.trigger * 100.0 : 100.0;
+                band(0, std::min(warningPercent, 100.0), kBarBelowWarning);
+                band(warningPercent, 100.0, kBarAboveWarning);
+                band(100.0, m_axisTop, kBarAboveTrigger);
+            }
+            painter.setPen(Qt::black);
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(column);
+            const int level = yOf(empty ? 0.0 : e.value);
+            const int half = static_cast<int>(0.19891229271888733 * barWidth);
+            painter.setBrush(printing ? QColor(Qt::black) : QColor(Qt::white));
+            painter.drawPolygon(QPolygon({QPoint(barLeft + static_cast<int>(0.4 * barWidth), level),
+                                          QPoint(barLeft + barWidth, level - half),
+                                          QPoint(barLeft + barWidth, level + half)}));
+            if (m_numericDisplay) {
+                const QString text = e.noData ? QString("NoData")
+                                   : e.notDetected ? QString("<0%")
+                                                   : QString::asprintf("%d", static_cast<int>(e.value)) + "%";
+                painter.setPen(textColor == kLightGrey && !printing ? QColor(Qt::black) : textColor);
+                OutputText(barLeft + static_cast<int>(0.05 * barWidth), level - static_cast<int>(1.4 * ch), text, font,
+                           painter);
+            }
+        }
+    }
+    GrowDrawnExtent(0, 0, QSize(width, top + height));
+    if (printing) DrawPrintHeader(painter, SourceFileLine | BackgroundFileLine, true, &font, true);
+}
+
+// --- the concentrations graphic window ---------------------------------------------------------
+
+bool CConcentrationsView::HasResults()
+{
+    auto* document = dynamic_cast<IDataViewDocument*>(GetDocument());
+    CResults* results = document ? document->GetResults() : nullptr;
+    return results && results->GetValid() != 0 && !results->GetArbitratedResults().empty();
+}
+
+const CArbitratedResult* CConcentrationsView::GetChemicalResult(const std::string& name)
+{
+    auto* document = dynamic_cast<IDataViewDocument*>(GetDocument());
+    CResults* results = document ? document->GetResults() : nullptr;
+    if (!results) return nullptr;
+    for (const CArbitratedResult& result : results->GetArbitratedResults())
+        if (result.GetName() == name) return &result;
+    return nullptr;
+}
+
+std::vector<std::string>* CConcentrationsView::GetDisplayedChemicals()
+{
+    auto* document = dynamic_cast<IDataViewDocument*>(GetDocument());
+    return document ? &document->GetDisplayedChemicals(kConcentrationsDisplay) : nullptr;
+}

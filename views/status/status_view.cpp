@@ -1,0 +1,266 @@
+#include "views/status/status_view.h"
+
+#include "app/document/view_document.h"
+#include "core/interferogram/ftir_resolution.h"
+#include "core/results/automatic_file_names.h"
+#include "core/results/result_hdr.h"
+#include "core/results/results.h"
+#include "core/spectra/processing_source_parameters.h"
+#include "core/spectra/scan_header.h"
+#include "core/spectra/spectrum.h"
+#include "core/time/selected_time_zone.h"
+#include "core/time/time_zone.h"
+#include "core/time/zoned_time.h"
+#include "core/util/path_utils.h"
+#include "plotting/frame/kav_frame.h"
+#include "plotting/widgets/display_element_colors.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <cmath>
+#include <ctime>
+
+namespace {
+CStatusView::CollectionSetupSource& SetupSource()
+{
+    static CStatusView::CollectionSetupSource source;
+    return source;
+}
+CStatusView::HardwareGainSource& GainSource()
+{
+    static CStatusView::HardwareGainSource source;
+    return source;
+}
+CStatusView::ClientRectSource& ClientSource()
+{
+    static CStatusView::ClientRectSource source;
+    return source;
+}
+const char* const kTimePattern = "%m/%d/%y %H:%M:%S %z";
+} // namespace
+
+void CStatusView::SetCollectionSetupSource(CollectionSetupSource source) { SetupSource() = std::move(source); }
+void CStatusView::SetHardwareGainSource(HardwareGainSource source) { GainSource() = std::move(source); }
+void CStatusView::SetMdiClientRectSource(ClientRectSource source) { ClientSource() = std::move(source); }
+
+CStatusView::CStatusView(QWidget* parent) : CConcentrationUnitsFontScrollView(parent)
+{
+    SetConcentrationUnitsOffered(false);
+    SetLowConfidenceOffered(false);
+    SetWeatherUnitsOffered(true);
+}
+
+CKavView* MakeStatusView(QWidget* parent) { return new CStatusView(parent); }
+CKavView* MakeStatusBackView(QWidget* parent) { return new CStatusBackView(parent); }
+
+QRect CStatusView::PanelGeometry(const QRect& client)
+{
+    return QRect(client.left(), client.top(), client.width() / 5, client.height());
+}
+
+void CStatusView::PlaceInMainFrame()
+{
+    if (!ClientSource()) return;
+    const QRect place = PanelGeometry(ClientSource()());
+    QWidget* frame = qobject_cast<CKavFrame*>(parentWidget()) ? parentWidget() : this;
+    frame->setGeometry(place);
+}
+
+void CStatusView::OnInitialUpdate()
+{
+    if (auto* frame = qobject_cast<CKavFrame*>(parentWidget())) frame->SetViewName(kStatusViewName);
+    else SetViewTitle(kStatusViewName);
+    PlaceInMainFrame();
+    CConcentrationUnitsFontScrollView::OnInitialUpdate();
+}
+
+QString CStatusView::GetHardwareGainText(int gain)
+{
+    if (m_hardwareGainUnavailable) return {};
+    auto known = m_hardwareGains.find(gain);
+    if (known == m_hardwareGains.end()) {
+        try {
+            if (!GainSource()) throw std::runtime_error("no FTIR server connection");
+            known = m_hardwareGains.emplace(gain, GainSource()(gain)).first;
+        } catch (...) {
+            m_hardwareGainUnavailable = true;
+            return {};
+        }
+    }
+    return QString::asprintf(" (Hw: %.1f)", known->second);
+}
+
+int CStatusView::DrawPageHeader(QPainter& painter, CPrintInfo&)
+{
+    return DrawPrintHeader(painter, SourceFileLine | BackgroundFileLine, true, &GetTextFont(painter), false);
+}
+
+void CStatusView::DrawView(QPainter& painter)
+{
+    const bool printing = IsPrinting(painter);
+    const QColor textColor = ToQColor(GetDisplayElementColor(CDisplayElementColors::TextWindowText));
+    if (!printing) {
+        painter.fillRect(GetVisibleClientRect(),
+                         ToQColor(GetDisplayElementColor(CDisplayElementColors::TextWindowBackground)));
+        painter.setBackgroundMode(Qt::TransparentMode);
+        painter.setPen(textColor);
+    }
+    const QFont font = GetTextFont(painter);
+    const QFontMetrics fm(font, painter.device());
+    const int h = fm.height();
+    const int w = fm.horizontalAdvance("H");
+    const int s = (fm.leading() + 1) / 2;
+
+    auto* document = dynamic_cast<IDataViewDocument*>(GetDocument());
+    const bool signal = IsSignalStatus();
+    CSpectrum* spectrum = document ? (signal ? document->GetProcessingSource() : document->GetBackground()) : nullptr;
+    if (!spectrum) {
+        const QFont system = QApplication::font();
+        const QFontMetrics sm(system, painter.device());
+        const QString text = "No status data available";
+        const QRect client = viewport()->rect();
+        OutputText(client.width() - sm.horizontalAdvance(text), client.height() - sm.height(), text, system, painter);
+        return;
+    }
+    const CProcessingSourceParameters& src = spectrum->GetSourceParameters();
+    const CScanHdr& scan = spectrum->GetScanHeader();
+    CResults* results = document->GetResults();
+    std::optional<CStatusCollectionSetup> setup;
+    if (SetupSource()) setup = SetupSource()(*document, signal);
+    const int weather = GetWeatherUnits();
+
+    int y = 0;
+    std::vector<int> separators;
+    auto line = [&](const QString& text) { y += OutputText(2, y, text, font, painter) - s; };
+    auto heading = [&](const QString& text) { y += OutputText(4 * w, y, text, font, painter); };
+    auto separate = [&](const QString& next) {
+        y += s; // the last line's full height
+        separators.push_back(static_cast<int16_t>(y));
+        y += h / 4;
+        heading(next);
+    };
+
+    heading(signal ? "SIGNAL STATUS" : "BACKGROUND STATUS");
+    {
+        const QString label = "Alarm: ";
+        const int level = results ? results->GetAlarmLevel() : 0;
+        const int x = 2 + fm.horizontalAdvance(label);
+        const int height = OutputText(2, y, label, font, painter);
+        const QPen saved = painter.pen();
+        if (printing) painter.setPen(Qt::black);
+        else if (results) painter.setPen(ToQColor(AlarmLevelColor(level)));
+        OutputText(x, y, AlarmLevelText(results ? level : 0), font, painter);
+        painter.setPen(saved);
+        y += height - s;
+    }
+    line(QString::asprintf("%s: %u", src.GetKindName().c_str(), static_cast<unsigned>(scan.GetScanNumber())));
+    line(QString::asprintf("Frame: %d of %d", signal ? document->GetCurrentFrame() : 1,
+                           static_cast<int>(src.GetStopScan())));
+    {
+        const CTimeZone zone = GetTimeZoneToUse(src.GetDataTimeZoneInfo());
+        line("Time: " + QString::fromStdString(CZonedTime(spectrum->GetTime(), zone).Format(kTimePattern)));
+    }
+    line("File: " + QString::fromStdString(GetPathFileName(src.GetFilePath())));
+    const CAutomaticFileNameScheduler& scheduler = document->GetScheduler();
+    if (scheduler.IsEnabled()) {
+        if (!scheduler.IsStarted()) line("Change: N/A");
+        else {
+            int64_t nextTime = 0;
+            int nextFrame = 0;
+            if (scheduler.GetNextRollover(nextTime, nextFrame) == 0) {
+                const std::time_t t = static_cast<std::time_t>(nextTime);
+                std::tm local{};
+                localtime_r(&t, &local);
+                char text[64] = {};
+                std::strftime(text, sizeof text, kTimePattern, &local);
+                line(QString("Change: ") + text);
+            } else {
+                line(QString::asprintf("Change: Frame %d", nextFrame));
+            }
+        }
+    }
+    {
+        const CStatusNeaReading nea = ReadStatusNea(results);
+        const QString label = "Data:  ";
+        const int cw = fm.horizontalAdvance(label), ch = fm.height();
+        y += ch / 2;
+        const QRect box(cw, y, 50, ch);
+        if (!printing) painter.fillRect(box.adjusted(1, 1, -1, -1), ToQColor(DataQualityColor(nea)));
+        const QPen saved = painter.pen();
+        painter.setPen(printing ? QColor(Qt::black) : textColor);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(box.adjusted(0, 0, -1, -1));
+        painter.setPen(saved);
+        const int height = OutputText(2, y, label, font, painter);
+        GrowDrawnExtent(cw, y, QSize(50, ch));
+        y += height + h / 2 - s;
+    }
+    line(QString::asprintf("ZPD Position: %d", scan.GetZpdPosition() + 1));
+    const bool noFullScale = src.GetFullScaleVoltage() == 0.0f;
+    line(noFullScale ? QString("ZPD P-P: N/A")
+                     : QString::asprintf("ZPD P-P: %.3g volts", scan.GetZpdPeakToPeakRaw() / 512.0));
+    line(noFullScale ? QString("% Full Scale: N/A")
+                     : QString::asprintf("ZPD %% Full Scale: %.3g", scan.GetZpdPercentFullScaleRaw() / 512.0));
+    line("Gas Cell:  " + (src.GetCalibrationGasDefined() ? QString::fromStdString(src.GetCalibrationGasName())
+                                                         : QString("None")));
+    line(NeaNoiseText(ReadStatusNea(results), signal));
+    {
+        CGainLineInput gain;
+        gain.storedData = document->IsStoredData();
+        gain.collectingFromFtir = document->IsCollectingFromFtir();
+        gain.scanGain = static_cast<int16_t>(scan.GetGain());
+        gain.setup = setup;
+        gain.currentFrame = document->GetCurrentFrame();
+        line(GainLineText(gain, [this](int g) { return GetHardwareGainText(g); }));
+    }
+    if (!signal) {
+        QString value = "N/A";
+        if (results && results->GetHeader())
+            value = results->GetHeader()->IsSubHeaderFlagged(EResultsSubHeader::AdaptiveBackgroundFiltering) ? "On"
+                                                                                                              : "Off";
+        line("Auto background: " + value);
+    }
+    line(QString::asprintf("Scans CoAdded: %d", scan.GetScansCoAdded()));
+    line(QString::asprintf("Scans Discarded: %d", scan.GetScansDiscarded()));
+    separate("FTIR SETUP");
+    line(QString::asprintf("Scans to CoAdd: %d", static_cast<int16_t>(src.GetCoadditionCount())));
+    line(QString::asprintf("Coll. Interval: %ld Sec", static_cast<long>(src.GetDataInterval())));
+    line(QString::asprintf("Resolution: %.2g cm-1",
+                           0.5 * std::pow(2.0, CFtirResolution(src.GetResolution()).GetResolutionClass())));
+    line(QString::asprintf("Round Trip Path: %d m", src.GetRoundTripPathLength()));
+    if (signal && document->IsCollectingFromFtir() && setup) {
+        if (!setup->valid) line("Stop: N/A");
+        else if (setup->stopAfter) line(QString::asprintf("Stop: after %ld intfgms", setup->stopAfterCount));
+        else line("Stop: via Stop button");
+    }
+    separate("SITE");
+    line("Name: " + QString::fromStdString(src.GetOperator()));
+    line("Site: " + QString::fromStdString(src.GetLocation()));
+    line("City: " + QString::fromStdString(src.GetTown()));
+    line("State: " + QString::fromStdString(src.GetStateOrProvince()));
+    if (src.GetUsePositioner()) {
+        line(QString::asprintf("Sensor azimuth: %.3f deg", src.GetDestinationAzimuth()));
+        line(QString::asprintf("Sensor elevation: %.3f deg", src.GetDestinationElevation()));
+    } else {
+        line(QString::asprintf("Sensor Dir: %d deg", src.GetSensorDirection()));
+    }
+    line(src.GetUseLiquidNitrogenController() ? "LN2 Controller: Enabled" : "LN2 Controller: Disabled");
+    separate("WEATHER");
+    if (src.GetUseManualWeather() || scan.GetWeatherValid()) line("Precip: " + PrecipitationText(src.GetPrecipitation()));
+    line("Temp: " + QString::fromStdString(spectrum->FormatTemperature(weather, true, true)));
+    line("Pressure: " + QString::fromStdString(spectrum->FormatPressure(weather, true, true)));
+    line("Humidity: " + QString::fromStdString(spectrum->FormatHumidity(weather, true, true)));
+    line("Wind Speed: " + QString::fromStdString(spectrum->FormatWindSpeed(weather, true, true)));
+    line("Wind Dir: " + QString::fromStdString(spectrum->FormatWindDirection(weather, true, true, true, true, true)));
+
+    const int right = std::max(viewport()->width(), GetDrawnExtent().width());
+    for (int separator : separators) {
+        const QPen saved = painter.pen();
+        painter.setPen(QPen(printing ? QColor(Qt::black) : textColor, 0));
+        painter.drawLine(0, separator, right, separator);
+        painter.setPen(saved);
+    }
+    if (printing) DrawPrintHeader(painter, SourceFileLine | BackgroundFileLine, true, &font, true);
+}

@@ -1,0 +1,66 @@
+#pragma once
+// The status panel at the left of the main window: the current frame's alarm, frame and file,
+// data quality, gain, FTIR setup, site and weather in short lines. CStatusView shows the signal
+// collection, CStatusBackView the background collection.
+
+#include "views/status/status_lines.h"
+
+#include "plotting/text/concentration_units_font_scroll_view.h"
+
+#include <functional>
+#include <map>
+#include <optional>
+
+class IDataViewDocument;
+
+class CStatusView : public CConcentrationUnitsFontScrollView {
+    Q_OBJECT
+public:
+    static constexpr const char* kStatusViewName = "Status";
+
+    // The document's FTIR collection settings of the signal (true) or background collection;
+    // none when the document has none. Installed by the application; none until then.
+    using CollectionSetupSource =
+        std::function<std::optional<CStatusCollectionSetup>(IDataViewDocument& document, bool signal)>;
+    static void SetCollectionSetupSource(CollectionSetupSource source);
+    // The hardware gain the FTIR server reports for a gain setting; throws when it cannot tell.
+    // Until the FTIR connection installs one, the hardware gain is unavailable.
+    using HardwareGainSource = std::function<double(int gain)>;
+    static void SetHardwareGainSource(HardwareGainSource source);
+    // The MDI client rectangle the panel stands in (the main frame installs it).
+    using ClientRectSource = std::function<QRect()>;
+    static void SetMdiClientRectSource(ClientRectSource source);
+
+    explicit CStatusView(QWidget* parent = nullptr);
+
+    virtual bool IsSignalStatus() const { return true; }
+    bool IsArrangeable() const override { return false; }
+
+    // The left fifth of the MDI client area, full height.
+    static QRect PanelGeometry(const QRect& mdiClient);
+    void PlaceInMainFrame();
+
+    // " (Hw: %.1f)" for the gain; empty once the server failed to tell.
+    QString GetHardwareGainText(int gain);
+    bool IsHardwareGainUnavailable() const { return m_hardwareGainUnavailable; }
+
+    void OnInitialUpdate() override;
+    void DrawView(QPainter& painter) override;
+    int DrawPageHeader(QPainter& painter, CPrintInfo& info) override;
+
+private:
+    bool m_hardwareGainUnavailable = false;
+    // The server's answer per gain setting, asked once.
+    std::map<int, double> m_hardwareGains;
+};
+
+class CStatusBackView : public CStatusView {
+    Q_OBJECT
+public:
+    using CStatusView::CStatusView;
+    bool IsSignalStatus() const override { return false; }
+};
+
+// For the window registry.
+CKavView* MakeStatusView(QWidget* parent);
+CKavView* MakeStatusBackView(QWidget* parent);

@@ -1,0 +1,55 @@
+#include "views/warnings/warning_documents.h"
+
+#include "app/document/view_document.h"
+#include "core/spectra/processing_source_parameters.h"
+#include "core/util/path_utils.h"
+
+namespace {
+CWarningSources& Sources()
+{
+    static CWarningSources sources;
+    return sources;
+}
+} // namespace
+
+void SetWarningSources(CWarningSources sources) { Sources() = std::move(sources); }
+const CWarningSources& GetWarningSources() { return Sources(); }
+
+QString WarningDocumentLabel(IDataViewDocument& document)
+{
+    std::string path = document.GetPathName();
+    std::string resolved;
+    if (GetShellResolvedPath(path, resolved)) path = resolved;
+    const std::string fileName = GetPathFileName(path);
+    const CProcessingSourceParameters* source = document.GetProcessingSourceParameters();
+    const std::string location = source ? source->GetLocation() : std::string();
+    const auto& format = Sources().formatViewTitle;
+    return QString::fromStdString(format ? format(fileName, location) : fileName);
+}
+
+QString WarningStationLine(IDataViewDocument& document)
+{
+    if (!document.IsRemoteViewer() || !Sources().stationComputerName) return {};
+    const std::string computer = Sources().stationComputerName(document.GetRemoteAccessDefinitionPath());
+    if (computer.empty()) return {};
+    // A network name is shown as the volume display shows it; a plain computer name as it is.
+    const std::string shown = computer.rfind("//", 0) == 0 ? GetDriveDisplayName(computer) : computer;
+    return QString::fromStdString(shown.empty() ? computer : shown);
+}
+
+std::vector<CWarningDocument> WalkWarningDocuments(
+    const std::function<bool(IDataViewDocument&, std::vector<CWarningChemical>&)>& select)
+{
+    std::vector<CWarningDocument> listed;
+    if (!Sources().openDocuments) return listed;
+    for (IDataViewDocument* document : Sources().openDocuments()) {
+        if (!document) continue;
+        CWarningDocument entry;
+        if (!select(*document, entry.chemicals)) continue;
+        entry.document = document;
+        entry.station = WarningStationLine(*document);
+        entry.label = WarningDocumentLabel(*document);
+        listed.push_back(std::move(entry));
+    }
+    return listed;
+}
