@@ -44,7 +44,7 @@ struct CFakeChemical {
 
 class CFakeDataDocument : public IDataViewDocument {
 public:
-    CFakeDataDocument() { RegisterReportResultsFileParts(); }
+    CFakeDataDocument() = default;
 
     // Rebuilds header, record, history and CLS names from the chemicals (history and CLS
     // parameters list them in the given order; the record holds them in the same order).
