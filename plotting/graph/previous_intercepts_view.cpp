@@ -243,24 +243,63 @@ void CPreviousInterceptsView::ZoomOutVertically()
 
 // --- drawing -------------------------------------------------------------------------------------
 
-bool CPreviousInterceptsView::FindFiniteRange(CConcentrationHistory& history, const std::string& name,
-                                              bool includeInvalid, float& low, float& high) const
+void CPreviousInterceptsView::ReadTraceCache(const CConcentrationHistory& history,
+                                             const std::vector<std::string>& displayed)
 {
-    const CConcentrationHistoryChemicalHistory* chemical = history.LookupChemical(name);
-    if (!chemical) return false;
+    CTraceCache& c = m_cache;
+    if (c.valid && c.history == &history && c.first == m_firstFrame && c.last == m_lastFrame &&
+        c.slotCount == history.GetFrameSlotCount() && c.historyFirst == history.GetFirstFrame() && c.names == displayed)
+        return;
+    ++m_cacheGeneration;
+    c.history = &history;
+    c.first = m_firstFrame;
+    c.last = m_lastFrame;
+    c.slotCount = history.GetFrameSlotCount();
+    c.historyFirst = history.GetFirstFrame();
+    c.names = displayed;
+    const size_t frames = static_cast<size_t>(std::max(0, m_lastFrame - m_firstFrame + 1));
+    c.frameValid.assign(frames, 0);
+    for (int m = m_firstFrame; m <= m_lastFrame; ++m) {
+        const CConcentrationHistoryFrameData* data = history.GetFrameData(m);
+        c.frameValid[static_cast<size_t>(m - m_firstFrame)] = data && data->valid != 0;
+    }
+    c.entries.assign(displayed.size(), {});
+    for (size_t i = 0; i < displayed.size(); ++i) {
+        const CConcentrationHistoryChemicalHistory* chemical = history.LookupChemical(displayed[i]);
+        if (!chemical) continue;
+        std::vector<CCachedEntry>& entries = c.entries[i];
+        entries.resize(frames);
+        for (int m = m_firstFrame; m <= m_lastFrame; ++m) {
+            const CConcentrationHistoryChemicalInformation* entry = chemical->GetEntry(m);
+            if (!entry) continue;
+            CCachedEntry& e = entries[static_cast<size_t>(m - m_firstFrame)];
+            e.concentration = entry->concentration;
+            e.detectionLimit = entry->detectionLimit;
+            e.state = entry->exclusion ? CCachedEntry::kExcluded : CCachedEntry::kEntry;
+        }
+    }
+    c.valid = true;
+}
+
+bool CPreviousInterceptsView::FindChemicalRange(size_t index, bool includeInvalid, float& low, float& high) const
+{
+    // As the history's FindMinMax (below-limit values shown as zero) or
+    // FindMinMaxWithDetectionLimit: an excluded entry, or an invalid frame's while such frames
+    // are left out, counts as 0. Unlike them, a chemical without any entry in the window gives
+    // no range at all, and values that are not finite are passed over.
+    const std::vector<CCachedEntry>& entries = m_cache.entries[index];
     bool any = false;
     low = 1e38f;
     high = -1e38f;
-    for (int m = m_firstFrame; m <= m_lastFrame; ++m) {
-        const CConcentrationHistoryChemicalInformation* entry = chemical->GetEntry(m);
-        if (!entry) continue;
-        const CConcentrationHistoryFrameData* data = history.GetFrameData(m);
-        float a = entry->concentration, b = entry->concentration;
-        if (entry->exclusion || (!includeInvalid && (!data || !data->valid))) {
+    for (size_t k = 0; k < entries.size(); ++k) {
+        const CCachedEntry& e = entries[k];
+        if (e.state == CCachedEntry::kNoEntry) continue;
+        float a = e.concentration, b = e.concentration;
+        if (e.state == CCachedEntry::kExcluded || (!includeInvalid && !m_cache.frameValid[k])) {
             a = b = 0.0f;
         } else if (!m_showBdlAsZero) {
-            a = std::min(entry->concentration, entry->detectionLimit);
-            b = std::max(entry->concentration, entry->detectionLimit);
+            a = std::min(e.concentration, e.detectionLimit);
+            b = std::max(e.concentration, e.detectionLimit);
         }
         if (!std::isfinite(a) || !std::isfinite(b)) continue;
         low = std::min(low, a);
@@ -277,28 +316,17 @@ void CPreviousInterceptsView::FindValueRange(CConcentrationHistory& history, con
     double minimum = signedAxis ? 2e38 : 0.0;
     std::string maximumName, minimumName;
     const bool includeInvalid = GetDisplayLowConfidenceData() != 0;
-    for (const std::string& name : displayed) {
+    ReadTraceCache(history, displayed);
+    for (size_t i = 0; i < displayed.size(); ++i) {
         float low = 0, high = 0;
-        int lowFrame = 0, highFrame = 0;
-        const bool found =
-            m_showBdlAsZero
-                ? history.FindMinMax(name, m_firstFrame, m_lastFrame, includeInvalid, low, lowFrame, high, highFrame)
-                : history.FindMinMaxWithDetectionLimit(name, m_firstFrame, m_lastFrame, includeInvalid, low, lowFrame,
-                                                       high, highFrame);
-        // A chemical without any entry in the window answers its untouched starting values;
-        // it has no range to add.
-        if (!found || (low == 1e38f && high == -1e38f)) continue;
-        // A value that is not finite has no place on the axis: the range of the finite ones.
-        if (!std::isfinite(low) || !std::isfinite(high)) {
-            if (!FindFiniteRange(history, name, includeInvalid, low, high)) continue;
-        }
+        if (!FindChemicalRange(i, includeInvalid, low, high)) continue;
         if (high > maximum) {
             maximum = high;
-            maximumName = name;
+            maximumName = displayed[i];
         }
         if (low < minimum) {
             minimum = low;
-            minimumName = name;
+            minimumName = displayed[i];
         }
     }
     if (signedAxis && maximum < minimum) maximum = minimum = 0.0; // nothing found
@@ -413,6 +441,43 @@ struct CPreviousInterceptsView::CTracePoint {
     int endY = 0;  // where the trace drawn to this point ended
 };
 
+const std::vector<CPreviousInterceptsView::CColumn>&
+CPreviousInterceptsView::ColumnsOf(size_t index, const std::vector<int>& xs, double factor,
+                                   const std::function<bool(size_t, double&)>& isValue)
+{
+    CColumnCache& cache = m_columnCache;
+    const CColumnKey key{m_cacheGeneration, m_firstFrame, m_lastFrame, xs.empty() ? 0 : xs.back(),
+                         xs.empty() ? 0 : xs.front(), m_showBdlAsZero, GetDisplayLowConfidenceData() != 0,
+                         m_valueAxisMode, factor};
+    if (cache.columns.size() <= index) cache.columns.resize(index + 1);
+    if (cache.keys.size() <= index) cache.keys.resize(index + 1);
+    if (cache.keys[index] && *cache.keys[index] == key) return cache.columns[index];
+    std::vector<CColumn>& columns = cache.columns[index];
+    columns.clear();
+    size_t k = 0;
+    while (k < xs.size()) {
+        CColumn column;
+        column.begin = k;
+        size_t end = k + 1;
+        while (end < xs.size() && xs[end] == xs[k]) ++end;
+        column.end = end;
+        for (size_t j = k + 1; j < end; ++j) {
+            double v = 0.0;
+            if (!isValue(j, v)) {
+                column.restAreValues = false;
+                break;
+            }
+            column.restMin = std::min(column.restMin, v);
+            column.restMax = std::max(column.restMax, v);
+            column.restLast = v;
+        }
+        columns.push_back(column);
+        k = end;
+    }
+    cache.keys[index] = key;
+    return columns;
+}
+
 void CPreviousInterceptsView::DrawTraces(QPainter& painter, CConcentrationHistory& history,
                                          const std::vector<std::string>& displayed, bool printing)
 {
@@ -427,17 +492,18 @@ void CPreviousInterceptsView::DrawTraces(QPainter& painter, CConcentrationHistor
     const double pixelsPerUnit = m_divisionValue != 0 ? m_yDivision / m_divisionValue : 0.0;
     const int plotTop = m_plotBottom - 5 * m_yDivision;
 
-    // The frames' validity, looked up once for every trace.
-    std::vector<char> frameValid(static_cast<size_t>(std::max(0, m_lastFrame - m_firstFrame + 1)), 0);
-    for (int m = m_firstFrame; m <= m_lastFrame; ++m) {
-        const CConcentrationHistoryFrameData* data = history.GetFrameData(m);
-        frameValid[static_cast<size_t>(m - m_firstFrame)] = data && data->valid != 0;
-    }
-
+    ReadTraceCache(history, displayed);
+    const std::vector<char>& frameValid = m_cache.frameValid;
+    // Every trace puts frame m at the same x; the members the loop reads, held in locals.
+    const int first = m_firstFrame, last = m_lastFrame, plotLeft = m_plotLeft, plotBottom = m_plotBottom;
+    const double top = m_top, bottom = m_bottom;
+    const bool showBdlAsZero = m_showBdlAsZero;
+    std::vector<int> xs(static_cast<size_t>(std::max(0, last - first + 1)));
+    for (int m = first; m <= last; ++m) xs[static_cast<size_t>(m - first)] = plotLeft + RoundPixel((m - first) * pixelsPerFrame);
     for (size_t i = 0; i < displayed.size(); ++i) {
         const std::string& name = displayed[i];
-        const CConcentrationHistoryChemicalHistory* chemical = history.LookupChemical(name);
-        if (!chemical) continue;
+        const std::vector<CCachedEntry>& entries = m_cache.entries[i];
+        if (entries.empty()) continue;
         const QColor color = TraceColor(static_cast<int>(i), name);
         painter.setPen(QPen(color, 1));
         painter.setBrush(color);
@@ -460,29 +526,32 @@ void CPreviousInterceptsView::DrawTraces(QPainter& painter, CConcentrationHistor
             return fromX + static_cast<int>(pixelsPerFrame * (static_cast<double>(edgeY) - fromY) / diff);
         };
 
-        for (int m = m_firstFrame; m <= m_lastFrame; ++m) {
-            CTracePoint point;
-            point.x = m_plotLeft + RoundPixel((m - m_firstFrame) * pixelsPerFrame);
-            const CConcentrationHistoryChemicalInformation* entry = chemical->GetEntry(m);
-            double v = 0.0;
-            if (!entry || entry->exclusion || (!frameValid[static_cast<size_t>(m - m_firstFrame)] && !lowConfidence)) {
-                point.kind = CTracePoint::kNoValue;
-            } else {
-                const double c = entry->concentration, d = entry->detectionLimit;
-                v = (signedAxis ? std::abs(d) < std::abs(c) : c > 0) ? c : d;
-                v *= factor;
-                const bool below = signedAxis ? std::abs(d) > std::abs(c) : (c < d || c <= 0);
-                point.kind = below ? CTracePoint::kBelowLimit : CTracePoint::kValue;
-                if (below && m_showBdlAsZero) {
-                    point.kind = CTracePoint::kValue;
-                    v = 0.0;
-                }
-                // A value that is not a number has no place on the plot.
-                if (!std::isfinite(v)) point.kind = CTracePoint::kNoValue;
+        // One frame's point, k frames after the first shown.
+        auto classify = [&](size_t k, double& v) {
+            const CCachedEntry& entry = entries[k];
+            v = 0.0;
+            if (entry.state != CCachedEntry::kEntry || (!frameValid[k] && !lowConfidence)) return CTracePoint::kNoValue;
+            const double c = entry.concentration, d = entry.detectionLimit;
+            v = (signedAxis ? std::abs(d) < std::abs(c) : c > 0) ? c : d;
+            v *= factor;
+            const bool below = signedAxis ? std::abs(d) > std::abs(c) : (c < d || c <= 0);
+            if (below && showBdlAsZero) {
+                v = 0.0;
+                return CTracePoint::kValue;
             }
+            // A value that is not a number has no place on the plot.
+            if (!std::isfinite(v)) return CTracePoint::kNoValue;
+            return below ? CTracePoint::kBelowLimit : CTracePoint::kValue;
+        };
+        auto pixelY = [&](double v) { return ClampToInt(plotBottom - std::trunc((v - bottom) * pixelsPerUnit + 0.5)); };
+        auto step = [&](size_t k) {
+            CTracePoint point;
+            point.x = xs[k];
+            double v = 0.0;
+            point.kind = classify(k, v);
             if (point.kind != CTracePoint::kNoValue) {
-                point.y = ClampToInt(m_plotBottom - std::trunc((v - m_bottom) * pixelsPerUnit + 0.5));
-                point.side = v > m_top ? CTracePoint::kAbove : v < m_bottom ? CTracePoint::kBelow : CTracePoint::kInside;
+                point.y = pixelY(v);
+                point.side = v > top ? CTracePoint::kAbove : v < bottom ? CTracePoint::kBelow : CTracePoint::kInside;
             }
             point.endY = point.y;
 
@@ -493,7 +562,7 @@ void CPreviousInterceptsView::DrawTraces(QPainter& painter, CConcentrationHistor
                         lines.Segment(QPoint(previous.x, previous.endY), QPoint(point.x, point.y));
                         pending = false;
                     } else if (prevValue && previous.side != CTracePoint::kInside) {
-                        const int edge = previous.side == CTracePoint::kAbove ? plotTop : m_plotBottom;
+                        const int edge = previous.side == CTracePoint::kAbove ? plotTop : plotBottom;
                         lines.Segment(QPoint(crossingX(previous.x, previous.y, point.y, edge), edge),
                                       QPoint(point.x, point.y));
                         pending = false;
@@ -502,7 +571,7 @@ void CPreviousInterceptsView::DrawTraces(QPainter& painter, CConcentrationHistor
                         pending = true;
                     }
                 } else {
-                    const int edge = point.side == CTracePoint::kAbove ? plotTop : m_plotBottom;
+                    const int edge = point.side == CTracePoint::kAbove ? plotTop : plotBottom;
                     if (prevValue && previous.side == CTracePoint::kInside) {
                         if (previous.y != point.y)
                             lines.Segment(QPoint(previous.x, previous.endY),
@@ -510,7 +579,7 @@ void CPreviousInterceptsView::DrawTraces(QPainter& painter, CConcentrationHistor
                         pending = false;
                         point.endY = edge;
                     } else if (prevValue && previous.side != point.side) {
-                        const int fromEdge = previous.side == CTracePoint::kAbove ? plotTop : m_plotBottom;
+                        const int fromEdge = previous.side == CTracePoint::kAbove ? plotTop : plotBottom;
                         lines.Segment(QPoint(crossingX(previous.x, previous.y, point.y, fromEdge), fromEdge),
                                       QPoint(crossingX(previous.x, previous.y, point.y, edge), edge));
                     } else {
@@ -527,6 +596,29 @@ void CPreviousInterceptsView::DrawTraces(QPainter& painter, CConcentrationHistor
                 }
             }
             previous = point;
+        };
+
+        // Frames that share a pixel column: after the column's first point, a run of values
+        // that all lie inside the plot draws the same pixels as a line down to the column's
+        // lowest, up to its highest and back to its last value, so only those are drawn.
+        const std::vector<CColumn>& columns =
+            ColumnsOf(i, xs, factor, [&](size_t k, double& v) { return classify(k, v) == CTracePoint::kValue; });
+        for (const CColumn& column : columns) {
+            step(column.begin);
+            if (column.end > column.begin + 1 && column.restAreValues && previous.kind == CTracePoint::kValue &&
+                previous.side == CTracePoint::kInside && column.restMin >= bottom && column.restMax <= top) {
+                const QPoint from(previous.x, previous.endY);
+                const QPoint high(previous.x, pixelY(column.restMax));
+                const QPoint low(previous.x, pixelY(column.restMin));
+                const QPoint lastPoint(previous.x, pixelY(column.restLast));
+                lines.Segment(from, high);
+                lines.Segment(high, low);
+                lines.Segment(low, lastPoint);
+                pending = false;
+                previous.y = previous.endY = lastPoint.y();
+                continue;
+            }
+            for (size_t k = column.begin + 1; k < column.end; ++k) step(k);
         }
         drawPending();
         lines.Flush();
@@ -892,6 +984,13 @@ void CPreviousInterceptsView::OnSelectSingleChemical()
     SetSortKind(kSortSelected);
     setFocus();
     Repaint();
+}
+
+void CPreviousInterceptsView::OnUpdate(IDocumentObserver* sender, long hint, void* object)
+{
+    m_cache.valid = false;
+    ++m_cacheGeneration;
+    CChemicalSortFontScrollView::OnUpdate(sender, hint, object);
 }
 
 void CPreviousInterceptsView::OnInitialUpdate()

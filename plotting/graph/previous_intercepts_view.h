@@ -14,7 +14,9 @@
 #include <QRect>
 #include <QString>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -96,6 +98,8 @@ public:
     void FillChemicalCombo();
 
     void OnInitialUpdate() override;
+    // The document changed: the values read from its history are read again at the next drawing.
+    void OnUpdate(IDocumentObserver* sender, long hint, void* object) override;
     bool HandleCommand(int id, ECommandSource source = ECommandSource::Menu) override;
     bool UpdateCommandUi(int id, CCommandUi& ui) override;
 
@@ -136,14 +140,52 @@ protected:
 private:
     struct CTracePoint;
     class CPolylineBuilder;
+    // The history's entries of the displayed chemicals over the frames shown, read once and kept
+    // until the document changes or another window or list is drawn (blinking repaints reuse it).
+    struct CCachedEntry {
+        enum EState : uint8_t { kNoEntry, kEntry, kExcluded };
+        float concentration = 0.0f;
+        float detectionLimit = 0.0f;
+        EState state = kNoEntry;
+    };
+    struct CTraceCache {
+        const CConcentrationHistory* history = nullptr;
+        int first = 0, last = -1, slotCount = -1, historyFirst = 0;
+        std::vector<std::string> names;
+        std::vector<char> frameValid;
+        std::vector<std::vector<CCachedEntry>> entries;
+        bool valid = false;
+    };
+    void ReadTraceCache(const CConcentrationHistory& history, const std::vector<std::string>& displayed);
+    // The frames of one pixel column [begin, end) and, of all but its first, whether each is a
+    // value and their lowest, highest and last value.
+    struct CColumn {
+        size_t begin = 0, end = 0;
+        bool restAreValues = true;
+        double restMin = 1e300, restMax = -1e300, restLast = 0.0;
+    };
+    struct CColumnKey {
+        unsigned generation;
+        int first, last, lastX, firstX;
+        bool showBdlAsZero, lowConfidence;
+        int axisMode;
+        double factor;
+        bool operator==(const CColumnKey&) const = default;
+    };
+    struct CColumnCache {
+        std::vector<std::optional<CColumnKey>> keys;
+        std::vector<std::vector<CColumn>> columns;
+    };
+    const std::vector<CColumn>& ColumnsOf(size_t index, const std::vector<int>& xs, double factor,
+                                          const std::function<bool(size_t, double&)>& isValue);
 
     void CopyChemicalColors();
     void Repaint();
     // The range of the displayed chemicals over the frames shown, in the view's units.
     void FindValueRange(CConcentrationHistory& history, const std::vector<std::string>& displayed);
-    // The range of a chemical's finite values over the frames shown; false without any.
-    bool FindFiniteRange(CConcentrationHistory& history, const std::string& name, bool includeInvalid, float& low,
-                         float& high) const;
+    // The range of a displayed chemical's finite values over the frames shown, as the history's
+    // range searches give it; false when it has no entry there.
+    bool FindChemicalRange(size_t index, bool includeInvalid, float& low, float& high) const;
     void ComputeLayout(QPainter& painter, const QString& lastFrameText, int margin, bool printing);
     void DrawAxes(QPainter& painter);
     void DrawValueLabels(QPainter& painter, const QFont& font);
@@ -189,4 +231,7 @@ private:
     QTimer* m_blinkTimer = nullptr;
     std::vector<QRect> m_legendNameRects;
     QString m_weatherValues;
+    CTraceCache m_cache;
+    CColumnCache m_columnCache;
+    unsigned m_cacheGeneration = 0;
 };

@@ -55,16 +55,13 @@ CFakeDataDocument& Document()
     return *document;
 }
 
-void BM_HistoryGraphWholeMonth(benchmark::State& state)
+// The view with the whole run in its window.
+void Prepare(CConcentrationHistoryView& view, CConcentrationHistoryGraphToolBar& bar, QImage& image)
 {
-    App();
-    CConcentrationHistoryGraphToolBar bar;
-    CConcentrationHistoryView view;
     view.SetHistoryGraphToolBar(&bar);
     view.SetDocument(&Document());
     view.OnInitialUpdate();
     view.resize(1200, 800);
-    QImage image(1200, 800, QImage::Format_RGB32);
     {
         QPainter painter(&image);
         view.DrawContents(painter);
@@ -75,6 +72,16 @@ void BM_HistoryGraphWholeMonth(benchmark::State& state)
         if (!ui.enabled) break;
         view.HandleCommand(CPreviousInterceptsView::kIdContractHorizontally);
     }
+}
+
+// A repaint with the data unchanged, as blinking makes every 250 ms.
+void BM_HistoryGraphWholeMonth(benchmark::State& state)
+{
+    App();
+    CConcentrationHistoryGraphToolBar bar;
+    CConcentrationHistoryView view;
+    QImage image(1200, 800, QImage::Format_RGB32);
+    Prepare(view, bar, image);
     for (auto _ : state) {
         QPainter painter(&image);
         view.DrawContents(painter);
@@ -82,4 +89,20 @@ void BM_HistoryGraphWholeMonth(benchmark::State& state)
     state.counters["frames_shown"] = view.GetLastFrame() - view.GetFirstFrame() + 1;
 }
 BENCHMARK(BM_HistoryGraphWholeMonth)->Unit(benchmark::kMillisecond);
+
+// A drawing after the document's update notice (a new frame): the history is read again.
+void BM_HistoryGraphWholeMonthAfterUpdate(benchmark::State& state)
+{
+    App();
+    CConcentrationHistoryGraphToolBar bar;
+    CConcentrationHistoryView view;
+    QImage image(1200, 800, QImage::Format_RGB32);
+    Prepare(view, bar, image);
+    for (auto _ : state) {
+        view.OnUpdate(nullptr, 0, nullptr);
+        QPainter painter(&image);
+        view.DrawContents(painter);
+    }
+}
+BENCHMARK(BM_HistoryGraphWholeMonthAfterUpdate)->Unit(benchmark::kMillisecond);
 } // namespace
