@@ -181,6 +181,9 @@ TEST(AveragingSheet, RunsAgainUntilTheFileNamesPassThenStoresBothWindows)
     CScopedUserInteraction scoped(interaction);
     CMolAvgPtrClass engine;
     engine.SetCollectionInterval(30);
+    // The windows' profile sections start empty, whatever ran before in this program.
+    engine.StoreWindowSetup(0, CAvgSetup());
+    engine.StoreWindowSetup(1, CAvgSetup());
     int runs = 0;
     const bool ok = EditAveragingParameters(engine, false, nullptr,
                                             [&](QDialog& sheet, CConcentrationAveragingDialog& w1,
