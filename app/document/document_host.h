@@ -26,6 +26,18 @@ public:
     // --- the main window ----------------------------------------------------------------------
     // Posts a command to the main window (ID_RUN_COMPLETE 32873 when a run has completed).
     virtual void PostCommand(unsigned id) = 0;
+    // Sends a command to the main window for a document (window commands such as 32788, the
+    // arrange command 32893): it has run when the call returns.
+    virtual void SendCommand(IDataViewDocument& /*document*/, unsigned /*id*/) {}
+    // Closes the document's windows of a window name.
+    virtual void CloseDocumentWindows(IDataViewDocument& /*document*/, const std::string& /*windowName*/) {}
+    // Shows the document's window of a window command (32790, 32866, 32899, 32983): brings an
+    // existing one to the top or creates it.
+    virtual void ShowDocumentWindow(IDataViewDocument& /*document*/, unsigned /*commandId*/) {}
+    // The path of Save As (the main frame's save dialog); false for Cancel.
+    virtual bool PromptForSaveAsPath(IDataViewDocument& /*document*/, std::string& /*path*/) { return false; }
+    // Closes the document (after its own close handling said yes).
+    virtual void CloseDocument(IDataViewDocument& /*document*/) {}
     // A menu of the main window is shown now.
     virtual bool IsMenuOpen() const = 0;
     // One idle pass (tool bars and menus show the new state) and an immediate repaint.
@@ -59,12 +71,24 @@ public:
     // The main frame's current detection magnitude of the spectral library search.
     virtual double GetDetectionMagnitude() const { return 0.0; }
     virtual std::string GetReferenceLibraryRoot() const { return {}; }
+    // The view-title options: the document's file name and the retro location name in titles.
+    virtual bool IsDocumentFileNameInViewTitles() const { return true; }
+    virtual bool IsRetroLocationNameInViewTitles() const { return true; }
+    // The captions of the document's frames follow its title.
+    virtual void UpdateViewFrameTitles(IDataViewDocument& /*document*/) {}
     // The document title as the view-title options compose it from a file name and the
     // document's location name.
     virtual std::string FormatViewTitle(const std::string& fileName, const std::string& locationName) const
     {
         return fileName;
     }
+
+    // The FTIR server connection exists.
+    virtual bool IsFtirServerAvailable() const { return false; }
+    // The station's status message log: when it was opened (UTC seconds) and the scan number it
+    // was opened with; false when no log is open. Restarting opens a new log file.
+    virtual bool GetStatusLogOpening(int64_t& /*openingTime*/, uint16_t& /*scanNumber*/) const { return false; }
+    virtual void RestartStatusLog(uint16_t /*scanNumber*/) {}
 
     // --- station windows ----------------------------------------------------------------------
     // The disk-full window classifies a disk by its free bytes against the two thresholds and
@@ -90,6 +114,8 @@ public:
     virtual void WriteStationDeviceStatuses() {}
     virtual void WriteDocumentRecord(IDataViewDocument& /*document*/) {}
     virtual void RecordDocumentClosed(IDataViewDocument& /*document*/) {}
+    // The document changed to new files: a record for its new path follows the old one's.
+    virtual void RecordFileChange(IDataViewDocument& /*document*/, const std::string& /*oldPath*/) {}
     // The macro language forgets a document that closes.
     virtual void ForgetDocument(IDataViewDocument& /*document*/) {}
 };

@@ -1,5 +1,7 @@
 #include "app/shell/kav_app.h"
 
+#include "app/document/document_manager.h"
+#include "app/document/ui/timer_view.h"
 #include "app/shell/main_frame.h"
 #include "app/shell/shell_registration.h"
 #include "app/shell/splash_window.h"
@@ -102,6 +104,8 @@ bool CKavApp::InitInstance(const std::vector<std::string>& arguments)
         return false;
     }
     m_interaction.SetStatusBar(m_mainFrame->GetStatusBar());
+    if (auto* documents = dynamic_cast<CDocumentManager*>(m_seams.documents.get()))
+        documents->SetHost(m_mainFrame.get());
     // Queued with the frame as context: a frame that is gone by then ends nothing.
     QObject::connect(m_mainFrame.get(), &CMainFrame::FrameClosed, m_mainFrame.get(),
                      [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
@@ -186,7 +190,10 @@ int SorvaneMain(int argc, char** argv)
 
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
-    CKavApp app;
+    CServiceSeams seams;
+    seams.documents = std::make_unique<CDocumentManager>(
+        nullptr, [](IDocumentHost& host) { return std::make_unique<CTimerView>(&host); });
+    CKavApp app(std::move(seams));
     if (!app.InitInstance(arguments)) return app.GetExitCode();
     const int result = QApplication::exec();
     return app.ExitInstance(result);

@@ -15,12 +15,18 @@
 #include "core/util/program_path.h"
 #include "core/util/status_message_log.h"
 #include "plotting/frame/kav_frame.h"
+#include "plotting/widgets/color_sheet.h"
+#include "plotting/widgets/help_topic.h"
 #include "plotting/widgets/progress_tool_bar.h"
 #include "platform/settings_store.h"
 #include "platform/status_reporting.h"
 #include "platform/string_table.h"
 #include "platform/user_interaction.h"
+#include "processing/cls_setup/chemical_record_set.h"
+#include "processing/cls_setup/cls_setup_editor.h"
+#include "setup/chemical-setup/cls_setup_dialogs.h"
 
+#include <QAbstractScrollArea>
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -39,8 +45,6 @@ const CStringTableRegistration kTexts{
            "or exiting the program.\n\n If Stop was already clicked, choose No to wait for the aborted activity to "
            "terminate or choose Yes to close the document."},
     {2137, "Close even though frame processing is active?"},
-    {59396, "Unable to open the Molvex database file.\nMake sure no other application has the file open and the "
-            "proper drivers are installed.\n"},
 };
 
 const char* const kOptions = "Options";
@@ -52,7 +56,9 @@ CMainFrame::CMainFrame(CServiceSeams& seams, CRemoteViewCollection& remoteViews)
     : m_StatusMessageLog(std::make_unique<CStatusMessageLog>(
           [this] { return m_FileLocations.GetPath(CFileLocations::kSessionLogAndDiscardFiles); })),
       m_strCurrentMachine("LocalMachine"), m_strLocalMachine("LocalMachine"), m_seams(seams),
-      m_remoteViews(remoteViews), m_clock([] { return static_cast<int64_t>(std::time(nullptr)); })
+      m_remoteViews(remoteViews),
+      m_ClsSetupDialogs(std::make_unique<CClsSetupDialogs>(m_ChemicalDatabase, [this] { return this; })),
+      m_clock([] { return static_cast<int64_t>(std::time(nullptr)); })
 {
     m_bPromptForMissingFilesOnOpen = GetProfileInt(kOptions, "PromptForMissingFilesOnOpen", 0) != 0;
     m_bRemoteUpdateOfResultsOnly = GetProfileInt(kOptions, "RemoteUpdateOfResultsOnly", 1) != 0;
@@ -62,11 +68,16 @@ CMainFrame::CMainFrame(CServiceSeams& seams, CRemoteViewCollection& remoteViews)
     m_bSuppressFutureScanTimeWarnings = GetProfileInt(kOptions, "SuppressFutureScanTimeWarnings", 0) != 0 ? 1 : 0;
     setObjectName("MainFrame");
     InstallDisplayElementColors(&m_DisplayElementColors);
+    // The Help buttons of the shared dialogs open their topics.
+    SetHelpTopicHandler([](unsigned topic) { OpenHelpTopic(static_cast<int>(topic)); });
 }
 
 CMainFrame::~CMainFrame()
 {
-    m_seams.chemicalDatabase->Close();
+    if (GetChemicalRecordSet() == &m_ChemicalDatabase) SetChemicalRecordSet(nullptr);
+    if (GetClsSetupEditor() == m_ClsSetupDialogs.get()) SetClsSetupEditor(nullptr);
+    SetHelpTopicHandler(nullptr);
+    GetChemicalDatabase().Close();
     m_seams.stationDefinitionFile->Close();
     // The log goes with the frame; nothing may write to it afterwards.
     if (GetStatusLogSink() == m_StatusMessageLog.get()) SetStatusLogSink(nullptr);
@@ -174,7 +185,7 @@ void CMainFrame::CreateMenus()
     AddCommand(options, tr("Advanced S&ystem Configuration..."), ID_OPTIONS_ADVANCED_SYSTEM,
                tr("Set advanced system configuration options"));
     AddCommand(options, tr("Spectral &Library Search..."), ID_OPTIONS_LIBRARY_SEARCH, tr("Set the library search option"));
-    AddCommand(options, tr("C&olor..."), ID_OPTIONS_COLOR, tr("Set the display colours"));
+    AddCommand(options, tr("C&olor..."), ID_OPTIONS_COLOR, tr("Set the display colours"), [this] { OnOptionsColor(); });
     AddCommand(options, tr("&Sound..."), ID_OPTIONS_SOUND, tr("Choose the alarm sounds"));
     // Diagnostics belongs to the data documents' menu; its command runs here.
     AddCommand(nullptr, tr("Diagnos&tics..."), ID_OPTIONS_DIAGNOSTICS, tr("Set up diagnostics"),
@@ -264,11 +275,6 @@ bool CMainFrame::ExecuteCommand(unsigned commandId)
     return true;
 }
 
-void CMainFrame::PostCommand(unsigned commandId)
-{
-    QMetaObject::invokeMethod(this, [this, commandId] { ExecuteCommand(commandId); }, Qt::QueuedConnection);
-}
-
 void CMainFrame::ScheduleCommand(unsigned commandId, int64_t dueTime)
 {
     m_nScheduledCommand = commandId;
@@ -350,12 +356,17 @@ bool CMainFrame::event(QEvent* event)
     return QMainWindow::event(event);
 }
 
+IChemicalDatabase& CMainFrame::GetChemicalDatabase()
+{
+    return m_seams.chemicalDatabase ? *m_seams.chemicalDatabase : m_ChemicalDatabase;
+}
+
 void CMainFrame::ConnectServices()
 {
-    IChemicalDatabase& database = *m_seams.chemicalDatabase;
+    IChemicalDatabase& database = GetChemicalDatabase();
     const auto report = [](IChemicalDatabase::OpenResult result, const std::string& error, const std::string& driver) {
         if (result == IChemicalDatabase::NotOpened)
-            ShowMessage(LoadStringResource(59396));
+            CChemicalDatabase::ShowOpenFailure();
         else if (result == IChemicalDatabase::DatabaseError)
             ShowMessage("Error opening the chemical database, " + error + ".\n\nDriver specific info: " + driver);
         return result == IChemicalDatabase::Opened;
@@ -365,6 +376,11 @@ void CMainFrame::ConnectServices()
         error.clear();
         driver.clear();
         report(database.OpenChemicalRecord(error, driver), error, driver);
+    }
+    // A recordset left closed is opened again by its first user.
+    if (&database == &m_ChemicalDatabase) {
+        SetChemicalRecordSet(&m_ChemicalDatabase);
+        SetClsSetupEditor(m_ClsSetupDialogs.get());
     }
     if (!m_seams.ftirServer->CreateDispatch("Brantis.Document")) ShowMessage("Error attaching to the FTIR server");
 }
@@ -467,6 +483,24 @@ void CMainFrame::OnOptionsViewTitle()
     update();
 }
 
+void CMainFrame::OnOptionsColor()
+{
+    RunColorSheet(m_DisplayElementColors, m_ColorsForChemicalDisplays, this);
+    UpdateAllViews();
+}
+
+void CMainFrame::UpdateAllViews()
+{
+    // Views read the colours when they draw: every document window is redrawn.
+    for (QMdiSubWindow* window : m_wndMdiClient->subWindowList()) {
+        auto* frame = qobject_cast<CKavFrame*>(window);
+        QWidget* view = frame ? frame->GetView() : nullptr;
+        if (!view) continue;
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(view)) area->viewport()->update();
+        view->update();
+    }
+}
+
 void CMainFrame::OnOptionsFileLocations()
 {
     m_FileLocations.Edit([this](std::vector<CFileLocationEntry>& entries) { return RunFileLocationsDialog(entries, this); });
@@ -494,7 +528,7 @@ void CMainFrame::OnOptionsAutomaticStart()
 
 void CMainFrame::OnAppAbout()
 {
-    CAboutDlg dialog(m_seams.ftirServer.get(), m_seams.chemicalDatabase.get(), this);
+    CAboutDlg dialog(m_seams.ftirServer.get(), &GetChemicalDatabase(), this);
     dialog.exec();
 }
 

@@ -3,6 +3,7 @@
 // menus, the station-wide options and members (status message log, file locations,
 // diagnostics, hardware state), the scheduled-command timer, and the closing of the program.
 
+#include "app/document/document_host.h"
 #include "app/shell/diagnostics.h"
 #include "devices/site/device_displays.h"
 #include "devices/site/hardware_state.h"
@@ -10,6 +11,7 @@
 #include "core/util/file_locations.h"
 #include "plotting/widgets/colors_for_chemical_displays.h"
 #include "plotting/widgets/display_element_colors.h"
+#include "setup/chemical-database/chemical_database.h"
 
 #include <QMainWindow>
 
@@ -20,6 +22,7 @@
 #include <string>
 #include <vector>
 
+class CClsSetupDialogs;
 class CKavApp;
 class CKavFrame;
 struct CServiceSeams;
@@ -30,7 +33,7 @@ class QMdiArea;
 class QMenu;
 class CProgressToolBar;
 
-class CMainFrame : public QMainWindow, public IStatusBarMachineSource, public IDeviceDisplays {
+class CMainFrame : public QMainWindow, public IStatusBarMachineSource, public IDeviceDisplays, public IDocumentHost {
     Q_OBJECT
 public:
     static constexpr int kToolBarEntries = 18;
@@ -41,8 +44,11 @@ public:
 
     // The window's creation: document area, tool bar, status bar, menus. False on failure.
     bool Create();
-    // Connects the chemical database and the FTIR server once the window is shown.
+    // Connects the chemical database and the FTIR server once the window is shown; the
+    // frame's own chemical database then serves the CLS setup and its dialogs.
     void ConnectServices();
+    // The chemical database: the one the seams give, or the frame's own.
+    IChemicalDatabase& GetChemicalDatabase();
 
     // Status bar and machines.
     CMainFrameStatusBar* GetStatusBar() const { return m_wndStatusBar; }
@@ -75,8 +81,8 @@ public:
     std::string GetRemoteAccessDefinitionFolder() const;
     std::string GetSessionLogAndDiscardFolder() const;
     bool IsAnyDocumentRunning() const;
-    bool AreAllDocumentsIdle() const;
-    bool IsAnyDocumentCollecting() const;
+    bool AreAllDocumentsIdle() const override;
+    bool IsAnyDocumentCollecting() const override;
     int CountOpenDocuments() const;
     // Appends the text unless an equal one (case-sensitive) is there.
     static void AddUniqueString(std::vector<std::string>& strings, const std::string& text);
@@ -88,6 +94,10 @@ public:
 
     // Option commands.
     void OnOptionsViewTitle();
+    // The "Color" sheet, then every view redrawn in the new colours.
+    void OnOptionsColor();
+    // Redraws every view of every document.
+    void UpdateAllViews();
     void OnOptionsFileLocations();
     void OnOptionsAutomaticStart();
     void OnOptionsDiagnostics();
@@ -119,8 +129,27 @@ public:
     int m_nRemoteUpdateTimer = 0;
     bool m_bIncludeDocumentFileNameInViewTitles = true;
     bool m_bIncludeRetroLocationNameInViewTitles = true;
-    unsigned char m_bInMenuLoop = 1;
+    // Set while a menu of the window is shown (not before any has been).
+    unsigned char m_bInMenuLoop = 0;
     unsigned char m_bSuppressFutureScanTimeWarnings = 0;
+
+    // What the data documents ask of the main frame (main_frame_document_host.cpp).
+    void PostCommand(unsigned commandId) override;
+    bool IsMenuOpen() const override { return m_bInMenuLoop != 0; }
+    bool IsAnyDocumentBusy() const override { return IsAnyDocumentRunning(); }
+    int64_t GetCurrentTime() const override { return m_clock(); }
+    bool IsRemoteUpdateOfResultsOnly() const override { return m_bRemoteUpdateOfResultsOnly; }
+    int GetRemoteUpdateInterval() const override { return static_cast<int>(m_nRemoteUpdateInterval); }
+    bool IsPromptForMissingFiles() const override { return m_bPromptForMissingFilesOnOpen; }
+    bool IsDocumentFileNameInViewTitles() const override { return m_bIncludeDocumentFileNameInViewTitles; }
+    bool IsRetroLocationNameInViewTitles() const override { return m_bIncludeRetroLocationNameInViewTitles; }
+    std::string GetReferenceLibraryRoot() const override;
+    int SetDriveState(const std::string& path, uint64_t freeBytes, uint64_t lowThreshold,
+                      uint64_t fullThreshold) override;
+    void CloseDocument(IDataViewDocument& document) override;
+    bool GetStatusLogOpening(int64_t& openingTime, uint16_t& scanNumber) const override;
+    void RestartStatusLog(uint16_t scanNumber) override;
+    void SetLastUserStopTime(int64_t seconds) override;
 
 signals:
     // A command ran (posted, scheduled or chosen).
@@ -140,11 +169,14 @@ private:
     void CreateToolBar();
     void CreateMenus();
     void RunScheduleTimerBranch();
-    void PostCommand(unsigned commandId);
     void UpdateToggleChecks();
 
     CServiceSeams& m_seams;
     CRemoteViewCollection& m_remoteViews;
+    // The chemical reference database of the station, unless the seams give another, and the
+    // chemical setup dialogs on it.
+    CChemicalDatabase m_ChemicalDatabase;
+    std::unique_ptr<CClsSetupDialogs> m_ClsSetupDialogs;
     CMainFrameStatusBar* m_wndStatusBar = nullptr;
     CProgressToolBar* m_wndToolBar = nullptr;
     QMdiArea* m_wndMdiClient = nullptr;

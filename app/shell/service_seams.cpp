@@ -24,7 +24,6 @@ bool CUnavailableMacroInterpreter::RunMacroFile(const std::string& path)
 CServiceSeams::CServiceSeams()
     : documents(std::make_unique<CNoDocuments>()),
       ftirServer(std::make_unique<CUnconnectedFtirServer>()),
-      chemicalDatabase(std::make_unique<CUnconnectedChemicalDatabase>()),
       macroInterpreter(std::make_unique<CUnavailableMacroInterpreter>()),
       stationDefinitionFile(std::make_unique<CUnopenedStationDefinitionFile>())
 {

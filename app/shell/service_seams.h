@@ -4,6 +4,8 @@
 // station's own remote access definition file. Each has an interface here and a default that
 // says plainly that it is not connected; none pretends to work.
 
+#include "setup/chemical-database/chemical_database_interface.h"
+
 #include <memory>
 #include <string>
 
@@ -53,29 +55,6 @@ public:
     bool GetVersion(int&, int&) override { return false; }
 };
 
-// The chemical database's two recordsets and its version property.
-class IChemicalDatabase {
-public:
-    enum OpenResult { Opened, NotOpened, DatabaseError };
-    virtual ~IChemicalDatabase() = default;
-    // The chemical-name recordset ("Select Molecule From Molvex Order By Molecule"). On
-    // DatabaseError the two texts hold the error and the driver's details.
-    virtual OpenResult OpenAvailableChemicals(std::string& errorText, std::string& driverText) = 0;
-    // The one-chemical recordset with the filter "Molecule = ?".
-    virtual OpenResult OpenChemicalRecord(std::string& errorText, std::string& driverText) = 0;
-    virtual void Close() = 0;
-    // The database's "Version" property; false when it cannot be read.
-    virtual bool GetVersion(std::string& version) = 0;
-};
-
-class CUnconnectedChemicalDatabase : public IChemicalDatabase {
-public:
-    OpenResult OpenAvailableChemicals(std::string&, std::string&) override { return NotOpened; }
-    OpenResult OpenChemicalRecord(std::string&, std::string&) override { return NotOpened; }
-    void Close() override {}
-    bool GetVersion(std::string&) override { return false; }
-};
-
 // The macro interpreter.
 class IMacroInterpreter {
 public:
@@ -107,7 +86,8 @@ public:
     void Close() override {}
 };
 
-// What the application is given; each member starts as its default above.
+// What the application is given; each member starts as its default above, the chemical
+// database as none: the main frame's own is used.
 struct CServiceSeams {
     CServiceSeams();
     std::unique_ptr<IDocumentSeam> documents;

@@ -18,6 +18,42 @@ std::string CFileException::GetErrorText() const { return GetFileExceptionText(m
 
 CFile::~CFile() { Abort(); }
 
+namespace {
+
+// Sharing, with locks of the open file description (so they hold between file objects of one
+// process too), on two bytes far past any data: every open that reads holds a shared lock on
+// the presence byte; a writer that denies writing to others holds the write byte, so a second
+// such writer fails with a sharing violation while readers are not hindered; an exclusive open
+// locks the whole file, so it fails while anyone has the file open and refuses everyone while
+// it holds it.
+constexpr off_t kWriterByte = off_t(1) << 62;
+constexpr off_t kPresenceByte = kWriterByte + 1;
+
+bool Lock(int fd, short type, off_t start, off_t length)
+{
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = start;
+    lock.l_len = length;
+    return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
+
+bool TakeShareLocks(int fd, unsigned flags)
+{
+    const unsigned share = flags & 0x70u;
+    const unsigned access = flags & 3u;
+    const bool reads = access != CFile::modeWrite;
+    const bool writes = access != CFile::modeRead;
+    if (share == CFile::shareExclusive) return Lock(fd, writes ? F_WRLCK : F_RDLCK, 0, 0);
+    if (reads && !Lock(fd, F_RDLCK, kPresenceByte, 1)) return false;
+    if (writes && (share == CFile::shareDenyWrite || share == CFile::shareDenyRead))
+        return Lock(fd, F_WRLCK, kWriterByte, 1);
+    return true;
+}
+
+} // namespace
+
 bool CFile::Open(const std::string& path, unsigned flags, CFileException* error)
 {
     Abort();
@@ -27,10 +63,9 @@ bool CFile::Open(const std::string& path, unsigned flags, CFileException* error)
     case modeReadWrite: oflags |= O_RDWR; break;
     default: oflags |= O_RDONLY; break;
     }
-    if (flags & modeCreate) {
-        oflags |= O_CREAT;
-        if (!(flags & modeNoTruncate)) oflags |= O_TRUNC;
-    }
+    // The file is emptied only once its lock is held, so a refused open changes nothing.
+    const bool truncate = (flags & modeCreate) && !(flags & modeNoTruncate);
+    if (flags & modeCreate) oflags |= O_CREAT;
     int fd = ::open(path.c_str(), oflags, 0666);
     if (fd < 0) {
         int e = errno;
@@ -41,6 +76,18 @@ bool CFile::Open(const std::string& path, unsigned flags, CFileException* error)
     if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         ::close(fd);
         if (error) *error = CFileException(kFileAccessDenied, EISDIR, path);
+        return false;
+    }
+    if (!TakeShareLocks(fd, flags)) {
+        const int e = errno;
+        ::close(fd);
+        if (error) *error = CFileException(kFileSharingViolation, e, path);
+        return false;
+    }
+    if (truncate && ::ftruncate(fd, 0) != 0) {
+        const int e = errno;
+        ::close(fd);
+        if (error) *error = CFileException(FileExceptionCauseFromErrno(e), e, path);
         return false;
     }
     m_fd = fd;

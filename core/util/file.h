@@ -49,8 +49,11 @@ public:
     CFile& operator=(const CFile&) = delete;
 
     // Opens the path (modeCreate creates or empties it, unless modeNoTruncate keeps what is
-    // there). Sharing and text flags are accepted and have no effect. On failure returns false
-    // and fills error when given.
+    // there). A writer that denies writing to others (shareDenyWrite, shareDenyRead) fails with
+    // kFileSharingViolation while another such writer has the file open; shareExclusive fails
+    // while anyone has it open and, while it holds the file, every other open fails. Readers
+    // are refused only by an exclusive holder. Text flags have no effect. On failure returns
+    // false and fills error when given.
     virtual bool Open(const std::string& path, unsigned flags, CFileException* error = nullptr);
     // Closes the file; a failure to close (data not written) throws.
     virtual void Close();

@@ -1,5 +1,8 @@
 #include "plotting/widgets/colors_for_chemical_displays.h"
 
+#include "plotting/widgets/colors_for_chemical_displays_dialog.h"
+#include "plotting/widgets/dialog_ids.h"
+
 #include "platform/settings_store.h"
 #include "platform/user_interaction.h"
 
@@ -51,7 +54,23 @@ CColorsForChemicalDisplays::CColorsForChemicalDisplays()
     // Any other group keeps the optimized list in use.
 }
 
-CColorsForChemicalDisplays::~CColorsForChemicalDisplays() = default;
+CColorsForChemicalDisplays::~CColorsForChemicalDisplays() { delete m_page; }
+
+CColorsForChemicalDisplaysDialog* CColorsForChemicalDisplays::CreateConfigurationPage()
+{
+    delete m_page;
+    auto* page = new CColorsForChemicalDisplaysDialog;
+    page->SetColors(m_group, &m_optimizedColors, &m_firstDefaultColors, m_customColors);
+    m_page = page;
+    return page;
+}
+
+void CColorsForChemicalDisplays::EndConfiguration(int result)
+{
+    if (!m_page) return;
+    if (result == IDOK) ApplyConfiguration(m_page->GetGroup(), m_page->GetCustomColors());
+    delete m_page;
+}
 
 int CColorsForChemicalDisplays::CopyCurrentColors(std::vector<COLORREF>& colors) const
 {

@@ -7,8 +7,12 @@
 
 #include "plotting/widgets/color_ref.h"
 
+#include <QPointer>
+
 #include <string>
 #include <vector>
+
+class CColorsForChemicalDisplaysDialog;
 
 class CColorsForChemicalDisplays {
 public:
@@ -36,7 +40,15 @@ public:
     // list); the group is written to the profile, and with the custom group every custom colour.
     void ApplyConfiguration(int group, const std::vector<COLORREF>& customColors);
 
+    // A page on the group and a copy of the custom list (an earlier page is deleted); the
+    // object keeps it.
+    virtual CColorsForChemicalDisplaysDialog* CreateConfigurationPage();
+    // With a page and IDOK the page's group and custom list are taken and stored; the page is
+    // deleted in every case.
+    virtual void EndConfiguration(int result);
+
 private:
+    QPointer<CColorsForChemicalDisplaysDialog> m_page;
     std::vector<COLORREF> m_firstDefaultColors;
     std::vector<COLORREF> m_optimizedColors;
     std::vector<COLORREF> m_customColors;

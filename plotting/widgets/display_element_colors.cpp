@@ -1,5 +1,8 @@
 #include "plotting/widgets/display_element_colors.h"
 
+#include "plotting/widgets/dialog_ids.h"
+#include "plotting/widgets/display_element_color_dialog.h"
+
 #include "platform/settings_store.h"
 
 #include <stdexcept>
@@ -42,6 +45,28 @@ CDisplayElementColors::CDisplayElementColors()
 CDisplayElementColors::~CDisplayElementColors()
 {
     if (g_installed == this) g_installed = nullptr;
+    delete m_page;
+}
+
+CPlotAndTextWindowDisplayElementColorDialog* CDisplayElementColors::CreateConfigurationPage()
+{
+    delete m_page;
+    auto* page = new CPlotAndTextWindowDisplayElementColorDialog;
+    page->SetElements(std::vector<CDisplayElement>(m_elements.begin(), m_elements.end()));
+    m_page = page;
+    return page;
+}
+
+void CDisplayElementColors::EndConfiguration(int result)
+{
+    if (!m_page) return;
+    if (result == IDOK) {
+        std::array<COLORREF, ElementCount> colors;
+        for (int i = 0; i < ElementCount; ++i) colors[i] = m_elements[i].GetColor();
+        m_page->CopyColorsTo(colors);
+        ApplyColors(colors);
+    }
+    delete m_page;
 }
 
 COLORREF CDisplayElementColors::GetColor(int index) const

@@ -6,9 +6,12 @@
 
 #include "plotting/widgets/color_ref.h"
 
+#include <QPointer>
+
 #include <array>
 #include <string>
 
+class CPlotAndTextWindowDisplayElementColorDialog;
 class QWidget;
 
 class CDisplayElement {
@@ -43,8 +46,15 @@ public:
     // index and all three components of every element are written to the profile.
     void ApplyColors(const std::array<COLORREF, ElementCount>& colors);
 
+    // A page on copies of the five elements (an earlier page is deleted); the object keeps it.
+    virtual CPlotAndTextWindowDisplayElementColorDialog* CreateConfigurationPage();
+    // With a page and IDOK the page's colours are taken and stored; the page is deleted in
+    // every case.
+    virtual void EndConfiguration(int result);
+
 private:
     std::array<CDisplayElement, ElementCount> m_elements;
+    QPointer<CPlotAndTextWindowDisplayElementColorDialog> m_page;
 };
 
 // The display element colours of the running program: those of the installed object, or the

@@ -10,10 +10,16 @@ struct CChemicalRecord {
     std::string molecule;       // MOLECULE; differs from the name asked for when there is none
     std::string referenceFile;  // REF_FILE, relative to the reference library root
     std::string casNumber;      // CAS_NUM
+    std::string family;         // FAMILY
     double cplProduct = 0.0;    // CPL_PROD
     double molecularMass = 0.0; // MOL_MASS
     double regionStart[kRegionCount] = {};  // REGN_1S .. REGN_6S
     double regionEnd[kRegionCount] = {};    // REGN_1E .. REGN_6E
+    double mValue = 0.0;        // M_VALUE
+    double nValue = 0.0;        // N_VALUE
+    double rejectionRatio = 0.0;  // REJ_RATIO
+    double triggerAlarm = 0.0;  // TRIG_ALARM
+    double warningAlarm = 0.0;  // WARN_ALARM
 };
 
 class IChemicalRecordSet {

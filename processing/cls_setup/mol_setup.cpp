@@ -122,10 +122,7 @@ bool CMolSetup::CompareWithDatabase(IChemicalRecordSet& recordSet)
         m_databaseStatus = kNotInDatabase;
         return true;
     }
-    std::string relative = record.referenceFile;
-    if (!relative.empty() && (relative.front() == '\\' || relative.front() == '/')) relative.erase(0, 1);
-    std::replace(relative.begin(), relative.end(), '\\', '/');
-    const std::string databasePath = GetReferenceLibraryRoot() + relative;
+    const std::string databasePath = GetDatabaseReferencePath(GetReferenceLibraryRoot(), record.referenceFile);
     if (!EqualNoCase(databasePath, m_referenceFile) || std::fabs(m_referenceCpl - record.cplProduct) > 0.001 ||
         std::fabs(m_molecularMass - record.molecularMass) > 0.001 || m_casNumber != record.casNumber) {
         m_databaseStatus = kChangedFromDatabase;

@@ -40,3 +40,11 @@ std::string ExpandReferenceLibraryRoot(const std::string& path, const std::strin
     if (!expanded.empty() && expanded.back() != '/' && !tail.empty() && tail.front() != '/') expanded += '/';
     return expanded + tail;
 }
+
+std::string GetDatabaseReferencePath(const std::string& root, const std::string& referenceFile)
+{
+    std::string relative = referenceFile;
+    if (!relative.empty() && (relative.front() == '\\' || relative.front() == '/')) relative.erase(0, 1);
+    std::replace(relative.begin(), relative.end(), '\\', '/');
+    return root + relative;
+}

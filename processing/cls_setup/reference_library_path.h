@@ -19,3 +19,6 @@ std::string ReplaceReferenceLibraryRoot(const std::string& path, const std::stri
 // root followed by the path without the token and the separator after it; the separators of
 // that tail may be '\' or '/' and become '/'. Any other path unchanged.
 std::string ExpandReferenceLibraryRoot(const std::string& path, const std::string& root);
+// A chemical database's reference file (REF_FILE, relative to the library root, '\' or '/'
+// separators, one leading separator dropped) joined to the root.
+std::string GetDatabaseReferencePath(const std::string& root, const std::string& referenceFile);

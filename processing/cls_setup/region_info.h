@@ -1,6 +1,7 @@
 #pragma once
 // One region of one chemical of a CLS setup: the region's range, its index in the setup's
-// region list and the chemical's role there ("C" analyte, "I" interferent).
+// region list (-1 until it is given one) and the chemical's role there ("C" analyte, "I"
+// interferent).
 
 #include "core/util/spectral_region.h"
 
@@ -22,6 +23,6 @@ public:
     bool IsInterferent() const { return m_role == "I"; }
 
 private:
-    int m_regionIndex = 0;
+    int m_regionIndex = -1;
     std::string m_role;
 };

@@ -1,3 +1,4 @@
+#include "app/shell/about_dialog.h"
 #include "app/shell/command_ids.h"
 #include "app/shell/kav_app.h"
 #include "app/shell/main_frame.h"
@@ -46,14 +47,15 @@ struct StartUpObservations {
     int mdiClientWidth = 0;
     int documentWindows = -1;
     bool exitAsked = false;
+    QString databaseVersion;
 };
 
 // Drives the running program from its own event loop: answers the boxes, looks at the main
 // window, saves a picture of it and chooses File Exit.
-void DriveStartUp(StartUpObservations& seen, const std::string& pictureFile)
+void DriveStartUp(StartUpObservations& seen, const std::string& pictureFile, std::size_t boxes = 2)
 {
     auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, &seen, pictureFile] {
+    QObject::connect(timer, &QTimer::timeout, [timer, &seen, pictureFile, boxes] {
         if (!seen.splashSeen && CMorvelLogo::Current()) {
             seen.splashSeen = true;
             seen.splashTitle = CMorvelLogo::Current()->windowTitle();
@@ -69,7 +71,7 @@ void DriveStartUp(StartUpObservations& seen, const std::string& pictureFile)
         }
         CKavApp* app = CKavApp::Instance();
         CMainFrame* frame = app ? app->GetMainFrame() : nullptr;
-        if (!frame || !frame->isVisible() || seen.boxTexts.size() < 2 || seen.exitAsked) return;
+        if (!frame || !frame->isVisible() || seen.boxTexts.size() < boxes || seen.exitAsked) return;
         timer->stop();
         timer->deleteLater();
         seen.caption = frame->windowTitle();
@@ -81,6 +83,7 @@ void DriveStartUp(StartUpObservations& seen, const std::string& pictureFile)
         seen.messagePaneWidth = frame->GetStatusBar()->MessagePaneWidth();
         seen.mdiClientWidth = frame->GetMdiArea()->width();
         seen.documentWindows = static_cast<int>(frame->GetMdiArea()->subWindowList().size());
+        seen.databaseVersion = CAboutDlg(nullptr, &frame->GetChemicalDatabase()).DatabaseVersion();
         std::filesystem::create_directories(std::filesystem::path(pictureFile).parent_path());
         frame->grab().save(QString::fromStdString(pictureFile));
         seen.exitAsked = frame->ExecuteCommand(ID_APP_EXIT);
@@ -96,6 +99,8 @@ TEST(Program, StartsShowsTheMainWindowAndExitsCleanly)
     const std::string picture = std::string(SORVANE_BUILD_DIR) + "/artifacts/main-window.png";
     std::filesystem::remove(picture);
 
+    // No chemical database in the data-source folder.
+    WriteMachineProfileString("DataSources", "Folder", box.Dir() + "/no-sources");
     StartUpObservations seen;
     DriveStartUp(seen, picture);
     const std::string startIn = "-StartIn:" + box.Dir();
@@ -142,6 +147,25 @@ TEST(Program, StartsShowsTheMainWindowAndExitsCleanly)
     }
     EXPECT_TRUE(QFileInfo(QString::fromStdString(picture)).size() > 0);
     std::cout << "main window picture: " << picture << std::endl;
+}
+
+// From the build tree the station finds the demo chemical database: only the FTIR server is
+// reported, and the About box shows the database's version.
+TEST(Program, StartsOnTheDemoChemicalDatabaseWithoutItsMessage)
+{
+    CTestSandbox box;
+    CurrentDirectoryGuard keep;
+    StartUpObservations seen;
+    DriveStartUp(seen, box.Dir() + "/main-window.png", 1);
+    const std::string startIn = "-StartIn:" + box.Dir();
+    char program[] = "sorvane";
+    std::vector<char> startInArg(startIn.begin(), startIn.end());
+    startInArg.push_back('\0');
+    char* argv[] = {program, startInArg.data(), nullptr};
+    EXPECT_EQ(SorvaneMain(2, argv), 0);
+    EXPECT_TRUE(seen.exitAsked);
+    EXPECT_EQ(seen.boxTexts, std::vector<std::string>{"Error attaching to the FTIR server"});
+    EXPECT_EQ(seen.databaseVersion, "1.0 (demo)");
 }
 
 TEST(Program, RegserverAsAProcessRegistersAndEnds)

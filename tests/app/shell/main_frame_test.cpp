@@ -15,6 +15,8 @@
 #include "plotting/widgets/progress_window.h"
 #include "platform/settings_store.h"
 #include "platform/status_reporting.h"
+#include "processing/cls_setup/chemical_record_set.h"
+#include "processing/cls_setup/cls_setup_editor.h"
 #include "tests/app/shell/test_helpers.h"
 #include "tests/support/test_support.h"
 
@@ -153,7 +155,7 @@ TEST(MainFrame, OptionsDefaultsAndStoredValues)
         EXPECT_TRUE(frame.m_bIncludeRetroLocationNameInViewTitles);
         EXPECT_EQ(frame.m_bSuppressFutureScanTimeWarnings, 0);
         EXPECT_FALSE(frame.m_bSwitchToCollectingViews);
-        EXPECT_EQ(frame.m_bInMenuLoop, 1);
+        EXPECT_EQ(frame.m_bInMenuLoop, 0) << "no menu is shown yet";
         EXPECT_EQ(frame.m_strCurrentMachine, "LocalMachine");
     }
     FrameFixture f;
@@ -282,6 +284,43 @@ TEST(MainFrame, ConnectServicesReportsAndGoesOn)
         EXPECT_EQ(f.box.recorder.BoxTexts(), c.boxes);
         EXPECT_EQ(f.ftir->asked, "Brantis.Document");
     }
+}
+
+// Without a database from the seams the frame opens its own: a missing data source is reported
+// once, its one-chemical recordset stays closed, and the CLS setup, served by it from then on,
+// opens it at its first use.
+TEST(MainFrame, TheFramesOwnChemicalDatabaseServesTheClsSetupFromConnectServices)
+{
+    FrameFixture f;
+    f.seams.chemicalDatabase.reset();
+    const std::string sources = f.box.Path("sources");
+    WriteMachineProfileString("DataSources", "Folder", sources);
+    CMainFrame& frame = f.Make();
+    EXPECT_EQ(GetChemicalRecordSet(), nullptr);
+    frame.ConnectServices();
+    EXPECT_EQ(f.box.recorder.BoxTexts(),
+              (std::vector<std::string>{"Unable to open the Molvex database file.\nMake sure no other application has "
+                                        "the file open and the proper drivers are installed.\n",
+                                        "Error attaching to the FTIR server"}));
+    IChemicalRecordSet* records = GetChemicalRecordSet();
+    ASSERT_NE(records, nullptr);
+    EXPECT_NE(GetClsSetupEditor(), nullptr);
+    EXPECT_FALSE(records->IsOpen());
+    EXPECT_FALSE(std::filesystem::exists(sources + "/molvex2_database32.sqlite"));
+
+    std::filesystem::create_directories(sources);
+    std::filesystem::copy_file(std::string(SORVANE_TEST_BUILD_DIR) + "/data/data-sources/molvex2_database32.sqlite",
+                               sources + "/molvex2_database32.sqlite");
+    CChemicalRecord record;
+    ASSERT_TRUE(records->Open());
+    ASSERT_TRUE(records->Requery("Methane", record));
+    EXPECT_EQ(record.molecule, "Methane");
+    std::string version;
+    EXPECT_TRUE(frame.GetChemicalDatabase().GetVersion(version));
+
+    f.frame.reset();
+    EXPECT_EQ(GetChemicalRecordSet(), nullptr);
+    EXPECT_EQ(GetClsSetupEditor(), nullptr);
 }
 
 TEST(MainFrame, CloseWithRunningDocumentAsksAndNoKeepsAll)

@@ -88,3 +88,50 @@ TEST(KavFile, CopyFailuresGiveTheCause)
     EXPECT_EQ(error.m_cause, static_cast<unsigned>(kFileNotFound));
     EXPECT_TRUE(box.recorder.events.empty());
 }
+
+// Sharing: a second writer that denies writing to others is refused without touching the file
+// (not even a create's truncation); readers get in beside writers; an exclusive open is refused
+// while anyone has the file open, and refuses everyone while it holds it.
+TEST(KavFile, WritersThatDenyWritingShutEachOtherOutButNotReaders)
+{
+    CTestSandbox box;
+    const std::string path = box.Path("shared.dat");
+    const unsigned deny = CFile::modeReadWrite | CFile::shareDenyWrite;
+    CKavFile writer;
+    ASSERT_TRUE(writer.Open(path, CFile::modeCreate | deny));
+    writer.Write("abcd", 4);
+
+    struct Case {
+        const char* name;
+        unsigned flags;
+        bool opens;
+    };
+    for (const Case& c : {Case{"second writer", deny, false},
+                          Case{"second writer creating", CFile::modeCreate | deny, false},
+                          Case{"exclusive", CFile::modeReadWrite | CFile::shareExclusive, false},
+                          Case{"reader", CFile::modeRead | CFile::shareDenyNone, true},
+                          Case{"protected reader", CFile::modeRead | CFile::shareDenyWrite, true},
+                          Case{"writer that shares", CFile::modeReadWrite | CFile::shareDenyNone, true}}) {
+        CKavFile other;
+        CFileException error;
+        EXPECT_EQ(other.Open(path, c.flags, &error), c.opens) << c.name;
+        if (!c.opens)
+            EXPECT_EQ(error.m_cause, static_cast<unsigned>(kFileSharingViolation)) << c.name;
+    }
+    EXPECT_EQ(writer.GetLength(), 4u) << "a refused create empties nothing";
+
+    writer.Close();
+    {
+        CKavFile reader;
+        ASSERT_TRUE(reader.Open(path, CFile::modeRead | CFile::shareDenyNone));
+        CKavFile exclusive;
+        EXPECT_FALSE(exclusive.Open(path, CFile::modeReadWrite | CFile::shareExclusive)) << "a reader is there";
+    }
+    CKavFile exclusive;
+    ASSERT_TRUE(exclusive.Open(path, CFile::modeReadWrite | CFile::shareExclusive));
+    CKavFile late;
+    EXPECT_FALSE(late.Open(path, deny));
+    EXPECT_FALSE(late.Open(path, CFile::modeRead | CFile::shareDenyNone));
+    exclusive.Close();
+    EXPECT_TRUE(late.Open(path, deny));
+}

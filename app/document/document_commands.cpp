@@ -1,0 +1,171 @@
+// The data document's commands by id: which it handles, when each is enabled, and running it.
+
+#include "app/document/kav_doc.h"
+
+#include "app/document/document_host.h"
+#include "core/interferogram/interferogram.h"
+#include "processing/execution/algorithms_execution.h"
+
+namespace {
+
+bool IsRunCommand(int id)
+{
+    switch (id) {
+    case ID_DOC_RUN_START: case ID_NAMED_START:
+    case ID_DOC_RUN_STOP: case ID_NAMED_STOP:
+    case ID_DOC_RUN_STEP: case ID_NAMED_STEP:
+    case ID_DOC_RUN_BACKSTEP:
+    case ID_DOC_RUN_FAST_FORWARD: case ID_NAMED_FAST_FORWARD:
+    case ID_DOC_RUN_REWIND: case ID_NAMED_REWIND:
+    case ID_DOC_RUN_END: case ID_NAMED_END:
+        return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
+bool CKavDoc::HandlesCommand(int id) const
+{
+    if (IsRunCommand(id))
+        return m_nDocumentType >= kBackgroundDocument && m_nDocumentType <= kOtherSpectrumDocument;
+    switch (id) {
+    case ID_STOP_ALL:
+    case ID_SETUP_FTIR: case ID_SETUP_SITE: case ID_SETUP_CHEMICAL_FAMILIES: case ID_SETUP_ANALYSIS:
+    case ID_TOGGLE_BACKGROUND_WINDOWS: case ID_DOC_FILE_SAVE: case ID_DOC_FILE_SAVE_AS:
+    case ID_SETUP_PROCESSING_SOURCE: case ID_SETUP_AVERAGING: case ID_MOVE_TO_FRAME: case ID_CALCULATE_AVERAGES:
+    case ID_SETUP_GAS_CALIBRATION: case ID_WINDOW_HISTORY_TEXT: case ID_WINDOW_HISTORY_GRAPHIC:
+    case ID_WINDOW_NEA_NOISE: case ID_WINDOW_LIBRARY_SEARCH_HISTORY: case ID_START_LN2_FILL:
+    case ID_DOC_FILE_CLOSE: case ID_FILE_EXPORT_DATA:
+        return true;
+    default: return false;
+    }
+}
+
+bool CKavDoc::IsCommandEnabledForRun(int id) const
+{
+    const bool anyBusy = m_bBusy || m_host.IsAnyDocumentBusy();
+    const int frame = m_nCurrentFrame;
+    if (m_nDocumentType == kBackgroundDocument) {
+        switch (id) {
+        case ID_DOC_RUN_START: case ID_NAMED_START:
+        case ID_DOC_RUN_STEP: case ID_NAMED_STEP:
+            return !m_bPlaybackMode && m_nRunMode == kRunStopped && !m_bRunStarted;
+        case ID_DOC_RUN_STOP: case ID_NAMED_STOP:
+            return !m_bPlaybackMode && m_nRunMode == kRunRunning;
+        default: return false;
+        }
+    }
+    switch (id) {
+    case ID_DOC_RUN_START: case ID_NAMED_START:
+    case ID_DOC_RUN_STEP: case ID_NAMED_STEP:
+        return m_bPlaybackMode ? !IsAtLastFrame() : m_nRunMode == kRunStopped && !anyBusy;
+    case ID_DOC_RUN_STOP: case ID_NAMED_STOP:
+        return true;
+    case ID_DOC_RUN_BACKSTEP:
+        return m_bPlaybackMode && frame > 1;
+    case ID_DOC_RUN_FAST_FORWARD: case ID_NAMED_FAST_FORWARD:
+        return m_bPlaybackMode && !IsAtLastFrame() && m_nRunMode != kRunFastForward;
+    case ID_DOC_RUN_REWIND: case ID_NAMED_REWIND:
+        return m_bPlaybackMode && frame > 1 && m_nRunMode != kRunRewind;
+    case ID_DOC_RUN_END: case ID_NAMED_END:
+        return !m_bPlaybackMode && frame > 0;
+    default: return false;
+    }
+}
+
+bool CKavDoc::IsCommandEnabled(int id) const
+{
+    if (IsRunCommand(id))
+        return HandlesCommand(id) && IsCommandEnabledForRun(id);
+    const bool processing = m_nDocumentType == kProcessingDocument;
+    const CAlgorithmsExecution& execution = *m_pAlgorithmsExecution;
+    switch (id) {
+    case ID_STOP_ALL:
+        return true;
+    case ID_SETUP_FTIR:
+    case ID_SETUP_SITE:
+        return !m_bOpenedFromFile && IsCollectingFromFtir() && !m_bRunStarted;
+    case ID_SETUP_CHEMICAL_FAMILIES:
+    case ID_SETUP_ANALYSIS:
+        return processing && !m_bOpenedFromFile && !m_bRunStarted;
+    case ID_TOGGLE_BACKGROUND_WINDOWS:
+        return processing && !m_strBackgroundPath.empty();
+    case ID_DOC_FILE_SAVE:
+    case ID_DOC_FILE_SAVE_AS:
+        return m_bModified;
+    case ID_SETUP_PROCESSING_SOURCE:
+    case ID_DOC_FILE_CLOSE:
+    case ID_FILE_EXPORT_DATA:
+        return true;
+    case ID_SETUP_AVERAGING:
+        return processing && !m_bPlaybackMode && !m_bRunStarted;
+    case ID_MOVE_TO_FRAME:
+        return m_bPlaybackMode;
+    case ID_CALCULATE_AVERAGES:
+        return processing && m_bPlaybackMode;
+    case ID_SETUP_GAS_CALIBRATION:
+        return execution.IsConcentrationAlgorithmSelected() && !m_bRunStarted && IsCollectingFromFtir();
+    case ID_WINDOW_HISTORY_TEXT:
+    case ID_WINDOW_HISTORY_GRAPHIC:
+    case ID_WINDOW_NEA_NOISE:
+    case ID_WINDOW_LIBRARY_SEARCH_HISTORY:
+        return processing;
+    case ID_START_LN2_FILL:
+        return m_pProcessingSource && m_pProcessingSource->GetSourceParameters().GetUseLiquidNitrogenController() &&
+               SiteDevices().IsLiquidNitrogenControllerConnected();
+    default: return false;
+    }
+}
+
+bool CKavDoc::IsCommandChecked(int id) const
+{
+    return id == ID_TOGGLE_BACKGROUND_WINDOWS && m_bShowBackgroundWindows;
+}
+
+bool CKavDoc::OnCommand(int id)
+{
+    if (!HandlesCommand(id))
+        return false;
+    switch (id) {
+    case ID_DOC_RUN_START: case ID_NAMED_START: OnStart(); break;
+    case ID_DOC_RUN_STOP: case ID_NAMED_STOP: OnStop(); break;
+    case ID_DOC_RUN_STEP: case ID_NAMED_STEP: OnStep(); break;
+    case ID_DOC_RUN_BACKSTEP: OnBackstep(); break;
+    case ID_DOC_RUN_FAST_FORWARD: case ID_NAMED_FAST_FORWARD: OnFastForward(); break;
+    case ID_DOC_RUN_REWIND: case ID_NAMED_REWIND: OnRewind(); break;
+    case ID_DOC_RUN_END: case ID_NAMED_END: OnEnd(); break;
+    case ID_STOP_ALL: OnStopRequest(); break;
+    case ID_SETUP_FTIR: OnSetupFtir(); break;
+    case ID_SETUP_SITE: OnSetupSite(); break;
+    case ID_SETUP_CHEMICAL_FAMILIES: break; // no action is attached to it
+    case ID_SETUP_ANALYSIS: OnSetupAnalysis(); break;
+    case ID_TOGGLE_BACKGROUND_WINDOWS:
+        m_bShowBackgroundWindows = !m_bShowBackgroundWindows;
+        UpdateAllViews(nullptr);
+        break;
+    case ID_DOC_FILE_SAVE: OnSaveDocument(m_strPathName); break;
+    case ID_DOC_FILE_SAVE_AS: {
+        // The path comes from the main frame's save dialog; without one the document saves in
+        // place.
+        std::string path = m_strPathName;
+        if (m_host.PromptForSaveAsPath(*this, path))
+            OnSaveDocument(path);
+        break;
+    }
+    case ID_SETUP_PROCESSING_SOURCE: OnSetupProcessingSourceParameters(); break;
+    case ID_SETUP_AVERAGING: OnSetupAveraging(); break;
+    case ID_MOVE_TO_FRAME: OnMoveToFrameCommand(); break;
+    case ID_CALCULATE_AVERAGES: OnCalculateConcentrationAverages(); break;
+    case ID_SETUP_GAS_CALIBRATION: OnSetupGasCalibration(); break;
+    case ID_WINDOW_HISTORY_TEXT:
+    case ID_WINDOW_HISTORY_GRAPHIC:
+    case ID_WINDOW_NEA_NOISE:
+    case ID_WINDOW_LIBRARY_SEARCH_HISTORY: OnShowHistoryWindow(static_cast<unsigned>(id)); break;
+    case ID_START_LN2_FILL: OnStartLn2Fill(); break;
+    case ID_DOC_FILE_CLOSE: OnFileClose(); break;
+    case ID_FILE_EXPORT_DATA: OnExportData(); break;
+    default: return false;
+    }
+    return true;
+}

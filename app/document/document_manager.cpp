@@ -1,0 +1,107 @@
+#include "app/document/document_manager.h"
+
+#include <algorithm>
+
+CDocumentManager::CDocumentManager(IDocumentHost* host, EventTargetFactory makeEventTarget)
+    : m_host(host), m_makeEventTarget(std::move(makeEventTarget))
+{
+}
+
+CDocumentManager::~CDocumentManager()
+{
+    // Documents go before their event targets.
+    for (CEntry& entry : m_documents)
+        entry.document.reset();
+}
+
+CKavDoc* CDocumentManager::CreateDocument()
+{
+    if (!m_host)
+        return nullptr;
+    CEntry entry;
+    entry.target = m_makeEventTarget ? m_makeEventTarget(*m_host) : nullptr;
+    entry.document = std::make_unique<CKavDoc>(*m_host);
+    entry.document->SetEventTarget(entry.target.get());
+    m_documents.push_back(std::move(entry));
+    return m_documents.back().document.get();
+}
+
+void CDocumentManager::RemoveDocument(const IDataViewDocument* document)
+{
+    auto found = std::find_if(m_documents.begin(), m_documents.end(),
+                              [document](const CEntry& entry) { return entry.document.get() == document; });
+    if (found == m_documents.end())
+        return;
+    CEntry entry = std::move(*found);
+    m_documents.erase(found);
+    entry.document.reset();
+    entry.target.reset();
+}
+
+std::vector<CKavDoc*> CDocumentManager::GetDocuments() const
+{
+    std::vector<CKavDoc*> documents;
+    for (const CEntry& entry : m_documents)
+        documents.push_back(entry.document.get());
+    return documents;
+}
+
+CKavDoc* CDocumentManager::FindDocument(const std::string& path) const
+{
+    for (const CEntry& entry : m_documents)
+        if (!path.empty() && entry.document->GetPathName() == path)
+            return entry.document.get();
+    return nullptr;
+}
+
+bool CDocumentManager::IsAnyDocumentBusy() const
+{
+    return std::any_of(m_documents.begin(), m_documents.end(),
+                       [](const CEntry& entry) { return entry.document->IsBusy(); });
+}
+
+bool CDocumentManager::IsAnyDocumentRunning() const
+{
+    return IsAnyDocumentBusy();
+}
+
+bool CDocumentManager::AreAllDocumentsIdle() const
+{
+    return std::none_of(m_documents.begin(), m_documents.end(), [](const CEntry& entry) {
+        const CKavDoc& document = *entry.document;
+        return document.IsBusy() || document.GetRunMode() != kRunStopped || !document.IsTimerStopped();
+    });
+}
+
+bool CDocumentManager::IsAnyDocumentCollecting() const
+{
+    return std::any_of(m_documents.begin(), m_documents.end(),
+                       [](const CEntry& entry) { return entry.document->IsCollectingFromFtir(); });
+}
+
+bool CDocumentManager::OpenDocumentFile(const std::string& path)
+{
+    if (FindDocument(path))
+        return true;
+    CKavDoc* document = CreateDocument();
+    if (!document)
+        return false;
+    if (!document->OnOpenDocument(path) || !document->LocateSourceFiles()) {
+        RemoveDocument(document);
+        return false;
+    }
+    return true;
+}
+
+bool CDocumentManager::CloseAllDocuments()
+{
+    while (!m_documents.empty()) {
+        CKavDoc* document = m_documents.front().document.get();
+        document->StopProcessing("Stop since closing a frame window", false);
+        if (!document->SaveModified())
+            return false;
+        document->OnCloseDocument();
+        RemoveDocument(document);
+    }
+    return true;
+}

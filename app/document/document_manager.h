@@ -1,0 +1,59 @@
+#pragma once
+// The open data documents of the station, in the order they were opened, each with its event
+// target. It answers the application shell's questions about them (IDocumentSeam) and what a
+// document asks about the others (busy, idle, collecting).
+
+#include "app/document/document_event_target.h"
+#include "app/document/kav_doc.h"
+#include "app/shell/service_seams.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class IDocumentHost;
+
+class CDocumentManager : public IDocumentSeam {
+public:
+    using EventTargetFactory = std::function<std::unique_ptr<IDocumentEventTarget>(IDocumentHost& host)>;
+
+    // The host is given to every document; the factory makes each document's event target. A
+    // manager made before its host (the main frame) gets it with SetHost; until then it makes
+    // no document.
+    CDocumentManager(IDocumentHost* host, EventTargetFactory makeEventTarget);
+    void SetHost(IDocumentHost* host) { m_host = host; }
+    ~CDocumentManager() override;
+
+    // A new, empty document with its event target, at the end of the list; none without a
+    // host.
+    CKavDoc* CreateDocument();
+    // Removes and destroys the document (nothing happens for one that is not listed).
+    void RemoveDocument(const IDataViewDocument* document);
+    // Documents in the order they were opened.
+    std::vector<CKavDoc*> GetDocuments() const;
+    // The open document whose path is the path (exact comparison), or none.
+    CKavDoc* FindDocument(const std::string& path) const;
+    bool IsAnyDocumentBusy() const;
+
+    // --- IDocumentSeam -------------------------------------------------------------------------
+    int CountOpenDocuments() const override { return static_cast<int>(m_documents.size()); }
+    bool IsAnyDocumentRunning() const override;
+    bool AreAllDocumentsIdle() const override;
+    bool IsAnyDocumentCollecting() const override;
+    // Opens a results, data, background or SPC file as a document, or finds it open; the
+    // document's own messages report failures.
+    bool OpenDocumentFile(const std::string& path) override;
+    // Each document stops and is asked about its files; false (the rest stay open) when one
+    // refuses.
+    bool CloseAllDocuments() override;
+
+private:
+    struct CEntry {
+        std::unique_ptr<IDocumentEventTarget> target;
+        std::unique_ptr<CKavDoc> document;
+    };
+    IDocumentHost* m_host = nullptr;
+    EventTargetFactory m_makeEventTarget;
+    std::vector<CEntry> m_documents;
+};

@@ -1,0 +1,370 @@
+// The setups of a data document: FTIR, site and analysis, and the preparation of processing
+// that checks the background against the source, validates the algorithms and builds the
+// results header, results object, averaging windows and alarm tracker of a run; the
+// processing-source parameters, averaging and frame commands.
+
+#include "app/document/kav_doc.h"
+
+#include "app/document/document_host.h"
+#include "app/document/document_texts.h"
+#include "analysis/alarms/mol_track.h"
+#include "analysis/emission/emission_rate_algorithm.h"
+#include "analysis/emission/emission_rate_results.h"
+#include "analysis/library-search/spectral_library_search_algorithm.h"
+#include "analysis/library-search/spectral_library_search_results_file_header.h"
+#include "analysis/nea/nea_noise_algorithm.h"
+#include "analysis/nea/nea_noise_results.h"
+#include "core/interferogram/ftir_resolution.h"
+#include "core/interferogram/interferogram.h"
+#include "core/results/data_to_save_sub_header.h"
+#include "core/results/result_hdr.h"
+#include "core/results/results.h"
+#include "core/util/frequency_range.h"
+#include "core/util/file.h"
+#include "platform/status_reporting.h"
+#include "platform/string_table.h"
+#include "platform/user_interaction.h"
+#include "processing/alignment/water_line_alignment_algorithm.h"
+#include "processing/background-filter/adaptive_background_filtering_algorithm.h"
+#include "processing/background-filter/adaptive_background_filtering_sub_header.h"
+#include "processing/chemicals/chemical_definitions_sub_header.h"
+#include "processing/cls/cls_algorithm.h"
+#include "processing/cls/cls_results_records.h"
+#include "processing/cls_setup/cls_input.h"
+#include "processing/execution/algorithms_execution.h"
+#include "reports/averaging/mol_avg_ptr_class.h"
+
+#include <cmath>
+#include <cstdio>
+#include <new>
+
+namespace {
+
+// The analysis windows, in the order in which they are shown, with their commands.
+struct CAnalysisWindow {
+    const char* name;
+    unsigned command;
+};
+constexpr CAnalysisWindow kAnalysisWindows[] = {
+    {"Concentrations", 32788},          {"Concentration History", 32790},
+    {"Spectral Library Search", 32980}, {"Spectral Library Search History", 32983},
+    {"Spectral Library Search Text", 32962}, {"Baseline Distortion", 32875},
+    {"Absorbance Spectrum", 32792},     {"NEA Noise", 32866},
+    {"NEA Noise Absorbance", 32960},
+};
+
+std::string Format4(const char* format, double a, double b, double c, double d)
+{
+    char text[512];
+    std::snprintf(text, sizeof text, format, a, b, c, d);
+    return text;
+}
+
+} // namespace
+
+// --- FTIR and site ---------------------------------------------------------------------------------
+
+void CKavDoc::OnSetupFtir()
+{
+    if (!m_host.IsFtirServerAvailable()) {
+        ShowMessage("The FTIR server is not available");
+        return;
+    }
+    if (m_pSignalInterferogram)
+        DocumentDialogs().EditFtirSetup(*m_pSignalInterferogram);
+    ApplyFtirSetup();
+}
+
+void CKavDoc::ApplyFtirSetup()
+{
+    if (m_pSignalInterferogram && m_pSignalInterferogram->IsFtirSetupApplied() &&
+        m_pSignalInterferogram->IsAlignmentMode()) {
+        if (GetPeakAmplitudeSearch()) {
+            m_host.CloseDocumentWindows(*this, "Signal Interferogram");
+            m_host.SendCommand(*this, 32773);
+        } else {
+            m_host.SendCommand(*this, 32878);
+            m_host.SendCommand(*this, 32794);
+        }
+        m_host.SendCommand(*this, ID_WINDOW_ARRANGE_ALL);
+        if (m_pProcessingSource) {
+            const CFtirResolution resolution(m_pProcessingSource->GetSourceParameters().GetResolution());
+            CSignalProcessingInformation set = m_pAlgorithmsExecution->GetSignalProcessingInformation();
+            set.SetPhaseCorrectionMethod(kPhaseFormanOnePass);
+            set.SetResolutionIndex(resolution.GetResolutionClass());
+            m_pAlgorithmsExecution->SetupFromSpectrum(1, "", m_pProcessingSource, set);
+        }
+    }
+    UpdateAllViews(nullptr);
+}
+
+void CKavDoc::OnSetupSite()
+{
+    if (m_pSignalInterferogram)
+        DocumentDialogs().EditSiteParameters(*m_pSignalInterferogram);
+    AttachSiteDevices();
+}
+
+void CKavDoc::AttachSiteDevices()
+{
+    if (!m_pSignalInterferogram || !m_pSignalInterferogram->AreSiteParametersSet())
+        return;
+    UpdateAllViews(nullptr);
+    UpdateTitle();
+    const CProcessingSourceParameters& site = m_pSignalInterferogram->GetSourceParameters();
+    ISiteDevices& devices = SiteDevices();
+    if (!site.GetUseManualWeather() && !devices.AttachWeatherStation())
+        return;
+    if (site.GetUsePositioner() && !devices.AttachPositioner())
+        return;
+    if (site.GetUseLiquidNitrogenController())
+        devices.AttachLiquidNitrogenController();
+}
+
+void CKavDoc::OnSetupAnalysis()
+{
+    if (IsCollectingFromFtir() && (!m_pSignalInterferogram || !m_pSignalInterferogram->IsFtirSetupApplied())) {
+        ShowMessage("The FTIR setup must be completed before the Analysis setup can be entered.");
+        return;
+    }
+    m_pAlgorithmsExecution->EditSignalProcessingInformation(m_pProcessingSource);
+    InitializeProcessing();
+}
+
+// --- processing initialisation -----------------------------------------------------------------
+
+bool CKavDoc::CheckBackgroundFrequencyRange(const CProcessingSourceParameters& source,
+                                            const CProcessingSourceParameters& background)
+{
+    if (ResolutionClass(source.GetResolution()) != ResolutionClass(background.GetResolution())) {
+        ShowMessage(FormatDocumentText(kTextBackgroundResolution, "background spectrum"));
+        return false;
+    }
+    const double sourceStart = source.GetFirstWavenumber(), sourceEnd = source.GetLastWavenumber();
+    const double backStart = background.GetFirstWavenumber(), backEnd = background.GetLastWavenumber();
+    if (!(sourceStart < backEnd && sourceEnd > backStart)) {
+        ShowMessage(Format4("The background spectrum frequency range (%.2f - %.2f cm-1) does not overlap the source "
+                            "spectrum frequency range (%.2f - %.2f cm-1). Processing can only be performed when the "
+                            "background and source spectra have overlapping frequency ranges.",
+                            backStart, backEnd, sourceStart, sourceEnd));
+        return false;
+    }
+    constexpr double kTolerance = 0.005;
+    const bool startInside = backStart <= sourceStart || backStart - sourceStart <= kTolerance;
+    const bool endInside = sourceEnd <= backEnd || sourceEnd - backEnd <= kTolerance;
+    if (startInside && endInside)
+        return true;
+    ShowMessage(Format4("The background spectrum frequency range (%.4f - %.4f) does not encompass the source spectrum "
+                        "frequency range (%.4f - %.4f). Processing in situations where the background spectrum "
+                        "frequency range does not encompass the source spectrum frequency range is not currently "
+                        "supported.",
+                        backStart, backEnd, sourceStart, sourceEnd));
+    return false;
+}
+
+bool CKavDoc::InitializeProcessing()
+{
+    if (IsCollectingFromFtir() && (!m_pSignalInterferogram || !m_pSignalInterferogram->IsFtirSetupApplied())) {
+        ShowMessage("The FTIR setup must be completed before the Analysis setup can be entered.");
+        return false;
+    }
+    m_bAnalysisSetUp = false;
+    CAlgorithmsExecution& execution = *m_pAlgorithmsExecution;
+    CSignalProcessingInformation& set = execution.GetSignalProcessingInformation();
+    CSpectrum* source = execution.GetProcessingSource() ? execution.GetProcessingSource() : m_pProcessingSource;
+    if (!source) {
+        ShowMessage("CKavDoc::InitializeProcessing, no processing source");
+        return false;
+    }
+
+    const bool concentration = execution.IsConcentrationAlgorithmSelected();
+    const bool needsBackground = concentration && set.NeedsAbsorbance(source);
+    CFrequencyRange range = GetFrequencyRange(source->GetSourceParameters());
+    if (needsBackground) {
+        m_strBackgroundPath = execution.GetBackgroundPath();
+        if (m_DataToSave.CheckPathAgainstKinds(m_strBackgroundPath, true, "background file"))
+            return false;
+        int kind = 0;
+        CFileException error;
+        if (!GetFileSourceKind(m_strBackgroundPath, kind, &error, true)) {
+            ShowFileIoErrorText("Error occurred opening file ", m_strBackgroundPath, error.m_cause);
+            return false;
+        }
+        if (!OpenBackgroundFile(m_strBackgroundPath, kind))
+            return false;
+        if (!CheckBackgroundFrequencyRange(source->GetSourceParameters(), m_pBackground->GetSourceParameters()))
+            return false;
+        range = GetCommonFrequencyRange(source->GetSourceParameters(), &m_pBackground->GetSourceParameters());
+    }
+    if (!set.ValidateAlgorithms(source, &range, false))
+        return false;
+
+    // A new header in place: the results object refers to it.
+    *m_pResultHdr = CResultHdr();
+    CResultHdr& header = *m_pResultHdr;
+    header.SetSourceFileName(m_strSourceDataPath.substr(0, 259));
+    auto copySourceAndTable = [&] {
+        header.SetProcessingSourceParameters(source->GetSourceParameters());
+        auto table = std::make_unique<CDataToSaveResultsFileHeader>();
+        table->SetDataToSave(m_DataToSave);
+        header.SetSubHeader(EResultsSubHeader::DataToSave, std::move(table), 1);
+    };
+    bool madeResults = false;
+    auto makeResults = [&](int a, int c, int r) {
+        m_pResults.reset();
+        try {
+            m_pResults = std::make_unique<CResults>(m_pResultHdr.get(), a, c, r);
+        } catch (const std::bad_alloc&) {
+            m_pResults.reset();
+        }
+        if (!m_pResults || !m_pResults->IsAllocationOk()) {
+            m_pResults.reset();
+            ShowMemoryError(__LINE__);
+            return false;
+        }
+        madeResults = true;
+        return true;
+    };
+
+    CCLSAlgorithm* cls = set.GetClsAlgorithm();
+    const CClsInput* clsInput = execution.IsClsSelected() && cls ? cls->GetSetup() : nullptr;
+    if (concentration) {
+        if (!needsBackground)
+            m_strBackgroundPath.clear();
+        header.SetBackgroundFileName(m_strBackgroundPath.substr(0, 259));
+        const CFtirResolution sourceResolution(source->GetSourceParameters().GetResolution());
+        CFtirResolution setupResolution;
+        setupResolution.SetFromLaserWaveNumber(set.GetResolutionIndex(), sourceResolution.GetLaserWaveNumber());
+        header.SetProcessingResolution(setupResolution.GetExactResolution());
+        header.SetGeneralParameter(static_cast<uint16_t>(set.GetPhaseCorrectionMethod()));
+        copySourceAndTable();
+        if (ResolutionClass(header.GetProcessingResolution()) != ResolutionClass(source->GetSourceParameters().GetResolution())) {
+            ShowMessage(FormatDocumentText(kTextBackgroundResolution, "signal processing"));
+            return false;
+        }
+        if (clsInput) {
+            if (!makeResults(clsInput->GetQuantifiedCount(), clsInput->GetChemicalCount(), clsInput->GetRegionCount()))
+                return false;
+        } else if (!makeResults(1, 1, 1)) {
+            return false;
+        }
+        header.SetChemicalSetupFileName(execution.GetSpiPath().substr(0, 259));
+        if (clsInput) {
+            m_pAveraging = std::make_unique<CMolAvgPtrClass>();
+            m_pAveraging->CreateAveragingWindows(clsInput->GetQuantifiedCount());
+        }
+        auto* search = dynamic_cast<CSpectralLibrarySearchAlgorithm*>(set.GetAlgorithm(kSpectralLibrarySearchIndex));
+        const bool searchSelected = search && search->IsSelected();
+        SetChemicalDefinitions(header, clsInput, searchSelected ? &search->GetParameters() : nullptr);
+        if (clsInput)
+            SetClsParameters(header, clsInput);
+        if (searchSelected)
+            SetSpectralLibrarySearchParameters(header, search->GetParameters());
+        if (execution.IsEmissionRateSelected())
+            if (auto* emission = dynamic_cast<CEmissionRateAlgorithm*>(set.GetAlgorithm(kEmissionRateIndex)))
+                SetEmissionRateParameters(header, emission->GetParameters());
+        if (execution.IsAdaptiveBackgroundFilteringSelected())
+            if (auto* filtering = dynamic_cast<CAdaptiveBackgroundFilteringAlgorithm*>(
+                    set.GetAlgorithm(kAdaptiveBackgroundFilteringIndex)))
+                SetAdaptiveBackgroundFilteringParameters(header, filtering->GetParameters());
+        m_pAlarmTracker = std::make_unique<CMolTrack>();
+        if (const CChemicalDefinitions* definitions = GetChemicalDefinitions())
+            m_pAlarmTracker->Setup(*definitions);
+        m_bAnalysisSetUp = true;
+    }
+    if (execution.IsNeaNoiseSelected()) {
+        if (!madeResults && !makeResults(1, 1, 1))
+            return false;
+        header.SetProcessingResolution(source->GetSourceParameters().GetResolution());
+        copySourceAndTable();
+        if (auto* nea = dynamic_cast<CNeaNoiseAlgorithm*>(set.GetAlgorithm(kNeaNoiseIndex)))
+            SetNeaNoiseParameters(header, nea->GetParameters());
+        m_bAnalysisSetUp = true;
+    }
+    if ((concentration || execution.IsNeaNoiseSelected()) && set.GetAlgorithm(kWaterLineAlignmentIndex)->IsSelected())
+        SetWaterLineAlignmentParameters(header, set.GetWaterLineAlignmentAlgorithm()->GetParameters());
+    RefreshAnalysisWindows();
+    UpdateAllViews(nullptr);
+    return true;
+}
+
+void CKavDoc::RefreshAnalysisWindows()
+{
+    for (const CAnalysisWindow& window : kAnalysisWindows)
+        m_host.CloseDocumentWindows(*this, window.name);
+    const CAlgorithmsExecution& execution = *m_pAlgorithmsExecution;
+    const bool cls = execution.IsClsSelected();
+    const bool search = execution.GetSignalProcessingInformation().GetAlgorithm(kSpectralLibrarySearchIndex)->IsSelected();
+    auto wanted = [&](const std::string& name) {
+        if (cls && (name == "Concentrations" || name == "Concentration History"))
+            return true;
+        if (!cls && execution.IsNeaNoiseSelected() && (name == "NEA Noise" || name == "NEA Noise Absorbance"))
+            return true;
+        if (search && (name == "Spectral Library Search" || name == "Spectral Library Search History"))
+            return true;
+        return search && !cls && name == "Spectral Library Search Text";
+    };
+    for (const CAnalysisWindow& window : kAnalysisWindows)
+        if (wanted(window.name))
+            m_host.SendCommand(*this, window.command);
+    m_host.SendCommand(*this, ID_WINDOW_ARRANGE_ALL);
+}
+
+// --- other setup commands --------------------------------------------------------------------------
+
+void CKavDoc::OnSetupProcessingSourceParameters()
+{
+    if (!m_pProcessingSource)
+        return;
+    if (IsCollectingFromFtir() && (!m_pSignalInterferogram || !m_pSignalInterferogram->IsFtirSetupApplied())) {
+        ShowMessage(LoadStringResource(kTextFtirSetupForSourceParameters));
+        return;
+    }
+    CProcessingSourceParameters& parameters = m_pProcessingSource->GetSourceParameters();
+    CSourceParameterValues values;
+    values.resolution = parameters.GetResolution();
+    values.firstWavenumber = parameters.GetFirstWavenumber();
+    values.lastWavenumber = parameters.GetLastWavenumber();
+    values.roundTripPathLength = parameters.GetRoundTripPathLength();
+    values.spectralEditable = !HasCurrentFrame() && !m_bOpenedFromFile && !IsCollectingFromFtir() &&
+                              !(m_nDocumentType == kProcessingDocument && m_pAlgorithmsExecution->IsAnyAnalysisSelected());
+    if (!DocumentDialogs().EditProcessingSourceParameters(values))
+        return;
+    parameters.SetRoundTripPathLength(values.roundTripPathLength);
+    if (values.spectralEditable) {
+        parameters.SetResolution(values.resolution);
+        parameters.SetFrequencyAxis(values.resolution, parameters.GetPointCount(), values.firstWavenumber,
+                                    parameters.GetDataKind());
+        parameters.SetLastWavenumber(values.lastWavenumber);
+    }
+    UpdateAllViews(nullptr);
+}
+
+void CKavDoc::OnSetupAveraging()
+{
+    if (IsCollectingFromFtir() && (!m_pSignalInterferogram || !m_pSignalInterferogram->IsFtirSetupApplied())) {
+        ShowMessage(LoadStringResource(kTextFtirSetupForAveraging));
+        return;
+    }
+    if (m_pProcessingSource)
+        m_pAveraging->SetCollectionInterval(m_pProcessingSource->GetSourceParameters().GetDataInterval());
+    DocumentDialogs().EditAveragingParameters(*m_pAveraging, m_Scheduler);
+    UpdateAllViews(nullptr);
+}
+
+void CKavDoc::OnMoveToFrameCommand()
+{
+    int frame = m_nCurrentFrame;
+    if (DocumentDialogs().SelectFrame(frame))
+        MoveToFrame(frame);
+}
+
+void CKavDoc::OnStartLn2Fill()
+{
+    if (!m_pProcessingSource || !m_pProcessingSource->GetSourceParameters().GetUseLiquidNitrogenController() ||
+        !SiteDevices().IsLiquidNitrogenControllerConnected())
+        return;
+    if (ShowMessage("A liquid nitrogen fill will be scheduled to occur prior to the next collection.",
+                    MessageIcon::Information, MessageButtons::OkCancel) == MessageAnswer::Ok)
+        SiteDevices().RequestLiquidNitrogenFill();
+}

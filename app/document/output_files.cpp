@@ -1,0 +1,640 @@
+// The output files of a data document: saving commits what has been written (each file keeps
+// a checkpoint), closing asks about each file and a No takes it back to its checkpoint, the
+// files of a run are started, a live document rolls over to new automatically named files,
+// and finished data files are converted to SPC.
+
+#include "app/document/kav_doc.h"
+
+#include "app/document/document_host.h"
+#include "app/document/document_texts.h"
+#include "core/interferogram/interferogram.h"
+#include "core/interferogram/single_beam.h"
+#include "core/results/automatic_file_names.h"
+#include "core/spectra/absorbance.h"
+#include "core/results/data_to_save_sub_header.h"
+#include "core/results/result_hdr.h"
+#include "core/spectra/spc_file.h"
+#include "core/spectra/spc_writer.h"
+#include "core/util/kav_file.h"
+#include "core/util/path_utils.h"
+#include "platform/status_reporting.h"
+#include "platform/string_table.h"
+#include "platform/user_interaction.h"
+#include "processing/execution/algorithms_execution.h"
+#include "reports/averaging/mol_avg_ptr_class.h"
+#include "reports/summaries/concentration_history.h"
+#include "reports/summaries/concentration_results_summary.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+constexpr unsigned kUpdate = CFile::modeReadWrite | CFile::shareDenyWrite | CFile::typeBinary;
+constexpr unsigned kExclusive = CFile::modeReadWrite | CFile::shareExclusive | CFile::typeBinary;
+constexpr unsigned kCreate = CFile::modeCreate | CFile::modeReadWrite | CFile::shareDenyWrite | CFile::typeBinary;
+constexpr unsigned kSharedRead = CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary;
+constexpr ProgressColor kConversionBarColor = 0x0000FF00;
+
+std::string Lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+bool RemoveFile(const std::string& path)
+{
+    std::error_code error;
+    return std::filesystem::remove(path, error);
+}
+
+bool SameFile(const std::string& a, const std::string& b)
+{
+    if (a == b)
+        return true;
+    std::error_code error;
+    return std::filesystem::equivalent(a, b, error);
+}
+
+// The OK/Cancel question that lets a close go on past a file that cannot be reached.
+bool ContinueClosing()
+{
+    return ShowMessage("Continue closing without attempting to access the file?", MessageIcon::Exclamation,
+                       MessageButtons::OkCancel) == MessageAnswer::Ok;
+}
+
+void CloseQuietly(CKavFile& file)
+{
+    if (!file.IsOpen())
+        return;
+    try {
+        file.Close();
+    } catch (const CFileException&) {
+        file.Abort();
+    }
+}
+
+} // namespace
+
+// --- save ------------------------------------------------------------------------------------------
+
+bool CKavDoc::OnSaveDocument(const std::string& path)
+{
+    if (m_bOpenedFromFile) {
+        if (!SaveOpenedFileAs(path))
+            return false;
+        m_strPathName = path;
+        m_host.UpdateViewFrameTitles(*this);
+        m_bModified = false;
+        return true;
+    }
+    if (m_nDocumentType == kBackgroundDocument || m_nDocumentType == kCollectionDocument) {
+        if (!m_pProcessingSource)
+            return false;
+        return SaveOutputFileAs(path, m_strPathName, *m_pProcessingSource->GetFile(), 0, m_pProcessingSource);
+    }
+    bool saved = SaveOutputFileAs(path, m_strPathName, *m_pResultsFile, 1, nullptr);
+    for (int kind = kSaveInterferogram; kind <= kSaveTransmittance; ++kind) {
+        const std::string kindPath = m_DataToSave.GetFilePath(kind);
+        if (!m_DataToSave.IsKindSaved(kind) || kindPath.empty())
+            continue;
+        CSpectrum* spectrum = GetKindSpectrum(kind);
+        saved = (spectrum && SaveOutputFileAs(kindPath, kindPath, *spectrum->GetFile(), 0, spectrum)) && saved;
+    }
+    return saved;
+}
+
+bool CKavDoc::MatchHeaderToCheckpoint(CKavFile& file, int fileKind, const std::string& path)
+{
+    try {
+        if (fileKind == 0) {
+            CProcessingSourceParameters parameters;
+            file.SeekToBegin();
+            if (!parameters.ReadFromFile(file, path)) {
+                ShowMessage("Error reading the header of file " + path + ".");
+                return false;
+            }
+            parameters.SetStopScan(static_cast<int16_t>(file.GetSavedFrameCount()));
+            file.SeekToBegin();
+            if (!parameters.WriteToFile(file, path)) {
+                ShowMessage("Error writing frame independent parameters to file " + path + ".");
+                return false;
+            }
+            file.SeekToEnd();
+        } else if (fileKind == 1) {
+            // A copy: the document goes on with its own count.
+            CResultHdr header(*m_pResultHdr);
+            header.SetRecordCount(file.GetSavedFrameCount());
+            file.SeekToBegin();
+            if (!header.Write(file)) {
+                ShowMessage(LoadStringResource(kTextWritingResultsHeader));
+                return false;
+            }
+            file.SeekToEnd();
+        }
+    } catch (const CFileException& error) {
+        ShowFileIoErrorText("File operation error.", path, error.m_cause);
+        return false;
+    }
+    return true;
+}
+
+bool CKavDoc::SaveOutputFileAs(const std::string& newPathArgument, const std::string& oldPathArgument, CKavFile& file,
+                               int fileKind, CSpectrum* spectrum)
+{
+    // Copies: the caller may pass the document's own path, which changes below.
+    const std::string newPath = newPathArgument;
+    const std::string oldPath = oldPathArgument;
+    if (!spectrum && fileKind != 1)
+        return false;
+    const bool wasOpen = file.IsOpen();
+    if (newPath != oldPath) {
+        m_host.BeginWaitCursor();
+        CFileException error;
+        const bool copied = file.CopyWholeFile(oldPath, newPath, &error);
+        m_host.EndWaitCursor();
+        if (!copied) {
+            ShowFileIoErrorText("Error copying files.", newPath, error.m_cause);
+            return false;
+        }
+        m_strPathName = newPath;
+        m_host.UpdateViewFrameTitles(*this);
+        if (!file.IsOpen() && !file.Open(oldPath, kUpdate, &error)) {
+            ShowFileIoErrorText("Error occurred opening file ", oldPath, error.m_cause);
+            return false;
+        }
+        int64_t length = 0;
+        if (!file.TruncateToSavedPosition(length, &error)) {
+            ShowFileIoErrorText("Error occurred opening file ", oldPath, error.m_cause);
+            return false;
+        }
+        if (file.GetSavedPosition() != 0) {
+            if (!MatchHeaderToCheckpoint(file, fileKind, oldPath))
+                return false;
+        } else {
+            CloseQuietly(file);
+            RemoveFile(oldPath);
+        }
+    }
+    CloseQuietly(file);
+    CFileException error;
+    if (!file.Open(newPath, kUpdate, &error)) {
+        ShowFileIoErrorText("Error occurred opening file ", newPath, error.m_cause);
+        return false;
+    }
+    try {
+        file.SetSavedPosition(static_cast<int64_t>(file.GetLength()));
+    } catch (const CFileException& lengthError) {
+        ShowFileIoErrorText("File operation error.", newPath, lengthError.m_cause);
+        return false;
+    }
+    file.SetSavedFrameCount(fileKind == 0 ? spectrum->GetSourceParameters().GetStopScan()
+                                          : m_pResultHdr->GetRecordCount());
+    if (fileKind == 0 && spectrum == m_pProcessingSource)
+        spectrum->GetSourceParameters().SetFilePath(newPath);
+    if (!wasOpen)
+        CloseQuietly(file);
+    m_bModified = false;
+    return true;
+}
+
+bool CKavDoc::ConfirmOutputFileChanges(const std::string& path, CKavFile& file, int fileKind)
+{
+    const bool wasOpen = file.IsOpen();
+    CloseQuietly(file);
+    CFileException error;
+    if (!file.Open(path, kUpdate, &error)) {
+        ShowFileIoErrorText("Error occurred opening file ", path, error.m_cause);
+        return ContinueClosing();
+    }
+    uint64_t length = 0;
+    try {
+        length = file.GetLength();
+    } catch (const CFileException&) {
+    }
+    if (length == 0) {
+        CloseQuietly(file);
+        RemoveFile(path);
+        return true;
+    }
+    const MessageAnswer answer = UserInteraction().ShowMessageBox(FormatDocumentText(kTextSaveChanges, path),
+                                                                  MessageButtons::YesNoCancel, MessageIcon::Question);
+    if (answer != MessageAnswer::No) {
+        if (!wasOpen)
+            CloseQuietly(file);
+        return answer == MessageAnswer::Yes;
+    }
+    // No: the file goes back to its checkpoint, unless another program holds it.
+    CloseQuietly(file);
+    bool exclusive = false;
+    {
+        CKavFile probe;
+        exclusive = probe.Open(path, kExclusive);
+        CloseQuietly(probe);
+    }
+    if (!file.Open(path, kUpdate, &error)) {
+        ShowFileIoErrorText("Error occurred opening file ", path, error.m_cause);
+        return ContinueClosing();
+    }
+    if (!exclusive) {
+        ShowMessage(path + " is being accessed by another application and cannot be deleted.\n\nRepeat the operation "
+                           "and request that changes be saved.");
+        if (!wasOpen)
+            CloseQuietly(file);
+        return false;
+    }
+    int64_t newLength = 0;
+    if (!file.TruncateToSavedPosition(newLength, &error)) {
+        ShowFileIoErrorText("Error setting file length.", path, error.m_cause);
+        return ContinueClosing();
+    }
+    if (file.GetSavedPosition() != 0) {
+        if (!MatchHeaderToCheckpoint(file, fileKind, path))
+            return ContinueClosing();
+    } else {
+        CloseQuietly(file);
+        RemoveFile(path);
+    }
+    if (!wasOpen)
+        CloseQuietly(file);
+    return true;
+}
+
+bool CKavDoc::SaveModified()
+{
+    if (!m_bModified)
+        return true;
+    if (m_bOpenedFromFile) {
+        const MessageAnswer answer = UserInteraction().ShowMessageBox(
+            FormatDocumentText(kTextSaveChanges, m_strPathName), MessageButtons::YesNoCancel, MessageIcon::Question);
+        if (answer == MessageAnswer::Cancel)
+            return false;
+        return answer == MessageAnswer::No || SaveOpenedFileAs(m_strPathName);
+    }
+    if (!m_strPathName.empty()) {
+        if (m_nDocumentType == kProcessingDocument) {
+            if (!ConfirmOutputFileChanges(m_strPathName, *m_pResultsFile, 1))
+                return false;
+        } else if (m_pProcessingSource && !ConfirmOutputFileChanges(m_strPathName, *m_pProcessingSource->GetFile(), 0)) {
+            return false;
+        }
+    }
+    for (int kind = kSaveInterferogram; kind <= kSaveTransmittance; ++kind) {
+        const std::string path = m_DataToSave.GetFilePath(kind);
+        CSpectrum* spectrum = GetKindSpectrum(kind);
+        if (!m_DataToSave.IsKindSaved(kind) || path.empty() || !spectrum || path == m_strPathName)
+            continue;
+        if (!ConfirmOutputFileChanges(path, *spectrum->GetFile(), 0))
+            return false;
+    }
+    return true;
+}
+
+// --- files opened for viewing ----------------------------------------------------------------------
+
+bool CKavDoc::SaveOpenedFileAs(const std::string& path)
+{
+    const std::string extension = Lower(GetPathExtension(path));
+    if (extension == "dat") {
+        if (!m_pProcessingSource)
+            return false;
+        const std::string sourcePath = m_pProcessingSource->GetFile()->GetFileName();
+        if (SameFile(path, sourcePath))
+            return RewriteOpenedSourceFile(path);
+        return WriteOpenedSourceFramesTo(path);
+    }
+    if (extension == "spc") {
+        if (!m_pProcessingSource)
+            return false;
+        const CSpcFileHeader& spc = m_pProcessingSource->GetSourceParameters().GetSpcHeader();
+        const int type = !spc.IsRead() ? 0 : spc.IsBigEndian() ? 1 : 2;
+        const CProcessingSourceParameters& parameters = m_pProcessingSource->GetSourceParameters();
+        if (m_pProcessingSource->GetSampleArray())
+            return CSpcWriter::WriteInterferogram(*m_pProcessingSource, path, m_pProcessingSource->GetTime(), type);
+        return CSpcWriter::WriteSpectrum(m_pProcessingSource, path, type, m_pProcessingSource->GetTime(),
+                                         m_pProcessingSource->GetScanHeader().GetScansCoAdded(),
+                                         parameters.GetMemoLine1());
+    }
+    ShowMessage("\"" + GetPathExtension(path) + "\" is not a recognized file extension.");
+    return false;
+}
+
+// The source's own file: its header and current frame go back in place through a second file
+// object; the reading file stays open whatever happens.
+bool CKavDoc::RewriteOpenedSourceFile(const std::string& path)
+{
+    CKavFile file;
+    CFileException error;
+    if (!file.Open(path, kUpdate, &error)) {
+        ShowFileIoError(kTextOpeningFile, path, error.m_cause);
+        return false;
+    }
+    bool written = false;
+    try {
+        const CProcessingSourceParameters& parameters = m_pProcessingSource->GetSourceParameters();
+        const int frames = parameters.GetStopScan();
+        const uint64_t length = file.GetLength();
+        file.SeekToBegin();
+        written = m_pProcessingSource->WriteSourceHeader(file, path);
+        const uint64_t headerSize = file.GetPosition();
+        if (written && frames > 0 && m_nCurrentFrame >= 1 && m_nCurrentFrame <= frames && length > headerSize) {
+            const uint64_t frameBytes = (length - headerSize) / static_cast<uint64_t>(frames);
+            const uint64_t offset = headerSize + frameBytes * static_cast<uint64_t>(m_nCurrentFrame - 1);
+            // The frame goes back only where it takes the room it has on file.
+            CKavFile measure;
+            const std::string scratch = path + ".frame~";
+            if (measure.Open(scratch, kCreate)) {
+                const bool measured = m_pProcessingSource->WriteFrame(measure, path);
+                const uint64_t size = measured ? measure.GetLength() : 0;
+                measure.Abort();
+                RemoveFile(scratch);
+                if (size == frameBytes) {
+                    file.Seek(static_cast<int64_t>(offset), CFile::begin);
+                    written = m_pProcessingSource->WriteFrame(file, path);
+                }
+            }
+        }
+        file.Close();
+    } catch (const CFileException& writeError) {
+        file.Abort();
+        ShowFileIoErrorText("File operation error.", path, writeError.m_cause);
+        return false;
+    }
+    return written;
+}
+
+// Another path: every frame of the source file, with the document's header, goes to a
+// temporary file beside the target, which then replaces the target.
+bool CKavDoc::WriteOpenedSourceFramesTo(const std::string& path)
+{
+    const std::string sourcePath = m_pProcessingSource->GetFile()->GetFileName();
+    const std::string temporary = path + ".part~";
+    CKavFile file;
+    CFileException error;
+    if (!file.CopyWholeFile(sourcePath, temporary, &error)) {
+        ShowFileIoError(kTextOpeningFile, path, error.m_cause);
+        RemoveFile(temporary);
+        return false;
+    }
+    bool written = false;
+    if (file.Open(temporary, kUpdate, &error)) {
+        try {
+            file.SeekToBegin();
+            written = m_pProcessingSource->WriteSourceHeader(file, path);
+            file.Flush();
+            file.Close();
+        } catch (const CFileException& writeError) {
+            file.Abort();
+            error = writeError;
+            written = false;
+        }
+    }
+    if (!written) {
+        ShowFileIoError(kTextOpeningFile, path, error.m_cause);
+        RemoveFile(temporary);
+        return false;
+    }
+    std::error_code renameError;
+    std::filesystem::rename(temporary, path, renameError);
+    if (renameError) {
+        ShowFileIoError(kTextOpeningFile, path, FileExceptionCauseFromErrno(renameError.value()));
+        RemoveFile(temporary);
+        return false;
+    }
+    return true;
+}
+
+// --- close -----------------------------------------------------------------------------------------
+
+bool CKavDoc::CanCloseFrame()
+{
+    if (GetViewCount() > 2)
+        return true;
+    if (m_bBusy && ShowMessage(LoadStringResource(kTextCloseWhileBusy) + "\n\n" + LoadStringResource(kTextCloseAnyway),
+                               MessageIcon::Question, MessageButtons::YesNo) == MessageAnswer::No)
+        return false;
+    StopProcessing("Stop since closing a frame window", true);
+    return SaveModified();
+}
+
+void CKavDoc::OnFileClose()
+{
+    if (m_bBusy && ShowMessage(LoadStringResource(kTextCloseWhileBusy) + "\n\n" + LoadStringResource(kTextCloseAnyway),
+                               MessageIcon::Question, MessageButtons::YesNo) == MessageAnswer::No)
+        return;
+    StopProcessing("Stop since close of the document was requested", true);
+    if (!SaveModified())
+        return;
+    OnCloseDocument();
+    m_host.CloseDocument(*this);
+}
+
+void CKavDoc::OnCloseDocument()
+{
+    m_host.ForgetDocument(*this);
+    m_host.RecordDocumentClosed(*this);
+    m_host.RefreshDetectedChemicals();
+    m_host.RefreshSaturationWarning();
+}
+
+// --- run files -------------------------------------------------------------------------------------
+
+bool CKavDoc::StartOutputFiles()
+{
+    if (m_nDocumentType == kProcessingDocument && IsResultsKindSaved()) {
+        try {
+            m_pResultsFile->SeekToBegin();
+        } catch (const CFileException& error) {
+            ShowFileIoError(kTextSeekBegin, GetResultsFileName(), error.m_cause);
+            CloseQuietly(*m_pResultsFile);
+            return false;
+        }
+        if (!m_pResultHdr->Write(*m_pResultsFile)) {
+            CloseQuietly(*m_pResultsFile);
+            return false;
+        }
+        SetModifiedFlag();
+    }
+    return m_DataToSave.OpenSpectrumOutputFiles(m_pProcessingSource, m_pSignalInterferogram.get(),
+                                                m_pBackgroundSingleBeam.get(), m_pSignalSingleBeam.get(),
+                                                m_pAbsorbance.get(), m_pTransmittance.get());
+}
+
+bool CKavDoc::ApplyFreeAutomaticFileNames(CDataToSave& table)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (!table.ApplyAutomaticFileNames(&m_Scheduler))
+            return false;
+        std::string taken;
+        for (int kind = kSaveInterferogram; kind <= kSaveResults && taken.empty(); ++kind)
+            if (table.IsKindSaved(kind) && PathExists(table.GetFilePath(kind)))
+                taken = table.GetFilePath(kind);
+        if (taken.empty())
+            return true;
+        WriteStatusLog("File " + taken + " already exists; the next file number is taken");
+        IncrementDefaultFileNumber();
+    }
+    return false;
+}
+
+bool CKavDoc::IsRolloverDue(int frame) const
+{
+    return m_bRolloverPending || (m_Scheduler.IsEnabled() && m_Scheduler.IsDue(frame)) || frame >= kFrameCountWrap;
+}
+
+bool CKavDoc::ChangeFilePaths()
+{
+    if (!IsCollectingFromFtir() || !m_DataToSave.IsAnyKindSaved())
+        return true;
+    for (int kind = kSaveInterferogram; kind <= kSaveResults; ++kind) {
+        if (m_DataToSave.IsKindSaved(kind) && !CheckDiskSpace(m_DataToSave.GetFilePath(kind))) {
+            char text[160];
+            std::snprintf(text, sizeof text, "Frame %d: Insufficient disk space to change file paths", m_nCurrentFrame);
+            ShowStatusMessage(text, true);
+            return true;
+        }
+    }
+
+    // The new set of files is made first; the old files stay in use until all exist.
+    CDataToSave next = m_DataToSave;
+    IncrementDefaultFileNumber();
+    if (!ApplyFreeAutomaticFileNames(next)) {
+        WriteStatusLog("Changing file paths failed: no free automatic file name; the files stay as they are");
+        m_bRolloverPending = true;
+        return false;
+    }
+    std::vector<std::string> made;
+    for (int kind = kSaveInterferogram; kind <= kSaveResults; ++kind) {
+        if (!next.IsKindSaved(kind))
+            continue;
+        CKavFile probe;
+        CFileException error;
+        if (!probe.Open(next.GetFilePath(kind), kCreate, &error)) {
+            WriteStatusLog("Changing file paths failed: " + next.GetFilePath(kind) + ": " +
+                           GetFileExceptionText(error.m_cause) + " The files stay as they are.");
+            for (const std::string& path : made)
+                RemoveFile(path);
+            m_bRolloverPending = true;
+            return false;
+        }
+        probe.Abort();
+        made.push_back(next.GetFilePath(kind));
+    }
+    m_bRolloverPending = false;
+
+    if (m_nDocumentType == kProcessingDocument && m_pAlgorithmsExecution->IsAdaptiveBackgroundFilteringSelected())
+        WriteFilteredBackgroundFile(MakeDefaultBaseName(m_Scheduler.GetFileLetter(), m_Scheduler.GetDirectory()) +
+                                    kFilteredFileLetter + ".dat");
+    ConvertDataFilesToSpc();
+    m_DataToSave = next;
+
+    const std::string oldPath = m_strPathName;
+    m_host.ClearBeamBlock(oldPath);
+    std::string interferogramPath;
+    if (m_DataToSave.IsKindSaved(kSaveInterferogram) && m_pProcessingSource) {
+        interferogramPath = m_DataToSave.GetFilePath(kSaveInterferogram);
+        if (m_nDocumentType == kCollectionDocument)
+            m_strPathName = interferogramPath;
+        CKavFile& file = *m_pProcessingSource->GetFile();
+        CloseQuietly(file);
+        CFileException error;
+        if (!file.Open(interferogramPath, kCreate, &error)) {
+            ShowFileIoErrorText("Error occurred opening file ", interferogramPath, error.m_cause);
+            return false;
+        }
+    }
+    if (m_pProcessingSource) {
+        m_pProcessingSource->GetSourceParameters().SetFilePath(interferogramPath);
+        m_pProcessingSource->GetSourceParameters().SetStopScan(0);
+        m_pProcessingSource->GetFile()->SetSavedPosition(0);
+        m_pProcessingSource->GetFile()->SetSavedFrameCount(0);
+    }
+    m_nCurrentFrame = 0;
+    LiveCollection().WriteCollectionStartTime(*this);
+
+    if (m_nDocumentType == kProcessingDocument) {
+        m_strSourceDataPath = interferogramPath;
+        m_pResultHdr->SetSourceFileName(interferogramPath.substr(0, 259));
+        auto table = std::make_unique<CDataToSaveResultsFileHeader>();
+        table->SetDataToSave(m_DataToSave);
+        m_pResultHdr->SetSubHeader(EResultsSubHeader::DataToSave, std::move(table), 1);
+        if (IsResultsKindSaved()) {
+            m_strPathName = m_DataToSave.GetFilePath(kSaveResults);
+            CloseQuietly(*m_pResultsFile);
+            CFileException error;
+            if (!m_pResultsFile->Open(m_strPathName, kCreate, &error)) {
+                ShowFileIoErrorText("Error occurred opening file ", m_strPathName, error.m_cause);
+                return false;
+            }
+        }
+        m_pResultsFile->SetSavedPosition(0);
+        m_pResultsFile->SetSavedFrameCount(0);
+        m_pResultHdr->SetRecordCount(0);
+        m_pResultHdr->SetCreationTime(static_cast<uint32_t>(m_host.GetCurrentTime()));
+        if (!StartOutputFiles())
+            return false;
+        m_pAveraging->MarkFilesForReopen();
+        m_pHistory.reset();
+        m_pSummaryA.reset();
+        m_pSummaryB.reset();
+        m_pLibrarySearchHistory.reset();
+    }
+    UpdateTitle();
+
+    int64_t openingTime = 0;
+    uint16_t openingScan = 0;
+    if (m_host.GetStatusLogOpening(openingTime, openingScan)) {
+        const uint16_t scan = m_pProcessingSource ? m_pProcessingSource->GetScanHeader().GetScanNumber() : 0;
+        const uint32_t elapsed = m_Scheduler.IsTimeMode()
+                                     ? static_cast<uint32_t>(m_host.GetCurrentTime() - openingTime)
+                                     : static_cast<uint16_t>(scan - openingScan);
+        if (IsStatusLogRolloverDue(elapsed, static_cast<uint32_t>(m_Scheduler.GetInterval())))
+            m_host.RestartStatusLog(scan);
+    }
+    m_Scheduler.MarkRollover(m_nCurrentFrame);
+    m_host.RecordFileChange(*this, oldPath);
+    return true;
+}
+
+void CKavDoc::ConvertDataFilesToSpc()
+{
+    if (m_nDocumentType != kProcessingDocument || m_bPlaybackMode)
+        return;
+    for (int kind = kSaveInterferogram; kind <= kSaveTransmittance; ++kind) {
+        if (!m_DataToSave.IsKindSaved(kind) || m_DataToSave.GetEntry(kind).reservedInt == 0)
+            continue;
+        const std::string path = m_DataToSave.GetFilePath(kind);
+        const std::string spcPath = GetPathDirectory(path) + "/" + GetFileBaseName(path) + ".spc";
+        CToolBarProgressMeterCallback progress;
+        progress.BeginProgress("Converting:", kConversionBarColor);
+        CSpcWriter::ConvertIdaFileToSpc(path, spcPath, &progress, 1, GetFrameCount(), 2, false);
+        progress.EndProgress();
+    }
+}
+
+bool CKavDoc::WriteFilteredBackgroundFile(const std::string& path)
+{
+    if (!m_pBackgroundSingleBeam)
+        return false;
+    CKavFile file;
+    CFileException error;
+    if (!file.Open(path, kCreate, &error)) {
+        ShowStatusMessage("Error creating " + path + "," + GetFileExceptionText(error.m_cause), true);
+        return false;
+    }
+    // The file holds one frame and its header says so; the document's spectrum is not touched.
+    CSingleBeam frame(*m_pBackgroundSingleBeam);
+    frame.GetSourceParameters().SetStopScan(1);
+    bool written = false;
+    try {
+        written = frame.WriteSourceHeader(file, path) && frame.WriteFrame(file, path);
+        file.Close();
+    } catch (const CFileException&) {
+        file.Abort();
+        written = false;
+    }
+    return written;
+}

@@ -1,0 +1,52 @@
+#include "core/util/data_sources.h"
+
+#include "core/util/app_paths.h"
+#include "platform/settings_store.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+std::string WithSlash(std::string folder)
+{
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    return folder;
+}
+
+std::string UserDataFolder()
+{
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data) return WithSlash(data);
+    const char* home = std::getenv("HOME");
+    return WithSlash(std::string(home && *home ? home : "/tmp") + "/.local/share");
+}
+} // namespace
+
+std::string FindBuildTreeOf(const std::string& programFolder)
+{
+    if (programFolder.empty()) return {};
+    std::error_code error;
+    std::filesystem::path folder = std::filesystem::weakly_canonical(programFolder, error);
+    if (error) folder = programFolder;
+    while (!folder.empty()) {
+        if (std::filesystem::is_regular_file(folder / "CMakeCache.txt", error)) return WithSlash(folder.string());
+        const std::filesystem::path parent = folder.parent_path();
+        if (parent == folder) break;
+        folder = parent;
+    }
+    return {};
+}
+
+std::string GetDataSourceFolder()
+{
+    const std::string configured = GetMachineProfileString(kDataSourcesSection, kDataSourcesFolderEntry);
+    if (!configured.empty()) return WithSlash(configured);
+    const std::string buildTree = FindBuildTreeOf(GetProgramFolder());
+    if (!buildTree.empty()) return buildTree + "data/data-sources/";
+    return UserDataFolder() + "Halvern/Sorvane/data-sources/";
+}
+
+std::string GetDataSourcePath(const std::string& dataSourceName)
+{
+    return GetDataSourceFolder() + dataSourceName + ".sqlite";
+}

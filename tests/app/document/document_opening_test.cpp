@@ -1,0 +1,236 @@
+// Opening files as documents: the source kind of each file and the spectrum made for it, a
+// results file without records, a results file whose source is missing (with and without
+// the prompt), a saved kind whose file is the source, and the title.
+
+#include "tests/app/document/document_test_support.h"
+
+#include "core/interferogram/interferogram.h"
+#include "core/interferogram/single_beam.h"
+#include "core/results/result_hdr.h"
+#include "core/spectra/absorbance.h"
+#include "core/spectra/spc_writer.h"
+#include "core/util/double_vector.h"
+#include "core/util/file.h"
+#include "core/util/kav_file.h"
+#include "core/util/path_utils.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+TEST(SourceKinds, ByExtensionHeaderKindAndSpcYType)
+{
+    for (auto [dataKind, kind] : {std::pair{1, 1}, {2, 5}, {3, 3}, {4, 4}, {5, 6}, {0, 6}})
+        EXPECT_EQ(SourceKindOfDataKind(dataKind), kind) << dataKind;
+    for (auto [yType, kind] : {std::pair{1, 1}, {2, 3}, {128, 4}, {130, 5}, {0, 6}, {129, 6}, {3, 6}})
+        EXPECT_EQ(SourceKindOfSpcYType(yType), kind) << yType;
+
+    CTestSandbox sandbox;
+    struct Case {
+        std::string name;
+        int kind;
+        bool write;  // an IDA file of this data kind (0: nothing written)
+        int dataKind;
+    };
+    const Case cases[] = {
+        {"never.bgd", 0, false, 0},  {"i.dat", 1, true, 1}, {"s.dat", 5, true, 2}, {"a.dat", 3, true, 3},
+        {"t.DAT", 4, true, 4},       {"x.dat", 6, true, 5}, {"r.rlt", 2, false, 0},
+    };
+    for (const Case& c : cases) {
+        const std::string path = sandbox.Path(c.name);
+        if (c.write)
+            ASSERT_TRUE(WriteSpectrumFile(path, c.dataKind, 2)) << c.name;
+        CDocumentRig rig;
+        CKavDocTestAccess::SetOpenedFromFile(*rig.doc, true);
+        int kind = -1;
+        CFileException error;
+        EXPECT_TRUE(rig.doc->GetFileSourceKind(path, kind, &error, false)) << c.name;
+        EXPECT_EQ(kind, c.kind) << c.name;
+    }
+    for (auto [yType, kind] : {std::pair{uint8_t(1), 1}, {uint8_t(2), 3}, {uint8_t(128), 4}, {uint8_t(130), 5},
+                               {uint8_t(0), 6}}) {
+        const std::string path = sandbox.Path("y" + std::to_string(yType) + ".spc");
+        CDoubleVector values(64);
+        for (uint32_t i = 0; i < 64; ++i)
+            values[i] = 0.5 + 0.01 * i;
+        ASSERT_TRUE(CSpcWriter::WriteSingleArray(values, path, 1000.0, 1030.0, 0, 1, "", yType, 2));
+        CDocumentRig rig;
+        int found = -1;
+        CFileException error;
+        EXPECT_TRUE(rig.doc->GetFileSourceKind(path, found, &error, false)) << int(yType);
+        EXPECT_EQ(found, kind) << int(yType);
+    }
+    // Another extension leaves the kind as it was; a .dat of a new live document is not read.
+    CDocumentRig rig;
+    int kind = 42;
+    CFileException error;
+    EXPECT_TRUE(rig.doc->GetFileSourceKind(sandbox.Path("notes.txt"), kind, &error, false));
+    EXPECT_EQ(kind, 42);
+    EXPECT_TRUE(rig.doc->GetFileSourceKind(sandbox.Path("future.dat"), kind, &error, false));
+    EXPECT_EQ(kind, 1);
+}
+
+TEST(OpeningFiles, EachSourceKindGetsItsSpectrumInItsSlot)
+{
+    CTestSandbox sandbox;
+    struct Case {
+        const char* name;
+        int dataKind;
+        int kind;
+    };
+    for (const Case& c : {Case{"i.dat", 1, 1}, Case{"s.dat", 2, 5}, Case{"a.dat", 3, 3}, Case{"t.dat", 4, 4},
+                          Case{"x.dat", 5, 6}, Case{"b.bgd", 1, 0}}) {
+        const std::string path = sandbox.Path(c.name);
+        ASSERT_TRUE(WriteSpectrumFile(path, c.dataKind, 3));
+        CDocumentRig rig;
+        ASSERT_TRUE(rig.doc->OnOpenDocument(path)) << c.name;
+        ASSERT_TRUE(rig.doc->LocateSourceFiles()) << c.name;
+        CKavDoc& doc = *rig.doc;
+        EXPECT_EQ(doc.GetDocumentKind(), c.kind) << c.name;
+        EXPECT_TRUE(doc.IsPlaybackMode());
+        EXPECT_EQ(doc.GetFrameCount(), 3);
+        EXPECT_EQ(doc.GetCurrentFrame(), 1) << "opening shows the first frame";
+        const CSpectrum* expected = c.kind <= 1   ? static_cast<CSpectrum*>(doc.GetSignalInterferogram())
+                                    : c.kind == 3 ? static_cast<CSpectrum*>(doc.GetAbsorbance())
+                                    : c.kind == 4 ? static_cast<CSpectrum*>(doc.GetTransmittance())
+                                    : c.kind == 5 ? static_cast<CSpectrum*>(doc.GetSignalSingleBeam())
+                                                  : static_cast<CSpectrum*>(doc.GetArbitrarySpectrum());
+        EXPECT_EQ(doc.GetProcessingSource(), expected) << c.name;
+        EXPECT_NE(expected, nullptr) << c.name;
+    }
+}
+
+TEST(OpeningFiles, AResultsFileWithoutRecordsIsRefused)
+{
+    CTestSandbox sandbox;
+    const std::string path = sandbox.Path("empty.rlt");
+    {
+        CKavFile file;
+        CResultHdr header;
+        ASSERT_TRUE(file.Open(path, CFile::modeCreate | CFile::modeReadWrite));
+        ASSERT_TRUE(header.Write(file));
+    }
+    CDocumentRig rig;
+    EXPECT_FALSE(rig.doc->OnOpenDocument(path));
+    EXPECT_EQ(sandbox.recorder.BoxTexts(), std::vector<std::string>{"The file contains no results data."});
+}
+
+TEST(OpeningFiles, TheTitleShowsNameLocationOrBoth)
+{
+    CTestSandbox sandbox;
+    struct Case {
+        bool name, location;
+        std::string retro, title;
+    };
+    for (const Case& c : {Case{true, true, "L1", "R1 (L1)"}, Case{true, false, "L1", "R1"},
+                          Case{false, true, "L1", "L1"}, Case{false, true, "", "R1"}, Case{true, true, "", "R1"}}) {
+        CDocumentRig rig;
+        rig.host.titleShowsName = c.name;
+        rig.host.titleShowsLocation = c.location;
+        CKavDocTestAccess::SetSourceFrames(*rig.doc, 1);
+        rig.doc->GetProcessingSource()->GetSourceParameters().SetRetroLocationName(c.retro);
+        rig.doc->SetPathName("/data/R1");
+        rig.doc->UpdateTitle();
+        EXPECT_EQ(rig.doc->GetTitle(), c.title);
+    }
+}
+
+// A results file whose processing source is gone.
+class MissingSource : public CDemoStationTest {
+protected:
+    void SetUp() override
+    {
+        CDemoStationTest::SetUp();
+        source = Path("moved-run.dat");
+        results = Path("moved.rlt");
+        std::filesystem::copy_file(Station().run, source, std::filesystem::copy_options::overwrite_existing);
+        CDocumentRig rig;
+        ASSERT_TRUE(SetUpFileProcessing(*rig.doc, Station(), results, Path("moveda.dat"), source));
+        rig.doc->OnStart();
+        ASSERT_TRUE(rig.clock.RunUntilIdle());
+        rig.doc.reset();
+        std::filesystem::remove(source);
+        Recorder().Clear();
+    }
+    std::string source, results;
+};
+
+TEST_F(MissingSource, WithoutThePromptTheRecordsPlayOverAnArbitrarySpectrum)
+{
+    CDocumentRig rig;
+    rig.host.promptForMissingFiles = false;
+    ASSERT_TRUE(rig.doc->OnOpenDocument(results));
+    ASSERT_TRUE(rig.doc->LocateSourceFiles());
+    EXPECT_TRUE(Recorder().BoxTexts().empty());
+    EXPECT_FALSE(rig.doc->IsSourceAvailable());
+    EXPECT_EQ(rig.doc->GetProcessingSource(), rig.doc->GetArbitrarySpectrum());
+    EXPECT_EQ(rig.doc->GetFrameCount(), 4);
+    EXPECT_EQ(rig.doc->GetCurrentFrame(), 1);
+    rig.doc->MoveToFrame(4);
+    EXPECT_EQ(rig.doc->GetCurrentFrame(), 4);
+    EXPECT_EQ(rig.doc->GetProcessingSource()->GetTime(), rig.doc->GetResults()->GetFrameTime())
+        << "the source takes the record's time";
+    EXPECT_NE(rig.doc->GetAbsorbance(), nullptr) << "the saved absorbance is still found";
+}
+
+TEST_F(MissingSource, ThePromptOffersANewPathOrNoneOrCancel)
+{
+    struct CChoose : IDocumentDialogs {
+        std::string chosen;
+        bool PromptForExistingFile(const std::string&, const std::string&, const std::string&, const std::string&,
+                                   std::string& path) override
+        {
+            path = chosen;
+            return true;
+        }
+    };
+    auto* dialogs = new CChoose;
+    dialogs->chosen = Station().run;
+    InstallDocumentDialogs(std::unique_ptr<IDocumentDialogs>(dialogs));
+
+    for (MessageAnswer answer : {MessageAnswer::Cancel, MessageAnswer::No, MessageAnswer::Yes}) {
+        Recorder().Clear();
+        Recorder().QueueAnswer(answer);
+        CDocumentRig rig;
+        ASSERT_TRUE(rig.doc->OnOpenDocument(results));
+        const bool located = rig.doc->LocateSourceFiles();
+        ASSERT_FALSE(Recorder().BoxTexts().empty());
+        EXPECT_EQ(Recorder().BoxTexts().front().rfind("Error occurred opening processing source file\n" + source + "\n\n",
+                                                      0),
+                  0u)
+            << Recorder().BoxTexts().front();
+        EXPECT_EQ(located, answer != MessageAnswer::Cancel);
+        if (answer == MessageAnswer::No)
+            EXPECT_FALSE(rig.doc->IsSourceAvailable());
+        if (answer == MessageAnswer::Yes) {
+            EXPECT_TRUE(rig.doc->IsSourceAvailable());
+            EXPECT_EQ(rig.doc->GetSourceDataPath(), Station().run);
+            EXPECT_EQ(rig.doc->GetProcessingSource(), rig.doc->GetSignalInterferogram());
+        }
+    }
+    InstallDocumentDialogs(nullptr);
+}
+
+TEST_F(CDemoStationTest, ASavedKindWhoseFileIsTheSourceIsNotOpenedTwice)
+{
+    CDocumentRig rig;
+    ASSERT_TRUE(SetUpFileProcessing(*rig.doc, Station(), Path("twice.rlt"), ""));
+    // The interferogram kind saved with the source's own path (as a live run records it).
+    CDataToSave& table = rig.doc->GetDataToSave();
+    table.SetAvailable(kSaveInterferogram, true);
+    table.SetSelected(kSaveInterferogram, true);
+    ASSERT_EQ(table.GetFilePath(kSaveInterferogram), Station().run);
+    ASSERT_TRUE(rig.doc->InitializeProcessing());
+    rig.doc->OnStart();
+    ASSERT_TRUE(rig.clock.RunUntilIdle());
+
+    CDocumentRig viewer;
+    ASSERT_TRUE(viewer.doc->OnOpenDocument(Path("twice.rlt")));
+    ASSERT_TRUE(viewer.doc->LocateSourceFiles());
+    EXPECT_EQ(viewer.doc->GetSignalInterferogram(), viewer.doc->GetProcessingSource());
+    EXPECT_TRUE(Recorder().BoxTexts().empty());
+}
+
+} // namespace

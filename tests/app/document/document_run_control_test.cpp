@@ -1,0 +1,237 @@
+// The run loop: pacing, the playback steps and their ends, frame moves, the reasons a run
+// stops, a step that throws, live steps without the FTIR, and the menu wait.
+
+#include "tests/app/document/document_test_support.h"
+
+#include "core/util/double_vector.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+namespace {
+
+class DocumentRunControl : public ::testing::Test {
+protected:
+    // A data file of five absorbance frames opened for viewing: playback at frame 1.
+    void OpenFiveFrames()
+    {
+        path = sandbox.Path("five.dat");
+        ASSERT_TRUE(WriteSpectrumFile(path, kKindAbsorbance, 5));
+        ASSERT_TRUE(rig.doc->OnOpenDocument(path));
+        ASSERT_TRUE(rig.doc->LocateSourceFiles());
+        ASSERT_EQ(rig.doc->GetDocumentKind(), kAbsorbanceSourceDocument);
+        ASSERT_EQ(rig.doc->GetCurrentFrame(), 1);
+        rig.doc->AddObserver(&watcher);
+    }
+    // The frame number each update shows (the first value of the frames written above).
+    struct CShownFrames : IDocumentObserver {
+        CKavDoc* doc = nullptr;
+        std::vector<int> frames;
+        void OnUpdate(IDocumentObserver*, long, void*) override
+        {
+            frames.push_back(static_cast<int>((*doc->GetProcessingSource()->GetData())[0]));
+        }
+    };
+    void SetUp() override { watcher.doc = rig.doc.get(); }
+    void TearDown() override { rig.doc->RemoveObserver(&watcher); }
+
+    CTestSandbox sandbox;
+    CStatusLines log;
+    CDocumentRig rig;
+    CShownFrames watcher;
+    std::string path;
+};
+
+TEST_F(DocumentRunControl, PlaybackIsPacedAndItsFirstStepRunsAtOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenFiveFrames());
+    rig.doc->OnStart();
+    EXPECT_EQ(rig.doc->GetCurrentFrame(), 2) << "no wait for the first tick";
+    EXPECT_EQ(rig.target.GetTimerPeriod(IDocumentEventTarget::kTickTimer), CKavDoc::kPlaybackInterval);
+    rig.clock.Advance(1499);
+    EXPECT_EQ(rig.doc->GetCurrentFrame(), 2);
+    rig.clock.Advance(1);
+    EXPECT_EQ(rig.doc->GetCurrentFrame(), 3);
+    rig.doc->OnStop();
+    EXPECT_TRUE(log.Has("Stop requested by user"));
+    rig.doc->OnFastForward();
+    EXPECT_EQ(rig.target.GetTimerPeriod(IDocumentEventTarget::kTickTimer), CKavDoc::kFastForwardInterval);
+    rig.clock.Advance(200);
+    EXPECT_EQ(rig.doc->GetCurrentFrame(), 4);
+    ASSERT_TRUE(rig.clock.RunUntilIdle());
+    EXPECT_EQ(rig.doc->GetCurrentFrame(), 5);
+    EXPECT_EQ(rig.doc->GetRunMode(), kRunStopped);
+}
+
+TEST_F(DocumentRunControl, RewindFromFiveShowsFourThreeTwoOneAndStopsAtTheFirst)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenFiveFrames());
+    rig.doc->MoveToFrame(5);
+    watcher.frames.clear();
+    rig.doc->OnRewind();
+    EXPECT_EQ(rig.doc->GetRunMode(), kRunRewind);
+    EXPECT_EQ(rig.target.GetTimerPeriod(IDocumentEventTarget::kTickTimer), CKavDoc::kRewindInterval);
+    ASSERT_TRUE(rig.clock.RunUntilIdle());
+    EXPECT_EQ(watcher.frames, (std::vector<int>{4, 3, 2, 1, 1}));
+    EXPECT_EQ(rig.clock.NowMs(), 5 * CKavDoc::kRewindInterval);
+    EXPECT_TRUE(log.Has("Stop as part of rewind implementation"));
+    EXPECT_TRUE(log.Has("Stop playback since in reverse at frame 1"));
+    EXPECT_EQ(rig.doc->GetCurrentFrame(), 1);
+    EXPECT_EQ(rig.doc->GetRunMode(), kRunStopped);
+    EXPECT_FALSE(rig.doc->IsBusy());
+}
+
+TEST_F(DocumentRunControl, StartAtTheLastFrameStopsThereAndKeepsIt)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenFiveFrames());
+    rig.doc->MoveToFrame(5);
+    rig.doc->OnStart();
+    EXPECT_TRUE(log.Has("Stop playback since the current frame number is larger than the last frame number"));
+    EXPECT_EQ(rig.doc->GetCurrentFrame(), 5);
+    EXPECT_FALSE(rig.target.IsTimerSet(IDocumentEventTarget::kTickTimer));
+    EXPECT_TRUE(rig.clock.RunUntilIdle());
+    EXPECT_EQ(rig.doc->GetCurrentFrame(), 5);
+}
+
+TEST_F(DocumentRunControl, MoveToFrameLandsOnItsTargetAndClampsTheRest)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenFiveFrames());
+    struct Case {
+        int target, shown, direction;
+    };
+    for (const Case& c : {Case{3, 3, 0}, Case{1, 1, 1}, Case{0, 1, 1}, Case{99, 5, 0}, Case{-4, 1, 1}, Case{5, 5, 0}}) {
+        watcher.frames.clear();
+        rig.doc->MoveToFrame(c.target);
+        EXPECT_EQ(rig.doc->GetCurrentFrame(), c.shown) << c.target;
+        EXPECT_EQ(watcher.frames.back(), c.shown) << c.target;
+        EXPECT_EQ(rig.doc->GetPlaybackDirection(), c.direction) << c.target;
+        EXPECT_EQ(rig.doc->GetRunMode(), kRunStopped);
+    }
+}
+
+TEST_F(DocumentRunControl, AFrameThatCannotBeReadStopsPlayback)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenFiveFrames());
+    std::filesystem::resize_file(path, std::filesystem::file_size(path) - 10);
+    rig.doc->MoveToFrame(5);
+    EXPECT_TRUE(log.Has("Stop playback since reading spectrum data failed"));
+    EXPECT_FALSE(rig.doc->IsBusy());
+}
+
+// A live step that does whatever the test asks.
+class CScriptedLive : public ILiveCollection {
+public:
+    std::function<void(CKavDoc&)> step;
+    int steps = 0;
+    int nested = 0;
+    bool inside = false;
+    void DoProcessingStep(CKavDoc& document) override
+    {
+        ++steps;
+        if (inside)
+            ++nested;
+        inside = true;
+        if (step)
+            step(document);
+        inside = false;
+    }
+};
+
+struct CInstalledLive {
+    CScriptedLive* live = new CScriptedLive;
+    CInstalledLive() { InstallLiveCollection(std::unique_ptr<ILiveCollection>(live)); }
+    ~CInstalledLive() { InstallLiveCollection(nullptr); }
+};
+
+TEST_F(DocumentRunControl, AStepThatThrowsStopsTheRunAndLeavesTheDocumentIdle)
+{
+    CInstalledLive installed;
+    const std::string message(300, 'x');
+    installed.live->step = [&](CKavDoc&) { throw std::runtime_error(message); };
+    SetUpLiveCollection(*rig.doc, 60);
+    EXPECT_TRUE(rig.doc->StartProcessing());
+    EXPECT_EQ(sandbox.recorder.StatusTexts().front(), "Exception: " + std::string(255, 'x'));
+    EXPECT_TRUE(log.Has("Exception: " + std::string(255, 'x')));
+    EXPECT_TRUE(log.Has("Stop due to unhandled exception"));
+    EXPECT_FALSE(rig.doc->IsBusy());
+    EXPECT_EQ(rig.doc->GetRunMode(), kRunStopped);
+    EXPECT_FALSE(rig.target.IsTimerSet(IDocumentEventTarget::kTickTimer));
+}
+
+TEST_F(DocumentRunControl, WithoutLiveCollectionALiveStepSaysSoAndStops)
+{
+    SetUpLiveCollection(*rig.doc, 60);
+    EXPECT_TRUE(rig.doc->StartProcessing());
+    EXPECT_EQ(sandbox.recorder.BoxTexts(), std::vector<std::string>{"The FTIR server is not available"});
+    EXPECT_TRUE(log.Has("Stop collection since starting collection failed"));
+    EXPECT_FALSE(rig.doc->IsBusy());
+    EXPECT_EQ(rig.doc->GetRunMode(), kRunStopped);
+}
+
+TEST_F(DocumentRunControl, ALiveRunStepsOncePerCollectionPeriodAndAtLeastEveryTick)
+{
+    struct Case {
+        int period, ticks;
+    };
+    for (const Case& c : {Case{120, 120}, Case{1, 1}, Case{0, 1}}) {
+        CInstalledLive installed;
+        CDocumentRig live;
+        SetUpLiveCollection(*live.doc, c.period);
+        live.doc->StartProcessing();
+        EXPECT_EQ(live.doc->GetTicksPerStep(), c.ticks) << c.period;
+        EXPECT_EQ(live.doc->GetTimerInterval(), CKavDoc::kCollectionTimerInterval);
+        EXPECT_EQ(installed.live->steps, 1);
+    }
+}
+
+// A step that pumps messages while the menu wait is armed gets no second step inside it, and a
+// run stopped meanwhile gets none afterwards.
+TEST_F(DocumentRunControl, TheMenuWaitNeverEntersAStepInProgressNorAddsOneToAStoppedRun)
+{
+    CInstalledLive installed;
+    SetUpLiveCollection(*rig.doc, 1);
+    int stepNumber = 0;
+    installed.live->step = [&](CKavDoc& document) {
+        ++stepNumber;
+        if (stepNumber == 2) {
+            // The step of the tick that armed the menu wait: the menu closes while it pumps.
+            rig.host.menuOpen = false;
+            rig.clock.Advance(600);
+            document.StopProcessing("Stop requested by user", true);
+        }
+        // The collection completes and the next one is waited for, as long as the run goes on.
+        document.SetBusy(false);
+        if (document.IsContinuingRun())
+            document.StartDocumentTimer(document.GetTimerInterval(), document.GetTicksPerStep());
+    };
+    rig.doc->StartProcessing();
+    ASSERT_EQ(installed.live->steps, 1);
+    rig.host.menuOpen = true;
+    rig.clock.Advance(1000);
+    EXPECT_EQ(installed.live->steps, 2);
+    EXPECT_EQ(installed.live->nested, 0);
+    EXPECT_TRUE(sandbox.recorder.StatusTexts().size() > 0);
+    rig.clock.Advance(5000);
+    EXPECT_EQ(installed.live->steps, 2) << "the stopped run gets no step from the menu wait";
+    EXPECT_FALSE(rig.target.IsTimerSet(IDocumentEventTarget::kMenuWaitTimer));
+}
+
+TEST_F(DocumentRunControl, EndWithoutSavedResultsStaysOutOfPlayback)
+{
+    CTestSandbox other;
+    CDocumentRig processing;
+    processing.doc->OnNewDocument();
+    processing.doc->SetDocumentType(2);
+    CKavDocTestAccess::SetSourceFrames(*processing.doc, 5);
+    CKavDocTestAccess::SetState(*processing.doc, kProcessingDocument, false, 0, 2, false, true);
+    processing.doc->OnEnd();
+    EXPECT_EQ(other.recorder.BoxTexts(),
+              std::vector<std::string>{
+                  "Cannot change to playback in a results document when the results data is not being saved."});
+    EXPECT_FALSE(processing.doc->IsPlaybackMode());
+    EXPECT_TRUE(log.Has("Stop since End button was pressed"));
+}
+
+} // namespace

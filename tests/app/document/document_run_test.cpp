@@ -1,0 +1,253 @@
+// A whole file-processing run headless on the manual clock: the document set up as the factory
+// sets up a "process data from file" document, started once and left to run; every record and
+// absorbance frame it saved equals what the chains give for that frame computed directly, the
+// playback commands show them, and the results file opens as a document that finds its source
+// and its absorbance file.
+
+#include "tests/app/document/document_test_support.h"
+
+#include "analysis/alarms/mol_track.h"
+#include "core/interferogram/interferogram.h"
+#include "core/interferogram/single_beam.h"
+#include "core/results/result_hdr.h"
+#include "core/results/results.h"
+#include "core/results/results_append.h"
+#include "core/spectra/frame_parameter_records.h"
+#include "core/spectra/absorbance.h"
+#include "core/spectra/spc_file.h"
+#include "core/util/double_vector.h"
+#include "core/util/file.h"
+#include "core/util/frequency_range.h"
+#include "core/util/kav_file.h"
+#include "processing/chemicals/chemical_definitions_sub_header.h"
+#include "processing/cls/cls_algorithm.h"
+#include "processing/cls_setup/cls_input.h"
+#include "processing/execution/algorithms_execution.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+constexpr int kFrames = 4;
+
+std::vector<uint8_t> ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<double> Values(const CSpectrum& spectrum)
+{
+    const CDoubleVector* data = spectrum.GetData();
+    std::vector<double> values;
+    for (uint32_t i = 0; data && i < data->GetCount(); ++i)
+        values.push_back((*data)[i]);
+    return values;
+}
+
+// The frames of the run through the chains as they are, outside any document: the records
+// appended to their own results file under the document's header, and each frame's
+// absorbance before the results-modifying chain.
+struct CDirectRun {
+    CDirectRun(const CDemoStation& station, const std::string& documentResults, const std::string& resultsPath)
+    {
+        CKavFile stored;
+        if (!stored.Open(documentResults, CFile::modeRead | CFile::shareDenyNone) || !header.Read(stored))
+            return;
+        headerSize = header.GetSizeOnFile();
+        CResultHdr own(header);
+        own.SetRecordCount(0);
+        own.SetRecordSize(0);
+
+        CInterferogram source;
+        if (!source.GetFile()->Open(station.run, CFile::modeRead) || !source.ReadHeaderFromFile())
+            return;
+        CInterferogram background;
+        if (!background.GetFile()->Open(station.background, CFile::modeRead) || !background.ReadHeaderFromFile() ||
+            !background.ReadFrameFromFile(1))
+            return;
+        CAlgorithmsExecution execution;
+        execution.Setup(0, station.background, station.spi, &source);
+        CSignalProcessingInformation& set = execution.GetSignalProcessingInformation();
+        const CFrequencyRange range =
+            GetCommonFrequencyRange(source.GetSourceParameters(), &background.GetSourceParameters());
+        if (!set.ValidateAlgorithms(&source, &range, false))
+            return;
+        std::unique_ptr<CSingleBeam> signal, backgroundBeam;
+        std::unique_ptr<CAbsorbance> absorbance;
+        std::unique_ptr<CTransmittance> transmittance;
+        if (!execution.PrepareBackground(&background, signal, backgroundBeam, absorbance, transmittance))
+            return;
+        CMolTrack track;
+        track.Setup(*GetChemicalDefinitions(header));
+        const CClsInput& cls = *set.GetClsAlgorithm()->GetSetup();
+
+        CKavFile file;
+        if (!file.Open(resultsPath, CFile::modeCreate | CFile::modeReadWrite) || !own.Write(file))
+            return;
+        // One record for the whole run, as a run keeps it: the results statistics count on
+        // from frame to frame.
+        CResults record(&own, cls.GetQuantifiedCount(), cls.GetChemicalCount(), cls.GetRegionCount());
+        for (int k = 1; k <= source.GetSourceParameters().GetStopScan(); ++k) {
+            if (!source.ReadFrameFromFile(k))
+                return;
+            execution.RunConcentrationDetermination(&source, backgroundBeam.get(), signal.get(), absorbance.get(),
+                                                    transmittance.get(), &record, nullptr);
+            absorbances.push_back(Values(*absorbance));
+            record.InitializeArbitratedResults();
+            record.SetFrameTime(static_cast<uint32_t>(source.GetTime()));
+            record.GetFrameDependentParameters() = FrameParametersFromScanHeader(source.GetScanHeader());
+            record.SetBlockFlag(EResultsRecordBlock::FrameDependentParameters, 1);
+            execution.RunResultsModifying(&source, backgroundBeam.get(), signal.get(), absorbance.get(),
+                                          transmittance.get(), &record, nullptr);
+            execution.RunResultsProcessing(&source, backgroundBeam.get(), signal.get(), absorbance.get(),
+                                           transmittance.get(), &record, nullptr);
+            track.UpdateAlarmLevel(&record);
+            if (!AppendResultsRecord(file, own, record, &source.GetSourceParameters()))
+                return;
+            frameTimes.push_back(record.GetFrameTime());
+        }
+        recordSize = own.GetRecordSize();
+        file.Close();
+        records = ReadBytes(resultsPath);
+        ok = true;
+    }
+
+    // Record k (from 1) of a results file's bytes.
+    std::vector<uint8_t> Record(const std::vector<uint8_t>& bytes, int k) const
+    {
+        const size_t at = static_cast<size_t>(headerSize) + static_cast<size_t>(k - 1) * recordSize;
+        if (at + recordSize > bytes.size())
+            return {};
+        return std::vector<uint8_t>(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                                    bytes.begin() + static_cast<std::ptrdiff_t>(at + recordSize));
+    }
+
+    CResultHdr header;
+    int headerSize = 0;
+    int recordSize = 0;
+    std::vector<uint8_t> records;
+    std::vector<std::vector<double>> absorbances;
+    std::vector<uint32_t> frameTimes;
+    bool ok = false;
+};
+
+using DocumentRun = CDemoStationTest;
+
+TEST_F(DocumentRun, AFileRunSavesWhatTheChainsGiveAndPlaysItBack)
+{
+    const std::string results = Path("run.rlt");
+    const std::string absorbance = Path("runa.dat");
+    CDocumentRig rig;
+    CKavDoc& doc = *rig.doc;
+    ASSERT_TRUE(SetUpFileProcessing(doc, Station(), results, absorbance));
+    EXPECT_TRUE(doc.IsAnalysisSetUp());
+    EXPECT_FALSE(doc.IsProcessingPrepared()) << "the output files start with the first Start";
+
+    doc.OnStart();
+    EXPECT_EQ(doc.GetCurrentFrame(), 1) << "the first step runs at once";
+    EXPECT_EQ(rig.target.GetTimerPeriod(IDocumentEventTarget::kTickTimer), CKavDoc::kFileProcessingInterval);
+    ASSERT_TRUE(rig.clock.RunUntilIdle());
+    EXPECT_EQ(rig.host.CountPosted(ID_RUN_COMPLETED), 1);
+    EXPECT_TRUE(doc.IsPlaybackMode());
+    EXPECT_FALSE(doc.IsBusy());
+    EXPECT_EQ(doc.GetCurrentFrame(), kFrames);
+    EXPECT_EQ(rig.clock.NowMs(), (kFrames - 1) * CKavDoc::kFileProcessingInterval);
+    EXPECT_TRUE(log.Has("Stop since End button was pressed"));
+    EXPECT_TRUE(Recorder().BoxTexts().empty()) << Recorder().BoxTexts().front();
+
+    const CDirectRun direct(Station(), results, Path("direct.rlt"));
+    ASSERT_TRUE(direct.ok);
+    const std::vector<uint8_t> saved = ReadBytes(results);
+    EXPECT_EQ(direct.header.GetRecordCount(), kFrames);
+    EXPECT_EQ(static_cast<int>(saved.size()), direct.headerSize + kFrames * direct.recordSize)
+        << "the header claims exactly the records the file holds";
+    for (int k = 1; k <= kFrames; ++k) {
+        const std::vector<uint8_t> record = direct.Record(saved, k);
+        ASSERT_FALSE(record.empty()) << "record " << k;
+        EXPECT_TRUE(record == direct.Record(direct.records, k)) << "record " << k;
+    }
+
+    CAbsorbance stored;
+    ASSERT_TRUE(stored.GetFile()->Open(absorbance, CFile::modeRead));
+    ASSERT_TRUE(stored.ReadHeaderFromFile());
+    ASSERT_EQ(stored.GetSourceParameters().GetStopScan(), kFrames);
+    for (int k = 1; k <= kFrames; ++k) {
+        ASSERT_TRUE(stored.ReadFrameFromFile(k));
+        EXPECT_TRUE(Values(stored) == direct.absorbances[static_cast<size_t>(k - 1)]) << "absorbance " << k;
+    }
+
+    // Playback: Rewind steps back to frame 1 and stops there; Step and MoveToFrame show their
+    // frames, each with its record and its saved absorbance.
+    auto shows = [&](int frame) {
+        EXPECT_EQ(doc.GetCurrentFrame(), frame);
+        ASSERT_NE(doc.GetResults(), nullptr);
+        EXPECT_EQ(doc.GetResults()->GetFrameTime(), direct.frameTimes[static_cast<size_t>(frame - 1)]);
+        ASSERT_NE(doc.GetAbsorbance(), nullptr);
+        EXPECT_TRUE(Values(*doc.GetAbsorbance()) == direct.absorbances[static_cast<size_t>(frame - 1)])
+            << "absorbance shown at frame " << frame;
+    };
+    std::vector<int> shown;
+    struct CFrames : IDocumentObserver {
+        CKavDoc* doc;
+        std::vector<int>* shown;
+        void OnUpdate(IDocumentObserver*, long, void*) override { shown->push_back(doc->GetCurrentFrame()); }
+    } watcher;
+    watcher.doc = &doc;
+    watcher.shown = &shown;
+    doc.AddObserver(&watcher);
+    doc.OnRewind();
+    ASSERT_TRUE(rig.clock.RunUntilIdle());
+    EXPECT_EQ(shown, (std::vector<int>{3, 2, 1, 1}));
+    EXPECT_TRUE(log.Has("Stop playback since in reverse at frame 1"));
+    shows(1);
+    doc.OnStep();
+    shows(2);
+    doc.MoveToFrame(4);
+    shows(4);
+    {
+        // The records are those of a real analysis: the fourth frame's carbon monoxide.
+        const int co = doc.GetResults()->FindArbitratedChemical("Carbon monoxide");
+        ASSERT_GE(co, 0);
+        const CArbitratedResult& r = doc.GetResults()->GetArbitratedResults()[static_cast<size_t>(co)];
+        EXPECT_NEAR(r.concentration, DemoRunAmounts(kFrames)[3].at("Carbon monoxide"), 3.0 * r.uncertainty + 5.0);
+    }
+    doc.MoveToFrame(1);
+    shows(1);
+    doc.RemoveObserver(&watcher);
+    EXPECT_TRUE(Recorder().BoxTexts().empty());
+
+    // The frame shown exports as an SPC absorbance.
+    const std::string exported = Path("frame1.spc");
+    ASSERT_TRUE(doc.ExportData({"Absorbance", "Grams", exported}));
+    {
+        CKavFile file;
+        CSpcFileHeader spc;
+        ASSERT_TRUE(file.Open(exported, CFile::modeRead));
+        ASSERT_EQ(spc.Read(file, exported), 0);
+        EXPECT_EQ(spc.GetYType(), 2);
+        EXPECT_EQ(spc.GetSubfileCount(), 1u);
+        EXPECT_EQ(static_cast<int>(spc.GetPointCount()), doc.GetAbsorbance()->GetPointCount());
+    }
+
+    // The results file as a document: its source and its absorbance file are found.
+    CDocumentRig viewer;
+    ASSERT_TRUE(viewer.doc->OnOpenDocument(results));
+    ASSERT_TRUE(viewer.doc->LocateSourceFiles());
+    EXPECT_EQ(viewer.doc->GetDocumentKind(), kProcessingDocument);
+    EXPECT_TRUE(viewer.doc->IsSourceAvailable());
+    EXPECT_EQ(viewer.doc->GetSourceDataPath(), Station().run);
+    EXPECT_EQ(viewer.doc->GetFrameCount(), kFrames);
+    EXPECT_EQ(viewer.doc->GetResultsFileName(), results);
+    EXPECT_EQ(viewer.doc->GetTitle(), "run.rlt");
+    EXPECT_EQ(viewer.doc->GetCurrentFrame(), 1);
+    ASSERT_NE(viewer.doc->GetAbsorbance(), nullptr);
+    EXPECT_TRUE(Values(*viewer.doc->GetAbsorbance()) == direct.absorbances[0]);
+    EXPECT_EQ(viewer.doc->GetResults()->GetFrameTime(), direct.frameTimes[0]);
+    EXPECT_TRUE(Recorder().BoxTexts().empty()) << Recorder().BoxTexts().front();
+}
+
+} // namespace

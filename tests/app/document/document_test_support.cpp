@@ -1,0 +1,236 @@
+#include "tests/app/document/document_test_support.h"
+
+#include "core/interferogram/interferogram.h"
+#include "core/results/data_to_save.h"
+#include "core/util/double_vector.h"
+#include "core/util/file.h"
+#include "core/util/file_locations.h"
+#include "core/util/float_array.h"
+#include "core/util/kav_file.h"
+#include "data/demo-library/demo_library.h"
+#include "processing/execution/algorithms_execution.h"
+#include "simulators/scene/demo_gases.h"
+#include "simulators/scene/scene_synthesiser.h"
+
+#include <algorithm>
+#include <random>
+
+CStatusLines::CStatusLines() : m_previous(GetStatusLogSink()), m_previousOn(GetLogStatusMessages())
+{
+    SetStatusLogSink(this);
+    SetLogStatusMessages(true);
+}
+
+CStatusLines::~CStatusLines()
+{
+    SetStatusLogSink(m_previous);
+    SetLogStatusMessages(m_previousOn);
+}
+
+bool CStatusLines::Has(const std::string& text) const
+{
+    return std::find(lines.begin(), lines.end(), text) != lines.end();
+}
+
+int CStatusLines::Count(const std::string& text) const
+{
+    return static_cast<int>(std::count(lines.begin(), lines.end(), text));
+}
+
+std::vector<std::map<std::string, double>> DemoRunAmounts(int frames)
+{
+    std::vector<std::map<std::string, double>> amounts;
+    for (int k = 0; k < frames; ++k)
+        amounts.push_back({{"Carbon monoxide", 20.0 + 15.0 * k}, {"Methane", 90.0 - 10.0 * k}, {"Ammonia", 5.0 + 4.0 * k}});
+    return amounts;
+}
+
+void MakeSceneFrame(CInterferogram& frame, const std::map<std::string, double>& amounts, double water, unsigned seed)
+{
+    CSceneSettings s;
+    s.laserWaveNumber = 15798.0;
+    s.waterAmount = water / kDemoWaterPpmMetresPerUnit;
+    for (const auto& [name, amount] : amounts)
+        for (const CSceneGas& g : DemoSceneGases(*FindDemoGas(name), amount))
+            s.gases.push_back(g);
+    for (const CSceneGas& g : DemoSceneGases(DemoWater(), water))
+        s.gases.push_back(g);
+    s.pointCount = 2 * kClassZeroPoints;
+    const CSceneSynthesiser scene(s);
+    frame.GetSourceParameters().SetFrequencyAxis(kClassZero, kClassZeroPoints, 0.0, 1);
+    std::vector<float> samples = scene.Interferogram(256, 1.5);
+    samples.resize(kClassZeroPoints);
+    std::mt19937 random(seed);
+    std::normal_distribution<double> noise(0.0, 2e-5);
+    for (float& v : samples)
+        v += static_cast<float>(noise(random));
+    std::copy(samples.begin(), samples.end(), frame.GetCollectionBuffer().GetData());
+    frame.SetComputed(1);
+}
+
+bool WriteInterferogramFile(const std::string& path, const std::vector<std::map<std::string, double>>& amounts,
+                            unsigned seed)
+{
+    CInterferogram frame;
+    frame.GetSourceParameters().SetFrequencyAxis(kClassZero, kClassZeroPoints, 0.0, 1);
+    frame.GetSourceParameters().SetFilePath(path);
+    frame.GetSourceParameters().SetStopScan(static_cast<int16_t>(amounts.size()));
+    frame.GetSourceParameters().SetDataInterval(60);
+    frame.GetSourceParameters().SetRoundTripPathLength(200);
+    frame.GetSourceParameters().SetTimeZoneName("UTC");
+    // Weather entered by hand: the wind from the east.
+    frame.GetSourceParameters().SetUseManualWeather(1);
+    frame.GetSourceParameters().SetWindDirection(90);
+    CKavFile file;
+    if (!file.Open(path, CFile::modeCreate | CFile::modeReadWrite))
+        return false;
+    if (!frame.WriteSourceHeader(file, path))
+        return false;
+    for (size_t k = 0; k < amounts.size(); ++k) {
+        MakeSceneFrame(frame, amounts[k], 350.0 + 20.0 * static_cast<double>(k), seed + static_cast<unsigned>(k));
+        frame.GetScanHeader().SetScanNumber(static_cast<uint16_t>(k + 1));
+        frame.GetScanHeader().SetScanTime(static_cast<int32_t>(kFirstScanTime + 60u * k));
+        frame.GetScanHeader().SetScansCoAdded(16);
+        if (!frame.WriteFrame(file, path))
+            return false;
+    }
+    file.Close();
+    return true;
+}
+
+CDemoStation::CDemoStation(CTestSandbox& sandbox, int frames)
+{
+    std::string error;
+    if (!WriteDemoLibrary(sandbox.Dir(), error))
+        return;
+    CFileLocations locations;
+    auto entries = locations.MakeWorkingCopy();
+    entries[CFileLocations::kReferenceLibraryRoot].currentFolder = sandbox.Dir();
+    entries[CFileLocations::kReferenceLibraryRoot].usesDefault = false;
+    if (!locations.StoreWorkingCopy(entries))
+        return;
+    spi = sandbox.Path("demo.spi");
+    run = sandbox.Path("demo-run.dat");
+    background = sandbox.Path("demo-run.bgd");
+    ok = WriteInterferogramFile(run, DemoRunAmounts(frames), 10) &&
+         WriteInterferogramFile(background, {std::map<std::string, double>{}}, 99);
+}
+
+CDocumentRig::CDocumentRig() : target(clock, &host), doc(std::make_unique<CKavDoc>(host))
+{
+    host.clock = [this] { return int64_t(1700000000) + clock.NowMs() / 1000; };
+    doc->SetEventTarget(&target);
+}
+
+CDocumentRig::~CDocumentRig()
+{
+    doc.reset();
+}
+
+bool SetUpFileProcessing(CKavDoc& doc, const CDemoStation& station, const std::string& results,
+                         const std::string& absorbance, const std::string& run)
+{
+    const std::string source = run.empty() ? station.run : run;
+    doc.OnNewDocument();
+    CDataToSave table;
+    table.SetAvailable(kSaveResults, true);
+    table.SetSelected(kSaveResults, true);
+    table.SetFilePath(kSaveResults, results);
+    if (!absorbance.empty()) {
+        table.SetAvailable(kSaveAbsorbance, true);
+        table.SetSelected(kSaveAbsorbance, true);
+        table.SetFilePath(kSaveAbsorbance, absorbance);
+    }
+    table.SetProcessingSourceFile(source);
+    doc.SetPathName(results);
+    if (!doc.IdentifySourceFile(results))
+        return false;
+    doc.SetFromFile(true);
+    doc.SetDocumentType(3);
+    doc.SetProcessingSourcePath(source);
+    doc.GetDataToSave() = table;
+    if (!doc.OpenNewFile(results))
+        return false;
+    doc.GetAlgorithmsExecution()->Setup(0, station.background, station.spi, doc.GetProcessingSource());
+    return doc.InitializeProcessing();
+}
+
+void CKavDocTestAccess::SetSourceFrames(CKavDoc& doc, int frames)
+{
+    doc.m_pArbitrarySpectrum = std::make_unique<CArbitrarySpectrum>();
+    doc.m_pArbitrarySpectrum->GetSourceParameters().SetStopScan(static_cast<int16_t>(frames));
+    doc.m_pProcessingSource = doc.m_pArbitrarySpectrum.get();
+}
+
+void CKavDocTestAccess::UseSignalInterferogramAsSource(CKavDoc& doc)
+{
+    if (!doc.m_pSignalInterferogram)
+        doc.m_pSignalInterferogram = std::make_unique<CInterferogram>();
+    doc.m_pProcessingSource = doc.m_pSignalInterferogram.get();
+}
+
+bool WriteSpectrumFile(const std::string& path, int kind, int frames, int points)
+{
+    std::unique_ptr<CSpectrum> spectrum = CreateSpectrumOfKind(kind);
+    CProcessingSourceParameters& parameters = spectrum->GetSourceParameters();
+    parameters.SetDataKind(kind);
+    parameters.SetFrequencyAxis(kClassZero, points, 1000.0, kind);
+    parameters.SetStopScan(static_cast<int16_t>(frames));
+    parameters.SetFilePath(path);
+    parameters.SetRetroLocationName("");
+    if (!spectrum->AllocateData(points))
+        return false;
+    CKavFile file;
+    if (!file.Open(path, CFile::modeCreate | CFile::modeReadWrite) || !spectrum->WriteSourceHeader(file, path))
+        return false;
+    for (int k = 1; k <= frames; ++k) {
+        spectrum->Fill(0.5);
+        (*spectrum->GetData())[0] = k;
+        spectrum->GetScanHeader().SetScanNumber(static_cast<uint16_t>(k));
+        spectrum->GetScanHeader().SetScanTime(static_cast<int32_t>(kFirstScanTime + 60u * static_cast<uint32_t>(k)));
+        if (!spectrum->WriteFrame(file, path))
+            return false;
+    }
+    file.Close();
+    return true;
+}
+
+void SetUpLiveCollection(CKavDoc& doc, int dataIntervalSeconds)
+{
+    doc.OnNewDocument();
+    doc.SetDocumentType(1);
+    doc.OpenNewFile("");
+    CInterferogram& interferogram = *CKavDocTestAccess::SignalInterferogram(doc);
+    CFtirSetup setup;
+    setup.dataInterval = dataIntervalSeconds;
+    interferogram.ApplyFtirSetup(setup);
+    CSiteParameters site;
+    interferogram.SetSiteParameters(site);
+    interferogram.GetSourceParameters().SetUseManualWeather(1);
+    interferogram.GetSourceParameters().SetDataInterval(dataIntervalSeconds);
+}
+
+CTestSandbox* CDemoStationTest::s_sandbox = nullptr;
+CDemoStation* CDemoStationTest::s_station = nullptr;
+
+void CDemoStationTest::SetUpTestSuite()
+{
+    if (s_sandbox)
+        return;
+    s_sandbox = new CTestSandbox;
+    s_station = new CDemoStation(*s_sandbox, 4);
+}
+
+void CDemoStationTest::TearDownTestSuite()
+{
+    delete s_station;
+    delete s_sandbox;
+    s_station = nullptr;
+    s_sandbox = nullptr;
+}
+
+void CDemoStationTest::SetUp()
+{
+    ASSERT_TRUE(s_station->ok);
+    s_sandbox->recorder.Clear();
+}

@@ -1,0 +1,120 @@
+#pragma once
+// What the data document tests share: a small demo run made here (class-0 interferograms of
+// the scene synthesiser a minute apart with changing demo gases, and a background without
+// them), the demo library with the reference library root pointing at it, a document set up
+// as the document factory sets up a "process a data file" document, and the status log.
+
+#include "app/document/document_event_target.h"
+#include "app/document/headless_host.h"
+#include "app/document/kav_doc.h"
+#include "platform/status_reporting.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include "core/interferogram/interferogram.h"
+#include "core/results/results.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+
+
+// Keeps the status log lines while it lives.
+class CStatusLines : public IStatusLogSink {
+public:
+    CStatusLines();
+    ~CStatusLines() override;
+    void Write(const std::string& text) override { lines.push_back(text); }
+    bool Has(const std::string& text) const;
+    int Count(const std::string& text) const;
+    std::vector<std::string> lines;
+
+private:
+    IStatusLogSink* m_previous;
+    bool m_previousOn;
+};
+
+constexpr double kClassZero = 15798.0 / 32768.0;
+constexpr int kClassZeroPoints = 28671;
+constexpr uint32_t kFirstScanTime = 1700000000u;
+
+// The gases (ppm*m) and water of each frame of the small run.
+std::vector<std::map<std::string, double>> DemoRunAmounts(int frames);
+// One frame of the scene, as the FTIR gives it.
+void MakeSceneFrame(CInterferogram& frame, const std::map<std::string, double>& amounts, double water, unsigned seed);
+// An IDA interferogram file of the frames (a minute apart from kFirstScanTime); false on failure.
+bool WriteInterferogramFile(const std::string& path, const std::vector<std::map<std::string, double>>& amounts,
+                            unsigned seed);
+
+// The demo station in the sandbox: the library and demo.spi, the run and its background.
+struct CDemoStation {
+    explicit CDemoStation(CTestSandbox& sandbox, int frames = 4);
+    std::string spi, run, background;
+    bool ok = false;
+};
+
+// A document on a manual clock and a headless host.
+struct CDocumentRig {
+    CDocumentRig();
+    ~CDocumentRig();
+    CManualClock clock;
+    CHeadlessHost host;
+    CManualEventTarget target;
+    std::unique_ptr<CKavDoc> doc;
+};
+
+// What the factory does for "process data from file" with results and absorbance saved, then
+// the analysis setup of the file: true when every step succeeded.
+bool SetUpFileProcessing(CKavDoc& doc, const CDemoStation& station, const std::string& results,
+                         const std::string& absorbance, const std::string& run = {});
+
+// The run state of a document as a table of cases sets it.
+class CKavDocTestAccess {
+public:
+    static void SetState(CKavDoc& doc, int kind, bool playback, int runMode, int frame, bool busy, bool started = false)
+    {
+        doc.m_nDocumentType = kind;
+        doc.m_bPlaybackMode = playback;
+        doc.m_nRunMode = runMode;
+        doc.m_nCurrentFrame = frame;
+        doc.m_bBusy = busy;
+        doc.m_bRunStarted = started;
+    }
+    static void SetOpenedFromFile(CKavDoc& doc, bool opened) { doc.m_bOpenedFromFile = opened; }
+    static void SetAnalysisSetUp(CKavDoc& doc, bool setUp) { doc.m_bAnalysisSetUp = setUp; }
+    static void SetResults(CKavDoc& doc, std::unique_ptr<CResults> results) { doc.m_pResults = std::move(results); }
+    // A source of that many frames (an arbitrary spectrum) for the frame tests.
+    static void SetSourceFrames(CKavDoc& doc, int frames);
+    static std::unique_ptr<CInterferogram>& SignalInterferogram(CKavDoc& doc) { return doc.m_pSignalInterferogram; }
+    static void UseSignalInterferogramAsSource(CKavDoc& doc);
+};
+
+// An IDA file of spectra of a kind (3 absorbance, 4 transmittance, 2 single beam, 5 arbitrary):
+// frames of n points whose first value is the frame number.
+bool WriteSpectrumFile(const std::string& path, int kind, int frames, int points = 16);
+
+// A new collection document (kind 1) whose FTIR and site setups are complete (manual weather,
+// no devices), as live documents are before their first Start.
+void SetUpLiveCollection(CKavDoc& doc, int dataIntervalSeconds);
+
+// Tests on the demo station: one sandbox and station for the whole suite (making the library
+// takes a while); each test starts with an empty recorder and its own status log.
+class CDemoStationTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+    void SetUp() override;
+    static std::string Path(const std::string& name) { return s_sandbox->Path(name); }
+    static CTestSandbox& Sandbox() { return *s_sandbox; }
+    static CDemoStation& Station() { return *s_station; }
+    static CRecordingInteraction& Recorder() { return s_sandbox->recorder; }
+
+    CStatusLines log;
+
+private:
+    static CTestSandbox* s_sandbox;
+    static CDemoStation* s_station;
+};

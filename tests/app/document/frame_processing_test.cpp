@@ -1,0 +1,236 @@
+// Processing and saving frames: a full disk, a source that cannot be read, the output files
+// started once, the conversion to text, and the alarm sounds.
+
+#include "tests/app/document/document_test_support.h"
+
+#include "core/results/result_hdr.h"
+#include "core/results/results.h"
+#include "core/spectra/absorbance.h"
+#include "core/util/file.h"
+#include "core/util/kav_file.h"
+#include "core/util/system_utils.h"
+#include "reports/summaries/concentration_history.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+// Frames in a results file's header and whole records behind it.
+struct CResultsFileCounts {
+    explicit CResultsFileCounts(const std::string& path)
+    {
+        CKavFile file;
+        CResultHdr header;
+        if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone) || !header.Read(file))
+            return;
+        claimed = header.GetRecordCount();
+        const int64_t body = static_cast<int64_t>(file.GetLength()) - header.GetSizeOnFile();
+        held = header.GetRecordSize() > 0 ? static_cast<int>(body / header.GetRecordSize()) : (body == 0 ? 0 : -1);
+        ok = true;
+    }
+    int claimed = -1, held = -1;
+    bool ok = false;
+};
+
+// Frames an IDA file's header claims, and whole frames of n points of doubles behind it.
+struct CSpectrumFileCounts {
+    explicit CSpectrumFileCounts(const std::string& path)
+    {
+        CAbsorbance spectrum;
+        if (!spectrum.GetFile()->Open(path, CFile::modeRead) || !spectrum.ReadHeaderFromFile())
+            return;
+        claimed = spectrum.GetSourceParameters().GetStopScan();
+        const uint64_t frame = 64 + 8 * static_cast<uint64_t>(spectrum.GetSourceParameters().GetPointCount());
+        held = static_cast<int>((std::filesystem::file_size(path) - 512) / frame);
+        whole = (std::filesystem::file_size(path) - 512) % frame == 0;
+    }
+    int claimed = -1, held = -1;
+    bool whole = false;
+};
+
+struct CDiskSpace {
+    explicit CDiskSpace(uint64_t freeBytes, uint64_t total = 100'000'000'000ull)
+    {
+        SetDiskSpaceQuery([freeBytes, total](const std::string&, uint64_t& f, uint64_t& t) {
+            f = freeBytes;
+            t = total;
+            return true;
+        });
+    }
+    ~CDiskSpace() { SetDiskSpaceQuery(nullptr); }
+};
+
+size_t LineCount(const std::string& path)
+{
+    std::ifstream in(path);
+    size_t lines = 0;
+    for (std::string line; std::getline(in, line);)
+        ++lines;
+    return lines;
+}
+
+using FrameProcessing = CDemoStationTest;
+
+TEST_F(FrameProcessing, AFullDiskSkipsEveryFileButTheRunGoesOnAndNoHeaderClaimsTooMuch)
+{
+    const CDiskSpace full(400'000);
+    CDocumentRig rig;
+    ASSERT_TRUE(SetUpFileProcessing(*rig.doc, Station(), Path("full.rlt"), Path("fulla.dat")));
+    rig.doc->OnStart();
+    ASSERT_TRUE(rig.clock.RunUntilIdle());
+    EXPECT_EQ(rig.host.CountPosted(ID_RUN_COMPLETED), 1);
+    for (int frame = 1; frame <= 4; ++frame) {
+        EXPECT_TRUE(log.Has("Frame " + std::to_string(frame) + ": Insufficient disk space to save results")) << frame;
+        EXPECT_TRUE(log.Has("Frame " + std::to_string(frame) + ": Insufficient disk space to save Absorbance")) << frame;
+    }
+    EXPECT_EQ(rig.host.driveState, kDriveSpaceEnough) << "End clears the disk-full window";
+    EXPECT_EQ(rig.host.driveStates.front(), kDriveSpaceFull);
+    const CResultsFileCounts results(Path("full.rlt"));
+    ASSERT_TRUE(results.ok);
+    EXPECT_EQ(results.claimed, 0);
+    EXPECT_EQ(results.held, 0);
+    const CSpectrumFileCounts absorbance(Path("fulla.dat"));
+    EXPECT_EQ(absorbance.claimed, 0);
+    EXPECT_EQ(absorbance.held, 0);
+    // The frames were still analysed: the history holds them.
+    ASSERT_NE(rig.doc->GetConcentrationHistory(), nullptr);
+    EXPECT_EQ(rig.doc->GetConcentrationHistory()->GetFrameSlotCount(), 4);
+}
+
+TEST_F(FrameProcessing, ADiskLowOnSpaceStillTakesEveryFrame)
+{
+    const CDiskSpace low(3'000'000'000ull);  // below 5 % of 100 GB, above the full mark
+    CDocumentRig rig;
+    ASSERT_TRUE(SetUpFileProcessing(*rig.doc, Station(), Path("low.rlt"), Path("lowa.dat")));
+    rig.doc->OnStart();
+    ASSERT_TRUE(rig.clock.RunUntilIdle());
+    EXPECT_EQ(rig.host.driveStates.front(), kDriveSpaceLow);
+    const CResultsFileCounts results(Path("low.rlt"));
+    EXPECT_EQ(results.claimed, 4);
+    EXPECT_EQ(results.held, 4);
+    const CSpectrumFileCounts absorbance(Path("lowa.dat"));
+    EXPECT_EQ(absorbance.claimed, 4);
+    EXPECT_EQ(absorbance.held, 4);
+}
+
+TEST_F(FrameProcessing, ASourceFrameThatCannotBeReadEndsTheRunAndSaysItCompleted)
+{
+    const std::string copy = Path("cut-run.dat");
+    std::filesystem::copy_file(Station().run, copy, std::filesystem::copy_options::overwrite_existing);
+    CDocumentRig rig;
+    ASSERT_TRUE(SetUpFileProcessing(*rig.doc, Station(), Path("cut.rlt"), "", copy));
+    std::filesystem::resize_file(copy, std::filesystem::file_size(copy) - 1000);
+    rig.doc->OnStart();
+    ASSERT_TRUE(rig.clock.RunUntilIdle());
+    EXPECT_TRUE(log.Has("Stop collection since reading processing source data failed"));
+    EXPECT_EQ(rig.host.CountPosted(ID_RUN_COMPLETED), 1);
+    EXPECT_EQ(rig.doc->GetCurrentFrame(), 4);
+    EXPECT_FALSE(rig.doc->IsPlaybackMode());
+    EXPECT_EQ(CResultsFileCounts(Path("cut.rlt")).claimed, 3);
+}
+
+TEST_F(FrameProcessing, TheOutputFilesAreStartedAtTheFirstStepOnly)
+{
+    CDocumentRig rig;
+    ASSERT_TRUE(SetUpFileProcessing(*rig.doc, Station(), Path("steps.rlt"), Path("stepsa.dat")));
+    rig.doc->OnStep();
+    EXPECT_TRUE(rig.doc->IsProcessingPrepared());
+    rig.doc->OnStep();
+    rig.doc->OnStart();
+    ASSERT_TRUE(rig.clock.RunUntilIdle());
+    EXPECT_EQ(CResultsFileCounts(Path("steps.rlt")).held, 4);
+    const CSpectrumFileCounts absorbance(Path("stepsa.dat"));
+    EXPECT_EQ(absorbance.claimed, 4);
+    EXPECT_EQ(absorbance.held, 4);
+    EXPECT_TRUE(absorbance.whole);
+}
+
+TEST_F(FrameProcessing, ResultsAreConvertedToTextAtMultiplesOfTheIntervalOnSavedFramesOnly)
+{
+    struct Case {
+        int every;
+        uint64_t freeBytes;
+        bool converted;
+        int rows;
+    };
+    std::vector<size_t> lines;
+    for (const Case& c : {Case{1, 10'000'000'000ull, true, 4}, Case{3, 10'000'000'000ull, true, 3},
+                          Case{5, 10'000'000'000ull, false, 0}, Case{1, 100'000ull, false, 0}}) {
+        const CDiskSpace disk(c.freeBytes);
+        const std::string name = "text" + std::to_string(c.every) + "_" + std::to_string(c.freeBytes);
+        CDocumentRig rig;
+        ASSERT_TRUE(SetUpFileProcessing(*rig.doc, Station(), Path(name + ".rlt"), ""));
+        rig.doc->SetConvertEveryFrames(true, c.every);
+        rig.doc->OnStart();
+        ASSERT_TRUE(rig.clock.RunUntilIdle());
+        EXPECT_EQ(std::filesystem::exists(Path(name + ".txt")), c.converted) << name;
+        if (c.converted)
+            lines.push_back(LineCount(Path(name + ".txt")));
+    }
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], lines[1] + 1) << "every frame: four rows; every third frame: the three of frame 3";
+}
+
+TEST(AlarmSounds, OneSoundAtMostByAlarmLevelEnablingAndDetection)
+{
+    struct Case {
+        int level;
+        bool detected;
+        std::vector<std::string> enabled;
+        std::string sound;  // empty: none
+    };
+    const std::vector<std::string> all = {kSoundAboveTrigger, kSoundAboveWarning, kSoundChemicalDetected};
+    const Case cases[] = {
+        {3, true, all, kSoundAboveTrigger},
+        {3, false, {kSoundAboveWarning, kSoundChemicalDetected}, kSoundAboveWarning},
+        {1, true, all, kSoundAboveWarning},
+        {2, true, all, kSoundChemicalDetected},
+        {2, false, all, ""},
+        {0, true, all, kSoundChemicalDetected},
+        {0, true, {kSoundAboveTrigger, kSoundAboveWarning}, ""},
+        {1, false, {kSoundAboveTrigger, kSoundChemicalDetected}, ""},
+    };
+    CTestSandbox sandbox;
+    for (const Case& c : cases) {
+        CDocumentRig rig;
+        rig.host.enabledSounds = c.enabled;
+        CResultHdr header;
+        auto results = std::make_unique<CResults>(&header, 1, 1, 1);
+        results->SetValid(1);
+        results->SetAlarmLevel(c.level);
+        results->GetArbitratedResults()[0].belowDetectionLimit = c.detected ? 0 : 1;
+        CKavDocTestAccess::SetResults(*rig.doc, std::move(results));
+        rig.doc->PlayAlarmSounds();
+        const std::vector<std::string> expected = c.sound.empty() ? std::vector<std::string>{}
+                                                                    : std::vector<std::string>{c.sound};
+        EXPECT_EQ(rig.host.sounds, expected) << "level " << c.level << (c.detected ? " detected" : "");
+        CKavDocTestAccess::SetResults(*rig.doc, nullptr);
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(SavingFrames, AFrameThatCannotBeWrittenStopsTheRunAndLeavesTheFileAsItWas)
+{
+    CTestSandbox sandbox;
+    CStatusLines log;
+    CDocumentRig rig;
+    const std::string path = sandbox.Path("a.dat");
+    ASSERT_TRUE(WriteSpectrumFile(path, kKindAbsorbance, 2));
+    const auto length = std::filesystem::file_size(path);
+    CKavFile file;
+    ASSERT_TRUE(file.Open(path, CFile::modeReadWrite | CFile::shareDenyWrite));
+    CAbsorbance empty;  // no points to write
+    rig.doc->SetCurrentFrame(3);
+    EXPECT_FALSE(rig.doc->SaveFrameData(file, empty, path, "Absorbance"));
+    EXPECT_EQ(sandbox.recorder.BoxTexts(), std::vector<std::string>{"Error writing Absorbance data"});
+    EXPECT_TRUE(log.Has("Stop since writing spectrum data failed"));
+    EXPECT_EQ(file.GetLength(), length);
+}
+
+} // namespace

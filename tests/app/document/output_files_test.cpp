@@ -1,0 +1,334 @@
+// The output files of a document: commits by Save and Save As, the question at close and what
+// No takes back, the exclusive check against another program, rollover to new files (a full
+// disk, a folder that cannot take them, a name that is taken), the status log's rollover
+// limit, and saving a data file opened for viewing.
+
+#include "tests/app/document/document_test_support.h"
+
+#include "core/interferogram/interferogram.h"
+#include "core/results/automatic_file_names.h"
+#include "core/util/double_vector.h"
+#include "core/util/file.h"
+#include "core/util/kav_file.h"
+#include "core/util/path_utils.h"
+#include "core/util/system_utils.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+std::vector<uint8_t> ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// Frames an interferogram file's header claims.
+int ClaimedFrames(const std::string& path)
+{
+    CInterferogram interferogram;
+    if (!interferogram.GetFile()->Open(path, CFile::modeRead) || !interferogram.ReadHeaderFromFile())
+        return -1;
+    return interferogram.GetSourceParameters().GetStopScan();
+}
+
+class OutputFiles : public ::testing::Test {
+protected:
+    // A new collection document saving its interferograms into its own file.
+    void NewCollection(const std::string& name)
+    {
+        path = sandbox.Path(name);
+        rig.doc->OnNewDocument();
+        rig.doc->SetDocumentType(1);
+        CDataToSave& table = rig.doc->GetDataToSave();
+        table.SetAvailable(kSaveInterferogram, true);
+        table.SetSelected(kSaveInterferogram, true);
+        table.SetFilePath(kSaveInterferogram, path);
+        rig.doc->SetPathName(path);
+        ASSERT_TRUE(rig.doc->OpenNewFile(path));
+        CSpectrum& source = *rig.doc->GetProcessingSource();
+        source.GetSourceParameters().SetFrequencyAxis(kClassZero, 64, 0.0, 1);
+        ASSERT_TRUE(source.WriteHeaderToFile());
+    }
+    // One more collected frame, as the live step saves it.
+    void Collect()
+    {
+        CSpectrum& source = *rig.doc->GetProcessingSource();
+        source.GetSourceParameters().SetStopScan(static_cast<int16_t>(source.GetSourceParameters().GetStopScan() + 1));
+        rig.doc->SetCurrentFrame(rig.doc->GetCurrentFrame() + 1);
+        ASSERT_TRUE(rig.doc->SaveFrameData(*source.GetFile(), source, path, "Interferogram"));
+    }
+    std::string SourcePath() const { return rig.doc->GetProcessingSource()->GetFile()->GetFileName(); }
+
+    CTestSandbox sandbox;
+    CStatusLines log;
+    CDocumentRig rig;
+    std::string path;
+};
+
+TEST_F(OutputFiles, ANeverSavedCollectionClosedWithNoIsDeleted)
+{
+    ASSERT_NO_FATAL_FAILURE(NewCollection("never.dat"));
+    Collect();
+    Collect();
+    sandbox.recorder.QueueAnswer(MessageAnswer::No);
+    EXPECT_TRUE(rig.doc->SaveModified());
+    EXPECT_EQ(sandbox.recorder.BoxTexts(), std::vector<std::string>{"Save changes to " + path + "?"});
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST_F(OutputFiles, AnEmptyFileGoesWithoutAQuestion)
+{
+    ASSERT_NO_FATAL_FAILURE(NewCollection("empty.dat"));
+    std::filesystem::resize_file(path, 0);
+    rig.doc->SetModifiedFlag();
+    EXPECT_TRUE(rig.doc->SaveModified());
+    EXPECT_TRUE(sandbox.recorder.BoxTexts().empty());
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST_F(OutputFiles, SaveCommitsInPlaceAndSaveAsKeepsTheCommittedPartUnderTheOldName)
+{
+    ASSERT_NO_FATAL_FAILURE(NewCollection("first.dat"));
+    Collect();
+    Collect();
+    const std::vector<uint8_t> twoFrames = ReadBytes(path);
+    ASSERT_TRUE(rig.doc->OnSaveDocument(path));
+    EXPECT_EQ(ReadBytes(path), twoFrames) << "saving under the same name copies nothing";
+    for (const auto& entry : std::filesystem::directory_iterator(sandbox.Dir()))
+        EXPECT_TRUE(entry.is_directory() || entry.path() == path) << entry.path() << " made";
+    EXPECT_FALSE(rig.doc->IsModified());
+
+    Collect();
+    const std::string second = sandbox.Path("second.dat");
+    ASSERT_TRUE(rig.doc->OnSaveDocument(second));
+    EXPECT_EQ(rig.doc->GetPathName(), second);
+    EXPECT_EQ(SourcePath(), second) << "the run goes on in the new file";
+    EXPECT_EQ(ReadBytes(path), twoFrames) << "the old name keeps what was committed";
+    EXPECT_EQ(ClaimedFrames(second), 3);
+    Collect();
+    EXPECT_EQ(ClaimedFrames(second), 4);
+
+    // No at close takes the new file back to its own checkpoint: three frames.
+    sandbox.recorder.QueueAnswer(MessageAnswer::No);
+    EXPECT_TRUE(rig.doc->SaveModified());
+    EXPECT_EQ(ClaimedFrames(second), 3);
+    EXPECT_EQ(ReadBytes(second).size(), ReadBytes(path).size() + (ReadBytes(path).size() - 512) / 2);
+}
+
+TEST_F(OutputFiles, SaveAsOfANeverCommittedFileRemovesTheOldName)
+{
+    ASSERT_NO_FATAL_FAILURE(NewCollection("uncommitted.dat"));
+    Collect();
+    const std::string other = sandbox.Path("other.dat");
+    ASSERT_TRUE(rig.doc->OnSaveDocument(other)) << (sandbox.recorder.BoxTexts().empty() ? "" : sandbox.recorder.BoxTexts()[0]) << "|" << sandbox.recorder.BoxTexts().size();
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(ClaimedFrames(other), 1);
+}
+
+TEST_F(OutputFiles, NoAtCloseLeavesAFileAnotherProgramHoldsAndKeepsTheDocumentOpen)
+{
+    ASSERT_NO_FATAL_FAILURE(NewCollection("held.dat"));
+    Collect();
+    const std::vector<uint8_t> before = ReadBytes(path);
+    rig.doc->GetProcessingSource()->GetFile()->Close();
+    CKavFile other;  // another program reading the file
+    ASSERT_TRUE(other.Open(path, CFile::modeRead | CFile::shareDenyNone));
+    rig.doc->SetModifiedFlag();
+    sandbox.recorder.QueueAnswer(MessageAnswer::No);
+    EXPECT_FALSE(rig.doc->SaveModified());
+    EXPECT_EQ(sandbox.recorder.BoxTexts().back(),
+              path + " is being accessed by another application and cannot be deleted.\n\nRepeat the operation and "
+                     "request that changes be saved.");
+    EXPECT_EQ(ReadBytes(path), before);
+}
+
+TEST_F(OutputFiles, AFileThatCannotBeReachedAtCloseOffersToGoOn)
+{
+    ASSERT_NO_FATAL_FAILURE(NewCollection("gone.dat"));
+    Collect();
+    rig.doc->GetProcessingSource()->GetFile()->Close();
+    std::filesystem::remove(path);
+    for (MessageAnswer answer : {MessageAnswer::Cancel, MessageAnswer::Ok}) {
+        sandbox.recorder.Clear();
+        sandbox.recorder.QueueAnswer(MessageAnswer::Ok);  // the file error
+        sandbox.recorder.QueueAnswer(answer);
+        EXPECT_EQ(rig.doc->SaveModified(), answer == MessageAnswer::Ok);
+        EXPECT_EQ(sandbox.recorder.BoxTexts().back(), "Continue closing without attempting to access the file?");
+    }
+}
+
+// --- rollover --------------------------------------------------------------------------------------
+
+class Rollover : public OutputFiles {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(NewCollection("start.dat"));
+        folder = sandbox.Path("auto") + "/";
+        std::filesystem::create_directories(folder);
+        CAutomaticFileNameScheduler& scheduler = rig.doc->GetScheduler();
+        scheduler.SetEnabled(true);
+        scheduler.SetInterval(3600);
+        scheduler.SetMode(CAutomaticFileNameScheduler::kModeTime);
+        scheduler.SetFileLetter("R");
+        scheduler.SetDirectory(folder);
+        Collect();
+    }
+    // The name the next rollover takes with the default file number then in force.
+    std::string NextName(int increments) const
+    {
+        for (int i = 0; i < increments; ++i)
+            IncrementDefaultFileNumber();
+        const std::string name = MakeDefaultFilePathForKind(kSaveInterferogram, "R", folder);
+        for (int i = 0; i < 100 - increments; ++i)
+            IncrementDefaultFileNumber();
+        return name;
+    }
+    std::string folder;
+};
+
+TEST_F(Rollover, TheDocumentMovesToANewFileAndTheOldOneStaysWhole)
+{
+    const std::vector<uint8_t> old = ReadBytes(path);
+    const std::string next = NextName(1);
+    EXPECT_TRUE(rig.doc->ChangeFilePaths());
+    EXPECT_EQ(rig.doc->GetPathName(), next);
+    EXPECT_EQ(SourcePath(), next);
+    EXPECT_EQ(rig.doc->GetCurrentFrame(), 0);
+    EXPECT_EQ(ReadBytes(path), old);
+    EXPECT_EQ(rig.host.fileChanges, std::vector<std::string>{path});
+    EXPECT_EQ(rig.doc->GetTitle(), GetPathFileName(next));
+    EXPECT_FALSE(rig.doc->IsRolloverDue(0));
+}
+
+TEST_F(Rollover, AFolderThatCannotTakeTheNewFilesKeepsTheOldOnesAndRetriesAtTheNextFrame)
+{
+    std::filesystem::remove_all(folder);
+    EXPECT_FALSE(rig.doc->ChangeFilePaths());
+    EXPECT_EQ(rig.doc->GetPathName(), path);
+    EXPECT_EQ(SourcePath(), path);
+    ASSERT_FALSE(log.lines.empty());
+    EXPECT_EQ(log.lines.back().rfind("Changing file paths failed: ", 0), 0u) << log.lines.back();
+    EXPECT_TRUE(rig.doc->IsRolloverDue(2));
+    Collect();
+    EXPECT_EQ(ClaimedFrames(path), 2) << "frames go on into the old file";
+
+    std::filesystem::create_directories(folder);
+    EXPECT_TRUE(rig.doc->ChangeFilePaths());
+    EXPECT_NE(rig.doc->GetPathName(), path);
+    EXPECT_FALSE(rig.doc->IsRolloverDue(0));
+}
+
+TEST_F(Rollover, ANameThatIsTakenIsNeverEmptied)
+{
+    const std::string taken = NextName(1);
+    const std::string free = NextName(2);
+    {
+        std::ofstream out(taken);
+        out << "another run";
+    }
+    EXPECT_TRUE(rig.doc->ChangeFilePaths());
+    EXPECT_NE(rig.doc->GetPathName(), taken);
+    EXPECT_EQ(rig.doc->GetPathName(), free);
+    std::ifstream in(taken);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "another run");
+    EXPECT_TRUE(log.Has("File " + taken + " already exists; the next file number is taken"));
+}
+
+TEST_F(Rollover, AFullDiskKeepsTheFiles)
+{
+    SetDiskSpaceQuery([](const std::string&, uint64_t& f, uint64_t& t) {
+        f = 1000;
+        t = 1'000'000'000;
+        return true;
+    });
+    rig.doc->SetCurrentFrame(7);
+    EXPECT_TRUE(rig.doc->ChangeFilePaths());
+    SetDiskSpaceQuery(nullptr);
+    EXPECT_TRUE(log.Has("Frame 7: Insufficient disk space to change file paths"));
+    EXPECT_EQ(rig.doc->GetPathName(), path);
+}
+
+TEST_F(Rollover, TheStatusLogStartsAgainOnlyPastNineTenthsOfTheInterval)
+{
+    struct Case {
+        uint32_t elapsed, interval;
+        bool due;
+    };
+    for (const Case& c : {Case{3239, 3600, false}, Case{3240, 3600, true}, Case{8, 10, false}, Case{9, 10, true},
+                          Case{1, 0, true}, Case{0, 0, false}})
+        EXPECT_EQ(IsStatusLogRolloverDue(c.elapsed, c.interval), c.due) << c.elapsed << " of " << c.interval;
+
+    rig.host.statusLogOpen = true;
+    rig.host.statusLogOpened = rig.host.GetCurrentTime() - 3239;
+    EXPECT_TRUE(rig.doc->ChangeFilePaths());
+    EXPECT_TRUE(rig.host.restartedLogs.empty());
+    rig.host.statusLogOpened = rig.host.GetCurrentTime() - 3240;
+    EXPECT_TRUE(rig.doc->ChangeFilePaths());
+    EXPECT_EQ(rig.host.restartedLogs.size(), 1u);
+}
+
+// --- a data file opened for viewing ----------------------------------------------------------
+
+class OpenedFileSave : public OutputFiles {
+protected:
+    void SetUp() override
+    {
+        path = sandbox.Path("view.dat");
+        ASSERT_TRUE(WriteSpectrumFile(path, kKindAbsorbance, 5));
+        original = ReadBytes(path);
+        ASSERT_TRUE(rig.doc->OnOpenDocument(path));
+        ASSERT_TRUE(rig.doc->LocateSourceFiles());
+        rig.doc->MoveToFrame(3);
+    }
+    // The reading file still serves frames.
+    void StillReads()
+    {
+        rig.doc->MoveToFrame(4);
+        EXPECT_EQ((*rig.doc->GetProcessingSource()->GetData())[0], 4.0);
+        EXPECT_TRUE(rig.doc->GetProcessingSource()->GetFile()->IsOpen());
+    }
+    std::vector<uint8_t> original;
+};
+
+TEST_F(OpenedFileSave, SavingToItsOwnPathWritesHeaderAndCurrentFrameBackInPlace)
+{
+    rig.doc->GetProcessingSource()->GetSourceParameters().SetRoundTripPathLength(321);
+    ASSERT_TRUE(rig.doc->OnSaveDocument(path));
+    const std::vector<uint8_t> saved = ReadBytes(path);
+    ASSERT_EQ(saved.size(), original.size());
+    EXPECT_TRUE(std::equal(saved.begin() + 512, saved.end(), original.begin() + 512)) << "every frame as it was";
+    CProcessingSourceParameters header;
+    ASSERT_TRUE(ReadProcessingSourceParameters(path, header));
+    EXPECT_EQ(header.GetRoundTripPathLength(), 321);
+    EXPECT_EQ(header.GetStopScan(), 5);
+    StillReads();
+}
+
+TEST_F(OpenedFileSave, SaveAsElsewhereWritesEveryFrameOverWhatWasThere)
+{
+    const std::string other = sandbox.Path("copy.dat");
+    ASSERT_TRUE(WriteSpectrumFile(other, kKindAbsorbance, 1));
+    ASSERT_TRUE(rig.doc->OnSaveDocument(other));
+    EXPECT_EQ(ReadBytes(other), original);
+    EXPECT_EQ(rig.doc->GetPathName(), other);
+    EXPECT_FALSE(std::filesystem::exists(other + ".part~"));
+    StillReads();
+}
+
+TEST_F(OpenedFileSave, AFailedSaveAsLeavesTheReadingFileOpen)
+{
+    EXPECT_FALSE(rig.doc->OnSaveDocument(sandbox.Path("no-such-folder/copy.dat")));
+    EXPECT_FALSE(sandbox.recorder.BoxTexts().empty());
+    EXPECT_EQ(rig.doc->GetPathName(), path);
+    StillReads();
+    EXPECT_FALSE(rig.doc->OnSaveDocument(sandbox.Path("copy.xyz")));
+    EXPECT_EQ(sandbox.recorder.BoxTexts().back(), "\"xyz\" is not a recognized file extension.");
+}
+
+} // namespace

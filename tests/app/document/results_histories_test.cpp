@@ -1,0 +1,174 @@
+// What a results document builds from its records: the summaries over a frame range, the
+// histories loaded once, the averages over the stored records; the gas calibration and the
+// export of the current frame.
+
+#include "tests/app/document/document_test_support.h"
+
+#include "app/document/cal_gas.h"
+#include "core/interferogram/interferogram.h"
+#include "core/results/result_hdr.h"
+#include "core/util/float_array.h"
+#include "reports/summaries/concentration_history.h"
+#include "reports/summaries/concentration_results_summary.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+class ResultsHistories : public CDemoStationTest {
+protected:
+    // A results file of three records (the run cut to three frames) opened as a document.
+    void SetUp() override
+    {
+        CDemoStationTest::SetUp();
+        const std::string run = Path("three-run.dat");
+        if (!std::filesystem::exists(run)) {
+            ASSERT_TRUE(WriteInterferogramFile(run, DemoRunAmounts(3), 20));
+            CDocumentRig maker;
+            ASSERT_TRUE(SetUpFileProcessing(*maker.doc, Station(), Path("three.rlt"), "", run));
+            maker.doc->OnStart();
+            ASSERT_TRUE(maker.clock.RunUntilIdle());
+        }
+        ASSERT_TRUE(viewer.doc->OnOpenDocument(Path("three.rlt")));
+        ASSERT_TRUE(viewer.doc->LocateSourceFiles());
+        Recorder().Clear();
+    }
+    CDocumentRig viewer;
+};
+
+TEST_F(ResultsHistories, SummariesCoverTheClampedRangeOrRefuseOneThatRunsBackwards)
+{
+    CKavDoc& doc = *viewer.doc;
+    viewer.doc->MoveToFrame(2);
+    ASSERT_TRUE(doc.ComputeConcentrationSummaries(0, 5));
+    for (int which : {0, 1}) {
+        const CConcentrationResultsSummary* summary = doc.GetSummary(which);
+        ASSERT_NE(summary, nullptr);
+        EXPECT_TRUE(summary->HasResults());
+        EXPECT_EQ(summary->firstFrame, 1);
+        EXPECT_EQ(summary->lastFrame, 3);
+    }
+    EXPECT_EQ(doc.GetCurrentFrame(), 2);
+    EXPECT_FALSE(doc.ComputeConcentrationSummaries(4, 2));
+    EXPECT_EQ(Recorder().BoxTexts(),
+              std::vector<std::string>{"The last frame must be greater than or equal to the first frame."});
+    EXPECT_FALSE(doc.GetSummary(0)->HasResults()) << "both summaries are new and empty";
+}
+
+TEST_F(ResultsHistories, AHistoryWindowLoadsTheHistoryOnceAndAnotherDoesNotLoadAgain)
+{
+    CKavDoc& doc = *viewer.doc;
+    ASSERT_EQ(doc.GetConcentrationHistory(), nullptr);
+    doc.OnCommand(ID_WINDOW_HISTORY_GRAPHIC);
+    ASSERT_NE(doc.GetConcentrationHistory(), nullptr);
+    EXPECT_EQ(doc.GetConcentrationHistory()->GetFrameSlotCount(), 3);
+    EXPECT_TRUE(doc.GetSummary(0)->HasResults());
+    const CConcentrationHistory* loaded = doc.GetConcentrationHistory();
+    doc.OnCommand(ID_WINDOW_HISTORY_TEXT);
+    EXPECT_EQ(doc.GetConcentrationHistory(), loaded);
+    EXPECT_EQ(viewer.host.shownWindows,
+              (std::vector<unsigned>{ID_WINDOW_HISTORY_GRAPHIC, ID_WINDOW_HISTORY_TEXT}));
+    EXPECT_FALSE(doc.LoadResultsHistory()) << "nothing is left to load";
+}
+
+TEST_F(ResultsHistories, AveragesTakeEveryStoredRecordEvenWhenTheSourceHasMoreFrames)
+{
+    // A run cut after three of four frames: the source has one frame more than the records.
+    const std::string cut = Path("cut-four.dat");
+    std::filesystem::copy_file(Station().run, cut, std::filesystem::copy_options::overwrite_existing);
+    CDocumentRig maker;
+    ASSERT_TRUE(SetUpFileProcessing(*maker.doc, Station(), Path("cut-four.rlt"), "", cut));
+    for (int k = 0; k < 3; ++k)
+        maker.doc->OnStep();
+    maker.doc->OnEnd();
+    ASSERT_TRUE(maker.doc->IsPlaybackMode());
+    ASSERT_EQ(maker.doc->GetFrameCount(), 4);
+    ASSERT_EQ(maker.doc->GetResultHdr()->GetRecordCount(), 3);
+    struct CAccept : IDocumentDialogs {
+        bool EditAveragingParameters(CMolAvgPtrClass&, CAutomaticFileNameScheduler&) override { return true; }
+    };
+    InstallDocumentDialogs(std::make_unique<CAccept>());
+    Recorder().Clear();
+    maker.doc->OnCommand(ID_CALCULATE_AVERAGES);
+    InstallDocumentDialogs(nullptr);
+    EXPECT_TRUE(Recorder().BoxTexts().empty());
+    EXPECT_FALSE(log.Has("Error occurred reading results"));
+    EXPECT_EQ(maker.doc->GetCurrentFrame(), 3);
+}
+
+TEST_F(ResultsHistories, AChosenCalibrationGasGoesToTheSourceAndNoneClearsIt)
+{
+    struct CCalibration : IDocumentDialogs {
+        std::vector<std::string> offered;
+        std::optional<CCalGasData> gas;
+        bool RunCalibrationDialog(CCalGas& gases) override
+        {
+            offered = gases.GetNames();
+            gases.RemoveAllGases();
+            if (gas)
+                gases.SetGas(0, *gas);
+            return true;
+        }
+    };
+    auto* dialogs = new CCalibration;
+    InstallDocumentDialogs(std::unique_ptr<IDocumentDialogs>(dialogs));
+    CKavDoc& doc = *viewer.doc;
+    dialogs->gas = CCalGasData("Methane", CCalGasData::ConcentrationFromEntry(500.0f, CCalGasData::kPpb), CCalGasData::kPpb);
+    doc.OnSetupGasCalibration();
+    EXPECT_FALSE(dialogs->offered.empty());
+    EXPECT_NE(std::find(dialogs->offered.begin(), dialogs->offered.end(), "Methane"), dialogs->offered.end());
+    const CProcessingSourceParameters& source = doc.GetSignalInterferogram()->GetSourceParameters();
+    EXPECT_EQ(source.GetCalibrationGasDefined(), 1);
+    EXPECT_FLOAT_EQ(source.GetCalibrationGasConcentration(), 0.5f * 0.1483f);
+    EXPECT_FLOAT_EQ(source.GetGasCellPathLength(), 0.1483f);
+    EXPECT_EQ(source.GetCalibrationGasUnits(), CCalGasData::kPpb);
+    EXPECT_EQ(source.GetCalibrationGasName(), "Methane");
+    dialogs->gas.reset();
+    doc.OnSetupGasCalibration();
+    EXPECT_EQ(source.GetCalibrationGasDefined(), 0);
+    EXPECT_EQ(source.GetStoredCalibrationGasName(), "");
+    InstallDocumentDialogs(nullptr);
+}
+
+TEST(DataExport, InterferogramCountsRoundToNearestAndAFailedExportLeavesNoFile)
+{
+    CTestSandbox sandbox;
+    CDocumentRig rig;
+    rig.doc->OnNewDocument();
+    rig.doc->SetDocumentType(1);
+    ASSERT_TRUE(rig.doc->OpenNewFile(""));
+    CInterferogram& interferogram = *rig.doc->GetSignalInterferogram();
+    CProcessingSourceParameters& parameters = interferogram.GetSourceParameters();
+    parameters.SetFrequencyAxis(kClassZero, 5, 0.0, 1);
+    parameters.SetFullScaleVoltage(8.0f);
+    parameters.SetFullScaleCount(1024);
+    const float perCount = 1.0f / 128.0f;  // exact in floats, so that halves stay halves
+    const float values[] = {-1.5f * perCount, -0.4f * perCount, 2.5f * perCount, -2.6f * perCount, 7.0f * perCount};
+    std::copy(std::begin(values), std::end(values), interferogram.GetCollectionBuffer().GetData());
+
+    const std::string path = sandbox.Path("counts.txt");
+    ASSERT_TRUE(rig.doc->ExportData({"Signal Interferogram", "Delimited ASCII text", path}));
+    std::ifstream in(path);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "1, -2\n2, 0\n3, 3\n4, -3\n5, 7\n");
+
+    parameters.SetFullScaleCount(0);
+    const std::string refused = sandbox.Path("refused.txt");
+    EXPECT_FALSE(rig.doc->ExportData({"Signal Interferogram", "Delimited ASCII text", refused}));
+    EXPECT_FALSE(std::filesystem::exists(refused));
+    parameters.SetFullScaleCount(1024);
+    // A target that cannot be written (a folder of that name) leaves no file behind.
+    std::filesystem::create_directory(sandbox.Path("folder.txt"));
+    EXPECT_FALSE(rig.doc->ExportData({"Signal Interferogram", "Delimited ASCII text", sandbox.Path("folder.txt")}));
+    for (const auto& entry : std::filesystem::directory_iterator(sandbox.Dir()))
+        EXPECT_TRUE(entry.is_directory() || entry.path() == path) << entry.path();
+
+    sandbox.recorder.Clear();
+    EXPECT_FALSE(rig.doc->ExportData({"NEA Noise results", "", sandbox.Path("nea.txt")}));
+    EXPECT_EQ(sandbox.recorder.BoxTexts(), std::vector<std::string>{"No NEA noise results are available."});
+}
+
+} // namespace
