@@ -1,5 +1,6 @@
 #include "views/averaging/concentration_averaging_dialog.h"
 
+#include "core/results/automatic_file_names.h"
 #include "platform/user_interaction.h"
 #include "plotting/widgets/dialog_ids.h"
 #include "plotting/widgets/help_topic.h"
@@ -381,9 +382,32 @@ void CConcentrationAveragingDialog::OnSaveToggled()
     UpdateFileControls();
 }
 
-bool EditAveragingParameters(CMolAvgPtrClass& engine, bool automaticFileNaming, QWidget* parent,
-                             const AveragingSheetRunner& runner)
+namespace {
+AveragingSheetRunner& InstalledRunner()
 {
+    static AveragingSheetRunner runner;
+    return runner;
+}
+} // namespace
+
+void SetAveragingSheetRunner(AveragingSheetRunner runner) { InstalledRunner() = std::move(runner); }
+
+bool EditAveragingParameters(CMolAvgPtrClass& engine, CAutomaticFileNameScheduler& scheduler)
+{
+    return EditAveragingParameters(engine, scheduler.IsEnabled());
+}
+
+bool CAveragingSheetDialogs::EditAveragingParameters(CMolAvgPtrClass& averaging, CAutomaticFileNameScheduler& scheduler)
+{
+    return ::EditAveragingParameters(averaging, scheduler);
+}
+
+void InstallAveragingSheet() { InstallDocumentDialogs(std::make_unique<CAveragingSheetDialogs>()); }
+
+bool EditAveragingParameters(CMolAvgPtrClass& engine, bool automaticFileNaming, QWidget* parent,
+                             const AveragingSheetRunner& givenRunner)
+{
+    const AveragingSheetRunner& runner = givenRunner ? givenRunner : InstalledRunner();
     QDialog sheet(parent);
     sheet.setWindowTitle("Concentration Averaging Parameters");
     auto* layout = new QVBoxLayout(&sheet);

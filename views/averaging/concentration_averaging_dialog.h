@@ -3,6 +3,7 @@
 // at specified times of day, and the file its averages are saved to), and the sheet
 // "Concentration Averaging Parameters" that edits both windows of an averaging engine.
 
+#include "app/document/document_seams.h"
 #include "reports/averaging/avg_setup.h"
 
 #include <QString>
@@ -112,3 +113,15 @@ using AveragingSheetRunner = std::function<bool(QDialog& sheet, CConcentrationAv
 // window's write flag sets its reopen flag) until accepted, and stored. False on Cancel.
 bool EditAveragingParameters(CMolAvgPtrClass& engine, bool automaticFileNaming, QWidget* parent = nullptr,
                              const AveragingSheetRunner& runner = {});
+// The same for a data document: files are named automatically when its scheduler is enabled.
+bool EditAveragingParameters(CMolAvgPtrClass& engine, CAutomaticFileNameScheduler& scheduler);
+// What runs the sheet when no runner is given (tests install theirs; none: modal).
+void SetAveragingSheetRunner(AveragingSheetRunner runner);
+
+// The data document's dialogs with this sheet as its averaging setup (the other dialogs keep
+// their defaults until their subsystems are composed in): InstallAveragingSheet() installs it.
+class CAveragingSheetDialogs : public IDocumentDialogs {
+public:
+    bool EditAveragingParameters(CMolAvgPtrClass& averaging, CAutomaticFileNameScheduler& scheduler) override;
+};
+void InstallAveragingSheet();

@@ -3,7 +3,10 @@
 
 #include "views/averaging/concentration_averaging_dialog.h"
 
+#include "core/results/automatic_file_names.h"
 #include "platform/user_interaction.h"
+
+#include <QCheckBox>
 #include "reports/averaging/mol_avg_ptr_class.h"
 
 #include <gtest/gtest.h>
@@ -217,4 +220,24 @@ TEST(AveragingSheet, RunsAgainUntilTheFileNamesPassThenStoresBothWindows)
                                              return false;
                                          }));
     EXPECT_FALSE(untouched.IsOn(0));
+}
+
+TEST(AveragingSheet, InstalledAsTheDocumentsAveragingSetup)
+{
+    CMolAvgPtrClass engine;
+    engine.StoreWindowSetup(0, CAvgSetup());
+    engine.StoreWindowSetup(1, CAvgSetup());
+    CAutomaticFileNameScheduler scheduler;
+    InstallAveragingSheet();
+    SetAveragingSheetRunner([](QDialog&, CConcentrationAveragingDialog& w1, CConcentrationAveragingDialog&) {
+        EXPECT_FALSE(w1.GetSaveCheck()->isChecked());
+        Add(w1, {1, 1, 1, -1, -1, ""});
+        return true;
+    });
+    EXPECT_TRUE(DocumentDialogs().EditAveragingParameters(engine, scheduler));
+    SetAveragingSheetRunner({});
+    InstallDocumentDialogs(nullptr);
+    EXPECT_TRUE(engine.IsOn(0));
+    EXPECT_FALSE(engine.IsOn(1));
+    EXPECT_EQ(engine.GetSetup(0).intervals[0].units, 1);
 }
