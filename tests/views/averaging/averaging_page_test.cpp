@@ -158,6 +158,11 @@ TEST(AveragingPage, DeleteMovesTheLaterIntervalsUp)
     EXPECT_EQ(setup.intervals[2].end, 0);
     EXPECT_EQ(Lines(page.GetList()).size(), 2);
     EXPECT_TRUE(interaction.BoxTexts().empty());
+    page.SetDataInterval(0.5f);
+    page.resize(560, 420);
+    const std::string dir = SORVANE_ARTIFACTS_DIR;
+    std::filesystem::create_directories(dir);
+    EXPECT_TRUE(page.grab().save(QString::fromStdString(dir + "/averaging_page.png")));
 }
 
 TEST(AveragingPage, FileControls)

@@ -4,7 +4,9 @@
 
 #include "core/util/number_format.h"
 #include "plotting/widgets/data_tip_window.h"
+#include "tests/reports/support/results_file_builder.h"
 #include "tests/support-qt/fake_data_document.h"
+#include "tests/support/test_support.h"
 
 #include <QTimer>
 
@@ -344,4 +346,79 @@ TEST(HistoryGraphWeather, ClickOutsideTheFramesOrOnAnotherDocumentShowsNothing)
     f.view.OnLButtonDown(QPoint(f.view.GetPlotLeft() + 4 * f.view.GetXDivision(), f.view.GetPlotBottom() - 5));
     EXPECT_TRUE(f.view.GetWeatherValues().isEmpty());
     EXPECT_FALSE(f.view.GetWeatherTip().isVisible());
+}
+
+namespace {
+// A document opened from a results file written for the test.
+class CResultsDocument : public CFakeDataDocument {
+public:
+    std::string resultsPath;
+    std::string GetResultsFileName() const override { return resultsPath; }
+};
+} // namespace
+
+TEST(HistoryGraphWeather, FrameClickShowsThatFramesWeather)
+{
+    CTestSandbox box;
+    const CTimeZone zone;
+    const std::string path = box.Path("run.rlt");
+    {
+        CResultsFileBuilder builder(path, MakeTestSource(zone), {{"CO", 28.0f}, {"NH3", 17.0f}});
+        for (int f = 1; f <= 30; ++f) {
+            CTestFrame frame;
+            frame.time = 1700000000 + 60 * f;
+            frame.results = {{1.0 + f % 4, 0.1, 0.3}, {2.0, 0.1, 0.3}};
+            if (f != 20) frame.weather = CTestWeather{12.5f + f, 40.0f, 3.0f, 45.0f, 5.0f, 990.0f};
+            builder.Append(frame);
+        }
+        builder.Close();
+    }
+    CResultsDocument document;
+    document.resultsPath = path;
+    document.SetChemicals({{"CO", 1.0, 0.1, 0, 0, 0, 28.0f}, {"NH3", 1.0, 0.1, 0, 0, 0, 17.0f}});
+    document.History().RemoveAll();
+    for (int f = 1; f <= 30; ++f) {
+        document.History().AddFrameResult("CO", f, 1700000000 + 60 * f, 1, 28.0f, 0, {1.0 + f % 4, 0.1, 0.3, 0});
+        document.History().AddFrameResult("NH3", f, 1700000000 + 60 * f, 1, 17.0f, 0, {2.0, 0.1, 0.3, 0});
+    }
+    document.GetDisplayedChemicals(kHistoryGraphDisplay) = {"CO", "NH3"};
+    document.SetCurrentFrame(1);
+    CConcentrationHistoryGraphToolBar bar;
+    CConcentrationHistoryView view;
+    view.SetHistoryGraphToolBar(&bar);
+    view.SetDocument(&document);
+    view.OnInitialUpdate();
+    QImage image = Draw(view);
+    // Frame h lies at plot left + (h - first) x division / 10.
+    auto frameX = [&](int frame) { return view.GetPlotLeft() + (frame - 1) * view.GetXDivision() / 10; };
+    const int y = view.GetPlotBottom() - 10;
+    view.OnLButtonDown(QPoint(frameX(7), y));
+    const QStringList seven = view.GetWeatherValues().split('\n');
+    ASSERT_EQ(seven.size(), 6);
+    EXPECT_EQ(seven[0], "7");
+    // 19.5 degrees Celsius in the default units.
+    EXPECT_TRUE(seven[1].contains("292.5")) << seven[1].toStdString();
+    EXPECT_NE(seven[5], "N/A");
+    view.OnLButtonDown(QPoint(frameX(20), y));
+    const QStringList twenty = view.GetWeatherValues().split('\n');
+    ASSERT_EQ(twenty.size(), 6);
+    EXPECT_EQ(twenty[0], "20");
+    for (int i = 1; i < 6; ++i) EXPECT_TRUE(twenty[i].startsWith("N/A")) << twenty[i].toStdString();
+
+    // The screenshot: CO blinking, the weather tip of frame 7 over the graph.
+    view.OnLButtonDown(QPoint(frameX(7), y));
+    view.OnLButtonDown(view.GetLegendNameRects()[0].center());
+    view.OnTimer(CPreviousInterceptsView::kBlinkTimerId); // CO shown again in this phase
+    image = Draw(view);
+    {
+        QPainter painter(&image);
+        painter.drawPixmap(frameX(7), 40, view.GetWeatherTip().grab());
+    }
+    SaveArtifact(image, "history_graph_weather_tip.png");
+
+    // A document without a results file shows no tip.
+    document.resultsPath.clear();
+    const QString before = view.GetWeatherValues();
+    view.OnLButtonDown(QPoint(frameX(12), y));
+    EXPECT_EQ(view.GetWeatherValues(), before);
 }
