@@ -7,6 +7,7 @@
 #include "core/util/number_format.h"
 #include "tests/reports/averaging/averaging_fixture.h"
 #include "tests/support-qt/fake_data_document.h"
+#include "tests/plotting/text/text_test_support.h"
 
 #include <QImage>
 #include <QPainter>
@@ -36,14 +37,6 @@ const CTextOutputRecord* Find(const CFontScrollView& view, const QString& text)
     for (const CTextOutputRecord& r : view.GetRecordedText())
         if (r.text == text) return &r;
     return nullptr;
-}
-
-bool SaveArtifact(const QImage& image, const std::string& name)
-{
-    const std::string dir = SORVANE_ARTIFACTS_DIR;
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    return image.save(QString::fromStdString(dir + "/" + name));
 }
 
 class AveragingViewsTest : public AveragingFixture {

@@ -10,6 +10,8 @@
 
 #include <QTimer>
 
+#include "tests/plotting/text/text_test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -38,14 +40,6 @@ int CountColor(const QImage& image, const QColor& color, const QRect& area)
         for (int x = std::max(0, area.left()); x <= std::min(image.width() - 1, area.right()); ++x)
             if (image.pixelColor(x, y) == color) ++n;
     return n;
-}
-
-bool SaveArtifact(const QImage& image, const std::string& name)
-{
-    const std::string dir = SORVANE_ARTIFACTS_DIR;
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    return image.save(QString::fromStdString(dir + "/" + name));
 }
 
 // A document whose history holds frames 1..frames of the given chemicals; value(i, frame) gives

@@ -6,6 +6,8 @@
 #include "tests/support-qt/fake_data_document.h"
 #include "tests/support/test_support.h"
 
+#include "tests/plotting/text/text_test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -56,14 +58,6 @@ struct CTableFixture {
         return false;
     }
 };
-
-bool SaveArtifact(const QImage& image, const std::string& name)
-{
-    const std::string dir = SORVANE_ARTIFACTS_DIR;
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    return image.save(QString::fromStdString(dir + "/" + name));
-}
 
 } // namespace
 
@@ -123,14 +117,10 @@ TEST(HistoryTable, PrintedPagesByRowsAndAtLeastOneRowPerPage)
     CTableFixture f(200);
     f.Draw();
     CTestSandbox dir;
-    const std::string path = dir.Path("table.pdf");
-    ASSERT_TRUE(f.view.PrintToPdf(path));
+    const int pages = PrintedPdfPages(f.view, dir.Path("table.pdf"));
     const int rows = f.view.GetRowsPerPage();
     ASSERT_GT(rows, 0);
-    const std::string pdf = ReadTextFile(path);
-    const auto at = pdf.find("/Count ");
-    ASSERT_NE(at, std::string::npos);
-    EXPECT_EQ(std::stoi(pdf.substr(at + 7)), ((200 + rows - 1) / rows) * f.view.GetColumnPageCount());
+    EXPECT_EQ(pages, ((200 + rows - 1) / rows) * f.view.GetColumnPageCount());
 
     // A font taller than a page: one row on each page instead of a division by zero.
     CLogFont huge = f.view.GetLogFont();

@@ -8,6 +8,8 @@
 #include "reports/summaries/concentration_results_summary.h"
 #include "tests/support-qt/fake_data_document.h"
 
+#include "tests/plotting/text/text_test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -95,14 +97,6 @@ struct CRoseFixture {
         return false;
     }
 };
-
-bool SaveArtifact(const QImage& image, const std::string& name)
-{
-    const std::string dir = SORVANE_ARTIFACTS_DIR;
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    return image.save(QString::fromStdString(dir + "/" + name));
-}
 
 } // namespace
 
