@@ -1,0 +1,1146 @@
+#include "plotting/graph/previous_intercepts_view.h"
+
+#include "app/document/view_document.h"
+#include "core/results/results.h"
+#include "core/spectra/data_time_zone.h"
+#include "core/spectra/processing_source_parameters.h"
+#include "core/spectra/spectrum.h"
+#include "core/time/selected_time_zone.h"
+#include "core/time/time_stamp.h"
+#include "core/util/number_format.h"
+#include "platform/settings_store.h"
+#include "plotting/text/concentration_units.h"
+#include "plotting/widgets/colors_for_chemical_displays.h"
+#include "plotting/widgets/data_tip_window.h"
+#include "plotting/widgets/display_element_colors.h"
+#include "reports/lookups/results_lookups.h"
+#include "reports/summaries/concentration_history.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTimer>
+#include <QToolTip>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace {
+
+QString Engineering(double value) { return QString::fromStdString(FormatEngineeringNotation(value, 2)); }
+
+// trunc(v + 0.5) of a pixel offset, held within the int range; a non-finite offset never
+// reaches a pixel (callers skip such values), 0 is answered for safety.
+int RoundPixel(double v)
+{
+    if (!std::isfinite(v)) return 0;
+    const double r = std::trunc(v + 0.5);
+    if (r >= static_cast<double>(INT_MAX)) return INT_MAX;
+    if (r <= static_cast<double>(INT_MIN)) return INT_MIN;
+    return static_cast<int>(r);
+}
+
+int ClampToInt(double v)
+{
+    if (v >= static_cast<double>(INT_MAX)) return INT_MAX;
+    if (v <= static_cast<double>(INT_MIN)) return INT_MIN;
+    return static_cast<int>(v);
+}
+
+} // namespace
+
+// Collects the connected segments of one trace into polylines and thins them: of the points
+// that land on one pixel column it keeps the column's first, lowest, highest and last, which
+// covers the same pixels as all of them.
+class CPreviousInterceptsView::CPolylineBuilder {
+public:
+    explicit CPolylineBuilder(QPainter& painter) : m_painter(painter) {}
+    ~CPolylineBuilder() { Flush(); }
+
+    void Segment(const QPoint& from, const QPoint& to)
+    {
+        if (!m_open || m_last != from) {
+            Flush();
+            m_open = true;
+            StartColumn(from);
+        }
+        Add(to);
+    }
+
+    void Flush()
+    {
+        if (!m_open) return;
+        EndColumn();
+        if (m_points.size() >= 2)
+            m_painter.drawPolyline(m_points.data(), static_cast<int>(m_points.size()));
+        m_points.clear();
+        m_open = false;
+    }
+
+private:
+    void StartColumn(const QPoint& p)
+    {
+        m_column = p.x();
+        m_entry = m_low = m_high = m_exit = p.y();
+        m_last = p;
+    }
+    void Add(const QPoint& p)
+    {
+        if (p.x() == m_column) {
+            m_low = std::min(m_low, p.y());
+            m_high = std::max(m_high, p.y());
+            m_exit = p.y();
+        } else {
+            EndColumn();
+            StartColumn(p);
+        }
+        m_last = p;
+    }
+    void EndColumn()
+    {
+        Push(QPoint(m_column, m_entry));
+        if (m_low != m_entry && m_low != m_exit) Push(QPoint(m_column, m_low));
+        if (m_high != m_entry && m_high != m_exit) Push(QPoint(m_column, m_high));
+        Push(QPoint(m_column, m_exit));
+    }
+    void Push(const QPoint& p)
+    {
+        if (m_points.empty() || m_points.back() != p) m_points.push_back(p);
+    }
+
+    QPainter& m_painter;
+    std::vector<QPoint> m_points;
+    bool m_open = false;
+    QPoint m_last;
+    int m_column = 0, m_entry = 0, m_low = 0, m_high = 0, m_exit = 0;
+};
+
+CPreviousInterceptsView::CPreviousInterceptsView(QWidget* parent) : CChemicalSortFontScrollView(parent)
+{
+    m_showBdlAsZero = GetProfileInt(kSection, kShowBdlAsZeroKey, 1) != 0;
+    SetWeatherUnitsOffered(true);
+    for (int kind = kSortConcentration; kind <= kSortConcentrationGof; ++kind) EnableSortKind(kind, false);
+    m_weatherTip = std::make_unique<CDataTipWindow>();
+    m_weatherTip->Create(this, kWeatherTitle, false, true, MakeColorRef(0, 0, 0), MakeColorRef(255, 255, 223));
+    m_blinkTimer = new QTimer(this);
+    m_blinkTimer->setInterval(kBlinkPeriod);
+    connect(m_blinkTimer, &QTimer::timeout, this, [this] { OnTimer(kBlinkTimerId); });
+    CopyChemicalColors();
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+CPreviousInterceptsView::~CPreviousInterceptsView()
+{
+    if (m_blinkTimer) m_blinkTimer->stop();
+}
+
+CConcentrationHistory* CPreviousInterceptsView::GetConcentrationHistory()
+{
+    auto* document = dynamic_cast<IDataViewDocument*>(GetDocument());
+    return document ? document->GetConcentrationHistory() : nullptr;
+}
+
+int CPreviousInterceptsView::ComputeStep(int framesPerWindow)
+{
+    const float logWidth = static_cast<float>(std::log10(static_cast<double>(std::max(1, framesPerWindow))));
+    const double step = std::trunc(std::pow(10.0, std::trunc(static_cast<double>(logWidth) - 0.5)));
+    return std::max(10, static_cast<int>(step));
+}
+
+void CPreviousInterceptsView::CopyChemicalColors()
+{
+    static const CColorsForChemicalDisplays colors;
+    colors.CopyCurrentColors(m_chemicalColors);
+    if (m_chemicalColors.empty()) m_chemicalColors.assign(1, MakeColorRef(0, 0, 0));
+}
+
+COLORREF CPreviousInterceptsView::GetChemicalColor(int index) const
+{
+    return m_chemicalColors[static_cast<size_t>(index) % std::min<size_t>(32, m_chemicalColors.size())];
+}
+
+QColor CPreviousInterceptsView::TraceColor(int index, const std::string& name) const
+{
+    if (m_blinking && m_blinkPhase && name == m_blinkingChemical) return ToQColor(kPlotGrey);
+    return ToQColor(GetChemicalColor(index));
+}
+
+void CPreviousInterceptsView::Repaint() { viewport()->update(); }
+
+// --- fonts ---------------------------------------------------------------------------------------
+
+bool CPreviousInterceptsView::CreateScreenFonts(const CLogFont& font)
+{
+    const bool made = CChemicalSortFontScrollView::CreateScreenFonts(font);
+    CLogFont vertical = font;
+    vertical.height = -(std::abs(font.height) + 4);
+    vertical.width = 0;
+    vertical.escapement = 900;
+    m_verticalScreenFont = vertical.ToQFont();
+    return made;
+}
+
+bool CPreviousInterceptsView::CreatePrinterFonts(const CLogFont& font, QPainter& printer)
+{
+    CChemicalSortFontScrollView::CreatePrinterFonts(font, printer);
+    CLogFont vertical = font;
+    vertical.height = ScaleFontHeightForPrinter(-(std::abs(font.height) + 4), printer);
+    vertical.escapement = 900;
+    m_verticalPrinterFont = vertical.ToQFont();
+    CLogFont horizontal = font;
+    horizontal.height = ScaleFontHeightForPrinter(-12, printer);
+    horizontal.escapement = 0;
+    m_horizontalPrinterFont = horizontal.ToQFont();
+    return true;
+}
+
+void CPreviousInterceptsView::DeleteScreenFonts()
+{
+    CChemicalSortFontScrollView::DeleteScreenFonts();
+    m_verticalScreenFont = QFont();
+}
+
+void CPreviousInterceptsView::DeletePrinterFonts()
+{
+    CChemicalSortFontScrollView::DeletePrinterFonts();
+    m_verticalPrinterFont = QFont();
+    m_horizontalPrinterFont = QFont();
+}
+
+// --- zoom ----------------------------------------------------------------------------------------
+
+void CPreviousInterceptsView::ZoomInVertically()
+{
+    if (m_valueAxisMode == 1) {
+        const double span = m_top - m_bottom;
+        if (std::abs(span) > 0 && 1.0 / kMinimumSpan > (m_dataMaximum - m_dataMinimum) / span) {
+            m_top -= span * 0.05;
+            m_bottom += span * 0.05;
+        }
+        if (kMinimumSpan > m_top - m_bottom) m_top = m_bottom + kMinimumSpan;
+    } else {
+        m_top *= 0.9;
+        if (kMinimumSpan > m_top) m_top = kMinimumSpan;
+    }
+}
+
+void CPreviousInterceptsView::ZoomOutVertically()
+{
+    if (m_valueAxisMode == 1) {
+        const double d = (m_top - m_bottom) * 0.05;
+        m_top += d;
+        m_bottom -= d;
+    } else {
+        m_top *= 1.1;
+    }
+}
+
+// --- drawing -------------------------------------------------------------------------------------
+
+void CPreviousInterceptsView::ReadTraceCache(const CConcentrationHistory& history,
+                                             const std::vector<std::string>& displayed)
+{
+    CTraceCache& c = m_cache;
+    if (c.valid && c.history == &history && c.first == m_firstFrame && c.last == m_lastFrame &&
+        c.slotCount == history.GetFrameSlotCount() && c.historyFirst == history.GetFirstFrame() && c.names == displayed)
+        return;
+    ++m_cacheGeneration;
+    c.history = &history;
+    c.first = m_firstFrame;
+    c.last = m_lastFrame;
+    c.slotCount = history.GetFrameSlotCount();
+    c.historyFirst = history.GetFirstFrame();
+    c.names = displayed;
+    const size_t frames = static_cast<size_t>(std::max(0, m_lastFrame - m_firstFrame + 1));
+    c.frameValid.assign(frames, 0);
+    for (int m = m_firstFrame; m <= m_lastFrame; ++m) {
+        const CConcentrationHistoryFrameData* data = history.GetFrameData(m);
+        c.frameValid[static_cast<size_t>(m - m_firstFrame)] = data && data->valid != 0;
+    }
+    c.entries.assign(displayed.size(), {});
+    for (size_t i = 0; i < displayed.size(); ++i) {
+        const CConcentrationHistoryChemicalHistory* chemical = history.LookupChemical(displayed[i]);
+        if (!chemical) continue;
+        std::vector<CCachedEntry>& entries = c.entries[i];
+        entries.resize(frames);
+        for (int m = m_firstFrame; m <= m_lastFrame; ++m) {
+            const CConcentrationHistoryChemicalInformation* entry = chemical->GetEntry(m);
+            if (!entry) continue;
+            CCachedEntry& e = entries[static_cast<size_t>(m - m_firstFrame)];
+            e.concentration = entry->concentration;
+            e.detectionLimit = entry->detectionLimit;
+            e.state = entry->exclusion ? CCachedEntry::kExcluded : CCachedEntry::kEntry;
+        }
+    }
+    c.valid = true;
+}
+
+bool CPreviousInterceptsView::FindChemicalRange(size_t index, bool includeInvalid, float& low, float& high) const
+{
+    // As the history's FindMinMax (below-limit values shown as zero) or
+    // FindMinMaxWithDetectionLimit: an excluded entry, or an invalid frame's while such frames
+    // are left out, counts as 0. Unlike them, a chemical without any entry in the window gives
+    // no range at all, and values that are not finite are passed over.
+    const std::vector<CCachedEntry>& entries = m_cache.entries[index];
+    bool any = false;
+    low = 1e38f;
+    high = -1e38f;
+    for (size_t k = 0; k < entries.size(); ++k) {
+        const CCachedEntry& e = entries[k];
+        if (e.state == CCachedEntry::kNoEntry) continue;
+        float a = e.concentration, b = e.concentration;
+        if (e.state == CCachedEntry::kExcluded || (!includeInvalid && !m_cache.frameValid[k])) {
+            a = b = 0.0f;
+        } else if (!m_showBdlAsZero) {
+            a = std::min(e.concentration, e.detectionLimit);
+            b = std::max(e.concentration, e.detectionLimit);
+        }
+        if (!std::isfinite(a) || !std::isfinite(b)) continue;
+        low = std::min(low, a);
+        high = std::max(high, b);
+        any = true;
+    }
+    return any;
+}
+
+void CPreviousInterceptsView::FindValueRange(CConcentrationHistory& history, const std::vector<std::string>& displayed)
+{
+    const bool signedAxis = m_valueAxisMode == 1;
+    double maximum = signedAxis ? -2e38 : 0.0;
+    double minimum = signedAxis ? 2e38 : 0.0;
+    std::string maximumName, minimumName;
+    const bool includeInvalid = GetDisplayLowConfidenceData() != 0;
+    ReadTraceCache(history, displayed);
+    for (size_t i = 0; i < displayed.size(); ++i) {
+        float low = 0, high = 0;
+        if (!FindChemicalRange(i, includeInvalid, low, high)) continue;
+        if (high > maximum) {
+            maximum = high;
+            maximumName = displayed[i];
+        }
+        if (low < minimum) {
+            minimum = low;
+            minimumName = displayed[i];
+        }
+    }
+    if (signedAxis && maximum < minimum) maximum = minimum = 0.0; // nothing found
+    const auto* document = dynamic_cast<CKavApplicationDocument*>(GetDocument());
+    const CProcessingSourceParameters* source = document ? document->GetProcessingSourceParameters() : nullptr;
+    const int units = GetConcentrationUnits();
+    if (source) {
+        if (!maximumName.empty())
+            maximum = source->ConvertConcentration(maximum, units, history.GetMolecularMass(maximumName), maximumName);
+        if (!minimumName.empty())
+            minimum = source->ConvertConcentration(minimum, units, history.GetMolecularMass(minimumName), minimumName);
+    }
+    if (signedAxis) {
+        if (kMinimumSpan > maximum - minimum) maximum = minimum + kMinimumSpan;
+    } else if (maximum < kMinimumSpan) {
+        maximum = kMinimumSpan;
+    }
+    m_dataMaximum = maximum;
+    if (!m_verticallyZoomed) m_top = maximum;
+    if (signedAxis) {
+        m_dataMinimum = minimum;
+        if (!m_verticallyZoomed) m_bottom = minimum;
+    } else {
+        m_dataMinimum = 0.0;
+        m_bottom = 0.0;
+    }
+    m_divisionValue = static_cast<float>((m_top - m_bottom) / 5.0);
+}
+
+void CPreviousInterceptsView::ComputeLayout(QPainter& painter, const QString& lastFrameText, int margin, bool printing)
+{
+    const QFontMetrics fm(painter.font(), painter.device());
+    m_xDivision = std::max(11 * m_charWidth, static_cast<int>(1.5 * fm.horizontalAdvance(lastFrameText)));
+    const int originX = m_unitsTitleHeight + fm.horizontalAdvance(" 999e99 ") + margin;
+    const int minimumWidth = 5 * m_xDivision + originX;
+    const int minimumHeight = static_cast<int>(7 * m_charHeight * 1.8);
+    const int barExtent = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const int cxv = printing ? 0 : barExtent;
+    const int cyh = printing ? 0 : barExtent;
+    QRect available;
+    if (printing) {
+        available = QRect(QPoint(0, m_charHeight), QPoint(painter.device()->width(), painter.device()->height() - m_charHeight));
+    } else {
+        QSize size = viewport()->size();
+        if (horizontalScrollBar()->isVisible()) size.rheight() += cyh;
+        if (verticalScrollBar()->isVisible()) size.rwidth() += cxv;
+        available = QRect(QPoint(0, 0), size);
+    }
+    int width = available.width() - 1 > minimumWidth ? available.width() - 1 : minimumWidth;
+    int height = available.height() - 1 > minimumHeight ? available.height() - 1 : minimumHeight;
+    width -= cxv;
+    height -= cyh;
+    if (printing)
+        m_xDivision = (available.right() - 12 * m_charWidth - available.left() - margin) / 5;
+    else
+        m_xDivision = (width - 2 * m_charWidth - originX - cxv) / 5;
+    m_xDivision = std::max(1, m_xDivision);
+    m_yDivision = std::max(1, (height - static_cast<int>(1.5 * m_charHeight) - cyh) / 6);
+    m_plotBottom = static_cast<int>(m_charHeight * (printing ? 1.5 : 0.5)) + 5 * m_yDivision;
+    m_plotLeft = originX;
+    m_xDivisionCount = 5;
+    SetDrawnExtent(QSize(width, GetDrawnExtent().height()));
+}
+
+void CPreviousInterceptsView::DrawAxes(QPainter& painter)
+{
+    const int top = m_plotBottom - 5 * m_yDivision;
+    const int right = m_plotLeft + 5 * m_xDivision;
+    painter.drawLine(m_plotLeft, m_plotBottom, m_plotLeft, top);
+    painter.drawLine(m_plotLeft, m_plotBottom, right, m_plotBottom);
+    const int dy = std::max(2, m_xDivision / 30);
+    for (int k = 0; k <= 5; ++k) {
+        const int y = m_plotBottom - k * m_yDivision;
+        painter.drawLine(m_plotLeft - dy, y, m_plotLeft + dy + 1, y);
+    }
+    const int dx = std::max(2, m_yDivision / 30);
+    for (int k = 0; k <= 5; ++k) {
+        const int x = m_plotLeft + k * m_xDivision;
+        painter.drawLine(x, m_plotBottom - dx, x, m_plotBottom + 3 * dx + 1);
+    }
+}
+
+void CPreviousInterceptsView::DrawValueLabels(QPainter& painter, const QFont& font)
+{
+    const int previous = SetTextAlign(kAlignRight);
+    const int x = m_plotLeft - 2 * std::max(2, m_xDivision / 30);
+    float value = static_cast<float>(m_bottom);
+    for (int k = 0; k <= 5; ++k) {
+        OutputText(x, m_plotBottom - k * m_yDivision - m_charHeight / 2, Engineering(value), font, painter);
+        value += static_cast<float>(m_divisionValue);
+    }
+    SetTextAlign(previous);
+}
+
+void CPreviousInterceptsView::DrawLabelRow(QPainter& painter, const QFont& font, int row,
+                                           const std::vector<QString>& texts)
+{
+    const int previous = SetTextAlign(kAlignCenter);
+    const int y = m_plotBottom + m_charHeight / 2 + row * m_charHeight;
+    for (size_t k = 0; k < texts.size(); ++k)
+        OutputText(m_plotLeft + static_cast<int>(k) * m_xDivision, y, texts[k], font, painter);
+    SetTextAlign(previous);
+}
+
+struct CPreviousInterceptsView::CTracePoint {
+    enum EKind { kNone, kNoValue, kBelowLimit, kValue };
+    enum ESide { kInside, kAbove, kBelow };
+    EKind kind = kNone;
+    ESide side = kInside;
+    int x = 0;
+    int y = 0;     // unclipped
+    int endY = 0;  // where the trace drawn to this point ended
+};
+
+const std::vector<CPreviousInterceptsView::CColumn>&
+CPreviousInterceptsView::ColumnsOf(size_t index, const std::vector<int>& xs, double factor,
+                                   const std::function<bool(size_t, double&)>& isValue)
+{
+    CColumnCache& cache = m_columnCache;
+    const CColumnKey key{m_cacheGeneration, m_firstFrame, m_lastFrame, xs.empty() ? 0 : xs.back(),
+                         xs.empty() ? 0 : xs.front(), m_showBdlAsZero, GetDisplayLowConfidenceData() != 0,
+                         m_valueAxisMode, factor};
+    if (cache.columns.size() <= index) cache.columns.resize(index + 1);
+    if (cache.keys.size() <= index) cache.keys.resize(index + 1);
+    if (cache.keys[index] && *cache.keys[index] == key) return cache.columns[index];
+    std::vector<CColumn>& columns = cache.columns[index];
+    columns.clear();
+    size_t k = 0;
+    while (k < xs.size()) {
+        CColumn column;
+        column.begin = k;
+        size_t end = k + 1;
+        while (end < xs.size() && xs[end] == xs[k]) ++end;
+        column.end = end;
+        for (size_t j = k + 1; j < end; ++j) {
+            double v = 0.0;
+            if (!isValue(j, v)) {
+                column.restAreValues = false;
+                break;
+            }
+            column.restMin = std::min(column.restMin, v);
+            column.restMax = std::max(column.restMax, v);
+            column.restLast = v;
+        }
+        columns.push_back(column);
+        k = end;
+    }
+    cache.keys[index] = key;
+    return columns;
+}
+
+void CPreviousInterceptsView::DrawTraces(QPainter& painter, CConcentrationHistory& history,
+                                         const std::vector<std::string>& displayed, bool printing)
+{
+    const auto* document = dynamic_cast<CKavApplicationDocument*>(GetDocument());
+    const CProcessingSourceParameters* source = document ? document->GetProcessingSourceParameters() : nullptr;
+    const bool signedAxis = m_valueAxisMode == 1;
+    const bool lowConfidence = GetDisplayLowConfidenceData() != 0;
+    const int units = GetConcentrationUnits();
+    const int r = printing ? 10 : 2;
+    const int framesPerDivision = std::max(1, m_framesPerWindow / 5);
+    const double pixelsPerFrame = static_cast<float>(m_xDivision) / static_cast<float>(framesPerDivision);
+    const double pixelsPerUnit = m_divisionValue != 0 ? m_yDivision / m_divisionValue : 0.0;
+    const int plotTop = m_plotBottom - 5 * m_yDivision;
+
+    ReadTraceCache(history, displayed);
+    const std::vector<char>& frameValid = m_cache.frameValid;
+    // Every trace puts frame m at the same x; the members the loop reads, held in locals.
+    const int first = m_firstFrame, last = m_lastFrame, plotLeft = m_plotLeft, plotBottom = m_plotBottom;
+    const double top = m_top, bottom = m_bottom;
+    const bool showBdlAsZero = m_showBdlAsZero;
+    std::vector<int> xs(static_cast<size_t>(std::max(0, last - first + 1)));
+    for (int m = first; m <= last; ++m) xs[static_cast<size_t>(m - first)] = plotLeft + RoundPixel((m - first) * pixelsPerFrame);
+    for (size_t i = 0; i < displayed.size(); ++i) {
+        const std::string& name = displayed[i];
+        const std::vector<CCachedEntry>& entries = m_cache.entries[i];
+        if (entries.empty()) continue;
+        const QColor color = TraceColor(static_cast<int>(i), name);
+        painter.setPen(QPen(color, 1));
+        painter.setBrush(color);
+        const float mass = history.GetMolecularMass(name);
+        // The conversion is linear in the value: one factor for the whole trace.
+        double factor = 1.0;
+        if (source) factor = source->ConvertConcentration(1.0, units, mass, name);
+
+        CPolylineBuilder lines(painter);
+        CTracePoint previous;
+        bool pending = false;
+        auto drawPending = [&] {
+            if (!pending) return;
+            lines.Flush();
+            painter.drawEllipse(QPoint(previous.x, previous.y), r, r);
+            pending = false;
+        };
+        auto crossingX = [&](int fromX, int fromY, int toY, int edgeY) {
+            const int diff = toY - fromY != 0 ? toY - fromY : 1;
+            return fromX + static_cast<int>(pixelsPerFrame * (static_cast<double>(edgeY) - fromY) / diff);
+        };
+
+        // One frame's point, k frames after the first shown.
+        auto classify = [&](size_t k, double& v) {
+            const CCachedEntry& entry = entries[k];
+            v = 0.0;
+            if (entry.state != CCachedEntry::kEntry || (!frameValid[k] && !lowConfidence)) return CTracePoint::kNoValue;
+            const double c = entry.concentration, d = entry.detectionLimit;
+            v = (signedAxis ? std::abs(d) < std::abs(c) : c > 0) ? c : d;
+            v *= factor;
+            const bool below = signedAxis ? std::abs(d) > std::abs(c) : (c < d || c <= 0);
+            if (below && showBdlAsZero) {
+                v = 0.0;
+                return CTracePoint::kValue;
+            }
+            // A value that is not a number has no place on the plot.
+            if (!std::isfinite(v)) return CTracePoint::kNoValue;
+            return below ? CTracePoint::kBelowLimit : CTracePoint::kValue;
+        };
+        auto pixelY = [&](double v) { return ClampToInt(plotBottom - std::trunc((v - bottom) * pixelsPerUnit + 0.5)); };
+        auto step = [&](size_t k) {
+            CTracePoint point;
+            point.x = xs[k];
+            double v = 0.0;
+            point.kind = classify(k, v);
+            if (point.kind != CTracePoint::kNoValue) {
+                point.y = pixelY(v);
+                point.side = v > top ? CTracePoint::kAbove : v < bottom ? CTracePoint::kBelow : CTracePoint::kInside;
+            }
+            point.endY = point.y;
+
+            if (point.kind == CTracePoint::kValue) {
+                const bool prevValue = previous.kind == CTracePoint::kValue;
+                if (point.side == CTracePoint::kInside) {
+                    if (prevValue && previous.side == CTracePoint::kInside) {
+                        lines.Segment(QPoint(previous.x, previous.endY), QPoint(point.x, point.y));
+                        pending = false;
+                    } else if (prevValue && previous.side != CTracePoint::kInside) {
+                        const int edge = previous.side == CTracePoint::kAbove ? plotTop : plotBottom;
+                        lines.Segment(QPoint(crossingX(previous.x, previous.y, point.y, edge), edge),
+                                      QPoint(point.x, point.y));
+                        pending = false;
+                    } else {
+                        drawPending();
+                        pending = true;
+                    }
+                } else {
+                    const int edge = point.side == CTracePoint::kAbove ? plotTop : plotBottom;
+                    if (prevValue && previous.side == CTracePoint::kInside) {
+                        if (previous.y != point.y)
+                            lines.Segment(QPoint(previous.x, previous.endY),
+                                          QPoint(crossingX(previous.x, previous.y, point.y, edge), edge));
+                        pending = false;
+                        point.endY = edge;
+                    } else if (prevValue && previous.side != point.side) {
+                        const int fromEdge = previous.side == CTracePoint::kAbove ? plotTop : plotBottom;
+                        lines.Segment(QPoint(crossingX(previous.x, previous.y, point.y, fromEdge), fromEdge),
+                                      QPoint(crossingX(previous.x, previous.y, point.y, edge), edge));
+                    } else {
+                        drawPending();
+                    }
+                }
+            } else {
+                drawPending();
+                if (point.kind == CTracePoint::kBelowLimit && point.side == CTracePoint::kInside) {
+                    lines.Flush();
+                    const QPoint marker[5] = {{point.x - 2 * r, point.y}, {point.x - r, point.y}, {point.x, point.y + 2 * r},
+                                              {point.x + r, point.y}, {point.x + 2 * r + 1, point.y}};
+                    painter.drawPolyline(marker, 5);
+                }
+            }
+            previous = point;
+        };
+
+        // Frames that share a pixel column: after the column's first point, a run of values
+        // that all lie inside the plot draws the same pixels as a line down to the column's
+        // lowest, up to its highest and back to its last value, so only those are drawn.
+        const std::vector<CColumn>& columns =
+            ColumnsOf(i, xs, factor, [&](size_t k, double& v) { return classify(k, v) == CTracePoint::kValue; });
+        for (const CColumn& column : columns) {
+            step(column.begin);
+            if (column.end > column.begin + 1 && column.restAreValues && previous.kind == CTracePoint::kValue &&
+                previous.side == CTracePoint::kInside && column.restMin >= bottom && column.restMax <= top) {
+                const QPoint from(previous.x, previous.endY);
+                const QPoint high(previous.x, pixelY(column.restMax));
+                const QPoint low(previous.x, pixelY(column.restMin));
+                const QPoint lastPoint(previous.x, pixelY(column.restLast));
+                lines.Segment(from, high);
+                lines.Segment(high, low);
+                lines.Segment(low, lastPoint);
+                pending = false;
+                previous.y = previous.endY = lastPoint.y();
+                continue;
+            }
+            for (size_t k = column.begin + 1; k < column.end; ++k) step(k);
+        }
+        drawPending();
+        lines.Flush();
+    }
+    painter.setBrush(Qt::NoBrush);
+}
+
+int CPreviousInterceptsView::DrawLegend(QPainter& painter, const QFont& font, const std::vector<std::string>& displayed)
+{
+    const QFontMetrics fm(font, painter.device());
+    const int gap = fm.horizontalAdvance("  ");
+    const int plotWidth = 5 * m_xDivision;
+    std::vector<int> rowEnds;
+    int sum = gap;
+    for (size_t i = 0; i < displayed.size(); ++i) {
+        const int w = fm.horizontalAdvance(QString::fromStdString(displayed[i])) + gap;
+        sum += w;
+        if (sum >= plotWidth && i > 0) {
+            rowEnds.push_back(static_cast<int>(i) - 1);
+            sum = gap + w;
+        }
+    }
+    rowEnds.push_back(static_cast<int>(displayed.size()) - 1);
+    const int rows = displayed.empty() ? 0 : static_cast<int>(rowEnds.size());
+    const int legendTop = m_plotBottom + static_cast<int>(2.7f * m_charHeight);
+    m_legendRect = QRect(QPoint(m_plotLeft, legendTop), QPoint(m_plotLeft + plotWidth, legendTop + rows * m_charHeight));
+    painter.setBrush(ToQColor(kPlotGrey));
+    painter.drawRect(QRect(m_plotLeft, legendTop, plotWidth, rows * m_charHeight));
+    painter.setBrush(Qt::NoBrush);
+
+    m_legendNameRects.clear();
+    int x = m_plotLeft + gap, y = legendTop;
+    size_t row = 0;
+    const QPen previousPen = painter.pen();
+    for (size_t i = 0; i < displayed.size(); ++i) {
+        const QString name = QString::fromStdString(displayed[i]);
+        painter.setPen(TraceColor(static_cast<int>(i), displayed[i]));
+        const int width = fm.horizontalAdvance(name);
+        const int height = OutputText(x, y, name, font, painter);
+        m_legendNameRects.emplace_back(QPoint(x, y), QPoint(x + width, y + height));
+        x += width + gap;
+        if (row < rowEnds.size() && static_cast<int>(i) == rowEnds[row]) {
+            ++row;
+            x = m_plotLeft + gap;
+            y += m_charHeight;
+        }
+    }
+    painter.setPen(previousPen);
+    return legendTop + rows * m_charHeight;
+}
+
+void CPreviousInterceptsView::DrawView(QPainter& painter)
+{
+    CopyChemicalColors();
+    const bool printing = IsPrintingPage(painter);
+    int margin = 3;
+    QFont horizontal = GetScreenTextFont();
+    QFont vertical = m_verticalScreenFont;
+    if (printing) {
+        const QFont text = GetTextFont(painter);
+        const QFontMetrics fm(text, painter.device());
+        const QString title = GetViewTitle();
+        painter.setFont(text);
+        painter.drawText(painter.device()->width() / 2 - fm.horizontalAdvance(title), fm.ascent(), title);
+        horizontal = m_horizontalPrinterFont;
+        vertical = m_verticalPrinterFont;
+        margin = 8;
+    } else {
+        painter.fillRect(GetVisibleClientRect(), ToQColor(GetDisplayElementColor(0)));
+        painter.setPen(ToQColor(GetDisplayElementColor(1)));
+    }
+    painter.setFont(horizontal);
+    const QFontMetrics fm(horizontal, painter.device());
+    m_charWidth = fm.horizontalAdvance('H');
+    m_charHeight = fm.height();
+
+    auto* document = dynamic_cast<IDataViewDocument*>(GetDocument());
+    const CProcessingSourceParameters* source = document ? document->GetProcessingSourceParameters() : nullptr;
+    CConcentrationHistory* history = GetConcentrationHistory();
+    std::vector<std::string>* displayedList = GetDisplayedChemicals();
+    const int T = history ? history->GetFrameSlotCount() : 0;
+    const int n = std::min(m_framesPerWindow, T);
+    if (!history || n < 1 || !displayedList || !source) {
+        const QRect client = GetVisibleClientRect();
+        const QString text = "No Results Available";
+        const int previous = SetTextAlign(kAlignLeft);
+        OutputText(client.right() + 1 - fm.horizontalAdvance(text), client.bottom() + 1 - fm.height(), text,
+                   horizontal, painter);
+        SetTextAlign(previous);
+        m_xDivisionCount = 0;
+        m_legendRect = QRect();
+        m_legendNameRects.clear();
+        return;
+    }
+    // The frames shown.
+    m_frameCount = T;
+    const int F = history->GetFirstFrame();
+    const int C = document->GetCurrentFrame();
+    if (m_horizontallyPositioned) {
+        m_lastFrame = std::min(m_firstFrame + n - 1, T);
+    } else {
+        m_firstFrame = std::min(std::max(F, C), std::max(F, F + T - n));
+        m_lastFrame = m_firstFrame + n - 1;
+    }
+    if (displayedList->empty()) ApplySortKind();
+    const std::vector<std::string> displayed = *displayedList;
+    m_displayedCount = static_cast<int>(displayed.size());
+    if (QComboBox* combo = GetChemicalCombo(); combo && combo->count() == 0) FillChemicalCombo();
+
+    FindValueRange(*history, displayed);
+
+    // The value-axis title.
+    QString unitsText, unitsFormat;
+    GetConcentrationUnitsText(GetConcentrationUnits(), false, true, false, unitsText, unitsFormat);
+    const QFontMetrics vfm(vertical, painter.device());
+    m_unitsTitleWidth = vfm.horizontalAdvance(unitsText);
+    m_unitsTitleHeight = vfm.height();
+
+    ComputeLayout(painter, QString::asprintf("%ld", static_cast<long>(m_lastFrame)), margin, printing);
+    const int framesPerDivision = std::max(1, m_framesPerWindow / 5);
+    const double pixelsPerFrame = static_cast<float>(m_xDivision) / static_cast<float>(framesPerDivision);
+
+    // The value-axis title, turned a quarter left and centred on the plot's height.
+    painter.save();
+    painter.setFont(vertical);
+    painter.translate(margin, static_cast<int>(0.5 * m_unitsTitleWidth + 0.5 * m_plotBottom));
+    painter.rotate(-90);
+    painter.drawText(0, vfm.ascent(), unitsText);
+    painter.restore();
+
+    // The plot area.
+    const int plotTop = m_plotBottom - 5 * m_yDivision;
+    const QRect plotRect(QPoint(m_plotLeft, plotTop), QPoint(m_plotLeft + 5 * m_xDivision, m_plotBottom));
+    const bool monochrome = printing && painter.device()->colorCount() <= 2;
+    const QColor plotFill = monochrome ? QColor(Qt::white) : ToQColor(kPlotGrey);
+    painter.setBrush(plotFill);
+    painter.drawRect(QRect(m_plotLeft, plotTop, 5 * m_xDivision, 5 * m_yDivision));
+    painter.setBrush(Qt::NoBrush);
+    DrawAxes(painter);
+
+    // The grid.
+    const QPen textPen = painter.pen();
+    painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
+    for (int k = 0; k <= 5; ++k)
+        painter.drawLine(m_plotLeft, m_plotBottom - k * m_yDivision, plotRect.right(), m_plotBottom - k * m_yDivision);
+    painter.setPen(textPen);
+
+    DrawValueLabels(painter, horizontal);
+
+    // Frame and time labels.
+    const CTimeZone zone = GetTimeZoneToUse(source->GetDataTimeZoneInfo());
+    std::vector<QString> frames, times;
+    for (int k = 0; k <= 5; ++k) {
+        const int frame = m_firstFrame + k * framesPerDivision;
+        if (frame > T + F - 1) break;
+        frames.push_back(QString::asprintf("%ld", static_cast<long>(frame)));
+        QString time;
+        if (const CConcentrationHistoryFrameData* data = history->GetFrameData(frame)) {
+            const CTimeStamp local = CTimeStamp(data->time).ToLocalTime(zone);
+            time = QString::asprintf("%d:%02d", local.GetHour(), local.GetMinute());
+        }
+        times.push_back(time);
+    }
+    {
+        const int previous = SetTextAlign(kAlignLeft);
+        OutputText(0, m_plotBottom + m_charHeight / 2, " Frame: ", horizontal, painter);
+        OutputText(0, m_plotBottom + static_cast<int>(1.5 * m_charHeight), " Time: ", horizontal, painter);
+        SetTextAlign(previous);
+    }
+    DrawLabelRow(painter, horizontal, 0, frames);
+    DrawLabelRow(painter, horizontal, 1, times);
+
+    // The current frame's marker.
+    const int c = std::min(C, T + F - 1);
+    if (m_firstFrame <= c && c <= m_lastFrame) {
+        const QString text = QString::asprintf("%ld", static_cast<long>(c));
+        const int w2 = fm.horizontalAdvance(text) / 2, h2 = fm.height() / 2;
+        const int x = m_plotLeft + RoundPixel((c - m_firstFrame) * pixelsPerFrame);
+        const int y = m_plotBottom + m_charHeight;
+        const QRect box(QPoint(x - w2 - margin, y - h2), QPoint(x + w2 + margin, y + h2));
+        painter.fillRect(box, ToQColor(kPlotGrey));
+        painter.setPen(QPen(Qt::white, 2));
+        painter.drawLine(box.topLeft(), box.topRight());
+        painter.drawLine(box.topLeft(), box.bottomLeft());
+        painter.setPen(QPen(QColor(128, 128, 128), 2));
+        painter.drawLine(box.bottomLeft(), box.bottomRight());
+        painter.drawLine(box.topRight(), box.bottomRight());
+        painter.setPen(QPen(Qt::black, 1));
+        painter.drawRect(box.adjusted(-1, -1, 1, 1));
+        painter.setPen(textPen);
+        const int previous = SetTextAlign(kAlignCenter);
+        OutputText(x, m_plotBottom + static_cast<int>(0.5 * m_charHeight), text, horizontal, painter);
+        SetTextAlign(previous);
+        painter.drawLine(x, box.top() - 1, x, plotTop);
+    }
+
+    // The zero line.
+    const double pixelsPerUnit = m_divisionValue != 0 ? m_yDivision / m_divisionValue : 0.0;
+    if (m_bottom < 0 || (m_bottom == 0 && m_valueAxisMode == 1)) {
+        const int y0 = m_plotBottom - RoundPixel(std::abs(m_bottom) * pixelsPerUnit);
+        if (y0 >= plotTop) {
+            painter.drawLine(m_plotLeft, y0, m_plotLeft + m_xDivision / 30 + 5 * m_xDivision, y0);
+            const int previous = SetTextAlign(kAlignLeft);
+            OutputText(m_plotLeft + 2 * (m_xDivision / 30) + 5 * m_xDivision, y0 - m_charHeight / 2, Engineering(0.0),
+                       horizontal, painter);
+            SetTextAlign(previous);
+        }
+    }
+
+    DrawTraces(painter, *history, displayed, printing);
+    painter.setPen(textPen);
+    const int legendBottom = DrawLegend(painter, horizontal, displayed);
+    SetDrawnExtent(QSize(GetDrawnExtent().width(), legendBottom + margin));
+    if (printing) DrawPrintHeader(painter, 3, true, nullptr, true);
+}
+
+// --- input ---------------------------------------------------------------------------------------
+
+void CPreviousInterceptsView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        OnLButtonDown(event->position().toPoint());
+        return;
+    }
+    CChemicalSortFontScrollView::mousePressEvent(event);
+}
+
+void CPreviousInterceptsView::OnLButtonDown(const QPoint& client)
+{
+    auto* document = dynamic_cast<IDataViewDocument*>(GetDocument());
+    CConcentrationHistory* history = GetConcentrationHistory();
+    if (!document || !history) return;
+    const QPoint point = client + GetScrollPosition();
+    if (!m_legendRect.isEmpty() && m_legendRect.contains(point)) {
+        const std::vector<std::string>* displayed = GetDisplayedChemicals();
+        for (size_t i = 0; i < m_legendNameRects.size(); ++i) {
+            if (!m_legendNameRects[i].contains(point) || !displayed || i >= displayed->size()) continue;
+            const std::string& name = (*displayed)[i];
+            if (m_blinking && m_blinkingChemical == name) {
+                StopBlinking();
+            } else {
+                StopBlinking();
+                m_blinking = true;
+                m_blinkingChemical = name;
+                m_blinkPhase = true;
+                m_blinkTimer->start();
+                Repaint();
+            }
+            return;
+        }
+        StopBlinking();
+        return;
+    }
+    if (m_xDivisionCount == 0 || m_framesPerWindow < 5) return;
+    const double pixelsPerFrame = static_cast<float>(m_xDivision) / static_cast<float>(m_framesPerWindow / 5);
+    if (point.x() < m_plotLeft || point.x() > m_plotLeft + 5 * m_xDivision) return;
+    const int h = static_cast<int>(std::trunc((point.x() - m_plotLeft) / pixelsPerFrame + 0.5)) + m_firstFrame;
+    const int F = history->GetFirstFrame();
+    const int T = history->GetFrameSlotCount();
+    if (h < F || h > F + T - 1) return;
+    ShowWeather(h, viewport()->mapToGlobal(client));
+}
+
+void CPreviousInterceptsView::ShowWeather(int frame, const QPoint& globalPoint)
+{
+    auto* document = dynamic_cast<IDataViewDocument*>(GetDocument());
+    const std::string path = document->GetResultsFileName();
+    if (path.empty()) return;
+    CResultsFileReader reader;
+    if (reader.Open(path) != CResultsFileReader::kOk) return;
+    if (reader.GetRecordCount() < frame || !reader.ReadFrame(frame)) return;
+    CSpectrum spectrum;
+    spectrum.GetSourceParameters() = reader.GetHeader().GetProcessingSourceParameters();
+    const CResults& record = reader.GetRecord();
+    spectrum.SetTime(static_cast<int64_t>(record.GetFrameTime()));
+    const CFrameDependentParametersResultsRecord* parameters = GetFrameParameters(record);
+    if (parameters) spectrum.GetScanHeader().SetFromFrameParameters(*parameters);
+    spectrum.SetValid(parameters ? 1 : 0);
+    const int units = GetWeatherUnits();
+    QString values = QString::asprintf("%ld", static_cast<long>(frame));
+    values += "\n" + QString::fromStdString(spectrum.FormatTemperature(units, true, true));
+    values += "\n" + QString::fromStdString(spectrum.FormatPressure(units, true, true));
+    values += "\n" + QString::fromStdString(spectrum.FormatHumidity(units, true, true));
+    values += "\n" + QString::fromStdString(spectrum.FormatWindSpeed(units, true, true));
+    values += "\n" + QString::fromStdString(spectrum.FormatWindDirection(units, true, true, true, true, true));
+    m_weatherValues = values;
+    m_weatherTip->Show(globalPoint.x(), globalPoint.y(), kWeatherLabels, values);
+}
+
+void CPreviousInterceptsView::OnTimer(int id)
+{
+    if (id != kBlinkTimerId || !m_blinking) return;
+    const std::vector<std::string>* displayed = GetDisplayedChemicals();
+    if (displayed && std::find(displayed->begin(), displayed->end(), m_blinkingChemical) != displayed->end()) {
+        m_blinkPhase = !m_blinkPhase;
+        Repaint();
+    } else {
+        StopBlinking();
+    }
+}
+
+void CPreviousInterceptsView::StopBlinking()
+{
+    if (!m_blinking) return;
+    m_blinking = false;
+    m_blinkingChemical.clear();
+    m_blinkTimer->stop();
+    if (m_blinkPhase) Repaint();
+    m_blinkPhase = false;
+}
+
+void CPreviousInterceptsView::focusOutEvent(QFocusEvent* event)
+{
+    OnKillFocus(QApplication::focusWidget());
+    CChemicalSortFontScrollView::focusOutEvent(event);
+}
+
+void CPreviousInterceptsView::OnKillFocus(QWidget* gaining)
+{
+    const bool kept = gaining && (gaining == this || isAncestorOf(gaining) || gaining == m_weatherTip.get() ||
+                                  gaining == window() || gaining == parentWidget());
+    if (!kept) m_weatherTip->Hide(true);
+    StopBlinking();
+}
+
+bool CPreviousInterceptsView::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QPoint point = help->pos() - viewport()->pos() + GetScrollPosition();
+        if (!m_legendRect.isEmpty() && m_legendRect.contains(point)) {
+            QToolTip::showText(help->globalPos(), kBlinkHint, this);
+        } else {
+            QToolTip::hideText();
+        }
+        return true;
+    }
+    return CChemicalSortFontScrollView::event(event);
+}
+
+void CPreviousInterceptsView::FillChemicalCombo()
+{
+    QComboBox* combo = GetChemicalCombo();
+    if (!combo) return;
+    combo->clear();
+    std::vector<std::string> names;
+    if (GetSortKind() == kSortAlphabetical) {
+        if (const std::vector<std::string>* displayed = GetDisplayedChemicals()) names = *displayed;
+    } else {
+        GetAvailableChemicals(names);
+    }
+    for (const std::string& name : names) combo->addItem(QString::fromStdString(name));
+    combo->setCurrentIndex(-1);
+}
+
+void CPreviousInterceptsView::OnSelectSingleChemical()
+{
+    QComboBox* combo = GetChemicalCombo();
+    std::vector<std::string>* displayed = GetDisplayedChemicals();
+    if (!GetDocument() || !displayed || !combo || combo->count() == 0 || combo->currentIndex() < 0) return;
+    displayed->clear();
+    displayed->push_back(combo->currentText().toStdString());
+    SetSortKind(kSortSelected);
+    setFocus();
+    Repaint();
+}
+
+void CPreviousInterceptsView::OnUpdate(IDocumentObserver* sender, long hint, void* object)
+{
+    m_cache.valid = false;
+    ++m_cacheGeneration;
+    CChemicalSortFontScrollView::OnUpdate(sender, hint, object);
+}
+
+void CPreviousInterceptsView::OnInitialUpdate()
+{
+    CChemicalSortFontScrollView::OnInitialUpdate();
+    setAttribute(Qt::WA_AlwaysShowToolTips);
+}
+
+bool CPreviousInterceptsView::HandleCommand(int id, ECommandSource source)
+{
+    const int step = GetStep();
+    switch (id) {
+    case kIdShowBdlAsZero:
+        m_showBdlAsZero = !m_showBdlAsZero;
+        WriteProfileInt(kSection, kShowBdlAsZeroKey, m_showBdlAsZero ? 1 : 0);
+        Repaint();
+        return true;
+    case kIdContractHorizontally:
+        if (m_framesPerWindow < m_frameCount) {
+            m_framesPerWindow += step;
+            if (m_firstFrame + m_framesPerWindow > m_frameCount)
+                m_firstFrame = std::max(1, m_frameCount - m_framesPerWindow);
+            Repaint();
+        }
+        return true;
+    case kIdExpandHorizontally:
+        m_framesPerWindow = std::max(kMinimumFramesPerWindow, m_framesPerWindow - step);
+        Repaint();
+        return true;
+    case kIdUnzoom:
+        m_top = m_dataMaximum;
+        m_bottom = m_dataMinimum;
+        m_verticallyZoomed = m_horizontallyPositioned = false;
+        m_framesPerWindow = kDefaultFramesPerWindow;
+        Repaint();
+        return true;
+    case kIdScaleVertically:
+        m_top = m_dataMaximum;
+        m_bottom = m_dataMinimum;
+        m_verticallyZoomed = false;
+        Repaint();
+        return true;
+    case kIdPageLeft:
+        m_firstFrame = std::max(1, m_firstFrame - step);
+        m_horizontallyPositioned = true;
+        Repaint();
+        return true;
+    case kIdPageRight:
+        if (!IsLastPageShown()) {
+            m_firstFrame = std::min(m_firstFrame + step, m_frameCount);
+            m_horizontallyPositioned = true;
+            Repaint();
+        }
+        return true;
+    case kIdScrollLeft:
+        m_firstFrame = std::max(1, m_firstFrame - 1);
+        m_horizontallyPositioned = true;
+        Repaint();
+        return true;
+    case kIdScrollRight:
+        if (!IsLastPageShown()) {
+            m_firstFrame = std::min(m_firstFrame + 1, m_frameCount);
+            m_horizontallyPositioned = true;
+            Repaint();
+        }
+        return true;
+    case kIdExpandVertically:
+        ZoomInVertically();
+        m_verticallyZoomed = true;
+        Repaint();
+        return true;
+    case kIdContractVertically:
+        ZoomOutVertically();
+        m_verticallyZoomed = true;
+        Repaint();
+        return true;
+    case kIdScrollDown:
+    case kIdScrollUp:
+        if (m_valueAxisMode == 1) {
+            const double shift = std::abs(m_top - m_bottom) * 0.1 * (id == kIdScrollDown ? -1 : 1);
+            m_top += shift;
+            m_bottom += shift;
+            m_verticallyZoomed = true;
+            Repaint();
+        }
+        return true;
+    case kIdSelectedChemicals: {
+        const bool handled = CChemicalSortFontScrollView::HandleCommand(id, source);
+        if (IsSelectionChanged()) {
+            FillChemicalCombo();
+            if (QComboBox* combo = GetChemicalCombo()) combo->setCurrentIndex(-1);
+        }
+        return handled;
+    }
+    case kIdAlphabetical:
+    case kIdDefaultOrder: {
+        const bool handled = CChemicalSortFontScrollView::HandleCommand(id, source);
+        FillChemicalCombo();
+        if (QComboBox* combo = GetChemicalCombo()) combo->setCurrentIndex(-1);
+        return handled;
+    }
+    case kIdChemicalCombo:
+        OnSelectSingleChemical();
+        return true;
+    case kIdPreviousChemical:
+    case kIdNextChemical:
+        if (QComboBox* combo = GetChemicalCombo(); combo && combo->count() > 0) {
+            const int count = combo->count(), current = combo->currentIndex();
+            int next;
+            if (id == kIdPreviousChemical)
+                next = current <= 0 ? count - 1 : current - 1;
+            else
+                next = current < 0 || current >= count - 1 ? 0 : current + 1;
+            combo->setCurrentIndex(next);
+            OnSelectSingleChemical();
+        }
+        return true;
+    default:
+        return CChemicalSortFontScrollView::HandleCommand(id, source);
+    }
+}
+
+bool CPreviousInterceptsView::UpdateCommandUi(int id, CCommandUi& ui)
+{
+    switch (id) {
+    case kIdShowBdlAsZero:
+        ui.enabled = true;
+        ui.checked = m_showBdlAsZero;
+        return true;
+    case kIdContractHorizontally: ui.enabled = m_framesPerWindow < m_frameCount; return true;
+    case kIdExpandHorizontally: ui.enabled = m_framesPerWindow > kMinimumFramesPerWindow && m_frameCount > 1; return true;
+    case kIdUnzoom:
+        ui.enabled = m_verticallyZoomed || m_horizontallyPositioned || m_framesPerWindow != kDefaultFramesPerWindow;
+        return true;
+    case kIdScaleVertically: ui.enabled = m_verticallyZoomed; return true;
+    case kIdPageLeft:
+    case kIdScrollLeft: ui.enabled = m_firstFrame > 1; return true;
+    case kIdPageRight:
+    case kIdScrollRight: ui.enabled = !IsLastPageShown(); return true;
+    case kIdExpandVertically: ui.enabled = std::abs(m_top) >= kMinimumSpan && m_frameCount > 0; return true;
+    case kIdContractVertically: ui.enabled = m_frameCount > 0; return true;
+    case kIdScrollDown:
+    case kIdScrollUp: ui.enabled = m_valueAxisMode == 1 && m_frameCount > 0; return true;
+    case kIdChemicalCombo: {
+        const CConcentrationHistory* history = GetConcentrationHistory();
+        ui.enabled = history && !history->GetNames().empty();
+        return true;
+    }
+    case kIdPreviousChemical:
+    case kIdNextChemical: ui.enabled = true; return true;
+    default: return CChemicalSortFontScrollView::UpdateCommandUi(id, ui);
+    }
+}

@@ -1,0 +1,237 @@
+#pragma once
+// The history graph: one coloured trace per displayed chemical over a window of consecutive
+// frames of a concentration history, a value axis in the view's concentration units, a frame
+// and time-of-day axis, the current frame's marker and a legend of the chemical names. A click
+// on a legend name blinks that trace; a click on a frame shows that frame's weather in a tip.
+// Derived views say where the history and the tool bar's chemical combo come from, which list
+// of chemicals is shown and whether the value axis is signed.
+
+#include "plotting/text/chemical_sort_font_scroll_view.h"
+#include "plotting/widgets/color_ref.h"
+
+#include <QFont>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class CConcentrationHistory;
+class CDataTipWindow;
+class QComboBox;
+class QTimer;
+
+class CPreviousInterceptsView : public CChemicalSortFontScrollView {
+    Q_OBJECT
+public:
+    // Commands.
+    static constexpr int kIdShowBdlAsZero = 32904;
+    static constexpr int kIdContractHorizontally = 32838;
+    static constexpr int kIdExpandHorizontally = 32837;
+    static constexpr int kIdUnzoom = 2105;
+    static constexpr int kIdScaleVertically = 2106;
+    static constexpr int kIdPageLeft = 59394;
+    static constexpr int kIdPageRight = 59395;
+    static constexpr int kIdScrollLeft = 57681;
+    static constexpr int kIdScrollRight = 57680;
+    static constexpr int kIdExpandVertically = 32835;
+    static constexpr int kIdContractVertically = 32836;
+    static constexpr int kIdSelectedChemicals = 32817;
+    static constexpr int kIdAlphabetical = 32934;
+    static constexpr int kIdDefaultOrder = 32935;
+    static constexpr int kIdChemicalCombo = 2140;
+    static constexpr int kIdPreviousChemical = 32947;
+    static constexpr int kIdNextChemical = 32948;
+
+    static constexpr const char* kSection = "ConcentrationHistoryGraph";
+    static constexpr const char* kShowBdlAsZeroKey = "ShowBdlAsZero";
+    static constexpr const char* kBlinkHint = "Click a chemical name to toggle blinking of the chemical trace.";
+    static constexpr const char* kWeatherTitle = "Weather Data";
+    static constexpr const char* kWeatherLabels = "Frame: \nTemperature: \nPressure: \nHumidity: \nWind Speed: \nWind Dir:";
+    static constexpr int kBlinkTimerId = 1;
+    static constexpr int kBlinkPeriod = 250;
+    static constexpr int kDefaultFramesPerWindow = 50;
+    static constexpr int kMinimumFramesPerWindow = 10;
+    // The smallest value range of the axis: the float 1e-7.
+    static constexpr double kMinimumSpan = static_cast<double>(1e-7f);
+    static constexpr COLORREF kPlotGrey = MakeColorRef(192, 192, 192);
+
+    explicit CPreviousInterceptsView(QWidget* parent = nullptr);
+    ~CPreviousInterceptsView() override;
+
+    // --- what derived views supply --------------------------------------------------------------
+    // The document's concentration history; none without a data document.
+    virtual CConcentrationHistory* GetConcentrationHistory();
+    // The single-chemical combo box (2140) of the frame's history tool bar; none without one.
+    virtual QComboBox* GetChemicalCombo() = 0;
+
+    // --- the window of frames -------------------------------------------------------------------
+    // The page step of a window width: max(10, trunc(10^trunc(float(log10 w) - 0.5))).
+    static int ComputeStep(int framesPerWindow);
+    int GetStep() const { return ComputeStep(m_framesPerWindow); }
+    bool IsLastPageShown() const { return m_firstFrame + m_framesPerWindow >= m_frameCount; }
+
+    void ZoomInVertically();
+    void ZoomOutVertically();
+
+    // --- drawing --------------------------------------------------------------------------------
+    void DrawView(QPainter& painter) override;
+    bool CreateScreenFonts(const CLogFont& font) override;
+    bool CreatePrinterFonts(const CLogFont& font, QPainter& printer) override;
+    void DeleteScreenFonts() override;
+    void DeletePrinterFonts() override;
+
+    // --- input ----------------------------------------------------------------------------------
+    // A left click at a point of the viewport (client coordinates).
+    void OnLButtonDown(const QPoint& client);
+    // The blink timer (id 1) and any other timer id.
+    void OnTimer(int id);
+    // The focus goes to another widget (none: to another application).
+    void OnKillFocus(QWidget* gaining);
+    void StopBlinking();
+    // The chosen entry of the chemical combo becomes the only displayed chemical.
+    void OnSelectSingleChemical();
+    void FillChemicalCombo();
+
+    void OnInitialUpdate() override;
+    // The document changed: the values read from its history are read again at the next drawing.
+    void OnUpdate(IDocumentObserver* sender, long hint, void* object) override;
+    bool HandleCommand(int id, ECommandSource source = ECommandSource::Menu) override;
+    bool UpdateCommandUi(int id, CCommandUi& ui) override;
+
+    // --- state, for the tool bar and tests ------------------------------------------------------
+    int GetValueAxisMode() const { return m_valueAxisMode; }
+    double GetTop() const { return m_top; }
+    double GetBottom() const { return m_bottom; }
+    double GetDataMaximum() const { return m_dataMaximum; }
+    double GetDataMinimum() const { return m_dataMinimum; }
+    int GetFramesPerWindow() const { return m_framesPerWindow; }
+    int GetFrameCount() const { return m_frameCount; }
+    int GetFirstFrame() const { return m_firstFrame; }
+    int GetLastFrame() const { return m_lastFrame; }
+    bool GetShowBdlAsZero() const { return m_showBdlAsZero; }
+    bool IsVerticallyZoomed() const { return m_verticallyZoomed; }
+    bool IsHorizontallyPositioned() const { return m_horizontallyPositioned; }
+    int GetPlotLeft() const { return m_plotLeft; }
+    int GetPlotBottom() const { return m_plotBottom; }
+    int GetXDivision() const { return m_xDivision; }
+    int GetYDivision() const { return m_yDivision; }
+    bool IsBlinking() const { return m_blinking; }
+    bool GetBlinkPhase() const { return m_blinkPhase; }
+    const std::string& GetBlinkingChemical() const { return m_blinkingChemical; }
+    QRect GetLegendRect() const { return m_legendRect; }
+    const std::vector<QRect>& GetLegendNameRects() const { return m_legendNameRects; }
+    QTimer* GetBlinkTimer() const { return m_blinkTimer; }
+    CDataTipWindow& GetWeatherTip() const { return *m_weatherTip; }
+    // The texts of the last weather tip shown.
+    const QString& GetWeatherValues() const { return m_weatherValues; }
+    COLORREF GetChemicalColor(int index) const;
+
+protected:
+    void SetValueAxisMode(int mode) { m_valueAxisMode = mode; }
+    void mousePressEvent(QMouseEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    struct CTracePoint;
+    class CPolylineBuilder;
+    // The history's entries of the displayed chemicals over the frames shown, read once and kept
+    // until the document changes or another window or list is drawn (blinking repaints reuse it).
+    struct CCachedEntry {
+        enum EState : uint8_t { kNoEntry, kEntry, kExcluded };
+        float concentration = 0.0f;
+        float detectionLimit = 0.0f;
+        EState state = kNoEntry;
+    };
+    struct CTraceCache {
+        const CConcentrationHistory* history = nullptr;
+        int first = 0, last = -1, slotCount = -1, historyFirst = 0;
+        std::vector<std::string> names;
+        std::vector<char> frameValid;
+        std::vector<std::vector<CCachedEntry>> entries;
+        bool valid = false;
+    };
+    void ReadTraceCache(const CConcentrationHistory& history, const std::vector<std::string>& displayed);
+    // The frames of one pixel column [begin, end) and, of all but its first, whether each is a
+    // value and their lowest, highest and last value.
+    struct CColumn {
+        size_t begin = 0, end = 0;
+        bool restAreValues = true;
+        double restMin = 1e300, restMax = -1e300, restLast = 0.0;
+    };
+    struct CColumnKey {
+        unsigned generation;
+        int first, last, lastX, firstX;
+        bool showBdlAsZero, lowConfidence;
+        int axisMode;
+        double factor;
+        bool operator==(const CColumnKey&) const = default;
+    };
+    struct CColumnCache {
+        std::vector<std::optional<CColumnKey>> keys;
+        std::vector<std::vector<CColumn>> columns;
+    };
+    const std::vector<CColumn>& ColumnsOf(size_t index, const std::vector<int>& xs, double factor,
+                                          const std::function<bool(size_t, double&)>& isValue);
+
+    void CopyChemicalColors();
+    void Repaint();
+    // The range of the displayed chemicals over the frames shown, in the view's units.
+    void FindValueRange(CConcentrationHistory& history, const std::vector<std::string>& displayed);
+    // The range of a displayed chemical's finite values over the frames shown, as the history's
+    // range searches give it; false when it has no entry there.
+    bool FindChemicalRange(size_t index, bool includeInvalid, float& low, float& high) const;
+    void ComputeLayout(QPainter& painter, const QString& lastFrameText, int margin, bool printing);
+    void DrawAxes(QPainter& painter);
+    void DrawValueLabels(QPainter& painter, const QFont& font);
+    void DrawLabelRow(QPainter& painter, const QFont& font, int row, const std::vector<QString>& texts);
+    void DrawTraces(QPainter& painter, CConcentrationHistory& history, const std::vector<std::string>& displayed,
+                    bool printing);
+    int DrawLegend(QPainter& painter, const QFont& font, const std::vector<std::string>& displayed);
+    void ShowWeather(int frame, const QPoint& globalPoint);
+    QColor TraceColor(int index, const std::string& name) const;
+
+    int m_valueAxisMode = 0;
+    std::vector<COLORREF> m_chemicalColors;
+    double m_top = 5.0;
+    int m_displayedCount = 0;
+    int m_framesPerWindow = kDefaultFramesPerWindow;
+    int m_frameCount = 0;
+    int m_firstFrame = 1;
+    int m_lastFrame = kDefaultFramesPerWindow;
+    bool m_showBdlAsZero = true;
+    bool m_verticallyZoomed = false;
+    bool m_horizontallyPositioned = false;
+    QFont m_verticalScreenFont;
+    QFont m_verticalPrinterFont;
+    QFont m_horizontalPrinterFont;
+    int m_unitsTitleWidth = 0;
+    int m_unitsTitleHeight = 0;
+    int m_charWidth = 0;
+    int m_charHeight = 0;
+    double m_bottom = 0.0;
+    double m_dataMaximum = 0.0;
+    double m_dataMinimum = 0.0;
+    double m_divisionValue = 1.0;
+    int m_plotLeft = 0;
+    int m_plotBottom = 0;
+    int m_xDivision = 0;
+    int m_yDivision = 0;
+    int m_xDivisionCount = 0;
+    std::unique_ptr<CDataTipWindow> m_weatherTip;
+    bool m_blinking = false;
+    QRect m_legendRect;
+    std::string m_blinkingChemical;
+    bool m_blinkPhase = false;
+    QTimer* m_blinkTimer = nullptr;
+    std::vector<QRect> m_legendNameRects;
+    QString m_weatherValues;
+    CTraceCache m_cache;
+    CColumnCache m_columnCache;
+    unsigned m_cacheGeneration = 0;
+};

@@ -1,0 +1,418 @@
+// The history graph: its window of frames, value axis, traces, legend blinking and tool bar.
+
+#include "views/history/concentration_history_view.h"
+
+#include "core/util/number_format.h"
+#include "plotting/widgets/data_tip_window.h"
+#include "tests/reports/support/results_file_builder.h"
+#include "tests/support-qt/fake_data_document.h"
+#include "tests/support/test_support.h"
+
+#include <QTimer>
+
+#include "tests/plotting/text/text_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QImage>
+#include <QPainter>
+
+#include <cmath>
+#include <filesystem>
+
+namespace {
+
+QImage Draw(CKavView& view, int width = 700, int height = 450)
+{
+    view.resize(width, height);
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    view.DrawContents(painter);
+    return image;
+}
+
+int CountColor(const QImage& image, const QColor& color, const QRect& area)
+{
+    int n = 0;
+    for (int y = std::max(0, area.top()); y <= std::min(image.height() - 1, area.bottom()); ++y)
+        for (int x = std::max(0, area.left()); x <= std::min(image.width() - 1, area.right()); ++x)
+            if (image.pixelColor(x, y) == color) ++n;
+    return n;
+}
+
+// A document whose history holds frames 1..frames of the given chemicals; value(i, frame) gives
+// concentration and detection limit.
+struct CHistoryFixture {
+    CFakeDataDocument document;
+    CConcentrationHistoryGraphToolBar bar;
+    CConcentrationHistoryView view;
+
+    explicit CHistoryFixture(int frames, const std::vector<std::string>& names,
+                             std::function<std::pair<double, double>(size_t, int)> value = {})
+    {
+        std::vector<CFakeChemical> chemicals;
+        for (const std::string& name : names) chemicals.push_back({name, 1.0, 0.1, 0, 0, 0, 30.0f});
+        document.SetChemicals(chemicals);
+        document.History().RemoveAll();
+        for (int f = 1; f <= frames; ++f)
+            for (size_t i = 0; i < names.size(); ++i) {
+                const auto [c, d] = value ? value(i, f) : std::make_pair(1.0 + i, 0.1);
+                document.History().AddFrameResult(names[i], f, 1700000000 + 60 * f, 1, 30.0f, 0.5f,
+                                                  CConcentrationHistoryChemicalInformation(c, 0.1, d, 0));
+            }
+        document.GetDisplayedChemicals(kHistoryGraphDisplay) = names;
+        document.SetCurrentFrame(1);
+        view.SetHistoryGraphToolBar(&bar);
+        view.SetDocument(&document);
+        view.OnInitialUpdate();
+        view.SetRecordTextOutput(true);
+    }
+};
+
+bool Enabled(CKavView& view, int id)
+{
+    CCommandUi ui;
+    view.UpdateCommandUi(id, ui);
+    return ui.enabled;
+}
+
+bool HasText(const CFontScrollView& view, const QString& text)
+{
+    for (const CTextOutputRecord& r : view.GetRecordedText())
+        if (r.text == text) return true;
+    return false;
+}
+
+} // namespace
+
+TEST(HistoryGraphWindow, StepByFramesPerWindow)
+{
+    const struct { int width, step; } cases[] = {{10, 10}, {50, 10}, {316, 10}, {317, 100}, {3162, 100}, {3163, 1000}};
+    for (const auto& c : cases) EXPECT_EQ(CPreviousInterceptsView::ComputeStep(c.width), c.step) << c.width;
+}
+
+TEST(HistoryGraphWindow, FollowsTheCurrentFrameUntilTheLastFullWindow)
+{
+    CHistoryFixture f(200, {"CO"});
+    const struct { int current, first; } cases[] = {{1, 1}, {100, 100}, {151, 151}, {190, 151}, {200, 151}};
+    for (const auto& c : cases) {
+        f.document.SetCurrentFrame(c.current);
+        Draw(f.view);
+        EXPECT_EQ(f.view.GetFirstFrame(), c.first) << c.current;
+        EXPECT_EQ(f.view.GetLastFrame(), c.first + 49);
+    }
+    // The last page: first + width >= frame count.
+    EXPECT_TRUE(f.view.IsLastPageShown());
+    EXPECT_FALSE(Enabled(f.view, CPreviousInterceptsView::kIdPageRight));
+    f.view.HandleCommand(CPreviousInterceptsView::kIdPageLeft);
+    Draw(f.view);
+    EXPECT_EQ(f.view.GetFirstFrame(), 141);
+    EXPECT_TRUE(f.view.IsHorizontallyPositioned());
+    EXPECT_TRUE(Enabled(f.view, CPreviousInterceptsView::kIdPageRight));
+}
+
+TEST(HistoryGraphWindow, ContractAndExpandHorizontally)
+{
+    CHistoryFixture small(3, {"CO"});
+    Draw(small.view);
+    EXPECT_EQ(small.view.GetFrameCount(), 3);
+    EXPECT_FALSE(Enabled(small.view, CPreviousInterceptsView::kIdContractHorizontally));
+
+    CHistoryFixture f(200, {"CO"});
+    Draw(f.view);
+    f.view.HandleCommand(CPreviousInterceptsView::kIdExpandHorizontally);
+    std::vector<int> widths{f.view.GetFramesPerWindow()};
+    while (Enabled(f.view, CPreviousInterceptsView::kIdExpandHorizontally)) {
+        f.view.HandleCommand(CPreviousInterceptsView::kIdExpandHorizontally);
+        widths.push_back(f.view.GetFramesPerWindow());
+    }
+    EXPECT_EQ(widths, (std::vector<int>{40, 30, 20, 10}));
+    EXPECT_TRUE(Enabled(f.view, CPreviousInterceptsView::kIdUnzoom));
+    f.view.HandleCommand(CPreviousInterceptsView::kIdUnzoom);
+    EXPECT_EQ(f.view.GetFramesPerWindow(), 50);
+    EXPECT_FALSE(Enabled(f.view, CPreviousInterceptsView::kIdUnzoom));
+}
+
+TEST(HistoryGraphAxis, StartsAtZeroAndReachesTheMinimumSpan)
+{
+    CHistoryFixture negative(20, {"CO"}, [](size_t, int) { return std::make_pair(-5.0, -6.0); });
+    Draw(negative.view);
+    EXPECT_EQ(negative.view.GetBottom(), 0.0);
+    EXPECT_EQ(negative.view.GetTop(), static_cast<double>(1e-7f));
+
+    CHistoryFixture f(20, {"CO"}, [](size_t, int frame) { return std::make_pair(frame * 0.5, 0.1); });
+    Draw(f.view);
+    EXPECT_DOUBLE_EQ(f.view.GetTop(), 10.0);
+    f.view.HandleCommand(CPreviousInterceptsView::kIdExpandVertically);
+    EXPECT_DOUBLE_EQ(f.view.GetTop(), 9.0);
+    f.view.HandleCommand(CPreviousInterceptsView::kIdContractVertically);
+    EXPECT_DOUBLE_EQ(f.view.GetTop(), 9.9);
+    EXPECT_TRUE(f.view.IsVerticallyZoomed());
+    // Scrolling is for the signed axis only.
+    EXPECT_FALSE(Enabled(f.view, CPreviousInterceptsView::kIdScrollUp));
+    f.view.HandleCommand(CPreviousInterceptsView::kIdScrollUp);
+    EXPECT_DOUBLE_EQ(f.view.GetTop(), 9.9);
+    Draw(f.view);
+    EXPECT_DOUBLE_EQ(f.view.GetTop(), 9.9); // kept while zoomed
+    f.view.HandleCommand(CPreviousInterceptsView::kIdScaleVertically);
+    EXPECT_DOUBLE_EQ(f.view.GetTop(), 10.0);
+}
+
+namespace {
+// The signed axis of the library search history graph.
+class CSignedHistoryView : public CConcentrationHistoryView {
+public:
+    CSignedHistoryView() { SetValueAxisMode(1); }
+};
+} // namespace
+
+TEST(HistoryGraphAxis, SignedAxisLeavesOutAChemicalWithoutEntries)
+{
+    CFakeDataDocument document;
+    document.SetChemicals({{"CO", 1.0, 0.1, 0, 0, 0, 28.0f}});
+    document.History().RemoveAll();
+    for (int f = 1; f <= 20; ++f)
+        document.History().AddFrameResult("CO", f, 1700000000 + 60 * f, 1, 28.0f, 0, {f - 10.0, 0.1, 0.5, 0});
+    // "NO" is in the history but has no entry in the window shown.
+    document.History().AddFrameResult("NO", 25, 1700000000, 1, 30.0f, 0, {3.0, 0.1, 0.5, 0});
+    document.GetDisplayedChemicals(kHistoryGraphDisplay) = {"CO", "NO"};
+    document.SetCurrentFrame(1);
+    CConcentrationHistoryGraphToolBar bar;
+    CSignedHistoryView view;
+    view.SetHistoryGraphToolBar(&bar);
+    view.SetDocument(&document);
+    view.OnInitialUpdate();
+    Draw(view);
+    EXPECT_DOUBLE_EQ(view.GetBottom(), -9.0);
+    EXPECT_DOUBLE_EQ(view.GetTop(), 10.0);
+    // Zoom in takes 5 % at each end; scroll moves both by 10 %.
+    view.HandleCommand(CPreviousInterceptsView::kIdExpandVertically);
+    EXPECT_NEAR(view.GetTop(), 10.0 - 0.95, 1e-9);
+    EXPECT_NEAR(view.GetBottom(), -9.0 + 0.95, 1e-9);
+    const double span = view.GetTop() - view.GetBottom();
+    view.HandleCommand(CPreviousInterceptsView::kIdScrollUp);
+    EXPECT_NEAR(view.GetTop() - view.GetBottom(), span, 1e-9);
+    EXPECT_NEAR(view.GetBottom(), -9.0 + 0.95 + 0.1 * span, 1e-9);
+}
+
+TEST(HistoryGraphText, LabelsAndNoResults)
+{
+    CHistoryFixture f(60, {"CO", "NH3"});
+    f.document.SetCurrentFrame(5);
+    Draw(f.view);
+    EXPECT_TRUE(HasText(f.view, " Frame: "));
+    EXPECT_TRUE(HasText(f.view, " Time: "));
+    for (const char* frame : {"5", "15", "25", "35", "45", "55"}) EXPECT_TRUE(HasText(f.view, frame)) << frame;
+    // Six value labels from 0 to the top (2.0) in engineering notation.
+    EXPECT_TRUE(HasText(f.view, QString::fromStdString(FormatEngineeringNotation(0.0, 2))));
+    EXPECT_TRUE(HasText(f.view, QString::fromStdString(FormatEngineeringNotation(2.0, 2))));
+    EXPECT_TRUE(HasText(f.view, "CO"));
+    EXPECT_TRUE(HasText(f.view, "NH3"));
+
+    CHistoryFixture empty(0, {"CO"});
+    empty.view.ClearRecordedText();
+    Draw(empty.view);
+    EXPECT_TRUE(HasText(empty.view, "No Results Available"));
+    EXPECT_TRUE(empty.view.GetLegendRect().isEmpty());
+}
+
+TEST(HistoryGraphTraces, BelowLimitMarkersOrAFlatTraceAtZero)
+{
+    // Everything below the detection limit.
+    CHistoryFixture f(20, {"CO"}, [](size_t, int) { return std::make_pair(0.2, 1.0); });
+    const QColor trace = ToQColor(f.view.GetChemicalColor(0));
+    QImage image = Draw(f.view);
+    const QRect plot(f.view.GetPlotLeft() + 1, f.view.GetPlotBottom() - 5 * f.view.GetYDivision(),
+                     5 * f.view.GetXDivision() - 1, 5 * f.view.GetYDivision() - 1);
+    EXPECT_TRUE(f.view.GetShowBdlAsZero());
+    // As zero: one flat line on the bottom edge.
+    const QRect bottomRow(plot.left(), f.view.GetPlotBottom(), plot.width(), 1);
+    EXPECT_GT(CountColor(image, trace, bottomRow), 19 * f.view.GetXDivision() / 10);
+    f.view.HandleCommand(CPreviousInterceptsView::kIdShowBdlAsZero);
+    EXPECT_FALSE(f.view.GetShowBdlAsZero());
+    image = Draw(f.view);
+    // Markers: 20 chevrons, each dipping 4 pixels below the level of the limit.
+    EXPECT_EQ(CountColor(image, trace, bottomRow), 0);
+    EXPECT_GT(CountColor(image, trace, plot), 20 * 5);
+    SaveArtifact(image, "history_graph_markers.png");
+    f.view.HandleCommand(CPreviousInterceptsView::kIdShowBdlAsZero);
+}
+
+TEST(HistoryGraphTraces, NonFiniteValuesBreakTheTrace)
+{
+    CHistoryFixture f(20, {"CO"}, [](size_t, int frame) {
+        return std::make_pair(frame == 10 ? std::numeric_limits<double>::infinity() : 1.0 + frame % 3, 0.1);
+    });
+    const QImage image = Draw(f.view);
+    EXPECT_TRUE(std::isfinite(f.view.GetTop()));
+    EXPECT_LT(f.view.GetTop(), 10.0);
+    EXPECT_GT(CountColor(image, ToQColor(f.view.GetChemicalColor(0)), image.rect()), 50);
+}
+
+TEST(HistoryGraphLegend, ClickBlinksTheTraceAndTheTimerFlipsIt)
+{
+    CHistoryFixture f(30, {"CO", "NH3", "CH4"});
+    QImage image = Draw(f.view);
+    ASSERT_EQ(f.view.GetLegendNameRects().size(), 3u);
+    const QColor nh3 = ToQColor(f.view.GetChemicalColor(1));
+    const QRect plot(f.view.GetPlotLeft() + 1, f.view.GetPlotBottom() - 5 * f.view.GetYDivision() + 1,
+                     5 * f.view.GetXDivision() - 2, 5 * f.view.GetYDivision() - 2);
+    const int shown = CountColor(image, nh3, plot);
+    EXPECT_GT(shown, 100);
+
+    f.view.OnLButtonDown(f.view.GetLegendNameRects()[1].center());
+    EXPECT_TRUE(f.view.IsBlinking());
+    EXPECT_EQ(f.view.GetBlinkingChemical(), "NH3");
+    EXPECT_TRUE(f.view.GetBlinkTimer()->isActive());
+    EXPECT_EQ(f.view.GetBlinkTimer()->interval(), 250);
+    image = Draw(f.view);
+    EXPECT_EQ(CountColor(image, nh3, plot), 0);
+    SaveArtifact(image, "history_graph_blinking.png");
+    f.view.OnTimer(CPreviousInterceptsView::kBlinkTimerId);
+    EXPECT_EQ(CountColor(Draw(f.view), nh3, plot), shown);
+    f.view.OnTimer(CPreviousInterceptsView::kBlinkTimerId);
+    EXPECT_EQ(CountColor(Draw(f.view), nh3, plot), 0);
+
+    // Another name moves the blinking; the same name again stops it.
+    f.view.OnLButtonDown(f.view.GetLegendNameRects()[2].center());
+    EXPECT_EQ(f.view.GetBlinkingChemical(), "CH4");
+    f.view.OnLButtonDown(f.view.GetLegendNameRects()[2].center());
+    EXPECT_FALSE(f.view.IsBlinking());
+    EXPECT_FALSE(f.view.GetBlinkTimer()->isActive());
+    // Elsewhere in the legend, or losing the focus, stops it too.
+    f.view.OnLButtonDown(f.view.GetLegendNameRects()[0].center());
+    f.view.OnLButtonDown(QPoint(f.view.GetLegendRect().right() - 2, f.view.GetLegendRect().center().y()));
+    EXPECT_FALSE(f.view.IsBlinking());
+    f.view.OnLButtonDown(f.view.GetLegendNameRects()[0].center());
+    f.view.OnKillFocus(nullptr);
+    EXPECT_FALSE(f.view.IsBlinking());
+    // A chemical no longer displayed stops blinking at the next tick.
+    f.view.OnLButtonDown(f.view.GetLegendNameRects()[0].center());
+    f.document.GetDisplayedChemicals(kHistoryGraphDisplay) = {"NH3"};
+    f.view.OnTimer(CPreviousInterceptsView::kBlinkTimerId);
+    EXPECT_FALSE(f.view.IsBlinking());
+}
+
+TEST(HistoryGraphToolBar, PositionsRepeatsAndCombo)
+{
+    CConcentrationHistoryGraphToolBar bar;
+    ASSERT_EQ(bar.GetButtonCount(), 26);
+    const int ids[26] = {32904, 32912, 0,     2105,  2106,  0,     59394, 59395, 0,     32825, 32824, 57681, 57680,
+                         0,     32838, 32837, 32836, 32835, 0,     32934, 32935, 32817, 0,     32947, 32948, 2140};
+    for (int i = 0; i < 26; ++i) EXPECT_EQ(bar.GetItemId(i), ids[i]) << i;
+    for (int i = 0; i < 26; ++i) {
+        const bool repeats = (i >= 6 && i <= 7) || (i >= 9 && i <= 12) || (i >= 14 && i <= 17) || i == 23 || i == 24;
+        EXPECT_EQ(bar.IsRepeatButton(i), repeats) << i;
+    }
+    EXPECT_EQ(bar.GetComboBox()->width(), 200);
+    EXPECT_TRUE(bar.GetComboFont().bold());
+    EXPECT_EQ(bar.GetComboFont().pixelSize(), 11);
+}
+
+TEST(HistoryGraphToolBar, SingleChemicalSelection)
+{
+    CHistoryFixture f(30, {"CO", "NH3", "CH4"});
+    f.view.SetSortKind(kSortDefaultOrder);
+    Draw(f.view);
+    QComboBox* combo = f.bar.GetComboBox();
+    ASSERT_EQ(combo->count(), 3);
+    f.view.HandleCommand(CPreviousInterceptsView::kIdNextChemical);
+    EXPECT_EQ(combo->currentIndex(), 0);
+    EXPECT_EQ(f.document.GetDisplayedChemicals(kHistoryGraphDisplay), (std::vector<std::string>{"CO"}));
+    EXPECT_EQ(f.view.GetSortKind(), kSortSelected);
+    f.view.HandleCommand(CPreviousInterceptsView::kIdPreviousChemical);
+    EXPECT_EQ(f.document.GetDisplayedChemicals(kHistoryGraphDisplay), (std::vector<std::string>{"CH4"}));
+    f.view.HandleCommand(CPreviousInterceptsView::kIdNextChemical);
+    EXPECT_EQ(f.document.GetDisplayedChemicals(kHistoryGraphDisplay), (std::vector<std::string>{"CO"}));
+    // Default order refills the combo and clears its choice.
+    f.view.HandleCommand(CPreviousInterceptsView::kIdDefaultOrder);
+    EXPECT_EQ(combo->currentIndex(), -1);
+    EXPECT_EQ(combo->count(), 3);
+}
+
+TEST(HistoryGraphWeather, ClickOutsideTheFramesOrOnAnotherDocumentShowsNothing)
+{
+    CHistoryFixture f(3, {"CO"});
+    Draw(f.view);
+    // Right of the last frame (frames 1..3 of 50 positions).
+    f.view.OnLButtonDown(QPoint(f.view.GetPlotLeft() + 4 * f.view.GetXDivision(), f.view.GetPlotBottom() - 5));
+    EXPECT_TRUE(f.view.GetWeatherValues().isEmpty());
+    EXPECT_FALSE(f.view.GetWeatherTip().isVisible());
+}
+
+namespace {
+// A document opened from a results file written for the test.
+class CResultsDocument : public CFakeDataDocument {
+public:
+    std::string resultsPath;
+    std::string GetResultsFileName() const override { return resultsPath; }
+};
+} // namespace
+
+TEST(HistoryGraphWeather, FrameClickShowsThatFramesWeather)
+{
+    CTestSandbox box;
+    const CTimeZone zone;
+    const std::string path = box.Path("run.rlt");
+    {
+        CResultsFileBuilder builder(path, MakeTestSource(zone), {{"CO", 28.0f}, {"NH3", 17.0f}});
+        for (int f = 1; f <= 30; ++f) {
+            CTestFrame frame;
+            frame.time = 1700000000 + 60 * f;
+            frame.results = {{1.0 + f % 4, 0.1, 0.3}, {2.0, 0.1, 0.3}};
+            if (f != 20) frame.weather = CTestWeather{12.5f + f, 40.0f, 3.0f, 45.0f, 5.0f, 990.0f};
+            builder.Append(frame);
+        }
+        builder.Close();
+    }
+    CResultsDocument document;
+    document.resultsPath = path;
+    document.SetChemicals({{"CO", 1.0, 0.1, 0, 0, 0, 28.0f}, {"NH3", 1.0, 0.1, 0, 0, 0, 17.0f}});
+    document.History().RemoveAll();
+    for (int f = 1; f <= 30; ++f) {
+        document.History().AddFrameResult("CO", f, 1700000000 + 60 * f, 1, 28.0f, 0, {1.0 + f % 4, 0.1, 0.3, 0});
+        document.History().AddFrameResult("NH3", f, 1700000000 + 60 * f, 1, 17.0f, 0, {2.0, 0.1, 0.3, 0});
+    }
+    document.GetDisplayedChemicals(kHistoryGraphDisplay) = {"CO", "NH3"};
+    document.SetCurrentFrame(1);
+    CConcentrationHistoryGraphToolBar bar;
+    CConcentrationHistoryView view;
+    view.SetHistoryGraphToolBar(&bar);
+    view.SetDocument(&document);
+    view.OnInitialUpdate();
+    QImage image = Draw(view);
+    // Frame h lies at plot left + (h - first) x division / 10.
+    auto frameX = [&](int frame) { return view.GetPlotLeft() + (frame - 1) * view.GetXDivision() / 10; };
+    const int y = view.GetPlotBottom() - 10;
+    view.OnLButtonDown(QPoint(frameX(7), y));
+    const QStringList seven = view.GetWeatherValues().split('\n');
+    ASSERT_EQ(seven.size(), 6);
+    EXPECT_EQ(seven[0], "7");
+    // 19.5 degrees Celsius in the default units.
+    EXPECT_TRUE(seven[1].contains("292.5")) << seven[1].toStdString();
+    EXPECT_NE(seven[5], "N/A");
+    view.OnLButtonDown(QPoint(frameX(20), y));
+    const QStringList twenty = view.GetWeatherValues().split('\n');
+    ASSERT_EQ(twenty.size(), 6);
+    EXPECT_EQ(twenty[0], "20");
+    for (int i = 1; i < 6; ++i) EXPECT_TRUE(twenty[i].startsWith("N/A")) << twenty[i].toStdString();
+
+    // The screenshot: CO blinking, the weather tip of frame 7 over the graph.
+    view.OnLButtonDown(QPoint(frameX(7), y));
+    view.OnLButtonDown(view.GetLegendNameRects()[0].center());
+    view.OnTimer(CPreviousInterceptsView::kBlinkTimerId); // CO shown again in this phase
+    image = Draw(view);
+    {
+        QPainter painter(&image);
+        painter.drawPixmap(frameX(7), 40, view.GetWeatherTip().grab());
+    }
+    SaveArtifact(image, "history_graph_weather_tip.png");
+
+    // A document without a results file shows no tip.
+    document.resultsPath.clear();
+    const QString before = view.GetWeatherValues();
+    view.OnLButtonDown(QPoint(frameX(12), y));
+    EXPECT_EQ(view.GetWeatherValues(), before);
+}
