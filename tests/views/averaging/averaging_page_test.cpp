@@ -9,6 +9,8 @@
 #include <QCheckBox>
 #include "reports/averaging/mol_avg_ptr_class.h"
 
+#include "tests/support/test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -56,6 +58,7 @@ void Add(CConcentrationAveragingDialog& page, const CAddStep& step)
 
 TEST(AveragingPage, Texts)
 {
+    CTestSandbox sandbox; // settings stores of its own: parallel tests never share a profile
     CConcentrationAveragingDialog page("Averaging Window 1", false);
     ASSERT_EQ(page.GetStartCombo()->count(), 48);
     EXPECT_EQ(page.GetStartCombo()->itemText(0), "00:00");
@@ -90,6 +93,7 @@ TEST(AveragingPage, Texts)
 
 TEST(AveragingPage, AddSequencesAndTheirMessages)
 {
+    CTestSandbox sandbox; // settings stores of its own: parallel tests never share a profile
     const struct { const char* name; std::vector<CAddStep> steps; QStringList lines; } cases[] = {
         {"continuous, then a second entry",
          {{1, 0, 15, -1, -1, ""}, {1, 1, 2, -1, -1, "Maximum Number of Intervals Exceeded"}},
@@ -136,6 +140,7 @@ TEST(AveragingPage, AddSequencesAndTheirMessages)
 
 TEST(AveragingPage, DeleteMovesTheLaterIntervalsUp)
 {
+    CTestSandbox sandbox; // settings stores of its own: parallel tests never share a profile
     CRecordingInteraction interaction;
     CScopedUserInteraction scoped(interaction);
     CConcentrationAveragingDialog page("Averaging Window 1", false);
@@ -167,6 +172,7 @@ TEST(AveragingPage, DeleteMovesTheLaterIntervalsUp)
 
 TEST(AveragingPage, FileControls)
 {
+    CTestSandbox sandbox; // settings stores of its own: parallel tests never share a profile
     CAvgSetup setup;
     setup.writeToFile = 1;
     setup.fileName = "/data/a.avg";
@@ -185,6 +191,7 @@ TEST(AveragingPage, FileControls)
 
 TEST(AveragingSheet, RunsAgainUntilTheFileNamesPassThenStoresBothWindows)
 {
+    CTestSandbox sandbox; // settings stores of its own: parallel tests never share a profile
     CRecordingInteraction interaction;
     CScopedUserInteraction scoped(interaction);
     CMolAvgPtrClass engine;
@@ -229,6 +236,7 @@ TEST(AveragingSheet, RunsAgainUntilTheFileNamesPassThenStoresBothWindows)
 
 TEST(AveragingSheet, InstalledAsTheDocumentsAveragingSetup)
 {
+    CTestSandbox sandbox; // settings stores of its own: parallel tests never share a profile
     CMolAvgPtrClass engine;
     engine.StoreWindowSetup(0, CAvgSetup());
     engine.StoreWindowSetup(1, CAvgSetup());
