@@ -40,6 +40,11 @@ std::string Lower(std::string text)
 }
 } // namespace
 
+bool HasExtensionIgnoringCase(const std::string& path, const std::string& extension)
+{
+    return Lower(GetPathExtension(path)) == Lower(extension);
+}
+
 std::vector<std::string> FillFilesFromFolder(const std::string& folder, bool sumAllBeamPaths)
 {
     namespace fs = std::filesystem;
@@ -49,7 +54,7 @@ std::vector<std::string> FillFilesFromFolder(const std::string& folder, bool sum
         std::error_code statusError;
         if (!it->is_regular_file(statusError)) continue;
         const std::string name = it->path().filename().string();
-        if (Lower(GetPathExtension(name)) != "rlt") continue;
+        if (!HasExtensionIgnoringCase(name, "rlt")) continue;
         names.push_back(name);
     }
     std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {

@@ -11,6 +11,9 @@
 // sign; anything after the digits is ignored; no digits read as 0.
 int ReadLeadingNumber(const std::string& text);
 
+// True when the file name's extension (after its last '.') is the given one, letter case ignored.
+bool HasExtensionIgnoringCase(const std::string& path, const std::string& extension);
+
 // Every path while all beam paths are summed together; otherwise the file name must start with
 // a month (1 to 12) in its first two characters and a day (1 to 31) in the next two.
 bool IsDefaultResultsFileName(const std::string& path, bool sumAllBeamPaths);

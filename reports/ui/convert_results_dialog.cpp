@@ -27,7 +27,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <cctype>
 #include <climits>
 #include <filesystem>
 #include <fstream>
@@ -60,11 +59,6 @@ std::string Format1(unsigned id, const std::string& argument)
     return text;
 }
 
-std::string Lower(std::string text)
-{
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 struct Section {
     int id;
@@ -238,7 +232,7 @@ void CDialog::OnSelectResultsFiles()
     std::vector<std::string> chosen;
     if (!ChooseResultsFiles(chosen) || chosen.empty()) return;
     if (chosen.size() == 1) {
-        if (Lower(GetPathExtension(chosen[0])) != "rlt") {
+        if (!HasExtensionIgnoringCase(chosen[0], "rlt")) {
             ShowMessage(Format1(59216, "rlt"));
             return;
         }
@@ -246,7 +240,7 @@ void CDialog::OnSelectResultsFiles()
         m_resultsPath = chosen[0];
     } else {
         for (const std::string& path : chosen)
-            if (Lower(GetPathExtension(path)) != "rlt") {
+            if (!HasExtensionIgnoringCase(path, "rlt")) {
                 ShowMessage("All files must have an rlt extension.");
                 return;
             }
@@ -268,7 +262,7 @@ void CDialog::OnSelectTextFile()
         }
         std::string chosen;
         if (!ChooseTextFile(initialName, chosen)) return;
-        if (Lower(GetPathExtension(chosen)) != "txt") {
+        if (!HasExtensionIgnoringCase(chosen, "txt")) {
             ShowMessage(Format1(59216, "txt"));
             return;
         }

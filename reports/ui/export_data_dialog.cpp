@@ -6,6 +6,7 @@
 #include "platform/user_interaction.h"
 #include "plotting/widgets/dialog_ids.h"
 #include "plotting/widgets/help_topic.h"
+#include "reports/statistics/summary_selection.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -16,7 +17,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cctype>
 #include <fstream>
 
 namespace {
@@ -43,11 +43,6 @@ const Button kFormats[] = {{CExportData::IDC_GRAMS, "Grams"},
                            {CExportData::IDC_DELIMITED_TEXT, "Delimited ASCII text"}};
 const char* const kFilter = "Spectrum (*.spc)|*.spc|Text (*.txt)|*.txt|All Files (*.*)|*.*||";
 
-std::string Lower(std::string text)
-{
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 } // namespace
 
 CExportData::CExportData(const CExportDataAvailability& availability, QWidget* parent)
@@ -170,7 +165,7 @@ CFileDialogStart CExportData::GetSelectFileStart(const std::string& path)
     start.defaultExtension = path.size() >= 3 ? path.substr(path.size() - 3) : path;
     start.folder = GetPathDirectory(path);
     start.fileName = GetPathFileName(path);
-    start.filterIndex = Lower(GetPathExtension(path)) == "txt" ? 2 : 1;
+    start.filterIndex = HasExtensionIgnoringCase(path, "txt") ? 2 : 1;
     return start;
 }
 
