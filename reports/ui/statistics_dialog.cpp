@@ -27,7 +27,6 @@
 #include <fstream>
 
 namespace {
-const char* const kText2039 = "%1\nThis file already exists.\n\nReplace existing file?";
 const char* const kSamePaths =
     "The input and output file paths are the same. The output file path must be different than the input file path.";
 
@@ -358,8 +357,7 @@ void CStatisticsDialog::OnAnalyze()
         return;
     }
     if (FileOpensForReading(a.outputFileName)) {
-        std::string question = kText2039;
-        question.replace(question.find("%1"), 2, a.outputFileName);
+        const std::string question = a.outputFileName + "\nThis file already exists.\n\nReplace existing file?";
         if (ShowMessage(question, MessageIcon::Question, MessageButtons::YesNo) != MessageAnswer::Yes) {
             m_controls.Focus(IDC_OUTPUT);
             return;

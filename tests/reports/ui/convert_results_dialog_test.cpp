@@ -300,7 +300,7 @@ TEST_F(ConvertDialogTest, PathLengthAskedOnlyForPerVolumeUnitsWithoutOne)
         {2, -1, 1, false, ""},
         {3, 0, 1, false, "A path length of 0 cannot be used: every concentration would be written as 0."},
         {2, 150, 1, true, ""},
-        {5, 150, 1, false, ""},
+        {5, 150, 1, true, ""},
     };
     for (const Case& c : cases) {
         fs::remove(box.Path("out.txt"));
@@ -315,10 +315,11 @@ TEST_F(ConvertDialogTest, PathLengthAskedOnlyForPerVolumeUnitsWithoutOne)
         d.OnSelectTextFile();
         d.Control<QPushButton>(C::IDC_CONVERT)->click();
         EXPECT_EQ(asked, c.asked) << c.units << " " << c.answer;
-        if (c.units < 4) EXPECT_EQ(fs::exists(box.Path("out.txt")), c.converted) << c.units << " " << c.answer;
-        if (!c.box.empty()) EXPECT_EQ(box.recorder.BoxTexts(), std::vector<std::string>{c.box});
-        if (c.converted && c.units == 2)
+        EXPECT_EQ(fs::exists(box.Path("out.txt")), c.converted) << c.units << " " << c.answer;
+        EXPECT_EQ(box.recorder.BoxTexts(), c.box.empty() ? std::vector<std::string>{} : std::vector{c.box});
+        if (c.converted && c.units == 2) {
             EXPECT_EQ(ReadTextFile(box.Path("out.txt")), Direct(none, 150, 2));
+        }
     }
     // A file with its own path length is not asked about.
     const std::string own = Results("0301B01.rlt", 4, 80);
