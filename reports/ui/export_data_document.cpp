@@ -1,0 +1,55 @@
+// The export dialog over a data document and its place in the document's dialogs.
+
+#include "reports/ui/export_data_dialog.h"
+
+#include "analysis/nea/nea_noise_results.h"
+#include "app/document/document_seams.h"
+#include "app/document/kav_doc.h"
+#include "core/interferogram/interferogram.h"
+#include "core/interferogram/single_beam.h"
+#include "core/results/results.h"
+#include "core/spectra/absorbance.h"
+
+#include <QApplication>
+
+#include <memory>
+
+namespace {
+bool HoldsData(const CSpectrum* spectrum) { return spectrum && spectrum->IsValid(); }
+
+class CExportDataDocumentDialogs : public IDocumentDialogs {
+public:
+    bool RunExportData(CKavDoc& document, CExportDataChoice& choice) override
+    {
+        return RunExportDataDialog(document, choice, QApplication::activeWindow());
+    }
+};
+} // namespace
+
+CExportDataAvailability ReadExportDataAvailability(const CKavDoc& document)
+{
+    CExportDataAvailability a;
+    a.signalInterferogram = HoldsData(document.GetSignalInterferogram());
+    a.backgroundInterferogram = HoldsData(document.GetBackgroundInterferogram());
+    a.absorbance = HoldsData(document.GetAbsorbance());
+    a.transmittance = HoldsData(document.GetTransmittance());
+    a.signalSingleBeam = HoldsData(document.GetSignalSingleBeam());
+    a.backgroundSingleBeam = HoldsData(document.GetBackgroundSingleBeam());
+    if (const CResults* results = document.GetResults())
+        if (const auto* nea = results->GetBlockAs<CNeaNoiseResults>(EResultsRecordBlock::NeaNoise))
+            for (int k = 1; k <= nea->GetHighestFrameIndex(); ++k)
+                if (nea->GetFrameOutput(k)) ++a.neaResults;
+    return a;
+}
+
+bool RunExportDataDialog(CKavDoc& document, CExportDataChoice& choice, QWidget* parent)
+{
+    CExportData dialog(ReadExportDataAvailability(document), parent);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    choice.data = CExportData::DataKindText(dialog.GetDataKind());
+    choice.format = CExportData::FileFormatText(dialog.GetFileFormat());
+    choice.path = dialog.GetExportFilePath();
+    return true;
+}
+
+void InstallExportDataDialog() { InstallDocumentDialogs(std::make_unique<CExportDataDocumentDialogs>()); }
