@@ -118,13 +118,13 @@ void CKavMacroProcedures::OnMacroComplete()
 void CKavMacroProcedures::OnWaitForDocumentsIdle()
 {
     if (m_host.AreAllDocumentsIdle()) {
-        m_host.PostCommand(ID_MACRO_COMPLETE);
+        m_host.PostCommand(kMacroComplete);
         return;
     }
     char text[80];
     std::snprintf(text, sizeof text, "Waiting %d sec for all documents to stop...", 1);
     ShowStatusMessage(text, true);
-    m_host.ScheduleCommand(ID_WAIT_FOR_DOCUMENTS_IDLE, m_host.GetCurrentTime() + 1);
+    m_host.ScheduleCommand(kWaitForDocumentsIdle, m_host.GetCurrentTime() + 1);
 }
 
 void CKavMacroProcedures::ExecuteMacro()
@@ -169,7 +169,7 @@ bool CKavMacroProcedures::CreateMacroDocument(SNewDocumentRequest& request)
 bool CKavMacroProcedures::WaitUntil(int64_t due)
 {
     ShowStatusMessage("Waiting until " + FormatMacroWaitTime(due), true);
-    m_host.ScheduleCommand(ID_MACRO_COMPLETE, due);
+    m_host.ScheduleCommand(kMacroComplete, due);
     return true;
 }
 
@@ -177,14 +177,14 @@ bool CKavMacroProcedures::WaitUntil(int64_t due)
 
 bool CKavMacroProcedures::ArrangeAllDocumentsWindows()
 {
-    m_host.SendCommand(ID_ARRANGE_ALL_WINDOWS);
+    m_host.SendCommand(kArrangeAllWindows);
     return true;
 }
 
 bool CKavMacroProcedures::ArrangeDocumentWindows()
 {
     ActivateMacroDocument();
-    m_host.SendCommand(ID_ARRANGE_DOCUMENT_WINDOWS);
+    m_host.SendCommand(kArrangeDocumentWindows);
     return true;
 }
 
@@ -210,9 +210,9 @@ bool CKavMacroProcedures::AssignDcsChannel(const SAssignDcsChannelArguments& arg
 bool CKavMacroProcedures::Close()
 {
     ActivateMacroDocument();
-    m_host.PostCommand(ID_FILE_SAVE_ACTIVE);
-    m_host.PostCommand(ID_FILE_CLOSE_ACTIVE);
-    m_host.PostCommand(ID_MACRO_COMPLETE);
+    m_host.PostCommand(kFileSaveActive);
+    m_host.PostCommand(kFileCloseActive);
+    m_host.PostCommand(kMacroComplete);
     return true;
 }
 
@@ -355,7 +355,7 @@ bool CKavMacroProcedures::ResetMacro()
 {
     // The statement loop has gone back to the first statement; "Complete" resumes it through
     // the event loop.
-    m_host.PostCommand(ID_MACRO_COMPLETE);
+    m_host.PostCommand(kMacroComplete);
     return true;
 }
 
@@ -470,15 +470,15 @@ bool CKavMacroProcedures::Start()
 {
     ActivateMacroDocument();
     m_host.RepaintAllWindows();
-    m_host.SendCommand(ID_RUN_DOCUMENT_START);
+    m_host.SendCommand(kRunStart);
     return true;
 }
 
 bool CKavMacroProcedures::Stop()
 {
     ActivateMacroDocument();
-    m_host.PostCommand(ID_STOP_ALL_DOCUMENT_RUNS);
-    m_host.PostCommand(ID_WAIT_FOR_DOCUMENTS_IDLE);
+    m_host.PostCommand(kStopAllRuns);
+    m_host.PostCommand(kWaitForDocumentsIdle);
     return true;
 }
 

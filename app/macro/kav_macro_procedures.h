@@ -18,20 +18,20 @@
 class CKavDoc;
 class IDataViewDocument;
 
-enum : unsigned {
-    ID_WAIT_FOR_DOCUMENTS_IDLE = 1029,
-    ID_STOP_ALL_DOCUMENT_RUNS = 1030,
-    ID_RUN_DOCUMENT_START = 32781,
-    ID_ARRANGE_DOCUMENT_WINDOWS = 32779,
-    ID_ARRANGE_ALL_WINDOWS = 32893,
-    ID_RUN_MACRO = 32872,
-    ID_MACRO_COMPLETE = 32873,
-    ID_FILE_SAVE_ACTIVE = 57603,
-    ID_FILE_CLOSE_ACTIVE = 57602,
-};
 
 class CKavMacroProcedures : public CMacroProcedures {
 public:
+    // The main window's commands that the macro language posts, sends or answers.
+    static constexpr unsigned kWaitForDocumentsIdle = 1029;
+    static constexpr unsigned kStopAllRuns = 1030;  // the active document's Stop, recording no user stop
+    static constexpr unsigned kRunStart = 32781;
+    static constexpr unsigned kArrangeDocumentWindows = 32779;
+    static constexpr unsigned kArrangeAllWindows = 32893;
+    static constexpr unsigned kRunMacro = 32872;
+    static constexpr unsigned kMacroComplete = 32873;
+    static constexpr unsigned kFileSaveActive = 57603;
+    static constexpr unsigned kFileCloseActive = 57602;
+
     explicit CKavMacroProcedures(IMacroHost& host);
     CKavMacroProcedures(const CKavMacroProcedures&) = delete;
     CKavMacroProcedures& operator=(const CKavMacroProcedures&) = delete;

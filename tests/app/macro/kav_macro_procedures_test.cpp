@@ -163,7 +163,7 @@ TEST_F(MacroRun, ASecondMacroIsRefusedWhileTheFirstHoldsItsDocumentThenReplacesI
     EXPECT_EQ(Recorder().BoxTexts()[0], "Cannot run a macro file while another macro file is being executed.");
     EXPECT_EQ(station.Count("macro file dialog"), 0);
 
-    station.Dispatch(ID_FILE_CLOSE_ACTIVE);
+    station.Dispatch(CKavMacroProcedures::kFileCloseActive);
     station.clock.Advance(0);
     EXPECT_EQ(station.macro.GetMacroDocument(), nullptr);
     EXPECT_TRUE(station.macro.IsMacroUnderWay());

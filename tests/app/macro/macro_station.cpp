@@ -184,14 +184,14 @@ CMacroStation::~CMacroStation()
 void CMacroStation::Dispatch(unsigned id)
 {
     switch (id) {
-    case ID_MACRO_COMPLETE: macro.OnMacroComplete(); return;
-    case ID_WAIT_FOR_DOCUMENTS_IDLE: macro.OnWaitForDocumentsIdle(); return;
-    case ID_RUN_MACRO: macro.OnRunMacro(); return;
-    case ID_RUN_DOCUMENT_START:
-    case ID_STOP_ALL_DOCUMENT_RUNS:
+    case CKavMacroProcedures::kMacroComplete: macro.OnMacroComplete(); return;
+    case CKavMacroProcedures::kWaitForDocumentsIdle: macro.OnWaitForDocumentsIdle(); return;
+    case CKavMacroProcedures::kRunMacro: macro.OnRunMacro(); return;
+    case CKavMacroProcedures::kRunStart:
+    case CKavMacroProcedures::kStopAllRuns:
     case ID_DOC_RUN_STOP:
-    case ID_FILE_SAVE_ACTIVE:
-    case ID_FILE_CLOSE_ACTIVE:
+    case CKavMacroProcedures::kFileSaveActive:
+    case CKavMacroProcedures::kFileCloseActive:
         if (active)
             active->OnCommand(static_cast<int>(id));
         return;
