@@ -3,6 +3,8 @@
 #include "app/document/kav_doc.h"
 #include "core/interferogram/interferogram.h"
 #include "core/results/automatic_file_names.h"
+#include "core/time/time_stamp.h"
+#include "core/time/zoned_time.h"
 #include "core/util/path_utils.h"
 #include "macro/macro_execution.h"
 #include "platform/status_reporting.h"
@@ -14,26 +16,12 @@
 
 #include <cctype>
 #include <cstdio>
-#include <ctime>
 #include <vector>
 
 namespace {
 
 constexpr const char* kNoDocument =
     "No document: run NewCollectAndProcess, NewCollectWithoutProcessing or NewProcessDataFromFile first.";
-
-int64_t LocalTimeAt(int year, int month, int day, int hour, int minute, int second)
-{
-    std::tm t{};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_sec = second;
-    t.tm_isdst = -1;
-    return static_cast<int64_t>(std::mktime(&t));
-}
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
@@ -43,26 +31,23 @@ std::string Kept(const std::string& text, size_t length) { return text.substr(0,
 
 int64_t LocalTimeToday(int64_t now, int hour, int minute, int second)
 {
-    const std::time_t t = static_cast<std::time_t>(now);
-    std::tm local{};
-    localtime_r(&t, &local);
-    return LocalTimeAt(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, hour, minute, second);
+    const CTimeStamp local = ComputerLocalTimeOf(now);
+    return ComputerLocalFieldsToTimeT(local.GetYear(), local.GetMonth(), local.GetDay(), hour, minute, second);
 }
 
 std::string FormatMacroWaitTime(int64_t time)
 {
-    const std::time_t t = static_cast<std::time_t>(time);
-    std::tm local{};
-    localtime_r(&t, &local);
+    const CTimeStamp local = ComputerLocalTimeOf(time);
     char text[64];
-    std::strftime(text, sizeof text, "%m/%d/%y %H:%M:%S", &local);
+    std::snprintf(text, sizeof text, "%02d/%02d/%02d %02d:%02d:%02d", local.GetMonth(), local.GetDay(),
+                  local.GetYear() % 100, local.GetHour(), local.GetMinute(), local.GetSecond());
     return text;
 }
 
 CKavMacroProcedures::CKavMacroProcedures(IMacroHost& host)
     : m_host(host),
-      m_macroStartTime(LocalTimeAt(1971, 1, 1, 0, 0, 0)),
-      m_lastUserStopTime(LocalTimeAt(1971, 1, 1, 0, 0, 0))
+      m_macroStartTime(ComputerLocalFieldsToTimeT(1971, 1, 1, 0, 0, 0)),
+      m_lastUserStopTime(ComputerLocalFieldsToTimeT(1971, 1, 1, 0, 0, 0))
 {
     m_interpreter.SetProcedures(this);
 }
@@ -93,7 +78,7 @@ void CKavMacroProcedures::OnRunMacro()
     ExecuteMacro();
 }
 
-bool CKavMacroProcedures::StartFromCommandLine(const std::string& fileName)
+bool CKavMacroProcedures::StartFromCommandLine(const std::string& fileName, bool announce)
 {
     std::string upper = fileName;
     for (char& c : upper)
@@ -102,7 +87,8 @@ bool CKavMacroProcedures::StartFromCommandLine(const std::string& fileName)
         return false;
     m_interpreter.SetPath(fileName);
     if (m_interpreter.Open(fileName)) {
-        ShowStatusMessage("Running macro " + fileName, true);
+        if (announce)
+            ShowStatusMessage("Running macro " + fileName, true);
         m_macroStartTime = m_host.GetCurrentTime();
         ExecuteMacro();
     }
@@ -164,6 +150,25 @@ bool CKavMacroProcedures::CreateMacroDocument(SNewDocumentRequest& request)
         return false;
     m_macroDocument = document;
     return true;
+}
+
+bool CKavMacroProcedures::CreateCollectionDocument(SNewDocumentRequest& request, int kind,
+                                                   const std::string& documentPath, const std::string& dataPath,
+                                                   const SAutomaticFileNaming& naming)
+{
+    // Both checks answer true when they found a fault (and have shown it); with automatic
+    // naming the paths come later.
+    const CDataToSave& table = request.dataToSave;
+    if (!naming.enabled && table.CheckFilePathsSpecified(true))
+        return false;
+    if (table.CheckFilePathsDistinct(true))
+        return false;
+    request.documentPath = GetFullPath(documentPath);
+    request.dataPath = GetFullPath(dataPath);
+    request.sourceFlag = false;
+    request.documentKind = kind;
+    request.naming = naming;
+    return CreateMacroDocument(request);
 }
 
 bool CKavMacroProcedures::WaitUntil(int64_t due)
@@ -276,17 +281,8 @@ bool CKavMacroProcedures::NewCollectAndProcess(const SNewCollectAndProcessArgume
     CDataToSave& table = request.dataToSave;
     table.ParseKindList(arguments.dataToSaveList);
     table.SetSavePolicy(arguments.framesToSave);
-    // Both checks answer true when they found a fault (and have shown it).
-    if (!arguments.naming.enabled && table.CheckFilePathsSpecified(true))
-        return false;
-    if (table.CheckFilePathsDistinct(true))
-        return false;
-    request.documentPath = GetFullPath(table.GetFilePath(kSaveResults));
-    request.dataPath = GetFullPath(table.GetFilePath(kSaveInterferogram));
-    request.sourceFlag = false;
-    request.documentKind = 2;
-    request.naming = arguments.naming;
-    return CreateMacroDocument(request);
+    return CreateCollectionDocument(request, 2, table.GetFilePath(kSaveResults), table.GetFilePath(kSaveInterferogram),
+                                    arguments.naming);
 }
 
 bool CKavMacroProcedures::NewCollectWithoutProcessing(const SNewCollectWithoutProcessingArguments& arguments)
@@ -297,15 +293,7 @@ bool CKavMacroProcedures::NewCollectWithoutProcessing(const SNewCollectWithoutPr
     table.SetAvailable(kSaveInterferogram, true);
     table.SetSelected(kSaveInterferogram, true);
     table.SetFilePath(kSaveInterferogram, arguments.interferogramFilePath);
-    if (!arguments.naming.enabled && table.CheckFilePathsSpecified(true))
-        return false;
-    if (table.CheckFilePathsDistinct(true))
-        return false;
-    request.documentPath = GetFullPath(arguments.interferogramFilePath);
-    request.sourceFlag = false;
-    request.documentKind = 1;
-    request.naming = arguments.naming;
-    return CreateMacroDocument(request);
+    return CreateCollectionDocument(request, 1, arguments.interferogramFilePath, {}, arguments.naming);
 }
 
 bool CKavMacroProcedures::NewProcessDataFromFile(const SNewProcessDataFromFileArguments& arguments)

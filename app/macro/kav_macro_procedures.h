@@ -41,8 +41,9 @@ public:
     void OnMacroComplete();
     void OnWaitForDocumentsIdle();
     // The start-up's file argument: a name longer than 4 characters holding ".MAC" (any case)
-    // runs as a macro without a check pass; true when it was taken as a macro.
-    bool StartFromCommandLine(const std::string& fileName);
+    // runs as a macro without a check pass; true when it was taken as a macro. Without
+    // announce, the caller has shown "Running macro " + the name itself.
+    bool StartFromCommandLine(const std::string& fileName, bool announce = true);
     // Runs statements until one waits or the macro ends.
     void ExecuteMacro();
 
@@ -98,6 +99,9 @@ private:
     // The macro document becomes the active one (nothing without one).
     void ActivateMacroDocument();
     bool CreateMacroDocument(SNewDocumentRequest& request);
+    // The checks of a collection document's table, then the document of that kind.
+    bool CreateCollectionDocument(SNewDocumentRequest& request, int kind, const std::string& documentPath,
+                                  const std::string& dataPath, const SAutomaticFileNaming& naming);
     bool WaitUntil(int64_t due);
 
     IMacroHost& m_host;

@@ -152,6 +152,17 @@ TEST_F(MacroRun, AUserStopDuringAWaitCancelsTheMacroButItsOwnStopDoesNot)
     EXPECT_LT(second.macro.GetLastUserStopTime(), second.macro.GetMacroStartTime()) << "1030 records no stop";
 }
 
+TEST_F(MacroRun, TheWaitForIdleDocumentsAsksAgainEverySecondWhileARunIsUnderWay)
+{
+    ASSERT_TRUE(station.macro.StartFromCommandLine(MacroPath("run-wait.mac")));
+    station.clock.Advance(CKavDoc::kFileProcessingInterval);
+    ASSERT_FALSE(station.manager.AreAllDocumentsIdle());
+    station.macro.OnWaitForDocumentsIdle();
+    EXPECT_EQ(station.Count("schedule 1029 +1"), 1);
+    EXPECT_TRUE(log.Has("Waiting 1 sec for all documents to stop..."));
+    EXPECT_EQ(station.Count("post 32873"), 0);
+}
+
 TEST_F(MacroRun, ASecondMacroIsRefusedWhileTheFirstHoldsItsDocumentThenReplacesIt)
 {
     ASSERT_TRUE(station.macro.StartFromCommandLine(MacroPath("run-hold.mac")));
@@ -319,8 +330,9 @@ TEST_P(MacroProcedure, HasItsEffectAndGoesOnWaitsOrEnds)
     const bool marked = station.Count("run alignment") > (c.name == std::string("RunAlignment") ? 1 : 0);
     EXPECT_EQ(marked, c.after == EAfter::Next);
     EXPECT_EQ(station.macro.IsMacroUnderWay(), c.after == EAfter::Wait);
-    if (c.status)
+    if (c.status) {
         EXPECT_TRUE(log.Has(c.status)) << c.status;
+    }
     if (c.box) {
         bool found = false;
         for (const std::string& box : Recorder().BoxTexts())
