@@ -202,6 +202,12 @@ void CMainFrame::CreateMenus()
     AddCommand(tools, tr("&Alignment"), ID_TOOLS_ALIGNMENT, tr("Run the alignment aid"));
     AddCommand(tools, tr("&Find FTIR Peak Amplitude Position..."), ID_TOOLS_FIND_FTIR_PEAK,
                tr("Find the positioner position of the FTIR peak amplitude"));
+    tools->addSeparator();
+    AddCommand(tools, tr("&Macro..."), ID_RUN_MACRO, tr("Run a macro program"),
+               [this] { m_seams.macroInterpreter->HandleCommand(ID_RUN_MACRO); });
+    // Posted by the macro language and the documents, never chosen.
+    for (unsigned id : {unsigned(ID_RUN_COMPLETE), 1029u, 1030u})
+        AddCommand(nullptr, QString(), id, QString(), [this, id] { m_seams.macroInterpreter->HandleCommand(id); });
 
     QMenu* options = bar->addMenu(tr("&Options"));
     AddCommand(options, tr("&Device Configuration..."), ID_OPTIONS_DEVICE_CONFIGURATION, tr("Configure the station's devices"));

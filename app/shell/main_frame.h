@@ -158,6 +158,7 @@ public:
     bool GetStatusLogOpening(int64_t& openingTime, uint16_t& scanNumber) const override;
     void RestartStatusLog(uint16_t scanNumber) override;
     void SetLastUserStopTime(int64_t seconds) override;
+    void ForgetDocument(IDataViewDocument& document) override;
 
 signals:
     // A command ran (posted, scheduled or chosen).

@@ -50,4 +50,10 @@ void CMainFrame::SetLastUserStopTime(int64_t seconds)
 {
     if (CKavApp* app = CKavApp::Instance())
         app->m_tLastUserStopTime = seconds;
+    m_seams.macroInterpreter->SetLastUserStopTime(seconds);
+}
+
+void CMainFrame::ForgetDocument(IDataViewDocument& document)
+{
+    m_seams.macroInterpreter->ForgetDocument(&document);
 }

@@ -1,5 +1,7 @@
 #include "app/shell/service_seams.h"
 
+#include "app/shell/main_frame_macro_host.h"
+
 #include "platform/string_table.h"
 #include "platform/user_interaction.h"
 
@@ -14,17 +16,10 @@ bool CNoDocuments::OpenDocumentFile(const std::string& path)
     return false;
 }
 
-bool CUnavailableMacroInterpreter::RunMacroFile(const std::string& path)
-{
-    ShowMessage("The macro " + path +
-                " was not run: this version of Sorvane has no macro interpreter.");
-    return false;
-}
-
 CServiceSeams::CServiceSeams()
     : documents(std::make_unique<CNoDocuments>()),
       ftirServer(std::make_unique<CUnconnectedFtirServer>()),
-      macroInterpreter(std::make_unique<CUnavailableMacroInterpreter>()),
+      macroInterpreter(std::make_unique<CStationMacroInterpreter>()),
       stationDefinitionFile(std::make_unique<CUnopenedStationDefinitionFile>())
 {
 }

@@ -6,6 +6,7 @@
 
 #include "setup/chemical-database/chemical_database_interface.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -55,18 +56,21 @@ public:
     bool GetVersion(int&, int&) override { return false; }
 };
 
-// The macro interpreter.
+class IDataViewDocument;
+
+// The macro interpreter (the station's is CStationMacroInterpreter, main_frame_macro_host.h).
 class IMacroInterpreter {
 public:
     virtual ~IMacroInterpreter() = default;
-    // Opens and runs the macro file; reports its own failures.
+    // Opens and runs the macro file of the command line; reports its own failures.
     virtual bool RunMacroFile(const std::string& path) = 0;
-};
-
-// No macro language yet: says so in a box.
-class CUnavailableMacroInterpreter : public IMacroInterpreter {
-public:
-    bool RunMacroFile(const std::string& path) override;
+    // Runs a command of the macro language (Run macro, Complete, the wait for idle documents,
+    // the Stop without a user stop); false for another.
+    virtual bool HandleCommand(unsigned /*id*/) { return false; }
+    // A user stopped a run (seconds since 1970).
+    virtual void SetLastUserStopTime(int64_t /*seconds*/) {}
+    // A document closes.
+    virtual void ForgetDocument(const IDataViewDocument* /*document*/) {}
 };
 
 // The station's own remote access definition file ("active.rad").

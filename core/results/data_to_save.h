@@ -90,6 +90,12 @@ public:
     bool GetHeaderFlag(int kind) const;
     void SetHeaderFlag(int kind, bool flag);
     const CDataToSaveEntry& GetEntry(int kind) const { return m_entries.at(kind); }
+    // The kind's file is converted to SPC once the document's files are complete (the entry's
+    // reservedInt).
+    void SetConvertToSpc(int kind, bool on)
+    {
+        if (IsValidKind(kind)) m_entries[kind].reservedInt = on ? 1 : 0;
+    }
 
     // --- trailer -----------------------------------------------------------------------------
     int GetSavePolicy() const { return m_savePolicy; }

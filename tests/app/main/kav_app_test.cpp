@@ -1,4 +1,5 @@
 #include "app/shell/kav_app.h"
+#include "app/shell/main_frame_macro_host.h"
 #include "app/shell/main_frame.h"
 #include "core/util/app_paths.h"
 #include "core/util/status_message_log.h"
@@ -149,17 +150,32 @@ TEST(KavApp, MacroArgumentRunsAsAMacroOtherFilesOpenAsDocuments)
     }
 }
 
-TEST(KavApp, MacroWithoutInterpreterSaysSoAfterRunningMacro)
+TEST(KavApp, AMacroArgumentRunsAsAMacro)
 {
     CTestSandbox box;
     DirectoryGuard keep;
+    const std::string macro = box.Path("start.mac");
+    ASSERT_TRUE(WriteTextFile(macro, "Wait();\n"));
+    {
+        CKavApp app(QuietServices());
+        BoxAnswerer boxes;
+        ASSERT_TRUE(app.InitInstance({"-StartIn:" + box.Dir(), macro}));
+        EXPECT_TRUE(boxes.texts.empty());
+        auto* macros = dynamic_cast<CStationMacroInterpreter*>(app.GetSeams().macroInterpreter.get());
+        ASSERT_NE(macros, nullptr);
+        ASSERT_NE(macros->GetProcedures(), nullptr);
+        EXPECT_TRUE(macros->GetProcedures()->IsMacroUnderWay()) << "it waits for Complete";
+        const std::string log = ReadTextFile(app.GetMainFrame()->m_StatusMessageLog->GetFileName());
+        EXPECT_NE(log.find("Running macro " + macro), std::string::npos);
+        macros->GetProcedures()->GetInterpreter().Close();
+        app.GetMainFrame()->close();
+    }
+    // A macro file that cannot be opened: the scanner's box names it.
     CKavApp app(QuietServices());
     BoxAnswerer boxes;
     ASSERT_TRUE(app.InitInstance({"-StartIn:" + box.Dir(), "/m/start.mac"}));
     ASSERT_EQ(boxes.texts.size(), 1u);
-    EXPECT_EQ(boxes.texts[0], "The macro /m/start.mac was not run: this version of Sorvane has no macro interpreter.");
-    const std::string log = ReadTextFile(app.GetMainFrame()->m_StatusMessageLog->GetFileName());
-    EXPECT_NE(log.find("Running macro /m/start.mac"), std::string::npos);
+    EXPECT_NE(boxes.texts[0].find("/m/start.mac"), std::string::npos) << boxes.texts[0];
     app.GetMainFrame()->close();
 }
 

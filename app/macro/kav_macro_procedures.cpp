@@ -1,0 +1,503 @@
+#include "app/macro/kav_macro_procedures.h"
+
+#include "app/document/kav_doc.h"
+#include "core/interferogram/interferogram.h"
+#include "core/results/automatic_file_names.h"
+#include "core/time/time_stamp.h"
+#include "core/time/zoned_time.h"
+#include "core/util/path_utils.h"
+#include "macro/macro_execution.h"
+#include "platform/status_reporting.h"
+#include "platform/user_interaction.h"
+#include "processing/cls_setup/chemical_record_set.h"
+#include "processing/execution/algorithms_execution.h"
+#include "reports/averaging/mol_avg_ptr_class.h"
+#include "reports/conversion/results_converter.h"
+
+#include <cctype>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr const char* kNoDocument =
+    "No document: run NewCollectAndProcess, NewCollectWithoutProcessing or NewProcessDataFromFile first.";
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+std::string Kept(const std::string& text, size_t length) { return text.substr(0, length); }
+
+} // namespace
+
+int64_t LocalTimeToday(int64_t now, int hour, int minute, int second)
+{
+    const CTimeStamp local = ComputerLocalTimeOf(now);
+    return ComputerLocalFieldsToTimeT(local.GetYear(), local.GetMonth(), local.GetDay(), hour, minute, second);
+}
+
+std::string FormatMacroWaitTime(int64_t time)
+{
+    const CTimeStamp local = ComputerLocalTimeOf(time);
+    char text[64];
+    std::snprintf(text, sizeof text, "%02d/%02d/%02d %02d:%02d:%02d", local.GetMonth(), local.GetDay(),
+                  local.GetYear() % 100, local.GetHour(), local.GetMinute(), local.GetSecond());
+    return text;
+}
+
+CKavMacroProcedures::CKavMacroProcedures(IMacroHost& host)
+    : m_host(host),
+      m_macroStartTime(ComputerLocalFieldsToTimeT(1971, 1, 1, 0, 0, 0)),
+      m_lastUserStopTime(ComputerLocalFieldsToTimeT(1971, 1, 1, 0, 0, 0))
+{
+    m_interpreter.SetProcedures(this);
+}
+
+// --- commands ---------------------------------------------------------------------------------
+
+void CKavMacroProcedures::OnRunMacro()
+{
+    ShowStatusMessage("Run macro program", true);
+    if (m_interpreter.IsOpen()) {
+        if (m_macroDocument) {
+            ShowMessage("Cannot run a macro file while another macro file is being executed.");
+            return;
+        }
+        m_interpreter.Close();
+    }
+    std::string path;
+    if (!m_host.PromptForMacroFile(path))
+        return;
+    if (m_interpreter.CheckFile(path) != kParseEndOfFile)
+        return;
+    m_interpreter.SetPath(path);
+    if (!m_interpreter.Open(path))
+        return;
+    ShowStatusMessage("Running macro " + path, true);
+    m_host.DispatchPendingEvents();
+    m_macroStartTime = m_host.GetCurrentTime();
+    ExecuteMacro();
+}
+
+bool CKavMacroProcedures::StartFromCommandLine(const std::string& fileName, bool announce)
+{
+    std::string upper = fileName;
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (fileName.size() <= 4 || upper.find(".MAC") == std::string::npos)
+        return false;
+    m_interpreter.SetPath(fileName);
+    if (m_interpreter.Open(fileName)) {
+        if (announce)
+            ShowStatusMessage("Running macro " + fileName, true);
+        m_macroStartTime = m_host.GetCurrentTime();
+        ExecuteMacro();
+    }
+    return true;
+}
+
+void CKavMacroProcedures::OnMacroComplete()
+{
+    if (ShouldResumeMacro(m_interpreter.IsOpen(), m_macroStartTime, m_lastUserStopTime))
+        ExecuteMacro();
+}
+
+void CKavMacroProcedures::OnWaitForDocumentsIdle()
+{
+    if (m_host.AreAllDocumentsIdle()) {
+        m_host.PostCommand(kMacroComplete);
+        return;
+    }
+    char text[80];
+    std::snprintf(text, sizeof text, "Waiting %d sec for all documents to stop...", 1);
+    ShowStatusMessage(text, true);
+    m_host.ScheduleCommand(kWaitForDocumentsIdle, m_host.GetCurrentTime() + 1);
+}
+
+void CKavMacroProcedures::ExecuteMacro()
+{
+    ::ExecuteMacro(m_interpreter, *this);
+}
+
+void CKavMacroProcedures::ForgetMacroDocument(const IDataViewDocument* document)
+{
+    if (document && static_cast<const IDataViewDocument*>(m_macroDocument) == document)
+        m_macroDocument = nullptr;
+}
+
+// --- helpers ----------------------------------------------------------------------------------
+
+CKavDoc* CKavMacroProcedures::RequireMacroDocument()
+{
+    if (!m_macroDocument)
+        m_interpreter.ReportError(kNoDocument);
+    return m_macroDocument;
+}
+
+void CKavMacroProcedures::ActivateMacroDocument()
+{
+    if (m_macroDocument)
+        m_host.ActivateDocument(*m_macroDocument);
+}
+
+bool CKavMacroProcedures::CreateMacroDocument(SNewDocumentRequest& request)
+{
+    request.fileChangeSynchronization = false;
+    request.synchronizationStart = m_host.GetCurrentTime();
+    request.convertEveryFrames = false;
+    request.convertFrameCount = 0;
+    CKavDoc* document = m_host.CreateNewDocument(request);
+    if (!document)
+        return false;
+    m_macroDocument = document;
+    return true;
+}
+
+bool CKavMacroProcedures::CreateCollectionDocument(SNewDocumentRequest& request, int kind,
+                                                   const std::string& documentPath, const std::string& dataPath,
+                                                   const SAutomaticFileNaming& naming)
+{
+    // Both checks answer true when they found a fault (and have shown it); with automatic
+    // naming the paths come later.
+    const CDataToSave& table = request.dataToSave;
+    if (!naming.enabled && table.CheckFilePathsSpecified(true))
+        return false;
+    if (table.CheckFilePathsDistinct(true))
+        return false;
+    request.documentPath = GetFullPath(documentPath);
+    request.dataPath = GetFullPath(dataPath);
+    request.sourceFlag = false;
+    request.documentKind = kind;
+    request.naming = naming;
+    return CreateMacroDocument(request);
+}
+
+bool CKavMacroProcedures::WaitUntil(int64_t due)
+{
+    ShowStatusMessage("Waiting until " + FormatMacroWaitTime(due), true);
+    m_host.ScheduleCommand(kMacroComplete, due);
+    return true;
+}
+
+// --- procedures -------------------------------------------------------------------------------
+
+bool CKavMacroProcedures::ArrangeAllDocumentsWindows()
+{
+    m_host.SendCommand(kArrangeAllWindows);
+    return true;
+}
+
+bool CKavMacroProcedures::ArrangeDocumentWindows()
+{
+    ActivateMacroDocument();
+    m_host.SendCommand(kArrangeDocumentWindows);
+    return true;
+}
+
+bool CKavMacroProcedures::AssignDcsChannel(const SAssignDcsChannelArguments& arguments)
+{
+    if (!m_host.IsDcsServerAttached() && !m_host.AttachDcsServer())
+        return false;
+    if (!m_host.IsDcsHardwarePresent()) {
+        ShowMessage("Cannot assign DCS channels since this computer does not contain any DCS hardware or the DCS "
+                    "hardware is not working properly.");
+        return false;
+    }
+    bool valid = arguments.itemName == "Hardware Status" || arguments.itemName == "Chemical Status";
+    for (const std::string& name : m_host.CollectDetectedChemicalNames())
+        valid = valid || name == arguments.itemName;
+    if (!valid) {
+        ShowMessage(arguments.itemName + " is not a valid DCS item name.");
+        return false;
+    }
+    return m_host.AssignDcsItemToChannel(arguments.board, arguments.channel, arguments.itemName);
+}
+
+bool CKavMacroProcedures::Close()
+{
+    ActivateMacroDocument();
+    m_host.PostCommand(kFileSaveActive);
+    m_host.PostCommand(kFileCloseActive);
+    m_host.PostCommand(kMacroComplete);
+    return true;
+}
+
+bool CKavMacroProcedures::CloseWindow(const std::string& windowName)
+{
+    CKavDoc* document = RequireMacroDocument();
+    if (!document)
+        return false;
+    if (m_host.CloseDocumentWindows(*document, windowName) == 0)
+        ShowStatusMessage("No windows named " + Quoted(windowName) + " found", true);
+    return true;
+}
+
+bool CKavMacroProcedures::ConvertResultsToDelimitedAsciiText(const SConvertResultsToDelimitedAsciiTextArguments& arguments)
+{
+    ConvertResultsFileWithProgress(GetFullPath(arguments.resultsFilePath), GetFullPath(arguments.textFilePath));
+    return true;
+}
+
+bool CKavMacroProcedures::ConvertResultsToDelimitedAsciiTextAtFrameRate(const SConvertResultsAtFrameRateArguments& arguments)
+{
+    CKavDoc* document = RequireMacroDocument();
+    if (!document)
+        return false;
+    const int interval = arguments.frameInterval;
+    document->SetConvertEveryFrames(interval > 0, interval > 0 ? interval : 0);
+    const SDelimitedTextConversionOptions& o = arguments.options;
+    document->SetConvertToAsciiOptions(CConvertResultsToDelimitedAsciiTextOptions(
+        o.frameParameters, o.weatherData, o.arbitratedResults, o.clsAverageResults, o.clsRegionResults,
+        o.emissionRateResults, o.librarySearchAverageResults, o.librarySearchRegionResults, o.concentrationUnits,
+        o.weatherUnits, o.includeLowConfidenceData, o.includeInterferentRegions, o.maximumOutputColumns));
+    return true;
+}
+
+bool CKavMacroProcedures::ConvertToSpcWhenFilesComplete(int32_t dataKind)
+{
+    CKavDoc* document = RequireMacroDocument();
+    if (!document)
+        return false;
+    CDataToSave table = document->GetDataToSave();
+    table.SetConvertToSpc(dataKind, true);
+    document->GetDataToSave() = table;
+    return true;
+}
+
+bool CKavMacroProcedures::Delay(const SDelayArguments& arguments)
+{
+    const int64_t due = m_host.GetCurrentTime() + int64_t(arguments.hours) * 3600 + int64_t(arguments.minutes) * 60 +
+                        int64_t(arguments.seconds);
+    return WaitUntil(due);
+}
+
+bool CKavMacroProcedures::DelayUntil(const SDelayArguments& arguments)
+{
+    return WaitUntil(LocalTimeToday(m_host.GetCurrentTime(), arguments.hours, arguments.minutes, arguments.seconds));
+}
+
+bool CKavMacroProcedures::NewCollectAndProcess(const SNewCollectAndProcessArguments& arguments)
+{
+    SNewDocumentRequest request;
+    CDataToSave& table = request.dataToSave;
+    table.ParseKindList(arguments.dataToSaveList);
+    table.SetSavePolicy(arguments.framesToSave);
+    return CreateCollectionDocument(request, 2, table.GetFilePath(kSaveResults), table.GetFilePath(kSaveInterferogram),
+                                    arguments.naming);
+}
+
+bool CKavMacroProcedures::NewCollectWithoutProcessing(const SNewCollectWithoutProcessingArguments& arguments)
+{
+    SNewDocumentRequest request;
+    CDataToSave& table = request.dataToSave;
+    table.SetSavePolicy(arguments.framesToSave);
+    table.SetAvailable(kSaveInterferogram, true);
+    table.SetSelected(kSaveInterferogram, true);
+    table.SetFilePath(kSaveInterferogram, arguments.interferogramFilePath);
+    return CreateCollectionDocument(request, 1, arguments.interferogramFilePath, {}, arguments.naming);
+}
+
+bool CKavMacroProcedures::NewProcessDataFromFile(const SNewProcessDataFromFileArguments& arguments)
+{
+    SNewDocumentRequest request;
+    CDataToSave& table = request.dataToSave;
+    table.ParseKindList(arguments.dataToSaveList);
+    table.SetSavePolicy(arguments.framesToSave);
+    table.SetSelected(kSaveInterferogram, false);
+    table.SetProcessingSourceFile(arguments.sourceFilePath);
+    if (table.CheckFilePathsSpecified(true) || table.CheckFilePathsDistinct(true))
+        return false;
+    const std::string source = GetFullPath(arguments.sourceFilePath);
+    if (!m_host.ValidateProcessingSourceFile(source))
+        return false;
+    request.documentPath = GetFullPath(table.GetFilePath(kSaveResults));
+    request.dataPath = source;
+    request.sourceFlag = true;
+    request.documentKind = 3;
+    return CreateMacroDocument(request);
+}
+
+bool CKavMacroProcedures::NextDefaultFileNumber()
+{
+    IncrementDefaultFileNumber();
+    return true;
+}
+
+bool CKavMacroProcedures::Open(const std::string& filePath)
+{
+    if (!filePath.empty())
+        m_host.OpenDocumentFile(filePath);
+    return true;
+}
+
+bool CKavMacroProcedures::OpenWindow(const std::string& windowName)
+{
+    const unsigned id = m_host.GetWindowCommandId(windowName);
+    if (id != 0)
+        m_host.SendCommand(id);
+    else
+        ShowStatusMessage("Window name " + Quoted(windowName) + " is unknown", true);
+    return true;
+}
+
+bool CKavMacroProcedures::ResetMacro()
+{
+    // The statement loop has gone back to the first statement; "Complete" resumes it through
+    // the event loop.
+    m_host.PostCommand(kMacroComplete);
+    return true;
+}
+
+bool CKavMacroProcedures::RunAlignment()
+{
+    m_host.RunAlignment();
+    return true;
+}
+
+bool CKavMacroProcedures::RunNeaNoiseTest()
+{
+    m_host.RunNeaNoiseTest();
+    return true;
+}
+
+bool CKavMacroProcedures::SetFileChangeSynchronizationTime(const SFileChangeSynchronizationTime& time)
+{
+    CKavDoc* document = RequireMacroDocument();
+    if (!document)
+        return false;
+    document->GetScheduler().SetStartTime(LocalTimeToday(m_host.GetCurrentTime(), time.hours, time.minutes, 0));
+    return true;
+}
+
+bool CKavMacroProcedures::SetupAlgorithms(const SSetupAlgorithmsArguments& arguments)
+{
+    CKavDoc* document = RequireMacroDocument();
+    if (!document)
+        return false;
+    CAlgorithmsExecution* execution = document->GetAlgorithmsExecution();
+    if (!execution)
+        return false;
+    // The comparison with the chemical database shows no boxes while nobody watches.
+    const bool allowed = GetDatabaseMessagesAllowed();
+    SetDatabaseMessagesAllowed(false);
+    execution->Setup(arguments.processingMode, GetFullPath(arguments.backgroundFilePath),
+                     GetFullPath(arguments.processingParametersFilePath), document->GetProcessingSource());
+    SetDatabaseMessagesAllowed(allowed);
+    if (!execution->IsAnyAnalysisSelected() && !execution->IsInterferogramSourceInUse())
+        return false;
+    return document->InitializeProcessing();
+}
+
+bool CKavMacroProcedures::SetupConcentrationAveraging(const SSetupConcentrationAveragingArguments& arguments)
+{
+    CKavDoc* document = RequireMacroDocument();
+    if (!document || !document->GetAveraging())
+        return false;
+    std::vector<CAvgTimeSetup> intervals;
+    for (const SAveragingInterval& i : arguments.intervals)
+        intervals.emplace_back(i.units, i.averagingTime, i.startIndex, i.endIndex);
+    return document->GetAveraging()->AddAveragingWindow(arguments.intervalCount, arguments.averagingType,
+                                                        arguments.writeFlag, arguments.averagingFilePath, intervals);
+}
+
+bool CKavMacroProcedures::SetupFtir(const SSetupFtirArguments& arguments)
+{
+    CKavDoc* document = RequireMacroDocument();
+    if (!document)
+        return false;
+    if (CInterferogram* interferogram = document->GetSignalInterferogram()) {
+        CFtirSetup setup;
+        setup.coadditionCount = static_cast<uint16_t>(arguments.coAddedScans);
+        setup.dataInterval = arguments.collectionStartInterval;
+        setup.roundTripPathLength = arguments.pathLength;
+        setup.ftirMode = arguments.ftirMode;
+        setup.resolutionClass = arguments.resolution;
+        setup.stopAfterCount = arguments.automaticStop != 0;
+        setup.framesToCollect = arguments.stopCount;
+        setup.automaticGain = arguments.automaticGain != 0;
+        setup.gain = arguments.gain;
+        setup.memo = Kept(arguments.memo, 64);
+        setup.alignmentMode = arguments.alignmentMode != 0;
+        interferogram->ApplyFtirSetup(setup);
+    }
+    document->ApplyFtirSetup();
+    return true;
+}
+
+bool CKavMacroProcedures::SetupSite(const SSetupSiteArguments& arguments)
+{
+    CKavDoc* document = RequireMacroDocument();
+    if (!document)
+        return false;
+    if (CInterferogram* interferogram = document->GetSignalInterferogram()) {
+        CSiteParameters site;
+        site.retroLocationName = Kept(arguments.retroLocationName, 19);
+        site.location = Kept(arguments.locationName, 19);
+        site.town = Kept(arguments.city, 16);
+        site.stateOrProvince = Kept(arguments.state, 2);
+        site.country = Kept(arguments.country, 3);
+        site.barometricPressure = arguments.pressure;
+        site.humidity = arguments.humidity;
+        site.precipitation = arguments.manualWeatherValue;
+        site.ambientTemperature = arguments.temperature;
+        site.windDirection = arguments.windDirection;
+        site.windSpeed = arguments.windSpeed;
+        site.operatorName = Kept(arguments.operatorName, 9);
+        site.sensorDirection = arguments.sensorDirection;
+        site.weatherFromStation = arguments.useWeatherStation != 0;
+        site.usePositioner = arguments.usePositioner != 0;
+        site.destinationAzimuth = arguments.azimuth;
+        site.destinationElevation = arguments.elevation;
+        site.useLiquidNitrogenController = arguments.useLiquidNitrogenController != 0;
+        interferogram->SetSiteParameters(site);
+    }
+    document->AttachSiteDevices();
+    return true;
+}
+
+bool CKavMacroProcedures::Start()
+{
+    ActivateMacroDocument();
+    m_host.RepaintAllWindows();
+    m_host.SendCommand(kRunStart);
+    return true;
+}
+
+bool CKavMacroProcedures::Stop()
+{
+    ActivateMacroDocument();
+    m_host.PostCommand(kStopAllRuns);
+    m_host.PostCommand(kWaitForDocumentsIdle);
+    return true;
+}
+
+bool CKavMacroProcedures::TruncateSavedData(const STruncateSavedDataArguments& arguments)
+{
+    CKavDoc* document = RequireMacroDocument();
+    if (!document)
+        return false;
+    CDataToSave table = document->GetDataToSave();
+    table.SetTruncate(true);
+    table.SetTruncateRange(arguments.lowerLimit, arguments.upperLimit);
+    document->GetDataToSave() = table;
+    return true;
+}
+
+bool CKavMacroProcedures::Wait()
+{
+    return true;
+}
+
+std::string CKavMacroProcedures::MakeDefaultBackgroundFilePath(const std::string& name)
+{
+    return ::MakeDefaultBackgroundFilePath(name);
+}
+
+std::string CKavMacroProcedures::MakeDefaultInterferogramFilePath(const std::string& name)
+{
+    return ::MakeDefaultInterferogramFilePath(name);
+}
+
+std::string CKavMacroProcedures::MakeDefaultResultsFilePath(const std::string& name)
+{
+    return ::MakeDefaultResultsFilePath(name);
+}

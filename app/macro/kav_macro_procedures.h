@@ -1,0 +1,118 @@
+#pragma once
+// The application's macro runner: the interpreter of the one macro that runs at a time, the
+// procedures carried out on the documents and the main frame (IMacroHost), the macro document,
+// the macro start and last user stop times, and the commands that start, resume and wait:
+// Run macro (32872), Complete (32873) and the wait for idle documents (1029).
+//
+// Start, Stop, Close and ArrangeDocumentWindows act on the macro document when there is one
+// (it is activated first), so that a click on another window cannot redirect an unattended
+// run; without one they act on the active document.
+
+#include "app/macro/macro_host.h"
+#include "macro/macro_interpreter.h"
+#include "macro/macro_procedures.h"
+
+#include <cstdint>
+#include <string>
+
+class CKavDoc;
+class IDataViewDocument;
+
+
+class CKavMacroProcedures : public CMacroProcedures {
+public:
+    // The main window's commands that the macro language posts, sends or answers.
+    static constexpr unsigned kWaitForDocumentsIdle = 1029;
+    static constexpr unsigned kStopAllRuns = 1030;  // the active document's Stop, recording no user stop
+    static constexpr unsigned kRunStart = 32781;
+    static constexpr unsigned kArrangeDocumentWindows = 32779;
+    static constexpr unsigned kArrangeAllWindows = 32893;
+    static constexpr unsigned kRunMacro = 32872;
+    static constexpr unsigned kMacroComplete = 32873;
+    static constexpr unsigned kFileSaveActive = 57603;
+    static constexpr unsigned kFileCloseActive = 57602;
+
+    explicit CKavMacroProcedures(IMacroHost& host);
+    CKavMacroProcedures(const CKavMacroProcedures&) = delete;
+    CKavMacroProcedures& operator=(const CKavMacroProcedures&) = delete;
+
+    // --- commands -----------------------------------------------------------------------------
+    void OnRunMacro();
+    void OnMacroComplete();
+    void OnWaitForDocumentsIdle();
+    // The start-up's file argument: a name longer than 4 characters holding ".MAC" (any case)
+    // runs as a macro without a check pass; true when it was taken as a macro. Without
+    // announce, the caller has shown "Running macro " + the name itself.
+    bool StartFromCommandLine(const std::string& fileName, bool announce = true);
+    // Runs statements until one waits or the macro ends.
+    void ExecuteMacro();
+
+    // --- state --------------------------------------------------------------------------------
+    // A document closes: it stops being the macro document.
+    void ForgetMacroDocument(const IDataViewDocument* document);
+    CKavDoc* GetMacroDocument() const { return m_macroDocument; }
+    // The file is open: the macro runs or waits.
+    bool IsMacroUnderWay() const { return m_interpreter.IsOpen(); }
+    void SetLastUserStopTime(int64_t time) { m_lastUserStopTime = time; }
+    int64_t GetLastUserStopTime() const { return m_lastUserStopTime; }
+    int64_t GetMacroStartTime() const { return m_macroStartTime; }
+    CMacroInterpreter& GetInterpreter() { return m_interpreter; }
+
+    // --- CMacroProcedures ---------------------------------------------------------------------
+    bool ArrangeAllDocumentsWindows() override;
+    bool ArrangeDocumentWindows() override;
+    bool AssignDcsChannel(const SAssignDcsChannelArguments& arguments) override;
+    bool Close() override;
+    bool CloseWindow(const std::string& windowName) override;
+    bool ConvertResultsToDelimitedAsciiText(const SConvertResultsToDelimitedAsciiTextArguments& arguments) override;
+    bool ConvertResultsToDelimitedAsciiTextAtFrameRate(const SConvertResultsAtFrameRateArguments& arguments) override;
+    bool ConvertToSpcWhenFilesComplete(int32_t dataKind) override;
+    bool Delay(const SDelayArguments& arguments) override;
+    bool DelayUntil(const SDelayArguments& arguments) override;
+    bool NewCollectAndProcess(const SNewCollectAndProcessArguments& arguments) override;
+    bool NewCollectWithoutProcessing(const SNewCollectWithoutProcessingArguments& arguments) override;
+    bool NewProcessDataFromFile(const SNewProcessDataFromFileArguments& arguments) override;
+    bool NextDefaultFileNumber() override;
+    bool Open(const std::string& filePath) override;
+    bool OpenWindow(const std::string& windowName) override;
+    bool ResetMacro() override;
+    bool RunAlignment() override;
+    bool RunNeaNoiseTest() override;
+    bool SetFileChangeSynchronizationTime(const SFileChangeSynchronizationTime& time) override;
+    bool SetupAlgorithms(const SSetupAlgorithmsArguments& arguments) override;
+    bool SetupConcentrationAveraging(const SSetupConcentrationAveragingArguments& arguments) override;
+    bool SetupFtir(const SSetupFtirArguments& arguments) override;
+    bool SetupSite(const SSetupSiteArguments& arguments) override;
+    bool Start() override;
+    bool Stop() override;
+    bool TruncateSavedData(const STruncateSavedDataArguments& arguments) override;
+    bool Wait() override;
+    std::string MakeDefaultBackgroundFilePath(const std::string& name) override;
+    std::string MakeDefaultInterferogramFilePath(const std::string& name) override;
+    std::string MakeDefaultResultsFilePath(const std::string& name) override;
+
+private:
+    // Opens the file as the running macro and runs it from now.
+    void RunOpenedMacro(const std::string& path);
+    // The macro document, or none after the located "No document" message.
+    CKavDoc* RequireMacroDocument();
+    // The macro document becomes the active one (nothing without one).
+    void ActivateMacroDocument();
+    bool CreateMacroDocument(SNewDocumentRequest& request);
+    // The checks of a collection document's table, then the document of that kind.
+    bool CreateCollectionDocument(SNewDocumentRequest& request, int kind, const std::string& documentPath,
+                                  const std::string& dataPath, const SAutomaticFileNaming& naming);
+    bool WaitUntil(int64_t due);
+
+    IMacroHost& m_host;
+    CMacroInterpreter m_interpreter;
+    CKavDoc* m_macroDocument = nullptr;
+    int64_t m_macroStartTime;
+    int64_t m_lastUserStopTime;
+};
+
+// Local time of day today (of the time now) at the hour, minute and second; daylight saving
+// time decided by the runtime library.
+int64_t LocalTimeToday(int64_t now, int hour, int minute, int second);
+// "%m/%d/%y %H:%M:%S" in local time.
+std::string FormatMacroWaitTime(int64_t time);

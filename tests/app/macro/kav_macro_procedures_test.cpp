@@ -1,0 +1,395 @@
+// Macros run headless against real documents on the manual clock: the demo run processed and
+// closed by a macro gives the results of a direct document run; the waits (Delay, Wait, Stop,
+// Close) resume on "Complete" and a user Stop cancels; one macro at a time; ResetMacro repeats;
+// and each procedure's effect and what follows it, in one table.
+
+#include "tests/app/document/document_test_support.h"
+#include "tests/app/macro/macro_station.h"
+
+#include "core/interferogram/interferogram.h"
+#include "core/results/result_hdr.h"
+#include "core/util/file.h"
+#include "core/util/kav_file.h"
+#include "processing/cls_setup/chemical_record_set.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string MacroPath(const std::string& name) { return SourceDir() + "/tests/data/macro/" + name; }
+
+// The records of a results file, after its own header.
+std::vector<uint8_t> ResultRecords(const std::string& path, int& count)
+{
+    CKavFile file;
+    CResultHdr header;
+    if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone) || !header.Read(file))
+        return {};
+    count = header.GetRecordCount();
+    const size_t size = static_cast<size_t>(header.GetSizeOnFile());
+    file.Close();
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
+    if (bytes.size() < size)
+        return {};
+    return std::vector<uint8_t>(bytes.begin() + static_cast<std::ptrdiff_t>(size), bytes.end());
+}
+
+// The demo station laid out as the program's build lays it out: the run in demo-run/, the
+// library in demo-library/; the tests run in demo-run/.
+class MacroRun : public CDemoStationTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        CDemoStationTest::SetUpTestSuite();
+        std::error_code error;
+        fs::create_directory(Path("demo-run"), error);
+        fs::create_directory_symlink(Sandbox().Dir(), Path("demo-library"), error);
+        fs::create_symlink(Station().run, Path("demo-run/demo-run.dat"), error);
+        fs::create_symlink(Station().background, Path("demo-run/demo-run.bgd"), error);
+    }
+    void SetUp() override
+    {
+        CDemoStationTest::SetUp();
+        m_previous = fs::current_path();
+        fs::current_path(Path("demo-run"));
+    }
+    void TearDown() override { fs::current_path(m_previous); }
+
+    static std::string RunPath(const std::string& name) { return Path("demo-run/" + name); }
+
+    CMacroStation station;
+
+private:
+    fs::path m_previous;
+};
+
+TEST_F(MacroRun, TheDemoRunProcessedAndClosedByAMacroGivesTheDirectRunsResults)
+{
+    ASSERT_TRUE(station.macro.StartFromCommandLine(MacroPath("run-process-close.mac")));
+    EXPECT_TRUE(log.Has("Running macro " + MacroPath("run-process-close.mac")));
+    ASSERT_TRUE(station.clock.RunUntilIdle());
+    EXPECT_TRUE(Recorder().BoxTexts().empty()) << Recorder().BoxTexts().front();
+
+    EXPECT_TRUE(station.HasInOrder({"validate demo-run.dat", "create kind 3 macro.rlt", "activate macro.rlt",
+                                    "repaint", "send 32781", "activate macro.rlt", "post 57603", "post 57602",
+                                    "post 32873", "send 32893"}))
+        << "Start, Wait for the run's end, Close, then on once the document closed";
+    EXPECT_EQ(station.manager.CountOpenDocuments(), 0);
+    EXPECT_EQ(station.macro.GetMacroDocument(), nullptr);
+    EXPECT_FALSE(station.macro.IsMacroUnderWay());
+
+    CDocumentRig rig;
+    ASSERT_TRUE(SetUpFileProcessing(*rig.doc, Station(), Path("direct.rlt"), Path("directa.dat")));
+    rig.doc->OnStart();
+    ASSERT_TRUE(rig.clock.RunUntilIdle());
+    int macroCount = 0, directCount = 0;
+    const std::vector<uint8_t> byMacro = ResultRecords(RunPath("macro.rlt"), macroCount);
+    const std::vector<uint8_t> direct = ResultRecords(Path("direct.rlt"), directCount);
+    EXPECT_EQ(macroCount, 4);
+    EXPECT_EQ(directCount, 4);
+    ASSERT_FALSE(direct.empty());
+    EXPECT_TRUE(byMacro == direct) << "the macro's run saved other records than the direct run";
+    EXPECT_TRUE(fs::exists(RunPath("macroa.dat")));
+}
+
+TEST_F(MacroRun, TheDemoMacroProcessesTheRunAndShowsItsConcentrations)
+{
+    std::error_code error;
+    fs::remove(RunPath("demo-run.rlt"), error);
+    fs::remove(RunPath("demo-runa.dat"), error);
+    ASSERT_TRUE(station.macro.StartFromCommandLine(SourceDir() + "/data/demo-run/process-demo.mac"));
+    ASSERT_TRUE(station.clock.RunUntilIdle());
+    EXPECT_TRUE(Recorder().BoxTexts().empty()) << Recorder().BoxTexts().front();
+    EXPECT_TRUE(station.HasInOrder({"create kind 3 demo-run.rlt", "send 32788", "send 32781"}));
+    ASSERT_EQ(station.manager.CountOpenDocuments(), 1);
+    CKavDoc* doc = station.macro.GetMacroDocument();
+    ASSERT_NE(doc, nullptr) << "the document stays the macro document after the macro ended";
+    EXPECT_EQ(doc->GetCurrentFrame(), 4);
+    EXPECT_FALSE(station.macro.IsMacroUnderWay());
+    int count = 0;
+    ResultRecords(RunPath("demo-run.rlt"), count);
+    EXPECT_EQ(count, 4);
+}
+
+TEST_F(MacroRun, DelayOfOneHourResumesAfterOneHourOfClockTime)
+{
+    ASSERT_TRUE(station.macro.StartFromCommandLine(MacroPath("run-delay.mac")));
+    EXPECT_EQ(station.Count("schedule 32873 +3600"), 1);
+    EXPECT_TRUE(log.Has("Waiting until " + FormatMacroWaitTime(CMacroStation::kStartTime + 3600)));
+    station.clock.Advance(3599 * 1000);
+    EXPECT_EQ(station.Count("send 32893"), 0);
+    EXPECT_TRUE(station.macro.IsMacroUnderWay());
+    station.clock.Advance(1000);
+    EXPECT_EQ(station.Count("send 32893"), 1);
+    EXPECT_FALSE(station.macro.IsMacroUnderWay());
+}
+
+TEST_F(MacroRun, AUserStopDuringAWaitCancelsTheMacroButItsOwnStopDoesNot)
+{
+    ASSERT_TRUE(station.macro.StartFromCommandLine(MacroPath("run-wait.mac")));
+    station.clock.Advance(CKavDoc::kFileProcessingInterval);
+    ASSERT_NE(station.active, nullptr);
+    EXPECT_LT(station.active->GetCurrentFrame(), 4) << "the run is under way";
+    station.Dispatch(ID_DOC_RUN_STOP);  // the user's Stop button
+    EXPECT_EQ(station.macro.GetLastUserStopTime(), station.Now());
+    ASSERT_TRUE(station.clock.RunUntilIdle());
+    EXPECT_EQ(station.Count("send 32893"), 0) << "the run's end did not resume a cancelled macro";
+    EXPECT_TRUE(station.macro.IsMacroUnderWay()) << "cancelled, the macro stays open until another one runs";
+
+    CMacroStation second;
+    ASSERT_TRUE(second.macro.StartFromCommandLine(MacroPath("run-stop.mac")));
+    ASSERT_TRUE(second.clock.RunUntilIdle());
+    EXPECT_TRUE(second.HasInOrder({"send 32781", "post 1030", "post 1029", "post 32873", "send 32893"}));
+    EXPECT_FALSE(second.macro.IsMacroUnderWay());
+    EXPECT_LT(second.macro.GetLastUserStopTime(), second.macro.GetMacroStartTime()) << "1030 records no stop";
+}
+
+TEST_F(MacroRun, TheWaitForIdleDocumentsAsksAgainEverySecondWhileARunIsUnderWay)
+{
+    ASSERT_TRUE(station.macro.StartFromCommandLine(MacroPath("run-wait.mac")));
+    station.clock.Advance(CKavDoc::kFileProcessingInterval);
+    ASSERT_FALSE(station.manager.AreAllDocumentsIdle());
+    station.macro.OnWaitForDocumentsIdle();
+    EXPECT_EQ(station.Count("schedule 1029 +1"), 1);
+    EXPECT_TRUE(log.Has("Waiting 1 sec for all documents to stop..."));
+    EXPECT_EQ(station.Count("post 32873"), 0);
+}
+
+TEST_F(MacroRun, ASecondMacroIsRefusedWhileTheFirstHoldsItsDocumentThenReplacesIt)
+{
+    ASSERT_TRUE(station.macro.StartFromCommandLine(MacroPath("run-hold.mac")));
+    ASSERT_NE(station.macro.GetMacroDocument(), nullptr);
+    station.host.macroFileToPick = MacroPath("run-second.mac");
+    station.macro.OnRunMacro();
+    EXPECT_TRUE(log.Has("Run macro program"));
+    ASSERT_EQ(Recorder().BoxTexts().size(), 1u);
+    EXPECT_EQ(Recorder().BoxTexts()[0], "Cannot run a macro file while another macro file is being executed.");
+    EXPECT_EQ(station.Count("macro file dialog"), 0);
+
+    station.Dispatch(CKavMacroProcedures::kFileCloseActive);
+    station.clock.Advance(0);
+    EXPECT_EQ(station.macro.GetMacroDocument(), nullptr);
+    EXPECT_TRUE(station.macro.IsMacroUnderWay());
+    station.macro.OnRunMacro();
+    EXPECT_TRUE(log.Has("Running macro " + MacroPath("run-second.mac")));
+    EXPECT_EQ(station.Count("send 32779"), 1);
+    EXPECT_FALSE(station.macro.IsMacroUnderWay());
+    station.clock.Advance(3600 * 1000);
+    EXPECT_EQ(station.Count("send 32779"), 1) << "the first macro's delay resumes nothing";
+}
+
+TEST_F(MacroRun, RunMacroEndsOnCancelAndOnAFileThatDoesNotCheck)
+{
+    station.macro.OnRunMacro();
+    EXPECT_EQ(station.Count("macro file dialog"), 1);
+    EXPECT_FALSE(station.macro.IsMacroUnderWay());
+    station.host.macroFileToPick = MacroPath("broken-comma.mac");
+    station.macro.OnRunMacro();
+    EXPECT_FALSE(station.macro.IsMacroUnderWay());
+    EXPECT_FALSE(log.Has("Running macro " + MacroPath("broken-comma.mac")));
+    EXPECT_EQ(Recorder().BoxTexts().size(), 1u) << "the parser's error";
+    EXPECT_FALSE(station.macro.StartFromCommandLine("x.mcr"));
+    EXPECT_FALSE(station.macro.StartFromCommandLine(".mac"));
+}
+
+TEST_F(MacroRun, ResetMacroRepeatsFromTheFirstStatementUntilAUserStop)
+{
+    ASSERT_TRUE(station.macro.StartFromCommandLine(MacroPath("run-reset.mac")));
+    station.clock.Advance(25 * 1000);
+    EXPECT_EQ(station.Count("send 32893"), 3);
+    station.clock.Advance(2000);
+    station.macro.SetLastUserStopTime(station.Now());
+    station.clock.Advance(30 * 1000);
+    EXPECT_EQ(station.Count("send 32893"), 3);
+}
+
+TEST_F(MacroRun, SetupFtirAndSetupSiteReachTheInterferogram)
+{
+    ASSERT_TRUE(station.macro.StartFromCommandLine(MacroPath("run-setup-live.mac")));
+    station.clock.Advance(0);
+    EXPECT_FALSE(station.macro.IsMacroUnderWay());
+    ASSERT_EQ(station.host.requests.size(), 1u);
+    EXPECT_EQ(station.host.requests[0].documentKind, 1);
+    EXPECT_EQ(station.host.requests[0].documentPath, RunPath("live.dat"));
+    CKavDoc* doc = station.macro.GetMacroDocument();
+    ASSERT_NE(doc, nullptr);
+    CInterferogram* interferogram = doc->GetSignalInterferogram();
+    ASSERT_NE(interferogram, nullptr);
+    EXPECT_TRUE(interferogram->GetStopAfterCount());
+    EXPECT_EQ(interferogram->GetFramesToCollect(), 100);
+    EXPECT_FALSE(interferogram->IsAutomaticGain());
+    const CProcessingSourceParameters& p = interferogram->GetSourceParameters();
+    EXPECT_EQ(p.GetCoadditionCount(), 64);
+    EXPECT_EQ(p.GetRoundTripPathLength(), 200);
+    EXPECT_EQ(p.GetRetroLocationName(), "retro at the fence ");
+    EXPECT_EQ(p.GetLocation(), "fence line");
+    EXPECT_EQ(p.GetTown(), "city");
+    EXPECT_DOUBLE_EQ(p.GetBarometricPressure(), 29.92);
+    EXPECT_EQ(p.GetHumidity(), 40);
+    EXPECT_EQ(p.GetAmbientTemperature(), 293);
+    EXPECT_EQ(p.GetSensorDirection(), 90);
+}
+
+// --- each procedure, in one table ---------------------------------------------------------------
+
+enum class EAfter { Next, Wait, End };
+
+struct SProcedureCase {
+    const char* name;
+    bool withDocument;  // NewProcessDataFromFile first
+    const char* statement;
+    std::vector<std::string> records;  // in order, after the document's creation
+    EAfter after;
+    const char* status = nullptr;  // a logged status line
+    const char* box = nullptr;     // a box that contains this
+};
+
+constexpr const char* kNoDocumentText =
+    "No document: run NewCollectAndProcess, NewCollectWithoutProcessing or NewProcessDataFromFile first.";
+
+const SProcedureCase kCases[] = {
+    {"ArrangeAll", true, "ArrangeAllDocumentsWindows();", {"send 32893"}, EAfter::Next},
+    {"ArrangeDocument", true, "ArrangeDocumentWindows();", {"activate t.rlt", "send 32779"}, EAfter::Next},
+    {"ArrangeDocumentWithout", false, "ArrangeDocumentWindows();", {"send 32779"}, EAfter::Next},
+    {"DcsHardwareStatus", true, "AssignDcsChannel(1, 2, \"Hardware Status\");",
+     {"attach dcs", "assign 1 2 Hardware Status"}, EAfter::Next},
+    {"DcsBadName", true, "AssignDcsChannel(1, 2, \"Benzene\");", {"attach dcs"}, EAfter::End, nullptr,
+     "Benzene is not a valid DCS item name."},
+    {"Close", true, "Close();", {"activate t.rlt", "post 57603", "post 57602", "post 32873"}, EAfter::Wait},
+    {"CloseWindowNone", true, "CloseWindow(\"Spectrum\");", {"close windows Spectrum"}, EAfter::Next,
+     "No windows named \"Spectrum\" found"},
+    {"CloseWindowWithout", false, "CloseWindow(\"Spectrum\");", {}, EAfter::End, nullptr, kNoDocumentText},
+    {"ConvertText", true, "ConvertResultsToDelimitedAsciiText(\"none.rlt\", \"none.txt\");", {}, EAfter::Next},
+    {"ConvertAtRate", true, "ConvertResultsToDelimitedAsciiTextAtFrameRate(0);", {}, EAfter::Next},
+    {"SpcKind9", true, "ConvertToSpcWhenFilesComplete(9);", {}, EAfter::Next},
+    {"Delay", true, "Delay(0, 1, 5);", {"schedule 32873 +65"}, EAfter::Wait},
+    {"DelayZero", false, "Delay(0, 0, 0);", {"schedule 32873 +0"}, EAfter::Wait},
+    {"NewCollectMissingPath", false, "NewCollectAndProcess(DataToSave(DataToSave_Results, \"\"), FramesToSave_All);",
+     {}, EAfter::End},
+    {"NewCollectNamedAutomatically", false,
+     "NewCollectAndProcess(DataToSave(DataToSave_Results, \"\"), FramesToSave_All, True, 10, 0, \"A\", \"/tmp\");",
+     {"create kind 2 "}, EAfter::Next},
+    {"NewProcessNoSource", false,
+     "NewProcessDataFromFile(\"missing.dat\", DataToSave(DataToSave_Results, \"m.rlt\"), FramesToSave_All);",
+     {"validate missing.dat"}, EAfter::End},
+    {"OpenEmpty", false, "Open(\"\");", {}, EAfter::Next},
+    {"OpenWindowKnown", true, "OpenWindow(\"Concentration History\");", {"send 32790"}, EAfter::Next},
+    {"OpenWindowUnknown", true, "OpenWindow(\"X\");", {}, EAfter::Next, "Window name \"X\" is unknown"},
+    {"ResetMacro", false, "ResetMacro();", {"post 32873"}, EAfter::Wait},
+    {"RunAlignment", false, "RunAlignment();", {"run alignment"}, EAfter::Next},
+    {"RunNeaNoiseTest", false, "RunNeaNoiseTest();", {"run noise test"}, EAfter::Next},
+    {"SyncTime", true, "SetFileChangeSynchronizationTime(\"7:5\");", {}, EAfter::Next},
+    {"SyncTimeBad", true, "SetFileChangeSynchronizationTime(\"24:00\");", {}, EAfter::End, nullptr,
+     "Enter a file change synchronization time in the form HH:MM from 0:00 to 23:59."},
+    {"SyncTimeWithout", false, "SetupFtir(1, 1, 1, 1, 1, 0, 0, 0, 1, \"\", 0);", {}, EAfter::End, nullptr,
+     kNoDocumentText},
+    {"SetupAlgorithmsNoAnalysis", true, "SetupAlgorithms(Mertz, \"demo-run.bgd\", \"none.spi\");", {}, EAfter::End},
+    {"Start", true, "Start();", {"activate t.rlt", "repaint", "send 32781"}, EAfter::Next, nullptr,
+     "Analysis setup must be completed to proceed."},  // the document's own refusal
+    {"Stop", true, "Stop();", {"activate t.rlt", "post 1030", "post 1029"}, EAfter::Wait},
+    {"Truncate", true, "TruncateSavedData(-0.5, 1000);", {}, EAfter::Next},
+    {"TruncateWithout", false, "TruncateSavedData(-0.5, 1000);", {}, EAfter::End, nullptr, kNoDocumentText},
+    {"Wait", true, "Wait();", {}, EAfter::Wait},
+};
+
+class MacroProcedure : public MacroRun, public ::testing::WithParamInterface<SProcedureCase> {
+protected:
+    static void SetUpTestSuite() { MacroRun::SetUpTestSuite(); }
+};
+
+TEST_P(MacroProcedure, HasItsEffectAndGoesOnWaitsOrEnds)
+{
+    const SProcedureCase& c = GetParam();
+    std::string text;
+    if (c.withDocument)
+        text += "NewProcessDataFromFile(\"demo-run.dat\", DataToSave(DataToSave_Results, \"t.rlt\"), FramesToSave_All);\n";
+    text += c.statement;
+    text += "\nNextDefaultFileNumber(); RunNeaNoiseTest(); RunAlignment();\n";  // the mark
+    const std::string path = RunPath(std::string("case-") + c.name + ".mac");
+    ASSERT_TRUE(WriteTextFile(path, text));
+    std::error_code error;
+    fs::remove(RunPath("t.rlt"), error);
+    station.host.dcsHardware = true;
+
+    ASSERT_TRUE(station.macro.StartFromCommandLine(path));
+    std::vector<std::string> expected;
+    if (c.withDocument)
+        expected.push_back("create kind 3 t.rlt");
+    expected.insert(expected.end(), c.records.begin(), c.records.end());
+    if (c.name == std::string("NewCollectNamedAutomatically"))
+        expected = {};
+    EXPECT_TRUE(station.HasInOrder(expected));
+    const bool marked = station.Count("run alignment") > (c.name == std::string("RunAlignment") ? 1 : 0);
+    EXPECT_EQ(marked, c.after == EAfter::Next);
+    EXPECT_EQ(station.macro.IsMacroUnderWay(), c.after == EAfter::Wait);
+    if (c.status) {
+        EXPECT_TRUE(log.Has(c.status)) << c.status;
+    }
+    if (c.box) {
+        bool found = false;
+        for (const std::string& box : Recorder().BoxTexts())
+            found = found || box.find(c.box) != std::string::npos;
+        EXPECT_TRUE(found) << c.box;
+    } else if (c.after != EAfter::End) {
+        EXPECT_TRUE(Recorder().BoxTexts().empty()) << Recorder().BoxTexts().front();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, MacroProcedure, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<SProcedureCase>& info) { return info.param.name; });
+
+TEST_F(MacroRun, ProceduresChangeTheMacroDocumentsSettings)
+{
+    const std::string path = RunPath("settings.mac");
+    ASSERT_TRUE(WriteTextFile(path,
+                              "NewProcessDataFromFile(\"demo-run.dat\", DataToSave(DataToSave_Results, \"s.rlt\"), 2);\n"
+                              "ConvertToSpcWhenFilesComplete(DataToSave_Absorbance);\n"
+                              "ConvertToSpcWhenFilesComplete(9);\n"
+                              "TruncateSavedData(-0.5, 1000);\n"
+                              "ConvertResultsToDelimitedAsciiTextAtFrameRate(5, 0, 0);\n"
+                              "SetFileChangeSynchronizationTime(\"7:5\");\n"));
+    ASSERT_TRUE(station.macro.StartFromCommandLine(path));
+    EXPECT_FALSE(station.macro.IsMacroUnderWay());
+    CKavDoc* doc = station.macro.GetMacroDocument();
+    ASSERT_NE(doc, nullptr);
+    const SNewDocumentRequest& request = station.host.requests.at(0);
+    EXPECT_EQ(request.documentKind, 3);
+    EXPECT_TRUE(request.sourceFlag);
+    EXPECT_EQ(request.dataPath, RunPath("demo-run.dat"));
+    EXPECT_EQ(request.documentPath, RunPath("s.rlt"));
+    EXPECT_EQ(request.naming.enabled, 0);
+    EXPECT_FALSE(request.dataToSave.IsSelected(kSaveInterferogram));
+
+    const CDataToSave& table = doc->GetDataToSave();
+    EXPECT_EQ(table.GetSavePolicy(), 2);
+    for (int kind = 0; kind < kDataKindsToSave; ++kind)
+        EXPECT_EQ(table.GetEntry(kind).reservedInt, kind == kSaveAbsorbance ? 1 : 0) << "kind " << kind;
+    EXPECT_TRUE(table.GetTruncate());
+    EXPECT_FLOAT_EQ(table.GetTruncateStart(), -0.5f);
+    EXPECT_FLOAT_EQ(table.GetTruncateEnd(), 1000.0f);
+    const CConvertResultsToDelimitedAsciiTextOptions& o = doc->GetConvertOptions();
+    EXPECT_EQ(o.frameParameters, 0);
+    EXPECT_EQ(o.weatherData, 0);
+    EXPECT_EQ(o.arbitratedResults, 1) << "left out: the table's default";
+    EXPECT_EQ(o.clsRegionResults, 0);
+    EXPECT_EQ(o.maximumOutputColumns, 256);
+    EXPECT_EQ(doc->GetScheduler().GetAlignmentStartTime(), LocalTimeToday(station.Now(), 7, 5, 0));
+}
+
+TEST_F(MacroRun, SetupAlgorithmsKeepsDatabaseBoxesAwayOnlyWhileItSetsUp)
+{
+    ASSERT_TRUE(station.macro.StartFromCommandLine(MacroPath("run-wait.mac")));
+    ASSERT_NE(station.macro.GetMacroDocument(), nullptr);
+    EXPECT_TRUE(station.macro.GetMacroDocument()->IsAnalysisSetUp());
+    EXPECT_TRUE(GetDatabaseMessagesAllowed());
+}
+
+} // namespace

@@ -1,0 +1,217 @@
+#include "tests/app/macro/macro_station.h"
+
+#include "app/document/document_event_target.h"
+#include "app/document/kav_doc.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace {
+std::string BaseName(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+} // namespace
+
+void CStationDocumentHost::PostCommand(unsigned id)
+{
+    CHeadlessHost::PostCommand(id);
+    m_station.host.PostCommand(id);
+}
+
+void CStationDocumentHost::SetLastUserStopTime(int64_t seconds)
+{
+    CHeadlessHost::SetLastUserStopTime(seconds);
+    m_station.macro.SetLastUserStopTime(seconds);
+}
+
+void CStationDocumentHost::ForgetDocument(IDataViewDocument& document)
+{
+    m_station.macro.ForgetMacroDocument(&document);
+}
+
+void CRecordingMacroHost::PostCommand(unsigned id)
+{
+    m_station.Record("post " + std::to_string(id));
+    m_station.clock.Post([this, id] { m_station.Dispatch(id); });
+}
+
+void CRecordingMacroHost::SendCommand(unsigned id)
+{
+    m_station.Record("send " + std::to_string(id));
+    m_station.Dispatch(id);
+}
+
+void CRecordingMacroHost::ScheduleCommand(unsigned id, int64_t dueTime)
+{
+    const int64_t now = m_station.Now();
+    m_station.Record("schedule " + std::to_string(id) + " +" + std::to_string(dueTime - now));
+    m_station.clock.Cancel(m_scheduled);
+    const int64_t delayMs = (dueTime - CMacroStation::kStartTime) * 1000 - m_station.clock.NowMs();
+    if (dueTime <= now)
+        m_station.clock.Post([this, id] { m_station.Dispatch(id); });
+    else
+        m_scheduled = m_station.clock.Schedule(delayMs, [this, id] { m_station.Dispatch(id); });
+}
+
+void CRecordingMacroHost::RepaintAllWindows() { m_station.Record("repaint"); }
+
+void CRecordingMacroHost::DispatchPendingEvents()
+{
+    m_station.Record("dispatch");
+    m_station.clock.Advance(0);
+}
+
+int64_t CRecordingMacroHost::GetCurrentTime() const { return m_station.Now(); }
+
+bool CRecordingMacroHost::AreAllDocumentsIdle() const { return m_station.manager.AreAllDocumentsIdle(); }
+
+CKavDoc* CRecordingMacroHost::CreateNewDocument(const SNewDocumentRequest& request)
+{
+    requests.push_back(request);
+    m_station.Record("create kind " + std::to_string(request.documentKind) + " " + BaseName(request.documentPath));
+    CKavDoc* doc = m_station.manager.CreateDocument();
+    bool ok = doc && doc->OnNewDocument();
+    if (ok && request.documentKind == 3) {
+        doc->SetPathName(request.documentPath);
+        ok = doc->IdentifySourceFile(request.documentPath);
+        if (ok) {
+            doc->SetFromFile(request.sourceFlag);
+            doc->SetDocumentType(3);
+            doc->SetProcessingSourcePath(request.dataPath);
+            doc->GetDataToSave() = request.dataToSave;
+            ok = doc->OpenNewFile(request.documentPath);
+        }
+    } else if (ok) {
+        doc->SetDocumentType(request.documentKind);
+        doc->GetDataToSave() = request.dataToSave;
+        ok = doc->OpenNewFile("");
+        doc->SetPathName(request.documentPath);
+    }
+    if (!ok) {
+        m_station.manager.RemoveDocument(doc);
+        return nullptr;
+    }
+    m_station.active = doc;
+    return doc;
+}
+
+bool CRecordingMacroHost::ValidateProcessingSourceFile(const std::string& path)
+{
+    m_station.Record("validate " + BaseName(path));
+    return std::filesystem::exists(path);
+}
+
+bool CRecordingMacroHost::OpenDocumentFile(const std::string& path)
+{
+    m_station.Record("open " + BaseName(path));
+    if (!m_station.manager.OpenDocumentFile(path))
+        return false;
+    m_station.active = m_station.manager.FindDocument(path);
+    return true;
+}
+
+void CRecordingMacroHost::ActivateDocument(CKavDoc& document)
+{
+    m_station.Record("activate " + BaseName(document.GetPathName()));
+    m_station.active = &document;
+}
+
+unsigned CRecordingMacroHost::GetWindowCommandId(const std::string& windowName) const
+{
+    static const std::map<std::string, unsigned> kIds = {{"Concentrations", 32788}, {"Concentration History", 32790}};
+    const auto found = kIds.find(windowName);
+    return found == kIds.end() ? 0 : found->second;
+}
+
+int CRecordingMacroHost::CloseDocumentWindows(CKavDoc&, const std::string& windowName)
+{
+    m_station.Record("close windows " + windowName);
+    return windowsOfEachName;
+}
+
+void CRecordingMacroHost::RunAlignment() { m_station.Record("run alignment"); }
+
+void CRecordingMacroHost::RunNeaNoiseTest() { m_station.Record("run noise test"); }
+
+bool CRecordingMacroHost::AttachDcsServer()
+{
+    m_station.Record("attach dcs");
+    dcsAttached = dcsAttachWorks;
+    return dcsAttachWorks;
+}
+
+bool CRecordingMacroHost::AssignDcsItemToChannel(int board, int channel, const std::string& itemName)
+{
+    m_station.Record("assign " + std::to_string(board) + " " + std::to_string(channel) + " " + itemName);
+    return true;
+}
+
+bool CRecordingMacroHost::PromptForMacroFile(std::string& path)
+{
+    m_station.Record("macro file dialog");
+    if (macroFileToPick.empty())
+        return false;
+    path = macroFileToPick;
+    return true;
+}
+
+CMacroStation::CMacroStation()
+    : documentHost(*this),
+      manager(&documentHost,
+              [this](IDocumentHost& h) { return std::make_unique<CManualEventTarget>(clock, &h); }),
+      host(*this),
+      macro(host)
+{
+    documentHost.clock = [this] { return Now(); };
+    documentHost.allIdle = [this] { return manager.AreAllDocumentsIdle(); };
+    documentHost.anyBusy = [this] { return manager.IsAnyDocumentBusy(); };
+    documentHost.closeDocument = [this](IDataViewDocument& document) {
+        if (active == &document)
+            active = nullptr;
+        const IDataViewDocument* closing = &document;
+        clock.Post([this, closing] {
+            manager.RemoveDocument(closing);
+            const std::vector<CKavDoc*> left = manager.GetDocuments();
+            if (!active && !left.empty())
+                active = left.back();
+        });
+    };
+}
+
+CMacroStation::~CMacroStation()
+{
+    macro.GetInterpreter().Close();
+}
+
+void CMacroStation::Dispatch(unsigned id)
+{
+    switch (id) {
+    case CKavMacroProcedures::kMacroComplete: macro.OnMacroComplete(); return;
+    case CKavMacroProcedures::kWaitForDocumentsIdle: macro.OnWaitForDocumentsIdle(); return;
+    case CKavMacroProcedures::kRunMacro: macro.OnRunMacro(); return;
+    case CKavMacroProcedures::kRunStart:
+    case CKavMacroProcedures::kStopAllRuns:
+    case ID_DOC_RUN_STOP:
+    case CKavMacroProcedures::kFileSaveActive:
+    case CKavMacroProcedures::kFileCloseActive:
+        if (active)
+            active->OnCommand(static_cast<int>(id));
+        return;
+    default: return;
+    }
+}
+
+int CMacroStation::Count(const std::string& record) const
+{
+    return static_cast<int>(std::count(records.begin(), records.end(), record));
+}
+
+bool CMacroStation::HasInOrder(const std::vector<std::string>& expected) const
+{
+    auto at = records.begin();
+    for (const std::string& e : expected) {
+        at = std::find(at, records.end(), e);
+        if (at == records.end())
+            return false;
+        ++at;
+    }
+    return true;
+}

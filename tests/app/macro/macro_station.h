@@ -1,0 +1,91 @@
+#pragma once
+// A station without windows for running macros: real documents on the manual clock, the macro
+// runner, and a host that records what the macro asked of the main frame ("post 32873",
+// "send 32781", "schedule 32873 +3600", "activate", "create kind 3 r.rlt", ...) and carries the
+// posted and scheduled commands out through the clock, as the main frame's queue and its timer
+// would.
+
+#include "app/document/document_manager.h"
+#include "app/document/headless_host.h"
+#include "app/macro/kav_macro_procedures.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+class CMacroStation;
+
+// What the documents ask of the main frame.
+class CStationDocumentHost : public CHeadlessHost {
+public:
+    explicit CStationDocumentHost(CMacroStation& station) : m_station(station) {}
+    void PostCommand(unsigned id) override;
+    void SetLastUserStopTime(int64_t seconds) override;
+    void ForgetDocument(IDataViewDocument& document) override;
+
+private:
+    CMacroStation& m_station;
+};
+
+class CRecordingMacroHost : public IMacroHost {
+public:
+    explicit CRecordingMacroHost(CMacroStation& station) : m_station(station) {}
+    void PostCommand(unsigned id) override;
+    void SendCommand(unsigned id) override;
+    void ScheduleCommand(unsigned id, int64_t dueTime) override;
+    void RepaintAllWindows() override;
+    void DispatchPendingEvents() override;
+    int64_t GetCurrentTime() const override;
+    bool AreAllDocumentsIdle() const override;
+    CKavDoc* CreateNewDocument(const SNewDocumentRequest& request) override;
+    bool ValidateProcessingSourceFile(const std::string& path) override;
+    bool OpenDocumentFile(const std::string& path) override;
+    void ActivateDocument(CKavDoc& document) override;
+    unsigned GetWindowCommandId(const std::string& windowName) const override;
+    int CloseDocumentWindows(CKavDoc& document, const std::string& windowName) override;
+    void RunAlignment() override;
+    void RunNeaNoiseTest() override;
+    bool IsDcsServerAttached() const override { return dcsAttached; }
+    bool AttachDcsServer() override;
+    bool IsDcsHardwarePresent() const override { return dcsHardware; }
+    std::vector<std::string> CollectDetectedChemicalNames() const override { return detectedNames; }
+    bool AssignDcsItemToChannel(int board, int channel, const std::string& itemName) override;
+    bool PromptForMacroFile(std::string& path) override;
+
+    // Answers.
+    int windowsOfEachName = 0;
+    bool dcsAttached = false;
+    bool dcsAttachWorks = true;
+    bool dcsHardware = true;
+    std::vector<std::string> detectedNames;
+    std::string macroFileToPick;
+    std::vector<SNewDocumentRequest> requests;
+
+private:
+    CMacroStation& m_station;
+    uint64_t m_scheduled = 0;
+};
+
+class CMacroStation {
+public:
+    static constexpr int64_t kStartTime = 1700000000;
+    CMacroStation();
+    ~CMacroStation();
+
+    int64_t Now() const { return kStartTime + clock.NowMs() / 1000; }
+    // Carries a command out as the main frame does: the macro's own three, the active
+    // document's run and file commands.
+    void Dispatch(unsigned id);
+    void Record(const std::string& text) { records.push_back(text); }
+    int Count(const std::string& record) const;
+    // The records in this order (others between them allowed).
+    bool HasInOrder(const std::vector<std::string>& expected) const;
+
+    CManualClock clock;
+    CStationDocumentHost documentHost;
+    CDocumentManager manager;
+    CRecordingMacroHost host;
+    CKavMacroProcedures macro;
+    CKavDoc* active = nullptr;
+    std::vector<std::string> records;
+};
