@@ -8,7 +8,9 @@
 #include "devices/dispatch/dispatch_factory.h"
 #include "simulators/scene/scene_synthesiser.h"
 #include "tests/app/document/document_test_support.h"
+#include "devices/site/weather_station.h"
 #include "tests/devices/dispatch/fake_ftir_device_dispatch.h"
+#include "tests/devices/site/device_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +21,12 @@ namespace {
 // Hands out one fake FTIR server at a time; the live collection owns what it gets.
 class CFtirFactory : public IDispatchFactory {
 public:
-    std::unique_ptr<CWeatherStationDispatch> CreateWeatherStationDispatch(std::string& e) override { return Fail(e); }
+    std::unique_ptr<CWeatherStationDispatch> CreateWeatherStationDispatch(std::string&) override
+    {
+        auto fake = std::make_unique<CFakeWeatherDispatch>();
+        weather = fake.get();
+        return fake;
+    }
     std::unique_ptr<CPositionerDispatch> CreatePositionerDispatch(std::string& e) override { return Fail(e); }
     std::unique_ptr<CLn2ControllerDispatch> CreateLn2ControllerDispatch(std::string& e) override { return Fail(e); }
     std::unique_ptr<CDcsDispatch> CreateDcsDispatch(std::string& e) override { return Fail(e); }
@@ -41,6 +48,7 @@ public:
         return nullptr;
     }
     CFakeFtirDeviceDispatch* current = nullptr;
+    CFakeWeatherDispatch* weather = nullptr;
     int created = 0;
     bool refuse = false;
     short sharedHolder = 0;
@@ -265,6 +273,68 @@ TEST_F(LiveCollection, ScanDurationAndTheWaitForTheNextCollection)
     collection->GetEventHandler(*rig.doc).DllMessage(1, 0);
     EXPECT_EQ(rig.target.GetTimerPeriod(IDocumentEventTarget::kTickTimer), 40000);
     EXPECT_EQ(rig.doc->GetTicksPerStep(), 60) << "the stored tick count stays";
+}
+
+// --- the weather wait ------------------------------------------------------------------------
+
+class CAttachingSiteDevices : public ISiteDevices {
+public:
+    bool AttachWeatherStation() override { return true; }
+};
+
+class LiveCollectionWeather : public LiveCollection {
+protected:
+    void SetUp() override
+    {
+        LiveCollection::SetUp();
+        InstallSiteDevices(std::make_unique<CAttachingSiteDevices>());
+        ASSERT_TRUE(weather.AttachServer());
+        auto live = std::make_unique<CLiveCollection>(queue, CLiveCollection::CSiteDeviceSet{&weather}, false);
+        collection = live.get();
+        InstallLiveCollection(std::move(live));
+        auto& source = Interferogram(*rig.doc).GetSourceParameters();
+        source.SetUseManualWeather(0);
+        source.SetCoadditionCount(10);
+        source.SetResolution(1.0); // class 1: 10 scans last 10.2 s, the weather 1 s
+    }
+    void TearDown() override
+    {
+        InstallSiteDevices(nullptr);
+        LiveCollection::TearDown();
+    }
+    CWeatherStation weather;
+};
+
+TEST_F(LiveCollectionWeather, DataNotReadyWaitsToTheDeadlineThenFifteenSecondsMoreThenTimesOut)
+{
+    rig.doc->StartProcessing();
+    ASSERT_NE(factory.weather, nullptr);
+    EXPECT_EQ(factory.weather->collectionSeconds, 1);
+    EXPECT_TRUE(log.Has("Starting weather data collection for 1 seconds"));
+    factory.weather->ready = false;
+    collection->GetEventHandler(*rig.doc).DllMessage(1, 0);
+    EXPECT_TRUE(rig.doc->IsBusy());
+    EXPECT_EQ(rig.target.GetTimerPeriod(IDocumentEventTarget::kCompletionDelayTimer), 16000);
+    rig.clock.Advance(16000);
+    EXPECT_EQ(log.Count("Waiting another 1000 msec for weather data"), 1);
+    rig.clock.Advance(14000);
+    EXPECT_EQ(log.Count("Waiting another 1000 msec for weather data"), 15);
+    EXPECT_FALSE(log.Has("Timed out waiting for weather data"));
+    rig.clock.Advance(1000);
+    EXPECT_TRUE(log.Has("Timed out waiting for weather data"));
+    EXPECT_EQ(weather.GetConsecutiveTimeOutCount(), 1);
+    EXPECT_FALSE(rig.doc->IsBusy());
+    EXPECT_TRUE(log.Has("Data collection complete"));
+}
+
+TEST_F(LiveCollectionWeather, ReadyDataEndTheWaitAtOnce)
+{
+    rig.doc->StartProcessing();
+    factory.weather->ready = true;
+    collection->GetEventHandler(*rig.doc).DllMessage(1, 0);
+    EXPECT_FALSE(rig.doc->IsBusy());
+    EXPECT_EQ(weather.GetDeviceStatus(), CWeatherStation::kStatusNormal);
+    EXPECT_FALSE(rig.target.IsTimerSet(IDocumentEventTarget::kCompletionDelayTimer));
 }
 
 // --- the queue ---------------------------------------------------------------------------------
