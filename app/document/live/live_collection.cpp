@@ -29,6 +29,8 @@ constexpr const char* kTextNotifyWindowFailed = "Unable to set the window handle
 constexpr ProgressColor kCollectionBarColor = 0x000000FF;
 constexpr int kAutomaticFileChangeFrames = 32767;
 constexpr unsigned kRunCompleteCommand = 32873;
+// How much longer than its scans a collection may take before the station gives up on its end.
+constexpr int kCollectionEndAllowanceMs = 60000;
 
 std::string Printf(const char* format, long value)
 {
@@ -306,6 +308,17 @@ void CLiveCollection::RunStep(CKavDoc& document)
 {
     CDocumentState& state = State(document);
     CInterferogram* interferogram = document.GetSignalInterferogram();
+    if (document.m_bCollecting) {
+        // The collection's end did not come within its duration and a minute (the server left
+        // the bus or stopped sending): it ends as a time-out does, and the next step makes the
+        // driver again.
+        WriteStatusLog("FTIR collection timed out !");
+        ShowStatusMessage("FTIR collection timed out !", true);
+        DropFtir("no end of the collection");
+        document.OnCollectionComplete();
+        document.m_host.EndWaitCursor();
+        return;
+    }
     if (!interferogram) {
         ShowMessage("The FTIR server is not available");
         document.StopProcessing("Stop collection since starting collection failed", true);
@@ -438,6 +451,10 @@ void CLiveCollection::RunStep(CKavDoc& document)
     }
     ++document.m_nCurrentFrame;
     document.m_bCollecting = true;
+    if (IDocumentEventTarget* target = document.GetEventTarget()) {
+        const float duration = GetScanDuration(scans, CFtirResolution(source.GetResolution()).GetResolutionClass());
+        target->StartStepDelayTimer(static_cast<int>(duration * 1000.0f) + kCollectionEndAllowanceMs);
+    }
     document.m_host.BeginWaitCursor();
     ShowStatusMessage("Data collection started", true);
 }
@@ -504,6 +521,8 @@ void CLiveCollection::OnCollectionComplete(CKavDoc& document)
     CDocumentState& state = State(document);
     CInterferogram* interferogram = document.GetSignalInterferogram();
     try {
+        if (IDocumentEventTarget* target = document.GetEventTarget())
+            target->KillStepDelayTimer();
         if (WaitForWeather(document, state))
             return;
         document.m_ProgressCallback.EndProgress();

@@ -264,6 +264,26 @@ TEST_F(LiveCollection, ServerThatFailsACallIsDroppedAndMadeAgainByTheNextStep)
     EXPECT_TRUE(rig.doc->IsCollecting());
 }
 
+TEST_F(LiveCollection, ACollectionWithoutAnEndEndsAsATimeOutAndTheNextStepMakesTheDriverAgain)
+{
+    rig.doc->StartProcessing();
+    SendScans(*rig.doc, 2, 0);
+    // No end comes: 4 scans at 8 cm-1 last 0.6 s, and a minute more is allowed.
+    rig.clock.Advance(60000);
+    EXPECT_TRUE(rig.doc->IsCollecting());
+    rig.clock.Advance(1000);
+    EXPECT_FALSE(rig.doc->IsCollecting());
+    EXPECT_FALSE(rig.doc->IsBusy());
+    EXPECT_EQ(log.Count("FTIR collection timed out !"), 2);
+    EXPECT_EQ(rig.doc->GetRunMode(), kRunRunning);
+    rig.clock.Advance(60000);
+    EXPECT_EQ(factory.created, 2);
+    EXPECT_TRUE(rig.doc->IsCollecting());
+    // A collection that ends in time leaves no time-out behind.
+    collection->GetEventHandler(*rig.doc).DllMessage(1, 0);
+    EXPECT_FALSE(rig.target.IsTimerSet(IDocumentEventTarget::kStepDelayTimer));
+}
+
 TEST_F(LiveCollection, ScanDurationAndTheWaitForTheNextCollection)
 {
     EXPECT_FLOAT_EQ(CLiveCollection::GetScanDuration(10, 1), 10.2f);
