@@ -48,6 +48,15 @@ bool CDocumentEventTarget::StartStepDelayTimer(int delayMs)
     return true;
 }
 
+bool CDocumentEventTarget::KillStepDelayTimer()
+{
+    if (!m_stepDelayTimer)
+        return false;
+    KillPlatformTimer(kStepDelayTimer);
+    m_stepDelayTimer = 0;
+    return true;
+}
+
 void CDocumentEventTarget::RunNow()
 {
     PostCall([this] {

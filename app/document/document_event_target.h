@@ -52,6 +52,8 @@ public:
     // One-shot timers 30 and 31; true when set.
     virtual bool StartCompletionDelayTimer(int delayMs) = 0;
     virtual bool StartStepDelayTimer(int delayMs) = 0;
+    // Kills the step delay before it expires; false when it was not set.
+    virtual bool KillStepDelayTimer() = 0;
     // The FTIR became free and this document is next: its step runs at once (queued behind
     // the call that asked for it).
     virtual void RunNow() = 0;
@@ -74,6 +76,7 @@ public:
     bool KillTickTimer(unsigned handle) override;
     bool StartCompletionDelayTimer(int delayMs) override;
     bool StartStepDelayTimer(int delayMs) override;
+    bool KillStepDelayTimer() override;
     void RunNow() override;
     bool IsTimerSet(unsigned id) const override;
 

@@ -94,6 +94,8 @@ public:
     virtual bool IsPositionerMoving(const CKavDoc& /*document*/) const { return false; }
     // Stamps the collection start time anew (after a rollover).
     virtual void WriteCollectionStartTime(CKavDoc& /*document*/) {}
+    // The document closes: nothing of it may be kept.
+    virtual void ForgetDocument(CKavDoc& /*document*/) {}
 };
 
 // --- following another station ------------------------------------------------------------------

@@ -82,6 +82,7 @@ CKavDoc::~CKavDoc()
         m_pTimerView->SetSink(nullptr);
     FlushPendingOutputFiles();
     LiveCollection().ReleaseFtir(*this);
+    LiveCollection().ForgetDocument(*this);
     m_host.ClearDriveFullWindow();
     if (m_ResultsTextFile && m_ResultsTextFile->IsOpen())
         m_ResultsTextFile->Abort();

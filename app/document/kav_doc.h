@@ -132,6 +132,8 @@ public:
 
     // --- IViewDocument ---------------------------------------------------------------------
     std::string GetTitle() const override { return m_strTitle; }
+    // The file-name part of the title (the title until one is set).
+    std::string GetTitleBase() const { return m_strTitleBase.empty() ? m_strTitle : m_strTitleBase; }
     std::string GetPathName() const override { return m_strPathName; }
     int GetViewCount() const override;
     void OnFrameClosed(const std::string& viewName) override;
@@ -339,6 +341,7 @@ public:
 
 private:
     friend class CKavDocTestAccess;
+    friend class CLiveCollection;
 
     // Run control helpers.
     void PlaybackStep();

@@ -2,6 +2,7 @@
 
 #include "devices/dispatch/bus_dispatch_drivers.h"
 #include "devices/dispatch/dispatch_exception.h"
+#include "devices/dispatch/ftir_bus_dispatch.h"
 
 namespace {
 IDispatchFactory* g_installed = nullptr;
@@ -37,6 +38,11 @@ std::unique_ptr<CLn2ControllerDispatch> CBusDispatchFactory::CreateLn2Controller
 std::unique_ptr<CDcsDispatch> CBusDispatchFactory::CreateDcsDispatch(std::string& error)
 {
     return Make<CBusDcsDispatch, CDcsDispatch>(m_timeoutMs, error);
+}
+
+std::unique_ptr<CFtirDeviceDispatch> CBusDispatchFactory::CreateFtirDeviceDispatch(std::string& error)
+{
+    return Make<CBusFtirDeviceDispatch, CFtirDeviceDispatch>(m_timeoutMs, error);
 }
 
 IDispatchFactory& DispatchFactory()

@@ -4,6 +4,7 @@
 // reason (the bus error) in error.
 
 #include "devices/dispatch/dcs_dispatch.h"
+#include "devices/dispatch/ftir_device_dispatch.h"
 #include "devices/dispatch/ln2_controller_dispatch.h"
 #include "devices/dispatch/positioner_dispatch.h"
 #include "devices/dispatch/weather_station_dispatch.h"
@@ -18,6 +19,12 @@ public:
     virtual std::unique_ptr<CPositionerDispatch> CreatePositionerDispatch(std::string& error) = 0;
     virtual std::unique_ptr<CLn2ControllerDispatch> CreateLn2ControllerDispatch(std::string& error) = 0;
     virtual std::unique_ptr<CDcsDispatch> CreateDcsDispatch(std::string& error) = 0;
+    // The FTIR server; a factory that has none says so.
+    virtual std::unique_ptr<CFtirDeviceDispatch> CreateFtirDeviceDispatch(std::string& error)
+    {
+        error = "The FTIR server is not available";
+        return nullptr;
+    }
 };
 
 // Drivers on the session bus, each call limited to timeoutMs.
@@ -28,6 +35,7 @@ public:
     std::unique_ptr<CPositionerDispatch> CreatePositionerDispatch(std::string& error) override;
     std::unique_ptr<CLn2ControllerDispatch> CreateLn2ControllerDispatch(std::string& error) override;
     std::unique_ptr<CDcsDispatch> CreateDcsDispatch(std::string& error) override;
+    std::unique_ptr<CFtirDeviceDispatch> CreateFtirDeviceDispatch(std::string& error) override;
 
 private:
     int m_timeoutMs;

@@ -161,10 +161,12 @@ void CSimulatorBus::Reply(const QDBusMessage& message, const QDBusConnection& co
     }
     QDBusMessage reply;
     try {
+        m_currentCall = message;
         reply = message.createReply(method.handler(message.arguments()));
     } catch (const CSimulatorError& e) {
         reply = message.createErrorReply(e.Name(), QString::fromStdString(e.what()));
     }
+    m_currentCall = QDBusMessage();
     if (message.isReplyRequired() == false) return;
     if (fault.fault == Fault::Slow && fault.milliseconds > 0) {
         QDBusConnection bus = connection;

@@ -13,6 +13,7 @@
 // method's signature gets InvalidArgs; an unknown method UnknownMethod.
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDBusVirtualObject>
 #include <QList>
 #include <QMap>
@@ -68,6 +69,8 @@ public:
     static bool ParseFault(const QString& name, Fault& fault);
 
     int GetDocumentCount() const { return m_documents.size(); }
+    // The call whose handler runs now (for a server that answers its caller by its address).
+    const QDBusMessage& CurrentCall() const { return m_currentCall; }
 
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;
     QString introspect(const QString& path) const override;
@@ -98,4 +101,5 @@ private:
     bool m_exitWhenUnused = false;
     QDBusConnection m_bus;
     QDBusServiceWatcher* m_watcher = nullptr;
+    QDBusMessage m_currentCall;
 };

@@ -1,0 +1,49 @@
+#pragma once
+// The FTIR waiting queue of the main frame: the live documents that found the FTIR taken, in
+// the order they asked, each once, and the start mode of Start all / Step all / Stop all that
+// decides whether a release hands the FTIR to the next of them. It points at the documents and
+// owns none; a document that closes leaves the queue at once.
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+class CKavDoc;
+
+class CFtirQueue {
+public:
+    enum StartMode { kStartNone = 0, kStartAll = 1, kStepAll = 2 };
+    using OpenDocuments = std::function<std::vector<CKavDoc*>()>;
+
+    explicit CFtirQueue(OpenDocuments openDocuments) : m_openDocuments(std::move(openDocuments)) {}
+
+    // "Waiting until FTIR is available for document " + name (logged); queued once.
+    void QueueDocumentForFtir(CKavDoc& document);
+    // In start mode 1, takes the first queued document and runs its step; a document that is no
+    // longer open is dropped and the next one is taken.
+    void StartNextWaitingDocument();
+    // Start all / Step all: the queued documents first, in queue order, then the other open live
+    // documents; never one in playback or one that processes a file.
+    void StartWaitingDocumentsNow();
+    void StepWaitingDocumentsNow();
+    // Stops every open live document; the queue stays as it is.
+    void StopAllDocuments();
+    // A document that closes.
+    void RemoveDocument(const CKavDoc* document);
+
+    int GetStartMode() const { return m_nStartMode; }
+    bool IsQueued(const CKavDoc* document) const;
+    std::vector<CKavDoc*> GetQueue() const { return {m_queue.begin(), m_queue.end()}; }
+    void Clear() { m_queue.clear(); }
+
+    static std::string GetDocumentName(const CKavDoc& document);
+
+private:
+    bool IsOpen(const CKavDoc* document) const;
+    void StartAll(int mode);
+
+    OpenDocuments m_openDocuments;
+    std::deque<CKavDoc*> m_queue;
+    int m_nStartMode = kStartNone;
+};

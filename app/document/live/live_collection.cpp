@@ -1,0 +1,624 @@
+#include "app/document/live/live_collection.h"
+
+#include "app/document/ftir_queue.h"
+#include "app/document/kav_doc.h"
+#include "core/interferogram/ftir_resolution.h"
+#include "core/interferogram/interferogram.h"
+#include "core/results/results.h"
+#include "core/util/raw_data.h"
+#include "devices/dispatch/dispatch_exception.h"
+#include "devices/dispatch/dispatch_factory.h"
+#include "devices/site/device_clock.h"
+#include "devices/site/liquid_nitrogen_controller.h"
+#include "devices/site/positioner.h"
+#include "devices/site/weather_station.h"
+#include "core/util/progress_display.h"
+#include "platform/status_reporting.h"
+#include "platform/user_interaction.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <stdexcept>
+
+namespace {
+
+constexpr const char* kTextNoEventWindow = "Could not get the window handle to pass to the FTIR driver.";
+constexpr const char* kTextNotifyWindowFailed = "Unable to set the window handle for the FTIR driver.";
+constexpr ProgressColor kCollectionBarColor = 0x000000FF;
+constexpr int kAutomaticFileChangeFrames = 32767;
+constexpr unsigned kRunCompleteCommand = 32873;
+// How much longer than its scans a collection may take before the station gives up on its end.
+constexpr int kCollectionEndAllowanceMs = 60000;
+
+std::string Printf(const char* format, long value)
+{
+    char text[200];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+std::string LocalTimeText(int64_t seconds, const char* format)
+{
+    const std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm local{};
+    localtime_r(&t, &local);
+    char text[32];
+    std::strftime(text, sizeof text, format, &local);
+    return text;
+}
+
+// While a failure of the allocation has been shown once, its boxes go to the status log only:
+// an unattended station would otherwise pile up one box per cycle.
+class CLoggedBoxes : public IUserInteraction {
+public:
+    explicit CLoggedBoxes(IUserInteraction& shown) : m_shown(shown) {}
+    void SetStatusText(const std::string& text) override { m_shown.SetStatusText(text); }
+    MessageAnswer ShowMessageBox(const std::string& text, MessageButtons, MessageIcon, const std::string&) override
+    {
+        WriteStatusLog(text);
+        return MessageAnswer::Ok;
+    }
+    void PlaySound(const std::string& name) override { m_shown.PlaySound(name); }
+
+private:
+    IUserInteraction& m_shown;
+};
+
+} // namespace
+
+// Everything the live step keeps per document.
+struct CLiveCollection::CDocumentState : IFtirEventSink, IDeviceStepTimer {
+    CLiveCollection* live = nullptr;
+    CKavDoc* document = nullptr;
+    short allocationId = 0;
+    int ln2StepState = 0;
+    int weatherSeconds = 0;
+    int64_t weatherDeadline = 0;
+    bool weatherCollectionStarted = false;
+    bool positionerMoving = false;
+    bool preparationFailureShown = false;
+    bool remoteRecordWritten = false;
+    CFtirEventHandler handler;
+    std::unique_ptr<CFtirEventsBusObject> busObject;
+
+    void OnFtirProgress(const CRawData& raw, const CCalibrationBlock& calibration) override
+    {
+        live->OnFtirProgress(*document, raw, calibration);
+    }
+    void OnCollectionComplete() override { document->OnCollectionComplete(); }
+    void StopProcessing(const std::string& reason) override { document->StopProcessing(reason, true); }
+    void EndWaitCursor() override { document->m_host.EndWaitCursor(); }
+    bool IsCollecting() const override { return document->IsCollecting(); }
+    void StartStepTimer(int milliseconds) override
+    {
+        if (IDocumentEventTarget* target = document->GetEventTarget())
+            target->StartStepDelayTimer(milliseconds);
+    }
+};
+
+CLiveCollection::CLiveCollection(CFtirQueue& queue, CSiteDeviceSet devices, bool onBus)
+    : m_queue(queue), m_devices(devices), m_onBus(onBus)
+{
+}
+
+CLiveCollection::~CLiveCollection() = default;
+
+CLiveCollection::CDocumentState& CLiveCollection::State(const CKavDoc& document)
+{
+    auto& state = m_states[&document];
+    if (!state) {
+        state = std::make_unique<CDocumentState>();
+        state->live = this;
+        state->document = const_cast<CKavDoc*>(&document);
+        state->handler.SetSink(state.get());
+    }
+    return *state;
+}
+
+CFtirEventHandler& CLiveCollection::GetEventHandler(CKavDoc& document) { return State(document).handler; }
+
+short CLiveCollection::GetAllocationId(const CKavDoc& document) const
+{
+    auto found = m_states.find(&document);
+    return found == m_states.end() ? 0 : found->second->allocationId;
+}
+
+bool CLiveCollection::IsPositionerMoving(const CKavDoc& document) const
+{
+    auto found = m_states.find(&document);
+    return found != m_states.end() && found->second->positionerMoving;
+}
+
+CFtirDeviceDispatch* CLiveCollection::GetFtir()
+{
+    if (!m_pFtir) {
+        std::string error;
+        m_pFtir = DispatchFactory().CreateFtirDeviceDispatch(error);
+        if (!m_pFtir && !error.empty())
+            WriteStatusLog("FTIR server: " + error);
+    }
+    return m_pFtir.get();
+}
+
+void CLiveCollection::DropFtir(const std::string& why)
+{
+    WriteStatusLog("FTIR server connection dropped: " + why);
+    m_pFtir.reset();
+}
+
+void CLiveCollection::Deallocate(CKavDoc& document)
+{
+    if (!m_pFtir)
+        return;
+    try {
+        m_pFtir->Deallocate(State(document).allocationId);
+    } catch (const CDispatchException& e) {
+        DropFtir(e.what());
+    }
+}
+
+void CLiveCollection::ReleaseFtir(CKavDoc& document)
+{
+    auto found = m_states.find(&document);
+    if (found == m_states.end() || !m_pFtir)
+        return;
+    try {
+        if (m_pFtir->IsAllocated(found->second->allocationId))
+            m_pFtir->Deallocate(found->second->allocationId);
+    } catch (const CDispatchException& e) {
+        DropFtir(e.what());
+    }
+}
+
+void CLiveCollection::StopCollection(CKavDoc& document)
+{
+    if (!m_pFtir)
+        return;
+    try {
+        m_pFtir->StopCollection(State(document).allocationId);
+    } catch (const CDispatchException& e) {
+        DropFtir(e.what());
+    }
+}
+
+void CLiveCollection::ForgetDocument(CKavDoc& document)
+{
+    m_queue.RemoveDocument(&document);
+    m_states.erase(&document);
+}
+
+float CLiveCollection::GetScanDuration(int scans, int resolutionClass)
+{
+    return static_cast<float>(scans + 2) * 1.7f / static_cast<float>(1 << std::clamp(resolutionClass, 0, 30));
+}
+
+// --- allocation ----------------------------------------------------------------------------------
+
+int CLiveCollection::AllocateFtir(CKavDoc& document)
+{
+    CDocumentState& state = State(document);
+    CFtirDeviceDispatch* ftir = GetFtir();
+    if (!ftir) {
+        ShowMessage("Error attaching to the FTIR server");
+        return -1;
+    }
+    CInterferogram* interferogram = document.GetSignalInterferogram();
+    if (!ftir->IsAllocated(state.allocationId)) {
+        const short result = ftir->Allocate(state.allocationId);
+        if (result == kFtirAlreadyAllocated) {
+            m_queue.QueueDocumentForFtir(document);
+            return 0;
+        }
+        if (result != 0) {
+            ReportFtirError("An error occurred when allocating the FTIR.", result, ftir);
+            return -1;
+        }
+        state.allocationId = ftir->GetAllocationId();
+        if (state.allocationId == 0) {
+            ShowMessage("Invalid FTIR allocation identifier from FTIR server.");
+            return -1;
+        }
+        if (!document.GetEventTarget()) {
+            Deallocate(document);
+            ShowMessage(kTextNoEventWindow);
+            return -1;
+        }
+        if (m_onBus && !state.busObject)
+            state.busObject = std::make_unique<CFtirEventsBusObject>(state.handler);
+        if (ftir->SetNotifyWindow(state.allocationId, state.handler.GetHandle()) != 0) {
+            Deallocate(document);
+            ShowMessage(kTextNotifyWindowFailed);
+            return -1;
+        }
+    }
+    if (document.m_nCurrentFrame == 0 && interferogram) {
+        auto& source = interferogram->GetSourceParameters();
+        source.SetFullScaleCount(ftir->GetFullScaleCount(state.allocationId));
+        source.SetFullScaleVoltage(ftir->GetFullScaleVoltage(state.allocationId));
+    }
+    if ((document.GetDocumentKind() == kProcessingDocument && !document.m_bOpenedFromFile) ||
+        (interferogram && interferogram->IsAlignmentMode())) {
+        if (!document.m_bProcessingPrepared && (!document.PrepareProcessing() || !document.StartOutputFiles())) {
+            Deallocate(document);
+            return -1;
+        }
+    }
+    if (document.m_nCurrentFrame > 0)
+        return 1;
+    const auto* source = interferogram ? &interferogram->GetSourceParameters() : nullptr;
+    auto fail = [&](const char* text) {
+        Deallocate(document);
+        ShowMessage(text);
+        return -1;
+    };
+    if (source && !source->GetUseManualWeather() &&
+        (!SiteDevices().AttachWeatherStation() || (m_devices.weather && !m_devices.weather->Connect())))
+        return fail("Weather station initialization failed.");
+    if (source && source->GetUsePositioner() &&
+        (!SiteDevices().AttachPositioner() || (m_devices.positioner && !m_devices.positioner->Connect())))
+        return fail("Positioner initialization failed.");
+    if (source && source->GetUseLiquidNitrogenController() &&
+        (!SiteDevices().AttachLiquidNitrogenController() ||
+         (m_devices.liquidNitrogen && !m_devices.liquidNitrogen->Connect())))
+        return fail("Liquid nitrogen controller initialization failed.");
+    WriteCollectionStartTime(document);
+    return 1;
+}
+
+void CLiveCollection::WriteCollectionStartTime(CKavDoc& document)
+{
+    CInterferogram* interferogram = document.GetSignalInterferogram();
+    if (!interferogram)
+        return;
+    const int64_t now = document.m_host.GetCurrentTime();
+    auto& source = interferogram->GetSourceParameters();
+    source.SetDate(LocalTimeText(now, "%m/%d/%y"));
+    source.SetStartTime(LocalTimeText(now, "%H:%M:%S"));
+    interferogram->GetScanHeader().SetTimeText(LocalTimeText(now, "%H:%M:%S"));
+    interferogram->GetScanHeader().SetScanTime(static_cast<int32_t>(now));
+}
+
+// --- the step ------------------------------------------------------------------------------------
+
+void CLiveCollection::EndStep(CKavDoc& document) { document.m_bBusy = false; }
+
+void CLiveCollection::SkipFrame(CKavDoc& document, int minimumMs)
+{
+    ReleaseFtir(document);
+    m_queue.StartNextWaitingDocument();
+    if (document.m_bContinueRun)
+        WaitForNextCollection(document, minimumMs);
+    EndStep(document);
+}
+
+void CLiveCollection::DoProcessingStep(CKavDoc& document)
+{
+    try {
+        RunStep(document);
+    } catch (const CDispatchException& e) {
+        // The document reports it and stops; the next step makes the driver again.
+        DropFtir(e.what());
+        throw;
+    }
+}
+
+void CLiveCollection::RunStep(CKavDoc& document)
+{
+    CDocumentState& state = State(document);
+    CInterferogram* interferogram = document.GetSignalInterferogram();
+    if (document.m_bCollecting) {
+        // The collection's end did not come within its duration and a minute (the server left
+        // the bus or stopped sending): it ends as a time-out does, and the next step makes the
+        // driver again.
+        WriteStatusLog("FTIR collection timed out !");
+        ShowStatusMessage("FTIR collection timed out !", true);
+        DropFtir("no end of the collection");
+        document.OnCollectionComplete();
+        document.m_host.EndWaitCursor();
+        return;
+    }
+    if (!interferogram) {
+        ShowMessage("The FTIR server is not available");
+        document.StopProcessing("Stop collection since starting collection failed", true);
+        EndStep(document);
+        return;
+    }
+    auto& source = interferogram->GetSourceParameters();
+    int allocation = -1;
+    try {
+        std::unique_ptr<CLoggedBoxes> logged;
+        std::unique_ptr<CScopedUserInteraction> scoped;
+        if (state.preparationFailureShown) {
+            logged = std::make_unique<CLoggedBoxes>(UserInteraction());
+            scoped = std::make_unique<CScopedUserInteraction>(*logged);
+        }
+        allocation = AllocateFtir(document);
+        if (allocation == -1) {
+            WriteStatusLog("Error preparing for the next collection");
+            if (!state.preparationFailureShown)
+                ShowMessage("Error preparing for the next collection");
+        }
+    } catch (const CDispatchException& e) {
+        DropFtir(e.what());
+        ShowStatusMessage("Error preparing for the next collection", true);
+        allocation = -1;
+    }
+    if (allocation == 0) {
+        EndStep(document);
+        return;
+    }
+    if (allocation == -1) {
+        // The run goes on: this frame is skipped and the next cycle tries again.
+        state.preparationFailureShown = true;
+        SkipFrame(document, 1000);
+        return;
+    }
+
+    if (document.IsRolloverDue(document.m_nCurrentFrame)) {
+        if (document.m_nCurrentFrame >= kAutomaticFileChangeFrames && !document.m_Scheduler.IsEnabled()) {
+            document.m_Scheduler.SetEnabled(true);
+            document.m_Scheduler.SetMode(0);
+            document.m_Scheduler.SetInterval(kAutomaticFileChangeFrames);
+            document.m_Scheduler.SetFileLetter("Z");
+        }
+        document.ChangeFilePaths();
+    }
+
+    if (m_devices.liquidNitrogen && source.GetUseLiquidNitrogenController() &&
+        (state.ln2StepState == 0 || state.ln2StepState == 2)) {
+        const int fill = m_devices.liquidNitrogen->DoFillCycleStep(source.GetUsePositioner() != 0, m_devices.positioner,
+                                                                   state, document.m_bStopRequested);
+        if (fill == CLiquidNitrogenController::kStepAgain) {
+            state.ln2StepState = 0;
+            return; // busy; the controller's step timer re-enters the step
+        }
+        if (document.m_bStopRequested) {
+            Deallocate(document);
+            EndStep(document);
+            return;
+        }
+        state.ln2StepState = 1;
+    }
+
+    if (m_devices.positioner && source.GetUsePositioner()) {
+        const int move = m_devices.positioner->MoveToPositionStep(source.GetDestinationAzimuth(),
+                                                                 source.GetDestinationElevation(), false, state);
+        state.positionerMoving = move == CPositioner::kMoveInProgress;
+        if (move == CPositioner::kMoveInProgress)
+            return;
+        if (move != CPositioner::kMoveArrived) {
+            if (move == CPositioner::kMoveTimedOut)
+                ShowStatusMessage("Skipping collection. Positioner timed out", true);
+            else if (move == CPositioner::kMoveNotStarted)
+                ShowStatusMessage("Skipping collection. Positioner did not start to move", true);
+            else
+                ShowMessage(Printf("Unrecognized positioner status = %d", move));
+            SkipFrame(document, 1000);
+            return;
+        }
+    }
+
+    if (document.m_bStopRequested) {
+        Deallocate(document);
+        EndStep(document);
+        return;
+    }
+
+    ShowStatusMessage(Printf("Starting data collection for frame %d ...", document.m_nCurrentFrame + 1), true);
+    state.ln2StepState = 2;
+    document.m_ProgressCallback.BeginProgress("Collecting:", kCollectionBarColor);
+
+    const int scans = source.GetCoadditionCount();
+    if (!source.GetUseManualWeather() && m_devices.weather) {
+        const float duration = GetScanDuration(scans, CFtirResolution(source.GetResolution()).GetResolutionClass());
+        state.weatherSeconds = static_cast<int16_t>(std::max(1, static_cast<int>(duration - 15.0f)));
+        state.weatherDeadline = document.m_host.GetCurrentTime() + 15 + state.weatherSeconds;
+        if (m_devices.weather->StartDataCollection(static_cast<short>(state.weatherSeconds))) {
+            state.weatherCollectionStarted = true;
+            ShowStatusMessage(Printf("Starting weather data collection for %d seconds", state.weatherSeconds), true);
+        } else {
+            state.weatherCollectionStarted = false;
+            ShowStatusMessage("Starting weather data collection failed", true);
+            m_devices.weather->SetDeviceStatus(CWeatherStation::kStatusDeviceError);
+            m_devices.weather->UpdateIoStatus();
+        }
+    }
+
+    const short previousGain = static_cast<short>(interferogram->GetScanHeader().GetGain());
+    interferogram->PrepareForCollection();
+    interferogram->SetDocumentPath(document.m_strPathName);
+    const int points = interferogram->GetRawScanPointCount();
+    const bool repeat = interferogram->IsAlignmentMode() && document.m_nCurrentFrame > 0;
+    const short result = GetFtir()->StartCollection(state.allocationId, !repeat,
+                                                    repeat ? false : interferogram->IsAutomaticGain(),
+                                                    repeat ? previousGain : interferogram->GetGain(), points,
+                                                    static_cast<short>(scans));
+    if (result == kFtirCollectionInProgress) {
+        // The collection under way ends with its own completion event: this frame waits for it.
+        const char* text = interferogram->IsAlignmentMode() ? "Ignoring in process collection for alignment mode."
+                                                            : "Ignoring in process collection.";
+        WriteStatusLog(text);
+        ShowStatusMessage(text, true);
+    } else if (result != 0) {
+        document.StopProcessing("Stop collection since starting collection failed", true);
+        document.m_ProgressCallback.EndProgress();
+        ReportFtirError("An error occurred when starting the FTIR data collection.", result, GetFtir());
+        Deallocate(document);
+        EndStep(document);
+        return;
+    }
+    ++document.m_nCurrentFrame;
+    document.m_bCollecting = true;
+    if (IDocumentEventTarget* target = document.GetEventTarget()) {
+        const float duration = GetScanDuration(scans, CFtirResolution(source.GetResolution()).GetResolutionClass());
+        target->StartStepDelayTimer(static_cast<int>(duration * 1000.0f) + kCollectionEndAllowanceMs);
+    }
+    document.m_host.BeginWaitCursor();
+    ShowStatusMessage("Data collection started", true);
+}
+
+void CLiveCollection::OnFtirProgress(CKavDoc& document, const CRawData& raw, const CCalibrationBlock& calibration)
+{
+    CInterferogram* interferogram = document.GetSignalInterferogram();
+    if (!interferogram)
+        return;
+    interferogram->AddRawScan(raw, calibration);
+    const int scans = interferogram->GetSourceParameters().GetCoadditionCount();
+    const auto& header = interferogram->GetScanHeader();
+    if (scans > 0)
+        document.m_ProgressCallback.Progress(header.GetScansCoAdded() + header.GetScansDiscarded(),
+                                             static_cast<uint32_t>(scans));
+    document.UpdateAllViews(nullptr, 1);
+}
+
+// --- the end of a collection ---------------------------------------------------------------------
+
+bool CLiveCollection::WaitForWeather(CKavDoc& document, CDocumentState& state)
+{
+    CWeatherStation* weather = m_devices.weather;
+    if (!state.weatherCollectionStarted || !weather)
+        return false;
+    weather->UpdateIoStatus();
+    if (document.m_bStopRequested || weather->IsDataReady()) {
+        state.weatherCollectionStarted = false;
+        weather->SetDeviceStatus(CWeatherStation::kStatusNormal);
+        return false;
+    }
+    if (weather->GetIoStatus() != CWeatherStation::kIoSuccess) {
+        state.weatherCollectionStarted = false;
+        return false;
+    }
+    IDocumentEventTarget* target = document.GetEventTarget();
+    const int64_t now = document.m_host.GetCurrentTime();
+    if (now < state.weatherDeadline) {
+        if (target && target->StartCompletionDelayTimer(static_cast<int>((state.weatherDeadline - now) * 1000))) {
+            ShowStatusMessage("Waiting until " + LocalTimeText(state.weatherDeadline, "%H:%M:%S") + " for weather data",
+                              true);
+            return true;
+        }
+        state.weatherCollectionStarted = false;
+        return false;
+    }
+    const int64_t overrun = std::max<int64_t>(15, static_cast<int64_t>(0.2 * state.weatherSeconds));
+    if (now < state.weatherDeadline + overrun) {
+        if (target && target->StartCompletionDelayTimer(1000)) {
+            ShowStatusMessage("Waiting another 1000 msec for weather data", true);
+            return true;
+        }
+        state.weatherCollectionStarted = false;
+        return false;
+    }
+    ShowStatusMessage("Timed out waiting for weather data", true);
+    weather->SetDeviceStatus(CWeatherStation::kStatusTimedOut);
+    state.weatherCollectionStarted = false;
+    return false;
+}
+
+void CLiveCollection::OnCollectionComplete(CKavDoc& document)
+{
+    CDocumentState& state = State(document);
+    CInterferogram* interferogram = document.GetSignalInterferogram();
+    try {
+        if (IDocumentEventTarget* target = document.GetEventTarget())
+            target->KillStepDelayTimer();
+        if (WaitForWeather(document, state))
+            return;
+        document.m_ProgressCallback.EndProgress();
+        document.m_bCollecting = false;
+        ShowStatusMessage("Data collection complete", true);
+        if (!interferogram)
+            throw std::runtime_error("no signal interferogram");
+        const auto& header = interferogram->GetScanHeader();
+        const int accepted = header.GetScansCoAdded();
+        const int discarded = header.GetScansDiscarded();
+        if (!interferogram->IsAlignmentMode() && accepted + discarded != 0 &&
+            discarded * 100 / (accepted + discarded) > 5)
+            ShowStatusMessage(Printf("Warning: %d raws scans discarded", discarded), true);
+        interferogram->StampWeatherData(m_devices.weather ? m_devices.weather->GetDispatch() : nullptr);
+
+        // A collection that kept no scan leaves the last frame in the buffer: it is not a new frame.
+        const bool hasFrame = accepted > 0;
+        if (!hasFrame)
+            ShowStatusMessage(Printf("Frame %d: no raw scan was accepted; the frame is not processed or saved",
+                                     document.m_nCurrentFrame),
+                              true);
+        const int kind = document.GetDocumentKind();
+        if (kind == kBackgroundDocument)
+            document.StopProcessing("Stop since a frame has been collected in a background document", true);
+        else if (hasFrame && (kind == kProcessingDocument || interferogram->IsAlignmentMode()))
+            document.ProcessFrameTimed();
+
+        const int alarmLevel = document.m_pResults ? document.m_pResults->GetAlarmLevel() : 0;
+        const bool interferogramSaved = document.m_DataToSave.ShouldSaveFrameAtAlarmLevel(kSaveInterferogram, alarmLevel);
+        const bool resultsSaved = kind == kProcessingDocument && !document.m_bOpenedFromFile &&
+                                  document.m_DataToSave.ShouldSaveFrameAtAlarmLevel(kSaveResults, alarmLevel);
+        auto& source = interferogram->GetSourceParameters();
+        if (hasFrame && (interferogramSaved || resultsSaved)) {
+            const int16_t count = source.GetStopScan();
+            source.SetStopScan(static_cast<int16_t>(count + 1));
+            if (interferogramSaved &&
+                !document.SaveFrameData(*interferogram->GetFile(), *interferogram, document.GetSpectrumFilePath(),
+                                        "signal interferogram")) {
+                source.SetStopScan(count);
+                document.StopProcessing("Stop since updating a document spectrum file failed", true);
+            }
+        }
+        if (!state.remoteRecordWritten && !document.m_bRemoteViewer) {
+            document.m_host.WriteDocumentRecord(document);
+            state.remoteRecordWritten = true;
+        }
+        document.UpdateAllViews(nullptr);
+
+        if (interferogram->GetStopAfterCount()) {
+            const int reached = document.m_DataToSave.IsAnyKindSaved() ? source.GetStopScan() : document.m_nCurrentFrame;
+            if (reached >= interferogram->GetFramesToCollect()) {
+                document.StopProcessing("Stop since the \"stop after count\" has been reached", true);
+                document.m_host.PostCommand(kRunCompleteCommand);
+            }
+        }
+        if (hasFrame)
+            state.preparationFailureShown = false;
+
+        Deallocate(document);
+        m_queue.StartNextWaitingDocument();
+        if (document.m_bContinueRun) {
+            WaitForNextCollection(document, 0);
+        } else {
+            document.m_host.ClearBeamBlock(document.m_strPathName);
+            ShowStatusMessage("All operations stopped", true);
+        }
+        EndStep(document);
+    } catch (const std::exception& exception) {
+        std::string text = exception.what();
+        if (text.size() > 255)
+            text.resize(255);
+        ShowStatusMessage("Exception: " + text, true);
+        document.m_bCollecting = false;
+        Deallocate(document);
+        EndStep(document);
+        document.StopProcessing("Stop due to unhandled exception", true);
+    }
+}
+
+void CLiveCollection::WaitForNextCollection(CKavDoc& document, int minimumMs)
+{
+    const int64_t now = document.m_host.GetCurrentTime();
+    const int64_t elapsed = (now - document.m_tCycleStart) * 1000;
+    const int64_t period = static_cast<int64_t>(document.m_nTicksPerStep) * document.m_nTimerInterval;
+    const int64_t remaining = elapsed < 0 ? period : period - elapsed;
+    const int64_t delay = std::max<int64_t>(minimumMs, remaining);
+    IDocumentEventTarget* target = document.GetEventTarget();
+    if (!target)
+        return;
+    const unsigned handle =
+        target->StartTickTimer(IDocumentEventTarget::kTickTimer, static_cast<int>(std::max<int64_t>(delay, 1)), 1);
+    if (handle != 0) {
+        document.m_nTimerHandle = handle;
+        document.m_bTimerStopped = false;
+    }
+    if (delay > 500)
+        ShowStatusMessage("Waiting until " + LocalTimeText(now + delay / 1000, "%H:%M:%S") + " to start next collection",
+                          true);
+}

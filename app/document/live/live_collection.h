@@ -1,0 +1,77 @@
+#pragma once
+// The live step of a data document that collects from the FTIR: the FTIR's allocation, the
+// site devices before the first frame, the fill and move steps, the weather and FTIR starts,
+// the raw scans, the end of the collection with its weather wait, the release of the FTIR to
+// the next waiting document and the wait for the next cycle.
+//
+// One instance serves every document of the station. The FTIR driver is made through the
+// dispatch factory when first needed and made again after it failed; each document gets its
+// FTIR event window (a positive handle; on the bus "/Sorvane/FtirEvents/<handle>").
+
+#include "app/document/document_seams.h"
+#include "devices/dispatch/ftir_device_dispatch.h"
+#include "devices/dispatch/ftir_events.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+
+class CFtirQueue;
+class CKavDoc;
+class CLiquidNitrogenController;
+class CPositioner;
+class CRawData;
+class CWeatherStation;
+struct CCalibrationBlock;
+
+class CLiveCollection : public ILiveCollection {
+public:
+    struct CSiteDeviceSet {
+        CWeatherStation* weather = nullptr;
+        CPositioner* positioner = nullptr;
+        CLiquidNitrogenController* liquidNitrogen = nullptr;
+    };
+
+    // With onBus, each document's event window is served on the session bus.
+    CLiveCollection(CFtirQueue& queue, CSiteDeviceSet devices, bool onBus);
+    ~CLiveCollection() override;
+
+    // --- ILiveCollection -------------------------------------------------------------------
+    void DoProcessingStep(CKavDoc& document) override;
+    void OnCollectionComplete(CKavDoc& document) override;
+    void StopCollection(CKavDoc& document) override;
+    void ReleaseFtir(CKavDoc& document) override;
+    bool IsPositionerMoving(const CKavDoc& document) const override;
+    void WriteCollectionStartTime(CKavDoc& document) override;
+    void ForgetDocument(CKavDoc& document) override;
+
+    // 1 ready, 0 queued behind another document, -1 failed.
+    int AllocateFtir(CKavDoc& document);
+    void OnFtirProgress(CKavDoc& document, const CRawData& raw, const CCalibrationBlock& calibration);
+    void WaitForNextCollection(CKavDoc& document, int minimumMs);
+    // Seconds of one collection of the document's interferogram.
+    static float GetScanDuration(int scans, int resolutionClass);
+
+    // The FTIR driver (made when missing); null when the server cannot be attached.
+    CFtirDeviceDispatch* GetFtir();
+    // The document's event window (made when missing).
+    CFtirEventHandler& GetEventHandler(CKavDoc& document);
+    short GetAllocationId(const CKavDoc& document) const;
+
+private:
+    struct CDocumentState;
+    CDocumentState& State(const CKavDoc& document);
+    // Releases the allocation without ever throwing; a failing server is dropped.
+    void Deallocate(CKavDoc& document);
+    void DropFtir(const std::string& why);
+    void RunStep(CKavDoc& document);
+    void SkipFrame(CKavDoc& document, int minimumMs);
+    void EndStep(CKavDoc& document);
+    bool WaitForWeather(CKavDoc& document, CDocumentState& state);
+
+    CFtirQueue& m_queue;
+    CSiteDeviceSet m_devices;
+    bool m_onBus;
+    std::unique_ptr<CFtirDeviceDispatch> m_pFtir;
+    std::map<const CKavDoc*, std::unique_ptr<CDocumentState>> m_states;
+};

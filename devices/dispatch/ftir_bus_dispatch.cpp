@@ -1,0 +1,59 @@
+#include "devices/dispatch/ftir_bus_dispatch.h"
+
+namespace {
+QVariant Short(short value) { return QVariant::fromValue<short>(value); }
+} // namespace
+
+CBusFtirDeviceDispatch::CBusFtirDeviceDispatch(int timeoutMs, const QDBusConnection& bus)
+    : m_client("Brantis", timeoutMs, bus)
+{
+}
+
+int32_t CBusFtirDeviceDispatch::CallLong(const char* method, const QList<QVariant>& args)
+{
+    return CBusDocumentClient::Answer(m_client.CallMessage(method, args), method, "i").toInt();
+}
+
+bool CBusFtirDeviceDispatch::IsAllocated(short alloc) { return m_client.CallBool("IsAllocated", {Short(alloc)}); }
+short CBusFtirDeviceDispatch::Allocate(short alloc) { return m_client.CallShort("Allocate", {Short(alloc)}); }
+short CBusFtirDeviceDispatch::Deallocate(short alloc) { return m_client.CallShort("Deallocate", {Short(alloc)}); }
+
+short CBusFtirDeviceDispatch::StartCollection(short alloc, bool calibrationScan, bool automaticGain, short gain,
+                                              int32_t pointsPerRawScan, short scansToCoAdd)
+{
+    return m_client.CallShort("StartCollection", {Short(alloc), calibrationScan, automaticGain, Short(gain),
+                                                  QVariant::fromValue<int>(pointsPerRawScan), Short(scansToCoAdd)});
+}
+
+short CBusFtirDeviceDispatch::StopCollection(short alloc) { return m_client.CallShort("StopCollection", {Short(alloc)}); }
+
+short CBusFtirDeviceDispatch::SetNotifyWindow(short alloc, int32_t windowHandle)
+{
+    return m_client.CallShort("SetNotifyWindow", {Short(alloc), QVariant::fromValue<int>(windowHandle)});
+}
+
+short CBusFtirDeviceDispatch::GetAllocationId() { return m_client.CallShort("GetAllocationId"); }
+int32_t CBusFtirDeviceDispatch::GetFullScaleCount(short alloc) { return CallLong("GetFullScaleCount", {Short(alloc)}); }
+
+float CBusFtirDeviceDispatch::GetFullScaleVoltage(short alloc)
+{
+    return static_cast<float>(m_client.CallDouble("GetFullScaleVoltage", {Short(alloc)}));
+}
+
+double CBusFtirDeviceDispatch::GetLaserWavenumber() { return m_client.CallDouble("GetLaserWavenumber"); }
+short CBusFtirDeviceDispatch::GetVersionMajor() { return m_client.CallShort("GetVersionMajor"); }
+short CBusFtirDeviceDispatch::GetVersionMinor() { return m_client.CallShort("GetVersionMinor"); }
+short CBusFtirDeviceDispatch::GetVersionRevision() { return m_client.CallShort("GetVersionRevision"); }
+int32_t CBusFtirDeviceDispatch::GetTimeoutCalibrationLoopCount() { return CallLong("GetTimeoutCalibrationLoopCount"); }
+int32_t CBusFtirDeviceDispatch::GetTimeoutStartScanLoopCount() { return CallLong("GetTimeoutStartScanLoopCount"); }
+int32_t CBusFtirDeviceDispatch::GetLastTimeoutDelayCount() { return CallLong("GetLastTimeoutDelayCount"); }
+
+int32_t CBusFtirDeviceDispatch::GetLastTimeoutMaximumDelayCount()
+{
+    return CallLong("GetLastTimeoutMaximumDelayCount");
+}
+
+double CBusFtirDeviceDispatch::GetHardwareGain(short gainSetting)
+{
+    return m_client.CallDouble("GetHardwareGain", {Short(gainSetting)});
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The FTIR server's driver on the session bus: one document of "Brantis" whose methods map
+// one for one onto the driver interface (short 'n', long 'i', BOOL 'b', float and double 'd').
+
+#include "devices/dispatch/bus_document_client.h"
+#include "devices/dispatch/ftir_device_dispatch.h"
+
+class CBusFtirDeviceDispatch : public CFtirDeviceDispatch {
+public:
+    explicit CBusFtirDeviceDispatch(int timeoutMs = CBusDocumentClient::kDefaultTimeoutMs,
+                                    const QDBusConnection& bus = QDBusConnection::sessionBus());
+
+    bool IsAllocated(short alloc) override;
+    short Allocate(short alloc) override;
+    short Deallocate(short alloc) override;
+    short StartCollection(short alloc, bool calibrationScan, bool automaticGain, short gain, int32_t pointsPerRawScan,
+                          short scansToCoAdd) override;
+    short StopCollection(short alloc) override;
+    short SetNotifyWindow(short alloc, int32_t windowHandle) override;
+    short GetAllocationId() override;
+    int32_t GetFullScaleCount(short alloc) override;
+    float GetFullScaleVoltage(short alloc) override;
+    double GetLaserWavenumber() override;
+    short GetVersionMajor() override;
+    short GetVersionMinor() override;
+    short GetVersionRevision() override;
+    int32_t GetTimeoutCalibrationLoopCount() override;
+    int32_t GetTimeoutStartScanLoopCount() override;
+    int32_t GetLastTimeoutDelayCount() override;
+    int32_t GetLastTimeoutMaximumDelayCount() override;
+    double GetHardwareGain(short gainSetting) override;
+
+    const CBusDocumentClient& GetClient() const { return m_client; }
+
+private:
+    int32_t CallLong(const char* method, const QList<QVariant>& args = {});
+    CBusDocumentClient m_client;
+};

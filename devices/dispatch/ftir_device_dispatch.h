@@ -1,0 +1,63 @@
+#pragma once
+// The FTIR server "Brantis.Document" as the station calls it: one allocation per collecting
+// document, its collections, the digitiser's constants and the server's fixed configuration.
+// "alloc" is the short allocation identifier the calling document holds. Every call may throw
+// CDispatchException (the server refused the call, did not answer in time or left the bus).
+// The raw scans and the end of a collection come back to the window registered with
+// SetNotifyWindow (ftir_events.h).
+
+#include <cstdint>
+#include <string>
+
+// The FTIR server's error codes the station knows a text for.
+enum EFtirError : int {
+    kFtirOk = 0,
+    kFtirAlreadyAllocated = -1,
+    kFtirNotAllocated = -2,
+    kFtirInvalidAllocationId = -3,
+    kFtirAllocationFailed = -4,
+    kFtirInvalidWindowHandle = -5,
+    kFtirCollectionInProgress = -6,
+    kFtirDmaBufferFailed = -7,
+    kFtirDmaBufferTooSmall = -9,
+    kFtirInvalidBufferKey = -11,
+    kFtirTimeout = -12,
+    kFtirAutoGainWithoutCalibration = -14,
+    kFtirInvalidGain = -15,
+    kFtirCollectionNotInProgress = -16,
+    kFtirDeviceError = -17,
+};
+
+class CFtirDeviceDispatch {
+public:
+    virtual ~CFtirDeviceDispatch() = default;
+
+    virtual bool IsAllocated(short alloc) = 0;
+    // The identifier the document holds (0 before its first allocation); 0 or an FTIR error.
+    virtual short Allocate(short alloc) = 0;
+    virtual short Deallocate(short alloc) = 0;
+    virtual short StartCollection(short alloc, bool calibrationScan, bool automaticGain, short gain,
+                                  int32_t pointsPerRawScan, short scansToCoAdd) = 0;
+    virtual short StopCollection(short alloc) = 0;
+    virtual short SetNotifyWindow(short alloc, int32_t windowHandle) = 0;
+    virtual short GetAllocationId() = 0;
+    virtual int32_t GetFullScaleCount(short alloc) = 0;
+    virtual float GetFullScaleVoltage(short alloc) = 0;
+    virtual double GetLaserWavenumber() = 0;
+    virtual short GetVersionMajor() = 0;
+    virtual short GetVersionMinor() = 0;
+    virtual short GetVersionRevision() = 0;
+    // Time-out diagnostics, asked after error -12.
+    virtual int32_t GetTimeoutCalibrationLoopCount() = 0;
+    virtual int32_t GetTimeoutStartScanLoopCount() = 0;
+    virtual int32_t GetLastTimeoutDelayCount() = 0;
+    virtual int32_t GetLastTimeoutMaximumDelayCount() = 0;
+    virtual double GetHardwareGain(short gainSetting) = 0;
+};
+
+// The text of an FTIR error code ("Unknown FTIR error: %d" for a code without one).
+std::string GetFtirErrorText(int code);
+// One OK box: context + " FTIR device error:\n\n" + the code's text. For a time-out (-12) with
+// a driver, a second box gives the server's time-out counters; a driver that cannot answer
+// them is logged and the second box is left out.
+void ReportFtirError(const std::string& context, int code, CFtirDeviceDispatch* driver);

@@ -1,0 +1,179 @@
+#include "devices/dispatch/ftir_events.h"
+
+#include "devices/dispatch/ftir_device_dispatch.h"
+#include "core/util/raw_data.h"
+#include "platform/status_reporting.h"
+#include "platform/user_interaction.h"
+
+#include <QDBusMessage>
+#include <QMetaObject>
+#include <QTimer>
+
+#include <atomic>
+#include <functional>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+std::atomic<int32_t> g_nextHandle{1};
+
+std::string Format(const char* format, long a, long b = 0)
+{
+    char text[200];
+    std::snprintf(text, sizeof text, format, a, b);
+    return text;
+}
+
+// Boxes of the event window: OK, no icon.
+void Box(const std::string& text) { ShowMessage(text, MessageIcon::None); }
+} // namespace
+
+CFtirEventHandler::CFtirEventHandler() : m_handle(g_nextHandle++) {}
+
+bool CFtirEventHandler::CopyData(int id, const uint8_t* data, size_t size)
+{
+    if (id == kCalibrationBlockId) {
+        if (size != kCalibrationBlockSize) {
+            Box(Format("Calibration data message size mismatch, expected %ld bytes, got %ld bytes.",
+                       static_cast<long>(kCalibrationBlockSize), static_cast<long>(size)));
+            return true;
+        }
+        if (m_sink && !m_sink->IsCollecting()) {
+            WriteStatusLog("Ignoring FTIR calibration data received while not collecting");
+            return true;
+        }
+        std::memcpy(m_calibration, data, kCalibrationBlockSize);
+        return true;
+    }
+    if (id == kRawScanId) {
+        if (!m_sink)
+            return true;
+        if (!m_sink->IsCollecting()) {
+            WriteStatusLog("Ignoring an FTIR raw scan received while not collecting");
+            return true;
+        }
+        const auto n = static_cast<int32_t>(size / 4);
+        std::vector<int32_t> samples(static_cast<size_t>(n));
+        if (n > 0)
+            std::memcpy(samples.data(), data, static_cast<size_t>(n) * 4);
+        CRawData raw(n, samples.data());
+        m_sink->OnFtirProgress(raw, GetCalibrationBlock());
+        return true;
+    }
+    Box(Format("Received unknown FTIR server message, id = %ld", id));
+    return true;
+}
+
+int CFtirEventHandler::DllMessage(int type, int cause)
+{
+    if (type == kScanDone) {
+        Box("Got unexpected SCAN_DONE message.");
+        return 0;
+    }
+    if (m_sink && !m_sink->IsCollecting()) {
+        WriteStatusLog(Format("Ignoring FTIR event type %ld, cause = %ld received while not collecting", type, cause));
+        return 0;
+    }
+    if (type == kCollectionComplete) {
+        if (m_sink) {
+            m_sink->OnCollectionComplete();
+            m_sink->EndWaitCursor();
+        }
+        return 0;
+    }
+    if (type == kFtirTimeout) {
+        WriteStatusLog("FTIR collection timed out !");
+        ShowStatusMessage("FTIR collection timed out !", true);
+        if (m_sink) {
+            m_sink->OnCollectionComplete();
+            m_sink->EndWaitCursor();
+        }
+        return 0;
+    }
+    static const char* const kTransferTexts[] = {"TRANS_ENABLE received.", "TRANS_DISABLE received.",
+                                                 "DMA_LOCK received.", "DMA_UNLOCK received."};
+    if (type >= kTransferEnabled && type <= kDmaUnlock)
+        Box(std::string(kTransferTexts[type - kTransferEnabled]) + "\n lCause = " +
+            Format("%lx hex", static_cast<long>(static_cast<unsigned long>(static_cast<uint32_t>(cause)))));
+    else if (type < 0)
+        Box(GetFtirErrorText(type) + Format(", cause = %ld", cause));
+    else
+        Box(Format("Unrecognized driver message type %ld, cause = %ld", type, cause));
+    ErrorEnd();
+    return 0;
+}
+
+void CFtirEventHandler::ErrorEnd()
+{
+    if (!m_sink)
+        return;
+    m_sink->OnCollectionComplete();
+    m_sink->StopProcessing("Stop due to FTIR error");
+    m_sink->EndWaitCursor();
+}
+
+// --- on the bus ----------------------------------------------------------------------------------
+
+QString CFtirEventsBusObject::PathOf(int32_t handle) { return QStringLiteral("/Sorvane/FtirEvents/%1").arg(handle); }
+
+CFtirEventsBusObject::CFtirEventsBusObject(CFtirEventHandler& handler, const QDBusConnection& bus)
+    : m_handler(handler), m_bus(bus), m_path(PathOf(handler.GetHandle()))
+{
+    m_registered = m_bus.isConnected() && m_bus.registerVirtualObject(m_path, this);
+}
+
+CFtirEventsBusObject::~CFtirEventsBusObject()
+{
+    *m_alive = false;
+    if (m_registered)
+        m_bus.unregisterObject(m_path);
+}
+
+QString CFtirEventsBusObject::introspect(const QString&) const
+{
+    return QStringLiteral("<interface name=\"Sorvane.FtirEvents\">"
+                          "<method name=\"CopyData\"><arg name=\"id\" type=\"i\" direction=\"in\"/>"
+                          "<arg name=\"block\" type=\"ay\" direction=\"in\"/>"
+                          "<arg type=\"b\" direction=\"out\"/></method>"
+                          "<method name=\"DllMessage\"><arg name=\"type\" type=\"i\" direction=\"in\"/>"
+                          "<arg name=\"cause\" type=\"i\" direction=\"in\"/>"
+                          "<arg type=\"i\" direction=\"out\"/></method>"
+                          "</interface>");
+}
+
+bool CFtirEventsBusObject::handleMessage(const QDBusMessage& message, const QDBusConnection& connection)
+{
+    if (message.type() != QDBusMessage::MethodCallMessage ||
+        (!message.interface().isEmpty() && message.interface() != QLatin1String(kInterface)))
+        return false;
+    const QList<QVariant> args = message.arguments();
+    std::weak_ptr<bool> alive = m_alive;
+    CFtirEventHandler* handler = &m_handler;
+    auto later = [alive](std::function<void()> call) {
+        QTimer::singleShot(0, [alive, call = std::move(call)] {
+            if (auto a = alive.lock(); a && *a)
+                call();
+        });
+    };
+    if (message.member() == QLatin1String("CopyData") && message.signature() == QLatin1String("iay")) {
+        const int id = args.at(0).toInt();
+        const QByteArray block = args.at(1).toByteArray();
+        connection.send(message.createReply(QVariant(true)));
+        later([handler, id, block] {
+            handler->CopyData(id, reinterpret_cast<const uint8_t*>(block.constData()), static_cast<size_t>(block.size()));
+        });
+        return true;
+    }
+    if (message.member() == QLatin1String("DllMessage") && message.signature() == QLatin1String("ii")) {
+        const int type = args.at(0).toInt();
+        const int cause = args.at(1).toInt();
+        connection.send(message.createReply(QVariant(0)));
+        later([handler, type, cause] { handler->DllMessage(type, cause); });
+        return true;
+    }
+    connection.send(message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod"),
+                                             QStringLiteral("No method %1(%2) on %3")
+                                                 .arg(message.member(), message.signature(), QLatin1String(kInterface))));
+    return true;
+}

@@ -1,0 +1,403 @@
+// A live document's frames through an in-process FTIR server: the allocation and its outcomes,
+// the start arguments, raw scans and the end of a collection, the FTIR queue between documents,
+// and the failures that must end in a message and the next frame.
+
+#include "app/document/ftir_queue.h"
+#include "app/document/live/live_collection.h"
+#include "core/util/raw_data.h"
+#include "devices/dispatch/dispatch_factory.h"
+#include "simulators/scene/scene_synthesiser.h"
+#include "tests/app/document/document_test_support.h"
+#include "devices/site/weather_station.h"
+#include "tests/devices/dispatch/fake_ftir_device_dispatch.h"
+#include "tests/devices/site/device_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+// Hands out one fake FTIR server at a time; the live collection owns what it gets.
+class CFtirFactory : public IDispatchFactory {
+public:
+    std::unique_ptr<CWeatherStationDispatch> CreateWeatherStationDispatch(std::string&) override
+    {
+        auto fake = std::make_unique<CFakeWeatherDispatch>();
+        weather = fake.get();
+        return fake;
+    }
+    std::unique_ptr<CPositionerDispatch> CreatePositionerDispatch(std::string& e) override { return Fail(e); }
+    std::unique_ptr<CLn2ControllerDispatch> CreateLn2ControllerDispatch(std::string& e) override { return Fail(e); }
+    std::unique_ptr<CDcsDispatch> CreateDcsDispatch(std::string& e) override { return Fail(e); }
+    std::unique_ptr<CFtirDeviceDispatch> CreateFtirDeviceDispatch(std::string& error) override
+    {
+        ++created;
+        if (refuse) {
+            error = "no server";
+            return nullptr;
+        }
+        auto fake = std::make_unique<CFakeFtirDeviceDispatch>();
+        fake->holder = sharedHolder;
+        current = fake.get();
+        return fake;
+    }
+    std::nullptr_t Fail(std::string& error)
+    {
+        error = "not in this test";
+        return nullptr;
+    }
+    CFakeFtirDeviceDispatch* current = nullptr;
+    CFakeWeatherDispatch* weather = nullptr;
+    int created = 0;
+    bool refuse = false;
+    short sharedHolder = 0;
+};
+
+class LiveCollection : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetUpLiveCollection(*rig.doc, 60);
+        auto* interferogram = CKavDocTestAccess::SignalInterferogram(*rig.doc).get();
+        interferogram->GetSourceParameters().SetCoadditionCount(4);
+        interferogram->GetSourceParameters().SetResolution(8.0);
+        documents = {rig.doc.get()};
+        auto live = std::make_unique<CLiveCollection>(queue, CLiveCollection::CSiteDeviceSet{}, false);
+        collection = live.get();
+        InstallLiveCollection(std::move(live));
+    }
+    void TearDown() override { InstallLiveCollection(nullptr); }
+
+    CFakeFtirDeviceDispatch& Ftir() { return *factory.current; }
+    CInterferogram& Interferogram(CKavDoc& doc) { return *CKavDocTestAccess::SignalInterferogram(doc); }
+
+    // The calibration block and scans of one collection, as the server sends them.
+    void SendScans(CKavDoc& doc, int good, int bad)
+    {
+        CFtirEventHandler& handler = collection->GetEventHandler(doc);
+        uint8_t block[16] = {};
+        handler.CopyData(1, block, 16);
+        CSceneSettings settings;
+        settings.pointCount = Interferogram(doc).GetSourceParameters().GetPointCount();
+        CSceneSynthesiser scene(settings);
+        for (int i = 0; i < good + bad; ++i) {
+            CRawScanOptions options;
+            options.burstIndex = 3000;
+            options.peakCounts = 30000;
+            options.noiseCounts = 20;
+            options.seed = static_cast<unsigned>(i + 1);
+            if (i >= good)
+                options.beamBlock = 0.0001; // a blocked beam
+            std::vector<int32_t> scan = scene.RawScan(options);
+            handler.CopyData(2, reinterpret_cast<const uint8_t*>(scan.data()), scan.size() * 4);
+        }
+    }
+
+    CTestSandbox sandbox;
+    CStatusLines log;
+    CFtirFactory factory;
+    CScopedDispatchFactory scopedFactory{factory};
+    CDocumentRig rig;
+    std::vector<CKavDoc*> documents;
+    CFtirQueue queue{[this] { return documents; }};
+    CLiveCollection* collection = nullptr;
+};
+
+TEST_F(LiveCollection, AFrameAllocatesStartsCollectsAndReleases)
+{
+    ASSERT_TRUE(rig.doc->StartProcessing());
+    ASSERT_NE(factory.current, nullptr);
+    EXPECT_EQ(Ftir().calls, (std::vector<std::string>{"IsAllocated", "Allocate", "GetAllocationId", "SetNotifyWindow",
+                                                       "GetFullScaleCount", "GetFullScaleVoltage", "StartCollection"}));
+    EXPECT_EQ(Ftir().allocateArguments, std::vector<short>{0});
+    EXPECT_EQ(Ftir().notifyHandle, collection->GetEventHandler(*rig.doc).GetHandle());
+    ASSERT_EQ(Ftir().starts.size(), 1u);
+    const auto& start = Ftir().starts[0];
+    EXPECT_EQ(start.alloc, 7);
+    EXPECT_TRUE(start.calibrationScan);
+    EXPECT_EQ(start.automaticGain, Interferogram(*rig.doc).IsAutomaticGain());
+    EXPECT_EQ(start.gain, Interferogram(*rig.doc).GetGain());
+    EXPECT_EQ(start.points, Interferogram(*rig.doc).GetRawScanPointCount());
+    EXPECT_EQ(start.scans, 4);
+    EXPECT_EQ(Interferogram(*rig.doc).GetSourceParameters().GetFullScaleCount(), 262144);
+    EXPECT_TRUE(rig.doc->IsBusy());
+    EXPECT_TRUE(rig.doc->IsCollecting());
+    EXPECT_EQ(rig.doc->GetCurrentFrame(), 1);
+    EXPECT_TRUE(log.Has("Starting data collection for frame 1 ..."));
+    EXPECT_TRUE(log.Has("Data collection started"));
+
+    SendScans(*rig.doc, 4, 0);
+    collection->GetEventHandler(*rig.doc).DllMessage(1, 0);
+    EXPECT_FALSE(rig.doc->IsBusy());
+    EXPECT_FALSE(rig.doc->IsCollecting());
+    EXPECT_EQ(Ftir().calls.back(), "Deallocate");
+    EXPECT_EQ(Ftir().holder, 0);
+    EXPECT_TRUE(log.Has("Data collection complete"));
+    EXPECT_EQ(Interferogram(*rig.doc).GetScanHeader().GetScansCoAdded(), 4);
+    EXPECT_FALSE(log.Has("Frame 1: no raw scan was accepted; the frame is not processed or saved"));
+    EXPECT_TRUE(rig.target.IsTimerSet(IDocumentEventTarget::kTickTimer));
+    EXPECT_EQ(rig.doc->GetRunMode(), kRunRunning);
+
+    // The next cycle allocates again with the identifier it holds and reads no constants.
+    rig.clock.Advance(60000);
+    EXPECT_EQ(Ftir().allocateArguments, (std::vector<short>{0, 7}));
+    EXPECT_EQ(Ftir().Count("GetFullScaleCount"), 1);
+    EXPECT_EQ(rig.doc->GetCurrentFrame(), 2);
+}
+
+TEST_F(LiveCollection, ScansDiscardedAboveFivePercentAreWarnedAndAFrameWithoutScansIsNotNew)
+{
+    rig.doc->StartProcessing();
+    SendScans(*rig.doc, 0, 4);
+    collection->GetEventHandler(*rig.doc).DllMessage(1, 0);
+    EXPECT_TRUE(log.Has("Warning: 4 raws scans discarded"));
+    EXPECT_TRUE(log.Has("Frame 1: no raw scan was accepted; the frame is not processed or saved"));
+    EXPECT_FALSE(rig.doc->IsBusy());
+}
+
+TEST_F(LiveCollection, AllocationOutcomes)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CFakeFtirDeviceDispatch&)> setUp;
+        std::vector<std::string> boxes;
+        bool deallocated;
+    };
+    const std::string preparing = "Error preparing for the next collection";
+    const Case cases[] = {
+        {"refused", [](auto& f) { f.allocateResult = -4; },
+         {"An error occurred when allocating the FTIR. FTIR device error:\n\nFTIR device allocation failed.", preparing},
+         false},
+        {"bad id", [](auto& f) { f.allocationIdAnswer = 0; },
+         {"Invalid FTIR allocation identifier from FTIR server.", preparing}, false},
+        {"window refused", [](auto& f) { f.notifyResult = -5; },
+         {"Unable to set the window handle for the FTIR driver.", preparing}, true},
+    };
+    for (const Case& c : cases) {
+        CTestSandbox box;
+        CDocumentRig other;
+        SetUpLiveCollection(*other.doc, 60);
+        documents = {other.doc.get()};
+        factory.current = nullptr;
+        // The first driver is made inside the step: set it up as soon as it exists.
+        collection->GetFtir();
+        c.setUp(Ftir());
+        other.doc->StartProcessing();
+        EXPECT_EQ(box.recorder.BoxTexts(), c.boxes) << c.name;
+        EXPECT_EQ(Ftir().Count("Deallocate"), c.deallocated ? 1 : 0) << c.name;
+        EXPECT_FALSE(other.doc->IsBusy()) << c.name;
+        EXPECT_FALSE(Ftir().Count("StartCollection")) << c.name;
+        // The run goes on: the next cycle tries again, and says so only in the log.
+        EXPECT_EQ(other.doc->GetRunMode(), kRunRunning) << c.name;
+        EXPECT_TRUE(other.target.IsTimerSet(IDocumentEventTarget::kTickTimer)) << c.name;
+        other.clock.Advance(60000);
+        EXPECT_EQ(box.recorder.BoxTexts().size(), c.boxes.size()) << c.name;
+        EXPECT_GE(log.Count(preparing), 2) << c.name;
+        InstallLiveCollection(nullptr);
+        auto live = std::make_unique<CLiveCollection>(queue, CLiveCollection::CSiteDeviceSet{}, false);
+        collection = live.get();
+        InstallLiveCollection(std::move(live));
+    }
+}
+
+TEST_F(LiveCollection, NoServerAttachedFailsThePreparationAndTheNextCycleAttachesAgain)
+{
+    factory.refuse = true;
+    rig.doc->StartProcessing();
+    EXPECT_EQ(sandbox.recorder.BoxTexts(),
+              (std::vector<std::string>{"Error attaching to the FTIR server", "Error preparing for the next collection"}));
+    factory.refuse = false;
+    rig.clock.Advance(60000);
+    EXPECT_EQ(factory.created, 2);
+    EXPECT_TRUE(rig.doc->IsCollecting());
+}
+
+TEST_F(LiveCollection, TakenFtirQueuesTheDocumentOnceWithoutABox)
+{
+    collection->GetFtir();
+    Ftir().holder = 99;
+    rig.doc->StartProcessing();
+    rig.doc->OnDocumentTimer();
+    EXPECT_TRUE(sandbox.recorder.BoxTexts().empty());
+    EXPECT_EQ(queue.GetQueue(), std::vector<CKavDoc*>{rig.doc.get()});
+    EXPECT_EQ(log.Count("Waiting until FTIR is available for document " + rig.doc->GetTitleBase()), 2);
+    EXPECT_FALSE(rig.doc->IsBusy());
+    EXPECT_FALSE(rig.target.IsTimerSet(IDocumentEventTarget::kTickTimer));
+}
+
+TEST_F(LiveCollection, StartInProgressWaitsForTheRunningCollectionAndOtherErrorsStop)
+{
+    collection->GetFtir();
+    Ftir().startResult = -6;
+    rig.doc->StartProcessing();
+    EXPECT_TRUE(log.Has("Ignoring in process collection."));
+    EXPECT_TRUE(rig.doc->IsCollecting());
+    EXPECT_TRUE(rig.doc->IsBusy());
+    EXPECT_EQ(Ftir().Count("Deallocate"), 0);
+    EXPECT_EQ(rig.doc->GetRunMode(), kRunRunning);
+
+    CTestSandbox box;
+    CDocumentRig other;
+    SetUpLiveCollection(*other.doc, 60);
+    Ftir().holder = 0;
+    Ftir().startResult = -7;
+    other.doc->StartProcessing();
+    EXPECT_TRUE(log.Has("Stop collection since starting collection failed"));
+    EXPECT_EQ(box.recorder.BoxTexts(),
+              std::vector<std::string>{"An error occurred when starting the FTIR data collection. FTIR device error:\n\n"
+                                       "Unable to allocate a DMA buffer for FTIR data collection."});
+    EXPECT_EQ(Ftir().calls.back(), "Deallocate");
+    EXPECT_FALSE(other.doc->IsBusy());
+    EXPECT_EQ(other.doc->GetRunMode(), kRunStopped);
+}
+
+TEST_F(LiveCollection, ServerThatFailsACallIsDroppedAndMadeAgainByTheNextStep)
+{
+    collection->GetFtir();
+    Ftir().failOn = "StartCollection";
+    rig.doc->StartProcessing();
+    EXPECT_FALSE(rig.doc->IsBusy());
+    EXPECT_TRUE(log.Has("Stop due to unhandled exception"));
+    rig.doc->StartProcessing();
+    EXPECT_EQ(factory.created, 2);
+    EXPECT_TRUE(rig.doc->IsCollecting());
+}
+
+TEST_F(LiveCollection, ACollectionWithoutAnEndEndsAsATimeOutAndTheNextStepMakesTheDriverAgain)
+{
+    rig.doc->StartProcessing();
+    SendScans(*rig.doc, 2, 0);
+    // No end comes: 4 scans at 8 cm-1 last 0.6 s, and a minute more is allowed.
+    rig.clock.Advance(60000);
+    EXPECT_TRUE(rig.doc->IsCollecting());
+    rig.clock.Advance(1000);
+    EXPECT_FALSE(rig.doc->IsCollecting());
+    EXPECT_FALSE(rig.doc->IsBusy());
+    EXPECT_EQ(log.Count("FTIR collection timed out !"), 2);
+    EXPECT_EQ(rig.doc->GetRunMode(), kRunRunning);
+    rig.clock.Advance(60000);
+    EXPECT_EQ(factory.created, 2);
+    EXPECT_TRUE(rig.doc->IsCollecting());
+    // A collection that ends in time leaves no time-out behind.
+    collection->GetEventHandler(*rig.doc).DllMessage(1, 0);
+    EXPECT_FALSE(rig.target.IsTimerSet(IDocumentEventTarget::kStepDelayTimer));
+}
+
+TEST_F(LiveCollection, ScanDurationAndTheWaitForTheNextCollection)
+{
+    EXPECT_FLOAT_EQ(CLiveCollection::GetScanDuration(10, 1), 10.2f);
+    EXPECT_FLOAT_EQ(CLiveCollection::GetScanDuration(0, 0), 3.4f);
+    rig.doc->StartProcessing();
+    rig.clock.Advance(20000); // 20 s of the 60 s period pass before the end
+    collection->GetEventHandler(*rig.doc).DllMessage(1, 0);
+    EXPECT_EQ(rig.target.GetTimerPeriod(IDocumentEventTarget::kTickTimer), 40000);
+    EXPECT_EQ(rig.doc->GetTicksPerStep(), 60) << "the stored tick count stays";
+}
+
+// --- the weather wait ------------------------------------------------------------------------
+
+class CAttachingSiteDevices : public ISiteDevices {
+public:
+    bool AttachWeatherStation() override { return true; }
+};
+
+class LiveCollectionWeather : public LiveCollection {
+protected:
+    void SetUp() override
+    {
+        LiveCollection::SetUp();
+        InstallSiteDevices(std::make_unique<CAttachingSiteDevices>());
+        ASSERT_TRUE(weather.AttachServer());
+        auto live = std::make_unique<CLiveCollection>(queue, CLiveCollection::CSiteDeviceSet{&weather}, false);
+        collection = live.get();
+        InstallLiveCollection(std::move(live));
+        auto& source = Interferogram(*rig.doc).GetSourceParameters();
+        source.SetUseManualWeather(0);
+        source.SetCoadditionCount(10);
+        source.SetResolution(1.0); // class 1: 10 scans last 10.2 s, the weather 1 s
+    }
+    void TearDown() override
+    {
+        InstallSiteDevices(nullptr);
+        LiveCollection::TearDown();
+    }
+    CWeatherStation weather;
+};
+
+TEST_F(LiveCollectionWeather, DataNotReadyWaitsToTheDeadlineThenFifteenSecondsMoreThenTimesOut)
+{
+    rig.doc->StartProcessing();
+    ASSERT_NE(factory.weather, nullptr);
+    EXPECT_EQ(factory.weather->collectionSeconds, 1);
+    EXPECT_TRUE(log.Has("Starting weather data collection for 1 seconds"));
+    factory.weather->ready = false;
+    collection->GetEventHandler(*rig.doc).DllMessage(1, 0);
+    EXPECT_TRUE(rig.doc->IsBusy());
+    EXPECT_EQ(rig.target.GetTimerPeriod(IDocumentEventTarget::kCompletionDelayTimer), 16000);
+    rig.clock.Advance(16000);
+    EXPECT_EQ(log.Count("Waiting another 1000 msec for weather data"), 1);
+    rig.clock.Advance(14000);
+    EXPECT_EQ(log.Count("Waiting another 1000 msec for weather data"), 15);
+    EXPECT_FALSE(log.Has("Timed out waiting for weather data"));
+    rig.clock.Advance(1000);
+    EXPECT_TRUE(log.Has("Timed out waiting for weather data"));
+    EXPECT_EQ(weather.GetConsecutiveTimeOutCount(), 1);
+    EXPECT_FALSE(rig.doc->IsBusy());
+    EXPECT_TRUE(log.Has("Data collection complete"));
+}
+
+TEST_F(LiveCollectionWeather, ReadyDataEndTheWaitAtOnce)
+{
+    rig.doc->StartProcessing();
+    factory.weather->ready = true;
+    collection->GetEventHandler(*rig.doc).DllMessage(1, 0);
+    EXPECT_FALSE(rig.doc->IsBusy());
+    EXPECT_EQ(weather.GetDeviceStatus(), CWeatherStation::kStatusNormal);
+    EXPECT_FALSE(rig.target.IsTimerSet(IDocumentEventTarget::kCompletionDelayTimer));
+}
+
+// --- the queue ---------------------------------------------------------------------------------
+
+TEST_F(LiveCollection, AReleaseStartsTheNextQueuedDocumentOnlyInStartAllMode)
+{
+    CDocumentRig b, c;
+    b.clock.SetNowMs(0);
+    SetUpLiveCollection(*b.doc, 60);
+    SetUpLiveCollection(*c.doc, 60);
+    documents = {rig.doc.get(), b.doc.get(), c.doc.get()};
+    queue.StartWaitingDocumentsNow();
+    EXPECT_TRUE(rig.doc->IsCollecting());
+    EXPECT_EQ(queue.GetQueue(), (std::vector<CKavDoc*>{b.doc.get(), c.doc.get()}));
+
+    collection->GetEventHandler(*rig.doc).DllMessage(1, 0);
+    EXPECT_TRUE(log.Has("FTIR is available, starting document " + b.doc->GetTitleBase()));
+    b.clock.RunUntilIdle(1);
+    EXPECT_TRUE(b.doc->IsCollecting());
+    EXPECT_FALSE(c.doc->IsCollecting());
+    EXPECT_EQ(queue.GetQueue(), std::vector<CKavDoc*>{c.doc.get()});
+
+    queue.StopAllDocuments();
+    EXPECT_EQ(queue.GetQueue(), std::vector<CKavDoc*>{c.doc.get()}) << "Stop all keeps the queue";
+    collection->GetEventHandler(*b.doc).DllMessage(1, 0);
+    EXPECT_EQ(queue.GetQueue(), std::vector<CKavDoc*>{c.doc.get()}) << "a release after Stop all starts nothing";
+}
+
+TEST_F(LiveCollection, AClosedDocumentLeavesTheQueue)
+{
+    auto b = std::make_unique<CDocumentRig>();
+    CDocumentRig c;
+    SetUpLiveCollection(*b->doc, 60);
+    SetUpLiveCollection(*c.doc, 60);
+    documents = {rig.doc.get(), b->doc.get(), c.doc.get()};
+    queue.StartWaitingDocumentsNow();
+    ASSERT_EQ(queue.GetQueue().size(), 2u);
+    documents = {rig.doc.get(), c.doc.get()};
+    b.reset();
+    EXPECT_EQ(queue.GetQueue(), std::vector<CKavDoc*>{c.doc.get()});
+    collection->GetEventHandler(*rig.doc).DllMessage(1, 0);
+    c.clock.RunUntilIdle(1);
+    EXPECT_TRUE(c.doc->IsCollecting());
+}
+
+} // namespace

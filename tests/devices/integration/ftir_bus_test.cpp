@@ -1,0 +1,196 @@
+// The FTIR driver and the FTIR event window against brantis-sim on the station's bus: the
+// server started on demand, a frame's calls and blocks in order, the server's checks and
+// injected errors, a slow call and a server that ends mid-collection.
+
+#include "devices/dispatch/dispatch_exception.h"
+#include "devices/dispatch/ftir_bus_dispatch.h"
+#include "devices/dispatch/ftir_events.h"
+#include "core/util/raw_data.h"
+#include "tests/devices/integration/bus_test_support.h"
+
+#include <memory>
+
+namespace {
+
+class CJournalSink : public IFtirEventSink {
+public:
+    void OnFtirProgress(const CRawData& raw, const CCalibrationBlock& calibration) override
+    {
+        journal.push_back("scan");
+        int32_t largest = 0;
+        for (int32_t i = 0; i < raw.GetCount(); ++i)
+            largest = std::max(largest, std::abs(raw[i]));
+        largestSample.push_back(largest);
+        scanLength = raw.GetCount();
+        lastCalibration = calibration;
+    }
+    void OnCollectionComplete() override { journal.push_back("complete"); }
+    void StopProcessing(const std::string& reason) override { journal.push_back("stop:" + reason); }
+    void EndWaitCursor() override {}
+    bool IsCollecting() const override { return true; }
+    bool Completed() const { return std::count(journal.begin(), journal.end(), "complete") > 0; }
+
+    std::vector<std::string> journal;
+    std::vector<int32_t> largestSample;
+    int scanLength = 0;
+    CCalibrationBlock lastCalibration;
+};
+
+constexpr int kPoints = 2048 + 4096; // a class-4 frame: a scan takes 106 ms of simulated time
+
+class FtirBus : public BusTestBase {
+protected:
+    void SetUp() override
+    {
+        BusTestBase::SetUp();
+        ASSERT_EQ(Control("Brantis", "SetTimeScale", {100.0}).type(), QDBusMessage::ReplyMessage);
+        Control("Brantis", "ClearFaults");
+        for (const char* method : {"Allocate", "StartCollection", "SetNotifyWindow"})
+            Control("Brantis", "SetErrorCode", {QString(method), QVariant::fromValue<short>(0)});
+        Control("Brantis", "SetCompletionEvent", {1, 0});
+        for (const char* fault : {"beam-block", "clipping", "stop-sending", "exit-mid-collection"})
+            Control("Brantis", "SetFault", {QString(fault), false});
+        ftir = std::make_unique<CBusFtirDeviceDispatch>();
+        window = std::make_unique<CFtirEventsBusObject>(handler);
+        ASSERT_TRUE(window->IsRegistered());
+    }
+    void TearDown() override
+    {
+        if (ftir && alloc) {
+            try {
+                ftir->Deallocate(alloc);
+            } catch (const CDispatchException&) {
+            }
+        }
+        BusTestBase::TearDown();
+    }
+    // Allocates and registers the window; the identifier.
+    short Allocate()
+    {
+        EXPECT_EQ(ftir->Allocate(0), 0);
+        alloc = ftir->GetAllocationId();
+        EXPECT_GT(alloc, 0);
+        EXPECT_EQ(ftir->SetNotifyWindow(alloc, handler.GetHandle()), 0);
+        return alloc;
+    }
+
+    CJournalSink sink;
+    CFtirEventHandler handler{&sink};
+    std::unique_ptr<CBusFtirDeviceDispatch> ftir;
+    std::unique_ptr<CFtirEventsBusObject> window;
+    short alloc = 0;
+};
+
+TEST_F(FtirBus, TheServerStartsOnDemandAndTellsItsFixedConfiguration)
+{
+    EXPECT_TRUE(ServerRunning("Brantis"));
+    EXPECT_DOUBLE_EQ(ftir->GetLaserWavenumber(), 15798.0);
+    EXPECT_EQ(ftir->GetVersionMajor(), 3);
+    EXPECT_EQ(ftir->GetVersionMinor(), 2);
+    EXPECT_EQ(ftir->GetVersionRevision(), 7);
+    Allocate();
+    EXPECT_EQ(ftir->GetFullScaleCount(alloc), 262144);
+    EXPECT_FLOAT_EQ(ftir->GetFullScaleVoltage(alloc), 10.0f);
+    EXPECT_DOUBLE_EQ(ftir->GetHardwareGain(3), 8.0);
+    EXPECT_THROW(ftir->GetHardwareGain(40), CDispatchException);
+}
+
+TEST_F(FtirBus, AFrameSendsTheCalibrationBlockEachScanAndTheEndInOrder)
+{
+    Allocate();
+    EXPECT_TRUE(ftir->IsAllocated(alloc));
+    ASSERT_EQ(ftir->StartCollection(alloc, true, true, 0, kPoints, 3), 0);
+    ASSERT_TRUE(WaitUntil([&] { return sink.Completed(); }, 10000));
+    EXPECT_EQ(sink.journal, (std::vector<std::string>{"scan", "scan", "scan", "complete"}));
+    EXPECT_EQ(sink.scanLength, kPoints);
+    EXPECT_EQ(sink.lastCalibration.zpdIndex, 2048);
+    EXPECT_TRUE(sink.lastCalibration.IsValid());
+    EXPECT_EQ(ftir->Deallocate(alloc), 0);
+    EXPECT_FALSE(ftir->IsAllocated(alloc));
+    alloc = 0;
+}
+
+TEST_F(FtirBus, TheServersChecksAnswerTheirErrorCodes)
+{
+    Allocate();
+    EXPECT_EQ(ftir->Allocate(0), -1) << "another identifier finds the FTIR taken";
+    EXPECT_EQ(ftir->Deallocate(static_cast<short>(alloc + 1)), -3);
+    EXPECT_EQ(ftir->SetNotifyWindow(alloc, 0), -5);
+    EXPECT_EQ(ftir->StartCollection(alloc, false, true, 0, kPoints, 1), -14);
+    EXPECT_EQ(ftir->StartCollection(alloc, true, false, 20, kPoints, 1), -15);
+    EXPECT_EQ(ftir->StartCollection(alloc, true, true, 0, 40000, 1), -9);
+    EXPECT_EQ(ftir->StopCollection(alloc), -16);
+    ASSERT_EQ(ftir->StartCollection(alloc, true, true, 0, kPoints, 20), 0);
+    EXPECT_EQ(ftir->StartCollection(alloc, true, true, 0, kPoints, 20), -6);
+    EXPECT_EQ(ftir->StopCollection(alloc), 0);
+}
+
+TEST_F(FtirBus, InjectedErrorCodesAndEvents)
+{
+    Control("Brantis", "SetErrorCode", {QString("Allocate"), QVariant::fromValue<short>(-4)});
+    EXPECT_EQ(ftir->Allocate(0), -4);
+    Control("Brantis", "SetErrorCode", {QString("Allocate"), QVariant::fromValue<short>(0)});
+    Allocate();
+    Control("Brantis", "SetErrorCode", {QString("StartCollection"), QVariant::fromValue<short>(-7)});
+    EXPECT_EQ(ftir->StartCollection(alloc, true, true, 0, kPoints, 1), -7);
+    Control("Brantis", "SetErrorCode", {QString("StartCollection"), QVariant::fromValue<short>(0)});
+
+    Control("Brantis", "SetCompletionEvent", {-12, 0});
+    ASSERT_EQ(ftir->StartCollection(alloc, true, true, 0, kPoints, 1), 0);
+    ASSERT_TRUE(WaitUntil([&] { return sink.Completed(); }, 10000));
+    EXPECT_EQ(sink.journal.back(), "complete") << "a time-out ends the collection and the run goes on";
+
+    sink.journal.clear();
+    Control("Brantis", "SetCompletionEvent", {-11, 2});
+    ASSERT_EQ(ftir->StartCollection(alloc, true, true, 0, kPoints, 1), 0);
+    ASSERT_TRUE(WaitUntil([&] { return sink.Completed(); }, 10000));
+    EXPECT_EQ(sink.journal.back(), "stop:Stop due to FTIR error");
+}
+
+TEST_F(FtirBus, BeamBlockAndClippingShowInTheScans)
+{
+    Allocate();
+    ASSERT_EQ(ftir->StartCollection(alloc, true, true, 0, kPoints, 1), 0);
+    ASSERT_TRUE(WaitUntil([&] { return sink.Completed(); }, 10000));
+    const int32_t clear = sink.largestSample.back();
+    EXPECT_GT(clear, 10000);
+
+    sink.journal.clear();
+    Control("Brantis", "SetFault", {QString("clipping"), true});
+    ASSERT_EQ(ftir->StartCollection(alloc, true, true, 0, kPoints, 1), 0);
+    ASSERT_TRUE(WaitUntil([&] { return sink.Completed(); }, 10000));
+    EXPECT_LE(sink.largestSample.back(), 10000);
+    Control("Brantis", "SetFault", {QString("clipping"), false});
+
+    sink.journal.clear();
+    Control("Brantis", "SetFault", {QString("beam-block"), true});
+    ASSERT_EQ(ftir->StartCollection(alloc, true, true, 0, kPoints, 1), 0);
+    ASSERT_TRUE(WaitUntil([&] { return sink.Completed(); }, 10000));
+    EXPECT_LT(sink.largestSample.back(), clear / 100);
+}
+
+TEST_F(FtirBus, ASlowCallFailsAtTheTimeLimit)
+{
+    CBusFtirDeviceDispatch quick(1000);
+    ASSERT_EQ(Control("Brantis", "SetMethodFault", {QString("GetLaserWavenumber"), QString("slow"), 2500}).type(),
+              QDBusMessage::ReplyMessage);
+    EXPECT_THROW(quick.GetLaserWavenumber(), CDispatchException);
+    Control("Brantis", "ClearFaults");
+    EXPECT_DOUBLE_EQ(quick.GetLaserWavenumber(), 15798.0);
+}
+
+TEST_F(FtirBus, AServerThatEndsMidCollectionFailsTheNextCallAndStartsAgainOnDemand)
+{
+    Allocate();
+    Control("Brantis", "SetFault", {QString("exit-mid-collection"), true});
+    ASSERT_EQ(ftir->StartCollection(alloc, true, true, 0, kPoints, 3), 0);
+    ASSERT_TRUE(WaitUntil([] { return !ServerRunning("Brantis"); }, 10000));
+    EXPECT_FALSE(sink.Completed());
+    EXPECT_THROW(ftir->IsAllocated(alloc), CDispatchException);
+    alloc = 0;
+    ftir = std::make_unique<CBusFtirDeviceDispatch>();
+    EXPECT_DOUBLE_EQ(ftir->GetLaserWavenumber(), 15798.0);
+    EXPECT_FALSE(ftir->IsAllocated(1));
+}
+
+} // namespace
