@@ -1,5 +1,7 @@
 #include "app/shell/kav_app.h"
 
+#include "app/shell/document_dialogs.h"
+
 #include "app/shell/main_frame_macro_host.h"
 
 #include "app/document/document_manager.h"
@@ -108,6 +110,7 @@ bool CKavApp::InitInstance(const std::vector<std::string>& arguments)
     m_interaction.SetStatusBar(m_mainFrame->GetStatusBar());
     if (auto* documents = dynamic_cast<CDocumentManager*>(m_seams.documents.get()))
         documents->SetHost(m_mainFrame.get());
+    InstallApplicationDocumentDialogs(m_mainFrame.get());
     if (auto* macros = dynamic_cast<CStationMacroInterpreter*>(m_seams.macroInterpreter.get()))
         macros->Attach(*m_mainFrame, dynamic_cast<CDocumentManager*>(m_seams.documents.get()));
     // Queued with the frame as context: a frame that is gone by then ends nothing.

@@ -1,0 +1,73 @@
+#include "app/shell/document_dialogs.h"
+
+#include "app/document/document_seams.h"
+#include "core/interferogram/interferogram.h"
+#include "plotting/widgets/dialog_ids.h"
+#include "plotting/widgets/frame_select_dialog.h"
+#include "reports/ui/export_data_dialog.h"
+#include "setup/configuration-dialogs/ftir_setup_dialog.h"
+#include "setup/configuration-dialogs/site_params_dialog.h"
+#include "views/averaging/concentration_averaging_dialog.h"
+
+#include <QDialog>
+#include <QPointer>
+
+#include <memory>
+
+namespace {
+
+class CApplicationDocumentDialogs : public IDocumentDialogs {
+public:
+    explicit CApplicationDocumentDialogs(QWidget* parent) : m_parent(parent) {}
+
+    bool EditAveragingParameters(CMolAvgPtrClass& averaging, CAutomaticFileNameScheduler& scheduler) override
+    {
+        return ::EditAveragingParameters(averaging, scheduler);
+    }
+
+    bool RunExportData(CKavDoc& document, CExportDataChoice& choice) override
+    {
+        return RunExportDataDialog(document, choice, m_parent);
+    }
+
+    bool EditFtirSetup(CInterferogram& interferogram) override
+    {
+        CFtirSetup setup;
+        CSetUpDlg dialog(setup.laserWaveNumber, {}, m_parent);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        dialog.FillSetup(setup);
+        interferogram.ApplyFtirSetup(setup);
+        return true;
+    }
+
+    bool EditSiteParameters(CInterferogram& interferogram) override
+    {
+        CSiteParamsDlg dialog(m_parent);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        CSiteParameters site;
+        dialog.FillSite(site);
+        interferogram.SetSiteParameters(site);
+        return true;
+    }
+
+    bool SelectFrame(int& frame) override
+    {
+        CFrameSelectDialog dialog(frame, m_parent);
+        if (dialog.DoModal() != IDOK)
+            return false;
+        frame = dialog.GetFrameNumber();
+        return true;
+    }
+
+private:
+    QPointer<QWidget> m_parent;
+};
+
+} // namespace
+
+void InstallApplicationDocumentDialogs(QWidget* parent)
+{
+    InstallDocumentDialogs(std::make_unique<CApplicationDocumentDialogs>(parent));
+}
