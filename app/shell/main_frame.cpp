@@ -1,5 +1,8 @@
 #include "app/shell/main_frame.h"
 
+#include "app/document/document_manager.h"
+#include "app/document/kav_doc.h"
+
 #include "app/shell/about_dialog.h"
 #include "app/shell/automatic_start.h"
 #include "app/shell/automatic_start_dialog.h"
@@ -94,6 +97,7 @@ CMainFrame::~CMainFrame()
     InstallDisplayElementColors(nullptr);
     CWarningSources warningSources = GetWarningSources();
     warningSources.stationComputerName = nullptr;
+    warningSources.openDocuments = nullptr;
     SetWarningSources(std::move(warningSources));
     CStatusView::SetMdiClientRectSource(nullptr);
 }
@@ -118,6 +122,13 @@ bool CMainFrame::Create()
     warningSources.stationComputerName = [this](const std::string& key) {
         const CRemoteViewEntry* entry = m_remoteViews.Lookup(key);
         return entry ? entry->computerName : std::string();
+    };
+    warningSources.openDocuments = [this] {
+        std::vector<IDataViewDocument*> documents;
+        if (auto* manager = dynamic_cast<CDocumentManager*>(m_seams.documents.get()))
+            for (CKavDoc* document : manager->GetDocuments())
+                documents.push_back(document);
+        return documents;
     };
     SetWarningSources(std::move(warningSources));
     CStatusView::SetMdiClientRectSource([this] { return GetMdiClientRect(); });

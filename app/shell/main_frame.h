@@ -159,6 +159,8 @@ public:
     void RestartStatusLog(uint16_t scanNumber) override;
     void SetLastUserStopTime(int64_t seconds) override;
     void ForgetDocument(IDataViewDocument& document) override;
+    void RefreshDetectedChemicals() override;
+    void RefreshSaturationWarning() override;
 
 signals:
     // A command ran (posted, scheduled or chosen).

@@ -8,6 +8,8 @@
 #include "app/shell/kav_app.h"
 #include "app/shell/service_seams.h"
 #include "core/util/status_message_log.h"
+#include "views/warnings/detected_chemicals_window.h"
+#include "views/warnings/saturation_warning_window.h"
 
 void CMainFrame::PostCommand(unsigned commandId)
 {
@@ -56,4 +58,16 @@ void CMainFrame::SetLastUserStopTime(int64_t seconds)
 void CMainFrame::ForgetDocument(IDataViewDocument& document)
 {
     m_seams.macroInterpreter->ForgetDocument(&document);
+}
+
+void CMainFrame::RefreshDetectedChemicals()
+{
+    if (m_wndDetectedChemicals)
+        m_wndDetectedChemicals->Refresh();
+}
+
+void CMainFrame::RefreshSaturationWarning()
+{
+    if (m_wndSaturationWarning)
+        m_wndSaturationWarning->Refresh();
 }

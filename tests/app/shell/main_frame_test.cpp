@@ -22,7 +22,11 @@
 
 #include "views/warnings/detected_chemicals_window.h"
 #include "views/warnings/saturation_warning_window.h"
+#include "app/document/document_event_target.h"
+#include "app/document/document_manager.h"
+#include "app/document/kav_doc.h"
 #include "tests/app/shell/test_helpers.h"
+#include "views/warnings/warning_documents.h"
 #include "tests/support/test_support.h"
 
 #include <QAction>
@@ -649,4 +653,30 @@ TEST(MainFrame, MakesBothWarningWindowsHiddenAndRunsTheDetectedChemicalsOptions)
     CDetectedChemicalsWindow::SetOptionsEditor(nullptr);
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(frame.GetDetectedChemicalsWindow()->GetChemicalsToDisplay(), 1);
+}
+
+TEST(MainFrame, WarningWindowsSeeTheOpenDataDocuments)
+{
+    FrameFixture f;
+    CManualClock clock;
+    auto manager = std::make_unique<CDocumentManager>(
+        nullptr, [&clock](IDocumentHost& host) { return std::make_unique<CManualEventTarget>(clock, &host); });
+    CDocumentManager* documents = manager.get();
+    f.seams.documents = std::move(manager);
+    CMainFrame& frame = f.Make();
+    documents->SetHost(&frame);
+    ASSERT_TRUE(GetWarningSources().openDocuments);
+    EXPECT_TRUE(GetWarningSources().openDocuments().empty());
+    CKavDoc* first = documents->CreateDocument();
+    CKavDoc* second = documents->CreateDocument();
+    EXPECT_EQ(GetWarningSources().openDocuments(), (std::vector<IDataViewDocument*>{first, second}));
+    // A refresh after a frame reaches both windows; with nothing to warn of they stay hidden.
+    frame.RefreshSaturationWarning();
+    frame.RefreshDetectedChemicals();
+    EXPECT_TRUE(frame.GetSaturationWarningWindow()->isHidden());
+    EXPECT_TRUE(frame.GetDetectedChemicalsWindow()->isHidden());
+    documents->RemoveDocument(first);
+    documents->RemoveDocument(second);
+    f.frame.reset();
+    EXPECT_FALSE(GetWarningSources().openDocuments) << "the frame takes its source away with it";
 }
