@@ -4,7 +4,9 @@
 #include "core/interferogram/interferogram.h"
 #include "plotting/widgets/dialog_ids.h"
 #include "plotting/widgets/frame_select_dialog.h"
+#include "reports/ui/convert_results_dialog.h"
 #include "reports/ui/export_data_dialog.h"
+#include "setup/configuration-dialogs/path_length_dialog.h"
 #include "setup/configuration-dialogs/ftir_setup_dialog.h"
 #include "setup/configuration-dialogs/site_params_dialog.h"
 #include "views/averaging/concentration_averaging_dialog.h"
@@ -70,4 +72,13 @@ private:
 void InstallApplicationDocumentDialogs(QWidget* parent)
 {
     InstallDocumentDialogs(std::make_unique<CApplicationDocumentDialogs>(parent));
+    // Results without a path length get one from the user before a conversion to units that
+    // need it.
+    InstallPathLengthPrompt([](QWidget* owner, const std::string&, int& pathLength) {
+        CPathLengthDialog dialog(owner);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        pathLength = dialog.GetPathLength();
+        return true;
+    });
 }

@@ -1,5 +1,9 @@
 #include "app/shell/main_frame.h"
 
+#include "reports/ui/convert_results_dialog.h"
+#include "reports/ui/statistics_dialog.h"
+#include "setup/configuration-dialogs/path_length_dialog.h"
+
 #include "app/document/document_manager.h"
 #include "app/document/kav_doc.h"
 
@@ -204,10 +208,14 @@ void CMainFrame::CreateMenus()
                });
     AddCommand(tools, tr("Create PNN &Weight File..."), ID_TOOLS_CREATE_PNN, tr("Create a neural network weight file"));
     AddCommand(tools, tr("Results -> Delimited &ASCII Text..."), ID_TOOLS_RESULTS_TO_ASCII,
-               tr("Convert results files to delimited text"));
+               tr("Convert results files to delimited text"), [this] { RunConvertResultsDialog(this); });
     AddCommand(tools, tr("Sorvane (*.dat) -> &Grams (*.spc)..."), ID_TOOLS_IDA_TO_SPC, tr("Convert data files to SPC files"),
                [this] { CIdaConversion(this).exec(); });
-    AddCommand(tools, tr("&Daily, Weekly, Monthly Averages..."), ID_TOOLS_AVERAGES, tr("Compute concentration averages"));
+    AddCommand(tools, tr("&Daily, Weekly, Monthly Averages..."), ID_TOOLS_AVERAGES, tr("Compute concentration averages"),
+               [this] {
+                   RunStatisticsDialog(this);
+                   ShowStatusMessage("", true);
+               });
     tools->addSeparator();
     AddCommand(tools, tr("&NEA Noise Test"), ID_TOOLS_NEA_NOISE_TEST, tr("Run the NEA noise test"));
     AddCommand(tools, tr("&Alignment"), ID_TOOLS_ALIGNMENT, tr("Run the alignment aid"));

@@ -612,7 +612,9 @@ TEST(MainFrame, ToolCommandsOpenTheirDialogsAndSoundEditsTheFramesConfiguration)
     struct Case { unsigned id; const char* title; };
     for (const Case& c : {Case{ID_TOOLS_CREATE_SPECTRUM, "Create Spectrum File"},
                           Case{ID_TOOLS_CREATE_INTERFEROGRAM, "Create Interferogram File"},
-                          Case{ID_TOOLS_IDA_TO_SPC, "Convert Sorvane to Grams"}}) {
+                          Case{ID_TOOLS_IDA_TO_SPC, "Convert Sorvane to Grams"},
+                          Case{ID_TOOLS_RESULTS_TO_ASCII, "Convert Results To Delimited ASCII Text"},
+                          Case{ID_TOOLS_AVERAGES, "Daily / Weekly / Monthly Averages"}}) {
         QString seen;
         WhenModalOpens([&](QWidget* dialog) {
             seen = dialog->windowTitle();
