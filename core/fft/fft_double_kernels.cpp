@@ -1,0 +1,223 @@
+#include "core/fft/fft_double_kernels.h"
+
+#include <immintrin.h>
+
+namespace fft_detail {
+namespace avx2_double {
+namespace {
+
+#define FFT_AVX2 __attribute__((target("avx2,fma")))
+#define FFT_INLINE_AVX2 inline __attribute__((always_inline, target("avx2,fma")))
+
+// x w for x = (xr, xi), w = (wr, wi): the real part xr wr - xi wi with xr wr exact, the
+// imaginary part xr wi + xi wr with xr wi exact.
+FFT_INLINE_AVX2 void Turn(__m256d xr, __m256d xi, __m256d wr, __m256d wi, __m256d& outR, __m256d& outI)
+{
+    outR = _mm256_fmsub_pd(xr, wr, _mm256_mul_pd(xi, wi));
+    outI = _mm256_fmadd_pd(xr, wi, _mm256_mul_pd(xi, wr));
+}
+
+// The same product with the other product of each part exact: xr wr - xi wi with xi wi exact,
+// xr wi + xi wr with xi wr exact (the form the leaf loops have always had).
+FFT_INLINE_AVX2 void TurnLeaf(__m256d xr, __m256d xi, __m256d wr, __m256d wi, __m256d& outR, __m256d& outI)
+{
+    outR = _mm256_fnmadd_pd(xi, wi, _mm256_mul_pd(xr, wr));
+    outI = _mm256_fmadd_pd(xi, wr, _mm256_mul_pd(xr, wi));
+}
+
+}  // namespace
+
+FFT_AVX2 void DitRadix4Stage(double* re, double* im, int n, int len, const double* tw)
+{
+    const int q = len / 4;
+    for (int b = 0; b < n; b += len) {
+        double* r = re + b;
+        double* i = im + b;
+        for (int j = 0; j < q; j += 4) {
+            const double* w = tw + 6 * static_cast<size_t>(j);
+            const __m256d b0r = _mm256_loadu_pd(r + j), b0i = _mm256_loadu_pd(i + j);
+            __m256d b2r, b2i, b1r, b1i, b3r, b3i;
+            // The quarters hold the transforms of the samples 4m, 4m + 2, 4m + 1, 4m + 3.
+            Turn(_mm256_loadu_pd(r + q + j), _mm256_loadu_pd(i + q + j), _mm256_loadu_pd(w + 8),
+                 _mm256_loadu_pd(w + 12), b2r, b2i);
+            Turn(_mm256_loadu_pd(r + 2 * q + j), _mm256_loadu_pd(i + 2 * q + j), _mm256_loadu_pd(w),
+                 _mm256_loadu_pd(w + 4), b1r, b1i);
+            Turn(_mm256_loadu_pd(r + 3 * q + j), _mm256_loadu_pd(i + 3 * q + j), _mm256_loadu_pd(w + 16),
+                 _mm256_loadu_pd(w + 20), b3r, b3i);
+            const __m256d t0r = _mm256_add_pd(b0r, b2r), t0i = _mm256_add_pd(b0i, b2i);
+            const __m256d t1r = _mm256_sub_pd(b0r, b2r), t1i = _mm256_sub_pd(b0i, b2i);
+            const __m256d t2r = _mm256_add_pd(b1r, b3r), t2i = _mm256_add_pd(b1i, b3i);
+            const __m256d t3r = _mm256_sub_pd(b1i, b3i), t3i = _mm256_sub_pd(b3r, b1r);  // (b1 - b3) (-i)
+            _mm256_storeu_pd(r + j, _mm256_add_pd(t0r, t2r));
+            _mm256_storeu_pd(i + j, _mm256_add_pd(t0i, t2i));
+            _mm256_storeu_pd(r + q + j, _mm256_add_pd(t1r, t3r));
+            _mm256_storeu_pd(i + q + j, _mm256_add_pd(t1i, t3i));
+            _mm256_storeu_pd(r + 2 * q + j, _mm256_sub_pd(t0r, t2r));
+            _mm256_storeu_pd(i + 2 * q + j, _mm256_sub_pd(t0i, t2i));
+            _mm256_storeu_pd(r + 3 * q + j, _mm256_sub_pd(t1r, t3r));
+            _mm256_storeu_pd(i + 3 * q + j, _mm256_sub_pd(t1i, t3i));
+        }
+    }
+}
+
+FFT_AVX2 void DitRadix2Stage(double* re, double* im, int n, int len, const double* tw)
+{
+    const int h = len / 2;
+    for (int b = 0; b < n; b += len) {
+        double* r = re + b;
+        double* i = im + b;
+        for (int j = 0; j < h; j += 4) {
+            const double* w = tw + 2 * static_cast<size_t>(j);
+            const __m256d ar = _mm256_loadu_pd(r + j), ai = _mm256_loadu_pd(i + j);
+            __m256d br, bi;
+            Turn(_mm256_loadu_pd(r + h + j), _mm256_loadu_pd(i + h + j), _mm256_loadu_pd(w), _mm256_loadu_pd(w + 4),
+                 br, bi);
+            _mm256_storeu_pd(r + j, _mm256_add_pd(ar, br));
+            _mm256_storeu_pd(i + j, _mm256_add_pd(ai, bi));
+            _mm256_storeu_pd(r + h + j, _mm256_sub_pd(ar, br));
+            _mm256_storeu_pd(i + h + j, _mm256_sub_pd(ai, bi));
+        }
+    }
+}
+
+// Blocks of 16 are transposed so that the lanes hold the four sub-blocks, the length-4
+// butterflies run across vectors, a second transpose brings each sub-block into one vector, and
+// the length-16 butterflies run with the twiddles of the stage.
+FFT_AVX2 void Leaf16(double* __restrict re, double* __restrict im, int n, const double* __restrict tw)
+{
+#define transpose(a, b, c, d)                                                            \
+    do {                                                                                 \
+        const __m256d t0 = _mm256_unpacklo_pd(a, b), t1 = _mm256_unpackhi_pd(a, b);      \
+        const __m256d t2 = _mm256_unpacklo_pd(c, d), t3 = _mm256_unpackhi_pd(c, d);      \
+        a = _mm256_permute2f128_pd(t0, t2, 0x20);                                        \
+        b = _mm256_permute2f128_pd(t1, t3, 0x20);                                        \
+        c = _mm256_permute2f128_pd(t0, t2, 0x31);                                        \
+        d = _mm256_permute2f128_pd(t1, t3, 0x31);                                        \
+    } while (0)
+    const __m256d w1r = _mm256_loadu_pd(tw), w1i = _mm256_loadu_pd(tw + 4);
+    const __m256d w2r = _mm256_loadu_pd(tw + 8), w2i = _mm256_loadu_pd(tw + 12);
+    const __m256d w3r = _mm256_loadu_pd(tw + 16), w3i = _mm256_loadu_pd(tw + 20);
+    for (int b = 0; b < n; b += 16) {
+        __m256d r0 = _mm256_loadu_pd(re + b), r1 = _mm256_loadu_pd(re + b + 4);
+        __m256d r2 = _mm256_loadu_pd(re + b + 8), r3 = _mm256_loadu_pd(re + b + 12);
+        __m256d i0 = _mm256_loadu_pd(im + b), i1 = _mm256_loadu_pd(im + b + 4);
+        __m256d i2 = _mm256_loadu_pd(im + b + 8), i3 = _mm256_loadu_pd(im + b + 12);
+        transpose(r0, r1, r2, r3);
+        transpose(i0, i1, i2, i3);
+        {
+            const __m256d t0r = _mm256_add_pd(r0, r1), t0i = _mm256_add_pd(i0, i1);
+            const __m256d t1r = _mm256_sub_pd(r0, r1), t1i = _mm256_sub_pd(i0, i1);
+            const __m256d t2r = _mm256_add_pd(r2, r3), t2i = _mm256_add_pd(i2, i3);
+            const __m256d t3r = _mm256_sub_pd(i2, i3), t3i = _mm256_sub_pd(r3, r2);
+            r0 = _mm256_add_pd(t0r, t2r);
+            i0 = _mm256_add_pd(t0i, t2i);
+            r1 = _mm256_add_pd(t1r, t3r);
+            i1 = _mm256_add_pd(t1i, t3i);
+            r2 = _mm256_sub_pd(t0r, t2r);
+            i2 = _mm256_sub_pd(t0i, t2i);
+            r3 = _mm256_sub_pd(t1r, t3r);
+            i3 = _mm256_sub_pd(t1i, t3i);
+        }
+        transpose(r0, r1, r2, r3);
+        transpose(i0, i1, i2, i3);
+        __m256d b2r, b2i, b1r, b1i, b3r, b3i;
+        TurnLeaf(r1, i1, w2r, w2i, b2r, b2i);
+        TurnLeaf(r2, i2, w1r, w1i, b1r, b1i);
+        TurnLeaf(r3, i3, w3r, w3i, b3r, b3i);
+        const __m256d t0r = _mm256_add_pd(r0, b2r), t0i = _mm256_add_pd(i0, b2i);
+        const __m256d t1r = _mm256_sub_pd(r0, b2r), t1i = _mm256_sub_pd(i0, b2i);
+        const __m256d t2r = _mm256_add_pd(b1r, b3r), t2i = _mm256_add_pd(b1i, b3i);
+        const __m256d t3r = _mm256_sub_pd(b1i, b3i), t3i = _mm256_sub_pd(b3r, b1r);
+        _mm256_storeu_pd(re + b, _mm256_add_pd(t0r, t2r));
+        _mm256_storeu_pd(im + b, _mm256_add_pd(t0i, t2i));
+        _mm256_storeu_pd(re + b + 4, _mm256_add_pd(t1r, t3r));
+        _mm256_storeu_pd(im + b + 4, _mm256_add_pd(t1i, t3i));
+        _mm256_storeu_pd(re + b + 8, _mm256_sub_pd(t0r, t2r));
+        _mm256_storeu_pd(im + b + 8, _mm256_sub_pd(t0i, t2i));
+        _mm256_storeu_pd(re + b + 12, _mm256_sub_pd(t1r, t3r));
+        _mm256_storeu_pd(im + b + 12, _mm256_sub_pd(t1i, t3i));
+    }
+#undef transpose
+}
+
+FFT_AVX2 void DifRadix4Span(double* re, double* im, int q, const double* tw, int j0, int j1)
+{
+    double* r0 = re;
+    double* r1 = re + q;
+    double* r2 = re + 2 * static_cast<size_t>(q);
+    double* r3 = re + 3 * static_cast<size_t>(q);
+    double* i0 = im;
+    double* i1 = im + q;
+    double* i2 = im + 2 * static_cast<size_t>(q);
+    double* i3 = im + 3 * static_cast<size_t>(q);
+    for (int j = j0; j < j1; j += 4) {
+        const double* w = tw + 6 * static_cast<size_t>(j);
+        const __m256d ar0 = _mm256_loadu_pd(r0 + j), ai0 = _mm256_loadu_pd(i0 + j);
+        const __m256d ar1 = _mm256_loadu_pd(r1 + j), ai1 = _mm256_loadu_pd(i1 + j);
+        const __m256d ar2 = _mm256_loadu_pd(r2 + j), ai2 = _mm256_loadu_pd(i2 + j);
+        const __m256d ar3 = _mm256_loadu_pd(r3 + j), ai3 = _mm256_loadu_pd(i3 + j);
+        const __m256d t0r = _mm256_add_pd(ar0, ar2), t0i = _mm256_add_pd(ai0, ai2);
+        const __m256d t1r = _mm256_sub_pd(ar0, ar2), t1i = _mm256_sub_pd(ai0, ai2);
+        const __m256d t2r = _mm256_add_pd(ar1, ar3), t2i = _mm256_add_pd(ai1, ai3);
+        const __m256d t3r = _mm256_sub_pd(ai1, ai3), t3i = _mm256_sub_pd(ar3, ar1);  // (a1 - a3) (-i)
+        _mm256_storeu_pd(r0 + j, _mm256_add_pd(t0r, t2r));
+        _mm256_storeu_pd(i0 + j, _mm256_add_pd(t0i, t2i));
+        __m256d outR, outI;
+        // Bin 2 of the block goes to the second quarter, bin 1 to the third, bin 3 to the last.
+        Turn(_mm256_sub_pd(t0r, t2r), _mm256_sub_pd(t0i, t2i), _mm256_loadu_pd(w + 8), _mm256_loadu_pd(w + 12),
+             outR, outI);
+        _mm256_storeu_pd(r1 + j, outR);
+        _mm256_storeu_pd(i1 + j, outI);
+        Turn(_mm256_add_pd(t1r, t3r), _mm256_add_pd(t1i, t3i), _mm256_loadu_pd(w), _mm256_loadu_pd(w + 4), outR,
+             outI);
+        _mm256_storeu_pd(r2 + j, outR);
+        _mm256_storeu_pd(i2 + j, outI);
+        Turn(_mm256_sub_pd(t1r, t3r), _mm256_sub_pd(t1i, t3i), _mm256_loadu_pd(w + 16), _mm256_loadu_pd(w + 20),
+             outR, outI);
+        _mm256_storeu_pd(r3 + j, outR);
+        _mm256_storeu_pd(i3 + j, outI);
+    }
+}
+
+FFT_AVX2 void DifRadix2Span(double* re, double* im, int h, const double* tw, int j0, int j1)
+{
+    double* r1 = re + h;
+    double* i1 = im + h;
+    for (int j = j0; j < j1; j += 4) {
+        const double* w = tw + 2 * static_cast<size_t>(j);
+        const __m256d ar = _mm256_loadu_pd(re + j), ai = _mm256_loadu_pd(im + j);
+        const __m256d br = _mm256_loadu_pd(r1 + j), bi = _mm256_loadu_pd(i1 + j);
+        _mm256_storeu_pd(re + j, _mm256_add_pd(ar, br));
+        _mm256_storeu_pd(im + j, _mm256_add_pd(ai, bi));
+        __m256d outR, outI;
+        Turn(_mm256_sub_pd(ar, br), _mm256_sub_pd(ai, bi), _mm256_loadu_pd(w), _mm256_loadu_pd(w + 4), outR, outI);
+        _mm256_storeu_pd(r1 + j, outR);
+        _mm256_storeu_pd(i1 + j, outI);
+    }
+}
+
+FFT_AVX2 void GatherLeaf(const uint32_t* revHigh, int lowBits, int highBits, const uint32_t* rowPairs,
+                         const double* in, double* re, double* im, const double* leafTwiddles)
+{
+    const int nL = 1 << lowBits;
+    const int nH = 1 << highBits;
+    for (int t = 0; t < nH; ++t) {
+        double* r = re + static_cast<size_t>(revHigh[t]) * nL;
+        double* i = im + static_cast<size_t>(revHigh[t]) * nL;
+        const double* row = in + 2 * static_cast<size_t>(t);
+        for (int lo = 0; lo < nL; lo += 4) {
+            const __m128d p0 = _mm_loadu_pd(row + 2 * static_cast<size_t>(rowPairs[lo]));
+            const __m128d p1 = _mm_loadu_pd(row + 2 * static_cast<size_t>(rowPairs[lo + 1]));
+            const __m128d p2 = _mm_loadu_pd(row + 2 * static_cast<size_t>(rowPairs[lo + 2]));
+            const __m128d p3 = _mm_loadu_pd(row + 2 * static_cast<size_t>(rowPairs[lo + 3]));
+            const __m256d a = _mm256_set_m128d(p2, p0);  // r0 i0 r2 i2
+            const __m256d b = _mm256_set_m128d(p3, p1);  // r1 i1 r3 i3
+            _mm256_storeu_pd(r + lo, _mm256_unpacklo_pd(a, b));
+            _mm256_storeu_pd(i + lo, _mm256_unpackhi_pd(a, b));
+        }
+        Leaf16(r, i, nL, leafTwiddles);
+    }
+}
+
+}  // namespace avx2_double
+}  // namespace fft_detail
