@@ -44,5 +44,4 @@ public:
 private:
     class CPump;
     void BuildPlans();
-    void StoreSpectrum(const double* re, const double* im);
 };

@@ -1,5 +1,6 @@
 #include "core/fft/fft_double_kernels.h"
 
+#include <cmath>
 #include <immintrin.h>
 
 namespace fft_detail {
@@ -25,7 +26,80 @@ FFT_INLINE_AVX2 void TurnLeaf(__m256d xr, __m256d xi, __m256d wr, __m256d wi, __
     outI = _mm256_fmadd_pd(xi, wr, _mm256_mul_pd(xr, wi));
 }
 
+// Bins k, N - k, N + k and L - k from Z_k and Z_(N-k): each product exact where the compiler
+// fuses the plain loop's expressions (every product but the second of pr and pi, and the
+// halved sums, which feed products).
+FFT_INLINE_AVX2 void PostBins(__m256d a, __m256d b, __m256d c, __m256d d, __m256d wr, __m256d wi, __m256d& re1,
+                              __m256d& im1, __m256d& re2, __m256d& im2)
+{
+    const __m256d half = _mm256_set1_pd(0.5);
+    const __m256d sumAc = _mm256_add_pd(a, c), differenceBd = _mm256_sub_pd(b, d);
+    const __m256d orr = _mm256_mul_pd(half, _mm256_add_pd(b, d));
+    const __m256d oi = _mm256_mul_pd(half, _mm256_sub_pd(c, a));
+    const __m256d pr = _mm256_fmsub_pd(wr, orr, _mm256_mul_pd(wi, oi));
+    const __m256d pi = _mm256_fmadd_pd(wr, oi, _mm256_mul_pd(wi, orr));
+    re1 = _mm256_fmadd_pd(half, sumAc, pr);
+    im1 = _mm256_fmadd_pd(half, differenceBd, pi);
+    re2 = _mm256_fmsub_pd(half, sumAc, pr);
+    im2 = _mm256_fnmadd_pd(half, differenceBd, pi);
+}
+
+FFT_INLINE_AVX2 __m256d Reversed(__m256d x) { return _mm256_permute4x64_pd(x, 0x1B); }
+
+// Four bins in ascending order as interleaved pairs at out.
+FFT_INLINE_AVX2 void StorePairs(double* out, __m256d re, __m256d im)
+{
+    const __m256d lo = _mm256_unpacklo_pd(re, im), hi = _mm256_unpackhi_pd(re, im);
+    _mm256_storeu_pd(out, _mm256_permute2f128_pd(lo, hi, 0x20));
+    _mm256_storeu_pd(out + 4, _mm256_permute2f128_pd(lo, hi, 0x31));
+}
+
 }  // namespace
+
+FFT_AVX2 void PostSpectrum(const double* zr, const double* zi, const double* wr, const double* wi, int N, double* out)
+{
+    const size_t L = 2 * static_cast<size_t>(N);
+    out[0] = zr[0] + zi[0];
+    out[1] = 0.0;
+    out[2 * static_cast<size_t>(N)] = zr[0] - zi[0];
+    out[2 * static_cast<size_t>(N) + 1] = 0.0;
+    const int q = N / 2;
+    const __m256d negative = _mm256_set1_pd(-0.0);
+    int k = 1;
+    for (; k + 4 <= q; k += 4) {
+        __m256d re1, im1, re2, im2;
+        // c and d hold Z at N - k, N - k - 1, N - k - 2, N - k - 3.
+        PostBins(_mm256_loadu_pd(zr + k), _mm256_loadu_pd(zi + k), Reversed(_mm256_loadu_pd(zr + N - k - 3)),
+                 Reversed(_mm256_loadu_pd(zi + N - k - 3)), _mm256_loadu_pd(wr + k), _mm256_loadu_pd(wi + k), re1,
+                 im1, re2, im2);
+        StorePairs(out + 2 * static_cast<size_t>(k), re1, im1);
+        StorePairs(out + 2 * (L - k - 3), Reversed(re1), Reversed(_mm256_xor_pd(im1, negative)));
+        StorePairs(out + 2 * (static_cast<size_t>(N) - k - 3), Reversed(re2), Reversed(im2));
+        StorePairs(out + 2 * (static_cast<size_t>(N) + k), re2, _mm256_xor_pd(im2, negative));
+    }
+    for (; k < q; ++k) {
+        const double a = zr[k], b = zi[k], c = zr[N - k], d = zi[N - k];
+        const double orr = 0.5 * (b + d), oi = 0.5 * (c - a);
+        const double pr = std::fma(wr[k], orr, -(wi[k] * oi));
+        const double pi = std::fma(wr[k], oi, wi[k] * orr);
+        const double re1 = std::fma(0.5, a + c, pr), im1 = std::fma(0.5, b - d, pi);
+        const double re2 = std::fma(0.5, a + c, -pr), im2 = std::fma(-0.5, b - d, pi);
+        out[2 * k] = re1;
+        out[2 * k + 1] = im1;
+        out[2 * (L - k)] = re1;
+        out[2 * (L - k) + 1] = -im1;
+        out[2 * (static_cast<size_t>(N) - k)] = re2;
+        out[2 * (static_cast<size_t>(N) - k) + 1] = im2;
+        out[2 * (static_cast<size_t>(N) + k)] = re2;
+        out[2 * (static_cast<size_t>(N) + k) + 1] = -im2;
+    }
+    if (q >= 1) {
+        out[2 * q] = zr[q];
+        out[2 * q + 1] = -zi[q];
+        out[2 * (L - q)] = zr[q];
+        out[2 * (L - q) + 1] = zi[q];
+    }
+}
 
 FFT_AVX2 void DitRadix4Stage(double* re, double* im, int n, int len, const double* tw)
 {
@@ -196,12 +270,47 @@ FFT_AVX2 void DifRadix2Span(double* re, double* im, int h, const double* tw, int
     }
 }
 
+// Rows t .. t + 3 hold the pairs that lie side by side in the input, so they are filled together:
+// each cache line of the input is read once and its four pairs go to the four rows (a line read
+// for one row only would be evicted before the next row needs it, as the pairs of a row lie a
+// power of two apart and share a few cache sets).
 FFT_AVX2 void GatherLeaf(const uint32_t* revHigh, int lowBits, int highBits, const uint32_t* rowPairs,
                          const double* in, double* re, double* im, const double* leafTwiddles)
 {
     const int nL = 1 << lowBits;
     const int nH = 1 << highBits;
-    for (int t = 0; t < nH; ++t) {
+    int t = 0;
+    for (; t + 4 <= nH; t += 4) {
+        double* r[4];
+        double* i[4];
+        for (int k = 0; k < 4; ++k) {
+            r[k] = re + static_cast<size_t>(revHigh[t + k]) * nL;
+            i[k] = im + static_cast<size_t>(revHigh[t + k]) * nL;
+        }
+        const double* rows = in + 2 * static_cast<size_t>(t);
+        for (int lo = 0; lo < nL; lo += 4) {
+            __m256d a[4], b[4];  // pairs of rows t, t + 1 and of rows t + 2, t + 3 at lo + k
+            for (int k = 0; k < 4; ++k) {
+                const double* at = rows + 2 * static_cast<size_t>(rowPairs[lo + k]);
+                a[k] = _mm256_loadu_pd(at);
+                b[k] = _mm256_loadu_pd(at + 4);
+            }
+            const __m256d ar01 = _mm256_unpacklo_pd(a[0], a[1]), ar23 = _mm256_unpacklo_pd(a[2], a[3]);
+            const __m256d ai01 = _mm256_unpackhi_pd(a[0], a[1]), ai23 = _mm256_unpackhi_pd(a[2], a[3]);
+            const __m256d br01 = _mm256_unpacklo_pd(b[0], b[1]), br23 = _mm256_unpacklo_pd(b[2], b[3]);
+            const __m256d bi01 = _mm256_unpackhi_pd(b[0], b[1]), bi23 = _mm256_unpackhi_pd(b[2], b[3]);
+            _mm256_storeu_pd(r[0] + lo, _mm256_permute2f128_pd(ar01, ar23, 0x20));
+            _mm256_storeu_pd(r[1] + lo, _mm256_permute2f128_pd(ar01, ar23, 0x31));
+            _mm256_storeu_pd(i[0] + lo, _mm256_permute2f128_pd(ai01, ai23, 0x20));
+            _mm256_storeu_pd(i[1] + lo, _mm256_permute2f128_pd(ai01, ai23, 0x31));
+            _mm256_storeu_pd(r[2] + lo, _mm256_permute2f128_pd(br01, br23, 0x20));
+            _mm256_storeu_pd(r[3] + lo, _mm256_permute2f128_pd(br01, br23, 0x31));
+            _mm256_storeu_pd(i[2] + lo, _mm256_permute2f128_pd(bi01, bi23, 0x20));
+            _mm256_storeu_pd(i[3] + lo, _mm256_permute2f128_pd(bi01, bi23, 0x31));
+        }
+        for (int k = 0; k < 4; ++k) Leaf16(r[k], i[k], nL, leafTwiddles);
+    }
+    for (; t < nH; ++t) {
         double* r = re + static_cast<size_t>(revHigh[t]) * nL;
         double* i = im + static_cast<size_t>(revHigh[t]) * nL;
         const double* row = in + 2 * static_cast<size_t>(t);

@@ -37,6 +37,11 @@ void Leaf16(double* re, double* im, int n, const double* tw);
 void DifRadix4Span(double* re, double* im, int q, const double* tw, int j0, int j1);
 void DifRadix2Span(double* re, double* im, int h, const double* tw, int j0, int j1);
 
+// From the transform Z (natural order, N points) of the even and odd samples of L = 2N reals to
+// all L bins of their spectrum, interleaved (real, imaginary), bin L - k the conjugate of bin k.
+// wr, wi: cos(2 pi k / L) and -sin(2 pi k / L) for k = 0 .. N/2.
+void PostSpectrum(const double* zr, const double* zi, const double* wr, const double* wi, int N, double* out);
+
 // The (even, odd) pairs of real input in bit-reversed order as real and imaginary parts, row by
 // row (rows of 2^lowBits points, at least 16), each row taken through the first two
 // decimation-in-time stages while it is in the first-level cache. rowPairs[lo] is

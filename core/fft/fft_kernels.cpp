@@ -19,6 +19,7 @@ namespace fft_detail {
 namespace {
 
 constexpr long kHookChunk = 256;  // butterflies between two calls of a work hook
+constexpr int kDepthFirstBlock = 1024;  // points of double precision taken through the small stages at once
 
 bool g_avx2Allowed = true;
 
@@ -547,6 +548,45 @@ FFT_INLINE void RealPostHalfNatural(const T* __restrict zr, const T* __restrict 
     }
 }
 
+// The same into the full spectrum of L = 2N bins, interleaved (real, imaginary): bin L - k is
+// the conjugate of bin k.
+template <class T>
+FFT_INLINE void RealPostSpectrumNatural(const T* __restrict zr, const T* __restrict zi,
+                                        const T* __restrict wr, const T* __restrict wi, int N,
+                                        T* __restrict out)
+{
+    const size_t L = 2 * static_cast<size_t>(N);
+    out[0] = zr[0] + zi[0];
+    out[1] = T(0);
+    out[2 * static_cast<size_t>(N)] = zr[0] - zi[0];
+    out[2 * static_cast<size_t>(N) + 1] = T(0);
+    const T half = T(0.5);
+    const int q = N / 2;
+    for (int k = 1; k < q; ++k) {
+        const T a = zr[k], b = zi[k], c = zr[N - k], d = zi[N - k];
+        const T er = half * (a + c), ei = half * (b - d);
+        const T orr = half * (b + d), oi = half * (c - a);
+        const T pr = wr[k] * orr - wi[k] * oi;
+        const T pi = wr[k] * oi + wi[k] * orr;
+        const T re1 = er + pr, im1 = ei + pi;
+        const T re2 = er - pr, im2 = pi - ei;
+        out[2 * k] = re1;
+        out[2 * k + 1] = im1;
+        out[2 * (L - k)] = re1;
+        out[2 * (L - k) + 1] = -im1;
+        out[2 * (N - k)] = re2;
+        out[2 * (N - k) + 1] = im2;
+        out[2 * (N + k)] = re2;
+        out[2 * (N + k) + 1] = -im2;
+    }
+    if (q >= 1) {
+        out[2 * q] = zr[q];
+        out[2 * q + 1] = -zi[q];
+        out[2 * (L - q)] = zr[q];
+        out[2 * (L - q) + 1] = zi[q];
+    }
+}
+
 template <class T>
 FFT_INLINE void RealPostHalf(const uint32_t* rev, const T* zr, const T* zi, const T* wr,
                              const T* wi, int N, T* __restrict outRe, T* __restrict outIm)
@@ -638,6 +678,20 @@ FFT_INLINE void DitStages(T* re, T* im, int N, const StageArgs<T>* stages, int c
         }
         if (hook && s == count - 3) hook->Work(N / 2);
     }
+    if constexpr (V && sizeof(T) == sizeof(double)) {
+        // The stages of blocks up to kDepthFirstBlock points run block after block while the
+        // block is in the first-level cache; the butterflies are the same.
+        int last = s;
+        while (last >= 0 && stages[last].radix == 4 && stages[last].length <= kDepthFirstBlock) --last;
+        if (last < s && N > kDepthFirstBlock) {
+            for (int b = 0; b < N; b += kDepthFirstBlock)
+                for (int k = s; k > last; --k)
+                    RunDitStage<T, V>(re + b, im + b, kDepthFirstBlock, 4, stages[k].length, stages[k].table);
+            if (hook)
+                for (int k = s; k > last; --k) hook->Work(N / 4);
+            s = last;
+        }
+    }
     for (; s >= 0; --s) {
         RunDitStage<T, V>(re, im, N, stages[s].radix, stages[s].length, stages[s].table);
         // The butterflies of the stage, counted for whoever lets the user interface run.
@@ -667,6 +721,19 @@ FFT_INLINE void RealForwardHalf(const CBitReversal& br, const T* in, T* re, T* i
     if (in) BlockedGatherDeinterleave<T>(br, in, re, im);
     DitStages<T, V>(re, im, N, stages, count, hook);
     RealPostHalfNatural<T>(re, im, wr, wi, N, outRe, outIm);
+}
+
+template <class T, bool V>
+FFT_INLINE void RealForwardSpectrum(const CBitReversal& br, const T* in, T* re, T* im, int N,
+                                    const StageArgs<T>* stages, int count, const T* wr, const T* wi, T* out,
+                                    IFftWorkHook* hook)
+{
+    if (in) BlockedGatherDeinterleave<T>(br, in, re, im);
+    DitStages<T, V>(re, im, N, stages, count, hook);
+    if constexpr (V && sizeof(T) == sizeof(double))
+        avx2_double::PostSpectrum(re, im, wr, wi, N, out);
+    else
+        RealPostSpectrumNatural<T>(re, im, wr, wi, N, out);
 }
 
 // Inverse of the half spectrum: back to the half-length sequence (natural order, real and
@@ -717,6 +784,18 @@ FFT_INLINE void RealInverseHalf(const uint32_t* rev, const T* inRe, const T* inI
     {                                                                                                  \
         RealForwardHalf<T, false>(rev, in, re, im, N, st, c, wr, wi, outRe, outIm, h);                        \
     }                                                                                                  \
+    __attribute__((target("avx2,fma"))) void RealSpectrumAvx2(                                        \
+        const CBitReversal& rev, const T* in, T* re, T* im, int N, const StageArgs<T>* st, int c,      \
+        const T* wr, const T* wi, T* out, IFftWorkHook* h)                                             \
+    {                                                                                                  \
+        RealForwardSpectrum<T, true>(rev, in, re, im, N, st, c, wr, wi, out, h);                       \
+    }                                                                                                  \
+    void RealSpectrumPlain(const CBitReversal& rev, const T* in, T* re, T* im, int N,                  \
+                           const StageArgs<T>* st, int c, const T* wr, const T* wi, T* out,            \
+                           IFftWorkHook* h)                                                            \
+    {                                                                                                  \
+        RealForwardSpectrum<T, false>(rev, in, re, im, N, st, c, wr, wi, out, h);                      \
+    }                                                                                                  \
     __attribute__((target("avx2,fma"))) void RealInverseAvx2(                                         \
         const uint32_t* rev, const T* inRe, const T* inIm, T* re, T* im, int N, const StageArgs<T>* st, \
         int c, const T* wr, const T* wi, T* out)                                                       \
@@ -754,6 +833,14 @@ void RealHalfDispatch(const CBitReversal& rev, const T* in, T* re, T* im, int N,
 {
     HasAvx2() ? RealHalfAvx2(rev, in, re, im, N, st, c, wr, wi, outRe, outIm, h)
               : RealHalfPlain(rev, in, re, im, N, st, c, wr, wi, outRe, outIm, h);
+}
+
+template <class T>
+void RealSpectrumDispatch(const CBitReversal& rev, const T* in, T* re, T* im, int N, const StageArgs<T>* st,
+                          int c, const T* wr, const T* wi, T* out, IFftWorkHook* h)
+{
+    HasAvx2() ? RealSpectrumAvx2(rev, in, re, im, N, st, c, wr, wi, out, h)
+              : RealSpectrumPlain(rev, in, re, im, N, st, c, wr, wi, out, h);
 }
 
 template <class T>
@@ -1024,6 +1111,21 @@ void CRealPlan<T>::ForwardHalf(const T* in, T* outRe, T* outIm, IFftWorkHook* ho
     }
     RealHalfDispatch<T>(br, in, m_re.data(), m_im.data(), m_half, args, count, m_w->wr.data(), m_w->wi.data(), outRe,
                         outIm, hook);
+}
+
+template <class T>
+void CRealPlan<T>::ForwardSpectrum(const T* in, std::complex<T>* out, IFftWorkHook* hook) const
+{
+    StageArgs<T> args[40];
+    int count = m_complex->StageArguments(args);
+    const CBitReversal br{m_complex->ReverseLow(), m_complex->ReverseHigh(), m_complex->LowBits(),
+                          m_complex->HighBits()};
+    if (GatherWithLeaf(in, args, count)) {
+        in = nullptr;
+        if (hook) hook->Work(m_half / 2);
+    }
+    RealSpectrumDispatch<T>(br, in, m_re.data(), m_im.data(), m_half, args, count, m_w->wr.data(), m_w->wi.data(),
+                            reinterpret_cast<T*>(out), hook);
 }
 
 template <class T>
