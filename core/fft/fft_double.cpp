@@ -129,6 +129,23 @@ void CFftDouble::Inverse(CCallback* callback)
     Inverse(Progress([callback](uint32_t done, uint32_t total) { callback->Progress(done, total); }));
 }
 
+void CFftDouble::InverseRealParts(const Complex* values, int count, const uint32_t* entries, int entryCount,
+                                  double* out)
+{
+    CheckIdle();
+    if (m_kind != kFftComplexInput) ThrowFftMisuse("CFftDouble::InverseRealParts: engine is for real input");
+    if ((!values && count > 0) || count < 0 || count > m_length)
+        ThrowFftMisuse("CFftDouble::InverseRealParts: bad count");
+    if (entryCount < 0 || (entryCount > 0 && !out) || (!entries && entryCount > m_length))
+        ThrowFftMisuse("CFftDouble::InverseRealParts: bad entries");
+    for (int i = 0; entries && i < entryCount; ++i)
+        if (entries[i] >= static_cast<uint32_t>(m_length)) ThrowFftMisuse("CFftDouble::InverseRealParts: bad entry");
+    CBusyScope busy(m_busy);
+    Reset();
+    CPump pump;
+    InverseRealPartsOf(values, count, entries, entryCount, out, &pump);
+}
+
 const CFftDouble::Complex* CFftDouble::GetComplexOutput() const
 {
     if (!m_forwardDone) ThrowFftMisuse("CFftDouble::GetComplexOutput: no forward result");

@@ -1,6 +1,7 @@
 #include "core/fft/fft_kernels.h"
 
 #include "core/fft/fft_double_kernels.h"
+#include "core/util/vector_dispatch.h"
 
 #include <cmath>
 #include <cstddef>
@@ -20,8 +21,6 @@ namespace {
 
 constexpr long kHookChunk = 256;  // butterflies between two calls of a work hook
 constexpr int kDepthFirstBlock = 1024;  // points of double precision taken through the small stages at once
-
-bool g_avx2Allowed = true;
 
 bool HasAvx2() { return UseAvx2(); }
 
@@ -322,9 +321,25 @@ FFT_INLINE void Leaf16(float* __restrict re, float* __restrict im, int n, const 
     }
 }
 
+// Pairs (as doubles) of four rows at four places, transposed: x_k then holds row k's pairs.
+inline __attribute__((always_inline, target("avx2,fma"))) void TransposePairs(__m256d& x0, __m256d& x1, __m256d& x2,
+                                                                             __m256d& x3)
+{
+    const __m256d t0 = _mm256_unpacklo_pd(x0, x1), t1 = _mm256_unpackhi_pd(x0, x1);
+    const __m256d t2 = _mm256_unpacklo_pd(x2, x3), t3 = _mm256_unpackhi_pd(x2, x3);
+    x0 = _mm256_permute2f128_pd(t0, t2, 0x20);
+    x1 = _mm256_permute2f128_pd(t1, t3, 0x20);
+    x2 = _mm256_permute2f128_pd(t0, t2, 0x31);
+    x3 = _mm256_permute2f128_pd(t1, t3, 0x31);
+}
+
 // Single precision with AVX2: the pairs of each row are fetched eight at a time, split into
 // real and imaginary parts, and the row's blocks of 16 go through the first two
 // stages while they are still in the first-level cache. Rows must hold at least 16 pairs.
+// Rows t .. t + 7 hold the pairs that lie side by side in the input, so they are filled
+// together: each cache line of the input is read once and its eight pairs go to the eight rows
+// (a line read for one row only would be evicted before the next row needs it, as the pairs of
+// a row lie a power of two apart and share a few cache sets).
 __attribute__((target("avx2,fma"))) void GatherLeafAvx2(const CBitReversal& br, const uint32_t* rowPairs,
                                                       const float* in, float* re, float* im,
                                                       const float* leafTwiddles)
@@ -333,7 +348,39 @@ __attribute__((target("avx2,fma"))) void GatherLeafAvx2(const CBitReversal& br, 
     const int nH = 1 << br.highBits;
     const double* pairs = reinterpret_cast<const double*>(in);
     const __m256i order = _mm256_set_epi32(7, 5, 3, 1, 6, 4, 2, 0);
-    for (int t = 0; t < nH; ++t) {
+    int t = 0;
+    for (; t + 8 <= nH; t += 8) {
+        float* r[8];
+        float* i[8];
+        for (int k = 0; k < 8; ++k) {
+            r[k] = re + static_cast<size_t>(br.revHigh[t + k]) * nL;
+            i[k] = im + static_cast<size_t>(br.revHigh[t + k]) * nL;
+        }
+        const double* rows = pairs + t;
+        for (int lo = 0; lo < nL; lo += 8) {
+            // a[j]: rows t .. t + 3 at lo + j; b[j]: rows t + 4 .. t + 7.
+            __m256d a[8], b[8];
+            for (int j = 0; j < 8; ++j) {
+                a[j] = _mm256_loadu_pd(rows + rowPairs[lo + j]);
+                b[j] = _mm256_loadu_pd(rows + rowPairs[lo + j] + 4);
+            }
+            TransposePairs(a[0], a[1], a[2], a[3]);
+            TransposePairs(a[4], a[5], a[6], a[7]);
+            TransposePairs(b[0], b[1], b[2], b[3]);
+            TransposePairs(b[4], b[5], b[6], b[7]);
+            for (int k = 0; k < 4; ++k) {
+                for (int half = 0; half < 2; ++half) {
+                    const __m256d first = half ? b[k] : a[k], second = half ? b[k + 4] : a[k + 4];
+                    const __m256 a2 = _mm256_permutevar8x32_ps(_mm256_castpd_ps(first), order);
+                    const __m256 b2 = _mm256_permutevar8x32_ps(_mm256_castpd_ps(second), order);
+                    _mm256_storeu_ps(r[k + 4 * half] + lo, _mm256_permute2f128_ps(a2, b2, 0x20));
+                    _mm256_storeu_ps(i[k + 4 * half] + lo, _mm256_permute2f128_ps(a2, b2, 0x31));
+                }
+            }
+        }
+        for (int k = 0; k < 8; ++k) Leaf16(r[k], i[k], nL, leafTwiddles);
+    }
+    for (; t < nH; ++t) {
         float* r = re + static_cast<size_t>(br.revHigh[t]) * nL;
         float* i = im + static_cast<size_t>(br.revHigh[t]) * nL;
         const double* row = pairs + t;
@@ -854,13 +901,9 @@ void RealInverseDispatch(const uint32_t* rev, const T* inRe, const T* inIm, T* r
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
-bool UseAvx2()
-{
-    static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-    return has && g_avx2Allowed;
-}
+bool UseAvx2() { return UseAvx2Loops(); }
 
-void AllowAvx2(bool allowed) { g_avx2Allowed = allowed; }
+void AllowAvx2(bool allowed) { AllowAvx2Loops(allowed); }
 
 namespace {
 // Where twiddle j of table k of a stage lies: double precision in blocks of four, single

@@ -14,7 +14,8 @@
 namespace fft_detail {
 
 // Whether the AVX2 copies of the loops run (the processor has AVX2 and FMA, and they have not
-// been switched off). Tests switch them off to check the plain copies.
+// been switched off). Tests switch them off to check the plain copies. The same switch as
+// UseAvx2Loops (core/util/vector_dispatch.h), which the other vectorised loops follow.
 bool UseAvx2();
 void AllowAvx2(bool allowed);
 

@@ -1,5 +1,6 @@
 #include "core/spectra/absorbance.h"
 
+#include "core/spectra/absorbance_kernels.h"
 #include "core/util/double_vector.h"
 #include "core/util/kav_file.h"
 #include "platform/status_reporting.h"
@@ -47,12 +48,6 @@ bool PrepareFromSingleBeams(CSpectrum& target, const CSpectrum& signal, const CS
     return true;
 }
 
-double Background(const CDoubleVector& b, uint64_t i)
-{
-    const double v = b[static_cast<uint32_t>(i)];
-    return v == 0.0 ? 1e-11 : v;
-}
-
 } // namespace
 
 // --- absorbance ------------------------------------------------------------------------------
@@ -75,13 +70,8 @@ void CAbsorbance::ComputeFromSingleBeams(const CSpectrum* signal, const CSpectru
         m_computed = 0;
         return;
     }
-    const CDoubleVector& s = *signal->GetData();
-    const CDoubleVector& b = *background->GetData();
-    CDoubleVector& a = *m_data;
-    for (uint32_t i = 0; i < a.GetCount(); ++i) {
-        const double r = s[is + i] / Background(b, static_cast<uint64_t>(ib) + i);
-        a[i] = r > 0.0 ? -std::log10(r) : 4.0;
-    }
+    NegativeLog10Ratios(signal->GetData()->GetValues() + is, background->GetData()->GetValues() + ib,
+                        m_data->GetValues(), m_data->GetCount());
     if (correctBaseline) CorrectBaselineOffset();
     m_computed = 1;
 }
@@ -165,13 +155,7 @@ void CTransmittance::ComputeFromSingleBeams(const CSpectrum* signal, const CSpec
         m_computed = 0;
         return;
     }
-    const CDoubleVector& s = *signal->GetData();
-    const CDoubleVector& b = *background->GetData();
-    CDoubleVector& t = *m_data;
-    for (uint32_t i = 0; i < t.GetCount(); ++i) {
-        double v = 100.0 * s[is + i] / Background(b, static_cast<uint64_t>(ib) + i);
-        if (std::isnan(v)) v = 0.0;
-        t[i] = std::clamp(v, -1000.0, 1000.0);
-    }
+    TransmittancePercents(signal->GetData()->GetValues() + is, background->GetData()->GetValues() + ib,
+                          m_data->GetValues(), m_data->GetCount());
     m_computed = 1;
 }
