@@ -20,7 +20,10 @@ namespace fft_detail {
 namespace {
 
 constexpr long kHookChunk = 256;  // butterflies between two calls of a work hook
-constexpr int kDepthFirstBlock = 1024;  // points of double precision taken through the small stages at once
+// Points taken through the small decimation-in-time stages at once (16 kB of real and
+// imaginary parts, which stay in the first-level cache).
+template <class T>
+constexpr int kDepthFirstBlock = 16384 / (2 * static_cast<int>(sizeof(T)));
 
 bool HasAvx2() { return UseAvx2(); }
 
@@ -725,15 +728,16 @@ FFT_INLINE void DitStages(T* re, T* im, int N, const StageArgs<T>* stages, int c
         }
         if (hook && s == count - 3) hook->Work(N / 2);
     }
-    if constexpr (V && sizeof(T) == sizeof(double)) {
+    if constexpr (V) {
         // The stages of blocks up to kDepthFirstBlock points run block after block while the
         // block is in the first-level cache; the butterflies are the same.
+        constexpr int B = kDepthFirstBlock<T>;
         int last = s;
-        while (last >= 0 && stages[last].radix == 4 && stages[last].length <= kDepthFirstBlock) --last;
-        if (last < s && N > kDepthFirstBlock) {
-            for (int b = 0; b < N; b += kDepthFirstBlock)
+        while (last >= 0 && stages[last].radix == 4 && stages[last].length <= B) --last;
+        if (last < s && N > B) {
+            for (int b = 0; b < N; b += B)
                 for (int k = s; k > last; --k)
-                    RunDitStage<T, V>(re + b, im + b, kDepthFirstBlock, 4, stages[k].length, stages[k].table);
+                    RunDitStage<T, V>(re + b, im + b, B, 4, stages[k].length, stages[k].table);
             if (hook)
                 for (int k = s; k > last; --k) hook->Work(N / 4);
             s = last;
