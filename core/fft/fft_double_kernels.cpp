@@ -44,6 +44,17 @@ FFT_INLINE_AVX2 void PostBins(__m256d a, __m256d b, __m256d c, __m256d d, __m256
     im2 = _mm256_fnmadd_pd(half, differenceBd, pi);
 }
 
+// A 4 x 4 transpose: lane k of vector j becomes lane j of vector k.
+FFT_INLINE_AVX2 void Transpose(__m256d& a, __m256d& b, __m256d& c, __m256d& d)
+{
+    const __m256d t0 = _mm256_unpacklo_pd(a, b), t1 = _mm256_unpackhi_pd(a, b);
+    const __m256d t2 = _mm256_unpacklo_pd(c, d), t3 = _mm256_unpackhi_pd(c, d);
+    a = _mm256_permute2f128_pd(t0, t2, 0x20);
+    b = _mm256_permute2f128_pd(t1, t3, 0x20);
+    c = _mm256_permute2f128_pd(t0, t2, 0x31);
+    d = _mm256_permute2f128_pd(t1, t3, 0x31);
+}
+
 FFT_INLINE_AVX2 __m256d Reversed(__m256d x) { return _mm256_permute4x64_pd(x, 0x1B); }
 
 // Four bins in ascending order as interleaved pairs at out.
@@ -159,15 +170,6 @@ FFT_AVX2 void DitRadix2Stage(double* re, double* im, int n, int len, const doubl
 // the length-16 butterflies run with the twiddles of the stage.
 FFT_AVX2 void Leaf16(double* __restrict re, double* __restrict im, int n, const double* __restrict tw)
 {
-#define transpose(a, b, c, d)                                                            \
-    do {                                                                                 \
-        const __m256d t0 = _mm256_unpacklo_pd(a, b), t1 = _mm256_unpackhi_pd(a, b);      \
-        const __m256d t2 = _mm256_unpacklo_pd(c, d), t3 = _mm256_unpackhi_pd(c, d);      \
-        a = _mm256_permute2f128_pd(t0, t2, 0x20);                                        \
-        b = _mm256_permute2f128_pd(t1, t3, 0x20);                                        \
-        c = _mm256_permute2f128_pd(t0, t2, 0x31);                                        \
-        d = _mm256_permute2f128_pd(t1, t3, 0x31);                                        \
-    } while (0)
     const __m256d w1r = _mm256_loadu_pd(tw), w1i = _mm256_loadu_pd(tw + 4);
     const __m256d w2r = _mm256_loadu_pd(tw + 8), w2i = _mm256_loadu_pd(tw + 12);
     const __m256d w3r = _mm256_loadu_pd(tw + 16), w3i = _mm256_loadu_pd(tw + 20);
@@ -176,8 +178,8 @@ FFT_AVX2 void Leaf16(double* __restrict re, double* __restrict im, int n, const 
         __m256d r2 = _mm256_loadu_pd(re + b + 8), r3 = _mm256_loadu_pd(re + b + 12);
         __m256d i0 = _mm256_loadu_pd(im + b), i1 = _mm256_loadu_pd(im + b + 4);
         __m256d i2 = _mm256_loadu_pd(im + b + 8), i3 = _mm256_loadu_pd(im + b + 12);
-        transpose(r0, r1, r2, r3);
-        transpose(i0, i1, i2, i3);
+        Transpose(r0, r1, r2, r3);
+        Transpose(i0, i1, i2, i3);
         {
             const __m256d t0r = _mm256_add_pd(r0, r1), t0i = _mm256_add_pd(i0, i1);
             const __m256d t1r = _mm256_sub_pd(r0, r1), t1i = _mm256_sub_pd(i0, i1);
@@ -192,8 +194,8 @@ FFT_AVX2 void Leaf16(double* __restrict re, double* __restrict im, int n, const 
             r3 = _mm256_sub_pd(t1r, t3r);
             i3 = _mm256_sub_pd(t1i, t3i);
         }
-        transpose(r0, r1, r2, r3);
-        transpose(i0, i1, i2, i3);
+        Transpose(r0, r1, r2, r3);
+        Transpose(i0, i1, i2, i3);
         __m256d b2r, b2i, b1r, b1i, b3r, b3i;
         TurnLeaf(r1, i1, w2r, w2i, b2r, b2i);
         TurnLeaf(r2, i2, w1r, w1i, b1r, b1i);
@@ -211,7 +213,6 @@ FFT_AVX2 void Leaf16(double* __restrict re, double* __restrict im, int n, const 
         _mm256_storeu_pd(re + b + 12, _mm256_sub_pd(t1r, t3r));
         _mm256_storeu_pd(im + b + 12, _mm256_sub_pd(t1i, t3i));
     }
-#undef transpose
 }
 
 FFT_AVX2 void DifRadix4Span(double* re, double* im, int q, const double* tw, int j0, int j1)
@@ -250,6 +251,51 @@ FFT_AVX2 void DifRadix4Span(double* re, double* im, int q, const double* tw, int
              outR, outI);
         _mm256_storeu_pd(r3 + j, outR);
         _mm256_storeu_pd(i3 + j, outI);
+    }
+}
+
+FFT_AVX2 void DifLeaf16(double* __restrict re, double* __restrict im, int n, const double* __restrict tw)
+{
+    const __m256d w1r = _mm256_loadu_pd(tw), w1i = _mm256_loadu_pd(tw + 4);
+    const __m256d w2r = _mm256_loadu_pd(tw + 8), w2i = _mm256_loadu_pd(tw + 12);
+    const __m256d w3r = _mm256_loadu_pd(tw + 16), w3i = _mm256_loadu_pd(tw + 20);
+    for (int b = 0; b < n; b += 16) {
+        // The stage of 16: the quarters as vectors, as DifRadix4Span with q = 4.
+        const __m256d ar0 = _mm256_loadu_pd(re + b), ar1 = _mm256_loadu_pd(re + b + 4);
+        const __m256d ar2 = _mm256_loadu_pd(re + b + 8), ar3 = _mm256_loadu_pd(re + b + 12);
+        const __m256d ai0 = _mm256_loadu_pd(im + b), ai1 = _mm256_loadu_pd(im + b + 4);
+        const __m256d ai2 = _mm256_loadu_pd(im + b + 8), ai3 = _mm256_loadu_pd(im + b + 12);
+        const __m256d t0r = _mm256_add_pd(ar0, ar2), t0i = _mm256_add_pd(ai0, ai2);
+        const __m256d t1r = _mm256_sub_pd(ar0, ar2), t1i = _mm256_sub_pd(ai0, ai2);
+        const __m256d t2r = _mm256_add_pd(ar1, ar3), t2i = _mm256_add_pd(ai1, ai3);
+        const __m256d t3r = _mm256_sub_pd(ai1, ai3), t3i = _mm256_sub_pd(ar3, ar1);
+        __m256d r0 = _mm256_add_pd(t0r, t2r), i0 = _mm256_add_pd(t0i, t2i);
+        __m256d r1, i1, r2, i2, r3, i3;
+        Turn(_mm256_sub_pd(t0r, t2r), _mm256_sub_pd(t0i, t2i), w2r, w2i, r1, i1);
+        Turn(_mm256_add_pd(t1r, t3r), _mm256_add_pd(t1i, t3i), w1r, w1i, r2, i2);
+        Turn(_mm256_sub_pd(t1r, t3r), _mm256_sub_pd(t1i, t3i), w3r, w3i, r3, i3);
+        // The stage of 4 on each quarter: transposed, the lanes hold the quarters and vector k
+        // their point k.
+        Transpose(r0, r1, r2, r3);
+        Transpose(i0, i1, i2, i3);
+        const __m256d u0r = _mm256_add_pd(r0, r2), u0i = _mm256_add_pd(i0, i2);
+        const __m256d u1r = _mm256_sub_pd(r0, r2), u1i = _mm256_sub_pd(i0, i2);
+        const __m256d u2r = _mm256_add_pd(r1, r3), u2i = _mm256_add_pd(i1, i3);
+        const __m256d u3r = _mm256_sub_pd(i1, i3), u3i = _mm256_sub_pd(r3, r1);
+        __m256d o0r = _mm256_add_pd(u0r, u2r), o0i = _mm256_add_pd(u0i, u2i);
+        __m256d o1r = _mm256_sub_pd(u0r, u2r), o1i = _mm256_sub_pd(u0i, u2i);
+        __m256d o2r = _mm256_add_pd(u1r, u3r), o2i = _mm256_add_pd(u1i, u3i);
+        __m256d o3r = _mm256_sub_pd(u1r, u3r), o3i = _mm256_sub_pd(u1i, u3i);
+        Transpose(o0r, o1r, o2r, o3r);
+        Transpose(o0i, o1i, o2i, o3i);
+        _mm256_storeu_pd(re + b, o0r);
+        _mm256_storeu_pd(re + b + 4, o1r);
+        _mm256_storeu_pd(re + b + 8, o2r);
+        _mm256_storeu_pd(re + b + 12, o3r);
+        _mm256_storeu_pd(im + b, o0i);
+        _mm256_storeu_pd(im + b + 4, o1i);
+        _mm256_storeu_pd(im + b + 8, o2i);
+        _mm256_storeu_pd(im + b + 12, o3i);
     }
 }
 

@@ -36,6 +36,9 @@ void Leaf16(double* re, double* im, int n, const double* tw);
 // whose block starts at re and im (radix 4: quarters q apart; radix 2: halves h apart).
 void DifRadix4Span(double* re, double* im, int q, const double* tw, int j0, int j1);
 void DifRadix2Span(double* re, double* im, int h, const double* tw, int j0, int j1);
+// The decimation-in-frequency stages of blocks of 16 and 4 in one pass (n a multiple of 16); tw
+// is the table of the stage of 16.
+void DifLeaf16(double* re, double* im, int n, const double* tw);
 
 // From the transform Z (natural order, N points) of the even and odd samples of L = 2N reals to
 // all L bins of their spectrum, interleaved (real, imaginary), bin L - k the conjugate of bin k.

@@ -687,22 +687,6 @@ FFT_INLINE void Interleave(const uint32_t* __restrict rev, const T* __restrict r
 }
 
 // ---- the loop nests, compiled plain and for AVX2 ----
-template <class T, bool V>
-FFT_INLINE void AllStages(T* re, T* im, int n, const StageArgs<T>* stages, int count,
-                          IFftWorkHook* hook)
-{
-    int total = 0;
-    for (int s = 0; s < count; ++s) total += stages[s].radix == 2 ? 1 : 2;
-    int done = 0;
-    for (int s = 0; s < count; ++s) {
-        RunStage<T, V>(re, im, n, stages[s].radix, stages[s].length, stages[s].table, hook);
-        const int log2 = stages[s].radix == 2 ? 1 : 2;
-        if (hook)
-            for (int k = 0; k < log2; ++k) hook->Stage(done + k, total);
-        done += log2;
-    }
-}
-
 // Whether the last two stages of the list are those of blocks of 16 and 4 (radix 4), which the
 // leaf loops take in one pass.
 template <class T>
@@ -711,6 +695,36 @@ FFT_INLINE bool EndsWithLeaf(const StageArgs<T>* stages, int count)
     return count >= 2 && stages[count - 1].radix == 4 && stages[count - 1].length == 4 &&
            stages[count - 2].radix == 4 && stages[count - 2].length == 16;
 }
+
+template <class T, bool V>
+FFT_INLINE void AllStages(T* re, T* im, int n, const StageArgs<T>* stages, int count,
+                          IFftWorkHook* hook)
+{
+    int total = 0;
+    for (int s = 0; s < count; ++s) total += stages[s].radix == 2 ? 1 : 2;
+    // Double precision with AVX2 takes the last two stages in one pass; the hook then hears of
+    // their butterflies afterwards, in the portions and order RunStage gives (256 at a time).
+    int leaf = count;
+    if constexpr (V && sizeof(T) == sizeof(double))
+        if (EndsWithLeaf(stages, count)) leaf = count - 2;
+    int done = 0;
+    for (int s = 0; s < count; ++s) {
+        if constexpr (V && sizeof(T) == sizeof(double))
+            if (s == leaf) avx2_double::DifLeaf16(re, im, n, stages[s].table);
+        if (s < leaf) {
+            RunStage<T, V>(re, im, n, stages[s].radix, stages[s].length, stages[s].table, hook);
+        } else if (hook) {
+            long left = n / 4;
+            for (; left >= kHookChunk; left -= kHookChunk) hook->Work(kHookChunk);
+            if (left) hook->Work(left);
+        }
+        const int log2 = stages[s].radix == 2 ? 1 : 2;
+        if (hook)
+            for (int k = 0; k < log2; ++k) hook->Stage(done + k, total);
+        done += log2;
+    }
+}
+
 
 // The decimation-in-time stages, smallest first; single precision, and double precision with
 // AVX2, take the first two at once.
