@@ -2,6 +2,7 @@
 
 #include "core/spectra/absorbance.h"
 #include "core/spectra/data_kind.h"
+#include "core/util/vector_dispatch.h"
 #include "spectra_fixtures.h"
 #include "tests/support/test_support.h"
 
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -114,6 +116,35 @@ TEST(Absorbance, BaselineOffsetCorrection)
     // mean = (999 x 0.02 + 4.5) / 1000 = 0.02448, below 0.05: threshold 0.05, 4.5 not summed.
     EXPECT_NEAR(At(b, 0), 0.02 - 999 * 0.02 / 1000, 1e-12);
     EXPECT_EQ(At(b, 999), 4.0);
+}
+
+// The transmittance's four-at-a-time loop gives the plain loop's values bit for bit, also where
+// the ratio is not a number, infinite, beyond the limits or a signed zero, at every position
+// of a group of four and in the points left over.
+TEST(Transmittance, VectorisedLoopGivesThePlainValues)
+{
+    CTestSandbox box;
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<std::pair<double, double>> pairs = {
+        {1.0, 2.0},   {0.0, 0.0},   {-0.0, 3.0},   {1.0, -0.0},  {nan, 1.0},    {1.0, nan},  {inf, 1.0},
+        {-inf, 2.0},  {inf, inf},   {1e300, 1e-300}, {-1e300, 1e-300}, {10.0, 1.0}, {10.0000001, 1.0},
+        {-10.0, 1.0}, {-10.0000001, 1.0}, {5e-324, 1.0}, {1.0, 5e-324}, {3.0, 7.0},
+    };
+    const int n = static_cast<int>(pairs.size());
+    CSpectrum signal = Beam(n, 1000, 1, [&](int i) { return pairs[static_cast<size_t>(i)].first; });
+    CSpectrum background = Beam(n, 1000, 1, [&](int i) { return pairs[static_cast<size_t>(i)].second; });
+    CTransmittance vectorised(n, signal), plain(n, signal);
+    vectorised.ComputeFromSingleBeams(&signal, &background);
+    AllowAvx2Loops(false);
+    plain.ComputeFromSingleBeams(&signal, &background);
+    AllowAvx2Loops(true);
+    for (int i = 0; i < n; ++i) {
+        const double a = At(vectorised, static_cast<uint32_t>(i)), b = At(plain, static_cast<uint32_t>(i));
+        EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << i << ": " << a << " against " << b;
+    }
+    EXPECT_EQ(At(plain, 3), 1000.0);   // over the empty background (-0 too) taken as 1e-11
+    EXPECT_EQ(At(plain, 4), 0.0);      // not a number
+    EXPECT_EQ(At(plain, 7), -1000.0);
 }
 
 // An absorbance formed at some points and completed later holds the values of one formed whole,
