@@ -33,11 +33,12 @@ void Report(const char* pattern, double a, double b, double c, double d = 0.0)
     ShowStatusMessage(text, true);
 }
 
-// A zeroed block of complex values from the application's pool, given back when the scope ends.
+// A block of complex values from the application's pool (not cleared: every value is written
+// before it is read), given back when the scope ends.
 class CPoolComplexBuffer {
 public:
     explicit CPoolComplexBuffer(int count)
-        : m_data(ApplicationMemoryPool().Allocate(static_cast<uint32_t>(count), sizeof(Complex), true))
+        : m_data(ApplicationMemoryPool().Allocate(static_cast<uint32_t>(count), sizeof(Complex), false))
     {
         if (!m_data) throw std::bad_alloc();
     }
@@ -384,42 +385,52 @@ bool CWaterLineAlignment::ResampleRegion(double start, int points, double slope,
     CPoolComplexBuffer turned(N);
     UserInteraction().PumpMessages();
 
-    // Which points read which residue: reads[r] holds (output index, entry of the residue's
-    // transform).
+    // Which points read which residue: the reads grouped by residue (in the order of the points
+    // within each group), each an output index and an entry of the residue's transform.
     const double s = axis.GetResolution() * 0.5 / d;
-    std::vector<std::vector<std::pair<uint32_t, uint32_t>>> reads(static_cast<std::size_t>(d));
     // The factor is a power of two in practice: the residue and entry then come from shifts.
     const bool powerOfTwo = (d & (d - 1)) == 0;
     int shift = 0;
     while (powerOfTwo && (1 << shift) < d) ++shift;
+    std::vector<uint32_t> pointResidue, pointAt, pointEntry;
+    std::vector<uint32_t> first(static_cast<std::size_t>(d) + 1, 0);
     for (long i = d; i < M - d; i += d) {
         const long j = i + RoundToInt((start + i * s) * slope);
         if (j < 0 || j >= M) continue;
         const long residue = powerOfTwo ? (j & (d - 1)) : j % d;
-        const long entry = powerOfTwo ? (j >> shift) : j / d;
-        reads[static_cast<std::size_t>(residue)].emplace_back(k0 + static_cast<uint32_t>(i / d),
-                                                              static_cast<uint32_t>(entry));
+        pointResidue.push_back(static_cast<uint32_t>(residue));
+        pointAt.push_back(k0 + static_cast<uint32_t>(i / d));
+        pointEntry.push_back(static_cast<uint32_t>(powerOfTwo ? (j >> shift) : j / d));
+        ++first[static_cast<std::size_t>(residue) + 1];
     }
     uint32_t total = 0;
-    for (const auto& r : reads) total += r.empty() ? 0 : 1;
+    for (long r = 0; r < d; ++r) {
+        total += first[static_cast<std::size_t>(r) + 1] ? 1 : 0;
+        first[static_cast<std::size_t>(r) + 1] += first[static_cast<std::size_t>(r)];
+    }
+    std::vector<uint32_t> at(pointAt.size()), entries(pointAt.size());
+    {
+        std::vector<uint32_t> next(first.begin(), first.end() - 1);
+        for (std::size_t p = 0; p < pointAt.size(); ++p) {
+            const uint32_t k = next[pointResidue[p]]++;
+            at[k] = pointAt[p];
+            entries[k] = pointEntry[p];
+        }
+    }
 
     if (callback) callback->Progress(14, 100);
     {
         CPhase phase(callback, 82.0f);
         CCachedDoubleFft inverse(N, kFftComplexInput);
         Complex* z = turned.Get();
-        std::vector<uint32_t> entries;
-        std::vector<double> values;
+        std::vector<double> values(entries.size());
         uint32_t done = 0;
         for (long r = 0; r < d; ++r) {
-            const auto& residueReads = reads[static_cast<std::size_t>(r)];
-            if (residueReads.empty()) continue;
+            const uint32_t from = first[static_cast<std::size_t>(r)], to = first[static_cast<std::size_t>(r) + 1];
+            if (from == to) continue;
             TurnSpectrum(c, N, h, r, M, z);
-            entries.clear();
-            for (const auto& read : residueReads) entries.push_back(read.second);
-            values.resize(entries.size());
-            inverse->InverseRealParts(z, N, entries.data(), static_cast<int>(entries.size()), values.data());
-            for (std::size_t k = 0; k < residueReads.size(); ++k) output[residueReads[k].first] = values[k];
+            inverse->InverseRealParts(z, N, entries.data() + from, static_cast<int>(to - from), values.data() + from);
+            for (uint32_t k = from; k < to; ++k) output[at[k]] = values[k];
             if (callback) callback->Progress(++done, total);
         }
     }
