@@ -393,13 +393,16 @@ bool CWaterLineAlignment::ResampleRegion(double start, int points, double slope,
     int shift = 0;
     while (powerOfTwo && (1 << shift) < d) ++shift;
     std::vector<uint32_t> pointResidue, pointAt, pointEntry;
+    pointResidue.reserve(static_cast<std::size_t>(N));
+    pointAt.reserve(static_cast<std::size_t>(N));
+    pointEntry.reserve(static_cast<std::size_t>(N));
     std::vector<uint32_t> first(static_cast<std::size_t>(d) + 1, 0);
-    for (long i = d; i < M - d; i += d) {
+    for (long i = d, point = 1; i < M - d; i += d, ++point) {
         const long j = i + RoundToInt((start + i * s) * slope);
         if (j < 0 || j >= M) continue;
         const long residue = powerOfTwo ? (j & (d - 1)) : j % d;
         pointResidue.push_back(static_cast<uint32_t>(residue));
-        pointAt.push_back(k0 + static_cast<uint32_t>(i / d));
+        pointAt.push_back(k0 + static_cast<uint32_t>(point));
         pointEntry.push_back(static_cast<uint32_t>(powerOfTwo ? (j >> shift) : j / d));
         ++first[static_cast<std::size_t>(residue) + 1];
     }
