@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <utility>
+#include <vector>
 
 namespace {
 constexpr unsigned kTextWrongSourceKind = 2074;
@@ -172,7 +174,18 @@ int CNeaNoiseAlgorithm::RunConcentrationDetermination(CSpectrum* source, CFloatA
         if (m_absorbance && m_absorbance->GetPointCount() != n) m_absorbance.reset();
     }
     int result = kRunSuccess;
-    if (m_absorbance) m_absorbance->ComputeFromSingleBeams(signal, m_previous.get(), true);
+    if (m_absorbance) {
+        // The points of the regions (as FitRegion finds them); the rest is formed on request.
+        std::vector<std::pair<uint32_t, uint32_t>> points;
+        const CProcessingSourceParameters& axis = m_absorbance->GetSourceParameters();
+        for (int i = 0; i < m_parameters->GetRegionCount(); ++i) {
+            const CNeaNoiseRegion& region = *m_parameters->GetRegion(i);
+            const unsigned i1 = axis.FrequencyToIndex(region.GetStart());
+            const unsigned i2 = axis.FrequencyToIndex(region.GetEnd());
+            if (i1 != kNoIndex && i2 != kNoIndex && i1 <= i2) points.emplace_back(i1, i2);
+        }
+        m_absorbance->ComputePointsFromSingleBeams(signal, m_previous.get(), true, points);
+    }
     if (!m_absorbance || !m_absorbance->IsComputed()) {
         // Nothing to fit: the absorbance of an earlier pair must not be fitted again.
         ZeroOutputs();
@@ -185,7 +198,10 @@ int CNeaNoiseAlgorithm::RunConcentrationDetermination(CSpectrum* source, CFloatA
             m_output.SetRegionOutput(i, output);
         }
     }
-    if (m_previous->GetPointCount() == n) {
+    // The previous frame stays as the absorbance's background, the frame becomes the previous one
+    // (in the single beam the background held before, when it has the frame's point count).
+    std::swap(m_previous, m_absorbanceBackground);
+    if (m_previous && m_previous->GetPointCount() == n) {
         static_cast<CSpectrum&>(*m_previous) = *signal;
     } else {
         // The frame changed its point count: it becomes the previous frame as a new single beam.
@@ -194,6 +210,8 @@ int CNeaNoiseAlgorithm::RunConcentrationDetermination(CSpectrum* source, CFloatA
             if (previous->GetPointCount() == n) {
                 static_cast<CSpectrum&>(*previous) = *signal;
                 m_previous = std::move(previous);
+            } else {
+                std::swap(m_previous, m_absorbanceBackground);
             }
         } catch (const std::bad_alloc&) {
             ShowErrorWithLocation(kTextInsufficientMemory, "Neansalg", __LINE__);
@@ -202,4 +220,11 @@ int CNeaNoiseAlgorithm::RunConcentrationDetermination(CSpectrum* source, CFloatA
         }
     }
     return result;
+}
+
+const CAbsorbance* CNeaNoiseAlgorithm::GetFrameToFrameAbsorbance() const
+{
+    if (m_absorbance && m_absorbance->IsPartial())
+        m_absorbance->CompleteFromSingleBeams(m_previous.get(), m_absorbanceBackground.get());
+    return m_absorbance.get();
 }

@@ -56,8 +56,10 @@ public:
     const CNeaNoiseAlgorithmParameters& GetParameters() const { return *m_parameters; }
     CNeaNoiseAlgorithmParameters& GetParameters() { return *m_parameters; }
     const CNeaNoiseOutput& GetOutput() const { return m_output; }
-    // The absorbance the latest fits used; null before the second frame.
-    const CAbsorbance* GetFrameToFrameAbsorbance() const { return m_absorbance.get(); }
+    // The absorbance the latest fits used; null before the second frame. A frame forms only the
+    // points the fits and the baseline correction read; the others are formed here, from the
+    // same two frames, when the absorbance is asked for.
+    const CAbsorbance* GetFrameToFrameAbsorbance() const;
     const CSingleBeam* GetPreviousSingleBeam() const { return m_previous.get(); }
 
 private:
@@ -68,5 +70,7 @@ private:
     std::unique_ptr<CNeaNoiseAlgorithmParameters> m_parameters;
     CNeaNoiseOutput m_output;
     std::unique_ptr<CAbsorbance> m_absorbance;
+    // The frame before the previous one: the background the absorbance was formed against.
+    std::unique_ptr<CSingleBeam> m_absorbanceBackground;
     bool m_automaticRun = false;
 };

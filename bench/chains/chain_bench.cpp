@@ -4,7 +4,14 @@
 // file. Frames per second are the items per second. The parts are measured apart too.
 //
 // The station's class-0 frame holds 28671 samples (a 32768-point single beam); a frame of 16384
-// samples is measured as well (the transform pads it to the same single beam).
+// samples is measured as well (the transform pads it to the same single beam). The NEA noise
+// test runs with the CLS setup (its automatic run), so every frame forms two absorbances.
+//
+// A month of one-minute frames reprocessed: 43,200 frames (sixteen different ones in turn) through
+// the three chains, every record appended and synced, one core, timed by the wall clock:
+//   taskset -c 3 build-xxx/bench/chains/chains_bench --benchmark_filter=Month
+// The resident set is read before the run, after its first day and at its end (memory flat:
+// the growth after the first day stays near zero). MonthOfFrames/1440 is one day of it.
 
 #include "analysis/nea/nea_noise_algorithm.h"
 #include "analysis/nea/nea_noise_results.h"
@@ -28,34 +35,52 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <unistd.h>
 
 namespace {
 
 constexpr double kClassZero = 15798.0 / 32768.0;
 
-void FillFrame(CInterferogram& frame, const CSceneSettings& settings, int points)
+// A frame of the scene, with detector noise of the given level when a seed is given.
+void FillFrame(CInterferogram& frame, const CSceneSettings& settings, int points, unsigned seed = 0)
 {
     CSceneSettings s = settings;
     s.pointCount = points;
     const CSceneSynthesiser scene(s);
     frame.GetSourceParameters().SetFrequencyAxis(kClassZero, points, 0.0, 1);
-    const auto samples = scene.Interferogram(256, 1.5);
+    auto samples = scene.Interferogram(256, 1.5);
+    if (seed) {
+        std::mt19937 random(seed);
+        std::normal_distribution<double> noise(0.0, 2e-5);
+        for (float& v : samples) v += static_cast<float>(noise(random));
+    }
     std::copy(samples.begin(), samples.end(), frame.GetCollectionBuffer().GetData());
     frame.SetComputed(1);
 }
 
-CSceneSettings Scene(double shift)
+CSceneSettings Scene(double shift, double scale = 1.0)
 {
     CSceneSettings s;
     s.laserWaveNumber = 15798.0 * (1.0 - shift);
     s.waterAmount = 4.0;
     for (const auto& [name, amount] : {std::pair<const char*, double>{"Carbon monoxide", 40}, {"Methane", 70},
                                        {"Nitrous oxide", 20}, {"Ammonia", 10}})
-        for (const CSceneGas& g : DemoSceneGases(*FindDemoGas(name), amount)) s.gases.push_back(g);
+        for (const CSceneGas& g : DemoSceneGases(*FindDemoGas(name), amount * scale)) s.gases.push_back(g);
     return s;
+}
+
+long ResidentKilobytes()
+{
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return resident * (::sysconf(_SC_PAGESIZE) / 1024);
 }
 
 // A demo station in a temporary folder: its own settings, the library, a prepared run.
@@ -86,12 +111,11 @@ struct CStation {
         header.SetProcessingSourceParameters(source.GetSourceParameters());
         SetClsParameters(header, setup);
         SetWaterLineAlignmentParameters(header, set.GetWaterLineAlignmentAlgorithm()->GetParameters());
-        // The NEA noise test runs with CLS: its records need its regions in the header.
-        if (const auto* nea = dynamic_cast<const CNeaNoiseAlgorithm*>(set.GetAlgorithm(kNeaNoiseIndex));
-            nea && nea->IsSelected())
-            SetNeaNoiseParameters(header, nea->GetParameters());
-        if (!file.Open(folder + "/run.rlt", CFile::modeCreate | CFile::modeReadWrite) || !header.Write(file))
-            std::abort();
+        // The NEA noise test runs automatically beside the CLS and keeps its part of the records.
+        const auto* nea = dynamic_cast<const CNeaNoiseAlgorithm*>(set.GetAlgorithm(kNeaNoiseIndex));
+        if (!nea || !nea->IsSelected()) std::abort();
+        SetNeaNoiseParameters(header, nea->GetParameters());
+        OpenResultsFile("run.rlt");
     }
     ~CStation()
     {
@@ -99,10 +123,20 @@ struct CStation {
         std::filesystem::remove_all(folder);
     }
 
+    // A new results file with the run's header.
+    void OpenResultsFile(const std::string& name)
+    {
+        file.Close();
+        header.SetRecordCount(0);
+        if (!file.Open(folder + "/" + name, CFile::modeCreate | CFile::modeReadWrite) || !header.Write(file))
+            std::abort();
+    }
+
     // One frame through the three chains into the results file.
-    bool Process(CInterferogram& frame)
+    bool Process(CInterferogram& frame, uint32_t frameTime = 0)
     {
         CResults record(&header, setup->GetQuantifiedCount(), setup->GetChemicalCount(), setup->GetRegionCount());
+        record.SetFrameTime(frameTime);
         bool ok = execution.RunConcentrationDetermination(&frame, background.get(), signal.get(), absorbance.get(),
                                                           transmittance.get(), &record, nullptr);
         record.InitializeArbitratedResults();
@@ -140,6 +174,39 @@ void BM_WholeChain(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_WholeChain)->Arg(28671)->Arg(16384)->Unit(benchmark::kMillisecond);
+
+// Frames of one-minute steps into a new results file: sixteen frames of different amounts,
+// shifts and noise in turn. Items per second are frames per second of the wall clock.
+void BM_MonthOfFrames(benchmark::State& state)
+{
+    CStation& station = Station();
+    constexpr int kKinds = 16;
+    std::vector<CInterferogram> frames(kKinds);
+    for (int k = 0; k < kKinds; ++k)
+        FillFrame(frames[k], Scene(2e-5 * (1.0 + 0.05 * (k % 5)), 0.5 + 0.1 * k), 28671, 100 + k);
+    const long count = state.range(0);
+    const long firstDay = std::min<long>(count, 1440);
+    long failed = 0, before = 0, afterFirstDay = 0, after = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        station.OpenResultsFile("month.rlt");
+        before = ResidentKilobytes();
+        state.ResumeTiming();
+        for (long i = 0; i < count; ++i) {
+            if (!station.Process(frames[static_cast<size_t>(i % kKinds)], 1800000000u + 60u * static_cast<uint32_t>(i)))
+                ++failed;
+            if (i + 1 == firstDay) afterFirstDay = ResidentKilobytes();
+        }
+        after = ResidentKilobytes();
+    }
+    if (failed) state.SkipWithError("frames were not processed without errors");
+    if (station.header.GetRecordCount() != count) state.SkipWithError("records are missing from the results file");
+    state.SetItemsProcessed(state.iterations() * count);
+    state.counters["rss_before_kB"] = static_cast<double>(before);
+    state.counters["rss_first_day_kB"] = static_cast<double>(afterFirstDay);
+    state.counters["rss_end_kB"] = static_cast<double>(after);
+}
+BENCHMARK(BM_MonthOfFrames)->Arg(1440)->Arg(43200)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 void BM_SingleBeam(benchmark::State& state)
 {

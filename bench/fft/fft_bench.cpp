@@ -1,6 +1,12 @@
 // Transforms of 16384 and 32768 points: our float engine's real-input transform and FFTW's
 // real-to-complex transform of the same length, run one after the other in the same program.
 //   build-xxx/bench/fft/fft_bench --benchmark_filter=Transform
+//
+// Transform/Ratio/... times our double engine's real forward transform (the values loaded, the
+// transform, its spectrum) and FFTW's double r2c transform (MEASURE plan, the values copied in)
+// alternately, transform for transform, on the thread's processor clock, so that a loaded machine
+// slows both alike: the counters are the mean time of each and their ratio.
+//   taskset -c 3 build-xxx/bench/fft/fft_bench --benchmark_filter=Ratio --benchmark_repetitions=5
 
 #include "core/fft/fft_double.h"
 #include "core/fft/fft_float.h"
@@ -9,6 +15,7 @@
 #include <fftw3.h>
 
 #include <cmath>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -111,8 +118,49 @@ void FftwDoubleForward(benchmark::State& state)
     fftw_free(out);
 }
 
+double ThreadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+void DoubleVersusFftw(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const auto s = Signal(n);
+    const std::vector<double> signal(s.begin(), s.end());
+    CFftDouble fft(n, kFftRealInput);
+    double* in = fftw_alloc_real(n);
+    fftw_complex* out = fftw_alloc_complex(n / 2 + 1);
+    fftw_plan plan = fftw_plan_dft_r2c_1d(n, in, out, FFTW_MEASURE);
+    double ours = 0.0, theirs = 0.0;
+    for (auto _ : state) {
+        const double t0 = ThreadSeconds();
+        fft.SetRealInput(signal.data(), n);
+        fft.Forward();
+        benchmark::DoNotOptimize(fft.GetKind() == kFftRealInput ? static_cast<const void*>(fft.GetPackedOutput())
+                                                                 : static_cast<const void*>(fft.GetComplexOutput()));
+        const double t1 = ThreadSeconds();
+        std::copy(signal.begin(), signal.end(), in);
+        fftw_execute(plan);
+        benchmark::DoNotOptimize(out);
+        const double t2 = ThreadSeconds();
+        ours += t1 - t0;
+        theirs += t2 - t1;
+    }
+    fftw_destroy_plan(plan);
+    fftw_free(in);
+    fftw_free(out);
+    const double count = static_cast<double>(state.iterations());
+    state.counters["ours_us"] = 1e6 * ours / count;
+    state.counters["fftw_us"] = 1e6 * theirs / count;
+    state.counters["ratio"] = theirs > 0.0 ? ours / theirs : 0.0;
+}
+
 }  // namespace
 
+BENCHMARK(DoubleVersusFftw)->Name("Transform/Ratio/DoubleVersusFftwMeasure")->Arg(16384)->Arg(32768);
 BENCHMARK(OurForward)->Name("Transform/Ours/Float")->Arg(16384)->Arg(32768);
 BENCHMARK(OurForwardPacked)->Name("Transform/Ours/FloatPacked")->Arg(16384)->Arg(32768);
 BENCHMARK(OurForwardComplexOutput)->Name("Transform/Ours/FloatComplexOutput")->Arg(16384)->Arg(32768);

@@ -65,15 +65,11 @@ void CFftDouble::SetRealInput(const double* values, int count)
     CheckIdle();
     if (!values && count > 0) ThrowFftMisuse("CFftDouble::SetRealInput: no values");
     if (count < 0 || count > m_length) ThrowFftMisuse("CFftDouble::SetRealInput: bad count");
-    Complex* in = reinterpret_cast<Complex*>(Allocate(kFftInputBuffer));
-    if (m_kind == kFftRealInput) {
-        double* reals = reinterpret_cast<double*>(in);
-        if (count) std::memcpy(reals, values, sizeof(double) * count);
-        std::memset(reals + count, 0, sizeof(double) * (m_length - count));
-    } else {
-        for (int j = 0; j < count; ++j) in[j] = Complex(values[j], 0.0);
-        for (int j = count; j < m_length; ++j) in[j] = Complex(0.0, 0.0);
-    }
+    // Both kinds keep the L values (zero-padded) in the first half of the input buffer: the
+    // complex kind's input is (value, 0) pairs, and nothing reads them but the forward transform.
+    double* reals = reinterpret_cast<double*>(Allocate(kFftInputBuffer));
+    if (count) std::memcpy(reals, values, sizeof(double) * count);
+    std::memset(reals + count, 0, sizeof(double) * (m_length - count));
     Reset();
     m_inputLoaded = true;
 }
@@ -91,26 +87,11 @@ void CFftDouble::SetComplexInput(const Complex* values, int count)
     m_complexInputLoaded = true;
 }
 
-// Bins 0 .. L/2 of real input into the full L-bin complex buffer.
-void CFftDouble::StoreSpectrum(const double* re, const double* im)
-{
-    Complex* c = reinterpret_cast<Complex*>(Allocate(kFftComplexBuffer));
-    const int L = m_length;
-    const int h = L / 2;
-    c[0] = Complex(re[0], 0.0);
-    c[h] = Complex(re[h], 0.0);
-    for (int k = 1; k < h; ++k) {
-        c[k] = Complex(re[k], im[k]);
-        c[L - k] = Complex(re[k], -im[k]);
-    }
-}
-
 void CFftDouble::Forward()
 {
     CheckIdle();
     CBusyScope busy(m_busy);
     if (!m_inputLoaded) ThrowFftMisuse("CFftDouble::Forward: no input loaded");
-    const int L = m_length;
     if (m_kind == kFftRealInput) {
         double* packed = reinterpret_cast<double*>(m_input);
         m_realPlan->ForwardPacked(packed, packed);
@@ -119,16 +100,11 @@ void CFftDouble::Forward()
         UnpackPacked(packed);
         return;
     }
-    // Complex kind: the input was loaded as (value, 0) pairs, so its spectrum follows from the
-    // real transform of the values.
-    // The scratch holds the L values, then the L/2 + 1 real and imaginary parts of the bins.
-    double* reals = m_scratch.get();
-    for (int j = 0; j < L; ++j) reals[j] = m_input[j].real();
-    double* binsRe = reals + L;
-    double* binsIm = binsRe + L / 2 + 1;
+    // Complex kind: the input is (value, 0) pairs, so its spectrum follows from the real
+    // transform of the values, written out to all L bins.
+    Complex* spectrum = reinterpret_cast<Complex*>(Allocate(kFftComplexBuffer));
     CPump pump;
-    m_realPlan->ForwardHalf(reals, binsRe, binsIm, &pump);
-    StoreSpectrum(binsRe, binsIm);
+    m_realPlan->ForwardSpectrum(reinterpret_cast<const double*>(m_input), spectrum, &pump);
     Reset();
     m_forwardDone = true;
     if (m_magnitudeOutput) ComputeMagnitudes();
@@ -151,6 +127,23 @@ void CFftDouble::Inverse(CCallback* callback)
         return;
     }
     Inverse(Progress([callback](uint32_t done, uint32_t total) { callback->Progress(done, total); }));
+}
+
+void CFftDouble::InverseRealParts(const Complex* values, int count, const uint32_t* entries, int entryCount,
+                                  double* out)
+{
+    CheckIdle();
+    if (m_kind != kFftComplexInput) ThrowFftMisuse("CFftDouble::InverseRealParts: engine is for real input");
+    if ((!values && count > 0) || count < 0 || count > m_length)
+        ThrowFftMisuse("CFftDouble::InverseRealParts: bad count");
+    if (entryCount < 0 || (entryCount > 0 && !out) || (!entries && entryCount > m_length))
+        ThrowFftMisuse("CFftDouble::InverseRealParts: bad entries");
+    for (int i = 0; entries && i < entryCount; ++i)
+        if (entries[i] >= static_cast<uint32_t>(m_length)) ThrowFftMisuse("CFftDouble::InverseRealParts: bad entry");
+    CBusyScope busy(m_busy);
+    Reset();
+    CPump pump;
+    InverseRealPartsOf(values, count, entries, entryCount, out, &pump);
 }
 
 const CFftDouble::Complex* CFftDouble::GetComplexOutput() const

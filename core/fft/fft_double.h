@@ -34,6 +34,13 @@ public:
     // The same, reporting each stage to a progress callback (or none).
     void Inverse(CCallback* callback);
 
+    // Kind 601: the real parts of some entries of the inverse transform (scaled by 1/L) of count
+    // complex values zero-padded to L (0 .. L): out[i] = Re y[entries[i]], or Re y[i] for i <
+    // entryCount when entries is null. The same values as SetComplexInput, Inverse and
+    // GetInverseOutput, without filling the engine's buffers; the engine then holds no input and
+    // no output. The user interface runs as during Inverse.
+    void InverseRealParts(const Complex* values, int count, const uint32_t* entries, int entryCount, double* out);
+
     const Complex* GetComplexOutput() const;
     const Complex* GetInverseOutput() const;
     // The packed result of a kind-600 forward transform (L doubles).
@@ -44,5 +51,4 @@ public:
 private:
     class CPump;
     void BuildPlans();
-    void StoreSpectrum(const double* re, const double* im);
 };

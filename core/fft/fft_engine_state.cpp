@@ -211,6 +211,30 @@ void CFftEngineState<T>::InverseOfComplexBuffer(IFftWorkHook* hook)
 }
 
 template <class T>
+void CFftEngineState<T>::InverseRealPartsOf(const Complex* values, int count, const uint32_t* entries, int entryCount,
+                                            T* out, IFftWorkHook* hook)
+{
+    // As InverseOfComplexBuffer: the forward transform of the values with real and imaginary
+    // parts exchanged; the real part of entry j is then the imaginary array at rev(j).
+    const int L = m_length;
+    T* re = m_scratch.get();
+    T* im = re + L;
+    for (int k = 0; k < count; ++k) {
+        im[k] = values[k].real();
+        re[k] = values[k].imag();
+    }
+    std::memset(re + count, 0, sizeof(T) * (L - count));
+    std::memset(im + count, 0, sizeof(T) * (L - count));
+    m_complexPlan->ForwardBitReversed(re, im, hook);
+    const uint32_t* rev = m_complexPlan->BitReverse();
+    const T scale = T(1) / static_cast<T>(L);
+    if (entries)
+        for (int i = 0; i < entryCount; ++i) out[i] = im[rev[entries[i]]] * scale;
+    else
+        for (int i = 0; i < entryCount; ++i) out[i] = im[rev[i]] * scale;
+}
+
+template <class T>
 void CFftEngineState<T>::FreeBuffers()
 {
     CheckIdle();

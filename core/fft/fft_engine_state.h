@@ -65,6 +65,10 @@ protected:
     // The inverse of the complex buffer into the complex and input buffers, scaled by 1/L:
     // the forward transform with real and imaginary parts exchanged, on the scratch arrays.
     void InverseOfComplexBuffer(IFftWorkHook* hook);
+    // The real parts of entries of the inverse of count values zero-padded to L, scaled by 1/L,
+    // on the scratch arrays alone (entries null: entries 0 .. entryCount - 1).
+    void InverseRealPartsOf(const Complex* values, int count, const uint32_t* entries, int entryCount, T* out,
+                            IFftWorkHook* hook);
 
     const char* const m_name;
     const char* const m_errorLocation;

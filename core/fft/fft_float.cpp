@@ -87,9 +87,14 @@ void CFftFloat::Transform(const float* values, float* out, int what)
         Allocate(kFftComplexBuffer);
         float* in = InputFloats();
         const int n = m_requested < m_length ? m_requested : m_length;
-        std::memcpy(in, values, sizeof(float) * n);
-        std::memset(in + n, 0, sizeof(float) * (m_length - n));
-        ForwardReal(in, in);
+        if (n == m_length) {
+            // Nothing to pad: the transform reads the values where they are.
+            ForwardReal(values, in);
+        } else {
+            std::memcpy(in, values, sizeof(float) * n);
+            std::memset(in + n, 0, sizeof(float) * (m_length - n));
+            ForwardReal(in, in);
+        }
         std::memcpy(out, in, sizeof(float) * (m_length / 2));
         return;
     }

@@ -1,5 +1,8 @@
 #include "core/fft/fft_kernels.h"
 
+#include "core/fft/fft_double_kernels.h"
+#include "core/util/vector_dispatch.h"
+
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -8,7 +11,8 @@
 // The stage loops are written so that the compiler vectorises them: split real and imaginary
 // arrays, unit-stride inner loops over the butterflies of a block, twiddles stored per stage in
 // the order the loop reads them. Each loop nest is compiled twice and the AVX2/FMA copy is used
-// when the processor has it.
+// when the processor has it; the AVX2 copies of double precision run the stage loops of
+// fft_double_kernels.cpp, whose twiddles lie in blocks of four (DoubleTwiddleIndex).
 
 #define FFT_INLINE inline __attribute__((always_inline))
 
@@ -16,8 +20,10 @@ namespace fft_detail {
 namespace {
 
 constexpr long kHookChunk = 256;  // butterflies between two calls of a work hook
-
-bool g_avx2Allowed = true;
+// Points taken through the small decimation-in-time stages at once (16 kB of real and
+// imaginary parts, which stay in the first-level cache).
+template <class T>
+constexpr int kDepthFirstBlock = 16384 / (2 * static_cast<int>(sizeof(T)));
 
 bool HasAvx2() { return UseAvx2(); }
 
@@ -163,13 +169,34 @@ FFT_INLINE void Radix4DitFirst(T* __restrict re, T* __restrict im, int n)
     }
 }
 
+// Whether the twiddles of a stage of q butterflies lie in blocks of four (double precision).
 template <class T>
+constexpr bool BlockedTwiddles(int q)
+{
+    return sizeof(T) == sizeof(double) && q >= 4;
+}
+
+// V: the copy built for AVX2, which runs the written-out loops of double precision.
+template <class T, bool V>
 FFT_INLINE void RunDitStage(T* re, T* im, int n, int radix, int len, const T* tw)
 {
     if (radix == 2) {
         const int h = len / 2;
-        for (int b = 0; b < n; b += len)
-            Radix2DitSpan<T>(re + b, re + b + h, im + b, im + b + h, tw, tw + h, 0, h);
+        if constexpr (V && sizeof(T) == sizeof(double)) {
+            if (h >= 4) {
+                avx2_double::DitRadix2Stage(re, im, n, len, tw);
+                return;
+            }
+        }
+        for (int b = 0; b < n; b += len) {
+            if (BlockedTwiddles<T>(h)) {
+                for (int j = 0; j < h; j += 4)
+                    Radix2DitSpan<T>(re + b + j, re + b + h + j, im + b + j, im + b + h + j, tw + 2 * j,
+                                     tw + 2 * j + 4, 0, 4);
+            } else {
+                Radix2DitSpan<T>(re + b, re + b + h, im + b, im + b + h, tw, tw + h, 0, h);
+            }
+        }
         return;
     }
     if (len == 4) {
@@ -177,11 +204,23 @@ FFT_INLINE void RunDitStage(T* re, T* im, int n, int radix, int len, const T* tw
         return;
     }
     const int q = len / 4;
+    if constexpr (V && sizeof(T) == sizeof(double)) {
+        avx2_double::DitRadix4Stage(re, im, n, len, tw);
+        return;
+    }
     for (int b = 0; b < n; b += len) {
         T* r = re + b;
         T* i = im + b;
-        Radix4DitSpan<T>(r, r + q, r + 2 * q, r + 3 * q, i, i + q, i + 2 * q, i + 3 * q, tw, tw + q,
-                         tw + 2 * q, tw + 3 * q, tw + 4 * q, tw + 5 * q, 0, q);
+        if (BlockedTwiddles<T>(q)) {
+            for (int j = 0; j < q; j += 4) {
+                const T* w = tw + 6 * j;
+                Radix4DitSpan<T>(r + j, r + q + j, r + 2 * q + j, r + 3 * q + j, i + j, i + q + j, i + 2 * q + j,
+                                 i + 3 * q + j, w, w + 4, w + 8, w + 12, w + 16, w + 20, 0, 4);
+            }
+        } else {
+            Radix4DitSpan<T>(r, r + q, r + 2 * q, r + 3 * q, i, i + q, i + 2 * q, i + 3 * q, tw, tw + q,
+                             tw + 2 * q, tw + 3 * q, tw + 4 * q, tw + 5 * q, 0, q);
+        }
     }
 }
 
@@ -285,9 +324,25 @@ FFT_INLINE void Leaf16(float* __restrict re, float* __restrict im, int n, const 
     }
 }
 
+// Pairs (as doubles) of four rows at four places, transposed: x_k then holds row k's pairs.
+inline __attribute__((always_inline, target("avx2,fma"))) void TransposePairs(__m256d& x0, __m256d& x1, __m256d& x2,
+                                                                             __m256d& x3)
+{
+    const __m256d t0 = _mm256_unpacklo_pd(x0, x1), t1 = _mm256_unpackhi_pd(x0, x1);
+    const __m256d t2 = _mm256_unpacklo_pd(x2, x3), t3 = _mm256_unpackhi_pd(x2, x3);
+    x0 = _mm256_permute2f128_pd(t0, t2, 0x20);
+    x1 = _mm256_permute2f128_pd(t1, t3, 0x20);
+    x2 = _mm256_permute2f128_pd(t0, t2, 0x31);
+    x3 = _mm256_permute2f128_pd(t1, t3, 0x31);
+}
+
 // Single precision with AVX2: the pairs of each row are fetched eight at a time, split into
 // real and imaginary parts, and the row's blocks of 16 go through the first two
 // stages while they are still in the first-level cache. Rows must hold at least 16 pairs.
+// Rows t .. t + 7 hold the pairs that lie side by side in the input, so they are filled
+// together: each cache line of the input is read once and its eight pairs go to the eight rows
+// (a line read for one row only would be evicted before the next row needs it, as the pairs of
+// a row lie a power of two apart and share a few cache sets).
 __attribute__((target("avx2,fma"))) void GatherLeafAvx2(const CBitReversal& br, const uint32_t* rowPairs,
                                                       const float* in, float* re, float* im,
                                                       const float* leafTwiddles)
@@ -296,7 +351,39 @@ __attribute__((target("avx2,fma"))) void GatherLeafAvx2(const CBitReversal& br, 
     const int nH = 1 << br.highBits;
     const double* pairs = reinterpret_cast<const double*>(in);
     const __m256i order = _mm256_set_epi32(7, 5, 3, 1, 6, 4, 2, 0);
-    for (int t = 0; t < nH; ++t) {
+    int t = 0;
+    for (; t + 8 <= nH; t += 8) {
+        float* r[8];
+        float* i[8];
+        for (int k = 0; k < 8; ++k) {
+            r[k] = re + static_cast<size_t>(br.revHigh[t + k]) * nL;
+            i[k] = im + static_cast<size_t>(br.revHigh[t + k]) * nL;
+        }
+        const double* rows = pairs + t;
+        for (int lo = 0; lo < nL; lo += 8) {
+            // a[j]: rows t .. t + 3 at lo + j; b[j]: rows t + 4 .. t + 7.
+            __m256d a[8], b[8];
+            for (int j = 0; j < 8; ++j) {
+                a[j] = _mm256_loadu_pd(rows + rowPairs[lo + j]);
+                b[j] = _mm256_loadu_pd(rows + rowPairs[lo + j] + 4);
+            }
+            TransposePairs(a[0], a[1], a[2], a[3]);
+            TransposePairs(a[4], a[5], a[6], a[7]);
+            TransposePairs(b[0], b[1], b[2], b[3]);
+            TransposePairs(b[4], b[5], b[6], b[7]);
+            for (int k = 0; k < 4; ++k) {
+                for (int half = 0; half < 2; ++half) {
+                    const __m256d first = half ? b[k] : a[k], second = half ? b[k + 4] : a[k + 4];
+                    const __m256 a2 = _mm256_permutevar8x32_ps(_mm256_castpd_ps(first), order);
+                    const __m256 b2 = _mm256_permutevar8x32_ps(_mm256_castpd_ps(second), order);
+                    _mm256_storeu_ps(r[k + 4 * half] + lo, _mm256_permute2f128_ps(a2, b2, 0x20));
+                    _mm256_storeu_ps(i[k + 4 * half] + lo, _mm256_permute2f128_ps(a2, b2, 0x31));
+                }
+            }
+        }
+        for (int k = 0; k < 8; ++k) Leaf16(r[k], i[k], nL, leafTwiddles);
+    }
+    for (; t < nH; ++t) {
         float* r = re + static_cast<size_t>(br.revHigh[t]) * nL;
         float* i = im + static_cast<size_t>(br.revHigh[t]) * nL;
         const double* row = pairs + t;
@@ -317,66 +404,6 @@ __attribute__((target("avx2,fma"))) void GatherLeafAvx2(const CBitReversal& br, 
     }
 }
 
-// The same two stages for double precision, four lanes of AVX.
-__attribute__((target("avx2,fma"))) void Leaf16Double(double* __restrict re, double* __restrict im, int n,
-                                                    const double* __restrict tw)
-{
-#define transpose(a, b, c, d)                                                            \
-    do {                                                                                 \
-        const __m256d t0 = _mm256_unpacklo_pd(a, b), t1 = _mm256_unpackhi_pd(a, b);      \
-        const __m256d t2 = _mm256_unpacklo_pd(c, d), t3 = _mm256_unpackhi_pd(c, d);      \
-        a = _mm256_permute2f128_pd(t0, t2, 0x20);                                        \
-        b = _mm256_permute2f128_pd(t1, t3, 0x20);                                        \
-        c = _mm256_permute2f128_pd(t0, t2, 0x31);                                        \
-        d = _mm256_permute2f128_pd(t1, t3, 0x31);                                        \
-    } while (0)
-    const __m256d w1r = _mm256_loadu_pd(tw), w1i = _mm256_loadu_pd(tw + 4);
-    const __m256d w2r = _mm256_loadu_pd(tw + 8), w2i = _mm256_loadu_pd(tw + 12);
-    const __m256d w3r = _mm256_loadu_pd(tw + 16), w3i = _mm256_loadu_pd(tw + 20);
-    for (int b = 0; b < n; b += 16) {
-        __m256d r0 = _mm256_loadu_pd(re + b), r1 = _mm256_loadu_pd(re + b + 4);
-        __m256d r2 = _mm256_loadu_pd(re + b + 8), r3 = _mm256_loadu_pd(re + b + 12);
-        __m256d i0 = _mm256_loadu_pd(im + b), i1 = _mm256_loadu_pd(im + b + 4);
-        __m256d i2 = _mm256_loadu_pd(im + b + 8), i3 = _mm256_loadu_pd(im + b + 12);
-        transpose(r0, r1, r2, r3);
-        transpose(i0, i1, i2, i3);
-        {
-            const __m256d t0r = _mm256_add_pd(r0, r1), t0i = _mm256_add_pd(i0, i1);
-            const __m256d t1r = _mm256_sub_pd(r0, r1), t1i = _mm256_sub_pd(i0, i1);
-            const __m256d t2r = _mm256_add_pd(r2, r3), t2i = _mm256_add_pd(i2, i3);
-            const __m256d t3r = _mm256_sub_pd(i2, i3), t3i = _mm256_sub_pd(r3, r2);
-            r0 = _mm256_add_pd(t0r, t2r);
-            i0 = _mm256_add_pd(t0i, t2i);
-            r1 = _mm256_add_pd(t1r, t3r);
-            i1 = _mm256_add_pd(t1i, t3i);
-            r2 = _mm256_sub_pd(t0r, t2r);
-            i2 = _mm256_sub_pd(t0i, t2i);
-            r3 = _mm256_sub_pd(t1r, t3r);
-            i3 = _mm256_sub_pd(t1i, t3i);
-        }
-        transpose(r0, r1, r2, r3);
-        transpose(i0, i1, i2, i3);
-        const __m256d b2r = _mm256_sub_pd(_mm256_mul_pd(r1, w2r), _mm256_mul_pd(i1, w2i));
-        const __m256d b2i = _mm256_add_pd(_mm256_mul_pd(r1, w2i), _mm256_mul_pd(i1, w2r));
-        const __m256d b1r = _mm256_sub_pd(_mm256_mul_pd(r2, w1r), _mm256_mul_pd(i2, w1i));
-        const __m256d b1i = _mm256_add_pd(_mm256_mul_pd(r2, w1i), _mm256_mul_pd(i2, w1r));
-        const __m256d b3r = _mm256_sub_pd(_mm256_mul_pd(r3, w3r), _mm256_mul_pd(i3, w3i));
-        const __m256d b3i = _mm256_add_pd(_mm256_mul_pd(r3, w3i), _mm256_mul_pd(i3, w3r));
-        const __m256d t0r = _mm256_add_pd(r0, b2r), t0i = _mm256_add_pd(i0, b2i);
-        const __m256d t1r = _mm256_sub_pd(r0, b2r), t1i = _mm256_sub_pd(i0, b2i);
-        const __m256d t2r = _mm256_add_pd(b1r, b3r), t2i = _mm256_add_pd(b1i, b3i);
-        const __m256d t3r = _mm256_sub_pd(b1i, b3i), t3i = _mm256_sub_pd(b3r, b1r);
-        _mm256_storeu_pd(re + b, _mm256_add_pd(t0r, t2r));
-        _mm256_storeu_pd(im + b, _mm256_add_pd(t0i, t2i));
-        _mm256_storeu_pd(re + b + 4, _mm256_add_pd(t1r, t3r));
-        _mm256_storeu_pd(im + b + 4, _mm256_add_pd(t1i, t3i));
-        _mm256_storeu_pd(re + b + 8, _mm256_sub_pd(t0r, t2r));
-        _mm256_storeu_pd(im + b + 8, _mm256_sub_pd(t0i, t2i));
-        _mm256_storeu_pd(re + b + 12, _mm256_sub_pd(t1r, t3r));
-        _mm256_storeu_pd(im + b + 12, _mm256_sub_pd(t1i, t3i));
-    }
-#undef transpose
-}
 
 template <class T>
 struct StageArgs {
@@ -385,19 +412,54 @@ struct StageArgs {
     const T* table;
 };
 
-template <class T>
+// Butterflies j0 .. j1 of one block of a decimation-in-frequency stage, radix 2 (halves h
+// apart) or 4 (quarters h apart), on the stage's twiddle layout.
+template <class T, bool V>
+FFT_INLINE void DifSpan(T* r, T* i, int radix, int h, const T* tw, int j0, int j1)
+{
+    if (radix == 2) {
+        if (BlockedTwiddles<T>(h)) {
+            if constexpr (V && sizeof(T) == sizeof(double)) {
+                avx2_double::DifRadix2Span(r, i, h, tw, j0, j1);
+                return;
+            }
+            for (int j = j0; j < j1; j += 4)
+                Radix2Span<T>(r + j, r + h + j, i + j, i + h + j, tw + 2 * j, tw + 2 * j + 4, 0, 4);
+            return;
+        }
+        Radix2Span<T>(r, r + h, i, i + h, tw, tw + h, j0, j1);
+        return;
+    }
+    const int q = h;
+    if (BlockedTwiddles<T>(q)) {
+        if constexpr (V && sizeof(T) == sizeof(double)) {
+            avx2_double::DifRadix4Span(r, i, q, tw, j0, j1);
+            return;
+        }
+        for (int j = j0; j < j1; j += 4) {
+            const T* w = tw + 6 * j;
+            Radix4Span<T>(r + j, r + q + j, r + 2 * q + j, r + 3 * q + j, i + j, i + q + j, i + 2 * q + j,
+                          i + 3 * q + j, w, w + 4, w + 8, w + 12, w + 16, w + 20, 0, 4);
+        }
+        return;
+    }
+    Radix4Span<T>(r, r + q, r + 2 * q, r + 3 * q, i, i + q, i + 2 * q, i + 3 * q, tw, tw + q, tw + 2 * q,
+                  tw + 3 * q, tw + 4 * q, tw + 5 * q, j0, j1);
+}
+
+template <class T, bool V>
 FFT_INLINE void RunStage(T* re, T* im, int n, int radix, int len, const T* tw, IFftWorkHook* hook)
 {
     if (radix == 2) {
         const int h = len / 2;
         for (int b = 0; b < n; b += len) {
             if (!hook) {
-                Radix2Span<T>(re + b, re + b + h, im + b, im + b + h, tw, tw + h, 0, h);
+                DifSpan<T, V>(re + b, im + b, 2, h, tw, 0, h);
                 continue;
             }
             for (int j = 0; j < h; j += kHookChunk) {
                 const int e = j + kHookChunk < h ? j + static_cast<int>(kHookChunk) : h;
-                Radix2Span<T>(re + b, re + b + h, im + b, im + b + h, tw, tw + h, j, e);
+                DifSpan<T, V>(re + b, im + b, 2, h, tw, j, e);
                 hook->Work(e - j);
             }
         }
@@ -416,25 +478,15 @@ FFT_INLINE void RunStage(T* re, T* im, int n, int radix, int len, const T* tw, I
         return;
     }
     const int q = len / 4;
-    const T* w1r = tw;
-    const T* w1i = tw + q;
-    const T* w2r = tw + 2 * q;
-    const T* w2i = tw + 3 * q;
-    const T* w3r = tw + 4 * q;
-    const T* w3i = tw + 5 * q;
     long pending = 0;
     for (int b = 0; b < n; b += len) {
-        T* r = re + b;
-        T* i = im + b;
         if (!hook) {
-            Radix4Span<T>(r, r + q, r + 2 * q, r + 3 * q, i, i + q, i + 2 * q, i + 3 * q, w1r, w1i, w2r,
-                          w2i, w3r, w3i, 0, q);
+            DifSpan<T, V>(re + b, im + b, 4, q, tw, 0, q);
             continue;
         }
         for (int j = 0; j < q; j += kHookChunk) {
             const int e = j + kHookChunk < q ? j + static_cast<int>(kHookChunk) : q;
-            Radix4Span<T>(r, r + q, r + 2 * q, r + 3 * q, i, i + q, i + 2 * q, i + 3 * q, w1r, w1i,
-                          w2r, w2i, w3r, w3i, j, e);
+            DifSpan<T, V>(re + b, im + b, 4, q, tw, j, e);
             pending += e - j;
             if (pending >= kHookChunk) {
                 hook->Work(pending);
@@ -546,6 +598,45 @@ FFT_INLINE void RealPostHalfNatural(const T* __restrict zr, const T* __restrict 
     }
 }
 
+// The same into the full spectrum of L = 2N bins, interleaved (real, imaginary): bin L - k is
+// the conjugate of bin k.
+template <class T>
+FFT_INLINE void RealPostSpectrumNatural(const T* __restrict zr, const T* __restrict zi,
+                                        const T* __restrict wr, const T* __restrict wi, int N,
+                                        T* __restrict out)
+{
+    const size_t L = 2 * static_cast<size_t>(N);
+    out[0] = zr[0] + zi[0];
+    out[1] = T(0);
+    out[2 * static_cast<size_t>(N)] = zr[0] - zi[0];
+    out[2 * static_cast<size_t>(N) + 1] = T(0);
+    const T half = T(0.5);
+    const int q = N / 2;
+    for (int k = 1; k < q; ++k) {
+        const T a = zr[k], b = zi[k], c = zr[N - k], d = zi[N - k];
+        const T er = half * (a + c), ei = half * (b - d);
+        const T orr = half * (b + d), oi = half * (c - a);
+        const T pr = wr[k] * orr - wi[k] * oi;
+        const T pi = wr[k] * oi + wi[k] * orr;
+        const T re1 = er + pr, im1 = ei + pi;
+        const T re2 = er - pr, im2 = pi - ei;
+        out[2 * k] = re1;
+        out[2 * k + 1] = im1;
+        out[2 * (L - k)] = re1;
+        out[2 * (L - k) + 1] = -im1;
+        out[2 * (N - k)] = re2;
+        out[2 * (N - k) + 1] = im2;
+        out[2 * (N + k)] = re2;
+        out[2 * (N + k) + 1] = -im2;
+    }
+    if (q >= 1) {
+        out[2 * q] = zr[q];
+        out[2 * q + 1] = -zi[q];
+        out[2 * (L - q)] = zr[q];
+        out[2 * (L - q) + 1] = zi[q];
+    }
+}
+
 template <class T>
 FFT_INLINE void RealPostHalf(const uint32_t* rev, const T* zr, const T* zi, const T* wr,
                              const T* wi, int N, T* __restrict outRe, T* __restrict outIm)
@@ -596,15 +687,37 @@ FFT_INLINE void Interleave(const uint32_t* __restrict rev, const T* __restrict r
 }
 
 // ---- the loop nests, compiled plain and for AVX2 ----
+// Whether the last two stages of the list are those of blocks of 16 and 4 (radix 4), which the
+// leaf loops take in one pass.
 template <class T>
+FFT_INLINE bool EndsWithLeaf(const StageArgs<T>* stages, int count)
+{
+    return count >= 2 && stages[count - 1].radix == 4 && stages[count - 1].length == 4 &&
+           stages[count - 2].radix == 4 && stages[count - 2].length == 16;
+}
+
+template <class T, bool V>
 FFT_INLINE void AllStages(T* re, T* im, int n, const StageArgs<T>* stages, int count,
                           IFftWorkHook* hook)
 {
     int total = 0;
     for (int s = 0; s < count; ++s) total += stages[s].radix == 2 ? 1 : 2;
+    // Double precision with AVX2 takes the last two stages in one pass; the hook then hears of
+    // their butterflies afterwards, in the portions and order RunStage gives (256 at a time).
+    int leaf = count;
+    if constexpr (V && sizeof(T) == sizeof(double))
+        if (EndsWithLeaf(stages, count)) leaf = count - 2;
     int done = 0;
     for (int s = 0; s < count; ++s) {
-        RunStage<T>(re, im, n, stages[s].radix, stages[s].length, stages[s].table, hook);
+        if constexpr (V && sizeof(T) == sizeof(double))
+            if (s == leaf) avx2_double::DifLeaf16(re, im, n, stages[s].table);
+        if (s < leaf) {
+            RunStage<T, V>(re, im, n, stages[s].radix, stages[s].length, stages[s].table, hook);
+        } else if (hook) {
+            long left = n / 4;
+            for (; left >= kHookChunk; left -= kHookChunk) hook->Work(kHookChunk);
+            if (left) hook->Work(left);
+        }
         const int log2 = stages[s].radix == 2 ? 1 : 2;
         if (hook)
             for (int k = 0; k < log2; ++k) hook->Stage(done + k, total);
@@ -612,24 +725,40 @@ FFT_INLINE void AllStages(T* re, T* im, int n, const StageArgs<T>* stages, int c
     }
 }
 
-// The decimation-in-time stages, smallest first; single precision takes the first two at once.
-template <class T>
+
+// The decimation-in-time stages, smallest first; single precision, and double precision with
+// AVX2, take the first two at once.
+template <class T, bool V>
 FFT_INLINE void DitStages(T* re, T* im, int N, const StageArgs<T>* stages, int count, IFftWorkHook* hook)
 {
     int s = count - 1;
-    if (count >= 2 && stages[s].radix == 4 && stages[s].length == 4 && stages[s - 1].radix == 4 &&
-        stages[s - 1].length == 16) {
+    if (EndsWithLeaf(stages, count)) {
         if constexpr (sizeof(T) == sizeof(float)) {
             Leaf16(re, im, N, stages[s - 1].table);
             s -= 2;
-        } else if (HasAvx2()) {
-            Leaf16Double(re, im, N, stages[s - 1].table);
+        } else if constexpr (V) {
+            avx2_double::Leaf16(re, im, N, stages[s - 1].table);
             s -= 2;
         }
         if (hook && s == count - 3) hook->Work(N / 2);
     }
+    if constexpr (V) {
+        // The stages of blocks up to kDepthFirstBlock points run block after block while the
+        // block is in the first-level cache; the butterflies are the same.
+        constexpr int B = kDepthFirstBlock<T>;
+        int last = s;
+        while (last >= 0 && stages[last].radix == 4 && stages[last].length <= B) --last;
+        if (last < s && N > B) {
+            for (int b = 0; b < N; b += B)
+                for (int k = s; k > last; --k)
+                    RunDitStage<T, V>(re + b, im + b, B, 4, stages[k].length, stages[k].table);
+            if (hook)
+                for (int k = s; k > last; --k) hook->Work(N / 4);
+            s = last;
+        }
+    }
     for (; s >= 0; --s) {
-        RunDitStage<T>(re, im, N, stages[s].radix, stages[s].length, stages[s].table);
+        RunDitStage<T, V>(re, im, N, stages[s].radix, stages[s].length, stages[s].table);
         // The butterflies of the stage, counted for whoever lets the user interface run.
         if (hook) hook->Work(N / stages[s].radix);
     }
@@ -637,7 +766,7 @@ FFT_INLINE void DitStages(T* re, T* im, int N, const StageArgs<T>* stages, int c
 
 // Real forward transform: gather the samples in bit-reversed order, decimation-in-time stages
 // (smallest first), then the split into the bins of the real input.
-template <class T>
+template <class T, bool V>
 FFT_INLINE void RealForward(const CBitReversal& br, const T* in, T* re, T* im, int N,
                             const StageArgs<T>* stages, int count, const T* wr, const T* wi, T* out,
                             IFftWorkHook* hook)
@@ -645,29 +774,43 @@ FFT_INLINE void RealForward(const CBitReversal& br, const T* in, T* re, T* im, i
     // A null input: the samples are already gathered and through the first stages, which the
     // stage list then leaves out.
     if (in) BlockedGatherDeinterleave<T>(br, in, re, im);
-    DitStages<T>(re, im, N, stages, count, hook);
+    DitStages<T, V>(re, im, N, stages, count, hook);
     RealPostPackedNatural<T>(re, im, wr, wi, N, out);
 }
 
-template <class T>
+template <class T, bool V>
 FFT_INLINE void RealForwardHalf(const CBitReversal& br, const T* in, T* re, T* im, int N,
                                 const StageArgs<T>* stages, int count, const T* wr, const T* wi,
                                 T* outRe, T* outIm, IFftWorkHook* hook)
 {
     if (in) BlockedGatherDeinterleave<T>(br, in, re, im);
-    DitStages<T>(re, im, N, stages, count, hook);
+    DitStages<T, V>(re, im, N, stages, count, hook);
     RealPostHalfNatural<T>(re, im, wr, wi, N, outRe, outIm);
+}
+
+template <class T, bool V>
+FFT_INLINE void RealForwardSpectrum(const CBitReversal& br, const T* in, T* re, T* im, int N,
+                                    const StageArgs<T>* stages, int count, const T* wr, const T* wi, T* out,
+                                    IFftWorkHook* hook)
+{
+    if (in) BlockedGatherDeinterleave<T>(br, in, re, im);
+    DitStages<T, V>(re, im, N, stages, count, hook);
+    if constexpr (V && sizeof(T) == sizeof(double))
+        avx2_double::PostSpectrum(re, im, wr, wi, N, out);
+    else
+        RealPostSpectrumNatural<T>(re, im, wr, wi, N, out);
 }
 
 // Inverse of the half spectrum: back to the half-length sequence (natural order, real and
 // imaginary parts exchanged), decimation in frequency, then the gather into the even and odd
 // samples.
-template <class T>
+template <class T, bool V>
 FFT_INLINE void RealInverseHalf(const uint32_t* rev, const T* inRe, const T* inIm, T* re, T* im, int N,
                                 const StageArgs<T>* stages, int count, const T* wr, const T* wi, T* out)
 {
     RealPre<T>(inRe, inIm, wr, wi, N, im, re);
-    for (int s = 0; s < count; ++s) RunStage<T>(re, im, N, stages[s].radix, stages[s].length, stages[s].table, nullptr);
+    for (int s = 0; s < count; ++s)
+        RunStage<T, V>(re, im, N, stages[s].radix, stages[s].length, stages[s].table, nullptr);
     Interleave<T>(rev, im, re, out, N);
 }
 
@@ -676,47 +819,59 @@ FFT_INLINE void RealInverseHalf(const uint32_t* rev, const T* inRe, const T* inI
                                                            const StageArgs<T>* st, int c,             \
                                                            IFftWorkHook* h)                           \
     {                                                                                                  \
-        AllStages<T>(re, im, n, st, c, h);                                                             \
+        AllStages<T, true>(re, im, n, st, c, h);                                                             \
     }                                                                                                  \
     void AllStagesPlain(T* re, T* im, int n, const StageArgs<T>* st, int c, IFftWorkHook* h)          \
     {                                                                                                  \
-        AllStages<T>(re, im, n, st, c, h);                                                             \
+        AllStages<T, false>(re, im, n, st, c, h);                                                             \
     }                                                                                                  \
     __attribute__((target("avx2,fma"))) void RealForwardAvx2(                                         \
         const CBitReversal& rev, const T* in, T* re, T* im, int N, const StageArgs<T>* st, int c,          \
         const T* wr, const T* wi, T* out, IFftWorkHook* h)                                             \
     {                                                                                                  \
-        RealForward<T>(rev, in, re, im, N, st, c, wr, wi, out, h);                                     \
+        RealForward<T, true>(rev, in, re, im, N, st, c, wr, wi, out, h);                                     \
     }                                                                                                  \
     void RealForwardPlain(const CBitReversal& rev, const T* in, T* re, T* im, int N,                      \
                           const StageArgs<T>* st, int c, const T* wr, const T* wi, T* out,             \
                           IFftWorkHook* h)                                                             \
     {                                                                                                  \
-        RealForward<T>(rev, in, re, im, N, st, c, wr, wi, out, h);                                     \
+        RealForward<T, false>(rev, in, re, im, N, st, c, wr, wi, out, h);                                     \
     }                                                                                                  \
     __attribute__((target("avx2,fma"))) void RealHalfAvx2(                                            \
         const CBitReversal& rev, const T* in, T* re, T* im, int N, const StageArgs<T>* st, int c,          \
         const T* wr, const T* wi, T* outRe, T* outIm, IFftWorkHook* h)                                 \
     {                                                                                                  \
-        RealForwardHalf<T>(rev, in, re, im, N, st, c, wr, wi, outRe, outIm, h);                        \
+        RealForwardHalf<T, true>(rev, in, re, im, N, st, c, wr, wi, outRe, outIm, h);                        \
     }                                                                                                  \
     void RealHalfPlain(const CBitReversal& rev, const T* in, T* re, T* im, int N,                         \
                        const StageArgs<T>* st, int c, const T* wr, const T* wi, T* outRe,              \
                        T* outIm, IFftWorkHook* h)                                                      \
     {                                                                                                  \
-        RealForwardHalf<T>(rev, in, re, im, N, st, c, wr, wi, outRe, outIm, h);                        \
+        RealForwardHalf<T, false>(rev, in, re, im, N, st, c, wr, wi, outRe, outIm, h);                        \
+    }                                                                                                  \
+    __attribute__((target("avx2,fma"))) void RealSpectrumAvx2(                                        \
+        const CBitReversal& rev, const T* in, T* re, T* im, int N, const StageArgs<T>* st, int c,      \
+        const T* wr, const T* wi, T* out, IFftWorkHook* h)                                             \
+    {                                                                                                  \
+        RealForwardSpectrum<T, true>(rev, in, re, im, N, st, c, wr, wi, out, h);                       \
+    }                                                                                                  \
+    void RealSpectrumPlain(const CBitReversal& rev, const T* in, T* re, T* im, int N,                  \
+                           const StageArgs<T>* st, int c, const T* wr, const T* wi, T* out,            \
+                           IFftWorkHook* h)                                                            \
+    {                                                                                                  \
+        RealForwardSpectrum<T, false>(rev, in, re, im, N, st, c, wr, wi, out, h);                      \
     }                                                                                                  \
     __attribute__((target("avx2,fma"))) void RealInverseAvx2(                                         \
         const uint32_t* rev, const T* inRe, const T* inIm, T* re, T* im, int N, const StageArgs<T>* st, \
         int c, const T* wr, const T* wi, T* out)                                                       \
     {                                                                                                  \
-        RealInverseHalf<T>(rev, inRe, inIm, re, im, N, st, c, wr, wi, out);                            \
+        RealInverseHalf<T, true>(rev, inRe, inIm, re, im, N, st, c, wr, wi, out);                            \
     }                                                                                                  \
     void RealInversePlain(const uint32_t* rev, const T* inRe, const T* inIm, T* re, T* im,            \
                           int N, const StageArgs<T>* st, int c, const T* wr, const T* wi,              \
                           T* out)                                                                      \
     {                                                                                                  \
-        RealInverseHalf<T>(rev, inRe, inIm, re, im, N, st, c, wr, wi, out);                            \
+        RealInverseHalf<T, false>(rev, inRe, inIm, re, im, N, st, c, wr, wi, out);                            \
     }
 
 // Both precisions, each in a plain and an AVX2 copy, overloaded on the element type.
@@ -746,6 +901,14 @@ void RealHalfDispatch(const CBitReversal& rev, const T* in, T* re, T* im, int N,
 }
 
 template <class T>
+void RealSpectrumDispatch(const CBitReversal& rev, const T* in, T* re, T* im, int N, const StageArgs<T>* st,
+                          int c, const T* wr, const T* wi, T* out, IFftWorkHook* h)
+{
+    HasAvx2() ? RealSpectrumAvx2(rev, in, re, im, N, st, c, wr, wi, out, h)
+              : RealSpectrumPlain(rev, in, re, im, N, st, c, wr, wi, out, h);
+}
+
+template <class T>
 void RealInverseDispatch(const uint32_t* rev, const T* inRe, const T* inIm, T* re, T* im, int N,
                          const StageArgs<T>* st, int c, const T* wr, const T* wi, T* out)
 {
@@ -756,13 +919,20 @@ void RealInverseDispatch(const uint32_t* rev, const T* inRe, const T* inIm, T* r
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
-bool UseAvx2()
-{
-    static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-    return has && g_avx2Allowed;
-}
+bool UseAvx2() { return UseAvx2Loops(); }
 
-void AllowAvx2(bool allowed) { g_avx2Allowed = allowed; }
+void AllowAvx2(bool allowed) { AllowAvx2Loops(allowed); }
+
+namespace {
+// Where twiddle j of table k of a stage lies: double precision in blocks of four, single
+// precision one table after the other.
+template <class T>
+size_t TwiddleIndex(int k, int j, int q, int tables)
+{
+    if constexpr (sizeof(T) == sizeof(double)) return DoubleTwiddleIndex(k, j, q, tables);
+    return static_cast<size_t>(k) * q + j;
+}
+}  // namespace
 
 template <class T>
 std::shared_ptr<const CComplexTables<T>> BuildComplexTables(int n, IFftWorkHook* hook)
@@ -789,8 +959,8 @@ std::shared_ptr<const CComplexTables<T>> BuildComplexTables(int n, IFftWorkHook*
         for (int j = 0; j < h; ++j) {
             long double c, s;
             Twiddle(j, len, c, s);
-            t->twiddles[at + j] = static_cast<T>(c);
-            t->twiddles[at + h + j] = static_cast<T>(s);
+            t->twiddles[at + TwiddleIndex<T>(0, j, h, 2)] = static_cast<T>(c);
+            t->twiddles[at + TwiddleIndex<T>(1, j, h, 2)] = static_cast<T>(s);
             made(1);
         }
         len /= 2;
@@ -805,8 +975,8 @@ std::shared_ptr<const CComplexTables<T>> BuildComplexTables(int n, IFftWorkHook*
             for (int r = 1; r <= 3; ++r) {
                 long double c, s;
                 Twiddle(static_cast<long>(r) * j, len, c, s);
-                t->twiddles[at + (2 * r - 2) * q + j] = static_cast<T>(c);
-                t->twiddles[at + (2 * r - 1) * q + j] = static_cast<T>(s);
+                t->twiddles[at + TwiddleIndex<T>(2 * r - 2, j, q, 6)] = static_cast<T>(c);
+                t->twiddles[at + TwiddleIndex<T>(2 * r - 1, j, q, 6)] = static_cast<T>(s);
             }
             made(1);
         }
@@ -955,24 +1125,23 @@ CRealPlan<T>::CRealPlan(int length) : m_length(length), m_half(length / 2)
     m_im2.resize(m_half);
 }
 
-// Single precision with AVX2 and rows of at least 16 pairs: gathers and the first two stages
-// in one pass; the stages left are returned through count (0 when the path does not apply).
+// With AVX2 and rows of at least 16 pairs: gathers and the first two stages in one pass; the
+// stages left are returned through count (false when the path does not apply).
 template <class T>
 bool CRealPlan<T>::GatherWithLeaf(const T* in, const void* stageArgs, int& count) const
 {
-    if constexpr (sizeof(T) != sizeof(float)) {
-        return false;
-    } else {
-        const auto* args = static_cast<const StageArgs<T>*>(stageArgs);
-        if (!HasAvx2() || m_complex->LowBits() < 4 || count < 2 || args[count - 1].length != 4 ||
-            args[count - 2].length != 16 || args[count - 1].radix != 4 || args[count - 2].radix != 4)
-            return false;
+    const auto* args = static_cast<const StageArgs<T>*>(stageArgs);
+    if (!HasAvx2() || m_complex->LowBits() < 4 || !EndsWithLeaf(args, count)) return false;
+    if constexpr (sizeof(T) == sizeof(float)) {
         const CBitReversal br{m_complex->ReverseLow(), m_complex->ReverseHigh(), m_complex->LowBits(),
                               m_complex->HighBits()};
         GatherLeafAvx2(br, m_rowPairs.data(), in, m_re.data(), m_im.data(), args[count - 2].table);
-        count -= 2;
-        return true;
+    } else {
+        avx2_double::GatherLeaf(m_complex->ReverseHigh(), m_complex->LowBits(), m_complex->HighBits(),
+                                m_rowPairs.data(), in, m_re.data(), m_im.data(), args[count - 2].table);
     }
+    count -= 2;
+    return true;
 }
 
 template <class T>
@@ -1003,6 +1172,21 @@ void CRealPlan<T>::ForwardHalf(const T* in, T* outRe, T* outIm, IFftWorkHook* ho
     }
     RealHalfDispatch<T>(br, in, m_re.data(), m_im.data(), m_half, args, count, m_w->wr.data(), m_w->wi.data(), outRe,
                         outIm, hook);
+}
+
+template <class T>
+void CRealPlan<T>::ForwardSpectrum(const T* in, std::complex<T>* out, IFftWorkHook* hook) const
+{
+    StageArgs<T> args[40];
+    int count = m_complex->StageArguments(args);
+    const CBitReversal br{m_complex->ReverseLow(), m_complex->ReverseHigh(), m_complex->LowBits(),
+                          m_complex->HighBits()};
+    if (GatherWithLeaf(in, args, count)) {
+        in = nullptr;
+        if (hook) hook->Work(m_half / 2);
+    }
+    RealSpectrumDispatch<T>(br, in, m_re.data(), m_im.data(), m_half, args, count, m_w->wr.data(), m_w->wi.data(),
+                            reinterpret_cast<T*>(out), hook);
 }
 
 template <class T>

@@ -6,6 +6,7 @@
 
 #include "core/fft/fft_twiddle_cache.h"
 
+#include <complex>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -13,7 +14,8 @@
 namespace fft_detail {
 
 // Whether the AVX2 copies of the loops run (the processor has AVX2 and FMA, and they have not
-// been switched off). Tests switch them off to check the plain copies.
+// been switched off). Tests switch them off to check the plain copies. The same switch as
+// UseAvx2Loops (core/util/vector_dispatch.h), which the other vectorised loops follow.
 bool UseAvx2();
 void AllowAvx2(bool allowed);
 
@@ -80,6 +82,8 @@ public:
     void ForwardPacked(const T* in, T* out, IFftWorkHook* hook = nullptr) const;
     // Forward transform into separate real and imaginary parts of bins 0 .. L/2 (L/2 + 1 each).
     void ForwardHalf(const T* in, T* outRe, T* outIm, IFftWorkHook* hook = nullptr) const;
+    // Forward transform into all L bins (bin L - k the conjugate of bin k).
+    void ForwardSpectrum(const T* in, std::complex<T>* out, IFftWorkHook* hook = nullptr) const;
     // Inverse of ForwardHalf, scaled by 1/L: L reals from bins 0 .. L/2.
     void InverseHalf(const T* inRe, const T* inIm, T* out) const;
 

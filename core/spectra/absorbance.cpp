@@ -1,5 +1,6 @@
 #include "core/spectra/absorbance.h"
 
+#include "core/spectra/absorbance_kernels.h"
 #include "core/util/double_vector.h"
 #include "core/util/kav_file.h"
 #include "platform/status_reporting.h"
@@ -47,12 +48,6 @@ bool PrepareFromSingleBeams(CSpectrum& target, const CSpectrum& signal, const CS
     return true;
 }
 
-double Background(const CDoubleVector& b, uint64_t i)
-{
-    const double v = b[static_cast<uint32_t>(i)];
-    return v == 0.0 ? 1e-11 : v;
-}
-
 } // namespace
 
 // --- absorbance ------------------------------------------------------------------------------
@@ -64,6 +59,7 @@ CAbsorbance::CAbsorbance(double x1, double x2, const CSpectrum& templ) : CSpectr
 
 void CAbsorbance::ComputeFromSingleBeams(const CSpectrum* signal, const CSpectrum* background, bool correctBaseline)
 {
+    m_partial = false;
     // Whatever happens below, the points no longer belong to the previous frame unless they
     // are formed anew.
     if (!signal || !background || !signal->GetData() || !background->GetData()) {
@@ -75,41 +71,128 @@ void CAbsorbance::ComputeFromSingleBeams(const CSpectrum* signal, const CSpectru
         m_computed = 0;
         return;
     }
-    const CDoubleVector& s = *signal->GetData();
-    const CDoubleVector& b = *background->GetData();
-    CDoubleVector& a = *m_data;
-    for (uint32_t i = 0; i < a.GetCount(); ++i) {
-        const double r = s[is + i] / Background(b, static_cast<uint64_t>(ib) + i);
-        a[i] = r > 0.0 ? -std::log10(r) : 4.0;
-    }
+    NegativeLog10Ratios(signal->GetData()->GetValues() + is, background->GetData()->GetValues() + ib,
+                        m_data->GetValues(), m_data->GetCount());
     if (correctBaseline) CorrectBaselineOffset();
     m_computed = 1;
 }
 
-void CAbsorbance::CorrectBaselineOffset()
+void CAbsorbance::FormPoints(const CSpectrum& signal, const CSpectrum& background, unsigned is, unsigned ib,
+                             uint32_t first, uint32_t last)
 {
-    if (!m_data || m_data->GetCount() == 0) return;
+    double* a = m_data->GetValues();
+    NegativeLog10Ratios(signal.GetData()->GetValues() + is + first, background.GetData()->GetValues() + ib + first,
+                        a + first, last - first + 1);
+    if (m_partOffsetApplies)
+        for (uint32_t i = first; i <= last; ++i) a[i] = std::min(a[i] - m_partOffset, 4.0);
+}
+
+void CAbsorbance::ComputePointsFromSingleBeams(const CSpectrum* signal, const CSpectrum* background,
+                                               bool correctBaseline,
+                                               const std::vector<std::pair<uint32_t, uint32_t>>& ranges)
+{
+    m_partial = false;
+    if (!signal || !background || !signal->GetData() || !background->GetData()) {
+        m_computed = 0;
+        return;
+    }
+    unsigned is = 0, ib = 0;
+    if (!PrepareFromSingleBeams(*this, *signal, *background, "absorbance", is, ib)) {
+        m_computed = 0;
+        return;
+    }
+    const uint32_t count = m_data->GetCount();
+    m_formed.clear();
+    for (const auto& [first, last] : ranges)
+        if (first <= last && first < count) m_formed.emplace_back(first, std::min(last, count - 1));
+    uint32_t windowFirst = 0, windowLast = 0;
+    const bool window = correctBaseline && BaselineWindow(windowFirst, windowLast);
+    if (window) m_formed.emplace_back(windowFirst, windowLast);
+    std::sort(m_formed.begin(), m_formed.end());
+    std::vector<std::pair<uint32_t, uint32_t>> merged;
+    for (const auto& range : m_formed) {
+        if (!merged.empty() && range.first <= merged.back().second + 1)
+            merged.back().second = std::max(merged.back().second, range.second);
+        else
+            merged.push_back(range);
+    }
+    m_formed = std::move(merged);
+
+    // The raw points first: the offset is taken from them.
+    m_partOffsetApplies = false;
+    for (const auto& [first, last] : m_formed) FormPoints(*signal, *background, is, ib, first, last);
+    m_partOffsetApplies = window && BaselineOffset(m_partOffset);
+    double* a = m_data->GetValues();
+    if (m_partOffsetApplies)
+        for (const auto& [first, last] : m_formed)
+            for (uint32_t i = first; i <= last; ++i) a[i] = std::min(a[i] - m_partOffset, 4.0);
+    m_computed = 1;
+
+    uint64_t formed = 0;
+    bool differ = false;
+    for (const auto& [first, last] : m_formed) {
+        formed += last - first + 1;
+        for (uint32_t i = first; i <= last && !differ; ++i) differ = a[i] != a[m_formed.front().first];
+    }
+    m_partial = formed < count;
+    if (m_partial && !differ) CompleteFromSingleBeams(signal, background);
+}
+
+void CAbsorbance::CompleteFromSingleBeams(const CSpectrum* signal, const CSpectrum* background)
+{
+    if (!m_partial || !signal || !background || !signal->GetData() || !background->GetData()) return;
+    unsigned is = 0, ib = 0;
+    if (!PrepareFromSingleBeams(*this, *signal, *background, "absorbance", is, ib)) return;
+    uint32_t next = 0;
+    for (const auto& [first, last] : m_formed) {
+        if (first > next) FormPoints(*signal, *background, is, ib, next, first - 1);
+        next = last + 1;
+    }
+    if (next < m_data->GetCount()) FormPoints(*signal, *background, is, ib, next, m_data->GetCount() - 1);
+    m_partial = false;
+}
+
+bool CAbsorbance::BaselineWindow(uint32_t& first, uint32_t& last) const
+{
+    if (!m_data || m_data->GetCount() == 0) return false;
     const double a = std::max(800.0, m_source.GetFirstWavenumber());
     const double b = std::min(2800.0, m_source.GetLastWavenumber());
-    if (!(a < b)) return;
+    if (!(a < b)) return false;
     const uint32_t count = m_data->GetCount();
     uint32_t s = m_source.FrequencyToIndex(a);
     uint32_t e = m_source.FrequencyToIndex(b);
-    if (s == kNoIndex || e == kNoIndex) return;
+    if (s == kNoIndex || e == kNoIndex) return false;
     if (s >= count) s = count - 1;
     if (e >= count) e = count - 1;
-    if (e < s) return;
+    if (e < s) return false;
+    if (e - s + 1 < 500) return false;
+    first = s;
+    last = e;
+    return true;
+}
+
+bool CAbsorbance::BaselineOffset(double& offset) const
+{
+    uint32_t s = 0, e = 0;
+    if (!BaselineWindow(s, e)) return false;
     const uint32_t g = e - s + 1;
-    if (g < 500) return;
-    CDoubleVector& v = *m_data;
+    const CDoubleVector& v = *m_data;
     double sum = 0.0;
     for (uint32_t i = s; i <= e; ++i) sum += v[i];
     const double t = std::max(std::fabs(sum / g), 0.05);
     double small = 0.0;
     for (uint32_t i = s; i <= e; ++i)
         if (std::fabs(v[i]) < t) small += v[i];
-    const double offset = small / g;
-    for (uint32_t i = 0; i < count; ++i) v[i] = std::min(v[i] - offset, 4.0);
+    offset = small / g;
+    return true;
+}
+
+void CAbsorbance::CorrectBaselineOffset()
+{
+    double offset = 0.0;
+    if (!BaselineOffset(offset)) return;
+    CDoubleVector& v = *m_data;
+    for (uint32_t i = 0; i < v.GetCount(); ++i) v[i] = std::min(v[i] - offset, 4.0);
 }
 
 bool CAbsorbance::IsMostlyOpaque() const
@@ -165,13 +248,7 @@ void CTransmittance::ComputeFromSingleBeams(const CSpectrum* signal, const CSpec
         m_computed = 0;
         return;
     }
-    const CDoubleVector& s = *signal->GetData();
-    const CDoubleVector& b = *background->GetData();
-    CDoubleVector& t = *m_data;
-    for (uint32_t i = 0; i < t.GetCount(); ++i) {
-        double v = 100.0 * s[is + i] / Background(b, static_cast<uint64_t>(ib) + i);
-        if (std::isnan(v)) v = 0.0;
-        t[i] = std::clamp(v, -1000.0, 1000.0);
-    }
+    TransmittancePercents(signal->GetData()->GetValues() + is, background->GetData()->GetValues() + ib,
+                          m_data->GetValues(), m_data->GetCount());
     m_computed = 1;
 }

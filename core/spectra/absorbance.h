@@ -5,7 +5,10 @@
 
 #include "core/spectra/spectrum.h"
 
+#include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 class CAbsorbance : public CSpectrum {
 public:
@@ -17,11 +20,36 @@ public:
     // -log10(signal / background) over this spectrum's axis. Incompatible ranges are reported
     // (status message, logged) and leave the points as they were, marked as not computed.
     void ComputeFromSingleBeams(const CSpectrum* signal, const CSpectrum* background, bool correctBaseline);
+    // The same at some points only: those of the index ranges (first and last included; parts
+    // beyond the spectrum are left out) and those the baseline offset correction reads. Their
+    // values are those ComputeFromSingleBeams gives; CompleteFromSingleBeams, given the same
+    // single beams, forms the others. When the points formed are all equal the others are formed
+    // at once, so that a spectrum left partial is never constant (IsConstant answers as for the
+    // whole one).
+    void ComputePointsFromSingleBeams(const CSpectrum* signal, const CSpectrum* background, bool correctBaseline,
+                                      const std::vector<std::pair<uint32_t, uint32_t>>& ranges);
+    void CompleteFromSingleBeams(const CSpectrum* signal, const CSpectrum* background);
+    // Points are left to form.
+    bool IsPartial() const { return m_partial; }
     void CorrectBaselineOffset();
     // More than 75 % of the points of 750-1250, 1950-2150 and 2400-2900 cm-1 above 0.5.
     bool IsMostlyOpaque() const;
     // Opens the file in the own file object and reads frame 1 of an absorbance file.
     bool ReadFromFile(const std::string& path);
+
+private:
+    // The points the baseline offset correction reads; false when it does not apply.
+    bool BaselineWindow(uint32_t& first, uint32_t& last) const;
+    // The offset it subtracts (from the points of the window); false when it does not apply.
+    bool BaselineOffset(double& offset) const;
+    // -log10(signal / background) at points first .. last of this spectrum, then the offset.
+    void FormPoints(const CSpectrum& signal, const CSpectrum& background, unsigned is, unsigned ib, uint32_t first,
+                    uint32_t last);
+
+    bool m_partial = false;
+    bool m_partOffsetApplies = false;
+    double m_partOffset = 0.0;
+    std::vector<std::pair<uint32_t, uint32_t>> m_formed;  // the points formed, ascending, apart
 };
 
 class CTransmittance : public CSpectrum {

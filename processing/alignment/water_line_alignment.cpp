@@ -1,6 +1,7 @@
 #include "processing/alignment/water_line_alignment.h"
 
 #include "core/fft/fft_constants.h"
+#include "core/fft/fft_kernels.h"
 #include "core/interferogram/ftir_resolution.h"
 #include "core/spectra/spectrum.h"
 #include "core/util/callback.h"
@@ -16,6 +17,7 @@
 #include <complex>
 #include <cstdio>
 #include <cstring>
+#include <immintrin.h>
 #include <new>
 #include <utility>
 
@@ -31,11 +33,12 @@ void Report(const char* pattern, double a, double b, double c, double d = 0.0)
     ShowStatusMessage(text, true);
 }
 
-// A zeroed block of complex values from the application's pool, given back when the scope ends.
+// A block of complex values from the application's pool (not cleared: every value is written
+// before it is read), given back when the scope ends.
 class CPoolComplexBuffer {
 public:
     explicit CPoolComplexBuffer(int count)
-        : m_data(ApplicationMemoryPool().Allocate(static_cast<uint32_t>(count), sizeof(Complex), true))
+        : m_data(ApplicationMemoryPool().Allocate(static_cast<uint32_t>(count), sizeof(Complex), false))
     {
         if (!m_data) throw std::bad_alloc();
     }
@@ -47,6 +50,110 @@ public:
 private:
     float* m_data;
 };
+
+// Four runs of the turn side by side with AVX2 (no fused multiply-adds, so that every product
+// is rounded as in the plain loop): lane q steps run q. The complex products are those of
+// std::complex (real a c - b d, imaginary a d + b c); an element whose product has NaN in
+// both parts is taken again with std::complex, which then handles infinities its own way.
+__attribute__((target("avx2"))) void TurnFourRuns(const Complex* c, const int* n0, int length, Complex* turn,
+                                                  Complex step, Complex* z)
+{
+    __m256d tr = _mm256_set_pd(turn[3].real(), turn[2].real(), turn[1].real(), turn[0].real());
+    __m256d ti = _mm256_set_pd(turn[3].imag(), turn[2].imag(), turn[1].imag(), turn[0].imag());
+    const __m256d sr = _mm256_set1_pd(step.real()), si = _mm256_set1_pd(step.imag());
+    const double* in = reinterpret_cast<const double*>(c);
+    double* out = reinterpret_cast<double*>(z);
+    for (int j = 0; j < length; ++j) {
+        const __m256d a = _mm256_set_m128d(_mm_loadu_pd(in + 2 * (n0[2] + j)), _mm_loadu_pd(in + 2 * (n0[0] + j)));
+        const __m256d b = _mm256_set_m128d(_mm_loadu_pd(in + 2 * (n0[3] + j)), _mm_loadu_pd(in + 2 * (n0[1] + j)));
+        const __m256d cr = _mm256_unpacklo_pd(a, b), ci = _mm256_unpackhi_pd(a, b);
+        const __m256d zr = _mm256_sub_pd(_mm256_mul_pd(cr, tr), _mm256_mul_pd(ci, ti));
+        const __m256d zi = _mm256_add_pd(_mm256_mul_pd(cr, ti), _mm256_mul_pd(ci, tr));
+        const __m256d lo = _mm256_unpacklo_pd(zr, zi), hi = _mm256_unpackhi_pd(zr, zi);
+        _mm_storeu_pd(out + 2 * (n0[0] + j), _mm256_castpd256_pd128(lo));
+        _mm_storeu_pd(out + 2 * (n0[2] + j), _mm256_extractf128_pd(lo, 1));
+        _mm_storeu_pd(out + 2 * (n0[1] + j), _mm256_castpd256_pd128(hi));
+        _mm_storeu_pd(out + 2 * (n0[3] + j), _mm256_extractf128_pd(hi, 1));
+        const int nan = _mm256_movemask_pd(_mm256_and_pd(_mm256_cmp_pd(zr, zr, _CMP_UNORD_Q),
+                                                         _mm256_cmp_pd(zi, zi, _CMP_UNORD_Q)));
+        if (nan) {
+            alignas(32) double r[4], i[4];
+            _mm256_store_pd(r, tr);
+            _mm256_store_pd(i, ti);
+            for (int q = 0; q < 4; ++q)
+                if (nan & (1 << q)) z[n0[q] + j] = c[n0[q] + j] * Complex(r[q], i[q]);
+        }
+        const __m256d nr = _mm256_sub_pd(_mm256_mul_pd(tr, sr), _mm256_mul_pd(ti, si));
+        const __m256d ni = _mm256_add_pd(_mm256_mul_pd(tr, si), _mm256_mul_pd(ti, sr));
+        if (_mm256_movemask_pd(_mm256_and_pd(_mm256_cmp_pd(nr, nr, _CMP_UNORD_Q), _mm256_cmp_pd(ni, ni, _CMP_UNORD_Q)))) {
+            // Not reached for a finite angle: continue the runs one by one as std::complex does.
+            alignas(32) double r[4], i[4];
+            _mm256_store_pd(r, tr);
+            _mm256_store_pd(i, ti);
+            for (int q = 0; q < 4; ++q) {
+                Complex t(r[q], i[q]);
+                t *= step;
+                for (int k = j + 1; k < length; ++k) {
+                    z[n0[q] + k] = c[n0[q] + k] * t;
+                    t *= step;
+                }
+            }
+            return;
+        }
+        tr = nr;
+        ti = ni;
+    }
+}
+
+// The coefficients of an N-point spectrum (h = N / 2) turned by e^(2 pi i n r / M) for the signed
+// frequency n (n for n < h, n - N above). The turn is stepped from one frequency to the next
+// and taken afresh every 64 steps; the runs of 64 are independent, so four are stepped side by
+// side (the same products in the same order as one run after another).
+void TurnSpectrum(const Complex* c, int N, int h, long r, long M, Complex* z)
+{
+    constexpr int kRun = 64;
+    const double angle = 2.0 * kPi * static_cast<double>(r) / static_cast<double>(M);
+    const Complex step = std::polar(1.0, angle);
+    // Where each run starts and its signed frequency there.
+    auto frequency = [N, h](int n) { return n < h ? static_cast<long>(n) : static_cast<long>(n) - N; };
+    std::vector<int> starts;
+    for (int n = 0; n < h; n += kRun) starts.push_back(n);
+    for (int n = N - h; n < N; n += kRun) starts.push_back(n);
+    for (int n = h; n < N - h; ++n) z[n] = Complex(0.0, 0.0);
+    auto runEnd = [N, h](int n0) {
+        const int limit = n0 < h ? h : N;
+        return n0 + kRun < limit ? n0 + kRun : limit;
+    };
+    const bool vectorised = fft_detail::UseAvx2();
+    std::size_t k = 0;
+    for (; k + 4 <= starts.size(); k += 4) {
+        const int n0[4] = {starts[k], starts[k + 1], starts[k + 2], starts[k + 3]};
+        const int length = runEnd(n0[0]) - n0[0];
+        if (runEnd(n0[1]) - n0[1] != length || runEnd(n0[2]) - n0[2] != length ||
+            runEnd(n0[3]) - n0[3] != length)
+            break;
+        Complex turn[4];
+        for (int q = 0; q < 4; ++q) turn[q] = std::polar(1.0, angle * static_cast<double>(frequency(n0[q])));
+        if (vectorised) {
+            TurnFourRuns(c, n0, length, turn, step, z);
+            continue;
+        }
+        for (int j = 0; j < length; ++j) {
+            for (int q = 0; q < 4; ++q) {
+                z[n0[q] + j] = c[n0[q] + j] * turn[q];
+                turn[q] *= step;
+            }
+        }
+    }
+    for (; k < starts.size(); ++k) {
+        const int n0 = starts[k];
+        Complex turn = std::polar(1.0, angle * static_cast<double>(frequency(n0)));
+        for (int n = n0; n < runEnd(n0); ++n) {
+            z[n] = c[n] * turn;
+            turn *= step;
+        }
+    }
+}
 
 // Ends a progress phase however the scope is left.
 class CPhase {
@@ -121,12 +228,11 @@ bool CWaterLineAlignment::FindLineOffset(double position, const CSpectrum& spect
         padded[kFine - 4 + k] = c[4 + k] * static_cast<double>(kInterpolationFactor);
     }
     CCachedDoubleFft inverse(kFine, kFftComplexInput);
-    inverse->SetComplexInput(padded, kFine);
-    inverse->Inverse();
-    const Complex* fine = inverse->GetInverseOutput();
+    double fine[kFine];
+    inverse->InverseRealParts(padded, kFine, nullptr, kFine, fine);
     int m = 0;
     for (int k = 1; k < kFine; ++k)
-        if (fine[k].real() < fine[m].real()) m = k;
+        if (fine[k] < fine[m]) m = k;
 
     const double h = axis.GetResolution() * 0.5 * 0.015625;
     offset = (x0 + m * h - position) / h;
@@ -279,51 +385,55 @@ bool CWaterLineAlignment::ResampleRegion(double start, int points, double slope,
     CPoolComplexBuffer turned(N);
     UserInteraction().PumpMessages();
 
-    // Which points read which residue: reads[r] holds (output index, entry of the residue's
-    // transform).
+    // Which points read which residue: the reads grouped by residue (in the order of the points
+    // within each group), each an output index and an entry of the residue's transform.
     const double s = axis.GetResolution() * 0.5 / d;
-    std::vector<std::vector<std::pair<uint32_t, uint32_t>>> reads(static_cast<std::size_t>(d));
-    for (long i = d; i < M - d; i += d) {
+    // The factor is a power of two in practice: the residue and entry then come from shifts.
+    const bool powerOfTwo = (d & (d - 1)) == 0;
+    int shift = 0;
+    while (powerOfTwo && (1 << shift) < d) ++shift;
+    std::vector<uint32_t> pointResidue, pointAt, pointEntry;
+    pointResidue.reserve(static_cast<std::size_t>(N));
+    pointAt.reserve(static_cast<std::size_t>(N));
+    pointEntry.reserve(static_cast<std::size_t>(N));
+    std::vector<uint32_t> first(static_cast<std::size_t>(d) + 1, 0);
+    for (long i = d, point = 1; i < M - d; i += d, ++point) {
         const long j = i + RoundToInt((start + i * s) * slope);
         if (j < 0 || j >= M) continue;
-        reads[static_cast<std::size_t>(j % d)].emplace_back(k0 + static_cast<uint32_t>(i / d),
-                                                           static_cast<uint32_t>(j / d));
+        const long residue = powerOfTwo ? (j & (d - 1)) : j % d;
+        pointResidue.push_back(static_cast<uint32_t>(residue));
+        pointAt.push_back(k0 + static_cast<uint32_t>(point));
+        pointEntry.push_back(static_cast<uint32_t>(powerOfTwo ? (j >> shift) : j / d));
+        ++first[static_cast<std::size_t>(residue) + 1];
     }
     uint32_t total = 0;
-    for (const auto& r : reads) total += r.empty() ? 0 : 1;
+    for (long r = 0; r < d; ++r) {
+        total += first[static_cast<std::size_t>(r) + 1] ? 1 : 0;
+        first[static_cast<std::size_t>(r) + 1] += first[static_cast<std::size_t>(r)];
+    }
+    std::vector<uint32_t> at(pointAt.size()), entries(pointAt.size());
+    {
+        std::vector<uint32_t> next(first.begin(), first.end() - 1);
+        for (std::size_t p = 0; p < pointAt.size(); ++p) {
+            const uint32_t k = next[pointResidue[p]]++;
+            at[k] = pointAt[p];
+            entries[k] = pointEntry[p];
+        }
+    }
 
     if (callback) callback->Progress(14, 100);
     {
         CPhase phase(callback, 82.0f);
         CCachedDoubleFft inverse(N, kFftComplexInput);
         Complex* z = turned.Get();
+        std::vector<double> values(entries.size());
         uint32_t done = 0;
         for (long r = 0; r < d; ++r) {
-            if (reads[static_cast<std::size_t>(r)].empty()) continue;
-            // The zero-padded spectrum holds the coefficients times M / N and its inverse divides
-            // by M; the N-point inverse divides by N, so the coefficients go in as they are,
-            // turned by e^(2 pi i n r / M) for the signed frequency n. The turn is stepped
-            // from one frequency to the next and taken afresh every 64 steps.
-            const double angle = 2.0 * kPi * static_cast<double>(r) / static_cast<double>(M);
-            const Complex step = std::polar(1.0, angle);
-            Complex turn(1.0, 0.0);
-            for (int n = 0; n < h; ++n) {
-                if (n % 64 == 0) turn = std::polar(1.0, angle * n);
-                z[n] = c[n] * turn;
-                turn *= step;
-            }
-            turn = std::polar(1.0, -angle * h);
-            for (int n = N - h; n < N; ++n) {
-                const long signedFrequency = n - N;
-                if ((n - (N - h)) % 64 == 0) turn = std::polar(1.0, angle * static_cast<double>(signedFrequency));
-                z[n] = c[n] * turn;
-                turn *= step;
-            }
-            for (int n = h; n < N - h; ++n) z[n] = Complex(0.0, 0.0);
-            inverse->SetComplexInput(z, N);
-            inverse->Inverse();
-            const Complex* y = inverse->GetInverseOutput();
-            for (const auto& [at, entry] : reads[static_cast<std::size_t>(r)]) output[at] = y[entry].real();
+            const uint32_t from = first[static_cast<std::size_t>(r)], to = first[static_cast<std::size_t>(r) + 1];
+            if (from == to) continue;
+            TurnSpectrum(c, N, h, r, M, z);
+            inverse->InverseRealParts(z, N, entries.data() + from, static_cast<int>(to - from), values.data() + from);
+            for (uint32_t k = from; k < to; ++k) output[at[k]] = values[k];
             if (callback) callback->Progress(++done, total);
         }
     }

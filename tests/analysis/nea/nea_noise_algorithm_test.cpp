@@ -1,5 +1,7 @@
 #include "analysis/nea/nea_noise_algorithm.h"
 
+#include "core/spectra/absorbance.h"
+#include "core/util/double_vector.h"
 #include "core/util/frequency_range.h"
 #include "nea_test_support.h"
 #include "tests/processing/cls/cls_test_support.h"
@@ -9,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -129,6 +133,33 @@ TEST(NeaNoiseAlgorithm, NoiseBetweenFramesIsMeasuredAndTheNewFrameBecomesThePrev
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(Region(nea, i).noise, 1e-3 / std::log(10.0) * 1e6, 80.0) << i;
     const CDoubleVector& previous = *nea.GetPreviousSingleBeam()->GetData();
     EXPECT_EQ(previous[100], (*second.GetData())[100]);
+}
+
+// A frame forms the absorbance only where the fits and the baseline correction read it; asked
+// for, the absorbance holds bit for bit what forming it whole from the same two frames gives,
+// however many frames later.
+TEST(NeaNoiseAlgorithm, TheFrameToFrameAbsorbanceIsTheWholeOneWhenAskedFor)
+{
+    CTestSandbox box;
+    CNeaNoiseAlgorithm nea;
+    std::mt19937 random(9);
+    std::normal_distribution<double> noise(0.0, 1e-3);
+    std::vector<CSingleBeam> frames;
+    for (int k = 0; k < 4; ++k) frames.push_back(SingleBeam([&](double x) { return 1.0 + x * 1e-4 + noise(random); }));
+    for (int k = 0; k < 4; ++k) {
+        ASSERT_EQ(RunFrame(nea, frames[k]), kRunSuccess) << k;
+        if (k == 0 || k == 2) continue;  // the third frame's absorbance is never asked for
+        const CAbsorbance* formed = nea.GetFrameToFrameAbsorbance();
+        ASSERT_NE(formed, nullptr);
+        EXPECT_FALSE(formed->IsPartial());
+        CAbsorbance whole(formed->GetPointCount(), frames[k]);
+        whole.ComputeFromSingleBeams(&frames[k], &frames[k - 1], true);
+        ASSERT_EQ(formed->GetPointCount(), whole.GetPointCount());
+        EXPECT_EQ(std::memcmp(formed->GetData()->GetValues(), whole.GetData()->GetValues(),
+                              sizeof(double) * whole.GetPointCount()),
+                  0)
+            << "frame " << k;
+    }
 }
 
 // The run reports the worst region, not merely the last one.

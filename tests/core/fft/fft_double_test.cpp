@@ -1,12 +1,15 @@
 #include "core/fft/fft_double.h"
 #include "core/fft/fft_errors.h"
+#include "core/fft/fft_kernels.h"
 #include "core/util/callback.h"
 #include "tests/core/fft/dft_reference.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <limits>
+#include <random>
 
 namespace {
 constexpr long double kEps = std::numeric_limits<double>::epsilon();
@@ -105,6 +108,116 @@ TEST(FftDouble, InverseMatchesScaledDftAndReportsEveryStage)
         const auto* out = fft.GetInverseOutput();
         EXPECT_LE(RelativeRms(std::vector<std::complex<double>>(out, out + L), expected), RoundingTolerance(kEps, L));
     }
+}
+
+// Long transforms (where the vectorised loops gather four rows at once, run the small stages
+// block by block and fuse the last two) in both copies of the loops: sampled bins of the forward
+// transform and entries of the inverse against direct sums in long double.
+TEST(FftDouble, LongTransformsMatchDirectSumsAtSampledBins)
+{
+    CTestSandbox sandbox;
+    const long double pi = 3.141592653589793238462643383279502884L;
+    auto direct = [&](const std::vector<LComplex>& x, size_t k, int sign) {
+        const size_t n = x.size();
+        LComplex sum = 0;
+        for (size_t j = 0; j < n; ++j) {
+            const long double a = 2.0L * pi * static_cast<long double>((j * k) % n) / static_cast<long double>(n);
+            sum += x[j] * LComplex(std::cos(a), sign * std::sin(a));
+        }
+        return sum;
+    };
+    std::mt19937 pick(11);
+    for (const bool vectorised : {true, false}) {
+        fft_detail::AllowAvx2(vectorised);
+        for (int log2 = 11; log2 <= 16; ++log2) {
+            const int L = 1 << log2;
+            const auto x = RandomValues(static_cast<size_t>(L - 5), 700 + log2);
+            const auto padded = Padded(x, L);
+            long double power = 0;
+            for (double v : x) power += static_cast<long double>(v) * v;
+            // Per-bin error against the spectrum's RMS (sqrt(power)): a few times the rounding RMS.
+            const long double tolerance = 4.0L * RoundingTolerance(kEps, L) * std::sqrt(power);
+            for (int kind : {kFftRealInput, kFftComplexInput}) {
+                CFftDouble fft(L, kind);
+                fft.EnableComplexOutput(1);
+                fft.SetRealInput(x.data(), static_cast<int>(x.size()));
+                fft.Forward();
+                const auto* c = fft.GetComplexOutput();
+                for (int s = 0; s < 24; ++s) {
+                    const size_t k = s < 3 ? static_cast<size_t>(s) : pick() % static_cast<uint32_t>(L);
+                    EXPECT_LE(std::abs(LComplex(c[k].real(), c[k].imag()) - direct(padded, k, -1)), tolerance)
+                        << "L = " << L << " kind " << kind << " bin " << k << (vectorised ? " AVX2" : " plain");
+                }
+            }
+            CFftDouble inverse(L, kFftComplexInput);
+            std::vector<std::complex<double>> spectrum(static_cast<size_t>(L));
+            std::vector<LComplex> reference(static_cast<size_t>(L));
+            const auto im = RandomValues(static_cast<size_t>(L), 800 + log2);
+            for (int k = 0; k < L; ++k) {
+                spectrum[k] = {k < static_cast<int>(x.size()) ? x[k] : 0.0, im[k]};
+                reference[k] = LComplex(spectrum[k].real(), spectrum[k].imag());
+            }
+            inverse.SetComplexInput(spectrum.data(), L);
+            inverse.Inverse();
+            const auto* y = inverse.GetInverseOutput();
+            for (int s = 0; s < 24; ++s) {
+                const size_t j = pick() % static_cast<uint32_t>(L);
+                EXPECT_LE(std::abs(LComplex(y[j].real(), y[j].imag()) * static_cast<long double>(L) -
+                                   direct(reference, j, +1)),
+                          2.0L * tolerance)
+                    << "L = " << L << " entry " << j << (vectorised ? " AVX2" : " plain");
+            }
+        }
+    }
+    fft_detail::AllowAvx2(true);
+}
+
+// The real parts of chosen entries of an inverse transform are exactly those of the whole
+// inverse, for entries given and for the leading ones, with the spectrum zero-padded or not;
+// afterwards the engine holds no output.
+TEST(FftDouble, InverseRealPartsAreThoseOfTheWholeInverse)
+{
+    CTestSandbox sandbox;
+    std::mt19937 pick(3);
+    for (const bool vectorised : {true, false}) {
+        fft_detail::AllowAvx2(vectorised);
+        for (int L : {2, 8, 512, 2048, 4096, 16384}) {
+            for (int count : {L, L / 2 + 1}) {
+                const auto a = RandomValues(static_cast<size_t>(count), L + count),
+                           b = RandomValues(static_cast<size_t>(count), 3 * L + count);
+                std::vector<std::complex<double>> values(static_cast<size_t>(count));
+                for (int k = 0; k < count; ++k) values[k] = {a[k], b[k]};
+                CFftDouble whole(L, kFftComplexInput);
+                whole.SetComplexInput(values.data(), count);
+                whole.Inverse();
+                const auto* y = whole.GetInverseOutput();
+
+                CFftDouble parts(L, kFftComplexInput);
+                std::vector<uint32_t> entries;
+                for (int i = 0; i < 40; ++i) entries.push_back(pick() % static_cast<uint32_t>(L));
+                std::vector<double> chosen(entries.size()), leading(static_cast<size_t>(L));
+                parts.InverseRealParts(values.data(), count, entries.data(), static_cast<int>(entries.size()),
+                                       chosen.data());
+                for (size_t i = 0; i < entries.size(); ++i)
+                    EXPECT_EQ(std::memcmp(&chosen[i], &y[entries[i]], sizeof(double)), 0)
+                        << "L = " << L << " count " << count << " entry " << entries[i];
+                parts.InverseRealParts(values.data(), count, nullptr, L, leading.data());
+                for (int j = 0; j < L; ++j)
+                    ASSERT_EQ(std::memcmp(&leading[j], &y[j], sizeof(double)), 0) << "L = " << L << " entry " << j;
+                EXPECT_THROW(parts.GetInverseOutput(), CFftMisuseException);
+            }
+        }
+    }
+    fft_detail::AllowAvx2(true);
+    CFftDouble real(64, kFftRealInput), complex(64, kFftComplexInput);
+    std::vector<std::complex<double>> values(65);
+    uint32_t entry = 64;
+    double out = 0.0;
+    EXPECT_THROW(real.InverseRealParts(values.data(), 64, nullptr, 1, &out), CFftMisuseException);
+    EXPECT_THROW(complex.InverseRealParts(values.data(), 65, nullptr, 1, &out), CFftMisuseException);
+    EXPECT_THROW(complex.InverseRealParts(values.data(), 64, &entry, 1, &out), CFftMisuseException);
+    EXPECT_THROW(complex.InverseRealParts(values.data(), 64, nullptr, 65, &out), CFftMisuseException);
+    EXPECT_THROW(complex.InverseRealParts(values.data(), 64, nullptr, 1, nullptr), CFftMisuseException);
 }
 
 // The engine lets the user interface run inside long transforms; a handler that tries to use

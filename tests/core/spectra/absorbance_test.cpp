@@ -2,13 +2,18 @@
 
 #include "core/spectra/absorbance.h"
 #include "core/spectra/data_kind.h"
+#include "core/util/vector_dispatch.h"
 #include "spectra_fixtures.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <limits>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -111,6 +116,95 @@ TEST(Absorbance, BaselineOffsetCorrection)
     // mean = (999 x 0.02 + 4.5) / 1000 = 0.02448, below 0.05: threshold 0.05, 4.5 not summed.
     EXPECT_NEAR(At(b, 0), 0.02 - 999 * 0.02 / 1000, 1e-12);
     EXPECT_EQ(At(b, 999), 4.0);
+}
+
+// The transmittance's four-at-a-time loop gives the plain loop's values bit for bit, also where
+// the ratio is not a number, infinite, beyond the limits or a signed zero, at every position
+// of a group of four and in the points left over.
+TEST(Transmittance, VectorisedLoopGivesThePlainValues)
+{
+    CTestSandbox box;
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<std::pair<double, double>> pairs = {
+        {1.0, 2.0},   {0.0, 0.0},   {-0.0, 3.0},   {1.0, -0.0},  {nan, 1.0},    {1.0, nan},  {inf, 1.0},
+        {-inf, 2.0},  {inf, inf},   {1e300, 1e-300}, {-1e300, 1e-300}, {10.0, 1.0}, {10.0000001, 1.0},
+        {-10.0, 1.0}, {-10.0000001, 1.0}, {5e-324, 1.0}, {1.0, 5e-324}, {3.0, 7.0},
+    };
+    const int n = static_cast<int>(pairs.size());
+    CSpectrum signal = Beam(n, 1000, 1, [&](int i) { return pairs[static_cast<size_t>(i)].first; });
+    CSpectrum background = Beam(n, 1000, 1, [&](int i) { return pairs[static_cast<size_t>(i)].second; });
+    CTransmittance vectorised(n, signal), plain(n, signal);
+    vectorised.ComputeFromSingleBeams(&signal, &background);
+    AllowAvx2Loops(false);
+    plain.ComputeFromSingleBeams(&signal, &background);
+    AllowAvx2Loops(true);
+    for (int i = 0; i < n; ++i) {
+        const double a = At(vectorised, static_cast<uint32_t>(i)), b = At(plain, static_cast<uint32_t>(i));
+        EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << i << ": " << a << " against " << b;
+    }
+    EXPECT_EQ(At(plain, 3), 1000.0);   // over the empty background (-0 too) taken as 1e-11
+    EXPECT_EQ(At(plain, 4), 0.0);      // not a number
+    EXPECT_EQ(At(plain, 7), -1000.0);
+}
+
+// An absorbance formed at some points and completed later holds the values of one formed whole,
+// bit for bit, whichever points were asked for; while it is partial the asked points and the
+// baseline window already hold them, and it never looks constant when the whole would not.
+TEST(Absorbance, FormedInPartsAsWhole)
+{
+    CTestSandbox box;
+    // 3000 points from 500 cm-1 at 0.5 cm-1: the baseline window is 800 .. 1999.5 cm-1 (points
+    // 600 .. 2999).
+    auto signal = Beam(3000, 500, 1, [](int i) { return 1.0 + 0.3 * std::sin(0.01 * i) + 1e-3 * std::cos(1.7 * i); });
+    auto background = Beam(3000, 500, 1, [](int i) { return 1.1 + 0.1 * std::cos(0.013 * i); });
+    At(signal, 7) = 0.0;
+    At(background, 2900) = 0.0;
+    using Ranges = std::vector<std::pair<uint32_t, uint32_t>>;
+    struct Case {
+        const char* what;
+        Ranges ranges;
+        bool correct;
+    };
+    const Case cases[] = {
+        {"regions apart, corrected", {{100, 180}, {2950, 2999}}, true},
+        {"overlapping the window and each other", {{500, 700}, {650, 900}, {2990, 5000}}, true},
+        {"nothing asked, corrected", {}, true},
+        {"nothing asked, not corrected", {}, false},
+        {"uncorrected region", {{10, 20}}, false},
+        {"beyond the spectrum", {{4000, 5000}, {30, 10}}, true},
+    };
+    CAbsorbance whole(3000, signal);
+    for (const Case& c : cases) {
+        whole.ComputeFromSingleBeams(&signal, &background, c.correct);
+        CAbsorbance part(3000, signal);
+        part.ComputePointsFromSingleBeams(&signal, &background, c.correct, c.ranges);
+        ASSERT_TRUE(part.IsComputed()) << c.what;
+        auto same = [&](uint32_t i) { return std::memcmp(&At(part, i), &At(whole, i), sizeof(double)) == 0; };
+        for (const auto& [first, last] : c.ranges)
+            for (uint32_t i = first; i <= last && i < 3000; ++i) ASSERT_TRUE(same(i)) << c.what << " point " << i;
+        if (c.correct) {
+            for (uint32_t i = 600; i < 3000; ++i) ASSERT_TRUE(same(i)) << c.what << " window point " << i;
+        }
+        EXPECT_FALSE(part.IsConstant()) << c.what;
+        part.CompleteFromSingleBeams(&signal, &background);
+        EXPECT_FALSE(part.IsPartial()) << c.what;
+        for (uint32_t i = 0; i < 3000; ++i) ASSERT_TRUE(same(i)) << c.what << " point " << i;
+    }
+
+    // A constant part: the rest is formed at once, and the whole answers IsConstant.
+    auto flat = Beam(3000, 500, 1, [](int) { return 2.0; });
+    const auto flatBackground = flat;
+    CAbsorbance constant(3000, flat);
+    constant.ComputePointsFromSingleBeams(&flat, &flatBackground, false, Ranges{{10, 20}});
+    EXPECT_FALSE(constant.IsPartial());
+    EXPECT_TRUE(constant.IsConstant());
+    At(flat, 2999) = 3.0;  // outside the asked points: the whole is not constant
+    constant.ComputePointsFromSingleBeams(&flat, &flatBackground, false, Ranges{{10, 20}});
+    EXPECT_FALSE(constant.IsPartial());
+    EXPECT_FALSE(constant.IsConstant());
+    constant.ComputePointsFromSingleBeams(&signal, &background, false, Ranges{{10, 10}});  // one point
+    EXPECT_FALSE(constant.IsPartial());
+    EXPECT_TRUE(box.recorder.StatusTexts().empty());
 }
 
 TEST(Absorbance, OpacityTest)

@@ -1,0 +1,11 @@
+#pragma once
+// The point loops of the absorbance and the transmittance. The transmittance's loop takes four
+// points at once with AVX2 (UseAvx2Loops), with the same arithmetic as the plain loop.
+
+#include <cstddef>
+
+// out[i] = -log10(s[i] / b'[i]) where the ratio is above 0, else 4; b' is b, or 1e-11 where b
+// is 0.
+void NegativeLog10Ratios(const double* s, const double* b, double* out, size_t n);
+// out[i] = 100 s[i] / b'[i] limited to -1000 .. 1000, 0 where that is not a number.
+void TransmittancePercents(const double* s, const double* b, double* out, size_t n);
