@@ -74,7 +74,7 @@ CDocumentWindows::CDocumentWindows(CDocumentManager& documents, QMdiArea* area) 
 {
     RegisterAvailableViews();
     if (area)
-        QObject::connect(area, &QMdiArea::subWindowActivated, area, [this](QMdiSubWindow* window) {
+        m_activation = QObject::connect(area, &QMdiArea::subWindowActivated, area, [this](QMdiSubWindow* window) {
             if (auto* frame = qobject_cast<CKavFrame*>(window))
                 m_activeFrame = frame;
         });
@@ -83,6 +83,7 @@ CDocumentWindows::CDocumentWindows(CDocumentManager& documents, QMdiArea* area) 
 CDocumentWindows::~CDocumentWindows()
 {
     m_alive.reset();
+    QObject::disconnect(m_activation);
     for (CFrameEntry& entry : m_frames)
         if (entry.frame && !m_area)
             delete entry.frame.data();

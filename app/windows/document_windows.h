@@ -123,6 +123,7 @@ private:
     QPointer<CKavFrame> m_activeFrame;
     const IDataViewDocument* m_closingDocument = nullptr;
     bool m_inDocumentCommand = false;
+    QMetaObject::Connection m_activation;
     // Views that go after this object hear nothing of it.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
