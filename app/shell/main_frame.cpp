@@ -17,6 +17,7 @@
 #include "app/shell/service_seams.h"
 #include "app/shell/toolbar_icons.h"
 #include "app/shell/view_title_dialog.h"
+#include "app/windows/document_windows.h"
 #include "core/util/app_paths.h"
 #include "core/util/memory_pool.h"
 #include "core/util/program_path.h"
@@ -90,6 +91,9 @@ CMainFrame::CMainFrame(CServiceSeams& seams, CRemoteViewCollection& remoteViews)
 
 CMainFrame::~CMainFrame()
 {
+    // The document area's last activation notice comes while the frame is half gone.
+    if (m_wndMdiClient) disconnect(m_wndMdiClient, nullptr, this, nullptr);
+    m_documentWindows.reset();
     if (GetChemicalRecordSet() == &m_ChemicalDatabase) SetChemicalRecordSet(nullptr);
     if (GetClsSetupEditor() == m_ClsSetupDialogs.get()) SetClsSetupEditor(nullptr);
     SetHelpTopicHandler(nullptr);
@@ -117,6 +121,7 @@ bool CMainFrame::Create()
     if (!m_wndStatusBar->Create(this, this)) return false;
     setStatusBar(m_wndStatusBar);
     InstallDeviceDisplays(this);
+    CreateDocumentWindows();
     CreateMenus();
     m_wndSaturationWarning = new CSaturationWarningWindow();
     m_wndSaturationWarning->Create(this);
@@ -136,6 +141,7 @@ bool CMainFrame::Create()
     };
     SetWarningSources(std::move(warningSources));
     CStatusView::SetMdiClientRectSource([this] { return GetMdiClientRect(); });
+    UpdateDocumentCommands();
     resize(1024, 720);
     return true;
 }
@@ -194,6 +200,7 @@ void CMainFrame::CreateMenus()
                                           [this] { m_wndStatusBar->setVisible(!m_wndStatusBar->isVisible()); });
     statusBarAction->setCheckable(true);
     statusBarAction->setChecked(true);
+    CreateDocumentMenus(bar, file);
 
     QMenu* tools = bar->addMenu(tr("&Tools"));
     // The tools clear the status message when they close.
@@ -273,6 +280,7 @@ void CMainFrame::CreateMenus()
                tr("Show the active document's original windows"));
     AddCommand(window, tr("Arrange &All Documents Windows"), ID_WINDOW_ARRANGE_ALL_DOCUMENTS,
                tr("Arrange the windows of all documents"));
+    AddDisplayCommands(window);
     window->addSeparator();
     AddCommand(window, tr("&Positioner"), ID_WINDOW_POSITIONER, tr("Show the positioner status"));
     AddCommand(window, tr("&Liquid Nitrogen Controller"), ID_WINDOW_LN2, tr("Show the liquid nitrogen controller status"));
@@ -311,6 +319,7 @@ void CMainFrame::CreateMenus()
         action->setToolTip(action->text().remove('&').section('\t', 0, 0).remove("..."));
         m_wndToolBar->addAction(action);
     }
+    for (const auto& [id, text] : runCommands) m_actions[id]->setToolTip(tr(text));
 }
 
 void CMainFrame::UpdateToggleChecks()
@@ -456,7 +465,7 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     CMemoryPoolStatistics statistics;
     ApplicationMemoryPool().GetStatistics(statistics);
     for (const std::string& line : FormatMemoryPoolStatistics(statistics)) WriteStatusLog(line);
-    if (!m_seams.documents->CloseAllDocuments()) {
+    if (m_documentWindows ? !m_documentWindows->CloseAllDocuments() : !m_seams.documents->CloseAllDocuments()) {
         event->ignore();
         return;
     }
@@ -537,8 +546,10 @@ void CMainFrame::OnOptionsViewTitle()
     m_bIncludeRetroLocationNameInViewTitles = dialog.m_bIncludeRetroLocationName;
     WriteProfileInt(kOptions, "IncludeDocumentFileNameInViewTitles", m_bIncludeDocumentFileNameInViewTitles ? 1 : 0);
     WriteProfileInt(kOptions, "IncludeRetroLocationNameInViewTitles", m_bIncludeRetroLocationNameInViewTitles ? 1 : 0);
-    for (QMdiSubWindow* window : m_wndMdiClient->subWindowList())
-        if (auto* frame = qobject_cast<CKavFrame*>(window)) frame->SetViewTitle();
+    if (m_documentWindows) m_documentWindows->UpdateAllViewTitles();
+    else
+        for (QMdiSubWindow* window : m_wndMdiClient->subWindowList())
+            if (auto* frame = qobject_cast<CKavFrame*>(window)) frame->SetViewTitle();
     update();
 }
 

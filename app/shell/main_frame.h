@@ -23,6 +23,9 @@
 #include <vector>
 
 class CClsSetupDialogs;
+class CDocumentWindows;
+class CKavDoc;
+class QMenuBar;
 class CKavApp;
 class CKavFrame;
 struct CServiceSeams;
@@ -161,6 +164,23 @@ public:
     void ForgetDocument(IDataViewDocument& document) override;
     void RefreshDetectedChemicals() override;
     void RefreshSaturationWarning() override;
+    void SendCommand(IDataViewDocument& document, unsigned id) override;
+    void ShowDocumentWindow(IDataViewDocument& document, unsigned commandId) override;
+    void CloseDocumentWindows(IDataViewDocument& document, const std::string& windowName) override;
+    void RunIdlePass() override;
+    void UpdateViewFrameTitles(IDataViewDocument& document) override;
+    std::string FormatViewTitle(const std::string& fileName, const std::string& locationName) const override;
+
+    // The documents' windows (none when the seams give no document manager) and the document
+    // of the active frame.
+    CDocumentWindows* GetDocumentWindows() const { return m_documentWindows.get(); }
+    CKavDoc* GetActiveDocument() const;
+    // File Open; tests give the files the dialog would return.
+    void OnFileOpen();
+    void SetOpenFileChooser(std::function<QStringList()> chooser) { m_openFileChooser = std::move(chooser); }
+    // The document commands, display commands and menus follow the active document.
+    void UpdateDocumentCommands();
+    void OnArrangeCommand(unsigned id);
 
 signals:
     // A command ran (posted, scheduled or chosen).
@@ -180,6 +200,10 @@ private:
     void CreateToolBar();
     void CreateMenus();
     void RunScheduleTimerBranch();
+    void CreateDocumentWindows();
+    void CreateDocumentMenus(QMenuBar* bar, QMenu* file);
+    void AddDisplayCommands(QMenu* window);
+    void AddDocumentCommand(QMenu* menu, unsigned id, const QString& text);
     void UpdateToggleChecks();
 
     CServiceSeams& m_seams;
@@ -198,4 +222,9 @@ private:
     // The alert sounds of the station's events (Options > Sound...).
     std::unique_ptr<CSoundConfiguration> m_soundConfiguration;
     int m_nScheduleTimerInterval = 0;
+    std::unique_ptr<CDocumentWindows> m_documentWindows;
+    std::vector<unsigned> m_documentCommands;
+    std::vector<QMenu*> m_documentMenus;
+    std::vector<QAction*> m_documentOnlyActions;
+    std::function<QStringList()> m_openFileChooser;
 };

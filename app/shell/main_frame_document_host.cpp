@@ -7,6 +7,7 @@
 #include "app/document/document_manager.h"
 #include "app/shell/kav_app.h"
 #include "app/shell/service_seams.h"
+#include "app/windows/document_windows.h"
 #include "core/util/status_message_log.h"
 #include "views/warnings/detected_chemicals_window.h"
 #include "views/warnings/saturation_warning_window.h"
@@ -29,8 +30,11 @@ int CMainFrame::SetDriveState(const std::string& /*path*/, uint64_t freeBytes, u
 
 void CMainFrame::CloseDocument(IDataViewDocument& document)
 {
-    if (auto* manager = dynamic_cast<CDocumentManager*>(m_seams.documents.get()))
+    if (m_documentWindows)
+        m_documentWindows->CloseDocument(document);
+    else if (auto* manager = dynamic_cast<CDocumentManager*>(m_seams.documents.get()))
         manager->RemoveDocument(&document);
+    UpdateDocumentCommands();
 }
 
 bool CMainFrame::GetStatusLogOpening(int64_t& openingTime, uint16_t& scanNumber) const

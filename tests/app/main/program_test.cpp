@@ -76,7 +76,8 @@ void DriveStartUp(StartUpObservations& seen, const std::string& pictureFile, std
         timer->deleteLater();
         seen.caption = frame->windowTitle();
         seen.maximized = frame->isMaximized();
-        for (QAction* menu : frame->menuBar()->actions()) seen.menuTitles << menu->text();
+        for (QAction* menu : frame->menuBar()->actions())
+            if (menu->isVisible()) seen.menuTitles << menu->text(); // the data document menus hide without one
         for (QAction* action : frame->GetToolBar()->actions())
             seen.toolBarIds.push_back(action->isSeparator() ? 0u : action->data().toUInt());
         for (int kind = 0; kind < 3; ++kind) seen.indicatorTexts << frame->GetStatusBar()->IndicatorText(kind);

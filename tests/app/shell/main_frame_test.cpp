@@ -198,7 +198,7 @@ TEST(MainFrame, TogglesWriteAtOnce)
     EXPECT_TRUE(frame.m_bSwitchToCollectingViews);
     EXPECT_FALSE(UserValueExists("Options", "SwitchToCollectingViews"));
     // Commands of later subsystems are there, disabled.
-    for (unsigned id : {ID_FILE_NEW, ID_FILE_OPEN, ID_RUN_START, ID_OPTIONS_DEVICE_CONFIGURATION, ID_TOOLS_NEA_NOISE_TEST}) {
+    for (unsigned id : {ID_FILE_NEW, ID_RUN_START, ID_OPTIONS_DEVICE_CONFIGURATION, ID_TOOLS_NEA_NOISE_TEST}) {
         ASSERT_NE(frame.FindAction(id), nullptr) << id;
         EXPECT_FALSE(frame.ExecuteCommand(id)) << id;
     }

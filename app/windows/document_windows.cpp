@@ -1,0 +1,623 @@
+#include "app/windows/document_windows.h"
+
+#include "app/document/document_host.h"
+#include "app/windows/display_commands.h"
+#include "app/windows/view_registry.h"
+#include "app/windows/window_arrangement.h"
+#include "app/windows/window_names.h"
+#include "core/results/automatic_file_names.h"
+#include "core/results/result_hdr.h"
+#include "core/spectra/spectrum.h"
+#include "core/util/path_utils.h"
+#include "platform/status_reporting.h"
+#include "platform/string_table.h"
+#include "platform/user_interaction.h"
+#include "plotting/frame/kav_frame.h"
+#include "plotting/frame/kav_view.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QMdiArea>
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+const CStringTableRegistration kTexts{
+    {59215, "Cannot open the document."},
+    {59216, "Invalid file extension: A %1 file is required."},
+    {2131, "Automatic file naming is not supported for the selected document type."},
+};
+
+std::string Lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+EFrameRole RoleOf(const QString& windowName)
+{
+    if (windowName == QLatin1String("Status"))
+        return EFrameRole::Status;
+    if (windowName == QLatin1String("Concentrations"))
+        return EFrameRole::Concentrations;
+    if (windowName == QLatin1String("Concentration History"))
+        return EFrameRole::ConcentrationHistory;
+    return EFrameRole::Other;
+}
+
+// The view class of a window name (from the display commands; the event view has none).
+QString ViewClassOf(const QString& windowName)
+{
+    for (const CDisplayCommand& command : DisplayCommandTable())
+        if (windowName == QLatin1String(command.windowName))
+            return QString::fromLatin1(command.viewClass);
+    return {};
+}
+
+// An automatic name that names an existing file takes the next free file number.
+std::string FreeAutomaticPath(const std::function<std::string()>& make)
+{
+    std::string path = make();
+    for (int attempt = 0; attempt < 100 && PathExists(path); ++attempt) {
+        WriteStatusLog("File " + path + " already exists; the next file number is taken");
+        IncrementDefaultFileNumber();
+        path = make();
+    }
+    return path;
+}
+
+} // namespace
+
+CDocumentWindows::CDocumentWindows(CDocumentManager& documents, QMdiArea* area) : m_documents(documents), m_area(area)
+{
+    RegisterAvailableViews();
+    if (area)
+        m_activation = QObject::connect(area, &QMdiArea::subWindowActivated, area, [this](QMdiSubWindow* window) {
+            if (auto* frame = qobject_cast<CKavFrame*>(window))
+                m_activeFrame = frame;
+        });
+}
+
+CDocumentWindows::~CDocumentWindows()
+{
+    m_alive.reset();
+    QObject::disconnect(m_activation);
+    for (CFrameEntry& entry : m_frames)
+        if (entry.frame && !m_area)
+            delete entry.frame.data();
+}
+
+// --- documents -----------------------------------------------------------------------------------
+
+CKavDoc* CDocumentWindows::CreateNewDocument(const CNewDocumentRequest& request)
+{
+    std::string fileName = request.fileName;
+    std::string sourceFile = request.sourceFile;
+    std::string folder = request.automaticFolder;
+    CDataToSave dataToSave = request.dataToSave;
+    const int kind = request.creationKind;
+
+    if (request.automaticNaming) {
+        if (folder.empty() || folder.back() != '/')
+            folder += '/';
+        IncrementDefaultFileNumber();
+        const std::string& letter = request.fileLetter;
+        if (kind == 0 || kind == 1) {
+            if (dataToSave.IsKindSaved(kSaveInterferogram)) {
+                fileName = FreeAutomaticPath([&] {
+                    return kind == 0 ? MakeDefaultBackgroundFilePath(letter, folder)
+                                     : MakeDefaultInterferogramFilePath(letter, folder);
+                });
+                dataToSave.SetFilePath(kSaveInterferogram, fileName);
+            }
+        } else if (kind == 2) {
+            if (dataToSave.IsKindSaved(kSaveResults)) {
+                fileName = FreeAutomaticPath([&] { return MakeDefaultResultsFilePath(letter, folder); });
+                dataToSave.SetFilePath(kSaveResults, fileName);
+            }
+        } else {
+            ShowMessage(LoadStringResource(2131));
+            return nullptr;
+        }
+    } else {
+        if (kind < 0 || kind > 4)
+            return nullptr;
+        if (kind == 4) {
+            // The chemical setup document does not exist in this version.
+            ShowMessage(LoadStringResource(59215));
+            return nullptr;
+        }
+    }
+
+    if (!fileName.empty()) {
+        if (CKavDoc* open = FindOpenDocument(fileName)) {
+            // A busy document keeps its files: truncating them mid-run would lose its frames.
+            if (open->IsBusy()) {
+                ShowMessage("The document " + fileName + " is running. Stop it before creating a new document with the "
+                            "same file.");
+                return nullptr;
+            }
+            open->SetModifiedFlag(false);
+            CloseDocument(*open);
+        }
+    }
+
+    CKavDoc* document = m_documents.CreateDocument();
+    if (!document) {
+        ShowMessage(LoadStringResource(59215));
+        return nullptr;
+    }
+    document->OnNewDocument();
+    if (dataToSave.IsAnyKindSaved() && !fileName.empty()) {
+        document->SetPathName(fileName);
+        if (!document->IdentifySourceFile(fileName)) {
+            CloseDocument(*document);
+            return nullptr;
+        }
+    } else {
+        document->SetDocumentType(std::min(kind, 2));
+    }
+    document->SetFromFile(request.fromFile != 0);
+
+    if (document->GetDocumentKind() == kProcessingDocument &&
+        (request.fromFile == 1 || (request.fromFile == 0 && dataToSave.IsKindSaved(kSaveInterferogram)))) {
+        if (request.automaticNaming)
+            sourceFile = MakeDefaultInterferogramFilePath(request.fileLetter, folder);
+        document->SetProcessingSourcePath(sourceFile);
+        dataToSave.SetProcessingSourceFile(sourceFile);
+    }
+
+    CAutomaticFileNameScheduler& scheduler = document->GetScheduler();
+    scheduler.SetEnabled(request.automaticNaming);
+    scheduler.SetInterval(request.changePeriod);
+    scheduler.SetMode(request.changeByTime ? CAutomaticFileNameScheduler::kModeTime : 0);
+    scheduler.SetFileLetter(request.fileLetter);
+    scheduler.SetDirectory(folder);
+    if (request.synchronise)
+        scheduler.SetStartTime(request.startTime);
+    if (request.automaticNaming && !document->ApplyFreeAutomaticFileNames(dataToSave)) {
+        CloseDocument(*document);
+        return nullptr;
+    }
+    document->GetDataToSave() = dataToSave;
+    document->SetConvertEveryFrames(request.convertAtFrameRate, request.framesBetweenConversions);
+
+    if (!document->OpenNewFile(fileName)) {
+        CloseDocument(*document);
+        return nullptr;
+    }
+    CreateDocumentWindows(*document);
+    return document;
+}
+
+CKavDoc* CDocumentWindows::OpenDocumentFile(const std::string& path)
+{
+    const std::string absolute = QFileInfo(QString::fromStdString(path)).absoluteFilePath().toStdString();
+    if (Lower(GetPathExtension(absolute)) == "rad") {
+        ShowMessage("Remote viewing is not available yet.");
+        return nullptr;
+    }
+    return OpenOrActivateDocument(absolute, false, {});
+}
+
+CKavDoc* CDocumentWindows::OpenOrActivateDocument(const std::string& path, bool remote,
+                                                  const std::string& definitionPath)
+{
+    if (CKavDoc* open = FindOpenDocument(path)) {
+        const std::vector<CKavFrame*> frames = GetFrames(open);
+        if (!frames.empty()) {
+            SetActiveFrame(frames.front());
+            if (m_area)
+                m_area->setActiveSubWindow(frames.front());
+        }
+        ArrangeDocumentWindows(open);
+        return open;
+    }
+    if (Lower(GetPathExtension(path)) == "spi") {
+        // The chemical setup document does not exist in this version.
+        ShowMessage(LoadStringResource(59215));
+        return nullptr;
+    }
+    CKavDoc* document = m_documents.CreateDocument();
+    if (!document || !document->OnOpenDocument(path)) {
+        if (document)
+            CloseDocument(*document);
+        ShowMessage(LoadStringResource(59215));
+        return nullptr;
+    }
+    document->SetPathName(path);
+    if (remote) {
+        document->SetRemoteViewer(true, definitionPath);
+        document->UpdateTitle();
+    }
+    if (!document->LocateSourceFiles()) {
+        CloseDocument(*document);
+        return nullptr;
+    }
+    CreateDocumentWindows(*document);
+    if (remote)
+        document->StartRemoteRefreshTimer();
+    return document;
+}
+
+CKavDoc* CDocumentWindows::FindOpenDocument(const std::string& path) const { return m_documents.FindDocument(path); }
+
+void CDocumentWindows::OpenDocumentFiles(const std::vector<std::string>& paths)
+{
+    static const char* const known[] = {"bgd", "dat", "rlt", "spc", "spi", "rad"};
+    for (const std::string& path : paths) {
+        const std::string extension = Lower(GetPathExtension(path));
+        if (std::find(std::begin(known), std::end(known), extension) == std::end(known)) {
+            std::string text = LoadStringResource(59216);
+            text.replace(text.find("%1"), 2, "bgd, dat, rlt, spc, spi, or rad");
+            ShowMessage(text);
+            continue;
+        }
+        OpenDocumentFile(path);
+    }
+}
+
+void CDocumentWindows::CreateDocumentWindows(CKavDoc& document)
+{
+    CreateDocumentView("Status", ViewClassOf("Status"), &document, true);
+    const auto show = [&](const char* name) { CreateDocumentView(name, ViewClassOf(name), &document, true); };
+    switch (document.GetDocumentKind()) {
+    case kBackgroundDocument:
+    case kCollectionDocument: show("Signal Interferogram"); break;
+    case kAbsorbanceSourceDocument: show("Absorbance Spectrum"); break;
+    case kTransmittanceSourceDocument: show("Transmittance Spectrum"); break;
+    case kSingleBeamSourceDocument: show("Signal Single Beam Spectrum"); break;
+    case kOtherSpectrumDocument: show("Arbitrary Spectrum"); break;
+    case kProcessingDocument: {
+        const CResultHdr* header = document.GetResultHdr();
+        const auto has = [header](EResultsSubHeader kind) { return header && header->IsSubHeaderFlagged(kind); };
+        const bool cls = has(EResultsSubHeader::Cls);
+        if (document.IsOpenedFromFile() && !cls && has(EResultsSubHeader::NeaNoise)) {
+            OpenWindow(32866, &document);
+        } else if (cls) {
+            OpenWindow(32788, &document);
+            OpenWindow(32790, &document);
+            OpenWindow(32788, &document);
+        }
+        if (has(EResultsSubHeader::SpectralLibrarySearch)) {
+            OpenWindow(32980, &document);
+            OpenWindow(32983, &document);
+            if (!cls)
+                OpenWindow(32962, &document);
+        }
+        break;
+    }
+    default: break;
+    }
+    ArrangeAllDocumentWindows();
+}
+
+void CDocumentWindows::CloseDocument(IDataViewDocument& document)
+{
+    const IDataViewDocument* previous = m_closingDocument;
+    m_closingDocument = &document;
+    ForgetFramesOf(&document);
+    m_closingDocument = previous;
+    m_documents.RemoveDocument(&document);
+}
+
+bool CDocumentWindows::CloseAllDocuments()
+{
+    for (CKavDoc* document : m_documents.GetDocuments()) {
+        document->StopProcessing("Stop since closing a frame window", false);
+        if (!document->SaveModified())
+            return false;
+        document->OnCloseDocument();
+        CloseDocument(*document);
+    }
+    return true;
+}
+
+// --- windows -------------------------------------------------------------------------------------
+
+CKavDoc* CDocumentWindows::Resolve(IDataViewDocument* document) const
+{
+    if (!document)
+        return GetActiveDocument();
+    for (CKavDoc* open : m_documents.GetDocuments())
+        if (open == document)
+            return open;
+    return nullptr;
+}
+
+bool CDocumentWindows::IsOpen(const IDataViewDocument* document) const
+{
+    const std::vector<CKavDoc*> documents = m_documents.GetDocuments();
+    return std::find(documents.begin(), documents.end(), document) != documents.end();
+}
+
+void CDocumentWindows::Prune()
+{
+    m_frames.erase(std::remove_if(m_frames.begin(), m_frames.end(),
+                                  [](const CFrameEntry& entry) { return entry.frame.isNull(); }),
+                   m_frames.end());
+}
+
+std::vector<CKavFrame*> CDocumentWindows::GetFrames(const IDataViewDocument* document) const
+{
+    std::vector<CKavFrame*> frames;
+    for (const CFrameEntry& entry : m_frames)
+        if (entry.frame && (!document || entry.document == document) && entry.frame->GetView())
+            frames.push_back(entry.frame);
+    return frames;
+}
+
+CKavDoc* CDocumentWindows::GetFrameDocument(const CKavFrame* frame) const
+{
+    for (const CFrameEntry& entry : m_frames)
+        if (entry.frame == frame)
+            return entry.document;
+    return nullptr;
+}
+
+CKavDoc* CDocumentWindows::GetActiveDocument() const { return GetFrameDocument(GetActiveFrame()); }
+
+void CDocumentWindows::SetActiveFrame(CKavFrame* frame) { m_activeFrame = frame; }
+
+CKavFrame* CDocumentWindows::GetActiveFrame() const
+{
+    if (m_area)
+        if (auto* frame = qobject_cast<CKavFrame*>(m_area->activeSubWindow()))
+            return frame;
+    return m_activeFrame;
+}
+
+CKavFrame* CDocumentWindows::ActivateDocumentView(const QString& windowName, IDataViewDocument* document)
+{
+    CKavDoc* doc = Resolve(document);
+    if (!doc)
+        return nullptr;
+    for (CKavFrame* frame : GetFrames(doc)) {
+        if (frame->GetViewName() != windowName)
+            continue;
+        if (frame->isVisible() || (!m_area && frame->isEnabled())) {
+            if (frame->isMinimized())
+                frame->showNormal();
+            frame->raise();
+            if (m_area)
+                m_area->setActiveSubWindow(frame);
+            SetActiveFrame(frame);
+        }
+        return frame;
+    }
+    return nullptr;
+}
+
+CKavFrame* CDocumentWindows::CreateDocumentView(const QString& windowName, const QString& viewClass,
+                                                IDataViewDocument* document, bool activate)
+{
+    CKavDoc* doc = Resolve(document);
+    if (!doc)
+        return nullptr;
+    std::unique_ptr<CKavView> view = CViewRegistry::Instance().Create(viewClass);
+    if (!view)
+        view = std::make_unique<CPlaceholderView>(windowName);
+    CKavView* rawView = view.get();
+    rawView->SetViewTitle(windowName);
+    rawView->SetDocument(doc);
+    if (auto* observer = dynamic_cast<IDocumentObserver*>(rawView)) {
+        doc->AddObserver(observer);
+        std::weak_ptr<bool> alive = m_alive;
+        QObject::connect(rawView, &QObject::destroyed, [this, alive, doc, observer] {
+            if (alive.expired() || !IsOpen(doc))
+                return;
+            doc->RemoveObserver(observer);
+            // The user closed the last window: the document closes with it, once the frame
+            // that held the view is gone.
+            if (doc != m_closingDocument && doc->GetViewCount() <= 1)
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(),
+                    [this, alive, doc] {
+                        if (alive.expired() || !IsOpen(doc) || doc->GetViewCount() > 1)
+                            return;
+                        doc->StopProcessing("Stop since closing a frame window", true);
+                        doc->OnCloseDocument();
+                        CloseDocument(*doc);
+                    },
+                    Qt::QueuedConnection);
+        });
+    }
+
+    auto* frame = new CKavFrame;
+    frame->setAttribute(Qt::WA_DeleteOnClose);
+    frame->SetViewName(windowName);
+    frame->SetView(view.release());
+    m_frames.push_back({frame, doc});
+    frame->setWindowTitle(windowName);
+    if (m_area) {
+        m_area->addSubWindow(frame);
+        frame->PlaceInClient(ClientRect({}));
+    } else {
+        frame->PlaceInClient(QRect(0, 0, 1000, 600));
+    }
+    rawView->OnInitialUpdate();
+    if (activate) {
+        frame->setEnabled(true);
+        if (m_area) {
+            frame->show();
+            m_area->setActiveSubWindow(frame);
+        }
+        SetActiveFrame(frame);
+    } else {
+        frame->setEnabled(false);
+        frame->hide();
+    }
+    RetitleViewFrames(windowName, doc);
+    return frame;
+}
+
+bool CDocumentWindows::IsDisplayCommandEnabled(unsigned commandId, const IDataViewDocument* document) const
+{
+    const CDisplayCommand* command = FindDisplayCommand(commandId);
+    if (!command)
+        return false;
+    return ::IsDisplayCommandEnabled(*command, GetDisplayFacts(document ? document : GetActiveDocument()));
+}
+
+bool CDocumentWindows::OpenWindow(unsigned commandId, IDataViewDocument* document)
+{
+    CKavDoc* doc = Resolve(document);
+    const CDisplayCommand* command = FindDisplayCommand(commandId);
+    if (!command || !doc || !::IsDisplayCommandEnabled(*command, GetDisplayFacts(doc)))
+        return false;
+    // The document's own window commands load what the window shows (in playback) first.
+    if (doc->HandlesCommand(static_cast<int>(commandId)) && !m_inDocumentCommand) {
+        m_inDocumentCommand = true;
+        doc->OnCommand(static_cast<int>(commandId));
+        m_inDocumentCommand = false;
+    }
+    const QString name = QString::fromLatin1(command->windowName);
+    if (!ActivateDocumentView(name, doc))
+        CreateDocumentView(name, QString::fromLatin1(command->viewClass), doc, true);
+    return true;
+}
+
+void CDocumentWindows::CloseWindow(const QString& windowName, IDataViewDocument* document)
+{
+    CKavDoc* doc = Resolve(document);
+    if (!doc)
+        return;
+    for (CKavFrame* frame : GetFrames(doc))
+        if (frame->GetViewName() == windowName) {
+            frame->close();
+            Prune();
+            return;
+        }
+}
+
+QRect CDocumentWindows::ClientRect(QRect client) const
+{
+    if (!client.isNull())
+        return client;
+    if (m_area)
+        return QRect(QPoint(0, 0), m_area->viewport()->size());
+    return QRect(0, 0, 1000, 600);
+}
+
+namespace {
+
+std::vector<CArrangedFrame> Describe(const std::vector<CKavFrame*>& frames, bool headless)
+{
+    std::vector<CArrangedFrame> described;
+    for (CKavFrame* frame : frames) {
+        CArrangedFrame entry;
+        entry.role = RoleOf(frame->GetViewName());
+        const CKavView* view = frame->GetKavView();
+        entry.arrangeable = !view || view->IsArrangeable();
+        entry.visible = headless ? frame->isEnabled() : frame->isVisible();
+        entry.minimised = frame->isMinimized();
+        described.push_back(entry);
+    }
+    return described;
+}
+
+void Apply(const std::vector<CKavFrame*>& frames, const std::vector<CArrangedFrame>& described)
+{
+    for (size_t i = 0; i < frames.size(); ++i)
+        if (described[i].moved) {
+            frames[i]->setGeometry(described[i].place);
+            frames[i]->raise();
+        }
+}
+
+} // namespace
+
+void CDocumentWindows::ArrangeDocumentWindows(IDataViewDocument* document, QRect client)
+{
+    CKavDoc* doc = Resolve(document);
+    if (!doc)
+        return;
+    const std::vector<CKavFrame*> frames = GetFrames(doc);
+    std::vector<CArrangedFrame> described = Describe(frames, !m_area);
+    ArrangeDocumentFrames(described, ClientRect(client));
+    Apply(frames, described);
+}
+
+void CDocumentWindows::ArrangeOriginalDocumentWindows(IDataViewDocument* document, QRect client)
+{
+    CKavDoc* doc = Resolve(document);
+    if (!doc)
+        return;
+    const std::vector<CKavFrame*> frames = GetFrames(doc);
+    std::vector<CArrangedFrame> described = Describe(frames, !m_area);
+    ArrangeOriginalFrames(described, ClientRect(client));
+    Apply(frames, described);
+}
+
+void CDocumentWindows::ArrangeAllDocumentWindows(QRect client)
+{
+    const std::vector<CKavDoc*> documents = m_documents.GetDocuments();
+    if (documents.empty())
+        return;
+    const int bands = m_documents.CountOpenDocuments();
+    for (size_t k = 0; k < documents.size(); ++k) {
+        const std::vector<CKavFrame*> frames = GetFrames(documents[k]);
+        std::vector<CArrangedFrame> described = Describe(frames, !m_area);
+        ArrangeDocumentBand(described, ClientRect(client), static_cast<int>(k), bands);
+        Apply(frames, described);
+    }
+}
+
+void CDocumentWindows::RetitleViewFrames(const QString& windowName, IDataViewDocument* document)
+{
+    std::vector<CKavFrame*> named;
+    for (CKavFrame* frame : GetFrames(document))
+        if (frame->GetViewName() == windowName)
+            named.push_back(frame);
+    if (named.size() == 1) {
+        named.front()->SetViewTitle();
+        return;
+    }
+    for (size_t i = 0; i < named.size(); ++i)
+        named[i]->SetNumberedViewTitle(static_cast<int>(i + 1));
+}
+
+void CDocumentWindows::UpdateAllViewTitles()
+{
+    for (CKavDoc* document : m_documents.GetDocuments()) {
+        document->UpdateTitle();
+        std::vector<QString> names;
+        for (CKavFrame* frame : GetFrames(document))
+            if (std::find(names.begin(), names.end(), frame->GetViewName()) == names.end())
+                names.push_back(frame->GetViewName());
+        for (const QString& name : names)
+            RetitleViewFrames(name, document);
+    }
+}
+
+void CDocumentWindows::UpdateAllDocumentViews()
+{
+    for (CKavDoc* document : m_documents.GetDocuments())
+        document->UpdateAllViews(nullptr);
+}
+
+std::string CDocumentWindows::GetDocumentLocationName(const std::string& path) const
+{
+    for (CKavDoc* document : m_documents.GetDocuments()) {
+        if (Lower(document->GetPathName()) != Lower(path))
+            continue;
+        const CSpectrum* source = document->GetProcessingSource();
+        return source ? source->GetSourceParameters().GetRetroLocationName() : std::string();
+    }
+    return {};
+}
+
+void CDocumentWindows::ForgetFramesOf(const IDataViewDocument* document)
+{
+    for (CFrameEntry& entry : m_frames) {
+        if (entry.document != document || !entry.frame)
+            continue;
+        CKavFrame* frame = entry.frame;
+        entry.frame = nullptr;
+        frame->hide();
+        delete frame; // its view goes with it and leaves the document's observers
+    }
+    Prune();
+}

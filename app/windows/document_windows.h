@@ -1,0 +1,129 @@
+#pragma once
+// The documents of the station with their windows: creating a new data document, opening a
+// file or bringing an open one forward, the default windows of each document kind, showing a
+// window by its command, arranging and titling frames, and closing documents with their frames.
+// With a document area the frames are its sub-windows; without one (tests, macros without a
+// main window) they are kept as frames of their own, never shown.
+
+#include "app/document/document_manager.h"
+#include "core/results/data_to_save.h"
+
+#include <QPointer>
+#include <QRect>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CKavFrame;
+class CKavView;
+class QMdiArea;
+
+// The arguments of CreateNewDocument.
+struct CNewDocumentRequest {
+    std::string fileName;
+    std::string sourceFile;
+    int fromFile = 0;
+    int creationKind = 2; // 0 background, 1 collection, 2 collect and process, 3 process a file, 4 chemical setup
+    bool automaticNaming = false;
+    int changePeriod = 0;
+    bool changeByTime = false;
+    std::string fileLetter;
+    std::string automaticFolder;
+    CDataToSave dataToSave;
+    bool synchronise = false;
+    int64_t startTime = 0;
+    bool convertAtFrameRate = false;
+    int framesBetweenConversions = 0;
+};
+
+class CDocumentWindows {
+public:
+    // The area may be null (no main window). The host's view-title options title the frames.
+    CDocumentWindows(CDocumentManager& documents, QMdiArea* area = nullptr);
+    ~CDocumentWindows();
+    CDocumentWindows(const CDocumentWindows&) = delete;
+    CDocumentWindows& operator=(const CDocumentWindows&) = delete;
+
+    CDocumentManager& GetDocumentManager() { return m_documents; }
+
+    // --- documents -------------------------------------------------------------------------
+    // A new data document with its files and windows; none (after its box) when it cannot be
+    // made. Kind 4 needs the chemical setup document, which this version does not have.
+    CKavDoc* CreateNewDocument(const CNewDocumentRequest& request);
+    // Opens a path (absolute form) or brings its open document forward; none on failure.
+    CKavDoc* OpenDocumentFile(const std::string& path);
+    CKavDoc* OpenOrActivateDocument(const std::string& path, bool remote, const std::string& definitionPath);
+    CKavDoc* FindOpenDocument(const std::string& path) const;
+    // File Open's list: paths of unknown extension are refused with a box, the rest opened.
+    void OpenDocumentFiles(const std::vector<std::string>& paths);
+    // The "Status" window, then the default windows of the document's kind, then Arrange All.
+    void CreateDocumentWindows(CKavDoc& document);
+    // Closes the document's frames and the document (no questions).
+    void CloseDocument(IDataViewDocument& document);
+    // Closes every document: each stops and is asked about its files; false (the rest stay
+    // open) when one answers Cancel.
+    bool CloseAllDocuments();
+
+    // --- windows ---------------------------------------------------------------------------
+    // The document's first frame of the window name, brought to the top (restored when
+    // minimised) when it is visible; none when the document has no such window.
+    CKavFrame* ActivateDocumentView(const QString& windowName, IDataViewDocument* document = nullptr);
+    // A frame with a new view of the class (a stand-in when no maker is registered) for the
+    // document (the active one when none is given); not activating: made hidden and disabled.
+    CKavFrame* CreateDocumentView(const QString& windowName, const QString& viewClass, IDataViewDocument* document,
+                                  bool activate);
+    // A display command (32788, ...) for the document (the active one when none is given):
+    // its window brought forward, or made. False when the command is not enabled.
+    bool OpenWindow(unsigned commandId, IDataViewDocument* document = nullptr);
+    bool IsDisplayCommandEnabled(unsigned commandId, const IDataViewDocument* document = nullptr) const;
+    // Closes the document's first frame of the window name.
+    void CloseWindow(const QString& windowName, IDataViewDocument* document = nullptr);
+    // The arrangement commands 32779, 32796, 32893 in the client rectangle (the area's when
+    // not given).
+    void ArrangeDocumentWindows(IDataViewDocument* document = nullptr, QRect client = {});
+    void ArrangeOriginalDocumentWindows(IDataViewDocument* document = nullptr, QRect client = {});
+    void ArrangeAllDocumentWindows(QRect client = {});
+    // Frame titles: document title (from the view-title options) and window name, numbered
+    // when several frames of the document show that name.
+    void RetitleViewFrames(const QString& windowName, IDataViewDocument* document);
+    void UpdateAllViewTitles();
+    // Every view of every document shows its document again.
+    void UpdateAllDocumentViews();
+
+    // The frames of a document in creation order (all documents when none is given).
+    std::vector<CKavFrame*> GetFrames(const IDataViewDocument* document = nullptr) const;
+    // The document of the active frame (the last activated one without an area).
+    CKavDoc* GetActiveDocument() const;
+    void SetActiveFrame(CKavFrame* frame);
+    CKavFrame* GetActiveFrame() const;
+    // The document a frame belongs to.
+    CKavDoc* GetFrameDocument(const CKavFrame* frame) const;
+    // The retro location name of the open document of that path (case-insensitive); empty
+    // when none.
+    std::string GetDocumentLocationName(const std::string& path) const;
+
+private:
+    struct CFrameEntry {
+        QPointer<CKavFrame> frame;
+        CKavDoc* document;
+    };
+    CKavDoc* Resolve(IDataViewDocument* document) const;
+    bool IsOpen(const IDataViewDocument* document) const;
+    QRect ClientRect(QRect client) const;
+    void Prune();
+    void ForgetFramesOf(const IDataViewDocument* document);
+
+    CDocumentManager& m_documents;
+    QPointer<QMdiArea> m_area;
+    std::vector<CFrameEntry> m_frames;
+    QPointer<CKavFrame> m_activeFrame;
+    const IDataViewDocument* m_closingDocument = nullptr;
+    bool m_inDocumentCommand = false;
+    QMetaObject::Connection m_activation;
+    // Views that go after this object hear nothing of it.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};

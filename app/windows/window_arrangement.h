@@ -1,0 +1,31 @@
+#pragma once
+// Where the arrangement commands put a document's frames in the document area (left L, top T,
+// right R, bottom B; W5 = (R - L) / 5, divisions truncate).
+
+#include <QRect>
+
+#include <string>
+#include <vector>
+
+enum class EFrameRole { Other, Status, Concentrations, ConcentrationHistory };
+
+struct CArrangedFrame {
+    EFrameRole role = EFrameRole::Other;
+    bool arrangeable = true;
+    bool visible = true;
+    bool minimised = false;
+    bool moved = false; // set with place when the command moves the frame
+    QRect place;
+};
+
+// Arrange Document Windows: the arrangeable frames share the right four fifths top to bottom,
+// the status frame takes the left fifth.
+void ArrangeDocumentFrames(std::vector<CArrangedFrame>& frames, const QRect& client);
+// Original Document Windows: concentrations above history on the right, status on the left.
+void ArrangeOriginalFrames(std::vector<CArrangedFrame>& frames, const QRect& client);
+// Arrange All: the document's band k of bandCount equal bands; the left column at least 150.
+void ArrangeDocumentBand(std::vector<CArrangedFrame>& frames, const QRect& client, int band, int bandCount);
+
+// The document part of a frame title from the view-title options.
+std::string FormatViewTitle(const std::string& fileName, const std::string& locationName, bool withFileName,
+                            bool withLocation);

@@ -1,0 +1,273 @@
+// The document factory without a main window: opening files with their default windows,
+// bringing an open one forward, new documents, display commands, titles, arrangement, running
+// an opened document and closing.
+
+#include "plotting/frame/kav_view.h"
+#include "app/windows/document_windows.h"
+#include "app/windows/view_registry.h"
+#include "core/results/automatic_file_names.h"
+#include "core/results/result_hdr.h"
+#include "core/util/path_utils.h"
+#include "plotting/frame/kav_frame.h"
+#include "tests/app/document/document_test_support.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+
+#include <algorithm>
+
+namespace {
+
+bool HasBoxContaining(const CRecordingInteraction& recorder, const std::string& part)
+{
+    const std::vector<std::string> boxes = recorder.BoxTexts();
+    return std::any_of(boxes.begin(), boxes.end(),
+                       [&](const std::string& text) { return text.find(part) != std::string::npos; });
+}
+
+std::vector<QString> FrameNames(const CDocumentWindows& windows, const IDataViewDocument* document)
+{
+    std::vector<QString> names;
+    for (CKavFrame* frame : windows.GetFrames(document))
+        names.push_back(frame->GetViewName());
+    return names;
+}
+
+void DeleteClosedFrames()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+class DocumentWindowsTest : public CDemoStationTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        CDemoStationTest::SetUpTestSuite();
+        // A results file of the demo run, made as the data document makes it.
+        s_results = Path("windows-run.rlt");
+        if (PathExists(s_results))
+            return;
+        CDocumentRig rig;
+        if (SetUpFileProcessing(*rig.doc, Station(), s_results, {})) {
+            rig.doc->OnStart();
+            rig.clock.RunUntilIdle();
+        }
+    }
+
+    DocumentWindowsTest()
+        : manager(&host, [this](IDocumentHost& h) { return std::make_unique<CManualEventTarget>(clock, &h); }),
+          windows(manager)
+    {
+    }
+
+    CManualClock clock;
+    CHeadlessHost host;
+    CDocumentManager manager;
+    CDocumentWindows windows;
+    static std::string s_results;
+};
+
+std::string DocumentWindowsTest::s_results;
+
+TEST_F(DocumentWindowsTest, OpensDataAndResultsFilesWithTheirWindows)
+{
+    CKavDoc* run = windows.OpenDocumentFile(Station().run);
+    ASSERT_NE(run, nullptr);
+    EXPECT_EQ(run->GetDocumentKind(), kCollectionDocument);
+    EXPECT_EQ(FrameNames(windows, run), (std::vector<QString>{"Status", "Signal Interferogram"}));
+    CKavFrame* status = windows.GetFrames(run).front();
+    EXPECT_EQ(status->windowTitle(), QString::fromStdString(run->GetTitle()) + " : Status");
+    ASSERT_NE(status->GetView(), nullptr);
+    EXPECT_EQ(dynamic_cast<CPlaceholderView*>(status->GetView()), nullptr) << "the status view is registered";
+    EXPECT_FALSE(static_cast<CKavView*>(status->GetView())->IsArrangeable());
+    EXPECT_EQ(dynamic_cast<CPlaceholderView*>(windows.GetFrames(run)[1]->GetView()), nullptr)
+        << "the interferogram view is registered";
+
+    ASSERT_TRUE(PathExists(s_results));
+    CKavDoc* results = windows.OpenDocumentFile(s_results);
+    ASSERT_NE(results, nullptr);
+    EXPECT_EQ(results->GetDocumentKind(), kProcessingDocument);
+    ASSERT_TRUE(results->GetResultHdr() && results->GetResultHdr()->IsSubHeaderFlagged(EResultsSubHeader::Cls));
+    EXPECT_EQ(FrameNames(windows, results),
+              (std::vector<QString>{"Status", "Concentrations", "Concentration History"}));
+    EXPECT_EQ(windows.GetActiveFrame()->GetViewName(), "Concentrations") << "brought to the front again";
+
+    // Opening an open path activates its first frame and opens nothing twice.
+    EXPECT_EQ(windows.OpenDocumentFile(Station().run), run);
+    EXPECT_EQ(manager.CountOpenDocuments(), 2);
+    EXPECT_EQ(windows.GetActiveDocument(), run);
+
+    // Several files at once: the text file is refused, the others open (or are found open).
+    const std::string text = Path("notes.txt");
+    ASSERT_TRUE(WriteTextFile(text, "x"));
+    Recorder().Clear();
+    windows.OpenDocumentFiles({text, s_results, Station().background});
+    EXPECT_TRUE(HasBoxContaining(Recorder(), "Invalid file extension: A bgd, dat, rlt, spc, spi, or rad file is required."));
+    EXPECT_EQ(manager.CountOpenDocuments(), 3);
+    EXPECT_EQ(FrameNames(windows, windows.FindOpenDocument(Station().background)),
+              (std::vector<QString>{"Status", "Signal Interferogram"}));
+}
+
+TEST_F(DocumentWindowsTest, PlaysAnOpenedResultsFileToTheEndAndBack)
+{
+    CKavDoc* results = windows.OpenDocumentFile(s_results);
+    ASSERT_NE(results, nullptr);
+    const int frames = results->GetFrameCount();
+    ASSERT_GT(frames, 1);
+    results->OnStart();
+    ASSERT_TRUE(clock.RunUntilIdle());
+    EXPECT_EQ(results->GetCurrentFrame(), frames);
+    results->OnBackstep();
+    clock.RunUntilIdle();
+    EXPECT_EQ(results->GetCurrentFrame(), frames - 1);
+}
+
+TEST_F(DocumentWindowsTest, DisplayCommandsBringUpOrMakeOneWindow)
+{
+    CKavDoc* results = windows.OpenDocumentFile(s_results);
+    ASSERT_NE(results, nullptr);
+    // A hidden window is found, not made again, and stays hidden.
+    CKavFrame* hidden = windows.CreateDocumentView("Concentrations Text", "CTextResultsView", results, false);
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_FALSE(hidden->isEnabled());
+    EXPECT_TRUE(windows.OpenWindow(32816, results));
+    const std::vector<QString> names = FrameNames(windows, results);
+    EXPECT_EQ(std::count(names.begin(), names.end(), QString("Concentrations Text")), 1);
+    EXPECT_FALSE(hidden->isEnabled());
+
+    // A command not enabled for the kind does nothing.
+    EXPECT_FALSE(windows.OpenWindow(32882, results));
+    // 32854 names its window itself.
+    EXPECT_TRUE(windows.OpenWindow(32854, results));
+    EXPECT_EQ(windows.GetActiveFrame()->GetViewName(), "Chemical Region Info");
+
+    // Two frames of one name are numbered; one alone is plain.
+    const QString title = QString::fromStdString(results->GetTitle());
+    CKavFrame* second = windows.CreateDocumentView("Concentrations", "CConcentrationsView", results, true);
+    ASSERT_NE(second, nullptr);
+    std::vector<CKavFrame*> named;
+    for (CKavFrame* frame : windows.GetFrames(results))
+        if (frame->GetViewName() == "Concentrations")
+            named.push_back(frame);
+    ASSERT_EQ(named.size(), 2u);
+    EXPECT_EQ(named[0]->windowTitle(), title + " : Concentrations1");
+    EXPECT_EQ(named[1]->windowTitle(), title + " : Concentrations2");
+    named[1]->close();
+    DeleteClosedFrames();
+    windows.RetitleViewFrames("Concentrations", results);
+    EXPECT_EQ(named[0]->windowTitle(), title + " : Concentrations");
+}
+
+TEST_F(DocumentWindowsTest, ArrangesTheDocumentsFrames)
+{
+    CKavDoc* results = windows.OpenDocumentFile(s_results);
+    ASSERT_NE(results, nullptr);
+    windows.OpenWindow(32816, results);
+    windows.ArrangeDocumentWindows(results, QRect(0, 0, 1000, 600));
+    const std::vector<CKavFrame*> frames = windows.GetFrames(results);
+    ASSERT_EQ(frames.size(), 4u);
+    EXPECT_EQ(frames[0]->geometry(), QRect(0, 0, 200, 600)) << "status";
+    EXPECT_EQ(frames[1]->geometry(), QRect(200, 0, 800, 200));
+    EXPECT_EQ(frames[2]->geometry(), QRect(200, 200, 800, 200));
+    EXPECT_EQ(frames[3]->geometry(), QRect(200, 400, 800, 200));
+
+    // Two documents share the height.
+    ASSERT_NE(windows.OpenDocumentFile(Station().run), nullptr);
+    windows.ArrangeAllDocumentWindows(QRect(0, 0, 1000, 600));
+    EXPECT_EQ(frames[0]->geometry(), QRect(0, 0, 200, 300));
+    EXPECT_EQ(frames[1]->geometry(), QRect(200, 0, 800, 100));
+    const std::vector<CKavFrame*> runFrames = windows.GetFrames(windows.FindOpenDocument(Station().run));
+    EXPECT_EQ(runFrames[0]->geometry(), QRect(0, 300, 200, 300));
+    EXPECT_EQ(runFrames[1]->geometry(), QRect(200, 300, 800, 300));
+}
+
+TEST_F(DocumentWindowsTest, ClosingTheLastWindowClosesTheDocument)
+{
+    CKavDoc* run = windows.OpenDocumentFile(Station().run);
+    ASSERT_NE(run, nullptr);
+    for (CKavFrame* frame : windows.GetFrames(run))
+        frame->close();
+    DeleteClosedFrames();
+    EXPECT_EQ(manager.CountOpenDocuments(), 0);
+    EXPECT_TRUE(windows.GetFrames().empty());
+}
+
+TEST_F(DocumentWindowsTest, NewDocumentRefusals)
+{
+    CNewDocumentRequest request;
+    request.automaticNaming = true;
+    request.creationKind = 3;
+    EXPECT_EQ(windows.CreateNewDocument(request), nullptr);
+    EXPECT_TRUE(HasBoxContaining(Recorder(), "Automatic file naming is not supported for the selected document type."));
+
+    Recorder().Clear();
+    request.automaticNaming = false;
+    request.creationKind = 4;
+    EXPECT_EQ(windows.CreateNewDocument(request), nullptr);
+    EXPECT_TRUE(HasBoxContaining(Recorder(), "Cannot open the document."));
+    request.creationKind = -1;
+    EXPECT_EQ(windows.CreateNewDocument(request), nullptr);
+    EXPECT_EQ(manager.CountOpenDocuments(), 0);
+}
+
+TEST_F(DocumentWindowsTest, NewCollectionWithAutomaticNamesSkipsAnExistingFile)
+{
+    CNewDocumentRequest request;
+    request.creationKind = 1;
+    request.automaticNaming = true;
+    request.fileLetter = "W";
+    request.automaticFolder = Sandbox().Dir(); // no trailing '/': one is added
+    request.changePeriod = 600;
+    request.changeByTime = true;
+    request.dataToSave.SetAvailable(kSaveInterferogram, true);
+    request.dataToSave.SetSelected(kSaveInterferogram, true);
+
+    // The name the next number gives exists already.
+    IncrementDefaultFileNumber();
+    const std::string taken = MakeDefaultInterferogramFilePath("W", Sandbox().Dir() + "/");
+    for (int i = 0; i < 99; ++i)
+        IncrementDefaultFileNumber();
+    ASSERT_TRUE(WriteTextFile(taken, "keep"));
+
+    CKavDoc* document = windows.CreateNewDocument(request);
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(document->GetDocumentKind(), kCollectionDocument);
+    const std::string path = document->GetPathName();
+    EXPECT_NE(path, taken);
+    EXPECT_EQ(path.rfind(Sandbox().Dir() + "/", 0), 0u);
+    EXPECT_EQ(path.substr(path.size() - 5), "i.dat");
+    EXPECT_EQ(document->GetDataToSave().GetFilePath(kSaveInterferogram), path);
+    EXPECT_TRUE(document->GetScheduler().IsEnabled());
+    EXPECT_TRUE(document->GetScheduler().IsTimeMode());
+    EXPECT_EQ(ReadTextFile(taken), "keep") << "an existing file is never truncated";
+    EXPECT_TRUE(log.Has("File " + taken + " already exists; the next file number is taken"));
+    EXPECT_EQ(FrameNames(windows, document), (std::vector<QString>{"Status", "Signal Interferogram"}));
+}
+
+TEST_F(DocumentWindowsTest, NewDocumentOnTheOpenPathReplacesAnIdleOneAndRefusesABusyOne)
+{
+    const std::string path = Path("replace.dat");
+    CNewDocumentRequest request;
+    request.creationKind = 1;
+    request.fileName = path;
+    request.dataToSave.SetAvailable(kSaveInterferogram, true);
+    request.dataToSave.SetSelected(kSaveInterferogram, true);
+    request.dataToSave.SetFilePath(kSaveInterferogram, path);
+
+    CKavDoc* first = windows.CreateNewDocument(request);
+    ASSERT_NE(first, nullptr);
+    first->SetBusy(true);
+    Recorder().Clear();
+    EXPECT_EQ(windows.CreateNewDocument(request), nullptr);
+    EXPECT_TRUE(HasBoxContaining(Recorder(), path));
+    EXPECT_EQ(windows.FindOpenDocument(path), first);
+
+    first->SetBusy(false);
+    CKavDoc* second = windows.CreateNewDocument(request);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(manager.CountOpenDocuments(), 1);
+    EXPECT_EQ(windows.FindOpenDocument(path), second);
+}
+
+} // namespace

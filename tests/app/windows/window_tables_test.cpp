@@ -1,0 +1,152 @@
+// The tables of the document windows: names to commands, display-command enabling, the
+// arrangement geometry and the frame titles.
+
+#include "app/windows/display_commands.h"
+#include "app/windows/window_arrangement.h"
+#include "app/windows/window_names.h"
+
+#include <gtest/gtest.h>
+
+TEST(WindowNames, TableOrderAndCommandIds)
+{
+    const auto& table = WindowNameTable();
+    ASSERT_EQ(table.size(), 31u);
+    EXPECT_STREQ(table.front().name, "Concentrations");
+    EXPECT_STREQ(table[7].name, "Timer");
+    EXPECT_STREQ(table.back().name, "Spectral Library Search History");
+
+    const std::pair<const char*, unsigned> cases[] = {
+        {"Concentrations", 32788}, {"concentrations", 0}, {"Timer", 0},      {"LN2 Status", 32915},
+        {"Status", 32797},         {"NEA Noise", 32866}, {"Unknown", 0},     {"", 0},
+    };
+    for (const auto& [name, id] : cases)
+        EXPECT_EQ(GetWindowCommandId(name), id) << name;
+}
+
+TEST(DisplayCommands, EnablingByKindPlaybackSpectraAndRawScan)
+{
+    struct Case {
+        unsigned id;
+        int kind;
+        bool playback;
+        int computedKind; // -1 none
+        bool openedFromFile;
+        bool signalIfg;
+        bool rawScan;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {32797, 0, false, -1, false, false, false, true},  // status: any kind
+        {32797, 6, true, -1, true, false, false, true},
+        {32788, 1, false, -1, false, false, false, false}, // concentrations: kind 2 only
+        {32788, 2, true, -1, true, false, false, true},
+        {32792, 2, false, -1, false, false, false, true},  // rule A: live kind 2
+        {32792, 1, false, -1, false, false, false, false},
+        {32792, 2, true, -1, true, false, false, false},   // rule A: playback needs the computed spectrum
+        {32792, 2, true, 3, true, false, false, true},
+        {32844, 2, true, 3, true, false, false, false},    // another spectrum computed does not count
+        {32844, 2, true, 1, true, false, false, true},
+        {32794, 2, false, -1, false, false, false, true},  // rule B: new processing document
+        {32794, 2, false, -1, true, false, false, false},  // opened from a file, not playing back
+        {32794, 1, false, -1, false, true, true, true},    // raw-scan mode
+        {32794, 1, false, -1, false, true, false, false},
+        {32794, 2, true, 2, true, false, false, true},
+        {32795, 1, false, -1, false, true, false, true},   // signal interferogram present
+        {32795, 0, false, -1, false, true, false, false},
+        {32795, 2, false, -1, false, false, false, false},
+        {32882, 6, true, -1, true, false, false, true},
+        {32882, 2, true, -1, true, false, false, false},
+        {32960, 2, false, -1, false, false, false, true},  // rule C outside playback
+        {32960, 2, true, -1, true, false, false, false},
+        {32878, 0, false, -1, false, false, false, true},  // always
+    };
+    for (const Case& c : cases) {
+        CDisplayFacts facts;
+        facts.dataDocument = true;
+        facts.kind = c.kind;
+        facts.playback = c.playback;
+        facts.openedFromFile = c.openedFromFile;
+        if (c.computedKind >= 0)
+            facts.spectrumComputed[c.computedKind] = true;
+        facts.hasSignalInterferogram = c.signalIfg;
+        facts.rawScanMode = c.rawScan;
+        const CDisplayCommand* command = FindDisplayCommand(c.id);
+        ASSERT_NE(command, nullptr) << c.id;
+        EXPECT_EQ(IsDisplayCommandEnabled(*command, facts), c.enabled) << c.id << " kind " << c.kind;
+    }
+    // Without a data document only the "always" commands are enabled.
+    EXPECT_FALSE(IsDisplayCommandEnabled(*FindDisplayCommand(32797), CDisplayFacts{}));
+    EXPECT_TRUE(IsDisplayCommandEnabled(*FindDisplayCommand(32876), CDisplayFacts{}));
+    EXPECT_STREQ(FindDisplayCommand(32854)->windowName, "Chemical Region Info");
+}
+
+TEST(WindowArrangement, DocumentWindowsOnThousandBySixHundred)
+{
+    std::vector<CArrangedFrame> frames(5);
+    frames[0].role = EFrameRole::Status;
+    frames[0].arrangeable = false;
+    frames[4].visible = false; // a hidden arrangeable frame counts but is not moved
+    frames[4].arrangeable = false;
+    ArrangeDocumentFrames(frames, QRect(0, 0, 1000, 600));
+    EXPECT_EQ(frames[0].place, QRect(0, 0, 200, 600));
+    EXPECT_EQ(frames[1].place, QRect(200, 0, 800, 200));
+    EXPECT_EQ(frames[2].place, QRect(200, 200, 800, 200));
+    EXPECT_EQ(frames[3].place, QRect(200, 400, 800, 200));
+    EXPECT_FALSE(frames[4].moved);
+
+    // A minimised frame is neither counted nor moved.
+    std::vector<CArrangedFrame> two(3);
+    two[2].minimised = true;
+    ArrangeDocumentFrames(two, QRect(0, 0, 1000, 600));
+    EXPECT_EQ(two[1].place, QRect(200, 300, 800, 300));
+    EXPECT_FALSE(two[2].moved);
+}
+
+TEST(WindowArrangement, AllDocumentsInBands)
+{
+    // Three open documents (the third a chemical setup): bands of 200; left column 150 at 500.
+    for (int band = 0; band < 2; ++band) {
+        std::vector<CArrangedFrame> frames(3);
+        frames[0].role = EFrameRole::Status;
+        frames[0].arrangeable = false;
+        ArrangeDocumentBand(frames, QRect(0, 0, 500, 600), band, 3);
+        EXPECT_EQ(frames[0].place, QRect(0, 200 * band, 150, 200));
+        EXPECT_EQ(frames[1].place, QRect(150, 200 * band, 350, 100));
+        EXPECT_EQ(frames[2].place, QRect(150, 200 * band + 100, 350, 100));
+    }
+    std::vector<CArrangedFrame> wide(2);
+    wide[0].role = EFrameRole::Status;
+    wide[0].arrangeable = false;
+    ArrangeDocumentBand(wide, QRect(0, 0, 1000, 600), 0, 1);
+    EXPECT_EQ(wide[0].place, QRect(0, 0, 200, 600));
+    EXPECT_EQ(wide[1].place, QRect(200, 0, 800, 600));
+}
+
+TEST(WindowArrangement, OriginalDocumentWindows)
+{
+    std::vector<CArrangedFrame> frames(4);
+    frames[0].role = EFrameRole::Concentrations;
+    frames[1].role = EFrameRole::ConcentrationHistory;
+    frames[2].role = EFrameRole::Status;
+    ArrangeOriginalFrames(frames, QRect(0, 0, 1000, 600));
+    EXPECT_EQ(frames[0].place, QRect(200, 0, 800, 300));
+    EXPECT_EQ(frames[1].place, QRect(200, 300, 800, 300));
+    EXPECT_EQ(frames[2].place, QRect(0, 0, 200, 600));
+    EXPECT_FALSE(frames[3].moved) << "other views keep their place";
+}
+
+TEST(ViewTitles, FileNameAndLocationOptions)
+{
+    struct Case {
+        const char* location;
+        bool withFile, withLocation;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"L1", true, true, "R1 (L1)"}, {"L1", true, false, "R1"}, {"L1", false, true, "L1"},
+        {"", true, true, "R1"},        {"", false, true, "R1"},   {"", true, false, "R1"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatViewTitle("R1", c.location, c.withFile, c.withLocation), c.title)
+            << c.location << c.withFile << c.withLocation;
+}
