@@ -5,7 +5,7 @@
 
 #include "core/time/time_zone.h"
 #include "reports/statistics/summary_time_zone.h"
-#include "reports/ui/report_dialog_controls.h"
+#include "plotting/widgets/dialog_controls.h"
 
 #include <QDialog>
 
@@ -32,5 +32,5 @@ public:
 private:
     const std::vector<CResultsFileTimeZone>& m_files;
     CTimeZone m_zone;
-    CReportDialogControls m_controls;
+    CDialogControls m_controls;
 };

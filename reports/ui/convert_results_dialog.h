@@ -4,7 +4,7 @@
 // choices are kept in the per-user profile section "ConvertResultsToDelimitedAsciiTextDialog".
 
 #include "core/util/toolbar_progress_meter_callback.h"
-#include "reports/ui/report_dialog_controls.h"
+#include "plotting/widgets/dialog_controls.h"
 
 #include <QDialog>
 
@@ -91,7 +91,7 @@ private:
     bool ConvertOne(const CFileToConvert& file);
     void StoreSettings();
 
-    CReportDialogControls m_controls;
+    CDialogControls m_controls;
     CToolBarProgressMeterCallback m_callback;
     std::string m_resultsPath; // the single file, or the display text of several
     std::vector<std::string> m_files;

@@ -5,7 +5,7 @@
 // section "ExportDataDialog".
 
 #include "plotting/widgets/persistent_file_dialog.h"
-#include "reports/ui/report_dialog_controls.h"
+#include "plotting/widgets/dialog_controls.h"
 
 #include <QDialog>
 
@@ -80,7 +80,7 @@ private:
     bool IsKindAvailable(int id) const;
 
     CExportDataAvailability m_availability;
-    CReportDialogControls m_controls;
+    CDialogControls m_controls;
     std::string m_path;
     int m_format = 0;
     int m_kind = 0;

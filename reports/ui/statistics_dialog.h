@@ -10,7 +10,7 @@
 #include "core/util/toolbar_progress_meter_callback.h"
 #include "reports/statistics/summary_analysis.h"
 #include "reports/statistics/summary_time_zone.h"
-#include "reports/ui/report_dialog_controls.h"
+#include "plotting/widgets/dialog_controls.h"
 
 #include <QDialog>
 
@@ -92,7 +92,7 @@ private:
 
     CSummaryAnalysis m_analysis;
     CToolBarProgressMeterCallback m_callback;
-    CReportDialogControls m_controls;
+    CDialogControls m_controls;
     CListBoxOfCheckBoxes* m_parameters = nullptr;
     std::string m_inputFolder;
     int m_fileSelection = 0;

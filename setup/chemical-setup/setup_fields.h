@@ -4,6 +4,8 @@
 // changes it, the class library's parse and range messages, and putting the focus on a field
 // with its text selected.
 
+#include "plotting/widgets/dialog_controls.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -103,23 +105,3 @@ void SelectComboRow(QComboBox* combo, int row);
 std::string SelectedListName(const QListWidget* list);
 
 // The controls of a dialog by their numbers (the numbers its tests and help name them by).
-class CDialogControls {
-public:
-    template <class T>
-    T* Add(int id, T* control)
-    {
-        control->setObjectName(QStringLiteral("control%1").arg(id));
-        m_controls.emplace_back(id, control);
-        return control;
-    }
-    template <class T>
-    T* Get(int id) const
-    {
-        for (const auto& [number, control] : m_controls)
-            if (number == id) return qobject_cast<T*>(control);
-        return nullptr;
-    }
-
-private:
-    std::vector<std::pair<int, QWidget*>> m_controls;
-};

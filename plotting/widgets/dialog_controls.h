@@ -1,5 +1,5 @@
 #pragma once
-// The controls of a report dialog by their numbers (the numbers its tests and help name them
+// The controls of a dialog by their numbers (the numbers its tests and help name them
 // by): each control's object name is "control" + its number.
 
 #include <QWidget>
@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-class CReportDialogControls {
+class CDialogControls {
 public:
     template <class T>
     T* Add(int id, T* control)
