@@ -1,0 +1,21 @@
+#pragma once
+// The chemical setup document (a .spi file opened on its own) comes from the chemical setup
+// subsystem, which installs its factory when the program starts. Without it the document
+// windows say that such documents cannot be opened in this version.
+
+#include <memory>
+#include <string>
+
+class CKavApplicationDocument;
+
+class IChemicalSetupDocumentFactory {
+public:
+    virtual ~IChemicalSetupDocumentFactory() = default;
+    // Reads the file into a new document of kind 4 (GetDocumentType() == 4); null when it
+    // cannot be read, after the reason was shown to the user.
+    virtual std::unique_ptr<CKavApplicationDocument> OpenChemicalSetupDocument(const std::string& path) = 0;
+};
+
+// The installed factory, or null.
+IChemicalSetupDocumentFactory* ChemicalSetupDocumentFactory();
+void InstallChemicalSetupDocumentFactory(std::unique_ptr<IChemicalSetupDocumentFactory> factory);
