@@ -6,7 +6,7 @@
 #include "core/util/file.h"
 #include "platform/settings_store.h"
 #include "platform/user_interaction.h"
-#include "plotting/widgets/help_topic.h"
+#include "processing/ui/dialog_parts.h"
 #include "plotting/widgets/persistent_file_dialog.h"
 #include "processing/execution/algorithms_execution.h"
 #include "processing/spi/signal_processing_information.h"
@@ -53,12 +53,6 @@ CAnalysisSetupDialog::SignalProcessingEditor& InstalledEditor()
     static CAnalysisSetupDialog::SignalProcessingEditor editor = RunSignalProcessingDialog;
     return editor;
 }
-
-class CWaitCursor {
-public:
-    CWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~CWaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 } // namespace
 
 void CAnalysisSetupDialog::SetBackgroundCheck(BackgroundCheck check) { InstalledCheck() = std::move(check); }
@@ -102,14 +96,7 @@ CAnalysisSetupDialog::CAnalysisSetupDialog(CSpectrum* source, CSignalProcessingI
     connect(spiBrowse, &QPushButton::clicked, this, [this] { OnBrowseSpi(); });
     connect(edit, &QPushButton::clicked, this, [this] { OnEdit(); });
 
-    auto* box = new QDialogButtonBox(this);
-    auto* ok = c.Add(1, box->addButton("OK", QDialogButtonBox::AcceptRole));
-    c.Add(2, box->addButton("Cancel", QDialogButtonBox::RejectRole));
-    auto* help = c.Add(9, box->addButton("Help", QDialogButtonBox::HelpRole));
-    ok->setDefault(true);
-    connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(help, &QPushButton::clicked, this, [] { ShowHelpTopic(kHelpTopic); });
+    QDialogButtonBox* box = AddOkCancelHelpButtons(*this, c, kHelpTopic);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(background);

@@ -4,7 +4,7 @@
 #include "platform/status_reporting.h"
 #include "platform/string_table.h"
 #include "platform/user_interaction.h"
-#include "plotting/widgets/help_topic.h"
+#include "processing/ui/dialog_parts.h"
 #include "processing/chemical-setup-document/chemical_setup_document.h"
 #include "processing/spi/signal_processing_information.h"
 #include "processing/ui/algorithms_list_box.h"
@@ -21,12 +21,6 @@
 namespace {
 const CStringTableRegistration kTexts{{2099, "Internal application error."}};
 const char* const kResolutionLabels[] = {"0.5", "1.0", "2.0", "4.0", "8.0", "16.0", "32.0"};
-
-class CWaitCursor {
-public:
-    CWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~CWaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 } // namespace
 
 CSignalProcessingInformationDialog::CSignalProcessingInformationDialog(CSpectrum* source,
@@ -72,14 +66,7 @@ CSignalProcessingInformationDialog::CSignalProcessingInformationDialog(CSpectrum
     connect(m_list, &CListBoxOfCheckBoxes::CheckToggled, this, [this](int row) { ToggleRow(row); });
     connect(m_list, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) { ToggleRow(m_list->row(item)); });
 
-    auto* box = new QDialogButtonBox(this);
-    auto* ok = c.Add(1, box->addButton("OK", QDialogButtonBox::AcceptRole));
-    c.Add(2, box->addButton("Cancel", QDialogButtonBox::RejectRole));
-    auto* help = c.Add(9, box->addButton("Help", QDialogButtonBox::HelpRole));
-    ok->setDefault(true);
-    connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(help, &QPushButton::clicked, this, [] { ShowHelpTopic(kHelpTopic); });
+    QDialogButtonBox* box = AddOkCancelHelpButtons(*this, c, kHelpTopic);
 
     auto* left = new QVBoxLayout;
     left->addWidget(resolution);

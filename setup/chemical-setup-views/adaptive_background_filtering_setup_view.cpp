@@ -20,16 +20,21 @@ unsigned SetupViewPrintHeaderLines(const IViewDocument* document)
     return CKavView::SourceFileLine | CKavView::BackgroundFileLine;
 }
 
+void SetFrameViewName(CKavView& view, const char* viewName)
+{
+    view.SetViewTitle(viewName);
+    for (QWidget* w = view.parentWidget(); w; w = w->parentWidget())
+        if (auto* frame = qobject_cast<CKavFrame*>(w)) {
+            frame->SetViewName(viewName);
+            return;
+        }
+}
+
 CAdaptiveBackgroundFilteringSetupView::CAdaptiveBackgroundFilteringSetupView(QWidget* parent) : CFontScrollView(parent) {}
 
 void CAdaptiveBackgroundFilteringSetupView::OnInitialUpdate()
 {
-    SetViewTitle(kViewName);
-    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
-        if (auto* frame = qobject_cast<CKavFrame*>(w)) {
-            frame->SetViewName(kViewName);
-            break;
-        }
+    SetFrameViewName(*this, kViewName);
     CFontScrollView::OnInitialUpdate();
 }
 

@@ -22,3 +22,6 @@ CKavView* MakeAdaptiveBackgroundFilteringSetupView();
 // The print header lines of a document: the document file line for a chemical setup document,
 // the source and background lines for a data document.
 unsigned SetupViewPrintHeaderLines(const IViewDocument* document);
+// Names the window of a view as its first update does: the frame that holds it (or the view
+// itself outside a frame) takes the view name.
+void SetFrameViewName(CKavView& view, const char* viewName);

@@ -37,12 +37,7 @@ CMoleculeSetupView::CMoleculeSetupView(QWidget* parent) : CConcentrationUnitsFon
 
 void CMoleculeSetupView::OnInitialUpdate()
 {
-    SetViewTitle(kViewName);
-    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
-        if (auto* frame = qobject_cast<CKavFrame*>(w)) {
-            frame->SetViewName(kViewName);
-            break;
-        }
+    SetFrameViewName(*this, kViewName);
     CConcentrationUnitsFontLargeScrollView::OnInitialUpdate();
 }
 
