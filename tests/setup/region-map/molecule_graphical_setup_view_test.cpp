@@ -92,6 +92,17 @@ TEST_F(RegionMapView, AClickOnABarShowsItsTipAndARebuildClearsIt)
     EXPECT_FALSE(view.GetTipWindow()->isVisible());
 }
 
+TEST_F(RegionMapView, ClosingTheTipClearsTheHighlight)
+{
+    view.show();
+    Open();
+    const CMolRegionRgnDesc& bar = view.GetLayout().GetRows()[0].bars[0];
+    ASSERT_TRUE(view.ShowTipAt(QPoint(bar.x1 + 3, bar.y)));
+    EXPECT_EQ(view.GetHighlight(), std::make_pair(0, 0));
+    view.GetTipWindow()->Hide(true);
+    EXPECT_EQ(view.GetHighlight(), std::make_pair(-1, -1));
+}
+
 TEST_F(RegionMapView, WithoutClsParametersSaysSo)
 {
     document.withCls = false;
