@@ -1,5 +1,6 @@
 #include "app/windows/view_registry.h"
 
+#include "setup/chemical-setup-views/setup_view_makers.h"
 #include "views/averaging/conc_history_view.h"
 #include "views/averaging/concentration_averaging_setup_view.h"
 #include "views/concentrations/current_intercepts_view.h"
@@ -59,6 +60,7 @@ void RegisterAvailableViews()
     add("CConcentrationPollutionRoseView", &MakeConcentrationPollutionRoseView);
     add("CConcentrationHistoryView", &MakeConcentrationHistoryView);
     add("CConcHistoryTextView", &MakeConcentrationHistoryTextView);
+    for (const auto& [name, make] : SetupViewMakers()) add(name, make);
 }
 
 CPlaceholderView::CPlaceholderView(const QString& windowName, QWidget* parent)
