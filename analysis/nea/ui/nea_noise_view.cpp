@@ -243,8 +243,8 @@ void CNeaNoiseView::DrawView(QPainter& painter)
 
     // Vertical rules from the region title line to the last rule: at the left edge of each group,
     // between its columns and at the table's right edge.
-    const auto vertical = [&](int x) {
-        int from = top, to = y;
+    const auto vertical = [&](int x, int from) {
+        int to = y;
         if (printing) {
             from = std::max(from, GetPageTop());
             to = std::min(to, GetPageTop() + GetPrintPageSize().height() - 1);
@@ -256,9 +256,10 @@ void CNeaNoiseView::DrawView(QPainter& painter)
         }
         painter.drawLine(x, from, x, to);
     };
+    // The column borders inside a group start under its region title.
     for (int i = 0; i < regionCount; ++i)
-        for (int c = 0; c < 3; ++c) vertical(groupLeft(i) + c * wd);
-    vertical(tableRight);
+        for (int c = 0; c < 3; ++c) vertical(groupLeft(i) + c * wd, c == 0 ? top : top + rowHeight);
+    vertical(tableRight, top);
 
     // The frames the statistics cover.
     OutputText(left, y + h, QString::asprintf("The statistics values are for frames 1 through %d.", results->GetCurrentFrame()),
