@@ -4,6 +4,7 @@
 #include "analysis/emission/ui/emission_setup_pages.h"
 
 #include "analysis/emission/plume_model.h"
+#include "plotting/widgets/help_topic.h"
 #include "processing/cls/cls_algorithm.h"
 
 #include "tests/analysis/emission/emission_test_support.h"
@@ -423,15 +424,21 @@ TEST_F(EmissionPagesTest, TheSheetTakesThePagesOverOnOkAndCancelKeepsTheSetup)
     // OK after looking at every page without changes (kilometres, urban): all kept.
     CEmissionRateAlgorithmParameters again = p;
     QStringList captions;
+    std::vector<unsigned> topics;
+    SetHelpTopicHandler([&topics](unsigned topic) { topics.push_back(topic); });
     EXPECT_TRUE(RunEdit(again, cls.get(), [&captions](CEmissionRateSheet& sheet) {
         for (int i = 0; i < 3; ++i) {
             sheet.SetActivePage(i);
+            sheet.OnHelp();
+            QApplication::processEvents();
             captions << sheet.Tabs()->tabText(i);
             SaveArtifact(sheet.grab().toImage(), "emission_page_" + std::to_string(i + 1) + ".png");
         }
         sheet.accept();
     }));
+    SetHelpTopicHandler(nullptr);
     EXPECT_EQ(captions, (QStringList{"Receptors", "Emission Rate Chemical Selection", "Plume Capture"}));
+    EXPECT_EQ(topics, (std::vector<unsigned>{100, 101, 102}));
     EXPECT_EQ(again.plume, before.plume);
     EXPECT_EQ(again.chemicals.GetChemicalNames(), p.chemicals.GetChemicalNames());
     EXPECT_EQ(again.receptors.GetCount(), 2);

@@ -153,6 +153,15 @@ TEST_F(NeuralNetworkDlgTest, AddRefusesEmptyLongAndDuplicateNames)
         EXPECT_EQ(Boxes(), std::vector<std::string>{c.message}) << c.message;
         EXPECT_EQ(dialog->chemicals.size(), 1u);
     }
+    // A weight-file path the setup file cannot keep (over 259 bytes) is refused.
+    box.recorder.Clear();
+    dialog->OnNewChemical();
+    const std::string longPath = root + std::string(260 - root.size(), 'p');
+    CNeuralNetworkDlg::SetWeightFileChooser([&] { return std::vector<std::string>{longPath, root + "ok.pnn"}; });
+    dialog->OnAddWeightFiles();
+    EXPECT_EQ(Items(dialog->WeightList()), QStringList{QString::fromStdString(root + "ok.pnn")});
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_NE(Boxes()[0].find("Paths are limited to 259 characters."), std::string::npos);
     // Thirty characters are accepted as a user-defined chemical with the files on display.
     box.recorder.Clear();
     dialog->OnNewChemical();
