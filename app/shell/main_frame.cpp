@@ -1,5 +1,7 @@
 #include "app/shell/main_frame.h"
 
+#include "analysis/library-search/ui/spectral_library_search_dialogs.h"
+
 #include "reports/ui/convert_results_dialog.h"
 #include "reports/ui/statistics_dialog.h"
 #include "setup/configuration-dialogs/path_length_dialog.h"
@@ -300,6 +302,7 @@ void CMainFrame::CreateMenus()
         });
         connect(menu, &QMenu::aboutToHide, this, [this] { m_bInMenuLoop = 0; });
     }
+    CreateAnalysisCommands();
 
     // The tool bar: 18 entries, separators included.
     const unsigned buttons[kToolBarEntries] = {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, 0, 0, ID_FILE_PRINT, 0, 0,

@@ -30,6 +30,7 @@ class CKavApp;
 class CKavFrame;
 struct CServiceSeams;
 class CSoundConfiguration;
+class CSpectralLibrarySearchOptions;
 class CRemoteViewCollection;
 class CStatusMessageLog;
 class QAction;
@@ -155,6 +156,7 @@ public:
     bool IsDocumentFileNameInViewTitles() const override { return m_bIncludeDocumentFileNameInViewTitles; }
     bool IsRetroLocationNameInViewTitles() const override { return m_bIncludeRetroLocationNameInViewTitles; }
     std::string GetReferenceLibraryRoot() const override;
+    double GetDetectionMagnitude() const override;
     int SetDriveState(const std::string& path, uint64_t freeBytes, uint64_t lowThreshold,
                       uint64_t fullThreshold) override;
     void CloseDocument(IDataViewDocument& document) override;
@@ -205,6 +207,9 @@ private:
     void AddDisplayCommands(QMenu* window);
     void AddDocumentCommand(QMenu* menu, unsigned id, const QString& text);
     void UpdateToggleChecks();
+    // The further algorithms' commands and setup editors (main_frame_analysis.cpp).
+    void CreateAnalysisCommands();
+    void UpdateAnalysisCommands();
 
     CServiceSeams& m_seams;
     CRemoteViewCollection& m_remoteViews;
@@ -221,6 +226,8 @@ private:
     std::function<int64_t()> m_clock;
     // The alert sounds of the station's events (Options > Sound...).
     std::unique_ptr<CSoundConfiguration> m_soundConfiguration;
+    // The library search views' detection magnitude (Options > Spectral Library Search...).
+    std::unique_ptr<CSpectralLibrarySearchOptions> m_SpectralLibrarySearchOptions;
     int m_nScheduleTimerInterval = 0;
     std::unique_ptr<CDocumentWindows> m_documentWindows;
     std::vector<unsigned> m_documentCommands;
