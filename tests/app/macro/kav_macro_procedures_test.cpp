@@ -42,33 +42,10 @@ std::vector<uint8_t> ResultRecords(const std::string& path, int& count)
     return std::vector<uint8_t>(bytes.begin() + static_cast<std::ptrdiff_t>(size), bytes.end());
 }
 
-// The demo station laid out as the program's build lays it out: the run in demo-run/, the
-// library in demo-library/; the tests run in demo-run/.
-class MacroRun : public CDemoStationTest {
+// Macros run headless in the demo run's folder.
+class MacroRun : public CDemoRunFolderTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        CDemoStationTest::SetUpTestSuite();
-        std::error_code error;
-        fs::create_directory(Path("demo-run"), error);
-        fs::create_directory_symlink(Sandbox().Dir(), Path("demo-library"), error);
-        fs::create_symlink(Station().run, Path("demo-run/demo-run.dat"), error);
-        fs::create_symlink(Station().background, Path("demo-run/demo-run.bgd"), error);
-    }
-    void SetUp() override
-    {
-        CDemoStationTest::SetUp();
-        m_previous = fs::current_path();
-        fs::current_path(Path("demo-run"));
-    }
-    void TearDown() override { fs::current_path(m_previous); }
-
-    static std::string RunPath(const std::string& name) { return Path("demo-run/" + name); }
-
     CMacroStation station;
-
-private:
-    fs::path m_previous;
 };
 
 TEST_F(MacroRun, TheDemoRunProcessedAndClosedByAMacroGivesTheDirectRunsResults)
@@ -302,7 +279,7 @@ const SProcedureCase kCases[] = {
 
 class MacroProcedure : public MacroRun, public ::testing::WithParamInterface<SProcedureCase> {
 protected:
-    static void SetUpTestSuite() { MacroRun::SetUpTestSuite(); }
+    static void SetUpTestSuite() { CDemoRunFolderTest::SetUpTestSuite(); }
 };
 
 TEST_P(MacroProcedure, HasItsEffectAndGoesOnWaitsOrEnds)

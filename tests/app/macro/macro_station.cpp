@@ -215,3 +215,23 @@ bool CMacroStation::HasInOrder(const std::vector<std::string>& expected) const
     }
     return true;
 }
+
+void CDemoRunFolderTest::SetUpTestSuite()
+{
+    namespace fs = std::filesystem;
+    CDemoStationTest::SetUpTestSuite();
+    std::error_code error;
+    fs::create_directory(Path("demo-run"), error);
+    fs::create_directory_symlink(Sandbox().Dir(), Path("demo-library"), error);
+    fs::create_symlink(Station().run, Path("demo-run/demo-run.dat"), error);
+    fs::create_symlink(Station().background, Path("demo-run/demo-run.bgd"), error);
+}
+
+void CDemoRunFolderTest::SetUp()
+{
+    CDemoStationTest::SetUp();
+    m_previous = std::filesystem::current_path();
+    std::filesystem::current_path(Path("demo-run"));
+}
+
+void CDemoRunFolderTest::TearDown() { std::filesystem::current_path(m_previous); }

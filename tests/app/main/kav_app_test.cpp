@@ -3,6 +3,7 @@
 #include "app/shell/main_frame.h"
 #include "core/util/app_paths.h"
 #include "core/util/status_message_log.h"
+#include "tests/app/main/quiet_services.h"
 #include "tests/support/test_support.h"
 
 #include <QApplication>
@@ -15,21 +16,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-class ConnectedDatabase : public IChemicalDatabase {
-public:
-    OpenResult OpenAvailableChemicals(std::string&, std::string&) override { return Opened; }
-    OpenResult OpenChemicalRecord(std::string&, std::string&) override { return Opened; }
-    void Close() override {}
-    bool GetVersion(std::string&) override { return false; }
-};
-
-class ConnectedFtir : public IFtirServerDispatch {
-public:
-    bool CreateDispatch(const std::string&) override { return true; }
-    bool IsAttached() const override { return true; }
-    bool GetVersion(int&, int&) override { return false; }
-};
-
 class RecordingMacro : public IMacroInterpreter {
 public:
     explicit RecordingMacro(std::vector<std::string>& runs) : m_runs(runs) {}
@@ -54,31 +40,6 @@ public:
 
 private:
     std::vector<std::string>& m_opened;
-};
-
-// Services that connect, so that start-up shows no box of its own.
-CServiceSeams QuietServices()
-{
-    CServiceSeams seams;
-    seams.chemicalDatabase = std::make_unique<ConnectedDatabase>();
-    seams.ftirServer = std::make_unique<ConnectedFtir>();
-    return seams;
-}
-
-// Answers the next message boxes with OK, keeping their texts.
-struct BoxAnswerer {
-    std::vector<std::string> texts;
-    QTimer timer;
-    BoxAnswerer()
-    {
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                texts.push_back(box->text().toStdString());
-                box->accept();
-            }
-        });
-        timer.start(5);
-    }
 };
 
 struct DirectoryGuard {
