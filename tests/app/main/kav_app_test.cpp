@@ -152,3 +152,77 @@ TEST(KavApp, EachStartOpensTheNextLog)
         app.GetMainFrame()->close();
     }
 }
+
+namespace {
+// A bus on which another station may run; it records what start-up asked.
+class CRecordingDesktopBus : public IDesktopBus {
+public:
+    CRecordingDesktopBus(EHandOver answer, std::vector<std::string>& calls) : m_answer(answer), m_calls(calls) {}
+    EHandOver HandOverOpen(const std::string& path, std::string& reason) override
+    {
+        m_calls.push_back("hand over " + path);
+        reason = "refused";
+        return m_answer;
+    }
+    bool Publish(std::string&) override
+    {
+        m_calls.push_back("publish");
+        return true;
+    }
+    void Release() override { m_calls.push_back("release"); }
+
+private:
+    EHandOver m_answer;
+    std::vector<std::string>& m_calls;
+};
+} // namespace
+
+// A document argument goes to a running station (as an absolute path) and the start ends; a
+// macro argument never does; a station starts when none runs and publishes itself.
+TEST(KavApp, AFileArgumentIsHandedToARunningStation)
+{
+    CTestSandbox box;
+    DirectoryGuard keep;
+    using E = IDesktopBus::EHandOver;
+    struct SCase {
+        std::string file;
+        E answer;
+        bool started;
+        int exitCode;
+        std::vector<std::string> calls;
+    };
+    const std::string macro = box.Path("start.mac");
+    ASSERT_TRUE(WriteTextFile(macro, "Wait();\n"));
+    const SCase cases[] = {
+        {"run.rlt", E::HandedOver, false, 0, {"hand over " + box.Path("run.rlt")}},
+        {"run.rlt", E::Failed, false, 1, {"hand over " + box.Path("run.rlt")}},
+        {macro, E::HandedOver, true, 0, {"publish"}},
+        {"", E::HandedOver, true, 0, {"publish"}},
+    };
+    for (const SCase& c : cases) {
+        std::vector<std::string> calls;
+        CServiceSeams seams = QuietServices();
+        seams.desktopBus = std::make_unique<CRecordingDesktopBus>(c.answer, calls);
+        auto app = std::make_unique<CKavApp>(std::move(seams));
+        BoxAnswerer boxes;
+        testing::internal::CaptureStderr();
+        std::vector<std::string> arguments = {"-StartIn:" + box.Dir()};
+        if (!c.file.empty())
+            arguments.push_back(c.file);
+        EXPECT_EQ(app->InitInstance(arguments), c.started) << c.file;
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(app->GetExitCode(), c.exitCode) << c.file;
+        EXPECT_EQ(calls, c.calls) << c.file;
+        EXPECT_EQ(app->GetMainFrame() != nullptr, c.started) << "a start that hands over builds nothing";
+        if (c.answer == E::Failed)
+            EXPECT_NE(said.find("sorvane: refused"), std::string::npos) << said;
+        if (auto* macros = dynamic_cast<CStationMacroInterpreter*>(app->GetSeams().macroInterpreter.get()))
+            if (macros->GetProcedures())
+                macros->GetProcedures()->GetInterpreter().Close();
+        if (app->GetMainFrame())
+            app->GetMainFrame()->close();
+        app.reset();
+        if (c.started)
+            EXPECT_EQ(calls.back(), "release") << "the name goes back when the program ends";
+    }
+}
