@@ -135,10 +135,13 @@ TEST_F(StationOnTheBus, AStartByTheBusStaysHiddenUntilExecuteOpensAResultsFile)
     EXPECT_FALSE(frame->GetDocumentWindows()->GetFrames(document).empty()) << "opened with its windows";
     EXPECT_EQ(frame->GetDocumentWindows()->GetActiveDocument(), document);
 
-    // The same path again brings the open document forward.
+    // The same path again, after another file, brings the open document forward.
+    EXPECT_TRUE(Answered(Execute(QString::fromStdString("[open(\"" + Station().run + "\")]")), true));
+    ASSERT_TRUE(Eventually([&] { return Documents().CountOpenDocuments() == 2; }));
+    EXPECT_NE(frame->GetDocumentWindows()->GetActiveDocument(), document);
     EXPECT_TRUE(Answered(Execute(QString::fromStdString("[open(\"" + s_results + "\")]")), true));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(Documents().CountOpenDocuments(), 1);
+    EXPECT_TRUE(Eventually([&] { return frame->GetDocumentWindows()->GetActiveDocument() == document; }));
+    EXPECT_EQ(Documents().CountOpenDocuments(), 2);
     EXPECT_TRUE(m_boxes.texts.empty()) << m_boxes.texts.front();
 
     m_app->ExitInstance(0);
