@@ -24,6 +24,8 @@ public:
     void PostCommand(unsigned id) override;
     void SetLastUserStopTime(int64_t seconds) override;
     void ForgetDocument(IDataViewDocument& document) override;
+    // The main frame's Start of the live documents, as a plain loop: each idle one starts.
+    void StartAllLiveDocuments() override;
 
 private:
     CMacroStation& m_station;
