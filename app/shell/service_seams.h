@@ -90,6 +90,23 @@ public:
     void Close() override {}
 };
 
+// The station on the session bus: the desktop hands a running Sorvane its files through it.
+// The program installs the real one; without one (tests) nothing is published and no start
+// hands anything over.
+class IDesktopBus {
+public:
+    enum class EHandOver { NoRunningStation, HandedOver, Failed };
+    virtual ~IDesktopBus() = default;
+    // At start, before anything is built: when another Sorvane owns the bus name, asks it to
+    // open the file (an absolute path); Failed with the reason.
+    virtual EHandOver HandOverOpen(const std::string& path, std::string& reason) = 0;
+    // Once the main frame exists: takes the bus name and answers the desktop's commands; false
+    // with the reason (the station then runs without them).
+    virtual bool Publish(std::string& reason) = 0;
+    // Gives the bus name back (the program ends).
+    virtual void Release() = 0;
+};
+
 // What the application is given; each member starts as its default above, the chemical
 // database as none: the main frame's own is used.
 struct CServiceSeams {
@@ -99,4 +116,5 @@ struct CServiceSeams {
     std::unique_ptr<IChemicalDatabase> chemicalDatabase;
     std::unique_ptr<IMacroInterpreter> macroInterpreter;
     std::unique_ptr<IStationDefinitionFile> stationDefinitionFile;
+    std::unique_ptr<IDesktopBus> desktopBus;  // none: not on the bus
 };
