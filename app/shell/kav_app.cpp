@@ -143,6 +143,10 @@ bool CKavApp::InitInstance(const std::vector<std::string>& arguments)
                           m_cmdInfo.m_nShellCommand == CRegistrationCommandLineInfo::FilePrint ||
                           m_cmdInfo.m_nShellCommand == CRegistrationCommandLineInfo::FilePrintTo)) {
         const std::string path = QFileInfo(QString::fromStdString(file)).absoluteFilePath().toStdString();
+        if (QFileInfo(QString::fromStdString(path)).suffix().compare("rad", Qt::CaseInsensitive) == 0) {
+            m_mainFrame->OpenRemoteAccessDefinitionFile(path);
+            return true;
+        }
         if (!m_seams.documents->OpenDocumentFile(path)) {
             m_nExitCode = 1;
             return false;
