@@ -95,7 +95,12 @@ bool CRemoteFollowing::CheckRemoteUpdates(CKavDoc& document)
     CHardwareState scratch;
     CRemoteViewInformation* entry = m_stations.Lookup(definitionPath);
     if (!definition.ReadHeader(entry ? entry->hardwareState : scratch)) {
-        if (definition.IsBusy() || definition.GetLength() < CRemoteAccessDefinitionFileHeader::kSize)
+        uint64_t length = 0;
+        try {
+            length = definition.GetLength();
+        } catch (const CFileException&) {
+        }
+        if (definition.IsBusy() || length < static_cast<uint64_t>(CRemoteAccessDefinitionFileHeader::kSize))
             return NotNow(document, "The remote access definition file " + definitionPath + " cannot be read now");
         return Close(document, "Remote access document closed");
     }

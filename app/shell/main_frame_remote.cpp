@@ -141,9 +141,11 @@ int CMainFrame::OpenRemoteAccessDefinitionFile(const std::string& path)
 
 void CMainFrame::FillRecentRemoteMenu(QMenu* file)
 {
-    QAction* placeholder = AddCommand(file, tr("Recent Remote Access Definition File"), kRecentRemoteFirst,
-                                      tr("Follow this station"));
+    // Shown, disabled, while the list is empty.
+    auto* placeholder = new QAction(tr("Recent Remote Access Definition File"), this);
+    placeholder->setObjectName("RecentRemoteAccessDefinitionFiles");
     placeholder->setEnabled(false);
+    file->addAction(placeholder);
     file->addSeparator();
     // The entries are rebuilt each time the menu opens.
     connect(file, &QMenu::aboutToShow, this, [this, file, placeholder] {

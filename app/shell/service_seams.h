@@ -2,7 +2,8 @@
 // The parts of the station that the application shell talks to but that come with later
 // subsystems: documents, the FTIR server, the chemical database, the macro interpreter and the
 // station's own remote access definition file. Each has an interface here and a default that
-// says plainly that it is not connected; none pretends to work.
+// says plainly that it is not connected (none pretends to work); the station's own definition
+// file is the real one from the start.
 
 #include "setup/chemical-database/chemical_database_interface.h"
 

@@ -3,6 +3,7 @@
 #include "app/remote/remote_access_definition_file.h"
 #include "app/remote/remote_view_collection.h"
 #include "core/results/result_hdr.h"
+#include "reports/summaries/concentration_results_summary.h"
 #include "tests/app/document/document_test_support.h"
 #include "tests/app/remote/station_files.h"
 
@@ -127,6 +128,36 @@ TEST_F(FollowerTest, FollowsTheStationToNewFilesAndClosesWithIt)
     Tick();
     ASSERT_EQ(closes.size(), 1u);
     EXPECT_TRUE(log.Has("Remote access document closed"));
+}
+
+// Records taken in by one refresh go into the wind sectors of their own directions.
+TEST_F(FollowerTest, EachRecordCaughtUpKeepsItsOwnWindDirection)
+{
+    CStationResultsFile a;
+    ASSERT_TRUE(a.Create(Path("a.rlt"), "Methane"));
+    ASSERT_TRUE(a.Append(1, 45.0f));
+    station.WriteRecord(Path("a.rlt"), 1, -1, -1);
+    ASSERT_TRUE(Follow(Path("a.rlt")));
+    const float directions[] = {0.0f, 90.0f, 180.0f, 270.0f};
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(a.Append(2 + i, directions[i]));
+    ASSERT_TRUE(a.Append(6)); // no weather reading: no sector
+    Tick();
+    ASSERT_EQ(rig.doc->GetFrameCount(), 6);
+    for (int which : {0, 1}) {
+        CConcentrationResultsSummary* summary = rig.doc->GetSummary(which);
+        ASSERT_NE(summary, nullptr);
+        CChemicalConcentrationResultsSummary* methane = summary->LookupChemical("Methane");
+        ASSERT_NE(methane, nullptr);
+        int frames = 0;
+        for (int sector = 0; sector < methane->GetSectorSlotCount(); ++sector)
+            if (CWindSectorConcentrationResultsSummary* s = methane->GetSector(sector)) frames += s->frames;
+        EXPECT_EQ(frames, 4) << "the records of the refresh, each counted once";
+        for (float direction : directions) {
+            CWindSectorConcentrationResultsSummary* sector = methane->GetSector(summary->GetSectorOf(direction));
+            ASSERT_NE(sector, nullptr) << direction;
+            EXPECT_EQ(sector->frames, 1) << direction;
+        }
+    }
 }
 
 TEST_F(FollowerTest, AStationOutOfReachIsRetriedNotClosed)

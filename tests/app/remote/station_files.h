@@ -21,10 +21,12 @@ inline int RecordNumberOfTime(uint32_t time) { return static_cast<int>((time - k
 
 class CStationResultsFile {
 public:
-    // Creates the file with its header (no record yet); false on failure.
-    bool Create(const std::string& path);
-    // Appends record k as the station does (record first, then the header).
-    bool Append(int k);
+    // Creates the file with its header (no record yet); with a chemical, each record reports it.
+    // False on failure.
+    bool Create(const std::string& path, const std::string& chemical = {});
+    // Appends record k as the station does (record first, then the header); a wind direction
+    // of 0 or more goes into the record's frame parameters as a valid weather reading.
+    bool Append(int k, float windDirection = -1.0f);
     int GetRecordCount() const { return m_header.GetRecordCount(); }
 
 private:

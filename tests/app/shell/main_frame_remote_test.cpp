@@ -21,6 +21,8 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -249,4 +251,30 @@ TEST(MainFrameRemote, StationWritesItsRecordsOnTheDocumentsOccasions)
     EXPECT_EQ(b.m_nState, 0);
     EXPECT_EQ(b.m_nPreviousIndex, -1); // the close rewrote it
     f.seams.stationDefinitionFile->Close();
+}
+
+TEST(MainFrameRemote, RecentDefinitionFilesFillTheFileMenu)
+{
+    RemoteFrame f;
+    WriteProfileString("RecentRemoteAccessDefinitionFiles", "File1", "/mnt/north/active.rad");
+    WriteProfileString("RecentRemoteAccessDefinitionFiles", "File2", "/mnt/south/" + std::string(80, 'x') + "/active.rad");
+    CMainFrame& frame = f.Make();
+    QMenu* file = nullptr;
+    for (QAction* action : frame.menuBar()->actions())
+        if (action->text() == "&File") file = action->menu();
+    ASSERT_NE(file, nullptr);
+    emit file->aboutToShow();
+    QAction* first = frame.findChild<QAction*>("Command32964");
+    QAction* second = frame.findChild<QAction*>("Command32965");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->text().toStdString(), "&1 /mnt/north/active.rad");
+    EXPECT_LE(second->text().size(), 3 + CRecentRemoteFileList::kMenuTextLength);
+    EXPECT_TRUE(second->text().startsWith("&2 /")) << second->text().toStdString();
+    EXPECT_TRUE(second->text().endsWith("/active.rad")) << second->text().toStdString();
+
+    // Choosing an entry opens it (here: a file that is not there, with its box).
+    first->trigger();
+    ASSERT_EQ(f.box.recorder.BoxTexts().size(), 1u);
+    EXPECT_EQ(f.box.recorder.BoxTexts()[0].rfind("Error occurred opening file ", 0), 0u);
 }
