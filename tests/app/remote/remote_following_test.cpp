@@ -160,6 +160,16 @@ TEST_F(FollowerTest, EachRecordCaughtUpKeepsItsOwnWindDirection)
     }
 }
 
+TEST_F(FollowerTest, OnlyCollectionAndResultsDocumentsAreFollowed)
+{
+    ASSERT_TRUE(WriteSpectrumFile(Path("absorbance.dat"), 3, 2));
+    station.WriteRecord(Path("absorbance.dat"), 1, -1, -1);
+    Follow(Path("absorbance.dat"));
+    EXPECT_EQ(box.recorder.BoxTexts(),
+              std::vector<std::string>{"Only collection and results remote access documents are supported."});
+    EXPECT_EQ(closes.size(), 1u);
+}
+
 TEST_F(FollowerTest, AStationOutOfReachIsRetriedNotClosed)
 {
     CStationResultsFile a;
@@ -273,11 +283,11 @@ TEST_F(FollowerTest, FollowsAStationInAnotherProcess)
     ASSERT_TRUE(listed);
     ASSERT_TRUE(Follow(a));
 
-    int lastSeen = 0, ticks = 0, checked = 0;
+    int lastSeen = 0, checked = 0;
     bool switched = false;
-    while (closes.empty() && ticks < 20000) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+    while (closes.empty() && std::chrono::steady_clock::now() < deadline) {
         Tick();
-        ++ticks;
         if (!closes.empty()) break;
         CKavDoc& doc = *rig.doc;
         const int base = doc.GetPathName() == a ? 0 : 300;
