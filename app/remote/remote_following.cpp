@@ -8,6 +8,7 @@
 #include "core/results/result_hdr.h"
 #include "core/results/results.h"
 #include "core/spectra/ida_file_header.h"
+#include "core/spectra/processing_source_parameters.h"
 #include "core/spectra/spectrum.h"
 #include "core/util/kav_file.h"
 #include "core/util/path_utils.h"
@@ -82,6 +83,34 @@ bool CRemoteFollowing::ReopenSpectrumFile(CKavDoc& document, CKavFile& file, con
     return true;
 }
 
+bool CRemoteFollowing::RefreshSpectrumHeader(CKavDoc& document, CSpectrum& spectrum, const std::string& path)
+{
+    CKavFile& file = *spectrum.GetFile();
+    if (!ReopenSpectrumFile(document, file, path)) return false;
+    {
+        // The station rewrites the header under a write lock on its bytes.
+        CFileRangeLock lock(file, 0, CIntFileHdr::kSize, false, CRemoteAccessDefinitionFile::GetReaderLockWait());
+        if (!lock.IsHeld()) return NotNow(document, "The file " + path + " cannot be read now");
+        if (!spectrum.ReadHeaderFromFile()) return false;
+    }
+    // A header that counts frames not yet on the file (a cache behind the station's writes)
+    // counts only the whole frames that are there.
+    const std::string extension = GetPathExtension(path);
+    const uint64_t frameSize = spectrum.GetIdaFrameSize();
+    if (frameSize == 0 || (extension != "dat" && extension != "DAT" && extension != "bgd" && extension != "BGD"))
+        return true;
+    try {
+        const uint64_t length = file.GetLength();
+        const uint64_t whole = length > CIntFileHdr::kSize ? (length - CIntFileHdr::kSize) / frameSize : 0;
+        CProcessingSourceParameters& parameters = spectrum.GetSourceParameters();
+        if (parameters.GetStopScan() > 0 && static_cast<uint64_t>(parameters.GetStopScan()) > whole)
+            parameters.SetStopScan(static_cast<int16_t>(whole));
+    } catch (const CFileException&) {
+        return false;
+    }
+    return true;
+}
+
 bool CRemoteFollowing::CheckRemoteUpdates(CKavDoc& document)
 {
     ShowStatusMessage("Checking for remote updates");
@@ -142,12 +171,7 @@ bool CRemoteFollowing::CheckRemoteUpdates(CKavDoc& document)
     const int previousLast = changed ? 0 : document.GetFrameCount();
     if (document.m_nDocumentType == kCollectionDocument) {
         CSpectrum* source = document.m_pProcessingSource;
-        if (!source || !ReopenSpectrumFile(document, *source->GetFile(), document.GetPathName())) return false;
-        CFileRangeLock lock(*source->GetFile(), 0, CIntFileHdr::kSize, false,
-                            CRemoteAccessDefinitionFile::GetReaderLockWait());
-        if (!lock.IsHeld())
-            return NotNow(document, "The file " + document.GetPathName() + " cannot be read now");
-        if (!source->ReadHeaderFromFile()) return false;
+        if (!source || !RefreshSpectrumHeader(document, *source, document.GetPathName())) return false;
     } else if (document.m_nDocumentType == kProcessingDocument) {
         if (!RefreshResults(document, definitionPath, changed, previousLast)) return false;
     } else {
@@ -201,11 +225,7 @@ bool CRemoteFollowing::RefreshResults(CKavDoc& document, const std::string& defi
     CSpectrum* source = document.m_pProcessingSource;
     const bool sourceOnFile = document.m_bSourceAvailable && source && source != document.m_pArbitrarySpectrum.get();
     if (sourceOnFile) {
-        if (!ReopenSpectrumFile(document, *source->GetFile(), document.m_strSourceDataPath)) return false;
-        CFileRangeLock lock(*source->GetFile(), 0, CIntFileHdr::kSize, false,
-                            CRemoteAccessDefinitionFile::GetReaderLockWait());
-        if (!lock.IsHeld()) return NotNow(document, "The file " + document.m_strSourceDataPath + " cannot be read now");
-        if (!source->ReadHeaderFromFile()) return false;
+        if (!RefreshSpectrumHeader(document, *source, document.m_strSourceDataPath)) return false;
     } else if (source) {
         source->GetSourceParameters() = header.GetProcessingSourceParameters();
         source->GetSourceParameters().SetStopScan(
@@ -218,8 +238,7 @@ bool CRemoteFollowing::RefreshResults(CKavDoc& document, const std::string& defi
             if (!spectrum || spectrum == source || !document.m_DataToSave.IsAvailable(kind)) continue;
             const std::string kindPath = map(saved.GetFilePath(kind));
             document.m_DataToSave.SetFilePath(kind, kindPath);
-            if (!ReopenSpectrumFile(document, *spectrum->GetFile(), kindPath)) return false;
-            if (!spectrum->ReadHeaderFromFile()) return false;
+            if (!RefreshSpectrumHeader(document, *spectrum, kindPath)) return false;
         }
     }
 

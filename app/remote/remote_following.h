@@ -18,6 +18,7 @@
 
 class CHardwareState;
 class CKavFile;
+class CSpectrum;
 class CRemoteViewCollection;
 
 class CRemoteFollowing : public IRemoteFollowing {
@@ -38,6 +39,8 @@ private:
     // A failure that the next tick may mend: logged once per outage of the document.
     bool NotNow(CKavDoc& document, const std::string& text);
     bool ReopenSpectrumFile(CKavDoc& document, CKavFile& file, const std::string& path);
+    // Reopens the spectrum's file and reads its header, counting only the frames on the file.
+    bool RefreshSpectrumHeader(CKavDoc& document, CSpectrum& spectrum, const std::string& path);
     bool RefreshResults(CKavDoc& document, const std::string& definitionPath, bool changed, int previousLast);
 
     CRemoteViewCollection& m_stations;

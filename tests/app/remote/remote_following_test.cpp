@@ -3,6 +3,7 @@
 #include "app/remote/remote_access_definition_file.h"
 #include "app/remote/remote_view_collection.h"
 #include "core/results/result_hdr.h"
+#include "core/spectra/processing_source_parameters.h"
 #include "reports/summaries/concentration_results_summary.h"
 #include "tests/app/document/document_test_support.h"
 #include "tests/app/remote/station_files.h"
@@ -158,6 +159,32 @@ TEST_F(FollowerTest, EachRecordCaughtUpKeepsItsOwnWindDirection)
             EXPECT_EQ(sector->frames, 1) << direction;
         }
     }
+}
+
+// A collection document's data file whose header counts a frame that is not on the file yet.
+TEST_F(FollowerTest, CollectionFollowerCountsOnlyTheFramesOnTheFile)
+{
+    const std::string run = Path("run.dat");
+    ASSERT_TRUE(WriteInterferogramFile(run, DemoRunAmounts(3), 5));
+    station.WriteRecord(run, 1, -1, -1);
+    ASSERT_TRUE(Follow(run));
+    EXPECT_EQ(rig.doc->GetDocumentKind(), kCollectionDocument);
+    EXPECT_EQ(rig.doc->GetFrameCount(), 3);
+    {
+        CKavFile file;
+        ASSERT_TRUE(file.Open(run, CFile::modeReadWrite | CFile::shareDenyNone));
+        CProcessingSourceParameters parameters;
+        ASSERT_TRUE(parameters.ReadFromFile(file, run));
+        parameters.SetStopScan(4);
+        file.SeekToBegin();
+        ASSERT_TRUE(parameters.WriteToFile(file, run));
+    }
+    box.recorder.Clear();
+    Tick();
+    EXPECT_EQ(rig.doc->GetFrameCount(), 3);
+    EXPECT_EQ(rig.doc->GetCurrentFrame(), 3);
+    EXPECT_TRUE(box.recorder.BoxTexts().empty());
+    EXPECT_TRUE(closes.empty());
 }
 
 TEST_F(FollowerTest, OnlyCollectionAndResultsDocumentsAreFollowed)
