@@ -166,6 +166,10 @@ bool CKavApp::InitInstance(const std::vector<std::string>& arguments)
                           m_cmdInfo.m_nShellCommand == CRegistrationCommandLineInfo::FilePrint ||
                           m_cmdInfo.m_nShellCommand == CRegistrationCommandLineInfo::FilePrintTo)) {
         const std::string path = QFileInfo(QString::fromStdString(file)).absoluteFilePath().toStdString();
+        if (QFileInfo(QString::fromStdString(path)).suffix().compare("rad", Qt::CaseInsensitive) == 0) {
+            m_mainFrame->OpenRemoteAccessDefinitionFile(path);
+            return true;
+        }
         if (!OpenDocumentFile(path)) {
             m_nExitCode = 1;
             return false;

@@ -9,6 +9,8 @@
 #include "app/document/document_manager.h"
 #include "app/document/kav_doc.h"
 
+#include "app/remote/recent_remote_files.h"
+#include "app/remote/remote_document_opener.h"
 #include "app/shell/about_dialog.h"
 #include "app/shell/automatic_start.h"
 #include "app/shell/automatic_start_dialog.h"
@@ -96,6 +98,7 @@ CMainFrame::~CMainFrame()
     // The document area's last activation notice comes while the frame is half gone.
     if (m_wndMdiClient) disconnect(m_wndMdiClient, nullptr, this, nullptr);
     m_documentWindows.reset();
+    DestroyRemoteViewing();
     if (GetChemicalRecordSet() == &m_ChemicalDatabase) SetChemicalRecordSet(nullptr);
     if (GetClsSetupEditor() == m_ClsSetupDialogs.get()) SetClsSetupEditor(nullptr);
     SetHelpTopicHandler(nullptr);
@@ -124,6 +127,7 @@ bool CMainFrame::Create()
     setStatusBar(m_wndStatusBar);
     InstallDeviceDisplays(this);
     CreateDocumentWindows();
+    CreateRemoteViewing();
     CreateMenus();
     m_wndSaturationWarning = new CSaturationWarningWindow();
     m_wndSaturationWarning->Create(this);
@@ -191,6 +195,7 @@ void CMainFrame::CreateMenus()
     file->addSeparator();
     AddCommand(file, tr("Recent File"), ID_FILE_MRU_FILE1, tr("Open this document"));
     file->addSeparator();
+    FillRecentRemoteMenu(file);
     AddCommand(file, tr("E&xit"), ID_APP_EXIT, tr("Quit the application"), [this] { close(); });
 
     QMenu* view = bar->addMenu(tr("&View"));
@@ -239,7 +244,8 @@ void CMainFrame::CreateMenus()
 
     QMenu* options = bar->addMenu(tr("&Options"));
     AddCommand(options, tr("&Device Configuration..."), ID_OPTIONS_DEVICE_CONFIGURATION, tr("Configure the station's devices"));
-    AddCommand(options, tr("Remote &Viewing..."), ID_OPTIONS_REMOTE_VIEWING, tr("Set up remote viewing"));
+    AddCommand(options, tr("Remote &Viewing..."), ID_OPTIONS_REMOTE_VIEWING, tr("Set up remote viewing"),
+               [this] { OnOptionsRemoteViewing(); });
     AddCommand(options, tr("Detected &Chemicals Window..."), ID_OPTIONS_DETECTED_CHEMICALS,
                tr("Set the detected chemicals window options"), [this] { m_wndDetectedChemicals->EditOptions(); });
     AddCommand(options, tr("&View Title..."), ID_OPTIONS_VIEW_TITLE, tr("Set the view title options"),

@@ -39,6 +39,11 @@ class QMenu;
 class CProgressToolBar;
 class CDetectedChemicalsWindow;
 class CSaturationWarningWindow;
+class CRecentRemoteFileList;
+class CRemoteDocumentOpener;
+class IRemoteViewingHost;
+class QTimer;
+struct CBeamBlockData;
 
 class CMainFrame : public QMainWindow, public IStatusBarMachineSource, public IDeviceDisplays, public IDocumentHost {
     Q_OBJECT
@@ -173,6 +178,31 @@ public:
     void UpdateViewFrameTitles(IDataViewDocument& document) override;
     std::string FormatViewTitle(const std::string& fileName, const std::string& locationName) const override;
 
+    // Remote viewing (main_frame_remote.cpp): the refresh timer (65), opening a station's
+    // remote access definition file (File Open, the recent list, the command line), the Remote
+    // Viewing options and what the documents write into the station's own file.
+    void StartRemoteUpdateTimer();
+    bool IsRemoteUpdateTimerArmed() const { return m_nRemoteUpdateTimer != 0; }
+    // The refresh timer's tick: every followed station once.
+    void OnRemoteUpdateTimer();
+    // The number of documents opened.
+    int OpenRemoteAccessDefinitionFile(const std::string& path);
+    void OnOptionsRemoteViewing();
+    CRemoteDocumentOpener& GetRemoteDocumentOpener() { return *m_remoteOpener; }
+    const CRecentRemoteFileList& GetRecentRemoteFiles() const { return *m_recentRemoteFiles; }
+    void WriteStationDeviceStatuses() override;
+    void WriteDocumentRecord(IDataViewDocument& document) override;
+    void RecordDocumentClosed(IDataViewDocument& document) override;
+    void RecordFileChange(IDataViewDocument& document, const std::string& oldPath) override;
+    // What the windows of other parts give remote viewing (each may stay empty): the
+    // beam-block window's entries of followed documents and its lookup for the station's own
+    // records, the hardware states window's refresh and its button layout.
+    std::function<void(const std::string&, int64_t, float, float, const std::string&)> m_setRemoteBeamBlock;
+    std::function<void(const std::string&)> m_removeRemoteBeamBlock;
+    std::function<bool(const std::string&, CBeamBlockData&)> m_lookupBeamBlock;
+    std::function<void()> m_updateHardwareStates;
+    std::function<void(int)> m_setHardwareButtonLayout;
+
     // The documents' windows (none when the seams give no document manager) and the document
     // of the active frame.
     CDocumentWindows* GetDocumentWindows() const { return m_documentWindows.get(); }
@@ -210,6 +240,9 @@ private:
     // The further algorithms' commands and setup editors (main_frame_analysis.cpp).
     void CreateAnalysisCommands();
     void UpdateAnalysisCommands();
+    void CreateRemoteViewing();
+    void DestroyRemoteViewing();
+    void FillRecentRemoteMenu(QMenu* file);
 
     CServiceSeams& m_seams;
     CRemoteViewCollection& m_remoteViews;
@@ -234,4 +267,9 @@ private:
     std::vector<QMenu*> m_documentMenus;
     std::vector<QAction*> m_documentOnlyActions;
     std::function<QStringList()> m_openFileChooser;
+    QTimer* m_remoteUpdateTimer = nullptr;
+    std::unique_ptr<IRemoteViewingHost> m_remoteViewingHost;
+    std::unique_ptr<CRemoteDocumentOpener> m_remoteOpener;
+    std::unique_ptr<CRecentRemoteFileList> m_recentRemoteFiles;
+    std::vector<QAction*> m_recentRemoteActions;
 };

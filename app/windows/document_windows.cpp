@@ -196,7 +196,10 @@ CKavDoc* CDocumentWindows::OpenDocumentFile(const std::string& path)
 {
     const std::string absolute = QFileInfo(QString::fromStdString(path)).absoluteFilePath().toStdString();
     if (Lower(GetPathExtension(absolute)) == "rad") {
-        ShowMessage("Remote viewing is not available yet.");
+        if (m_remoteOpener)
+            m_remoteOpener(absolute);
+        else
+            ShowMessage("Remote viewing is not available yet.");
         return nullptr;
     }
     return OpenOrActivateDocument(absolute, false, {});

@@ -58,6 +58,9 @@ public:
     CKavDoc* OpenDocumentFile(const std::string& path);
     CKavDoc* OpenOrActivateDocument(const std::string& path, bool remote, const std::string& definitionPath);
     CKavDoc* FindOpenDocument(const std::string& path) const;
+    // Who opens a remote access definition file (.rad) for viewing; without one such a file is
+    // refused with a box.
+    void SetRemoteDefinitionOpener(std::function<void(const std::string&)> opener) { m_remoteOpener = std::move(opener); }
     // File Open's list: paths of unknown extension are refused with a box, the rest opened.
     void OpenDocumentFiles(const std::vector<std::string>& paths);
     // The "Status" window, then the default windows of the document's kind, then Arrange All.
@@ -124,6 +127,7 @@ private:
     const IDataViewDocument* m_closingDocument = nullptr;
     bool m_inDocumentCommand = false;
     QMetaObject::Connection m_activation;
+    std::function<void(const std::string&)> m_remoteOpener;
     // Views that go after this object hear nothing of it.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
