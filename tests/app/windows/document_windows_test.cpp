@@ -18,6 +18,8 @@
 
 namespace {
 
+CKavDoc* AsData(CKavApplicationDocument* document) { return dynamic_cast<CKavDoc*>(document); }
+
 bool HasBoxContaining(const CRecordingInteraction& recorder, const std::string& part)
 {
     const std::vector<std::string> boxes = recorder.BoxTexts();
@@ -25,7 +27,7 @@ bool HasBoxContaining(const CRecordingInteraction& recorder, const std::string& 
                        [&](const std::string& text) { return text.find(part) != std::string::npos; });
 }
 
-std::vector<QString> FrameNames(const CDocumentWindows& windows, const IDataViewDocument* document)
+std::vector<QString> FrameNames(const CDocumentWindows& windows, const CKavApplicationDocument* document)
 {
     std::vector<QString> names;
     for (CKavFrame* frame : windows.GetFrames(document))
@@ -72,7 +74,7 @@ std::string DocumentWindowsTest::s_results;
 
 TEST_F(DocumentWindowsTest, OpensDataAndResultsFilesWithTheirWindows)
 {
-    CKavDoc* run = windows.OpenDocumentFile(Station().run);
+    CKavDoc* run = AsData(windows.OpenDocumentFile(Station().run));
     ASSERT_NE(run, nullptr);
     EXPECT_EQ(run->GetDocumentKind(), kCollectionDocument);
     EXPECT_EQ(FrameNames(windows, run), (std::vector<QString>{"Status", "Signal Interferogram"}));
@@ -85,7 +87,7 @@ TEST_F(DocumentWindowsTest, OpensDataAndResultsFilesWithTheirWindows)
         << "the interferogram view is registered";
 
     ASSERT_TRUE(PathExists(s_results));
-    CKavDoc* results = windows.OpenDocumentFile(s_results);
+    CKavDoc* results = AsData(windows.OpenDocumentFile(s_results));
     ASSERT_NE(results, nullptr);
     EXPECT_EQ(results->GetDocumentKind(), kProcessingDocument);
     ASSERT_TRUE(results->GetResultHdr() && results->GetResultHdr()->IsSubHeaderFlagged(EResultsSubHeader::Cls));
@@ -111,7 +113,7 @@ TEST_F(DocumentWindowsTest, OpensDataAndResultsFilesWithTheirWindows)
 
 TEST_F(DocumentWindowsTest, PlaysAnOpenedResultsFileToTheEndAndBack)
 {
-    CKavDoc* results = windows.OpenDocumentFile(s_results);
+    CKavDoc* results = AsData(windows.OpenDocumentFile(s_results));
     ASSERT_NE(results, nullptr);
     const int frames = results->GetFrameCount();
     ASSERT_GT(frames, 1);
@@ -125,7 +127,7 @@ TEST_F(DocumentWindowsTest, PlaysAnOpenedResultsFileToTheEndAndBack)
 
 TEST_F(DocumentWindowsTest, DisplayCommandsBringUpOrMakeOneWindow)
 {
-    CKavDoc* results = windows.OpenDocumentFile(s_results);
+    CKavDoc* results = AsData(windows.OpenDocumentFile(s_results));
     ASSERT_NE(results, nullptr);
     // A hidden window is found, not made again, and stays hidden.
     CKavFrame* hidden = windows.CreateDocumentView("Concentrations Text", "CTextResultsView", results, false);
@@ -161,7 +163,7 @@ TEST_F(DocumentWindowsTest, DisplayCommandsBringUpOrMakeOneWindow)
 
 TEST_F(DocumentWindowsTest, ArrangesTheDocumentsFrames)
 {
-    CKavDoc* results = windows.OpenDocumentFile(s_results);
+    CKavDoc* results = AsData(windows.OpenDocumentFile(s_results));
     ASSERT_NE(results, nullptr);
     windows.OpenWindow(32816, results);
     windows.ArrangeDocumentWindows(results, QRect(0, 0, 1000, 600));
@@ -184,7 +186,7 @@ TEST_F(DocumentWindowsTest, ArrangesTheDocumentsFrames)
 
 TEST_F(DocumentWindowsTest, ClosingTheLastWindowClosesTheDocument)
 {
-    CKavDoc* run = windows.OpenDocumentFile(Station().run);
+    CKavDoc* run = AsData(windows.OpenDocumentFile(Station().run));
     ASSERT_NE(run, nullptr);
     for (CKavFrame* frame : windows.GetFrames(run))
         frame->close();
@@ -203,9 +205,9 @@ TEST_F(DocumentWindowsTest, NewDocumentRefusals)
 
     Recorder().Clear();
     request.automaticNaming = false;
-    request.creationKind = 4;
+    request.creationKind = 4; // no chemical setup factory is installed
     EXPECT_EQ(windows.CreateNewDocument(request), nullptr);
-    EXPECT_TRUE(HasBoxContaining(Recorder(), "Cannot open the document."));
+    EXPECT_TRUE(HasBoxContaining(Recorder(), "not available in this version"));
     request.creationKind = -1;
     EXPECT_EQ(windows.CreateNewDocument(request), nullptr);
     EXPECT_EQ(manager.CountOpenDocuments(), 0);
@@ -230,7 +232,7 @@ TEST_F(DocumentWindowsTest, NewCollectionWithAutomaticNamesSkipsAnExistingFile)
         IncrementDefaultFileNumber();
     ASSERT_TRUE(WriteTextFile(taken, "keep"));
 
-    CKavDoc* document = windows.CreateNewDocument(request);
+    CKavDoc* document = AsData(windows.CreateNewDocument(request));
     ASSERT_NE(document, nullptr);
     EXPECT_EQ(document->GetDocumentKind(), kCollectionDocument);
     const std::string path = document->GetPathName();
@@ -255,7 +257,7 @@ TEST_F(DocumentWindowsTest, NewDocumentOnTheOpenPathReplacesAnIdleOneAndRefusesA
     request.dataToSave.SetSelected(kSaveInterferogram, true);
     request.dataToSave.SetFilePath(kSaveInterferogram, path);
 
-    CKavDoc* first = windows.CreateNewDocument(request);
+    CKavDoc* first = AsData(windows.CreateNewDocument(request));
     ASSERT_NE(first, nullptr);
     first->SetBusy(true);
     Recorder().Clear();
@@ -264,7 +266,7 @@ TEST_F(DocumentWindowsTest, NewDocumentOnTheOpenPathReplacesAnIdleOneAndRefusesA
     EXPECT_EQ(windows.FindOpenDocument(path), first);
 
     first->SetBusy(false);
-    CKavDoc* second = windows.CreateNewDocument(request);
+    CKavDoc* second = AsData(windows.CreateNewDocument(request));
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(manager.CountOpenDocuments(), 1);
     EXPECT_EQ(windows.FindOpenDocument(path), second);
