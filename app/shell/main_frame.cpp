@@ -18,6 +18,7 @@
 #include "app/shell/toolbar_icons.h"
 #include "app/shell/view_title_dialog.h"
 #include "app/windows/document_windows.h"
+#include "app/windows/file_new_prompts.h"
 #include "core/time/selected_time_zone.h"
 #include "core/util/app_paths.h"
 #include "core/util/memory_pool.h"
@@ -112,6 +113,7 @@ CMainFrame::~CMainFrame()
     SetWarningSources(std::move(warningSources));
     CStatusView::SetMdiClientRectSource(nullptr);
     if (GetTimeZoneSelection() == m_SelectedTimeZone.get()) SetTimeZoneSelection(nullptr);
+    InstallSaveFilePromptDialogs(nullptr);
 }
 
 bool CMainFrame::Create()

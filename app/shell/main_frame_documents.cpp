@@ -51,6 +51,7 @@ void CMainFrame::CreateDocumentWindows()
     if (auto* manager = dynamic_cast<CDocumentManager*>(m_seams.documents.get()))
         m_documentWindows = std::make_unique<CDocumentWindows>(*manager, m_wndMdiClient);
     connect(m_wndMdiClient, &QMdiArea::subWindowActivated, this, [this] { UpdateDocumentCommands(); });
+    InstallSaveFilePromptDialogs(this);
     WatchComputerTimeZone(QStringLiteral("/etc/localtime"));
 }
 

@@ -57,3 +57,20 @@ bool CFileNewDialogPrompts::AskFolder(const std::string& title, std::string& fol
     folder = dialog.GetFolder();
     return true;
 }
+
+void InstallSaveFilePromptDialogs(QWidget* parent)
+{
+    if (!parent) {
+        SetSaveFilePrompt(nullptr);
+        return;
+    }
+    SetSaveFilePrompt([parent](const CSaveFilePrompt& prompt, std::string& path, std::string& extension) {
+        CPersistentFileDialog dialog(prompt.title.c_str(), false, false, prompt.defaultExtension.c_str(),
+                                     prompt.initialName.c_str(), prompt.flags, prompt.filter.c_str(), parent);
+        if (dialog.DoModal() != IDOK)
+            return false;
+        path = dialog.GetPathName();
+        extension = dialog.GetFileExt();
+        return true;
+    });
+}

@@ -17,3 +17,7 @@ public:
 private:
     QWidget* m_parent;
 };
+
+// The data-to-save table's questions for missing file paths go to the persistent file dialog
+// (over the parent); null removes them again (every question is then cancelled).
+void InstallSaveFilePromptDialogs(QWidget* parent);

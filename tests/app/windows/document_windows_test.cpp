@@ -9,7 +9,7 @@
 #include "core/results/result_hdr.h"
 #include "core/util/path_utils.h"
 #include "plotting/frame/kav_frame.h"
-#include "tests/app/document/document_test_support.h"
+#include "tests/app/windows/windows_test_fixture.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -18,30 +18,7 @@
 
 namespace {
 
-CKavDoc* AsData(CKavApplicationDocument* document) { return dynamic_cast<CKavDoc*>(document); }
-
-bool HasBoxContaining(const CRecordingInteraction& recorder, const std::string& part)
-{
-    const std::vector<std::string> boxes = recorder.BoxTexts();
-    return std::any_of(boxes.begin(), boxes.end(),
-                       [&](const std::string& text) { return text.find(part) != std::string::npos; });
-}
-
-std::vector<QString> FrameNames(const CDocumentWindows& windows, const CKavApplicationDocument* document)
-{
-    std::vector<QString> names;
-    for (CKavFrame* frame : windows.GetFrames(document))
-        names.push_back(frame->GetViewName());
-    return names;
-}
-
-void DeleteClosedFrames()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-}
-
-class DocumentWindowsTest : public CDemoStationTest {
+class DocumentWindowsTest : public CWindowsTest {
 protected:
     static void SetUpTestSuite()
     {
@@ -57,16 +34,6 @@ protected:
         }
     }
 
-    DocumentWindowsTest()
-        : manager(&host, [this](IDocumentHost& h) { return std::make_unique<CManualEventTarget>(clock, &h); }),
-          windows(manager)
-    {
-    }
-
-    CManualClock clock;
-    CHeadlessHost host;
-    CDocumentManager manager;
-    CDocumentWindows windows;
     static std::string s_results;
 };
 
@@ -105,7 +72,7 @@ TEST_F(DocumentWindowsTest, OpensDataAndResultsFilesWithTheirWindows)
     ASSERT_TRUE(WriteTextFile(text, "x"));
     Recorder().Clear();
     windows.OpenDocumentFiles({text, s_results, Station().background});
-    EXPECT_TRUE(HasBoxContaining(Recorder(), "Invalid file extension: A bgd, dat, rlt, spc, spi, or rad file is required."));
+    EXPECT_TRUE(HasBoxContaining("Invalid file extension: A bgd, dat, rlt, spc, spi, or rad file is required."));
     EXPECT_EQ(manager.CountOpenDocuments(), 3);
     EXPECT_EQ(FrameNames(windows, windows.FindOpenDocument(Station().background)),
               (std::vector<QString>{"Status", "Signal Interferogram"}));
@@ -201,13 +168,13 @@ TEST_F(DocumentWindowsTest, NewDocumentRefusals)
     request.automaticNaming = true;
     request.creationKind = 3;
     EXPECT_EQ(windows.CreateNewDocument(request), nullptr);
-    EXPECT_TRUE(HasBoxContaining(Recorder(), "Automatic file naming is not supported for the selected document type."));
+    EXPECT_TRUE(HasBoxContaining("Automatic file naming is not supported for the selected document type."));
 
     Recorder().Clear();
     request.automaticNaming = false;
     request.creationKind = 4; // no chemical setup factory is installed
     EXPECT_EQ(windows.CreateNewDocument(request), nullptr);
-    EXPECT_TRUE(HasBoxContaining(Recorder(), "not available in this version"));
+    EXPECT_TRUE(HasBoxContaining("not available in this version"));
     request.creationKind = -1;
     EXPECT_EQ(windows.CreateNewDocument(request), nullptr);
     EXPECT_EQ(manager.CountOpenDocuments(), 0);
@@ -262,7 +229,7 @@ TEST_F(DocumentWindowsTest, NewDocumentOnTheOpenPathReplacesAnIdleOneAndRefusesA
     first->SetBusy(true);
     Recorder().Clear();
     EXPECT_EQ(windows.CreateNewDocument(request), nullptr);
-    EXPECT_TRUE(HasBoxContaining(Recorder(), path));
+    EXPECT_TRUE(HasBoxContaining(path));
     EXPECT_EQ(windows.FindOpenDocument(path), first);
 
     first->SetBusy(false);
