@@ -11,6 +11,7 @@
 #include <QEvent>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,18 @@ inline std::vector<QString> FrameNames(const CDocumentWindows& windows, const CK
         names.push_back(frame->GetViewName());
     return names;
 }
+
+// The headless host; Start of a live document starts what the test gives (the main frame
+// starts every live document through the FTIR queue).
+class CWindowsTestHost : public CHeadlessHost {
+public:
+    void StartAllLiveDocuments() override
+    {
+        if (startLive)
+            startLive();
+    }
+    std::function<void()> startLive;
+};
 
 class CWindowsTest : public CDemoStationTest {
 protected:
@@ -48,7 +61,7 @@ protected:
     }
 
     CManualClock clock;
-    CHeadlessHost host;
+    CWindowsTestHost host;
     CDocumentManager manager;
     CDocumentWindows windows;
 };
