@@ -286,30 +286,23 @@ bool CDocumentWindows::ValidateProcessingSourceFile(const std::string& path)
 
 CKavApplicationDocument* CDocumentWindows::OpenChemicalSetupFile(const std::string& path)
 {
-    IChemicalSetupDocumentFactory* factory = ChemicalSetupDocumentFactory();
-    if (!factory) {
-        ShowMessage("Chemical setup documents are not available in this version.");
-        return nullptr;
-    }
-    std::unique_ptr<CKavApplicationDocument> setup = factory->OpenChemicalSetupDocument(path);
-    if (!setup) {
-        ShowMessage(LoadStringResource(59215));
-        return nullptr;
-    }
-    m_setups.push_back(std::move(setup));
-    CKavApplicationDocument* document = m_setups.back().get();
-    CreateChemicalSetupWindows(*document);
-    return document;
+    return AddChemicalSetup([&](IChemicalSetupDocumentFactory& f) { return f.OpenChemicalSetupDocument(path); });
 }
 
 CKavApplicationDocument* CDocumentWindows::NewChemicalSetup()
+{
+    return AddChemicalSetup([](IChemicalSetupDocumentFactory& f) { return f.NewChemicalSetupDocument(); });
+}
+
+CKavApplicationDocument* CDocumentWindows::AddChemicalSetup(
+    const std::function<std::unique_ptr<CKavApplicationDocument>(IChemicalSetupDocumentFactory&)>& make)
 {
     IChemicalSetupDocumentFactory* factory = ChemicalSetupDocumentFactory();
     if (!factory) {
         ShowMessage("Chemical setup documents are not available in this version.");
         return nullptr;
     }
-    std::unique_ptr<CKavApplicationDocument> setup = factory->NewChemicalSetupDocument();
+    std::unique_ptr<CKavApplicationDocument> setup = make(*factory);
     if (!setup) {
         ShowMessage(LoadStringResource(59215));
         return nullptr;

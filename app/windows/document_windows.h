@@ -20,6 +20,7 @@
 #include <vector>
 
 class CKavFrame;
+class IChemicalSetupDocumentFactory;
 class CKavView;
 class QMdiArea;
 
@@ -137,6 +138,8 @@ private:
     CKavDoc* FindDataDocument(const CKavApplicationDocument* document) const;
     CKavApplicationDocument* OpenChemicalSetupFile(const std::string& path);
     CKavApplicationDocument* NewChemicalSetup();
+    CKavApplicationDocument* AddChemicalSetup(
+        const std::function<std::unique_ptr<CKavApplicationDocument>(IChemicalSetupDocumentFactory&)>& make);
     CKavDoc* Resolve(IDataViewDocument* document) const;
     bool IsOpen(const IDataViewDocument* document) const;
     QRect ClientRect(QRect client) const;

@@ -14,7 +14,7 @@
 #include "core/time/selected_time_zone.h"
 #include "core/util/path_utils.h"
 #include "plotting/frame/kav_frame.h"
-#include "tests/app/document/document_test_support.h"
+#include "tests/app/windows/windows_test_fixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -82,13 +82,7 @@ protected:
     {
         CDemoStationTest::SetUpTestSuite();
         s_results = Path("frame-run.rlt");
-        if (PathExists(s_results))
-            return;
-        CDocumentRig rig;
-        if (SetUpFileProcessing(*rig.doc, Station(), s_results, {})) {
-            rig.doc->OnStart();
-            rig.clock.RunUntilIdle();
-        }
+        MakeDemoResultsFile(Station(), s_results);
     }
 
     void SetUp() override

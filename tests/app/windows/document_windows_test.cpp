@@ -23,15 +23,8 @@ protected:
     static void SetUpTestSuite()
     {
         CDemoStationTest::SetUpTestSuite();
-        // A results file of the demo run, made as the data document makes it.
         s_results = Path("windows-run.rlt");
-        if (PathExists(s_results))
-            return;
-        CDocumentRig rig;
-        if (SetUpFileProcessing(*rig.doc, Station(), s_results, {})) {
-            rig.doc->OnStart();
-            rig.clock.RunUntilIdle();
-        }
+        MakeDemoResultsFile(Station(), s_results);
     }
 
     static std::string s_results;

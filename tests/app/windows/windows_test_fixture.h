@@ -4,6 +4,7 @@
 
 #include "app/document/document_manager.h"
 #include "app/windows/document_windows.h"
+#include "core/util/path_utils.h"
 #include "plotting/frame/kav_frame.h"
 #include "tests/app/document/document_test_support.h"
 
@@ -38,6 +39,19 @@ public:
     }
     std::function<void()> startLive;
 };
+
+// A results file of the station's run at the path, made as the data document makes it (once:
+// an existing file is kept).
+inline void MakeDemoResultsFile(const CDemoStation& station, const std::string& path)
+{
+    if (PathExists(path))
+        return;
+    CDocumentRig rig;
+    if (SetUpFileProcessing(*rig.doc, station, path, {})) {
+        rig.doc->OnStart();
+        rig.clock.RunUntilIdle();
+    }
+}
 
 class CWindowsTest : public CDemoStationTest {
 protected:
