@@ -9,7 +9,9 @@
 #include "app/shell/main_frame.h"
 #include "app/shell/shell_registration.h"
 #include "app/shell/splash_window.h"
+#include "app/windows/document_printing.h"
 #include "app/windows/document_windows.h"
+#include "platform/user_interaction.h"
 #include "core/util/app_paths.h"
 #include "core/util/program_path.h"
 #include "core/util/status_message_log.h"
@@ -17,6 +19,7 @@
 #include "platform/status_reporting.h"
 
 #include <QApplication>
+#include <QPrinter>
 #include <QFileInfo>
 
 #include <cerrno>
@@ -162,13 +165,20 @@ bool CKavApp::InitInstance(const std::vector<std::string>& arguments)
         m_seams.macroInterpreter->RunMacroFile(file);
         return true;
     }
-    if (!file.empty() && (m_cmdInfo.m_nShellCommand == CRegistrationCommandLineInfo::FileOpen ||
-                          m_cmdInfo.m_nShellCommand == CRegistrationCommandLineInfo::FilePrint ||
-                          m_cmdInfo.m_nShellCommand == CRegistrationCommandLineInfo::FilePrintTo)) {
+    const int command = m_cmdInfo.m_nShellCommand;
+    const bool print = command == CRegistrationCommandLineInfo::FilePrint ||
+                       command == CRegistrationCommandLineInfo::FilePrintTo;
+    if (!file.empty() && (command == CRegistrationCommandLineInfo::FileOpen || print)) {
         const std::string path = QFileInfo(QString::fromStdString(file)).absoluteFilePath().toStdString();
         if (QFileInfo(QString::fromStdString(path)).suffix().compare("rad", Qt::CaseInsensitive) == 0) {
             m_mainFrame->OpenRemoteAccessDefinitionFile(path);
             return true;
+        }
+        CDocumentWindows* windows = m_mainFrame->GetDocumentWindows();
+        if (print) {
+            // Print and end: the program does not stay.
+            m_nExitCode = windows && PrintFromCommandLine(*windows, path) ? 0 : 1;
+            return false;
         }
         if (!OpenDocumentFile(path)) {
             m_nExitCode = 1;
@@ -195,6 +205,19 @@ bool CKavApp::OpenDocumentFile(const std::string& path)
         return opened;
     }
     return m_seams.documents->OpenDocumentFile(path);
+}
+
+bool CKavApp::PrintFromCommandLine(CDocumentWindows& windows, const std::string& path)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    std::string reason;
+    const std::string printerName =
+        m_cmdInfo.m_nShellCommand == CRegistrationCommandLineInfo::FilePrintTo ? m_cmdInfo.m_strPrinterName : std::string();
+    if (!SelectCommandLinePrinter(printer, printerName, reason)) {
+        ShowMessage("Cannot print " + path + ": " + reason);
+        return false;
+    }
+    return PrintDocumentFile(windows, path, printer);
 }
 
 bool CKavApp::RegisterWithDesktop()

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+class CDocumentWindows;
 class CMainFrame;
 class CSplashInputFilter;
 
@@ -57,6 +58,8 @@ public:
     int64_t m_tLastUserStopTime;
 
 private:
+    // The shell's print command: the file printed on the default or the named printer.
+    bool PrintFromCommandLine(CDocumentWindows& windows, const std::string& path);
     bool RegisterWithDesktop();
     bool UnregisterFromDesktop();
     void ReportRegistrationFailure(const std::string& message);

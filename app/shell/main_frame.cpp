@@ -22,6 +22,8 @@
 #include "app/shell/toolbar_icons.h"
 #include "app/shell/view_title_dialog.h"
 #include "app/windows/document_windows.h"
+#include "app/windows/file_new_prompts.h"
+#include "core/time/selected_time_zone.h"
 #include "core/util/app_paths.h"
 #include "core/util/memory_pool.h"
 #include "core/util/program_path.h"
@@ -79,8 +81,10 @@ CMainFrame::CMainFrame(CServiceSeams& seams, CRemoteViewCollection& remoteViews)
       m_remoteViews(remoteViews),
       m_ClsSetupDialogs(std::make_unique<CClsSetupDialogs>(m_ChemicalDatabase, [this] { return this; })),
       m_clock([] { return static_cast<int64_t>(std::time(nullptr)); }),
-      m_soundConfiguration(std::make_unique<CSoundConfiguration>())
+      m_soundConfiguration(std::make_unique<CSoundConfiguration>()),
+      m_SelectedTimeZone(std::make_unique<CSelectedTimeZone>())
 {
+    SetTimeZoneSelection(m_SelectedTimeZone.get());
     m_bPromptForMissingFilesOnOpen = GetProfileInt(kOptions, "PromptForMissingFilesOnOpen", 0) != 0;
     m_bRemoteUpdateOfResultsOnly = GetProfileInt(kOptions, "RemoteUpdateOfResultsOnly", 1) != 0;
     m_nRemoteUpdateInterval = static_cast<unsigned>(GetProfileInt(kOptions, "RemoteUpdateInterval", 4000));
@@ -113,6 +117,8 @@ CMainFrame::~CMainFrame()
     warningSources.openDocuments = nullptr;
     SetWarningSources(std::move(warningSources));
     CStatusView::SetMdiClientRectSource(nullptr);
+    if (GetTimeZoneSelection() == m_SelectedTimeZone.get()) SetTimeZoneSelection(nullptr);
+    InstallSaveFilePromptDialogs(nullptr);
 }
 
 bool CMainFrame::Create()
@@ -193,7 +199,7 @@ void CMainFrame::CreateMenus()
     AddCommand(file, tr("&Print..."), ID_FILE_PRINT, tr("Print the active view"));
     AddCommand(file, tr("P&rint Setup..."), ID_FILE_PRINT_SETUP, tr("Change the printer and printing options"));
     file->addSeparator();
-    AddCommand(file, tr("Recent File"), ID_FILE_MRU_FILE1, tr("Open this document"));
+    CreateRecentFileMenu(file);
     file->addSeparator();
     FillRecentRemoteMenu(file);
     AddCommand(file, tr("E&xit"), ID_APP_EXIT, tr("Quit the application"), [this] { close(); });
@@ -210,31 +216,7 @@ void CMainFrame::CreateMenus()
     CreateDocumentMenus(bar, file);
 
     QMenu* tools = bar->addMenu(tr("&Tools"));
-    // The tools clear the status message when they close.
-    AddCommand(tools, tr("Create &Spectrum File..."), ID_TOOLS_CREATE_SPECTRUM, tr("Create a spectrum file"), [this] {
-        CLibDlg(this).exec();
-        ShowStatusMessage("", true);
-    });
-    AddCommand(tools, tr("Create &Interferogram File..."), ID_TOOLS_CREATE_INTERFEROGRAM, tr("Create an interferogram file"),
-               [this] {
-                   CCreateInterferogramFileDialog(this).exec();
-                   ShowStatusMessage("", true);
-               });
-    AddCommand(tools, tr("Create PNN &Weight File..."), ID_TOOLS_CREATE_PNN, tr("Create a neural network weight file"));
-    AddCommand(tools, tr("Results -> Delimited &ASCII Text..."), ID_TOOLS_RESULTS_TO_ASCII,
-               tr("Convert results files to delimited text"), [this] { RunConvertResultsDialog(this); });
-    AddCommand(tools, tr("Sorvane (*.dat) -> &Grams (*.spc)..."), ID_TOOLS_IDA_TO_SPC, tr("Convert data files to SPC files"),
-               [this] { CIdaConversion(this).exec(); });
-    AddCommand(tools, tr("&Daily, Weekly, Monthly Averages..."), ID_TOOLS_AVERAGES, tr("Compute concentration averages"),
-               [this] {
-                   RunStatisticsDialog(this);
-                   ShowStatusMessage("", true);
-               });
-    tools->addSeparator();
-    AddCommand(tools, tr("&NEA Noise Test"), ID_TOOLS_NEA_NOISE_TEST, tr("Run the NEA noise test"));
-    AddCommand(tools, tr("&Alignment"), ID_TOOLS_ALIGNMENT, tr("Run the alignment aid"));
-    AddCommand(tools, tr("&Find FTIR Peak Amplitude Position..."), ID_TOOLS_FIND_FTIR_PEAK,
-               tr("Find the positioner position of the FTIR peak amplitude"));
+    CreateToolCommands(tools);
     tools->addSeparator();
     AddCommand(tools, tr("&Macro..."), ID_RUN_MACRO, tr("Run a macro program"),
                [this] { m_seams.macroInterpreter->HandleCommand(ID_RUN_MACRO); });
@@ -252,7 +234,8 @@ void CMainFrame::CreateMenus()
                [this] { OnOptionsViewTitle(); });
     AddCommand(options, tr("File &Locations..."), ID_OPTIONS_FILE_LOCATIONS, tr("Set the file locations"),
                [this] { OnOptionsFileLocations(); });
-    AddCommand(options, tr("&Time Zone..."), ID_OPTIONS_TIME_ZONE, tr("Choose the time zone of displayed times"));
+    AddCommand(options, tr("&Time Zone..."), ID_OPTIONS_TIME_ZONE, tr("Set the time zone to use for time displays"),
+               [this] { OnOptionsTimeZone(); });
     AddCommand(options, tr("&Automatic Start..."), ID_OPTIONS_AUTOMATIC_START, tr("Setup Sorvane start at system startup"),
                [this] { OnOptionsAutomaticStart(); });
     AddCommand(options, tr("Advanced S&ystem Configuration..."), ID_OPTIONS_ADVANCED_SYSTEM,
@@ -483,7 +466,10 @@ void CMainFrame::closeEvent(QCloseEvent* event)
 }
 
 bool CMainFrame::IsAnyDocumentRunning() const { return m_seams.documents->IsAnyDocumentRunning(); }
-int CMainFrame::CountOpenDocuments() const { return m_seams.documents->CountOpenDocuments(); }
+int CMainFrame::CountOpenDocuments() const
+{
+    return m_documentWindows ? m_documentWindows->CountOpenDocuments() : m_seams.documents->CountOpenDocuments();
+}
 bool CMainFrame::AreAllDocumentsIdle() const { return m_seams.documents->AreAllDocumentsIdle(); }
 bool CMainFrame::IsAnyDocumentCollecting() const { return m_seams.documents->IsAnyDocumentCollecting(); }
 

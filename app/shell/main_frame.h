@@ -23,6 +23,11 @@
 #include <vector>
 
 class CClsSetupDialogs;
+class IFileNewPrompts;
+class ITimeZoneChoiceEditor;
+class CSelectedTimeZone;
+class QFileSystemWatcher;
+enum class ETestRun;
 class CDocumentWindows;
 class CKavDoc;
 class QMenuBar;
@@ -210,6 +215,23 @@ public:
     // File Open; tests give the files the dialog would return.
     void OnFileOpen();
     void SetOpenFileChooser(std::function<QStringList()> chooser) { m_openFileChooser = std::move(chooser); }
+    // File New with the program's dialogs, or with the prompts given (tests).
+    void OnFileNew();
+    void SetFileNewPrompts(IFileNewPrompts* prompts) { m_fileNewPrompts = prompts; }
+    // Opens entry n (0 based) of the recent data-file list.
+    void OnOpenRecentFile(int index);
+    void UpdateRecentFileMenu();
+    // The Tools menu's test runs.
+    void OnTestRun(ETestRun run);
+    // Options > Time Zone: the dialog, then every document's views when the choice changed.
+    void OnOptionsTimeZone();
+    // The computer's zone changed: every document's views when that zone is in use.
+    void OnComputerTimeZoneChanged();
+    CSelectedTimeZone& GetSelectedTimeZone() { return *m_SelectedTimeZone; }
+    // The time-zone editor (tests give a scripted one; none: the dialog).
+    void SetTimeZoneEditor(ITimeZoneChoiceEditor* editor) { m_timeZoneEditor = editor; }
+    // Watches the file that names the computer's zone (the default /etc/localtime).
+    void WatchComputerTimeZone(const QString& path);
     // The document commands, display commands and menus follow the active document.
     void UpdateDocumentCommands();
     void OnArrangeCommand(unsigned id);
@@ -234,6 +256,8 @@ private:
     void RunScheduleTimerBranch();
     void CreateDocumentWindows();
     void CreateDocumentMenus(QMenuBar* bar, QMenu* file);
+    void CreateRecentFileMenu(QMenu* file);
+    void CreateToolCommands(QMenu* tools);
     void AddDisplayCommands(QMenu* window);
     void AddDocumentCommand(QMenu* menu, unsigned id, const QString& text);
     void UpdateToggleChecks();
@@ -272,4 +296,10 @@ private:
     std::unique_ptr<CRemoteDocumentOpener> m_remoteOpener;
     std::unique_ptr<CRecentRemoteFileList> m_recentRemoteFiles;
     std::vector<QAction*> m_recentRemoteActions;
+    IFileNewPrompts* m_fileNewPrompts = nullptr;
+    QMenu* m_fileMenu = nullptr;
+    std::vector<QAction*> m_recentFileActions;
+    std::unique_ptr<CSelectedTimeZone> m_SelectedTimeZone;
+    ITimeZoneChoiceEditor* m_timeZoneEditor = nullptr;
+    QFileSystemWatcher* m_timeZoneWatch = nullptr;
 };

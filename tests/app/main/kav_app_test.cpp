@@ -1,4 +1,7 @@
+#include "app/document/document_manager.h"
+#include "app/document/ui/timer_view.h"
 #include "app/shell/kav_app.h"
+#include "app/windows/document_windows.h"
 #include "app/shell/main_frame_macro_host.h"
 #include "app/shell/main_frame.h"
 #include "core/util/app_paths.h"
@@ -9,6 +12,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QMessageBox>
+#include <QPrinterInfo>
 #include <QTimer>
 
 #include <filesystem>
@@ -224,5 +228,49 @@ TEST(KavApp, AFileArgumentIsHandedToARunningStation)
         app.reset();
         if (c.started)
             EXPECT_EQ(calls.back(), "release") << "the name goes back when the program ends";
+    }
+}
+
+TEST(KavApp, AFileArgumentOpensWithItsWindowsAndThePrintCommandsEndTheProgram)
+{
+    CTestSandbox box;
+    DirectoryGuard keep;
+    const std::string run = SORVANE_BUILD_DIR "/data/demo-run/demo-run.dat";
+    ASSERT_TRUE(std::filesystem::exists(run));
+    const auto services = [] {
+        CServiceSeams seams = QuietServices();
+        seams.documents = std::make_unique<CDocumentManager>(
+            nullptr, [](IDocumentHost& host) { return std::make_unique<CTimerView>(&host); });
+        return seams;
+    };
+    {
+        CKavApp app(services());
+        ASSERT_TRUE(app.InitInstance({"-StartIn:" + box.Dir(), run}));
+        CDocumentWindows* windows = app.GetMainFrame()->GetDocumentWindows();
+        ASSERT_NE(windows, nullptr);
+        CKavApplicationDocument* document = windows->FindOpenDocument(run);
+        ASSERT_NE(document, nullptr);
+        EXPECT_EQ(windows->GetFrames(document).size(), 2u);
+        app.GetMainFrame()->close();
+    }
+    if (!QPrinterInfo::defaultPrinter().isNull())
+        GTEST_SKIP() << "this computer has a default printer: the print command would use it";
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string box;
+    };
+    const Case cases[] = {
+        {{"-p", run}, "Cannot print " + run + ": There is no default printer."},
+        {{"-pt", run, "Nowhere", "driver", "port"}, "Cannot print " + run + ": The printer Nowhere is not available."},
+    };
+    for (const Case& c : cases) {
+        CKavApp app(services());
+        BoxAnswerer boxes;
+        std::vector<std::string> arguments{"-StartIn:" + box.Dir()};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        EXPECT_FALSE(app.InitInstance(arguments)) << "the program ends after printing";
+        EXPECT_EQ(app.GetExitCode(), 1);
+        EXPECT_EQ(boxes.texts, std::vector<std::string>{c.box});
+        EXPECT_EQ(app.GetMainFrame()->GetDocumentWindows()->CountOpenDocuments(), 0);
     }
 }
