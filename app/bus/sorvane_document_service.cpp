@@ -1,8 +1,9 @@
 #include "app/bus/sorvane_document_service.h"
 
-#include "app/bus/document_printing.h"
 #include "app/shell/kav_app.h"
 #include "app/shell/main_frame.h"
+#include "app/windows/document_printing.h"
+#include "app/windows/document_windows.h"
 #include "platform/status_reporting.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <QDBusMessage>
 #include <QMetaObject>
 #include <QPointer>
+#include <QPrinter>
 
 const char* const kSorvaneBusName = "Sorvane.Document";
 const char* const kSorvaneBusPath = "/Sorvane";
@@ -39,7 +41,21 @@ void CApplicationDesktopCommands::OpenDocumentFile(const std::string& path)
 
 bool CApplicationDesktopCommands::PrintDocumentFile(const CDdeCommand& command, std::string& reason)
 {
-    return ::PrintDocumentFile(command.path, command.printer, command.driver, command.port, reason);
+    // As the print commands of the command line: the named printer (printto) or the default one.
+    CMainFrame* frame = m_app.GetMainFrame();
+    CDocumentWindows* windows = frame ? frame->GetDocumentWindows() : nullptr;
+    QPrinter printer(QPrinter::HighResolution);
+    std::string why;
+    if (!windows)
+        why = "the station has no document windows.";
+    else if (!SelectCommandLinePrinter(printer, command.printer, why))
+        ;
+    else if (::PrintDocumentFile(*windows, command.path, printer))
+        return true;
+    else
+        why = "nothing was printed.";
+    reason = "Cannot print " + command.path + ": " + why;
+    return false;
 }
 
 // --- the bus object ------------------------------------------------------------------------------
@@ -79,7 +95,7 @@ bool CSorvaneDocumentService::Execute(const QString& text)
         return true;
     ShowStatusMessage(reason, true);
     if (calledFromDBus())
-        sendErrorReply(QDBusError::NotSupported, QString::fromStdString(reason));
+        sendErrorReply(QDBusError::Failed, QString::fromStdString(reason));
     return false;
 }
 

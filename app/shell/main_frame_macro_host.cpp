@@ -146,38 +146,14 @@ CKavDoc* CMainFrameMacroHost::CreateNewDocument(const SNewDocumentRequest& reque
     made.startTime = request.synchronizationStart;
     made.convertAtFrameRate = request.convertEveryFrames;
     made.framesBetweenConversions = request.convertFrameCount;
-    CKavDoc* document = windows->CreateNewDocument(made);
+    auto* document = dynamic_cast<CKavDoc*>(windows->CreateNewDocument(made));
     m_frame.UpdateDocumentCommands();
     return document;
 }
 
 bool CMainFrameMacroHost::ValidateProcessingSourceFile(const std::string& path)
 {
-    std::string extension = GetPathExtension(path);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (extension != "dat" && extension != "spc") {
-        std::string text = LoadStringResource(59216);
-        const size_t at = text.find("%1");
-        if (at != std::string::npos)
-            text.replace(at, 2, "dat or spc");
-        ShowMessage(text);
-        return false;
-    }
-    CProcessingSourceParameters parameters;
-    if (!ReadProcessingSourceParameters(path, parameters))
-        return false;  // the reader showed why
-    const int kind = parameters.GetDataKind();
-    if (kind == kKindUnknown || kind > kKindArbitrarySpectrum) {
-        ShowMessage("Could not determine the kind of data in file " + path + ".");
-        return false;
-    }
-    if (kind != kKindInterferogram && kind != kKindSingleBeam && kind != kKindAbsorbance) {
-        ShowMessage("File " + path + " contains " + parameters.GetKindName() +
-                    " data. The processing source file must contain interferogram, single beam or absorbance data.");
-        return false;
-    }
-    return true;
+    return CDocumentWindows::ValidateProcessingSourceFile(path);
 }
 
 bool CMainFrameMacroHost::OpenDocumentFile(const std::string& path)

@@ -189,22 +189,20 @@ TEST_F(StationOnTheBus, ADisabledMainWindowTakesCommandsAndDoesNothing)
     frame->setEnabled(true);
 }
 
-TEST_F(StationOnTheBus, OtherTextsAreAnsweredFalseAndPrintingSaysItIsNotAvailable)
+TEST_F(StationOnTheBus, OtherTextsAreAnsweredFalseAndAPrinterThatIsNotThereIsAFailure)
 {
     ASSERT_TRUE(m_app->InitInstance({"-StartIn:" + Sandbox().Dir(), "-Automation"}));
     for (const char* text : {"[open(" , "[run(\"x.mac\")]", "[open(\"\")]"})
         EXPECT_TRUE(Answered(Execute(QString::fromLatin1(text)), false)) << text;
 
-    const QDBusMessage print = Execute(QString::fromStdString("[print(\"" + s_results + "\")]"));
+    const QDBusMessage print =
+        Execute(QString::fromStdString("[printto(\"" + s_results + "\",\"Nowhere\",\"driver\",\"port\")]"));
     EXPECT_EQ(print.type(), QDBusMessage::ErrorMessage);
-    EXPECT_EQ(print.errorName().toStdString(), "org.freedesktop.DBus.Error.NotSupported");
-    EXPECT_NE(print.errorMessage().toStdString().find("Cannot print " + s_results), std::string::npos)
-        << print.errorMessage().toStdString();
+    EXPECT_EQ(print.errorName().toStdString(), "org.freedesktop.DBus.Error.Failed");
+    const std::string reason = "Cannot print " + s_results + ": The printer Nowhere is not available.";
+    EXPECT_EQ(print.errorMessage().toStdString(), reason);
     const std::string statusLog = ReadTextFile(m_app->GetMainFrame()->m_StatusMessageLog->GetFileName());
-    EXPECT_NE(statusLog.find(", Cannot print " + s_results +
-                             ": this version of Sorvane cannot print documents handed over by the desktop.\r\n"),
-              std::string::npos)
-        << statusLog;
+    EXPECT_NE(statusLog.find(", " + reason + "\r\n"), std::string::npos) << statusLog;
     QCoreApplication::processEvents();
     EXPECT_EQ(Documents().CountOpenDocuments(), 0);
 }

@@ -222,7 +222,7 @@ TEST_F(FrameMacroRun, StartAndCloseReachTheMacroDocumentWhileTheUserActivatedAno
     CDocumentWindows& windows = *frame->GetDocumentWindows();
 
     // The user opens the background meanwhile: its window is the active one.
-    CKavDoc* other = windows.OpenDocumentFile(Path("demo-run/demo-run.bgd"));
+    auto* other = dynamic_cast<CKavDoc*>(windows.OpenDocumentFile(Path("demo-run/demo-run.bgd")));
     ASSERT_NE(other, nullptr);
     ASSERT_EQ(windows.GetActiveDocument(), other);
 

@@ -201,7 +201,7 @@ TEST(MainFrameRemote, OpeningAStationShowsItsFollowersAndKeepsRefreshing)
     frame.OnFileOpen();
 
     CDocumentWindows& windows = *frame.GetDocumentWindows();
-    CKavDoc* follower = windows.FindOpenDocument(folder + "/runs/a.rlt");
+    auto* follower = dynamic_cast<CKavDoc*>(windows.FindOpenDocument(folder + "/runs/a.rlt"));
     ASSERT_NE(follower, nullptr);
     EXPECT_TRUE(follower->IsRemoteViewer());
     EXPECT_EQ(follower->GetTitle(), "Unknown/.../a.rlt");
