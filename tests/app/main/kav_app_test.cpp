@@ -12,6 +12,9 @@
 
 #include <filesystem>
 
+#include "devices/dispatch/dispatch_factory.h"
+#include "tests/devices/dispatch/fake_ftir_device_dispatch.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -23,11 +26,17 @@ public:
     bool GetVersion(std::string&) override { return false; }
 };
 
-class ConnectedFtir : public IFtirServerDispatch {
+// An FTIR server that is always there; no other server is.
+class ConnectedFtir : public IDispatchFactory {
 public:
-    bool CreateDispatch(const std::string&) override { return true; }
-    bool IsAttached() const override { return true; }
-    bool GetVersion(int&, int&) override { return false; }
+    std::unique_ptr<CWeatherStationDispatch> CreateWeatherStationDispatch(std::string&) override { return nullptr; }
+    std::unique_ptr<CPositionerDispatch> CreatePositionerDispatch(std::string&) override { return nullptr; }
+    std::unique_ptr<CLn2ControllerDispatch> CreateLn2ControllerDispatch(std::string&) override { return nullptr; }
+    std::unique_ptr<CDcsDispatch> CreateDcsDispatch(std::string&) override { return nullptr; }
+    std::unique_ptr<CFtirDeviceDispatch> CreateFtirDeviceDispatch(std::string&) override
+    {
+        return std::make_unique<CFakeFtirDeviceDispatch>();
+    }
 };
 
 class RecordingMacro : public IMacroInterpreter {
@@ -56,12 +65,17 @@ private:
     std::vector<std::string>& m_opened;
 };
 
-// Services that connect, so that start-up shows no box of its own.
+// The FTIR server that connects, for as long as it lives.
+struct QuietFtir {
+    ConnectedFtir factory;
+    CScopedDispatchFactory scoped{factory};
+};
+
+// Services that connect, so that start-up shows no box of its own (with a QuietFtir alive).
 CServiceSeams QuietServices()
 {
     CServiceSeams seams;
     seams.chemicalDatabase = std::make_unique<ConnectedDatabase>();
-    seams.ftirServer = std::make_unique<ConnectedFtir>();
     return seams;
 }
 
@@ -95,6 +109,7 @@ struct DirectoryGuard {
 TEST(KavApp, StartInSetsTheStartDirectory)
 {
     CTestSandbox box;
+    QuietFtir ftir;
     DirectoryGuard keep;
     const std::string data = box.Path("data");
     std::filesystem::create_directories(data);
@@ -120,6 +135,7 @@ TEST(KavApp, StartInSetsTheStartDirectory)
 TEST(KavApp, MacroArgumentRunsAsAMacroOtherFilesOpenAsDocuments)
 {
     CTestSandbox box;
+    QuietFtir ftir;
     DirectoryGuard keep;
     struct Case { std::string file; bool macro; };
     const Case cases[] = {{"/m/Start.MAC", true}, {"/data.mac/run.rlt", false}};
@@ -153,6 +169,7 @@ TEST(KavApp, MacroArgumentRunsAsAMacroOtherFilesOpenAsDocuments)
 TEST(KavApp, AMacroArgumentRunsAsAMacro)
 {
     CTestSandbox box;
+    QuietFtir ftir;
     DirectoryGuard keep;
     const std::string macro = box.Path("start.mac");
     ASSERT_TRUE(WriteTextFile(macro, "Wait();\n"));
@@ -182,6 +199,7 @@ TEST(KavApp, AMacroArgumentRunsAsAMacro)
 TEST(KavApp, EachStartOpensTheNextLog)
 {
     CTestSandbox box;
+    QuietFtir ftir;
     DirectoryGuard keep;
     for (const char* expected : {"/kav0001.log", "/kav0002.log"}) {
         CKavApp app(QuietServices());
