@@ -7,6 +7,7 @@
 #include "app/document/live/station_site_devices.h"
 #include "app/shell/hardware_states_window.h"
 #include "core/interferogram/raw_scan_acceptance_parameters.h"
+#include "devices/site/device.h"
 #include "devices/site/device_clock.h"
 #include "devices/site/liquid_nitrogen_controller.h"
 #include "devices/site/ln2_fill_cycle_parameters.h"
@@ -30,13 +31,6 @@ namespace {
 constexpr int kPositionerWindowOffset = 101;
 constexpr int kLn2WindowOffset = 131;
 
-std::string Format(const char* format, double value)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
-
 } // namespace
 
 // --- the status windows --------------------------------------------------------------------------
@@ -49,7 +43,7 @@ void CMainFrame::GetPositionerStatusTexts(const CPositioner& positioner, std::st
     const float elevation = positioner.GetCurrentElevation();
     if (positioner.IsPositionKnown() && CPositioner::IsValidPositionerAngle(azimuth) &&
         CPositioner::IsValidPositionerAngle(elevation))
-        values += Format("\n%.3f", azimuth) + Format("\n%.3f", elevation);
+        values += FormatDeviceText("\n%.3f", azimuth) + FormatDeviceText("\n%.3f", elevation);
     else
         values += "\nN/A\nN/A";
 }
@@ -62,19 +56,20 @@ void CMainFrame::GetLiquidNitrogenStatusTexts(const CLiquidNitrogenController& l
     const bool valid = ln2.AreReadingsValid();
     // The server gives loss rates per hour; the window shows them per day.
     if (valid)
-        values += Format("\n\n%.2f %%", ln2.GetDetectorLevel()) + Format("\n%.2f %%/day", ln2.GetDetectorLossRatePerDay());
+        values += FormatDeviceText("\n\n%.2f %%", ln2.GetDetectorLevel()) +
+                  FormatDeviceText("\n%.2f %%/day", ln2.GetDetectorLossRatePerDay());
     else
         values += "\n\nN/A\nN/A";
     if (ln2.IsProbe2ReportedValid() && ln2.IsProbe2Connected()) {
         labels += "\nSupply dewar: \n  Level: \n  Loss rate: ";
         if (valid) {
             const float supply = ln2.GetSupplyLevel();
-            values += Format("\n\n%.2f %%", supply);
+            values += FormatDeviceText("\n\n%.2f %%", supply);
             if (supply < CLiquidNitrogenController::kEmptyLevel)
                 values += " (EMPTY)";
             else if (supply < ln2.GetProbe2WarningLevel())
                 values += " (LOW)";
-            values += Format("\n%.2f %%/day", ln2.GetSupplyLossRatePerDay());
+            values += FormatDeviceText("\n%.2f %%/day", ln2.GetSupplyLossRatePerDay());
         } else {
             values += "\n\nN/A\nN/A";
         }

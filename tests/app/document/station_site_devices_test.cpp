@@ -2,7 +2,9 @@
 // state, a fill left running by a document that closes, the DCS outputs and the analytes of the
 // live processing documents, the start time stamped into a data file already begun.
 
+#include "app/document/document_event_target.h"
 #include "app/document/ftir_queue.h"
+#include "app/document/live/document_device_clock.h"
 #include "app/document/live/live_collection.h"
 #include "app/document/live/station_site_devices.h"
 #include "core/results/arbitrated_result.h"
@@ -14,9 +16,24 @@
 #include "tests/devices/dispatch/fake_ftir_device_dispatch.h"
 #include "tests/devices/site/device_test_support.h"
 
+#include "core/interferogram/interferogram.h"
+#include "core/results/data_to_save.h"
+
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 namespace {
+
+std::string FormatLocal(int64_t seconds, const char* format)
+{
+    const std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm local{};
+    localtime_r(&t, &local);
+    char text[64];
+    std::strftime(text, sizeof text, format, &local);
+    return text;
+}
 
 // The device fakes and an FTIR server, each made anew when asked.
 class CStationFactory : public CFakeDispatchFactory {
@@ -147,6 +164,58 @@ TEST_F(StationSiteDevices, ProgramEndStopsARunningFill)
     InstallLiveCollection(nullptr);
     InstallSiteDevices(nullptr);
     EXPECT_EQ(ln2Requests, (std::vector<short>{CLiquidNitrogenController::kFillStart, CLiquidNitrogenController::kFillStop}));
+}
+
+// The fill cycle runs on the document's clock: its pulses and level check are the document's
+// step timer, its waits the device clock on the same manual clock; the collection starts when
+// the cycle is over, 10 s of fill and 25 s of waiting later, in no real time.
+TEST_F(StationSiteDevices, AFillCycleRunsOnTheDocumentsClockBeforeTheCollection)
+{
+    CManualClockDeviceClock documentClock(rig.clock, int64_t(1700000000) * 1000);
+    CScopedDeviceClock onDocumentClock(documentClock);
+    factory.makeLn2 = [&] {
+        auto fake = std::make_unique<CFakeLn2Dispatch>();
+        fake->levels = {10.0f, 10.0f, 40.0f, 70.0f, 95.0f, 95.0f};
+        fake->requestsOut = &ln2Requests;
+        return fake;
+    };
+    Source(*rig.doc).SetUseLiquidNitrogenController(1);
+    const int64_t start = rig.clock.NowMs();
+    ASSERT_TRUE(rig.doc->StartProcessing());
+    EXPECT_FALSE(rig.doc->IsCollecting()) << "the fill comes first";
+    EXPECT_TRUE(rig.target.IsTimerSet(IDocumentEventTarget::kStepDelayTimer));
+    rig.clock.Advance(60000);
+    EXPECT_TRUE(rig.doc->IsCollecting());
+    ASSERT_NE(factory.ftir, nullptr);
+    EXPECT_EQ(factory.ftir->starts.size(), 1u);
+    EXPECT_EQ(ln2Requests, (std::vector<short>{CLiquidNitrogenController::kFillStart, CLiquidNitrogenController::kFillStop}));
+    EXPECT_TRUE(log.Has("Detector dewar full at check after fill"));
+    EXPECT_GE(rig.clock.NowMs() - start, 29000);
+}
+
+// The collection's start time goes into the header of the data file being written, at the
+// first frame and again when the run goes on in new files.
+TEST_F(StationSiteDevices, TheStartTimeIsRewrittenIntoTheDataFilesHeader)
+{
+    const std::string path = sandbox.Path("run.dat");
+    CDataToSave& table = rig.doc->GetDataToSave();
+    table.SetAvailable(kSaveInterferogram, true);
+    table.SetSelected(kSaveInterferogram, true);
+    table.SetFilePath(kSaveInterferogram, path);
+    ASSERT_TRUE(rig.doc->GetSignalInterferogram()->GetFile()->Open(path, CFile::modeCreate | CFile::modeReadWrite));
+    const auto startTimeOnFile = [&] {
+        CInterferogram check;
+        EXPECT_TRUE(check.GetFile()->Open(path, CFile::modeRead | CFile::shareDenyNone));
+        EXPECT_TRUE(check.ReadHeaderFromFile());
+        return check.GetSourceParameters().GetDate() + " " + check.GetSourceParameters().GetStartTime();
+    };
+    ASSERT_TRUE(rig.doc->StartProcessing());
+    const std::string first = startTimeOnFile();
+    EXPECT_EQ(first, FormatLocal(rig.host.GetCurrentTime(), "%m/%d/%y %H:%M:%S"));
+    rig.clock.Advance(3600 * 1000);
+    ASSERT_TRUE(LiveCollection().WriteCollectionStartTime(*rig.doc));
+    EXPECT_EQ(startTimeOnFile(), FormatLocal(rig.host.GetCurrentTime(), "%m/%d/%y %H:%M:%S"));
+    EXPECT_NE(startTimeOnFile(), first);
 }
 
 // --- DCS ---------------------------------------------------------------------------------------
