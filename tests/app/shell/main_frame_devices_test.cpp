@@ -9,6 +9,7 @@
 #include "app/document/live/live_collection.h"
 #include "app/document/live/station_site_devices.h"
 #include "app/shell/command_ids.h"
+#include "app/shell/hardware_states_window.h"
 #include "app/shell/remote_view_collection.h"
 #include "app/shell/service_seams.h"
 #include "core/util/system_utils.h"
@@ -188,6 +189,26 @@ TEST(MainFrameDevices, WindowCommandsShowTheCurrentMachinesDevices)
     f.frame->GetLiquidNitrogenStatusWindow()->Hide(true);
     f.frame->m_HardwareState.GetLiquidNitrogenController()->SetDeviceStatus(CLiquidNitrogenController::kStatusNormal);
     EXPECT_FALSE(f.frame->GetLiquidNitrogenStatusWindow()->isVisible());
+}
+
+// The band at the left shows from the second attached followed machine on.
+TEST(MainFrameDevices, TheHardwareStatesBandFollowsTheAttachedMachines)
+{
+    DeviceFrame f;
+    CHardwareStatesWindow* band = f.frame->GetHardwareStatesWindow();
+    ASSERT_NE(band, nullptr);
+    QWidget* dock = band->parentWidget();
+    ASSERT_NE(dock, nullptr);
+    EXPECT_TRUE(dock->isHidden());
+    for (int i = 0; i < 2; ++i) {
+        auto entry = std::make_unique<CRemoteViewEntry>();
+        entry->key = "/stations/s" + std::to_string(i) + ".rad";
+        entry->computerName = "\\\\S" + std::to_string(i);
+        entry->attached = true;
+        f.stations.Add(std::move(entry));
+        band->UpdateStates();
+        EXPECT_EQ(dock->isHidden(), i == 0) << i + 1 << " attached";
+    }
 }
 
 // --- configuration -----------------------------------------------------------------------------
