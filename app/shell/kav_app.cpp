@@ -6,6 +6,8 @@
 
 #include "app/document/document_manager.h"
 #include "app/document/ui/timer_view.h"
+#include "devices/dispatch/dispatch_exception.h"
+#include "devices/dispatch/ftir_device_dispatch.h"
 #include "app/shell/main_frame.h"
 #include "app/shell/shell_registration.h"
 #include "app/shell/splash_window.h"
@@ -131,7 +133,18 @@ bool CKavApp::InitInstance(const std::vector<std::string>& arguments)
     m_interaction.SetStatusBar(m_mainFrame->GetStatusBar());
     if (auto* documents = dynamic_cast<CDocumentManager*>(m_seams.documents.get()))
         documents->SetHost(m_mainFrame.get());
-    InstallApplicationDocumentDialogs(m_mainFrame.get());
+    CMainFrame* frame = m_mainFrame.get();
+    InstallApplicationDocumentDialogs(frame, [frame]() -> std::optional<double> {
+        CFtirDeviceDispatch* ftir = frame->GetFtirDispatch();
+        if (!ftir)
+            return std::nullopt;
+        try {
+            return ftir->GetLaserWavenumber();
+        } catch (const CDispatchException& error) {
+            WriteStatusLog(std::string("FTIR laser wavenumber not read: ") + error.what());
+            return std::nullopt;
+        }
+    });
     if (auto* macros = dynamic_cast<CStationMacroInterpreter*>(m_seams.macroInterpreter.get()))
         macros->Attach(*m_mainFrame, dynamic_cast<CDocumentManager*>(m_seams.documents.get()));
     // Queued with the frame as context: a frame that is gone by then ends nothing.

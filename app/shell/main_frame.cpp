@@ -7,6 +7,8 @@
 #include "setup/configuration-dialogs/path_length_dialog.h"
 
 #include "app/document/document_manager.h"
+#include "app/document/ftir_queue.h"
+#include "devices/ui/ftir_configuration_page.h"
 #include "app/document/kav_doc.h"
 
 #include "app/remote/recent_remote_files.h"
@@ -30,6 +32,7 @@
 #include "core/util/status_message_log.h"
 #include "plotting/frame/kav_frame.h"
 #include "plotting/widgets/color_sheet.h"
+#include "plotting/widgets/data_tip_window.h"
 #include "plotting/widgets/help_topic.h"
 #include "plotting/widgets/progress_tool_bar.h"
 #include "platform/settings_store.h"
@@ -50,6 +53,7 @@
 
 #include <QAbstractScrollArea>
 #include <QCloseEvent>
+#include <QDockWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -59,6 +63,7 @@
 #include <QWhatsThis>
 
 #include <algorithm>
+#include <csignal>
 #include <ctime>
 
 namespace {
@@ -99,6 +104,7 @@ CMainFrame::CMainFrame(CServiceSeams& seams, CRemoteViewCollection& remoteViews)
 
 CMainFrame::~CMainFrame()
 {
+    DestroyLiveCollection();
     // The document area's last activation notice comes while the frame is half gone.
     if (m_wndMdiClient) disconnect(m_wndMdiClient, nullptr, this, nullptr);
     m_documentWindows.reset();
@@ -131,6 +137,7 @@ bool CMainFrame::Create()
     m_wndStatusBar = new CMainFrameStatusBar(this);
     if (!m_wndStatusBar->Create(this, this)) return false;
     setStatusBar(m_wndStatusBar);
+    CreateLiveCollection();
     InstallDeviceDisplays(this);
     CreateDocumentWindows();
     CreateRemoteViewing();
@@ -139,6 +146,7 @@ bool CMainFrame::Create()
     m_wndSaturationWarning->Create(this);
     m_wndDetectedChemicals = new CDetectedChemicalsWindow();
     m_wndDetectedChemicals->Create(this);
+    CreateHardwareStatesWindow();
     CWarningSources warningSources = GetWarningSources();
     warningSources.stationComputerName = [this](const std::string& key) {
         const CRemoteViewEntry* entry = m_remoteViews.Lookup(key);
@@ -214,6 +222,14 @@ void CMainFrame::CreateMenus()
     statusBarAction->setCheckable(true);
     statusBarAction->setChecked(true);
     CreateDocumentMenus(bar, file);
+    // Setup > Distributed Control System..., after the data document's setup commands.
+    if (m_documentMenus.size() > 1) {
+        QMenu* setup = m_documentMenus[1];
+        setup->addSeparator();
+        AddCommand(setup, tr("&Distributed Control System..."), ID_SETUP_DCS, tr("Set up the DCS analog outputs"),
+                   [this] { OnSetupDcs(); });
+        connect(setup, &QMenu::aboutToShow, this, [this] { m_actions[ID_SETUP_DCS]->setEnabled(IsDcsSetupEnabled()); });
+    }
 
     QMenu* tools = bar->addMenu(tr("&Tools"));
     CreateToolCommands(tools);
@@ -225,7 +241,8 @@ void CMainFrame::CreateMenus()
         AddCommand(nullptr, QString(), id, QString(), [this, id] { m_seams.macroInterpreter->HandleCommand(id); });
 
     QMenu* options = bar->addMenu(tr("&Options"));
-    AddCommand(options, tr("&Device Configuration..."), ID_OPTIONS_DEVICE_CONFIGURATION, tr("Configure the station's devices"));
+    AddCommand(options, tr("&Device Configuration..."), ID_OPTIONS_DEVICE_CONFIGURATION, tr("Configure the station's devices"),
+               [this] { OnDeviceConfiguration(); });
     AddCommand(options, tr("Remote &Viewing..."), ID_OPTIONS_REMOTE_VIEWING, tr("Set up remote viewing"),
                [this] { OnOptionsRemoteViewing(); });
     AddCommand(options, tr("Detected &Chemicals Window..."), ID_OPTIONS_DETECTED_CHEMICALS,
@@ -239,7 +256,7 @@ void CMainFrame::CreateMenus()
     AddCommand(options, tr("&Automatic Start..."), ID_OPTIONS_AUTOMATIC_START, tr("Setup Sorvane start at system startup"),
                [this] { OnOptionsAutomaticStart(); });
     AddCommand(options, tr("Advanced S&ystem Configuration..."), ID_OPTIONS_ADVANCED_SYSTEM,
-               tr("Set advanced system configuration options"));
+               tr("Set advanced system configuration options"), [this] { OnAdvancedSystemConfiguration(); });
     AddCommand(options, tr("Spectral &Library Search..."), ID_OPTIONS_LIBRARY_SEARCH, tr("Set the library search option"));
     AddCommand(options, tr("C&olor..."), ID_OPTIONS_COLOR, tr("Set the display colours"), [this] { OnOptionsColor(); });
     AddCommand(options, tr("&Sound..."), ID_OPTIONS_SOUND, tr("Choose the alarm sounds"),
@@ -273,8 +290,10 @@ void CMainFrame::CreateMenus()
                tr("Arrange the windows of all documents"));
     AddDisplayCommands(window);
     window->addSeparator();
-    AddCommand(window, tr("&Positioner"), ID_WINDOW_POSITIONER, tr("Show the positioner status"));
-    AddCommand(window, tr("&Liquid Nitrogen Controller"), ID_WINDOW_LN2, tr("Show the liquid nitrogen controller status"));
+    AddCommand(window, tr("&Positioner"), ID_WINDOW_POSITIONER, tr("Show the positioner status"),
+               [this] { OnWindowPositioner(); });
+    AddCommand(window, tr("&Liquid Nitrogen Controller"), ID_WINDOW_LN2, tr("Show the liquid nitrogen controller status"),
+               [this] { OnWindowLiquidNitrogen(); });
 
     QMenu* help = bar->addMenu(tr("&Help"));
     AddCommand(help, tr("&Contents"), ID_HELP_FINDER, tr("List help topics"), [this] { OnHelpContents(); });
@@ -389,6 +408,8 @@ CHardwareState& CMainFrame::GetCurrentMachineState()
 void CMainFrame::SetRemoteMachineName(const std::string& key)
 {
     m_strCurrentMachine = key;
+    RefreshPositionerStatusWindow();
+    RefreshLiquidNitrogenStatusWindow();
     if (m_wndStatusBar) m_wndStatusBar->update();
     update();
 }
@@ -442,7 +463,7 @@ void CMainFrame::ConnectServices()
         SetChemicalRecordSet(&m_ChemicalDatabase);
         SetClsSetupEditor(m_ClsSetupDialogs.get());
     }
-    if (!m_seams.ftirServer->CreateDispatch("Brantis.Document")) ShowMessage("Error attaching to the FTIR server");
+    ConnectFtirServer();
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)
@@ -454,9 +475,15 @@ void CMainFrame::closeEvent(QCloseEvent* event)
             return;
         }
     }
+    for (CDataTipWindow* window : {m_wndPositionerStatus, m_wndLn2Status})
+        if (window && window->isVisible()) window->Hide(false);
     CMemoryPoolStatistics statistics;
     ApplicationMemoryPool().GetStatistics(statistics);
     for (const std::string& line : FormatMemoryPoolStatistics(statistics)) WriteStatusLog(line);
+    if (m_nFileServerProcessId > 0) {
+        ::kill(m_nFileServerProcessId, SIGTERM);
+        m_nFileServerProcessId = -1;
+    }
     if (m_documentWindows ? !m_documentWindows->CloseAllDocuments() : !m_seams.documents->CloseAllDocuments()) {
         event->ignore();
         return;
@@ -483,6 +510,7 @@ QRect CMainFrame::GetUncoveredClientRect() const
     QRect rect(QPoint(0, 0), size());
     if (m_wndToolBar && m_wndToolBar->isVisible()) rect.setTop(m_wndToolBar->geometry().bottom() + 1);
     if (m_wndStatusBar && m_wndStatusBar->isVisible()) rect.setBottom(m_wndStatusBar->geometry().top() - 1);
+    if (m_hardwareStatesDock && m_hardwareStatesDock->isVisible()) rect.setLeft(m_hardwareStatesDock->geometry().right() + 1);
     return rect;
 }
 
@@ -593,7 +621,7 @@ void CMainFrame::OnOptionsAutomaticStart()
 
 void CMainFrame::OnAppAbout()
 {
-    CAboutDlg dialog(m_seams.ftirServer.get(), &GetChemicalDatabase(), this);
+    CAboutDlg dialog(GetFtirDispatch(), &GetChemicalDatabase(), this);
     dialog.exec();
 }
 

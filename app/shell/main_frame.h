@@ -28,6 +28,10 @@ class ITimeZoneChoiceEditor;
 class CSelectedTimeZone;
 class QFileSystemWatcher;
 enum class ETestRun;
+class CLiquidNitrogenController;
+class CPositioner;
+class QDialog;
+class QDockWidget;
 class CDocumentWindows;
 class CKavDoc;
 class QMenuBar;
@@ -49,6 +53,13 @@ class CRemoteDocumentOpener;
 class IRemoteViewingHost;
 class QTimer;
 struct CBeamBlockData;
+class CDataTipWindow;
+class CFtirDeviceDispatch;
+class CFtirEcotConfiguration;
+class CFtirQueue;
+class CHardwareStatesWindow;
+class CLiveCollection;
+class CStationSiteDevices;
 
 class CMainFrame : public QMainWindow, public IStatusBarMachineSource, public IDeviceDisplays, public IDocumentHost {
     Q_OBJECT
@@ -80,8 +91,46 @@ public:
     // The devices' displays: the status bar's indicators (the "Positioner" and "LN2 Status"
     // windows come with the frame's device windows).
     void RefreshDeviceIndicator(int kind) override;
-    void RefreshPositionerStatusWindow() override {}
-    void RefreshLiquidNitrogenStatusWindow() override {}
+    // Both status windows are made on first use; a refresh shows the new texts while the
+    // window's "Visible" setting is on (main_frame_devices.cpp).
+    void RefreshPositionerStatusWindow() override;
+    void RefreshLiquidNitrogenStatusWindow() override;
+    CDataTipWindow* GetPositionerStatusWindow() const { return m_wndPositionerStatus; }
+    CDataTipWindow* GetLiquidNitrogenStatusWindow() const { return m_wndLn2Status; }
+    CHardwareStatesWindow* GetHardwareStatesWindow() const { return m_wndHardwareStates; }
+    // Window > Positioner and Window > Liquid Nitrogen Controller: the current machine's device
+    // in its window, shown.
+    void OnWindowPositioner();
+    void OnWindowLiquidNitrogen();
+    // The two windows' texts (labels and values, lines apart by '\n').
+    static void GetPositionerStatusTexts(const CPositioner& positioner, std::string& labels, std::string& values);
+    static void GetLiquidNitrogenStatusTexts(const CLiquidNitrogenController& ln2, int64_t now, std::string& labels,
+                                             std::string& values);
+    // Options > Device Configuration...: the FTIR page, then the local machine's device pages;
+    // each ends with the sheet's result (Cancel writes nothing). The sheet runs through the
+    // runner, which tests replace (it returns 1 for OK, 2 for Cancel).
+    void OnDeviceConfiguration();
+    using SheetRunner = std::function<int(QDialog& sheet)>;
+    void SetSheetRunner(SheetRunner runner) { m_sheetRunner = std::move(runner); }
+    // Options > Advanced System Configuration...: the raw-scan acceptance and fill-cycle values.
+    void OnAdvancedSystemConfiguration();
+    // Setup > Distributed Control System...
+    void OnSetupDcs();
+    bool IsDcsSetupEnabled();
+
+    // --- live collection (main_frame_live.cpp) ------------------------------------------------
+    // The FTIR waiting queue, the live collection and the site devices; the last two are
+    // installed for the data documents while the frame lives.
+    CFtirQueue& GetFtirQueue() { return *m_FtirQueue; }
+    CLiveCollection* GetLiveCollection() const { return m_pLiveCollection; }
+    CStationSiteDevices* GetSiteDevices() const { return m_pSiteDevices; }
+    CFtirEcotConfiguration& GetFtirConfiguration() { return *m_FtirConfiguration; }
+    // The FTIR server's driver, made when missing; null when the server cannot be attached.
+    CFtirDeviceDispatch* GetFtirDispatch() const;
+    // The open data documents in the order they were opened.
+    std::vector<CKavDoc*> GetOpenDataDocuments() const;
+    // The file-server program started by ConnectServices (process id -1 when none).
+    int GetFileServerProcessId() const { return m_nFileServerProcessId; }
     // The document area's rectangle (origin 0,0); sets the message pane to its width / 2.5.
     QRect GetMdiClientRect();
 
@@ -180,6 +229,15 @@ public:
     void ShowDocumentWindow(IDataViewDocument& document, unsigned commandId) override;
     void CloseDocumentWindows(IDataViewDocument& document, const std::string& windowName) override;
     void RunIdlePass() override;
+    void StartAllLiveDocuments() override;
+    void StepAllLiveDocuments() override;
+    void StopAllDocuments() override;
+    bool IsFtirServerAvailable() const override;
+    bool IsDcsHardwarePresent() const override;
+    std::vector<std::string> GetDcsAssignedNames() const override;
+    std::vector<std::string> CollectDetectedChemicalNames() const override;
+    void UpdateDcsOutputs() override;
+    void BringViewFramesToTop(IDataViewDocument& document) override;
     void UpdateViewFrameTitles(IDataViewDocument& document) override;
     std::string FormatViewTitle(const std::string& fileName, const std::string& locationName) const override;
 
@@ -267,6 +325,13 @@ private:
     void CreateRemoteViewing();
     void DestroyRemoteViewing();
     void FillRecentRemoteMenu(QMenu* file);
+    void CreateLiveCollection();
+    void DestroyLiveCollection();
+    void ConnectFtirServer();
+    // The hardware states band at the left, in a dock of its own.
+    void CreateHardwareStatesWindow();
+    // Makes the window when missing and, when it is to be shown, shows the texts at its place.
+    void ShowStatusWindow(CDataTipWindow*& window, const QString& title, int rightOffset, bool always);
 
     CServiceSeams& m_seams;
     CRemoteViewCollection& m_remoteViews;
@@ -302,4 +367,14 @@ private:
     std::unique_ptr<CSelectedTimeZone> m_SelectedTimeZone;
     ITimeZoneChoiceEditor* m_timeZoneEditor = nullptr;
     QFileSystemWatcher* m_timeZoneWatch = nullptr;
+    std::unique_ptr<CFtirQueue> m_FtirQueue;
+    CLiveCollection* m_pLiveCollection = nullptr;
+    CStationSiteDevices* m_pSiteDevices = nullptr;
+    std::unique_ptr<CFtirEcotConfiguration> m_FtirConfiguration;
+    int m_nFileServerProcessId = -1;
+    CDataTipWindow* m_wndPositionerStatus = nullptr;
+    CDataTipWindow* m_wndLn2Status = nullptr;
+    CHardwareStatesWindow* m_wndHardwareStates = nullptr;
+    QDockWidget* m_hardwareStatesDock = nullptr;
+    SheetRunner m_sheetRunner;
 };

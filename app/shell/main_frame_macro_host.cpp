@@ -1,3 +1,4 @@
+#include "app/document/live/station_site_devices.h"
 #include "app/shell/main_frame_macro_host.h"
 
 #include "app/document/document_manager.h"
@@ -212,10 +213,14 @@ void CMainFrameMacroHost::RunAlignment() { m_frame.ExecuteCommand(ID_TOOLS_ALIGN
 
 void CMainFrameMacroHost::RunNeaNoiseTest() { m_frame.ExecuteCommand(ID_TOOLS_NEA_NOISE_TEST); }
 
+bool CMainFrameMacroHost::IsDcsServerAttached() const
+{
+    return m_frame.GetSiteDevices() && m_frame.GetSiteDevices()->GetAnalogSignal().IsAttached();
+}
+
 bool CMainFrameMacroHost::AttachDcsServer()
 {
-    ShowMessage("Cannot attach the DCS outputs: this version of Sorvane has no DCS output server.");
-    return false;
+    return m_frame.GetSiteDevices() && m_frame.GetSiteDevices()->GetAnalogSignal().AttachDcsServer();
 }
 
 bool CMainFrameMacroHost::IsDcsHardwarePresent() const { return m_frame.IsDcsHardwarePresent(); }
@@ -225,9 +230,10 @@ std::vector<std::string> CMainFrameMacroHost::CollectDetectedChemicalNames() con
     return m_frame.CollectDetectedChemicalNames();
 }
 
-bool CMainFrameMacroHost::AssignDcsItemToChannel(int, int, const std::string&)
+bool CMainFrameMacroHost::AssignDcsItemToChannel(int board, int channel, const std::string& itemName)
 {
-    return false;  // unreachable while the attach fails
+    return m_frame.GetSiteDevices() &&
+           m_frame.GetSiteDevices()->GetAnalogSignal().AssignItemToChannel(board, channel, itemName, true);
 }
 
 bool CMainFrameMacroHost::PromptForMacroFile(std::string& path)

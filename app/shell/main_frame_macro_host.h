@@ -42,7 +42,7 @@ public:
     int CloseDocumentWindows(CKavDoc& document, const std::string& windowName) override;
     void RunAlignment() override;
     void RunNeaNoiseTest() override;
-    bool IsDcsServerAttached() const override { return false; }
+    bool IsDcsServerAttached() const override;
     bool AttachDcsServer() override;
     bool IsDcsHardwarePresent() const override;
     std::vector<std::string> CollectDetectedChemicalNames() const override;

@@ -20,7 +20,6 @@ bool CNoDocuments::OpenDocumentFile(const std::string& path)
 
 CServiceSeams::CServiceSeams()
     : documents(std::make_unique<CNoDocuments>()),
-      ftirServer(std::make_unique<CUnconnectedFtirServer>()),
       macroInterpreter(std::make_unique<CStationMacroInterpreter>()),
       stationDefinitionFile(std::make_unique<CStationDefinitionFile>())
 {

@@ -1,9 +1,10 @@
 #pragma once
 // The parts of the station that the application shell talks to but that come with later
-// subsystems: documents, the FTIR server, the chemical database, the macro interpreter and the
-// station's own remote access definition file. Each has an interface here and a default that
-// says plainly that it is not connected (none pretends to work); the station's own definition
-// file is the real one from the start.
+// subsystems: documents, the chemical database, the macro interpreter and the station's own
+// remote access definition file. (The FTIR server is reached through the live collection's
+// driver, devices/dispatch.) Each has an interface here and a default that says plainly that it
+// is not connected (none pretends to work); the station's own definition file is the real one
+// from the start.
 
 #include "setup/chemical-database/chemical_database_interface.h"
 
@@ -39,23 +40,6 @@ public:
     bool IsAnyDocumentCollecting() const override { return false; }
     bool OpenDocumentFile(const std::string& path) override;
     bool CloseAllDocuments() override { return true; }
-};
-
-// The FTIR server connection ("Brantis.Document").
-class IFtirServerDispatch {
-public:
-    virtual ~IFtirServerDispatch() = default;
-    virtual bool CreateDispatch(const std::string& progId) = 0;
-    virtual bool IsAttached() const = 0;
-    // The server's version; false when not attached.
-    virtual bool GetVersion(int& major, int& minor) = 0;
-};
-
-class CUnconnectedFtirServer : public IFtirServerDispatch {
-public:
-    bool CreateDispatch(const std::string&) override { return false; }
-    bool IsAttached() const override { return false; }
-    bool GetVersion(int&, int&) override { return false; }
 };
 
 class IDataViewDocument;
@@ -148,7 +132,6 @@ private:
 struct CServiceSeams {
     CServiceSeams();
     std::unique_ptr<IDocumentSeam> documents;
-    std::unique_ptr<IFtirServerDispatch> ftirServer;
     std::unique_ptr<IChemicalDatabase> chemicalDatabase;
     std::unique_ptr<IMacroInterpreter> macroInterpreter;
     std::unique_ptr<IStationDefinitionFile> stationDefinitionFile;

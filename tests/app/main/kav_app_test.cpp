@@ -17,6 +17,9 @@
 
 #include <filesystem>
 
+#include "devices/dispatch/dispatch_factory.h"
+#include "tests/devices/dispatch/fake_ftir_device_dispatch.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -60,6 +63,7 @@ struct DirectoryGuard {
 TEST(KavApp, StartInSetsTheStartDirectory)
 {
     CTestSandbox box;
+    QuietFtir ftir;
     DirectoryGuard keep;
     const std::string data = box.Path("data");
     std::filesystem::create_directories(data);
@@ -85,6 +89,7 @@ TEST(KavApp, StartInSetsTheStartDirectory)
 TEST(KavApp, MacroArgumentRunsAsAMacroOtherFilesOpenAsDocuments)
 {
     CTestSandbox box;
+    QuietFtir ftir;
     DirectoryGuard keep;
     struct Case { std::string file; bool macro; };
     const Case cases[] = {{"/m/Start.MAC", true}, {"/data.mac/run.rlt", false}};
@@ -118,6 +123,7 @@ TEST(KavApp, MacroArgumentRunsAsAMacroOtherFilesOpenAsDocuments)
 TEST(KavApp, AMacroArgumentRunsAsAMacro)
 {
     CTestSandbox box;
+    QuietFtir ftir;
     DirectoryGuard keep;
     const std::string macro = box.Path("start.mac");
     ASSERT_TRUE(WriteTextFile(macro, "Wait();\n"));
@@ -147,6 +153,7 @@ TEST(KavApp, AMacroArgumentRunsAsAMacro)
 TEST(KavApp, EachStartOpensTheNextLog)
 {
     CTestSandbox box;
+    QuietFtir ftir;
     DirectoryGuard keep;
     for (const char* expected : {"/kav0001.log", "/kav0002.log"}) {
         CKavApp app(QuietServices());

@@ -3,6 +3,8 @@
 // shows no box of its own) and an answerer of the program's message boxes.
 
 #include "app/shell/service_seams.h"
+#include "devices/dispatch/dispatch_factory.h"
+#include "tests/devices/dispatch/fake_ftir_device_dispatch.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -20,18 +22,32 @@ public:
     bool GetVersion(std::string&) override { return false; }
 };
 
-class CConnectedFtir : public IFtirServerDispatch {
+// An FTIR server that is always there; no other server is.
+class CConnectedFtir : public IDispatchFactory {
 public:
-    bool CreateDispatch(const std::string&) override { return true; }
-    bool IsAttached() const override { return true; }
-    bool GetVersion(int&, int&) override { return false; }
+    std::unique_ptr<CWeatherStationDispatch> CreateWeatherStationDispatch(std::string&) override { return nullptr; }
+    std::unique_ptr<CPositionerDispatch> CreatePositionerDispatch(std::string&) override { return nullptr; }
+    std::unique_ptr<CLn2ControllerDispatch> CreateLn2ControllerDispatch(std::string&) override { return nullptr; }
+    std::unique_ptr<CDcsDispatch> CreateDcsDispatch(std::string&) override { return nullptr; }
+    std::unique_ptr<CFtirDeviceDispatch> CreateFtirDeviceDispatch(std::string&) override
+    {
+        return std::make_unique<CFakeFtirDeviceDispatch>();
+    }
 };
 
+// The FTIR server that connects, for as long as it lives.
+struct QuietFtir {
+    CConnectedFtir factory;
+    CScopedDispatchFactory scoped{factory};
+};
+
+// Services that connect, so that start-up shows no box of its own: the chemical database, and
+// (for the rest of the test program) an FTIR server.
 inline CServiceSeams QuietServices()
 {
+    static QuietFtir ftir;
     CServiceSeams seams;
     seams.chemicalDatabase = std::make_unique<CConnectedDatabase>();
-    seams.ftirServer = std::make_unique<CConnectedFtir>();
     return seams;
 }
 
