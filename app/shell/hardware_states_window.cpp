@@ -207,7 +207,7 @@ void CHardwareStatesWindow::mouseMoveEvent(QMouseEvent* event)
     if (!isActiveWindow())
         return;
     for (const CHardwareStateButtonInformation& info : m_buttons) {
-        const CRemoteViewEntry* entry = m_stations.Lookup(info.key);
+        const CRemoteViewInformation* entry = m_stations.Lookup(info.key);
         if (!entry)
             continue;
         for (int kind = 0; kind < 3; ++kind) {

@@ -18,7 +18,7 @@
 class CHardwareState;
 class CRemoteViewCollection;
 class CStatusTipWindow;
-struct CRemoteViewEntry;
+class CRemoteViewInformation;
 
 // One machine's group as last drawn (content coordinates).
 struct CHardwareStateButtonInformation {

@@ -140,6 +140,13 @@ void CMainFrame::CreateHardwareStatesWindow()
     addDockWidget(Qt::LeftDockWidgetArea, m_hardwareStatesDock);
     connect(m_wndHardwareStates, &CHardwareStatesWindow::VisibilityWanted, m_hardwareStatesDock, &QDockWidget::setVisible);
     m_wndHardwareStates->UpdateLayout();
+    // Remote viewing changes the stations the band shows and, from its dialog, its layout.
+    m_updateHardwareStates = [this] {
+        if (m_wndHardwareStates) m_wndHardwareStates->UpdateStates();
+    };
+    m_setHardwareButtonLayout = [this](int layout) {
+        if (m_wndHardwareStates) m_wndHardwareStates->SetButtonLayout(layout);
+    };
 }
 
 // --- configuration -------------------------------------------------------------------------------

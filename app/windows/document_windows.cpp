@@ -271,17 +271,16 @@ bool CDocumentWindows::ValidateProcessingSourceFile(const std::string& path)
         ShowMessage(text);
         return false;
     }
-    int kind = kKindUnknown;
-    CProcessingSourceParametersPtr parameters;
-    // A file that is not there has no kind to tell (the reader would take it for a new one).
-    if (!PathExists(path) || !ReadProcessingSourceParametersInto(path, kind, parameters)) {
+    // The reader says why a file does not open or is not a data file.
+    CProcessingSourceParameters parameters;
+    if (!ReadProcessingSourceParameters(path, parameters)) return false;
+    const int kind = parameters.GetDataKind();
+    if (kind == kKindInterferogram || kind == kKindSingleBeam || kind == kKindAbsorbance) return true;
+    if (kind == kKindUnknown || kind > kKindArbitrarySpectrum)
         ShowMessage("Could not determine the kind of data in file " + path + ".");
-        return false;
-    }
-    if (kind == kKindInterferogram || kind == kKindSingleBeam || kind == kKindAbsorbance)
-        return true;
-    ShowMessage("File " + path + " contains " + GetProcessingSourceKindName(kind) +
-                " data. The processing source file must contain interferogram, single beam or absorbance data.");
+    else
+        ShowMessage("File " + path + " contains " + GetProcessingSourceKindName(kind) +
+                    " data. The processing source file must contain interferogram, single beam or absorbance data.");
     return false;
 }
 

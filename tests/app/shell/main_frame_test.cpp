@@ -206,8 +206,8 @@ TEST(MainFrame, TogglesWriteAtOnce)
     ASSERT_TRUE(frame.ExecuteCommand(ID_OPTIONS_DISPLAY_COLLECTING_VIEWS));
     EXPECT_TRUE(frame.m_bSwitchToCollectingViews);
     EXPECT_FALSE(UserValueExists("Options", "SwitchToCollectingViews"));
-    // Commands of later subsystems are there, disabled.
-    for (unsigned id : {ID_FILE_NEW, ID_RUN_START, ID_OPTIONS_REMOTE_VIEWING, ID_TOOLS_NEA_NOISE_TEST}) {
+    // A document's commands are there, disabled without a document.
+    for (unsigned id : {ID_RUN_START, ID_RUN_STOP}) {
         ASSERT_NE(frame.FindAction(id), nullptr) << id;
         EXPECT_FALSE(frame.ExecuteCommand(id)) << id;
     }

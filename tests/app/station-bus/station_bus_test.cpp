@@ -89,7 +89,7 @@ protected:
         request.dataToSave.SetAvailable(saved, true);
         request.dataToSave.SetSelected(saved, true);
         request.dataToSave.SetFilePath(saved, request.fileName);
-        CKavDoc* document = frame->GetDocumentWindows()->CreateNewDocument(request);
+        auto* document = dynamic_cast<CKavDoc*>(frame->GetDocumentWindows()->CreateNewDocument(request));
         if (!document)
             return nullptr;
         CInterferogram& interferogram = *document->GetSignalInterferogram();

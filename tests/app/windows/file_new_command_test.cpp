@@ -179,7 +179,7 @@ TEST_F(FileNewTest, ValidatingAProcessingSource)
         {absorbance, true, ""},
         {arbitrary, false, "contains Arbitrary Spectrum data."},
         {Path("results.rlt"), false, "Invalid file extension: A dat or spc file is required."},
-        {Path("missing.dat"), false, "Could not determine the kind of data in file " + Path("missing.dat") + "."},
+        {Path("missing.dat"), false, "Error occurred opening file "},
     };
     for (const Case& c : cases) {
         Recorder().Clear();
