@@ -6,6 +6,7 @@
 
 #include "app/document/document_manager.h"
 #include "app/document/kav_doc.h"
+#include "core/interferogram/interferogram_environment.h"
 
 #include "app/shell/about_dialog.h"
 #include "app/shell/automatic_start.h"
@@ -94,6 +95,7 @@ CMainFrame::~CMainFrame()
     // The document area's last activation notice comes while the frame is half gone.
     if (m_wndMdiClient) disconnect(m_wndMdiClient, nullptr, this, nullptr);
     m_documentWindows.reset();
+    DestroyDiagnostics();
     if (GetChemicalRecordSet() == &m_ChemicalDatabase) SetChemicalRecordSet(nullptr);
     if (GetClsSetupEditor() == m_ClsSetupDialogs.get()) SetClsSetupEditor(nullptr);
     SetHelpTopicHandler(nullptr);
@@ -127,6 +129,7 @@ bool CMainFrame::Create()
     m_wndSaturationWarning->Create(this);
     m_wndDetectedChemicals = new CDetectedChemicalsWindow();
     m_wndDetectedChemicals->Create(this);
+    CreateDiagnostics();
     CWarningSources warningSources = GetWarningSources();
     warningSources.stationComputerName = [this](const std::string& key) {
         const CRemoteViewEntry* entry = m_remoteViews.Lookup(key);
