@@ -5,6 +5,7 @@
 #include "app/document/ftir_queue.h"
 #include "app/document/live/live_collection.h"
 #include "core/util/raw_data.h"
+#include "devices/diagnostics/peak_amplitude_search.h"
 #include "devices/dispatch/dispatch_factory.h"
 #include "simulators/scene/scene_synthesiser.h"
 #include "tests/app/document/document_test_support.h"
@@ -401,3 +402,37 @@ TEST_F(LiveCollection, AClosedDocumentLeavesTheQueue)
 }
 
 } // namespace
+
+// --- FTIR peak amplitude search --------------------------------------------------------------------
+
+TEST_F(LiveCollection, AnActiveSearchAimsEachNextCollectionAndStopsAfterTheGrid)
+{
+    CFtirPeakAmplitudeSearchData& search = *rig.doc->GetPeakAmplitudeSearch();
+    CPeakAmplitudeSearchSettings settings;
+    settings.initialAzimuth = 10.0f;
+    settings.initialElevation = 2.0f;
+    settings.extent = 0.5f;
+    settings.step = 0.5f;
+    search.Arm(settings);
+    AimAtSearchPoint(search, Interferogram(*rig.doc));
+    ASSERT_TRUE(rig.doc->StartProcessing());
+    int collections = 0;
+    while (rig.doc->GetRunMode() == kRunRunning && collections < 20) {
+        ++collections;
+        SendScans(*rig.doc, 4, 0);
+        collection->GetEventHandler(*rig.doc).DllMessage(1, 0);
+        const CProcessingSourceParameters& source = Interferogram(*rig.doc).GetSourceParameters();
+        if (search.IsActive()) {
+            EXPECT_FLOAT_EQ(source.GetDestinationAzimuth(), search.GetCurrentAzimuth());
+            EXPECT_FLOAT_EQ(source.GetDestinationElevation(), search.GetCurrentElevation());
+        }
+        rig.clock.Advance(60000);
+    }
+    EXPECT_EQ(collections, 13);
+    EXPECT_FALSE(search.IsActive());
+    EXPECT_EQ(search.GetRecordedCount(), 9);
+    EXPECT_TRUE(log.Has("FTIR peak amplitude search is complete"));
+    const float amplitude =
+        static_cast<float>(Interferogram(*rig.doc).GetScanHeader().GetZpdPeakToPeakRaw()) * 0.001953125f;
+    EXPECT_FLOAT_EQ(search.GetGrid().At(2, 2).amplitude, amplitude);
+}
