@@ -1,6 +1,7 @@
 #include "devices/diagnostics/ui/alignment_view.h"
 
 #include "app/document/view_document.h"
+#include "devices/diagnostics/ui/diagnostic_text.h"
 #include "core/interferogram/alignment_noise.h"
 #include "core/interferogram/interferogram.h"
 #include "core/interferogram/single_beam.h"
@@ -42,15 +43,7 @@ CAlignmentView::CAlignmentView(QWidget* parent) : CFontScrollView(parent) { SetV
 
 CAlignmentView::~CAlignmentView() = default;
 
-CLogFont CAlignmentView::GetDefaultLogFont() const
-{
-    CLogFont font;
-    font.height = -37;
-    font.weight = 700;
-    font.pitchAndFamily = CLogFont::kFamilyModern;
-    font.faceName = "Arial";
-    return font;
-}
+CLogFont CAlignmentView::GetDefaultLogFont() const { return BoldArialLogFont(-37); }
 
 bool CAlignmentView::CreateScreenFonts(const CLogFont& font)
 {
@@ -81,11 +74,8 @@ void CAlignmentView::DrawView(QPainter& painter)
     CInterferogram* interferogram = document ? document->GetSignalInterferogram() : nullptr;
     if (!interferogram) {
         const QFont system = QApplication::font();
-        const QFontMetrics metrics(system, painter.device());
-        const QSize client = printing ? QSize(painter.device()->width(), painter.device()->height()) : viewport()->size();
-        const QPoint origin = printing ? QPoint() : GetScrollPosition();
-        OutputText(origin.x() + client.width() - metrics.horizontalAdvance(kNoDataText),
-                   origin.y() + client.height() - metrics.height(), kNoDataText, system, painter);
+        const QPoint at = LowerRightTextOrigin(painter, viewport()->size(), GetScrollPosition(), kNoDataText, system);
+        OutputText(at.x(), at.y(), kNoDataText, system, painter);
         return;
     }
     const QFont& font = GetTextFont(painter);

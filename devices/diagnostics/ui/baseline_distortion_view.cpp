@@ -3,7 +3,6 @@
 #include "app/document/view_document.h"
 #include "core/results/results.h"
 #include "platform/settings_store.h"
-#include "plotting/text/font_scroll_view.h"
 #include "plotting/widgets/color_ref.h"
 #include "plotting/widgets/display_element_colors.h"
 
@@ -29,15 +28,7 @@ CBaselineDistortionView::CBaselineDistortionView(QWidget* parent) : CKavView(par
     CreateFonts(m_logFont);
 }
 
-CLogFont CBaselineDistortionView::DefaultLogFont()
-{
-    CLogFont font;
-    font.height = -12;
-    font.weight = 700;
-    font.pitchAndFamily = CLogFont::kFamilyModern;
-    font.faceName = "Arial";
-    return font;
-}
+CLogFont CBaselineDistortionView::DefaultLogFont() { return BoldArialLogFont(-12); }
 
 bool CBaselineDistortionView::ParseFontSetting(const QString& value, CLogFont& font)
 {
@@ -149,11 +140,8 @@ void CBaselineDistortionView::DrawContents(QPainter& painter)
     if (!results || !document->GetSignalInterferogram() ||
         results->GetBaselineDistortionResults().GetEntries().empty()) {
         const QFont system = QApplication::font();
-        const QFontMetrics metrics(system, painter.device());
-        const QSize client = printing ? QSize(painter.device()->width(), painter.device()->height()) : viewport()->size();
-        const QPoint origin = printing ? QPoint() : GetScrollPosition();
-        OutputText(origin.x() + client.width() - metrics.horizontalAdvance(kNoDataText),
-                   origin.y() + client.height() - metrics.height(), kNoDataText, system, painter);
+        const QPoint at = LowerRightTextOrigin(painter, viewport()->size(), GetScrollPosition(), kNoDataText, system);
+        OutputText(at.x(), at.y(), kNoDataText, system, painter);
         return;
     }
     const int set = printing ? 4 : 0;

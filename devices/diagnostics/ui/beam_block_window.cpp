@@ -53,12 +53,7 @@ bool CBeamBlockWindow::Create(QWidget* owner)
     setWindowTitle("Beam Block");
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFrameShape(QFrame::Box);
-    const QSize room = owner ? owner->size() : QSize(kWidth, kHeight);
-    int left = (room.width() - kWidth) / 2;
-    int top = (room.height() - kHeight) / 2;
-    if (left < 1) left = 0;
-    if (top < 1) top = 0;
-    setGeometry(left, top, kWidth, kHeight);
+    setGeometry(PlaceOverOwner(owner, QSize(kWidth, kHeight), 2));
     hide();
     return true;
 }

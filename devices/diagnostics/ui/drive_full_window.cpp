@@ -23,12 +23,7 @@ bool CDriveFullWindow::Create(QWidget* owner)
     setObjectName("DriveFullWindow");
     setWindowTitle("Disk Drive(s) Full");
     setAttribute(Qt::WA_ShowWithoutActivating);
-    const QSize room = owner ? owner->size() : QSize(kWidth, kHeight);
-    int left = (room.width() - kWidth) / 10;
-    int top = (room.height() - kHeight) / 10;
-    if (left < 1) left = 0;
-    if (top < 1) top = 0;
-    setGeometry(left, top, kWidth, kHeight);
+    setGeometry(PlaceOverOwner(owner, QSize(kWidth, kHeight), 10));
     hide();
     return true;
 }

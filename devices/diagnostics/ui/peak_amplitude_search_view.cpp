@@ -1,6 +1,7 @@
 #include "devices/diagnostics/ui/peak_amplitude_search_view.h"
 
 #include "app/document/view_document.h"
+#include "devices/diagnostics/ui/diagnostic_text.h"
 #include "plotting/frame/kav_frame.h"
 #include "plotting/widgets/color_ref.h"
 #include "plotting/widgets/display_element_colors.h"
@@ -150,15 +151,7 @@ CFtirPeakAmplitudeSearchView::CFtirPeakAmplitudeSearchView(QWidget* parent) : CF
 
 CFtirPeakAmplitudeSearchView::~CFtirPeakAmplitudeSearchView() { KillAutoscroll(); }
 
-CLogFont CFtirPeakAmplitudeSearchView::GetDefaultLogFont() const
-{
-    CLogFont font;
-    font.height = -11;
-    font.weight = 700;
-    font.pitchAndFamily = CLogFont::kFamilyModern;
-    font.faceName = "Arial";
-    return font;
-}
+CLogFont CFtirPeakAmplitudeSearchView::GetDefaultLogFont() const { return BoldArialLogFont(-11); }
 
 CFtirPeakAmplitudeSearchData* CFtirPeakAmplitudeSearchView::GetSearch() const
 {
@@ -205,12 +198,8 @@ void CFtirPeakAmplitudeSearchView::DrawView(QPainter& painter)
     const int n = search ? search->GetGrid().GetRows() : 0;
     if (!search || n < 1 || search->GetGrid().GetColumns() < 1 || !document->GetSignalInterferogram()) {
         const QFont system = QApplication::font();
-        const QFontMetrics metrics(system, painter.device());
-        const QString text = kNoDataText;
-        const QSize client = printing ? QSize(painter.device()->width(), painter.device()->height()) : viewport()->size();
-        const QPoint origin = printing ? QPoint() : GetScrollPosition();
-        OutputText(origin.x() + client.width() - metrics.horizontalAdvance(text),
-                   origin.y() + client.height() - metrics.height(), text, system, painter);
+        const QPoint at = LowerRightTextOrigin(painter, viewport()->size(), GetScrollPosition(), kNoDataText, system);
+        OutputText(at.x(), at.y(), kNoDataText, system, painter);
         m_gridFrame = QRect();
         return;
     }
