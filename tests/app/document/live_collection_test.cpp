@@ -9,6 +9,7 @@
 #include "devices/dispatch/dispatch_factory.h"
 #include "simulators/scene/scene_synthesiser.h"
 #include "tests/app/document/document_test_support.h"
+#include "devices/site/positioner.h"
 #include "devices/site/weather_station.h"
 #include "tests/devices/dispatch/fake_ftir_device_dispatch.h"
 #include "tests/devices/site/device_test_support.h"
@@ -435,4 +436,55 @@ TEST_F(LiveCollection, AnActiveSearchAimsEachNextCollectionAndStopsAfterTheGrid)
     const float amplitude =
         static_cast<float>(Interferogram(*rig.doc).GetScanHeader().GetZpdPeakToPeakRaw()) * 0.001953125f;
     EXPECT_FLOAT_EQ(search.GetGrid().At(2, 2).amplitude, amplitude);
+}
+
+TEST_F(LiveCollection, SearchPointsThePositionerCannotReachAreSkippedAndAFineSearchMovesFinely)
+{
+    // A positioner that refuses every move.
+    class CPositionerFactory : public CFtirFactory {
+    public:
+        std::unique_ptr<CPositionerDispatch> CreatePositionerDispatch(std::string&) override
+        {
+            auto fake = std::make_unique<CFakePositionerDispatch>();
+            fake->initialized = true;
+            fake->moveAnswer = false;
+            server = fake.get();
+            return fake;
+        }
+        CFakePositionerDispatch* server = nullptr;
+    } devices;
+    CScopedDispatchFactory scoped{devices};
+    struct CAttached : ISiteDevices {
+        bool AttachPositioner() override { return true; }
+    };
+    InstallSiteDevices(std::make_unique<CAttached>());
+    CPositioner positioner;
+    ASSERT_TRUE(positioner.AttachServer());
+    ASSERT_TRUE(positioner.Connect());
+    auto live = std::make_unique<CLiveCollection>(queue, CLiveCollection::CSiteDeviceSet{nullptr, &positioner, nullptr}, false);
+    collection = live.get();
+    InstallLiveCollection(std::move(live));
+
+    CFtirPeakAmplitudeSearchData& search = *rig.doc->GetPeakAmplitudeSearch();
+    CPeakAmplitudeSearchSettings settings;
+    settings.extent = 0.02f;
+    settings.step = 0.02f;
+    search.Arm(settings);
+    Interferogram(*rig.doc).GetSourceParameters().SetUsePositioner(1);
+    AimAtSearchPoint(search, Interferogram(*rig.doc));
+    ASSERT_TRUE(rig.doc->StartProcessing());
+    // A skipped point waits for the next cycle (the data interval) like a collected one.
+    for (int step = 0; step < 30 && rig.doc->GetRunMode() == kRunRunning; ++step)
+        rig.clock.Advance(60000);
+
+    // Every point was tried once, in the walk's order, with the fine flag; none was measured.
+    ASSERT_NE(devices.server, nullptr);
+    EXPECT_EQ(devices.server->moves.size(), 13u);
+    EXPECT_TRUE(devices.server->moveFlag);
+    EXPECT_FALSE(search.IsActive());
+    EXPECT_EQ(search.GetRecordedCount(), 0);
+    EXPECT_EQ(log.Count("Skipping collection. Positioner did not start to move"), 13);
+    EXPECT_TRUE(log.Has("FTIR peak amplitude search is complete"));
+    EXPECT_EQ(rig.doc->GetRunMode(), kRunStopped);
+    InstallSiteDevices(nullptr);
 }
