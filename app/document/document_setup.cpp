@@ -24,6 +24,7 @@
 #include "platform/status_reporting.h"
 #include "platform/string_table.h"
 #include "platform/user_interaction.h"
+#include "devices/diagnostics/peak_amplitude_search.h"
 #include "processing/alignment/water_line_alignment_algorithm.h"
 #include "processing/background-filter/adaptive_background_filtering_algorithm.h"
 #include "processing/background-filter/adaptive_background_filtering_sub_header.h"
@@ -79,7 +80,7 @@ void CKavDoc::ApplyFtirSetup()
 {
     if (m_pSignalInterferogram && m_pSignalInterferogram->IsFtirSetupApplied() &&
         m_pSignalInterferogram->IsAlignmentMode()) {
-        if (GetPeakAmplitudeSearch()) {
+        if (GetPeakAmplitudeSearch() && GetPeakAmplitudeSearch()->IsActive()) {
             m_host.CloseDocumentWindows(*this, "Signal Interferogram");
             m_host.SendCommand(*this, 32773);
         } else {

@@ -6,6 +6,7 @@
 #include "analysis/alarms/mol_track.h"
 #include "analysis/library-search/spectral_library_search_results_file_header.h"
 #include "core/interferogram/interferogram.h"
+#include "devices/diagnostics/peak_amplitude_search.h"
 #include "core/interferogram/single_beam.h"
 #include "core/results/result_hdr.h"
 #include "core/results/results.h"
@@ -70,6 +71,7 @@ CKavDoc::CKavDoc(IDocumentHost& host)
       m_pAlgorithmsExecution(std::make_unique<CAlgorithmsExecution>()),
       m_pAveraging(std::make_unique<CMolAvgPtrClass>()),
       m_pCalGas(std::make_unique<CCalGas>()),
+      m_pPeakAmplitudeSearch(std::make_unique<CFtirPeakAmplitudeSearchData>()),
       m_pSummaryA(std::make_unique<CConcentrationResultsSummary>()),
       m_pSummaryB(std::make_unique<CConcentrationResultsSummary>())
 {

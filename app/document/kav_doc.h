@@ -197,6 +197,7 @@ public:
     const CAutomaticFileNameScheduler& GetScheduler() const override { return m_Scheduler; }
     CAlgorithmsExecution* GetAlgorithmsExecution() const override { return m_pAlgorithmsExecution.get(); }
     CCalGas* GetCalGas() const override { return m_pCalGas.get(); }
+    CFtirPeakAmplitudeSearchData* GetPeakAmplitudeSearch() const override { return m_pPeakAmplitudeSearch.get(); }
     bool ComputeConcentrationSummaries(int firstFrame, int lastFrame) override;
     bool LoadLibrarySearchHistory(bool& changed) override;
 
@@ -433,6 +434,7 @@ private:
     std::unique_ptr<CMolTrack> m_pAlarmTracker;
     std::unique_ptr<CMolAvgPtrClass> m_pAveraging;
     std::unique_ptr<CCalGas> m_pCalGas;
+    std::unique_ptr<CFtirPeakAmplitudeSearchData> m_pPeakAmplitudeSearch;
     std::unique_ptr<CConcentrationResultsSummary> m_pSummaryA;
     std::unique_ptr<CConcentrationResultsSummary> m_pSummaryB;
     std::unique_ptr<CConcentrationHistory> m_pHistory;

@@ -142,7 +142,7 @@ public:
     // The processing setup and runner (its algorithm set is in chain order).
     virtual CAlgorithmsExecution* GetAlgorithmsExecution() const = 0;
     virtual CCalGas* GetCalGas() const = 0;
-    // The FTIR peak amplitude search of the document; none until live collection provides it.
+    // The FTIR peak amplitude search of the document (data documents own one).
     virtual CFtirPeakAmplitudeSearchData* GetPeakAmplitudeSearch() const { return nullptr; }
 
     // The document's modified mark (a view that changes a spectrum, as truncation does, sets it).

@@ -2,6 +2,7 @@
 
 #include "app/document/document_seams.h"
 #include "core/interferogram/interferogram.h"
+#include "devices/diagnostics/ui/calibration_dialog.h"
 #include "plotting/widgets/dialog_ids.h"
 #include "plotting/widgets/frame_select_dialog.h"
 #include "reports/ui/convert_results_dialog.h"
@@ -56,6 +57,8 @@ public:
         interferogram.SetSiteParameters(site);
         return true;
     }
+
+    bool RunCalibrationDialog(CCalGas& gases) override { return ::RunCalibrationDialog(gases, m_parent); }
 
     bool SelectFrame(int& frame) override
     {

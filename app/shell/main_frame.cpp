@@ -10,6 +10,7 @@
 #include "app/document/ftir_queue.h"
 #include "devices/ui/ftir_configuration_page.h"
 #include "app/document/kav_doc.h"
+#include "core/interferogram/interferogram_environment.h"
 
 #include "app/remote/recent_remote_files.h"
 #include "app/remote/remote_document_opener.h"
@@ -109,6 +110,7 @@ CMainFrame::~CMainFrame()
     if (m_wndMdiClient) disconnect(m_wndMdiClient, nullptr, this, nullptr);
     m_documentWindows.reset();
     DestroyRemoteViewing();
+    DestroyDiagnostics();
     if (GetChemicalRecordSet() == &m_ChemicalDatabase) SetChemicalRecordSet(nullptr);
     if (GetClsSetupEditor() == m_ClsSetupDialogs.get()) SetClsSetupEditor(nullptr);
     SetHelpTopicHandler(nullptr);
@@ -147,6 +149,7 @@ bool CMainFrame::Create()
     m_wndDetectedChemicals = new CDetectedChemicalsWindow();
     m_wndDetectedChemicals->Create(this);
     CreateHardwareStatesWindow();
+    CreateDiagnostics();
     CWarningSources warningSources = GetWarningSources();
     warningSources.stationComputerName = [this](const std::string& key) {
         const CRemoteViewEntry* entry = m_remoteViews.Lookup(key);

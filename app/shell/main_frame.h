@@ -60,6 +60,12 @@ class CFtirQueue;
 class CHardwareStatesWindow;
 class CLiveCollection;
 class CStationSiteDevices;
+class CDriveFullWindow;
+class CBeamBlockWindow;
+class IInterferogramEnvironment;
+
+// The diagnostic views by class name, with their frames' bars (main_frame_diagnostics.cpp).
+void RegisterDiagnosticViews();
 
 class CMainFrame : public QMainWindow, public IStatusBarMachineSource, public IDeviceDisplays, public IDocumentHost {
     Q_OBJECT
@@ -85,6 +91,18 @@ public:
     // The warning windows over the document area (made by Create).
     CSaturationWarningWindow* GetSaturationWarningWindow() const { return m_wndSaturationWarning; }
     CDetectedChemicalsWindow* GetDetectedChemicalsWindow() const { return m_wndDetectedChemicals; }
+    CDriveFullWindow* GetDriveFullWindow() const { return m_wndDriveFull; }
+    CBeamBlockWindow* GetBeamBlockWindow() const { return m_wndBeamBlock; }
+    // The beam-block entry of a document: reported for every scan discarded as blocked, cleared
+    // for every accepted scan and when the document stops (main_frame_diagnostics.cpp).
+    void ReportBeamBlock(const std::string& documentPath, float amplitude, float threshold);
+    void ClearBeamBlock(const std::string& documentPath) override;
+    // Called with the document path whenever its beam-block entry changed (the station's remote
+    // access record follows it).
+    void SetBeamBlockChangedHandler(std::function<void(const std::string&)> handler)
+    {
+        m_beamBlockChanged = std::move(handler);
+    }
     CHardwareState& GetCurrentMachineState() override;
     const CRemoteViewCollection& GetRemoteViewCollection() const override { return m_remoteViews; }
     void SetRemoteMachineName(const std::string& key);
@@ -218,6 +236,9 @@ public:
     double GetDetectionMagnitude() const override;
     int SetDriveState(const std::string& path, uint64_t freeBytes, uint64_t lowThreshold,
                       uint64_t fullThreshold) override;
+    void ClearDriveFullWindow() override;
+    bool IsSoundEnabled(const std::string& event) const override;
+    void PlaySoundEvent(const std::string& event) override;
     void CloseDocument(IDataViewDocument& document) override;
     bool GetStatusLogOpening(int64_t& openingTime, uint16_t& scanNumber) const override;
     void RestartStatusLog(uint16_t scanNumber) override;
@@ -332,6 +353,8 @@ private:
     void CreateHardwareStatesWindow();
     // Makes the window when missing and, when it is to be shown, shows the texts at its place.
     void ShowStatusWindow(CDataTipWindow*& window, const QString& title, int rightOffset, bool always);
+    void CreateDiagnostics();
+    void DestroyDiagnostics();
 
     CServiceSeams& m_seams;
     CRemoteViewCollection& m_remoteViews;
@@ -344,6 +367,10 @@ private:
     QMdiArea* m_wndMdiClient = nullptr;
     CSaturationWarningWindow* m_wndSaturationWarning = nullptr;
     CDetectedChemicalsWindow* m_wndDetectedChemicals = nullptr;
+    CDriveFullWindow* m_wndDriveFull = nullptr;
+    CBeamBlockWindow* m_wndBeamBlock = nullptr;
+    std::unique_ptr<IInterferogramEnvironment> m_interferogramEnvironment;
+    std::function<void(const std::string&)> m_beamBlockChanged;
     std::map<unsigned, QAction*> m_actions;
     std::function<int64_t()> m_clock;
     // The alert sounds of the station's events (Options > Sound...).

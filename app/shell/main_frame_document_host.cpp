@@ -22,12 +22,6 @@ std::string CMainFrame::GetReferenceLibraryRoot() const
     return m_FileLocations.GetPath(CFileLocations::kReferenceLibraryRoot);
 }
 
-int CMainFrame::SetDriveState(const std::string& /*path*/, uint64_t freeBytes, uint64_t lowThreshold,
-                              uint64_t fullThreshold)
-{
-    return freeBytes < fullThreshold ? kDriveSpaceFull : freeBytes < lowThreshold ? kDriveSpaceLow : kDriveSpaceEnough;
-}
-
 void CMainFrame::CloseDocument(IDataViewDocument& document)
 {
     if (m_documentWindows)

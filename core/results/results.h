@@ -12,6 +12,7 @@
 // the file, so that seeking by a fixed stride stays right for the whole file.
 
 #include "core/results/arbitrated_result.h"
+#include "core/results/baseline_distortion_results.h"
 #include "core/results/cls_result_record.h"
 #include "core/results/neural_network_result.h"
 #include "core/results/results_file_parts.h"
@@ -132,6 +133,9 @@ public:
     template <typename T>
     const T* GetBlockAs(EResultsRecordBlock kind) const { return dynamic_cast<const T*>(GetBlock(kind)); }
     CFrameDependentParametersResultsRecord& GetFrameDependentParameters();
+    // The baseline distortion block (in memory only: records never carry it).
+    CBaselineDistortionResults& GetBaselineDistortionResults() { return m_baselineDistortion; }
+    const CBaselineDistortionResults& GetBaselineDistortionResults() const { return m_baselineDistortion; }
 
 private:
     struct Shape;
@@ -169,4 +173,5 @@ private:
     int m_probeClsRegionCount = 0;
     std::array<std::unique_ptr<CResultsRecordBlock>, kResultsRecordBlockCount> m_blocks;
     std::vector<uint8_t> m_recordBytes;  // the record being read, taken in one read
+    CBaselineDistortionResults m_baselineDistortion;
 };

@@ -9,6 +9,7 @@
 #include "core/util/kav_file.h"
 #include "core/util/raw_data.h"
 #include "core/results/data_to_save.h"
+#include "devices/diagnostics/peak_amplitude_search.h"
 #include "devices/dispatch/dispatch_exception.h"
 #include "devices/dispatch/dispatch_factory.h"
 #include "devices/site/device_clock.h"
@@ -440,8 +441,11 @@ void CLiveCollection::RunStep(CKavDoc& document)
     }
 
     if (m_devices.positioner && source.GetUsePositioner()) {
+        // The FTIR peak amplitude search moves in the positioner's fine mode when it is fine.
+        const CFtirPeakAmplitudeSearchData* search = document.GetPeakAmplitudeSearch();
+        const bool fine = search && search->IsFinePositioning();
         const int move = m_devices.positioner->MoveToPositionStep(source.GetDestinationAzimuth(),
-                                                                 source.GetDestinationElevation(), false, state);
+                                                                 source.GetDestinationElevation(), fine, state);
         state.positionerMoving = move == CPositioner::kMoveInProgress;
         if (move == CPositioner::kMoveInProgress)
             return;
@@ -452,6 +456,10 @@ void CLiveCollection::RunStep(CKavDoc& document)
                 ShowStatusMessage("Skipping collection. Positioner did not start to move", true);
             else
                 ShowMessage(Printf("Unrecognized positioner status = %d", move));
+            // --- FTIR peak amplitude search: a point the positioner cannot reach is skipped ---
+            if (CFtirPeakAmplitudeSearchData* active = document.GetPeakAmplitudeSearch(); active && active->IsActive() &&
+                !SkipUnreachableSearchPoint(*active, *interferogram))
+                document.StopProcessing(CFtirPeakAmplitudeSearchData::kCompleteText, true);
             SkipFrame(document, 1000);
             return;
         }
@@ -632,6 +640,11 @@ void CLiveCollection::OnCollectionComplete(CKavDoc& document)
             state.remoteRecordWritten = true;
         }
         document.UpdateAllViews(nullptr);
+
+        // --- FTIR peak amplitude search: record this point, aim the next collection -------
+        if (CFtirPeakAmplitudeSearchData* search = document.GetPeakAmplitudeSearch(); search && search->IsActive() &&
+            !AdvancePeakAmplitudeSearch(*search, *interferogram, hasFrame))
+            document.StopProcessing(CFtirPeakAmplitudeSearchData::kCompleteText, true);
 
         if (interferogram->GetStopAfterCount()) {
             const int reached = document.m_DataToSave.IsAnyKindSaved() ? source.GetStopScan() : document.m_nCurrentFrame;

@@ -5,9 +5,11 @@
 #include "app/document/ftir_queue.h"
 #include "app/document/live/live_collection.h"
 #include "core/util/raw_data.h"
+#include "devices/diagnostics/peak_amplitude_search.h"
 #include "devices/dispatch/dispatch_factory.h"
 #include "simulators/scene/scene_synthesiser.h"
 #include "tests/app/document/document_test_support.h"
+#include "devices/site/positioner.h"
 #include "devices/site/weather_station.h"
 #include "tests/devices/dispatch/fake_ftir_device_dispatch.h"
 #include "tests/devices/site/device_test_support.h"
@@ -420,3 +422,88 @@ TEST_F(LiveCollection, AClosedDocumentLeavesTheQueue)
 }
 
 } // namespace
+
+// --- FTIR peak amplitude search --------------------------------------------------------------------
+
+TEST_F(LiveCollection, AnActiveSearchAimsEachNextCollectionAndStopsAfterTheGrid)
+{
+    CFtirPeakAmplitudeSearchData& search = *rig.doc->GetPeakAmplitudeSearch();
+    CPeakAmplitudeSearchSettings settings;
+    settings.initialAzimuth = 10.0f;
+    settings.initialElevation = 2.0f;
+    settings.extent = 0.5f;
+    settings.step = 0.5f;
+    search.Arm(settings);
+    AimAtSearchPoint(search, Interferogram(*rig.doc));
+    ASSERT_TRUE(rig.doc->StartProcessing());
+    int collections = 0;
+    while (rig.doc->GetRunMode() == kRunRunning && collections < 20) {
+        ++collections;
+        SendScans(*rig.doc, 4, 0);
+        collection->GetEventHandler(*rig.doc).DllMessage(1, 0);
+        const CProcessingSourceParameters& source = Interferogram(*rig.doc).GetSourceParameters();
+        if (search.IsActive()) {
+            EXPECT_FLOAT_EQ(source.GetDestinationAzimuth(), search.GetCurrentAzimuth());
+            EXPECT_FLOAT_EQ(source.GetDestinationElevation(), search.GetCurrentElevation());
+        }
+        rig.clock.Advance(60000);
+    }
+    EXPECT_EQ(collections, 13);
+    EXPECT_FALSE(search.IsActive());
+    EXPECT_EQ(search.GetRecordedCount(), 9);
+    EXPECT_TRUE(log.Has("FTIR peak amplitude search is complete"));
+    const float amplitude =
+        static_cast<float>(Interferogram(*rig.doc).GetScanHeader().GetZpdPeakToPeakRaw()) * 0.001953125f;
+    EXPECT_FLOAT_EQ(search.GetGrid().At(2, 2).amplitude, amplitude);
+}
+
+TEST_F(LiveCollection, SearchPointsThePositionerCannotReachAreSkippedAndAFineSearchMovesFinely)
+{
+    // A positioner that refuses every move.
+    class CPositionerFactory : public CFtirFactory {
+    public:
+        std::unique_ptr<CPositionerDispatch> CreatePositionerDispatch(std::string&) override
+        {
+            auto fake = std::make_unique<CFakePositionerDispatch>();
+            fake->initialized = true;
+            fake->moveAnswer = false;
+            server = fake.get();
+            return fake;
+        }
+        CFakePositionerDispatch* server = nullptr;
+    } devices;
+    CScopedDispatchFactory scoped{devices};
+    struct CAttached : ISiteDevices {
+        bool AttachPositioner() override { return true; }
+    };
+    InstallSiteDevices(std::make_unique<CAttached>());
+    CPositioner positioner;
+    ASSERT_TRUE(positioner.AttachServer());
+    ASSERT_TRUE(positioner.Connect());
+    auto live = std::make_unique<CLiveCollection>(queue, CLiveCollection::CSiteDeviceSet{nullptr, &positioner, nullptr}, false);
+    collection = live.get();
+    InstallLiveCollection(std::move(live));
+
+    CFtirPeakAmplitudeSearchData& search = *rig.doc->GetPeakAmplitudeSearch();
+    CPeakAmplitudeSearchSettings settings;
+    settings.extent = 0.02f;
+    settings.step = 0.02f;
+    search.Arm(settings);
+    Interferogram(*rig.doc).GetSourceParameters().SetUsePositioner(1);
+    AimAtSearchPoint(search, Interferogram(*rig.doc));
+    ASSERT_TRUE(rig.doc->StartProcessing());
+    // A skipped point waits for the next cycle (the data interval) like a collected one.
+    for (int step = 0; step < 30 && rig.doc->GetRunMode() == kRunRunning; ++step)
+        rig.clock.Advance(60000);
+
+    // Every point was tried once, in the walk's order, with the fine flag; none was measured.
+    ASSERT_NE(devices.server, nullptr);
+    EXPECT_EQ(devices.server->moves.size(), 13u);
+    EXPECT_TRUE(devices.server->moveFlag);
+    EXPECT_FALSE(search.IsActive());
+    EXPECT_EQ(search.GetRecordedCount(), 0);
+    EXPECT_EQ(log.Count("Skipping collection. Positioner did not start to move"), 13);
+    EXPECT_TRUE(log.Has("FTIR peak amplitude search is complete"));
+    EXPECT_EQ(rig.doc->GetRunMode(), kRunStopped);
+    InstallSiteDevices(nullptr);
+}

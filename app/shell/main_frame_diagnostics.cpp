@@ -1,0 +1,139 @@
+// The main frame's diagnostic windows: the disk-full window the documents' disk checks feed,
+// the beam-block window the interferograms' scan acceptance feeds (as the beam-block half of
+// the interferogram environment), the station's alert sounds through the sound
+// configuration, the diagnostic views by class name and the dialogs of the search and the
+// calibration gas.
+
+#include "app/shell/main_frame.h"
+
+#include "app/document/document_manager.h"
+#include "app/document/kav_doc.h"
+#include "app/shell/remote_view_collection.h"
+#include "app/shell/service_seams.h"
+#include "app/windows/view_registry.h"
+#include "core/interferogram/interferogram_environment.h"
+#include "core/util/path_utils.h"
+#include "devices/diagnostics/drive_space.h"
+#include "devices/diagnostics/ui/alignment_view.h"
+#include "devices/diagnostics/ui/baseline_distortion_view.h"
+#include "devices/diagnostics/ui/beam_block_window.h"
+#include "devices/diagnostics/ui/drive_full_window.h"
+#include "devices/diagnostics/ui/peak_amplitude_search_dialog.h"
+#include "devices/diagnostics/ui/peak_amplitude_search_view.h"
+#include "setup/sound-configuration/sound_configuration.h"
+#include "views/warnings/warning_documents.h"
+
+namespace {
+
+// What the interferograms reach of the main frame while they collect: its beam-block window
+// and the beam-block sound; the rest as the default environment has it.
+class CMainFrameInterferogramEnvironment : public CDefaultInterferogramEnvironment {
+public:
+    explicit CMainFrameInterferogramEnvironment(CMainFrame& frame) : m_frame(frame) {}
+    void ReportBeamBlock(const std::string& path, float amplitude, float threshold) override
+    {
+        m_frame.ReportBeamBlock(path, amplitude, threshold);
+    }
+    void ClearBeamBlock(const std::string& path) override { m_frame.ClearBeamBlock(path); }
+    void PlayBeamBlockSound() override { m_frame.GetSoundConfiguration().PlayEvent(CSoundConfiguration::BeamBlockDetected); }
+
+private:
+    CMainFrame& m_frame;
+};
+
+int SoundEventIndex(const std::string& name)
+{
+    const auto& names = CSoundConfiguration::EventNames();
+    for (size_t k = 0; k < names.size(); ++k)
+        if (names[k] == name) return static_cast<int>(k);
+    return -1;
+}
+
+} // namespace
+
+void CMainFrame::CreateDiagnostics()
+{
+    m_wndDriveFull = new CDriveFullWindow();
+    m_wndDriveFull->Create(this);
+    m_wndDriveFull->SetSoundPlayer([this](int event) { m_soundConfiguration->PlayEvent(event); });
+
+    m_wndBeamBlock = new CBeamBlockWindow();
+    m_wndBeamBlock->Create(this);
+    m_wndBeamBlock->SetClock([this] { return m_clock(); });
+    m_wndBeamBlock->SetNodeLookup([this](const std::string& node) {
+        const CRemoteViewEntry* entry = m_remoteViews.Lookup(node);
+        return entry ? entry->computerName : std::string();
+    });
+    m_wndBeamBlock->SetDocumentTitle([this](const std::string& path) {
+        if (auto* manager = dynamic_cast<CDocumentManager*>(m_seams.documents.get()))
+            for (CKavDoc* document : manager->GetDocuments())
+                if (document && CBeamBlockCollection::MakeKey(document->GetPathName()) == CBeamBlockCollection::MakeKey(path))
+                    return WarningDocumentLabel(*document).toStdString();
+        std::string resolved = path;
+        GetShellResolvedPath(path, resolved);
+        return FormatViewTitle(GetPathFileName(resolved), std::string());
+    });
+    m_interferogramEnvironment = std::make_unique<CMainFrameInterferogramEnvironment>(*this);
+    InstallInterferogramEnvironment(m_interferogramEnvironment.get());
+
+    // The saturation window's sound goes through the sound configuration as well.
+    CWarningSources sources = GetWarningSources();
+    sources.playSoundEvent = [this](int event, const std::string&) { m_soundConfiguration->PlayEvent(event); };
+    SetWarningSources(std::move(sources));
+
+    RegisterDiagnosticViews();
+    InstallPeakAmplitudeSearchDialog(this);
+}
+
+void CMainFrame::DestroyDiagnostics()
+{
+    if (&InterferogramEnvironment() == m_interferogramEnvironment.get()) InstallInterferogramEnvironment(nullptr);
+    m_interferogramEnvironment.reset();
+    CFtirPeakAmplitudeSearchData::SetDialog(nullptr);
+    CWarningSources sources = GetWarningSources();
+    sources.playSoundEvent = nullptr;
+    SetWarningSources(std::move(sources));
+}
+
+void RegisterDiagnosticViews()
+{
+    RegisterPeakAmplitudeSearchBars();
+    CViewRegistry& registry = CViewRegistry::Instance();
+    registry.Add("CFtirPeakAmplitudeSearchView", [] { return std::make_unique<CFtirPeakAmplitudeSearchView>(); });
+    registry.Add("CAlignmentView", [] { return std::make_unique<CAlignmentView>(); });
+    registry.Add("CBaselineDistortionView", [] { return std::make_unique<CBaselineDistortionView>(); });
+}
+
+// --- disk space ------------------------------------------------------------------------------------
+
+int CMainFrame::SetDriveState(const std::string& path, uint64_t freeBytes, uint64_t lowThreshold, uint64_t fullThreshold)
+{
+    const int state = ClassifyDriveSpace(freeBytes, lowThreshold, fullThreshold);
+    if (m_wndDriveFull) m_wndDriveFull->SetDriveState(path, state);
+    return state;
+}
+
+void CMainFrame::ClearDriveFullWindow()
+{
+    if (m_wndDriveFull) m_wndDriveFull->ClearAndHide();
+}
+
+// --- beam block ------------------------------------------------------------------------------------
+
+void CMainFrame::ReportBeamBlock(const std::string& documentPath, float amplitude, float threshold)
+{
+    if (m_wndBeamBlock) m_wndBeamBlock->ReportBeamBlock(documentPath, amplitude, threshold, std::string());
+    if (m_beamBlockChanged) m_beamBlockChanged(documentPath);
+}
+
+void CMainFrame::ClearBeamBlock(const std::string& documentPath)
+{
+    if (m_wndBeamBlock && m_wndBeamBlock->ClearEntry(documentPath) && m_beamBlockChanged)
+        m_beamBlockChanged(documentPath);
+}
+
+// --- sounds ----------------------------------------------------------------------------------------
+
+bool CMainFrame::IsSoundEnabled(const std::string& event) const { return m_soundConfiguration->IsEnabled(SoundEventIndex(event)); }
+
+void CMainFrame::PlaySoundEvent(const std::string& event) { m_soundConfiguration->PlayEvent(SoundEventIndex(event)); }

@@ -1,0 +1,161 @@
+#include "devices/diagnostics/ui/alignment_view.h"
+
+#include "app/document/view_document.h"
+#include "devices/diagnostics/ui/diagnostic_text.h"
+#include "core/interferogram/alignment_noise.h"
+#include "core/interferogram/interferogram.h"
+#include "core/interferogram/single_beam.h"
+#include "plotting/widgets/color_ref.h"
+#include "plotting/widgets/display_element_colors.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+const QColor kCurrent(0, 255, 0);
+const QColor kPeak(255, 0, 0);
+const QColor kBackground(192, 192, 192);
+
+QString Format(const char* format, double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+QString FormatInt(const char* format, int value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+constexpr float kVoltsPerCount = 0.001953125f;
+
+} // namespace
+
+CAlignmentView::CAlignmentView(QWidget* parent) : CFontScrollView(parent) { SetViewTitle(kViewName); }
+
+CAlignmentView::~CAlignmentView() = default;
+
+CLogFont CAlignmentView::GetDefaultLogFont() const { return BoldArialLogFont(-37); }
+
+bool CAlignmentView::CreateScreenFonts(const CLogFont& font)
+{
+    if (!CFontScrollView::CreateScreenFonts(font)) return false;
+    CLogFont small = font;
+    small.height = -11;
+    small.underline = 0;
+    m_smallScreenFont = small.ToQFont();
+    return true;
+}
+
+float CAlignmentView::RegionalFullScale(const std::array<double, 3>& averages)
+{
+    float full = std::max(0.0f, static_cast<float>(averages[0]));
+    for (size_t k = 1; k < averages.size(); ++k)
+        full = std::max(full, static_cast<float>(averages[k]));
+    return full;
+}
+
+void CAlignmentView::DrawView(QPainter& painter)
+{
+    const bool printing = IsPrinting(painter);
+    const QColor ink = ToQColor(GetDisplayElementColor(4));
+    if (!printing) painter.fillRect(GetVisibleClientRect(), ToQColor(GetDisplayElementColor(3)));
+    painter.setPen(QPen(printing ? QColor(Qt::black) : ink, 1));
+    m_regionalMeters = {};
+    auto* document = dynamic_cast<IDataViewDocument*>(GetDocument());
+    CInterferogram* interferogram = document ? document->GetSignalInterferogram() : nullptr;
+    if (!interferogram) {
+        const QFont system = QApplication::font();
+        const QPoint at = LowerRightTextOrigin(painter, viewport()->size(), GetScrollPosition(), kNoDataText, system);
+        OutputText(at.x(), at.y(), kNoDataText, system, painter);
+        return;
+    }
+    const QFont& font = GetTextFont(painter);
+    const QFontMetrics metrics(font, painter.device());
+    const int valueX = std::max(metrics.horizontalAdvance(m_labels[0]), metrics.horizontalAdvance(m_labels[1])) + 10;
+    const CScanHdr& header = interferogram->GetScanHeader();
+    const float volts = static_cast<float>(header.GetZpdPeakToPeakRaw()) * kVoltsPerCount;
+    const float percent = static_cast<float>(header.GetZpdPercentFullScaleRaw()) * kVoltsPerCount;
+    const float fullScaleVolts = interferogram->GetSourceParameters().GetFullScaleVoltage();
+
+    // Line 1 and the ZPD meter.
+    int line = OutputText(10, 0, m_labels[0], font, painter);
+    OutputText(valueX, 0, Format("%6.3f V", volts), font, painter);
+    int y = line;
+    QRect zpd;
+    if (!printing) {
+        zpd = m_zpdMeter.Update(painter, false, 10, line, GetDrawnExtent().width() - 10, line, volts, fullScaleVolts,
+                                kCurrent, kPeak, kBackground, false, Qt::black);
+        GrowDrawnExtent(zpd.left(), zpd.top(), QSize(zpd.width(), zpd.height() + 10));
+        y = std::max(zpd.bottom() + 1 + 10, GetDrawnExtent().height());
+    }
+
+    // Line 2 and the percent meter.
+    line = OutputText(10, y, m_labels[1], font, painter);
+    OutputText(valueX, y, Format("%5.1f", percent), font, painter);
+    if (printing) return;
+    const QRect meter = m_percentMeter.Draw(painter, false, 10, y + line, GetDrawnExtent().width() - 10, line, percent,
+                                            header.GetMaximumPercentFullScale(), 100.0f, kCurrent, kPeak, kBackground,
+                                            false, Qt::black);
+    GrowDrawnExtent(meter.left(), meter.top(), QSize(meter.width(), meter.height() + 10));
+
+    // Legend.
+    // The legend and the regional block are drawn on the screen only.
+    const QFont small = m_smallScreenFont;
+    const QFontMetrics smallMetrics(small, painter.device());
+    const int boxWidth = meter.height();
+    const int boxHeight = smallMetrics.height() - 2;
+    const int legendTop = meter.bottom() + 1;
+    const auto legend = [&](int top, const QColor& fill, const QString& text) {
+        const QRect box(meter.left(), top + 1, boxWidth, boxHeight);
+        painter.fillRect(box, fill);
+        painter.save();
+        painter.setPen(Qt::black);
+        painter.drawRect(box.adjusted(0, 0, -1, -1));
+        painter.restore();
+        return OutputText(box.right() + 1, top, text, small, painter);
+    };
+    const int first = legend(legendTop + 10, kCurrent, " - Current Value");
+    legend(legendTop + 10 + first, kPeak, " - Peak Value");
+
+    // The single beam's regional averages.
+    CSingleBeam* singleBeam = document->GetSignalSingleBeam();
+    if (!singleBeam || singleBeam->GetPointCount() <= 0) return;
+    const CAlignmentNoise& noise = singleBeam->GetAlignmentNoise();
+    const int sampleWidth = smallMetrics.horizontalAdvance(FormatInt("%4d cm-1 ", 8888));
+    const int blockWidth = 3 * sampleWidth + 3;
+    const int blockLeft = meter.right() + 1 + 20;
+    SetTextAlign(kAlignCenter);
+    const int titleHeight = OutputText(blockLeft + blockWidth / 2, 0, "Single Beam Regional", small, painter);
+    OutputText(blockLeft + blockWidth / 2, titleHeight, "Average Amplitudes", small, painter);
+    SetTextAlign(kAlignLeft);
+    std::array<double, 3> averages{};
+    for (int k = 0; k < 3; ++k)
+        averages[static_cast<size_t>(k)] = noise.GetOutput(k).current;
+    m_regionalFullScale = RegionalFullScale(averages);
+    const int meterTop = 2 * titleHeight;
+    const int meterHeight = meter.bottom() - 10;
+    int x = blockLeft;
+    for (int k = 0; k < 3; ++k) {
+        const float current = static_cast<float>(averages[static_cast<size_t>(k)]);
+        const QRect regional = m_regionMeter.Draw(painter, true, x, meterTop, sampleWidth, meterHeight - meterTop, current,
+                                                  current, m_regionalFullScale, kCurrent, kPeak, kBackground, false,
+                                                  Qt::black, &small);
+        m_regionalMeters[static_cast<size_t>(k)] = regional;
+        GrowDrawnExtent(regional.left(), regional.top(), QSize(regional.width() + 10, regional.height() + 10));
+        const CAlignmentNoiseRegion& region = noise.GetRegion(k);
+        const int below = OutputText(regional.left(), regional.bottom() + 1,
+                                     FormatInt("%4d -", static_cast<int>(region.GetStart())), small, painter);
+        OutputText(regional.left(), regional.bottom() + 1 + below, FormatInt("%4d cm-1", static_cast<int>(region.GetEnd())),
+                   small, painter);
+        x = regional.right() + 2;
+    }
+}

@@ -1,0 +1,116 @@
+// The main frame's diagnostic windows and sounds: the documents' disk checks reach the disk
+// space window, the interferograms' beam-block reports reach the beam-block window through the
+// interferogram environment, and every alert sound goes through the sound configuration.
+
+#include "app/shell/main_frame.h"
+
+#include "app/shell/remote_view_collection.h"
+#include "app/shell/service_seams.h"
+#include "app/windows/view_registry.h"
+#include "core/interferogram/interferogram_environment.h"
+#include "devices/diagnostics/ui/beam_block_window.h"
+#include "devices/diagnostics/ui/drive_full_window.h"
+#include "platform/settings_store.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+struct DiagnosticsFrame {
+    explicit DiagnosticsFrame(const std::vector<std::string>& silentEvents = {})
+    {
+        for (const std::string& event : silentEvents)
+            WriteProfileInt("SoundConfiguration", event, 0);
+        frame = std::make_unique<CMainFrame>(seams, stations);
+        EXPECT_TRUE(frame->Create());
+    }
+    int Sounds() const
+    {
+        int n = 0;
+        for (const std::string& s : box.recorder.Sounds()) n += s == "SystemDefault";
+        return n;
+    }
+    CTestSandbox box;
+    CServiceSeams seams;
+    CRemoteViewCollection stations;
+    std::unique_ptr<CMainFrame> frame;
+};
+
+TEST(MainFrameDiagnostics, DiskChecksFeedTheDiskWindowWithItsSounds)
+{
+    DiagnosticsFrame f;
+    CDriveFullWindow* window = f.frame->GetDriveFullWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isHidden());
+    EXPECT_EQ(f.frame->SetDriveState("/proc/run.rlt", 40000000000ull, 50000000000ull, 500000), kDriveSpaceLow);
+    EXPECT_FALSE(window->isHidden());
+    EXPECT_EQ(f.frame->SetDriveState("/proc/run.rlt", 300000, 200000, 500000), kDriveSpaceFull);
+    EXPECT_EQ(window->GetStates().GetState("/proc"), kDriveFull);
+    EXPECT_EQ(f.Sounds(), 2);
+    EXPECT_EQ(f.frame->SetDriveState("/proc/run.rlt", 60000000000ull, 50000000000ull, 500000), kDriveSpaceEnough);
+    EXPECT_TRUE(window->isHidden());
+    f.frame->SetDriveState("/proc/a", 1, 2, 500000);
+    f.frame->ClearDriveFullWindow(); // a document ended
+    EXPECT_TRUE(window->isHidden());
+    EXPECT_TRUE(window->GetStates().IsEmpty());
+}
+
+TEST(MainFrameDiagnostics, DisabledDiskSoundsStaySilent)
+{
+    DiagnosticsFrame f({"DiskDriveSpaceLow", "DiskDriveFull"});
+    f.frame->SetDriveState("/proc/run.rlt", 1, 2, 500000);
+    EXPECT_FALSE(f.frame->GetDriveFullWindow()->isHidden());
+    EXPECT_EQ(f.Sounds(), 0);
+}
+
+TEST(MainFrameDiagnostics, BeamBlockThroughTheInterferogramEnvironment)
+{
+    auto f = std::make_unique<DiagnosticsFrame>();
+    CBeamBlockWindow* window = f->frame->GetBeamBlockWindow();
+    ASSERT_NE(window, nullptr);
+    std::vector<std::string> changed;
+    f->frame->SetBeamBlockChangedHandler([&changed](const std::string& path) { changed.push_back(path); });
+    IInterferogramEnvironment& environment = InterferogramEnvironment();
+    environment.ReportBeamBlock("/data/run1.dat", 0.01f, 0.05f);
+    environment.PlayBeamBlockSound();
+    environment.ReportBeamBlock("/data/run1.dat", 0.02f, 0.05f);
+    EXPECT_FALSE(window->isHidden());
+    ASSERT_EQ(window->GetCollection().GetCount(), 1);
+    EXPECT_FLOAT_EQ(window->GetCollection().Lookup("/data/run1.dat")->GetAmplitude(), 0.02f);
+    EXPECT_EQ(f->Sounds(), 1);
+    // An accepted scan clears it; the document's stop clears an absent entry without a change.
+    environment.ClearBeamBlock("/data/run1.dat");
+    EXPECT_TRUE(window->isHidden());
+    static_cast<IDocumentHost&>(*f->frame).ClearBeamBlock("/data/run1.dat");
+    EXPECT_EQ(changed.size(), 3u);
+    // Without the frame the environment is the default again.
+    f.reset();
+    InterferogramEnvironment().ReportBeamBlock("/data/run1.dat", 0.01f, 0.05f);
+}
+
+TEST(MainFrameDiagnostics, DocumentSoundsGoThroughTheSoundConfiguration)
+{
+    DiagnosticsFrame f({"ChemicalDetected"});
+    IDocumentHost& host = *f.frame;
+    EXPECT_FALSE(host.IsSoundEnabled("ChemicalDetected"));
+    EXPECT_TRUE(host.IsSoundEnabled("ChemicalConcentrationAboveTriggerThreshold"));
+    EXPECT_FALSE(host.IsSoundEnabled("NoSuchEvent"));
+    host.PlaySoundEvent("ChemicalDetected");
+    EXPECT_EQ(f.Sounds(), 0);
+    host.PlaySoundEvent("ChemicalConcentrationAboveWarningThreshold");
+    EXPECT_EQ(f.Sounds(), 1);
+}
+
+TEST(MainFrameDiagnostics, DiagnosticViewsAreMadeByClassName)
+{
+    DiagnosticsFrame f;
+    for (const char* name : {"CFtirPeakAmplitudeSearchView", "CAlignmentView", "CBaselineDistortionView"}) {
+        EXPECT_TRUE(CViewRegistry::Instance().Has(name)) << name;
+        EXPECT_NE(CViewRegistry::Instance().Create(name), nullptr) << name;
+    }
+}
+
+} // namespace

@@ -1,0 +1,200 @@
+// The disk space and beam-block windows over the main window: shown and hidden by their
+// entries, one line per drive, one block per blocked document, the texts as drawn and the
+// sounds of the disk states.
+
+#include "devices/diagnostics/ui/beam_block_window.h"
+#include "devices/diagnostics/ui/drive_full_window.h"
+
+#include "core/util/system_utils.h"
+#include "tests/support/test_support.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QMainWindow>
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+namespace {
+
+QStringList Texts(const std::vector<CDiagnosticText>& drawn)
+{
+    QStringList texts;
+    for (const CDiagnosticText& d : drawn) texts << d.text;
+    return texts;
+}
+
+class DiskWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetDiskSpaceQuery([this](const std::string& path, uint64_t& f, uint64_t& t) {
+            auto found = freeBytes.find(path);
+            f = found == freeBytes.end() ? 0 : found->second;
+            t = 4000000;
+            return true;
+        });
+        frame.resize(1000, 600);
+        frame.show();
+        window.Create(&frame);
+        window.SetSoundPlayer([this](int event) { sounds.push_back(event); });
+    }
+    void TearDown() override { SetDiskSpaceQuery({}); }
+    QStringList Paint()
+    {
+        window.grab(); // paints into a pixmap
+        return Texts(window.GetDrawnText());
+    }
+
+    CTestSandbox box;
+    std::map<std::string, uint64_t> freeBytes;
+    std::vector<int> sounds;
+    QMainWindow frame;
+    CDriveFullWindow window;
+};
+
+TEST_F(DiskWindowTest, HiddenChildPlacedATenthIntoTheFreeRoom)
+{
+    EXPECT_EQ(window.parentWidget(), &frame);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(window.geometry(), QRect((1000 - 330) / 10, (600 - 100) / 10, 330, 100));
+}
+
+TEST_F(DiskWindowTest, LowThenFullKeepsOneLineAndSoundsAtEveryReport)
+{
+    // Each line names the mount point of the path's file system.
+    freeBytes["/proc"] = 1234567;
+    window.SetDriveState("/proc/results/run.rlt", kDriveLow);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(Paint(), (QStringList{"Disk drive space warning", "Drive /proc is LOW (1,234,567 bytes free)"}));
+    window.SetDriveState("/proc/results/run.rlt", kDriveLow);
+    freeBytes["/proc"] = 300000;
+    window.SetDriveState("/proc/results/run.dat", kDriveFull);
+    EXPECT_EQ(Paint(), (QStringList{"Disk drive space warning", "Drive /proc is FULL (300,000 bytes free)"}));
+    EXPECT_EQ(sounds, (std::vector<int>{1, 1, 2}));
+
+    // A second drive gets a line of its own, in sorted order.
+    freeBytes["/dev"] = 2000;
+    window.SetDriveState("/dev/archive", kDriveFull);
+    EXPECT_EQ(Paint(), (QStringList{"Disk drive space warning", "Drive /dev is FULL (2,000 bytes free)",
+                                    "Drive /proc is FULL (300,000 bytes free)"}));
+
+    // Space again: the line goes, the window stays for the other drive, then hides.
+    window.SetDriveState("/proc/results/run.rlt", kDriveEnough);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(Paint().size(), 2);
+    window.SetDriveState("/dev/archive", kDriveEnough);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(sounds.size(), 4u); // space again makes no sound
+}
+
+TEST_F(DiskWindowTest, EndingAnyDocumentClearsEveryDrive)
+{
+    window.SetDriveState("a", kDriveLow);
+    window.SetDriveState("b", kDriveFull);
+    window.ClearAndHide();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(window.GetStates().IsEmpty());
+    // An unknown state changes nothing.
+    window.SetDriveState("a", 9);
+    EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(DiskWindowTest, Screenshot)
+{
+    freeBytes["/dev"] = 300000;
+    freeBytes["/proc"] = 180000000;
+    window.SetDriveState("/dev/data", kDriveFull);
+    window.SetDriveState("/proc/home", kDriveLow);
+    const QImage image = window.grab().toImage();
+    EXPECT_EQ(image.pixelColor(5, 95), QColor(255, 0, 0));
+#ifdef SORVANE_ARTIFACTS_DIR
+    QDir().mkpath(SORVANE_ARTIFACTS_DIR);
+    image.save(QString(SORVANE_ARTIFACTS_DIR) + "/drive_full_window.png");
+#endif
+}
+
+class BeamBlockWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        frame.resize(1000, 600);
+        frame.show();
+        window.Create(&frame);
+        window.SetClock([this] { return now; });
+        window.SetDocumentTitle([](const std::string& path) { return "title of " + path; });
+    }
+    QStringList Paint()
+    {
+        window.grab();
+        return Texts(window.GetDrawnText());
+    }
+    static QString Local(int64_t seconds)
+    {
+        const auto t = static_cast<time_t>(seconds);
+        struct tm local {};
+        localtime_r(&t, &local);
+        char text[32];
+        std::strftime(text, sizeof text, "%m/%d/%y %H:%M:%S", &local);
+        return text;
+    }
+
+    CTestSandbox box;
+    int64_t now = 1700000000;
+    QMainWindow frame;
+    CBeamBlockWindow window;
+};
+
+TEST_F(BeamBlockWindowTest, RepeatedBlocksKeepTheFirstStartAndTheLatestAmplitude)
+{
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(window.geometry(), QRect(250, 225, 500, 150));
+    window.ReportBeamBlock("/data/Run1.dat", 0.0123f, 0.05f, "");
+    now += 60;
+    window.ReportBeamBlock("/DATA/RUN1.DAT", 0.0042f, 0.05f, "");
+    EXPECT_TRUE(window.isVisible());
+    ASSERT_EQ(window.GetCollection().GetCount(), 1);
+    EXPECT_EQ(Paint(), (QStringList{"1 FTIR beam is blocked", "Document:  ", "title of /data/Run1.dat",
+                                    "Beam block start time:  ", Local(1700000000), "ZPD peak to peak amplitude:  ",
+                                    "0.0042 volts", "Beam block threshold:  ", "0.05 volts"}));
+}
+
+TEST_F(BeamBlockWindowTest, TitleCountsTheBlockedBeams)
+{
+    EXPECT_EQ(CBeamBlockWindow::TitleText(1), "1 FTIR beam is blocked");
+    EXPECT_EQ(CBeamBlockWindow::TitleText(3), "3 FTIR beams are blocked");
+    for (const char* path : {"/a.dat", "/b.dat", "/c.dat"})
+        window.ReportBeamBlock(path, 0.01f, 0.05f, "");
+    EXPECT_EQ(Paint().first(), "3 FTIR beams are blocked");
+}
+
+TEST_F(BeamBlockWindowTest, ClearingAnAbsentEntryNeitherHidesNorRepaints)
+{
+    window.ReportBeamBlock("/a.dat", 0.01f, 0.05f, "");
+    QApplication::processEvents();
+    const int paints = window.GetPaintCount();
+    ASSERT_GT(paints, 0);
+    EXPECT_FALSE(window.ClearEntry("/b.dat"));
+    QApplication::processEvents();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.GetPaintCount(), paints);
+    EXPECT_TRUE(window.ClearEntry("/A.DAT"));
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(window.ClearEntry("/a.dat"));
+}
+
+TEST_F(BeamBlockWindowTest, OnlyAFollowedStationsEntryHasANodeLine)
+{
+    window.SetNodeLookup([](const std::string& node) { return node == "EAST" ? std::string("EASTSTATION") : std::string(); });
+    window.SetEntry("/local.dat", now, 0.01f, 0.05f, "");
+    window.SetEntry("/remote.dat", now - 5, 0.02f, 0.05f, "EAST");
+    window.SetEntry("/unknown.dat", now - 5, 0.02f, 0.05f, "WEST");
+    const QStringList texts = Paint();
+    EXPECT_EQ(texts.count("Node:  "), 1);
+    EXPECT_TRUE(texts.contains("EASTSTATION"));
+    EXPECT_EQ(texts.count("Document:  "), 3);
+}
+
+} // namespace
