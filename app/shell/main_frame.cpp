@@ -105,6 +105,11 @@ CMainFrame::CMainFrame(CServiceSeams& seams, CRemoteViewCollection& remoteViews)
 
 CMainFrame::~CMainFrame()
 {
+    // Documents still open here (the program closes them first; a failed start or a test may
+    // not) end while their host is whole: they release the FTIR and clear the frame's windows.
+    if (m_documentWindows)
+        for (CKavDoc* document : m_documentWindows->GetDocumentManager().GetDocuments())
+            if (document) m_documentWindows->CloseDocument(*document);
     DestroyLiveCollection();
     // The document area's last activation notice comes while the frame is half gone.
     if (m_wndMdiClient) disconnect(m_wndMdiClient, nullptr, this, nullptr);

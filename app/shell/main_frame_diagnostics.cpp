@@ -8,12 +8,15 @@
 
 #include "app/document/document_manager.h"
 #include "app/document/kav_doc.h"
+#include "app/remote/remote_access_definition_file.h"
 #include "app/shell/remote_view_collection.h"
 #include "app/shell/service_seams.h"
+#include "app/windows/test_runs.h"
 #include "app/windows/view_registry.h"
 #include "core/interferogram/interferogram_environment.h"
 #include "core/util/path_utils.h"
 #include "devices/diagnostics/drive_space.h"
+#include "devices/diagnostics/peak_amplitude_search.h"
 #include "devices/diagnostics/ui/alignment_view.h"
 #include "devices/diagnostics/ui/baseline_distortion_view.h"
 #include "devices/diagnostics/ui/beam_block_window.h"
@@ -51,6 +54,22 @@ int SoundEventIndex(const std::string& name)
 
 } // namespace
 
+namespace {
+// The find-peak run arms the search of its document (the set-up dialog on the profile's values)
+// and starts at the search's first point.
+class CDocumentPeakAmplitudeSearchSetup : public IPeakAmplitudeSearchSetup {
+public:
+    bool Setup(CKavDoc& document, float& startAzimuth, float& startElevation) override
+    {
+        CFtirPeakAmplitudeSearchData* search = document.GetPeakAmplitudeSearch();
+        if (!search || !search->Setup()) return false;
+        startAzimuth = search->GetCurrentAzimuth();
+        startElevation = search->GetCurrentElevation();
+        return true;
+    }
+};
+} // namespace
+
 void CMainFrame::CreateDiagnostics()
 {
     m_wndDriveFull = new CDriveFullWindow();
@@ -73,6 +92,26 @@ void CMainFrame::CreateDiagnostics()
         GetShellResolvedPath(path, resolved);
         return FormatViewTitle(GetPathFileName(resolved), std::string());
     });
+    // Remote viewing: the station's own records carry its beam blocks, and followed stations'
+    // blocks show here with their node.
+    m_beamBlockChanged = [this](const std::string& path) {
+        if (m_seams.stationDefinitionFile) m_seams.stationDefinitionFile->UpdateRecord(path);
+    };
+    m_lookupBeamBlock = [this](const std::string& path, CBeamBlockData& block) {
+        const CBeamBlockInformation* entry = m_wndBeamBlock ? m_wndBeamBlock->GetCollection().Lookup(path) : nullptr;
+        if (!entry) return false;
+        block.startTime = entry->GetStartTime();
+        block.amplitude = entry->GetAmplitude();
+        block.threshold = entry->GetThreshold();
+        return true;
+    };
+    m_setRemoteBeamBlock = [this](const std::string& path, int64_t start, float amplitude, float threshold,
+                                  const std::string& node) {
+        if (m_wndBeamBlock) m_wndBeamBlock->SetEntry(path, start, amplitude, threshold, node);
+    };
+    m_removeRemoteBeamBlock = [this](const std::string& path) {
+        if (m_wndBeamBlock) m_wndBeamBlock->ClearEntry(path);
+    };
     m_interferogramEnvironment = std::make_unique<CMainFrameInterferogramEnvironment>(*this);
     InstallInterferogramEnvironment(m_interferogramEnvironment.get());
 
@@ -83,6 +122,7 @@ void CMainFrame::CreateDiagnostics()
 
     RegisterDiagnosticViews();
     InstallPeakAmplitudeSearchDialog(this);
+    InstallPeakAmplitudeSearchSetup(std::make_unique<CDocumentPeakAmplitudeSearchSetup>());
 }
 
 void CMainFrame::DestroyDiagnostics()
@@ -90,6 +130,11 @@ void CMainFrame::DestroyDiagnostics()
     if (&InterferogramEnvironment() == m_interferogramEnvironment.get()) InstallInterferogramEnvironment(nullptr);
     m_interferogramEnvironment.reset();
     CFtirPeakAmplitudeSearchData::SetDialog(nullptr);
+    InstallPeakAmplitudeSearchSetup(nullptr);
+    m_beamBlockChanged = nullptr;
+    m_lookupBeamBlock = nullptr;
+    m_setRemoteBeamBlock = nullptr;
+    m_removeRemoteBeamBlock = nullptr;
     CWarningSources sources = GetWarningSources();
     sources.playSoundEvent = nullptr;
     SetWarningSources(std::move(sources));

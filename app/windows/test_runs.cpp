@@ -11,6 +11,10 @@
 
 namespace {
 
+// The display commands of the "Alignment" and "FTIR Peak Amplitude Search" windows.
+constexpr unsigned kAlignmentWindowCommand = 32878;
+constexpr unsigned kPeakAmplitudeSearchWindowCommand = 32773;
+
 std::unique_ptr<IPeakAmplitudeSearchSetup>& InstalledSearch()
 {
     static std::unique_ptr<IPeakAmplitudeSearchSetup> setup;
@@ -142,7 +146,7 @@ CKavDoc* RunTestRun(CDocumentWindows& windows, ETestRun run, int64_t now)
     if (run == ETestRun::PeakAmplitudeSearch) {
         IPeakAmplitudeSearchSetup* search = PeakAmplitudeSearchSetup();
         float azimuth = 0, elevation = 0;
-        if (!search || !search->Setup(azimuth, elevation)) {
+        if (!search || !search->Setup(*document, azimuth, elevation)) {
             document->SetModifiedFlag(false);
             windows.CloseDocument(*document);
             return nullptr;
@@ -162,5 +166,10 @@ CKavDoc* RunTestRun(CDocumentWindows& windows, ETestRun run, int64_t now)
 
     if (document->IsCommandEnabled(ID_DOC_RUN_START))
         document->OnCommand(ID_DOC_RUN_START);
+    // The alignment aid and the search show their own window beside the document's.
+    if (run == ETestRun::Alignment)
+        windows.OpenWindow(kAlignmentWindowCommand, document);
+    else if (run == ETestRun::PeakAmplitudeSearch)
+        windows.OpenWindow(kPeakAmplitudeSearchWindowCommand, document);
     return document;
 }

@@ -29,13 +29,13 @@ struct CTestRunDefinition {
 };
 CTestRunDefinition GetTestRunDefinition(ETestRun run);
 
-// The settings of the peak amplitude search (its dialog belongs to the positioner's
-// subsystem, which installs it): false when cancelled, else the azimuth and elevation the
-// search starts from.
+// The settings of the peak amplitude search of the run's document (its dialog belongs to the
+// positioner's subsystem, which installs it): false when cancelled, else the azimuth and
+// elevation of the search's first collection.
 class IPeakAmplitudeSearchSetup {
 public:
     virtual ~IPeakAmplitudeSearchSetup() = default;
-    virtual bool Setup(float& startAzimuth, float& startElevation) = 0;
+    virtual bool Setup(CKavDoc& document, float& startAzimuth, float& startElevation) = 0;
 };
 // The installed search setup, or none (the command stays disabled).
 IPeakAmplitudeSearchSetup* PeakAmplitudeSearchSetup();

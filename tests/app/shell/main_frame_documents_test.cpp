@@ -290,7 +290,7 @@ TEST_F(MainFrameDocumentsTest, ToolsAndTestRunsFollowWhatIsInstalled)
     EXPECT_TRUE(frame->FindAction(ID_FILE_NEW)->isEnabled());
     EXPECT_TRUE(frame->FindAction(ID_TOOLS_NEA_NOISE_TEST)->isEnabled());
     EXPECT_TRUE(frame->FindAction(ID_TOOLS_ALIGNMENT)->isEnabled());
-    EXPECT_FALSE(frame->FindAction(ID_TOOLS_FIND_FTIR_PEAK)->isEnabled()) << "its setup is not installed";
+    EXPECT_TRUE(frame->FindAction(ID_TOOLS_FIND_FTIR_PEAK)->isEnabled()) << "the frame installs the search's setup";
     EXPECT_TRUE(frame->FindAction(ID_TOOLS_CREATE_PNN)->isEnabled()) << "the network trainer is installed";
 }
 

@@ -30,7 +30,7 @@ private:
 class CScriptedSearch : public IPeakAmplitudeSearchSetup {
 public:
     explicit CScriptedSearch(bool ok) : m_ok(ok) {}
-    bool Setup(float& azimuth, float& elevation) override
+    bool Setup(CKavDoc&, float& azimuth, float& elevation) override
     {
         azimuth = 12.5f;
         elevation = -3.0f;
