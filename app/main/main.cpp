@@ -1,3 +1,11 @@
+#include "app/main/termination_signals.h"
 #include "app/shell/kav_app.h"
 
-int main(int argc, char** argv) { return SorvaneMain(argc, argv); }
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    InstallTerminationSignalHandlers();
+    return SorvaneMain(argc, argv);
+}
