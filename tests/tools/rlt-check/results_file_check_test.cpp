@@ -50,6 +50,8 @@ struct CheckCase {
     std::vector<std::string> lines;  // each must be in the output
 };
 
+void PrintTo(const CheckCase& c, std::ostream* out) { *out << c.name; }
+
 class RltCheck : public ::testing::TestWithParam<CheckCase> {};
 
 TEST_P(RltCheck, ReportsWhatTheFileHolds)
