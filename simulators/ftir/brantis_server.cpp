@@ -304,12 +304,11 @@ void CBrantisServer::NextStep()
             std::fflush(nullptr);
             ::_exit(4);
         }
-        CRawScanOptions options;
-        options.length = m_points;
-        options.burstIndex = m_burst + (m_faults["zpd-jitter"] ? ((m_scansSent % 2) ? 40 : -40) : 0);
-        options.peakCounts = m_scene->demo ? kDemoPathBurstVolts * kCountsPerVolt : 30000;
+        const int burst = m_burst + (m_faults["zpd-jitter"] ? ((m_scansSent % 2) ? 40 : -40) : 0);
+        const unsigned seed = static_cast<unsigned>(m_collectionsStarted * 1000 + m_scansSent + 1);
+        CRawScanOptions options = DemoPathRawScanOptions(m_points, burst, kCountsPerVolt, seed);
+        if (!m_scene->demo) options.peakCounts = 30000;
         options.noiseCounts = m_noise;
-        options.seed = static_cast<unsigned>(m_collectionsStarted * 1000 + m_scansSent + 1);
         options.clipAt = m_faults["clipping"] ? 10000 : 0;
         options.beamBlock = m_faults["beam-block"] ? 0.001 : 1.0;
         const std::vector<int32_t> scan = m_scene->synthesiser->RawScan(options);

@@ -21,6 +21,17 @@ CSceneSettings DemoPathSettings(const std::map<std::string, double>& amounts, do
     return s;
 }
 
+CRawScanOptions DemoPathRawScanOptions(int length, int burstIndex, double countsPerVolt, unsigned seed)
+{
+    CRawScanOptions options;
+    options.length = length;
+    options.burstIndex = burstIndex;
+    options.peakCounts = kDemoPathBurstVolts * countsPerVolt;
+    options.noiseCounts = kDemoPathNoiseVolts * countsPerVolt;
+    options.seed = seed;
+    return options;
+}
+
 const std::map<std::string, double>& DemoSceneBaseAmounts()
 {
     static const std::map<std::string, double> amounts = {

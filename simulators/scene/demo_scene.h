@@ -23,6 +23,9 @@ inline constexpr double kDemoPathNoiseVolts = 2e-5;  // standard deviation of th
 
 // The path with these gases and water (both ppm*m).
 CSceneSettings DemoPathSettings(const std::map<std::string, double>& amounts, double waterPpmMetres);
+// A raw scan of the path as an FTIR of countsPerVolt (full-scale count / full-scale volts)
+// sends it: length samples, the burst at burstIndex, the demo path's burst height and noise.
+CRawScanOptions DemoPathRawScanOptions(int length, int burstIndex, double countsPerVolt, unsigned seed);
 
 struct CDemoSceneOptions {
     double drift = 0.3;            // fraction of each base amount by which it rises and falls
