@@ -3,18 +3,11 @@
 // scene's amounts with the demo setup against demo-run.bgd.
 
 #include "core/interferogram/interferogram.h"
-#include "core/interferogram/single_beam.h"
-#include "core/results/result_hdr.h"
-#include "core/results/results.h"
-#include "core/spectra/absorbance.h"
-#include "core/util/file.h"
 #include "core/util/raw_data.h"
 #include "data/demo-library/demo_library.h"
 #include "data/demo-run/demo_run.h"
-#include "processing/cls/cls_algorithm.h"
-#include "processing/cls/cls_results_records.h"
-#include "processing/execution/algorithms_execution.h"
 #include "simulators/scene/demo_scene.h"
+#include "tests/support/demo_setup_run.h"
 #include "tests/support/reference_library_root.h"
 #include "tests/support/test_support.h"
 
@@ -30,12 +23,6 @@ constexpr int kFullScaleCount = 262144;
 constexpr float kFullScaleVolts = 10.0f;
 constexpr int kRawBurst = 2048;
 
-bool ReadFrame(const std::string& path, int n, CInterferogram& frame)
-{
-    CFile file;
-    return file.Open(path, CFile::modeRead) && frame.ReadSourceHeader(file, path) && frame.ReadFrame(file, path, n);
-}
-
 } // namespace
 
 TEST(DemoSceneReadBack, ALiveFrameOfTheSceneReadsBackAgainstTheDemoBackground)
@@ -48,9 +35,8 @@ TEST(DemoSceneReadBack, ALiveFrameOfTheSceneReadsBackAgainstTheDemoBackground)
     const std::string run = sandbox.Path("demo-run.dat"), background = sandbox.Path("demo-run.bgd");
 
     // A class-0 frame as the live document holds it, collected from one raw scan of the scene.
-    CInterferogram frame, backgroundFrame;
-    ASSERT_TRUE(ReadFrame(run, 1, frame));
-    ASSERT_TRUE(ReadFrame(background, 1, backgroundFrame));
+    CInterferogram frame;
+    ASSERT_TRUE(ReadInterferogramFrame(run, 1, frame));
     frame.GetSourceParameters().SetFullScaleCount(kFullScaleCount);
     frame.GetSourceParameters().SetFullScaleVoltage(kFullScaleVolts);
     frame.PrepareForCollection();
@@ -70,22 +56,11 @@ TEST(DemoSceneReadBack, ALiveFrameOfTheSceneReadsBackAgainstTheDemoBackground)
     ASSERT_EQ(frame.GetScanHeader().GetScansCoAdded(), 1) << "the scan was discarded: "
                                                           << sandbox.recorder.LastStatus();
 
-    CAlgorithmsExecution execution;
-    execution.Setup(0, background, sandbox.Path("demo.spi"), &frame);
-    CSignalProcessingInformation& set = execution.GetSignalProcessingInformation();
-    ASSERT_TRUE(set.ValidateAlgorithms(&frame, nullptr, false));
-    std::unique_ptr<CSingleBeam> signal, backgroundBeam;
-    std::unique_ptr<CAbsorbance> absorbance;
-    std::unique_ptr<CTransmittance> transmittance;
-    ASSERT_TRUE(execution.PrepareBackground(&backgroundFrame, signal, backgroundBeam, absorbance, transmittance));
-    const CClsInput& setup = *set.GetClsAlgorithm()->GetSetup();
-    CResultHdr header;
-    header.SetProcessingSourceParameters(frame.GetSourceParameters());
-    ASSERT_TRUE(SetClsParameters(header, &setup));
-    CResults record(&header, setup.GetQuantifiedCount(), setup.GetChemicalCount(), setup.GetRegionCount());
-    ASSERT_TRUE(execution.RunConcentrationDetermination(&frame, backgroundBeam.get(), signal.get(), absorbance.get(),
-                                                        transmittance.get(), &record, nullptr));
-    record.InitializeArbitratedResults();
+    CDemoSetupRun setup;
+    ASSERT_TRUE(setup.Prepare(background, sandbox.Path("demo.spi"), frame));
+    const std::unique_ptr<CResults> results = setup.Quantify(frame);
+    ASSERT_NE(results, nullptr);
+    const CResults& record = *results;
     for (const auto& [name, amount] : amounts) {
         const int i = record.FindArbitratedChemical(name);
         ASSERT_GE(i, 0) << name;
