@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shell functions that run the demo station without a window, for scripts/run.sh --headless and
 # the campaigns (sourced, not run). The caller sets `build` (the build folder) and runs inside
 # the station's session bus (station_in_bus re-runs the caller there).
