@@ -4,8 +4,9 @@
 # With the folder full every frame logs "Frame %d: Insufficient disk space to save results",
 # no record is added and collection goes on (FULL_FRAMES frames); once space returns saving
 # resumes; rlt-check reads the file. Needs to mount (root, or sudo without a password):
-# otherwise it says so and skips (exit 77). A disk filled between the space check and the write
-# cannot be made from outside the program; that case is not run here.
+# otherwise it says so and skips (exit 77). Last, a disk that fills between the space check and
+# the write (the full-disk shim preloaded into sorvane makes one append fail half-written with
+# ENOSPC): the failure must be in the log and the file must read back with no partial record.
 set -uo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
 build=${BUILD_DIR:-$here/build}
@@ -27,6 +28,9 @@ if ! "${as_root[@]}" mount -t tmpfs -o "size=${size_mb}m,mode=0777" tmpfs "$DEMO
   echo "SKIP: cannot mount a tmpfs on the results folder ($(head -c 200 "$out/mount.err")); run as root to measure a full disk" >&2
   exit 77
 fi
+export SORVANE_FULL_DISK_TRIGGER=$out/fill-during-append
+STATION_PRELOAD=$build/tools/disk-full-shim/libdisk-full-shim.so
+[ -f "$STATION_PRELOAD" ] || { echo "no full-disk shim at $STATION_PRELOAD: build first" >&2; exit 1; }
 unmount() { "${as_root[@]}" umount "$DEMO_RESULTS" 2>/dev/null || "${as_root[@]}" umount -l "$DEMO_RESULTS"; }
 trap 'station_cleanup; unmount' EXIT
 station_launch
@@ -71,15 +75,35 @@ resumed=$(( $(records_now) - records_freed ))
 say "space back: $resumed records added"
 [ "$resumed" -ge 2 ] || failures+=("saving did not resume within 60 s of the space coming back")
 
+# The disk fills between the check and the write of the next results record.
+log=$(station_log)
+lines_before=$(wc -l < "$log")
+touch "$SORVANE_FULL_DISK_TRIGGER"
+for i in $(seq 120); do [ -e "$SORVANE_FULL_DISK_TRIGGER" ] || break; sleep 0.5; done
+if [ -e "$SORVANE_FULL_DISK_TRIGGER" ]; then
+  failures+=("no results append came within 60 s to fail")
+else
+  sleep 3
+  said=$(tail -n +$((lines_before + 1)) "$log" | grep -m1 -E "Error writing|writing results failed|disk")
+  say "append failed half-written: the log says: ${said:-nothing}"
+  [ -n "$said" ] || failures+=("the failed append left no message in the log")
+fi
+
 station_stop 60
 results=$(station_results)
 if [ -n "$results" ]; then
   "$build/tools/rlt-check/rlt-check" "$results" > "$out/rlt-check.txt" || failures+=("rlt-check: $(grep 'does not read' "$out/rlt-check.txt")")
+  # No partial record behind the counted ones.
+  size=$(awk '/^record size:/ {print $3}' "$out/rlt-check.txt")
+  beyond=$(awk '/^beyond count:/ {print $3}' "$out/rlt-check.txt")
+  if [ -n "$beyond" ] && [ -n "$size" ] && [ $((beyond % size)) -ne 0 ]; then
+    failures+=("a partial record of $((beyond % size)) bytes is left behind the counted records")
+  fi
   cp "$results" "$out/"
 fi
 cp "$(station_log)" "$out/" 2>/dev/null
 {
-  echo "NOTE: the disk window's FULL and a disk filled between the check and the write are not measured here."
+  echo "NOTE: the disk window's FULL is not seen from here."
   for f in "${failures[@]}"; do echo "FAIL: $f"; done
   [ ${#failures[@]} -eq 0 ] && echo "PASS"
 } | tee "$out/summary.txt"

@@ -9,6 +9,7 @@
 #                                   and takes its environment
 #   station_start_positioner        positioner-sim on the station's COM2 link, at the aim
 #   station_launch                  sorvane on the station's macro, unattended and offscreen
+#                                   (with STATION_PRELOAD as its LD_PRELOAD when set)
 #   station_log / station_results   the run's status log / results file (empty until there)
 #   station_frames_started          "Starting data collection for frame" lines of the log
 #   station_wait_log TEXT SECONDS   waits until the log holds TEXT (fixed string); 1 when the
@@ -65,8 +66,8 @@ station_start_positioner()
 station_launch()
 {
   station_launched_at=$(date +%s)
-  (cd "$DEMO_STATION" && exec "$build/app/main/sorvane" "-StartIn:$DEMO_STATION" demo.mac) \
-    >> "$DEMO_STATION/sorvane.out" 2>&1 &
+  (cd "$DEMO_STATION" && exec env ${STATION_PRELOAD:+LD_PRELOAD="$STATION_PRELOAD"} \
+     "$build/app/main/sorvane" "-StartIn:$DEMO_STATION" demo.mac) >> "$DEMO_STATION/sorvane.out" 2>&1 &
   station_sorvane=$!
   station_exit_code=
 }
