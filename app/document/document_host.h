@@ -42,6 +42,9 @@ public:
     virtual bool IsMenuOpen() const = 0;
     // One idle pass (tool bars and menus show the new state) and an immediate repaint.
     virtual void RunIdlePass() {}
+    // The frames of the document's views come to the top when the station's option to show
+    // the collecting document's views is on.
+    virtual void BringViewFramesToTop(IDataViewDocument& /*document*/) {}
     virtual void BeginWaitCursor() {}
     virtual void EndWaitCursor() {}
 

@@ -92,8 +92,9 @@ public:
     virtual void ReleaseFtir(CKavDoc& /*document*/) {}
     // A positioner move of the document is in progress (its wait re-enters the step).
     virtual bool IsPositionerMoving(const CKavDoc& /*document*/) const { return false; }
-    // Stamps the collection start time anew (after a rollover).
-    virtual void WriteCollectionStartTime(CKavDoc& /*document*/) {}
+    // Stamps the collection start time anew (after a rollover), into the data file's header too
+    // when that file is being written; false when the header could not be rewritten.
+    virtual bool WriteCollectionStartTime(CKavDoc& /*document*/) { return true; }
     // The document closes: nothing of it may be kept.
     virtual void ForgetDocument(CKavDoc& /*document*/) {}
 };

@@ -15,6 +15,7 @@
 #include "core/results/results.h"
 #include "core/spectra/absorbance.h"
 #include "core/spectra/frame_parameter_records.h"
+#include "core/spectra/ida_file_header.h"
 #include "core/util/kav_file.h"
 #include "core/util/system_utils.h"
 #include "platform/status_reporting.h"
@@ -33,6 +34,8 @@
 namespace {
 
 constexpr ProgressColor kProcessingBarColor = 0x0000FF00;
+// How long the station waits for followers that read a header it rewrites (then it writes).
+constexpr int kHeaderLockWaitMs = 1000;
 
 std::string FrameText(const char* format, int frame)
 {
@@ -243,6 +246,7 @@ CKavDoc::FrameSave CKavDoc::SaveFrame(CKavFile& file, CSpectrum& spectrum, const
     }
     bool header = false;
     try {
+        CFileRangeLock lock(file, 0, CIntFileHdr::kSize, true, kHeaderLockWaitMs);
         header = spectrum.WriteSourceHeader(file, path);
     } catch (const CFileException&) {
         header = false;
@@ -286,7 +290,13 @@ bool CKavDoc::SaveFrameResults()
         ShowFileIoError(kTextSeekBegin, path, error.m_cause);
         return false;
     }
-    if (!m_pResultHdr->Write(file)) {
+    // Followers read the header under a read lock: they never see it half rewritten.
+    bool headerWritten = false;
+    {
+        CFileRangeLock lock(file, 0, static_cast<uint64_t>(m_pResultHdr->GetSize()), true, kHeaderLockWaitMs);
+        headerWritten = m_pResultHdr->Write(file);
+    }
+    if (!headerWritten) {
         ShowMessage(LoadStringResource(kTextWritingResultsHeader));
         return false;
     }

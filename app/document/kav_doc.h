@@ -342,6 +342,7 @@ public:
 private:
     friend class CKavDocTestAccess;
     friend class CLiveCollection;
+    friend class CRemoteFollowing;
 
     // Run control helpers.
     void PlaybackStep();

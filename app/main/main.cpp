@@ -1,3 +1,4 @@
+#include "app/bus/sorvane_document_service.h"
 #include "app/main/termination_signals.h"
 #include "app/shell/kav_app.h"
 
@@ -7,5 +8,5 @@ int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
     InstallTerminationSignalHandlers();
-    return SorvaneMain(argc, argv);
+    return SorvaneMain(argc, argv, std::make_unique<CStationDesktopBus>());
 }

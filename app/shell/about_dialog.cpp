@@ -1,6 +1,9 @@
 #include "app/shell/about_dialog.h"
 
 #include "app/shell/service_seams.h"
+#include "devices/dispatch/dispatch_exception.h"
+#include "devices/dispatch/ftir_device_dispatch.h"
+#include "platform/status_reporting.h"
 #include "app/shell/splash_window.h"
 
 #include <QApplication>
@@ -9,7 +12,7 @@
 #include <QLabel>
 #include <QPixmap>
 
-CAboutDlg::CAboutDlg(IFtirServerDispatch* ftirServer, IChemicalDatabase* chemicalDatabase, QWidget* parent)
+CAboutDlg::CAboutDlg(CFtirDeviceDispatch* ftirServer, IChemicalDatabase* chemicalDatabase, QWidget* parent)
     : QDialog(parent)
 {
     setWindowTitle(tr("About Sorvane"));
@@ -20,9 +23,15 @@ CAboutDlg::CAboutDlg(IFtirServerDispatch* ftirServer, IChemicalDatabase* chemica
     m_programVersion->setObjectName("ProgramVersion");
     // Without a connection the server is not asked at all.
     QString ftir = QStringLiteral("n/a");
-    int major = 0, minor = 0;
-    if (ftirServer && ftirServer->IsAttached() && ftirServer->GetVersion(major, minor))
-        ftir = QStringLiteral("%1.%2").arg(major).arg(minor);
+    if (ftirServer) {
+        try {
+            const int major = ftirServer->GetVersionMajor();
+            const int minor = ftirServer->GetVersionMinor();
+            ftir = QString::asprintf("%d.%d", major, minor);
+        } catch (const CDispatchException& error) {
+            WriteStatusLog(std::string("FTIR server version not read: ") + error.what());
+        }
+    }
     m_ftirVersion = new QLabel(ftir, this);
     m_ftirVersion->setObjectName("FtirDriverVersion");
     QString database = QStringLiteral("n/a");

@@ -4,14 +4,14 @@
 
 #include <QDialog>
 
-class IFtirServerDispatch;
+class CFtirDeviceDispatch;
 class IChemicalDatabase;
 class QLabel;
 
 class CAboutDlg : public QDialog {
     Q_OBJECT
 public:
-    CAboutDlg(IFtirServerDispatch* ftirServer, IChemicalDatabase* chemicalDatabase, QWidget* parent = nullptr);
+    CAboutDlg(CFtirDeviceDispatch* ftirServer, IChemicalDatabase* chemicalDatabase, QWidget* parent = nullptr);
 
     QString ProgramVersion() const;
     QString FtirDriverVersion() const;

@@ -20,7 +20,10 @@ namespace {
 
 class CApplicationDocumentDialogs : public IDocumentDialogs {
 public:
-    explicit CApplicationDocumentDialogs(QWidget* parent) : m_parent(parent) {}
+    CApplicationDocumentDialogs(QWidget* parent, CSetUpDlg::ServerLaserWaveNumber serverLaser)
+        : m_parent(parent), m_serverLaser(std::move(serverLaser))
+    {
+    }
 
     bool EditAveragingParameters(CMolAvgPtrClass& averaging, CAutomaticFileNameScheduler& scheduler) override
     {
@@ -35,7 +38,7 @@ public:
     bool EditFtirSetup(CInterferogram& interferogram) override
     {
         CFtirSetup setup;
-        CSetUpDlg dialog(setup.laserWaveNumber, {}, m_parent);
+        CSetUpDlg dialog(setup.laserWaveNumber, m_serverLaser, m_parent);
         if (dialog.exec() != QDialog::Accepted)
             return false;
         dialog.FillSetup(setup);
@@ -65,13 +68,14 @@ public:
 
 private:
     QPointer<QWidget> m_parent;
+    CSetUpDlg::ServerLaserWaveNumber m_serverLaser;
 };
 
 } // namespace
 
-void InstallApplicationDocumentDialogs(QWidget* parent)
+void InstallApplicationDocumentDialogs(QWidget* parent, std::function<std::optional<double>()> serverLaserWaveNumber)
 {
-    InstallDocumentDialogs(std::make_unique<CApplicationDocumentDialogs>(parent));
+    InstallDocumentDialogs(std::make_unique<CApplicationDocumentDialogs>(parent, std::move(serverLaserWaveNumber)));
     // Results without a path length get one from the user before a conversion to units that
     // need it.
     InstallPathLengthPrompt([](QWidget* owner, const std::string&, int& pathLength) {

@@ -4,6 +4,11 @@
 // conversion asks for. Installed once at start-up;
 // tests install their own through InstallDocumentDialogs.
 
+#include <functional>
+#include <optional>
+
 class QWidget;
 
-void InstallApplicationDocumentDialogs(QWidget* parent);
+// serverLaserWaveNumber: the laser wavenumber the FTIR server reports, for the FTIR setup.
+void InstallApplicationDocumentDialogs(QWidget* parent,
+                                       std::function<std::optional<double>()> serverLaserWaveNumber = {});

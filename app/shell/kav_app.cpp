@@ -6,9 +6,14 @@
 
 #include "app/document/document_manager.h"
 #include "app/document/ui/timer_view.h"
+#include "devices/dispatch/dispatch_exception.h"
+#include "devices/dispatch/ftir_device_dispatch.h"
 #include "app/shell/main_frame.h"
 #include "app/shell/shell_registration.h"
 #include "app/shell/splash_window.h"
+#include "app/windows/document_printing.h"
+#include "app/windows/document_windows.h"
+#include "platform/user_interaction.h"
 #include "core/util/app_paths.h"
 #include "core/util/program_path.h"
 #include "core/util/status_message_log.h"
@@ -16,6 +21,7 @@
 #include "platform/status_reporting.h"
 
 #include <QApplication>
+#include <QPrinter>
 #include <QFileInfo>
 
 #include <cerrno>
@@ -61,6 +67,7 @@ CKavApp::CKavApp(CServiceSeams seams)
 CKavApp::~CKavApp()
 {
     if (CMorvelLogo::Current()) CMorvelLogo::Current()->close();
+    if (m_seams.desktopBus) m_seams.desktopBus->Release();
     m_mainFrame.reset();
     if (m_splashFilter && qApp) qApp->removeEventFilter(m_splashFilter.get());
     InstallApplicationMemoryPool(nullptr);
@@ -98,6 +105,22 @@ bool CKavApp::InitInstance(const std::vector<std::string>& arguments)
         return false;
     }
 
+    // A document argument while another Sorvane runs goes to that one, and this start ends.
+    const std::string& argument = m_cmdInfo.m_strFileName;
+    if (m_seams.desktopBus && !argument.empty() && !IsMacroFileArgument(argument) &&
+        m_cmdInfo.m_nShellCommand == CRegistrationCommandLineInfo::FileOpen) {
+        const std::string path = QFileInfo(QString::fromStdString(argument)).absoluteFilePath().toStdString();
+        std::string reason;
+        switch (m_seams.desktopBus->HandOverOpen(path, reason)) {
+        case IDesktopBus::EHandOver::HandedOver: m_nExitCode = 0; return false;
+        case IDesktopBus::EHandOver::Failed:
+            std::cerr << "sorvane: " << reason << std::endl;
+            m_nExitCode = 1;
+            return false;
+        case IDesktopBus::EHandOver::NoRunningStation: break;
+        }
+    }
+
     m_splashFilter = std::make_unique<CSplashInputFilter>();
     qApp->installEventFilter(m_splashFilter.get());
     (new CMorvelLogo)->Create();
@@ -110,7 +133,18 @@ bool CKavApp::InitInstance(const std::vector<std::string>& arguments)
     m_interaction.SetStatusBar(m_mainFrame->GetStatusBar());
     if (auto* documents = dynamic_cast<CDocumentManager*>(m_seams.documents.get()))
         documents->SetHost(m_mainFrame.get());
-    InstallApplicationDocumentDialogs(m_mainFrame.get());
+    CMainFrame* frame = m_mainFrame.get();
+    InstallApplicationDocumentDialogs(frame, [frame]() -> std::optional<double> {
+        CFtirDeviceDispatch* ftir = frame->GetFtirDispatch();
+        if (!ftir)
+            return std::nullopt;
+        try {
+            return ftir->GetLaserWavenumber();
+        } catch (const CDispatchException& error) {
+            WriteStatusLog(std::string("FTIR laser wavenumber not read: ") + error.what());
+            return std::nullopt;
+        }
+    });
     if (auto* macros = dynamic_cast<CStationMacroInterpreter*>(m_seams.macroInterpreter.get()))
         macros->Attach(*m_mainFrame, dynamic_cast<CDocumentManager*>(m_seams.documents.get()));
     // Queued with the frame as context: a frame that is gone by then ends nothing.
@@ -127,11 +161,16 @@ bool CKavApp::InitInstance(const std::vector<std::string>& arguments)
     if (!RegisterShellFileTypes(GetProgramFilePath(), DesktopDatabaseUpdate::Background, error))
         ShowStatusMessage(error, true);
 
+    // On the session bus, so that the desktop hands this station its files.
+    if (m_seams.desktopBus) {
+        std::string reason;
+        if (!m_seams.desktopBus->Publish(reason)) ShowStatusMessage(reason, true);
+    }
+
+    // Started by the bus: hidden until the desktop opens a file.
     if (m_cmdInfo.m_bRunEmbedded || m_cmdInfo.m_bRunAutomated) return true;
 
-    m_mainFrame->showMaximized();
-    m_mainFrame->GetMdiClientRect();
-    m_mainFrame->ConnectServices();
+    ShowMainWindow();
 
     const std::string& file = m_cmdInfo.m_strFileName;
     if (!file.empty() && IsMacroFileArgument(file)) {
@@ -139,16 +178,59 @@ bool CKavApp::InitInstance(const std::vector<std::string>& arguments)
         m_seams.macroInterpreter->RunMacroFile(file);
         return true;
     }
-    if (!file.empty() && (m_cmdInfo.m_nShellCommand == CRegistrationCommandLineInfo::FileOpen ||
-                          m_cmdInfo.m_nShellCommand == CRegistrationCommandLineInfo::FilePrint ||
-                          m_cmdInfo.m_nShellCommand == CRegistrationCommandLineInfo::FilePrintTo)) {
+    const int command = m_cmdInfo.m_nShellCommand;
+    const bool print = command == CRegistrationCommandLineInfo::FilePrint ||
+                       command == CRegistrationCommandLineInfo::FilePrintTo;
+    if (!file.empty() && (command == CRegistrationCommandLineInfo::FileOpen || print)) {
         const std::string path = QFileInfo(QString::fromStdString(file)).absoluteFilePath().toStdString();
-        if (!m_seams.documents->OpenDocumentFile(path)) {
+        if (QFileInfo(QString::fromStdString(path)).suffix().compare("rad", Qt::CaseInsensitive) == 0) {
+            m_mainFrame->OpenRemoteAccessDefinitionFile(path);
+            return true;
+        }
+        CDocumentWindows* windows = m_mainFrame->GetDocumentWindows();
+        if (print) {
+            // Print and end: the program does not stay.
+            m_nExitCode = windows && PrintFromCommandLine(*windows, path) ? 0 : 1;
+            return false;
+        }
+        if (!OpenDocumentFile(path)) {
             m_nExitCode = 1;
             return false;
         }
     }
     return true;
+}
+
+void CKavApp::ShowMainWindow()
+{
+    if (!m_mainFrame || m_bMainWindowShown) return;
+    m_bMainWindowShown = true;
+    m_mainFrame->showMaximized();
+    m_mainFrame->GetMdiClientRect();
+    m_mainFrame->ConnectServices();
+}
+
+bool CKavApp::OpenDocumentFile(const std::string& path)
+{
+    if (m_mainFrame && m_mainFrame->GetDocumentWindows()) {
+        const bool opened = m_mainFrame->GetDocumentWindows()->OpenDocumentFile(path) != nullptr;
+        m_mainFrame->UpdateDocumentCommands();
+        return opened;
+    }
+    return m_seams.documents->OpenDocumentFile(path);
+}
+
+bool CKavApp::PrintFromCommandLine(CDocumentWindows& windows, const std::string& path)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    std::string reason;
+    const std::string printerName =
+        m_cmdInfo.m_nShellCommand == CRegistrationCommandLineInfo::FilePrintTo ? m_cmdInfo.m_strPrinterName : std::string();
+    if (!SelectCommandLinePrinter(printer, printerName, reason)) {
+        ShowMessage("Cannot print " + path + ": " + reason);
+        return false;
+    }
+    return PrintDocumentFile(windows, path, printer);
 }
 
 bool CKavApp::RegisterWithDesktop()
@@ -183,11 +265,12 @@ void CKavApp::ReportRegistrationFailure(const std::string& message)
 
 int CKavApp::ExitInstance(int loopResult)
 {
+    if (m_seams.desktopBus) m_seams.desktopBus->Release();
     m_mainFrame.reset();
     return loopResult != 0 ? loopResult : m_nExitCode;
 }
 
-int SorvaneMain(int argc, char** argv)
+int SorvaneMain(int argc, char** argv, std::unique_ptr<IDesktopBus> desktopBus)
 {
     std::unique_ptr<QApplication> ownApplication;
     if (!QApplication::instance()) ownApplication = std::make_unique<QApplication>(argc, argv);
@@ -200,6 +283,7 @@ int SorvaneMain(int argc, char** argv)
     CServiceSeams seams;
     seams.documents = std::make_unique<CDocumentManager>(
         nullptr, [](IDocumentHost& host) { return std::make_unique<CTimerView>(&host); });
+    seams.desktopBus = std::move(desktopBus);
     CKavApp app(std::move(seams));
     if (!app.InitInstance(arguments)) return app.GetExitCode();
     const int result = QApplication::exec();

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+class CDocumentWindows;
 class CMainFrame;
 class CSplashInputFilter;
 
@@ -39,6 +40,11 @@ public:
     static std::string GetStartDirectory();
 
     CMainFrame* GetMainFrame() const { return m_mainFrame.get(); }
+    // Shows the main window maximised and connects its services, once (a start by the bus
+    // leaves it hidden until the desktop opens a file).
+    void ShowMainWindow();
+    // Opens a file as File Open does (an open one is brought forward); false after its message.
+    bool OpenDocumentFile(const std::string& path);
     CServiceSeams& GetSeams() { return m_seams; }
     CRemoteViewCollection& GetRemoteViewCollection() { return m_RemoteViewCollection; }
     CMemoryPool& GetMemoryPool() { return m_MemoryPool; }
@@ -52,6 +58,8 @@ public:
     int64_t m_tLastUserStopTime;
 
 private:
+    // The shell's print command: the file printed on the default or the named printer.
+    bool PrintFromCommandLine(CDocumentWindows& windows, const std::string& path);
     bool RegisterWithDesktop();
     bool UnregisterFromDesktop();
     void ReportRegistrationFailure(const std::string& message);
@@ -65,9 +73,11 @@ private:
     CRegistrationCommandLineInfo m_cmdInfo;
     std::unique_ptr<CSplashInputFilter> m_splashFilter;
     std::unique_ptr<CMainFrame> m_mainFrame;
+    bool m_bMainWindowShown = false;
     int m_nExitCode = 0;
 };
 
 // The program's entry: makes the application object, starts it, runs the event loop and shuts
-// down. Uses the QApplication that exists, or makes one. Returns the process's exit code.
-int SorvaneMain(int argc, char** argv);
+// down. Uses the QApplication that exists, or makes one. Returns the process's exit code. The
+// program gives the station's session bus; without it the station is not on the bus.
+int SorvaneMain(int argc, char** argv, std::unique_ptr<IDesktopBus> desktopBus = nullptr);

@@ -1,12 +1,18 @@
 #include "app/shell/main_frame.h"
 
+#include "analysis/library-search/ui/spectral_library_search_dialogs.h"
+
 #include "reports/ui/convert_results_dialog.h"
 #include "reports/ui/statistics_dialog.h"
 #include "setup/configuration-dialogs/path_length_dialog.h"
 
 #include "app/document/document_manager.h"
+#include "app/document/ftir_queue.h"
+#include "devices/ui/ftir_configuration_page.h"
 #include "app/document/kav_doc.h"
 
+#include "app/remote/recent_remote_files.h"
+#include "app/remote/remote_document_opener.h"
 #include "app/shell/about_dialog.h"
 #include "app/shell/automatic_start.h"
 #include "app/shell/automatic_start_dialog.h"
@@ -18,12 +24,15 @@
 #include "app/shell/toolbar_icons.h"
 #include "app/shell/view_title_dialog.h"
 #include "app/windows/document_windows.h"
+#include "app/windows/file_new_prompts.h"
+#include "core/time/selected_time_zone.h"
 #include "core/util/app_paths.h"
 #include "core/util/memory_pool.h"
 #include "core/util/program_path.h"
 #include "core/util/status_message_log.h"
 #include "plotting/frame/kav_frame.h"
 #include "plotting/widgets/color_sheet.h"
+#include "plotting/widgets/data_tip_window.h"
 #include "plotting/widgets/help_topic.h"
 #include "plotting/widgets/progress_tool_bar.h"
 #include "platform/settings_store.h"
@@ -44,6 +53,7 @@
 
 #include <QAbstractScrollArea>
 #include <QCloseEvent>
+#include <QDockWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -53,6 +63,7 @@
 #include <QWhatsThis>
 
 #include <algorithm>
+#include <csignal>
 #include <ctime>
 
 namespace {
@@ -75,8 +86,10 @@ CMainFrame::CMainFrame(CServiceSeams& seams, CRemoteViewCollection& remoteViews)
       m_remoteViews(remoteViews),
       m_ClsSetupDialogs(std::make_unique<CClsSetupDialogs>(m_ChemicalDatabase, [this] { return this; })),
       m_clock([] { return static_cast<int64_t>(std::time(nullptr)); }),
-      m_soundConfiguration(std::make_unique<CSoundConfiguration>())
+      m_soundConfiguration(std::make_unique<CSoundConfiguration>()),
+      m_SelectedTimeZone(std::make_unique<CSelectedTimeZone>())
 {
+    SetTimeZoneSelection(m_SelectedTimeZone.get());
     m_bPromptForMissingFilesOnOpen = GetProfileInt(kOptions, "PromptForMissingFilesOnOpen", 0) != 0;
     m_bRemoteUpdateOfResultsOnly = GetProfileInt(kOptions, "RemoteUpdateOfResultsOnly", 1) != 0;
     m_nRemoteUpdateInterval = static_cast<unsigned>(GetProfileInt(kOptions, "RemoteUpdateInterval", 4000));
@@ -91,9 +104,11 @@ CMainFrame::CMainFrame(CServiceSeams& seams, CRemoteViewCollection& remoteViews)
 
 CMainFrame::~CMainFrame()
 {
+    DestroyLiveCollection();
     // The document area's last activation notice comes while the frame is half gone.
     if (m_wndMdiClient) disconnect(m_wndMdiClient, nullptr, this, nullptr);
     m_documentWindows.reset();
+    DestroyRemoteViewing();
     if (GetChemicalRecordSet() == &m_ChemicalDatabase) SetChemicalRecordSet(nullptr);
     if (GetClsSetupEditor() == m_ClsSetupDialogs.get()) SetClsSetupEditor(nullptr);
     SetHelpTopicHandler(nullptr);
@@ -108,6 +123,8 @@ CMainFrame::~CMainFrame()
     warningSources.openDocuments = nullptr;
     SetWarningSources(std::move(warningSources));
     CStatusView::SetMdiClientRectSource(nullptr);
+    if (GetTimeZoneSelection() == m_SelectedTimeZone.get()) SetTimeZoneSelection(nullptr);
+    InstallSaveFilePromptDialogs(nullptr);
 }
 
 bool CMainFrame::Create()
@@ -120,13 +137,16 @@ bool CMainFrame::Create()
     m_wndStatusBar = new CMainFrameStatusBar(this);
     if (!m_wndStatusBar->Create(this, this)) return false;
     setStatusBar(m_wndStatusBar);
+    CreateLiveCollection();
     InstallDeviceDisplays(this);
     CreateDocumentWindows();
+    CreateRemoteViewing();
     CreateMenus();
     m_wndSaturationWarning = new CSaturationWarningWindow();
     m_wndSaturationWarning->Create(this);
     m_wndDetectedChemicals = new CDetectedChemicalsWindow();
     m_wndDetectedChemicals->Create(this);
+    CreateHardwareStatesWindow();
     CWarningSources warningSources = GetWarningSources();
     warningSources.stationComputerName = [this](const std::string& key) {
         const CRemoteViewEntry* entry = m_remoteViews.Lookup(key);
@@ -187,8 +207,9 @@ void CMainFrame::CreateMenus()
     AddCommand(file, tr("&Print..."), ID_FILE_PRINT, tr("Print the active view"));
     AddCommand(file, tr("P&rint Setup..."), ID_FILE_PRINT_SETUP, tr("Change the printer and printing options"));
     file->addSeparator();
-    AddCommand(file, tr("Recent File"), ID_FILE_MRU_FILE1, tr("Open this document"));
+    CreateRecentFileMenu(file);
     file->addSeparator();
+    FillRecentRemoteMenu(file);
     AddCommand(file, tr("E&xit"), ID_APP_EXIT, tr("Quit the application"), [this] { close(); });
 
     QMenu* view = bar->addMenu(tr("&View"));
@@ -201,33 +222,17 @@ void CMainFrame::CreateMenus()
     statusBarAction->setCheckable(true);
     statusBarAction->setChecked(true);
     CreateDocumentMenus(bar, file);
+    // Setup > Distributed Control System..., after the data document's setup commands.
+    if (m_documentMenus.size() > 1) {
+        QMenu* setup = m_documentMenus[1];
+        setup->addSeparator();
+        AddCommand(setup, tr("&Distributed Control System..."), ID_SETUP_DCS, tr("Set up the DCS analog outputs"),
+                   [this] { OnSetupDcs(); });
+        connect(setup, &QMenu::aboutToShow, this, [this] { m_actions[ID_SETUP_DCS]->setEnabled(IsDcsSetupEnabled()); });
+    }
 
     QMenu* tools = bar->addMenu(tr("&Tools"));
-    // The tools clear the status message when they close.
-    AddCommand(tools, tr("Create &Spectrum File..."), ID_TOOLS_CREATE_SPECTRUM, tr("Create a spectrum file"), [this] {
-        CLibDlg(this).exec();
-        ShowStatusMessage("", true);
-    });
-    AddCommand(tools, tr("Create &Interferogram File..."), ID_TOOLS_CREATE_INTERFEROGRAM, tr("Create an interferogram file"),
-               [this] {
-                   CCreateInterferogramFileDialog(this).exec();
-                   ShowStatusMessage("", true);
-               });
-    AddCommand(tools, tr("Create PNN &Weight File..."), ID_TOOLS_CREATE_PNN, tr("Create a neural network weight file"));
-    AddCommand(tools, tr("Results -> Delimited &ASCII Text..."), ID_TOOLS_RESULTS_TO_ASCII,
-               tr("Convert results files to delimited text"), [this] { RunConvertResultsDialog(this); });
-    AddCommand(tools, tr("Sorvane (*.dat) -> &Grams (*.spc)..."), ID_TOOLS_IDA_TO_SPC, tr("Convert data files to SPC files"),
-               [this] { CIdaConversion(this).exec(); });
-    AddCommand(tools, tr("&Daily, Weekly, Monthly Averages..."), ID_TOOLS_AVERAGES, tr("Compute concentration averages"),
-               [this] {
-                   RunStatisticsDialog(this);
-                   ShowStatusMessage("", true);
-               });
-    tools->addSeparator();
-    AddCommand(tools, tr("&NEA Noise Test"), ID_TOOLS_NEA_NOISE_TEST, tr("Run the NEA noise test"));
-    AddCommand(tools, tr("&Alignment"), ID_TOOLS_ALIGNMENT, tr("Run the alignment aid"));
-    AddCommand(tools, tr("&Find FTIR Peak Amplitude Position..."), ID_TOOLS_FIND_FTIR_PEAK,
-               tr("Find the positioner position of the FTIR peak amplitude"));
+    CreateToolCommands(tools);
     tools->addSeparator();
     AddCommand(tools, tr("&Macro..."), ID_RUN_MACRO, tr("Run a macro program"),
                [this] { m_seams.macroInterpreter->HandleCommand(ID_RUN_MACRO); });
@@ -236,19 +241,22 @@ void CMainFrame::CreateMenus()
         AddCommand(nullptr, QString(), id, QString(), [this, id] { m_seams.macroInterpreter->HandleCommand(id); });
 
     QMenu* options = bar->addMenu(tr("&Options"));
-    AddCommand(options, tr("&Device Configuration..."), ID_OPTIONS_DEVICE_CONFIGURATION, tr("Configure the station's devices"));
-    AddCommand(options, tr("Remote &Viewing..."), ID_OPTIONS_REMOTE_VIEWING, tr("Set up remote viewing"));
+    AddCommand(options, tr("&Device Configuration..."), ID_OPTIONS_DEVICE_CONFIGURATION, tr("Configure the station's devices"),
+               [this] { OnDeviceConfiguration(); });
+    AddCommand(options, tr("Remote &Viewing..."), ID_OPTIONS_REMOTE_VIEWING, tr("Set up remote viewing"),
+               [this] { OnOptionsRemoteViewing(); });
     AddCommand(options, tr("Detected &Chemicals Window..."), ID_OPTIONS_DETECTED_CHEMICALS,
                tr("Set the detected chemicals window options"), [this] { m_wndDetectedChemicals->EditOptions(); });
     AddCommand(options, tr("&View Title..."), ID_OPTIONS_VIEW_TITLE, tr("Set the view title options"),
                [this] { OnOptionsViewTitle(); });
     AddCommand(options, tr("File &Locations..."), ID_OPTIONS_FILE_LOCATIONS, tr("Set the file locations"),
                [this] { OnOptionsFileLocations(); });
-    AddCommand(options, tr("&Time Zone..."), ID_OPTIONS_TIME_ZONE, tr("Choose the time zone of displayed times"));
+    AddCommand(options, tr("&Time Zone..."), ID_OPTIONS_TIME_ZONE, tr("Set the time zone to use for time displays"),
+               [this] { OnOptionsTimeZone(); });
     AddCommand(options, tr("&Automatic Start..."), ID_OPTIONS_AUTOMATIC_START, tr("Setup Sorvane start at system startup"),
                [this] { OnOptionsAutomaticStart(); });
     AddCommand(options, tr("Advanced S&ystem Configuration..."), ID_OPTIONS_ADVANCED_SYSTEM,
-               tr("Set advanced system configuration options"));
+               tr("Set advanced system configuration options"), [this] { OnAdvancedSystemConfiguration(); });
     AddCommand(options, tr("Spectral &Library Search..."), ID_OPTIONS_LIBRARY_SEARCH, tr("Set the library search option"));
     AddCommand(options, tr("C&olor..."), ID_OPTIONS_COLOR, tr("Set the display colours"), [this] { OnOptionsColor(); });
     AddCommand(options, tr("&Sound..."), ID_OPTIONS_SOUND, tr("Choose the alarm sounds"),
@@ -282,8 +290,10 @@ void CMainFrame::CreateMenus()
                tr("Arrange the windows of all documents"));
     AddDisplayCommands(window);
     window->addSeparator();
-    AddCommand(window, tr("&Positioner"), ID_WINDOW_POSITIONER, tr("Show the positioner status"));
-    AddCommand(window, tr("&Liquid Nitrogen Controller"), ID_WINDOW_LN2, tr("Show the liquid nitrogen controller status"));
+    AddCommand(window, tr("&Positioner"), ID_WINDOW_POSITIONER, tr("Show the positioner status"),
+               [this] { OnWindowPositioner(); });
+    AddCommand(window, tr("&Liquid Nitrogen Controller"), ID_WINDOW_LN2, tr("Show the liquid nitrogen controller status"),
+               [this] { OnWindowLiquidNitrogen(); });
 
     QMenu* help = bar->addMenu(tr("&Help"));
     AddCommand(help, tr("&Contents"), ID_HELP_FINDER, tr("List help topics"), [this] { OnHelpContents(); });
@@ -300,6 +310,7 @@ void CMainFrame::CreateMenus()
         });
         connect(menu, &QMenu::aboutToHide, this, [this] { m_bInMenuLoop = 0; });
     }
+    CreateAnalysisCommands();
 
     // The tool bar: 18 entries, separators included.
     const unsigned buttons[kToolBarEntries] = {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, 0, 0, ID_FILE_PRINT, 0, 0,
@@ -397,6 +408,8 @@ CHardwareState& CMainFrame::GetCurrentMachineState()
 void CMainFrame::SetRemoteMachineName(const std::string& key)
 {
     m_strCurrentMachine = key;
+    RefreshPositionerStatusWindow();
+    RefreshLiquidNitrogenStatusWindow();
     if (m_wndStatusBar) m_wndStatusBar->update();
     update();
 }
@@ -450,7 +463,7 @@ void CMainFrame::ConnectServices()
         SetChemicalRecordSet(&m_ChemicalDatabase);
         SetClsSetupEditor(m_ClsSetupDialogs.get());
     }
-    if (!m_seams.ftirServer->CreateDispatch("Brantis.Document")) ShowMessage("Error attaching to the FTIR server");
+    ConnectFtirServer();
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)
@@ -462,9 +475,15 @@ void CMainFrame::closeEvent(QCloseEvent* event)
             return;
         }
     }
+    for (CDataTipWindow* window : {m_wndPositionerStatus, m_wndLn2Status})
+        if (window && window->isVisible()) window->Hide(false);
     CMemoryPoolStatistics statistics;
     ApplicationMemoryPool().GetStatistics(statistics);
     for (const std::string& line : FormatMemoryPoolStatistics(statistics)) WriteStatusLog(line);
+    if (m_nFileServerProcessId > 0) {
+        ::kill(m_nFileServerProcessId, SIGTERM);
+        m_nFileServerProcessId = -1;
+    }
     if (m_documentWindows ? !m_documentWindows->CloseAllDocuments() : !m_seams.documents->CloseAllDocuments()) {
         event->ignore();
         return;
@@ -474,7 +493,10 @@ void CMainFrame::closeEvent(QCloseEvent* event)
 }
 
 bool CMainFrame::IsAnyDocumentRunning() const { return m_seams.documents->IsAnyDocumentRunning(); }
-int CMainFrame::CountOpenDocuments() const { return m_seams.documents->CountOpenDocuments(); }
+int CMainFrame::CountOpenDocuments() const
+{
+    return m_documentWindows ? m_documentWindows->CountOpenDocuments() : m_seams.documents->CountOpenDocuments();
+}
 bool CMainFrame::AreAllDocumentsIdle() const { return m_seams.documents->AreAllDocumentsIdle(); }
 bool CMainFrame::IsAnyDocumentCollecting() const { return m_seams.documents->IsAnyDocumentCollecting(); }
 
@@ -488,6 +510,7 @@ QRect CMainFrame::GetUncoveredClientRect() const
     QRect rect(QPoint(0, 0), size());
     if (m_wndToolBar && m_wndToolBar->isVisible()) rect.setTop(m_wndToolBar->geometry().bottom() + 1);
     if (m_wndStatusBar && m_wndStatusBar->isVisible()) rect.setBottom(m_wndStatusBar->geometry().top() - 1);
+    if (m_hardwareStatesDock && m_hardwareStatesDock->isVisible()) rect.setLeft(m_hardwareStatesDock->geometry().right() + 1);
     return rect;
 }
 
@@ -598,7 +621,7 @@ void CMainFrame::OnOptionsAutomaticStart()
 
 void CMainFrame::OnAppAbout()
 {
-    CAboutDlg dialog(m_seams.ftirServer.get(), &GetChemicalDatabase(), this);
+    CAboutDlg dialog(GetFtirDispatch(), &GetChemicalDatabase(), this);
     dialog.exec();
 }
 

@@ -23,6 +23,15 @@
 #include <vector>
 
 class CClsSetupDialogs;
+class IFileNewPrompts;
+class ITimeZoneChoiceEditor;
+class CSelectedTimeZone;
+class QFileSystemWatcher;
+enum class ETestRun;
+class CLiquidNitrogenController;
+class CPositioner;
+class QDialog;
+class QDockWidget;
 class CDocumentWindows;
 class CKavDoc;
 class QMenuBar;
@@ -30,6 +39,7 @@ class CKavApp;
 class CKavFrame;
 struct CServiceSeams;
 class CSoundConfiguration;
+class CSpectralLibrarySearchOptions;
 class CRemoteViewCollection;
 class CStatusMessageLog;
 class QAction;
@@ -38,6 +48,18 @@ class QMenu;
 class CProgressToolBar;
 class CDetectedChemicalsWindow;
 class CSaturationWarningWindow;
+class CRecentRemoteFileList;
+class CRemoteDocumentOpener;
+class IRemoteViewingHost;
+class QTimer;
+struct CBeamBlockData;
+class CDataTipWindow;
+class CFtirDeviceDispatch;
+class CFtirEcotConfiguration;
+class CFtirQueue;
+class CHardwareStatesWindow;
+class CLiveCollection;
+class CStationSiteDevices;
 
 class CMainFrame : public QMainWindow, public IStatusBarMachineSource, public IDeviceDisplays, public IDocumentHost {
     Q_OBJECT
@@ -69,8 +91,46 @@ public:
     // The devices' displays: the status bar's indicators (the "Positioner" and "LN2 Status"
     // windows come with the frame's device windows).
     void RefreshDeviceIndicator(int kind) override;
-    void RefreshPositionerStatusWindow() override {}
-    void RefreshLiquidNitrogenStatusWindow() override {}
+    // Both status windows are made on first use; a refresh shows the new texts while the
+    // window's "Visible" setting is on (main_frame_devices.cpp).
+    void RefreshPositionerStatusWindow() override;
+    void RefreshLiquidNitrogenStatusWindow() override;
+    CDataTipWindow* GetPositionerStatusWindow() const { return m_wndPositionerStatus; }
+    CDataTipWindow* GetLiquidNitrogenStatusWindow() const { return m_wndLn2Status; }
+    CHardwareStatesWindow* GetHardwareStatesWindow() const { return m_wndHardwareStates; }
+    // Window > Positioner and Window > Liquid Nitrogen Controller: the current machine's device
+    // in its window, shown.
+    void OnWindowPositioner();
+    void OnWindowLiquidNitrogen();
+    // The two windows' texts (labels and values, lines apart by '\n').
+    static void GetPositionerStatusTexts(const CPositioner& positioner, std::string& labels, std::string& values);
+    static void GetLiquidNitrogenStatusTexts(const CLiquidNitrogenController& ln2, int64_t now, std::string& labels,
+                                             std::string& values);
+    // Options > Device Configuration...: the FTIR page, then the local machine's device pages;
+    // each ends with the sheet's result (Cancel writes nothing). The sheet runs through the
+    // runner, which tests replace (it returns 1 for OK, 2 for Cancel).
+    void OnDeviceConfiguration();
+    using SheetRunner = std::function<int(QDialog& sheet)>;
+    void SetSheetRunner(SheetRunner runner) { m_sheetRunner = std::move(runner); }
+    // Options > Advanced System Configuration...: the raw-scan acceptance and fill-cycle values.
+    void OnAdvancedSystemConfiguration();
+    // Setup > Distributed Control System...
+    void OnSetupDcs();
+    bool IsDcsSetupEnabled();
+
+    // --- live collection (main_frame_live.cpp) ------------------------------------------------
+    // The FTIR waiting queue, the live collection and the site devices; the last two are
+    // installed for the data documents while the frame lives.
+    CFtirQueue& GetFtirQueue() { return *m_FtirQueue; }
+    CLiveCollection* GetLiveCollection() const { return m_pLiveCollection; }
+    CStationSiteDevices* GetSiteDevices() const { return m_pSiteDevices; }
+    CFtirEcotConfiguration& GetFtirConfiguration() { return *m_FtirConfiguration; }
+    // The FTIR server's driver, made when missing; null when the server cannot be attached.
+    CFtirDeviceDispatch* GetFtirDispatch() const;
+    // The open data documents in the order they were opened.
+    std::vector<CKavDoc*> GetOpenDataDocuments() const;
+    // The file-server program started by ConnectServices (process id -1 when none).
+    int GetFileServerProcessId() const { return m_nFileServerProcessId; }
     // The document area's rectangle (origin 0,0); sets the message pane to its width / 2.5.
     QRect GetMdiClientRect();
 
@@ -155,6 +215,7 @@ public:
     bool IsDocumentFileNameInViewTitles() const override { return m_bIncludeDocumentFileNameInViewTitles; }
     bool IsRetroLocationNameInViewTitles() const override { return m_bIncludeRetroLocationNameInViewTitles; }
     std::string GetReferenceLibraryRoot() const override;
+    double GetDetectionMagnitude() const override;
     int SetDriveState(const std::string& path, uint64_t freeBytes, uint64_t lowThreshold,
                       uint64_t fullThreshold) override;
     void CloseDocument(IDataViewDocument& document) override;
@@ -168,8 +229,42 @@ public:
     void ShowDocumentWindow(IDataViewDocument& document, unsigned commandId) override;
     void CloseDocumentWindows(IDataViewDocument& document, const std::string& windowName) override;
     void RunIdlePass() override;
+    void StartAllLiveDocuments() override;
+    void StepAllLiveDocuments() override;
+    void StopAllDocuments() override;
+    bool IsFtirServerAvailable() const override;
+    bool IsDcsHardwarePresent() const override;
+    std::vector<std::string> GetDcsAssignedNames() const override;
+    std::vector<std::string> CollectDetectedChemicalNames() const override;
+    void UpdateDcsOutputs() override;
+    void BringViewFramesToTop(IDataViewDocument& document) override;
     void UpdateViewFrameTitles(IDataViewDocument& document) override;
     std::string FormatViewTitle(const std::string& fileName, const std::string& locationName) const override;
+
+    // Remote viewing (main_frame_remote.cpp): the refresh timer (65), opening a station's
+    // remote access definition file (File Open, the recent list, the command line), the Remote
+    // Viewing options and what the documents write into the station's own file.
+    void StartRemoteUpdateTimer();
+    bool IsRemoteUpdateTimerArmed() const { return m_nRemoteUpdateTimer != 0; }
+    // The refresh timer's tick: every followed station once.
+    void OnRemoteUpdateTimer();
+    // The number of documents opened.
+    int OpenRemoteAccessDefinitionFile(const std::string& path);
+    void OnOptionsRemoteViewing();
+    CRemoteDocumentOpener& GetRemoteDocumentOpener() { return *m_remoteOpener; }
+    const CRecentRemoteFileList& GetRecentRemoteFiles() const { return *m_recentRemoteFiles; }
+    void WriteStationDeviceStatuses() override;
+    void WriteDocumentRecord(IDataViewDocument& document) override;
+    void RecordDocumentClosed(IDataViewDocument& document) override;
+    void RecordFileChange(IDataViewDocument& document, const std::string& oldPath) override;
+    // What the windows of other parts give remote viewing (each may stay empty): the
+    // beam-block window's entries of followed documents and its lookup for the station's own
+    // records, the hardware states window's refresh and its button layout.
+    std::function<void(const std::string&, int64_t, float, float, const std::string&)> m_setRemoteBeamBlock;
+    std::function<void(const std::string&)> m_removeRemoteBeamBlock;
+    std::function<bool(const std::string&, CBeamBlockData&)> m_lookupBeamBlock;
+    std::function<void()> m_updateHardwareStates;
+    std::function<void(int)> m_setHardwareButtonLayout;
 
     // The documents' windows (none when the seams give no document manager) and the document
     // of the active frame.
@@ -178,6 +273,23 @@ public:
     // File Open; tests give the files the dialog would return.
     void OnFileOpen();
     void SetOpenFileChooser(std::function<QStringList()> chooser) { m_openFileChooser = std::move(chooser); }
+    // File New with the program's dialogs, or with the prompts given (tests).
+    void OnFileNew();
+    void SetFileNewPrompts(IFileNewPrompts* prompts) { m_fileNewPrompts = prompts; }
+    // Opens entry n (0 based) of the recent data-file list.
+    void OnOpenRecentFile(int index);
+    void UpdateRecentFileMenu();
+    // The Tools menu's test runs.
+    void OnTestRun(ETestRun run);
+    // Options > Time Zone: the dialog, then every document's views when the choice changed.
+    void OnOptionsTimeZone();
+    // The computer's zone changed: every document's views when that zone is in use.
+    void OnComputerTimeZoneChanged();
+    CSelectedTimeZone& GetSelectedTimeZone() { return *m_SelectedTimeZone; }
+    // The time-zone editor (tests give a scripted one; none: the dialog).
+    void SetTimeZoneEditor(ITimeZoneChoiceEditor* editor) { m_timeZoneEditor = editor; }
+    // Watches the file that names the computer's zone (the default /etc/localtime).
+    void WatchComputerTimeZone(const QString& path);
     // The document commands, display commands and menus follow the active document.
     void UpdateDocumentCommands();
     void OnArrangeCommand(unsigned id);
@@ -202,9 +314,24 @@ private:
     void RunScheduleTimerBranch();
     void CreateDocumentWindows();
     void CreateDocumentMenus(QMenuBar* bar, QMenu* file);
+    void CreateRecentFileMenu(QMenu* file);
+    void CreateToolCommands(QMenu* tools);
     void AddDisplayCommands(QMenu* window);
     void AddDocumentCommand(QMenu* menu, unsigned id, const QString& text);
     void UpdateToggleChecks();
+    // The further algorithms' commands and setup editors (main_frame_analysis.cpp).
+    void CreateAnalysisCommands();
+    void UpdateAnalysisCommands();
+    void CreateRemoteViewing();
+    void DestroyRemoteViewing();
+    void FillRecentRemoteMenu(QMenu* file);
+    void CreateLiveCollection();
+    void DestroyLiveCollection();
+    void ConnectFtirServer();
+    // The hardware states band at the left, in a dock of its own.
+    void CreateHardwareStatesWindow();
+    // Makes the window when missing and, when it is to be shown, shows the texts at its place.
+    void ShowStatusWindow(CDataTipWindow*& window, const QString& title, int rightOffset, bool always);
 
     CServiceSeams& m_seams;
     CRemoteViewCollection& m_remoteViews;
@@ -221,10 +348,33 @@ private:
     std::function<int64_t()> m_clock;
     // The alert sounds of the station's events (Options > Sound...).
     std::unique_ptr<CSoundConfiguration> m_soundConfiguration;
+    // The library search views' detection magnitude (Options > Spectral Library Search...).
+    std::unique_ptr<CSpectralLibrarySearchOptions> m_SpectralLibrarySearchOptions;
     int m_nScheduleTimerInterval = 0;
     std::unique_ptr<CDocumentWindows> m_documentWindows;
     std::vector<unsigned> m_documentCommands;
     std::vector<QMenu*> m_documentMenus;
     std::vector<QAction*> m_documentOnlyActions;
     std::function<QStringList()> m_openFileChooser;
+    QTimer* m_remoteUpdateTimer = nullptr;
+    std::unique_ptr<IRemoteViewingHost> m_remoteViewingHost;
+    std::unique_ptr<CRemoteDocumentOpener> m_remoteOpener;
+    std::unique_ptr<CRecentRemoteFileList> m_recentRemoteFiles;
+    std::vector<QAction*> m_recentRemoteActions;
+    IFileNewPrompts* m_fileNewPrompts = nullptr;
+    QMenu* m_fileMenu = nullptr;
+    std::vector<QAction*> m_recentFileActions;
+    std::unique_ptr<CSelectedTimeZone> m_SelectedTimeZone;
+    ITimeZoneChoiceEditor* m_timeZoneEditor = nullptr;
+    QFileSystemWatcher* m_timeZoneWatch = nullptr;
+    std::unique_ptr<CFtirQueue> m_FtirQueue;
+    CLiveCollection* m_pLiveCollection = nullptr;
+    CStationSiteDevices* m_pSiteDevices = nullptr;
+    std::unique_ptr<CFtirEcotConfiguration> m_FtirConfiguration;
+    int m_nFileServerProcessId = -1;
+    CDataTipWindow* m_wndPositionerStatus = nullptr;
+    CDataTipWindow* m_wndLn2Status = nullptr;
+    CHardwareStatesWindow* m_wndHardwareStates = nullptr;
+    QDockWidget* m_hardwareStatesDock = nullptr;
+    SheetRunner m_sheetRunner;
 };

@@ -1,17 +1,31 @@
+#include "app/document/live/station_site_devices.h"
 #include "app/shell/main_frame_macro_host.h"
 
 #include "app/document/document_manager.h"
 #include "app/document/kav_doc.h"
 #include "app/shell/command_ids.h"
 #include "app/shell/main_frame.h"
+#include "app/windows/display_commands.h"
+#include "app/windows/document_windows.h"
+#include "app/windows/window_names.h"
+#include "core/spectra/data_kind.h"
+#include "core/spectra/processing_source_parameters.h"
+#include "core/util/path_utils.h"
+#include "platform/string_table.h"
 #include "platform/user_interaction.h"
+#include "plotting/frame/kav_frame.h"
 #include "plotting/widgets/persistent_file_dialog.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QMdiArea>
 #include <QMetaObject>
+#include <QPointer>
 #include <QWidget>
 
-#include <filesystem>
+#include <algorithm>
+#include <cctype>
 
 CMainFrameMacroHost::CMainFrameMacroHost(CMainFrame& frame, CDocumentManager* documents,
                                          CKavMacroProcedures*& procedures)
@@ -19,10 +33,26 @@ CMainFrameMacroHost::CMainFrameMacroHost(CMainFrame& frame, CDocumentManager* do
 {
 }
 
+CDocumentWindows* CMainFrameMacroHost::Windows() const { return m_frame.GetDocumentWindows(); }
+
+bool CMainFrameMacroHost::IsOpen(const CKavDoc* document) const
+{
+    if (!document || !m_documents)
+        return false;
+    const std::vector<CKavDoc*> documents = m_documents->GetDocuments();
+    return std::find(documents.begin(), documents.end(), document) != documents.end();
+}
+
 CKavDoc* CMainFrameMacroHost::ActiveDocument() const
 {
-    if (m_active || !m_documents)
+    // The document the macro activated keeps the commands the macro posted, whatever window
+    // the user clicks before they arrive.
+    if (IsOpen(m_active))
         return m_active;
+    if (CDocumentWindows* windows = Windows())
+        return windows->GetActiveDocument();
+    if (!m_documents)
+        return nullptr;
     const std::vector<CKavDoc*> documents = m_documents->GetDocuments();
     return documents.empty() ? nullptr : documents.back();
 }
@@ -46,11 +76,30 @@ void CMainFrameMacroHost::Dispatch(unsigned id)
     case CKavMacroProcedures::kRunStart:
     case CKavMacroProcedures::kFileSaveActive:
     case CKavMacroProcedures::kFileCloseActive:
-        if (CKavDoc* document = ActiveDocument())
+        if (CKavDoc* document = ActiveDocument()) {
+            if (document == m_active)
+                ActivateDocument(*document);
             document->OnCommand(static_cast<int>(id));
+        }
+        m_frame.UpdateDocumentCommands();
         return;
-    default: m_frame.ExecuteCommand(id); return;
+    case CKavMacroProcedures::kArrangeDocumentWindows:
+        if (CDocumentWindows* windows = Windows()) {
+            if (CKavDoc* document = ActiveDocument())
+                windows->ArrangeDocumentWindows(document, m_frame.GetMdiClientRect());
+            return;
+        }
+        break;
+    default:
+        if (CDocumentWindows* windows = Windows(); windows && FindDisplayCommand(id)) {
+            // A window of the active document, brought forward or made.
+            windows->OpenWindow(id);
+            m_frame.UpdateDocumentCommands();
+            return;
+        }
+        break;
     }
+    m_frame.ExecuteCommand(id);
 }
 
 void CMainFrameMacroHost::PostCommand(unsigned id)
@@ -77,48 +126,101 @@ bool CMainFrameMacroHost::AreAllDocumentsIdle() const { return m_frame.AreAllDoc
 
 CKavDoc* CMainFrameMacroHost::CreateNewDocument(const SNewDocumentRequest& request)
 {
-    ShowMessage("Cannot create the document " + request.documentPath +
-                ": this version of Sorvane cannot make new documents yet.");
-    return nullptr;
+    CDocumentWindows* windows = Windows();
+    if (!windows) {
+        ShowMessage("Cannot create the document " + request.documentPath +
+                    ": this Sorvane has no document windows.");
+        return nullptr;
+    }
+    CNewDocumentRequest made;
+    made.fileName = request.documentPath;
+    made.sourceFile = request.dataPath;
+    made.fromFile = request.sourceFlag ? 1 : 0;
+    made.creationKind = request.documentKind;
+    made.automaticNaming = request.naming.enabled != 0;
+    made.changePeriod = request.naming.interval;
+    made.changeByTime = request.naming.intervalUnits != 0;
+    made.fileLetter = request.naming.fileNameLetter;
+    made.automaticFolder = request.naming.dataFolder;
+    made.dataToSave = request.dataToSave;
+    made.synchronise = request.fileChangeSynchronization;
+    made.startTime = request.synchronizationStart;
+    made.convertAtFrameRate = request.convertEveryFrames;
+    made.framesBetweenConversions = request.convertFrameCount;
+    auto* document = dynamic_cast<CKavDoc*>(windows->CreateNewDocument(made));
+    m_frame.UpdateDocumentCommands();
+    return document;
 }
 
 bool CMainFrameMacroHost::ValidateProcessingSourceFile(const std::string& path)
 {
-    std::error_code error;
-    if (std::filesystem::is_regular_file(path, error))
-        return true;
-    ShowMessage("Cannot open the processing source file " + path + ".");
-    return false;
+    return CDocumentWindows::ValidateProcessingSourceFile(path);
 }
 
 bool CMainFrameMacroHost::OpenDocumentFile(const std::string& path)
 {
-    if (!m_documents || !m_documents->OpenDocumentFile(path))
-        return false;
-    m_active = m_documents->FindDocument(path);
-    return true;
+    if (CDocumentWindows* windows = Windows()) {
+        const bool opened = windows->OpenDocumentFile(GetFullPath(path)) != nullptr;
+        m_frame.UpdateDocumentCommands();
+        return opened;
+    }
+    return m_documents && m_documents->OpenDocumentFile(GetFullPath(path));
 }
 
-void CMainFrameMacroHost::ActivateDocument(CKavDoc& document) { m_active = &document; }
-
-unsigned CMainFrameMacroHost::GetWindowCommandId(const std::string&) const
+void CMainFrameMacroHost::ActivateDocument(CKavDoc& document)
 {
-    return 0;  // no document windows yet: every name is reported as unknown
+    m_active = &document;
+    CDocumentWindows* windows = Windows();
+    if (!windows)
+        return;
+    const std::vector<CKavFrame*> frames = windows->GetFrames(&document);
+    if (frames.empty())
+        return;
+    if (windows->GetActiveDocument() != &document) {
+        windows->SetActiveFrame(frames.front());
+        if (QMdiArea* area = m_frame.GetMdiArea())
+            area->setActiveSubWindow(frames.front());
+    }
+    m_frame.UpdateDocumentCommands();
 }
 
-int CMainFrameMacroHost::CloseDocumentWindows(CKavDoc&, const std::string&)
+unsigned CMainFrameMacroHost::GetWindowCommandId(const std::string& windowName) const
 {
-    return 0;  // no document windows yet
+    return ::GetWindowCommandId(windowName);
+}
+
+int CMainFrameMacroHost::CloseDocumentWindows(CKavDoc& document, const std::string& windowName)
+{
+    CDocumentWindows* windows = Windows();
+    if (!windows)
+        return 0;
+    std::vector<QPointer<CKavFrame>> named;
+    for (CKavFrame* frame : windows->GetFrames(&document))
+        if (frame->GetViewName().toStdString() == windowName)
+            named.emplace_back(frame);
+    int closed = 0;
+    for (const QPointer<CKavFrame>& frame : named)
+        if (frame && frame->close()) {
+            // Gone at once, as a frame sent its close is: the next statement sees it no more.
+            QCoreApplication::sendPostedEvents(frame.data(), QEvent::DeferredDelete);
+            ++closed;
+        }
+    m_frame.UpdateDocumentCommands();
+    return closed;
 }
 
 void CMainFrameMacroHost::RunAlignment() { m_frame.ExecuteCommand(ID_TOOLS_ALIGNMENT); }
 
 void CMainFrameMacroHost::RunNeaNoiseTest() { m_frame.ExecuteCommand(ID_TOOLS_NEA_NOISE_TEST); }
 
+bool CMainFrameMacroHost::IsDcsServerAttached() const
+{
+    return m_frame.GetSiteDevices() && m_frame.GetSiteDevices()->GetAnalogSignal().IsAttached();
+}
+
 bool CMainFrameMacroHost::AttachDcsServer()
 {
-    ShowMessage("Cannot attach the DCS outputs: this version of Sorvane has no DCS output server.");
-    return false;
+    return m_frame.GetSiteDevices() && m_frame.GetSiteDevices()->GetAnalogSignal().AttachDcsServer();
 }
 
 bool CMainFrameMacroHost::IsDcsHardwarePresent() const { return m_frame.IsDcsHardwarePresent(); }
@@ -128,9 +230,10 @@ std::vector<std::string> CMainFrameMacroHost::CollectDetectedChemicalNames() con
     return m_frame.CollectDetectedChemicalNames();
 }
 
-bool CMainFrameMacroHost::AssignDcsItemToChannel(int, int, const std::string&)
+bool CMainFrameMacroHost::AssignDcsItemToChannel(int board, int channel, const std::string& itemName)
 {
-    return false;  // unreachable while the attach fails
+    return m_frame.GetSiteDevices() &&
+           m_frame.GetSiteDevices()->GetAnalogSignal().AssignItemToChannel(board, channel, itemName, true);
 }
 
 bool CMainFrameMacroHost::PromptForMacroFile(std::string& path)

@@ -3,10 +3,10 @@
 // through, and the application's macro runner behind the interpreter seam (the Tools menu's
 // "&Macro...", "Complete", the wait for idle documents and the command-line start).
 //
-// The document factory and the document windows are not here yet: a new document, the
-// window commands by name and the closing of windows by name report that they are
-// unavailable, and "the active document" is the document the macro last activated, created or
-// opened, else the last one opened.
+// Documents are made, opened and shown through the frame's document windows, as File New and
+// File Open make them. The document the macro activated (its own document) receives the run and
+// file commands the macro sends or posts, even when the user clicked another window meanwhile;
+// without one they go to the document of the active window.
 
 #include "app/macro/kav_macro_procedures.h"
 #include "app/macro/macro_host.h"
@@ -15,6 +15,7 @@
 #include <memory>
 
 class CDocumentManager;
+class CDocumentWindows;
 class CMainFrame;
 
 class CMainFrameMacroHost : public IMacroHost {
@@ -41,7 +42,7 @@ public:
     int CloseDocumentWindows(CKavDoc& document, const std::string& windowName) override;
     void RunAlignment() override;
     void RunNeaNoiseTest() override;
-    bool IsDcsServerAttached() const override { return false; }
+    bool IsDcsServerAttached() const override;
     bool AttachDcsServer() override;
     bool IsDcsHardwarePresent() const override;
     std::vector<std::string> CollectDetectedChemicalNames() const override;
@@ -50,6 +51,8 @@ public:
 
 private:
     CKavDoc* ActiveDocument() const;
+    CDocumentWindows* Windows() const;
+    bool IsOpen(const CKavDoc* document) const;
 
     CMainFrame& m_frame;
     CDocumentManager* m_documents;

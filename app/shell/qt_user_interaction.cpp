@@ -1,6 +1,7 @@
 #include "app/shell/qt_user_interaction.h"
 
 #include "app/shell/main_frame_status_bar.h"
+#include "app/shell/splash_window.h"
 
 #include "setup/sound-configuration/bell_command.h"
 
@@ -9,6 +10,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 
 #include <cstdlib>
@@ -85,11 +87,16 @@ MessageAnswer CQtUserInteraction::ShowMessageBox(const std::string& text, Messag
         defaultButton = QMessageBox::Yes;
         break;
     }
+    // The splash closes itself on its timer: a box it owned would go with it, unanswered.
     QWidget* parent = QApplication::activeWindow();
-    QMessageBox box(qtIcon, caption.empty() ? QStringLiteral("Sorvane") : QString::fromStdString(caption),
-                    QString::fromStdString(text), qtButtons, parent);
-    box.setDefaultButton(defaultButton);
-    switch (box.exec()) {
+    if (parent && parent == CMorvelLogo::Current()) parent = nullptr;
+    QPointer<QMessageBox> box =
+        new QMessageBox(qtIcon, caption.empty() ? QStringLiteral("Sorvane") : QString::fromStdString(caption),
+                        QString::fromStdString(text), qtButtons, parent);
+    box->setDefaultButton(defaultButton);
+    const int answer = box->exec();
+    delete box.data();  // none when its owner went away meanwhile
+    switch (answer) {
     case QMessageBox::Yes: return MessageAnswer::Yes;
     case QMessageBox::No: return MessageAnswer::No;
     case QMessageBox::Cancel: return MessageAnswer::Cancel;

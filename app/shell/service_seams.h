@@ -1,12 +1,15 @@
 #pragma once
 // The parts of the station that the application shell talks to but that come with later
-// subsystems: documents, the FTIR server, the chemical database, the macro interpreter and the
-// station's own remote access definition file. Each has an interface here and a default that
-// says plainly that it is not connected; none pretends to work.
+// subsystems: documents, the chemical database, the macro interpreter and the station's own
+// remote access definition file. (The FTIR server is reached through the live collection's
+// driver, devices/dispatch.) Each has an interface here and a default that says plainly that it
+// is not connected (none pretends to work); the station's own definition file is the real one
+// from the start.
 
 #include "setup/chemical-database/chemical_database_interface.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -39,24 +42,10 @@ public:
     bool CloseAllDocuments() override { return true; }
 };
 
-// The FTIR server connection ("Brantis.Document").
-class IFtirServerDispatch {
-public:
-    virtual ~IFtirServerDispatch() = default;
-    virtual bool CreateDispatch(const std::string& progId) = 0;
-    virtual bool IsAttached() const = 0;
-    // The server's version; false when not attached.
-    virtual bool GetVersion(int& major, int& minor) = 0;
-};
-
-class CUnconnectedFtirServer : public IFtirServerDispatch {
-public:
-    bool CreateDispatch(const std::string&) override { return false; }
-    bool IsAttached() const override { return false; }
-    bool GetVersion(int&, int&) override { return false; }
-};
-
 class IDataViewDocument;
+class CHardwareState;
+class CRemoteAccessDefinitionFile;
+struct CBeamBlockData;
 
 // The macro interpreter (the station's is CStationMacroInterpreter, main_frame_macro_host.h).
 class IMacroInterpreter {
@@ -73,7 +62,8 @@ public:
     virtual void ForgetDocument(const IDataViewDocument* /*document*/) {}
 };
 
-// The station's own remote access definition file ("active.rad").
+// The station's own remote access definition file ("active.rad"), through which other stations
+// follow this one: the device states in its header and a record per document.
 class IStationDefinitionFile {
 public:
     virtual ~IStationDefinitionFile() = default;
@@ -81,6 +71,16 @@ public:
     virtual bool OpenActiveFile(const std::string& folder) = 0;
     virtual bool IsOpen() const = 0;
     virtual void Close() = 0;
+    // The header with the station's device states (the source given below).
+    virtual bool WriteHeader() { return false; }
+    // The document's record (found by its path as written, else appended): its index, or -1.
+    virtual int WriteRecord(const std::string& /*path*/, int /*state*/, int /*next*/, int /*previous*/) { return -1; }
+    virtual bool FindRecordIndex(const std::string& /*path*/, int& /*index*/) { return false; }
+    // Rewrites the record with its own state and links and the current beam block.
+    virtual bool UpdateRecord(const std::string& /*path*/) { return false; }
+    // Where the device states and the beam blocks come from.
+    virtual void SetHardwareStateSource(std::function<const CHardwareState*()> /*source*/) {}
+    virtual void SetBeamBlockLookup(std::function<bool(const std::string&, CBeamBlockData&)> /*lookup*/) {}
 };
 
 class CUnopenedStationDefinitionFile : public IStationDefinitionFile {
@@ -90,13 +90,50 @@ public:
     void Close() override {}
 };
 
+// The station on the session bus: the desktop hands a running Sorvane its files through it.
+// The program installs the real one; without one (tests) nothing is published and no start
+// hands anything over.
+class IDesktopBus {
+public:
+    enum class EHandOver { NoRunningStation, HandedOver, Failed };
+    virtual ~IDesktopBus() = default;
+    // At start, before anything is built: when another Sorvane owns the bus name, asks it to
+    // open the file (an absolute path); Failed with the reason.
+    virtual EHandOver HandOverOpen(const std::string& path, std::string& reason) = 0;
+    // Once the main frame exists: takes the bus name and answers the desktop's commands; false
+    // with the reason (the station then runs without them).
+    virtual bool Publish(std::string& reason) = 0;
+    // Gives the bus name back (the program ends).
+    virtual void Release() = 0;
+};
+
+// The station's own file as the remote access definition file class keeps it.
+class CStationDefinitionFile : public IStationDefinitionFile {
+public:
+    CStationDefinitionFile();
+    ~CStationDefinitionFile() override;
+    bool OpenActiveFile(const std::string& folder) override;
+    bool IsOpen() const override;
+    void Close() override;
+    bool WriteHeader() override;
+    int WriteRecord(const std::string& path, int state, int next, int previous) override;
+    bool FindRecordIndex(const std::string& path, int& index) override;
+    bool UpdateRecord(const std::string& path) override;
+    void SetHardwareStateSource(std::function<const CHardwareState*()> source) override;
+    void SetBeamBlockLookup(std::function<bool(const std::string&, CBeamBlockData&)> lookup) override;
+    CRemoteAccessDefinitionFile& GetFile() { return *m_file; }
+
+private:
+    std::unique_ptr<CRemoteAccessDefinitionFile> m_file;
+};
+
 // What the application is given; each member starts as its default above, the chemical
 // database as none: the main frame's own is used.
 struct CServiceSeams {
     CServiceSeams();
     std::unique_ptr<IDocumentSeam> documents;
-    std::unique_ptr<IFtirServerDispatch> ftirServer;
     std::unique_ptr<IChemicalDatabase> chemicalDatabase;
     std::unique_ptr<IMacroInterpreter> macroInterpreter;
     std::unique_ptr<IStationDefinitionFile> stationDefinitionFile;
+    std::unique_ptr<IDesktopBus> desktopBus;  // none: not on the bus
 };

@@ -141,6 +141,21 @@ std::string MimeTypeForTypeId(const std::string& typeId)
 std::string DesktopEntryPath() { return XdgDataHome() + "/applications/" + kDesktopEntryName; }
 std::string MimePackagePath() { return XdgDataHome() + "/mime/packages/sorvane.xml"; }
 std::string MimeAppsListPath() { return XdgConfigHome() + "/mimeapps.list"; }
+std::string BusServicePath() { return XdgDataHome() + "/dbus-1/services/Sorvane.Document.service"; }
+
+std::string BuildBusService(const std::string& programPath)
+{
+    // The bus reads Exec as a shell would: in double quotes a backslash keeps \ " $ ` literal.
+    std::string quoted = "\"";
+    for (char c : programPath) {
+        if (c == '\\' || c == '"' || c == '$' || c == '`') quoted += '\\';
+        quoted += c;
+    }
+    quoted += '"';
+    return "[D-BUS Service]\n"
+           "Name=Sorvane.Document\n"
+           "Exec=" + quoted + " -Automation\n";
+}
 
 std::string BuildDesktopEntry(const std::string& programPath)
 {
@@ -237,6 +252,8 @@ bool RegisterShellFileTypes(const std::string& programPath, DesktopDatabaseUpdat
     ReadWholeFile(MimeAppsListPath(), list);
     bool listChanged = false;
     if (!WriteIfChanged(MimeAppsListPath(), AddDefaultApplications(list), listChanged, error)) return false;
+    bool serviceChanged = false;
+    if (!WriteIfChanged(BusServicePath(), BuildBusService(programPath), serviceChanged, error)) return false;
     if (changed) RunDatabaseUpdaters(update);
     return true;
 }
@@ -246,6 +263,8 @@ bool UnregisterShellFileTypes(DesktopDatabaseUpdate update, std::string& error)
     bool changed = false;
     if (!RemoveIfPresent(DesktopEntryPath(), changed, error)) return false;
     if (!RemoveIfPresent(MimePackagePath(), changed, error)) return false;
+    bool serviceRemoved = false;
+    if (!RemoveIfPresent(BusServicePath(), serviceRemoved, error)) return false;
     std::string list;
     if (ReadWholeFile(MimeAppsListPath(), list)) {
         bool listChanged = false;

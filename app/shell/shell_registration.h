@@ -6,6 +6,9 @@
 //   $XDG_DATA_HOME/applications/sorvane.desktop
 //   $XDG_DATA_HOME/mime/packages/sorvane.xml
 //   $XDG_CONFIG_HOME/mimeapps.list           ([Default Applications], only types without one)
+//   $XDG_DATA_HOME/dbus-1/services/Sorvane.Document.service
+//                                            (the session bus starts a hidden Sorvane when a
+//                                            client calls "Sorvane.Document" and none runs)
 
 #include <string>
 #include <vector>
@@ -24,11 +27,14 @@ std::string MimeTypeForTypeId(const std::string& typeId);
 std::string DesktopEntryPath();
 std::string MimePackagePath();
 std::string MimeAppsListPath();
+std::string BusServicePath();
 extern const char* const kDesktopEntryName; // "sorvane.desktop"
 
 // File contents.
 std::string BuildDesktopEntry(const std::string& programPath);
 std::string BuildMimePackage();
+// "Exec=" the quoted program path and "-Automation".
+std::string BuildBusService(const std::string& programPath);
 // mimeapps.list with Sorvane added as the default of every type that has none.
 std::string AddDefaultApplications(const std::string& mimeAppsList);
 // mimeapps.list without Sorvane (other applications of a type stay).
@@ -36,7 +42,7 @@ std::string RemoveDefaultApplications(const std::string& mimeAppsList);
 
 enum class DesktopDatabaseUpdate { None, Wait, Background };
 
-// Writes the three files (only those whose content changes) and, when something changed, runs
+// Writes the four files (only those whose content changes) and, when something changed, runs
 // update-mime-database and update-desktop-database where installed. False with a message naming
 // the file and the cause when a file cannot be written.
 bool RegisterShellFileTypes(const std::string& programPath, DesktopDatabaseUpdate update,

@@ -1,12 +1,15 @@
 #include "app/windows/document_windows.h"
 
 #include "app/document/document_host.h"
+#include "app/windows/chemical_setup_documents.h"
 #include "app/windows/display_commands.h"
 #include "app/windows/view_registry.h"
 #include "app/windows/window_arrangement.h"
 #include "app/windows/window_names.h"
 #include "core/results/automatic_file_names.h"
 #include "core/results/result_hdr.h"
+#include "core/spectra/data_kind.h"
+#include "core/spectra/processing_source_parameters.h"
 #include "core/spectra/spectrum.h"
 #include "core/util/path_utils.h"
 #include "platform/status_reporting.h"
@@ -73,6 +76,7 @@ std::string FreeAutomaticPath(const std::function<std::string()>& make)
 CDocumentWindows::CDocumentWindows(CDocumentManager& documents, QMdiArea* area) : m_documents(documents), m_area(area)
 {
     RegisterAvailableViews();
+    m_recentFiles.ReadList();
     if (area)
         m_activation = QObject::connect(area, &QMdiArea::subWindowActivated, area, [this](QMdiSubWindow* window) {
             if (auto* frame = qobject_cast<CKavFrame*>(window))
@@ -91,7 +95,7 @@ CDocumentWindows::~CDocumentWindows()
 
 // --- documents -----------------------------------------------------------------------------------
 
-CKavDoc* CDocumentWindows::CreateNewDocument(const CNewDocumentRequest& request)
+CKavApplicationDocument* CDocumentWindows::CreateNewDocument(const CNewDocumentRequest& request)
 {
     std::string fileName = request.fileName;
     std::string sourceFile = request.sourceFile;
@@ -124,15 +128,12 @@ CKavDoc* CDocumentWindows::CreateNewDocument(const CNewDocumentRequest& request)
     } else {
         if (kind < 0 || kind > 4)
             return nullptr;
-        if (kind == 4) {
-            // The chemical setup document does not exist in this version.
-            ShowMessage(LoadStringResource(59215));
-            return nullptr;
-        }
+        if (kind == 4)
+            return NewChemicalSetup();
     }
 
     if (!fileName.empty()) {
-        if (CKavDoc* open = FindOpenDocument(fileName)) {
+        if (CKavDoc* open = m_documents.FindDocument(fileName)) {
             // A busy document keeps its files: truncating them mid-run would lose its frames.
             if (open->IsBusy()) {
                 ShowMessage("The document " + fileName + " is running. Stop it before creating a new document with the "
@@ -192,20 +193,32 @@ CKavDoc* CDocumentWindows::CreateNewDocument(const CNewDocumentRequest& request)
     return document;
 }
 
-CKavDoc* CDocumentWindows::OpenDocumentFile(const std::string& path)
+CKavApplicationDocument* CDocumentWindows::OpenDocumentFile(const std::string& path)
 {
     const std::string absolute = QFileInfo(QString::fromStdString(path)).absoluteFilePath().toStdString();
     if (Lower(GetPathExtension(absolute)) == "rad") {
-        ShowMessage("Remote viewing is not available yet.");
+        if (m_remoteOpener)
+            m_remoteOpener(absolute);
+        else
+            ShowMessage("Remote viewing is not available yet.");
         return nullptr;
     }
-    return OpenOrActivateDocument(absolute, false, {});
+    CKavApplicationDocument* document = OpenOrActivateDocument(absolute, false, {});
+    if (document)
+        m_recentFiles.Add(absolute);
+    else
+        m_recentFiles.Remove(absolute);
+    return document;
 }
 
-CKavDoc* CDocumentWindows::OpenOrActivateDocument(const std::string& path, bool remote,
-                                                  const std::string& definitionPath)
+CKavApplicationDocument* CDocumentWindows::OpenOrActivateDocument(const std::string& path, bool remote,
+                                                                  const std::string& definitionPath)
 {
-    if (CKavDoc* open = FindOpenDocument(path)) {
+    if (CKavApplicationDocument* found = FindOpenDocument(path)) {
+        // An open chemical setup is returned as it is.
+        CKavDoc* open = m_documents.FindDocument(path);
+        if (!open)
+            return found;
         const std::vector<CKavFrame*> frames = GetFrames(open);
         if (!frames.empty()) {
             SetActiveFrame(frames.front());
@@ -215,11 +228,8 @@ CKavDoc* CDocumentWindows::OpenOrActivateDocument(const std::string& path, bool 
         ArrangeDocumentWindows(open);
         return open;
     }
-    if (Lower(GetPathExtension(path)) == "spi") {
-        // The chemical setup document does not exist in this version.
-        ShowMessage(LoadStringResource(59215));
-        return nullptr;
-    }
+    if (Lower(GetPathExtension(path)) == "spi")
+        return OpenChemicalSetupFile(path);
     CKavDoc* document = m_documents.CreateDocument();
     if (!document || !document->OnOpenDocument(path)) {
         if (document)
@@ -242,7 +252,106 @@ CKavDoc* CDocumentWindows::OpenOrActivateDocument(const std::string& path, bool 
     return document;
 }
 
-CKavDoc* CDocumentWindows::FindOpenDocument(const std::string& path) const { return m_documents.FindDocument(path); }
+CKavApplicationDocument* CDocumentWindows::FindOpenDocument(const std::string& path) const
+{
+    if (CKavDoc* document = m_documents.FindDocument(path))
+        return document;
+    for (const auto& setup : m_setups)
+        if (!path.empty() && setup->GetPathName() == path)
+            return setup.get();
+    return nullptr;
+}
+
+bool CDocumentWindows::ValidateProcessingSourceFile(const std::string& path)
+{
+    const std::string extension = Lower(GetPathExtension(path));
+    if (extension != "dat" && extension != "spc") {
+        std::string text = LoadStringResource(59216);
+        text.replace(text.find("%1"), 2, "dat or spc");
+        ShowMessage(text);
+        return false;
+    }
+    int kind = kKindUnknown;
+    CProcessingSourceParametersPtr parameters;
+    // A file that is not there has no kind to tell (the reader would take it for a new one).
+    if (!PathExists(path) || !ReadProcessingSourceParametersInto(path, kind, parameters)) {
+        ShowMessage("Could not determine the kind of data in file " + path + ".");
+        return false;
+    }
+    if (kind == kKindInterferogram || kind == kKindSingleBeam || kind == kKindAbsorbance)
+        return true;
+    ShowMessage("File " + path + " contains " + GetProcessingSourceKindName(kind) +
+                " data. The processing source file must contain interferogram, single beam or absorbance data.");
+    return false;
+}
+
+// --- chemical setups -----------------------------------------------------------------------------
+
+CKavApplicationDocument* CDocumentWindows::OpenChemicalSetupFile(const std::string& path)
+{
+    return AddChemicalSetup([&](IChemicalSetupDocumentFactory& f) { return f.OpenChemicalSetupDocument(path); });
+}
+
+CKavApplicationDocument* CDocumentWindows::NewChemicalSetup()
+{
+    return AddChemicalSetup([](IChemicalSetupDocumentFactory& f) { return f.NewChemicalSetupDocument(); });
+}
+
+CKavApplicationDocument* CDocumentWindows::AddChemicalSetup(
+    const std::function<std::unique_ptr<CKavApplicationDocument>(IChemicalSetupDocumentFactory&)>& make)
+{
+    IChemicalSetupDocumentFactory* factory = ChemicalSetupDocumentFactory();
+    if (!factory) {
+        ShowMessage("Chemical setup documents are not available in this version.");
+        return nullptr;
+    }
+    std::unique_ptr<CKavApplicationDocument> setup = make(*factory);
+    if (!setup) {
+        ShowMessage(LoadStringResource(59215));
+        return nullptr;
+    }
+    m_setups.push_back(std::move(setup));
+    CKavApplicationDocument* document = m_setups.back().get();
+    CreateChemicalSetupWindows(*document);
+    return document;
+}
+
+void CDocumentWindows::CreateChemicalSetupWindows(CKavApplicationDocument& setup)
+{
+    MakeFrame("Chemical Setup", ViewClassOf("Chemical Setup"), &setup, true);
+    ArrangeAllDocumentWindows();
+}
+
+bool CDocumentWindows::IsOpenSetup(const CKavApplicationDocument* document) const
+{
+    return std::any_of(m_setups.begin(), m_setups.end(), [document](const auto& s) { return s.get() == document; });
+}
+
+std::vector<CKavApplicationDocument*> CDocumentWindows::GetChemicalSetups() const
+{
+    std::vector<CKavApplicationDocument*> setups;
+    for (const auto& setup : m_setups)
+        setups.push_back(setup.get());
+    return setups;
+}
+
+void CDocumentWindows::CloseChemicalSetup(CKavApplicationDocument& setup)
+{
+    auto found = std::find_if(m_setups.begin(), m_setups.end(), [&](const auto& s) { return s.get() == &setup; });
+    if (found == m_setups.end())
+        return;
+    const CKavApplicationDocument* previous = m_closingDocument;
+    m_closingDocument = &setup;
+    ForgetFramesOf(&setup);
+    m_closingDocument = previous;
+    std::unique_ptr<CKavApplicationDocument> closing = std::move(*found);
+    m_setups.erase(found);
+}
+
+int CDocumentWindows::CountOpenDocuments() const
+{
+    return m_documents.CountOpenDocuments() + static_cast<int>(m_setups.size());
+}
 
 void CDocumentWindows::OpenDocumentFiles(const std::vector<std::string>& paths)
 {
@@ -296,7 +405,7 @@ void CDocumentWindows::CreateDocumentWindows(CKavDoc& document)
 
 void CDocumentWindows::CloseDocument(IDataViewDocument& document)
 {
-    const IDataViewDocument* previous = m_closingDocument;
+    const CKavApplicationDocument* previous = m_closingDocument;
     m_closingDocument = &document;
     ForgetFramesOf(&document);
     m_closingDocument = previous;
@@ -312,6 +421,8 @@ bool CDocumentWindows::CloseAllDocuments()
         document->OnCloseDocument();
         CloseDocument(*document);
     }
+    while (!m_setups.empty())
+        CloseChemicalSetup(*m_setups.front());
     return true;
 }
 
@@ -340,7 +451,7 @@ void CDocumentWindows::Prune()
                    m_frames.end());
 }
 
-std::vector<CKavFrame*> CDocumentWindows::GetFrames(const IDataViewDocument* document) const
+std::vector<CKavFrame*> CDocumentWindows::GetFrames(const CKavApplicationDocument* document) const
 {
     std::vector<CKavFrame*> frames;
     for (const CFrameEntry& entry : m_frames)
@@ -353,7 +464,15 @@ CKavDoc* CDocumentWindows::GetFrameDocument(const CKavFrame* frame) const
 {
     for (const CFrameEntry& entry : m_frames)
         if (entry.frame == frame)
-            return entry.document;
+            return dynamic_cast<CKavDoc*>(entry.document);
+    return nullptr;
+}
+
+CKavFrame* CDocumentWindows::GetFirstShownFrame(const CKavApplicationDocument* document) const
+{
+    for (CKavFrame* frame : GetFrames(document))
+        if (m_area ? frame->isVisible() : frame->isEnabled())
+            return frame;
     return nullptr;
 }
 
@@ -396,34 +515,63 @@ CKavFrame* CDocumentWindows::CreateDocumentView(const QString& windowName, const
     CKavDoc* doc = Resolve(document);
     if (!doc)
         return nullptr;
+    return MakeFrame(windowName, viewClass, doc, activate);
+}
+
+CKavDoc* CDocumentWindows::FindDataDocument(const CKavApplicationDocument* document) const
+{
+    // Pointers are compared only: the document may be gone already.
+    for (CKavDoc* open : m_documents.GetDocuments())
+        if (static_cast<const CKavApplicationDocument*>(open) == document)
+            return open;
+    return nullptr;
+}
+
+void CDocumentWindows::WatchLastView(CKavView* view, CKavApplicationDocument* document)
+{
+    auto* observer = dynamic_cast<IDocumentObserver*>(view);
+    if (observer)
+        document->AddObserver(observer);
+    std::weak_ptr<bool> alive = m_alive;
+    QObject::connect(view, &QObject::destroyed, [this, alive, document, observer] {
+        if (alive.expired() || (!FindDataDocument(document) && !IsOpenSetup(document)))
+            return;
+        if (observer)
+            document->RemoveObserver(observer);
+        if (document == m_closingDocument)
+            return;
+        // The user closed the last window: the document closes with it, once the frame that
+        // held the view is gone.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [this, alive, document] {
+                if (alive.expired())
+                    return;
+                Prune();
+                if (CKavDoc* doc = FindDataDocument(document)) {
+                    if (doc->GetViewCount() > 1)
+                        return;
+                    doc->StopProcessing("Stop since closing a frame window", true);
+                    doc->OnCloseDocument();
+                    CloseDocument(*doc);
+                } else if (IsOpenSetup(document) && GetFrames(document).empty()) {
+                    CloseChemicalSetup(*const_cast<CKavApplicationDocument*>(document));
+                }
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+CKavFrame* CDocumentWindows::MakeFrame(const QString& windowName, const QString& viewClass,
+                                       CKavApplicationDocument* doc, bool activate)
+{
     std::unique_ptr<CKavView> view = CViewRegistry::Instance().Create(viewClass);
     if (!view)
         view = std::make_unique<CPlaceholderView>(windowName);
     CKavView* rawView = view.get();
     rawView->SetViewTitle(windowName);
     rawView->SetDocument(doc);
-    if (auto* observer = dynamic_cast<IDocumentObserver*>(rawView)) {
-        doc->AddObserver(observer);
-        std::weak_ptr<bool> alive = m_alive;
-        QObject::connect(rawView, &QObject::destroyed, [this, alive, doc, observer] {
-            if (alive.expired() || !IsOpen(doc))
-                return;
-            doc->RemoveObserver(observer);
-            // The user closed the last window: the document closes with it, once the frame
-            // that held the view is gone.
-            if (doc != m_closingDocument && doc->GetViewCount() <= 1)
-                QMetaObject::invokeMethod(
-                    QCoreApplication::instance(),
-                    [this, alive, doc] {
-                        if (alive.expired() || !IsOpen(doc) || doc->GetViewCount() > 1)
-                            return;
-                        doc->StopProcessing("Stop since closing a frame window", true);
-                        doc->OnCloseDocument();
-                        CloseDocument(*doc);
-                    },
-                    Qt::QueuedConnection);
-        });
-    }
+    WatchLastView(rawView, doc);
 
     auto* frame = new CKavFrame;
     frame->setAttribute(Qt::WA_DeleteOnClose);
@@ -553,10 +701,11 @@ void CDocumentWindows::ArrangeOriginalDocumentWindows(IDataViewDocument* documen
 
 void CDocumentWindows::ArrangeAllDocumentWindows(QRect client)
 {
+    // The data documents take the first bands; a chemical setup's band stays empty.
     const std::vector<CKavDoc*> documents = m_documents.GetDocuments();
     if (documents.empty())
         return;
-    const int bands = m_documents.CountOpenDocuments();
+    const int bands = CountOpenDocuments();
     for (size_t k = 0; k < documents.size(); ++k) {
         const std::vector<CKavFrame*> frames = GetFrames(documents[k]);
         std::vector<CArrangedFrame> described = Describe(frames, !m_area);
@@ -565,7 +714,7 @@ void CDocumentWindows::ArrangeAllDocumentWindows(QRect client)
     }
 }
 
-void CDocumentWindows::RetitleViewFrames(const QString& windowName, IDataViewDocument* document)
+void CDocumentWindows::RetitleViewFrames(const QString& windowName, CKavApplicationDocument* document)
 {
     std::vector<CKavFrame*> named;
     for (CKavFrame* frame : GetFrames(document))
@@ -581,8 +730,14 @@ void CDocumentWindows::RetitleViewFrames(const QString& windowName, IDataViewDoc
 
 void CDocumentWindows::UpdateAllViewTitles()
 {
+    std::vector<CKavApplicationDocument*> all;
     for (CKavDoc* document : m_documents.GetDocuments()) {
         document->UpdateTitle();
+        all.push_back(document);
+    }
+    for (const auto& setup : m_setups)
+        all.push_back(setup.get());
+    for (CKavApplicationDocument* document : all) {
         std::vector<QString> names;
         for (CKavFrame* frame : GetFrames(document))
             if (std::find(names.begin(), names.end(), frame->GetViewName()) == names.end())
@@ -596,6 +751,8 @@ void CDocumentWindows::UpdateAllDocumentViews()
 {
     for (CKavDoc* document : m_documents.GetDocuments())
         document->UpdateAllViews(nullptr);
+    for (const auto& setup : m_setups)
+        setup->UpdateAllViews(nullptr);
 }
 
 std::string CDocumentWindows::GetDocumentLocationName(const std::string& path) const
@@ -609,7 +766,7 @@ std::string CDocumentWindows::GetDocumentLocationName(const std::string& path) c
     return {};
 }
 
-void CDocumentWindows::ForgetFramesOf(const IDataViewDocument* document)
+void CDocumentWindows::ForgetFramesOf(const CKavApplicationDocument* document)
 {
     for (CFrameEntry& entry : m_frames) {
         if (entry.document != document || !entry.frame)

@@ -6,6 +6,7 @@
 // main window) they are kept as frames of their own, never shown.
 
 #include "app/document/document_manager.h"
+#include "app/windows/recent_file_list.h"
 #include "core/results/data_to_save.h"
 
 #include <QPointer>
@@ -19,6 +20,7 @@
 #include <vector>
 
 class CKavFrame;
+class IChemicalSetupDocumentFactory;
 class CKavView;
 class QMdiArea;
 
@@ -51,19 +53,36 @@ public:
     CDocumentManager& GetDocumentManager() { return m_documents; }
 
     // --- documents -------------------------------------------------------------------------
-    // A new data document with its files and windows; none (after its box) when it cannot be
-    // made. Kind 4 needs the chemical setup document, which this version does not have.
-    CKavDoc* CreateNewDocument(const CNewDocumentRequest& request);
-    // Opens a path (absolute form) or brings its open document forward; none on failure.
-    CKavDoc* OpenDocumentFile(const std::string& path);
-    CKavDoc* OpenOrActivateDocument(const std::string& path, bool remote, const std::string& definitionPath);
-    CKavDoc* FindOpenDocument(const std::string& path) const;
+    // A new document with its files and windows: a data document for kinds 0 to 3, a chemical
+    // setup (through the installed factory) for kind 4; none (after its box) when it cannot be
+    // made.
+    CKavApplicationDocument* CreateNewDocument(const CNewDocumentRequest& request);
+    // Opens a path (absolute form) or brings its open document forward; none on failure. A
+    // document opened this way enters the recent-file list; a path that fails to open leaves it.
+    CKavApplicationDocument* OpenDocumentFile(const std::string& path);
+    CKavApplicationDocument* OpenOrActivateDocument(const std::string& path, bool remote,
+                                                    const std::string& definitionPath);
+    // The open data document or chemical setup of the path.
+    CKavApplicationDocument* FindOpenDocument(const std::string& path) const;
+    // Whether the file can be processed: a .dat or .spc of interferograms, single beams or
+    // absorbances; false after a box saying why not.
+    static bool ValidateProcessingSourceFile(const std::string& path);
+    // Who opens a remote access definition file (.rad) for viewing; without one such a file is
+    // refused with a box.
+    void SetRemoteDefinitionOpener(std::function<void(const std::string&)> opener) { m_remoteOpener = std::move(opener); }
     // File Open's list: paths of unknown extension are refused with a box, the rest opened.
     void OpenDocumentFiles(const std::vector<std::string>& paths);
     // The "Status" window, then the default windows of the document's kind, then Arrange All.
     void CreateDocumentWindows(CKavDoc& document);
+    // The "Chemical Setup" window of a chemical setup document, then Arrange All.
+    void CreateChemicalSetupWindows(CKavApplicationDocument& setup);
     // Closes the document's frames and the document (no questions).
     void CloseDocument(IDataViewDocument& document);
+    void CloseChemicalSetup(CKavApplicationDocument& setup);
+    // The open chemical setup documents in the order they were opened.
+    std::vector<CKavApplicationDocument*> GetChemicalSetups() const;
+    // Data documents and chemical setups.
+    int CountOpenDocuments() const;
     // Closes every document: each stops and is asked about its files; false (the rest stay
     // open) when one answers Cancel.
     bool CloseAllDocuments();
@@ -89,19 +108,23 @@ public:
     void ArrangeAllDocumentWindows(QRect client = {});
     // Frame titles: document title (from the view-title options) and window name, numbered
     // when several frames of the document show that name.
-    void RetitleViewFrames(const QString& windowName, IDataViewDocument* document);
+    void RetitleViewFrames(const QString& windowName, CKavApplicationDocument* document);
     void UpdateAllViewTitles();
     // Every view of every document shows its document again.
     void UpdateAllDocumentViews();
 
     // The frames of a document in creation order (all documents when none is given).
-    std::vector<CKavFrame*> GetFrames(const IDataViewDocument* document = nullptr) const;
+    std::vector<CKavFrame*> GetFrames(const CKavApplicationDocument* document = nullptr) const;
+    // The frame of every data document's first shown window, in the order the frames were made.
+    CKavFrame* GetFirstShownFrame(const CKavApplicationDocument* document) const;
     // The document of the active frame (the last activated one without an area).
     CKavDoc* GetActiveDocument() const;
     void SetActiveFrame(CKavFrame* frame);
     CKavFrame* GetActiveFrame() const;
-    // The document a frame belongs to.
+    // The data document a frame belongs to (none for a chemical setup's frame).
     CKavDoc* GetFrameDocument(const CKavFrame* frame) const;
+    // The recent data-file list (File menu): its entries and where it is kept.
+    CRecentFileList& GetRecentFileList() { return m_recentFiles; }
     // The retro location name of the open document of that path (case-insensitive); empty
     // when none.
     std::string GetDocumentLocationName(const std::string& path) const;
@@ -109,21 +132,33 @@ public:
 private:
     struct CFrameEntry {
         QPointer<CKavFrame> frame;
-        CKavDoc* document;
+        CKavApplicationDocument* document;
     };
+    CKavFrame* MakeFrame(const QString& windowName, const QString& viewClass, CKavApplicationDocument* document,
+                         bool activate);
+    void WatchLastView(CKavView* view, CKavApplicationDocument* document);
+    bool IsOpenSetup(const CKavApplicationDocument* document) const;
+    CKavDoc* FindDataDocument(const CKavApplicationDocument* document) const;
+    CKavApplicationDocument* OpenChemicalSetupFile(const std::string& path);
+    CKavApplicationDocument* NewChemicalSetup();
+    CKavApplicationDocument* AddChemicalSetup(
+        const std::function<std::unique_ptr<CKavApplicationDocument>(IChemicalSetupDocumentFactory&)>& make);
     CKavDoc* Resolve(IDataViewDocument* document) const;
     bool IsOpen(const IDataViewDocument* document) const;
     QRect ClientRect(QRect client) const;
     void Prune();
-    void ForgetFramesOf(const IDataViewDocument* document);
+    void ForgetFramesOf(const CKavApplicationDocument* document);
 
     CDocumentManager& m_documents;
     QPointer<QMdiArea> m_area;
     std::vector<CFrameEntry> m_frames;
     QPointer<CKavFrame> m_activeFrame;
-    const IDataViewDocument* m_closingDocument = nullptr;
+    std::vector<std::unique_ptr<CKavApplicationDocument>> m_setups;
+    CRecentFileList m_recentFiles;
+    const CKavApplicationDocument* m_closingDocument = nullptr;
     bool m_inDocumentCommand = false;
     QMetaObject::Connection m_activation;
+    std::function<void(const std::string&)> m_remoteOpener;
     // Views that go after this object hear nothing of it.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -1,5 +1,10 @@
 #include "app/windows/view_registry.h"
 
+#include "analysis/emission/ui/emission_rate_view.h"
+#include "analysis/library-search/ui/spectral_library_search_views.h"
+#include "analysis/nea/ui/nea_noise_view.h"
+#include "setup/chemical-setup-views/setup_view_makers.h"
+
 #include "views/averaging/conc_history_view.h"
 #include "views/averaging/concentration_averaging_setup_view.h"
 #include "views/concentrations/current_intercepts_view.h"
@@ -59,6 +64,13 @@ void RegisterAvailableViews()
     add("CConcentrationPollutionRoseView", &MakeConcentrationPollutionRoseView);
     add("CConcentrationHistoryView", &MakeConcentrationHistoryView);
     add("CConcHistoryTextView", &MakeConcentrationHistoryTextView);
+    for (const auto& [name, make] : SetupViewMakers()) add(name, make);
+    addWithParent("CNeaNoiseView", &MakeNeaNoiseView);
+    addWithParent("CNeaNoiseAbsorbanceView", &MakeNeaNoiseAbsorbanceView);
+    addWithParent("CEmissionRateView", &MakeEmissionRateView);
+    add("CSpectralLibrarySearchGraphicView", &MakeSpectralLibrarySearchGraphicView);
+    add("CSpectralLibrarySearchHistoryView", &MakeSpectralLibrarySearchHistoryGraphicView);
+    add("CSpectralLibrarySearchTextView", &MakeSpectralLibrarySearchTextView);
 }
 
 CPlaceholderView::CPlaceholderView(const QString& windowName, QWidget* parent)

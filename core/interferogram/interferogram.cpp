@@ -130,6 +130,13 @@ const CFloatArray* CInterferogram::GetSampleArray() const { return m_collection.
 
 // --- frames ------------------------------------------------------------------------------------
 
+uint64_t CInterferogram::GetIdaFrameSize() const
+{
+    const int n = m_source.GetPointCount();
+    const int w = SampleWidth(m_source.GetIntegerType());
+    return n < 1 || w == 0 ? 0 : CScanHdr::kSize + static_cast<uint64_t>(n) * static_cast<uint64_t>(w);
+}
+
 bool CInterferogram::ReadFrame(CFile& file, const std::string& path, int frameNumber)
 {
     m_computed = 0;

@@ -81,6 +81,7 @@ public:
     // The scan header and the first N samples as floats at the file's position (IDA only).
     bool WriteFrame(CFile& file, const std::string& path) override;
     const CFloatArray* GetSampleArray() const override;
+    uint64_t GetIdaFrameSize() const override;
 
     // --- axis and setup --------------------------------------------------------------------
     void SetAlignmentMode(bool on);

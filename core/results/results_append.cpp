@@ -42,7 +42,13 @@ bool AppendResultsRecord(CKavFile& file, CResultHdr& header, CResults& results, 
         header.SetRecordCount(static_cast<int32_t>(whole + 1));
         if (source) header.SetProcessingSourceParameters(*source);
         file.SeekToBegin();
-        if (!header.Write(file)) return false;
+        // Followers read the header under a read lock: they never see it half rewritten.
+        bool written = false;
+        {
+            CFileRangeLock lock(file, 0, static_cast<uint64_t>(header.GetSize()), true, 1000);
+            written = header.Write(file);
+        }
+        if (!written) return false;
         file.Flush();
         return true;
     } catch (const CFileException& e) {

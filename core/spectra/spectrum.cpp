@@ -253,6 +253,12 @@ bool CSpectrum::SeekToIdaFrame(CFile& file, const std::string& path, int frameNu
     return true;
 }
 
+uint64_t CSpectrum::GetIdaFrameSize() const
+{
+    const int n = m_source.GetPointCount();
+    return n < 1 ? 0 : CScanHdr::kSize + 8ull * static_cast<uint64_t>(n);
+}
+
 bool CSpectrum::ReadFrame(CFile& file, const std::string& path, int frameNumber)
 {
     if (!file.IsOpen()) return false;

@@ -57,6 +57,9 @@ public:
     virtual bool ReadFrame(CFile& file, const std::string& path, int frameNumber);
     // One IDA frame (scan header and N doubles) at the file's position.
     virtual bool WriteFrame(CFile& file, const std::string& path);
+    // The bytes of one frame of an IDA file with the header's point count (scan header and
+    // values); 0 when the header gives no points.
+    virtual uint64_t GetIdaFrameSize() const;
     // The float samples of kinds that keep them (the interferogram's collection buffer);
     // null for the double-valued kinds.
     virtual const CFloatArray* GetSampleArray() const { return nullptr; }

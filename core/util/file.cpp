@@ -2,8 +2,11 @@
 
 #include "platform/status_reporting.h"
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -188,4 +191,30 @@ void CFile::Flush()
 {
     if (m_fd < 0) Throw(EBADF);
     if (::fsync(m_fd) != 0 && errno != EINVAL) Throw(errno);
+}
+
+namespace {
+std::atomic<bool> g_rangeLocksEnabled{true};
+} // namespace
+
+void CFile::SetRangeLocksEnabled(bool enabled) { g_rangeLocksEnabled = enabled; }
+bool CFile::AreRangeLocksEnabled() { return g_rangeLocksEnabled; }
+
+bool CFile::LockRange(uint64_t start, uint64_t length, bool write, int waitMs)
+{
+    if (m_fd < 0 || length == 0) return false;
+    if (!g_rangeLocksEnabled) return true;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs > 0 ? waitMs : 0);
+    for (;;) {
+        if (Lock(m_fd, write ? F_WRLCK : F_RDLCK, static_cast<off_t>(start), static_cast<off_t>(length))) return true;
+        if ((errno != EAGAIN && errno != EACCES && errno != EINTR) || std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+void CFile::UnlockRange(uint64_t start, uint64_t length) noexcept
+{
+    if (m_fd < 0 || length == 0 || !g_rangeLocksEnabled) return;
+    Lock(m_fd, F_UNLCK, static_cast<off_t>(start), static_cast<off_t>(length));
 }

@@ -76,8 +76,42 @@ public:
     // Writes the file's data through to the disk.
     void Flush();
 
+    // Record locks on a byte range, for files that one station writes while others read them
+    // (POSIX locks of the open file description; network file systems honour them and write back
+    // and revalidate their caches at them). A writer holds a write lock on the bytes it rewrites,
+    // a reader a read lock on the bytes it reads. The lock is tried again every few milliseconds
+    // for up to waitMs; false when it could not be had (or the file is not open). Length must
+    // be above 0. While range locks are switched off every lock is granted at once.
+    bool LockRange(uint64_t start, uint64_t length, bool write, int waitMs);
+    void UnlockRange(uint64_t start, uint64_t length) noexcept;
+    // On by default; a test switches them off to show what readers see without them.
+    static void SetRangeLocksEnabled(bool enabled);
+    static bool AreRangeLocksEnabled();
+
 private:
     [[noreturn]] void Throw(int error) const;
     int m_fd = -1;
     std::string m_path;
+};
+
+// Holds a range lock of a file for its lifetime.
+class CFileRangeLock {
+public:
+    CFileRangeLock(CFile& file, uint64_t start, uint64_t length, bool write, int waitMs)
+        : m_file(file), m_start(start), m_length(length), m_held(file.LockRange(start, length, write, waitMs))
+    {
+    }
+    ~CFileRangeLock()
+    {
+        if (m_held) m_file.UnlockRange(m_start, m_length);
+    }
+    CFileRangeLock(const CFileRangeLock&) = delete;
+    CFileRangeLock& operator=(const CFileRangeLock&) = delete;
+    bool IsHeld() const { return m_held; }
+
+private:
+    CFile& m_file;
+    uint64_t m_start;
+    uint64_t m_length;
+    bool m_held;
 };

@@ -41,7 +41,21 @@ uint32_t CFloatArray::IndexOfMin(uint32_t start, uint32_t end) const
 
 uint32_t CFloatArray::IndexOfMaxAbs(uint32_t start, uint32_t end) const
 {
-    return Search(start, end, [](float a, float b) { return std::fabs(a) > std::fabs(b); });
+    // Every frame read looks for its peak: the largest magnitude in one sweep the compiler can
+    // vectorise, then its first place, which is what a search keeping the first strictly larger
+    // value finds. A value that is not a number never wins, and at the start it is never beaten.
+    if (m_count == 0) return start;
+    if (end == 0 || end >= m_count) end = m_count - 1;
+    if (end < start) return start;
+    float peak = std::fabs(m_data[start]);
+    if (std::isnan(peak)) return start;
+    for (uint32_t i = start + 1; i <= end; ++i) {
+        const float a = std::fabs(m_data[i]);
+        peak = a > peak ? a : peak;
+    }
+    for (uint32_t i = start; i <= end; ++i)
+        if (std::fabs(m_data[i]) == peak) return i;
+    return start;
 }
 
 bool CFloatArray::Read(CFile& file, uint32_t n)

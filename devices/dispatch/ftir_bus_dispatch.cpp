@@ -1,12 +1,38 @@
 #include "devices/dispatch/ftir_bus_dispatch.h"
 
+#include <QCoreApplication>
+#include <QDBusServiceWatcher>
+#include <QTimer>
+
 namespace {
 QVariant Short(short value) { return QVariant::fromValue<short>(value); }
 } // namespace
 
 CBusFtirDeviceDispatch::CBusFtirDeviceDispatch(int timeoutMs, const QDBusConnection& bus)
-    : m_client("Brantis", timeoutMs, bus)
+    : m_client("Brantis", timeoutMs, bus), m_bus(bus)
 {
+}
+
+CBusFtirDeviceDispatch::~CBusFtirDeviceDispatch() { *m_alive = false; }
+
+void CBusFtirDeviceDispatch::SetServerLostHandler(std::function<void()> handler)
+{
+    m_lostHandler = std::move(handler);
+    if (m_watcher)
+        return;
+    const QString server = m_client.GetServerAddress().isEmpty() ? QStringLiteral("Brantis.Document")
+                                                                 : m_client.GetServerAddress();
+    m_watcher = std::make_unique<QDBusServiceWatcher>(server, m_bus, QDBusServiceWatcher::WatchForUnregistration);
+    QObject::connect(m_watcher.get(), &QDBusServiceWatcher::serviceUnregistered, m_watcher.get(), [this] {
+        // The handler may drop this driver: it runs once the watcher's signal is over.
+        QTimer::singleShot(0, QCoreApplication::instance(), [this, alive = m_alive] {
+            if (!*alive || !m_lostHandler)
+                return;
+            // A copy: the handler may destroy this driver.
+            const std::function<void()> handler = m_lostHandler;
+            handler();
+        });
+    });
 }
 
 int32_t CBusFtirDeviceDispatch::CallLong(const char* method, const QList<QVariant>& args)

@@ -5,10 +5,15 @@
 #include "devices/dispatch/bus_document_client.h"
 #include "devices/dispatch/ftir_device_dispatch.h"
 
+#include <memory>
+
+class QDBusServiceWatcher;
+
 class CBusFtirDeviceDispatch : public CFtirDeviceDispatch {
 public:
     explicit CBusFtirDeviceDispatch(int timeoutMs = CBusDocumentClient::kDefaultTimeoutMs,
                                     const QDBusConnection& bus = QDBusConnection::sessionBus());
+    ~CBusFtirDeviceDispatch() override;
 
     bool IsAllocated(short alloc) override;
     short Allocate(short alloc) override;
@@ -29,10 +34,16 @@ public:
     int32_t GetLastTimeoutDelayCount() override;
     int32_t GetLastTimeoutMaximumDelayCount() override;
     double GetHardwareGain(short gainSetting) override;
+    // Watches the server's connection: its end calls the handler.
+    void SetServerLostHandler(std::function<void()> handler) override;
 
     const CBusDocumentClient& GetClient() const { return m_client; }
 
 private:
     int32_t CallLong(const char* method, const QList<QVariant>& args = {});
     CBusDocumentClient m_client;
+    QDBusConnection m_bus;
+    std::unique_ptr<QDBusServiceWatcher> m_watcher;
+    std::function<void()> m_lostHandler;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

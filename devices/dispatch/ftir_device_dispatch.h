@@ -7,6 +7,7 @@
 // SetNotifyWindow (ftir_events.h).
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // The FTIR server's error codes the station knows a text for.
@@ -53,6 +54,9 @@ public:
     virtual int32_t GetLastTimeoutDelayCount() = 0;
     virtual int32_t GetLastTimeoutMaximumDelayCount() = 0;
     virtual double GetHardwareGain(short gainSetting) = 0;
+    // Called (from the event loop, never inside a call of this driver) when the server leaves
+    // the bus; a driver that cannot tell never calls it.
+    virtual void SetServerLostHandler(std::function<void()> /*handler*/) {}
 };
 
 // The text of an FTIR error code ("Unknown FTIR error: %d" for a code without one).

@@ -1,6 +1,7 @@
 #include "devices/ui/dcs_dialog.h"
 
 #include "platform/user_interaction.h"
+#include "plotting/widgets/drag_and_drop_list_box.h"
 #include "plotting/widgets/help_topic.h"
 
 #include <QDialogButtonBox>
@@ -12,13 +13,73 @@
 
 #include <algorithm>
 
+namespace {
+
+// A drop on the channel list adds the dragged item to the channel under the pointer; a drop on
+// the available list removes the dragged channel's item. Over the channel list the line under
+// the pointer becomes the selection, so that the drop goes where it is shown.
+class CDcsDragAndDropListBoxDropTarget : public CDragAndDropListBoxDropTarget {
+public:
+    CDcsDragAndDropListBoxDropTarget(CDragAndDropListBox* list, CDcsDialog& dialog)
+        : CDragAndDropListBoxDropTarget(list), m_list(list), m_dialog(dialog)
+    {
+    }
+
+    // The dialog moves the item between its lists itself (Add and Remove rewrite both): the
+    // drag reports a copy, so that the source list takes nothing out after it.
+    Qt::DropAction OnDragOver(QWidget* window, const QMimeData* data, Qt::KeyboardModifiers modifiers,
+                              QPoint point) override
+    {
+        const Qt::DropAction action = CDragAndDropListBoxDropTarget::OnDragOver(window, data, modifiers, point);
+        return action == Qt::IgnoreAction ? action : Qt::CopyAction;
+    }
+
+    bool OnDrop(QWidget* window, const QMimeData*, QPoint) override
+    {
+        OnDragLeave(window);
+        if (window == m_dialog.ChannelList())
+            m_dialog.OnAdd();
+        else if (window == m_dialog.AvailableList())
+            m_dialog.OnRemove();
+        else
+            return false;
+        return true;
+    }
+
+    Qt::DropAction OnDragScroll(QWidget* window, Qt::KeyboardModifiers modifiers, QPoint point) override
+    {
+        CDragAndDropListBoxDropTarget::OnDragScroll(window, modifiers, point);
+        if (window != m_dialog.ChannelList() || !m_list->rect().contains(point) || m_list->count() == 0)
+            return Qt::IgnoreAction;
+        const int height = std::max(1, m_list->ItemHeight());
+        const int index = std::clamp(m_list->TopIndex() + point.y() / height, 0, m_list->count() - 1);
+        m_list->setCurrentRow(index);
+        return Qt::IgnoreAction;
+    }
+
+private:
+    CDragAndDropListBox* m_list;
+    CDcsDialog& m_dialog;
+};
+
+CDragAndDropListBox* MakeDcsList(CDcsDialog& dialog, const char* name)
+{
+    auto* list = new CDragAndDropListBox(&dialog);
+    list->setObjectName(name);
+    list->SetAllowCopy(false);
+    list->SetAllowMove(true);
+    list->SetAllowDropOntoItself(false);
+    list->SetDropTarget(new CDcsDragAndDropListBoxDropTarget(list, dialog));
+    return list;
+}
+
+} // namespace
+
 CDcsDialog::CDcsDialog(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle("Distributed Control System Setup");
-    m_available = new QListWidget(this);
-    m_available->setObjectName("AvailableItems"); // control 533
-    m_channels = new QListWidget(this);
-    m_channels->setObjectName("AssignedChannels"); // control 534
+    m_available = MakeDcsList(*this, "AvailableItems"); // control 533
+    m_channels = MakeDcsList(*this, "AssignedChannels"); // control 534
     m_add = new QPushButton("Add -->", this);        // control 535
     m_remove = new QPushButton("<--Remove", this);   // control 536
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);

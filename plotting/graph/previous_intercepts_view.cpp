@@ -263,12 +263,16 @@ void CPreviousInterceptsView::ReadTraceCache(const CConcentrationHistory& histor
         const CConcentrationHistoryFrameData* data = history.GetFrameData(m);
         c.frameValid[static_cast<size_t>(m - m_firstFrame)] = data && data->valid != 0;
     }
-    c.entries.assign(displayed.size(), {});
+    // Each new frame reads the window again: the rows keep their storage.
+    c.entries.resize(displayed.size());
     for (size_t i = 0; i < displayed.size(); ++i) {
-        const CConcentrationHistoryChemicalHistory* chemical = history.LookupChemical(displayed[i]);
-        if (!chemical) continue;
         std::vector<CCachedEntry>& entries = c.entries[i];
-        entries.resize(frames);
+        const CConcentrationHistoryChemicalHistory* chemical = history.LookupChemical(displayed[i]);
+        if (!chemical) {
+            entries.clear();
+            continue;
+        }
+        entries.assign(frames, CCachedEntry{});
         for (int m = m_firstFrame; m <= m_lastFrame; ++m) {
             const CConcentrationHistoryChemicalInformation* entry = chemical->GetEntry(m);
             if (!entry) continue;
@@ -441,9 +445,9 @@ struct CPreviousInterceptsView::CTracePoint {
     int endY = 0;  // where the trace drawn to this point ended
 };
 
+template <typename IsValue>
 const std::vector<CPreviousInterceptsView::CColumn>&
-CPreviousInterceptsView::ColumnsOf(size_t index, const std::vector<int>& xs, double factor,
-                                   const std::function<bool(size_t, double&)>& isValue)
+CPreviousInterceptsView::ColumnsOf(size_t index, const std::vector<int>& xs, double factor, const IsValue& isValue)
 {
     CColumnCache& cache = m_columnCache;
     const CColumnKey key{m_cacheGeneration, m_firstFrame, m_lastFrame, xs.empty() ? 0 : xs.back(),

@@ -176,8 +176,11 @@ private:
         std::vector<std::optional<CColumnKey>> keys;
         std::vector<std::vector<CColumn>> columns;
     };
+    // isValue(k, v): whether frame k of the window is a value, and which (called per frame, so a
+    // template rather than a std::function).
+    template <typename IsValue>
     const std::vector<CColumn>& ColumnsOf(size_t index, const std::vector<int>& xs, double factor,
-                                          const std::function<bool(size_t, double&)>& isValue);
+                                          const IsValue& isValue);
 
     void CopyChemicalColors();
     void Repaint();

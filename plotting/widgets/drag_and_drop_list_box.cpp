@@ -333,6 +333,16 @@ void CDragAndDropListBoxDropTarget::OnScrollTimer()
 
 QString CDragAndDropListBox::DragFormat() { return QStringLiteral("application/x-sorvane-list-items"); }
 
+void CDragAndDropListBox::SetDropTarget(CDragAndDropListBoxDropTarget* target)
+{
+    if (!target || target == m_dropTarget)
+        return;
+    CDragAndDropListBoxDropTarget* old = m_dropTarget;
+    m_dropTarget = target;
+    target->setParent(this);
+    delete old;
+}
+
 CDragAndDropListBox::CDragAndDropListBox(QWidget* parent)
     : QListWidget(parent), m_dropTarget(new CDragAndDropListBoxDropTarget(this))
 {

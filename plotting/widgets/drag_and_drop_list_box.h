@@ -119,6 +119,8 @@ public:
     virtual void StoreDragSourceRect();
 
     CDragAndDropListBoxDropTarget* GetDropTarget() const { return m_dropTarget; }
+    // Replaces the drop target with one of a dialog's own (owned by the list from then on).
+    void SetDropTarget(CDragAndDropListBoxDropTarget* target);
 
     // Items: fixed height in one column, or else (several columns, varying heights).
     bool IsSingleColumnFixedHeight() const;

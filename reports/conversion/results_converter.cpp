@@ -1,6 +1,7 @@
 #include "reports/conversion/results_converter.h"
 
 #include "analysis/emission/emission_rate_results.h"
+#include "analysis/emission/receptor_concentration.h"
 #include "core/results/arbitrated_result.h"
 #include "core/results/cls_result_record.h"
 #include "core/spectra/data_time_zone.h"
@@ -369,7 +370,8 @@ bool ConvertResultsToDelimitedText(const std::string& resultsPath, const std::st
     if (emissionRate)
         for (size_t c = 0; c < emissionChemicals.size(); ++c) {
             out += Quoted("Emission Rate (m/sec)") + ",";
-            for (int j = 0; j < receptorCount; ++j) out += unitCell("Concentration");
+            for (int j = 0; j < receptorCount; ++j)
+                out += Quoted(std::string("Concentration (") + UnitsLabel(GetReceptorConcentrationUnits(units)) + ")") + ",";
         }
     out += "\r\n";
 
@@ -479,7 +481,12 @@ bool ConvertResultsToDelimitedText(const std::string& resultsPath, const std::st
                         AppendNoData(out, 1);
                         continue;
                     }
-                    AppendNumber(out, source.ConvertConcentration(receptor->concentration, units, mass, name), 5);
+                    // A point concentration in g/m³, not a path-integrated one.
+                    double value = 0.0;
+                    if (ConvertReceptorConcentration(receptor->concentration, units, mass, value))
+                        AppendNumber(out, value, 5);
+                    else
+                        AppendNoData(out, 1);
                 }
             }
         }

@@ -41,7 +41,12 @@ T* SlotOrNull(const std::vector<std::unique_ptr<T>>& slots, int64_t index)
 
 int64_t HistoryRingIndex(int64_t offset, int64_t frame, int64_t first, int64_t capacity)
 {
-    return static_cast<int64_t>(std::fmod(static_cast<double>(offset + frame - first), static_cast<double>(capacity)));
+    // The sums are whole numbers far below 2^53, where the floating remainder is exact: the
+    // integer one gives the same index (sign of the dividend included), and the common case, a
+    // frame inside the ring, needs no division at all.
+    const int64_t position = offset + frame - first;
+    if (position >= 0 && position < capacity) return position;
+    return position % capacity;
 }
 
 CConcentrationHistoryFrameData::CConcentrationHistoryFrameData()
@@ -58,17 +63,22 @@ void CConcentrationHistoryChemicalHistory::Add(int frame, float mass, float limi
     Slide(frame, m_first, m_offset, m_capacity);
     // Frames before the first kept one are outside the history.
     if (frame < m_first) return;
-    auto& slot = SlotAt(m_entries, HistoryRingIndex(m_offset, frame, m_first, m_capacity));
-    if (slot)
-        *slot = entry;
-    else
-        slot = std::make_unique<CConcentrationHistoryChemicalInformation>(entry);
+    const auto i = static_cast<size_t>(HistoryRingIndex(m_offset, frame, m_first, m_capacity));
+    if (i >= m_entries.size()) {
+        m_entries.resize(i + 1);
+        m_present.resize(i + 1, 0);
+    }
+    m_entries[i] = entry;
+    m_present[i] = 1;
 }
 
 CConcentrationHistoryChemicalInformation* CConcentrationHistoryChemicalHistory::GetEntry(int frame) const
 {
     if (m_entries.empty() || frame < m_first) return nullptr;
-    return SlotOrNull(m_entries, HistoryRingIndex(m_offset, frame, m_first, m_capacity));
+    const int64_t i = HistoryRingIndex(m_offset, frame, m_first, m_capacity);
+    if (i < 0 || i >= static_cast<int64_t>(m_entries.size()) || !m_present[static_cast<size_t>(i)]) return nullptr;
+    // The history hands out its entries for change; the deque's blocks never move.
+    return const_cast<CConcentrationHistoryChemicalInformation*>(&m_entries[static_cast<size_t>(i)]);
 }
 
 void CConcentrationHistory::AddFrameResult(const std::string& name, int frame, int64_t frameTime, int valid,

@@ -5,6 +5,7 @@
 // by frame number through a ring of at most 2147483646 frames.
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -45,7 +46,11 @@ public:
     void Add(int frame, float molecularMass, float detectionLimit, const CConcentrationHistoryChemicalInformation& entry);
     // Null for a frame without an entry or outside the history.
     CConcentrationHistoryChemicalInformation* GetEntry(int frame) const;
-    void RemoveAll() { m_entries.clear(); }
+    void RemoveAll()
+    {
+        m_entries.clear();
+        m_present.clear();
+    }
 
     float molecularMass = 0.0f;
     float detectionLimit = 0.0f;
@@ -54,7 +59,10 @@ private:
     int m_first = -1;
     int64_t m_offset = 0;
     int64_t m_capacity = 2147483646;
-    std::vector<std::unique_ptr<CConcentrationHistoryChemicalInformation>> m_entries;
+    // One slot per frame of the ring, in blocks (a month of frames is read in a sweep for every
+    // drawing); a deque keeps the entries where they are while the ring grows at its end.
+    std::deque<CConcentrationHistoryChemicalInformation> m_entries;
+    std::deque<uint8_t> m_present;
 };
 
 class CConcentrationHistory {

@@ -14,6 +14,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include "plotting/widgets/list_box_of_check_boxes.h"
+
 #include <QListWidget>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -124,7 +126,7 @@ CNewFileDialog::CNewFileDialog(QWidget* parent) : QDialog(parent)
     top->addWidget(frames);
     auto* kinds = new QGroupBox(QStringLiteral("Data to Save"), this);
     auto* kv = new QVBoxLayout(kinds);
-    m_kindList = new QListWidget(kinds);
+    m_kindList = new CListBoxOfCheckBoxes(kinds);
     m_kindList->setMinimumWidth(m_kindList->fontMetrics().horizontalAdvance(QStringLiteral("Background Single Beam")) + 48);
     kv->addWidget(m_kindList);
     top->addWidget(kinds);
@@ -186,11 +188,12 @@ CNewFileDialog::CNewFileDialog(QWidget* parent) : QDialog(parent)
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(buttons, &QDialogButtonBox::helpRequested, this, [] { ShowHelpTopic(kHelpTopic); });
 
-    connect(m_kindList, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
-        const int kind = item->data(Qt::UserRole).toInt();
-        m_data.SetSelected(kind, item->checkState() == Qt::Checked);
-        UpdateTruncation();
-        UpdateConversion();
+    connect(m_kindList, &CListBoxOfCheckBoxes::CheckToggled, this, [this](int row) {
+        if (QListWidgetItem* item = m_kindList->item(row)) {
+            m_data.SetSelected(item->data(Qt::UserRole).toInt(), m_kindList->GetCheck(row) != 0);
+            UpdateTruncation();
+            UpdateConversion();
+        }
     });
     connect(m_truncateBox, &QCheckBox::clicked, this, [this](bool on) { m_data.SetTruncate(on); UpdateTruncation(); });
     connect(m_convertBox, &QCheckBox::clicked, this, [this](bool on) { m_convertResults = on; UpdateConversion(); });
@@ -269,9 +272,8 @@ void CNewFileDialog::RefillKinds()
         m_data.SetAvailable(k, Offered(m_mode, k));
         if (!m_data.IsAvailable(k)) continue;
         auto* item = new QListWidgetItem(QString::fromStdString(m_data.GetKindName(k)), m_kindList);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(m_data.IsSelected(k) ? Qt::Checked : Qt::Unchecked);
         item->setData(Qt::UserRole, k);
+        m_kindList->SetCheck(m_kindList->count() - 1, m_data.IsSelected(k) ? 1 : 0);
     }
     m_kindList->setEnabled(m_kindList->count() > 0);
     UpdateTruncation();
@@ -288,7 +290,12 @@ int CNewFileDialog::RowOfKind(int kind) const
 void CNewFileDialog::SetKindChecked(int kind, bool checked)
 {
     const int row = RowOfKind(kind);
-    if (row >= 0) m_kindList->item(row)->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+    if (row < 0) return;
+    m_kindList->SetCheck(row, checked ? 1 : 0);
+    m_data.SetSelected(kind, checked);
+    m_kindList->viewport()->update();
+    UpdateTruncation();
+    UpdateConversion();
 }
 
 void CNewFileDialog::UpdateTruncation()

@@ -1,6 +1,6 @@
 #pragma once
-// CNewFileDialog: "New File Options". The data-kind list is a list of check boxes (a checkable
-// list widget behind CKindList, so that the shared check-box list can take its place).
+// CNewFileDialog: "New File Options". The data kinds the chosen mode offers are rows of the
+// shared list of check boxes; a row's box selects its kind for saving.
 
 #include "core/results/data_to_save.h"
 
@@ -13,7 +13,7 @@ class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
-class QListWidget;
+class CListBoxOfCheckBoxes;
 class QRadioButton;
 
 class CNewFileDialog : public QDialog {
@@ -46,7 +46,7 @@ public:
     QRadioButton* ModeButton(int mode) const { return m_modeButtons[mode]; }
     QRadioButton* FramesButton(int policy) const { return m_framesButtons[policy]; }
     QCheckBox* AutomaticNamingBox() const { return m_autoNaming; }
-    QListWidget* KindList() const { return m_kindList; }
+    CListBoxOfCheckBoxes* KindList() const { return m_kindList; }
     // The row showing a kind, -1 when the kind is not offered.
     int RowOfKind(int kind) const;
     void SetKindChecked(int kind, bool checked);
@@ -90,7 +90,7 @@ private:
     QRadioButton* m_framesButtons[4] = {};
     QCheckBox* m_autoNaming = nullptr;
     QWidget* m_namingOptions = nullptr;
-    QListWidget* m_kindList = nullptr;
+    CListBoxOfCheckBoxes* m_kindList = nullptr;
     QComboBox* m_units = nullptr;
     QLineEdit* m_period = nullptr;
     QLineEdit* m_letterBox = nullptr;

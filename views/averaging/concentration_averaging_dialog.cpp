@@ -11,24 +11,20 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTabWidget>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
 
 CConcentrationAveragingDialog::CConcentrationAveragingDialog(const QString& caption, bool useDefaultFileNames,
                                                              QWidget* parent)
-    : QWidget(parent), m_useDefaultFileNames(useDefaultFileNames)
+    : CPropertyPage(caption, parent), m_useDefaultFileNames(useDefaultFileNames)
 {
-    setWindowTitle(caption);
     auto* grid = new QGridLayout(this);
     m_time = new QComboBox;
     m_minutesButton = new QRadioButton("Minutes");
@@ -90,7 +86,7 @@ CConcentrationAveragingDialog::CConcentrationAveragingDialog(const QString& capt
     connect(add, &QPushButton::clicked, this, [this] { OnAdd(); });
     connect(remove, &QPushButton::clicked, this, [this] { OnDelete(); });
     connect(m_save, &QCheckBox::clicked, this, [this] { OnSaveToggled(); });
-    connect(help, &QPushButton::clicked, this, [] { ShowHelpTopic(60); });
+    connect(help, &QPushButton::clicked, this, [this] { OnHelp(); });
     connect(m_fileButton, &QPushButton::clicked, this, [this] {
         CPersistentFileDialog dialog("Concentration Averaging File", false, false, ".avg", "*.avg", 0,
                                      "Averaged (*.avg)|*.avg |All Files (*.*)|*.*||", this);
@@ -382,6 +378,8 @@ void CConcentrationAveragingDialog::OnSaveToggled()
     UpdateFileControls();
 }
 
+void CConcentrationAveragingDialog::OnHelp() { ShowHelpTopic(60); }
+
 namespace {
 AveragingSheetRunner& InstalledRunner()
 {
@@ -408,19 +406,11 @@ bool EditAveragingParameters(CMolAvgPtrClass& engine, bool automaticFileNaming, 
                              const AveragingSheetRunner& givenRunner)
 {
     const AveragingSheetRunner& runner = givenRunner ? givenRunner : InstalledRunner();
-    QDialog sheet(parent);
-    sheet.setWindowTitle("Concentration Averaging Parameters");
-    auto* layout = new QVBoxLayout(&sheet);
-    auto* tabs = new QTabWidget;
+    CHelpPropertySheet sheet("Concentration Averaging Parameters", parent);
     auto* page1 = new CConcentrationAveragingDialog("Averaging Window 1", automaticFileNaming);
     auto* page2 = new CConcentrationAveragingDialog("Averaging Window 2", automaticFileNaming);
-    tabs->addTab(page1, page1->windowTitle());
-    tabs->addTab(page2, page2->windowTitle());
-    layout->addWidget(tabs);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &sheet, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &sheet, &QDialog::reject);
-    layout->addWidget(buttons);
+    sheet.AddPage(page1);
+    sheet.AddPage(page2);
     const float interval = engine.GetCollectionInterval() / 60.0f;
     CConcentrationAveragingDialog* pages[2] = {page1, page2};
     for (int w = 0; w < 2; ++w) {

@@ -4,6 +4,7 @@
 // "Concentration Averaging Parameters" that edits both windows of an averaging engine.
 
 #include "app/document/document_seams.h"
+#include "plotting/widgets/help_property_sheet.h"
 #include "reports/averaging/avg_setup.h"
 
 #include <QString>
@@ -22,7 +23,7 @@ class QListWidget;
 class QPushButton;
 class QRadioButton;
 
-class CConcentrationAveragingDialog : public QWidget {
+class CConcentrationAveragingDialog : public CPropertyPage {
     Q_OBJECT
 public:
     static constexpr const char* kDefaultFileNameText = "Default file name will be used";
@@ -55,6 +56,8 @@ public:
     void OnAdd();
     void OnDelete();
     void OnSaveToggled();
+    // The sheet's Help while this page is shown: the same topic as the page's own button.
+    void OnHelp() override;
 
     QComboBox* GetTimeCombo() const { return m_time; }
     QComboBox* GetStartCombo() const { return m_start; }

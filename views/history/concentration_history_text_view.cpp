@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 QString Engineering(double value) { return QString::fromStdString(FormatEngineeringNotation(value, 2)); }
@@ -226,6 +227,13 @@ void CConcentrationHistoryTextView::DrawView(QPainter& painter)
     painter.save();
     painter.translate(shiftX, 0);
 
+    // On the screen only the columns inside the visible width are written (a month's table is
+    // far wider than a window); the rules are drawn for all of them.
+    const int visibleLeft = printing ? std::numeric_limits<int>::min() : GetPosition().x();
+    const int visibleRight = printing ? std::numeric_limits<int>::max() : visibleLeft + GetVisibleClientRect().width();
+    auto shown = [&](size_t c) {
+        return lefts[c] + m_columnWidths[columns[c]] >= visibleLeft && lefts[c] <= visibleRight;
+    };
     auto centred = [&](size_t c, int rowY, const QString& text) {
         const int previous = SetTextAlign(kAlignCenter);
         OutputText(lefts[c] + m_columnWidths[columns[c]] / 2, rowY, text, font, painter);
@@ -236,6 +244,7 @@ void CConcentrationHistoryTextView::DrawView(QPainter& painter)
     const int headerTop = y;
     painter.drawLine(kLeftMargin, y, right, y);
     for (size_t c = 0; c < columns.size(); ++c) {
+        if (!shown(c)) continue;
         const size_t i = columns[c];
         if (i == 0) {
             centred(c, y, "Frame");
@@ -261,6 +270,7 @@ void CConcentrationHistoryTextView::DrawView(QPainter& painter)
         if (y + line > 32767 || (!printing && y > visibleBottom)) break;
         const int frame = firstKept + row;
         for (size_t c = 0; c < columns.size(); ++c) {
+            if (!shown(c)) continue;
             const size_t i = columns[c];
             QString text;
             if (i == 0) {

@@ -4,8 +4,11 @@
 #include "app/document/kav_doc.h"
 #include "core/interferogram/ftir_resolution.h"
 #include "core/interferogram/interferogram.h"
+#include "core/interferogram/single_beam.h"
 #include "core/results/results.h"
+#include "core/util/kav_file.h"
 #include "core/util/raw_data.h"
+#include "core/results/data_to_save.h"
 #include "devices/dispatch/dispatch_exception.h"
 #include "devices/dispatch/dispatch_factory.h"
 #include "devices/site/device_clock.h"
@@ -26,6 +29,7 @@ namespace {
 
 constexpr const char* kTextNoEventWindow = "Could not get the window handle to pass to the FTIR driver.";
 constexpr const char* kTextNotifyWindowFailed = "Unable to set the window handle for the FTIR driver.";
+constexpr const char* kTextSeekBeginning = "Error seeking beginning of file.";
 constexpr ProgressColor kCollectionBarColor = 0x000000FF;
 constexpr int kAutomaticFileChangeFrames = 32767;
 constexpr unsigned kRunCompleteCommand = 32873;
@@ -78,6 +82,8 @@ struct CLiveCollection::CDocumentState : IFtirEventSink, IDeviceStepTimer {
     int64_t weatherDeadline = 0;
     bool weatherCollectionStarted = false;
     bool positionerMoving = false;
+    // This document's step runs a fill cycle that is not over.
+    bool fillCycleRunning = false;
     bool preparationFailureShown = false;
     bool remoteRecordWritten = false;
     CFtirEventHandler handler;
@@ -138,6 +144,8 @@ CFtirDeviceDispatch* CLiveCollection::GetFtir()
         m_pFtir = DispatchFactory().CreateFtirDeviceDispatch(error);
         if (!m_pFtir && !error.empty())
             WriteStatusLog("FTIR server: " + error);
+        if (m_pFtir)
+            m_pFtir->SetServerLostHandler([this] { OnFtirServerLost(); });
     }
     return m_pFtir.get();
 }
@@ -146,6 +154,27 @@ void CLiveCollection::DropFtir(const std::string& why)
 {
     WriteStatusLog("FTIR server connection dropped: " + why);
     m_pFtir.reset();
+}
+
+void CLiveCollection::EndLostCollection(CKavDoc& document)
+{
+    WriteStatusLog("FTIR collection timed out !");
+    ShowStatusMessage("FTIR collection timed out !", true);
+    document.OnCollectionComplete();
+    document.m_host.EndWaitCursor();
+}
+
+void CLiveCollection::OnFtirServerLost()
+{
+    DropFtir("the FTIR server left the bus");
+    // Each collection in flight ends now rather than at its time limit.
+    std::vector<CKavDoc*> collecting;
+    for (const auto& [document, state] : m_states)
+        if (state->document->m_bCollecting)
+            collecting.push_back(state->document);
+    for (CKavDoc* document : collecting)
+        if (m_states.count(document) && document->m_bCollecting)
+            EndLostCollection(*document);
 }
 
 void CLiveCollection::Deallocate(CKavDoc& document)
@@ -185,6 +214,10 @@ void CLiveCollection::StopCollection(CKavDoc& document)
 
 void CLiveCollection::ForgetDocument(CKavDoc& document)
 {
+    // A fill this document's cycle commanded would otherwise stay open with nobody to end it.
+    auto found = m_states.find(&document);
+    if (found != m_states.end() && found->second->fillCycleRunning && m_devices.liquidNitrogen)
+        m_devices.liquidNitrogen->StopFillOnClose();
     m_queue.RemoveDocument(&document);
     m_states.erase(&document);
 }
@@ -263,21 +296,46 @@ int CLiveCollection::AllocateFtir(CKavDoc& document)
         (!SiteDevices().AttachLiquidNitrogenController() ||
          (m_devices.liquidNitrogen && !m_devices.liquidNitrogen->Connect())))
         return fail("Liquid nitrogen controller initialization failed.");
-    WriteCollectionStartTime(document);
+    if (!WriteCollectionStartTime(document)) {
+        Deallocate(document);
+        return -1;
+    }
     return 1;
 }
 
-void CLiveCollection::WriteCollectionStartTime(CKavDoc& document)
+bool CLiveCollection::WriteCollectionStartTime(CKavDoc& document)
 {
     CInterferogram* interferogram = document.GetSignalInterferogram();
     if (!interferogram)
-        return;
+        return false;
     const int64_t now = document.m_host.GetCurrentTime();
     auto& source = interferogram->GetSourceParameters();
     source.SetDate(LocalTimeText(now, "%m/%d/%y"));
     source.SetStartTime(LocalTimeText(now, "%H:%M:%S"));
     interferogram->GetScanHeader().SetTimeText(LocalTimeText(now, "%H:%M:%S"));
     interferogram->GetScanHeader().SetScanTime(static_cast<int32_t>(now));
+    // A data file already begun (a run that goes on in new files after a rollover) carries the
+    // new start time in its header.
+    CKavFile* file = interferogram->GetFile();
+    if (!document.m_DataToSave.IsKindSaved(kSaveInterferogram) || !file || !file->IsOpen())
+        return true;
+    const std::string& path = source.GetFilePath();
+    try {
+        file->SeekToBegin();
+    } catch (const CFileException& error) {
+        ShowFileIoErrorText(kTextSeekBeginning, path, error.m_cause);
+        return false;
+    }
+    try {
+        if (!interferogram->WriteSourceHeader(*file, path))
+            return false;
+        file->Flush();
+    } catch (const CFileException& error) {
+        ShowFileIoErrorText("Error writing file header.", path, error.m_cause);
+        return false;
+    }
+    document.SetModifiedFlag();
+    return true;
 }
 
 // --- the step ------------------------------------------------------------------------------------
@@ -309,14 +367,10 @@ void CLiveCollection::RunStep(CKavDoc& document)
     CDocumentState& state = State(document);
     CInterferogram* interferogram = document.GetSignalInterferogram();
     if (document.m_bCollecting) {
-        // The collection's end did not come within its duration and a minute (the server left
-        // the bus or stopped sending): it ends as a time-out does, and the next step makes the
-        // driver again.
-        WriteStatusLog("FTIR collection timed out !");
-        ShowStatusMessage("FTIR collection timed out !", true);
+        // The collection's end did not come within its duration and a minute (the server
+        // stopped sending): it ends as a time-out does, and the next step makes the driver again.
         DropFtir("no end of the collection");
-        document.OnCollectionComplete();
-        document.m_host.EndWaitCursor();
+        EndLostCollection(document);
         return;
     }
     if (!interferogram) {
@@ -366,10 +420,13 @@ void CLiveCollection::RunStep(CKavDoc& document)
         document.ChangeFilePaths();
     }
 
+    document.m_host.BringViewFramesToTop(document);
+
     if (m_devices.liquidNitrogen && source.GetUseLiquidNitrogenController() &&
         (state.ln2StepState == 0 || state.ln2StepState == 2)) {
         const int fill = m_devices.liquidNitrogen->DoFillCycleStep(source.GetUsePositioner() != 0, m_devices.positioner,
                                                                    state, document.m_bStopRequested);
+        state.fillCycleRunning = fill == CLiquidNitrogenController::kStepAgain;
         if (fill == CLiquidNitrogenController::kStepAgain) {
             state.ln2StepState = 0;
             return; // busy; the controller's step timer re-enters the step
@@ -547,8 +604,13 @@ void CLiveCollection::OnCollectionComplete(CKavDoc& document)
         const int kind = document.GetDocumentKind();
         if (kind == kBackgroundDocument)
             document.StopProcessing("Stop since a frame has been collected in a background document", true);
-        else if (hasFrame && (kind == kProcessingDocument || interferogram->IsAlignmentMode()))
+        else if (hasFrame && kind == kProcessingDocument)
             document.ProcessFrameTimed();
+        else if (hasFrame && interferogram->IsAlignmentMode()) {
+            document.ProcessFrameTimed();
+            if (CSingleBeam* singleBeam = document.GetSignalSingleBeam())
+                singleBeam->GetAlignmentNoise().Update(*singleBeam);
+        }
 
         const int alarmLevel = document.m_pResults ? document.m_pResults->GetAlarmLevel() : 0;
         const bool interferogramSaved = document.m_DataToSave.ShouldSaveFrameAtAlarmLevel(kSaveInterferogram, alarmLevel);
@@ -580,6 +642,8 @@ void CLiveCollection::OnCollectionComplete(CKavDoc& document)
         }
         if (hasFrame)
             state.preparationFailureShown = false;
+        if (hasFrame)
+            OnFrameCollected(document);
 
         Deallocate(document);
         m_queue.StartNextWaitingDocument();

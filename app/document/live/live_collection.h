@@ -42,13 +42,16 @@ public:
     void StopCollection(CKavDoc& document) override;
     void ReleaseFtir(CKavDoc& document) override;
     bool IsPositionerMoving(const CKavDoc& document) const override;
-    void WriteCollectionStartTime(CKavDoc& document) override;
+    bool WriteCollectionStartTime(CKavDoc& document) override;
     void ForgetDocument(CKavDoc& document) override;
 
     // 1 ready, 0 queued behind another document, -1 failed.
     int AllocateFtir(CKavDoc& document);
     void OnFtirProgress(CKavDoc& document, const CRawData& raw, const CCalibrationBlock& calibration);
     void WaitForNextCollection(CKavDoc& document, int minimumMs);
+    // A frame was collected and kept, before the FTIR is released: the place of the work that
+    // follows a frame of a live run (a peak amplitude search moves to its next grid point).
+    virtual void OnFrameCollected(CKavDoc& /*document*/) {}
     // Seconds of one collection of the document's interferogram.
     static float GetScanDuration(int scans, int resolutionClass);
 
@@ -64,6 +67,9 @@ private:
     // Releases the allocation without ever throwing; a failing server is dropped.
     void Deallocate(CKavDoc& document);
     void DropFtir(const std::string& why);
+    // A collection whose end will not come ends as a time-out does.
+    void EndLostCollection(CKavDoc& document);
+    void OnFtirServerLost();
     void RunStep(CKavDoc& document);
     void SkipFrame(CKavDoc& document, int minimumMs);
     void EndStep(CKavDoc& document);

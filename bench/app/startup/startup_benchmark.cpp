@@ -2,6 +2,7 @@
 // with menus, tool bar and status bar, the status log, the desktop registration check and the
 // service connections (connected stand-ins, so that no box waits for a click), then the window
 // shown and painted. Run with QT_QPA_PLATFORM=offscreen.
+#include "devices/dispatch/dispatch_factory.h"
 #include "app/shell/kav_app.h"
 #include "app/shell/main_frame.h"
 #include "platform/settings_store.h"
@@ -27,16 +28,40 @@ public:
     }
 };
 
-class ConnectedFtir : public IFtirServerDispatch {
+// An FTIR server that is always there and answers nothing else; no other server is there.
+class ConnectedFtir : public IDispatchFactory {
 public:
-    bool CreateDispatch(const std::string&) override { return true; }
-    bool IsAttached() const override { return true; }
-    bool GetVersion(int& major, int& minor) override
+    std::unique_ptr<CWeatherStationDispatch> CreateWeatherStationDispatch(std::string&) override { return nullptr; }
+    std::unique_ptr<CPositionerDispatch> CreatePositionerDispatch(std::string&) override { return nullptr; }
+    std::unique_ptr<CLn2ControllerDispatch> CreateLn2ControllerDispatch(std::string&) override { return nullptr; }
+    std::unique_ptr<CDcsDispatch> CreateDcsDispatch(std::string&) override { return nullptr; }
+    std::unique_ptr<CFtirDeviceDispatch> CreateFtirDeviceDispatch(std::string&) override
     {
-        major = 1;
-        minor = 0;
-        return true;
+        return std::make_unique<CIdleFtir>();
     }
+
+private:
+    class CIdleFtir : public CFtirDeviceDispatch {
+    public:
+        bool IsAllocated(short) override { return false; }
+        short Allocate(short) override { return 0; }
+        short Deallocate(short) override { return 0; }
+        short StartCollection(short, bool, bool, short, int32_t, short) override { return 0; }
+        short StopCollection(short) override { return 0; }
+        short SetNotifyWindow(short, int32_t) override { return 0; }
+        short GetAllocationId() override { return 1; }
+        int32_t GetFullScaleCount(short) override { return 262144; }
+        float GetFullScaleVoltage(short) override { return 10.0f; }
+        double GetLaserWavenumber() override { return 15798.0; }
+        short GetVersionMajor() override { return 1; }
+        short GetVersionMinor() override { return 0; }
+        short GetVersionRevision() override { return 0; }
+        int32_t GetTimeoutCalibrationLoopCount() override { return 0; }
+        int32_t GetTimeoutStartScanLoopCount() override { return 0; }
+        int32_t GetLastTimeoutDelayCount() override { return 0; }
+        int32_t GetLastTimeoutMaximumDelayCount() override { return 0; }
+        double GetHardwareGain(short) override { return 1.0; }
+    };
 };
 
 QApplication& Application()
@@ -63,11 +88,12 @@ void BM_StartUpToShownWindow(benchmark::State& state)
     ResetSettingsStores();
     const QString keep = QDir::currentPath();
     const std::vector<std::string> arguments = {"-StartIn:" + dir};
+    ConnectedFtir ftir;
+    CScopedDispatchFactory scopedFtir(ftir);
 
     for (auto _ : state) {
         CServiceSeams seams;
         seams.chemicalDatabase = std::make_unique<ConnectedDatabase>();
-        seams.ftirServer = std::make_unique<ConnectedFtir>();
         auto app = std::make_unique<CKavApp>(std::move(seams));
         if (!app->InitInstance(arguments)) state.SkipWithError("start-up failed");
         QCoreApplication::processEvents(); // the window is shown and painted

@@ -284,6 +284,25 @@ TEST_F(LiveCollection, ACollectionWithoutAnEndEndsAsATimeOutAndTheNextStepMakesT
     EXPECT_FALSE(rig.target.IsTimerSet(IDocumentEventTarget::kStepDelayTimer));
 }
 
+// A server that leaves the bus mid-collection ends the collection at once, not a minute later;
+// the next cycle attaches a new server and collects.
+TEST_F(LiveCollection, AServerLeavingTheBusEndsTheCollectionAtOnce)
+{
+    rig.doc->StartProcessing();
+    SendScans(*rig.doc, 2, 0);
+    ASSERT_TRUE(rig.doc->IsCollecting());
+    ASSERT_TRUE(Ftir().serverLost);
+    const std::function<void()> lost = Ftir().serverLost; // the handler drops the driver
+    lost();
+    EXPECT_FALSE(rig.doc->IsCollecting());
+    EXPECT_FALSE(rig.doc->IsBusy());
+    EXPECT_TRUE(log.Has("FTIR collection timed out !"));
+    EXPECT_EQ(rig.doc->GetRunMode(), kRunRunning);
+    rig.clock.Advance(60000);
+    EXPECT_EQ(factory.created, 2);
+    EXPECT_TRUE(rig.doc->IsCollecting());
+}
+
 TEST_F(LiveCollection, ScanDurationAndTheWaitForTheNextCollection)
 {
     EXPECT_FLOAT_EQ(CLiveCollection::GetScanDuration(10, 1), 10.2f);

@@ -6,7 +6,13 @@
 #include "tests/app/document/document_test_support.h"
 #include "tests/app/macro/macro_station.h"
 
+#include "app/document/document_seams.h"
+#include "app/document/ftir_queue.h"
+#include "app/document/live/live_collection.h"
 #include "core/interferogram/interferogram.h"
+#include "devices/dispatch/dispatch_factory.h"
+#include "simulators/scene/scene_synthesiser.h"
+#include "tests/devices/dispatch/fake_ftir_device_dispatch.h"
 #include "core/results/result_hdr.h"
 #include "core/util/file.h"
 #include "core/util/kav_file.h"
@@ -42,33 +48,10 @@ std::vector<uint8_t> ResultRecords(const std::string& path, int& count)
     return std::vector<uint8_t>(bytes.begin() + static_cast<std::ptrdiff_t>(size), bytes.end());
 }
 
-// The demo station laid out as the program's build lays it out: the run in demo-run/, the
-// library in demo-library/; the tests run in demo-run/.
-class MacroRun : public CDemoStationTest {
+// Macros run headless in the demo run's folder.
+class MacroRun : public CDemoRunFolderTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        CDemoStationTest::SetUpTestSuite();
-        std::error_code error;
-        fs::create_directory(Path("demo-run"), error);
-        fs::create_directory_symlink(Sandbox().Dir(), Path("demo-library"), error);
-        fs::create_symlink(Station().run, Path("demo-run/demo-run.dat"), error);
-        fs::create_symlink(Station().background, Path("demo-run/demo-run.bgd"), error);
-    }
-    void SetUp() override
-    {
-        CDemoStationTest::SetUp();
-        m_previous = fs::current_path();
-        fs::current_path(Path("demo-run"));
-    }
-    void TearDown() override { fs::current_path(m_previous); }
-
-    static std::string RunPath(const std::string& name) { return Path("demo-run/" + name); }
-
     CMacroStation station;
-
-private:
-    fs::path m_previous;
 };
 
 TEST_F(MacroRun, TheDemoRunProcessedAndClosedByAMacroGivesTheDirectRunsResults)
@@ -238,6 +221,79 @@ TEST_F(MacroRun, SetupFtirAndSetupSiteReachTheInterferogram)
     EXPECT_EQ(p.GetSensorDirection(), 90);
 }
 
+// An FTIR server in this process: one fake at a time, no other device.
+class CFakeFtirOnly : public IDispatchFactory {
+public:
+    std::unique_ptr<CWeatherStationDispatch> CreateWeatherStationDispatch(std::string& e) override { return Fail(e); }
+    std::unique_ptr<CPositionerDispatch> CreatePositionerDispatch(std::string& e) override { return Fail(e); }
+    std::unique_ptr<CLn2ControllerDispatch> CreateLn2ControllerDispatch(std::string& e) override { return Fail(e); }
+    std::unique_ptr<CDcsDispatch> CreateDcsDispatch(std::string& e) override { return Fail(e); }
+    std::unique_ptr<CFtirDeviceDispatch> CreateFtirDeviceDispatch(std::string&) override
+    {
+        auto fake = std::make_unique<CFakeFtirDeviceDispatch>();
+        fake->holder = holder;
+        return fake;
+    }
+    std::nullptr_t Fail(std::string& error)
+    {
+        error = "not in this test";
+        return nullptr;
+    }
+    short holder = 0;
+};
+
+TEST_F(MacroRun, ALiveRunGoesOnAtItsStopAfterCount)
+{
+    CFakeFtirOnly factory;
+    CScopedDispatchFactory scopedFactory(factory);
+    CFtirQueue queue([this] { return station.manager.GetDocuments(); });
+    auto owned = std::make_unique<CLiveCollection>(queue, CLiveCollection::CSiteDeviceSet{}, false);
+    CLiveCollection* live = owned.get();
+    InstallLiveCollection(std::move(owned));
+    struct CUninstall {
+        ~CUninstall() { InstallLiveCollection(nullptr); }
+    } uninstall;
+
+    ASSERT_TRUE(station.macro.StartFromCommandLine(MacroPath("run-live-stop-count.mac")));
+    CKavDoc* doc = station.macro.GetMacroDocument();
+    ASSERT_NE(doc, nullptr) << (Recorder().BoxTexts().empty() ? "" : Recorder().BoxTexts().front());
+    EXPECT_TRUE(station.HasInOrder({"create kind 2 live.rlt", "activate live.rlt", "repaint", "send 32781",
+                                    "start live documents"}));
+    ASSERT_TRUE(doc->IsCollecting()) << "the first frame is being collected";
+
+    // Each collection: the calibration block, the co-added scans, the server's end.
+    const auto collect = [&] {
+        CFtirEventHandler& handler = live->GetEventHandler(*doc);
+        uint8_t block[16] = {};
+        handler.CopyData(1, block, 16);
+        CSceneSettings settings;
+        settings.pointCount = doc->GetSignalInterferogram()->GetSourceParameters().GetPointCount();
+        CSceneSynthesiser scene(settings);
+        for (int i = 0; i < 4; ++i) {
+            CRawScanOptions options;
+            options.burstIndex = 3000;
+            options.peakCounts = 30000;
+            options.noiseCounts = 20;
+            options.seed = static_cast<unsigned>(i + 1);
+            const std::vector<int32_t> scan = scene.RawScan(options);
+            handler.CopyData(2, reinterpret_cast<const uint8_t*>(scan.data()), scan.size() * 4);
+        }
+        handler.DllMessage(1, 0);
+    };
+    collect();
+    station.clock.Advance(0);
+    EXPECT_EQ(station.Count("run alignment"), 0) << "one frame of two: the macro waits";
+    EXPECT_TRUE(station.macro.IsMacroUnderWay());
+    station.clock.Advance(60000);
+    ASSERT_TRUE(doc->IsCollecting()) << "the second frame is being collected";
+    collect();
+    station.clock.Advance(0);
+    EXPECT_EQ(station.Count("run alignment"), 1) << "the stop-after count reached: the macro went on";
+    EXPECT_FALSE(station.macro.IsMacroUnderWay());
+    EXPECT_FALSE(doc->IsBusy());
+    EXPECT_TRUE(log.Has("Stop since the \"stop after count\" has been reached"));
+}
+
 // --- each procedure, in one table ---------------------------------------------------------------
 
 enum class EAfter { Next, Wait, End };
@@ -302,7 +358,7 @@ const SProcedureCase kCases[] = {
 
 class MacroProcedure : public MacroRun, public ::testing::WithParamInterface<SProcedureCase> {
 protected:
-    static void SetUpTestSuite() { MacroRun::SetUpTestSuite(); }
+    static void SetUpTestSuite() { CDemoRunFolderTest::SetUpTestSuite(); }
 };
 
 TEST_P(MacroProcedure, HasItsEffectAndGoesOnWaitsOrEnds)

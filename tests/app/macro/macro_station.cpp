@@ -27,6 +27,14 @@ void CStationDocumentHost::ForgetDocument(IDataViewDocument& document)
     m_station.macro.ForgetMacroDocument(&document);
 }
 
+void CStationDocumentHost::StartAllLiveDocuments()
+{
+    m_station.Record("start live documents");
+    for (CKavDoc* document : m_station.manager.GetDocuments())
+        if (document->IsCollectingFromFtir() && !document->IsBusy())
+            document->StartProcessing();
+}
+
 void CRecordingMacroHost::PostCommand(unsigned id)
 {
     m_station.Record("post " + std::to_string(id));
@@ -76,6 +84,15 @@ CKavDoc* CRecordingMacroHost::CreateNewDocument(const SNewDocumentRequest& reque
             doc->SetFromFile(request.sourceFlag);
             doc->SetDocumentType(3);
             doc->SetProcessingSourcePath(request.dataPath);
+            doc->GetDataToSave() = request.dataToSave;
+            ok = doc->OpenNewFile(request.documentPath);
+        }
+    } else if (ok && request.documentKind == 2 && request.dataToSave.IsAnyKindSaved()) {
+        // As the factory makes it: the results file is the document's own.
+        doc->SetPathName(request.documentPath);
+        ok = doc->IdentifySourceFile(request.documentPath);
+        if (ok) {
+            doc->SetFromFile(false);
             doc->GetDataToSave() = request.dataToSave;
             ok = doc->OpenNewFile(request.documentPath);
         }
@@ -215,3 +232,23 @@ bool CMacroStation::HasInOrder(const std::vector<std::string>& expected) const
     }
     return true;
 }
+
+void CDemoRunFolderTest::SetUpTestSuite()
+{
+    namespace fs = std::filesystem;
+    CDemoStationTest::SetUpTestSuite();
+    std::error_code error;
+    fs::create_directory(Path("demo-run"), error);
+    fs::create_directory_symlink(Sandbox().Dir(), Path("demo-library"), error);
+    fs::create_symlink(Station().run, Path("demo-run/demo-run.dat"), error);
+    fs::create_symlink(Station().background, Path("demo-run/demo-run.bgd"), error);
+}
+
+void CDemoRunFolderTest::SetUp()
+{
+    CDemoStationTest::SetUp();
+    m_previous = std::filesystem::current_path();
+    std::filesystem::current_path(Path("demo-run"));
+}
+
+void CDemoRunFolderTest::TearDown() { std::filesystem::current_path(m_previous); }

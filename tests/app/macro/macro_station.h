@@ -6,9 +6,11 @@
 // would.
 
 #include "app/document/document_manager.h"
+#include "tests/app/document/document_test_support.h"
 #include "app/document/headless_host.h"
 #include "app/macro/kav_macro_procedures.h"
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -22,6 +24,8 @@ public:
     void PostCommand(unsigned id) override;
     void SetLastUserStopTime(int64_t seconds) override;
     void ForgetDocument(IDataViewDocument& document) override;
+    // The main frame's Start of the live documents, as a plain loop: each idle one starts.
+    void StartAllLiveDocuments() override;
 
 private:
     CMacroStation& m_station;
@@ -88,4 +92,17 @@ public:
     CKavMacroProcedures macro;
     CKavDoc* active = nullptr;
     std::vector<std::string> records;
+};
+
+// The demo station laid out as the program's build lays it out: the run in demo-run/, the
+// library in demo-library/; each test runs in demo-run/.
+class CDemoRunFolderTest : public CDemoStationTest {
+protected:
+    static void SetUpTestSuite();
+    void SetUp() override;
+    void TearDown() override;
+    static std::string RunPath(const std::string& name) { return Path("demo-run/" + name); }
+
+private:
+    std::filesystem::path m_previous;
 };

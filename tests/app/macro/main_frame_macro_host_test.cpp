@@ -1,8 +1,15 @@
 // The macro runner on the program's main frame: the Tools menu's "&Macro..." and the hidden
 // "Complete" run it, a command-line macro waits through the frame's scheduled command and goes
-// on, and the procedures the frame cannot carry out yet say so and end the macro.
+// on; a frame without document windows says it cannot make documents; with them a macro makes
+// its document with its windows, opens and closes windows by name, and its Start and Close reach
+// its own document whatever window the user activated meanwhile.
 
+#include "app/document/document_event_target.h"
+#include "app/document/document_manager.h"
 #include "app/shell/command_ids.h"
+#include "app/windows/document_windows.h"
+#include "plotting/frame/kav_frame.h"
+#include "tests/app/macro/macro_station.h"
 #include "app/shell/main_frame.h"
 #include "app/shell/main_frame_macro_host.h"
 #include "app/shell/remote_view_collection.h"
@@ -11,6 +18,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QMdiArea>
+
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -67,7 +77,8 @@ TEST(MainFrameMacros, TheToolsMenuRunsMacrosAndTheFrameResumesThem)
     QApplication::processEvents();
     EXPECT_FALSE(procedures.IsMacroUnderWay());
     ASSERT_FALSE(f.box.recorder.BoxTexts().empty());
-    EXPECT_NE(f.box.recorder.BoxTexts().back().find("cannot make new documents yet"), std::string::npos)
+    // The source is checked before any document is made: this one is no data file.
+    EXPECT_NE(f.box.recorder.BoxTexts().back().find("Incorrect File Format"), std::string::npos)
         << f.box.recorder.BoxTexts().back();
 }
 
@@ -86,3 +97,179 @@ TEST(MainFrameMacros, AUserStopRecordedByTheFrameCancelsAWaitingMacro)
     QApplication::processEvents();
     EXPECT_TRUE(procedures.IsMacroUnderWay()) << "cancelled: Complete does nothing";
 }
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> FrameNames(CDocumentWindows& windows, const IDataViewDocument* document)
+{
+    std::vector<std::string> names;
+    for (CKavFrame* frame : windows.GetFrames(document))
+        names.push_back(frame->GetViewName().toStdString());
+    return names;
+}
+
+bool Has(const std::vector<std::string>& names, const std::string& name)
+{
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// The program's frame with its document windows over documents on a manual clock, in the demo
+// run's folder.
+class FrameMacroRun : public CDemoRunFolderTest {
+protected:
+    void SetUp() override
+    {
+        CDemoRunFolderTest::SetUp();
+        seams.documents = std::make_unique<CDocumentManager>(
+            nullptr, [this](IDocumentHost& host) { return std::make_unique<CManualEventTarget>(clock, &host); });
+        manager = dynamic_cast<CDocumentManager*>(seams.documents.get());
+        macros = dynamic_cast<CStationMacroInterpreter*>(seams.macroInterpreter.get());
+        frame = std::make_unique<CMainFrame>(seams, stations);
+        ASSERT_TRUE(frame->Create());
+        frame->SetClock([this] { return kStart + clock.NowMs() / 1000; });
+        manager->SetHost(frame.get());
+        frame->resize(1200, 800);
+        frame->show();
+        ASSERT_NE(macros, nullptr);
+        macros->Attach(*frame, manager);
+    }
+
+    void TearDown() override
+    {
+        if (macros && macros->GetProcedures())
+            macros->GetProcedures()->GetInterpreter().Close();
+        frame.reset();
+        CDemoRunFolderTest::TearDown();
+    }
+
+    // Runs the documents' clock and the frame's queue until both are quiet.
+    void Settle()
+    {
+        for (int round = 0; round < 50; ++round) {
+            QApplication::processEvents();
+            clock.RunUntilIdle();
+            QApplication::processEvents();
+        }
+    }
+
+    std::string Write(const std::string& name, const std::string& text)
+    {
+        const std::string path = Path("demo-run/" + name);
+        EXPECT_TRUE(WriteTextFile(path, text));
+        return path;
+    }
+
+    static constexpr int64_t kStart = 1'700'000'000;
+    CManualClock clock;
+    CServiceSeams seams;
+    CRemoteViewCollection stations;
+    CDocumentManager* manager = nullptr;
+    CStationMacroInterpreter* macros = nullptr;
+    std::unique_ptr<CMainFrame> frame;
+};
+
+TEST_F(FrameMacroRun, AMacroMakesItsDocumentWithItsWindowsAndOpensAndClosesWindowsByName)
+{
+    const std::string macro = Write("windows.mac",
+                                    "NewProcessDataFromFile(\"demo-run.dat\", DataToSave(DataToSave_Results, "
+                                    "\"windows.rlt\"), FramesToSave_All);\n"
+                                    "SetupAlgorithms(Mertz, \"demo-run.bgd\", \"../demo-library/demo.spi\");\n"
+                                    "OpenWindow(\"Concentration History\");\n"
+                                    "OpenWindow(\"Timer\");\n"
+                                    "Wait();\n"
+                                    "CloseWindow(\"Concentration History\");\n"
+                                    "CloseWindow(\"Concentration History\");\n");
+    ASSERT_TRUE(macros->RunMacroFile(macro));
+    CKavMacroProcedures& procedures = *macros->GetProcedures();
+    CKavDoc* document = procedures.GetMacroDocument();
+    ASSERT_NE(document, nullptr) << (Recorder().BoxTexts().empty() ? "" : Recorder().BoxTexts().front());
+    EXPECT_EQ(document->GetPathName(), Path("demo-run/windows.rlt"));
+    CDocumentWindows& windows = *frame->GetDocumentWindows();
+    const std::vector<std::string> names = FrameNames(windows, document);
+    EXPECT_TRUE(Has(names, "Status"));
+    EXPECT_TRUE(Has(names, "Concentration History"));
+    EXPECT_EQ(windows.GetActiveDocument(), document);
+    EXPECT_EQ(static_cast<int>(frame->GetMdiArea()->subWindowList().size()), static_cast<int>(names.size()))
+        << "the frames are windows of the document area";
+    EXPECT_TRUE(log.Has("Window name \"Timer\" is unknown"));
+    EXPECT_TRUE(procedures.IsMacroUnderWay());
+
+    frame->PostCommand(ID_RUN_COMPLETE);
+    Settle();
+    EXPECT_FALSE(procedures.IsMacroUnderWay());
+    EXPECT_FALSE(Has(FrameNames(windows, document), "Concentration History"));
+    EXPECT_TRUE(log.Has("No windows named \"Concentration History\" found")) << "the second found none";
+    EXPECT_TRUE(Recorder().BoxTexts().empty()) << Recorder().BoxTexts().front();
+}
+
+TEST_F(FrameMacroRun, StartAndCloseReachTheMacroDocumentWhileTheUserActivatedAnother)
+{
+    const std::string macro = Write("mine.mac",
+                                    "NewProcessDataFromFile(\"demo-run.dat\", DataToSave(DataToSave_Results, "
+                                    "\"mine.rlt\"), FramesToSave_All);\n"
+                                    "SetupAlgorithms(Mertz, \"demo-run.bgd\", \"../demo-library/demo.spi\");\n"
+                                    "Wait();\n"
+                                    "Start();\n"
+                                    "Wait();\n"
+                                    "Close();\n"
+                                    "ArrangeAllDocumentsWindows();\n");
+    ASSERT_TRUE(macros->RunMacroFile(macro));
+    CKavMacroProcedures& procedures = *macros->GetProcedures();
+    CKavDoc* mine = procedures.GetMacroDocument();
+    ASSERT_NE(mine, nullptr);
+    CDocumentWindows& windows = *frame->GetDocumentWindows();
+
+    // The user opens the background meanwhile: its window is the active one.
+    auto* other = dynamic_cast<CKavDoc*>(windows.OpenDocumentFile(Path("demo-run/demo-run.bgd")));
+    ASSERT_NE(other, nullptr);
+    ASSERT_EQ(windows.GetActiveDocument(), other);
+
+    frame->PostCommand(ID_RUN_COMPLETE);
+    QApplication::processEvents();
+    EXPECT_EQ(windows.GetActiveDocument(), mine) << "Start activated the macro's document";
+    // The user clicks the background's window again while the run goes on.
+    windows.SetActiveFrame(windows.GetFrames(other).front());
+    frame->GetMdiArea()->setActiveSubWindow(windows.GetFrames(other).front());
+    Settle();
+
+    EXPECT_FALSE(procedures.IsMacroUnderWay()) << "the run's end resumed the macro and Close went on";
+    const std::vector<CKavDoc*> open = manager->GetDocuments();
+    EXPECT_EQ(open, std::vector<CKavDoc*>{other}) << "Close took the macro's document, not the active one";
+    EXPECT_EQ(procedures.GetMacroDocument(), nullptr);
+    EXPECT_TRUE(fs::exists(Path("demo-run/mine.rlt")));
+    EXPECT_TRUE(Recorder().BoxTexts().empty()) << Recorder().BoxTexts().front();
+}
+
+TEST_F(FrameMacroRun, AProcessingSourceMustBeADataFileOfInterferogramsSingleBeamsOrAbsorbances)
+{
+    CKavMacroProcedures* none = nullptr;
+    CMainFrameMacroHost host(*frame, manager, none);
+    ASSERT_TRUE(WriteTextFile(Path("notes.txt"), "text"));
+    ASSERT_TRUE(WriteTextFile(Path("text.dat"), "text"));
+    struct SCase {
+        std::string path;
+        bool accepted;
+        const char* box;
+    };
+    const SCase cases[] = {
+        {Path("demo-run/demo-run.dat"), true, nullptr},
+        {Path("demo-run/demo-run.bgd"), false, "Invalid file extension: A dat or spc file is required."},
+        {Path("notes.txt"), false, "Invalid file extension: A dat or spc file is required."},
+        {Path("missing.dat"), false, "Error occurred opening file "},
+        {Path("text.dat"), false, "Incorrect File Format"},
+    };
+    for (const SCase& c : cases) {
+        Recorder().Clear();
+        EXPECT_EQ(host.ValidateProcessingSourceFile(c.path), c.accepted) << c.path;
+        if (!c.box) {
+            EXPECT_TRUE(Recorder().BoxTexts().empty()) << c.path;
+            continue;
+        }
+        ASSERT_EQ(Recorder().BoxTexts().size(), 1u) << c.path;
+        EXPECT_NE(Recorder().BoxTexts()[0].find(c.box), std::string::npos) << Recorder().BoxTexts()[0];
+    }
+}
+
+} // namespace

@@ -1,35 +1,28 @@
+#include "app/document/document_manager.h"
+#include "app/document/ui/timer_view.h"
 #include "app/shell/kav_app.h"
+#include "app/windows/document_windows.h"
 #include "app/shell/main_frame_macro_host.h"
 #include "app/shell/main_frame.h"
 #include "core/util/app_paths.h"
 #include "core/util/status_message_log.h"
+#include "tests/app/main/quiet_services.h"
 #include "tests/support/test_support.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QMessageBox>
+#include <QPrinterInfo>
 #include <QTimer>
 
 #include <filesystem>
 
+#include "devices/dispatch/dispatch_factory.h"
+#include "tests/devices/dispatch/fake_ftir_device_dispatch.h"
+
 #include <gtest/gtest.h>
 
 namespace {
-class ConnectedDatabase : public IChemicalDatabase {
-public:
-    OpenResult OpenAvailableChemicals(std::string&, std::string&) override { return Opened; }
-    OpenResult OpenChemicalRecord(std::string&, std::string&) override { return Opened; }
-    void Close() override {}
-    bool GetVersion(std::string&) override { return false; }
-};
-
-class ConnectedFtir : public IFtirServerDispatch {
-public:
-    bool CreateDispatch(const std::string&) override { return true; }
-    bool IsAttached() const override { return true; }
-    bool GetVersion(int&, int&) override { return false; }
-};
-
 class RecordingMacro : public IMacroInterpreter {
 public:
     explicit RecordingMacro(std::vector<std::string>& runs) : m_runs(runs) {}
@@ -56,31 +49,6 @@ private:
     std::vector<std::string>& m_opened;
 };
 
-// Services that connect, so that start-up shows no box of its own.
-CServiceSeams QuietServices()
-{
-    CServiceSeams seams;
-    seams.chemicalDatabase = std::make_unique<ConnectedDatabase>();
-    seams.ftirServer = std::make_unique<ConnectedFtir>();
-    return seams;
-}
-
-// Answers the next message boxes with OK, keeping their texts.
-struct BoxAnswerer {
-    std::vector<std::string> texts;
-    QTimer timer;
-    BoxAnswerer()
-    {
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                texts.push_back(box->text().toStdString());
-                box->accept();
-            }
-        });
-        timer.start(5);
-    }
-};
-
 struct DirectoryGuard {
     QString saved = QDir::currentPath();
     ~DirectoryGuard()
@@ -95,6 +63,7 @@ struct DirectoryGuard {
 TEST(KavApp, StartInSetsTheStartDirectory)
 {
     CTestSandbox box;
+    QuietFtir ftir;
     DirectoryGuard keep;
     const std::string data = box.Path("data");
     std::filesystem::create_directories(data);
@@ -120,6 +89,7 @@ TEST(KavApp, StartInSetsTheStartDirectory)
 TEST(KavApp, MacroArgumentRunsAsAMacroOtherFilesOpenAsDocuments)
 {
     CTestSandbox box;
+    QuietFtir ftir;
     DirectoryGuard keep;
     struct Case { std::string file; bool macro; };
     const Case cases[] = {{"/m/Start.MAC", true}, {"/data.mac/run.rlt", false}};
@@ -153,6 +123,7 @@ TEST(KavApp, MacroArgumentRunsAsAMacroOtherFilesOpenAsDocuments)
 TEST(KavApp, AMacroArgumentRunsAsAMacro)
 {
     CTestSandbox box;
+    QuietFtir ftir;
     DirectoryGuard keep;
     const std::string macro = box.Path("start.mac");
     ASSERT_TRUE(WriteTextFile(macro, "Wait();\n"));
@@ -182,6 +153,7 @@ TEST(KavApp, AMacroArgumentRunsAsAMacro)
 TEST(KavApp, EachStartOpensTheNextLog)
 {
     CTestSandbox box;
+    QuietFtir ftir;
     DirectoryGuard keep;
     for (const char* expected : {"/kav0001.log", "/kav0002.log"}) {
         CKavApp app(QuietServices());
@@ -189,5 +161,123 @@ TEST(KavApp, EachStartOpensTheNextLog)
         EXPECT_EQ(app.GetMainFrame()->m_StatusMessageLog->GetFileName(), box.Dir() + expected);
         EXPECT_TRUE(std::filesystem::exists(box.Dir() + expected));
         app.GetMainFrame()->close();
+    }
+}
+
+namespace {
+// A bus on which another station may run; it records what start-up asked.
+class CRecordingDesktopBus : public IDesktopBus {
+public:
+    CRecordingDesktopBus(EHandOver answer, std::vector<std::string>& calls) : m_answer(answer), m_calls(calls) {}
+    EHandOver HandOverOpen(const std::string& path, std::string& reason) override
+    {
+        m_calls.push_back("hand over " + path);
+        reason = "refused";
+        return m_answer;
+    }
+    bool Publish(std::string&) override
+    {
+        m_calls.push_back("publish");
+        return true;
+    }
+    void Release() override { m_calls.push_back("release"); }
+
+private:
+    EHandOver m_answer;
+    std::vector<std::string>& m_calls;
+};
+} // namespace
+
+// A document argument goes to a running station (as an absolute path) and the start ends; a
+// macro argument never does; a station starts when none runs and publishes itself.
+TEST(KavApp, AFileArgumentIsHandedToARunningStation)
+{
+    CTestSandbox box;
+    DirectoryGuard keep;
+    using E = IDesktopBus::EHandOver;
+    struct SCase {
+        std::string file;
+        E answer;
+        bool started;
+        int exitCode;
+        std::vector<std::string> calls;
+    };
+    const std::string macro = box.Path("start.mac");
+    ASSERT_TRUE(WriteTextFile(macro, "Wait();\n"));
+    const SCase cases[] = {
+        {"run.rlt", E::HandedOver, false, 0, {"hand over " + box.Path("run.rlt")}},
+        {"run.rlt", E::Failed, false, 1, {"hand over " + box.Path("run.rlt")}},
+        {macro, E::HandedOver, true, 0, {"publish"}},
+        {"", E::HandedOver, true, 0, {"publish"}},
+    };
+    for (const SCase& c : cases) {
+        std::vector<std::string> calls;
+        CServiceSeams seams = QuietServices();
+        seams.desktopBus = std::make_unique<CRecordingDesktopBus>(c.answer, calls);
+        auto app = std::make_unique<CKavApp>(std::move(seams));
+        BoxAnswerer boxes;
+        testing::internal::CaptureStderr();
+        std::vector<std::string> arguments = {"-StartIn:" + box.Dir()};
+        if (!c.file.empty())
+            arguments.push_back(c.file);
+        EXPECT_EQ(app->InitInstance(arguments), c.started) << c.file;
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(app->GetExitCode(), c.exitCode) << c.file;
+        EXPECT_EQ(calls, c.calls) << c.file;
+        EXPECT_EQ(app->GetMainFrame() != nullptr, c.started) << "a start that hands over builds nothing";
+        if (c.answer == E::Failed)
+            EXPECT_NE(said.find("sorvane: refused"), std::string::npos) << said;
+        if (auto* macros = dynamic_cast<CStationMacroInterpreter*>(app->GetSeams().macroInterpreter.get()))
+            if (macros->GetProcedures())
+                macros->GetProcedures()->GetInterpreter().Close();
+        if (app->GetMainFrame())
+            app->GetMainFrame()->close();
+        app.reset();
+        if (c.started)
+            EXPECT_EQ(calls.back(), "release") << "the name goes back when the program ends";
+    }
+}
+
+TEST(KavApp, AFileArgumentOpensWithItsWindowsAndThePrintCommandsEndTheProgram)
+{
+    CTestSandbox box;
+    DirectoryGuard keep;
+    const std::string run = SORVANE_BUILD_DIR "/data/demo-run/demo-run.dat";
+    ASSERT_TRUE(std::filesystem::exists(run));
+    const auto services = [] {
+        CServiceSeams seams = QuietServices();
+        seams.documents = std::make_unique<CDocumentManager>(
+            nullptr, [](IDocumentHost& host) { return std::make_unique<CTimerView>(&host); });
+        return seams;
+    };
+    {
+        CKavApp app(services());
+        ASSERT_TRUE(app.InitInstance({"-StartIn:" + box.Dir(), run}));
+        CDocumentWindows* windows = app.GetMainFrame()->GetDocumentWindows();
+        ASSERT_NE(windows, nullptr);
+        CKavApplicationDocument* document = windows->FindOpenDocument(run);
+        ASSERT_NE(document, nullptr);
+        EXPECT_EQ(windows->GetFrames(document).size(), 2u);
+        app.GetMainFrame()->close();
+    }
+    if (!QPrinterInfo::defaultPrinter().isNull())
+        GTEST_SKIP() << "this computer has a default printer: the print command would use it";
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string box;
+    };
+    const Case cases[] = {
+        {{"-p", run}, "Cannot print " + run + ": There is no default printer."},
+        {{"-pt", run, "Nowhere", "driver", "port"}, "Cannot print " + run + ": The printer Nowhere is not available."},
+    };
+    for (const Case& c : cases) {
+        CKavApp app(services());
+        BoxAnswerer boxes;
+        std::vector<std::string> arguments{"-StartIn:" + box.Dir()};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        EXPECT_FALSE(app.InitInstance(arguments)) << "the program ends after printing";
+        EXPECT_EQ(app.GetExitCode(), 1);
+        EXPECT_EQ(boxes.texts, std::vector<std::string>{c.box});
+        EXPECT_EQ(app.GetMainFrame()->GetDocumentWindows()->CountOpenDocuments(), 0);
     }
 }

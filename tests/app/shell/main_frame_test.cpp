@@ -26,6 +26,8 @@
 #include "app/document/document_manager.h"
 #include "app/document/kav_doc.h"
 #include "tests/app/shell/test_helpers.h"
+#include "devices/dispatch/dispatch_factory.h"
+#include "tests/devices/dispatch/fake_ftir_device_dispatch.h"
 #include "views/warnings/warning_documents.h"
 #include "tests/support/test_support.h"
 
@@ -83,24 +85,30 @@ public:
     std::string version;
 };
 
-class FakeFtir : public IFtirServerDispatch {
+// The FTIR server the frame attaches (a fake while "attach" is set); no other server is there.
+class FakeFtir : public IDispatchFactory {
 public:
-    bool CreateDispatch(const std::string& progId) override
+    std::unique_ptr<CWeatherStationDispatch> CreateWeatherStationDispatch(std::string& e) override { return None(e); }
+    std::unique_ptr<CPositionerDispatch> CreatePositionerDispatch(std::string& e) override { return None(e); }
+    std::unique_ptr<CLn2ControllerDispatch> CreateLn2ControllerDispatch(std::string& e) override { return None(e); }
+    std::unique_ptr<CDcsDispatch> CreateDcsDispatch(std::string& e) override { return None(e); }
+    std::unique_ptr<CFtirDeviceDispatch> CreateFtirDeviceDispatch(std::string& error) override
     {
-        asked = progId;
-        return attach;
+        ++asked;
+        if (!attach)
+            return None(error);
+        auto fake = std::make_unique<CFakeFtirDeviceDispatch>();
+        server = fake.get();
+        return fake;
     }
-    bool IsAttached() const override { return attach; }
-    bool GetVersion(int& major, int& minor) override
+    std::nullptr_t None(std::string& error)
     {
-        ++versionCalls;
-        major = 3;
-        minor = 7;
-        return attach;
+        error = "org.freedesktop.DBus.Error.ServiceUnknown";
+        return nullptr;
     }
     bool attach = false;
-    std::string asked;
-    int versionCalls = 0;
+    int asked = 0;
+    CFakeFtirDeviceDispatch* server = nullptr;
 };
 
 struct CollectingSink : IStatusLogSink {
@@ -114,7 +122,9 @@ struct FrameFixture {
     CRemoteViewCollection stations;
     FakeDocuments* documents = nullptr;
     FakeDatabase* database = nullptr;
-    FakeFtir* ftir = nullptr;
+    FakeFtir ftirServer;
+    CScopedDispatchFactory scopedFactory{ftirServer};
+    FakeFtir* ftir = &ftirServer;
     std::unique_ptr<CMainFrame> frame;
     int64_t now = 1'000'000;
 
@@ -126,9 +136,8 @@ struct FrameFixture {
         auto db = std::make_unique<FakeDatabase>();
         database = db.get();
         seams.chemicalDatabase = std::move(db);
-        auto f = std::make_unique<FakeFtir>();
-        ftir = f.get();
-        seams.ftirServer = std::move(f);
+        // No file-server program is started unless a test asks for it.
+        WriteMachineProfileInt("FtirConfiguration", "LaunchFtpServer", 0);
     }
     CMainFrame& Make()
     {
@@ -198,7 +207,7 @@ TEST(MainFrame, TogglesWriteAtOnce)
     EXPECT_TRUE(frame.m_bSwitchToCollectingViews);
     EXPECT_FALSE(UserValueExists("Options", "SwitchToCollectingViews"));
     // Commands of later subsystems are there, disabled.
-    for (unsigned id : {ID_FILE_NEW, ID_RUN_START, ID_OPTIONS_DEVICE_CONFIGURATION, ID_TOOLS_NEA_NOISE_TEST}) {
+    for (unsigned id : {ID_FILE_NEW, ID_RUN_START, ID_OPTIONS_REMOTE_VIEWING, ID_TOOLS_NEA_NOISE_TEST}) {
         ASSERT_NE(frame.FindAction(id), nullptr) << id;
         EXPECT_FALSE(frame.ExecuteCommand(id)) << id;
     }
@@ -291,7 +300,7 @@ TEST(MainFrame, ConnectServicesReportsAndGoesOn)
         f.ftir->attach = c.ftir;
         f.Make().ConnectServices();
         EXPECT_EQ(f.box.recorder.BoxTexts(), c.boxes);
-        EXPECT_EQ(f.ftir->asked, "Brantis.Document");
+        EXPECT_EQ(f.ftir->asked, 1);
     }
 }
 
@@ -468,18 +477,23 @@ TEST(MainFrame, AboutShowsVersionsOrNotAvailable)
 {
     FrameFixture f;
     {
-        CAboutDlg about(f.ftir, f.database);
+        CAboutDlg about(nullptr, f.database);
         EXPECT_EQ(about.ProgramVersion().toStdString(), SORVANE_TEST_PRODUCT_VERSION);
         EXPECT_EQ(about.FtirDriverVersion(), "n/a");
         EXPECT_EQ(about.DatabaseVersion(), "n/a");
-        EXPECT_EQ(f.ftir->versionCalls, 0); // an unconnected server is not asked
         EXPECT_EQ(about.windowTitle(), "About Sorvane");
     }
-    f.ftir->attach = true;
+    CFakeFtirDeviceDispatch server;
     f.database->version = "2.4";
-    CAboutDlg about(f.ftir, f.database);
-    EXPECT_EQ(about.FtirDriverVersion(), "3.7");
-    EXPECT_EQ(about.DatabaseVersion(), "2.4");
+    {
+        CAboutDlg about(&server, f.database);
+        EXPECT_EQ(about.FtirDriverVersion(), "2.5");
+        EXPECT_EQ(about.DatabaseVersion(), "2.4");
+    }
+    // A server that fails the question shows "n/a" and the box still opens.
+    server.failOn = "GetVersionMinor";
+    CAboutDlg about(&server, f.database);
+    EXPECT_EQ(about.FtirDriverVersion(), "n/a");
 }
 
 TEST(MainFrame, HelpOpensTopicsAndNamesAMissingFile)

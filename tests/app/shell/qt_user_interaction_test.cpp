@@ -1,13 +1,16 @@
 #include "app/shell/qt_user_interaction.h"
 
 #include "app/shell/remote_view_collection.h"
+#include "app/shell/splash_window.h"
 #include "tests/app/shell/test_helpers.h"
 #include "platform/message_answers.h"
 #include "platform/status_reporting.h"
 
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QTest>
 #include <QTimer>
 
@@ -47,6 +50,33 @@ TEST(QtUserInteraction, BoxesReturnTheChosenButton)
         EXPECT_EQ(shownCaption.toStdString(), c.caption.empty() ? "Sorvane" : c.caption);
         EXPECT_EQ(shownText, "Close now?");
     }
+}
+
+// The splash closes itself on its timer while the start-up's first box may still wait for an
+// answer: the box stays, and its answer comes back.
+TEST(QtUserInteraction, ABoxOutlivesTheSplashThatWasActiveWhenItOpened)
+{
+    CQtUserInteraction interaction;
+    auto* splash = new CMorvelLogo;
+    splash->Create();
+    splash->activateWindow();
+    QApplication::setActiveWindow(splash);
+    ASSERT_EQ(QApplication::activeWindow(), splash);
+    QPointer<QWidget> splashAlive(splash);
+    bool answeredAfterTheSplash = false;
+    WhenModalOpens([&](QWidget* modal) {
+        splash->close();  // as its timer closes it
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTimer::singleShot(20, [&, box = QPointer<QWidget>(modal)] {
+            answeredAfterTheSplash = splashAlive.isNull() && box;
+            if (auto* messageBox = qobject_cast<QMessageBox*>(box.data()))
+                messageBox->button(QMessageBox::No)->click();
+        });
+    });
+    EXPECT_EQ(interaction.ShowMessageBox("Error attaching to the FTIR server", MessageButtons::YesNo,
+                                         MessageIcon::Exclamation),
+              MessageAnswer::No);
+    EXPECT_TRUE(answeredAfterTheSplash);
 }
 
 TEST(QtUserInteraction, StatusTextGoesToTheMessagePane)

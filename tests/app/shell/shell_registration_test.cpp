@@ -104,3 +104,27 @@ TEST(ShellRegistration, UnwritableFolderIsReportedWithFileAndCause)
     EXPECT_NE(error.find(box.Dir() + "/blocked/mime/packages/sorvane.xml"), std::string::npos) << error;
     EXPECT_NE(error.find("Not a directory"), std::string::npos) << error;
 }
+
+// The session bus reads Exec as a shell would: the path comes back whole whatever it holds.
+TEST(ShellRegistration, BusServiceStartsTheProgramHiddenAndGoesWithUnregister)
+{
+    CTestSandbox box;
+    std::string error;
+    ASSERT_TRUE(RegisterShellFileTypes(kProgram, DesktopDatabaseUpdate::None, error)) << error;
+    EXPECT_EQ(BusServicePath(), box.Dir() + "/data/dbus-1/services/Sorvane.Document.service");
+    EXPECT_EQ(ReadTextFile(BusServicePath()), "[D-BUS Service]\nName=Sorvane.Document\n"
+                                              "Exec=\"/opt/halvern station/bin/sorvane\" -Automation\n");
+
+    const std::string odd = "/opt/a \"b\"/$HOME/`x`/c\\d/sorvane";
+    const std::string service = BuildBusService(odd);
+    const size_t exec = service.find("Exec=");
+    ASSERT_NE(exec, std::string::npos);
+    const std::string line = service.substr(exec + 5, service.find('\n', exec) - exec - 5);
+    QProcess shell;
+    shell.start("/bin/sh", {"-c", QString::fromStdString("printf '%s|' " + line)});
+    ASSERT_TRUE(shell.waitForFinished(10000));
+    EXPECT_EQ(shell.readAllStandardOutput().toStdString(), odd + "|-Automation|");
+
+    ASSERT_TRUE(UnregisterShellFileTypes(DesktopDatabaseUpdate::None, error)) << error;
+    EXPECT_FALSE(std::filesystem::exists(BusServicePath()));
+}

@@ -9,7 +9,7 @@
 #include "core/results/result_hdr.h"
 #include "core/util/path_utils.h"
 #include "plotting/frame/kav_frame.h"
-#include "tests/app/document/document_test_support.h"
+#include "tests/app/windows/windows_test_fixture.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -18,53 +18,15 @@
 
 namespace {
 
-bool HasBoxContaining(const CRecordingInteraction& recorder, const std::string& part)
-{
-    const std::vector<std::string> boxes = recorder.BoxTexts();
-    return std::any_of(boxes.begin(), boxes.end(),
-                       [&](const std::string& text) { return text.find(part) != std::string::npos; });
-}
-
-std::vector<QString> FrameNames(const CDocumentWindows& windows, const IDataViewDocument* document)
-{
-    std::vector<QString> names;
-    for (CKavFrame* frame : windows.GetFrames(document))
-        names.push_back(frame->GetViewName());
-    return names;
-}
-
-void DeleteClosedFrames()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-}
-
-class DocumentWindowsTest : public CDemoStationTest {
+class DocumentWindowsTest : public CWindowsTest {
 protected:
     static void SetUpTestSuite()
     {
         CDemoStationTest::SetUpTestSuite();
-        // A results file of the demo run, made as the data document makes it.
         s_results = Path("windows-run.rlt");
-        if (PathExists(s_results))
-            return;
-        CDocumentRig rig;
-        if (SetUpFileProcessing(*rig.doc, Station(), s_results, {})) {
-            rig.doc->OnStart();
-            rig.clock.RunUntilIdle();
-        }
+        MakeDemoResultsFile(Station(), s_results);
     }
 
-    DocumentWindowsTest()
-        : manager(&host, [this](IDocumentHost& h) { return std::make_unique<CManualEventTarget>(clock, &h); }),
-          windows(manager)
-    {
-    }
-
-    CManualClock clock;
-    CHeadlessHost host;
-    CDocumentManager manager;
-    CDocumentWindows windows;
     static std::string s_results;
 };
 
@@ -72,7 +34,7 @@ std::string DocumentWindowsTest::s_results;
 
 TEST_F(DocumentWindowsTest, OpensDataAndResultsFilesWithTheirWindows)
 {
-    CKavDoc* run = windows.OpenDocumentFile(Station().run);
+    CKavDoc* run = AsData(windows.OpenDocumentFile(Station().run));
     ASSERT_NE(run, nullptr);
     EXPECT_EQ(run->GetDocumentKind(), kCollectionDocument);
     EXPECT_EQ(FrameNames(windows, run), (std::vector<QString>{"Status", "Signal Interferogram"}));
@@ -85,7 +47,7 @@ TEST_F(DocumentWindowsTest, OpensDataAndResultsFilesWithTheirWindows)
         << "the interferogram view is registered";
 
     ASSERT_TRUE(PathExists(s_results));
-    CKavDoc* results = windows.OpenDocumentFile(s_results);
+    CKavDoc* results = AsData(windows.OpenDocumentFile(s_results));
     ASSERT_NE(results, nullptr);
     EXPECT_EQ(results->GetDocumentKind(), kProcessingDocument);
     ASSERT_TRUE(results->GetResultHdr() && results->GetResultHdr()->IsSubHeaderFlagged(EResultsSubHeader::Cls));
@@ -103,7 +65,7 @@ TEST_F(DocumentWindowsTest, OpensDataAndResultsFilesWithTheirWindows)
     ASSERT_TRUE(WriteTextFile(text, "x"));
     Recorder().Clear();
     windows.OpenDocumentFiles({text, s_results, Station().background});
-    EXPECT_TRUE(HasBoxContaining(Recorder(), "Invalid file extension: A bgd, dat, rlt, spc, spi, or rad file is required."));
+    EXPECT_TRUE(HasBoxContaining("Invalid file extension: A bgd, dat, rlt, spc, spi, or rad file is required."));
     EXPECT_EQ(manager.CountOpenDocuments(), 3);
     EXPECT_EQ(FrameNames(windows, windows.FindOpenDocument(Station().background)),
               (std::vector<QString>{"Status", "Signal Interferogram"}));
@@ -111,7 +73,7 @@ TEST_F(DocumentWindowsTest, OpensDataAndResultsFilesWithTheirWindows)
 
 TEST_F(DocumentWindowsTest, PlaysAnOpenedResultsFileToTheEndAndBack)
 {
-    CKavDoc* results = windows.OpenDocumentFile(s_results);
+    CKavDoc* results = AsData(windows.OpenDocumentFile(s_results));
     ASSERT_NE(results, nullptr);
     const int frames = results->GetFrameCount();
     ASSERT_GT(frames, 1);
@@ -125,7 +87,7 @@ TEST_F(DocumentWindowsTest, PlaysAnOpenedResultsFileToTheEndAndBack)
 
 TEST_F(DocumentWindowsTest, DisplayCommandsBringUpOrMakeOneWindow)
 {
-    CKavDoc* results = windows.OpenDocumentFile(s_results);
+    CKavDoc* results = AsData(windows.OpenDocumentFile(s_results));
     ASSERT_NE(results, nullptr);
     // A hidden window is found, not made again, and stays hidden.
     CKavFrame* hidden = windows.CreateDocumentView("Concentrations Text", "CTextResultsView", results, false);
@@ -161,7 +123,7 @@ TEST_F(DocumentWindowsTest, DisplayCommandsBringUpOrMakeOneWindow)
 
 TEST_F(DocumentWindowsTest, ArrangesTheDocumentsFrames)
 {
-    CKavDoc* results = windows.OpenDocumentFile(s_results);
+    CKavDoc* results = AsData(windows.OpenDocumentFile(s_results));
     ASSERT_NE(results, nullptr);
     windows.OpenWindow(32816, results);
     windows.ArrangeDocumentWindows(results, QRect(0, 0, 1000, 600));
@@ -184,7 +146,7 @@ TEST_F(DocumentWindowsTest, ArrangesTheDocumentsFrames)
 
 TEST_F(DocumentWindowsTest, ClosingTheLastWindowClosesTheDocument)
 {
-    CKavDoc* run = windows.OpenDocumentFile(Station().run);
+    CKavDoc* run = AsData(windows.OpenDocumentFile(Station().run));
     ASSERT_NE(run, nullptr);
     for (CKavFrame* frame : windows.GetFrames(run))
         frame->close();
@@ -199,13 +161,13 @@ TEST_F(DocumentWindowsTest, NewDocumentRefusals)
     request.automaticNaming = true;
     request.creationKind = 3;
     EXPECT_EQ(windows.CreateNewDocument(request), nullptr);
-    EXPECT_TRUE(HasBoxContaining(Recorder(), "Automatic file naming is not supported for the selected document type."));
+    EXPECT_TRUE(HasBoxContaining("Automatic file naming is not supported for the selected document type."));
 
     Recorder().Clear();
     request.automaticNaming = false;
-    request.creationKind = 4;
+    request.creationKind = 4; // no chemical setup factory is installed
     EXPECT_EQ(windows.CreateNewDocument(request), nullptr);
-    EXPECT_TRUE(HasBoxContaining(Recorder(), "Cannot open the document."));
+    EXPECT_TRUE(HasBoxContaining("not available in this version"));
     request.creationKind = -1;
     EXPECT_EQ(windows.CreateNewDocument(request), nullptr);
     EXPECT_EQ(manager.CountOpenDocuments(), 0);
@@ -230,7 +192,7 @@ TEST_F(DocumentWindowsTest, NewCollectionWithAutomaticNamesSkipsAnExistingFile)
         IncrementDefaultFileNumber();
     ASSERT_TRUE(WriteTextFile(taken, "keep"));
 
-    CKavDoc* document = windows.CreateNewDocument(request);
+    CKavDoc* document = AsData(windows.CreateNewDocument(request));
     ASSERT_NE(document, nullptr);
     EXPECT_EQ(document->GetDocumentKind(), kCollectionDocument);
     const std::string path = document->GetPathName();
@@ -255,16 +217,16 @@ TEST_F(DocumentWindowsTest, NewDocumentOnTheOpenPathReplacesAnIdleOneAndRefusesA
     request.dataToSave.SetSelected(kSaveInterferogram, true);
     request.dataToSave.SetFilePath(kSaveInterferogram, path);
 
-    CKavDoc* first = windows.CreateNewDocument(request);
+    CKavDoc* first = AsData(windows.CreateNewDocument(request));
     ASSERT_NE(first, nullptr);
     first->SetBusy(true);
     Recorder().Clear();
     EXPECT_EQ(windows.CreateNewDocument(request), nullptr);
-    EXPECT_TRUE(HasBoxContaining(Recorder(), path));
+    EXPECT_TRUE(HasBoxContaining(path));
     EXPECT_EQ(windows.FindOpenDocument(path), first);
 
     first->SetBusy(false);
-    CKavDoc* second = windows.CreateNewDocument(request);
+    CKavDoc* second = AsData(windows.CreateNewDocument(request));
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(manager.CountOpenDocuments(), 1);
     EXPECT_EQ(windows.FindOpenDocument(path), second);

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 const std::string kShortRead = "Error occurred reading from file.\nAn incorrect number of bytes were read.";
@@ -141,6 +142,13 @@ TEST(FloatArray, SearchesTakeTheFirstExtremeWithinBounds)
         EXPECT_EQ(a.IndexOfMin(c.start, c.end), c.min) << c.start << ".." << c.end;
         EXPECT_EQ(a.IndexOfMaxAbs(c.start, c.end), c.maxAbs) << c.start << ".." << c.end;
     }
+    // A value that is not a number never beats one, and one at the start is never beaten.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float withNan[] = {1, nan, -7, 7, -0.0f, 2};
+    std::memcpy(a.GetData(), withNan, sizeof withNan);
+    EXPECT_EQ(a.IndexOfMaxAbs(0, 0), 2u);
+    EXPECT_EQ(a.IndexOfMaxAbs(1, 5), 1u);
+    EXPECT_EQ(a.IndexOfMaxAbs(4, 5), 5u);
 }
 
 TEST(LongArray, MeansAndStandardDeviation)

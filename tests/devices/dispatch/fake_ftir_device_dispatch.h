@@ -92,6 +92,8 @@ public:
         return gain * 2.0;
     }
 
+    void SetServerLostHandler(std::function<void()> handler) override { serverLost = std::move(handler); }
+
     int Count(const std::string& name) const { return static_cast<int>(std::count(calls.begin(), calls.end(), name)); }
     // The calls without the queries the document makes on its way (IsAllocated).
     std::vector<std::string> CallsWithout(const std::string& name) const
@@ -114,6 +116,8 @@ public:
     short startResult = 0;
     int32_t notifyHandle = 0;
     std::function<void(const std::string&)> onCall;
+    // What the driver's user asked to hear when the server leaves the bus.
+    std::function<void()> serverLost;
 
 private:
     void Hit(const std::string& name)

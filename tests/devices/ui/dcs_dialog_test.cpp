@@ -1,9 +1,13 @@
 #include "devices/ui/dcs_dialog.h"
 
+#include "plotting/widgets/drag_and_drop_list_box.h"
 #include "tests/devices/site/device_test_support.h"
+#include "tests/plotting/widgets/list_test_support.h"
 #include "tests/support-qt/modal_dialogs.h"
 
 #include <QApplication>
+#include <QDrag>
+#include <QMimeData>
 #include <QDialogButtonBox>
 #include <QListWidget>
 #include <QPushButton>
@@ -147,3 +151,36 @@ TEST_F(DcsDialogTest, CancelKeepsTheBoardsAsTheyWere)
 }
 
 } // namespace
+
+// Dragging an item onto a channel line adds it there, a channel line dragged onto the available
+// items removes its item; each list then holds what the dialog wrote, nothing more or less.
+TEST_F(DcsDialogTest, DropsAddAndRemoveThroughTheDialog)
+{
+    dialog.resize(600, 400);
+    dialog.show();
+    QApplication::processEvents();
+    auto* available = dynamic_cast<CDragAndDropListBox*>(dialog.AvailableList());
+    auto* channels = dynamic_cast<CDragAndDropListBox*>(dialog.ChannelList());
+    ASSERT_NE(available, nullptr);
+    ASSERT_NE(channels, nullptr);
+    const auto drag = [](CDragAndDropListBox* from, int row, CDragAndDropListBox* onto, int ontoRow) {
+        CDragAndDropListBox::SetDragRunner([&](QDrag& running) {
+            return DropOnto(onto, RowCenter(onto, ontoRow), Qt::NoModifier, running.mimeData());
+        });
+        const QPoint start = RowCenter(from, row);
+        SendMouse(from, QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        SendMouse(from, QEvent::MouseMove, start + QPoint(0, 6), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        SendMouse(from, QEvent::MouseButtonRelease, start + QPoint(0, 6), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        CDragAndDropListBox::SetDragRunner({});
+    };
+    drag(available, 1, channels, 1);
+    EXPECT_EQ(Line(1), " 1           2              Ammonia");
+    EXPECT_EQ(Available(), QStringList{"Hardware Status"});
+    EXPECT_EQ(channels->count(), 5);
+
+    drag(channels, 1, available, 0);
+    EXPECT_EQ(Line(1), " 1           2              ");
+    EXPECT_EQ(Available(), (QStringList{"Hardware Status", "Ammonia"}));
+    EXPECT_EQ(channels->count(), 5);
+    EXPECT_TRUE(Boxes().empty());
+}

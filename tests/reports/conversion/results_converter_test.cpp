@@ -326,11 +326,14 @@ TEST_F(ResultsConverterTest, EmissionRatesWithTheirReceptors)
     EXPECT_EQ(lines[3], "\"Frame\",\"Time\",\"Arbitrated Results\",,,,,,\"Emission Rate Results\",,,,,,");
     EXPECT_EQ(lines[4], ",,\"Benzene\",,,\"Toluene\",,,\"Benzene\",,,\"Toluene\",,,");
     EXPECT_EQ(lines[5], ",,,,,,,,,\"School\",\"Gate\",,\"School\",\"Gate\",");
+    // Receptor values are point concentrations: µg/m³ where the unit is path-integrated.
     EXPECT_EQ(lines[6], ",,\"Concentration (ppm*m)\",\"3 Sigma (ppm*m)\",\"MDL (ppm*m)\",\"Concentration (ppm*m)\","
-                        "\"3 Sigma (ppm*m)\",\"MDL (ppm*m)\",\"Emission Rate (m/sec)\",\"Concentration (ppm*m)\","
-                        "\"Concentration (ppm*m)\",\"Emission Rate (m/sec)\",\"Concentration (ppm*m)\","
-                        "\"Concentration (ppm*m)\",");
-    EXPECT_EQ(lines[7].substr(lines[7].size() - 54), "1.5000,2.0000e-3,500.00e-3,1.5000,2.0000e-3,500.00e-3,");
+                        "\"3 Sigma (ppm*m)\",\"MDL (ppm*m)\",\"Emission Rate (m/sec)\",\"Concentration (ug/m\xB3)\","
+                        "\"Concentration (ug/m\xB3)\",\"Emission Rate (m/sec)\",\"Concentration (ug/m\xB3)\","
+                        "\"Concentration (ug/m\xB3)\",");
+    // 0.002 and 0.5 g/m³.
+    const std::string receptors = "1.5000,2.0000e3,500.00e3,1.5000,2.0000e3,500.00e3,";
+    EXPECT_EQ(lines[7].substr(lines[7].size() - receptors.size()), receptors);
     const std::string noData = "No data,No data,No data,No data,No data,No data,";
     EXPECT_EQ(lines[8].substr(lines[8].size() - noData.size()), noData); // low confidence
     EXPECT_EQ(lines[9].substr(lines[9].size() - noData.size()), noData); // not computed

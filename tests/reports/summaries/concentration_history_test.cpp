@@ -4,6 +4,8 @@
 #include "reports/summaries/concentration_history.h"
 #include "reports/summaries/concentration_results_summary.h"
 
+#include <cmath>
+
 TEST(ConcentrationHistoryTest, FramesAndEntries)
 {
     CConcentrationHistory h;
@@ -131,4 +133,25 @@ TEST_F(ConcentrationFeedingTest, HistoryRefusesAChemicalFirstSeenLater)
     record->SetValid(0);
     EXPECT_EQ(AddFrameToConcentrationHistory(3, record.get(), &history), 1);
     EXPECT_EQ(history.GetFrameData(3), nullptr);
+}
+
+// The ring index computed in integers must stay the floating remainder the history was built
+// on: inside the ring, past its end, and before the first frame (negative, so no slot).
+TEST(ConcentrationHistoryTest, RingIndexIsTheFloatingRemainder)
+{
+    struct Case {
+        int64_t offset, frame, first, capacity;
+    };
+    const Case cases[] = {
+        {0, 10, 10, 2147483646},          {0, 10, 11, 2147483646},           {5, 7, 3, 10},
+        {5, 8, 3, 10},                    {9, 3, 3, 10},                     {9, 4, 3, 10},
+        {0, 2147483645, 0, 2147483646},   {2147483645, 2147483647, 1, 2147483646},
+        {3, 0, 100, 10},                  {0, 25, 0, 10},
+    };
+    for (const Case& c : cases) {
+        const auto expected = static_cast<int64_t>(
+            std::fmod(static_cast<double>(c.offset + c.frame - c.first), static_cast<double>(c.capacity)));
+        EXPECT_EQ(HistoryRingIndex(c.offset, c.frame, c.first, c.capacity), expected)
+            << c.offset << " " << c.frame << " " << c.first << " " << c.capacity;
+    }
 }

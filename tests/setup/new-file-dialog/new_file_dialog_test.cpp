@@ -1,6 +1,7 @@
 #include "setup/new-file-dialog/new_file_dialog.h"
 
 #include "platform/settings_store.h"
+#include "plotting/widgets/list_box_of_check_boxes.h"
 #include "tests/support-qt/qt_test_environment.h"
 #include "tests/support/test_support.h"
 
@@ -10,6 +11,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -50,12 +52,12 @@ TEST(NewFileDialog, ModesOfferTheirKindsFramesAndNaming)
     }
     // Interferogram and Results are saved at opening; a kind hidden by a mode keeps its flag.
     d.ChooseMode(2);
-    EXPECT_EQ(d.KindList()->item(d.RowOfKind(0))->checkState(), Qt::Checked);
-    EXPECT_EQ(d.KindList()->item(d.RowOfKind(5))->checkState(), Qt::Checked);
+    EXPECT_EQ(d.KindList()->GetCheck(d.RowOfKind(0)), 1);
+    EXPECT_EQ(d.KindList()->GetCheck(d.RowOfKind(5)), 1);
     d.ChooseMode(3);
     EXPECT_EQ(d.RowOfKind(0), -1);
     d.ChooseMode(2);
-    EXPECT_EQ(d.KindList()->item(d.RowOfKind(0))->checkState(), Qt::Checked);
+    EXPECT_EQ(d.KindList()->GetCheck(d.RowOfKind(0)), 1);
     QDir().mkpath(QStringLiteral(SORVANE_TEST_BUILD_DIR "/artifacts"));
     d.show();
     QApplication::processEvents();
@@ -171,4 +173,26 @@ TEST(NewFileDialog, StoredChoicesOfOtherModesAndOfNoneStay)
     }
     EXPECT_EQ(GetProfileInt(kSection, "Absorbance", 1), 0);
     EXPECT_EQ(GetProfileInt(kSection, "Transmittance", 0), 1);
+}
+
+TEST(NewFileDialog, ClickingARowsBoxSelectsThatRowsKind)
+{
+    // The rows of a mode are not the kinds' numbers: mode 3 offers no interferogram, so row 0
+    // is the background single beam (kind 1) and the results are on row 4.
+    CTestSandbox box;
+    CNewFileDialog d;
+    d.ChooseMode(3);
+    d.show();
+    QApplication::processEvents();
+    CListBoxOfCheckBoxes* list = d.KindList();
+    const int row = d.RowOfKind(kSaveResults);
+    ASSERT_GE(row, 0);
+    const bool before = list->GetCheck(row) != 0;
+    const int y = row * std::max(list->RowHeight(), list->CheckBitmap().height()) + 2;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(2, y));
+    EXPECT_EQ(list->GetCheck(row) != 0, !before);
+    d.FramesButton(0)->click();
+    d.accept();
+    EXPECT_EQ(d.GetDataToSave().IsSelected(kSaveResults), !before);
+    EXPECT_EQ(d.GetDataToSave().IsSelected(kSaveBackgroundSingleBeam), d.KindList()->GetCheck(d.RowOfKind(1)) != 0);
 }

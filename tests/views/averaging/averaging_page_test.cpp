@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTabWidget>
 
 #include <filesystem>
 
@@ -204,6 +205,11 @@ TEST(AveragingSheet, RunsAgainUntilTheFileNamesPassThenStoresBothWindows)
                                             [&](QDialog& sheet, CConcentrationAveragingDialog& w1,
                                                 CConcentrationAveragingDialog& w2) {
                                                 EXPECT_EQ(sheet.windowTitle(), "Concentration Averaging Parameters");
+                                                // The two windows are pages of a help sheet, each its own tab.
+                                                auto* helpSheet = dynamic_cast<CHelpPropertySheet*>(&sheet);
+                                                EXPECT_TRUE(helpSheet && helpSheet->GetPageCount() == 2 &&
+                                                            helpSheet->GetPage(0) == &w1 && helpSheet->GetPage(1) == &w2 &&
+                                                            helpSheet->Tabs()->tabText(1) == "Averaging Window 2");
                                                 EXPECT_EQ(w1.GetDataIntervalLabel()->text(), "30 Sec");
                                                 ++runs;
                                                 if (runs == 1) {

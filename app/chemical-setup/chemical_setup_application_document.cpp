@@ -1,0 +1,268 @@
+#include "app/chemical-setup/chemical_setup_application_document.h"
+
+#include "analysis/library-search/spectral_library_search_algorithm.h"
+#include "analysis/library-search/spectral_library_search_parameters.h"
+#include "app/document/kav_doc.h"
+#include "app/windows/chemical_setup_documents.h"
+#include "core/spectra/spectrum.h"
+#include "platform/user_interaction.h"
+#include "plotting/frame/kav_frame.h"
+#include "plotting/frame/kav_view.h"
+#include "plotting/text/chemical_sort_font_scroll_view.h"
+#include "plotting/widgets/persistent_file_dialog.h"
+#include "processing/background-filter/adaptive_background_filtering_setup.h"
+#include "processing/execution/analysis_setup_dialog.h"
+#include "processing/ui/analysis_setup_dialog.h"
+#include "processing/ui/chemical_setup_commands.h"
+#include "setup/chemical-setup-views/adaptive_background_filtering_setup_view.h"
+#include "setup/chemical-setup-views/molecule_setup_view.h"
+#include "setup/configuration-dialogs/processing_source_parameters_pages.h"
+#include "setup/name-selection/adaptive_background_filtering_dialog.h"
+#include "setup/name-selection/name_selection.h"
+#include "setup/region-map/molecule_graphical_setup_view.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMdiArea>
+
+namespace {
+CChemicalSetupApplicationDocument::FramePlacer& Placer()
+{
+    static CChemicalSetupApplicationDocument::FramePlacer placer;
+    return placer;
+}
+
+bool RunSourceParametersSheet(CProcessingSourceParameters& parameters)
+{
+    CProcessingSourceParametersSheet sheet(parameters, true, QApplication::activeWindow());
+    return sheet.exec() == QDialog::Accepted;
+}
+
+CChemicalSetupApplicationDocument::SourceParametersEditor& SourceEditor()
+{
+    static CChemicalSetupApplicationDocument::SourceParametersEditor editor = RunSourceParametersSheet;
+    return editor;
+}
+
+std::string AskSaveAsPath(const std::string& title)
+{
+    CPersistentFileDialog dialog(title.c_str(), true, false, "spi", "*.spi", OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY,
+                                 "Signal Processing Info (*.spi)|*.spi|All Files (*.*)|*.*||",
+                                 QApplication::activeWindow());
+    return dialog.DoModal() == IDOK ? dialog.GetPathName() : std::string();
+}
+
+CChemicalSetupApplicationDocument::SaveAsChooser& SaveAs()
+{
+    static CChemicalSetupApplicationDocument::SaveAsChooser chooser = AskSaveAsPath;
+    return chooser;
+}
+
+CKavView* MakeView(const QString& viewClass)
+{
+    if (viewClass == "CMoleculeSetupView") return MakeMoleculeSetupView();
+    if (viewClass == "CMoleculeGraphicalSetupView") return MakeMoleculeGraphicalSetupView();
+    if (viewClass == "CAdaptiveBackgroundFilteringSetupView") return MakeAdaptiveBackgroundFilteringSetupView();
+    return nullptr;
+}
+
+CKavFrame* FrameOf(QWidget* view)
+{
+    for (QWidget* w = view; w; w = w->parentWidget())
+        if (auto* frame = qobject_cast<CKavFrame*>(w)) return frame;
+    return nullptr;
+}
+} // namespace
+
+const std::vector<CChemicalSetupApplicationDocument::CDisplay>& CChemicalSetupApplicationDocument::DisplayCommands()
+{
+    static const std::vector<CDisplay> commands = {
+        {kIdText, CMoleculeSetupView::kViewName, "CMoleculeSetupView"},
+        {kIdGraphic, CMoleculeGraphicalSetupView::kWindowName, "CMoleculeGraphicalSetupView"},
+        {kIdAdaptiveBackgroundFiltering, CAdaptiveBackgroundFilteringSetupView::kViewName,
+         "CAdaptiveBackgroundFilteringSetupView"},
+    };
+    return commands;
+}
+
+void CChemicalSetupApplicationDocument::SetFramePlacer(FramePlacer placer) { Placer() = std::move(placer); }
+
+void CChemicalSetupApplicationDocument::SetSourceParametersEditor(SourceParametersEditor editor)
+{
+    SourceEditor() = editor ? std::move(editor) : SourceParametersEditor(RunSourceParametersSheet);
+}
+
+void CChemicalSetupApplicationDocument::SetSaveAsChooser(SaveAsChooser chooser)
+{
+    SaveAs() = chooser ? std::move(chooser) : SaveAsChooser(AskSaveAsPath);
+}
+
+CChemicalSetupApplicationDocument::CChemicalSetupApplicationDocument() = default;
+
+CChemicalSetupApplicationDocument::~CChemicalSetupApplicationDocument()
+{
+    for (const QPointer<CKavFrame>& frame : m_frames) {
+        if (!frame) continue;
+        frame->removeEventFilter(this);
+        delete frame.data();
+    }
+}
+
+bool CChemicalSetupApplicationDocument::OnOpenDocument(const std::string& path) { return m_setup.OnOpenDocument(path); }
+
+bool CChemicalSetupApplicationDocument::OnSaveDocument(const std::string& path)
+{
+    if (!m_setup.OnSaveDocument(path)) return false;
+    RetitleFrames();
+    return true;
+}
+
+bool CChemicalSetupApplicationDocument::SaveModified()
+{
+    if (!m_setup.IsModified()) return true;
+    const MessageAnswer answer =
+        UserInteraction().ShowMessageBox("Save changes to " + GetTitle() + "?", MessageButtons::YesNoCancel,
+                                         MessageIcon::Exclamation);
+    if (answer == MessageAnswer::Cancel) return false;
+    if (answer == MessageAnswer::No) return true;
+    std::string path = GetPathName();
+    if (path.empty()) path = SaveAs()("Save As");
+    return !path.empty() && OnSaveDocument(path);
+}
+
+bool CChemicalSetupApplicationDocument::CanCloseFrame() { return GetViewCount() >= 2 || SaveModified(); }
+
+const CSpectralLibrarySearchAlgorithmParameters* CChemicalSetupApplicationDocument::GetSpectralLibrarySearchParameters() const
+{
+    return dynamic_cast<const CSpectralLibrarySearchAlgorithmParameters*>(m_setup.GetLibrarySearchChemicalSets());
+}
+
+bool CChemicalSetupApplicationDocument::HandlesCommand(int id) const
+{
+    if (id == kIdProcessingSourceParameters || id == kIdSignalProcessingInformation) return true;
+    for (const CDisplay& display : DisplayCommands())
+        if (display.id == id) return true;
+    return false;
+}
+
+bool CChemicalSetupApplicationDocument::IsCommandEnabled(int id) const { return HandlesCommand(id); }
+
+bool CChemicalSetupApplicationDocument::OnCommand(int id)
+{
+    switch (id) {
+    case kIdProcessingSourceParameters:
+        // The processing source is not part of the file: the document stays unmodified.
+        if (m_setup.GetProcessingSource() && SourceEditor()(m_setup.GetProcessingSource()->GetSourceParameters()))
+            UpdateAllViews(nullptr);
+        return true;
+    case kIdSignalProcessingInformation:
+        if (EditChemicalSetupSignalProcessingInformation(m_setup)) UpdateAllViews(nullptr);
+        return true;
+    default:
+        if (!HandlesCommand(id)) return false;
+        ShowWindow(id);
+        return true;
+    }
+}
+
+CKavFrame* CChemicalSetupApplicationDocument::FindWindow(const QString& windowName) const
+{
+    for (IDocumentObserver* observer : GetObservers()) {
+        if (QString::fromStdString(observer->GetViewName()) != windowName) continue;
+        if (CKavFrame* frame = FrameOf(dynamic_cast<QWidget*>(observer))) return frame;
+    }
+    return nullptr;
+}
+
+CKavFrame* CChemicalSetupApplicationDocument::ShowWindow(int commandId)
+{
+    for (const CDisplay& display : DisplayCommands()) {
+        if (display.id != commandId) continue;
+        if (CKavFrame* frame = FindWindow(display.windowName)) {
+            if (frame->isMinimized()) frame->showNormal();
+            frame->raise();
+            if (frame->mdiArea()) frame->mdiArea()->setActiveSubWindow(frame);
+            return frame;
+        }
+        return CreateWindow(display.windowName, display.viewClass);
+    }
+    return nullptr;
+}
+
+CKavFrame* CChemicalSetupApplicationDocument::CreateWindow(const QString& windowName, const QString& viewClass)
+{
+    CKavView* view = MakeView(viewClass);
+    if (!view) return nullptr;
+    auto* frame = new CChemicalSetupFrame;
+    frame->setAttribute(Qt::WA_DeleteOnClose);
+    frame->SetViewName(windowName);
+    frame->SetView(view);
+    view->SetViewTitle(windowName);
+    view->SetDocument(this);
+    if (auto* observer = dynamic_cast<IDocumentObserver*>(view)) {
+        AddObserver(observer);
+        connect(view, &QObject::destroyed, this, [this, observer] {
+            RemoveObserver(observer);
+            if (GetObserverCount() == 0) emit LastWindowClosed();
+        });
+    }
+    frame->installEventFilter(this);
+    m_frames.emplace_back(frame);
+    if (Placer()) {
+        Placer()(*frame);
+    } else {
+        frame->PlaceInClient(QRect(0, 0, 900, 600));
+        frame->show();
+    }
+    view->OnInitialUpdate();
+    if (auto* observer = dynamic_cast<IDocumentObserver*>(view)) observer->OnUpdate(nullptr, 0, nullptr);
+    frame->SetViewTitle();
+    return frame;
+}
+
+std::vector<CKavFrame*> CChemicalSetupApplicationDocument::GetFrames() const
+{
+    std::vector<CKavFrame*> frames;
+    for (const QPointer<CKavFrame>& frame : m_frames)
+        if (frame) frames.push_back(frame.data());
+    return frames;
+}
+
+void CChemicalSetupApplicationDocument::RetitleFrames()
+{
+    for (CKavFrame* frame : GetFrames()) frame->SetViewTitle();
+}
+
+bool CChemicalSetupApplicationDocument::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Close && qobject_cast<CKavFrame*>(watched) && !CanCloseFrame()) {
+        event->ignore();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+std::unique_ptr<CKavApplicationDocument> CChemicalSetupDocumentFactory::OpenChemicalSetupDocument(const std::string& path)
+{
+    auto document = std::make_unique<CChemicalSetupApplicationDocument>();
+    if (!document->OnOpenDocument(path)) return nullptr;
+    return document;
+}
+
+void RegisterChemicalSetupSubsystem()
+{
+    CChemicalSetupDocument::SetLibrarySearchParametersCopier(
+        [](const CAlgorithm& algorithm) -> std::unique_ptr<IClsChemicalSets> {
+            const auto* search = dynamic_cast<const CSpectralLibrarySearchAlgorithm*>(&algorithm);
+            if (!search) return nullptr;
+            return std::make_unique<CSpectralLibrarySearchAlgorithmParameters>(search->GetParameters());
+        });
+    InstallChemicalSetupDocumentFactory(std::make_unique<CChemicalSetupDocumentFactory>());
+    CAnalysisSetupDialog::SetBackgroundCheck(
+        [](const CProcessingSourceParameters& background, const CProcessingSourceParameters& source) {
+            return CKavDoc::CheckBackgroundFrequencyRange(source, background);
+        });
+    InstallAnalysisSetupDialog([] { return std::make_unique<CAnalysisSetupDialogRunner>(); });
+    InstallAdaptiveBackgroundFilteringSetupDialog([] { return std::make_unique<CAdaptiveBackgroundFilteringDialog>(); });
+    CChemicalSortFontScrollView::SetSelectionEditor(&RunSelectChemicalNames);
+}

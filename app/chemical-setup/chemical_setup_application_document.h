@@ -1,0 +1,125 @@
+#pragma once
+// The chemical setup document as the program's windows see it: a CKavApplicationDocument of
+// type 4 over CChemicalSetupDocument. It answers the views' accessors, runs its commands
+// (32861 processing source parameters, 32884 signal processing information, and the display
+// commands 32830 "&Text", 32854 "&Graphic", 32910 "&Adaptive Background Filtering", which bring
+// the window of that name forward or make it in a CChemicalSetupFrame), and asks to save its
+// changes when its last window closes.
+
+#include "app/document/kav_application_document.h"
+#include "app/windows/chemical_setup_documents.h"
+#include "processing/chemical-setup-document/chemical_setup_document.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class CKavFrame;
+class CKavView;
+
+class CChemicalSetupApplicationDocument : public QObject, public CKavApplicationDocument {
+    Q_OBJECT
+public:
+    static constexpr int kIdProcessingSourceParameters = 32861;
+    static constexpr int kIdSignalProcessingInformation = 32884;
+    static constexpr int kIdText = 32830;
+    static constexpr int kIdGraphic = 32854;
+    static constexpr int kIdAdaptiveBackgroundFiltering = 32910;
+    static constexpr int kMenuResource = 130;
+
+    // The display commands: window name and view class.
+    struct CDisplay {
+        int id;
+        const char* windowName;
+        const char* viewClass;
+    };
+    static const std::vector<CDisplay>& DisplayCommands();
+
+    // Where a new frame goes: the program puts it in its document area; without a placer the
+    // frame stands alone, shown.
+    using FramePlacer = std::function<void(CKavFrame& frame)>;
+    static void SetFramePlacer(FramePlacer placer);
+    // What edits the processing source parameters ("Processing Source Parameters" sheet with
+    // its "Spectral" and "Non Spectral" pages); true on OK. Empty restores the sheet.
+    using SourceParametersEditor = std::function<bool(CProcessingSourceParameters& parameters)>;
+    static void SetSourceParametersEditor(SourceParametersEditor editor);
+    // What asks for a file to save to when the document has no path; empty when cancelled.
+    using SaveAsChooser = std::function<std::string(const std::string& title)>;
+    static void SetSaveAsChooser(SaveAsChooser chooser);
+
+    CChemicalSetupApplicationDocument();
+    ~CChemicalSetupApplicationDocument() override;
+
+    bool OnOpenDocument(const std::string& path);
+    // Writes the set; the path and the frame titles change only once it is written.
+    bool OnSaveDocument(const std::string& path);
+    // The save prompt: true to go on (saved, or not wanted), false on Cancel or a failed save.
+    bool SaveModified();
+    // Closing a frame: with fewer than two views, the save prompt.
+    bool CanCloseFrame();
+
+    CChemicalSetupDocument& GetSetup() { return m_setup; }
+    const CChemicalSetupDocument& GetSetup() const { return m_setup; }
+
+    // --- CKavApplicationDocument ----------------------------------------------------------
+    const CChemicalDefinitions* GetChemicalDefinitions() const override { return m_setup.GetChemicalDefinitions(); }
+    const CClsAlgorithmParameters* GetClsAlgorithmParameters() const override
+    {
+        return m_setup.GetClsAlgorithmParameters();
+    }
+    const CProcessingSourceParameters* GetProcessingSourceParameters() const override
+    {
+        return m_setup.GetProcessingSourceParameters();
+    }
+    const CAdaptiveBackgroundFilteringAlgorithmParameters* GetAdaptiveBackgroundFilteringParameters() const override
+    {
+        return m_setup.GetAdaptiveBackgroundFilteringParameters();
+    }
+    int GetDocumentType() const override { return kChemicalSetupDocument; }
+    const CSpectralLibrarySearchAlgorithmParameters* GetSpectralLibrarySearchParameters() const override;
+
+    bool HandlesCommand(int id) const override;
+    bool IsCommandEnabled(int id) const override;
+    bool OnCommand(int id) override;
+
+    // --- IViewDocument ----------------------------------------------------------------------
+    std::string GetTitle() const override { return m_setup.GetTitle(); }
+    std::string GetPathName() const override { return m_setup.GetPathName(); }
+    int GetViewCount() const override { return GetObserverCount(); }
+
+    // A display command's window: brought forward when the document has one, else made.
+    CKavFrame* ShowWindow(int commandId);
+    // The frame of the document's view of that window name, or null.
+    CKavFrame* FindWindow(const QString& windowName) const;
+    // A new frame with a view of the class for this document.
+    CKavFrame* CreateWindow(const QString& windowName, const QString& viewClass);
+    std::vector<CKavFrame*> GetFrames() const;
+
+signals:
+    // The last window closed: the document may go.
+    void LastWindowClosed();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void RetitleFrames();
+
+    CChemicalSetupDocument m_setup;
+    std::vector<QPointer<CKavFrame>> m_frames;
+};
+
+// The factory the document windows open .spi files with.
+class CChemicalSetupDocumentFactory : public IChemicalSetupDocumentFactory {
+public:
+    std::unique_ptr<CKavApplicationDocument> OpenChemicalSetupDocument(const std::string& path) override;
+};
+
+// What the program installs when it starts: the factory, the analysis setup dialog, the adaptive
+// background filtering dialog, the name selection of the sort views and the copy of the library
+// search parameters. Called at start; calling it again does no harm.
+void RegisterChemicalSetupSubsystem();

@@ -1,0 +1,114 @@
+#include "app/document/live/station_site_devices.h"
+
+#include "app/document/kav_doc.h"
+#include "app/document/view_document.h"
+#include "core/results/results.h"
+#include "devices/site/hardware_state.h"
+#include "devices/site/liquid_nitrogen_controller.h"
+#include "devices/site/positioner.h"
+#include "devices/site/weather_station.h"
+#include "processing/chemicals/chemical_definitions.h"
+
+#include <algorithm>
+
+namespace {
+
+void AddUnique(std::vector<std::string>& names, const std::string& name)
+{
+    if (std::find(names.begin(), names.end(), name) == names.end())
+        names.push_back(name);
+}
+
+bool IsLiveProcessingDocument(const CKavDoc& document)
+{
+    return document.GetDocumentKind() == kProcessingDocument && !document.IsOpenedFromFile() &&
+           document.IsCollectingFromFtir();
+}
+
+} // namespace
+
+CStationSiteDevices::CStationSiteDevices(CHardwareState& devices) : m_devices(devices) {}
+
+CStationSiteDevices::~CStationSiteDevices()
+{
+    if (CLiquidNitrogenController* ln2 = m_devices.GetLiquidNitrogenController())
+        ln2->StopFillOnClose();
+}
+
+bool CStationSiteDevices::AttachWeatherStation()
+{
+    CWeatherStation* weather = m_devices.GetWeatherStation();
+    return weather ? weather->AttachServer() : ISiteDevices::AttachWeatherStation();
+}
+
+bool CStationSiteDevices::AttachPositioner()
+{
+    CPositioner* positioner = m_devices.GetPositioner();
+    return positioner ? positioner->AttachServer() : ISiteDevices::AttachPositioner();
+}
+
+bool CStationSiteDevices::AttachLiquidNitrogenController()
+{
+    CLiquidNitrogenController* ln2 = m_devices.GetLiquidNitrogenController();
+    return ln2 ? ln2->AttachServer() : ISiteDevices::AttachLiquidNitrogenController();
+}
+
+bool CStationSiteDevices::IsLiquidNitrogenControllerConnected() const
+{
+    const CLiquidNitrogenController* ln2 = m_devices.GetLiquidNitrogenController();
+    return ln2 && ln2->IsConnected();
+}
+
+void CStationSiteDevices::RequestLiquidNitrogenFill()
+{
+    if (CLiquidNitrogenController* ln2 = m_devices.GetLiquidNitrogenController())
+        ln2->RequestManualFill();
+}
+
+CLiveCollection::CSiteDeviceSet CStationSiteDevices::GetDeviceSet() const
+{
+    return {m_devices.GetWeatherStation(), m_devices.GetPositioner(), m_devices.GetLiquidNitrogenController()};
+}
+
+bool CStationSiteDevices::IsDcsHardwarePresent()
+{
+    return m_AnalogSignal.IsAttached() && m_AnalogSignal.IsDcsHardwarePresent();
+}
+
+std::vector<std::string> CStationSiteDevices::GetDcsAssignedNames() const
+{
+    std::vector<std::string> names;
+    for (const CAcaoBoard& board : m_AnalogSignal.GetBoards())
+        for (int channel = 0; channel < board.GetChannelCount(); ++channel)
+            if (board.IsChannelInUse(channel))
+                AddUnique(names, board.GetChannelItem(channel));
+    return names;
+}
+
+void CStationSiteDevices::UpdateDcsOutputs(const std::vector<CKavDoc*>& openDocuments)
+{
+    std::vector<SDcsFrameResults> running;
+    for (const CKavDoc* document : openDocuments) {
+        if (!document->IsProcessingRun() || document->IsOpenedFromFile() || !document->IsCollectingFromFtir())
+            continue;
+        const CResults* results = document->GetResults();
+        running.push_back({results ? &results->GetArbitratedResults() : nullptr, document->GetChemicalDefinitions()});
+    }
+    m_AnalogSignal.UpdateOutputs(running, m_devices);
+}
+
+std::vector<std::string> CStationSiteDevices::CollectAnalyteNames(const std::vector<CKavDoc*>& openDocuments)
+{
+    std::vector<std::string> names;
+    for (const CKavDoc* document : openDocuments) {
+        if (!IsLiveProcessingDocument(*document))
+            continue;
+        const CChemicalDefinitions* definitions = document->GetChemicalDefinitions();
+        if (!definitions)
+            continue;
+        for (const std::string& name : definitions->GetNames())
+            if (const CChemicalDefinition* definition = definitions->Lookup(name); definition && definition->analyte)
+                AddUnique(names, name);
+    }
+    return names;
+}

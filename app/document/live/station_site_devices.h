@@ -1,0 +1,52 @@
+#pragma once
+// The station's site devices as the data documents reach them: the weather station, the
+// positioner and the liquid-nitrogen controller of the local machine's hardware state, and the
+// DCS analog outputs, which this object owns. The main frame installs it (InstallSiteDevices)
+// over its own hardware state for as long as it lives; the live collection takes its device
+// set from it.
+
+#include "app/document/document_seams.h"
+#include "app/document/live/live_collection.h"
+#include "devices/site/analog_signal.h"
+
+#include <string>
+#include <vector>
+
+class CHardwareState;
+class CKavDoc;
+
+class CStationSiteDevices : public ISiteDevices {
+public:
+    explicit CStationSiteDevices(CHardwareState& devices);
+    // A fill that is commanded or running is told to stop before the devices go.
+    ~CStationSiteDevices() override;
+
+    // --- ISiteDevices ----------------------------------------------------------------------
+    bool AttachWeatherStation() override;
+    bool AttachPositioner() override;
+    bool AttachLiquidNitrogenController() override;
+    bool IsLiquidNitrogenControllerConnected() const override;
+    void RequestLiquidNitrogenFill() override;
+
+    // The three devices for the live collection.
+    CLiveCollection::CSiteDeviceSet GetDeviceSet() const;
+    CHardwareState& GetHardwareState() const { return m_devices; }
+
+    // --- DCS analog outputs ----------------------------------------------------------------
+    CAnalogSignal& GetAnalogSignal() { return m_AnalogSignal; }
+    // FALSE while no DCS server is attached (nothing is attached by asking); else the server's
+    // answer.
+    bool IsDcsHardwarePresent();
+    // The items on a channel in use, board by board and channel by channel, each once.
+    std::vector<std::string> GetDcsAssignedNames() const;
+    // The output cycle over the open documents: the running live processing documents' last
+    // frames and the local machine's devices.
+    void UpdateDcsOutputs(const std::vector<CKavDoc*>& openDocuments);
+    // The names of the analytes the live processing documents calculate (kind 2, not opened
+    // from a file, collecting from the FTIR), in document and definition order, each once.
+    static std::vector<std::string> CollectAnalyteNames(const std::vector<CKavDoc*>& openDocuments);
+
+private:
+    CHardwareState& m_devices;
+    CAnalogSignal m_AnalogSignal;
+};

@@ -1,0 +1,184 @@
+#pragma once
+// Remote access definition files (.rad): how a station publishes its activity so that other
+// stations can follow it over a shared folder. A 520-byte header holds the station's device
+// states; after it come 288-byte records, one per document path the station has measured with:
+// the path, whether the document is open, the links of a document whose files rolled over, and
+// its beam-block state. The station keeps its own file ("active.rad") open for writing; readers
+// open it for reading at each use.
+//
+// The station writes each header and record with one write under a write lock on its bytes;
+// readers hold a read lock on the bytes they read and wait for it at most a second, after which
+// the read reports that the file is busy ("not now") and the reader tries again later. So no
+// reader ever takes in a half-written header or record.
+
+#include "core/util/kav_file.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class CHardwareState;
+
+// The device values of a header, as stored.
+struct CRemoteHardwareFields {
+    int16_t ln2Connected = 0;
+    int16_t ln2Probe2ReportedValid = 0;
+    float detectorLevel = 0.0f;
+    float detectorLossRate = 0.0f;
+    float supplyLevel = 0.0f;
+    float supplyLossRate = 0.0f;
+    int64_t readingsTime = 0;
+    int16_t readingsValid = 0;
+    int16_t probe2Connected = 0;
+    float probe2WarningLevel = 0.0f;
+    float supplyEmptyLevel = 0.0f;
+    int16_t ln2Status = 0;
+    int16_t positionerConnected = 0;
+    float azimuth = 0.0f;
+    float elevation = 0.0f;
+    int64_t positionTime = 0;
+    int16_t positionValid = 0;
+    int16_t positionerStatus = 0;
+    int16_t weatherConnected = 0;
+    int16_t weatherStatus = 0;
+    int16_t weatherIoStatus = 0;
+
+    bool operator==(const CRemoteHardwareFields&) const = default;
+    // The values of a machine's devices.
+    static CRemoteHardwareFields FromState(const CHardwareState& state);
+    // Into a followed machine's devices through their setters (which refresh the status
+    // windows and the status bar): connected states, readings and position when valid, the
+    // supply-probe option and the status codes. The weather I/O status and the thresholds stay
+    // in the fields.
+    void ApplyTo(CHardwareState& state) const;
+};
+
+class CRemoteAccessDefinitionFileHeader {
+public:
+    static constexpr int kSize = 520;
+    static constexpr int16_t kVersion = 2;
+    static constexpr const char* kMagic = "Remote Access Definition";
+
+    // The magic, version 2 and this program's version.
+    CRemoteAccessDefinitionFileHeader();
+
+    // The 520 bytes of the header with these device values.
+    std::array<uint8_t, kSize> Encode(const CRemoteHardwareFields& fields) const;
+    // Takes magic, version, program version and the device values from the bytes (no checks).
+    void Decode(const std::array<uint8_t, kSize>& bytes);
+
+    // Writes the header at the file's position, the device values from the state. A file
+    // exception: "Error writing the remote access definition file header, " + cause (logged).
+    bool Write(CKavFile& file, const CHardwareState& state);
+    // Reads at offset 0 under a read lock and checks the header; on success the state takes
+    // the device values. Fewer than 520 bytes: false without a message. Another magic or
+    // version: its box, false. A lock that could not be had: false, IsBusy() true, no message.
+    bool Read(CKavFile& file, CHardwareState& state);
+    bool IsBusy() const { return m_bBusy; }
+
+    std::string m_strMagic;
+    int16_t m_nVersion;
+    std::string m_strProgramVersion;
+    CRemoteHardwareFields m_Fields;
+
+private:
+    bool m_bBusy = false;
+};
+
+class CRemoteAccessRecord {
+public:
+    static constexpr int kSize = 288;
+    static constexpr int kPathSize = 260;
+    enum State : int { kClosed = 0, kOpen = 1, kContinues = 2 };
+
+    // An empty path, closed, no next or previous record (-1), not blocked, the current time.
+    CRemoteAccessRecord();
+
+    std::array<uint8_t, kSize> Encode() const;
+    void Decode(const std::array<uint8_t, kSize>& bytes);
+
+    // Writes at the file's position. A file exception: "Error writing the remote access
+    // record, " + cause (logged), false.
+    bool Write(CKavFile& file) const;
+    // Reads at the file's position under a read lock. Fewer bytes: false without a message; a
+    // file exception: "Error reading the remote access record, " + cause (logged), false; a lock
+    // that could not be had: false and IsBusy().
+    bool Read(CKavFile& file);
+    bool IsBusy() const { return m_bBusy; }
+
+    std::string m_strPath;
+    int m_nState = kClosed;
+    int m_nNextIndex = -1;
+    int m_nPreviousIndex = -1;
+    int m_bBeamBlocked = 0;
+    int64_t m_tBlockTime = 0;
+    float m_fAmplitude = 0.0f;
+    float m_fThreshold = 0.0f;
+
+private:
+    bool m_bBusy = false;
+};
+
+// The beam-block window's entry of a document, as records carry it.
+struct CBeamBlockData {
+    int64_t startTime = 0;
+    float amplitude = 0.0f;
+    float threshold = 0.0f;
+};
+
+class CRemoteAccessDefinitionFile : public CKavFile {
+public:
+    static constexpr int kLockWaitMs = 1000;
+
+    // A reader maps the records' paths onto its own root; the station's own file compares
+    // them as written.
+    explicit CRemoteAccessDefinitionFile(bool mapRecordPaths = true);
+
+    static int64_t RecordOffsetFromIndex(int index) { return CRemoteAccessDefinitionFileHeader::kSize + int64_t(CRemoteAccessRecord::kSize) * index; }
+    static int RecordIndexFromOffset(int64_t offset)
+    {
+        return static_cast<int>((offset - CRemoteAccessDefinitionFileHeader::kSize) / CRemoteAccessRecord::kSize);
+    }
+
+    // Where the station's own device states and beam blocks come from.
+    void SetHardwareStateSource(std::function<const CHardwareState*()> source) { m_hardwareState = std::move(source); }
+    void SetBeamBlockLookup(std::function<bool(const std::string&, CBeamBlockData&)> lookup) { m_beamBlocks = std::move(lookup); }
+
+    // The station's own file: folder + "active.rad", opened for reading and writing, created
+    // when missing and never truncated, denying writing to others; then the header is written.
+    // Failure: "Error %d opening RAD file %s. %s" (logged), false.
+    bool OpenActiveFile(const std::string& folder);
+    const std::string& GetActivePath() const { return m_strActivePath; }
+    // The header at offset 0 with the station's device states, flushed.
+    bool WriteHeader();
+    // Rewrites the path's record in place or appends one; the record's index, or -1.
+    int WriteRecord(const std::string& path, int state, int nextIndex, int previousIndex);
+    // Rewrites the path's record with its own state and indexes and the current beam block.
+    bool UpdateRecord(const std::string& path);
+    bool FindRecord(const std::string& path, int64_t& offset);
+    bool FindRecordIndex(const std::string& path, int& index);
+    bool ReadRecord(int index, CRemoteAccessRecord& record);
+    // A record's path as this file's reader finds it.
+    std::string MapRecordPath(const std::string& path) const;
+    // The last header or record read failed only because the station held its bytes.
+    bool IsBusy() const { return m_bBusy; }
+    // Reads the header into the state (the busy flag follows the read).
+    bool ReadHeader(CHardwareState& state);
+
+    CRemoteAccessDefinitionFileHeader m_Header;
+
+    // A hook that runs halfway through each record write, between the state and the next index
+    // (tests hold the writer there).
+    static void SetRecordWriteHook(std::function<void()> hook);
+    // How long readers wait for a lock (tests shorten it).
+    static void SetReaderLockWait(int milliseconds);
+    static int GetReaderLockWait();
+
+private:
+    bool m_bMapRecordPaths;
+    bool m_bBusy = false;
+    std::string m_strActivePath;
+    std::function<const CHardwareState*()> m_hardwareState;
+    std::function<bool(const std::string&, CBeamBlockData&)> m_beamBlocks;
+};

@@ -1,0 +1,162 @@
+#include "app/remote/remote_document_opener.h"
+
+#include "app/remote/remote_access_definition_file.h"
+#include "app/remote/remote_view_collection.h"
+#include "core/results/result_hdr.h"
+#include "core/util/path_utils.h"
+#include "platform/status_reporting.h"
+#include "platform/user_interaction.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+constexpr unsigned kSharedRead = CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary;
+
+std::string Lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+} // namespace
+
+CRemoteDocumentOpener::CRemoteDocumentOpener(CRemoteViewCollection& stations, IRemoteViewingHost& host)
+    : m_stations(stations), m_host(host)
+{
+}
+
+void CRemoteDocumentOpener::ReportOutage(CRemoteViewInformation* entry, const std::string& key,
+                                         const std::string& text, bool userOpen)
+{
+    (void)key;
+    if (userOpen) return;
+    if (entry && entry->unreachable) return;
+    if (entry) entry->unreachable = true;
+    ShowStatusMessage(text, true);
+}
+
+bool CRemoteDocumentOpener::IsEmptyResultsFile(const std::string& path, bool userOpen)
+{
+    if (Lower(GetPathExtension(path)) != "rlt") return false;
+    CKavFile file;
+    CFileException error;
+    if (!file.Open(path, kSharedRead, &error)) {
+        if (userOpen)
+            ShowFileIoErrorText("Error occurred opening file ", path, error.m_cause);
+        else
+            ShowStatusMessage("Error occurred opening file " + path + ": " + error.GetErrorText(), true);
+        return false;
+    }
+    CResultHdr header;
+    {
+        CFileRangeLock lock(file, 0, CResultHdr::kBlockSize, false, CRemoteAccessDefinitionFile::GetReaderLockWait());
+        // Held by the station: the header is being written, the file counts as not ready yet.
+        if (!lock.IsHeld()) return true;
+        if (!header.Read(file)) return false;
+    }
+    if (header.GetRecordCount() == 0) return true;
+    // A header that counts a record not yet on the file: not yet.
+    try {
+        const int64_t recordSize = header.GetRecordSize();
+        return recordSize > 0 &&
+               static_cast<int64_t>(file.GetLength()) < header.GetSizeOnFile() + recordSize;
+    } catch (const CFileException&) {
+        return true;
+    }
+}
+
+int CRemoteDocumentOpener::OpenRemoteAccessDefinitionFile(const std::string& path, bool userOpen)
+{
+    if (Lower(GetPathExtension(path)) != "rad") {
+        ShowMessage(path + " is not a remote access definition file.");
+        return 0;
+    }
+    ShowStatusMessage("Looking for new remote documents");
+    CRemoteAccessDefinitionFile file(true);
+    CFileException error;
+    CRemoteViewInformation* existing = m_stations.Lookup(path);
+    if (!file.Open(path, kSharedRead, &error)) {
+        if (userOpen)
+            ShowFileIoErrorText("Error occurred opening file ", path, error.m_cause);
+        else
+            ReportOutage(existing, path, "Error occurred opening file " + path + ": " + error.GetErrorText(), false);
+        m_host.StartRemoteUpdateTimer();
+        return 0;
+    }
+    const bool isNew = existing == nullptr;
+    CRemoteViewInformation& entry = existing ? *existing : m_stations.Add(path);
+
+    uint64_t length = 0;
+    try {
+        length = file.GetLength();
+    } catch (const CFileException&) {
+    }
+    if (length == 0) {
+        entry.attached = false;
+        entry.unreachable = false;
+        ShowStatusMessage("No new remote documents found");
+        m_host.StartRemoteUpdateTimer();
+        return 0;
+    }
+    if (!file.ReadHeader(entry.hardwareState)) {
+        if (file.IsBusy() || length < CRemoteAccessDefinitionFileHeader::kSize) {
+            // The station is writing it: the next pass reads it.
+            m_host.StartRemoteUpdateTimer();
+            return 0;
+        }
+        m_stations.Remove(path);
+        return 0;
+    }
+    entry.attached = true;
+    entry.unreachable = false;
+    if (isNew) m_host.SetRemoteMachineName(entry.key);
+
+    int opened = 0;
+    for (int index = 0; CRemoteAccessDefinitionFile::RecordOffsetFromIndex(index) < static_cast<int64_t>(length);
+         ++index) {
+        CRemoteAccessRecord record;
+        if (!file.ReadRecord(index, record)) break;
+        if (record.m_strPath.empty()) continue;
+        const std::string documentPath = file.MapRecordPath(record.m_strPath);
+        if (record.m_nState != CRemoteAccessRecord::kClosed && record.m_bBeamBlocked)
+            m_host.SetBeamBlock(documentPath, record.m_tBlockTime, record.m_fAmplitude, record.m_fThreshold, path);
+        else
+            m_host.RemoveBeamBlock(documentPath);
+        if (record.m_nState != CRemoteAccessRecord::kOpen && record.m_nState != CRemoteAccessRecord::kContinues)
+            continue;
+        if (record.m_nState == CRemoteAccessRecord::kContinues) {
+            CRemoteAccessRecord continued;
+            if (file.ReadRecord(record.m_nPreviousIndex, continued)) {
+                // The follower of the earlier files changes to these itself.
+                if (m_host.IsDocumentOpen(file.MapRecordPath(continued.m_strPath))) continue;
+            } else if (file.IsBusy()) {
+                break;
+            } else {
+                ShowStatusMessage("Inconsistent remote access definition file", true);
+            }
+        }
+        if (m_host.IsDocumentOpen(documentPath) || IsEmptyResultsFile(documentPath, userOpen)) continue;
+        if (m_host.OpenRemoteDocument(documentPath, path)) ++opened;
+    }
+    m_host.UpdateHardwareStates();
+    file.Abort();
+    if (opened > 0) {
+        m_host.ArrangeAllDocumentWindows();
+    } else {
+        ShowStatusMessage("No new remote documents found");
+    }
+    m_host.StartRemoteUpdateTimer();
+    return opened;
+}
+
+void CRemoteDocumentOpener::RefreshRemoteDocuments()
+{
+    std::vector<std::string> paths;
+    for (const auto& entry : m_stations.Entries())
+        if (!entry->key.empty()) paths.push_back(entry->path.empty() ? entry->key : entry->path);
+    for (const std::string& path : paths) OpenRemoteAccessDefinitionFile(path, false);
+    // Following goes on after a pass that could read nothing.
+    if (!m_stations.Entries().empty()) m_host.StartRemoteUpdateTimer();
+}

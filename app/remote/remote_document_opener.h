@@ -1,0 +1,64 @@
+#pragma once
+// Opening a station's remote access definition file for viewing: the station gets an entry in
+// the collection of followed stations with the device states of the file's header, and every
+// document the file lists as open (and not open here yet) opens as a follower. The refresh
+// timer re-reads every followed file the same way, so that documents the station opens later
+// appear too; the open followers refresh themselves.
+//
+// A refresh tick that cannot read a file now (the share is away, the station holds the bytes)
+// logs that once per outage and tries again at the next tick; the timer is armed again after
+// every pass while a station is followed. The user's own Open shows its boxes.
+
+#include <cstdint>
+#include <string>
+
+class CRemoteViewCollection;
+class CRemoteViewInformation;
+
+// What opening needs of the main frame.
+class IRemoteViewingHost {
+public:
+    virtual ~IRemoteViewingHost() = default;
+    // The document of that path is open here.
+    virtual bool IsDocumentOpen(const std::string& path) const = 0;
+    // Opens the path as a document that follows the definition file; false when it did not open
+    // (the opening reports why).
+    virtual bool OpenRemoteDocument(const std::string& path, const std::string& definitionPath) = 0;
+    // Arranges the windows of all documents (32893).
+    virtual void ArrangeAllDocumentWindows() {}
+    // Arms the refresh timer (65) with the remote update interval.
+    virtual void StartRemoteUpdateTimer() {}
+    // The station becomes the machine whose devices the status bar shows.
+    virtual void SetRemoteMachineName(const std::string& /*key*/) {}
+    // The hardware states window shows the followed stations anew.
+    virtual void UpdateHardwareStates() {}
+    // The beam-block window: a followed document's block (start time, amplitude and threshold
+    // in volts, the definition file as its node) and its removal.
+    virtual void SetBeamBlock(const std::string& /*path*/, int64_t /*startTime*/, float /*amplitude*/,
+                              float /*threshold*/, const std::string& /*node*/)
+    {
+    }
+    virtual void RemoveBeamBlock(const std::string& /*path*/) {}
+};
+
+class CRemoteDocumentOpener {
+public:
+    CRemoteDocumentOpener(CRemoteViewCollection& stations, IRemoteViewingHost& host);
+
+    // Opens the file for viewing; the number of documents opened. userOpen: the user asked
+    // (boxes for a file that cannot be opened); a refresh tick only logs.
+    int OpenRemoteAccessDefinitionFile(const std::string& path, bool userOpen = true);
+    // One pass over every followed station (the refresh timer's tick), then the timer again
+    // while any station is followed.
+    void RefreshRemoteDocuments();
+    // The path names a results file (.rlt) whose header reads and whose records are not there
+    // yet (none counted, or the first not yet on the file).
+    bool IsEmptyResultsFile(const std::string& path, bool userOpen);
+
+private:
+    // Logged once per outage of the station (the user's Open shows a box instead).
+    void ReportOutage(CRemoteViewInformation* entry, const std::string& key, const std::string& text, bool userOpen);
+
+    CRemoteViewCollection& m_stations;
+    IRemoteViewingHost& m_host;
+};

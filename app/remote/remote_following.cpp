@@ -1,0 +1,264 @@
+#include "app/remote/remote_following.h"
+
+#include "app/document/kav_doc.h"
+#include "app/remote/mount_table.h"
+#include "app/remote/remote_access_definition_file.h"
+#include "app/remote/remote_view_collection.h"
+#include "core/results/data_to_save_sub_header.h"
+#include "core/results/result_hdr.h"
+#include "core/results/results.h"
+#include "core/spectra/ida_file_header.h"
+#include "core/spectra/processing_source_parameters.h"
+#include "core/spectra/spectrum.h"
+#include "core/util/kav_file.h"
+#include "core/util/path_utils.h"
+#include "devices/site/hardware_state.h"
+#include "platform/status_reporting.h"
+#include "platform/user_interaction.h"
+#include "reports/summaries/concentration_feeding.h"
+#include "reports/summaries/concentration_history.h"
+#include "reports/summaries/concentration_results_summary.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr unsigned kSharedRead = CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary;
+
+std::string OpeningFailure(const std::string& path, const CFileException& error)
+{
+    return "Error occurred opening file " + path + ": " + error.GetErrorText();
+}
+
+} // namespace
+
+CRemoteFollowing::CRemoteFollowing(CRemoteViewCollection& stations, std::function<void(CKavDoc&)> postClose)
+    : m_stations(stations), m_postClose(std::move(postClose))
+{
+}
+
+std::string CRemoteFollowing::MapPathToRoot(const std::string& path, const std::string& definitionPath)
+{
+    return ::MapPathToRoot(path, definitionPath);
+}
+
+std::string CRemoteFollowing::GetTitlePrefix(const CKavDoc& document, bool nameShown)
+{
+    const std::string path = document.GetPathName();
+    std::string prefix;
+    if (IsUncPath(path)) {
+        prefix = GetDriveDisplayName(path);
+    } else if (const CRemoteViewInformation* entry = m_stations.Lookup(document.GetRemoteAccessDefinitionPath())) {
+        prefix = entry->GetComputerName();
+    }
+    if (prefix.empty()) return prefix;
+    if (!nameShown) return prefix + "  ";
+    const size_t slash = path.find_last_of('/');
+    const std::string root = GetMountRoot(path);
+    const bool folders = slash != std::string::npos && !root.empty() && slash + 1 > root.size();
+    return prefix + (folders ? "/.../" : "/");
+}
+
+void CRemoteFollowing::ForgetDocument(const CKavDoc& document) { m_outages.erase(&document); }
+
+bool CRemoteFollowing::Close(CKavDoc& document, const char* reason)
+{
+    if (reason) ShowStatusMessage(reason, true);
+    m_outages.erase(&document);
+    if (m_postClose) m_postClose(document);
+    return false;
+}
+
+bool CRemoteFollowing::NotNow(CKavDoc& document, const std::string& text)
+{
+    if (m_outages.insert(&document).second) ShowStatusMessage(text, true);
+    return false;
+}
+
+bool CRemoteFollowing::ReopenSpectrumFile(CKavDoc& document, CKavFile& file, const std::string& path)
+{
+    file.Abort();
+    CFileException error;
+    if (!file.Open(path, kSharedRead, &error)) return NotNow(document, OpeningFailure(path, error));
+    return true;
+}
+
+bool CRemoteFollowing::RefreshSpectrumHeader(CKavDoc& document, CSpectrum& spectrum, const std::string& path)
+{
+    CKavFile& file = *spectrum.GetFile();
+    if (!ReopenSpectrumFile(document, file, path)) return false;
+    {
+        // The station rewrites the header under a write lock on its bytes.
+        CFileRangeLock lock(file, 0, CIntFileHdr::kSize, false, CRemoteAccessDefinitionFile::GetReaderLockWait());
+        if (!lock.IsHeld()) return NotNow(document, "The file " + path + " cannot be read now");
+        if (!spectrum.ReadHeaderFromFile()) return false;
+    }
+    // A header that counts frames not yet on the file (a cache behind the station's writes)
+    // counts only the whole frames that are there.
+    const std::string extension = GetPathExtension(path);
+    const uint64_t frameSize = spectrum.GetIdaFrameSize();
+    if (frameSize == 0 || (extension != "dat" && extension != "DAT" && extension != "bgd" && extension != "BGD"))
+        return true;
+    try {
+        const uint64_t length = file.GetLength();
+        const uint64_t whole = length > CIntFileHdr::kSize ? (length - CIntFileHdr::kSize) / frameSize : 0;
+        CProcessingSourceParameters& parameters = spectrum.GetSourceParameters();
+        if (parameters.GetStopScan() > 0 && static_cast<uint64_t>(parameters.GetStopScan()) > whole)
+            parameters.SetStopScan(static_cast<int16_t>(whole));
+    } catch (const CFileException&) {
+        return false;
+    }
+    return true;
+}
+
+bool CRemoteFollowing::CheckRemoteUpdates(CKavDoc& document)
+{
+    ShowStatusMessage("Checking for remote updates");
+    const std::string definitionPath = document.GetRemoteAccessDefinitionPath();
+    CRemoteAccessDefinitionFile definition(true);
+    CFileException error;
+    if (!definition.Open(definitionPath, kSharedRead, &error))
+        return NotNow(document, OpeningFailure(definitionPath, error));
+
+    // The station's device states go to its own entry, never into this station's.
+    CHardwareState scratch;
+    CRemoteViewInformation* entry = m_stations.Lookup(definitionPath);
+    if (!definition.ReadHeader(entry ? entry->hardwareState : scratch)) {
+        uint64_t length = 0;
+        try {
+            length = definition.GetLength();
+        } catch (const CFileException&) {
+        }
+        if (definition.IsBusy() || length < static_cast<uint64_t>(CRemoteAccessDefinitionFileHeader::kSize))
+            return NotNow(document, "The remote access definition file " + definitionPath + " cannot be read now");
+        return Close(document, "Remote access document closed");
+    }
+
+    int64_t offset = 0;
+    if (!definition.FindRecord(document.GetPathName(), offset)) {
+        if (definition.IsBusy())
+            return NotNow(document, "The remote access definition file " + definitionPath + " cannot be read now");
+        return Close(document, "Remote access document closed");
+    }
+    CRemoteAccessRecord record;
+    if (!definition.ReadRecord(CRemoteAccessDefinitionFile::RecordIndexFromOffset(offset), record)) {
+        if (definition.IsBusy())
+            return NotNow(document, "The remote access definition file " + definitionPath + " cannot be read now");
+        return Close(document, "Failed to read remote access record");
+    }
+
+    bool changed = false;
+    if (record.m_nState == CRemoteAccessRecord::kClosed) {
+        // "None" is -1: index 0 is a record like any other.
+        if (record.m_nNextIndex < 0) return Close(document, "Remote access document closed");
+        CRemoteAccessRecord next;
+        if (!definition.ReadRecord(record.m_nNextIndex, next)) {
+            if (definition.IsBusy())
+                return NotNow(document, "The remote access definition file " + definitionPath + " cannot be read now");
+            return Close(document, "Failed to read new remote access record");
+        }
+        ShowStatusMessage("Remote access document changed files", true);
+        document.SetPathName(definition.MapRecordPath(next.m_strPath));
+        if (document.m_nDocumentType == kProcessingDocument) {
+            document.m_pHistory.reset();
+            document.m_pSummaryA.reset();
+            document.m_pSummaryB.reset();
+        }
+        changed = true;
+    }
+    definition.Abort();
+
+    const int previousLast = changed ? 0 : document.GetFrameCount();
+    if (document.m_nDocumentType == kCollectionDocument) {
+        CSpectrum* source = document.m_pProcessingSource;
+        if (!source || !RefreshSpectrumHeader(document, *source, document.GetPathName())) return false;
+    } else if (document.m_nDocumentType == kProcessingDocument) {
+        if (!RefreshResults(document, definitionPath, changed, previousLast)) return false;
+    } else {
+        ShowMessage("Only collection and results remote access documents are supported.");
+        return Close(document, nullptr);
+    }
+    m_outages.erase(&document);
+
+    const int count = document.GetFrameCount();
+    if (changed) document.UpdateTitle();
+    ShowStatusMessage(count != previousLast ? "Updated from remote files" : "No remote updates available");
+    if (document.m_nCurrentFrame == previousLast || changed) document.m_nCurrentFrame = std::max(1, count);
+    document.CheckDiskSpace(document.GetPathName());
+    return true;
+}
+
+bool CRemoteFollowing::RefreshResults(CKavDoc& document, const std::string& definitionPath, bool changed,
+                                      int previousLast)
+{
+    CKavFile& results = *document.m_pResultsFile;
+    CResultHdr& header = *document.m_pResultHdr;
+    const std::string path = document.GetPathName();
+    if (!ReopenSpectrumFile(document, results, path)) return false;
+    {
+        // The station rewrites its header under a write lock that covers the first block.
+        CFileRangeLock lock(results, 0, CResultHdr::kBlockSize, false, CRemoteAccessDefinitionFile::GetReaderLockWait());
+        if (!lock.IsHeld()) return NotNow(document, "The file " + path + " cannot be read now");
+        try {
+            results.SeekToBegin();
+        } catch (const CFileException&) {
+            return false;
+        }
+        if (!header.Read(results)) return false;
+    }
+    // A header that counts records not yet on the file (a cache behind the station's writes)
+    // counts only the whole records that are there.
+    try {
+        const int64_t length = static_cast<int64_t>(results.GetLength());
+        const int64_t size = header.GetSizeOnFile();
+        const int64_t recordSize = header.GetRecordSize();
+        if (recordSize > 0 && size <= length) {
+            const int64_t whole = (length - size) / recordSize;
+            if (header.GetRecordCount() > whole) header.SetRecordCount(static_cast<int32_t>(whole));
+        }
+    } catch (const CFileException&) {
+        return false;
+    }
+
+    const auto map = [&](const std::string& p) { return p.empty() ? p : ::MapPathToRoot(p, definitionPath); };
+    if (changed) document.m_strSourceDataPath = map(header.GetSourceFileName());
+    CSpectrum* source = document.m_pProcessingSource;
+    const bool sourceOnFile = document.m_bSourceAvailable && source && source != document.m_pArbitrarySpectrum.get();
+    if (sourceOnFile) {
+        if (!RefreshSpectrumHeader(document, *source, document.m_strSourceDataPath)) return false;
+    } else if (source) {
+        source->GetSourceParameters() = header.GetProcessingSourceParameters();
+        source->GetSourceParameters().SetStopScan(
+            static_cast<int16_t>(std::min<int32_t>(header.GetRecordCount(), kFrameCountWrap)));
+    }
+    if (header.IsSubHeaderFlagged(EResultsSubHeader::DataToSave)) {
+        const CDataToSave& saved = header.GetDataToSaveHeader().GetDataToSave();
+        for (int kind = kSaveInterferogram; kind <= kSaveTransmittance; ++kind) {
+            CSpectrum* spectrum = document.GetKindSpectrum(kind);
+            if (!spectrum || spectrum == source || !document.m_DataToSave.IsAvailable(kind)) continue;
+            const std::string kindPath = map(saved.GetFilePath(kind));
+            document.m_DataToSave.SetFilePath(kind, kindPath);
+            if (!RefreshSpectrumHeader(document, *spectrum, kindPath)) return false;
+        }
+    }
+
+    const int count = document.GetFrameCount();
+    for (int frame = previousLast + 1; frame <= count; ++frame) {
+        if (!document.m_pResults || !document.m_pResults->ReadFrame(results, frame)) {
+            document.StopProcessing("Read results failed for remote access update", true);
+            return false;
+        }
+        document.PlayAlarmSounds();
+        if (!document.m_pSummaryA || !document.m_pSummaryB) {
+            document.m_pSummaryA = std::make_unique<CConcentrationResultsSummary>();
+            document.m_pSummaryB = std::make_unique<CConcentrationResultsSummary>();
+        }
+        // Each record with its own wind direction (the hand-entered one with manual weather;
+        // a record without a valid reading adds nothing to the wind sectors).
+        AddFrameToConcentrationSummary(frame, document.m_pResults.get(), document.m_pSummaryA.get(), false);
+        AddFrameToConcentrationSummary(frame, document.m_pResults.get(), document.m_pSummaryB.get(), true);
+        document.EnsureConcentrationHistory();
+        AddFrameToConcentrationHistory(frame, document.m_pResults.get(), document.m_pHistory.get());
+    }
+    return true;
+}

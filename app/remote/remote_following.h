@@ -1,0 +1,49 @@
+#pragma once
+// A document that follows another station: on each tick of its refresh timer it re-reads the
+// station's remote access definition file and its own record there, takes in the result
+// records the station has added since the last tick, follows the station to new files after a
+// rollover and closes when the station closes the document. Installed as the data document's
+// IRemoteFollowing; it also maps the station's paths onto the definition file's root and gives
+// a follower's title its prefix.
+//
+// Whatever cannot be read now (the station holds the bytes, the share is away for a moment, a
+// header counts a record that is not on the file yet) is tried again at the next tick; only what
+// a readable file says closes a follower. Each outage is logged once.
+
+#include "app/document/document_seams.h"
+
+#include <functional>
+#include <set>
+#include <string>
+
+class CHardwareState;
+class CKavFile;
+class CSpectrum;
+class CRemoteViewCollection;
+
+class CRemoteFollowing : public IRemoteFollowing {
+public:
+    // The collection names the stations; postClose closes a document once its step has ended
+    // (the File Close command posted to it).
+    CRemoteFollowing(CRemoteViewCollection& stations, std::function<void(CKavDoc&)> postClose);
+
+    std::string MapPathToRoot(const std::string& path, const std::string& definitionPath) override;
+    std::string GetTitlePrefix(const CKavDoc& document, bool nameShown) override;
+    bool CheckRemoteUpdates(CKavDoc& document) override;
+
+    // The document closes: nothing of it is kept.
+    void ForgetDocument(const CKavDoc& document);
+
+private:
+    bool Close(CKavDoc& document, const char* reason);
+    // A failure that the next tick may mend: logged once per outage of the document.
+    bool NotNow(CKavDoc& document, const std::string& text);
+    bool ReopenSpectrumFile(CKavDoc& document, CKavFile& file, const std::string& path);
+    // Reopens the spectrum's file and reads its header, counting only the frames on the file.
+    bool RefreshSpectrumHeader(CKavDoc& document, CSpectrum& spectrum, const std::string& path);
+    bool RefreshResults(CKavDoc& document, const std::string& definitionPath, bool changed, int previousLast);
+
+    CRemoteViewCollection& m_stations;
+    std::function<void(CKavDoc&)> m_postClose;
+    std::set<const CKavDoc*> m_outages;
+};

@@ -1,0 +1,65 @@
+// The main frame's part in the further algorithms: their setup editors (the emission-rate
+// pages, the neural-network setup dialog, the library search group dialog), the library search
+// views' detection magnitude with its command 32982, and the PNN training dialog of 32855.
+#include "app/shell/main_frame.h"
+
+#include "analysis/emission/ui/emission_setup_pages.h"
+#include "analysis/library-search/spectral_library_search_parameters.h"
+#include "analysis/library-search/ui/spectral_library_search_dialogs.h"
+#include "analysis/pnn/neural_network_info.h"
+#include "analysis/pnn/ui/neural_network_dlg.h"
+#include "analysis/pnn/ui/pnn_dlg.h"
+#include "app/shell/command_ids.h"
+#include "app/windows/document_windows.h"
+#include "plotting/frame/kav_view.h"
+
+#include <QAction>
+#include <QMenu>
+
+void CMainFrame::CreateAnalysisCommands()
+{
+    static CEmissionRateSetupPages emissionPages;
+    InstallEmissionRateSetupPages(&emissionPages);
+    CNeuralNetworkInfo::SetEditor(&CNeuralNetworkDlg::EditChemicals);
+    CSpectralLibrarySearchAlgorithmParameters::SetGroupEditor(&CSpectralLibrarySearchDialog::EditGroups);
+    m_SpectralLibrarySearchOptions = std::make_unique<CSpectralLibrarySearchOptions>();
+    CSpectralLibrarySearchOptions::SetProgramOptions(m_SpectralLibrarySearchOptions.get());
+
+    if (QAction* train = FindAction(ID_TOOLS_CREATE_PNN)) {
+        train->setEnabled(true);
+        connect(train, &QAction::triggered, this, [this] {
+            CPNNDlg dialog(this);
+            dialog.exec();
+            emit CommandExecuted(ID_TOOLS_CREATE_PNN);
+        });
+    }
+    if (QAction* options = FindAction(ID_OPTIONS_LIBRARY_SEARCH)) {
+        options->setStatusTip(tr("Edit options appying to spectral library search views"));
+        connect(options, &QAction::triggered, this, [this] {
+            // Not while a document runs (a macro may ask while the menu item is disabled).
+            if (IsAnyDocumentRunning()) return;
+            if (m_SpectralLibrarySearchOptions->Edit()) {
+                if (m_documentWindows)
+                    m_documentWindows->UpdateAllDocumentViews();
+                else
+                    CKavView::UpdateAllDocumentViews();
+            }
+            emit CommandExecuted(ID_OPTIONS_LIBRARY_SEARCH);
+        });
+        for (QObject* owner : options->associatedObjects())
+            if (auto* menu = qobject_cast<QMenu*>(owner))
+                connect(menu, &QMenu::aboutToShow, this, [this] { UpdateAnalysisCommands(); });
+    }
+    UpdateAnalysisCommands();
+}
+
+void CMainFrame::UpdateAnalysisCommands()
+{
+    if (QAction* options = FindAction(ID_OPTIONS_LIBRARY_SEARCH)) options->setEnabled(!IsAnyDocumentRunning());
+}
+
+double CMainFrame::GetDetectionMagnitude() const
+{
+    return m_SpectralLibrarySearchOptions ? m_SpectralLibrarySearchOptions->GetCurrentMagnitude()
+                                          : CSpectralLibrarySearchOptions::kDefaultMagnitude;
+}

@@ -1,0 +1,224 @@
+// Remote viewing in the main frame: the refresh timer (65) that re-reads every followed
+// station, opening a station's remote access definition file and the recent list of those
+// files, the Remote Viewing options, the follower installed in the data documents, and the
+// station's own definition file written on the documents' occasions.
+
+#include "app/shell/main_frame.h"
+
+#include "app/document/document_manager.h"
+#include "app/document/kav_doc.h"
+#include "app/remote/recent_remote_files.h"
+#include "app/remote/remote_access_definition_file.h"
+#include "app/remote/remote_document_opener.h"
+#include "app/remote/remote_following.h"
+#include "app/remote/remote_view_collection.h"
+#include "app/remote/ui/remote_viewing_dialog.h"
+#include "app/shell/command_ids.h"
+#include "app/shell/service_seams.h"
+#include "app/windows/document_windows.h"
+#include "platform/settings_store.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+constexpr unsigned kRecentRemoteFirst = 32964;
+constexpr unsigned kRecentRemoteLast = 32979;
+constexpr int kRemoteUpdateTimerId = 65;
+} // namespace
+
+// What opening a station's definition file asks of the main frame.
+class CRemoteViewingHost : public IRemoteViewingHost {
+public:
+    explicit CRemoteViewingHost(CMainFrame& frame) : m_frame(frame) {}
+    bool IsDocumentOpen(const std::string& path) const override
+    {
+        CDocumentWindows* windows = m_frame.GetDocumentWindows();
+        return windows && windows->FindOpenDocument(path);
+    }
+    bool OpenRemoteDocument(const std::string& path, const std::string& definitionPath) override
+    {
+        CDocumentWindows* windows = m_frame.GetDocumentWindows();
+        return windows && windows->OpenOrActivateDocument(path, true, definitionPath);
+    }
+    void ArrangeAllDocumentWindows() override
+    {
+        if (CDocumentWindows* windows = m_frame.GetDocumentWindows())
+            windows->ArrangeAllDocumentWindows(m_frame.GetMdiClientRect());
+    }
+    void StartRemoteUpdateTimer() override { m_frame.StartRemoteUpdateTimer(); }
+    void SetRemoteMachineName(const std::string& key) override { m_frame.SetRemoteMachineName(key); }
+    void UpdateHardwareStates() override
+    {
+        if (m_frame.m_updateHardwareStates) m_frame.m_updateHardwareStates();
+        m_frame.RefreshDeviceIndicator(kLiquidNitrogenController);
+        m_frame.RefreshDeviceIndicator(kPositioner);
+        m_frame.RefreshDeviceIndicator(kWeatherStation);
+    }
+    void SetBeamBlock(const std::string& path, int64_t start, float amplitude, float threshold,
+                      const std::string& node) override
+    {
+        if (m_frame.m_setRemoteBeamBlock) m_frame.m_setRemoteBeamBlock(path, start, amplitude, threshold, node);
+    }
+    void RemoveBeamBlock(const std::string& path) override
+    {
+        if (m_frame.m_removeRemoteBeamBlock) m_frame.m_removeRemoteBeamBlock(path);
+    }
+
+private:
+    CMainFrame& m_frame;
+};
+
+void CMainFrame::CreateRemoteViewing()
+{
+    m_remoteUpdateTimer = new QTimer(this);
+    m_remoteUpdateTimer->setObjectName("RemoteUpdateTimer");
+    m_remoteUpdateTimer->setSingleShot(true);
+    connect(m_remoteUpdateTimer, &QTimer::timeout, this, [this] { OnRemoteUpdateTimer(); });
+    m_remoteViewingHost = std::make_unique<CRemoteViewingHost>(*this);
+    m_remoteOpener = std::make_unique<CRemoteDocumentOpener>(m_remoteViews, *m_remoteViewingHost);
+    m_recentRemoteFiles = std::make_unique<CRecentRemoteFileList>();
+    m_recentRemoteFiles->ReadList();
+
+    // A follower is closed once its step has ended: the File Close command posted to it.
+    auto postClose = [this](CKavDoc& document) {
+        CKavDoc* target = &document;
+        QMetaObject::invokeMethod(
+            this,
+            [this, target] {
+                auto* manager = dynamic_cast<CDocumentManager*>(m_seams.documents.get());
+                if (!manager) return;
+                const std::vector<CKavDoc*> open = manager->GetDocuments();
+                if (std::find(open.begin(), open.end(), target) != open.end()) target->OnCommand(ID_DOC_FILE_CLOSE);
+            },
+            Qt::QueuedConnection);
+    };
+    InstallRemoteFollowing(std::make_unique<CRemoteFollowing>(m_remoteViews, postClose));
+    if (m_documentWindows)
+        m_documentWindows->SetRemoteDefinitionOpener([this](const std::string& path) { OpenRemoteAccessDefinitionFile(path); });
+
+    // The station's own file takes this frame's device states and beam blocks.
+    m_seams.stationDefinitionFile->SetHardwareStateSource([this] { return &m_HardwareState; });
+    m_seams.stationDefinitionFile->SetBeamBlockLookup([this](const std::string& path, CBeamBlockData& block) {
+        return m_lookupBeamBlock && m_lookupBeamBlock(path, block);
+    });
+}
+
+void CMainFrame::DestroyRemoteViewing()
+{
+    if (m_remoteUpdateTimer) m_remoteUpdateTimer->stop();
+    m_nRemoteUpdateTimer = 0;
+    InstallRemoteFollowing(nullptr);
+    m_seams.stationDefinitionFile->SetHardwareStateSource({});
+    m_seams.stationDefinitionFile->SetBeamBlockLookup({});
+}
+
+void CMainFrame::StartRemoteUpdateTimer()
+{
+    if (!m_remoteUpdateTimer) return;
+    m_remoteUpdateTimer->start(static_cast<int>(m_nRemoteUpdateInterval));
+    m_nRemoteUpdateTimer = m_remoteUpdateTimer->isActive() ? kRemoteUpdateTimerId : 0;
+}
+
+void CMainFrame::OnRemoteUpdateTimer()
+{
+    if (m_remoteUpdateTimer) m_remoteUpdateTimer->stop();
+    m_nRemoteUpdateTimer = 0;
+    m_remoteOpener->RefreshRemoteDocuments();
+}
+
+int CMainFrame::OpenRemoteAccessDefinitionFile(const std::string& path)
+{
+    const int opened = m_remoteOpener->OpenRemoteAccessDefinitionFile(path, true);
+    // A file that opened for viewing heads the recent list.
+    if (m_remoteViews.Lookup(path)) m_recentRemoteFiles->Add(path);
+    UpdateDocumentCommands();
+    return opened;
+}
+
+void CMainFrame::FillRecentRemoteMenu(QMenu* file)
+{
+    // Shown, disabled, while the list is empty.
+    auto* placeholder = new QAction(tr("Recent Remote Access Definition File"), this);
+    placeholder->setObjectName("RecentRemoteAccessDefinitionFiles");
+    placeholder->setEnabled(false);
+    file->addAction(placeholder);
+    file->addSeparator();
+    // The entries are rebuilt each time the menu opens.
+    connect(file, &QMenu::aboutToShow, this, [this, file, placeholder] {
+        for (QAction* action : m_recentRemoteActions) {
+            file->removeAction(action);
+            action->deleteLater();
+        }
+        m_recentRemoteActions.clear();
+        const auto& entries = m_recentRemoteFiles->GetEntries();
+        placeholder->setVisible(entries.empty());
+        for (int i = 0; i < static_cast<int>(entries.size()); ++i) {
+            const unsigned id = kRecentRemoteFirst + static_cast<unsigned>(i);
+            if (id > kRecentRemoteLast) break;
+            auto* action = new QAction(QString::fromStdString(m_recentRemoteFiles->GetMenuText(i)), file);
+            action->setObjectName(QStringLiteral("Command%1").arg(id));
+            action->setStatusTip(tr("Follow this station"));
+            const std::string path = entries[static_cast<size_t>(i)];
+            connect(action, &QAction::triggered, this, [this, path, id] {
+                OpenRemoteAccessDefinitionFile(path);
+                emit CommandExecuted(id);
+            });
+            file->insertAction(placeholder, action);
+            m_recentRemoteActions.push_back(action);
+        }
+    });
+}
+
+void CMainFrame::OnOptionsRemoteViewing()
+{
+    CRemoteViewingDialog dialog(this);
+    dialog.m_bUpdateResultsOnly = m_bRemoteUpdateOfResultsOnly;
+    dialog.m_nButtonLayout = GetProfileInt("HardwareStatesWindow", "ButtonLayout", 1);
+    dialog.m_nInterval = CRemoteViewingDialog::SecondsOfInterval(m_nRemoteUpdateInterval);
+    if (dialog.exec() != QDialog::Accepted) return;
+    WriteProfileInt("HardwareStatesWindow", "ButtonLayout", dialog.m_nButtonLayout);
+    if (m_setHardwareButtonLayout) m_setHardwareButtonLayout(dialog.m_nButtonLayout);
+    m_bRemoteUpdateOfResultsOnly = dialog.m_bUpdateResultsOnly;
+    m_nRemoteUpdateInterval = CRemoteViewingDialog::IntervalOfSeconds(dialog.m_nInterval);
+    WriteProfileInt("Options", "RemoteUpdateOfResultsOnly", m_bRemoteUpdateOfResultsOnly ? 1 : 0);
+    WriteProfileInt("Options", "RemoteUpdateInterval", static_cast<int>(m_nRemoteUpdateInterval));
+    if (m_documentWindows) m_documentWindows->UpdateAllDocumentViews();
+}
+
+// --- the station's own definition file -----------------------------------------------------------
+
+void CMainFrame::WriteStationDeviceStatuses()
+{
+    if (m_seams.stationDefinitionFile->IsOpen()) m_seams.stationDefinitionFile->WriteHeader();
+}
+
+void CMainFrame::WriteDocumentRecord(IDataViewDocument& document)
+{
+    if (m_seams.stationDefinitionFile->IsOpen())
+        m_seams.stationDefinitionFile->WriteRecord(document.GetPathName(), 1, -1, -1);
+}
+
+void CMainFrame::RecordDocumentClosed(IDataViewDocument& document)
+{
+    // A follower's path belongs to the station it follows; a document this station never listed
+    // (no frame collected) gets no record.
+    IStationDefinitionFile& file = *m_seams.stationDefinitionFile;
+    int index = 0;
+    if (document.IsRemoteViewer() || !file.IsOpen() || !file.FindRecordIndex(document.GetPathName(), index)) return;
+    file.WriteRecord(document.GetPathName(), 0, -1, -1);
+}
+
+void CMainFrame::RecordFileChange(IDataViewDocument& document, const std::string& oldPath)
+{
+    IStationDefinitionFile& file = *m_seams.stationDefinitionFile;
+    if (document.IsRemoteViewer() || !file.IsOpen()) return;
+    int oldIndex = -1;
+    if (!file.FindRecordIndex(oldPath, oldIndex)) oldIndex = -1;
+    // The new files' record is there before the old one says that they continue it.
+    const int newIndex = file.WriteRecord(document.GetPathName(), 2, -1, oldIndex);
+    file.WriteRecord(oldPath, 0, newIndex, -1);
+}

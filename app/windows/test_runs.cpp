@@ -1,0 +1,166 @@
+#include "app/windows/test_runs.h"
+
+#include "app/document/kav_doc.h"
+#include "app/windows/document_windows.h"
+#include "processing/execution/algorithms_execution.h"
+#include "processing/framework/algorithm.h"
+#include "processing/spi/signal_processing_information.h"
+#include "platform/status_reporting.h"
+
+#include <QDir>
+
+namespace {
+
+std::unique_ptr<IPeakAmplitudeSearchSetup>& InstalledSearch()
+{
+    static std::unique_ptr<IPeakAmplitudeSearchSetup> setup;
+    return setup;
+}
+
+std::string Absolute(const std::string& name)
+{
+    return name.empty() ? name : QDir::current().absoluteFilePath(QString::fromStdString(name)).toStdString();
+}
+
+CFtirSetup Ftir(int resolutionClass, bool stopAfterCount, int frames, int gain, const char* memo, bool alignment)
+{
+    CFtirSetup setup;
+    setup.coadditionCount = 1;
+    setup.dataInterval = 0;
+    setup.roundTripPathLength = 1;
+    setup.ftirMode = 0;
+    setup.resolutionClass = resolutionClass;
+    setup.stopAfterCount = stopAfterCount;
+    setup.framesToCollect = frames;
+    setup.automaticGain = false;
+    setup.gain = static_cast<int16_t>(gain);
+    setup.memo = memo;
+    setup.alignmentMode = alignment;
+    return setup;
+}
+
+CSiteParameters TestSite(const char* retroLocation)
+{
+    CSiteParameters site;
+    site.retroLocationName = retroLocation;
+    site.location = "TestSite";
+    site.town = "City";
+    site.stateOrProvince = "NY";
+    site.country = "USA";
+    site.barometricPressure = 0;
+    site.humidity = 0;
+    site.precipitation = 0;
+    site.ambientTemperature = 300;
+    site.windDirection = 0;
+    site.windSpeed = 0;
+    site.weatherFromStation = false;
+    site.operatorName = "Op";
+    site.sensorDirection = 0;
+    site.usePositioner = false;
+    return site;
+}
+
+// Standard NEA noise setup: the NEA noise algorithm alone, Forman in one pass, resolution
+// type 0, then the run's preparation.
+bool PrepareNeaNoiseRun(CKavDoc& document)
+{
+    CSpectrum* source = document.GetProcessingSource();
+    CAlgorithmsExecution* execution = document.GetAlgorithmsExecution();
+    if (!source || !execution)
+        return false;
+    CSignalProcessingInformation set;
+    set.SetPhaseCorrectionMethod(kPhaseFormanOnePass);
+    set.SetResolutionIndex(0);
+    if (CAlgorithm* nea = set.GetAlgorithm(kNeaNoiseIndex))
+        nea->Setup(source, false);
+    execution->SetupFromSpectrum(0, "", source, set);
+    return document.InitializeProcessing();
+}
+
+} // namespace
+
+IPeakAmplitudeSearchSetup* PeakAmplitudeSearchSetup() { return InstalledSearch().get(); }
+
+void InstallPeakAmplitudeSearchSetup(std::unique_ptr<IPeakAmplitudeSearchSetup> setup)
+{
+    InstalledSearch() = std::move(setup);
+}
+
+CTestRunDefinition GetTestRunDefinition(ETestRun run)
+{
+    CTestRunDefinition definition;
+    switch (run) {
+    case ETestRun::NeaNoise:
+        definition.statusText = "Run NEA noise test";
+        definition.fileName = "NeaNoise.rlt";
+        definition.sourceFile = "NeaNoise.dat";
+        definition.creationKind = 2;
+        for (int kind : {kSaveInterferogram, kSaveResults}) {
+            definition.dataToSave.SetAvailable(kind, true);
+            definition.dataToSave.SetSelected(kind, true);
+        }
+        definition.dataToSave.SetSavePolicy(0);
+        definition.ftir = Ftir(0, true, 17, 80, "Standard NEA noise test", false);
+        definition.site = TestSite("");
+        break;
+    case ETestRun::Alignment:
+        definition.statusText = "Run alignment";
+        definition.fileName = "Align.dat";
+        definition.creationKind = 1;
+        definition.dataToSave.SetSavePolicy(kSavePolicyNone);
+        definition.ftir = Ftir(0, false, 0, 128, "Standard alignment operation", true);
+        definition.site = TestSite("");
+        break;
+    case ETestRun::PeakAmplitudeSearch:
+        definition.statusText = "Find FTIR peak amplitude position";
+        definition.creationKind = 1;
+        definition.dataToSave.SetSavePolicy(kSavePolicyNone);
+        definition.ftir = Ftir(3, false, 0, 80, "Find FTIR peak amplitude position", true);
+        definition.site = TestSite("Retro");
+        definition.site.usePositioner = true;
+        break;
+    }
+    return definition;
+}
+
+CKavDoc* RunTestRun(CDocumentWindows& windows, ETestRun run, int64_t now)
+{
+    CTestRunDefinition definition = GetTestRunDefinition(run);
+    ShowStatusMessage(definition.statusText, true);
+
+    CNewDocumentRequest request;
+    request.fileName = Absolute(definition.fileName);
+    request.sourceFile = Absolute(definition.sourceFile);
+    request.fromFile = 0;
+    request.creationKind = definition.creationKind;
+    request.dataToSave = definition.dataToSave;
+    request.startTime = now;
+    auto* document = dynamic_cast<CKavDoc*>(windows.CreateNewDocument(request));
+    if (!document)
+        return nullptr;
+
+    if (run == ETestRun::PeakAmplitudeSearch) {
+        IPeakAmplitudeSearchSetup* search = PeakAmplitudeSearchSetup();
+        float azimuth = 0, elevation = 0;
+        if (!search || !search->Setup(azimuth, elevation)) {
+            document->SetModifiedFlag(false);
+            windows.CloseDocument(*document);
+            return nullptr;
+        }
+        definition.site.destinationAzimuth = azimuth;
+        definition.site.destinationElevation = elevation;
+    }
+
+    if (CInterferogram* interferogram = document->GetSignalInterferogram()) {
+        interferogram->ApplyFtirSetup(definition.ftir);
+        document->ApplyFtirSetup();
+        interferogram->SetSiteParameters(definition.site);
+        document->AttachSiteDevices();
+    }
+    if (run == ETestRun::NeaNoise && !PrepareNeaNoiseRun(*document))
+        return document;
+
+    if (document->IsCommandEnabled(ID_DOC_RUN_START))
+        document->OnCommand(ID_DOC_RUN_START);
+    return document;
+}

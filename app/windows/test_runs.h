@@ -1,0 +1,47 @@
+#pragma once
+// The standard test runs of the Tools menu: the NEA noise test, the alignment aid and the
+// FTIR peak amplitude search. Each makes a new document through the factory with fixed FTIR
+// and site values and starts it.
+
+#include "core/interferogram/interferogram.h"
+#include "core/results/data_to_save.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+class CDocumentWindows;
+class CKavDoc;
+
+enum class ETestRun { NeaNoise, Alignment, PeakAmplitudeSearch };
+
+// What a test run makes: its status text, files (relative to the current directory; empty for
+// none), creation kind, data to save, FTIR setup and site.
+struct CTestRunDefinition {
+    std::string statusText;
+    std::string fileName;
+    std::string sourceFile;
+    int creationKind = 1;
+    CDataToSave dataToSave;
+    CFtirSetup ftir;
+    CSiteParameters site;
+};
+CTestRunDefinition GetTestRunDefinition(ETestRun run);
+
+// The settings of the peak amplitude search (its dialog belongs to the positioner's
+// subsystem, which installs it): false when cancelled, else the azimuth and elevation the
+// search starts from.
+class IPeakAmplitudeSearchSetup {
+public:
+    virtual ~IPeakAmplitudeSearchSetup() = default;
+    virtual bool Setup(float& startAzimuth, float& startElevation) = 0;
+};
+// The installed search setup, or none (the command stays disabled).
+IPeakAmplitudeSearchSetup* PeakAmplitudeSearchSetup();
+void InstallPeakAmplitudeSearchSetup(std::unique_ptr<IPeakAmplitudeSearchSetup> setup);
+
+// Runs the test: the document started, or none when it could not be made, its preparation
+// failed or the search setup was cancelled (then no new document stays open). The clock gives
+// the start time of the run's automatic names (seconds since 1970).
+CKavDoc* RunTestRun(CDocumentWindows& windows, ETestRun run, int64_t now);

@@ -1,0 +1,168 @@
+#include "app/chemical-setup/chemical_setup_application_document.h"
+
+#include "app/windows/chemical_setup_documents.h"
+#include "core/spectra/processing_source_parameters.h"
+#include "data/demo-library/demo_library.h"
+#include "plotting/frame/kav_frame.h"
+#include "processing/background-filter/adaptive_background_filtering_setup.h"
+#include "processing/cls_setup/cls_algorithm_parameters.h"
+#include "processing/execution/analysis_setup_dialog.h"
+#include "processing/spi/signal_processing_information.h"
+#include "processing/ui/chemical_setup_commands.h"
+#include "setup/chemical-setup-views/molecule_setup_view.h"
+#include "setup/region-map/molecule_graphical_setup_view.h"
+#include "tests/support-qt/qt_test_environment.h"
+#include "tests/support/reference_library_root.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Texts = std::vector<std::string>;
+
+class ChemicalSetupWindows : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        TestApplication();
+        std::string error;
+        ASSERT_TRUE(WriteDemoLibrary(sandbox.Dir(), error)) << error;
+        ASSERT_TRUE(SetReferenceLibraryRoot(sandbox.Dir()));
+        demo = sandbox.Path("demo.spi");
+    }
+    void TearDown() override
+    {
+        SetChemicalSetupSignalProcessingEditor({});
+        CChemicalSetupApplicationDocument::SetSourceParametersEditor({});
+        CChemicalSetupApplicationDocument::SetSaveAsChooser({});
+    }
+
+    std::unique_ptr<CChemicalSetupApplicationDocument> OpenDemo()
+    {
+        std::unique_ptr<CKavApplicationDocument> opened = ChemicalSetupDocumentFactory()->OpenChemicalSetupDocument(demo);
+        EXPECT_NE(opened, nullptr);
+        return std::unique_ptr<CChemicalSetupApplicationDocument>(
+            dynamic_cast<CChemicalSetupApplicationDocument*>(opened.release()));
+    }
+
+    CTestSandbox sandbox;
+    std::string demo;
+};
+
+TEST_F(ChemicalSetupWindows, TheProgramHasTheSetupDialogsAndTheDocumentFromItsStart)
+{
+    ASSERT_NE(ChemicalSetupDocumentFactory(), nullptr);
+    EXPECT_NE(CreateAnalysisSetupDialog(), nullptr);
+    EXPECT_NE(CreateAdaptiveBackgroundFilteringSetupDialog(), nullptr);
+}
+
+TEST_F(ChemicalSetupWindows, OpensASetupFileAsADocumentOfKind4)
+{
+    auto document = OpenDemo();
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(document->GetDocumentType(), 4);
+    EXPECT_EQ(document->GetTitle(), "demo.spi");
+    ASSERT_NE(document->GetClsAlgorithmParameters(), nullptr);
+    EXPECT_GT(document->GetClsAlgorithmParameters()->GetChemicalCount(), 0);
+    EXPECT_EQ(document->GetSpectralLibrarySearchParameters(), nullptr);
+
+    EXPECT_EQ(ChemicalSetupDocumentFactory()->OpenChemicalSetupDocument(sandbox.Path("missing.spi")), nullptr);
+    EXPECT_FALSE(sandbox.recorder.BoxTexts().empty());
+}
+
+TEST_F(ChemicalSetupWindows, ADisplayCommandRaisesItsWindowOrMakesOne)
+{
+    auto document = OpenDemo();
+    struct Case {
+        int id;
+        const char* windowName;
+    };
+    const Case cases[] = {{32830, "Chemical Setup"},
+                          {32854, "Chemical Region Info"},
+                          {32910, "Adaptive Background Filtering Setup"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.windowName);
+        ASSERT_TRUE(document->HandlesCommand(c.id));
+        EXPECT_TRUE(document->IsCommandEnabled(c.id));
+        const int before = document->GetViewCount();
+        ASSERT_TRUE(document->OnCommand(c.id));
+        CKavFrame* frame = document->FindWindow(c.windowName);
+        ASSERT_NE(frame, nullptr);
+        EXPECT_NE(qobject_cast<CChemicalSetupFrame*>(frame), nullptr);
+        EXPECT_EQ(frame->windowTitle().toStdString(), std::string("demo.spi : ") + c.windowName);
+        EXPECT_EQ(document->GetViewCount(), before + 1);
+        // Again: the same window comes forward.
+        EXPECT_EQ(document->ShowWindow(c.id), frame);
+        EXPECT_EQ(document->GetViewCount(), before + 1);
+    }
+    auto* map = qobject_cast<CMoleculeGraphicalSetupView*>(document->FindWindow("Chemical Region Info")->GetKavView());
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->GetLayout().GetRows().size(),
+              static_cast<std::size_t>(document->GetClsAlgorithmParameters()->GetChemicalCount()));
+    EXPECT_FALSE(document->OnCommand(32788));
+}
+
+TEST_F(ChemicalSetupWindows, SignalProcessingChangesMarkTheDocumentAndClosingTheLastWindowAsks)
+{
+    auto document = OpenDemo();
+    CKavFrame* frame = document->ShowWindow(32830);
+    ASSERT_NE(frame, nullptr);
+    SetChemicalSetupSignalProcessingEditor(
+        [](CSpectrum*, CSignalProcessingInformation& copy, const CFrequencyRange&, bool changeable) {
+            EXPECT_TRUE(changeable);
+            copy.GetAlgorithm(kClsIndex)->SetSelected(false);
+            return true;
+        });
+    ASSERT_TRUE(document->OnCommand(32884));
+    EXPECT_TRUE(document->GetSetup().IsModified());
+    EXPECT_EQ(document->GetClsAlgorithmParameters()->GetChemicalCount(), 0);
+
+    // Cancel keeps the window; No lets it close unsaved.
+    sandbox.recorder.QueueAnswer(MessageAnswer::Cancel);
+    frame->close();
+    EXPECT_EQ(sandbox.recorder.BoxTexts(), Texts{"Save changes to demo.spi?"});
+    EXPECT_EQ(document->GetViewCount(), 1);
+    sandbox.recorder.QueueAnswer(MessageAnswer::No);
+    frame->close();
+    ASSERT_TRUE(WaitUntil([&] { return document->GetViewCount() == 0; }));
+    EXPECT_NE(ReadTextFile(demo).find("CLS"), std::string::npos);
+}
+
+TEST_F(ChemicalSetupWindows, WithTwoWindowsClosingOneDoesNotAsk)
+{
+    auto document = OpenDemo();
+    document->GetSetup().SetModifiedFlag();
+    CKavFrame* text = document->ShowWindow(32830);
+    document->ShowWindow(32854);
+    text->close();
+    ASSERT_TRUE(WaitUntil([&] { return document->GetViewCount() == 1; }));
+    EXPECT_TRUE(sandbox.recorder.BoxTexts().empty());
+}
+
+TEST_F(ChemicalSetupWindows, ProcessingSourceParametersNeverMarkTheDocument)
+{
+    auto document = OpenDemo();
+    CChemicalSetupApplicationDocument::SetSourceParametersEditor([](CProcessingSourceParameters& parameters) {
+        parameters.SetRoundTripPathLength(250);
+        return true;
+    });
+    ASSERT_TRUE(document->OnCommand(32861));
+    EXPECT_EQ(document->GetProcessingSourceParameters()->GetRoundTripPathLength(), 250);
+    EXPECT_FALSE(document->GetSetup().IsModified());
+}
+
+TEST_F(ChemicalSetupWindows, SaveAsRenamesOnlyOnceWritten)
+{
+    auto document = OpenDemo();
+    CKavFrame* frame = document->ShowWindow(32830);
+    EXPECT_FALSE(document->OnSaveDocument(sandbox.Path("no-such-folder/copy.spi")));
+    EXPECT_EQ(document->GetPathName(), demo);
+    EXPECT_EQ(frame->windowTitle(), "demo.spi : Chemical Setup");
+
+    ASSERT_TRUE(document->OnSaveDocument(sandbox.Path("copy.spi")));
+    EXPECT_EQ(document->GetPathName(), sandbox.Path("copy.spi"));
+    EXPECT_EQ(frame->windowTitle(), "copy.spi : Chemical Setup");
+}
+
+} // namespace

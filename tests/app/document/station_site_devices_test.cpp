@@ -1,0 +1,251 @@
+// The station's site devices as the live documents use them: attachment through the hardware
+// state, a fill left running by a document that closes, the DCS outputs and the analytes of the
+// live processing documents, the start time stamped into a data file already begun.
+
+#include "app/document/document_event_target.h"
+#include "app/document/ftir_queue.h"
+#include "app/document/live/document_device_clock.h"
+#include "app/document/live/live_collection.h"
+#include "app/document/live/station_site_devices.h"
+#include "core/results/arbitrated_result.h"
+#include "core/util/kav_file.h"
+#include "devices/site/hardware_state.h"
+#include "devices/site/positioner.h"
+#include "devices/site/weather_station.h"
+#include "tests/app/document/document_test_support.h"
+#include "tests/devices/dispatch/fake_ftir_device_dispatch.h"
+#include "tests/devices/site/device_test_support.h"
+
+#include "core/interferogram/interferogram.h"
+#include "core/results/data_to_save.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+namespace {
+
+std::string FormatLocal(int64_t seconds, const char* format)
+{
+    const std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm local{};
+    localtime_r(&t, &local);
+    char text[64];
+    std::strftime(text, sizeof text, format, &local);
+    return text;
+}
+
+// The device fakes and an FTIR server, each made anew when asked.
+class CStationFactory : public CFakeDispatchFactory {
+public:
+    std::unique_ptr<CFtirDeviceDispatch> CreateFtirDeviceDispatch(std::string&) override
+    {
+        auto fake = std::make_unique<CFakeFtirDeviceDispatch>();
+        ftir = fake.get();
+        return fake;
+    }
+    CFakeFtirDeviceDispatch* ftir = nullptr;
+};
+
+class StationSiteDevices : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetUpLiveCollection(*rig.doc, 60);
+        documents = {rig.doc.get()};
+        auto devices = std::make_unique<CStationSiteDevices>(hardware);
+        site = devices.get();
+        auto live = std::make_unique<CLiveCollection>(queue, devices->GetDeviceSet(), false);
+        collection = live.get();
+        InstallSiteDevices(std::move(devices));
+        InstallLiveCollection(std::move(live));
+    }
+    void TearDown() override
+    {
+        InstallLiveCollection(nullptr);
+        InstallSiteDevices(nullptr);
+    }
+    CProcessingSourceParameters& Source(CKavDoc& doc)
+    {
+        return CKavDocTestAccess::SignalInterferogram(doc)->GetSourceParameters();
+    }
+
+    CTestSandbox sandbox;
+    CStatusLines log;
+    CManualDeviceClock deviceClock{1'700'000'000'000};
+    CScopedDeviceClock scopedClock{deviceClock};
+    CStationFactory factory;
+    CScopedDispatchFactory scopedFactory{factory};
+    CHardwareState hardware;
+    std::vector<short> ln2Requests;
+    CDocumentRig rig;
+    std::vector<CKavDoc*> documents;
+    CFtirQueue queue{[this] { return documents; }};
+    CStationSiteDevices* site = nullptr;
+    CLiveCollection* collection = nullptr;
+};
+
+TEST_F(StationSiteDevices, TheDevicesAttachThroughTheHardwareState)
+{
+    EXPECT_TRUE(SiteDevices().AttachWeatherStation());
+    EXPECT_TRUE(SiteDevices().AttachPositioner());
+    EXPECT_TRUE(SiteDevices().AttachLiquidNitrogenController());
+    EXPECT_TRUE(hardware.GetWeatherStation()->IsAttached());
+    EXPECT_TRUE(hardware.GetPositioner()->IsAttached());
+    EXPECT_TRUE(hardware.GetLiquidNitrogenController()->IsAttached());
+    EXPECT_FALSE(SiteDevices().IsLiquidNitrogenControllerConnected()) << "attached is not connected";
+    ASSERT_TRUE(hardware.GetLiquidNitrogenController()->Connect());
+    EXPECT_TRUE(SiteDevices().IsLiquidNitrogenControllerConnected());
+    SiteDevices().RequestLiquidNitrogenFill();
+    EXPECT_TRUE(hardware.GetLiquidNitrogenController()->IsManualFillRequested());
+}
+
+TEST_F(StationSiteDevices, AnAbsentServerEndsTheDocumentsAttachChainWithItsBox)
+{
+    factory.available = false;
+    Source(*rig.doc).SetUseManualWeather(0);
+    Source(*rig.doc).SetUsePositioner(1);
+    rig.doc->AttachSiteDevices();
+    EXPECT_EQ(sandbox.recorder.BoxTexts(), std::vector<std::string>{"Attaching to the weather station server failed."});
+    EXPECT_EQ(factory.creations, 0);
+}
+
+// Closing a document whose fill cycle has a fill commanded tells the controller to stop it;
+// a document that runs no fill sends nothing.
+TEST_F(StationSiteDevices, ClosingADocumentStopsTheFillItsCycleCommanded)
+{
+    struct Case {
+        float detectorLevel;
+        std::vector<short> requests;
+    };
+    for (const Case& c : {Case{5.0f, {CLiquidNitrogenController::kFillStart, CLiquidNitrogenController::kFillStop}},
+                          Case{80.0f, {}}}) {
+        SCOPED_TRACE(c.detectorLevel);
+        ln2Requests.clear();
+        factory.makeLn2 = [&] {
+            auto fake = std::make_unique<CFakeLn2Dispatch>();
+            fake->levels = {c.detectorLevel};
+            fake->requestsOut = &ln2Requests;
+            return fake;
+        };
+        // Devices of their own: the controller of a case before would keep its server.
+        CHardwareState devices;
+        auto installed = std::make_unique<CStationSiteDevices>(devices);
+        auto live = std::make_unique<CLiveCollection>(queue, installed->GetDeviceSet(), false);
+        InstallSiteDevices(std::move(installed));
+        InstallLiveCollection(std::move(live));
+        auto doc = std::make_unique<CDocumentRig>();
+        doc->clock.SetNowMs(0);
+        SetUpLiveCollection(*doc->doc, 60);
+        Source(*doc->doc).SetUseLiquidNitrogenController(1);
+        documents = {doc->doc.get()};
+        ASSERT_TRUE(doc->doc->StartProcessing());
+        ASSERT_TRUE(SiteDevices().IsLiquidNitrogenControllerConnected());
+        doc->doc->StopProcessing("test", false);
+        documents.clear();
+        doc.reset();
+        EXPECT_EQ(ln2Requests, c.requests);
+        InstallLiveCollection(nullptr);
+        InstallSiteDevices(nullptr);
+    }
+}
+
+TEST_F(StationSiteDevices, ProgramEndStopsARunningFill)
+{
+    factory.makeLn2 = [&] {
+        auto fake = std::make_unique<CFakeLn2Dispatch>();
+        fake->levels = {5.0f};
+        fake->requestsOut = &ln2Requests;
+        return fake;
+    };
+    Source(*rig.doc).SetUseLiquidNitrogenController(1);
+    ASSERT_TRUE(rig.doc->StartProcessing());
+    ASSERT_EQ(ln2Requests, std::vector<short>{CLiquidNitrogenController::kFillStart});
+    InstallLiveCollection(nullptr);
+    InstallSiteDevices(nullptr);
+    EXPECT_EQ(ln2Requests, (std::vector<short>{CLiquidNitrogenController::kFillStart, CLiquidNitrogenController::kFillStop}));
+}
+
+// The fill cycle runs on the document's clock: its pulses and level check are the document's
+// step timer, its waits the device clock on the same manual clock; the collection starts when
+// the cycle is over, 10 s of fill and 25 s of waiting later, in no real time.
+TEST_F(StationSiteDevices, AFillCycleRunsOnTheDocumentsClockBeforeTheCollection)
+{
+    CManualClockDeviceClock documentClock(rig.clock, int64_t(1700000000) * 1000);
+    CScopedDeviceClock onDocumentClock(documentClock);
+    factory.makeLn2 = [&] {
+        auto fake = std::make_unique<CFakeLn2Dispatch>();
+        fake->levels = {10.0f, 10.0f, 40.0f, 70.0f, 95.0f, 95.0f};
+        fake->requestsOut = &ln2Requests;
+        return fake;
+    };
+    Source(*rig.doc).SetUseLiquidNitrogenController(1);
+    const int64_t start = rig.clock.NowMs();
+    ASSERT_TRUE(rig.doc->StartProcessing());
+    EXPECT_FALSE(rig.doc->IsCollecting()) << "the fill comes first";
+    EXPECT_TRUE(rig.target.IsTimerSet(IDocumentEventTarget::kStepDelayTimer));
+    rig.clock.Advance(60000);
+    EXPECT_TRUE(rig.doc->IsCollecting());
+    ASSERT_NE(factory.ftir, nullptr);
+    EXPECT_EQ(factory.ftir->starts.size(), 1u);
+    EXPECT_EQ(ln2Requests, (std::vector<short>{CLiquidNitrogenController::kFillStart, CLiquidNitrogenController::kFillStop}));
+    EXPECT_TRUE(log.Has("Detector dewar full at check after fill"));
+    EXPECT_GE(rig.clock.NowMs() - start, 29000);
+}
+
+// The collection's start time goes into the header of the data file being written, at the
+// first frame and again when the run goes on in new files.
+TEST_F(StationSiteDevices, TheStartTimeIsRewrittenIntoTheDataFilesHeader)
+{
+    const std::string path = sandbox.Path("run.dat");
+    CDataToSave& table = rig.doc->GetDataToSave();
+    table.SetAvailable(kSaveInterferogram, true);
+    table.SetSelected(kSaveInterferogram, true);
+    table.SetFilePath(kSaveInterferogram, path);
+    ASSERT_TRUE(rig.doc->GetSignalInterferogram()->GetFile()->Open(path, CFile::modeCreate | CFile::modeReadWrite));
+    const auto startTimeOnFile = [&] {
+        CInterferogram check;
+        EXPECT_TRUE(check.GetFile()->Open(path, CFile::modeRead | CFile::shareDenyNone));
+        EXPECT_TRUE(check.ReadHeaderFromFile());
+        return check.GetSourceParameters().GetDate() + " " + check.GetSourceParameters().GetStartTime();
+    };
+    ASSERT_TRUE(rig.doc->StartProcessing());
+    const std::string first = startTimeOnFile();
+    EXPECT_EQ(first, FormatLocal(rig.host.GetCurrentTime(), "%m/%d/%y %H:%M:%S"));
+    rig.clock.Advance(3600 * 1000);
+    ASSERT_TRUE(LiveCollection().WriteCollectionStartTime(*rig.doc));
+    EXPECT_EQ(startTimeOnFile(), FormatLocal(rig.host.GetCurrentTime(), "%m/%d/%y %H:%M:%S"));
+    EXPECT_NE(startTimeOnFile(), first);
+}
+
+// --- DCS ---------------------------------------------------------------------------------------
+
+TEST_F(StationSiteDevices, DcsHardwareCountsOnlyWithAnAttachedServer)
+{
+    EXPECT_FALSE(site->IsDcsHardwarePresent());
+    EXPECT_EQ(factory.creations, 0) << "asking attaches nothing";
+    ASSERT_TRUE(site->GetAnalogSignal().AttachDcsServer());
+    EXPECT_TRUE(site->IsDcsHardwarePresent());
+    factory.dcs->present = false;
+    EXPECT_FALSE(site->IsDcsHardwarePresent());
+}
+
+TEST_F(StationSiteDevices, AssignedNamesAreTheItemsOnChannelsInUseEachOnce)
+{
+    ASSERT_TRUE(site->GetAnalogSignal().AttachDcsServer());
+    ASSERT_TRUE(site->GetAnalogSignal().AssignItemToChannel(1, 2, "Hardware Status", false));
+    ASSERT_TRUE(site->GetAnalogSignal().AssignItemToChannel(2, 1, "ETHYLENE", false));
+    ASSERT_TRUE(site->GetAnalogSignal().AssignItemToChannel(2, 3, "ETHYLENE", false));
+    EXPECT_EQ(site->GetDcsAssignedNames(), (std::vector<std::string>{"Hardware Status", "ETHYLENE"}));
+}
+
+TEST_F(StationSiteDevices, OutputsWithoutARunningProcessingDocumentAreAllZero)
+{
+    ASSERT_TRUE(site->GetAnalogSignal().AttachDcsServer());
+    ASSERT_TRUE(site->GetAnalogSignal().AssignItemToChannel(1, 1, "Chemical Status", false));
+    site->UpdateDcsOutputs(documents); // a collection document, not running
+    ASSERT_EQ(factory.dcs->writes.size(), 1u);
+    EXPECT_EQ(factory.dcs->writes[0].level, 0.0);
+}
+
+} // namespace

@@ -1,0 +1,419 @@
+#include "app/remote/remote_access_definition_file.h"
+
+#include "core/spectra/byte_order.h"
+#include "devices/site/hardware_state.h"
+#include "devices/site/liquid_nitrogen_controller.h"
+#include "devices/site/positioner.h"
+#include "devices/site/weather_station.h"
+#include "tests/app/document/document_test_support.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+
+using byte_order::GetLE;
+using byte_order::PutLE;
+
+namespace {
+
+std::vector<uint8_t> ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+CRemoteHardwareFields SampleFields()
+{
+    CRemoteHardwareFields f;
+    f.ln2Connected = 1;
+    f.ln2Probe2ReportedValid = 1;
+    f.detectorLevel = 81.5f;
+    f.detectorLossRate = 12.0f;
+    f.supplyLevel = 40.25f;
+    f.supplyLossRate = 3.5f;
+    f.readingsTime = 0x0000000123456789LL;
+    f.readingsValid = 1;
+    f.probe2Connected = 1;
+    f.probe2WarningLevel = 5.0f;
+    f.supplyEmptyLevel = 1.0f;
+    f.ln2Status = 3;
+    f.positionerConnected = 1;
+    f.azimuth = 123.5f;
+    f.elevation = -2.25f;
+    f.positionTime = 1700000123;
+    f.positionValid = 1;
+    f.positionerStatus = 2;
+    f.weatherConnected = 1;
+    f.weatherStatus = 4;
+    f.weatherIoStatus = 2;
+    return f;
+}
+
+} // namespace
+
+TEST(RemoteAccessDefinitionFileHeader, BytesAtTheirOffsetsBothWays)
+{
+    CRemoteAccessDefinitionFileHeader header;
+    header.m_strProgramVersion = "1.2.3";
+    const auto b = header.Encode(SampleFields());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(b.data())), "Remote Access Definition");
+    for (int i = 24; i < 32; ++i) EXPECT_EQ(b[i], 0) << i;
+    EXPECT_EQ(GetLE<int16_t>(&b[32]), 2);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&b[34])), "1.2.3");
+    EXPECT_EQ(GetLE<int16_t>(&b[50]), 1);
+    EXPECT_EQ(GetLE<int16_t>(&b[52]), 1);
+    EXPECT_EQ(GetLE<float>(&b[54]), 81.5f);
+    EXPECT_EQ(GetLE<float>(&b[58]), 12.0f);
+    EXPECT_EQ(GetLE<float>(&b[62]), 40.25f);
+    EXPECT_EQ(GetLE<float>(&b[66]), 3.5f);
+    EXPECT_EQ(GetLE<uint32_t>(&b[70]), 0x23456789u); // low half first
+    EXPECT_EQ(GetLE<uint32_t>(&b[74]), 0x1u);
+    EXPECT_EQ(GetLE<int16_t>(&b[78]), 1);
+    EXPECT_EQ(GetLE<int16_t>(&b[80]), 1);
+    EXPECT_EQ(GetLE<float>(&b[82]), 5.0f);
+    EXPECT_EQ(GetLE<float>(&b[86]), 1.0f);
+    EXPECT_EQ(GetLE<int16_t>(&b[90]), 3);
+    EXPECT_EQ(GetLE<int16_t>(&b[118]), 1);
+    EXPECT_EQ(GetLE<float>(&b[120]), 123.5f);
+    EXPECT_EQ(GetLE<float>(&b[124]), -2.25f);
+    EXPECT_EQ(GetLE<int64_t>(&b[128]), 1700000123);
+    EXPECT_EQ(GetLE<int16_t>(&b[136]), 1);
+    EXPECT_EQ(GetLE<int16_t>(&b[138]), 2);
+    EXPECT_EQ(GetLE<int16_t>(&b[154]), 1);
+    EXPECT_EQ(GetLE<int16_t>(&b[156]), 4);
+    EXPECT_EQ(GetLE<int16_t>(&b[158]), 2);
+    // Reserved bytes stay zero.
+    for (int i : {92, 100, 117, 140, 153, 160, 300, 519}) EXPECT_EQ(b[i], 0) << i;
+
+    CRemoteAccessDefinitionFileHeader read;
+    read.Decode(b);
+    EXPECT_EQ(read.m_strMagic, "Remote Access Definition");
+    EXPECT_EQ(read.m_nVersion, 2);
+    EXPECT_EQ(read.m_strProgramVersion, "1.2.3");
+    EXPECT_EQ(read.m_Fields, SampleFields());
+}
+
+TEST(RemoteAccessDefinitionFileHeader, ProgramVersionOfSixteenCharactersIsNotTerminated)
+{
+    CRemoteAccessDefinitionFileHeader header;
+    header.m_strProgramVersion = "0123456789abcdefXYZ";
+    const auto b = header.Encode({});
+    EXPECT_EQ(std::memcmp(&b[34], "0123456789abcdef", 16), 0);
+    EXPECT_EQ(GetLE<int16_t>(&b[50]), 0);
+    CRemoteAccessDefinitionFileHeader read;
+    read.Decode(b);
+    EXPECT_EQ(read.m_strProgramVersion, "0123456789abcdef");
+}
+
+TEST(RemoteAccessRecord, BytesAtTheirOffsetsBothWays)
+{
+    CRemoteAccessRecord record;
+    record.m_strPath = "/data/run/a.rlt";
+    record.m_nState = 2;
+    record.m_nNextIndex = -1;
+    record.m_nPreviousIndex = 7;
+    record.m_bBeamBlocked = 1;
+    record.m_tBlockTime = 1700000500;
+    record.m_fAmplitude = 0.125f;
+    record.m_fThreshold = 0.5f;
+    const auto b = record.Encode();
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(b.data())), "/data/run/a.rlt");
+    EXPECT_EQ(b[259], 0);
+    EXPECT_EQ(GetLE<int16_t>(&b[260]), 2);
+    EXPECT_EQ(GetLE<int32_t>(&b[262]), -1);
+    EXPECT_EQ(GetLE<int32_t>(&b[266]), 7);
+    EXPECT_EQ(GetLE<int16_t>(&b[270]), 1);
+    EXPECT_EQ(GetLE<int64_t>(&b[272]), 1700000500);
+    EXPECT_EQ(GetLE<float>(&b[280]), 0.125f);
+    EXPECT_EQ(GetLE<float>(&b[284]), 0.5f);
+
+    CRemoteAccessRecord read;
+    read.Decode(b);
+    EXPECT_EQ(read.m_strPath, record.m_strPath);
+    EXPECT_EQ(read.m_nState, 2);
+    EXPECT_EQ(read.m_nNextIndex, -1);
+    EXPECT_EQ(read.m_nPreviousIndex, 7);
+    EXPECT_EQ(read.m_bBeamBlocked, 1);
+    EXPECT_EQ(read.m_tBlockTime, 1700000500);
+    EXPECT_EQ(read.m_fAmplitude, 0.125f);
+    EXPECT_EQ(read.m_fThreshold, 0.5f);
+}
+
+TEST(RemoteAccessRecord, NewRecordLinksNothingAndPathFillsItsWholeField)
+{
+    // "None" is -1 for both links: index 0 is a record like any other.
+    CRemoteAccessRecord fresh;
+    EXPECT_EQ(fresh.m_nNextIndex, -1);
+    EXPECT_EQ(fresh.m_nPreviousIndex, -1);
+    EXPECT_EQ(fresh.m_nState, 0);
+
+    CRemoteAccessRecord record;
+    record.m_strPath = std::string(300, 'p');
+    const auto b = record.Encode();
+    EXPECT_EQ(b[259], 'p');
+    CRemoteAccessRecord read;
+    read.Decode(b);
+    EXPECT_EQ(read.m_strPath, std::string(260, 'p'));
+}
+
+TEST(RemoteAccessDefinitionFileHeader, DeviceValuesGoIntoAFollowedMachine)
+{
+    CTestSandbox box;
+    CHardwareState state;
+    SampleFields().ApplyTo(state);
+    EXPECT_TRUE(state.GetDevice(kLiquidNitrogenController).IsConnected());
+    const CLiquidNitrogenController& ln2 = *state.GetLiquidNitrogenController();
+    EXPECT_TRUE(ln2.AreReadingsValid());
+    EXPECT_FLOAT_EQ(ln2.GetDetectorLevel(), 81.5f);
+    EXPECT_FLOAT_EQ(ln2.GetDetectorLossRatePerDay(), 12.0f);
+    EXPECT_EQ(ln2.GetReadingsTime(), 0x0000000123456789LL);
+    EXPECT_EQ(ln2.GetDeviceStatus(), 3);
+    const CPositioner& positioner = *state.GetPositioner();
+    EXPECT_TRUE(positioner.IsPositionKnown());
+    EXPECT_FLOAT_EQ(positioner.GetCurrentAzimuth(), 123.5f);
+    EXPECT_EQ(positioner.GetStatus(), 2);
+    EXPECT_EQ(state.GetWeatherStation()->GetDeviceStatus(), 4);
+    // And back: what a station writes of a machine is what it read.
+    CRemoteHardwareFields back = CRemoteHardwareFields::FromState(state);
+    EXPECT_EQ(back.detectorLevel, 81.5f);
+    EXPECT_EQ(back.azimuth, 123.5f);
+    EXPECT_EQ(back.positionerStatus, 2);
+}
+
+// --- reading a station's file ----------------------------------------------------------------------
+
+class DefinitionFileTest : public ::testing::Test {
+protected:
+    std::string Rad(const std::string& name = "active.rad") const { return box.Path(name); }
+    // The header of a station with its default devices.
+    std::vector<uint8_t> HeaderBytes()
+    {
+        CRemoteAccessDefinitionFileHeader header;
+        header.m_strProgramVersion = "9.8.7";
+        const auto b = header.Encode({});
+        return std::vector<uint8_t>(b.begin(), b.end());
+    }
+    bool ReadHeader(const std::string& path)
+    {
+        CRemoteAccessDefinitionFile file;
+        EXPECT_TRUE(file.Open(path, CFile::modeRead | CFile::shareDenyNone));
+        CHardwareState state;
+        return file.ReadHeader(state);
+    }
+    CTestSandbox box;
+};
+
+TEST_F(DefinitionFileTest, HeaderReadRefusesWithTheRightWords)
+{
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<uint8_t>&)> damage;
+        bool ok;
+        std::string box;
+    };
+    const Case cases[] = {
+        {"whole", [](std::vector<uint8_t>&) {}, true, ""},
+        {"519 bytes", [](std::vector<uint8_t>& b) { b.resize(519); }, false, ""},
+        {"other magic", [](std::vector<uint8_t>& b) { std::memcpy(b.data(), "Remote Access Definitions", 26); }, false,
+         "This is not a valid remote access definition file."},
+        {"magic in other case", [](std::vector<uint8_t>& b) { b[0] = 'r'; }, false,
+         "This is not a valid remote access definition file."},
+        {"version 3", [](std::vector<uint8_t>& b) { PutLE<int16_t>(&b[32], 3); }, false,
+         "Remote access definition file version 3 is not supported. This version of Sorvane supports remote access "
+         "definition file version 2.\n\nThis remote access definition file was created by Sorvane version 9.8.7."},
+    };
+    for (const Case& c : cases) {
+        box.recorder.Clear();
+        std::vector<uint8_t> bytes = HeaderBytes();
+        c.damage(bytes);
+        WriteBytes(Rad(), bytes);
+        EXPECT_EQ(ReadHeader(Rad()), c.ok) << c.name;
+        const auto boxes = box.recorder.BoxTexts();
+        if (c.box.empty())
+            EXPECT_TRUE(boxes.empty()) << c.name;
+        else
+            EXPECT_EQ(boxes, std::vector<std::string>{c.box}) << c.name;
+    }
+}
+
+TEST_F(DefinitionFileTest, StationFileIsCreatedWithItsHeaderAndKeepsEarlierRuns)
+{
+    {
+        CRemoteAccessDefinitionFile station(false);
+        ASSERT_TRUE(station.OpenActiveFile(box.Dir()));
+        EXPECT_EQ(station.GetActivePath(), Rad());
+        EXPECT_EQ(ReadBytes(Rad()).size(), 520u);
+        EXPECT_EQ(station.WriteRecord("/d/a.rlt", 1, -1, -1), 0);
+        EXPECT_EQ(station.WriteRecord("/d/b.rlt", 1, -1, -1), 1);
+    }
+    CRemoteAccessDefinitionFile restarted(false);
+    ASSERT_TRUE(restarted.OpenActiveFile(box.Dir() + "/"));
+    EXPECT_EQ(ReadBytes(Rad()).size(), 520u + 2 * 288u);
+    int index = -1;
+    EXPECT_TRUE(restarted.FindRecordIndex("/d/b.rlt", index));
+    EXPECT_EQ(index, 1);
+    EXPECT_TRUE(ReadHeader(Rad()));
+}
+
+TEST_F(DefinitionFileTest, OnlyOneProgramWritesTheStationFile)
+{
+    CStatusLines log;
+    CRemoteAccessDefinitionFile first(false), second(false);
+    ASSERT_TRUE(first.OpenActiveFile(box.Dir()));
+    EXPECT_FALSE(second.OpenActiveFile(box.Dir()));
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0].rfind("Error ", 0), 0u) << log.lines[0];
+    EXPECT_NE(log.lines[0].find(" opening RAD file " + Rad() + ". "), std::string::npos) << log.lines[0];
+}
+
+TEST_F(DefinitionFileTest, RecordsFollowTheDocumentsOccasions)
+{
+    CRemoteAccessDefinitionFile station(false);
+    bool blocked = false;
+    station.SetBeamBlockLookup([&](const std::string& path, CBeamBlockData& block) {
+        if (!blocked || path != "/d/a.rlt") return false;
+        block = {1700000077, 0.25f, 0.75f};
+        return true;
+    });
+    ASSERT_TRUE(station.OpenActiveFile(box.Dir()));
+    const auto read = [&](int index) {
+        CRemoteAccessRecord record;
+        EXPECT_TRUE(station.ReadRecord(index, record));
+        return record;
+    };
+    struct Step {
+        const char* occasion;
+        std::function<void()> act;
+        int index;
+        std::string path;
+        int state, next, previous, blockedFlag;
+        float amplitude;
+    };
+    int a = -1, b = -1;
+    const Step steps[] = {
+        {"first frame", [&] { a = station.WriteRecord("/d/a.rlt", 1, -1, -1); }, 0, "/d/a.rlt", 1, -1, -1, 0, 0.0f},
+        {"rewritten in place", [&] { station.WriteRecord("/d/a.rlt", 1, -1, -1); }, 0, "/d/a.rlt", 1, -1, -1, 0, 0.0f},
+        {"block", [&] { blocked = true; station.UpdateRecord("/d/a.rlt"); }, 0, "/d/a.rlt", 1, -1, -1, 1, 0.25f},
+        {"clear", [&] { blocked = false; station.UpdateRecord("/d/a.rlt"); }, 0, "/d/a.rlt", 1, -1, -1, 0, 0.0f},
+        {"rollover: B appended",
+         [&] {
+             int old = -1;
+             station.FindRecordIndex("/d/a.rlt", old);
+             b = station.WriteRecord("/d/b.rlt", 2, -1, old);
+             station.WriteRecord("/d/a.rlt", 0, b, -1);
+         },
+         1, "/d/b.rlt", 2, -1, 0, 0, 0.0f},
+        {"rollover: A closed, next B", [] {}, 0, "/d/a.rlt", 0, 1, -1, 0, 0.0f},
+        {"close", [&] { station.WriteRecord("/d/b.rlt", 0, -1, -1); }, 1, "/d/b.rlt", 0, -1, -1, 0, 0.0f},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        const CRemoteAccessRecord record = read(step.index);
+        EXPECT_EQ(record.m_strPath, step.path) << step.occasion;
+        EXPECT_EQ(record.m_nState, step.state) << step.occasion;
+        EXPECT_EQ(record.m_nNextIndex, step.next) << step.occasion;
+        EXPECT_EQ(record.m_nPreviousIndex, step.previous) << step.occasion;
+        EXPECT_EQ(record.m_bBeamBlocked, step.blockedFlag) << step.occasion;
+        EXPECT_EQ(record.m_fAmplitude, step.amplitude) << step.occasion;
+        if (step.blockedFlag) {
+            EXPECT_EQ(record.m_tBlockTime, 1700000077) << step.occasion;
+            EXPECT_EQ(record.m_fThreshold, 0.75f) << step.occasion;
+        } else {
+            EXPECT_GT(record.m_tBlockTime, 1700000000) << step.occasion; // the time it was written
+            EXPECT_EQ(record.m_fThreshold, 0.0f) << step.occasion;
+        }
+    }
+    EXPECT_EQ(a, 0);
+    EXPECT_EQ(b, 1);
+    EXPECT_EQ(ReadBytes(Rad()).size(), 520u + 2 * 288u);
+}
+
+TEST_F(DefinitionFileTest, StationFindsItsOwnRecordsAsWrittenWhereverTheyLie)
+{
+    // A document on another file system than active.rad: the station finds its record again
+    // and rewrites it instead of appending one at every write.
+    CRemoteAccessDefinitionFile station(false);
+    ASSERT_TRUE(station.OpenActiveFile(box.Dir()));
+    const std::string elsewhere = "/proc/elsewhere/run.rlt";
+    EXPECT_EQ(station.WriteRecord(elsewhere, 1, -1, -1), 0);
+    EXPECT_EQ(station.WriteRecord(elsewhere, 0, -1, -1), 0);
+    EXPECT_TRUE(station.UpdateRecord(elsewhere));
+    EXPECT_EQ(ReadBytes(Rad()).size(), 520u + 288u);
+}
+
+TEST_F(DefinitionFileTest, RecordCutShortByACrashIsWrittenOver)
+{
+    {
+        CRemoteAccessDefinitionFile station(false);
+        ASSERT_TRUE(station.OpenActiveFile(box.Dir()));
+        station.WriteRecord("/d/a.rlt", 1, -1, -1);
+    }
+    std::vector<uint8_t> bytes = ReadBytes(Rad());
+    bytes.resize(bytes.size() + 100, 0x55);
+    WriteBytes(Rad(), bytes);
+    CRemoteAccessDefinitionFile station(false);
+    ASSERT_TRUE(station.OpenActiveFile(box.Dir()));
+    EXPECT_EQ(station.WriteRecord("/d/b.rlt", 1, -1, -1), 1);
+    EXPECT_EQ(ReadBytes(Rad()).size(), 520u + 2 * 288u);
+}
+
+TEST_F(DefinitionFileTest, WritesWithoutAnOpenFileSayTheFileIsNotOpen)
+{
+    CStatusLines log;
+    CRemoteAccessDefinitionFile station(false);
+    EXPECT_FALSE(station.WriteHeader());
+    EXPECT_EQ(station.WriteRecord("/d/a.rlt", 1, -1, -1), -1);
+    EXPECT_FALSE(station.UpdateRecord("/d/a.rlt"));
+    EXPECT_EQ(log.Count("RAD file not open!"), 3);
+}
+
+// A reader takes a record only whole: while the station holds the record half rewritten the
+// reader hears "not now"; without the locks it would take in the mix.
+TEST_F(DefinitionFileTest, ReaderNeverTakesAHalfRewrittenRecord)
+{
+    CRemoteAccessDefinitionFile station(false);
+    ASSERT_TRUE(station.OpenActiveFile(box.Dir()));
+    ASSERT_EQ(station.WriteRecord("/d/a.rlt", 1, -1, -1), 0);
+    ASSERT_EQ(station.WriteRecord("/d/b.rlt", 2, -1, 0), 1);
+    CRemoteAccessDefinitionFile::SetReaderLockWait(50);
+
+    for (bool locks : {true, false}) {
+        CFile::SetRangeLocksEnabled(locks);
+        station.WriteRecord("/d/a.rlt", 1, -1, -1);
+        CRemoteAccessRecord during;
+        bool readDuring = false, busyDuring = false;
+        CRemoteAccessDefinitionFile::SetRecordWriteHook([&] {
+            CRemoteAccessDefinitionFile reader;
+            ASSERT_TRUE(reader.Open(Rad(), CFile::modeRead | CFile::shareDenyNone));
+            readDuring = reader.ReadRecord(0, during);
+            busyDuring = reader.IsBusy();
+        });
+        station.WriteRecord("/d/a.rlt", 0, 1, -1); // the rollover's rewrite of A
+        CRemoteAccessDefinitionFile::SetRecordWriteHook({});
+        if (locks) {
+            EXPECT_FALSE(readDuring);
+            EXPECT_TRUE(busyDuring);
+        } else {
+            // State already 0, next still -1: a follower would take the document as closed.
+            EXPECT_TRUE(readDuring);
+            EXPECT_EQ(during.m_nState, 0);
+            EXPECT_EQ(during.m_nNextIndex, -1);
+        }
+        CRemoteAccessDefinitionFile reader;
+        ASSERT_TRUE(reader.Open(Rad(), CFile::modeRead | CFile::shareDenyNone));
+        CRemoteAccessRecord after;
+        ASSERT_TRUE(reader.ReadRecord(0, after));
+        EXPECT_EQ(after.m_nState, 0);
+        EXPECT_EQ(after.m_nNextIndex, 1);
+    }
+    CFile::SetRangeLocksEnabled(true);
+    CRemoteAccessDefinitionFile::SetReaderLockWait(CRemoteAccessDefinitionFile::kLockWaitMs);
+}

@@ -1,0 +1,188 @@
+#include "app/remote/remote_document_opener.h"
+
+#include "app/remote/remote_access_definition_file.h"
+#include "app/remote/remote_view_collection.h"
+#include "tests/app/document/document_test_support.h"
+#include "tests/app/remote/station_files.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <set>
+
+namespace {
+
+// The main frame as opening sees it: documents open by path, and what was asked.
+class FakeHost : public IRemoteViewingHost {
+public:
+    bool IsDocumentOpen(const std::string& path) const override { return open.count(path) != 0; }
+    bool OpenRemoteDocument(const std::string& path, const std::string& definitionPath) override
+    {
+        opened.push_back(path);
+        definitions.push_back(definitionPath);
+        open.insert(path);
+        return true;
+    }
+    void ArrangeAllDocumentWindows() override { ++arranged; }
+    void StartRemoteUpdateTimer() override { ++timerStarts; }
+    void SetRemoteMachineName(const std::string& key) override { machine = key; }
+    void SetBeamBlock(const std::string& path, int64_t start, float, float, const std::string&) override
+    {
+        blocks.push_back(path + "@" + std::to_string(start));
+    }
+    void RemoveBeamBlock(const std::string& path) override { removedBlocks.push_back(path); }
+
+    std::set<std::string> open;
+    std::vector<std::string> opened, definitions, blocks, removedBlocks;
+    std::string machine;
+    int arranged = 0, timerStarts = 0;
+};
+
+class OpenerTest : public ::testing::Test {
+protected:
+    OpenerTest() : opener(stations, host) {}
+    std::string Path(const std::string& name) const { return box.Path(name); }
+    // A results file with n records.
+    void Results(const std::string& name, int records)
+    {
+        CStationResultsFile file;
+        ASSERT_TRUE(file.Create(Path(name)));
+        for (int k = 1; k <= records; ++k) ASSERT_TRUE(file.Append(k));
+    }
+    CTestSandbox box;
+    CStatusLines log;
+    CRemoteViewCollection stations;
+    FakeHost host;
+    CRemoteDocumentOpener opener;
+};
+
+} // namespace
+
+TEST_F(OpenerTest, OtherExtensionsAreRefusedAndCapitalsAccepted)
+{
+    EXPECT_EQ(opener.OpenRemoteAccessDefinitionFile(Path("station.dat")), 0);
+    EXPECT_EQ(box.recorder.BoxTexts(), std::vector<std::string>{Path("station.dat") + " is not a remote access definition file."});
+    std::ofstream(Path("STATION.RAD")).close();
+    box.recorder.Clear();
+    EXPECT_EQ(opener.OpenRemoteAccessDefinitionFile(Path("STATION.RAD")), 0);
+    EXPECT_TRUE(box.recorder.BoxTexts().empty());
+    EXPECT_EQ(box.recorder.StatusTexts().front(), "Looking for new remote documents");
+}
+
+TEST_F(OpenerTest, EmptyFileIsFollowedButNotAttached)
+{
+    std::ofstream(Path("active.rad")).close();
+    EXPECT_EQ(opener.OpenRemoteAccessDefinitionFile(Path("active.rad")), 0);
+    ASSERT_NE(stations.Lookup(Path("active.rad")), nullptr);
+    EXPECT_FALSE(stations.Lookup(Path("active.rad"))->attached);
+    EXPECT_EQ(box.recorder.LastStatus(), "No new remote documents found");
+    EXPECT_EQ(host.timerStarts, 1);
+}
+
+TEST_F(OpenerTest, OpensTheOpenDocumentsOnceAndLaterOnesAtATick)
+{
+    CRemoteAccessDefinitionFile station(false);
+    ASSERT_TRUE(station.OpenActiveFile(box.Dir()));
+    const std::string rad = station.GetActivePath();
+    Results("closed.rlt", 2);
+    Results("a.rlt", 3);
+    Results("b.rlt", 1);
+    Results("fresh.rlt", 0);
+    station.WriteRecord(Path("closed.rlt"), 0, -1, -1);
+    const int a = station.WriteRecord(Path("a.rlt"), 0, -1, -1);
+    station.WriteRecord(Path("b.rlt"), 2, -1, a); // continues a, whose follower is not open
+    station.WriteRecord(Path("fresh.rlt"), 1, -1, -1);
+
+    EXPECT_EQ(opener.OpenRemoteAccessDefinitionFile(rad), 1);
+    EXPECT_EQ(host.opened, std::vector<std::string>{Path("b.rlt")});
+    EXPECT_EQ(host.definitions, std::vector<std::string>{rad});
+    EXPECT_EQ(host.machine, CRemoteViewCollection::MakeKey(rad));
+    EXPECT_TRUE(stations.Lookup(rad)->attached);
+    EXPECT_EQ(host.arranged, 1);
+    // The closed document's block goes from the window.
+    EXPECT_NE(std::find(host.removedBlocks.begin(), host.removedBlocks.end(), Path("closed.rlt")), host.removedBlocks.end());
+
+    // Opening again opens nothing; the fresh document opens once its first frame is there.
+    host.machine.clear();
+    EXPECT_EQ(opener.OpenRemoteAccessDefinitionFile(rad), 0);
+    EXPECT_EQ(box.recorder.LastStatus(), "No new remote documents found");
+    EXPECT_TRUE(host.machine.empty());
+    {
+        CStationResultsFile fresh;
+        ASSERT_TRUE(fresh.Create(Path("fresh.rlt")));
+        ASSERT_TRUE(fresh.Append(1));
+    }
+    opener.RefreshRemoteDocuments();
+    EXPECT_EQ(host.opened.back(), Path("fresh.rlt"));
+    EXPECT_EQ(host.opened.size(), 2u);
+}
+
+TEST_F(OpenerTest, ContinuedRecordsAndBeamBlocks)
+{
+    CRemoteAccessDefinitionFile station(false);
+    bool blocked = true;
+    station.SetBeamBlockLookup([&](const std::string&, CBeamBlockData& block) {
+        block = {1700000099, 0.1f, 0.2f};
+        return blocked;
+    });
+    ASSERT_TRUE(station.OpenActiveFile(box.Dir()));
+    const std::string rad = station.GetActivePath();
+    Results("a.rlt", 2);
+    Results("b.rlt", 2);
+    Results("c.rlt", 2);
+    const int a = station.WriteRecord(Path("a.rlt"), 0, -1, -1);
+    station.WriteRecord(Path("b.rlt"), 2, -1, a);
+    blocked = false;
+    station.WriteRecord(Path("c.rlt"), 2, -1, 17); // continues a record that is not there
+    host.open.insert(Path("a.rlt"));               // its follower changes to b itself
+
+    EXPECT_EQ(opener.OpenRemoteAccessDefinitionFile(rad), 1);
+    EXPECT_EQ(host.opened, std::vector<std::string>{Path("c.rlt")});
+    EXPECT_EQ(log.Count("Inconsistent remote access definition file"), 1);
+    EXPECT_EQ(host.blocks, std::vector<std::string>{Path("b.rlt") + "@1700000099"});
+}
+
+TEST_F(OpenerTest, RefreshKeepsFollowingThroughAnOutageAndSaysSoOnce)
+{
+    CRemoteAccessDefinitionFile station(false);
+    ASSERT_TRUE(station.OpenActiveFile(box.Dir()));
+    const std::string rad = station.GetActivePath();
+    ASSERT_EQ(opener.OpenRemoteAccessDefinitionFile(rad), 0);
+    ASSERT_EQ(stations.Entries().size(), 1u);
+    station.Abort();
+    const std::string away = rad + ".away";
+    ASSERT_EQ(std::rename(rad.c_str(), away.c_str()), 0);
+
+    box.recorder.Clear();
+    host.timerStarts = 0;
+    for (int tick = 0; tick < 5; ++tick) opener.RefreshRemoteDocuments();
+    EXPECT_TRUE(box.recorder.BoxTexts().empty());
+    EXPECT_EQ(host.timerStarts >= 5, true);
+    int outageLines = 0;
+    for (const std::string& line : log.lines) outageLines += line.rfind("Error occurred opening file " + rad, 0) == 0;
+    EXPECT_EQ(outageLines, 1);
+    EXPECT_EQ(stations.Entries().size(), 1u);
+
+    // The share is back: the station is read again.
+    ASSERT_EQ(std::rename(away.c_str(), rad.c_str()), 0);
+    Results("late.rlt", 1);
+    {
+        CRemoteAccessDefinitionFile again(false);
+        ASSERT_TRUE(again.OpenActiveFile(box.Dir()));
+        again.WriteRecord(Path("late.rlt"), 1, -1, -1);
+    }
+    opener.RefreshRemoteDocuments();
+    EXPECT_EQ(host.opened, std::vector<std::string>{Path("late.rlt")});
+    EXPECT_FALSE(stations.Lookup(rad)->unreachable);
+}
+
+TEST_F(OpenerTest, UnreadableHeaderDropsTheStation)
+{
+    std::ofstream(Path("other.rad")) << std::string(600, 'x');
+    EXPECT_EQ(opener.OpenRemoteAccessDefinitionFile(Path("other.rad")), 0);
+    EXPECT_EQ(stations.Lookup(Path("other.rad")), nullptr);
+    EXPECT_EQ(box.recorder.BoxTexts(), std::vector<std::string>{"This is not a valid remote access definition file."});
+}

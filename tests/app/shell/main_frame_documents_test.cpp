@@ -1,0 +1,297 @@
+// The main window with real documents, offscreen: File Open of the built demo run and of a
+// results file, their frames and captions, Control Start to the end and Backstep, a screenshot,
+// opening several files and an open one, the recent-file menu, File New with scripted dialogs,
+// printing into a PDF, the time zone of displayed times and closing with the program.
+
+#include "app/document/document_manager.h"
+#include "app/shell/command_ids.h"
+#include "app/shell/main_frame.h"
+#include "app/shell/remote_view_collection.h"
+#include "app/shell/service_seams.h"
+#include "app/windows/document_printing.h"
+#include "app/windows/document_windows.h"
+#include "app/windows/file_new_command.h"
+#include "core/time/selected_time_zone.h"
+#include "core/util/path_utils.h"
+#include "plotting/frame/kav_frame.h"
+#include "tests/app/windows/windows_test_fixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QPrinter>
+#include <QTest>
+
+namespace {
+
+// Every full refresh a document's views hear.
+class CUpdateCounter : public IDocumentObserver {
+public:
+    void OnUpdate(IDocumentObserver*, long hint, void* object) override
+    {
+        if (hint == 0 && !object)
+            ++updates;
+    }
+    int updates = 0;
+};
+
+class CScriptedTimeZone : public ITimeZoneChoiceEditor {
+public:
+    bool Edit(CTimeZoneChoice& choice) override
+    {
+        if (!ok)
+            return false;
+        choice.choice = source;
+        choice.specified = zone;
+        return true;
+    }
+    bool ok = true;
+    int source = 1;
+    CTimeZone zone{TIME_ZONE_INFORMATION{}};
+};
+
+class COneFileNew : public IFileNewPrompts {
+public:
+    explicit COneFileNew(std::string path) : m_path(std::move(path)) {}
+    bool RunNewFileDialog(CNewFileAnswers& answers) override
+    {
+        answers.kind = 1;
+        answers.optionText = "Collect data without processing";
+        answers.dataToSave.SetAvailable(kSaveInterferogram, true);
+        answers.dataToSave.SetSelected(kSaveInterferogram, true);
+        return true;
+    }
+    bool AskSaveFile(const CFileNewDialogRequest&, std::string& path) override
+    {
+        path = m_path;
+        return true;
+    }
+    bool AskOpenFile(const CFileNewDialogRequest&, std::string&) override { return false; }
+    bool AskFolder(const std::string&, std::string&) override { return false; }
+
+private:
+    std::string m_path;
+};
+
+class MainFrameDocumentsTest : public CDemoStationTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        CDemoStationTest::SetUpTestSuite();
+        s_results = Path("frame-run.rlt");
+        MakeDemoResultsFile(Station(), s_results);
+    }
+
+    void SetUp() override
+    {
+        CDemoStationTest::SetUp();
+        ASSERT_TRUE(PathExists(s_results));
+        auto documents = std::make_unique<CDocumentManager>(
+            nullptr, [this](IDocumentHost& host) { return std::make_unique<CManualEventTarget>(clock, &host); });
+        manager = documents.get();
+        seams.documents = std::move(documents);
+        frame = std::make_unique<CMainFrame>(seams, stations);
+        ASSERT_TRUE(frame->Create());
+        manager->SetHost(frame.get());
+        frame->resize(1280, 900);
+        frame->show();
+        QApplication::processEvents();
+        windows = frame->GetDocumentWindows();
+        ASSERT_NE(windows, nullptr);
+    }
+    void TearDown() override
+    {
+        frame.reset();
+        QApplication::processEvents();
+    }
+
+    void Trigger(unsigned id)
+    {
+        QAction* action = frame->FindAction(id);
+        ASSERT_NE(action, nullptr) << id;
+        ASSERT_TRUE(action->isEnabled()) << id;
+        action->trigger();
+    }
+    void OpenThroughTheMenu(const QStringList& files)
+    {
+        frame->SetOpenFileChooser([files] { return files; });
+        Trigger(ID_FILE_OPEN);
+    }
+    std::vector<QString> Captions(const CKavApplicationDocument* document) const
+    {
+        std::vector<QString> captions;
+        for (CKavFrame* f : windows->GetFrames(document))
+            captions.push_back(f->windowTitle());
+        return captions;
+    }
+
+    static std::string s_results;
+    CManualClock clock;
+    CServiceSeams seams;
+    CRemoteViewCollection stations;
+    CDocumentManager* manager = nullptr;
+    std::unique_ptr<CMainFrame> frame;
+    CDocumentWindows* windows = nullptr;
+};
+
+std::string MainFrameDocumentsTest::s_results;
+
+const std::string kBuiltRun = SORVANE_TEST_BUILD_DIR "/data/demo-run/demo-run.dat";
+
+TEST_F(MainFrameDocumentsTest, OpensPlaysAndShowsTheDemoRunAndAResultsFile)
+{
+    ASSERT_TRUE(PathExists(kBuiltRun)) << "the build writes the demo run";
+    OpenThroughTheMenu({QString::fromStdString(kBuiltRun), QString::fromStdString(s_results)});
+    ASSERT_EQ(manager->CountOpenDocuments(), 2) << (Recorder().BoxTexts().empty() ? "" : Recorder().BoxTexts().front());
+    EXPECT_TRUE(log.Has("Open File"));
+
+    auto* run = dynamic_cast<CKavDoc*>(windows->FindOpenDocument(kBuiltRun));
+    auto* results = dynamic_cast<CKavDoc*>(windows->FindOpenDocument(s_results));
+    ASSERT_NE(run, nullptr);
+    ASSERT_NE(results, nullptr);
+    const QString runTitle = QString::fromStdString(run->GetTitle());
+    const QString resultsTitle = QString::fromStdString(results->GetTitle());
+    EXPECT_EQ(Captions(run), (std::vector<QString>{runTitle + " : Status", runTitle + " : Signal Interferogram"}));
+    EXPECT_EQ(Captions(results), (std::vector<QString>{resultsTitle + " : Status", resultsTitle + " : Concentrations",
+                                                       resultsTitle + " : Concentration History"}));
+    for (CKavFrame* f : windows->GetFrames())
+        EXPECT_TRUE(f->isVisible()) << f->windowTitle().toStdString();
+    EXPECT_EQ(frame->GetMdiArea()->subWindowList().size(), 5);
+
+    // The results file is active: Control Start plays it to the end, Backstep goes back one.
+    ASSERT_EQ(frame->GetActiveDocument(), results);
+    EXPECT_TRUE(frame->FindAction(ID_RUN_START)->isVisible() || frame->FindAction(ID_RUN_START)->isEnabled());
+    Trigger(ID_RUN_START);
+    clock.RunUntilIdle();
+    QApplication::processEvents();
+    const int frames = results->GetFrameCount();
+    ASSERT_GT(frames, 1);
+    EXPECT_EQ(results->GetCurrentFrame(), frames);
+    frame->UpdateDocumentCommands();
+    Trigger(ID_RUN_BACKSTEP);
+    clock.RunUntilIdle();
+    EXPECT_EQ(results->GetCurrentFrame(), frames - 1);
+
+    QDir().mkpath(QStringLiteral(SORVANE_TEST_BUILD_DIR "/artifacts"));
+    QApplication::processEvents();
+    EXPECT_TRUE(frame->grab().save(QStringLiteral(SORVANE_TEST_BUILD_DIR "/artifacts/documents.png")));
+
+    // Several files again, one of them open already and one not a station file.
+    const std::string text = Path("notes.txt");
+    ASSERT_TRUE(WriteTextFile(text, "x"));
+    Recorder().Clear();
+    OpenThroughTheMenu({QString::fromStdString(text), QString::fromStdString(kBuiltRun),
+                        QString::fromStdString(Station().background)});
+    EXPECT_EQ(manager->CountOpenDocuments(), 3);
+    EXPECT_EQ(Recorder().BoxTexts(),
+              std::vector<std::string>{"Invalid file extension: A bgd, dat, rlt, spc, spi, or rad file is required."});
+    EXPECT_EQ(windows->GetFrames(run).size(), 2u) << "an open file is never opened twice";
+
+    // The recent-file menu lists the newest first.
+    frame->UpdateRecentFileMenu();
+    QAction* first = frame->findChild<QAction*>(QStringLiteral("RecentFile1"));
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(first->text(), QStringLiteral("&1 ") + QString::fromStdString(GetPathFileName(Station().background)));
+    EXPECT_FALSE(frame->FindAction(ID_FILE_MRU_FILE1)->isVisible());
+
+    // Closing the program closes every document.
+    EXPECT_TRUE(frame->close());
+    EXPECT_EQ(manager->CountOpenDocuments(), 0);
+    EXPECT_TRUE(windows->GetFrames().empty());
+}
+
+TEST_F(MainFrameDocumentsTest, FileNewAndTheRecentEntriesGoThroughTheMenus)
+{
+    const std::string path = Path("menu-new.dat");
+    COneFileNew prompts(path);
+    frame->SetFileNewPrompts(&prompts);
+    Trigger(ID_FILE_NEW);
+    auto* document = dynamic_cast<CKavDoc*>(windows->FindOpenDocument(path));
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(document->GetDocumentKind(), kCollectionDocument);
+    EXPECT_EQ(frame->GetActiveDocument(), document);
+    EXPECT_TRUE(log.Has("New"));
+    EXPECT_TRUE(log.Has("Collect data without processing"));
+
+    windows->GetRecentFileList().Add(s_results);
+    frame->UpdateRecentFileMenu();
+    QAction* first = frame->findChild<QAction*>(QStringLiteral("RecentFile1"));
+    ASSERT_NE(first, nullptr);
+    first->trigger();
+    EXPECT_NE(windows->FindOpenDocument(s_results), nullptr);
+}
+
+TEST_F(MainFrameDocumentsTest, TheTimeZoneChoiceAndTheComputersZoneRefreshEveryDocument)
+{
+    OpenThroughTheMenu({QString::fromStdString(Station().run), QString::fromStdString(Station().background)});
+    ASSERT_EQ(manager->CountOpenDocuments(), 2);
+    CUpdateCounter counters[2];
+    for (int i = 0; i < 2; ++i)
+        manager->GetDocuments()[i]->AddObserver(&counters[i]);
+
+    CScriptedTimeZone editor;
+    frame->SetTimeZoneEditor(&editor);
+    editor.ok = false;
+    frame->OnOptionsTimeZone();
+    EXPECT_EQ(counters[0].updates + counters[1].updates, 0) << "Cancel changes nothing";
+    editor.ok = true;
+    editor.source = CSelectedTimeZone::kComputer;
+    frame->OnOptionsTimeZone();
+    EXPECT_EQ(counters[0].updates, 1);
+    EXPECT_EQ(counters[1].updates, 1);
+
+    // The computer's zone is in use: a change of it refreshes; a named zone does not follow it.
+    frame->OnComputerTimeZoneChanged();
+    EXPECT_EQ(counters[0].updates, 2);
+    editor.source = CSelectedTimeZone::kSpecified;
+    editor.zone = frame->GetSelectedTimeZone().GetComputerZone();
+    frame->OnOptionsTimeZone();
+    EXPECT_EQ(counters[0].updates, 3);
+    frame->OnComputerTimeZoneChanged();
+    EXPECT_EQ(counters[0].updates, 3);
+
+    // The watch on the zone file.
+    editor.source = CSelectedTimeZone::kComputer;
+    frame->OnOptionsTimeZone();
+    const int before = counters[1].updates;
+    const std::string zoneFile = Path("localtime");
+    ASSERT_TRUE(WriteTextFile(zoneFile, "first"));
+    frame->WatchComputerTimeZone(QString::fromStdString(zoneFile));
+    QTest::qWait(50);
+    ASSERT_TRUE(WriteTextFile(zoneFile, "second, longer"));
+    for (int i = 0; i < 100 && counters[1].updates == before; ++i)
+        QTest::qWait(20);
+    EXPECT_EQ(counters[1].updates, before + 1);
+    for (int i = 0; i < 2; ++i)
+        manager->GetDocuments()[i]->RemoveObserver(&counters[i]);
+}
+
+TEST_F(MainFrameDocumentsTest, ThePrintCommandPrintsIntoAPdf)
+{
+    const std::string pdf = Path("printed.pdf");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(pdf));
+    EXPECT_TRUE(PrintDocumentFile(*windows, s_results, printer));
+    QFile file(QString::fromStdString(pdf));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.read(5), QByteArray("%PDF-"));
+    EXPECT_GT(file.size(), 1000);
+    EXPECT_EQ(manager->CountOpenDocuments(), 0);
+}
+
+TEST_F(MainFrameDocumentsTest, ToolsAndTestRunsFollowWhatIsInstalled)
+{
+    frame->UpdateDocumentCommands();
+    EXPECT_TRUE(frame->FindAction(ID_FILE_NEW)->isEnabled());
+    EXPECT_TRUE(frame->FindAction(ID_TOOLS_NEA_NOISE_TEST)->isEnabled());
+    EXPECT_TRUE(frame->FindAction(ID_TOOLS_ALIGNMENT)->isEnabled());
+    EXPECT_FALSE(frame->FindAction(ID_TOOLS_FIND_FTIR_PEAK)->isEnabled()) << "its setup is not installed";
+    EXPECT_FALSE(frame->FindAction(ID_TOOLS_CREATE_PNN)->isEnabled());
+}
+
+} // namespace

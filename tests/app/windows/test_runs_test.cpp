@@ -1,0 +1,171 @@
+// The test runs of the Tools menu on a fake live-collection seam: the document each makes, its
+// FTIR and site values, the start that ends at the live seam without an FTIR server, a second
+// NEA run replacing the first, and the peak amplitude search's setup.
+
+#include "app/windows/test_runs.h"
+
+#include "app/document/document_seams.h"
+#include "core/util/path_utils.h"
+#include "processing/execution/algorithms_execution.h"
+#include "tests/app/windows/windows_test_fixture.h"
+
+#include <QDir>
+
+namespace {
+
+// Without an FTIR server: records each step, then does what the default seam does.
+class CRecordingLive : public ILiveCollection {
+public:
+    explicit CRecordingLive(int& steps) : m_steps(steps) {}
+    void DoProcessingStep(CKavDoc& document) override
+    {
+        ++m_steps;
+        ILiveCollection::DoProcessingStep(document);
+    }
+
+private:
+    int& m_steps;
+};
+
+class CScriptedSearch : public IPeakAmplitudeSearchSetup {
+public:
+    explicit CScriptedSearch(bool ok) : m_ok(ok) {}
+    bool Setup(float& azimuth, float& elevation) override
+    {
+        azimuth = 12.5f;
+        elevation = -3.0f;
+        return m_ok;
+    }
+
+private:
+    bool m_ok;
+};
+
+class TestRunsTest : public CWindowsTest {
+protected:
+    void SetUp() override
+    {
+        CWindowsTest::SetUp();
+        m_previous = QDir::currentPath();
+        folder = Path("test-runs-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+        ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(folder)));
+        InstallLiveCollection(std::make_unique<CRecordingLive>(steps));
+        host.startLive = [this] {
+            for (CKavDoc* document : manager.GetDocuments())
+                if (document->IsCollectingFromFtir() && !document->IsBusy())
+                    document->StartProcessing();
+        };
+    }
+    void TearDown() override
+    {
+        InstallLiveCollection(nullptr);
+        InstallPeakAmplitudeSearchSetup(nullptr);
+        QDir::setCurrent(m_previous);
+    }
+
+    std::string folder;
+    int steps = 0;
+
+private:
+    QString m_previous;
+};
+
+TEST_F(TestRunsTest, NeaNoiseRunMakesItsDocumentAndStopsAtTheLiveSeam)
+{
+    CKavDoc* document = RunTestRun(windows, ETestRun::NeaNoise, 1700000000);
+    ASSERT_NE(document, nullptr) << (Recorder().BoxTexts().empty() ? "" : Recorder().BoxTexts().front());
+    EXPECT_TRUE(log.Has("Run NEA noise test"));
+    EXPECT_EQ(document->GetPathName(), folder + "/NeaNoise.rlt");
+    EXPECT_EQ(document->GetSourceDataPath(), folder + "/NeaNoise.dat");
+    EXPECT_EQ(document->GetDocumentKind(), kProcessingDocument);
+    const CDataToSave& saved = document->GetDataToSave();
+    EXPECT_EQ(saved.GetSavePolicy(), 0);
+    EXPECT_TRUE(saved.IsKindSaved(kSaveInterferogram));
+    EXPECT_TRUE(saved.IsKindSaved(kSaveResults));
+    EXPECT_FALSE(saved.IsKindSaved(kSaveAbsorbance));
+
+    const CInterferogram* interferogram = document->GetSignalInterferogram();
+    ASSERT_NE(interferogram, nullptr);
+    EXPECT_TRUE(interferogram->IsFtirSetupApplied());
+    EXPECT_TRUE(interferogram->GetStopAfterCount());
+    EXPECT_EQ(interferogram->GetFramesToCollect(), 17);
+    EXPECT_FALSE(interferogram->IsAutomaticGain());
+    EXPECT_EQ(interferogram->GetGain(), 80);
+    EXPECT_FALSE(interferogram->IsAlignmentMode());
+    const CProcessingSourceParameters& site = interferogram->GetSourceParameters();
+    EXPECT_EQ(site.GetCoadditionCount(), 1);
+    EXPECT_EQ(site.GetRoundTripPathLength(), 1);
+    EXPECT_EQ(site.GetLocation(), "TestSite");
+    EXPECT_EQ(site.GetTown(), "City");
+    EXPECT_EQ(site.GetStateOrProvince(), "NY");
+    EXPECT_EQ(site.GetCountry(), "USA");
+    EXPECT_EQ(site.GetRetroLocationName(), "");
+    EXPECT_EQ(site.GetAmbientTemperature(), 300);
+    EXPECT_EQ(site.GetOperator(), "Op");
+    EXPECT_EQ(site.GetUsePositioner(), 0);
+    ASSERT_NE(document->GetAlgorithmsExecution(), nullptr);
+    EXPECT_TRUE(document->GetAlgorithmsExecution()->IsNeaNoiseSelected());
+    EXPECT_FALSE(document->GetAlgorithmsExecution()->IsClsSelected());
+
+    // Started: the first step meets no FTIR server and the run stops.
+    clock.RunUntilIdle();
+    EXPECT_GE(steps, 1);
+    EXPECT_TRUE(HasBoxContaining("The FTIR server is not available"));
+    EXPECT_FALSE(document->IsBusy());
+    EXPECT_EQ(manager.CountOpenDocuments(), 1);
+}
+
+TEST_F(TestRunsTest, ASecondNeaRunReplacesTheIdleFirstWithoutAQuestion)
+{
+    CKavDoc* first = RunTestRun(windows, ETestRun::NeaNoise, 1700000000);
+    ASSERT_NE(first, nullptr);
+    clock.RunUntilIdle();
+    ASSERT_FALSE(first->IsBusy());
+    Recorder().Clear();
+    CKavDoc* second = RunTestRun(windows, ETestRun::NeaNoise, 1700000100);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(manager.CountOpenDocuments(), 1);
+    EXPECT_EQ(windows.FindOpenDocument(folder + "/NeaNoise.rlt"), second);
+    for (const CRecordingInteraction::Event& event : Recorder().events)
+        EXPECT_FALSE(event.kind == CRecordingInteraction::Kind::Box && event.buttons != MessageButtons::Ok)
+            << event.text;
+}
+
+TEST_F(TestRunsTest, AlignmentRunCollectsWithoutSavingInAlignmentMode)
+{
+    CKavDoc* document = RunTestRun(windows, ETestRun::Alignment, 1700000000);
+    ASSERT_NE(document, nullptr) << (Recorder().BoxTexts().empty() ? "" : Recorder().BoxTexts().front());
+    EXPECT_TRUE(log.Has("Run alignment"));
+    EXPECT_EQ(document->GetDocumentKind(), kCollectionDocument);
+    EXPECT_EQ(document->GetDataToSave().GetSavePolicy(), kSavePolicyNone);
+    EXPECT_FALSE(document->GetDataToSave().IsAnyKindSaved());
+    const CInterferogram* interferogram = document->GetSignalInterferogram();
+    ASSERT_NE(interferogram, nullptr);
+    EXPECT_EQ(interferogram->GetGain(), 128);
+    EXPECT_TRUE(interferogram->IsAlignmentMode());
+    EXPECT_FALSE(interferogram->GetStopAfterCount());
+}
+
+TEST_F(TestRunsTest, PeakSearchNeedsItsSetupAndACancelLeavesNoDocument)
+{
+    // Not installed: no run.
+    EXPECT_EQ(RunTestRun(windows, ETestRun::PeakAmplitudeSearch, 1700000000), nullptr);
+    EXPECT_EQ(manager.CountOpenDocuments(), 0);
+
+    InstallPeakAmplitudeSearchSetup(std::make_unique<CScriptedSearch>(false));
+    EXPECT_EQ(RunTestRun(windows, ETestRun::PeakAmplitudeSearch, 1700000000), nullptr);
+    EXPECT_EQ(manager.CountOpenDocuments(), 0);
+    EXPECT_TRUE(windows.GetFrames().empty());
+
+    InstallPeakAmplitudeSearchSetup(std::make_unique<CScriptedSearch>(true));
+    CKavDoc* document = RunTestRun(windows, ETestRun::PeakAmplitudeSearch, 1700000000);
+    ASSERT_NE(document, nullptr);
+    const CProcessingSourceParameters& site = document->GetSignalInterferogram()->GetSourceParameters();
+    EXPECT_EQ(site.GetRetroLocationName(), "Retro");
+    EXPECT_NE(site.GetUsePositioner(), 0);
+    EXPECT_FLOAT_EQ(site.GetDestinationAzimuth(), 12.5f);
+    EXPECT_TRUE(document->GetSignalInterferogram()->IsAlignmentMode());
+}
+
+} // namespace
