@@ -144,6 +144,12 @@ bool WriteDemoStation(const std::string& folderText, const std::string& buildDir
         error = macroSource + ": no argument " + std::to_string(index) + " of " + procedure;
         return false;
     };
+    // The run's files by absolute paths, so that a variant runs from any folder.
+    const auto quoted = [](const fs::path& path) { return "\"" + path.string() + "\""; };
+    if (!replace("NewCollectAndProcess", 6, quoted(folder / "data")) ||
+        !replace("SetupAlgorithms", 1, quoted(build / "data/demo-run/demo-run.bgd")) ||
+        !replace("SetupAlgorithms", 2, quoted(build / "data/demo-library/demo.spi")))
+        return false;
     if (options.interval >= 0 && !replace("SetupFtir", 1, std::to_string(options.interval))) return false;
     if (options.stopAfter > 0 &&
         !(replace("SetupFtir", 5, "True") && replace("SetupFtir", 6, std::to_string(options.stopAfter))))
@@ -173,7 +179,9 @@ bool WriteDemoStation(const std::string& folderText, const std::string& buildDir
         "[FileLocations]\nReferenceLibraryRootPath=" + (build / "data/demo-library").string() +
         "/\nRemoteAccessDefinitionFile=" + folder.string() + "/\nSessionLogAndDiscardFiles=" + (folder / "logs").string() +
         "/\n\n[DataSources]\nFolder=" + (build / "data/data-sources").string() + "/\n\n[Positioner]\nCommPort=" +
-        std::to_string(kDemoStationPositionerPort) + "\n";
+        std::to_string(kDemoStationPositionerPort) +
+        // No file server program beside the simulated FTIR.
+        "\n\n[FtirConfiguration]\nLaunchFtpServer=0\n";
     const fs::path sim = folder / "config/sorvane-sim";
     return WriteFile(sim / "brantis.ini", brantis.str(), error) && WriteFile(sim / "colvey.ini", colvey, error) &&
            WriteFile(sim / "wendrel.ini", wendrel, error) && WriteFile(sim / "quelta.ini", quelta, error) &&

@@ -157,7 +157,7 @@ station_skip_without_live_collection()
 {
   local log
   log=$(station_log)
-  local missing="The FTIR server is not available|cannot make new documents yet"
+  local missing="this Sorvane has no document windows"
   if [ -n "$log" ] && grep -qE "$missing" "$log"; then
     echo "SKIP: this build of the station cannot run a live document: $(grep -m1 -E "$missing" "$log" | cut -c1-240)" >&2
     station_cleanup

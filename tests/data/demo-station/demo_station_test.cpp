@@ -109,9 +109,16 @@ TEST(DemoStation, WritesTheRunsFolderAndItsVariants)
         EXPECT_NE(env.find(line), std::string::npos) << line;
     for (const char* sub : {"data", "logs", "state", "share"}) EXPECT_TRUE(std::filesystem::is_directory(folder + "/" + sub));
 
+    // The run's files by absolute paths.
+    EXPECT_EQ(Argument(macro, "NewCollectAndProcess", 6), "\"" + folder + "/data\"");
+    EXPECT_EQ(Argument(macro, "SetupAlgorithms", 1), "\"" + build + "/data/demo-run/demo-run.bgd\"");
+    EXPECT_EQ(Argument(macro, "SetupAlgorithms", 2), "\"" + build + "/data/demo-library/demo.spi\"");
+
     // The demo as it is keeps the macro's own values and the drifting scene.
     ASSERT_TRUE(WriteDemoStation(folder, build, SourceMacro(), CDemoStationOptions(), error)) << error;
-    EXPECT_EQ(ReadTextFile(folder + "/demo.mac"), ReadTextFile(SourceMacro()));
+    const std::string demo = ReadTextFile(folder + "/demo.mac");
+    for (const auto& [procedure, index] : {std::pair<const char*, int>{"SetupFtir", 1}, {"SetupFtir", 5}, {"SetupSite", 14}})
+        EXPECT_EQ(Argument(demo, procedure, index), Argument(ReadTextFile(SourceMacro()), procedure, index));
     EXPECT_EQ(ReadTextFile(folder + "/config/sorvane-sim/brantis.ini").find("Drift=0\n"), std::string::npos);
 }
 
