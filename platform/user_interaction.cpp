@@ -1,5 +1,7 @@
 #include "platform/user_interaction.h"
 
+#include "platform/message_answers.h"
+
 #include <cstdio>
 
 namespace {
@@ -21,12 +23,7 @@ public:
                                  const std::string&) override
     {
         std::fprintf(stderr, "%s\n", text.c_str());
-        switch (buttons) {
-        case MessageButtons::YesNo: return MessageAnswer::No;
-        case MessageButtons::YesNoCancel:
-        case MessageButtons::OkCancel: return MessageAnswer::Cancel;
-        default: return MessageAnswer::Ok;
-        }
+        return CautiousAnswer(buttons);
     }
     void PlaySound(const std::string&) override {}
 };
@@ -35,6 +32,27 @@ CConsoleInteraction g_console;
 IUserInteraction* g_installed = nullptr;
 
 } // namespace
+
+MessageAnswer CautiousAnswer(MessageButtons buttons)
+{
+    switch (buttons) {
+    case MessageButtons::YesNo: return MessageAnswer::No;
+    case MessageButtons::YesNoCancel:
+    case MessageButtons::OkCancel: return MessageAnswer::Cancel;
+    default: return MessageAnswer::Ok;
+    }
+}
+
+const char* MessageAnswerName(MessageAnswer answer)
+{
+    switch (answer) {
+    case MessageAnswer::Ok: return "OK";
+    case MessageAnswer::Cancel: return "Cancel";
+    case MessageAnswer::Yes: return "Yes";
+    case MessageAnswer::No: return "No";
+    }
+    return "?";
+}
 
 IUserInteraction& UserInteraction()
 {

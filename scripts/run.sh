@@ -1,12 +1,34 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the station on its built-in defaults.
+# Installs what is missing, builds, and starts the demo station.
+#   scripts/run.sh                      the demo station (see README, "Running the station")
+#   scripts/run.sh --headless [--frames N]
+#                                       the demo station without a window (scripts/lib/headless.sh);
+#                                       also what runs, saying so, when there is no display
+#   scripts/run.sh ARGUMENTS...         sorvane with these arguments
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$here/build}
 "$here/scripts/install-deps.sh"
 BUILD_DIR=$build "$here/scripts/build.sh"
-if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
-  echo "No display: the station runs without a visible window (QT_QPA_PLATFORM=offscreen)." >&2
-  export QT_QPA_PLATFORM=offscreen
+
+if [ "${1:-}" = "--headless" ]; then
+  shift
+  exec env BUILD_DIR="$build" "$here/scripts/lib/headless.sh" "$@"
 fi
-exec "$build/app/main/sorvane" "$@"
+no_display=
+if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then no_display=1; fi
+if [ $# -gt 0 ]; then
+  if [ -n "$no_display" ]; then
+    echo "No display: the station runs without a visible window (QT_QPA_PLATFORM=offscreen)." >&2
+    export QT_QPA_PLATFORM=offscreen
+  fi
+  exec "$build/app/main/sorvane" "$@"
+fi
+if [ -n "$no_display" ]; then
+  echo "No display: the demo station runs without a window (scripts/run.sh --headless); Ctrl-C ends it." >&2
+  exec env BUILD_DIR="$build" "$here/scripts/lib/headless.sh"
+fi
+
+# The demo: its machine-wide settings, profile and logs are in build/demo-station.
+. "$build/demo-station/station.env"
+exec "$build/app/main/sorvane" "-StartIn:$build/data/demo-run" process-demo.mac

@@ -1,4 +1,12 @@
 #include "app/bus/sorvane_document_service.h"
+#include "app/main/termination_signals.h"
 #include "app/shell/kav_app.h"
 
-int main(int argc, char** argv) { return SorvaneMain(argc, argv, std::make_unique<CStationDesktopBus>()); }
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    InstallTerminationSignalHandlers();
+    return SorvaneMain(argc, argv, std::make_unique<CStationDesktopBus>());
+}

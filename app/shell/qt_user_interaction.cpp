@@ -5,10 +5,52 @@
 
 #include "setup/sound-configuration/bell_command.h"
 
+#include "platform/message_answers.h"
+#include "platform/status_reporting.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
+
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+
+CQtUserInteraction::CQtUserInteraction()
+{
+    const char* unattended = std::getenv("SORVANE_UNATTENDED");
+    m_unattended = unattended && std::strcmp(unattended, "1") == 0;
+}
+
+std::string CQtUserInteraction::FormatAnsweredBox(const std::string& text, const std::string& caption,
+                                                  MessageAnswer answer)
+{
+    // One log line: the box's own line breaks become " / ".
+    std::string line = "Message box";
+    if (!caption.empty()) line += " \"" + caption + "\"";
+    line += " answered " + std::string(MessageAnswerName(answer)) + " without waiting: ";
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r') continue;
+        if (text[i] == '\n') {
+            while (i + 1 < text.size() && (text[i + 1] == '\n' || text[i + 1] == '\r')) ++i;
+            if (i + 1 < text.size()) line += " / ";
+        } else {
+            line += text[i];
+        }
+    }
+    return line;
+}
+
+MessageAnswer CQtUserInteraction::AnswerAtOnce(const std::string& text, const std::string& caption,
+                                               MessageAnswer answer)
+{
+    const std::string line = FormatAnsweredBox(text, caption, answer);
+    // Into the log whatever its switch says: the log is the only one who sees the box.
+    if (IStatusLogSink* log = GetStatusLogSink()) log->Write(line);
+    std::cerr << "sorvane: " << line << std::endl;
+    return answer;
+}
 
 void CQtUserInteraction::SetStatusText(const std::string& text)
 {
@@ -18,6 +60,11 @@ void CQtUserInteraction::SetStatusText(const std::string& text)
 MessageAnswer CQtUserInteraction::ShowMessageBox(const std::string& text, MessageButtons buttons,
                                                  MessageIcon icon, const std::string& caption)
 {
+    if (m_closingOnSignal) {
+        const bool question = buttons == MessageButtons::YesNo || buttons == MessageButtons::YesNoCancel;
+        return AnswerAtOnce(text, caption, question ? MessageAnswer::Yes : MessageAnswer::Ok);
+    }
+    if (m_unattended) return AnswerAtOnce(text, caption, CautiousAnswer(buttons));
     QMessageBox::Icon qtIcon = QMessageBox::NoIcon;
     switch (icon) {
     case MessageIcon::Information: qtIcon = QMessageBox::Information; break;

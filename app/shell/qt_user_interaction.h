@@ -2,6 +2,12 @@
 // The real interaction service of the program: message boxes with the caption "Sorvane",
 // status texts in the main frame's message pane, repainted at once, and pumping of waiting
 // events for long work.
+//
+// Unattended (SORVANE_UNATTENDED=1 in the environment): no box is shown. Each box's text and
+// the answer taken (OK, or No, or Cancel, as nobody is there to choose) go to the status log
+// and standard error, and the call returns at once, so that a box raised at night never holds
+// the station. While the program closes on a termination signal every box is answered the
+// same way at once, questions with Yes (close the running documents, keep their data).
 
 #include "app/shell/main_frame_status_bar.h"
 #include "platform/user_interaction.h"
@@ -12,6 +18,7 @@ class QWidget;
 
 class CQtUserInteraction : public IUserInteraction {
 public:
+    CQtUserInteraction();
     void SetStatusText(const std::string& text) override;
     MessageAnswer ShowMessageBox(const std::string& text, MessageButtons buttons, MessageIcon icon,
                                  const std::string& caption = {}) override;
@@ -21,6 +28,20 @@ public:
     // The bar whose message pane shows status texts (none until the main frame exists).
     void SetStatusBar(CMainFrameStatusBar* bar) { m_statusBar = bar; }
 
+    // True when SORVANE_UNATTENDED is "1" (read when the object is made).
+    bool IsUnattended() const { return m_unattended; }
+    void SetUnattended(bool on) { m_unattended = on; }
+    // While set, boxes are answered at once: Yes for questions, OK otherwise (closing on a signal).
+    void SetClosingOnSignal(bool on) { m_closingOnSignal = on; }
+    bool IsClosingOnSignal() const { return m_closingOnSignal; }
+
+    // The line an answered-at-once box leaves in the status log.
+    static std::string FormatAnsweredBox(const std::string& text, const std::string& caption, MessageAnswer answer);
+
 private:
+    MessageAnswer AnswerAtOnce(const std::string& text, const std::string& caption, MessageAnswer answer);
+
+    bool m_unattended = false;
+    bool m_closingOnSignal = false;
     QPointer<CMainFrameStatusBar> m_statusBar;
 };

@@ -8,7 +8,7 @@
 #include "core/time/time_zone.h"
 #include "core/util/file.h"
 #include "core/util/float_array.h"
-#include "simulators/scene/demo_gases.h"
+#include "simulators/scene/demo_scene.h"
 #include "simulators/scene/scene_synthesiser.h"
 
 #include <algorithm>
@@ -23,14 +23,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr double kLaser = 15798.0;
-constexpr double kClassZero = kLaser / 32768.0;  // 0.482 cm-1
-// The scene is drawn on a grid of laser / 262144 (0.06 cm-1), so that its narrow lines are
-// sampled well; a frame takes the first samples of that interferogram.
-constexpr int kSceneSamples = 131072;
-constexpr int kZpdIndex = 256;       // where the station puts the centre burst
-constexpr double kBurstVolts = 1.5;  // the centre burst's height
-constexpr double kNoiseVolts = 2e-5; // standard deviation of the detector noise
+// The path, the burst's height and the noise are the demo path's (simulators/scene/demo_scene.h),
+// which the FTIR simulator's demo scene shares.
+constexpr double kClassZero = kDemoPathLaser / 32768.0;  // 0.482 cm-1
+constexpr int kZpdIndex = 256;  // where the station puts the centre burst
 
 // How a gas comes and goes: peak amount (ppm*m), period and phase of its rise and fall; it is
 // absent while the sine is below 0. Every period divides kDemoRunCycle.
@@ -52,27 +48,14 @@ std::string UtcText(int64_t t, const char* format)
     return CTimeStamp(t).ToOleDateTime().Format(format);
 }
 
-CSceneSettings SceneOf(const std::map<std::string, double>& amounts, double water)
-{
-    CSceneSettings s;
-    s.laserWaveNumber = kLaser;
-    s.pointCount = kSceneSamples;
-    s.waterAmount = water / kDemoWaterPpmMetresPerUnit;
-    for (const auto& [name, amount] : amounts)
-        if (amount > 0.0)
-            for (const CSceneGas& g : DemoSceneGases(*FindDemoGas(name), amount)) s.gases.push_back(g);
-    for (const CSceneGas& g : DemoSceneGases(DemoWater(), water)) s.gases.push_back(g);
-    return s;
-}
-
 // The frame's samples as the FTIR gives them: the scene's interferogram, burst at 256, noise.
 std::vector<float> Samples(const CSceneSettings& settings, int points, unsigned seed)
 {
     const CSceneSynthesiser scene(settings);
-    std::vector<float> samples = scene.Interferogram(kZpdIndex, kBurstVolts);
+    std::vector<float> samples = scene.Interferogram(kZpdIndex, kDemoPathBurstVolts);
     samples.resize(static_cast<size_t>(points));
     std::mt19937 random(seed);
-    std::normal_distribution<double> noise(0.0, kNoiseVolts);
+    std::normal_distribution<double> noise(0.0, kDemoPathNoiseVolts);
     for (float& v : samples) v += static_cast<float>(noise(random));
     return samples;
 }
@@ -170,10 +153,10 @@ bool WriteDemoRun(const std::string& folder, int frameCount, std::string& error)
     std::vector<std::vector<float>> scenes;
     for (int n = 1; n <= std::min(frameCount, kDemoRunCycle); ++n) {
         const CDemoRunFrame frame = DemoRunFrame(n);
-        scenes.push_back(Samples(SceneOf(frame.amounts, frame.water), points, static_cast<unsigned>(n)));
+        scenes.push_back(Samples(DemoPathSettings(frame.amounts, frame.water), points, static_cast<unsigned>(n)));
     }
     const std::vector<std::vector<float>> background = {
-        Samples(SceneOf({}, kDemoRunBackgroundWater), points, static_cast<unsigned>(kDemoRunCycle + 1))};
+        Samples(DemoPathSettings({}, kDemoRunBackgroundWater), points, static_cast<unsigned>(kDemoRunCycle + 1))};
     const std::string base = (fs::path(folder) / "demo-run").string();
     return WriteFile(base + ".dat", frameCount, kDemoRunStart, scenes, error) &&
            WriteFile(base + ".bgd", 1, kDemoRunStart - kDemoRunInterval, background, error);

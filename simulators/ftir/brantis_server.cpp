@@ -2,6 +2,7 @@
 
 #include "simulators/bus/simulator_host.h"
 #include "simulators/scene/demo_gases.h"
+#include "simulators/scene/demo_scene.h"
 #include "simulators/scene/scene_synthesiser.h"
 
 #include <QByteArray>
@@ -29,10 +30,16 @@ constexpr short kInvalidGain = -15;
 constexpr short kNotInProgress = -16;
 constexpr int kBufferPoints = 32767;
 constexpr int kHighestGain = 15;
+constexpr int kFullScaleCount = 262144;
+constexpr double kFullScaleVoltage = 10.0;
+constexpr double kCountsPerVolt = kFullScaleCount / kFullScaleVoltage;
 } // namespace
 
 struct CBrantisServer::CScene {
     std::unique_ptr<CSceneSynthesiser> synthesiser;
+    // Scene=demo: the demo station's path and its drifting gases.
+    bool demo = false;
+    CDemoSceneOptions demoOptions;
 };
 
 CBrantisServer::CBrantisServer(CSimulatorHost& host)
@@ -42,6 +49,17 @@ CBrantisServer::CBrantisServer(CSimulatorHost& host)
     m_gas = ini.value("Brantis/Gas", "").toString().toStdString();
     m_amount = ini.value("Brantis/Amount", m_amount).toDouble();
     m_water = ini.value("Brantis/Water", m_water).toDouble();
+    m_scene->demo = ini.value("Brantis/Scene", "").toString() == "demo";
+    if (m_scene->demo) {
+        CDemoSceneOptions& o = m_scene->demoOptions;
+        o.drift = ini.value("Scene/Drift", o.drift).toDouble();
+        o.driftPeriod = ini.value("Scene/DriftPeriod", o.driftPeriod).toDouble();
+        o.water = ini.value("Scene/Water", o.water).toDouble();
+        o.plumePeak = ini.value("Scene/PlumePeak", o.plumePeak).toDouble();
+        o.plumePeriod = ini.value("Scene/PlumePeriod", o.plumePeriod).toDouble();
+        o.plumeWidth = ini.value("Scene/PlumeWidth", o.plumeWidth).toDouble();
+        m_noise = kDemoPathNoiseVolts * kCountsPerVolt;
+    }
     m_noise = ini.value("Brantis/Noise", m_noise).toDouble();
     for (const char* name : {"beam-block", "clipping", "zpd-jitter", "stop-sending", "exit-mid-collection"})
         m_faults[name] = ini.value(QString("Faults/") + name, false).toBool();
@@ -86,9 +104,9 @@ CBrantisServer::CBrantisServer(CSimulatorHost& host)
     });
     bus.AddDocumentMethod("GetAllocationId", "", "n",
                           [this](const Args&) { return Args{ShortValue(ErrorCodeOr("GetAllocationId", m_holder))}; });
-    bus.AddDocumentMethod("GetFullScaleCount", "n", "i", [](const Args&) { return Args{262144}; });
-    bus.AddDocumentMethod("GetFullScaleVoltage", "n", "d", [](const Args&) { return Args{10.0}; });
-    bus.AddDocumentMethod("GetLaserWavenumber", "", "d", [](const Args&) { return Args{15798.0}; });
+    bus.AddDocumentMethod("GetFullScaleCount", "n", "i", [](const Args&) { return Args{kFullScaleCount}; });
+    bus.AddDocumentMethod("GetFullScaleVoltage", "n", "d", [](const Args&) { return Args{kFullScaleVoltage}; });
+    bus.AddDocumentMethod("GetLaserWavenumber", "", "d", [](const Args&) { return Args{kDemoPathLaser}; });
     bus.AddDocumentMethod("GetVersionMajor", "", "n", [](const Args&) { return Args{ShortValue(3)}; });
     bus.AddDocumentMethod("GetVersionMinor", "", "n", [](const Args&) { return Args{ShortValue(2)}; });
     bus.AddDocumentMethod("GetVersionRevision", "", "n", [](const Args&) { return Args{ShortValue(7)}; });
@@ -222,10 +240,16 @@ short CBrantisServer::StartCollection(short alloc, bool calibration, bool autoGa
     const int frame = points > 4096 ? points - 4096 : points;
     const int resolutionClass = std::clamp(static_cast<int>(std::lround(std::log2(32768.0 / frame))), 0, 6);
     CSceneSettings settings;
-    settings.pointCount = frame;
-    settings.waterAmount = m_water;
-    if (const CDemoGas* gas = FindDemoGas(m_gas.empty() ? DemoGases().front().name : m_gas))
-        settings.gases = DemoSceneGases(*gas, m_amount);
+    if (m_scene->demo) {
+        // The amounts of the collection's start hold for its scans.
+        const double now = static_cast<double>(m_host.Clock().NowMs()) / 1000.0;
+        settings = DemoPathSettings(DemoSceneAmounts(m_scene->demoOptions, now), m_scene->demoOptions.water);
+    } else {
+        settings.pointCount = frame;
+        settings.waterAmount = m_water;
+        if (const CDemoGas* gas = FindDemoGas(m_gas.empty() ? DemoGases().front().name : m_gas))
+            settings.gases = DemoSceneGases(*gas, m_amount);
+    }
     m_scene->synthesiser = std::make_unique<CSceneSynthesiser>(settings);
 
     ++m_collectionsStarted;
@@ -280,12 +304,11 @@ void CBrantisServer::NextStep()
             std::fflush(nullptr);
             ::_exit(4);
         }
-        CRawScanOptions options;
-        options.length = m_points;
-        options.burstIndex = m_burst + (m_faults["zpd-jitter"] ? ((m_scansSent % 2) ? 40 : -40) : 0);
-        options.peakCounts = 30000;
+        const int burst = m_burst + (m_faults["zpd-jitter"] ? ((m_scansSent % 2) ? 40 : -40) : 0);
+        const unsigned seed = static_cast<unsigned>(m_collectionsStarted * 1000 + m_scansSent + 1);
+        CRawScanOptions options = DemoPathRawScanOptions(m_points, burst, kCountsPerVolt, seed);
+        if (!m_scene->demo) options.peakCounts = 30000;
         options.noiseCounts = m_noise;
-        options.seed = static_cast<unsigned>(m_collectionsStarted * 1000 + m_scansSent + 1);
         options.clipAt = m_faults["clipping"] ? 10000 : 0;
         options.beamBlock = m_faults["beam-block"] ? 0.001 : 1.0;
         const std::vector<int32_t> scan = m_scene->synthesiser->RawScan(options);

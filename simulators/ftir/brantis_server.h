@@ -6,7 +6,10 @@
 // demo gases and water), and the end of the collection (DllMessage(1, 0)). A scan lasts
 // 1.7 / 2^class seconds of simulated time.
 //
-// INI ([Brantis]): Gas (a demo gas name), Amount (ppm*m), Water (amount); [Faults]: the fault
+// INI ([Brantis]): Gas (a demo gas name), Amount (ppm*m), Water (amount), or Scene=demo: the
+// demo station's path with its drifting gases and methane plume (simulators/scene/demo_scene.h;
+// [Scene] Drift, DriftPeriod, Water, PlumePeak, PlumePeriod, PlumeWidth), whose burst height and
+// noise are the demo path's unless Noise is given; [Faults]: the fault
 // names below = true. Control methods on "/Brantis" ("Brantis.Simulator"), besides the common
 // ones: SetFault(s name, b on) with "beam-block", "clipping", "zpd-jitter", "stop-sending",
 // "exit-mid-collection"; SetParameter(s name, d value) with "Noise", "Amount", "Water";

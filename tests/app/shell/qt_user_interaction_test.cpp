@@ -3,6 +3,8 @@
 #include "app/shell/remote_view_collection.h"
 #include "app/shell/splash_window.h"
 #include "tests/app/shell/test_helpers.h"
+#include "platform/message_answers.h"
+#include "platform/status_reporting.h"
 
 #include <QMainWindow>
 #include <QMessageBox>
@@ -10,6 +12,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -90,4 +93,112 @@ TEST(QtUserInteraction, StatusTextGoesToTheMessagePane)
     interaction.SetStatusText("Collecting frame 12");
     EXPECT_EQ(bar->MessageText(), "Collecting frame 12");
     EXPECT_EQ(bar->PromptText(), "Ready");
+}
+
+namespace {
+class RecordingLog : public IStatusLogSink {
+public:
+    void Write(const std::string& text) override { lines.push_back(text); }
+    std::vector<std::string> lines;
+};
+
+// Installs the log for the test's length and turns the log switch off: an answered box is
+// logged whatever the switch says.
+struct LogInstalled {
+    LogInstalled() : wasLogging(GetLogStatusMessages()), previous(GetStatusLogSink())
+    {
+        SetStatusLogSink(&log);
+        SetLogStatusMessages(false);
+    }
+    ~LogInstalled()
+    {
+        SetStatusLogSink(previous);
+        SetLogStatusMessages(wasLogging);
+    }
+    RecordingLog log;
+    bool wasLogging;
+    IStatusLogSink* previous;
+};
+
+struct AtOnceCase {
+    MessageButtons buttons;
+    MessageAnswer unattended;  // nobody there: the cautious answer
+    MessageAnswer closing;     // closing on a signal: questions Yes
+};
+const AtOnceCase kAtOnceCases[] = {
+    {MessageButtons::Ok, MessageAnswer::Ok, MessageAnswer::Ok},
+    {MessageButtons::OkCancel, MessageAnswer::Cancel, MessageAnswer::Ok},
+    {MessageButtons::YesNo, MessageAnswer::No, MessageAnswer::Yes},
+    {MessageButtons::YesNoCancel, MessageAnswer::Cancel, MessageAnswer::Yes},
+};
+
+// Fails the test if any modal opens while the guard lives.
+struct NoModalMayOpen {
+    NoModalMayOpen()
+    {
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                opened = true;
+                modal->close();
+            }
+        });
+        timer.start(1);
+    }
+    QTimer timer;
+    bool opened = false;
+};
+} // namespace
+
+TEST(QtUserInteraction, UnattendedBoxesAreAnsweredAtOnceAndLogged)
+{
+    LogInstalled installed;
+    CQtUserInteraction interaction;
+    interaction.SetUnattended(true);
+    NoModalMayOpen guard;
+    for (const AtOnceCase& c : kAtOnceCases) {
+        installed.log.lines.clear();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(interaction.ShowMessageBox("Stop all documents?\n\nThe run is going on.", c.buttons,
+                                             MessageIcon::Question),
+                  c.unattended);
+        const std::string errors = testing::internal::GetCapturedStderr();
+        const std::string line = std::string("Message box answered ") + MessageAnswerName(c.unattended) +
+                                 " without waiting: Stop all documents? / The run is going on.";
+        ASSERT_EQ(installed.log.lines.size(), 1u);
+        EXPECT_EQ(installed.log.lines[0], line);
+        EXPECT_EQ(errors, "sorvane: " + line + "\n");
+    }
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(guard.opened);
+}
+
+TEST(QtUserInteraction, ClosingOnASignalAnswersQuestionsYesWithoutABox)
+{
+    LogInstalled installed;
+    for (bool unattended : {false, true}) {
+        CQtUserInteraction interaction;
+        interaction.SetUnattended(unattended);
+        interaction.SetClosingOnSignal(true);
+        NoModalMayOpen guard;
+        for (const AtOnceCase& c : kAtOnceCases) {
+            testing::internal::CaptureStderr();
+            EXPECT_EQ(interaction.ShowMessageBox("Close?", c.buttons, MessageIcon::Question, "Other"), c.closing);
+            testing::internal::GetCapturedStderr();
+            EXPECT_EQ(installed.log.lines.back(),
+                      std::string("Message box \"Other\" answered ") + MessageAnswerName(c.closing) + " without waiting: Close?");
+        }
+        EXPECT_FALSE(guard.opened);
+    }
+}
+
+TEST(QtUserInteraction, UnattendedComesFromTheEnvironment)
+{
+    const QByteArray saved = qgetenv("SORVANE_UNATTENDED");
+    for (const auto& [value, on] : {std::pair<const char*, bool>{"1", true}, {"0", false}, {"", false}}) {
+        qputenv("SORVANE_UNATTENDED", value);
+        EXPECT_EQ(CQtUserInteraction().IsUnattended(), on) << value;
+    }
+    qunsetenv("SORVANE_UNATTENDED");
+    EXPECT_FALSE(CQtUserInteraction().IsUnattended());
+    if (!saved.isNull()) qputenv("SORVANE_UNATTENDED", saved);
 }

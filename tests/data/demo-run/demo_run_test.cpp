@@ -16,6 +16,7 @@
 #include "processing/cls/cls_results_records.h"
 #include "processing/execution/algorithms_execution.h"
 #include "simulators/scene/demo_gases.h"
+#include "tests/support/demo_setup_run.h"
 #include "tests/support/reference_library_root.h"
 #include "tests/support/test_support.h"
 
@@ -32,12 +33,6 @@ namespace {
 constexpr double kClassZero = 15798.0 / 32768.0;
 constexpr int kPoints = 28671;
 
-// Frame n of an IDA interferogram file, read as a processing run reads it.
-bool ReadFrame(const std::string& path, int n, CInterferogram& frame)
-{
-    CFile file;
-    return file.Open(path, CFile::modeRead) && frame.ReadSourceHeader(file, path) && frame.ReadFrame(file, path, n);
-}
 
 } // namespace
 
@@ -66,7 +61,7 @@ TEST(DemoRun, FilesOpenWithTheStationsReaders)
 
         for (int n = 1; n <= c.frames; ++n) {
             CInterferogram frame;
-            ASSERT_TRUE(ReadFrame(c.path, n, frame)) << c.path << " frame " << n;
+            ASSERT_TRUE(ReadInterferogramFrame(c.path, n, frame)) << c.path << " frame " << n;
             EXPECT_EQ(frame.GetScanHeader().GetScanNumber(), n);
             EXPECT_EQ(frame.GetTime(), c.firstTime + (n - 1) * kDemoRunInterval) << c.path << " frame " << n;
             // The centre burst where the station puts it, on a frame of its own.
@@ -74,7 +69,7 @@ TEST(DemoRun, FilesOpenWithTheStationsReaders)
             EXPECT_TRUE(frame.HasExpectedPointCount());
         }
         CInterferogram beyond;
-        EXPECT_FALSE(ReadFrame(c.path, c.frames + 1, beyond)) << c.path;
+        EXPECT_FALSE(ReadInterferogramFrame(c.path, c.frames + 1, beyond)) << c.path;
     }
     EXPECT_EQ(sandbox.recorder.BoxTexts().size(), 2u); // the two frames beyond the ends
     EXPECT_TRUE(fs::exists(folder + "/demo-run.dat"));
@@ -131,30 +126,16 @@ TEST(DemoRun, TheDemoSetupFindsTheGasesOfAFrame)
     ASSERT_TRUE(WriteDemoRun(sandbox.Dir(), kDemoRunFrames, error)) << error;
     const std::string run = sandbox.Path("demo-run.dat"), background = sandbox.Path("demo-run.bgd");
 
-    CInterferogram source, backgroundFrame;
-    ASSERT_TRUE(ReadFrame(run, 1, source));
-    ASSERT_TRUE(ReadFrame(background, 1, backgroundFrame));
-    CAlgorithmsExecution execution;
-    execution.Setup(0, background, sandbox.Path("demo.spi"), &source);
-    CSignalProcessingInformation& set = execution.GetSignalProcessingInformation();
-    ASSERT_TRUE(set.ValidateAlgorithms(&source, nullptr, false));
-    std::unique_ptr<CSingleBeam> signal, backgroundBeam;
-    std::unique_ptr<CAbsorbance> absorbance;
-    std::unique_ptr<CTransmittance> transmittance;
-    ASSERT_TRUE(execution.PrepareBackground(&backgroundFrame, signal, backgroundBeam, absorbance, transmittance));
-
-    const CClsInput& setup = *set.GetClsAlgorithm()->GetSetup();
-    CResultHdr header;
-    header.SetProcessingSourceParameters(source.GetSourceParameters());
-    ASSERT_TRUE(SetClsParameters(header, &setup));
+    CInterferogram source;
+    ASSERT_TRUE(ReadInterferogramFrame(run, 1, source));
+    CDemoSetupRun setup;
+    ASSERT_TRUE(setup.Prepare(background, sandbox.Path("demo.spi"), source));
     for (int n : {1, 13, kDemoRunFrames}) {
         CInterferogram frame;
-        ASSERT_TRUE(ReadFrame(run, n, frame)) << n;
-        CResults record(&header, setup.GetQuantifiedCount(), setup.GetChemicalCount(), setup.GetRegionCount());
-        EXPECT_TRUE(execution.RunConcentrationDetermination(&frame, backgroundBeam.get(), signal.get(),
-                                                            absorbance.get(), transmittance.get(), &record, nullptr))
-            << n;
-        record.InitializeArbitratedResults();
+        ASSERT_TRUE(ReadInterferogramFrame(run, n, frame)) << n;
+        const std::unique_ptr<CResults> results = setup.Quantify(frame);
+        ASSERT_NE(results, nullptr) << n;
+        const CResults& record = *results;
         const CDemoRunFrame made = DemoRunFrame(n);
         for (const CDemoGas& gas : DemoGases()) {
             const int i = record.FindArbitratedChemical(gas.name);

@@ -1,0 +1,83 @@
+#include "app/main/termination_signals.h"
+
+#include "app/shell/kav_app.h"
+#include "app/shell/main_frame.h"
+#include "platform/status_reporting.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <QThread>
+#include <QTimer>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <iostream>
+#include <unistd.h>
+
+namespace {
+
+int g_signalPipe[2] = {-1, -1};
+bool g_closing = false;
+
+extern "C" void OnTerminationSignal(int signal)
+{
+    const int saved = errno;
+    const unsigned char number = static_cast<unsigned char>(signal);
+    [[maybe_unused]] const ssize_t written = write(g_signalPipe[1], &number, 1);
+    errno = saved;
+}
+
+const char* SignalName(int signal) { return signal == SIGINT ? "SIGINT" : "SIGTERM"; }
+
+void CloseOnSignal(int signal)
+{
+    if (g_closing) return;  // a second signal while the window closes
+    CKavApp* app = CKavApp::Instance();
+    if (!app) {
+        QCoreApplication::exit(0);  // the program is ending already
+        return;
+    }
+    // Still starting (events pumped before the event loop runs, or no main window yet): the
+    // close waits for the event loop; exiting now would be lost before it starts.
+    if (QThread::currentThread()->loopLevel() == 0 || !app->GetMainFrame()) {
+        QTimer::singleShot(100, QCoreApplication::instance(), [signal] { CloseOnSignal(signal); });
+        return;
+    }
+    CMainFrame* frame = app->GetMainFrame();
+    g_closing = true;
+    WriteStatusLog(std::string("Closing on ") + SignalName(signal));
+    CQtUserInteraction& interaction = app->GetUserInteraction();
+    interaction.SetClosingOnSignal(true);
+    const bool closed = frame->close();
+    interaction.SetClosingOnSignal(false);
+    if (!closed) {
+        // Something refused to close: the program ends anyway, saying so.
+        std::cerr << "sorvane: the main window did not close on " << SignalName(signal) << std::endl;
+        WriteStatusLog(std::string("The main window did not close on ") + SignalName(signal));
+        QCoreApplication::exit(1);
+    }
+}
+
+} // namespace
+
+bool InstallTerminationSignalHandlers()
+{
+    if (pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        std::cerr << "sorvane: no pipe for the termination signals: " << std::strerror(errno) << std::endl;
+        return false;
+    }
+    auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
+        unsigned char number = 0;
+        while (read(g_signalPipe[0], &number, 1) == 1) CloseOnSignal(number);
+    });
+    struct sigaction action {};
+    action.sa_handler = OnTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+    return true;
+}

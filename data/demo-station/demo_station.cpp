@@ -1,0 +1,193 @@
+#include "data/demo-station/demo_station.h"
+
+#include "simulators/scene/demo_scene.h"
+
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Number(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+// Writes through a temporary file and a rename, so that a file is there whole or not at all.
+bool WriteFile(const fs::path& path, const std::string& content, std::string& error)
+{
+    std::error_code ec;
+    fs::create_directories(path.parent_path(), ec);
+    const fs::path partial = path.string() + ".partial";
+    {
+        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+        out << content;
+        if (!out.flush()) {
+            error = "cannot write " + partial.string();
+            return false;
+        }
+    }
+    fs::rename(partial, path, ec);
+    if (ec) {
+        error = "cannot write " + path.string() + ": " + ec.message();
+        return false;
+    }
+    return true;
+}
+
+// Where the call's argument list starts and each top-level comma is; false without the call.
+bool FindArguments(const std::string& macro, const std::string& procedure, size_t& open,
+                   std::vector<size_t>& separators, size_t& close)
+{
+    size_t at = 0;
+    while ((at = macro.find(procedure + "(", at)) != std::string::npos) {
+        // A whole name only, and not in a comment line.
+        const bool nameStart = at == 0 || !(std::isalnum(static_cast<unsigned char>(macro[at - 1])) || macro[at - 1] == '_');
+        const size_t lineStart = macro.rfind('\n', at) == std::string::npos ? 0 : macro.rfind('\n', at) + 1;
+        const size_t lineText = macro.find_first_not_of(" \t", lineStart);
+        const bool commented = lineText != std::string::npos && macro.compare(lineText, 2, "//") == 0;
+        if (nameStart && !commented) break;
+        at += procedure.size();
+    }
+    if (at == std::string::npos) return false;
+    open = at + procedure.size();
+    separators.clear();
+    int depth = 0;
+    bool quoted = false;
+    for (size_t i = open + 1; i < macro.size(); ++i) {
+        const char c = macro[i];
+        if (quoted) {
+            if (c == '"') quoted = false;
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            if (depth-- == 0) {
+                close = i;
+                return true;
+            }
+        } else if (c == ',' && depth == 0) {
+            separators.push_back(i);
+        }
+    }
+    return false;
+}
+
+std::string StationEnvironment(const fs::path& folder)
+{
+    const std::string f = folder.string();
+    std::ostringstream env;
+    env << "# The demo station's run: source this file (sh).\n"
+        << "DEMO_STATION='" << f << "'\n"
+        << "export XDG_CONFIG_HOME='" << f << "/config'\n"
+        << "export XDG_STATE_HOME='" << f << "/state'\n"
+        << "export XDG_DATA_HOME='" << f << "/share'\n"
+        << "export SORVANE_MACHINE_CONFIG='" << f << "/machine'\n"
+        << "DEMO_MACRO='" << f << "/demo.mac'\n"
+        << "DEMO_RESULTS='" << f << "/data'\n"
+        << "DEMO_LOGS='" << f << "/logs'\n"
+        << "DEMO_POSITIONER_LINK='" << f << "/pos-com2'\n"
+        << "DEMO_AZIMUTH=" << Number(kDemoStationAzimuth) << "\n"
+        << "DEMO_ELEVATION=" << Number(kDemoStationElevation) << "\n";
+    return env.str();
+}
+
+} // namespace
+
+bool ReplaceMacroArgument(std::string& macro, const std::string& procedure, int index, const std::string& value)
+{
+    size_t open = 0, close = 0;
+    std::vector<size_t> separators;
+    if (index < 0 || !FindArguments(macro, procedure, open, separators, close) ||
+        index > static_cast<int>(separators.size()))
+        return false;
+    const size_t begin = index == 0 ? open + 1 : separators[static_cast<size_t>(index) - 1] + 1;
+    const size_t end = index < static_cast<int>(separators.size()) ? separators[static_cast<size_t>(index)] : close;
+    // Keeps the spacing after the comma.
+    const size_t first = macro.find_first_not_of(" \t\r\n", begin);
+    macro.replace(first < end ? first : begin, (first < end ? end - first : end - begin), value);
+    return true;
+}
+
+bool WriteDemoStation(const std::string& folderText, const std::string& buildDirText, const std::string& macroSource,
+                      const CDemoStationOptions& options, std::string& error)
+{
+    const fs::path folder(folderText), build(buildDirText);
+    std::error_code ec;
+    for (const char* sub : {"config/Halvern", "state", "share", "data", "logs", "machine"}) {
+        fs::create_directories(folder / sub, ec);
+        if (ec) {
+            error = "cannot create " + (folder / sub).string() + ": " + ec.message();
+            return false;
+        }
+    }
+
+    // The macro, with the run's changes.
+    std::ifstream in(macroSource, std::ios::binary);
+    std::string macro((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) macro.clear();
+    if (macro.empty()) {
+        error = "cannot read " + macroSource;
+        return false;
+    }
+    const auto replace = [&](const char* procedure, int index, const std::string& value) {
+        if (ReplaceMacroArgument(macro, procedure, index, value)) return true;
+        error = macroSource + ": no argument " + std::to_string(index) + " of " + procedure;
+        return false;
+    };
+    // The run's files by absolute paths, so that a variant runs from any folder.
+    const auto quoted = [](const fs::path& path) { return "\"" + path.string() + "\""; };
+    if (!replace("NewCollectAndProcess", 6, quoted(folder / "data")) ||
+        !replace("SetupAlgorithms", 1, quoted(build / "data/demo-run/demo-run.bgd")) ||
+        !replace("SetupAlgorithms", 2, quoted(build / "data/demo-library/demo.spi")))
+        return false;
+    if (options.interval >= 0 && !replace("SetupFtir", 1, std::to_string(options.interval))) return false;
+    if (options.stopAfter > 0 &&
+        !(replace("SetupFtir", 5, "True") && replace("SetupFtir", 6, std::to_string(options.stopAfter))))
+        return false;
+    if (!options.positioner && !replace("SetupSite", 14, "False")) return false;
+    if (!WriteFile(folder / "demo.mac", macro, error)) return false;
+
+    const std::string scale = "[Simulator]\nTimeScale=" + Number(options.timeScale) + "\n";
+    const CDemoSceneOptions scene;
+    std::ostringstream brantis;
+    brantis << scale << "\n[Brantis]\nScene=demo\n\n[Scene]\n"
+            << "Drift=" << Number(options.steadyScene ? 0.0 : scene.drift) << "\n"
+            << "DriftPeriod=" << Number(scene.driftPeriod) << "\n"
+            << "Water=" << Number(scene.water) << "\n"
+            << "PlumePeak=" << Number(options.steadyScene ? 0.0 : scene.plumePeak) << "\n"
+            << "PlumePeriod=" << Number(scene.plumePeriod) << "\n"
+            << "PlumeWidth=" << Number(scene.plumeWidth) << "\n";
+    // The detector dewar starts near its start-fill level and loses 1 % a minute of the
+    // computer's time: the first fill comes after about four minutes.
+    const std::string colvey = scale + "\n[Colvey]\nDetectorLevel=14\nSupplyLevel=90\nDetectorLossRate=" +
+                               Number(60.0 / options.timeScale) + "\nSupplyLossRate=0\nFillRate=2\n";
+    // The wind turns a full circle in an hour of the simulator's time.
+    const std::string wendrel = scale + "\n[Wendrel]\nWindDirection=200\nWindTurnRate=6\nWindSpeed=7\n";
+    const std::string quelta = scale + "\n[Quelta]\nBoards=2\nChannels=8\n";
+    const std::string link = (folder / "pos-com2").string();
+    const std::string machine =
+        "[FileLocations]\nReferenceLibraryRootPath=" + (build / "data/demo-library").string() +
+        "/\nRemoteAccessDefinitionFile=" + folder.string() + "/\nSessionLogAndDiscardFiles=" + (folder / "logs").string() +
+        "/\n\n[DataSources]\nFolder=" + (build / "data/data-sources").string() + "/\n\n[Positioner]\nCommPort=" +
+        std::to_string(kDemoStationPositionerPort) +
+        // No file server program beside the simulated FTIR.
+        "\n\n[FtirConfiguration]\nLaunchFtpServer=0\n";
+    const fs::path sim = folder / "config/sorvane-sim";
+    return WriteFile(sim / "brantis.ini", brantis.str(), error) && WriteFile(sim / "colvey.ini", colvey, error) &&
+           WriteFile(sim / "wendrel.ini", wendrel, error) && WriteFile(sim / "quelta.ini", quelta, error) &&
+           WriteFile(folder / "config/tovadrex/tovadrex.ini",
+                     "[SerialPorts]\nCOM" + std::to_string(kDemoStationPositionerPort) + "=" + link + "\n", error) &&
+           WriteFile(folder / "config/Halvern/Sorvane.ini", "", error) &&
+           WriteFile(folder / "machine/Sorvane.ini", machine, error) &&
+           WriteFile(folder / "station.env", StationEnvironment(folder), error);
+}

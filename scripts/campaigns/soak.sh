@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Soak: FRAMES frames back to back (interval 0, simulators at a high time scale, positioner
+# off), sorvane's resident set sampled every 100 frames.
+#   scripts/campaigns/soak.sh [FRAMES (10000)] [--no-memory-verdict]
+# Results in build/campaigns/soak/: rss.csv (frame, seconds, VmRSS kB), summary.txt, the run's
+# station folder. Passes when the results file holds FRAMES records that read back, the status
+# log shows no "Exception: " and (with 2000 frames or more, unless --no-memory-verdict) the RSS
+# at the end is within 5 MB of the RSS at frame 1000. Exit 77: skipped, saying why.
+set -uo pipefail
+here=$(cd "$(dirname "$0")/../.." && pwd)
+build=${BUILD_DIR:-$here/build}
+. "$here/scripts/lib/station.sh"
+station_in_bus "$0" "$@"
+
+frames=10000
+memory_verdict=1
+for a in "$@"; do
+  case "$a" in
+    --no-memory-verdict) memory_verdict= ;;
+    *) [[ "$a" =~ ^[0-9]+$ ]] && [ "$a" -ge 1 ] && [ "$a" -le 32767 ] || { echo "usage: soak.sh [FRAMES] [--no-memory-verdict]" >&2; exit 2; }
+       frames=$a ;;
+  esac
+done
+[ "$frames" -lt 2000 ] && memory_verdict=
+
+out=$build/campaigns/soak
+rm -rf "$out"
+mkdir -p "$out"
+station_prepare "$out/station" --interval 0 --time-scale "${SOAK_TIME_SCALE:-200}" --stop-after "$frames" --no-positioner || exit 1
+trap station_cleanup EXIT
+station_launch
+start=$(date +%s)
+echo "frame,seconds,rss_kb" > "$out/rss.csv"
+next=100
+limit=${SOAK_TIME_LIMIT:-$((300 + frames * 3))}
+stopped=
+while station_running; do
+  station_skip_without_live_collection
+  started=$(station_frames_started)
+  while [ "$started" -ge "$next" ]; do
+    echo "$next,$(( $(date +%s) - start )),$(station_rss_kb)" >> "$out/rss.csv"
+    next=$((next + 100))
+  done
+  log=$(station_log)
+  if [ -n "$log" ] && grep -qF 'Stop since the "stop after count" has been reached' "$log"; then stopped=1; break; fi
+  if [ $(( $(date +%s) - start )) -gt "$limit" ]; then break; fi
+  sleep 0.5
+done
+end_rss=$(station_rss_kb)
+elapsed=$(( $(date +%s) - start ))
+station_stop 60
+log=$(station_log)
+results=$(station_results)
+failures=()
+[ -n "$stopped" ] || failures+=("the run did not stop after $frames frames within $limit s")
+[ "${station_exit_code:-1}" -eq 0 ] || failures+=("sorvane ended with ${station_exit_code:-?} after SIGTERM")
+records=0
+if [ -n "$results" ]; then
+  "$build/tools/rlt-check/rlt-check" "$results" > "$out/rlt-check.txt" || failures+=("rlt-check: $(grep 'does not read' "$out/rlt-check.txt")")
+  records=$(station_records "$results")
+else
+  failures+=("no results file")
+fi
+[ "${records:-0}" -eq "$frames" ] || failures+=("the results file holds ${records:-0} records, not $frames")
+if [ -n "$log" ] && grep -q "Exception: " "$log"; then failures+=("the status log shows $(grep -c 'Exception: ' "$log") \"Exception: \" lines"); fi
+rss1000=$(awk -F, '$1 == 1000 {print $3}' "$out/rss.csv")
+if [ -n "$memory_verdict" ]; then
+  if [ -z "$rss1000" ] || [ -z "$end_rss" ]; then
+    failures+=("no RSS at frame 1000 or at the end")
+  elif [ $((end_rss - rss1000)) -gt 5120 ]; then
+    failures+=("RSS grew by $((end_rss - rss1000)) kB from frame 1000 to the end (more than 5 MB)")
+  fi
+fi
+{
+  echo "frames: $frames in $elapsed s ($(( elapsed > 0 ? frames * 3600 / elapsed : 0 )) per hour)"
+  echo "records read back: ${records:-0}"
+  echo "RSS at frame 1000: ${rss1000:-n/a} kB; at the end: ${end_rss:-n/a} kB"
+  [ -n "$memory_verdict" ] || echo "memory: no verdict (fewer than 2000 frames, or --no-memory-verdict)"
+  for f in "${failures[@]}"; do echo "FAIL: $f"; done
+  [ ${#failures[@]} -eq 0 ] && echo "PASS"
+} | tee "$out/summary.txt"
+[ ${#failures[@]} -eq 0 ]

@@ -1,0 +1,166 @@
+# shellcheck shell=bash
+# Shell functions that run the demo station without a window, for scripts/run.sh --headless and
+# the campaigns (sourced, not run). The caller sets `build` (the build folder) and runs inside
+# the station's session bus (station_in_bus re-runs the caller there).
+#
+#   station_in_bus "$0" "$@"        re-runs the calling script inside a session bus that starts
+#                                   the simulators and tovadrex on demand (once)
+#   station_prepare DIR [options]   writes a demo station into DIR (make_demo_station options)
+#                                   and takes its environment
+#   station_start_positioner        positioner-sim on the station's COM2 link, at the aim
+#   station_launch                  sorvane on the station's macro, unattended and offscreen
+#                                   (with STATION_PRELOAD as its LD_PRELOAD when set)
+#   station_log / station_results   the run's status log / results file (empty until there)
+#   station_frames_started          "Starting data collection for frame" lines of the log
+#   station_wait_log TEXT SECONDS   waits until the log holds TEXT (fixed string); 1 when the
+#                                   time ran out or sorvane ended; exit 77 when the build
+#                                   cannot run a live document
+#   station_stop [SECONDS]          SIGTERM, then waits; SIGKILL after SECONDS (30); the exit
+#                                   code in station_exit_code
+#   station_server_pid NAME         the process that owns a bus name now (empty if none)
+#   station_rss_kb                  sorvane's VmRSS in kB
+#   station_cleanup                 ends what this script started (by process id)
+
+station_bus_config() { echo "$build/simulators/bus/sorvane-station-bus.conf"; }
+
+station_in_bus()
+{
+  if [ -n "${SORVANE_STATION_BUS:-}" ]; then return 0; fi
+  local config
+  config=$(station_bus_config)
+  if [ ! -f "$config" ]; then
+    echo "SKIP: no station bus configuration ($config): build first" >&2
+    exit 77
+  fi
+  export SORVANE_STATION_BUS=1
+  exec dbus-run-session --config-file="$config" -- bash "$@"
+}
+
+station_prepare()
+{
+  local dir=$1
+  shift
+  "$build/data/demo-station/make_demo_station" "$dir" "$build" "$here/data/demo-station/demo.mac" "$@"
+  # shellcheck disable=SC1091
+  . "$dir/station.env"
+  export QT_QPA_PLATFORM=offscreen SORVANE_UNATTENDED=1
+  # The servers the bus starts from now on take the station's folders too.
+  dbus-update-activation-environment XDG_CONFIG_HOME XDG_STATE_HOME XDG_DATA_HOME SORVANE_MACHINE_CONFIG \
+    QT_QPA_PLATFORM || { echo "cannot set the session bus's activation environment" >&2; return 1; }
+  station_pids=()
+  station_sorvane=
+  station_exit_code=
+}
+
+station_start_positioner()
+{
+  "$build/simulators/positioner/positioner-sim" --link "$DEMO_POSITIONER_LINK" --azimuth "$DEMO_AZIMUTH" \
+    --elevation "$DEMO_ELEVATION" > "$DEMO_STATION/positioner-sim.out" 2>&1 &
+  station_pids+=($!)
+  local i
+  for i in $(seq 50); do [ -e "$DEMO_POSITIONER_LINK" ] && return 0; sleep 0.1; done
+  echo "positioner-sim made no link at $DEMO_POSITIONER_LINK" >&2
+  return 1
+}
+
+station_launch()
+{
+  station_launched_at=$(date +%s)
+  (cd "$DEMO_STATION" && exec env ${STATION_PRELOAD:+LD_PRELOAD="$STATION_PRELOAD"} \
+     "$build/app/main/sorvane" "-StartIn:$DEMO_STATION" demo.mac) >> "$DEMO_STATION/sorvane.out" 2>&1 &
+  station_sorvane=$!
+  station_exit_code=
+}
+
+station_running() { [ -n "${station_sorvane:-}" ] && kill -0 "$station_sorvane" 2>/dev/null; }
+
+# The newest file of a pattern in a folder, written since the launch.
+station_newest()
+{
+  local found
+  found=$(find "$1" -maxdepth 1 -name "$2" -newermt "@$((station_launched_at - 1))" -printf '%T@ %p\n' 2>/dev/null |
+          sort -n | tail -1 | cut -d' ' -f2-)
+  echo "$found"
+}
+
+station_log() { station_newest "$DEMO_LOGS" 'kav*.log'; }
+station_results() { station_newest "$DEMO_RESULTS" '*.rlt'; }
+
+station_frames_started()
+{
+  local log
+  log=$(station_log)
+  if [ -z "$log" ]; then echo 0; return; fi
+  grep -c "Starting data collection for frame" "$log" || true
+}
+
+station_wait_log()
+{
+  local text=$1 seconds=$2 deadline log
+  deadline=$(( $(date +%s) + seconds ))
+  while [ "$(date +%s)" -lt "$deadline" ]; do
+    log=$(station_log)
+    if [ -n "$log" ] && grep -qF -- "$text" "$log"; then return 0; fi
+    station_skip_without_live_collection
+    station_running || return 1
+    sleep 0.5
+  done
+  return 1
+}
+
+station_stop()
+{
+  local seconds=${1:-30} i
+  station_running || { wait "$station_sorvane" 2>/dev/null; station_exit_code=$?; return 0; }
+  kill -TERM "$station_sorvane"
+  for i in $(seq $((seconds * 10))); do station_running || break; sleep 0.1; done
+  if station_running; then
+    echo "sorvane did not end within ${seconds} s of SIGTERM: SIGKILL" >&2
+    kill -KILL "$station_sorvane"
+  fi
+  wait "$station_sorvane" 2>/dev/null
+  station_exit_code=$?
+}
+
+station_server_pid()
+{
+  dbus-send --session --print-reply=literal --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+    org.freedesktop.DBus.GetConnectionUnixProcessID "string:$1" 2>/dev/null | awk '{print $2}'
+}
+
+station_rss_kb() { awk '/^VmRSS:/ {print $2}' "/proc/$station_sorvane/status" 2>/dev/null; }
+
+station_log_tail()
+{
+  local log
+  log=$(station_log)
+  if [ -n "$log" ]; then echo "--- the status log's tail ($log):"; tail -n "${1:-20}" "$log"; fi
+  if [ -s "$DEMO_STATION/sorvane.out" ]; then echo "--- sorvane's output:"; tail -n "${1:-20}" "$DEMO_STATION/sorvane.out"; fi
+}
+
+# "records: N" of rlt-check (0 when the file does not read).
+station_records()
+{
+  "$build/tools/rlt-check/rlt-check" "$1" 2>/dev/null | awk '/^records:/ {print $2}' | head -1
+}
+
+station_cleanup()
+{
+  if station_running; then kill -KILL "$station_sorvane" 2>/dev/null; wait "$station_sorvane" 2>/dev/null; fi
+  local pid
+  for pid in "${station_pids[@]}"; do kill -TERM "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; done
+  station_pids=()
+}
+
+# Ends the run with a message when the live collection is not reachable in this build.
+station_skip_without_live_collection()
+{
+  local log
+  log=$(station_log)
+  local missing="this Sorvane has no document windows"
+  if [ -n "$log" ] && grep -qE "$missing" "$log"; then
+    echo "SKIP: this build of the station cannot run a live document: $(grep -m1 -E "$missing" "$log" | cut -c1-240)" >&2
+    station_cleanup
+    exit 77
+  fi
+}

@@ -1,0 +1,131 @@
+// The demo station's folder and the variants of its macro that the campaigns run.
+
+#include "data/demo-station/demo_station.h"
+
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+std::string SourceMacro() { return SourceDir() + "/data/demo-station/demo.mac"; }
+
+// Argument index of the first call of procedure, as written.
+std::string Argument(const std::string& macro, const std::string& procedure, int index)
+{
+    std::string copy = macro;
+    const std::string marker = "\x01";
+    if (!ReplaceMacroArgument(copy, procedure, index, marker)) return "<none>";
+    const size_t at = copy.find(marker);
+    size_t end = at;
+    // The original text runs from the same place to the same distance before the end.
+    const size_t tail = copy.size() - at - marker.size();
+    end = macro.size() - tail;
+    return macro.substr(at, end - at);
+}
+
+} // namespace
+
+struct ReplaceCase {
+    const char* macro;
+    const char* procedure;
+    int index;
+    const char* value;
+    const char* expected;  // null: refused
+};
+
+TEST(DemoStationMacro, ArgumentsAreReplacedByPosition)
+{
+    const ReplaceCase cases[] = {
+        {"SetupFtir(1, 10, 200);", "SetupFtir", 1, "0", "SetupFtir(1, 0, 200);"},
+        {"SetupFtir(1, 10, 200);", "SetupFtir", 0, "64", "SetupFtir(64, 10, 200);"},
+        {"SetupFtir(1, 10, 200);", "SetupFtir", 2, "7", "SetupFtir(1, 10, 7);"},
+        // Commas inside strings and inner calls are not separators.
+        {"N(DataToSave(5, \"a,b\"), \"x, y\", 3);", "N", 2, "9", "N(DataToSave(5, \"a,b\"), \"x, y\", 9);"},
+        // The first call outside a comment; names that only end alike do not count.
+        {"// SetupFtir(1, 2)\nXSetupFtir(3, 4);\nSetupFtir(5,\n    6);", "SetupFtir", 1, "0",
+         "// SetupFtir(1, 2)\nXSetupFtir(3, 4);\nSetupFtir(5,\n    0);"},
+        {"SetupFtir(1, 10);", "SetupFtir", 2, "0", nullptr},
+        {"SetupSite(1);", "SetupFtir", 0, "0", nullptr},
+        {"SetupFtir(1, 10", "SetupFtir", 0, "0", nullptr},
+    };
+    for (const ReplaceCase& c : cases) {
+        std::string macro = c.macro;
+        EXPECT_EQ(ReplaceMacroArgument(macro, c.procedure, c.index, c.value), c.expected != nullptr) << c.macro;
+        EXPECT_EQ(macro, c.expected ? c.expected : c.macro) << c.macro;
+    }
+}
+
+TEST(DemoStationMacro, TheDemoAimsWhereThePositionerSimulatorStarts)
+{
+    const std::string macro = ReadTextFile(SourceMacro());
+    ASSERT_FALSE(macro.empty());
+    EXPECT_EQ(std::stod(Argument(macro, "SetupSite", 15)), kDemoStationAzimuth);
+    EXPECT_EQ(std::stod(Argument(macro, "SetupSite", 16)), kDemoStationElevation);
+    EXPECT_EQ(Argument(macro, "SetupFtir", 0), "1");                  // one co-add
+    EXPECT_EQ(Argument(macro, "SetupFtir", 1), "10");                 // a frame every 10 s
+    EXPECT_EQ(Argument(macro, "SetupFtir", 4), "HalfWaveNumber");     // class 0
+}
+
+TEST(DemoStation, WritesTheRunsFolderAndItsVariants)
+{
+    CTestSandbox box;
+    const std::string folder = box.Path("station"), build = box.Path("build");
+    CDemoStationOptions fast;
+    fast.timeScale = 50;
+    fast.interval = 0;
+    fast.stopAfter = 6;
+    fast.positioner = false;
+    fast.steadyScene = true;
+    std::string error;
+    ASSERT_TRUE(WriteDemoStation(folder, build, SourceMacro(), fast, error)) << error;
+
+    const std::string macro = ReadTextFile(folder + "/demo.mac");
+    EXPECT_EQ(Argument(macro, "SetupFtir", 1), "0");
+    EXPECT_EQ(Argument(macro, "SetupFtir", 5), "True");
+    EXPECT_EQ(Argument(macro, "SetupFtir", 6), "6");
+    EXPECT_EQ(Argument(macro, "SetupSite", 14), "False");
+
+    const std::string brantis = ReadTextFile(folder + "/config/sorvane-sim/brantis.ini");
+    for (const char* line : {"TimeScale=50\n", "Scene=demo\n", "Drift=0\n", "PlumePeak=0\n"})
+        EXPECT_NE(brantis.find(line), std::string::npos) << line;
+    // The dewar's loss is set in the simulator's time: 1 % a minute of the computer's time.
+    EXPECT_NE(ReadTextFile(folder + "/config/sorvane-sim/colvey.ini").find("DetectorLossRate=1.2\n"), std::string::npos);
+    EXPECT_NE(ReadTextFile(folder + "/config/sorvane-sim/quelta.ini").find("Boards=2\n"), std::string::npos);
+    EXPECT_EQ(ReadTextFile(folder + "/config/tovadrex/tovadrex.ini"), "[SerialPorts]\nCOM2=" + folder + "/pos-com2\n");
+    EXPECT_TRUE(std::filesystem::exists(folder + "/config/Halvern/Sorvane.ini"));
+    EXPECT_EQ(ReadTextFile(folder + "/config/Halvern/Sorvane.ini"), "");
+    const std::string machine = ReadTextFile(folder + "/machine/Sorvane.ini");
+    for (const std::string& line : {"ReferenceLibraryRootPath=" + build + "/data/demo-library/\n",
+                                    "SessionLogAndDiscardFiles=" + folder + "/logs/\n",
+                                    "Folder=" + build + "/data/data-sources/\n", std::string("CommPort=2\n")})
+        EXPECT_NE(machine.find(line), std::string::npos) << line;
+    const std::string env = ReadTextFile(folder + "/station.env");
+    for (const std::string& line : {"export XDG_CONFIG_HOME='" + folder + "/config'\n",
+                                    "export SORVANE_MACHINE_CONFIG='" + folder + "/machine'\n",
+                                    std::string("DEMO_AZIMUTH=123.5\n")})
+        EXPECT_NE(env.find(line), std::string::npos) << line;
+    for (const char* sub : {"data", "logs", "state", "share"}) EXPECT_TRUE(std::filesystem::is_directory(folder + "/" + sub));
+
+    // The run's files by absolute paths.
+    EXPECT_EQ(Argument(macro, "NewCollectAndProcess", 6), "\"" + folder + "/data\"");
+    EXPECT_EQ(Argument(macro, "SetupAlgorithms", 1), "\"" + build + "/data/demo-run/demo-run.bgd\"");
+    EXPECT_EQ(Argument(macro, "SetupAlgorithms", 2), "\"" + build + "/data/demo-library/demo.spi\"");
+
+    // The demo as it is keeps the macro's own values and the drifting scene.
+    ASSERT_TRUE(WriteDemoStation(folder, build, SourceMacro(), CDemoStationOptions(), error)) << error;
+    const std::string demo = ReadTextFile(folder + "/demo.mac");
+    for (const auto& [procedure, index] : {std::pair<const char*, int>{"SetupFtir", 1}, {"SetupFtir", 5}, {"SetupSite", 14}})
+        EXPECT_EQ(Argument(demo, procedure, index), Argument(ReadTextFile(SourceMacro()), procedure, index));
+    EXPECT_EQ(ReadTextFile(folder + "/config/sorvane-sim/brantis.ini").find("Drift=0\n"), std::string::npos);
+}
+
+TEST(DemoStation, AMissingMacroIsAnError)
+{
+    CTestSandbox box;
+    std::string error;
+    EXPECT_FALSE(WriteDemoStation(box.Path("s"), box.Path("b"), box.Path("none.mac"), CDemoStationOptions(), error));
+    EXPECT_NE(error.find("none.mac"), std::string::npos);
+}
