@@ -29,6 +29,5 @@ if [ -n "$no_display" ]; then
   exec env BUILD_DIR="$build" "$here/scripts/lib/headless.sh"
 fi
 
-# The demo: its machine-wide settings, profile and logs are in build/demo-station.
-. "$build/demo-station/station.env"
-exec "$build/app/main/sorvane" "-StartIn:$build/data/demo-run" process-demo.mac
+# The demo station: its settings, profile, logs and results are in build/demo-station.
+exec env BUILD_DIR="$build" "$here/scripts/lib/windowed.sh"

@@ -179,7 +179,8 @@ bool WriteDemoStation(const std::string& folderText, const std::string& buildDir
         "[FileLocations]\nReferenceLibraryRootPath=" + (build / "data/demo-library").string() +
         "/\nRemoteAccessDefinitionFile=" + folder.string() + "/\nSessionLogAndDiscardFiles=" + (folder / "logs").string() +
         "/\n\n[DataSources]\nFolder=" + (build / "data/data-sources").string() + "/\n\n[Positioner]\nCommPort=" +
-        std::to_string(kDemoStationPositionerPort) +
+        // The station stores the port's index: COM1 is 0.
+        std::to_string(kDemoStationPositionerPort - 1) +
         // No file server program beside the simulated FTIR.
         "\n\n[FtirConfiguration]\nLaunchFtpServer=0\n";
     const fs::path sim = folder / "config/sorvane-sim";

@@ -29,10 +29,9 @@ station_in_bus "$0" "${arguments[@]}"
 
 options=()
 [ "$frames" -gt 0 ] && options+=(--stop-after "$frames")
-options+=(--no-positioner)
 station_prepare "$build/demo-station-headless" "${options[@]}" || exit 1
 trap station_cleanup EXIT
-# The positioner stays off: Tovadrex does not initialise its line in this run yet.
+station_start_positioner || exit 1
 station_launch
 echo "The demo station runs without a window: status logs in $DEMO_LOGS, results in $DEMO_RESULTS."
 
