@@ -100,7 +100,9 @@ TEST(DemoStation, WritesTheRunsFolderAndItsVariants)
     const std::string machine = ReadTextFile(folder + "/machine/Sorvane.ini");
     for (const std::string& line : {"ReferenceLibraryRootPath=" + build + "/data/demo-library/\n",
                                     "SessionLogAndDiscardFiles=" + folder + "/logs/\n",
-                                    "Folder=" + build + "/data/data-sources/\n", std::string("CommPort=2\n")})
+                                    "Folder=" + build + "/data/data-sources/\n",
+                                    // The station stores the port's index: COM2, Tovadrex's link, is 1.
+                                    std::string("CommPort=1\n")})
         EXPECT_NE(machine.find(line), std::string::npos) << line;
     const std::string env = ReadTextFile(folder + "/station.env");
     for (const std::string& line : {"export XDG_CONFIG_HOME='" + folder + "/config'\n",

@@ -170,7 +170,9 @@ TEST_F(SignalProcessingDialog, OkValidatesAndAsksAboutEachFailure)
         for (const std::string& q : Questions()) EXPECT_EQ(q, CSignalProcessingInformationDialog::kProceedText);
         if (c.failing >= 0) {
             EXPECT_EQ(set.scripts[c.failing]->validateCalls, c.validateCallsOfFailing);
-            if (c.questions) EXPECT_EQ(dialog->GetList()->currentRow(), dialog->GetList()->FindRow(c.failing));
+            if (c.questions) {
+                EXPECT_EQ(dialog->GetList()->currentRow(), dialog->GetList()->FindRow(c.failing));
+            }
         }
         EXPECT_EQ(set.scripts[kClsIndex]->validateCalls, 0);
     }
