@@ -8,4 +8,7 @@ build=${BUILD_DIR:-$here/build}
 BUILD_DIR=$build "$here/scripts/build.sh"
 export QT_QPA_PLATFORM=offscreen
 cd "$build"
-dbus-run-session -- ctest --output-on-failure -j "$(nproc)" --timeout 600
+status=0
+dbus-run-session -- ctest --output-on-failure -j "$(nproc)" --timeout 600 || status=$?
+echo "Screenshots of the tests: $build/artifacts/ (the demo station: $build/artifacts/demo-station.png)"
+exit "$status"
