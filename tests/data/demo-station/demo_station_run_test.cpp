@@ -83,6 +83,8 @@ TEST(DemoStationRun, ThreeFramesOnTheSimulatedDevices)
     options.timeScale = 100;
     options.interval = 0;
     options.steadyScene = true;
+    // The run stops by its stop-after count, so the window closes on a station at rest.
+    options.stopAfter = 3;
     // The positioner's pane is left out: Tovadrex does not yet initialise its COM2 line here.
     options.positioner = false;
     std::string error;
@@ -120,7 +122,8 @@ TEST(DemoStationRun, ThreeFramesOnTheSimulatedDevices)
         CMainFrame* frame = app ? app->GetMainFrame() : nullptr;
         if (!frame) return;
         const std::string log = ReadTextFile(Newest(station + "/logs", "kav*.log"));
-        const bool enough = RecordsIn(Newest(station + "/data", "*.rlt")) >= 3;
+        const bool enough = RecordsIn(Newest(station + "/data", "*.rlt")) >= 3 &&
+                            log.find("Stop since the \"stop after count\" has been reached") != std::string::npos;
         seen.timedOut = running.elapsed() > 150000;
         if (!enough && !seen.timedOut) return;
         timer->stop();
