@@ -67,6 +67,11 @@ void CKavDoc::ProcessFrameTimed()
 
 void CKavDoc::ProcessFrame()
 {
+    struct CDepth {
+        int& depth;
+        explicit CDepth(int& d) : depth(d) { ++depth; }
+        ~CDepth() { --depth; }
+    } processing(m_nFrameProcessingDepth);
     ShowStatusMessage(FrameText("Processing started for frame %d", m_nCurrentFrame), true);
     m_ProgressCallback.BeginProgress("Processing:", kProcessingBarColor);
     CAlgorithmsExecution& execution = *m_pAlgorithmsExecution;

@@ -162,6 +162,9 @@ public:
     bool IsSourceAvailable() const override { return m_bSourceAvailable; }
     bool IsBackgroundAvailable() const override { return m_bBackgroundAvailable; }
     bool IsBusy() const override { return m_bBusy; }
+    // A frame is being processed (its progress lets events through, so a close can arrive
+    // meanwhile; the document must not end under it).
+    bool IsProcessingFrame() const { return m_nFrameProcessingDepth > 0; }
     int GetRunMode() const override { return m_nRunMode; }
     bool IsRunStarted() const override { return m_bRunStarted; }
     bool IsProcessingRun() const override { return m_nDocumentType == kProcessingDocument && m_bRunStarted; }
@@ -379,6 +382,7 @@ private:
     bool m_bPlaybackMode = true;
     int m_nRunMode = kRunStopped;
     bool m_bBusy = false;
+    int m_nFrameProcessingDepth = 0;
     bool m_bContinueRun = false;
     bool m_bRunStarted = false;
     bool m_bTimerStopped = true;

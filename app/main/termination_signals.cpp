@@ -46,6 +46,11 @@ void CloseOnSignal(int signal)
         return;
     }
     CMainFrame* frame = app->GetMainFrame();
+    // A frame being processed lets events through: its document must not end under it.
+    if (frame->IsAnyDocumentProcessingFrame()) {
+        QTimer::singleShot(100, QCoreApplication::instance(), [signal] { CloseOnSignal(signal); });
+        return;
+    }
     g_closing = true;
     WriteStatusLog(std::string("Closing on ") + SignalName(signal));
     CQtUserInteraction& interaction = app->GetUserInteraction();

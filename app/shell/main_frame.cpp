@@ -54,6 +54,7 @@
 
 #include <QAbstractScrollArea>
 #include <QCloseEvent>
+#include <QTimer>
 #include <QDockWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -474,8 +475,23 @@ void CMainFrame::ConnectServices()
     ConnectFtirServer();
 }
 
+bool CMainFrame::IsAnyDocumentProcessingFrame() const
+{
+    if (auto* manager = dynamic_cast<CDocumentManager*>(m_seams.documents.get()))
+        for (const CKavDoc* document : manager->GetDocuments())
+            if (document && document->IsProcessingFrame()) return true;
+    return false;
+}
+
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
+    // A close that arrives while a frame is processed (its progress lets events through) would
+    // end the document under it: the close is taken again once the processing has returned.
+    if (IsAnyDocumentProcessingFrame()) {
+        event->ignore();
+        QTimer::singleShot(100, this, [this] { close(); });
+        return;
+    }
     if (IsAnyDocumentRunning()) {
         const std::string text = LoadStringResource(2097) + "\n\n" + LoadStringResource(2137);
         if (ShowMessage(text, MessageIcon::Question, MessageButtons::YesNo) != MessageAnswer::Yes) {

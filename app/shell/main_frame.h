@@ -170,6 +170,8 @@ public:
     std::string GetRemoteAccessDefinitionFolder() const;
     std::string GetSessionLogAndDiscardFolder() const;
     bool IsAnyDocumentRunning() const;
+    // A document is inside a frame's processing right now.
+    bool IsAnyDocumentProcessingFrame() const;
     bool AreAllDocumentsIdle() const override;
     bool IsAnyDocumentCollecting() const override;
     int CountOpenDocuments() const;
