@@ -2,6 +2,7 @@
 
 #include "app/document/kav_doc.h"
 #include "app/windows/document_windows.h"
+#include "app/windows/window_names.h"
 #include "processing/execution/algorithms_execution.h"
 #include "processing/framework/algorithm.h"
 #include "processing/spi/signal_processing_information.h"
@@ -10,10 +11,6 @@
 #include <QDir>
 
 namespace {
-
-// The display commands of the "Alignment" and "FTIR Peak Amplitude Search" windows.
-constexpr unsigned kAlignmentWindowCommand = 32878;
-constexpr unsigned kPeakAmplitudeSearchWindowCommand = 32773;
 
 std::unique_ptr<IPeakAmplitudeSearchSetup>& InstalledSearch()
 {
@@ -168,8 +165,8 @@ CKavDoc* RunTestRun(CDocumentWindows& windows, ETestRun run, int64_t now)
         document->OnCommand(ID_DOC_RUN_START);
     // The alignment aid and the search show their own window beside the document's.
     if (run == ETestRun::Alignment)
-        windows.OpenWindow(kAlignmentWindowCommand, document);
+        windows.OpenWindow(GetWindowCommandId("Alignment"), document);
     else if (run == ETestRun::PeakAmplitudeSearch)
-        windows.OpenWindow(kPeakAmplitudeSearchWindowCommand, document);
+        windows.OpenWindow(GetWindowCommandId("FTIR Peak Amplitude Search"), document);
     return document;
 }

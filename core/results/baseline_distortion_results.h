@@ -1,7 +1,7 @@
 #pragma once
 // The baseline distortion block of every frame's results: the settings of the test (four
-// spectral regions and five frequency widths), the per-frame result entries and the in-spec
-// verdict. The block lives in memory only; results files do not carry it. Nothing in the
+// spectral regions and five frequency widths), the per-frame result entries and the verdict
+// whether the distortion stays within its limits. The block lives in memory only; results files do not carry it. Nothing in the
 // station computes the test yet, so the entry list stays empty unless a caller adds entries.
 
 #include "core/util/spectral_region.h"
@@ -51,11 +51,11 @@ public:
         m_entries.push_back(std::make_unique<CBaselineDistortionResultEntry>(entry));
     }
     void RemoveAllEntries() { m_entries.clear(); }
-    bool IsInSpec() const { return m_inSpec; }
-    void SetInSpec(bool inSpec) { m_inSpec = inSpec; }
+    bool IsWithinLimits() const { return m_withinLimits; }
+    void SetWithinLimits(bool withinLimits) { m_withinLimits = withinLimits; }
 
 private:
     CBaselineDistortionAlgorithmParameters m_parameters;
     std::vector<std::unique_ptr<CBaselineDistortionResultEntry>> m_entries;
-    bool m_inSpec = true;
+    bool m_withinLimits = true;
 };

@@ -135,7 +135,7 @@ void CNeaNoiseView::DrawView(QPainter& painter)
 
     // Column widths.
     int w0 = 0;
-    for (const char* text : {"Frame", "Min", "Max", "Std Dev", "Spec"}) w0 = std::max(w0, blanked(text));
+    for (const char* text : {"Frame", "Min", "Max", "Mean", "Std Dev"}) w0 = std::max(w0, blanked(text));
     int wd = fm.horizontalAdvance("  " + Engineering(-8.88888888e-23) + "  ");
     for (const char* text : {"Noise", "Bias", "Slope", "(mAU)", "(mAU/cm-1)"}) wd = std::max(wd, blanked(text));
     const int left = 5;

@@ -17,8 +17,8 @@
 namespace {
 
 constexpr const char* kFontKey = "Font";
-const QColor kInSpec(0, 255, 0);
-const QColor kOutOfSpec(255, 0, 0);
+const QColor kWithinLimitsColor(0, 255, 0);
+const QColor kOutsideLimitsColor(255, 0, 0);
 
 } // namespace
 
@@ -150,9 +150,9 @@ void CBaselineDistortionView::DrawContents(QPainter& painter)
     m_widestX = 0;
     OutputText(5, 0, "Baseline Distortion Results", underlined, painter);
     const int y = QFontMetrics(underlined, painter.device()).boundingRect("H").height();
-    const bool inSpec = results->GetBaselineDistortionResults().IsInSpec();
-    const QString verdict = inSpec ? kInSpecText : kOutOfSpecText;
-    const QColor verdictColor = inSpec ? kInSpec : kOutOfSpec;
+    const bool withinLimits = results->GetBaselineDistortionResults().IsWithinLimits();
+    const QString verdict = withinLimits ? kWithinLimitsText : kOutsideLimitsText;
+    const QColor verdictColor = withinLimits ? kWithinLimitsColor : kOutsideLimitsColor;
     const QFontMetrics plainMetrics(plain, painter.device());
     const QRect text(20, y, plainMetrics.horizontalAdvance(verdict), plainMetrics.height());
     const QRect box = text.adjusted(-8, -2, 8, 2);

@@ -1,6 +1,7 @@
 #pragma once
-// The "Baseline Distortion" window of a data document: the in-spec verdict of the current
-// results' baseline distortion test, on green when in spec and on red when not. Without
+// The "Baseline Distortion" window of a data document: the verdict of the current results'
+// baseline distortion test, on green when the distortion stays within its limits and on red
+// when not. Without
 // entries in the results it shows that no results are available.
 
 #include "app/document/kav_application_document.h"
@@ -17,8 +18,8 @@ class CBaselineDistortionView : public CKavView, public IDocumentObserver {
 public:
     static constexpr const char* kViewName = "Baseline Distortion";
     static constexpr const char* kNoDataText = "No baseline distortion results available";
-    static constexpr const char* kInSpecText = "Baseline distortion is in spec";
-    static constexpr const char* kOutOfSpecText = "Baseline distortion is out of spec";
+    static constexpr const char* kWithinLimitsText = "Baseline distortion is in spec";
+    static constexpr const char* kOutsideLimitsText = "Baseline distortion is out of spec";
     static constexpr int kIdFont = 32867;
 
     explicit CBaselineDistortionView(QWidget* parent = nullptr);

@@ -1,5 +1,5 @@
 // The baseline distortion block every frame's results carry: its settings, an empty list and
-// the in-spec verdict, kept in memory only.
+// the verdict whether it stays within its limits, kept in memory only.
 
 #include "core/results/result_hdr.h"
 #include "core/results/results.h"
@@ -13,7 +13,7 @@ TEST(BaselineDistortionResults, EveryResultsObjectStartsWithTheTestSettingsAndNo
     CResultHdr header;
     CResults results(&header, 0, 0, 0);
     const CBaselineDistortionResults& block = results.GetBaselineDistortionResults();
-    EXPECT_TRUE(block.IsInSpec());
+    EXPECT_TRUE(block.IsWithinLimits());
     EXPECT_TRUE(block.GetEntries().empty());
     const auto& regions = block.GetParameters().GetRegions();
     const float bounds[][2] = {{700, 900}, {900, 1200}, {2400, 2800}, {2800, 3200}};
@@ -37,7 +37,7 @@ TEST(BaselineDistortionResults, TheBlockNeverChangesTheRecord)
     CResults results(&header, 2, 0, 0);
     const int size = results.GetRecordSize();
     results.GetBaselineDistortionResults().AddEntry({1});
-    results.GetBaselineDistortionResults().SetInSpec(false);
+    results.GetBaselineDistortionResults().SetWithinLimits(false);
     EXPECT_EQ(results.GetRecordSize(), size);
 }
 

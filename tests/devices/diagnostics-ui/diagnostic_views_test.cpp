@@ -323,13 +323,13 @@ TEST_F(BaselineViewTest, VerdictOnGreenOrRed)
     CBaselineDistortionResults& block = document.GetResults()->GetBaselineDistortionResults();
     block.AddEntry({1});
     const struct {
-        bool inSpec;
+        bool withinLimits;
         const char* text;
         QColor colour;
-    } cases[] = {{true, CBaselineDistortionView::kInSpecText, QColor(0, 255, 0)},
-                 {false, CBaselineDistortionView::kOutOfSpecText, QColor(255, 0, 0)}};
+    } cases[] = {{true, CBaselineDistortionView::kWithinLimitsText, QColor(0, 255, 0)},
+                 {false, CBaselineDistortionView::kOutsideLimitsText, QColor(255, 0, 0)}};
     for (const auto& c : cases) {
-        block.SetInSpec(c.inSpec);
+        block.SetWithinLimits(c.withinLimits);
         const QImage image = view.viewport()->grab().toImage();
         EXPECT_EQ(Texts(), (QStringList{"Baseline Distortion Results", c.text}));
         const QRect box = view.GetVerdictBox();
