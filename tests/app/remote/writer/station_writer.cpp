@@ -1,7 +1,7 @@
 // Plays a station for the remote viewing tests through the station's own classes: its
 // "active.rad" in the folder, a results file whose record k is made from k, 500 frames at
 // random intervals of 0 to 20 ms with the definition's header rewritten at each frame, a change
-// of files after frame 300, and the document's close at the end.
+// of files after frame 300, and the document's close a second after the last frame.
 //
 //   remote_station_writer <folder> <seed>
 
@@ -58,6 +58,9 @@ int main(int argc, char** argv)
         if (!definition.WriteHeader()) return Fail("cannot write the header");
         std::this_thread::sleep_for(std::chrono::milliseconds(pause(random)));
     }
+    // A viewer closes with the station without reading what came after its last refresh, so the
+    // close waits long enough for the follower beside it to have taken in the last frame.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
     if (definition.WriteRecord(path, 0, -1, -1) < 0) return Fail("cannot record the close");
     return 0;
 }
