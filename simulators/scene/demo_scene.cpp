@@ -34,9 +34,14 @@ CRawScanOptions DemoPathRawScanOptions(int length, int burstIndex, double counts
 
 const std::map<std::string, double>& DemoSceneBaseAmounts()
 {
+    // Every gas well above what one frame of the demo station detects. Ammonia, ethylene and
+    // sulfur hexafluoride share the 900-1000 cm-1 region, where their Q branches lie within
+    // 2 cm-1 of each other: a frame reads each of them to about 2 ppm*m (one standard deviation;
+    // the other gases to 0.3-1 ppm*m), so they stand at 38 ppm*m; at the top of their drift they
+    // stay below the demo setup's warning level (50 ppm*m).
     static const std::map<std::string, double> amounts = {
         {"Carbon monoxide", 40.0}, {"Nitrous oxide", 20.0},     {"Methane", 30.0},
-        {"Ammonia", 15.0},         {"Ethylene", 20.0},          {"Sulfur hexafluoride", 8.0},
+        {"Ammonia", 38.0},         {"Ethylene", 38.0},          {"Sulfur hexafluoride", 38.0},
         {"Hydrogen chloride", 15.0}, {"Nitric oxide", 25.0},
     };
     return amounts;

@@ -23,49 +23,84 @@ constexpr int kFullScaleCount = 262144;
 constexpr float kFullScaleVolts = 10.0f;
 constexpr int kRawBurst = 2048;
 
+class DemoSceneReadBack : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string error;
+        ASSERT_TRUE(WriteDemoLibrary(sandbox.Dir(), error)) << error;
+        ASSERT_TRUE(SetReferenceLibraryRoot(sandbox.Dir()));
+        ASSERT_TRUE(WriteDemoRun(sandbox.Dir(), 1, error)) << error;
+    }
+
+    // The results of a class-0 frame as the live document holds it, collected from one raw
+    // scan of the demo path with these amounts, its noise drawn from seed.
+    std::unique_ptr<CResults> ReadBack(const std::map<std::string, double>& amounts, unsigned seed)
+    {
+        CInterferogram frame;
+        if (!ReadInterferogramFrame(sandbox.Path("demo-run.dat"), 1, frame)) return nullptr;
+        frame.GetSourceParameters().SetFullScaleCount(kFullScaleCount);
+        frame.GetSourceParameters().SetFullScaleVoltage(kFullScaleVolts);
+        frame.PrepareForCollection();
+        const CSceneSynthesiser scene(DemoPathSettings(amounts, CDemoSceneOptions().water));
+        std::vector<int32_t> samples = scene.RawScan(
+            DemoPathRawScanOptions(frame.GetRawScanPointCount(), kRawBurst, kFullScaleCount / kFullScaleVolts, seed));
+        CRawData raw(static_cast<int32_t>(samples.size()), samples.data());
+        CCalibrationBlock calibration;
+        calibration.zpdIndex = kRawBurst;
+        calibration.centreBurstSign = 1;
+        calibration.gain = 4;
+        calibration.valid = 1;
+        frame.AddRawScan(raw, calibration);
+        EXPECT_EQ(frame.GetScanHeader().GetScansCoAdded(), 1) << "the scan was discarded: "
+                                                              << sandbox.recorder.LastStatus();
+        if (!prepared) {
+            prepared = setup.Prepare(sandbox.Path("demo-run.bgd"), sandbox.Path("demo.spi"), frame);
+            if (!prepared) return nullptr;
+        }
+        return setup.Quantify(frame);
+    }
+
+    CTestSandbox sandbox;
+    CDemoSetupRun setup;
+    bool prepared = false;
+};
+
+const CArbitratedResult* Find(const CResults& record, const std::string& name)
+{
+    const int i = record.FindArbitratedChemical(name);
+    return i < 0 ? nullptr : &record.GetArbitratedResults()[static_cast<size_t>(i)];
+}
+
 } // namespace
 
-TEST(DemoSceneReadBack, ALiveFrameOfTheSceneReadsBackAgainstTheDemoBackground)
+TEST_F(DemoSceneReadBack, ALiveFrameOfTheSceneReadsBackAgainstTheDemoBackground)
 {
-    CTestSandbox sandbox;
-    std::string error;
-    ASSERT_TRUE(WriteDemoLibrary(sandbox.Dir(), error)) << error;
-    ASSERT_TRUE(SetReferenceLibraryRoot(sandbox.Dir()));
-    ASSERT_TRUE(WriteDemoRun(sandbox.Dir(), 1, error)) << error;
-    const std::string run = sandbox.Path("demo-run.dat"), background = sandbox.Path("demo-run.bgd");
-
-    // A class-0 frame as the live document holds it, collected from one raw scan of the scene.
-    CInterferogram frame;
-    ASSERT_TRUE(ReadInterferogramFrame(run, 1, frame));
-    frame.GetSourceParameters().SetFullScaleCount(kFullScaleCount);
-    frame.GetSourceParameters().SetFullScaleVoltage(kFullScaleVolts);
-    frame.PrepareForCollection();
     std::map<std::string, double> amounts = DemoSceneBaseAmounts();
     amounts["Methane"] += 60.0;  // a plume passing
-    const CSceneSynthesiser scene(DemoPathSettings(amounts, CDemoSceneOptions().water));
-    const std::vector<int32_t> samples = scene.RawScan(
-        DemoPathRawScanOptions(frame.GetRawScanPointCount(), kRawBurst, kFullScaleCount / kFullScaleVolts, 7));
-    std::vector<int32_t> copy = samples;
-    CRawData raw(static_cast<int32_t>(copy.size()), copy.data());
-    CCalibrationBlock calibration;
-    calibration.zpdIndex = kRawBurst;
-    calibration.centreBurstSign = 1;
-    calibration.gain = 4;
-    calibration.valid = 1;
-    frame.AddRawScan(raw, calibration);
-    ASSERT_EQ(frame.GetScanHeader().GetScansCoAdded(), 1) << "the scan was discarded: "
-                                                          << sandbox.recorder.LastStatus();
-
-    CDemoSetupRun setup;
-    ASSERT_TRUE(setup.Prepare(background, sandbox.Path("demo.spi"), frame));
-    const std::unique_ptr<CResults> results = setup.Quantify(frame);
+    const std::unique_ptr<CResults> results = ReadBack(amounts, 7);
     ASSERT_NE(results, nullptr);
-    const CResults& record = *results;
     for (const auto& [name, amount] : amounts) {
-        const int i = record.FindArbitratedChemical(name);
-        ASSERT_GE(i, 0) << name;
-        const CArbitratedResult& r = record.GetArbitratedResults()[static_cast<size_t>(i)];
-        EXPECT_NEAR(r.concentration, amount, std::max(2.0 * r.uncertainty, 0.02 * amount))
-            << name << " found " << r.concentration << " +- " << r.uncertainty;
+        const CArbitratedResult* r = Find(*results, name);
+        ASSERT_NE(r, nullptr) << name;
+        EXPECT_NEAR(r->concentration, amount, std::max(2.0 * r->uncertainty, 0.02 * amount))
+            << name << " found " << r->concentration << " +- " << r->uncertainty;
+    }
+}
+
+// One frame must measure every gas of the scene, not merely detect it: the station's
+// uncertainty (three standard deviations) at most a fifth of the amount, in every frame.
+TEST_F(DemoSceneReadBack, EveryGasOfTheSceneStandsWellAboveWhatAFrameDetects)
+{
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+        SCOPED_TRACE(seed);
+        const std::unique_ptr<CResults> results = ReadBack(DemoSceneBaseAmounts(), seed);
+        ASSERT_NE(results, nullptr);
+        for (const auto& [name, amount] : DemoSceneBaseAmounts()) {
+            const CArbitratedResult* r = Find(*results, name);
+            ASSERT_NE(r, nullptr) << name;
+            EXPECT_FALSE(r->belowDetectionLimit) << name << " found " << r->concentration;
+            EXPECT_LT(r->uncertainty, 0.2 * amount) << name << " found " << r->concentration << " +- " << r->uncertainty;
+        }
     }
 }

@@ -194,10 +194,9 @@ TEST(DemoStationRun, ThreeFramesOnTheSimulatedDevices)
             const auto base = DemoSceneBaseAmounts().find(result.GetName());
             if (base == DemoSceneBaseAmounts().end()) continue;
             ++found;
-            // Known: the live frames read ethylene and sulfur hexafluoride 15-45 % high (the frame
-            // read back in-process against the same background does not); left to be found.
-            if (result.GetName() == "Ethylene" || result.GetName() == "Sulfur hexafluoride") continue;
-            // Within three standard uncertainties (and never looser than 10 % of the amount).
+            // Within three times the station's uncertainty (itself three standard deviations) and
+            // never looser than 10 % of the amount, plus 5 % for the references' own departure
+            // from proportion.
             const double allowed = std::min(3.0 * result.uncertainty, 0.1 * base->second) + 0.05 * base->second;
             EXPECT_NEAR(result.concentration, base->second, allowed) << result.GetName() << " +- " << result.uncertainty;
         }
