@@ -215,110 +215,134 @@ struct CSpectrumFileTool::SWorkspace {
     std::unique_ptr<CInterferogram> work;
 };
 
-// Worker threads computing the single beams of the next frames of a file, each with its own
-// workspace and single beam, and for absorbance and transmittance the spectrum too (against the
-// background, which nobody changes meanwhile). A worker's result is taken by the calling thread, which plays
-// its record back; the worker is given a new frame once the spectrum of its last one no
-// longer needs its interferogram.
+// Worker threads computing the single beams of the next frames of a file, and for absorbance
+// and transmittance the spectrum too (against the background, which nobody changes
+// meanwhile). Each frame goes into a slot of its own (workspace, single beam, result); there are
+// more slots than workers, so that a worker goes on while the calling thread takes a result,
+// plays its record back and writes the spectrum. A slot is free again once the spectrum of its
+// frame no longer needs its interferogram. The tool keeps the workers from run to run, and with
+// them the tables that the transforms keep per thread.
 class CSpectrumFileTool::CLookAhead {
 public:
-    struct SWorker {
-        enum class EState { Idle, Busy, Done, Taken };
+    struct SSlot {
+        enum class EState { Free, Busy, Done, Taken };
         SWorkspace workspace;
         std::unique_ptr<CSingleBeam> beam;
+        EState state = EState::Free;
         int frame = 0;
-        EState state = EState::Idle;
-        bool quit = false;
         bool ok = false;
         int64_t time = 0;
         uint32_t scans = 0;
         SStepRecord record;
         std::exception_ptr error;
         std::unique_ptr<CSpectrum> formed;   // absorbance or transmittance of the frame
-        std::mutex mutex;
-        std::condition_variable changed;
-        std::thread thread;
     };
 
-    // Frames first to last of path; beam is the calling thread's single beam of the frame
-    // before, whose copies the workers fill.
-    CLookAhead(CSpectrumFileTool& tool, SRun& run, const std::string& path, int first, int last, int threads,
-               const CSingleBeam& beam)
-        : m_tool(tool), m_run(run), m_path(path), m_next(first), m_last(last),
-          m_interaction(UserInteraction()), m_scopedInteraction(m_interaction), m_sink(GetStatusLogSink()),
-          m_warning(FutureScanTimeWarning()),
-          m_forms(IsType(run.request.type, ESpectrumToolType::Absorbance)
-                  || IsType(run.request.type, ESpectrumToolType::Transmittance))
+    CLookAhead(CSpectrumFileTool& tool, int threads) : m_tool(tool)
     {
-        SetStatusLogSink(&m_sink);
-        InstallFutureScanTimeWarning(&m_warning);
-        const int count = std::min(threads, last - first + 1);
-        for (int i = 0; i < count; ++i) {
-            auto worker = std::make_unique<SWorker>();
-            worker->workspace.work = std::make_unique<CInterferogram>();
-            worker->beam = std::make_unique<CSingleBeam>(beam);
-            m_workers.push_back(std::move(worker));
+        for (int i = 0; i < 2 * threads; ++i) {
+            auto slot = std::make_unique<SSlot>();
+            slot->workspace.work = std::make_unique<CInterferogram>();
+            m_slots.push_back(std::move(slot));
         }
-        for (auto& worker : m_workers) {
-            worker->thread = std::thread([this, w = worker.get()] { Work(*w); });
-            pthread_setname_np(worker->thread.native_handle(), "beam ahead");
+        for (int i = 0; i < threads; ++i) {
+            m_threads.emplace_back([this] { Work(); });
+            pthread_setname_np(m_threads.back().native_handle(), "beam ahead");
         }
-        Refill();
     }
 
     ~CLookAhead()
     {
-        for (auto& worker : m_workers) {
-            {
-                std::lock_guard lock(worker->mutex);
-                worker->quit = true;
-            }
-            worker->changed.notify_all();
+        {
+            std::lock_guard lock(m_mutex);
+            m_quit = true;
         }
-        for (auto& worker : m_workers) worker->thread.join();
-        InstallFutureScanTimeWarning(&m_warning.Caller());
-        SetStatusLogSink(m_sink.Caller());
+        m_changed.notify_all();
+        for (std::thread& thread : m_threads) thread.join();
     }
 
     CLookAhead(const CLookAhead&) = delete;
     CLookAhead& operator=(const CLookAhead&) = delete;
 
-    // The worker that computed the frame, once it has finished; null when no worker has it.
-    SWorker* Take(int frame)
+    int GetThreads() const { return static_cast<int>(m_threads.size()); }
+
+    // Frames first to last of path; beam is the calling thread's single beam of the frame
+    // before, whose copies the slots fill. Until End the user interaction, the status log and
+    // the scan time warning are stand-ins that record what the workers would show.
+    void Begin(SRun& run, const std::string& path, int first, int last, const CSingleBeam& beam)
     {
-        for (auto& worker : m_workers) {
-            std::unique_lock lock(worker->mutex);
-            if (worker->frame != frame || worker->state == SWorker::EState::Idle) continue;
-            worker->changed.wait(lock, [&] { return worker->state != SWorker::EState::Busy; });
-            worker->state = SWorker::EState::Taken;
-            return worker.get();
+        m_standIns = std::make_unique<SStandIns>();
+        {
+            std::lock_guard lock(m_mutex);
+            m_run = &run;
+            m_path = path;
+            m_first = m_next = first;
+            m_last = last;
+            m_forms = IsType(run.request.type, ESpectrumToolType::Absorbance)
+                      || IsType(run.request.type, ESpectrumToolType::Transmittance);
+            for (auto& slot : m_slots) slot->beam = std::make_unique<CSingleBeam>(beam);
         }
-        return nullptr;
+        m_changed.notify_all();
     }
 
-    // Taken workers go on with the next frames.
-    void Refill()
+    // No new frames; waits for those under way and drops every result.
+    void End()
     {
-        for (auto& worker : m_workers) {
-            if (m_next > m_last) return;
-            {
-                std::lock_guard lock(worker->mutex);
-                if (worker->state != SWorker::EState::Idle && worker->state != SWorker::EState::Taken) continue;
-                worker->frame = m_next++;
-                worker->state = SWorker::EState::Busy;
+        {
+            std::unique_lock lock(m_mutex);
+            m_last = m_next - 1;
+            m_changed.wait(lock, [&] {
+                return std::none_of(m_slots.begin(), m_slots.end(),
+                                    [](const auto& slot) { return slot->state == SSlot::EState::Busy; });
+            });
+            for (auto& slot : m_slots) {
+                slot->state = SSlot::EState::Free;
+                slot->formed.reset();
+                slot->error = nullptr;
             }
-            worker->changed.notify_all();
         }
+        m_standIns.reset();
+    }
+
+    // The slot of the frame, once computed; null for a frame outside the range. Frames are
+    // taken in order.
+    SSlot* Take(int frame)
+    {
+        std::unique_lock lock(m_mutex);
+        if (frame < m_first || frame > m_last) return nullptr;
+        SSlot* taken = nullptr;
+        m_changed.wait(lock, [&] {
+            for (auto& slot : m_slots)
+                if (slot->state == SSlot::EState::Done && slot->frame == frame) taken = slot.get();
+            return taken != nullptr;
+        });
+        taken->state = SSlot::EState::Taken;
+        return taken;
+    }
+
+    // Taken slots are free for the next frames.
+    void Release()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            for (auto& slot : m_slots)
+                if (slot->state == SSlot::EState::Taken) slot->state = SSlot::EState::Free;
+        }
+        m_changed.notify_all();
     }
 
 private:
-    void Work(SWorker& worker)
+    void Work()
     {
         for (;;) {
+            SSlot* slot = nullptr;
             {
-                std::unique_lock lock(worker.mutex);
-                worker.changed.wait(lock, [&] { return worker.quit || worker.state == SWorker::EState::Busy; });
-                if (worker.quit) return;
+                std::unique_lock lock(m_mutex);
+                m_changed.wait(lock, [&] { return m_quit || (m_next <= m_last && FreeSlot()); });
+                if (m_quit) return;
+                slot = FreeSlot();
+                slot->state = SSlot::EState::Busy;
+                slot->frame = m_next++;
             }
             SStepRecord record;
             bool ok = false;
@@ -328,43 +352,74 @@ private:
             std::unique_ptr<CSpectrum> formed;
             t_record = &record;
             try {
-                ok = m_tool.SingleBeamFromRange(m_run, worker.workspace, m_path, worker.frame, worker.frame,
-                                                worker.beam, time, scans);
+                ok = m_tool.SingleBeamFromRange(*m_run, slot->workspace, m_path, slot->frame, slot->frame, slot->beam,
+                                                time, scans);
                 if (ok && m_forms && !record.callerOnly) {
-                    formed = NewSpectrumOfType(m_run.request.type, *worker.workspace.work);
-                    FormSpectrum(m_run.request.type, *formed, worker.beam.get(), m_run.background.get());
+                    formed = NewSpectrumOfType(m_run->request.type, *slot->workspace.work);
+                    FormSpectrum(m_run->request.type, *formed, slot->beam.get(), m_run->background.get());
                 }
             } catch (...) {
                 error = std::current_exception();
             }
             t_record = nullptr;
             {
-                std::lock_guard lock(worker.mutex);
-                worker.record = std::move(record);
-                worker.ok = ok;
-                worker.time = time;
-                worker.scans = scans;
-                worker.error = error;
-                worker.formed = std::move(formed);
-                worker.state = SWorker::EState::Done;
+                std::lock_guard lock(m_mutex);
+                slot->record = std::move(record);
+                slot->ok = ok;
+                slot->time = time;
+                slot->scans = scans;
+                slot->error = error;
+                slot->formed = std::move(formed);
+                slot->state = SSlot::EState::Done;
             }
-            worker.changed.notify_all();
+            m_changed.notify_all();
         }
     }
 
-    CSpectrumFileTool& m_tool;
-    SRun& m_run;
-    const std::string m_path;
-    int m_next;
-    const int m_last;
-    CAheadInteraction m_interaction;
-    CScopedUserInteraction m_scopedInteraction;
-    CAheadLogSink m_sink;
-    CAheadScanTimeWarning m_warning;
-    const bool m_forms;
-    std::vector<std::unique_ptr<SWorker>> m_workers;
-};
+    SSlot* FreeSlot() const
+    {
+        for (const auto& slot : m_slots)
+            if (slot->state == SSlot::EState::Free) return slot.get();
+        return nullptr;
+    }
 
+    // Installed from Begin to End.
+    struct SStandIns {
+        SStandIns()
+            : interaction(UserInteraction()), scoped(interaction), sink(GetStatusLogSink()),
+              warning(FutureScanTimeWarning())
+        {
+            SetStatusLogSink(&sink);
+            InstallFutureScanTimeWarning(&warning);
+        }
+        ~SStandIns()
+        {
+            InstallFutureScanTimeWarning(&warning.Caller());
+            SetStatusLogSink(sink.Caller());
+        }
+        SStandIns(const SStandIns&) = delete;
+        SStandIns& operator=(const SStandIns&) = delete;
+        CAheadInteraction interaction;
+        CScopedUserInteraction scoped;
+        CAheadLogSink sink;
+        CAheadScanTimeWarning warning;
+    };
+
+    CSpectrumFileTool& m_tool;
+    std::unique_ptr<SStandIns> m_standIns;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    // Under the mutex.
+    SRun* m_run = nullptr;
+    std::string m_path;
+    int m_first = 1;
+    int m_next = 1;
+    int m_last = 0;
+    bool m_forms = false;
+    bool m_quit = false;
+    std::vector<std::unique_ptr<SSlot>> m_slots;
+    std::vector<std::thread> m_threads;
+};
 
 bool SpectrumTypeUsesBackground(int type)
 {
@@ -668,9 +723,9 @@ bool CSpectrumFileTool::SingleBeamOfFrame(SRun& run, CLookAhead* ahead, const st
                                           int64_t& time, uint32_t& scans, const CInterferogram*& source,
                                           std::unique_ptr<CSpectrum>& formed)
 {
-    CLookAhead::SWorker* worker = ahead ? ahead->Take(frame) : nullptr;
-    if (worker && !worker->record.callerOnly) {
-        for (const SStep& step : worker->record.steps) {
+    CLookAhead::SSlot* slot = ahead ? ahead->Take(frame) : nullptr;
+    if (slot && !slot->record.callerOnly) {
+        for (const SStep& step : slot->record.steps) {
             switch (step.kind) {
             case SStep::Kind::Pump: UserInteraction().PumpMessages(); break;
             case SStep::Kind::CancelCheck:
@@ -684,13 +739,13 @@ bool CSpectrumFileTool::SingleBeamOfFrame(SRun& run, CLookAhead* ahead, const st
             case SStep::Kind::Sound: UserInteraction().PlaySound(step.text); break;
             }
         }
-        if (worker->error) std::rethrow_exception(worker->error);
-        if (!worker->ok) return false;
-        std::swap(run.signal, worker->beam);
-        formed = std::move(worker->formed);
-        time = worker->time;
-        scans = worker->scans;
-        source = worker->workspace.work.get();
+        if (slot->error) std::rethrow_exception(slot->error);
+        if (!slot->ok) return false;
+        std::swap(run.signal, slot->beam);
+        formed = std::move(slot->formed);
+        time = slot->time;
+        scans = slot->scans;
+        source = slot->workspace.work.get();
         return true;
     }
     const bool ok = SingleBeamFromRange(run, *m_workspace, path, frame, frame, run.signal, time, scans);
@@ -712,7 +767,14 @@ void CSpectrumFileTool::WriteOutputs(SRun& run, const std::string& signalPath, c
         reference = std::make_unique<CSingleBeam>(*run.background);
 
     // The frames after the first of a multi-spectrum file are computed ahead.
-    std::unique_ptr<CLookAhead> ahead;
+    struct SEnding {
+        CLookAhead* ahead = nullptr;
+        ~SEnding()
+        {
+            if (ahead) ahead->End();
+        }
+    } ending;
+    CLookAhead*& ahead = ending.ahead;
     int written = 0;
     for (int j = 0; j < count; ++j) {
         const int frame = start + 1 + j;
@@ -724,7 +786,7 @@ void CSpectrumFileTool::WriteOutputs(SRun& run, const std::string& signalPath, c
             if (!SingleBeamFromRange(run, *m_workspace, signalPath, run.first, run.last, run.signal, time, scans))
                 break;
             source = m_workspace->work.get();
-        } else if (!SingleBeamOfFrame(run, ahead.get(), signalPath, frame, time, scans, source, formed)) {
+        } else if (!SingleBeamOfFrame(run, ahead, signalPath, frame, time, scans, source, formed)) {
             break;
         }
         const bool differential = IsType(r.type, ESpectrumToolType::DifferentialAbsorbance);
@@ -733,17 +795,20 @@ void CSpectrumFileTool::WriteOutputs(SRun& run, const std::string& signalPath, c
             ShowMessage("Unknown spectrum type requested.");
             return;
         }
-        if (j == 0 && count > 1 && m_lookAheadThreads > 0)
-            ahead = std::make_unique<CLookAhead>(*this, run, signalPath, frame + 1, start + count, m_lookAheadThreads,
-                                                 *run.signal);
+        if (j == 0 && count > 1 && m_lookAheadThreads > 0) {
+            if (!m_lookAhead || m_lookAhead->GetThreads() != m_lookAheadThreads)
+                m_lookAhead = std::make_unique<CLookAhead>(*this, m_lookAheadThreads);
+            m_lookAhead->Begin(run, signalPath, frame + 1, start + count, *run.signal);
+            ahead = m_lookAhead.get();
+        }
 
         if (formed) {
-            if (ahead) ahead->Refill();
+            if (ahead) ahead->Release();
         } else {
             // The spectrum takes the frame's interferogram as its template; after that the
-            // worker that read it may go on.
+            // slot that read it is free.
             formed = NewSpectrumOfType(r.type, *source);
-            if (ahead) ahead->Refill();
+            if (ahead) ahead->Release();
             if (formed)
                 FormSpectrum(r.type, *formed, run.signal.get(), differential ? reference.get() : run.background.get());
             if (differential) *reference = *run.signal;

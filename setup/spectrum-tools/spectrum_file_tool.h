@@ -101,4 +101,5 @@ private:
     // from run to run.
     std::unique_ptr<SWorkspace> m_workspace;
     int m_lookAheadThreads;
+    std::unique_ptr<CLookAhead> m_lookAhead;   // made at the first run that computes ahead
 };
