@@ -213,6 +213,8 @@ struct CSpectrumFileTool::SWorkspace {
     std::unique_ptr<CFormanPhaseCorrection> forman;
     std::unique_ptr<CMertz> mertz;
     std::unique_ptr<CInterferogram> work;
+    CCoAdd coAdd;
+    std::vector<float> spectrum;   // of the phase correction's transform
 };
 
 // Worker threads computing the single beams of the next frames of a file, and for absorbance
@@ -623,7 +625,7 @@ bool CSpectrumFileTool::SingleBeamFromRange(SRun& run, SWorkspace& workspace, co
         ShowStatusMessage("Error Detected", true);
         return false;
     }
-    CCoAdd coAdd;
+    CCoAdd& coAdd = workspace.coAdd;
     try {
         coAdd.SetIntfgmSize(n);
     } catch (const CCoAddError&) {
@@ -671,6 +673,7 @@ bool CSpectrumFileTool::SingleBeamFromRange(SRun& run, SWorkspace& workspace, co
     }
     int m = 0;
     std::vector<double> values;
+    std::vector<float>& spectrum = workspace.spectrum;
     try {
         coAdd.PerformCoAdd();
         const float* coAdded = coAdd.GetCoAddedInterferogram();
@@ -680,9 +683,8 @@ bool CSpectrumFileTool::SingleBeamFromRange(SRun& run, SWorkspace& workspace, co
             mertz->Transform(coAdded, values.data());
         } else {
             m = forman->GetOutputLength();
-            std::vector<float> buffer(static_cast<size_t>(m));
-            forman->TransformToSpectrum(coAdded, buffer.data());
-            values.assign(buffer.begin(), buffer.end());
+            spectrum.resize(static_cast<size_t>(m));
+            forman->TransformToSpectrum(coAdded, spectrum.data());
         }
     } catch (const CFftMisuseException&) {
         ShowStatusMessage("Data error in FORMAN calculating single beam", true);
@@ -705,9 +707,13 @@ bool CSpectrumFileTool::SingleBeamFromRange(SRun& run, SWorkspace& workspace, co
             return false;
         }
     }
-    CDoubleVector data(static_cast<uint32_t>(m));
-    std::copy(values.begin(), values.end(), data.GetValues());
-    slot->SetData(data);
+    if (method == EPhaseMethod::Mertz) {
+        CDoubleVector data(static_cast<uint32_t>(m));
+        std::copy(values.begin(), values.end(), data.GetValues());
+        slot->SetData(data);
+    } else {
+        slot->SetData(m, spectrum.data());
+    }
     slot->SetTime(time);
     if (run.request.align)
         WriteStatusLog((slot->AlignWaterLinesWithDefaults(nullptr) ? "Water line alignment succeeded on "
@@ -877,8 +883,8 @@ SSpectrumRunResult CSpectrumFileTool::Run(const SSpectrumFileRequest& request, C
         ShowStatusMessage("Calculating background single beam ...", true);
         int64_t time = 0;
         uint32_t scans = 0;
-        if (!SingleBeamFromRange(run, *m_workspace, request.backgroundPath, request.firstBackground, request.lastBackground,
-                                 run.background, time, scans))
+        if (!SingleBeamFromRange(run, *m_workspace, request.backgroundPath, request.firstBackground,
+                                 request.lastBackground, run.background, time, scans))
             return ended(stoppedOrFailed());
     }
     for (const std::string& path : request.signalFiles) {

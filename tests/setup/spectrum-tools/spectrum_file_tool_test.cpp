@@ -410,31 +410,34 @@ TEST_F(SpectrumFileTool, LookAheadRunsShowAndWriteWhatAFrameByFrameRunDoes)
 
     struct Case {
         const char* what;
-        std::string signal, background;
+        std::vector<std::string> signals;
+        std::string background;
         int type, first, last;
         EPhaseMethod method;
         bool align;
         int stopAfter;
-        int subfiles;        // written by either run
+        std::vector<int> subfiles;   // written by either run
         std::string shows;   // among the events of either run
     };
     const std::string aligned = "log Water line alignment succeeded on single beam from frame 6 of " + water;
     const Case cases[] = {
-        {"absorbance aligned", water, waterBackground, 0, 1, 7, EPhaseMethod::FormanOnePass, true, 0, 7, aligned},
-        {"alignment refused (4 cm-1)", signal, background, 0, 2, 11, EPhaseMethod::FormanOnePass, true, 0, 10,
+        {"absorbance aligned", {water}, waterBackground, 0, 1, 7, EPhaseMethod::FormanOnePass, true, 0, {7}, aligned},
+        {"alignment refused (4 cm-1)", {signal}, background, 0, 2, 11, EPhaseMethod::FormanOnePass, true, 0, {10},
          "log Water line alignment failed on single beam from frame 11 of " + signal},
-        {"transmittance, Mertz", signal, background, 1, 3, 12, EPhaseMethod::Mertz, false, 0, 10, "sound SystemDefault"},
-        {"single beam, two passes", water, "", 2, 2, 7, EPhaseMethod::FormanTwoPasses, true, 0, 6, aligned},
-        {"differential absorbance", growing, "", 3, 1, 9, EPhaseMethod::FormanOnePass, false, 0, 9, ""},
+        {"transmittance, Mertz", {signal}, background, 1, 3, 12, EPhaseMethod::Mertz, false, 0, {10},
+         "sound SystemDefault"},
+        {"single beam, two passes", {water}, "", 2, 2, 7, EPhaseMethod::FormanTwoPasses, true, 0, {6}, aligned},
+        {"differential absorbance", {growing}, "", 3, 1, 9, EPhaseMethod::FormanOnePass, false, 0, {9}, ""},
+        {"two files", {growing, signal}, background, 0, 1, 1, EPhaseMethod::FormanOnePass, false, 0, {9, 12}, ""},
         // Background: 1 frame + 1 beam; each spectrum: 1 frame + 1 beam + 1 written.
-        {"stop at a frame read", water, waterBackground, 0, 1, 7, EPhaseMethod::FormanOnePass, true, 2 + 3 * 4 + 1, 4,
-         "progress 15/23"},
-        {"stop at a single beam", water, waterBackground, 0, 1, 7, EPhaseMethod::FormanOnePass, true, 2 + 3 * 4 + 2,
-         5, "progress 16/23"},
-        {"stop at a spectrum written", water, waterBackground, 0, 1, 7, EPhaseMethod::FormanOnePass, true,
-         2 + 3 * 4 + 3, 5, "progress 17/23"},
-        {"frames from the future", future, background, 0, 1, 6, EPhaseMethod::FormanOnePass, false, 0, 6, ""},
-        {"file ending in frame 10", cut, background, 0, 1, 12, EPhaseMethod::FormanOnePass, false, 0, 9,
+        {"stop at a frame read", {water}, waterBackground, 0, 1, 7, EPhaseMethod::FormanOnePass, true, 2 + 3 * 4 + 1,
+         {4}, "progress 15/23"},
+        {"stop at a single beam", {water}, waterBackground, 0, 1, 7, EPhaseMethod::FormanOnePass, true, 2 + 3 * 4 + 2,
+         {5}, "progress 16/23"},
+        {"stop at a spectrum written", {water}, waterBackground, 0, 1, 7, EPhaseMethod::FormanOnePass, true,
+         2 + 3 * 4 + 3, {5}, "progress 17/23"},
+        {"frames from the future", {future}, background, 0, 1, 6, EPhaseMethod::FormanOnePass, false, 0, {6}, ""},
+        {"file ending in frame 10", {cut}, background, 0, 1, 12, EPhaseMethod::FormanOnePass, false, 0, {9},
          "box Frame 10 is not in the file: it holds 9 whole frames.\nFile: " + cut},
     };
     const bool logging = GetLogStatusMessages();
@@ -443,7 +446,12 @@ TEST_F(SpectrumFileTool, LookAheadRunsShowAndWriteWhatAFrameByFrameRunDoes)
     for (const Case& c : cases) {
         auto runWith = [&](int threads) {
             SSpectrumFileRequest r = Request(c.type, c.first, c.last);
-            r.signalFiles = {c.signal};
+            r.signalFiles = c.signals;
+            if (c.signals.size() > 1) {
+                r.outputPath = box.Path("outputs");
+                std::filesystem::remove_all(r.outputPath);
+                std::filesystem::create_directory(r.outputPath);
+            }
             r.backgroundPath = c.background;
             r.lastBackground = c.background == waterBackground ? 1 : 3;
             r.phaseMethod = c.method;
@@ -467,9 +475,11 @@ TEST_F(SpectrumFileTool, LookAheadRunsShowAndWriteWhatAFrameByFrameRunDoes)
         };
         const SObservedRun byFrame = runWith(0);
         const SObservedRun ahead = runWith(3);
-        EXPECT_EQ(byFrame.result.subfilesWritten, std::vector<int> {c.subfiles}) << c.what;
+        EXPECT_EQ(byFrame.result.subfilesWritten, c.subfiles) << c.what;
         const auto& events = byFrame.events;
-        if (!c.shows.empty()) EXPECT_NE(std::find(events.begin(), events.end(), c.shows), events.end()) << c.what;
+        if (!c.shows.empty()) {
+            EXPECT_NE(std::find(events.begin(), events.end(), c.shows), events.end()) << c.what;
+        }
         EXPECT_EQ(ahead.result.outcome, byFrame.result.outcome) << c.what;
         EXPECT_EQ(ahead.result.filesWritten, byFrame.result.filesWritten) << c.what;
         EXPECT_EQ(ahead.result.subfilesWritten, byFrame.result.subfilesWritten) << c.what;
