@@ -418,6 +418,7 @@ TEST_F(SpectrumFileTool, LookAheadRunsShowAndWriteWhatAFrameByFrameRunDoes)
         int stopAfter;
         std::vector<int> subfiles;   // written by either run
         std::string shows;   // among the events of either run
+        bool truncate = false;   // to 1000 - 3000 cm-1
     };
     const std::string aligned = "log Water line alignment succeeded on single beam from frame 6 of " + water;
     const Case cases[] = {
@@ -429,6 +430,8 @@ TEST_F(SpectrumFileTool, LookAheadRunsShowAndWriteWhatAFrameByFrameRunDoes)
         {"single beam, two passes", {water}, "", 2, 2, 7, EPhaseMethod::FormanTwoPasses, true, 0, {6}, aligned},
         {"differential absorbance", {growing}, "", 3, 1, 9, EPhaseMethod::FormanOnePass, false, 0, {9}, ""},
         {"two files", {growing, signal}, background, 0, 1, 1, EPhaseMethod::FormanOnePass, false, 0, {9, 12}, ""},
+        {"absorbance truncated", {signal}, background, 0, 1, 8, EPhaseMethod::FormanOnePass, false, 0, {8}, "", true},
+        {"single beam truncated", {signal}, "", 2, 1, 8, EPhaseMethod::FormanOnePass, false, 0, {8}, "", true},
         // Background: 1 frame + 1 beam; each spectrum: 1 frame + 1 beam + 1 written.
         {"stop at a frame read", {water}, waterBackground, 0, 1, 7, EPhaseMethod::FormanOnePass, true, 2 + 3 * 4 + 1,
          {4}, "progress 15/23"},
@@ -456,6 +459,9 @@ TEST_F(SpectrumFileTool, LookAheadRunsShowAndWriteWhatAFrameByFrameRunDoes)
             r.lastBackground = c.background == waterBackground ? 1 : 3;
             r.phaseMethod = c.method;
             r.align = c.align;
+            r.truncate = c.truncate;
+            r.truncateStart = 1000;
+            r.truncateEnd = 3000;
             std::filesystem::remove(r.outputPath);
             CTimeline timeline(c.stopAfter);
             CRecordingFutureScanTimeWarning warning;
