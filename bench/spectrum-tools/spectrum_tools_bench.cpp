@@ -119,7 +119,7 @@ void BM_CreateSpectrumFiles(benchmark::State& state)
 // time, since the workers' time is not the calling thread's.
 BENCHMARK(BM_CreateSpectrumFiles)
     ->ArgNames({"align", "ahead"})
-    ->ArgsProduct({{1}, {0, 1, 2, 3}})
+    ->ArgsProduct({{1}, {0, 1, 2, 3, 4}})
     ->ArgsProduct({{0}, {0, 3}})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
