@@ -194,7 +194,7 @@ void FormSpectrum(int type, CSpectrum& spectrum, const CSingleBeam* signal, cons
 int DefaultLookAheadThreads()
 {
     const unsigned cores = std::thread::hardware_concurrency();
-    return cores <= 1 ? 0 : static_cast<int>(std::min(cores - 1, 3u));
+    return cores <= 1 ? 0 : static_cast<int>(std::min(cores - 1, 4u));
 }
 
 } // namespace
