@@ -120,7 +120,7 @@ void BM_CreateSpectrumFiles(benchmark::State& state)
 BENCHMARK(BM_CreateSpectrumFiles)
     ->ArgNames({"align", "ahead"})
     ->ArgsProduct({{1}, {0, 1, 2, 3, 4}})
-    ->ArgsProduct({{0}, {0, 3}})
+    ->ArgsProduct({{0}, {0, 4}})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
