@@ -1,7 +1,8 @@
 // The spectrum tools on a class-0 run (0.482 cm-1, 28671 samples a frame) of 100 frames with
 // water lines: Create Spectrum Files as absorbance with water-line alignment (frames per second
-// are the items per second; compare with the single beam and alignment of chains_bench), and
-// Create Interferogram Files to 1 and 4 cm-1 (bytes per second are the bytes written).
+// are the items per second, in wall-clock time; compare with the single beam and alignment of
+// chains_bench), and Create Interferogram Files to 1 and 4 cm-1 (bytes per second are the bytes
+// written).
 
 #include "core/interferogram/interferogram.h"
 #include "core/spectra/processing_source_parameters.h"
@@ -104,6 +105,7 @@ void BM_CreateSpectrumFiles(benchmark::State& state)
     r.outputPath = files.folder + "/out.spc";
     r.align = state.range(0) != 0;
     CSpectrumFileTool tool;
+    tool.SetLookAheadThreads(static_cast<int>(state.range(1)));
     CCallback callback;
     callback.SetPumpMessages(false);
     for (auto _ : state) {
@@ -113,7 +115,14 @@ void BM_CreateSpectrumFiles(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kFrames);
 }
-BENCHMARK(BM_CreateSpectrumFiles)->ArgName("align")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+// ahead: worker threads computing single beams ahead (0: all on the calling thread). Wall-clock
+// time, since the workers' time is not the calling thread's.
+BENCHMARK(BM_CreateSpectrumFiles)
+    ->ArgNames({"align", "ahead"})
+    ->ArgsProduct({{1}, {0, 1, 2, 3, 4}})
+    ->ArgsProduct({{0}, {0, 4}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_CreateInterferogramFiles(benchmark::State& state)
 {

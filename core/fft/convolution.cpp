@@ -14,11 +14,11 @@ namespace {
 // Below this many multiply-adds the direct sum is cheaper than three transforms.
 constexpr long long kDirectLimit = 1 << 15;
 
-// Plans are kept per length: building the tables costs more than a transform. User-interface
-// thread only, like every user of the phase corrections.
+// Plans are kept per length and per thread: building the tables costs more than a transform,
+// and a plan works in buffers of its own.
 fft_detail::CRealPlan<float>& PlanFor(int length)
 {
-    static std::map<int, std::unique_ptr<fft_detail::CRealPlan<float>>> plans;
+    thread_local std::map<int, std::unique_ptr<fft_detail::CRealPlan<float>>> plans;
     auto& plan = plans[length];
     if (!plan) plan = std::make_unique<fft_detail::CRealPlan<float>>(length);
     return *plan;
@@ -46,10 +46,10 @@ void ConvolveDirect(const float* a, int na, const float* b, int nb, float* out)
 }  // namespace
 
 // Scratch of the transform paths, kept between calls (the phase correction convolves every
-// frame); user-interface thread only.
+// frame), one per thread.
 std::vector<float>& Scratch(size_t floats)
 {
-    static std::vector<float> scratch;
+    thread_local std::vector<float> scratch;
     if (scratch.size() < floats) scratch.assign(floats, 0.0f);
     return scratch;
 }

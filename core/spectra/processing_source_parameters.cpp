@@ -25,9 +25,9 @@ using namespace byte_order;
 namespace {
 
 ResultsFirstFrameTimeReader g_resultsFirstFrameTimeReader;
-// The path whose first frame time is being looked up (one for the whole program): a nested
-// read of that same path skips the lookup.
-std::string g_lookupPath;
+// The path whose first frame time this thread is looking up: a nested read of that same path
+// skips the lookup. Per thread, so that headers read on other threads do not skip theirs.
+thread_local std::string g_lookupPath;
 
 std::string Cut(const std::string& s, size_t n)
 {

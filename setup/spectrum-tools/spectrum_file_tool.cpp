@@ -10,6 +10,7 @@
 #include "core/spectra/absorbance.h"
 #include "core/spectra/data_time_zone.h"
 #include "core/spectra/processing_source_parameters.h"
+#include "core/spectra/scan_header.h"
 #include "core/spectra/spc_writer.h"
 #include "core/util/array_file_io.h"
 #include "core/util/callback.h"
@@ -20,9 +21,15 @@
 #include "platform/status_reporting.h"
 #include "platform/user_interaction.h"
 
+#include <pthread.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <condition_variable>
 #include <cstdio>
+#include <exception>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -69,6 +76,127 @@ std::string Format(const char* format, int a, int b = 0)
     return text;
 }
 
+// What computing a single beam on a worker thread would have done on the calling thread, in
+// order: messages pumped, Stop asked, progress, status texts, log lines and sounds. A box (or
+// anything else that asks the user) cannot be answered there: the frame is then computed
+// again on the calling thread.
+struct SStep {
+    enum class Kind { Pump, CancelCheck, Advance, Status, Log, Sound };
+    Kind kind;
+    std::string text;
+};
+
+struct SStepRecord {
+    std::vector<SStep> steps;
+    bool callerOnly = false;
+};
+
+// The record of the single beam this worker thread computes; null on the calling thread.
+thread_local SStepRecord* t_record = nullptr;
+
+bool Cancelled(const CCallback& callback)
+{
+    if (!t_record) return callback.IsCancelled();
+    t_record->steps.push_back({SStep::Kind::CancelCheck, {}});
+    return false;
+}
+
+// Stand-ins for the user interaction, the status log and the future scan time warning while
+// single beams are computed ahead: the calling thread's calls pass through, a worker's are
+// recorded.
+class CAheadInteraction final : public IUserInteraction {
+public:
+    explicit CAheadInteraction(IUserInteraction& caller) : m_caller(caller) {}
+    void SetStatusText(const std::string& text) override
+    {
+        if (t_record) t_record->steps.push_back({SStep::Kind::Status, text});
+        else m_caller.SetStatusText(text);
+    }
+    MessageAnswer ShowMessageBox(const std::string& text, MessageButtons buttons, MessageIcon icon,
+                                 const std::string& caption) override
+    {
+        if (!t_record) return m_caller.ShowMessageBox(text, buttons, icon, caption);
+        t_record->callerOnly = true;
+        return buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::Cancel;
+    }
+    void PlaySound(const std::string& eventName) override
+    {
+        if (t_record) t_record->steps.push_back({SStep::Kind::Sound, eventName});
+        else m_caller.PlaySound(eventName);
+    }
+    void PumpMessages() override
+    {
+        if (t_record) t_record->steps.push_back({SStep::Kind::Pump, {}});
+        else m_caller.PumpMessages();
+    }
+
+private:
+    IUserInteraction& m_caller;
+};
+
+class CAheadLogSink final : public IStatusLogSink {
+public:
+    explicit CAheadLogSink(IStatusLogSink* caller) : m_caller(caller) {}
+    void Write(const std::string& text) override
+    {
+        if (t_record) t_record->steps.push_back({SStep::Kind::Log, text});
+        else if (m_caller) m_caller->Write(text);
+    }
+    IStatusLogSink* Caller() const { return m_caller; }
+
+private:
+    IStatusLogSink* m_caller;
+};
+
+class CAheadScanTimeWarning final : public IFutureScanTimeWarning {
+public:
+    explicit CAheadScanTimeWarning(IFutureScanTimeWarning& caller) : m_caller(caller) {}
+    bool IsSuppressed() override
+    {
+        if (!t_record) return m_caller.IsSuppressed();
+        // Whether the warning shows depends on the calling thread's interferogram.
+        t_record->callerOnly = true;
+        return true;
+    }
+    void ShowWarning(int32_t scanTime) override
+    {
+        if (t_record) t_record->callerOnly = true;
+        else m_caller.ShowWarning(scanTime);
+    }
+    IFutureScanTimeWarning& Caller() const { return m_caller; }
+
+private:
+    IFutureScanTimeWarning& m_caller;
+};
+
+bool IsType(int type, ESpectrumToolType t) { return type == static_cast<int>(t); }
+
+// The spectrum a type forms from single beams, with the frame's interferogram as its template;
+// null for single beams, which are written as they are.
+std::unique_ptr<CSpectrum> NewSpectrumOfType(int type, const CInterferogram& source)
+{
+    const int M = CProcessingSourceParameters::FftSizeFromResolution(source.GetSourceParameters().GetResolution());
+    if (IsType(type, ESpectrumToolType::Absorbance) || IsType(type, ESpectrumToolType::DifferentialAbsorbance))
+        return std::make_unique<CAbsorbance>(M, source);
+    if (IsType(type, ESpectrumToolType::Transmittance)) return std::make_unique<CTransmittance>(M, source);
+    return nullptr;
+}
+
+// Forms the spectrum from the signal single beam against the background (or reference) one.
+void FormSpectrum(int type, CSpectrum& spectrum, const CSingleBeam* signal, const CSingleBeam* against)
+{
+    if (IsType(type, ESpectrumToolType::Transmittance))
+        static_cast<CTransmittance&>(spectrum).ComputeFromSingleBeams(signal, against);
+    else
+        static_cast<CAbsorbance&>(spectrum).ComputeFromSingleBeams(signal, against, true);
+}
+
+int DefaultLookAheadThreads()
+{
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores <= 1 ? 0 : static_cast<int>(std::min(cores - 1, 4u));
+}
+
 } // namespace
 
 struct CSpectrumFileTool::SRun {
@@ -79,6 +207,220 @@ struct CSpectrumFileTool::SRun {
     std::unique_ptr<CSingleBeam> signal;
     int first = 1;
     int last = 1;
+};
+
+struct CSpectrumFileTool::SWorkspace {
+    std::unique_ptr<CFormanPhaseCorrection> forman;
+    std::unique_ptr<CMertz> mertz;
+    std::unique_ptr<CInterferogram> work;
+    CCoAdd coAdd;
+    std::vector<float> spectrum;   // of the phase correction's transform
+};
+
+// Worker threads computing the single beams of the next frames of a file, and for absorbance
+// and transmittance the spectrum too (against the background, which nobody changes
+// meanwhile). Each frame goes into a slot of its own (workspace, single beam, result); there are
+// more slots than workers, so that a worker goes on while the calling thread takes a result,
+// plays its record back and writes the spectrum. A slot is free again once the spectrum of its
+// frame no longer needs its interferogram. The tool keeps the workers from run to run, and with
+// them the tables that the transforms keep per thread.
+class CSpectrumFileTool::CLookAhead {
+public:
+    struct SSlot {
+        enum class EState { Free, Busy, Done, Taken };
+        SWorkspace workspace;
+        std::unique_ptr<CSingleBeam> beam;
+        EState state = EState::Free;
+        int frame = 0;
+        bool ok = false;
+        int64_t time = 0;
+        uint32_t scans = 0;
+        SStepRecord record;
+        std::exception_ptr error;
+        std::unique_ptr<CSpectrum> formed;   // absorbance or transmittance of the frame
+    };
+
+    CLookAhead(CSpectrumFileTool& tool, int threads) : m_tool(tool)
+    {
+        for (int i = 0; i < 2 * threads; ++i) {
+            auto slot = std::make_unique<SSlot>();
+            slot->workspace.work = std::make_unique<CInterferogram>();
+            m_slots.push_back(std::move(slot));
+        }
+        for (int i = 0; i < threads; ++i) {
+            m_threads.emplace_back([this] { Work(); });
+            pthread_setname_np(m_threads.back().native_handle(), "beam ahead");
+        }
+    }
+
+    ~CLookAhead()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_quit = true;
+        }
+        m_changed.notify_all();
+        for (std::thread& thread : m_threads) thread.join();
+    }
+
+    CLookAhead(const CLookAhead&) = delete;
+    CLookAhead& operator=(const CLookAhead&) = delete;
+
+    int GetThreads() const { return static_cast<int>(m_threads.size()); }
+
+    // Frames first to last of path; beam is the calling thread's single beam of the frame
+    // before, whose copies the slots fill. Until End the user interaction, the status log and
+    // the scan time warning are stand-ins that record what the workers would show.
+    void Begin(SRun& run, const std::string& path, int first, int last, const CSingleBeam& beam)
+    {
+        m_standIns = std::make_unique<SStandIns>();
+        {
+            std::lock_guard lock(m_mutex);
+            m_run = &run;
+            m_path = path;
+            m_first = m_next = first;
+            m_last = last;
+            m_forms = IsType(run.request.type, ESpectrumToolType::Absorbance)
+                      || IsType(run.request.type, ESpectrumToolType::Transmittance);
+            for (auto& slot : m_slots) slot->beam = std::make_unique<CSingleBeam>(beam);
+        }
+        m_changed.notify_all();
+    }
+
+    // No new frames; waits for those under way and drops every result.
+    void End()
+    {
+        {
+            std::unique_lock lock(m_mutex);
+            m_last = m_next - 1;
+            m_changed.wait(lock, [&] {
+                return std::none_of(m_slots.begin(), m_slots.end(),
+                                    [](const auto& slot) { return slot->state == SSlot::EState::Busy; });
+            });
+            for (auto& slot : m_slots) {
+                slot->state = SSlot::EState::Free;
+                slot->formed.reset();
+                slot->error = nullptr;
+            }
+        }
+        m_standIns.reset();
+    }
+
+    // The slot of the frame, once computed; null for a frame outside the range. Frames are
+    // taken in order.
+    SSlot* Take(int frame)
+    {
+        std::unique_lock lock(m_mutex);
+        if (frame < m_first || frame > m_last) return nullptr;
+        SSlot* taken = nullptr;
+        m_changed.wait(lock, [&] {
+            for (auto& slot : m_slots)
+                if (slot->state == SSlot::EState::Done && slot->frame == frame) taken = slot.get();
+            return taken != nullptr;
+        });
+        taken->state = SSlot::EState::Taken;
+        return taken;
+    }
+
+    // Taken slots are free for the next frames.
+    void Release()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            for (auto& slot : m_slots)
+                if (slot->state == SSlot::EState::Taken) slot->state = SSlot::EState::Free;
+        }
+        m_changed.notify_all();
+    }
+
+private:
+    void Work()
+    {
+        for (;;) {
+            SSlot* slot = nullptr;
+            {
+                std::unique_lock lock(m_mutex);
+                m_changed.wait(lock, [&] { return m_quit || (m_next <= m_last && FreeSlot()); });
+                if (m_quit) return;
+                slot = FreeSlot();
+                slot->state = SSlot::EState::Busy;
+                slot->frame = m_next++;
+            }
+            SStepRecord record;
+            bool ok = false;
+            int64_t time = 0;
+            uint32_t scans = 0;
+            std::exception_ptr error;
+            std::unique_ptr<CSpectrum> formed;
+            t_record = &record;
+            try {
+                ok = m_tool.SingleBeamFromRange(*m_run, slot->workspace, m_path, slot->frame, slot->frame, slot->beam,
+                                                time, scans);
+                if (ok && m_forms && !record.callerOnly) {
+                    formed = NewSpectrumOfType(m_run->request.type, *slot->workspace.work);
+                    FormSpectrum(m_run->request.type, *formed, slot->beam.get(), m_run->background.get());
+                }
+            } catch (...) {
+                error = std::current_exception();
+            }
+            t_record = nullptr;
+            {
+                std::lock_guard lock(m_mutex);
+                slot->record = std::move(record);
+                slot->ok = ok;
+                slot->time = time;
+                slot->scans = scans;
+                slot->error = error;
+                slot->formed = std::move(formed);
+                slot->state = SSlot::EState::Done;
+            }
+            m_changed.notify_all();
+        }
+    }
+
+    SSlot* FreeSlot() const
+    {
+        for (const auto& slot : m_slots)
+            if (slot->state == SSlot::EState::Free) return slot.get();
+        return nullptr;
+    }
+
+    // Installed from Begin to End.
+    struct SStandIns {
+        SStandIns()
+            : interaction(UserInteraction()), scoped(interaction), sink(GetStatusLogSink()),
+              warning(FutureScanTimeWarning())
+        {
+            SetStatusLogSink(&sink);
+            InstallFutureScanTimeWarning(&warning);
+        }
+        ~SStandIns()
+        {
+            InstallFutureScanTimeWarning(&warning.Caller());
+            SetStatusLogSink(sink.Caller());
+        }
+        SStandIns(const SStandIns&) = delete;
+        SStandIns& operator=(const SStandIns&) = delete;
+        CAheadInteraction interaction;
+        CScopedUserInteraction scoped;
+        CAheadLogSink sink;
+        CAheadScanTimeWarning warning;
+    };
+
+    CSpectrumFileTool& m_tool;
+    std::unique_ptr<SStandIns> m_standIns;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    // Under the mutex.
+    SRun* m_run = nullptr;
+    std::string m_path;
+    int m_first = 1;
+    int m_next = 1;
+    int m_last = 0;
+    bool m_forms = false;
+    bool m_quit = false;
+    std::vector<std::unique_ptr<SSlot>> m_slots;
+    std::vector<std::thread> m_threads;
 };
 
 bool SpectrumTypeUsesBackground(int type)
@@ -104,7 +446,11 @@ int SpectrumProgressEvents(int type, bool coAdd, int F, int B, int K, int O)
     return base + B + 1;
 }
 
-CSpectrumFileTool::CSpectrumFileTool() = default;
+CSpectrumFileTool::CSpectrumFileTool()
+    : m_workspace(std::make_unique<SWorkspace>()), m_lookAheadThreads(DefaultLookAheadThreads())
+{
+}
+
 CSpectrumFileTool::~CSpectrumFileTool() = default;
 
 SToolCheck CSpectrumFileTool::Check(const SSpectrumFileRequest& r)
@@ -239,30 +585,37 @@ SToolCheck CSpectrumFileTool::Check(const SSpectrumFileRequest& r)
 
 void CSpectrumFileTool::Advance(SRun& run)
 {
+    if (t_record) {
+        t_record->steps.push_back({SStep::Kind::Advance, {}});
+        return;
+    }
     ++run.result.progressDone;
     run.callback.Progress(static_cast<uint32_t>(run.result.progressDone),
                           static_cast<uint32_t>(run.result.progressEvents));
 }
 
-bool CSpectrumFileTool::SingleBeamFromRange(SRun& run, const std::string& path, int first, int last,
-                                            std::unique_ptr<CSingleBeam>& slot, int64_t& time, uint32_t& scans)
+bool CSpectrumFileTool::SingleBeamFromRange(SRun& run, SWorkspace& workspace, const std::string& path, int first,
+                                            int last, std::unique_ptr<CSingleBeam>& slot, int64_t& time,
+                                            uint32_t& scans)
 {
-    CCallback& callback = run.callback;
-    // The work interferogram (two frame buffers) is kept from call to call.
-    if (!m_work) m_work = std::make_unique<CInterferogram>();
-    if (m_work->GetFile()->IsOpen()) m_work->GetFile()->Abort();
-    if (!OpenForReading(*m_work->GetFile(), path)) return false;
-    if (!m_work->ReadHeaderFromFile()) return false;
-    const double resolution = m_work->GetSourceParameters().GetResolution();
+    const CCallback& callback = run.callback;
+    if (!workspace.work) workspace.work = std::make_unique<CInterferogram>();
+    CInterferogram& work = *workspace.work;
+    std::unique_ptr<CFormanPhaseCorrection>& forman = workspace.forman;
+    std::unique_ptr<CMertz>& mertz = workspace.mertz;
+    if (work.GetFile()->IsOpen()) work.GetFile()->Abort();
+    if (!OpenForReading(*work.GetFile(), path)) return false;
+    if (!work.ReadHeaderFromFile()) return false;
+    const double resolution = work.GetSourceParameters().GetResolution();
     const int n = CProcessingSourceParameters::PointsFromResolution(resolution);
     const EPhaseMethod method = run.request.phaseMethod;
     try {
         if (method == EPhaseMethod::Mertz) {
-            if (m_mertz && m_mertz->GetPointCount() != n) m_mertz.reset();
-            if (!m_mertz) m_mertz = std::make_unique<CMertz>(n, 1);
+            if (mertz && mertz->GetPointCount() != n) mertz.reset();
+            if (!mertz) mertz = std::make_unique<CMertz>(n, 1);
         } else {
-            if (m_forman && m_forman->GetPointCount() != n) m_forman.reset();
-            if (!m_forman) m_forman = std::make_unique<CFormanPhaseCorrection>(n);
+            if (forman && forman->GetPointCount() != n) forman.reset();
+            if (!forman) forman = std::make_unique<CFormanPhaseCorrection>(n);
         }
     } catch (const std::bad_alloc&) {
         ShowErrorWithLocation(kTextInsufficientMemory, "spectrum_file_tool.cpp", __LINE__);
@@ -272,7 +625,7 @@ bool CSpectrumFileTool::SingleBeamFromRange(SRun& run, const std::string& path, 
         ShowStatusMessage("Error Detected", true);
         return false;
     }
-    CCoAdd coAdd;
+    CCoAdd& coAdd = workspace.coAdd;
     try {
         coAdd.SetIntfgmSize(n);
     } catch (const CCoAddError&) {
@@ -283,32 +636,32 @@ bool CSpectrumFileTool::SingleBeamFromRange(SRun& run, const std::string& path, 
     scans = 0;
     for (int k = first; k <= last; ++k) {
         UserInteraction().PumpMessages();
-        if (callback.IsCancelled()) return false;
-        if (!m_work->ReadFrameFromFile(k)) return false;
+        if (Cancelled(callback)) return false;
+        if (!work.ReadFrameFromFile(k)) return false;
         std::unique_ptr<CInterferogram> recentred;
-        const CInterferogram* frame = m_work.get();
-        if (!m_work->HasExpectedPointCount()) {
-            recentred = std::make_unique<CInterferogram>(*m_work, true);
+        const CInterferogram* frame = &work;
+        if (!work.HasExpectedPointCount()) {
+            recentred = std::make_unique<CInterferogram>(work, true);
             frame = recentred.get();
         }
-        scans += m_work->GetScanHeader().GetScansCoAdded();
+        scans += work.GetScanHeader().GetScansCoAdded();
         const float* samples = frame->GetCollectionBuffer().GetData();
         try {
             if (method == EPhaseMethod::Mertz) {
                 coAdd.AddInterferogram(samples);
             } else {
-                m_forman->Correct(samples, static_cast<int>(method), kFormanSquaredParabolicWindow);
-                coAdd.AddInterferogram(m_forman->GetCorrectedInterferogram());
+                forman->Correct(samples, static_cast<int>(method), kFormanSquaredParabolicWindow);
+                coAdd.AddInterferogram(forman->GetCorrectedInterferogram());
             }
         } catch (const CFftMisuseException&) {
             ShowStatusMessage(Format("Data error in FORMAN, interferogram %d", k), true);
         }
-        time = m_work->GetTime();
+        time = work.GetTime();
         Advance(run);
     }
-    m_work->GetFile()->Abort();
+    work.GetFile()->Abort();
     UserInteraction().PumpMessages();
-    if (callback.IsCancelled()) return false;
+    if (Cancelled(callback)) return false;
 
     const std::string description =
         first == last ? Format("single beam from frame %d of ", first) + path
@@ -320,18 +673,18 @@ bool CSpectrumFileTool::SingleBeamFromRange(SRun& run, const std::string& path, 
     }
     int m = 0;
     std::vector<double> values;
+    std::vector<float>& spectrum = workspace.spectrum;
     try {
         coAdd.PerformCoAdd();
         const float* coAdded = coAdd.GetCoAddedInterferogram();
         if (method == EPhaseMethod::Mertz) {
-            m = m_mertz->GetFftLength() / 2;
+            m = mertz->GetFftLength() / 2;
             values.resize(static_cast<size_t>(m));
-            m_mertz->Transform(coAdded, values.data());
+            mertz->Transform(coAdded, values.data());
         } else {
-            m = m_forman->GetOutputLength();
-            std::vector<float> buffer(static_cast<size_t>(m));
-            m_forman->TransformToSpectrum(coAdded, buffer.data());
-            values.assign(buffer.begin(), buffer.end());
+            m = forman->GetOutputLength();
+            spectrum.resize(static_cast<size_t>(m));
+            forman->TransformToSpectrum(coAdded, spectrum.data());
         }
     } catch (const CFftMisuseException&) {
         ShowStatusMessage("Data error in FORMAN calculating single beam", true);
@@ -341,26 +694,69 @@ bool CSpectrumFileTool::SingleBeamFromRange(SRun& run, const std::string& path, 
         return false;
     }
     if (!slot || slot->GetPointCount() != m) {
+        // Single beams are made on the calling thread only.
+        if (t_record) {
+            t_record->callerOnly = true;
+            return false;
+        }
         try {
-            slot = std::make_unique<CSingleBeam>(m, *m_work);
+            slot = std::make_unique<CSingleBeam>(m, work);
         } catch (const std::bad_alloc&) {
             ShowStatusMessage("Memory error detected", true);
             ShowErrorWithLocation(kTextInsufficientMemory, "spectrum_file_tool.cpp", __LINE__);
             return false;
         }
     }
-    CDoubleVector data(static_cast<uint32_t>(m));
-    std::copy(values.begin(), values.end(), data.GetValues());
-    slot->SetData(data);
+    if (method == EPhaseMethod::Mertz) {
+        CDoubleVector data(static_cast<uint32_t>(m));
+        std::copy(values.begin(), values.end(), data.GetValues());
+        slot->SetData(data);
+    } else {
+        slot->SetData(m, spectrum.data());
+    }
     slot->SetTime(time);
     if (run.request.align)
         WriteStatusLog((slot->AlignWaterLinesWithDefaults(nullptr) ? "Water line alignment succeeded on "
                                                                     : "Water line alignment failed on ")
                        + description);
     UserInteraction().PumpMessages();
-    if (callback.IsCancelled()) return false;
+    if (Cancelled(callback)) return false;
     Advance(run);
     return true;
+}
+
+bool CSpectrumFileTool::SingleBeamOfFrame(SRun& run, CLookAhead* ahead, const std::string& path, int frame,
+                                          int64_t& time, uint32_t& scans, const CInterferogram*& source,
+                                          std::unique_ptr<CSpectrum>& formed)
+{
+    CLookAhead::SSlot* slot = ahead ? ahead->Take(frame) : nullptr;
+    if (slot && !slot->record.callerOnly) {
+        for (const SStep& step : slot->record.steps) {
+            switch (step.kind) {
+            case SStep::Kind::Pump: UserInteraction().PumpMessages(); break;
+            case SStep::Kind::CancelCheck:
+                if (run.callback.IsCancelled()) return false;
+                break;
+            case SStep::Kind::Advance: Advance(run); break;
+            case SStep::Kind::Status: UserInteraction().SetStatusText(step.text); break;
+            case SStep::Kind::Log:
+                if (IStatusLogSink* sink = GetStatusLogSink()) sink->Write(step.text);
+                break;
+            case SStep::Kind::Sound: UserInteraction().PlaySound(step.text); break;
+            }
+        }
+        if (slot->error) std::rethrow_exception(slot->error);
+        if (!slot->ok) return false;
+        std::swap(run.signal, slot->beam);
+        formed = std::move(slot->formed);
+        time = slot->time;
+        scans = slot->scans;
+        source = slot->workspace.work.get();
+        return true;
+    }
+    const bool ok = SingleBeamFromRange(run, *m_workspace, path, frame, frame, run.signal, time, scans);
+    source = m_workspace->work.get();
+    return ok;
 }
 
 void CSpectrumFileTool::WriteOutputs(SRun& run, const std::string& signalPath, const std::string& name,
@@ -376,41 +772,54 @@ void CSpectrumFileTool::WriteOutputs(SRun& run, const std::string& signalPath, c
     if (r.type == static_cast<int>(ESpectrumToolType::DifferentialAbsorbance) && run.background)
         reference = std::make_unique<CSingleBeam>(*run.background);
 
+    // The frames after the first of a multi-spectrum file are computed ahead.
+    struct SEnding {
+        CLookAhead* ahead = nullptr;
+        ~SEnding()
+        {
+            if (ahead) ahead->End();
+        }
+    } ending;
+    CLookAhead*& ahead = ending.ahead;
     int written = 0;
     for (int j = 0; j < count; ++j) {
         const int frame = start + 1 + j;
         int64_t time = 0;
         uint32_t scans = 0;
-        const int from = r.coAdd ? run.first : frame;
-        const int to = r.coAdd ? run.last : frame;
-        if (!SingleBeamFromRange(run, signalPath, from, to, run.signal, time, scans)) break;
-
+        const CInterferogram* source = nullptr;
         std::unique_ptr<CSpectrum> formed;
+        if (r.coAdd) {
+            if (!SingleBeamFromRange(run, *m_workspace, signalPath, run.first, run.last, run.signal, time, scans))
+                break;
+            source = m_workspace->work.get();
+        } else if (!SingleBeamOfFrame(run, ahead, signalPath, frame, time, scans, source, formed)) {
+            break;
+        }
+        const bool differential = IsType(r.type, ESpectrumToolType::DifferentialAbsorbance);
+        if (!differential && !IsType(r.type, ESpectrumToolType::Absorbance)
+            && !IsType(r.type, ESpectrumToolType::Transmittance) && !IsType(r.type, ESpectrumToolType::SingleBeam)) {
+            ShowMessage("Unknown spectrum type requested.");
+            return;
+        }
+        if (j == 0 && count > 1 && m_lookAheadThreads > 0) {
+            if (!m_lookAhead || m_lookAhead->GetThreads() != m_lookAheadThreads)
+                m_lookAhead = std::make_unique<CLookAhead>(*this, m_lookAheadThreads);
+            m_lookAhead->Begin(run, signalPath, frame + 1, start + count, *run.signal);
+            ahead = m_lookAhead.get();
+        }
+
+        if (formed) {
+            if (ahead) ahead->Release();
+        } else {
+            // The spectrum takes the frame's interferogram as its template; after that the
+            // slot that read it is free.
+            formed = NewSpectrumOfType(r.type, *source);
+            if (ahead) ahead->Release();
+            if (formed)
+                FormSpectrum(r.type, *formed, run.signal.get(), differential ? reference.get() : run.background.get());
+            if (differential) *reference = *run.signal;
+        }
         const CSpectrum* output = run.signal.get();
-        const int M = CProcessingSourceParameters::FftSizeFromResolution(m_work->GetSourceParameters().GetResolution());
-        switch (static_cast<ESpectrumToolType>(r.type)) {
-        case ESpectrumToolType::Absorbance: {
-            auto a = std::make_unique<CAbsorbance>(M, *m_work);
-            a->ComputeFromSingleBeams(run.signal.get(), run.background.get(), true);
-            formed = std::move(a);
-            break;
-        }
-        case ESpectrumToolType::Transmittance: {
-            auto t = std::make_unique<CTransmittance>(M, *m_work);
-            t->ComputeFromSingleBeams(run.signal.get(), run.background.get());
-            formed = std::move(t);
-            break;
-        }
-        case ESpectrumToolType::SingleBeam: break;
-        case ESpectrumToolType::DifferentialAbsorbance: {
-            auto a = std::make_unique<CAbsorbance>(M, *m_work);
-            a->ComputeFromSingleBeams(run.signal.get(), reference.get(), true);
-            *reference = *run.signal;
-            formed = std::move(a);
-            break;
-        }
-        default: ShowMessage("Unknown spectrum type requested."); return;
-        }
         if (formed) output = formed.get();
         if (r.truncate) const_cast<CSpectrum*>(output)->Truncate(r.truncateStart, r.truncateEnd);
 
@@ -474,8 +883,8 @@ SSpectrumRunResult CSpectrumFileTool::Run(const SSpectrumFileRequest& request, C
         ShowStatusMessage("Calculating background single beam ...", true);
         int64_t time = 0;
         uint32_t scans = 0;
-        if (!SingleBeamFromRange(run, request.backgroundPath, request.firstBackground, request.lastBackground,
-                                 run.background, time, scans))
+        if (!SingleBeamFromRange(run, *m_workspace, request.backgroundPath, request.firstBackground,
+                                 request.lastBackground, run.background, time, scans))
             return ended(stoppedOrFailed());
     }
     for (const std::string& path : request.signalFiles) {
@@ -491,7 +900,7 @@ SSpectrumRunResult CSpectrumFileTool::Run(const SSpectrumFileRequest& request, C
             ShowStatusMessage("Calculating initial background single beam ...", true);
             int64_t time = 0;
             uint32_t scans = 0;
-            if (!SingleBeamFromRange(run, path, run.first, run.first, run.background, time, scans))
+            if (!SingleBeamFromRange(run, *m_workspace, path, run.first, run.first, run.background, time, scans))
                 return ended(stoppedOrFailed());
         }
         const std::string base = SpectrumBaseOutputName(request.outputPath, path, request.type, several);

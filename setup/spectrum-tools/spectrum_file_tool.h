@@ -4,6 +4,12 @@
 // then absorbance, transmittance, single beam or differential absorbance, optionally truncated,
 // written as SPC files (old format). Progress and Stop go through a CCallback: Progress(done,
 // total) counts the interferograms read, single beams computed and spectra written.
+//
+// A multi-spectrum file has the single beams of its next frames computed ahead on worker
+// threads while the calling thread forms and writes the current spectrum. What the worker
+// would have told the user or the callback is recorded and played back by the calling thread
+// in the order of a run frame by frame, so messages, progress, Stop and the files written are
+// those of that run.
 
 #include "setup/spectrum-tools/interferogram_file_tool.h"
 #include "setup/spectrum-tools/spectrum_output_names.h"
@@ -18,6 +24,7 @@ class CFormanPhaseCorrection;
 class CInterferogram;
 class CMertz;
 class CSingleBeam;
+class CSpectrum;
 
 enum class EPhaseMethod { Mertz = 0, FormanOnePass = 1, FormanTwoPasses = 2 };
 
@@ -74,14 +81,25 @@ public:
     // The run, after the checks.
     SSpectrumRunResult Run(const SSpectrumFileRequest& request, CCallback& callback);
 
+    // Worker threads that compute single beams ahead (by default from the cores available);
+    // 0 computes every single beam on the calling thread.
+    void SetLookAheadThreads(int threads) { m_lookAheadThreads = threads < 0 ? 0 : threads; }
+    int GetLookAheadThreads() const { return m_lookAheadThreads; }
+
 private:
     struct SRun;
-    bool SingleBeamFromRange(SRun& run, const std::string& path, int first, int last,
+    struct SWorkspace;
+    class CLookAhead;
+    bool SingleBeamFromRange(SRun& run, SWorkspace& workspace, const std::string& path, int first, int last,
                              std::unique_ptr<CSingleBeam>& slot, int64_t& time, uint32_t& scans);
+    bool SingleBeamOfFrame(SRun& run, CLookAhead* ahead, const std::string& path, int frame, int64_t& time,
+                           uint32_t& scans, const CInterferogram*& source, std::unique_ptr<CSpectrum>& formed);
     void WriteOutputs(SRun& run, const std::string& signalPath, const std::string& name, int& currentIndex);
     void Advance(SRun& run);
 
-    std::unique_ptr<CFormanPhaseCorrection> m_forman;
-    std::unique_ptr<CMertz> m_mertz;
-    std::unique_ptr<CInterferogram> m_work;
+    // The interferogram (two frame buffers) and the transforms of the calling thread, kept
+    // from run to run.
+    std::unique_ptr<SWorkspace> m_workspace;
+    int m_lookAheadThreads;
+    std::unique_ptr<CLookAhead> m_lookAhead;   // made at the first run that computes ahead
 };

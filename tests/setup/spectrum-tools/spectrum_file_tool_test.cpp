@@ -10,6 +10,8 @@
 #include "core/util/file.h"
 #include "core/util/float_array.h"
 #include "core/util/kav_file.h"
+#include "platform/status_reporting.h"
+#include "processing/alignment/water_line_alignment.h"
 #include "simulators/scene/scene_synthesiser.h"
 #include "tests/support/test_support.h"
 
@@ -17,6 +19,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
+#include <filesystem>
 
 namespace {
 
@@ -26,11 +30,12 @@ constexpr double kResolution = kLaser * 8.0 / 32768.0;
 constexpr double kBand = 2150.0;                        // the test gas's band origin
 constexpr int64_t kFirstTime = 1773568800;              // frame f is a minute after frame f - 1
 
-CSceneSettings Scene(double gasAmount)
+CSceneSettings Scene(double gasAmount, double water = 0, int points = kPoints)
 {
     CSceneSettings s;
     s.laserWaveNumber = kLaser;
-    s.pointCount = kPoints;
+    s.pointCount = points;
+    s.waterAmount = water;
     if (gasAmount > 0) {
         CSceneGas gas;
         gas.band.centre = kBand;
@@ -44,14 +49,15 @@ CSceneSettings Scene(double gasAmount)
 }
 
 // frames interferograms of the scene; frame f has scan number f, co-add count 10 + f, and
-// its time kFirstTime + 60 f. With growing, frame f holds f - 1 times the gas amount.
-void WriteRun(const std::string& path, int frames, double gasAmount, bool growing = false)
+// its time firstTime + 60 f. With growing, frame f holds f - 1 times the gas amount.
+void WriteRun(const std::string& path, int frames, double gasAmount, bool growing = false, double water = 0,
+              int64_t firstTime = kFirstTime, int points = kPoints, double resolution = kResolution)
 {
-    std::vector<float> samples = CSceneSynthesiser(Scene(gasAmount)).Interferogram(256, 1.0);
+    std::vector<float> samples = CSceneSynthesiser(Scene(gasAmount, water, points)).Interferogram(256, 1.0);
     CInterferogram s;
     CProcessingSourceParameters& p = s.GetSourceParameters();
     p.SetDataKind(kKindInterferogram);
-    p.SetFrequencyAxis(kResolution, kPoints, 0.0, kKindInterferogram);
+    p.SetFrequencyAxis(resolution, points, 0.0, kKindInterferogram);
     p.SetStopScan(static_cast<int16_t>(frames));
     p.SetDate("03/15/26");
     p.SetStartTime("10:00:00");
@@ -60,11 +66,11 @@ void WriteRun(const std::string& path, int frames, double gasAmount, bool growin
     ASSERT_TRUE(f.Open(path, CFile::modeCreate | CFile::modeReadWrite));
     ASSERT_TRUE(s.WriteHeaderToFile());
     for (int fr = 1; fr <= frames; ++fr) {
-        if (growing) samples = CSceneSynthesiser(Scene(gasAmount * (fr - 1))).Interferogram(256, 1.0);
+        if (growing) samples = CSceneSynthesiser(Scene(gasAmount * (fr - 1), water, points)).Interferogram(256, 1.0);
         std::copy(samples.begin(), samples.end(), s.GetCollectionBuffer().GetData());
         s.GetScanHeader().SetScanNumber(static_cast<uint16_t>(fr));
         s.GetScanHeader().SetScansCoAdded(static_cast<uint16_t>(10 + fr));
-        s.GetScanHeader().SetScanTime(static_cast<int32_t>(kFirstTime + 60 * fr));
+        s.GetScanHeader().SetScanTime(static_cast<int32_t>(firstTime + 60 * fr));
         ASSERT_TRUE(s.WriteFrame(f, path));
     }
     f.Close();
@@ -343,4 +349,157 @@ TEST_F(SpectrumFileTool, ExistingNumberedOutputsAreAskedAboutOnce)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "One or more of the output files from\n" + box.Path("out08.spc") + " to\n" + box.Path("out12.spc")
                             + "\nalready exist.\n\nReplace all existing files?");
+}
+
+namespace {
+
+// Everything a run shows, in order: status texts, boxes, sounds, log lines and progress; Stop
+// after a given progress event.
+class CTimeline : public IUserInteraction, public IStatusLogSink, public CCallback {
+public:
+    explicit CTimeline(int stopAfter) : m_stopAfter(stopAfter) {}
+    void SetStatusText(const std::string& text) override { events.push_back("status " + text); }
+    MessageAnswer ShowMessageBox(const std::string& text, MessageButtons, MessageIcon, const std::string&) override
+    {
+        events.push_back("box " + text);
+        return MessageAnswer::Ok;
+    }
+    void PlaySound(const std::string& name) override { events.push_back("sound " + name); }
+    // Pumps are left out: the transforms pump after so much work, counted in engines that
+    // each thread keeps for itself.
+    void PumpMessages() override {}
+    void Write(const std::string& text) override { events.push_back("log " + text); }
+    bool Progress(uint32_t done, uint32_t total) override
+    {
+        events.push_back("progress " + std::to_string(done) + "/" + std::to_string(total));
+        if (m_stopAfter > 0 && static_cast<int>(done) >= m_stopAfter) Cancel();
+        return CCallback::Progress(done, total);
+    }
+    std::vector<std::string> events;
+
+private:
+    int m_stopAfter;
+};
+
+struct SObservedRun {
+    SSpectrumRunResult result;
+    std::vector<std::string> events;
+    std::vector<int32_t> futureWarnings;
+    std::vector<std::string> files;   // the bytes of each file written
+};
+
+} // namespace
+
+// Single beams computed ahead on worker threads change nothing the user, the callback or the
+// files see: each case is run frame by frame on the calling thread and with three workers.
+TEST_F(SpectrumFileTool, LookAheadRunsShowAndWriteWhatAFrameByFrameRunDoes)
+{
+    InstallWaterLineAlignmentEngine();
+    // Water lines are aligned from the 0.5 cm-1 class on.
+    constexpr int kFinePoints = 28671;
+    constexpr double kFine = kLaser / 32768.0;
+    const std::string water = box.Path("water.dat"), waterBackground = box.Path("water.bgd"),
+                      growing = box.Path("growing.dat"), future = box.Path("future.dat"), cut = box.Path("cut.dat");
+    WriteRun(water, 7, 0.5, false, 4.0, kFirstTime, kFinePoints, kFine);
+    WriteRun(waterBackground, 1, 0.0, false, 4.0, kFirstTime, kFinePoints, kFine);
+    WriteRun(growing, 9, 0.3, true);
+    WriteRun(future, 6, 0.5, false, 0.0, static_cast<int64_t>(std::time(nullptr)) + 10 * 86400);
+    WriteRun(cut, 12, 0.5);
+    // The file ends inside frame 10.
+    std::filesystem::resize_file(cut, std::filesystem::file_size(cut) - 3 * 4 * kPoints - 100);
+
+    struct Case {
+        const char* what;
+        std::vector<std::string> signals;
+        std::string background;
+        int type, first, last;
+        EPhaseMethod method;
+        bool align;
+        int stopAfter;
+        std::vector<int> subfiles;   // written by either run
+        std::string shows;   // among the events of either run
+        bool truncate = false;   // to 1000 - 3000 cm-1
+    };
+    const std::string aligned = "log Water line alignment succeeded on single beam from frame 6 of " + water;
+    const Case cases[] = {
+        {"absorbance aligned", {water}, waterBackground, 0, 1, 7, EPhaseMethod::FormanOnePass, true, 0, {7}, aligned},
+        {"alignment refused (4 cm-1)", {signal}, background, 0, 2, 11, EPhaseMethod::FormanOnePass, true, 0, {10},
+         "log Water line alignment failed on single beam from frame 11 of " + signal},
+        {"transmittance, Mertz", {signal}, background, 1, 3, 12, EPhaseMethod::Mertz, false, 0, {10},
+         "sound SystemDefault"},
+        {"single beam, two passes", {water}, "", 2, 2, 7, EPhaseMethod::FormanTwoPasses, true, 0, {6}, aligned},
+        {"differential absorbance", {growing}, "", 3, 1, 9, EPhaseMethod::FormanOnePass, false, 0, {9}, ""},
+        {"two files", {growing, signal}, background, 0, 1, 1, EPhaseMethod::FormanOnePass, false, 0, {9, 12}, ""},
+        {"absorbance truncated", {signal}, background, 0, 1, 8, EPhaseMethod::FormanOnePass, false, 0, {8}, "", true},
+        {"single beam truncated", {signal}, "", 2, 1, 8, EPhaseMethod::FormanOnePass, false, 0, {8}, "", true},
+        // Background: 1 frame + 1 beam; each spectrum: 1 frame + 1 beam + 1 written.
+        {"stop at a frame read", {water}, waterBackground, 0, 1, 7, EPhaseMethod::FormanOnePass, true, 2 + 3 * 4 + 1,
+         {4}, "progress 15/23"},
+        {"stop at a single beam", {water}, waterBackground, 0, 1, 7, EPhaseMethod::FormanOnePass, true, 2 + 3 * 4 + 2,
+         {5}, "progress 16/23"},
+        {"stop at a spectrum written", {water}, waterBackground, 0, 1, 7, EPhaseMethod::FormanOnePass, true,
+         2 + 3 * 4 + 3, {5}, "progress 17/23"},
+        {"frames from the future", {future}, background, 0, 1, 6, EPhaseMethod::FormanOnePass, false, 0, {6}, ""},
+        {"file ending in frame 10", {cut}, background, 0, 1, 12, EPhaseMethod::FormanOnePass, false, 0, {9},
+         "box Frame 10 is not in the file: it holds 9 whole frames.\nFile: " + cut},
+    };
+    const bool logging = GetLogStatusMessages();
+    IStatusLogSink* const sink = GetStatusLogSink();
+    SetLogStatusMessages(true);
+    for (const Case& c : cases) {
+        auto runWith = [&](int threads) {
+            SSpectrumFileRequest r = Request(c.type, c.first, c.last);
+            r.signalFiles = c.signals;
+            if (c.signals.size() > 1) {
+                r.outputPath = box.Path("outputs");
+                std::filesystem::remove_all(r.outputPath);
+                std::filesystem::create_directory(r.outputPath);
+            }
+            r.backgroundPath = c.background;
+            r.lastBackground = c.background == waterBackground ? 1 : 3;
+            r.phaseMethod = c.method;
+            r.align = c.align;
+            r.truncate = c.truncate;
+            r.truncateStart = 1000;
+            r.truncateEnd = 3000;
+            std::filesystem::remove(r.outputPath);
+            CTimeline timeline(c.stopAfter);
+            CRecordingFutureScanTimeWarning warning;
+            CScopedUserInteraction shown(timeline);
+            SetStatusLogSink(&timeline);
+            InstallFutureScanTimeWarning(&warning);
+            CSpectrumFileTool fresh;
+            fresh.SetLookAheadThreads(threads);
+            SObservedRun observed;
+            observed.result = fresh.Run(r, timeline);
+            InstallFutureScanTimeWarning(nullptr);
+            SetStatusLogSink(sink);
+            observed.events = timeline.events;
+            observed.futureWarnings = warning.warnings;
+            for (const std::string& file : observed.result.filesWritten) observed.files.push_back(ReadTextFile(file));
+            return observed;
+        };
+        const SObservedRun byFrame = runWith(0);
+        const SObservedRun ahead = runWith(3);
+        EXPECT_EQ(byFrame.result.subfilesWritten, c.subfiles) << c.what;
+        const auto& events = byFrame.events;
+        if (!c.shows.empty()) {
+            EXPECT_NE(std::find(events.begin(), events.end(), c.shows), events.end()) << c.what;
+        }
+        EXPECT_EQ(ahead.result.outcome, byFrame.result.outcome) << c.what;
+        EXPECT_EQ(ahead.result.filesWritten, byFrame.result.filesWritten) << c.what;
+        EXPECT_EQ(ahead.result.subfilesWritten, byFrame.result.subfilesWritten) << c.what;
+        EXPECT_EQ(ahead.result.progressDone, byFrame.result.progressDone) << c.what;
+        EXPECT_EQ(ahead.events, byFrame.events) << c.what;
+        EXPECT_EQ(ahead.futureWarnings, byFrame.futureWarnings) << c.what;
+        ASSERT_EQ(ahead.files.size(), byFrame.files.size()) << c.what;
+        for (size_t i = 0; i < ahead.files.size(); ++i) {
+            const std::string& a = ahead.files[i];
+            const std::string& b = byFrame.files[i];
+            const auto differ = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+            EXPECT_TRUE(a == b) << c.what << ": sizes " << a.size() << ", " << b.size() << "; first difference at byte "
+                                << (differ.first - a.begin());
+        }
+    }
+    SetLogStatusMessages(logging);
 }
