@@ -228,8 +228,12 @@ short CBrantisServer::StopCollection(short alloc)
         return check;
     if (!m_collecting)
         return kNotInProgress;
+    // The collection ends here: its completion follows the answer, as after its last scan.
     m_timer->stop();
-    m_collecting = false;
+    m_scansLeft = 0;
+    m_blockSent = true;
+    m_stopped = true;
+    m_timer->start(0);
     return 0;
 }
 
@@ -279,6 +283,7 @@ short CBrantisServer::StartCollection(short alloc, bool calibration, bool autoGa
     m_gain = autoGain ? 4 : gain;
     m_calibration = calibration;
     m_blockSent = false;
+    m_stopped = false;
     const double scale = std::max(1e-6, m_host.Clock().GetTimeScale());
     m_scanMs = static_cast<int>(1700.0 / (1 << resolutionClass) / scale);
     // The answer goes out first; the loop starts from the event loop after it.
@@ -338,5 +343,9 @@ void CBrantisServer::NextStep()
         return;
     }
     m_collecting = false;
-    Send("DllMessage", {m_completionType, m_completionCause});
+    // A stopped collection ends normally; the injected completion stands for its scans' end.
+    if (m_stopped)
+        Send("DllMessage", {1, 0});
+    else
+        Send("DllMessage", {m_completionType, m_completionCause});
 }

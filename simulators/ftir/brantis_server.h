@@ -3,7 +3,8 @@
 // loses it when it leaves the bus. StartCollection answers first; then the server's own loop
 // calls the window registered with SetNotifyWindow, at the address that registered it: the
 // 16-byte calibration block (CopyData id 1), one raw scan per scan period (id 2, a scene of
-// demo gases and water), and the end of the collection (DllMessage(1, 0)). A scan lasts
+// demo gases and water), and the end of the collection (DllMessage(1, 0)), which also follows
+// the answer of a StopCollection. A scan lasts
 // 1.7 / 2^class seconds of simulated time. Gain settings are the station's 0 to 128 (1x to
 // 128x); GetHardwareGain answers a setting's factor.
 //
@@ -81,6 +82,7 @@ private:
     short m_gain = 0;
     bool m_calibration = false;
     bool m_blockSent = false;
+    bool m_stopped = false; // StopCollection ended it
     struct CScene;
     std::unique_ptr<CScene> m_scene;
 };

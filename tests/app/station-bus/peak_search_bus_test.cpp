@@ -43,7 +43,7 @@ std::string MoveText(float azimuth, float elevation)
 
 TEST_F(StationPeakSearchBus, TheFindPeakRunFindsTheLargestCellOfAThreeByThreeGrid)
 {
-    StartPositionerSim(10.0, 2.0);
+    StartPositionerSim(positionerSim, 10.0, 2.0);
     // The station's positioner is connected and has read where it stands before the run.
     CPositioner* positioner = frame->m_HardwareState.GetPositioner();
     ASSERT_NE(positioner, nullptr);

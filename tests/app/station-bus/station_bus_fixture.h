@@ -2,7 +2,7 @@
 // What the station bus tests share: a main frame with its documents on a session bus that
 // starts the simulators on demand (brantis-sim with a steady carbon monoxide scene at time
 // scale 100, the demo library as the reference library), live documents made as File New
-// makes them, and positioner-sim on a pseudo-terminal that Tovadrex knows as COM2.
+// makes them, and positioner-sim (StartPositionerSim) for the tests that move the positioner.
 
 #include "app/document/document_manager.h"
 #include "app/document/kav_doc.h"
@@ -12,10 +12,10 @@
 #include "app/shell/service_seams.h"
 #include "app/windows/document_windows.h"
 #include "core/interferogram/interferogram.h"
-#include "core/util/file_locations.h"
 #include "data/demo-library/demo_library.h"
 #include "platform/settings_store.h"
 #include "tests/devices/integration/bus_test_support.h"
+#include "tests/support/reference_library_root.h"
 
 #include <QProcess>
 
@@ -43,11 +43,7 @@ protected:
         WriteMachineProfileInt("FtirConfiguration", "LaunchFtpServer", 0);
         std::string error;
         ASSERT_TRUE(WriteDemoLibrary(sandbox.Dir(), error)) << error;
-        CFileLocations locations;
-        auto entries = locations.MakeWorkingCopy();
-        entries[CFileLocations::kReferenceLibraryRoot].currentFolder = sandbox.Dir();
-        entries[CFileLocations::kReferenceLibraryRoot].usesDefault = false;
-        ASSERT_TRUE(locations.StoreWorkingCopy(entries));
+        ASSERT_TRUE(SetReferenceLibraryRoot(sandbox.Dir()));
 
         seams.documents = std::make_unique<CDocumentManager>(
             nullptr, [](IDocumentHost& host) { return std::make_unique<CTimerView>(&host); });
@@ -67,10 +63,7 @@ protected:
             seams.documents->CloseAllDocuments();
             frame.reset();
         }
-        if (positionerSim.state() != QProcess::NotRunning) {
-            positionerSim.terminate();
-            if (!positionerSim.waitForFinished(3000)) positionerSim.kill();
-        }
+        StopPositionerSim(positionerSim);
         BusTestBase::TearDown();
     }
 
@@ -116,26 +109,6 @@ protected:
         for (size_t k = shown.size() > lines ? shown.size() - lines : 0; k < shown.size(); ++k)
             text += "  " + shown[k] + "\n";
         return text;
-    }
-
-    // positioner-sim at the angles on a pseudo-terminal that Tovadrex (started by the bus when
-    // the positioner attaches) finds as COM2, the station's default positioner port.
-    void StartPositionerSim(double azimuth, double elevation)
-    {
-        const QString link = QString::fromStdString(sandbox.Path("com2"));
-        QDir().mkpath(simConfig + "/tovadrex");
-        QFile ini(simConfig + "/tovadrex/tovadrex.ini");
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(("[SerialPorts]\nCOM2=" + link + "\n").toUtf8());
-        ini.close();
-        const QString program = qEnvironmentVariable("POSITIONER_SIM");
-        ASSERT_FALSE(program.isEmpty()) << "POSITIONER_SIM names the simulator";
-        positionerSim.setProgram(program);
-        positionerSim.setArguments({"--link", link, "--azimuth", QString::number(azimuth), "--elevation",
-                                    QString::number(elevation), "--speed", "40"});
-        positionerSim.start();
-        ASSERT_TRUE(positionerSim.waitForStarted(3000));
-        ASSERT_TRUE(WaitUntil([&] { return QFile::exists(link); }, 3000));
     }
 
     CServiceSeams seams;

@@ -1,7 +1,7 @@
 // The station on its session bus: a main frame with its documents, the FTIR server brantis-sim
 // started on demand. A background and then a known mix are collected from the same simulator
 // and the mix reads back within its uncertainties; two documents share the FTIR through the
-// queue; a server killed mid-run leaves no document busy and the run goes on after the bus
+// queue; a stop ends a collection in flight at once; a server killed mid-run leaves no document busy and the run goes on after the bus
 // starts it again.
 
 #include "tests/app/station-bus/station_bus_fixture.h"
@@ -56,8 +56,27 @@ TEST_F(StationBus, TwoDocumentsShareTheFtirThroughTheQueue)
     EXPECT_TRUE(Logged("Waiting until FTIR is available for document " + b->GetTitleBase()));
     EXPECT_TRUE(Logged("FTIR is available, starting document " + b->GetTitleBase()));
     frame->StopAllDocuments();
-    ASSERT_TRUE(WaitUntil([&] { return !a->IsBusy() && !b->IsBusy(); }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return !a->IsBusy() && !b->IsBusy(); }, 10000))
+        << a->IsCollecting() << b->IsCollecting() << "\n" << Recent();
     EXPECT_TRUE(frame->GetFtirQueue().GetQueue().empty() || frame->GetFtirQueue().GetStartMode() == 0);
+    EXPECT_TRUE(sandbox.recorder.BoxTexts().empty()) << sandbox.recorder.BoxTexts().front();
+}
+
+TEST_F(StationBus, AStopWhileCollectingEndsTheCollectionAtOnce)
+{
+    // 300 scans of 17 ms: a collection of five seconds, stopped as soon as it runs.
+    CKavDoc* run = NewLiveDocument(kCollectionDocument, "long.dat", kSaveInterferogram);
+    ASSERT_NE(run, nullptr);
+    run->GetSignalInterferogram()->GetSourceParameters().SetCoadditionCount(300);
+    ASSERT_TRUE(run->StartProcessing());
+    ASSERT_TRUE(WaitUntil([&] { return run->IsCollecting(); }, 10000));
+    QElapsedTimer stopping;
+    stopping.start();
+    run->StopProcessing("test over", true);
+    ASSERT_TRUE(WaitUntil([&] { return !run->IsBusy(); }, 10000));
+    EXPECT_LT(stopping.elapsed(), 2000) << "the server's completion ends it, not the collection's time limit";
+    EXPECT_FALSE(run->IsCollecting());
+    EXPECT_EQ(run->GetRunMode(), kRunStopped);
     EXPECT_TRUE(sandbox.recorder.BoxTexts().empty()) << sandbox.recorder.BoxTexts().front();
 }
 
