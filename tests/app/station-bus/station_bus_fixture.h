@@ -41,6 +41,9 @@ protected:
         // Class-0 scans of 1.7 s last 17 ms here; the scene holds carbon monoxide and water.
         WriteSimIni("brantis.ini", "[Simulator]\nTimeScale=100\n[Brantis]\nGas=Carbon monoxide\nAmount=0\nNoise=5\n");
         WriteMachineProfileInt("FtirConfiguration", "LaunchFtpServer", 0);
+        // The positioner is on COM2 (the station stores the port's index), where StartPositionerSim
+        // puts positioner-sim.
+        WriteMachineProfileInt("Positioner", "CommPort", 1);
         std::string error;
         ASSERT_TRUE(WriteDemoLibrary(sandbox.Dir(), error)) << error;
         ASSERT_TRUE(SetReferenceLibraryRoot(sandbox.Dir()));
