@@ -6,6 +6,7 @@
 #include "simulators/scene/scene_synthesiser.h"
 
 #include <QByteArray>
+#include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusServiceWatcher>
 #include <QTimer>
@@ -29,7 +30,9 @@ constexpr short kAutoGainWithoutCalibration = -14;
 constexpr short kInvalidGain = -15;
 constexpr short kNotInProgress = -16;
 constexpr int kBufferPoints = 32767;
-constexpr int kHighestGain = 15;
+// The gain settings are the station's 1x to 128x (0 takes as 1x); a setting's hardware gain is
+// its factor.
+constexpr int kHighestGain = 128;
 constexpr int kFullScaleCount = 262144;
 constexpr double kFullScaleVoltage = 10.0;
 constexpr double kCountsPerVolt = kFullScaleCount / kFullScaleVoltage;
@@ -120,7 +123,7 @@ CBrantisServer::CBrantisServer(CSimulatorHost& host)
         const short gain = shortArg(a, 0);
         if (gain < 0 || gain > kHighestGain)
             throw CSimulatorError("org.freedesktop.DBus.Error.InvalidArgs", "no such gain setting");
-        return Args{std::pow(2.0, gain)};
+        return Args{static_cast<double>(std::max<short>(gain, 1))};
     });
 
     AddFaultAndParameterMethods(
@@ -149,6 +152,14 @@ CBrantisServer::CBrantisServer(CSimulatorHost& host)
         return Args{};
     });
     bus.AddControlMethod("GetCollectionsStarted", "", "i", [this](const Args&) { return Args{m_collectionsStarted}; });
+    bus.AddControlMethod("SetPeakAmplitudes", "ad", "", [this](const Args& a) {
+        const QList<double> volts = qdbus_cast<QList<double>>(a.value(0));
+        for (double v : volts)
+            if (!std::isfinite(v) || v < 0 || v > kFullScaleVoltage)
+                throw CSimulatorError("org.freedesktop.DBus.Error.InvalidArgs", "a peak amplitude is 0 to 10 volts");
+        m_peakAmplitudes.assign(volts.begin(), volts.end());
+        return Args{};
+    });
 }
 
 CBrantisServer::~CBrantisServer() = default;
@@ -217,8 +228,12 @@ short CBrantisServer::StopCollection(short alloc)
         return check;
     if (!m_collecting)
         return kNotInProgress;
+    // The collection ends here: its completion follows the answer, as after its last scan.
     m_timer->stop();
-    m_collecting = false;
+    m_scansLeft = 0;
+    m_blockSent = true;
+    m_stopped = true;
+    m_timer->start(0);
     return 0;
 }
 
@@ -252,6 +267,13 @@ short CBrantisServer::StartCollection(short alloc, bool calibration, bool autoGa
     }
     m_scene->synthesiser = std::make_unique<CSceneSynthesiser>(settings);
 
+    // The next queued peak amplitude holds for this collection's scans; without one the scene's.
+    m_collectionPeakCounts = 0;
+    if (!m_peakAmplitudes.empty()) {
+        m_collectionPeakCounts = m_peakAmplitudes.front() * kCountsPerVolt;
+        m_peakAmplitudes.pop_front();
+    }
+
     ++m_collectionsStarted;
     m_collecting = true;
     m_points = points;
@@ -261,6 +283,7 @@ short CBrantisServer::StartCollection(short alloc, bool calibration, bool autoGa
     m_gain = autoGain ? 4 : gain;
     m_calibration = calibration;
     m_blockSent = false;
+    m_stopped = false;
     const double scale = std::max(1e-6, m_host.Clock().GetTimeScale());
     m_scanMs = static_cast<int>(1700.0 / (1 << resolutionClass) / scale);
     // The answer goes out first; the loop starts from the event loop after it.
@@ -308,6 +331,7 @@ void CBrantisServer::NextStep()
         const unsigned seed = static_cast<unsigned>(m_collectionsStarted * 1000 + m_scansSent + 1);
         CRawScanOptions options = DemoPathRawScanOptions(m_points, burst, kCountsPerVolt, seed);
         if (!m_scene->demo) options.peakCounts = 30000;
+        if (m_collectionPeakCounts > 0) options.peakCounts = m_collectionPeakCounts;
         options.noiseCounts = m_noise;
         options.clipAt = m_faults["clipping"] ? 10000 : 0;
         options.beamBlock = m_faults["beam-block"] ? 0.001 : 1.0;
@@ -319,5 +343,9 @@ void CBrantisServer::NextStep()
         return;
     }
     m_collecting = false;
-    Send("DllMessage", {m_completionType, m_completionCause});
+    // A stopped collection ends normally; the injected completion stands for its scans' end.
+    if (m_stopped)
+        Send("DllMessage", {1, 0});
+    else
+        Send("DllMessage", {m_completionType, m_completionCause});
 }

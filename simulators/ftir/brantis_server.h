@@ -3,8 +3,10 @@
 // loses it when it leaves the bus. StartCollection answers first; then the server's own loop
 // calls the window registered with SetNotifyWindow, at the address that registered it: the
 // 16-byte calibration block (CopyData id 1), one raw scan per scan period (id 2, a scene of
-// demo gases and water), and the end of the collection (DllMessage(1, 0)). A scan lasts
-// 1.7 / 2^class seconds of simulated time.
+// demo gases and water), and the end of the collection (DllMessage(1, 0)), which also follows
+// the answer of a StopCollection. A scan lasts
+// 1.7 / 2^class seconds of simulated time. Gain settings are the station's 0 to 128 (1x to
+// 128x); GetHardwareGain answers a setting's factor.
 //
 // INI ([Brantis]): Gas (a demo gas name), Amount (ppm*m), Water (amount), or Scene=demo: the
 // demo station's path with its drifting gases and methane plume (simulators/scene/demo_scene.h;
@@ -15,12 +17,15 @@
 // "exit-mid-collection"; SetParameter(s name, d value) with "Noise", "Amount", "Water";
 // SetErrorCode(s method, n code): the method answers the code; SetCompletionEvent(i type,
 // i cause): the event sent in place of the completion (type 1 restores it);
-// GetCollectionsStarted() -> i.
+// GetCollectionsStarted() -> i; SetPeakAmplitudes(ad volts): the centre-burst peak of the next
+// collections, one value per collection started, in order (0 keeps the scene's); once the
+// list is used up (or after an empty list) every collection has the scene's peak again.
 
 #include <QDBusConnection>
 #include <QObject>
 #include <QString>
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -64,6 +69,7 @@ private:
     int m_completionType = 1;
     int m_completionCause = 0;
     int m_collectionsStarted = 0;
+    std::deque<double> m_peakAmplitudes; // volts, one per collection to come
 
     // The collection in flight.
     bool m_collecting = false;
@@ -72,9 +78,11 @@ private:
     int m_points = 0;
     int m_burst = 0;
     int m_scanMs = 0;
+    double m_collectionPeakCounts = 0; // 0: the scene's
     short m_gain = 0;
     bool m_calibration = false;
     bool m_blockSent = false;
+    bool m_stopped = false; // StopCollection ended it
     struct CScene;
     std::unique_ptr<CScene> m_scene;
 };

@@ -1,7 +1,9 @@
 #pragma once
 // The red "Disk Drive(s) Full" window over the main window: one line per drive that is LOW or
 // FULL, shown (without activation) while it holds a drive and hidden when it holds none. Every
-// LOW or FULL report plays its alert sound, also when the state did not change.
+// LOW or FULL report plays its alert sound, also when the state did not change. The window is
+// 330 x 100 unless its title and lines need more (a long mount point): then it grows to hold
+// them, within its owner, always a tenth of the free room from the owner's top left.
 
 #include "devices/diagnostics/drive_space.h"
 #include "devices/diagnostics/ui/diagnostic_text.h"
@@ -27,6 +29,9 @@ public:
 
     // A hidden child of the owner, 330 x 100, a tenth of the free room from its top left.
     bool Create(QWidget* owner);
+    // The size that holds the title and the line of every drive (free space as it is now),
+    // never below 330 x 100.
+    QSize ContentSize() const;
     // Plays a sound event of the station's sound configuration (1 low, 2 full).
     void SetSoundPlayer(std::function<void(int event)> play) { m_playSound = std::move(play); }
 
@@ -45,6 +50,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QString LineText(const std::string& key) const;
+    // Sizes and places the window for its content.
+    void FitContent();
+
     QWidget* m_owner = nullptr;
     QFont m_font;
     CDriveStates m_states;

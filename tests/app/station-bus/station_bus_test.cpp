@@ -1,119 +1,20 @@
 // The station on its session bus: a main frame with its documents, the FTIR server brantis-sim
 // started on demand. A background and then a known mix are collected from the same simulator
 // and the mix reads back within its uncertainties; two documents share the FTIR through the
-// queue; a server killed mid-run leaves no document busy and the run goes on after the bus
+// queue; a stop ends a collection in flight at once; a server killed mid-run leaves no document busy and the run goes on after the bus
 // starts it again.
 
-#include "app/document/document_manager.h"
+#include "tests/app/station-bus/station_bus_fixture.h"
+
 #include "app/document/ftir_queue.h"
-#include "app/document/kav_doc.h"
-#include "app/document/ui/timer_view.h"
-#include "app/shell/main_frame.h"
-#include "app/shell/remote_view_collection.h"
-#include "app/shell/service_seams.h"
-#include "app/windows/document_windows.h"
-#include "core/interferogram/interferogram.h"
 #include "core/results/results.h"
 #include "core/results/result_hdr.h"
 #include "core/util/kav_file.h"
-#include "core/util/file_locations.h"
-#include "data/demo-library/demo_library.h"
 #include "processing/execution/algorithms_execution.h"
-#include "platform/settings_store.h"
-#include "tests/devices/integration/bus_test_support.h"
-
-#include <QApplication>
-#include <QDBusMetaType>
-
-#include <csignal>
-#include <filesystem>
 
 namespace {
 
-constexpr int kFrameLimitMs = 60000;
-
-class COpenedDatabase : public IChemicalDatabase {
-public:
-    OpenResult OpenAvailableChemicals(std::string&, std::string&) override { return Opened; }
-    OpenResult OpenChemicalRecord(std::string&, std::string&) override { return Opened; }
-    void Close() override {}
-    bool GetVersion(std::string&) override { return false; }
-};
-
-class StationBus : public BusTestBase {
-protected:
-    void SetUp() override
-    {
-        BusTestBase::SetUp();
-        ASSERT_TRUE(WaitUntil([] { return !ServerRunning("Brantis"); }, 5000)) << "left over: Brantis";
-        // Class-0 scans of 1.7 s last 17 ms here; the scene holds carbon monoxide and water.
-        WriteSimIni("brantis.ini", "[Simulator]\nTimeScale=100\n[Brantis]\nGas=Carbon monoxide\nAmount=0\nNoise=5\n");
-        WriteMachineProfileInt("FtirConfiguration", "LaunchFtpServer", 0);
-        std::string error;
-        ASSERT_TRUE(WriteDemoLibrary(sandbox.Dir(), error)) << error;
-        CFileLocations locations;
-        auto entries = locations.MakeWorkingCopy();
-        entries[CFileLocations::kReferenceLibraryRoot].currentFolder = sandbox.Dir();
-        entries[CFileLocations::kReferenceLibraryRoot].usesDefault = false;
-        ASSERT_TRUE(locations.StoreWorkingCopy(entries));
-
-        seams.documents = std::make_unique<CDocumentManager>(
-            nullptr, [](IDocumentHost& host) { return std::make_unique<CTimerView>(&host); });
-        seams.chemicalDatabase = std::make_unique<COpenedDatabase>();
-        frame = std::make_unique<CMainFrame>(seams, stations);
-        ASSERT_TRUE(frame->Create());
-        dynamic_cast<CDocumentManager&>(*seams.documents).SetHost(frame.get());
-        frame->ConnectServices();
-        ASSERT_TRUE(sandbox.recorder.BoxTexts().empty()) << sandbox.recorder.BoxTexts().front();
-        ASSERT_TRUE(frame->IsFtirServerAvailable());
-    }
-    void TearDown() override
-    {
-        if (frame) {
-            frame->StopAllDocuments();
-            WaitUntil([&] { return frame->AreAllDocumentsIdle(); }, 10000);
-            seams.documents->CloseAllDocuments();
-            frame.reset();
-        }
-        BusTestBase::TearDown();
-    }
-
-    // A live document of a kind (0 background, 1 collection, 2 collect and process) with its
-    // file, its FTIR setup (class 0, four scans, a frame every second) and a site with the
-    // weather entered by hand.
-    CKavDoc* NewLiveDocument(int kind, const std::string& file, int saved)
-    {
-        CNewDocumentRequest request;
-        request.creationKind = kind;
-        request.fileName = sandbox.Path(file);
-        request.dataToSave.SetAvailable(saved, true);
-        request.dataToSave.SetSelected(saved, true);
-        request.dataToSave.SetFilePath(saved, request.fileName);
-        auto* document = dynamic_cast<CKavDoc*>(frame->GetDocumentWindows()->CreateNewDocument(request));
-        if (!document)
-            return nullptr;
-        CInterferogram& interferogram = *document->GetSignalInterferogram();
-        CFtirSetup setup;
-        setup.coadditionCount = 4;
-        setup.resolutionClass = 0;
-        setup.dataInterval = 1;
-        interferogram.ApplyFtirSetup(setup);
-        CSiteParameters site;
-        interferogram.SetSiteParameters(site);
-        interferogram.GetSourceParameters().SetUseManualWeather(1);
-        interferogram.GetSourceParameters().SetDataInterval(1);
-        return document;
-    }
-    bool WaitForFrames(CKavDoc* document, int frames, int limitMs = kFrameLimitMs)
-    {
-        return WaitUntil([&] { return document->GetCurrentFrame() >= frames && !document->IsCollecting(); }, limitMs);
-    }
-    bool Logged(const std::string& part) const { return journal.Has(part); }
-
-    CServiceSeams seams;
-    CRemoteViewCollection stations;
-    std::unique_ptr<CMainFrame> frame;
-};
+class StationBus : public CStationBusFixture {};
 
 TEST_F(StationBus, AKnownMixReadsBackAgainstABackgroundFromTheSameServer)
 {
@@ -155,8 +56,27 @@ TEST_F(StationBus, TwoDocumentsShareTheFtirThroughTheQueue)
     EXPECT_TRUE(Logged("Waiting until FTIR is available for document " + b->GetTitleBase()));
     EXPECT_TRUE(Logged("FTIR is available, starting document " + b->GetTitleBase()));
     frame->StopAllDocuments();
-    ASSERT_TRUE(WaitUntil([&] { return !a->IsBusy() && !b->IsBusy(); }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return !a->IsBusy() && !b->IsBusy(); }, 10000))
+        << a->IsCollecting() << b->IsCollecting() << "\n" << Recent();
     EXPECT_TRUE(frame->GetFtirQueue().GetQueue().empty() || frame->GetFtirQueue().GetStartMode() == 0);
+    EXPECT_TRUE(sandbox.recorder.BoxTexts().empty()) << sandbox.recorder.BoxTexts().front();
+}
+
+TEST_F(StationBus, AStopWhileCollectingEndsTheCollectionAtOnce)
+{
+    // 300 scans of 17 ms: a collection of five seconds, stopped as soon as it runs.
+    CKavDoc* run = NewLiveDocument(kCollectionDocument, "long.dat", kSaveInterferogram);
+    ASSERT_NE(run, nullptr);
+    run->GetSignalInterferogram()->GetSourceParameters().SetCoadditionCount(300);
+    ASSERT_TRUE(run->StartProcessing());
+    ASSERT_TRUE(WaitUntil([&] { return run->IsCollecting(); }, 10000));
+    QElapsedTimer stopping;
+    stopping.start();
+    run->StopProcessing("test over", true);
+    ASSERT_TRUE(WaitUntil([&] { return !run->IsBusy(); }, 10000));
+    EXPECT_LT(stopping.elapsed(), 2000) << "the server's completion ends it, not the collection's time limit";
+    EXPECT_FALSE(run->IsCollecting());
+    EXPECT_EQ(run->GetRunMode(), kRunStopped);
     EXPECT_TRUE(sandbox.recorder.BoxTexts().empty()) << sandbox.recorder.BoxTexts().front();
 }
 
@@ -199,13 +119,3 @@ TEST_F(StationBus, AServerKilledMidRunLeavesNoDocumentBusyAndTheRunGoesOn)
 }
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    qDBusRegisterMetaType<QMap<QString, QString>>();
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

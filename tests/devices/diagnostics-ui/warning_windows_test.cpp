@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFontMetrics>
 #include <QImage>
 #include <QMainWindow>
 
@@ -100,6 +101,55 @@ TEST_F(DiskWindowTest, EndingAnyDocumentClearsEveryDrive)
     // An unknown state changes nothing.
     window.SetDriveState("a", 9);
     EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(DiskWindowTest, ALongMountPointWidensTheWindowSoEveryLineFitsAndItShrinksWhenItGoes)
+{
+    // A network share's root is its drive key: a name far longer than 330 pixels of bold text.
+    const std::string share = "//archive-server.example/open-path-results";
+    freeBytes[share] = 123456789;
+    freeBytes["/proc"] = 300000;
+    window.SetDriveState(share + "/run.rlt", kDriveLow);
+    window.SetDriveState("/proc/run.rlt", kDriveFull);
+    const QStringList drawn = Paint();
+    ASSERT_EQ(drawn.size(), 3);
+    EXPECT_EQ(drawn[1], QString::fromStdString("Drive " + share + " is LOW (123,456,789 bytes free)"));
+
+    const QFontMetrics metrics(window.font());
+    for (const CDiagnosticText& text : window.GetDrawnText()) {
+        SCOPED_TRACE(text.text.toStdString());
+        EXPECT_GE(text.x, 0);
+        EXPECT_LE(text.x + metrics.horizontalAdvance(text.text), window.width());
+        EXPECT_LE(text.y + metrics.height(), window.height());
+    }
+    EXPECT_GT(window.width(), CDriveFullWindow::kWidth);
+    EXPECT_EQ(window.size(), window.ContentSize());
+    // Still a tenth of the free room from the owner's top left, and shown without activation.
+    EXPECT_EQ(window.pos(), QPoint((1000 - window.width()) / 10, (600 - window.height()) / 10));
+    EXPECT_TRUE(window.testAttribute(Qt::WA_ShowWithoutActivating));
+    EXPECT_TRUE(window.isVisible());
+
+    // The long line goes: the window narrows to the short one (330 wide or what it needs).
+    const int wide = window.width();
+    window.SetDriveState(share + "/run.rlt", kDriveEnough);
+    EXPECT_EQ(Paint().size(), 2);
+    EXPECT_LT(window.width(), wide);
+    EXPECT_EQ(window.size(), window.ContentSize());
+    EXPECT_EQ(window.width(), std::max(330, 20 + metrics.horizontalAdvance(window.GetDrawnText()[1].text)));
+    EXPECT_EQ(window.height(), 100);
+}
+
+TEST_F(DiskWindowTest, ManyDrivesMakeTheWindowTallerButNeverLargerThanItsOwner)
+{
+    for (int k = 0; k < 40; ++k) {
+        const std::string share = "//server/share" + std::to_string(k);
+        freeBytes[share] = 1000;
+        window.SetDriveState(share + "/run.rlt", kDriveFull);
+    }
+    EXPECT_EQ(window.GetStates().GetCount(), 40);
+    EXPECT_EQ(window.height(), 600);
+    EXPECT_LE(window.width(), 1000);
+    EXPECT_EQ(window.pos(), QPoint((1000 - window.width()) / 10, 0));
 }
 
 TEST_F(DiskWindowTest, Screenshot)

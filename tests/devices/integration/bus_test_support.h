@@ -19,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMap>
+#include <QProcess>
 #include <QThread>
 
 #include <algorithm>
@@ -134,6 +135,33 @@ protected:
             result = step(timer);
         }
         return result;
+    }
+
+    // positioner-sim ($POSITIONER_SIM) at the angles, 40 degrees a second, on a pseudo-terminal
+    // that tovadrex (started by the bus) finds as COM2 through its INI file.
+    void StartPositionerSim(QProcess& sim, double azimuth, double elevation)
+    {
+        const QString link = QString::fromStdString(sandbox.Path("com2"));
+        QDir().mkpath(simConfig + "/tovadrex");
+        QFile ini(simConfig + "/tovadrex/tovadrex.ini");
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(("[SerialPorts]\nCOM2=" + link + "\n").toUtf8());
+        ini.close();
+        const QString program = qEnvironmentVariable("POSITIONER_SIM");
+        ASSERT_FALSE(program.isEmpty()) << "POSITIONER_SIM names the simulator";
+        sim.setProgram(program);
+        sim.setArguments({"--link", link, "--azimuth", QString::number(azimuth), "--elevation",
+                          QString::number(elevation), "--speed", "40"});
+        sim.start();
+        ASSERT_TRUE(sim.waitForStarted(3000));
+        ASSERT_TRUE(WaitUntil([&] { return sim.readAllStandardOutput().contains("/dev/pts/") || QFile::exists(link); },
+                              3000));
+    }
+    static void StopPositionerSim(QProcess& sim)
+    {
+        if (sim.state() == QProcess::NotRunning) return;
+        sim.terminate();
+        if (!sim.waitForFinished(3000)) sim.kill();
     }
 
     CTestSandbox sandbox;

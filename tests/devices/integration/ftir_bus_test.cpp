@@ -91,8 +91,8 @@ TEST_F(FtirBus, TheServerStartsOnDemandAndTellsItsFixedConfiguration)
     Allocate();
     EXPECT_EQ(ftir->GetFullScaleCount(alloc), 262144);
     EXPECT_FLOAT_EQ(ftir->GetFullScaleVoltage(alloc), 10.0f);
-    EXPECT_DOUBLE_EQ(ftir->GetHardwareGain(3), 8.0);
-    EXPECT_THROW(ftir->GetHardwareGain(40), CDispatchException);
+    EXPECT_DOUBLE_EQ(ftir->GetHardwareGain(80), 80.0);
+    EXPECT_THROW(ftir->GetHardwareGain(200), CDispatchException);
 }
 
 TEST_F(FtirBus, AFrameSendsTheCalibrationBlockEachScanAndTheEndInOrder)
@@ -117,7 +117,7 @@ TEST_F(FtirBus, TheServersChecksAnswerTheirErrorCodes)
     EXPECT_EQ(ftir->Deallocate(static_cast<short>(alloc + 1)), -3);
     EXPECT_EQ(ftir->SetNotifyWindow(alloc, 0), -5);
     EXPECT_EQ(ftir->StartCollection(alloc, false, true, 0, kPoints, 1), -14);
-    EXPECT_EQ(ftir->StartCollection(alloc, true, false, 20, kPoints, 1), -15);
+    EXPECT_EQ(ftir->StartCollection(alloc, true, false, 200, kPoints, 1), -15);
     EXPECT_EQ(ftir->StartCollection(alloc, true, true, 0, 40000, 1), -9);
     EXPECT_EQ(ftir->StopCollection(alloc), -16);
     ASSERT_EQ(ftir->StartCollection(alloc, true, true, 0, kPoints, 20), 0);

@@ -20,30 +20,11 @@ protected:
     {
         positioner.reset();
         EXPECT_TRUE(WaitUntil([] { return !ServerRunning("Tovadrex"); }, 5000)) << "the last release ends tovadrex";
-        if (sim.state() != QProcess::NotRunning) {
-            sim.terminate();
-            if (!sim.waitForFinished(3000)) sim.kill();
-        }
+        StopPositionerSim(sim);
         BusTestBase::TearDown();
     }
-    // positioner-sim on a pseudo-terminal that tovadrex knows as COM2.
-    void StartPositionerSim()
-    {
-        const QString link = QString::fromStdString(sandbox.Path("com2"));
-        QDir().mkpath(simConfig + "/tovadrex");
-        QFile ini(simConfig + "/tovadrex/tovadrex.ini");
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(("[SerialPorts]\nCOM2=" + link + "\n").toUtf8());
-        ini.close();
-        const QString program = qEnvironmentVariable("POSITIONER_SIM");
-        ASSERT_FALSE(program.isEmpty()) << "POSITIONER_SIM names the simulator";
-        sim.setProgram(program);
-        sim.setArguments({"--link", link, "--azimuth", "10", "--elevation", "2", "--speed", "40"});
-        sim.start();
-        ASSERT_TRUE(sim.waitForStarted(3000));
-        ASSERT_TRUE(WaitUntil([&] { return sim.readAllStandardOutput().contains("/dev/pts/") || QFile::exists(link); },
-                              3000));
-    }
+    // positioner-sim at 10 degrees azimuth, 2 elevation, on tovadrex's COM2.
+    void StartPositionerSim() { BusTestBase::StartPositionerSim(sim, 10, 2); }
 
     QProcess sim;
     std::unique_ptr<CPositioner> positioner;

@@ -1,0 +1,121 @@
+#pragma once
+// What the station bus tests share: a main frame with its documents on a session bus that
+// starts the simulators on demand (brantis-sim with a steady carbon monoxide scene at time
+// scale 100, the demo library as the reference library), live documents made as File New
+// makes them, and positioner-sim (StartPositionerSim) for the tests that move the positioner.
+
+#include "app/document/document_manager.h"
+#include "app/document/kav_doc.h"
+#include "app/document/ui/timer_view.h"
+#include "app/shell/main_frame.h"
+#include "app/shell/remote_view_collection.h"
+#include "app/shell/service_seams.h"
+#include "app/windows/document_windows.h"
+#include "core/interferogram/interferogram.h"
+#include "data/demo-library/demo_library.h"
+#include "platform/settings_store.h"
+#include "tests/devices/integration/bus_test_support.h"
+#include "tests/support/reference_library_root.h"
+
+#include <QProcess>
+
+#include <memory>
+#include <string>
+
+constexpr int kFrameLimitMs = 60000;
+
+class COpenedDatabase : public IChemicalDatabase {
+public:
+    OpenResult OpenAvailableChemicals(std::string&, std::string&) override { return Opened; }
+    OpenResult OpenChemicalRecord(std::string&, std::string&) override { return Opened; }
+    void Close() override {}
+    bool GetVersion(std::string&) override { return false; }
+};
+
+class CStationBusFixture : public BusTestBase {
+protected:
+    void SetUp() override
+    {
+        BusTestBase::SetUp();
+        ASSERT_TRUE(WaitUntil([] { return !ServerRunning("Brantis"); }, 5000)) << "left over: Brantis";
+        // Class-0 scans of 1.7 s last 17 ms here; the scene holds carbon monoxide and water.
+        WriteSimIni("brantis.ini", "[Simulator]\nTimeScale=100\n[Brantis]\nGas=Carbon monoxide\nAmount=0\nNoise=5\n");
+        WriteMachineProfileInt("FtirConfiguration", "LaunchFtpServer", 0);
+        // The positioner is on COM2 (the station stores the port's index), where StartPositionerSim
+        // puts positioner-sim.
+        WriteMachineProfileInt("Positioner", "CommPort", 1);
+        std::string error;
+        ASSERT_TRUE(WriteDemoLibrary(sandbox.Dir(), error)) << error;
+        ASSERT_TRUE(SetReferenceLibraryRoot(sandbox.Dir()));
+
+        seams.documents = std::make_unique<CDocumentManager>(
+            nullptr, [](IDocumentHost& host) { return std::make_unique<CTimerView>(&host); });
+        seams.chemicalDatabase = std::make_unique<COpenedDatabase>();
+        frame = std::make_unique<CMainFrame>(seams, stations);
+        ASSERT_TRUE(frame->Create());
+        dynamic_cast<CDocumentManager&>(*seams.documents).SetHost(frame.get());
+        frame->ConnectServices();
+        ASSERT_TRUE(sandbox.recorder.BoxTexts().empty()) << sandbox.recorder.BoxTexts().front();
+        ASSERT_TRUE(frame->IsFtirServerAvailable());
+    }
+    void TearDown() override
+    {
+        if (frame) {
+            frame->StopAllDocuments();
+            WaitUntil([&] { return frame->AreAllDocumentsIdle(); }, 10000);
+            seams.documents->CloseAllDocuments();
+            frame.reset();
+        }
+        StopPositionerSim(positionerSim);
+        BusTestBase::TearDown();
+    }
+
+    // A live document of a kind (0 background, 1 collection, 2 collect and process) with its
+    // file, its FTIR setup (class 0, four scans, a frame every second) and a site with the
+    // weather entered by hand.
+    CKavDoc* NewLiveDocument(int kind, const std::string& file, int saved)
+    {
+        CNewDocumentRequest request;
+        request.creationKind = kind;
+        request.fileName = sandbox.Path(file);
+        request.dataToSave.SetAvailable(saved, true);
+        request.dataToSave.SetSelected(saved, true);
+        request.dataToSave.SetFilePath(saved, request.fileName);
+        auto* document = dynamic_cast<CKavDoc*>(frame->GetDocumentWindows()->CreateNewDocument(request));
+        if (!document)
+            return nullptr;
+        CInterferogram& interferogram = *document->GetSignalInterferogram();
+        CFtirSetup setup;
+        setup.coadditionCount = 4;
+        setup.resolutionClass = 0;
+        setup.dataInterval = 1;
+        interferogram.ApplyFtirSetup(setup);
+        CSiteParameters site;
+        interferogram.SetSiteParameters(site);
+        interferogram.GetSourceParameters().SetUseManualWeather(1);
+        interferogram.GetSourceParameters().SetDataInterval(1);
+        return document;
+    }
+    bool WaitForFrames(CKavDoc* document, int frames, int limitMs = kFrameLimitMs)
+    {
+        return WaitUntil([&] { return document->GetCurrentFrame() >= frames && !document->IsCollecting(); }, limitMs);
+    }
+    bool Logged(const std::string& part) const { return journal.Has(part); }
+    // The last lines of the status log and the status texts, for a failure's message.
+    std::string Recent(size_t lines = 40) const
+    {
+        std::string text = "status log:\n";
+        for (size_t k = journal.log.size() > lines ? journal.log.size() - lines : 0; k < journal.log.size(); ++k)
+            text += "  " + journal.log[k] + "\n";
+        const auto shown = sandbox.recorder.StatusTexts();
+        text += "status texts:\n";
+        for (size_t k = shown.size() > lines ? shown.size() - lines : 0; k < shown.size(); ++k)
+            text += "  " + shown[k] + "\n";
+        return text;
+    }
+
+    CServiceSeams seams;
+    CRemoteViewCollection stations;
+    std::unique_ptr<CMainFrame> frame;
+    QProcess positionerSim;
+};
