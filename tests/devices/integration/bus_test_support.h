@@ -122,6 +122,12 @@ protected:
         const auto texts = sandbox.recorder.StatusTexts();
         return std::find(texts.begin(), texts.end(), text) != texts.end();
     }
+    std::string ShownTexts() const
+    {
+        std::string all;
+        for (const std::string& text : sandbox.recorder.StatusTexts()) all += text + "\n";
+        return all;
+    }
     // Runs a device step as a document does: again after the delay it asked for, until it says
     // it is done (done tells) or the limit passes. The last result.
     int RunSteps(const std::function<int(IDeviceStepTimer&)>& step, const std::function<bool(int)>& done, int limitMs)

@@ -16,10 +16,13 @@ protected:
     void SetUp() override
     {
         BusTestBase::SetUp();
-        // A fast controller: ten times the computer's clock, 3 % a (simulated) second.
+        // A fast controller: ten times the computer's clock, 2 % a (simulated) second, so one
+        // fill pulse (at most 10 s) fills the dewar. A pulse that ended short of full would
+        // start a second one, and a dewar that fills within the wait for the start looks to the
+        // station like a fill that did not start.
         WriteSimIni("colvey.ini", "[Simulator]\nTimeScale=10\n[Colvey]\nDetectorLevel=8\nSupplyLevel=80\n"
-                                  "FillRate=3\nCommandDelayMs=200\n");
-        WriteMachineProfileInt("LiquidNitrogenController", "NumberOfSecondsToFill", 2);
+                                  "FillRate=2\nCommandDelayMs=200\n");
+        WriteMachineProfileInt("LiquidNitrogenController", "NumberOfSecondsToFill", 10);
         WriteMachineProfileInt("LiquidNitrogenController", "NumberOfSecondsToWait", 1);
     }
     void TearDown() override
@@ -52,7 +55,7 @@ TEST_F(Ln2Bus, AFillRaisesTheDetectorLevelAndDrainsTheSupply)
                                 [](int r) { return r == S::kCycleOver; }, 60000);
     EXPECT_EQ(result, S::kCycleOver);
     EXPECT_TRUE(Shown("Liquid nitrogen fill started"));
-    EXPECT_TRUE(Shown("Detector dewar full at check after fill"));
+    EXPECT_TRUE(Shown("Detector dewar full at check after fill")) << ShownTexts();
     EXPECT_GE(Device().GetDetectorLevel(), 95.0f);
     EXPECT_EQ(Device().GetDeviceStatus(), S::kStatusNormal);
     const std::vector<double> levels = Levels();
