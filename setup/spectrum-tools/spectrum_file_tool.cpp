@@ -191,10 +191,12 @@ void FormSpectrum(int type, CSpectrum& spectrum, const CSingleBeam* signal, cons
         static_cast<CAbsorbance&>(spectrum).ComputeFromSingleBeams(signal, against, true);
 }
 
+// A worker a core, up to four: the calling thread only writes (about a fifth of a frame's work),
+// so on two cores two workers keep both busy where one would leave one core mostly idle.
 int DefaultLookAheadThreads()
 {
     const unsigned cores = std::thread::hardware_concurrency();
-    return cores <= 1 ? 0 : static_cast<int>(std::min(cores - 1, 4u));
+    return cores <= 1 ? 0 : static_cast<int>(std::min(cores, 4u));
 }
 
 } // namespace
