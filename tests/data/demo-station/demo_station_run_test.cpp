@@ -3,7 +3,10 @@
 // time scale, the scene steady) until three frames are saved. The views show the gases, the
 // device panes are dark green, the results file reads back whole and its first frames hold the
 // scene's amounts within their uncertainties; build/artifacts/demo-station.png shows the window.
+// Then the same station ended by SIGTERM, or by closing its window, while a frame is processed:
+// the close waits for the processing, the program exits with 0 and the frame is saved whole.
 
+#include "app/main/termination_signals.h"
 #include "app/shell/kav_app.h"
 #include "app/shell/main_frame.h"
 #include "app/shell/main_frame_status_bar.h"
@@ -28,8 +31,12 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -64,6 +71,72 @@ bool UpdateActivationEnvironment(const QMap<QString, QString>& variables)
     return QDBusConnection::sessionBus().call(call).type() == QDBusMessage::ReplyMessage;
 }
 
+// Writes the demo station into the sandbox and takes its environment, the bus's activation
+// environment too; the positioner simulator runs on its COM2 link when the options use it.
+class CStationRun {
+public:
+    CStationRun(CTestSandbox& box, const CDemoStationOptions& options) : station(box.Path("station")), m_options(options)
+    {
+    }
+    ~CStationRun()
+    {
+        if (m_positioner.state() != QProcess::NotRunning) {
+            m_positioner.terminate();
+            m_positioner.waitForFinished(5000);
+        }
+        qunsetenv("SORVANE_UNATTENDED");
+    }
+
+    void Prepare()
+    {
+        std::string error;
+        ASSERT_TRUE(WriteDemoStation(station, SORVANE_BUILD_DIR, SourceDir() + "/data/demo-station/demo.mac", m_options,
+                                     error))
+            << error;
+        const QMap<QString, QString> environment = {
+            {"XDG_CONFIG_HOME", QString::fromStdString(station + "/config")},
+            {"XDG_STATE_HOME", QString::fromStdString(station + "/state")},
+            {"XDG_DATA_HOME", QString::fromStdString(station + "/share")},
+            {"SORVANE_MACHINE_CONFIG", QString::fromStdString(station + "/machine")},
+            {"QT_QPA_PLATFORM", "offscreen"}};
+        for (auto it = environment.begin(); it != environment.end(); ++it)
+            qputenv(qPrintable(it.key()), it.value().toUtf8());
+        qputenv("SORVANE_UNATTENDED", "1");
+        ResetSettingsStores();
+        ASSERT_TRUE(UpdateActivationEnvironment(environment)) << "not on a session bus that can start the simulators";
+        if (!m_options.positioner) return;
+        m_positioner.start(QString(SORVANE_BUILD_DIR) + "/simulators/positioner/positioner-sim",
+                           {"--link", QString::fromStdString(station + "/pos-com2"), "--azimuth",
+                            QString::number(kDemoStationAzimuth), "--elevation", QString::number(kDemoStationElevation)});
+        ASSERT_TRUE(m_positioner.waitForStarted(10000));
+        QElapsedTimer linkWait;
+        linkWait.start();
+        while (!fs::exists(station + "/pos-com2") && linkWait.elapsed() < 10000) m_positioner.waitForReadyRead(100);
+        ASSERT_TRUE(fs::exists(station + "/pos-com2"));
+    }
+
+    // Sorvane on the station's macro, as the command line starts it; its exit code.
+    int Run()
+    {
+        const std::string startIn = "-StartIn:" + station;
+        std::vector<char> startInArg(startIn.begin(), startIn.end());
+        startInArg.push_back('\0');
+        char program[] = "sorvane";
+        char macro[] = "demo.mac";
+        char* argv[] = {program, startInArg.data(), macro, nullptr};
+        return SorvaneMain(3, argv);
+    }
+
+    std::string Log() const { return ReadTextFile(Newest(station + "/logs", "kav*.log")); }
+    std::string Results() const { return Newest(station + "/data", "*.rlt"); }
+
+    const std::string station;
+
+private:
+    CDemoStationOptions m_options;
+    QProcess m_positioner;
+};
+
 struct Observations {
     bool timedOut = false;
     bool closed = false;
@@ -78,38 +151,15 @@ struct Observations {
 TEST(DemoStationRun, ThreeFramesOnTheSimulatedDevices)
 {
     CTestSandbox box;
-    const std::string station = box.Path("station");
     CDemoStationOptions options;
     options.timeScale = 100;
     options.interval = 0;
     options.steadyScene = true;
     // The run stops by its stop-after count, so the window closes on a station at rest.
     options.stopAfter = 3;
-    // The positioner's pane is left out: Tovadrex does not yet initialise its COM2 line here.
-    options.positioner = false;
-    std::string error;
-    ASSERT_TRUE(WriteDemoStation(station, SORVANE_BUILD_DIR, SourceDir() + "/data/demo-station/demo.mac", options, error))
-        << error;
-    const QMap<QString, QString> environment = {
-        {"XDG_CONFIG_HOME", QString::fromStdString(station + "/config")},
-        {"XDG_STATE_HOME", QString::fromStdString(station + "/state")},
-        {"XDG_DATA_HOME", QString::fromStdString(station + "/share")},
-        {"SORVANE_MACHINE_CONFIG", QString::fromStdString(station + "/machine")},
-        {"QT_QPA_PLATFORM", "offscreen"}};
-    for (auto it = environment.begin(); it != environment.end(); ++it) qputenv(qPrintable(it.key()), it.value().toUtf8());
-    qputenv("SORVANE_UNATTENDED", "1");
-    ResetSettingsStores();
-    ASSERT_TRUE(UpdateActivationEnvironment(environment)) << "not on a session bus that can start the simulators";
-
-    QProcess positioner;
-    positioner.start(QString(SORVANE_BUILD_DIR) + "/simulators/positioner/positioner-sim",
-                     {"--link", QString::fromStdString(station + "/pos-com2"), "--azimuth",
-                      QString::number(kDemoStationAzimuth), "--elevation", QString::number(kDemoStationElevation)});
-    ASSERT_TRUE(positioner.waitForStarted(10000));
-    QElapsedTimer linkWait;
-    linkWait.start();
-    while (!fs::exists(station + "/pos-com2") && linkWait.elapsed() < 10000) positioner.waitForReadyRead(100);
-    ASSERT_TRUE(fs::exists(station + "/pos-com2"));
+    CStationRun run(box, options);
+    ASSERT_NO_FATAL_FAILURE(run.Prepare());
+    const std::string& station = run.station;
 
     const std::string picture = std::string(SORVANE_BUILD_DIR) + "/artifacts/demo-station.png";
     fs::remove(picture);
@@ -148,18 +198,9 @@ TEST(DemoStationRun, ThreeFramesOnTheSimulatedDevices)
     });
     timer->start(200);
 
-    const std::string startIn = "-StartIn:" + station;
-    std::vector<char> startInArg(startIn.begin(), startIn.end());
-    startInArg.push_back('\0');
-    char program[] = "sorvane";
-    char macro[] = "demo.mac";
-    char* argv[] = {program, startInArg.data(), macro, nullptr};
-    const int exitCode = SorvaneMain(3, argv);
-    positioner.terminate();
-    positioner.waitForFinished(5000);
-    qunsetenv("SORVANE_UNATTENDED");
+    const int exitCode = run.Run();
 
-    const std::string log = ReadTextFile(Newest(station + "/logs", "kav*.log"));
+    const std::string log = run.Log();
     ASSERT_FALSE(seen.timedOut) << "no three frames saved within 150 s; the log:\n" << log;
     EXPECT_TRUE(seen.closed);
     EXPECT_EQ(exitCode, 0);
@@ -172,13 +213,12 @@ TEST(DemoStationRun, ThreeFramesOnTheSimulatedDevices)
             << name;
     EXPECT_GE(seen.historyFrames, 3);
     for (int kind = 0; kind < 3; ++kind) {
-        if (kind == kPositioner) continue;
         EXPECT_TRUE(seen.panesShown[kind]) << kind;
         EXPECT_EQ(seen.panes[kind], kDeviceDarkGreen) << kind;
     }
 
     // The results file reads back whole; its first frames hold the scene's amounts.
-    const std::string results = Newest(station + "/data", "*.rlt");
+    const std::string results = run.Results();
     std::ostringstream summary;
     ASSERT_EQ(CheckResultsFile(results, summary), kResultsFileReads) << summary.str();
     CRecordingInteraction quiet;
@@ -203,4 +243,94 @@ TEST(DemoStationRun, ThreeFramesOnTheSimulatedDevices)
         }
         EXPECT_EQ(found, static_cast<int>(DemoSceneBaseAmounts().size()));
     }
+}
+
+namespace {
+
+// The frame of the log's last "Processing started for frame N" (0 when none).
+int LastFrameProcessed(const std::string& log)
+{
+    const std::string text = "Processing started for frame ";
+    const size_t at = log.rfind(text);
+    return at == std::string::npos ? 0 : std::atoi(log.c_str() + at + text.size());
+}
+
+// How the station is told to end while a frame is processed.
+enum class EndRequest { Sigterm, WindowClose };
+
+// The request arrives while the second frame or a later one is processed (the processing lets
+// events through): the close waits until the processing has returned, so the frame in hand is
+// saved whole and the program ends with 0.
+void EndWhileAFrameIsProcessed(EndRequest request)
+{
+    CTestSandbox box;
+    CDemoStationOptions options;
+    options.timeScale = 100;
+    options.interval = 0;
+    options.steadyScene = true;
+    options.positioner = false;
+    CStationRun run(box, options);
+    ASSERT_NO_FATAL_FAILURE(run.Prepare());
+
+    bool handlersInstalled = false;
+    bool requested = false;
+    bool timedOut = false;
+    int frameInHand = 0;
+    QElapsedTimer running;
+    running.start();
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [&, timer] {
+        CKavApp* app = CKavApp::Instance();
+        CMainFrame* frame = app ? app->GetMainFrame() : nullptr;
+        if (!frame) return;
+        if (!handlersInstalled) handlersInstalled = InstallTerminationSignalHandlers();
+        timedOut = running.elapsed() > 90000;
+        if (timedOut) {
+            timer->stop();
+            timer->deleteLater();
+            app->GetUserInteraction().SetClosingOnSignal(true);
+            frame->close();
+            return;
+        }
+        if (!frame->IsAnyDocumentProcessingFrame()) return;
+        timer->stop();
+        timer->deleteLater();
+        requested = true;
+        frameInHand = LastFrameProcessed(run.Log());
+        if (request == EndRequest::Sigterm) {
+            ::kill(::getpid(), SIGTERM);
+        } else {
+            app->GetUserInteraction().SetClosingOnSignal(true);
+            frame->close();
+        }
+    });
+    timer->start(1);
+    const int exitCode = run.Run();
+
+    const std::string log = run.Log();
+    ASSERT_TRUE(handlersInstalled);
+    ASSERT_FALSE(timedOut) << "no frame was seen being processed within 90 s; the log:\n" << log;
+    ASSERT_TRUE(requested);
+    ASSERT_GE(frameInHand, 1) << log;
+    EXPECT_EQ(exitCode, 0) << log;
+    if (request == EndRequest::Sigterm) {
+        EXPECT_NE(log.find("Closing on SIGTERM"), std::string::npos) << log;
+    }
+    EXPECT_EQ(log.find("Exception: "), std::string::npos) << log;
+    std::ostringstream summary;
+    ASSERT_EQ(CheckResultsFile(run.Results(), summary), kResultsFileReads) << summary.str();
+    EXPECT_GE(RecordsIn(run.Results()), frameInHand) << "the frame processed at the request is saved\n"
+                                                     << summary.str() << "the log:\n" << log;
+}
+
+} // namespace
+
+TEST(DemoStationRun, SigtermWhileAFrameIsProcessedEndsCleanly)
+{
+    EndWhileAFrameIsProcessed(EndRequest::Sigterm);
+}
+
+TEST(DemoStationRun, ClosingTheWindowWhileAFrameIsProcessedEndsCleanly)
+{
+    EndWhileAFrameIsProcessed(EndRequest::WindowClose);
 }
