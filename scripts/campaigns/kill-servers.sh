@@ -91,7 +91,7 @@ for round in $(seq "$rounds"); do
   fi
   [ -n "$shown" ] || failures+=("round $round: no log line matching /$pattern/ within 30 s of the kill of $name")
   if wait_records $(( ${records_before:-0} + 2 )) 60; then
-    say "round $round: killed $name (pid $pid); log: ${shown:+named the device}${shown:-silent}; collection went on"
+    say "round $round: killed $name (pid $pid); log: $([ -n "$shown" ] && echo "named the device" || echo silent); collection went on"
   else
     failures+=("round $round: fewer than two frames saved within 60 s of the kill of $name")
     say "round $round: killed $name (pid $pid); collection did not go on"
