@@ -3,13 +3,17 @@
 // time scale, the scene steady) until three frames are saved. The views show the gases, the
 // device panes are dark green, the results file reads back whole and its first frames hold the
 // scene's amounts within their uncertainties; build/artifacts/demo-station.png shows the window.
-// Then the same station ended by SIGTERM, or by closing its window, while a frame is processed:
+// With the results folder on a small tmpfs filled up (where a mount can be made), the frames
+// say the disk is full, the disk window shows FULL, collection goes on and saving resumes once
+// space returns. Then the same station ended by SIGTERM, or by closing its window, while a frame is processed:
 // the close waits for the processing, the program exits with 0 and the frame is saved whole.
 
 #include "app/main/termination_signals.h"
 #include "app/shell/kav_app.h"
 #include "app/shell/main_frame.h"
 #include "app/shell/main_frame_status_bar.h"
+#include "devices/diagnostics/drive_space.h"
+#include "devices/diagnostics/ui/drive_full_window.h"
 #include "data/demo-station/demo_station.h"
 #include "devices/site/device.h"
 #include "platform/settings_store.h"
@@ -31,11 +35,16 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -333,4 +342,108 @@ TEST(DemoStationRun, SigtermWhileAFrameIsProcessedEndsCleanly)
 TEST(DemoStationRun, ClosingTheWindowWhileAFrameIsProcessedEndsCleanly)
 {
     EndWhileAFrameIsProcessed(EndRequest::WindowClose);
+}
+
+namespace {
+
+int CountOf(const std::string& text, const std::string& part)
+{
+    int count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+    return count;
+}
+
+// Fills a folder's file system up to `leftBytes` free bytes with one file; false when it cannot.
+bool FillUpTo(const std::string& folder, uint64_t leftBytes)
+{
+    struct statvfs space {};
+    if (statvfs(folder.c_str(), &space) != 0) return false;
+    const uint64_t free = static_cast<uint64_t>(space.f_bavail) * space.f_frsize;
+    if (free <= leftBytes) return true;
+    const int fd = ::open((folder + "/filler").c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    const bool filled = posix_fallocate(fd, 0, static_cast<off_t>(free - leftBytes)) == 0;
+    ::close(fd);
+    return filled;
+}
+
+} // namespace
+
+// Runs in a mount namespace of its own (CTest starts it under unshare -m); without the right to
+// mount it is skipped.
+TEST(DemoStationRun, AFullResultsFolderSkipsTheSavesAndCollectionGoesOn)
+{
+    CTestSandbox box;
+    CDemoStationOptions options;
+    options.timeScale = 100;
+    options.interval = 0;
+    options.steadyScene = true;
+    options.positioner = false;
+    CStationRun run(box, options);
+    ASSERT_NO_FATAL_FAILURE(run.Prepare());
+    const std::string data = run.station + "/data";
+    if (::mount("tmpfs", data.c_str(), "tmpfs", 0, "size=8m") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs on the results folder (" << std::strerror(errno) << ")";
+    struct Unmount {
+        std::string path;
+        ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
+    } unmount{data};
+
+    enum Phase { kSaving, kFull, kSpaceBack, kDone } phase = kSaving;
+    int fullLinesBefore = 0, recordsWhenFilled = 0, recordsWhenFreed = 0;
+    int recordsAddedWhileFull = 0, framesWhileFull = 0;
+    bool filled = false, windowShown = false, windowSaysFull = false, timedOut = false;
+    QElapsedTimer running;
+    running.start();
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [&, timer] {
+        CKavApp* app = CKavApp::Instance();
+        CMainFrame* frame = app ? app->GetMainFrame() : nullptr;
+        if (!frame) return;
+        const std::string log = run.Log();
+        const int records = RecordsIn(run.Results());
+        timedOut = running.elapsed() > 120000;
+        if (phase == kSaving && records >= 2) {
+            fullLinesBefore = CountOf(log, "Insufficient disk space to save results");
+            recordsWhenFilled = records;
+            filled = FillUpTo(data, kDriveFullThresholdBytes / 2);
+            framesWhileFull = -LastFrameProcessed(log);
+            phase = filled ? kFull : kDone;
+        } else if (phase == kFull && CountOf(log, "Insufficient disk space to save results") - fullLinesBefore >= 3) {
+            CDriveFullWindow* window = frame->GetDriveFullWindow();
+            windowShown = window && window->isVisible();
+            if (window) {
+                window->grab(); // paints it
+                for (const CDiagnosticText& line : window->GetDrawnText())
+                    if (line.text.contains(" is FULL (")) windowSaysFull = true;
+            }
+            recordsAddedWhileFull = records - recordsWhenFilled;
+            framesWhileFull += LastFrameProcessed(log);
+            fs::remove(data + "/filler");
+            recordsWhenFreed = records;
+            phase = kSpaceBack;
+        } else if (phase == kSpaceBack && records >= recordsWhenFreed + 2) {
+            phase = kDone;
+        }
+        if (phase != kDone && !timedOut) return;
+        timer->stop();
+        timer->deleteLater();
+        app->GetUserInteraction().SetClosingOnSignal(true);
+        frame->close();
+    });
+    timer->start(50);
+    const int exitCode = run.Run();
+
+    const std::string log = run.Log();
+    ASSERT_TRUE(filled) << "the tmpfs could not be filled";
+    ASSERT_FALSE(timedOut) << "stuck in step " << phase << "; the log:\n" << log;
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_TRUE(windowShown);
+    EXPECT_TRUE(windowSaysFull);
+    // A record may have been on its way when the disk filled.
+    EXPECT_LE(recordsAddedWhileFull, 1);
+    EXPECT_GE(framesWhileFull, 3) << "collection goes on while the disk is full";
+    std::ostringstream summary;
+    ASSERT_EQ(CheckResultsFile(run.Results(), summary), kResultsFileReads) << summary.str();
+    EXPECT_GE(RecordsIn(run.Results()), recordsWhenFreed + 2) << "saving resumes";
 }
