@@ -40,6 +40,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 
 #include <fcntl.h>
@@ -146,6 +147,45 @@ private:
     QProcess m_positioner;
 };
 
+// The demo station at a high time scale, a frame at once after the other, the scene steady.
+CDemoStationOptions BackToBackOptions(bool positioner)
+{
+    CDemoStationOptions options;
+    options.timeScale = 100;
+    options.interval = 0;
+    options.steadyScene = true;
+    options.positioner = positioner;
+    return options;
+}
+
+// Closes the main window as SIGTERM does: the running document's question answered Yes, also
+// for the close taken again when this one arrives while a frame is processed.
+bool CloseAsOnSignal(CKavApp& app, CMainFrame& frame)
+{
+    app.GetUserInteraction().SetClosingOnSignal(true);
+    return frame.close();
+}
+
+// Calls `step` on the running station's main window every `ms` until it returns true (having
+// ended the run); past `limitMs` the window is closed instead and `timedOut` set.
+void WatchStation(int ms, qint64 limitMs, bool& timedOut, std::function<bool(CKavApp&, CMainFrame&)> step)
+{
+    auto* timer = new QTimer;
+    QElapsedTimer running;
+    running.start();
+    QObject::connect(timer, &QTimer::timeout, [timer, running, limitMs, &timedOut, step = std::move(step)] {
+        CKavApp* app = CKavApp::Instance();
+        CMainFrame* frame = app ? app->GetMainFrame() : nullptr;
+        if (!frame) return;
+        timedOut = running.elapsed() > limitMs;
+        if (!timedOut && !step(*app, *frame)) return;
+        timer->stop();
+        timer->deleteLater();
+        if (timedOut) CloseAsOnSignal(*app, *frame);
+    });
+    timer->start(ms);
+}
+
 struct Observations {
     bool timedOut = false;
     bool closed = false;
@@ -160,52 +200,34 @@ struct Observations {
 TEST(DemoStationRun, ThreeFramesOnTheSimulatedDevices)
 {
     CTestSandbox box;
-    CDemoStationOptions options;
-    options.timeScale = 100;
-    options.interval = 0;
-    options.steadyScene = true;
+    CDemoStationOptions options = BackToBackOptions(true);
     // The run stops by its stop-after count, so the window closes on a station at rest.
     options.stopAfter = 3;
     CStationRun run(box, options);
     ASSERT_NO_FATAL_FAILURE(run.Prepare());
-    const std::string& station = run.station;
 
     const std::string picture = std::string(SORVANE_BUILD_DIR) + "/artifacts/demo-station.png";
     fs::remove(picture);
     Observations seen;
-    QElapsedTimer running;
-    running.start();
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [&, timer] {
-        CKavApp* app = CKavApp::Instance();
-        CMainFrame* frame = app ? app->GetMainFrame() : nullptr;
-        if (!frame) return;
-        const std::string log = ReadTextFile(Newest(station + "/logs", "kav*.log"));
-        const bool enough = RecordsIn(Newest(station + "/data", "*.rlt")) >= 3 &&
-                            log.find("Stop since the \"stop after count\" has been reached") != std::string::npos;
-        seen.timedOut = running.elapsed() > 150000;
-        if (!enough && !seen.timedOut) return;
-        timer->stop();
-        timer->deleteLater();
-        if (enough) {
-            // The picture draws every view; what they drew is read after it.
-            fs::create_directories(fs::path(picture).parent_path());
-            frame->grab().save(QString::fromStdString(picture));
-            for (CConcentrationsView* view : frame->findChildren<CConcentrationsView*>())
-                for (const CBarEntry& entry : view->GetEntries()) seen.concentrationNames.push_back(entry.name);
-            for (CConcentrationHistoryView* view : frame->findChildren<CConcentrationHistoryView*>())
-                seen.historyFrames = std::max(seen.historyFrames, view->GetFrameCount());
-            for (int kind = 0; kind < 3; ++kind) {
-                seen.panesShown[kind] = frame->GetStatusBar()->IsDeviceIndicatorShown(kind);
-                seen.panes[kind] = frame->GetStatusBar()->GetDeviceIndicatorColor(kind);
-            }
+    WatchStation(200, 150000, seen.timedOut, [&](CKavApp& app, CMainFrame& frame) {
+        const std::string log = run.Log();
+        if (RecordsIn(run.Results()) < 3 ||
+            log.find("Stop since the \"stop after count\" has been reached") == std::string::npos)
+            return false;
+        // The picture draws every view; what they drew is read after it.
+        fs::create_directories(fs::path(picture).parent_path());
+        frame.grab().save(QString::fromStdString(picture));
+        for (CConcentrationsView* view : frame.findChildren<CConcentrationsView*>())
+            for (const CBarEntry& entry : view->GetEntries()) seen.concentrationNames.push_back(entry.name);
+        for (CConcentrationHistoryView* view : frame.findChildren<CConcentrationHistoryView*>())
+            seen.historyFrames = std::max(seen.historyFrames, view->GetFrameCount());
+        for (int kind = 0; kind < 3; ++kind) {
+            seen.panesShown[kind] = frame.GetStatusBar()->IsDeviceIndicatorShown(kind);
+            seen.panes[kind] = frame.GetStatusBar()->GetDeviceIndicatorColor(kind);
         }
-        // Closed as on SIGTERM: the running document's question answered Yes.
-        app->GetUserInteraction().SetClosingOnSignal(true);
-        seen.closed = frame->close();
-        app->GetUserInteraction().SetClosingOnSignal(false);
+        seen.closed = CloseAsOnSignal(app, frame);
+        return true;
     });
-    timer->start(200);
 
     const int exitCode = run.Run();
 
@@ -267,53 +289,30 @@ int LastFrameProcessed(const std::string& log)
 // How the station is told to end while a frame is processed.
 enum class EndRequest { Sigterm, WindowClose };
 
-// The request arrives while the second frame or a later one is processed (the processing lets
-// events through): the close waits until the processing has returned, so the frame in hand is
-// saved whole and the program ends with 0.
+// The request arrives while a frame is processed (the processing lets events through): the
+// close waits until the processing has returned, so the frame in hand is saved whole and the
+// program ends with 0.
 void EndWhileAFrameIsProcessed(EndRequest request)
 {
     CTestSandbox box;
-    CDemoStationOptions options;
-    options.timeScale = 100;
-    options.interval = 0;
-    options.steadyScene = true;
-    options.positioner = false;
-    CStationRun run(box, options);
+    CStationRun run(box, BackToBackOptions(false));
     ASSERT_NO_FATAL_FAILURE(run.Prepare());
 
     bool handlersInstalled = false;
     bool requested = false;
     bool timedOut = false;
     int frameInHand = 0;
-    QElapsedTimer running;
-    running.start();
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [&, timer] {
-        CKavApp* app = CKavApp::Instance();
-        CMainFrame* frame = app ? app->GetMainFrame() : nullptr;
-        if (!frame) return;
+    WatchStation(1, 90000, timedOut, [&](CKavApp& app, CMainFrame& frame) {
         if (!handlersInstalled) handlersInstalled = InstallTerminationSignalHandlers();
-        timedOut = running.elapsed() > 90000;
-        if (timedOut) {
-            timer->stop();
-            timer->deleteLater();
-            app->GetUserInteraction().SetClosingOnSignal(true);
-            frame->close();
-            return;
-        }
-        if (!frame->IsAnyDocumentProcessingFrame()) return;
-        timer->stop();
-        timer->deleteLater();
+        if (!frame.IsAnyDocumentProcessingFrame()) return false;
         requested = true;
         frameInHand = LastFrameProcessed(run.Log());
-        if (request == EndRequest::Sigterm) {
+        if (request == EndRequest::Sigterm)
             ::kill(::getpid(), SIGTERM);
-        } else {
-            app->GetUserInteraction().SetClosingOnSignal(true);
-            frame->close();
-        }
+        else
+            EXPECT_FALSE(CloseAsOnSignal(app, frame)) << "a close while a frame is processed waits";
+        return true;
     });
-    timer->start(1);
     const int exitCode = run.Run();
 
     const std::string log = run.Log();
@@ -374,12 +373,7 @@ bool FillUpTo(const std::string& folder, uint64_t leftBytes)
 TEST(DemoStationRun, AFullResultsFolderSkipsTheSavesAndCollectionGoesOn)
 {
     CTestSandbox box;
-    CDemoStationOptions options;
-    options.timeScale = 100;
-    options.interval = 0;
-    options.steadyScene = true;
-    options.positioner = false;
-    CStationRun run(box, options);
+    CStationRun run(box, BackToBackOptions(false));
     ASSERT_NO_FATAL_FAILURE(run.Prepare());
     const std::string data = run.station + "/data";
     if (::mount("tmpfs", data.c_str(), "tmpfs", 0, "size=8m") != 0)
@@ -393,16 +387,9 @@ TEST(DemoStationRun, AFullResultsFolderSkipsTheSavesAndCollectionGoesOn)
     int fullLinesBefore = 0, recordsWhenFilled = 0, recordsWhenFreed = 0;
     int recordsAddedWhileFull = 0, framesWhileFull = 0;
     bool filled = false, windowShown = false, windowSaysFull = false, timedOut = false;
-    QElapsedTimer running;
-    running.start();
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [&, timer] {
-        CKavApp* app = CKavApp::Instance();
-        CMainFrame* frame = app ? app->GetMainFrame() : nullptr;
-        if (!frame) return;
+    WatchStation(50, 120000, timedOut, [&](CKavApp& app, CMainFrame& frame) {
         const std::string log = run.Log();
         const int records = RecordsIn(run.Results());
-        timedOut = running.elapsed() > 120000;
         if (phase == kSaving && records >= 2) {
             fullLinesBefore = CountOf(log, "Insufficient disk space to save results");
             recordsWhenFilled = records;
@@ -410,7 +397,7 @@ TEST(DemoStationRun, AFullResultsFolderSkipsTheSavesAndCollectionGoesOn)
             framesWhileFull = -LastFrameProcessed(log);
             phase = filled ? kFull : kDone;
         } else if (phase == kFull && CountOf(log, "Insufficient disk space to save results") - fullLinesBefore >= 3) {
-            CDriveFullWindow* window = frame->GetDriveFullWindow();
+            CDriveFullWindow* window = frame.GetDriveFullWindow();
             windowShown = window && window->isVisible();
             if (window) {
                 window->grab(); // paints it
@@ -425,13 +412,10 @@ TEST(DemoStationRun, AFullResultsFolderSkipsTheSavesAndCollectionGoesOn)
         } else if (phase == kSpaceBack && records >= recordsWhenFreed + 2) {
             phase = kDone;
         }
-        if (phase != kDone && !timedOut) return;
-        timer->stop();
-        timer->deleteLater();
-        app->GetUserInteraction().SetClosingOnSignal(true);
-        frame->close();
+        if (phase != kDone) return false;
+        CloseAsOnSignal(app, frame);
+        return true;
     });
-    timer->start(50);
     const int exitCode = run.Run();
 
     const std::string log = run.Log();
