@@ -109,7 +109,7 @@ if [ -n "$results" ]; then
 fi
 cp "$(station_log)" "$out/" 2>/dev/null
 {
-  echo "NOTE: the disk window's FULL is not seen from here."
+  echo "NOTE: the disk window's FULL is not seen from here (the in-process test DemoStationRun.AFullResultsFolderSkipsTheSavesAndCollectionGoesOn checks it)."
   for f in "${failures[@]}"; do echo "FAIL: $f"; done
   [ ${#failures[@]} -eq 0 ] && echo "PASS"
 } | tee "$out/summary.txt"
