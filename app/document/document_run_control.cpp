@@ -172,10 +172,11 @@ bool CKavDoc::StartProcessing()
             }
         }
         if (IsCollectingFromFtir()) {
-            // One step per collection period; a period shorter than the timer still steps.
+            // One step per collection period. A period of 0 collects back to back: the next
+            // collection waits for no tick (a tick count of 0 still steps on every tick).
             const int periodSeconds = m_pProcessingSource ? m_pProcessingSource->GetSourceParameters().GetDataInterval() : 0;
             m_nTimerInterval = kCollectionTimerInterval;
-            m_nTicksPerStep = std::max(1, periodSeconds / (kCollectionTimerInterval / 1000));
+            m_nTicksPerStep = std::max(0, periodSeconds / (kCollectionTimerInterval / 1000));
         } else {
             m_nTimerInterval = kFileProcessingInterval;
             m_nTicksPerStep = kDefaultTicksPerStep;

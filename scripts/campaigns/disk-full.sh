@@ -11,12 +11,18 @@ set -uo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
 build=${BUILD_DIR:-$here/build}
 . "$here/scripts/lib/station.sh"
+# A mount namespace of its own where one can be had: the tmpfs is seen by this run only and
+# goes away with it, whatever way the run ends.
+if [ -z "${DISK_FULL_NAMESPACE:-}" ] && unshare -m true 2>/dev/null; then
+  export DISK_FULL_NAMESPACE=1
+  exec unshare -m --propagation private bash "$0" "$@"
+fi
 station_in_bus "$0" "$@"
 
 full_frames=${1:-20}
 size_mb=${2:-64}
 [[ "$full_frames" =~ ^[0-9]+$ ]] && [[ "$size_mb" =~ ^[0-9]+$ ]] || { echo "usage: disk-full.sh [FULL_FRAMES] [TMPFS_MB]" >&2; exit 2; }
-out=$build/campaigns/disk-full
+out=${CAMPAIGNS_DIR:-$build/campaigns}/disk-full
 if mountpoint -q "$out/station/data" 2>/dev/null; then umount "$out/station/data" 2>/dev/null || sudo -n umount "$out/station/data"; fi
 rm -rf "$out"
 mkdir -p "$out"
@@ -37,8 +43,8 @@ station_launch
 failures=()
 say() { echo "$*" | tee -a "$out/steps.txt"; }
 
-records_now() { local r; r=$(station_results); [ -n "$r" ] && station_records "$r" || echo 0; }
-full_lines() { local l; l=$(station_log); [ -n "$l" ] && grep -c "Insufficient disk space to save results" "$l" || echo 0; }
+records_now() { local r n=0; r=$(station_results); [ -n "$r" ] && n=$(station_records "$r"); echo "${n:-0}"; }
+full_lines() { local l n=0; l=$(station_log); [ -n "$l" ] && n=$(grep -c "Insufficient disk space to save results" "$l"); echo "${n:-0}"; }
 
 # Three frames saved first.
 for i in $(seq 240); do
@@ -103,7 +109,7 @@ if [ -n "$results" ]; then
 fi
 cp "$(station_log)" "$out/" 2>/dev/null
 {
-  echo "NOTE: the disk window's FULL is not seen from here."
+  echo "NOTE: the disk window's FULL is not seen from here (the in-process test DemoStationRun.AFullResultsFolderSkipsTheSavesAndCollectionGoesOn checks it)."
   for f in "${failures[@]}"; do echo "FAIL: $f"; done
   [ ${#failures[@]} -eq 0 ] && echo "PASS"
 } | tee "$out/summary.txt"

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Kill the servers: SIGKILL of brantis-sim, colvey-sim, wendrel-sim, quelta-sim or tovadrex at
-# random moments of a run, ROUNDS kills in turn through the four device servers (tovadrex
-# only with the positioner on, which this run leaves off).
-#   scripts/campaigns/kill-servers.sh [ROUNDS (24)]
+# random moments of a run, ROUNDS kills in turn through the five servers (the positioner is on,
+# so that tovadrex serves it).
+#   scripts/campaigns/kill-servers.sh [ROUNDS (25)]
 # Each kill must leave sorvane running, show in the status log (a line naming the device after
 # the kill, within 30 s), and the collection must go on: two more frames saved after the
 # server is back on the bus (it is started again on demand), within 60 s. At the end every
@@ -14,23 +14,22 @@ build=${BUILD_DIR:-$here/build}
 . "$here/scripts/lib/station.sh"
 station_in_bus "$0" "$@"
 
-rounds=${1:-24}
+rounds=${1:-25}
 [[ "$rounds" =~ ^[0-9]+$ ]] && [ "$rounds" -ge 1 ] || { echo "usage: kill-servers.sh [ROUNDS]" >&2; exit 2; }
-out=$build/campaigns/kill-servers
+out=${CAMPAIGNS_DIR:-$build/campaigns}/kill-servers
 rm -rf "$out"
 mkdir -p "$out"
-# The positioner stays off (Tovadrex does not initialise its line in this run yet), so tovadrex
-# is not on the bus to be killed.
-station_prepare "$out/station" --interval "${KILL_SERVERS_INTERVAL:-2}" --time-scale "${KILL_SERVERS_TIME_SCALE:-50}" \
-  --no-positioner || exit 1
+station_prepare "$out/station" --interval "${KILL_SERVERS_INTERVAL:-2}" --time-scale "${KILL_SERVERS_TIME_SCALE:-50}" || exit 1
 trap station_cleanup EXIT
+station_start_positioner || exit 1
 station_launch
 
 # bus name | what the log says of the device (extended regular expression)
 servers=("Brantis.Document|FTIR"
          "Colvey.Document|LN2|[Nn]itrogen|Colvey"
          "Wendrel.Document|[Ww]eather|Wendrel"
-         "Quelta.Document|DCS|Quelta")
+         "Quelta.Document|DCS|Quelta"
+         "Tovadrex.Document|[Pp]ositioner|Tovadrex")
 failures=()
 say() { echo "$*" | tee -a "$out/rounds.txt"; }
 
@@ -92,7 +91,7 @@ for round in $(seq "$rounds"); do
   fi
   [ -n "$shown" ] || failures+=("round $round: no log line matching /$pattern/ within 30 s of the kill of $name")
   if wait_records $(( ${records_before:-0} + 2 )) 60; then
-    say "round $round: killed $name (pid $pid); log: ${shown:+yes}${shown:-no}; collection went on"
+    say "round $round: killed $name (pid $pid); log: $([ -n "$shown" ] && echo "named the device" || echo silent); collection went on"
   else
     failures+=("round $round: fewer than two frames saved within 60 s of the kill of $name")
     say "round $round: killed $name (pid $pid); collection did not go on"

@@ -14,7 +14,7 @@ station_in_bus "$0" "$@"
 
 rounds=${1:-20}
 [[ "$rounds" =~ ^[0-9]+$ ]] && [ "$rounds" -ge 1 ] || { echo "usage: kill9.sh [ROUNDS]" >&2; exit 2; }
-out=$build/campaigns/kill9
+out=${CAMPAIGNS_DIR:-$build/campaigns}/kill9
 rm -rf "$out"
 mkdir -p "$out"
 station_prepare "$out/station" --interval 0 --time-scale "${KILL9_TIME_SCALE:-100}" --no-positioner || exit 1

@@ -23,7 +23,7 @@ for a in "$@"; do
 done
 [ "$frames" -lt 2000 ] && memory_verdict=
 
-out=$build/campaigns/soak
+out=${CAMPAIGNS_DIR:-$build/campaigns}/soak
 rm -rf "$out"
 mkdir -p "$out"
 station_prepare "$out/station" --interval 0 --time-scale "${SOAK_TIME_SCALE:-200}" --stop-after "$frames" --no-positioner || exit 1

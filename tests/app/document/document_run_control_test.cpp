@@ -170,12 +170,12 @@ TEST_F(DocumentRunControl, WithoutLiveCollectionALiveStepSaysSoAndStops)
     EXPECT_EQ(rig.doc->GetRunMode(), kRunStopped);
 }
 
-TEST_F(DocumentRunControl, ALiveRunStepsOncePerCollectionPeriodAndAtLeastEveryTick)
+TEST_F(DocumentRunControl, ALiveRunStepsOncePerCollectionPeriodAndBackToBackWithoutOne)
 {
     struct Case {
         int period, ticks;
     };
-    for (const Case& c : {Case{120, 120}, Case{1, 1}, Case{0, 1}}) {
+    for (const Case& c : {Case{120, 120}, Case{1, 1}, Case{0, 0}}) {
         CInstalledLive installed;
         CDocumentRig live;
         SetUpLiveCollection(*live.doc, c.period);

@@ -316,6 +316,17 @@ TEST_F(LiveCollection, ScanDurationAndTheWaitForTheNextCollection)
     EXPECT_EQ(rig.doc->GetTicksPerStep(), 60) << "the stored tick count stays";
 }
 
+TEST_F(LiveCollection, APeriodOf0StartsTheNextCollectionAtOnce)
+{
+    SetUpLiveCollection(*rig.doc, 0);
+    rig.doc->StartProcessing();
+    rig.clock.Advance(300); // a collection shorter than the collection timer's tick
+    collection->GetEventHandler(*rig.doc).DllMessage(1, 0);
+    EXPECT_EQ(rig.target.GetTimerPeriod(IDocumentEventTarget::kTickTimer), 1);
+    rig.clock.Advance(1);
+    EXPECT_EQ(Ftir().starts.size(), 2u);
+}
+
 // --- the weather wait ------------------------------------------------------------------------
 
 class CAttachingSiteDevices : public ISiteDevices {

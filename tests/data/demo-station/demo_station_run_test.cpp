@@ -3,10 +3,17 @@
 // time scale, the scene steady) until three frames are saved. The views show the gases, the
 // device panes are dark green, the results file reads back whole and its first frames hold the
 // scene's amounts within their uncertainties; build/artifacts/demo-station.png shows the window.
+// With the results folder on a small tmpfs filled up (where a mount can be made), the frames
+// say the disk is full, the disk window shows FULL, collection goes on and saving resumes once
+// space returns. Then the same station ended by SIGTERM, or by closing its window, while a frame is processed:
+// the close waits for the processing, the program exits with 0 and the frame is saved whole.
 
+#include "app/main/termination_signals.h"
 #include "app/shell/kav_app.h"
 #include "app/shell/main_frame.h"
 #include "app/shell/main_frame_status_bar.h"
+#include "devices/diagnostics/drive_space.h"
+#include "devices/diagnostics/ui/drive_full_window.h"
 #include "data/demo-station/demo_station.h"
 #include "devices/site/device.h"
 #include "platform/settings_store.h"
@@ -28,8 +35,18 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <sstream>
+
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -64,6 +81,111 @@ bool UpdateActivationEnvironment(const QMap<QString, QString>& variables)
     return QDBusConnection::sessionBus().call(call).type() == QDBusMessage::ReplyMessage;
 }
 
+// Writes the demo station into the sandbox and takes its environment, the bus's activation
+// environment too; the positioner simulator runs on its COM2 link when the options use it.
+class CStationRun {
+public:
+    CStationRun(CTestSandbox& box, const CDemoStationOptions& options) : station(box.Path("station")), m_options(options)
+    {
+    }
+    ~CStationRun()
+    {
+        if (m_positioner.state() != QProcess::NotRunning) {
+            m_positioner.terminate();
+            m_positioner.waitForFinished(5000);
+        }
+        qunsetenv("SORVANE_UNATTENDED");
+    }
+
+    void Prepare()
+    {
+        std::string error;
+        ASSERT_TRUE(WriteDemoStation(station, SORVANE_BUILD_DIR, SourceDir() + "/data/demo-station/demo.mac", m_options,
+                                     error))
+            << error;
+        const QMap<QString, QString> environment = {
+            {"XDG_CONFIG_HOME", QString::fromStdString(station + "/config")},
+            {"XDG_STATE_HOME", QString::fromStdString(station + "/state")},
+            {"XDG_DATA_HOME", QString::fromStdString(station + "/share")},
+            {"SORVANE_MACHINE_CONFIG", QString::fromStdString(station + "/machine")},
+            {"QT_QPA_PLATFORM", "offscreen"}};
+        for (auto it = environment.begin(); it != environment.end(); ++it)
+            qputenv(qPrintable(it.key()), it.value().toUtf8());
+        qputenv("SORVANE_UNATTENDED", "1");
+        ResetSettingsStores();
+        ASSERT_TRUE(UpdateActivationEnvironment(environment)) << "not on a session bus that can start the simulators";
+        if (!m_options.positioner) return;
+        m_positioner.start(QString(SORVANE_BUILD_DIR) + "/simulators/positioner/positioner-sim",
+                           {"--link", QString::fromStdString(station + "/pos-com2"), "--azimuth",
+                            QString::number(kDemoStationAzimuth), "--elevation", QString::number(kDemoStationElevation)});
+        ASSERT_TRUE(m_positioner.waitForStarted(10000));
+        QElapsedTimer linkWait;
+        linkWait.start();
+        while (!fs::exists(station + "/pos-com2") && linkWait.elapsed() < 10000) m_positioner.waitForReadyRead(100);
+        ASSERT_TRUE(fs::exists(station + "/pos-com2"));
+    }
+
+    // Sorvane on the station's macro, as the command line starts it; its exit code.
+    int Run()
+    {
+        const std::string startIn = "-StartIn:" + station;
+        std::vector<char> startInArg(startIn.begin(), startIn.end());
+        startInArg.push_back('\0');
+        char program[] = "sorvane";
+        char macro[] = "demo.mac";
+        char* argv[] = {program, startInArg.data(), macro, nullptr};
+        return SorvaneMain(3, argv);
+    }
+
+    std::string Log() const { return ReadTextFile(Newest(station + "/logs", "kav*.log")); }
+    std::string Results() const { return Newest(station + "/data", "*.rlt"); }
+
+    const std::string station;
+
+private:
+    CDemoStationOptions m_options;
+    QProcess m_positioner;
+};
+
+// The demo station at a high time scale, a frame at once after the other, the scene steady.
+CDemoStationOptions BackToBackOptions(bool positioner)
+{
+    CDemoStationOptions options;
+    options.timeScale = 100;
+    options.interval = 0;
+    options.steadyScene = true;
+    options.positioner = positioner;
+    return options;
+}
+
+// Closes the main window as SIGTERM does: the running document's question answered Yes, also
+// for the close taken again when this one arrives while a frame is processed.
+bool CloseAsOnSignal(CKavApp& app, CMainFrame& frame)
+{
+    app.GetUserInteraction().SetClosingOnSignal(true);
+    return frame.close();
+}
+
+// Calls `step` on the running station's main window every `ms` until it returns true (having
+// ended the run); past `limitMs` the window is closed instead and `timedOut` set.
+void WatchStation(int ms, qint64 limitMs, bool& timedOut, std::function<bool(CKavApp&, CMainFrame&)> step)
+{
+    auto* timer = new QTimer;
+    QElapsedTimer running;
+    running.start();
+    QObject::connect(timer, &QTimer::timeout, [timer, running, limitMs, &timedOut, step = std::move(step)] {
+        CKavApp* app = CKavApp::Instance();
+        CMainFrame* frame = app ? app->GetMainFrame() : nullptr;
+        if (!frame) return;
+        timedOut = running.elapsed() > limitMs;
+        if (!timedOut && !step(*app, *frame)) return;
+        timer->stop();
+        timer->deleteLater();
+        if (timedOut) CloseAsOnSignal(*app, *frame);
+    });
+    timer->start(ms);
+}
+
 struct Observations {
     bool timedOut = false;
     bool closed = false;
@@ -78,88 +200,38 @@ struct Observations {
 TEST(DemoStationRun, ThreeFramesOnTheSimulatedDevices)
 {
     CTestSandbox box;
-    const std::string station = box.Path("station");
-    CDemoStationOptions options;
-    options.timeScale = 100;
-    options.interval = 0;
-    options.steadyScene = true;
+    CDemoStationOptions options = BackToBackOptions(true);
     // The run stops by its stop-after count, so the window closes on a station at rest.
     options.stopAfter = 3;
-    // The positioner's pane is left out: Tovadrex does not yet initialise its COM2 line here.
-    options.positioner = false;
-    std::string error;
-    ASSERT_TRUE(WriteDemoStation(station, SORVANE_BUILD_DIR, SourceDir() + "/data/demo-station/demo.mac", options, error))
-        << error;
-    const QMap<QString, QString> environment = {
-        {"XDG_CONFIG_HOME", QString::fromStdString(station + "/config")},
-        {"XDG_STATE_HOME", QString::fromStdString(station + "/state")},
-        {"XDG_DATA_HOME", QString::fromStdString(station + "/share")},
-        {"SORVANE_MACHINE_CONFIG", QString::fromStdString(station + "/machine")},
-        {"QT_QPA_PLATFORM", "offscreen"}};
-    for (auto it = environment.begin(); it != environment.end(); ++it) qputenv(qPrintable(it.key()), it.value().toUtf8());
-    qputenv("SORVANE_UNATTENDED", "1");
-    ResetSettingsStores();
-    ASSERT_TRUE(UpdateActivationEnvironment(environment)) << "not on a session bus that can start the simulators";
-
-    QProcess positioner;
-    positioner.start(QString(SORVANE_BUILD_DIR) + "/simulators/positioner/positioner-sim",
-                     {"--link", QString::fromStdString(station + "/pos-com2"), "--azimuth",
-                      QString::number(kDemoStationAzimuth), "--elevation", QString::number(kDemoStationElevation)});
-    ASSERT_TRUE(positioner.waitForStarted(10000));
-    QElapsedTimer linkWait;
-    linkWait.start();
-    while (!fs::exists(station + "/pos-com2") && linkWait.elapsed() < 10000) positioner.waitForReadyRead(100);
-    ASSERT_TRUE(fs::exists(station + "/pos-com2"));
+    CStationRun run(box, options);
+    ASSERT_NO_FATAL_FAILURE(run.Prepare());
 
     const std::string picture = std::string(SORVANE_BUILD_DIR) + "/artifacts/demo-station.png";
     fs::remove(picture);
     Observations seen;
-    QElapsedTimer running;
-    running.start();
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [&, timer] {
-        CKavApp* app = CKavApp::Instance();
-        CMainFrame* frame = app ? app->GetMainFrame() : nullptr;
-        if (!frame) return;
-        const std::string log = ReadTextFile(Newest(station + "/logs", "kav*.log"));
-        const bool enough = RecordsIn(Newest(station + "/data", "*.rlt")) >= 3 &&
-                            log.find("Stop since the \"stop after count\" has been reached") != std::string::npos;
-        seen.timedOut = running.elapsed() > 150000;
-        if (!enough && !seen.timedOut) return;
-        timer->stop();
-        timer->deleteLater();
-        if (enough) {
-            // The picture draws every view; what they drew is read after it.
-            fs::create_directories(fs::path(picture).parent_path());
-            frame->grab().save(QString::fromStdString(picture));
-            for (CConcentrationsView* view : frame->findChildren<CConcentrationsView*>())
-                for (const CBarEntry& entry : view->GetEntries()) seen.concentrationNames.push_back(entry.name);
-            for (CConcentrationHistoryView* view : frame->findChildren<CConcentrationHistoryView*>())
-                seen.historyFrames = std::max(seen.historyFrames, view->GetFrameCount());
-            for (int kind = 0; kind < 3; ++kind) {
-                seen.panesShown[kind] = frame->GetStatusBar()->IsDeviceIndicatorShown(kind);
-                seen.panes[kind] = frame->GetStatusBar()->GetDeviceIndicatorColor(kind);
-            }
+    WatchStation(200, 150000, seen.timedOut, [&](CKavApp& app, CMainFrame& frame) {
+        const std::string log = run.Log();
+        if (RecordsIn(run.Results()) < 3 ||
+            log.find("Stop since the \"stop after count\" has been reached") == std::string::npos)
+            return false;
+        // The picture draws every view; what they drew is read after it.
+        fs::create_directories(fs::path(picture).parent_path());
+        frame.grab().save(QString::fromStdString(picture));
+        for (CConcentrationsView* view : frame.findChildren<CConcentrationsView*>())
+            for (const CBarEntry& entry : view->GetEntries()) seen.concentrationNames.push_back(entry.name);
+        for (CConcentrationHistoryView* view : frame.findChildren<CConcentrationHistoryView*>())
+            seen.historyFrames = std::max(seen.historyFrames, view->GetFrameCount());
+        for (int kind = 0; kind < 3; ++kind) {
+            seen.panesShown[kind] = frame.GetStatusBar()->IsDeviceIndicatorShown(kind);
+            seen.panes[kind] = frame.GetStatusBar()->GetDeviceIndicatorColor(kind);
         }
-        // Closed as on SIGTERM: the running document's question answered Yes.
-        app->GetUserInteraction().SetClosingOnSignal(true);
-        seen.closed = frame->close();
-        app->GetUserInteraction().SetClosingOnSignal(false);
+        seen.closed = CloseAsOnSignal(app, frame);
+        return true;
     });
-    timer->start(200);
 
-    const std::string startIn = "-StartIn:" + station;
-    std::vector<char> startInArg(startIn.begin(), startIn.end());
-    startInArg.push_back('\0');
-    char program[] = "sorvane";
-    char macro[] = "demo.mac";
-    char* argv[] = {program, startInArg.data(), macro, nullptr};
-    const int exitCode = SorvaneMain(3, argv);
-    positioner.terminate();
-    positioner.waitForFinished(5000);
-    qunsetenv("SORVANE_UNATTENDED");
+    const int exitCode = run.Run();
 
-    const std::string log = ReadTextFile(Newest(station + "/logs", "kav*.log"));
+    const std::string log = run.Log();
     ASSERT_FALSE(seen.timedOut) << "no three frames saved within 150 s; the log:\n" << log;
     EXPECT_TRUE(seen.closed);
     EXPECT_EQ(exitCode, 0);
@@ -172,13 +244,12 @@ TEST(DemoStationRun, ThreeFramesOnTheSimulatedDevices)
             << name;
     EXPECT_GE(seen.historyFrames, 3);
     for (int kind = 0; kind < 3; ++kind) {
-        if (kind == kPositioner) continue;
         EXPECT_TRUE(seen.panesShown[kind]) << kind;
         EXPECT_EQ(seen.panes[kind], kDeviceDarkGreen) << kind;
     }
 
     // The results file reads back whole; its first frames hold the scene's amounts.
-    const std::string results = Newest(station + "/data", "*.rlt");
+    const std::string results = run.Results();
     std::ostringstream summary;
     ASSERT_EQ(CheckResultsFile(results, summary), kResultsFileReads) << summary.str();
     CRecordingInteraction quiet;
@@ -202,4 +273,160 @@ TEST(DemoStationRun, ThreeFramesOnTheSimulatedDevices)
         }
         EXPECT_EQ(found, static_cast<int>(DemoSceneBaseAmounts().size()));
     }
+}
+
+namespace {
+
+// The frame of the log's last "Processing started for frame N" (0 when none).
+int LastFrameProcessed(const std::string& log)
+{
+    const std::string text = "Processing started for frame ";
+    const size_t at = log.rfind(text);
+    return at == std::string::npos ? 0 : std::atoi(log.c_str() + at + text.size());
+}
+
+// How the station is told to end while a frame is processed.
+enum class EndRequest { Sigterm, WindowClose };
+
+// The request arrives while a frame is processed (the processing lets events through): the
+// close waits until the processing has returned, so the frame in hand is saved whole and the
+// program ends with 0.
+void EndWhileAFrameIsProcessed(EndRequest request)
+{
+    CTestSandbox box;
+    CStationRun run(box, BackToBackOptions(false));
+    ASSERT_NO_FATAL_FAILURE(run.Prepare());
+
+    bool handlersInstalled = false;
+    bool requested = false;
+    bool timedOut = false;
+    int frameInHand = 0;
+    WatchStation(1, 90000, timedOut, [&](CKavApp& app, CMainFrame& frame) {
+        if (!handlersInstalled) handlersInstalled = InstallTerminationSignalHandlers();
+        if (!frame.IsAnyDocumentProcessingFrame()) return false;
+        requested = true;
+        frameInHand = LastFrameProcessed(run.Log());
+        if (request == EndRequest::Sigterm)
+            ::kill(::getpid(), SIGTERM);
+        else
+            EXPECT_FALSE(CloseAsOnSignal(app, frame)) << "a close while a frame is processed waits";
+        return true;
+    });
+    const int exitCode = run.Run();
+
+    const std::string log = run.Log();
+    ASSERT_TRUE(handlersInstalled);
+    ASSERT_FALSE(timedOut) << "no frame was seen being processed within 90 s; the log:\n" << log;
+    ASSERT_TRUE(requested);
+    ASSERT_GE(frameInHand, 1) << log;
+    EXPECT_EQ(exitCode, 0) << log;
+    if (request == EndRequest::Sigterm) {
+        EXPECT_NE(log.find("Closing on SIGTERM"), std::string::npos) << log;
+    }
+    EXPECT_EQ(log.find("Exception: "), std::string::npos) << log;
+    std::ostringstream summary;
+    ASSERT_EQ(CheckResultsFile(run.Results(), summary), kResultsFileReads) << summary.str();
+    EXPECT_GE(RecordsIn(run.Results()), frameInHand) << "the frame processed at the request is saved\n"
+                                                     << summary.str() << "the log:\n" << log;
+}
+
+} // namespace
+
+TEST(DemoStationRun, SigtermWhileAFrameIsProcessedEndsCleanly)
+{
+    EndWhileAFrameIsProcessed(EndRequest::Sigterm);
+}
+
+TEST(DemoStationRun, ClosingTheWindowWhileAFrameIsProcessedEndsCleanly)
+{
+    EndWhileAFrameIsProcessed(EndRequest::WindowClose);
+}
+
+namespace {
+
+int CountOf(const std::string& text, const std::string& part)
+{
+    int count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+    return count;
+}
+
+// Fills a folder's file system up to `leftBytes` free bytes with one file; false when it cannot.
+bool FillUpTo(const std::string& folder, uint64_t leftBytes)
+{
+    struct statvfs space {};
+    if (statvfs(folder.c_str(), &space) != 0) return false;
+    const uint64_t free = static_cast<uint64_t>(space.f_bavail) * space.f_frsize;
+    if (free <= leftBytes) return true;
+    const int fd = ::open((folder + "/filler").c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    const bool filled = posix_fallocate(fd, 0, static_cast<off_t>(free - leftBytes)) == 0;
+    ::close(fd);
+    return filled;
+}
+
+} // namespace
+
+// Runs in a mount namespace of its own (CTest starts it under unshare -m); without the right to
+// mount it is skipped.
+TEST(DemoStationRun, AFullResultsFolderSkipsTheSavesAndCollectionGoesOn)
+{
+    CTestSandbox box;
+    CStationRun run(box, BackToBackOptions(false));
+    ASSERT_NO_FATAL_FAILURE(run.Prepare());
+    const std::string data = run.station + "/data";
+    if (::mount("tmpfs", data.c_str(), "tmpfs", 0, "size=8m") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs on the results folder (" << std::strerror(errno) << ")";
+    struct Unmount {
+        std::string path;
+        ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
+    } unmount{data};
+
+    enum Phase { kSaving, kFull, kSpaceBack, kDone } phase = kSaving;
+    int fullLinesBefore = 0, recordsWhenFilled = 0, recordsWhenFreed = 0;
+    int recordsAddedWhileFull = 0, framesWhileFull = 0;
+    bool filled = false, windowShown = false, windowSaysFull = false, timedOut = false;
+    WatchStation(50, 120000, timedOut, [&](CKavApp& app, CMainFrame& frame) {
+        const std::string log = run.Log();
+        const int records = RecordsIn(run.Results());
+        if (phase == kSaving && records >= 2) {
+            fullLinesBefore = CountOf(log, "Insufficient disk space to save results");
+            recordsWhenFilled = records;
+            filled = FillUpTo(data, kDriveFullThresholdBytes / 2);
+            framesWhileFull = -LastFrameProcessed(log);
+            phase = filled ? kFull : kDone;
+        } else if (phase == kFull && CountOf(log, "Insufficient disk space to save results") - fullLinesBefore >= 3) {
+            CDriveFullWindow* window = frame.GetDriveFullWindow();
+            windowShown = window && window->isVisible();
+            if (window) {
+                window->grab(); // paints it
+                for (const CDiagnosticText& line : window->GetDrawnText())
+                    if (line.text.contains(" is FULL (")) windowSaysFull = true;
+            }
+            recordsAddedWhileFull = records - recordsWhenFilled;
+            framesWhileFull += LastFrameProcessed(log);
+            fs::remove(data + "/filler");
+            recordsWhenFreed = records;
+            phase = kSpaceBack;
+        } else if (phase == kSpaceBack && records >= recordsWhenFreed + 2) {
+            phase = kDone;
+        }
+        if (phase != kDone) return false;
+        CloseAsOnSignal(app, frame);
+        return true;
+    });
+    const int exitCode = run.Run();
+
+    const std::string log = run.Log();
+    ASSERT_TRUE(filled) << "the tmpfs could not be filled";
+    ASSERT_FALSE(timedOut) << "stuck in step " << phase << "; the log:\n" << log;
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_TRUE(windowShown);
+    EXPECT_TRUE(windowSaysFull);
+    // A record may have been on its way when the disk filled.
+    EXPECT_LE(recordsAddedWhileFull, 1);
+    EXPECT_GE(framesWhileFull, 3) << "collection goes on while the disk is full";
+    std::ostringstream summary;
+    ASSERT_EQ(CheckResultsFile(run.Results(), summary), kResultsFileReads) << summary.str();
+    EXPECT_GE(RecordsIn(run.Results()), recordsWhenFreed + 2) << "saving resumes";
 }
