@@ -63,7 +63,10 @@ records_full=$(records_now)
 started_full=$(station_frames_started)
 lines_full=$(full_lines)
 deadline=$(( $(date +%s) + 60 + full_frames * 10 ))
-while [ $(( $(full_lines) - lines_full )) -lt "$full_frames" ] && [ "$(date +%s)" -lt "$deadline" ] && station_running; do sleep 0.5; done
+# The frame in flight when the disk filled reports it too: wait for as many frames started since.
+while { [ $(( $(full_lines) - lines_full )) -lt "$full_frames" ] ||
+        [ $(( $(station_frames_started) - started_full )) -lt "$full_frames" ]; } &&
+      [ "$(date +%s)" -lt "$deadline" ] && station_running; do sleep 0.5; done
 full_seen=$(( $(full_lines) - lines_full ))
 started_during=$(( $(station_frames_started) - started_full ))
 records_during=$(( $(records_now) - records_full ))
