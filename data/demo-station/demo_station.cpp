@@ -168,9 +168,12 @@ bool WriteDemoStation(const std::string& folderText, const std::string& buildDir
             << "PlumePeriod=" << Number(scene.plumePeriod) << "\n"
             << "PlumeWidth=" << Number(scene.plumeWidth) << "\n";
     // The detector dewar starts near its start-fill level and loses 1 % a minute of the
-    // computer's time: the first fill comes after about four minutes.
+    // computer's time: the first fill comes after about four minutes. It fills at 2 % a second
+    // of the computer's time too: the station's fill waits are real seconds, and a dewar that
+    // filled within the wait for the fill's start would read as a fill that did not start.
     const std::string colvey = scale + "\n[Colvey]\nDetectorLevel=14\nSupplyLevel=90\nDetectorLossRate=" +
-                               Number(60.0 / options.timeScale) + "\nSupplyLossRate=0\nFillRate=2\n";
+                               Number(60.0 / options.timeScale) + "\nSupplyLossRate=0\nFillRate=" +
+                               Number(2.0 / options.timeScale) + "\n";
     // The wind turns a full circle in an hour of the simulator's time.
     const std::string wendrel = scale + "\n[Wendrel]\nWindDirection=200\nWindTurnRate=6\nWindSpeed=7\n";
     const std::string quelta = scale + "\n[Quelta]\nBoards=2\nChannels=8\n";
