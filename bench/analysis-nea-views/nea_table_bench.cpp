@@ -8,8 +8,8 @@
 #include "core/spectra/spectrum.h"
 
 #include "tests/support-qt/fake_data_document.h"
+#include "bench/support/bench_application.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QScrollBar>
@@ -19,18 +19,6 @@
 #include <cmath>
 
 namespace {
-QApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "analysis_nea_views_bench";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
-
 constexpr int kFrames = 43200;
 
 CFakeDataDocument& Document()
@@ -57,7 +45,7 @@ CFakeDataDocument& Document()
 
 void PaintAt(benchmark::State& state, double scrolled)
 {
-    App();
+    BenchApplication();
     CNeaNoiseView view;
     view.SetViewTitle("NEA Noise");
     view.SetDocument(&Document());

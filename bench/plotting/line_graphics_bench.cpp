@@ -2,8 +2,8 @@
 // window's Y range already known (a repaint) and once after a scale command (the range read from
 // the data again).
 #include "plotting/graph/line_graphics.h"
+#include "bench/support/bench_application.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -13,18 +13,6 @@
 #include <vector>
 
 namespace {
-QApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "plotting_bench";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
-
 class CBenchPlot : public CLineGraphics {
 public:
     explicit CBenchPlot(int n) : m_values(static_cast<size_t>(n))
@@ -50,7 +38,7 @@ private:
 
 void Draw(benchmark::State& state, bool rescan)
 {
-    App();
+    BenchApplication();
     CBenchPlot plot(32768);
     QImage image(1200, 800, QImage::Format_RGB32);
     {

@@ -114,11 +114,7 @@ void CInterferogramFileHeaderView::DrawView(QPainter& painter)
 {
     const bool printing = IsPrinting(painter);
     m_notice.clear();
-    if (!printing) {
-        painter.fillRect(GetVisibleClientRect(), ToQColor(GetDisplayElementColor(CDisplayElementColors::TextWindowBackground)));
-        painter.setBackgroundMode(Qt::TransparentMode);
-        painter.setPen(ToQColor(GetDisplayElementColor(CDisplayElementColors::TextWindowText)));
-    }
+    if (!printing) PaintTextWindowBackground(painter);
     const CProcessingSourceParameters* p = GetHeader();
     if (!p) {
         const QFont system = font();

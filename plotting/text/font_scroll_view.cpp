@@ -1,6 +1,8 @@
 #include "plotting/text/font_scroll_view.h"
 
 #include "platform/settings_store.h"
+#include "plotting/widgets/color_ref.h"
+#include "plotting/widgets/display_element_colors.h"
 
 #include <QFontDialog>
 #include <QFontMetrics>
@@ -380,3 +382,10 @@ void CFontScrollView::UpdateDocumentViews()
 }
 
 void CFontScrollView::OnUpdate(IDocumentObserver*, long, void*) { RefreshView(); }
+
+void CFontScrollView::PaintTextWindowBackground(QPainter& painter) const
+{
+    painter.fillRect(GetVisibleClientRect(), ToQColor(GetDisplayElementColor(CDisplayElementColors::TextWindowBackground)));
+    painter.setBackgroundMode(Qt::TransparentMode);
+    painter.setPen(QPen(ToQColor(GetDisplayElementColor(CDisplayElementColors::TextWindowText)), 1));
+}

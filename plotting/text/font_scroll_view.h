@@ -137,6 +137,9 @@ protected:
     void UpdateDocumentViews();
     // Is the painter's device a printer page being printed by this view.
     bool IsPrintingPage(const QPainter& painter) const { return IsPrinting(painter); }
+    // The screen's text window: the visible part filled with its background colour, text drawn
+    // transparently in its text colour. Printed pages keep the paper's white and black.
+    void PaintTextWindowBackground(QPainter& painter) const;
 
 private:
     int ScreenDpiY() const;

@@ -101,12 +101,7 @@ void CStatusView::DrawView(QPainter& painter)
 {
     const bool printing = IsPrinting(painter);
     const QColor textColor = ToQColor(GetDisplayElementColor(CDisplayElementColors::TextWindowText));
-    if (!printing) {
-        painter.fillRect(GetVisibleClientRect(),
-                         ToQColor(GetDisplayElementColor(CDisplayElementColors::TextWindowBackground)));
-        painter.setBackgroundMode(Qt::TransparentMode);
-        painter.setPen(textColor);
-    }
+    if (!printing) PaintTextWindowBackground(painter);
     const QFont font = GetTextFont(painter);
     const QFontMetrics fm(font, painter.device());
     const int h = fm.height();

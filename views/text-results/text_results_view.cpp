@@ -164,10 +164,7 @@ void CTextResultsView::DrawView(QPainter& painter)
     int u = 3;
     int startY = 15;
     if (!printing) {
-        const QRect visible = GetVisibleClientRect();
-        painter.fillRect(visible, ToQColor(GetDisplayElementColor(CDisplayElementColors::TextWindowBackground)));
-        painter.setBackgroundMode(Qt::TransparentMode);
-        painter.setPen(QPen(ToQColor(GetDisplayElementColor(CDisplayElementColors::TextWindowText)), 1));
+        PaintTextWindowBackground(painter);
         reportFont = GetScreenTextFont();
     } else {
         const QFont heading = GetHeadingFont(painter);

@@ -44,12 +44,7 @@ void CEmissionRateView::DrawView(QPainter& painter)
 {
     const bool printing = IsPrinting(painter);
     const QPen oldPen = painter.pen();
-    if (!printing) {
-        painter.fillRect(GetVisibleClientRect(),
-                         ToQColor(GetDisplayElementColor(CDisplayElementColors::TextWindowBackground)));
-        painter.setBackgroundMode(Qt::TransparentMode);
-        painter.setPen(QPen(ToQColor(GetDisplayElementColor(CDisplayElementColors::TextWindowText)), 1));
-    }
+    if (!printing) PaintTextWindowBackground(painter);
     const QFont& font = GetTextFont(painter);
     const QFont& heading = GetHeadingFont(painter);
     const QFontMetrics fm(font, painter.device());

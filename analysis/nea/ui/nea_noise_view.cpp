@@ -106,12 +106,7 @@ void CNeaNoiseView::DrawView(QPainter& painter)
 {
     const bool printing = IsPrinting(painter);
     const QPen oldPen = painter.pen();
-    if (!printing) {
-        painter.fillRect(GetVisibleClientRect(),
-                         ToQColor(GetDisplayElementColor(CDisplayElementColors::TextWindowBackground)));
-        painter.setBackgroundMode(Qt::TransparentMode);
-        painter.setPen(QPen(ToQColor(GetDisplayElementColor(CDisplayElementColors::TextWindowText)), 1));
-    }
+    if (!printing) PaintTextWindowBackground(painter);
     m_layout = CLayout();
     const QFont& font = GetTextFont(painter);
     const QFontMetrics fm(font, painter.device());

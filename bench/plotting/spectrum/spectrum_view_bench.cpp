@@ -7,26 +7,14 @@
 #include "tests/support-qt/fixtures/demo_frame_fixture.h"
 
 #include "core/interferogram/interferogram.h"
+#include "bench/support/bench_application.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
 
 #include <benchmark/benchmark.h>
 
 namespace {
-QApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "plotting_spectrum_bench";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
-
 CDemoFrameDocument& Document()
 {
     static CDemoFrameDocument* document = [] {
@@ -43,7 +31,7 @@ CDemoFrameDocument& Document()
 template <class View>
 void Draw(benchmark::State& state, bool rescan)
 {
-    App();
+    BenchApplication();
     View view;
     view.SetDocument(&Document());
     view.resize(1200, 800);

@@ -4,8 +4,8 @@
 #include "views/history/concentration_history_view.h"
 
 #include "tests/support-qt/fake_data_document.h"
+#include "bench/support/bench_application.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -14,18 +14,6 @@
 #include <cmath>
 
 namespace {
-QApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "views_history_bench";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
-
 constexpr int kFrames = 43200;
 constexpr int kChemicals = 20;
 
@@ -77,7 +65,7 @@ void Prepare(CConcentrationHistoryView& view, CConcentrationHistoryGraphToolBar&
 // A repaint with the data unchanged, as blinking makes every 250 ms.
 void BM_HistoryGraphWholeMonth(benchmark::State& state)
 {
-    App();
+    BenchApplication();
     CConcentrationHistoryGraphToolBar bar;
     CConcentrationHistoryView view;
     QImage image(1200, 800, QImage::Format_RGB32);
@@ -93,7 +81,7 @@ BENCHMARK(BM_HistoryGraphWholeMonth)->Unit(benchmark::kMillisecond);
 // A drawing after the document's update notice (a new frame): the history is read again.
 void BM_HistoryGraphWholeMonthAfterUpdate(benchmark::State& state)
 {
-    App();
+    BenchApplication();
     CConcentrationHistoryGraphToolBar bar;
     CConcentrationHistoryView view;
     QImage image(1200, 800, QImage::Format_RGB32);

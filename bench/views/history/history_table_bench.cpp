@@ -3,8 +3,8 @@
 #include "views/history/concentration_history_text_view.h"
 
 #include "tests/support-qt/fake_data_document.h"
+#include "bench/support/bench_application.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -38,11 +38,7 @@ CFakeDataDocument& TableDocument()
 
 void BM_HistoryTableAtFrame21600(benchmark::State& state)
 {
-    if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "views_history_bench";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) new QApplication(argc, argv);
+    BenchApplication();
     CConcentrationHistoryTextView view;
     view.SetDocument(&TableDocument());
     view.OnInitialUpdate();
