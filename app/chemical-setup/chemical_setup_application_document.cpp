@@ -153,10 +153,10 @@ bool CChemicalSetupApplicationDocument::OnCommand(int id)
     case kIdProcessingSourceParameters:
         // The processing source is not part of the file: the document stays unmodified.
         if (m_setup.GetProcessingSource() && SourceEditor()(m_setup.GetProcessingSource()->GetSourceParameters()))
-            UpdateAllViews(nullptr);
+            UpdateAllViews(nullptr, EUpdateHint::kSetup);
         return true;
     case kIdSignalProcessingInformation:
-        if (EditChemicalSetupSignalProcessingInformation(m_setup)) UpdateAllViews(nullptr);
+        if (EditChemicalSetupSignalProcessingInformation(m_setup)) UpdateAllViews(nullptr, EUpdateHint::kSetup);
         return true;
     default:
         if (!HandlesCommand(id)) return false;
@@ -215,7 +215,7 @@ CKavFrame* CChemicalSetupApplicationDocument::CreateWindow(const QString& window
         frame->show();
     }
     view->OnInitialUpdate();
-    if (auto* observer = dynamic_cast<IDocumentObserver*>(view)) observer->OnUpdate(nullptr, 0, nullptr);
+    if (auto* observer = dynamic_cast<IDocumentObserver*>(view)) observer->OnUpdate(nullptr, EUpdateHint::kFullRefresh);
     frame->SetViewTitle();
     return frame;
 }

@@ -6,7 +6,7 @@
 // the window of that name forward or make it in a CChemicalSetupFrame), and asks to save its
 // changes when its last window closes.
 
-#include "app/document/kav_application_document.h"
+#include "view-document/kav_application_document.h"
 #include "app/windows/chemical_setup_documents.h"
 #include "processing/chemical-setup-document/chemical_setup_document.h"
 

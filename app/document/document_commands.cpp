@@ -142,7 +142,7 @@ bool CKavDoc::OnCommand(int id)
     case ID_SETUP_ANALYSIS: OnSetupAnalysis(); break;
     case ID_TOGGLE_BACKGROUND_WINDOWS:
         m_bShowBackgroundWindows = !m_bShowBackgroundWindows;
-        UpdateAllViews(nullptr);
+        UpdateAllViews(nullptr, EUpdateHint::kDisplay);
         break;
     case ID_DOC_FILE_SAVE: OnSaveDocument(m_strPathName); break;
     case ID_DOC_FILE_SAVE_AS: {

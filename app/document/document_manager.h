@@ -5,7 +5,7 @@
 
 #include "app/document/document_event_target.h"
 #include "app/document/kav_doc.h"
-#include "app/shell/service_seams.h"
+#include "app/document/open_documents_seam.h"
 
 #include <functional>
 #include <memory>

@@ -265,7 +265,7 @@ void CKavDoc::OnDocumentTimer()
         LiveCollection().ReleaseFtir(*this);
         m_bBusy = false;
         StopProcessing("Stop due to unhandled exception", true);
-        UpdateAllViews(nullptr);
+        UpdateAllViews(nullptr, EUpdateHint::kRunState);
         return;
     }
     if (!m_bOpenedFromFile && IsCollectingFromFtir() && !m_bRemoteViewer)
@@ -281,7 +281,7 @@ void CKavDoc::OnDocumentTimer()
         StartRemoteRefreshTimer();
     if (m_host.AreAllDocumentsIdle() && !m_bBusy && m_bTimerStopped)
         ShowStatusMessage("All operations stopped", true);
-    UpdateAllViews(nullptr);
+    UpdateAllViews(nullptr, EUpdateHint::kRunState);
 }
 
 void CKavDoc::OnCollectionComplete()

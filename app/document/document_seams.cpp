@@ -12,11 +12,6 @@ struct CInstalled {
     T& Get() { return installed ? *installed : fallback; }
 };
 
-CInstalled<IDocumentDialogs>& Dialogs()
-{
-    static CInstalled<IDocumentDialogs> dialogs;
-    return dialogs;
-}
 CInstalled<ISiteDevices>& Devices()
 {
     static CInstalled<ISiteDevices> devices;
@@ -60,8 +55,6 @@ void ILiveCollection::DoProcessingStep(CKavDoc& document)
     document.SetBusy(false);
 }
 
-IDocumentDialogs& DocumentDialogs() { return Dialogs().Get(); }
-void InstallDocumentDialogs(std::unique_ptr<IDocumentDialogs> dialogs) { Dialogs().installed = std::move(dialogs); }
 ISiteDevices& SiteDevices() { return Devices().Get(); }
 void InstallSiteDevices(std::unique_ptr<ISiteDevices> devices) { Devices().installed = std::move(devices); }
 ILiveCollection& LiveCollection() { return Live().Get(); }

@@ -1,65 +1,17 @@
 #pragma once
-// What the data document uses that other subsystems provide: its dialogs (processing-source
-// parameters, averaging setup, frame selection, FTIR and site setup, data export, gas
-// calibration, the open-file prompt), the site devices, live collection through the FTIR and
-// the following of another station. Each is installed by its subsystem; the defaults below
+// What the data document uses that other subsystems provide: its dialogs (in
+// view-document/document_dialogs.h, since the windows below app/ install them), the site
+// devices, live collection through the FTIR and the following of another station. Each is installed by its subsystem; the defaults below
 // say plainly that the part is not there (dialogs answer Cancel, devices fail to attach, a
 // live step reports that the FTIR server is not available) and none pretends to work.
+
+#include "view-document/document_dialogs.h"
 
 #include <memory>
 #include <string>
 
-class CAutomaticFileNameScheduler;
-class CCalGas;
 class CInterferogram;
 class CKavDoc;
-class CMolAvgPtrClass;
-
-// --- dialogs ------------------------------------------------------------------------------------
-
-// The values of the "Processing Source Parameters" sheet: the "Spectral" page (resolution,
-// start and stop wavenumber, editable or not) and the "Non Spectral" page (path length).
-struct CSourceParameterValues {
-    double resolution = 0.0;
-    double firstWavenumber = 0.0;
-    double lastWavenumber = 0.0;
-    int roundTripPathLength = 0;
-    bool spectralEditable = false;
-};
-
-// The choices of the "Export Data To File" dialog.
-struct CExportDataChoice {
-    // "NEA Noise results", "Signal Interferogram", "Background Interferogram", "Transmittance",
-    // "Absorbance", "Signal Single Beam", "Background Single Beam".
-    std::string data;
-    // "Delimited ASCII text", "Grams", "Grams for Macintosh", "LabCalc".
-    std::string format;
-    std::string path;
-};
-
-class IDocumentDialogs {
-public:
-    virtual ~IDocumentDialogs() = default;
-    // Each returns true for OK, with the values edited in place.
-    virtual bool EditProcessingSourceParameters(CSourceParameterValues& /*values*/) { return false; }
-    virtual bool EditAveragingParameters(CMolAvgPtrClass& /*averaging*/, CAutomaticFileNameScheduler& /*scheduler*/)
-    {
-        return false;
-    }
-    // "Frame" dialog, "Frame to view:".
-    virtual bool SelectFrame(int& /*frame*/) { return false; }
-    virtual bool EditFtirSetup(CInterferogram& /*interferogram*/) { return false; }
-    virtual bool EditSiteParameters(CInterferogram& /*interferogram*/) { return false; }
-    virtual bool RunExportData(CKavDoc& /*document*/, CExportDataChoice& /*choice*/) { return false; }
-    virtual bool RunCalibrationDialog(CCalGas& /*gases*/) { return false; }
-    // A persistent open-file dialog (file and path must exist); the path chosen.
-    virtual bool PromptForExistingFile(const std::string& /*title*/, const std::string& /*defaultExtension*/,
-                                       const std::string& /*initialName*/, const std::string& /*filter*/,
-                                       std::string& /*path*/)
-    {
-        return false;
-    }
-};
 
 // --- site devices -------------------------------------------------------------------------------
 
@@ -113,8 +65,6 @@ public:
 };
 
 // The installed parts (never null); installing null restores the default.
-IDocumentDialogs& DocumentDialogs();
-void InstallDocumentDialogs(std::unique_ptr<IDocumentDialogs> dialogs);
 ISiteDevices& SiteDevices();
 void InstallSiteDevices(std::unique_ptr<ISiteDevices> devices);
 ILiveCollection& LiveCollection();

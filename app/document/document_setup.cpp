@@ -96,7 +96,7 @@ void CKavDoc::ApplyFtirSetup()
             m_pAlgorithmsExecution->SetupFromSpectrum(1, "", m_pProcessingSource, set);
         }
     }
-    UpdateAllViews(nullptr);
+    UpdateAllViews(nullptr, EUpdateHint::kSetup);
 }
 
 void CKavDoc::OnSetupSite()
@@ -110,7 +110,7 @@ void CKavDoc::AttachSiteDevices()
 {
     if (!m_pSignalInterferogram || !m_pSignalInterferogram->AreSiteParametersSet())
         return;
-    UpdateAllViews(nullptr);
+    UpdateAllViews(nullptr, EUpdateHint::kSetup);
     UpdateTitle();
     const CProcessingSourceParameters& site = m_pSignalInterferogram->GetSourceParameters();
     ISiteDevices& devices = SiteDevices();
@@ -285,7 +285,7 @@ bool CKavDoc::InitializeProcessing()
     if ((concentration || execution.IsNeaNoiseSelected()) && set.GetAlgorithm(kWaterLineAlignmentIndex)->IsSelected())
         SetWaterLineAlignmentParameters(header, set.GetWaterLineAlignmentAlgorithm()->GetParameters());
     RefreshAnalysisWindows();
-    UpdateAllViews(nullptr);
+    UpdateAllViews(nullptr, EUpdateHint::kSetup);
     return true;
 }
 
@@ -338,7 +338,7 @@ void CKavDoc::OnSetupProcessingSourceParameters()
                                     parameters.GetDataKind());
         parameters.SetLastWavenumber(values.lastWavenumber);
     }
-    UpdateAllViews(nullptr);
+    UpdateAllViews(nullptr, EUpdateHint::kSetup);
 }
 
 void CKavDoc::OnSetupAveraging()
@@ -350,7 +350,7 @@ void CKavDoc::OnSetupAveraging()
     if (m_pProcessingSource)
         m_pAveraging->SetCollectionInterval(m_pProcessingSource->GetSourceParameters().GetDataInterval());
     DocumentDialogs().EditAveragingParameters(*m_pAveraging, m_Scheduler);
-    UpdateAllViews(nullptr);
+    UpdateAllViews(nullptr, EUpdateHint::kSetup);
 }
 
 void CKavDoc::OnMoveToFrameCommand()

@@ -62,7 +62,7 @@ void CKavDoc::ProcessFrameTimed()
     m_host.BeginWaitCursor();
     ProcessFrame();
     m_host.EndWaitCursor();
-    UpdateAllViews(nullptr);
+    UpdateAllViews(nullptr, EUpdateHint::kFrameProcessed);
 }
 
 void CKavDoc::ProcessFrame()
@@ -238,6 +238,7 @@ CKavDoc::FrameSave CKavDoc::SaveFrame(CKavFile& file, CSpectrum& spectrum, const
         try {
             file.SetLength(end);
         } catch (const CFileException&) {
+            // The failed write is reported just below; a file that cannot be cut back keeps its tail.
         }
         ShowMessage("Error writing " + label + " data");
         StopProcessing("Stop since writing spectrum data failed", true);
@@ -322,6 +323,7 @@ void CKavDoc::FlushOutputFile(CKavFile& file)
     try {
         file.Flush();
     } catch (const CFileException&) {
+        // A failed flush leaves the data in the file's buffer; the next write or the close reports.
     }
     m_lastFlush = now;
 }
@@ -336,6 +338,7 @@ void CKavDoc::FlushPendingOutputFiles()
             try {
                 file->Flush();
             } catch (const CFileException&) {
+                // As above: the next write or the close reports a file that cannot be written.
             }
         }
     };

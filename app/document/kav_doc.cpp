@@ -1,6 +1,6 @@
 #include "app/document/kav_doc.h"
 
-#include "app/document/cal_gas.h"
+#include "devices/diagnostics/cal_gas.h"
 #include "app/document/document_host.h"
 #include "app/document/document_texts.h"
 #include "analysis/alarms/mol_track.h"

@@ -16,7 +16,7 @@
 #include "app/document/document_event_target.h"
 #include "app/document/document_host.h"
 #include "app/document/document_seams.h"
-#include "app/document/view_document.h"
+#include "view-document/data_view_document.h"
 #include "core/results/automatic_file_names.h"
 #include "core/results/data_to_save.h"
 #include "core/util/toolbar_progress_meter_callback.h"

@@ -4,7 +4,7 @@
 
 #include "app/document/kav_doc.h"
 
-#include "app/document/cal_gas.h"
+#include "devices/diagnostics/cal_gas.h"
 #include "app/document/document_host.h"
 #include "app/document/document_texts.h"
 #include "analysis/library-search/spectral_library_search_results.h"
@@ -289,7 +289,7 @@ bool CKavDoc::ComputeConcentrationSummaries(int firstFrame, int lastFrame)
     }
     ReReadCurrentFrame();
     m_host.EndWaitCursor();
-    UpdateAllViews(nullptr);
+    UpdateAllViews(nullptr, EUpdateHint::kHistory);
     return true;
 }
 
@@ -325,7 +325,7 @@ void CKavDoc::OnCalculateConcentrationAverages()
     }
     ReReadCurrentFrame();
     m_host.EndWaitCursor();
-    UpdateAllViews(nullptr);
+    UpdateAllViews(nullptr, EUpdateHint::kHistory);
 }
 
 void CKavDoc::OnShowHistoryWindow(unsigned commandId)
@@ -370,7 +370,7 @@ void CKavDoc::OnSetupGasCalibration()
             parameters.SetCalibrationGasName("");
         }
     }
-    UpdateAllViews(nullptr);
+    UpdateAllViews(nullptr, EUpdateHint::kSetup);
 }
 
 // --- export ----------------------------------------------------------------------------------------

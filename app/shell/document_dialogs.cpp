@@ -31,7 +31,7 @@ public:
         return ::EditAveragingParameters(averaging, scheduler);
     }
 
-    bool RunExportData(CKavDoc& document, CExportDataChoice& choice) override
+    bool RunExportData(IDataViewDocument& document, CExportDataChoice& choice) override
     {
         return RunExportDataDialog(document, choice, m_parent);
     }

@@ -6,29 +6,13 @@
 // is not connected (none pretends to work); the station's own definition file is the real one
 // from the start.
 
+#include "app/document/open_documents_seam.h"
 #include "setup/chemical-database/chemical_database_interface.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
-
-// Open data documents and opening files.
-class IDocumentSeam {
-public:
-    virtual ~IDocumentSeam() = default;
-    virtual int CountOpenDocuments() const = 0;
-    // Some open data document is busy (a step or a live run) and not waiting for the FTIR.
-    virtual bool IsAnyDocumentRunning() const = 0;
-    // No open data document is busy, in a run mode or waiting on its timer (also with none).
-    virtual bool AreAllDocumentsIdle() const = 0;
-    // Some open data document collects from the FTIR, running or not.
-    virtual bool IsAnyDocumentCollecting() const = 0;
-    // Opens a file as a document; reports its own failure and returns false.
-    virtual bool OpenDocumentFile(const std::string& path) = 0;
-    // Closes every document (each stops first); false when one refuses.
-    virtual bool CloseAllDocuments() = 0;
-};
 
 // No documents yet: none open or running, and opening a file fails with "Cannot open the
 // document.".

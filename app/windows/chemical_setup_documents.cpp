@@ -1,6 +1,6 @@
 #include "app/windows/chemical_setup_documents.h"
 
-#include "app/document/kav_application_document.h"
+#include "view-document/kav_application_document.h"
 
 namespace {
 std::unique_ptr<IChemicalSetupDocumentFactory>& Installed()

@@ -1,6 +1,6 @@
 #include "app/windows/display_commands.h"
 
-#include "app/document/view_document.h"
+#include "view-document/data_view_document.h"
 #include "core/interferogram/interferogram.h"
 #include "core/spectra/spectrum.h"
 

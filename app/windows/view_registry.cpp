@@ -1,7 +1,7 @@
 #include "app/windows/view_registry.h"
 
 #include "analysis/emission/ui/emission_rate_view.h"
-#include "analysis/library-search/ui/spectral_library_search_views.h"
+#include "views/library-search/spectral_library_search_views.h"
 #include "analysis/nea/ui/nea_noise_view.h"
 #include "setup/chemical-setup-views/setup_view_makers.h"
 
@@ -86,4 +86,4 @@ void CPlaceholderView::DrawContents(QPainter& painter)
     painter.drawText(area, Qt::AlignCenter, m_windowName + "\n" + kNotAvailableText);
 }
 
-void CPlaceholderView::OnUpdate(IDocumentObserver*, long, void*) { viewport()->update(); }
+void CPlaceholderView::OnUpdate(IDocumentObserver*, EUpdateHint) { viewport()->update(); }

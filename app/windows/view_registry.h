@@ -4,7 +4,7 @@
 //   CViewRegistry::Instance().Add("CAbsorbanceSpectrumView", [] { return CreateSpectrumFolderView("CAbsorbanceSpectrumView"); });
 // A window whose view class has no maker opens a CPlaceholderView that says so.
 
-#include "app/document/kav_application_document.h"
+#include "view-document/kav_application_document.h"
 #include "plotting/frame/kav_view.h"
 
 #include <QString>
@@ -44,7 +44,7 @@ public:
     QString GetWindowName() const { return m_windowName; }
     bool IsArrangeable() const override;
     void DrawContents(QPainter& painter) override;
-    void OnUpdate(IDocumentObserver* sender, long hint, void* object) override;
+    void OnUpdate(IDocumentObserver* sender, EUpdateHint hint) override;
     std::string GetViewName() const override { return m_windowName.toStdString(); }
 
 private:

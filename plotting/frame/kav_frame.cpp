@@ -1,7 +1,7 @@
 #include "plotting/frame/kav_frame.h"
 
 #include "plotting/frame/kav_view.h"
-#include "plotting/frame/view_document.h"
+#include "view-document/view_document.h"
 
 #include <QCloseEvent>
 #include <QVBoxLayout>

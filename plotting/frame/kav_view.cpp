@@ -1,7 +1,7 @@
 #include "plotting/frame/kav_view.h"
 
 #include "plotting/frame/kav_frame.h"
-#include "plotting/frame/view_document.h"
+#include "view-document/view_document.h"
 #include "plotting/widgets/persistent_file_dialog.h"
 
 #include "platform/atomic_file.h"

@@ -482,7 +482,7 @@ void CLineGraphics::InvalidatePlot()
 
 void CLineGraphics::RefreshView() { InvalidatePlot(); }
 
-void CLineGraphics::OnUpdate(IDocumentObserver*, long, void*) { RefreshView(); }
+void CLineGraphics::OnUpdate(IDocumentObserver*, EUpdateHint) { RefreshView(); }
 
 void CLineGraphics::paintEvent(QPaintEvent*)
 {

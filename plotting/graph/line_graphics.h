@@ -12,7 +12,7 @@
 // in a pixmap; the cursor, its readout and the rubber band are painted over it, so moving them
 // draws no curve again.
 
-#include "app/document/kav_application_document.h"
+#include "view-document/kav_application_document.h"
 #include "plotting/frame/kav_view.h"
 #include "plotting/graph/plot_layout.h"
 
@@ -157,7 +157,7 @@ public:
     // The view's plot must be drawn again (window, data or options changed).
     void InvalidatePlot();
     void RefreshView() override;
-    void OnUpdate(IDocumentObserver* sender, long hint, void* object) override;
+    void OnUpdate(IDocumentObserver* sender, EUpdateHint hint) override;
     std::string GetViewName() const override { return GetViewTitle().toStdString(); }
 
 protected:

@@ -1,6 +1,6 @@
 #include "plotting/graph/previous_intercepts_view.h"
 
-#include "app/document/view_document.h"
+#include "view-document/data_view_document.h"
 #include "core/results/results.h"
 #include "core/spectra/data_time_zone.h"
 #include "core/spectra/processing_source_parameters.h"
@@ -990,11 +990,13 @@ void CPreviousInterceptsView::OnSelectSingleChemical()
     Repaint();
 }
 
-void CPreviousInterceptsView::OnUpdate(IDocumentObserver* sender, long hint, void* object)
+void CPreviousInterceptsView::OnUpdate(IDocumentObserver* sender, EUpdateHint hint)
 {
+    if (!IsConcernedBy(hint))
+        return;
     m_cache.valid = false;
     ++m_cacheGeneration;
-    CChemicalSortFontScrollView::OnUpdate(sender, hint, object);
+    CChemicalSortFontScrollView::OnUpdate(sender, hint);
 }
 
 void CPreviousInterceptsView::OnInitialUpdate()

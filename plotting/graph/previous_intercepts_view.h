@@ -99,7 +99,7 @@ public:
 
     void OnInitialUpdate() override;
     // The document changed: the values read from its history are read again at the next drawing.
-    void OnUpdate(IDocumentObserver* sender, long hint, void* object) override;
+    void OnUpdate(IDocumentObserver* sender, EUpdateHint hint) override;
     bool HandleCommand(int id, ECommandSource source = ECommandSource::Menu) override;
     bool UpdateCommandUi(int id, CCommandUi& ui) override;
 

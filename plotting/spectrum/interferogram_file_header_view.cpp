@@ -3,7 +3,7 @@
 #include "plotting/widgets/color_ref.h"
 #include "plotting/widgets/display_element_colors.h"
 
-#include "app/document/view_document.h"
+#include "view-document/data_view_document.h"
 #include "core/spectra/processing_source_parameters.h"
 #include "core/spectra/spectrum.h"
 
@@ -31,20 +31,6 @@ constexpr int kMemoLine = 43;
 const char* const kFootnotes[] = {"* These header components are populated for backward compatibility",
                                   "   and are not adjusted for the local time zone as with other times",
                                   "   handled by Sorvane."};
-
-QString Printf(const char* format, double value)
-{
-    char text[512];
-    std::snprintf(text, sizeof text, format, value);
-    return QString::fromLatin1(text);
-}
-
-QString Printf(const char* format, long value)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
-    return QString::fromLatin1(text);
-}
 
 QString Number(int value) { return QString::number(value); }
 
@@ -90,21 +76,21 @@ QStringList CInterferogramFileHeaderView::FormatValues(const CProcessingSourcePa
       << Stored(p.GetStateOrProvince()) << Stored(p.GetCountry()) << Stored(p.GetRetroLocationName())
       << Code(p.GetCollectMode(), {"Laboratory", "Ground stationary", "Ground mobile", "Air stationary", "Air mobile"})
       << Code(p.GetIntegerType(), {"8 bit", "16 bit", "32 bit", "64 bit"})
-      << QString::number(static_cast<unsigned>(p.GetPointCount())) << Printf("%f", p.GetResolution())
-      << Printf("%f", p.GetScanSpeed()) << Printf("%f", p.GetMirrorVelocity()) << Printf("%f", p.GetSampleFrequency())
-      << Printf("%f", p.GetFirstWavenumber()) << Printf("%f", p.GetLastWavenumber())
-      << Printf("%f", p.GetMaximumWavenumber()) << Number(static_cast<int16_t>(p.GetZeroCrossing()))
-      << Number(static_cast<int16_t>(p.GetCoadditionCount())) << Printf("%ld", static_cast<long>(p.GetDataInterval()))
+      << QString::number(static_cast<unsigned>(p.GetPointCount())) << QString::asprintf("%f", p.GetResolution())
+      << QString::asprintf("%f", p.GetScanSpeed()) << QString::asprintf("%f", p.GetMirrorVelocity()) << QString::asprintf("%f", p.GetSampleFrequency())
+      << QString::asprintf("%f", p.GetFirstWavenumber()) << QString::asprintf("%f", p.GetLastWavenumber())
+      << QString::asprintf("%f", p.GetMaximumWavenumber()) << Number(static_cast<int16_t>(p.GetZeroCrossing()))
+      << Number(static_cast<int16_t>(p.GetCoadditionCount())) << QString::asprintf("%ld", static_cast<long>(p.GetDataInterval()))
       << Number(p.GetRoundTripPathLength()) << Code(static_cast<int16_t>(p.GetFtirMode()), {"Passive", "Active"})
-      << Number(p.GetAmbientTemperature()) << Printf("%f", p.GetBarometricPressure()) << Number(p.GetHumidity())
+      << Number(p.GetAmbientTemperature()) << QString::asprintf("%f", p.GetBarometricPressure()) << Number(p.GetHumidity())
       << Number(p.GetWindSpeed()) << Number(p.GetWindDirection()) << Number(p.GetSensorDirection())
       << Code(p.GetPrecipitation(), {"No precipitation", "Light rain", "Moderate rain", "Heavy rain", "Thin fog",
                                      "Moderate fog", "Dense fog", "Light snow", "Moderate snow", "Heavy snow"})
-      << Printf("%ld", static_cast<long>(p.GetFullScaleCount())) << Printf("%f", p.GetFullScaleVoltage())
+      << QString::asprintf("%ld", static_cast<long>(p.GetFullScaleCount())) << QString::asprintf("%f", p.GetFullScaleVoltage())
       << Flag(p.GetUseManualWeather() == 0 ? 1 : 0) << Flag(p.GetCalibrationGasDefined())
-      << Printf("%f", p.GetCalibrationGasConcentration()) << Printf("%f", p.GetGasCellPathLength())
+      << QString::asprintf("%f", p.GetCalibrationGasConcentration()) << QString::asprintf("%f", p.GetGasCellPathLength())
       << Code(p.GetCalibrationGasUnits(), {"PPM", "PPB", "uMole/Mole"}) << Flag(p.GetUsePositioner())
-      << Printf("%f", p.GetDestinationAzimuth()) << Printf("%f", p.GetDestinationElevation());
+      << QString::asprintf("%f", p.GetDestinationAzimuth()) << QString::asprintf("%f", p.GetDestinationElevation());
     v << MemoText(p.GetMemoLine1Bytes()) + "\n\n\n" + MemoText(p.GetMemoLine4Bytes());
     v << Stored(p.GetTimeZoneName());
     return v;

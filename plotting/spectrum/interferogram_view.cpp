@@ -1,6 +1,6 @@
 #include "plotting/spectrum/interferogram_view.h"
 
-#include "app/document/view_document.h"
+#include "view-document/data_view_document.h"
 #include "core/interferogram/interferogram.h"
 #include "core/results/result_hdr.h"
 #include "core/util/float_array.h"

@@ -5,7 +5,7 @@
 #include "plotting/widgets/color_ref.h"
 #include "plotting/widgets/display_element_colors.h"
 
-#include "app/document/view_document.h"
+#include "view-document/data_view_document.h"
 #include "core/interferogram/single_beam.h"
 #include "core/results/data_to_save.h"
 #include "core/results/result_hdr.h"

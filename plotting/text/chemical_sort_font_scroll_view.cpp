@@ -1,6 +1,6 @@
 #include "plotting/text/chemical_sort_font_scroll_view.h"
 
-#include "app/document/view_document.h"
+#include "view-document/data_view_document.h"
 #include "core/results/arbitrated_result.h"
 #include "core/results/results.h"
 #include "core/spectra/processing_source_parameters.h"

@@ -83,6 +83,8 @@ public:
     void OnSelectedChemicals();
 
     void OnInitialUpdate() override;
+    // These views show processed frames, histories or a setup: a raw scan changes none of them.
+    bool IsConcernedBy(EUpdateHint hint) const override { return ChangesProcessedResults(hint); }
     bool HandleCommand(int id, ECommandSource source = ECommandSource::Menu) override;
     bool UpdateCommandUi(int id, CCommandUi& ui) override;
 

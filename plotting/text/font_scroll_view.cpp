@@ -381,7 +381,11 @@ void CFontScrollView::UpdateDocumentViews()
         RefreshView();
 }
 
-void CFontScrollView::OnUpdate(IDocumentObserver*, long, void*) { RefreshView(); }
+void CFontScrollView::OnUpdate(IDocumentObserver*, EUpdateHint hint)
+{
+    if (IsConcernedBy(hint))
+        RefreshView();
+}
 
 void CFontScrollView::PaintTextWindowBackground(QPainter& painter) const
 {

@@ -4,7 +4,7 @@
 // printing on as many pages as the text needs with fonts scaled to the printer. Derived views
 // write their lines with OutputText, OutputFormattedText and DrawLine from DrawView.
 
-#include "app/document/kav_application_document.h"
+#include "view-document/kav_application_document.h"
 #include "plotting/frame/kav_view.h"
 #include "plotting/text/log_font.h"
 
@@ -119,8 +119,10 @@ public:
     void OnPrint(QPainter& painter, CPrintInfo& info) override;
     void OnEndPrinting(QPainter& painter, CPrintInfo& info) override;
 
-    // The document's update notice: the view is drawn again.
-    void OnUpdate(IDocumentObserver* sender, long hint, void* object) override;
+    // The document's update notice: the view is drawn again when the change concerns it.
+    void OnUpdate(IDocumentObserver* sender, EUpdateHint hint) override;
+    // Whether a change of this kind can alter what the view shows (every kind, by default).
+    virtual bool IsConcernedBy(EUpdateHint /*hint*/) const { return true; }
     std::string GetViewName() const override { return GetViewTitle().toStdString(); }
 
     void OnFont();

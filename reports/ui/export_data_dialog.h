@@ -11,7 +11,7 @@
 
 #include <string>
 
-class CKavDoc;
+class IDataViewDocument;
 struct CExportDataChoice;
 
 // Which data a document can export: each of its six spectra holding data, and how many NEA
@@ -88,9 +88,9 @@ private:
 
 // What the document holds: each spectrum whose data-present flag is set, and the NEA noise
 // results with an output.
-CExportDataAvailability ReadExportDataAvailability(const CKavDoc& document);
+CExportDataAvailability ReadExportDataAvailability(const IDataViewDocument& document);
 // The document's export command: runs the dialog over the document; true for OK, with the
 // choice filled.
-bool RunExportDataDialog(CKavDoc& document, CExportDataChoice& choice, QWidget* parent = nullptr);
+bool RunExportDataDialog(IDataViewDocument& document, CExportDataChoice& choice, QWidget* parent = nullptr);
 // Installs the document dialogs that run this dialog for the export command.
 void InstallExportDataDialog();

@@ -3,8 +3,8 @@
 #include "reports/ui/export_data_dialog.h"
 
 #include "analysis/nea/nea_noise_results.h"
-#include "app/document/document_seams.h"
-#include "app/document/kav_doc.h"
+#include "view-document/document_dialogs.h"
+#include "view-document/data_view_document.h"
 #include "core/interferogram/interferogram.h"
 #include "core/interferogram/single_beam.h"
 #include "core/results/results.h"
@@ -19,14 +19,14 @@ bool HoldsData(const CSpectrum* spectrum) { return spectrum && spectrum->IsValid
 
 class CExportDataDocumentDialogs : public IDocumentDialogs {
 public:
-    bool RunExportData(CKavDoc& document, CExportDataChoice& choice) override
+    bool RunExportData(IDataViewDocument& document, CExportDataChoice& choice) override
     {
         return RunExportDataDialog(document, choice, QApplication::activeWindow());
     }
 };
 } // namespace
 
-CExportDataAvailability ReadExportDataAvailability(const CKavDoc& document)
+CExportDataAvailability ReadExportDataAvailability(const IDataViewDocument& document)
 {
     CExportDataAvailability a;
     a.signalInterferogram = HoldsData(document.GetSignalInterferogram());
@@ -42,7 +42,7 @@ CExportDataAvailability ReadExportDataAvailability(const CKavDoc& document)
     return a;
 }
 
-bool RunExportDataDialog(CKavDoc& document, CExportDataChoice& choice, QWidget* parent)
+bool RunExportDataDialog(IDataViewDocument& document, CExportDataChoice& choice, QWidget* parent)
 {
     CExportData dialog(ReadExportDataAvailability(document), parent);
     if (dialog.exec() != QDialog::Accepted) return false;

@@ -1,6 +1,6 @@
 #include "setup/chemical-setup-views/adaptive_background_filtering_setup_view.h"
 
-#include "app/document/kav_application_document.h"
+#include "view-document/kav_application_document.h"
 #include "plotting/frame/kav_frame.h"
 #include "plotting/widgets/color_ref.h"
 #include "plotting/widgets/display_element_colors.h"

@@ -1,6 +1,6 @@
 #include "setup/chemical-setup-views/molecule_setup_view.h"
 
-#include "app/document/kav_application_document.h"
+#include "view-document/kav_application_document.h"
 #include "core/spectra/processing_source_parameters.h"
 #include "platform/settings_store.h"
 #include "platform/status_reporting.h"
@@ -41,7 +41,7 @@ void CMoleculeSetupView::OnInitialUpdate()
     CConcentrationUnitsFontLargeScrollView::OnInitialUpdate();
 }
 
-void CMoleculeSetupView::OnUpdate(IDocumentObserver*, long, void*)
+void CMoleculeSetupView::OnUpdate(IDocumentObserver*, EUpdateHint)
 {
     if (GetSortKind() == kSortSelected) SetSortKind(kSortDefaultOrder);
     if (GetDisplayedChemicals()) ApplySortKind();

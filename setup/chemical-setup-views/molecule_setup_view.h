@@ -20,7 +20,7 @@ public:
     explicit CMoleculeSetupView(QWidget* parent = nullptr);
 
     void OnInitialUpdate() override;
-    void OnUpdate(IDocumentObserver* sender, long hint, void* object) override;
+    void OnUpdate(IDocumentObserver* sender, EUpdateHint hint) override;
     void DrawView(QPainter& painter) override;
     int DrawPageHeader(QPainter& painter, CPrintInfo& info) override;
     std::vector<std::string>* GetDisplayedChemicals() override;

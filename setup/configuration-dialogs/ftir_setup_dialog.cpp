@@ -4,7 +4,7 @@
 #include "platform/settings_store.h"
 #include "platform/user_interaction.h"
 #include "plotting/widgets/help_topic.h"
-#include "setup/configuration-dialogs/bound_boxes.h"
+#include "plotting/widgets/bound_boxes.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

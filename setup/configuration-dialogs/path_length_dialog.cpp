@@ -2,7 +2,7 @@
 
 #include "plotting/widgets/help_topic.h"
 #include "platform/settings_store.h"
-#include "setup/configuration-dialogs/bound_boxes.h"
+#include "plotting/widgets/bound_boxes.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>

@@ -1,7 +1,7 @@
 #include "setup/configuration-dialogs/processing_source_parameters_pages.h"
 
 #include "plotting/widgets/help_topic.h"
-#include "setup/configuration-dialogs/bound_boxes.h"
+#include "plotting/widgets/bound_boxes.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>

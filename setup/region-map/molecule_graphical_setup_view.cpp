@@ -1,6 +1,6 @@
 #include "setup/region-map/molecule_graphical_setup_view.h"
 
-#include "app/document/kav_application_document.h"
+#include "view-document/kav_application_document.h"
 #include "plotting/widgets/color_ref.h"
 #include "plotting/widgets/data_tip_window.h"
 #include "plotting/widgets/display_element_colors.h"
@@ -45,9 +45,9 @@ std::vector<std::string>* CMoleculeGraphicalSetupView::GetDisplayedChemicals()
     return document ? &document->GetSetupChemicalNames(0) : nullptr;
 }
 
-void CMoleculeGraphicalSetupView::OnUpdate(IDocumentObserver*, long hint, void*) { Rebuild(hint); }
+void CMoleculeGraphicalSetupView::OnUpdate(IDocumentObserver*, EUpdateHint) { Rebuild(false); }
 
-void CMoleculeGraphicalSetupView::Rebuild(long hint)
+void CMoleculeGraphicalSetupView::Rebuild(bool sorted)
 {
     // The rows the highlight named are gone: nothing stays highlighted and the tip goes.
     HideTip();
@@ -59,7 +59,7 @@ void CMoleculeGraphicalSetupView::Rebuild(long hint)
         viewport()->update();
         return;
     }
-    if (hint != kSortHint || displayed->empty()) {
+    if (!sorted || displayed->empty()) {
         if (GetSortKind() == kSortSelected) SetSortKind(kSortDefaultOrder);
         ApplySortKind();
     }
@@ -72,7 +72,7 @@ bool CMoleculeGraphicalSetupView::HandleCommand(int id, ECommandSource source)
     for (int kind : {kSortAlphabetical, kSortDefaultOrder, kSortSelected}) {
         if (id != kIdSortKind[kind]) continue;
         CChemicalSortFontScrollView::HandleCommand(id, source);
-        Rebuild(kSortHint);
+        Rebuild(true);
         return true;
     }
     return CChemicalSortFontScrollView::HandleCommand(id, source);

@@ -19,7 +19,6 @@ class CMoleculeGraphicalSetupView : public CChemicalSortFontScrollView {
 public:
     static constexpr const char* kWindowName = "Chemical Region Info";
     static constexpr const char* kNoSetupText = "No chemical setup selected";
-    static constexpr int kSortHint = 10;
     static constexpr unsigned kConcentrationColor = 0x008200; // RGB(0,130,0) as a COLORREF
     static constexpr unsigned kInterferentColor = 0x0000FF;   // RGB(255,0,0) as a COLORREF
 
@@ -28,7 +27,7 @@ public:
 
     void OnInitialUpdate() override;
     // Rebuilds the rows, segments and lanes; a rebuild hides the tip and clears the highlight.
-    void OnUpdate(IDocumentObserver* sender, long hint, void* object) override;
+    void OnUpdate(IDocumentObserver* sender, EUpdateHint hint) override;
     void DrawView(QPainter& painter) override;
     int DrawPageHeader(QPainter& painter, CPrintInfo& info) override;
     std::vector<std::string>* GetDisplayedChemicals() override;
@@ -52,7 +51,9 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    void Rebuild(long hint);
+    // Rebuilds the map; after a sort command the sorted names stay, any other time the
+    // view's sort kind is applied anew.
+    void Rebuild(bool sorted);
 
     CRegionMapLayout m_layout;
     QPointer<CDataTipWindow> m_tip;

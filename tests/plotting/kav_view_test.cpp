@@ -1,5 +1,5 @@
 #include "plotting/frame/kav_view.h"
-#include "plotting/frame/view_document.h"
+#include "view-document/view_document.h"
 
 #include "tests/support-qt/recording_page.h"
 #include "tests/support/test_support.h"

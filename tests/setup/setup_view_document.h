@@ -3,7 +3,7 @@
 // definitions, processing-source parameters and adaptive background filtering parameters made
 // in the test, answered through the accessors the setup views read.
 
-#include "app/document/kav_application_document.h"
+#include "view-document/kav_application_document.h"
 #include "core/spectra/processing_source_parameters.h"
 #include "processing/background-filter/adaptive_background_filtering_parameters.h"
 #include "processing/chemicals/chemical_definitions.h"

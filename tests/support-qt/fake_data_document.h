@@ -7,7 +7,7 @@
 // the spectra stay owned by the caller (tests/support-qt/fixtures builds real ones). Views
 // register as observers; UpdateAllViews reaches them as the real document does.
 
-#include "app/document/view_document.h"
+#include "view-document/data_view_document.h"
 #include "core/interferogram/interferogram.h"
 #include "core/interferogram/single_beam.h"
 #include "core/results/arbitrated_result.h"

@@ -1,6 +1,6 @@
 #include "views/averaging/conc_history_view.h"
 
-#include "app/document/view_document.h"
+#include "view-document/data_view_document.h"
 #include "core/spectra/processing_source_parameters.h"
 #include "core/util/number_format.h"
 #include "plotting/text/concentration_units.h"

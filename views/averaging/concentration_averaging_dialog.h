@@ -3,7 +3,7 @@
 // at specified times of day, and the file its averages are saved to), and the sheet
 // "Concentration Averaging Parameters" that edits both windows of an averaging engine.
 
-#include "app/document/document_seams.h"
+#include "view-document/document_dialogs.h"
 #include "plotting/widgets/help_property_sheet.h"
 #include "reports/averaging/avg_setup.h"
 

@@ -1,6 +1,6 @@
 #include "views/averaging/concentration_averaging_setup_view.h"
 
-#include "app/document/view_document.h"
+#include "view-document/data_view_document.h"
 #include "plotting/widgets/display_element_colors.h"
 #include "reports/averaging/mol_avg_ptr_class.h"
 

@@ -1,6 +1,6 @@
 #include "views/concentrations/current_intercepts_view.h"
 
-#include "app/document/view_document.h"
+#include "view-document/data_view_document.h"
 #include "core/results/arbitrated_result.h"
 #include "core/results/result_hdr.h"
 #include "core/results/results.h"

@@ -1,6 +1,6 @@
 #include "views/history/concentration_history_text_view.h"
 
-#include "app/document/view_document.h"
+#include "view-document/data_view_document.h"
 #include "core/spectra/data_time_zone.h"
 #include "core/spectra/processing_source_parameters.h"
 #include "core/time/selected_time_zone.h"

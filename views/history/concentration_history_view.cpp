@@ -1,6 +1,6 @@
 #include "views/history/concentration_history_view.h"
 
-#include "app/document/view_document.h"
+#include "view-document/data_view_document.h"
 #include "plotting/frame/kav_frame.h"
 #include "plotting/text/concentration_units_font_scroll_view.h"
 

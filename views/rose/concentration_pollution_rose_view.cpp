@@ -1,6 +1,6 @@
 #include "views/rose/concentration_pollution_rose_view.h"
 
-#include "app/document/view_document.h"
+#include "view-document/data_view_document.h"
 #include "core/results/result_hdr.h"
 #include "core/spectra/data_time_zone.h"
 #include "core/spectra/processing_source_parameters.h"

@@ -1,6 +1,6 @@
 #include "views/status/status_view.h"
 
-#include "app/document/view_document.h"
+#include "view-document/data_view_document.h"
 #include "core/interferogram/ftir_resolution.h"
 #include "core/results/automatic_file_names.h"
 #include "core/results/result_hdr.h"

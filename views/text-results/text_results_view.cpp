@@ -2,7 +2,7 @@
 
 #include "views/text-results/report_values.h"
 
-#include "app/document/view_document.h"
+#include "view-document/data_view_document.h"
 #include "core/results/arbitrated_result.h"
 #include "core/results/data_to_save.h"
 #include "core/results/neural_network_result.h"

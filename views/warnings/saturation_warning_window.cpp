@@ -2,7 +2,7 @@
 
 #include "views/warnings/warning_panel.h"
 
-#include "app/document/view_document.h"
+#include "view-document/data_view_document.h"
 #include "core/results/arbitrated_result.h"
 #include "core/results/results.h"
 #include "platform/user_interaction.h"

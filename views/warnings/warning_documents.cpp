@@ -1,6 +1,6 @@
 #include "views/warnings/warning_documents.h"
 
-#include "app/document/view_document.h"
+#include "view-document/data_view_document.h"
 #include "core/spectra/processing_source_parameters.h"
 #include "core/util/path_utils.h"
 

@@ -2,7 +2,7 @@
 
 #include "analysis/emission/emission_rate_results.h"
 #include "analysis/emission/receptor_concentration.h"
-#include "app/document/view_document.h"
+#include "view-document/data_view_document.h"
 #include "core/results/arbitrated_result.h"
 #include "core/results/result_hdr.h"
 #include "core/results/results.h"

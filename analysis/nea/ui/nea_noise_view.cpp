@@ -2,7 +2,7 @@
 
 #include "analysis/nea/nea_noise_algorithm.h"
 #include "analysis/nea/nea_noise_results.h"
-#include "app/document/view_document.h"
+#include "view-document/data_view_document.h"
 #include "core/results/results.h"
 #include "core/spectra/absorbance.h"
 #include "core/util/number_format.h"

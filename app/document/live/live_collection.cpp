@@ -535,7 +535,7 @@ void CLiveCollection::OnFtirProgress(CKavDoc& document, const CRawData& raw, con
     if (scans > 0)
         document.m_ProgressCallback.Progress(header.GetScansCoAdded() + header.GetScansDiscarded(),
                                              static_cast<uint32_t>(scans));
-    document.UpdateAllViews(nullptr, 1);
+    document.UpdateAllViews(nullptr, EUpdateHint::kRawScan);
 }
 
 // --- the end of a collection ---------------------------------------------------------------------
@@ -639,7 +639,7 @@ void CLiveCollection::OnCollectionComplete(CKavDoc& document)
             document.m_host.WriteDocumentRecord(document);
             state.remoteRecordWritten = true;
         }
-        document.UpdateAllViews(nullptr);
+        document.UpdateAllViews(nullptr, EUpdateHint::kFrameProcessed);
 
         // --- FTIR peak amplitude search: record this point, aim the next collection -------
         if (CFtirPeakAmplitudeSearchData* search = document.GetPeakAmplitudeSearch(); search && search->IsActive() &&

@@ -1,7 +1,7 @@
 #include "app/document/live/station_site_devices.h"
 
 #include "app/document/kav_doc.h"
-#include "app/document/view_document.h"
+#include "view-document/data_view_document.h"
 #include "core/results/results.h"
 #include "devices/site/hardware_state.h"
 #include "devices/site/liquid_nitrogen_controller.h"

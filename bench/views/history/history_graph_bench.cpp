@@ -87,7 +87,7 @@ void BM_HistoryGraphWholeMonthAfterUpdate(benchmark::State& state)
     QImage image(1200, 800, QImage::Format_RGB32);
     Prepare(view, bar, image);
     for (auto _ : state) {
-        view.OnUpdate(nullptr, 0, nullptr);
+        view.OnUpdate(nullptr, EUpdateHint::kFullRefresh);
         QPainter painter(&image);
         view.DrawContents(painter);
     }

@@ -1,6 +1,6 @@
 #include "devices/diagnostics/ui/alignment_view.h"
 
-#include "app/document/view_document.h"
+#include "view-document/data_view_document.h"
 #include "devices/diagnostics/ui/diagnostic_text.h"
 #include "core/interferogram/alignment_noise.h"
 #include "core/interferogram/interferogram.h"
@@ -20,20 +20,6 @@ namespace {
 const QColor kCurrent(0, 255, 0);
 const QColor kPeak(255, 0, 0);
 const QColor kBackground(192, 192, 192);
-
-QString Format(const char* format, double value)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
-
-QString FormatInt(const char* format, int value)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
 
 constexpr float kVoltsPerCount = 0.001953125f;
 
@@ -88,7 +74,7 @@ void CAlignmentView::DrawView(QPainter& painter)
 
     // Line 1 and the ZPD meter.
     int line = OutputText(10, 0, m_labels[0], font, painter);
-    OutputText(valueX, 0, Format("%6.3f V", volts), font, painter);
+    OutputText(valueX, 0, QString::asprintf("%6.3f V", volts), font, painter);
     int y = line;
     QRect zpd;
     if (!printing) {
@@ -100,7 +86,7 @@ void CAlignmentView::DrawView(QPainter& painter)
 
     // Line 2 and the percent meter.
     line = OutputText(10, y, m_labels[1], font, painter);
-    OutputText(valueX, y, Format("%5.1f", percent), font, painter);
+    OutputText(valueX, y, QString::asprintf("%5.1f", percent), font, painter);
     if (printing) return;
     const QRect meter = m_percentMeter.Draw(painter, false, 10, y + line, GetDrawnExtent().width() - 10, line, percent,
                                             header.GetMaximumPercentFullScale(), 100.0f, kCurrent, kPeak, kBackground,
@@ -130,7 +116,7 @@ void CAlignmentView::DrawView(QPainter& painter)
     CSingleBeam* singleBeam = document->GetSignalSingleBeam();
     if (!singleBeam || singleBeam->GetPointCount() <= 0) return;
     const CAlignmentNoise& noise = singleBeam->GetAlignmentNoise();
-    const int sampleWidth = smallMetrics.horizontalAdvance(FormatInt("%4d cm-1 ", 8888));
+    const int sampleWidth = smallMetrics.horizontalAdvance(QString::asprintf("%4d cm-1 ", 8888));
     const int blockWidth = 3 * sampleWidth + 3;
     const int blockLeft = meter.right() + 1 + 20;
     SetTextAlign(kAlignCenter);
@@ -153,8 +139,8 @@ void CAlignmentView::DrawView(QPainter& painter)
         GrowDrawnExtent(regional.left(), regional.top(), QSize(regional.width() + 10, regional.height() + 10));
         const CAlignmentNoiseRegion& region = noise.GetRegion(k);
         const int below = OutputText(regional.left(), regional.bottom() + 1,
-                                     FormatInt("%4d -", static_cast<int>(region.GetStart())), small, painter);
-        OutputText(regional.left(), regional.bottom() + 1 + below, FormatInt("%4d cm-1", static_cast<int>(region.GetEnd())),
+                                     QString::asprintf("%4d -", static_cast<int>(region.GetStart())), small, painter);
+        OutputText(regional.left(), regional.bottom() + 1 + below, QString::asprintf("%4d cm-1", static_cast<int>(region.GetEnd())),
                    small, painter);
         x = regional.right() + 2;
     }

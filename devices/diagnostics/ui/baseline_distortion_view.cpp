@@ -1,6 +1,6 @@
 #include "devices/diagnostics/ui/baseline_distortion_view.h"
 
-#include "app/document/view_document.h"
+#include "view-document/data_view_document.h"
 #include "core/results/results.h"
 #include "platform/settings_store.h"
 #include "plotting/widgets/color_ref.h"
@@ -113,7 +113,7 @@ bool CBaselineDistortionView::UpdateCommandUi(int id, CCommandUi& ui)
     return CKavView::UpdateCommandUi(id, ui);
 }
 
-void CBaselineDistortionView::OnUpdate(IDocumentObserver*, long, void*) { viewport()->update(); }
+void CBaselineDistortionView::OnUpdate(IDocumentObserver*, EUpdateHint) { viewport()->update(); }
 
 int CBaselineDistortionView::OutputText(int x, int y, const QString& text, const QFont& font, QPainter& painter)
 {

@@ -4,7 +4,7 @@
 // when not. Without
 // entries in the results it shows that no results are available.
 
-#include "app/document/kav_application_document.h"
+#include "view-document/kav_application_document.h"
 #include "devices/diagnostics/ui/diagnostic_text.h"
 #include "plotting/frame/kav_view.h"
 #include "plotting/text/log_font.h"
@@ -34,7 +34,7 @@ public:
     void DrawContents(QPainter& painter) override;
     bool HandleCommand(int id, ECommandSource source = ECommandSource::Menu) override;
     bool UpdateCommandUi(int id, CCommandUi& ui) override;
-    void OnUpdate(IDocumentObserver* sender, long hint, void* object) override;
+    void OnUpdate(IDocumentObserver* sender, EUpdateHint hint) override;
     std::string GetViewName() const override { return kViewName; }
 
     // The font dialog's choice (tests install their own).

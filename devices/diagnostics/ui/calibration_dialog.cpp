@@ -2,7 +2,7 @@
 
 #include "platform/user_interaction.h"
 #include "plotting/widgets/help_topic.h"
-#include "setup/configuration-dialogs/bound_boxes.h"
+#include "plotting/widgets/bound_boxes.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

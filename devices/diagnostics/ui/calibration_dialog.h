@@ -3,7 +3,7 @@
 // with a gas cell in the beam (one of the chemicals the document analyses) and its
 // concentration. At most one gas is chosen; OK stays disabled until a gas is added or deleted.
 
-#include "app/document/cal_gas.h"
+#include "devices/diagnostics/cal_gas.h"
 #include "plotting/widgets/dialog_controls.h"
 
 #include <QDialog>

@@ -1,6 +1,6 @@
 #include "devices/diagnostics/ui/peak_amplitude_search_view.h"
 
-#include "app/document/view_document.h"
+#include "view-document/data_view_document.h"
 #include "devices/diagnostics/ui/diagnostic_text.h"
 #include "plotting/frame/kav_frame.h"
 #include "plotting/widgets/color_ref.h"
@@ -29,13 +29,6 @@ constexpr double kTick = 0.052083332;
 constexpr double kSmallestCell = 0.0625;
 constexpr double kLargestCell = 0.8333333;
 
-QString Format(const char* format, double value)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
-
 int Inches(double inches, int dpi) { return static_cast<int>(inches * dpi); }
 
 } // namespace
@@ -54,7 +47,7 @@ CFtirPeakAmplitudeSearchStatusBar::CFtirPeakAmplitudeSearchStatusBar(QWidget* pa
         m_panes[k] = new QLabel(this);
         m_panes[k]->setObjectName(QStringLiteral("pane%1").arg(kAzimuthPane + k));
         m_panes[k]->setMinimumWidth(
-            metrics.horizontalAdvance(QString(labels[k]) + " " + Format(formats[k], samples[k])) + 8);
+            metrics.horizontalAdvance(QString(labels[k]) + " " + QString::asprintf(formats[k], samples[k])) + 8);
         addPermanentWidget(m_panes[k]);
     }
 }
@@ -73,19 +66,19 @@ QString CFtirPeakAmplitudeSearchStatusBar::GetPaneText(int pane) const
 
 void CFtirPeakAmplitudeSearchStatusBar::SetAzimuth(float value, bool updateNow)
 {
-    m_panes[0]->setText("Azimuth: " + Format("%.3f", value));
+    m_panes[0]->setText("Azimuth: " + QString::asprintf("%.3f", value));
     if (updateNow) m_panes[0]->repaint();
 }
 
 void CFtirPeakAmplitudeSearchStatusBar::SetElevation(float value, bool updateNow)
 {
-    m_panes[1]->setText("Elevation: " + Format("%.3f", value));
+    m_panes[1]->setText("Elevation: " + QString::asprintf("%.3f", value));
     if (updateNow) m_panes[1]->repaint();
 }
 
 void CFtirPeakAmplitudeSearchStatusBar::SetAmplitude(float value, bool updateNow)
 {
-    m_panes[2]->setText("Amplitude: " + Format("%.2f", value));
+    m_panes[2]->setText("Amplitude: " + QString::asprintf("%.2f", value));
     if (updateNow) m_panes[2]->repaint();
 }
 
@@ -219,32 +212,32 @@ void CFtirPeakAmplitudeSearchView::DrawView(QPainter& painter)
     OutputText(w, w, "Search criteria:", font, painter);
     int x1 = widthOf("Search criteria:") + g + w;
     int x2 = x1 + std::max(widthOf("Azimuth:"), widthOf("Elevation:")) + g;
-    const QString step = Format("%.3f", search->GetSearchStep());
+    const QString step = QString::asprintf("%.3f", search->GetSearchStep());
     OutputText(x1, w, "Azimuth:", font, painter);
     OutputText(x2, w,
-               "from " + Format("%.3f", search->GetColumnAzimuth(0)) + " to " +
-                   Format("%.3f", search->GetColumnAzimuth(columns - 1)) + " in " + step + " degree steps.",
+               "from " + QString::asprintf("%.3f", search->GetColumnAzimuth(0)) + " to " +
+                   QString::asprintf("%.3f", search->GetColumnAzimuth(columns - 1)) + " in " + step + " degree steps.",
                font, painter);
     OutputText(x1, w + t, "Elevation:", font, painter);
     OutputText(x2, w + t,
-               "from " + Format("%.3f", search->GetRowElevation(0)) + " to " +
-                   Format("%.3f", search->GetRowElevation(n - 1)) + " in " + step + " degree steps.",
+               "from " + QString::asprintf("%.3f", search->GetRowElevation(0)) + " to " +
+                   QString::asprintf("%.3f", search->GetRowElevation(n - 1)) + " in " + step + " degree steps.",
                font, painter);
     OutputText(w, w + 3 * t, "FTIR peak amplitude position:", font, painter);
     x1 = widthOf("FTIR peak amplitude position:") + g + w;
     x2 = x1 + std::max(widthOf("Azimuth:"), widthOf("Elevation:")) + g;
     const CPeakToPeakAmplitudeInformation largest = search->GetMaximum();
     OutputText(x1, w + 3 * t, "Azimuth:", font, painter);
-    OutputText(x2, w + 3 * t, Format("%.3f", largest.azimuth), font, painter);
+    OutputText(x2, w + 3 * t, QString::asprintf("%.3f", largest.azimuth), font, painter);
     OutputText(x1, w + 4 * t, "Elevation:", font, painter);
-    OutputText(x2, w + 4 * t, Format("%.3f", largest.elevation), font, painter);
+    OutputText(x2, w + 4 * t, QString::asprintf("%.3f", largest.elevation), font, painter);
 
     // Shading.
     m_low = SearchLowThreshold(*search, m_automatic, m_thresholdFraction);
     m_range = largest.amplitude - m_low;
     m_cellWidth = std::clamp(t * 16 / n, Inches(kSmallestCell, dpiX), Inches(kLargestCell, dpiX));
     m_cellHeight = std::clamp(t * 15 / n, Inches(kSmallestCell, dpiY), Inches(kLargestCell, dpiY));
-    const int left = w + metrics.height() + g + widthOf(Format("%.3f", -29.888)) + g;
+    const int left = w + metrics.height() + g + widthOf(QString::asprintf("%.3f", -29.888)) + g;
     const int top = w + 6 * t;
     m_gridFrame = QRect(left, top, m_cellWidth * columns, m_cellHeight * n);
     const QRect clip = painter.hasClipping() ? painter.clipBoundingRect().toAlignedRect() : QRect();
@@ -268,7 +261,7 @@ void CFtirPeakAmplitudeSearchView::DrawView(QPainter& painter)
     for (int r = 0; r < n; r += rowStep) {
         const QRect cell = CellRect(r, 0);
         const int centre = cell.top() + cell.height() / 2;
-        OutputText(valueRight, centre - t / 2, Format("%.3f", search->GetRowElevation(r)), font, painter);
+        OutputText(valueRight, centre - t / 2, QString::asprintf("%.3f", search->GetRowElevation(r)), font, painter);
         painter.drawLine(left, centre, left - tick, centre);
     }
     const QString elevationName = "Elevation (degrees)";
@@ -280,13 +273,13 @@ void CFtirPeakAmplitudeSearchView::DrawView(QPainter& painter)
     painter.restore();
 
     // Azimuth labels under the grid, and the axis name.
-    const int columnStep = (widthOf(Format("%.3f", -168.888)) + g) / m_cellWidth + 1;
+    const int columnStep = (widthOf(QString::asprintf("%.3f", -168.888)) + g) / m_cellWidth + 1;
     SetTextAlign(kAlignCenter);
     const int labelTop = m_gridFrame.bottom() + 1 + tick;
     for (int c = 0; c < columns; c += columnStep) {
         const QRect cell = CellRect(0, c);
         const int centre = cell.left() + cell.width() / 2;
-        OutputText(centre, labelTop, Format("%.3f", search->GetColumnAzimuth(c)), font, painter);
+        OutputText(centre, labelTop, QString::asprintf("%.3f", search->GetColumnAzimuth(c)), font, painter);
         painter.drawLine(centre, m_gridFrame.bottom() + 1, centre, m_gridFrame.bottom() + 1 + tick);
     }
     const int nameTop = labelTop + t;

@@ -4,7 +4,7 @@
 #include "platform/status_reporting.h"
 #include "platform/user_interaction.h"
 #include "plotting/widgets/persistent_file_dialog.h"
-#include "setup/configuration-dialogs/bound_boxes.h"
+#include "plotting/widgets/bound_boxes.h"
 #include "setup/spectrum-tools/spectrum_output_names.h"
 
 #include <QApplication>

@@ -5,7 +5,7 @@
 #include "platform/user_interaction.h"
 #include "plotting/widgets/persistent_file_dialog.h"
 #include "plotting/widgets/persistent_folder_dialog.h"
-#include "setup/configuration-dialogs/bound_boxes.h"
+#include "plotting/widgets/bound_boxes.h"
 
 #include <QApplication>
 #include <QCheckBox>

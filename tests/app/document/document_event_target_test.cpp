@@ -3,7 +3,7 @@
 
 #include "app/document/document_event_target.h"
 #include "app/document/headless_host.h"
-#include "app/document/view_document.h"
+#include "view-document/data_view_document.h"
 
 #include "tests/support/test_support.h"
 

@@ -29,7 +29,7 @@ protected:
     struct CShownFrames : IDocumentObserver {
         CKavDoc* doc = nullptr;
         std::vector<int> frames;
-        void OnUpdate(IDocumentObserver*, long, void*) override
+        void OnUpdate(IDocumentObserver*, EUpdateHint) override
         {
             frames.push_back(static_cast<int>((*doc->GetProcessingSource()->GetData())[0]));
         }

@@ -194,7 +194,7 @@ TEST_F(DocumentRun, AFileRunSavesWhatTheChainsGiveAndPlaysItBack)
     struct CFrames : IDocumentObserver {
         CKavDoc* doc;
         std::vector<int>* shown;
-        void OnUpdate(IDocumentObserver*, long, void*) override { shown->push_back(doc->GetCurrentFrame()); }
+        void OnUpdate(IDocumentObserver*, EUpdateHint) override { shown->push_back(doc->GetCurrentFrame()); }
     } watcher;
     watcher.doc = &doc;
     watcher.shown = &shown;

@@ -4,7 +4,7 @@
 
 #include "tests/app/document/document_test_support.h"
 
-#include "app/document/cal_gas.h"
+#include "devices/diagnostics/cal_gas.h"
 #include "core/interferogram/interferogram.h"
 #include "core/results/result_hdr.h"
 #include "core/util/float_array.h"

@@ -27,12 +27,12 @@
 
 namespace {
 
-// Every full refresh a document's views hear.
+// Every refresh a document's views hear (all but the raw scans).
 class CUpdateCounter : public IDocumentObserver {
 public:
-    void OnUpdate(IDocumentObserver*, long hint, void* object) override
+    void OnUpdate(IDocumentObserver*, EUpdateHint hint) override
     {
-        if (hint == 0 && !object)
+        if (hint != EUpdateHint::kRawScan)
             ++updates;
     }
     int updates = 0;

@@ -4,7 +4,7 @@
 
 #include "app/windows/chemical_setup_documents.h"
 
-#include "app/document/kav_application_document.h"
+#include "view-document/kav_application_document.h"
 #include "core/util/path_utils.h"
 #include "tests/app/windows/windows_test_fixture.h"
 

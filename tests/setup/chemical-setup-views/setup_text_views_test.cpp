@@ -34,7 +34,7 @@ protected:
         view.resize(900, 700);
         view.SetRecordTextOutput(true);
         view.OnInitialUpdate();
-        view.OnUpdate(nullptr, 0, nullptr);
+        view.OnUpdate(nullptr, EUpdateHint::kFullRefresh);
         view.ClearRecordedText();
         image = view.RenderToImage();
     }

@@ -35,7 +35,7 @@ protected:
         document.AddObserver(&view);
         view.resize(760, 300);
         view.OnInitialUpdate();
-        view.OnUpdate(nullptr, 0, nullptr);
+        view.OnUpdate(nullptr, EUpdateHint::kFullRefresh);
         image = view.RenderToImage();
     }
 

@@ -1,4 +1,4 @@
-#include "app/document/cal_gas.h"
+#include "devices/diagnostics/cal_gas.h"
 
 float CCalGasData::ConcentrationFromEntry(float value, int units)
 {

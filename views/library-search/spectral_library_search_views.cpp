@@ -1,8 +1,8 @@
-#include "analysis/library-search/ui/spectral_library_search_views.h"
+#include "views/library-search/spectral_library_search_views.h"
 
 #include "analysis/library-search/spectral_library_search_results.h"
 #include "analysis/library-search/ui/spectral_library_search_dialogs.h"
-#include "app/document/view_document.h"
+#include "view-document/data_view_document.h"
 #include "core/results/results.h"
 #include "core/spectra/processing_source_parameters.h"
 #include "core/spectra/spectrum.h"
@@ -49,9 +49,9 @@ CSpectralLibrarySearchGraphicView::CSpectralLibrarySearchGraphicView(QWidget* pa
 
 CKavView* MakeSpectralLibrarySearchGraphicView() { return new CSpectralLibrarySearchGraphicView; }
 
-void CSpectralLibrarySearchGraphicView::OnUpdate(IDocumentObserver*, long hint, void*)
+void CSpectralLibrarySearchGraphicView::OnUpdate(IDocumentObserver*, EUpdateHint hint)
 {
-    if (hint == 1) return;
+    if (hint == EUpdateHint::kRawScan) return;
     if (std::vector<std::string>* displayed = GetDisplayedChemicals()) FindAvailableChemicals(*displayed);
     viewport()->update();
 }
@@ -163,9 +163,9 @@ void CSpectralLibrarySearchHistoryGraphicView::GetAvailableChemicals(std::vector
     }
 }
 
-void CSpectralLibrarySearchHistoryGraphicView::OnUpdate(IDocumentObserver* sender, long hint, void* object)
+void CSpectralLibrarySearchHistoryGraphicView::OnUpdate(IDocumentObserver* sender, EUpdateHint hint)
 {
-    if (hint == 1) return;
+    if (hint == EUpdateHint::kRawScan) return;
     IDataViewDocument* document = DataDocumentOf(*this);
     if (!document || !document->HasCurrentFrame() || !LibraryResults(document->GetResults())) return;
     bool changed = false;
@@ -175,7 +175,7 @@ void CSpectralLibrarySearchHistoryGraphicView::OnUpdate(IDocumentObserver* sende
         ApplySortKind();
         FillChemicalCombo();
     }
-    CConcentrationHistoryView::OnUpdate(sender, hint, object);
+    CConcentrationHistoryView::OnUpdate(sender, hint);
 }
 
 // --- text view ---------------------------------------------------------------------------------
@@ -272,9 +272,9 @@ int CSpectralLibrarySearchTextView::TotalEntries(const CSpectralLibrarySearchRes
     return total;
 }
 
-void CSpectralLibrarySearchTextView::OnUpdate(IDocumentObserver*, long hint, void*)
+void CSpectralLibrarySearchTextView::OnUpdate(IDocumentObserver*, EUpdateHint hint)
 {
-    if (hint == 1) return;
+    if (hint == EUpdateHint::kRawScan) return;
     if (GetConcentrationUnits() != m_unitsCode) MakeColumns();
     QPalette palette = m_list->palette();
     const QColor background = ToQColor(GetDisplayElementColor(CDisplayElementColors::TextWindowBackground));

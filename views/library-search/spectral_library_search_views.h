@@ -29,7 +29,7 @@ class CSpectralLibrarySearchGraphicView : public CCurrentInterceptsView {
 public:
     explicit CSpectralLibrarySearchGraphicView(QWidget* parent = nullptr);
 
-    void OnUpdate(IDocumentObserver* sender, long hint, void* object) override;
+    void OnUpdate(IDocumentObserver* sender, EUpdateHint hint) override;
     std::vector<std::string>* GetDisplayedChemicals() override;
     void GetAvailableChemicals(std::vector<std::string>& names) override;
     // The detected chemicals of the current frame; false (list unchanged) without the
@@ -56,7 +56,7 @@ public:
 
     explicit CSpectralLibrarySearchHistoryGraphicView(QWidget* parent = nullptr);
 
-    void OnUpdate(IDocumentObserver* sender, long hint, void* object) override;
+    void OnUpdate(IDocumentObserver* sender, EUpdateHint hint) override;
     std::vector<std::string>* GetDisplayedChemicals() override;
     void GetAvailableChemicals(std::vector<std::string>& names) override;
     CConcentrationHistory* GetConcentrationHistory() override;
@@ -81,7 +81,7 @@ public:
     explicit CSpectralLibrarySearchTextView(QWidget* parent = nullptr);
 
     void OnInitialUpdate() override;
-    void OnUpdate(IDocumentObserver* sender, long hint, void* object) override;
+    void OnUpdate(IDocumentObserver* sender, EUpdateHint hint) override;
     void OnFontChanged() override;
     CLogFont GetDefaultLogFont() const override;
     bool HandleCommand(int id, ECommandSource source = ECommandSource::Menu) override;

@@ -1,7 +1,7 @@
 // The library search views over a document whose frame holds the search of a synthesised
 // absorbance: the detection rule at the program's magnitude, the graphic view's settings, the
 // history view's updates, and the text view's columns, cells, ranking and printing.
-#include "analysis/library-search/ui/spectral_library_search_views.h"
+#include "views/library-search/spectral_library_search_views.h"
 
 #include "analysis/library-search/spectral_library_search_algorithm.h"
 #include "analysis/library-search/spectral_library_search_results.h"
@@ -67,7 +67,7 @@ protected:
         view->resize(900, 500);
         view->show();
         view->OnInitialUpdate();
-        view->OnUpdate(nullptr, 0, nullptr);
+        view->OnUpdate(nullptr, EUpdateHint::kFullRefresh);
         return view;
     }
 
@@ -135,7 +135,7 @@ TEST_F(LibrarySearchViewsTest, TheGraphicViewsOwnSettingsAndTheLowConfidenceOpti
     SetLowConfidence();
     view->HandleCommand(CConcentrationUnitsFontScrollView::kIdLowConfidence);
     ASSERT_FALSE(view->GetDisplayLowConfidenceData());
-    view->OnUpdate(nullptr, 0, nullptr);
+    view->OnUpdate(nullptr, EUpdateHint::kFullRefresh);
     EXPECT_TRUE(document.GetDisplayedChemicals(kLibrarySearchDisplay).empty());
     EXPECT_EQ(view->GetChemicalConcentration("Ammonia"), 0.0);
     EXPECT_EQ(view->GetChemicalBelowDetectionLimit("Ammonia"), 1);
@@ -158,9 +158,9 @@ TEST_F(LibrarySearchViewsTest, TheHistoryViewBringsTheHistoryUpToDate)
     EXPECT_EQ(document.GetDisplayedChemicals(kLibrarySearchHistoryDisplay), std::vector<std::string>{"Ammonia"});
     // Hint 1 and a frame without library search results leave the history alone.
     const int before = loads;
-    view->OnUpdate(nullptr, 1, nullptr);
+    view->OnUpdate(nullptr, EUpdateHint::kRawScan);
     document.Record().SetBlockFlag(EResultsRecordBlock::SpectralLibrarySearch, 0);
-    view->OnUpdate(nullptr, 0, nullptr);
+    view->OnUpdate(nullptr, EUpdateHint::kFullRefresh);
     EXPECT_EQ(loads, before);
     document.Record().SetBlockFlag(EResultsRecordBlock::SpectralLibrarySearch, 1);
     ASSERT_TRUE(SaveArtifact(view->RenderToImage(), "library_search_history_view.png"));
@@ -176,7 +176,7 @@ TEST_F(LibrarySearchViewsTest, TextViewColumnsFollowTheUnits)
     EXPECT_EQ(view->GetColumnWidths()[1], fm.horizontalAdvance("Detected") + 13);
     EXPECT_EQ(view->GetListControl()->columnWidth(3), fm.horizontalAdvance("Concentration (ppm*m)") + 13);
     view->HandleCommand(CConcentrationUnitsFontScrollView::kIdUnits[1]);
-    view->OnUpdate(nullptr, 0, nullptr);
+    view->OnUpdate(nullptr, EUpdateHint::kFullRefresh);
     EXPECT_EQ(view->GetColumnTitles()[3], "Concentration (ppb*m)");
     EXPECT_EQ(view->GetListControl()->Model()->headerData(4, Qt::Horizontal, Qt::DisplayRole).toString(),
               "Goodness of Fit (ppb*m)");

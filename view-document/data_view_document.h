@@ -1,5 +1,5 @@
 #pragma once
-// What the views read of a data document (CKavDoc). IViewDocument (plotting/frame) is what
+// What the views read of a data document (CKavDoc). IViewDocument (view_document.h) is what
 // every view's frame needs of any document; CKavApplicationDocument adds what the views of
 // both document classes read; IDataViewDocument adds the data document's own state, spectra,
 // results, histories and tables. A view recognises a data document by a dynamic_cast of its
@@ -9,7 +9,7 @@
 // given where the document has no such object. The spectra, results and header are mutable
 // because plot and text views call their (non-const) accessors; views do not change them.
 
-#include "app/document/kav_application_document.h"
+#include "view-document/kav_application_document.h"
 
 #include <string>
 #include <vector>

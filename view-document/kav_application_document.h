@@ -6,7 +6,8 @@
 // chemical-sort views, their observers (views) and the commands by id that menus, tool bars
 // and macros send. It includes no widget header.
 
-#include "plotting/frame/view_document.h"
+#include "view-document/update_hint.h"
+#include "view-document/view_document.h"
 
 #include <algorithm>
 #include <string>
@@ -19,11 +20,11 @@ class CProcessingSourceParameters;
 class CSpectralLibrarySearchAlgorithmParameters;
 
 // A view (or any watcher) of a document. The document calls OnUpdate on every observer but
-// the sender; hint 0 and no object ask for a full refresh.
+// the sender, with what changed.
 class IDocumentObserver {
 public:
     virtual ~IDocumentObserver() = default;
-    virtual void OnUpdate(IDocumentObserver* sender, long hint, void* object) = 0;
+    virtual void OnUpdate(IDocumentObserver* sender, EUpdateHint hint) = 0;
     // The window name of the view's frame ("Absorbance Spectrum", ...): the document finds
     // its views by it. Watchers that are not views answer an empty name.
     virtual std::string GetViewName() const { return {}; }
@@ -65,14 +66,14 @@ public:
     int GetObserverCount() const { return static_cast<int>(m_observers.size()); }
     const std::vector<IDocumentObserver*>& GetObservers() const { return m_observers; }
     // Every observer but the sender hears OnUpdate; an observer may remove itself meanwhile.
-    void UpdateAllViews(IDocumentObserver* sender, long hint = 0, void* object = nullptr)
+    void UpdateAllViews(IDocumentObserver* sender, EUpdateHint hint = EUpdateHint::kFullRefresh)
     {
         const std::vector<IDocumentObserver*> observers = m_observers;
         for (IDocumentObserver* observer : observers) {
             if (observer == sender)
                 continue;
             if (std::find(m_observers.begin(), m_observers.end(), observer) != m_observers.end())
-                observer->OnUpdate(sender, hint, object);
+                observer->OnUpdate(sender, hint);
         }
     }
 

@@ -1,4 +1,4 @@
-#include "setup/configuration-dialogs/bound_boxes.h"
+#include "plotting/widgets/bound_boxes.h"
 
 #include "platform/user_interaction.h"
 
