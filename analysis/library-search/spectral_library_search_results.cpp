@@ -4,6 +4,7 @@
 #include "analysis/library-search/spectral_library_search_parameters.h"
 #include "analysis/library-search/spectral_library_search_results_file_header.h"
 #include "core/results/result_hdr.h"
+#include "core/util/byte_order.h"
 #include "core/util/kav_file.h"
 #include "platform/status_reporting.h"
 
@@ -12,23 +13,13 @@
 #include <set>
 
 namespace {
-void PutU16(uint8_t* p, unsigned v)
-{
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-unsigned GetU16(const uint8_t* p)
-{
-    return static_cast<unsigned>(p[0] | (p[1] << 8));
-}
-
 // A cell: row, column, then the CLS record's first 32 bytes (values and words), 4 zero bytes.
 void EncodeCell(uint8_t* out, int row, int column, const CClsResult& result)
 {
     uint8_t record[CClsResult::kRecordSize];
     result.ToBytes(record);
-    PutU16(out, static_cast<unsigned>(row));
-    PutU16(out + 2, static_cast<unsigned>(column));
+    byte_order::PutLE<uint16_t>(out, static_cast<uint16_t>(row));
+    byte_order::PutLE<uint16_t>(out + 2, static_cast<uint16_t>(column));
     std::memcpy(out + 4, record, 32);
     std::memset(out + 36, 0, 4);
 }
@@ -210,15 +201,15 @@ std::vector<uint8_t> CSpectralLibrarySearchResults::Encode() const
     const CSpectralLibrarySearchAlgorithmParameters* parameters = GetParameters();
     std::vector<uint8_t> bytes(static_cast<std::size_t>(GetRecordSize()), 0);
     uint8_t* p = bytes.data();
-    PutU16(p, static_cast<unsigned>(GetSetCount()));
+    byte_order::PutLE<uint16_t>(p, static_cast<uint16_t>(GetSetCount()));
     p += kHeadSize;
     for (int s = 0; s < GetSetCount(); ++s) {
         const CClsAlgorithmParameters& summary = *parameters->GetClsParameters(s);
         const CClsResultMatrix& matrix = m_matrices[static_cast<std::size_t>(s)];
-        PutU16(p, static_cast<unsigned>(GetEntryCount(s)));
-        PutU16(p + 2, static_cast<unsigned>(summary.GetRegionRoleCount()));
-        PutU16(p + 4, static_cast<unsigned>(matrix.rows));
-        PutU16(p + 6, static_cast<unsigned>(matrix.columns));
+        byte_order::PutLE<uint16_t>(p, static_cast<uint16_t>(GetEntryCount(s)));
+        byte_order::PutLE<uint16_t>(p + 2, static_cast<uint16_t>(summary.GetRegionRoleCount()));
+        byte_order::PutLE<uint16_t>(p + 4, static_cast<uint16_t>(matrix.rows));
+        byte_order::PutLE<uint16_t>(p + 6, static_cast<uint16_t>(matrix.columns));
         p += kSetHeadSize;
         for (const CClsResult& entry : m_rows[static_cast<std::size_t>(s)]) {
             entry.ToBytes(p);
@@ -262,7 +253,7 @@ bool CSpectralLibrarySearchResults::DecodeFrom(const uint8_t* bytes, std::size_t
         error = "the block is cut short.";
         return false;
     }
-    const int sets = static_cast<int>(GetU16(bytes));
+    const int sets = static_cast<int>(byte_order::GetLE<uint16_t>(bytes));
     at += kHeadSize;
     if (sets > bound) {
         error = "it holds more chemical sets than the results file describes.";
@@ -276,10 +267,10 @@ bool CSpectralLibrarySearchResults::DecodeFrom(const uint8_t* bytes, std::size_t
             error = "the block is cut short.";
             return false;
         }
-        const int entries = static_cast<int>(GetU16(bytes + at));
-        const int cells = static_cast<int>(GetU16(bytes + at + 2));
-        const int rowCount = static_cast<int>(GetU16(bytes + at + 4));
-        const int columns = static_cast<int>(GetU16(bytes + at + 6));
+        const int entries = static_cast<int>(byte_order::GetLE<uint16_t>(bytes + at));
+        const int cells = static_cast<int>(byte_order::GetLE<uint16_t>(bytes + at + 2));
+        const int rowCount = static_cast<int>(byte_order::GetLE<uint16_t>(bytes + at + 4));
+        const int columns = static_cast<int>(byte_order::GetLE<uint16_t>(bytes + at + 6));
         at += kSetHeadSize;
         if (entries > AnalyteCount(summary) || rowCount != summary.GetChemicalCount() ||
             columns != summary.GetRegionCount() || cells > rowCount * columns) {
@@ -298,8 +289,8 @@ bool CSpectralLibrarySearchResults::DecodeFrom(const uint8_t* bytes, std::size_t
         CClsResultMatrix matrix;
         matrix.Resize(rowCount, columns);
         for (int c = 0; c < cells; ++c) {
-            const int j = static_cast<int>(GetU16(bytes + at));
-            const int k = static_cast<int>(GetU16(bytes + at + 2));
+            const int j = static_cast<int>(byte_order::GetLE<uint16_t>(bytes + at));
+            const int k = static_cast<int>(byte_order::GetLE<uint16_t>(bytes + at + 2));
             if (j >= rowCount || k >= columns) {
                 error = "a cell lies outside its chemical set.";
                 return false;

@@ -3,6 +3,7 @@
 #include "analysis/library-search/spectral_library_search_results.h"
 #include "core/results/result_hdr.h"
 #include "core/results/results.h"
+#include "core/util/byte_order.h"
 #include "core/util/kav_file.h"
 #include "core/util/registration_at_start.h"
 #include "platform/status_reporting.h"
@@ -12,29 +13,6 @@
 #include <set>
 
 namespace {
-void PutU16(uint8_t* p, unsigned v)
-{
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-unsigned GetU16(const uint8_t* p)
-{
-    return static_cast<unsigned>(p[0] | (p[1] << 8));
-}
-void PutF32(uint8_t* p, float f)
-{
-    uint32_t v;
-    std::memcpy(&v, &f, 4);
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-float GetF32(const uint8_t* p)
-{
-    uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(p[i]) << (8 * i);
-    float f;
-    std::memcpy(&f, &v, 4);
-    return f;
-}
 void PutText(uint8_t* p, const std::string& text, std::size_t field)
 {
     std::memcpy(p, text.data(), std::min(text.size(), field - 1));
@@ -65,15 +43,15 @@ std::vector<uint8_t> CSpectralLibrarySearchResultsFileHeader::Encode() const
 {
     std::vector<uint8_t> bytes(static_cast<std::size_t>(GetSize()), 0);
     uint8_t* p = bytes.data();
-    PutU16(p, static_cast<unsigned>(parameters.GetClsParametersCount()));
-    PutU16(p + 2, static_cast<unsigned>(std::max(parameters.GetVersion(), 0)));
+    byte_order::PutLE<uint16_t>(p, static_cast<uint16_t>(parameters.GetClsParametersCount()));
+    byte_order::PutLE<uint16_t>(p + 2, static_cast<uint16_t>(std::max(parameters.GetVersion(), 0)));
     p += kHeadSize;
     if (parameters.GetVersion() >= 1) {
-        PutU16(p, kChemicalGroupCount);
+        byte_order::PutLE<uint16_t>(p, kChemicalGroupCount);
         p += kGroupHeadSize;
         for (int g = 0; g < kChemicalGroupCount; ++g) {
             PutText(p, CSpectralLibrarySearchAlgorithmParameters::GetGroupName(g), 32);
-            PutU16(p + 32, parameters.IsGroupIncluded(g) ? 1 : 0);
+            byte_order::PutLE<uint16_t>(p + 32, parameters.IsGroupIncluded(g) ? 1 : 0);
             p += kGroupEntrySize;
         }
     }
@@ -81,29 +59,29 @@ std::vector<uint8_t> CSpectralLibrarySearchResultsFileHeader::Encode() const
         const CClsAlgorithmParameters& summary = *parameters.GetClsParameters(s);
         const int n = summary.GetChemicalCount();
         const int r = summary.GetRegionCount();
-        PutU16(p, static_cast<unsigned>(n));
-        PutU16(p + 2, static_cast<unsigned>(r));
+        byte_order::PutLE<uint16_t>(p, static_cast<uint16_t>(n));
+        byte_order::PutLE<uint16_t>(p + 2, static_cast<uint16_t>(r));
         p += kSetHeadSize;
         for (const std::string& name : summary.GetNames()) {
             const CClsChemicalAlgorithmParameters* chemical = summary.LookupChemical(name);
             PutText(p, name, 32);
             if (chemical) {
                 PutText(p + 32, chemical->referenceFile, 260);
-                PutF32(p + 292, chemical->referenceCpl);
-                PutF32(p + 296, chemical->detectionLimitFactor);
-                PutF32(p + 300, chemical->to16DetectionLimit);
+                byte_order::PutLE<float>(p + 292, chemical->referenceCpl);
+                byte_order::PutLE<float>(p + 296, chemical->detectionLimitFactor);
+                byte_order::PutLE<float>(p + 300, chemical->to16DetectionLimit);
             }
             p += kChemicalRecordSize;
             for (int k = 0; k < r; ++k) {
-                PutU16(p, chemical ? chemical->GetRole(k) : 0);
+                byte_order::PutLE<uint16_t>(p, chemical ? chemical->GetRole(k) : 0);
                 p += kRoleEntrySize;
             }
         }
         for (int k = 0; k < r; ++k) {
             const CClsRegionAlgorithmParameters* region = summary.GetRegionParameters(k);
             if (region) {
-                PutF32(p, region->start);
-                PutF32(p + 4, region->end);
+                byte_order::PutLE<float>(p, region->start);
+                byte_order::PutLE<float>(p + 4, region->end);
             }
             p += kRegionRecordSize;
         }
@@ -134,8 +112,8 @@ bool CSpectralLibrarySearchResultsFileHeader::DecodeFrom(const uint8_t* bytes, s
         error = "the sub-header is cut short.";
         return false;
     }
-    const int sets = static_cast<int>(GetU16(bytes));
-    const int version = static_cast<int>(GetU16(bytes + 2));
+    const int sets = static_cast<int>(byte_order::GetLE<uint16_t>(bytes));
+    const int version = static_cast<int>(byte_order::GetLE<uint16_t>(bytes + 2));
     at += kHeadSize;
     CSpectralLibrarySearchAlgorithmParameters read;
     read.SetVersion(version);
@@ -145,7 +123,7 @@ bool CSpectralLibrarySearchResultsFileHeader::DecodeFrom(const uint8_t* bytes, s
             error = "the sub-header is cut short.";
             return false;
         }
-        const int groups = static_cast<int>(GetU16(bytes + at));
+        const int groups = static_cast<int>(byte_order::GetLE<uint16_t>(bytes + at));
         at += kGroupHeadSize;
         if (!need(static_cast<int64_t>(groups) * kGroupEntrySize)) {
             error = "the sub-header is cut short.";
@@ -154,7 +132,7 @@ bool CSpectralLibrarySearchResultsFileHeader::DecodeFrom(const uint8_t* bytes, s
         for (int g = 0; g < groups; ++g) {
             int index = -1;
             if (CSpectralLibrarySearchAlgorithmParameters::FindGroup(GetText(bytes + at, 32), index))
-                read.SetGroupIncluded(index, GetU16(bytes + at + 32) != 0);
+                read.SetGroupIncluded(index, byte_order::GetLE<uint16_t>(bytes + at + 32) != 0);
             at += kGroupEntrySize;
         }
     }
@@ -167,8 +145,8 @@ bool CSpectralLibrarySearchResultsFileHeader::DecodeFrom(const uint8_t* bytes, s
             error = "the sub-header is cut short.";
             return false;
         }
-        const int n = static_cast<int>(GetU16(bytes + at));
-        const int r = static_cast<int>(GetU16(bytes + at + 2));
+        const int n = static_cast<int>(byte_order::GetLE<uint16_t>(bytes + at));
+        const int r = static_cast<int>(byte_order::GetLE<uint16_t>(bytes + at + 2));
         if (!need(SetSize(n, r))) {
             error = "its chemical and region counts go beyond the file.";
             return false;
@@ -189,12 +167,12 @@ bool CSpectralLibrarySearchResultsFileHeader::DecodeFrom(const uint8_t* bytes, s
             }
             CClsChemicalAlgorithmParameters chemical;
             chemical.referenceFile = GetText(bytes + at + 32, 260);
-            chemical.referenceCpl = GetF32(bytes + at + 292);
-            chemical.detectionLimitFactor = GetF32(bytes + at + 296);
-            chemical.to16DetectionLimit = GetF32(bytes + at + 300);
+            chemical.referenceCpl = byte_order::GetLE<float>(bytes + at + 292);
+            chemical.detectionLimitFactor = byte_order::GetLE<float>(bytes + at + 296);
+            chemical.to16DetectionLimit = byte_order::GetLE<float>(bytes + at + 300);
             at += kChemicalRecordSize;
             for (int k = 0; k < r; ++k) {
-                const unsigned role = GetU16(bytes + at);
+                const unsigned role = byte_order::GetLE<uint16_t>(bytes + at);
                 if (role > kRoleInterferent) {
                     error = "a chemical has an unknown role in a region.";
                     return false;
@@ -206,7 +184,7 @@ bool CSpectralLibrarySearchResultsFileHeader::DecodeFrom(const uint8_t* bytes, s
             summary.SetChemicalParameters(name, chemical);
         }
         for (int k = 0; k < r; ++k) {
-            summary.SetRegionParameters(k, CClsRegionAlgorithmParameters(GetF32(bytes + at), GetF32(bytes + at + 4)));
+            summary.SetRegionParameters(k, CClsRegionAlgorithmParameters(byte_order::GetLE<float>(bytes + at), byte_order::GetLE<float>(bytes + at + 4)));
             at += kRegionRecordSize;
         }
         read.SetClsParameters(s, summary);
@@ -242,16 +220,16 @@ bool CSpectralLibrarySearchResultsFileHeader::Read(CKavFile& file)
             return true;
         };
         bool whole = fetch(kHeadSize);
-        if (whole && GetU16(bytes.data() + 2) >= 1) {
+        if (whole && byte_order::GetLE<uint16_t>(bytes.data() + 2) >= 1) {
             whole = fetch(kGroupHeadSize);
-            if (whole) whole = fetch(uint64_t{GetU16(bytes.data() + kHeadSize)} * kGroupEntrySize);
+            if (whole) whole = fetch(uint64_t{byte_order::GetLE<uint16_t>(bytes.data() + kHeadSize)} * kGroupEntrySize);
         }
-        const int sets = whole ? static_cast<int>(GetU16(bytes.data())) : 0;
+        const int sets = whole ? static_cast<int>(byte_order::GetLE<uint16_t>(bytes.data())) : 0;
         for (int s = 0; whole && s < sets; ++s) {
             const std::size_t at = bytes.size();
             whole = fetch(kSetHeadSize);
             if (whole)
-                whole = fetch(static_cast<uint64_t>(SetSize(GetU16(bytes.data() + at), GetU16(bytes.data() + at + 2))) -
+                whole = fetch(static_cast<uint64_t>(SetSize(byte_order::GetLE<uint16_t>(bytes.data() + at), byte_order::GetLE<uint16_t>(bytes.data() + at + 2))) -
                               kSetHeadSize);
         }
         std::size_t used = 0;

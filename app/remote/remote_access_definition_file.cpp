@@ -1,7 +1,7 @@
 #include "app/remote/remote_access_definition_file.h"
 
 #include "app/remote/mount_table.h"
-#include "core/spectra/byte_order.h"
+#include "core/util/byte_order.h"
 #include "core/util/system_utils.h"
 #include "devices/site/hardware_state.h"
 #include "devices/site/liquid_nitrogen_controller.h"

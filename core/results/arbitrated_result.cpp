@@ -1,6 +1,6 @@
 #include "core/results/arbitrated_result.h"
 
-#include "core/spectra/byte_order.h"
+#include "core/util/byte_order.h"
 #include "core/util/file.h"
 #include "platform/status_reporting.h"
 

@@ -1,6 +1,6 @@
 #include "core/results/data_to_save_sub_header.h"
 
-#include "core/spectra/byte_order.h"
+#include "core/util/byte_order.h"
 #include "core/util/kav_file.h"
 #include "platform/status_reporting.h"
 #include "platform/user_interaction.h"

@@ -3,7 +3,7 @@
 #include "core/results/data_to_save_sub_header.h"
 #include "core/results/processing_source_sub_header.h"
 #include "core/results/results_append.h"
-#include "core/spectra/byte_order.h"
+#include "core/util/byte_order.h"
 #include "core/util/kav_file.h"
 #include "core/util/system_utils.h"
 #include "platform/status_reporting.h"

@@ -2,7 +2,7 @@
 
 #include "core/results/frame_dependent_block.h"
 #include "core/results/result_hdr.h"
-#include "core/spectra/byte_order.h"
+#include "core/util/byte_order.h"
 #include "core/util/kav_file.h"
 #include "platform/status_reporting.h"
 #include "platform/user_interaction.h"

@@ -2,7 +2,7 @@
 
 #include "core/results/result_hdr.h"
 #include "core/results/results.h"
-#include "core/spectra/byte_order.h"
+#include "core/util/byte_order.h"
 #include "core/spectra/processing_source_parameters.h"
 #include "core/util/kav_file.h"
 #include "platform/status_reporting.h"

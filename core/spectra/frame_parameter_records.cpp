@@ -1,6 +1,6 @@
 #include "core/spectra/frame_parameter_records.h"
 
-#include "core/spectra/byte_order.h"
+#include "core/util/byte_order.h"
 #include "core/spectra/processing_source_parameters.h"
 #include "core/spectra/scan_header.h"
 #include "core/util/file.h"

@@ -1,6 +1,6 @@
 #include "core/spectra/ida_file_header.h"
 
-#include "core/spectra/byte_order.h"
+#include "core/util/byte_order.h"
 #include "core/spectra/data_kind.h"
 #include "core/spectra/path_parts.h"
 #include "core/spectra/spc_file.h"

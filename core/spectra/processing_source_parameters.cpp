@@ -1,6 +1,6 @@
 #include "core/spectra/processing_source_parameters.h"
 
-#include "core/spectra/byte_order.h"
+#include "core/util/byte_order.h"
 #include "core/spectra/data_kind.h"
 #include "core/spectra/date_fields.h"
 #include "core/spectra/frame_parameter_records.h"
@@ -494,6 +494,7 @@ bool CProcessingSourceParameters::ReadFromFile(CFile& file, const std::string& p
                 try {
                     length = file.GetLength();
                 } catch (const CFileException&) {
+                    // A length that cannot be read is 0: the frames do not fit and the file is refused below.
                 }
                 if (n == 0 || IdaFrameOffset(2, n, width) > length) {
                     char buf[160];
@@ -571,6 +572,7 @@ void CProcessingSourceParameters::LookUpFirstFrameTime(const std::string& path)
                         ok = true;
                     }
                 } catch (const CFileException&) {
+                    // A scan that cannot be read leaves ok false and the first frame's time unknown.
                 }
             }
         }

@@ -1,6 +1,6 @@
 #include "core/spectra/scan_header.h"
 
-#include "core/spectra/byte_order.h"
+#include "core/util/byte_order.h"
 #include "core/spectra/frame_parameter_records.h"
 #include "core/util/file.h"
 #include "platform/status_reporting.h"

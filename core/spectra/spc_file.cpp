@@ -1,9 +1,10 @@
 #include "core/spectra/spc_file.h"
 
-#include "core/spectra/byte_order.h"
+#include "core/util/byte_order.h"
 #include "core/spectra/date_fields.h"
 #include "core/util/double_vector.h"
 #include "core/util/file.h"
+#include "core/util/string_printf.h"
 #include "platform/status_reporting.h"
 #include "platform/user_interaction.h"
 
@@ -51,13 +52,6 @@ void Refuse(const std::string& text, const std::string& path)
     ShowMessage(text + "\nFile: " + path);
 }
 
-std::string Format(const char* fmt, unsigned long long a, unsigned long long b = 0)
-{
-    char buf[256];
-    std::snprintf(buf, sizeof buf, fmt, a, b);
-    return buf;
-}
-
 int YearSince1900(int packedYear)
 {
     return packedYear > 1900 ? packedYear - 1900 : packedYear % 100;
@@ -82,7 +76,7 @@ int CSpcFileHeader::Read(CFile& file, const std::string& path)
         const uint8_t version = head[1];
         if (version != spc::kVersionLittleEndian && version != spc::kVersionBigEndian &&
             version != spc::kVersionOld) {
-            Refuse(Format("Unknown SPC file version byte 0x%02llX: only the formats 'K', 'L' and 'M' can be read.",
+            Refuse(StringPrintf("Unknown SPC file version byte 0x%02llX: only the formats 'K', 'L' and 'M' can be read.",
                           version),
                    path);
             return 1;
@@ -103,7 +97,7 @@ int CSpcFileHeader::Read(CFile& file, const std::string& path)
     const uint8_t* h = buffer.data();
     const uint8_t flags = h[0];
     if (flags & (spc::kFlagXArray | spc::kFlagXyPerSubfile)) {
-        Refuse(Format("The SPC file stores x values with its points (flags 0x%02llX); only evenly spaced SPC files "
+        Refuse(StringPrintf("The SPC file stores x values with its points (flags 0x%02llX); only evenly spaced SPC files "
                       "can be read.",
                       flags),
                path);
@@ -155,7 +149,7 @@ int CSpcFileHeader::Read(CFile& file, const std::string& path)
 
     // Counts from the file are checked against what it holds before anything relies on them.
     if (n < 2) {
-        Refuse(Format("The SPC file header gives %llu points per spectrum; at least 2 are needed.", n), path);
+        Refuse(StringPrintf("The SPC file header gives %llu points per spectrum; at least 2 are needed.", n), path);
         return 1;
     }
     if (!std::isfinite(firstX) || !std::isfinite(lastX)) {
@@ -166,7 +160,7 @@ int CSpcFileHeader::Read(CFile& file, const std::string& path)
     const uint64_t subfileSize = GetSubfileSize();
     const uint64_t whole = available / subfileSize;
     if (whole == 0) {
-        Refuse(Format("The SPC file holds no complete spectrum of %llu points.", n), path);
+        Refuse(StringPrintf("The SPC file holds no complete spectrum of %llu points.", n), path);
         return 1;
     }
     if (m_version == spc::kVersionOld) {
@@ -175,7 +169,7 @@ int CSpcFileHeader::Read(CFile& file, const std::string& path)
         Refuse("The file does not contain scan data.", path);
         return 1;
     } else if (m_subfileCount > whole) {
-        ShowStatusMessage(Format("The SPC file header lists %llu subfiles but the file holds %llu; the missing "
+        ShowStatusMessage(StringPrintf("The SPC file header lists %llu subfiles but the file holds %llu; the missing "
                                  "ones are not read.",
                                  m_subfileCount, whole) +
                               " File: " + path,

@@ -1,6 +1,6 @@
 #include "core/spectra/spc_writer.h"
 
-#include "core/spectra/byte_order.h"
+#include "core/util/byte_order.h"
 #include "core/spectra/data_kind.h"
 #include "core/spectra/data_time_zone.h"
 #include "core/spectra/processing_source_parameters.h"

@@ -1,38 +1,29 @@
 #include "core/time/time_zone_rule.h"
 
+#include "core/util/byte_order.h"
+
 #include <cstring>
 
 namespace {
-void PutU16(unsigned char* p, std::uint16_t v)
-{
-    p[0] = static_cast<unsigned char>(v & 0xFF);
-    p[1] = static_cast<unsigned char>(v >> 8);
-}
-
-std::uint16_t GetU16(const unsigned char* p)
-{
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-
 void PutDate(unsigned char* p, const CTimeZoneRule::Date& d)
 {
-    PutU16(p, d.year);
-    PutU16(p + 2, d.month);
-    PutU16(p + 4, d.dayOfWeek);
-    PutU16(p + 6, d.day);
-    PutU16(p + 8, d.hour);
-    PutU16(p + 10, d.minute);
+    byte_order::PutLE<uint16_t>(p, d.year);
+    byte_order::PutLE<uint16_t>(p + 2, d.month);
+    byte_order::PutLE<uint16_t>(p + 4, d.dayOfWeek);
+    byte_order::PutLE<uint16_t>(p + 6, d.day);
+    byte_order::PutLE<uint16_t>(p + 8, d.hour);
+    byte_order::PutLE<uint16_t>(p + 10, d.minute);
 }
 
 CTimeZoneRule::Date GetDate(const unsigned char* p)
 {
     CTimeZoneRule::Date d;
-    d.year = GetU16(p);
-    d.month = GetU16(p + 2);
-    d.dayOfWeek = GetU16(p + 4);
-    d.day = GetU16(p + 6);
-    d.hour = GetU16(p + 8);
-    d.minute = GetU16(p + 10);
+    d.year = byte_order::GetLE<uint16_t>(p);
+    d.month = byte_order::GetLE<uint16_t>(p + 2);
+    d.dayOfWeek = byte_order::GetLE<uint16_t>(p + 4);
+    d.day = byte_order::GetLE<uint16_t>(p + 6);
+    d.hour = byte_order::GetLE<uint16_t>(p + 8);
+    d.minute = byte_order::GetLE<uint16_t>(p + 10);
     return d;
 }
 
@@ -144,12 +135,12 @@ bool CTimeZoneRule::CheckRules(std::string* why) const
 void CTimeZoneRule::Write(unsigned char* dest) const
 {
     std::memset(dest, 0, kSize);
-    PutU16(dest, static_cast<std::uint16_t>(m_bias));
+    byte_order::PutLE<uint16_t>(dest, static_cast<std::uint16_t>(m_bias));
     std::memcpy(dest + 2, m_name, kNameSize);
     PutDate(dest + 34, m_standardDate);
-    PutU16(dest + 46, static_cast<std::uint16_t>(m_standardBias));
+    byte_order::PutLE<uint16_t>(dest + 46, static_cast<std::uint16_t>(m_standardBias));
     PutDate(dest + 48, m_daylightDate);
-    PutU16(dest + 60, static_cast<std::uint16_t>(m_daylightBias));
+    byte_order::PutLE<uint16_t>(dest + 60, static_cast<std::uint16_t>(m_daylightBias));
     dest[62] = m_flags;
     dest[63] = 0;
 }
@@ -163,12 +154,12 @@ std::array<unsigned char, CTimeZoneRule::kSize> CTimeZoneRule::ToBytes() const
 
 bool CTimeZoneRule::Read(const unsigned char* src, std::string* why)
 {
-    m_bias = static_cast<std::int16_t>(GetU16(src));
+    m_bias = static_cast<std::int16_t>(byte_order::GetLE<uint16_t>(src));
     std::memcpy(m_name, src + 2, kNameSize);
     m_standardDate = GetDate(src + 34);
-    m_standardBias = static_cast<std::int16_t>(GetU16(src + 46));
+    m_standardBias = static_cast<std::int16_t>(byte_order::GetLE<uint16_t>(src + 46));
     m_daylightDate = GetDate(src + 48);
-    m_daylightBias = static_cast<std::int16_t>(GetU16(src + 60));
+    m_daylightBias = static_cast<std::int16_t>(byte_order::GetLE<uint16_t>(src + 60));
     m_flags = src[62];
     return CheckRules(why);
 }

@@ -1,7 +1,7 @@
 #include "processing/chemicals/chemical_definitions_sub_header.h"
 
 #include "core/results/result_hdr.h"
-#include "core/spectra/byte_order.h"
+#include "core/util/byte_order.h"
 #include "core/util/kav_file.h"
 #include "core/util/registration_at_start.h"
 #include "platform/status_reporting.h"

@@ -1,6 +1,6 @@
 #include "processing/statistics/results_statistics_results.h"
 
-#include "core/spectra/byte_order.h"
+#include "core/util/byte_order.h"
 #include "core/util/kav_file.h"
 #include "core/util/registration_at_start.h"
 #include "platform/status_reporting.h"

@@ -1,6 +1,6 @@
 #include "analysis/emission/emission_rate_results.h"
 
-#include "core/spectra/byte_order.h"
+#include "core/util/byte_order.h"
 #include "core/util/kav_file.h"
 #include "emission_test_support.h"
 #include "tests/support/test_support.h"

@@ -1,6 +1,6 @@
 #include "app/remote/remote_access_definition_file.h"
 
-#include "core/spectra/byte_order.h"
+#include "core/util/byte_order.h"
 #include "devices/site/hardware_state.h"
 #include "devices/site/liquid_nitrogen_controller.h"
 #include "devices/site/positioner.h"

@@ -1,8 +1,10 @@
 #pragma once
 // Reading and writing fixed-width fields of binary records at byte offsets, in little- or
-// big-endian order. Records are kept as raw byte blocks; these helpers are the only way the
-// spectra code touches a field, so no layout depends on the compiler's struct packing.
+// big-endian order, whatever the host's order. Records are kept as raw byte blocks; these
+// helpers are the one way the code of every layer touches a binary field, so no layout depends
+// on the compiler's struct packing or the host.
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -11,40 +13,49 @@
 
 namespace byte_order {
 
-template <typename T>
-inline T GetLE(const uint8_t* p)
+// The field's bytes in the given order, copied into a value of the host's order.
+template <typename T, std::endian order>
+inline T Get(const uint8_t* p)
 {
     static_assert(std::is_trivially_copyable_v<T>);
     uint8_t tmp[sizeof(T)];
-    for (size_t i = 0; i < sizeof(T); ++i) tmp[i] = p[i];
+    for (size_t i = 0; i < sizeof(T); ++i) tmp[i] = order == std::endian::native ? p[i] : p[sizeof(T) - 1 - i];
     T v;
     std::memcpy(&v, tmp, sizeof(T));
     return v;
+}
+
+template <typename T, std::endian order>
+inline void Put(uint8_t* p, T v)
+{
+    static_assert(std::is_trivially_copyable_v<T>);
+    uint8_t tmp[sizeof(T)];
+    std::memcpy(tmp, &v, sizeof(T));
+    for (size_t i = 0; i < sizeof(T); ++i) p[i] = order == std::endian::native ? tmp[i] : tmp[sizeof(T) - 1 - i];
+}
+
+template <typename T>
+inline T GetLE(const uint8_t* p)
+{
+    return Get<T, std::endian::little>(p);
 }
 
 template <typename T>
 inline void PutLE(uint8_t* p, T v)
 {
-    static_assert(std::is_trivially_copyable_v<T>);
-    std::memcpy(p, &v, sizeof(T));
+    Put<T, std::endian::little>(p, v);
 }
 
 template <typename T>
 inline T GetBE(const uint8_t* p)
 {
-    uint8_t tmp[sizeof(T)];
-    for (size_t i = 0; i < sizeof(T); ++i) tmp[i] = p[sizeof(T) - 1 - i];
-    T v;
-    std::memcpy(&v, tmp, sizeof(T));
-    return v;
+    return Get<T, std::endian::big>(p);
 }
 
 template <typename T>
 inline void PutBE(uint8_t* p, T v)
 {
-    uint8_t tmp[sizeof(T)];
-    std::memcpy(tmp, &v, sizeof(T));
-    for (size_t i = 0; i < sizeof(T); ++i) p[i] = tmp[sizeof(T) - 1 - i];
+    Put<T, std::endian::big>(p, v);
 }
 
 // Reverses the bytes of an n-byte field in place.
