@@ -217,15 +217,10 @@ bool CEmissionRateAlgorithmParameters::ReadSection(std::istream& in)
         if (in.eof()) ShowMessage(kUnexpectedEnd);
         return false;
     }
-    if (count < 1 || count > kMaxChemicals) {
-        char text[240];
-        std::snprintf(text, sizeof text,
-                      "Read %d as the number of chemicals selected for emission rate processing. The number of "
-                      "chemicals must be at least 1 and no more than %d.",
-                      count, kMaxChemicals);
-        ShowMessage(text);
+    if (!CheckSpiCount(count, 1, kMaxChemicals, "chemicals selected for emission rate processing",
+                       "The number of chemicals must be at least 1 and no more than " + std::to_string(kMaxChemicals) +
+                           "."))
         return false;
-    }
     chemicals.SetTracerName(tracer);
     chemicals.SetReleaseRate(rate);
     chemicals.SetReleaseRateUnits(units);
@@ -238,15 +233,10 @@ bool CEmissionRateAlgorithmParameters::ReadSection(std::istream& in)
     if (atEnd()) return false;
     int receptorCount = 0;
     if (!ReadNumberLine(in, receptorCount)) return false;
-    if (receptorCount < 0 || receptorCount > kMaxReceptors) {
-        char text[240];
-        std::snprintf(text, sizeof text,
-                      "Read %d as the number of receptors specified for emission rate processing. The number of "
-                      "receptors must be greater than 0 and no larger than %d.",
-                      receptorCount, kMaxReceptors);
-        ShowMessage(text);
+    if (!CheckSpiCount(receptorCount, 0, kMaxReceptors, "receptors specified for emission rate processing",
+                       "The number of receptors must be greater than 0 and no larger than " +
+                           std::to_string(kMaxReceptors) + "."))
         return false;
-    }
     for (int j = 0; j < receptorCount; ++j) {
         if (atEnd()) return false;
         CReceptorData r;

@@ -214,6 +214,7 @@ bool CKavDoc::ConfirmOutputFileChanges(const std::string& path, CKavFile& file, 
     try {
         length = file.GetLength();
     } catch (const CFileException&) {
+        // A length that cannot be read counts as an empty file, which is removed.
     }
     if (length == 0) {
         CloseQuietly(file);

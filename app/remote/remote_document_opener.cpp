@@ -92,6 +92,7 @@ int CRemoteDocumentOpener::OpenRemoteAccessDefinitionFile(const std::string& pat
     try {
         length = file.GetLength();
     } catch (const CFileException&) {
+        // A length that cannot be read counts as an empty file: no remote documents yet.
     }
     if (length == 0) {
         entry.attached = false;

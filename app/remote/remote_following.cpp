@@ -128,6 +128,7 @@ bool CRemoteFollowing::CheckRemoteUpdates(CKavDoc& document)
         try {
             length = definition.GetLength();
         } catch (const CFileException&) {
+            // A length that cannot be read counts as a file still being written.
         }
         if (definition.IsBusy() || length < static_cast<uint64_t>(CRemoteAccessDefinitionFileHeader::kSize))
             return NotNow(document, "The remote access definition file " + definitionPath + " cannot be read now");

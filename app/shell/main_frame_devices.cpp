@@ -7,6 +7,7 @@
 #include "app/document/live/station_site_devices.h"
 #include "app/shell/hardware_states_window.h"
 #include "core/interferogram/raw_scan_acceptance_parameters.h"
+#include "core/util/string_printf.h"
 #include "devices/site/device.h"
 #include "devices/site/device_clock.h"
 #include "devices/site/liquid_nitrogen_controller.h"
@@ -43,7 +44,7 @@ void CMainFrame::GetPositionerStatusTexts(const CPositioner& positioner, std::st
     const float elevation = positioner.GetCurrentElevation();
     if (positioner.IsPositionKnown() && CPositioner::IsValidPositionerAngle(azimuth) &&
         CPositioner::IsValidPositionerAngle(elevation))
-        values += FormatDeviceText("\n%.3f", azimuth) + FormatDeviceText("\n%.3f", elevation);
+        values += StringPrintf("\n%.3f", azimuth) + StringPrintf("\n%.3f", elevation);
     else
         values += "\nN/A\nN/A";
 }
@@ -56,20 +57,20 @@ void CMainFrame::GetLiquidNitrogenStatusTexts(const CLiquidNitrogenController& l
     const bool valid = ln2.AreReadingsValid();
     // The server gives loss rates per hour; the window shows them per day.
     if (valid)
-        values += FormatDeviceText("\n\n%.2f %%", ln2.GetDetectorLevel()) +
-                  FormatDeviceText("\n%.2f %%/day", ln2.GetDetectorLossRatePerDay());
+        values += StringPrintf("\n\n%.2f %%", ln2.GetDetectorLevel()) +
+                  StringPrintf("\n%.2f %%/day", ln2.GetDetectorLossRatePerDay());
     else
         values += "\n\nN/A\nN/A";
     if (ln2.IsProbe2ReportedValid() && ln2.IsProbe2Connected()) {
         labels += "\nSupply dewar: \n  Level: \n  Loss rate: ";
         if (valid) {
             const float supply = ln2.GetSupplyLevel();
-            values += FormatDeviceText("\n\n%.2f %%", supply);
+            values += StringPrintf("\n\n%.2f %%", supply);
             if (supply < CLiquidNitrogenController::kEmptyLevel)
                 values += " (EMPTY)";
             else if (supply < ln2.GetProbe2WarningLevel())
                 values += " (LOW)";
-            values += FormatDeviceText("\n%.2f %%/day", ln2.GetSupplyLossRatePerDay());
+            values += StringPrintf("\n%.2f %%/day", ln2.GetSupplyLossRatePerDay());
         } else {
             values += "\n\nN/A\nN/A";
         }

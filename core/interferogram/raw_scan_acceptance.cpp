@@ -7,28 +7,16 @@
 #include "core/interferogram/interferogram_environment.h"
 #include "core/util/float_array.h"
 #include "core/util/raw_data.h"
+#include "core/util/string_printf.h"
 #include "platform/status_reporting.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdarg>
 #include <cstdlib>
 #include <string>
 
 namespace {
-
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...)
-{
-    char buf[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(buf, sizeof buf, format, args);
-    va_end(args);
-    return buf;
-}
-
 int TailLength(int resolutionClass)
 {
     switch (resolutionClass) {
@@ -76,7 +64,7 @@ void CInterferogram::AddRawScan(const CRawData& raw, const CCalibrationBlock& ca
 
     // A frame the buffers cannot hold (a damaged setup) is never co-added.
     if (N < 1 || L > kBufferSize || R > kBufferSize || C < 1 || !raw.GetData()) {
-        ShowStatusMessage(Format("Scan discarded, a frame of %d points does not fit the collection buffers", N), true);
+        ShowStatusMessage(StringPrintf("Scan discarded, a frame of %d points does not fit the collection buffers", N), true);
         m_scanHeader.SetScansDiscarded(static_cast<uint16_t>(m_scanHeader.GetScansDiscarded() + 1));
         return;
     }
@@ -109,7 +97,7 @@ void CInterferogram::AddRawScan(const CRawData& raw, const CCalibrationBlock& ca
 
         // 6. ZPD shift.
         if (calibration.IsValid() && std::abs(m_calibrationZpdIndex - P) > m_acceptance.zpdTolerance) {
-            Discard(Format("Scan discarded, ZPD moved too far: Cal ZPD (%ld) - New ZPD (%ld) > %ld",
+            Discard(StringPrintf("Scan discarded, ZPD moved too far: Cal ZPD (%ld) - New ZPD (%ld) > %ld",
                            static_cast<long>(m_calibrationZpdIndex), static_cast<long>(P),
                            static_cast<long>(m_acceptance.zpdTolerance)),
                     scan, true);
@@ -117,14 +105,14 @@ void CInterferogram::AddRawScan(const CRawData& raw, const CCalibrationBlock& ca
         }
         // 7. Alignment.
         if (P < Zc || C - (P - Zc) < L) {
-            Discard(Format("Scan discarded, unable to align ZPD for coadd: coadd ZPD = %ld, New ZPD = %ld",
+            Discard(StringPrintf("Scan discarded, unable to align ZPD for coadd: coadd ZPD = %ld, New ZPD = %ld",
                            static_cast<long>(Zc), static_cast<long>(P)),
                     scan, true);
             return;
         }
         // 8. Beam block.
         if (A < m_beamBlockThreshold) {
-            const std::string report = Format("Scan discarded, beam blocked: ZPD P-P Ampl (%.3g) < (%.3g)",
+            const std::string report = StringPrintf("Scan discarded, beam blocked: ZPD P-P Ampl (%.3g) < (%.3g)",
                                               static_cast<double>(A), static_cast<double>(m_beamBlockThreshold));
             Discard(report, scan, false);
             environment.ReportBeamBlock(m_documentPath, A * V, m_beamBlockThreshold * V);
@@ -135,7 +123,7 @@ void CInterferogram::AddRawScan(const CRawData& raw, const CCalibrationBlock& ca
         environment.ClearBeamBlock(m_documentPath);
         // 9. Minimum voltage.
         if (A * V < m_acceptance.minimumVoltage) {
-            Discard(Format("Scan discarded, ZPD P-P voltage (%.3g) < threshold (%.3g volts)", static_cast<double>(A * V),
+            Discard(StringPrintf("Scan discarded, ZPD P-P voltage (%.3g) < threshold (%.3g volts)", static_cast<double>(A * V),
                            static_cast<double>(m_acceptance.minimumVoltage)),
                     scan, true);
             return;
@@ -147,7 +135,7 @@ void CInterferogram::AddRawScan(const CRawData& raw, const CCalibrationBlock& ca
         const int H = m_source.GetFullScaleCount() / 2;
         if (m > H - m_acceptance.clippingTolerance &&
             (m - a <= m_acceptance.clippingDelta || m - b <= m_acceptance.clippingDelta)) {
-            Discard(Format("Scan discarded, Clipped with ZPD magnitude of %d", s[P]), scan, true);
+            Discard(StringPrintf("Scan discarded, Clipped with ZPD magnitude of %d", s[P]), scan, true);
             return;
         }
         // 11. Noise windows right of the burst, each against the one before it.
@@ -165,7 +153,7 @@ void CInterferogram::AddRawScan(const CRawData& raw, const CCalibrationBlock& ca
                 const float small = std::min(std::fabs(deviation), std::fabs(previousDeviation));
                 const float ratio = big / small;
                 if (ratio > m_acceptance.largestNoiseRatio) {
-                    Discard(Format("Scan discarded, noise detected at %ld: std dev ratio (%.3g) > (%.3g)",
+                    Discard(StringPrintf("Scan discarded, noise detected at %ld: std dev ratio (%.3g) > (%.3g)",
                                    static_cast<long>(start), static_cast<double>(ratio),
                                    static_cast<double>(m_acceptance.largestNoiseRatio)),
                             scan, true);
@@ -174,7 +162,7 @@ void CInterferogram::AddRawScan(const CRawData& raw, const CCalibrationBlock& ca
             }
             const float difference = std::fabs(mean - previousMean);
             if (difference > static_cast<float>(m_acceptance.largestMeanDifference)) {
-                Discard(Format("Scan discarded, delta mean threshold exceeded at %ld: mean diff (%.3g) > (%.3g)",
+                Discard(StringPrintf("Scan discarded, delta mean threshold exceeded at %ld: mean diff (%.3g) > (%.3g)",
                                static_cast<long>(start), static_cast<double>(difference),
                                static_cast<double>(m_acceptance.largestMeanDifference)),
                         scan, true);
@@ -207,7 +195,7 @@ void CInterferogram::AddRawScan(const CRawData& raw, const CCalibrationBlock& ca
         }
         shift = j - Z;
         if (shift + N > kBufferSize) {
-            ShowStatusMessage(Format("Cannot align coadd buffer to collection buffer: Alignment ZPD = %ld, Coadd "
+            ShowStatusMessage(StringPrintf("Cannot align coadd buffer to collection buffer: Alignment ZPD = %ld, Coadd "
                                      "buffer ZPD = %ld",
                                      static_cast<long>(Z), static_cast<long>(j)),
                               true);

@@ -4,6 +4,7 @@
 #include "core/spectra/spectrum.h"
 #include "core/spectra/weather_units.h"
 #include "core/util/number_format.h"
+#include "core/util/string_printf.h"
 
 #include <cstdio>
 #include <string>
@@ -14,13 +15,6 @@ float ConvertMillibarToInchesHg(float millibar) { return millibar * 29.53f * 0.0
 float ConvertKelvinToFahrenheit(float kelvin) { return (kelvin - 273.0f) * 1.8f + 32.0f; }
 
 namespace {
-
-std::string Printf(const char* format, double v)
-{
-    char buf[64];
-    std::snprintf(buf, sizeof buf, format, v);
-    return buf;
-}
 
 std::string PrintInt(int v)
 {
@@ -55,10 +49,10 @@ std::string CSpectrum::FormatTemperature(int units, bool withValue, bool withUni
     std::string value;
     if (manual) {
         const int kelvin = m_source.GetAmbientTemperature();
-        value = units == 1 ? Printf("%.4g", ConvertKelvinToFahrenheit(static_cast<float>(kelvin))) : PrintInt(kelvin);
+        value = units == 1 ? StringPrintf("%.4g", ConvertKelvinToFahrenheit(static_cast<float>(kelvin))) : PrintInt(kelvin);
     } else {
         const float kelvin = static_cast<float>(m_scanHeader.GetTemperatureRaw()) / 512.0f + 273.0f;
-        value = Printf("%.4g", units == 1 ? ConvertKelvinToFahrenheit(kelvin) : kelvin);
+        value = StringPrintf("%.4g", units == 1 ? ConvertKelvinToFahrenheit(kelvin) : kelvin);
     }
     return Compose(withValue, withUnit, value, unit);
 }
@@ -69,7 +63,7 @@ std::string CSpectrum::FormatHumidity(int units, bool withValue, bool withUnit) 
     const bool manual = m_source.GetUseManualWeather() != 0;
     RETURN_IF_NO_FRAME_WEATHER(unit)
     const std::string value = manual ? PrintInt(m_source.GetHumidity())
-                                     : Printf("%.3g", static_cast<float>(m_scanHeader.GetHumidityRaw()) / 512.0f);
+                                     : StringPrintf("%.3g", static_cast<float>(m_scanHeader.GetHumidityRaw()) / 512.0f);
     return Compose(withValue, withUnit, value, unit);
 }
 
@@ -81,11 +75,11 @@ std::string CSpectrum::FormatPressure(int units, bool withValue, bool withUnit) 
     std::string value;
     if (manual) {
         const double inches = m_source.GetBarometricPressure();
-        value = units == 1 ? Printf("%.4lg", inches)
-                           : Printf("%.5g", ConvertInchesHgToMillibar(static_cast<float>(inches)));
+        value = units == 1 ? StringPrintf("%.4lg", inches)
+                           : StringPrintf("%.5g", ConvertInchesHgToMillibar(static_cast<float>(inches)));
     } else {
         const float millibar = static_cast<float>(m_scanHeader.GetPressureRaw()) / 32.0f;
-        value = units == 1 ? Printf("%.4g", ConvertMillibarToInchesHg(millibar)) : Printf("%.5g", millibar);
+        value = units == 1 ? StringPrintf("%.4g", ConvertMillibarToInchesHg(millibar)) : StringPrintf("%.5g", millibar);
     }
     return Compose(withValue, withUnit, value, unit);
 }
@@ -98,10 +92,10 @@ std::string CSpectrum::FormatWindSpeed(int units, bool withValue, bool withUnit)
     std::string value;
     if (manual) {
         const int mph = m_source.GetWindSpeed();
-        value = units == 1 ? PrintInt(mph) : Printf("%.3g", ConvertMphToMetersPerSecond(static_cast<float>(mph)));
+        value = units == 1 ? PrintInt(mph) : StringPrintf("%.3g", ConvertMphToMetersPerSecond(static_cast<float>(mph)));
     } else {
         const float mph = static_cast<float>(m_scanHeader.GetWindSpeedRaw()) / 512.0f;
-        value = Printf("%.3g", units == 1 ? mph : ConvertMphToMetersPerSecond(mph));
+        value = StringPrintf("%.3g", units == 1 ? mph : ConvertMphToMetersPerSecond(mph));
     }
     return Compose(withValue, withUnit, value, unit);
 }
@@ -111,7 +105,7 @@ std::string CSpectrum::FormatWindDirectionStdDev(int units, bool withValue, bool
     const std::string unit = "deg";
     const bool manual = false; // always the frame's value
     RETURN_IF_NO_FRAME_WEATHER(unit)
-    const std::string value = Printf("%.2g", static_cast<float>(m_scanHeader.GetWindDirectionStdDevRaw()) / 128.0f);
+    const std::string value = StringPrintf("%.2g", static_cast<float>(m_scanHeader.GetWindDirectionStdDevRaw()) / 128.0f);
     return Compose(withValue, withUnit, value, unit);
 }
 
@@ -137,7 +131,7 @@ std::string CSpectrum::FormatWindDirection(int /*units*/, bool withValue, bool w
                           static_cast<float>(m_scanHeader.GetWindDirectionStdDevRaw()) / 128.0f);
             text += buf;
         } else {
-            text += Printf("%.3g", direction);
+            text += StringPrintf("%.3g", direction);
         }
         valueWritten = true;
     }

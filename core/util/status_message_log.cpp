@@ -109,6 +109,7 @@ void CStatusMessageLog::Write(const std::string& text)
         try {
             m_file.SetLength(before);
         } catch (const CFileException&) {
+            // The write error is reported below; cutting back the partial line is only a best effort.
         }
         m_file.Abort();
         ShowStatusMessage("Error writing log file " + m_fileName + ". " + GetFileExceptionText(e.m_cause), false);

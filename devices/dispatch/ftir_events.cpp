@@ -1,5 +1,6 @@
 #include "devices/dispatch/ftir_events.h"
 
+#include "core/util/string_printf.h"
 #include "devices/dispatch/ftir_device_dispatch.h"
 #include "core/util/raw_data.h"
 #include "platform/status_reporting.h"
@@ -18,13 +19,6 @@
 namespace {
 std::atomic<int32_t> g_nextHandle{1};
 
-std::string Format(const char* format, long a, long b = 0)
-{
-    char text[200];
-    std::snprintf(text, sizeof text, format, a, b);
-    return text;
-}
-
 // Boxes of the event window: OK, no icon.
 void Box(const std::string& text) { ShowMessage(text, MessageIcon::None); }
 } // namespace
@@ -35,7 +29,7 @@ bool CFtirEventHandler::CopyData(int id, const uint8_t* data, size_t size)
 {
     if (id == kCalibrationBlockId) {
         if (size != kCalibrationBlockSize) {
-            Box(Format("Calibration data message size mismatch, expected %ld bytes, got %ld bytes.",
+            Box(StringPrintf("Calibration data message size mismatch, expected %ld bytes, got %ld bytes.",
                        static_cast<long>(kCalibrationBlockSize), static_cast<long>(size)));
             return true;
         }
@@ -61,7 +55,7 @@ bool CFtirEventHandler::CopyData(int id, const uint8_t* data, size_t size)
         m_sink->OnFtirProgress(raw, GetCalibrationBlock());
         return true;
     }
-    Box(Format("Received unknown FTIR server message, id = %ld", id));
+    Box(StringPrintf("Received unknown FTIR server message, id = %ld", id));
     return true;
 }
 
@@ -72,7 +66,7 @@ int CFtirEventHandler::DllMessage(int type, int cause)
         return 0;
     }
     if (m_sink && !m_sink->IsCollecting()) {
-        WriteStatusLog(Format("Ignoring FTIR event type %ld, cause = %ld received while not collecting", type, cause));
+        WriteStatusLog(StringPrintf("Ignoring FTIR event type %ld, cause = %ld received while not collecting", type, cause));
         return 0;
     }
     if (type == kCollectionComplete) {
@@ -95,11 +89,11 @@ int CFtirEventHandler::DllMessage(int type, int cause)
                                                  "DMA_LOCK received.", "DMA_UNLOCK received."};
     if (type >= kTransferEnabled && type <= kDmaUnlock)
         Box(std::string(kTransferTexts[type - kTransferEnabled]) + "\n lCause = " +
-            Format("%lx hex", static_cast<long>(static_cast<unsigned long>(static_cast<uint32_t>(cause)))));
+            StringPrintf("%lx hex", static_cast<long>(static_cast<unsigned long>(static_cast<uint32_t>(cause)))));
     else if (type < 0)
-        Box(GetFtirErrorText(type) + Format(", cause = %ld", cause));
+        Box(GetFtirErrorText(type) + StringPrintf(", cause = %ld", cause));
     else
-        Box(Format("Unrecognized driver message type %ld, cause = %ld", type, cause));
+        Box(StringPrintf("Unrecognized driver message type %ld, cause = %ld", type, cause));
     ErrorEnd();
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "devices/site/analog_signal.h"
 
+#include "core/util/string_printf.h"
 #include "devices/dispatch/dispatch_exception.h"
 #include "devices/dispatch/dispatch_factory.h"
 #include "devices/site/device.h"
@@ -102,7 +103,7 @@ void CAnalogSignal::ReadBoards()
     for (int board = 0; board < boards; ++board) {
         const int channels = m_dispatch->GetChannelCount(static_cast<short>(board));
         if (channels > CAcaoBoard::kMaxChannels || channels < 0)
-            WriteStatusLog(FormatDeviceText("DCS board %d reports %d channels; %d are used", board + 1, channels,
+            WriteStatusLog(StringPrintf("DCS board %d reports %d channels; %d are used", board + 1, channels,
                                             std::clamp(channels, 0, CAcaoBoard::kMaxChannels)));
         m_boards.emplace_back(board, channels);
     }
@@ -161,14 +162,14 @@ bool CAnalogSignal::AssignItemToChannel(int board, int channel, const std::strin
     const int boards = static_cast<int>(m_boards.size());
     if (board < 1 || board > boards) {
         if (showMessages)
-            ShowMessage(FormatDeviceText("DCS board %d does not exist. The computer contains %d DCS boards.", board, boards));
+            ShowMessage(StringPrintf("DCS board %d does not exist. The computer contains %d DCS boards.", board, boards));
         return false;
     }
     CAcaoBoard& target = m_boards[board - 1];
     const int channels = target.GetChannelCount();
     if (channel < 1 || channel > channels) {
         if (showMessages)
-            ShowMessage(FormatDeviceText("DCS board %d does have a channel numbered %d. DCS board %d has %d channels "
+            ShowMessage(StringPrintf("DCS board %d does have a channel numbered %d. DCS board %d has %d channels "
                                          "numbered 1 through %d.",
                                          board, channel, board, channels, channels));
         return false;
@@ -236,7 +237,7 @@ void CAnalogSignal::WriteLevel(int board, int channel, double level)
         m_dispatch->WriteLevel(static_cast<short>(board), static_cast<short>(channel), level);
         m_bFailureLogged = false;
     } catch (const CDispatchException& e) {
-        ReportFailure(FormatDeviceText("Writing %.1f %% to DCS board %d channel %d failed: %s", level, board + 1,
+        ReportFailure(StringPrintf("Writing %.1f %% to DCS board %d channel %d failed: %s", level, board + 1,
                                        channel + 1, e.what()));
         m_dispatch.reset();
     }

@@ -36,5 +36,3 @@ private:
     bool m_bConnected = false;
 };
 
-// printf-style formatting of the devices' status texts.
-std::string FormatDeviceText(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -1,5 +1,6 @@
 #include "devices/site/liquid_nitrogen_controller.h"
 
+#include "core/util/string_printf.h"
 #include "devices/dispatch/dispatch_exception.h"
 #include "devices/dispatch/dispatch_factory.h"
 #include "devices/site/device_clock.h"
@@ -18,7 +19,7 @@ constexpr const char* kAttachFailed = "Attaching to the liquid nitrogen controll
 // A level kept as "%f" text; missing, unreadable or out of range gives the default.
 float ReadLevel(const char* entry, float defaultValue, float lowest, float highest)
 {
-    const std::string text = GetMigratedProfileString(kSection, entry, FormatDeviceText("%f", defaultValue));
+    const std::string text = GetMigratedProfileString(kSection, entry, StringPrintf("%f", defaultValue));
     char* end = nullptr;
     const float value = std::strtof(text.c_str(), &end);
     if (end == text.c_str() || !(value >= lowest && value <= highest)) return defaultValue;
@@ -27,7 +28,7 @@ float ReadLevel(const char* entry, float defaultValue, float lowest, float highe
 
 void WriteLevel(const char* entry, float value)
 {
-    WriteMachineProfileString(kSection, entry, FormatDeviceText("%f", value));
+    WriteMachineProfileString(kSection, entry, StringPrintf("%f", value));
 }
 
 // (s): shown in the status bar and logged.
@@ -99,7 +100,7 @@ void CLiquidNitrogenController::GetStatusTip(const std::string& prefix, std::str
     values = GetStatusText();
     if (!ProbeReadingsShown()) return;
     labels += "\n" + prefix + "Supply dewar: ";
-    values += FormatDeviceText("\n%.2f %%", m_fSupplyLevel);
+    values += StringPrintf("\n%.2f %%", m_fSupplyLevel);
     if (m_fSupplyLevel < kEmptyLevel) values += " (EMPTY)";
     else if (m_fSupplyLevel < m_fProbe2WarningLevel) values += " (LOW)";
 }
@@ -113,6 +114,7 @@ void CLiquidNitrogenController::ServerFailed(const CDispatchException& error)
         try {
             m_server->SetFillStatus(kFillStop);
         } catch (const CDispatchException&) {
+            // The server is failing already: the error in hand is the one dropped and shown.
         }
     }
     m_server.Drop(error);
@@ -202,11 +204,11 @@ bool CLiquidNitrogenController::SendFillStatus(short request)
         if (!WaitForCommandComplete(waited)) continue;
         const short fill = m_server->GetFillStatus();
         if (fill == request || (request == kFillStop && fill == 0)) {
-            WriteStatusLog(FormatDeviceText("SetFillStatus succeeded on attempt %d", attempt));
+            WriteStatusLog(StringPrintf("SetFillStatus succeeded on attempt %d", attempt));
             return true;
         }
     }
-    WriteStatusLog(FormatDeviceText("SetFillStatus to %d failed after %d attempts; Fill status = %d", request,
+    WriteStatusLog(StringPrintf("SetFillStatus to %d failed after %d attempts; Fill status = %d", request,
                                     kSetFillStatusAttempts, m_server->GetFillStatus()));
     return false;
 }
@@ -261,7 +263,7 @@ bool CLiquidNitrogenController::ReadLevels()
     const bool complete = WaitForCommandComplete(waited);
     if (!complete || !m_server->AreStateValuesValid()) {
         Say("Ln2 Controller communication failure");
-        WriteStatusLog(FormatDeviceText("Waited %ld msec for command to complete", static_cast<long>(waited)));
+        WriteStatusLog(StringPrintf("Waited %ld msec for command to complete", static_cast<long>(waited)));
         SetDeviceStatus(kStatusCommunicationFailure);
         return false;
     }
@@ -272,8 +274,8 @@ bool CLiquidNitrogenController::ReadLevels()
     const bool probe2Valid = m_server->IsProbe2Valid();
     SetLevels(probe2Valid, detectorLevel, detectorLossRate, supplyLevel, supplyLossRate, DeviceClock().Now());
     SetDeviceStatus(kStatusNormal);
-    ShowStatusMessage(FormatDeviceText("Detector dewar is %.2f percent full", detectorLevel), false);
-    WriteStatusLog(FormatDeviceText("Detector dewar: %.2f %% full, losing %.2f %%/hour", detectorLevel, detectorLossRate));
+    ShowStatusMessage(StringPrintf("Detector dewar is %.2f percent full", detectorLevel), false);
+    WriteStatusLog(StringPrintf("Detector dewar: %.2f %% full, losing %.2f %%/hour", detectorLevel, detectorLossRate));
     return true;
 }
 
@@ -286,7 +288,7 @@ bool CLiquidNitrogenController::IsFillSuppressed(int64_t now)
     bool suppressed = false;
     if (!m_FillHistory.empty() && m_FillHistory.size() >= closeFills && now - m_tLastRunning <= duration) {
         const int64_t oldest = m_FillHistory.front(), newest = m_FillHistory.back();
-        WriteStatusLog(FormatDeviceText("Suppress LN2 fill?: %s - %s = %d, threshold = %d", FormatClockTime(oldest).c_str(),
+        WriteStatusLog(StringPrintf("Suppress LN2 fill?: %s - %s = %d, threshold = %d", FormatClockTime(oldest).c_str(),
                                         FormatClockTime(newest).c_str(), static_cast<int>(newest - oldest),
                                         static_cast<int>(threshold)));
         suppressed = newest - oldest <= threshold;
@@ -305,7 +307,7 @@ int CLiquidNitrogenController::StartLevelCheckWait(IDeviceStepTimer& timer)
     const int64_t now = DeviceClock().Now();
     timer.StartStepTimer(m_Parameters.m_nSecondsToWait * 1000);
     m_nFillState = kWaitForLevelCheck;
-    Say(FormatDeviceText("Waiting until %s for level check after LN2 fill cycle %d",
+    Say(StringPrintf("Waiting until %s for level check after LN2 fill cycle %d",
                          FormatClockTime(now + m_Parameters.m_nSecondsToWait).c_str(), m_nConsecutiveCycles + 1));
     return kStepAgain;
 }
@@ -348,7 +350,7 @@ int CLiquidNitrogenController::RunStep(bool usePositioner, CPositioner* position
         switch (m_nFillState) {
         case kDecide:
             if (m_bProbe2Valid && m_bProbe2Connected)
-                WriteStatusLog(FormatDeviceText("Supply dewar: %.2f %% full, losing %.2f %%/hour", m_fSupplyLevel,
+                WriteStatusLog(StringPrintf("Supply dewar: %.2f %% full, losing %.2f %%/hour", m_fSupplyLevel,
                                                 m_fSupplyLossRate));
             if (m_fDetectorLevel > m_fStartFillLevel) {
                 if (!m_bManualFillRequested) return kCycleOver;
@@ -409,7 +411,7 @@ int CLiquidNitrogenController::RunStep(bool usePositioner, CPositioner* position
                 SetDeviceStatus(kStatusDeviceError);
                 return EndCycle();
             }
-            Say(FormatDeviceText("Commanded liquid nitrogen fill to start for cycle %d", m_nConsecutiveCycles + 1));
+            Say(StringPrintf("Commanded liquid nitrogen fill to start for cycle %d", m_nConsecutiveCycles + 1));
             ++m_nStartAttempts;
             m_nFillState = kWaitForStart;
             timer.StartStepTimer(1000);
@@ -424,14 +426,14 @@ int CLiquidNitrogenController::RunStep(bool usePositioner, CPositioner* position
                 m_nFillState = kFilling;
                 break;
             }
-            Say(FormatDeviceText("Attempt %d to start liquid nitrogen fill failed", m_nStartAttempts));
+            Say(StringPrintf("Attempt %d to start liquid nitrogen fill failed", m_nStartAttempts));
             if (m_nStartAttempts < kStartAttempts) {
                 m_nFillState = kCommandFill;
                 timer.StartStepTimer(1000);
                 return kStepAgain;
             }
             Say("Liquid nitrogen fill did not start");
-            WriteStatusLog(FormatDeviceText("Liquid nitrogen controller fill status = %d", fill));
+            WriteStatusLog(StringPrintf("Liquid nitrogen controller fill status = %d", fill));
             SendFillStatus(kFillStop);
             SetDeviceStatus(kStatusDeviceError);
             return EndCycle();
@@ -472,7 +474,7 @@ int CLiquidNitrogenController::RunStep(bool usePositioner, CPositioner* position
             return EndCycle();
 
         default:
-            ShowMessage(FormatDeviceText("Unrecognized Ln2 controller state = %d", m_nFillState));
+            ShowMessage(StringPrintf("Unrecognized Ln2 controller state = %d", m_nFillState));
             return kCycleOver;
         }
     }

@@ -23,6 +23,7 @@ uint32_t ReadUnsigned(const char* entry, uint32_t defaultValue)
         const long long parsed = std::stoll(text);
         value = static_cast<uint32_t>(parsed);
     } catch (...) {
+        // Text that is not a number keeps the default value.
     }
     return value == 0 ? 1 : value;
 }

@@ -1,6 +1,7 @@
 #include "devices/site/positioner.h"
 
 #include "core/util/progress_display.h"
+#include "core/util/string_printf.h"
 #include "devices/dispatch/dispatch_exception.h"
 #include "devices/dispatch/dispatch_factory.h"
 #include "devices/site/device_clock.h"
@@ -187,14 +188,14 @@ int CPositioner::StartMove(float azimuth, float elevation, bool flag, IDeviceSte
     }
     m_tMoveStart = DeviceClock().Now();
     timer.StartStepTimer(1000);
-    ShowStatusMessage(FormatDeviceText("Moving positioner to %.3f az, %.3f el", azimuth, elevation), true);
+    ShowStatusMessage(StringPrintf("Moving positioner to %.3f az, %.3f el", azimuth, elevation), true);
     StartProgress();
     return kMoveInProgress;
 }
 
 int CPositioner::ContinueMove(float azimuth, float elevation, IDeviceStepTimer& timer)
 {
-    WriteStatusLog(FormatDeviceText("Positioner is at %.3f deg. azimuth, %.3f deg. elevation", m_fCurrentAzimuth,
+    WriteStatusLog(StringPrintf("Positioner is at %.3f deg. azimuth, %.3f deg. elevation", m_fCurrentAzimuth,
                                     m_fCurrentElevation));
     const float azimuthChange = std::fabs(m_fStartAzimuth - azimuth);
     const float elevationChange = std::fabs(m_fStartElevation - elevation);

@@ -81,15 +81,10 @@ bool CAdaptiveBackgroundFilteringAlgorithmParameters::Read(std::istream& in)
     if (!ReadBodyLine(in, line) || !ParseInt(line, count)) return false;
     upwindDirectionLowerLimit = lower;
     upwindDirectionUpperLimit = upper;
-    if (count < 0 || count > kMaxChemicals) {
-        char text[256];
-        std::snprintf(text, sizeof text,
-                      "Read %ld as the number of chemicals selected for adaptive background filtering. The number of "
-                      "chemicals must be between 0 and %d, inclusive.",
-                      count, kMaxChemicals);
-        ShowMessage(text);
+    if (!CheckSpiCount(count, 0, kMaxChemicals, "chemicals selected for adaptive background filtering",
+                       "The number of chemicals must be between 0 and " + std::to_string(kMaxChemicals) +
+                           ", inclusive."))
         return false;
-    }
     for (long k = 0; k < count; ++k) {
         if (!ReadBodyLine(in, line, kMaxNameLength) || IsSpiSectionHeading(line)) return false;
         // Both of two equal names are kept, as the file lists them.

@@ -6,6 +6,7 @@
 #include "core/util/array_file_io.h"
 #include "core/util/double_vector.h"
 #include "core/util/file.h"
+#include "core/util/string_printf.h"
 #include "platform/status_reporting.h"
 #include "platform/string_table.h"
 #include "platform/user_interaction.h"
@@ -19,20 +20,6 @@ namespace {
 const CStringTableRegistration kTexts{{kTextInsufficientMemory, "Insufficient memory to run application."}};
 
 constexpr unsigned kNoIndex = static_cast<unsigned>(-1);
-
-std::string Format(const char* pattern, double a, double b)
-{
-    char buffer[256];
-    std::snprintf(buffer, sizeof buffer, pattern, a, b);
-    return buffer;
-}
-
-std::string Format(const char* pattern, double a, double b, double c, double d)
-{
-    char buffer[512];
-    std::snprintf(buffer, sizeof buffer, pattern, a, b, c, d);
-    return buffer;
-}
 
 // "For a region of chemical X, the " or "The ".
 std::string RegionMessagePrefix(const CClsSetupTerms& setup, int region)
@@ -66,14 +53,14 @@ CClsRegionSolver::CClsRegionSolver(const CProcessingSourceParameters& source, co
     const double last = source.GetLastWavenumber();
     if (m_start > m_end) {
         ShowMessage(RegionMessagePrefix(setup, region) +
-                    Format("region start frequency (%.2f) is greater than the region end frequency (%.2f).", m_start,
+                    StringPrintf("region start frequency (%.2f) is greater than the region end frequency (%.2f).", m_start,
                            m_end));
         m_status = kFatal;
         return;
     }
     if (!(m_start >= first && m_end <= last)) {
         ShowMessage(RegionMessagePrefix(setup, region) +
-                    Format("region frequency range (%.2f - %.2f cm-1) is partially or completely outside the processing "
+                    StringPrintf("region frequency range (%.2f - %.2f cm-1) is partially or completely outside the processing "
                            "source data frequency range (%.2f - %.2f cm-1).\n\nProcessing of such regions is not "
                            "supported. The frequency range of either the region or the processing source data must be "
                            "changed.",
@@ -193,7 +180,7 @@ int CClsRegionSolver::ReadReferenceColumn(const CClsSetupTerms& setup, int j, in
     if (r1 == kNoIndex || r2 == kNoIndex || static_cast<uint64_t>(r1) + static_cast<uint64_t>(m_n) > count) {
         m_uncoveredChemical = chemical;
         ShowStatusMessage("The reference file " + path + " of chemical " + setup.chemicals[chemical].name +
-                              Format(" does not cover the region %.2f - %.2f cm-1.", m_start, m_end),
+                              StringPrintf(" does not cover the region %.2f - %.2f cm-1.", m_start, m_end),
                           true);
         return kNotSolvable;
     }

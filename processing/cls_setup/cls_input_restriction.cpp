@@ -4,6 +4,7 @@
 #include "processing/cls_setup/cls_input.h"
 
 #include "core/util/file.h"
+#include "core/util/string_printf.h"
 #include "platform/status_reporting.h"
 #include "platform/user_interaction.h"
 
@@ -11,13 +12,6 @@
 #include <cstdio>
 
 namespace {
-std::string Format(const char* format, double a, double b, double c, double d)
-{
-    char text[512];
-    std::snprintf(text, sizeof text, format, a, b, c, d);
-    return text;
-}
-
 std::string FormatChemical(const char* format, const std::string& name, double a, double b)
 {
     char text[512];
@@ -97,7 +91,7 @@ void CClsInput::CheckFrequencyRange(double first, double last, bool report)
 
     for (auto r = regions.rbegin(); r != regions.rend(); ++r) {
         const CSpectralRegion& region = m_regions[static_cast<std::size_t>(*r)];
-        ShowStatusMessage(Format("Cannot process region (%.2f - %.2f) due to the frequency range of the processing "
+        ShowStatusMessage(StringPrintf("Cannot process region (%.2f - %.2f) due to the frequency range of the processing "
                                  "source (%.2f - %.2f).",
                                  region.GetStart(), region.GetEnd(), first, last),
                           true);

@@ -1,6 +1,7 @@
 #include "processing/framework/spi_text.h"
 
 #include "platform/status_reporting.h"
+#include "platform/user_interaction.h"
 
 #include <cctype>
 #include <cerrno>
@@ -76,6 +77,14 @@ bool ReadSpiTextLine(std::istream& in, std::string& line, std::size_t limit)
     if (!IsSpiSectionHeading(line)) return true;
     in.setstate(std::ios::failbit);
     line.clear();
+    return false;
+}
+
+bool CheckSpiCount(long count, long minimum, long maximum, const std::string& subject, const std::string& rule)
+{
+    if (count >= minimum && count <= maximum)
+        return true;
+    ShowMessage("Read " + std::to_string(count) + " as the number of " + subject + ". " + rule);
     return false;
 }
 

@@ -27,6 +27,10 @@ bool IsSpiSectionHeading(const std::string& line);
 // is refused like an over-long one (false, stream failed): a section that kept it would write it
 // back inside itself, where it would hide the real section of that name when the file is read.
 bool ReadSpiTextLine(std::istream& in, std::string& line, std::size_t limit = kSpiLineLimit);
+// A count read from a setup file: true when it lies in minimum..maximum; otherwise the message
+// box shows "Read <count> as the number of <subject>. <rule>" and the result is false.
+[[nodiscard]] bool CheckSpiCount(long count, long minimum, long maximum, const std::string& subject,
+                                 const std::string& rule);
 // True when the stream failed other than by reaching its end.
 bool SpiStreamFailed(const std::istream& in);
 // The text with every line ended by CR LF, as setup files end their lines: a line feed without
@@ -37,6 +41,6 @@ std::string ToSpiLineEnds(const std::string& text);
 // Open the file (reading: it must exist; appending: created when missing; writing: created or
 // emptied). On failure the file-error box shows "Error occurred opening file " with the path
 // and the cause, and the result is false.
-bool OpenSpiFileForReading(const std::string& path, std::ifstream& in);
-bool OpenSpiFileForAppending(const std::string& path, std::ofstream& out);
-bool OpenSpiFileForWriting(const std::string& path, std::ofstream& out);
+[[nodiscard]] bool OpenSpiFileForReading(const std::string& path, std::ifstream& in);
+[[nodiscard]] bool OpenSpiFileForAppending(const std::string& path, std::ofstream& out);
+[[nodiscard]] bool OpenSpiFileForWriting(const std::string& path, std::ofstream& out);

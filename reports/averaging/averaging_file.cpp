@@ -5,6 +5,7 @@
 #include "core/spectra/processing_source_parameters.h"
 #include "core/util/file.h"
 #include "core/util/number_format.h"
+#include "core/util/string_printf.h"
 #include "core/util/system_utils.h"
 #include "platform/status_reporting.h"
 #include "platform/string_table.h"
@@ -21,13 +22,6 @@ constexpr uint64_t kMinimumFreeBytes = 500000;
 std::string Quoted(const std::string& text)
 {
     return "\"" + text + "\"";
-}
-
-std::string Printf(const char* format, double value)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
 }
 
 std::string HalfHourText(int index)
@@ -50,6 +44,7 @@ bool AppendText(CFile& file, const std::string& text, const std::string& path)
         try {
             file.SetLength(before);
         } catch (const CFileException&) {
+            // The write error is reported below; cutting back the partial text is only a best effort.
         }
         file.Abort();
         ShowFileIoError(59152, path, error.m_cause);
@@ -65,8 +60,8 @@ std::string FormatAveragingFileHeader(const CProcessingSourceParameters& source)
     text += Quoted("Units: PPM*M") + "\n";
     text += Quoted("Site: " + source.GetLocation()) + "\n";
     if (source.GetUsePositioner()) {
-        text += Quoted("Sensor azimuth: " + Printf("%.3f", source.GetDestinationAzimuth())) + "\n";
-        text += Quoted("Sensor elevation: " + Printf("%.3f", source.GetDestinationElevation())) + "\n";
+        text += Quoted("Sensor azimuth: " + StringPrintf("%.3f", source.GetDestinationAzimuth())) + "\n";
+        text += Quoted("Sensor elevation: " + StringPrintf("%.3f", source.GetDestinationElevation())) + "\n";
     } else {
         text += Quoted("Sensor azimuth: " + std::to_string(source.GetSensorDirection())) + "\n";
         text += Quoted("Sensor elevation: Not available") + "\n";

@@ -3,6 +3,7 @@
 
 #include "reports/averaging/mol_avg_ptr_class.h"
 
+#include "core/util/string_printf.h"
 #include "platform/settings_store.h"
 #include "platform/string_table.h"
 #include "platform/user_interaction.h"
@@ -19,13 +20,6 @@ const CStringTableRegistration kTexts{
     {2135, "Concentration averaging interval time ranges cannot overlap."},
     {2136, "The save file path %1 is the same as the save file path of another concentration averaging window."},
 };
-
-std::string Format(const char* format, int a, int b = 0, int c = 0)
-{
-    char text[512];
-    std::snprintf(text, sizeof text, format, a, b, c);
-    return text;
-}
 
 bool Refuse(const std::string& text)
 {
@@ -63,29 +57,29 @@ bool CMolAvgPtrClass::AddAveragingWindow(int numberOfIntervals, int type, int wr
     for (int i = 0; i < numberOfIntervals; ++i) {
         const CAvgTimeSetup& interval = intervals[i];
         if (interval.units != 0 && interval.units != 1)
-            return Refuse(Format("The averaging interval time units value of %d of averaging interval %d is not valid.",
+            return Refuse(StringPrintf("The averaging interval time units value of %d of averaging interval %d is not valid.",
                                  interval.units, i + 1));
         if (interval.start < 0 || interval.start > 47)
-            return Refuse(Format("The start time index value of %d is not in the legalrange of %d to %d", interval.start,
+            return Refuse(StringPrintf("The start time index value of %d is not in the legalrange of %d to %d", interval.start,
                                  0, 47));
         if (interval.end < 0 || interval.end > 47)
             return Refuse(
-                Format("The end time index value of %d is not in the legalrange of %d to %d", interval.end, 0, 47));
+                StringPrintf("The end time index value of %d is not in the legalrange of %d to %d", interval.end, 0, 47));
         // Periods of no length cannot be stepped through.
         if (interval.averagingTime <= 0)
-            return Refuse(Format("The averaging interval time of averaging interval %d must be greater than zero.",
+            return Refuse(StringPrintf("The averaging interval time of averaging interval %d must be greater than zero.",
                                  i + 1));
         const int minutes = interval.GetMinutes();
         if (type == CAvgSetup::kContinuous && minutes > 1440)
-            return Refuse(Format("The continous averaging interval time of %d minutes is larger than the maximum legal "
+            return Refuse(StringPrintf("The continous averaging interval time of %d minutes is larger than the maximum legal "
                                  "continuous averaging interval time of %d minutes.",
                                  minutes, 1440));
         if (type == CAvgSetup::kInterval && minutes > 1380)
-            return Refuse(Format("The interval averaging interval time of %d minutes is larger than the maximum legal "
+            return Refuse(StringPrintf("The interval averaging interval time of %d minutes is larger than the maximum legal "
                                  "interval averaging interval time of %d minutes.",
                                  minutes, 1380));
         if (type == CAvgSetup::kInterval && interval.GetActiveMinutes() < minutes)
-            return Refuse(Format("A concentration averaging interval time of %d minutes is specified with an active "
+            return Refuse(StringPrintf("A concentration averaging interval time of %d minutes is specified with an active "
                                  "duration (end time - start time) of %d minutes. The active duration cannot be less "
                                  "than the interval time.",
                                  minutes, interval.GetActiveMinutes()));

@@ -1,5 +1,6 @@
 #include "setup/chemical-setup-views/chemical_setup_table.h"
 
+#include "core/util/string_printf.h"
 #include "processing/chemicals/chemical_definitions.h"
 #include "processing/cls_setup/cls_algorithm_parameters.h"
 
@@ -7,13 +8,6 @@
 #include <cstdio>
 
 namespace {
-std::string Format(const char* format, double value)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
-
 std::string FormatInt(int value) { return std::to_string(value); }
 } // namespace
 
@@ -32,8 +26,8 @@ CChemicalSetupTable BuildChemicalSetupTable(const CClsAlgorithmParameters& param
         if (!used) continue;
         const CClsRegionAlgorithmParameters* region = parameters.GetRegionParameters(r);
         table.regions.push_back(r);
-        table.regionStarts.push_back(Format("%5.2f", region ? region->start : 0.0));
-        table.regionEnds.push_back(Format("%5.2f", region ? region->end : 0.0));
+        table.regionStarts.push_back(StringPrintf("%5.2f", region ? region->start : 0.0));
+        table.regionEnds.push_back(StringPrintf("%5.2f", region ? region->end : 0.0));
     }
     for (const std::string& name : displayed) {
         const CClsChemicalAlgorithmParameters* chemical = parameters.LookupChemical(name);
@@ -59,14 +53,14 @@ std::vector<std::pair<std::string, std::string>> DetailedBlockLines(const std::s
     const CClsChemicalAlgorithmParameters* cls = parameters.LookupChemical(chemical);
     const CChemicalDefinition* definition = definitions.Lookup(chemical);
     if (!cls || !definition) return {};
-    const auto converted = [&](double value) { return Format("%.2f", convert(value, chemical)) + "  " + unitText; };
+    const auto converted = [&](double value) { return StringPrintf("%.2f", convert(value, chemical)) + "  " + unitText; };
     return {
         {"Chemical Name:", chemical},
         {"Reference File:", cls->referenceFile},
         {"CAS Number:", definition->casNumber},
-        {"Molecular Mass:", Format("%.2f", definition->molecularMass)},
+        {"Molecular Mass:", StringPrintf("%.2f", definition->molecularMass)},
         {"Concentration Path Product:", converted(cls->referenceCpl)},
-        {"Number of Std Deviations:", Format("%.2f", cls->detectionLimitFactor)},
+        {"Number of Std Deviations:", StringPrintf("%.2f", cls->detectionLimitFactor)},
         {"TO-16 Detection Limit:", converted(cls->to16DetectionLimit)},
         {"Warning Alarm:", converted(definition->warningLevel)},
         {"Trigger Alarm:", converted(definition->triggerLevel)},

@@ -1,5 +1,7 @@
 #include "setup/chemical-setup/preliminary_cls_setup.h"
 
+#include "core/util/string_printf.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -148,14 +150,6 @@ void ApplyRoleGrid(CPreliminaryClsSetupList& chemicals, CSpectralRegionList& reg
     }
 }
 
-namespace {
-std::string Format(const char* format, float start, float end)
-{
-    char text[96];
-    std::snprintf(text, sizeof text, format, static_cast<double>(start), static_cast<double>(end));
-    return text;
-}
-} // namespace
 
 std::string FormatAddedRegionText(float start, float end)
 {
@@ -170,7 +164,7 @@ std::string FormatAddedRegionText(float start, float end)
         format = end < 1000.0f ? "    %6.2f       %6.2f" : "    %6.2f      %6.2f";
     else
         format = "  %6.2f     %6.2f";
-    return Format(format, start, end);
+    return StringPrintf(format, start, end);
 }
 
 std::string FormatRegionText(float start, float end)
@@ -180,5 +174,5 @@ std::string FormatRegionText(float start, float end)
         format = end < 1000.0f ? "    %6.2f       %6.2f" : "    %6.2f      %6.2f";
     else
         format = end < 1000.0f ? "   %6.2f       %6.2f" : "  %6.2f     %6.2f";
-    return Format(format, start, end);
+    return StringPrintf(format, start, end);
 }

@@ -110,6 +110,7 @@ EToolOutcome CreateOneFile(const SInterferogramFileRequest& request, int index, 
         try {
             written = output->WriteFrame(file, outputName);
         } catch (const CFileException&) {
+            // written stays false and the failure is reported just below.
         }
         if (!written) {
             outcome = EToolOutcome::Failed;

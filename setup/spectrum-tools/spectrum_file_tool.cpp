@@ -18,6 +18,7 @@
 #include "core/util/file.h"
 #include "core/util/float_array.h"
 #include "core/util/kav_file.h"
+#include "core/util/string_printf.h"
 #include "platform/status_reporting.h"
 #include "platform/user_interaction.h"
 
@@ -67,13 +68,6 @@ bool WriteOldSpcSubfileCount(const std::string& path, int count)
     } catch (const CFileException&) {
         return false;
     }
-}
-
-std::string Format(const char* format, int a, int b = 0)
-{
-    char text[160];
-    std::snprintf(text, sizeof text, format, a, b);
-    return text;
 }
 
 // What computing a single beam on a worker thread would have done on the calling thread, in
@@ -656,7 +650,7 @@ bool CSpectrumFileTool::SingleBeamFromRange(SRun& run, SWorkspace& workspace, co
                 coAdd.AddInterferogram(forman->GetCorrectedInterferogram());
             }
         } catch (const CFftMisuseException&) {
-            ShowStatusMessage(Format("Data error in FORMAN, interferogram %d", k), true);
+            ShowStatusMessage(StringPrintf("Data error in FORMAN, interferogram %d", k), true);
         }
         time = work.GetTime();
         Advance(run);
@@ -666,8 +660,8 @@ bool CSpectrumFileTool::SingleBeamFromRange(SRun& run, SWorkspace& workspace, co
     if (Cancelled(callback)) return false;
 
     const std::string description =
-        first == last ? Format("single beam from frame %d of ", first) + path
-                      : Format("single beam from frames %d to %d of ", first, last) + path;
+        first == last ? StringPrintf("single beam from frame %d of ", first) + path
+                      : StringPrintf("single beam from frames %d to %d of ", first, last) + path;
     // A range the co-add rejected entirely, or a transform that failed, gives no single beam.
     if (coAdd.GetAcceptedCount() == 0) {
         ShowStatusMessage("No interferogram accepted for the " + description, true);
