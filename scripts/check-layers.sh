@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Fails when a source file includes a folder that its layer may not see (ARCHITECTURE.md, "Layers").
+# Every folder has a rank; an include "a/b.h" must go to the file's own folder or to one of a
+# lower rank. Folders of the same rank do not include each other, so the folders cannot form an
+# include cycle. tests/, bench/, fuzz/, simulators/ and tools/ are outside the rule; the folders
+# under the rule may not include them.
+#
+#   scripts/check-layers.sh [source root]       prints each forbidden include and exits 1
+set -euo pipefail
+root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
+cd "$root"
+
+# The folders under the rule (top folders; app/ is ranked by its subfolders).
+checked=(platform core processing macro analysis reports devices algorithm-set view-document plotting views setup
+         app positioner-server)
+
+# Includes that break the rule for now, one "file -> included file" a line, each with its reason.
+exceptions=(
+)
+
+status=0
+present=()
+for dir in "${checked[@]}"; do [ -d "$dir" ] && present+=("$dir"); done
+[ ${#present[@]} -gt 0 ] || { echo "check-layers: no source folders under $root" >&2; exit 2; }
+listing=$(grep -rnE --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]*/' \
+            "${present[@]}" || true)
+violations=$(awk -v exceptions="$(printf '%s\n' "${exceptions[@]}")" '
+function unit(path,   n, parts, i) {
+  n = split(path, parts, "/")
+  if (parts[1] == "app") return (n > 2 ? "app/" parts[2] : "app")
+  if (parts[1] == "processing" || parts[1] == "analysis" || parts[1] == "reports" || parts[1] == "devices")
+    for (i = 2; i < n; ++i) if (parts[i] == "ui") return parts[1] "/ui"
+  return parts[1]
+}
+BEGIN {
+  # rank: a folder may include folders of a lower rank only.
+  r["platform"] = 0
+  r["core"] = 1
+  r["processing"] = 2; r["macro"] = 2
+  r["analysis"] = 3
+  r["reports"] = 4; r["devices"] = 4; r["algorithm-set"] = 4
+  r["view-document"] = 5
+  r["plotting"] = 6
+  r["processing/ui"] = 7; r["analysis/ui"] = 7; r["reports/ui"] = 7; r["devices/ui"] = 7
+  r["views"] = 8; r["setup"] = 8
+  r["app/document"] = 9; r["app/time-zone"] = 9
+  r["app/macro"] = 10; r["app/remote"] = 10; r["app/windows"] = 10
+  r["app/chemical-setup"] = 11
+  r["app/shell"] = 12
+  r["app/bus"] = 13
+  r["app/main"] = 14
+  n = split(exceptions, lines, "\n")
+  for (i = 1; i <= n; ++i) if (lines[i] != "") allowed[lines[i]] = 1
+}
+{
+  # grep -n output: file:line:#include "target"
+  file = $0; sub(/:.*/, "", file)
+  rest = substr($0, length(file) + 2); lineno = rest; sub(/:.*/, "", lineno)
+  target = $0; sub(/^[^"]*"/, "", target); sub(/".*/, "", target)
+  from = unit(file); to = unit(target)
+  if (from == to) next
+  if (from == "positioner-server") {
+    # Tovadrex links nothing of Sorvane: only platform/.
+    if (to != "platform") { print file ":" lineno ": " from " may include only platform/, not " target }
+    next
+  }
+  if (!(from in r)) { print file ":" lineno ": " from " has no rank in scripts/check-layers.sh"; next }
+  if ((file " -> " target) in allowed) next
+  if (!(to in r)) { print file ":" lineno ": " from " may not include " target " (" to " is outside the layers)"; next }
+  if (r[to] >= r[from]) print file ":" lineno ": " from " may not include " target " (" to " is not below it)"
+}' <<<"$listing")
+
+if [ -n "$violations" ]; then
+  echo "$violations"
+  echo "check-layers: $(wc -l <<<"$violations") include(s) against the layer order in ARCHITECTURE.md" >&2
+  status=1
+fi
+exit "$status"

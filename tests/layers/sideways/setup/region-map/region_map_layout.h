@@ -1,0 +1,2 @@
+#pragma once
+#include "core/util/number_format.h"

@@ -1,0 +1,1 @@
+#include "setup/region-map/region_map_layout.h"

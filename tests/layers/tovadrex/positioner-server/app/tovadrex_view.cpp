@@ -1,0 +1,1 @@
+#include "core/util/number_format.h"

@@ -1,0 +1,2 @@
+#pragma once
+#include "app/document/kav_doc.h"
