@@ -311,7 +311,9 @@ public:
     bool OnSaveDocument(const std::string& path);
     virtual bool SaveOutputFileAs(const std::string& newPath, const std::string& oldPath, CKavFile& file, int fileKind,
                                   CSpectrum* spectrum);
-    virtual bool ConfirmOutputFileChanges(const std::string& path, CKavFile& file, int fileKind);
+    // framesNow: the frames or records the file counts now, to say what No discards.
+    virtual bool ConfirmOutputFileChanges(const std::string& path, CKavFile& file, int fileKind, int framesNow);
+    static std::string DescribeDiscardOnNo(const CKavFile& file, int framesNow);
     virtual bool SaveOpenedFileAs(const std::string& path);
     bool SaveModified();
     bool CanCloseFrame();

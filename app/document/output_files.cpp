@@ -201,7 +201,19 @@ bool CKavDoc::SaveOutputFileAs(const std::string& newPathArgument, const std::st
     return true;
 }
 
-bool CKavDoc::ConfirmOutputFileChanges(const std::string& path, CKavFile& file, int fileKind)
+// The question alone does not say that No throws data away: the box says how much.
+std::string CKavDoc::DescribeDiscardOnNo(const CKavFile& file, int framesNow)
+{
+    if (file.GetSavedPosition() == 0)
+        return "No deletes the file.";
+    const int discarded = framesNow - file.GetSavedFrameCount();
+    if (discarded <= 0)
+        return "No discards what was written since the last save.";
+    return "No discards the " + std::to_string(discarded) + (discarded == 1 ? " frame" : " frames") +
+           " written since the last save.";
+}
+
+bool CKavDoc::ConfirmOutputFileChanges(const std::string& path, CKavFile& file, int fileKind, int framesNow)
 {
     const bool wasOpen = file.IsOpen();
     CloseQuietly(file);
@@ -221,8 +233,9 @@ bool CKavDoc::ConfirmOutputFileChanges(const std::string& path, CKavFile& file, 
         RemoveFile(path);
         return true;
     }
-    const MessageAnswer answer = UserInteraction().ShowMessageBox(FormatDocumentText(kTextSaveChanges, path),
-                                                                  MessageButtons::YesNoCancel, MessageIcon::Question);
+    const MessageAnswer answer = UserInteraction().ShowMessageBox(
+        FormatDocumentText(kTextSaveChanges, path) + "\n\n" + DescribeDiscardOnNo(file, framesNow),
+        MessageButtons::YesNoCancel, MessageIcon::Question);
     if (answer != MessageAnswer::No) {
         if (!wasOpen)
             CloseQuietly(file);
@@ -277,9 +290,11 @@ bool CKavDoc::SaveModified()
     }
     if (!m_strPathName.empty()) {
         if (m_nDocumentType == kProcessingDocument) {
-            if (!ConfirmOutputFileChanges(m_strPathName, *m_pResultsFile, 1))
+            if (!ConfirmOutputFileChanges(m_strPathName, *m_pResultsFile, 1, m_pResultHdr->GetRecordCount()))
                 return false;
-        } else if (m_pProcessingSource && !ConfirmOutputFileChanges(m_strPathName, *m_pProcessingSource->GetFile(), 0)) {
+        } else if (m_pProcessingSource &&
+                   !ConfirmOutputFileChanges(m_strPathName, *m_pProcessingSource->GetFile(), 0,
+                                             m_pProcessingSource->GetSourceParameters().GetStopScan())) {
             return false;
         }
     }
@@ -288,7 +303,7 @@ bool CKavDoc::SaveModified()
         CSpectrum* spectrum = GetKindSpectrum(kind);
         if (!m_DataToSave.IsKindSaved(kind) || path.empty() || !spectrum || path == m_strPathName)
             continue;
-        if (!ConfirmOutputFileChanges(path, *spectrum->GetFile(), 0))
+        if (!ConfirmOutputFileChanges(path, *spectrum->GetFile(), 0, spectrum->GetSourceParameters().GetStopScan()))
             return false;
     }
     return true;

@@ -378,8 +378,9 @@ void CKavDoc::OnSetupGasCalibration()
 void CKavDoc::OnExportData()
 {
     CExportDataChoice choice;
-    if (DocumentDialogs().RunExportData(*this, choice))
-        ExportData(choice);
+    // The export says where it went: the dialog is gone by then.
+    if (DocumentDialogs().RunExportData(*this, choice) && ExportData(choice))
+        ShowStatusMessage("Exported " + choice.data + " to " + choice.path + " (" + choice.format + ")", true);
 }
 
 bool CKavDoc::ExportData(const CExportDataChoice& choice)

@@ -8,6 +8,7 @@
 #include "reports/ui/convert_results_dialog.h"
 #include "reports/ui/export_data_dialog.h"
 #include "setup/configuration-dialogs/path_length_dialog.h"
+#include "setup/configuration-dialogs/processing_source_parameters_pages.h"
 #include "setup/configuration-dialogs/ftir_setup_dialog.h"
 #include "setup/configuration-dialogs/site_params_dialog.h"
 #include "views/averaging/concentration_averaging_dialog.h"
@@ -24,6 +25,25 @@ public:
     CApplicationDocumentDialogs(QWidget* parent, CSetUpDlg::ServerLaserWaveNumber serverLaser)
         : m_parent(parent), m_serverLaser(std::move(serverLaser))
     {
+    }
+
+    // The sheet edits a scratch copy of the values; the document stores what OK gives back.
+    bool EditProcessingSourceParameters(CSourceParameterValues& values) override
+    {
+        CProcessingSourceParameters scratch;
+        scratch.SetFrequencyAxis(values.resolution, 0, values.firstWavenumber, 0);
+        scratch.SetLastWavenumber(values.lastWavenumber);
+        scratch.SetRoundTripPathLength(values.roundTripPathLength);
+        CProcessingSourceParametersSheet sheet(scratch, values.spectralEditable, m_parent);
+        if (sheet.exec() != QDialog::Accepted)
+            return false;
+        values.roundTripPathLength = scratch.GetRoundTripPathLength();
+        if (values.spectralEditable) {
+            values.resolution = scratch.GetResolution();
+            values.firstWavenumber = scratch.GetFirstWavenumber();
+            values.lastWavenumber = scratch.GetLastWavenumber();
+        }
+        return true;
     }
 
     bool EditAveragingParameters(CMolAvgPtrClass& averaging, CAutomaticFileNameScheduler& scheduler) override

@@ -3,8 +3,8 @@
 #include "app/shell/kav_app.h"
 #include "platform/user_interaction.h"
 
-#include <QDesktopServices>
 #include <QFileInfo>
+#include <QProcess>
 
 namespace {
 HelpOpener& Opener()
@@ -27,8 +27,24 @@ bool OpenHelpTopic(int topic)
     }
     QUrl url = QUrl::fromLocalFile(QString::fromStdString(path));
     if (topic > 0) url.setFragment(QStringLiteral("topic-%1").arg(topic));
-    if (Opener()) return Opener()(url);
-    if (QDesktopServices::openUrl(url)) return true;
-    ShowMessage("The help file " + path + " could not be opened in a browser.");
+    if (Opener() ? Opener()(url) : OpenInDesktopBrowser(url)) return true;
+    ShowMessage("The help could not be shown: this desktop has no browser for it.\n\nOpen " +
+                url.toString().toStdString() + " in a browser.");
     return false;
+}
+
+// xdg-open says (by its exit code) when the desktop has no program for the page, which
+// QDesktopServices does not. One that is still running after a few seconds is taken as a
+// browser on its way; it is left to run and cleans up after itself.
+bool OpenInDesktopBrowser(const QUrl& url)
+{
+    auto* process = new QProcess;
+    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    process->start(QStringLiteral("xdg-open"), {url.toString()});
+    if (!process->waitForStarted(3000)) {
+        delete process;
+        return false;
+    }
+    if (!process->waitForFinished(5000)) return true;
+    return process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
 }

@@ -10,11 +10,14 @@
 
 using HelpOpener = std::function<bool(const QUrl&)>;
 
-// Replaces the opener; an empty one restores QDesktopServices::openUrl.
+// Replaces the opener; an empty one restores OpenInDesktopBrowser.
 void SetHelpOpener(HelpOpener opener);
+// The desktop's browser through xdg-open; false when there is none (or it refused the page).
+bool OpenInDesktopBrowser(const QUrl& url);
 
 // The help file's path: the program folder's help/index.html.
 std::string GetHelpFilePath();
 
-// Opens the contents (topic 0) or one topic. A missing help file is named in a box; false then.
+// Opens the contents (topic 0) or one topic. A missing help file is named in a box, and so is
+// the page to open by hand when no browser could show it; false then.
 bool OpenHelpTopic(int topic = 0);

@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QPrinter>
+#include <QDir>
 #include <QFileInfo>
 
 #include <cerrno>
@@ -91,6 +92,8 @@ bool CKavApp::InitInstance(const std::vector<std::string>& arguments)
     if (m_cmdInfo.m_bStartIn) {
         std::string directory = m_cmdInfo.GetStartInDirectory();
         if (!directory.empty() && QFileInfo::exists(QString::fromStdString(directory))) {
+            // Made absolute before the change of folder, so that it is not applied twice.
+            directory = QDir(QString::fromStdString(directory)).absolutePath().toStdString();
             while (directory.size() > 1 && directory.back() == '/') directory.pop_back();
             if (chdir(directory.c_str()) == 0) SetStartDirectory(WithTrailingSlash(directory));
         } else {
@@ -207,7 +210,7 @@ void CKavApp::ShowMainWindow()
     m_bMainWindowShown = true;
     m_mainFrame->showMaximized();
     m_mainFrame->GetMdiClientRect();
-    m_mainFrame->ConnectServices();
+    m_mainFrame->ConnectServices(!m_cmdInfo.m_strFileName.empty());
 }
 
 bool CKavApp::OpenDocumentFile(const std::string& path)

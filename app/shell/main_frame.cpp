@@ -451,7 +451,7 @@ IChemicalDatabase& CMainFrame::GetChemicalDatabase()
     return m_seams.chemicalDatabase ? *m_seams.chemicalDatabase : m_ChemicalDatabase;
 }
 
-void CMainFrame::ConnectServices()
+void CMainFrame::ConnectServices(bool ftirFailureToLog)
 {
     IChemicalDatabase& database = GetChemicalDatabase();
     const auto report = [](IChemicalDatabase::OpenResult result, const std::string& error, const std::string& driver) {
@@ -472,7 +472,7 @@ void CMainFrame::ConnectServices()
         SetChemicalRecordSet(&m_ChemicalDatabase);
         SetClsSetupEditor(m_ClsSetupDialogs.get());
     }
-    ConnectFtirServer();
+    ConnectFtirServer(ftirFailureToLog);
 }
 
 bool CMainFrame::IsAnyDocumentProcessingFrame() const

@@ -79,8 +79,10 @@ public:
     // The window's creation: document area, tool bar, status bar, menus. False on failure.
     bool Create();
     // Connects the chemical database and the FTIR server once the window is shown; the
-    // frame's own chemical database then serves the CLS setup and its dialogs.
-    void ConnectServices();
+    // frame's own chemical database then serves the CLS setup and its dialogs. A start on a
+    // file or macro (ftirFailureToLog) logs a missing FTIR server instead of a box: a file run
+    // does not need it, and a live document that does says so when it starts.
+    void ConnectServices(bool ftirFailureToLog = false);
     // The chemical database: the one the seams give, or the frame's own.
     IChemicalDatabase& GetChemicalDatabase();
 
@@ -350,7 +352,7 @@ private:
     void FillRecentRemoteMenu(QMenu* file);
     void CreateLiveCollection();
     void DestroyLiveCollection();
-    void ConnectFtirServer();
+    void ConnectFtirServer(bool failureToLog);
     // The hardware states band at the left, in a dock of its own.
     void CreateHardwareStatesWindow();
     // Makes the window when missing and, when it is to be shown, shows the texts at its place.

@@ -69,10 +69,14 @@ CFtirDeviceDispatch* CMainFrame::GetFtirDispatch() const
     return m_pLiveCollection ? m_pLiveCollection->GetFtir() : nullptr;
 }
 
-void CMainFrame::ConnectFtirServer()
+void CMainFrame::ConnectFtirServer(bool failureToLog)
 {
-    if (!GetFtirDispatch())
-        ShowMessage("Error attaching to the FTIR server");
+    if (!GetFtirDispatch()) {
+        if (failureToLog)
+            ShowStatusMessage("Error attaching to the FTIR server", true);
+        else
+            ShowMessage("Error attaching to the FTIR server");
+    }
     if (!m_FtirConfiguration->GetLaunch())
         return;
     CProcessInformation process;

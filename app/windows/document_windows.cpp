@@ -234,7 +234,8 @@ CKavApplicationDocument* CDocumentWindows::OpenOrActivateDocument(const std::str
     if (!document || !document->OnOpenDocument(path)) {
         if (document)
             CloseDocument(*document);
-        ShowMessage(LoadStringResource(59215));
+        // The reading has said what was wrong where it knew; this box names the file.
+        ShowMessage(LoadStringResource(59215) + "\n\n" + path);
         return nullptr;
     }
     document->SetPathName(path);

@@ -17,6 +17,21 @@ void Place(CArrangedFrame& frame, int x, int y, int width, int height)
     frame.moved = true;
 }
 
+// Below this a frame is little more than its title bar.
+constexpr int kUsableHeight = 100;
+
+// The k-th of n frames sharing a column of the given height: equal parts while each part is
+// usable, else usable frames cascading down the column so that none leaves it.
+QRect StackedPlace(int k, int n, int x, int top, int width, int height)
+{
+    if (n <= 0) return {};
+    const int share = height / n;
+    if (share >= kUsableHeight || n == 1) return QRect(x, top + k * share, width, share);
+    const int h = std::min(height, kUsableHeight);
+    const int step = (height - h) / (n - 1);
+    return QRect(x, top + k * step, width, h);
+}
+
 } // namespace
 
 void ArrangeDocumentFrames(std::vector<CArrangedFrame>& frames, const QRect& client)
@@ -25,16 +40,15 @@ void ArrangeDocumentFrames(std::vector<CArrangedFrame>& frames, const QRect& cli
               B = client.top() + client.height();
     const int w5 = (R - L) / 5;
     const int n = ArrangeableCount(frames);
-    const int h = n > 0 ? (B - T) / n : 0;
-    int top = T;
+    int k = 0;
     for (CArrangedFrame& frame : frames) {
         if (!frame.visible || frame.minimised)
             continue;
         if (frame.role == EFrameRole::Status)
             Place(frame, L, T, w5 - L, B - 2 * T);
         else if (frame.arrangeable) {
-            Place(frame, w5, top, R - w5, h);
-            top += h;
+            const QRect place = StackedPlace(k++, n, w5, T, R - w5, B - T);
+            Place(frame, place.x(), place.y(), place.width(), place.height());
         }
     }
 }
@@ -64,17 +78,18 @@ void ArrangeDocumentBand(std::vector<CArrangedFrame>& frames, const QRect& clien
               B = client.top() + client.height();
     const int H = (B - T) / bandCount;
     const int n = ArrangeableCount(frames);
-    const int h = n > 0 ? H / n : 0;
-    const int G = std::max((R - L) / 5, 150);
-    int offset = 0;
+    // The left column is at least 150 wide, but never more than half the area, so that the
+    // other frames stay inside it.
+    const int G = std::min(std::max((R - L) / 5, 150), (R - L) / 2);
+    int k = 0;
     for (CArrangedFrame& frame : frames) {
         if (!frame.visible || frame.minimised)
             continue;
         if (frame.role == EFrameRole::Status)
             Place(frame, L, H * band + T, G, H);
         else if (frame.arrangeable) {
-            Place(frame, L + G, H * band + T + offset, R - L - G, h);
-            offset += h;
+            const QRect place = StackedPlace(k++, n, L + G, H * band + T, R - L - G, H);
+            Place(frame, place.x(), place.y(), place.width(), place.height());
         }
     }
 }

@@ -185,7 +185,9 @@ bool WriteDemoStation(const std::string& folderText, const std::string& buildDir
         // The station stores the port's index: COM1 is 0.
         std::to_string(kDemoStationPositionerPort - 1) +
         // No file server program beside the simulated FTIR.
-        "\n\n[FtirConfiguration]\nLaunchFtpServer=0\n";
+        "\n\n[FtirConfiguration]\nLaunchFtpServer=0\n"
+        // The simulated FTIR's laser.
+        "\n[ApplicationConstants]\nLaserWaveNumber=" + Number(kDemoPathLaser) + "\n";
     const fs::path sim = folder / "config/sorvane-sim";
     return WriteFile(sim / "brantis.ini", brantis.str(), error) && WriteFile(sim / "colvey.ini", colvey, error) &&
            WriteFile(sim / "wendrel.ini", wendrel, error) && WriteFile(sim / "quelta.ini", quelta, error) &&

@@ -18,34 +18,12 @@
 
 namespace {
 
-constexpr const char* kConstantsSection = "ApplicationConstants";
-constexpr const char* kLaserWaveNumberKey = "LaserWaveNumber";
-constexpr double kInitialLaserWaveNumber = 15031.53;
-
 QString Number(double value)
 {
     return QString::number(value, 'g', 6);
 }
 
 } // namespace
-
-double GetApplicationLaserWaveNumber()
-{
-    const std::string text = GetMachineProfileString(kConstantsSection, kLaserWaveNumberKey, "");
-    double value = kInitialLaserWaveNumber;
-    if (!text.empty() && std::sscanf(text.c_str(), "%lg", &value) != 1)
-        value = kInitialLaserWaveNumber;
-    return value;
-}
-
-double SetApplicationLaserWaveNumber(double laserWaveNumber)
-{
-    const double previous = GetApplicationLaserWaveNumber();
-    char text[64];
-    std::snprintf(text, sizeof text, "%g", laserWaveNumber);
-    WriteMachineProfileString(kConstantsSection, kLaserWaveNumberKey, text);
-    return previous;
-}
 
 CAdvancedSystemConfigurationDialog::CAdvancedSystemConfigurationDialog(
     const CLiquidNitrogenFillCycleParameters& fillCycle, const CLiquidNitrogenFillCycleParameters& fillCycleDefaults,

@@ -6,6 +6,7 @@
 // in its range; once closed it stores the laser wavenumber. The caller stores the rest.
 
 #include "core/interferogram/raw_scan_acceptance_parameters.h"
+#include "core/util/application_constants.h"
 #include "devices/site/ln2_fill_cycle_parameters.h"
 
 #include <QDialog>
@@ -14,11 +15,6 @@
 
 class QLineEdit;
 
-// The station's laser wavenumber ("ApplicationConstants"/"LaserWaveNumber", machine-wide store,
-// "%g"); 15031.53 when none is stored.
-double GetApplicationLaserWaveNumber();
-// Stores it; returns the previous value.
-double SetApplicationLaserWaveNumber(double laserWaveNumber);
 
 class CAdvancedSystemConfigurationDialog : public QDialog {
     Q_OBJECT

@@ -95,9 +95,7 @@ void CFtirEcotConfigurationDialog::OnFixedConfiguration()
 void CFtirEcotConfigurationDialog::OnBrowse()
 {
     const QString current = m_path->text();
-    QFileDialog dialog(this, "FTP Server Executable File", QFileInfo(current).absolutePath(),
-                       "Executable files (*.exe);;All files (*.*)");
-    dialog.setDefaultSuffix("exe");
+    QFileDialog dialog(this, "FTP Server Executable File", QFileInfo(current).absolutePath(), "All files (*)");
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setOption(QFileDialog::ReadOnly, false);
     dialog.selectFile(current);
@@ -112,10 +110,12 @@ void CFtirEcotConfigurationDialog::OnSetToDefault()
 
 // --- the configuration -------------------------------------------------------------------------
 
-std::string CFtirEcotConfiguration::GetDefaultPath() { return GetExecutableDirectory() + "tftpd32.exe"; }
+// The usual TFTP server of a Linux machine. The FTIR server of this station needs none, so a
+// station that has not chosen one launches nothing.
+std::string CFtirEcotConfiguration::GetDefaultPath() { return "/usr/sbin/in.tftpd"; }
 
 CFtirEcotConfiguration::CFtirEcotConfiguration()
-    : m_bLaunch(GetMachineProfileInt(kSection, "LaunchFtpServer", 1) != 0),
+    : m_bLaunch(GetMachineProfileInt(kSection, "LaunchFtpServer", 0) != 0),
       m_strPath(GetMachineProfileString(kSection, "FtpServerExecutableFilePathName", GetDefaultPath()))
 {
 }

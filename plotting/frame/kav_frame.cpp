@@ -55,12 +55,15 @@ QString CKavFrame::DocumentTitle() const
     return document ? QString::fromStdString(document->GetTitle()) : QString();
 }
 
-void CKavFrame::SetViewTitle() { setWindowTitle(DocumentTitle() + " : " + m_viewName); }
+// A document without a title yet (a run still being made) gives the view's name alone, not
+// a title that starts with " : ".
+void CKavFrame::SetViewTitle() { SetNumberedViewTitle(0); }
 
 void CKavFrame::SetNumberedViewTitle(int n)
 {
-    if (n == 0) return SetViewTitle();
-    setWindowTitle(QString("%1 : %2%3").arg(DocumentTitle(), m_viewName).arg(n));
+    const QString view = n == 0 ? m_viewName : m_viewName + QString::number(n);
+    const QString document = DocumentTitle();
+    setWindowTitle(document.isEmpty() ? view : document + " : " + view);
 }
 
 void CKavFrame::CloseFrame()

@@ -630,6 +630,17 @@ void CPreviousInterceptsView::DrawTraces(QPainter& painter, CConcentrationHistor
     painter.setBrush(Qt::NoBrush);
 }
 
+// The contrast ratio of two colours (1 to 21), from their relative luminances.
+double CPreviousInterceptsView::ContrastRatio(const QColor& a, const QColor& b)
+{
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
 int CPreviousInterceptsView::DrawLegend(QPainter& painter, const QFont& font, const std::vector<std::string>& displayed)
 {
     const QFontMetrics fm(font, painter.device());
@@ -657,10 +668,16 @@ int CPreviousInterceptsView::DrawLegend(QPainter& painter, const QFont& font, co
     int x = m_plotLeft + gap, y = legendTop;
     size_t row = 0;
     const QPen previousPen = painter.pen();
+    const QColor legendFill = ToQColor(kPlotGrey);
     for (size_t i = 0; i < displayed.size(); ++i) {
         const QString name = QString::fromStdString(displayed[i]);
-        painter.setPen(TraceColor(static_cast<int>(i), displayed[i]));
+        const QColor color = TraceColor(static_cast<int>(i), displayed[i]);
+        painter.setPen(color);
         const int width = fm.horizontalAdvance(name);
+        // A light colour (yellow, white) cannot be read on the grey: its name gets a dark band.
+        // The blink's own grey is left as it is, so that the name still disappears.
+        if (color != legendFill && ContrastRatio(color, legendFill) < 3.0)
+            painter.fillRect(QRect(x - gap / 4, y, width + gap / 2, fm.height()), QColor(48, 48, 48));
         const int height = OutputText(x, y, name, font, painter);
         m_legendNameRects.emplace_back(QPoint(x, y), QPoint(x + width, y + height));
         x += width + gap;

@@ -9,6 +9,7 @@
 #include "plotting/text/chemical_sort_font_scroll_view.h"
 #include "plotting/widgets/color_ref.h"
 
+#include <QColor>
 #include <QFont>
 #include <QPoint>
 #include <QRect>
@@ -59,6 +60,7 @@ public:
     // The smallest value range of the axis: the float 1e-7.
     static constexpr double kMinimumSpan = static_cast<double>(1e-7f);
     static constexpr COLORREF kPlotGrey = MakeColorRef(192, 192, 192);
+    static double ContrastRatio(const QColor& a, const QColor& b);
 
     explicit CPreviousInterceptsView(QWidget* parent = nullptr);
     ~CPreviousInterceptsView() override;

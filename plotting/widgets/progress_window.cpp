@@ -71,9 +71,14 @@ void CProgressWindow::paintEvent(QPaintEvent*)
     QPainter painter(this);
     const int height = this->height();
 
-    // Caption, right-aligned in its area.
-    painter.setFont(m_font);
+    // Caption, right-aligned in its area; a caption wider than the area takes a smaller size of
+    // the font rather than losing its first letters.
     const QRect captionArea(0, 0, kCaptionWidth - 3, height);
+    QFont captionFont = m_font;
+    while (captionFont.pixelSize() > 8 &&
+           QFontMetrics(captionFont).horizontalAdvance(m_caption) > captionArea.width())
+        captionFont.setPixelSize(captionFont.pixelSize() - 1);
+    painter.setFont(captionFont);
     painter.fillRect(QRect(0, 0, kCaptionWidth, height), palette().color(QPalette::Button));
     painter.setPen(palette().color(QPalette::ButtonText));
     painter.drawText(captionArea, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, m_caption);

@@ -1,5 +1,6 @@
 #include "processing/chemical-setup-document/chemical_setup_document.h"
 
+#include "core/util/application_constants.h"
 #include "core/interferogram/ftir_resolution.h"
 #include "core/interferogram/interferogram.h"
 #include "core/spectra/processing_source_parameters.h"
@@ -14,7 +15,6 @@
 #include <cstdlib>
 
 namespace {
-constexpr double kDefaultLaserWaveNumber = 15798.0;
 
 CChemicalSetupDocument::LibrarySearchParametersCopier& Copier()
 {
@@ -31,11 +31,7 @@ bool IsSelected(const CSignalProcessingInformation& set, int index)
 
 double GetPointSpacing()
 {
-    const std::string text = GetMachineProfileString("FtirConfiguration", "LaserWaveNumber");
-    double laser = text.empty() ? 0.0 : std::strtod(text.c_str(), nullptr);
-    if (!(laser > 0.0))
-        laser = kDefaultLaserWaveNumber;
-    return laser / 32768.0;
+    return GetApplicationLaserWaveNumber() / 32768.0;
 }
 
 void SetSourceResolutionIndex(CSpectrum* source, int resolutionIndex)

@@ -8,6 +8,8 @@
 #include "processing/framework/spi_data_source_description.h"
 #include "processing/framework/spi_text.h"
 
+#include <filesystem>
+
 CCLSAlgorithm::CCLSAlgorithm(int polynomialDegree) : m_polynomialDegree(polynomialDegree) {}
 
 CCLSAlgorithm::CCLSAlgorithm(const CCLSAlgorithm& other)
@@ -63,6 +65,8 @@ bool CCLSAlgorithm::ReadParameters(const std::string& spiPath, const CSpiDataSou
         // The section is there but cannot be used: the read of the file has failed.
         return false;
     }
+    std::error_code absoluteError;
+    setup->FindMissingReferencesBeside(std::filesystem::absolute(spiPath, absoluteError).parent_path().string());
     SetSetup(std::move(setup));
     SetSelected(true);
     return !SpiStreamFailed(in);

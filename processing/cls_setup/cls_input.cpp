@@ -6,9 +6,11 @@
 #include "processing/cls_setup/cls_setup_editor.h"
 #include "processing/framework/spi_data_source_description.h"
 #include "processing/framework/spi_text.h"
+#include "processing/cls_setup/reference_library_path.h"
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <set>
 
 namespace {
@@ -92,6 +94,21 @@ bool CClsInput::Write(std::ostream& out) const
     out << '\n';
     out << m_storedValue1 << '\n' << m_storedValue2 << '\n';
     return static_cast<bool>(out);
+}
+
+void CClsInput::FindMissingReferencesBeside(const std::string& setupFolder)
+{
+    if (setupFolder.empty()) return;
+    const std::string root = GetReferenceLibraryRoot();
+    std::error_code error;
+    for (auto& chemical : m_chemicals) {
+        const std::string& path = chemical->GetReferenceFile();
+        if (path.empty() || std::filesystem::exists(path, error)) continue;
+        const std::string token = ReplaceReferenceLibraryRoot(path, root);
+        if (token == path) continue;
+        const std::string beside = ExpandReferenceLibraryRoot(token, setupFolder);
+        if (std::filesystem::is_regular_file(beside, error)) chemical->SetReferenceFile(beside);
+    }
 }
 
 bool CClsInput::Read(std::istream& in, const CSpiDataSourceDescription& description)

@@ -43,6 +43,10 @@ public:
     // ends before its last value, or two chemicals of the same name. The setup is then left
     // as it was before the read.
     bool Read(std::istream& in, const CSpiDataSourceDescription& description);
+    // A reference library that travels with its setup file: a reference under the configured
+    // library root that is not there is taken from the same place under the setup file's own
+    // folder, when it is there.
+    void FindMissingReferencesBeside(const std::string& setupFolder);
 
     // --- restriction ------------------------------------------------------------------------
     // Removes the listed regions and chemicals (indices; duplicates and indices out of range

@@ -145,6 +145,12 @@ void CExportData::OnDataKind(int id)
         auto* format = Control<QRadioButton>(f.id);
         format->setEnabled(enabled);
         if (!enabled) format->setChecked(false);
+        // A grey format says why when the mouse rests on it.
+        format->setToolTip(enabled ? QString()
+                           : f.id == IDC_DELIMITED_TEXT
+                               ? QStringLiteral("Delimited ASCII text is written for the signal interferogram and the "
+                                                "NEA noise results only.")
+                               : QStringLiteral("NEA noise results are written as Delimited ASCII text only."));
     }
 }
 
@@ -208,6 +214,20 @@ void CExportData::accept()
     // The Part let OK pass with a kind whose data the document does not hold.
     if (!IsKindAvailable(m_kind)) {
         ShowMessage("The document holds no data of the kind to export. Select data to export.");
+        return;
+    }
+    // The file's name and the format must agree: a ".txt" name must not receive a binary SPC
+    // file, nor a ".spc" name text.
+    const bool textFormat = Control<QRadioButton>(IDC_DELIMITED_TEXT)->isChecked();
+    if (!textFormat && HasExtensionIgnoringCase(m_path, "txt")) {
+        ShowMessage(m_path + " is a text file name, but " + FileFormatText(m_format) +
+                    " writes a binary SPC file.\n\nGive the file the extension .spc, or choose Delimited ASCII "
+                    "text (available for the signal interferogram and NEA noise results).");
+        return;
+    }
+    if (textFormat && HasExtensionIgnoringCase(m_path, "spc")) {
+        ShowMessage(m_path + " is an SPC file name, but Delimited ASCII text writes text.\n\nGive the file the "
+                            "extension .txt, or choose an SPC format.");
         return;
     }
     if (std::ifstream(m_path, std::ios::binary).is_open()) {

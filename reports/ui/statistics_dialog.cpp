@@ -344,7 +344,8 @@ void CStatisticsDialog::OnAnalyze()
     }
     CSummaryAnalysis& a = m_analysis;
     if (a.selectedFiles.empty()) {
-        Refuse("No files selected for processing", 0, MessageIcon::Exclamation);
+        Refuse("No files selected for processing\n\nClick Path to choose the results files.", 0,
+               MessageIcon::Exclamation);
         return;
     }
     if (a.outputFileName.empty()) {
@@ -424,6 +425,11 @@ void CStatisticsDialog::OnAnalyze()
             ShowMessage("No Summary Data for the parameters selected", MessageIcon::None);
         else if (!a.WriteReport())
             ShowMessage("Error Writing Output File", MessageIcon::None);
+        else
+            // The dialog stays open for the next report: the status line says this one is done.
+            ShowStatusMessage("Summary report written to " + a.outputFileName, true);
+    } else {
+        ShowStatusMessage("Summary report stopped; " + a.outputFileName + " was not written", true);
     }
     a.ResetStatistics();
 }

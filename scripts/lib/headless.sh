@@ -34,6 +34,7 @@ trap station_cleanup EXIT
 station_start_positioner || exit 1
 station_launch
 echo "The demo station runs without a window: status logs in $DEMO_LOGS, results in $DEMO_RESULTS."
+[ "${HEADLESS_QUIET:-0}" = 1 ] || station_follow_log
 
 if [ "$frames" -eq 0 ]; then
   trap 'station_stop; exit "${station_exit_code:-1}"' INT TERM

@@ -11,6 +11,7 @@
 #   station_launch                  sorvane on the station's macro, unattended and offscreen
 #                                   (with STATION_PRELOAD as its LD_PRELOAD when set)
 #   station_log / station_results   the run's status log / results file (empty until there)
+#   station_follow_log              prints the status log's lines as they come
 #   station_frames_started          "Starting data collection for frame" lines of the log
 #   station_wait_log TEXT SECONDS   waits until the log holds TEXT (fixed string); 1 when the
 #                                   time ran out or sorvane ended; exit 77 when the build
@@ -33,7 +34,13 @@ station_in_bus()
     exit 77
   fi
   export SORVANE_STATION_BUS=1
-  exec dbus-run-session --config-file="$config" -- bash "$@"
+  # The bus's own lines (each service it starts, its file-descriptor limit) are not the
+  # station's: they stay out of the terminal unless STATION_BUS_LINES=1.
+  if [ "${STATION_BUS_LINES:-0}" = 1 ]; then
+    exec dbus-run-session --config-file="$config" -- bash "$@"
+  fi
+  exec dbus-run-session --config-file="$config" -- bash "$@" \
+    2> >(grep --line-buffered -v -E '^dbus-daemon\[[0-9]+\]: |Failed to set fd limit' >&2)
 }
 
 station_prepare()
@@ -70,6 +77,19 @@ station_launch()
      "$build/app/main/sorvane" "-StartIn:$DEMO_STATION" demo.mac) >> "$DEMO_STATION/sorvane.out" 2>&1 &
   station_sorvane=$!
   station_exit_code=
+}
+
+# Prints the status log's lines as the station writes them, from a process of its own
+# (ended by station_cleanup).
+station_follow_log()
+{
+  (
+    local log=
+    while [ -z "$log" ]; do sleep 0.2; log=$(station_log); done
+    # tail ends with sorvane, and tr with tail.
+    tail -n +1 -F --pid="$station_sorvane" "$log" 2>/dev/null | tr -d '\r'
+  ) &
+  station_pids+=($!)
 }
 
 station_running() { [ -n "${station_sorvane:-}" ] && kill -0 "$station_sorvane" 2>/dev/null; }

@@ -569,7 +569,10 @@ void CConcentrationPollutionRoseView::DrawView(QPainter& painter)
                       centre.y() - static_cast<int>(std::lround(r * std::cos(angle))));
     };
     for (int sector = 0; sector < 16; ++sector) {
-        const CWindSectorConcentrationResultsSummary* e = chemical ? chemical->GetSector(sector) : nullptr;
+        // With no summary for the chemical at all nothing is known of the wind either: the rose
+        // stays empty rather than claiming "No Wind" everywhere.
+        if (!chemical) break;
+        const CWindSectorConcentrationResultsSummary* e = chemical->GetSector(sector);
         if (!e) {
             painter.setBrush(brushOf(2));
             pie(radius, sector);

@@ -19,6 +19,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 
@@ -151,8 +152,12 @@ void CStatusView::DrawView(QPainter& painter)
         y += height - s;
     }
     line(QString::asprintf("%s: %u", src.GetKindName().c_str(), static_cast<unsigned>(scan.GetScanNumber())));
-    line(QString::asprintf("Frame: %d of %d", signal ? document->GetCurrentFrame() : 1,
-                           static_cast<int>(src.GetStopScan())));
+    {
+        // While a frame is collected or processed the header may not count it yet: the count
+        // shown is never below the frame shown.
+        const int frame = signal ? document->GetCurrentFrame() : 1;
+        line(QString::asprintf("Frame: %d of %d", frame, std::max(frame, static_cast<int>(src.GetStopScan()))));
+    }
     {
         const CTimeZone zone = GetTimeZoneToUse(src.GetDataTimeZoneInfo());
         line("Time: " + QString::fromStdString(CZonedTime(spectrum->GetTime(), zone).Format(kTimePattern)));
@@ -164,7 +169,11 @@ void CStatusView::DrawView(QPainter& painter)
         else {
             int64_t nextTime = 0;
             int nextFrame = 0;
-            if (scheduler.GetNextRollover(nextTime, nextFrame) == 0) {
+            const bool timeMode = scheduler.GetNextRollover(nextTime, nextFrame) == 0;
+            if (timeMode && nextTime <= 0) {
+                // No change has been made yet, so there is no time to count from.
+                line("Change: N/A");
+            } else if (timeMode) {
                 const std::time_t t = static_cast<std::time_t>(nextTime);
                 std::tm local{};
                 localtime_r(&t, &local);

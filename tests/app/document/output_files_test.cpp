@@ -12,6 +12,7 @@
 #include "core/util/kav_file.h"
 #include "core/util/path_utils.h"
 #include "core/util/system_utils.h"
+#include "platform/message_answers.h"
 
 #include <gtest/gtest.h>
 
@@ -77,9 +78,46 @@ TEST_F(OutputFiles, ANeverSavedCollectionClosedWithNoIsDeleted)
     Collect();
     sandbox.recorder.QueueAnswer(MessageAnswer::No);
     EXPECT_TRUE(rig.doc->SaveModified());
-    EXPECT_EQ(sandbox.recorder.BoxTexts(), std::vector<std::string>{"Save changes to " + path + "?"});
+    EXPECT_EQ(sandbox.recorder.BoxTexts(),
+              std::vector<std::string>{"Save changes to " + path + "?\n\nNo deletes the file."});
     EXPECT_FALSE(std::filesystem::exists(path));
 }
+
+// The close question says what No throws away, and each answer does exactly what it says: Yes
+// keeps every frame, No trims back to the last save, Cancel keeps everything and the document.
+struct CloseAnswer {
+    MessageAnswer answer;
+    bool closes;
+    int framesLeft;
+};
+
+class CloseAnswers : public OutputFiles, public ::testing::WithParamInterface<CloseAnswer> {};
+
+TEST_P(CloseAnswers, TheQuestionSaysWhatNoDiscardsAndTheAnswerDoesThat)
+{
+    const CloseAnswer& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(NewCollection("answer.dat"));
+    Collect();
+    Collect();
+    ASSERT_TRUE(rig.doc->OnSaveDocument(path));
+    Collect();
+    Collect();
+    Collect();
+    sandbox.recorder.QueueAnswer(c.answer);
+    EXPECT_EQ(rig.doc->SaveModified(), c.closes);
+    EXPECT_EQ(sandbox.recorder.BoxTexts(),
+              std::vector<std::string>{"Save changes to " + path +
+                                       "?\n\nNo discards the 3 frames written since the last save."});
+    EXPECT_EQ(ClaimedFrames(path), c.framesLeft);
+}
+
+INSTANTIATE_TEST_SUITE_P(YesNoCancel, CloseAnswers,
+                         ::testing::Values(CloseAnswer{MessageAnswer::Yes, true, 5},
+                                           CloseAnswer{MessageAnswer::No, true, 2},
+                                           CloseAnswer{MessageAnswer::Cancel, false, 5}),
+                         [](const ::testing::TestParamInfo<CloseAnswer>& info) {
+                             return std::string(MessageAnswerName(info.param.answer));
+                         });
 
 TEST_F(OutputFiles, AnEmptyFileGoesWithoutAQuestion)
 {

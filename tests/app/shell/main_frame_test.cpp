@@ -304,6 +304,18 @@ TEST(MainFrame, ConnectServicesReportsAndGoesOn)
     }
 }
 
+// A start on a file or a macro needs no FTIR to process a file: a missing server is said on the
+// status line and in the log, not in a box that waits.
+TEST(MainFrame, AFileRunSaysAMissingFtirServerWithoutABox)
+{
+    FrameFixture f;
+    f.ftir->attach = false;
+    f.Make().ConnectServices(true);
+    EXPECT_TRUE(f.box.recorder.BoxTexts().empty());
+    EXPECT_EQ(f.box.recorder.LastStatus(), "Error attaching to the FTIR server");
+    EXPECT_EQ(f.ftir->asked, 1);
+}
+
 // Without a database from the seams the frame opens its own: a missing data source is reported
 // once, its one-chemical recordset stays closed, and the CLS setup, served by it from then on,
 // opens it at its first use.
@@ -522,6 +534,45 @@ TEST(MainFrame, HelpOpensTopicsAndNamesAMissingFile)
     SetProgramFolder("");
 }
 
+// Without a browser on the desktop (xdg-open finds no program, or there is no xdg-open at all)
+// the box names the page to open by hand; a browser that takes the page shows no box.
+TEST(MainFrame, HelpWithoutABrowserNamesThePageToOpen)
+{
+    FrameFixture f;
+    f.Make();
+    SetProgramFolder(f.box.Dir() + "/");
+    std::filesystem::create_directories(f.box.Dir() + "/help");
+    WriteTextFile(f.box.Dir() + "/help/index.html", "<html></html>");
+    const std::string bin = f.box.Dir() + "/bin";
+    std::filesystem::create_directories(bin);
+    const QByteArray path = qgetenv("PATH");
+    struct Case {
+        const char* script;  // nullptr: no xdg-open on the path
+        bool shown;
+    };
+    for (const Case& c : {Case{"#!/bin/sh\necho 'xdg-open: no method available' >&2\nexit 3\n", false},
+                          Case{nullptr, false}, Case{"#!/bin/sh\nexit 0\n", true}}) {
+        f.box.recorder.Clear();
+        std::filesystem::remove(bin + "/xdg-open");
+        if (c.script) {
+            WriteTextFile(bin + "/xdg-open", c.script);
+            std::filesystem::permissions(bin + "/xdg-open", std::filesystem::perms::owner_all);
+        }
+        qputenv("PATH", QByteArray::fromStdString(bin));
+        EXPECT_EQ(OpenHelpTopic(152), c.shown);
+        qputenv("PATH", path);
+        const std::vector<std::string> boxes = f.box.recorder.BoxTexts();
+        if (c.shown) {
+            EXPECT_TRUE(boxes.empty());
+        } else {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0], "The help could not be shown: this desktop has no browser for it.\n\nOpen file://" +
+                                    f.box.Dir() + "/help/index.html#topic-152 in a browser.");
+        }
+    }
+    SetProgramFolder("");
+}
+
 TEST(MainFrame, CurrentMachineFallsBackToTheFirstAttachedStation)
 {
     FrameFixture f;
@@ -552,7 +603,8 @@ TEST(MainFrame, DocumentWindowsArePlacedByViewName)
         frame.AddViewFrame(child, name, true);
         EXPECT_EQ(child->GetViewName(), name);
         EXPECT_EQ(child->geometry(), CKavFrame::GetPlacement(name, client)) << name;
-        EXPECT_TRUE(child->windowTitle().endsWith(QString(" : ") + name)) << child->windowTitle().toStdString();
+        // No document gives the frame a title of its own: the view's name alone, no " : " before it.
+        EXPECT_EQ(child->windowTitle(), name);
     }
     auto* hidden = new CKavFrame;
     frame.AddViewFrame(hidden, "Timer", false);

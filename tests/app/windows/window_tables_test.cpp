@@ -122,6 +122,36 @@ TEST(WindowArrangement, AllDocumentsInBands)
     EXPECT_EQ(wide[1].place, QRect(200, 0, 800, 600));
 }
 
+// Many frames in a small band keep a usable height: they cascade down the band instead of
+// shrinking to title strips, and none leaves the band or the area.
+TEST(WindowArrangement, CrowdedBandsCascadeInsideTheArea)
+{
+    for (const QRect client : {QRect(0, 0, 1280, 700), QRect(0, 0, 240, 300)}) {
+        const int bands = 2;
+        for (int band = 0; band < bands; ++band) {
+            std::vector<CArrangedFrame> frames(9);
+            frames[0].role = EFrameRole::Status;
+            frames[0].arrangeable = false;
+            ArrangeDocumentBand(frames, client, band, bands);
+            const QRect bandRect(client.left(), client.top() + band * (client.height() / bands), client.width(),
+                                 client.height() / bands);
+            for (const CArrangedFrame& frame : frames) {
+                EXPECT_TRUE(bandRect.contains(frame.place)) << frame.place.x() << "," << frame.place.y() << " "
+                                                            << frame.place.width() << "x" << frame.place.height();
+                EXPECT_GE(frame.place.height(), std::min(100, bandRect.height()));
+            }
+        }
+        std::vector<CArrangedFrame> frames(12);
+        frames[0].role = EFrameRole::Status;
+        frames[0].arrangeable = false;
+        ArrangeDocumentFrames(frames, client);
+        for (const CArrangedFrame& frame : frames) {
+            EXPECT_TRUE(client.contains(frame.place));
+            EXPECT_GE(frame.place.height(), std::min(100, client.height()));
+        }
+    }
+}
+
 TEST(WindowArrangement, OriginalDocumentWindows)
 {
     std::vector<CArrangedFrame> frames(4);

@@ -22,11 +22,12 @@ protected:
     CTestSandbox sandbox;
 };
 
-TEST_F(FtirConfigurationPage, DefaultsLaunchTheProgramOfTheProgramFolder)
+// A fresh station launches no file server, and the default names a Linux program.
+TEST_F(FtirConfigurationPage, DefaultsLaunchNothingAndNameTheSystemsTftpServer)
 {
     CFtirEcotConfiguration configuration;
-    EXPECT_TRUE(configuration.GetLaunch());
-    EXPECT_EQ(configuration.GetPath(), GetExecutableDirectory() + "tftpd32.exe");
+    EXPECT_FALSE(configuration.GetLaunch());
+    EXPECT_EQ(configuration.GetPath(), "/usr/sbin/in.tftpd");
     EXPECT_EQ(configuration.GetPath(), CFtirEcotConfiguration::GetDefaultPath());
 }
 
@@ -84,7 +85,7 @@ TEST_F(FtirConfigurationPage, OkWritesBothValuesAndCancelWritesNothing)
         configuration.EndConfiguration(2);
         EXPECT_EQ(GetMachineProfileInt("FtirConfiguration", "LaunchFtpServer", 9), 9);
         EXPECT_EQ(GetMachineProfileString("FtirConfiguration", "FtpServerExecutableFilePathName", "none"), "none");
-        EXPECT_TRUE(configuration.GetLaunch());
+        EXPECT_EQ(configuration.GetPath(), CFtirEcotConfiguration::GetDefaultPath());
     }
     CFtirEcotConfiguration configuration;
     CFtirEcotConfigurationDialog* page = configuration.CreateConfigurationPage(nullptr);

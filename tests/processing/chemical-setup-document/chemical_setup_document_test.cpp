@@ -1,5 +1,7 @@
 #include "processing/chemical-setup-document/chemical_setup_document.h"
 
+#include "core/util/application_constants.h"
+
 #include "core/interferogram/ftir_resolution.h"
 #include "core/spectra/processing_source_parameters.h"
 #include "core/spectra/spectrum.h"
@@ -118,7 +120,9 @@ TEST_F(ChemicalSetupDocument, IsAChemicalSetupDocumentWhoseSourceFollowsTheResol
 
 TEST_F(ChemicalSetupDocument, ThePointSpacingComesFromTheStationsLaser)
 {
-    ASSERT_TRUE(WriteMachineProfileString("FtirConfiguration", "LaserWaveNumber", "15800.000000"));
+    // The one laser wavenumber that Options > Advanced System Configuration writes.
+    EXPECT_DOUBLE_EQ(GetPointSpacing(), 15031.53 / 32768.0);
+    SetApplicationLaserWaveNumber(15800.0);
     EXPECT_DOUBLE_EQ(GetPointSpacing(), 15800.0 / 32768.0);
 }
 

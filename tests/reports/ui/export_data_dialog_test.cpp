@@ -169,6 +169,46 @@ TEST(ExportDataDialog, OkRefusesAndStores)
     }
 }
 
+// The target's name and the format agree, or OK says what is wrong and stays open; a grey
+// format says why.
+TEST(ExportDataDialog, TheFileNameAndTheFormatMustAgree)
+{
+    struct Case {
+        const char* file;
+        int kind, format;
+        bool accepted;
+        const char* box;  // the start of the box's text, after the path
+    } cases[] = {
+        {"absorbance.txt", E::IDC_ABSORBANCE, E::IDC_GRAMS, false, " is a text file name, but Grams writes a binary"},
+        {"signal.spc", E::IDC_SIGNAL_INTERFEROGRAM, E::IDC_DELIMITED_TEXT, false, " is an SPC file name, but"},
+        {"absorbance.spc", E::IDC_ABSORBANCE, E::IDC_GRAMS, true, nullptr},
+        {"signal.txt", E::IDC_SIGNAL_INTERFEROGRAM, E::IDC_DELIMITED_TEXT, true, nullptr},
+        {"absorbance", E::IDC_ABSORBANCE, E::IDC_LABCALC, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        CTestSandbox box;
+        const std::string path = box.Path(c.file);
+        TestExportData d(Everything());
+        d.answer = path;
+        d.OnSelectFile();
+        d.Control<QRadioButton>(c.kind)->click();
+        d.Control<QRadioButton>(c.format)->click();
+        d.accept();
+        EXPECT_EQ(d.result() == QDialog::Accepted, c.accepted) << c.file;
+        if (c.box) {
+            ASSERT_EQ(box.recorder.BoxTexts().size(), 1u) << c.file;
+            EXPECT_EQ(box.recorder.BoxTexts()[0].rfind(path + c.box, 0), 0u) << box.recorder.BoxTexts()[0];
+        } else {
+            EXPECT_TRUE(box.recorder.BoxTexts().empty()) << c.file;
+        }
+    }
+    TestExportData d(Everything());
+    d.Control<QRadioButton>(E::IDC_ABSORBANCE)->click();
+    EXPECT_FALSE(d.Control<QRadioButton>(E::IDC_DELIMITED_TEXT)->isEnabled());
+    EXPECT_FALSE(d.Control<QRadioButton>(E::IDC_DELIMITED_TEXT)->toolTip().isEmpty());
+    EXPECT_TRUE(d.Control<QRadioButton>(E::IDC_GRAMS)->toolTip().isEmpty());
+}
+
 TEST(ExportDataDialog, FileChooserStartsFromThePath)
 {
     struct Case {

@@ -231,7 +231,7 @@ TEST_F(StatisticsDialogTest, AnalyzeRefusesInOrderWithFocus)
         int focus;
     } cases[] = {
         {"no files", [](TestStatisticsDialog& d) { d.files = {}; d.OnFilesPaths(); },
-         "No files selected for processing", MessageIcon::Exclamation, -1},
+         "No files selected for processing\n\nClick Path to choose the results files.", MessageIcon::Exclamation, -1},
         {"no output", [](TestStatisticsDialog& d) { d.output = ""; d.OnFilename(); },
          "No Output file specified", MessageIcon::Exclamation, D::IDC_OUTPUT},
         {"output is an input", [&](TestStatisticsDialog& d) { d.output = a; d.OnFilename(); },

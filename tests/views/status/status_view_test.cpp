@@ -102,7 +102,8 @@ TEST_F(StatusViewTest, BackgroundPanel)
     auto view = Draw<CStatusBackView>();
     const QStringList texts = RecordedTexts(*view);
     EXPECT_TRUE(texts.contains("BACKGROUND STATUS"));
-    EXPECT_TRUE(texts.contains("Frame: 1 of 0"));
+    // The header counts no frame yet: never a count below the frame shown.
+    EXPECT_TRUE(texts.contains("Frame: 1 of 1"));
     EXPECT_TRUE(texts.contains("Single Beam: 0"));
     EXPECT_TRUE(texts.contains("NEA noise: N/A"));
     EXPECT_TRUE(texts.contains("Auto background: Off"));
