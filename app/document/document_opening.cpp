@@ -15,6 +15,7 @@
 #include "core/spectra/spc_file.h"
 #include "core/util/kav_file.h"
 #include "core/util/path_utils.h"
+#include "platform/regular_file.h"
 #include "platform/status_reporting.h"
 #include "platform/string_table.h"
 #include "platform/user_interaction.h"
@@ -171,6 +172,10 @@ bool CKavDoc::OnOpenDocument(const std::string& path)
     m_bPlaybackMode = true;
     m_bModified = false;
     m_strPathName = path;
+    if (const std::string notAFile = CheckRegularFile(path); !notAFile.empty()) {
+        ShowMessage("Failed to open document: " + notAFile);
+        return false;
+    }
     {
         CKavFile scratch;
         CFileException error;
@@ -234,7 +239,15 @@ bool CKavDoc::OnOpenDocument(const std::string& path)
         ShowMessage("Failed to open document.");
         return false;
     }
-    return m_pProcessingSource->ReadHeaderFromFile();
+    if (!m_pProcessingSource->ReadHeaderFromFile())
+        return false;
+    // A header of zero bytes (a sparse or zero-filled file) passes for a file without frames:
+    // nothing of it could be shown.
+    if (m_pProcessingSource->GetSourceParameters().GetPointCount() <= 0) {
+        ShowMessage("Failed to open document: " + path + " holds no data (its header gives no points).");
+        return false;
+    }
+    return true;
 }
 
 bool CKavDoc::LocateFile(std::string& path, unsigned promptId, const std::string& dialogTitle,

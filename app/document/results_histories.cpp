@@ -21,6 +21,7 @@
 #include "core/util/kav_file.h"
 #include "platform/atomic_file.h"
 #include "platform/status_reporting.h"
+#include "platform/stop_request.h"
 #include "platform/string_table.h"
 #include "platform/user_interaction.h"
 #include "processing/chemicals/chemical_definitions.h"
@@ -65,6 +66,43 @@ private:
     float m_step;
     bool m_started = false;
 };
+
+// The records the results file holds whole, at most as many as its header counts. A header
+// that counts more (a file cut short, a damaged count) would have a loader read, and report,
+// every missing record; the loader stops at the first one instead and says so once.
+int CountStoredRecords(CKavFile& file, const CResultHdr& header, const CResults* results)
+{
+    const int counted = std::max(0, static_cast<int>(header.GetRecordCount()));
+    try {
+        const int64_t length = static_cast<int64_t>(file.GetLength());
+        const int64_t start = header.GetSizeOnFile();
+        const int64_t recordSize = header.GetRecordSize() > 0 ? header.GetRecordSize()
+                                 : results ? results->GetFileRecordSize() : 0;
+        if (recordSize <= 0)
+            return counted;
+        const int64_t whole = length > start ? (length - start) / recordSize : 0;
+        return static_cast<int>(std::min<int64_t>(counted, whole));
+    } catch (const CFileException&) {
+        return 0;
+    }
+}
+
+// The count a loop over the stored records runs to; a shortfall is said once (one log line, one box).
+int RecordsToLoad(CKavFile& file, const CResultHdr& header, const CResults* results)
+{
+    const int stored = CountStoredRecords(file, header, results);
+    if (stored < header.GetRecordCount()) {
+        const std::string text = "The results file " + file.GetFilePath() + " counts " +
+                                 std::to_string(header.GetRecordCount()) + " records but holds " +
+                                 std::to_string(stored) + ": loading stops at record " + std::to_string(stored) + ".";
+        ShowStatusMessage(text, true);
+        ShowMessage(text);
+    }
+    return stored;
+}
+
+// Between records: false once the program is asked to end, so the event loop gets to close it.
+bool KeepLoading() { return !IsProgramStopRequested(); }
 
 } // namespace
 
@@ -145,11 +183,11 @@ bool CKavDoc::LoadResultsHistory()
     } else {
         return false;
     }
-    const int count = m_pResultHdr->GetRecordCount();
+    const int count = RecordsToLoad(*m_pResultsFile, *m_pResultHdr, m_pResults.get());
     m_host.BeginWaitCursor();
     {
         CLoopProgress progress("Loading:", count);
-        for (int frame = 1; frame <= count; ++frame) {
+        for (int frame = 1; frame <= count && KeepLoading(); ++frame) {
             if (!ReadResultsRecord(frame)) {
                 m_host.EndWaitCursor();
                 return false;
@@ -213,7 +251,7 @@ bool CKavDoc::LoadLibrarySearchHistory(bool& changed)
     if (!m_pLibrarySearchHistory && !EnsureLibrarySearchHistory())
         return false;
     CConcentrationHistory& history = *m_pLibrarySearchHistory;
-    const int count = m_pResultHdr->GetRecordCount();
+    const int count = RecordsToLoad(*m_pResultsFile, *m_pResultHdr, m_pResults.get());
     const int first = std::max(1, history.GetFrameSlotCount() + 1);
     if (count < first)
         return true;
@@ -223,7 +261,7 @@ bool CKavDoc::LoadLibrarySearchHistory(bool& changed)
     std::unique_ptr<CLoopProgress> progress;
     if (first == 1)
         progress = std::make_unique<CLoopProgress>("Loading:", 2 * (count - first + 1));
-    for (int frame = first; frame <= count; ++frame) {
+    for (int frame = first; frame <= count && KeepLoading(); ++frame) {
         if (!ReadResultsRecord(frame)) {
             m_host.EndWaitCursor();
             return false;
@@ -245,7 +283,7 @@ bool CKavDoc::LoadLibrarySearchHistory(bool& changed)
     if (!progress)
         progress = std::make_unique<CLoopProgress>("Loading:", count - secondFirst + 1);
     bool result = true;
-    for (int frame = secondFirst; frame <= count; ++frame) {
+    for (int frame = secondFirst; frame <= count && KeepLoading(); ++frame) {
         result = ReadResultsRecord(frame) &&
                  AddLibrarySearchResultsToHistory(detected, frame, m_pResults.get(), &history);
         if (!result)
@@ -265,7 +303,7 @@ bool CKavDoc::ComputeConcentrationSummaries(int firstFrame, int lastFrame)
         return false;
     m_pSummaryA = std::make_unique<CConcentrationResultsSummary>();
     m_pSummaryB = std::make_unique<CConcentrationResultsSummary>();
-    const int count = m_pResultHdr->GetRecordCount();
+    const int count = RecordsToLoad(*m_pResultsFile, *m_pResultHdr, m_pResults.get());
     auto clamp = [count](int frame) { return std::min(frame, count) < 1 ? 1 : frame >= count ? count : frame; };
     firstFrame = clamp(firstFrame);
     lastFrame = clamp(lastFrame);
@@ -276,7 +314,7 @@ bool CKavDoc::ComputeConcentrationSummaries(int firstFrame, int lastFrame)
     m_host.BeginWaitCursor();
     {
         CLoopProgress progress("Computing:", lastFrame - firstFrame + 1);
-        for (int frame = firstFrame; frame <= lastFrame; ++frame) {
+        for (int frame = firstFrame; frame <= lastFrame && KeepLoading(); ++frame) {
             if (!ReadResultsRecord(frame)) {
                 ShowStatusMessage("Error occurred reading results", true);
                 ShowMessage(LoadStringResource(kTextReadingResults) + "\n" + m_pResultsFile->GetFileName());
@@ -307,11 +345,12 @@ void CKavDoc::OnCalculateConcentrationAverages()
     UserInteraction().PumpMessages();
     // Every stored record, however many frames the source has (a results file without its
     // source keeps as many frames as records).
-    const int count = std::max(1, static_cast<int>(m_pResultHdr->GetRecordCount()));
+    const int stored = RecordsToLoad(*m_pResultsFile, *m_pResultHdr, m_pResults.get());
+    const int count = std::max(1, stored);
     m_host.BeginWaitCursor();
     {
         CLoopProgress progress("Computing:", count);
-        for (int frame = 1; frame <= m_pResultHdr->GetRecordCount(); ++frame) {
+        for (int frame = 1; frame <= stored && KeepLoading(); ++frame) {
             if (!ReadResultsRecord(frame)) {
                 ShowStatusMessage("Error occurred reading results", true);
                 ShowMessage(LoadStringResource(kTextReadingResults) + "\n" + m_pResultsFile->GetFileName());

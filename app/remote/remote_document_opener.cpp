@@ -4,6 +4,7 @@
 #include "app/remote/remote_view_collection.h"
 #include "core/results/result_hdr.h"
 #include "core/util/path_utils.h"
+#include "platform/regular_file.h"
 #include "platform/status_reporting.h"
 #include "platform/user_interaction.h"
 
@@ -37,9 +38,30 @@ void CRemoteDocumentOpener::ReportOutage(CRemoteViewInformation* entry, const st
     ShowStatusMessage(text, true);
 }
 
+void CRemoteDocumentOpener::ReportMissingDocuments(CRemoteViewInformation& entry, const std::string& path,
+                                                   int missing, const std::string& firstMissing, bool userOpen)
+{
+    const bool changed = missing != entry.missingDocuments;
+    entry.missingDocuments = missing;
+    if (missing == 0 || (!changed && !userOpen)) return;
+    const std::string text = std::to_string(missing) + (missing == 1 ? " document" : " documents") + " of " + path +
+                             " cannot be opened: the file is missing or not a regular file (the first: " +
+                             firstMissing + ").";
+    ShowStatusMessage(text, true);
+    if (userOpen) ShowMessage(text);
+}
+
 bool CRemoteDocumentOpener::IsEmptyResultsFile(const std::string& path, bool userOpen)
 {
     if (Lower(GetPathExtension(path)) != "rlt") return false;
+    // A FIFO would block the open, a device never ends: neither is a results file yet.
+    if (const std::string notAFile = CheckRegularFile(path); !notAFile.empty()) {
+        if (userOpen)
+            ShowMessage("Error occurred opening file: " + notAFile);
+        else
+            ShowStatusMessage("Error occurred opening file: " + notAFile, true);
+        return true;
+    }
     CKavFile file;
     CFileException error;
     if (!file.Open(path, kSharedRead, &error)) {
@@ -77,6 +99,14 @@ int CRemoteDocumentOpener::OpenRemoteAccessDefinitionFile(const std::string& pat
     CRemoteAccessDefinitionFile file(true);
     CFileException error;
     CRemoteViewInformation* existing = m_stations.Lookup(path);
+    if (const std::string notAFile = CheckRegularFile(path); !notAFile.empty()) {
+        if (userOpen)
+            ShowMessage("Error occurred opening file: " + notAFile);
+        else
+            ReportOutage(existing, path, "Error occurred opening file: " + notAFile, false);
+        m_host.StartRemoteUpdateTimer();
+        return 0;
+    }
     if (!file.Open(path, kSharedRead, &error)) {
         if (userOpen)
             ShowFileIoErrorText("Error occurred opening file ", path, error.m_cause);
@@ -114,6 +144,8 @@ int CRemoteDocumentOpener::OpenRemoteAccessDefinitionFile(const std::string& pat
     if (isNew) m_host.SetRemoteMachineName(entry.key);
 
     int opened = 0;
+    int missing = 0;
+    std::string firstMissing;
     for (int index = 0; CRemoteAccessDefinitionFile::RecordOffsetFromIndex(index) < static_cast<int64_t>(length);
          ++index) {
         CRemoteAccessRecord record;
@@ -137,9 +169,18 @@ int CRemoteDocumentOpener::OpenRemoteAccessDefinitionFile(const std::string& pat
                 ShowStatusMessage("Inconsistent remote access definition file", true);
             }
         }
-        if (m_host.IsDocumentOpen(documentPath) || IsEmptyResultsFile(documentPath, userOpen)) continue;
+        if (m_host.IsDocumentOpen(documentPath)) continue;
+        // Records naming files that are not there (a folder not mounted, files removed) are
+        // counted and said once after the pass, not one message each.
+        const EFileKind kind = GetFileKind(documentPath);
+        if (kind != EFileKind::Regular) {
+            if (missing++ == 0) firstMissing = documentPath + (kind == EFileKind::Missing ? "" : std::string(" (") + DescribeFileKind(kind) + ")");
+            continue;
+        }
+        if (IsEmptyResultsFile(documentPath, userOpen)) continue;
         if (m_host.OpenRemoteDocument(documentPath, path)) ++opened;
     }
+    ReportMissingDocuments(entry, path, missing, firstMissing, userOpen);
     m_host.UpdateHardwareStates();
     file.Abort();
     if (opened > 0) {

@@ -1,5 +1,6 @@
 #include "core/util/file.h"
 
+#include "platform/regular_file.h"
 #include "platform/status_reporting.h"
 
 #include <atomic>
@@ -69,16 +70,13 @@ bool CFile::Open(const std::string& path, unsigned flags, CFileException* error)
     // The file is emptied only once its lock is held, so a refused open changes nothing.
     const bool truncate = (flags & modeCreate) && !(flags & modeNoTruncate);
     if (flags & modeCreate) oflags |= O_CREAT;
-    int fd = ::open(path.c_str(), oflags, 0666);
+    // Only a regular file: a FIFO would block the open, a device never ends.
+    EFileKind kind = EFileKind::Missing;
+    int fd = OpenRegularFile(path, oflags, 0666, &kind);
     if (fd < 0) {
         int e = errno;
-        if (error) *error = CFileException(FileExceptionCauseFromErrno(e), e, path);
-        return false;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        if (error) *error = CFileException(kFileAccessDenied, EISDIR, path);
+        const bool special = kind != EFileKind::Missing && kind != EFileKind::Regular;
+        if (error) *error = CFileException(special ? kFileAccessDenied : FileExceptionCauseFromErrno(e), e, path);
         return false;
     }
     if (!TakeShareLocks(fd, flags)) {
