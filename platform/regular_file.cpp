@@ -1,6 +1,11 @@
 #include "platform/regular_file.h"
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -64,6 +69,28 @@ EFileKind GetFileKind(const std::string& path)
     return kind;
 }
 
+EFileKind GetFileKindWithin(const std::string& path, int timeoutMs, std::function<EFileKind(const std::string&)> look)
+{
+    struct SAnswer {
+        std::mutex mutex;
+        std::condition_variable came;
+        bool done = false;
+        EFileKind kind = EFileKind::Missing;
+    };
+    auto answer = std::make_shared<SAnswer>();
+    std::thread([answer, path, look = std::move(look)] {
+        const EFileKind kind = look(path);
+        std::lock_guard<std::mutex> lock(answer->mutex);
+        answer->kind = kind;
+        answer->done = true;
+        answer->came.notify_all();
+    }).detach();
+    std::unique_lock<std::mutex> lock(answer->mutex);
+    if (!answer->came.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return answer->done; }))
+        return EFileKind::NoAnswer;
+    return answer->kind;
+}
+
 const char* DescribeFileKind(EFileKind kind)
 {
     switch (kind) {
@@ -73,6 +100,7 @@ const char* DescribeFileKind(EFileKind kind)
     case EFileKind::Fifo: return "a FIFO";
     case EFileKind::Device: return "a device";
     case EFileKind::Socket: return "a socket";
+    case EFileKind::NoAnswer: return "not answering";
     case EFileKind::Other: break;
     }
     return "not a file";

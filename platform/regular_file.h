@@ -4,10 +4,11 @@
 // message that says what the path names. The open itself uses O_NONBLOCK and checks the
 // opened descriptor, so nothing blocks and nothing is swapped between the check and the read.
 
+#include <functional>
 #include <string>
 #include <sys/types.h>
 
-enum class EFileKind { Regular, Missing, Folder, Fifo, Device, Socket, Other };
+enum class EFileKind { Regular, Missing, Folder, Fifo, Device, Socket, Other, NoAnswer };
 
 // Opens the path with the open(2) flags (O_NONBLOCK is added for the open and cleared after)
 // and returns the descriptor when it names a regular file. Otherwise -1 with errno set (EISDIR
@@ -17,6 +18,12 @@ int OpenRegularFile(const std::string& path, int flags, mode_t mode = 0666, EFil
 
 // What the path names, found without blocking (an open with O_NONBLOCK, closed at once).
 EFileKind GetFileKind(const std::string& path);
+
+// As GetFileKind, on a worker thread, so that a path on a network share that does not answer
+// cannot hold the caller: NoAnswer after timeoutMs (the worker is left to end alone). look
+// stands in for GetFileKind in tests.
+EFileKind GetFileKindWithin(const std::string& path, int timeoutMs,
+                            std::function<EFileKind(const std::string&)> look = GetFileKind);
 
 // "a FIFO", "a device", "a folder", ...
 const char* DescribeFileKind(EFileKind kind);

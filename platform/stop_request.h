@@ -7,3 +7,9 @@ void RequestProgramStop() noexcept;
 bool IsProgramStopRequested() noexcept;
 // For tests that raise it and go on.
 void ClearProgramStopRequest() noexcept;
+
+// Long work of the user interface (a history load) is cancelled: the main window closing, or
+// the user. The work clears it when it starts and checks it between steps.
+void CancelLongWork() noexcept;
+bool IsLongWorkCancelled() noexcept;
+void ClearLongWorkCancel() noexcept;

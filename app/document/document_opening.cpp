@@ -13,6 +13,7 @@
 #include "core/results/results.h"
 #include "core/spectra/absorbance.h"
 #include "core/spectra/spc_file.h"
+#include "core/util/file_creation.h"
 #include "core/util/kav_file.h"
 #include "core/util/path_utils.h"
 #include "platform/regular_file.h"
@@ -412,9 +413,10 @@ bool CKavDoc::OpenNewFile(const std::string& path)
         return true;
     }
     case kProcessingDocument: {
+        // The results file appears whole, its header written, or not at all.
         if (!path.empty()) {
             CFileException error;
-            if (!m_pResultsFile->Open(path, kCreate, &error)) {
+            if (!OpenForCreation(*m_pResultsFile, path, kCreate, &error)) {
                 ShowFileIoErrorText("Error occurred opening file ", path, error.m_cause);
                 return false;
             }
@@ -422,7 +424,11 @@ bool CKavDoc::OpenNewFile(const std::string& path)
         m_pResultHdr->SetSourceFileName(m_strSourceDataPath.substr(0, 259));
         if (IsResultsKindSaved() && m_pResultsFile->IsOpen() && !m_pResultHdr->Write(*m_pResultsFile)) {
             ShowMessage(LoadStringResource(kTextWritingResultsHeader) + "\n\n" + path);
-            m_pResultsFile->Abort();
+            AbandonCreation(*m_pResultsFile);
+            return false;
+        }
+        if (CFileException error; !CommitCreation(*m_pResultsFile, kCreate, &error)) {
+            ShowFileIoErrorText("Error occurred opening file ", path, error.m_cause);
             return false;
         }
         if (IsCollectingFromFtir()) {
@@ -435,17 +441,21 @@ bool CKavDoc::OpenNewFile(const std::string& path)
             m_pProcessingSource = m_pSignalInterferogram.get();
             m_pProcessingSource->GetSourceParameters().SetTimeZoneFromSystem();
             if (m_DataToSave.IsKindSaved(kSaveInterferogram)) {
-                if (!OpenSpectrumFileOf(*m_pProcessingSource, m_strSourceDataPath, kCreate))
+                // The data file too appears with its header or not at all.
+                CKavFile& dataFile = *m_pProcessingSource->GetFile();
+                CFileException error;
+                if (!OpenForCreation(dataFile, m_strSourceDataPath, kCreate, &error)) {
+                    ShowFileIoErrorText("Error occurred opening file ", m_strSourceDataPath, error.m_cause);
                     return false;
+                }
                 bool header = false;
                 try {
-                    header = m_pProcessingSource->WriteHeaderToFile();
-                    m_pProcessingSource->GetFile()->Flush();
+                    header = m_pProcessingSource->WriteHeaderToFile() && CommitCreation(dataFile, kCreate, &error);
                 } catch (const CFileException&) {
                     header = false;
                 }
                 if (!header) {
-                    m_pProcessingSource->GetFile()->Abort();
+                    AbandonCreation(dataFile);
                     return false;
                 }
             }

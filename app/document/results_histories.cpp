@@ -32,6 +32,7 @@
 #include "reports/summaries/concentration_results_summary.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cmath>
 #include <new>
@@ -101,8 +102,35 @@ int RecordsToLoad(CKavFile& file, const CResultHdr& header, const CResults* resu
     return stored;
 }
 
-// Between records: false once the program is asked to end, so the event loop gets to close it.
-bool KeepLoading() { return !IsProgramStopRequested(); }
+// A load over the stored records: the window keeps being painted and takes a close or a
+// termination signal (events are let through every 100 ms), and the load ends between two
+// records once the program is asked to end or the work is cancelled. While it runs the
+// document counts as processing, so a close of the main window waits for it to return.
+class CLoadGuard {
+public:
+    explicit CLoadGuard(int& processingDepth) : m_depth(processingDepth)
+    {
+        ++m_depth;
+        ClearLongWorkCancel();
+    }
+    ~CLoadGuard() { --m_depth; }
+    CLoadGuard(const CLoadGuard&) = delete;
+    CLoadGuard& operator=(const CLoadGuard&) = delete;
+
+    bool KeepLoading()
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - m_lastPump >= std::chrono::milliseconds(100)) {
+            m_lastPump = now;
+            UserInteraction().PumpMessages();
+        }
+        return !IsProgramStopRequested() && !IsLongWorkCancelled();
+    }
+
+private:
+    int& m_depth;
+    std::chrono::steady_clock::time_point m_lastPump{};  // the first check lets events through
+};
 
 } // namespace
 
@@ -186,8 +214,9 @@ bool CKavDoc::LoadResultsHistory()
     const int count = RecordsToLoad(*m_pResultsFile, *m_pResultHdr, m_pResults.get());
     m_host.BeginWaitCursor();
     {
+        CLoadGuard guard(m_nFrameProcessingDepth);
         CLoopProgress progress("Loading:", count);
-        for (int frame = 1; frame <= count && KeepLoading(); ++frame) {
+        for (int frame = 1; frame <= count && guard.KeepLoading(); ++frame) {
             if (!ReadResultsRecord(frame)) {
                 m_host.EndWaitCursor();
                 return false;
@@ -258,10 +287,11 @@ bool CKavDoc::LoadLibrarySearchHistory(bool& changed)
 
     std::vector<std::string> detected;
     m_host.BeginWaitCursor();
+    CLoadGuard guard(m_nFrameProcessingDepth);
     std::unique_ptr<CLoopProgress> progress;
     if (first == 1)
         progress = std::make_unique<CLoopProgress>("Loading:", 2 * (count - first + 1));
-    for (int frame = first; frame <= count && KeepLoading(); ++frame) {
+    for (int frame = first; frame <= count && guard.KeepLoading(); ++frame) {
         if (!ReadResultsRecord(frame)) {
             m_host.EndWaitCursor();
             return false;
@@ -283,7 +313,7 @@ bool CKavDoc::LoadLibrarySearchHistory(bool& changed)
     if (!progress)
         progress = std::make_unique<CLoopProgress>("Loading:", count - secondFirst + 1);
     bool result = true;
-    for (int frame = secondFirst; frame <= count && KeepLoading(); ++frame) {
+    for (int frame = secondFirst; frame <= count && guard.KeepLoading(); ++frame) {
         result = ReadResultsRecord(frame) &&
                  AddLibrarySearchResultsToHistory(detected, frame, m_pResults.get(), &history);
         if (!result)
@@ -313,8 +343,9 @@ bool CKavDoc::ComputeConcentrationSummaries(int firstFrame, int lastFrame)
     }
     m_host.BeginWaitCursor();
     {
+        CLoadGuard guard(m_nFrameProcessingDepth);
         CLoopProgress progress("Computing:", lastFrame - firstFrame + 1);
-        for (int frame = firstFrame; frame <= lastFrame && KeepLoading(); ++frame) {
+        for (int frame = firstFrame; frame <= lastFrame && guard.KeepLoading(); ++frame) {
             if (!ReadResultsRecord(frame)) {
                 ShowStatusMessage("Error occurred reading results", true);
                 ShowMessage(LoadStringResource(kTextReadingResults) + "\n" + m_pResultsFile->GetFileName());
@@ -349,8 +380,9 @@ void CKavDoc::OnCalculateConcentrationAverages()
     const int count = std::max(1, stored);
     m_host.BeginWaitCursor();
     {
+        CLoadGuard guard(m_nFrameProcessingDepth);
         CLoopProgress progress("Computing:", count);
-        for (int frame = 1; frame <= stored && KeepLoading(); ++frame) {
+        for (int frame = 1; frame <= stored && guard.KeepLoading(); ++frame) {
             if (!ReadResultsRecord(frame)) {
                 ShowStatusMessage("Error occurred reading results", true);
                 ShowMessage(LoadStringResource(kTextReadingResults) + "\n" + m_pResultsFile->GetFileName());

@@ -1,5 +1,6 @@
 #include "core/util/file.h"
 
+#include "core/util/file_creation.h"
 #include "platform/regular_file.h"
 #include "platform/status_reporting.h"
 
@@ -141,6 +142,7 @@ unsigned CFile::Read(void* buffer, unsigned count)
 void CFile::Write(const void* buffer, unsigned count)
 {
     if (m_fd < 0) Throw(EBADF);
+    if (IsCreationPath(m_path)) CreationStep();
     const auto* p = static_cast<const char*>(buffer);
     unsigned done = 0;
     while (done < count) {

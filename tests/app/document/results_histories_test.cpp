@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 
@@ -150,13 +151,49 @@ TEST_F(ResultsHistories, AHeaderCountingMissingRecordsLoadsWhatIsStoredAndSaysSo
 
 // A stop request (the termination signal) ends a load between records, so the event loop
 // gets to close the program however many records are left.
-TEST_F(ResultsHistories, AStopRequestEndsALoadBetweenRecords)
+// A stop request (the termination signal) or a cancel (the main window closing) ends a load
+// between records, so the event loop gets to close the program however many records are
+// left; the load lets events through meanwhile, counting as processing.
+TEST_F(ResultsHistories, AStopRequestOrACancelEndsALoadBetweenRecords)
 {
-    RequestProgramStop();
-    viewer.doc->OnCommand(ID_WINDOW_HISTORY_GRAPHIC);
-    ClearProgramStopRequest();
-    ASSERT_NE(viewer.doc->GetConcentrationHistory(), nullptr);
-    EXPECT_EQ(viewer.doc->GetConcentrationHistory()->GetFrameSlotCount(), 0) << "no record was read";
+    struct SCase {
+        const char* name;
+        std::function<void()> stop;
+        int loaded;
+    } cases[] = {
+        {"nothing", [] {}, 3},
+        {"termination signal", [] { RequestProgramStop(); }, 0},
+        {"main window closing", [] { CancelLongWork(); }, 0},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDocumentRig rig;
+        ASSERT_TRUE(rig.doc->OnOpenDocument(Path("three.rlt")));
+        ASSERT_TRUE(rig.doc->LocateSourceFiles());
+        // The events let through before the first record bring the stop, as a signal or a close would.
+        struct CPumpStops : CRecordingInteraction {
+            std::function<void()> stop;
+            CKavDoc* doc = nullptr;
+            bool processing = false;
+            void PumpMessages() override
+            {
+                processing = processing || doc->IsProcessingFrame();
+                stop();
+            }
+        } pumps;
+        pumps.stop = c.stop;
+        pumps.doc = rig.doc.get();
+        {
+            CScopedUserInteraction install(pumps);
+            rig.doc->OnCommand(ID_WINDOW_HISTORY_GRAPHIC);
+        }
+        ClearProgramStopRequest();
+        ClearLongWorkCancel();
+        ASSERT_NE(rig.doc->GetConcentrationHistory(), nullptr);
+        EXPECT_EQ(rig.doc->GetConcentrationHistory()->GetFrameSlotCount(), c.loaded);
+        EXPECT_TRUE(pumps.processing) << "events came in while the document counted as processing";
+        EXPECT_FALSE(rig.doc->IsProcessingFrame());
+    }
 }
 
 TEST_F(ResultsHistories, AChosenCalibrationGasGoesToTheSourceAndNoneClearsIt)

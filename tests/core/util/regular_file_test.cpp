@@ -13,6 +13,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
+
 TEST(RegularFile, WhatIsNotARegularFileIsRefusedWithoutBlocking)
 {
     CTestSandbox box;
@@ -65,4 +68,19 @@ TEST(RegularFile, CreatingOverAFifoIsRefusedAndLeavesItAsItWas)
     CFile file;
     EXPECT_FALSE(file.Open(fifo, CFile::modeCreate | CFile::modeReadWrite));
     EXPECT_EQ(GetFileKind(fifo), EFileKind::Fifo);
+}
+
+// A look at a path on a share that does not answer is given up after its time; one that answers
+// gives its answer.
+TEST(RegularFile, ALookThatDoesNotAnswerIsGivenUpAfterItsTime)
+{
+    EXPECT_EQ(GetFileKindWithin("/dev/zero", 5000), EFileKind::Device);
+    auto hangs = [](const std::string&) {
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        return EFileKind::Regular;
+    };
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(GetFileKindWithin("//north/share/run.rlt", 50, hangs), EFileKind::NoAnswer);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << "the caller was not held";
+    EXPECT_STREQ(DescribeFileKind(EFileKind::NoAnswer), "not answering");
 }
