@@ -85,9 +85,15 @@ bool ReplaceFileWithoutRecords(CKavFile& file, const CResultHdr& header)
 {
     if (!file.IsOpen() || IsBeingCreated(file) || header.GetRecordCount() != 0)
         return true;
+    // What is on the file: a header that counts no record, and nothing after it.
     try {
-        if (static_cast<int64_t>(file.GetLength()) > header.GetSizeOnFile())
-            return true;  // bytes past the header: not a file without records
+        const int64_t length = static_cast<int64_t>(file.GetLength());
+        if (length > 0) {
+            CResultHdr onFile;
+            file.SeekToBegin();
+            if (!onFile.Read(file) || onFile.GetRecordCount() != 0 || length > onFile.GetSizeOnFile())
+                return true;
+        }
     } catch (const CFileException&) {
         return true;
     }
