@@ -1,10 +1,13 @@
 #include "macro/macro_scanner.h"
 
+#include "platform/regular_file.h"
 #include "platform/status_reporting.h"
 #include "platform/user_interaction.h"
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -120,10 +123,17 @@ bool CMacroScanner::Open(const std::string& path)
 {
     Close();
     // Other programs may go on reading and writing the file meanwhile.
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    // Only a regular file: a FIFO would block the start-up, a device never ends.
+    EFileKind kind = EFileKind::Missing;
+    const int fd = OpenRegularFile(path, O_RDONLY, 0, &kind);
+    std::FILE* file = fd >= 0 ? ::fdopen(fd, "rb") : nullptr;
     if (!file) {
         const int error = errno;
-        ShowMessage("Error opening " + path + ", " + GetSystemErrorText(error));
+        if (fd >= 0) ::close(fd);
+        if (kind != EFileKind::Missing && kind != EFileKind::Regular)
+            ShowMessage("Error opening " + path + ": it is " + DescribeFileKind(kind) + ", not a macro file.");
+        else
+            ShowMessage("Error opening " + path + ", " + GetSystemErrorText(error));
         return false;
     }
     m_file = file;

@@ -5,6 +5,7 @@
 #include "app/document/kav_doc.h"
 #include "app/windows/chemical_setup_documents.h"
 #include "core/spectra/spectrum.h"
+#include "platform/regular_file.h"
 #include "platform/user_interaction.h"
 #include "plotting/frame/kav_frame.h"
 #include "plotting/frame/kav_view.h"
@@ -108,7 +109,15 @@ CChemicalSetupApplicationDocument::~CChemicalSetupApplicationDocument()
     }
 }
 
-bool CChemicalSetupApplicationDocument::OnOpenDocument(const std::string& path) { return m_setup.OnOpenDocument(path); }
+bool CChemicalSetupApplicationDocument::OnOpenDocument(const std::string& path)
+{
+    // A FIFO would block the read for good, a device never ends.
+    if (const std::string notAFile = CheckRegularFile(path); !notAFile.empty()) {
+        ShowMessage("Failed to open document: " + notAFile);
+        return false;
+    }
+    return m_setup.OnOpenDocument(path);
+}
 
 bool CChemicalSetupApplicationDocument::OnSaveDocument(const std::string& path)
 {

@@ -13,8 +13,10 @@
 #include "core/results/results.h"
 #include "core/spectra/absorbance.h"
 #include "core/spectra/spc_file.h"
+#include "core/util/file_creation.h"
 #include "core/util/kav_file.h"
 #include "core/util/path_utils.h"
+#include "platform/regular_file.h"
 #include "platform/status_reporting.h"
 #include "platform/string_table.h"
 #include "platform/user_interaction.h"
@@ -171,6 +173,10 @@ bool CKavDoc::OnOpenDocument(const std::string& path)
     m_bPlaybackMode = true;
     m_bModified = false;
     m_strPathName = path;
+    if (const std::string notAFile = CheckRegularFile(path); !notAFile.empty()) {
+        ShowMessage("Failed to open document: " + notAFile);
+        return false;
+    }
     {
         CKavFile scratch;
         CFileException error;
@@ -234,7 +240,15 @@ bool CKavDoc::OnOpenDocument(const std::string& path)
         ShowMessage("Failed to open document.");
         return false;
     }
-    return m_pProcessingSource->ReadHeaderFromFile();
+    if (!m_pProcessingSource->ReadHeaderFromFile())
+        return false;
+    // A header of zero bytes (a sparse or zero-filled file) passes for a file without frames:
+    // nothing of it could be shown.
+    if (m_pProcessingSource->GetSourceParameters().GetPointCount() <= 0) {
+        ShowMessage("Failed to open document: " + path + " holds no data (its header gives no points).");
+        return false;
+    }
+    return true;
 }
 
 bool CKavDoc::LocateFile(std::string& path, unsigned promptId, const std::string& dialogTitle,
@@ -399,9 +413,10 @@ bool CKavDoc::OpenNewFile(const std::string& path)
         return true;
     }
     case kProcessingDocument: {
+        // The results file appears whole, its header written, or not at all.
         if (!path.empty()) {
             CFileException error;
-            if (!m_pResultsFile->Open(path, kCreate, &error)) {
+            if (!OpenForCreation(*m_pResultsFile, path, kCreate, &error)) {
                 ShowFileIoErrorText("Error occurred opening file ", path, error.m_cause);
                 return false;
             }
@@ -409,7 +424,11 @@ bool CKavDoc::OpenNewFile(const std::string& path)
         m_pResultHdr->SetSourceFileName(m_strSourceDataPath.substr(0, 259));
         if (IsResultsKindSaved() && m_pResultsFile->IsOpen() && !m_pResultHdr->Write(*m_pResultsFile)) {
             ShowMessage(LoadStringResource(kTextWritingResultsHeader) + "\n\n" + path);
-            m_pResultsFile->Abort();
+            AbandonCreation(*m_pResultsFile);
+            return false;
+        }
+        if (CFileException error; !CommitCreation(*m_pResultsFile, kCreate, &error)) {
+            ShowFileIoErrorText("Error occurred opening file ", path, error.m_cause);
             return false;
         }
         if (IsCollectingFromFtir()) {
@@ -422,17 +441,21 @@ bool CKavDoc::OpenNewFile(const std::string& path)
             m_pProcessingSource = m_pSignalInterferogram.get();
             m_pProcessingSource->GetSourceParameters().SetTimeZoneFromSystem();
             if (m_DataToSave.IsKindSaved(kSaveInterferogram)) {
-                if (!OpenSpectrumFileOf(*m_pProcessingSource, m_strSourceDataPath, kCreate))
+                // The data file too appears with its header or not at all.
+                CKavFile& dataFile = *m_pProcessingSource->GetFile();
+                CFileException error;
+                if (!OpenForCreation(dataFile, m_strSourceDataPath, kCreate, &error)) {
+                    ShowFileIoErrorText("Error occurred opening file ", m_strSourceDataPath, error.m_cause);
                     return false;
+                }
                 bool header = false;
                 try {
-                    header = m_pProcessingSource->WriteHeaderToFile();
-                    m_pProcessingSource->GetFile()->Flush();
+                    header = m_pProcessingSource->WriteHeaderToFile() && CommitCreation(dataFile, kCreate, &error);
                 } catch (const CFileException&) {
                     header = false;
                 }
                 if (!header) {
-                    m_pProcessingSource->GetFile()->Abort();
+                    AbandonCreation(dataFile);
                     return false;
                 }
             }

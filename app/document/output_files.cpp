@@ -15,6 +15,7 @@
 #include "core/results/result_hdr.h"
 #include "core/spectra/spc_file.h"
 #include "core/spectra/spc_writer.h"
+#include "core/util/file_creation.h"
 #include "core/util/kav_file.h"
 #include "core/util/path_utils.h"
 #include "platform/status_reporting.h"
@@ -75,6 +76,34 @@ void CloseQuietly(CKavFile& file)
     } catch (const CFileException&) {
         file.Abort();
     }
+}
+
+// A results file that holds no record yet is opened again under its temporary name, so that its
+// header goes to disk whole with the commit after it (rewritten in place, in several writes, a
+// crash could cut it); false with a message.
+bool ReplaceFileWithoutRecords(CKavFile& file, const CResultHdr& header)
+{
+    if (!file.IsOpen() || IsBeingCreated(file) || header.GetRecordCount() != 0)
+        return true;
+    // What is on the file: a header that counts no record, and nothing after it.
+    try {
+        const int64_t length = static_cast<int64_t>(file.GetLength());
+        if (length > 0) {
+            CResultHdr onFile;
+            file.SeekToBegin();
+            if (!onFile.Read(file) || onFile.GetRecordCount() != 0 || length > onFile.GetSizeOnFile())
+                return true;
+        }
+    } catch (const CFileException&) {
+        return true;
+    }
+    const std::string path = file.GetFilePath();
+    CFileException error;
+    if (!OpenForCreation(file, path, kCreate, &error)) {
+        ShowFileIoErrorText("Error occurred opening file ", path, error.m_cause);
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -461,6 +490,10 @@ void CKavDoc::OnCloseDocument()
 bool CKavDoc::StartOutputFiles()
 {
     if (m_nDocumentType == kProcessingDocument && IsResultsKindSaved()) {
+        // A file without records yet is written again whole under a temporary name and renamed
+        // into place: rewriting its header in place (several writes) could be cut by a crash.
+        if (!ReplaceFileWithoutRecords(*m_pResultsFile, *m_pResultHdr))
+            return false;
         try {
             m_pResultsFile->SeekToBegin();
         } catch (const CFileException& error) {
@@ -470,6 +503,10 @@ bool CKavDoc::StartOutputFiles()
         }
         if (!m_pResultHdr->Write(*m_pResultsFile)) {
             CloseQuietly(*m_pResultsFile);
+            return false;
+        }
+        if (CFileException error; !CommitCreation(*m_pResultsFile, kCreate, &error)) {
+            ShowFileIoErrorText("Error occurred opening file ", error.m_fileName, error.m_cause);
             return false;
         }
         SetModifiedFlag();
@@ -522,22 +559,19 @@ bool CKavDoc::ChangeFilePaths()
         m_bRolloverPending = true;
         return false;
     }
-    std::vector<std::string> made;
     for (int kind = kSaveInterferogram; kind <= kSaveResults; ++kind) {
         if (!next.IsKindSaved(kind))
             continue;
+        // Only tried: the file itself appears later, whole.
         CKavFile probe;
         CFileException error;
-        if (!probe.Open(next.GetFilePath(kind), kCreate, &error)) {
+        if (!OpenForCreation(probe, next.GetFilePath(kind), kCreate, &error)) {
             WriteStatusLog("Changing file paths failed: " + next.GetFilePath(kind) + ": " +
                            GetFileExceptionText(error.m_cause) + " The files stay as they are.");
-            for (const std::string& path : made)
-                RemoveFile(path);
             m_bRolloverPending = true;
             return false;
         }
-        probe.Abort();
-        made.push_back(next.GetFilePath(kind));
+        AbandonCreation(probe);
     }
     m_bRolloverPending = false;
 
@@ -557,7 +591,7 @@ bool CKavDoc::ChangeFilePaths()
         CKavFile& file = *m_pProcessingSource->GetFile();
         CloseQuietly(file);
         CFileException error;
-        if (!file.Open(interferogramPath, kCreate, &error)) {
+        if (!OpenForCreation(file, interferogramPath, kCreate, &error)) {
             ShowFileIoErrorText("Error occurred opening file ", interferogramPath, error.m_cause);
             return false;
         }
@@ -569,7 +603,16 @@ bool CKavDoc::ChangeFilePaths()
         m_pProcessingSource->GetFile()->SetSavedFrameCount(0);
     }
     m_nCurrentFrame = 0;
-    LiveCollection().WriteCollectionStartTime(*this);
+    const bool headerWritten = LiveCollection().WriteCollectionStartTime(*this);
+    // The new data file, its header written, goes into place (without its header: not at all).
+    if (m_pProcessingSource && IsBeingCreated(*m_pProcessingSource->GetFile())) {
+        CFileException error;
+        if (!headerWritten || !CommitCreation(*m_pProcessingSource->GetFile(), kCreate, &error)) {
+            AbandonCreation(*m_pProcessingSource->GetFile());
+            ShowFileIoErrorText("Error occurred opening file ", interferogramPath, error.m_cause);
+            return false;
+        }
+    }
 
     if (m_nDocumentType == kProcessingDocument) {
         m_strSourceDataPath = interferogramPath;
@@ -581,7 +624,7 @@ bool CKavDoc::ChangeFilePaths()
             m_strPathName = m_DataToSave.GetFilePath(kSaveResults);
             CloseQuietly(*m_pResultsFile);
             CFileException error;
-            if (!m_pResultsFile->Open(m_strPathName, kCreate, &error)) {
+            if (!OpenForCreation(*m_pResultsFile, m_strPathName, kCreate, &error)) {
                 ShowFileIoErrorText("Error occurred opening file ", m_strPathName, error.m_cause);
                 return false;
             }

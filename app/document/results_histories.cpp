@@ -21,6 +21,7 @@
 #include "core/util/kav_file.h"
 #include "platform/atomic_file.h"
 #include "platform/status_reporting.h"
+#include "platform/stop_request.h"
 #include "platform/string_table.h"
 #include "platform/user_interaction.h"
 #include "processing/chemicals/chemical_definitions.h"
@@ -31,6 +32,7 @@
 #include "reports/summaries/concentration_results_summary.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cmath>
 #include <new>
@@ -64,6 +66,70 @@ public:
 private:
     float m_step;
     bool m_started = false;
+};
+
+// The records the results file holds whole, at most as many as its header counts. A header
+// that counts more (a file cut short, a damaged count) would have a loader read, and report,
+// every missing record; the loader stops at the first one instead and says so once.
+int CountStoredRecords(CKavFile& file, const CResultHdr& header, const CResults* results)
+{
+    const int counted = std::max(0, static_cast<int>(header.GetRecordCount()));
+    try {
+        const int64_t length = static_cast<int64_t>(file.GetLength());
+        const int64_t start = header.GetSizeOnFile();
+        const int64_t recordSize = header.GetRecordSize() > 0 ? header.GetRecordSize()
+                                 : results ? results->GetFileRecordSize() : 0;
+        if (recordSize <= 0)
+            return counted;
+        const int64_t whole = length > start ? (length - start) / recordSize : 0;
+        return static_cast<int>(std::min<int64_t>(counted, whole));
+    } catch (const CFileException&) {
+        return 0;
+    }
+}
+
+// The count a loop over the stored records runs to; a shortfall is said once (one log line, one box).
+int RecordsToLoad(CKavFile& file, const CResultHdr& header, const CResults* results)
+{
+    const int stored = CountStoredRecords(file, header, results);
+    if (stored < header.GetRecordCount()) {
+        const std::string text = "The results file " + file.GetFilePath() + " counts " +
+                                 std::to_string(header.GetRecordCount()) + " records but holds " +
+                                 std::to_string(stored) + ": loading stops at record " + std::to_string(stored) + ".";
+        ShowStatusMessage(text, true);
+        ShowMessage(text);
+    }
+    return stored;
+}
+
+// A load over the stored records: the window keeps being painted and takes a close or a
+// termination signal (events are let through every 100 ms), and the load ends between two
+// records once the program is asked to end or the work is cancelled. While it runs the
+// document counts as processing, so a close of the main window waits for it to return.
+class CLoadGuard {
+public:
+    explicit CLoadGuard(int& processingDepth) : m_depth(processingDepth)
+    {
+        ++m_depth;
+        ClearLongWorkCancel();
+    }
+    ~CLoadGuard() { --m_depth; }
+    CLoadGuard(const CLoadGuard&) = delete;
+    CLoadGuard& operator=(const CLoadGuard&) = delete;
+
+    bool KeepLoading()
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - m_lastPump >= std::chrono::milliseconds(100)) {
+            m_lastPump = now;
+            UserInteraction().PumpMessages();
+        }
+        return !IsProgramStopRequested() && !IsLongWorkCancelled();
+    }
+
+private:
+    int& m_depth;
+    std::chrono::steady_clock::time_point m_lastPump{};  // the first check lets events through
 };
 
 } // namespace
@@ -145,11 +211,12 @@ bool CKavDoc::LoadResultsHistory()
     } else {
         return false;
     }
-    const int count = m_pResultHdr->GetRecordCount();
+    const int count = RecordsToLoad(*m_pResultsFile, *m_pResultHdr, m_pResults.get());
     m_host.BeginWaitCursor();
     {
+        CLoadGuard guard(m_nFrameProcessingDepth);
         CLoopProgress progress("Loading:", count);
-        for (int frame = 1; frame <= count; ++frame) {
+        for (int frame = 1; frame <= count && guard.KeepLoading(); ++frame) {
             if (!ReadResultsRecord(frame)) {
                 m_host.EndWaitCursor();
                 return false;
@@ -213,17 +280,18 @@ bool CKavDoc::LoadLibrarySearchHistory(bool& changed)
     if (!m_pLibrarySearchHistory && !EnsureLibrarySearchHistory())
         return false;
     CConcentrationHistory& history = *m_pLibrarySearchHistory;
-    const int count = m_pResultHdr->GetRecordCount();
+    const int count = RecordsToLoad(*m_pResultsFile, *m_pResultHdr, m_pResults.get());
     const int first = std::max(1, history.GetFrameSlotCount() + 1);
     if (count < first)
         return true;
 
     std::vector<std::string> detected;
     m_host.BeginWaitCursor();
+    CLoadGuard guard(m_nFrameProcessingDepth);
     std::unique_ptr<CLoopProgress> progress;
     if (first == 1)
         progress = std::make_unique<CLoopProgress>("Loading:", 2 * (count - first + 1));
-    for (int frame = first; frame <= count; ++frame) {
+    for (int frame = first; frame <= count && guard.KeepLoading(); ++frame) {
         if (!ReadResultsRecord(frame)) {
             m_host.EndWaitCursor();
             return false;
@@ -245,7 +313,7 @@ bool CKavDoc::LoadLibrarySearchHistory(bool& changed)
     if (!progress)
         progress = std::make_unique<CLoopProgress>("Loading:", count - secondFirst + 1);
     bool result = true;
-    for (int frame = secondFirst; frame <= count; ++frame) {
+    for (int frame = secondFirst; frame <= count && guard.KeepLoading(); ++frame) {
         result = ReadResultsRecord(frame) &&
                  AddLibrarySearchResultsToHistory(detected, frame, m_pResults.get(), &history);
         if (!result)
@@ -265,7 +333,7 @@ bool CKavDoc::ComputeConcentrationSummaries(int firstFrame, int lastFrame)
         return false;
     m_pSummaryA = std::make_unique<CConcentrationResultsSummary>();
     m_pSummaryB = std::make_unique<CConcentrationResultsSummary>();
-    const int count = m_pResultHdr->GetRecordCount();
+    const int count = RecordsToLoad(*m_pResultsFile, *m_pResultHdr, m_pResults.get());
     auto clamp = [count](int frame) { return std::min(frame, count) < 1 ? 1 : frame >= count ? count : frame; };
     firstFrame = clamp(firstFrame);
     lastFrame = clamp(lastFrame);
@@ -275,8 +343,9 @@ bool CKavDoc::ComputeConcentrationSummaries(int firstFrame, int lastFrame)
     }
     m_host.BeginWaitCursor();
     {
+        CLoadGuard guard(m_nFrameProcessingDepth);
         CLoopProgress progress("Computing:", lastFrame - firstFrame + 1);
-        for (int frame = firstFrame; frame <= lastFrame; ++frame) {
+        for (int frame = firstFrame; frame <= lastFrame && guard.KeepLoading(); ++frame) {
             if (!ReadResultsRecord(frame)) {
                 ShowStatusMessage("Error occurred reading results", true);
                 ShowMessage(LoadStringResource(kTextReadingResults) + "\n" + m_pResultsFile->GetFileName());
@@ -307,11 +376,13 @@ void CKavDoc::OnCalculateConcentrationAverages()
     UserInteraction().PumpMessages();
     // Every stored record, however many frames the source has (a results file without its
     // source keeps as many frames as records).
-    const int count = std::max(1, static_cast<int>(m_pResultHdr->GetRecordCount()));
+    const int stored = RecordsToLoad(*m_pResultsFile, *m_pResultHdr, m_pResults.get());
+    const int count = std::max(1, stored);
     m_host.BeginWaitCursor();
     {
+        CLoadGuard guard(m_nFrameProcessingDepth);
         CLoopProgress progress("Computing:", count);
-        for (int frame = 1; frame <= m_pResultHdr->GetRecordCount(); ++frame) {
+        for (int frame = 1; frame <= stored && guard.KeepLoading(); ++frame) {
             if (!ReadResultsRecord(frame)) {
                 ShowStatusMessage("Error occurred reading results", true);
                 ShowMessage(LoadStringResource(kTextReadingResults) + "\n" + m_pResultsFile->GetFileName());

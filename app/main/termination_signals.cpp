@@ -3,6 +3,7 @@
 #include "app/shell/kav_app.h"
 #include "app/shell/main_frame.h"
 #include "platform/status_reporting.h"
+#include "platform/stop_request.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <iostream>
+#include <sys/time.h>
 #include <unistd.h>
 
 namespace {
@@ -21,9 +23,27 @@ namespace {
 int g_signalPipe[2] = {-1, -1};
 bool g_closing = false;
 
+// However the close goes (a long load, a hung file, a window that refuses), the program ends
+// this long after the first signal.
+constexpr long kCloseDeadlineMicroseconds = 1'800'000;
+
+extern "C" void OnCloseDeadline(int)
+{
+    static const char text[] = "sorvane: not closed in time after the termination signal; ending now\n";
+    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, text, sizeof text - 1);
+    _exit(1);
+}
+
 extern "C" void OnTerminationSignal(int signal)
 {
     const int saved = errno;
+    if (!IsProgramStopRequested()) {
+        RequestProgramStop();
+        struct itimerval deadline {};
+        deadline.it_value.tv_sec = kCloseDeadlineMicroseconds / 1'000'000;
+        deadline.it_value.tv_usec = kCloseDeadlineMicroseconds % 1'000'000;
+        setitimer(ITIMER_REAL, &deadline, nullptr);
+    }
     const unsigned char number = static_cast<unsigned char>(signal);
     [[maybe_unused]] const ssize_t written = write(g_signalPipe[1], &number, 1);
     errno = saved;
@@ -82,6 +102,10 @@ bool InstallTerminationSignalHandlers()
     action.sa_handler = OnTerminationSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
+    struct sigaction deadline {};
+    deadline.sa_handler = OnCloseDeadline;
+    sigemptyset(&deadline.sa_mask);
+    sigaction(SIGALRM, &deadline, nullptr);
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
     return true;

@@ -7,10 +7,12 @@
 #include "devices/site/liquid_nitrogen_controller.h"
 #include "devices/site/positioner.h"
 #include "devices/site/weather_station.h"
+#include "platform/regular_file.h"
 #include "platform/status_reporting.h"
 #include "platform/user_interaction.h"
 
 #include <algorithm>
+#include <unistd.h>
 #include <atomic>
 #include <cctype>
 #include <cstdio>
@@ -368,7 +370,57 @@ bool CRemoteAccessDefinitionFile::OpenActiveFile(const std::string& folder)
         ShowStatusMessage(text, true);
         return false;
     }
-    return WriteHeader();
+    if (!WriteHeader()) return false;
+    CloseRecordsOfDeadRuns();
+    return true;
+}
+
+namespace {
+
+// A run's writer holds its file open denying writing to others for as long as the run lives
+// (a lock the system drops when the process dies): a file that opens so now, or that is gone,
+// has no writer. A file that cannot be looked at for another reason is taken as alive.
+bool HasLiveWriter(const std::string& path)
+{
+    const EFileKind kind = GetFileKind(path);
+    if (kind == EFileKind::Missing) return ::access(path.c_str(), F_OK) == 0;
+    if (kind != EFileKind::Regular) return false;
+    CKavFile probe;
+    CFileException error;
+    if (probe.Open(path, CFile::modeReadWrite | CFile::shareDenyWrite | CFile::typeBinary, &error)) {
+        probe.Abort();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int CRemoteAccessDefinitionFile::CloseRecordsOfDeadRuns()
+{
+    int closed = 0;
+    try {
+        const int64_t length = static_cast<int64_t>(GetLength());
+        for (int index = 0; RecordOffsetFromIndex(index) + CRemoteAccessRecord::kSize <= length; ++index) {
+            CRemoteAccessRecord record;
+            if (!ReadRecord(index, record)) break;
+            if (record.m_strPath.empty() || record.m_nState == CRemoteAccessRecord::kClosed ||
+                HasLiveWriter(record.m_strPath))
+                continue;
+            // Closed in place; its links and beam block stay as the run left them.
+            record.m_nState = CRemoteAccessRecord::kClosed;
+            Seek(RecordOffsetFromIndex(index), begin);
+            if (!record.Write(*this)) break;
+            ++closed;
+        }
+        if (closed > 0) Flush();
+    } catch (const CFileException& e) {
+        ShowStatusMessage("Error closing the records of ended runs in " + m_strActivePath + ", " + e.GetErrorText(), true);
+    }
+    if (closed > 0)
+        WriteStatusLog(std::to_string(closed) + (closed == 1 ? " record" : " records") + " of " + m_strActivePath +
+                       " left open by runs that ended without closing them marked closed");
+    return closed;
 }
 
 bool CRemoteAccessDefinitionFile::WriteHeader()
@@ -397,7 +449,17 @@ bool CRemoteAccessDefinitionFile::WriteHeader()
 
 std::string CRemoteAccessDefinitionFile::MapRecordPath(const std::string& path) const
 {
-    return m_bMapRecordPaths ? MapPathToRoot(path, GetFileName()) : path;
+    if (!m_bMapRecordPaths) return path;
+    // A definition file on a file system of this machine maps nothing: found once per file, not
+    // by a look at the mount table for each of its records.
+    const std::string reference = GetFileName();
+    if (reference != m_strMappedReference) {
+        CMountEntry mount;
+        m_strMappedReference = reference;
+        m_bReferenceIsLocal = reference.rfind("//", 0) != 0 && reference.rfind("\\\\", 0) != 0 &&
+                              !(FindMount(reference, mount) && IsNetworkFileSystem(mount.fileSystemType));
+    }
+    return m_bReferenceIsLocal ? path : MapPathToRoot(path, reference);
 }
 
 bool CRemoteAccessDefinitionFile::ReadHeader(CHardwareState& state)

@@ -148,7 +148,12 @@ public:
     // The station's own file: folder + "active.rad", opened for reading and writing, created
     // when missing and never truncated, denying writing to others; then the header is written.
     // Failure: "Error %d opening RAD file %s. %s" (logged), false.
+    // Then the records that runs left open when they ended without closing them (a crash, a
+    // kill: their file is gone or no writer holds it) are marked closed, so followers do not
+    // take them for live documents.
     bool OpenActiveFile(const std::string& folder);
+    // That last step alone; the number of records closed.
+    int CloseRecordsOfDeadRuns();
     const std::string& GetActivePath() const { return m_strActivePath; }
     // The header at offset 0 with the station's device states, flushed.
     bool WriteHeader();
@@ -177,6 +182,8 @@ public:
 
 private:
     bool m_bMapRecordPaths;
+    mutable std::string m_strMappedReference;  // the path whose locality m_bReferenceIsLocal holds
+    mutable bool m_bReferenceIsLocal = false;
     bool m_bBusy = false;
     std::string m_strActivePath;
     std::function<const CHardwareState*()> m_hardwareState;

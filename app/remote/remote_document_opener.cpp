@@ -1,9 +1,11 @@
 #include "app/remote/remote_document_opener.h"
 
+#include "app/remote/mount_table.h"
 #include "app/remote/remote_access_definition_file.h"
 #include "app/remote/remote_view_collection.h"
 #include "core/results/result_hdr.h"
 #include "core/util/path_utils.h"
+#include "platform/regular_file.h"
 #include "platform/status_reporting.h"
 #include "platform/user_interaction.h"
 
@@ -18,6 +20,32 @@ std::string Lower(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
     return text;
+}
+
+// How long a file on a network share may take to answer before the pass goes on without it.
+constexpr int kNetworkAnswerMs = 5000;
+
+bool IsOnNetworkShare(const std::string& path)
+{
+    CMountEntry mount;
+    return path.rfind("//", 0) == 0 || (FindMount(path, mount) && IsNetworkFileSystem(mount.fileSystemType));
+}
+
+// What a followed path names; on a network share the look runs on a worker, so a share that
+// does not answer cannot hold the window.
+EFileKind KindOfFollowedFile(const std::string& path, bool onNetworkShare)
+{
+    return onNetworkShare ? GetFileKindWithin(path, kNetworkAnswerMs) : GetFileKind(path);
+}
+
+// Why the path cannot be opened as a file; empty when it can be tried.
+std::string WhyNotAFile(const std::string& path, EFileKind kind)
+{
+    if (kind == EFileKind::NoAnswer)
+        return path + " did not answer within " + std::to_string(kNetworkAnswerMs / 1000) +
+               " s (a network share that does not respond).";
+    if (kind == EFileKind::Regular || kind == EFileKind::Missing) return {};
+    return path + " is not a regular file (it is " + DescribeFileKind(kind) + ").";
 }
 
 } // namespace
@@ -37,9 +65,31 @@ void CRemoteDocumentOpener::ReportOutage(CRemoteViewInformation* entry, const st
     ShowStatusMessage(text, true);
 }
 
+void CRemoteDocumentOpener::ReportMissingDocuments(CRemoteViewInformation& entry, const std::string& path,
+                                                   int missing, const std::string& firstMissing, bool userOpen)
+{
+    const bool changed = missing != entry.missingDocuments;
+    entry.missingDocuments = missing;
+    if (missing == 0 || (!changed && !userOpen)) return;
+    const std::string text = std::to_string(missing) + (missing == 1 ? " document" : " documents") + " of " + path +
+                             " cannot be opened: the file is missing or not a regular file (the first: " +
+                             firstMissing + ").";
+    ShowStatusMessage(text, true);
+    if (userOpen) ShowMessage(text);
+}
+
 bool CRemoteDocumentOpener::IsEmptyResultsFile(const std::string& path, bool userOpen)
 {
     if (Lower(GetPathExtension(path)) != "rlt") return false;
+    // A FIFO would block the open, a device never ends: neither is a results file yet.
+    if (const std::string notAFile = WhyNotAFile(path, KindOfFollowedFile(path, IsOnNetworkShare(path)));
+        !notAFile.empty()) {
+        if (userOpen)
+            ShowMessage("Error occurred opening file: " + notAFile);
+        else
+            ShowStatusMessage("Error occurred opening file: " + notAFile, true);
+        return true;
+    }
     CKavFile file;
     CFileException error;
     if (!file.Open(path, kSharedRead, &error)) {
@@ -77,6 +127,16 @@ int CRemoteDocumentOpener::OpenRemoteAccessDefinitionFile(const std::string& pat
     CRemoteAccessDefinitionFile file(true);
     CFileException error;
     CRemoteViewInformation* existing = m_stations.Lookup(path);
+    // The documents' paths lie beside the definition file, as this machine reaches it.
+    const bool onNetworkShare = IsOnNetworkShare(path);
+    if (const std::string notAFile = WhyNotAFile(path, KindOfFollowedFile(path, onNetworkShare)); !notAFile.empty()) {
+        if (userOpen)
+            ShowMessage("Error occurred opening file: " + notAFile);
+        else
+            ReportOutage(existing, path, "Error occurred opening file: " + notAFile, false);
+        m_host.StartRemoteUpdateTimer();
+        return 0;
+    }
     if (!file.Open(path, kSharedRead, &error)) {
         if (userOpen)
             ShowFileIoErrorText("Error occurred opening file ", path, error.m_cause);
@@ -115,6 +175,8 @@ int CRemoteDocumentOpener::OpenRemoteAccessDefinitionFile(const std::string& pat
     if (isNew) m_host.SetRemoteMachineName(entry.key);
 
     int opened = 0;
+    int missing = 0;
+    std::string firstMissing;
     for (int index = 0; CRemoteAccessDefinitionFile::RecordOffsetFromIndex(index) < static_cast<int64_t>(length);
          ++index) {
         CRemoteAccessRecord record;
@@ -138,9 +200,25 @@ int CRemoteDocumentOpener::OpenRemoteAccessDefinitionFile(const std::string& pat
                 ShowStatusMessage("Inconsistent remote access definition file", true);
             }
         }
-        if (m_host.IsDocumentOpen(documentPath) || IsEmptyResultsFile(documentPath, userOpen)) continue;
+        if (m_host.IsDocumentOpen(documentPath)) continue;
+        // Records naming files that are not there (a folder not mounted, files removed) are
+        // counted and said once after the pass, not one message each.
+        const EFileKind kind = KindOfFollowedFile(documentPath, onNetworkShare);
+        if (kind == EFileKind::NoAnswer) {
+            // The share holding them does not answer: the next pass tries again.
+            ReportOutage(&entry, path, "Error occurred opening file: " + WhyNotAFile(documentPath, kind), false);
+            break;
+        }
+        if (kind != EFileKind::Regular) {
+            if (missing++ == 0)
+                firstMissing = kind == EFileKind::Missing ? documentPath
+                                                          : documentPath + " (" + DescribeFileKind(kind) + ")";
+            continue;
+        }
+        if (IsEmptyResultsFile(documentPath, userOpen)) continue;
         if (m_host.OpenRemoteDocument(documentPath, path)) ++opened;
     }
+    ReportMissingDocuments(entry, path, missing, firstMissing, userOpen);
     m_host.UpdateHardwareStates();
     file.Abort();
     if (opened > 0) {

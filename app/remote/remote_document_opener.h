@@ -58,6 +58,10 @@ public:
 private:
     // Logged once per outage of the station (the user's Open shows a box instead).
     void ReportOutage(CRemoteViewInformation* entry, const std::string& key, const std::string& text, bool userOpen);
+    // Says once (and again only when the number changes, or at an open by the user) how many open
+    // records of the definition file name no regular file.
+    void ReportMissingDocuments(CRemoteViewInformation& entry, const std::string& path, int missing,
+                                const std::string& firstMissing, bool userOpen);
 
     CRemoteViewCollection& m_stations;
     IRemoteViewingHost& m_host;

@@ -23,6 +23,7 @@ public:
     bool attached = false;    // the last read of the header succeeded and the file was not empty
     std::string computerName; // heads the station's block in the status tips and its titles
     bool unreachable = false; // a refresh could not read the file (logged once until it can)
+    int missingDocuments = 0; // open records naming no readable file at the last pass (said once)
     // Never connected to servers: they take the states of the station's header.
     CHardwareState hardwareState;
 };

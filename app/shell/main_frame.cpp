@@ -38,6 +38,7 @@
 #include "plotting/widgets/progress_tool_bar.h"
 #include "platform/settings_store.h"
 #include "platform/status_reporting.h"
+#include "platform/stop_request.h"
 #include "platform/string_table.h"
 #include "platform/user_interaction.h"
 #include "processing/cls_setup/chemical_record_set.h"
@@ -488,6 +489,7 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     // A close that arrives while a frame is processed (its progress lets events through) would
     // end the document under it: the close is taken again once the processing has returned.
     if (IsAnyDocumentProcessingFrame()) {
+        CancelLongWork();  // a history load ends at its next record
         event->ignore();
         QTimer::singleShot(100, this, [this] { close(); });
         return;

@@ -4,6 +4,7 @@
 #include "core/results/results.h"
 #include "core/spectra/data_kind.h"
 #include "core/spectra/spectrum.h"
+#include "core/util/file_creation.h"
 #include "core/util/kav_file.h"
 #include "core/util/path_utils.h"
 #include "platform/status_reporting.h"
@@ -287,7 +288,9 @@ bool CDataToSave::OpenSpectrumOutputFiles(CSpectrum* source, CSpectrum* interfer
         CKavFile* file = spectrum->GetFile();
         if (file->IsOpen()) file->Abort();
         CFileException error;
-        if (!file->Open(entry.filePath, flags, &error)) {
+        // A new file with its header appears whole (header written) or not at all.
+        const bool whole = entry.create && entry.header;
+        if (!(whole ? OpenForCreation(*file, entry.filePath, flags, &error) : file->Open(entry.filePath, flags, &error))) {
             ShowFileIoErrorText("Error occurred opening file ", entry.filePath, error.m_cause);
             return false;
         }
@@ -297,7 +300,14 @@ bool CDataToSave::OpenSpectrumOutputFiles(CSpectrum* source, CSpectrum* interfer
             file->SetSavedPosition(0);
             file->SetSavedFrameCount(0);
             if (source) spectrum->CopyHeaderFrom(*source);
-            if (!spectrum->WriteHeaderToFile()) return false;
+            if (!spectrum->WriteHeaderToFile()) {
+                AbandonCreation(*file);
+                return false;
+            }
+            if (!CommitCreation(*file, flags, &error)) {
+                ShowFileIoErrorText("Error occurred opening file ", entry.filePath, error.m_cause);
+                return false;
+            }
         }
     }
     return true;

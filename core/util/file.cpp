@@ -1,5 +1,7 @@
 #include "core/util/file.h"
 
+#include "core/util/file_creation.h"
+#include "platform/regular_file.h"
 #include "platform/status_reporting.h"
 
 #include <atomic>
@@ -69,16 +71,13 @@ bool CFile::Open(const std::string& path, unsigned flags, CFileException* error)
     // The file is emptied only once its lock is held, so a refused open changes nothing.
     const bool truncate = (flags & modeCreate) && !(flags & modeNoTruncate);
     if (flags & modeCreate) oflags |= O_CREAT;
-    int fd = ::open(path.c_str(), oflags, 0666);
+    // Only a regular file: a FIFO would block the open, a device never ends.
+    EFileKind kind = EFileKind::Missing;
+    int fd = OpenRegularFile(path, oflags, 0666, &kind);
     if (fd < 0) {
         int e = errno;
-        if (error) *error = CFileException(FileExceptionCauseFromErrno(e), e, path);
-        return false;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        if (error) *error = CFileException(kFileAccessDenied, EISDIR, path);
+        const bool special = kind != EFileKind::Missing && kind != EFileKind::Regular;
+        if (error) *error = CFileException(special ? kFileAccessDenied : FileExceptionCauseFromErrno(e), e, path);
         return false;
     }
     if (!TakeShareLocks(fd, flags)) {
@@ -143,6 +142,7 @@ unsigned CFile::Read(void* buffer, unsigned count)
 void CFile::Write(const void* buffer, unsigned count)
 {
     if (m_fd < 0) Throw(EBADF);
+    if (IsCreationPath(m_path)) CreationStep();
     const auto* p = static_cast<const char*>(buffer);
     unsigned done = 0;
     while (done < count) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <utility>
 #include <vector>
 
@@ -137,12 +139,26 @@ TEST(MacroScanner, OpenFailureAndReadFailureAreShown)
     scanner.NextToken(code, text);
     EXPECT_EQ(code, -1);
 
-    // A folder opens but cannot be read.
-    ASSERT_TRUE(scanner.Open(box.Dir()));
-    scanner.NextToken(code, text);
-    EXPECT_EQ(code, -2);
-    EXPECT_EQ(scanner.GetError(), "Error reading " + box.Dir() + ", Is a directory");
-    EXPECT_FALSE(scanner.IsErrorLocated());
+}
+
+// A start-up macro naming a FIFO would block the start for good, a device never ends: what is
+// not a regular file is refused at the open, saying what it is.
+TEST(MacroScanner, WhatIsNotARegularFileIsRefusedAtOnce)
+{
+    CTestSandbox box;
+    const std::string fifo = box.Path("start.mac");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::pair<std::string, const char*> cases[] = {
+        {fifo, "a FIFO"}, {"/dev/zero", "a device"}, {box.Dir(), "a folder"}};
+    for (const auto& [path, kind] : cases) {
+        SCOPED_TRACE(path);
+        box.recorder.Clear();
+        CMacroScanner scanner;
+        EXPECT_FALSE(scanner.Open(path));
+        EXPECT_FALSE(scanner.IsOpen());
+        EXPECT_EQ(box.recorder.BoxTexts(),
+                  std::vector<std::string>{"Error opening " + path + ": it is " + kind + ", not a macro file."});
+    }
 }
 
 TEST(MacroScanner, CloseEndsTheScanAndOpenStartsAgain)

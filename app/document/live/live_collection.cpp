@@ -628,11 +628,14 @@ void CLiveCollection::OnCollectionComplete(CKavDoc& document)
         if (hasFrame && (interferogramSaved || resultsSaved)) {
             const int16_t count = source.GetStopScan();
             source.SetStopScan(static_cast<int16_t>(count + 1));
-            if (interferogramSaved &&
-                !document.SaveFrameData(*interferogram->GetFile(), *interferogram, document.GetSpectrumFilePath(),
-                                        "signal interferogram")) {
-                source.SetStopScan(count);
-                document.StopProcessing("Stop since updating a document spectrum file failed", true);
+            if (interferogramSaved) {
+                // A frame skipped for a full disk is not counted in the header either.
+                const CKavDoc::FrameSave saved = document.SaveFrame(*interferogram->GetFile(), *interferogram,
+                                                                    document.GetSpectrumFilePath(), "signal interferogram");
+                if (saved != CKavDoc::kFrameWritten)
+                    source.SetStopScan(count);
+                if (saved == CKavDoc::kFrameFailed)
+                    document.StopProcessing("Stop since updating a document spectrum file failed", true);
             }
         }
         if (!state.remoteRecordWritten && !document.m_bRemoteViewer) {

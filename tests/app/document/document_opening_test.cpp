@@ -18,6 +18,8 @@
 
 #include <filesystem>
 
+#include <sys/stat.h>
+
 namespace {
 
 TEST(SourceKinds, ByExtensionHeaderKindAndSpcYType)
@@ -115,6 +117,34 @@ TEST(OpeningFiles, AResultsFileWithoutRecordsIsRefused)
     CDocumentRig rig;
     EXPECT_FALSE(rig.doc->OnOpenDocument(path));
     EXPECT_EQ(sandbox.recorder.BoxTexts(), std::vector<std::string>{"The file contains no results data."});
+}
+
+// A FIFO would block the open for good, a device or a zero-filled file would open as an empty
+// document: each is refused with a message that names the path and the cause.
+TEST(OpeningFiles, WhatHoldsNoDocumentIsRefusedAtOnceSayingWhy)
+{
+    CTestSandbox sandbox;
+    const std::string fifo = sandbox.Path("fifo.dat");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string sparse = sandbox.Path("sparse.dat");
+    {
+        CKavFile file;
+        ASSERT_TRUE(file.Open(sparse, CFile::modeCreate | CFile::modeReadWrite));
+        file.SetLength(10ull << 30);  // 10 GB of holes: no block is written
+    }
+    const std::pair<std::string, std::string> cases[] = {
+        {fifo, "Failed to open document: " + fifo + " is not a regular file (it is a FIFO)."},
+        {"/dev/zero", "Failed to open document: /dev/zero is not a regular file (it is a device)."},
+        {sandbox.Dir(), "Failed to open document: " + sandbox.Dir() + " is not a regular file (it is a folder)."},
+        {sparse, "Failed to open document: " + sparse + " holds no data (its header gives no points)."},
+    };
+    for (const auto& [path, said] : cases) {
+        SCOPED_TRACE(path);
+        sandbox.recorder.Clear();
+        CDocumentRig rig;
+        EXPECT_FALSE(rig.doc->OnOpenDocument(path));
+        EXPECT_EQ(sandbox.recorder.BoxTexts(), std::vector<std::string>{said});
+    }
 }
 
 TEST(OpeningFiles, TheTitleShowsNameLocationOrBoth)

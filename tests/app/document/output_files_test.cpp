@@ -242,6 +242,10 @@ TEST_F(Rollover, TheDocumentMovesToANewFileAndTheOldOneStaysWhole)
     EXPECT_EQ(rig.host.fileChanges, std::vector<std::string>{path});
     EXPECT_EQ(rig.doc->GetTitle(), GetPathFileName(next));
     EXPECT_FALSE(rig.doc->IsRolloverDue(0));
+    // The new file is in place, made whole under its temporary name; nothing of that is left.
+    EXPECT_TRUE(std::filesystem::exists(next));
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        EXPECT_EQ(entry.path().string().find(".creating"), std::string::npos) << entry.path();
 }
 
 TEST_F(Rollover, AFolderThatCannotTakeTheNewFilesKeepsTheOldOnesAndRetriesAtTheNextFrame)

@@ -8,12 +8,15 @@
 #include "core/interferogram/interferogram.h"
 #include "core/results/result_hdr.h"
 #include "core/util/float_array.h"
+#include "core/util/kav_file.h"
+#include "platform/stop_request.h"
 #include "reports/summaries/concentration_history.h"
 #include "reports/summaries/concentration_results_summary.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 
@@ -98,6 +101,99 @@ TEST_F(ResultsHistories, AveragesTakeEveryStoredRecordEvenWhenTheSourceHasMoreFr
     EXPECT_TRUE(Recorder().BoxTexts().empty());
     EXPECT_FALSE(log.Has("Error occurred reading results"));
     EXPECT_EQ(maker.doc->GetCurrentFrame(), 3);
+}
+
+// A header that counts records the file does not hold (a damaged count, a file cut short):
+// loading stops at the last stored record and says so once, instead of reading and reporting
+// every counted record.
+TEST_F(ResultsHistories, AHeaderCountingMissingRecordsLoadsWhatIsStoredAndSaysSoOnce)
+{
+    struct SCase {
+        const char* name;
+        int32_t count;      // written into the header
+        int keptRecords;    // records left on the file
+    } cases[] = {{"max-count.rlt", 2147483647, 3}, {"cut.rlt", 3, 2}};
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Path(c.name);
+        std::filesystem::copy_file(Path("three.rlt"), path, std::filesystem::copy_options::overwrite_existing);
+        int64_t recordStart = 0;
+        int64_t recordSize = 0;
+        {
+            CKavFile file;
+            ASSERT_TRUE(file.Open(path, CFile::modeReadWrite));
+            CResultHdr header;
+            ASSERT_TRUE(header.Read(file));
+            recordStart = header.GetSizeOnFile();
+            recordSize = header.GetRecordSize();
+            header.SetRecordCount(c.count);
+            file.SeekToBegin();
+            ASSERT_TRUE(header.Write(file));
+            file.SetLength(static_cast<uint64_t>(recordStart + c.keptRecords * recordSize));
+            file.Close();
+        }
+        CDocumentRig rig;
+        ASSERT_TRUE(rig.doc->OnOpenDocument(path));
+        ASSERT_TRUE(rig.doc->LocateSourceFiles());
+        Recorder().Clear();
+        log.lines.clear();
+        rig.doc->OnCommand(ID_WINDOW_HISTORY_GRAPHIC);
+        ASSERT_NE(rig.doc->GetConcentrationHistory(), nullptr);
+        EXPECT_EQ(rig.doc->GetConcentrationHistory()->GetFrameSlotCount(), c.keptRecords);
+        const std::string said = "The results file " + path + " counts " + std::to_string(c.count) +
+                                 " records but holds " + std::to_string(c.keptRecords) +
+                                 ": loading stops at record " + std::to_string(c.keptRecords) + ".";
+        EXPECT_EQ(Recorder().BoxTexts(), std::vector<std::string>{said});
+        EXPECT_EQ(log.Count(said), 1);
+        EXPECT_EQ(log.Count("End Of Existing Results"), 0);
+    }
+}
+
+// A stop request (the termination signal) ends a load between records, so the event loop
+// gets to close the program however many records are left.
+// A stop request (the termination signal) or a cancel (the main window closing) ends a load
+// between records, so the event loop gets to close the program however many records are
+// left; the load lets events through meanwhile, counting as processing.
+TEST_F(ResultsHistories, AStopRequestOrACancelEndsALoadBetweenRecords)
+{
+    struct SCase {
+        const char* name;
+        std::function<void()> stop;
+        int loaded;
+    } cases[] = {
+        {"nothing", [] {}, 3},
+        {"termination signal", [] { RequestProgramStop(); }, 0},
+        {"main window closing", [] { CancelLongWork(); }, 0},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDocumentRig rig;
+        ASSERT_TRUE(rig.doc->OnOpenDocument(Path("three.rlt")));
+        ASSERT_TRUE(rig.doc->LocateSourceFiles());
+        // The events let through before the first record bring the stop, as a signal or a close would.
+        struct CPumpStops : CRecordingInteraction {
+            std::function<void()> stop;
+            CKavDoc* doc = nullptr;
+            bool processing = false;
+            void PumpMessages() override
+            {
+                processing = processing || doc->IsProcessingFrame();
+                stop();
+            }
+        } pumps;
+        pumps.stop = c.stop;
+        pumps.doc = rig.doc.get();
+        {
+            CScopedUserInteraction install(pumps);
+            rig.doc->OnCommand(ID_WINDOW_HISTORY_GRAPHIC);
+        }
+        ClearProgramStopRequest();
+        ClearLongWorkCancel();
+        ASSERT_NE(rig.doc->GetConcentrationHistory(), nullptr);
+        EXPECT_EQ(rig.doc->GetConcentrationHistory()->GetFrameSlotCount(), c.loaded);
+        EXPECT_TRUE(pumps.processing) << "events came in while the document counted as processing";
+        EXPECT_FALSE(rig.doc->IsProcessingFrame());
+    }
 }
 
 TEST_F(ResultsHistories, AChosenCalibrationGasGoesToTheSourceAndNoneClearsIt)

@@ -10,6 +10,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,17 @@ bool Catches(qint64 pid, int signal)
     return false;
 }
 
+// The program, unattended and offscreen, started in the folder with the arguments after it.
+void StartSorvane(QProcess& process, const std::string& folder, const QStringList& arguments = {})
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("SORVANE_UNATTENDED", "1");
+    process.setProcessEnvironment(environment);
+    process.start(QString(SORVANE_BUILD_DIR) + "/app/main/sorvane",
+                  QStringList{QString::fromStdString("-StartIn:" + folder)} + arguments);
+}
+
 } // namespace
 
 TEST(TerminationSignals, CloseTheProgramAsFileExitDoes)
@@ -38,12 +50,7 @@ TEST(TerminationSignals, CloseTheProgramAsFileExitDoes)
         SCOPED_TRACE(signal);
         CTestSandbox box;
         QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        environment.insert("SORVANE_UNATTENDED", "1");
-        process.setProcessEnvironment(environment);
-        process.start(QString(SORVANE_BUILD_DIR) + "/app/main/sorvane",
-                      {QString::fromStdString("-StartIn:" + box.Dir())});
+        StartSorvane(process, box.Dir());
         ASSERT_TRUE(process.waitForStarted(10000));
         QElapsedTimer waited;
         waited.start();
@@ -61,4 +68,34 @@ TEST(TerminationSignals, CloseTheProgramAsFileExitDoes)
         const std::string log = ReadTextFile(box.Path(logs[0].toStdString()));
         EXPECT_NE(log.find(signal == SIGTERM ? "Closing on SIGTERM" : "Closing on SIGINT"), std::string::npos) << log;
     }
+}
+
+// A start-up macro that is a FIFO used to block the start for good, deaf to SIGTERM: it is
+// refused with a message, and the program still ends on the signal as File > Exit does.
+TEST(TerminationSignals, AFifoAsTheStartUpMacroIsRefusedAndTheSignalStillEndsTheProgram)
+{
+    CTestSandbox box;
+    const std::string fifo = box.Path("start.mac");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    QProcess process;
+    StartSorvane(process, box.Dir(), {QString::fromStdString(fifo)});
+    ASSERT_TRUE(process.waitForStarted(10000));
+    const std::string said = "Error opening " + fifo + ": it is a FIFO, not a macro file.";
+    QElapsedTimer waited;
+    waited.start();
+    std::string log;
+    while (waited.elapsed() < 30000) {
+        const QStringList logs = QDir(QString::fromStdString(box.Dir())).entryList({"kav*.log"});
+        if (!logs.isEmpty()) log = ReadTextFile(box.Path(logs[0].toStdString()));
+        if (log.find(said) != std::string::npos && Catches(process.processId(), SIGTERM)) break;
+        QThread::msleep(50);
+    }
+    ASSERT_NE(log.find(said), std::string::npos) << log;
+    QThread::msleep(300);
+    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    // However the close goes, the program is gone within its 1.8 s deadline (with room for a
+    // loaded machine); a clean close exits with 0.
+    ASSERT_TRUE(process.waitForFinished(5000)) << process.readAllStandardError().toStdString();
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
 }

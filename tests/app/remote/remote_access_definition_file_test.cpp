@@ -263,6 +263,45 @@ TEST_F(DefinitionFileTest, StationFileIsCreatedWithItsHeaderAndKeepsEarlierRuns)
     EXPECT_TRUE(ReadHeader(Rad()));
 }
 
+// A station restarting on its folder closes the records its dead runs left open (a crash, a
+// kill), so that a follower does not open them as live; a run whose writer still holds its
+// file (another program on the folder) keeps its record.
+TEST_F(DefinitionFileTest, ARestartClosesTheRecordsOfRunsWithoutAWriter)
+{
+    CStatusLines log;
+    const std::string live = box.Path("live.rlt"), dead = box.Path("dead.rlt"), gone = box.Path("gone.rlt"),
+                      moved = box.Path("moved.rlt"), done = box.Path("done.rlt");
+    for (const std::string& path : {live, dead, moved, done}) WriteBytes(path, {1, 2, 3});
+    CKavFile writer;
+    ASSERT_TRUE(writer.Open(live, CFile::modeReadWrite | CFile::shareDenyWrite));
+    {
+        CRemoteAccessDefinitionFile station(false);
+        ASSERT_TRUE(station.OpenActiveFile(box.Dir()));
+        station.WriteRecord(live, CRemoteAccessRecord::kOpen, -1, -1);
+        station.WriteRecord(dead, CRemoteAccessRecord::kOpen, -1, -1);
+        station.WriteRecord(gone, CRemoteAccessRecord::kOpen, -1, -1);
+        station.WriteRecord(moved, CRemoteAccessRecord::kContinues, -1, 1);
+        station.WriteRecord(done, CRemoteAccessRecord::kClosed, -1, -1);
+    }
+    CRemoteAccessDefinitionFile restarted(false);
+    ASSERT_TRUE(restarted.OpenActiveFile(box.Dir()));
+    const std::pair<std::string, int> expected[] = {{live, CRemoteAccessRecord::kOpen},
+                                                    {dead, CRemoteAccessRecord::kClosed},
+                                                    {gone, CRemoteAccessRecord::kClosed},
+                                                    {moved, CRemoteAccessRecord::kClosed},
+                                                    {done, CRemoteAccessRecord::kClosed}};
+    for (int index = 0; index < 5; ++index) {
+        CRemoteAccessRecord record;
+        ASSERT_TRUE(restarted.ReadRecord(index, record));
+        EXPECT_EQ(record.m_strPath, expected[index].first);
+        EXPECT_EQ(record.m_nState, expected[index].second) << record.m_strPath;
+    }
+    CRemoteAccessRecord continued;
+    ASSERT_TRUE(restarted.ReadRecord(3, continued));
+    EXPECT_EQ(continued.m_nPreviousIndex, 1) << "its links stay";
+    EXPECT_EQ(log.Count("3 records of " + Rad() + " left open by runs that ended without closing them marked closed"), 1);
+}
+
 TEST_F(DefinitionFileTest, OnlyOneProgramWritesTheStationFile)
 {
     CStatusLines log;

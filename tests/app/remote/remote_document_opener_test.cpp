@@ -13,6 +13,9 @@
 #include <fstream>
 #include <set>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 // The main frame as opening sees it: documents open by path, and what was asked.
@@ -185,4 +188,56 @@ TEST_F(OpenerTest, UnreadableHeaderDropsTheStation)
     EXPECT_EQ(opener.OpenRemoteAccessDefinitionFile(Path("other.rad")), 0);
     EXPECT_EQ(stations.Lookup(Path("other.rad")), nullptr);
     EXPECT_EQ(box.recorder.BoxTexts(), std::vector<std::string>{"This is not a valid remote access definition file."});
+}
+
+// A station's file listing many open documents whose files are not there (a folder not mounted,
+// files removed) is read through without trying each: the count is said once, and again only
+// when it changes.
+TEST_F(OpenerTest, RecordsNamingMissingFilesAreSaidOnceWithTheirCount)
+{
+    CRemoteAccessDefinitionFile station(false);
+    ASSERT_TRUE(station.OpenActiveFile(box.Dir()));
+    const std::string rad = station.GetActivePath();
+    const std::string fifo = Path("fifo.rlt");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    station.SeekToEnd();
+    constexpr int kMissing = 20000;
+    for (int k = 0; k <= kMissing; ++k) {
+        CRemoteAccessRecord record;
+        record.m_strPath = k == kMissing ? fifo : Path("gone-" + std::to_string(k) + ".rlt");
+        record.m_nState = CRemoteAccessRecord::kOpen;
+        ASSERT_TRUE(record.Write(station));
+    }
+    station.Flush();
+    const std::string said = std::to_string(kMissing + 1) + " documents of " + rad +
+                             " cannot be opened: the file is missing or not a regular file (the first: " +
+                             Path("gone-0.rlt") + ").";
+    EXPECT_EQ(opener.OpenRemoteAccessDefinitionFile(rad, false), 0);
+    EXPECT_TRUE(host.opened.empty());
+    EXPECT_EQ(log.Count(said), 1);
+    EXPECT_TRUE(box.recorder.BoxTexts().empty()) << "a refresh shows no box";
+    opener.RefreshRemoteDocuments();
+    EXPECT_EQ(log.Count(said), 1) << "the same count is not said again";
+    box.recorder.Clear();
+    EXPECT_EQ(opener.OpenRemoteAccessDefinitionFile(rad, true), 0);
+    EXPECT_EQ(box.recorder.BoxTexts(), std::vector<std::string>{said}) << "the user's open shows it once";
+}
+
+TEST_F(OpenerTest, ADefinitionFileThatIsNotARegularFileIsRefusedAtOnce)
+{
+    const std::string linked = Path("zero.rad");
+    ASSERT_EQ(::symlink("/dev/zero", linked.c_str()), 0);
+    EXPECT_EQ(opener.OpenRemoteAccessDefinitionFile(linked, true), 0);
+    EXPECT_EQ(box.recorder.BoxTexts(),
+              std::vector<std::string>{"Error occurred opening file: " + linked + " is not a regular file (it is a device)."});
+    EXPECT_EQ(stations.Lookup(linked), nullptr);
+}
+
+// A results file named by a record that is a FIFO is not opened (the open would block).
+TEST_F(OpenerTest, AResultsFifoIsNotReadyAndNotOpened)
+{
+    const std::string fifo = Path("pipe.rlt");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_TRUE(opener.IsEmptyResultsFile(fifo, false));
+    EXPECT_EQ(log.Count("Error occurred opening file: " + fifo + " is not a regular file (it is a FIFO)."), 1);
 }

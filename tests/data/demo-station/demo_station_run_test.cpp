@@ -12,6 +12,7 @@
 #include "app/shell/kav_app.h"
 #include "app/shell/main_frame.h"
 #include "app/shell/main_frame_status_bar.h"
+#include "core/interferogram/interferogram.h"
 #include "devices/diagnostics/drive_space.h"
 #include "devices/diagnostics/ui/drive_full_window.h"
 #include "data/demo-station/demo_station.h"
@@ -429,4 +430,12 @@ TEST(DemoStationRun, AFullResultsFolderSkipsTheSavesAndCollectionGoesOn)
     std::ostringstream summary;
     ASSERT_EQ(CheckResultsFile(run.Results(), summary), kResultsFileReads) << summary.str();
     EXPECT_GE(RecordsIn(run.Results()), recordsWhenFreed + 2) << "saving resumes";
+    // The data file's header counts only the frames stored, however many were skipped: the
+    // last frame it counts reads.
+    CInterferogram interferogram;
+    ASSERT_TRUE(interferogram.GetFile()->Open(Newest(data, "*.dat"), CFile::modeRead | CFile::shareDenyNone));
+    ASSERT_TRUE(interferogram.ReadHeaderFromFile());
+    const int counted = interferogram.GetSourceParameters().GetStopScan();
+    ASSERT_GE(counted, 1);
+    EXPECT_TRUE(interferogram.ReadFrameFromFile(counted)) << "the header counts " << counted << " frames";
 }

@@ -1,0 +1,34 @@
+#pragma once
+// A file made whole before anyone sees it: it is written under a temporary name beside its path
+// (".<name>.creating") and renamed into place once complete, so that a crash while it is
+// written leaves no file at the path (or the file it replaces), never a part of one.
+//
+//     OpenForCreation(file, path, flags);   ... write the header ...   CommitCreation(file, flags);
+//
+// Until the commit the file object names the temporary file; after it, the path, opened again
+// with the same flags at the same position (the checkpoint of a CKavFile stays).
+
+#include "core/util/kav_file.h"
+
+#include <string>
+
+std::string CreationPathOf(const std::string& path);
+bool IsCreationPath(const std::string& path);
+
+// Opens (creates or empties) the temporary file of the path; on failure the error names the path.
+bool OpenForCreation(CKavFile& file, const std::string& path, unsigned flags, CFileException* error = nullptr);
+// The file is open under its temporary name.
+bool IsBeingCreated(const CFile& file);
+// The path the file is being created for (its own path when it is not).
+std::string FinalPathOf(const CFile& file);
+// Writes the file through to the disk, renames it into place and opens it there again with the
+// flags (modeCreate dropped). True also when the file is not being created. On failure the
+// temporary file is removed and the file closed.
+bool CommitCreation(CKavFile& file, unsigned flags, CFileException* error = nullptr);
+// Closes the file and removes it when it is still under its temporary name.
+void AbandonCreation(CFile& file) noexcept;
+
+// The crash campaign's hook: with SORVANE_KILL_AT_CREATION_STEP=N the process kills itself
+// (SIGKILL) at the N-th step of making files whole, counted over the process: each open of a
+// temporary file, each write to one, the flush, the rename and just after it.
+void CreationStep();

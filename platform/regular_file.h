@@ -1,0 +1,33 @@
+#pragma once
+// Opening only what is a regular file. A FIFO blocks an open for reading until a writer comes,
+// a device such as /dev/zero never ends, a folder is no document: each is refused with a
+// message that says what the path names. The open itself uses O_NONBLOCK and checks the
+// opened descriptor, so nothing blocks and nothing is swapped between the check and the read.
+
+#include <functional>
+#include <string>
+#include <sys/types.h>
+
+enum class EFileKind { Regular, Missing, Folder, Fifo, Device, Socket, Other, NoAnswer };
+
+// Opens the path with the open(2) flags (O_NONBLOCK is added for the open and cleared after)
+// and returns the descriptor when it names a regular file. Otherwise -1 with errno set (EISDIR
+// for a folder, ENODEV for anything else that is not a regular file, the open's own error when
+// it failed) and kind, when given, telling what the path names.
+int OpenRegularFile(const std::string& path, int flags, mode_t mode = 0666, EFileKind* kind = nullptr);
+
+// What the path names, found without blocking (an open with O_NONBLOCK, closed at once).
+EFileKind GetFileKind(const std::string& path);
+
+// As GetFileKind, on a worker thread, so that a path on a network share that does not answer
+// cannot hold the caller: NoAnswer after timeoutMs (the worker is left to end alone). look
+// stands in for GetFileKind in tests.
+EFileKind GetFileKindWithin(const std::string& path, int timeoutMs,
+                            std::function<EFileKind(const std::string&)> look = GetFileKind);
+
+// "a FIFO", "a device", "a folder", ...
+const char* DescribeFileKind(EFileKind kind);
+
+// Empty when the path names a regular file or nothing at all (the caller's open then says it
+// is missing); else "<path> is not a regular file (it is a FIFO)."
+std::string CheckRegularFile(const std::string& path);

@@ -1,0 +1,15 @@
+#pragma once
+// The program has been asked to end (SIGTERM, SIGINT): long loops that do not pump events check
+// this between steps and return, so the event loop gets to close the window. Set from a signal
+// handler, so it is a lock-free atomic and nothing else.
+
+void RequestProgramStop() noexcept;
+bool IsProgramStopRequested() noexcept;
+// For tests that raise it and go on.
+void ClearProgramStopRequest() noexcept;
+
+// Long work of the user interface (a history load) is cancelled: the main window closing, or
+// the user. The work clears it when it starts and checks it between steps.
+void CancelLongWork() noexcept;
+bool IsLongWorkCancelled() noexcept;
+void ClearLongWorkCancel() noexcept;
