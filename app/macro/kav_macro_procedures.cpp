@@ -263,8 +263,27 @@ bool CKavMacroProcedures::ConvertToSpcWhenFilesComplete(int32_t dataKind)
     return true;
 }
 
+namespace {
+// The longest Delay a macro may ask for; anything longer is a mistake in the macro, not a wait.
+constexpr int64_t kLongestDelaySeconds = 366LL * 24 * 3600;
+
+std::string DelayCallText(const char* name, const SDelayArguments& a)
+{
+    return std::string(name) + "(" + std::to_string(a.hours) + ", " + std::to_string(a.minutes) + ", " +
+           std::to_string(a.seconds) + ")";
+}
+} // namespace
+
 bool CKavMacroProcedures::Delay(const SDelayArguments& arguments)
 {
+    const int64_t length =
+        int64_t(arguments.hours) * 3600 + int64_t(arguments.minutes) * 60 + int64_t(arguments.seconds);
+    if (arguments.hours < 0 || arguments.minutes < 0 || arguments.seconds < 0 || length > kLongestDelaySeconds) {
+        ShowMessage(DelayCallText("Delay", arguments) +
+                    ": a delay is given in hours, minutes and seconds, none of them negative, and may last at most "
+                    "366 days (8784 hours).");
+        return false;
+    }
     const int64_t due = m_host.GetCurrentTime() + int64_t(arguments.hours) * 3600 + int64_t(arguments.minutes) * 60 +
                         int64_t(arguments.seconds);
     return WaitUntil(due);
@@ -272,6 +291,13 @@ bool CKavMacroProcedures::Delay(const SDelayArguments& arguments)
 
 bool CKavMacroProcedures::DelayUntil(const SDelayArguments& arguments)
 {
+    if (arguments.hours < 0 || arguments.hours > 23 || arguments.minutes < 0 || arguments.minutes > 59 ||
+        arguments.seconds < 0 || arguments.seconds > 59) {
+        ShowMessage(DelayCallText("DelayUntil", arguments) +
+                    ": a time of day is given as an hour from 0 to 23, a minute from 0 to 59 and a second from 0 "
+                    "to 59.");
+        return false;
+    }
     return WaitUntil(LocalTimeToday(m_host.GetCurrentTime(), arguments.hours, arguments.minutes, arguments.seconds));
 }
 

@@ -706,6 +706,15 @@ bool CResults::ReadBody(CRecordBytes& record, int64_t limit)
                 SetBlockFlag(static_cast<EResultsRecordBlock>(later), 0);
             return true;
         }
+        if (!HeaderHoldsParametersOf(kind, *block)) {
+            // Its size and meaning come from a sub-header the file lacks: not to be guessed.
+            ShowStatusMessage(std::string("Error reading results, the record holds ") + kBlockTexts[k].description +
+                                  " results but the results file header holds no " + kBlockTexts[k].description +
+                                  " parameters.",
+                              true);
+            SetBlockFlag(kind, 0);
+            return false;
+        }
         if (block->GetSize() > remaining()) {
             ClearResults(0);
             return Damaged(std::string("The ") + kBlockTexts[k].description +
@@ -724,6 +733,17 @@ bool CResults::ReadBody(CRecordBytes& record, int64_t limit)
             GetFrameDependentParameters().ClearAmplitudes();
     }
     return true;
+}
+
+bool CResults::HeaderHoldsParametersOf(EResultsRecordBlock kind, const CResultsRecordBlock& block) const
+{
+    // Files before version 1.14 kept no water-line alignment sub-header, yet their records may
+    // hold the block.
+    if (!m_header) return true;
+    if (kind == EResultsRecordBlock::WaterLineAlignment)
+        return m_header->IsSubHeaderFlagged(EResultsSubHeader::WaterLineAlignment) ||
+               !m_header->IsVersionAtLeast(1, 14);
+    return block.MayAppear(*m_header);
 }
 
 // --- filling -------------------------------------------------------------------------------------

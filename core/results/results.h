@@ -153,6 +153,8 @@ private:
     // limit: the bytes the record may take; readAhead: how many to take in the first read.
     bool ReadRecordWithin(CKavFile& file, int64_t limit, int64_t readAhead);
     bool ReadBody(CRecordBytes& record, int64_t limit);
+    // Whether the header holds the sub-header a flagged block of a record belongs to.
+    bool HeaderHoldsParametersOf(EResultsRecordBlock kind, const CResultsRecordBlock& block) const;
     bool WriteBody(CKavFile& file);
     void MakeBlocks();
     void SetFramePartField(int offset, uint16_t value);

@@ -278,6 +278,14 @@ int CSpcFile::ReadSubfile(CFile& file, const std::string& path, int n)
         Refuse(kShortFloatValues, path);
         return 2;
     }
+    // A multifile whose header marks floating-point values and whose subfile gives an integer
+    // exponent says two things of the same values: neither is taken.
+    if (multifile && h.GetExponent() == spc::kFloatExponent && e != spc::kFloatExponent) {
+        Refuse("The SPC file header gives floating-point values (exponent -128), but subfile " + std::to_string(n) +
+                   " gives integer values (exponent " + std::to_string(e) + "); no SPC layout combines them.",
+               path);
+        return 2;
+    }
     const bool floats = !oldFormat && e == spc::kFloatExponent && !shortValues;
     double factor = std::ldexp(1.0, e) * base;
     if (!oldFormat) factor = static_cast<float>(factor);

@@ -3,6 +3,12 @@
 #include "core/time/computer_time_zone.h"
 #include "core/time/time_zone_database.h"
 #include "platform/settings_store.h"
+#include "platform/user_interaction.h"
+
+#include <mutex>
+#include <set>
+#include <string>
+#include <utility>
 
 namespace {
 const char* const kSection = "SelectedTimeZone";
@@ -19,6 +25,24 @@ void ReadZone(const char* entry, CTimeZone& zone)
     const std::string name = GetProfileString(kSection, entry, "");
     TIME_ZONE_INFORMATION found;
     if (!name.empty() && FindTimeZoneByName(name, found)) zone = CTimeZone(found);
+}
+
+// No clock on Earth is more than 26 hours from UTC: a larger gap between the first scan's time
+// and its clock reading is a damaged time, not a zone.
+constexpr std::int64_t kLargestZoneCorrectionHours = 26;
+
+// Said once for each data (the zone is asked for at every drawing of a view).
+void RefuseZoneCorrection(const CDataTimeZoneInfo& data, std::int64_t hours)
+{
+    static std::mutex guard;
+    static std::set<std::pair<std::int64_t, std::int64_t>> told;
+    {
+        const std::lock_guard<std::mutex> lock(guard);
+        if (!told.insert({data.firstFrameTime, data.collectionTime}).second) return;
+    }
+    ShowMessage("The data holds no time zone, and the time of its first scan is " + std::to_string(hours) +
+                " hours from its collection time; no zone is that far from UTC. Its times are shown without a "
+                "correction for the zone it was collected in.");
 }
 
 void WriteZone(const char* entry, const CTimeZone& zone)
@@ -58,7 +82,13 @@ void CSelectedTimeZone::GetTimeZoneFor(CTimeZone& zone, const CDataTimeZoneInfo&
         // Data recorded without its zone: the first scan's true time against its clock reading
         // tells how many whole hours west of this zone the station was.
         const std::int64_t minutes = (data.firstFrameTime - data.collectionTime) / 60;
-        if (minutes > 30) zone.GetInformation().Bias += static_cast<std::int32_t>((minutes + 30) / 60 * 60);
+        if (minutes > 30) {
+            const std::int64_t hours = (minutes + 30) / 60;
+            if (hours <= kLargestZoneCorrectionHours)
+                zone.GetInformation().Bias += static_cast<std::int32_t>(hours * 60);
+            else
+                RefuseZoneCorrection(data, hours);
+        }
     }
 }
 

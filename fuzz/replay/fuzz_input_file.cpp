@@ -1,5 +1,7 @@
 #include "fuzz/replay/fuzz_input_file.h"
 
+#include "platform/settings_store.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -63,12 +65,41 @@ private:
     std::string m_path;
 };
 
+const CInputFolder& Folder()
+{
+    static CInputFolder folder;
+    return folder;
+}
+
 } // namespace
+
+std::string FuzzInputFolder()
+{
+    return Folder().Path();
+}
+
+std::string EnterFuzzInputFolder()
+{
+    static const std::string folder = [] {
+        const std::string path = Folder().Path();
+        setenv("XDG_CONFIG_HOME", (path + "/config").c_str(), 1);
+        setenv("XDG_DATA_HOME", (path + "/data").c_str(), 1);
+        setenv("SORVANE_MACHINE_CONFIG", (path + "/machine").c_str(), 1);
+        ResetSettingsStores();
+        std::error_code ec;
+        std::filesystem::current_path(path, ec);
+        if (ec) {
+            std::fprintf(stderr, "cannot enter the fuzz input folder %s\n", path.c_str());
+            std::abort();
+        }
+        return path;
+    }();
+    return folder;
+}
 
 std::string WriteFuzzInputFile(const std::string& name, const uint8_t* data, size_t size)
 {
-    static CInputFolder folder;
-    const std::string path = folder.Path() + "/" + name;
+    const std::string path = Folder().Path() + "/" + name;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     out.close();

@@ -17,14 +17,19 @@ int main(int argc, char** argv)
 {
     namespace fs = std::filesystem;
     int count = 0;
+    // Some targets move into a folder of their own: the folders are taken as given from here.
+    std::vector<fs::path> folders;
     for (int i = 1; i < argc; ++i) {
         std::error_code ec;
         if (!fs::is_directory(argv[i], ec)) {
             std::fprintf(stderr, "not a folder: %s\n", argv[i]);
             return 1;
         }
+        folders.push_back(fs::absolute(argv[i]));
+    }
+    for (const fs::path& folder : folders) {
         std::vector<fs::path> files;
-        for (const auto& entry : fs::directory_iterator(argv[i]))
+        for (const auto& entry : fs::directory_iterator(folder))
             if (entry.is_regular_file() && entry.path().filename() != ".keep") files.push_back(entry.path());
         std::sort(files.begin(), files.end());
         for (const fs::path& path : files) {

@@ -23,6 +23,7 @@
 #include "core/util/file.h"
 #include "core/util/float_array.h"
 #include "core/util/kav_file.h"
+#include "fuzz/seed-generator/station_seeds.h"
 #include "platform/user_interaction.h"
 #include "processing/alignment/water_line_alignment_algorithm.h"
 #include "processing/background-filter/adaptive_background_filtering_sub_header.h"
@@ -32,6 +33,8 @@
 #include "processing/cls_setup/mol_setup.h"
 #include "processing/spi/signal_processing_information.h"
 #include "processing/statistics/results_statistics_algorithm.h"
+
+#include <QCoreApplication>
 
 #include <cmath>
 #include <cstdio>
@@ -354,6 +357,7 @@ void WriteSetupFiles()
 
 int main(int argc, char** argv)
 {
+    QCoreApplication application(argc, argv); // the databases are written through Qt SQL
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s <source folder>\n", argv[0]);
         return 2;
@@ -380,6 +384,7 @@ int main(int argc, char** argv)
     WriteResultsFile();
     WriteAnalysisResultsFile();
     WriteSetupFiles();
+    g_written += WriteStationSeeds(g_root);
     std::printf("%d seed files written\n", g_written);
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "core/util/callback.h"
 #include "core/util/number_format.h"
 #include "reports/conversion/results_converter.h"
+#include "reports/lookups/concentration_unit_label.h"
 #include "reports/lookups/results_lookups.h"
 
 #include <algorithm>
@@ -16,12 +17,6 @@
 
 namespace {
 
-const char* UnitsLabel(int code)
-{
-    static const char* const kLabels[] = {"ppm*m", "ppb*m", "ppm", "ppb", "ug/m\xB3", "mg/m\xB3"};
-    return code >= 0 && code < 6 ? kLabels[code] : "";
-}
-
 std::string Quoted(const std::string& text)
 {
     return "\"" + text + "\"";
@@ -29,7 +24,7 @@ std::string Quoted(const std::string& text)
 
 std::string UnitCells(int units)
 {
-    const std::string label = UnitsLabel(units);
+    const std::string label = GetConcentrationUnitsShortLabel(units);
     return Quoted("Concentration (" + label + ")") + "," + Quoted("GOF (" + label + ")") + ",";
 }
 

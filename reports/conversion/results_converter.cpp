@@ -17,6 +17,7 @@
 #include "processing/cls/cls_results_records.h"
 #include "reports/conversion/convert_options.h"
 #include "reports/conversion/library_search_tables.h"
+#include "reports/lookups/concentration_unit_label.h"
 #include "reports/lookups/results_lookups.h"
 
 #include <algorithm>
@@ -29,12 +30,6 @@ const CStringTableRegistration kTexts{{59143, "Error occurred opening file "}};
 
 constexpr const char* kNoData = "No data";
 constexpr size_t kFlushSize = 1 << 20;
-
-const char* UnitsLabel(int code)
-{
-    static const char* const kLabels[] = {"ppm*m", "ppb*m", "ppm", "ppb", "ug/m\xB3", "mg/m\xB3"};
-    return code >= 0 && code < 6 ? kLabels[code] : "";
-}
 
 std::string Quoted(const std::string& text)
 {
@@ -264,7 +259,7 @@ bool ConvertResultsToDelimitedText(const std::string& resultsPath, const std::st
 
     CTimeZone zone(TIME_ZONE_INFORMATION{});
     ResolveDataTimeZone(zone, source);
-    const std::string unitLabel = UnitsLabel(units);
+    const std::string unitLabel = GetConcentrationUnitsShortLabel(units);
     auto unitCell = [&unitLabel](const char* word) { return Quoted(std::string(word) + " (" + unitLabel + ")") + ","; };
 
     std::string& out = text.Buffer();
@@ -371,7 +366,7 @@ bool ConvertResultsToDelimitedText(const std::string& resultsPath, const std::st
         for (size_t c = 0; c < emissionChemicals.size(); ++c) {
             out += Quoted("Emission Rate (m/sec)") + ",";
             for (int j = 0; j < receptorCount; ++j)
-                out += Quoted(std::string("Concentration (") + UnitsLabel(GetReceptorConcentrationUnits(units)) + ")") + ",";
+                out += Quoted("Concentration (" + GetConcentrationUnitsShortLabel(GetReceptorConcentrationUnits(units)) + ")") + ",";
         }
     out += "\r\n";
 

@@ -1,5 +1,7 @@
 #include "reports/statistics/summary_parameter.h"
 
+#include "reports/lookups/concentration_unit_label.h"
+
 std::array<CSummaryParameter, kSummaryStatisticCount> MakeSummaryParameters()
 {
     using C = CChemicalStatistics;
@@ -55,8 +57,7 @@ std::array<CSummaryParameter, kSummaryStatisticCount> MakeSummaryParameters()
 
 std::string GetSummaryConcentrationUnitsLabel(int code)
 {
-    static const char* const kLabels[] = {"ppm*m", "ppb*m", "ppm", "ppb", "ug/m\xB3", "mg/m\xB3", "ug", "mg"};
-    return code >= 0 && code < 8 ? kLabels[code] : "";
+    return GetConcentrationUnitsShortLabel(code);
 }
 
 std::string GetSummaryUnitText(int row, int concentrationUnits, int weatherUnits)

@@ -667,6 +667,60 @@ TEST(Results, BlocksAreWrittenOnlyWithTheParametersTheyBelongTo)
     EXPECT_TRUE(w.WriteRecord(f.file));
 }
 
+TEST(Results, BlockFlaggedWithoutItsSubHeaderIsRefusedWithItsMessage)
+{
+    // The library search block, like the real one, belongs to its sub-header; the water-line
+    // alignment block to its own from version 1.14 on.
+    class CSearchBlock : public CFakeBlock {
+    public:
+        bool MayAppear(const CResultHdr& header) const override
+        {
+            return header.IsSubHeaderFlagged(EResultsSubHeader::SpectralLibrarySearch);
+        }
+    };
+    const struct {
+        const char* name;
+        EResultsRecordBlock kind;
+        uint16_t minorVersion;
+        const char* refusal; // null: read
+    } cases[] = {
+        {"water line alignment", EResultsRecordBlock::WaterLineAlignment, CResultHdr::kMinorVersion, 
+         "Error reading results, the record holds water line alignment results but the results file header holds no "
+         "water line alignment parameters."},
+        {"water line alignment before 1.14", EResultsRecordBlock::WaterLineAlignment, 13, nullptr},
+        {"library search", EResultsRecordBlock::SpectralLibrarySearch, CResultHdr::kMinorVersion,
+         "Error reading results, the record holds spectral library search results but the results file header holds "
+         "no spectral library search parameters."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTestSandbox box;
+        CResultsFileFixture f(box.Path("r.rlt"));
+        {
+            // Written by a block that may appear anywhere, as a damaged or foreign file would hold it.
+            CScopedBlock any(c.kind, [](const CResultHdr*) { return std::make_unique<CFakeBlock>(); });
+            CResults w(&f.header, 1, 0, 0);
+            FillFrame(w, 1);
+            w.SetBlockFlag(c.kind, 1);
+            w.GetBlockAs<CFakeBlock>(c.kind)->value = 5;
+            ASSERT_TRUE(AppendResultsRecord(f.file, f.header, w));
+        }
+        CScopedBlock strict(c.kind, [](const CResultHdr*) { return std::make_unique<CSearchBlock>(); });
+        f.header.SetVersion(1, c.minorVersion);
+        CResults r(&f.header, 1, 0, 0);
+        box.recorder.Clear();
+        EXPECT_EQ(r.ReadFrame(f.file, 1), c.refusal == nullptr);
+        if (c.refusal) {
+            EXPECT_EQ(box.recorder.LastStatus(), c.refusal);
+            EXPECT_FALSE(r.IsBlockFlagged(c.kind));
+            EXPECT_EQ(r.GetValid(), 0);
+        } else {
+            EXPECT_TRUE(r.IsBlockFlagged(c.kind));
+            EXPECT_EQ(r.GetBlockAs<CFakeBlock>(c.kind)->value, 5u);
+        }
+    }
+}
+
 TEST(Results, ResultsObjectsRefuseShapesNoFileCanHold)
 {
     CResultHdr header;

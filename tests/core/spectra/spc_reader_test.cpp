@@ -239,7 +239,7 @@ TEST(SpcReader, AShortValueSubfileWithTheFloatExponentIsRefused)
     std::vector<uint8_t> f(512 + subfiles * (32 + 2 * n), 0);
     f[0] = spc::kFlag16BitY | spc::kFlagMultifile;
     f[1] = 'K';
-    f[3] = 0x80;  // the file's exponent is not used by a multifile
+    f[3] = 0;     // the file's exponent: each subfile gives its own
     const double first = 1000.0, last = 1003.0;
     std::memcpy(&f[4], &n, 4);
     std::memcpy(&f[8], &first, 8);
@@ -261,6 +261,64 @@ TEST(SpcReader, AShortValueSubfileWithTheFloatExponentIsRefused)
     EXPECT_NE(box.recorder.BoxTexts()[0].find("16-bit values with the exponent of floating-point values"),
               std::string::npos);
     EXPECT_NE(box.recorder.BoxTexts()[0].find(path), std::string::npos);
+}
+
+TEST(SpcReader, AMultifileMarkedFloatingPointWithIntegerSubfilesIsRefused)
+{
+    const struct {
+        int8_t fileExponent;
+        int8_t subfileExponent;
+        bool refused;
+        float value; // the first point when read
+    } cases[] = {
+        {-128, 1, true, 0.0f},      {-128, 0, true, 0.0f},  {-128, -128, false, 2.5f},
+        {0, 1, false, 0x40000000 * 2.0f / 4294967296.0f}, {5, -128, false, 2.5f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.fileExponent) + " " + std::to_string(c.subfileExponent));
+        CTestSandbox box;
+        const uint32_t n = 4, subfiles = 1;
+        std::vector<uint8_t> f(512 + subfiles * (32 + 4 * n), 0);
+        f[0] = spc::kFlagMultifile;
+        f[1] = 'K';
+        f[3] = static_cast<uint8_t>(c.fileExponent);
+        const double first = 1000.0, last = 1003.0;
+        std::memcpy(&f[4], &n, 4);
+        std::memcpy(&f[8], &first, 8);
+        std::memcpy(&f[16], &last, 8);
+        std::memcpy(&f[24], &subfiles, 4);
+        f[512 + 1] = static_cast<uint8_t>(c.subfileExponent);
+        for (uint32_t i = 0; i < n; ++i) {
+            if (c.subfileExponent == -128) {
+                const float v = 2.5f;
+                std::memcpy(&f[512 + 32 + 4 * i], &v, 4);
+            } else {
+                const int32_t v = 0x40000000;
+                std::memcpy(&f[512 + 32 + 4 * i], &v, 4);
+            }
+        }
+        const std::string path = box.Path("multi.spc");
+        ASSERT_TRUE(WriteBytes(path, f));
+        CFile file;
+        ASSERT_TRUE(file.Open(path, CFile::modeRead));
+        CSpcFileHeader h;
+        ASSERT_EQ(h.Read(file, path), 0);
+        CSpcFile reader(&h);
+        const int status = reader.ReadSubfile(file, path, 1);
+        if (c.refused) {
+            EXPECT_EQ(status, 2);
+            ASSERT_EQ(box.recorder.BoxTexts().size(), 1u);
+            EXPECT_NE(box.recorder.BoxTexts()[0].find("header gives floating-point values (exponent -128), but "
+                                                      "subfile 1 gives integer values (exponent " +
+                                                      std::to_string(c.subfileExponent) + ")"),
+                      std::string::npos)
+                << box.recorder.BoxTexts()[0];
+        } else {
+            EXPECT_EQ(status, 0);
+            EXPECT_TRUE(box.recorder.BoxTexts().empty());
+            EXPECT_FLOAT_EQ(static_cast<float>(reader.GetData()->GetValues()[0]), c.value);
+        }
+    }
 }
 
 TEST(SpcReader, SubfileCountsFollowWhatTheFileHolds)

@@ -2,6 +2,7 @@
 #include "core/time/selected_time_zone.h"
 #include "core/time/time_zone_database.h"
 #include "platform/settings_store.h"
+#include "platform/user_interaction.h"
 #include "test_zones.h"
 #include "tests/support/test_support.h"
 #include "tzif_fixture.h"
@@ -138,19 +139,28 @@ TEST_F(SelectedTimeZone, DataWithoutZoneIsMovedByWholeHoursOfItsFirstScan)
     struct Case {
         std::int64_t firstScanAfterClock; // seconds
         int biasChange;
+        bool refused; // too far for any zone: no change, said once
     };
     const Case cases[] = {
-        {3 * 3600 + 40 * 60, 240}, {3 * 3600 + 29 * 60, 180}, {31 * 60, 60},   {30 * 60 + 59, 0},
-        {25 * 60, 0},              {0, 0},                     {-5 * 3600, 0},
+        {3 * 3600 + 40 * 60, 240, false}, {3 * 3600 + 29 * 60, 180, false}, {31 * 60, 60, false},
+        {30 * 60 + 59, 0, false},         {25 * 60, 0, false},              {0, 0, false},
+        {-5 * 3600, 0, false},            {26 * 3600 + 29 * 60, 26 * 60, false},
+        {26 * 3600 + 30 * 60, 0, true},   {800LL * 3600, 0, true},          {0x7FFFFFFFLL * 60, 0, true},
     };
     for (const Case& c : cases) {
+        CRecordingInteraction recorder;
+        CScopedUserInteraction install(recorder);
         CDataTimeZoneInfo data;
         data.collectionTime = 1'780'000'000;
         data.firstFrameTime = data.collectionTime + c.firstScanAfterClock;
         data.firstFrameTimeKnown = true;
         CTimeZone zone;
-        selection.GetTimeZoneFor(zone, data);
-        EXPECT_EQ(zone.GetInformation().Bias, -60 + c.biasChange) << c.firstScanAfterClock;
+        for (int view = 0; view < 3; ++view) {
+            selection.GetTimeZoneFor(zone, data);
+            EXPECT_EQ(zone.GetInformation().Bias, -60 + c.biasChange) << c.firstScanAfterClock;
+        }
+        ASSERT_EQ(recorder.BoxTexts().size(), c.refused ? 1u : 0u) << c.firstScanAfterClock;
+        if (c.refused) EXPECT_NE(recorder.BoxTexts()[0].find("no zone is that far from UTC"), std::string::npos);
         // Without a known first scan nothing moves.
         data.firstFrameTimeKnown = false;
         selection.GetTimeZoneFor(zone, data);

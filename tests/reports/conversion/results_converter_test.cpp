@@ -194,6 +194,27 @@ TEST_F(ResultsConverterTest, MassUnitsGivenPathLengthAndTheCubicMetreLabel)
     ExpectDigits(Cells(lines[6])[2], 12.345678 * 41.171 * 78.11f / 10, 5);
 }
 
+TEST_F(ResultsConverterTest, EveryUnitsCodeLabelsItsColumns)
+{
+    Write(1);
+    const struct {
+        int code;
+        const char* label;
+    } cases[] = {{0, "ppm*m"}, {1, "ppb*m"}, {2, "ppm"},  {3, "ppb"},
+                 {4, "ug/m\xB3"}, {5, "mg/m\xB3"}, {6, "ug"}, {7, "mg"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        ASSERT_TRUE(ConvertResultsToDelimitedText(resultsPath, textPath, true, false, false, false, c.code, false, 0,
+                                                  false, true, false, false, false, true, 10, 256, nullptr));
+        const std::vector<std::string> lines = SplitLines(ReadTextFile(textPath));
+        ASSERT_EQ(lines.size(), 7u);
+        const std::string label = c.label;
+        const std::string chemical =
+            "\"Concentration (" + label + ")\",\"3 Sigma (" + label + ")\",\"MDL (" + label + ")\",";
+        EXPECT_EQ(lines[5], ",," + chemical + chemical) << "both chemicals";
+    }
+}
+
 TEST_F(ResultsConverterTest, NothingSelectedTouchesNoFile)
 {
     Write(1);

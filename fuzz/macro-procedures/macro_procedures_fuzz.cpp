@@ -1,0 +1,269 @@
+// Fuzz target of macros run for real. The input is a macro file. It runs as a macro given on
+// the command line runs, through the station's own procedures, on real documents without
+// windows on a manual clock, with a main frame that carries out the posted and scheduled
+// commands (the macro's own ones, the active document's run and file commands). The clock runs
+// a simulated day, and a bounded number of commands, so that a macro that repeats for ever
+// ends. The data files of the folder (run.dat, a small interferogram file, and the results
+// file r.rlt) are there to be named.
+//
+// The target keeps the macro inside its private folder: a macro whose text holds a folder
+// separator is not run (the documents and conversions it names would be written wherever it
+// says). Whatever the macro says, nothing may crash, leak, hang or read out of bounds.
+
+#include "app/document/document_event_target.h"
+#include "app/document/document_manager.h"
+#include "app/document/headless_host.h"
+#include "app/document/kav_doc.h"
+#include "app/macro/kav_macro_procedures.h"
+#include "fuzz/replay/fuzz_checks.h"
+#include "fuzz/replay/fuzz_input_file.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int64_t kStartTime = 1700000000;
+constexpr int kCommandLimit = 400;
+
+class CFuzzStation;
+
+class CStationDocumentHost : public CHeadlessHost {
+public:
+    explicit CStationDocumentHost(CFuzzStation& station) : m_station(station) {}
+    void PostCommand(unsigned id) override;
+    void SetLastUserStopTime(int64_t seconds) override;
+    void ForgetDocument(IDataViewDocument& document) override;
+
+private:
+    CFuzzStation& m_station;
+};
+
+class CStationMacroHost : public IMacroHost {
+public:
+    explicit CStationMacroHost(CFuzzStation& station) : m_station(station) {}
+    void PostCommand(unsigned id) override;
+    void SendCommand(unsigned id) override;
+    void ScheduleCommand(unsigned id, int64_t dueTime) override;
+    void RepaintAllWindows() override {}
+    void DispatchPendingEvents() override;
+    int64_t GetCurrentTime() const override;
+    bool AreAllDocumentsIdle() const override;
+    CKavDoc* CreateNewDocument(const SNewDocumentRequest& request) override;
+    bool ValidateProcessingSourceFile(const std::string& path) override { return std::filesystem::is_regular_file(path); }
+    bool OpenDocumentFile(const std::string& path) override;
+    void ActivateDocument(CKavDoc& document) override;
+    unsigned GetWindowCommandId(const std::string& name) const override
+    {
+        return name == "Concentrations" ? 32788u : name == "Concentration History" ? 32790u : 0u;
+    }
+    int CloseDocumentWindows(CKavDoc&, const std::string&) override { return 0; }
+    void RunAlignment() override {}
+    void RunNeaNoiseTest() override {}
+    bool IsDcsServerAttached() const override { return false; }
+    bool AttachDcsServer() override { return false; }
+    bool IsDcsHardwarePresent() const override { return false; }
+    std::vector<std::string> CollectDetectedChemicalNames() const override { return {}; }
+    bool AssignDcsItemToChannel(int, int, const std::string&) override { return true; }
+    bool PromptForMacroFile(std::string&) override { return false; }
+
+private:
+    CFuzzStation& m_station;
+    uint64_t m_scheduled = 0;
+};
+
+class CFuzzStation {
+public:
+    CFuzzStation()
+        : documentHost(*this),
+          manager(&documentHost, [this](IDocumentHost& h) { return std::make_unique<CManualEventTarget>(clock, &h); }),
+          host(*this),
+          macro(host)
+    {
+        documentHost.promptForMissingFiles = false;
+        documentHost.clock = [this] { return Now(); };
+        documentHost.allIdle = [this] { return manager.AreAllDocumentsIdle(); };
+        documentHost.anyBusy = [this] { return manager.IsAnyDocumentBusy(); };
+        documentHost.closeDocument = [this](IDataViewDocument& document) {
+            if (active == &document) active = nullptr;
+            const IDataViewDocument* closing = &document;
+            clock.Post([this, closing] {
+                manager.RemoveDocument(closing);
+                const std::vector<CKavDoc*> left = manager.GetDocuments();
+                if (!active && !left.empty()) active = left.back();
+            });
+        };
+    }
+    ~CFuzzStation() { macro.GetInterpreter().Close(); }
+
+    int64_t Now() const { return kStartTime + clock.NowMs() / 1000; }
+    // Carries a command out as the main frame does, up to the limit of the run.
+    void Dispatch(unsigned id)
+    {
+        if (++commands > kCommandLimit) return;
+        switch (id) {
+        case CKavMacroProcedures::kMacroComplete: macro.OnMacroComplete(); return;
+        case CKavMacroProcedures::kWaitForDocumentsIdle: macro.OnWaitForDocumentsIdle(); return;
+        case CKavMacroProcedures::kRunMacro: macro.OnRunMacro(); return;
+        case CKavMacroProcedures::kRunStart:
+        case CKavMacroProcedures::kStopAllRuns:
+        case ID_DOC_RUN_STOP:
+        case CKavMacroProcedures::kFileSaveActive:
+        case CKavMacroProcedures::kFileCloseActive:
+            if (active) active->OnCommand(static_cast<int>(id));
+            return;
+        default: return;
+        }
+    }
+
+    CManualClock clock;
+    CStationDocumentHost documentHost;
+    CDocumentManager manager;
+    CStationMacroHost host;
+    CKavMacroProcedures macro;
+    CKavDoc* active = nullptr;
+    int commands = 0;
+};
+
+void CStationDocumentHost::PostCommand(unsigned id)
+{
+    CHeadlessHost::PostCommand(id);
+    m_station.host.PostCommand(id);
+}
+
+void CStationDocumentHost::SetLastUserStopTime(int64_t seconds)
+{
+    CHeadlessHost::SetLastUserStopTime(seconds);
+    m_station.macro.SetLastUserStopTime(seconds);
+}
+
+void CStationDocumentHost::ForgetDocument(IDataViewDocument& document) { m_station.macro.ForgetMacroDocument(&document); }
+
+void CStationMacroHost::PostCommand(unsigned id)
+{
+    if (m_station.commands > kCommandLimit) return;
+    m_station.clock.Post([this, id] { m_station.Dispatch(id); });
+}
+
+void CStationMacroHost::SendCommand(unsigned id) { m_station.Dispatch(id); }
+
+void CStationMacroHost::ScheduleCommand(unsigned id, int64_t dueTime)
+{
+    m_station.clock.Cancel(m_scheduled);
+    if (m_station.commands > kCommandLimit) return;
+    if (dueTime <= m_station.Now()) {
+        m_station.clock.Post([this, id] { m_station.Dispatch(id); });
+        return;
+    }
+    // Beyond the simulated day the command never comes.
+    const int64_t delayMs = (dueTime - kStartTime) * 1000 - m_station.clock.NowMs();
+    if (delayMs < int64_t(2) * 24 * 3600 * 1000)
+        m_scheduled = m_station.clock.Schedule(delayMs, [this, id] { m_station.Dispatch(id); });
+}
+
+void CStationMacroHost::DispatchPendingEvents()
+{
+    if (m_station.commands <= kCommandLimit) m_station.clock.Advance(0);
+}
+
+int64_t CStationMacroHost::GetCurrentTime() const { return m_station.Now(); }
+
+bool CStationMacroHost::AreAllDocumentsIdle() const { return m_station.manager.AreAllDocumentsIdle(); }
+
+CKavDoc* CStationMacroHost::CreateNewDocument(const SNewDocumentRequest& request)
+{
+    CKavDoc* doc = m_station.manager.CreateDocument();
+    bool ok = doc && doc->OnNewDocument();
+    if (ok && request.documentKind == 3) {
+        doc->SetPathName(request.documentPath);
+        ok = doc->IdentifySourceFile(request.documentPath);
+        if (ok) {
+            doc->SetFromFile(request.sourceFlag);
+            doc->SetDocumentType(3);
+            doc->SetProcessingSourcePath(request.dataPath);
+            doc->GetDataToSave() = request.dataToSave;
+            ok = doc->OpenNewFile(request.documentPath);
+        }
+    } else if (ok && request.documentKind == 2 && request.dataToSave.IsAnyKindSaved()) {
+        doc->SetPathName(request.documentPath);
+        ok = doc->IdentifySourceFile(request.documentPath);
+        if (ok) {
+            doc->SetFromFile(false);
+            doc->GetDataToSave() = request.dataToSave;
+            ok = doc->OpenNewFile(request.documentPath);
+        }
+    } else if (ok) {
+        doc->SetDocumentType(request.documentKind);
+        doc->GetDataToSave() = request.dataToSave;
+        ok = doc->OpenNewFile("");
+        doc->SetPathName(request.documentPath);
+    }
+    if (!ok) {
+        m_station.manager.RemoveDocument(doc);
+        return nullptr;
+    }
+    m_station.active = doc;
+    return doc;
+}
+
+bool CStationMacroHost::OpenDocumentFile(const std::string& path)
+{
+    if (!m_station.manager.OpenDocumentFile(path)) return false;
+    m_station.active = m_station.manager.FindDocument(path);
+    return true;
+}
+
+void CStationMacroHost::ActivateDocument(CKavDoc& document) { m_station.active = &document; }
+
+// The files a macro may name, copied once into the folder from the seeds of the data and
+// results readers' targets (written by the station's own writers).
+void PrepareFolder(const std::string& folder)
+{
+    namespace fs = std::filesystem;
+    const std::string source = std::string(SORVANE_FUZZ_FOLDER) + "/";
+    fs::copy_file(source + "ida/seeds/generated-interferogram-type2.dat", folder + "/run.dat",
+                  fs::copy_options::overwrite_existing);
+    fs::copy_file(source + "results/seeds/written-three_frames_v1_17.rlt", folder + "/r.rlt",
+                  fs::copy_options::overwrite_existing);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const std::string folder = [] {
+        const std::string path = EnterFuzzInputFolder();
+        PrepareFolder(path);
+        return path;
+    }();
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    if (text.find_first_of("/\\") != std::string::npos) return 0;
+
+    CRecordingInteraction recorder;
+    CScopedUserInteraction install(recorder);
+    const std::string path = WriteFuzzInputFile("fuzz.mac", data, size);
+    {
+        CFuzzStation station;
+        station.clock.SetNowMs(0);
+        (void)station.macro.StartFromCommandLine(path, false);
+        for (int hour = 0; hour < 24 && station.commands <= kCommandLimit && !station.clock.IsIdle(); ++hour)
+            station.clock.Advance(int64_t(3600) * 1000);
+        TraceMessages(recorder);
+        FuzzTrace("  %d commands, %zu boxes, %d documents\n", station.commands, recorder.BoxTexts().size(),
+                  station.manager.CountOpenDocuments());
+        for (CKavDoc* document : station.manager.GetDocuments()) document->OnCloseDocument();
+        station.clock.Advance(0);
+    }
+    // The documents' files go, so that the next input starts from the same folder.
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name != "run.dat" && name != "r.rlt" && name != "config" && name != "machine" && name != "data")
+            fs::remove_all(entry.path(), ec);
+    }
+    return 0;
+}
