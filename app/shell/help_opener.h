@@ -13,7 +13,8 @@ using HelpOpener = std::function<bool(const QUrl&)>;
 // Replaces the opener; an empty one restores QDesktopServices::openUrl.
 void SetHelpOpener(HelpOpener opener);
 
-// The help file's path: the program folder's help/index.html.
+// The help file's path: the program folder's help/index.html, or an installed program's
+// share/sorvane/help/index.html when only that exists.
 std::string GetHelpFilePath();
 
 // Opens the contents (topic 0) or one topic. A missing help file is named in a box; false then.
