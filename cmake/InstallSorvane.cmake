@@ -51,11 +51,15 @@ foreach(_page sorvane.1 tovadrex.1)
                      COMMENT "Compressing the manual page ${_page}")
   list(APPEND _man_pages ${_generated}/${_page}.gz)
 endforeach()
+# Who the package and its change log name: set it for a package that leaves the building
+# (lintian reports the placeholder's mail host as bogus).
+set(SORVANE_PACKAGE_MAINTAINER "Sorvane developers <sorvane@localhost>" CACHE STRING
+    "the maintainer the Debian package and its change log name")
 # The package's change log, as Debian keeps it beside every package's documentation.
 string(TIMESTAMP _changelog_date "%a, %d %b %Y 00:00:00 +0000" UTC)
 string(CONCAT _changelog "sorvane (${PROJECT_VERSION}) unstable; urgency=medium\n\n"
        "  * Built from the source tree with CPack.\n\n"
-       " -- Sorvane developers <sorvane@localhost>  ${_changelog_date}\n")
+       " -- ${SORVANE_PACKAGE_MAINTAINER}  ${_changelog_date}\n")
 file(CONFIGURE OUTPUT ${_generated}/changelog CONTENT "${_changelog}" @ONLY)
 add_custom_command(OUTPUT ${_generated}/changelog.gz
                    COMMAND sh -c "gzip -9nc \"$1\" > \"$2\"" gzip ${_generated}/changelog ${_generated}/changelog.gz

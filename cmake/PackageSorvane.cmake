@@ -5,16 +5,15 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME sorvane)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "open-path FTIR gas monitoring station")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Sorvane collects interferograms from an FTIR frame by frame, computes spectra, quantifies\n"
-    "gases and keeps results, reports, alarms and macros; Tovadrex, the positioner server,\n"
-    "owns the positioner's serial line. Includes a demo station on simulated devices.")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+       "Sorvane collects interferograms from an FTIR frame by frame, computes spectra,\n"
+       "quantifies gases and keeps results, reports, alarms and macros; Tovadrex, the\n"
+       "positioner server, owns the positioner's serial line. Includes a demo station on\n"
+       "simulated devices.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-if(NOT CPACK_DEBIAN_PACKAGE_MAINTAINER)
-  set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Sorvane developers <sorvane@localhost>")
-endif()
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${SORVANE_PACKAGE_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
