@@ -5,7 +5,7 @@
 //   $XDG_CONFIG_HOME/autostart/sorvane.desktop
 //   Exec="<program>" "<macro file>" "-StartIn:<working directory>"   (each quoted when needed)
 //
-// Starting before login has no freedesktop counterpart; such an entry is never found.
+// Starting before login is a systemd service instead: app/shell/automatic_start_service.h.
 
 #include <string>
 

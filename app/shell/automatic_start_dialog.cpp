@@ -34,13 +34,13 @@ CAutomaticStartDialog::CAutomaticStartDialog(bool beforeLogin, bool afterLogin,
         m_strWorkingDirectory.pop_back();
 
     setWindowTitle(tr("Automatic Start"));
-    auto* group = new QGroupBox(tr("When the desktop session starts"), this);
+    auto* group = new QGroupBox(tr("When the computer starts"), this);
     m_dontStart = new QRadioButton(tr("Don't start Sorvane"), group);
     m_dontStart->setObjectName("DontStart");
     m_beforeLogin = new QRadioButton(tr("Start Sorvane before login"), group);
     m_beforeLogin->setObjectName("StartBeforeLogin");
-    m_beforeLogin->setEnabled(false);
-    m_beforeLogin->setToolTip(tr("The Linux desktop has no start before login."));
+    m_beforeLogin->setToolTip(tr("Installs a systemd service that runs the station from boot, unattended and "
+                                 "without a window; its messages go to its status log and the journal."));
     m_afterLogin = new QRadioButton(tr("Start Sorvane after login"), group);
     m_afterLogin->setObjectName("StartAfterLogin");
     auto* groupLayout = new QVBoxLayout(group);

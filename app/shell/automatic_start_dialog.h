@@ -1,7 +1,7 @@
 #pragma once
 // The Automatic Start dialog: whether Sorvane starts by itself, the macro it then runs and its
-// working directory. A start before login has no counterpart on the Linux desktop; its choice
-// is shown disabled.
+// working directory. Before login is a service without a window (automatic_start_service.h),
+// after login the desktop's autostart entry.
 
 #include <QDialog>
 

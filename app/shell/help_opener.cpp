@@ -1,6 +1,7 @@
 #include "app/shell/help_opener.h"
 
 #include "app/shell/kav_app.h"
+#include "core/util/installed_data.h"
 #include "platform/user_interaction.h"
 
 #include <QFileInfo>
@@ -16,7 +17,16 @@ HelpOpener& Opener()
 
 void SetHelpOpener(HelpOpener opener) { Opener() = std::move(opener); }
 
-std::string GetHelpFilePath() { return CKavApp::GetProgramFolder() + "help/index.html"; }
+std::string GetHelpFilePath()
+{
+    const std::string beside = CKavApp::GetProgramFolder() + "help/index.html";
+    if (QFileInfo(QString::fromStdString(beside)).isFile()) return beside;
+    // An installed program keeps its help with its other data.
+    const std::string installed = FindInstalledDataFolder(CKavApp::GetProgramFolder());
+    if (!installed.empty() && QFileInfo(QString::fromStdString(installed + "help/index.html")).isFile())
+        return installed + "help/index.html";
+    return beside;
+}
 
 bool OpenHelpTopic(int topic)
 {

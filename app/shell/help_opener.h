@@ -15,7 +15,8 @@ void SetHelpOpener(HelpOpener opener);
 // The desktop's browser through xdg-open; false when there is none (or it refused the page).
 bool OpenInDesktopBrowser(const QUrl& url);
 
-// The help file's path: the program folder's help/index.html.
+// The help file's path: the program folder's help/index.html, or an installed program's
+// share/sorvane/help/index.html when only that exists.
 std::string GetHelpFilePath();
 
 // Opens the contents (topic 0) or one topic. A missing help file is named in a box, and so is

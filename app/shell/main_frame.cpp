@@ -17,6 +17,7 @@
 #include "app/shell/about_dialog.h"
 #include "app/shell/automatic_start.h"
 #include "app/shell/automatic_start_dialog.h"
+#include "app/shell/automatic_start_service.h"
 #include "app/shell/command_ids.h"
 #include "app/shell/file_locations_dialog.h"
 #include "app/shell/help_opener.h"
@@ -629,20 +630,22 @@ void CMainFrame::OnOptionsDiagnostics() { m_Diagnostics.Edit(this); }
 
 void CMainFrame::OnOptionsAutomaticStart()
 {
-    CAutomaticStartEntry entry = ReadAutomaticStartEntry();
+    const CAutomaticStartEntry service = ReadStationService().entry;
+    const CAutomaticStartEntry afterLogin = ReadAutomaticStartEntry();
+    const CAutomaticStartEntry& entry = service.found ? service : afterLogin;
     if (entry.found && !entry.readable) {
         ShowMessage("Read unexpected registry value type code");
         return;
     }
     std::string directory = entry.workingDirectory.empty() ? GetStartDirectory() : entry.workingDirectory;
-    CAutomaticStartDialog dialog(false, entry.found, entry.macroFile, directory, this);
+    CAutomaticStartDialog dialog(service.found, afterLogin.found, entry.macroFile, directory, this);
     if (dialog.exec() != QDialog::Accepted) return;
-    std::string error;
-    const bool ok = dialog.m_bAfterLogin
-                        ? WriteAutomaticStartEntry(GetProgramFilePath(), dialog.m_strMacroFile,
-                                                   dialog.m_strWorkingDirectory, error)
-                        : RemoveAutomaticStartEntry(error);
-    if (!ok) ShowMessage(error);
+    std::string error, note;
+    if (!ApplyAutomaticStart(dialog.m_bBeforeLogin, dialog.m_bAfterLogin, GetProgramFilePath(), dialog.m_strMacroFile,
+                             dialog.m_strWorkingDirectory, note, error))
+        ShowMessage(error);
+    else if (!note.empty())
+        ShowMessage(note);
 }
 
 void CMainFrame::OnAppAbout()

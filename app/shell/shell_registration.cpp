@@ -169,6 +169,7 @@ std::string BuildDesktopEntry(const std::string& programPath)
            "GenericName=FTIR Monitoring Station\n"
            "Comment=Open-path FTIR gas monitoring station\n"
            "Exec=" + EscapeDesktopString(exec) + "\n"
+           "Icon=sorvane\n"
            "Terminal=false\n"
            "Categories=Science;Chemistry;\n"
            "MimeType=" + mimeTypes + "\n";

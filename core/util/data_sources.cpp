@@ -1,6 +1,7 @@
 #include "core/util/data_sources.h"
 
 #include "core/util/app_paths.h"
+#include "core/util/installed_data.h"
 #include "platform/settings_store.h"
 
 #include <cstdlib>
@@ -43,7 +44,15 @@ std::string GetDataSourceFolder()
     if (!configured.empty()) return WithSlash(configured);
     const std::string buildTree = FindBuildTreeOf(GetProgramFolder());
     if (!buildTree.empty()) return buildTree + "data/data-sources/";
-    return UserDataFolder() + "Halvern/Sorvane/data-sources/";
+    // The user's own databases first; an installed station otherwise reads the ones it was
+    // installed with (read-only: the station never writes a data source).
+    const std::string user = UserDataFolder() + "Halvern/Sorvane/data-sources/";
+    std::error_code error;
+    if (std::filesystem::is_directory(user, error)) return user;
+    const std::string installed = GetInstalledDataFolder();
+    if (!installed.empty() && std::filesystem::is_directory(installed + "data/data-sources", error))
+        return installed + "data/data-sources/";
+    return user;
 }
 
 std::string GetDataSourcePath(const std::string& dataSourceName)

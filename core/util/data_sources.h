@@ -3,7 +3,9 @@
 // ("<folder>/<name>.sqlite", e.g. molvex2_database32.sqlite) in one folder for all of them.
 // The folder is the machine-wide store's value "Folder" of section "DataSources"; when that is
 // empty, the build tree's data/data-sources/ when the program runs from a build tree (a folder
-// above the program holds CMakeCache.txt), else $XDG_DATA_HOME/Halvern/Sorvane/data-sources/.
+// above the program holds CMakeCache.txt), else $XDG_DATA_HOME/Halvern/Sorvane/data-sources/
+// when that folder exists, else the installed station's share/sorvane/data/data-sources/
+// (core/util/installed_data.h) when there is one, else the user's folder again.
 
 #include <string>
 

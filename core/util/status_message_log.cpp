@@ -1,6 +1,7 @@
 #include "core/util/status_message_log.h"
 
 #include "core/util/file_locations.h"
+#include "platform/journal_stream.h"
 #include "platform/settings_store.h"
 
 #include <cstdio>
@@ -79,6 +80,8 @@ bool CStatusMessageLog::ReopenRememberedFile()
 void CStatusMessageLog::Write(const std::string& text)
 {
     std::lock_guard lock(m_mutex);
+    // A station run as a service keeps its log in the journal too (the journal stamps it).
+    WriteToJournal(text);
     if (!m_file.IsOpen()) {
         ShowStatusMessage("Log file not open!", false);
         if (!ReopenRememberedFile()) {

@@ -435,7 +435,7 @@ TEST(MainFrame, AutomaticStartCommandReadsAndReplacesTheEntry)
         auto* dialog = qobject_cast<CAutomaticStartDialog*>(modal);
         ASSERT_NE(dialog, nullptr);
         EXPECT_TRUE(dialog->findChild<QRadioButton*>("StartAfterLogin")->isChecked());
-        EXPECT_FALSE(dialog->findChild<QRadioButton*>("StartBeforeLogin")->isEnabled());
+        EXPECT_TRUE(dialog->findChild<QRadioButton*>("StartBeforeLogin")->isEnabled());
         EXPECT_EQ(dialog->findChild<QLineEdit*>("MacroFile")->text().toStdString(), macro);
         EXPECT_EQ(dialog->findChild<QLineEdit*>("WorkingDirectory")->text().toStdString(), f.box.Dir());
         dialog->findChild<QLineEdit*>("WorkingDirectory")->setText(QString::fromStdString(f.box.Dir() + "/config"));

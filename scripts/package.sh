@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Builds the Debian package of the station: installs what is missing, builds, and runs CPack in
+# the build folder. Prints the package's path, its control data and its contents, and runs
+# lintian on it when lintian is installed.
+#   scripts/package.sh            -> build/sorvane_<version>_<arch>.deb
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$here/build}
+"$here/scripts/install-deps.sh"
+BUILD_DIR=$build "$here/scripts/build.sh"
+cd "$build"
+rm -f sorvane_*.deb
+cpack -G DEB
+package=$(ls "$build"/sorvane_*.deb)
+echo "Package: $package"
+dpkg-deb --info "$package"
+dpkg-deb --contents "$package"
+if command -v lintian > /dev/null; then
+  # lintian refuses to run as root without this.
+  lintian --allow-root --info "$package" || true
+fi
