@@ -77,7 +77,7 @@ int CSpcFileHeader::Read(CFile& file, const std::string& path)
         if (version != spc::kVersionLittleEndian && version != spc::kVersionBigEndian &&
             version != spc::kVersionOld) {
             Refuse(StringPrintf("Unknown SPC file version byte 0x%02llX: only the formats 'K', 'L' and 'M' can be read.",
-                          version),
+                                static_cast<unsigned long long>(version)),
                    path);
             return 1;
         }
@@ -98,8 +98,8 @@ int CSpcFileHeader::Read(CFile& file, const std::string& path)
     const uint8_t flags = h[0];
     if (flags & (spc::kFlagXArray | spc::kFlagXyPerSubfile)) {
         Refuse(StringPrintf("The SPC file stores x values with its points (flags 0x%02llX); only evenly spaced SPC files "
-                      "can be read.",
-                      flags),
+                            "can be read.",
+                            static_cast<unsigned long long>(flags)),
                path);
         return 1;
     }
@@ -149,7 +149,8 @@ int CSpcFileHeader::Read(CFile& file, const std::string& path)
 
     // Counts from the file are checked against what it holds before anything relies on them.
     if (n < 2) {
-        Refuse(StringPrintf("The SPC file header gives %llu points per spectrum; at least 2 are needed.", n), path);
+        Refuse(StringPrintf("The SPC file header gives %llu points per spectrum; at least 2 are needed.",
+                            static_cast<unsigned long long>(n)), path);
         return 1;
     }
     if (!std::isfinite(firstX) || !std::isfinite(lastX)) {
@@ -160,7 +161,8 @@ int CSpcFileHeader::Read(CFile& file, const std::string& path)
     const uint64_t subfileSize = GetSubfileSize();
     const uint64_t whole = available / subfileSize;
     if (whole == 0) {
-        Refuse(StringPrintf("The SPC file holds no complete spectrum of %llu points.", n), path);
+        Refuse(StringPrintf("The SPC file holds no complete spectrum of %llu points.", static_cast<unsigned long long>(n)),
+               path);
         return 1;
     }
     if (m_version == spc::kVersionOld) {
@@ -170,8 +172,9 @@ int CSpcFileHeader::Read(CFile& file, const std::string& path)
         return 1;
     } else if (m_subfileCount > whole) {
         ShowStatusMessage(StringPrintf("The SPC file header lists %llu subfiles but the file holds %llu; the missing "
-                                 "ones are not read.",
-                                 m_subfileCount, whole) +
+                                       "ones are not read.",
+                                       static_cast<unsigned long long>(m_subfileCount),
+                                       static_cast<unsigned long long>(whole)) +
                               " File: " + path,
                           true);
         m_subfileCount = static_cast<uint32_t>(whole);

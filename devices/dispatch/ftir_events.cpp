@@ -30,7 +30,7 @@ bool CFtirEventHandler::CopyData(int id, const uint8_t* data, size_t size)
     if (id == kCalibrationBlockId) {
         if (size != kCalibrationBlockSize) {
             Box(StringPrintf("Calibration data message size mismatch, expected %ld bytes, got %ld bytes.",
-                       static_cast<long>(kCalibrationBlockSize), static_cast<long>(size)));
+                             static_cast<long>(kCalibrationBlockSize), static_cast<long>(size)));
             return true;
         }
         if (m_sink && !m_sink->IsCollecting()) {
@@ -55,7 +55,7 @@ bool CFtirEventHandler::CopyData(int id, const uint8_t* data, size_t size)
         m_sink->OnFtirProgress(raw, GetCalibrationBlock());
         return true;
     }
-    Box(StringPrintf("Received unknown FTIR server message, id = %ld", id));
+    Box(StringPrintf("Received unknown FTIR server message, id = %ld", static_cast<long>(id)));
     return true;
 }
 
@@ -66,7 +66,8 @@ int CFtirEventHandler::DllMessage(int type, int cause)
         return 0;
     }
     if (m_sink && !m_sink->IsCollecting()) {
-        WriteStatusLog(StringPrintf("Ignoring FTIR event type %ld, cause = %ld received while not collecting", type, cause));
+        WriteStatusLog(StringPrintf("Ignoring FTIR event type %ld, cause = %ld received while not collecting",
+                                    static_cast<long>(type), static_cast<long>(cause)));
         return 0;
     }
     if (type == kCollectionComplete) {
@@ -91,9 +92,10 @@ int CFtirEventHandler::DllMessage(int type, int cause)
         Box(std::string(kTransferTexts[type - kTransferEnabled]) + "\n lCause = " +
             StringPrintf("%lx hex", static_cast<long>(static_cast<unsigned long>(static_cast<uint32_t>(cause)))));
     else if (type < 0)
-        Box(GetFtirErrorText(type) + StringPrintf(", cause = %ld", cause));
+        Box(GetFtirErrorText(type) + StringPrintf(", cause = %ld", static_cast<long>(cause)));
     else
-        Box(StringPrintf("Unrecognized driver message type %ld, cause = %ld", type, cause));
+        Box(StringPrintf("Unrecognized driver message type %ld, cause = %ld", static_cast<long>(type),
+                         static_cast<long>(cause)));
     ErrorEnd();
     return 0;
 }
