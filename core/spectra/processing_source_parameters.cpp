@@ -484,6 +484,12 @@ bool CProcessingSourceParameters::ReadFromFile(CFile& file, const std::string& p
                 return false;
             }
             const int16_t stopScan = header.GetI16(CIntFileHdr::kStopScan);
+            if (stopScan < 0) {
+                // A count below zero frames is damage: the document would stand at frame -n.
+                ShowMessage("The file header gives " + std::to_string(stopScan) +
+                            " frames; a data file holds no frames or more.\nFile: " + path);
+                return false;
+            }
             if (stopScan > 0) {
                 if (!header.HasScanData(file)) return false;
                 // The frames the header announces must have a size that fits the file.
