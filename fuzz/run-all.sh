@@ -11,7 +11,7 @@
 #
 # Environment: BUILD_DIR (default build-fuzz-clang), BUILD_JOBS (default 4), FUZZ_PARALLEL (how
 # many targets run at once, default 1; each runs as one job), SKIP_MACRO=1 (leave out the
-# macro parser).
+# macro parser), SKIP_BUILD=1 (run the targets as last built, e.g. while others still build).
 # A target folder may hold a *.dict (the dictionary) and a fuzz.options file (further libFuzzer
 # flags, e.g. -max_len=4096).
 set -euo pipefail
@@ -40,8 +40,10 @@ for folder in "${folders[@]}"; do
     names+=("$name")
 done
 
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DSORVANE_FUZZ=ON >/dev/null
-cmake --build "$build" -j"$jobs" --target "${names[@]}"
+if [ "${SKIP_BUILD:-0}" != 1 ]; then
+    CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DSORVANE_FUZZ=ON >/dev/null
+    cmake --build "$build" -j"$jobs" --target "${names[@]}"
+fi
 
 run_target() {
     local folder=$1 name=${target_of[$1]}

@@ -203,7 +203,7 @@ bool CKavDoc::OnOpenDocument(const std::string& path)
         }
         if (m_pResultHdr->IsSubHeaderFlagged(EResultsSubHeader::DataToSave))
             m_DataToSave = m_pResultHdr->GetDataToSaveHeader().GetDataToSave();
-        if (m_pResultHdr->GetRecordCount() == 0) {
+        if (m_pResultHdr->GetRecordCount() <= 0) { // below zero: a damaged count
             ShowMessage("The file contains no results data.");
             m_pResultsFile->Abort();
             return false;

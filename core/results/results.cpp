@@ -102,6 +102,15 @@ CResults::CResults(CKavFile& file)
         m_probeArbitratedCount = GetFramePartField(kArbitratedCount);
         m_probeClsChemicalCount = GetFramePartField(kClsRegionChemicalCount);
         m_probeClsRegionCount = GetFramePartField(kClsRegionCount);
+        // Counts of more results than the file holds after the frame part are damaged: they
+        // would size a results object (and a document's averaging) for nothing.
+        const uint64_t needed = uint64_t(m_probeArbitratedCount) * CArbitratedResult::kSize +
+                                uint64_t(GetFramePartField(kClsAverageCount)) * CClsResultRecord::kSize;
+        try {
+            if (file.GetPosition() + needed > file.GetLength()) m_allocationOk = false;
+        } catch (const CFileException&) {
+            m_allocationOk = false;
+        }
     }
     m_framePart.fill(0);
     m_clsRegionChemicalCount = 0;

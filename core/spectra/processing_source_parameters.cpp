@@ -445,6 +445,16 @@ void CProcessingSourceParameters::TakeFromRecord(const CFrameIndependentParamete
 
 // --- reading and writing ---------------------------------------------------------------------
 
+namespace {
+// A count below zero frames is damage: a document would stand at frame -n.
+bool RefuseFrameCount(int stopScan, const std::string& path)
+{
+    ShowMessage("The file gives " + std::to_string(stopScan) + " frames; a file holds no frames or more.\nFile: " +
+                path);
+    return false;
+}
+} // namespace
+
 bool CProcessingSourceParameters::ReadFromFile(CFile& file, const std::string& path)
 {
     const std::string ext = spectra_paths::LowerExtension(path);
@@ -465,6 +475,7 @@ bool CProcessingSourceParameters::ReadFromFile(CFile& file, const std::string& p
         }
         if (!record.Read(file)) return false;
         TakeFromRecord(record);
+        if (m_stopScan < 0) return RefuseFrameCount(m_stopScan, path);
     } else {
         m_sourceFile = path;
         CIntFileHdr header;
@@ -484,6 +495,7 @@ bool CProcessingSourceParameters::ReadFromFile(CFile& file, const std::string& p
                 return false;
             }
             const int16_t stopScan = header.GetI16(CIntFileHdr::kStopScan);
+            if (stopScan < 0) return RefuseFrameCount(stopScan, path);
             if (stopScan > 0) {
                 if (!header.HasScanData(file)) return false;
                 // The frames the header announces must have a size that fits the file.

@@ -35,12 +35,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!ini.Load()) std::abort(); // the file is there and readable
 
     const CSettingsStore store(path);
+    int asked = 0;
     for (const std::string& section : ini.Sections()) {
         for (const std::string& key : ini.Keys(section)) {
             const std::optional<std::string> value = ini.Get(section, key);
             if (!value) std::abort(); // a listed key has its value
-            // The store finds the first section and key of a name the way the file does.
-            if (store.GetString(section, key, "\x01missing") != *ini.Get(section, key)) std::abort();
+            // The store (which reads the whole file each time: a few keys only) finds a
+            // section and key the way the file does; its strings end at their first NUL, as a
+            // registry string does.
+            if (++asked > 8) continue;
+            if (store.GetString(section, key, "\x01missing") != value->substr(0, value->find('\0'))) std::abort();
             (void)store.GetInt(section, key, -7);
         }
     }

@@ -110,8 +110,8 @@ function(_sorvane_fuzz_link name)
       list(APPEND _instrumented ${_copy})
     endif()
   endwhile()
-  # Listed twice: the libraries call each other in both directions.
-  target_link_libraries(${name} PRIVATE ${_instrumented} ${_instrumented} ${_outside})
+  # One group: the libraries call each other in both directions, in any order.
+  target_link_libraries(${name} PRIVATE "-Wl,--start-group" ${_instrumented} "-Wl,--end-group" ${_outside})
   if(_options)
     list(REMOVE_DUPLICATES _options)
     target_link_options(${name} PRIVATE ${_options})

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -750,6 +751,18 @@ TEST(Results, ProbeLearnsTheCountsOfTheFirstRecord)
     f.file.SeekToEnd();
     CResults none(f.file);
     EXPECT_FALSE(none.IsAllocationOk());
+
+    // A first record cut before the results its counts announce: the counts are not taken.
+    const uint64_t results = f.header.GetSize() + 64;
+    for (const auto& [length, ok] : {std::pair{results + 4 * 80 + 4 * 48 - 1, false}, {results + 4 * 80 + 4 * 48, true}}) {
+        const std::string cut = box.Path("cut.rlt");
+        std::filesystem::copy_file(f.path, cut, std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::resize_file(cut, length);
+        CKavFile file;
+        ASSERT_TRUE(file.Open(cut, CFile::modeRead));
+        file.Seek(f.header.GetSize(), CFile::begin);
+        EXPECT_EQ(CResults(file).IsAllocationOk(), ok) << length - results;
+    }
 
     int64_t firstFrameTime = 0;
     f.file.Close();
