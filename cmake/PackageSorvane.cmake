@@ -8,8 +8,8 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "open-path FTIR gas monitoring station")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
        "Sorvane collects interferograms from an FTIR frame by frame, computes spectra,\n"
        "quantifies gases and keeps results, reports, alarms and macros; Tovadrex, the\n"
-       "positioner server, owns the positioner's serial line. Includes a demo station on\n"
-       "simulated devices.")
+       "positioner server, owns the positioner's serial line. Includes a demo station\n"
+       "on simulated devices.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -8,8 +8,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 namespace {
@@ -47,8 +45,14 @@ CAutomaticStartEntry ParseAutomaticStartEntry(const std::string& content)
         entry.readable = false;
         return entry;
     }
-    entry.programPath = arguments[0];
-    for (size_t i = 1; i < arguments.size(); ++i) {
+    TakeStartArguments(arguments, 0, entry);
+    return entry;
+}
+
+void TakeStartArguments(const std::vector<std::string>& arguments, size_t program, CAutomaticStartEntry& entry)
+{
+    entry.programPath = arguments[program];
+    for (size_t i = program + 1; i < arguments.size(); ++i) {
         std::string flag;
         CRegistrationCommandLineInfo info;
         if (IsCommandLineFlag(arguments[i], flag)) {
@@ -58,16 +62,13 @@ CAutomaticStartEntry ParseAutomaticStartEntry(const std::string& content)
             entry.macroFile = arguments[i];
         }
     }
-    return entry;
 }
 
 CAutomaticStartEntry ReadAutomaticStartEntry()
 {
-    std::ifstream in(AutomaticStartEntryPath(), std::ios::binary);
-    if (!in) return {};
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    return ParseAutomaticStartEntry(buffer.str());
+    std::string content;
+    if (!ReadWholeFile(AutomaticStartEntryPath(), content)) return {};
+    return ParseAutomaticStartEntry(content);
 }
 
 bool WriteAutomaticStartEntry(const std::string& programPath, const std::string& macroFile,

@@ -8,6 +8,7 @@
 // Starting before login is a systemd service instead: app/shell/automatic_start_service.h.
 
 #include <string>
+#include <vector>
 
 struct CAutomaticStartEntry {
     bool found = false;          // an entry exists
@@ -24,6 +25,10 @@ std::string BuildAutomaticStartEntry(const std::string& programPath, const std::
                                      const std::string& workingDirectory);
 // Takes an entry's text apart by the Desktop Entry quoting rules.
 CAutomaticStartEntry ParseAutomaticStartEntry(const std::string& content);
+
+// The program at arguments[program], then the macro file (the first other argument) and the
+// working directory of a -StartIn flag; shared with the service's command line.
+void TakeStartArguments(const std::vector<std::string>& arguments, size_t program, CAutomaticStartEntry& entry);
 
 // Reads the entry of the current user (found false when there is none).
 CAutomaticStartEntry ReadAutomaticStartEntry();

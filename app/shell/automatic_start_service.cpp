@@ -1,6 +1,7 @@
 #include "app/shell/automatic_start_service.h"
 
 #include "app/shell/command_line.h"
+#include "app/shell/desktop_entry.h"
 #include "app/shell/xdg_folders.h"
 #include "platform/atomic_file.h"
 
@@ -13,7 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <pwd.h>
 #include <sstream>
 #include <unistd.h>
@@ -110,16 +110,6 @@ bool SplitUnitCommand(const std::string& value, std::vector<std::string>& argume
     }
     if (quoted) return false;
     if (inArgument) arguments.push_back(current);
-    return true;
-}
-
-bool ReadFile(const std::string& path, std::string& content)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    content = buffer.str();
     return true;
 }
 
@@ -230,17 +220,7 @@ CAutomaticStartEntry ParseStationServiceUnit(const std::string& content)
         entry.readable = false;
         return entry;
     }
-    entry.programPath = arguments[first];
-    for (size_t i = first + 1; i < arguments.size(); ++i) {
-        std::string flag;
-        CRegistrationCommandLineInfo info;
-        if (IsCommandLineFlag(arguments[i], flag)) {
-            info.ParseParam(flag, true, false);
-            if (info.m_bStartIn) entry.workingDirectory = info.GetStartInDirectory();
-        } else if (entry.macroFile.empty()) {
-            entry.macroFile = arguments[i];
-        }
-    }
+    TakeStartArguments(arguments, first, entry);
     return entry;
 }
 
@@ -250,7 +230,7 @@ CStationService ReadStationService()
     for (ServiceScope scope : {ServiceScope::System, ServiceScope::User}) {
         const std::string path = UnitFolder(scope) + "/" + kStationServiceName;
         std::string content;
-        if (!ReadFile(path, content)) continue;
+        if (!ReadWholeFile(path, content)) continue;
         service.entry = ParseStationServiceUnit(content);
         service.scope = scope;
         service.unitPath = path;

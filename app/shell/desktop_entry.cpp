@@ -1,6 +1,7 @@
 #include "app/shell/desktop_entry.h"
 
 #include <cstring>
+#include <fstream>
 #include <sstream>
 
 namespace {
@@ -149,4 +150,14 @@ bool FindDesktopEntryValue(const std::string& content, const std::string& group,
         return true;
     }
     return false;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& content)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    content = buffer.str();
+    return true;
 }

@@ -20,6 +20,9 @@ std::string UnescapeDesktopString(const std::string& value);
 // not closed.
 bool SplitExecValue(const std::string& rawValue, std::vector<std::string>& arguments);
 
+// A file's whole text; false when it cannot be read.
+bool ReadWholeFile(const std::string& path, std::string& content);
+
 // The raw value of key in [group] of a key file's text; false when absent.
 bool FindDesktopEntryValue(const std::string& content, const std::string& group,
                            const std::string& key, std::string& rawValue);

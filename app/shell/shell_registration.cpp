@@ -54,16 +54,6 @@ std::string JoinLines(const std::vector<std::string>& lines)
     return text;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& content)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    content = buffer.str();
-    return true;
-}
-
 std::set<std::string> OurMimeTypes()
 {
     std::set<std::string> types;
