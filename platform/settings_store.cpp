@@ -78,6 +78,9 @@ bool CSettingsStore::WriteString(const std::string& section, const std::string& 
     std::lock_guard lock(StoreMutex());
     CIniFile ini;
     if (!Read(ini)) return false;
+    // A value written again unchanged (views and devices store theirs at every frame) leaves the
+    // file alone: it is rewritten, and synced, only when a setting changes.
+    if (const auto stored = ini.Get(section, entry); stored && *stored == value) return true;
     ini.Set(section, entry, value);
     return ini.Save();
 }

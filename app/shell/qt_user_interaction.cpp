@@ -3,7 +3,7 @@
 #include "app/shell/main_frame_status_bar.h"
 #include "app/shell/splash_window.h"
 
-#include "setup/sound-configuration/bell_command.h"
+#include "setup/sound-configuration/bell_player.h"
 
 #include "platform/message_answers.h"
 #include "platform/status_reporting.h"
@@ -11,7 +11,6 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
-#include <QProcess>
 
 #include <cstdlib>
 #include <cstring>
@@ -109,13 +108,10 @@ MessageAnswer CQtUserInteraction::ShowMessageBox(const std::string& text, Messag
 void CQtUserInteraction::PlaySound(const std::string& eventName)
 {
     (void)eventName; // every alert sounds the desktop's bell
-    const std::vector<std::string> command = ChooseBellCommand();
-    if (!command.empty()) {
-        QStringList arguments;
-        for (size_t i = 1; i < command.size(); ++i) arguments << QString::fromStdString(command[i]);
-        if (QProcess::startDetached(QString::fromStdString(command[0]), arguments)) return;
-    }
-    QApplication::beep();
+    // The alerts' thread calls this: the player kept alive takes the bell, else the toolkit's
+    // beep sounds on the window thread.
+    if (BellPlayer().Play()) return;
+    QMetaObject::invokeMethod(qApp, [] { QApplication::beep(); }, Qt::QueuedConnection);
 }
 
 void CQtUserInteraction::PumpMessages() { QCoreApplication::processEvents(); }

@@ -3,6 +3,10 @@
 // background, is quantified by the demo CLS setup, and its record is appended to a results
 // file. Frames per second are the items per second. The parts are measured apart too.
 //
+// The whole chain's records with the plain loops and the vectorised ones (the absorbance's log10,
+// the transforms) are compared before timing: within 1e-5 of the largest concentration, else
+// the benchmark fails (counter loops_difference).
+//
 // The station's class-0 frame holds 28671 samples (a 32768-point single beam); a frame of 16384
 // samples is measured as well (the transform pads it to the same single beam). The NEA noise
 // test runs with the CLS setup (its automatic run), so every frame forms two absorbances.
@@ -25,6 +29,7 @@
 #include "core/util/file_locations.h"
 #include "core/util/float_array.h"
 #include "core/util/kav_file.h"
+#include "core/util/vector_dispatch.h"
 #include "data/demo-library/demo_library.h"
 #include "processing/alignment/water_line_alignment_algorithm.h"
 #include "processing/cls/cls_algorithm.h"
@@ -35,6 +40,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -132,8 +139,9 @@ struct CStation {
             std::abort();
     }
 
-    // One frame through the three chains into the results file.
-    bool Process(CInterferogram& frame, uint32_t frameTime = 0)
+    // One frame through the three chains into the results file (its arbitrated results into
+    // arbitrated when given).
+    bool Process(CInterferogram& frame, uint32_t frameTime = 0, std::vector<CArbitratedResult>* arbitrated = nullptr)
     {
         CResults record(&header, setup->GetQuantifiedCount(), setup->GetChemicalCount(), setup->GetRegionCount());
         record.SetFrameTime(frameTime);
@@ -144,6 +152,7 @@ struct CStation {
                                            transmittance.get(), &record, nullptr) && ok;
         ok = execution.RunResultsProcessing(&frame, background.get(), signal.get(), absorbance.get(),
                                             transmittance.get(), &record, nullptr) && ok;
+        if (arbitrated) *arbitrated = record.GetArbitratedResults();
         return AppendResultsRecord(file, header, record, &frame.GetSourceParameters()) && ok;
     }
 
@@ -164,12 +173,41 @@ CStation& Station()
     return station;
 }
 
+// The frame's results with the plain loops (the library's log10, the plain transforms) and with
+// the vectorised ones: the largest difference of a concentration or its uncertainty, relative
+// to the largest concentration of the record. The float transforms set it (about 3e-6; the
+// log10 alone stays within 1e-12 relative): the records stand when it is within 1e-5.
+constexpr double kLoopsTolerance = 1e-5;
+
+double LargestDifferenceOfTheLoops(CStation& station, CInterferogram& frame)
+{
+    std::vector<CArbitratedResult> plain, vectorised;
+    AllowAvx2Loops(false);
+    station.Process(frame, 0, &plain);
+    station.Process(frame, 0, &plain);  // the NEA test's previous frame is this frame in both
+    AllowAvx2Loops(true);
+    station.Process(frame, 0, &vectorised);
+    if (plain.size() != vectorised.size() || plain.empty()) return 1.0;
+    double scale = 0.0, largest = 0.0;
+    for (const CArbitratedResult& r : plain) scale = std::max(scale, std::fabs(r.concentration));
+    for (size_t i = 0; i < plain.size(); ++i) {
+        largest = std::max(largest, std::fabs(plain[i].concentration - vectorised[i].concentration));
+        largest = std::max(largest, std::fabs(plain[i].uncertainty - vectorised[i].uncertainty));
+    }
+    return scale > 0.0 ? largest / scale : largest;
+}
+
 void BM_WholeChain(benchmark::State& state)
 {
     CStation& station = Station();
     CInterferogram frame;
     FillFrame(frame, Scene(2e-5), static_cast<int>(state.range(0)));
     if (!station.Process(frame)) state.SkipWithError("the frame was not processed without errors");
+    const double difference = LargestDifferenceOfTheLoops(station, frame);
+    state.counters["loops_difference"] = difference;
+    if (!(difference <= kLoopsTolerance)) {
+        state.SkipWithError("the vectorised loops change the records beyond their tolerance");
+    }
     for (auto _ : state) benchmark::DoNotOptimize(station.Process(frame));
     state.SetItemsProcessed(state.iterations());
 }

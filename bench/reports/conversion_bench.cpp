@@ -1,10 +1,13 @@
 // Conversion of a generated results file to delimited text (MB of results read per second,
 // the peak memory of a conversion in its own process) and the summary analysis run over the
-// same file (frames per second). 20 chemicals, 4 CLS regions, every CLS section.
+// same file (frames per second). 20 chemicals, 4 CLS regions, every CLS section. History
+// loading's reading: every record of a month of one-minute frames (43,200) read by number, as
+// the document reads them into its histories.
 
 #include "core/time/posix_tz_rule.h"
 #include "core/time/zoned_time.h"
 #include "reports/conversion/results_converter.h"
+#include "reports/lookups/results_lookups.h"
 #include "reports/statistics/summary_analysis.h"
 #include "tests/reports/support/results_file_builder.h"
 
@@ -149,3 +152,27 @@ void BM_ProcessFiles(benchmark::State& state)
 BENCHMARK(BM_ProcessFiles)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
+
+void BM_LoadHistoryRecords(benchmark::State& state)
+{
+    const int frames = static_cast<int>(state.range(0));
+    const std::string& results = ResultsFile(frames);
+    double sum = 0.0;
+    for (auto _ : state) {
+        CResultsFileReader reader;
+        if (reader.Open(results) != CResultsFileReader::kOk || reader.GetRecordCount() != frames) {
+            state.SkipWithError("the results file did not open");
+            break;
+        }
+        for (int frame = 1; frame <= frames; ++frame) {
+            if (!reader.ReadFrame(frame)) {
+                state.SkipWithError("a record did not read");
+                break;
+            }
+            for (const CArbitratedResult& r : reader.GetRecord().GetArbitratedResults()) sum += r.concentration;
+        }
+    }
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(state.iterations() * frames);
+}
+BENCHMARK(BM_LoadHistoryRecords)->Arg(43200)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -484,12 +484,14 @@ bool CResults::ReadRecord(CKavFile& file)
 // The record is taken from the file in one read and its parts are decoded from memory. A part
 // that the bytes read do not hold (a record cut short by the end of the file, or one larger than
 // is taken at once) and the parts other code reads itself (the CLS region results, the
-// algorithm blocks) are read from the file at their place, so that every check, message and
-// the file's position afterwards are those of reading the record part by part.
+// algorithm blocks) are read from the file at their place (served from the bytes read, where
+// they hold them), so that every check, message and the file's position afterwards are those of
+// reading the record part by part.
 class CResults::CRecordBytes {
 public:
     CRecordBytes(CKavFile& file, uint64_t start, const uint8_t* bytes, int64_t count)
-        : m_file(file), m_start(start), m_bytes(bytes), m_count(count)
+        : m_file(file), m_start(start), m_bytes(bytes), m_count(count),
+          m_window(file, start, bytes, static_cast<size_t>(count))
     {
     }
     // Whether the next n bytes are in memory.
@@ -518,6 +520,8 @@ private:
     const uint8_t* m_bytes;
     int64_t m_count;
     int64_t m_used = 0;
+    // The parts read from the file take what the bytes hold from them, without a system call.
+    CFileReadWindow m_window;
 };
 
 namespace {

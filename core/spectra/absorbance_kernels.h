@@ -1,6 +1,7 @@
 #pragma once
-// The point loops of the absorbance and the transmittance. The transmittance's loop takes four
-// points at once with AVX2 (UseAvx2Loops), with the same arithmetic as the plain loop.
+// The point loops of the absorbance and the transmittance. Both take four points at once with
+// AVX2 (UseAvx2Loops): the transmittance with the same arithmetic as the plain loop, the
+// absorbance with its own log10, within an ulp or so of the library's (1e-12 relative at most).
 
 #include <cstddef>
 

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fcntl.h>
 #include <thread>
 #include <sys/stat.h>
@@ -94,6 +95,8 @@ bool CFile::Open(const std::string& path, unsigned flags, CFileException* error)
     }
     m_fd = fd;
     m_path = path;
+    m_regular = S_ISREG(st.st_mode);
+    m_position = m_kernelOffset = m_regular ? 0 : kUnknownOffset;
     return true;
 }
 
@@ -102,6 +105,8 @@ void CFile::Close()
     if (m_fd < 0) return;
     int fd = m_fd;
     m_fd = -1;
+    Forget();
+    ClearReadWindow();
     if (::close(fd) != 0) Throw(errno);
 }
 
@@ -109,6 +114,35 @@ void CFile::Abort() noexcept
 {
     if (m_fd >= 0) ::close(m_fd);
     m_fd = -1;
+    Forget();
+    ClearReadWindow();
+}
+
+void CFile::Forget() const noexcept { m_position = m_kernelOffset = kUnknownOffset; }
+
+void CFile::MoveKernelOffset()
+{
+    if (m_position == m_kernelOffset) return;
+    const off_t pos = ::lseek(m_fd, static_cast<off_t>(m_position), SEEK_SET);
+    if (pos < 0) {
+        const int e = errno;
+        Forget();
+        Throw(e);
+    }
+    m_kernelOffset = m_position;
+}
+
+void CFile::SetReadWindow(uint64_t start, const void* bytes, size_t count) noexcept
+{
+    m_window = static_cast<const char*>(bytes);
+    m_windowStart = start;
+    m_windowCount = count;
+}
+
+void CFile::ClearReadWindow() noexcept
+{
+    m_window = nullptr;
+    m_windowCount = 0;
 }
 
 std::string CFile::GetFileName() const
@@ -126,15 +160,25 @@ unsigned CFile::Read(void* buffer, unsigned count)
 {
     if (m_fd < 0) Throw(EBADF);
     auto* p = static_cast<char*>(buffer);
+    if (m_window && m_position != kUnknownOffset && static_cast<uint64_t>(m_position) >= m_windowStart &&
+        static_cast<uint64_t>(m_position) - m_windowStart + count <= m_windowCount) {
+        std::memcpy(p, m_window + (static_cast<uint64_t>(m_position) - m_windowStart), count);
+        m_position += count;
+        return count;
+    }
     unsigned done = 0;
     while (done < count) {
-        ssize_t n = ::read(m_fd, p + done, count - done);
+        // A regular file is read at the position kept here (the kernel's offset stays put).
+        ssize_t n = m_position != kUnknownOffset
+                        ? ::pread(m_fd, p + done, count - done, static_cast<off_t>(m_position))
+                        : ::read(m_fd, p + done, count - done);
         if (n < 0) {
             if (errno == EINTR) continue;
-            Throw(errno);
+            Throw(errno);  // the kept position counts what was read
         }
         if (n == 0) break;
         done += static_cast<unsigned>(n);
+        if (m_position != kUnknownOffset) m_position += n;
     }
     return done;
 }
@@ -143,33 +187,53 @@ void CFile::Write(const void* buffer, unsigned count)
 {
     if (m_fd < 0) Throw(EBADF);
     if (IsCreationPath(m_path)) CreationStep();
+    if (m_position != kUnknownOffset) MoveKernelOffset();
     const auto* p = static_cast<const char*>(buffer);
     unsigned done = 0;
     while (done < count) {
         ssize_t n = ::write(m_fd, p + done, count - done);
         if (n < 0) {
             if (errno == EINTR) continue;
-            Throw(errno);
+            // A failed write may have written a part: the kernel's offset says how much.
+            const int e = errno;
+            Forget();
+            Throw(e);
         }
-        if (n == 0) Throw(ENOSPC);
+        if (n == 0) {
+            Forget();
+            Throw(ENOSPC);
+        }
         done += static_cast<unsigned>(n);
+        if (m_position != kUnknownOffset) m_kernelOffset = m_position += n;
     }
 }
 
 uint64_t CFile::Seek(int64_t offset, SeekPosition from)
 {
     if (m_fd < 0) Throw(EBADF);
+    // A regular file's position is only noted; the kernel's offset follows at the next write.
+    if (m_position != kUnknownOffset && from != end) {
+        const int64_t target = from == begin ? offset : m_position + offset;
+        if (target >= 0) {
+            m_position = target;
+            return static_cast<uint64_t>(target);
+        }
+    }
     int whence = from == current ? SEEK_CUR : from == end ? SEEK_END : SEEK_SET;
+    if (from == current && m_position != kUnknownOffset) MoveKernelOffset();
     off_t pos = ::lseek(m_fd, offset, whence);
     if (pos < 0) Throw(errno);
+    if (m_regular) m_position = m_kernelOffset = pos;
     return static_cast<uint64_t>(pos);
 }
 
 uint64_t CFile::GetPosition() const
 {
     if (m_fd < 0) Throw(EBADF);
+    if (m_position != kUnknownOffset) return static_cast<uint64_t>(m_position);
     off_t pos = ::lseek(m_fd, 0, SEEK_CUR);
     if (pos < 0) Throw(errno);
+    if (m_regular) m_position = m_kernelOffset = pos;
     return static_cast<uint64_t>(pos);
 }
 

@@ -2,7 +2,10 @@
 // A binary file opened by path, with the class library's open flags and file exceptions:
 // Read returns how many bytes came (fewer at the end of the file); every other failure throws
 // CFileException with a cause code (platform/status_reporting.h) and the system's errno.
+// A regular file keeps its position itself: seeks and position queries cost no system call,
+// reads go to the kept position, and the kernel's offset follows before a write.
 
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <string>
@@ -76,6 +79,13 @@ public:
     // Writes the file's data through to the disk.
     void Flush();
 
+    // Reads within bytes [start, start + count) of the file are served from the given copy of
+    // them (which must stay valid) until ClearReadWindow; seeks and the position are as if read
+    // from the file. A reader that took a record in one read lets its parts read it field by
+    // field without a system call each.
+    void SetReadWindow(uint64_t start, const void* bytes, size_t count) noexcept;
+    void ClearReadWindow() noexcept;
+
     // Record locks on a byte range, for files that one station writes while others read them
     // (POSIX locks of the open file description; network file systems honour them and write back
     // and revalidate their caches at them). A writer holds a write lock on the bytes it rewrites,
@@ -90,8 +100,35 @@ public:
 
 private:
     [[noreturn]] void Throw(int error) const;
+    void Forget() const noexcept;
+    // Moves the kernel's offset to the kept position (before a write or a relative seek).
+    void MoveKernelOffset();
+
+    static constexpr int64_t kUnknownOffset = -1;
     int m_fd = -1;
     std::string m_path;
+    bool m_regular = false;
+    // The position, and the kernel's offset, where known (regular files); -1 otherwise.
+    mutable int64_t m_position = kUnknownOffset;
+    mutable int64_t m_kernelOffset = kUnknownOffset;
+    const char* m_window = nullptr;
+    uint64_t m_windowStart = 0;
+    size_t m_windowCount = 0;
+};
+
+// Serves reads from a copy of some of a file's bytes for its lifetime (CFile::SetReadWindow).
+class CFileReadWindow {
+public:
+    CFileReadWindow(CFile& file, uint64_t start, const void* bytes, size_t count) : m_file(file)
+    {
+        m_file.SetReadWindow(start, bytes, count);
+    }
+    ~CFileReadWindow() { m_file.ClearReadWindow(); }
+    CFileReadWindow(const CFileReadWindow&) = delete;
+    CFileReadWindow& operator=(const CFileReadWindow&) = delete;
+
+private:
+    CFile& m_file;
 };
 
 // Holds a range lock of a file for its lifetime.

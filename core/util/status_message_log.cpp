@@ -4,15 +4,24 @@
 #include "platform/journal_stream.h"
 #include "platform/settings_store.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 const char kSection[] = "LogFile";
 const char kEntry[] = "LogFileNumber";
 
-void ShowOpenError(const std::string& fileName, unsigned cause)
+std::string StampedLine(std::time_t now, const std::string& text)
 {
-    ShowStatusMessage("Error opening log file " + fileName + ". " + GetFileExceptionText(cause), false);
+    struct tm local {};
+    localtime_r(&now, &local);
+    char stamp[64];
+    const size_t n = std::strftime(stamp, sizeof stamp, "%m/%d/%y %H:%M:%S, ", &local);
+    return std::string(stamp, n) + text + "\r\n";
 }
 } // namespace
 
@@ -23,7 +32,18 @@ CStatusMessageLog::CStatusMessageLog(FolderSource folder, Clock clock)
     if (!m_clock) m_clock = [] { return std::time(nullptr); };
 }
 
-CStatusMessageLog::~CStatusMessageLog() { m_file.Abort(); }
+CStatusMessageLog::~CStatusMessageLog()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_wake.notify_all();
+    if (m_syncer.joinable()) m_syncer.join();
+    std::lock_guard lock(m_mutex);
+    SyncLocked();
+    m_file.Abort();
+}
 
 std::string CStatusMessageLog::MakeFileName(uint32_t counter)
 {
@@ -32,10 +52,36 @@ std::string CStatusMessageLog::MakeFileName(uint32_t counter)
     return name;
 }
 
+bool CStatusMessageLog::IsErrorLine(const std::string& text)
+{
+    std::string lower(text.size(), ' ');
+    std::transform(text.begin(), text.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (const char* word : {"error", "fail", "exception"})
+        if (lower.find(word) != std::string::npos) return true;
+    return false;
+}
+
+void CStatusMessageLog::ShowFailure(const std::string& text)
+{
+    if (m_outage) return;
+    m_outage = true;
+    ShowStatusMessage(text, false);
+}
+
 bool CStatusMessageLog::Open(uint16_t scanNumber)
 {
     std::lock_guard lock(m_mutex);
+    SyncLocked();
     m_file.Abort();
+    // A file asked for anew reports its own failure, whatever happened to the one before.
+    m_outage = false;
+    m_lostLines = 0;
+    return OpenNextNumber(scanNumber);
+}
+
+bool CStatusMessageLog::OpenNextNumber(uint16_t scanNumber)
+{
     uint32_t counter = static_cast<uint32_t>(GetMigratedProfileInt(kSection, kEntry, 0));
     counter = (counter + 1u) % 10000u;
     WriteMachineProfileInt(kSection, kEntry, static_cast<int>(counter));
@@ -50,7 +96,7 @@ bool CStatusMessageLog::CreateRememberedFile()
     if (!m_file.Open(m_fileName, CFile::modeCreate | CFile::modeReadWrite | CFile::shareDenyWrite | CFile::typeBinary,
                      &error)) {
         m_createFailed = true;
-        ShowOpenError(m_fileName, error.m_cause);
+        ShowFailure("Error opening log file " + m_fileName + ". " + GetFileExceptionText(error.m_cause));
         return false;
     }
     m_createFailed = false;
@@ -73,40 +119,17 @@ bool CStatusMessageLog::ReopenRememberedFile()
     } else if (m_fileName.empty()) {
         error = CFileException(kFileBadPath, 0, m_fileName);
     }
-    ShowOpenError(m_fileName, error.m_cause);
+    ShowFailure("Error opening log file " + m_fileName + ". " + GetFileExceptionText(error.m_cause));
     return false;
 }
 
-void CStatusMessageLog::Write(const std::string& text)
+bool CStatusMessageLog::WriteLine(const std::string& line)
 {
-    std::lock_guard lock(m_mutex);
-    // A station run as a service keeps its log in the journal too (the journal stamps it).
-    WriteToJournal(text);
-    if (!m_file.IsOpen()) {
-        ShowStatusMessage("Log file not open!", false);
-        if (!ReopenRememberedFile()) {
-            // A file that was never created is tried again under the same number; a new
-            // number is taken only when the file we had has gone.
-            if (m_createFailed)
-                CreateRememberedFile();
-            else
-                Open(m_openingScanNumber);
-        }
-        if (!m_file.IsOpen()) return;
-    }
-
-    std::time_t now = m_clock();
-    struct tm local {};
-    localtime_r(&now, &local);
-    char stamp[64];
-    size_t n = std::strftime(stamp, sizeof stamp, "%m/%d/%y %H:%M:%S, ", &local);
-    std::string line = std::string(stamp, n) + text + "\r\n";
-
     uint64_t before = 0;
     try {
         before = m_file.GetPosition();
         m_file.Write(line.data(), static_cast<unsigned>(line.size()));
-        m_file.Flush();
+        return true;
     } catch (const CFileException& e) {
         // Take back a partial line so that the next one starts on a line of its own.
         try {
@@ -115,6 +138,107 @@ void CStatusMessageLog::Write(const std::string& text)
             // The write error is reported below; cutting back the partial line is only a best effort.
         }
         m_file.Abort();
-        ShowStatusMessage("Error writing log file " + m_fileName + ". " + GetFileExceptionText(e.m_cause), false);
+        ShowFailure("Error writing log file " + m_fileName + ". " + GetFileExceptionText(e.m_cause));
+        return false;
+    }
+}
+
+void CStatusMessageLog::Write(const std::string& text)
+{
+    std::lock_guard lock(m_mutex);
+    // A station run as a service keeps its log in the journal too (the journal stamps it).
+    WriteToJournal(text);
+    if (m_syncFailure) {
+        ShowFailure("Error writing log file " + m_fileName + ". " + GetFileExceptionText(m_syncFailure));
+        m_syncFailure = 0;
+    }
+    if (!m_file.IsOpen()) {
+        if (!m_outage) ShowStatusMessage("Log file not open!", false);
+        if (!ReopenRememberedFile()) {
+            // A file that was never created is tried again under the same number; a new
+            // number is taken only when the file we had has gone.
+            if (m_createFailed) {
+                CreateRememberedFile();
+            } else {
+                OpenNextNumber(m_openingScanNumber);
+            }
+        }
+        if (!m_file.IsOpen()) {
+            m_outage = true;
+            ++m_lostLines;
+            return;
+        }
+    }
+
+    const std::time_t now = m_clock();
+    if (m_lostLines > 0) {
+        const std::string note = std::to_string(m_lostLines) + (m_lostLines == 1 ? " line" : " lines") +
+                                 " could not be written to the status log.";
+        if (!WriteLine(StampedLine(now, note))) {
+            ++m_lostLines;
+            return;
+        }
+    }
+    if (!WriteLine(StampedLine(now, text))) {
+        ++m_lostLines;
+        return;
+    }
+    m_outage = false;
+    m_lostLines = 0;
+    m_unsynced = true;
+    if (IsErrorLine(text)) {
+        SyncLocked();
+        return;
+    }
+    if (!m_syncer.joinable()) m_syncer = std::thread([this] { SyncLoop(); });
+    m_wake.notify_all();
+}
+
+void CStatusMessageLog::Sync()
+{
+    std::lock_guard lock(m_mutex);
+    SyncLocked();
+}
+
+void CStatusMessageLog::SyncLocked()
+{
+    if (!m_unsynced) return;
+    m_unsynced = false;
+    m_lastSync = std::chrono::steady_clock::now();
+    if (!m_file.IsOpen()) return;
+    try {
+        m_file.Flush();
+    } catch (const CFileException& e) {
+        m_syncFailure = e.m_cause;
+    }
+}
+
+// Syncs lines written at most once per interval, through a descriptor of its own and without
+// holding the log meanwhile, so that a line written during a sync does not wait for it.
+void CStatusMessageLog::SyncLoop()
+{
+    std::unique_lock lock(m_mutex);
+    while (!m_stopping) {
+        if (!m_unsynced) {
+            m_wake.wait(lock);
+            continue;
+        }
+        const auto due = m_lastSync + kSyncInterval;
+        if (std::chrono::steady_clock::now() < due) {
+            m_wake.wait_until(lock, due);
+            continue;
+        }
+        m_unsynced = false;
+        m_lastSync = std::chrono::steady_clock::now();
+        const std::string path = m_fileName;
+        lock.unlock();
+        int failure = 0;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            if (::fsync(fd) != 0 && errno != EINVAL) failure = errno;
+            ::close(fd);
+        }
+        lock.lock();
+        if (failure) m_syncFailure = FileExceptionCauseFromErrno(failure);
     }
 }

@@ -2,20 +2,28 @@
 // The status message log: one text file per program start (and per automatic file change of
 // a document), "kav0001.log" ... "kav9999.log", "kav0000.log", in the folder for session logs
 // and discarded scans. The number comes from the counter "LogFile"/"LogFileNumber" of the
-// machine-wide store. Each line is "mm/dd/yy HH:MM:SS, " + the text + CR LF, flushed to disk.
+// machine-wide store. Each line is "mm/dd/yy HH:MM:SS, " + the text + CR LF, written through
+// to the file at once (a crash of the program loses none). The file is synced to the disk at
+// most once per sync interval (100 ms, a frame of the fastest collection) by a thread of its
+// own, at once after a line that tells of an error or a failure, and when the log closes.
 //
-// Writing never throws to the code that was logging: a failure shows on the status bar and
-// the file is reopened at the next line. A new number is taken only when a file that was
-// created can no longer be opened, not for every line that cannot be written.
+// Writing never throws to the code that was logging. A log that cannot be written (a full disk,
+// a folder gone) says so on the status bar once; the lines that follow are tried again,
+// silently, and the first one that can be written again is preceded by a line counting those
+// that were lost. A new number is taken only when a file that was created can no longer be
+// opened, not for every line that cannot be written.
 
 #include "core/util/file.h"
 #include "platform/status_reporting.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <ctime>
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 
 class CStatusMessageLog : public IStatusLogSink {
 public:
@@ -34,6 +42,12 @@ public:
     bool Open(uint16_t scanNumber);
     // Appends one stamped line.
     void Write(const std::string& text) override;
+    // Syncs what was written to the disk now.
+    void Sync();
+
+    static constexpr std::chrono::milliseconds kSyncInterval{100};
+    // Whether a line tells of an error or a failure (synced at once).
+    static bool IsErrorLine(const std::string& text);
 
     bool IsOpen() const { return m_file.IsOpen(); }
     const std::string& GetFileName() const { return m_fileName; }
@@ -44,8 +58,14 @@ public:
     static std::string MakeFileName(uint32_t counter);
 
 private:
+    bool OpenNextNumber(uint16_t scanNumber);
     bool CreateRememberedFile();
     bool ReopenRememberedFile();
+    bool WriteLine(const std::string& line);
+    void SyncLocked();
+    void SyncLoop();
+    // Shows a failure on the status bar when it starts an outage; later ones of it stay quiet.
+    void ShowFailure(const std::string& text);
 
     // Lines may come from more than one thread; each goes in whole.
     std::recursive_mutex m_mutex;
@@ -57,4 +77,15 @@ private:
     uint16_t m_openingScanNumber = 0;
     // The remembered file was never created: retrying takes no new number.
     bool m_createFailed = false;
+    // Lines not written since the log last failed (an outage: nothing more is shown).
+    bool m_outage = false;
+    int m_lostLines = 0;
+
+    // Lines written and not yet synced; the syncing thread (started with the first such line).
+    bool m_unsynced = false;
+    unsigned m_syncFailure = 0;  // a failed sync of the syncing thread, shown by the next line
+    bool m_stopping = false;
+    std::chrono::steady_clock::time_point m_lastSync{};
+    std::condition_variable_any m_wake;
+    std::thread m_syncer;
 };

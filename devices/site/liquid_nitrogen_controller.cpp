@@ -10,6 +10,7 @@
 #include "platform/status_reporting.h"
 #include "platform/user_interaction.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -187,12 +188,14 @@ bool CLiquidNitrogenController::WaitForCommandComplete(int64_t& waitedMs)
 {
     IDeviceClock& clock = DeviceClock();
     const int64_t start = clock.NowMs();
+    int64_t pause = kFirstPollMs;
     for (;;) {
         const bool complete = m_server->IsCommandComplete();
         waitedMs = clock.NowMs() - start;
         if (complete) return true;
         if (waitedMs >= kCommandWaitMs) return false;
-        clock.Pause(kPollIntervalMs);
+        clock.Pause(static_cast<int>(std::min<int64_t>(pause, kCommandWaitMs - waitedMs)));
+        pause = std::min<int64_t>(pause * 2, kPollIntervalMs);
     }
 }
 

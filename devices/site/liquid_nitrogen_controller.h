@@ -43,6 +43,9 @@ public:
     enum FillRequest : short { kFillStart = 1, kFillStop = 3 };
     static constexpr float kEmptyLevel = 1.0f;
     static constexpr int kCommandWaitMs = 1500;
+    // The controller has no completion event: it is asked after 1 ms, then after twice the pause
+    // before, up to every 50 ms, so that a quick answer ends the wait within a few milliseconds.
+    static constexpr int kFirstPollMs = 1;
     static constexpr int kPollIntervalMs = 50;
     static constexpr int kSetFillStatusAttempts = 3;
     static constexpr int kStartAttempts = 3;

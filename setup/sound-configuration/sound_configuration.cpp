@@ -25,7 +25,11 @@ CSoundConfiguration::CSoundConfiguration(Pause pause) : m_pause(std::move(pause)
     if (!m_pause) m_pause = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
     for (int i = 0; i < kEventCount; ++i)
         m_flags[static_cast<size_t>(i)] = GetProfileInt(kSection, EventNames()[static_cast<size_t>(i)], 1) != 0;
+    m_alerts = std::make_unique<CAlertQueue>([](const std::string& name) { UserInteraction().PlaySound(name); },
+                                             m_pause, kPauseMs);
 }
+
+CSoundConfiguration::~CSoundConfiguration() = default;
 
 bool CSoundConfiguration::IsEnabled(int event) const
 {
@@ -37,11 +41,9 @@ void CSoundConfiguration::PlayEvent(int event)
     if (IsEnabled(event)) PlaySound();
 }
 
-void CSoundConfiguration::PlaySound()
-{
-    UserInteraction().PlaySound("SystemDefault");
-    m_pause(kPauseMs);
-}
+void CSoundConfiguration::PlaySound() { m_alerts->Post("SystemDefault"); }
+
+void CSoundConfiguration::WaitForAlerts() { m_alerts->WaitUntilIdle(); }
 
 void CSoundConfiguration::SetFlags(const Flags& flags)
 {

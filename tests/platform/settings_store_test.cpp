@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 TEST(IniFile, ParsesAndSerialisesRoundTrip)
 {
     CIniFile ini;
@@ -76,4 +78,27 @@ TEST(SettingsStore, IntegersWithTrailingTextReadAsDefault)
     EXPECT_EQ(GetMachineProfileInt("LogFile", "LogFileNumber", 5), 5);
     ASSERT_TRUE(WriteMachineProfileString("LogFile", "LogFileNumber", " 12 "));
     EXPECT_EQ(GetMachineProfileInt("LogFile", "LogFileNumber", 5), 12);
+}
+
+// A value written again unchanged (views store theirs at every frame) leaves the file as it is:
+// the profile is replaced only when a setting changes.
+TEST(SettingsStore, AnUnchangedValueDoesNotRewriteTheProfile)
+{
+    CTestSandbox box;
+    ASSERT_TRUE(WriteProfileInt("Options", "AutoScale", 1));
+    ASSERT_TRUE(WriteProfileString("Options", "Name", "a b"));
+    struct stat before {};
+    ASSERT_EQ(::stat(GetUserProfilePath().c_str(), &before), 0);
+    EXPECT_TRUE(WriteProfileInt("Options", "AutoScale", 1));
+    EXPECT_TRUE(WriteProfileString("Options", "Name", "a b"));
+    struct stat same {};
+    ASSERT_EQ(::stat(GetUserProfilePath().c_str(), &same), 0);
+    EXPECT_EQ(same.st_ino, before.st_ino) << "not replaced";
+
+    EXPECT_TRUE(WriteProfileString("Options", "Name", "a  b"));
+    struct stat changed {};
+    ASSERT_EQ(::stat(GetUserProfilePath().c_str(), &changed), 0);
+    EXPECT_NE(changed.st_ino, before.st_ino);
+    EXPECT_EQ(GetProfileString("Options", "Name", ""), "a  b");
+    EXPECT_EQ(GetProfileInt("Options", "AutoScale", 0), 1);
 }

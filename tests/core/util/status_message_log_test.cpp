@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <string>
+#include <thread>
+#include <vector>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -101,12 +104,14 @@ TEST_F(StatusMessageLog, MissingFolderAdvancesTheCounterOnceAndWritesResumeLater
     for (int i = 0; i < 3; ++i) EXPECT_NO_THROW(log.Write("lost"));
     EXPECT_EQ(Counter(), 1) << "failed writes take no new numbers";
     EXPECT_FALSE(log.IsOpen());
-    EXPECT_EQ(box.recorder.StatusTexts()[1], "Log file not open!");
+    EXPECT_EQ(box.recorder.StatusTexts().size(), 1u) << "the failure is said once, not at every line";
 
     ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
     log.Write("kept");
     EXPECT_TRUE(log.IsOpen());
-    EXPECT_EQ(ReadTextFile(folder + "kav0001.log"), "03/07/26 09:05:03, kept\r\n");
+    EXPECT_EQ(ReadTextFile(folder + "kav0001.log"),
+              "03/07/26 09:05:03, 3 lines could not be written to the status log.\r\n"
+              "03/07/26 09:05:03, kept\r\n");
     EXPECT_EQ(Counter(), 1);
 }
 
@@ -130,7 +135,9 @@ TEST_F(StatusMessageLog, WriteErrorIsShownNotThrownAndTheFileIsReopened)
     EXPECT_EQ(ReadTextFile(folder + "kav0001.log"), before) << "no partial line is left";
 
     log.Write("after");
-    EXPECT_EQ(ReadTextFile(folder + "kav0001.log"), before + "03/07/26 09:05:03, after\r\n");
+    EXPECT_EQ(ReadTextFile(folder + "kav0001.log"),
+              before + "03/07/26 09:05:03, 1 line could not be written to the status log.\r\n"
+                       "03/07/26 09:05:03, after\r\n");
     EXPECT_EQ(Counter(), 1);
 }
 
@@ -152,6 +159,75 @@ TEST_F(StatusMessageLog, FileGoneAfterAFailureTakesOneNewNumber)
     EXPECT_EQ(log.GetFileName(), folder + "kav0002.log");
     EXPECT_EQ(log.GetOpeningScanNumber(), 5);
     EXPECT_EQ(ReadTextFile(folder + "kav0002.log"),
+              "03/07/26 09:05:03, 1 line could not be written to the status log.\r\n"
               "03/07/26 09:05:03, goes to the next file\r\n03/07/26 09:05:03, and stays there\r\n");
     EXPECT_EQ(Counter(), 2);
+}
+
+// A full disk: the first line that fails says so on the status bar, the lines after it fail
+// without a word each, and when there is room again the log goes on with a line counting them.
+TEST_F(StatusMessageLog, AFullDiskIsSaidOnceAndTheLogResumesCountingTheLostLines)
+{
+    ASSERT_TRUE(log.Open(0));
+    log.Write("before");
+    const std::string before = ReadTextFile(folder + "kav0001.log");
+    std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit full = saved;
+    full.rlim_cur = before.size();
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+    for (int i = 0; i < 5; ++i) EXPECT_NO_THROW(log.Write("lost " + std::to_string(i)));
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
+    EXPECT_EQ(box.recorder.StatusTexts(),
+              std::vector<std::string>{"Error writing log file " + folder + "kav0001.log. The disk is full."});
+
+    log.Write("room again");
+    log.Write("and on");
+    EXPECT_EQ(ReadTextFile(folder + "kav0001.log"),
+              before + "03/07/26 09:05:03, 5 lines could not be written to the status log.\r\n"
+                       "03/07/26 09:05:03, room again\r\n03/07/26 09:05:03, and on\r\n");
+    EXPECT_EQ(box.recorder.StatusTexts().size(), 1u);
+
+    // A second outage is said again.
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+    log.Write("lost again");
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
+    EXPECT_EQ(box.recorder.StatusTexts().size(), 2u);
+}
+
+TEST(StatusMessageLogLines, ErrorsAndFailuresAreSyncedAtOnce)
+{
+    struct Case {
+        const char* text;
+        bool error;
+    } const cases[] = {
+        {"Error reading results, the disk is full.", true},
+        {"SetFillStatus to 3 failed after 3 attempts; Fill status = 1", true},
+        {"Message box answered Ok without waiting: Exception: bad_alloc", true},
+        {"Starting data collection for frame 12", false},
+        {"Detector dewar: 50.00 % full, losing 1.50 %/hour", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CStatusMessageLog::IsErrorLine(c.text), c.error) << c.text;
+}
+
+// Lines are in the file as soon as Write returns (a crash of the program loses none), many lines
+// from several threads come whole, and the log closes with everything on disk.
+TEST_F(StatusMessageLog, LinesAreWrittenThroughAtOnceFromAnyThread)
+{
+    ASSERT_TRUE(log.Open(0));
+    log.Write("first");
+    EXPECT_EQ(ReadTextFile(folder + "kav0001.log"), "03/07/26 09:05:03, first\r\n");
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 4; ++t)
+        writers.emplace_back([this, t] {
+            for (int i = 0; i < 50; ++i) log.Write("thread " + std::to_string(t));
+        });
+    for (auto& w : writers) w.join();
+    log.Sync();
+    const std::string text = ReadTextFile(folder + "kav0001.log");
+    size_t lines = 0;
+    for (size_t at = 0; (at = text.find("\r\n", at)) != std::string::npos; at += 2) ++lines;
+    EXPECT_EQ(lines, 201u);
+    EXPECT_EQ(text.find("thread 0thread"), std::string::npos);
 }

@@ -152,7 +152,8 @@ TEST_F(LiquidNitrogenControllerTest, SetFillStatusTriesThreeTimesAndWaitsByPolli
     EXPECT_TRUE(ln2.SetFillStatus(3));
     EXPECT_TRUE(journal.Logged("SetFillStatus succeeded on attempt 1"));
 
-    // Never complete: three waits of 1.5 s, asking every 50 ms.
+    // Never complete: three waits of 1.5 s, asking after 1, 2, 4 ... 32 ms and then every 50 ms
+    // (7 looks up to 63 ms, 28 more up to 1463 ms, the last at 1500 ms).
     s.commandComplete = false;
     s.fillStatus = 1;
     s.calls.clear();
@@ -160,7 +161,7 @@ TEST_F(LiquidNitrogenControllerTest, SetFillStatusTriesThreeTimesAndWaitsByPolli
     EXPECT_FALSE(ln2.SetFillStatus(3));
     EXPECT_EQ(clock.PausedMs() - before, 3 * 1500);
     EXPECT_EQ(s.Count("SetFillStatus"), 3);
-    EXPECT_EQ(s.Count("IsCommandComplete"), 3 * 31);
+    EXPECT_EQ(s.Count("IsCommandComplete"), 3 * 36);
     EXPECT_TRUE(journal.Logged("SetFillStatus to 3 failed after 3 attempts; Fill status = 1"));
 
     // Complete but the valve stays as it was.

@@ -216,7 +216,7 @@ TEST_F(FillCycleTest, ReadingFailuresEndTheCycle)
             EXPECT_TRUE(journal.Logged("Waited " + std::to_string(c.paused) + " msec for command to complete"));
         }
         if (!c.complete) {
-            EXPECT_EQ(s.Count("IsCommandComplete"), 31) << "every 50 ms, not without pause";
+            EXPECT_EQ(s.Count("IsCommandComplete"), 36) << "quickly at first, then every 50 ms; never without pause";
         }
     }
 }

@@ -1,4 +1,6 @@
+#include "setup/sound-configuration/alert_queue.h"
 #include "setup/sound-configuration/bell_command.h"
+#include "setup/sound-configuration/bell_player.h"
 #include "setup/sound-configuration/sound_configuration.h"
 #include "setup/sound-configuration/ui/sound_configuration_dialog.h"
 #include "setup/sound-configuration/ui/sound_list_box.h"
@@ -14,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <set>
 
 namespace {
@@ -55,6 +59,7 @@ TEST_F(SoundConfiguration, ADisabledEventIsSilentAndTheOthersStillSound)
     EXPECT_TRUE(clock.Sounds().empty());
     sounds.PlayEvent(CSoundConfiguration::DiskDriveSpaceLow);
     sounds.PlayEvent(99);
+    sounds.WaitForAlerts();
     EXPECT_EQ(clock.Sounds().size(), 1u);
 }
 
@@ -64,9 +69,57 @@ TEST_F(SoundConfiguration, EventsInARowSoundAtLeastTheirPauseApart)
     sounds.PlayEvent(CSoundConfiguration::BeamBlockDetected);
     sounds.PlayEvent(CSoundConfiguration::ChemicalDetected);
     sounds.PlayEvent(CSoundConfiguration::SaturationDetected);
+    sounds.WaitForAlerts();
     ASSERT_EQ(clock.soundTimes.size(), 3u);
     EXPECT_GE(clock.soundTimes[1] - clock.soundTimes[0], 100);
     EXPECT_GE(clock.soundTimes[2] - clock.soundTimes[1], 100);
+}
+
+// The caller of an alert goes on at once: the sound and the pause after it are the queue's. The
+// alerts keep their order and their pause apart; more than four waiting are dropped, not piled.
+TEST(AlertQueue, PlaysInOrderOffTheCallersThreadAndDropsAPileUp)
+{
+    std::mutex mutex;
+    std::vector<std::string> played;
+    std::promise<void> release, started;
+    std::shared_future<void> released = release.get_future().share();
+    int paused = 0;
+    const auto caller = std::this_thread::get_id();
+    bool onCaller = false;
+    CAlertQueue queue(
+        [&](const std::string& name) {
+            if (name == "first") {
+                started.set_value();
+                released.wait();  // the first alert plays until the test lets it
+            }
+            std::lock_guard lock(mutex);
+            onCaller = onCaller || std::this_thread::get_id() == caller;
+            played.push_back(name);
+        },
+        [&](int ms) {
+            std::lock_guard lock(mutex);
+            paused += ms;
+        },
+        100);
+    queue.Post("first");
+    started.get_future().wait();
+    for (int i = 0; i < 6; ++i) queue.Post("next " + std::to_string(i));
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_TRUE(played.empty()) << "the caller did not wait for the sound";
+    }
+    release.set_value();
+    queue.WaitUntilIdle();
+    const std::vector<std::string> expected = {"first", "next 0", "next 1", "next 2", "next 3"};
+    EXPECT_EQ(played, expected);
+    EXPECT_EQ(paused, 500);
+    EXPECT_FALSE(onCaller);
+}
+
+TEST(BellPlayer, TheRawStreamPlayerBesidePaplay)
+{
+    EXPECT_EQ(CBellPlayer::PlayerBeside("/usr/bin/paplay"), "/usr/bin/pacat");
+    EXPECT_EQ(CBellPlayer::PlayerBeside("/opt/x/paplay"), "/opt/x/pacat");
 }
 
 TEST(BellCommand, PaplayWithTheThemesBellElseNothing)
