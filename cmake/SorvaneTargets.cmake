@@ -6,27 +6,30 @@
 #                                               (core/util/registration_at_start.h), kept in
 #                                               every program that links the library
 #   sorvane_gtest(NAME [QT] [NO_UNITY] [ALONE] DEPS dep...)
-#                                               the GoogleTest cases of the folder's *.cpp, their
+#                                               one GoogleTest program of the folder's *.cpp, its
 #                                               cases registered with CTest one by one; a QT
-#                                               folder has the Qt test support linked in
+#                                               program has the Qt test support linked in
 #                                               (tests/support-qt: its QApplication and font).
-#                                               NAME is an object library of the folder: the
-#                                               folders under one tests/<top>/ are linked into one
-#                                               program, sorvane_<top>_tests (fewer links, one
-#                                               test listing per program); ALONE makes NAME a
-#                                               program of its own instead, for tests that must
-#                                               not share a process image with the others
+#                                               With SORVANE_GROUP_TESTS, NAME is an object library
+#                                               instead and the folders under one tests/<top>/ are
+#                                               linked into one program, sorvane_<top>_tests (or
+#                                               sorvane_<top>_qt_tests for those with the Qt test
+#                                               support); ALONE keeps a folder's own program
 #   sorvane_benchmark(NAME [NO_UNITY] DEPS dep...)
 #                                               one Google Benchmark program of the folder's *.cpp
 #
-# Build speed: the units share precompiled headers (standard library, Qt widgets, GoogleTest;
+# Build speed (see the options below): the units share precompiled headers (standard library, Qt widgets, GoogleTest;
 # four donor targets, each compiled once), their folders are built as unity units where the
 # sources allow (NO_UNITY, or SORVANE_NO_UNITY below, where names in anonymous namespaces repeat
 # across a folder's files), the tests carry line tables only (SORVANE_TEST_DEBUG_INFO), and the
 # programs link with mold (or gold) when present.
 
-option(SORVANE_PCH "Precompiled headers (standard library, Qt widgets, GoogleTest)" ON)
-option(SORVANE_UNITY "Unity builds of the folders whose sources allow it" ON)
+# The precompiled headers, unity builds and grouped test programs are off by default until a
+# whole build and test run with them has passed; -DSORVANE_PCH=ON -DSORVANE_UNITY=ON
+# -DSORVANE_GROUP_TESTS=ON turns them on.
+option(SORVANE_PCH "Precompiled headers (standard library, Qt widgets, GoogleTest)" OFF)
+option(SORVANE_UNITY "Unity builds of the folders whose sources allow it" OFF)
+option(SORVANE_GROUP_TESTS "One test program per top folder under tests/ (else one per folder)" OFF)
 set(SORVANE_TEST_DEBUG_INFO "-g1" CACHE STRING "Debug-information flag of the test units")
 set(SORVANE_LINKER "auto" CACHE STRING "Linker of the programs: auto (mold, else gold), default, or a -fuse-ld name")
 
@@ -197,25 +200,17 @@ function(sorvane_gtest name)
     list(REMOVE_ITEM A_DEPS sorvane_qt_test_support)
   endif()
 
-  if(A_ALONE)
+  if(A_ALONE OR NOT SORVANE_GROUP_TESTS)
+    set(A_ALONE TRUE)
     add_executable(${name} ${_src})
-    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
-    target_link_libraries(${name} PRIVATE ${A_DEPS} sorvane_test_support GTest::gtest GTest::gmock)
-    target_compile_options(${name} PRIVATE ${SORVANE_TEST_DEBUG_INFO})
-    if(A_QT)
-      set_target_properties(${name} PROPERTIES AUTOMOC ON)
-    endif()
-    if(_qt_support)
-      target_link_libraries(${name} PRIVATE sorvane_qt_test_support)
-    endif()
-    _sorvane_unity(${name} "${A_NO_UNITY}")
-    _sorvane_discover_tests(${name} ${CMAKE_CURRENT_SOURCE_DIR})
-    return()
+    set(_scope PRIVATE)
+  else()
+    # The program that links the folder's objects links their dependencies too.
+    add_library(${name} OBJECT ${_src})
+    set(_scope PUBLIC)
   endif()
-
-  add_library(${name} OBJECT ${_src})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
-  target_link_libraries(${name} PUBLIC ${A_DEPS} sorvane_test_support GTest::gtest GTest::gmock)
+  target_link_libraries(${name} ${_scope} ${A_DEPS} sorvane_test_support GTest::gtest GTest::gmock)
   target_compile_options(${name} PRIVATE ${SORVANE_TEST_DEBUG_INFO})
   if(A_QT)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
@@ -224,26 +219,34 @@ function(sorvane_gtest name)
     target_link_libraries(${name} PRIVATE sorvane_qt_test_support)
   endif()
   _sorvane_unity(${name} "${A_NO_UNITY}")
+  if(A_ALONE)
+    _sorvane_discover_tests(${name} ${CMAKE_CURRENT_SOURCE_DIR})
+    return()
+  endif()
   _sorvane_register_pch(${name} test)
 
-  # The program of the folder's top group under tests/ (the folder itself outside tests/).
+  # The program of the folder's top group under tests/ (the folder itself outside tests/); the
+  # folders with the Qt test support (a QApplication made before each test) in a program of
+  # their own, so that every test keeps the process it had.
   file(RELATIVE_PATH _rel ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
   if(_rel MATCHES "^\\.\\.")
     file(RELATIVE_PATH _rel ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
   string(REGEX REPLACE "/.*" "" _top "${_rel}")
   string(MAKE_C_IDENTIFIER "${_top}" _id)
-  set(_program sorvane_${_id}_tests)
+  if(_qt_support)
+    set(_program sorvane_${_id}_qt_tests)
+  else()
+    set(_program sorvane_${_id}_tests)
+  endif()
   if(NOT TARGET ${_program})
     add_executable(${_program} ${CMAKE_SOURCE_DIR}/cmake/pch/anchor.cpp)
+    if(_qt_support)
+      target_link_libraries(${_program} PRIVATE sorvane_qt_test_support)
+    endif()
     _sorvane_discover_tests(${_program} ${CMAKE_SOURCE_DIR}/tests/${_top})
   endif()
   target_link_libraries(${_program} PRIVATE ${name})
-  get_target_property(_has_qt_support ${_program} SORVANE_QT_TEST_SUPPORT)
-  if(_qt_support AND NOT _has_qt_support)
-    target_link_libraries(${_program} PRIVATE sorvane_qt_test_support)
-    set_target_properties(${_program} PROPERTIES SORVANE_QT_TEST_SUPPORT TRUE)
-  endif()
 endfunction()
 
 function(sorvane_benchmark name)

@@ -1,29 +1,13 @@
 // The standard headers most of the project's units include, precompiled once for all of them.
+// Kept to the common core: a header in the precompiled set costs every unit its loading, which
+// for the rarer ones (filesystem, random, streams) is more than parsing them where used.
 #pragma once
 #include <algorithm>
-#include <array>
-#include <atomic>
-#include <cerrno>
-#include <chrono>
 #include <cmath>
-#include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <ctime>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <limits>
-#include <map>
 #include <memory>
-#include <mutex>
-#include <optional>
-#include <random>
-#include <set>
-#include <sstream>
-#include <stdexcept>
 #include <string>
-#include <utility>
 #include <vector>
