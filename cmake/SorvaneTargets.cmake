@@ -1,23 +1,164 @@
 # Small helpers so that each folder's CMakeLists.txt stays a few lines long.
 #
-#   sorvane_library(NAME [QT] DEPS dep... [REGISTERS symbol...])
+#   sorvane_library(NAME [QT] [NO_UNITY] DEPS dep... [REGISTERS symbol...])
 #                                               static library of the folder's *.cpp; REGISTERS
 #                                               names the symbols of its registrations at start
 #                                               (core/util/registration_at_start.h), kept in
 #                                               every program that links the library
-#   sorvane_gtest(NAME [QT] DEPS dep...)        one GoogleTest program of the folder's *.cpp,
-#                                               its cases registered with CTest one by one; a
-#                                               QT program has the Qt test support linked in
-#                                               (tests/support-qt: its QApplication and font)
-#   sorvane_benchmark(NAME DEPS dep...)         one Google Benchmark program of the folder's *.cpp
+#   sorvane_gtest(NAME [QT] [NO_UNITY] [ALONE] DEPS dep...)
+#                                               one GoogleTest program of the folder's *.cpp, its
+#                                               cases registered with CTest one by one; a QT
+#                                               program has the Qt test support linked in
+#                                               (tests/support-qt: its QApplication and font).
+#                                               With SORVANE_GROUP_TESTS, NAME is an object library
+#                                               instead and the folders under one tests/<top>/ are
+#                                               linked into one program, sorvane_<top>_tests (or
+#                                               sorvane_<top>_qt_tests for those with the Qt test
+#                                               support); ALONE keeps a folder's own program
+#   sorvane_benchmark(NAME [NO_UNITY] DEPS dep...)
+#                                               one Google Benchmark program of the folder's *.cpp
+#
+# Build speed (see the options below): the units share precompiled headers (standard library, Qt widgets, GoogleTest;
+# four donor targets, each compiled once), their folders are built as unity units where the
+# sources allow (NO_UNITY, or SORVANE_NO_UNITY below, where names in anonymous namespaces repeat
+# across a folder's files), the tests carry line tables only (SORVANE_TEST_DEBUG_INFO), and the
+# programs link with mold (or gold) when present.
+
+# The precompiled headers, unity builds and grouped test programs are off by default until a
+# whole build and test run with them has passed; -DSORVANE_PCH=ON -DSORVANE_UNITY=ON
+# -DSORVANE_GROUP_TESTS=ON turns them on.
+option(SORVANE_PCH "Precompiled headers (standard library, Qt widgets, GoogleTest)" OFF)
+option(SORVANE_UNITY "Unity builds of the folders whose sources allow it" OFF)
+option(SORVANE_GROUP_TESTS "One test program per top folder under tests/ (else one per folder)" OFF)
+set(SORVANE_TEST_DEBUG_INFO "-g1" CACHE STRING "Debug-information flag of the test units")
+set(SORVANE_LINKER "auto" CACHE STRING "Linker of the programs: auto (mold, else gold), default, or a -fuse-ld name")
+
+# Folders whose files cannot share a unit (repeated names in anonymous namespaces, file-level
+# using-directives or macros that clash).
+set(SORVANE_NO_UNITY
+    analysis_library_search analysis_nea analysis_pnn analysis_pnn_ui app_document app_remote
+    app_shell app_windows core_fft core_interferogram core_time core_util devices_diagnostics_ui
+    devices_dispatch devices_site processing_alignment processing_cls processing_cls_setup
+    processing_execution reports_averaging reports_conversion reports_ui setup_chemical_setup
+    simulator_bus scene_synth analysis_pnn_tests app_document_tests app_remote_tests core_fft_tests
+    core_spectra_tests devices_diagnostics_ui_tests tovadrex_protocol_tests processing_ui_tests
+    reports_statistics_tests setup_configuration_dialogs_tests setup_name_selection_tests
+    setup_spectrum_tools_tests)
+
+if(SORVANE_LINKER STREQUAL "auto")
+  find_program(SORVANE_MOLD mold)
+  find_program(SORVANE_GOLD ld.gold)
+  if(SORVANE_MOLD)
+    add_link_options(-fuse-ld=mold)
+  elseif(SORVANE_GOLD)
+    add_link_options(-fuse-ld=gold)
+  endif()
+elseif(NOT SORVANE_LINKER STREQUAL "default")
+  add_link_options(-fuse-ld=${SORVANE_LINKER})
+endif()
 
 function(_sorvane_sources out)
   file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   set(${out} ${_src} PARENT_SCOPE)
 endfunction()
 
+function(_sorvane_unity target no_unity)
+  if(SORVANE_UNITY AND NOT no_unity AND NOT target IN_LIST SORVANE_NO_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
+endfunction()
+
+# The donor of a target's precompiled header is chosen once every target exists
+# (sorvane_finish_targets): Qt's headers only for targets that reach Qt widgets.
+function(_sorvane_register_pch target kind)
+  set_property(GLOBAL APPEND PROPERTY SORVANE_PCH_TARGETS "${target}|${kind}")
+endfunction()
+
+# ---- the precompiled-header donors -------------------------------------------------------------
+if(SORVANE_PCH)
+  # A header the consumer compiles differently (flags, macros) is reported and parsed as usual.
+  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Winvalid-pch>)
+  set(_pch_dir ${CMAKE_CURRENT_LIST_DIR}/pch)
+  add_library(sorvane_pch_std STATIC ${_pch_dir}/anchor.cpp)
+  target_precompile_headers(sorvane_pch_std PRIVATE ${_pch_dir}/std.h)
+  add_library(sorvane_pch_std_qt STATIC ${_pch_dir}/anchor.cpp)
+  target_link_libraries(sorvane_pch_std_qt PRIVATE Qt6::Widgets)
+  target_precompile_headers(sorvane_pch_std_qt PRIVATE ${_pch_dir}/qt.h)
+  add_library(sorvane_pch_gtest STATIC ${_pch_dir}/anchor.cpp)
+  target_link_libraries(sorvane_pch_gtest PRIVATE GTest::gtest)
+  target_compile_options(sorvane_pch_gtest PRIVATE ${SORVANE_TEST_DEBUG_INFO})
+  target_precompile_headers(sorvane_pch_gtest PRIVATE ${_pch_dir}/std.h <gtest/gtest.h>)
+  add_library(sorvane_pch_gtest_qt STATIC ${_pch_dir}/anchor.cpp)
+  target_link_libraries(sorvane_pch_gtest_qt PRIVATE Qt6::Widgets GTest::gtest)
+  target_compile_options(sorvane_pch_gtest_qt PRIVATE ${SORVANE_TEST_DEBUG_INFO})
+  target_precompile_headers(sorvane_pch_gtest_qt PRIVATE ${_pch_dir}/qt.h <gtest/gtest.h>)
+endif()
+
+# Whether TARGET reaches Qt6::Widgets through its links.
+function(_sorvane_reaches_widgets target out)
+  set(_queue ${target})
+  set(_seen)
+  set(_found FALSE)
+  while(_queue)
+    list(POP_FRONT _queue _t)
+    if(_t IN_LIST _seen)
+      continue()
+    endif()
+    list(APPEND _seen ${_t})
+    if(_t STREQUAL "Qt6::Widgets")
+      set(_found TRUE)
+      break()
+    endif()
+    if(NOT TARGET ${_t})
+      continue()
+    endif()
+    set(_deps)
+    if(_t STREQUAL target)
+      get_target_property(_deps ${_t} LINK_LIBRARIES)
+    endif()
+    get_target_property(_ideps ${_t} INTERFACE_LINK_LIBRARIES)
+    foreach(_d IN LISTS _deps _ideps)
+      if(_d MATCHES "^\\$<LINK_ONLY:([^$<>]*)>$")
+        set(_d ${CMAKE_MATCH_1})
+      endif()
+      if(_d AND NOT _d MATCHES "NOTFOUND$" AND NOT _d MATCHES "[$<>]")
+        list(APPEND _queue ${_d})
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} ${_found} PARENT_SCOPE)
+endfunction()
+
+# Called once at the end of the top CMakeLists.txt.
+function(sorvane_finish_targets)
+  if(NOT SORVANE_PCH)
+    return()
+  endif()
+  get_property(_entries GLOBAL PROPERTY SORVANE_PCH_TARGETS)
+  foreach(_entry IN LISTS _entries)
+    string(REPLACE "|" ";" _parts "${_entry}")
+    list(GET _parts 0 _t)
+    list(GET _parts 1 _kind)
+    get_target_property(_own ${_t} PRECOMPILE_HEADERS)
+    get_target_property(_reuse ${_t} PRECOMPILE_HEADERS_REUSE_FROM)
+    if(_own OR _reuse)
+      continue()
+    endif()
+    if(_kind STREQUAL "test")
+      set(_donor sorvane_pch_gtest)
+    else()
+      set(_donor sorvane_pch_std)
+    endif()
+    _sorvane_reaches_widgets(${_t} _widgets)
+    if(_widgets)
+      string(APPEND _donor "_qt")
+    endif()
+    set_target_properties(${_t} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM ${_donor})
+  endforeach()
+endfunction()
+
 function(sorvane_library name)
-  cmake_parse_arguments(A "QT" "" "DEPS;REGISTERS" ${ARGN})
+  cmake_parse_arguments(A "QT;NO_UNITY" "" "DEPS;REGISTERS" ${ARGN})
   _sorvane_sources(_src)
   if(NOT _src)
     # Headers only (or a folder still being started): an interface library.
@@ -35,31 +176,81 @@ function(sorvane_library name)
   if(A_QT)
     set_target_properties(${name} PROPERTIES AUTOMOC ON AUTORCC ON)
   endif()
+  _sorvane_unity(${name} "${A_NO_UNITY}")
+  _sorvane_register_pch(${name} lib)
+endfunction()
+
+function(_sorvane_discover_tests program working_directory)
+  gtest_discover_tests(${program} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       WORKING_DIRECTORY ${working_directory}
+                       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SORVANE_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()
 
 function(sorvane_gtest name)
-  cmake_parse_arguments(A "QT" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(A "QT;NO_UNITY;ALONE" "" "DEPS" ${ARGN})
   _sorvane_sources(_src)
   if(NOT _src)
     message(STATUS "${name}: no test sources yet")
     return()
   endif()
-  add_executable(${name} ${_src})
+  # The Qt test support is an object library: linked once, by the program.
+  set(_qt_support ${A_QT})
+  if(sorvane_qt_test_support IN_LIST A_DEPS)
+    set(_qt_support TRUE)
+    list(REMOVE_ITEM A_DEPS sorvane_qt_test_support)
+  endif()
+
+  if(A_ALONE OR NOT SORVANE_GROUP_TESTS)
+    set(A_ALONE TRUE)
+    add_executable(${name} ${_src})
+    set(_scope PRIVATE)
+  else()
+    # The program that links the folder's objects links their dependencies too.
+    add_library(${name} OBJECT ${_src})
+    set(_scope PUBLIC)
+  endif()
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
-  target_link_libraries(${name} PRIVATE ${A_DEPS} sorvane_test_support GTest::gtest GTest::gmock)
+  target_link_libraries(${name} ${_scope} ${A_DEPS} sorvane_test_support GTest::gtest GTest::gmock)
+  target_compile_options(${name} PRIVATE ${SORVANE_TEST_DEBUG_INFO})
   if(A_QT)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
-    if(NOT sorvane_qt_test_support IN_LIST A_DEPS)
-      target_link_libraries(${name} PRIVATE sorvane_qt_test_support)
-    endif()
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-                       WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
-                       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SORVANE_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  if(_qt_support)
+    target_link_libraries(${name} PRIVATE sorvane_qt_test_support)
+  endif()
+  _sorvane_unity(${name} "${A_NO_UNITY}")
+  if(A_ALONE)
+    _sorvane_discover_tests(${name} ${CMAKE_CURRENT_SOURCE_DIR})
+    return()
+  endif()
+  _sorvane_register_pch(${name} test)
+
+  # The program of the folder's top group under tests/ (the folder itself outside tests/); the
+  # folders with the Qt test support (a QApplication made before each test) in a program of
+  # their own, so that every test keeps the process it had.
+  file(RELATIVE_PATH _rel ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+  if(_rel MATCHES "^\\.\\.")
+    file(RELATIVE_PATH _rel ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  string(REGEX REPLACE "/.*" "" _top "${_rel}")
+  string(MAKE_C_IDENTIFIER "${_top}" _id)
+  if(_qt_support)
+    set(_program sorvane_${_id}_qt_tests)
+  else()
+    set(_program sorvane_${_id}_tests)
+  endif()
+  if(NOT TARGET ${_program})
+    add_executable(${_program} ${CMAKE_SOURCE_DIR}/cmake/pch/anchor.cpp)
+    if(_qt_support)
+      target_link_libraries(${_program} PRIVATE sorvane_qt_test_support)
+    endif()
+    _sorvane_discover_tests(${_program} ${CMAKE_SOURCE_DIR}/tests/${_top})
+  endif()
+  target_link_libraries(${_program} PRIVATE ${name})
 endfunction()
 
 function(sorvane_benchmark name)
-  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(A "NO_UNITY" "" "DEPS" ${ARGN})
   _sorvane_sources(_src)
   if(NOT _src)
     message(STATUS "${name}: no benchmark sources yet")
@@ -68,4 +259,5 @@ function(sorvane_benchmark name)
   add_executable(${name} ${_src})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark benchmark::benchmark_main)
+  _sorvane_unity(${name} "${A_NO_UNITY}")
 endfunction()

@@ -116,21 +116,13 @@ TEST(FftDouble, InverseMatchesScaledDftAndReportsEveryStage)
 TEST(FftDouble, LongTransformsMatchDirectSumsAtSampledBins)
 {
     CTestSandbox sandbox;
-    const long double pi = 3.141592653589793238462643383279502884L;
-    auto direct = [&](const std::vector<LComplex>& x, size_t k, int sign) {
-        const size_t n = x.size();
-        LComplex sum = 0;
-        for (size_t j = 0; j < n; ++j) {
-            const long double a = 2.0L * pi * static_cast<long double>((j * k) % n) / static_cast<long double>(n);
-            sum += x[j] * LComplex(std::cos(a), sign * std::sin(a));
-        }
-        return sum;
-    };
     std::mt19937 pick(11);
     for (const bool vectorised : {true, false}) {
         fft_detail::AllowAvx2(vectorised);
         for (int log2 = 11; log2 <= 16; ++log2) {
             const int L = 1 << log2;
+            const CUnitRoots roots(static_cast<size_t>(L));
+            auto direct = [&](const std::vector<LComplex>& x, size_t k, int sign) { return roots.Bin(x, k, sign); };
             const auto x = RandomValues(static_cast<size_t>(L - 5), 700 + log2);
             const auto padded = Padded(x, L);
             long double power = 0;

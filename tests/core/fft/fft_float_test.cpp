@@ -25,16 +25,12 @@ void ExpectSpectrum(const std::vector<std::complex<float>>& got, const std::vect
     long double norm = 0;
     for (double v : x) norm += v * v;
     norm = std::sqrt(norm);
-    const long double pi = 3.141592653589793238462643383279502884L;
+    const CUnitRoots roots(static_cast<size_t>(length));
     std::vector<int> bins{0, 1, length / 2 - 1, length / 2, length / 2 + 1, length - 1};
     std::mt19937 gen(length);
     for (int i = 0; i < 10; ++i) bins.push_back(static_cast<int>(gen() % length));
     for (int k : bins) {
-        LComplex sum = 0;
-        for (size_t j = 0; j < x.size(); ++j) {
-            const long double a = 2.0L * pi * static_cast<long double>((j * static_cast<size_t>(k)) % length) / length;
-            sum += static_cast<long double>(x[j]) * LComplex(std::cos(a), -std::sin(a));
-        }
+        const LComplex sum = roots.Bin(x, static_cast<size_t>(k), -1);
         const long double err = std::abs(LComplex(got[k].real(), got[k].imag()) - sum);
         EXPECT_LE(err, 6.0L * RoundingTolerance(kEps, length) * norm) << "L = " << length << " bin " << k;
     }
