@@ -10,7 +10,7 @@ packages=(
   libfftw3-dev
   dbus-daemon dbus-bin
   desktop-file-utils shared-mime-info xdg-utils fonts-dejavu-core
-  dpkg-dev libxml2-utils systemd lintian
+  dpkg-dev libxml2-utils systemd
   sound-theme-freedesktop pulseaudio-utils
   clang libclang-rt-14-dev
   tzdata
