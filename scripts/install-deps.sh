@@ -13,6 +13,7 @@ packages=(
   sound-theme-freedesktop pulseaudio-utils
   clang libclang-rt-14-dev
   tzdata
+  poppler-utils
 )
 
 missing=()
