@@ -394,6 +394,13 @@ void CMainFrame::UpdateViewMenus(EMenuKind kind)
     const unsigned shown = kind == EMenuKind::DataDocument ? kData : kind == EMenuKind::ChemicalSetup ? kSetup : 0;
     for (const auto& [action, kinds] : m_viewActionKinds)
         if (kinds != 0) action->setVisible((kinds & shown) != 0);
+    // A submenu none of whose items can run is grey as a whole.
+    for (const auto& [action, kinds] : m_viewActionKinds)
+        if (QMenu* submenu = action->menu()) {
+            bool any = false;
+            for (QAction* item : submenu->actions()) any |= item->isVisible() && item->isEnabled() && !item->isSeparator();
+            action->setEnabled(any);
+        }
     m_editMenu->menuAction()->setVisible(shown != 0);
     m_spectrumMenu->menuAction()->setVisible(shown == kData);
     m_setupDocumentMenu->menuAction()->setVisible(shown == kSetup);
