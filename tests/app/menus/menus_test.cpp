@@ -468,7 +468,7 @@ TEST_F(MenusTest, NamedCommandsHaveTheirNamedEffects)
         {"Concentrations Text", 32827, units, "3"},       // PPB
         {"Concentrations Text", 32828, units, "4"},       // µg/m³
         {"Concentrations Text", 32934, displayed, ""},    // alphabetical order
-        {"Concentrations Text", 32818, checkedOf(32818), "1"},
+        {"Concentrations Text", 32818, checkedOf(32818), ""}, // detailed results on or off
         {"Concentrations", 32804, checkedOf(32804), "1"}, // 2-D bars
         {"Concentrations", 32805, checkedOf(32805), "1"}, // 3-D bars
         {"Signal Interferogram", 32936, checkedOf(32936), ""}, // Memo
