@@ -14,6 +14,7 @@ packages=(
   sound-theme-freedesktop pulseaudio-utils
   clang libclang-rt-14-dev
   tzdata
+  poppler-utils
 )
 
 # One dpkg query for the whole list; only real package names belong in it (a virtual package is

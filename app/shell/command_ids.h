@@ -10,6 +10,7 @@ enum CommandId : unsigned {
     ID_FILE_PRINT_SETUP = 57606,
     ID_FILE_PRINT = 57607,
     ID_FILE_MRU_FILE1 = 57616,
+    ID_EDIT_COPY = 57634,
     ID_APP_ABOUT = 57664,
     ID_APP_EXIT = 57665,
     ID_HELP_FINDER = 57666,
@@ -59,4 +60,6 @@ enum CommandId : unsigned {
     ID_OPTIONS_ADVANCED_SYSTEM = 32961,
     ID_OPTIONS_SUPPRESS_FUTURE_SCAN_WARNINGS = 32963,
     ID_OPTIONS_LIBRARY_SEARCH = 32982,
+    // Closes the active window (Ctrl+F4).
+    ID_WINDOW_CLOSE_ACTIVE = 33002,
 };

@@ -9,8 +9,11 @@
 #include "app/document/document_manager.h"
 #include "app/document/ftir_queue.h"
 #include "devices/ui/ftir_configuration_page.h"
+#include "app/chemical-setup/chemical_setup_application_document.h"
 #include "app/document/kav_doc.h"
 #include "core/interferogram/interferogram_environment.h"
+#include "core/spectra/scan_header.h"
+#include "plotting/frame/kav_view.h"
 
 #include "app/remote/recent_remote_files.h"
 #include "app/remote/remote_document_opener.h"
@@ -56,6 +59,7 @@
 
 #include <QAbstractScrollArea>
 #include <QCloseEvent>
+#include <QPrinter>
 #include <QTimer>
 #include <QDockWidget>
 #include <QMdiArea>
@@ -114,6 +118,9 @@ CMainFrame::~CMainFrame()
         for (CKavDoc* document : m_documentWindows->GetDocumentManager().GetDocuments())
             if (document) m_documentWindows->CloseDocument(*document);
     DestroyLiveCollection();
+    CKavView::SetContextMenuHandler(nullptr);
+    CChemicalSetupApplicationDocument::SetFramePlacer(nullptr);
+    if (&FutureScanTimeWarning() == m_futureScanTimeWarning.get()) InstallFutureScanTimeWarning(nullptr);
     // The document area's last activation notice comes while the frame is half gone.
     if (m_wndMdiClient) disconnect(m_wndMdiClient, nullptr, this, nullptr);
     m_documentWindows.reset();
@@ -190,7 +197,7 @@ QAction* CMainFrame::AddCommand(QMenu* menu, const QString& text, unsigned id, c
                 handler();
                 emit CommandExecuted(id);
             });
-        else action->setEnabled(false); // its subsystem is not part of this version yet
+        else action->setEnabled(false); // until the part that connects its handler enables it
         m_actions[id] = action;
     }
     if (menu) menu->addAction(action);
@@ -342,6 +349,7 @@ void CMainFrame::CreateMenus()
         m_wndToolBar->addAction(action);
     }
     for (const auto& [id, text] : runCommands) m_actions[id]->setToolTip(tr(text));
+    CreateViewCommands(bar, file, view, window);
 }
 
 void CMainFrame::UpdateToggleChecks()

@@ -14,6 +14,7 @@
 #include "setup/chemical-database/chemical_database.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <cstdint>
 #include <functional>
@@ -63,6 +64,10 @@ class CStationSiteDevices;
 class CDriveFullWindow;
 class CBeamBlockWindow;
 class IInterferogramEnvironment;
+class IFutureScanTimeWarning;
+class CKavView;
+class QPrinter;
+enum class ECommandSource;
 
 // The diagnostic views by class name, with their frames' bars (main_frame_diagnostics.cpp).
 void RegisterDiagnosticViews();
@@ -319,6 +324,28 @@ public:
     void UpdateDocumentCommands();
     void OnArrangeCommand(unsigned id);
 
+    // --- the views' commands (main_frame_view_commands.cpp) -----------------------------------
+    // The document kind whose menu bar shows: none (the frame's own), a data document or a
+    // chemical setup, by the active window.
+    enum class EMenuKind { None, DataDocument, ChemicalSetup };
+    EMenuKind GetMenuKind() const;
+    // The view of the active window.
+    CKavView* GetActiveView() const;
+    // A view command to the active view (or the view whose context menu is open), then to its
+    // document: false when neither handles it or it is disabled.
+    bool RouteViewCommand(unsigned id, ECommandSource source);
+    // The enabled and checked states of the view commands and the menus' contents follow the
+    // active view (or the view given).
+    void UpdateViewCommands(CKavView* view = nullptr);
+    // The context menu of a view: the View popup of its document's menu without its last three
+    // items (separator, Toolbar, Status Bar); none for a view of no document.
+    QMenu* BuildContextMenu(CKavView& view, QWidget* parent);
+    QMenu* GetViewMenu() const { return m_viewMenu; }
+    // The printer of File > Print..., with the choices of Print Setup... kept.
+    QPrinter& GetPrinter();
+    void OnFilePrint();
+    void OnFilePrintSetup();
+
 signals:
     // A command ran (posted, scheduled or chosen).
     void CommandExecuted(unsigned commandId);
@@ -359,6 +386,11 @@ private:
     void ShowStatusWindow(CDataTipWindow*& window, const QString& title, int rightOffset, bool always);
     void CreateDiagnostics();
     void DestroyDiagnostics();
+    void CreateViewCommands(QMenuBar* bar, QMenu* file, QMenu* view, QMenu* window);
+    QAction* AddViewCommand(QMenu* menu, unsigned id, const QString& text, unsigned kinds);
+    void UpdateViewMenus(EMenuKind kind);
+    void UpdateWindowList(QMenu* window);
+    void FollowActiveView();
 
     CServiceSeams& m_seams;
     CRemoteViewCollection& m_remoteViews;
@@ -408,4 +440,17 @@ private:
     CHardwareStatesWindow* m_wndHardwareStates = nullptr;
     QDockWidget* m_hardwareStatesDock = nullptr;
     SheetRunner m_sheetRunner;
+    // The view commands with the document kinds that show each (bit 0 data, bit 1 setup).
+    std::map<unsigned, QAction*> m_viewActions;
+    std::map<QAction*, unsigned> m_viewActionKinds;
+    QMenu* m_editMenu = nullptr;
+    QMenu* m_viewMenu = nullptr;
+    QMenu* m_spectrumMenu = nullptr;
+    QMenu* m_setupDocumentMenu = nullptr;
+    QMenu* m_exportMenu = nullptr;
+    std::vector<QAction*> m_windowListActions;
+    std::unique_ptr<QPrinter> m_printer;
+    QPointer<CKavView> m_contextView;
+    QMetaObject::Connection m_activeViewStates;
+    std::unique_ptr<IFutureScanTimeWarning> m_futureScanTimeWarning;
 };

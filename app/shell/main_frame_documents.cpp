@@ -330,6 +330,7 @@ void CMainFrame::UpdateDocumentCommands()
         menu->menuAction()->setVisible(document != nullptr);
     for (QAction* action : m_documentOnlyActions)
         action->setVisible(document != nullptr);
+    UpdateViewCommands();
 }
 
 void CMainFrame::OnFileOpen()

@@ -1,5 +1,8 @@
 #include "plotting/frame/kav_frame.h"
 
+#include <QAction>
+#include <QMenu>
+
 #include "plotting/frame/kav_view.h"
 #include "view-document/view_document.h"
 
@@ -21,6 +24,11 @@ CKavFrame::CKavFrame(QWidget* parent) : QMdiSubWindow(parent), m_container(new Q
     m_container->setLayout(m_layout);
     setWidget(m_container);
     setAttribute(Qt::WA_DeleteOnClose);
+    // Ctrl+F4 is the main window's Close Window: the system menu's copy of the key would make
+    // it ambiguous, and then neither would close.
+    if (QMenu* menu = systemMenu())
+        for (QAction* action : menu->actions())
+            if (action->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_F4))) action->setShortcuts({});
 }
 
 CKavFrame::~CKavFrame() = default;

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QFontMetrics>
 #include <QPaintEvent>
@@ -37,6 +38,29 @@ std::function<void()>& UpdateAllRoutine()
 {
     static std::function<void()> routine;
     return routine;
+}
+
+CKavView::ContextMenuHandler& ContextMenuRoutine()
+{
+    static CKavView::ContextMenuHandler handler;
+    return handler;
+}
+
+CKavView::ExportPathChooser& ExportChooser()
+{
+    static CKavView::ExportPathChooser chooser;
+    return chooser;
+}
+
+// The export's file: from the installed chooser, else the persistent save dialog.
+std::string AskExportPath(const char* title, const char* extension, const char* filter, QWidget* parent)
+{
+    if (ExportChooser()) return ExportChooser()(title, extension, filter);
+    const std::string pattern = std::string("*.") + extension;
+    CPersistentFileDialog dialog(title, false, false, extension, pattern.c_str(),
+                                 OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_EXTENSIONDIFFERENT | OFN_PATHMUSTEXIST,
+                                 filter, parent);
+    return dialog.DoModal() == IDOK ? dialog.GetPathName() : std::string();
 }
 
 constexpr const char* kBmpBuildError = "ERROR\n  Can not build BMP file.\nPossible unsupported driver.";
@@ -161,6 +185,40 @@ void CKavView::paintEvent(QPaintEvent* event)
     DrawContents(painter);
 }
 
+bool CKavView::viewportEvent(QEvent* event)
+{
+    const bool handled = QAbstractScrollArea::viewportEvent(event);
+    // Once per burst of repaints (whichever view paints), after the view has settled: plots
+    // apply a pending zoom while they draw.
+    if (event->type() == QEvent::Paint && !m_statesPending) {
+        m_statesPending = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_statesPending = false;
+                emit CommandStatesChanged();
+            },
+            Qt::QueuedConnection);
+    }
+    return handled;
+}
+
+void CKavView::SetContextMenuHandler(ContextMenuHandler handler) { ContextMenuRoutine() = std::move(handler); }
+
+void CKavView::SetExportPathChooser(ExportPathChooser chooser) { ExportChooser() = std::move(chooser); }
+
+void CKavView::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (!ContextMenuRoutine()) {
+        QAbstractScrollArea::contextMenuEvent(event);
+        return;
+    }
+    event->accept();
+    const QPoint at = event->reason() == QContextMenuEvent::Keyboard ? viewport()->mapToGlobal(QPoint(5, 5))
+                                                                     : event->globalPos();
+    ContextMenuRoutine()(*this, at);
+}
+
 QImage CKavView::RenderToImage()
 {
     const QSize size = viewport()->size();
@@ -243,6 +301,7 @@ bool CKavView::UpdateCommandUi(int id, CCommandUi& ui)
     switch (id) {
     case kIdExportMetafile:
     case kIdExportBitmap:
+    case kIdExportPng:
     case kIdEditCopy:
         ui.enabled = true;
         ui.checked = false;
@@ -256,6 +315,7 @@ bool CKavView::HandleCommand(int id, ECommandSource)
     switch (id) {
     case kIdExportMetafile: OnExportMetafile(); return true;
     case kIdExportBitmap: OnExportBitmap(); return true;
+    case kIdExportPng: OnExportPng(); return true;
     case kIdEditCopy: OnEditCopy(); return true;
     default: return false;
     }
@@ -269,18 +329,20 @@ void CKavView::OnEditCopy()
 
 void CKavView::OnExportMetafile()
 {
-    CPersistentFileDialog dialog(kExportMetafileText, false, false, "svg", "*.svg",
-                                 OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_EXTENSIONDIFFERENT | OFN_PATHMUSTEXIST,
-                                 "SVG Files (*.svg)|*.svg|All Files (*.*)|*.*||", this);
-    if (dialog.DoModal() == IDOK) ExportSvg(dialog.GetPathName());
+    const std::string path = AskExportPath(kExportMetafileText, "svg", "SVG Files (*.svg)|*.svg|All Files (*.*)|*.*||", this);
+    if (!path.empty()) ExportSvg(path);
 }
 
 void CKavView::OnExportBitmap()
 {
-    CPersistentFileDialog dialog(kExportBitmapText, false, false, "bmp", "*.bmp",
-                                 OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_EXTENSIONDIFFERENT | OFN_PATHMUSTEXIST,
-                                 "Bitmap (*.bmp)|*.bmp|All Files (*.*)|*.*||", this);
-    if (dialog.DoModal() == IDOK) ExportBitmap(dialog.GetPathName());
+    const std::string path = AskExportPath(kExportBitmapText, "bmp", "Bitmap (*.bmp)|*.bmp|All Files (*.*)|*.*||", this);
+    if (!path.empty()) ExportBitmap(path);
+}
+
+void CKavView::OnExportPng()
+{
+    const std::string path = AskExportPath(kExportPngText, "png", "PNG Image (*.png)|*.png|All Files (*.*)|*.*||", this);
+    if (!path.empty()) ExportPng(path);
 }
 
 bool CKavView::ExportSvg(const std::string& path)
@@ -317,6 +379,18 @@ bool CKavView::ExportBitmap(const std::string& path)
         return false;
     }
     return WriteExportFile(path, buffer.data(), "Cannot Create BMP File");
+}
+
+bool CKavView::ExportPng(const std::string& path)
+{
+    const QImage image = RenderToImage();
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    if (image.isNull() || !image.save(&buffer, "PNG")) {
+        ShowMessage("Cannot build the PNG image of the view.", MessageIcon::Exclamation);
+        return false;
+    }
+    return WriteExportFile(path, buffer.data(), "Cannot Create PNG File");
 }
 
 void CKavView::OnPreparePrinting(CPrintInfo& info) { info.maxPage = 1; }
@@ -393,14 +467,18 @@ bool CKavView::PrintToPdf(const std::string& path)
     return true;
 }
 
-void CKavView::OnFilePrint()
+void CKavView::OnFilePrint(QPrinter* given)
 {
-    QPrinter printer(QPrinter::HighResolution);
+    QPrinter own(QPrinter::HighResolution);
+    QPrinter& printer = given ? *given : own;
     printer.setDocName(windowTitle());
     CPrintInfo info;
     OnPreparePrinting(info);
     QPrintDialog dialog(&printer, this);
+    dialog.setWindowTitle(QStringLiteral("Print"));
+    // A view that learns its page count only while printing offers every page.
     dialog.setMinMax(info.minPage, std::max(info.minPage, info.maxPage));
+    dialog.setPrintRange(QAbstractPrintDialog::AllPages);
     if (dialog.exec() != QDialog::Accepted) return;
     if (!Print(printer)) ShowMessage("Cannot print the view.", MessageIcon::Exclamation);
 }

@@ -45,11 +45,13 @@ public:
     // Command ids of the view's commands.
     static constexpr int kIdExportMetafile = 32851; // kept for macros: exports SVG
     static constexpr int kIdExportBitmap = 32852;
+    static constexpr int kIdExportPng = 33001;
     static constexpr int kIdEditCopy = 57634;
     static constexpr int kIdCancelEditSrvr = 32931;
     // Their menu texts (File, Export, Graphic; Edit).
     static constexpr const char* kExportMetafileText = "Export To SVG";
     static constexpr const char* kExportBitmapText = "Export To BMP";
+    static constexpr const char* kExportPngText = "Export To PNG";
     static constexpr const char* kEditCopyText = "&Copy\tCtrl+C";
 
     // Lines of the printed file block.
@@ -112,8 +114,22 @@ public:
     void OnEditCopy();
     void OnExportMetafile();
     void OnExportBitmap();
-    // The print dialog (the pages the view asks for) and printing.
-    void OnFilePrint();
+    void OnExportPng();
+    // The print dialog (the pages the view asks for) and printing, on the printer given (the
+    // main frame's, which keeps the choices of Print Setup) or a new one.
+    void OnFilePrint(QPrinter* printer = nullptr);
+
+    // The context menu: the main frame installs who shows it (the document menu's View popup);
+    // without one the view shows none. The position is global: the mouse's, or client (5, 5)
+    // for the keyboard's menu key.
+    using ContextMenuHandler = std::function<void(CKavView& view, const QPoint& globalPos)>;
+    static void SetContextMenuHandler(ContextMenuHandler handler);
+    // Where the exports ask for their file (title, default extension, filter in the classic
+    // "Name (*.x)|*.x||" form); an empty answer cancels. Without one, the persistent file
+    // dialog asks.
+    using ExportPathChooser =
+        std::function<std::string(const std::string& title, const std::string& extension, const std::string& filter)>;
+    static void SetExportPathChooser(ExportPathChooser chooser);
 
     // Printing asks the view for its pages: OnPreparePrinting before the dialog (one page
     // here), OnBeginPrinting once, then for each page OnPrepareDC (which may end the job) and
@@ -131,11 +147,20 @@ public:
     bool ExportSvg(const std::string& path);
     // BMP of the client area from the top of the contents.
     bool ExportBitmap(const std::string& path);
+    // PNG of the same picture.
+    bool ExportPng(const std::string& path);
     // The view on the pages it asks for; the printer may write a PDF file.
     bool Print(QPrinter& printer);
     bool PrintToPdf(const std::string& path);
 
+signals:
+    // What the view's commands show may have changed (sent once after a repaint, which follows
+    // every zoom, scroll, frame and option change): tool bars and menus ask UpdateCommandUi again.
+    void CommandStatesChanged();
+
 protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -149,4 +174,5 @@ private:
     QSize m_totalSize{1, 1};
     QSize m_pageSize;
     QSize m_lineSize;
+    bool m_statesPending = false;
 };

@@ -1163,7 +1163,12 @@ bool CPreviousInterceptsView::UpdateCommandUi(int id, CCommandUi& ui)
         return true;
     }
     case kIdPreviousChemical:
-    case kIdNextChemical: ui.enabled = true; return true;
+    case kIdNextChemical: {
+        // Stepping needs another chemical to step to.
+        QComboBox* combo = GetChemicalCombo();
+        ui.enabled = combo && combo->count() > 1;
+        return true;
+    }
     default: return CChemicalSortFontScrollView::UpdateCommandUi(id, ui);
     }
 }

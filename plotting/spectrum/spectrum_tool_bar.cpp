@@ -314,6 +314,14 @@ CSpectrumToolBar::CSpectrumToolBar(QWidget* parent) : CAutoRepeatToolBar(parent)
 
 void CAutoRepeatToolBar::UpdateButtons(CKavView* view)
 {
+    // From now on the buttons follow the view by themselves: every zoom, scroll or frame change
+    // repaints it, and the repaint tells.
+    if (view != m_followed) {
+        QObject::disconnect(m_following);
+        m_followed = view;
+        if (view)
+            m_following = connect(view, &CKavView::CommandStatesChanged, this, [this, view] { UpdateButtons(view); });
+    }
     for (QAction* action : actions()) {
         if (action->isSeparator()) continue;
         CCommandUi ui;

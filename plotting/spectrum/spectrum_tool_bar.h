@@ -7,6 +7,7 @@
 #include "plotting/frame/kav_view.h"
 
 #include <QPixmap>
+#include <QPointer>
 #include <QToolBar>
 #include <QVector>
 
@@ -56,8 +57,8 @@ public:
     void SetRepeatTimer(std::unique_ptr<IRepeatTimer> timer);
     IRepeatTimer& GetRepeatTimer() { return *m_timer; }
 
-    // Brings the enabled and checked states of the buttons up to the view's (after each command
-    // the bar sends to its frame's view).
+    // Brings the enabled and checked states of the buttons up to the view's, and keeps them so
+    // while the view lives (it tells after each repaint).
     void UpdateButtons(CKavView* view);
 
     bool IsHeld() const { return m_held; }
@@ -85,6 +86,8 @@ private:
     bool m_repeatFlagsSet = false;
     std::unique_ptr<IRepeatTimer> m_timer;
     CommandReceiver m_receiver;
+    QPointer<CKavView> m_followed;
+    QMetaObject::Connection m_following;
 };
 
 class CSpectrumToolBar : public CAutoRepeatToolBar {

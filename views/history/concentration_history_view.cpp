@@ -1,5 +1,6 @@
 #include "views/history/concentration_history_view.h"
 
+#include "plotting/widgets/chemical_command_images.h"
 #include "view-document/data_view_document.h"
 #include "plotting/frame/kav_frame.h"
 #include "plotting/text/concentration_units_font_scroll_view.h"
@@ -59,24 +60,15 @@ QString CConcentrationHistoryGraphToolBar::PromptOf(int id)
 
 QPixmap CConcentrationHistoryGraphToolBar::MakeImage(int id)
 {
-    // The plot commands share the spectrum tool bar's pictures; the others get their own.
+    // The chemical-list commands share the rose bar's drawings, the plot commands the spectrum
+    // tool bar's; the remaining one gets its own.
+    if (HasChemicalCommandImage(id)) return MakeChemicalCommandImage(id, kImageWidth, kImageHeight);
     QPixmap image = CSpectrumToolBar::MakeImage(id).scaled(kImageWidth, kImageHeight);
-    QPainter p(&image);
-    p.setPen(QPen(Qt::black, 1));
-    switch (id) {
-    case V::kIdShowBdlAsZero:
+    if (id == V::kIdShowBdlAsZero) {
+        QPainter p(&image);
+        p.setPen(QPen(Qt::black, 1));
         p.drawLine(0, 11, 11, 11);
         p.drawPolyline(QPolygon({{1, 6}, {3, 6}, {5, 9}, {7, 6}, {10, 6}}));
-        break;
-    case CConcentrationUnitsFontScrollView::kIdLowConfidence:
-        p.drawText(QRect(0, 0, kImageWidth, kImageHeight), Qt::AlignCenter, "?");
-        break;
-    case V::kIdAlphabetical: p.drawText(QRect(0, 0, kImageWidth, kImageHeight), Qt::AlignCenter, "A"); break;
-    case V::kIdDefaultOrder: p.drawText(QRect(0, 0, kImageWidth, kImageHeight), Qt::AlignCenter, "1"); break;
-    case V::kIdSelectedChemicals: p.drawText(QRect(0, 0, kImageWidth, kImageHeight), Qt::AlignCenter, "S"); break;
-    case V::kIdPreviousChemical: p.drawText(QRect(0, 0, kImageWidth, kImageHeight), Qt::AlignCenter, "<"); break;
-    case V::kIdNextChemical: p.drawText(QRect(0, 0, kImageWidth, kImageHeight), Qt::AlignCenter, ">"); break;
-    default: break;
     }
     return image;
 }

@@ -1,5 +1,6 @@
 #include "views/rose/concentration_pollution_rose_view.h"
 
+#include "plotting/widgets/chemical_command_images.h"
 #include "view-document/data_view_document.h"
 #include "core/results/result_hdr.h"
 #include "core/spectra/data_time_zone.h"
@@ -91,11 +92,7 @@ CConcentrationRoseToolBar::CConcentrationRoseToolBar(QWidget* parent) : CAutoRep
             addWidget(edit)->setData(id);
             (id == kIdStartFrame ? m_start : m_end) = edit;
         } else {
-            QPixmap image(12, 11);
-            image.fill(Qt::transparent);
-            QPainter p(&image);
-            p.drawText(image.rect(), Qt::AlignCenter, PromptOf(id).remove('&').left(1));
-            QAction* action = AddButton(id, image, PromptOf(id));
+            QAction* action = AddButton(id, MakeChemicalCommandImage(id, 12, 11), PromptOf(id));
             action->setCheckable(id == R::kIdScaleOnConcentration || id == R::kIdScaleOnConcentrationOrMdl || id == 32912);
         }
     }

@@ -1,0 +1,487 @@
+// The main frame's side of the views' commands: the Edit, View and Spectrum popups of the data
+// document's and the chemical setup's menu bars, the graphic export and print items of File, the
+// keys of the plots, the list of open windows, every view's context menu, and the future scan
+// time warning. A view command goes to the active view first and then to its document; its
+// item is enabled and checked as they answer, and grey when neither handles it.
+
+#include "app/shell/main_frame.h"
+
+#include "app/chemical-setup/chemical_setup_application_document.h"
+#include "app/document/kav_doc.h"
+#include "app/shell/command_ids.h"
+#include "app/shell/main_frame_status_bar.h"
+#include "app/windows/document_windows.h"
+#include "core/spectra/scan_header.h"
+#include "plotting/frame/kav_frame.h"
+#include "plotting/frame/kav_view.h"
+#include "plotting/widgets/dialog_ids.h"
+#include "plotting/widgets/future_scan_time_warning_dialog.h"
+#include "platform/status_reporting.h"
+
+#include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr unsigned kData = 1;
+constexpr unsigned kSetup = 2;
+constexpr unsigned kBoth = kData | kSetup;
+
+// One item of a popup: a submenu title groups the items that follow with the same title; id 0
+// is a separator.
+struct CViewMenuItem {
+    const char* submenu;
+    unsigned id;
+    const char* text;
+    unsigned kinds;
+};
+
+// The View popup of both document menus, before its separator, Toolbar and Status Bar.
+const CViewMenuItem kViewItems[] = {
+    {"Concentration &Units", 32814, "PPM * ME&TERS", kBoth},
+    {"Concentration &Units", 32815, "PPB * M&ETERS", kBoth},
+    {"Concentration &Units", 32826, "PP&M", kBoth},
+    {"Concentration &Units", 32827, "PP&B", kBoth},
+    {"Concentration &Units", 32828, "\u00b5&Gram/Meter\u00b3", kBoth},
+    {"Concentration &Units", 32829, "&mGram/Meter\u00b3", kBoth},
+    {"&Weather Units", 32906, "&English", kData},
+    {"&Weather Units", 32909, "&Metric", kData},
+    {"St&yle", 32985, "&Standard", kBoth},
+    {"St&yle", 32986, "&TO-16", kBoth},
+    {nullptr, 32912, "Display &Low Confidence Data", kData},
+    {nullptr, 32904, "Show Below Detection Limit as &Zero", kData},
+    {nullptr, 32923, "Use &Global View Options", kBoth},
+    {nullptr, 32867, "&Font...", kBoth},
+    {nullptr, 0, nullptr, kData},
+    {"S&ort", 32934, "&Alphabetical", kData},
+    {"S&ort", 32935, "&Default Order", kData},
+    {"S&ort", 32817, "&Selected Chemicals...", kData},
+    {"S&ort", 32808, "By &Concentration", kData},
+    {"S&ort", 32809, "By Alarm C&lass", kData},
+    {"S&ort", 32777, "By &Percent of Trigger", kData},
+    {"S&ort", 32981, "By Concentration and &GOF", kData},
+    {"&Chart", 32804, "&2-D Bars", kData},
+    {"&Chart", 32805, "&3-D Bars", kData},
+    {"&Chart", 32801, "&Error Range", kData},
+    {"&Chart", 32862, "&Percent of Trigger", kData},
+    {"&Chart", 32812, "&Numeric Display", kData},
+    {nullptr, 32947, "&Previous Chemical", kData},
+    {nullptr, 32948, "&Next Chemical", kData},
+    {nullptr, 32954, "Previous Selected C&hemical", kData},
+    {nullptr, 32955, "Next Selected Ch&emical", kData},
+    {"&Rose Scale", 2141, "On Maximum &Concentration", kData},
+    {"&Rose Scale", 2142, "On Maximum Concentration or &MDL", kData},
+    {nullptr, 0, nullptr, kBoth},
+    {nullptr, 32818, "&Detailed Results", kData},
+    {nullptr, 32831, "Detailed &Chemical Setup", kSetup},
+    {nullptr, 32830, "&Text", kSetup},
+    {nullptr, 32854, "&Graphic", kSetup},
+    {nullptr, 32910, "&Adaptive Background Filtering", kSetup},
+    {nullptr, 0, nullptr, kData},
+    {nullptr, 32959, "Scale &Vertically on Frame Change", kData},
+    {nullptr, 32936, "Mem&o", kData},
+    {nullptr, 32840, "&RMS", kData},
+    {nullptr, 32839, "&Zoom...", kData},
+};
+
+// The plots' keys (the frame's accelerator table); Alt+Z is the Zoom item's.
+const std::pair<QKeyCombination, unsigned> kAccelerators[] = {
+    {QKeyCombination(Qt::Key_Delete), 32927},
+    {QKeyCombination(Qt::Key_Insert), 32928},
+    {QKeyCombination(Qt::Key_F6), 57680},
+    {QKeyCombination(Qt::SHIFT, Qt::Key_F6), 57681},
+    {QKeyCombination(Qt::Key_PageDown), 32824},
+    {QKeyCombination(Qt::Key_PageUp), 32825},
+    {QKeyCombination(Qt::CTRL, Qt::Key_PageDown), 59394},
+    {QKeyCombination(Qt::CTRL, Qt::Key_PageUp), 59395},
+    {QKeyCombination(Qt::CTRL, Qt::Key_Left), 32837},
+    {QKeyCombination(Qt::CTRL, Qt::Key_Right), 32838},
+    {QKeyCombination(Qt::CTRL, Qt::Key_Up), 32835},
+    {QKeyCombination(Qt::CTRL, Qt::Key_Down), 32836},
+};
+
+// The keys the menus show. Step and Backstep showed arrows that are no keys: F8 and Shift+F8
+// are free in the accelerator table and in every view.
+const std::pair<unsigned, QKeyCombination> kMenuKeys[] = {
+    {ID_FILE_NEW, QKeyCombination(Qt::CTRL, Qt::Key_N)},
+    {ID_FILE_OPEN, QKeyCombination(Qt::CTRL, Qt::Key_O)},
+    {ID_FILE_SAVE, QKeyCombination(Qt::CTRL, Qt::Key_S)},
+    {ID_FILE_PRINT, QKeyCombination(Qt::CTRL, Qt::Key_P)},
+    {ID_EDIT_COPY, QKeyCombination(Qt::CTRL, Qt::Key_C)},
+    {32839, QKeyCombination(Qt::ALT, Qt::Key_Z)},
+    {ID_RUN_STEP, QKeyCombination(Qt::Key_F8)},
+    {ID_RUN_BACKSTEP, QKeyCombination(Qt::SHIFT, Qt::Key_F8)},
+    {ID_WINDOW_CLOSE_ACTIVE, QKeyCombination(Qt::CTRL, Qt::Key_F4)},
+};
+
+CKavFrame* FrameOf(QWidget* widget)
+{
+    for (QWidget* w = widget; w; w = w->parentWidget())
+        if (auto* frame = qobject_cast<CKavFrame*>(w)) return frame;
+    return nullptr;
+}
+
+CKavApplicationDocument* DocumentOf(const CKavView* view)
+{
+    return view ? dynamic_cast<CKavApplicationDocument*>(view->GetDocument()) : nullptr;
+}
+
+// Shows the warning unless the option suppresses it; OK takes the check box into the option.
+class CFutureScanTimeWarningHook : public IFutureScanTimeWarning {
+public:
+    explicit CFutureScanTimeWarningHook(CMainFrame& frame) : m_frame(frame) {}
+    bool IsSuppressed() override { return m_frame.m_bSuppressFutureScanTimeWarnings != 0; }
+    void ShowWarning(int32_t) override
+    {
+        // Unattended, no box waits: the text goes to the status log.
+        const char* unattended = std::getenv("SORVANE_UNATTENDED");
+        if (unattended && std::strcmp(unattended, "1") == 0) {
+            WriteStatusLog(CFutureScanTimeWarningDialog::kWarningText);
+            return;
+        }
+        CFutureScanTimeWarningDialog dialog;
+        if (dialog.DoModal() == IDOK) m_frame.SetSuppressFutureScanTimeWarnings(dialog.GetNeverShowAgain());
+    }
+
+private:
+    CMainFrame& m_frame;
+};
+
+} // namespace
+
+QAction* CMainFrame::AddViewCommand(QMenu* menu, unsigned id, const QString& text, unsigned kinds)
+{
+    QAction* action = new QAction(text, this);
+    action->setData(id);
+    action->setObjectName(QStringLiteral("ViewCommand%1").arg(id));
+    action->setStatusTip(QString(text).remove('&').remove(QStringLiteral("...")));
+    connect(action, &QAction::triggered, this, [this, id] {
+        RouteViewCommand(id, ECommandSource::Menu);
+        emit CommandExecuted(id);
+    });
+    m_viewActions[id] = action;
+    m_viewActionKinds[action] = kinds;
+    // Macros and tests reach the view commands by id too (the document's own ids stay theirs).
+    if (!m_actions.count(id)) m_actions[id] = action;
+    if (menu) menu->addAction(action);
+    return action;
+}
+
+void CMainFrame::CreateViewCommands(QMenuBar* bar, QMenu* file, QMenu* view, QMenu* window)
+{
+    m_viewMenu = view;
+    const auto menuLoop = [this](QMenu* menu) {
+        connect(menu, &QMenu::aboutToShow, this, [this] {
+            m_bInMenuLoop = 1;
+            m_wndStatusBar->CancelTip();
+            UpdateViewCommands();
+        });
+        connect(menu, &QMenu::aboutToHide, this, [this] { m_bInMenuLoop = 0; });
+    };
+
+    // Edit, before View.
+    m_editMenu = new QMenu(tr("&Edit"), this);
+    bar->insertMenu(view->menuAction(), m_editMenu);
+    AddViewCommand(m_editMenu, ID_EDIT_COPY, tr("&Copy"), kBoth)->setStatusTip(tr("Copy the picture of the view to the clipboard"));
+    menuLoop(m_editMenu);
+
+    // View: the view commands before Toolbar and Status Bar.
+    QAction* first = view->actions().value(0);
+    std::map<QString, QMenu*> submenus;
+    for (const CViewMenuItem& item : kViewItems) {
+        if (item.id == 0) {
+            QAction* separator = new QAction(this);
+            separator->setSeparator(true);
+            view->insertAction(first, separator);
+            m_viewActionKinds[separator] = item.kinds;
+            continue;
+        }
+        QMenu* target = view;
+        if (item.submenu) {
+            QMenu*& submenu = submenus[QString::fromUtf8(item.submenu)];
+            if (!submenu) {
+                submenu = new QMenu(tr(item.submenu), this);
+                view->insertMenu(first, submenu);
+                m_viewActionKinds[submenu->menuAction()] = item.kinds;
+                menuLoop(submenu);
+            } else {
+                m_viewActionKinds[submenu->menuAction()] |= item.kinds;
+            }
+            target = submenu;
+        }
+        QAction* action = AddViewCommand(nullptr, item.id, tr(item.text), item.kinds);
+        if (target == view) view->insertAction(first, action);
+        else target->addAction(action);
+    }
+    QAction* beforeBars = new QAction(this);
+    beforeBars->setSeparator(true);
+    view->insertAction(first, beforeBars);
+    m_viewActionKinds[beforeBars] = kBoth;
+    menuLoop(view);
+
+    // Spectrum, after View (data documents).
+    QAction* afterView = nullptr;
+    const QList<QAction*> barActions = bar->actions();
+    for (int i = 0; i + 1 < barActions.size(); ++i)
+        if (barActions[i] == view->menuAction()) afterView = barActions[i + 1];
+    m_spectrumMenu = new QMenu(tr("S&pectrum"), this);
+    bar->insertMenu(afterView, m_spectrumMenu);
+    AddViewCommand(m_spectrumMenu, 32896, tr("&Truncate..."), kData)->setStatusTip(tr("Truncate the spectrum"));
+    menuLoop(m_spectrumMenu);
+
+    // The chemical setup's own Setup popup: its commands go to the document.
+    m_setupDocumentMenu = new QMenu(tr("&Setup"), this);
+    bar->insertMenu(afterView, m_setupDocumentMenu);
+    AddViewCommand(m_setupDocumentMenu, 32861, tr("&Processing Source Parameters..."), kSetup);
+    AddViewCommand(m_setupDocumentMenu, 32884, tr("&Signal Processing Information..."), kSetup);
+    menuLoop(m_setupDocumentMenu);
+
+    // File: the graphic export of the active view, Print and Print Setup.
+    QAction* print = FindAction(ID_FILE_PRINT);
+    m_exportMenu = new QMenu(tr("Export &Graphic"), this);
+    file->insertMenu(print, m_exportMenu);
+    AddViewCommand(m_exportMenu, CKavView::kIdExportMetafile, tr("Export To &SVG..."), kBoth);
+    AddViewCommand(m_exportMenu, CKavView::kIdExportBitmap, tr("Export To &BMP..."), kBoth);
+    AddViewCommand(m_exportMenu, CKavView::kIdExportPng, tr("Export To &PNG..."), kBoth);
+    m_viewActionKinds[m_exportMenu->menuAction()] = kBoth;
+    menuLoop(m_exportMenu);
+    connect(print, &QAction::triggered, this, [this] {
+        OnFilePrint();
+        emit CommandExecuted(ID_FILE_PRINT);
+    });
+    QAction* printSetup = FindAction(ID_FILE_PRINT_SETUP);
+    printSetup->setEnabled(true);
+    connect(printSetup, &QAction::triggered, this, [this] {
+        OnFilePrintSetup();
+        emit CommandExecuted(ID_FILE_PRINT_SETUP);
+    });
+    connect(file, &QMenu::aboutToShow, this, [this] { UpdateViewCommands(); });
+
+    // The plots' keys: commands of no menu, enabled while the active view takes them, so that
+    // a key no view takes goes on to the focused widget.
+    for (const auto& [key, id] : kAccelerators) {
+        QAction* action = AddViewCommand(nullptr, id, QString(), 0);
+        action->setShortcut(QKeySequence(key));
+        disconnect(action, &QAction::triggered, this, nullptr);
+        connect(action, &QAction::triggered, this, [this, id = id] {
+            RouteViewCommand(id, ECommandSource::Key);
+            emit CommandExecuted(id);
+        });
+        addAction(action);
+    }
+
+    // Window: Close (Ctrl+F4) and the list of open windows.
+    QAction* closeWindow = AddCommand(nullptr, tr("C&lose Window"), ID_WINDOW_CLOSE_ACTIVE, tr("Close the active window"),
+                                      [this] {
+                                          if (QMdiSubWindow* active = m_wndMdiClient->currentSubWindow()) active->close();
+                                      });
+    window->insertAction(window->actions().value(0), closeWindow);
+    connect(window, &QMenu::aboutToShow, this, [this, window] { UpdateWindowList(window); });
+
+    // The keys the menus show become real keys; the texts lose their written-in key.
+    for (const auto& [id, key] : kMenuKeys)
+        if (QAction* action = FindAction(id)) {
+            action->setText(action->text().section('\t', 0, 0));
+            action->setShortcut(QKeySequence(key));
+            if (!action->associatedObjects().contains(this)) addAction(action);
+        }
+
+    connect(m_wndMdiClient, &QMdiArea::subWindowActivated, this, [this] { FollowActiveView(); });
+    CKavView::SetContextMenuHandler([this](CKavView& view, const QPoint& at) {
+        std::unique_ptr<QMenu> menu(BuildContextMenu(view, this));
+        if (!menu) return;
+        // Its commands go to this view, even if another window became active meanwhile.
+        m_contextView = &view;
+        menu->exec(at);
+        m_contextView = nullptr;
+    });
+    // The chemical setup's further windows go into the document area, as every document's do.
+    CChemicalSetupApplicationDocument::SetFramePlacer([this](CKavFrame& setupFrame) {
+        AddViewFrame(&setupFrame, setupFrame.GetViewName(), true);
+        m_wndMdiClient->setActiveSubWindow(&setupFrame);
+    });
+    m_futureScanTimeWarning = std::make_unique<CFutureScanTimeWarningHook>(*this);
+    InstallFutureScanTimeWarning(m_futureScanTimeWarning.get());
+    UpdateViewCommands();
+}
+
+CMainFrame::EMenuKind CMainFrame::GetMenuKind() const
+{
+    CKavFrame* frame = m_documentWindows ? m_documentWindows->GetActiveFrame()
+                                         : qobject_cast<CKavFrame*>(m_wndMdiClient->currentSubWindow());
+    if (!frame) return EMenuKind::None;
+    IViewDocument* document = frame->GetDocument();
+    if (!document) {
+        if (CKavView* view = frame->GetKavView()) document = view->GetDocument();
+    }
+    if (dynamic_cast<CKavDoc*>(document)) return EMenuKind::DataDocument;
+    if (auto* application = dynamic_cast<CKavApplicationDocument*>(document))
+        if (application->GetDocumentType() == CKavApplicationDocument::kChemicalSetupDocument)
+            return EMenuKind::ChemicalSetup;
+    return EMenuKind::None;
+}
+
+CKavView* CMainFrame::GetActiveView() const
+{
+    CKavFrame* frame = m_documentWindows ? m_documentWindows->GetActiveFrame()
+                                         : qobject_cast<CKavFrame*>(m_wndMdiClient->currentSubWindow());
+    return frame ? frame->GetKavView() : nullptr;
+}
+
+bool CMainFrame::RouteViewCommand(unsigned id, ECommandSource source)
+{
+    CKavView* view = m_contextView ? m_contextView.data() : GetActiveView();
+    if (!view) return false;
+    bool handled = false;
+    CCommandUi ui;
+    if (view->UpdateCommandUi(static_cast<int>(id), ui)) {
+        handled = ui.enabled && view->HandleCommand(static_cast<int>(id), source);
+    } else if (CKavApplicationDocument* document = DocumentOf(view)) {
+        if (document->HandlesCommand(static_cast<int>(id)) && document->IsCommandEnabled(static_cast<int>(id)))
+            handled = document->OnCommand(static_cast<int>(id));
+    }
+    // The view may be gone (a command that closes its window).
+    UpdateViewCommands();
+    return handled;
+}
+
+void CMainFrame::FollowActiveView()
+{
+    disconnect(m_activeViewStates);
+    if (CKavView* view = GetActiveView())
+        m_activeViewStates = connect(view, &CKavView::CommandStatesChanged, this, [this] { UpdateViewCommands(); });
+    UpdateViewCommands();
+}
+
+void CMainFrame::UpdateViewCommands(CKavView* view)
+{
+    if (!m_viewMenu) return;
+    if (!view) view = m_contextView ? m_contextView.data() : GetActiveView();
+    CKavApplicationDocument* document = DocumentOf(view);
+    for (const auto& [id, action] : m_viewActions) {
+        CCommandUi ui;
+        bool known = view && view->UpdateCommandUi(static_cast<int>(id), ui);
+        if (!known && document && document->HandlesCommand(static_cast<int>(id))) {
+            known = true;
+            ui.enabled = document->IsCommandEnabled(static_cast<int>(id));
+            ui.checked = document->IsCommandChecked(static_cast<int>(id));
+        }
+        action->setEnabled(known && ui.enabled);
+        if (known && ui.checked) action->setCheckable(true);
+        if (action->isCheckable()) action->setChecked(known && ui.checked);
+    }
+    if (QAction* print = FindAction(ID_FILE_PRINT)) print->setEnabled(view != nullptr);
+    if (QAction* close = FindAction(ID_WINDOW_CLOSE_ACTIVE)) close->setEnabled(m_wndMdiClient->currentSubWindow() != nullptr);
+    const EMenuKind kind = view ? (dynamic_cast<CKavDoc*>(document) ? EMenuKind::DataDocument
+                                   : document && document->GetDocumentType() == CKavApplicationDocument::kChemicalSetupDocument
+                                       ? EMenuKind::ChemicalSetup
+                                       : EMenuKind::None)
+                                : GetMenuKind();
+    UpdateViewMenus(kind);
+}
+
+void CMainFrame::UpdateViewMenus(EMenuKind kind)
+{
+    const unsigned shown = kind == EMenuKind::DataDocument ? kData : kind == EMenuKind::ChemicalSetup ? kSetup : 0;
+    for (const auto& [action, kinds] : m_viewActionKinds)
+        if (kinds != 0) action->setVisible((kinds & shown) != 0);
+    // A submenu none of whose items can run is grey as a whole.
+    for (const auto& [action, kinds] : m_viewActionKinds)
+        if (QMenu* submenu = action->menu()) {
+            bool any = false;
+            for (QAction* item : submenu->actions()) any |= item->isVisible() && item->isEnabled() && !item->isSeparator();
+            action->setEnabled(any);
+        }
+    m_editMenu->menuAction()->setVisible(shown != 0);
+    m_spectrumMenu->menuAction()->setVisible(shown == kData);
+    m_setupDocumentMenu->menuAction()->setVisible(shown == kSetup);
+}
+
+void CMainFrame::UpdateWindowList(QMenu* window)
+{
+    for (QAction* action : m_windowListActions) {
+        window->removeAction(action);
+        action->deleteLater();
+    }
+    m_windowListActions.clear();
+    const QList<QMdiSubWindow*> windows = m_wndMdiClient->subWindowList();
+    QMdiSubWindow* current = m_wndMdiClient->currentSubWindow();
+    int n = 0;
+    for (QMdiSubWindow* sub : windows) {
+        if (!sub->isVisible()) continue;
+        if (n == 0) {
+            QAction* separator = window->addSeparator();
+            m_windowListActions.push_back(separator);
+        }
+        ++n;
+        const QString number = n < 10 ? QStringLiteral("&%1 ").arg(n) : QStringLiteral("%1 ").arg(n);
+        QAction* action = window->addAction(number + sub->windowTitle());
+        action->setObjectName(QStringLiteral("WindowListEntry%1").arg(n));
+        action->setCheckable(true);
+        action->setChecked(sub == current);
+        QPointer<QMdiSubWindow> target(sub);
+        connect(action, &QAction::triggered, this, [this, target] {
+            if (target) m_wndMdiClient->setActiveSubWindow(target);
+        });
+        m_windowListActions.push_back(action);
+    }
+}
+
+QMenu* CMainFrame::BuildContextMenu(CKavView& view, QWidget* parent)
+{
+    if (CKavFrame* frame = FrameOf(&view))
+        if (m_wndMdiClient->currentSubWindow() != frame && m_wndMdiClient->subWindowList().contains(frame))
+            m_wndMdiClient->setActiveSubWindow(frame);
+    CKavApplicationDocument* document = DocumentOf(&view);
+    if (!document) return nullptr;
+    QPointer<CKavView> previous = m_contextView;
+    m_contextView = &view;
+    UpdateViewCommands(&view);
+    m_contextView = previous;
+    const QList<QAction*> items = m_viewMenu->actions();
+    if (items.size() < 4) return nullptr;
+    auto* menu = new QMenu(parent);
+    menu->setObjectName(QStringLiteral("ViewContextMenu"));
+    for (int i = 0; i + 3 < items.size(); ++i) {
+        QAction* item = items[i];
+        if (item->menu()) menu->addMenu(item->menu());
+        else menu->addAction(item);
+    }
+    return menu;
+}
+
+QPrinter& CMainFrame::GetPrinter()
+{
+    if (!m_printer) m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *m_printer;
+}
+
+void CMainFrame::OnFilePrint()
+{
+    if (CKavView* view = GetActiveView()) view->OnFilePrint(&GetPrinter());
+}
+
+void CMainFrame::OnFilePrintSetup()
+{
+    QPrinter& printer = GetPrinter();
+    // The page setup dialog serves the system's printers only; a PDF printer (no print system
+    // on the computer) is set up in the print dialog, which prints nothing by itself.
+    if (printer.outputFormat() == QPrinter::NativeFormat) {
+        QPageSetupDialog dialog(&printer, this);
+        dialog.setWindowTitle(tr("Print Setup"));
+        dialog.exec();
+        return;
+    }
+    QPrintDialog dialog(&printer, this);
+    dialog.setWindowTitle(tr("Print Setup"));
+    dialog.exec();
+}
