@@ -235,6 +235,7 @@ void CAnalogSignal::WriteLevel(int board, int channel, double level)
     if (!Reattach()) return;
     try {
         m_dispatch->WriteLevel(static_cast<short>(board), static_cast<short>(channel), level);
+        if (m_bFailureLogged) WriteStatusLog("DCS server is back.");
         m_bFailureLogged = false;
     } catch (const CDispatchException& e) {
         ReportFailure(StringPrintf("Writing %.1f %% to DCS board %d channel %d failed: %s", level, board + 1,

@@ -38,7 +38,7 @@ void Say(const std::string& text) { ShowStatusMessage(text, true); }
 
 CLiquidNitrogenController::CLiquidNitrogenController()
     : m_server(&IDispatchFactory::CreateLn2ControllerDispatch, kAttachFailed,
-               "Liquid nitrogen controller server failed: ")
+               "Liquid nitrogen controller server")
 {
     const int64_t now = DeviceClock().Now();
     m_tHighestLevel = m_tFillCommanded = m_tReadings = m_tLastRunning = m_tSuppressionEnd = now;

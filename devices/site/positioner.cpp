@@ -21,7 +21,7 @@ constexpr ProgressColor kProgressBackgroundColor = 0x00FFFFFF;
 } // namespace
 
 CPositioner::CPositioner()
-    : m_server(&IDispatchFactory::CreatePositionerDispatch, kAttachFailed, "Positioner server failed: ")
+    : m_server(&IDispatchFactory::CreatePositionerDispatch, kAttachFailed, "Positioner server")
 {
     m_nCommPort = static_cast<short>(GetMigratedProfileInt(kSection, "CommPort", 1));
     m_tMoveStart = m_tCurrentPosition = DeviceClock().Now();
@@ -121,12 +121,45 @@ void CPositioner::ReadCurrentPosition()
     }
 }
 
-void CPositioner::ReadCurrentPositionFromServer()
+bool CPositioner::ReadCurrentPositionFromServer()
 {
     const float elevation = m_server->GetCurrentElevation();
     const float azimuth = m_server->GetCurrentAzimuth();
-    SetCurrentPosition(azimuth, elevation, DeviceClock().Now());
-    if (!IsValidPositionerAngle(azimuth) || !IsValidPositionerAngle(elevation)) SetStatus(kStatusDeviceError);
+    if (IsValidPositionerAngle(azimuth) && IsValidPositionerAngle(elevation)) {
+        SetCurrentPosition(azimuth, elevation, DeviceClock().Now());
+        if (m_bPositionLost) {
+            m_bPositionLost = false;
+            WriteStatusLog(StringPrintf("Positioner reports its position again: %.3f deg. azimuth, %.3f deg. elevation",
+                                            azimuth, elevation));
+        }
+        return true;
+    }
+    // The server's mark for an angle it has not read: the last position stays, no longer known.
+    m_bPositionKnown = false;
+    if (!m_bPositionLost) {
+        m_bPositionLost = true;
+        WriteStatusLog("Positioner reports no position; its server has not read one from the positioner");
+    }
+    SetStatus(kStatusDeviceError);
+    return false;
+}
+
+bool CPositioner::WaitForPosition(IDeviceStepTimer& timer)
+{
+    const int64_t now = DeviceClock().Now();
+    // A wait that nobody carried on (its step was abandoned) is not continued later.
+    if (!m_bWaitingForPosition || now - m_tLastWaitStep > 5) {
+        m_bWaitingForPosition = true;
+        m_tWaitStart = now;
+        ShowStatusMessage("Waiting for the positioner's position", true);
+    }
+    m_tLastWaitStep = now;
+    if (now - m_tWaitStart <= AllowedMoveSeconds(0.0f, 0.0f)) {
+        timer.StartStepTimer(1000);
+        return true;
+    }
+    m_bWaitingForPosition = false;
+    return false;
 }
 
 void CPositioner::SetCurrentPosition(float azimuth, float elevation, int64_t time)
@@ -140,8 +173,9 @@ void CPositioner::SetCurrentPosition(float azimuth, float elevation, int64_t tim
 
 void CPositioner::SetStatus(int status)
 {
+    const bool changed = status != m_nStatus;
     m_nStatus = status;
-    if (status != kStatusNone && status != kStatusNormal)
+    if (changed && status != kStatusNone && status != kStatusNormal)
         WriteStatusLog("Set positioner device status to " + GetStatusText(status));
     RefreshPositionerStatusWindow();
     RefreshDeviceIndicator(kPositioner);
@@ -159,14 +193,16 @@ int CPositioner::MoveToPositionStep(float azimuth, float elevation, bool flag, I
     // Never attached, or attaching and connecting again after a failure did not work.
     if (!m_server.Reattach([this] { return Connect(); })) {
         FinishMove();
+        m_bWaitingForPosition = false;
         SetStatus(kStatusDeviceError);
         return moving ? kMoveTimedOut : kMoveNotStarted;
     }
     try {
-        ReadCurrentPositionFromServer();
-        return moving ? ContinueMove(azimuth, elevation, timer) : StartMove(azimuth, elevation, flag, timer);
+        const bool known = ReadCurrentPositionFromServer();
+        return moving ? ContinueMove(azimuth, elevation, known, timer) : StartMove(azimuth, elevation, flag, timer);
     } catch (const CDispatchException& e) {
         ServerFailed(e);
+        m_bWaitingForPosition = false;
         return moving ? kMoveTimedOut : kMoveNotStarted;
     }
 }
@@ -176,11 +212,15 @@ int CPositioner::StartMove(float azimuth, float elevation, bool flag, IDeviceSte
     m_fStartAzimuth = m_server->GetCurrentAzimuth();
     m_fStartElevation = m_server->GetCurrentElevation();
     m_nNotCompleteCount = 0;
-    // A positioner whose position is not known cannot be moved; nothing is commanded.
+    // A positioner whose position is not known cannot be moved; nothing is commanded. The
+    // server reads none until its first reply (just started) or while its line is down: the
+    // move waits for it.
     if (!IsValidPositionerAngle(m_fStartAzimuth) || !IsValidPositionerAngle(m_fStartElevation)) {
+        if (WaitForPosition(timer)) return kMoveInProgress;
         SetStatus(kStatusDeviceError);
         return kMoveNotStarted;
     }
+    m_bWaitingForPosition = false;
     m_bMoveInProgress = m_server->MoveToPosition(azimuth, elevation, flag);
     if (!m_bMoveInProgress) {
         SetStatus(kStatusDeviceError);
@@ -193,18 +233,22 @@ int CPositioner::StartMove(float azimuth, float elevation, bool flag, IDeviceSte
     return kMoveInProgress;
 }
 
-int CPositioner::ContinueMove(float azimuth, float elevation, IDeviceStepTimer& timer)
+int CPositioner::ContinueMove(float azimuth, float elevation, bool positionRead, IDeviceStepTimer& timer)
 {
-    WriteStatusLog(StringPrintf("Positioner is at %.3f deg. azimuth, %.3f deg. elevation", m_fCurrentAzimuth,
-                                    m_fCurrentElevation));
     const float azimuthChange = std::fabs(m_fStartAzimuth - azimuth);
     const float elevationChange = std::fabs(m_fStartElevation - elevation);
-    const bool onAzimuth = azimuthChange > elevationChange;
-    const float change = onAzimuth ? azimuthChange : elevationChange;
-    const float moved = onAzimuth ? std::fabs(m_fCurrentAzimuth - m_fStartAzimuth)
-                                  : std::fabs(m_fCurrentElevation - m_fStartElevation);
-    SetProgress(change == 0.0f ? 100 : static_cast<int>(moved * 100.0f / change));
-    if (m_fCurrentAzimuth != m_fStartAzimuth || m_fCurrentElevation != m_fStartElevation) SetStatus(kStatusNormal);
+    // Without a position (the server's line is down) there is nothing to log or to measure: the
+    // move goes on to its time limit, and the server sends it again when its line is back.
+    if (positionRead) {
+        WriteStatusLog(StringPrintf("Positioner is at %.3f deg. azimuth, %.3f deg. elevation", m_fCurrentAzimuth,
+                                     m_fCurrentElevation));
+        const bool onAzimuth = azimuthChange > elevationChange;
+        const float change = onAzimuth ? azimuthChange : elevationChange;
+        const float moved = onAzimuth ? std::fabs(m_fCurrentAzimuth - m_fStartAzimuth)
+                                      : std::fabs(m_fCurrentElevation - m_fStartElevation);
+        SetProgress(change == 0.0f ? 100 : static_cast<int>(moved * 100.0f / change));
+        if (m_fCurrentAzimuth != m_fStartAzimuth || m_fCurrentElevation != m_fStartElevation) SetStatus(kStatusNormal);
+    }
 
     const bool atPosition = m_server->IsPositionerAtSpecifiedPosition();
     const bool complete = m_server->IsPositionerCommandComplete();
@@ -217,7 +261,7 @@ int CPositioner::ContinueMove(float azimuth, float elevation, IDeviceStepTimer& 
             arrived = true;
         }
     }
-    if (arrived) {
+    if (arrived && positionRead) {
         SetStatus(kStatusNormal);
         ReadCurrentPositionFromServer();
         FinishMove();

@@ -5,9 +5,13 @@
 // the move. Setting: "Positioner"/"CommPort" (machine-wide store with the per-user fallback,
 // 0 = COM1, default 1).
 //
-// A move whose start angles are not valid is not commanded at all (status 2, result 3). A server
-// that refuses a call or has left the bus is the device's failure: status 2, logged with the
-// bus error, the driver dropped, the move abandoned; the next move attaches and connects again.
+// The server answers 400.0 for an angle it has not read (before its first reading, and while
+// its line is down): that is no position, and it is never stored, shown or logged as one. A move
+// whose start angles are not valid is not commanded: it waits, a step a second, for the server's
+// position as long as a move of no distance may take (40 s), and only then ends with status 2
+// and result 3. The loss of the position and its return are each logged once. A server that
+// refuses a call or has left the bus is the device's failure: status 2, logged with the bus
+// error, the driver dropped, the move abandoned; the next move attaches and connects again.
 
 #include "devices/dispatch/positioner_dispatch.h"
 #include "devices/site/device.h"
@@ -49,13 +53,14 @@ public:
     // Asks for a position reading; with wait, asks every 50 ms within 2000 ms whether the
     // command is complete and once more for the answer (FALSE: status 2).
     bool ReadPosition(bool wait);
-    // Reads elevation, then azimuth, and stores them with the time; an angle out of range sets
-    // status 2.
+    // Reads elevation, then azimuth, and stores them with the time; an angle out of range is no
+    // position: nothing is stored, the position reads as not known, and status 2 is set.
     void ReadCurrentPosition();
     // Stores a position with its time, marks it known, refreshes the positioner window.
     void SetCurrentPosition(float azimuth, float elevation, int64_t time);
-    // Stores the status; other than 0 and 1 is logged; refreshes the positioner window and the
-    // positioner indicator.
+    // Stores the status; a change to other than 0 and 1 is logged (once: a step a second would
+    // otherwise log it every second); refreshes the positioner window and the positioner
+    // indicator.
     void SetStatus(int status);
     int GetStatus() const { return m_nStatus; }
 
@@ -64,6 +69,7 @@ public:
     int MoveToPositionStep(float azimuth, float elevation, bool flag, IDeviceStepTimer& timer);
 
     bool IsMoveInProgress() const { return m_bMoveInProgress; }
+    bool IsWaitingForPosition() const { return m_bWaitingForPosition; }
     float GetCurrentAzimuth() const { return m_fCurrentAzimuth; }
     float GetCurrentElevation() const { return m_fCurrentElevation; }
     int64_t GetCurrentPositionTime() const { return m_tCurrentPosition; }
@@ -82,12 +88,16 @@ public:
 
 private:
     int StartMove(float azimuth, float elevation, bool flag, IDeviceStepTimer& timer);
-    int ContinueMove(float azimuth, float elevation, IDeviceStepTimer& timer);
+    int ContinueMove(float azimuth, float elevation, bool positionRead, IDeviceStepTimer& timer);
     void FinishMove();
     void StartProgress();
     void SetProgress(int percent);
     void EndProgress();
-    void ReadCurrentPositionFromServer();
+    // True when the server had a position (stored); see ReadCurrentPosition.
+    bool ReadCurrentPositionFromServer();
+    // A move that cannot start for want of a position: true while the wait goes on (the step
+    // timer started).
+    bool WaitForPosition(IDeviceStepTimer& timer);
     // The server's failure: status 2, logged with the bus error, the move abandoned and the
     // driver dropped.
     void ServerFailed(const CDispatchException& error);
@@ -103,6 +113,11 @@ private:
     int64_t m_tCurrentPosition = 0;
     bool m_bPositionKnown = false;
     int m_nStatus = kStatusNone;
+    // The server reported no position at the last reading (logged once until it has one again).
+    bool m_bPositionLost = false;
+    bool m_bWaitingForPosition = false;
+    int64_t m_tWaitStart = 0;
+    int64_t m_tLastWaitStep = 0;
     short m_nCommPort = 1;
     bool m_bProgressShown = false;
 };

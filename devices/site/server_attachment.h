@@ -2,7 +2,8 @@
 // A device's hold on the driver of its server: attaching it (a failure shown in a box and logged
 // with the bus error), dropping it when the server has failed, and attaching and connecting
 // again at the next use after such a failure (a failure to do so logged, not shown: a run is not
-// held up by a box).
+// held up by a box). An outage is logged once however many uses try again meanwhile, and its
+// end once.
 
 #include "devices/dispatch/dispatch_exception.h"
 #include "devices/dispatch/dispatch_factory.h"
@@ -18,10 +19,11 @@ class CServerAttachment {
 public:
     using Maker = std::unique_ptr<Driver> (IDispatchFactory::*)(std::string&);
 
-    // attachFailed: the box's text ("Attaching to the ... server failed."); failedPrefix begins
-    // the log line of a server failure ("Positioner server failed: ").
-    CServerAttachment(Maker maker, const char* attachFailed, const char* failedPrefix)
-        : m_maker(maker), m_attachFailed(attachFailed), m_failedPrefix(failedPrefix)
+    // attachFailed: the box's text ("Attaching to the ... server failed."); serverName begins
+    // the log lines of a server failure ("Positioner server failed: ...") and of its return
+    // ("Positioner server is back.").
+    CServerAttachment(Maker maker, const char* attachFailed, const char* serverName)
+        : m_maker(maker), m_attachFailed(attachFailed), m_serverName(serverName)
     {
     }
 
@@ -42,7 +44,7 @@ public:
     // The server refused a call or left the bus: logged with the bus error, the driver dropped.
     void Drop(const CDispatchException& error)
     {
-        WriteStatusLog(m_failedPrefix + error.what());
+        WriteStatusLog(m_serverName + " failed: " + error.what());
         m_driver.reset();
         m_bLost = true;
     }
@@ -55,6 +57,8 @@ public:
         if (!m_driver && !Make()) return false;
         if (!connect()) return false;
         m_bLost = false;
+        m_bMakeFailureLogged = false;
+        WriteStatusLog(m_serverName + " is back.");
         return true;
     }
 
@@ -63,13 +67,17 @@ private:
     {
         std::string error;
         m_driver = (DispatchFactory().*m_maker)(error);
-        if (!m_driver) WriteStatusLog(m_attachFailed + " " + error);
-        return m_driver != nullptr;
+        if (m_driver) return true;
+        // While the server stays away, every use tries again: the first failure says it.
+        if (!m_bLost || !m_bMakeFailureLogged) WriteStatusLog(m_attachFailed + " " + error);
+        m_bMakeFailureLogged = m_bLost;
+        return false;
     }
 
     Maker m_maker;
     std::string m_attachFailed;
-    std::string m_failedPrefix;
+    std::string m_serverName;
     std::unique_ptr<Driver> m_driver;
     bool m_bLost = false;
+    bool m_bMakeFailureLogged = false;
 };

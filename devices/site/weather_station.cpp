@@ -17,7 +17,7 @@ int Severity(QRgb color) { return color == kDeviceRed ? 2 : color == kDeviceYell
 } // namespace
 
 CWeatherStation::CWeatherStation()
-    : m_server(&IDispatchFactory::CreateWeatherStationDispatch, kAttachFailed, "Weather station server failed: ")
+    : m_server(&IDispatchFactory::CreateWeatherStationDispatch, kAttachFailed, "Weather station server")
 {
     m_nCommPort = static_cast<short>(GetMigratedProfileInt(kSection, "CommPort", 0));
     m_nStationKind = static_cast<short>(GetMachineProfileInt(kSection, "WeatherStationKind", 0));

@@ -4,12 +4,25 @@
 #include "positioner-server/app/tovadrex_view.h"
 #include "positioner-server/protocol/positioner_frame.h"
 
+#include <algorithm>
+
 namespace {
 const char kAlreadyConnected[] = "Already connected to a serial port communications device.";
 constexpr std::uint32_t kBaudRate = 19200;
 } // namespace
 
-CTovadrexDocument::CTovadrexDocument(QObject* parent) : QObject(parent) {}
+CTovadrexDocument::CTovadrexDocument(QObject* parent) : QObject(parent)
+{
+    m_reopenTimer.setSingleShot(true);
+    connect(&m_reopenTimer, &QTimer::timeout, this, &CTovadrexDocument::TryReopen);
+}
+
+int CTovadrexDocument::ReopenDelayMs(int failedAttempts)
+{
+    int delay = kFirstReopenDelayMs;
+    for (int i = 0; i < failedAttempts && delay < kLastReopenDelayMs; ++i) delay *= 2;
+    return std::min(delay, kLastReopenDelayMs);
+}
 
 CTovadrexDocument::~CTovadrexDocument()
 {
@@ -35,42 +48,83 @@ bool CTovadrexDocument::ConnectSerialPort()
     const std::string port = PortName().toStdString();
     m_trace.AddMessage("Connecting via " + port, true);
     UpdateAllViews();
-    m_serialPort = std::make_unique<CSerialCommHelper>();
-    if (m_serialPort->Init(port, kBaudRate, 0, 1, 8) != S_OK) {
-        m_serialPort->UnInit();
-        m_serialPort.reset();
+    if (!OpenPort()) {
         ShowMessage("Could not open port " + port);
         return false;
     }
-    if (m_view) {
-        m_serialPort->SetNotifyWindow(m_view);
-        m_view->ResetLine();
-    }
-    m_serialPort->SetTerminator(positioner::kEtx);
+    if (m_view) m_view->ResetLine();
     m_connected = true; // before the timer: the view keeps polling only while connected
+    m_reopenAttempts = 0;
     if (m_view) m_view->StartPollTimer();
     m_serialPort->Start();
     emit ConnectionChanged();
     return true;
 }
 
-void CTovadrexDocument::DisconnectSerialPort()
+bool CTovadrexDocument::OpenPort()
 {
-    if (!m_connected) return;
-    if (m_view) m_view->StopPollTimer();
+    auto port = std::make_unique<CSerialCommHelper>();
+    if (port->Init(PortName().toStdString(), kBaudRate, 0, 1, 8) != S_OK) {
+        port->UnInit(); // closes whatever it had opened
+        return false;
+    }
+    m_serialPort = std::move(port);
+    if (m_view) m_serialPort->SetNotifyWindow(m_view);
+    m_serialPort->SetTerminator(positioner::kEtx);
+    return true;
+}
+
+void CTovadrexDocument::ReleasePort()
+{
+    if (!m_serialPort) return;
     m_serialPort->Stop();
     m_serialPort->SetNotifyWindow(nullptr);
     m_serialPort->UnInit();
     m_serialPort.reset();
+}
+
+void CTovadrexDocument::DisconnectSerialPort()
+{
+    if (!m_connected) return;
+    m_reopenTimer.stop();
+    m_reopenAttempts = 0;
+    if (m_view) m_view->StopPollTimer();
+    ReleasePort();
     m_connected = false;
     emit ConnectionChanged();
 }
 
-void CTovadrexDocument::OnLineLost()
+void CTovadrexDocument::OnLineLost(const std::string& text)
 {
     if (!m_connected || !m_serialPort || m_serialPort->IsWorkerRunning()) return;
-    DisconnectSerialPort();
-    if (m_view) m_view->ForgetPosition();
+    m_trace.AddMessage(text, true);
+    ReleasePort();
+    if (m_view) m_view->LineLost();
+    m_reopenAttempts = 0;
+    m_lineDown.start();
+    m_reopenTimer.start(ReopenDelayMs(0));
+    UpdateAllViews();
+    emit ConnectionChanged();
+}
+
+void CTovadrexDocument::TryReopen()
+{
+    if (!m_connected || m_serialPort) return;
+    ++m_reopenAttempts;
+    if (!OpenPort()) {
+        // Said once for the outage (above); each attempt is in the serial trace file only.
+        m_reopenTimer.start(ReopenDelayMs(m_reopenAttempts));
+        return;
+    }
+    m_trace.AddMessage(QString::asprintf("Reading from %s again (the line was down %.1f s)", qPrintable(PortName()),
+                                         static_cast<double>(m_lineDown.elapsed()) / 1000.0)
+                           .toStdString(),
+                       true);
+    m_reopenAttempts = 0;
+    if (m_view) m_view->StartPollTimer();
+    m_serialPort->Start();
+    UpdateAllViews();
+    emit ConnectionChanged();
 }
 
 void CTovadrexDocument::ClearTrace()
@@ -112,5 +166,5 @@ float CTovadrexDocument::GetCurrentElevation() const
 bool CTovadrexDocument::IsPositionerAtSpecifiedPosition() const
 {
     // Without a line there is no positioner to be anywhere.
-    return m_connected && m_view && m_view->IsAtRequestedPosition();
+    return IsLineUp() && m_view && m_view->IsAtRequestedPosition();
 }

@@ -5,8 +5,10 @@
 #include "positioner-server/serial/serial_comm_helper.h"
 #include "positioner-server/trace/trace_message_buffer.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <memory>
 
@@ -22,14 +24,29 @@ public:
     void SetView(CTovadrexView* view) { m_view = view; }
     CTovadrexView* GetView() const { return m_view; }
 
+    // Waits before opening a failed line again: 0.5 s, doubled after each attempt that fails,
+    // at most 8 s.
+    static constexpr int kFirstReopenDelayMs = 500;
+    static constexpr int kLastReopenDelayMs = 8000;
+    static int ReopenDelayMs(int failedAttempts);
+
     bool ConnectSerialPort();
+    // Also ends the opening again of a failed line.
     void DisconnectSerialPort();
-    // The serial worker ended on a failure (the line is gone): disconnects, so that the
-    // positioner reads as not initialised, moves are refused and InitializePositioner opens
-    // the port again. A notice that outlived its port (a new connection's worker runs) is
-    // ignored.
-    void OnLineLost();
+    // The serial worker ended on a failure (the line is gone, as when an adapter is unplugged
+    // or the far end closes): the text goes to the trace and the log, once for the outage; the
+    // port is closed and opened again with the waits above until it opens, which is traced and
+    // logged once too. The document stays connected meanwhile (the positioner reads as
+    // initialised, with no position and no arrival, and moves are refused), so neither a new
+    // document nor InitializePositioner is needed. A notice that outlived its port (a new
+    // connection's worker runs) is ignored.
+    void OnLineLost(const std::string& text);
+    // Connected: the document holds its port, open or being opened again after a failure.
     bool IsConnected() const { return m_connected; }
+    // Connected with the port open.
+    bool IsLineUp() const { return m_connected && m_serialPort != nullptr; }
+    // Attempts to open the line again in the current outage (0 while the line is up).
+    int ReopenAttempts() const { return m_reopenAttempts; }
     CSerialCommHelper* GetSerialPort() const { return m_serialPort.get(); }
 
     short GetPortIndex() const { return m_portIndex; }
@@ -59,10 +76,18 @@ signals:
     void ConnectionChanged();
 
 private:
+    // A new serial port object with the port opened and set up (null when it did not open).
+    bool OpenPort();
+    void ReleasePort();
+    void TryReopen();
+
     std::unique_ptr<CSerialCommHelper> m_serialPort;
     CTovadrexView* m_view = nullptr;
     short m_portIndex = 1;
     bool m_connected = false;
     CTraceMessageBuffer m_trace;
     bool m_azimuthOnlyWhileLevel = true;
+    QTimer m_reopenTimer;
+    int m_reopenAttempts = 0;
+    QElapsedTimer m_lineDown;
 };

@@ -18,9 +18,11 @@ CTovadrexView::~CTovadrexView() = default;
 
 bool CTovadrexView::MoveToPosition(float azimuth, float elevation, bool, bool)
 {
-    if (!m_document || !m_document->IsConnected()) {
-        AddTrace(QString::asprintf("Move to %.3f, %.3f refused: not connected to the positioner.",
-                                   static_cast<double>(azimuth), static_cast<double>(elevation))
+    if (!IsLineUp()) {
+        const char* why = m_document && m_document->IsConnected() ? "the line to the positioner is down"
+                                                                   : "not connected to the positioner";
+        AddTrace(QString::asprintf("Move to %.3f, %.3f refused: %s.", static_cast<double>(azimuth),
+                                   static_cast<double>(elevation), why)
                      .toStdString(),
                  true);
         return false;
@@ -45,7 +47,7 @@ void CTovadrexView::OnTimer()
 {
     m_timer.stop(); // a box or a slow write must not let ticks pile up
     m_poller.OnTick(*this);
-    if (m_document && m_document->IsConnected()) m_timer.start();
+    if (IsLineUp()) m_timer.start();
 }
 
 void CTovadrexView::OnSerialReply()
@@ -58,21 +60,25 @@ void CTovadrexView::OnSerialReply()
     // tick comes on time and the outstanding request runs into its tick limit.
     if (!m_poller.OnReceived(bytes)) return;
     m_timer.stop();
-    if (m_document->IsConnected()) m_timer.start();
+    if (IsLineUp()) m_timer.start();
     m_document->UpdateAllViews();
 }
 
 void CTovadrexView::OnLineFailure(const std::string& text)
 {
-    AddTrace(text, true);
-    if (m_document) m_document->OnLineLost();
+    if (m_document) m_document->OnLineLost(text);
 }
 
-void CTovadrexView::ForgetPosition()
+void CTovadrexView::LineLost()
 {
-    m_poller.ResetLine();
-    m_poller.ForgetPosition();
+    m_timer.stop();
+    m_poller.LineLost();
     if (m_document) m_document->UpdateAllViews();
+}
+
+bool CTovadrexView::IsLineUp() const
+{
+    return m_document && m_document->IsLineUp();
 }
 
 void CTovadrexView::OnSerialTerminator()

@@ -34,14 +34,16 @@ public:
     bool IsPollTimerActive() const { return m_timer.isActive(); }
     // A new connection starts with no request outstanding.
     void ResetLine() { m_poller.ResetLine(); }
-    // The line is gone: nothing outstanding, the angles unknown and no target.
-    void ForgetPosition();
+    // The line is gone and is being opened again: nothing outstanding, the angles unknown, an
+    // unfinished move queued again.
+    void LineLost();
 
     // One poll tick and one reply, as the timer and the worker's notice run them. Only a
     // reply that was taken restarts the poll timer, so line noise never holds requests back.
     void OnTimer();
     void OnSerialReply();
-    // The worker's failure: traced and logged, and the document lets the line go.
+    // The worker's failure: the document lets the line go and opens it again (it traces and
+    // logs the text, once for the outage).
     void OnLineFailure(const std::string& text);
 
     const CPositionerPoller& Poller() const { return m_poller; }
@@ -59,6 +61,7 @@ protected:
 private:
     bool WriteToPositioner(const ByteVector& bytes) override;
     void AddTrace(const std::string& text, bool log);
+    bool IsLineUp() const;
 
     CTovadrexDocument* m_document;
     CPositionerPoller m_poller;

@@ -111,11 +111,17 @@ void CPositionerPoller::ResetLine()
     m_damaged = false;
 }
 
-void CPositionerPoller::ForgetPosition()
+void CPositionerPoller::LineLost()
 {
+    const bool unfinished = m_hasTarget && (m_moveQueued || m_awaitingMoveAck || m_commandInProgress);
+    ResetLine();
     m_currentAzimuth = kUnknownAngle;
     m_currentElevation = kUnknownAngle;
-    m_hasTarget = false;
+    if (unfinished) {
+        m_moveQueued = true;
+        m_queuedAzimuth = m_requestedAzimuth;
+        m_queuedElevation = m_requestedElevation;
+    }
 }
 
 bool CPositionerPoller::SendPositionQuery(IPositionerLine& line)

@@ -54,9 +54,12 @@ public:
     // Forgets the outstanding request, the queued move, the in-progress flag and any
     // unfinished reply (a new connection starts clean; the angles stay as last read).
     void ResetLine();
-    // The line is gone: the angles read unknown (400.0) again and the last target is forgotten,
-    // as before the first reply and the first move.
-    void ForgetPosition();
+    // The line is gone (it is being opened again): nothing is outstanding and the angles read
+    // unknown (400.0), as before the first reply, so no position is reported that was not read
+    // on the line that comes back. The last accepted target stays; a move to it that had not
+    // finished (queued, unacknowledged or still running) is queued again, to go out on the
+    // line that comes back.
+    void LineLost();
 
     float CurrentAzimuth() const { return m_currentAzimuth; }
     float CurrentElevation() const { return m_currentElevation; }

@@ -52,7 +52,7 @@ TEST_F(StationPeakSearchBus, TheFindPeakRunFindsTheLargestCellOfAThreeByThreeGri
     ASSERT_TRUE(WaitUntil(
         [&] {
             positioner->ReadCurrentPosition();
-            return CPositioner::IsValidPositionerAngle(positioner->GetCurrentAzimuth());
+            return positioner->IsPositionKnown();
         },
         5000));
     // Centre (10, 2), extent and step 0.5: columns at azimuth 9.5, 10, 10.5, rows at elevation

@@ -40,7 +40,7 @@ TEST_F(PositionerBus, AMoveThroughTovadrexArrives)
     ASSERT_TRUE(WaitUntil(
         [&] {
             positioner->ReadCurrentPosition();
-            return CPositioner::IsValidPositionerAngle(positioner->GetCurrentAzimuth());
+            return positioner->IsPositionKnown();
         },
         5000))
         << "the first position read";
@@ -56,14 +56,26 @@ TEST_F(PositionerBus, AMoveThroughTovadrexArrives)
     EXPECT_TRUE(Shown("Moving positioner to 30.000 az, 5.000 el"));
 }
 
-TEST_F(PositionerBus, WithoutAPositionReadNothingIsCommanded)
+TEST_F(PositionerBus, WithoutAPositionReadNothingIsCommandedAndTheMoveWaitsForTheFirstOne)
 {
     // No positioner on the line: tovadrex answers 400 degrees until it has read one.
     positioner = std::make_unique<CPositioner>();
     ASSERT_TRUE(positioner->AttachServer());
-    EXPECT_EQ(positioner->MoveToPositionStep(30.0f, 5.0f, false, timer), CPositioner::kMoveNotStarted);
+    EXPECT_EQ(positioner->MoveToPositionStep(30.0f, 5.0f, false, timer), CPositioner::kMoveInProgress);
+    EXPECT_TRUE(positioner->IsWaitingForPosition());
+    EXPECT_FALSE(positioner->IsMoveInProgress()) << "nothing commanded";
+    EXPECT_FALSE(positioner->IsPositionKnown());
     EXPECT_EQ(positioner->GetStatus(), CPositioner::kStatusDeviceError);
     EXPECT_EQ(positioner->GetIndicatorColor(), kDeviceRed);
+
+    // The positioner comes: its first position starts the move, which arrives.
+    StartPositionerSim();
+    ASSERT_TRUE(positioner->Connect());
+    const int result = RunSteps([&](IDeviceStepTimer& t) { return positioner->MoveToPositionStep(30.0f, 5.0f, false, t); },
+                                [](int r) { return r != CPositioner::kMoveInProgress; }, 30000);
+    EXPECT_EQ(result, CPositioner::kMoveArrived);
+    EXPECT_NEAR(positioner->GetCurrentAzimuth(), 30.0f, 0.011f);
+    EXPECT_EQ(positioner->GetStatus(), CPositioner::kStatusNormal);
 }
 
 // A positioner server made in this process, on a thread of its own, whose MoveToPosition

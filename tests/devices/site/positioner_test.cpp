@@ -95,6 +95,10 @@ TEST_F(PositionerTest, StatusTable)
         EXPECT_EQ(positioner.GetIndicatorColor(), c.color);
         EXPECT_EQ(journal.Logged(std::string("Set positioner device status to ") + c.text), c.logged);
     }
+    // The same status again (as each step of a wait sets it) is not logged again.
+    journal.log.clear();
+    positioner.SetStatus(7);
+    EXPECT_TRUE(journal.log.empty());
     EXPECT_EQ(positioner.GetShortName(), "POS");
 }
 
@@ -201,26 +205,126 @@ TEST_F(PositionerTest, AtThePositionWithoutCompletionEndsTheMoveAtTheSecondSuchA
     EXPECT_EQ(positioner.MoveToPositionStep(14.0f, 2.0f, false, timer), CPositioner::kMoveInProgress);
 }
 
-TEST_F(PositionerTest, AnUnknownStartPositionIsNeverCommanded)
+int CountLogged(const CDeviceJournal& journal, const std::string& start)
+{
+    return static_cast<int>(std::count_if(journal.log.begin(), journal.log.end(),
+                                          [&](const std::string& line) { return line.rfind(start, 0) == 0; }));
+}
+
+TEST_F(PositionerTest, AnUnknownStartPositionIsNeverCommandedAndIsWaitedForAsLongAsAMoveOfNothing)
 {
     CFakePositionerDispatch& s = Server();
-    s.azimuth = 400.0f; // nothing read yet
-    EXPECT_EQ(positioner.MoveToPositionStep(30.0f, 5.0f, false, timer), CPositioner::kMoveNotStarted);
-    EXPECT_EQ(s.Count("MoveToPosition"), 0) << "checked before anything is sent";
-    EXPECT_EQ(positioner.GetStatus(), CPositioner::kStatusDeviceError);
+    s.azimuth = 400.0f; // the server has read nothing yet (it just started)
+    EXPECT_EQ(positioner.MoveToPositionStep(30.0f, 5.0f, false, timer), CPositioner::kMoveInProgress);
+    EXPECT_TRUE(positioner.IsWaitingForPosition());
     EXPECT_FALSE(positioner.IsMoveInProgress());
-    EXPECT_TRUE(timer.requests.empty());
-
-    s.azimuth = 10.0f;
-    s.elevation = -360.5f;
+    EXPECT_EQ(timer.requests, std::vector<int>{1000}) << "asked again a second later";
+    EXPECT_TRUE(Shown("Waiting for the positioner's position"));
+    // 40 s (the time a move of nothing may take) go by a second at a time: nothing is sent.
+    for (int i = 0; i < 40; ++i) {
+        clock.Advance(1000);
+        ASSERT_EQ(positioner.MoveToPositionStep(30.0f, 5.0f, false, timer), CPositioner::kMoveInProgress) << i;
+    }
+    EXPECT_EQ(s.Count("MoveToPosition"), 0) << "checked before anything is sent";
+    clock.Advance(1000);
     EXPECT_EQ(positioner.MoveToPositionStep(30.0f, 5.0f, false, timer), CPositioner::kMoveNotStarted);
     EXPECT_EQ(s.Count("MoveToPosition"), 0);
+    EXPECT_EQ(positioner.GetStatus(), CPositioner::kStatusDeviceError);
+    EXPECT_FALSE(positioner.IsWaitingForPosition());
+    EXPECT_EQ(timer.requests.size(), 41u);
+    // Said once, not once a step.
+    EXPECT_EQ(CountLogged(journal, "Positioner reports no position"), 1);
+    EXPECT_EQ(CountLogged(journal, "Set positioner device status to Device error"), 1);
+    EXPECT_EQ(CountLogged(journal, "Positioner is at"), 0) << "no position is reported that was not read";
 
-    s.elevation = 360.0f; // the edge is valid
+    // An elevation out of range is no position either; the edge 360 is one.
+    s.azimuth = 10.0f;
+    s.elevation = -360.5f;
+    clock.Advance(60000);
+    EXPECT_EQ(positioner.MoveToPositionStep(30.0f, 5.0f, false, timer), CPositioner::kMoveInProgress)
+        << "a later move waits afresh";
+    EXPECT_EQ(s.Count("MoveToPosition"), 0);
+    s.elevation = 360.0f;
     s.moveAnswer = false;
+    clock.Advance(1000);
     EXPECT_EQ(positioner.MoveToPositionStep(30.0f, 5.0f, false, timer), CPositioner::kMoveNotStarted);
     EXPECT_EQ(s.Count("MoveToPosition"), 1) << "refused by the server";
     EXPECT_EQ(positioner.GetStatus(), CPositioner::kStatusDeviceError);
+}
+
+TEST_F(PositionerTest, TheFirstPositionOfAServerThatJustStartedStartsTheMove)
+{
+    CFakePositionerDispatch& s = Server();
+    s.azimuth = s.elevation = 400.0f;
+    EXPECT_EQ(positioner.MoveToPositionStep(30.0f, 5.0f, false, timer), CPositioner::kMoveInProgress);
+    clock.Advance(1000);
+    EXPECT_EQ(positioner.MoveToPositionStep(30.0f, 5.0f, false, timer), CPositioner::kMoveInProgress);
+    s.azimuth = 10.0f;
+    s.elevation = 2.0f;
+    clock.Advance(1000);
+    EXPECT_EQ(positioner.MoveToPositionStep(30.0f, 5.0f, false, timer), CPositioner::kMoveInProgress);
+    EXPECT_TRUE(positioner.IsMoveInProgress());
+    EXPECT_FALSE(positioner.IsWaitingForPosition());
+    EXPECT_EQ(s.moves, (std::vector<std::pair<float, float>>{{30.0f, 5.0f}}));
+    EXPECT_TRUE(journal.Logged("Positioner reports its position again: 10.000 deg. azimuth, 2.000 deg. elevation"));
+    s.azimuth = 30.0f;
+    s.elevation = 5.0f;
+    s.atPosition = true;
+    clock.Advance(1000);
+    EXPECT_EQ(positioner.MoveToPositionStep(30.0f, 5.0f, false, timer), CPositioner::kMoveArrived);
+    EXPECT_EQ(positioner.GetStatus(), CPositioner::kStatusNormal);
+}
+
+TEST_F(PositionerTest, APositionLostDuringAMoveIsNeitherStoredNorLoggedAndTheMoveArrivesWhenItIsBack)
+{
+    CFakePositionerDispatch& s = Server();
+    ASSERT_EQ(positioner.MoveToPositionStep(30.0f, 2.0f, false, timer), CPositioner::kMoveInProgress);
+    EXPECT_EQ(StepAfterOneSecond(30.0f, 2.0f, 5.0f), CPositioner::kMoveInProgress);
+    ASSERT_FLOAT_EQ(positioner.GetCurrentAzimuth(), 15.0f);
+    // The server's line goes down: it answers 400.0 and no arrival.
+    s.azimuth = s.elevation = 400.0f;
+    s.atPosition = false;
+    const size_t progressBefore = bar.positions.size();
+    for (int i = 0; i < 10; ++i) {
+        clock.Advance(1000);
+        ASSERT_EQ(positioner.MoveToPositionStep(30.0f, 2.0f, false, timer), CPositioner::kMoveInProgress) << i;
+    }
+    EXPECT_FALSE(positioner.IsPositionKnown());
+    EXPECT_FLOAT_EQ(positioner.GetCurrentAzimuth(), 15.0f) << "the last position read stays, marked not known";
+    EXPECT_EQ(bar.positions.size(), progressBefore) << "no progress measured against no position";
+    EXPECT_EQ(CountLogged(journal, "Positioner is at 400"), 0);
+    EXPECT_EQ(CountLogged(journal, "Positioner reports no position"), 1);
+    EXPECT_EQ(CountLogged(journal, "Set positioner device status to Device error"), 1);
+    // Back: the server sent the move again and the positioner got there.
+    s.azimuth = 30.0f;
+    s.elevation = 2.0f;
+    s.atPosition = s.complete = true;
+    clock.Advance(1000);
+    EXPECT_EQ(positioner.MoveToPositionStep(30.0f, 2.0f, false, timer), CPositioner::kMoveArrived);
+    EXPECT_TRUE(positioner.IsPositionKnown());
+    EXPECT_EQ(CountLogged(journal, "Positioner reports its position again"), 1);
+    EXPECT_EQ(positioner.GetStatus(), CPositioner::kStatusNormal);
+}
+
+TEST_F(PositionerTest, AServerAwayForManyStepsIsLoggedOnceAndItsReturnOnce)
+{
+    Server();
+    factory.positioner->failOn = "GetCurrentElevation";
+    EXPECT_EQ(positioner.MoveToPositionStep(30.0f, 5.0f, false, timer), CPositioner::kMoveNotStarted);
+    factory.available = false;
+    for (int i = 0; i < 5; ++i) {
+        clock.Advance(1000);
+        EXPECT_EQ(positioner.MoveToPositionStep(30.0f, 5.0f, false, timer), CPositioner::kMoveNotStarted);
+    }
+    EXPECT_EQ(CountLogged(journal, "Positioner server failed: "), 1);
+    EXPECT_EQ(CountLogged(journal, "Attaching to the positioner server failed."), 1);
+    factory.available = true;
+    for (int i = 0; i < 3; ++i) {
+        clock.Advance(1000);
+        positioner.MoveToPositionStep(30.0f, 5.0f, false, timer);
+    }
+    EXPECT_EQ(CountLogged(journal, "Positioner server is back."), 1);
+    EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(PositionerTest, AServerThatFailsDuringAMoveEndsItAndTheNextMoveAttachesAgain)
@@ -282,16 +386,23 @@ TEST_F(PositionerTest, ConnectInitializesThePortAndReadsThePosition)
     EXPECT_EQ(s.calls, std::vector<std::string>{"IsPositionerInitialized"});
 }
 
-TEST_F(PositionerTest, ReadingAnOutOfRangeAngleIsADeviceError)
+TEST_F(PositionerTest, AnOutOfRangeAngleIsADeviceErrorAndNoPosition)
 {
     CFakePositionerDispatch& s = Server();
     s.azimuth = 400.0f;
     s.calls.clear();
+    clock.Advance(5000);
     positioner.ReadCurrentPosition();
     EXPECT_EQ(s.calls, (std::vector<std::string>{"GetCurrentElevation", "GetCurrentAzimuth"}));
     EXPECT_EQ(positioner.GetStatus(), CPositioner::kStatusDeviceError);
-    EXPECT_TRUE(positioner.IsPositionKnown());
+    EXPECT_FALSE(positioner.IsPositionKnown());
+    EXPECT_FLOAT_EQ(positioner.GetCurrentAzimuth(), 0.0f) << "400 is never stored as an angle";
     EXPECT_EQ(positioner.GetCurrentPositionTime(), kStartMs / 1000);
+    s.azimuth = 12.0f;
+    positioner.ReadCurrentPosition();
+    EXPECT_TRUE(positioner.IsPositionKnown());
+    EXPECT_FLOAT_EQ(positioner.GetCurrentAzimuth(), 12.0f);
+    EXPECT_EQ(positioner.GetCurrentPositionTime(), kStartMs / 1000 + 5);
 }
 
 TEST_F(PositionerTest, CommPortSetting)

@@ -268,7 +268,7 @@ TEST_F(TovadrexDocumentTest, TerminatorNoiseNeverHoldsRequestsBack)
     EXPECT_NEAR(document->GetCurrentAzimuth(), 30.0f, 0.011f);
 }
 
-TEST_F(TovadrexDocumentTest, LostLineIsVisibleAndInitializeOpensItAgain)
+TEST_F(TovadrexDocumentTest, ALostLineIsOpenedAgainWithBackOffAndSaidOnceEachWay)
 {
     ASSERT_TRUE(document->InitializePositioner(1));
     ASSERT_TRUE(document->MoveToPosition(20.0f, 3.0f, false, false));
@@ -277,36 +277,90 @@ TEST_F(TovadrexDocumentTest, LostLineIsVisibleAndInitializeOpensItAgain)
     sim.HangUp(); // the adapter is unplugged
     QElapsedTimer lost;
     lost.start();
-    ASSERT_TRUE(WaitUntil([&] { return !document->IsPositionerInitialized(); }, kPollTimeOutMs));
+    ASSERT_TRUE(WaitUntil([&] { return !document->IsLineUp(); }, kPollTimeOutMs));
     EXPECT_LE(lost.elapsed(), kPollTimeOutMs);
+    EXPECT_TRUE(document->IsPositionerInitialized()) << "the document keeps its port and opens it again";
     EXPECT_EQ(document->GetSerialPort(), nullptr);
     EXPECT_FALSE(document->GetView()->IsPollTimerActive());
-    // The failure with the system's text, in the trace and the day's log.
-    const std::string failure = "Reading from COM2 failed: " + GetSystemErrorText(EIO);
-    EXPECT_EQ(CountTrace(failure), 1) << testing::PrintToString(Trace());
-    EXPECT_NE(DayLog().find(failure), std::string::npos);
     // Nothing read from a line that is gone: no angles, no arrival, no move.
     EXPECT_FLOAT_EQ(document->GetCurrentAzimuth(), 400.0f);
     EXPECT_FLOAT_EQ(document->GetCurrentElevation(), 400.0f);
     EXPECT_FALSE(document->IsPositionerAtSpecifiedPosition());
     EXPECT_FALSE(document->IsPositionerCommandComplete());
     EXPECT_FALSE(document->MoveToPosition(25.0f, 4.0f, false, false));
-    EXPECT_EQ(CountTrace("Move to 25.000, 4.000 refused: not connected to the positioner."), 1);
-    EXPECT_TRUE(sandbox.recorder.BoxTexts().empty());
+    EXPECT_EQ(CountTrace("Move to 25.000, 4.000 refused: the line to the positioner is down."), 1);
 
-    // The line comes back: the same document opens it again and works as before.
+    // The attempts back off: at 0.5 s and 1.5 s after the loss, the next at 3.5 s (a fixed
+    // half second would have made five by now).
+    RunEventsFor(2600);
+    EXPECT_GE(document->ReopenAttempts(), 2);
+    EXPECT_LE(document->ReopenAttempts(), 3);
+    EXPECT_FALSE(document->IsLineUp());
+
+    // The line comes back behind the same link: the same document reads from it by itself.
     std::string error;
     ASSERT_TRUE(sim.Reopen(&error)) << error;
-    ASSERT_TRUE(document->InitializePositioner(1));
-    EXPECT_TRUE(document->IsPositionerInitialized());
-    EXPECT_TRUE(document->IsPositionerCommandComplete()) << "a fresh line: no move asked for on it";
-    ASSERT_TRUE(WaitUntil([&] { return PositionRead(); }, 3000));
+    ASSERT_TRUE(WaitUntil([&] { return PositionRead(); }, CTovadrexDocument::kLastReopenDelayMs));
+    EXPECT_TRUE(document->IsLineUp());
     EXPECT_NEAR(document->GetCurrentAzimuth(), 20.0f, 0.011f);
     EXPECT_NEAR(document->GetCurrentElevation(), 3.0f, 0.011f);
+    EXPECT_TRUE(document->IsPositionerAtSpecifiedPosition()) << "the positioner is still where it was sent";
     ASSERT_TRUE(document->MoveToPosition(25.0f, 4.0f, false, false));
     ASSERT_TRUE(WaitUntil([&] { return document->IsPositionerAtSpecifiedPosition(); }, 4000));
     EXPECT_NEAR(document->GetCurrentAzimuth(), 25.0f, 0.011f);
+
+    // Once each way, in the trace and the day's log; no new connection, no box.
+    const std::string failure = "Reading from COM2 failed: " + GetSystemErrorText(EIO);
+    EXPECT_EQ(CountTrace(failure), 1) << testing::PrintToString(Trace());
     EXPECT_EQ(CountTrace("Reading from COM2 failed"), 1);
+    EXPECT_EQ(CountTrace("Reading from COM2 again (the line was down "), 1);
+    EXPECT_EQ(CountTrace("Connecting via COM2"), 1);
+    EXPECT_NE(DayLog().find(failure), std::string::npos);
+    EXPECT_NE(DayLog().find("Reading from COM2 again"), std::string::npos);
+    EXPECT_TRUE(sandbox.recorder.BoxTexts().empty());
+
+    // A second outage is said again, once.
+    sim.HangUp();
+    ASSERT_TRUE(WaitUntil([&] { return !document->IsLineUp(); }, kPollTimeOutMs));
+    ASSERT_TRUE(sim.Reopen(&error)) << error;
+    ASSERT_TRUE(WaitUntil([&] { return PositionRead(); }, CTovadrexDocument::kLastReopenDelayMs));
+    EXPECT_EQ(CountTrace("Reading from COM2 failed"), 2);
+    EXPECT_EQ(CountTrace("Reading from COM2 again"), 2);
+}
+
+TEST_F(TovadrexDocumentTest, AMoveUnderWayWhenTheLineIsLostGoesOutAgainWhenItIsBack)
+{
+    sim.SetSpeed(8.0);
+    ASSERT_TRUE(document->InitializePositioner(1));
+    ASSERT_TRUE(WaitUntil([&] { return PositionRead(); }));
+    ASSERT_TRUE(document->MoveToPosition(30.0f, 2.0f, false, false));
+    ASSERT_TRUE(WaitUntil([&] { return sim.Moves() == 1; }));
+    sim.HangUp();
+    ASSERT_TRUE(WaitUntil([&] { return !document->IsLineUp(); }, kPollTimeOutMs));
+    EXPECT_FALSE(document->IsPositionerAtSpecifiedPosition());
+    std::string error;
+    ASSERT_TRUE(sim.Reopen(&error)) << error;
+    ASSERT_TRUE(WaitUntil([&] { return sim.Moves() == 2; }, CTovadrexDocument::kLastReopenDelayMs))
+        << "the unfinished move is sent again on the line that came back";
+    ASSERT_TRUE(WaitUntil([&] { return document->IsPositionerAtSpecifiedPosition(); }, 6000));
+    EXPECT_NEAR(document->GetCurrentAzimuth(), 30.0f, 0.011f);
+}
+
+TEST_F(TovadrexDocumentTest, DisconnectEndsTheOpeningAgainOfALostLine)
+{
+    ASSERT_TRUE(document->InitializePositioner(1));
+    ASSERT_TRUE(WaitUntil([&] { return PositionRead(); }));
+    sim.HangUp();
+    ASSERT_TRUE(WaitUntil([&] { return !document->IsLineUp(); }, kPollTimeOutMs));
+    document->DisconnectSerialPort();
+    EXPECT_FALSE(document->IsPositionerInitialized());
+    std::string error;
+    ASSERT_TRUE(sim.Reopen(&error)) << error;
+    RunEventsFor(1200);
+    EXPECT_EQ(document->GetSerialPort(), nullptr) << "nothing opens the line of a disconnected document";
+    EXPECT_EQ(document->ReopenAttempts(), 0);
+    ASSERT_TRUE(document->InitializePositioner(1));
+    ASSERT_TRUE(WaitUntil([&] { return PositionRead(); }));
 }
 
 TEST_F(TovadrexDocumentTest, MovesAreRefusedWhileNotConnected)

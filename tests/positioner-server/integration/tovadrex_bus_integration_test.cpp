@@ -221,24 +221,24 @@ TEST_F(TovadrexBusTest, SilenceAndRefusalNeverReadAsArrival)
     EXPECT_NEAR(Value("GetCurrentAzimuth").toDouble(), -40.0, 0.011);
 }
 
-TEST_F(TovadrexBusTest, ALostLineReadsNotInitializedAndInitializeOpensItAgain)
+TEST_F(TovadrexBusTest, ALostLineReadsNoPositionAndComesBackByItself)
 {
     ConnectAndReadTheRealPosition();
     SimCommand("close"); // the adapter is unplugged
     QElapsedTimer lost;
     lost.start();
     // One poll time-out: the seventh 200 ms tick with a request outstanding.
-    EXPECT_TRUE(WaitUntil([&] { return !Value("IsPositionerInitialized").toBool(); }, 1400));
+    EXPECT_TRUE(WaitUntil([&] { return Value("GetCurrentAzimuth").toDouble() > 399.0; }, 1400))
+        << "no position without a line";
     EXPECT_LE(lost.elapsed(), 1400);
-    EXPECT_FALSE(Value("MoveToPosition", Move(30.0, 5.0)).toBool()) << "nothing could send it";
-    EXPECT_DOUBLE_EQ(Value("GetCurrentAzimuth").toDouble(), 400.0) << "no position without a line";
     EXPECT_DOUBLE_EQ(Value("GetCurrentElevation").toDouble(), 400.0);
+    EXPECT_TRUE(Value("IsPositionerInitialized").toBool()) << "the server keeps the port and opens it again";
+    EXPECT_FALSE(Value("MoveToPosition", Move(30.0, 5.0)).toBool()) << "nothing could send it";
     EXPECT_FALSE(Value("IsPositionerCommandComplete").toBool());
 
     SimCommand("open");
-    ASSERT_TRUE(Value("InitializePositioner", {QVariant::fromValue<short>(1)}).toBool());
-    EXPECT_TRUE(Value("IsPositionerInitialized").toBool());
-    ASSERT_TRUE(WaitUntil([&] { return Value("GetCurrentAzimuth").toDouble() < 399.0; }, 3000));
+    // Opened again within the longest wait between attempts, with no call from the client.
+    ASSERT_TRUE(WaitUntil([&] { return Value("GetCurrentAzimuth").toDouble() < 399.0; }, 9000));
     EXPECT_DOUBLE_EQ(Value("GetCurrentAzimuth").toDouble(), 10.0);
     ASSERT_TRUE(Value("MoveToPosition", Move(30.0, 5.0)).toBool());
     EXPECT_TRUE(WaitUntil([&] { return Value("IsPositionerAtSpecifiedPosition").toBool(); }, 4000));

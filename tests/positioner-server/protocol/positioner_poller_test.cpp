@@ -339,3 +339,57 @@ TEST_F(PositionerPollerTest, SilenceNeverReadsAsArrived)
 }
 
 } // namespace
+
+namespace {
+
+// Where the move stands when the line goes, and what the line that comes back is to carry.
+TEST_F(PositionerPollerTest, ALostLineForgetsTheAnglesAndSendsAnUnfinishedMoveAgain)
+{
+    enum class Stage { Queued, Unacknowledged, Running, Arrived };
+    struct Case {
+        const char* name;
+        Stage stage;
+        bool sentAgain;
+    } const cases[] = {{"queued, never sent", Stage::Queued, true},
+                       {"sent, not acknowledged", Stage::Unacknowledged, true},
+                       {"acknowledged, still moving", Stage::Running, true},
+                       {"arrived", Stage::Arrived, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPositionerPoller p;
+        CFakeLine l;
+        auto reply = [&](const ByteVector& bytes) { p.OnReceived(bytes.data(), bytes.size()); };
+        p.OnTick(l);
+        reply(PositionReply(1.0f, 2.0f, false));
+        ASSERT_EQ(p.QueueMove(20.0f, 3.0f), MoveCheck::Accepted);
+        if (c.stage != Stage::Queued) p.OnTick(l); // the move goes out
+        if (c.stage == Stage::Running || c.stage == Stage::Arrived) {
+            reply(kMoveAck);
+            p.OnTick(l);
+            reply(c.stage == Stage::Running ? PositionReply(10.0f, 2.5f, true) : PositionReply(20.0f, 3.0f, false));
+        }
+        const std::size_t movesBefore = l.sent.size();
+
+        p.LineLost();
+        EXPECT_FLOAT_EQ(p.CurrentAzimuth(), 400.0f) << "nothing read on the line that comes back yet";
+        EXPECT_FLOAT_EQ(p.CurrentElevation(), 400.0f);
+        EXPECT_FALSE(p.IsAwaitingPosition());
+        EXPECT_FALSE(p.IsAwaitingMoveAck());
+        EXPECT_FALSE(p.IsAtRequestedPosition()) << "no position, so not at the target";
+        EXPECT_EQ(p.IsMoveQueued(), c.sentAgain);
+
+        // The line is back: the first tick sends the move again, or only asks where it is.
+        p.OnTick(l);
+        ASSERT_EQ(l.sent.size(), movesBefore + 1);
+        if (c.sentAgain)
+            EXPECT_EQ(l.sent.back(), EncodeMoveCommand(20.0f, 3.0f));
+        else
+            EXPECT_EQ(l.sent.back(), PositionQuery());
+        if (!c.sentAgain) {
+            reply(PositionReply(20.0f, 3.0f, false));
+            EXPECT_TRUE(p.IsAtRequestedPosition()) << "the target it reached before is still compared";
+        }
+    }
+}
+
+} // namespace
