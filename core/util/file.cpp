@@ -95,7 +95,7 @@ bool CFile::Open(const std::string& path, unsigned flags, CFileException* error)
     }
     m_fd = fd;
     m_path = path;
-    m_regular = S_ISREG(st.st_mode);
+    m_regular = kind == EFileKind::Regular;
     m_position = m_kernelOffset = m_regular ? 0 : kUnknownOffset;
     return true;
 }
