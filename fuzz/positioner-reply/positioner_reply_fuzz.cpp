@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         (void)poller.IsAtRequestedPosition();
         if (ticks % 7 == 0) poller.ResetLine();
     }
-    poller.ForgetPosition();
+    poller.LineLost();
     if (poller.CurrentAzimuth() != CPositionerPoller::kUnknownAngle) std::abort();
     return 0;
 }
