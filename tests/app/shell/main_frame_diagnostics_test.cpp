@@ -29,6 +29,8 @@ struct DiagnosticsFrame {
     }
     int Sounds() const
     {
+        // The alerts play on their own thread: the count is taken once they have.
+        frame->GetSoundConfiguration().WaitForAlerts();
         int n = 0;
         for (const std::string& s : box.recorder.Sounds()) n += s == "SystemDefault";
         return n;

@@ -97,7 +97,10 @@ int Write(const std::string& folder, const std::string& path)
         CInterferogram frame;
         MakeFrame(frame, amounts[k][0], amounts[k][1]);
         CResults record(&header, setup->GetQuantifiedCount(), setup->GetChemicalCount(), setup->GetRegionCount());
-        record.SetFrameTime(1800000000u + 60u * static_cast<uint32_t>(k));
+        // A minute apart from the source's own collection time: the file holds no zone, so its
+        // first scan must lie within a zone's reach of that time.
+        record.SetFrameTime(static_cast<uint32_t>(header.GetProcessingSourceParameters().GetCollectionTime()) +
+                            60u * static_cast<uint32_t>(k));
         bool ok = execution.RunConcentrationDetermination(&frame, background.get(), signal.get(), absorbance.get(),
                                                           transmittance.get(), &record, nullptr);
         record.InitializeArbitratedResults();
