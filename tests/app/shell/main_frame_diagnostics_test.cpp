@@ -13,6 +13,8 @@
 #include "platform/settings_store.h"
 #include "tests/support/test_support.h"
 
+#include "setup/sound-configuration/sound_configuration.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
