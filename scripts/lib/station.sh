@@ -86,8 +86,8 @@ station_follow_log()
   (
     local log=
     while [ -z "$log" ]; do sleep 0.2; log=$(station_log); done
-    # tail ends with sorvane, and tr with tail.
-    tail -n +1 -F --pid="$station_sorvane" "$log" 2>/dev/null | tr -d '\r'
+    # tail ends with sorvane, and sed (unbuffered, so no line waits in a pipe) with tail.
+    tail -n +1 -F --pid="$station_sorvane" "$log" 2>/dev/null | sed -u 's/\r$//'
   ) &
   station_pids+=($!)
 }
