@@ -17,10 +17,12 @@
 #include "platform/user_interaction.h"
 #include "plotting/frame/kav_frame.h"
 #include "plotting/frame/kav_view.h"
+#include "plotting/text/font_scroll_view.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMdiArea>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <cctype>
@@ -651,6 +653,19 @@ QRect CDocumentWindows::ClientRect(QRect client) const
 
 namespace {
 
+// The frame width that shows the status text whole: the text's drawn width (drawn once now
+// when the view has not painted yet) and what the frame takes around its view.
+int WantedStatusWidth(CKavFrame& frame)
+{
+    auto* view = dynamic_cast<CFontScrollView*>(frame.GetKavView());
+    if (!view) return 0;
+    if (view->GetDrawnExtent().width() <= 0) view->viewport()->grab();
+    const int text = view->GetDrawnExtent().width();
+    if (text <= 0) return 0;
+    const int around = frame.width() - view->viewport()->width();
+    return text + std::max(around, 0) + view->verticalScrollBar()->sizeHint().width() + 4;
+}
+
 std::vector<CArrangedFrame> Describe(const std::vector<CKavFrame*>& frames, bool headless)
 {
     std::vector<CArrangedFrame> described;
@@ -661,6 +676,8 @@ std::vector<CArrangedFrame> Describe(const std::vector<CKavFrame*>& frames, bool
         entry.arrangeable = !view || view->IsArrangeable();
         entry.visible = headless ? frame->isEnabled() : frame->isVisible();
         entry.minimised = frame->isMinimized();
+        if (entry.role == EFrameRole::Status && !headless)
+            entry.wantedWidth = WantedStatusWidth(*frame);
         described.push_back(entry);
     }
     return described;

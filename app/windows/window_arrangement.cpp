@@ -32,13 +32,24 @@ QRect StackedPlace(int k, int n, int x, int top, int width, int height)
     return QRect(x, top + k * step, width, h);
 }
 
+// The status column: a fifth of the area (at least `least`), wider when the status frame's
+// text needs it, but never more than a third.
+int StatusColumnWidth(const std::vector<CArrangedFrame>& frames, int areaWidth, int least)
+{
+    int wanted = 0;
+    for (const CArrangedFrame& frame : frames)
+        if (frame.role == EFrameRole::Status && !frame.minimised) wanted = std::max(wanted, frame.wantedWidth);
+    const int fifth = std::max(areaWidth / 5, least);
+    return std::max(fifth, std::min(wanted, areaWidth / 3));
+}
+
 } // namespace
 
 void ArrangeDocumentFrames(std::vector<CArrangedFrame>& frames, const QRect& client)
 {
     const int L = client.left(), T = client.top(), R = client.left() + client.width(),
               B = client.top() + client.height();
-    const int w5 = (R - L) / 5;
+    const int w5 = L + StatusColumnWidth(frames, R - L, 0);
     const int n = ArrangeableCount(frames);
     int k = 0;
     for (CArrangedFrame& frame : frames) {
@@ -57,7 +68,7 @@ void ArrangeOriginalFrames(std::vector<CArrangedFrame>& frames, const QRect& cli
 {
     const int L = client.left(), T = client.top(), R = client.left() + client.width(),
               B = client.top() + client.height();
-    const int w5 = (R - L) / 5;
+    const int w5 = L + StatusColumnWidth(frames, R - L, 0);
     for (CArrangedFrame& frame : frames) {
         if (frame.minimised)
             continue;
@@ -80,7 +91,7 @@ void ArrangeDocumentBand(std::vector<CArrangedFrame>& frames, const QRect& clien
     const int n = ArrangeableCount(frames);
     // The left column is at least 150 wide, but never more than half the area, so that the
     // other frames stay inside it.
-    const int G = std::min(std::max((R - L) / 5, 150), (R - L) / 2);
+    const int G = std::min(StatusColumnWidth(frames, R - L, 150), (R - L) / 2);
     int k = 0;
     for (CArrangedFrame& frame : frames) {
         if (!frame.visible || frame.minimised)

@@ -16,6 +16,9 @@ struct CArrangedFrame {
     bool minimised = false;
     bool moved = false; // set with place when the command moves the frame
     QRect place;
+    // The width that shows the frame's content whole (0: not known); the status frame's column
+    // widens to it, up to a third of the area.
+    int wantedWidth = 0;
 };
 
 // Arrange Document Windows: the arrangeable frames share the right four fifths top to bottom,

@@ -674,10 +674,13 @@ int CPreviousInterceptsView::DrawLegend(QPainter& painter, const QFont& font, co
         const QColor color = TraceColor(static_cast<int>(i), displayed[i]);
         painter.setPen(color);
         const int width = fm.horizontalAdvance(name);
-        // A light colour (yellow, white) cannot be read on the grey: its name gets a dark band.
-        // The blink's own grey is left as it is, so that the name still disappears.
-        if (color != legendFill && ContrastRatio(color, legendFill) < 3.0)
-            painter.fillRect(QRect(x - gap / 4, y, width + gap / 2, fm.height()), QColor(48, 48, 48));
+        // A light colour (yellow, white) cannot be read on the grey: its name gets a dark band,
+        // when the band reads better. The blink's own grey is left as it is, so that the name
+        // still disappears.
+        const QColor band(48, 48, 48);
+        if (color != legendFill && ContrastRatio(color, legendFill) < 3.0 &&
+            ContrastRatio(color, band) > ContrastRatio(color, legendFill))
+            painter.fillRect(QRect(x - gap / 4, y, width + gap / 2, fm.height()), band);
         const int height = OutputText(x, y, name, font, painter);
         m_legendNameRects.emplace_back(QPoint(x, y), QPoint(x + width, y + height));
         x += width + gap;

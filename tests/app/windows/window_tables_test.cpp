@@ -152,6 +152,30 @@ TEST(WindowArrangement, CrowdedBandsCascadeInsideTheArea)
     }
 }
 
+// The status column widens to the width its text wants, up to a third of the area; a status
+// frame that wants less keeps the fifth.
+TEST(WindowArrangement, TheStatusColumnFitsItsText)
+{
+    struct Case {
+        int wanted;
+        int column;
+    };
+    for (const Case& c : {Case{0, 256}, Case{200, 256}, Case{300, 300}, Case{900, 426}}) {
+        std::vector<CArrangedFrame> frames(3);
+        frames[0].role = EFrameRole::Status;
+        frames[0].arrangeable = false;
+        frames[0].wantedWidth = c.wanted;
+        ArrangeDocumentFrames(frames, QRect(0, 0, 1280, 700));
+        EXPECT_EQ(frames[0].place, QRect(0, 0, c.column, 700)) << c.wanted;
+        EXPECT_EQ(frames[1].place.left(), c.column) << c.wanted;
+        EXPECT_EQ(frames[1].place.right(), 1279) << c.wanted;
+        std::vector<CArrangedFrame> band = frames;
+        ArrangeDocumentBand(band, QRect(0, 0, 1280, 700), 0, 2);
+        EXPECT_EQ(band[0].place.width(), c.column) << c.wanted;
+        EXPECT_EQ(band[1].place.left(), c.column) << c.wanted;
+    }
+}
+
 TEST(WindowArrangement, OriginalDocumentWindows)
 {
     std::vector<CArrangedFrame> frames(4);
