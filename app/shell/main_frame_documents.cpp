@@ -5,6 +5,8 @@
 
 #include "app/shell/main_frame.h"
 
+#include "app/shell/disabled_item_reasons.h"
+
 #include "app/document/document_manager.h"
 #include "app/shell/command_ids.h"
 #include "app/shell/service_seams.h"
@@ -269,6 +271,8 @@ void CMainFrame::CreateDocumentMenus(QMenuBar* bar, QMenu* file)
                                     {ID_START_LN2_FILL, "Start &Liquid Nitrogen Fill..."}};
     for (const CMenuItem& item : setupItems)
         AddDocumentCommand(setup, item.id, tr(item.text));
+    // A grey setup item says what it needs on the status line.
+    (new CDisabledItemReasons(this, SetupCommandDisabledReason))->Watch(setup);
     QMenu* analysis = bar->addMenu(tr("&Analysis"));
     AddDocumentCommand(analysis, ID_CALCULATE_AVERAGES, tr("&Concentration Averages..."));
     m_documentMenus = {control, setup, analysis};

@@ -4,6 +4,7 @@
 #include "app/shell/automatic_start.h"
 #include "app/shell/automatic_start_dialog.h"
 #include "app/shell/command_ids.h"
+#include "app/shell/disabled_item_reasons.h"
 #include "app/shell/help_opener.h"
 #include "app/shell/remote_view_collection.h"
 #include "app/shell/service_seams.h"
@@ -571,6 +572,33 @@ TEST(MainFrame, HelpWithoutABrowserNamesThePageToOpen)
         }
     }
     SetProgramFolder("");
+}
+
+// A grey Setup item says why on the status line when the mouse rests on it; an enabled one
+// keeps its own prompt.
+TEST(MainFrame, AGreySetupItemSaysWhyOnTheStatusLine)
+{
+    FrameFixture f;
+    CMainFrame& frame = f.Make();
+    frame.resize(800, 600);
+    frame.UpdateDocumentCommands();
+    QMenu* setup = nullptr;
+    QAction* ftir = nullptr;
+    for (QMenu* menu : frame.findChildren<QMenu*>())
+        for (QAction* action : menu->actions())
+            if (action->data().toUInt() == ID_SETUP_FTIR) {
+                setup = menu;
+                ftir = action;
+            }
+    ASSERT_NE(setup, nullptr);
+    ASSERT_FALSE(ftir->isEnabled()) << "no document is open";
+    setup->popup(QPoint(0, 0));
+    const QPointF at = setup->actionGeometry(ftir).center();
+    QMouseEvent move(QEvent::MouseMove, at, setup->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(setup, &move);
+    EXPECT_EQ(frame.GetStatusBar()->PromptText(), SetupCommandDisabledReason(ID_SETUP_FTIR));
+    EXPECT_FALSE(SetupCommandDisabledReason(ID_SETUP_FTIR).isEmpty());
+    setup->close();
 }
 
 TEST(MainFrame, CurrentMachineFallsBackToTheFirstAttachedStation)
