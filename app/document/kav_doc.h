@@ -313,7 +313,6 @@ public:
                                   CSpectrum* spectrum);
     // framesNow: the frames or records the file counts now, to say what No discards.
     virtual bool ConfirmOutputFileChanges(const std::string& path, CKavFile& file, int fileKind, int framesNow);
-    static std::string DescribeDiscardOnNo(const CKavFile& file, int framesNow);
     virtual bool SaveOpenedFileAs(const std::string& path);
     bool SaveModified();
     bool CanCloseFrame();

@@ -230,8 +230,9 @@ bool CKavDoc::SaveOutputFileAs(const std::string& newPathArgument, const std::st
     return true;
 }
 
+namespace {
 // The question alone does not say that No throws data away: the box says how much.
-std::string CKavDoc::DescribeDiscardOnNo(const CKavFile& file, int framesNow)
+std::string DescribeDiscardOnNo(const CKavFile& file, int framesNow)
 {
     if (file.GetSavedPosition() == 0)
         return "No deletes the file.";
@@ -241,6 +242,7 @@ std::string CKavDoc::DescribeDiscardOnNo(const CKavFile& file, int framesNow)
     return "No discards the " + std::to_string(discarded) + (discarded == 1 ? " frame" : " frames") +
            " written since the last save.";
 }
+} // namespace
 
 bool CKavDoc::ConfirmOutputFileChanges(const std::string& path, CKavFile& file, int fileKind, int framesNow)
 {

@@ -4,6 +4,7 @@
 // records of zones with and without daylight saving. Small on purpose: the fuzzer mutates
 // small files faster and reaches the same code.
 
+#include "fuzz/seed-generator/seed_files.h"
 #include "analysis/emission/emission_rate_results.h"
 #include "analysis/nea/nea_noise_results.h"
 #include "core/interferogram/interferogram.h"
@@ -49,15 +50,11 @@ namespace {
 std::string g_root;
 int g_written = 0;
 
-[[noreturn]] void Fail(const std::string& what)
-{
-    std::fprintf(stderr, "cannot write %s\n", what.c_str());
-    std::exit(1);
-}
+using seed_files::Fail;
 
 std::string SeedPath(const std::string& target, const std::string& name)
 {
-    return g_root + "/fuzz/" + target + "/seeds/generated-" + name;
+    return seed_files::GeneratedSeedPath(g_root, target, name);
 }
 
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)

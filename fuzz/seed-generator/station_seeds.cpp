@@ -1,5 +1,7 @@
 #include "fuzz/seed-generator/station_seeds.h"
 
+#include "fuzz/seed-generator/seed_files.h"
+
 #include "app/bus/dde_command.h"
 #include "app/remote/remote_access_definition_file.h"
 #include "data/data-sources/demo_chemical_database.h"
@@ -26,15 +28,11 @@ namespace {
 std::string g_root;
 int g_count = 0;
 
-[[noreturn]] void Fail(const std::string& what)
-{
-    std::fprintf(stderr, "cannot write %s\n", what.c_str());
-    std::exit(1);
-}
+using seed_files::Fail;
 
 std::string Seed(const std::string& target, const std::string& name)
 {
-    return g_root + "/fuzz/" + target + "/seeds/generated-" + name;
+    return seed_files::GeneratedSeedPath(g_root, target, name);
 }
 
 void Write(const std::string& path, const std::string& bytes)

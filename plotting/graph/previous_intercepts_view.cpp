@@ -630,8 +630,9 @@ void CPreviousInterceptsView::DrawTraces(QPainter& painter, CConcentrationHistor
     painter.setBrush(Qt::NoBrush);
 }
 
+namespace {
 // The contrast ratio of two colours (1 to 21), from their relative luminances.
-double CPreviousInterceptsView::ContrastRatio(const QColor& a, const QColor& b)
+double ContrastRatio(const QColor& a, const QColor& b)
 {
     const auto luminance = [](const QColor& c) {
         const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
@@ -640,6 +641,7 @@ double CPreviousInterceptsView::ContrastRatio(const QColor& a, const QColor& b)
     const double la = luminance(a), lb = luminance(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
+} // namespace
 
 int CPreviousInterceptsView::DrawLegend(QPainter& painter, const QFont& font, const std::vector<std::string>& displayed)
 {

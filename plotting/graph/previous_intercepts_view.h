@@ -9,7 +9,6 @@
 #include "plotting/text/chemical_sort_font_scroll_view.h"
 #include "plotting/widgets/color_ref.h"
 
-#include <QColor>
 #include <QFont>
 #include <QPoint>
 #include <QRect>
@@ -60,7 +59,6 @@ public:
     // The smallest value range of the axis: the float 1e-7.
     static constexpr double kMinimumSpan = static_cast<double>(1e-7f);
     static constexpr COLORREF kPlotGrey = MakeColorRef(192, 192, 192);
-    static double ContrastRatio(const QColor& a, const QColor& b);
 
     explicit CPreviousInterceptsView(QWidget* parent = nullptr);
     ~CPreviousInterceptsView() override;
