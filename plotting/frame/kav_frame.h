@@ -45,7 +45,7 @@ public:
     // bars that the view name calls for.
     virtual void PlaceInClient(const QRect& client);
 
-    // The bars of a view kind are made by the Parts that own them; each registers a maker for
+    // The bars of a view kind are made by the folders that own them; each registers a maker for
     // the view names it serves. The maker adds its bars through AddTopBar/AddBottomBar.
     using BarMaker = std::function<void(CKavFrame& frame)>;
     static void RegisterBarMaker(const QString& viewName, BarMaker maker);

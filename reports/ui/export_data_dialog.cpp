@@ -108,8 +108,8 @@ CExportData::CExportData(const CExportDataAvailability& availability, QWidget* p
         button->setChecked(true);
         OnDataKind(kind);
     }
-    // A remembered format the kind does not allow stays unchecked (the Part's dialog checked
-    // it even for a disabled button, so OK could pair NEA results with an SPC format).
+    // A remembered format the kind does not allow stays unchecked (checking it even for a disabled
+    // button would let OK pair NEA results with an SPC format).
     if (auto* button = Control<QRadioButton>(format); button && button->isEnabled()) {
         button->setChecked(true);
         OnFormat(format);

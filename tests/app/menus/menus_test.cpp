@@ -430,7 +430,7 @@ TEST_F(MenusTest, EveryEnabledItemOfEveryWindowDoesSomething)
         EXPECT_TRUE(all.contains(window)) << window;
 }
 
-// The effects the Parts name, one row per (window, command, what must change).
+// The effects the commands are for, one row per (window, command, what must change).
 TEST_F(MenusTest, NamedCommandsHaveTheirNamedEffects)
 {
     auto* results = dynamic_cast<CKavDoc*>(Open(s_results));

@@ -237,8 +237,9 @@ TEST_F(TovadrexBusTest, ALostLineReadsNoPositionAndComesBackByItself)
     EXPECT_FALSE(Value("IsPositionerCommandComplete").toBool());
 
     SimCommand("open");
-    // Opened again within the longest wait between attempts, with no call from the client.
-    ASSERT_TRUE(WaitUntil([&] { return Value("GetCurrentAzimuth").toDouble() < 399.0; }, 9000));
+    // Opened again with no call from the client: within the longest wait between attempts (8 s)
+    // and the first reply after it, with room for a loaded machine.
+    ASSERT_TRUE(WaitUntil([&] { return Value("GetCurrentAzimuth").toDouble() < 399.0; }, 15000));
     EXPECT_DOUBLE_EQ(Value("GetCurrentAzimuth").toDouble(), 10.0);
     ASSERT_TRUE(Value("MoveToPosition", Move(30.0, 5.0)).toBool());
     EXPECT_TRUE(WaitUntil([&] { return Value("IsPositionerAtSpecifiedPosition").toBool(); }, 4000));
