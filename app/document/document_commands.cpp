@@ -28,7 +28,7 @@ bool IsRunCommand(int id)
 bool CKavDoc::HandlesCommand(int id) const
 {
     if (IsRunCommand(id))
-        return m_nDocumentType >= kBackgroundDocument && m_nDocumentType <= kOtherSpectrumDocument;
+        return m_profile.kind >= kBackgroundDocument && m_profile.kind <= kOtherSpectrumDocument;
     switch (id) {
     case ID_STOP_ALL:
     case ID_SETUP_FTIR: case ID_SETUP_SITE: case ID_SETUP_CHEMICAL_FAMILIES: case ID_SETUP_ANALYSIS:
@@ -44,32 +44,32 @@ bool CKavDoc::HandlesCommand(int id) const
 
 bool CKavDoc::IsCommandEnabledForRun(int id) const
 {
-    const bool anyBusy = m_bBusy || m_host.IsAnyDocumentBusy();
-    const int frame = m_nCurrentFrame;
-    if (m_nDocumentType == kBackgroundDocument) {
+    const bool anyBusy = m_run.busy || m_host.IsAnyDocumentBusy();
+    const int frame = m_run.currentFrame;
+    if (m_profile.kind == kBackgroundDocument) {
         switch (id) {
         case ID_DOC_RUN_START: case ID_NAMED_START:
         case ID_DOC_RUN_STEP: case ID_NAMED_STEP:
-            return !m_bPlaybackMode && m_nRunMode == kRunStopped && !m_bRunStarted;
+            return !m_run.playbackMode && m_run.runMode == kRunStopped && !m_run.runStarted;
         case ID_DOC_RUN_STOP: case ID_NAMED_STOP:
-            return !m_bPlaybackMode && m_nRunMode == kRunRunning;
+            return !m_run.playbackMode && m_run.runMode == kRunRunning;
         default: return false;
         }
     }
     switch (id) {
     case ID_DOC_RUN_START: case ID_NAMED_START:
     case ID_DOC_RUN_STEP: case ID_NAMED_STEP:
-        return m_bPlaybackMode ? !IsAtLastFrame() : m_nRunMode == kRunStopped && !anyBusy;
+        return m_run.playbackMode ? !IsAtLastFrame() : m_run.runMode == kRunStopped && !anyBusy;
     case ID_DOC_RUN_STOP: case ID_NAMED_STOP:
         return true;
     case ID_DOC_RUN_BACKSTEP:
-        return m_bPlaybackMode && frame > 1;
+        return m_run.playbackMode && frame > 1;
     case ID_DOC_RUN_FAST_FORWARD: case ID_NAMED_FAST_FORWARD:
-        return m_bPlaybackMode && !IsAtLastFrame() && m_nRunMode != kRunFastForward;
+        return m_run.playbackMode && !IsAtLastFrame() && m_run.runMode != kRunFastForward;
     case ID_DOC_RUN_REWIND: case ID_NAMED_REWIND:
-        return m_bPlaybackMode && frame > 1 && m_nRunMode != kRunRewind;
+        return m_run.playbackMode && frame > 1 && m_run.runMode != kRunRewind;
     case ID_DOC_RUN_END: case ID_NAMED_END:
-        return !m_bPlaybackMode && frame > 0;
+        return !m_run.playbackMode && frame > 0;
     default: return false;
     }
 }
@@ -78,19 +78,19 @@ bool CKavDoc::IsCommandEnabled(int id) const
 {
     if (IsRunCommand(id))
         return HandlesCommand(id) && IsCommandEnabledForRun(id);
-    const bool processing = m_nDocumentType == kProcessingDocument;
-    const CAlgorithmsExecution& execution = *m_pAlgorithmsExecution;
+    const bool processing = m_profile.kind == kProcessingDocument;
+    const CAlgorithmsExecution& execution = *m_processing.algorithmsExecution;
     switch (id) {
     case ID_STOP_ALL:
         return true;
     case ID_SETUP_FTIR:
     case ID_SETUP_SITE:
-        return !m_bOpenedFromFile && IsCollectingFromFtir() && !m_bRunStarted;
+        return !m_profile.openedFromFile && IsCollectingFromFtir() && !m_run.runStarted;
     case ID_SETUP_CHEMICAL_FAMILIES:
     case ID_SETUP_ANALYSIS:
-        return processing && !m_bOpenedFromFile && !m_bRunStarted;
+        return processing && !m_profile.openedFromFile && !m_run.runStarted;
     case ID_TOGGLE_BACKGROUND_WINDOWS:
-        return processing && !m_strBackgroundPath.empty();
+        return processing && !m_profile.backgroundPath.empty();
     case ID_DOC_FILE_SAVE:
     case ID_DOC_FILE_SAVE_AS:
         return m_bModified;
@@ -99,20 +99,20 @@ bool CKavDoc::IsCommandEnabled(int id) const
     case ID_FILE_EXPORT_DATA:
         return true;
     case ID_SETUP_AVERAGING:
-        return processing && !m_bPlaybackMode && !m_bRunStarted;
+        return processing && !m_run.playbackMode && !m_run.runStarted;
     case ID_MOVE_TO_FRAME:
-        return m_bPlaybackMode;
+        return m_run.playbackMode;
     case ID_CALCULATE_AVERAGES:
-        return processing && m_bPlaybackMode;
+        return processing && m_run.playbackMode;
     case ID_SETUP_GAS_CALIBRATION:
-        return execution.IsConcentrationAlgorithmSelected() && !m_bRunStarted && IsCollectingFromFtir();
+        return execution.IsConcentrationAlgorithmSelected() && !m_run.runStarted && IsCollectingFromFtir();
     case ID_WINDOW_HISTORY_TEXT:
     case ID_WINDOW_HISTORY_GRAPHIC:
     case ID_WINDOW_NEA_NOISE:
     case ID_WINDOW_LIBRARY_SEARCH_HISTORY:
         return processing;
     case ID_START_LN2_FILL:
-        return m_pProcessingSource && m_pProcessingSource->GetSourceParameters().GetUseLiquidNitrogenController() &&
+        return m_spectra.processingSource && m_spectra.processingSource->GetSourceParameters().GetUseLiquidNitrogenController() &&
                SiteDevices().IsLiquidNitrogenControllerConnected();
     default: return false;
     }
@@ -120,7 +120,7 @@ bool CKavDoc::IsCommandEnabled(int id) const
 
 bool CKavDoc::IsCommandChecked(int id) const
 {
-    return id == ID_TOGGLE_BACKGROUND_WINDOWS && m_bShowBackgroundWindows;
+    return id == ID_TOGGLE_BACKGROUND_WINDOWS && m_profile.showBackgroundWindows;
 }
 
 bool CKavDoc::OnCommand(int id)
@@ -141,7 +141,7 @@ bool CKavDoc::OnCommand(int id)
     case ID_SETUP_CHEMICAL_FAMILIES: break; // no action is attached to it
     case ID_SETUP_ANALYSIS: OnSetupAnalysis(); break;
     case ID_TOGGLE_BACKGROUND_WINDOWS:
-        m_bShowBackgroundWindows = !m_bShowBackgroundWindows;
+        m_profile.showBackgroundWindows = !m_profile.showBackgroundWindows;
         UpdateAllViews(nullptr, EUpdateHint::kDisplay);
         break;
     case ID_DOC_FILE_SAVE: OnSaveDocument(m_strPathName); break;

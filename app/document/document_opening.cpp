@@ -52,7 +52,7 @@ bool CKavDoc::GetFileSourceKind(const std::string& path, int& kind, CFileExcepti
 {
     const std::string extension = Lower(GetPathExtension(path));
     const bool open = alwaysOpen || extension == "spc" ||
-                      (extension == "dat" && (m_bOpenedFromFile || !IsCollectingFromFtir()));
+                      (extension == "dat" && (m_profile.openedFromFile || !IsCollectingFromFtir()));
     CKavFile file;
     if (open && !file.Open(path, kSharedRead, error))
         return false;
@@ -83,7 +83,7 @@ bool CKavDoc::GetFileSourceKind(const std::string& path, int& kind, CFileExcepti
 bool CKavDoc::IdentifySourceFile(const std::string& path)
 {
     CFileException error;
-    if (!GetFileSourceKind(path, m_nDocumentType, &error, false)) {
+    if (!GetFileSourceKind(path, m_profile.kind, &error, false)) {
         ShowMessage("The file extension is not recognized or\n the SPC file type is not supported.");
         return false;
     }
@@ -96,24 +96,24 @@ bool CKavDoc::CreateSourceSpectrum(int kind)
         switch (kind) {
         case kBackgroundDocument:
         case kCollectionDocument:
-            m_pSignalInterferogram = std::make_unique<CInterferogram>();
-            m_pProcessingSource = m_pSignalInterferogram.get();
+            m_spectra.signalInterferogram = std::make_unique<CInterferogram>();
+            m_spectra.processingSource = m_spectra.signalInterferogram.get();
             break;
         case kAbsorbanceSourceDocument:
-            m_pAbsorbance = std::make_unique<CAbsorbance>();
-            m_pProcessingSource = m_pAbsorbance.get();
+            m_spectra.absorbance = std::make_unique<CAbsorbance>();
+            m_spectra.processingSource = m_spectra.absorbance.get();
             break;
         case kTransmittanceSourceDocument:
-            m_pTransmittance = std::make_unique<CTransmittance>();
-            m_pProcessingSource = m_pTransmittance.get();
+            m_spectra.transmittance = std::make_unique<CTransmittance>();
+            m_spectra.processingSource = m_spectra.transmittance.get();
             break;
         case kSingleBeamSourceDocument:
-            m_pSignalSingleBeam = std::make_unique<CSingleBeam>();
-            m_pProcessingSource = m_pSignalSingleBeam.get();
+            m_spectra.signalSingleBeam = std::make_unique<CSingleBeam>();
+            m_spectra.processingSource = m_spectra.signalSingleBeam.get();
             break;
         case kOtherSpectrumDocument:
-            m_pArbitrarySpectrum = std::make_unique<CArbitrarySpectrum>();
-            m_pProcessingSource = m_pArbitrarySpectrum.get();
+            m_spectra.arbitrarySpectrum = std::make_unique<CArbitrarySpectrum>();
+            m_spectra.processingSource = m_spectra.arbitrarySpectrum.get();
             break;
         default: break;
         }
@@ -129,35 +129,35 @@ bool CKavDoc::CreateDataKindSpectrum(int kind)
     try {
         switch (kind) {
         case kSaveInterferogram: {
-            const bool wasSource = m_pProcessingSource == m_pSignalInterferogram.get() && m_pSignalInterferogram;
-            m_pSignalInterferogram = std::make_unique<CInterferogram>();
+            const bool wasSource = m_spectra.processingSource == m_spectra.signalInterferogram.get() && m_spectra.signalInterferogram;
+            m_spectra.signalInterferogram = std::make_unique<CInterferogram>();
             if (wasSource)
-                m_pProcessingSource = m_pSignalInterferogram.get();
+                m_spectra.processingSource = m_spectra.signalInterferogram.get();
             return true;
         }
         case kSaveBackgroundSingleBeam: {
-            const bool wasBackground = m_pBackground == m_pBackgroundSingleBeam.get() && m_pBackgroundSingleBeam;
-            m_pBackgroundSingleBeam = std::make_unique<CSingleBeam>();
+            const bool wasBackground = m_spectra.background == m_spectra.backgroundSingleBeam.get() && m_spectra.backgroundSingleBeam;
+            m_spectra.backgroundSingleBeam = std::make_unique<CSingleBeam>();
             if (wasBackground)
-                m_pBackground = m_pBackgroundSingleBeam.get();
+                m_spectra.background = m_spectra.backgroundSingleBeam.get();
             return true;
         }
         case kSaveSignalSingleBeam: {
-            const bool wasSource = m_pProcessingSource == m_pSignalSingleBeam.get() && m_pSignalSingleBeam;
-            m_pSignalSingleBeam = std::make_unique<CSingleBeam>();
+            const bool wasSource = m_spectra.processingSource == m_spectra.signalSingleBeam.get() && m_spectra.signalSingleBeam;
+            m_spectra.signalSingleBeam = std::make_unique<CSingleBeam>();
             if (wasSource)
-                m_pProcessingSource = m_pSignalSingleBeam.get();
+                m_spectra.processingSource = m_spectra.signalSingleBeam.get();
             return true;
         }
         case kSaveAbsorbance: {
-            const bool wasSource = m_pProcessingSource == m_pAbsorbance.get() && m_pAbsorbance;
-            m_pAbsorbance = std::make_unique<CAbsorbance>();
+            const bool wasSource = m_spectra.processingSource == m_spectra.absorbance.get() && m_spectra.absorbance;
+            m_spectra.absorbance = std::make_unique<CAbsorbance>();
             if (wasSource)
-                m_pProcessingSource = m_pAbsorbance.get();
+                m_spectra.processingSource = m_spectra.absorbance.get();
             return true;
         }
         case kSaveTransmittance:
-            m_pTransmittance = std::make_unique<CTransmittance>();
+            m_spectra.transmittance = std::make_unique<CTransmittance>();
             return true;
         default: return false;
         }
@@ -169,8 +169,8 @@ bool CKavDoc::CreateDataKindSpectrum(int kind)
 
 bool CKavDoc::OnOpenDocument(const std::string& path)
 {
-    m_bOpenedFromFile = true;
-    m_bPlaybackMode = true;
+    m_profile.openedFromFile = true;
+    m_run.playbackMode = true;
     m_bModified = false;
     m_strPathName = path;
     if (const std::string notAFile = CheckRegularFile(path); !notAFile.empty()) {
@@ -188,63 +188,65 @@ bool CKavDoc::OnOpenDocument(const std::string& path)
     }
     if (!IdentifySourceFile(path))
         return false;
-    m_nRunMode = kRunStopped;
-    m_bRunStarted = false;
+    m_run.runMode = kRunStopped;
+    m_run.runStarted = false;
 
-    if (m_nDocumentType == kProcessingDocument) {
+    if (m_profile.kind == kProcessingDocument) {
         CFileException error;
-        if (!m_pResultsFile->Open(path, kSharedRead, &error)) {
+        if (!m_processing.resultsFile->Open(path, kSharedRead, &error)) {
             ShowMessage("Failed to open document.");
             return false;
         }
-        if (!m_pResultHdr->Read(*m_pResultsFile)) {
-            m_pResultsFile->Abort();
+        if (!m_processing.resultHdr->Read(*m_processing.resultsFile)) {
+            m_processing.resultsFile->Abort();
             return false;
         }
-        if (m_pResultHdr->IsSubHeaderFlagged(EResultsSubHeader::DataToSave))
-            m_DataToSave = m_pResultHdr->GetDataToSaveHeader().GetDataToSave();
-        if (m_pResultHdr->GetRecordCount() <= 0) { // below zero: a damaged count
+        if (m_processing.resultHdr->IsSubHeaderFlagged(EResultsSubHeader::DataToSave))
+            m_DataToSave = m_processing.resultHdr->GetDataToSaveHeader().GetDataToSave();
+        if (m_processing.resultHdr->GetRecordCount() <= 0) { // below zero: a damaged count
             ShowMessage("The file contains no results data.");
-            m_pResultsFile->Abort();
+            m_processing.resultsFile->Abort();
             return false;
         }
         try {
-            m_pResultsFile->Seek(m_pResultHdr->GetSizeOnFile(), CFile::begin);
+            m_processing.resultsFile->Seek(m_processing.resultHdr->GetSizeOnFile(), CFile::begin);
         } catch (const CFileException&) {
+            // Reading the header left the file at its end already; should the seek fail, the
+            // probe below reads from there, and a probe that cannot read says so.
         }
-        CResults probe(*m_pResultsFile);
+        CResults probe(*m_processing.resultsFile);
         if (!probe.IsAllocationOk()) {
             ShowMessage("Could not get information from the file to create the results object.");
-            m_pResultsFile->Abort();
+            m_processing.resultsFile->Abort();
             return false;
         }
         try {
-            m_pResults = std::make_unique<CResults>(m_pResultHdr.get(), probe.GetProbeArbitratedCount(),
+            m_processing.results = std::make_unique<CResults>(m_processing.resultHdr.get(), probe.GetProbeArbitratedCount(),
                                                     probe.GetProbeClsChemicalCount(), probe.GetProbeClsRegionCount());
         } catch (const std::bad_alloc&) {
-            m_pResults.reset();
+            m_processing.results.reset();
         }
-        if (!m_pResults || !m_pResults->IsAllocationOk()) {
-            m_pResults.reset();
+        if (!m_processing.results || !m_processing.results->IsAllocationOk()) {
+            m_processing.results.reset();
             ShowMemoryError(__LINE__);
-            m_pResultsFile->Abort();
+            m_processing.resultsFile->Abort();
             return false;
         }
-        m_pAveraging->CreateAveragingWindows(probe.GetProbeArbitratedCount());
+        m_processing.averaging->CreateAveragingWindows(probe.GetProbeArbitratedCount());
         return true;
     }
-    if (!CreateSourceSpectrum(m_nDocumentType))
+    if (!CreateSourceSpectrum(m_profile.kind))
         return false;
     CFileException error;
-    if (!m_pProcessingSource->GetFile()->Open(path, kSharedRead, &error)) {
+    if (!m_spectra.processingSource->GetFile()->Open(path, kSharedRead, &error)) {
         ShowMessage("Failed to open document.");
         return false;
     }
-    if (!m_pProcessingSource->ReadHeaderFromFile())
+    if (!m_spectra.processingSource->ReadHeaderFromFile())
         return false;
     // A header of zero bytes (a sparse or zero-filled file) passes for a file without frames:
     // nothing of it could be shown.
-    if (m_pProcessingSource->GetSourceParameters().GetPointCount() <= 0) {
+    if (m_spectra.processingSource->GetSourceParameters().GetPointCount() <= 0) {
         ShowMessage("Failed to open document: " + path + " holds no data (its header gives no points).");
         return false;
     }
@@ -292,57 +294,57 @@ bool CKavDoc::OpenSpectrumFileOf(CSpectrum& spectrum, const std::string& path, u
 
 bool CKavDoc::LocateSourceFiles()
 {
-    if (m_nDocumentType == kProcessingDocument) {
+    if (m_profile.kind == kProcessingDocument) {
         auto mapped = [this](const std::string& path) {
-            return m_bRemoteViewer && !path.empty()
-                       ? RemoteFollowing().MapPathToRoot(path, m_strRemoteAccessDefinitionPath)
+            return m_profile.remoteViewer && !path.empty()
+                       ? RemoteFollowing().MapPathToRoot(path, m_profile.remoteAccessDefinitionPath)
                        : path;
         };
-        m_strSourceDataPath = mapped(m_pResultHdr->GetSourceFileName());
-        m_bSourceAvailable = !m_strSourceDataPath.empty();
-        if (m_bSourceAvailable &&
-            !LocateFile(m_strSourceDataPath, kTextMissingSource,
+        m_profile.sourceDataPath = mapped(m_processing.resultHdr->GetSourceFileName());
+        m_profile.sourceAvailable = !m_profile.sourceDataPath.empty();
+        if (m_profile.sourceAvailable &&
+            !LocateFile(m_profile.sourceDataPath, kTextMissingSource,
                         "Processing Source File (Interferogram, Single Beam, or Absorbance)", "dat", "*.dat",
-                        "Collection (*.dat)|*.dat|Spectrum (*.spc)|*.spc||", m_bSourceAvailable))
+                        "Collection (*.dat)|*.dat|Spectrum (*.spc)|*.spc||", m_profile.sourceAvailable))
             return false;
-        if (!m_bSourceAvailable) {
+        if (!m_profile.sourceAvailable) {
             if (!CreateSourceSpectrum(kOtherSpectrumDocument))
                 return false;
-            m_pArbitrarySpectrum->GetSourceParameters() = m_pResultHdr->GetProcessingSourceParameters();
-            m_pArbitrarySpectrum->GetSourceParameters().SetStopScan(
-                static_cast<int16_t>(std::min<int32_t>(m_pResultHdr->GetRecordCount(), kFrameCountWrap)));
+            m_spectra.arbitrarySpectrum->GetSourceParameters() = m_processing.resultHdr->GetProcessingSourceParameters();
+            m_spectra.arbitrarySpectrum->GetSourceParameters().SetStopScan(
+                static_cast<int16_t>(std::min<int32_t>(m_processing.resultHdr->GetRecordCount(), kFrameCountWrap)));
         } else {
             int kind = 0;
             CFileException error;
-            GetFileSourceKind(m_strSourceDataPath, kind, &error, false);
+            GetFileSourceKind(m_profile.sourceDataPath, kind, &error, false);
             if (kind == kProcessingDocument || kind == kTransmittanceSourceDocument || kind == kOtherSpectrumDocument) {
-                ShowMessage(DoesNotContain(m_strSourceDataPath, "Interferogram, Single beam, or Absorbance"));
+                ShowMessage(DoesNotContain(m_profile.sourceDataPath, "Interferogram, Single beam, or Absorbance"));
                 return false;
             }
-            if (!CreateSourceSpectrum(kind) || !OpenSpectrumFileOf(*m_pProcessingSource, m_strSourceDataPath, kSharedRead) ||
-                !m_pProcessingSource->ReadHeaderFromFile())
+            if (!CreateSourceSpectrum(kind) || !OpenSpectrumFileOf(*m_spectra.processingSource, m_profile.sourceDataPath, kSharedRead) ||
+                !m_spectra.processingSource->ReadHeaderFromFile())
                 return false;
         }
 
-        m_strBackgroundPath = mapped(m_pResultHdr->GetBackgroundFileName());
-        m_bBackgroundAvailable = !m_strBackgroundPath.empty();
-        if (m_bBackgroundAvailable &&
-            !LocateFile(m_strBackgroundPath, kTextMissingBackground,
+        m_profile.backgroundPath = mapped(m_processing.resultHdr->GetBackgroundFileName());
+        m_profile.backgroundAvailable = !m_profile.backgroundPath.empty();
+        if (m_profile.backgroundAvailable &&
+            !LocateFile(m_profile.backgroundPath, kTextMissingBackground,
                         "Processing Background File (Interferogram or Single Beam)", "bgd", "*.bgd", kBackgroundFilter,
-                        m_bBackgroundAvailable))
+                        m_profile.backgroundAvailable))
             return false;
-        if (m_bBackgroundAvailable) {
+        if (m_profile.backgroundAvailable) {
             int kind = 0;
             CFileException error;
-            GetFileSourceKind(m_strBackgroundPath, kind, &error, true);
-            if (!OpenBackgroundFile(m_strBackgroundPath, kind))
+            GetFileSourceKind(m_profile.backgroundPath, kind, &error, true);
+            if (!OpenBackgroundFile(m_profile.backgroundPath, kind))
                 return false;
         }
 
         for (int kind = kSaveInterferogram; kind <= kSaveResults; ++kind) {
             std::string path = mapped(m_DataToSave.GetFilePath(kind));
             m_DataToSave.SetFilePath(kind, path);
-            const bool wanted = kind != kSaveResults && path != m_strSourceDataPath && m_DataToSave.IsKindSaved(kind) &&
+            const bool wanted = kind != kSaveResults && path != m_profile.sourceDataPath && m_DataToSave.IsKindSaved(kind) &&
                                 !path.empty();
             if (!wanted)
                 continue;
@@ -365,11 +367,11 @@ bool CKavDoc::LocateSourceFiles()
     }
 
     UpdateTitle();
-    if (m_nDocumentType == kProcessingDocument && m_pProcessingSource &&
-        m_pProcessingSource->GetSourceParameters().GetRoundTripPathLength() == 0)
+    if (m_profile.kind == kProcessingDocument && m_spectra.processingSource &&
+        m_spectra.processingSource->GetSourceParameters().GetRoundTripPathLength() == 0)
         ShowStatusMessage("The path length is zero", true);
-    if (m_bRemoteViewer)
-        m_nCurrentFrame = GetFrameCount() - 1;
+    if (m_profile.remoteViewer)
+        m_run.currentFrame = GetFrameCount() - 1;
     OnStep();
     return true;
 }
@@ -378,11 +380,11 @@ bool CKavDoc::OpenBackgroundFile(const std::string& path, int kind)
 {
     try {
         if (kind == kBackgroundDocument || kind == kCollectionDocument) {
-            m_pBackgroundInterferogram = std::make_unique<CInterferogram>();
-            m_pBackground = m_pBackgroundInterferogram.get();
+            m_spectra.backgroundInterferogram = std::make_unique<CInterferogram>();
+            m_spectra.background = m_spectra.backgroundInterferogram.get();
         } else if (kind == kSingleBeamSourceDocument) {
-            m_pBackgroundSingleBeam = std::make_unique<CSingleBeam>();
-            m_pBackground = m_pBackgroundSingleBeam.get();
+            m_spectra.backgroundSingleBeam = std::make_unique<CSingleBeam>();
+            m_spectra.background = m_spectra.backgroundSingleBeam.get();
         } else {
             ShowMessage(DoesNotContain(path, "Interferogram or Single Beam"));
             return false;
@@ -391,24 +393,24 @@ bool CKavDoc::OpenBackgroundFile(const std::string& path, int kind)
         ShowMemoryError(__LINE__);
         return false;
     }
-    if (!OpenSpectrumFileOf(*m_pBackground, path, kProtectedRead))
+    if (!OpenSpectrumFileOf(*m_spectra.background, path, kProtectedRead))
         return false;
-    const bool read = m_pBackground->ReadHeaderFromFile() && m_pBackground->ReadFrameFromFile(1);
-    m_pBackground->GetFile()->Abort();
+    const bool read = m_spectra.background->ReadHeaderFromFile() && m_spectra.background->ReadFrameFromFile(1);
+    m_spectra.background->GetFile()->Abort();
     return read;
 }
 
 bool CKavDoc::OpenNewFile(const std::string& path)
 {
-    switch (m_nDocumentType) {
+    switch (m_profile.kind) {
     case kBackgroundDocument:
     case kCollectionDocument: {
-        if (!CreateSourceSpectrum(m_nDocumentType))
+        if (!CreateSourceSpectrum(m_profile.kind))
             return false;
-        if (!path.empty() && !OpenSpectrumFileOf(*m_pProcessingSource, path, kCreate))
+        if (!path.empty() && !OpenSpectrumFileOf(*m_spectra.processingSource, path, kCreate))
             return false;
-        m_pProcessingSource->GetSourceParameters().SetFilePath(path);
-        m_pProcessingSource->GetSourceParameters().SetTimeZoneFromSystem();
+        m_spectra.processingSource->GetSourceParameters().SetFilePath(path);
+        m_spectra.processingSource->GetSourceParameters().SetTimeZoneFromSystem();
         UpdateTitle();
         return true;
     }
@@ -416,41 +418,41 @@ bool CKavDoc::OpenNewFile(const std::string& path)
         // The results file appears whole, its header written, or not at all.
         if (!path.empty()) {
             CFileException error;
-            if (!OpenForCreation(*m_pResultsFile, path, kCreate, &error)) {
+            if (!OpenForCreation(*m_processing.resultsFile, path, kCreate, &error)) {
                 ShowFileIoErrorText("Error occurred opening file ", path, error.m_cause);
                 return false;
             }
         }
-        m_pResultHdr->SetSourceFileName(m_strSourceDataPath.substr(0, 259));
-        if (IsResultsKindSaved() && m_pResultsFile->IsOpen() && !m_pResultHdr->Write(*m_pResultsFile)) {
+        m_processing.resultHdr->SetSourceFileName(m_profile.sourceDataPath.substr(0, 259));
+        if (IsResultsKindSaved() && m_processing.resultsFile->IsOpen() && !m_processing.resultHdr->Write(*m_processing.resultsFile)) {
             ShowMessage(LoadStringResource(kTextWritingResultsHeader) + "\n\n" + path);
-            AbandonCreation(*m_pResultsFile);
+            AbandonCreation(*m_processing.resultsFile);
             return false;
         }
-        if (CFileException error; !CommitCreation(*m_pResultsFile, kCreate, &error)) {
+        if (CFileException error; !CommitCreation(*m_processing.resultsFile, kCreate, &error)) {
             ShowFileIoErrorText("Error occurred opening file ", path, error.m_cause);
             return false;
         }
         if (IsCollectingFromFtir()) {
             try {
-                m_pSignalInterferogram = std::make_unique<CInterferogram>();
+                m_spectra.signalInterferogram = std::make_unique<CInterferogram>();
             } catch (const std::bad_alloc&) {
                 ShowMemoryError(__LINE__);
                 return false;
             }
-            m_pProcessingSource = m_pSignalInterferogram.get();
-            m_pProcessingSource->GetSourceParameters().SetTimeZoneFromSystem();
+            m_spectra.processingSource = m_spectra.signalInterferogram.get();
+            m_spectra.processingSource->GetSourceParameters().SetTimeZoneFromSystem();
             if (m_DataToSave.IsKindSaved(kSaveInterferogram)) {
                 // The data file too appears with its header or not at all.
-                CKavFile& dataFile = *m_pProcessingSource->GetFile();
+                CKavFile& dataFile = *m_spectra.processingSource->GetFile();
                 CFileException error;
-                if (!OpenForCreation(dataFile, m_strSourceDataPath, kCreate, &error)) {
-                    ShowFileIoErrorText("Error occurred opening file ", m_strSourceDataPath, error.m_cause);
+                if (!OpenForCreation(dataFile, m_profile.sourceDataPath, kCreate, &error)) {
+                    ShowFileIoErrorText("Error occurred opening file ", m_profile.sourceDataPath, error.m_cause);
                     return false;
                 }
                 bool header = false;
                 try {
-                    header = m_pProcessingSource->WriteHeaderToFile() && CommitCreation(dataFile, kCreate, &error);
+                    header = m_spectra.processingSource->WriteHeaderToFile() && CommitCreation(dataFile, kCreate, &error);
                 } catch (const CFileException&) {
                     header = false;
                 }
@@ -459,29 +461,29 @@ bool CKavDoc::OpenNewFile(const std::string& path)
                     return false;
                 }
             }
-            m_pProcessingSource->GetSourceParameters().SetFilePath(m_strSourceDataPath);
+            m_spectra.processingSource->GetSourceParameters().SetFilePath(m_profile.sourceDataPath);
             UpdateTitle();
             return true;
         }
         int kind = 0;
         CFileException error;
-        if (!GetFileSourceKind(m_strSourceDataPath, kind, &error, false)) {
-            ShowFileIoErrorText("Error occurred opening file ", m_strSourceDataPath, error.m_cause);
+        if (!GetFileSourceKind(m_profile.sourceDataPath, kind, &error, false)) {
+            ShowFileIoErrorText("Error occurred opening file ", m_profile.sourceDataPath, error.m_cause);
             return false;
         }
         if (kind != kBackgroundDocument && kind != kCollectionDocument && kind != kAbsorbanceSourceDocument &&
             kind != kSingleBeamSourceDocument) {
-            ShowMessage(DoesNotContain(m_strSourceDataPath, "Interferogram, Single beam, or Absorbance"));
+            ShowMessage(DoesNotContain(m_profile.sourceDataPath, "Interferogram, Single beam, or Absorbance"));
             return false;
         }
-        if (!CreateSourceSpectrum(kind) || !OpenSpectrumFileOf(*m_pProcessingSource, m_strSourceDataPath, kProtectedRead) ||
-            !m_pProcessingSource->ReadHeaderFromFile())
+        if (!CreateSourceSpectrum(kind) || !OpenSpectrumFileOf(*m_spectra.processingSource, m_profile.sourceDataPath, kProtectedRead) ||
+            !m_spectra.processingSource->ReadHeaderFromFile())
             return false;
-        if (m_pProcessingSource->GetSourceParameters().GetStopScan() == 0) {
+        if (m_spectra.processingSource->GetSourceParameters().GetStopScan() == 0) {
             ShowMessage("The file does not contain scan data.");
             return false;
         }
-        m_pProcessingSource->GetSourceParameters().SetFilePath(m_strSourceDataPath);
+        m_spectra.processingSource->GetSourceParameters().SetFilePath(m_profile.sourceDataPath);
         UpdateTitle();
         return true;
     }
@@ -503,12 +505,12 @@ void CKavDoc::UpdateTitle()
     bool showName = m_host.IsDocumentFileNameInViewTitles();
     bool showLocation = m_host.IsRetroLocationNameInViewTitles();
     const std::string location =
-        m_pProcessingSource ? m_pProcessingSource->GetSourceParameters().GetRetroLocationName() : std::string();
+        m_spectra.processingSource ? m_spectra.processingSource->GetSourceParameters().GetRetroLocationName() : std::string();
     if (location.empty()) {
         showName = true;
         showLocation = false;
     }
-    std::string title = m_bRemoteViewer ? RemoteFollowing().GetTitlePrefix(*this, showName) : std::string();
+    std::string title = m_profile.remoteViewer ? RemoteFollowing().GetTitlePrefix(*this, showName) : std::string();
     if (showName)
         title += m_strTitleBase;
     if (showName && showLocation)

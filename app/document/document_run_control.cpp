@@ -35,70 +35,44 @@ void ShowNotInPlayback(const char* command)
 
 // --- timer -----------------------------------------------------------------------------------------
 
-bool CKavDoc::StartDocumentTimer(int periodMs, int ticksPerStep)
-{
-    m_nTimerId = IDocumentEventTarget::kTickTimer;
-    if (!m_pTimerView) {
-        ShowMessage(LoadStringResource(kTextNoTimerWindow));
-        return false;
-    }
-    const unsigned handle = m_pTimerView->StartTickTimer(m_nTimerId, periodMs, ticksPerStep);
-    if (handle == 0) {
-        ShowMessage(LoadStringResource(kTextNoTimerAllocated));
-        return false;
-    }
-    m_nTimerHandle = handle;
-    m_nTimerInterval = periodMs;
-    m_nTicksPerStep = ticksPerStep;
-    m_bTimerStopped = false;
-    return true;
-}
-
 bool CKavDoc::StopDocumentTimer()
 {
-    if (m_bTimerStopped)
-        return true;
-    if (!m_pTimerView || !m_pTimerView->KillTickTimer(m_nTimerHandle)) {
-        ShowMessage(LoadStringResource(kTextTimerKillFailed));
-        return false;
-    }
-    m_bTimerStopped = true;
-    return true;
+    return m_run.StopDocumentTimer();
 }
 
 void CKavDoc::StartRemoteRefreshTimer()
 {
-    if (!m_bRemoteViewer || !m_pTimerView)
+    if (!m_profile.remoteViewer || !m_run.eventTarget)
         return;
     StopDocumentTimer();
-    m_bRunStarted = true;
-    m_nRunMode = kRunRunning;
-    m_bContinueRun = true;
-    m_nPlaybackDirection = 2;
-    StartDocumentTimer(m_host.GetRemoteUpdateInterval(), 1);
+    m_run.runStarted = true;
+    m_run.runMode = kRunRunning;
+    m_run.continueRun = true;
+    m_run.playbackDirection = 2;
+    m_run.StartDocumentTimer(m_host.GetRemoteUpdateInterval(), 1);
 }
 
 // --- commands --------------------------------------------------------------------------------------
 
 void CKavDoc::OnStart()
 {
-    if (!m_bPlaybackMode && IsCollectingFromFtir()) {
-        if (!m_bBusy && !m_host.IsAnyDocumentBusy())
+    if (!m_run.playbackMode && IsCollectingFromFtir()) {
+        if (!m_run.busy && !m_host.IsAnyDocumentBusy())
             m_host.StartAllLiveDocuments();
         return;
     }
-    if (!m_bBusy)
+    if (!m_run.busy)
         StartProcessing();
 }
 
 void CKavDoc::OnStep()
 {
-    if (!m_bPlaybackMode && IsCollectingFromFtir()) {
-        if (!m_bBusy && !m_host.IsAnyDocumentBusy())
+    if (!m_run.playbackMode && IsCollectingFromFtir()) {
+        if (!m_run.busy && !m_host.IsAnyDocumentBusy())
             m_host.StepAllLiveDocuments();
         return;
     }
-    if (!m_bBusy)
+    if (!m_run.busy)
         StepProcessing();
 }
 
@@ -110,7 +84,7 @@ void CKavDoc::OnStop()
 
 void CKavDoc::OnStopRequest()
 {
-    if (m_bPlaybackMode || !IsCollectingFromFtir()) {
+    if (m_run.playbackMode || !IsCollectingFromFtir()) {
         StopProcessing("Stop requested by user", true);
         return;
     }
@@ -120,19 +94,19 @@ void CKavDoc::OnStopRequest()
 
 bool CKavDoc::CheckReadyToStart()
 {
-    if (m_bPlaybackMode)
+    if (m_run.playbackMode)
         return true;
     if (IsCollectingFromFtir()) {
-        if (!m_pSignalInterferogram || !m_pSignalInterferogram->IsFtirSetupApplied()) {
+        if (!m_spectra.signalInterferogram || !m_spectra.signalInterferogram->IsFtirSetupApplied()) {
             ShowMessage(LoadStringResource(kTextFtirSetupNotComplete));
             return false;
         }
-        if (!m_pSignalInterferogram->AreSiteParametersSet()) {
+        if (!m_spectra.signalInterferogram->AreSiteParametersSet()) {
             ShowMessage(LoadStringResource(kTextSiteSetupNotComplete));
             return false;
         }
     }
-    if (m_nDocumentType == kProcessingDocument && !m_bOpenedFromFile && !m_bAnalysisSetUp) {
+    if (m_profile.kind == kProcessingDocument && !m_profile.openedFromFile && !m_profile.analysisSetUp) {
         ShowMessage(LoadStringResource(kTextAnalysisSetupIncomplete));
         return false;
     }
@@ -153,70 +127,70 @@ bool CKavDoc::CheckReadyToStart()
 
 bool CKavDoc::StartProcessing()
 {
-    m_bBusy = true;
-    m_bStopRequested = false;
+    m_run.busy = true;
+    m_run.stopRequested = false;
     if (!CheckReadyToStart()) {
-        m_bBusy = false;
+        m_run.busy = false;
         return false;
     }
     m_host.RunIdlePass();
-    if (m_bPlaybackMode) {
-        m_nTimerInterval = kPlaybackInterval;
-        m_nTicksPerStep = 1;
-        m_nPlaybackDirection = 0;
+    if (m_run.playbackMode) {
+        m_run.timerInterval = kPlaybackInterval;
+        m_run.ticksPerStep = 1;
+        m_run.playbackDirection = 0;
     } else {
-        if (m_nDocumentType == kProcessingDocument && m_bFromFile && !m_bOpenedFromFile && !m_bProcessingPrepared) {
+        if (m_profile.kind == kProcessingDocument && m_profile.fromFile && !m_profile.openedFromFile && !m_run.processingPrepared) {
             if (!PrepareProcessing() || !StartOutputFiles()) {
-                m_bBusy = false;
+                m_run.busy = false;
                 return false;
             }
         }
         if (IsCollectingFromFtir()) {
             // One step per collection period. A period of 0 collects back to back: the next
             // collection waits for no tick (a tick count of 0 still steps on every tick).
-            const int periodSeconds = m_pProcessingSource ? m_pProcessingSource->GetSourceParameters().GetDataInterval() : 0;
-            m_nTimerInterval = kCollectionTimerInterval;
-            m_nTicksPerStep = std::max(0, periodSeconds / (kCollectionTimerInterval / 1000));
+            const int periodSeconds = m_spectra.processingSource ? m_spectra.processingSource->GetSourceParameters().GetDataInterval() : 0;
+            m_run.timerInterval = kCollectionTimerInterval;
+            m_run.ticksPerStep = std::max(0, periodSeconds / (kCollectionTimerInterval / 1000));
         } else {
-            m_nTimerInterval = kFileProcessingInterval;
-            m_nTicksPerStep = kDefaultTicksPerStep;
+            m_run.timerInterval = kFileProcessingInterval;
+            m_run.ticksPerStep = kDefaultTicksPerStep;
         }
     }
-    if (!m_bRunStarted)
+    if (!m_run.runStarted)
         m_Scheduler.Restart();
-    m_nRunMode = kRunRunning;
-    m_bRunStarted = true;
-    m_bContinueRun = true;
+    m_run.runMode = kRunRunning;
+    m_run.runStarted = true;
+    m_run.continueRun = true;
     OnDocumentTimer();
     return true;
 }
 
 bool CKavDoc::StepProcessing()
 {
-    m_bBusy = true;
-    m_bStopRequested = false;
+    m_run.busy = true;
+    m_run.stopRequested = false;
     if (!CheckReadyToStart()) {
-        m_bBusy = false;
+        m_run.busy = false;
         return false;
     }
     StopDocumentTimer();
-    m_nRunMode = kRunStopped;
-    m_bContinueRun = false;
+    m_run.runMode = kRunStopped;
+    m_run.continueRun = false;
     m_host.RunIdlePass();
-    if (m_bPlaybackMode)
-        m_nPlaybackDirection = 0;
-    else if (m_nDocumentType == kProcessingDocument && m_bFromFile && !m_bOpenedFromFile && !m_bProcessingPrepared) {
+    if (m_run.playbackMode)
+        m_run.playbackDirection = 0;
+    else if (m_profile.kind == kProcessingDocument && m_profile.fromFile && !m_profile.openedFromFile && !m_run.processingPrepared) {
         if (!PrepareProcessing() || !StartOutputFiles()) {
-            m_bBusy = false;
+            m_run.busy = false;
             return false;
         }
     }
-    if (!m_bRunStarted)
+    if (!m_run.runStarted)
         m_Scheduler.Restart();
-    m_bContinueRun = false;
-    m_bRunStarted = true;
+    m_run.continueRun = false;
+    m_run.runStarted = true;
     OnDocumentTimer();
-    m_nRunMode = kRunStopped;
+    m_run.runMode = kRunStopped;
     return true;
 }
 
@@ -224,22 +198,22 @@ void CKavDoc::StopProcessing(const std::string& reason, bool report)
 {
     WriteStatusLog(reason);
     StopDocumentTimer();
-    FlushPendingOutputFiles();
+    m_writer.FlushPendingOutputFiles();
     if (IsCollectingFromFtir()) {
         m_host.ClearBeamBlock(m_strPathName);
-        m_bStopRequested = true;
-        if (m_bCollecting)
+        m_run.stopRequested = true;
+        if (m_run.collecting)
             LiveCollection().StopCollection(*this);
     }
-    m_nRunMode = kRunStopped;
-    m_bContinueRun = false;
-    if (report && !m_bRemoteViewer) {
-        if (m_bBusy || m_host.IsAnyDocumentBusy())
+    m_run.runMode = kRunStopped;
+    m_run.continueRun = false;
+    if (report && !m_profile.remoteViewer) {
+        if (m_run.busy || m_host.IsAnyDocumentBusy())
             ShowStatusMessage("Stop request pending", true);
         else if (m_host.AreAllDocumentsIdle())
             ShowStatusMessage("All operations stopped", true);
     }
-    if (m_bRemoteViewer)
+    if (m_profile.remoteViewer)
         StartRemoteRefreshTimer();
 }
 
@@ -247,14 +221,14 @@ void CKavDoc::StopProcessing(const std::string& reason, bool report)
 
 void CKavDoc::OnDocumentTimer()
 {
-    m_bBusy = true;
+    m_run.busy = true;
     if (!StopDocumentTimer()) {
-        m_bBusy = false;
+        m_run.busy = false;
         StopProcessing("Stop since stopping the document timer failed", true);
         return;
     }
     if (IsCollectingFromFtir() && !LiveCollection().IsPositionerMoving(*this))
-        m_tCycleStart = m_host.GetCurrentTime();
+        m_run.cycleStart = m_host.GetCurrentTime();
     try {
         DoProcessingStep();
     } catch (const std::exception& exception) {
@@ -263,23 +237,23 @@ void CKavDoc::OnDocumentTimer()
             text.resize(255);
         ShowStatusMessage("Exception: " + text, true);
         LiveCollection().ReleaseFtir(*this);
-        m_bBusy = false;
+        m_run.busy = false;
         StopProcessing("Stop due to unhandled exception", true);
         UpdateAllViews(nullptr, EUpdateHint::kRunState);
         return;
     }
-    if (!m_bOpenedFromFile && IsCollectingFromFtir() && !m_bRemoteViewer)
+    if (!m_profile.openedFromFile && IsCollectingFromFtir() && !m_profile.remoteViewer)
         m_host.WriteStationDeviceStatuses();
-    if (!(IsCollectingFromFtir() && !m_bPlaybackMode)) {
-        m_bBusy = false;
-        if (m_bContinueRun && !StartDocumentTimer(m_nTimerInterval, m_nTicksPerStep)) {
+    if (!(IsCollectingFromFtir() && !m_run.playbackMode)) {
+        m_run.busy = false;
+        if (m_run.continueRun && !m_run.StartDocumentTimer(m_run.timerInterval, m_run.ticksPerStep)) {
             StopProcessing("Stop since starting the document timer failed", true);
             return;
         }
     }
-    if (!m_bContinueRun && m_bRemoteViewer)
+    if (!m_run.continueRun && m_profile.remoteViewer)
         StartRemoteRefreshTimer();
-    if (m_host.AreAllDocumentsIdle() && !m_bBusy && m_bTimerStopped)
+    if (m_host.AreAllDocumentsIdle() && !m_run.busy && m_run.timerStopped)
         ShowStatusMessage("All operations stopped", true);
     UpdateAllViews(nullptr, EUpdateHint::kRunState);
 }
@@ -291,18 +265,18 @@ void CKavDoc::OnCollectionComplete()
 
 void CKavDoc::DoProcessingStep()
 {
-    if (m_bRemoteViewer && !RemoteFollowing().CheckRemoteUpdates(*this)) {
-        m_bBusy = false;
+    if (m_profile.remoteViewer && !RemoteFollowing().CheckRemoteUpdates(*this)) {
+        m_run.busy = false;
         return;
     }
-    if (m_bPlaybackMode) {
+    if (m_run.playbackMode) {
         PlaybackStep();
-        m_bBusy = false;
+        m_run.busy = false;
         return;
     }
-    if (m_nDocumentType == kProcessingDocument && !IsCollectingFromFtir()) {
+    if (m_profile.kind == kProcessingDocument && !IsCollectingFromFtir()) {
         ProcessDataFileStep();
-        m_bBusy = false;
+        m_run.busy = false;
         return;
     }
     LiveCollection().DoProcessingStep(*this);
@@ -311,15 +285,15 @@ void CKavDoc::DoProcessingStep()
 void CKavDoc::ProcessDataFileStep()
 {
     const int count = GetFrameCount();
-    if (m_nCurrentFrame < count) {
-        ++m_nCurrentFrame;
+    if (m_run.currentFrame < count) {
+        ++m_run.currentFrame;
         if (!ReadSourceFrame()) {
             StopProcessing("Stop collection since reading processing source data failed", true);
             m_host.PostCommand(ID_RUN_COMPLETED);
             return;
         }
-        ProcessFrameTimed();
-        if (m_nCurrentFrame < count)
+        m_frames.ProcessFrameTimed();
+        if (m_run.currentFrame < count)
             return;
     }
     // The last frame: the run ends in playback and says so to whoever waits for it.
@@ -329,46 +303,41 @@ void CKavDoc::ProcessDataFileStep()
 
 bool CKavDoc::ReadSourceFrame()
 {
-    if ((m_nDocumentType == kProcessingDocument && !m_bSourceAvailable) ||
-        (m_bRemoteViewer && m_host.IsRemoteUpdateOfResultsOnly()))
+    if ((m_profile.kind == kProcessingDocument && !m_profile.sourceAvailable) ||
+        (m_profile.remoteViewer && m_host.IsRemoteUpdateOfResultsOnly()))
         return true;
-    if (!m_pProcessingSource)
+    if (!m_spectra.processingSource)
         return false;
-    const int kind = m_pProcessingSource->GetDataKind();
+    const int kind = m_spectra.processingSource->GetDataKind();
     if (kind < kKindInterferogram || kind > kKindAbsorbance)
         return false;
-    return m_pProcessingSource->ReadFrameFromFile(m_nCurrentFrame);
-}
-
-bool CKavDoc::ReadResultsRecord(int frame)
-{
-    return m_pResults && m_pResultsFile->IsOpen() && m_pResults->ReadFrame(*m_pResultsFile, frame);
+    return m_spectra.processingSource->ReadFrameFromFile(m_run.currentFrame);
 }
 
 void CKavDoc::PlaybackStep()
 {
-    if (m_nPlaybackDirection == 1) {
-        if (m_nCurrentFrame > 1) {
-            --m_nCurrentFrame;
+    if (m_run.playbackDirection == 1) {
+        if (m_run.currentFrame > 1) {
+            --m_run.currentFrame;
         } else {
             StopProcessing("Stop playback since in reverse at frame 1", false);
-            m_bBusy = false;
+            m_run.busy = false;
             return;
         }
-    } else if (m_nPlaybackDirection == 0) {
-        ++m_nCurrentFrame;
+    } else if (m_run.playbackDirection == 0) {
+        ++m_run.currentFrame;
     }
     const int count = GetFrameCount();
-    if (m_nCurrentFrame > count) {
+    if (m_run.currentFrame > count) {
         StopProcessing("Stop playback since the current frame number is larger than the last frame number", false);
-        m_nCurrentFrame = count;
+        m_run.currentFrame = count;
         return;
     }
-    const bool resultsOnly = m_bRemoteViewer && m_host.IsRemoteUpdateOfResultsOnly();
-    if (m_nDocumentType != kProcessingDocument) {
-        if (!m_pProcessingSource || !m_pProcessingSource->ReadFrameFromFile(m_nCurrentFrame)) {
+    const bool resultsOnly = m_profile.remoteViewer && m_host.IsRemoteUpdateOfResultsOnly();
+    if (m_profile.kind != kProcessingDocument) {
+        if (!m_spectra.processingSource || !m_spectra.processingSource->ReadFrameFromFile(m_run.currentFrame)) {
             StopProcessing("Stop playback since reading spectrum data failed", true);
-            m_bBusy = false;
+            m_run.busy = false;
             return;
         }
     } else {
@@ -376,36 +345,36 @@ void CKavDoc::PlaybackStep()
             StopProcessing("Stop playback since reading processing source data failed", true);
             return;
         }
-        if (!ReadResultsRecord(m_nCurrentFrame)) {
+        if (!m_processing.ReadResultsRecord(m_run.currentFrame)) {
             ShowStatusMessage("Error Occurred Reading Results", true);
-            ShowMessage(LoadStringResource(kTextReadingResults) + "\n" + m_pResultsFile->GetFileName());
+            ShowMessage(LoadStringResource(kTextReadingResults) + "\n" + m_processing.resultsFile->GetFileName());
             StopProcessing("Stop playback since reading the results failed", true);
             return;
         }
-        if (m_pResults->GetFrameTime() != 0 && (!m_bSourceAvailable || resultsOnly) && m_pProcessingSource) {
-            m_pProcessingSource->SetTime(m_pResults->GetFrameTime());
-            const bool carries = m_pResults->IsBlockFlagged(EResultsRecordBlock::FrameDependentParameters);
+        if (m_processing.results->GetFrameTime() != 0 && (!m_profile.sourceAvailable || resultsOnly) && m_spectra.processingSource) {
+            m_spectra.processingSource->SetTime(m_processing.results->GetFrameTime());
+            const bool carries = m_processing.results->IsBlockFlagged(EResultsRecordBlock::FrameDependentParameters);
             if (carries)
-                m_pProcessingSource->GetScanHeader().SetFromFrameParameters(m_pResults->GetFrameDependentParameters());
-            m_pProcessingSource->SetValid(carries ? 1 : 0);
+                m_spectra.processingSource->GetScanHeader().SetFromFrameParameters(m_processing.results->GetFrameDependentParameters());
+            m_spectra.processingSource->SetValid(carries ? 1 : 0);
         }
     }
     if (!resultsOnly) {
         for (int kind = kSaveInterferogram; kind <= kSaveTransmittance; ++kind) {
             CSpectrum* spectrum = GetKindSpectrum(kind);
-            if (!spectrum || spectrum == m_pProcessingSource || !m_DataToSave.IsKindSaved(kind))
+            if (!spectrum || spectrum == m_spectra.processingSource || !m_DataToSave.IsKindSaved(kind))
                 continue;
             CKavFile* file = spectrum->GetFile();
-            if (!file || !file->IsOpen() || spectrum->GetSourceParameters().GetStopScan() < m_nCurrentFrame)
+            if (!file || !file->IsOpen() || spectrum->GetSourceParameters().GetStopScan() < m_run.currentFrame)
                 continue;
-            if (!spectrum->ReadFrameFromFile(m_nCurrentFrame)) {
+            if (!spectrum->ReadFrameFromFile(m_run.currentFrame)) {
                 StopProcessing("Stop playback since reading saved spectrum data failed", true);
                 return;
             }
         }
     }
     m_host.RefreshSaturationWarning();
-    if (m_bRemoteViewer)
+    if (m_profile.remoteViewer)
         m_host.RefreshDetectedChemicals();
     else
         ShowStatusMessage("Results are displayed", true);
@@ -415,47 +384,47 @@ void CKavDoc::PlaybackStep()
 
 void CKavDoc::OnBackstep()
 {
-    if (m_bBusy)
+    if (m_run.busy)
         return;
-    m_bBusy = true;
-    if (!m_bPlaybackMode) {
+    m_run.busy = true;
+    if (!m_run.playbackMode) {
         ShowNotInPlayback("Backstep");
-        m_bBusy = false;
+        m_run.busy = false;
         return;
     }
     StopProcessing("Stop as part of backstep implementation", false);
-    m_nPlaybackDirection = 1;
-    m_bContinueRun = false;
+    m_run.playbackDirection = 1;
+    m_run.continueRun = false;
     OnDocumentTimer();
-    m_bRunStarted = true;
-    m_nRunMode = kRunStopped;
+    m_run.runStarted = true;
+    m_run.runMode = kRunStopped;
 }
 
 void CKavDoc::OnFastForward()
 {
-    if (!m_bPlaybackMode) {
+    if (!m_run.playbackMode) {
         ShowNotInPlayback("Fast Forward");
         return;
     }
     StopProcessing("Stop as part of fast forward implementation", false);
-    m_nRunMode = kRunFastForward;
-    m_nPlaybackDirection = 0;
-    m_bContinueRun = true;
-    m_bRunStarted = true;
-    StartDocumentTimer(kFastForwardInterval, 1);
+    m_run.runMode = kRunFastForward;
+    m_run.playbackDirection = 0;
+    m_run.continueRun = true;
+    m_run.runStarted = true;
+    m_run.StartDocumentTimer(kFastForwardInterval, 1);
 }
 
 void CKavDoc::OnRewind()
 {
-    if (!m_bPlaybackMode) {
+    if (!m_run.playbackMode) {
         ShowNotInPlayback("Rewind");
         return;
     }
     StopProcessing("Stop as part of rewind implementation", false);
-    m_nRunMode = kRunRewind;
-    m_nPlaybackDirection = 1;
-    m_bContinueRun = true;
-    StartDocumentTimer(kRewindInterval, 1);
+    m_run.runMode = kRunRewind;
+    m_run.playbackDirection = 1;
+    m_run.continueRun = true;
+    m_run.StartDocumentTimer(kRewindInterval, 1);
 }
 
 bool CKavDoc::IsResultsKindSaved() const
@@ -465,24 +434,24 @@ bool CKavDoc::IsResultsKindSaved() const
 
 void CKavDoc::OnEnd()
 {
-    if (m_bOpenedFromFile)
+    if (m_profile.openedFromFile)
         return;
     StopProcessing("Stop since End button was pressed", true);
-    if (m_nDocumentType == kProcessingDocument && !IsResultsKindSaved()) {
+    if (m_profile.kind == kProcessingDocument && !IsResultsKindSaved()) {
         ShowMessage("Cannot change to playback in a results document when the results data is not being saved.");
         return;
     }
-    m_bSourceAvailable = !IsCollectingFromFtir() ||
-                         (m_DataToSave.IsKindSaved(kSaveInterferogram) && m_pProcessingSource &&
-                          !m_pProcessingSource->GetSourceParameters().GetFilePath().empty());
+    m_profile.sourceAvailable = !IsCollectingFromFtir() ||
+                         (m_DataToSave.IsKindSaved(kSaveInterferogram) && m_spectra.processingSource &&
+                          !m_spectra.processingSource->GetSourceParameters().GetFilePath().empty());
     bool anyMarked = false;
-    if (m_nDocumentType == kProcessingDocument) {
+    if (m_profile.kind == kProcessingDocument) {
         for (int kind = kSaveInterferogram; kind <= kSaveTransmittance; ++kind) {
             CSpectrum* spectrum = GetKindSpectrum(kind);
-            if (!spectrum || spectrum == m_pProcessingSource || !m_DataToSave.IsKindSaved(kind) ||
+            if (!spectrum || spectrum == m_spectra.processingSource || !m_DataToSave.IsKindSaved(kind) ||
                 m_DataToSave.GetFilePath(kind).empty())
                 continue;
-            m_savedForPlayback[static_cast<size_t>(kind)] = true;
+            m_profile.savedForPlayback[static_cast<size_t>(kind)] = true;
             anyMarked = true;
             CKavFile* file = spectrum->GetFile();
             try {
@@ -495,7 +464,7 @@ void CKavDoc::OnEnd()
                 return;
         }
         ConvertDataFilesToSpc();
-        if (m_pAlgorithmsExecution->IsAdaptiveBackgroundFilteringSelected()) {
+        if (m_processing.algorithmsExecution->IsAdaptiveBackgroundFilteringSelected()) {
             const std::string results = m_DataToSave.GetFilePath(kSaveResults);
             std::string base = results;
             const size_t dot = base.find_last_of('.');
@@ -505,43 +474,43 @@ void CKavDoc::OnEnd()
             WriteFilteredBackgroundFile(base + kFilteredFileLetter + ".dat");
         }
     }
-    m_bPlaybackMode = true;
+    m_run.playbackMode = true;
     m_host.ClearDriveFullWindow();
     if (anyMarked)
-        MoveToFrame(m_nCurrentFrame);
+        MoveToFrame(m_run.currentFrame);
 }
 
 void CKavDoc::MoveToFrame(int frame)
 {
-    if (!m_bPlaybackMode)
+    if (!m_run.playbackMode)
         return;
     const int count = GetFrameCount();
     int target = std::min(std::max(frame, 1), std::max(count, 1));
     if (target == 1) {
-        m_nCurrentFrame = 2;
-        m_nPlaybackDirection = 1;
+        m_run.currentFrame = 2;
+        m_run.playbackDirection = 1;
     } else {
-        m_nCurrentFrame = target - 1;
-        m_nPlaybackDirection = 0;
+        m_run.currentFrame = target - 1;
+        m_run.playbackDirection = 0;
     }
-    m_bContinueRun = false;
+    m_run.continueRun = false;
     OnDocumentTimer();
-    m_bRunStarted = true;
-    m_nRunMode = kRunStopped;
+    m_run.runStarted = true;
+    m_run.runMode = kRunStopped;
 }
 
 bool CKavDoc::PrepareProcessing()
 {
     m_host.BeginWaitCursor();
-    m_bProcessingPrepared =
-        m_pAlgorithmsExecution->PrepareBackground(m_pBackground, m_pSignalSingleBeam, m_pBackgroundSingleBeam,
-                                                  m_pAbsorbance, m_pTransmittance);
+    m_run.processingPrepared =
+        m_processing.algorithmsExecution->PrepareBackground(m_spectra.background, m_spectra.signalSingleBeam, m_spectra.backgroundSingleBeam,
+                                                  m_spectra.absorbance, m_spectra.transmittance);
     m_host.EndWaitCursor();
     // Preparing the background decides whether the NEA noise test runs on its own with CLS; its
     // regions must then be in the results header before the first record is written.
-    if (m_bProcessingPrepared && m_pResultHdr && m_pAlgorithmsExecution->IsNeaNoiseSelected())
+    if (m_run.processingPrepared && m_processing.resultHdr && m_processing.algorithmsExecution->IsNeaNoiseSelected())
         if (const auto* nea = dynamic_cast<const CNeaNoiseAlgorithm*>(
-                m_pAlgorithmsExecution->GetSignalProcessingInformation().GetAlgorithm(kNeaNoiseIndex)))
-            SetNeaNoiseParameters(*m_pResultHdr, nea->GetParameters());
-    return m_bProcessingPrepared;
+                m_processing.algorithmsExecution->GetSignalProcessingInformation().GetAlgorithm(kNeaNoiseIndex)))
+            SetNeaNoiseParameters(*m_processing.resultHdr, nea->GetParameters());
+    return m_run.processingPrepared;
 }

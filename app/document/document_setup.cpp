@@ -71,15 +71,15 @@ void CKavDoc::OnSetupFtir()
         ShowMessage("The FTIR server is not available");
         return;
     }
-    if (m_pSignalInterferogram)
-        DocumentDialogs().EditFtirSetup(*m_pSignalInterferogram);
+    if (m_spectra.signalInterferogram)
+        DocumentDialogs().EditFtirSetup(*m_spectra.signalInterferogram);
     ApplyFtirSetup();
 }
 
 void CKavDoc::ApplyFtirSetup()
 {
-    if (m_pSignalInterferogram && m_pSignalInterferogram->IsFtirSetupApplied() &&
-        m_pSignalInterferogram->IsAlignmentMode()) {
+    if (m_spectra.signalInterferogram && m_spectra.signalInterferogram->IsFtirSetupApplied() &&
+        m_spectra.signalInterferogram->IsAlignmentMode()) {
         if (GetPeakAmplitudeSearch() && GetPeakAmplitudeSearch()->IsActive()) {
             m_host.CloseDocumentWindows(*this, "Signal Interferogram");
             m_host.SendCommand(*this, 32773);
@@ -88,12 +88,12 @@ void CKavDoc::ApplyFtirSetup()
             m_host.SendCommand(*this, 32794);
         }
         m_host.SendCommand(*this, ID_WINDOW_ARRANGE_ALL);
-        if (m_pProcessingSource) {
-            const CFtirResolution resolution(m_pProcessingSource->GetSourceParameters().GetResolution());
-            CSignalProcessingInformation set = m_pAlgorithmsExecution->GetSignalProcessingInformation();
+        if (m_spectra.processingSource) {
+            const CFtirResolution resolution(m_spectra.processingSource->GetSourceParameters().GetResolution());
+            CSignalProcessingInformation set = m_processing.algorithmsExecution->GetSignalProcessingInformation();
             set.SetPhaseCorrectionMethod(kPhaseFormanOnePass);
             set.SetResolutionIndex(resolution.GetResolutionClass());
-            m_pAlgorithmsExecution->SetupFromSpectrum(1, "", m_pProcessingSource, set);
+            m_processing.algorithmsExecution->SetupFromSpectrum(1, "", m_spectra.processingSource, set);
         }
     }
     UpdateAllViews(nullptr, EUpdateHint::kSetup);
@@ -101,18 +101,18 @@ void CKavDoc::ApplyFtirSetup()
 
 void CKavDoc::OnSetupSite()
 {
-    if (m_pSignalInterferogram)
-        DocumentDialogs().EditSiteParameters(*m_pSignalInterferogram);
+    if (m_spectra.signalInterferogram)
+        DocumentDialogs().EditSiteParameters(*m_spectra.signalInterferogram);
     AttachSiteDevices();
 }
 
 void CKavDoc::AttachSiteDevices()
 {
-    if (!m_pSignalInterferogram || !m_pSignalInterferogram->AreSiteParametersSet())
+    if (!m_spectra.signalInterferogram || !m_spectra.signalInterferogram->AreSiteParametersSet())
         return;
     UpdateAllViews(nullptr, EUpdateHint::kSetup);
     UpdateTitle();
-    const CProcessingSourceParameters& site = m_pSignalInterferogram->GetSourceParameters();
+    const CProcessingSourceParameters& site = m_spectra.signalInterferogram->GetSourceParameters();
     ISiteDevices& devices = SiteDevices();
     if (!site.GetUseManualWeather() && !devices.AttachWeatherStation())
         return;
@@ -124,11 +124,11 @@ void CKavDoc::AttachSiteDevices()
 
 void CKavDoc::OnSetupAnalysis()
 {
-    if (IsCollectingFromFtir() && (!m_pSignalInterferogram || !m_pSignalInterferogram->IsFtirSetupApplied())) {
+    if (IsCollectingFromFtir() && (!m_spectra.signalInterferogram || !m_spectra.signalInterferogram->IsFtirSetupApplied())) {
         ShowMessage("The FTIR setup must be completed before the Analysis setup can be entered.");
         return;
     }
-    m_pAlgorithmsExecution->EditSignalProcessingInformation(m_pProcessingSource);
+    m_processing.algorithmsExecution->EditSignalProcessingInformation(m_spectra.processingSource);
     InitializeProcessing();
 }
 
@@ -165,14 +165,14 @@ bool CKavDoc::CheckBackgroundFrequencyRange(const CProcessingSourceParameters& s
 
 bool CKavDoc::InitializeProcessing()
 {
-    if (IsCollectingFromFtir() && (!m_pSignalInterferogram || !m_pSignalInterferogram->IsFtirSetupApplied())) {
+    if (IsCollectingFromFtir() && (!m_spectra.signalInterferogram || !m_spectra.signalInterferogram->IsFtirSetupApplied())) {
         ShowMessage("The FTIR setup must be completed before the Analysis setup can be entered.");
         return false;
     }
-    m_bAnalysisSetUp = false;
-    CAlgorithmsExecution& execution = *m_pAlgorithmsExecution;
+    m_profile.analysisSetUp = false;
+    CAlgorithmsExecution& execution = *m_processing.algorithmsExecution;
     CSignalProcessingInformation& set = execution.GetSignalProcessingInformation();
-    CSpectrum* source = execution.GetProcessingSource() ? execution.GetProcessingSource() : m_pProcessingSource;
+    CSpectrum* source = execution.GetProcessingSource() ? execution.GetProcessingSource() : m_spectra.processingSource;
     if (!source) {
         ShowMessage("CKavDoc::InitializeProcessing, no processing source");
         return false;
@@ -182,28 +182,28 @@ bool CKavDoc::InitializeProcessing()
     const bool needsBackground = concentration && set.NeedsAbsorbance(source);
     CFrequencyRange range = GetFrequencyRange(source->GetSourceParameters());
     if (needsBackground) {
-        m_strBackgroundPath = execution.GetBackgroundPath();
-        if (m_DataToSave.CheckPathAgainstKinds(m_strBackgroundPath, true, "background file"))
+        m_profile.backgroundPath = execution.GetBackgroundPath();
+        if (m_DataToSave.CheckPathAgainstKinds(m_profile.backgroundPath, true, "background file"))
             return false;
         int kind = 0;
         CFileException error;
-        if (!GetFileSourceKind(m_strBackgroundPath, kind, &error, true)) {
-            ShowFileIoErrorText("Error occurred opening file ", m_strBackgroundPath, error.m_cause);
+        if (!GetFileSourceKind(m_profile.backgroundPath, kind, &error, true)) {
+            ShowFileIoErrorText("Error occurred opening file ", m_profile.backgroundPath, error.m_cause);
             return false;
         }
-        if (!OpenBackgroundFile(m_strBackgroundPath, kind))
+        if (!OpenBackgroundFile(m_profile.backgroundPath, kind))
             return false;
-        if (!CheckBackgroundFrequencyRange(source->GetSourceParameters(), m_pBackground->GetSourceParameters()))
+        if (!CheckBackgroundFrequencyRange(source->GetSourceParameters(), m_spectra.background->GetSourceParameters()))
             return false;
-        range = GetCommonFrequencyRange(source->GetSourceParameters(), &m_pBackground->GetSourceParameters());
+        range = GetCommonFrequencyRange(source->GetSourceParameters(), &m_spectra.background->GetSourceParameters());
     }
     if (!set.ValidateAlgorithms(source, &range, false))
         return false;
 
     // A new header in place: the results object refers to it.
-    *m_pResultHdr = CResultHdr();
-    CResultHdr& header = *m_pResultHdr;
-    header.SetSourceFileName(m_strSourceDataPath.substr(0, 259));
+    *m_processing.resultHdr = CResultHdr();
+    CResultHdr& header = *m_processing.resultHdr;
+    header.SetSourceFileName(m_profile.sourceDataPath.substr(0, 259));
     auto copySourceAndTable = [&] {
         header.SetProcessingSourceParameters(source->GetSourceParameters());
         auto table = std::make_unique<CDataToSaveResultsFileHeader>();
@@ -212,14 +212,14 @@ bool CKavDoc::InitializeProcessing()
     };
     bool madeResults = false;
     auto makeResults = [&](int a, int c, int r) {
-        m_pResults.reset();
+        m_processing.results.reset();
         try {
-            m_pResults = std::make_unique<CResults>(m_pResultHdr.get(), a, c, r);
+            m_processing.results = std::make_unique<CResults>(m_processing.resultHdr.get(), a, c, r);
         } catch (const std::bad_alloc&) {
-            m_pResults.reset();
+            m_processing.results.reset();
         }
-        if (!m_pResults || !m_pResults->IsAllocationOk()) {
-            m_pResults.reset();
+        if (!m_processing.results || !m_processing.results->IsAllocationOk()) {
+            m_processing.results.reset();
             ShowMemoryError(__LINE__);
             return false;
         }
@@ -231,8 +231,8 @@ bool CKavDoc::InitializeProcessing()
     const CClsInput* clsInput = execution.IsClsSelected() && cls ? cls->GetSetup() : nullptr;
     if (concentration) {
         if (!needsBackground)
-            m_strBackgroundPath.clear();
-        header.SetBackgroundFileName(m_strBackgroundPath.substr(0, 259));
+            m_profile.backgroundPath.clear();
+        header.SetBackgroundFileName(m_profile.backgroundPath.substr(0, 259));
         const CFtirResolution sourceResolution(source->GetSourceParameters().GetResolution());
         CFtirResolution setupResolution;
         setupResolution.SetFromLaserWaveNumber(set.GetResolutionIndex(), sourceResolution.GetLaserWaveNumber());
@@ -251,8 +251,8 @@ bool CKavDoc::InitializeProcessing()
         }
         header.SetChemicalSetupFileName(execution.GetSpiPath().substr(0, 259));
         if (clsInput) {
-            m_pAveraging = std::make_unique<CMolAvgPtrClass>();
-            m_pAveraging->CreateAveragingWindows(clsInput->GetQuantifiedCount());
+            m_processing.averaging = std::make_unique<CMolAvgPtrClass>();
+            m_processing.averaging->CreateAveragingWindows(clsInput->GetQuantifiedCount());
         }
         auto* search = dynamic_cast<CSpectralLibrarySearchAlgorithm*>(set.GetAlgorithm(kSpectralLibrarySearchIndex));
         const bool searchSelected = search && search->IsSelected();
@@ -268,10 +268,10 @@ bool CKavDoc::InitializeProcessing()
             if (auto* filtering = dynamic_cast<CAdaptiveBackgroundFilteringAlgorithm*>(
                     set.GetAlgorithm(kAdaptiveBackgroundFilteringIndex)))
                 SetAdaptiveBackgroundFilteringParameters(header, filtering->GetParameters());
-        m_pAlarmTracker = std::make_unique<CMolTrack>();
+        m_processing.alarmTracker = std::make_unique<CMolTrack>();
         if (const CChemicalDefinitions* definitions = GetChemicalDefinitions())
-            m_pAlarmTracker->Setup(*definitions);
-        m_bAnalysisSetUp = true;
+            m_processing.alarmTracker->Setup(*definitions);
+        m_profile.analysisSetUp = true;
     }
     if (execution.IsNeaNoiseSelected()) {
         if (!madeResults && !makeResults(1, 1, 1))
@@ -280,7 +280,7 @@ bool CKavDoc::InitializeProcessing()
         copySourceAndTable();
         if (auto* nea = dynamic_cast<CNeaNoiseAlgorithm*>(set.GetAlgorithm(kNeaNoiseIndex)))
             SetNeaNoiseParameters(header, nea->GetParameters());
-        m_bAnalysisSetUp = true;
+        m_profile.analysisSetUp = true;
     }
     if ((concentration || execution.IsNeaNoiseSelected()) && set.GetAlgorithm(kWaterLineAlignmentIndex)->IsSelected())
         SetWaterLineAlignmentParameters(header, set.GetWaterLineAlignmentAlgorithm()->GetParameters());
@@ -293,7 +293,7 @@ void CKavDoc::RefreshAnalysisWindows()
 {
     for (const CAnalysisWindow& window : kAnalysisWindows)
         m_host.CloseDocumentWindows(*this, window.name);
-    const CAlgorithmsExecution& execution = *m_pAlgorithmsExecution;
+    const CAlgorithmsExecution& execution = *m_processing.algorithmsExecution;
     const bool cls = execution.IsClsSelected();
     const bool search = execution.GetSignalProcessingInformation().GetAlgorithm(kSpectralLibrarySearchIndex)->IsSelected();
     auto wanted = [&](const std::string& name) {
@@ -315,20 +315,20 @@ void CKavDoc::RefreshAnalysisWindows()
 
 void CKavDoc::OnSetupProcessingSourceParameters()
 {
-    if (!m_pProcessingSource)
+    if (!m_spectra.processingSource)
         return;
-    if (IsCollectingFromFtir() && (!m_pSignalInterferogram || !m_pSignalInterferogram->IsFtirSetupApplied())) {
+    if (IsCollectingFromFtir() && (!m_spectra.signalInterferogram || !m_spectra.signalInterferogram->IsFtirSetupApplied())) {
         ShowMessage(LoadStringResource(kTextFtirSetupForSourceParameters));
         return;
     }
-    CProcessingSourceParameters& parameters = m_pProcessingSource->GetSourceParameters();
+    CProcessingSourceParameters& parameters = m_spectra.processingSource->GetSourceParameters();
     CSourceParameterValues values;
     values.resolution = parameters.GetResolution();
     values.firstWavenumber = parameters.GetFirstWavenumber();
     values.lastWavenumber = parameters.GetLastWavenumber();
     values.roundTripPathLength = parameters.GetRoundTripPathLength();
-    values.spectralEditable = !HasCurrentFrame() && !m_bOpenedFromFile && !IsCollectingFromFtir() &&
-                              !(m_nDocumentType == kProcessingDocument && m_pAlgorithmsExecution->IsAnyAnalysisSelected());
+    values.spectralEditable = !HasCurrentFrame() && !m_profile.openedFromFile && !IsCollectingFromFtir() &&
+                              !(m_profile.kind == kProcessingDocument && m_processing.algorithmsExecution->IsAnyAnalysisSelected());
     if (!DocumentDialogs().EditProcessingSourceParameters(values))
         return;
     parameters.SetRoundTripPathLength(values.roundTripPathLength);
@@ -343,26 +343,26 @@ void CKavDoc::OnSetupProcessingSourceParameters()
 
 void CKavDoc::OnSetupAveraging()
 {
-    if (IsCollectingFromFtir() && (!m_pSignalInterferogram || !m_pSignalInterferogram->IsFtirSetupApplied())) {
+    if (IsCollectingFromFtir() && (!m_spectra.signalInterferogram || !m_spectra.signalInterferogram->IsFtirSetupApplied())) {
         ShowMessage(LoadStringResource(kTextFtirSetupForAveraging));
         return;
     }
-    if (m_pProcessingSource)
-        m_pAveraging->SetCollectionInterval(m_pProcessingSource->GetSourceParameters().GetDataInterval());
-    DocumentDialogs().EditAveragingParameters(*m_pAveraging, m_Scheduler);
+    if (m_spectra.processingSource)
+        m_processing.averaging->SetCollectionInterval(m_spectra.processingSource->GetSourceParameters().GetDataInterval());
+    DocumentDialogs().EditAveragingParameters(*m_processing.averaging, m_Scheduler);
     UpdateAllViews(nullptr, EUpdateHint::kSetup);
 }
 
 void CKavDoc::OnMoveToFrameCommand()
 {
-    int frame = m_nCurrentFrame;
+    int frame = m_run.currentFrame;
     if (DocumentDialogs().SelectFrame(frame))
         MoveToFrame(frame);
 }
 
 void CKavDoc::OnStartLn2Fill()
 {
-    if (!m_pProcessingSource || !m_pProcessingSource->GetSourceParameters().GetUseLiquidNitrogenController() ||
+    if (!m_spectra.processingSource || !m_spectra.processingSource->GetSourceParameters().GetUseLiquidNitrogenController() ||
         !SiteDevices().IsLiquidNitrogenControllerConnected())
         return;
     if (ShowMessage("A liquid nitrogen fill will be scheduled to occur prior to the next collection.",

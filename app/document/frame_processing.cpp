@@ -1,8 +1,17 @@
-// Processing one frame (the chains, averages, alarms, sounds, summaries, history and the
-// station's windows) and saving it: the results record, the selected spectra, and the
-// conversion of the results file to text every n frames.
+// Processing one frame (CFrameProcessor): the chains, averages, alarms, sounds, summaries,
+// history and the station's windows, then saving it and converting the results to text every
+// n frames; and the frame-dependent parameters of a record from its scan header.
+
+#include "app/document/frame_processing.h"
 
 #include "app/document/kav_doc.h"
+#include "app/document/document_processing.h"
+#include "app/document/document_profile.h"
+#include "app/document/document_run_state.h"
+#include "app/document/frame_spectra.h"
+#include "app/document/frame_writer.h"
+#include "app/document/results_histories.h"
+#include "core/results/data_to_save.h"
 
 #include "app/document/document_host.h"
 #include "app/document/document_texts.h"
@@ -17,6 +26,7 @@
 #include "core/spectra/frame_parameter_records.h"
 #include "core/spectra/ida_file_header.h"
 #include "core/util/kav_file.h"
+#include "core/util/string_printf.h"
 #include "core/util/system_utils.h"
 #include "platform/status_reporting.h"
 #include "platform/string_table.h"
@@ -29,20 +39,12 @@
 #include "reports/summaries/concentration_results_summary.h"
 
 #include <chrono>
+#include <utility>
 #include <cstdio>
 
 namespace {
 
 constexpr ProgressColor kProcessingBarColor = 0x0000FF00;
-// How long the station waits for followers that read a header it rewrites (then it writes).
-constexpr int kHeaderLockWaitMs = 1000;
-
-std::string FrameText(const char* format, int frame)
-{
-    char text[160];
-    std::snprintf(text, sizeof text, format, frame);
-    return text;
-}
 
 } // namespace
 
@@ -57,75 +59,95 @@ CFrameDependentParametersResultsRecord FrameParametersFromScanHeader(const CScan
         scan.GetZpdPeakToPeakRaw() / 512.0f, scan.GetZpdPercentFullScaleRaw() / 512.0f);
 }
 
-void CKavDoc::ProcessFrameTimed()
+CFrameProcessor::CFrameProcessor(IDocumentHost& host, CParts parts, std::function<void()> frameProcessed)
+    : m_host(host),
+      m_run(parts.run),
+      m_profile(parts.profile),
+      m_spectra(parts.spectra),
+      m_processing(parts.processing),
+      m_histories(parts.histories),
+      m_writer(parts.writer),
+      m_DataToSave(parts.dataToSave),
+      m_Scheduler(parts.scheduler),
+      m_strPathName(parts.pathName),
+      m_frameProcessed(std::move(frameProcessed))
+{
+}
+
+CFrameProcessor::~CFrameProcessor()
+{
+    if (m_ResultsTextFile && m_ResultsTextFile->IsOpen())
+        m_ResultsTextFile->Abort();
+}
+
+void CFrameProcessor::SetConvertEveryFrames(bool on, int frames)
+{
+    m_bConvertResultsToText = on;
+    m_nConvertEveryFrames = frames;
+}
+
+void CFrameProcessor::ProcessFrameTimed()
 {
     m_host.BeginWaitCursor();
     ProcessFrame();
     m_host.EndWaitCursor();
-    UpdateAllViews(nullptr, EUpdateHint::kFrameProcessed);
+    m_frameProcessed();
 }
 
-void CKavDoc::ProcessFrame()
+void CFrameProcessor::ProcessFrame()
 {
     struct CDepth {
         int& depth;
         explicit CDepth(int& d) : depth(d) { ++depth; }
         ~CDepth() { --depth; }
-    } processing(m_nFrameProcessingDepth);
-    ShowStatusMessage(FrameText("Processing started for frame %d", m_nCurrentFrame), true);
+    } processing(m_run.frameProcessingDepth);
+    ShowStatusMessage(StringPrintf("Processing started for frame %d", m_run.currentFrame), true);
     m_ProgressCallback.BeginProgress("Processing:", kProcessingBarColor);
-    CAlgorithmsExecution& execution = *m_pAlgorithmsExecution;
-    CInterferogram* frame = m_pSignalInterferogram.get();
+    CAlgorithmsExecution& execution = *m_processing.algorithmsExecution;
+    CInterferogram* frame = m_spectra.signalInterferogram.get();
 
     m_ProgressCallback.BeginPhase(70);
-    execution.RunConcentrationDetermination(frame, m_pBackgroundSingleBeam.get(), m_pSignalSingleBeam.get(),
-                                            m_pAbsorbance.get(), m_pTransmittance.get(), m_pResults.get(),
+    execution.RunConcentrationDetermination(frame, m_spectra.backgroundSingleBeam.get(), m_spectra.signalSingleBeam.get(),
+                                            m_spectra.absorbance.get(), m_spectra.transmittance.get(), m_processing.results.get(),
                                             &m_ProgressCallback);
     m_ProgressCallback.Progress(100, 100);
     m_ProgressCallback.EndPhase();
 
     const bool needsAbsorbance = execution.IsClsSelected() ||
                                  execution.GetSignalProcessingInformation().GetAlgorithm(kSpectralLibrarySearchIndex)->IsSelected();
-    if (needsAbsorbance && m_pAbsorbance) {
-        if (!m_pAbsorbanceBeforeModifying || m_pAbsorbanceBeforeModifying->GetPointCount() != m_pAbsorbance->GetPointCount())
-            m_pAbsorbanceBeforeModifying = std::make_unique<CAbsorbance>(*m_pAbsorbance);
+    if (needsAbsorbance && m_spectra.absorbance) {
+        if (!m_spectra.absorbanceBeforeModifying || m_spectra.absorbanceBeforeModifying->GetPointCount() != m_spectra.absorbance->GetPointCount())
+            m_spectra.absorbanceBeforeModifying = std::make_unique<CAbsorbance>(*m_spectra.absorbance);
         else
-            *m_pAbsorbanceBeforeModifying = *m_pAbsorbance;
+            *m_spectra.absorbanceBeforeModifying = *m_spectra.absorbance;
     }
 
-    const bool analysed = m_nDocumentType == kProcessingDocument && !m_bOpenedFromFile &&
-                          execution.IsConcentrationAlgorithmSelected() && m_pResults && m_pProcessingSource;
+    const bool analysed = m_profile.kind == kProcessingDocument && !m_profile.openedFromFile &&
+                          execution.IsConcentrationAlgorithmSelected() && m_processing.results && m_spectra.processingSource;
     if (analysed) {
-        m_pResults->InitializeArbitratedResults();
-        m_pResults->SetFrameTime(static_cast<uint32_t>(m_pProcessingSource->GetTime()));
-        m_pResults->GetFrameDependentParameters() = FrameParametersFromScanHeader(m_pProcessingSource->GetScanHeader());
-        m_pResults->SetBlockFlag(EResultsRecordBlock::FrameDependentParameters, 1);
+        m_processing.results->InitializeArbitratedResults();
+        m_processing.results->SetFrameTime(static_cast<uint32_t>(m_spectra.processingSource->GetTime()));
+        m_processing.results->GetFrameDependentParameters() = FrameParametersFromScanHeader(m_spectra.processingSource->GetScanHeader());
+        m_processing.results->SetBlockFlag(EResultsRecordBlock::FrameDependentParameters, 1);
 
         m_ProgressCallback.BeginPhase(20);
-        execution.RunResultsModifying(frame, m_pBackgroundSingleBeam.get(), m_pSignalSingleBeam.get(),
-                                      m_pAbsorbance.get(), m_pTransmittance.get(), m_pResults.get(),
+        execution.RunResultsModifying(frame, m_spectra.backgroundSingleBeam.get(), m_spectra.signalSingleBeam.get(),
+                                      m_spectra.absorbance.get(), m_spectra.transmittance.get(), m_processing.results.get(),
                                       &m_ProgressCallback);
         m_ProgressCallback.Progress(100, 100);
         m_ProgressCallback.EndPhase();
         m_ProgressCallback.BeginPhase(8);
-        execution.RunResultsProcessing(frame, m_pBackgroundSingleBeam.get(), m_pSignalSingleBeam.get(),
-                                       m_pAbsorbance.get(), m_pTransmittance.get(), m_pResults.get(),
+        execution.RunResultsProcessing(frame, m_spectra.backgroundSingleBeam.get(), m_spectra.signalSingleBeam.get(),
+                                       m_spectra.absorbance.get(), m_spectra.transmittance.get(), m_processing.results.get(),
                                        &m_ProgressCallback);
         m_ProgressCallback.Progress(100, 100);
         m_ProgressCallback.EndPhase();
 
-        m_pAveraging->AddConcentrationResults(*m_pResults, m_pProcessingSource->GetSourceParameters(), &m_Scheduler);
-        if (m_pAlarmTracker)
-            m_pAlarmTracker->UpdateAlarmLevel(m_pResults.get());
+        m_processing.averaging->AddConcentrationResults(*m_processing.results, m_spectra.processingSource->GetSourceParameters(), &m_Scheduler);
+        if (m_processing.alarmTracker)
+            m_processing.alarmTracker->UpdateAlarmLevel(m_processing.results.get());
         PlayAlarmSounds();
-        if (!m_pSummaryA)
-            m_pSummaryA = std::make_unique<CConcentrationResultsSummary>();
-        if (!m_pSummaryB)
-            m_pSummaryB = std::make_unique<CConcentrationResultsSummary>();
-        AddFrameToConcentrationSummary(m_nCurrentFrame, m_pResults.get(), m_pSummaryA.get(), false);
-        AddFrameToConcentrationSummary(m_nCurrentFrame, m_pResults.get(), m_pSummaryB.get(), true);
-        EnsureConcentrationHistory();
-        AddFrameToConcentrationHistory(m_nCurrentFrame, m_pResults.get(), m_pHistory.get());
+        m_histories.AddFrame(m_run.currentFrame, m_processing.results.get());
         m_host.RefreshDetectedChemicals();
         m_host.RefreshSaturationWarning();
         if (m_host.IsDcsHardwarePresent())
@@ -133,18 +155,18 @@ void CKavDoc::ProcessFrame()
     }
 
     bool resultsWritten = false;
-    if (m_nDocumentType == kProcessingDocument && !m_bOpenedFromFile && m_pResults &&
+    if (m_profile.kind == kProcessingDocument && !m_profile.openedFromFile && m_processing.results &&
         (execution.IsConcentrationAlgorithmSelected() || execution.IsNeaNoiseSelected()) &&
-        m_DataToSave.ShouldSaveFrame(kSaveResults, *m_pResults)) {
-        const int32_t before = m_pResultHdr->GetRecordCount();
-        SaveFrameResults();
-        resultsWritten = m_pResultHdr->GetRecordCount() > before;
+        m_DataToSave.ShouldSaveFrame(kSaveResults, *m_processing.results)) {
+        const int32_t before = m_processing.resultHdr->GetRecordCount();
+        m_writer.SaveFrameResults();
+        resultsWritten = m_processing.resultHdr->GetRecordCount() > before;
     }
 
-    const int alarmLevel = m_pResults ? m_pResults->GetAlarmLevel() : 0;
+    const int alarmLevel = m_processing.results ? m_processing.results->GetAlarmLevel() : 0;
     for (int kind = kSaveBackgroundSingleBeam; kind <= kSaveTransmittance; ++kind) {
-        CSpectrum* toSave = GetSpectrumToSave(kind);
-        CSpectrum* own = GetKindSpectrum(kind);
+        CSpectrum* toSave = m_spectra.GetSpectrumToSave(kind);
+        CSpectrum* own = m_spectra.GetKindSpectrum(kind);
         if (!toSave || !own || !m_DataToSave.ShouldSaveFrameAtAlarmLevel(kind, alarmLevel))
             continue;
         // The frame counts claim the new frame only once it is on the file: a frame skipped for
@@ -160,9 +182,9 @@ void CKavDoc::ProcessFrame()
         if (m_DataToSave.GetTruncate() && m_DataToSave.IsSpectrumKind(kind)) {
             CSpectrum copy(*toSave);
             if (copy.Truncate(m_DataToSave.GetTruncateStart(), m_DataToSave.GetTruncateEnd()))
-                written = SaveFrameDataReported(*own->GetFile(), copy, path, label);
+                written = m_writer.SaveFrameDataReported(*own->GetFile(), copy, path, label);
         } else {
-            written = SaveFrameDataReported(*own->GetFile(), *toSave, path, label);
+            written = m_writer.SaveFrameDataReported(*own->GetFile(), *toSave, path, label);
         }
         if (!written) {
             own->GetSourceParameters().SetStopScan(ownCount);
@@ -174,11 +196,11 @@ void CKavDoc::ProcessFrame()
     m_ProgressCallback.EndProgress();
 
     if (resultsWritten && m_bConvertResultsToText && m_nConvertEveryFrames > 0 &&
-        m_nCurrentFrame % m_nConvertEveryFrames == 0)
+        m_run.currentFrame % m_nConvertEveryFrames == 0)
         ConvertResultsToText();
 }
 
-void CKavDoc::ConvertResultsToText()
+void CFrameProcessor::ConvertResultsToText()
 {
     std::string textPath;
     if (m_Scheduler.IsEnabled() && m_Scheduler.IsStarted()) {
@@ -201,170 +223,11 @@ void CKavDoc::ConvertResultsToText()
     m_ProgressCallback.EndProgress();
 }
 
-bool CKavDoc::SaveFrameData(CKavFile& file, CSpectrum& spectrum, const std::string& path, const std::string& label)
+void CFrameProcessor::PlayAlarmSounds()
 {
-    return SaveFrame(file, spectrum, path, label) != kFrameFailed;
-}
-
-bool CKavDoc::SaveFrameDataReported(CKavFile& file, CSpectrum& spectrum, const std::string& path,
-                                    const std::string& label)
-{
-    return SaveFrame(file, spectrum, path, label) == kFrameWritten;
-}
-
-CKavDoc::FrameSave CKavDoc::SaveFrame(CKavFile& file, CSpectrum& spectrum, const std::string& path,
-                                      const std::string& label)
-{
-    if (!CheckDiskSpace(path)) {
-        ShowStatusMessage(FrameText("Frame %d: Insufficient disk space to save ", m_nCurrentFrame) + label, true);
-        return kFrameSkipped;
-    }
-    uint64_t end = 0;
-    try {
-        end = file.SeekToEnd();
-    } catch (const CFileException& error) {
-        ShowFileIoError(kTextSeekEnd, path, error.m_cause);
-        return kFrameFailed;
-    }
-    bool written = false;
-    try {
-        written = spectrum.WriteFrame(file, path);
-    } catch (const CFileException&) {
-        written = false;
-    }
-    if (!written) {
-        // A frame cut short would shift every later frame: the file goes back to its whole
-        // frames.
-        try {
-            file.SetLength(end);
-        } catch (const CFileException&) {
-            // The failed write is reported just below; a file that cannot be cut back keeps its tail.
-        }
-        ShowMessage("Error writing " + label + " data");
-        StopProcessing("Stop since writing spectrum data failed", true);
-        return kFrameFailed;
-    }
-    try {
-        file.SeekToBegin();
-    } catch (const CFileException& error) {
-        ShowFileIoError(kTextSeekBegin, path, error.m_cause);
-        return kFrameFailed;
-    }
-    bool header = false;
-    try {
-        CFileRangeLock lock(file, 0, CIntFileHdr::kSize, true, kHeaderLockWaitMs);
-        header = spectrum.WriteSourceHeader(file, path);
-    } catch (const CFileException&) {
-        header = false;
-    }
-    if (!header) {
-        ShowMessage("Error writing frame independent parameters");
-        return kFrameFailed;
-    }
-    FlushOutputFile(file);
-    SetModifiedFlag();
-    return kFrameWritten;
-}
-
-bool CKavDoc::SaveFrameResults()
-{
-    const std::string path = m_pResultsFile->GetFileName();
-    if (!CheckDiskSpace(path)) {
-        ShowStatusMessage(FrameText("Frame %d: Insufficient disk space to save results", m_nCurrentFrame), true);
-        return true;
-    }
-    CKavFile& file = *m_pResultsFile;
-    try {
-        file.SeekToEnd();
-    } catch (const CFileException& error) {
-        ShowFileIoError(kTextSeekEnd, path, error.m_cause);
-        return false;
-    }
-    if (!m_pResults->WriteRecord(file)) {
-        ShowMessage(LoadStringResource(kTextWritingResults) + "\n\n" + path);
-        StopProcessing("Stop since writing results failed", true);
-        return false;
-    }
-    if (m_pResultHdr->GetRecordSize() == 0)
-        m_pResultHdr->SetRecordSize(m_pResults->GetFileRecordSize());
-    m_pResultHdr->SetRecordCount(m_pResultHdr->GetRecordCount() + 1);
-    if (m_pProcessingSource)
-        m_pResultHdr->SetProcessingSourceParameters(m_pProcessingSource->GetSourceParameters());
-    try {
-        file.SeekToBegin();
-    } catch (const CFileException& error) {
-        ShowFileIoError(kTextSeekBegin, path, error.m_cause);
-        return false;
-    }
-    // Followers read the header under a read lock: they never see it half rewritten.
-    bool headerWritten = false;
-    {
-        CFileRangeLock lock(file, 0, static_cast<uint64_t>(m_pResultHdr->GetSize()), true, kHeaderLockWaitMs);
-        headerWritten = m_pResultHdr->Write(file);
-    }
-    if (!headerWritten) {
-        ShowMessage(LoadStringResource(kTextWritingResultsHeader));
-        return false;
-    }
-    FlushOutputFile(file);
-    SetModifiedFlag();
-    return true;
-}
-
-void CKavDoc::FlushOutputFile(CKavFile& file)
-{
-    // A live frame goes to the disk at once; a file run, which can be run again, flushes at
-    // most once a second and at its end (the writes themselves keep their order either way).
-    const auto now = std::chrono::steady_clock::now();
-    if (!IsCollectingFromFtir() && now - m_lastFlush < std::chrono::seconds(1)) {
-        m_bFlushPending = true;
+    if (!m_processing.results)
         return;
-    }
-    try {
-        file.Flush();
-    } catch (const CFileException&) {
-        // A failed flush leaves the data in the file's buffer; the next write or the close reports.
-    }
-    m_lastFlush = now;
-}
-
-void CKavDoc::FlushPendingOutputFiles()
-{
-    if (!m_bFlushPending)
-        return;
-    m_bFlushPending = false;
-    auto flush = [](CKavFile* file) {
-        if (file && file->IsOpen()) {
-            try {
-                file->Flush();
-            } catch (const CFileException&) {
-                // As above: the next write or the close reports a file that cannot be written.
-            }
-        }
-    };
-    flush(m_pResultsFile.get());
-    for (int kind = kSaveInterferogram; kind <= kSaveTransmittance; ++kind)
-        if (CSpectrum* spectrum = GetKindSpectrum(kind))
-            flush(spectrum->GetFile());
-    m_lastFlush = std::chrono::steady_clock::now();
-}
-
-bool CKavDoc::CheckDiskSpace(const std::string& path)
-{
-    uint64_t freeBytes = 0, totalBytes = 0;
-    if (!GetDiskSpace(path, freeBytes, totalBytes)) {
-        // A disk that cannot be asked is not taken for full: the write itself reports.
-        return true;
-    }
-    const auto low = static_cast<uint64_t>(static_cast<double>(totalBytes) * 0.05);
-    return m_host.SetDriveState(path, freeBytes, low, kDiskFullBytes) != kDriveSpaceFull;
-}
-
-void CKavDoc::PlayAlarmSounds()
-{
-    if (!m_pResults)
-        return;
-    const int level = m_pResults->GetAlarmLevel();
+    const int level = m_processing.results->GetAlarmLevel();
     if (level == 3 && m_host.IsSoundEnabled(kSoundAboveTrigger)) {
         m_host.PlaySoundEvent(kSoundAboveTrigger);
         return;
@@ -373,6 +236,6 @@ void CKavDoc::PlayAlarmSounds()
         m_host.PlaySoundEvent(kSoundAboveWarning);
         return;
     }
-    if (m_pResults->AnyChemicalDetected() && m_host.IsSoundEnabled(kSoundChemicalDetected))
+    if (m_processing.results->AnyChemicalDetected() && m_host.IsSoundEnabled(kSoundChemicalDetected))
         m_host.PlaySoundEvent(kSoundChemicalDetected);
 }

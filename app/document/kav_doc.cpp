@@ -66,58 +66,81 @@ bool IsStatusLogRolloverDue(uint32_t elapsed, uint32_t interval)
 
 CKavDoc::CKavDoc(IDocumentHost& host)
     : m_host(host),
-      m_pResultsFile(std::make_unique<CKavFile>()),
-      m_pResultHdr(std::make_unique<CResultHdr>()),
-      m_pAlgorithmsExecution(std::make_unique<CAlgorithmsExecution>()),
-      m_pAveraging(std::make_unique<CMolAvgPtrClass>()),
-      m_pCalGas(std::make_unique<CCalGas>()),
-      m_pPeakAmplitudeSearch(std::make_unique<CFtirPeakAmplitudeSearchData>()),
-      m_pSummaryA(std::make_unique<CConcentrationResultsSummary>()),
-      m_pSummaryB(std::make_unique<CConcentrationResultsSummary>())
+      m_histories(host, HistoriesRecords()),
+      m_writer(host, m_processing, m_spectra, WriterLink()),
+      m_frames(host,
+               {m_run, m_profile, m_spectra, m_processing, m_histories, m_writer, m_DataToSave, m_Scheduler,
+                m_strPathName},
+               [this] { UpdateAllViews(nullptr, EUpdateHint::kFrameProcessed); })
 {
     m_Scheduler.SetClock([this] { return m_host.GetCurrentTime(); });
 }
 
+CResultsHistories::CResultsRecords CKavDoc::HistoriesRecords()
+{
+    CResultsHistories::CResultsRecords records;
+    records.isResultsPlayback = [this] { return IsResultsPlayback(); };
+    records.isProcessingDocument = [this] { return m_profile.kind == kProcessingDocument; };
+    records.file = [this]() -> CKavFile& { return *m_processing.resultsFile; };
+    records.header = [this]() -> CResultHdr& { return *m_processing.resultHdr; };
+    records.record = [this] { return m_processing.results.get(); };
+    records.readRecord = [this](int frame) { return m_processing.ReadResultsRecord(frame); };
+    records.reReadCurrentFrame = [this] { return ReReadCurrentFrame(); };
+    records.currentFrame = [this] { return m_run.currentFrame; };
+    records.processingDepth = [this]() -> int& { return m_run.frameProcessingDepth; };
+    records.historyChanged = [this] { UpdateAllViews(nullptr, EUpdateHint::kHistory); };
+    records.memoryError = [this](int line) { ShowMemoryError(line); };
+    return records;
+}
+
+CFrameWriter::CRunLink CKavDoc::WriterLink()
+{
+    CFrameWriter::CRunLink link;
+    link.currentFrame = [this] { return m_run.currentFrame; };
+    link.isLive = [this] { return IsCollectingFromFtir(); };
+    link.stop = [this](const std::string& reason) { StopProcessing(reason, true); };
+    link.modified = [this] { SetModifiedFlag(); };
+    return link;
+}
+
 CKavDoc::~CKavDoc()
 {
-    if (m_pTimerView)
-        m_pTimerView->SetSink(nullptr);
-    FlushPendingOutputFiles();
+    if (m_run.eventTarget)
+        m_run.eventTarget->SetSink(nullptr);
+    m_writer.FlushPendingOutputFiles();
     LiveCollection().ReleaseFtir(*this);
     LiveCollection().ForgetDocument(*this);
     m_host.ClearDriveFullWindow();
-    if (m_ResultsTextFile && m_ResultsTextFile->IsOpen())
-        m_ResultsTextFile->Abort();
 }
 
 void CKavDoc::SetEventTarget(IDocumentEventTarget* target)
 {
-    if (m_pTimerView && m_pTimerView != target)
-        m_pTimerView->SetSink(nullptr);
-    m_pTimerView = target;
-    if (m_pTimerView)
-        m_pTimerView->SetSink(this);
+    if (m_run.eventTarget && m_run.eventTarget != target)
+        m_run.eventTarget->SetSink(nullptr);
+    m_run.eventTarget = target;
+    if (m_run.eventTarget)
+        m_run.eventTarget->SetSink(this);
 }
 
 bool CKavDoc::OnNewDocument()
 {
-    m_bOpenedFromFile = false;
-    m_bPlaybackMode = false;
-    m_bShowBackgroundWindows = false;
-    m_nRunMode = kRunStopped;
-    m_bRunStarted = false;
+    m_profile.openedFromFile = false;
+    m_run.playbackMode = false;
+    m_profile.showBackgroundWindows = false;
+    m_run.runMode = kRunStopped;
+    m_run.runStarted = false;
     return true;
 }
 
 void CKavDoc::SetDocumentType(int creationKind)
 {
     switch (creationKind) {
-    case 0: m_nDocumentType = kBackgroundDocument; break;
-    case 1: m_nDocumentType = kCollectionDocument; break;
-    case 2: m_nDocumentType = kProcessingDocument; break;
+    case 0: m_profile.kind = kBackgroundDocument; break;
+    case 1: m_profile.kind = kCollectionDocument; break;
+    case 2: m_profile.kind = kProcessingDocument; break;
     case 3:
-        m_nDocumentType = kProcessingDocument;
-        m_bFromFile = true;
+        m_profile.kind = kProcessingDocument;
+        m_profile.fromFile = true;
         break;
     default: break;
     }
@@ -127,15 +150,9 @@ bool CKavDoc::SetRemoteViewer(bool remote, const std::string& definitionPath)
 {
     if (remote && definitionPath.empty())
         return false;
-    m_bRemoteViewer = remote;
-    m_strRemoteAccessDefinitionPath = definitionPath;
+    m_profile.remoteViewer = remote;
+    m_profile.remoteAccessDefinitionPath = definitionPath;
     return true;
-}
-
-void CKavDoc::SetConvertEveryFrames(bool on, int frames)
-{
-    m_bConvertResultsToText = on;
-    m_nConvertEveryFrames = frames;
 }
 
 void CKavDoc::ShowMemoryError(int line)
@@ -147,7 +164,7 @@ void CKavDoc::ShowMemoryError(int line)
 
 int CKavDoc::GetViewCount() const
 {
-    int views = m_pTimerView ? 1 : 0;
+    int views = m_run.eventTarget ? 1 : 0;
     for (IDocumentObserver* observer : GetObservers())
         if (!observer->GetViewName().empty())
             ++views;
@@ -166,93 +183,62 @@ void CKavDoc::OnFrameClosed(const std::string& viewName)
 
 std::optional<CPrintedFile> CKavDoc::GetSourceFile() const
 {
-    if (!m_pProcessingSource)
+    if (!m_spectra.processingSource)
         return std::nullopt;
-    return CPrintedFile{m_pProcessingSource->GetSourceParameters().GetFilePath(), {}};
+    return CPrintedFile{m_spectra.processingSource->GetSourceParameters().GetFilePath(), {}};
 }
 
 std::optional<CPrintedFile> CKavDoc::GetBackgroundFile() const
 {
-    if (!m_pBackground)
+    if (!m_spectra.background)
         return std::nullopt;
-    return CPrintedFile{m_pBackground->GetSourceParameters().GetFilePath(), {}};
+    return CPrintedFile{m_spectra.background->GetSourceParameters().GetFilePath(), {}};
 }
 
 // --- what the views read -------------------------------------------------------------------------
 
 const CChemicalDefinitions* CKavDoc::GetChemicalDefinitions() const
 {
-    return m_pResultHdr ? ::GetChemicalDefinitions(*m_pResultHdr) : nullptr;
+    return m_processing.resultHdr ? ::GetChemicalDefinitions(*m_processing.resultHdr) : nullptr;
 }
 
 const CClsAlgorithmParameters* CKavDoc::GetClsAlgorithmParameters() const
 {
-    const CClsResultsFileHeader* cls = m_pResultHdr ? GetClsResultsFileHeader(*m_pResultHdr) : nullptr;
+    const CClsResultsFileHeader* cls = m_processing.resultHdr ? GetClsResultsFileHeader(*m_processing.resultHdr) : nullptr;
     return cls ? &cls->GetParameters() : nullptr;
 }
 
 const CProcessingSourceParameters* CKavDoc::GetProcessingSourceParameters() const
 {
-    return m_pProcessingSource ? &m_pProcessingSource->GetSourceParameters() : nullptr;
+    return m_spectra.processingSource ? &m_spectra.processingSource->GetSourceParameters() : nullptr;
 }
 
 const CAdaptiveBackgroundFilteringAlgorithmParameters* CKavDoc::GetAdaptiveBackgroundFilteringParameters() const
 {
-    if (!m_pResultHdr || !m_pResultHdr->IsSubHeaderFlagged(EResultsSubHeader::AdaptiveBackgroundFiltering))
+    if (!m_processing.resultHdr || !m_processing.resultHdr->IsSubHeaderFlagged(EResultsSubHeader::AdaptiveBackgroundFiltering))
         return nullptr;
-    const auto* sub = m_pResultHdr->GetSubHeaderAs<CAdaptiveBackgroundFilteringResultsFileHeader>(
+    const auto* sub = m_processing.resultHdr->GetSubHeaderAs<CAdaptiveBackgroundFilteringResultsFileHeader>(
         EResultsSubHeader::AdaptiveBackgroundFiltering);
     return sub ? &sub->parameters : nullptr;
 }
 
 const CSpectralLibrarySearchAlgorithmParameters* CKavDoc::GetSpectralLibrarySearchParameters() const
 {
-    if (!m_pResultHdr || !m_pResultHdr->IsSubHeaderFlagged(EResultsSubHeader::SpectralLibrarySearch))
+    if (!m_processing.resultHdr || !m_processing.resultHdr->IsSubHeaderFlagged(EResultsSubHeader::SpectralLibrarySearch))
         return nullptr;
-    const auto* sub = m_pResultHdr->GetSubHeaderAs<CSpectralLibrarySearchResultsFileHeader>(
+    const auto* sub = m_processing.resultHdr->GetSubHeaderAs<CSpectralLibrarySearchResultsFileHeader>(
         EResultsSubHeader::SpectralLibrarySearch);
     return sub ? &sub->parameters : nullptr;
 }
 
 int CKavDoc::GetFrameCount() const
 {
-    return m_pProcessingSource ? m_pProcessingSource->GetSourceParameters().GetStopScan() : 0;
-}
-
-CSpectrum* CKavDoc::GetKindSpectrum(int kind) const
-{
-    switch (kind) {
-    case kSaveInterferogram: return m_pSignalInterferogram.get();
-    case kSaveBackgroundSingleBeam: return m_pBackgroundSingleBeam.get();
-    case kSaveSignalSingleBeam: return m_pSignalSingleBeam.get();
-    case kSaveAbsorbance: return m_pAbsorbance.get();
-    case kSaveTransmittance: return m_pTransmittance.get();
-    default: return nullptr;
-    }
-}
-
-CSpectrum* CKavDoc::GetSpectrumToSave(int kind) const
-{
-    return kind == kSaveAbsorbance ? m_pAbsorbanceBeforeModifying.get() : GetKindSpectrum(kind);
-}
-
-bool CKavDoc::GetSpectrumSlot(const CSpectrum* spectrum, int* slot) const
-{
-    if (!spectrum)
-        return false;
-    for (int kind = kSaveInterferogram; kind <= kSaveTransmittance; ++kind) {
-        if (GetKindSpectrum(kind) == spectrum) {
-            if (slot)
-                *slot = kind;
-            return true;
-        }
-    }
-    return false;
+    return m_spectra.processingSource ? m_spectra.processingSource->GetSourceParameters().GetStopScan() : 0;
 }
 
 std::string CKavDoc::GetResultsFileName() const
 {
-    if (m_nDocumentType == kProcessingDocument)
+    if (m_profile.kind == kProcessingDocument)
         return m_strPathName;
     ShowMessage(LoadStringResource(kTextTypeNotRecognized));
     return {};
@@ -260,21 +246,12 @@ std::string CKavDoc::GetResultsFileName() const
 
 std::string CKavDoc::GetSpectrumFilePath() const
 {
-    switch (m_nDocumentType) {
+    switch (m_profile.kind) {
     case kBackgroundDocument:
     case kCollectionDocument: return m_strPathName;
-    case kProcessingDocument: return m_strSourceDataPath;
+    case kProcessingDocument: return m_profile.sourceDataPath;
     default: ShowMessage(LoadStringResource(kTextTypeNotRecognized)); return {};
     }
 }
 
-CConcentrationResultsSummary* CKavDoc::GetSummary(int which) const
-{
-    return which == 0 ? m_pSummaryA.get() : which == 1 ? m_pSummaryB.get() : nullptr;
-}
 
-std::vector<std::string>& CKavDoc::GetDisplayedChemicals(EDisplayedChemicals list)
-{
-    const int index = list >= 0 && list < kDisplayedChemicalLists ? list : 0;
-    return m_displayedChemicals[static_cast<size_t>(index)];
-}

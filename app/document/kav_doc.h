@@ -6,20 +6,34 @@
 // IDocumentHost, views watch it as IDocumentObserver and read it through IDataViewDocument,
 // and menus and macros send its commands by id.
 //
-// The run loop (Start, Stop, Step, Backstep, Fast Forward, Rewind, End, the document timer and
-// the playback step) is in document_run_control.cpp; processing and saving a frame in
-// frame_processing.cpp; opening files in document_opening.cpp; the setup commands and the
-// preparation of processing in document_setup.cpp; the output files, their commit scheme and
-// rollover in output_files.cpp; the histories, summaries, averages, gas calibration and export
-// in results_histories.cpp; the commands by id in document_commands.cpp.
+// The document mediates between parts that each keep their own state: the run state and the
+// tick timer (document_run_state.h), what kind of document it is and where its frames come
+// from (document_profile.h), the spectra of the current frame (frame_spectra.h), the
+// processing objects and the results file (document_processing.h), the histories and summaries
+// (results_histories.h), the processing of a frame (frame_processing.h) and the writer of
+// frames to the output files (frame_writer.h). Its live
+// collection (live/) and the following of another station (app/remote) are parts installed as
+// seams (document_seams.h) that reach it through its public interface.
+//
+// The run loop (Start, Stop, Step, Backstep, Fast Forward, Rewind, End and the playback step)
+// is in document_run_control.cpp; opening files in document_opening.cpp; the setup commands and the preparation of processing in
+// document_setup.cpp; the output files, their commit scheme and rollover in output_files.cpp;
+// the averages and history windows in results_histories.cpp; gas calibration and export in
+// document_export.cpp; the commands by id in document_commands.cpp.
 
 #include "app/document/document_event_target.h"
 #include "app/document/document_host.h"
+#include "app/document/document_run_state.h"
+#include "app/document/document_processing.h"
+#include "app/document/document_profile.h"
 #include "app/document/document_seams.h"
+#include "app/document/frame_processing.h"
+#include "app/document/frame_spectra.h"
+#include "app/document/frame_writer.h"
+#include "app/document/results_histories.h"
 #include "view-document/data_view_document.h"
 #include "core/results/automatic_file_names.h"
 #include "core/results/data_to_save.h"
-#include "core/util/toolbar_progress_meter_callback.h"
 #include "reports/conversion/convert_options.h"
 
 #include <array>
@@ -111,12 +125,10 @@ public:
     // Pacing (ms) and the default ticks per step.
     static constexpr int kRewindInterval = 200;
     static constexpr int kFastForwardInterval = 200;
-    static constexpr int kPlaybackInterval = 1500;
+    static constexpr int kPlaybackInterval = CDocumentRunState::kPlaybackInterval;
     static constexpr int kCollectionTimerInterval = 1000;
     static constexpr int kFileProcessingInterval = 100;
-    static constexpr int kDefaultTicksPerStep = 1;
-    // Disk thresholds: 5 % of the disk is low, 500000 bytes is full.
-    static constexpr uint64_t kDiskFullBytes = 500000;
+    static constexpr int kDefaultTicksPerStep = CDocumentRunState::kDefaultTicksPerStep;
     static constexpr char kFilteredFileLetter = 'f';
 
     // The host answers for the main frame (it must outlive the document).
@@ -127,7 +139,10 @@ public:
 
     // The document's event target (its hidden "Timer" view); the document is its sink.
     void SetEventTarget(IDocumentEventTarget* target);
-    IDocumentEventTarget* GetEventTarget() const { return m_pTimerView; }
+    IDocumentEventTarget* GetEventTarget() const { return m_run.eventTarget; }
+    // Where the run is and what its step is doing, with the tick timer that paces it.
+    CDocumentRunState& RunState() { return m_run; }
+    const CDocumentRunState& RunState() const { return m_run; }
     IDocumentHost& GetHost() const { return m_host; }
 
     // --- IViewDocument ---------------------------------------------------------------------
@@ -139,7 +154,7 @@ public:
     void OnFrameClosed(const std::string& viewName) override;
     std::optional<CPrintedFile> GetSourceFile() const override;
     std::optional<CPrintedFile> GetBackgroundFile() const override;
-    int GetCurrentFrame() const override { return m_nCurrentFrame; }
+    int GetCurrentFrame() const override { return m_run.currentFrame; }
 
     // --- CKavApplicationDocument -------------------------------------------------------------
     const CChemicalDefinitions* GetChemicalDefinitions() const override;
@@ -153,98 +168,107 @@ public:
     bool OnCommand(int id) override;
 
     // --- IDataViewDocument -------------------------------------------------------------------
-    int GetDocumentKind() const override { return m_nDocumentType; }
-    bool IsOpenedFromFile() const override { return m_bOpenedFromFile; }
-    bool IsFromFile() const override { return m_bFromFile; }
-    bool IsRemoteViewer() const override { return m_bRemoteViewer; }
-    bool IsPlaybackMode() const override { return m_bPlaybackMode; }
-    bool IsCollectingFromFtir() const override { return !m_bOpenedFromFile && !m_bFromFile; }
-    bool IsSourceAvailable() const override { return m_bSourceAvailable; }
-    bool IsBackgroundAvailable() const override { return m_bBackgroundAvailable; }
-    bool IsBusy() const override { return m_bBusy; }
+    int GetDocumentKind() const override { return m_profile.kind; }
+    bool IsOpenedFromFile() const override { return m_profile.openedFromFile; }
+    bool IsFromFile() const override { return m_profile.fromFile; }
+    bool IsRemoteViewer() const override { return m_profile.remoteViewer; }
+    bool IsPlaybackMode() const override { return m_run.playbackMode; }
+    bool IsCollectingFromFtir() const override { return !m_profile.openedFromFile && !m_profile.fromFile; }
+    bool IsSourceAvailable() const override { return m_profile.sourceAvailable; }
+    bool IsBackgroundAvailable() const override { return m_profile.backgroundAvailable; }
+    bool IsBusy() const override { return m_run.busy; }
     // A frame is being processed (its progress lets events through, so a close can arrive
     // meanwhile; the document must not end under it).
-    bool IsProcessingFrame() const { return m_nFrameProcessingDepth > 0; }
-    int GetRunMode() const override { return m_nRunMode; }
-    bool IsRunStarted() const override { return m_bRunStarted; }
-    bool IsProcessingRun() const override { return m_nDocumentType == kProcessingDocument && m_bRunStarted; }
-    bool IsShowBackgroundWindows() const override { return m_bShowBackgroundWindows; }
+    bool IsProcessingFrame() const { return m_run.frameProcessingDepth > 0; }
+    int GetRunMode() const override { return m_run.runMode; }
+    bool IsRunStarted() const override { return m_run.runStarted; }
+    bool IsProcessingRun() const override { return m_profile.kind == kProcessingDocument && m_run.runStarted; }
+    bool IsShowBackgroundWindows() const override { return m_profile.showBackgroundWindows; }
     int GetFrameCount() const override;
-    CSpectrum* GetProcessingSource() const override { return m_pProcessingSource; }
-    CSpectrum* GetBackground() const override { return m_pBackground; }
-    CInterferogram* GetSignalInterferogram() const override { return m_pSignalInterferogram.get(); }
-    CInterferogram* GetBackgroundInterferogram() const override { return m_pBackgroundInterferogram.get(); }
-    CSingleBeam* GetSignalSingleBeam() const override { return m_pSignalSingleBeam.get(); }
-    CSingleBeam* GetBackgroundSingleBeam() const override { return m_pBackgroundSingleBeam.get(); }
-    CAbsorbance* GetAbsorbance() const override { return m_pAbsorbance.get(); }
-    CTransmittance* GetTransmittance() const override { return m_pTransmittance.get(); }
-    CArbitrarySpectrum* GetArbitrarySpectrum() const override { return m_pArbitrarySpectrum.get(); }
-    CSpectrum* GetKindSpectrum(int kind) const override;
-    bool GetSpectrumSlot(const CSpectrum* spectrum, int* slot) const override;
-    CResults* GetResults() const override { return m_pResults.get(); }
-    CResultHdr* GetResultHdr() const override { return m_pResultHdr.get(); }
-    bool HasResults() const override { return m_pResults != nullptr; }
-    bool IsResultsPlayback() const override { return m_nDocumentType == kProcessingDocument && m_bPlaybackMode; }
+    CSpectrum* GetProcessingSource() const override { return m_spectra.processingSource; }
+    CSpectrum* GetBackground() const override { return m_spectra.background; }
+    CInterferogram* GetSignalInterferogram() const override { return m_spectra.signalInterferogram.get(); }
+    CInterferogram* GetBackgroundInterferogram() const override { return m_spectra.backgroundInterferogram.get(); }
+    CSingleBeam* GetSignalSingleBeam() const override { return m_spectra.signalSingleBeam.get(); }
+    CSingleBeam* GetBackgroundSingleBeam() const override { return m_spectra.backgroundSingleBeam.get(); }
+    CAbsorbance* GetAbsorbance() const override { return m_spectra.absorbance.get(); }
+    CTransmittance* GetTransmittance() const override { return m_spectra.transmittance.get(); }
+    CArbitrarySpectrum* GetArbitrarySpectrum() const override { return m_spectra.arbitrarySpectrum.get(); }
+    CSpectrum* GetKindSpectrum(int kind) const override { return m_spectra.GetKindSpectrum(kind); }
+    bool GetSpectrumSlot(const CSpectrum* spectrum, int* slot) const override
+    {
+        return m_spectra.GetSpectrumSlot(spectrum, slot);
+    }
+    CResults* GetResults() const override { return m_processing.results.get(); }
+    CResultHdr* GetResultHdr() const override { return m_processing.resultHdr.get(); }
+    bool HasResults() const override { return m_processing.results != nullptr; }
+    bool IsResultsPlayback() const override { return m_profile.kind == kProcessingDocument && m_run.playbackMode; }
     std::string GetResultsFileName() const override;
     std::string GetSpectrumFilePath() const override;
-    std::string GetBackgroundPath() const override { return m_strBackgroundPath; }
-    std::string GetSourceDataPath() const override { return m_strSourceDataPath; }
-    std::string GetRemoteAccessDefinitionPath() const override { return m_strRemoteAccessDefinitionPath; }
-    CConcentrationHistory* GetConcentrationHistory() const override { return m_pHistory.get(); }
-    CConcentrationHistory* GetLibrarySearchHistory() const override { return m_pLibrarySearchHistory.get(); }
-    CConcentrationResultsSummary* GetSummary(int which) const override;
-    std::vector<std::string>& GetDisplayedChemicals(EDisplayedChemicals list) override;
-    CMolAvgPtrClass* GetAveraging() const override { return m_pAveraging.get(); }
-    CMolTrack* GetAlarmTracker() const override { return m_pAlarmTracker.get(); }
+    std::string GetBackgroundPath() const override { return m_profile.backgroundPath; }
+    std::string GetSourceDataPath() const override { return m_profile.sourceDataPath; }
+    std::string GetRemoteAccessDefinitionPath() const override { return m_profile.remoteAccessDefinitionPath; }
+    CConcentrationHistory* GetConcentrationHistory() const override { return m_histories.GetConcentrationHistory(); }
+    CConcentrationHistory* GetLibrarySearchHistory() const override { return m_histories.GetLibrarySearchHistory(); }
+    CConcentrationResultsSummary* GetSummary(int which) const override { return m_histories.GetSummary(which); }
+    std::vector<std::string>& GetDisplayedChemicals(EDisplayedChemicals list) override
+    {
+        return m_histories.GetDisplayedChemicals(list);
+    }
+    CMolAvgPtrClass* GetAveraging() const override { return m_processing.averaging.get(); }
+    CMolTrack* GetAlarmTracker() const override { return m_processing.alarmTracker.get(); }
     const CDataToSave& GetDataToSave() const override { return m_DataToSave; }
     const CAutomaticFileNameScheduler& GetScheduler() const override { return m_Scheduler; }
-    CAlgorithmsExecution* GetAlgorithmsExecution() const override { return m_pAlgorithmsExecution.get(); }
-    CCalGas* GetCalGas() const override { return m_pCalGas.get(); }
-    CFtirPeakAmplitudeSearchData* GetPeakAmplitudeSearch() const override { return m_pPeakAmplitudeSearch.get(); }
-    bool ComputeConcentrationSummaries(int firstFrame, int lastFrame) override;
-    bool LoadLibrarySearchHistory(bool& changed) override;
+    CAlgorithmsExecution* GetAlgorithmsExecution() const override { return m_processing.algorithmsExecution.get(); }
+    CCalGas* GetCalGas() const override { return m_processing.calGas.get(); }
+    CFtirPeakAmplitudeSearchData* GetPeakAmplitudeSearch() const override
+    {
+        return m_processing.peakAmplitudeSearch.get();
+    }
+    bool ComputeConcentrationSummaries(int firstFrame, int lastFrame) override
+    {
+        return m_histories.ComputeConcentrationSummaries(firstFrame, lastFrame);
+    }
+    bool LoadLibrarySearchHistory(bool& changed) override { return m_histories.LoadLibrarySearchHistory(changed); }
 
     // --- IDocumentEventSink ------------------------------------------------------------------
     void OnDocumentTimer() override;
     void OnCollectionComplete() override;
     bool StopDocumentTimer() override;
-    bool IsContinuingRun() const override { return m_bContinueRun; }
+    bool IsContinuingRun() const override { return m_run.continueRun; }
 
     // --- document state ------------------------------------------------------------------------
     bool IsModified() const { return m_bModified; }
     void SetModifiedFlag(bool modified = true) { m_bModified = modified; }
     void SetPathName(const std::string& path) { m_strPathName = path; }
     void SetTitle(const std::string& title) { m_strTitle = title; }
-    bool IsAnalysisSetUp() const { return m_bAnalysisSetUp; }
-    bool IsProcessingPrepared() const { return m_bProcessingPrepared; }
-    bool IsTimerStopped() const { return m_bTimerStopped; }
-    bool IsStopRequested() const { return m_bStopRequested; }
-    bool IsCollecting() const { return m_bCollecting; }
-    void SetCollecting(bool collecting) { m_bCollecting = collecting; }
-    void SetBusy(bool busy) { m_bBusy = busy; }
-    int GetPlaybackDirection() const { return m_nPlaybackDirection; }
-    int GetTimerInterval() const { return m_nTimerInterval; }
-    int GetTicksPerStep() const { return m_nTicksPerStep; }
-    bool HasCurrentFrame() const { return m_nCurrentFrame > 0; }
-    void SetCurrentFrame(int frame) { m_nCurrentFrame = frame; }
+    bool IsAnalysisSetUp() const { return m_profile.analysisSetUp; }
+    bool IsTimerStopped() const { return m_run.timerStopped; }
+    bool IsCollecting() const { return m_run.collecting; }
+    void SetBusy(bool busy) { m_run.busy = busy; }
+    void SetCurrentFrame(int frame) { m_run.currentFrame = frame; }
     CDataToSave& GetDataToSave() { return m_DataToSave; }
     CAutomaticFileNameScheduler& GetScheduler() { return m_Scheduler; }
-    CKavFile* GetResultsFile() const { return m_pResultsFile.get(); }
-    CAbsorbance* GetAbsorbanceBeforeModifying() const { return m_pAbsorbanceBeforeModifying.get(); }
-    // The spectrum that is written to the kind's data file (kind 3: the absorbance as it was
-    // before the results-modifying chain).
-    CSpectrum* GetSpectrumToSave(int kind) const;
-    void SetConvertToAsciiOptions(const CConvertResultsToDelimitedAsciiTextOptions& options) { m_ConvertOptions = options; }
-    const CConvertResultsToDelimitedAsciiTextOptions& GetConvertOptions() const { return m_ConvertOptions; }
+    CKavFile* GetResultsFile() const { return m_processing.resultsFile.get(); }
+    CAbsorbance* GetAbsorbanceBeforeModifying() const { return m_spectra.absorbanceBeforeModifying.get(); }
+    // The parts of the document, for its live collection, its follower and its tests: the
+    // spectra of the current frame, its processing objects and what kind of document it is.
+    CFrameSpectra& Spectra() { return m_spectra; }
+    CDocumentProcessing& Processing() { return m_processing; }
+    CDocumentProfile& Profile() { return m_profile; }
+    void SetConvertToAsciiOptions(const CConvertResultsToDelimitedAsciiTextOptions& options)
+    {
+        m_frames.SetConvertToAsciiOptions(options);
+    }
+    const CConvertResultsToDelimitedAsciiTextOptions& GetConvertOptions() const { return m_frames.GetConvertOptions(); }
     // Conversion of the results to text every n saved frames (on when n > 0).
-    void SetConvertEveryFrames(bool on, int frames);
-    CToolBarProgressMeterCallback& GetProgressCallback() { return m_ProgressCallback; }
+    void SetConvertEveryFrames(bool on, int frames) { m_frames.SetConvertEveryFrames(on, frames); }
 
     // --- setters of the document factory ---------------------------------------------------
-    void SetFromFile(bool fromFile) { m_bFromFile = fromFile; }
+    void SetFromFile(bool fromFile) { m_profile.fromFile = fromFile; }
     // Creation choice 0 to 3 (3 processes a data file: kind 2 and the from-file flag).
     void SetDocumentType(int creationKind);
-    void SetProcessingSourcePath(const std::string& path) { m_strSourceDataPath = path; }
+    void SetProcessingSourcePath(const std::string& path) { m_profile.sourceDataPath = path; }
     bool SetRemoteViewer(bool remote, const std::string& definitionPath);
     // What the class library's new document does.
     bool OnNewDocument();
@@ -261,8 +285,6 @@ public:
     bool StartProcessing();
     bool StepProcessing();
     void StopProcessing(const std::string& reason, bool report);
-    // Period in ms and ticks per step of the tick timer.
-    bool StartDocumentTimer(int periodMs, int ticksPerStep);
     void StartRemoteRefreshTimer();
     void DoProcessingStep();
     void MoveToFrame(int frame);
@@ -271,15 +293,9 @@ public:
     bool PrepareProcessing();
 
     // --- processing and saving a frame -----------------------------------------------------
-    void ProcessFrame();
-    void ProcessFrameTimed();
-    bool SaveFrameData(CKavFile& file, CSpectrum& spectrum, const std::string& path, const std::string& label);
-    bool SaveFrameResults();
-    enum FrameSave { kFrameWritten, kFrameSkipped, kFrameFailed };
-    // SaveFrameData as an outcome: written, skipped for a full disk (the run goes on), failed.
-    FrameSave SaveFrame(CKavFile& file, CSpectrum& spectrum, const std::string& path, const std::string& label);
-    bool CheckDiskSpace(const std::string& path);
-    void PlayAlarmSounds();
+    // The processing of a frame, and the writer of the frames to the output files.
+    CFrameProcessor& Frames() { return m_frames; }
+    CFrameWriter& Writer() { return m_writer; }
 
     // --- opening files -----------------------------------------------------------------------
     bool GetFileSourceKind(const std::string& path, int& kind, CFileException* error, bool alwaysOpen);
@@ -330,13 +346,9 @@ public:
     // is off or no free number was found.
     bool ApplyFreeAutomaticFileNames(CDataToSave& table);
 
-    // --- histories, summaries, averages, calibration, export -------------------------------
-    bool EnsureConcentrationHistory();
-    bool EnsureConcentrationSummaries();
-    bool EnsureLibrarySearchHistory();
-    bool LoadResultsHistory();
-    bool AddLibrarySearchResultsToHistory(const std::vector<std::string>& wanted, int frame, const CResults* results,
-                                          CConcentrationHistory* history);
+    // --- histories, averages, calibration, export -------------------------------------------
+    // The histories and summaries over the document's frames.
+    CResultsHistories& Histories() { return m_histories; }
     void OnCalculateConcentrationAverages();
     void OnSetupGasCalibration();
     void OnExportData();
@@ -345,14 +357,10 @@ public:
     void OnShowHistoryWindow(unsigned commandId);
 
 private:
-    friend class CKavDocTestAccess;
-    friend class CLiveCollection;
-    friend class CRemoteFollowing;
 
     // Run control helpers.
     void PlaybackStep();
     void ProcessDataFileStep();
-    bool ReadResultsRecord(int frame);
     bool ReReadCurrentFrame();
     bool IsResultsKindSaved() const;
     bool IsAnotherDocumentOrThisBusy() const { return m_host.IsAnyDocumentBusy(); }
@@ -363,100 +371,41 @@ private:
     bool WriteOpenedSourceFramesTo(const std::string& path);
     bool RewriteOpenedSourceFile(const std::string& path);
 
-    void ConvertResultsToText();
     // Looks for a file until it is found: with the prompt option, the Yes/No/Cancel box and the
     // open-file dialog; false for Cancel, available cleared for No (or without the option).
     bool LocateFile(std::string& path, unsigned promptId, const std::string& dialogTitle,
                     const std::string& defaultExtension, const std::string& initialName, const char* filter,
                     bool& available);
     bool OpenSpectrumFileOf(CSpectrum& spectrum, const std::string& path, unsigned flags);
-    bool SaveFrameDataReported(CKavFile& file, CSpectrum& spectrum, const std::string& path, const std::string& label);
-    void FlushOutputFile(CKavFile& file);
-    // The flushes a file run left for later, done now (the end of a run, a stop).
-    void FlushPendingOutputFiles();
     std::string GetMemoryErrorSource() const { return "KavDoc"; }
     void ShowMemoryError(int line);
+    // What the histories read of the results file and tell the document.
+    CResultsHistories::CResultsRecords HistoriesRecords();
+    // What the writer asks of the run.
+    CFrameWriter::CRunLink WriterLink();
 
     IDocumentHost& m_host;
 
-    // Run state.
-    bool m_bPlaybackMode = true;
-    int m_nRunMode = kRunStopped;
-    bool m_bBusy = false;
-    int m_nFrameProcessingDepth = 0;
-    bool m_bContinueRun = false;
-    bool m_bRunStarted = false;
-    bool m_bTimerStopped = true;
-    unsigned m_nTimerId = 1;
-    unsigned m_nTimerHandle = 1;
-    int m_nTimerInterval = kPlaybackInterval;
-    int m_nTicksPerStep = kDefaultTicksPerStep;
-    int m_nPlaybackDirection = 0;
-    int m_nCurrentFrame = 0;
-    bool m_bStopRequested = false;
-    bool m_bCollecting = false;
-    bool m_bProcessingPrepared = false;
-    int64_t m_tCycleStart = 0;
-    IDocumentEventTarget* m_pTimerView = nullptr;
+    CDocumentRunState m_run;
 
     // Document.
     std::string m_strPathName;
     std::string m_strTitle;
     bool m_bModified = false;
-    int m_nDocumentType = kCollectionDocument;
-    bool m_bFromFile = false;
-    bool m_bOpenedFromFile = false;
-    bool m_bShowBackgroundWindows = false;
-    bool m_bAnalysisSetUp = false;
-    bool m_bSourceAvailable = true;
-    bool m_bBackgroundAvailable = true;
-    bool m_bRemoteViewer = false;
-    std::string m_strRemoteAccessDefinitionPath;
-    std::string m_strBackgroundPath;
-    std::string m_strSourceDataPath;
     std::string m_strTitleBase;
     bool m_bTitleBaseSet = false;
-    // Saved kinds marked for playback by End.
-    std::array<bool, 5> m_savedForPlayback{};
+    CDocumentProfile m_profile;
 
-    // Spectra.
-    CSpectrum* m_pProcessingSource = nullptr;
-    CSpectrum* m_pBackground = nullptr;
-    std::unique_ptr<CInterferogram> m_pSignalInterferogram;
-    std::unique_ptr<CInterferogram> m_pBackgroundInterferogram;
-    std::unique_ptr<CSingleBeam> m_pSignalSingleBeam;
-    std::unique_ptr<CSingleBeam> m_pBackgroundSingleBeam;
-    std::unique_ptr<CAbsorbance> m_pAbsorbance;
-    std::unique_ptr<CTransmittance> m_pTransmittance;
-    std::unique_ptr<CArbitrarySpectrum> m_pArbitrarySpectrum;
-    std::unique_ptr<CAbsorbance> m_pAbsorbanceBeforeModifying;
+    CFrameSpectra m_spectra;
 
-    // Results and processing.
-    std::unique_ptr<CKavFile> m_pResultsFile;
-    std::unique_ptr<CResultHdr> m_pResultHdr;
-    std::unique_ptr<CResults> m_pResults;
-    std::unique_ptr<CAlgorithmsExecution> m_pAlgorithmsExecution;
-    std::unique_ptr<CMolTrack> m_pAlarmTracker;
-    std::unique_ptr<CMolAvgPtrClass> m_pAveraging;
-    std::unique_ptr<CCalGas> m_pCalGas;
-    std::unique_ptr<CFtirPeakAmplitudeSearchData> m_pPeakAmplitudeSearch;
-    std::unique_ptr<CConcentrationResultsSummary> m_pSummaryA;
-    std::unique_ptr<CConcentrationResultsSummary> m_pSummaryB;
-    std::unique_ptr<CConcentrationHistory> m_pHistory;
-    std::unique_ptr<CConcentrationHistory> m_pLibrarySearchHistory;
-    double m_dLibrarySearchMagnitude = 0.0;
-    std::array<std::vector<std::string>, kDisplayedChemicalLists> m_displayedChemicals;
+    CDocumentProcessing m_processing;
+    CResultsHistories m_histories;
+    CFrameWriter m_writer;
 
     // Files and tables.
     CAutomaticFileNameScheduler m_Scheduler;
     CDataToSave m_DataToSave;
-    CToolBarProgressMeterCallback m_ProgressCallback;
-    bool m_bConvertResultsToText = false;
-    int m_nConvertEveryFrames = 0;
-    CConvertResultsToDelimitedAsciiTextOptions m_ConvertOptions = CConvertResultsToDelimitedAsciiTextOptions::DocumentDefaults();
-    std::unique_ptr<CKavFile> m_ResultsTextFile;
+    CFrameProcessor m_frames;
     // A rollover that could not make its new files is retried at the next frame.
     bool m_bRolloverPending = false;
-    std::chrono::steady_clock::time_point m_lastFlush{};
-    bool m_bFlushPending = false;
 };

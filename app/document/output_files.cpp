@@ -112,7 +112,7 @@ bool ReplaceFileWithoutRecords(CKavFile& file, const CResultHdr& header)
 
 bool CKavDoc::OnSaveDocument(const std::string& path)
 {
-    if (m_bOpenedFromFile) {
+    if (m_profile.openedFromFile) {
         if (!SaveOpenedFileAs(path))
             return false;
         m_strPathName = path;
@@ -120,12 +120,12 @@ bool CKavDoc::OnSaveDocument(const std::string& path)
         m_bModified = false;
         return true;
     }
-    if (m_nDocumentType == kBackgroundDocument || m_nDocumentType == kCollectionDocument) {
-        if (!m_pProcessingSource)
+    if (m_profile.kind == kBackgroundDocument || m_profile.kind == kCollectionDocument) {
+        if (!m_spectra.processingSource)
             return false;
-        return SaveOutputFileAs(path, m_strPathName, *m_pProcessingSource->GetFile(), 0, m_pProcessingSource);
+        return SaveOutputFileAs(path, m_strPathName, *m_spectra.processingSource->GetFile(), 0, m_spectra.processingSource);
     }
-    bool saved = SaveOutputFileAs(path, m_strPathName, *m_pResultsFile, 1, nullptr);
+    bool saved = SaveOutputFileAs(path, m_strPathName, *m_processing.resultsFile, 1, nullptr);
     for (int kind = kSaveInterferogram; kind <= kSaveTransmittance; ++kind) {
         const std::string kindPath = m_DataToSave.GetFilePath(kind);
         if (!m_DataToSave.IsKindSaved(kind) || kindPath.empty())
@@ -155,7 +155,7 @@ bool CKavDoc::MatchHeaderToCheckpoint(CKavFile& file, int fileKind, const std::s
             file.SeekToEnd();
         } else if (fileKind == 1) {
             // A copy: the document goes on with its own count.
-            CResultHdr header(*m_pResultHdr);
+            CResultHdr header(*m_processing.resultHdr);
             header.SetRecordCount(file.GetSavedFrameCount());
             file.SeekToBegin();
             if (!header.Write(file)) {
@@ -221,8 +221,8 @@ bool CKavDoc::SaveOutputFileAs(const std::string& newPathArgument, const std::st
         return false;
     }
     file.SetSavedFrameCount(fileKind == 0 ? spectrum->GetSourceParameters().GetStopScan()
-                                          : m_pResultHdr->GetRecordCount());
-    if (fileKind == 0 && spectrum == m_pProcessingSource)
+                                          : m_processing.resultHdr->GetRecordCount());
+    if (fileKind == 0 && spectrum == m_spectra.processingSource)
         spectrum->GetSourceParameters().SetFilePath(newPath);
     if (!wasOpen)
         CloseQuietly(file);
@@ -312,7 +312,7 @@ bool CKavDoc::SaveModified()
 {
     if (!m_bModified)
         return true;
-    if (m_bOpenedFromFile) {
+    if (m_profile.openedFromFile) {
         const MessageAnswer answer = UserInteraction().ShowMessageBox(
             FormatDocumentText(kTextSaveChanges, m_strPathName), MessageButtons::YesNoCancel, MessageIcon::Question);
         if (answer == MessageAnswer::Cancel)
@@ -320,12 +320,12 @@ bool CKavDoc::SaveModified()
         return answer == MessageAnswer::No || SaveOpenedFileAs(m_strPathName);
     }
     if (!m_strPathName.empty()) {
-        if (m_nDocumentType == kProcessingDocument) {
-            if (!ConfirmOutputFileChanges(m_strPathName, *m_pResultsFile, 1, m_pResultHdr->GetRecordCount()))
+        if (m_profile.kind == kProcessingDocument) {
+            if (!ConfirmOutputFileChanges(m_strPathName, *m_processing.resultsFile, 1, m_processing.resultHdr->GetRecordCount()))
                 return false;
-        } else if (m_pProcessingSource &&
-                   !ConfirmOutputFileChanges(m_strPathName, *m_pProcessingSource->GetFile(), 0,
-                                             m_pProcessingSource->GetSourceParameters().GetStopScan())) {
+        } else if (m_spectra.processingSource &&
+                   !ConfirmOutputFileChanges(m_strPathName, *m_spectra.processingSource->GetFile(), 0,
+                                             m_spectra.processingSource->GetSourceParameters().GetStopScan())) {
             return false;
         }
     }
@@ -346,23 +346,23 @@ bool CKavDoc::SaveOpenedFileAs(const std::string& path)
 {
     const std::string extension = Lower(GetPathExtension(path));
     if (extension == "dat") {
-        if (!m_pProcessingSource)
+        if (!m_spectra.processingSource)
             return false;
-        const std::string sourcePath = m_pProcessingSource->GetFile()->GetFileName();
+        const std::string sourcePath = m_spectra.processingSource->GetFile()->GetFileName();
         if (SameFile(path, sourcePath))
             return RewriteOpenedSourceFile(path);
         return WriteOpenedSourceFramesTo(path);
     }
     if (extension == "spc") {
-        if (!m_pProcessingSource)
+        if (!m_spectra.processingSource)
             return false;
-        const CSpcFileHeader& spc = m_pProcessingSource->GetSourceParameters().GetSpcHeader();
+        const CSpcFileHeader& spc = m_spectra.processingSource->GetSourceParameters().GetSpcHeader();
         const int type = !spc.IsRead() ? 0 : spc.IsBigEndian() ? 1 : 2;
-        const CProcessingSourceParameters& parameters = m_pProcessingSource->GetSourceParameters();
-        if (m_pProcessingSource->GetSampleArray())
-            return CSpcWriter::WriteInterferogram(*m_pProcessingSource, path, m_pProcessingSource->GetTime(), type);
-        return CSpcWriter::WriteSpectrum(m_pProcessingSource, path, type, m_pProcessingSource->GetTime(),
-                                         m_pProcessingSource->GetScanHeader().GetScansCoAdded(),
+        const CProcessingSourceParameters& parameters = m_spectra.processingSource->GetSourceParameters();
+        if (m_spectra.processingSource->GetSampleArray())
+            return CSpcWriter::WriteInterferogram(*m_spectra.processingSource, path, m_spectra.processingSource->GetTime(), type);
+        return CSpcWriter::WriteSpectrum(m_spectra.processingSource, path, type, m_spectra.processingSource->GetTime(),
+                                         m_spectra.processingSource->GetScanHeader().GetScansCoAdded(),
                                          parameters.GetMemoLine1());
     }
     ShowMessage("\"" + GetPathExtension(path) + "\" is not a recognized file extension.");
@@ -381,26 +381,26 @@ bool CKavDoc::RewriteOpenedSourceFile(const std::string& path)
     }
     bool written = false;
     try {
-        const CProcessingSourceParameters& parameters = m_pProcessingSource->GetSourceParameters();
+        const CProcessingSourceParameters& parameters = m_spectra.processingSource->GetSourceParameters();
         const int frames = parameters.GetStopScan();
         const uint64_t length = file.GetLength();
         file.SeekToBegin();
-        written = m_pProcessingSource->WriteSourceHeader(file, path);
+        written = m_spectra.processingSource->WriteSourceHeader(file, path);
         const uint64_t headerSize = file.GetPosition();
-        if (written && frames > 0 && m_nCurrentFrame >= 1 && m_nCurrentFrame <= frames && length > headerSize) {
+        if (written && frames > 0 && m_run.currentFrame >= 1 && m_run.currentFrame <= frames && length > headerSize) {
             const uint64_t frameBytes = (length - headerSize) / static_cast<uint64_t>(frames);
-            const uint64_t offset = headerSize + frameBytes * static_cast<uint64_t>(m_nCurrentFrame - 1);
+            const uint64_t offset = headerSize + frameBytes * static_cast<uint64_t>(m_run.currentFrame - 1);
             // The frame goes back only where it takes the room it has on file.
             CKavFile measure;
             const std::string scratch = path + ".frame~";
             if (measure.Open(scratch, kCreate)) {
-                const bool measured = m_pProcessingSource->WriteFrame(measure, path);
+                const bool measured = m_spectra.processingSource->WriteFrame(measure, path);
                 const uint64_t size = measured ? measure.GetLength() : 0;
                 measure.Abort();
                 RemoveFile(scratch);
                 if (size == frameBytes) {
                     file.Seek(static_cast<int64_t>(offset), CFile::begin);
-                    written = m_pProcessingSource->WriteFrame(file, path);
+                    written = m_spectra.processingSource->WriteFrame(file, path);
                 }
             }
         }
@@ -417,7 +417,7 @@ bool CKavDoc::RewriteOpenedSourceFile(const std::string& path)
 // temporary file beside the target, which then replaces the target.
 bool CKavDoc::WriteOpenedSourceFramesTo(const std::string& path)
 {
-    const std::string sourcePath = m_pProcessingSource->GetFile()->GetFileName();
+    const std::string sourcePath = m_spectra.processingSource->GetFile()->GetFileName();
     const std::string temporary = path + ".part~";
     CKavFile file;
     CFileException error;
@@ -430,7 +430,7 @@ bool CKavDoc::WriteOpenedSourceFramesTo(const std::string& path)
     if (file.Open(temporary, kUpdate, &error)) {
         try {
             file.SeekToBegin();
-            written = m_pProcessingSource->WriteSourceHeader(file, path);
+            written = m_spectra.processingSource->WriteSourceHeader(file, path);
             file.Flush();
             file.Close();
         } catch (const CFileException& writeError) {
@@ -460,7 +460,7 @@ bool CKavDoc::CanCloseFrame()
 {
     if (GetViewCount() > 2)
         return true;
-    if (m_bBusy && ShowMessage(LoadStringResource(kTextCloseWhileBusy) + "\n\n" + LoadStringResource(kTextCloseAnyway),
+    if (m_run.busy && ShowMessage(LoadStringResource(kTextCloseWhileBusy) + "\n\n" + LoadStringResource(kTextCloseAnyway),
                                MessageIcon::Question, MessageButtons::YesNo) == MessageAnswer::No)
         return false;
     StopProcessing("Stop since closing a frame window", true);
@@ -469,7 +469,7 @@ bool CKavDoc::CanCloseFrame()
 
 void CKavDoc::OnFileClose()
 {
-    if (m_bBusy && ShowMessage(LoadStringResource(kTextCloseWhileBusy) + "\n\n" + LoadStringResource(kTextCloseAnyway),
+    if (m_run.busy && ShowMessage(LoadStringResource(kTextCloseWhileBusy) + "\n\n" + LoadStringResource(kTextCloseAnyway),
                                MessageIcon::Question, MessageButtons::YesNo) == MessageAnswer::No)
         return;
     StopProcessing("Stop since close of the document was requested", true);
@@ -491,31 +491,31 @@ void CKavDoc::OnCloseDocument()
 
 bool CKavDoc::StartOutputFiles()
 {
-    if (m_nDocumentType == kProcessingDocument && IsResultsKindSaved()) {
+    if (m_profile.kind == kProcessingDocument && IsResultsKindSaved()) {
         // A file without records yet is written again whole under a temporary name and renamed
         // into place: rewriting its header in place (several writes) could be cut by a crash.
-        if (!ReplaceFileWithoutRecords(*m_pResultsFile, *m_pResultHdr))
+        if (!ReplaceFileWithoutRecords(*m_processing.resultsFile, *m_processing.resultHdr))
             return false;
         try {
-            m_pResultsFile->SeekToBegin();
+            m_processing.resultsFile->SeekToBegin();
         } catch (const CFileException& error) {
             ShowFileIoError(kTextSeekBegin, GetResultsFileName(), error.m_cause);
-            CloseQuietly(*m_pResultsFile);
+            CloseQuietly(*m_processing.resultsFile);
             return false;
         }
-        if (!m_pResultHdr->Write(*m_pResultsFile)) {
-            CloseQuietly(*m_pResultsFile);
+        if (!m_processing.resultHdr->Write(*m_processing.resultsFile)) {
+            CloseQuietly(*m_processing.resultsFile);
             return false;
         }
-        if (CFileException error; !CommitCreation(*m_pResultsFile, kCreate, &error)) {
+        if (CFileException error; !CommitCreation(*m_processing.resultsFile, kCreate, &error)) {
             ShowFileIoErrorText("Error occurred opening file ", error.m_fileName, error.m_cause);
             return false;
         }
         SetModifiedFlag();
     }
-    return m_DataToSave.OpenSpectrumOutputFiles(m_pProcessingSource, m_pSignalInterferogram.get(),
-                                                m_pBackgroundSingleBeam.get(), m_pSignalSingleBeam.get(),
-                                                m_pAbsorbance.get(), m_pTransmittance.get());
+    return m_DataToSave.OpenSpectrumOutputFiles(m_spectra.processingSource, m_spectra.signalInterferogram.get(),
+                                                m_spectra.backgroundSingleBeam.get(), m_spectra.signalSingleBeam.get(),
+                                                m_spectra.absorbance.get(), m_spectra.transmittance.get());
 }
 
 bool CKavDoc::ApplyFreeAutomaticFileNames(CDataToSave& table)
@@ -545,9 +545,9 @@ bool CKavDoc::ChangeFilePaths()
     if (!IsCollectingFromFtir() || !m_DataToSave.IsAnyKindSaved())
         return true;
     for (int kind = kSaveInterferogram; kind <= kSaveResults; ++kind) {
-        if (m_DataToSave.IsKindSaved(kind) && !CheckDiskSpace(m_DataToSave.GetFilePath(kind))) {
+        if (m_DataToSave.IsKindSaved(kind) && !m_writer.CheckDiskSpace(m_DataToSave.GetFilePath(kind))) {
             char text[160];
-            std::snprintf(text, sizeof text, "Frame %d: Insufficient disk space to change file paths", m_nCurrentFrame);
+            std::snprintf(text, sizeof text, "Frame %d: Insufficient disk space to change file paths", m_run.currentFrame);
             ShowStatusMessage(text, true);
             return true;
         }
@@ -577,7 +577,7 @@ bool CKavDoc::ChangeFilePaths()
     }
     m_bRolloverPending = false;
 
-    if (m_nDocumentType == kProcessingDocument && m_pAlgorithmsExecution->IsAdaptiveBackgroundFilteringSelected())
+    if (m_profile.kind == kProcessingDocument && m_processing.algorithmsExecution->IsAdaptiveBackgroundFilteringSelected())
         WriteFilteredBackgroundFile(MakeDefaultBaseName(m_Scheduler.GetFileLetter(), m_Scheduler.GetDirectory()) +
                                     kFilteredFileLetter + ".dat");
     ConvertDataFilesToSpc();
@@ -586,11 +586,11 @@ bool CKavDoc::ChangeFilePaths()
     const std::string oldPath = m_strPathName;
     m_host.ClearBeamBlock(oldPath);
     std::string interferogramPath;
-    if (m_DataToSave.IsKindSaved(kSaveInterferogram) && m_pProcessingSource) {
+    if (m_DataToSave.IsKindSaved(kSaveInterferogram) && m_spectra.processingSource) {
         interferogramPath = m_DataToSave.GetFilePath(kSaveInterferogram);
-        if (m_nDocumentType == kCollectionDocument)
+        if (m_profile.kind == kCollectionDocument)
             m_strPathName = interferogramPath;
-        CKavFile& file = *m_pProcessingSource->GetFile();
+        CKavFile& file = *m_spectra.processingSource->GetFile();
         CloseQuietly(file);
         CFileException error;
         if (!OpenForCreation(file, interferogramPath, kCreate, &error)) {
@@ -598,71 +598,68 @@ bool CKavDoc::ChangeFilePaths()
             return false;
         }
     }
-    if (m_pProcessingSource) {
-        m_pProcessingSource->GetSourceParameters().SetFilePath(interferogramPath);
-        m_pProcessingSource->GetSourceParameters().SetStopScan(0);
-        m_pProcessingSource->GetFile()->SetSavedPosition(0);
-        m_pProcessingSource->GetFile()->SetSavedFrameCount(0);
+    if (m_spectra.processingSource) {
+        m_spectra.processingSource->GetSourceParameters().SetFilePath(interferogramPath);
+        m_spectra.processingSource->GetSourceParameters().SetStopScan(0);
+        m_spectra.processingSource->GetFile()->SetSavedPosition(0);
+        m_spectra.processingSource->GetFile()->SetSavedFrameCount(0);
     }
-    m_nCurrentFrame = 0;
+    m_run.currentFrame = 0;
     const bool headerWritten = LiveCollection().WriteCollectionStartTime(*this);
     // The new data file, its header written, goes into place (without its header: not at all).
-    if (m_pProcessingSource && IsBeingCreated(*m_pProcessingSource->GetFile())) {
+    if (m_spectra.processingSource && IsBeingCreated(*m_spectra.processingSource->GetFile())) {
         CFileException error;
-        if (!headerWritten || !CommitCreation(*m_pProcessingSource->GetFile(), kCreate, &error)) {
-            AbandonCreation(*m_pProcessingSource->GetFile());
+        if (!headerWritten || !CommitCreation(*m_spectra.processingSource->GetFile(), kCreate, &error)) {
+            AbandonCreation(*m_spectra.processingSource->GetFile());
             ShowFileIoErrorText("Error occurred opening file ", interferogramPath, error.m_cause);
             return false;
         }
     }
 
-    if (m_nDocumentType == kProcessingDocument) {
-        m_strSourceDataPath = interferogramPath;
-        m_pResultHdr->SetSourceFileName(interferogramPath.substr(0, 259));
+    if (m_profile.kind == kProcessingDocument) {
+        m_profile.sourceDataPath = interferogramPath;
+        m_processing.resultHdr->SetSourceFileName(interferogramPath.substr(0, 259));
         auto table = std::make_unique<CDataToSaveResultsFileHeader>();
         table->SetDataToSave(m_DataToSave);
-        m_pResultHdr->SetSubHeader(EResultsSubHeader::DataToSave, std::move(table), 1);
+        m_processing.resultHdr->SetSubHeader(EResultsSubHeader::DataToSave, std::move(table), 1);
         if (IsResultsKindSaved()) {
             m_strPathName = m_DataToSave.GetFilePath(kSaveResults);
-            CloseQuietly(*m_pResultsFile);
+            CloseQuietly(*m_processing.resultsFile);
             CFileException error;
-            if (!OpenForCreation(*m_pResultsFile, m_strPathName, kCreate, &error)) {
+            if (!OpenForCreation(*m_processing.resultsFile, m_strPathName, kCreate, &error)) {
                 ShowFileIoErrorText("Error occurred opening file ", m_strPathName, error.m_cause);
                 return false;
             }
         }
-        m_pResultsFile->SetSavedPosition(0);
-        m_pResultsFile->SetSavedFrameCount(0);
-        m_pResultHdr->SetRecordCount(0);
-        m_pResultHdr->SetCreationTime(static_cast<uint32_t>(m_host.GetCurrentTime()));
+        m_processing.resultsFile->SetSavedPosition(0);
+        m_processing.resultsFile->SetSavedFrameCount(0);
+        m_processing.resultHdr->SetRecordCount(0);
+        m_processing.resultHdr->SetCreationTime(static_cast<uint32_t>(m_host.GetCurrentTime()));
         if (!StartOutputFiles())
             return false;
-        m_pAveraging->MarkFilesForReopen();
-        m_pHistory.reset();
-        m_pSummaryA.reset();
-        m_pSummaryB.reset();
-        m_pLibrarySearchHistory.reset();
+        m_processing.averaging->MarkFilesForReopen();
+        m_histories.ForgetFrames(true);
     }
     UpdateTitle();
 
     int64_t openingTime = 0;
     uint16_t openingScan = 0;
     if (m_host.GetStatusLogOpening(openingTime, openingScan)) {
-        const uint16_t scan = m_pProcessingSource ? m_pProcessingSource->GetScanHeader().GetScanNumber() : 0;
+        const uint16_t scan = m_spectra.processingSource ? m_spectra.processingSource->GetScanHeader().GetScanNumber() : 0;
         const uint32_t elapsed = m_Scheduler.IsTimeMode()
                                      ? static_cast<uint32_t>(m_host.GetCurrentTime() - openingTime)
                                      : static_cast<uint16_t>(scan - openingScan);
         if (IsStatusLogRolloverDue(elapsed, static_cast<uint32_t>(m_Scheduler.GetInterval())))
             m_host.RestartStatusLog(scan);
     }
-    m_Scheduler.MarkRollover(m_nCurrentFrame);
+    m_Scheduler.MarkRollover(m_run.currentFrame);
     m_host.RecordFileChange(*this, oldPath);
     return true;
 }
 
 void CKavDoc::ConvertDataFilesToSpc()
 {
-    if (m_nDocumentType != kProcessingDocument || m_bPlaybackMode)
+    if (m_profile.kind != kProcessingDocument || m_run.playbackMode)
         return;
     for (int kind = kSaveInterferogram; kind <= kSaveTransmittance; ++kind) {
         if (!m_DataToSave.IsKindSaved(kind) || m_DataToSave.GetEntry(kind).reservedInt == 0)
@@ -678,7 +675,7 @@ void CKavDoc::ConvertDataFilesToSpc()
 
 bool CKavDoc::WriteFilteredBackgroundFile(const std::string& path)
 {
-    if (!m_pBackgroundSingleBeam)
+    if (!m_spectra.backgroundSingleBeam)
         return false;
     CKavFile file;
     CFileException error;
@@ -687,7 +684,7 @@ bool CKavDoc::WriteFilteredBackgroundFile(const std::string& path)
         return false;
     }
     // The file holds one frame and its header says so; the document's spectrum is not touched.
-    CSingleBeam frame(*m_pBackgroundSingleBeam);
+    CSingleBeam frame(*m_spectra.backgroundSingleBeam);
     frame.GetSourceParameters().SetStopScan(1);
     bool written = false;
     try {

@@ -1,6 +1,8 @@
-// What a data document gathers over many frames (concentration history, the two summaries,
-// the library search history, the concentration averages), built from the stored records of
-// a results file on demand; the gas calibration setup and the export of the current frame.
+// The histories and summaries of a data document (CResultsHistories), built from the stored
+// records of a results file on demand, and the document's commands that load over its stored
+// records: the concentration averages and the history windows.
+
+#include "app/document/results_histories.h"
 
 #include "app/document/kav_doc.h"
 
@@ -36,6 +38,7 @@
 #include <cerrno>
 #include <cmath>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -134,22 +137,43 @@ private:
 
 } // namespace
 
-// --- making the objects ----------------------------------------------------------------------------
+// --- the part ---------------------------------------------------------------------------------------
 
-bool CKavDoc::EnsureConcentrationHistory()
+CResultsHistories::CResultsHistories(IDocumentHost& host, CResultsRecords records)
+    : m_host(host),
+      m_records(std::move(records)),
+      m_pSummaryA(std::make_unique<CConcentrationResultsSummary>()),
+      m_pSummaryB(std::make_unique<CConcentrationResultsSummary>())
+{
+}
+
+CResultsHistories::~CResultsHistories() = default;
+
+CConcentrationResultsSummary* CResultsHistories::GetSummary(int which) const
+{
+    return which == 0 ? m_pSummaryA.get() : which == 1 ? m_pSummaryB.get() : nullptr;
+}
+
+std::vector<std::string>& CResultsHistories::GetDisplayedChemicals(EDisplayedChemicals list)
+{
+    const int index = list >= 0 && list < kDisplayedChemicalLists ? list : 0;
+    return m_displayedChemicals[static_cast<size_t>(index)];
+}
+
+bool CResultsHistories::EnsureConcentrationHistory()
 {
     if (m_pHistory)
         return false;
     try {
         m_pHistory = std::make_unique<CConcentrationHistory>();
     } catch (const std::bad_alloc&) {
-        ShowMemoryError(__LINE__);
+        m_records.memoryError(__LINE__);
         return false;
     }
     return true;
 }
 
-bool CKavDoc::EnsureConcentrationSummaries()
+bool CResultsHistories::EnsureConcentrationSummaries()
 {
     if (m_pSummaryA || m_pSummaryB)
         return false;
@@ -157,7 +181,7 @@ bool CKavDoc::EnsureConcentrationSummaries()
         m_pSummaryA = std::make_unique<CConcentrationResultsSummary>();
         m_pSummaryB = std::make_unique<CConcentrationResultsSummary>();
     } catch (const std::bad_alloc&) {
-        ShowMemoryError(__LINE__);
+        m_records.memoryError(__LINE__);
         m_pSummaryA.reset();
         m_pSummaryB.reset();
         return false;
@@ -165,35 +189,47 @@ bool CKavDoc::EnsureConcentrationSummaries()
     return true;
 }
 
-bool CKavDoc::EnsureLibrarySearchHistory()
+bool CResultsHistories::EnsureLibrarySearchHistory()
 {
     if (m_pLibrarySearchHistory)
         return false;
     try {
         m_pLibrarySearchHistory = std::make_unique<CConcentrationHistory>();
     } catch (const std::bad_alloc&) {
-        ShowMemoryError(__LINE__);
+        m_records.memoryError(__LINE__);
         return false;
     }
     return true;
 }
 
-// --- loading from the results file -----------------------------------------------------------------
-
-bool CKavDoc::ReReadCurrentFrame()
+void CResultsHistories::AddFrame(int frame, const CResults* results)
 {
-    if (!m_pResults || m_nCurrentFrame < 1)
-        return true;
-    if (ReadResultsRecord(m_nCurrentFrame))
-        return true;
-    ShowStatusMessage("Error occurred reading results", true);
-    ShowMessage(LoadStringResource(kTextReadingResults) + "\n" + m_pResultsFile->GetFileName());
-    return false;
+    if (!m_pSummaryA)
+        m_pSummaryA = std::make_unique<CConcentrationResultsSummary>();
+    if (!m_pSummaryB)
+        m_pSummaryB = std::make_unique<CConcentrationResultsSummary>();
+    // Each record with its own wind direction (the hand-entered one with manual weather; a
+    // record without a valid reading adds nothing to the wind sectors).
+    AddFrameToConcentrationSummary(frame, results, m_pSummaryA.get(), false);
+    AddFrameToConcentrationSummary(frame, results, m_pSummaryB.get(), true);
+    EnsureConcentrationHistory();
+    AddFrameToConcentrationHistory(frame, results, m_pHistory.get());
 }
 
-bool CKavDoc::LoadResultsHistory()
+void CResultsHistories::ForgetFrames(bool withLibrarySearch)
 {
-    if (!IsResultsPlayback() || (m_pHistory && m_pSummaryA && m_pSummaryB))
+    m_pHistory.reset();
+    m_pSummaryA.reset();
+    m_pSummaryB.reset();
+    if (withLibrarySearch)
+        m_pLibrarySearchHistory.reset();
+}
+
+// --- loading from the results file -----------------------------------------------------------------
+
+bool CResultsHistories::LoadResultsHistory()
+{
+    if (!m_records.isResultsPlayback() || (m_pHistory && m_pSummaryA && m_pSummaryB))
         return false;
     bool fillHistory = false;
     if (!m_pHistory) {
@@ -211,31 +247,31 @@ bool CKavDoc::LoadResultsHistory()
     } else {
         return false;
     }
-    const int count = RecordsToLoad(*m_pResultsFile, *m_pResultHdr, m_pResults.get());
+    const int count = RecordsToLoad(m_records.file(), m_records.header(), m_records.record());
     m_host.BeginWaitCursor();
     {
-        CLoadGuard guard(m_nFrameProcessingDepth);
+        CLoadGuard guard(m_records.processingDepth());
         CLoopProgress progress("Loading:", count);
         for (int frame = 1; frame <= count && guard.KeepLoading(); ++frame) {
-            if (!ReadResultsRecord(frame)) {
+            if (!m_records.readRecord(frame)) {
                 m_host.EndWaitCursor();
                 return false;
             }
-            if (fillHistory && !AddFrameToConcentrationHistory(frame, m_pResults.get(), m_pHistory.get()))
+            if (fillHistory && !AddFrameToConcentrationHistory(frame, m_records.record(), m_pHistory.get()))
                 break;
             if (fillSummaries) {
-                AddFrameToConcentrationSummary(frame, m_pResults.get(), m_pSummaryA.get(), false);
-                AddFrameToConcentrationSummary(frame, m_pResults.get(), m_pSummaryB.get(), true);
+                AddFrameToConcentrationSummary(frame, m_records.record(), m_pSummaryA.get(), false);
+                AddFrameToConcentrationSummary(frame, m_records.record(), m_pSummaryB.get(), true);
             }
             progress.Advance();
         }
     }
-    ReReadCurrentFrame();
+    m_records.reReadCurrentFrame();
     m_host.EndWaitCursor();
     return true;
 }
 
-bool CKavDoc::AddLibrarySearchResultsToHistory(const std::vector<std::string>& wanted, int frame,
+bool CResultsHistories::AddLibrarySearchResultsToHistory(const std::vector<std::string>& wanted, int frame,
                                                const CResults* results, CConcentrationHistory* history)
 {
     if (!results || !history || results->GetValid() == 0)
@@ -269,10 +305,10 @@ bool CKavDoc::AddLibrarySearchResultsToHistory(const std::vector<std::string>& w
     return true;
 }
 
-bool CKavDoc::LoadLibrarySearchHistory(bool& changed)
+bool CResultsHistories::LoadLibrarySearchHistory(bool& changed)
 {
     changed = false;
-    if (m_nDocumentType != kProcessingDocument || !m_pResults)
+    if (!m_records.isProcessingDocument() || !m_records.record())
         return false;
     const double magnitude = m_host.GetDetectionMagnitude();
     if (m_pLibrarySearchHistory && m_dLibrarySearchMagnitude != magnitude)
@@ -280,24 +316,24 @@ bool CKavDoc::LoadLibrarySearchHistory(bool& changed)
     if (!m_pLibrarySearchHistory && !EnsureLibrarySearchHistory())
         return false;
     CConcentrationHistory& history = *m_pLibrarySearchHistory;
-    const int count = RecordsToLoad(*m_pResultsFile, *m_pResultHdr, m_pResults.get());
+    const int count = RecordsToLoad(m_records.file(), m_records.header(), m_records.record());
     const int first = std::max(1, history.GetFrameSlotCount() + 1);
     if (count < first)
         return true;
 
     std::vector<std::string> detected;
     m_host.BeginWaitCursor();
-    CLoadGuard guard(m_nFrameProcessingDepth);
+    CLoadGuard guard(m_records.processingDepth());
     std::unique_ptr<CLoopProgress> progress;
     if (first == 1)
         progress = std::make_unique<CLoopProgress>("Loading:", 2 * (count - first + 1));
     for (int frame = first; frame <= count && guard.KeepLoading(); ++frame) {
-        if (!ReadResultsRecord(frame)) {
+        if (!m_records.readRecord(frame)) {
             m_host.EndWaitCursor();
             return false;
         }
         std::vector<std::string> names;
-        GetDetectedLibraryChemicals(*m_pResults, magnitude, true, names);
+        GetDetectedLibraryChemicals(*m_records.record(), magnitude, true, names);
         for (const std::string& name : names)
             if (std::find(detected.begin(), detected.end(), name) == detected.end())
                 detected.push_back(name);
@@ -314,26 +350,26 @@ bool CKavDoc::LoadLibrarySearchHistory(bool& changed)
         progress = std::make_unique<CLoopProgress>("Loading:", count - secondFirst + 1);
     bool result = true;
     for (int frame = secondFirst; frame <= count && guard.KeepLoading(); ++frame) {
-        result = ReadResultsRecord(frame) &&
-                 AddLibrarySearchResultsToHistory(detected, frame, m_pResults.get(), &history);
+        result = m_records.readRecord(frame) &&
+                 AddLibrarySearchResultsToHistory(detected, frame, m_records.record(), &history);
         if (!result)
             break;
         changed = true;
         progress->Advance();
     }
-    if (m_nCurrentFrame >= 1 && m_nCurrentFrame <= count)
-        ReadResultsRecord(m_nCurrentFrame);
+    if (m_records.currentFrame() >= 1 && m_records.currentFrame() <= count)
+        m_records.readRecord(m_records.currentFrame());
     m_host.EndWaitCursor();
     return result;
 }
 
-bool CKavDoc::ComputeConcentrationSummaries(int firstFrame, int lastFrame)
+bool CResultsHistories::ComputeConcentrationSummaries(int firstFrame, int lastFrame)
 {
-    if (!IsResultsPlayback())
+    if (!m_records.isResultsPlayback())
         return false;
     m_pSummaryA = std::make_unique<CConcentrationResultsSummary>();
     m_pSummaryB = std::make_unique<CConcentrationResultsSummary>();
-    const int count = RecordsToLoad(*m_pResultsFile, *m_pResultHdr, m_pResults.get());
+    const int count = RecordsToLoad(m_records.file(), m_records.header(), m_records.record());
     auto clamp = [count](int frame) { return std::min(frame, count) < 1 ? 1 : frame >= count ? count : frame; };
     firstFrame = clamp(firstFrame);
     lastFrame = clamp(lastFrame);
@@ -343,53 +379,66 @@ bool CKavDoc::ComputeConcentrationSummaries(int firstFrame, int lastFrame)
     }
     m_host.BeginWaitCursor();
     {
-        CLoadGuard guard(m_nFrameProcessingDepth);
+        CLoadGuard guard(m_records.processingDepth());
         CLoopProgress progress("Computing:", lastFrame - firstFrame + 1);
         for (int frame = firstFrame; frame <= lastFrame && guard.KeepLoading(); ++frame) {
-            if (!ReadResultsRecord(frame)) {
+            if (!m_records.readRecord(frame)) {
                 ShowStatusMessage("Error occurred reading results", true);
-                ShowMessage(LoadStringResource(kTextReadingResults) + "\n" + m_pResultsFile->GetFileName());
+                ShowMessage(LoadStringResource(kTextReadingResults) + "\n" + m_records.file().GetFileName());
                 break;
             }
-            AddFrameToConcentrationSummary(frame, m_pResults.get(), m_pSummaryA.get(), false);
-            AddFrameToConcentrationSummary(frame, m_pResults.get(), m_pSummaryB.get(), true);
+            AddFrameToConcentrationSummary(frame, m_records.record(), m_pSummaryA.get(), false);
+            AddFrameToConcentrationSummary(frame, m_records.record(), m_pSummaryB.get(), true);
             progress.Advance();
         }
     }
-    ReReadCurrentFrame();
+    m_records.reReadCurrentFrame();
     m_host.EndWaitCursor();
-    UpdateAllViews(nullptr, EUpdateHint::kHistory);
+    m_records.historyChanged();
     return true;
+}
+
+// --- the document's loads over its stored records ----------------------------------------------------
+
+bool CKavDoc::ReReadCurrentFrame()
+{
+    if (!m_processing.results || m_run.currentFrame < 1)
+        return true;
+    if (m_processing.ReadResultsRecord(m_run.currentFrame))
+        return true;
+    ShowStatusMessage("Error occurred reading results", true);
+    ShowMessage(LoadStringResource(kTextReadingResults) + "\n" + m_processing.resultsFile->GetFileName());
+    return false;
 }
 
 void CKavDoc::OnCalculateConcentrationAverages()
 {
     if (!IsResultsPlayback())
         return;
-    m_pAveraging = std::make_unique<CMolAvgPtrClass>();
-    if (m_pProcessingSource)
-        m_pAveraging->SetCollectionInterval(m_pProcessingSource->GetSourceParameters().GetDataInterval());
-    if (m_pResults)
-        m_pAveraging->CreateAveragingWindows(m_pResults->GetArbitratedCount());
-    if (!DocumentDialogs().EditAveragingParameters(*m_pAveraging, m_Scheduler))
+    m_processing.averaging = std::make_unique<CMolAvgPtrClass>();
+    if (m_spectra.processingSource)
+        m_processing.averaging->SetCollectionInterval(m_spectra.processingSource->GetSourceParameters().GetDataInterval());
+    if (m_processing.results)
+        m_processing.averaging->CreateAveragingWindows(m_processing.results->GetArbitratedCount());
+    if (!DocumentDialogs().EditAveragingParameters(*m_processing.averaging, m_Scheduler))
         return;
     UserInteraction().PumpMessages();
     // Every stored record, however many frames the source has (a results file without its
     // source keeps as many frames as records).
-    const int stored = RecordsToLoad(*m_pResultsFile, *m_pResultHdr, m_pResults.get());
+    const int stored = RecordsToLoad(*m_processing.resultsFile, *m_processing.resultHdr, m_processing.results.get());
     const int count = std::max(1, stored);
     m_host.BeginWaitCursor();
     {
-        CLoadGuard guard(m_nFrameProcessingDepth);
+        CLoadGuard guard(m_run.frameProcessingDepth);
         CLoopProgress progress("Computing:", count);
         for (int frame = 1; frame <= stored && guard.KeepLoading(); ++frame) {
-            if (!ReadResultsRecord(frame)) {
+            if (!m_processing.ReadResultsRecord(frame)) {
                 ShowStatusMessage("Error occurred reading results", true);
-                ShowMessage(LoadStringResource(kTextReadingResults) + "\n" + m_pResultsFile->GetFileName());
+                ShowMessage(LoadStringResource(kTextReadingResults) + "\n" + m_processing.resultsFile->GetFileName());
                 break;
             }
-            if (m_pResults->GetValid() != 0 && m_pProcessingSource)
-                m_pAveraging->AddConcentrationResults(*m_pResults, m_pProcessingSource->GetSourceParameters(),
+            if (m_processing.results->GetValid() != 0 && m_spectra.processingSource)
+                m_processing.averaging->AddConcentrationResults(*m_processing.results, m_spectra.processingSource->GetSourceParameters(),
                                                       &m_Scheduler);
             progress.Advance();
         }
@@ -401,142 +450,9 @@ void CKavDoc::OnCalculateConcentrationAverages()
 
 void CKavDoc::OnShowHistoryWindow(unsigned commandId)
 {
-    const bool missing = commandId == ID_WINDOW_LIBRARY_SEARCH_HISTORY ? !m_pLibrarySearchHistory : !m_pHistory;
-    if (m_bPlaybackMode && missing)
-        LoadResultsHistory();
+    const bool missing = commandId == ID_WINDOW_LIBRARY_SEARCH_HISTORY ? !m_histories.GetLibrarySearchHistory()
+                                                                       : !m_histories.GetConcentrationHistory();
+    if (m_run.playbackMode && missing)
+        m_histories.LoadResultsHistory();
     m_host.ShowDocumentWindow(*this, commandId);
-}
-
-// --- gas calibration -------------------------------------------------------------------------------
-
-void CKavDoc::OnSetupGasCalibration()
-{
-    const CChemicalDefinitions* definitions = GetChemicalDefinitions();
-    if (!definitions)
-        return;
-    std::vector<std::string>& names = m_pCalGas->GetNames();
-    names.clear();
-    int position = definitions->GetFirstPosition();
-    while (position != 0) {
-        std::string name;
-        const CChemicalDefinition* definition = nullptr;
-        definitions->GetNextDefinition(position, name, definition);
-        if (definition && definition->analyte)
-            names.push_back(name);
-    }
-    CCalGas edited(*m_pCalGas);
-    if (!DocumentDialogs().RunCalibrationDialog(edited))
-        return;
-    *m_pCalGas = edited;
-    if (m_pSignalInterferogram) {
-        CProcessingSourceParameters& parameters = m_pSignalInterferogram->GetSourceParameters();
-        if (const CCalGasData* gas = m_pCalGas->GetGas(0)) {
-            parameters.SetCalibrationGasDefined(1);
-            parameters.SetCalibrationGasConcentration(gas->concentration);
-            parameters.SetGasCellPathLength(CCalGasData::kGasCellPathLength);
-            parameters.SetCalibrationGasUnits(gas->units);
-            parameters.SetCalibrationGasName(gas->name.substr(0, 32));
-        } else {
-            parameters.SetCalibrationGasDefined(0);
-            parameters.SetCalibrationGasName("");
-        }
-    }
-    UpdateAllViews(nullptr, EUpdateHint::kSetup);
-}
-
-// --- export ----------------------------------------------------------------------------------------
-
-void CKavDoc::OnExportData()
-{
-    CExportDataChoice choice;
-    // The export says where it went: the dialog is gone by then.
-    if (DocumentDialogs().RunExportData(*this, choice) && ExportData(choice))
-        ShowStatusMessage("Exported " + choice.data + " to " + choice.path + " (" + choice.format + ")", true);
-}
-
-bool CKavDoc::ExportData(const CExportDataChoice& choice)
-{
-    if (choice.data == "NEA Noise results") {
-        const auto* nea = m_pResults ? m_pResults->GetBlockAs<CNeaNoiseResults>(EResultsRecordBlock::NeaNoise) : nullptr;
-        if (!nea) {
-            ShowMessage(LoadStringResource(kTextNoNeaNoiseResults));
-            return false;
-        }
-        return nea->ExportToDelimitedAscii(choice.path);
-    }
-    if (choice.data == "Signal Interferogram" && choice.format == "Delimited ASCII text") {
-        if (!m_pSignalInterferogram)
-            return false;
-        const CProcessingSourceParameters& parameters = m_pSignalInterferogram->GetSourceParameters();
-        if (parameters.GetFullScaleCount() == 0) {
-            ShowMessage("The interferogram's full scale count is 0: its points cannot be written as counts.");
-            return false;
-        }
-        const double voltsPerCount =
-            static_cast<double>(parameters.GetFullScaleVoltage()) / static_cast<double>(parameters.GetFullScaleCount());
-        if (voltsPerCount == 0.0 || !std::isfinite(voltsPerCount)) {
-            ShowMessage("The interferogram's full scale voltage is 0: its points cannot be written as counts.");
-            return false;
-        }
-        const CFloatArray& buffer = m_pSignalInterferogram->GetCollectionBuffer();
-        const int n = parameters.GetPointCount();
-        std::string text;
-        text.reserve(static_cast<size_t>(std::max(n, 0)) * 16);
-        for (int i = 0; i < n && i < CInterferogram::kBufferSize; ++i) {
-            const long long counts = std::llround(static_cast<double>(buffer.GetData()[i]) / voltsPerCount);
-            text += std::to_string(i + 1) + ", " + std::to_string(counts) + "\n";
-        }
-        if (!WriteFileAtomically(choice.path, text)) {
-            ShowMessage("Error opening file " + choice.path + ", " + GetSystemErrorText(errno));
-            return false;
-        }
-        return true;
-    }
-    struct Choice {
-        const char* name;
-        CSpectrum* object;
-        CSpectrum* timeSource;
-    };
-    CSpectrum* backgroundInterferogram =
-        m_nDocumentType == kBackgroundDocument ? m_pSignalInterferogram.get() : m_pBackgroundInterferogram.get();
-    const Choice choices[] = {
-        {"Signal Interferogram", m_pSignalInterferogram.get(), m_pSignalInterferogram.get()},
-        {"Background Interferogram", backgroundInterferogram, m_pBackgroundInterferogram.get()},
-        {"Transmittance", m_pTransmittance.get(), m_pProcessingSource},
-        {"Absorbance", m_pAbsorbance.get(), m_pProcessingSource},
-        {"Signal Single Beam", m_pSignalSingleBeam.get(), m_pProcessingSource},
-        {"Background Single Beam", m_pBackgroundSingleBeam.get(), m_pBackgroundSingleBeam.get()},
-    };
-    const Choice* chosen = nullptr;
-    for (const Choice& c : choices)
-        if (choice.data == c.name)
-            chosen = &c;
-    if (!chosen || !chosen->object)
-        return false;
-    {
-        CKavFile test;
-        CFileException error;
-        if (!test.Open(choice.path, CFile::modeCreate | CFile::modeWrite, &error)) {
-            ShowMessage("Error occurred opening file " + choice.path);
-            return false;
-        }
-        test.Abort();
-    }
-    const int type = choice.format == "Grams for Macintosh" ? 1 : choice.format == "LabCalc" ? 0 : 2;
-    CSpectrum* timeSource = chosen->timeSource ? chosen->timeSource : chosen->object;
-    const int64_t time = UtcToWallClockForData(timeSource->GetTime(), timeSource->GetSourceParameters());
-    bool written = false;
-    if (chosen->object == m_pBackgroundSingleBeam.get()) {
-        written = CSpcWriter::ExportSpectrum(chosen->object, choice.path, type);
-    } else if (chosen->object->GetSampleArray()) {
-        written = CSpcWriter::WriteInterferogram(*chosen->object, choice.path, time, type);
-    } else {
-        const CSpectrum* source = m_pProcessingSource ? m_pProcessingSource : chosen->object;
-        written = CSpcWriter::WriteSpectrum(chosen->object, choice.path, type, time,
-                                            source->GetScanHeader().GetScansCoAdded(),
-                                            source->GetSourceParameters().GetMemoLine1());
-    }
-    if (!written)
-        ShowMessage("Conversion of file failed.");
-    return written;
 }

@@ -160,20 +160,18 @@ bool CRemoteFollowing::CheckRemoteUpdates(CKavDoc& document)
         }
         ShowStatusMessage("Remote access document changed files", true);
         document.SetPathName(definition.MapRecordPath(next.m_strPath));
-        if (document.m_nDocumentType == kProcessingDocument) {
-            document.m_pHistory.reset();
-            document.m_pSummaryA.reset();
-            document.m_pSummaryB.reset();
+        if (document.GetDocumentKind() == kProcessingDocument) {
+            document.Histories().ForgetFrames(false);
         }
         changed = true;
     }
     definition.Abort();
 
     const int previousLast = changed ? 0 : document.GetFrameCount();
-    if (document.m_nDocumentType == kCollectionDocument) {
-        CSpectrum* source = document.m_pProcessingSource;
+    if (document.GetDocumentKind() == kCollectionDocument) {
+        CSpectrum* source = document.GetProcessingSource();
         if (!source || !RefreshSpectrumHeader(document, *source, document.GetPathName())) return false;
-    } else if (document.m_nDocumentType == kProcessingDocument) {
+    } else if (document.GetDocumentKind() == kProcessingDocument) {
         if (!RefreshResults(document, definitionPath, changed, previousLast)) return false;
     } else {
         ShowMessage("Only collection and results remote access documents are supported.");
@@ -184,16 +182,16 @@ bool CRemoteFollowing::CheckRemoteUpdates(CKavDoc& document)
     const int count = document.GetFrameCount();
     if (changed) document.UpdateTitle();
     ShowStatusMessage(count != previousLast ? "Updated from remote files" : "No remote updates available");
-    if (document.m_nCurrentFrame == previousLast || changed) document.m_nCurrentFrame = std::max(1, count);
-    document.CheckDiskSpace(document.GetPathName());
+    if (document.RunState().currentFrame == previousLast || changed) document.RunState().currentFrame = std::max(1, count);
+    document.Writer().CheckDiskSpace(document.GetPathName());
     return true;
 }
 
 bool CRemoteFollowing::RefreshResults(CKavDoc& document, const std::string& definitionPath, bool changed,
                                       int previousLast)
 {
-    CKavFile& results = *document.m_pResultsFile;
-    CResultHdr& header = *document.m_pResultHdr;
+    CKavFile& results = *document.GetResultsFile();
+    CResultHdr& header = *document.GetResultHdr();
     const std::string path = document.GetPathName();
     if (!ReopenSpectrumFile(document, results, path)) return false;
     {
@@ -222,11 +220,11 @@ bool CRemoteFollowing::RefreshResults(CKavDoc& document, const std::string& defi
     }
 
     const auto map = [&](const std::string& p) { return p.empty() ? p : ::MapPathToRoot(p, definitionPath); };
-    if (changed) document.m_strSourceDataPath = map(header.GetSourceFileName());
-    CSpectrum* source = document.m_pProcessingSource;
-    const bool sourceOnFile = document.m_bSourceAvailable && source && source != document.m_pArbitrarySpectrum.get();
+    if (changed) document.SetProcessingSourcePath(map(header.GetSourceFileName()));
+    CSpectrum* source = document.GetProcessingSource();
+    const bool sourceOnFile = document.IsSourceAvailable() && source && source != document.GetArbitrarySpectrum();
     if (sourceOnFile) {
-        if (!RefreshSpectrumHeader(document, *source, document.m_strSourceDataPath)) return false;
+        if (!RefreshSpectrumHeader(document, *source, document.GetSourceDataPath())) return false;
     } else if (source) {
         source->GetSourceParameters() = header.GetProcessingSourceParameters();
         source->GetSourceParameters().SetStopScan(
@@ -236,30 +234,21 @@ bool CRemoteFollowing::RefreshResults(CKavDoc& document, const std::string& defi
         const CDataToSave& saved = header.GetDataToSaveHeader().GetDataToSave();
         for (int kind = kSaveInterferogram; kind <= kSaveTransmittance; ++kind) {
             CSpectrum* spectrum = document.GetKindSpectrum(kind);
-            if (!spectrum || spectrum == source || !document.m_DataToSave.IsAvailable(kind)) continue;
+            if (!spectrum || spectrum == source || !document.GetDataToSave().IsAvailable(kind)) continue;
             const std::string kindPath = map(saved.GetFilePath(kind));
-            document.m_DataToSave.SetFilePath(kind, kindPath);
+            document.GetDataToSave().SetFilePath(kind, kindPath);
             if (!RefreshSpectrumHeader(document, *spectrum, kindPath)) return false;
         }
     }
 
     const int count = document.GetFrameCount();
     for (int frame = previousLast + 1; frame <= count; ++frame) {
-        if (!document.m_pResults || !document.m_pResults->ReadFrame(results, frame)) {
+        if (!document.GetResults() || !document.GetResults()->ReadFrame(results, frame)) {
             document.StopProcessing("Read results failed for remote access update", true);
             return false;
         }
-        document.PlayAlarmSounds();
-        if (!document.m_pSummaryA || !document.m_pSummaryB) {
-            document.m_pSummaryA = std::make_unique<CConcentrationResultsSummary>();
-            document.m_pSummaryB = std::make_unique<CConcentrationResultsSummary>();
-        }
-        // Each record with its own wind direction (the hand-entered one with manual weather;
-        // a record without a valid reading adds nothing to the wind sectors).
-        AddFrameToConcentrationSummary(frame, document.m_pResults.get(), document.m_pSummaryA.get(), false);
-        AddFrameToConcentrationSummary(frame, document.m_pResults.get(), document.m_pSummaryB.get(), true);
-        document.EnsureConcentrationHistory();
-        AddFrameToConcentrationHistory(frame, document.m_pResults.get(), document.m_pHistory.get());
+        document.Frames().PlayAlarmSounds();
+        document.Histories().AddFrame(frame, document.GetResults());
     }
     return true;
 }

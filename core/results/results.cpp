@@ -355,7 +355,10 @@ bool CResults::WriteRecord(CKavFile& file)
             try {
                 file.SetLength(start);
                 file.Seek(static_cast<int64_t>(start), CFile::begin);
-            } catch (const CFileException&) {
+            } catch (const CFileException& e) {
+                // The failed write was reported; what is left of it on the file is said too.
+                ShowStatusMessage("Error removing a partly written results record, " + GetFileExceptionText(e.m_cause),
+                                  true);
             }
         }
         return false;

@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 std::abort();
             }
         }
-        (void)doc.LoadResultsHistory();
+        (void)doc.Histories().LoadResultsHistory();
         bool changed = false;
         (void)doc.LoadLibrarySearchHistory(changed);
         (void)doc.ComputeConcentrationSummaries(1, frames);

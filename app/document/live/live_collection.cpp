@@ -96,7 +96,7 @@ struct CLiveCollection::CDocumentState : IFtirEventSink, IDeviceStepTimer {
     }
     void OnCollectionComplete() override { document->OnCollectionComplete(); }
     void StopProcessing(const std::string& reason) override { document->StopProcessing(reason, true); }
-    void EndWaitCursor() override { document->m_host.EndWaitCursor(); }
+    void EndWaitCursor() override { document->GetHost().EndWaitCursor(); }
     bool IsCollecting() const override { return document->IsCollecting(); }
     void StartStepTimer(int milliseconds) override
     {
@@ -162,7 +162,7 @@ void CLiveCollection::EndLostCollection(CKavDoc& document)
     WriteStatusLog("FTIR collection timed out !");
     ShowStatusMessage("FTIR collection timed out !", true);
     document.OnCollectionComplete();
-    document.m_host.EndWaitCursor();
+    document.GetHost().EndWaitCursor();
 }
 
 void CLiveCollection::OnFtirServerLost()
@@ -171,10 +171,10 @@ void CLiveCollection::OnFtirServerLost()
     // Each collection in flight ends now rather than at its time limit.
     std::vector<CKavDoc*> collecting;
     for (const auto& [document, state] : m_states)
-        if (state->document->m_bCollecting)
+        if (state->document->IsCollecting())
             collecting.push_back(state->document);
     for (CKavDoc* document : collecting)
-        if (m_states.count(document) && document->m_bCollecting)
+        if (m_states.count(document) && document->IsCollecting())
             EndLostCollection(*document);
 }
 
@@ -267,19 +267,19 @@ int CLiveCollection::AllocateFtir(CKavDoc& document)
             return -1;
         }
     }
-    if (document.m_nCurrentFrame == 0 && interferogram) {
+    if (document.RunState().currentFrame == 0 && interferogram) {
         auto& source = interferogram->GetSourceParameters();
         source.SetFullScaleCount(ftir->GetFullScaleCount(state.allocationId));
         source.SetFullScaleVoltage(ftir->GetFullScaleVoltage(state.allocationId));
     }
-    if ((document.GetDocumentKind() == kProcessingDocument && !document.m_bOpenedFromFile) ||
+    if ((document.GetDocumentKind() == kProcessingDocument && !document.IsOpenedFromFile()) ||
         (interferogram && interferogram->IsAlignmentMode())) {
-        if (!document.m_bProcessingPrepared && (!document.PrepareProcessing() || !document.StartOutputFiles())) {
+        if (!document.RunState().processingPrepared && (!document.PrepareProcessing() || !document.StartOutputFiles())) {
             Deallocate(document);
             return -1;
         }
     }
-    if (document.m_nCurrentFrame > 0)
+    if (document.RunState().currentFrame > 0)
         return 1;
     const auto* source = interferogram ? &interferogram->GetSourceParameters() : nullptr;
     auto fail = [&](const char* text) {
@@ -309,7 +309,7 @@ bool CLiveCollection::WriteCollectionStartTime(CKavDoc& document)
     CInterferogram* interferogram = document.GetSignalInterferogram();
     if (!interferogram)
         return false;
-    const int64_t now = document.m_host.GetCurrentTime();
+    const int64_t now = document.GetHost().GetCurrentTime();
     auto& source = interferogram->GetSourceParameters();
     source.SetDate(LocalTimeText(now, "%m/%d/%y"));
     source.SetStartTime(LocalTimeText(now, "%H:%M:%S"));
@@ -318,7 +318,7 @@ bool CLiveCollection::WriteCollectionStartTime(CKavDoc& document)
     // A data file already begun (a run that goes on in new files after a rollover) carries the
     // new start time in its header.
     CKavFile* file = interferogram->GetFile();
-    if (!document.m_DataToSave.IsKindSaved(kSaveInterferogram) || !file || !file->IsOpen())
+    if (!document.GetDataToSave().IsKindSaved(kSaveInterferogram) || !file || !file->IsOpen())
         return true;
     const std::string& path = source.GetFilePath();
     try {
@@ -341,13 +341,13 @@ bool CLiveCollection::WriteCollectionStartTime(CKavDoc& document)
 
 // --- the step ------------------------------------------------------------------------------------
 
-void CLiveCollection::EndStep(CKavDoc& document) { document.m_bBusy = false; }
+void CLiveCollection::EndStep(CKavDoc& document) { document.RunState().busy = false; }
 
 void CLiveCollection::SkipFrame(CKavDoc& document, int minimumMs)
 {
     ReleaseFtir(document);
     m_queue.StartNextWaitingDocument();
-    if (document.m_bContinueRun)
+    if (document.RunState().continueRun)
         WaitForNextCollection(document, minimumMs);
     EndStep(document);
 }
@@ -367,7 +367,7 @@ void CLiveCollection::RunStep(CKavDoc& document)
 {
     CDocumentState& state = State(document);
     CInterferogram* interferogram = document.GetSignalInterferogram();
-    if (document.m_bCollecting) {
+    if (document.RunState().collecting) {
         // The collection's end did not come within its duration and a minute (the server
         // stopped sending): it ends as a time-out does, and the next step makes the driver again.
         DropFtir("no end of the collection");
@@ -411,28 +411,28 @@ void CLiveCollection::RunStep(CKavDoc& document)
         return;
     }
 
-    if (document.IsRolloverDue(document.m_nCurrentFrame)) {
-        if (document.m_nCurrentFrame >= kAutomaticFileChangeFrames && !document.m_Scheduler.IsEnabled()) {
-            document.m_Scheduler.SetEnabled(true);
-            document.m_Scheduler.SetMode(0);
-            document.m_Scheduler.SetInterval(kAutomaticFileChangeFrames);
-            document.m_Scheduler.SetFileLetter("Z");
+    if (document.IsRolloverDue(document.RunState().currentFrame)) {
+        if (document.RunState().currentFrame >= kAutomaticFileChangeFrames && !document.GetScheduler().IsEnabled()) {
+            document.GetScheduler().SetEnabled(true);
+            document.GetScheduler().SetMode(0);
+            document.GetScheduler().SetInterval(kAutomaticFileChangeFrames);
+            document.GetScheduler().SetFileLetter("Z");
         }
         document.ChangeFilePaths();
     }
 
-    document.m_host.BringViewFramesToTop(document);
+    document.GetHost().BringViewFramesToTop(document);
 
     if (m_devices.liquidNitrogen && source.GetUseLiquidNitrogenController() &&
         (state.ln2StepState == 0 || state.ln2StepState == 2)) {
         const int fill = m_devices.liquidNitrogen->DoFillCycleStep(source.GetUsePositioner() != 0, m_devices.positioner,
-                                                                   state, document.m_bStopRequested);
+                                                                   state, document.RunState().stopRequested);
         state.fillCycleRunning = fill == CLiquidNitrogenController::kStepAgain;
         if (fill == CLiquidNitrogenController::kStepAgain) {
             state.ln2StepState = 0;
             return; // busy; the controller's step timer re-enters the step
         }
-        if (document.m_bStopRequested) {
+        if (document.RunState().stopRequested) {
             Deallocate(document);
             EndStep(document);
             return;
@@ -465,21 +465,21 @@ void CLiveCollection::RunStep(CKavDoc& document)
         }
     }
 
-    if (document.m_bStopRequested) {
+    if (document.RunState().stopRequested) {
         Deallocate(document);
         EndStep(document);
         return;
     }
 
-    ShowStatusMessage(Printf("Starting data collection for frame %d ...", document.m_nCurrentFrame + 1), true);
+    ShowStatusMessage(Printf("Starting data collection for frame %d ...", document.RunState().currentFrame + 1), true);
     state.ln2StepState = 2;
-    document.m_ProgressCallback.BeginProgress("Collecting:", kCollectionBarColor);
+    document.Frames().GetProgressCallback().BeginProgress("Collecting:", kCollectionBarColor);
 
     const int scans = source.GetCoadditionCount();
     if (!source.GetUseManualWeather() && m_devices.weather) {
         const float duration = GetScanDuration(scans, CFtirResolution(source.GetResolution()).GetResolutionClass());
         state.weatherSeconds = static_cast<int16_t>(std::max(1, static_cast<int>(duration - 15.0f)));
-        state.weatherDeadline = document.m_host.GetCurrentTime() + 15 + state.weatherSeconds;
+        state.weatherDeadline = document.GetHost().GetCurrentTime() + 15 + state.weatherSeconds;
         if (m_devices.weather->StartDataCollection(static_cast<short>(state.weatherSeconds))) {
             state.weatherCollectionStarted = true;
             ShowStatusMessage(Printf("Starting weather data collection for %d seconds", state.weatherSeconds), true);
@@ -493,9 +493,9 @@ void CLiveCollection::RunStep(CKavDoc& document)
 
     const short previousGain = static_cast<short>(interferogram->GetScanHeader().GetGain());
     interferogram->PrepareForCollection();
-    interferogram->SetDocumentPath(document.m_strPathName);
+    interferogram->SetDocumentPath(document.GetPathName());
     const int points = interferogram->GetRawScanPointCount();
-    const bool repeat = interferogram->IsAlignmentMode() && document.m_nCurrentFrame > 0;
+    const bool repeat = interferogram->IsAlignmentMode() && document.RunState().currentFrame > 0;
     const short result = GetFtir()->StartCollection(state.allocationId, !repeat,
                                                     repeat ? false : interferogram->IsAutomaticGain(),
                                                     repeat ? previousGain : interferogram->GetGain(), points,
@@ -508,19 +508,19 @@ void CLiveCollection::RunStep(CKavDoc& document)
         ShowStatusMessage(text, true);
     } else if (result != 0) {
         document.StopProcessing("Stop collection since starting collection failed", true);
-        document.m_ProgressCallback.EndProgress();
+        document.Frames().GetProgressCallback().EndProgress();
         ReportFtirError("An error occurred when starting the FTIR data collection.", result, GetFtir());
         Deallocate(document);
         EndStep(document);
         return;
     }
-    ++document.m_nCurrentFrame;
-    document.m_bCollecting = true;
+    ++document.RunState().currentFrame;
+    document.RunState().collecting = true;
     if (IDocumentEventTarget* target = document.GetEventTarget()) {
         const float duration = GetScanDuration(scans, CFtirResolution(source.GetResolution()).GetResolutionClass());
         target->StartStepDelayTimer(static_cast<int>(duration * 1000.0f) + kCollectionEndAllowanceMs);
     }
-    document.m_host.BeginWaitCursor();
+    document.GetHost().BeginWaitCursor();
     ShowStatusMessage("Data collection started", true);
 }
 
@@ -533,7 +533,7 @@ void CLiveCollection::OnFtirProgress(CKavDoc& document, const CRawData& raw, con
     const int scans = interferogram->GetSourceParameters().GetCoadditionCount();
     const auto& header = interferogram->GetScanHeader();
     if (scans > 0)
-        document.m_ProgressCallback.Progress(header.GetScansCoAdded() + header.GetScansDiscarded(),
+        document.Frames().GetProgressCallback().Progress(header.GetScansCoAdded() + header.GetScansDiscarded(),
                                              static_cast<uint32_t>(scans));
     document.UpdateAllViews(nullptr, EUpdateHint::kRawScan);
 }
@@ -546,7 +546,7 @@ bool CLiveCollection::WaitForWeather(CKavDoc& document, CDocumentState& state)
     if (!state.weatherCollectionStarted || !weather)
         return false;
     weather->UpdateIoStatus();
-    if (document.m_bStopRequested || weather->IsDataReady()) {
+    if (document.RunState().stopRequested || weather->IsDataReady()) {
         state.weatherCollectionStarted = false;
         weather->SetDeviceStatus(CWeatherStation::kStatusNormal);
         return false;
@@ -556,7 +556,7 @@ bool CLiveCollection::WaitForWeather(CKavDoc& document, CDocumentState& state)
         return false;
     }
     IDocumentEventTarget* target = document.GetEventTarget();
-    const int64_t now = document.m_host.GetCurrentTime();
+    const int64_t now = document.GetHost().GetCurrentTime();
     if (now < state.weatherDeadline) {
         if (target && target->StartCompletionDelayTimer(static_cast<int>((state.weatherDeadline - now) * 1000))) {
             ShowStatusMessage("Waiting until " + LocalTimeText(state.weatherDeadline, "%H:%M:%S") + " for weather data",
@@ -590,8 +590,8 @@ void CLiveCollection::OnCollectionComplete(CKavDoc& document)
             target->KillStepDelayTimer();
         if (WaitForWeather(document, state))
             return;
-        document.m_ProgressCallback.EndProgress();
-        document.m_bCollecting = false;
+        document.Frames().GetProgressCallback().EndProgress();
+        document.RunState().collecting = false;
         ShowStatusMessage("Data collection complete", true);
         if (!interferogram)
             throw std::runtime_error("no signal interferogram");
@@ -607,39 +607,39 @@ void CLiveCollection::OnCollectionComplete(CKavDoc& document)
         const bool hasFrame = accepted > 0;
         if (!hasFrame)
             ShowStatusMessage(Printf("Frame %d: no raw scan was accepted; the frame is not processed or saved",
-                                     document.m_nCurrentFrame),
+                                     document.RunState().currentFrame),
                               true);
         const int kind = document.GetDocumentKind();
         if (kind == kBackgroundDocument)
             document.StopProcessing("Stop since a frame has been collected in a background document", true);
         else if (hasFrame && kind == kProcessingDocument)
-            document.ProcessFrameTimed();
+            document.Frames().ProcessFrameTimed();
         else if (hasFrame && interferogram->IsAlignmentMode()) {
-            document.ProcessFrameTimed();
+            document.Frames().ProcessFrameTimed();
             if (CSingleBeam* singleBeam = document.GetSignalSingleBeam())
                 singleBeam->GetAlignmentNoise().Update(*singleBeam);
         }
 
-        const int alarmLevel = document.m_pResults ? document.m_pResults->GetAlarmLevel() : 0;
-        const bool interferogramSaved = document.m_DataToSave.ShouldSaveFrameAtAlarmLevel(kSaveInterferogram, alarmLevel);
-        const bool resultsSaved = kind == kProcessingDocument && !document.m_bOpenedFromFile &&
-                                  document.m_DataToSave.ShouldSaveFrameAtAlarmLevel(kSaveResults, alarmLevel);
+        const int alarmLevel = document.GetResults() ? document.GetResults()->GetAlarmLevel() : 0;
+        const bool interferogramSaved = document.GetDataToSave().ShouldSaveFrameAtAlarmLevel(kSaveInterferogram, alarmLevel);
+        const bool resultsSaved = kind == kProcessingDocument && !document.IsOpenedFromFile() &&
+                                  document.GetDataToSave().ShouldSaveFrameAtAlarmLevel(kSaveResults, alarmLevel);
         auto& source = interferogram->GetSourceParameters();
         if (hasFrame && (interferogramSaved || resultsSaved)) {
             const int16_t count = source.GetStopScan();
             source.SetStopScan(static_cast<int16_t>(count + 1));
             if (interferogramSaved) {
                 // A frame skipped for a full disk is not counted in the header either.
-                const CKavDoc::FrameSave saved = document.SaveFrame(*interferogram->GetFile(), *interferogram,
+                const CFrameWriter::FrameSave saved = document.Writer().SaveFrame(*interferogram->GetFile(), *interferogram,
                                                                     document.GetSpectrumFilePath(), "signal interferogram");
-                if (saved != CKavDoc::kFrameWritten)
+                if (saved != CFrameWriter::kFrameWritten)
                     source.SetStopScan(count);
-                if (saved == CKavDoc::kFrameFailed)
+                if (saved == CFrameWriter::kFrameFailed)
                     document.StopProcessing("Stop since updating a document spectrum file failed", true);
             }
         }
-        if (!state.remoteRecordWritten && !document.m_bRemoteViewer) {
-            document.m_host.WriteDocumentRecord(document);
+        if (!state.remoteRecordWritten && !document.IsRemoteViewer()) {
+            document.GetHost().WriteDocumentRecord(document);
             state.remoteRecordWritten = true;
         }
         document.UpdateAllViews(nullptr, EUpdateHint::kFrameProcessed);
@@ -650,10 +650,10 @@ void CLiveCollection::OnCollectionComplete(CKavDoc& document)
             document.StopProcessing(CFtirPeakAmplitudeSearchData::kCompleteText, true);
 
         if (interferogram->GetStopAfterCount()) {
-            const int reached = document.m_DataToSave.IsAnyKindSaved() ? source.GetStopScan() : document.m_nCurrentFrame;
+            const int reached = document.GetDataToSave().IsAnyKindSaved() ? source.GetStopScan() : document.RunState().currentFrame;
             if (reached >= interferogram->GetFramesToCollect()) {
                 document.StopProcessing("Stop since the \"stop after count\" has been reached", true);
-                document.m_host.PostCommand(kRunCompleteCommand);
+                document.GetHost().PostCommand(kRunCompleteCommand);
             }
         }
         if (hasFrame)
@@ -663,10 +663,10 @@ void CLiveCollection::OnCollectionComplete(CKavDoc& document)
 
         Deallocate(document);
         m_queue.StartNextWaitingDocument();
-        if (document.m_bContinueRun) {
+        if (document.RunState().continueRun) {
             WaitForNextCollection(document, 0);
         } else {
-            document.m_host.ClearBeamBlock(document.m_strPathName);
+            document.GetHost().ClearBeamBlock(document.GetPathName());
             ShowStatusMessage("All operations stopped", true);
         }
         EndStep(document);
@@ -675,7 +675,7 @@ void CLiveCollection::OnCollectionComplete(CKavDoc& document)
         if (text.size() > 255)
             text.resize(255);
         ShowStatusMessage("Exception: " + text, true);
-        document.m_bCollecting = false;
+        document.RunState().collecting = false;
         Deallocate(document);
         EndStep(document);
         document.StopProcessing("Stop due to unhandled exception", true);
@@ -684,9 +684,9 @@ void CLiveCollection::OnCollectionComplete(CKavDoc& document)
 
 void CLiveCollection::WaitForNextCollection(CKavDoc& document, int minimumMs)
 {
-    const int64_t now = document.m_host.GetCurrentTime();
-    const int64_t elapsed = (now - document.m_tCycleStart) * 1000;
-    const int64_t period = static_cast<int64_t>(document.m_nTicksPerStep) * document.m_nTimerInterval;
+    const int64_t now = document.GetHost().GetCurrentTime();
+    const int64_t elapsed = (now - document.RunState().cycleStart) * 1000;
+    const int64_t period = static_cast<int64_t>(document.RunState().ticksPerStep) * document.RunState().timerInterval;
     const int64_t remaining = elapsed < 0 ? period : period - elapsed;
     const int64_t delay = std::max<int64_t>(minimumMs, remaining);
     IDocumentEventTarget* target = document.GetEventTarget();
@@ -695,8 +695,7 @@ void CLiveCollection::WaitForNextCollection(CKavDoc& document, int minimumMs)
     const unsigned handle =
         target->StartTickTimer(IDocumentEventTarget::kTickTimer, static_cast<int>(std::max<int64_t>(delay, 1)), 1);
     if (handle != 0) {
-        document.m_nTimerHandle = handle;
-        document.m_bTimerStopped = false;
+        document.RunState().OnTimerStarted(handle);
     }
     if (delay > 500)
         ShowStatusMessage("Waiting until " + LocalTimeText(now + delay / 1000, "%H:%M:%S") + " to start next collection",

@@ -106,7 +106,7 @@ TEST_F(DocumentRunControl, MoveToFrameLandsOnItsTargetAndClampsTheRest)
         rig.doc->MoveToFrame(c.target);
         EXPECT_EQ(rig.doc->GetCurrentFrame(), c.shown) << c.target;
         EXPECT_EQ(watcher.frames.back(), c.shown) << c.target;
-        EXPECT_EQ(rig.doc->GetPlaybackDirection(), c.direction) << c.target;
+        EXPECT_EQ(rig.doc->RunState().playbackDirection, c.direction) << c.target;
         EXPECT_EQ(rig.doc->GetRunMode(), kRunStopped);
     }
 }
@@ -180,8 +180,8 @@ TEST_F(DocumentRunControl, ALiveRunStepsOncePerCollectionPeriodAndBackToBackWith
         CDocumentRig live;
         SetUpLiveCollection(*live.doc, c.period);
         live.doc->StartProcessing();
-        EXPECT_EQ(live.doc->GetTicksPerStep(), c.ticks) << c.period;
-        EXPECT_EQ(live.doc->GetTimerInterval(), CKavDoc::kCollectionTimerInterval);
+        EXPECT_EQ(live.doc->RunState().ticksPerStep, c.ticks) << c.period;
+        EXPECT_EQ(live.doc->RunState().timerInterval, CKavDoc::kCollectionTimerInterval);
         EXPECT_EQ(installed.live->steps, 1);
     }
 }
@@ -204,7 +204,7 @@ TEST_F(DocumentRunControl, TheMenuWaitNeverEntersAStepInProgressNorAddsOneToASto
         // The collection completes and the next one is waited for, as long as the run goes on.
         document.SetBusy(false);
         if (document.IsContinuingRun())
-            document.StartDocumentTimer(document.GetTimerInterval(), document.GetTicksPerStep());
+            document.RunState().StartDocumentTimer(document.RunState().timerInterval, document.RunState().ticksPerStep);
     };
     rig.doc->StartProcessing();
     ASSERT_EQ(installed.live->steps, 1);

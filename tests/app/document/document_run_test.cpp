@@ -145,7 +145,7 @@ TEST_F(DocumentRun, AFileRunSavesWhatTheChainsGiveAndPlaysItBack)
     CKavDoc& doc = *rig.doc;
     ASSERT_TRUE(SetUpFileProcessing(doc, Station(), results, absorbance));
     EXPECT_TRUE(doc.IsAnalysisSetUp());
-    EXPECT_FALSE(doc.IsProcessingPrepared()) << "the output files start with the first Start";
+    EXPECT_FALSE(doc.RunState().processingPrepared) << "the output files start with the first Start";
 
     doc.OnStart();
     EXPECT_EQ(doc.GetCurrentFrame(), 1) << "the first step runs at once";

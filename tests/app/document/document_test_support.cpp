@@ -157,16 +157,18 @@ bool SetUpFileProcessing(CKavDoc& doc, const CDemoStation& station, const std::s
 
 void CKavDocTestAccess::SetSourceFrames(CKavDoc& doc, int frames)
 {
-    doc.m_pArbitrarySpectrum = std::make_unique<CArbitrarySpectrum>();
-    doc.m_pArbitrarySpectrum->GetSourceParameters().SetStopScan(static_cast<int16_t>(frames));
-    doc.m_pProcessingSource = doc.m_pArbitrarySpectrum.get();
+    CFrameSpectra& spectra = doc.Spectra();
+    spectra.arbitrarySpectrum = std::make_unique<CArbitrarySpectrum>();
+    spectra.arbitrarySpectrum->GetSourceParameters().SetStopScan(static_cast<int16_t>(frames));
+    spectra.processingSource = spectra.arbitrarySpectrum.get();
 }
 
 void CKavDocTestAccess::UseSignalInterferogramAsSource(CKavDoc& doc)
 {
-    if (!doc.m_pSignalInterferogram)
-        doc.m_pSignalInterferogram = std::make_unique<CInterferogram>();
-    doc.m_pProcessingSource = doc.m_pSignalInterferogram.get();
+    CFrameSpectra& spectra = doc.Spectra();
+    if (!spectra.signalInterferogram)
+        spectra.signalInterferogram = std::make_unique<CInterferogram>();
+    spectra.processingSource = spectra.signalInterferogram.get();
 }
 
 bool WriteSpectrumFile(const std::string& path, int kind, int frames, int points)

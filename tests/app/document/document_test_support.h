@@ -71,24 +71,28 @@ struct CDocumentRig {
 bool SetUpFileProcessing(CKavDoc& doc, const CDemoStation& station, const std::string& results,
                          const std::string& absorbance, const std::string& run = {});
 
-// The run state of a document as a table of cases sets it.
+// The run state of a document as a table of cases sets it, through the document's parts.
 class CKavDocTestAccess {
 public:
     static void SetState(CKavDoc& doc, int kind, bool playback, int runMode, int frame, bool busy, bool started = false)
     {
-        doc.m_nDocumentType = kind;
-        doc.m_bPlaybackMode = playback;
-        doc.m_nRunMode = runMode;
-        doc.m_nCurrentFrame = frame;
-        doc.m_bBusy = busy;
-        doc.m_bRunStarted = started;
+        doc.Profile().kind = kind;
+        CDocumentRunState& run = doc.RunState();
+        run.playbackMode = playback;
+        run.runMode = runMode;
+        run.currentFrame = frame;
+        run.busy = busy;
+        run.runStarted = started;
     }
-    static void SetOpenedFromFile(CKavDoc& doc, bool opened) { doc.m_bOpenedFromFile = opened; }
-    static void SetAnalysisSetUp(CKavDoc& doc, bool setUp) { doc.m_bAnalysisSetUp = setUp; }
-    static void SetResults(CKavDoc& doc, std::unique_ptr<CResults> results) { doc.m_pResults = std::move(results); }
+    static void SetOpenedFromFile(CKavDoc& doc, bool opened) { doc.Profile().openedFromFile = opened; }
+    static void SetAnalysisSetUp(CKavDoc& doc, bool setUp) { doc.Profile().analysisSetUp = setUp; }
+    static void SetResults(CKavDoc& doc, std::unique_ptr<CResults> results)
+    {
+        doc.Processing().results = std::move(results);
+    }
     // A source of that many frames (an arbitrary spectrum) for the frame tests.
     static void SetSourceFrames(CKavDoc& doc, int frames);
-    static std::unique_ptr<CInterferogram>& SignalInterferogram(CKavDoc& doc) { return doc.m_pSignalInterferogram; }
+    static std::unique_ptr<CInterferogram>& SignalInterferogram(CKavDoc& doc) { return doc.Spectra().signalInterferogram; }
     static void UseSignalInterferogramAsSource(CKavDoc& doc);
 };
 

@@ -137,7 +137,7 @@ TEST_F(FrameProcessing, TheOutputFilesAreStartedAtTheFirstStepOnly)
     CDocumentRig rig;
     ASSERT_TRUE(SetUpFileProcessing(*rig.doc, Station(), Path("steps.rlt"), Path("stepsa.dat")));
     rig.doc->OnStep();
-    EXPECT_TRUE(rig.doc->IsProcessingPrepared());
+    EXPECT_TRUE(rig.doc->RunState().processingPrepared);
     rig.doc->OnStep();
     rig.doc->OnStart();
     ASSERT_TRUE(rig.clock.RunUntilIdle());
@@ -203,7 +203,7 @@ TEST(AlarmSounds, OneSoundAtMostByAlarmLevelEnablingAndDetection)
         results->SetAlarmLevel(c.level);
         results->GetArbitratedResults()[0].belowDetectionLimit = c.detected ? 0 : 1;
         CKavDocTestAccess::SetResults(*rig.doc, std::move(results));
-        rig.doc->PlayAlarmSounds();
+        rig.doc->Frames().PlayAlarmSounds();
         const std::vector<std::string> expected = c.sound.empty() ? std::vector<std::string>{}
                                                                     : std::vector<std::string>{c.sound};
         EXPECT_EQ(rig.host.sounds, expected) << "level " << c.level << (c.detected ? " detected" : "");
@@ -227,7 +227,7 @@ TEST(SavingFrames, AFrameThatCannotBeWrittenStopsTheRunAndLeavesTheFileAsItWas)
     ASSERT_TRUE(file.Open(path, CFile::modeReadWrite | CFile::shareDenyWrite));
     CAbsorbance empty;  // no points to write
     rig.doc->SetCurrentFrame(3);
-    EXPECT_FALSE(rig.doc->SaveFrameData(file, empty, path, "Absorbance"));
+    EXPECT_FALSE(rig.doc->Writer().SaveFrameData(file, empty, path, "Absorbance"));
     EXPECT_EQ(sandbox.recorder.BoxTexts(), std::vector<std::string>{"Error writing Absorbance data"});
     EXPECT_TRUE(log.Has("Stop since writing spectrum data failed"));
     EXPECT_EQ(file.GetLength(), length);

@@ -61,7 +61,7 @@ protected:
         CSpectrum& source = *rig.doc->GetProcessingSource();
         source.GetSourceParameters().SetStopScan(static_cast<int16_t>(source.GetSourceParameters().GetStopScan() + 1));
         rig.doc->SetCurrentFrame(rig.doc->GetCurrentFrame() + 1);
-        ASSERT_TRUE(rig.doc->SaveFrameData(*source.GetFile(), source, path, "Interferogram"));
+        ASSERT_TRUE(rig.doc->Writer().SaveFrameData(*source.GetFile(), source, path, "Interferogram"));
     }
     std::string SourcePath() const { return rig.doc->GetProcessingSource()->GetFile()->GetFileName(); }
 

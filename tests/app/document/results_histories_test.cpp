@@ -75,7 +75,7 @@ TEST_F(ResultsHistories, AHistoryWindowLoadsTheHistoryOnceAndAnotherDoesNotLoadA
     EXPECT_EQ(doc.GetConcentrationHistory(), loaded);
     EXPECT_EQ(viewer.host.shownWindows,
               (std::vector<unsigned>{ID_WINDOW_HISTORY_GRAPHIC, ID_WINDOW_HISTORY_TEXT}));
-    EXPECT_FALSE(doc.LoadResultsHistory()) << "nothing is left to load";
+    EXPECT_FALSE(doc.Histories().LoadResultsHistory()) << "nothing is left to load";
 }
 
 TEST_F(ResultsHistories, AveragesTakeEveryStoredRecordEvenWhenTheSourceHasMoreFrames)

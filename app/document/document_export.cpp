@@ -1,0 +1,158 @@
+// The data document's gas calibration setup and the export of its current frame.
+
+#include "app/document/kav_doc.h"
+
+#include "analysis/nea/nea_noise_results.h"
+#include "app/document/document_texts.h"
+#include "core/interferogram/interferogram.h"
+#include "core/interferogram/single_beam.h"
+#include "core/results/results.h"
+#include "core/spectra/absorbance.h"
+#include "core/spectra/data_time_zone.h"
+#include "core/spectra/spc_writer.h"
+#include "core/util/float_array.h"
+#include "core/util/kav_file.h"
+#include "devices/diagnostics/cal_gas.h"
+#include "platform/atomic_file.h"
+#include "platform/status_reporting.h"
+#include "platform/string_table.h"
+#include "platform/user_interaction.h"
+#include "processing/chemicals/chemical_definitions.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+
+// --- gas calibration -------------------------------------------------------------------------------
+
+void CKavDoc::OnSetupGasCalibration()
+{
+    const CChemicalDefinitions* definitions = GetChemicalDefinitions();
+    if (!definitions)
+        return;
+    std::vector<std::string>& names = m_processing.calGas->GetNames();
+    names.clear();
+    int position = definitions->GetFirstPosition();
+    while (position != 0) {
+        std::string name;
+        const CChemicalDefinition* definition = nullptr;
+        definitions->GetNextDefinition(position, name, definition);
+        if (definition && definition->analyte)
+            names.push_back(name);
+    }
+    CCalGas edited(*m_processing.calGas);
+    if (!DocumentDialogs().RunCalibrationDialog(edited))
+        return;
+    *m_processing.calGas = edited;
+    if (m_spectra.signalInterferogram) {
+        CProcessingSourceParameters& parameters = m_spectra.signalInterferogram->GetSourceParameters();
+        if (const CCalGasData* gas = m_processing.calGas->GetGas(0)) {
+            parameters.SetCalibrationGasDefined(1);
+            parameters.SetCalibrationGasConcentration(gas->concentration);
+            parameters.SetGasCellPathLength(CCalGasData::kGasCellPathLength);
+            parameters.SetCalibrationGasUnits(gas->units);
+            parameters.SetCalibrationGasName(gas->name.substr(0, 32));
+        } else {
+            parameters.SetCalibrationGasDefined(0);
+            parameters.SetCalibrationGasName("");
+        }
+    }
+    UpdateAllViews(nullptr, EUpdateHint::kSetup);
+}
+
+// --- export ----------------------------------------------------------------------------------------
+
+void CKavDoc::OnExportData()
+{
+    CExportDataChoice choice;
+    // The export says where it went: the dialog is gone by then.
+    if (DocumentDialogs().RunExportData(*this, choice) && ExportData(choice))
+        ShowStatusMessage("Exported " + choice.data + " to " + choice.path + " (" + choice.format + ")", true);
+}
+
+bool CKavDoc::ExportData(const CExportDataChoice& choice)
+{
+    if (choice.data == "NEA Noise results") {
+        const auto* nea = m_processing.results ? m_processing.results->GetBlockAs<CNeaNoiseResults>(EResultsRecordBlock::NeaNoise) : nullptr;
+        if (!nea) {
+            ShowMessage(LoadStringResource(kTextNoNeaNoiseResults));
+            return false;
+        }
+        return nea->ExportToDelimitedAscii(choice.path);
+    }
+    if (choice.data == "Signal Interferogram" && choice.format == "Delimited ASCII text") {
+        if (!m_spectra.signalInterferogram)
+            return false;
+        const CProcessingSourceParameters& parameters = m_spectra.signalInterferogram->GetSourceParameters();
+        if (parameters.GetFullScaleCount() == 0) {
+            ShowMessage("The interferogram's full scale count is 0: its points cannot be written as counts.");
+            return false;
+        }
+        const double voltsPerCount =
+            static_cast<double>(parameters.GetFullScaleVoltage()) / static_cast<double>(parameters.GetFullScaleCount());
+        if (voltsPerCount == 0.0 || !std::isfinite(voltsPerCount)) {
+            ShowMessage("The interferogram's full scale voltage is 0: its points cannot be written as counts.");
+            return false;
+        }
+        const CFloatArray& buffer = m_spectra.signalInterferogram->GetCollectionBuffer();
+        const int n = parameters.GetPointCount();
+        std::string text;
+        text.reserve(static_cast<size_t>(std::max(n, 0)) * 16);
+        for (int i = 0; i < n && i < CInterferogram::kBufferSize; ++i) {
+            const long long counts = std::llround(static_cast<double>(buffer.GetData()[i]) / voltsPerCount);
+            text += std::to_string(i + 1) + ", " + std::to_string(counts) + "\n";
+        }
+        if (!WriteFileAtomically(choice.path, text)) {
+            ShowMessage("Error opening file " + choice.path + ", " + GetSystemErrorText(errno));
+            return false;
+        }
+        return true;
+    }
+    struct Choice {
+        const char* name;
+        CSpectrum* object;
+        CSpectrum* timeSource;
+    };
+    CSpectrum* backgroundInterferogram =
+        m_profile.kind == kBackgroundDocument ? m_spectra.signalInterferogram.get() : m_spectra.backgroundInterferogram.get();
+    const Choice choices[] = {
+        {"Signal Interferogram", m_spectra.signalInterferogram.get(), m_spectra.signalInterferogram.get()},
+        {"Background Interferogram", backgroundInterferogram, m_spectra.backgroundInterferogram.get()},
+        {"Transmittance", m_spectra.transmittance.get(), m_spectra.processingSource},
+        {"Absorbance", m_spectra.absorbance.get(), m_spectra.processingSource},
+        {"Signal Single Beam", m_spectra.signalSingleBeam.get(), m_spectra.processingSource},
+        {"Background Single Beam", m_spectra.backgroundSingleBeam.get(), m_spectra.backgroundSingleBeam.get()},
+    };
+    const Choice* chosen = nullptr;
+    for (const Choice& c : choices)
+        if (choice.data == c.name)
+            chosen = &c;
+    if (!chosen || !chosen->object)
+        return false;
+    {
+        CKavFile test;
+        CFileException error;
+        if (!test.Open(choice.path, CFile::modeCreate | CFile::modeWrite, &error)) {
+            ShowMessage("Error occurred opening file " + choice.path);
+            return false;
+        }
+        test.Abort();
+    }
+    const int type = choice.format == "Grams for Macintosh" ? 1 : choice.format == "LabCalc" ? 0 : 2;
+    CSpectrum* timeSource = chosen->timeSource ? chosen->timeSource : chosen->object;
+    const int64_t time = UtcToWallClockForData(timeSource->GetTime(), timeSource->GetSourceParameters());
+    bool written = false;
+    if (chosen->object == m_spectra.backgroundSingleBeam.get()) {
+        written = CSpcWriter::ExportSpectrum(chosen->object, choice.path, type);
+    } else if (chosen->object->GetSampleArray()) {
+        written = CSpcWriter::WriteInterferogram(*chosen->object, choice.path, time, type);
+    } else {
+        const CSpectrum* source = m_spectra.processingSource ? m_spectra.processingSource : chosen->object;
+        written = CSpcWriter::WriteSpectrum(chosen->object, choice.path, type, time,
+                                            source->GetScanHeader().GetScansCoAdded(),
+                                            source->GetSourceParameters().GetMemoLine1());
+    }
+    if (!written)
+        ShowMessage("Conversion of file failed.");
+    return written;
+}

@@ -1,0 +1,27 @@
+#include "app/document/document_processing.h"
+
+#include "analysis/alarms/mol_track.h"
+#include "core/results/result_hdr.h"
+#include "core/results/results.h"
+#include "core/util/kav_file.h"
+#include "devices/diagnostics/cal_gas.h"
+#include "devices/diagnostics/peak_amplitude_search.h"
+#include "processing/execution/algorithms_execution.h"
+#include "reports/averaging/mol_avg_ptr_class.h"
+
+CDocumentProcessing::CDocumentProcessing()
+    : resultsFile(std::make_unique<CKavFile>()),
+      resultHdr(std::make_unique<CResultHdr>()),
+      algorithmsExecution(std::make_unique<CAlgorithmsExecution>()),
+      averaging(std::make_unique<CMolAvgPtrClass>()),
+      calGas(std::make_unique<CCalGas>()),
+      peakAmplitudeSearch(std::make_unique<CFtirPeakAmplitudeSearchData>())
+{
+}
+
+CDocumentProcessing::~CDocumentProcessing() = default;
+
+bool CDocumentProcessing::ReadResultsRecord(int frame)
+{
+    return results && resultsFile->IsOpen() && results->ReadFrame(*resultsFile, frame);
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The processing objects of a data document: the algorithms that process a frame, the results
+// file with its header and the current frame's record, the alarm tracker, the concentration
+// averaging, the calibration gas and the FTIR peak amplitude search.
+
+#include <memory>
+
+class CAlgorithmsExecution;
+class CCalGas;
+class CFtirPeakAmplitudeSearchData;
+class CKavFile;
+class CMolAvgPtrClass;
+class CMolTrack;
+class CResultHdr;
+class CResults;
+
+class CDocumentProcessing {
+public:
+    CDocumentProcessing();
+    ~CDocumentProcessing();
+    CDocumentProcessing(const CDocumentProcessing&) = delete;
+    CDocumentProcessing& operator=(const CDocumentProcessing&) = delete;
+
+    // Reads the frame's record into results from the open results file.
+    bool ReadResultsRecord(int frame);
+
+    std::unique_ptr<CKavFile> resultsFile;
+    std::unique_ptr<CResultHdr> resultHdr;
+    // The current frame's record (none before the document has results).
+    std::unique_ptr<CResults> results;
+    std::unique_ptr<CAlgorithmsExecution> algorithmsExecution;
+    std::unique_ptr<CMolTrack> alarmTracker;
+    std::unique_ptr<CMolAvgPtrClass> averaging;
+    std::unique_ptr<CCalGas> calGas;
+    std::unique_ptr<CFtirPeakAmplitudeSearchData> peakAmplitudeSearch;
+};

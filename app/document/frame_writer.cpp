@@ -1,0 +1,191 @@
+#include "app/document/frame_writer.h"
+
+#include "app/document/document_host.h"
+#include "app/document/document_processing.h"
+#include "app/document/document_texts.h"
+#include "app/document/frame_spectra.h"
+#include "core/results/data_to_save.h"
+#include "core/results/result_hdr.h"
+#include "core/results/results.h"
+#include "core/spectra/ida_file_header.h"
+#include "core/spectra/spectrum.h"
+#include "core/util/kav_file.h"
+#include "core/util/string_printf.h"
+#include "core/util/system_utils.h"
+#include "platform/status_reporting.h"
+#include "platform/string_table.h"
+#include "platform/user_interaction.h"
+
+#include <cstdio>
+#include <utility>
+
+namespace {
+
+// How long the station waits for followers that read a header it rewrites (then it writes).
+constexpr int kHeaderLockWaitMs = 1000;
+
+} // namespace
+
+CFrameWriter::CFrameWriter(IDocumentHost& host, CDocumentProcessing& processing, CFrameSpectra& spectra, CRunLink run)
+    : m_host(host), m_processing(processing), m_spectra(spectra), m_link(std::move(run))
+{
+}
+
+bool CFrameWriter::SaveFrameData(CKavFile& file, CSpectrum& spectrum, const std::string& path, const std::string& label)
+{
+    return SaveFrame(file, spectrum, path, label) != kFrameFailed;
+}
+
+bool CFrameWriter::SaveFrameDataReported(CKavFile& file, CSpectrum& spectrum, const std::string& path,
+                                    const std::string& label)
+{
+    return SaveFrame(file, spectrum, path, label) == kFrameWritten;
+}
+
+CFrameWriter::FrameSave CFrameWriter::SaveFrame(CKavFile& file, CSpectrum& spectrum, const std::string& path,
+                                      const std::string& label)
+{
+    if (!CheckDiskSpace(path)) {
+        ShowStatusMessage(StringPrintf("Frame %d: Insufficient disk space to save ", m_link.currentFrame()) + label, true);
+        return kFrameSkipped;
+    }
+    uint64_t end = 0;
+    try {
+        end = file.SeekToEnd();
+    } catch (const CFileException& error) {
+        ShowFileIoError(kTextSeekEnd, path, error.m_cause);
+        return kFrameFailed;
+    }
+    bool written = false;
+    try {
+        written = spectrum.WriteFrame(file, path);
+    } catch (const CFileException&) {
+        written = false;
+    }
+    if (!written) {
+        // A frame cut short would shift every later frame: the file goes back to its whole
+        // frames.
+        try {
+            file.SetLength(end);
+        } catch (const CFileException&) {
+            // The failed write is reported just below; a file that cannot be cut back keeps its tail.
+        }
+        ShowMessage("Error writing " + label + " data");
+        m_link.stop("Stop since writing spectrum data failed");
+        return kFrameFailed;
+    }
+    try {
+        file.SeekToBegin();
+    } catch (const CFileException& error) {
+        ShowFileIoError(kTextSeekBegin, path, error.m_cause);
+        return kFrameFailed;
+    }
+    bool header = false;
+    try {
+        CFileRangeLock lock(file, 0, CIntFileHdr::kSize, true, kHeaderLockWaitMs);
+        header = spectrum.WriteSourceHeader(file, path);
+    } catch (const CFileException&) {
+        header = false;
+    }
+    if (!header) {
+        ShowMessage("Error writing frame independent parameters");
+        return kFrameFailed;
+    }
+    FlushOutputFile(file);
+    m_link.modified();
+    return kFrameWritten;
+}
+
+bool CFrameWriter::SaveFrameResults()
+{
+    const std::string path = m_processing.resultsFile->GetFileName();
+    if (!CheckDiskSpace(path)) {
+        ShowStatusMessage(StringPrintf("Frame %d: Insufficient disk space to save results", m_link.currentFrame()), true);
+        return true;
+    }
+    CKavFile& file = *m_processing.resultsFile;
+    try {
+        file.SeekToEnd();
+    } catch (const CFileException& error) {
+        ShowFileIoError(kTextSeekEnd, path, error.m_cause);
+        return false;
+    }
+    if (!m_processing.results->WriteRecord(file)) {
+        ShowMessage(LoadStringResource(kTextWritingResults) + "\n\n" + path);
+        m_link.stop("Stop since writing results failed");
+        return false;
+    }
+    if (m_processing.resultHdr->GetRecordSize() == 0)
+        m_processing.resultHdr->SetRecordSize(m_processing.results->GetFileRecordSize());
+    m_processing.resultHdr->SetRecordCount(m_processing.resultHdr->GetRecordCount() + 1);
+    if (m_spectra.processingSource)
+        m_processing.resultHdr->SetProcessingSourceParameters(m_spectra.processingSource->GetSourceParameters());
+    try {
+        file.SeekToBegin();
+    } catch (const CFileException& error) {
+        ShowFileIoError(kTextSeekBegin, path, error.m_cause);
+        return false;
+    }
+    // Followers read the header under a read lock: they never see it half rewritten.
+    bool headerWritten = false;
+    {
+        CFileRangeLock lock(file, 0, static_cast<uint64_t>(m_processing.resultHdr->GetSize()), true, kHeaderLockWaitMs);
+        headerWritten = m_processing.resultHdr->Write(file);
+    }
+    if (!headerWritten) {
+        ShowMessage(LoadStringResource(kTextWritingResultsHeader));
+        return false;
+    }
+    FlushOutputFile(file);
+    m_link.modified();
+    return true;
+}
+
+void CFrameWriter::FlushOutputFile(CKavFile& file)
+{
+    // A live frame goes to the disk at once; a file run, which can be run again, flushes at
+    // most once a second and at its end (the writes themselves keep their order either way).
+    const auto now = std::chrono::steady_clock::now();
+    if (!m_link.isLive() && now - m_lastFlush < std::chrono::seconds(1)) {
+        m_bFlushPending = true;
+        return;
+    }
+    try {
+        file.Flush();
+    } catch (const CFileException&) {
+        // A failed flush leaves the data in the file's buffer; the next write or the close reports.
+    }
+    m_lastFlush = now;
+}
+
+void CFrameWriter::FlushPendingOutputFiles()
+{
+    if (!m_bFlushPending)
+        return;
+    m_bFlushPending = false;
+    auto flush = [](CKavFile* file) {
+        if (file && file->IsOpen()) {
+            try {
+                file->Flush();
+            } catch (const CFileException&) {
+                // As above: the next write or the close reports a file that cannot be written.
+            }
+        }
+    };
+    flush(m_processing.resultsFile.get());
+    for (int kind = kSaveInterferogram; kind <= kSaveTransmittance; ++kind)
+        if (CSpectrum* spectrum = m_spectra.GetKindSpectrum(kind))
+            flush(spectrum->GetFile());
+    m_lastFlush = std::chrono::steady_clock::now();
+}
+
+bool CFrameWriter::CheckDiskSpace(const std::string& path)
+{
+    uint64_t freeBytes = 0, totalBytes = 0;
+    if (!GetDiskSpace(path, freeBytes, totalBytes)) {
+        // A disk that cannot be asked is not taken for full: the write itself reports.
+        return true;
+    }
+    const auto low = static_cast<uint64_t>(static_cast<double>(totalBytes) * 0.05);
+    return m_host.SetDriveState(path, freeBytes, low, kDiskFullBytes) != kDriveSpaceFull;
+}

@@ -1,0 +1,56 @@
+#pragma once
+// Writes a data document's frames to its output files: a spectrum frame to its data file, the
+// results record to the results file, each with its header rewritten after it, while the disk
+// has room. A file run flushes at most once a second and at its end; a live frame at once.
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class CDocumentProcessing;
+class CFrameSpectra;
+class CKavFile;
+class CSpectrum;
+class IDocumentHost;
+
+class CFrameWriter {
+public:
+    // Disk thresholds: 5 % of the disk is low, 500000 bytes is full.
+    static constexpr uint64_t kDiskFullBytes = 500000;
+    enum FrameSave { kFrameWritten, kFrameSkipped, kFrameFailed };
+
+    // What the writer asks of the document's run.
+    struct CRunLink {
+        std::function<int()> currentFrame;
+        // The frames come from the FTIR (not from a file).
+        std::function<bool()> isLive;
+        // Stops the run for the reason (reported).
+        std::function<void(const std::string& reason)> stop;
+        std::function<void()> modified;
+    };
+
+    CFrameWriter(IDocumentHost& host, CDocumentProcessing& processing, CFrameSpectra& spectra, CRunLink run);
+
+    // A frame written or skipped for a full disk (true), or failed.
+    bool SaveFrameData(CKavFile& file, CSpectrum& spectrum, const std::string& path, const std::string& label);
+    // A frame written (true), or skipped or failed.
+    bool SaveFrameDataReported(CKavFile& file, CSpectrum& spectrum, const std::string& path, const std::string& label);
+    // The frame's outcome: written, skipped for a full disk (the run goes on), failed.
+    FrameSave SaveFrame(CKavFile& file, CSpectrum& spectrum, const std::string& path, const std::string& label);
+    bool SaveFrameResults();
+    // False when the path's disk is full (the host shows the drive's state).
+    bool CheckDiskSpace(const std::string& path);
+    // The flushes a file run left for later, done now (the end of a run, a stop).
+    void FlushPendingOutputFiles();
+
+private:
+    void FlushOutputFile(CKavFile& file);
+
+    IDocumentHost& m_host;
+    CDocumentProcessing& m_processing;
+    CFrameSpectra& m_spectra;
+    CRunLink m_link;
+    std::chrono::steady_clock::time_point m_lastFlush{};
+    bool m_bFlushPending = false;
+};
