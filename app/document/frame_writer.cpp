@@ -37,13 +37,13 @@ bool CFrameWriter::SaveFrameData(CKavFile& file, CSpectrum& spectrum, const std:
 }
 
 bool CFrameWriter::SaveFrameDataReported(CKavFile& file, CSpectrum& spectrum, const std::string& path,
-                                    const std::string& label)
+                                         const std::string& label)
 {
     return SaveFrame(file, spectrum, path, label) == kFrameWritten;
 }
 
 CFrameWriter::FrameSave CFrameWriter::SaveFrame(CKavFile& file, CSpectrum& spectrum, const std::string& path,
-                                      const std::string& label)
+                                                const std::string& label)
 {
     if (!CheckDiskSpace(path)) {
         ShowStatusMessage(StringPrintf("Frame %d: Insufficient disk space to save ", m_link.currentFrame()) + label, true);

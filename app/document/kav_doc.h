@@ -9,23 +9,24 @@
 // The document mediates between parts that each keep their own state: the run state and the
 // tick timer (document_run_state.h), what kind of document it is and where its frames come
 // from (document_profile.h), the spectra of the current frame (frame_spectra.h), the
-// processing objects and the results file (document_processing.h), the histories and summaries
-// (results_histories.h), the processing of a frame (frame_processing.h) and the writer of
-// frames to the output files (frame_writer.h). Its live
-// collection (live/) and the following of another station (app/remote) are parts installed as
-// seams (document_seams.h) that reach it through its public interface.
+// processing objects and the results file (document_processing.h), the histories and
+// summaries (results_histories.h), the processing of a frame (frame_processing.h) and the
+// writer of frames to the output files (frame_writer.h). Its live collection (live/) and the
+// following of another station (app/remote) are installed as seams (document_seams.h) and
+// reach it through its public interface and these parts.
 //
 // The run loop (Start, Stop, Step, Backstep, Fast Forward, Rewind, End and the playback step)
-// is in document_run_control.cpp; opening files in document_opening.cpp; the setup commands and the preparation of processing in
-// document_setup.cpp; the output files, their commit scheme and rollover in output_files.cpp;
-// the averages and history windows in results_histories.cpp; gas calibration and export in
-// document_export.cpp; the commands by id in document_commands.cpp.
+// is in document_run_control.cpp; opening files in document_opening.cpp; the setup commands
+// and the preparation of processing in document_setup.cpp; the output files, their commit
+// scheme and rollover in output_files.cpp; the averages and history windows in
+// results_histories.cpp; gas calibration and export in document_export.cpp; the commands by
+// id in document_commands.cpp.
 
 #include "app/document/document_event_target.h"
 #include "app/document/document_host.h"
-#include "app/document/document_run_state.h"
 #include "app/document/document_processing.h"
 #include "app/document/document_profile.h"
+#include "app/document/document_run_state.h"
 #include "app/document/document_seams.h"
 #include "app/document/frame_processing.h"
 #include "app/document/frame_spectra.h"
@@ -357,7 +358,6 @@ public:
     void OnShowHistoryWindow(unsigned commandId);
 
 private:
-
     // Run control helpers.
     void PlaybackStep();
     void ProcessDataFileStep();

@@ -272,7 +272,7 @@ bool CResultsHistories::LoadResultsHistory()
 }
 
 bool CResultsHistories::AddLibrarySearchResultsToHistory(const std::vector<std::string>& wanted, int frame,
-                                               const CResults* results, CConcentrationHistory* history)
+                                                         const CResults* results, CConcentrationHistory* history)
 {
     if (!results || !history || results->GetValid() == 0)
         return false;
