@@ -405,10 +405,30 @@ bool CKavDoc::OpenNewFile(const std::string& path)
     case kCollectionDocument: {
         if (!CreateSourceSpectrum(m_nDocumentType))
             return false;
-        if (!path.empty() && !OpenSpectrumFileOf(*m_pProcessingSource, path, kCreate))
-            return false;
         m_pProcessingSource->GetSourceParameters().SetFilePath(path);
         m_pProcessingSource->GetSourceParameters().SetTimeZoneFromSystem();
+        // The data file appears with its header or not at all; the start of the run writes the
+        // header again with its start time.
+        if (!path.empty()) {
+            CKavFile& file = *m_pProcessingSource->GetFile();
+            CFileException error;
+            if (!OpenForCreation(file, path, kCreate, &error)) {
+                ShowFileIoErrorText("Error occurred opening file ", path, error.m_cause);
+                return false;
+            }
+            bool header = false;
+            try {
+                header = m_pProcessingSource->WriteHeaderToFile();  // says itself what failed
+            } catch (const CFileException& failed) {
+                ShowFileIoErrorText("Error writing file header.", path, failed.m_cause);
+            }
+            if (!header || !CommitCreation(file, kCreate, &error)) {
+                if (header)
+                    ShowFileIoErrorText("Error occurred opening file ", path, error.m_cause);
+                AbandonCreation(file);
+                return false;
+            }
+        }
         UpdateTitle();
         return true;
     }
