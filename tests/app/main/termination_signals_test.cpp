@@ -183,6 +183,7 @@ TEST(TerminationSignals, SigtermOrAWindowCloseEndTheProgramWithinTwoSecondsDurin
             QThread::msleep(20);
         }
         ASSERT_NE(log.find(loading), std::string::npos) << log << process.readAllStandardError().toStdString();
+        QThread::msleep(500);  // well into the load (some thousand records a second)
         ::kill(static_cast<pid_t>(process.processId()), route.signal);
         QElapsedTimer closing;
         closing.start();
@@ -192,8 +193,13 @@ TEST(TerminationSignals, SigtermOrAWindowCloseEndTheProgramWithinTwoSecondsDurin
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
         log = StatusLog(box.Dir());
-        // The load was cut short, not finished before the request came.
-        EXPECT_NE(log.find("Loading the history of " + results + " was cancelled after "), std::string::npos) << log;
+        // The load was cut short between two records, not finished before the request came.
+        const std::string cancelled = "Loading the history of " + results + " was cancelled after ";
+        const size_t at = log.find(cancelled);
+        ASSERT_NE(at, std::string::npos) << log;
+        const int read = std::atoi(log.c_str() + at + cancelled.size());
+        EXPECT_GT(read, 0) << log;
+        EXPECT_LT(read, kRecords) << log;
         if (route.said) EXPECT_NE(log.find(route.said), std::string::npos) << log;
         EXPECT_EQ(Digest(results), before) << "the results file was changed";
         EXPECT_TRUE(QDir(QString::fromStdString(box.Dir())).entryList({"*.creating", ".*.creating"}, QDir::Files | QDir::Hidden).isEmpty());
