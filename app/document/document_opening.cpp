@@ -46,6 +46,31 @@ std::string DoesNotContain(const std::string& path, const char* kinds)
     return "File " + path + " does not contain " + kinds + " data.";
 }
 
+// A new data file appears with its header or not at all (a crash before its header would leave
+// a file no reader takes); the start of the run writes the header again with its start time.
+bool CreateDataFileWithHeader(CSpectrum& spectrum, const std::string& path)
+{
+    CKavFile& file = *spectrum.GetFile();
+    CFileException error;
+    if (!OpenForCreation(file, path, kCreate, &error)) {
+        ShowFileIoErrorText("Error occurred opening file ", path, error.m_cause);
+        return false;
+    }
+    bool header = false;
+    try {
+        header = spectrum.WriteHeaderToFile();  // says itself what failed
+    } catch (const CFileException& failed) {
+        ShowFileIoErrorText("Error writing file header.", path, failed.m_cause);
+    }
+    if (!header || !CommitCreation(file, kCreate, &error)) {
+        if (header)
+            ShowFileIoErrorText("Error occurred opening file ", path, error.m_cause);
+        AbandonCreation(file);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool CKavDoc::GetFileSourceKind(const std::string& path, int& kind, CFileException* error, bool alwaysOpen)
@@ -407,28 +432,8 @@ bool CKavDoc::OpenNewFile(const std::string& path)
             return false;
         m_pProcessingSource->GetSourceParameters().SetFilePath(path);
         m_pProcessingSource->GetSourceParameters().SetTimeZoneFromSystem();
-        // The data file appears with its header or not at all; the start of the run writes the
-        // header again with its start time.
-        if (!path.empty()) {
-            CKavFile& file = *m_pProcessingSource->GetFile();
-            CFileException error;
-            if (!OpenForCreation(file, path, kCreate, &error)) {
-                ShowFileIoErrorText("Error occurred opening file ", path, error.m_cause);
-                return false;
-            }
-            bool header = false;
-            try {
-                header = m_pProcessingSource->WriteHeaderToFile();  // says itself what failed
-            } catch (const CFileException& failed) {
-                ShowFileIoErrorText("Error writing file header.", path, failed.m_cause);
-            }
-            if (!header || !CommitCreation(file, kCreate, &error)) {
-                if (header)
-                    ShowFileIoErrorText("Error occurred opening file ", path, error.m_cause);
-                AbandonCreation(file);
-                return false;
-            }
-        }
+        if (!path.empty() && !CreateDataFileWithHeader(*m_pProcessingSource, path))
+            return false;
         UpdateTitle();
         return true;
     }
@@ -460,25 +465,9 @@ bool CKavDoc::OpenNewFile(const std::string& path)
             }
             m_pProcessingSource = m_pSignalInterferogram.get();
             m_pProcessingSource->GetSourceParameters().SetTimeZoneFromSystem();
-            if (m_DataToSave.IsKindSaved(kSaveInterferogram)) {
-                // The data file too appears with its header or not at all.
-                CKavFile& dataFile = *m_pProcessingSource->GetFile();
-                CFileException error;
-                if (!OpenForCreation(dataFile, m_strSourceDataPath, kCreate, &error)) {
-                    ShowFileIoErrorText("Error occurred opening file ", m_strSourceDataPath, error.m_cause);
-                    return false;
-                }
-                bool header = false;
-                try {
-                    header = m_pProcessingSource->WriteHeaderToFile() && CommitCreation(dataFile, kCreate, &error);
-                } catch (const CFileException&) {
-                    header = false;
-                }
-                if (!header) {
-                    AbandonCreation(dataFile);
-                    return false;
-                }
-            }
+            if (m_DataToSave.IsKindSaved(kSaveInterferogram) &&
+                !CreateDataFileWithHeader(*m_pProcessingSource, m_strSourceDataPath))
+                return false;
             m_pProcessingSource->GetSourceParameters().SetFilePath(m_strSourceDataPath);
             UpdateTitle();
             return true;
