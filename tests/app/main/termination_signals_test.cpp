@@ -16,6 +16,7 @@
 
 #include <csignal>
 #include <fstream>
+#include <iostream>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -190,6 +191,7 @@ TEST(TerminationSignals, SigtermOrAWindowCloseEndTheProgramWithinTwoSecondsDurin
         ASSERT_TRUE(process.waitForFinished(30000)) << process.readAllStandardError().toStdString();
         const qint64 took = closing.elapsed();
         EXPECT_LT(took, 2000) << "ms from the request to the end";
+        std::cout << route.name << ": the program ended " << took << " ms after the request\n";
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
         log = StatusLog(box.Dir());
