@@ -106,9 +106,62 @@ const char* DescribeFileKind(EFileKind kind)
     return "not a file";
 }
 
-std::string CheckRegularFile(const std::string& path)
+namespace {
+
+// Made on first use: the program installs its test before main runs.
+struct SBoundedLookSeams {
+    std::mutex mutex;
+    std::function<bool(const std::string&)> mayHang;
+    std::function<EFileKind(const std::string&)> workerLook;
+};
+SBoundedLookSeams& BoundedLookSeams()
 {
-    const EFileKind kind = GetFileKind(path);
+    static SBoundedLookSeams seams;
+    return seams;
+}
+
+} // namespace
+
+void SetPathMayHangTest(std::function<bool(const std::string&)> mayHang)
+{
+    std::lock_guard<std::mutex> lock(BoundedLookSeams().mutex);
+    BoundedLookSeams().mayHang = std::move(mayHang);
+}
+
+bool MayPathHang(const std::string& path)
+{
+    std::function<bool(const std::string&)> mayHang;
+    {
+        std::lock_guard<std::mutex> lock(BoundedLookSeams().mutex);
+        mayHang = BoundedLookSeams().mayHang;
+    }
+    return mayHang && mayHang(path);
+}
+
+void SetWorkerFileLook(std::function<EFileKind(const std::string&)> look)
+{
+    std::lock_guard<std::mutex> lock(BoundedLookSeams().mutex);
+    BoundedLookSeams().workerLook = std::move(look);
+}
+
+EFileKind GetFileKindBounded(const std::string& path)
+{
+    if (!MayPathHang(path)) return GetFileKind(path);
+    std::function<EFileKind(const std::string&)> look;
+    {
+        std::lock_guard<std::mutex> lock(BoundedLookSeams().mutex);
+        look = BoundedLookSeams().workerLook;
+    }
+    return GetFileKindWithin(path, kNetworkAnswerMs, look ? look : GetFileKind);
+}
+
+std::string WhyNotARegularFile(const std::string& path, EFileKind kind)
+{
+    if (kind == EFileKind::NoAnswer)
+        return path + " did not answer within " + std::to_string(kNetworkAnswerMs / 1000) +
+               " s (a network share that does not respond).";
     if (kind == EFileKind::Regular || kind == EFileKind::Missing) return {};
     return path + " is not a regular file (it is " + DescribeFileKind(kind) + ").";
 }
+
+std::string CheckRegularFile(const std::string& path) { return WhyNotARegularFile(path, GetFileKindBounded(path)); }

@@ -28,6 +28,21 @@ EFileKind GetFileKindWithin(const std::string& path, int timeoutMs,
 // "a FIFO", "a device", "a folder", ...
 const char* DescribeFileKind(EFileKind kind);
 
-// Empty when the path names a regular file or nothing at all (the caller's open then says it
-// is missing); else "<path> is not a regular file (it is a FIFO)."
+// How long a path that may hang (on a network share) may take to answer an open.
+constexpr int kNetworkAnswerMs = 5000;
+// Which paths may hang: the program installs its mount table's answer (network file systems);
+// with none installed no path does. An empty function restores that.
+void SetPathMayHangTest(std::function<bool(const std::string&)> mayHang);
+bool MayPathHang(const std::string& path);
+// What the path names; a path that may hang is looked at on a worker (GetFileKindWithin,
+// kNetworkAnswerMs), so every open that checks first is bounded the same way.
+EFileKind GetFileKindBounded(const std::string& path);
+// Tests stand in for the worker's look (a share that never answers); empty restores GetFileKind.
+void SetWorkerFileLook(std::function<EFileKind(const std::string&)> look);
+
+// Why the path cannot be opened as a file: "<path> is not a regular file (it is a FIFO).", "<path>
+// did not answer within 5 s (...)"; empty when it names a regular file or nothing at all (the
+// caller's open then says it is missing).
+std::string WhyNotARegularFile(const std::string& path, EFileKind kind);
+// WhyNotARegularFile of GetFileKindBounded.
 std::string CheckRegularFile(const std::string& path);

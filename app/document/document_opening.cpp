@@ -46,6 +46,31 @@ std::string DoesNotContain(const std::string& path, const char* kinds)
     return "File " + path + " does not contain " + kinds + " data.";
 }
 
+// A new data file appears with its header or not at all (a crash before its header would leave
+// a file no reader takes); the start of the run writes the header again with its start time.
+bool CreateDataFileWithHeader(CSpectrum& spectrum, const std::string& path)
+{
+    CKavFile& file = *spectrum.GetFile();
+    CFileException error;
+    if (!OpenForCreation(file, path, kCreate, &error)) {
+        ShowFileIoErrorText("Error occurred opening file ", path, error.m_cause);
+        return false;
+    }
+    bool header = false;
+    try {
+        header = spectrum.WriteHeaderToFile();  // says itself what failed
+    } catch (const CFileException& failed) {
+        ShowFileIoErrorText("Error writing file header.", path, failed.m_cause);
+    }
+    if (!header || !CommitCreation(file, kCreate, &error)) {
+        if (header)
+            ShowFileIoErrorText("Error occurred opening file ", path, error.m_cause);
+        AbandonCreation(file);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool CKavDoc::GetFileSourceKind(const std::string& path, int& kind, CFileException* error, bool alwaysOpen)
@@ -407,10 +432,10 @@ bool CKavDoc::OpenNewFile(const std::string& path)
     case kCollectionDocument: {
         if (!CreateSourceSpectrum(m_profile.kind))
             return false;
-        if (!path.empty() && !OpenSpectrumFileOf(*m_spectra.processingSource, path, kCreate))
-            return false;
         m_spectra.processingSource->GetSourceParameters().SetFilePath(path);
         m_spectra.processingSource->GetSourceParameters().SetTimeZoneFromSystem();
+        if (!path.empty() && !CreateDataFileWithHeader(*m_spectra.processingSource, path))
+            return false;
         UpdateTitle();
         return true;
     }
@@ -442,25 +467,9 @@ bool CKavDoc::OpenNewFile(const std::string& path)
             }
             m_spectra.processingSource = m_spectra.signalInterferogram.get();
             m_spectra.processingSource->GetSourceParameters().SetTimeZoneFromSystem();
-            if (m_DataToSave.IsKindSaved(kSaveInterferogram)) {
-                // The data file too appears with its header or not at all.
-                CKavFile& dataFile = *m_spectra.processingSource->GetFile();
-                CFileException error;
-                if (!OpenForCreation(dataFile, m_profile.sourceDataPath, kCreate, &error)) {
-                    ShowFileIoErrorText("Error occurred opening file ", m_profile.sourceDataPath, error.m_cause);
-                    return false;
-                }
-                bool header = false;
-                try {
-                    header = m_spectra.processingSource->WriteHeaderToFile() && CommitCreation(dataFile, kCreate, &error);
-                } catch (const CFileException&) {
-                    header = false;
-                }
-                if (!header) {
-                    AbandonCreation(dataFile);
-                    return false;
-                }
-            }
+            if (m_DataToSave.IsKindSaved(kSaveInterferogram) &&
+                !CreateDataFileWithHeader(*m_spectra.processingSource, m_profile.sourceDataPath))
+                return false;
             m_spectra.processingSource->GetSourceParameters().SetFilePath(m_profile.sourceDataPath);
             UpdateTitle();
             return true;

@@ -22,6 +22,7 @@
 #include "core/util/float_array.h"
 #include "core/util/kav_file.h"
 #include "platform/atomic_file.h"
+#include "platform/long_work.h"
 #include "platform/status_reporting.h"
 #include "platform/stop_request.h"
 #include "platform/string_table.h"
@@ -38,6 +39,7 @@
 #include <cerrno>
 #include <cmath>
 #include <new>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -107,11 +109,13 @@ int RecordsToLoad(CKavFile& file, const CResultHdr& header, const CResults* resu
 
 // A load over the stored records: the window keeps being painted and takes a close or a
 // termination signal (events are let through every 100 ms), and the load ends between two
-// records once the program is asked to end or the work is cancelled. While it runs the
-// document counts as processing, so a close of the main window waits for it to return.
+// records once the program is asked to end or the work is cancelled (the main window closing,
+// or the Cancel of the progress box a long load shows). While it runs the document counts as
+// processing, so a close of the main window waits for it to return.
 class CLoadGuard {
 public:
-    explicit CLoadGuard(int& processingDepth) : m_depth(processingDepth)
+    CLoadGuard(int& processingDepth, const std::string& caption, int records)
+        : m_depth(processingDepth), m_work(caption, records, "records")
     {
         ++m_depth;
         ClearLongWorkCancel();
@@ -120,20 +124,36 @@ public:
     CLoadGuard(const CLoadGuard&) = delete;
     CLoadGuard& operator=(const CLoadGuard&) = delete;
 
-    bool KeepLoading()
+    // done: the records read so far.
+    bool KeepLoading(int done)
     {
         const auto now = std::chrono::steady_clock::now();
         if (now - m_lastPump >= std::chrono::milliseconds(100)) {
             m_lastPump = now;
             UserInteraction().PumpMessages();
         }
-        return !IsProgramStopRequested() && !IsLongWorkCancelled();
+        m_ended = !m_work.Continue(done);
+        return !m_ended;
     }
+    // The load ended before its last record (cancelled, or the program ending).
+    bool Ended() const { return m_ended; }
 
 private:
     int& m_depth;
+    CLongWork m_work;
     std::chrono::steady_clock::time_point m_lastPump{};  // the first check lets events through
+    bool m_ended = false;
 };
+
+// Said once when a load ended early. A history or a summary drops what was read, so that
+// nothing shows part of the run as if it were all of it, and the next request loads it again.
+void SayLoadEnded(const std::string& what, const std::string& path, int read, int count,
+                  const char* kept = "nothing of it is kept")
+{
+    ShowStatusMessage(what + " of " + path + " was cancelled after " + std::to_string(read) + " of " +
+                          std::to_string(count) + " records: " + kept + ".",
+                      true);
+}
 
 } // namespace
 
@@ -249,10 +269,12 @@ bool CResultsHistories::LoadResultsHistory()
     }
     const int count = RecordsToLoad(m_records.file(), m_records.header(), m_records.record());
     m_host.BeginWaitCursor();
+    bool ended = false;
     {
-        CLoadGuard guard(m_records.processingDepth());
+        CLoadGuard guard(m_records.processingDepth(), "Loading the history of " + m_records.file().GetFilePath(), count);
         CLoopProgress progress("Loading:", count);
-        for (int frame = 1; frame <= count && guard.KeepLoading(); ++frame) {
+        int frame = 1;
+        for (; frame <= count && guard.KeepLoading(frame - 1); ++frame) {
             if (!m_records.readRecord(frame)) {
                 m_host.EndWaitCursor();
                 return false;
@@ -265,10 +287,20 @@ bool CResultsHistories::LoadResultsHistory()
             }
             progress.Advance();
         }
+        if (guard.Ended()) {
+            ended = true;
+            if (fillHistory)
+                m_pHistory.reset();
+            if (fillSummaries) {
+                m_pSummaryA = std::make_unique<CConcentrationResultsSummary>();
+                m_pSummaryB = std::make_unique<CConcentrationResultsSummary>();
+            }
+            SayLoadEnded("Loading the history", m_records.file().GetFilePath(), frame - 1, count);
+        }
     }
     m_records.reReadCurrentFrame();
     m_host.EndWaitCursor();
-    return true;
+    return !ended;
 }
 
 bool CResultsHistories::AddLibrarySearchResultsToHistory(const std::vector<std::string>& wanted, int frame,
@@ -323,11 +355,13 @@ bool CResultsHistories::LoadLibrarySearchHistory(bool& changed)
 
     std::vector<std::string> detected;
     m_host.BeginWaitCursor();
-    CLoadGuard guard(m_records.processingDepth());
+    const std::string caption = "Loading the library search history of " + m_records.file().GetFilePath();
+    std::optional<CLoadGuard> guard(std::in_place, m_records.processingDepth(), caption, count - first + 1);
     std::unique_ptr<CLoopProgress> progress;
     if (first == 1)
         progress = std::make_unique<CLoopProgress>("Loading:", 2 * (count - first + 1));
-    for (int frame = first; frame <= count && guard.KeepLoading(); ++frame) {
+    int frame = first;
+    for (; frame <= count && guard->KeepLoading(frame - first); ++frame) {
         if (!m_records.readRecord(frame)) {
             m_host.EndWaitCursor();
             return false;
@@ -340,6 +374,19 @@ bool CResultsHistories::LoadLibrarySearchHistory(bool& changed)
         if (progress)
             progress->Advance();
     }
+    // Ended before the last record: the history stays as it was (a first load leaves none).
+    const auto endLoad = [&](int read, int of) {
+        if (first == 1)
+            m_pLibrarySearchHistory.reset();
+        changed = false;
+        SayLoadEnded("Loading the library search history", m_records.file().GetFilePath(), read, of);
+        if (m_records.currentFrame() >= 1 && m_records.currentFrame() <= count)
+            m_records.readRecord(m_records.currentFrame());
+        m_host.EndWaitCursor();
+        return false;
+    };
+    if (guard->Ended())
+        return endLoad(frame - first, count - first + 1);
     m_dLibrarySearchMagnitude = magnitude;
     int secondFirst = first;
     if (first > 1)
@@ -348,8 +395,10 @@ bool CResultsHistories::LoadLibrarySearchHistory(bool& changed)
                 secondFirst = 1;
     if (!progress)
         progress = std::make_unique<CLoopProgress>("Loading:", count - secondFirst + 1);
+    guard.reset();
+    guard.emplace(m_records.processingDepth(), caption, count - secondFirst + 1);
     bool result = true;
-    for (int frame = secondFirst; frame <= count && guard.KeepLoading(); ++frame) {
+    for (frame = secondFirst; frame <= count && guard->KeepLoading(frame - secondFirst); ++frame) {
         result = m_records.readRecord(frame) &&
                  AddLibrarySearchResultsToHistory(detected, frame, m_records.record(), &history);
         if (!result)
@@ -357,6 +406,8 @@ bool CResultsHistories::LoadLibrarySearchHistory(bool& changed)
         changed = true;
         progress->Advance();
     }
+    if (guard->Ended())
+        return endLoad(frame - secondFirst, count - secondFirst + 1);
     if (m_records.currentFrame() >= 1 && m_records.currentFrame() <= count)
         m_records.readRecord(m_records.currentFrame());
     m_host.EndWaitCursor();
@@ -379,9 +430,11 @@ bool CResultsHistories::ComputeConcentrationSummaries(int firstFrame, int lastFr
     }
     m_host.BeginWaitCursor();
     {
-        CLoadGuard guard(m_records.processingDepth());
+        CLoadGuard guard(m_records.processingDepth(), "Computing the summaries of " + m_records.file().GetFilePath(),
+                         lastFrame - firstFrame + 1);
         CLoopProgress progress("Computing:", lastFrame - firstFrame + 1);
-        for (int frame = firstFrame; frame <= lastFrame && guard.KeepLoading(); ++frame) {
+        int frame = firstFrame;
+        for (; frame <= lastFrame && guard.KeepLoading(frame - firstFrame); ++frame) {
             if (!m_records.readRecord(frame)) {
                 ShowStatusMessage("Error occurred reading results", true);
                 ShowMessage(LoadStringResource(kTextReadingResults) + "\n" + m_records.file().GetFileName());
@@ -390,6 +443,12 @@ bool CResultsHistories::ComputeConcentrationSummaries(int firstFrame, int lastFr
             AddFrameToConcentrationSummary(frame, m_records.record(), m_pSummaryA.get(), false);
             AddFrameToConcentrationSummary(frame, m_records.record(), m_pSummaryB.get(), true);
             progress.Advance();
+        }
+        if (guard.Ended()) {
+            m_pSummaryA = std::make_unique<CConcentrationResultsSummary>();
+            m_pSummaryB = std::make_unique<CConcentrationResultsSummary>();
+            SayLoadEnded("Computing the summaries", m_records.file().GetFilePath(), frame - firstFrame,
+                         lastFrame - firstFrame + 1);
         }
     }
     m_records.reReadCurrentFrame();
@@ -429,9 +488,11 @@ void CKavDoc::OnCalculateConcentrationAverages()
     const int count = std::max(1, stored);
     m_host.BeginWaitCursor();
     {
-        CLoadGuard guard(m_run.frameProcessingDepth);
+        CLoadGuard guard(m_run.frameProcessingDepth,
+                         "Computing the averages of " + m_processing.resultsFile->GetFilePath(), stored);
         CLoopProgress progress("Computing:", count);
-        for (int frame = 1; frame <= stored && guard.KeepLoading(); ++frame) {
+        int frame = 1;
+        for (; frame <= stored && guard.KeepLoading(frame - 1); ++frame) {
             if (!m_processing.ReadResultsRecord(frame)) {
                 ShowStatusMessage("Error occurred reading results", true);
                 ShowMessage(LoadStringResource(kTextReadingResults) + "\n" + m_processing.resultsFile->GetFileName());
@@ -442,6 +503,9 @@ void CKavDoc::OnCalculateConcentrationAverages()
                                                       &m_Scheduler);
             progress.Advance();
         }
+        if (guard.Ended())
+            SayLoadEnded("Computing the averages", m_processing.resultsFile->GetFilePath(), frame - 1, stored,
+                         "the averages cover the records read");
     }
     ReReadCurrentFrame();
     m_host.EndWaitCursor();
@@ -452,7 +516,11 @@ void CKavDoc::OnShowHistoryWindow(unsigned commandId)
 {
     const bool missing = commandId == ID_WINDOW_LIBRARY_SEARCH_HISTORY ? !m_histories.GetLibrarySearchHistory()
                                                                        : !m_histories.GetConcentrationHistory();
-    if (m_run.playbackMode && missing)
-        m_histories.LoadResultsHistory();
+    // A load that was cancelled shows no window: it would show part of the run.
+    if (m_run.playbackMode && missing) {
+        const bool loadable = IsResultsPlayback();
+        if (!m_histories.LoadResultsHistory() && loadable && !m_histories.GetConcentrationHistory())
+            return;
+    }
     m_host.ShowDocumentWindow(*this, commandId);
 }

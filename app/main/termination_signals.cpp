@@ -5,13 +5,16 @@
 #include "platform/status_reporting.h"
 #include "platform/stop_request.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
+#include <QWindow>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <iostream>
@@ -50,6 +53,26 @@ extern "C" void OnTerminationSignal(int signal)
 }
 
 const char* SignalName(int signal) { return signal == SIGINT ? "SIGINT" : "SIGTERM"; }
+
+extern "C" void OnWindowCloseSignal(int signal)
+{
+    const int saved = errno;
+    const unsigned char number = static_cast<unsigned char>(signal);
+    [[maybe_unused]] const ssize_t written = write(g_signalPipe[1], &number, 1);
+    errno = saved;
+}
+
+// The close event the window system sends the main window for a click on its close button.
+void CloseWindowAsTheWindowSystemDoes()
+{
+    CKavApp* app = CKavApp::Instance();
+    CMainFrame* frame = app ? app->GetMainFrame() : nullptr;
+    if (!frame) return;
+    if (QWindow* window = frame->windowHandle())
+        QCoreApplication::postEvent(window, new QCloseEvent);
+    else
+        QCoreApplication::postEvent(frame, new QCloseEvent);
+}
 
 void CloseOnSignal(int signal)
 {
@@ -96,7 +119,12 @@ bool InstallTerminationSignalHandlers()
     auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
         unsigned char number = 0;
-        while (read(g_signalPipe[0], &number, 1) == 1) CloseOnSignal(number);
+        while (read(g_signalPipe[0], &number, 1) == 1) {
+            if (number == SIGUSR1)
+                CloseWindowAsTheWindowSystemDoes();
+            else
+                CloseOnSignal(number);
+        }
     });
     struct sigaction action {};
     action.sa_handler = OnTerminationSignal;
@@ -108,5 +136,12 @@ bool InstallTerminationSignalHandlers()
     sigaction(SIGALRM, &deadline, nullptr);
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+    if (const char* hook = std::getenv("SORVANE_CLOSE_ON_SIGUSR1"); hook && std::strcmp(hook, "1") == 0) {
+        struct sigaction close {};
+        close.sa_handler = OnWindowCloseSignal;
+        sigemptyset(&close.sa_mask);
+        close.sa_flags = SA_RESTART;
+        sigaction(SIGUSR1, &close, nullptr);
+    }
     return true;
 }

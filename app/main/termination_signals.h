@@ -10,3 +10,7 @@
 // reason on standard error) when the pipe cannot be made; the signals then end the program
 // as they would without handlers.
 bool InstallTerminationSignalHandlers();
+
+// With SORVANE_CLOSE_ON_SIGUSR1=1, SIGUSR1 asks the main window to close as the window system
+// does when its title bar's close button is clicked (a close event to the window): the tests of
+// the whole program close it that way while it works. Without it SIGUSR1 keeps its default.

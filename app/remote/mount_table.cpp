@@ -1,6 +1,8 @@
 #include "app/remote/mount_table.h"
 
 #include "core/util/path_utils.h"
+#include "core/util/registration_at_start.h"
+#include "platform/regular_file.h"
 
 #include <algorithm>
 #include <fstream>
@@ -193,3 +195,11 @@ std::string GetStationComputerName(const std::string& rawPath)
         return mount.source;
     return "Unknown";
 }
+
+bool IsOnNetworkShare(const std::string& path)
+{
+    CMountEntry mount;
+    return path.rfind("//", 0) == 0 || (FindMount(path, mount) && IsNetworkFileSystem(mount.fileSystemType));
+}
+
+SORVANE_REGISTER_AT_START(sorvane_registers_app_remote, [] { SetPathMayHangTest(IsOnNetworkShare); });

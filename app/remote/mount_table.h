@@ -28,6 +28,11 @@ bool FindMount(const std::string& path, CMountEntry& mount);
 // NFS, CIFS/SMB and the other file systems whose files another machine serves.
 bool IsNetworkFileSystem(const std::string& fileSystemType);
 
+// A path another machine serves ("//server/share/...", or on a network mount): its open may
+// hang while the share does not answer. Installed as the program's may-hang test, so the opens
+// of such paths are looked at on a worker with a time-out (platform/regular_file.h).
+bool IsOnNetworkShare(const std::string& path);
+
 // The root of the path: "//server/share/" for a network path, else its mount point with a
 // trailing '/'; empty for an empty or relative path.
 std::string GetMountRoot(const std::string& path);

@@ -1,16 +1,19 @@
 #include "app/remote/remote_document_opener.h"
 
-#include "app/remote/mount_table.h"
 #include "app/remote/remote_access_definition_file.h"
 #include "app/remote/remote_view_collection.h"
 #include "core/results/result_hdr.h"
 #include "core/util/path_utils.h"
+#include "platform/long_work.h"
 #include "platform/regular_file.h"
 #include "platform/status_reporting.h"
+#include "platform/stop_request.h"
 #include "platform/user_interaction.h"
 
 #include <algorithm>
 #include <cctype>
+#include <limits>
+#include <optional>
 
 namespace {
 
@@ -20,32 +23,6 @@ std::string Lower(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
     return text;
-}
-
-// How long a file on a network share may take to answer before the pass goes on without it.
-constexpr int kNetworkAnswerMs = 5000;
-
-bool IsOnNetworkShare(const std::string& path)
-{
-    CMountEntry mount;
-    return path.rfind("//", 0) == 0 || (FindMount(path, mount) && IsNetworkFileSystem(mount.fileSystemType));
-}
-
-// What a followed path names; on a network share the look runs on a worker, so a share that
-// does not answer cannot hold the window.
-EFileKind KindOfFollowedFile(const std::string& path, bool onNetworkShare)
-{
-    return onNetworkShare ? GetFileKindWithin(path, kNetworkAnswerMs) : GetFileKind(path);
-}
-
-// Why the path cannot be opened as a file; empty when it can be tried.
-std::string WhyNotAFile(const std::string& path, EFileKind kind)
-{
-    if (kind == EFileKind::NoAnswer)
-        return path + " did not answer within " + std::to_string(kNetworkAnswerMs / 1000) +
-               " s (a network share that does not respond).";
-    if (kind == EFileKind::Regular || kind == EFileKind::Missing) return {};
-    return path + " is not a regular file (it is " + DescribeFileKind(kind) + ").";
 }
 
 } // namespace
@@ -82,7 +59,7 @@ bool CRemoteDocumentOpener::IsEmptyResultsFile(const std::string& path, bool use
 {
     if (Lower(GetPathExtension(path)) != "rlt") return false;
     // A FIFO would block the open, a device never ends: neither is a results file yet.
-    if (const std::string notAFile = WhyNotAFile(path, KindOfFollowedFile(path, IsOnNetworkShare(path)));
+    if (const std::string notAFile = WhyNotARegularFile(path, GetFileKindBounded(path));
         !notAFile.empty()) {
         if (userOpen)
             ShowMessage("Error occurred opening file: " + notAFile);
@@ -123,13 +100,23 @@ int CRemoteDocumentOpener::OpenRemoteAccessDefinitionFile(const std::string& pat
         ShowMessage(path + " is not a remote access definition file.");
         return 0;
     }
+    if (m_passRunning && !userOpen) {
+        m_host.StartRemoteUpdateTimer();
+        return 0;
+    }
+    struct SPass {
+        bool& running;
+        bool was = running;
+        explicit SPass(bool& flag) : running(flag) { running = true; }
+        ~SPass() { running = was; }
+    } pass(m_passRunning);
     ShowStatusMessage("Looking for new remote documents");
     CRemoteAccessDefinitionFile file(true);
     CFileException error;
     CRemoteViewInformation* existing = m_stations.Lookup(path);
-    // The documents' paths lie beside the definition file, as this machine reaches it.
-    const bool onNetworkShare = IsOnNetworkShare(path);
-    if (const std::string notAFile = WhyNotAFile(path, KindOfFollowedFile(path, onNetworkShare)); !notAFile.empty()) {
+    // A path on a network share is looked at on a worker, so a share that does not answer
+    // cannot hold the window.
+    if (const std::string notAFile = WhyNotARegularFile(path, GetFileKindBounded(path)); !notAFile.empty()) {
         if (userOpen)
             ShowMessage("Error occurred opening file: " + notAFile);
         else
@@ -177,7 +164,17 @@ int CRemoteDocumentOpener::OpenRemoteAccessDefinitionFile(const std::string& pat
     int opened = 0;
     int missing = 0;
     std::string firstMissing;
-    for (int index = 0; CRemoteAccessDefinitionFile::RecordOffsetFromIndex(index) < static_cast<int64_t>(length);
+    const int records = static_cast<int>(std::min<int64_t>(
+        std::numeric_limits<int>::max(),
+        (static_cast<int64_t>(length) - CRemoteAccessDefinitionFile::RecordOffsetFromIndex(0) + CRemoteAccessRecord::kSize -
+         1) / CRemoteAccessRecord::kSize));
+    // The user's open of a long file shows its progress and may be cancelled; a refresh tick
+    // only ends when the program does.
+    std::optional<CLongWork> work;
+    if (userOpen) work.emplace("Opening " + path, records, "records", ELongWorkBox::Modal);
+    int index = 0;
+    for (; CRemoteAccessDefinitionFile::RecordOffsetFromIndex(index) < static_cast<int64_t>(length) &&
+           (work ? work->Continue(index) : !IsProgramStopRequested());
          ++index) {
         CRemoteAccessRecord record;
         if (!file.ReadRecord(index, record)) break;
@@ -203,10 +200,10 @@ int CRemoteDocumentOpener::OpenRemoteAccessDefinitionFile(const std::string& pat
         if (m_host.IsDocumentOpen(documentPath)) continue;
         // Records naming files that are not there (a folder not mounted, files removed) are
         // counted and said once after the pass, not one message each.
-        const EFileKind kind = KindOfFollowedFile(documentPath, onNetworkShare);
+        const EFileKind kind = GetFileKindBounded(documentPath);
         if (kind == EFileKind::NoAnswer) {
             // The share holding them does not answer: the next pass tries again.
-            ReportOutage(&entry, path, "Error occurred opening file: " + WhyNotAFile(documentPath, kind), false);
+            ReportOutage(&entry, path, "Error occurred opening file: " + WhyNotARegularFile(documentPath, kind), false);
             break;
         }
         if (kind != EFileKind::Regular) {
@@ -218,6 +215,12 @@ int CRemoteDocumentOpener::OpenRemoteAccessDefinitionFile(const std::string& pat
         if (IsEmptyResultsFile(documentPath, userOpen)) continue;
         if (m_host.OpenRemoteDocument(documentPath, path)) ++opened;
     }
+    if (work && work->WasCancelled())
+        ShowStatusMessage("Opening " + path + " was cancelled after " + std::to_string(index) + " of " +
+                              std::to_string(records) + " records: " + std::to_string(opened) +
+                              (opened == 1 ? " document" : " documents") +
+                              " opened; the next refresh goes on with the rest.",
+                          true);
     ReportMissingDocuments(entry, path, missing, firstMissing, userOpen);
     m_host.UpdateHardwareStates();
     file.Abort();

@@ -65,4 +65,7 @@ private:
 
     CRemoteViewCollection& m_stations;
     IRemoteViewingHost& m_host;
+    // A pass is running: the events its progress box lets through may bring a refresh tick,
+    // which waits for the next tick instead of changing the stations under the pass.
+    bool m_passRunning = false;
 };

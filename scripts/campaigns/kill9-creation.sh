@@ -3,24 +3,43 @@
 # of creating a file whole (SORVANE_KILL_AT_CREATION_STEP: the open under the temporary name,
 # each write, the flush, the rename and just after it), for N = 1, 2, ... up to STEPS or until a
 # run gets past every creation step of its start without being killed.
-#   scripts/campaigns/kill9-creation.sh [STEPS (60)]
-# After each kill every results file (.rlt) of the station must read whole (rlt-check) and no
-# data file (.dat) may be empty: a file is either absent or readable. Temporary files left by a
-# kill are listed, not failed. Results in build/campaigns/kill9-creation/ (one line per step,
-# summary.txt). Exit 77: skipped, saying why.
+#   scripts/campaigns/kill9-creation.sh [STEPS (60)] [--collection]
+# The station's run collects and processes (its results file and data file are made); with
+# --collection it collects without processing, so its collection document makes the data file.
+# After each kill every results file (.rlt) of the station must read whole (rlt-check) and every
+# data file (.dat) must hold at least its whole header: a file is either absent or readable.
+# Temporary files left by a kill are listed, not failed. Results in
+# build/campaigns/kill9-creation[-collection]/ (one line per step, summary.txt). Exit 77: skipped,
+# saying why.
 set -uo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
 build=${BUILD_DIR:-$here/build}
 . "$here/scripts/lib/station.sh"
 station_in_bus "$0" "$@"
 
-steps=${1:-60}
-[[ "$steps" =~ ^[0-9]+$ ]] && [ "$steps" -ge 1 ] || { echo "usage: kill9-creation.sh [STEPS]" >&2; exit 2; }
-out=${CAMPAIGNS_DIR:-$build/campaigns}/kill9-creation
+steps=60
+collection=
+for argument in "$@"; do
+  case "$argument" in
+    --collection) collection=1 ;;
+    *) steps=$argument ;;
+  esac
+done
+[[ "$steps" =~ ^[0-9]+$ ]] && [ "$steps" -ge 1 ] || { echo "usage: kill9-creation.sh [STEPS] [--collection]" >&2; exit 2; }
+out=${CAMPAIGNS_DIR:-$build/campaigns}/kill9-creation${collection:+-collection}
 rm -rf "$out"
 mkdir -p "$out"
 station_prepare "$out/station" --interval 0 --time-scale "${KILL9_TIME_SCALE:-100}" --no-positioner || exit 1
 trap station_cleanup EXIT
+if [ -n "$collection" ]; then
+  # The same run collected without processing: its data file alone, made by the collection
+  # document; nothing of the analysis.
+  sed -i -e 's/NewCollectAndProcess(DataToSave(DataToSave_Results, "demo.rlt", /NewCollectWithoutProcessing(DataToSave(/' \
+         -e '/^SetupAlgorithms(/d' -e '/^AssignDcsChannel(2,/d' -e '/^OpenWindow("Concentration/d' "$DEMO_MACRO"
+  grep -q '^NewCollectWithoutProcessing(' "$DEMO_MACRO" || { echo "cannot make the collection macro of $DEMO_MACRO" >&2; exit 1; }
+fi
+# The data file's header (the interferogram file header) is its first 512 bytes.
+data_header_bytes=512
 failures=()
 killed=0
 say() { echo "$*" | tee -a "$out/steps.txt"; }
@@ -59,8 +78,9 @@ for step in $(seq "$steps"); do
           cp "$file" "$out/step-$step-$(basename "$file")"
         fi ;;
       *.dat)
-        if [ -s "$file" ]; then checked+=("$name $(stat -c %s "$file") bytes")
-        else failures+=("step $step: $name is empty"); fi ;;
+        size=$(stat -c %s "$file")
+        if [ "$size" -ge "$data_header_bytes" ]; then checked+=("$name $size bytes")
+        else failures+=("step $step: $name holds $size bytes, less than its header"); fi ;;
     esac
   done < <(find "$DEMO_RESULTS" -maxdepth 1 -type f \( -name '*.rlt' -o -name '*.dat' -o -name '*.creating' \) -print0)
   say "step $step: ${outcome:-no frame within 60 s}; ${checked[*]:-no file}"

@@ -374,3 +374,31 @@ TEST_F(OpenedFileSave, AFailedSaveAsLeavesTheReadingFileOpen)
 }
 
 } // namespace
+
+// A new collection's data file appears with its header, never empty (a crash between its
+// creation and the run's start would have left an empty file no reader takes), and a file that
+// cannot be made leaves nothing behind.
+TEST_F(OutputFiles, ANewCollectionsDataFileAppearsWithItsHeader)
+{
+    path = sandbox.Path("whole.dat");
+    rig.doc->OnNewDocument();
+    rig.doc->SetDocumentType(1);
+    ASSERT_TRUE(rig.doc->OpenNewFile(path));
+    EXPECT_EQ(std::filesystem::file_size(path), 512u) << "the interferogram file's header";
+    EXPECT_EQ(ClaimedFrames(path), 0);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(sandbox.Dir()))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(std::count(names.begin(), names.end(), "whole.dat"), 1);
+    EXPECT_EQ(std::count_if(names.begin(), names.end(),
+                            [](const std::string& name) { return name.find(".creating") != std::string::npos; }),
+              0);
+
+    CDocumentRig other;
+    other.doc->OnNewDocument();
+    other.doc->SetDocumentType(1);
+    const std::string nowhere = sandbox.Path("no-such-folder/new.dat");
+    EXPECT_FALSE(other.doc->OpenNewFile(nowhere));
+    EXPECT_FALSE(std::filesystem::exists(sandbox.Path("no-such-folder")));
+    EXPECT_FALSE(sandbox.recorder.BoxTexts().empty()) << "the failure is said";
+}

@@ -9,6 +9,7 @@
 #include "core/results/result_hdr.h"
 #include "core/util/float_array.h"
 #include "core/util/kav_file.h"
+#include "platform/long_work.h"
 #include "platform/stop_request.h"
 #include "reports/summaries/concentration_history.h"
 #include "reports/summaries/concentration_results_summary.h"
@@ -149,27 +150,41 @@ TEST_F(ResultsHistories, AHeaderCountingMissingRecordsLoadsWhatIsStoredAndSaysSo
     }
 }
 
-// A stop request (the termination signal) ends a load between records, so the event loop
-// gets to close the program however many records are left.
-// A stop request (the termination signal) or a cancel (the main window closing) ends a load
-// between records, so the event loop gets to close the program however many records are
-// left; the load lets events through meanwhile, counting as processing.
+// A stop request (the termination signal), a cancel (the main window closing) or the Cancel of
+// the progress box a long load shows ends a load between records, so the event loop gets to
+// close the program however many records are left; the load lets events through meanwhile,
+// counting as processing. A load that ended keeps nothing (the next request loads again) and
+// shows no window; a cancel says so once.
 TEST_F(ResultsHistories, AStopRequestOrACancelEndsALoadBetweenRecords)
 {
+    struct FakeBox : ILongWorkBox {
+        bool cancelled = false;
+        int opens = 0;
+        void Open(const std::string&, int, ELongWorkBox) override { ++opens; }
+        void Show(int) override {}
+        bool WasCancelled() const override { return cancelled; }
+        void Close() override {}
+    } box;
     struct SCase {
         const char* name;
         std::function<void()> stop;
-        int loaded;
+        bool loaded;
     } cases[] = {
-        {"nothing", [] {}, 3},
-        {"termination signal", [] { RequestProgramStop(); }, 0},
-        {"main window closing", [] { CancelLongWork(); }, 0},
+        {"nothing", [] {}, true},
+        {"termination signal", [] { RequestProgramStop(); }, false},
+        {"main window closing", [] { CancelLongWork(); }, false},
+        {"Cancel in the progress box", [&box] { box.cancelled = true; }, false},
     };
+    SetLongWorkThresholds({std::chrono::milliseconds(0), 1000});
+    InstallLongWorkBox(&box);
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
+        box = FakeBox{};
+        log.lines.clear();
         CDocumentRig rig;
         ASSERT_TRUE(rig.doc->OnOpenDocument(Path("three.rlt")));
         ASSERT_TRUE(rig.doc->LocateSourceFiles());
+        Recorder().Clear();
         // The events let through before the first record bring the stop, as a signal or a close would.
         struct CPumpStops : CRecordingInteraction {
             std::function<void()> stop;
@@ -189,11 +204,33 @@ TEST_F(ResultsHistories, AStopRequestOrACancelEndsALoadBetweenRecords)
         }
         ClearProgramStopRequest();
         ClearLongWorkCancel();
-        ASSERT_NE(rig.doc->GetConcentrationHistory(), nullptr);
-        EXPECT_EQ(rig.doc->GetConcentrationHistory()->GetFrameSlotCount(), c.loaded);
+        EXPECT_EQ(box.opens, 1) << "the long load showed its box";
+        if (c.loaded) {
+            ASSERT_NE(rig.doc->GetConcentrationHistory(), nullptr);
+            EXPECT_EQ(rig.doc->GetConcentrationHistory()->GetFrameSlotCount(), 3);
+            EXPECT_EQ(rig.host.shownWindows, std::vector<unsigned>{ID_WINDOW_HISTORY_GRAPHIC});
+        } else {
+            EXPECT_EQ(rig.doc->GetConcentrationHistory(), nullptr);
+            EXPECT_TRUE(rig.host.shownWindows.empty());
+            const std::string said = "Loading the history of " + Path("three.rlt") +
+                                     " was cancelled after 0 of 3 records: nothing of it is kept.";
+            EXPECT_EQ(pumps.StatusTexts(), std::vector<std::string>{said});
+            EXPECT_EQ(log.Count(said), 1);
+        }
         EXPECT_TRUE(pumps.processing) << "events came in while the document counted as processing";
         EXPECT_FALSE(rig.doc->IsProcessingFrame());
     }
+    InstallLongWorkBox(nullptr);
+    // Headless, a long load says once that it runs, and loads every record.
+    log.lines.clear();
+    CDocumentRig rig;
+    ASSERT_TRUE(rig.doc->OnOpenDocument(Path("three.rlt")));
+    ASSERT_TRUE(rig.doc->LocateSourceFiles());
+    rig.doc->OnCommand(ID_WINDOW_HISTORY_GRAPHIC);
+    ASSERT_NE(rig.doc->GetConcentrationHistory(), nullptr);
+    EXPECT_EQ(rig.doc->GetConcentrationHistory()->GetFrameSlotCount(), 3);
+    EXPECT_EQ(log.Count("Loading the history of " + Path("three.rlt") + ": 3 records"), 1);
+    SetLongWorkThresholds({});
 }
 
 TEST_F(ResultsHistories, AChosenCalibrationGasGoesToTheSourceAndNoneClearsIt)

@@ -1,6 +1,11 @@
-// SIGTERM and SIGINT end the running program as File > Exit does, with exit code 0.
+// SIGTERM and SIGINT end the running program as File > Exit does, with exit code 0; SIGTERM and
+// a close of the main window end it within 2 s even while it loads a long history.
 
+#include "core/results/result_hdr.h"
+#include "core/util/kav_file.h"
 #include "tests/support/test_support.h"
+
+#include <QCryptographicHash>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -10,6 +15,8 @@
 #include <QThread>
 
 #include <csignal>
+#include <fstream>
+#include <iostream>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -31,15 +38,55 @@ bool Catches(qint64 pid, int signal)
     return false;
 }
 
-// The program, unattended and offscreen, started in the folder with the arguments after it.
+// The program, unattended and offscreen, started in the folder with the arguments after it;
+// SIGUSR1 closes its main window as the window system's close button does.
 void StartSorvane(QProcess& process, const std::string& folder, const QStringList& arguments = {})
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     environment.insert("SORVANE_UNATTENDED", "1");
+    environment.insert("SORVANE_CLOSE_ON_SIGUSR1", "1");
+    environment.insert("HOME", QString::fromStdString(folder));
     process.setProcessEnvironment(environment);
     process.start(QString(SORVANE_BUILD_DIR) + "/app/main/sorvane",
                   QStringList{QString::fromStdString("-StartIn:" + folder)} + arguments);
+}
+
+// A results file of many records: the records of a stored three-frame file, again and again.
+bool WriteLongResultsFile(const std::string& path, int records)
+{
+    const std::string source = SourceDir() + "/tests/data/results/three_frames_v1_17.rlt";
+    CKavFile in;
+    CResultHdr header;
+    if (!in.Open(source, CFile::modeRead) || !header.Read(in)) return false;
+    const int64_t start = header.GetSizeOnFile();
+    const int64_t size = header.GetRecordSize();
+    const std::string bytes = ReadTextFile(source);
+    if (size <= 0 || static_cast<int64_t>(bytes.size()) < start + 3 * size) return false;
+    std::string block;
+    for (int k = 0; k < 1000; ++k) block += bytes.substr(static_cast<size_t>(start), static_cast<size_t>(3 * size));
+    CKavFile out;
+    header.SetRecordCount(records);
+    if (!out.Open(path, CFile::modeCreate | CFile::modeReadWrite) || !header.Write(out)) return false;
+    out.Close();
+    std::ofstream tail(path, std::ios::binary | std::ios::app);
+    for (int written = 0; written < records; written += 3000)
+        tail.write(block.data(), static_cast<std::streamsize>(std::min<int64_t>(3000, records - written) * size));
+    return tail.good();
+}
+
+QByteArray Digest(const std::string& path)
+{
+    QFile file(QString::fromStdString(path));
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    return file.open(QIODevice::ReadOnly) && hash.addData(&file) ? hash.result() : QByteArray();
+}
+
+// The status log of the run in the folder, empty until there is one.
+std::string StatusLog(const std::string& folder)
+{
+    const QStringList logs = QDir(QString::fromStdString(folder)).entryList({"kav*.log"});
+    return logs.isEmpty() ? std::string() : ReadTextFile(folder + "/" + logs[0].toStdString());
 }
 
 } // namespace
@@ -98,4 +145,65 @@ TEST(TerminationSignals, AFifoAsTheStartUpMacroIsRefusedAndTheSignalStillEndsThe
     ASSERT_TRUE(process.waitForFinished(5000)) << process.readAllStandardError().toStdString();
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+}
+
+// A history load of many records: SIGTERM, or a close of the main window as the window system's
+// close button sends it, ends the load between two records and the program within 2 s, exiting
+// as File > Exit does and leaving the results file as it was.
+TEST(TerminationSignals, SigtermOrAWindowCloseEndTheProgramWithinTwoSecondsDuringALongLoad)
+{
+    constexpr int kRecords = 150000;
+    struct SRoute {
+        const char* name;
+        int signal;
+        const char* said;  // the status log's line of the close
+    } routes[] = {
+        {"SIGTERM", SIGTERM, "Closing on SIGTERM"},
+        {"the main window's close", SIGUSR1, nullptr},
+    };
+    for (const SRoute& route : routes) {
+        SCOPED_TRACE(route.name);
+        CTestSandbox box;
+        const std::string results = box.Path("long.rlt");
+        ASSERT_TRUE(WriteLongResultsFile(results, kRecords));
+        const QByteArray before = Digest(results);
+        ASSERT_FALSE(before.isEmpty());
+        ASSERT_TRUE(WriteTextFile(box.Path("load.mac"),
+                                  "Open(\"" + results + "\");\nOpenWindow(\"Concentration History\");\n"));
+        QProcess process;
+        StartSorvane(process, box.Dir(), {QString::fromStdString(box.Path("load.mac"))});
+        ASSERT_TRUE(process.waitForStarted(10000));
+        // The load says once that it runs (no box in an unattended run).
+        const std::string loading = "Loading the history of " + results + ": " + std::to_string(kRecords) + " records";
+        QElapsedTimer waited;
+        waited.start();
+        std::string log;
+        while (waited.elapsed() < 60000 && process.state() == QProcess::Running) {
+            log = StatusLog(box.Dir());
+            if (log.find(loading) != std::string::npos) break;
+            QThread::msleep(20);
+        }
+        ASSERT_NE(log.find(loading), std::string::npos) << log << process.readAllStandardError().toStdString();
+        QThread::msleep(500);  // well into the load (some thousand records a second)
+        ::kill(static_cast<pid_t>(process.processId()), route.signal);
+        QElapsedTimer closing;
+        closing.start();
+        ASSERT_TRUE(process.waitForFinished(30000)) << process.readAllStandardError().toStdString();
+        const qint64 took = closing.elapsed();
+        EXPECT_LT(took, 2000) << "ms from the request to the end";
+        std::cout << route.name << ": the program ended " << took << " ms after the request\n";
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        log = StatusLog(box.Dir());
+        // The load was cut short between two records, not finished before the request came.
+        const std::string cancelled = "Loading the history of " + results + " was cancelled after ";
+        const size_t at = log.find(cancelled);
+        ASSERT_NE(at, std::string::npos) << log;
+        const int read = std::atoi(log.c_str() + at + cancelled.size());
+        EXPECT_GT(read, 0) << log;
+        EXPECT_LT(read, kRecords) << log;
+        if (route.said) EXPECT_NE(log.find(route.said), std::string::npos) << log;
+        EXPECT_EQ(Digest(results), before) << "the results file was changed";
+        EXPECT_TRUE(QDir(QString::fromStdString(box.Dir())).entryList({"*.creating", ".*.creating"}, QDir::Files | QDir::Hidden).isEmpty());
+    }
 }

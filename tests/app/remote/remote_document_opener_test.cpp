@@ -1,14 +1,18 @@
 #include "app/remote/remote_document_opener.h"
 
+#include "app/remote/mount_table.h"
 #include "app/remote/remote_access_definition_file.h"
 #include "app/remote/remote_view_collection.h"
 #include "tests/app/document/document_test_support.h"
 #include "tests/app/remote/station_files.h"
+#include "platform/long_work.h"
+#include "tests/support/hanging_share.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <set>
@@ -240,4 +244,74 @@ TEST_F(OpenerTest, AResultsFifoIsNotReadyAndNotOpened)
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     EXPECT_TRUE(opener.IsEmptyResultsFile(fifo, false));
     EXPECT_EQ(log.Count("Error occurred opening file: " + fifo + " is not a regular file (it is a FIFO)."), 1);
+}
+
+// The user's open of a long definition file shows its progress; a Cancel keeps the documents
+// opened so far, says so once, and the next refresh goes on with the rest.
+TEST_F(OpenerTest, ACancelledOpenKeepsWhatItOpenedAndTheRefreshGoesOn)
+{
+    struct FakeBox : ILongWorkBox {
+        bool cancelled = false;
+        ELongWorkBox kind = ELongWorkBox::Modeless;
+        std::string caption;
+        void Open(const std::string& c, int, ELongWorkBox k) override
+        {
+            caption = c;
+            kind = k;
+        }
+        void Show(int) override {}
+        bool WasCancelled() const override { return cancelled; }
+        void Close() override {}
+    } progress;
+    // The Cancel comes while the second document opens.
+    struct CancellingHost : FakeHost {
+        FakeBox* box = nullptr;
+        bool OpenRemoteDocument(const std::string& path, const std::string& definition) override
+        {
+            FakeHost::OpenRemoteDocument(path, definition);
+            if (opened.size() == 2) box->cancelled = true;
+            return true;
+        }
+    } cancelling;
+    cancelling.box = &progress;
+    CRemoteDocumentOpener cancellable(stations, cancelling);
+    CRemoteAccessDefinitionFile station(false);
+    ASSERT_TRUE(station.OpenActiveFile(box.Dir()));
+    const std::string rad = station.GetActivePath();
+    for (const char* name : {"a.rlt", "b.rlt", "c.rlt", "d.rlt", "e.rlt"}) {
+        Results(name, 1);
+        station.WriteRecord(Path(name), CRemoteAccessRecord::kOpen, -1, -1);
+    }
+    SetLongWorkThresholds({std::chrono::milliseconds(0), 1000});
+    InstallLongWorkBox(&progress);
+    EXPECT_EQ(cancellable.OpenRemoteAccessDefinitionFile(rad), 2);
+    InstallLongWorkBox(nullptr);
+    SetLongWorkThresholds({});
+    EXPECT_EQ(progress.caption, "Opening " + rad);
+    EXPECT_EQ(progress.kind, ELongWorkBox::Modal) << "a second request cannot come in while it runs";
+    EXPECT_EQ(cancelling.opened, (std::vector<std::string>{Path("a.rlt"), Path("b.rlt")}));
+    const std::string said = "Opening " + rad +
+                             " was cancelled after 2 of 5 records: 2 documents opened; the next refresh goes on with the rest.";
+    EXPECT_EQ(log.Count(said), 1);
+    EXPECT_TRUE(box.recorder.BoxTexts().empty());
+    cancellable.RefreshRemoteDocuments();
+    EXPECT_EQ(cancelling.opened.size(), 5u);
+}
+
+// A record naming a file on a share that does not answer holds the open no longer than the
+// share's time: the pass says so and goes on at the next refresh.
+TEST_F(OpenerTest, ARecordOnAShareThatDoesNotAnswerIsGivenUpAfterItsTime)
+{
+    CHangingShare share(Path("north"), IsOnNetworkShare);
+    CRemoteAccessDefinitionFile station(false);
+    ASSERT_TRUE(station.OpenActiveFile(box.Dir()));
+    const std::string rad = station.GetActivePath();
+    station.WriteRecord(share.Path("run.rlt"), CRemoteAccessRecord::kOpen, -1, -1);
+    // The share answers only once the test ends: the open returns because it gave up.
+    EXPECT_EQ(opener.OpenRemoteAccessDefinitionFile(rad), 0);
+    const std::string said = "Error occurred opening file: " + share.Path("run.rlt") +
+                             " did not answer within 5 s (a network share that does not respond).";
+    EXPECT_EQ(log.Count(said), 1);
+    EXPECT_TRUE(host.opened.empty());
+    EXPECT_GE(host.timerStarts, 1);
 }

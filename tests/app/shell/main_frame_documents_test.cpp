@@ -4,6 +4,7 @@
 // printing into a PDF, the time zone of displayed times and closing with the program.
 
 #include "app/document/document_manager.h"
+#include "app/remote/mount_table.h"
 #include "app/shell/command_ids.h"
 #include "app/shell/main_frame.h"
 #include "app/shell/remote_view_collection.h"
@@ -15,6 +16,7 @@
 #include "core/util/path_utils.h"
 #include "plotting/frame/kav_frame.h"
 #include "tests/app/windows/windows_test_fixture.h"
+#include "tests/support/hanging_share.h"
 
 #include <QAction>
 #include <QApplication>
@@ -295,3 +297,29 @@ TEST_F(MainFrameDocumentsTest, ToolsAndTestRunsFollowWhatIsInstalled)
 }
 
 } // namespace
+
+// A file on a network share that does not answer, opened through File > Open or its recent
+// entry: the look at it runs on a worker, and the open gives up after the share's time with a
+// message instead of holding the window.
+TEST_F(MainFrameDocumentsTest, AnOpenOfAFileOnAShareThatDoesNotAnswerIsGivenUpWithAMessage)
+{
+    CHangingShare share(Path("north"), IsOnNetworkShare);
+    const std::string path = share.Path("run.rlt");
+    const std::string said = "Failed to open document: " + path +
+                             " did not answer within 5 s (a network share that does not respond).";
+    // The share answers only once the test ends: each open returns because it gave up.
+    OpenThroughTheMenu({QString::fromStdString(path)});
+    const std::vector<std::string> opened = Recorder().BoxTexts();
+    EXPECT_EQ(std::count(opened.begin(), opened.end(), said), 1);
+    EXPECT_EQ(windows->FindOpenDocument(path), nullptr);
+
+    Recorder().Clear();
+    windows->GetRecentFileList().Add(path);
+    frame->UpdateRecentFileMenu();
+    QAction* first = frame->findChild<QAction*>(QStringLiteral("RecentFile1"));
+    ASSERT_NE(first, nullptr);
+    first->trigger();
+    const std::vector<std::string> reopened = Recorder().BoxTexts();
+    EXPECT_EQ(std::count(reopened.begin(), reopened.end(), said), 1);
+    EXPECT_EQ(windows->FindOpenDocument(path), nullptr);
+}
