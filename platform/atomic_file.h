@@ -7,7 +7,7 @@
 
 // Creates missing parent folders. Returns false (and leaves the old file untouched) on failure;
 // errno then holds the cause.
-bool WriteFileAtomically(const std::string& path, const std::string& content);
+[[nodiscard]] bool WriteFileAtomically(const std::string& path, const std::string& content);
 
 // Creates a folder and its missing parents; true when it exists afterwards.
-bool MakeDirectories(const std::string& path);
+[[nodiscard]] bool MakeDirectories(const std::string& path);

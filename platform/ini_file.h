@@ -18,7 +18,7 @@ public:
     bool Load();
     // Writes through a temporary file and a rename, creating missing folders, so that a crash
     // never leaves a half-written settings file.
-    bool Save() const;
+    [[nodiscard]] bool Save() const;
 
     // Parses text in the file's syntax (used by Load; handy for tests).
     void Parse(const std::string& text);

@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -31,7 +32,10 @@ const Trained& TrainedWeightFile()
             std::snprintf(line, sizeof line, "%.9g\n", c);
             text += line;
         }
-        WriteFileAtomically(folder + "co.fir", text);
+        if (!WriteFileAtomically(folder + "co.fir", text)) {
+            std::fprintf(stderr, "Cannot write %sco.fir\n", folder.c_str());
+            std::exit(1);
+        }
         t.weights = folder + "co.pnn";
         CPNN engine(t.weights, folder + "co.fir", 2100.0f, 2190.0f, 1500, kPoints, kPoints);
         for (int i = 0; i < 20; ++i) {

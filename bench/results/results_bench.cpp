@@ -38,7 +38,10 @@ void Append(benchmark::State& state, bool flush)
 {
     const std::string path = TempPath(flush ? "f.rlt" : "a.rlt");
     CKavFile file;
-    file.Open(path, CFile::modeCreate | CFile::modeReadWrite);
+    if (!file.Open(path, CFile::modeCreate | CFile::modeReadWrite)) {
+        state.SkipWithError(("cannot create " + path).c_str());
+        return;
+    }
     CResultHdr header;
     header.SetProcessingSourceParameters(CProcessingSourceParameters());
     header.Write(file);
@@ -74,7 +77,10 @@ void BM_ReadFrameByNumber(benchmark::State& state)
     CResultHdr header;
     {
         CKavFile file;
-        file.Open(path, CFile::modeCreate | CFile::modeReadWrite);
+        if (!file.Open(path, CFile::modeCreate | CFile::modeReadWrite)) {
+            state.SkipWithError(("cannot create " + path).c_str());
+            return;
+        }
         header.Write(file);
         CResults w(&header, 20, 0, 0);
         for (int f = 1; f <= kFrames; ++f) {
@@ -88,7 +94,10 @@ void BM_ReadFrameByNumber(benchmark::State& state)
         file.Close();
     }
     CKavFile file;
-    file.Open(path, CFile::modeRead);
+    if (!file.Open(path, CFile::modeRead)) {
+        state.SkipWithError(("cannot open " + path).c_str());
+        return;
+    }
     CResults r(&header, 20, 0, 0);
     unsigned frame = 1;
     for (auto _ : state) {

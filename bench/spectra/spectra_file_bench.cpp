@@ -65,7 +65,10 @@ void BM_SpcSubfileRead(benchmark::State& state)
     CSpectrum s = MakeSpectrum();
     CSpcWriter::WriteSpectrum(&s, path, type, 0, 1, "");
     CFile file;
-    file.Open(path, CFile::modeRead);
+    if (!file.Open(path, CFile::modeRead)) {
+        state.SkipWithError(("cannot open " + path).c_str());
+        return;
+    }
     CSpcFileHeader header;
     header.Read(file, path);
     CSpcFile reader(&header);

@@ -57,7 +57,7 @@ public:
     // while anyone has it open and, while it holds the file, every other open fails. Readers
     // are refused only by an exclusive holder. Text flags have no effect. On failure returns
     // false and fills error when given.
-    virtual bool Open(const std::string& path, unsigned flags, CFileException* error = nullptr);
+    [[nodiscard]] virtual bool Open(const std::string& path, unsigned flags, CFileException* error = nullptr);
     // Closes the file; a failure to close (data not written) throws.
     virtual void Close();
     // Closes without reporting anything.

@@ -16,7 +16,7 @@ std::string CreationPathOf(const std::string& path);
 bool IsCreationPath(const std::string& path);
 
 // Opens (creates or empties) the temporary file of the path; on failure the error names the path.
-bool OpenForCreation(CKavFile& file, const std::string& path, unsigned flags, CFileException* error = nullptr);
+[[nodiscard]] bool OpenForCreation(CKavFile& file, const std::string& path, unsigned flags, CFileException* error = nullptr);
 // The file is open under its temporary name.
 bool IsBeingCreated(const CFile& file);
 // The path the file is being created for (its own path when it is not).
@@ -24,7 +24,7 @@ std::string FinalPathOf(const CFile& file);
 // Writes the file through to the disk, renames it into place and opens it there again with the
 // flags (modeCreate dropped). True also when the file is not being created. On failure the
 // temporary file is removed and the file closed.
-bool CommitCreation(CKavFile& file, unsigned flags, CFileException* error = nullptr);
+[[nodiscard]] bool CommitCreation(CKavFile& file, unsigned flags, CFileException* error = nullptr);
 // Closes the file and removes it when it is still under its temporary name.
 void AbandonCreation(CFile& file) noexcept;
 

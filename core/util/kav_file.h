@@ -17,7 +17,7 @@ public:
 
     // Remembers the path; with modeCreate the checkpoint goes back to 0. An open file is
     // closed first.
-    bool Open(const std::string& path, unsigned flags, CFileException* error = nullptr) override;
+    [[nodiscard]] bool Open(const std::string& path, unsigned flags, CFileException* error = nullptr) override;
     // The path exactly as given to Open (not only its last component).
     std::string GetFileName() const override { return m_fileName; }
     bool IsAtEndOfFile() const;

@@ -4,6 +4,7 @@
 #include "devices/site/liquid_nitrogen_controller.h"
 #include "devices/site/positioner.h"
 #include "devices/site/weather_station.h"
+#include "platform/serial_port_names.h"
 #include "platform/user_interaction.h"
 #include "plotting/widgets/dialog_ids.h"
 #include "plotting/widgets/help_topic.h"
@@ -41,7 +42,7 @@ QComboBox* CDevicePropertyPage::AddCommPortCombo(int commPort)
 {
     auto* combo = new QComboBox(this);
     combo->setObjectName("CommPort"); // control 242
-    for (int port = 1; port <= kCommPorts; ++port) combo->addItem(QString("COM%1").arg(port));
+    for (int port = 1; port <= kCommPorts; ++port) combo->addItem(QString::fromStdString(SerialPortLabel(port)));
     combo->setCurrentIndex(commPort >= 0 && commPort < kCommPorts ? commPort : 0);
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel("Comm port:", this));

@@ -34,8 +34,8 @@ public:
     unsigned GetHelpContext() const { return m_helpContext; }
 
 protected:
-    // The comm-port combo (control 242) under "Comm port:" with "COM1" to "COM6"; an index off
-    // the list shows COM1.
+    // The comm-port combo (control 242) under "Comm port:" with "COM1" to "COM6", each with the
+    // Linux device it stands for; an index off the list shows COM1.
     QComboBox* AddCommPortCombo(int commPort);
 
 private:

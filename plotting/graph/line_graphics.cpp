@@ -6,6 +6,7 @@
 
 #include "core/spectra/spectrum.h"
 #include "core/util/number_format.h"
+#include "core/util/string_printf.h"
 #include "platform/settings_store.h"
 #include "platform/user_interaction.h"
 
@@ -866,9 +867,8 @@ void CLineGraphics::ShowRegionStatistics()
     }
     const double rms = std::sqrt(squares / n);
     const double sigma = std::sqrt(squares) / n;
-    char text[256];
-    std::snprintf(text, sizeof text, "Max = %g\r\nMin = %g\r\nRMS = %g\r\nMean = %g\r\nSigma = %g", maximum, minimum, rms,
-                  mean, sigma);
+    const std::string text = StringPrintf("Max = %g\r\nMin = %g\r\nRMS = %g\r\nMean = %g\r\nSigma = %g", maximum,
+                                          minimum, rms, mean, sigma);
     UserInteraction().ShowMessageBox(text, MessageButtons::Ok, MessageIcon::Information, "RMS Info");
     m_rmsMode = false;
 }

@@ -2,6 +2,7 @@
 
 #include "plotting/widgets/help_topic.h"
 
+#include "core/util/string_printf.h"
 #include "platform/settings_store.h"
 #include "processing/cls_setup/cls_algorithm_parameters.h"
 
@@ -59,9 +60,8 @@ CLineScaleDlg::CLineScaleDlg(const CClsAlgorithmParameters* regions, QWidget* pa
         for (int i = 0; i < m_regions->GetRegionCount(); ++i) {
             const CClsRegionAlgorithmParameters* region = m_regions->GetRegionParameters(i);
             if (!region) continue;
-            char line[64];
-            std::snprintf(line, sizeof line, "%.2f\t%.2f", region->start, region->end);
-            m_list->addItem(QString::fromLatin1(line));
+            const std::string line = StringPrintf("%.2f\t%.2f", region->start, region->end);
+            m_list->addItem(QString::fromStdString(line));
         }
         connect(m_list, &QListWidget::itemDoubleClicked, this, [this] { accept(); });
     } else {
@@ -100,11 +100,8 @@ void CLineScaleDlg::accept()
         std::sscanf(line.constData(), "%f %f", &start, &end);
         m_start = start;
         m_end = end;
-        char text[64];
-        std::snprintf(text, sizeof text, "%.2f", static_cast<double>(start));
-        m_startText = QString::fromLatin1(text);
-        std::snprintf(text, sizeof text, "%.2f", static_cast<double>(end));
-        m_endText = QString::fromLatin1(text);
+        m_startText = QString::fromStdString(StringPrintf("%.2f", static_cast<double>(start)));
+        m_endText = QString::fromStdString(StringPrintf("%.2f", static_cast<double>(end)));
     }
     WriteProfileString(kSection, "Start", m_startText.toStdString());
     WriteProfileString(kSection, "End", m_endText.toStdString());

@@ -5,15 +5,16 @@
 #include "plotting/widgets/color_ref.h"
 #include "plotting/widgets/display_element_colors.h"
 
-#include "view-document/data_view_document.h"
 #include "core/interferogram/single_beam.h"
 #include "core/results/data_to_save.h"
 #include "core/results/result_hdr.h"
 #include "core/spectra/absorbance.h"
 #include "core/spectra/spectrum.h"
 #include "core/util/double_vector.h"
+#include "core/util/string_printf.h"
 #include "platform/settings_store.h"
 #include "platform/user_interaction.h"
+#include "view-document/data_view_document.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -74,9 +75,8 @@ double CSpectrumView::GetX(int index)
 
 QString CSpectrumView::FormatXLabel(int index, int width)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "%*g", width, GetX(index));
-    return QString::fromLatin1(text);
+    const std::string text = StringPrintf("%*g", width, GetX(index));
+    return QString::fromStdString(text);
 }
 
 int CSpectrumView::XToIndex(double x)

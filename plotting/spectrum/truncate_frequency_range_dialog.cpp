@@ -2,6 +2,7 @@
 
 #include "plotting/widgets/help_topic.h"
 
+#include "core/util/string_printf.h"
 #include "platform/settings_store.h"
 #include "platform/user_interaction.h"
 
@@ -21,8 +22,7 @@ constexpr double kMaximum = 8000.0;
 
 std::string FormatLf(double value)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "%lf", value);
+    const std::string text = StringPrintf("%lf", value);
     return text;
 }
 
@@ -94,8 +94,7 @@ bool CTruncateFrequencyRangeDialog::TakeValue(QLineEdit* edit, double& value)
         return false;
     }
     if (v < kMinimum || v > kMaximum) {
-        char text[128];
-        std::snprintf(text, sizeof text, "Please enter a number between %g and %g.", kMinimum, kMaximum);
+        const std::string text = StringPrintf("Please enter a number between %g and %g.", kMinimum, kMaximum);
         ShowMessage(text, MessageIcon::Exclamation);
         FocusEdit(edit);
         return false;

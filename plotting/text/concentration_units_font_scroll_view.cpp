@@ -1,6 +1,7 @@
 #include "plotting/text/concentration_units_font_scroll_view.h"
 
 #include "core/util/number_format.h"
+#include "core/util/string_printf.h"
 #include "platform/settings_store.h"
 
 #include <cstdio>
@@ -60,9 +61,8 @@ int CConcentrationUnitsFontScrollView::GetViewStyle() const
 QString CConcentrationUnitsFontScrollView::FormatConcentration(double value, int digits) const
 {
     if (GetViewStyle() == 1) {
-        char text[64];
-        std::snprintf(text, sizeof text, "%.3g", value);
-        return QString::fromLatin1(text);
+        const std::string text = StringPrintf("%.3g", value);
+        return QString::fromStdString(text);
     }
     return QString::fromStdString(FormatEngineeringNotation(value, digits));
 }

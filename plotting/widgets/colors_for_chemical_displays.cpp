@@ -3,6 +3,7 @@
 #include "plotting/widgets/colors_for_chemical_displays_dialog.h"
 #include "plotting/widgets/dialog_ids.h"
 
+#include "core/util/string_printf.h"
 #include "platform/settings_store.h"
 #include "platform/user_interaction.h"
 
@@ -90,8 +91,7 @@ void CColorsForChemicalDisplays::ApplyConfiguration(int group, const std::vector
         m_customColors.resize(kColorCount, 0);
         m_currentColors = m_customColors;
     } else {
-        char text[64];
-        std::snprintf(text, sizeof text, "Unrecognized color group: %d", group);
+        const std::string text = StringPrintf("Unrecognized color group: %d", group);
         ShowMessage(text, MessageIcon::Exclamation);
     }
     WriteProfileInt(kSection, kGroupKey, group);

@@ -2,7 +2,7 @@
 
 #include "platform/status_reporting.h"
 #include "positioner-server/serial/debug_dump.h"
-#include "positioner-server/serial/serial_port_map.h"
+#include "platform/serial_port_names.h"
 #include "positioner-server/serial/tovadrex_folders.h"
 
 #include <cerrno>

@@ -11,11 +11,6 @@ std::string XdgFolder(const char* variable, const char* fallbackBelowHome)
 }
 } // namespace
 
-std::string TovadrexConfigFile()
-{
-    return XdgFolder("XDG_CONFIG_HOME", ".config") + "/tovadrex/tovadrex.ini";
-}
-
 std::string TovadrexStateFolder()
 {
     return XdgFolder("XDG_STATE_HOME", ".local/state") + "/tovadrex";

@@ -3,7 +3,6 @@
 
 #include <string>
 
-// $XDG_CONFIG_HOME/tovadrex/tovadrex.ini (default ~/.config/tovadrex/tovadrex.ini): the port map.
-std::string TovadrexConfigFile();
+// The port map, $XDG_CONFIG_HOME/tovadrex/tovadrex.ini, is platform/serial_port_names.h's.
 // $XDG_STATE_HOME/tovadrex (default ~/.local/state/tovadrex): the serial trace and the daily logs.
 std::string TovadrexStateFolder();

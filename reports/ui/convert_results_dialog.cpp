@@ -88,6 +88,17 @@ const Section kOptions[] = {
 
 void InstallPathLengthPrompt(PathLengthPrompt prompt) { InstalledPathLengthPrompt() = std::move(prompt); }
 
+namespace {
+// "Delimited ASCII text file created: /x/a.txt", or for several files the count and the first one.
+std::string CreatedFilesStatus(const std::vector<std::string>& written)
+{
+    if (written.empty()) return LoadStringResource(59204);
+    if (written.size() == 1) return "Delimited ASCII text file created: " + written[0];
+    return std::to_string(written.size()) + " delimited ASCII text files created: " + written[0] + " and " +
+           std::to_string(written.size() - 1) + " more";
+}
+} // namespace
+
 using CDialog = CConvertResultsToDelimitedAsciiTextDialog;
 
 CDialog::CConvertResultsToDelimitedAsciiTextDialog(QWidget* parent) : QDialog(parent)
@@ -413,29 +424,33 @@ void CDialog::OnConvert()
     m_callback.BeginProgress("Converting:", kConversionBarColor);
     bool result = true;
     std::string partial;
+    std::vector<std::string> written;
     if (files.size() == 1) {
         result = ConvertOne(files[0]);
         if (m_callback.IsCancelled()) partial = files[0].textPath;
+        else if (result) written.push_back(files[0].textPath);
     } else {
         long long total = 0;
         for (const CFileToConvert& file : files) total += file.records;
         for (const CFileToConvert& file : files) {
             m_callback.BeginPhase(total ? static_cast<float>(file.records * 100.0 / total) : 0.0f);
-            result = ConvertOne(file) && result;
+            const bool converted = ConvertOne(file);
+            result = converted && result;
             m_callback.EndPhase();
             if (!m_callback.Progress(0, 0)) {
                 partial = file.textPath;
                 break;
             }
+            if (converted) written.push_back(file.textPath);
         }
     }
     m_callback.EndProgress();
     if (!result) ShowMessage(LoadStringResource(59204));
-    // A stopped conversion is not reported as a created file.
+    // The status line says what was written where; a stopped or failed file is not reported as created.
     if (!partial.empty())
         ShowStatusMessage("Conversion stopped: " + partial + " holds only part of its records", true);
     else
-        ShowStatusMessage("Delimited ASCII text file created", true);
+        ShowStatusMessage(CreatedFilesStatus(written), true);
     Control<QPushButton>(IDC_CONVERT)->setText("Convert");
     Control<QPushButton>(IDC_CLOSE)->setEnabled(true);
     m_converting = false;

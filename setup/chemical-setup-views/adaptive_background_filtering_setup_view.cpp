@@ -1,10 +1,11 @@
 #include "setup/chemical-setup-views/adaptive_background_filtering_setup_view.h"
 
-#include "view-document/kav_application_document.h"
+#include "core/util/string_printf.h"
 #include "plotting/frame/kav_frame.h"
 #include "plotting/widgets/color_ref.h"
 #include "plotting/widgets/display_element_colors.h"
 #include "processing/background-filter/adaptive_background_filtering_parameters.h"
+#include "view-document/kav_application_document.h"
 
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -85,10 +86,10 @@ void CAdaptiveBackgroundFilteringSetupView::DrawView(QPainter& painter)
         }
     }
     y += 2 * lineHeight;
-    char direction[128];
-    std::snprintf(direction, sizeof direction, "Upwind direction: From %.1f to %.1f degrees.",
-                  parameters->upwindDirectionLowerLimit, parameters->upwindDirectionUpperLimit);
-    OutputText(10, y, direction, text, painter);
+    const std::string direction = StringPrintf("Upwind direction: From %.1f to %.1f degrees.",
+                                               parameters->upwindDirectionLowerLimit,
+                                               parameters->upwindDirectionUpperLimit);
+    OutputText(10, y, QString::fromStdString(direction), text, painter);
     if (printing) DrawPrintHeader(painter, SetupViewPrintHeaderLines(GetDocument()), false, &text, true);
 }
 

@@ -1,6 +1,7 @@
 #include "setup/chemical-setup/setup_fields.h"
 
 #include "core/spectra/processing_source_parameters.h"
+#include "core/util/string_printf.h"
 #include "platform/user_interaction.h"
 
 #include <QComboBox>
@@ -18,8 +19,7 @@ constexpr double kSmallestFactor = 1e-10;
 // The text of a bound in the range message, as printf's %g gives it.
 std::string Bound(double value, int digits)
 {
-    char text[48];
-    std::snprintf(text, sizeof text, "%.*g", digits, value);
+    const std::string text = StringPrintf("%.*g", digits, value);
     return text;
 }
 } // namespace
@@ -184,8 +184,7 @@ bool ReadUnsignedField(QLineEdit* edit, unsigned low, unsigned high, unsigned& v
 
 std::string FormatFixed(const char* format, double value)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
+    const std::string text = StringPrintf(format, value);
     return text;
 }
 

@@ -1,10 +1,11 @@
 #include "setup/configuration-dialogs/ftir_setup_dialog.h"
 
 #include "core/interferogram/ftir_resolution.h"
+#include "core/util/string_printf.h"
 #include "platform/settings_store.h"
 #include "platform/user_interaction.h"
-#include "plotting/widgets/help_topic.h"
 #include "plotting/widgets/bound_boxes.h"
+#include "plotting/widgets/help_topic.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -116,14 +117,13 @@ CSetUpDlg::CSetUpDlg(double laserWaveNumber, ServerLaserWaveNumber server, QWidg
     m_memoBox->setMaxLength(64);
     grid->addWidget(new QLabel(QStringLiteral("Memo:"), this), 7, 0);
     grid->addWidget(m_memoBox, 7, 1, 1, 2);
-    char text[64];
-    std::snprintf(text, sizeof text, "%lf", m_laserWaveNumber);
-    m_laser = new QLineEdit(QString::fromLatin1(text), this);
+    const std::string text = StringPrintf("%lf", m_laserWaveNumber);
+    m_laser = new QLineEdit(QString::fromStdString(text), this);
     grid->addWidget(new QLabel(QStringLiteral("Laser Wavenumber (cm-1):"), this), 8, 0);
     grid->addWidget(m_laser, 8, 1);
     const std::optional<double> reported = server ? server() : std::nullopt;
-    if (reported) std::snprintf(text, sizeof text, "%lf", *reported);
-    m_serverLaser = new QLabel(reported ? QString::fromLatin1(text) : QStringLiteral("n/a"), this);
+    m_serverLaser =
+        new QLabel(reported ? QString::fromStdString(StringPrintf("%lf", *reported)) : QStringLiteral("n/a"), this);
     grid->addWidget(new QLabel(QStringLiteral("FTIR default laser wavenumber (cm-1):"), this), 9, 0);
     grid->addWidget(m_serverLaser, 9, 1);
 
@@ -233,8 +233,7 @@ void CSetUpDlg::WriteProfile()
     WriteProfileInt(kSection, "StopAfterCountMSW", high);
     WriteProfileInt(kSection, "StopAfterCountLSW", low);
     WriteProfileString(kSection, "Memo", m_memo);
-    char text[64];
-    std::snprintf(text, sizeof text, "%lf", m_laserWaveNumber);
+    const std::string text = StringPrintf("%lf", m_laserWaveNumber);
     WriteProfileString(kSection, "LaserWavenumber", text);
     WriteProfileInt(kSection, "AlignmentModeEnabled", m_alignmentMode ? 1 : 0);
 }

@@ -1,7 +1,8 @@
 #include "setup/configuration-dialogs/processing_source_parameters_pages.h"
 
-#include "plotting/widgets/help_topic.h"
+#include "core/util/string_printf.h"
 #include "plotting/widgets/bound_boxes.h"
+#include "plotting/widgets/help_topic.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -108,8 +109,7 @@ QString CRmsInfoDialog::GetText() const { return m_text->toPlainText(); }
 
 QString CRmsInfoDialog::FormatStatistics(double max, double min, double rms, double mean, double sigma)
 {
-    char text[300];
-    std::snprintf(text, sizeof text, "Max = %g\r\nMin = %g\r\nRMS = %g\r\nMean = %g\r\nSigma = %g", max, min, rms, mean,
-                  sigma);
-    return QString::fromLatin1(text);
+    const std::string text =
+        StringPrintf("Max = %g\r\nMin = %g\r\nRMS = %g\r\nMean = %g\r\nSigma = %g", max, min, rms, mean, sigma);
+    return QString::fromStdString(text);
 }

@@ -1,8 +1,9 @@
 #include "setup/configuration-dialogs/site_params_dialog.h"
 
+#include "core/util/string_printf.h"
 #include "platform/settings_store.h"
-#include "plotting/widgets/help_topic.h"
 #include "plotting/widgets/bound_boxes.h"
+#include "plotting/widgets/help_topic.h"
 
 #include <QCheckBox>
 #include <QDateTime>
@@ -18,8 +19,7 @@ namespace {
 
 std::string PrintF(double v)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "%f", v);
+    const std::string text = StringPrintf("%f", v);
     return text;
 }
 

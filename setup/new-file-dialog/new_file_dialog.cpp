@@ -14,6 +14,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include "core/util/string_printf.h"
 #include "plotting/widgets/list_box_of_check_boxes.h"
 
 #include <QListWidget>
@@ -43,8 +44,7 @@ bool Offered(int mode, int kind)
 
 std::string Print2f(float v)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2f", v);
+    const std::string text = StringPrintf("%.2f", v);
     return text;
 }
 
@@ -172,7 +172,7 @@ CNewFileDialog::CNewFileDialog(QWidget* parent) : QDialog(parent)
     std::tm local {};
     localtime_r(&m_syncTime, &local);
     std::strftime(text, sizeof text, "%H:%M", &local);
-    m_syncText = new QLineEdit(QString::fromLatin1(text), m_namingOptions);
+    m_syncText = new QLineEdit(QString::fromStdString(text), m_namingOptions);
     m_syncText->setMaxLength(5);
     ng->addWidget(new QLabel(QStringLiteral("Change file names every"), m_namingOptions), 0, 0);
     ng->addWidget(m_period, 0, 1);

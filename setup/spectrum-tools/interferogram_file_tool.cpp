@@ -7,9 +7,10 @@
 #include "core/util/file.h"
 #include "core/util/float_array.h"
 #include "core/util/kav_file.h"
-#include "setup/spectrum-tools/spectrum_output_names.h"
+#include "core/util/string_printf.h"
 #include "platform/status_reporting.h"
 #include "platform/user_interaction.h"
+#include "setup/spectrum-tools/spectrum_output_names.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -216,8 +217,7 @@ SInterferogramRunResult RunCreateInterferogramFiles(const SInterferogramFileRequ
             result.outcome = outcome;
             ShowStatusMessage("Error while creating interferogram file.", true);
             if (held > 0 && held < wanted) {
-                char text[64];
-                std::snprintf(text, sizeof text, " was cut short: it holds %d of %d frames.", held, wanted);
+                const std::string text = StringPrintf(" was cut short: it holds %d of %d frames.", held, wanted);
                 ShowStatusMessage(name + text, true);
             }
             return result;

@@ -1,4 +1,5 @@
 #include "setup/spectrum-tools/spectrum_output_names.h"
+#include "core/util/string_printf.h"
 
 #include <cstdio>
 
@@ -54,8 +55,7 @@ int DecimalDigits(int n)
 
 std::string NumberedOutputName(const std::string& base, int number, int digits)
 {
-    char text[32];
-    std::snprintf(text, sizeof text, "%0*d", digits, number);
+    const std::string text = StringPrintf("%0*d", digits, number);
     return InsertBeforeExtension(base, text);
 }
 

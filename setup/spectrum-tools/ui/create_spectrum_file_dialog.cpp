@@ -1,11 +1,12 @@
 #include "setup/spectrum-tools/ui/create_spectrum_file_dialog.h"
 
+#include "core/util/string_printf.h"
 #include "platform/settings_store.h"
 #include "platform/status_reporting.h"
 #include "platform/user_interaction.h"
+#include "plotting/widgets/bound_boxes.h"
 #include "plotting/widgets/persistent_file_dialog.h"
 #include "plotting/widgets/persistent_folder_dialog.h"
-#include "plotting/widgets/bound_boxes.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -32,8 +33,7 @@ std::string FolderOf(const std::string& path)
 
 std::string PrintLf(double value)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "%lf", value);
+    const std::string text = StringPrintf("%lf", value);
     return text;
 }
 

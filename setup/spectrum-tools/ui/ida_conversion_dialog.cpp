@@ -4,6 +4,7 @@
 #include "core/spectra/spc_writer.h"
 #include "core/util/kav_file.h"
 #include "platform/settings_store.h"
+#include "platform/status_reporting.h"
 #include "platform/user_interaction.h"
 #include "plotting/widgets/persistent_file_dialog.h"
 
@@ -208,7 +209,14 @@ void CIdaConversion::OnCreate()
     WriteProfileInt(kSection, "StartFrame", m_startFrame);
     WriteProfileInt(kSection, "EndingFrame", m_endingFrame);
     BeginRun("Converting:");
-    CSpcWriter::ConvertIdaFileToSpc(m_inputPath, m_outputPath, &Callback(), static_cast<int16_t>(m_startFrame),
-                                    static_cast<int16_t>(m_endingFrame), m_outputType, true);
+    const bool converted =
+        CSpcWriter::ConvertIdaFileToSpc(m_inputPath, m_outputPath, &Callback(), static_cast<int16_t>(m_startFrame),
+                                        static_cast<int16_t>(m_endingFrame), m_outputType, true);
+    const bool stopped = Callback().IsCancelled();
     EndRun();
+    // A failure has said why already; a finished or stopped run says what it left where.
+    if (stopped)
+        ShowStatusMessage("Conversion stopped: " + m_outputPath + " holds only part of its frames", true);
+    else if (converted)
+        ShowStatusMessage("SPC file created: " + m_outputPath, true);
 }

@@ -30,8 +30,8 @@ TEST_F(DevicePagesTest, CommPortComboListsSixPortsAndShowsCom1ForAnIndexOffTheLi
     for (const Case& c : cases) {
         CPositionerConfigurationDialog page(c.stored);
         ASSERT_EQ(page.CommPortCombo()->count(), 6);
-        EXPECT_EQ(page.CommPortCombo()->itemText(0), "COM1");
-        EXPECT_EQ(page.CommPortCombo()->itemText(5), "COM6");
+        EXPECT_EQ(page.CommPortCombo()->itemText(0), "COM1 (/dev/ttyS0)");
+        EXPECT_EQ(page.CommPortCombo()->itemText(5), "COM6 (/dev/ttyS5)");
         EXPECT_EQ(page.CommPortCombo()->currentIndex(), c.shown) << c.stored;
     }
 }

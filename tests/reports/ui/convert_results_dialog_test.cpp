@@ -257,7 +257,7 @@ TEST_F(ConvertDialogTest, ConvertsOneFileAsTheEngineDoes)
     d.OnSelectTextFile();
     d.Control<QPushButton>(C::IDC_CONVERT)->click();
     EXPECT_TRUE(box.recorder.BoxTexts().empty());
-    EXPECT_EQ(box.recorder.StatusTexts().back(), "Delimited ASCII text file created");
+    EXPECT_EQ(box.recorder.StatusTexts().back(), "Delimited ASCII text file created: " + box.Path("out.txt"));
     EXPECT_EQ(ReadTextFile(box.Path("out.txt")), Direct(a, 100, 0));
     EXPECT_EQ(GetProfileString(C::kSection, "ResultsFilePath"), a);
     EXPECT_EQ(GetProfileString(C::kSection, "DelimitedAsciiTextFilePath"), box.Path("out.txt"));
@@ -275,6 +275,23 @@ TEST_F(ConvertDialogTest, ConvertsOneFileAsTheEngineDoes)
     EXPECT_EQ(box.recorder.BoxTexts().back(),
               box.Path("out.txt") + "\nThis file already exists.\n\nReplace existing file?");
     EXPECT_EQ(ReadTextFile(box.Path("out.txt")), "kept");
+}
+
+TEST_F(ConvertDialogTest, SeveralFilesSayHowManyWereWrittenAndWhere)
+{
+    const std::vector<std::string> inputs = {Results("0301A01.rlt"), Results("0301B01.rlt")};
+    fs::create_directories(box.Path("texts"));
+    TestConvertDialog d;
+    Choose(d, 0);
+    d.results = inputs;
+    d.OnSelectResultsFiles();
+    d.text = box.Path("texts");
+    d.OnSelectTextFile();
+    d.Control<QPushButton>(C::IDC_CONVERT)->click();
+    EXPECT_TRUE(box.recorder.BoxTexts().empty());
+    ASSERT_TRUE(fs::exists(box.Path("texts/0301B01.txt")));
+    EXPECT_EQ(box.recorder.LastStatus(),
+              "2 delimited ASCII text files created: " + box.Path("texts/0301A01.txt") + " and 1 more");
 }
 
 TEST_F(ConvertDialogTest, PathLengthAskedOnlyForPerVolumeUnitsWithoutOne)
@@ -407,7 +424,8 @@ TEST_F(ConvertDialogTest, FailuresAreReportedOnceAtTheEnd)
     d.OnSelectTextFile();
     d.Control<QPushButton>(C::IDC_CONVERT)->click();
     EXPECT_EQ(box.recorder.BoxTexts(), std::vector<std::string>{"Conversion of file failed."});
-    EXPECT_EQ(box.recorder.LastStatus(), "Delimited ASCII text file created");
+    // Nothing was converted, so the status line claims no file.
+    EXPECT_EQ(box.recorder.LastStatus(), "Conversion of file failed.");
 }
 
 } // namespace

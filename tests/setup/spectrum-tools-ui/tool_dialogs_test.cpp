@@ -191,6 +191,7 @@ TEST(IdaConversion, ANewInputResetsTheRangeAndTheChecksRefuse)
     EXPECT_FALSE(header.IsOldFormat());
     EXPECT_FALSE(header.IsBigEndian());
     EXPECT_EQ(GetProfileInt("ConvertIDAtoSPCDialog", "EndingFrame", 0), 2);
+    EXPECT_EQ(box.recorder.LastStatus(), "SPC file created: " + box.Path("in.spc"));
     Screenshot(dialog, "ida-conversion.png");
 }
 

@@ -1,4 +1,4 @@
-#include "positioner-server/serial/serial_port_map.h"
+#include "platform/serial_port_names.h"
 
 #include "tests/support/test_support.h"
 
@@ -8,7 +8,7 @@
 
 namespace {
 
-TEST(SerialPortMapTest, PortNamesMapThroughTheSettingsFile)
+TEST(SerialPortNamesTest, PortNamesMapThroughTheSettingsFile)
 {
     CTestSandbox sandbox;
     std::filesystem::create_directories(sandbox.Path("config/tovadrex"));
@@ -26,10 +26,20 @@ TEST(SerialPortMapTest, PortNamesMapThroughTheSettingsFile)
     for (const auto& c : cases) EXPECT_EQ(ResolveSerialPortPath(c.name), c.path) << c.name;
 }
 
-TEST(SerialPortMapTest, WithoutASettingsFileThePortsAreTheStandardOnes)
+TEST(SerialPortNamesTest, WithoutASettingsFileThePortsAreTheStandardOnes)
 {
     CTestSandbox sandbox;
     EXPECT_EQ(ResolveSerialPortPath("COM2"), "/dev/ttyS1");
+}
+
+TEST(SerialPortNamesTest, ALabelNamesThePortAndTheDeviceItOpens)
+{
+    CTestSandbox sandbox;
+    std::filesystem::create_directories(sandbox.Path("config/tovadrex"));
+    ASSERT_TRUE(WriteTextFile(sandbox.Path("config/tovadrex/tovadrex.ini"), "[SerialPorts]\nCOM2=/dev/ttyUSB0\n"));
+    EXPECT_EQ(SerialPortLabel(1), "COM1 (/dev/ttyS0)");
+    EXPECT_EQ(SerialPortLabel(2), "COM2 (/dev/ttyUSB0)");
+    EXPECT_EQ(SerialPortLabel(0), "COM0");
 }
 
 } // namespace
