@@ -102,9 +102,13 @@ void CDeviceStatusWindows::Refresh(EWindow which, bool always)
     } else if (const CLiquidNitrogenController* ln2 = machine.GetLiquidNitrogenController()) {
         GetLiquidNitrogenStatusTexts(*ln2, m_clock(), labels, values);
     }
-    const QRect area = AreaRect();
-    window->Show(area.right(), area.bottom(), QString::fromStdString(labels), QString::fromStdString(values));
-    Place();
+    // A window the user moved keeps its place through the devices' refreshes; one that comes up
+    // joins the stack.
+    const bool wasShown = window->isVisible();
+    const QPoint at = wasShown ? window->pos() : AreaRect().topLeft();
+    window->Show(at.x(), at.y(), QString::fromStdString(labels), QString::fromStdString(values));
+    if (!wasShown)
+        Place();
 }
 
 void CDeviceStatusWindows::HideAll()

@@ -2,7 +2,8 @@
 // The "Positioner" and "LN2 Status" windows of the current machine's devices: small floating
 // windows made on first use and stacked in the bottom-right corner of the document area, where
 // no view writes its titles (the concentrations view writes "Sorted by" at its top right). They
-// stay clear of each other and inside the area when it is resized.
+// stay clear of each other and inside the area when it is resized; between resizes a window the
+// user dragged stays where it was put.
 
 #include <QObject>
 #include <QRect>

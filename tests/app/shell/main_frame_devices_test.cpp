@@ -389,6 +389,12 @@ TEST(MainFrameDevices, PositionerAndLn2WindowsOverlapNeitherEachOtherNorTheViews
         EXPECT_FALSE(ln2.intersects(upperHalf)) << when;
     };
     check("at 1280x800");
+    // A window its user dragged stays there through the devices' refreshes.
+    CDataTipWindow* positioner = windows.GetWindow(CDeviceStatusWindows::kPositioner);
+    const QPoint dragged = f.frame->GetMdiArea()->mapToGlobal(QPoint(100, 100));
+    positioner->move(dragged);
+    f.frame->RefreshPositionerStatusWindow();
+    EXPECT_EQ(positioner->pos(), dragged);
     f.frame->resize(1000, 700);
     QApplication::processEvents();
     check("after a resize to 1000x700");
