@@ -44,7 +44,7 @@ BEGIN {
   r["processing/ui"] = 7; r["analysis/ui"] = 7; r["reports/ui"] = 7; r["devices/ui"] = 7
   r["views"] = 8; r["setup"] = 8
   r["app/document"] = 9; r["app/time-zone"] = 9
-  r["app/macro"] = 10; r["app/remote"] = 10; r["app/windows"] = 10
+  r["app/macro"] = 10; r["app/remote"] = 10; r["app/windows"] = 10; r["app/station"] = 10
   r["app/chemical-setup"] = 11
   r["app/shell"] = 12
   r["app/bus"] = 13

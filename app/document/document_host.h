@@ -1,9 +1,12 @@
 #pragma once
-// What a data document asks of the main frame: posted commands (32873 when a run completes),
-// the state of the other documents and of the menus, the station's options, the disk-full
-// window, sounds, the warning windows, the DCS outputs, the beam-block window, the station's
-// remote access definition file and the live documents' start and stop. The program's main
-// frame answers it; tests use CHeadlessHost, which records what it was asked.
+// What a data document asks of the station it runs in, in two parts. IStationHost is what the
+// station answers without a window: the other documents, the FTIR queue's start and stop, the
+// clock and the options, the FTIR server, the status log, the DCS outputs and the station's
+// remote access definition file (CStation in app/station answers it). IDocumentWindowHost is
+// what needs the main window: posted and sent commands, the document's windows and dialogs,
+// the menus, the disk-full, warning and beam-block windows, sounds, and the macro language
+// above the documents. A document holds both as one IDocumentHost; tests use CHeadlessHost,
+// which records what it was asked.
 
 #include <cstdint>
 #include <string>
@@ -19,12 +22,66 @@ constexpr const char* kSoundAboveTrigger = "ChemicalConcentrationAboveTriggerThr
 constexpr const char* kSoundAboveWarning = "ChemicalConcentrationAboveWarningThreshold";
 constexpr const char* kSoundChemicalDetected = "ChemicalDetected";
 
-class IDocumentHost {
+// What the station answers without a window.
+class IStationHost {
 public:
-    virtual ~IDocumentHost() = default;
+    virtual ~IStationHost() = default;
+
+    // --- the documents ------------------------------------------------------------------------
+    // Some open data document is busy (this one included); a document that only waits in the
+    // FTIR queue does not count.
+    virtual bool IsAnyDocumentBusy() const = 0;
+    // No open document busy, running or with its timer armed.
+    virtual bool AreAllDocumentsIdle() const = 0;
+    // Some open data document collects from the FTIR.
+    virtual bool IsAnyDocumentCollecting() const = 0;
+    // Start, step and stop of every live document (the FTIR queue's order).
+    virtual void StartAllLiveDocuments() {}
+    virtual void StepAllLiveDocuments() {}
+    virtual void StopAllDocuments() {}
+    // --- clock and options --------------------------------------------------------------------
+    // UTC seconds since 1970.
+    virtual int64_t GetCurrentTime() const = 0;
+    // "RemoteUpdateOfResultsOnly" and "RemoteUpdateInterval" (ms) of section "Options".
+    virtual bool IsRemoteUpdateOfResultsOnly() const { return true; }
+    virtual int GetRemoteUpdateInterval() const { return 4000; }
+    // Ask for a processing source or background file that is missing when a file is opened.
+    virtual bool IsPromptForMissingFiles() const { return true; }
+    virtual std::string GetReferenceLibraryRoot() const { return {}; }
+    // The view-title options: the document's file name and the retro location name in titles.
+    virtual bool IsDocumentFileNameInViewTitles() const { return true; }
+    virtual bool IsRetroLocationNameInViewTitles() const { return true; }
+
+    // The FTIR server connection exists.
+    virtual bool IsFtirServerAvailable() const { return false; }
+    // The station's status message log: when it was opened (UTC seconds) and the scan number it
+    // was opened with; false when no log is open. Restarting opens a new log file.
+    virtual bool GetStatusLogOpening(int64_t& /*openingTime*/, uint16_t& /*scanNumber*/) const { return false; }
+    virtual void RestartStatusLog(uint16_t /*scanNumber*/) {}
+
+    // --- site devices and the remote access definition file ---------------------------------
+    // DCS analog outputs: present hardware, the names assigned to its channels, the chemicals
+    // the open live processing documents calculate, and the update after a frame.
+    virtual bool IsDcsHardwarePresent() const { return false; }
+    virtual std::vector<std::string> GetDcsAssignedNames() const { return {}; }
+    virtual std::vector<std::string> CollectDetectedChemicalNames() const { return {}; }
+    virtual void UpdateDcsOutputs() {}
+    // The station's remote access definition file: the device statuses of its header, a
+    // document's record, and a document that closed.
+    virtual void WriteStationDeviceStatuses() {}
+    virtual void WriteDocumentRecord(IDataViewDocument& /*document*/) {}
+    virtual void RecordDocumentClosed(IDataViewDocument& /*document*/) {}
+    // The document changed to new files: a record for its new path follows the old one's.
+    virtual void RecordFileChange(IDataViewDocument& /*document*/, const std::string& /*oldPath*/) {}
+};
+
+// What needs the main window (or the application above the documents).
+class IDocumentWindowHost {
+public:
+    virtual ~IDocumentWindowHost() = default;
 
     // --- the main window ----------------------------------------------------------------------
-    // Posts a command to the main window (ID_RUN_COMPLETE 32873 when a run has completed).
+    // Posts a command to the main window (ID_RUN_COMPLETED when a run has completed).
     virtual void PostCommand(unsigned id) = 0;
     // Sends a command to the main window for a document (window commands such as 32788, the
     // arrange command 32893): it has run when the call returns.
@@ -48,35 +105,6 @@ public:
     virtual void BeginWaitCursor() {}
     virtual void EndWaitCursor() {}
 
-    // --- the documents ------------------------------------------------------------------------
-    // Some open data document is busy (this one included); a document that only waits in the
-    // FTIR queue does not count.
-    virtual bool IsAnyDocumentBusy() const = 0;
-    // No open document busy, running or with its timer armed.
-    virtual bool AreAllDocumentsIdle() const = 0;
-    // Some open data document collects from the FTIR.
-    virtual bool IsAnyDocumentCollecting() const = 0;
-    // Start, step and stop of every live document (the FTIR queue's order).
-    virtual void StartAllLiveDocuments() {}
-    virtual void StepAllLiveDocuments() {}
-    virtual void StopAllDocuments() {}
-    // The time of the user's last Stop.
-    virtual void SetLastUserStopTime(int64_t /*seconds*/) {}
-
-    // --- clock and options --------------------------------------------------------------------
-    // UTC seconds since 1970.
-    virtual int64_t GetCurrentTime() const = 0;
-    // "RemoteUpdateOfResultsOnly" and "RemoteUpdateInterval" (ms) of section "Options".
-    virtual bool IsRemoteUpdateOfResultsOnly() const { return true; }
-    virtual int GetRemoteUpdateInterval() const { return 4000; }
-    // Ask for a processing source or background file that is missing when a file is opened.
-    virtual bool IsPromptForMissingFiles() const { return true; }
-    // The main frame's current detection magnitude of the spectral library search.
-    virtual double GetDetectionMagnitude() const { return 0.0; }
-    virtual std::string GetReferenceLibraryRoot() const { return {}; }
-    // The view-title options: the document's file name and the retro location name in titles.
-    virtual bool IsDocumentFileNameInViewTitles() const { return true; }
-    virtual bool IsRetroLocationNameInViewTitles() const { return true; }
     // The captions of the document's frames follow its title.
     virtual void UpdateViewFrameTitles(IDataViewDocument& /*document*/) {}
     // The document title as the view-title options compose it from a file name and the
@@ -85,13 +113,8 @@ public:
     {
         return fileName;
     }
-
-    // The FTIR server connection exists.
-    virtual bool IsFtirServerAvailable() const { return false; }
-    // The station's status message log: when it was opened (UTC seconds) and the scan number it
-    // was opened with; false when no log is open. Restarting opens a new log file.
-    virtual bool GetStatusLogOpening(int64_t& /*openingTime*/, uint16_t& /*scanNumber*/) const { return false; }
-    virtual void RestartStatusLog(uint16_t /*scanNumber*/) {}
+    // The main frame's current detection magnitude of the spectral library search.
+    virtual double GetDetectionMagnitude() const { return 0.0; }
 
     // --- station windows ----------------------------------------------------------------------
     // The disk-full window classifies a disk by its free bytes against the two thresholds and
@@ -104,21 +127,16 @@ public:
     virtual void PlaySoundEvent(const std::string& /*event*/) {}
     virtual void RefreshDetectedChemicals() {}
     virtual void RefreshSaturationWarning() {}
-    // DCS analog outputs: present hardware, the names assigned to its channels, the chemicals
-    // the open live processing documents calculate, and the update after a frame.
-    virtual bool IsDcsHardwarePresent() const { return false; }
-    virtual std::vector<std::string> GetDcsAssignedNames() const { return {}; }
-    virtual std::vector<std::string> CollectDetectedChemicalNames() const { return {}; }
-    virtual void UpdateDcsOutputs() {}
     // The beam-block window's entry of a document (rewrites its remote access record).
     virtual void ClearBeamBlock(const std::string& /*documentPath*/) {}
-    // The station's remote access definition file: the device statuses of its header, a
-    // document's record, and a document that closed.
-    virtual void WriteStationDeviceStatuses() {}
-    virtual void WriteDocumentRecord(IDataViewDocument& /*document*/) {}
-    virtual void RecordDocumentClosed(IDataViewDocument& /*document*/) {}
-    // The document changed to new files: a record for its new path follows the old one's.
-    virtual void RecordFileChange(IDataViewDocument& /*document*/, const std::string& /*oldPath*/) {}
+
+    // --- the application ----------------------------------------------------------------------
+    // The time of the user's last Stop.
+    virtual void SetLastUserStopTime(int64_t /*seconds*/) {}
+
     // The macro language forgets a document that closes.
     virtual void ForgetDocument(IDataViewDocument& /*document*/) {}
 };
+
+// What a data document holds: the station's answers and the window's.
+class IDocumentHost : public IStationHost, public IDocumentWindowHost {};

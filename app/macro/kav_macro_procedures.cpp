@@ -104,13 +104,13 @@ void CKavMacroProcedures::OnMacroComplete()
 void CKavMacroProcedures::OnWaitForDocumentsIdle()
 {
     if (m_host.AreAllDocumentsIdle()) {
-        m_host.PostCommand(kMacroComplete);
+        m_host.PostCommand(ID_RUN_COMPLETED);
         return;
     }
     char text[80];
     std::snprintf(text, sizeof text, "Waiting %d sec for all documents to stop...", 1);
     ShowStatusMessage(text, true);
-    m_host.ScheduleCommand(kWaitForDocumentsIdle, m_host.GetCurrentTime() + 1);
+    m_host.ScheduleCommand(ID_WAIT_FOR_DOCUMENTS_IDLE, m_host.GetCurrentTime() + 1);
 }
 
 void CKavMacroProcedures::ExecuteMacro()
@@ -174,7 +174,7 @@ bool CKavMacroProcedures::CreateCollectionDocument(SNewDocumentRequest& request,
 bool CKavMacroProcedures::WaitUntil(int64_t due)
 {
     ShowStatusMessage("Waiting until " + FormatMacroWaitTime(due), true);
-    m_host.ScheduleCommand(kMacroComplete, due);
+    m_host.ScheduleCommand(ID_RUN_COMPLETED, due);
     return true;
 }
 
@@ -182,14 +182,14 @@ bool CKavMacroProcedures::WaitUntil(int64_t due)
 
 bool CKavMacroProcedures::ArrangeAllDocumentsWindows()
 {
-    m_host.SendCommand(kArrangeAllWindows);
+    m_host.SendCommand(ID_WINDOW_ARRANGE_ALL);
     return true;
 }
 
 bool CKavMacroProcedures::ArrangeDocumentWindows()
 {
     ActivateMacroDocument();
-    m_host.SendCommand(kArrangeDocumentWindows);
+    m_host.SendCommand(ID_WINDOW_ARRANGE_DOCUMENT);
     return true;
 }
 
@@ -215,9 +215,9 @@ bool CKavMacroProcedures::AssignDcsChannel(const SAssignDcsChannelArguments& arg
 bool CKavMacroProcedures::Close()
 {
     ActivateMacroDocument();
-    m_host.PostCommand(kFileSaveActive);
-    m_host.PostCommand(kFileCloseActive);
-    m_host.PostCommand(kMacroComplete);
+    m_host.PostCommand(ID_DOC_FILE_SAVE);
+    m_host.PostCommand(ID_DOC_FILE_CLOSE);
+    m_host.PostCommand(ID_RUN_COMPLETED);
     return true;
 }
 
@@ -369,7 +369,7 @@ bool CKavMacroProcedures::ResetMacro()
 {
     // The statement loop has gone back to the first statement; "Complete" resumes it through
     // the event loop.
-    m_host.PostCommand(kMacroComplete);
+    m_host.PostCommand(ID_RUN_COMPLETED);
     return true;
 }
 
@@ -484,15 +484,15 @@ bool CKavMacroProcedures::Start()
 {
     ActivateMacroDocument();
     m_host.RepaintAllWindows();
-    m_host.SendCommand(kRunStart);
+    m_host.SendCommand(ID_DOC_RUN_START);
     return true;
 }
 
 bool CKavMacroProcedures::Stop()
 {
     ActivateMacroDocument();
-    m_host.PostCommand(kStopAllRuns);
-    m_host.PostCommand(kWaitForDocumentsIdle);
+    m_host.PostCommand(ID_STOP_ALL);
+    m_host.PostCommand(ID_WAIT_FOR_DOCUMENTS_IDLE);
     return true;
 }
 

@@ -2,12 +2,15 @@
 // The application's macro runner: the interpreter of the one macro that runs at a time, the
 // procedures carried out on the documents and the main frame (IMacroHost), the macro document,
 // the macro start and last user stop times, and the commands that start, resume and wait:
-// Run macro (32872), Complete (32873) and the wait for idle documents (1029).
+// Run macro, Complete and the wait for idle documents (their ids: macro_command_ids.h; the
+// document commands it posts or sends are the document's own, kav_doc.h).
 //
 // Start, Stop, Close and ArrangeDocumentWindows act on the macro document when there is one
 // (it is activated first), so that a click on another window cannot redirect an unattended
 // run; without one they act on the active document.
 
+#include "app/document/kav_doc.h"
+#include "app/macro/macro_command_ids.h"
 #include "app/macro/macro_host.h"
 #include "macro/macro_interpreter.h"
 #include "macro/macro_procedures.h"
@@ -21,17 +24,6 @@ class IDataViewDocument;
 
 class CKavMacroProcedures : public CMacroProcedures {
 public:
-    // The main window's commands that the macro language posts, sends or answers.
-    static constexpr unsigned kWaitForDocumentsIdle = 1029;
-    static constexpr unsigned kStopAllRuns = 1030;  // the active document's Stop, recording no user stop
-    static constexpr unsigned kRunStart = 32781;
-    static constexpr unsigned kArrangeDocumentWindows = 32779;
-    static constexpr unsigned kArrangeAllWindows = 32893;
-    static constexpr unsigned kRunMacro = 32872;
-    static constexpr unsigned kMacroComplete = 32873;
-    static constexpr unsigned kFileSaveActive = 57603;
-    static constexpr unsigned kFileCloseActive = 57602;
-
     explicit CKavMacroProcedures(IMacroHost& host);
     CKavMacroProcedures(const CKavMacroProcedures&) = delete;
     CKavMacroProcedures& operator=(const CKavMacroProcedures&) = delete;

@@ -2,6 +2,7 @@
 
 #include "app/shell/kav_app.h"
 #include "app/shell/main_frame.h"
+#include "app/station/station.h"
 #include "platform/status_reporting.h"
 #include "platform/stop_request.h"
 
@@ -90,7 +91,7 @@ void CloseOnSignal(int signal)
     }
     CMainFrame* frame = app->GetMainFrame();
     // A frame being processed lets events through: its document must not end under it.
-    if (frame->IsAnyDocumentProcessingFrame()) {
+    if (frame->GetStation().IsAnyDocumentProcessingFrame()) {
         QTimer::singleShot(100, QCoreApplication::instance(), [signal] { CloseOnSignal(signal); });
         return;
     }

@@ -1,16 +1,20 @@
 #pragma once
 // Numeric command ids of the menus and the tool bar. Macros, the window table and posted
-// commands name commands by these numbers; each QAction keeps its id as its data.
+// commands name commands by these numbers; each QAction keeps its id as its data. The data
+// document's commands (run, save, close, arrange all, run complete) are its own ids
+// (app/document/kav_doc.h), the macro language's in app/macro/macro_command_ids.h, Copy the
+// view's (plotting/frame/kav_view.h): each id is defined once.
+
+#include "app/document/kav_doc.h"
+#include "app/macro/macro_command_ids.h"
+#include "plotting/frame/kav_view.h"
 
 enum CommandId : unsigned {
     ID_FILE_NEW = 57600,
     ID_FILE_OPEN = 57601,
-    ID_FILE_CLOSE = 57602,
-    ID_FILE_SAVE = 57603,
     ID_FILE_PRINT_SETUP = 57606,
     ID_FILE_PRINT = 57607,
     ID_FILE_MRU_FILE1 = 57616,
-    ID_EDIT_COPY = 57634,
     ID_APP_ABOUT = 57664,
     ID_APP_EXIT = 57665,
     ID_HELP_FINDER = 57666,
@@ -23,15 +27,7 @@ enum CommandId : unsigned {
 
     ID_OPTIONS_FILE_LOCATIONS = 32771,
     ID_TOOLS_FIND_FTIR_PEAK = 32772,
-    ID_WINDOW_ARRANGE_DOCUMENT = 32779,
-    ID_RUN_START = 32781,
-    ID_RUN_STOP = 32782,
-    ID_RUN_STEP = 32783,
-    ID_RUN_FAST_FORWARD = 32784,
-    ID_RUN_REWIND = 32785,
-    ID_RUN_END = 32786,
     ID_WINDOW_ORIGINAL_DOCUMENT = 32796,
-    ID_RUN_BACKSTEP = 32806,
     ID_TOOLS_CREATE_SPECTRUM = 32845,
     ID_TOOLS_RESULTS_TO_ASCII = 32846,
     ID_OPTIONS_COLOR = 32849,
@@ -39,12 +35,9 @@ enum CommandId : unsigned {
     ID_TOOLS_CREATE_INTERFEROGRAM = 32856,
     ID_OPTIONS_DIAGNOSTICS = 32860,
     ID_TOOLS_NEA_NOISE_TEST = 32870,
-    ID_RUN_MACRO = 32872,
-    ID_RUN_COMPLETE = 32873,
     ID_OPTIONS_SOUND = 32874,
     ID_TOOLS_ALIGNMENT = 32877,
     ID_OPTIONS_DISPLAY_COLLECTING_VIEWS = 32892,
-    ID_WINDOW_ARRANGE_ALL_DOCUMENTS = 32893,
     ID_OPTIONS_PROMPT_MISSING_FILES = 32903,
     ID_WINDOW_POSITIONER = 32913,
     ID_TOOLS_AVERAGES = 32914,

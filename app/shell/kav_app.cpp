@@ -9,6 +9,7 @@
 #include "devices/dispatch/dispatch_exception.h"
 #include "devices/dispatch/ftir_device_dispatch.h"
 #include "app/shell/main_frame.h"
+#include "app/station/station.h"
 #include "app/shell/shell_registration.h"
 #include "app/shell/splash_window.h"
 #include "app/windows/document_printing.h"
@@ -135,10 +136,10 @@ bool CKavApp::InitInstance(const std::vector<std::string>& arguments)
     }
     m_interaction.SetStatusBar(m_mainFrame->GetStatusBar());
     if (auto* documents = dynamic_cast<CDocumentManager*>(m_seams.documents.get()))
-        documents->SetHost(m_mainFrame.get());
+        documents->SetHost(&m_mainFrame->GetStation());
     CMainFrame* frame = m_mainFrame.get();
     InstallApplicationDocumentDialogs(frame, [frame]() -> std::optional<double> {
-        CFtirDeviceDispatch* ftir = frame->GetFtirDispatch();
+        CFtirDeviceDispatch* ftir = frame->GetStation().GetFtirDispatch();
         if (!ftir)
             return std::nullopt;
         try {

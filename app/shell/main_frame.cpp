@@ -1,4 +1,8 @@
 #include "app/shell/main_frame.h"
+#include "app/shell/device_status_windows.h"
+#include "app/shell/main_frame_document_host.h"
+#include "app/station/station.h"
+#include "devices/dispatch/ftir_device_dispatch.h"
 
 #include "analysis/library-search/ui/spectral_library_search_dialogs.h"
 
@@ -71,6 +75,7 @@
 #include <QWhatsThis>
 
 #include <algorithm>
+#include <stdexcept>
 #include <csignal>
 #include <ctime>
 
@@ -92,17 +97,25 @@ CMainFrame::CMainFrame(CServiceSeams& seams, CRemoteViewCollection& remoteViews)
           [this] { return m_FileLocations.GetPath(CFileLocations::kSessionLogAndDiscardFiles); })),
       m_strCurrentMachine("LocalMachine"), m_strLocalMachine("LocalMachine"), m_seams(seams),
       m_remoteViews(remoteViews),
+      m_station(std::make_unique<CStation>(*seams.documents, *seams.stationDefinitionFile)),
       m_ClsSetupDialogs(std::make_unique<CClsSetupDialogs>(m_ChemicalDatabase, [this] { return this; })),
-      m_clock([] { return static_cast<int64_t>(std::time(nullptr)); }),
       m_soundConfiguration(std::make_unique<CSoundConfiguration>()),
-      m_SelectedTimeZone(std::make_unique<CSelectedTimeZone>())
+      m_SelectedTimeZone(std::make_unique<CSelectedTimeZone>()),
+      m_deviceStatusWindows(std::make_unique<CDeviceStatusWindows>(
+          *this, [this]() -> CHardwareState& { return GetCurrentMachineState(); },
+          [this] { return m_station->GetCurrentTime(); }))
 {
     SetTimeZoneSelection(m_SelectedTimeZone.get());
-    m_bPromptForMissingFilesOnOpen = GetProfileInt(kOptions, "PromptForMissingFilesOnOpen", 0) != 0;
-    m_bRemoteUpdateOfResultsOnly = GetProfileInt(kOptions, "RemoteUpdateOfResultsOnly", 1) != 0;
-    m_nRemoteUpdateInterval = static_cast<unsigned>(GetProfileInt(kOptions, "RemoteUpdateInterval", 4000));
-    m_bIncludeDocumentFileNameInViewTitles = GetProfileInt(kOptions, "IncludeDocumentFileNameInViewTitles", 1) != 0;
-    m_bIncludeRetroLocationNameInViewTitles = GetProfileInt(kOptions, "IncludeRetroLocationNameInViewTitles", 1) != 0;
+    m_documentHost = std::make_unique<CMainFrameDocumentHost>(*this, m_seams);
+    m_station->SetWindowHost(m_documentHost.get());
+    m_station->SetStatusLog(m_StatusMessageLog.get());
+    m_station->SetReferenceLibraryRoot([this] { return m_FileLocations.GetPath(CFileLocations::kReferenceLibraryRoot); });
+    CStationOptions& options = m_station->options;
+    options.promptForMissingFilesOnOpen = GetProfileInt(kOptions, "PromptForMissingFilesOnOpen", 0) != 0;
+    options.remoteUpdateOfResultsOnly = GetProfileInt(kOptions, "RemoteUpdateOfResultsOnly", 1) != 0;
+    options.remoteUpdateInterval = static_cast<unsigned>(GetProfileInt(kOptions, "RemoteUpdateInterval", 4000));
+    options.includeDocumentFileNameInViewTitles = GetProfileInt(kOptions, "IncludeDocumentFileNameInViewTitles", 1) != 0;
+    options.includeRetroLocationNameInViewTitles = GetProfileInt(kOptions, "IncludeRetroLocationNameInViewTitles", 1) != 0;
     m_bSuppressFutureScanTimeWarnings = GetProfileInt(kOptions, "SuppressFutureScanTimeWarnings", 0) != 0 ? 1 : 0;
     setObjectName("MainFrame");
     InstallDisplayElementColors(&m_DisplayElementColors);
@@ -117,7 +130,8 @@ CMainFrame::~CMainFrame()
     if (m_documentWindows)
         for (CKavDoc* document : m_documentWindows->GetDocumentManager().GetDocuments())
             if (document) m_documentWindows->CloseDocument(*document);
-    DestroyLiveCollection();
+    CStatusView::SetHardwareGainSource(nullptr);
+    m_station->DestroyLiveCollection();
     CKavView::SetContextMenuHandler(nullptr);
     CChemicalSetupApplicationDocument::SetFramePlacer(nullptr);
     if (&FutureScanTimeWarning() == m_futureScanTimeWarning.get()) InstallFutureScanTimeWarning(nullptr);
@@ -150,11 +164,20 @@ bool CMainFrame::Create()
     m_wndMdiClient = new QMdiArea(this);
     m_wndMdiClient->setObjectName("MdiClient");
     setCentralWidget(m_wndMdiClient);
+    m_deviceStatusWindows->SetArea(m_wndMdiClient);
     CreateToolBar();
     m_wndStatusBar = new CMainFrameStatusBar(this);
     if (!m_wndStatusBar->Create(this, this)) return false;
     setStatusBar(m_wndStatusBar);
-    CreateLiveCollection();
+    m_FtirConfiguration = std::make_unique<CFtirEcotConfiguration>();
+    m_station->CreateLiveCollection(m_HardwareState);
+    // The status view's hardware gains come from the FTIR server.
+    CStatusView::SetHardwareGainSource([this](int gain) {
+        CFtirDeviceDispatch* ftir = m_station->GetFtirDispatch();
+        if (!ftir)
+            throw std::runtime_error("no FTIR server connection");
+        return ftir->GetHardwareGain(static_cast<short>(gain));
+    });
     InstallDeviceDisplays(this);
     CreateDocumentWindows();
     CreateRemoteViewing();
@@ -221,7 +244,7 @@ void CMainFrame::CreateMenus()
     QMenu* file = bar->addMenu(tr("&File"));
     AddCommand(file, tr("&New\tCtrl+N"), ID_FILE_NEW, tr("Create a new document"));
     AddCommand(file, tr("&Open...\tCtrl+O"), ID_FILE_OPEN, tr("Open an existing document"));
-    AddCommand(file, tr("&Save"), ID_FILE_SAVE, tr("Save the active document"));
+    AddCommand(file, tr("&Save"), ID_DOC_FILE_SAVE, tr("Save the active document"));
     AddCommand(file, tr("&Print..."), ID_FILE_PRINT, tr("Print the active view"));
     AddCommand(file, tr("P&rint Setup..."), ID_FILE_PRINT_SETUP, tr("Change the printer and printing options"));
     file->addSeparator();
@@ -255,7 +278,7 @@ void CMainFrame::CreateMenus()
     AddCommand(tools, tr("&Macro..."), ID_RUN_MACRO, tr("Run a macro program"),
                [this] { m_seams.macroInterpreter->HandleCommand(ID_RUN_MACRO); });
     // Posted by the macro language and the documents, never chosen.
-    for (unsigned id : {unsigned(ID_RUN_COMPLETE), 1029u, 1030u})
+    for (unsigned id : {unsigned(ID_RUN_COMPLETED), 1029u, 1030u})
         AddCommand(nullptr, QString(), id, QString(), [this, id] { m_seams.macroInterpreter->HandleCommand(id); });
 
     QMenu* options = bar->addMenu(tr("&Options"));
@@ -304,14 +327,14 @@ void CMainFrame::CreateMenus()
     AddCommand(window, tr("Arrange &Document Windows"), ID_WINDOW_ARRANGE_DOCUMENT, tr("Arrange the active document's windows"));
     AddCommand(window, tr("&Original Document Windows"), ID_WINDOW_ORIGINAL_DOCUMENT,
                tr("Show the active document's original windows"));
-    AddCommand(window, tr("Arrange &All Documents Windows"), ID_WINDOW_ARRANGE_ALL_DOCUMENTS,
+    AddCommand(window, tr("Arrange &All Documents Windows"), ID_WINDOW_ARRANGE_ALL,
                tr("Arrange the windows of all documents"));
     AddDisplayCommands(window);
     window->addSeparator();
     AddCommand(window, tr("&Positioner"), ID_WINDOW_POSITIONER, tr("Show the positioner status"),
-               [this] { OnWindowPositioner(); });
+               [this] { m_deviceStatusWindows->Refresh(CDeviceStatusWindows::kPositioner, true); });
     AddCommand(window, tr("&Liquid Nitrogen Controller"), ID_WINDOW_LN2, tr("Show the liquid nitrogen controller status"),
-               [this] { OnWindowLiquidNitrogen(); });
+               [this] { m_deviceStatusWindows->Refresh(CDeviceStatusWindows::kLiquidNitrogen, true); });
 
     QMenu* help = bar->addMenu(tr("&Help"));
     AddCommand(help, tr("&Contents"), ID_HELP_FINDER, tr("List help topics"), [this] { OnHelpContents(); });
@@ -331,12 +354,12 @@ void CMainFrame::CreateMenus()
     CreateAnalysisCommands();
 
     // The tool bar: 18 entries, separators included.
-    const unsigned buttons[kToolBarEntries] = {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, 0, 0, ID_FILE_PRINT, 0, 0,
-                                               ID_RUN_START, ID_RUN_STOP, ID_RUN_STEP, ID_RUN_BACKSTEP,
-                                               ID_RUN_FAST_FORWARD, ID_RUN_REWIND, ID_RUN_END, 0, 0, ID_CONTEXT_HELP};
+    const unsigned buttons[kToolBarEntries] = {ID_FILE_NEW, ID_FILE_OPEN, ID_DOC_FILE_SAVE, 0, 0, ID_FILE_PRINT, 0, 0,
+                                               ID_DOC_RUN_START, ID_DOC_RUN_STOP, ID_DOC_RUN_STEP, ID_DOC_RUN_BACKSTEP,
+                                               ID_DOC_RUN_FAST_FORWARD, ID_DOC_RUN_REWIND, ID_DOC_RUN_END, 0, 0, ID_CONTEXT_HELP};
     const std::pair<unsigned, const char*> runCommands[] = {
-        {ID_RUN_START, "Start"}, {ID_RUN_STOP, "Stop"}, {ID_RUN_STEP, "Step"}, {ID_RUN_BACKSTEP, "Backstep"},
-        {ID_RUN_FAST_FORWARD, "Fast Forward"}, {ID_RUN_REWIND, "Rewind"}, {ID_RUN_END, "End"}};
+        {ID_DOC_RUN_START, "Start"}, {ID_DOC_RUN_STOP, "Stop"}, {ID_DOC_RUN_STEP, "Step"}, {ID_DOC_RUN_BACKSTEP, "Backstep"},
+        {ID_DOC_RUN_FAST_FORWARD, "Fast Forward"}, {ID_DOC_RUN_REWIND, "Rewind"}, {ID_DOC_RUN_END, "End"}};
     for (const auto& [id, text] : runCommands) AddCommand(nullptr, tr(text), id, tr(text));
     for (unsigned id : buttons) {
         if (id == 0) {
@@ -355,7 +378,7 @@ void CMainFrame::CreateMenus()
 void CMainFrame::UpdateToggleChecks()
 {
     m_actions[ID_OPTIONS_DISPLAY_COLLECTING_VIEWS]->setChecked(m_bSwitchToCollectingViews);
-    m_actions[ID_OPTIONS_PROMPT_MISSING_FILES]->setChecked(m_bPromptForMissingFilesOnOpen);
+    m_actions[ID_OPTIONS_PROMPT_MISSING_FILES]->setChecked(m_station->options.promptForMissingFilesOnOpen);
     m_actions[ID_OPTIONS_SUPPRESS_FUTURE_SCAN_WARNINGS]->setChecked(m_bSuppressFutureScanTimeWarnings != 0);
 }
 
@@ -387,7 +410,7 @@ void CMainFrame::RunScheduleTimerBranch()
     m_nScheduleTimerInterval = 0;
     // Whole seconds left, as the difference of the low 32 bits of both times.
     const int32_t remaining = static_cast<int32_t>(static_cast<uint32_t>(m_tScheduledTime) -
-                                                   static_cast<uint32_t>(m_clock()));
+                                                   static_cast<uint32_t>(m_station->GetCurrentTime()));
     if (remaining > 0) {
         const int seconds = remaining <= kScheduleTimerMaxSeconds ? remaining : kScheduleTimerStepSeconds;
         m_nScheduleTimer = startTimer(seconds * 1000);
@@ -396,7 +419,7 @@ void CMainFrame::RunScheduleTimerBranch()
             return;
         }
     }
-    PostCommand(m_nScheduledCommand);
+    m_station->PostCommand(m_nScheduledCommand);
 }
 
 void CMainFrame::timerEvent(QTimerEvent* event)
@@ -482,43 +505,33 @@ void CMainFrame::ConnectServices(bool ftirFailureToLog)
         SetChemicalRecordSet(&m_ChemicalDatabase);
         SetClsSetupEditor(m_ClsSetupDialogs.get());
     }
-    ConnectFtirServer(ftirFailureToLog);
+    m_station->ConnectFtirServer(ftirFailureToLog, m_FtirConfiguration->GetLaunch(), m_FtirConfiguration->GetPath());
 }
 
-bool CMainFrame::IsAnyDocumentProcessingFrame() const
-{
-    if (auto* manager = dynamic_cast<CDocumentManager*>(m_seams.documents.get()))
-        for (const CKavDoc* document : manager->GetDocuments())
-            if (document && document->IsProcessingFrame()) return true;
-    return false;
-}
+void CMainFrame::SetClock(std::function<int64_t()> clock) { m_station->SetClock(std::move(clock)); }
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
     // A close that arrives while a frame is processed (its progress lets events through) would
     // end the document under it: the close is taken again once the processing has returned.
-    if (IsAnyDocumentProcessingFrame()) {
+    if (m_station->IsAnyDocumentProcessingFrame()) {
         CancelLongWork();  // a history load ends at its next record
         event->ignore();
         QTimer::singleShot(100, this, [this] { close(); });
         return;
     }
-    if (IsAnyDocumentRunning()) {
+    if (m_station->IsAnyDocumentRunning()) {
         const std::string text = LoadStringResource(2097) + "\n\n" + LoadStringResource(2137);
         if (ShowMessage(text, MessageIcon::Question, MessageButtons::YesNo) != MessageAnswer::Yes) {
             event->ignore();
             return;
         }
     }
-    for (CDataTipWindow* window : {m_wndPositionerStatus, m_wndLn2Status})
-        if (window && window->isVisible()) window->Hide(false);
+    m_deviceStatusWindows->HideAll();
     CMemoryPoolStatistics statistics;
     ApplicationMemoryPool().GetStatistics(statistics);
     for (const std::string& line : FormatMemoryPoolStatistics(statistics)) WriteStatusLog(line);
-    if (m_nFileServerProcessId > 0) {
-        ::kill(m_nFileServerProcessId, SIGTERM);
-        m_nFileServerProcessId = -1;
-    }
+    m_station->StopFileServer();
     if (m_documentWindows ? !m_documentWindows->CloseAllDocuments() : !m_seams.documents->CloseAllDocuments()) {
         event->ignore();
         return;
@@ -527,13 +540,10 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     emit FrameClosed();
 }
 
-bool CMainFrame::IsAnyDocumentRunning() const { return m_seams.documents->IsAnyDocumentRunning(); }
 int CMainFrame::CountOpenDocuments() const
 {
     return m_documentWindows ? m_documentWindows->CountOpenDocuments() : m_seams.documents->CountOpenDocuments();
 }
-bool CMainFrame::AreAllDocumentsIdle() const { return m_seams.documents->AreAllDocumentsIdle(); }
-bool CMainFrame::IsAnyDocumentCollecting() const { return m_seams.documents->IsAnyDocumentCollecting(); }
 
 void CMainFrame::AddUniqueString(std::vector<std::string>& strings, const std::string& text)
 {
@@ -584,8 +594,8 @@ void CMainFrame::OnToggleSwitchToCollectingViews()
 
 void CMainFrame::OnTogglePromptForMissingFilesOnOpen()
 {
-    m_bPromptForMissingFilesOnOpen = !m_bPromptForMissingFilesOnOpen;
-    WriteProfileInt(kOptions, "PromptForMissingFilesOnOpen", m_bPromptForMissingFilesOnOpen ? 1 : 0);
+    m_station->options.promptForMissingFilesOnOpen = !m_station->options.promptForMissingFilesOnOpen;
+    WriteProfileInt(kOptions, "PromptForMissingFilesOnOpen", m_station->options.promptForMissingFilesOnOpen ? 1 : 0);
     UpdateToggleChecks();
 }
 
@@ -597,13 +607,13 @@ void CMainFrame::OnToggleSuppressFutureScanTimeWarnings()
 void CMainFrame::OnOptionsViewTitle()
 {
     CViewTitleDialog dialog(this);
-    dialog.m_bIncludeDocumentFileName = m_bIncludeDocumentFileNameInViewTitles;
-    dialog.m_bIncludeRetroLocationName = m_bIncludeRetroLocationNameInViewTitles;
+    dialog.m_bIncludeDocumentFileName = m_station->options.includeDocumentFileNameInViewTitles;
+    dialog.m_bIncludeRetroLocationName = m_station->options.includeRetroLocationNameInViewTitles;
     if (dialog.exec() != QDialog::Accepted) return;
-    m_bIncludeDocumentFileNameInViewTitles = dialog.m_bIncludeDocumentFileName;
-    m_bIncludeRetroLocationNameInViewTitles = dialog.m_bIncludeRetroLocationName;
-    WriteProfileInt(kOptions, "IncludeDocumentFileNameInViewTitles", m_bIncludeDocumentFileNameInViewTitles ? 1 : 0);
-    WriteProfileInt(kOptions, "IncludeRetroLocationNameInViewTitles", m_bIncludeRetroLocationNameInViewTitles ? 1 : 0);
+    m_station->options.includeDocumentFileNameInViewTitles = dialog.m_bIncludeDocumentFileName;
+    m_station->options.includeRetroLocationNameInViewTitles = dialog.m_bIncludeRetroLocationName;
+    WriteProfileInt(kOptions, "IncludeDocumentFileNameInViewTitles", m_station->options.includeDocumentFileNameInViewTitles ? 1 : 0);
+    WriteProfileInt(kOptions, "IncludeRetroLocationNameInViewTitles", m_station->options.includeRetroLocationNameInViewTitles ? 1 : 0);
     if (m_documentWindows) m_documentWindows->UpdateAllViewTitles();
     else
         for (QMdiSubWindow* window : m_wndMdiClient->subWindowList())
@@ -658,7 +668,7 @@ void CMainFrame::OnOptionsAutomaticStart()
 
 void CMainFrame::OnAppAbout()
 {
-    CAboutDlg dialog(GetFtirDispatch(), &GetChemicalDatabase(), this);
+    CAboutDlg dialog(m_station->GetFtirDispatch(), &GetChemicalDatabase(), this);
     dialog.exec();
 }
 

@@ -3,7 +3,6 @@
 // menus, the station-wide options and members (status message log, file locations,
 // diagnostics, hardware state), the scheduled-command timer, and the closing of the program.
 
-#include "app/document/document_host.h"
 #include "app/shell/diagnostics.h"
 #include "devices/site/device_displays.h"
 #include "devices/site/hardware_state.h"
@@ -54,13 +53,15 @@ class CRemoteDocumentOpener;
 class IRemoteViewingHost;
 class QTimer;
 struct CBeamBlockData;
-class CDataTipWindow;
+class CDeviceStatusWindows;
 class CFtirDeviceDispatch;
 class CFtirEcotConfiguration;
 class CFtirQueue;
 class CHardwareStatesWindow;
 class CLiveCollection;
 class CStationSiteDevices;
+class CStation;
+class CMainFrameDocumentHost;
 class CDriveFullWindow;
 class CBeamBlockWindow;
 class IInterferogramEnvironment;
@@ -72,7 +73,7 @@ enum class ECommandSource;
 // The diagnostic views by class name, with their frames' bars (main_frame_diagnostics.cpp).
 void RegisterDiagnosticViews();
 
-class CMainFrame : public QMainWindow, public IStatusBarMachineSource, public IDeviceDisplays, public IDocumentHost {
+class CMainFrame : public QMainWindow, public IStatusBarMachineSource, public IDeviceDisplays {
     Q_OBJECT
 public:
     static constexpr int kToolBarEntries = 18;
@@ -103,7 +104,7 @@ public:
     // The beam-block entry of a document: reported for every scan discarded as blocked, cleared
     // for every accepted scan and when the document stops (main_frame_diagnostics.cpp).
     void ReportBeamBlock(const std::string& documentPath, float amplitude, float threshold);
-    void ClearBeamBlock(const std::string& documentPath) override;
+    void ClearBeamBlock(const std::string& documentPath);
     // Called with the document path whenever its beam-block entry changed (the station's remote
     // access record follows it).
     void SetBeamBlockChangedHandler(std::function<void(const std::string&)> handler)
@@ -113,24 +114,14 @@ public:
     CHardwareState& GetCurrentMachineState() override;
     const CRemoteViewCollection& GetRemoteViewCollection() const override { return m_remoteViews; }
     void SetRemoteMachineName(const std::string& key);
-    // The devices' displays: the status bar's indicators (the "Positioner" and "LN2 Status"
-    // windows come with the frame's device windows).
+    // The devices' displays: the status bar's indicators and the "Positioner" and "LN2 Status"
+    // windows, whose refresh shows the new texts while the window's "Visible" setting is on
+    // (Window > Positioner and Window > Liquid Nitrogen Controller show them always).
     void RefreshDeviceIndicator(int kind) override;
-    // Both status windows are made on first use; a refresh shows the new texts while the
-    // window's "Visible" setting is on (main_frame_devices.cpp).
     void RefreshPositionerStatusWindow() override;
     void RefreshLiquidNitrogenStatusWindow() override;
-    CDataTipWindow* GetPositionerStatusWindow() const { return m_wndPositionerStatus; }
-    CDataTipWindow* GetLiquidNitrogenStatusWindow() const { return m_wndLn2Status; }
+    CDeviceStatusWindows& GetDeviceStatusWindows() const { return *m_deviceStatusWindows; }
     CHardwareStatesWindow* GetHardwareStatesWindow() const { return m_wndHardwareStates; }
-    // Window > Positioner and Window > Liquid Nitrogen Controller: the current machine's device
-    // in its window, shown.
-    void OnWindowPositioner();
-    void OnWindowLiquidNitrogen();
-    // The two windows' texts (labels and values, lines apart by '\n').
-    static void GetPositionerStatusTexts(const CPositioner& positioner, std::string& labels, std::string& values);
-    static void GetLiquidNitrogenStatusTexts(const CLiquidNitrogenController& ln2, int64_t now, std::string& labels,
-                                             std::string& values);
     // Options > Device Configuration...: the FTIR page, then the local machine's device pages;
     // each ends with the sheet's result (Cancel writes nothing). The sheet runs through the
     // runner, which tests replace (it returns 1 for OK, 2 for Cancel).
@@ -143,19 +134,11 @@ public:
     void OnSetupDcs();
     bool IsDcsSetupEnabled();
 
-    // --- live collection (main_frame_live.cpp) ------------------------------------------------
-    // The FTIR waiting queue, the live collection and the site devices; the last two are
-    // installed for the data documents while the frame lives.
-    CFtirQueue& GetFtirQueue() { return *m_FtirQueue; }
-    CLiveCollection* GetLiveCollection() const { return m_pLiveCollection; }
-    CStationSiteDevices* GetSiteDevices() const { return m_pSiteDevices; }
+    // The station without its windows: the open documents, the FTIR queue, the live collection
+    // and site devices, the options the documents read. The documents' host is the station; it
+    // passes what needs a window on to the frame (main_frame_document_host.cpp).
+    CStation& GetStation() const { return *m_station; }
     CFtirEcotConfiguration& GetFtirConfiguration() { return *m_FtirConfiguration; }
-    // The FTIR server's driver, made when missing; null when the server cannot be attached.
-    CFtirDeviceDispatch* GetFtirDispatch() const;
-    // The open data documents in the order they were opened.
-    std::vector<CKavDoc*> GetOpenDataDocuments() const;
-    // The file-server program started by ConnectServices (process id -1 when none).
-    int GetFileServerProcessId() const { return m_nFileServerProcessId; }
     // The document area's rectangle (origin 0,0); sets the message pane to its width / 2.5.
     QRect GetMdiClientRect();
 
@@ -170,17 +153,12 @@ public:
     // Interval in ms for which the scheduled-command timer is armed; 0 when not armed.
     int GetScheduleTimerInterval() const { return m_nScheduleTimerInterval; }
     // The clock of the scheduled command (tests replace it).
-    void SetClock(std::function<int64_t()> clock) { m_clock = std::move(clock); }
+    void SetClock(std::function<int64_t()> clock);
 
     // Options.
     void SetSuppressFutureScanTimeWarnings(bool suppress);
     std::string GetRemoteAccessDefinitionFolder() const;
     std::string GetSessionLogAndDiscardFolder() const;
-    bool IsAnyDocumentRunning() const;
-    // A document is inside a frame's processing right now.
-    bool IsAnyDocumentProcessingFrame() const;
-    bool AreAllDocumentsIdle() const override;
-    bool IsAnyDocumentCollecting() const override;
     int CountOpenDocuments() const;
     // Appends the text unless an equal one (case-sensitive) is there.
     static void AddUniqueString(std::vector<std::string>& strings, const std::string& text);
@@ -221,55 +199,13 @@ public:
 
     int m_nStartMode = 0;
     bool m_bSwitchToCollectingViews = false;
-    bool m_bPromptForMissingFilesOnOpen = false;
-    bool m_bRemoteUpdateOfResultsOnly = true;
-    unsigned m_nRemoteUpdateInterval = 4000;
     int m_nRemoteUpdateTimer = 0;
-    bool m_bIncludeDocumentFileNameInViewTitles = true;
-    bool m_bIncludeRetroLocationNameInViewTitles = true;
     // Set while a menu of the window is shown (not before any has been).
     unsigned char m_bInMenuLoop = 0;
     unsigned char m_bSuppressFutureScanTimeWarnings = 0;
 
-    // What the data documents ask of the main frame (main_frame_document_host.cpp).
-    void PostCommand(unsigned commandId) override;
-    bool IsMenuOpen() const override { return m_bInMenuLoop != 0; }
-    bool IsAnyDocumentBusy() const override { return IsAnyDocumentRunning(); }
-    int64_t GetCurrentTime() const override { return m_clock(); }
-    bool IsRemoteUpdateOfResultsOnly() const override { return m_bRemoteUpdateOfResultsOnly; }
-    int GetRemoteUpdateInterval() const override { return static_cast<int>(m_nRemoteUpdateInterval); }
-    bool IsPromptForMissingFiles() const override { return m_bPromptForMissingFilesOnOpen; }
-    bool IsDocumentFileNameInViewTitles() const override { return m_bIncludeDocumentFileNameInViewTitles; }
-    bool IsRetroLocationNameInViewTitles() const override { return m_bIncludeRetroLocationNameInViewTitles; }
-    std::string GetReferenceLibraryRoot() const override;
-    double GetDetectionMagnitude() const override;
-    int SetDriveState(const std::string& path, uint64_t freeBytes, uint64_t lowThreshold,
-                      uint64_t fullThreshold) override;
-    void ClearDriveFullWindow() override;
-    bool IsSoundEnabled(const std::string& event) const override;
-    void PlaySoundEvent(const std::string& event) override;
-    void CloseDocument(IDataViewDocument& document) override;
-    bool GetStatusLogOpening(int64_t& openingTime, uint16_t& scanNumber) const override;
-    void RestartStatusLog(uint16_t scanNumber) override;
-    void SetLastUserStopTime(int64_t seconds) override;
-    void ForgetDocument(IDataViewDocument& document) override;
-    void RefreshDetectedChemicals() override;
-    void RefreshSaturationWarning() override;
-    void SendCommand(IDataViewDocument& document, unsigned id) override;
-    void ShowDocumentWindow(IDataViewDocument& document, unsigned commandId) override;
-    void CloseDocumentWindows(IDataViewDocument& document, const std::string& windowName) override;
-    void RunIdlePass() override;
-    void StartAllLiveDocuments() override;
-    void StepAllLiveDocuments() override;
-    void StopAllDocuments() override;
-    bool IsFtirServerAvailable() const override;
-    bool IsDcsHardwarePresent() const override;
-    std::vector<std::string> GetDcsAssignedNames() const override;
-    std::vector<std::string> CollectDetectedChemicalNames() const override;
-    void UpdateDcsOutputs() override;
-    void BringViewFramesToTop(IDataViewDocument& document) override;
-    void UpdateViewFrameTitles(IDataViewDocument& document) override;
-    std::string FormatViewTitle(const std::string& fileName, const std::string& locationName) const override;
+    // The library search views' current detection magnitude.
+    double GetDetectionMagnitude() const;
 
     // Remote viewing (main_frame_remote.cpp): the refresh timer (65), opening a station's
     // remote access definition file (File Open, the recent list, the command line), the Remote
@@ -283,10 +219,6 @@ public:
     void OnOptionsRemoteViewing();
     CRemoteDocumentOpener& GetRemoteDocumentOpener() { return *m_remoteOpener; }
     const CRecentRemoteFileList& GetRecentRemoteFiles() const { return *m_recentRemoteFiles; }
-    void WriteStationDeviceStatuses() override;
-    void WriteDocumentRecord(IDataViewDocument& document) override;
-    void RecordDocumentClosed(IDataViewDocument& document) override;
-    void RecordFileChange(IDataViewDocument& document, const std::string& oldPath) override;
     // What the windows of other parts give remote viewing (each may stay empty): the
     // beam-block window's entries of followed documents and its lookup for the station's own
     // records, the hardware states window's refresh and its button layout.
@@ -377,13 +309,8 @@ private:
     void CreateRemoteViewing();
     void DestroyRemoteViewing();
     void FillRecentRemoteMenu(QMenu* file);
-    void CreateLiveCollection();
-    void DestroyLiveCollection();
-    void ConnectFtirServer(bool failureToLog);
     // The hardware states band at the left, in a dock of its own.
     void CreateHardwareStatesWindow();
-    // Makes the window when missing and, when it is to be shown, shows the texts at its place.
-    void ShowStatusWindow(CDataTipWindow*& window, const QString& title, int rightOffset, bool always);
     void CreateDiagnostics();
     void DestroyDiagnostics();
     void CreateViewCommands(QMenuBar* bar, QMenu* file, QMenu* view, QMenu* window);
@@ -394,6 +321,9 @@ private:
 
     CServiceSeams& m_seams;
     CRemoteViewCollection& m_remoteViews;
+    std::unique_ptr<CStation> m_station;
+    // What the documents ask of the window, answered for the station.
+    std::unique_ptr<CMainFrameDocumentHost> m_documentHost;
     // The chemical reference database of the station, unless the seams give another, and the
     // chemical setup dialogs on it.
     CChemicalDatabase m_ChemicalDatabase;
@@ -408,7 +338,6 @@ private:
     std::unique_ptr<IInterferogramEnvironment> m_interferogramEnvironment;
     std::function<void(const std::string&)> m_beamBlockChanged;
     std::map<unsigned, QAction*> m_actions;
-    std::function<int64_t()> m_clock;
     // The alert sounds of the station's events (Options > Sound...).
     std::unique_ptr<CSoundConfiguration> m_soundConfiguration;
     // The library search views' detection magnitude (Options > Spectral Library Search...).
@@ -430,13 +359,8 @@ private:
     std::unique_ptr<CSelectedTimeZone> m_SelectedTimeZone;
     ITimeZoneChoiceEditor* m_timeZoneEditor = nullptr;
     QFileSystemWatcher* m_timeZoneWatch = nullptr;
-    std::unique_ptr<CFtirQueue> m_FtirQueue;
-    CLiveCollection* m_pLiveCollection = nullptr;
-    CStationSiteDevices* m_pSiteDevices = nullptr;
     std::unique_ptr<CFtirEcotConfiguration> m_FtirConfiguration;
-    int m_nFileServerProcessId = -1;
-    CDataTipWindow* m_wndPositionerStatus = nullptr;
-    CDataTipWindow* m_wndLn2Status = nullptr;
+    std::unique_ptr<CDeviceStatusWindows> m_deviceStatusWindows;
     CHardwareStatesWindow* m_wndHardwareStates = nullptr;
     QDockWidget* m_hardwareStatesDock = nullptr;
     SheetRunner m_sheetRunner;

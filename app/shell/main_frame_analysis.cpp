@@ -2,6 +2,7 @@
 // pages, the neural-network setup dialog, the library search group dialog), the library search
 // views' detection magnitude with its command 32982, and the PNN training dialog of 32855.
 #include "app/shell/main_frame.h"
+#include "app/station/station.h"
 
 #include "analysis/emission/ui/emission_setup_pages.h"
 #include "analysis/library-search/spectral_library_search_parameters.h"
@@ -37,7 +38,7 @@ void CMainFrame::CreateAnalysisCommands()
         options->setStatusTip(tr("Edit options appying to spectral library search views"));
         connect(options, &QAction::triggered, this, [this] {
             // Not while a document runs (a macro may ask while the menu item is disabled).
-            if (IsAnyDocumentRunning()) return;
+            if (m_station->IsAnyDocumentRunning()) return;
             if (m_SpectralLibrarySearchOptions->Edit()) {
                 if (m_documentWindows)
                     m_documentWindows->UpdateAllDocumentViews();
@@ -55,7 +56,7 @@ void CMainFrame::CreateAnalysisCommands()
 
 void CMainFrame::UpdateAnalysisCommands()
 {
-    if (QAction* options = FindAction(ID_OPTIONS_LIBRARY_SEARCH)) options->setEnabled(!IsAnyDocumentRunning());
+    if (QAction* options = FindAction(ID_OPTIONS_LIBRARY_SEARCH)) options->setEnabled(!m_station->IsAnyDocumentRunning());
 }
 
 double CMainFrame::GetDetectionMagnitude() const

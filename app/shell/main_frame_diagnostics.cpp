@@ -5,6 +5,7 @@
 // calibration gas.
 
 #include "app/shell/main_frame.h"
+#include "app/station/station.h"
 
 #include "app/document/document_manager.h"
 #include "app/document/kav_doc.h"
@@ -44,14 +45,6 @@ private:
     CMainFrame& m_frame;
 };
 
-int SoundEventIndex(const std::string& name)
-{
-    const auto& names = CSoundConfiguration::EventNames();
-    for (size_t k = 0; k < names.size(); ++k)
-        if (names[k] == name) return static_cast<int>(k);
-    return -1;
-}
-
 } // namespace
 
 namespace {
@@ -78,7 +71,7 @@ void CMainFrame::CreateDiagnostics()
 
     m_wndBeamBlock = new CBeamBlockWindow();
     m_wndBeamBlock->Create(this);
-    m_wndBeamBlock->SetClock([this] { return m_clock(); });
+    m_wndBeamBlock->SetClock([this] { return m_station->GetCurrentTime(); });
     m_wndBeamBlock->SetNodeLookup([this](const std::string& node) {
         const CRemoteViewEntry* entry = m_remoteViews.Lookup(node);
         return entry ? entry->computerName : std::string();
@@ -90,7 +83,7 @@ void CMainFrame::CreateDiagnostics()
                     return WarningDocumentLabel(*document).toStdString();
         std::string resolved = path;
         GetShellResolvedPath(path, resolved);
-        return FormatViewTitle(GetPathFileName(resolved), std::string());
+        return m_station->FormatViewTitle(GetPathFileName(resolved), std::string());
     });
     // Remote viewing: the station's own records carry its beam blocks, and followed stations'
     // blocks show here with their node.
@@ -149,20 +142,6 @@ void RegisterDiagnosticViews()
     registry.Add("CBaselineDistortionView", [] { return std::make_unique<CBaselineDistortionView>(); });
 }
 
-// --- disk space ------------------------------------------------------------------------------------
-
-int CMainFrame::SetDriveState(const std::string& path, uint64_t freeBytes, uint64_t lowThreshold, uint64_t fullThreshold)
-{
-    const int state = ClassifyDriveSpace(freeBytes, lowThreshold, fullThreshold);
-    if (m_wndDriveFull) m_wndDriveFull->SetDriveState(path, state);
-    return state;
-}
-
-void CMainFrame::ClearDriveFullWindow()
-{
-    if (m_wndDriveFull) m_wndDriveFull->ClearAndHide();
-}
-
 // --- beam block ------------------------------------------------------------------------------------
 
 void CMainFrame::ReportBeamBlock(const std::string& documentPath, float amplitude, float threshold)
@@ -176,9 +155,3 @@ void CMainFrame::ClearBeamBlock(const std::string& documentPath)
     if (m_wndBeamBlock && m_wndBeamBlock->ClearEntry(documentPath) && m_beamBlockChanged)
         m_beamBlockChanged(documentPath);
 }
-
-// --- sounds ----------------------------------------------------------------------------------------
-
-bool CMainFrame::IsSoundEnabled(const std::string& event) const { return m_soundConfiguration->IsEnabled(SoundEventIndex(event)); }
-
-void CMainFrame::PlaySoundEvent(const std::string& event) { m_soundConfiguration->PlayEvent(SoundEventIndex(event)); }

@@ -1,71 +1,170 @@
-// What the data documents ask of the main frame. The frame's windows of the later subsystems
-// (disk-full window, sounds, warning windows, DCS, beam block, the station's definition file)
-// answer through IDocumentHost's defaults until they come.
-
-#include "app/shell/main_frame.h"
+#include "app/shell/main_frame_document_host.h"
 
 #include "app/document/document_manager.h"
+#include "app/shell/command_ids.h"
 #include "app/shell/kav_app.h"
+#include "app/shell/main_frame.h"
 #include "app/shell/service_seams.h"
+#include "app/station/station.h"
 #include "app/windows/document_windows.h"
-#include "core/util/status_message_log.h"
+#include "app/windows/window_arrangement.h"
+#include "devices/diagnostics/drive_space.h"
+#include "devices/diagnostics/ui/drive_full_window.h"
+#include "plotting/frame/kav_frame.h"
+#include "setup/sound-configuration/sound_configuration.h"
 #include "views/warnings/detected_chemicals_window.h"
 #include "views/warnings/saturation_warning_window.h"
 
-void CMainFrame::PostCommand(unsigned commandId)
+#include <QMetaObject>
+
+#include <algorithm>
+
+namespace {
+
+int SoundEventIndex(const std::string& name)
 {
-    QMetaObject::invokeMethod(this, [this, commandId] { ExecuteCommand(commandId); }, Qt::QueuedConnection);
+    const auto& names = CSoundConfiguration::EventNames();
+    for (size_t k = 0; k < names.size(); ++k)
+        if (names[k] == name)
+            return static_cast<int>(k);
+    return -1;
 }
 
-std::string CMainFrame::GetReferenceLibraryRoot() const
+} // namespace
+
+// --- commands and the document's windows -------------------------------------------------------------
+
+void CMainFrameDocumentHost::PostCommand(unsigned id)
 {
-    return m_FileLocations.GetPath(CFileLocations::kReferenceLibraryRoot);
+    CMainFrame* frame = &m_frame;
+    QMetaObject::invokeMethod(frame, [frame, id] { frame->ExecuteCommand(id); }, Qt::QueuedConnection);
 }
 
-void CMainFrame::CloseDocument(IDataViewDocument& document)
+void CMainFrameDocumentHost::SendCommand(IDataViewDocument& document, unsigned id)
 {
-    if (m_documentWindows)
-        m_documentWindows->CloseDocument(document);
+    CDocumentWindows* windows = m_frame.GetDocumentWindows();
+    if (!windows)
+        return;
+    if (id == ID_WINDOW_ARRANGE_ALL)
+        windows->ArrangeAllDocumentWindows(m_frame.GetMdiClientRect());
+    else if (id == ID_WINDOW_ARRANGE_DOCUMENT)
+        windows->ArrangeDocumentWindows(&document, m_frame.GetMdiClientRect());
+    else
+        windows->OpenWindow(id, &document);
+}
+
+void CMainFrameDocumentHost::ShowDocumentWindow(IDataViewDocument& document, unsigned commandId)
+{
+    if (CDocumentWindows* windows = m_frame.GetDocumentWindows())
+        windows->OpenWindow(commandId, &document);
+}
+
+void CMainFrameDocumentHost::CloseDocumentWindows(IDataViewDocument& document, const std::string& windowName)
+{
+    if (CDocumentWindows* windows = m_frame.GetDocumentWindows())
+        windows->CloseWindow(QString::fromStdString(windowName), &document);
+}
+
+void CMainFrameDocumentHost::CloseDocument(IDataViewDocument& document)
+{
+    if (CDocumentWindows* windows = m_frame.GetDocumentWindows())
+        windows->CloseDocument(document);
     else if (auto* manager = dynamic_cast<CDocumentManager*>(m_seams.documents.get()))
         manager->RemoveDocument(&document);
-    UpdateDocumentCommands();
+    m_frame.UpdateDocumentCommands();
 }
 
-bool CMainFrame::GetStatusLogOpening(int64_t& openingTime, uint16_t& scanNumber) const
+bool CMainFrameDocumentHost::IsMenuOpen() const { return m_frame.m_bInMenuLoop != 0; }
+
+void CMainFrameDocumentHost::RunIdlePass()
 {
-    if (!m_StatusMessageLog || !m_StatusMessageLog->IsOpen())
-        return false;
-    openingTime = m_StatusMessageLog->GetOpeningTime();
-    scanNumber = m_StatusMessageLog->GetOpeningScanNumber();
-    return true;
+    m_frame.UpdateDocumentCommands();
+    m_frame.repaint();
 }
 
-void CMainFrame::RestartStatusLog(uint16_t scanNumber)
+void CMainFrameDocumentHost::BringViewFramesToTop(IDataViewDocument& document)
 {
-    if (m_StatusMessageLog)
-        m_StatusMessageLog->Open(scanNumber);
+    CDocumentWindows* windows = m_frame.GetDocumentWindows();
+    if (!m_frame.m_bSwitchToCollectingViews || !windows)
+        return;
+    for (CKavFrame* frame : windows->GetFrames(&document))
+        if (frame->isVisible())
+            frame->raise();
 }
 
-void CMainFrame::SetLastUserStopTime(int64_t seconds)
+void CMainFrameDocumentHost::UpdateViewFrameTitles(IDataViewDocument& document)
+{
+    CDocumentWindows* windows = m_frame.GetDocumentWindows();
+    if (!windows)
+        return;
+    std::vector<QString> names;
+    for (CKavFrame* frame : windows->GetFrames(&document))
+        if (std::find(names.begin(), names.end(), frame->GetViewName()) == names.end())
+            names.push_back(frame->GetViewName());
+    for (const QString& name : names)
+        windows->RetitleViewFrames(name, &document);
+}
+
+std::string CMainFrameDocumentHost::FormatViewTitle(const std::string& fileName, const std::string& locationName) const
+{
+    const CStationOptions& options = m_frame.GetStation().options;
+    return ::FormatViewTitle(fileName, locationName, options.includeDocumentFileNameInViewTitles,
+                             options.includeRetroLocationNameInViewTitles);
+}
+
+double CMainFrameDocumentHost::GetDetectionMagnitude() const { return m_frame.GetDetectionMagnitude(); }
+
+// --- the station's windows and sounds -----------------------------------------------------------------
+
+int CMainFrameDocumentHost::SetDriveState(const std::string& path, uint64_t freeBytes, uint64_t lowThreshold,
+                                          uint64_t fullThreshold)
+{
+    const int state = ClassifyDriveSpace(freeBytes, lowThreshold, fullThreshold);
+    if (CDriveFullWindow* window = m_frame.GetDriveFullWindow())
+        window->SetDriveState(path, state);
+    return state;
+}
+
+void CMainFrameDocumentHost::ClearDriveFullWindow()
+{
+    if (CDriveFullWindow* window = m_frame.GetDriveFullWindow())
+        window->ClearAndHide();
+}
+
+bool CMainFrameDocumentHost::IsSoundEnabled(const std::string& event) const
+{
+    return m_frame.GetSoundConfiguration().IsEnabled(SoundEventIndex(event));
+}
+
+void CMainFrameDocumentHost::PlaySoundEvent(const std::string& event)
+{
+    m_frame.GetSoundConfiguration().PlayEvent(SoundEventIndex(event));
+}
+
+void CMainFrameDocumentHost::RefreshDetectedChemicals()
+{
+    if (CDetectedChemicalsWindow* window = m_frame.GetDetectedChemicalsWindow())
+        window->Refresh();
+}
+
+void CMainFrameDocumentHost::RefreshSaturationWarning()
+{
+    if (CSaturationWarningWindow* window = m_frame.GetSaturationWarningWindow())
+        window->Refresh();
+}
+
+void CMainFrameDocumentHost::ClearBeamBlock(const std::string& documentPath) { m_frame.ClearBeamBlock(documentPath); }
+
+// --- the application above the documents ----------------------------------------------------------------
+
+void CMainFrameDocumentHost::SetLastUserStopTime(int64_t seconds)
 {
     if (CKavApp* app = CKavApp::Instance())
         app->m_tLastUserStopTime = seconds;
     m_seams.macroInterpreter->SetLastUserStopTime(seconds);
 }
 
-void CMainFrame::ForgetDocument(IDataViewDocument& document)
+void CMainFrameDocumentHost::ForgetDocument(IDataViewDocument& document)
 {
     m_seams.macroInterpreter->ForgetDocument(&document);
-}
-
-void CMainFrame::RefreshDetectedChemicals()
-{
-    if (m_wndDetectedChemicals)
-        m_wndDetectedChemicals->Refresh();
-}
-
-void CMainFrame::RefreshSaturationWarning()
-{
-    if (m_wndSaturationWarning)
-        m_wndSaturationWarning->Refresh();
 }

@@ -4,6 +4,7 @@
 // zone of displayed times, and the documents' requests for windows and titles.
 
 #include "app/shell/main_frame.h"
+#include "app/station/station.h"
 
 #include "app/shell/disabled_item_reasons.h"
 
@@ -151,7 +152,7 @@ void CMainFrame::OnTestRun(ETestRun run)
         return;
     if (run == ETestRun::PeakAmplitudeSearch && !PeakAmplitudeSearchSetup())
         return;
-    RunTestRun(*m_documentWindows, run, m_clock());
+    RunTestRun(*m_documentWindows, run, m_station->GetCurrentTime());
     UpdateDocumentCommands();
 }
 
@@ -236,7 +237,7 @@ void CMainFrame::CreateDocumentMenus(QMenuBar* bar, QMenu* file)
         });
     }
     // File: the document's own commands, shown while a data document is active.
-    const CMenuItem fileItems[] = {{ID_FILE_CLOSE, "&Close"}, {ID_FILE_SAVE, "&Save\tCtrl+S"},
+    const CMenuItem fileItems[] = {{ID_DOC_FILE_CLOSE, "&Close"}, {ID_DOC_FILE_SAVE, "&Save\tCtrl+S"},
                                    {ID_DOC_FILE_SAVE_AS, "Save &As..."}, {ID_FILE_EXPORT_DATA, "Export &Data ..."}};
     QAction* before = file->actions().value(2);
     for (const CMenuItem& item : fileItems) {
@@ -244,22 +245,22 @@ void CMainFrame::CreateDocumentMenus(QMenuBar* bar, QMenu* file)
             m_actions.erase(item.id); // the plain shell item gives way to the document's
         AddDocumentCommand(nullptr, item.id, tr(item.text));
         file->insertAction(before, m_actions[item.id]);
-        if (item.id != ID_FILE_SAVE)
+        if (item.id != ID_DOC_FILE_SAVE)
             m_documentOnlyActions.push_back(m_actions[item.id]);
     }
     // The old Save item (no handler) stays out of the menu.
     for (QAction* action : file->actions())
-        if (action->data().toUInt() == ID_FILE_SAVE && action != m_actions[ID_FILE_SAVE])
+        if (action->data().toUInt() == ID_DOC_FILE_SAVE && action != m_actions[ID_DOC_FILE_SAVE])
             file->removeAction(action);
 
     QMenu* control = bar->addMenu(tr("&Control"));
-    const CMenuItem controlItems[] = {{ID_RUN_START, "&Start"},         {ID_RUN_STOP, "St&op"},
-                                      {ID_RUN_STEP, "St&ep\t-->"},      {ID_RUN_BACKSTEP, "&Backstep\t<--"},
-                                      {ID_RUN_FAST_FORWARD, "&FastForward>>"}, {ID_RUN_REWIND, "<<&Rewind"},
-                                      {ID_RUN_END, "E&nd"}};
+    const CMenuItem controlItems[] = {{ID_DOC_RUN_START, "&Start"},         {ID_DOC_RUN_STOP, "St&op"},
+                                      {ID_DOC_RUN_STEP, "St&ep\t-->"},      {ID_DOC_RUN_BACKSTEP, "&Backstep\t<--"},
+                                      {ID_DOC_RUN_FAST_FORWARD, "&FastForward>>"}, {ID_DOC_RUN_REWIND, "<<&Rewind"},
+                                      {ID_DOC_RUN_END, "E&nd"}};
     for (const CMenuItem& item : controlItems)
         AddDocumentCommand(control, item.id, tr(item.text));
-    m_actions[ID_RUN_END]->setStatusTip(tr("Transition to playback mode"));
+    m_actions[ID_DOC_RUN_END]->setStatusTip(tr("Transition to playback mode"));
 
     QMenu* setup = bar->addMenu(tr("&Setup"));
     const CMenuItem setupItems[] = {{ID_SETUP_FTIR, "&FTIR..."},
@@ -292,7 +293,7 @@ void CMainFrame::AddDisplayCommands(QMenu* window)
     AddDocumentCommand(window, ID_MOVE_TO_FRAME, tr("&Frame..."));
     m_documentMenus.push_back(displays);
     connect(window, &QMenu::aboutToShow, this, [this] { UpdateDocumentCommands(); });
-    for (unsigned id : {ID_WINDOW_ARRANGE_DOCUMENT, ID_WINDOW_ORIGINAL_DOCUMENT, ID_WINDOW_ARRANGE_ALL_DOCUMENTS}) {
+    for (unsigned id : {unsigned(ID_WINDOW_ARRANGE_DOCUMENT), unsigned(ID_WINDOW_ORIGINAL_DOCUMENT), unsigned(ID_WINDOW_ARRANGE_ALL)}) {
         QAction* action = m_actions[id];
         connect(action, &QAction::triggered, this, [this, id] { OnArrangeCommand(id); });
     }
@@ -320,10 +321,10 @@ void CMainFrame::UpdateDocumentCommands()
     for (const CDisplayCommand& command : DisplayCommandTable())
         if (QAction* action = FindAction(command.id))
             action->setEnabled(m_documentWindows && m_documentWindows->IsDisplayCommandEnabled(command.id, document));
-    for (unsigned id : {ID_WINDOW_ARRANGE_DOCUMENT, ID_WINDOW_ORIGINAL_DOCUMENT})
+    for (unsigned id : {unsigned(ID_WINDOW_ARRANGE_DOCUMENT), unsigned(ID_WINDOW_ORIGINAL_DOCUMENT)})
         if (QAction* action = FindAction(id))
             action->setEnabled(document != nullptr);
-    if (QAction* action = FindAction(ID_WINDOW_ARRANGE_ALL_DOCUMENTS))
+    if (QAction* action = FindAction(ID_WINDOW_ARRANGE_ALL))
         action->setEnabled(m_documentWindows && m_documentWindows->GetDocumentManager().CountOpenDocuments() > 0);
     if (QAction* action = FindAction(ID_TOOLS_FIND_FTIR_PEAK))
         action->setEnabled(m_documentWindows && PeakAmplitudeSearchSetup() != nullptr);
@@ -352,54 +353,4 @@ void CMainFrame::OnFileOpen()
         m_documentWindows->OpenDocumentFiles(paths);
     UpdateRecentFileMenu();
     UpdateDocumentCommands();
-}
-
-// --- what the documents ask ----------------------------------------------------------------------
-
-void CMainFrame::SendCommand(IDataViewDocument& document, unsigned id)
-{
-    if (!m_documentWindows)
-        return;
-    if (id == ID_WINDOW_ARRANGE_ALL_DOCUMENTS)
-        m_documentWindows->ArrangeAllDocumentWindows(GetMdiClientRect());
-    else if (id == ID_WINDOW_ARRANGE_DOCUMENT)
-        m_documentWindows->ArrangeDocumentWindows(&document, GetMdiClientRect());
-    else
-        m_documentWindows->OpenWindow(id, &document);
-}
-
-void CMainFrame::ShowDocumentWindow(IDataViewDocument& document, unsigned commandId)
-{
-    if (m_documentWindows)
-        m_documentWindows->OpenWindow(commandId, &document);
-}
-
-void CMainFrame::CloseDocumentWindows(IDataViewDocument& document, const std::string& windowName)
-{
-    if (m_documentWindows)
-        m_documentWindows->CloseWindow(QString::fromStdString(windowName), &document);
-}
-
-void CMainFrame::RunIdlePass()
-{
-    UpdateDocumentCommands();
-    repaint();
-}
-
-void CMainFrame::UpdateViewFrameTitles(IDataViewDocument& document)
-{
-    if (!m_documentWindows)
-        return;
-    std::vector<QString> names;
-    for (CKavFrame* frame : m_documentWindows->GetFrames(&document))
-        if (std::find(names.begin(), names.end(), frame->GetViewName()) == names.end())
-            names.push_back(frame->GetViewName());
-    for (const QString& name : names)
-        m_documentWindows->RetitleViewFrames(name, &document);
-}
-
-std::string CMainFrame::FormatViewTitle(const std::string& fileName, const std::string& locationName) const
-{
-    return ::FormatViewTitle(fileName, locationName, m_bIncludeDocumentFileNameInViewTitles,
-                             m_bIncludeRetroLocationNameInViewTitles);
 }

@@ -5,6 +5,7 @@
 #include "app/document/kav_doc.h"
 #include "app/shell/command_ids.h"
 #include "app/shell/main_frame.h"
+#include "app/station/station.h"
 #include "app/windows/display_commands.h"
 #include "app/windows/document_windows.h"
 #include "app/windows/window_names.h"
@@ -66,16 +67,16 @@ void CMainFrameMacroHost::ForgetDocument(const IDataViewDocument* document)
 void CMainFrameMacroHost::Dispatch(unsigned id)
 {
     switch (id) {
-    case CKavMacroProcedures::kMacroComplete:
-    case CKavMacroProcedures::kWaitForDocumentsIdle:
-    case CKavMacroProcedures::kRunMacro:
+    case ID_RUN_COMPLETED:
+    case ID_WAIT_FOR_DOCUMENTS_IDLE:
+    case ID_RUN_MACRO:
         if (m_procedures)
             m_frame.ExecuteCommand(id);
         return;
-    case CKavMacroProcedures::kStopAllRuns:
-    case CKavMacroProcedures::kRunStart:
-    case CKavMacroProcedures::kFileSaveActive:
-    case CKavMacroProcedures::kFileCloseActive:
+    case ID_STOP_ALL:
+    case ID_DOC_RUN_START:
+    case ID_DOC_FILE_SAVE:
+    case ID_DOC_FILE_CLOSE:
         if (CKavDoc* document = ActiveDocument()) {
             if (document == m_active)
                 ActivateDocument(*document);
@@ -83,7 +84,7 @@ void CMainFrameMacroHost::Dispatch(unsigned id)
         }
         m_frame.UpdateDocumentCommands();
         return;
-    case CKavMacroProcedures::kArrangeDocumentWindows:
+    case ID_WINDOW_ARRANGE_DOCUMENT:
         if (CDocumentWindows* windows = Windows()) {
             if (CKavDoc* document = ActiveDocument())
                 windows->ArrangeDocumentWindows(document, m_frame.GetMdiClientRect());
@@ -120,9 +121,9 @@ void CMainFrameMacroHost::RepaintAllWindows()
 
 void CMainFrameMacroHost::DispatchPendingEvents() { QApplication::processEvents(); }
 
-int64_t CMainFrameMacroHost::GetCurrentTime() const { return m_frame.GetCurrentTime(); }
+int64_t CMainFrameMacroHost::GetCurrentTime() const { return m_frame.GetStation().GetCurrentTime(); }
 
-bool CMainFrameMacroHost::AreAllDocumentsIdle() const { return m_frame.AreAllDocumentsIdle(); }
+bool CMainFrameMacroHost::AreAllDocumentsIdle() const { return m_frame.GetStation().AreAllDocumentsIdle(); }
 
 CKavDoc* CMainFrameMacroHost::CreateNewDocument(const SNewDocumentRequest& request)
 {
@@ -215,25 +216,25 @@ void CMainFrameMacroHost::RunNeaNoiseTest() { m_frame.ExecuteCommand(ID_TOOLS_NE
 
 bool CMainFrameMacroHost::IsDcsServerAttached() const
 {
-    return m_frame.GetSiteDevices() && m_frame.GetSiteDevices()->GetAnalogSignal().IsAttached();
+    return m_frame.GetStation().GetSiteDevices() && m_frame.GetStation().GetSiteDevices()->GetAnalogSignal().IsAttached();
 }
 
 bool CMainFrameMacroHost::AttachDcsServer()
 {
-    return m_frame.GetSiteDevices() && m_frame.GetSiteDevices()->GetAnalogSignal().AttachDcsServer();
+    return m_frame.GetStation().GetSiteDevices() && m_frame.GetStation().GetSiteDevices()->GetAnalogSignal().AttachDcsServer();
 }
 
-bool CMainFrameMacroHost::IsDcsHardwarePresent() const { return m_frame.IsDcsHardwarePresent(); }
+bool CMainFrameMacroHost::IsDcsHardwarePresent() const { return m_frame.GetStation().IsDcsHardwarePresent(); }
 
 std::vector<std::string> CMainFrameMacroHost::CollectDetectedChemicalNames() const
 {
-    return m_frame.CollectDetectedChemicalNames();
+    return m_frame.GetStation().CollectDetectedChemicalNames();
 }
 
 bool CMainFrameMacroHost::AssignDcsItemToChannel(int board, int channel, const std::string& itemName)
 {
-    return m_frame.GetSiteDevices() &&
-           m_frame.GetSiteDevices()->GetAnalogSignal().AssignItemToChannel(board, channel, itemName, true);
+    return m_frame.GetStation().GetSiteDevices() &&
+           m_frame.GetStation().GetSiteDevices()->GetAnalogSignal().AssignItemToChannel(board, channel, itemName, true);
 }
 
 bool CMainFrameMacroHost::PromptForMacroFile(std::string& path)
@@ -270,10 +271,10 @@ bool CStationMacroInterpreter::HandleCommand(unsigned id)
     if (!m_procedures)
         return false;
     switch (id) {
-    case CKavMacroProcedures::kRunMacro: m_procedures->OnRunMacro(); return true;
-    case CKavMacroProcedures::kMacroComplete: m_procedures->OnMacroComplete(); return true;
-    case CKavMacroProcedures::kWaitForDocumentsIdle: m_procedures->OnWaitForDocumentsIdle(); return true;
-    case CKavMacroProcedures::kStopAllRuns: m_host->Dispatch(id); return true;
+    case ID_RUN_MACRO: m_procedures->OnRunMacro(); return true;
+    case ID_RUN_COMPLETED: m_procedures->OnMacroComplete(); return true;
+    case ID_WAIT_FOR_DOCUMENTS_IDLE: m_procedures->OnWaitForDocumentsIdle(); return true;
+    case ID_STOP_ALL: m_host->Dispatch(id); return true;
     default: return false;
     }
 }

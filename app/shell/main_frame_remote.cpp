@@ -4,6 +4,7 @@
 // station's own definition file written on the documents' occasions.
 
 #include "app/shell/main_frame.h"
+#include "app/station/station.h"
 
 #include "app/document/document_manager.h"
 #include "app/document/kav_doc.h"
@@ -119,7 +120,7 @@ void CMainFrame::DestroyRemoteViewing()
 void CMainFrame::StartRemoteUpdateTimer()
 {
     if (!m_remoteUpdateTimer) return;
-    m_remoteUpdateTimer->start(static_cast<int>(m_nRemoteUpdateInterval));
+    m_remoteUpdateTimer->start(static_cast<int>(m_station->options.remoteUpdateInterval));
     m_nRemoteUpdateTimer = m_remoteUpdateTimer->isActive() ? kRemoteUpdateTimerId : 0;
 }
 
@@ -176,49 +177,15 @@ void CMainFrame::FillRecentRemoteMenu(QMenu* file)
 void CMainFrame::OnOptionsRemoteViewing()
 {
     CRemoteViewingDialog dialog(this);
-    dialog.m_bUpdateResultsOnly = m_bRemoteUpdateOfResultsOnly;
+    dialog.m_bUpdateResultsOnly = m_station->options.remoteUpdateOfResultsOnly;
     dialog.m_nButtonLayout = GetProfileInt("HardwareStatesWindow", "ButtonLayout", 1);
-    dialog.m_nInterval = CRemoteViewingDialog::SecondsOfInterval(m_nRemoteUpdateInterval);
+    dialog.m_nInterval = CRemoteViewingDialog::SecondsOfInterval(m_station->options.remoteUpdateInterval);
     if (dialog.exec() != QDialog::Accepted) return;
     WriteProfileInt("HardwareStatesWindow", "ButtonLayout", dialog.m_nButtonLayout);
     if (m_setHardwareButtonLayout) m_setHardwareButtonLayout(dialog.m_nButtonLayout);
-    m_bRemoteUpdateOfResultsOnly = dialog.m_bUpdateResultsOnly;
-    m_nRemoteUpdateInterval = CRemoteViewingDialog::IntervalOfSeconds(dialog.m_nInterval);
-    WriteProfileInt("Options", "RemoteUpdateOfResultsOnly", m_bRemoteUpdateOfResultsOnly ? 1 : 0);
-    WriteProfileInt("Options", "RemoteUpdateInterval", static_cast<int>(m_nRemoteUpdateInterval));
+    m_station->options.remoteUpdateOfResultsOnly = dialog.m_bUpdateResultsOnly;
+    m_station->options.remoteUpdateInterval = CRemoteViewingDialog::IntervalOfSeconds(dialog.m_nInterval);
+    WriteProfileInt("Options", "RemoteUpdateOfResultsOnly", m_station->options.remoteUpdateOfResultsOnly ? 1 : 0);
+    WriteProfileInt("Options", "RemoteUpdateInterval", static_cast<int>(m_station->options.remoteUpdateInterval));
     if (m_documentWindows) m_documentWindows->UpdateAllDocumentViews();
-}
-
-// --- the station's own definition file -----------------------------------------------------------
-
-void CMainFrame::WriteStationDeviceStatuses()
-{
-    if (m_seams.stationDefinitionFile->IsOpen()) m_seams.stationDefinitionFile->WriteHeader();
-}
-
-void CMainFrame::WriteDocumentRecord(IDataViewDocument& document)
-{
-    if (m_seams.stationDefinitionFile->IsOpen())
-        m_seams.stationDefinitionFile->WriteRecord(document.GetPathName(), 1, -1, -1);
-}
-
-void CMainFrame::RecordDocumentClosed(IDataViewDocument& document)
-{
-    // A follower's path belongs to the station it follows; a document this station never listed
-    // (no frame collected) gets no record.
-    IStationDefinitionFile& file = *m_seams.stationDefinitionFile;
-    int index = 0;
-    if (document.IsRemoteViewer() || !file.IsOpen() || !file.FindRecordIndex(document.GetPathName(), index)) return;
-    file.WriteRecord(document.GetPathName(), 0, -1, -1);
-}
-
-void CMainFrame::RecordFileChange(IDataViewDocument& document, const std::string& oldPath)
-{
-    IStationDefinitionFile& file = *m_seams.stationDefinitionFile;
-    if (document.IsRemoteViewer() || !file.IsOpen()) return;
-    int oldIndex = -1;
-    if (!file.FindRecordIndex(oldPath, oldIndex)) oldIndex = -1;
-    // The new files' record is there before the old one says that they continue it.
-    const int newIndex = file.WriteRecord(document.GetPathName(), 2, -1, oldIndex);
-    file.WriteRecord(oldPath, 0, newIndex, -1);
 }

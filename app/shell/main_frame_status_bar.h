@@ -23,7 +23,6 @@ public:
 class CMainFrameStatusBar : public QStatusBar {
     Q_OBJECT
 public:
-    static constexpr int kStatusBarId = 59393;
 
     explicit CMainFrameStatusBar(QWidget* parent = nullptr);
     ~CMainFrameStatusBar() override;

@@ -114,12 +114,12 @@ const std::pair<QKeyCombination, unsigned> kAccelerators[] = {
 const std::pair<unsigned, QKeyCombination> kMenuKeys[] = {
     {ID_FILE_NEW, QKeyCombination(Qt::CTRL, Qt::Key_N)},
     {ID_FILE_OPEN, QKeyCombination(Qt::CTRL, Qt::Key_O)},
-    {ID_FILE_SAVE, QKeyCombination(Qt::CTRL, Qt::Key_S)},
+    {ID_DOC_FILE_SAVE, QKeyCombination(Qt::CTRL, Qt::Key_S)},
     {ID_FILE_PRINT, QKeyCombination(Qt::CTRL, Qt::Key_P)},
-    {ID_EDIT_COPY, QKeyCombination(Qt::CTRL, Qt::Key_C)},
+    {CKavView::kIdEditCopy, QKeyCombination(Qt::CTRL, Qt::Key_C)},
     {32839, QKeyCombination(Qt::ALT, Qt::Key_Z)},
-    {ID_RUN_STEP, QKeyCombination(Qt::Key_F8)},
-    {ID_RUN_BACKSTEP, QKeyCombination(Qt::SHIFT, Qt::Key_F8)},
+    {ID_DOC_RUN_STEP, QKeyCombination(Qt::Key_F8)},
+    {ID_DOC_RUN_BACKSTEP, QKeyCombination(Qt::SHIFT, Qt::Key_F8)},
     {ID_WINDOW_CLOSE_ACTIVE, QKeyCombination(Qt::CTRL, Qt::Key_F4)},
 };
 
@@ -191,7 +191,7 @@ void CMainFrame::CreateViewCommands(QMenuBar* bar, QMenu* file, QMenu* view, QMe
     // Edit, before View.
     m_editMenu = new QMenu(tr("&Edit"), this);
     bar->insertMenu(view->menuAction(), m_editMenu);
-    AddViewCommand(m_editMenu, ID_EDIT_COPY, tr("&Copy"), kBoth)->setStatusTip(tr("Copy the picture of the view to the clipboard"));
+    AddViewCommand(m_editMenu, CKavView::kIdEditCopy, tr("&Copy"), kBoth)->setStatusTip(tr("Copy the picture of the view to the clipboard"));
     menuLoop(m_editMenu);
 
     // View: the view commands before Toolbar and Status Bar.

@@ -56,7 +56,7 @@ QIcon MakeToolBarIcon(unsigned commandId)
         p.setBrush(QColor(250, 225, 130));
         p.drawPolygon(QPolygonF() << QPointF(4, 9) << QPointF(19, 9) << QPointF(16, 17) << QPointF(2, 17));
         break;
-    case ID_FILE_SAVE:
+    case ID_DOC_FILE_SAVE:
         p.setBrush(blue);
         p.drawRect(QRectF(2.5, 2.5, 15, 15));
         p.setBrush(Qt::white);
@@ -72,35 +72,35 @@ QIcon MakeToolBarIcon(unsigned commandId)
         p.setBrush(Qt::white);
         p.drawRect(QRectF(5.5, 13.5, 9, 5));
         break;
-    case ID_RUN_START:
+    case ID_DOC_RUN_START:
         p.setBrush(run);
         Triangle(p, 6, 1);
         break;
-    case ID_RUN_STOP:
+    case ID_DOC_RUN_STOP:
         p.setBrush(stop);
         p.drawRect(QRectF(5, 5, 10, 10));
         break;
-    case ID_RUN_STEP:
+    case ID_DOC_RUN_STEP:
         p.setBrush(run);
         Triangle(p, 4, 1);
         p.drawRect(QRectF(13, 4, 3, 12));
         break;
-    case ID_RUN_BACKSTEP:
+    case ID_DOC_RUN_BACKSTEP:
         p.setBrush(run);
         p.drawRect(QRectF(4, 4, 3, 12));
         Triangle(p, 8, -1);
         break;
-    case ID_RUN_FAST_FORWARD:
+    case ID_DOC_RUN_FAST_FORWARD:
         p.setBrush(blue);
         Triangle(p, 2, 1);
         Triangle(p, 10, 1);
         break;
-    case ID_RUN_REWIND:
+    case ID_DOC_RUN_REWIND:
         p.setBrush(blue);
         Triangle(p, 2, -1);
         Triangle(p, 10, -1);
         break;
-    case ID_RUN_END:
+    case ID_DOC_RUN_END:
         p.setBrush(blue);
         Triangle(p, 3, 1);
         p.drawRect(QRectF(13, 4, 3, 12));

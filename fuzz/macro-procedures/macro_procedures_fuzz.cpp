@@ -105,14 +105,14 @@ public:
     {
         if (++commands > kCommandLimit) return;
         switch (id) {
-        case CKavMacroProcedures::kMacroComplete: macro.OnMacroComplete(); return;
-        case CKavMacroProcedures::kWaitForDocumentsIdle: macro.OnWaitForDocumentsIdle(); return;
-        case CKavMacroProcedures::kRunMacro: macro.OnRunMacro(); return;
-        case CKavMacroProcedures::kRunStart:
-        case CKavMacroProcedures::kStopAllRuns:
+        case ID_RUN_COMPLETED: macro.OnMacroComplete(); return;
+        case ID_WAIT_FOR_DOCUMENTS_IDLE: macro.OnWaitForDocumentsIdle(); return;
+        case ID_RUN_MACRO: macro.OnRunMacro(); return;
+        case ID_DOC_RUN_START:
+        case ID_STOP_ALL:
         case ID_DOC_RUN_STOP:
-        case CKavMacroProcedures::kFileSaveActive:
-        case CKavMacroProcedures::kFileCloseActive:
+        case ID_DOC_FILE_SAVE:
+        case ID_DOC_FILE_CLOSE:
             if (active) active->OnCommand(static_cast<int>(id));
             return;
         default: return;

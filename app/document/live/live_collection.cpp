@@ -33,7 +33,6 @@ constexpr const char* kTextNotifyWindowFailed = "Unable to set the window handle
 constexpr const char* kTextSeekBeginning = "Error seeking beginning of file.";
 constexpr ProgressColor kCollectionBarColor = 0x000000FF;
 constexpr int kAutomaticFileChangeFrames = 32767;
-constexpr unsigned kRunCompleteCommand = 32873;
 // How much longer than its scans a collection may take before the station gives up on its end.
 constexpr int kCollectionEndAllowanceMs = 60000;
 
@@ -653,7 +652,7 @@ void CLiveCollection::OnCollectionComplete(CKavDoc& document)
             const int reached = document.GetDataToSave().IsAnyKindSaved() ? source.GetStopScan() : document.RunState().currentFrame;
             if (reached >= interferogram->GetFramesToCollect()) {
                 document.StopProcessing("Stop since the \"stop after count\" has been reached", true);
-                document.GetHost().PostCommand(kRunCompleteCommand);
+                document.GetHost().PostCommand(ID_RUN_COMPLETED);
             }
         }
         if (hasFrame)

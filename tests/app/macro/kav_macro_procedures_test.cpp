@@ -157,7 +157,7 @@ TEST_F(MacroRun, ASecondMacroIsRefusedWhileTheFirstHoldsItsDocumentThenReplacesI
     EXPECT_EQ(Recorder().BoxTexts()[0], "Cannot run a macro file while another macro file is being executed.");
     EXPECT_EQ(station.Count("macro file dialog"), 0);
 
-    station.Dispatch(CKavMacroProcedures::kFileCloseActive);
+    station.Dispatch(ID_DOC_FILE_CLOSE);
     station.clock.Advance(0);
     EXPECT_EQ(station.macro.GetMacroDocument(), nullptr);
     EXPECT_TRUE(station.macro.IsMacroUnderWay());

@@ -9,8 +9,10 @@
 #include "app/shell/command_ids.h"
 #include "app/windows/document_windows.h"
 #include "plotting/frame/kav_frame.h"
+#include "views/status/status_view.h"
 #include "tests/app/macro/macro_station.h"
 #include "app/shell/main_frame.h"
+#include "app/station/station.h"
 #include "app/shell/main_frame_macro_host.h"
 #include "app/shell/remote_view_collection.h"
 #include "app/shell/service_seams.h"
@@ -19,6 +21,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMdiArea>
+#include <QScrollBar>
 
 #include <filesystem>
 
@@ -60,7 +63,7 @@ TEST(MainFrameMacros, TheToolsMenuRunsMacrosAndTheFrameResumesThem)
     ASSERT_NE(run, nullptr);
     EXPECT_EQ(run->text().toStdString(), "&Macro...");
     EXPECT_TRUE(run->isEnabled());
-    EXPECT_TRUE(f.frame->ExecuteCommand(ID_RUN_COMPLETE)) << "Complete is a command of the frame";
+    EXPECT_TRUE(f.frame->ExecuteCommand(ID_RUN_COMPLETED)) << "Complete is a command of the frame";
     EXPECT_TRUE(f.frame->ExecuteCommand(1029));
 
     const std::string source = f.box.Path("run.dat");
@@ -91,9 +94,9 @@ TEST(MainFrameMacros, AUserStopRecordedByTheFrameCancelsAWaitingMacro)
     f.macros->RunMacroFile(macro);
     CKavMacroProcedures& procedures = *f.macros->GetProcedures();
     ASSERT_TRUE(procedures.IsMacroUnderWay());
-    f.frame->SetLastUserStopTime(f.now);
+    f.frame->GetStation().SetLastUserStopTime(f.now);
     EXPECT_EQ(procedures.GetLastUserStopTime(), f.now);
-    f.frame->PostCommand(ID_RUN_COMPLETE);
+    f.frame->GetStation().PostCommand(ID_RUN_COMPLETED);
     QApplication::processEvents();
     EXPECT_TRUE(procedures.IsMacroUnderWay()) << "cancelled: Complete does nothing";
 }
@@ -118,7 +121,7 @@ bool Has(const std::vector<std::string>& names, const std::string& name)
 // The program's frame with its document windows over documents on a manual clock, in the demo
 // run's folder.
 class FrameMacroRun : public CDemoRunFolderTest {
-protected:
+public:
     void SetUp() override
     {
         CDemoRunFolderTest::SetUp();
@@ -129,7 +132,7 @@ protected:
         frame = std::make_unique<CMainFrame>(seams, stations);
         ASSERT_TRUE(frame->Create());
         frame->SetClock([this] { return kStart + clock.NowMs() / 1000; });
-        manager->SetHost(frame.get());
+        manager->SetHost(&frame->GetStation());
         frame->resize(1200, 800);
         frame->show();
         ASSERT_NE(macros, nullptr);
@@ -196,7 +199,7 @@ TEST_F(FrameMacroRun, AMacroMakesItsDocumentWithItsWindowsAndOpensAndClosesWindo
     EXPECT_TRUE(log.Has("Window name \"Timer\" is unknown"));
     EXPECT_TRUE(procedures.IsMacroUnderWay());
 
-    frame->PostCommand(ID_RUN_COMPLETE);
+    frame->GetStation().PostCommand(ID_RUN_COMPLETED);
     Settle();
     EXPECT_FALSE(procedures.IsMacroUnderWay());
     EXPECT_FALSE(Has(FrameNames(windows, document), "Concentration History"));
@@ -226,7 +229,7 @@ TEST_F(FrameMacroRun, StartAndCloseReachTheMacroDocumentWhileTheUserActivatedAno
     ASSERT_NE(other, nullptr);
     ASSERT_EQ(windows.GetActiveDocument(), other);
 
-    frame->PostCommand(ID_RUN_COMPLETE);
+    frame->GetStation().PostCommand(ID_RUN_COMPLETED);
     QApplication::processEvents();
     EXPECT_EQ(windows.GetActiveDocument(), mine) << "Start activated the macro's document";
     // The user clicks the background's window again while the run goes on.
@@ -270,6 +273,62 @@ TEST_F(FrameMacroRun, AProcessingSourceMustBeADataFileOfInterferogramsSingleBeam
         ASSERT_EQ(Recorder().BoxTexts().size(), 1u) << c.path;
         EXPECT_NE(Recorder().BoxTexts()[0].find(c.box), std::string::npos) << Recorder().BoxTexts()[0];
     }
+}
+
+// The demo's file run (data/demo-run/process-demo.mac, as scripts/run.sh starts it) in a main
+// window of the size given: a picture of the window with the views the demo opens, saved under
+// build/artifacts/, and the status panel shows every line whole: no scroll bar, and each line
+// ends inside the panel.
+void RunTheDemoAt(FrameMacroRun& run, CMainFrame& frame, QSize size, const std::string& picture)
+{
+    frame.resize(size);
+    QApplication::processEvents();
+    const std::string text = ReadTextFile(SORVANE_TEST_SOURCE_DIR "/data/demo-run/process-demo.mac");
+    ASSERT_FALSE(text.empty());
+    const std::string macro = run.Write("process-demo.mac", text);
+    CStationMacroInterpreter& macros = *dynamic_cast<CStationMacroInterpreter*>(run.seams.macroInterpreter.get());
+    ASSERT_TRUE(macros.RunMacroFile(macro));
+    run.Settle();
+    CKavMacroProcedures& procedures = *macros.GetProcedures();
+    ASSERT_FALSE(procedures.IsMacroUnderWay()) << "the run ended and the macro with it";
+
+    const std::string path = std::string(SORVANE_TEST_BUILD_DIR) + "/artifacts/" + picture;
+    fs::create_directories(fs::path(path).parent_path());
+    ASSERT_TRUE(frame.grab().save(QString::fromStdString(path)));
+
+    std::vector<CStatusView*> panels;
+    for (CStatusView* view : frame.findChildren<CStatusView*>())
+        if (view->isVisible()) panels.push_back(view);
+    ASSERT_EQ(panels.size(), 1u) << "the document's one status panel";
+    CStatusView& panel = *panels.front();
+    EXPECT_FALSE(panel.verticalScrollBar()->isVisible()) << size.width() << "x" << size.height();
+    EXPECT_FALSE(panel.horizontalScrollBar()->isVisible()) << size.width() << "x" << size.height();
+    panel.SetRecordTextOutput(true);
+    panel.ClearRecordedText();
+    panel.viewport()->grab();
+    panel.SetRecordTextOutput(false);
+    const QSize visible = panel.viewport()->size();
+    ASSERT_GT(panel.GetRecordedText().size(), 20u) << "the panel drew its lines";
+    bool sawFrameLine = false;
+    for (const CTextOutputRecord& line : panel.GetRecordedText()) {
+        const QFontMetrics metrics(line.font, panel.viewport());
+        EXPECT_LE(line.x + metrics.horizontalAdvance(line.text), visible.width())
+            << size.width() << "x" << size.height() << ": \"" << line.text.toStdString() << "\" is cut at the right";
+        EXPECT_LE(line.y + metrics.height(), visible.height())
+            << size.width() << "x" << size.height() << ": \"" << line.text.toStdString() << "\" is below the panel";
+        sawFrameLine = sawFrameLine || line.text.startsWith(QStringLiteral("Frame:"));
+    }
+    EXPECT_TRUE(sawFrameLine);
+}
+
+TEST_F(FrameMacroRun, TheDemoRunShowsItsWholeStatusPanelAt1280x800)
+{
+    RunTheDemoAt(*this, *frame, QSize(1280, 800), "demo-station-1280x800.png");
+}
+
+TEST_F(FrameMacroRun, TheDemoRunShowsItsWholeStatusPanelAt1600x1000)
+{
+    RunTheDemoAt(*this, *frame, QSize(1600, 1000), "demo-station-1600x1000.png");
 }
 
 } // namespace

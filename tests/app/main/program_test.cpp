@@ -129,9 +129,9 @@ TEST(Program, StartsShowsTheMainWindowAndExitsCleanly)
     EXPECT_TRUE(seen.maximized);
     EXPECT_EQ(seen.documentWindows, 0);
     EXPECT_EQ(seen.menuTitles, (QStringList{"&File", "&View", "&Tools", "&Options", "&Window", "&Help"}));
-    const std::vector<unsigned> toolBar = {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, 0, 0, ID_FILE_PRINT, 0, 0,
-                                           ID_RUN_START, ID_RUN_STOP, ID_RUN_STEP, ID_RUN_BACKSTEP, ID_RUN_FAST_FORWARD,
-                                           ID_RUN_REWIND, ID_RUN_END, 0, 0, ID_CONTEXT_HELP};
+    const std::vector<unsigned> toolBar = {ID_FILE_NEW, ID_FILE_OPEN, ID_DOC_FILE_SAVE, 0, 0, ID_FILE_PRINT, 0, 0,
+                                           ID_DOC_RUN_START, ID_DOC_RUN_STOP, ID_DOC_RUN_STEP, ID_DOC_RUN_BACKSTEP, ID_DOC_RUN_FAST_FORWARD,
+                                           ID_DOC_RUN_REWIND, ID_DOC_RUN_END, 0, 0, ID_CONTEXT_HELP};
     EXPECT_EQ(seen.toolBarIds, toolBar);
     EXPECT_EQ(seen.indicatorTexts, (QStringList{"LN2", "POS", "WTHR"}));
     EXPECT_EQ(seen.messagePaneWidth, static_cast<int>(seen.mdiClientWidth / 2.5));

@@ -7,6 +7,7 @@
 #include "app/document/document_manager.h"
 #include "app/shell/command_ids.h"
 #include "app/shell/main_frame.h"
+#include "app/station/station.h"
 #include "app/shell/remote_view_collection.h"
 #include "app/shell/service_seams.h"
 #include "app/windows/display_commands.h"
@@ -100,7 +101,7 @@ protected:
         seams.documents = std::move(documents);
         frame = std::make_unique<CMainFrame>(seams, stations);
         ASSERT_TRUE(frame->Create());
-        manager->SetHost(frame.get());
+        manager->SetHost(&frame->GetStation());
         frame->resize(1280, 900);
         frame->show();
         QApplication::setActiveWindow(frame.get());
@@ -247,7 +248,7 @@ protected:
             EXPECT_EQ(image.size(), frame->GetActiveView()->viewport()->size()) << where;
             return QString(format) + " file of the view's size";
         }
-        if (id == ID_EDIT_COPY) {
+        if (id == CKavView::kIdEditCopy) {
             QApplication::clipboard()->clear();
             action->trigger();
             const QImage image = QApplication::clipboard()->image();
@@ -395,7 +396,7 @@ TEST_F(MenusTest, EveryEnabledItemOfEveryWindowDoesSomething)
     auto* results = dynamic_cast<CKavDoc*>(Open(s_results));
     ASSERT_NE(results, nullptr);
     // Played to its last frame, so every window has a frame to show.
-    frame->ExecuteCommand(ID_RUN_START);
+    frame->ExecuteCommand(ID_DOC_RUN_START);
     clock.RunUntilIdle();
     QApplication::processEvents();
     OpenEveryWindow(results);
@@ -435,7 +436,7 @@ TEST_F(MenusTest, NamedCommandsHaveTheirNamedEffects)
 {
     auto* results = dynamic_cast<CKavDoc*>(Open(s_results));
     ASSERT_NE(results, nullptr);
-    frame->ExecuteCommand(ID_RUN_START);
+    frame->ExecuteCommand(ID_DOC_RUN_START);
     clock.RunUntilIdle();
     OpenEveryWindow(results);
     const auto frameOf = [&](const QString& name) -> CKavFrame* {
@@ -494,7 +495,7 @@ TEST_F(MenusTest, KeysReachTheSameCommandsAsTheItems)
 {
     auto* results = dynamic_cast<CKavDoc*>(Open(s_results));
     ASSERT_NE(results, nullptr);
-    frame->ExecuteCommand(ID_RUN_START);
+    frame->ExecuteCommand(ID_DOC_RUN_START);
     clock.RunUntilIdle();
     OpenEveryWindow(results);
     auto* run = dynamic_cast<CKavDoc*>(Open(kBuiltRun));
@@ -604,8 +605,8 @@ TEST_F(MenusTest, KeysReachTheSameCommandsAsTheItems)
 
     // The menus show the keys as real key sequences.
     EXPECT_EQ(frame->FindAction(ID_FILE_OPEN)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
-    EXPECT_EQ(frame->FindAction(ID_RUN_STEP)->shortcut(), QKeySequence(Qt::Key_F8));
-    EXPECT_FALSE(frame->FindAction(ID_RUN_STEP)->text().contains('\t'));
+    EXPECT_EQ(frame->FindAction(ID_DOC_RUN_STEP)->shortcut(), QKeySequence(Qt::Key_F8));
+    EXPECT_FALSE(frame->FindAction(ID_DOC_RUN_STEP)->text().contains('\t'));
 }
 
 TEST_F(MenusTest, ContextMenuOpensAtTheMouseOrAtClientFiveFive)
@@ -649,7 +650,7 @@ TEST_F(MenusTest, ContextMenuOpensAtTheMouseOrAtClientFiveFive)
             // Its commands reach the view: Copy from the context menu fills the clipboard.
             QApplication::clipboard()->clear();
             popup->close();
-            frame->FindAction(ID_EDIT_COPY)->trigger();
+            frame->FindAction(CKavView::kIdEditCopy)->trigger();
             copied = !QApplication::clipboard()->image().isNull();
         });
         QContextMenuEvent event(c.reason, c.at, view->viewport()->mapToGlobal(c.at));
@@ -666,7 +667,7 @@ TEST_F(MenusTest, ScreenshotsOfTheViewMenuAndOfAPrintedPage)
 {
     auto* results = dynamic_cast<CKavDoc*>(Open(s_results));
     ASSERT_NE(results, nullptr);
-    frame->ExecuteCommand(ID_RUN_START);
+    frame->ExecuteCommand(ID_DOC_RUN_START);
     clock.RunUntilIdle();
     OpenEveryWindow(results);
     CKavFrame* text = nullptr;

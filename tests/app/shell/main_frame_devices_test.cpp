@@ -2,7 +2,9 @@
 // Configuration sheet, the advanced system configuration, the parts the frame installs for the
 // documents, and the file-server program it starts with the FTIR server.
 
+#include "app/shell/device_status_windows.h"
 #include "app/shell/main_frame.h"
+#include "app/station/station.h"
 
 #include "app/document/document_manager.h"
 #include "app/document/document_seams.h"
@@ -29,8 +31,10 @@
 #include "tests/devices/site/device_test_support.h"
 #include "tests/support/test_support.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -127,7 +131,7 @@ TEST(MainFrameDevices, PositionerWindowShowsAnglesOnlyWhenKnownAndValid)
             positioner.SetCurrentPosition(c.azimuth, c.elevation, 100);
         }
         std::string labels, values;
-        CMainFrame::GetPositionerStatusTexts(positioner, labels, values);
+        CDeviceStatusWindows::GetPositionerStatusTexts(positioner, labels, values);
         EXPECT_EQ(labels, "Status: \nAzimuth: \nElevation: ");
         EXPECT_EQ(values, c.values) << c.azimuth << " " << c.elevation;
     }
@@ -162,10 +166,10 @@ TEST(MainFrameDevices, LiquidNitrogenWindowShowsLevelsPerDayAndTheSupplyState)
             ln2.SetLevels(c.probe2Reported, 42.0f, 1.5f, c.supply, 0.5f, 100);
         std::string labels, values;
         // A suppression that ends now is over.
-        CMainFrame::GetLiquidNitrogenStatusTexts(ln2, ln2.GetSuppressionEnd(), labels, values);
+        CDeviceStatusWindows::GetLiquidNitrogenStatusTexts(ln2, ln2.GetSuppressionEnd(), labels, values);
         EXPECT_EQ(labels, c.labels);
         EXPECT_EQ(values, c.values) << c.supply;
-        CMainFrame::GetLiquidNitrogenStatusTexts(ln2, ln2.GetSuppressionEnd() - 1, labels, values);
+        CDeviceStatusWindows::GetLiquidNitrogenStatusTexts(ln2, ln2.GetSuppressionEnd() - 1, labels, values);
         EXPECT_EQ(values.substr(values.rfind('\n') + 1), FormatClockTime(ln2.GetSuppressionEnd()));
     }
 }
@@ -173,22 +177,22 @@ TEST(MainFrameDevices, LiquidNitrogenWindowShowsLevelsPerDayAndTheSupplyState)
 TEST(MainFrameDevices, WindowCommandsShowTheCurrentMachinesDevices)
 {
     DeviceFrame f;
-    EXPECT_EQ(f.frame->GetPositionerStatusWindow(), nullptr) << "made on first use";
+    EXPECT_EQ(f.frame->GetDeviceStatusWindows().GetWindow(CDeviceStatusWindows::kPositioner), nullptr) << "made on first use";
     // A window its user closed stays closed through the devices' refreshes.
     WriteProfileInt("Positioner Data Tip Window", "Visible", 0);
     f.frame->m_HardwareState.GetPositioner()->SetCurrentPosition(90.0f, 5.0f, f.now);
-    ASSERT_NE(f.frame->GetPositionerStatusWindow(), nullptr);
-    EXPECT_FALSE(f.frame->GetPositionerStatusWindow()->isVisible());
+    ASSERT_NE(f.frame->GetDeviceStatusWindows().GetWindow(CDeviceStatusWindows::kPositioner), nullptr);
+    EXPECT_FALSE(f.frame->GetDeviceStatusWindows().GetWindow(CDeviceStatusWindows::kPositioner)->isVisible());
     ASSERT_TRUE(f.frame->ExecuteCommand(ID_WINDOW_POSITIONER));
-    EXPECT_TRUE(f.frame->GetPositionerStatusWindow()->isVisible());
+    EXPECT_TRUE(f.frame->GetDeviceStatusWindows().GetWindow(CDeviceStatusWindows::kPositioner)->isVisible());
     EXPECT_EQ(CDataTipWindow::GetVisibleSetting("Positioner"), 1);
     ASSERT_TRUE(f.frame->ExecuteCommand(ID_WINDOW_LN2));
-    ASSERT_NE(f.frame->GetLiquidNitrogenStatusWindow(), nullptr);
-    EXPECT_EQ(f.frame->GetLiquidNitrogenStatusWindow()->GetTitle(), "LN2 Status");
+    ASSERT_NE(f.frame->GetDeviceStatusWindows().GetWindow(CDeviceStatusWindows::kLiquidNitrogen), nullptr);
+    EXPECT_EQ(f.frame->GetDeviceStatusWindows().GetWindow(CDeviceStatusWindows::kLiquidNitrogen)->GetTitle(), "LN2 Status");
     // Closed by its user, the window stays hidden through the devices' refreshes.
-    f.frame->GetLiquidNitrogenStatusWindow()->Hide(true);
+    f.frame->GetDeviceStatusWindows().GetWindow(CDeviceStatusWindows::kLiquidNitrogen)->Hide(true);
     f.frame->m_HardwareState.GetLiquidNitrogenController()->SetDeviceStatus(CLiquidNitrogenController::kStatusNormal);
-    EXPECT_FALSE(f.frame->GetLiquidNitrogenStatusWindow()->isVisible());
+    EXPECT_FALSE(f.frame->GetDeviceStatusWindows().GetWindow(CDeviceStatusWindows::kLiquidNitrogen)->isVisible());
 }
 
 // The band at the left shows from the second attached followed machine on.
@@ -297,14 +301,14 @@ TEST(MainFrameDevices, TheFrameInstallsLiveCollectionAndDevicesWhileItLives)
 {
     {
         DeviceFrame f;
-        EXPECT_EQ(&LiveCollection(), f.frame->GetLiveCollection());
-        EXPECT_EQ(&SiteDevices(), f.frame->GetSiteDevices());
+        EXPECT_EQ(&LiveCollection(), f.frame->GetStation().GetLiveCollection());
+        EXPECT_EQ(&SiteDevices(), f.frame->GetStation().GetSiteDevices());
         EXPECT_TRUE(SiteDevices().AttachLiquidNitrogenController());
         EXPECT_TRUE(f.frame->m_HardwareState.GetLiquidNitrogenController()->IsAttached());
-        EXPECT_TRUE(f.frame->IsFtirServerAvailable());
+        EXPECT_TRUE(f.frame->GetStation().IsFtirServerAvailable());
         ASSERT_NE(f.factory.ftir, nullptr);
         // The laser wavenumber and the hardware gain come from the FTIR server.
-        EXPECT_EQ(f.frame->GetFtirDispatch(), f.factory.ftir);
+        EXPECT_EQ(f.frame->GetStation().GetFtirDispatch(), f.factory.ftir);
     }
     EXPECT_EQ(dynamic_cast<CLiveCollection*>(&LiveCollection()), nullptr);
     EXPECT_EQ(dynamic_cast<CStationSiteDevices*>(&SiteDevices()), nullptr);
@@ -332,9 +336,66 @@ TEST(MainFrameDevices, ConnectServicesStartsTheFileServerAndLogsAFailure)
         frame.ConnectServices();
         SetProcessLauncher({});
         EXPECT_EQ(started, c.started);
-        EXPECT_EQ(frame.GetFileServerProcessId(), c.processId);
+        EXPECT_EQ(frame.GetStation().GetFileServerProcessId(), c.processId);
         EXPECT_EQ(log.Contains("could not be started"), c.launch == 1 && !c.starts);
     }
 }
 
 } // namespace
+
+TEST(MainFrameDevices, StatusWindowsStackInTheAreasCornerInsideIt)
+{
+    struct Case {
+        const char* name;
+        QRect area;
+        std::vector<QSize> sizes;
+        std::vector<QPoint> places;
+    } const cases[] = {
+        {"one", QRect(100, 50, 800, 600), {{150, 80}}, {{730, 550}}},
+        {"two stacked upwards", QRect(0, 0, 800, 600), {{150, 80}, {200, 120}}, {{630, 500}, {580, 360}}},
+        // Larger than the area: kept at its top-left rather than pushed out of it.
+        {"too large", QRect(10, 10, 100, 60), {{150, 80}}, {{10, 10}}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<QRect> places = CDeviceStatusWindows::StackInCorner(c.area, c.sizes, 20);
+        ASSERT_EQ(places.size(), c.places.size()) << c.name;
+        for (size_t k = 0; k < places.size(); ++k) {
+            EXPECT_EQ(places[k].topLeft(), c.places[k]) << c.name << " " << k;
+            EXPECT_EQ(places[k].size(), c.sizes[k]) << c.name << " " << k;
+        }
+    }
+}
+
+TEST(MainFrameDevices, PositionerAndLn2WindowsOverlapNeitherEachOtherNorTheViewsTitleLine)
+{
+    DeviceFrame f;
+    f.frame->resize(1280, 800);
+    f.frame->show();
+    ASSERT_TRUE(f.frame->ExecuteCommand(ID_WINDOW_POSITIONER));
+    ASSERT_TRUE(f.frame->ExecuteCommand(ID_WINDOW_LN2));
+    CDeviceStatusWindows& windows = f.frame->GetDeviceStatusWindows();
+    const auto check = [&](const char* when) {
+        QWidget* area = f.frame->GetMdiArea();
+        const QRect mdi(area->mapToGlobal(QPoint(0, 0)), area->size());
+        const QRect positioner = windows.GetWindow(CDeviceStatusWindows::kPositioner)->geometry();
+        const QRect ln2 = windows.GetWindow(CDeviceStatusWindows::kLiquidNitrogen)->geometry();
+        EXPECT_FALSE(positioner.intersects(ln2)) << when;
+        EXPECT_TRUE(mdi.contains(positioner)) << when;
+        EXPECT_TRUE(mdi.contains(ln2)) << when;
+        // The views write their titles on their first lines (the concentrations' "Sorted by" at
+        // the top right): the windows keep off the area's upper half.
+        const QRect upperHalf(mdi.topLeft(), QSize(mdi.width(), mdi.height() / 2));
+        EXPECT_FALSE(positioner.intersects(upperHalf)) << when;
+        EXPECT_FALSE(ln2.intersects(upperHalf)) << when;
+    };
+    check("at 1280x800");
+    // A window its user dragged stays there through the devices' refreshes.
+    CDataTipWindow* positioner = windows.GetWindow(CDeviceStatusWindows::kPositioner);
+    const QPoint dragged = f.frame->GetMdiArea()->mapToGlobal(QPoint(100, 100));
+    positioner->move(dragged);
+    f.frame->RefreshPositionerStatusWindow();
+    EXPECT_EQ(positioner->pos(), dragged);
+    f.frame->resize(1000, 700);
+    QApplication::processEvents();
+    check("after a resize to 1000x700");
+}

@@ -3,6 +3,7 @@
 // interferogram environment, and every alert sound goes through the sound configuration.
 
 #include "app/shell/main_frame.h"
+#include "app/station/station.h"
 
 #include "app/shell/remote_view_collection.h"
 #include "app/shell/service_seams.h"
@@ -49,15 +50,15 @@ TEST(MainFrameDiagnostics, DiskChecksFeedTheDiskWindowWithItsSounds)
     CDriveFullWindow* window = f.frame->GetDriveFullWindow();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isHidden());
-    EXPECT_EQ(f.frame->SetDriveState("/proc/run.rlt", 40000000000ull, 50000000000ull, 500000), kDriveSpaceLow);
+    EXPECT_EQ(f.frame->GetStation().SetDriveState("/proc/run.rlt", 40000000000ull, 50000000000ull, 500000), kDriveSpaceLow);
     EXPECT_FALSE(window->isHidden());
-    EXPECT_EQ(f.frame->SetDriveState("/proc/run.rlt", 300000, 200000, 500000), kDriveSpaceFull);
+    EXPECT_EQ(f.frame->GetStation().SetDriveState("/proc/run.rlt", 300000, 200000, 500000), kDriveSpaceFull);
     EXPECT_EQ(window->GetStates().GetState("/proc"), kDriveFull);
     EXPECT_EQ(f.Sounds(), 2);
-    EXPECT_EQ(f.frame->SetDriveState("/proc/run.rlt", 60000000000ull, 50000000000ull, 500000), kDriveSpaceEnough);
+    EXPECT_EQ(f.frame->GetStation().SetDriveState("/proc/run.rlt", 60000000000ull, 50000000000ull, 500000), kDriveSpaceEnough);
     EXPECT_TRUE(window->isHidden());
-    f.frame->SetDriveState("/proc/a", 1, 2, 500000);
-    f.frame->ClearDriveFullWindow(); // a document ended
+    f.frame->GetStation().SetDriveState("/proc/a", 1, 2, 500000);
+    f.frame->GetStation().ClearDriveFullWindow(); // a document ended
     EXPECT_TRUE(window->isHidden());
     EXPECT_TRUE(window->GetStates().IsEmpty());
 }
@@ -65,7 +66,7 @@ TEST(MainFrameDiagnostics, DiskChecksFeedTheDiskWindowWithItsSounds)
 TEST(MainFrameDiagnostics, DisabledDiskSoundsStaySilent)
 {
     DiagnosticsFrame f({"DiskDriveSpaceLow", "DiskDriveFull"});
-    f.frame->SetDriveState("/proc/run.rlt", 1, 2, 500000);
+    f.frame->GetStation().SetDriveState("/proc/run.rlt", 1, 2, 500000);
     EXPECT_FALSE(f.frame->GetDriveFullWindow()->isHidden());
     EXPECT_EQ(f.Sounds(), 0);
 }
@@ -88,7 +89,7 @@ TEST(MainFrameDiagnostics, BeamBlockThroughTheInterferogramEnvironment)
     // An accepted scan clears it; the document's stop clears an absent entry without a change.
     environment.ClearBeamBlock("/data/run1.dat");
     EXPECT_TRUE(window->isHidden());
-    static_cast<IDocumentHost&>(*f->frame).ClearBeamBlock("/data/run1.dat");
+    static_cast<IDocumentHost&>(f->frame->GetStation()).ClearBeamBlock("/data/run1.dat");
     EXPECT_EQ(changed.size(), 3u);
     // Without the frame the environment is the default again.
     f.reset();
@@ -98,7 +99,7 @@ TEST(MainFrameDiagnostics, BeamBlockThroughTheInterferogramEnvironment)
 TEST(MainFrameDiagnostics, DocumentSoundsGoThroughTheSoundConfiguration)
 {
     DiagnosticsFrame f({"ChemicalDetected"});
-    IDocumentHost& host = *f.frame;
+    IDocumentHost& host = f.frame->GetStation();
     EXPECT_FALSE(host.IsSoundEnabled("ChemicalDetected"));
     EXPECT_TRUE(host.IsSoundEnabled("ChemicalConcentrationAboveTriggerThreshold"));
     EXPECT_FALSE(host.IsSoundEnabled("NoSuchEvent"));

@@ -7,6 +7,7 @@
 #include "app/remote/mount_table.h"
 #include "app/shell/command_ids.h"
 #include "app/shell/main_frame.h"
+#include "app/station/station.h"
 #include "app/shell/remote_view_collection.h"
 #include "app/shell/service_seams.h"
 #include "app/windows/document_printing.h"
@@ -97,7 +98,7 @@ protected:
         seams.documents = std::move(documents);
         frame = std::make_unique<CMainFrame>(seams, stations);
         ASSERT_TRUE(frame->Create());
-        manager->SetHost(frame.get());
+        manager->SetHost(&frame->GetStation());
         frame->resize(1280, 900);
         frame->show();
         QApplication::processEvents();
@@ -165,15 +166,15 @@ TEST_F(MainFrameDocumentsTest, OpensPlaysAndShowsTheDemoRunAndAResultsFile)
 
     // The results file is active: Control Start plays it to the end, Backstep goes back one.
     ASSERT_EQ(frame->GetActiveDocument(), results);
-    EXPECT_TRUE(frame->FindAction(ID_RUN_START)->isVisible() || frame->FindAction(ID_RUN_START)->isEnabled());
-    Trigger(ID_RUN_START);
+    EXPECT_TRUE(frame->FindAction(ID_DOC_RUN_START)->isVisible() || frame->FindAction(ID_DOC_RUN_START)->isEnabled());
+    Trigger(ID_DOC_RUN_START);
     clock.RunUntilIdle();
     QApplication::processEvents();
     const int frames = results->GetFrameCount();
     ASSERT_GT(frames, 1);
     EXPECT_EQ(results->GetCurrentFrame(), frames);
     frame->UpdateDocumentCommands();
-    Trigger(ID_RUN_BACKSTEP);
+    Trigger(ID_DOC_RUN_BACKSTEP);
     clock.RunUntilIdle();
     EXPECT_EQ(results->GetCurrentFrame(), frames - 1);
 

@@ -1,4 +1,5 @@
 #include "app/shell/main_frame.h"
+#include "app/station/station.h"
 
 #include "app/document/document_manager.h"
 #include "app/document/kav_doc.h"
@@ -52,7 +53,7 @@ struct RemoteFrame {
     {
         frame = std::make_unique<CMainFrame>(seams, stations);
         EXPECT_TRUE(frame->Create());
-        if (auto* manager = dynamic_cast<CDocumentManager*>(seams.documents.get())) manager->SetHost(frame.get());
+        if (auto* manager = dynamic_cast<CDocumentManager*>(seams.documents.get())) manager->SetHost(&frame->GetStation());
         return *frame;
     }
 };
@@ -159,7 +160,7 @@ TEST(MainFrameRemote, OptionsCommandStoresTheChoices)
 {
     RemoteFrame f;
     CMainFrame& frame = f.Make();
-    frame.m_nRemoteUpdateInterval = 4500;
+    frame.GetStation().options.remoteUpdateInterval = 4500;
     int layoutGiven = -1;
     frame.m_setHardwareButtonLayout = [&](int layout) { layoutGiven = layout; };
     WhenModalOpens([](QWidget* modal) {
@@ -170,8 +171,8 @@ TEST(MainFrameRemote, OptionsCommandStoresTheChoices)
         dialog->Controls().Get<QPushButton>(1)->click();
     });
     ASSERT_TRUE(frame.ExecuteCommand(ID_OPTIONS_REMOTE_VIEWING));
-    EXPECT_EQ(frame.m_nRemoteUpdateInterval, 4000u);
-    EXPECT_FALSE(frame.m_bRemoteUpdateOfResultsOnly);
+    EXPECT_EQ(frame.GetStation().options.remoteUpdateInterval, 4000u);
+    EXPECT_FALSE(frame.GetStation().options.remoteUpdateOfResultsOnly);
     EXPECT_EQ(GetProfileInt("Options", "RemoteUpdateInterval", 0), 4000);
     EXPECT_EQ(GetProfileInt("Options", "RemoteUpdateOfResultsOnly", 1), 0);
     EXPECT_EQ(GetProfileInt("HardwareStatesWindow", "ButtonLayout", 1), 0);
@@ -229,13 +230,13 @@ TEST(MainFrameRemote, StationWritesItsRecordsOnTheDocumentsOccasions)
     RemoteFrame f;
     CMainFrame& frame = f.Make();
     ASSERT_TRUE(f.seams.stationDefinitionFile->OpenActiveFile(f.box.Dir()));
-    CKavDoc doc(frame);
+    CKavDoc doc(frame.GetStation());
     doc.SetPathName(f.box.Path("a.rlt"));
-    frame.WriteDocumentRecord(doc);
+    frame.GetStation().WriteDocumentRecord(doc);
     doc.SetPathName(f.box.Path("b.rlt"));
-    frame.RecordFileChange(doc, f.box.Path("a.rlt"));
-    frame.RecordDocumentClosed(doc);
-    frame.WriteStationDeviceStatuses();
+    frame.GetStation().RecordFileChange(doc, f.box.Path("a.rlt"));
+    frame.GetStation().RecordDocumentClosed(doc);
+    frame.GetStation().WriteStationDeviceStatuses();
 
     CRemoteAccessDefinitionFile reader;
     ASSERT_TRUE(reader.Open(f.box.Path("active.rad"), CFile::modeRead | CFile::shareDenyNone));

@@ -1,4 +1,5 @@
 #include "app/shell/main_frame.h"
+#include "app/station/station.h"
 
 #include "app/shell/about_dialog.h"
 #include "app/shell/automatic_start.h"
@@ -167,11 +168,11 @@ TEST(MainFrame, OptionsDefaultsAndStoredValues)
     {
         FrameFixture f;
         CMainFrame& frame = f.Make();
-        EXPECT_FALSE(frame.m_bPromptForMissingFilesOnOpen);
-        EXPECT_TRUE(frame.m_bRemoteUpdateOfResultsOnly);
-        EXPECT_EQ(frame.m_nRemoteUpdateInterval, 4000u);
-        EXPECT_TRUE(frame.m_bIncludeDocumentFileNameInViewTitles);
-        EXPECT_TRUE(frame.m_bIncludeRetroLocationNameInViewTitles);
+        EXPECT_FALSE(frame.GetStation().options.promptForMissingFilesOnOpen);
+        EXPECT_TRUE(frame.GetStation().options.remoteUpdateOfResultsOnly);
+        EXPECT_EQ(frame.GetStation().options.remoteUpdateInterval, 4000u);
+        EXPECT_TRUE(frame.GetStation().options.includeDocumentFileNameInViewTitles);
+        EXPECT_TRUE(frame.GetStation().options.includeRetroLocationNameInViewTitles);
         EXPECT_EQ(frame.m_bSuppressFutureScanTimeWarnings, 0);
         EXPECT_FALSE(frame.m_bSwitchToCollectingViews);
         EXPECT_EQ(frame.m_bInMenuLoop, 0) << "no menu is shown yet";
@@ -184,10 +185,10 @@ TEST(MainFrame, OptionsDefaultsAndStoredValues)
     WriteProfileInt("Options", "IncludeRetroLocationNameInViewTitles", 0);
     WriteProfileInt("Options", "SuppressFutureScanTimeWarnings", 7); // any non-zero reads as 1
     CMainFrame& frame = f.Make();
-    EXPECT_TRUE(frame.m_bPromptForMissingFilesOnOpen);
-    EXPECT_FALSE(frame.m_bRemoteUpdateOfResultsOnly);
-    EXPECT_EQ(frame.m_nRemoteUpdateInterval, 9000u);
-    EXPECT_FALSE(frame.m_bIncludeRetroLocationNameInViewTitles);
+    EXPECT_TRUE(frame.GetStation().options.promptForMissingFilesOnOpen);
+    EXPECT_FALSE(frame.GetStation().options.remoteUpdateOfResultsOnly);
+    EXPECT_EQ(frame.GetStation().options.remoteUpdateInterval, 9000u);
+    EXPECT_FALSE(frame.GetStation().options.includeRetroLocationNameInViewTitles);
     EXPECT_EQ(frame.m_bSuppressFutureScanTimeWarnings, 1);
     EXPECT_TRUE(frame.FindAction(ID_OPTIONS_SUPPRESS_FUTURE_SCAN_WARNINGS)->isChecked());
 }
@@ -208,7 +209,7 @@ TEST(MainFrame, TogglesWriteAtOnce)
     EXPECT_TRUE(frame.m_bSwitchToCollectingViews);
     EXPECT_FALSE(UserValueExists("Options", "SwitchToCollectingViews"));
     // A document's commands are there, disabled without a document.
-    for (unsigned id : {ID_RUN_START, ID_RUN_STOP}) {
+    for (unsigned id : {ID_DOC_RUN_START, ID_DOC_RUN_STOP}) {
         ASSERT_NE(frame.FindAction(id), nullptr) << id;
         EXPECT_FALSE(frame.ExecuteCommand(id)) << id;
     }
@@ -417,8 +418,8 @@ TEST(MainFrame, ViewTitleCommandStoresBothOptions)
     });
     ASSERT_TRUE(frame.ExecuteCommand(ID_OPTIONS_VIEW_TITLE));
     EXPECT_EQ(boxesWhileOpen, (std::vector<std::string>{"At least one view title element must be included"}));
-    EXPECT_FALSE(frame.m_bIncludeDocumentFileNameInViewTitles);
-    EXPECT_TRUE(frame.m_bIncludeRetroLocationNameInViewTitles);
+    EXPECT_FALSE(frame.GetStation().options.includeDocumentFileNameInViewTitles);
+    EXPECT_TRUE(frame.GetStation().options.includeRetroLocationNameInViewTitles);
     EXPECT_EQ(GetProfileInt("Options", "IncludeDocumentFileNameInViewTitles", -1), 0);
     EXPECT_EQ(GetProfileInt("Options", "IncludeRetroLocationNameInViewTitles", -1), 1);
 }
@@ -661,8 +662,8 @@ TEST(MainFrame, DocumentQuestionsAndUniqueStrings)
 {
     FrameFixture f;
     CMainFrame& frame = f.Make();
-    EXPECT_TRUE(frame.AreAllDocumentsIdle());
-    EXPECT_FALSE(frame.IsAnyDocumentCollecting());
+    EXPECT_TRUE(frame.GetStation().AreAllDocumentsIdle());
+    EXPECT_FALSE(frame.GetStation().IsAnyDocumentCollecting());
     EXPECT_EQ(frame.CountOpenDocuments(), 0);
     std::vector<std::string> names{"CO"};
     CMainFrame::AddUniqueString(names, "NH3");
@@ -760,15 +761,15 @@ TEST(MainFrame, WarningWindowsSeeTheOpenDataDocuments)
     CDocumentManager* documents = manager.get();
     f.seams.documents = std::move(manager);
     CMainFrame& frame = f.Make();
-    documents->SetHost(&frame);
+    documents->SetHost(&frame.GetStation());
     ASSERT_TRUE(GetWarningSources().openDocuments);
     EXPECT_TRUE(GetWarningSources().openDocuments().empty());
     CKavDoc* first = documents->CreateDocument();
     CKavDoc* second = documents->CreateDocument();
     EXPECT_EQ(GetWarningSources().openDocuments(), (std::vector<IDataViewDocument*>{first, second}));
     // A refresh after a frame reaches both windows; with nothing to warn of they stay hidden.
-    frame.RefreshSaturationWarning();
-    frame.RefreshDetectedChemicals();
+    frame.GetStation().RefreshSaturationWarning();
+    frame.GetStation().RefreshDetectedChemicals();
     EXPECT_TRUE(frame.GetSaturationWarningWindow()->isHidden());
     EXPECT_TRUE(frame.GetDetectedChemicalsWindow()->isHidden());
     documents->RemoveDocument(first);

@@ -8,6 +8,7 @@
 #include "app/document/kav_doc.h"
 #include "app/document/ui/timer_view.h"
 #include "app/shell/main_frame.h"
+#include "app/station/station.h"
 #include "app/shell/remote_view_collection.h"
 #include "app/shell/service_seams.h"
 #include "app/windows/document_windows.h"
@@ -53,16 +54,16 @@ protected:
         seams.chemicalDatabase = std::make_unique<COpenedDatabase>();
         frame = std::make_unique<CMainFrame>(seams, stations);
         ASSERT_TRUE(frame->Create());
-        dynamic_cast<CDocumentManager&>(*seams.documents).SetHost(frame.get());
+        dynamic_cast<CDocumentManager&>(*seams.documents).SetHost(&frame->GetStation());
         frame->ConnectServices();
         ASSERT_TRUE(sandbox.recorder.BoxTexts().empty()) << sandbox.recorder.BoxTexts().front();
-        ASSERT_TRUE(frame->IsFtirServerAvailable());
+        ASSERT_TRUE(frame->GetStation().IsFtirServerAvailable());
     }
     void TearDown() override
     {
         if (frame) {
-            frame->StopAllDocuments();
-            WaitUntil([&] { return frame->AreAllDocumentsIdle(); }, 10000);
+            frame->GetStation().StopAllDocuments();
+            WaitUntil([&] { return frame->GetStation().AreAllDocumentsIdle(); }, 10000);
             seams.documents->CloseAllDocuments();
             frame.reset();
         }

@@ -50,15 +50,15 @@ TEST_F(StationBus, TwoDocumentsShareTheFtirThroughTheQueue)
     CKavDoc* a = NewLiveDocument(kCollectionDocument, "a.dat", kSaveInterferogram);
     CKavDoc* b = NewLiveDocument(kCollectionDocument, "b.dat", kSaveInterferogram);
     ASSERT_TRUE(a && b);
-    frame->StartAllLiveDocuments();
+    frame->GetStation().StartAllLiveDocuments();
     ASSERT_TRUE(WaitForFrames(a, 3) && WaitForFrames(b, 3))
         << a->GetCurrentFrame() << " " << b->GetCurrentFrame();
     EXPECT_TRUE(Logged("Waiting until FTIR is available for document " + b->GetTitleBase()));
     EXPECT_TRUE(Logged("FTIR is available, starting document " + b->GetTitleBase()));
-    frame->StopAllDocuments();
+    frame->GetStation().StopAllDocuments();
     ASSERT_TRUE(WaitUntil([&] { return !a->IsBusy() && !b->IsBusy(); }, 10000))
         << a->IsCollecting() << b->IsCollecting() << "\n" << Recent();
-    EXPECT_TRUE(frame->GetFtirQueue().GetQueue().empty() || frame->GetFtirQueue().GetStartMode() == 0);
+    EXPECT_TRUE(frame->GetStation().GetFtirQueue().GetQueue().empty() || frame->GetStation().GetFtirQueue().GetStartMode() == 0);
     EXPECT_TRUE(sandbox.recorder.BoxTexts().empty()) << sandbox.recorder.BoxTexts().front();
 }
 

@@ -11,6 +11,7 @@
 #include "app/main/termination_signals.h"
 #include "app/shell/kav_app.h"
 #include "app/shell/main_frame.h"
+#include "app/station/station.h"
 #include "app/shell/main_frame_status_bar.h"
 #include "core/interferogram/interferogram.h"
 #include "devices/diagnostics/drive_space.h"
@@ -304,7 +305,7 @@ void EndWhileAFrameIsProcessed(EndRequest request)
     int frameInHand = 0;
     WatchStation(1, 90000, timedOut, [&](CKavApp& app, CMainFrame& frame) {
         if (!handlersInstalled) handlersInstalled = InstallTerminationSignalHandlers();
-        if (!frame.IsAnyDocumentProcessingFrame()) return false;
+        if (!frame.GetStation().IsAnyDocumentProcessingFrame()) return false;
         requested = true;
         frameInHand = LastFrameProcessed(run.Log());
         if (request == EndRequest::Sigterm)

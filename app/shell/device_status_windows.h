@@ -1,0 +1,62 @@
+#pragma once
+// The "Positioner" and "LN2 Status" windows of the current machine's devices: small floating
+// windows made on first use and stacked in the bottom-right corner of the document area, where
+// no view writes its titles (the concentrations view writes "Sorted by" at its top right). They
+// stay clear of each other and inside the area when it is resized; between resizes a window the
+// user dragged stays where it was put.
+
+#include <QObject>
+#include <QRect>
+#include <QSize>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class CDataTipWindow;
+class CHardwareState;
+class CLiquidNitrogenController;
+class CPositioner;
+class QWidget;
+
+class CDeviceStatusWindows : public QObject {
+    Q_OBJECT
+public:
+    enum EWindow { kPositioner = 0, kLiquidNitrogen = 1 };
+
+    // The windows belong to the owner; they are placed over the area widget (the document area).
+    CDeviceStatusWindows(QWidget& owner, std::function<CHardwareState&()> machine, std::function<int64_t()> clock);
+    ~CDeviceStatusWindows() override;
+    void SetArea(QWidget* area);
+
+    // Makes the window when missing and, when it is to be shown (always, or its "Visible"
+    // setting is on), shows the device's texts in its place.
+    void Refresh(EWindow which, bool always);
+    CDataTipWindow* GetWindow(EWindow which) const { return m_windows[which]; }
+    // Hides the shown windows, keeping their "Visible" setting (the program ends).
+    void HideAll();
+    // Stacks the shown windows in the area's corner.
+    void Place();
+
+    // Where windows of the sizes go in an area: bottom-right, the first lowest, each above the
+    // one before, a margin apart; each kept inside the area as far as its size allows.
+    static std::vector<QRect> StackInCorner(const QRect& area, const std::vector<QSize>& sizes, int margin);
+
+    // The two windows' texts (labels and values, lines apart by '\n').
+    static void GetPositionerStatusTexts(const CPositioner& positioner, std::string& labels, std::string& values);
+    static void GetLiquidNitrogenStatusTexts(const CLiquidNitrogenController& ln2, int64_t now, std::string& labels,
+                                             std::string& values);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QRect AreaRect() const;
+
+    QWidget& m_owner;
+    QWidget* m_area = nullptr;
+    std::function<CHardwareState&()> m_machine;
+    std::function<int64_t()> m_clock;
+    CDataTipWindow* m_windows[2] = {nullptr, nullptr};
+};

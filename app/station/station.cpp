@@ -1,0 +1,310 @@
+#include "app/station/station.h"
+
+#include "app/document/document_manager.h"
+#include "app/document/ftir_queue.h"
+#include "app/document/live/live_collection.h"
+#include "app/document/live/station_site_devices.h"
+#include "core/util/status_message_log.h"
+#include "core/util/system_utils.h"
+#include "devices/diagnostics/drive_space.h"
+#include "platform/status_reporting.h"
+#include "platform/user_interaction.h"
+
+#include <csignal>
+#include <ctime>
+
+CStation::CStation(IDocumentSeam& documents, IStationDefinitionFile& definitionFile)
+    : m_documents(documents), m_definitionFile(definitionFile),
+      m_clock([] { return static_cast<int64_t>(std::time(nullptr)); }),
+      m_ftirQueue(std::make_unique<CFtirQueue>([this] { return GetOpenDataDocuments(); }))
+{
+}
+
+CStation::~CStation() { DestroyLiveCollection(); }
+
+// --- live collection -------------------------------------------------------------------------------
+
+void CStation::CreateLiveCollection(CHardwareState& machine)
+{
+    auto devices = std::make_unique<CStationSiteDevices>(machine);
+    auto live = std::make_unique<CLiveCollection>(*m_ftirQueue, devices->GetDeviceSet(), true);
+    m_siteDevices = devices.get();
+    m_liveCollection = live.get();
+    InstallSiteDevices(std::move(devices));
+    InstallLiveCollection(std::move(live));
+}
+
+void CStation::DestroyLiveCollection()
+{
+    // The queue empties without touching the documents; the live collection goes before the
+    // site devices it points at, and those (which stop a running fill) before the devices.
+    m_ftirQueue->Clear();
+    if (m_liveCollection && &LiveCollection() == m_liveCollection)
+        InstallLiveCollection(nullptr);
+    if (m_siteDevices && &SiteDevices() == m_siteDevices)
+        InstallSiteDevices(nullptr);
+    m_liveCollection = nullptr;
+    m_siteDevices = nullptr;
+}
+
+CFtirDeviceDispatch* CStation::GetFtirDispatch() const
+{
+    return m_liveCollection ? m_liveCollection->GetFtir() : nullptr;
+}
+
+void CStation::ConnectFtirServer(bool failureToLog, bool launchFileServer, const std::string& fileServerPath)
+{
+    if (!GetFtirDispatch()) {
+        if (failureToLog)
+            ShowStatusMessage("Error attaching to the FTIR server", true);
+        else
+            ShowMessage("Error attaching to the FTIR server");
+    }
+    if (!launchFileServer)
+        return;
+    CProcessInformation process;
+    if (LaunchProcess(fileServerPath, true, true, process))
+        m_fileServerProcessId = process.processId;
+    else
+        WriteStatusLog("The file server program " + fileServerPath + " could not be started.");
+}
+
+void CStation::StopFileServer()
+{
+    if (m_fileServerProcessId > 0) {
+        ::kill(m_fileServerProcessId, SIGTERM);
+        m_fileServerProcessId = -1;
+    }
+}
+
+// --- the documents ---------------------------------------------------------------------------------
+
+std::vector<CKavDoc*> CStation::GetOpenDataDocuments() const
+{
+    if (auto* manager = dynamic_cast<CDocumentManager*>(&m_documents))
+        return manager->GetDocuments();
+    return {};
+}
+
+int CStation::CountOpenDocuments() const { return m_documents.CountOpenDocuments(); }
+bool CStation::IsAnyDocumentRunning() const { return m_documents.IsAnyDocumentRunning(); }
+bool CStation::AreAllDocumentsIdle() const { return m_documents.AreAllDocumentsIdle(); }
+bool CStation::IsAnyDocumentCollecting() const { return m_documents.IsAnyDocumentCollecting(); }
+
+bool CStation::IsAnyDocumentProcessingFrame() const
+{
+    for (const CKavDoc* document : GetOpenDataDocuments())
+        if (document && document->IsProcessingFrame())
+            return true;
+    return false;
+}
+
+void CStation::StartAllLiveDocuments() { m_ftirQueue->StartWaitingDocumentsNow(); }
+void CStation::StepAllLiveDocuments() { m_ftirQueue->StepWaitingDocumentsNow(); }
+void CStation::StopAllDocuments() { m_ftirQueue->StopAllDocuments(); }
+
+std::string CStation::GetReferenceLibraryRoot() const
+{
+    return m_referenceLibraryRoot ? m_referenceLibraryRoot() : std::string();
+}
+
+bool CStation::GetStatusLogOpening(int64_t& openingTime, uint16_t& scanNumber) const
+{
+    if (!m_statusLog || !m_statusLog->IsOpen())
+        return false;
+    openingTime = m_statusLog->GetOpeningTime();
+    scanNumber = m_statusLog->GetOpeningScanNumber();
+    return true;
+}
+
+void CStation::RestartStatusLog(uint16_t scanNumber)
+{
+    if (m_statusLog)
+        m_statusLog->Open(scanNumber);
+}
+
+// --- site devices and the remote access definition file ----------------------------------------------
+
+bool CStation::IsDcsHardwarePresent() const { return m_siteDevices && m_siteDevices->IsDcsHardwarePresent(); }
+
+std::vector<std::string> CStation::GetDcsAssignedNames() const
+{
+    return m_siteDevices ? m_siteDevices->GetDcsAssignedNames() : std::vector<std::string>{};
+}
+
+std::vector<std::string> CStation::CollectDetectedChemicalNames() const
+{
+    return CStationSiteDevices::CollectAnalyteNames(GetOpenDataDocuments());
+}
+
+void CStation::UpdateDcsOutputs()
+{
+    if (m_siteDevices)
+        m_siteDevices->UpdateDcsOutputs(GetOpenDataDocuments());
+}
+
+void CStation::WriteStationDeviceStatuses()
+{
+    if (m_definitionFile.IsOpen())
+        m_definitionFile.WriteHeader();
+}
+
+void CStation::WriteDocumentRecord(IDataViewDocument& document)
+{
+    if (m_definitionFile.IsOpen())
+        m_definitionFile.WriteRecord(document.GetPathName(), 1, -1, -1);
+}
+
+void CStation::RecordDocumentClosed(IDataViewDocument& document)
+{
+    // A follower's path belongs to the station it follows; a document this station never listed
+    // (no frame collected) gets no record.
+    int index = 0;
+    if (document.IsRemoteViewer() || !m_definitionFile.IsOpen() ||
+        !m_definitionFile.FindRecordIndex(document.GetPathName(), index))
+        return;
+    m_definitionFile.WriteRecord(document.GetPathName(), 0, -1, -1);
+}
+
+void CStation::RecordFileChange(IDataViewDocument& document, const std::string& oldPath)
+{
+    if (document.IsRemoteViewer() || !m_definitionFile.IsOpen())
+        return;
+    int oldIndex = -1;
+    if (!m_definitionFile.FindRecordIndex(oldPath, oldIndex))
+        oldIndex = -1;
+    // The new files' record is there before the old one says that they continue it.
+    const int newIndex = m_definitionFile.WriteRecord(document.GetPathName(), 2, -1, oldIndex);
+    m_definitionFile.WriteRecord(oldPath, 0, newIndex, -1);
+}
+
+// --- the window's part -----------------------------------------------------------------------------
+// Without a main window a posted command, a window or a dialog has nowhere to go; the disk
+// state is still classified, so that the documents skip their saves on a full disk.
+
+void CStation::PostCommand(unsigned id)
+{
+    if (m_windows)
+        m_windows->PostCommand(id);
+}
+
+void CStation::SendCommand(IDataViewDocument& document, unsigned id)
+{
+    if (m_windows)
+        m_windows->SendCommand(document, id);
+}
+
+void CStation::CloseDocumentWindows(IDataViewDocument& document, const std::string& windowName)
+{
+    if (m_windows)
+        m_windows->CloseDocumentWindows(document, windowName);
+}
+
+void CStation::ShowDocumentWindow(IDataViewDocument& document, unsigned commandId)
+{
+    if (m_windows)
+        m_windows->ShowDocumentWindow(document, commandId);
+}
+
+bool CStation::PromptForSaveAsPath(IDataViewDocument& document, std::string& path)
+{
+    return m_windows && m_windows->PromptForSaveAsPath(document, path);
+}
+
+void CStation::CloseDocument(IDataViewDocument& document)
+{
+    if (m_windows)
+        m_windows->CloseDocument(document);
+    else if (auto* manager = dynamic_cast<CDocumentManager*>(&m_documents))
+        manager->RemoveDocument(&document);
+}
+
+bool CStation::IsMenuOpen() const { return m_windows && m_windows->IsMenuOpen(); }
+
+void CStation::RunIdlePass()
+{
+    if (m_windows)
+        m_windows->RunIdlePass();
+}
+
+void CStation::BringViewFramesToTop(IDataViewDocument& document)
+{
+    if (m_windows)
+        m_windows->BringViewFramesToTop(document);
+}
+
+void CStation::BeginWaitCursor()
+{
+    if (m_windows)
+        m_windows->BeginWaitCursor();
+}
+
+void CStation::EndWaitCursor()
+{
+    if (m_windows)
+        m_windows->EndWaitCursor();
+}
+
+void CStation::UpdateViewFrameTitles(IDataViewDocument& document)
+{
+    if (m_windows)
+        m_windows->UpdateViewFrameTitles(document);
+}
+
+std::string CStation::FormatViewTitle(const std::string& fileName, const std::string& locationName) const
+{
+    return m_windows ? m_windows->FormatViewTitle(fileName, locationName) : fileName;
+}
+
+double CStation::GetDetectionMagnitude() const { return m_windows ? m_windows->GetDetectionMagnitude() : 0.0; }
+
+int CStation::SetDriveState(const std::string& path, uint64_t freeBytes, uint64_t lowThreshold,
+                            uint64_t fullThreshold)
+{
+    return m_windows ? m_windows->SetDriveState(path, freeBytes, lowThreshold, fullThreshold)
+                     : ClassifyDriveSpace(freeBytes, lowThreshold, fullThreshold);
+}
+
+void CStation::ClearDriveFullWindow()
+{
+    if (m_windows)
+        m_windows->ClearDriveFullWindow();
+}
+
+bool CStation::IsSoundEnabled(const std::string& event) const { return m_windows && m_windows->IsSoundEnabled(event); }
+
+void CStation::PlaySoundEvent(const std::string& event)
+{
+    if (m_windows)
+        m_windows->PlaySoundEvent(event);
+}
+
+void CStation::RefreshDetectedChemicals()
+{
+    if (m_windows)
+        m_windows->RefreshDetectedChemicals();
+}
+
+void CStation::RefreshSaturationWarning()
+{
+    if (m_windows)
+        m_windows->RefreshSaturationWarning();
+}
+
+void CStation::ClearBeamBlock(const std::string& documentPath)
+{
+    if (m_windows)
+        m_windows->ClearBeamBlock(documentPath);
+}
+
+void CStation::SetLastUserStopTime(int64_t seconds)
+{
+    if (m_windows)
+        m_windows->SetLastUserStopTime(seconds);
+}
+
+void CStation::ForgetDocument(IDataViewDocument& document)
+{
+    if (m_windows)
+        m_windows->ForgetDocument(document);
+}

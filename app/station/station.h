@@ -1,0 +1,142 @@
+#pragma once
+// The station without its windows: the open data documents, the FTIR waiting queue, the live
+// collection and site devices installed for the documents, the FTIR server's file-server
+// program, the options the documents read and the station's remote access definition file.
+// The main frame and the macro host both talk to it. It answers what a data document asks
+// (IDocumentHost): the station's part itself, the window's part through the window host it is
+// given; without one (a station with no main window) the window's part does nothing visible.
+
+#include "app/document/document_host.h"
+#include "app/station/station_definition_file.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CFtirDeviceDispatch;
+class CFtirQueue;
+class CHardwareState;
+class CKavDoc;
+class CLiveCollection;
+class CStationSiteDevices;
+class CStatusMessageLog;
+class IDocumentSeam;
+
+// The "Options" values of the profile that the documents read.
+struct CStationOptions {
+    bool promptForMissingFilesOnOpen = false;
+    bool remoteUpdateOfResultsOnly = true;
+    unsigned remoteUpdateInterval = 4000;
+    bool includeDocumentFileNameInViewTitles = true;
+    bool includeRetroLocationNameInViewTitles = true;
+};
+
+class CStation : public IDocumentHost {
+public:
+    CStation(IDocumentSeam& documents, IStationDefinitionFile& definitionFile);
+    ~CStation() override;
+    CStation(const CStation&) = delete;
+    CStation& operator=(const CStation&) = delete;
+
+    // The window's part of what the documents ask (none: no main window).
+    void SetWindowHost(IDocumentWindowHost* windows) { m_windows = windows; }
+    // UTC seconds since 1970 (tests replace the clock).
+    void SetClock(std::function<int64_t()> clock) { m_clock = std::move(clock); }
+    // The log the documents roll over (none: no log).
+    void SetStatusLog(CStatusMessageLog* log) { m_statusLog = log; }
+
+    CStationOptions options;
+
+    // --- live collection ----------------------------------------------------------------------
+    // Makes the FTIR queue, the site devices on the machine's state and the live collection,
+    // and installs the last two for the data documents; Destroy takes them back.
+    void CreateLiveCollection(CHardwareState& machine);
+    void DestroyLiveCollection();
+    CFtirQueue& GetFtirQueue() { return *m_ftirQueue; }
+    CLiveCollection* GetLiveCollection() const { return m_liveCollection; }
+    CStationSiteDevices* GetSiteDevices() const { return m_siteDevices; }
+    // The FTIR server's driver, made when missing; null when the server cannot be attached.
+    CFtirDeviceDispatch* GetFtirDispatch() const;
+    // Reports a missing FTIR server (to the log, or in a box) and, when asked to, starts the
+    // file-server program the FTIR configuration names.
+    void ConnectFtirServer(bool failureToLog, bool launchFileServer, const std::string& fileServerPath);
+    // The file-server program started (process id -1 when none); Stop ends it.
+    int GetFileServerProcessId() const { return m_fileServerProcessId; }
+    void StopFileServer();
+
+    // --- the documents ------------------------------------------------------------------------
+    IDocumentSeam& GetDocuments() const { return m_documents; }
+    // The open data documents in the order they were opened.
+    std::vector<CKavDoc*> GetOpenDataDocuments() const;
+    int CountOpenDocuments() const;
+    bool IsAnyDocumentRunning() const;
+    // A document is inside a frame's processing right now.
+    bool IsAnyDocumentProcessingFrame() const;
+
+    // --- IStationHost -------------------------------------------------------------------------
+    bool IsAnyDocumentBusy() const override { return IsAnyDocumentRunning(); }
+    bool AreAllDocumentsIdle() const override;
+    bool IsAnyDocumentCollecting() const override;
+    void StartAllLiveDocuments() override;
+    void StepAllLiveDocuments() override;
+    void StopAllDocuments() override;
+    int64_t GetCurrentTime() const override { return m_clock(); }
+    bool IsRemoteUpdateOfResultsOnly() const override { return options.remoteUpdateOfResultsOnly; }
+    int GetRemoteUpdateInterval() const override { return static_cast<int>(options.remoteUpdateInterval); }
+    bool IsPromptForMissingFiles() const override { return options.promptForMissingFilesOnOpen; }
+    bool IsDocumentFileNameInViewTitles() const override { return options.includeDocumentFileNameInViewTitles; }
+    bool IsRetroLocationNameInViewTitles() const override { return options.includeRetroLocationNameInViewTitles; }
+    std::string GetReferenceLibraryRoot() const override;
+    void SetReferenceLibraryRoot(std::function<std::string()> root) { m_referenceLibraryRoot = std::move(root); }
+    bool IsFtirServerAvailable() const override { return GetFtirDispatch() != nullptr; }
+    bool GetStatusLogOpening(int64_t& openingTime, uint16_t& scanNumber) const override;
+    void RestartStatusLog(uint16_t scanNumber) override;
+    bool IsDcsHardwarePresent() const override;
+    std::vector<std::string> GetDcsAssignedNames() const override;
+    std::vector<std::string> CollectDetectedChemicalNames() const override;
+    void UpdateDcsOutputs() override;
+    void WriteStationDeviceStatuses() override;
+    void WriteDocumentRecord(IDataViewDocument& document) override;
+    void RecordDocumentClosed(IDataViewDocument& document) override;
+    void RecordFileChange(IDataViewDocument& document, const std::string& oldPath) override;
+
+    // --- IDocumentWindowHost: passed to the window host ---------------------------------------
+    void PostCommand(unsigned id) override;
+    void SendCommand(IDataViewDocument& document, unsigned id) override;
+    void CloseDocumentWindows(IDataViewDocument& document, const std::string& windowName) override;
+    void ShowDocumentWindow(IDataViewDocument& document, unsigned commandId) override;
+    bool PromptForSaveAsPath(IDataViewDocument& document, std::string& path) override;
+    void CloseDocument(IDataViewDocument& document) override;
+    bool IsMenuOpen() const override;
+    void RunIdlePass() override;
+    void BringViewFramesToTop(IDataViewDocument& document) override;
+    void BeginWaitCursor() override;
+    void EndWaitCursor() override;
+    void UpdateViewFrameTitles(IDataViewDocument& document) override;
+    std::string FormatViewTitle(const std::string& fileName, const std::string& locationName) const override;
+    double GetDetectionMagnitude() const override;
+    int SetDriveState(const std::string& path, uint64_t freeBytes, uint64_t lowThreshold,
+                      uint64_t fullThreshold) override;
+    void ClearDriveFullWindow() override;
+    bool IsSoundEnabled(const std::string& event) const override;
+    void PlaySoundEvent(const std::string& event) override;
+    void RefreshDetectedChemicals() override;
+    void RefreshSaturationWarning() override;
+    void ClearBeamBlock(const std::string& documentPath) override;
+    void SetLastUserStopTime(int64_t seconds) override;
+    void ForgetDocument(IDataViewDocument& document) override;
+
+private:
+    IDocumentSeam& m_documents;
+    IStationDefinitionFile& m_definitionFile;
+    IDocumentWindowHost* m_windows = nullptr;
+    std::function<int64_t()> m_clock;
+    std::function<std::string()> m_referenceLibraryRoot;
+    CStatusMessageLog* m_statusLog = nullptr;
+    std::unique_ptr<CFtirQueue> m_ftirQueue;
+    CLiveCollection* m_liveCollection = nullptr;
+    CStationSiteDevices* m_siteDevices = nullptr;
+    int m_fileServerProcessId = -1;
+};

@@ -1,0 +1,134 @@
+// The station without a main window: it answers the documents from its own documents, options
+// and clock; what needs a window goes to the window host it was given, and without one the
+// disk state is still classified and a closing document still leaves the station.
+
+#include "app/station/station.h"
+
+#include "app/document/document_event_target.h"
+#include "app/document/document_manager.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The station over a document manager on a manual clock, with no station file open.
+struct HeadlessStation {
+    HeadlessStation()
+        : documents(nullptr,
+                    [this](IDocumentHost& host) { return std::make_unique<CManualEventTarget>(clock, &host); }),
+          station(documents, definitionFile)
+    {
+        documents.SetHost(&station);
+    }
+    CTestSandbox box;
+    CManualClock clock;
+    CDocumentManager documents;
+    CUnopenedStationDefinitionFile definitionFile;
+    CStation station;
+};
+
+// A window host that names each call it receives.
+class CRecordingWindows : public IDocumentWindowHost {
+public:
+    void PostCommand(unsigned id) override { calls.push_back("post " + std::to_string(id)); }
+    void SendCommand(IDataViewDocument&, unsigned id) override { calls.push_back("send " + std::to_string(id)); }
+    void ShowDocumentWindow(IDataViewDocument&, unsigned id) override { calls.push_back("show " + std::to_string(id)); }
+    void CloseDocumentWindows(IDataViewDocument&, const std::string& name) override { calls.push_back("close " + name); }
+    void CloseDocument(IDataViewDocument&) override { calls.push_back("close document"); }
+    bool IsMenuOpen() const override { return true; }
+    int SetDriveState(const std::string& path, uint64_t, uint64_t, uint64_t) override
+    {
+        calls.push_back("drive " + path);
+        return kDriveSpaceLow;
+    }
+    void PlaySoundEvent(const std::string& event) override { calls.push_back("sound " + event); }
+    std::string FormatViewTitle(const std::string& fileName, const std::string&) const override
+    {
+        return "window title of " + fileName;
+    }
+    void SetLastUserStopTime(int64_t seconds) override { calls.push_back("user stop " + std::to_string(seconds)); }
+    void ForgetDocument(IDataViewDocument&) override { calls.push_back("forget"); }
+    std::vector<std::string> calls;
+};
+
+} // namespace
+
+TEST(Station, AnswersTheDocumentsFromItsOwnDocumentsOptionsAndClock)
+{
+    HeadlessStation s;
+    CKavDoc* first = s.documents.CreateDocument();
+    CKavDoc* second = s.documents.CreateDocument();
+    ASSERT_NE(first, nullptr) << "the station is the documents' host";
+    EXPECT_EQ(s.station.GetOpenDataDocuments(), (std::vector<CKavDoc*>{first, second}));
+    EXPECT_EQ(s.station.CountOpenDocuments(), 2);
+    EXPECT_TRUE(s.station.AreAllDocumentsIdle());
+    EXPECT_FALSE(s.station.IsAnyDocumentBusy());
+    EXPECT_FALSE(s.station.IsAnyDocumentProcessingFrame());
+    EXPECT_FALSE(s.station.IsFtirServerAvailable()) << "no live collection made";
+
+    s.station.SetClock([] { return int64_t(1'700'000'123); });
+    EXPECT_EQ(s.station.GetCurrentTime(), 1'700'000'123);
+    s.station.options.remoteUpdateInterval = 9000;
+    s.station.options.promptForMissingFilesOnOpen = true;
+    s.station.options.includeRetroLocationNameInViewTitles = false;
+    EXPECT_EQ(s.station.GetRemoteUpdateInterval(), 9000);
+    EXPECT_TRUE(s.station.IsPromptForMissingFiles());
+    EXPECT_FALSE(s.station.IsRetroLocationNameInViewTitles());
+    EXPECT_TRUE(s.station.IsDocumentFileNameInViewTitles());
+
+    // Without windows a document that closes leaves the station all the same.
+    s.station.CloseDocument(*first);
+    EXPECT_EQ(s.station.GetOpenDataDocuments(), std::vector<CKavDoc*>{second});
+}
+
+TEST(Station, WithoutWindowsTheDiskStateIsStillClassified)
+{
+    HeadlessStation s;
+    struct Case {
+        uint64_t freeBytes;
+        int state;
+    } const cases[] = {{5000, kDriveSpaceEnough}, {1500, kDriveSpaceLow}, {400, kDriveSpaceFull}};
+    for (const Case& c : cases)
+        EXPECT_EQ(s.station.SetDriveState("/data/run.rlt", c.freeBytes, 2000, 500), c.state) << c.freeBytes;
+    EXPECT_FALSE(s.station.IsMenuOpen());
+    EXPECT_FALSE(s.station.IsSoundEnabled(kSoundChemicalDetected));
+    std::string path = "unchanged";
+    CKavDoc* document = s.documents.CreateDocument();
+    EXPECT_FALSE(s.station.PromptForSaveAsPath(*document, path)) << "no dialog: Cancel";
+    EXPECT_EQ(path, "unchanged");
+    EXPECT_EQ(s.station.FormatViewTitle("run.rlt", "Retro 1"), "run.rlt");
+    s.station.PostCommand(32873);  // nowhere to go, and no harm
+}
+
+TEST(Station, WhatNeedsAWindowGoesToTheWindowHost)
+{
+    HeadlessStation s;
+    CRecordingWindows windows;
+    s.station.SetWindowHost(&windows);
+    CKavDoc* document = s.documents.CreateDocument();
+    ASSERT_NE(document, nullptr);
+    const std::vector<std::pair<std::function<void()>, std::string>> cases = {
+        {[&] { s.station.PostCommand(32873); }, "post 32873"},
+        {[&] { s.station.SendCommand(*document, 32893); }, "send 32893"},
+        {[&] { s.station.ShowDocumentWindow(*document, 32790); }, "show 32790"},
+        {[&] { s.station.CloseDocumentWindows(*document, "Status"); }, "close Status"},
+        {[&] { s.station.PlaySoundEvent(kSoundAboveTrigger); }, std::string("sound ") + kSoundAboveTrigger},
+        {[&] { s.station.SetLastUserStopTime(77); }, "user stop 77"},
+        {[&] { s.station.ForgetDocument(*document); }, "forget"},
+        {[&] { s.station.CloseDocument(*document); }, "close document"},
+    };
+    for (const auto& [call, expected] : cases) {
+        windows.calls.clear();
+        call();
+        EXPECT_EQ(windows.calls, std::vector<std::string>{expected});
+    }
+    EXPECT_EQ(s.station.SetDriveState("/data/run.rlt", 0, 2000, 500), kDriveSpaceLow) << "the window's answer";
+    EXPECT_TRUE(s.station.IsMenuOpen());
+    EXPECT_EQ(s.station.FormatViewTitle("run.rlt", ""), "window title of run.rlt");
+    EXPECT_EQ(s.station.CountOpenDocuments(), 1) << "the window host closes documents itself";
+}
