@@ -9,6 +9,7 @@
 #include "core/spectra/spectrum.h"
 #include "core/time/zoned_time.h"
 #include "core/util/callback.h"
+#include "core/util/engineering_notation.h"
 #include "core/util/file.h"
 #include "core/util/number_format.h"
 #include "core/util/toolbar_progress_meter_callback.h"
@@ -118,7 +119,8 @@ private:
 
 void AppendNumber(std::string& out, double value, int digits)
 {
-    out += FormatEngineeringNotation(value, digits);
+    char text[kEngineeringNotationCapacity];
+    out.append(text, static_cast<size_t>(FormatEngineeringNotation(text, value, digits)));
     out += ',';
 }
 
