@@ -115,6 +115,34 @@ int GeneralText(double m, int n, char* text, bool& exponential, int& exponent)
     return len;
 }
 
+// e = (int)(float)log10(value) and whether that float is below 0, as the notation has always
+// chosen its exponent; only values within 1e-4 of a power of ten (where the float may
+// round to the power) and subnormal ones take the logarithm. value is positive and finite.
+void DecimalExponent(double value, int& e, bool& negative)
+{
+    if (value >= std::numeric_limits<double>::min()) {
+        uint64_t bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        const int binary = static_cast<int>(bits >> 52) - 1023;  // value is 2^binary x 1.f
+        // floor(log10(2^binary)) (78913 / 2^18 is log10(2) closely enough for these exponents),
+        // then corrected by the powers around it.
+        int t = (binary * 78913) >> 18;
+        if (t + 1 <= kHighestPower && value >= PowerOfTen(t + 1)) ++t;
+        else if (t >= kLowestPower && value < PowerOfTen(t)) --t;
+        // Away from both powers by 1e-4 the logarithm lies inside (t, t + 1) by more than half a
+        // float's spacing (at most 3.1e-5 below 512): the float is not whole and its truncation is known.
+        if (t > kLowestPower && t + 1 < kHighestPower && value >= PowerOfTen(t) * 1.0001 &&
+            value * 1.0001 < PowerOfTen(t + 1)) {
+            negative = t < 0;
+            e = negative ? t + 1 : t;
+            return;
+        }
+    }
+    const float l = static_cast<float>(std::log10(value));
+    e = static_cast<int>(l);
+    negative = l < 0;
+}
+
 int CopyText(char* to, const char* text)
 {
     const size_t n = std::strlen(text);
@@ -141,8 +169,9 @@ int FormatEngineeringNotation(char (&buffer)[kEngineeringNotationCapacity], doub
         *out++ = '-';
         value = -value;
     }
-    const float l = static_cast<float>(std::log10(value));
-    const int e = static_cast<int>(l);
+    int e;
+    bool negative;
+    DecimalExponent(value, e, negative);
     int r;
     double m;
     if (std::abs(e) >= 3) {
@@ -151,7 +180,7 @@ int FormatEngineeringNotation(char (&buffer)[kEngineeringNotationCapacity], doub
         const double scale = PowerOfTen(r);
         // Below the normal range 10^r is inexact or 0 (subnormal values): scale in two steps.
         m = scale >= std::numeric_limits<double>::min() ? value / scale : value * 1e300 / PowerOfTen(r + 300);
-    } else if (l < 0) {
+    } else if (negative) {
         r = -3;
         m = value / 0.001;
     } else {

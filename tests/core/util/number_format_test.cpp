@@ -267,6 +267,9 @@ TEST(NumberFormat, EngineeringNotationMatchesThePrintfReference)
             values.insert(values.end(), {below, above});
         }
         values.insert(values.end(), {p, -p, 3 * p, 0.5 * p});
+        // Near enough to the power for the float logarithm to round onto it, and just beyond.
+        for (double near : {1e-8, 3e-8, 1e-7, 3e-7, 1e-6, 1e-5, 3e-5, 1e-4, 2e-4})
+            values.insert(values.end(), {p * (1 + near), p * (1 - near)});
         // Just below a carry at each digit count: 9.95, 9.995, ... times the power.
         for (int d = 1; d <= 10; ++d) {
             const double carry = (10.0 - 5.0 * std::pow(10.0, -d)) * p;
