@@ -330,6 +330,8 @@ bool CResults::WriteRecord(CKavFile& file)
     try {
         start = file.GetPosition();
         appending = start >= file.GetLength();
+        // The record's fields go to the file in one write.
+        file.BeginWriteGather();
         ok = WriteBody(file);
         if (ok) {
             const int64_t written = static_cast<int64_t>(file.GetPosition() - start);
@@ -345,7 +347,10 @@ bool CResults::WriteRecord(CKavFile& file)
                 file.Write(padding.data(), static_cast<unsigned>(padding.size()));
             }
         }
+        if (ok) file.EndWriteGather();
+        else file.DiscardWriteGather();
     } catch (const CFileException& e) {
+        file.DiscardWriteGather();
         ShowMessage("Error writing results, " + GetFileExceptionText(e.m_cause));
         ok = false;
     }

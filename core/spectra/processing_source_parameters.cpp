@@ -238,7 +238,7 @@ double CProcessingSourceParameters::ConvertConcentration(double value, int units
                                                          const std::string& chemicalName) const
 {
     double path;
-    if (m_calibrationGasDefined && chemicalName == GetCalibrationGasName())
+    if (m_calibrationGasDefined && chemicalName == m_calibrationGasName)
         path = m_gasCellPathLength;
     else
         // A negative round-trip path (a damaged header) counts as no path rather than as a huge

@@ -4,6 +4,7 @@
 #include "platform/regular_file.h"
 #include "platform/status_reporting.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -103,6 +104,8 @@ bool CFile::Open(const std::string& path, unsigned flags, CFileException* error)
 void CFile::Close()
 {
     if (m_fd < 0) return;
+    m_gathering = false;
+    WriteGathered();
     int fd = m_fd;
     m_fd = -1;
     Forget();
@@ -112,6 +115,7 @@ void CFile::Close()
 
 void CFile::Abort() noexcept
 {
+    DiscardWriteGather();
     if (m_fd >= 0) ::close(m_fd);
     m_fd = -1;
     Forget();
@@ -159,6 +163,7 @@ void CFile::Throw(int error) const
 unsigned CFile::Read(void* buffer, unsigned count)
 {
     if (m_fd < 0) Throw(EBADF);
+    WriteGathered();
     auto* p = static_cast<char*>(buffer);
     if (m_window && m_position != kUnknownOffset && static_cast<uint64_t>(m_position) >= m_windowStart &&
         static_cast<uint64_t>(m_position) - m_windowStart + count <= m_windowCount) {
@@ -187,6 +192,53 @@ void CFile::Write(const void* buffer, unsigned count)
 {
     if (m_fd < 0) Throw(EBADF);
     if (IsCreationPath(m_path)) CreationStep();
+    if (m_gathering && m_position != kUnknownOffset) {
+        if (m_gathered.empty()) m_gatherStart = static_cast<uint64_t>(m_position);
+        if (static_cast<uint64_t>(m_position) == m_gatherStart + m_gathered.size()) {
+            m_gathered.append(static_cast<const char*>(buffer), count);
+            m_position += count;
+            return;
+        }
+        WriteGathered();
+    }
+    WriteThrough(buffer, count);
+}
+
+void CFile::BeginWriteGather()
+{
+    WriteGathered();
+    m_gathering = true;
+}
+
+void CFile::EndWriteGather()
+{
+    m_gathering = false;
+    WriteGathered();
+}
+
+void CFile::DiscardWriteGather() noexcept
+{
+    if (!m_gathered.empty()) Forget();
+    m_gathered.clear();
+    m_gathering = false;
+}
+
+void CFile::WriteGathered()
+{
+    if (m_gathered.empty()) return;
+    // Written from where the gather began; the position then is where it was left.
+    const int64_t position = m_position;
+    std::string bytes;
+    bytes.swap(m_gathered);
+    m_position = static_cast<int64_t>(m_gatherStart);
+    WriteThrough(bytes.data(), static_cast<unsigned>(bytes.size()));
+    if (m_position != kUnknownOffset) m_position = position;
+    bytes.clear();
+    m_gathered.swap(bytes);  // the buffer is kept for the next gather
+}
+
+void CFile::WriteThrough(const void* buffer, unsigned count)
+{
     if (m_position != kUnknownOffset) MoveKernelOffset();
     const auto* p = static_cast<const char*>(buffer);
     unsigned done = 0;
@@ -219,6 +271,7 @@ uint64_t CFile::Seek(int64_t offset, SeekPosition from)
             return static_cast<uint64_t>(target);
         }
     }
+    WriteGathered();
     int whence = from == current ? SEEK_CUR : from == end ? SEEK_END : SEEK_SET;
     if (from == current && m_position != kUnknownOffset) MoveKernelOffset();
     off_t pos = ::lseek(m_fd, offset, whence);
@@ -242,18 +295,21 @@ uint64_t CFile::GetLength() const
     if (m_fd < 0) Throw(EBADF);
     struct stat st {};
     if (::fstat(m_fd, &st) != 0) Throw(errno);
-    return static_cast<uint64_t>(st.st_size);
+    // Gathered bytes count as written.
+    return std::max(static_cast<uint64_t>(st.st_size), m_gathered.empty() ? 0 : m_gatherStart + m_gathered.size());
 }
 
 void CFile::SetLength(uint64_t length)
 {
     if (m_fd < 0) Throw(EBADF);
+    WriteGathered();
     if (::ftruncate(m_fd, static_cast<off_t>(length)) != 0) Throw(errno);
 }
 
 void CFile::Flush()
 {
     if (m_fd < 0) Throw(EBADF);
+    WriteGathered();
     if (::fsync(m_fd) != 0 && errno != EINVAL) Throw(errno);
 }
 

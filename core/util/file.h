@@ -86,6 +86,16 @@ public:
     void SetReadWindow(uint64_t start, const void* bytes, size_t count) noexcept;
     void ClearReadWindow() noexcept;
 
+    // Writes that follow one another at the kept position are gathered in memory from
+    // BeginWriteGather and go to the file in one system call at EndWriteGather (which throws as
+    // Write does), or before any other use of the file (a read, a seek from the end, a length
+    // change, a flush, a close). A record written field by field costs one write. A gather
+    // dropped by DiscardWriteGather (after a failure) leaves the file as it was and the
+    // position to be asked of the system again.
+    void BeginWriteGather();
+    void EndWriteGather();
+    void DiscardWriteGather() noexcept;
+
     // Record locks on a byte range, for files that one station writes while others read them
     // (POSIX locks of the open file description; network file systems honour them and write back
     // and revalidate their caches at them). A writer holds a write lock on the bytes it rewrites,
@@ -103,6 +113,10 @@ private:
     void Forget() const noexcept;
     // Moves the kernel's offset to the kept position (before a write or a relative seek).
     void MoveKernelOffset();
+    // Writes at the kept position (or the kernel's offset), without gathering.
+    void WriteThrough(const void* buffer, unsigned count);
+    // Writes what is gathered (the gather goes on).
+    void WriteGathered();
 
     static constexpr int64_t kUnknownOffset = -1;
     int m_fd = -1;
@@ -114,6 +128,9 @@ private:
     const char* m_window = nullptr;
     uint64_t m_windowStart = 0;
     size_t m_windowCount = 0;
+    bool m_gathering = false;
+    uint64_t m_gatherStart = 0;
+    std::string m_gathered;
 };
 
 // Serves reads from a copy of some of a file's bytes for its lifetime (CFile::SetReadWindow).

@@ -10,7 +10,7 @@
 #include "core/util/number_format.h"
 #include "platform/status_reporting.h"
 #include "platform/user_interaction.h"
-#include "processing/alignment/double_fft_cache.h"
+#include "core/fft/double_fft_cache.h"
 #include "processing/alignment/water_line_alignment_parameters.h"
 
 #include <cmath>

@@ -9,6 +9,7 @@
 #include "core/spectra/spectrum.h"
 #include "core/time/zoned_time.h"
 #include "core/util/callback.h"
+#include "core/util/engineering_notation.h"
 #include "core/util/file.h"
 #include "core/util/number_format.h"
 #include "core/util/toolbar_progress_meter_callback.h"
@@ -21,6 +22,7 @@
 #include "reports/lookups/results_lookups.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <vector>
 
@@ -118,8 +120,29 @@ private:
 
 void AppendNumber(std::string& out, double value, int digits)
 {
-    out += FormatEngineeringNotation(value, digits);
+    char text[kEngineeringNotationCapacity];
+    out.append(text, static_cast<size_t>(FormatEngineeringNotation(text, value, digits)));
     out += ',';
+}
+
+// "i,hh:mm:ss," of a row (printf's "%d,%02d:%02d:%02d,").
+void AppendRowTime(std::string& out, int row, int hour, int minute, int second)
+{
+    char text[64];
+    if (hour < 0 || hour > 99 || minute < 0 || minute > 99 || second < 0 || second > 99) {
+        std::snprintf(text, sizeof text, "%d,%02d:%02d:%02d,", row, hour, minute, second);
+        out += text;
+        return;
+    }
+    char* end = std::to_chars(text, text + 16, row).ptr;
+    const int parts[3] = {hour, minute, second};
+    for (int k = 0; k < 3; ++k) {
+        *end++ = k == 0 ? ',' : ':';
+        *end++ = static_cast<char>('0' + parts[k] / 10);
+        *end++ = static_cast<char>('0' + parts[k] % 10);
+    }
+    *end++ = ',';
+    out.append(text, static_cast<size_t>(end - text));
 }
 
 void AppendNoData(std::string& out, int cells)
@@ -387,8 +410,7 @@ bool ConvertResultsToDelimitedText(const std::string& resultsPath, const std::st
             working.GetScanHeader().SetFromFrameParameters(*parameters);
         const bool noData = !includeLowConfidence && IsLowConfidenceFrame(record);
         const CTimeStamp local = CTimeStamp(static_cast<int64_t>(record.GetFrameTime())).ToLocalTime(zone);
-        std::snprintf(cell, sizeof cell, "%d,%02d:%02d:%02d,", i, local.GetHour(), local.GetMinute(), local.GetSecond());
-        out += cell;
+        AppendRowTime(out, i, local.GetHour(), local.GetMinute(), local.GetSecond());
 
         if (frameParameters) {
             const CScanHdr& scan = working.GetScanHeader();

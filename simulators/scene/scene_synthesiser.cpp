@@ -1,5 +1,6 @@
 #include "simulators/scene/scene_synthesiser.h"
 
+#include "core/fft/double_fft_cache.h"
 #include "core/fft/fft_double.h"
 #include "core/interferogram/water_lines.h"
 
@@ -90,7 +91,9 @@ std::vector<double> CSceneSynthesiser::Samples(int transformLength, int length, 
         bins[k] = std::polar(s[k], phase);
         if (k > 0) bins[P - k] = std::conj(bins[k]);
     }
-    CFftDouble fft(P, kFftComplexInput);
+    // The engine's tables are kept between scans: building them costs more than the transform.
+    CCachedDoubleFft cached(P, kFftComplexInput);
+    CFftDouble& fft = *cached;
     fft.SetComplexInput(bins.data(), P);
     fft.Inverse();
     const auto* y = fft.GetInverseOutput();

@@ -105,3 +105,62 @@ TEST(FilePosition, ReadsWithinAWindowComeFromItsBytes)
     }
     EXPECT_EQ(ReadAt(f, 2, 8), "cdefgh!j");
 }
+
+// Gathered writes: nothing reaches the file until the gather ends (another descriptor sees the
+// old bytes), the length and position count them, a read or a seek elsewhere writes them first,
+// and a discarded gather leaves the file as it was.
+TEST(FilePosition, GatheredWritesReachTheFileInOneWrite)
+{
+    CTestSandbox box;
+    const std::string path = box.Path("g.bin");
+    CFile f;
+    ASSERT_TRUE(f.Open(path, CFile::modeCreate | CFile::modeReadWrite));
+    f.Write("0123456789", 10);
+    const int other = ::open(path.c_str(), O_RDONLY);
+    ASSERT_GE(other, 0);
+    auto seen = [other] {
+        char bytes[64];
+        const ssize_t n = ::pread(other, bytes, sizeof bytes, 0);
+        return std::string(bytes, n > 0 ? static_cast<size_t>(n) : 0);
+    };
+
+    f.Seek(8, CFile::begin);
+    f.BeginWriteGather();
+    f.Write("ab", 2);
+    f.Write("cd", 2);
+    EXPECT_EQ(seen(), "0123456789");
+    EXPECT_EQ(f.GetPosition(), 12u);
+    EXPECT_EQ(f.GetLength(), 12u);
+    f.EndWriteGather();
+    EXPECT_EQ(seen(), "01234567abcd");
+
+    // A seek elsewhere, then a write there: the gathered bytes go first, each to its place.
+    f.BeginWriteGather();
+    f.Write("XY", 2);
+    f.Seek(0, CFile::begin);
+    f.Write("Q", 1);
+    EXPECT_EQ(seen(), "Q1234567abcdXY");
+    // A read sees what was gathered.
+    f.Write("R", 1);
+    EXPECT_EQ(ReadAt(f, 0, 2), "QR");
+    f.EndWriteGather();
+
+    // Discarded: the file keeps its bytes and the next write goes where the position says.
+    f.Seek(0, CFile::end);
+    f.BeginWriteGather();
+    f.Write("lost", 4);
+    f.DiscardWriteGather();
+    EXPECT_EQ(seen(), "QR234567abcdXY");
+    EXPECT_EQ(f.GetLength(), 14u);
+    f.Seek(2, CFile::begin);
+    f.Write("z", 1);
+    EXPECT_EQ(seen(), "QRz34567abcdXY");
+
+    // Closing writes an unfinished gather.
+    f.Seek(0, CFile::end);
+    f.BeginWriteGather();
+    f.Write("end", 3);
+    f.Close();
+    EXPECT_EQ(seen(), "QRz34567abcdXYend");
+    ::close(other);
+}

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -179,6 +180,127 @@ TEST(NumberFormat, GeneralFormatMatchesPrintf)
             const auto [end, error] = std::to_chars(text, text + sizeof text, v, std::chars_format::general, digits);
             ASSERT_EQ(error, std::errc());
             const std::string got(text, end);
+            if (got != expected && ++mismatches <= 10)
+                ADD_FAILURE() << std::hexfloat << v << " with " << digits << ": " << got << " against " << expected;
+        }
+    }
+    EXPECT_EQ(mismatches, 0u);
+}
+
+namespace {
+
+// The engineering notation as it was first written, around printf's "%.*g" and std::pow: the
+// reference the faster formatter must match character for character.
+std::string ReferenceEngineeringNotation(double value, int digits)
+{
+    const int n = std::clamp(digits, 1, 10);
+    if (!std::isfinite(value)) return std::isnan(value) ? "nan" : (value < 0 ? "-inf" : "inf");
+    if (value == 0.0) return n == 1 ? "0" : "0." + std::string(n - 1, '0');
+    std::string text;
+    if (value < 0) {
+        text = "-";
+        value = -value;
+    }
+    const float l = static_cast<float>(std::log10(value));
+    const int e = static_cast<int>(l);
+    int r;
+    double m;
+    if (std::abs(e) >= 3) {
+        r = 3 * (e / 3);
+        if (e < 0) r -= 3;
+        const double scale = std::pow(10.0, r);
+        m = scale >= std::numeric_limits<double>::min() ? value / scale : value * 1e300 / std::pow(10.0, r + 300);
+    } else if (l < 0) {
+        r = -3;
+        m = value / 0.001;
+    } else {
+        r = 0;
+        m = value;
+    }
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*g", n, m);
+    std::string s = buf;
+    int exponent = r;
+    if (size_t at = s.find('e'); at != std::string::npos) {
+        const int x = std::atoi(s.c_str() + at + 1);
+        s.erase(at);
+        if (x == n) {
+            const size_t dot = s.find('.');
+            const size_t afterDot = dot == std::string::npos ? 0 : s.size() - dot - 1;
+            if (dot != std::string::npos) s.erase(dot, 1);
+            s.append(static_cast<size_t>(std::max(0, n - static_cast<int>(afterDot))), '0');
+        } else {
+            exponent = x + r;
+        }
+    }
+    const bool hasDot = s.find('.') != std::string::npos;
+    const int count = static_cast<int>(s.size()) - (hasDot ? 1 : 0);
+    text += s;
+    if (count < n) {
+        if (!hasDot) text += '.';
+        text.append(static_cast<size_t>(n - count), '0');
+    }
+    if (exponent != 0) text += "e" + std::to_string(exponent);
+    return text;
+}
+
+} // namespace
+
+// The formatter builds its digits with integer arithmetic; every text must be the reference's:
+// zeros, negatives, denormals, infinities and not-a-numbers, the powers of ten and their
+// neighbours (where the exponent and the float logarithm step), decimal ties at every digit
+// count, values just below a rounding carry (9.9995, 999.95 ...), and random values and bits.
+TEST(NumberFormat, EngineeringNotationMatchesThePrintfReference)
+{
+    const double tiny = std::numeric_limits<double>::denorm_min();
+    std::vector<double> values = {0.0, -0.0, tiny, -tiny, std::numeric_limits<double>::min(),
+                                  std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(),
+                                  std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                                  std::numeric_limits<double>::quiet_NaN(), 1.0, -1.0, 0.5, 1.5, 2.5, 999.5, 0.9995,
+                                  999.9999999, 0.99999997, 999999.5, 5e-320, 1.25e-310};
+    for (int k = -324; k <= 308; ++k) {
+        const double p = std::pow(10.0, k);
+        double below = p, above = p;
+        for (int step = 0; step < 3; ++step) {
+            below = std::nextafter(below, 0.0);
+            above = std::nextafter(above, 1e309);
+            values.insert(values.end(), {below, above});
+        }
+        values.insert(values.end(), {p, -p, 3 * p, 0.5 * p});
+        // Near enough to the power for the float logarithm to round onto it, and just beyond.
+        for (double near : {1e-8, 3e-8, 1e-7, 3e-7, 1e-6, 1e-5, 3e-5, 1e-4, 2e-4})
+            values.insert(values.end(), {p * (1 + near), p * (1 - near)});
+        // Just below a carry at each digit count: 9.95, 9.995, ... times the power.
+        for (int d = 1; d <= 10; ++d) {
+            const double carry = (10.0 - 5.0 * std::pow(10.0, -d)) * p;
+            values.insert(values.end(), {carry, std::nextafter(carry, 0.0), std::nextafter(carry, 1e309)});
+        }
+    }
+    std::mt19937_64 random(47);
+    for (int d = 1; d <= 10; ++d) {
+        for (int i = 0; i < 300; ++i) {
+            // An exact decimal tie at d digits, scaled by a power of two.
+            const double lo = std::pow(10.0, d - 1);
+            const double tie = std::floor(lo + 9 * lo * std::uniform_real_distribution<double>(0, 1)(random)) + 0.5;
+            values.push_back(std::ldexp(tie, std::uniform_int_distribution<int>(-40, 20)(random)));
+        }
+    }
+    for (int i = 0; i < 40000; ++i) {
+        const double mantissa = std::uniform_real_distribution<double>(1.0, 10.0)(random);
+        values.push_back((i % 2 ? -1 : 1) * mantissa * std::pow(10.0, std::uniform_int_distribution<int>(-15, 15)(random)));
+        values.push_back(mantissa * std::pow(10.0, std::uniform_int_distribution<int>(-323, 307)(random)));
+        double bits;
+        const uint64_t pattern = random();
+        std::memcpy(&bits, &pattern, sizeof bits);
+        values.push_back(bits);
+        values.push_back(std::ldexp(static_cast<double>(random() >> 12), -1074));
+    }
+
+    size_t mismatches = 0;
+    for (double v : values) {
+        for (int digits = 0; digits <= 11; ++digits) {
+            const std::string expected = ReferenceEngineeringNotation(v, digits);
+            const std::string got = FormatEngineeringNotation(v, digits);
             if (got != expected && ++mismatches <= 10)
                 ADD_FAILURE() << std::hexfloat << v << " with " << digits << ": " << got << " against " << expected;
         }

@@ -1,9 +1,9 @@
-#include "processing/alignment/double_fft_cache.h"
+#include "core/fft/double_fft_cache.h"
 
 #include <vector>
 
 namespace {
-// A handful at most: the alignment uses sizes 8, 512, 2048 and 4096.
+// A handful at most: the alignment uses sizes 8, 512, 2048 and 4096, a simulated scan one more.
 constexpr std::size_t kMostKept = 8;
 
 struct CKeptEngine {

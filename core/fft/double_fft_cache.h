@@ -1,6 +1,7 @@
 #pragma once
 // Double FFT engines kept between frames. Building an engine's tables costs far more than one
-// transform, and the alignment needs the same few sizes on every frame. An engine is taken out
+// transform, and the alignment (and the simulated FTIR's scans) need the same few sizes on
+// every frame. An engine is taken out
 // while in use (so an alignment started from a nested message pump builds its own) and given
 // back without its work buffers, which return to the memory pool.
 
