@@ -116,6 +116,15 @@ void CPtyPositioner::Stop()
 
 void CPtyPositioner::HangUp()
 {
+    // The link first points at nothing: once the master is closed the kernel may give its
+    // pseudo-terminal number to another program (another test's simulator, say), and a reopen
+    // through the old link would then talk to that one.
+    if (!m_linkPath.empty()) {
+        const std::string temporary = m_linkPath + ".new";
+        ::unlink(temporary.c_str());
+        if (::symlink((m_linkPath + ".unplugged").c_str(), temporary.c_str()) == 0)
+            ::rename(temporary.c_str(), m_linkPath.c_str());
+    }
     std::lock_guard lock(m_mutex);
     if (m_master >= 0) ::close(m_master);
     m_master = -1;

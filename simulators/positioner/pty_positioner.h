@@ -29,7 +29,8 @@ public:
     void Stop();
     // Runs until Stop; what Start runs on its thread. While the line is closed it waits.
     void Run();
-    // Closes the master: the line is dead for whoever holds the slave.
+    // Closes the master: the line is dead for whoever holds the slave, and the link leads nowhere
+    // until Reopen.
     void HangUp();
     // A new pseudo-terminal after HangUp, behind the same link (replaced in one step).
     bool Reopen(std::string* error);
