@@ -24,12 +24,12 @@
 # across a folder's files), the tests carry line tables only (SORVANE_TEST_DEBUG_INFO), and the
 # programs link with mold (or gold) when present.
 
-# The precompiled headers, unity builds and grouped test programs are off by default until a
-# whole build and test run with them has passed; -DSORVANE_PCH=ON -DSORVANE_UNITY=ON
-# -DSORVANE_GROUP_TESTS=ON turns them on.
-option(SORVANE_PCH "Precompiled headers (standard library, Qt widgets, GoogleTest)" OFF)
-option(SORVANE_UNITY "Unity builds of the folders whose sources allow it" OFF)
-option(SORVANE_GROUP_TESTS "One test program per top folder under tests/ (else one per folder)" OFF)
+# All three are on by default (a cold build on two cores takes a fraction of the time without
+# them); -DSORVANE_PCH=OFF, -DSORVANE_UNITY=OFF or -DSORVANE_GROUP_TESTS=OFF turn one off, e.g.
+# to see a compiler message against the file itself rather than its unity unit.
+option(SORVANE_PCH "Precompiled headers (standard library, Qt widgets, GoogleTest)" ON)
+option(SORVANE_UNITY "Unity builds of the folders whose sources allow it" ON)
+option(SORVANE_GROUP_TESTS "One test program per top folder under tests/ (else one per folder)" ON)
 set(SORVANE_TEST_DEBUG_INFO "-g1" CACHE STRING "Debug-information flag of the test units")
 set(SORVANE_LINKER "auto" CACHE STRING "Linker of the programs: auto (mold, else gold), default, or a -fuse-ld name")
 
