@@ -20,30 +20,68 @@
 #
 # Build speed (see the options below): the units share precompiled headers (standard library, Qt widgets, GoogleTest;
 # four donor targets, each compiled once), their folders are built as unity units where the
-# sources allow (NO_UNITY, or SORVANE_NO_UNITY below, where names in anonymous namespaces repeat
-# across a folder's files), the tests carry line tables only (SORVANE_TEST_DEBUG_INFO), and the
-# programs link with mold (or gold) when present.
+# sources allow (NO_UNITY or SORVANE_NO_UNITY below keep a folder out; SORVANE_UNITY_ALONE keeps
+# out a file whose file-local names repeat in another file of its folder), every unit carries line
+# tables only (SORVANE_DEBUG_INFO, SORVANE_TEST_DEBUG_INFO), and the programs link with mold (or
+# gold) when present.
 
-# The precompiled headers, unity builds and grouped test programs are off by default until a
-# whole build and test run with them has passed; -DSORVANE_PCH=ON -DSORVANE_UNITY=ON
-# -DSORVANE_GROUP_TESTS=ON turns them on.
-option(SORVANE_PCH "Precompiled headers (standard library, Qt widgets, GoogleTest)" OFF)
-option(SORVANE_UNITY "Unity builds of the folders whose sources allow it" OFF)
-option(SORVANE_GROUP_TESTS "One test program per top folder under tests/ (else one per folder)" OFF)
+# All three are on by default (a cold build on two cores takes a fraction of the time without
+# them); -DSORVANE_PCH=OFF, -DSORVANE_UNITY=OFF or -DSORVANE_GROUP_TESTS=OFF turn one off, e.g.
+# to see a compiler message against the file itself rather than its unity unit.
+option(SORVANE_PCH "Precompiled headers (standard library, Qt widgets, GoogleTest)" ON)
+option(SORVANE_UNITY "Unity builds of the folders whose sources allow it" ON)
+option(SORVANE_GROUP_TESTS "One test program per top folder under tests/ (else one per folder)" ON)
 set(SORVANE_TEST_DEBUG_INFO "-g1" CACHE STRING "Debug-information flag of the test units")
+# Line tables are enough for backtraces and profiles; full debug information (-g) makes a cold
+# build about a quarter slower.
+set(SORVANE_DEBUG_INFO "-g1" CACHE STRING "Debug-information flag of RelWithDebInfo and Debug builds")
+foreach(_lang C CXX)
+  foreach(_config RELWITHDEBINFO DEBUG)
+    string(REGEX REPLACE "(^| )-g( |$)" "\\1${SORVANE_DEBUG_INFO}\\2" CMAKE_${_lang}_FLAGS_${_config}
+           "${CMAKE_${_lang}_FLAGS_${_config}}")
+  endforeach()
+endforeach()
 set(SORVANE_LINKER "auto" CACHE STRING "Linker of the programs: auto (mold, else gold), default, or a -fuse-ld name")
 
-# Folders whose files cannot share a unit (repeated names in anonymous namespaces, file-level
-# using-directives or macros that clash).
-set(SORVANE_NO_UNITY
-    analysis_library_search analysis_nea analysis_pnn analysis_pnn_ui app_document app_remote
-    app_shell app_windows core_fft core_interferogram core_time core_util devices_diagnostics_ui
-    devices_dispatch devices_site processing_alignment processing_cls processing_cls_setup
-    processing_execution reports_averaging reports_conversion reports_ui setup_chemical_setup
-    simulator_bus scene_synth analysis_pnn_tests app_document_tests app_remote_tests core_fft_tests
-    core_spectra_tests devices_diagnostics_ui_tests tovadrex_protocol_tests processing_ui_tests
-    reports_statistics_tests setup_configuration_dialogs_tests setup_name_selection_tests
-    setup_spectrum_tools_tests)
+# Folders whose files do not share a unit: the transform's kernels, whose inlining is measured.
+set(SORVANE_NO_UNITY core_fft)
+# Files compiled on their own in a unity build: each defines a file-local name (in an anonymous
+# namespace, static, or a macro) that another file of its folder defines too.
+set(SORVANE_UNITY_ALONE
+    analysis/nea/nea_noise_results.cpp analysis/pnn/pnn_training.cpp analysis/pnn/ui/pnn_dlg.cpp
+    app/document/output_files.cpp app/remote/remote_following.cpp
+    app/shell/main_frame_status_bar.cpp app/shell/service_seams.cpp app/shell/shell_registration.cpp
+    app/windows/file_new_command.cpp core/interferogram/single_beam.cpp core/time/time_zone_rule.cpp
+    core/util/app_paths.cpp core/util/kav_file.cpp core/util/path_utils.cpp
+    core/util/program_path.cpp core/util/square_matrix.cpp core/util/status_message_log.cpp
+    devices/diagnostics/ui/peak_amplitude_search_view.cpp devices/dispatch/ftir_bus_dispatch.cpp
+    devices/site/liquid_nitrogen_controller.cpp devices/site/positioner.cpp
+    devices/site/weather_station.cpp processing/alignment/water_line_alignment_records.cpp
+    processing/cls/cls_output.cpp processing/cls/cls_region_solver.cpp
+    processing/cls_setup/reference_library_path.cpp processing/execution/background_preparation.cpp
+    reports/averaging/averaging_setup.cpp reports/conversion/results_converter.cpp
+    reports/ui/export_data_dialog.cpp setup/chemical-setup/mol_form.cpp
+    setup/chemical-setup/molecule_mon_dlg.cpp simulators/bus/simulator_host.cpp
+    simulators/scene/scene_synthesiser.cpp tests/analysis/pnn/pnn_training_test.cpp
+    tests/app/bus/sorvane_document_service_test.cpp
+    tests/app/document/document_event_target_test.cpp
+    tests/app/document/document_run_control_test.cpp tests/app/document/document_setup_test.cpp
+    tests/app/document/frame_processing_test.cpp tests/app/document/live_collection_test.cpp
+    tests/app/document/output_files_test.cpp tests/app/document/station_site_devices_test.cpp
+    tests/app/remote/mount_table_test.cpp tests/app/remote/remote_following_test.cpp
+    tests/core/fft/fft_float_test.cpp tests/core/fft/phase_correction_test.cpp
+    tests/core/spectra/absorbance_test.cpp tests/core/spectra/ida_file_test.cpp
+    tests/core/spectra/processing_source_parameters_test.cpp tests/core/spectra/scan_header_test.cpp
+    tests/core/spectra/spc_reader_test.cpp tests/core/spectra/spc_writer_test.cpp
+    tests/devices/diagnostics-ui/warning_windows_test.cpp
+    tests/positioner-server/protocol/positioner_reply_test.cpp
+    tests/processing/ui/signal_processing_information_dialog_test.cpp
+    tests/reports/statistics/analysis_run_test.cpp tests/reports/statistics/summary_report_test.cpp
+    tests/reports/statistics/summary_selection_test.cpp
+    tests/setup/configuration-dialogs/ftir_and_site_dialogs_test.cpp
+    tests/setup/name-selection/name_selection_test.cpp
+    tests/setup/spectrum-tools/interferogram_file_tool_test.cpp
+    tests/setup/spectrum-tools/spectrum_file_tool_test.cpp)
 
 if(SORVANE_LINKER STREQUAL "auto")
   find_program(SORVANE_MOLD mold)
@@ -65,8 +103,21 @@ endfunction()
 function(_sorvane_unity target no_unity)
   if(SORVANE_UNITY AND NOT no_unity AND NOT target IN_LIST SORVANE_NO_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    get_target_property(_src ${target} SOURCES)
+    get_target_property(_dir ${target} SOURCE_DIR)
+    foreach(_file IN LISTS _src)
+      cmake_path(ABSOLUTE_PATH _file BASE_DIRECTORY ${_dir})
+      file(RELATIVE_PATH _rel ${CMAKE_SOURCE_DIR} ${_file})
+      if(_rel IN_LIST SORVANE_UNITY_ALONE)
+        set_source_files_properties(${_file} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endforeach()
   endif()
 endfunction()
+
+# Targets their folders make without these helpers (programs with several sources, the bus test
+# programs), built as unity units too.
+set(SORVANE_UNITY_TARGETS tovadrex_app devices_bus_tests station_bus_tests app_bus_tests demo_station_tests)
 
 # The donor of a target's precompiled header is chosen once every target exists
 # (sorvane_finish_targets): Qt's headers only for targets that reach Qt widgets.
@@ -131,6 +182,11 @@ endfunction()
 
 # Called once at the end of the top CMakeLists.txt.
 function(sorvane_finish_targets)
+  foreach(_t IN LISTS SORVANE_UNITY_TARGETS)
+    if(TARGET ${_t})
+      _sorvane_unity(${_t} FALSE)
+    endif()
+  endforeach()
   if(NOT SORVANE_PCH)
     return()
   endif()

@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
 # The test command: installs what is missing, builds, and runs every test (Qt tests offscreen,
-# bus tests inside their own session bus).
+# bus tests inside their own session bus). Prints how long the build and the tests took.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$here/build}
 "$here/scripts/install-deps.sh"
+started=$(date +%s)
 BUILD_DIR=$build "$here/scripts/build.sh"
+built=$(date +%s)
 export QT_QPA_PLATFORM=offscreen
 cd "$build"
 status=0
 dbus-run-session -- ctest --output-on-failure -j "$(nproc)" --timeout 600 || status=$?
+tested=$(date +%s)
 echo "Screenshots of the tests: $build/artifacts/ (the demo station: $build/artifacts/demo-station.png)"
+echo "Build: $((built - started)) s; tests: $((tested - built)) s"
 exit "$status"

@@ -6,6 +6,7 @@
 # SIGTERM, prints the results path and rlt-check's summary, and exits 0 only when N records read
 # back; a run that does not stop within its time limit (HEADLESS_TIME_LIMIT seconds, by default
 # 90 + 20 per frame) ends with 1 and the log's tail. Without --frames it runs until Ctrl-C.
+# HEADLESS_STATION_OPTIONS adds make_demo_station options (e.g. "--interval 2 --time-scale 50").
 set -uo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
 build=${BUILD_DIR:-$here/build}
@@ -29,6 +30,10 @@ station_in_bus "$0" "${arguments[@]}"
 
 options=()
 [ "$frames" -gt 0 ] && options+=(--stop-after "$frames")
+# HEADLESS_STATION_OPTIONS: more make_demo_station options, such as the tests' shorter interval
+# and faster simulators (the demo's own pace is a frame every 10 s).
+read -r -a extra <<< "${HEADLESS_STATION_OPTIONS:-}"
+options+=("${extra[@]}")
 station_prepare "$build/demo-station-headless" "${options[@]}" || exit 1
 trap station_cleanup EXIT
 station_start_positioner || exit 1
