@@ -2,8 +2,10 @@
 // between steps on the box's Cancel, the program's stop request or a cancel of long work.
 
 #include "platform/long_work.h"
+
 #include "platform/status_reporting.h"
 #include "platform/stop_request.h"
+#include "tests/platform/collecting_sink.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +13,6 @@
 
 namespace {
 
-struct CollectingSink : IStatusLogSink {
-    std::vector<std::string> lines;
-    void Write(const std::string& text) override { lines.push_back(text); }
-};
 
 // A box whose Cancel the test presses.
 struct FakeBox : ILongWorkBox {
@@ -58,7 +56,7 @@ protected:
             if (atStep) atStep(done);
         return done;
     }
-    CollectingSink sink;
+    CCollectingSink sink;
     FakeBox box;
 };
 

@@ -1,14 +1,11 @@
 #include "platform/status_reporting.h"
 #include "platform/string_table.h"
+#include "tests/platform/collecting_sink.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-struct CollectingSink : IStatusLogSink {
-    std::vector<std::string> lines;
-    void Write(const std::string& text) override { lines.push_back(text); }
-};
 const CStringTableRegistration kTexts{{60001, "Could not read the header."}, {60002, "Ends in a line feed.\n"}};
 } // namespace
 
@@ -36,7 +33,7 @@ TEST(StatusReporting, FileIoErrorTexts)
 TEST(StatusReporting, StatusGoesToLogOnlyWhenAskedAndEnabled)
 {
     CTestSandbox box;
-    CollectingSink sink;
+    CCollectingSink sink;
     SetStatusLogSink(&sink);
     ShowStatusMessage("bar only");
     ShowStatusMessage("bar and log", true);
