@@ -30,6 +30,11 @@
 # to see a compiler message against the file itself rather than its unity unit.
 option(SORVANE_PCH "Precompiled headers (standard library, Qt widgets, GoogleTest)" ON)
 option(SORVANE_UNITY "Unity builds of the folders whose sources allow it" ON)
+if(SORVANE_UNITY)
+  # A file compiled inside a unity unit is not the main file, so GCC warns of every type from an
+  # anonymous namespace used by a test class or a member; in a unity unit that says nothing.
+  add_compile_options(-Wno-subobject-linkage)
+endif()
 option(SORVANE_GROUP_TESTS "One test program per top folder under tests/ (else one per folder)" ON)
 set(SORVANE_TEST_DEBUG_INFO "-g1" CACHE STRING "Debug-information flag of the test units")
 # Line tables are enough for backtraces and profiles; full debug information (-g) makes a cold
