@@ -1,15 +1,13 @@
 #include "platform/serial_port_names.h"
 
 #include "platform/ini_file.h"
+#include "platform/xdg_folders.h"
 
 #include <cctype>
-#include <cstdlib>
 
 std::string SerialPortMapFile()
 {
-    if (const char* v = std::getenv("XDG_CONFIG_HOME"); v && *v == '/') return std::string(v) + "/tovadrex/tovadrex.ini";
-    const char* home = std::getenv("HOME");
-    return std::string(home && *home ? home : "/tmp") + "/.config/tovadrex/tovadrex.ini";
+    return XdgConfigHome() + "/tovadrex/tovadrex.ini";
 }
 
 std::string ResolveSerialPortPath(const std::string& portName, const std::string& mapFile)

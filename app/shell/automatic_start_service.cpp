@@ -2,7 +2,7 @@
 
 #include "app/shell/command_line.h"
 #include "app/shell/desktop_entry.h"
-#include "app/shell/xdg_folders.h"
+#include "platform/xdg_folders.h"
 #include "platform/atomic_file.h"
 
 #include <QProcess>

@@ -1,7 +1,7 @@
 #include "app/shell/shell_registration.h"
 
 #include "app/shell/desktop_entry.h"
-#include "app/shell/xdg_folders.h"
+#include "platform/xdg_folders.h"
 #include "platform/atomic_file.h"
 
 #include <QProcess>

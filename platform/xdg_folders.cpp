@@ -1,4 +1,4 @@
-#include "app/shell/xdg_folders.h"
+#include "platform/xdg_folders.h"
 
 #include <cstdlib>
 
@@ -14,3 +14,4 @@ std::string FromEnvironment(const char* variable, const char* homeRelative)
 
 std::string XdgDataHome() { return FromEnvironment("XDG_DATA_HOME", "/.local/share"); }
 std::string XdgConfigHome() { return FromEnvironment("XDG_CONFIG_HOME", "/.config"); }
+std::string XdgStateHome() { return FromEnvironment("XDG_STATE_HOME", "/.local/state"); }

@@ -7,3 +7,5 @@
 std::string XdgDataHome();
 // $XDG_CONFIG_HOME, else $HOME/.config (no trailing '/').
 std::string XdgConfigHome();
+// $XDG_STATE_HOME, else $HOME/.local/state (no trailing '/').
+std::string XdgStateHome();
