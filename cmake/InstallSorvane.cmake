@@ -33,7 +33,7 @@ set(_generated ${CMAKE_BINARY_DIR}/packaging)
 # The desktop entry, the file types and the bus service, from the code that registers them per
 # user. The service names the program by a placeholder that the install replaces.
 add_executable(make_desktop_files ${_packaging}/make_desktop_files.cpp ${CMAKE_SOURCE_DIR}/app/shell/shell_registration.cpp
-               ${CMAKE_SOURCE_DIR}/app/shell/desktop_entry.cpp ${CMAKE_SOURCE_DIR}/app/shell/xdg_folders.cpp)
+               ${CMAKE_SOURCE_DIR}/app/shell/desktop_entry.cpp)
 target_include_directories(make_desktop_files PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(make_desktop_files PRIVATE sorvane_platform Qt6::Core)
 set(_desktop_files ${_generated}/sorvane.desktop ${_generated}/sorvane.xml ${_generated}/Sorvane.Document.service)
