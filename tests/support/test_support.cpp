@@ -46,10 +46,12 @@ std::string ReadTextFile(const std::string& path)
     return ss.str();
 }
 
+extern const char* const kSorvaneSourceDirFallback;
+
 std::string SourceDir()
 {
     if (const char* v = std::getenv("SORVANE_SOURCE_DIR"); v && *v) return v;
-    return SORVANE_SOURCE_DIR_FALLBACK;
+    return kSorvaneSourceDirFallback;
 }
 
 std::string SharedTestDataDir()
