@@ -98,7 +98,9 @@ int CNeaNoiseAlgorithm::FitRegion(const CSpectrum* spectrum, const CNeaNoiseRegi
     output = CNeaNoiseRegionOutput();
     if (!spectrum || !spectrum->GetData() || spectrum->GetPointCount() == 0) return 1;
     const CDoubleVector& y = *spectrum->GetData();
-    if (spectrum->IsConstant() && y[0] != 0.0) return 1;
+    // A partial absorbance is never constant (its other points would differ): no need to look.
+    const auto* absorbance = dynamic_cast<const CAbsorbance*>(spectrum);
+    if (y[0] != 0.0 && !(absorbance && absorbance->IsPartial()) && spectrum->IsConstant()) return 1;
 
     const CProcessingSourceParameters& axis = spectrum->GetSourceParameters();
     const unsigned i1 = axis.FrequencyToIndex(region.GetStart());

@@ -200,7 +200,28 @@ void CAbsorbance::ComputePointsFromSingleBeams(const CSpectrum* signal, const CS
         for (uint32_t i = first; i <= last && !differ; ++i) differ = a[i] != a[m_formed.front().first];
     }
     m_partial = formed < count;
-    if (m_partial && !differ) CompleteFromSingleBeams(signal, background);
+    if (m_partial && !differ && !FillWhereTheRatioIsTheSame(*signal, *background, is, ib))
+        CompleteFromSingleBeams(signal, background);
+}
+
+bool CAbsorbance::FillWhereTheRatioIsTheSame(const CSpectrum& signal, const CSpectrum& background, unsigned is,
+                                             unsigned ib)
+{
+    // A point's value depends on its ratio alone: the others equal to the ratio of a formed
+    // point take its value without a logarithm (two identical frames: all ratios are 1).
+    if (m_formed.empty()) return false;
+    const double* s = signal.GetData()->GetValues() + is;
+    const double* b = background.GetData()->GetValues() + ib;
+    const uint32_t at = m_formed.front().first;
+    const double ratio = s[at] / (b[at] == 0.0 ? kEmptyBackgroundPoint : b[at]);
+    const uint32_t count = m_data->GetCount();
+    bool same = true;
+    for (uint32_t i = 0; i < count; ++i) same &= s[i] / (b[i] == 0.0 ? kEmptyBackgroundPoint : b[i]) == ratio;
+    if (!same) return false;
+    double* a = m_data->GetValues();
+    std::fill(a, a + count, a[at]);
+    m_partial = false;
+    return true;
 }
 
 void CAbsorbance::CompleteFromSingleBeams(const CSpectrum* signal, const CSpectrum* background)

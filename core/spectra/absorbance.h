@@ -58,6 +58,8 @@ private:
     // -log10(signal / background) at points first .. last of this spectrum, then the offset.
     void FormPoints(const CSpectrum& signal, const CSpectrum& background, unsigned is, unsigned ib, uint32_t first,
                     uint32_t last, const KnownRatios& known = {});
+    // When every point has the ratio of the first formed one, gives them its value and is whole.
+    bool FillWhereTheRatioIsTheSame(const CSpectrum& signal, const CSpectrum& background, unsigned is, unsigned ib);
 
     bool m_partial = false;
     bool m_partOffsetApplies = false;

@@ -11,7 +11,7 @@ namespace {
 
 #define ABS_AVX2 __attribute__((target("avx2,fma")))
 
-constexpr double kEmptyBackground = 1e-11;
+constexpr double kEmptyBackground = kEmptyBackgroundPoint;
 constexpr double kOpaque = 4.0;
 
 double Background(double v) { return v == 0.0 ? kEmptyBackground : v; }

@@ -5,6 +5,9 @@
 
 #include <cstddef>
 
+// What a background point of 0 counts as in a ratio.
+constexpr double kEmptyBackgroundPoint = 1e-11;
+
 // out[i] = -log10(s[i] / b'[i]) where the ratio is above 0, else 4; b' is b, or 1e-11 where b
 // is 0.
 void NegativeLog10Ratios(const double* s, const double* b, double* out, size_t n);
