@@ -215,9 +215,7 @@ bool CAbsorbance::FillWhereTheRatioIsTheSame(const CSpectrum& signal, const CSpe
     const uint32_t at = m_formed.front().first;
     const double ratio = s[at] / (b[at] == 0.0 ? kEmptyBackgroundPoint : b[at]);
     const uint32_t count = m_data->GetCount();
-    bool same = true;
-    for (uint32_t i = 0; i < count; ++i) same &= s[i] / (b[i] == 0.0 ? kEmptyBackgroundPoint : b[i]) == ratio;
-    if (!same) return false;
+    if (!RatiosAllEqual(s, b, count, ratio)) return false;
     double* a = m_data->GetValues();
     std::fill(a, a + count, a[at]);
     m_partial = false;
