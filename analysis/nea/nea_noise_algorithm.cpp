@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <new>
 #include <utility>
 #include <vector>
@@ -97,7 +98,9 @@ int CNeaNoiseAlgorithm::FitRegion(const CSpectrum* spectrum, const CNeaNoiseRegi
     output = CNeaNoiseRegionOutput();
     if (!spectrum || !spectrum->GetData() || spectrum->GetPointCount() == 0) return 1;
     const CDoubleVector& y = *spectrum->GetData();
-    if (spectrum->IsConstant() && y[0] != 0.0) return 1;
+    // A partial absorbance is never constant (its other points would differ): no need to look.
+    const auto* absorbance = dynamic_cast<const CAbsorbance*>(spectrum);
+    if (y[0] != 0.0 && !(absorbance && absorbance->IsPartial()) && spectrum->IsConstant()) return 1;
 
     const CProcessingSourceParameters& axis = spectrum->GetSourceParameters();
     const unsigned i1 = axis.FrequencyToIndex(region.GetStart());
@@ -138,8 +141,44 @@ void CNeaNoiseAlgorithm::ZeroOutputs()
     for (int i = 0; i < m_parameters->GetRegionCount(); ++i) m_output.SetRegionOutput(i, CNeaNoiseRegionOutput());
 }
 
-int CNeaNoiseAlgorithm::RunConcentrationDetermination(CSpectrum* source, CFloatArray*, CSpectrum* signal, CSpectrum*,
-                                                      CSpectrum*, CSpectrum*, CCallback*)
+void CNeaNoiseAlgorithm::KnownRatios(const CSpectrum* signal, const CSpectrum* background,
+                                     const CSpectrum* absorbance, uint32_t first, uint32_t last, double* out)
+{
+    const uint32_t count = last - first + 1;
+    std::fill(out, out + count, std::numeric_limits<double>::quiet_NaN());
+    if (!signal || !background) return;
+    const auto* frame = dynamic_cast<const CAbsorbance*>(absorbance);
+    if (!frame) return;
+    const size_t at = m_frameRatios.ratios.size();
+    m_frameRatios.ratios.resize(at + count);
+    m_frameRatios.background.resize(at + count);
+    double* ratios = m_frameRatios.ratios.data() + at;
+    double* backgroundValues = m_frameRatios.background.data() + at;
+    // Kept even when the absorbance gives nothing (all NaN), so that the ranges stay in step.
+    frame->SignalPointRatios(signal, background, first, count, ratios, backgroundValues);
+    const size_t range = m_frameRatios.ranges.size();
+    m_frameRatios.ranges.emplace_back(first, last);
+    const CProcessingSourceParameters& axis = signal->GetSourceParameters();
+    m_frameRatios.axis = {axis.GetFirstWavenumber(), axis.GetLastWavenumber(), static_cast<double>(axis.GetPointCount())};
+    if (m_frameRatios.axis != m_previousRatios.axis) return;
+    // The previous frame's values of the same range (the ranges come in the same order while
+    // the regions and the axis stay).
+    if (range >= m_previousRatios.ranges.size() || m_previousRatios.ranges[range] != std::make_pair(first, last))
+        return;
+    size_t previousAt = 0;
+    for (size_t r = 0; r < range; ++r)
+        previousAt += m_previousRatios.ranges[r].second - m_previousRatios.ranges[r].first + 1;
+    if (previousAt + count > m_previousRatios.ratios.size()) return;
+    const double* previous = m_previousRatios.ratios.data() + previousAt;
+    const double* previousBackground = m_previousRatios.background.data() + previousAt;
+    for (uint32_t i = 0; i < count; ++i)
+        // NaN (not known) in either stays NaN; a changed background leaves the point to form.
+        if (backgroundValues[i] == previousBackground[i]) out[i] = ratios[i] - previous[i];
+}
+
+int CNeaNoiseAlgorithm::RunConcentrationDetermination(CSpectrum* source, CFloatArray*, CSpectrum* signal,
+                                                      CSpectrum* background, CSpectrum* absorbance, CSpectrum*,
+                                                      CCallback*)
 {
     m_output.SetScanCount(source ? source->GetScanHeader().GetScansCoAdded() : 0);
     if (!signal || !signal->GetData()) {
@@ -160,6 +199,7 @@ int CNeaNoiseAlgorithm::RunConcentrationDetermination(CSpectrum* source, CFloatA
             return kRunFatalError;
         }
         static_cast<CSpectrum&>(*m_previous) = *signal;
+        m_previousRatios.Clear();
         ZeroOutputs();
         return kRunSuccess;
     }
@@ -184,7 +224,11 @@ int CNeaNoiseAlgorithm::RunConcentrationDetermination(CSpectrum* source, CFloatA
             const unsigned i2 = axis.FrequencyToIndex(region.GetEnd());
             if (i1 != kNoIndex && i2 != kNoIndex && i1 <= i2) points.emplace_back(i1, i2);
         }
-        m_absorbance->ComputePointsFromSingleBeams(signal, m_previous.get(), true, points);
+        m_frameRatios.Clear();
+        m_absorbance->ComputePointsFromSingleBeams(
+            signal, m_previous.get(), true, points, [&](uint32_t first, uint32_t last, double* out) {
+                KnownRatios(signal, background, absorbance, first, last, out);
+            });
     }
     if (!m_absorbance || !m_absorbance->IsComputed()) {
         // Nothing to fit: the absorbance of an earlier pair must not be fitted again.
@@ -201,6 +245,8 @@ int CNeaNoiseAlgorithm::RunConcentrationDetermination(CSpectrum* source, CFloatA
     // The previous frame stays as the absorbance's background, the frame becomes the previous one
     // (in the single beam the background held before, when it has the frame's point count).
     std::swap(m_previous, m_absorbanceBackground);
+    std::swap(m_previousRatios, m_frameRatios);
+    m_frameRatios.Clear();
     if (m_previous && m_previous->GetPointCount() == n) {
         static_cast<CSpectrum&>(*m_previous) = *signal;
     } else {
@@ -212,10 +258,12 @@ int CNeaNoiseAlgorithm::RunConcentrationDetermination(CSpectrum* source, CFloatA
                 m_previous = std::move(previous);
             } else {
                 std::swap(m_previous, m_absorbanceBackground);
+                m_previousRatios.Clear();
             }
         } catch (const std::bad_alloc&) {
             ShowErrorWithLocation(kTextInsufficientMemory, "Neansalg", __LINE__);
             m_previous.reset();
+            m_previousRatios.Clear();
             return kRunFatalError;
         }
     }

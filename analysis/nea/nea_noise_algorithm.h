@@ -10,8 +10,12 @@
 #include "processing/framework/algorithm.h"
 #include "processing/framework/automatic_run_algorithm.h"
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 class CAbsorbance;
 class CSingleBeam;
@@ -33,7 +37,11 @@ public:
     bool StoreResults(CResults& record) override;
     bool WriteParameters(const std::string& spiPath) override;
     // The frame run: 0 when every region was fitted, 1 when some region could not be (or no
-    // absorbance could be formed), 2 when the previous frame cannot be kept.
+    // absorbance could be formed), 2 when the previous frame cannot be kept. When the frame's
+    // absorbance was formed whole from the signal and the background given, the frame-to-frame
+    // ratio is taken from it and the previous frame's where both hold the point, with the same
+    // background: -log10(signal / previous) is their difference. The other points are formed
+    // from the two single beams.
     int RunConcentrationDetermination(CSpectrum* source, CFloatArray* interferogramWork, CSpectrum* signalSingleBeam,
                                       CSpectrum* backgroundSingleBeam, CSpectrum* absorbance,
                                       CSpectrum* transmittance, CCallback* callback) override;
@@ -65,6 +73,27 @@ public:
 private:
     CNeaNoiseAlgorithm(const CNeaNoiseAlgorithm& other);
     void ZeroOutputs();
+    // The frame-to-frame ratios of points first .. last (see RunConcentrationDetermination);
+    // keeps the frame's own for the next frame.
+    void KnownRatios(const CSpectrum* signal, const CSpectrum* background, const CSpectrum* absorbance,
+                     uint32_t first, uint32_t last, double* out);
+
+    // The frame's -log10(signal / background) and background values at the points the
+    // absorbance was formed at (their ranges in order), for the next frame; and the previous
+    // frame's.
+    struct CFrameRatios {
+        std::vector<std::pair<uint32_t, uint32_t>> ranges;
+        std::vector<double> ratios, background;
+        std::array<double, 3> axis{};  // the signal's first and last wavenumbers, its points
+        void Clear()
+        {
+            axis = {};
+            ranges.clear();
+            ratios.clear();
+            background.clear();
+        }
+    };
+    CFrameRatios m_frameRatios, m_previousRatios;
 
     std::unique_ptr<CSingleBeam> m_previous;
     std::unique_ptr<CNeaNoiseAlgorithmParameters> m_parameters;

@@ -9,7 +9,9 @@
 //
 // The station's class-0 frame holds 28671 samples (a 32768-point single beam); a frame of 16384
 // samples is measured as well (the transform pads it to the same single beam). The NEA noise
-// test runs with the CLS setup (its automatic run), so every frame forms two absorbances.
+// test runs with the CLS setup (its automatic run): its frame-to-frame ratios come from the
+// frame's absorbance and the previous frame's. The frame repeats, so those ratios are all 1 and
+// its absorbance is whole at once; frames that differ form only the points its fits read.
 //
 // A month of one-minute frames reprocessed: 43,200 frames (sixteen different ones in turn) through
 // the three chains, every record appended and synced, one core, timed by the wall clock:

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace {
 
@@ -60,6 +61,7 @@ CAbsorbance::CAbsorbance(double x1, double x2, const CSpectrum& templ) : CSpectr
 void CAbsorbance::ComputeFromSingleBeams(const CSpectrum* signal, const CSpectrum* background, bool correctBaseline)
 {
     m_partial = false;
+    m_wholeSignal = m_wholeBackground = nullptr;
     // Whatever happens below, the points no longer belong to the previous frame unless they
     // are formed anew.
     if (!signal || !background || !signal->GetData() || !background->GetData()) {
@@ -73,25 +75,88 @@ void CAbsorbance::ComputeFromSingleBeams(const CSpectrum* signal, const CSpectru
     }
     NegativeLog10Ratios(signal->GetData()->GetValues() + is, background->GetData()->GetValues() + ib,
                         m_data->GetValues(), m_data->GetCount());
-    if (correctBaseline) CorrectBaselineOffset();
+    m_wholeOffset = 0.0;
+    if (correctBaseline && BaselineOffset(m_wholeOffset)) {
+        CDoubleVector& v = *m_data;
+        for (uint32_t i = 0; i < v.GetCount(); ++i) v[i] = std::min(v[i] - m_wholeOffset, 4.0);
+    }
     m_computed = 1;
+    m_wholeSignal = signal;
+    m_wholeBackground = background;
+    m_wholeSignalIndex = is;
+    m_wholeBackgroundIndex = ib;
+}
+
+bool CAbsorbance::SignalPointRatios(const CSpectrum* signal, const CSpectrum* background, uint32_t first,
+                                    uint32_t count, double* ratios, double* backgroundValues) const
+{
+    std::fill(ratios, ratios + count, std::numeric_limits<double>::quiet_NaN());
+    std::fill(backgroundValues, backgroundValues + count, std::numeric_limits<double>::quiet_NaN());
+    if (!signal || signal != m_wholeSignal || background != m_wholeBackground || !IsComputed() || m_partial ||
+        !m_data || !signal->GetData() || !background->GetData())
+        return false;
+    const double* a = m_data->GetValues();
+    const double* b = background->GetData()->GetValues();
+    const double* s = signal->GetData()->GetValues();
+    const uint64_t points = m_data->GetCount();
+    bool checked = false;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint64_t j = static_cast<uint64_t>(first) + i;
+        if (j < m_wholeSignalIndex || j - m_wholeSignalIndex >= points) continue;
+        const uint64_t k = j - m_wholeSignalIndex;
+        backgroundValues[i] = b[m_wholeBackgroundIndex + k];
+        // 4 stands for an opaque point as well as for the limit: near it the ratio is not known.
+        const double raw = a[k] + m_wholeOffset;
+        if (!(a[k] < 4.0 && raw < 4.0 - 1e-9 && std::isfinite(raw))) continue;
+        ratios[i] = raw;
+        if (!checked) {
+            // One point formed anew: an absorbance left from an earlier frame in the same
+            // spectrum objects does not pass for this one.
+            double again = 0.0;
+            NegativeLog10Ratios(s + m_wholeSignalIndex + k, b + m_wholeBackgroundIndex + k, &again, 1);
+            if (!(std::fabs(again - raw) <= 1e-9 * std::max(1.0, std::fabs(again)))) {
+                std::fill(ratios, ratios + count, std::numeric_limits<double>::quiet_NaN());
+                std::fill(backgroundValues, backgroundValues + count, std::numeric_limits<double>::quiet_NaN());
+                return false;
+            }
+            checked = true;
+        }
+    }
+    return true;
 }
 
 void CAbsorbance::FormPoints(const CSpectrum& signal, const CSpectrum& background, unsigned is, unsigned ib,
-                             uint32_t first, uint32_t last)
+                             uint32_t first, uint32_t last, const KnownRatios& known)
 {
     double* a = m_data->GetValues();
-    NegativeLog10Ratios(signal.GetData()->GetValues() + is + first, background.GetData()->GetValues() + ib + first,
-                        a + first, last - first + 1);
+    const double* s = signal.GetData()->GetValues() + is;
+    const double* b = background.GetData()->GetValues() + ib;
+    if (!known) {
+        NegativeLog10Ratios(s + first, b + first, a + first, last - first + 1);
+    } else {
+        known(first, last, a + first);
+        for (uint32_t i = first; i <= last;) {
+            if (!std::isnan(a[i])) {
+                ++i;
+                continue;
+            }
+            uint32_t end = i;
+            while (end < last && std::isnan(a[end + 1])) ++end;
+            NegativeLog10Ratios(s + i, b + i, a + i, end - i + 1);
+            i = end + 1;
+        }
+    }
     if (m_partOffsetApplies)
         for (uint32_t i = first; i <= last; ++i) a[i] = std::min(a[i] - m_partOffset, 4.0);
 }
 
 void CAbsorbance::ComputePointsFromSingleBeams(const CSpectrum* signal, const CSpectrum* background,
                                                bool correctBaseline,
-                                               const std::vector<std::pair<uint32_t, uint32_t>>& ranges)
+                                               const std::vector<std::pair<uint32_t, uint32_t>>& ranges,
+                                               const KnownRatios& known)
 {
     m_partial = false;
+    m_wholeSignal = m_wholeBackground = nullptr;
     if (!signal || !background || !signal->GetData() || !background->GetData()) {
         m_computed = 0;
         return;
@@ -120,7 +185,7 @@ void CAbsorbance::ComputePointsFromSingleBeams(const CSpectrum* signal, const CS
 
     // The raw points first: the offset is taken from them.
     m_partOffsetApplies = false;
-    for (const auto& [first, last] : m_formed) FormPoints(*signal, *background, is, ib, first, last);
+    for (const auto& [first, last] : m_formed) FormPoints(*signal, *background, is, ib, first, last, known);
     m_partOffsetApplies = window && BaselineOffset(m_partOffset);
     double* a = m_data->GetValues();
     if (m_partOffsetApplies)
@@ -135,7 +200,26 @@ void CAbsorbance::ComputePointsFromSingleBeams(const CSpectrum* signal, const CS
         for (uint32_t i = first; i <= last && !differ; ++i) differ = a[i] != a[m_formed.front().first];
     }
     m_partial = formed < count;
-    if (m_partial && !differ) CompleteFromSingleBeams(signal, background);
+    if (m_partial && !differ && !FillWhereTheRatioIsTheSame(*signal, *background, is, ib))
+        CompleteFromSingleBeams(signal, background);
+}
+
+bool CAbsorbance::FillWhereTheRatioIsTheSame(const CSpectrum& signal, const CSpectrum& background, unsigned is,
+                                             unsigned ib)
+{
+    // A point's value depends on its ratio alone: the others equal to the ratio of a formed
+    // point take its value without a logarithm (two identical frames: all ratios are 1).
+    if (m_formed.empty()) return false;
+    const double* s = signal.GetData()->GetValues() + is;
+    const double* b = background.GetData()->GetValues() + ib;
+    const uint32_t at = m_formed.front().first;
+    const double ratio = s[at] / (b[at] == 0.0 ? kEmptyBackgroundPoint : b[at]);
+    const uint32_t count = m_data->GetCount();
+    if (!RatiosAllEqual(s, b, count, ratio)) return false;
+    double* a = m_data->GetValues();
+    std::fill(a, a + count, a[at]);
+    m_partial = false;
+    return true;
 }
 
 void CAbsorbance::CompleteFromSingleBeams(const CSpectrum* signal, const CSpectrum* background)
@@ -193,6 +277,8 @@ void CAbsorbance::CorrectBaselineOffset()
     if (!BaselineOffset(offset)) return;
     CDoubleVector& v = *m_data;
     for (uint32_t i = 0; i < v.GetCount(); ++i) v[i] = std::min(v[i] - offset, 4.0);
+    // A second limit to 4 hides which points were limited: the ratios are no longer given.
+    m_wholeSignal = m_wholeBackground = nullptr;
 }
 
 bool CAbsorbance::IsMostlyOpaque() const
@@ -226,6 +312,7 @@ bool CAbsorbance::ReadFromFile(const std::string& path)
         ShowFileIoErrorText("Error occurred opening file ", path, error.m_cause);
         return false;
     }
+    m_wholeSignal = m_wholeBackground = nullptr;
     if (!ReadHeaderFromFile() || m_source.GetDataKind() != kKindAbsorbance) return false;
     if (!ReadFrameFromFile(1)) return false;
     m_file->Abort();

@@ -11,7 +11,7 @@ namespace {
 
 #define ABS_AVX2 __attribute__((target("avx2,fma")))
 
-constexpr double kEmptyBackground = 1e-11;
+constexpr double kEmptyBackground = kEmptyBackgroundPoint;
 constexpr double kOpaque = 4.0;
 
 double Background(double v) { return v == 0.0 ? kEmptyBackground : v; }
@@ -134,7 +134,32 @@ ABS_AVX2 void NegativeLog10RatiosAvx2(const double* s, const double* b, double* 
     std::copy(oo, oo + (n - i), out + i);
 }
 
+ABS_AVX2 bool RatiosAllEqualAvx2(const double* s, const double* b, size_t n, double ratio)
+{
+    const __m256d zero = _mm256_setzero_pd();
+    const __m256d empty = _mm256_set1_pd(kEmptyBackground);
+    const __m256d expected = _mm256_set1_pd(ratio);
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m256d bv = _mm256_loadu_pd(b + i);
+        const __m256d background = _mm256_blendv_pd(bv, empty, _mm256_cmp_pd(bv, zero, _CMP_EQ_OQ));
+        const __m256d r = _mm256_div_pd(_mm256_loadu_pd(s + i), background);
+        if (_mm256_movemask_pd(_mm256_cmp_pd(r, expected, _CMP_EQ_OQ)) != 0xf) return false;
+    }
+    for (; i < n; ++i)
+        if (!(s[i] / Background(b[i]) == ratio)) return false;
+    return true;
+}
+
 }  // namespace
+
+bool RatiosAllEqual(const double* s, const double* b, size_t n, double ratio)
+{
+    if (UseAvx2Loops()) return RatiosAllEqualAvx2(s, b, n, ratio);
+    for (size_t i = 0; i < n; ++i)
+        if (!(s[i] / Background(b[i]) == ratio)) return false;
+    return true;
+}
 
 void NegativeLog10Ratios(const double* s, const double* b, double* out, size_t n)
 {

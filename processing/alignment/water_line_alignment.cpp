@@ -13,7 +13,10 @@
 #include "core/fft/double_fft_cache.h"
 #include "processing/alignment/water_line_alignment_parameters.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <complex>
 #include <cstdio>
 #include <cstring>
@@ -25,6 +28,15 @@ namespace {
 using Complex = std::complex<double>;
 constexpr double kPi = 3.14159265358979323846;
 constexpr unsigned kNoIndex = static_cast<unsigned>(-1);
+
+// RoundToInt's value (halves away from zero, limited to 32 bits) without the library's trunc,
+// which is a call per point where the resampling reads its shifts.
+inline long RoundShift(double x)
+{
+    if (!(std::fabs(x) < 1e18)) return RoundToInt(x);
+    const int64_t r = x >= 0 ? static_cast<int64_t>(x + 0.5) : static_cast<int64_t>(x - 0.5);
+    return static_cast<long>(std::clamp<int64_t>(r, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
 
 void Report(const char* pattern, double a, double b, double c, double d = 0.0)
 {
@@ -398,7 +410,7 @@ bool CWaterLineAlignment::ResampleRegion(double start, int points, double slope,
     pointEntry.reserve(static_cast<std::size_t>(N));
     std::vector<uint32_t> first(static_cast<std::size_t>(d) + 1, 0);
     for (long i = d, point = 1; i < M - d; i += d, ++point) {
-        const long j = i + RoundToInt((start + i * s) * slope);
+        const long j = i + RoundShift((start + i * s) * slope);
         if (j < 0 || j >= M) continue;
         const long residue = powerOfTwo ? (j & (d - 1)) : j % d;
         pointResidue.push_back(static_cast<uint32_t>(residue));

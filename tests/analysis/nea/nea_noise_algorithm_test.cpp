@@ -291,3 +291,83 @@ TEST(NeaNoiseAlgorithm, AutomaticRunCountsAsSelected)
     nea.SetAutomaticRun(false);
     EXPECT_FALSE(nea.IsSelected());
 }
+
+namespace {
+
+// The frame run given the frame's absorbance against the background (and the background).
+int RunFrameWith(CNeaNoiseAlgorithm& nea, CSpectrum& frame, CSpectrum& background, CAbsorbance& absorbance)
+{
+    return nea.RunConcentrationDetermination(&frame, nullptr, &frame, &background, &absorbance, nullptr, nullptr);
+}
+
+double& Point(CSpectrum& s, double wavenumber)
+{
+    return (*s.GetData())[s.GetSourceParameters().FrequencyToIndex(wavenumber)];
+}
+
+} // namespace
+
+// Where the frame's absorbance against the background holds a point, the frame-to-frame ratio
+// is the difference of the frame's and the previous frame's; the results are those of the two
+// single beams alone whatever part of the axis the absorbance covers, across a change of
+// background, with opaque points, and with an absorbance left from an earlier frame.
+TEST(NeaNoiseAlgorithm, TheFramesAbsorbanceGivesTheResultsOfTheSingleBeams)
+{
+    CTestSandbox box;
+    struct Case {
+        const char* what;
+        double first, last;  // the frame absorbance's axis
+    };
+    const Case cases[] = {
+        {"the whole axis", 500.0, 5000.0},
+        {"a region and part of another", 900.0, 2500.0},
+        {"none of the regions", 3000.0, 4300.0},
+    };
+    for (const Case& c : cases) {
+        CNeaNoiseAlgorithm own, reusing;
+        std::mt19937 random(3);
+        std::normal_distribution<double> noise(0.0, 1e-3);
+        CSingleBeam first = SingleBeam([](double x) { return 1.0 + 0.2 * std::sin(x * 0.01); });
+        CSingleBeam second = SingleBeam([](double x) { return 1.1 + 0.1 * std::cos(x * 0.013); });
+        CSingleBeam frame = SingleBeam([](double) { return 1.0; });
+        CAbsorbance absorbance(c.first, c.last, frame);
+        for (int k = 0; k < 8; ++k) {
+            for (uint32_t i = 0; i < frame.GetData()->GetCount(); ++i)
+                (*frame.GetData())[i] = (1.0 + 0.3 * std::sin(i * 0.003)) * (1.0 + noise(random));
+            if (k == 3) Point(frame, 990.0) = 0.0;     // opaque in this frame
+            if (k == 4) Point(frame, 2490.0) = -1.0;   // and in this one
+            CSingleBeam& background = k < 4 ? first : second;
+            if (k == 6) Point(background, 4400.0) = 0.0;
+            // The sixth frame finds the fifth frame's absorbance.
+            if (k != 5) absorbance.ComputeFromSingleBeams(&frame, &background, true);
+            ASSERT_EQ(RunFrameWith(reusing, frame, background, absorbance), RunFrame(own, frame))
+                << c.what << " frame " << k;
+            for (int r = 0; r < 3; ++r) {
+                const CNeaNoiseRegionOutput a = Region(own, r), b = Region(reusing, r);
+                EXPECT_NEAR(b.noise, a.noise, 1e-6 * std::max(1.0, std::fabs(a.noise))) << c.what << k << r;
+                EXPECT_NEAR(b.bias, a.bias, 1e-6 * std::max(1.0, std::fabs(a.bias))) << c.what << k << r;
+                EXPECT_NEAR(b.slope, a.slope, 1e-6 * std::max(1.0, std::fabs(a.slope))) << c.what << k << r;
+            }
+        }
+    }
+
+    // The point is taken from the frame's absorbance (from the third frame on, the first one
+    // that has a previous frame's ratios): changed there, it changes the test's.
+    CNeaNoiseAlgorithm own, reusing;
+    CSingleBeam background = SingleBeam([](double x) { return 1.1 + 0.1 * std::cos(x * 0.013); });
+    CSingleBeam frame = SingleBeam([](double x) { return 1.0 + 0.01 * std::sin(x); });
+    CAbsorbance absorbance(500.0, 5000.0, frame);
+    for (int k = 0; k < 2; ++k) {
+        absorbance.ComputeFromSingleBeams(&frame, &background, true);
+        RunFrameWith(reusing, frame, background, absorbance);
+        RunFrame(own, frame);
+    }
+    for (uint32_t i = 0; i < frame.GetData()->GetCount(); ++i) (*frame.GetData())[i] *= 1.0 + 1e-3 * std::cos(i * 0.7);
+    absorbance.ComputeFromSingleBeams(&frame, &background, true);
+    Point(absorbance, 990.0) += 1e-3;
+    ASSERT_EQ(RunFrameWith(reusing, frame, background, absorbance), kRunSuccess);
+    ASSERT_EQ(RunFrame(own, frame), kRunSuccess);
+    CAbsorbance taken(*reusing.GetFrameToFrameAbsorbance()), formed(*own.GetFrameToFrameAbsorbance());
+    EXPECT_NEAR(Point(taken, 990.0) - Point(formed, 990.0), 1e-3, 1e-5);
+    EXPECT_NEAR(Point(taken, 1000.0), Point(formed, 1000.0), 1e-5);
+}

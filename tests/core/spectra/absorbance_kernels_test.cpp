@@ -127,3 +127,31 @@ TEST(NegativeLog10Ratios, ClampedAndSpecialRatiosAtEveryLane)
         }
     }
 }
+
+// One ratio over all points, with both loops: a point that differs is found in any lane and in
+// the points left over, a background of 0 counts as 1e-11, and no ratio equals a ratio that is
+// not a number.
+TEST(RatiosAllEqual, FindsAPointThatDiffersWhereverItIs)
+{
+    for (const bool vectorised : {true, false}) {
+        AllowAvx2Loops(vectorised);
+        std::vector<double> b(11), s(11);
+        for (size_t i = 0; i < s.size(); ++i) {
+            b[i] = 0.5 + 0.25 * static_cast<double>(i);
+            s[i] = 2.0 * b[i];
+        }
+        EXPECT_TRUE(RatiosAllEqual(s.data(), b.data(), s.size(), 2.0)) << vectorised;
+        EXPECT_FALSE(RatiosAllEqual(s.data(), b.data(), s.size(), 2.0000000000000004)) << vectorised;
+        for (size_t i = 0; i < s.size(); ++i) {
+            const double kept = s[i];
+            s[i] = std::nextafter(kept, 10.0);
+            EXPECT_FALSE(RatiosAllEqual(s.data(), b.data(), s.size(), 2.0)) << vectorised << " point " << i;
+            s[i] = kept;
+        }
+        b[6] = 0.0;
+        s[6] = 2e-11;
+        EXPECT_TRUE(RatiosAllEqual(s.data(), b.data(), s.size(), 2.0)) << vectorised;
+        EXPECT_FALSE(RatiosAllEqual(s.data(), b.data(), s.size(), std::nan(""))) << vectorised;
+    }
+    AllowAvx2Loops(true);
+}

@@ -241,3 +241,62 @@ TEST(Absorbance, ReadFromFileByPath)
     EXPECT_EQ(box.recorder.BoxTexts(), std::vector<std::string>{"File " + sb + " does not contain Absorbance data."});
     EXPECT_FALSE(CAbsorbance().ReadFromFile(box.Path("missing.dat")));
 }
+
+// The ratios behind a whole absorbance, on the signal's axis: its values with the baseline offset
+// added back, NaN off its axis and where the point is opaque or limited; nothing for other single
+// beams, a partial absorbance, or single beams that have changed since.
+TEST(Absorbance, RatiosBehindTheWholeAbsorbance)
+{
+    CTestSandbox box;
+    auto signal = Beam(3000, 500, 1, [](int i) { return 1.0 + 0.3 * std::sin(0.01 * i) + 1e-3 * std::cos(1.7 * i); });
+    auto background = Beam(3000, 500, 1, [](int i) { return 1.1 + 0.1 * std::cos(0.013 * i); });
+    At(signal, 1000) = 0.0;    // opaque
+    At(signal, 1001) = -0.5;   // opaque
+    At(signal, 1002) = 1e-6;   // limited to 4
+    At(background, 1003) = 0.0;  // taken as 1e-11, as the absorbance takes it
+    // The absorbance covers 700 .. 1999.5 cm-1: signal points 400 .. 2999.
+    CAbsorbance a(700.0, 1999.5, signal);
+    a.ComputeFromSingleBeams(&signal, &background, true);
+    ASSERT_TRUE(a.IsComputed());
+    ASSERT_EQ(a.GetPointCount(), 2600);
+    double offset = 0.0;
+    {
+        CAbsorbance raw(700.0, 1999.5, signal);
+        raw.ComputeFromSingleBeams(&signal, &background, false);
+        offset = (*raw.GetData())[500] - (*a.GetData())[500];
+        ASSERT_GT(std::fabs(offset), 1e-6);  // the offset matters in what follows
+    }
+    std::vector<double> ratios(3000), values(3000);
+    ASSERT_TRUE(a.SignalPointRatios(&signal, &background, 0, 3000, ratios.data(), values.data()));
+    for (uint32_t i = 0; i < 3000; ++i) {
+        const double exact = -std::log10(At(signal, i) / (At(background, i) == 0.0 ? 1e-11 : At(background, i)));
+        if (i < 400 || (i >= 1000 && i <= 1002)) {
+            EXPECT_TRUE(std::isnan(ratios[i])) << i;
+        } else {
+            ASSERT_NEAR(ratios[i], exact, 1e-13) << i;
+        }
+        if (i < 400) {
+            EXPECT_TRUE(std::isnan(values[i])) << i;
+        } else {
+            ASSERT_EQ(values[i], At(background, i)) << i;
+        }
+    }
+
+    std::vector<double> some(10);
+    std::vector<double> someValues(10);
+    const auto other = signal;
+    EXPECT_FALSE(a.SignalPointRatios(&other, &background, 500, 10, some.data(), someValues.data()));
+    for (double v : some) EXPECT_TRUE(std::isnan(v));
+    EXPECT_FALSE(a.SignalPointRatios(&signal, &other, 500, 10, some.data(), someValues.data()));
+    // The same single beam with another frame in it: the absorbance left from the earlier one
+    // does not give its ratios.
+    At(signal, 500) *= 1.01;
+    EXPECT_FALSE(a.SignalPointRatios(&signal, &background, 500, 10, some.data(), someValues.data()));
+    for (double v : some) EXPECT_TRUE(std::isnan(v));
+    At(signal, 500) /= 1.01;
+    a.ComputePointsFromSingleBeams(&signal, &background, true, {{500, 510}});
+    EXPECT_FALSE(a.SignalPointRatios(&signal, &background, 500, 10, some.data(), someValues.data()));
+    a.ComputeFromSingleBeams(&signal, &background, true);
+    a.CorrectBaselineOffset();  // limited twice: the limited points are no longer known
+    EXPECT_FALSE(a.SignalPointRatios(&signal, &background, 500, 10, some.data(), someValues.data()));
+}
