@@ -1,7 +1,7 @@
 #pragma once
 // The chemical setup document as the program's windows see it: a CKavApplicationDocument of
-// type 4 over CChemicalSetupDocument. It answers the views' accessors, runs its commands
-// (32861 processing source parameters, 32884 signal processing information, and the display
+// type 4 over CChemicalSetupDocument. It answers the views' accessors, runs its commands (the
+// data document's ID_SETUP_PROCESSING_SOURCE, 32884 signal processing information, and the display
 // commands 32830 "&Text", 32854 "&Graphic", 32910 "&Adaptive Background Filtering", which bring
 // the window of that name forward or make it in a CChemicalSetupFrame), and asks to save its
 // changes when its last window closes.
@@ -24,7 +24,6 @@ class CKavView;
 class CChemicalSetupApplicationDocument : public QObject, public CKavApplicationDocument {
     Q_OBJECT
 public:
-    static constexpr int kIdProcessingSourceParameters = 32861;
     static constexpr int kIdSignalProcessingInformation = 32884;
     static constexpr int kIdText = 32830;
     static constexpr int kIdGraphic = 32854;
