@@ -78,9 +78,9 @@ CKavFrame* FrameOf(QWidget* view)
 const std::vector<CChemicalSetupApplicationDocument::CDisplay>& CChemicalSetupApplicationDocument::DisplayCommands()
 {
     static const std::vector<CDisplay> commands = {
-        {kIdText, CMoleculeSetupView::kViewName, "CMoleculeSetupView"},
-        {kIdGraphic, CMoleculeGraphicalSetupView::kWindowName, "CMoleculeGraphicalSetupView"},
-        {kIdAdaptiveBackgroundFiltering, CAdaptiveBackgroundFilteringSetupView::kViewName,
+        {ID_WINDOW_CHEMICAL_SETUP, CMoleculeSetupView::kViewName, "CMoleculeSetupView"},
+        {ID_WINDOW_CHEMICAL_REGION_INFO, CMoleculeGraphicalSetupView::kWindowName, "CMoleculeGraphicalSetupView"},
+        {ID_WINDOW_ADAPTIVE_BACKGROUND_FILTERING_SETUP, CAdaptiveBackgroundFilteringSetupView::kViewName,
          "CAdaptiveBackgroundFilteringSetupView"},
     };
     return commands;

@@ -95,8 +95,8 @@ public:
     // document (the active one when none is given); not activating: made hidden and disabled.
     CKavFrame* CreateDocumentView(const QString& windowName, const QString& viewClass, IDataViewDocument* document,
                                   bool activate);
-    // A display command (32788, ...) for the document (the active one when none is given):
-    // its window brought forward, or made. False when the command is not enabled.
+    // A display command (ID_WINDOW_CONCENTRATIONS, ...) for the document (the active one when
+    // none is given): its window brought forward, or made. False when the command is not enabled.
     bool OpenWindow(unsigned commandId, IDataViewDocument* document = nullptr);
     bool IsDisplayCommandEnabled(unsigned commandId, const IDataViewDocument* document = nullptr) const;
     // Closes the document's first frame of the window name.
