@@ -101,8 +101,8 @@ public:
     bool IsDisplayCommandEnabled(unsigned commandId, const IDataViewDocument* document = nullptr) const;
     // Closes the document's first frame of the window name.
     void CloseWindow(const QString& windowName, IDataViewDocument* document = nullptr);
-    // The arrangement commands 32779, 32796, 32893 in the client rectangle (the area's when
-    // not given).
+    // The arrangement commands ID_WINDOW_ARRANGE_DOCUMENT, ID_WINDOW_ORIGINAL_DOCUMENT and
+    // ID_WINDOW_ARRANGE_ALL in the client rectangle (the area's when not given).
     void ArrangeDocumentWindows(IDataViewDocument* document = nullptr, QRect client = {});
     void ArrangeOriginalDocumentWindows(IDataViewDocument* document = nullptr, QRect client = {});
     void ArrangeAllDocumentWindows(QRect client = {});
