@@ -181,8 +181,8 @@ bool CEmissionRateResults::Encode(std::vector<uint8_t>& bytes) const
             return false;
         }
         if (chemical->GetReceptorCount() < m) {
-            ShowMessage(
-                StringPrintf("Internal error, receptor output not found for receptor %d", chemical->GetReceptorCount()));
+            ShowMessage(StringPrintf("Internal error, receptor output not found for receptor %d",
+                                     chemical->GetReceptorCount()));
             return false;
         }
     }

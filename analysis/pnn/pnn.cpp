@@ -212,7 +212,8 @@ bool CPNN::Train(const float* samples, int count)
         throw;
     }
     if (!samples || !ExtractFeatures(samples, count, vector.data())) {
-        ShowMessage(StringPrintf("The training interferogram holds no signal in the processing region %.2f - %.2f cm-1.",
+        ShowMessage(StringPrintf("The training interferogram holds no signal in the processing region %.2f - %.2f "
+                                 "cm-1.",
                                  m_header.regionStart, m_header.regionEnd));
         return false;
     }
@@ -332,7 +333,8 @@ float CPNN::Process(const float* samples, int count)
     if (!samples || count < static_cast<int>(m_header.samplingEnd)) {
         ShowMessage("PNN Processing Problem. The interferogram does not have enough points" +
                     StringPrintf("(%u)", static_cast<unsigned>(std::max(count, 0))) + ". A minimum " +
-                    StringPrintf("(%u)", static_cast<unsigned>(m_header.samplingEnd)) + "points is required for weight file " + m_weightsPath);
+                    StringPrintf("(%u)", static_cast<unsigned>(m_header.samplingEnd))
+                    + "points is required for weight file " + m_weightsPath);
         return -1.0f;
     }
     // A band without signal matches nothing.

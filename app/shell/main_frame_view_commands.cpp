@@ -242,7 +242,8 @@ void CMainFrame::CreateViewCommands(QMenuBar* bar, QMenu* file, QMenu* view, QMe
     m_setupDocumentMenu = new QMenu(tr("&Setup"), this);
     bar->insertMenu(afterView, m_setupDocumentMenu);
     AddViewCommand(m_setupDocumentMenu, ID_SETUP_PROCESSING_SOURCE, tr("&Processing Source Parameters..."), kSetup);
-    AddViewCommand(m_setupDocumentMenu, CChemicalSetupApplicationDocument::kIdSignalProcessingInformation, tr("&Signal Processing Information..."), kSetup);
+    AddViewCommand(m_setupDocumentMenu, CChemicalSetupApplicationDocument::kIdSignalProcessingInformation,
+                   tr("&Signal Processing Information..."), kSetup);
     menuLoop(m_setupDocumentMenu);
 
     // File: the graphic export of the active view, Print and Print Setup.

@@ -201,7 +201,8 @@ void AimAtSearchPoint(const CFtirPeakAmplitudeSearchData& search, CInterferogram
 
 bool SkipUnreachableSearchPoint(CFtirPeakAmplitudeSearchData& search, CInterferogram& interferogram)
 {
-    WriteStatusLog(StringPrintf("FTIR peak amplitude search: azimuth = %7.3f, elevation = %7.3f, not reached; point skipped",
+    WriteStatusLog(StringPrintf("FTIR peak amplitude search: azimuth = %7.3f, elevation = %7.3f, not reached; point "
+                                "skipped",
                                 static_cast<double>(search.GetCurrentAzimuth()),
                                 static_cast<double>(search.GetCurrentElevation())));
     if (!search.NextPosition())

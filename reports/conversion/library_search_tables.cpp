@@ -195,8 +195,9 @@ LibrarySearchSectionResult WriteLibrarySearchRegionSection(CLibrarySearchTableCo
                 Quoted(name + StringPrintf(" region %d (%s)", c.region + 1, row < 0 ? "?" : (c.role == 1 ? "C" : "I")))
                 + ",,";
             const CClsRegionAlgorithmParameters* region = cls ? cls->GetRegionParameters(c.region) : nullptr;
-            rangesLine +=
-                Quoted(StringPrintf("%.6g - %.6g cm-1", region ? region->start : 0.0, region ? region->end : 0.0)) + ",,";
+            rangesLine += Quoted(StringPrintf("%.6g - %.6g cm-1", region ? region->start : 0.0,
+                                              region ? region->end : 0.0))
+                          + ",,";
             columns.push_back({c, name, row});
         }
         out += "\"Frame\",\"Time\",\"Spectral Library Search Region Results\"";

@@ -39,9 +39,9 @@ int AddFrameToConcentrationHistory(int frameNumber, const CResults* results, CCo
         const std::string& name = result.GetName();
         if (history->HasFrames() && history->HasChemicals() && frameNumber != history->GetFirstFrame() &&
             !history->LookupChemical(name)) {
-            ShowMessage(StringPrintf("Encountered results for chemical %s for the first time in frame %d. Since results "
-                                     "for all processed chemicals must appear in all frames, the results file is "
-                                     "invalid for frame %d and all subsequent frames.",
+            ShowMessage(StringPrintf("Encountered results for chemical %s for the first time in frame %d. Since "
+                                     "results for all processed chemicals must appear in all frames, the results "
+                                     "file is invalid for frame %d and all subsequent frames.",
                                      name.c_str(), frameNumber, frameNumber));
             return 0;
         }

@@ -135,7 +135,8 @@ void CSpectralLibrarySearchViewOptionsDialog::accept()
 CSpectralLibrarySearchOptions::CSpectralLibrarySearchOptions()
 {
     double value = kDefaultMagnitude;
-    if (ParseMagnitude(GetProfileString(kSection, kMagnitudeKey, StringPrintf("%f", kDefaultMagnitude)), value)) m_currentMagnitude = value;
+    if (ParseMagnitude(GetProfileString(kSection, kMagnitudeKey, StringPrintf("%f", kDefaultMagnitude)), value))
+        m_currentMagnitude = value;
 }
 
 CSpectralLibrarySearchOptions::~CSpectralLibrarySearchOptions()
