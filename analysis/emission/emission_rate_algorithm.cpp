@@ -3,12 +3,12 @@
 #include "analysis/emission/emission_rate_results.h"
 #include "core/results/results.h"
 #include "core/spectra/spectrum.h"
+#include "core/util/string_printf.h"
 #include "platform/status_reporting.h"
 #include "platform/user_interaction.h"
 #include "processing/framework/spi_text.h"
 
 #include <cmath>
-#include <cstdio>
 #include <vector>
 
 struct CEmissionRateAlgorithm::CPlume {
@@ -107,10 +107,9 @@ bool CEmissionRateAlgorithm::ComputePlume(CSpectrum& source, CPlume& plume)
     const float mph = static_cast<float>(scan.GetWindSpeedRaw() * (1.0 / 512.0));
     plume.windSpeed = mph * kMetresPerSecondPerMph;
     if (plume.windSpeed < kMinimumWindSpeed) {
-        char text[160];
-        std::snprintf(text, sizeof text, "Wind speed (%f) is below acceptable minimum (%f)", plume.windSpeed,
-                      static_cast<double>(kMinimumWindSpeed));
-        ShowStatusMessage(text, true);
+        ShowStatusMessage(StringPrintf("Wind speed (%f) is below acceptable minimum (%f)", plume.windSpeed,
+                                       static_cast<double>(kMinimumWindSpeed)),
+                          true);
         return false;
     }
     const double sigmaTheta = scan.GetWindDirectionStdDevRaw() * (1.0 / 128.0);
@@ -202,9 +201,7 @@ int CEmissionRateAlgorithm::RunResultsProcessing(CSpectrum* source, CFloatArray*
             return kRunDataError;
         }
         if (!(ct > 0.0)) {
-            char text[120];
-            std::snprintf(text, sizeof text, "Tracer concentration (%g) is below zero.", ct);
-            ShowStatusMessage(text, true);
+            ShowStatusMessage(StringPrintf("Tracer concentration (%g) is below zero.", ct), true);
             return kRunDataError;
         }
         if (rate == 0.0) {

@@ -5,10 +5,9 @@
 #include "core/util/byte_order.h"
 #include "core/util/kav_file.h"
 #include "core/util/registration_at_start.h"
+#include "core/util/string_printf.h"
 #include "platform/status_reporting.h"
 #include "platform/user_interaction.h"
-
-#include <cstdio>
 
 using byte_order::GetLE;
 using byte_order::GetText;
@@ -91,12 +90,10 @@ bool CEmissionRateResultsFileHeader::Read(CKavFile& file)
         const int n = GetLE<int16_t>(head);
         const int m = GetLE<int16_t>(head + 2);
         if (n < 1 || m < 0) {
-            char text[200];
-            std::snprintf(text, sizeof text,
-                          "Error reading the emission rate results file header, it holds %d chemicals and %d "
-                          "receptors.",
-                          n, m);
-            ShowStatusMessage(text, true);
+            ShowStatusMessage(StringPrintf("Error reading the emission rate results file header, it holds %d "
+                                           "chemicals and %d receptors.",
+                                           n, m),
+                              true);
             return false;
         }
         CChemicalsSelectedForEmission chemicals = parameters.chemicals;
@@ -184,10 +181,8 @@ bool CEmissionRateResults::Encode(std::vector<uint8_t>& bytes) const
             return false;
         }
         if (chemical->GetReceptorCount() < m) {
-            char text[120];
-            std::snprintf(text, sizeof text, "Internal error, receptor output not found for receptor %d",
-                          chemical->GetReceptorCount());
-            ShowMessage(text);
+            ShowMessage(StringPrintf("Internal error, receptor output not found for receptor %d",
+                                     chemical->GetReceptorCount()));
             return false;
         }
     }
@@ -233,12 +228,10 @@ bool CEmissionRateResults::Decode(const uint8_t* bytes, std::size_t size)
     const int storedN = GetLE<int16_t>(bytes);
     const int storedM = GetLE<int16_t>(bytes + 2);
     if (storedN != n || storedM != m) {
-        char text[240];
-        std::snprintf(text, sizeof text,
-                      "Error reading emission rate results, the record holds %d chemicals and %d receptors where the "
-                      "results file header holds %d and %d.",
-                      storedN, storedM, n, m);
-        ShowStatusMessage(text, true);
+        ShowStatusMessage(StringPrintf("Error reading emission rate results, the record holds %d chemicals and %d "
+                                       "receptors where the results file header holds %d and %d.",
+                                       storedN, storedM, n, m),
+                          true);
         return false;
     }
     if (size < static_cast<size_t>(GetRecordSize(n, m))) return false;

@@ -2,6 +2,7 @@
 
 #include "core/util/array_file_io.h"
 #include "core/util/frequency_range.h"
+#include "core/util/string_printf.h"
 #include "platform/status_reporting.h"
 #include "platform/user_interaction.h"
 #include "processing/cls/cls_algorithm.h"
@@ -90,9 +91,7 @@ void CSpectralLibrarySearchAlgorithmParameters::SetClsParameters(int index, cons
 std::string CSpectralLibrarySearchAlgorithmParameters::GetGroupName(int index)
 {
     if (index >= 0 && index < kChemicalGroupCount) return kGroupNames[index];
-    char text[64];
-    std::snprintf(text, sizeof text, "Unrecognized chemical group (%d)", index);
-    return text;
+    return StringPrintf("Unrecognized chemical group (%d)", index);
 }
 
 bool CSpectralLibrarySearchAlgorithmParameters::FindGroup(const std::string& name, int& index)
@@ -204,12 +203,9 @@ bool CSpectralLibrarySearchAlgorithmParameters::BuildChemicalSets(const CFrequen
         if (!someTextParsed || !range) {
             ShowMessage("No spectral library search algorithm parameters were set up.");
         } else {
-            char text[256];
-            std::snprintf(text, sizeof text,
-                          "None of the chemicals to be processed for concentration can be processed due to the "
-                          "frequency range of the absorbance (%.2f - %.2f).",
-                          range->GetStart(), range->GetEnd());
-            ShowMessage(text);
+            ShowMessage(StringPrintf("None of the chemicals to be processed for concentration can be processed due to "
+                                     "the frequency range of the absorbance (%.2f - %.2f).",
+                                     range->GetStart(), range->GetEnd()));
         }
     }
     return !m_sets.empty() && !m_setParameters.empty() && everyTextParsed;

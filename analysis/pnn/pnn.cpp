@@ -5,6 +5,7 @@
 #include "core/fft/convolution.h"
 #include "core/fft/fft_constants.h"
 #include "core/fft/fft_float.h"
+#include "core/util/string_printf.h"
 #include "platform/atomic_file.h"
 #include "platform/status_reporting.h"
 #include "platform/user_interaction.h"
@@ -12,7 +13,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <new>
@@ -20,13 +20,6 @@
 namespace {
 // The kernel's width as the engine has always used it: the float nearest 1.62, as a double.
 constexpr double kKernelDivisor = static_cast<double>(1.62f);
-
-std::string Unsigned(const char* format, unsigned value)
-{
-    char text[256];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
 
 // The part of a FIR path the header can keep: the whole path, or its file name.
 bool FirPathForHeader(const std::string& path, std::string& stored)
@@ -85,7 +78,7 @@ CPNN::CPNN(const std::string& weightsPath, const std::string& firPath, float reg
         return;
     }
     if (pointCount < 1 || pointCount > kMaxPointCount) {
-        ShowMessage(Unsigned("The training interferograms hold %u points; the PNN takes 1 to 32768 points.",
+        ShowMessage(StringPrintf("The training interferograms hold %u points; the PNN takes 1 to 32768 points.",
                              static_cast<unsigned>(std::max(pointCount, 0))));
         return;
     }
@@ -99,12 +92,9 @@ CPNN::CPNN(const std::string& weightsPath, const std::string& firPath, float reg
     const int endBin = PnnRegionBin(regionEnd, n);
     if (!std::isfinite(regionStart) || !std::isfinite(regionEnd) || startBin < 0 || endBin < startBin ||
         endBin >= n / 2) {
-        char text[256];
-        std::snprintf(text, sizeof text,
-                      "The processing region %.2f - %.2f cm-1 does not lie within the spectrum of %d-point "
-                      "interferograms.",
-                      regionStart, regionEnd, pointCount);
-        ShowMessage(text);
+        ShowMessage(StringPrintf("The processing region %.2f - %.2f cm-1 does not lie within the spectrum of %d-point "
+                                 "interferograms.",
+                                 regionStart, regionEnd, pointCount));
         return;
     }
     m_header.tapCount = static_cast<uint16_t>(m_coefficients.size());
@@ -222,11 +212,9 @@ bool CPNN::Train(const float* samples, int count)
         throw;
     }
     if (!samples || !ExtractFeatures(samples, count, vector.data())) {
-        char text[256];
-        std::snprintf(text, sizeof text,
-                      "The training interferogram holds no signal in the processing region %.2f - %.2f cm-1.",
-                      m_header.regionStart, m_header.regionEnd);
-        ShowMessage(text);
+        ShowMessage(StringPrintf("The training interferogram holds no signal in the processing region %.2f - %.2f "
+                                 "cm-1.",
+                                 m_header.regionStart, m_header.regionEnd));
         return false;
     }
     m_vectors.push_back(std::move(vector));
@@ -344,8 +332,9 @@ float CPNN::Process(const float* samples, int count)
     }
     if (!samples || count < static_cast<int>(m_header.samplingEnd)) {
         ShowMessage("PNN Processing Problem. The interferogram does not have enough points" +
-                    Unsigned("(%u)", static_cast<unsigned>(std::max(count, 0))) + ". A minimum " +
-                    Unsigned("(%u)", m_header.samplingEnd) + "points is required for weight file " + m_weightsPath);
+                    StringPrintf("(%u)", static_cast<unsigned>(std::max(count, 0))) + ". A minimum " +
+                    StringPrintf("(%u)", static_cast<unsigned>(m_header.samplingEnd))
+                    + "points is required for weight file " + m_weightsPath);
         return -1.0f;
     }
     // A band without signal matches nothing.

@@ -4,22 +4,15 @@
 #include "core/spectra/spc_file.h"
 #include "core/util/double_vector.h"
 #include "core/util/file.h"
+#include "core/util/string_printf.h"
 #include "platform/status_reporting.h"
 #include "platform/user_interaction.h"
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <new>
 
 namespace {
-std::string Unsigned(const char* format, unsigned value)
-{
-    char text[256];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
-
 bool HasExtension(const std::string& path, const char* extension)
 {
     const std::size_t dot = path.find_last_of('.');
@@ -32,9 +25,9 @@ bool HasExtension(const std::string& path, const char* extension)
 
 std::string DifferentCountText(const std::string& path, unsigned count, unsigned expected)
 {
-    return "Invalid Selection! The file " + path + Unsigned("(%u)", count) +
+    return "Invalid Selection! The file " + path + StringPrintf("(%u)", count) +
            " has a different number of interferogram points than the previous selections" +
-           Unsigned("(%u)", expected);
+           StringPrintf("(%u)", expected);
 }
 
 // Opens an SPC file for shared reading and reads its header; false after the reader's message
@@ -87,7 +80,7 @@ bool TrainPnn(const CPnnTrainingValues& values)
     }
     if (values.trainingPointCount < values.samplingEnd) {
         ShowMessage("Lower the ending sample index of the sampling filter. The files selected only have" +
-                    Unsigned(" %u ", static_cast<unsigned>(std::max(values.trainingPointCount, 0))) + "samples");
+                    StringPrintf(" %u ", static_cast<unsigned>(std::max(values.trainingPointCount, 0))) + "samples");
         return false;
     }
     if (values.samplingEnd < values.samplingStart) {
@@ -100,7 +93,7 @@ bool TrainPnn(const CPnnTrainingValues& values)
     }
     // What the engine cannot hold or name is refused before anything is read.
     if (static_cast<int>(values.trainingFiles.size()) > CPNN::kMaxTrainingSets) {
-        ShowMessage(Unsigned("%u training files are selected; a PNN weight file holds at most 20.",
+        ShowMessage(StringPrintf("%u training files are selected; a PNN weight file holds at most 20.",
                              static_cast<unsigned>(values.trainingFiles.size())));
         return false;
     }

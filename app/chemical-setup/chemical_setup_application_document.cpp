@@ -78,9 +78,9 @@ CKavFrame* FrameOf(QWidget* view)
 const std::vector<CChemicalSetupApplicationDocument::CDisplay>& CChemicalSetupApplicationDocument::DisplayCommands()
 {
     static const std::vector<CDisplay> commands = {
-        {kIdText, CMoleculeSetupView::kViewName, "CMoleculeSetupView"},
-        {kIdGraphic, CMoleculeGraphicalSetupView::kWindowName, "CMoleculeGraphicalSetupView"},
-        {kIdAdaptiveBackgroundFiltering, CAdaptiveBackgroundFilteringSetupView::kViewName,
+        {ID_WINDOW_CHEMICAL_SETUP, CMoleculeSetupView::kViewName, "CMoleculeSetupView"},
+        {ID_WINDOW_CHEMICAL_REGION_INFO, CMoleculeGraphicalSetupView::kWindowName, "CMoleculeGraphicalSetupView"},
+        {ID_WINDOW_ADAPTIVE_BACKGROUND_FILTERING_SETUP, CAdaptiveBackgroundFilteringSetupView::kViewName,
          "CAdaptiveBackgroundFilteringSetupView"},
     };
     return commands;
@@ -148,7 +148,7 @@ const CSpectralLibrarySearchAlgorithmParameters* CChemicalSetupApplicationDocume
 
 bool CChemicalSetupApplicationDocument::HandlesCommand(int id) const
 {
-    if (id == kIdProcessingSourceParameters || id == kIdSignalProcessingInformation) return true;
+    if (id == ID_SETUP_PROCESSING_SOURCE || id == kIdSignalProcessingInformation) return true;
     for (const CDisplay& display : DisplayCommands())
         if (display.id == id) return true;
     return false;
@@ -159,7 +159,7 @@ bool CChemicalSetupApplicationDocument::IsCommandEnabled(int id) const { return 
 bool CChemicalSetupApplicationDocument::OnCommand(int id)
 {
     switch (id) {
-    case kIdProcessingSourceParameters:
+    case ID_SETUP_PROCESSING_SOURCE:
         // The processing source is not part of the file: the document stays unmodified.
         if (m_setup.GetProcessingSource() && SourceEditor()(m_setup.GetProcessingSource()->GetSourceParameters()))
             UpdateAllViews(nullptr, EUpdateHint::kSetup);

@@ -1,12 +1,14 @@
 #pragma once
 // The chemical setup document as the program's windows see it: a CKavApplicationDocument of
-// type 4 over CChemicalSetupDocument. It answers the views' accessors, runs its commands
-// (32861 processing source parameters, 32884 signal processing information, and the display
-// commands 32830 "&Text", 32854 "&Graphic", 32910 "&Adaptive Background Filtering", which bring
-// the window of that name forward or make it in a CChemicalSetupFrame), and asks to save its
-// changes when its last window closes.
+// type 4 over CChemicalSetupDocument. It answers the views' accessors, runs its commands (the
+// data document's ID_SETUP_PROCESSING_SOURCE, 32884 signal processing information, and the
+// display commands of its windows, ID_WINDOW_CHEMICAL_SETUP "&Text", ID_WINDOW_CHEMICAL_REGION_INFO
+// "&Graphic" and ID_WINDOW_ADAPTIVE_BACKGROUND_FILTERING_SETUP "&Adaptive Background Filtering",
+// which bring the window of that name forward or make it in a CChemicalSetupFrame), and asks to
+// save its changes when its last window closes.
 
 #include "view-document/kav_application_document.h"
+#include "view-document/window_command_ids.h"
 #include "app/windows/chemical_setup_documents.h"
 #include "processing/chemical-setup-document/chemical_setup_document.h"
 
@@ -24,11 +26,7 @@ class CKavView;
 class CChemicalSetupApplicationDocument : public QObject, public CKavApplicationDocument {
     Q_OBJECT
 public:
-    static constexpr int kIdProcessingSourceParameters = 32861;
     static constexpr int kIdSignalProcessingInformation = 32884;
-    static constexpr int kIdText = 32830;
-    static constexpr int kIdGraphic = 32854;
-    static constexpr int kIdAdaptiveBackgroundFiltering = 32910;
     static constexpr int kMenuResource = 130;
 
     // The display commands: window name and view class.

@@ -3,11 +3,13 @@
 // commands name commands by these numbers; each QAction keeps its id as its data. The data
 // document's commands (run, save, close, arrange all, run complete) are its own ids
 // (app/document/kav_doc.h), the macro language's in app/macro/macro_command_ids.h, Copy the
-// view's (plotting/frame/kav_view.h): each id is defined once.
+// view's (plotting/frame/kav_view.h), the views' own in plotting/frame/view_command_ids.h, the
+// windows' in view-document/window_command_ids.h: each id is defined once.
 
 #include "app/document/kav_doc.h"
 #include "app/macro/macro_command_ids.h"
 #include "plotting/frame/kav_view.h"
+#include "view-document/window_command_ids.h"
 
 enum CommandId : unsigned {
     ID_FILE_NEW = 57600,
@@ -39,9 +41,7 @@ enum CommandId : unsigned {
     ID_TOOLS_ALIGNMENT = 32877,
     ID_OPTIONS_DISPLAY_COLLECTING_VIEWS = 32892,
     ID_OPTIONS_PROMPT_MISSING_FILES = 32903,
-    ID_WINDOW_POSITIONER = 32913,
     ID_TOOLS_AVERAGES = 32914,
-    ID_WINDOW_LN2 = 32915,
     ID_OPTIONS_DEVICE_CONFIGURATION = 32916,
     ID_TOOLS_IDA_TO_SPC = 32920,
     ID_OPTIONS_REMOTE_VIEWING = 32922,

@@ -47,66 +47,66 @@ struct CViewMenuItem {
 
 // The View popup of both document menus, before its separator, Toolbar and Status Bar.
 const CViewMenuItem kViewItems[] = {
-    {"Concentration &Units", 32814, "PPM * ME&TERS", kBoth},
-    {"Concentration &Units", 32815, "PPB * M&ETERS", kBoth},
-    {"Concentration &Units", 32826, "PP&M", kBoth},
-    {"Concentration &Units", 32827, "PP&B", kBoth},
-    {"Concentration &Units", 32828, "\u00b5&Gram/Meter\u00b3", kBoth},
-    {"Concentration &Units", 32829, "&mGram/Meter\u00b3", kBoth},
-    {"&Weather Units", 32906, "&English", kData},
-    {"&Weather Units", 32909, "&Metric", kData},
-    {"St&yle", 32985, "&Standard", kBoth},
-    {"St&yle", 32986, "&TO-16", kBoth},
-    {nullptr, 32912, "Display &Low Confidence Data", kData},
-    {nullptr, 32904, "Show Below Detection Limit as &Zero", kData},
-    {nullptr, 32923, "Use &Global View Options", kBoth},
-    {nullptr, 32867, "&Font...", kBoth},
+    {"Concentration &Units", ID_UNITS_PPM_METERS, "PPM * ME&TERS", kBoth},
+    {"Concentration &Units", ID_UNITS_PPB_METERS, "PPB * M&ETERS", kBoth},
+    {"Concentration &Units", ID_UNITS_PPM, "PP&M", kBoth},
+    {"Concentration &Units", ID_UNITS_PPB, "PP&B", kBoth},
+    {"Concentration &Units", ID_UNITS_MICROGRAMS_PER_CUBIC_METER, "\u00b5&Gram/Meter\u00b3", kBoth},
+    {"Concentration &Units", ID_UNITS_MILLIGRAMS_PER_CUBIC_METER, "&mGram/Meter\u00b3", kBoth},
+    {"&Weather Units", ID_WEATHER_ENGLISH, "&English", kData},
+    {"&Weather Units", ID_WEATHER_METRIC, "&Metric", kData},
+    {"St&yle", ID_STYLE_STANDARD, "&Standard", kBoth},
+    {"St&yle", ID_STYLE_TO16, "&TO-16", kBoth},
+    {nullptr, ID_LOW_CONFIDENCE, "Display &Low Confidence Data", kData},
+    {nullptr, ID_SHOW_BDL_AS_ZERO, "Show Below Detection Limit as &Zero", kData},
+    {nullptr, ID_USE_GLOBAL_VIEW_OPTIONS, "Use &Global View Options", kBoth},
+    {nullptr, ID_FONT, "&Font...", kBoth},
     {nullptr, 0, nullptr, kData},
-    {"S&ort", 32934, "&Alphabetical", kData},
-    {"S&ort", 32935, "&Default Order", kData},
-    {"S&ort", 32817, "&Selected Chemicals...", kData},
-    {"S&ort", 32808, "By &Concentration", kData},
-    {"S&ort", 32809, "By Alarm C&lass", kData},
-    {"S&ort", 32777, "By &Percent of Trigger", kData},
-    {"S&ort", 32981, "By Concentration and &GOF", kData},
-    {"&Chart", 32804, "&2-D Bars", kData},
-    {"&Chart", 32805, "&3-D Bars", kData},
-    {"&Chart", 32801, "&Error Range", kData},
-    {"&Chart", 32862, "&Percent of Trigger", kData},
-    {"&Chart", 32812, "&Numeric Display", kData},
-    {nullptr, 32947, "&Previous Chemical", kData},
-    {nullptr, 32948, "&Next Chemical", kData},
-    {nullptr, 32954, "Previous Selected C&hemical", kData},
-    {nullptr, 32955, "Next Selected Ch&emical", kData},
-    {"&Rose Scale", 2141, "On Maximum &Concentration", kData},
-    {"&Rose Scale", 2142, "On Maximum Concentration or &MDL", kData},
+    {"S&ort", ID_SORT_ALPHABETICAL, "&Alphabetical", kData},
+    {"S&ort", ID_SORT_DEFAULT_ORDER, "&Default Order", kData},
+    {"S&ort", ID_SORT_SELECTED_CHEMICALS, "&Selected Chemicals...", kData},
+    {"S&ort", ID_SORT_BY_CONCENTRATION, "By &Concentration", kData},
+    {"S&ort", ID_SORT_BY_ALARM_CLASS, "By Alarm C&lass", kData},
+    {"S&ort", ID_SORT_BY_PERCENT_OF_TRIGGER, "By &Percent of Trigger", kData},
+    {"S&ort", ID_SORT_BY_CONCENTRATION_AND_GOF, "By Concentration and &GOF", kData},
+    {"&Chart", ID_CHART_2D_BARS, "&2-D Bars", kData},
+    {"&Chart", ID_CHART_3D_BARS, "&3-D Bars", kData},
+    {"&Chart", ID_CHART_ERROR_RANGE, "&Error Range", kData},
+    {"&Chart", ID_CHART_PERCENT_OF_TRIGGER, "&Percent of Trigger", kData},
+    {"&Chart", ID_CHART_NUMERIC_DISPLAY, "&Numeric Display", kData},
+    {nullptr, ID_PREVIOUS_CHEMICAL, "&Previous Chemical", kData},
+    {nullptr, ID_NEXT_CHEMICAL, "&Next Chemical", kData},
+    {nullptr, ID_PREVIOUS_SELECTED_CHEMICAL, "Previous Selected C&hemical", kData},
+    {nullptr, ID_NEXT_SELECTED_CHEMICAL, "Next Selected Ch&emical", kData},
+    {"&Rose Scale", ID_ROSE_SCALE_ON_CONCENTRATION, "On Maximum &Concentration", kData},
+    {"&Rose Scale", ID_ROSE_SCALE_ON_CONCENTRATION_OR_MDL, "On Maximum Concentration or &MDL", kData},
     {nullptr, 0, nullptr, kBoth},
-    {nullptr, 32818, "&Detailed Results", kData},
-    {nullptr, 32831, "Detailed &Chemical Setup", kSetup},
-    {nullptr, 32830, "&Text", kSetup},
-    {nullptr, 32854, "&Graphic", kSetup},
-    {nullptr, 32910, "&Adaptive Background Filtering", kSetup},
+    {nullptr, ID_DETAILED_RESULTS, "&Detailed Results", kData},
+    {nullptr, ID_DETAILED_CHEMICAL_SETUP, "Detailed &Chemical Setup", kSetup},
+    {nullptr, ID_WINDOW_CHEMICAL_SETUP, "&Text", kSetup},
+    {nullptr, ID_WINDOW_CHEMICAL_REGION_INFO, "&Graphic", kSetup},
+    {nullptr, ID_WINDOW_ADAPTIVE_BACKGROUND_FILTERING_SETUP, "&Adaptive Background Filtering", kSetup},
     {nullptr, 0, nullptr, kData},
-    {nullptr, 32959, "Scale &Vertically on Frame Change", kData},
-    {nullptr, 32936, "Mem&o", kData},
-    {nullptr, 32840, "&RMS", kData},
-    {nullptr, 32839, "&Zoom...", kData},
+    {nullptr, ID_AUTO_SCALE_ON_FRAME_CHANGE, "Scale &Vertically on Frame Change", kData},
+    {nullptr, ID_TOGGLE_MEMO_MENU, "Mem&o", kData},
+    {nullptr, ID_RMS, "&RMS", kData},
+    {nullptr, ID_ZOOM_TO_COORDINATES, "&Zoom...", kData},
 };
 
 // The plots' keys (the frame's accelerator table); Alt+Z is the Zoom item's.
 const std::pair<QKeyCombination, unsigned> kAccelerators[] = {
-    {QKeyCombination(Qt::Key_Delete), 32927},
-    {QKeyCombination(Qt::Key_Insert), 32928},
-    {QKeyCombination(Qt::Key_F6), 57680},
-    {QKeyCombination(Qt::SHIFT, Qt::Key_F6), 57681},
-    {QKeyCombination(Qt::Key_PageDown), 32824},
-    {QKeyCombination(Qt::Key_PageUp), 32825},
-    {QKeyCombination(Qt::CTRL, Qt::Key_PageDown), 59394},
-    {QKeyCombination(Qt::CTRL, Qt::Key_PageUp), 59395},
-    {QKeyCombination(Qt::CTRL, Qt::Key_Left), 32837},
-    {QKeyCombination(Qt::CTRL, Qt::Key_Right), 32838},
-    {QKeyCombination(Qt::CTRL, Qt::Key_Up), 32835},
-    {QKeyCombination(Qt::CTRL, Qt::Key_Down), 32836},
+    {QKeyCombination(Qt::Key_Delete), ID_HIDE_CURSOR},
+    {QKeyCombination(Qt::Key_Insert), ID_TOGGLE_MEMO},
+    {QKeyCombination(Qt::Key_F6), ID_SCROLL_RIGHT},
+    {QKeyCombination(Qt::SHIFT, Qt::Key_F6), ID_SCROLL_LEFT},
+    {QKeyCombination(Qt::Key_PageDown), ID_SCROLL_DOWN},
+    {QKeyCombination(Qt::Key_PageUp), ID_SCROLL_UP},
+    {QKeyCombination(Qt::CTRL, Qt::Key_PageDown), ID_PAGE_LEFT},
+    {QKeyCombination(Qt::CTRL, Qt::Key_PageUp), ID_PAGE_RIGHT},
+    {QKeyCombination(Qt::CTRL, Qt::Key_Left), ID_EXPAND_HORIZONTALLY},
+    {QKeyCombination(Qt::CTRL, Qt::Key_Right), ID_CONTRACT_HORIZONTALLY},
+    {QKeyCombination(Qt::CTRL, Qt::Key_Up), ID_EXPAND_VERTICALLY},
+    {QKeyCombination(Qt::CTRL, Qt::Key_Down), ID_CONTRACT_VERTICALLY},
 };
 
 // The keys the menus show. Step and Backstep showed arrows that are no keys: F8 and Shift+F8
@@ -117,7 +117,7 @@ const std::pair<unsigned, QKeyCombination> kMenuKeys[] = {
     {ID_DOC_FILE_SAVE, QKeyCombination(Qt::CTRL, Qt::Key_S)},
     {ID_FILE_PRINT, QKeyCombination(Qt::CTRL, Qt::Key_P)},
     {CKavView::kIdEditCopy, QKeyCombination(Qt::CTRL, Qt::Key_C)},
-    {32839, QKeyCombination(Qt::ALT, Qt::Key_Z)},
+    {ID_ZOOM_TO_COORDINATES, QKeyCombination(Qt::ALT, Qt::Key_Z)},
     {ID_DOC_RUN_STEP, QKeyCombination(Qt::Key_F8)},
     {ID_DOC_RUN_BACKSTEP, QKeyCombination(Qt::SHIFT, Qt::Key_F8)},
     {ID_WINDOW_CLOSE_ACTIVE, QKeyCombination(Qt::CTRL, Qt::Key_F4)},
@@ -235,14 +235,15 @@ void CMainFrame::CreateViewCommands(QMenuBar* bar, QMenu* file, QMenu* view, QMe
         if (barActions[i] == view->menuAction()) afterView = barActions[i + 1];
     m_spectrumMenu = new QMenu(tr("S&pectrum"), this);
     bar->insertMenu(afterView, m_spectrumMenu);
-    AddViewCommand(m_spectrumMenu, 32896, tr("&Truncate..."), kData)->setStatusTip(tr("Truncate the spectrum"));
+    AddViewCommand(m_spectrumMenu, ID_TRUNCATE, tr("&Truncate..."), kData)->setStatusTip(tr("Truncate the spectrum"));
     menuLoop(m_spectrumMenu);
 
     // The chemical setup's own Setup popup: its commands go to the document.
     m_setupDocumentMenu = new QMenu(tr("&Setup"), this);
     bar->insertMenu(afterView, m_setupDocumentMenu);
-    AddViewCommand(m_setupDocumentMenu, 32861, tr("&Processing Source Parameters..."), kSetup);
-    AddViewCommand(m_setupDocumentMenu, 32884, tr("&Signal Processing Information..."), kSetup);
+    AddViewCommand(m_setupDocumentMenu, ID_SETUP_PROCESSING_SOURCE, tr("&Processing Source Parameters..."), kSetup);
+    AddViewCommand(m_setupDocumentMenu, CChemicalSetupApplicationDocument::kIdSignalProcessingInformation,
+                   tr("&Signal Processing Information..."), kSetup);
     menuLoop(m_setupDocumentMenu);
 
     // File: the graphic export of the active view, Print and Print Setup.

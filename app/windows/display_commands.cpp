@@ -1,43 +1,45 @@
 #include "app/windows/display_commands.h"
 
+#include "app/document/kav_doc.h"
 #include "view-document/data_view_document.h"
 #include "core/interferogram/interferogram.h"
 #include "core/spectra/spectrum.h"
+#include "view-document/window_command_ids.h"
 
 const std::vector<CDisplayCommand>& DisplayCommandTable()
 {
     using R = EDisplayRule;
     static const std::vector<CDisplayCommand> table{
-        {32797, "Status", "CStatusView", R::AnyKind, -1},
-        {32841, "Background Status", "CStatusBackView", R::Processing, -1},
-        {32788, "Concentrations", "CConcentrationsView", R::Processing, -1},
-        {32816, "Concentrations Text", "CTextResultsView", R::Processing, -1},
-        {32850, "Concentration Averages", "CConcHistoryView", R::Processing, -1},
-        {32894, "Concentration Rose", "CConcentrationPollutionRoseView", R::Processing, -1},
-        {32890, "Emission Rate", "CEmissionRateView", R::Processing, -1},
-        {32980, "Spectral Library Search", "CSpectralLibrarySearchGraphicView", R::Processing, -1},
-        {32962, "Spectral Library Search Text", "CSpectralLibrarySearchTextView", R::Processing, -1},
-        {32875, "Baseline Distortion", "CBaselineDistortionView", R::Processing, -1},
-        {32792, "Absorbance Spectrum", "CAbsorbanceSpectrumView", R::SpectrumComputed, 3},
-        {32811, "Transmittance Spectrum", "CTransmittanceSpectrumView", R::SpectrumComputed, 4},
-        {32794, "Signal Single Beam Spectrum", "CSingleBeamSpectrumView", R::SignalSingleBeam, 2},
-        {32844, "Background Single Beam Spectrum", "CSingleBeamBackSpectrumView", R::SpectrumComputed, 1},
-        {32795, "Signal Interferogram", "CInterferogramView", R::SignalInterferogram, -1},
-        {32843, "Background Interferogram", "CInterferogramBackView", R::BackgroundInterferogram, -1},
-        {32882, "Arbitrary Spectrum", "CArbitrarySpectrumView", R::Arbitrary, -1},
-        {32960, "NEA Noise Absorbance", "CNeaNoiseAbsorbanceView", R::NeaNoiseAbsorbance, -1},
-        {32854, "Chemical Region Info", "CMoleculeGraphicalSetupView", R::Processing, -1},
-        {32830, "Chemical Setup", "CMoleculeSetupView", R::Processing, -1},
-        {32898, "Concentration Averaging Setup", "CConcentrationAveragingSetupView", R::Processing, -1},
-        {32910, "Adaptive Background Filtering Setup", "CAdaptiveBackgroundFilteringSetupView", R::Processing, -1},
-        {32878, "Alignment", "CAlignmentView", R::Always, -1},
-        {32773, "FTIR Peak Amplitude Search", "CFtirPeakAmplitudeSearchView", R::Always, -1},
-        {32876, "File Header", "CInterferogramFileHeaderView", R::Always, -1},
+        {ID_WINDOW_STATUS, "Status", "CStatusView", R::AnyKind, -1},
+        {ID_WINDOW_BACKGROUND_STATUS, "Background Status", "CStatusBackView", R::Processing, -1},
+        {ID_WINDOW_CONCENTRATIONS, "Concentrations", "CConcentrationsView", R::Processing, -1},
+        {ID_WINDOW_CONCENTRATIONS_TEXT, "Concentrations Text", "CTextResultsView", R::Processing, -1},
+        {ID_WINDOW_CONCENTRATION_AVERAGES, "Concentration Averages", "CConcHistoryView", R::Processing, -1},
+        {ID_WINDOW_CONCENTRATION_ROSE, "Concentration Rose", "CConcentrationPollutionRoseView", R::Processing, -1},
+        {ID_WINDOW_EMISSION_RATE, "Emission Rate", "CEmissionRateView", R::Processing, -1},
+        {ID_WINDOW_LIBRARY_SEARCH, "Spectral Library Search", "CSpectralLibrarySearchGraphicView", R::Processing, -1},
+        {ID_WINDOW_LIBRARY_SEARCH_TEXT, "Spectral Library Search Text", "CSpectralLibrarySearchTextView", R::Processing, -1},
+        {ID_WINDOW_BASELINE_DISTORTION, "Baseline Distortion", "CBaselineDistortionView", R::Processing, -1},
+        {ID_WINDOW_ABSORBANCE, "Absorbance Spectrum", "CAbsorbanceSpectrumView", R::SpectrumComputed, 3},
+        {ID_WINDOW_TRANSMITTANCE, "Transmittance Spectrum", "CTransmittanceSpectrumView", R::SpectrumComputed, 4},
+        {ID_WINDOW_SIGNAL_SINGLE_BEAM, "Signal Single Beam Spectrum", "CSingleBeamSpectrumView", R::SignalSingleBeam, 2},
+        {ID_WINDOW_BACKGROUND_SINGLE_BEAM, "Background Single Beam Spectrum", "CSingleBeamBackSpectrumView", R::SpectrumComputed, 1},
+        {ID_WINDOW_SIGNAL_INTERFEROGRAM, "Signal Interferogram", "CInterferogramView", R::SignalInterferogram, -1},
+        {ID_WINDOW_BACKGROUND_INTERFEROGRAM, "Background Interferogram", "CInterferogramBackView", R::BackgroundInterferogram, -1},
+        {ID_WINDOW_ARBITRARY_SPECTRUM, "Arbitrary Spectrum", "CArbitrarySpectrumView", R::Arbitrary, -1},
+        {ID_WINDOW_NEA_NOISE_ABSORBANCE, "NEA Noise Absorbance", "CNeaNoiseAbsorbanceView", R::NeaNoiseAbsorbance, -1},
+        {ID_WINDOW_CHEMICAL_REGION_INFO, "Chemical Region Info", "CMoleculeGraphicalSetupView", R::Processing, -1},
+        {ID_WINDOW_CHEMICAL_SETUP, "Chemical Setup", "CMoleculeSetupView", R::Processing, -1},
+        {ID_WINDOW_AVERAGING_SETUP, "Concentration Averaging Setup", "CConcentrationAveragingSetupView", R::Processing, -1},
+        {ID_WINDOW_ADAPTIVE_BACKGROUND_FILTERING_SETUP, "Adaptive Background Filtering Setup", "CAdaptiveBackgroundFilteringSetupView", R::Processing, -1},
+        {ID_WINDOW_ALIGNMENT, "Alignment", "CAlignmentView", R::Always, -1},
+        {ID_WINDOW_PEAK_AMPLITUDE_SEARCH, "FTIR Peak Amplitude Search", "CFtirPeakAmplitudeSearchView", R::Always, -1},
+        {ID_WINDOW_FILE_HEADER, "File Header", "CInterferogramFileHeaderView", R::Always, -1},
         // Windows whose command the data document handles (it loads what they show first).
-        {32790, "Concentration History", "CConcentrationHistoryView", R::Processing, -1},
-        {32899, "Concentration History Text", "CConcHistoryTextView", R::Processing, -1},
-        {32866, "NEA Noise", "CNeaNoiseView", R::Processing, -1},
-        {32983, "Spectral Library Search History", "CSpectralLibrarySearchHistoryView", R::Processing, -1},
+        {ID_WINDOW_HISTORY_GRAPHIC, "Concentration History", "CConcentrationHistoryView", R::Processing, -1},
+        {ID_WINDOW_HISTORY_TEXT, "Concentration History Text", "CConcHistoryTextView", R::Processing, -1},
+        {ID_WINDOW_NEA_NOISE, "NEA Noise", "CNeaNoiseView", R::Processing, -1},
+        {ID_WINDOW_LIBRARY_SEARCH_HISTORY, "Spectral Library Search History", "CSpectralLibrarySearchHistoryView", R::Processing, -1},
     };
     return table;
 }

@@ -18,6 +18,7 @@
 #include "plotting/frame/kav_frame.h"
 #include "plotting/frame/kav_view.h"
 #include "plotting/text/font_scroll_view.h"
+#include "view-document/window_command_ids.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -386,17 +387,17 @@ void CDocumentWindows::CreateDocumentWindows(CKavDoc& document)
         const auto has = [header](EResultsSubHeader kind) { return header && header->IsSubHeaderFlagged(kind); };
         const bool cls = has(EResultsSubHeader::Cls);
         if (document.IsOpenedFromFile() && !cls && has(EResultsSubHeader::NeaNoise)) {
-            OpenWindow(32866, &document);
+            OpenWindow(ID_WINDOW_NEA_NOISE, &document);
         } else if (cls) {
-            OpenWindow(32788, &document);
-            OpenWindow(32790, &document);
-            OpenWindow(32788, &document);
+            OpenWindow(ID_WINDOW_CONCENTRATIONS, &document);
+            OpenWindow(ID_WINDOW_HISTORY_GRAPHIC, &document);
+            OpenWindow(ID_WINDOW_CONCENTRATIONS, &document);
         }
         if (has(EResultsSubHeader::SpectralLibrarySearch)) {
-            OpenWindow(32980, &document);
-            OpenWindow(32983, &document);
+            OpenWindow(ID_WINDOW_LIBRARY_SEARCH, &document);
+            OpenWindow(ID_WINDOW_LIBRARY_SEARCH_HISTORY, &document);
             if (!cls)
-                OpenWindow(32962, &document);
+                OpenWindow(ID_WINDOW_LIBRARY_SEARCH_TEXT, &document);
         }
         break;
     }

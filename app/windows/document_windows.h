@@ -95,14 +95,14 @@ public:
     // document (the active one when none is given); not activating: made hidden and disabled.
     CKavFrame* CreateDocumentView(const QString& windowName, const QString& viewClass, IDataViewDocument* document,
                                   bool activate);
-    // A display command (32788, ...) for the document (the active one when none is given):
-    // its window brought forward, or made. False when the command is not enabled.
+    // A display command (ID_WINDOW_CONCENTRATIONS, ...) for the document (the active one when
+    // none is given): its window brought forward, or made. False when the command is not enabled.
     bool OpenWindow(unsigned commandId, IDataViewDocument* document = nullptr);
     bool IsDisplayCommandEnabled(unsigned commandId, const IDataViewDocument* document = nullptr) const;
     // Closes the document's first frame of the window name.
     void CloseWindow(const QString& windowName, IDataViewDocument* document = nullptr);
-    // The arrangement commands 32779, 32796, 32893 in the client rectangle (the area's when
-    // not given).
+    // The arrangement commands ID_WINDOW_ARRANGE_DOCUMENT, ID_WINDOW_ORIGINAL_DOCUMENT and
+    // ID_WINDOW_ARRANGE_ALL in the client rectangle (the area's when not given).
     void ArrangeDocumentWindows(IDataViewDocument* document = nullptr, QRect client = {});
     void ArrangeOriginalDocumentWindows(IDataViewDocument* document = nullptr, QRect client = {});
     void ArrangeAllDocumentWindows(QRect client = {});

@@ -6,6 +6,7 @@
 #include "core/util/file.h"
 #include "core/util/float_array.h"
 #include "core/util/raw_data.h"
+#include "core/util/string_printf.h"
 #include "core/util/system_utils.h"
 #include "platform/settings_store.h"
 #include "platform/status_reporting.h"
@@ -32,17 +33,14 @@ void CInterferogram::SaveDiscardedScan(const CRawData& raw, const std::string& r
     // The counter names the file; it is stored only once the file has been saved, so a failed
     // save never leaves a gap or a name without its file.
     const int number = (GetMigratedProfileInt("FTIR_Data", "DiscardedScan", 0) + 1) & 0xFFFF;
-    char name[32];
-    std::snprintf(name, sizeof name, "d%05d.dat", number);
-    const std::string path = folder + name;
+    const std::string path = folder + StringPrintf("d%05d.dat", number);
 
     const int64_t now = environment.Now();
     const std::time_t tt = static_cast<std::time_t>(now);
     std::tm local{};
     localtime_r(&tt, &local);
-    char reasonName[32];
-    std::snprintf(reasonName, sizeof reasonName, "drsn%02d%02d.txt", local.tm_mon + 1, local.tm_mday);
-    std::ofstream reasonFile(folder + reasonName, std::ios::app | std::ios::binary);
+    std::ofstream reasonFile(folder + StringPrintf("drsn%02d%02d.txt", local.tm_mon + 1, local.tm_mday),
+                             std::ios::app | std::ios::binary);
     if (!reasonFile) {
         ShowStatusMessage("Error opening reason file", true);
         return;

@@ -11,6 +11,7 @@
 #include "core/util/float_array.h"
 #include "core/util/locked_memory_buffer.h"
 #include "core/util/number_format.h"
+#include "core/util/string_printf.h"
 #include "platform/status_reporting.h"
 #include "platform/user_interaction.h"
 
@@ -46,6 +47,14 @@ std::string FormatLocalTime(int64_t t, const char* format)
     char buf[64];
     std::strftime(buf, sizeof buf, format, &fields);
     return buf;
+}
+
+// A file whose frames are longer than the collection buffer (or empty).
+std::string FramesDoNotFit(int points, const std::string& path)
+{
+    return StringPrintf("The file's frames of %d points do not fit the interferogram buffer of %d samples.", points,
+                        CInterferogram::kBufferSize)
+           + "\nFile: " + path;
 }
 
 int SampleWidth(int integerType)
@@ -147,11 +156,7 @@ bool CInterferogram::ReadFrame(CFile& file, const std::string& path, int frameNu
         const int n = m_source.GetPointCount();
         // The count comes from the file: it must fit the collection buffer.
         if (n < 1 || n > kBufferSize) {
-            char buf[160];
-            std::snprintf(buf, sizeof buf,
-                          "The file's frames of %d points do not fit the interferogram buffer of %d samples.", n,
-                          kBufferSize);
-            ShowMessage(std::string(buf) + "\nFile: " + path);
+            ShowMessage(FramesDoNotFit(n, path));
             return false;
         }
         const int w = SampleWidth(m_source.GetIntegerType());
@@ -174,10 +179,7 @@ bool CInterferogram::ReadFrame(CFile& file, const std::string& path, int frameNu
     const CDoubleVector* values = reader.GetData();
     const int n = values ? static_cast<int>(values->GetCount()) : 0;
     if (n < 1 || n > kBufferSize) {
-        char buf[160];
-        std::snprintf(buf, sizeof buf, "The file's frames of %d points do not fit the interferogram buffer of %d samples.",
-                      n, kBufferSize);
-        ShowMessage(std::string(buf) + "\nFile: " + path);
+        ShowMessage(FramesDoNotFit(n, path));
         return false;
     }
     m_scanHeader.SetScanNumber(reader.GetScanHeader().GetScanNumber());
@@ -188,10 +190,8 @@ bool CInterferogram::ReadFrame(CFile& file, const std::string& path, int frameNu
     SetTime(reader.GetSubfileTime());
     m_valid = 1;
     const CSpcFileHeader& header = m_source.GetSpcHeader();
-    char date[16];
-    std::snprintf(date, sizeof date, "%02d/%02d/%02d", header.GetMonth() % 100, header.GetDay() % 100,
-                  header.GetYear() % 100);
-    m_source.SetDate(date);
+    m_source.SetDate(
+        StringPrintf("%02d/%02d/%02d", header.GetMonth() % 100, header.GetDay() % 100, header.GetYear() % 100));
     float* samples = m_collection->GetData();
     for (int i = 0; i < n; ++i) samples[i] = static_cast<float>((*values)[i]);
     UpdateZpdInformation(0);

@@ -1,5 +1,6 @@
 #include "core/interferogram/raw_scan_acceptance_parameters.h"
 
+#include "core/util/string_printf.h"
 #include "platform/settings_store.h"
 
 #include <cmath>
@@ -11,9 +12,7 @@ const char kSection[] = "FtirRawScanAcceptanceParameters";
 
 std::string FormatFloat(float v)
 {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%g", static_cast<double>(v));
-    return buf;
+    return StringPrintf("%g", static_cast<double>(v));
 }
 
 float ReadFloat(const char* key, float current)

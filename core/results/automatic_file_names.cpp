@@ -3,9 +3,9 @@
 #include "core/results/data_to_save.h"
 #include "core/time/zoned_time.h"
 #include "core/util/app_paths.h"
+#include "core/util/string_printf.h"
 #include "platform/settings_store.h"
 
-#include <cstdio>
 #include <ctime>
 
 namespace {
@@ -122,9 +122,8 @@ std::string MakeDefaultBaseNameAt(const std::string& letter, const std::string& 
 {
     const CTimeStamp local = ComputerLocalTimeOf(time);
     const char c = letter.empty() ? 'Z' : letter[0];
-    char name[32];
-    std::snprintf(name, sizeof name, "%02d%02d%c%02d", local.GetMonth(), local.GetDay(), c, GetDefaultFileNumber());
-    return WithSeparator(folder) + name;
+    return WithSeparator(folder)
+           + StringPrintf("%02d%02d%c%02d", local.GetMonth(), local.GetDay(), c, GetDefaultFileNumber());
 }
 
 std::string MakeDefaultBaseName(const std::string& letter, const std::string& folder)

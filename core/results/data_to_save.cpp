@@ -7,12 +7,12 @@
 #include "core/util/file_creation.h"
 #include "core/util/kav_file.h"
 #include "core/util/path_utils.h"
+#include "core/util/string_printf.h"
 #include "platform/status_reporting.h"
 #include "platform/user_interaction.h"
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -204,10 +204,8 @@ void CDataToSave::ParseKindList(const std::string& text)
         int kind = -1;
         if (!isNumber || value < 0 || value >= kDataKindsToSave) {
             if (isNumber) {
-                char message[64];
-                std::snprintf(message, sizeof message, "Illegal data kind value = %d",
-                              static_cast<int>(std::clamp<long>(value, INT32_MIN, INT32_MAX)));
-                ShowMessage(message);
+                ShowMessage(StringPrintf("Illegal data kind value = %d",
+                                         static_cast<int>(std::clamp<long>(value, INT32_MIN, INT32_MAX))));
             } else {
                 ShowMessage("Illegal data kind value = " + field);
             }

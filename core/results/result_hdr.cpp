@@ -5,11 +5,11 @@
 #include "core/results/results_append.h"
 #include "core/util/byte_order.h"
 #include "core/util/kav_file.h"
+#include "core/util/string_printf.h"
 #include "core/util/system_utils.h"
 #include "platform/status_reporting.h"
 #include "platform/user_interaction.h"
 
-#include <cstdio>
 #include <cstring>
 #include <ctime>
 
@@ -142,13 +142,10 @@ bool CResultHdr::Read(CKavFile& file)
     const int major = GetMajorVersion();
     const int minor = GetMinorVersion();
     if (major != kMajorVersion || minor < kOldestMinorVersion || minor > kMinorVersion) {
-        char text[256];
-        std::snprintf(text, sizeof text,
-                      "Results file version %d.%d is not supported. This version of Sorvane supports results file "
-                      "versions %d.%d through %d.%d.",
-                      major, minor, kMajorVersion, kOldestMinorVersion, kMajorVersion, kMinorVersion);
-        return Refuse(std::string(text) + "\n\nThis results file was created by Sorvane version " +
-                      GetCreatorVersion() + ".");
+        return Refuse(StringPrintf("Results file version %d.%d is not supported. This version of Sorvane supports "
+                                   "results file versions %d.%d through %d.%d.",
+                                   major, minor, kMajorVersion, kOldestMinorVersion, kMajorVersion, kMinorVersion)
+                      + "\n\nThis results file was created by Sorvane version " + GetCreatorVersion() + ".");
     }
 
     try {

@@ -4,11 +4,11 @@
 #include "core/results/result_hdr.h"
 #include "core/util/byte_order.h"
 #include "core/util/kav_file.h"
+#include "core/util/string_printf.h"
 #include "platform/status_reporting.h"
 #include "platform/user_interaction.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <new>
@@ -33,10 +33,7 @@ constexpr std::array<BlockTexts, kResultsRecordBlockCount> kBlockTexts{{
 
 std::string CountMismatch(const char* first, int fromFile, const char* second, int object, const char* tail = "")
 {
-    char numbers[2][16];
-    std::snprintf(numbers[0], sizeof numbers[0], "%d", fromFile);
-    std::snprintf(numbers[1], sizeof numbers[1], "%d", object);
-    return std::string(first) + numbers[0] + second + numbers[1] + ")." + tail;
+    return std::string(first) + std::to_string(fromFile) + second + std::to_string(object) + ")." + tail;
 }
 
 bool Damaged(const std::string& detail)
@@ -315,12 +312,10 @@ bool CResults::WriteRecord(CKavFile& file)
     const bool fixesRecordSize = !IsOldFormat() && m_header->GetRecordSize() <= 0;
     const int64_t recordSize = IsOldFormat() ? size : GetFileRecordSize();
     if (size > recordSize) {
-        char text[256];
-        std::snprintf(text, sizeof text,
-                      "Error writing results, the record of this frame takes %lld bytes, more than the %lld bytes "
-                      "of each record of this results file.",
-                      static_cast<long long>(size), static_cast<long long>(recordSize));
-        ShowStatusMessage(text, true);
+        ShowStatusMessage(StringPrintf("Error writing results, the record of this frame takes %lld bytes, more than "
+                                       "the %lld bytes of each record of this results file.",
+                                       static_cast<long long>(size), static_cast<long long>(recordSize)),
+                          true);
         return false;
     }
 
@@ -336,11 +331,9 @@ bool CResults::WriteRecord(CKavFile& file)
         if (ok) {
             const int64_t written = static_cast<int64_t>(file.GetPosition() - start);
             if (written != size) {
-                char text[200];
-                std::snprintf(text, sizeof text,
-                              "Error writing results, the record took %lld bytes instead of %lld.",
-                              static_cast<long long>(written), static_cast<long long>(size));
-                ShowStatusMessage(text, true);
+                ShowStatusMessage(StringPrintf("Error writing results, the record took %lld bytes instead of %lld.",
+                                               static_cast<long long>(written), static_cast<long long>(size)),
+                                  true);
                 ok = false;
             } else if (recordSize > size) {
                 const std::vector<uint8_t> padding(static_cast<size_t>(recordSize - size), 0);
@@ -855,13 +848,11 @@ void CResults::SetNeuralNetworkResults(const std::vector<CNeuralNetworkOutputEnt
             const size_t fileCount = m_header->GetNeuralNetworkResultCount();
             const size_t fileRegions = m_header->GetNeuralNetworkRegionCount();
             if (count > fileCount || regions > fileRegions) {
-                char text[300];
-                std::snprintf(text, sizeof text,
-                              "Neural network results: the frame has %zu results with up to %zu weight files, but "
-                              "the records of this results file hold %zu results of %zu weight files; the rest is "
-                              "left out.",
-                              count, regions, fileCount, fileRegions);
-                ShowStatusMessage(text, true);
+                ShowStatusMessage(StringPrintf("Neural network results: the frame has %zu results with up to %zu "
+                                               "weight files, but the records of this results file hold %zu results "
+                                               "of %zu weight files; the rest is left out.",
+                                               count, regions, fileCount, fileRegions),
+                                  true);
             }
             count = std::min(count, fileCount);
             regions = fileRegions;

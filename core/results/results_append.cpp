@@ -5,20 +5,17 @@
 #include "core/util/byte_order.h"
 #include "core/spectra/processing_source_parameters.h"
 #include "core/util/kav_file.h"
+#include "core/util/string_printf.h"
 #include "platform/status_reporting.h"
-
-#include <cstdio>
 
 bool AppendResultsRecord(CKavFile& file, CResultHdr& header, CResults& results, const CProcessingSourceParameters* source)
 {
     const int headerSize = header.GetSize();
     if (header.GetSizeOnFile() != 0 && header.GetSizeOnFile() != headerSize) {
-        char text[200];
-        std::snprintf(text, sizeof text,
-                      "Error writing results, the results header would change from %d to %d bytes and move the "
-                      "records behind it.",
-                      header.GetSizeOnFile(), headerSize);
-        ShowStatusMessage(text, true);
+        ShowStatusMessage(StringPrintf("Error writing results, the results header would change from %d to %d bytes "
+                                       "and move the records behind it.",
+                                       header.GetSizeOnFile(), headerSize),
+                          true);
         return false;
     }
     const int recordSize = results.GetFileRecordSize();

@@ -1,5 +1,6 @@
 #include "core/util/application_constants.h"
 
+#include "core/util/string_printf.h"
 #include "platform/settings_store.h"
 
 #include <cstdio>
@@ -22,8 +23,6 @@ double GetApplicationLaserWaveNumber()
 double SetApplicationLaserWaveNumber(double laserWaveNumber)
 {
     const double previous = GetApplicationLaserWaveNumber();
-    char text[64];
-    std::snprintf(text, sizeof text, "%g", laserWaveNumber);
-    WriteMachineProfileString(kConstantsSection, kLaserWaveNumberKey, text);
+    WriteMachineProfileString(kConstantsSection, kLaserWaveNumberKey, StringPrintf("%g", laserWaveNumber));
     return previous;
 }

@@ -1,6 +1,7 @@
 #include "core/util/array_file_io.h"
 
 #include "core/util/file.h"
+#include "core/util/string_printf.h"
 #include "platform/status_reporting.h"
 #include "platform/string_table.h"
 #include "platform/user_interaction.h"
@@ -65,9 +66,8 @@ bool WriteArrayBytes(CFile& file, const void* data, uint64_t bytes)
 bool CheckArrayCount(uint64_t requested, uint64_t count, bool reading)
 {
     if (requested <= count) return true;
-    char buf[160];
-    std::snprintf(buf, sizeof buf, "\n%llu values were asked for; the array holds %llu.",
-                  static_cast<unsigned long long>(requested), static_cast<unsigned long long>(count));
-    ShowMessage(LoadStringResource(reading ? kTextErrorReadingFile : kTextErrorWritingFile) + buf);
+    ShowMessage(LoadStringResource(reading ? kTextErrorReadingFile : kTextErrorWritingFile)
+                + StringPrintf("\n%llu values were asked for; the array holds %llu.",
+                               static_cast<unsigned long long>(requested), static_cast<unsigned long long>(count)));
     return false;
 }

@@ -1,9 +1,9 @@
 #include "core/util/memory_pool.h"
 
+#include "core/util/string_printf.h"
 #include "platform/user_interaction.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -12,10 +12,9 @@ CMemoryPool::~CMemoryPool()
     MessageAnswer answer = MessageAnswer::Yes;
     for (auto& block : m_blocks) {
         if (block->inUse && answer == MessageAnswer::Yes) {
-            char text[160];
-            std::snprintf(text, sizeof text,
-                          "Memory pool memory leak, block size = %ld bytes.\n\nDescribe other memory leaks, if any?",
-                          static_cast<long>(block->size));
+            const std::string text = StringPrintf(
+                "Memory pool memory leak, block size = %ld bytes.\n\nDescribe other memory leaks, if any?",
+                static_cast<long>(block->size));
             answer = UserInteraction().ShowMessageBox(text, MessageButtons::YesNo, MessageIcon::Exclamation);
         }
         std::free(block->data);
@@ -94,17 +93,12 @@ uint32_t CMemoryPool::GetBlockCount() const
 
 std::vector<std::string> FormatMemoryPoolStatistics(const CMemoryPoolStatistics& s)
 {
-    auto line = [](const char* format, uint32_t value) {
-        char buf[96];
-        std::snprintf(buf, sizeof buf, format, static_cast<long>(value));
-        return std::string(buf);
-    };
-    return {line("%ld free blocks", s.freeBlocks),
-            line("%ld in use blocks", s.inUseBlocks),
-            line("Largest block is %ld bytes", s.largestBlock),
-            line("Smallest block is %ld bytes", s.smallestBlock),
-            line("Total size of free blocks is %ld bytes", s.freeTotal),
-            line("Total size of in use blocks is %ld bytes", s.inUseTotal)};
+    return {StringPrintf("%ld free blocks", static_cast<long>(s.freeBlocks)),
+            StringPrintf("%ld in use blocks", static_cast<long>(s.inUseBlocks)),
+            StringPrintf("Largest block is %ld bytes", static_cast<long>(s.largestBlock)),
+            StringPrintf("Smallest block is %ld bytes", static_cast<long>(s.smallestBlock)),
+            StringPrintf("Total size of free blocks is %ld bytes", static_cast<long>(s.freeTotal)),
+            StringPrintf("Total size of in use blocks is %ld bytes", static_cast<long>(s.inUseTotal))};
 }
 
 namespace {

@@ -1,6 +1,6 @@
 #include "core/util/spectral_region.h"
 
-#include <cstdio>
+#include "core/util/string_printf.h"
 
 bool CSpectralRegion::SetStart(float x)
 {
@@ -25,9 +25,7 @@ bool CSpectralRegion::Overlaps(const CSpectralRegion& other, bool inclusive) con
 bool CSpectralRegion::WriteText(std::ostream& out) const
 {
     if (!out) return false;
-    char line[96];
-    std::snprintf(line, sizeof line, "%5.2f %5.2f\n", m_start, m_end);
-    out << line;
+    out << StringPrintf("%5.2f %5.2f\n", m_start, m_end);
     return static_cast<bool>(out);
 }
 

@@ -1,13 +1,13 @@
 #include "core/util/status_message_log.h"
 
 #include "core/util/file_locations.h"
+#include "core/util/string_printf.h"
 #include "platform/journal_stream.h"
 #include "platform/settings_store.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -47,9 +47,7 @@ CStatusMessageLog::~CStatusMessageLog()
 
 std::string CStatusMessageLog::MakeFileName(uint32_t counter)
 {
-    char name[32];
-    std::snprintf(name, sizeof name, "kav%04u.log", counter);
-    return name;
+    return StringPrintf("kav%04u.log", counter);
 }
 
 bool CStatusMessageLog::IsErrorLine(const std::string& text)

@@ -1,6 +1,7 @@
 #include "devices/diagnostics/peak_amplitude_search.h"
 
 #include "core/interferogram/interferogram.h"
+#include "core/util/string_printf.h"
 #include "platform/settings_store.h"
 #include "platform/status_reporting.h"
 
@@ -19,9 +20,7 @@ CFtirPeakAmplitudeSearchData::Dialog& InstalledDialog()
 
 std::string FormatFloat(float value)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "%f", static_cast<double>(value));
-    return text;
+    return StringPrintf("%f", static_cast<double>(value));
 }
 
 float ReadFloat(const char* key, float fallback)
@@ -159,11 +158,9 @@ void CFtirPeakAmplitudeSearchData::RecordAmplitude(float amplitude)
         const float variance = (m_sumOfSquares * n - m_sum * m_sum) / (n * (n - 1.0f));
         m_standardDeviation = std::sqrt(std::max(variance, 0.0f));
     }
-    char line[160];
-    std::snprintf(line, sizeof line, "FTIR peak amplitude search: azimuth = %7.3f, elevation = %7.3f, amplitude = %6.3f",
-                  static_cast<double>(m_currentAzimuth), static_cast<double>(m_currentElevation),
-                  static_cast<double>(amplitude));
-    WriteStatusLog(line);
+    WriteStatusLog(StringPrintf("FTIR peak amplitude search: azimuth = %7.3f, elevation = %7.3f, amplitude = %6.3f",
+                                static_cast<double>(m_currentAzimuth), static_cast<double>(m_currentElevation),
+                                static_cast<double>(amplitude)));
 }
 
 CPeakToPeakAmplitudeInformation CFtirPeakAmplitudeSearchData::GetMaximum() const
@@ -204,11 +201,10 @@ void AimAtSearchPoint(const CFtirPeakAmplitudeSearchData& search, CInterferogram
 
 bool SkipUnreachableSearchPoint(CFtirPeakAmplitudeSearchData& search, CInterferogram& interferogram)
 {
-    char line[160];
-    std::snprintf(line, sizeof line,
-                  "FTIR peak amplitude search: azimuth = %7.3f, elevation = %7.3f, not reached; point skipped",
-                  static_cast<double>(search.GetCurrentAzimuth()), static_cast<double>(search.GetCurrentElevation()));
-    WriteStatusLog(line);
+    WriteStatusLog(StringPrintf("FTIR peak amplitude search: azimuth = %7.3f, elevation = %7.3f, not reached; point "
+                                "skipped",
+                                static_cast<double>(search.GetCurrentAzimuth()),
+                                static_cast<double>(search.GetCurrentElevation())));
     if (!search.NextPosition())
         return false;
     AimAtSearchPoint(search, interferogram);

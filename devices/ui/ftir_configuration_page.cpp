@@ -1,6 +1,7 @@
 #include "devices/ui/ftir_configuration_page.h"
 
 #include "core/util/program_path.h"
+#include "core/util/string_printf.h"
 #include "devices/dispatch/dispatch_exception.h"
 #include "devices/dispatch/ftir_device_dispatch.h"
 #include "platform/settings_store.h"
@@ -15,8 +16,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include <cstdio>
 
 namespace {
 constexpr int kIdOk = 1;
@@ -82,11 +81,10 @@ void CFtirEcotConfigurationDialog::OnFixedConfiguration()
         return;
     }
     try {
-        char text[200];
-        std::snprintf(text, sizeof text, "FTIR configuration:\n\nFTIR server version = %d.%d.%d\nLaser wavenumber = %.2f\n",
-                      m_pFtir->GetVersionMajor(), m_pFtir->GetVersionMinor(), m_pFtir->GetVersionRevision(),
-                      m_pFtir->GetLaserWavenumber());
-        ShowMessage(text, MessageIcon::Information);
+        ShowMessage(StringPrintf("FTIR configuration:\n\nFTIR server version = %d.%d.%d\nLaser wavenumber = %.2f\n",
+                                 m_pFtir->GetVersionMajor(), m_pFtir->GetVersionMinor(), m_pFtir->GetVersionRevision(),
+                                 m_pFtir->GetLaserWavenumber()),
+                    MessageIcon::Information);
     } catch (const CDispatchException& e) {
         ShowMessage(std::string("Error attaching to the FTIR server\n\n") + e.what());
     }

@@ -4,6 +4,8 @@
 // clipboard. The view scrolls over a contents area whose size derived views set; a view that
 // sets none does not scroll.
 
+#include "plotting/frame/view_command_ids.h"
+
 #include <QAbstractScrollArea>
 #include <QImage>
 #include <QPointer>

@@ -72,19 +72,19 @@ void OverlayLine(QPainter& painter, int x1, int y1, int x2, int y2)
 const std::vector<CLineGraphics::CAccelerator>& CLineGraphics::GetAccelerators()
 {
     static const std::vector<CAccelerator> accelerators{
-        {QKeySequence(Qt::Key_Delete), kIdHideCursor},
-        {QKeySequence(Qt::Key_Insert), kIdToggleMemo},
-        {QKeySequence(Qt::Key_F6), kIdScrollRight},
-        {QKeySequence(Qt::SHIFT | Qt::Key_F6), kIdScrollLeft},
-        {QKeySequence(Qt::Key_PageDown), kIdScrollDown},
-        {QKeySequence(Qt::Key_PageUp), kIdScrollUp},
-        {QKeySequence(Qt::CTRL | Qt::Key_PageDown), kIdPageLeft},
-        {QKeySequence(Qt::CTRL | Qt::Key_PageUp), kIdPageRight},
-        {QKeySequence(Qt::CTRL | Qt::Key_Left), kIdExpandHorizontally},
-        {QKeySequence(Qt::CTRL | Qt::Key_Right), kIdContractHorizontally},
-        {QKeySequence(Qt::CTRL | Qt::Key_Up), kIdExpandVertically},
-        {QKeySequence(Qt::CTRL | Qt::Key_Down), kIdContractVertically},
-        {QKeySequence(Qt::ALT | Qt::Key_Z), kIdZoomToCoordinates},
+        {QKeySequence(Qt::Key_Delete), ID_HIDE_CURSOR},
+        {QKeySequence(Qt::Key_Insert), ID_TOGGLE_MEMO},
+        {QKeySequence(Qt::Key_F6), ID_SCROLL_RIGHT},
+        {QKeySequence(Qt::SHIFT | Qt::Key_F6), ID_SCROLL_LEFT},
+        {QKeySequence(Qt::Key_PageDown), ID_SCROLL_DOWN},
+        {QKeySequence(Qt::Key_PageUp), ID_SCROLL_UP},
+        {QKeySequence(Qt::CTRL | Qt::Key_PageDown), ID_PAGE_LEFT},
+        {QKeySequence(Qt::CTRL | Qt::Key_PageUp), ID_PAGE_RIGHT},
+        {QKeySequence(Qt::CTRL | Qt::Key_Left), ID_EXPAND_HORIZONTALLY},
+        {QKeySequence(Qt::CTRL | Qt::Key_Right), ID_CONTRACT_HORIZONTALLY},
+        {QKeySequence(Qt::CTRL | Qt::Key_Up), ID_EXPAND_VERTICALLY},
+        {QKeySequence(Qt::CTRL | Qt::Key_Down), ID_CONTRACT_VERTICALLY},
+        {QKeySequence(Qt::ALT | Qt::Key_Z), ID_ZOOM_TO_COORDINATES},
     };
     return accelerators;
 }
@@ -876,26 +876,26 @@ void CLineGraphics::ShowRegionStatistics()
 bool CLineGraphics::HandleCommand(int id, ECommandSource source)
 {
     switch (id) {
-    case kIdPageLeft: OnPageLeft(); return true;
-    case kIdPageRight: OnPageRight(); return true;
-    case kIdUnzoom: OnUnzoom(); return true;
-    case kIdScaleVertically: OnScaleVertically(); return true;
-    case kIdLineChart: InvalidatePlot(); return true;
-    case kIdExpandVertically: OnExpandVertically(); return true;
-    case kIdContractVertically: OnContractVertically(); return true;
-    case kIdExpandHorizontally: OnExpandHorizontally(); return true;
-    case kIdContractHorizontally: OnContractHorizontally(); return true;
-    case kIdZoomToCoordinates: OnZoomToCoordinates(); return true;
-    case kIdRms:
+    case ID_PAGE_LEFT: OnPageLeft(); return true;
+    case ID_PAGE_RIGHT: OnPageRight(); return true;
+    case ID_UNZOOM: OnUnzoom(); return true;
+    case ID_SCALE_VERTICALLY: OnScaleVertically(); return true;
+    case ID_LINE_CHART: InvalidatePlot(); return true;
+    case ID_EXPAND_VERTICALLY: OnExpandVertically(); return true;
+    case ID_CONTRACT_VERTICALLY: OnContractVertically(); return true;
+    case ID_EXPAND_HORIZONTALLY: OnExpandHorizontally(); return true;
+    case ID_CONTRACT_HORIZONTALLY: OnContractHorizontally(); return true;
+    case ID_ZOOM_TO_COORDINATES: OnZoomToCoordinates(); return true;
+    case ID_RMS:
         if (HasPlot()) m_rmsMode = !m_rmsMode;
         return true;
-    case kIdScrollLeft: OnScrollLeft(source); return true;
-    case kIdScrollRight: OnScrollRight(source); return true;
-    case kIdScrollDown: OnScrollDown(); return true;
-    case kIdScrollUp: OnScrollUp(); return true;
-    case kIdHideCursor: OnHideCursor(); return true;
-    case kIdToggleMemo:
-    case kIdToggleMemoMenu: OnToggleMemo(); return true;
+    case ID_SCROLL_LEFT: OnScrollLeft(source); return true;
+    case ID_SCROLL_RIGHT: OnScrollRight(source); return true;
+    case ID_SCROLL_DOWN: OnScrollDown(); return true;
+    case ID_SCROLL_UP: OnScrollUp(); return true;
+    case ID_HIDE_CURSOR: OnHideCursor(); return true;
+    case ID_TOGGLE_MEMO:
+    case ID_TOGGLE_MEMO_MENU: OnToggleMemo(); return true;
     default: return CKavView::HandleCommand(id, source);
     }
 }
@@ -905,27 +905,27 @@ bool CLineGraphics::UpdateCommandUi(int id, CCommandUi& ui)
     const bool data = HasPlot();
     ui.checked = false;
     switch (id) {
-    case kIdPageLeft:
-    case kIdScrollLeft: ui.enabled = data && m_first > 0; return true;
-    case kIdPageRight:
-    case kIdScrollRight: ui.enabled = data && m_first + m_count != m_pointCount; return true;
-    case kIdUnzoom: ui.enabled = data && !(m_first == 0 && m_count == m_pointCount); return true;
-    case kIdScaleVertically:
-    case kIdExpandVertically:
-    case kIdContractVertically:
-    case kIdExpandHorizontally:
-    case kIdContractHorizontally:
-    case kIdZoomToCoordinates:
-    case kIdScrollDown:
-    case kIdScrollUp: ui.enabled = data; return true;
-    case kIdRms:
+    case ID_PAGE_LEFT:
+    case ID_SCROLL_LEFT: ui.enabled = data && m_first > 0; return true;
+    case ID_PAGE_RIGHT:
+    case ID_SCROLL_RIGHT: ui.enabled = data && m_first + m_count != m_pointCount; return true;
+    case ID_UNZOOM: ui.enabled = data && !(m_first == 0 && m_count == m_pointCount); return true;
+    case ID_SCALE_VERTICALLY:
+    case ID_EXPAND_VERTICALLY:
+    case ID_CONTRACT_VERTICALLY:
+    case ID_EXPAND_HORIZONTALLY:
+    case ID_CONTRACT_HORIZONTALLY:
+    case ID_ZOOM_TO_COORDINATES:
+    case ID_SCROLL_DOWN:
+    case ID_SCROLL_UP: ui.enabled = data; return true;
+    case ID_RMS:
         ui.enabled = data;
         ui.checked = data && m_rmsMode;
         return true;
-    case kIdLineChart:
-    case kIdHideCursor:
-    case kIdToggleMemo: ui.enabled = true; return true;
-    case kIdToggleMemoMenu:
+    case ID_LINE_CHART:
+    case ID_HIDE_CURSOR:
+    case ID_TOGGLE_MEMO: ui.enabled = true; return true;
+    case ID_TOGGLE_MEMO_MENU:
         ui.enabled = true;
         ui.checked = DisplayMemo();
         return true;

@@ -30,26 +30,6 @@ class CSpectrum;
 class CLineGraphics : public CKavView, public IDocumentObserver {
     Q_OBJECT
 public:
-    // Command ids.
-    static constexpr int kIdPageLeft = 59394;
-    static constexpr int kIdPageRight = 59395;
-    static constexpr int kIdUnzoom = 2105;
-    static constexpr int kIdScaleVertically = 2106;
-    static constexpr int kIdLineChart = 32803;
-    static constexpr int kIdExpandVertically = 32835;
-    static constexpr int kIdContractVertically = 32836;
-    static constexpr int kIdExpandHorizontally = 32837;
-    static constexpr int kIdContractHorizontally = 32838;
-    static constexpr int kIdZoomToCoordinates = 32839;
-    static constexpr int kIdRms = 32840;
-    static constexpr int kIdScrollLeft = 57681;
-    static constexpr int kIdScrollRight = 57680;
-    static constexpr int kIdScrollDown = 32824;
-    static constexpr int kIdScrollUp = 32825;
-    static constexpr int kIdHideCursor = 32927;
-    static constexpr int kIdToggleMemo = 32928;
-    static constexpr int kIdToggleMemoMenu = 32936;
-
     static constexpr const char* kLineGraphSection = "Line Graph";
     static constexpr const char* kDisplayMemoKey = "Display Memo";
 

@@ -1031,12 +1031,12 @@ bool CPreviousInterceptsView::HandleCommand(int id, ECommandSource source)
 {
     const int step = GetStep();
     switch (id) {
-    case kIdShowBdlAsZero:
+    case ID_SHOW_BDL_AS_ZERO:
         m_showBdlAsZero = !m_showBdlAsZero;
         WriteProfileInt(kSection, kShowBdlAsZeroKey, m_showBdlAsZero ? 1 : 0);
         Repaint();
         return true;
-    case kIdContractHorizontally:
+    case ID_CONTRACT_HORIZONTALLY:
         if (m_framesPerWindow < m_frameCount) {
             m_framesPerWindow += step;
             if (m_firstFrame + m_framesPerWindow > m_frameCount)
@@ -1044,68 +1044,68 @@ bool CPreviousInterceptsView::HandleCommand(int id, ECommandSource source)
             Repaint();
         }
         return true;
-    case kIdExpandHorizontally:
+    case ID_EXPAND_HORIZONTALLY:
         m_framesPerWindow = std::max(kMinimumFramesPerWindow, m_framesPerWindow - step);
         Repaint();
         return true;
-    case kIdUnzoom:
+    case ID_UNZOOM:
         m_top = m_dataMaximum;
         m_bottom = m_dataMinimum;
         m_verticallyZoomed = m_horizontallyPositioned = false;
         m_framesPerWindow = kDefaultFramesPerWindow;
         Repaint();
         return true;
-    case kIdScaleVertically:
+    case ID_SCALE_VERTICALLY:
         m_top = m_dataMaximum;
         m_bottom = m_dataMinimum;
         m_verticallyZoomed = false;
         Repaint();
         return true;
-    case kIdPageLeft:
+    case ID_PAGE_LEFT:
         m_firstFrame = std::max(1, m_firstFrame - step);
         m_horizontallyPositioned = true;
         Repaint();
         return true;
-    case kIdPageRight:
+    case ID_PAGE_RIGHT:
         if (!IsLastPageShown()) {
             m_firstFrame = std::min(m_firstFrame + step, m_frameCount);
             m_horizontallyPositioned = true;
             Repaint();
         }
         return true;
-    case kIdScrollLeft:
+    case ID_SCROLL_LEFT:
         m_firstFrame = std::max(1, m_firstFrame - 1);
         m_horizontallyPositioned = true;
         Repaint();
         return true;
-    case kIdScrollRight:
+    case ID_SCROLL_RIGHT:
         if (!IsLastPageShown()) {
             m_firstFrame = std::min(m_firstFrame + 1, m_frameCount);
             m_horizontallyPositioned = true;
             Repaint();
         }
         return true;
-    case kIdExpandVertically:
+    case ID_EXPAND_VERTICALLY:
         ZoomInVertically();
         m_verticallyZoomed = true;
         Repaint();
         return true;
-    case kIdContractVertically:
+    case ID_CONTRACT_VERTICALLY:
         ZoomOutVertically();
         m_verticallyZoomed = true;
         Repaint();
         return true;
-    case kIdScrollDown:
-    case kIdScrollUp:
+    case ID_SCROLL_DOWN:
+    case ID_SCROLL_UP:
         if (m_valueAxisMode == 1) {
-            const double shift = std::abs(m_top - m_bottom) * 0.1 * (id == kIdScrollDown ? -1 : 1);
+            const double shift = std::abs(m_top - m_bottom) * 0.1 * (id == ID_SCROLL_DOWN ? -1 : 1);
             m_top += shift;
             m_bottom += shift;
             m_verticallyZoomed = true;
             Repaint();
         }
         return true;
-    case kIdSelectedChemicals: {
+    case ID_SORT_SELECTED_CHEMICALS: {
         const bool handled = CChemicalSortFontScrollView::HandleCommand(id, source);
         if (IsSelectionChanged()) {
             FillChemicalCombo();
@@ -1113,22 +1113,22 @@ bool CPreviousInterceptsView::HandleCommand(int id, ECommandSource source)
         }
         return handled;
     }
-    case kIdAlphabetical:
-    case kIdDefaultOrder: {
+    case ID_SORT_ALPHABETICAL:
+    case ID_SORT_DEFAULT_ORDER: {
         const bool handled = CChemicalSortFontScrollView::HandleCommand(id, source);
         FillChemicalCombo();
         if (QComboBox* combo = GetChemicalCombo()) combo->setCurrentIndex(-1);
         return handled;
     }
-    case kIdChemicalCombo:
+    case ID_HISTORY_CHEMICAL_LIST:
         OnSelectSingleChemical();
         return true;
-    case kIdPreviousChemical:
-    case kIdNextChemical:
+    case ID_PREVIOUS_CHEMICAL:
+    case ID_NEXT_CHEMICAL:
         if (QComboBox* combo = GetChemicalCombo(); combo && combo->count() > 0) {
             const int count = combo->count(), current = combo->currentIndex();
             int next;
-            if (id == kIdPreviousChemical)
+            if (id == ID_PREVIOUS_CHEMICAL)
                 next = current <= 0 ? count - 1 : current - 1;
             else
                 next = current < 0 || current >= count - 1 ? 0 : current + 1;
@@ -1144,31 +1144,31 @@ bool CPreviousInterceptsView::HandleCommand(int id, ECommandSource source)
 bool CPreviousInterceptsView::UpdateCommandUi(int id, CCommandUi& ui)
 {
     switch (id) {
-    case kIdShowBdlAsZero:
+    case ID_SHOW_BDL_AS_ZERO:
         ui.enabled = true;
         ui.checked = m_showBdlAsZero;
         return true;
-    case kIdContractHorizontally: ui.enabled = m_framesPerWindow < m_frameCount; return true;
-    case kIdExpandHorizontally: ui.enabled = m_framesPerWindow > kMinimumFramesPerWindow && m_frameCount > 1; return true;
-    case kIdUnzoom:
+    case ID_CONTRACT_HORIZONTALLY: ui.enabled = m_framesPerWindow < m_frameCount; return true;
+    case ID_EXPAND_HORIZONTALLY: ui.enabled = m_framesPerWindow > kMinimumFramesPerWindow && m_frameCount > 1; return true;
+    case ID_UNZOOM:
         ui.enabled = m_verticallyZoomed || m_horizontallyPositioned || m_framesPerWindow != kDefaultFramesPerWindow;
         return true;
-    case kIdScaleVertically: ui.enabled = m_verticallyZoomed; return true;
-    case kIdPageLeft:
-    case kIdScrollLeft: ui.enabled = m_firstFrame > 1; return true;
-    case kIdPageRight:
-    case kIdScrollRight: ui.enabled = !IsLastPageShown(); return true;
-    case kIdExpandVertically: ui.enabled = std::abs(m_top) >= kMinimumSpan && m_frameCount > 0; return true;
-    case kIdContractVertically: ui.enabled = m_frameCount > 0; return true;
-    case kIdScrollDown:
-    case kIdScrollUp: ui.enabled = m_valueAxisMode == 1 && m_frameCount > 0; return true;
-    case kIdChemicalCombo: {
+    case ID_SCALE_VERTICALLY: ui.enabled = m_verticallyZoomed; return true;
+    case ID_PAGE_LEFT:
+    case ID_SCROLL_LEFT: ui.enabled = m_firstFrame > 1; return true;
+    case ID_PAGE_RIGHT:
+    case ID_SCROLL_RIGHT: ui.enabled = !IsLastPageShown(); return true;
+    case ID_EXPAND_VERTICALLY: ui.enabled = std::abs(m_top) >= kMinimumSpan && m_frameCount > 0; return true;
+    case ID_CONTRACT_VERTICALLY: ui.enabled = m_frameCount > 0; return true;
+    case ID_SCROLL_DOWN:
+    case ID_SCROLL_UP: ui.enabled = m_valueAxisMode == 1 && m_frameCount > 0; return true;
+    case ID_HISTORY_CHEMICAL_LIST: {
         const CConcentrationHistory* history = GetConcentrationHistory();
         ui.enabled = history && !history->GetNames().empty();
         return true;
     }
-    case kIdPreviousChemical:
-    case kIdNextChemical: {
+    case ID_PREVIOUS_CHEMICAL:
+    case ID_NEXT_CHEMICAL: {
         // Stepping needs another chemical to step to.
         QComboBox* combo = GetChemicalCombo();
         ui.enabled = combo && combo->count() > 1;

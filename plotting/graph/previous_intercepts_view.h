@@ -28,25 +28,6 @@ class QTimer;
 class CPreviousInterceptsView : public CChemicalSortFontScrollView {
     Q_OBJECT
 public:
-    // Commands.
-    static constexpr int kIdShowBdlAsZero = 32904;
-    static constexpr int kIdContractHorizontally = 32838;
-    static constexpr int kIdExpandHorizontally = 32837;
-    static constexpr int kIdUnzoom = 2105;
-    static constexpr int kIdScaleVertically = 2106;
-    static constexpr int kIdPageLeft = 59394;
-    static constexpr int kIdPageRight = 59395;
-    static constexpr int kIdScrollLeft = 57681;
-    static constexpr int kIdScrollRight = 57680;
-    static constexpr int kIdExpandVertically = 32835;
-    static constexpr int kIdContractVertically = 32836;
-    static constexpr int kIdSelectedChemicals = 32817;
-    static constexpr int kIdAlphabetical = 32934;
-    static constexpr int kIdDefaultOrder = 32935;
-    static constexpr int kIdChemicalCombo = 2140;
-    static constexpr int kIdPreviousChemical = 32947;
-    static constexpr int kIdNextChemical = 32948;
-
     static constexpr const char* kSection = "ConcentrationHistoryGraph";
     static constexpr const char* kShowBdlAsZeroKey = "ShowBdlAsZero";
     static constexpr const char* kBlinkHint = "Click a chemical name to toggle blinking of the chemical trace.";
@@ -66,7 +47,7 @@ public:
     // --- what derived views supply --------------------------------------------------------------
     // The document's concentration history; none without a data document.
     virtual CConcentrationHistory* GetConcentrationHistory();
-    // The single-chemical combo box (2140) of the frame's history tool bar; none without one.
+    // The single-chemical combo box (ID_HISTORY_CHEMICAL_LIST) of the frame's history tool bar; none without one.
     virtual QComboBox* GetChemicalCombo() = 0;
 
     // --- the window of frames -------------------------------------------------------------------

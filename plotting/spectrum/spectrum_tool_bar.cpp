@@ -36,21 +36,21 @@ private:
 const char* PromptOf(int id)
 {
     switch (id) {
-    case CLineGraphics::kIdRms: return "Show RMS value of a highlighted region\nShow RMS";
-    case CSpectrumView::kIdAutoScaleOnFrameChange:
+    case ID_RMS: return "Show RMS value of a highlighted region\nShow RMS";
+    case ID_AUTO_SCALE_ON_FRAME_CHANGE:
         return "Scale vertically when the displayed frame changes\nScale vertically on frame change";
-    case CLineGraphics::kIdUnzoom: return "Show the entire plot\nUnzoom";
-    case CLineGraphics::kIdScaleVertically: return "Scale vertically to fill the window\nScale vertically";
-    case CLineGraphics::kIdPageLeft: return "Move left one page\nPage left";
-    case CLineGraphics::kIdPageRight: return "Move right one page\nPage right";
-    case CLineGraphics::kIdScrollUp: return "Scroll up\nScroll up";
-    case CLineGraphics::kIdScrollDown: return "Scroll down\nScroll down";
-    case CLineGraphics::kIdScrollLeft: return "Move left one  frame\nScroll left";
-    case CLineGraphics::kIdScrollRight: return "Move right one frame\nScroll right";
-    case CLineGraphics::kIdContractHorizontally: return "Contract horizontally\nContract horizontally";
-    case CLineGraphics::kIdExpandHorizontally: return "Expand horizontally\nExpand horizontally";
-    case CLineGraphics::kIdContractVertically: return "Contract vertically\nContract vertically";
-    case CLineGraphics::kIdExpandVertically: return "Expand vertically\nExpand vertically";
+    case ID_UNZOOM: return "Show the entire plot\nUnzoom";
+    case ID_SCALE_VERTICALLY: return "Scale vertically to fill the window\nScale vertically";
+    case ID_PAGE_LEFT: return "Move left one page\nPage left";
+    case ID_PAGE_RIGHT: return "Move right one page\nPage right";
+    case ID_SCROLL_UP: return "Scroll up\nScroll up";
+    case ID_SCROLL_DOWN: return "Scroll down\nScroll down";
+    case ID_SCROLL_LEFT: return "Move left one  frame\nScroll left";
+    case ID_SCROLL_RIGHT: return "Move right one frame\nScroll right";
+    case ID_CONTRACT_HORIZONTALLY: return "Contract horizontally\nContract horizontally";
+    case ID_EXPAND_HORIZONTALLY: return "Expand horizontally\nExpand horizontally";
+    case ID_CONTRACT_VERTICALLY: return "Contract vertically\nContract vertically";
+    case ID_EXPAND_VERTICALLY: return "Expand vertically\nExpand vertically";
     default: return "";
     }
 }
@@ -197,26 +197,26 @@ void CAutoRepeatToolBar::mouseReleaseEvent(QMouseEvent* event)
 // --- the spectrum tool bar ---------------------------------------------------------------------
 
 const int CSpectrumToolBar::kSlotCommands[kSlotCount] = {
-    CLineGraphics::kIdRms,
-    CSpectrumView::kIdAutoScaleOnFrameChange,
+    ID_RMS,
+    ID_AUTO_SCALE_ON_FRAME_CHANGE,
     0,
-    CLineGraphics::kIdUnzoom,
-    CLineGraphics::kIdScaleVertically,
+    ID_UNZOOM,
+    ID_SCALE_VERTICALLY,
     0,
-    CLineGraphics::kIdPageLeft,
-    CLineGraphics::kIdPageRight,
+    ID_PAGE_LEFT,
+    ID_PAGE_RIGHT,
     0,
-    CLineGraphics::kIdScrollUp,
-    CLineGraphics::kIdScrollDown,
+    ID_SCROLL_UP,
+    ID_SCROLL_DOWN,
     0,
-    CLineGraphics::kIdScrollLeft,
-    CLineGraphics::kIdScrollRight,
+    ID_SCROLL_LEFT,
+    ID_SCROLL_RIGHT,
     0,
-    CLineGraphics::kIdContractHorizontally,
-    CLineGraphics::kIdExpandHorizontally,
+    ID_CONTRACT_HORIZONTALLY,
+    ID_EXPAND_HORIZONTALLY,
     0,
-    CLineGraphics::kIdContractVertically,
-    CLineGraphics::kIdExpandVertically,
+    ID_CONTRACT_VERTICALLY,
+    ID_EXPAND_VERTICALLY,
 };
 const unsigned CSpectrumToolBar::kSlotRepeats[kSlotCount] = {0, 0, 0, 0, 0, 0, 1, 1, 0, 1,
                                                              1, 0, 1, 1, 0, 1, 1, 0, 1, 1};
@@ -236,53 +236,53 @@ QPixmap CSpectrumToolBar::MakeImage(int id)
         p.drawPolygon(QPolygon({tip, a, b}));
     };
     switch (id) {
-    case CLineGraphics::kIdRms:
+    case ID_RMS:
         p.drawLine(0, 5, 11, 5);
         p.drawLine(2, 2, 2, 8);
         p.drawLine(9, 2, 9, 8);
         break;
-    case CSpectrumView::kIdAutoScaleOnFrameChange:
+    case ID_AUTO_SCALE_ON_FRAME_CHANGE:
         p.drawLine(5, 0, 5, 10);
         arrow(5, 0, 0, -1);
         arrow(5, 10, 0, 1);
         p.drawLine(8, 3, 11, 3);
         p.drawLine(8, 7, 11, 7);
         break;
-    case CLineGraphics::kIdUnzoom:
+    case ID_UNZOOM:
         p.setBrush(Qt::NoBrush);
         p.drawRect(1, 1, 9, 8);
         p.drawRect(4, 3, 3, 4);
         break;
-    case CLineGraphics::kIdScaleVertically:
+    case ID_SCALE_VERTICALLY:
         p.drawLine(5, 0, 5, 10);
         arrow(5, 0, 0, -1);
         arrow(5, 10, 0, 1);
         break;
-    case CLineGraphics::kIdPageLeft:
+    case ID_PAGE_LEFT:
         arrow(0, 5, -1, 0);
         arrow(5, 5, -1, 0);
         break;
-    case CLineGraphics::kIdPageRight:
+    case ID_PAGE_RIGHT:
         arrow(6, 5, 1, 0);
         arrow(11, 5, 1, 0);
         break;
-    case CLineGraphics::kIdScrollUp: arrow(5, 2, 0, -1); break;
-    case CLineGraphics::kIdScrollDown: arrow(5, 8, 0, 1); break;
-    case CLineGraphics::kIdScrollLeft: arrow(3, 5, -1, 0); break;
-    case CLineGraphics::kIdScrollRight: arrow(8, 5, 1, 0); break;
-    case CLineGraphics::kIdContractHorizontally:
+    case ID_SCROLL_UP: arrow(5, 2, 0, -1); break;
+    case ID_SCROLL_DOWN: arrow(5, 8, 0, 1); break;
+    case ID_SCROLL_LEFT: arrow(3, 5, -1, 0); break;
+    case ID_SCROLL_RIGHT: arrow(8, 5, 1, 0); break;
+    case ID_CONTRACT_HORIZONTALLY:
         arrow(5, 5, 1, 0);
         arrow(6, 5, -1, 0);
         break;
-    case CLineGraphics::kIdExpandHorizontally:
+    case ID_EXPAND_HORIZONTALLY:
         arrow(0, 5, -1, 0);
         arrow(11, 5, 1, 0);
         break;
-    case CLineGraphics::kIdContractVertically:
+    case ID_CONTRACT_VERTICALLY:
         arrow(5, 4, 0, 1);
         arrow(5, 6, 0, -1);
         break;
-    case CLineGraphics::kIdExpandVertically:
+    case ID_EXPAND_VERTICALLY:
         arrow(5, 0, 0, -1);
         arrow(5, 10, 0, 1);
         break;
@@ -303,7 +303,7 @@ CSpectrumToolBar::CSpectrumToolBar(QWidget* parent) : CAutoRepeatToolBar(parent)
             continue;
         }
         QAction* action = AddButton(id, MakeImage(id), QString::fromLatin1(PromptOf(id)));
-        action->setCheckable(id == CLineGraphics::kIdRms || id == CSpectrumView::kIdAutoScaleOnFrameChange);
+        action->setCheckable(id == ID_RMS || id == ID_AUTO_SCALE_ON_FRAME_CHANGE);
         if (auto* button = qobject_cast<QToolButton*>(widgetForAction(action))) {
             button->setFixedSize(kButtonSize, kButtonSize);
             button->setAutoRaise(true);

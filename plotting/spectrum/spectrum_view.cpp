@@ -196,14 +196,14 @@ void CSpectrumView::OnTruncate()
 bool CSpectrumView::HandleCommand(int id, ECommandSource source)
 {
     switch (id) {
-    case kIdTruncate: {
+    case ID_TRUNCATE: {
         // Menus send the command only while it is enabled; a macro may send it at any time.
         CCommandUi ui;
         UpdateCommandUi(id, ui);
         if (ui.enabled) OnTruncate();
         return true;
     }
-    case kIdAutoScaleOnFrameChange:
+    case ID_AUTO_SCALE_ON_FRAME_CHANGE:
         OnAutoScaleOnFrameChange();
         InvalidatePlot();
         return true;
@@ -214,13 +214,13 @@ bool CSpectrumView::HandleCommand(int id, ECommandSource source)
 bool CSpectrumView::UpdateCommandUi(int id, CCommandUi& ui)
 {
     switch (id) {
-    case kIdTruncate: {
+    case ID_TRUNCATE: {
         const IDataViewDocument* d = DataDocument();
         ui.enabled = d && d->IsPlaybackMode();
         ui.checked = false;
         return true;
     }
-    case kIdAutoScaleOnFrameChange:
+    case ID_AUTO_SCALE_ON_FRAME_CHANGE:
         ui.enabled = true;
         ui.checked = s_autoScaleOnFrameChange;
         return true;

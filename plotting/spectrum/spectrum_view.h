@@ -18,8 +18,6 @@ class QDialog;
 class CSpectrumView : public CLineGraphics {
     Q_OBJECT
 public:
-    static constexpr int kIdTruncate = 32896;
-    static constexpr int kIdAutoScaleOnFrameChange = 32959;
     static constexpr const char* kOptionsSection = "GlobalSpectrumViewOptions";
     static constexpr const char* kAutoScaleKey = "AutoScaleOnFrameChange";
     static constexpr const char* kMultipleSpectraText =

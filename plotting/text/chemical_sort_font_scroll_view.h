@@ -33,7 +33,10 @@ class CChemicalSortFontScrollView : public CConcentrationUnitsFontScrollView {
     Q_OBJECT
 public:
     // Command ids of kinds 0 ... 6 (kind 7 has none).
-    static constexpr int kIdSortKind[7] = {32934, 32935, 32817, 32808, 32809, 32777, 32981};
+    static constexpr int kIdSortKind[7] = {ID_SORT_ALPHABETICAL,          ID_SORT_DEFAULT_ORDER,
+                                           ID_SORT_SELECTED_CHEMICALS,    ID_SORT_BY_CONCENTRATION,
+                                           ID_SORT_BY_ALARM_CLASS,        ID_SORT_BY_PERCENT_OF_TRIGGER,
+                                           ID_SORT_BY_CONCENTRATION_AND_GOF};
     static constexpr const char* kSortKindKey = "SortKind";
     // Chemical sources.
     static constexpr int kSourceConcentrationHistory = 0;

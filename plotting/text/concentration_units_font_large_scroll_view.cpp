@@ -198,8 +198,8 @@ void CConcentrationUnitsFontLargeScrollView::OnPrint(QPainter& painter, CPrintIn
 bool CConcentrationUnitsFontLargeScrollView::HandleCommand(int id, ECommandSource source)
 {
     switch (id) {
-    case kIdScrollDown: ScrollBy(Qt::Vertical, QAbstractSlider::SliderPageStepAdd); return true;
-    case kIdScrollUp: ScrollBy(Qt::Vertical, QAbstractSlider::SliderPageStepSub); return true;
+    case ID_SCROLL_DOWN: ScrollBy(Qt::Vertical, QAbstractSlider::SliderPageStepAdd); return true;
+    case ID_SCROLL_UP: ScrollBy(Qt::Vertical, QAbstractSlider::SliderPageStepSub); return true;
     default: return CChemicalSortFontScrollView::HandleCommand(id, source);
     }
 }

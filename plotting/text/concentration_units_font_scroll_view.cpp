@@ -111,12 +111,12 @@ bool CConcentrationUnitsFontScrollView::HandleCommand(int id, ECommandSource sou
         }
     }
     switch (id) {
-    case kIdWeatherEnglish: SetOption(kWeatherOption, 1); return true;
-    case kIdWeatherMetric: SetOption(kWeatherOption, 0); return true;
-    case kIdLowConfidence: SetOption(kLowConfidenceOption, GetDisplayLowConfidenceData() != 0 ? 0 : 1); return true;
-    case kIdStyleStandard: SetOption(kStyleOption, 0); return true;
-    case kIdStyleTo16: SetOption(kStyleOption, 1); return true;
-    case kIdUseGlobalViewOptions: {
+    case ID_WEATHER_ENGLISH: SetOption(kWeatherOption, 1); return true;
+    case ID_WEATHER_METRIC: SetOption(kWeatherOption, 0); return true;
+    case ID_LOW_CONFIDENCE: SetOption(kLowConfidenceOption, GetDisplayLowConfidenceData() != 0 ? 0 : 1); return true;
+    case ID_STYLE_STANDARD: SetOption(kStyleOption, 0); return true;
+    case ID_STYLE_TO16: SetOption(kStyleOption, 1); return true;
+    case ID_USE_GLOBAL_VIEW_OPTIONS: {
         CGlobalViewOptions& g = GlobalOptions();
         g.useGlobal = !g.useGlobal;
         UpdateAllDocumentViews();
@@ -137,12 +137,12 @@ bool CConcentrationUnitsFontScrollView::UpdateCommandUi(int id, CCommandUi& ui)
     for (int code = 0; code < 6; ++code)
         if (id == kIdUnits[code]) return set(m_concentrationUnitsOffered, GetConcentrationUnits() == code);
     switch (id) {
-    case kIdWeatherEnglish: return set(m_weatherUnitsOffered, GetWeatherUnits() == 1);
-    case kIdWeatherMetric: return set(m_weatherUnitsOffered, GetWeatherUnits() == 0);
-    case kIdLowConfidence: return set(m_lowConfidenceOffered, GetDisplayLowConfidenceData() != 0);
-    case kIdStyleStandard: return set(m_viewStyleOffered, GetViewStyle() == 0);
-    case kIdStyleTo16: return set(m_viewStyleOffered, GetViewStyle() == 1);
-    case kIdUseGlobalViewOptions:
+    case ID_WEATHER_ENGLISH: return set(m_weatherUnitsOffered, GetWeatherUnits() == 1);
+    case ID_WEATHER_METRIC: return set(m_weatherUnitsOffered, GetWeatherUnits() == 0);
+    case ID_LOW_CONFIDENCE: return set(m_lowConfidenceOffered, GetDisplayLowConfidenceData() != 0);
+    case ID_STYLE_STANDARD: return set(m_viewStyleOffered, GetViewStyle() == 0);
+    case ID_STYLE_TO16: return set(m_viewStyleOffered, GetViewStyle() == 1);
+    case ID_USE_GLOBAL_VIEW_OPTIONS:
         ui.enabled = true;
         ui.checked = GlobalOptions().useGlobal;
         return true;

@@ -22,13 +22,9 @@ class CConcentrationUnitsFontScrollView : public CFontScrollView {
     Q_OBJECT
 public:
     // Unit commands by code 0 ... 5.
-    static constexpr int kIdUnits[6] = {32814, 32815, 32826, 32827, 32828, 32829};
-    static constexpr int kIdWeatherEnglish = 32906;
-    static constexpr int kIdWeatherMetric = 32909;
-    static constexpr int kIdLowConfidence = 32912;
-    static constexpr int kIdStyleStandard = 32985;
-    static constexpr int kIdStyleTo16 = 32986;
-    static constexpr int kIdUseGlobalViewOptions = 32923;
+    static constexpr int kIdUnits[6] = {
+        ID_UNITS_PPM_METERS, ID_UNITS_PPB_METERS, ID_UNITS_PPM, ID_UNITS_PPB, ID_UNITS_MICROGRAMS_PER_CUBIC_METER,
+        ID_UNITS_MILLIGRAMS_PER_CUBIC_METER};
 
     static constexpr const char* kUseGlobalKey = "UseGlobalViewOptions";
     static constexpr const char* kUnitsKey = "ConcentrationUnits";

@@ -311,9 +311,9 @@ void CFontScrollView::OnScrollUp() { verticalScrollBar()->triggerAction(QAbstrac
 bool CFontScrollView::HandleCommand(int id, ECommandSource source)
 {
     switch (id) {
-    case kIdFont: OnFont(); return true;
-    case kIdScrollDown: OnScrollDown(); return true;
-    case kIdScrollUp: OnScrollUp(); return true;
+    case ID_FONT: OnFont(); return true;
+    case ID_SCROLL_DOWN: OnScrollDown(); return true;
+    case ID_SCROLL_UP: OnScrollUp(); return true;
     default: return CKavView::HandleCommand(id, source);
     }
 }
@@ -321,9 +321,9 @@ bool CFontScrollView::HandleCommand(int id, ECommandSource source)
 bool CFontScrollView::UpdateCommandUi(int id, CCommandUi& ui)
 {
     switch (id) {
-    case kIdFont:
-    case kIdScrollDown:
-    case kIdScrollUp:
+    case ID_FONT:
+    case ID_SCROLL_DOWN:
+    case ID_SCROLL_UP:
         ui.enabled = true;
         ui.checked = false;
         return true;

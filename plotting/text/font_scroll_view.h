@@ -31,9 +31,6 @@ struct CTextOutputRecord {
 class CFontScrollView : public CKavView, public IDocumentObserver {
     Q_OBJECT
 public:
-    static constexpr int kIdFont = 32867;
-    static constexpr int kIdScrollDown = 32824;
-    static constexpr int kIdScrollUp = 32825;
     static constexpr const char* kFontKey = "Font";
 
     // Text alignment of OutputText, as a device context keeps it.

@@ -1,24 +1,11 @@
 #include "plotting/widgets/chemical_command_images.h"
 
+#include "plotting/frame/view_command_ids.h"
+
 #include <QPainter>
 #include <QPolygonF>
 
 namespace {
-// The command ids the pictures stand for.
-enum : int {
-    kAlphabetical = 32934,
-    kDefaultOrder = 32935,
-    kSelectedChemicals = 32817,
-    kPreviousChemical = 32947,
-    kNextChemical = 32948,
-    kPreviousSelectedChemical = 32954,
-    kNextSelectedChemical = 32955,
-    kLowConfidence = 32912,
-    kScaleOnConcentration = 2141,
-    kScaleOnConcentrationOrMdl = 2142,
-    kAverageFrames = 2146,
-};
-
 // Three list lines of decreasing (or increasing) length: a sorted list.
 void ListLines(QPainter& p, double w, double h, bool sortedByLength)
 {
@@ -46,17 +33,17 @@ void Arrow(QPainter& p, double w, double h, int direction, bool withBar)
 bool HasChemicalCommandImage(int id)
 {
     switch (id) {
-    case kAlphabetical:
-    case kDefaultOrder:
-    case kSelectedChemicals:
-    case kPreviousChemical:
-    case kNextChemical:
-    case kPreviousSelectedChemical:
-    case kNextSelectedChemical:
-    case kLowConfidence:
-    case kScaleOnConcentration:
-    case kScaleOnConcentrationOrMdl:
-    case kAverageFrames: return true;
+    case ID_SORT_ALPHABETICAL:
+    case ID_SORT_DEFAULT_ORDER:
+    case ID_SORT_SELECTED_CHEMICALS:
+    case ID_PREVIOUS_CHEMICAL:
+    case ID_NEXT_CHEMICAL:
+    case ID_PREVIOUS_SELECTED_CHEMICAL:
+    case ID_NEXT_SELECTED_CHEMICAL:
+    case ID_LOW_CONFIDENCE:
+    case ID_ROSE_SCALE_ON_CONCENTRATION:
+    case ID_ROSE_SCALE_ON_CONCENTRATION_OR_MDL:
+    case ID_ROSE_AVERAGE_FRAMES: return true;
     default: return false;
     }
 }
@@ -71,31 +58,31 @@ QPixmap MakeChemicalCommandImage(int id, int width, int height)
     p.setPen(QPen(Qt::black, 1));
     p.setBrush(Qt::black);
     switch (id) {
-    case kAlphabetical:
+    case ID_SORT_ALPHABETICAL:
         // A list whose lines grow, with a downward arrow beside it.
         ListLines(p, w * 0.7, h, true);
         p.drawLine(QPointF(w * 0.85, h * 0.1), QPointF(w * 0.85, h * 0.85));
         p.drawPolygon(QPolygonF() << QPointF(w * 0.72, h * 0.65) << QPointF(w * 0.98, h * 0.65)
                                   << QPointF(w * 0.85, h * 0.95));
         break;
-    case kDefaultOrder: ListLines(p, w, h, false); break;
-    case kSelectedChemicals:
+    case ID_SORT_DEFAULT_ORDER: ListLines(p, w, h, false); break;
+    case ID_SORT_SELECTED_CHEMICALS:
         // A list with a tick before the first line.
         ListLines(p, w, h, false);
         p.setPen(QPen(QColor(0, 128, 0), 1.5));
         p.drawPolyline(QPolygonF() << QPointF(0, h * 0.2) << QPointF(w * 0.12, h * 0.4) << QPointF(w * 0.35, 0));
         break;
-    case kPreviousChemical: Arrow(p, w, h, -1, false); break;
-    case kNextChemical: Arrow(p, w, h, +1, false); break;
-    case kPreviousSelectedChemical:
+    case ID_PREVIOUS_CHEMICAL: Arrow(p, w, h, -1, false); break;
+    case ID_NEXT_CHEMICAL: Arrow(p, w, h, +1, false); break;
+    case ID_PREVIOUS_SELECTED_CHEMICAL:
         p.setBrush(QColor(0, 128, 0));
         Arrow(p, w, h, -1, true);
         break;
-    case kNextSelectedChemical:
+    case ID_NEXT_SELECTED_CHEMICAL:
         p.setBrush(QColor(0, 128, 0));
         Arrow(p, w, h, +1, true);
         break;
-    case kLowConfidence:
+    case ID_LOW_CONFIDENCE:
         // A bar drawn dashed: a value shown with little confidence.
         p.setBrush(Qt::NoBrush);
         p.setPen(QPen(Qt::black, 1, Qt::DashLine));
@@ -103,17 +90,17 @@ QPixmap MakeChemicalCommandImage(int id, int width, int height)
         p.setPen(QPen(Qt::black, 1));
         p.drawLine(QPointF(0, h - 0.5), QPointF(w, h - 0.5));
         break;
-    case kScaleOnConcentration:
-    case kScaleOnConcentrationOrMdl:
+    case ID_ROSE_SCALE_ON_CONCENTRATION:
+    case ID_ROSE_SCALE_ON_CONCENTRATION_OR_MDL:
         // A bar reaching a scale line; the MDL variant adds a dashed limit line.
         p.drawRect(QRectF(w * 0.35, h * 0.3, w * 0.3, h * 0.7));
         p.drawLine(QPointF(0, h * 0.15), QPointF(w, h * 0.15));
-        if (id == kScaleOnConcentrationOrMdl) {
+        if (id == ID_ROSE_SCALE_ON_CONCENTRATION_OR_MDL) {
             p.setPen(QPen(QColor(200, 0, 0), 1, Qt::DotLine));
             p.drawLine(QPointF(0, h * 0.55), QPointF(w, h * 0.55));
         }
         break;
-    case kAverageFrames:
+    case ID_ROSE_AVERAGE_FRAMES:
         // A jagged series with its mean across it.
         p.setBrush(Qt::NoBrush);
         p.drawPolyline(QPolygonF() << QPointF(0, h * 0.7) << QPointF(w * 0.25, h * 0.2) << QPointF(w * 0.5, h * 0.8)

@@ -26,9 +26,7 @@ std::string Quoted(const std::string& text)
 
 std::string HalfHourText(int index)
 {
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d:%02d", index / 2, (index % 2) * 30);
-    return text;
+    return StringPrintf("%02d:%02d", index / 2, (index % 2) * 30);
 }
 
 // Writes the text at the end of an open file; on a failure the file is cut back to where it

@@ -7,12 +7,12 @@
 #include "core/time/time_stamp.h"
 #include "core/util/callback.h"
 #include "core/util/number_format.h"
+#include "core/util/string_printf.h"
 #include "reports/conversion/results_converter.h"
 #include "reports/lookups/concentration_unit_label.h"
 #include "reports/lookups/results_lookups.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <map>
 
 namespace {
@@ -31,9 +31,7 @@ std::string UnitCells(int units)
 void AppendRowStart(std::string& out, int frame, uint32_t frameTime, const CTimeZone& zone)
 {
     const CTimeStamp local = CTimeStamp(static_cast<int64_t>(frameTime)).ToLocalTime(zone);
-    char cell[48];
-    std::snprintf(cell, sizeof cell, "%d,%02d:%02d:%02d,", frame, local.GetHour(), local.GetMinute(), local.GetSecond());
-    out += cell;
+    out += StringPrintf("%d,%02d:%02d:%02d,", frame, local.GetHour(), local.GetMinute(), local.GetSecond());
 }
 
 // The two cells of a result: "No data" when there is none, the frame is of low confidence and
@@ -193,13 +191,13 @@ LibrarySearchSectionResult WriteLibrarySearchRegionSection(CLibrarySearchTableCo
             const std::string name = firstResults->GetCellText(c.set, c.entry);
             const CClsAlgorithmParameters* cls = parameters ? parameters->GetClsParameters(c.set) : nullptr;
             const int row = cls ? cls->FindChemicalIndex(name) : -1;
-            char text[160];
-            std::snprintf(text, sizeof text, " region %d (%s)", c.region + 1,
-                          row < 0 ? "?" : (c.role == 1 ? "C" : "I"));
-            namesLine += Quoted(name + text) + ",,";
+            namesLine +=
+                Quoted(name + StringPrintf(" region %d (%s)", c.region + 1, row < 0 ? "?" : (c.role == 1 ? "C" : "I")))
+                + ",,";
             const CClsRegionAlgorithmParameters* region = cls ? cls->GetRegionParameters(c.region) : nullptr;
-            std::snprintf(text, sizeof text, "%.6g - %.6g cm-1", region ? region->start : 0.0, region ? region->end : 0.0);
-            rangesLine += Quoted(text) + ",,";
+            rangesLine += Quoted(StringPrintf("%.6g - %.6g cm-1", region ? region->start : 0.0,
+                                              region ? region->end : 0.0))
+                          + ",,";
             columns.push_back({c, name, row});
         }
         out += "\"Frame\",\"Time\",\"Spectral Library Search Region Results\"";

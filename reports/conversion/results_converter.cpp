@@ -12,6 +12,7 @@
 #include "core/util/engineering_notation.h"
 #include "core/util/file.h"
 #include "core/util/number_format.h"
+#include "core/util/string_printf.h"
 #include "core/util/toolbar_progress_meter_callback.h"
 #include "platform/status_reporting.h"
 #include "platform/string_table.h"
@@ -118,6 +119,8 @@ private:
     std::vector<bool> m_known;
 };
 
+// The cells of the rows are formatted into stack buffers, not StringPrintf: a conversion writes
+// every cell of every frame of a results file, and this is where its time goes.
 void AppendNumber(std::string& out, double value, int digits)
 {
     char text[kEngineeringNotationCapacity];
@@ -318,17 +321,13 @@ bool ConvertResultsToDelimitedText(const std::string& resultsPath, const std::st
     out += "\r\n";
 
     auto regionName = [&](const RegionColumn& column) {
-        char cell[128];
         const std::string name = column.chemical < static_cast<int>(clsNames.size()) ? clsNames[column.chemical] : "";
-        std::snprintf(cell, sizeof cell, " region %d (%s)", column.region + 1, column.role == 1 ? "C" : "I");
-        return name + cell;
+        return name + StringPrintf(" region %d (%s)", column.region + 1, column.role == 1 ? "C" : "I");
     };
     auto regionRange = [&](const RegionColumn& column) {
         const CClsRegionAlgorithmParameters* region =
             clsHeader ? clsHeader->GetParameters().GetRegionParameters(column.region) : nullptr;
-        char cell[96];
-        std::snprintf(cell, sizeof cell, "%.6g - %.6g cm-1", region ? region->start : 0.0, region ? region->end : 0.0);
-        return std::string(cell);
+        return StringPrintf("%.6g - %.6g cm-1", region ? region->start : 0.0, region ? region->end : 0.0);
     };
 
     // Names.
@@ -400,7 +399,7 @@ bool ConvertResultsToDelimitedText(const std::string& resultsPath, const std::st
     const int records = reader.GetRecordCount();
     int written = 0;
     bool cancelled = false;
-    char cell[96];
+    char cell[96];  // a row's frame parameter cells, in a stack buffer as the other cells (AppendNumber)
     for (int i = 1; i <= records; ++i) {
         if (!reader.ReadFrame(i)) {
             text.Close();

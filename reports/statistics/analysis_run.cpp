@@ -8,11 +8,11 @@
 #include "core/spectra/scan_header.h"
 #include "core/util/callback.h"
 #include "core/util/progress_display.h"
+#include "core/util/string_printf.h"
 #include "platform/status_reporting.h"
 #include "processing/chemicals/chemical_definitions.h"
 #include "reports/lookups/results_lookups.h"
 
-#include <cstdio>
 #include <limits>
 
 namespace {
@@ -117,9 +117,7 @@ bool CSummaryAnalysis::ProcessFiles(CCallback* callback)
                 }
                 const CZonedTime time(static_cast<int64_t>(record.GetFrameTime()), m_zone);
                 if (time < m_periodStart || time >= m_periodEnd) {
-                    char text[32];
-                    std::snprintf(text, sizeof text, "Frame %i", k);
-                    Report(text + std::string(",file ") + name + ",not in specified dates");
+                    Report(StringPrintf("Frame %i", k) + ",file " + name + ",not in specified dates");
                     if (time >= m_periodEnd) break;
                     if (!progress(static_cast<uint32_t>(k), static_cast<uint32_t>(frames))) return false;
                     continue;

@@ -4,12 +4,11 @@
 #include "core/results/results.h"
 #include "core/spectra/frame_parameter_records.h"
 #include "core/spectra/processing_source_parameters.h"
+#include "core/util/string_printf.h"
 #include "platform/user_interaction.h"
 #include "reports/lookups/results_lookups.h"
 #include "reports/summaries/concentration_history.h"
 #include "reports/summaries/concentration_results_summary.h"
-
-#include <cstdio>
 
 int AddFrameToConcentrationSummary(int frameNumber, const CResults* results, CConcentrationResultsSummary* summary,
                                    bool includeLowConfidence)
@@ -40,13 +39,10 @@ int AddFrameToConcentrationHistory(int frameNumber, const CResults* results, CCo
         const std::string& name = result.GetName();
         if (history->HasFrames() && history->HasChemicals() && frameNumber != history->GetFirstFrame() &&
             !history->LookupChemical(name)) {
-            char text[512];
-            std::snprintf(text, sizeof text,
-                          "Encountered results for chemical %s for the first time in frame %d. Since results for all "
-                          "processed chemicals must appear in all frames, the results file is invalid for frame %d "
-                          "and all subsequent frames.",
-                          name.c_str(), frameNumber, frameNumber);
-            ShowMessage(text);
+            ShowMessage(StringPrintf("Encountered results for chemical %s for the first time in frame %d. Since "
+                                     "results for all processed chemicals must appear in all frames, the results "
+                                     "file is invalid for frame %d and all subsequent frames.",
+                                     name.c_str(), frameNumber, frameNumber));
             return 0;
         }
         const CConcentrationHistoryChemicalInformation entry(result.concentration, result.uncertainty,

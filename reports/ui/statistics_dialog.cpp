@@ -1,6 +1,7 @@
 #include "reports/ui/statistics_dialog.h"
 
 #include "core/util/number_format.h"
+#include "core/util/string_printf.h"
 #include "platform/settings_store.h"
 #include "platform/status_reporting.h"
 #include "plotting/widgets/dialog_ids.h"
@@ -23,7 +24,6 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include <cstdio>
 #include <fstream>
 
 namespace {
@@ -180,9 +180,8 @@ void CStatisticsDialog::OnInitDialog()
     ClampDateTimeFields(year, month, day, hour, minute, second);
     m_analysis.SetSummaryTimeZone(CTimeZone());
     m_analysis.SetPeriodStart(year, month, day);
-    char date[32];
-    std::snprintf(date, sizeof date, "%02d/%02d/%02d", month, day, year % 100);
-    Control<QLineEdit>(IDC_START_DATE)->setText(QString::fromLatin1(date));
+    Control<QLineEdit>(IDC_START_DATE)
+        ->setText(QString::fromStdString(StringPrintf("%02d/%02d/%02d", month, day, year % 100)));
 
     m_analysis.parameters = MakeSummaryParameters();
     m_parameters->clear();

@@ -245,7 +245,7 @@ void CMoleculeSetupView::OnDetailedChemicalSetup()
 
 bool CMoleculeSetupView::HandleCommand(int id, ECommandSource source)
 {
-    if (id == kIdDetailedChemicalSetup) {
+    if (id == ID_DETAILED_CHEMICAL_SETUP) {
         OnDetailedChemicalSetup();
         return true;
     }
@@ -254,7 +254,7 @@ bool CMoleculeSetupView::HandleCommand(int id, ECommandSource source)
 
 bool CMoleculeSetupView::UpdateCommandUi(int id, CCommandUi& ui)
 {
-    if (id == kIdDetailedChemicalSetup) {
+    if (id == ID_DETAILED_CHEMICAL_SETUP) {
         ui.enabled = true;
         ui.checked = m_detailed != 0;
         return true;

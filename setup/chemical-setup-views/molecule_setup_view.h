@@ -11,7 +11,6 @@ class CMoleculeSetupView : public CConcentrationUnitsFontLargeScrollView {
     Q_OBJECT
 public:
     static constexpr const char* kViewName = "Chemical Setup";
-    static constexpr int kIdDetailedChemicalSetup = 32831;
     static constexpr const char* kSection = "TextChemicalSetup";
     static constexpr const char* kDetailedKey = "DetailedChemicalSetup";
     static constexpr const char* kNoChemicalsText = "No Chemicals Selected";

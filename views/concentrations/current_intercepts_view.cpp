@@ -116,11 +116,11 @@ void CCurrentInterceptsView::SetDisplayType(int type)
 bool CCurrentInterceptsView::HandleCommand(int id, ECommandSource source)
 {
     switch (id) {
-    case kId2dBars: SetDisplayType(k2dBars); break;
-    case kId3dBars: SetDisplayType(k3dBars); break;
-    case kIdErrorRange: SetDisplayType(kErrorRange); break;
-    case kIdPercentOfTrigger: SetDisplayType(kPercentOfTrigger); break;
-    case kIdNumericDisplay:
+    case ID_CHART_2D_BARS: SetDisplayType(k2dBars); break;
+    case ID_CHART_3D_BARS: SetDisplayType(k3dBars); break;
+    case ID_CHART_ERROR_RANGE: SetDisplayType(kErrorRange); break;
+    case ID_CHART_PERCENT_OF_TRIGGER: SetDisplayType(kPercentOfTrigger); break;
+    case ID_CHART_NUMERIC_DISPLAY:
         if (m_displayType != kErrorRange) {
             m_numericDisplay = m_numericDisplay ? 0 : 1;
             m_wasNumeric = m_numericDisplay;
@@ -141,11 +141,11 @@ bool CCurrentInterceptsView::UpdateCommandUi(int id, CCommandUi& ui)
         return true;
     };
     switch (id) {
-    case kId2dBars: return typeUi(k2dBars);
-    case kId3dBars: return typeUi(k3dBars);
-    case kIdErrorRange: return typeUi(kErrorRange);
-    case kIdPercentOfTrigger: return typeUi(kPercentOfTrigger);
-    case kIdNumericDisplay:
+    case ID_CHART_2D_BARS: return typeUi(k2dBars);
+    case ID_CHART_3D_BARS: return typeUi(k3dBars);
+    case ID_CHART_ERROR_RANGE: return typeUi(kErrorRange);
+    case ID_CHART_PERCENT_OF_TRIGGER: return typeUi(kPercentOfTrigger);
+    case ID_CHART_NUMERIC_DISPLAY:
         ui.enabled = m_displayType != kErrorRange;
         ui.checked = m_numericDisplay == 1;
         return true;

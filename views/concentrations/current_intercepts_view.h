@@ -18,11 +18,6 @@ class CArbitratedResult;
 class CCurrentInterceptsView : public CChemicalSortFontScrollView {
     Q_OBJECT
 public:
-    static constexpr int kId2dBars = 32804;
-    static constexpr int kId3dBars = 32805;
-    static constexpr int kIdErrorRange = 32801;
-    static constexpr int kIdPercentOfTrigger = 32862;
-    static constexpr int kIdNumericDisplay = 32812;
     static constexpr const char* kDisplayTypeKey = "DisplayType";
     static constexpr const char* kNumericKey = "NumDisp";
     static constexpr const char* kWasNumericKey = "WasNum";

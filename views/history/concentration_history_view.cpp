@@ -14,19 +14,19 @@ using V = CPreviousInterceptsView;
 } // namespace
 
 const int CConcentrationHistoryGraphToolBar::kSlotCommands[kSlotCount] = {
-    V::kIdShowBdlAsZero,        CConcentrationUnitsFontScrollView::kIdLowConfidence,
-    0,                          V::kIdUnzoom,
-    V::kIdScaleVertically,      0,
-    V::kIdPageLeft,             V::kIdPageRight,
-    0,                          V::kIdScrollUp,
-    V::kIdScrollDown,           V::kIdScrollLeft,
-    V::kIdScrollRight,          0,
-    V::kIdContractHorizontally, V::kIdExpandHorizontally,
-    V::kIdContractVertically,   V::kIdExpandVertically,
-    0,                          V::kIdAlphabetical,
-    V::kIdDefaultOrder,         V::kIdSelectedChemicals,
-    0,                          V::kIdPreviousChemical,
-    V::kIdNextChemical,         V::kIdChemicalCombo,
+    ID_SHOW_BDL_AS_ZERO,        ID_LOW_CONFIDENCE,
+    0,                          ID_UNZOOM,
+    ID_SCALE_VERTICALLY,      0,
+    ID_PAGE_LEFT,             ID_PAGE_RIGHT,
+    0,                          ID_SCROLL_UP,
+    ID_SCROLL_DOWN,           ID_SCROLL_LEFT,
+    ID_SCROLL_RIGHT,          0,
+    ID_CONTRACT_HORIZONTALLY, ID_EXPAND_HORIZONTALLY,
+    ID_CONTRACT_VERTICALLY,   ID_EXPAND_VERTICALLY,
+    0,                          ID_SORT_ALPHABETICAL,
+    ID_SORT_DEFAULT_ORDER,         ID_SORT_SELECTED_CHEMICALS,
+    0,                          ID_PREVIOUS_CHEMICAL,
+    ID_NEXT_CHEMICAL,         ID_HISTORY_CHEMICAL_LIST,
 };
 const unsigned CConcentrationHistoryGraphToolBar::kSlotRepeats[kSlotCount] = {0, 0, 0, 0, 0, 0, 1, 1, 0, 1, 1, 1, 1,
                                                                               0, 1, 1, 1, 1, 0, 0, 0, 0, 0, 1, 1, 0};
@@ -34,26 +34,26 @@ const unsigned CConcentrationHistoryGraphToolBar::kSlotRepeats[kSlotCount] = {0,
 QString CConcentrationHistoryGraphToolBar::PromptOf(int id)
 {
     switch (id) {
-    case V::kIdShowBdlAsZero: return "Show below MDL values as zero";
-    case CConcentrationUnitsFontScrollView::kIdLowConfidence: return "Display low confidence data values";
-    case V::kIdUnzoom: return "Show the entire plot\nUnzoom";
-    case V::kIdScaleVertically: return "Scale vertically to fill the window\nScale vertically";
-    case V::kIdPageLeft: return "Move left one page\nPage left";
-    case V::kIdPageRight: return "Move right one page\nPage right";
-    case V::kIdScrollUp: return "Scroll up";
-    case V::kIdScrollDown: return "Scroll down";
-    case V::kIdScrollLeft: return "Move left one  frame\nScroll left";
-    case V::kIdScrollRight: return "Move right one frame\nScroll right";
-    case V::kIdContractHorizontally: return "Contract horizontally";
-    case V::kIdExpandHorizontally: return "Expand horizontally";
-    case V::kIdContractVertically: return "Contract vertically";
-    case V::kIdExpandVertically: return "Expand vertically";
-    case V::kIdAlphabetical: return "Display all chemicals in alphabetical order";
-    case V::kIdDefaultOrder: return "Display all chemicals in default order";
-    case V::kIdSelectedChemicals: return "Select chemicals";
-    case V::kIdPreviousChemical: return "Previous chemical";
-    case V::kIdNextChemical: return "Next chemical";
-    case V::kIdChemicalCombo: return "Display single chemical";
+    case ID_SHOW_BDL_AS_ZERO: return "Show below MDL values as zero";
+    case ID_LOW_CONFIDENCE: return "Display low confidence data values";
+    case ID_UNZOOM: return "Show the entire plot\nUnzoom";
+    case ID_SCALE_VERTICALLY: return "Scale vertically to fill the window\nScale vertically";
+    case ID_PAGE_LEFT: return "Move left one page\nPage left";
+    case ID_PAGE_RIGHT: return "Move right one page\nPage right";
+    case ID_SCROLL_UP: return "Scroll up";
+    case ID_SCROLL_DOWN: return "Scroll down";
+    case ID_SCROLL_LEFT: return "Move left one  frame\nScroll left";
+    case ID_SCROLL_RIGHT: return "Move right one frame\nScroll right";
+    case ID_CONTRACT_HORIZONTALLY: return "Contract horizontally";
+    case ID_EXPAND_HORIZONTALLY: return "Expand horizontally";
+    case ID_CONTRACT_VERTICALLY: return "Contract vertically";
+    case ID_EXPAND_VERTICALLY: return "Expand vertically";
+    case ID_SORT_ALPHABETICAL: return "Display all chemicals in alphabetical order";
+    case ID_SORT_DEFAULT_ORDER: return "Display all chemicals in default order";
+    case ID_SORT_SELECTED_CHEMICALS: return "Select chemicals";
+    case ID_PREVIOUS_CHEMICAL: return "Previous chemical";
+    case ID_NEXT_CHEMICAL: return "Next chemical";
+    case ID_HISTORY_CHEMICAL_LIST: return "Display single chemical";
     default: return {};
     }
 }
@@ -64,7 +64,7 @@ QPixmap CConcentrationHistoryGraphToolBar::MakeImage(int id)
     // tool bar's; the remaining one gets its own.
     if (HasChemicalCommandImage(id)) return MakeChemicalCommandImage(id, kImageWidth, kImageHeight);
     QPixmap image = CSpectrumToolBar::MakeImage(id).scaled(kImageWidth, kImageHeight);
-    if (id == V::kIdShowBdlAsZero) {
+    if (id == ID_SHOW_BDL_AS_ZERO) {
         QPainter p(&image);
         p.setPen(QPen(Qt::black, 1));
         p.drawLine(0, 11, 11, 11);
@@ -88,20 +88,20 @@ CConcentrationHistoryGraphToolBar::CConcentrationHistoryGraphToolBar(QWidget* pa
             continue;
         }
         QAction* action = AddButton(id, MakeImage(id), PromptOf(id));
-        action->setCheckable(id == V::kIdShowBdlAsZero || id == CConcentrationUnitsFontScrollView::kIdLowConfidence);
+        action->setCheckable(id == ID_SHOW_BDL_AS_ZERO || id == ID_LOW_CONFIDENCE);
         if (auto* button = qobject_cast<QToolButton*>(widgetForAction(action))) {
             button->setFixedSize(kButtonWidth, kButtonHeight);
             button->setAutoRaise(true);
         }
     }
     m_combo = new QComboBox(this);
-    m_combo->setObjectName("2140");
+    m_combo->setObjectName(QString::number(ID_HISTORY_CHEMICAL_LIST));
     m_combo->setFont(m_comboFont);
     m_combo->setFixedWidth(kComboWidth);
     m_combo->setMaxVisibleItems(12);
-    m_combo->setToolTip(PromptOf(V::kIdChemicalCombo));
+    m_combo->setToolTip(PromptOf(ID_HISTORY_CHEMICAL_LIST));
     QAction* comboAction = addWidget(m_combo);
-    comboAction->setData(V::kIdChemicalCombo);
+    comboAction->setData(ID_HISTORY_CHEMICAL_LIST);
     // Buttons at least as high as the combo's client less 2.
     const int comboHeight = m_combo->sizeHint().height() - 2;
     if (comboHeight > kButtonHeight)
@@ -119,7 +119,7 @@ void CConcentrationHistoryGraphToolBar::OnComboChosen()
     for (QWidget* w = parentWidget(); w; w = w->parentWidget())
         if (auto* frame = qobject_cast<CKavFrame*>(w)) {
             if (CKavView* view = frame->GetKavView()) {
-                view->HandleCommand(V::kIdChemicalCombo, ECommandSource::ToolBar);
+                view->HandleCommand(ID_HISTORY_CHEMICAL_LIST, ECommandSource::ToolBar);
                 UpdateButtons(view);
             }
             return;

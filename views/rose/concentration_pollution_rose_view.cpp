@@ -41,28 +41,45 @@ QString Replace(QString text, const QString& a, const QString& b = {})
 
 // --- tool bar ------------------------------------------------------------------------------------
 
-const int CConcentrationRoseToolBar::kSlotCommands[kSlotCount] = {
-    32934, 32935, 32817, 0, R::kIdPreviousSelectedChemical, R::kIdNextSelectedChemical, 0, R::kIdPreviousChemical,
-    R::kIdNextChemical, kIdChemicalList, 0, kIdStartFrame, 0, kIdEndFrame, 0, R::kIdAverageFrames, 0,
-    R::kIdScaleOnConcentration, R::kIdScaleOnConcentrationOrMdl, 0, 32912};
+const int CConcentrationRoseToolBar::kSlotCommands[kSlotCount] = {ID_SORT_ALPHABETICAL,
+                                                                   ID_SORT_DEFAULT_ORDER,
+                                                                   ID_SORT_SELECTED_CHEMICALS,
+                                                                   0,
+                                                                   ID_PREVIOUS_SELECTED_CHEMICAL,
+                                                                   ID_NEXT_SELECTED_CHEMICAL,
+                                                                   0,
+                                                                   ID_PREVIOUS_CHEMICAL,
+                                                                   ID_NEXT_CHEMICAL,
+                                                                   ID_ROSE_CHEMICAL_LIST,
+                                                                   0,
+                                                                   ID_ROSE_START_FRAME,
+                                                                   0,
+                                                                   ID_ROSE_END_FRAME,
+                                                                   0,
+                                                                   ID_ROSE_AVERAGE_FRAMES,
+                                                                   0,
+                                                                   ID_ROSE_SCALE_ON_CONCENTRATION,
+                                                                   ID_ROSE_SCALE_ON_CONCENTRATION_OR_MDL,
+                                                                   0,
+                                                                   ID_LOW_CONFIDENCE};
 const unsigned CConcentrationRoseToolBar::kSlotRepeats[kSlotCount] = {0, 0, 0, 0, 1, 1, 0, 1, 1, 0, 0,
                                                                       0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
 QString CConcentrationRoseToolBar::PromptOf(int id)
 {
     switch (id) {
-    case 32934: return "&Alphabetical";
-    case 32935: return "&Default Order";
-    case 32817: return "&Selected Chemicals...";
-    case R::kIdPreviousSelectedChemical: return "Previous chemical in selected chemicals list";
-    case R::kIdNextSelectedChemical: return "Next chemical in selected chemicals list";
-    case R::kIdPreviousChemical: return "Previous chemical";
-    case R::kIdNextChemical: return "Next chemical";
-    case kIdChemicalList: return "Chemical";
-    case R::kIdAverageFrames: return "Average over specified frames";
-    case R::kIdScaleOnConcentration: return "Scale based on maximum concentration";
-    case R::kIdScaleOnConcentrationOrMdl: return "Scale based on maximum concentration or MDL";
-    case 32912: return "Display low confidence data values";
+    case ID_SORT_ALPHABETICAL: return "&Alphabetical";
+    case ID_SORT_DEFAULT_ORDER: return "&Default Order";
+    case ID_SORT_SELECTED_CHEMICALS: return "&Selected Chemicals...";
+    case ID_PREVIOUS_SELECTED_CHEMICAL: return "Previous chemical in selected chemicals list";
+    case ID_NEXT_SELECTED_CHEMICAL: return "Next chemical in selected chemicals list";
+    case ID_PREVIOUS_CHEMICAL: return "Previous chemical";
+    case ID_NEXT_CHEMICAL: return "Next chemical";
+    case ID_ROSE_CHEMICAL_LIST: return "Chemical";
+    case ID_ROSE_AVERAGE_FRAMES: return "Average over specified frames";
+    case ID_ROSE_SCALE_ON_CONCENTRATION: return "Scale based on maximum concentration";
+    case ID_ROSE_SCALE_ON_CONCENTRATION_OR_MDL: return "Scale based on maximum concentration or MDL";
+    case ID_LOW_CONFIDENCE: return "Display low confidence data values";
     default: return {};
     }
 }
@@ -79,21 +96,22 @@ CConcentrationRoseToolBar::CConcentrationRoseToolBar(QWidget* parent) : CAutoRep
         const int id = kSlotCommands[slot];
         if (id == 0) {
             AddSeparator();
-        } else if (id == kIdChemicalList) {
+        } else if (id == ID_ROSE_CHEMICAL_LIST) {
             m_list = new QComboBox(this);
             m_list->setFont(m_font);
             m_list->setFixedWidth(kListWidth);
             m_list->setToolTip(PromptOf(id));
             addWidget(m_list)->setData(id);
-            connect(m_list, &QComboBox::activated, this, [this] { SendToView(kIdChemicalList); });
-        } else if (id == kIdStartFrame || id == kIdEndFrame) {
+            connect(m_list, &QComboBox::activated, this, [this] { SendToView(ID_ROSE_CHEMICAL_LIST); });
+        } else if (id == ID_ROSE_START_FRAME || id == ID_ROSE_END_FRAME) {
             auto* edit = new QLineEdit(this);
             edit->setFixedWidth(kEditWidth);
             addWidget(edit)->setData(id);
-            (id == kIdStartFrame ? m_start : m_end) = edit;
+            (id == ID_ROSE_START_FRAME ? m_start : m_end) = edit;
         } else {
             QAction* action = AddButton(id, MakeChemicalCommandImage(id, 12, 11), PromptOf(id));
-            action->setCheckable(id == R::kIdScaleOnConcentration || id == R::kIdScaleOnConcentrationOrMdl || id == 32912);
+            action->setCheckable(id == ID_ROSE_SCALE_ON_CONCENTRATION || id == ID_ROSE_SCALE_ON_CONCENTRATION_OR_MDL
+                                 || id == ID_LOW_CONFIDENCE);
         }
     }
     SetRepeatButtons(kSlotRepeats, kSlotCount);
@@ -363,27 +381,27 @@ void CConcentrationPollutionRoseView::StepSelected(int delta)
 bool CConcentrationPollutionRoseView::HandleCommand(int id, ECommandSource source)
 {
     switch (id) {
-    case CConcentrationRoseToolBar::kIdChemicalList: OnChemicalChosen(); return true;
-    case kIdScaleOnConcentration:
-    case kIdScaleOnConcentrationOrMdl:
-        m_scaleOnConcentration = id == kIdScaleOnConcentration;
+    case ID_ROSE_CHEMICAL_LIST: OnChemicalChosen(); return true;
+    case ID_ROSE_SCALE_ON_CONCENTRATION:
+    case ID_ROSE_SCALE_ON_CONCENTRATION_OR_MDL:
+        m_scaleOnConcentration = id == ID_ROSE_SCALE_ON_CONCENTRATION;
         WriteProfileInt(kSection, kScaleKey, m_scaleOnConcentration ? 1 : 0);
         setFocus();
         viewport()->update();
         return true;
-    case kIdAverageFrames: OnAverageFrames(); return true;
-    case kIdDetailedReport:
+    case ID_ROSE_AVERAGE_FRAMES: OnAverageFrames(); return true;
+    case ID_DETAILED_RESULTS:
         m_detailedReport = !m_detailedReport;
         WriteProfileInt(kSection, kDetailedKey, m_detailedReport ? 1 : 0);
         viewport()->update();
         return true;
-    case kIdPreviousChemical: StepList(-1); return true;
-    case kIdNextChemical: StepList(1); return true;
-    case kIdPreviousSelectedChemical: StepSelected(-1); return true;
-    case kIdNextSelectedChemical: StepSelected(1); return true;
-    case 32934:
-    case 32935:
-    case 32817: {
+    case ID_PREVIOUS_CHEMICAL: StepList(-1); return true;
+    case ID_NEXT_CHEMICAL: StepList(1); return true;
+    case ID_PREVIOUS_SELECTED_CHEMICAL: StepSelected(-1); return true;
+    case ID_NEXT_SELECTED_CHEMICAL: StepSelected(1); return true;
+    case ID_SORT_ALPHABETICAL:
+    case ID_SORT_DEFAULT_ORDER:
+    case ID_SORT_SELECTED_CHEMICALS: {
         const bool handled = CChemicalSortFontScrollView::HandleCommand(id, source);
         FillChemicalList();
         return handled;
@@ -396,19 +414,19 @@ bool CConcentrationPollutionRoseView::UpdateCommandUi(int id, CCommandUi& ui)
 {
     auto* document = dynamic_cast<IDataViewDocument*>(GetDocument());
     switch (id) {
-    case CConcentrationRoseToolBar::kIdChemicalList:
-    case CConcentrationRoseToolBar::kIdStartFrame:
-    case CConcentrationRoseToolBar::kIdEndFrame:
-    case kIdAverageFrames:
+    case ID_ROSE_CHEMICAL_LIST:
+    case ID_ROSE_START_FRAME:
+    case ID_ROSE_END_FRAME:
+    case ID_ROSE_AVERAGE_FRAMES:
         ui.enabled = document && document->GetResultHdr() && document->GetResultHdr()->GetRecordCount() > 0;
         return true;
-    case kIdScaleOnConcentration: ui.enabled = true; ui.checked = m_scaleOnConcentration; return true;
-    case kIdScaleOnConcentrationOrMdl: ui.enabled = true; ui.checked = !m_scaleOnConcentration; return true;
-    case kIdDetailedReport: ui.enabled = true; ui.checked = m_detailedReport; return true;
-    case kIdPreviousChemical:
-    case kIdNextChemical:
-    case kIdPreviousSelectedChemical:
-    case kIdNextSelectedChemical: ui.enabled = true; return true;
+    case ID_ROSE_SCALE_ON_CONCENTRATION: ui.enabled = true; ui.checked = m_scaleOnConcentration; return true;
+    case ID_ROSE_SCALE_ON_CONCENTRATION_OR_MDL: ui.enabled = true; ui.checked = !m_scaleOnConcentration; return true;
+    case ID_DETAILED_RESULTS: ui.enabled = true; ui.checked = m_detailedReport; return true;
+    case ID_PREVIOUS_CHEMICAL:
+    case ID_NEXT_CHEMICAL:
+    case ID_PREVIOUS_SELECTED_CHEMICAL:
+    case ID_NEXT_SELECTED_CHEMICAL: ui.enabled = true; return true;
     default: return CChemicalSortFontScrollView::UpdateCommandUi(id, ui);
     }
 }

@@ -23,9 +23,6 @@ class QLineEdit;
 class CConcentrationRoseToolBar : public CAutoRepeatToolBar {
     Q_OBJECT
 public:
-    static constexpr int kIdChemicalList = 2143;
-    static constexpr int kIdStartFrame = 2144;
-    static constexpr int kIdEndFrame = 2145;
     static constexpr int kSlotCount = 21;
     static constexpr int kListWidth = 200;
     static constexpr int kEditWidth = 46;
@@ -60,14 +57,6 @@ public:
     static constexpr const char* kSection = "Concentration Rose";
     static constexpr const char* kScaleKey = "ScaleBasedOnConcentration";
     static constexpr const char* kDetailedKey = "DisplayDetailedReport";
-    static constexpr int kIdScaleOnConcentration = 2141;
-    static constexpr int kIdScaleOnConcentrationOrMdl = 2142;
-    static constexpr int kIdAverageFrames = 2146;
-    static constexpr int kIdDetailedReport = 32818;
-    static constexpr int kIdPreviousChemical = 32947;
-    static constexpr int kIdNextChemical = 32948;
-    static constexpr int kIdPreviousSelectedChemical = 32954;
-    static constexpr int kIdNextSelectedChemical = 32955;
     static constexpr const char* kNoData = "Concentration results or weather data not available";
     static constexpr const char* kTipTitle = "Concentration Averages";
     static constexpr const char* kTipLabels =

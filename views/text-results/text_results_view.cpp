@@ -107,7 +107,7 @@ void CTextResultsView::OnDisplayMoreDetailedResults()
 
 bool CTextResultsView::HandleCommand(int id, ECommandSource source)
 {
-    if (id == kIdDetailedResults) {
+    if (id == ID_DETAILED_RESULTS) {
         OnDisplayMoreDetailedResults();
         return true;
     }
@@ -116,7 +116,7 @@ bool CTextResultsView::HandleCommand(int id, ECommandSource source)
 
 bool CTextResultsView::UpdateCommandUi(int id, CCommandUi& ui)
 {
-    if (id == kIdDetailedResults) {
+    if (id == ID_DETAILED_RESULTS) {
         ui.enabled = true;
         ui.checked = m_detailed;
         return true;

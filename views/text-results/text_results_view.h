@@ -2,8 +2,8 @@
 // The text results report of a data document's current frame: boxed sections one below the
 // other (general data, water-line alignment, the CLS, neural-network and calibration gas
 // summaries and, in the detailed report, the CLS and neural-network details), on screen and on
-// paper. Command 32818 switches between the summary and the detailed report; the choice is kept
-// in the per-user profile.
+// paper. Command ID_DETAILED_RESULTS switches between the summary and the detailed report; the
+// choice is kept in the per-user profile.
 
 #include "plotting/text/chemical_sort_font_scroll_view.h"
 
@@ -24,7 +24,6 @@ class CSpectrum;
 class CTextResultsView : public CChemicalSortFontScrollView {
     Q_OBJECT
 public:
-    static constexpr int kIdDetailedResults = 32818;
     static constexpr const char* kSection = "TextConcentrationAnalysisResults";
     static constexpr const char* kDetailedKey = "DetailedReport";
 

@@ -1,6 +1,7 @@
 #include "analysis/library-search/ui/spectral_library_search_dialogs.h"
 
 #include "analysis/library-search/spectral_library_search_parameters.h"
+#include "core/util/string_printf.h"
 #include "platform/settings_store.h"
 #include "platform/user_interaction.h"
 #include "plotting/widgets/help_topic.h"
@@ -133,10 +134,9 @@ void CSpectralLibrarySearchViewOptionsDialog::accept()
 
 CSpectralLibrarySearchOptions::CSpectralLibrarySearchOptions()
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "%f", kDefaultMagnitude);
     double value = kDefaultMagnitude;
-    if (ParseMagnitude(GetProfileString(kSection, kMagnitudeKey, text), value)) m_currentMagnitude = value;
+    if (ParseMagnitude(GetProfileString(kSection, kMagnitudeKey, StringPrintf("%f", kDefaultMagnitude)), value))
+        m_currentMagnitude = value;
 }
 
 CSpectralLibrarySearchOptions::~CSpectralLibrarySearchOptions()
@@ -149,9 +149,7 @@ bool CSpectralLibrarySearchOptions::Edit()
     CSpectralLibrarySearchViewOptionsDialog dialog(m_currentMagnitude, m_defaultMagnitude);
     if (dialog.exec() != QDialog::Accepted) return false;
     m_currentMagnitude = dialog.GetCurrent();
-    char text[400];
-    std::snprintf(text, sizeof text, "%f", m_currentMagnitude);
-    WriteProfileString(kSection, kMagnitudeKey, text);
+    WriteProfileString(kSection, kMagnitudeKey, StringPrintf("%f", m_currentMagnitude));
     return true;
 }
 

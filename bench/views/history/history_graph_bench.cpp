@@ -56,9 +56,9 @@ void Prepare(CConcentrationHistoryView& view, CConcentrationHistoryGraphToolBar&
     }
     for (int i = 0; i < 1000; ++i) {
         CCommandUi ui;
-        view.UpdateCommandUi(CPreviousInterceptsView::kIdContractHorizontally, ui);
+        view.UpdateCommandUi(ID_CONTRACT_HORIZONTALLY, ui);
         if (!ui.enabled) break;
-        view.HandleCommand(CPreviousInterceptsView::kIdContractHorizontally);
+        view.HandleCommand(ID_CONTRACT_HORIZONTALLY);
     }
 }
 

@@ -97,7 +97,7 @@ void CBaselineDistortionView::OnFont()
 
 bool CBaselineDistortionView::HandleCommand(int id, ECommandSource source)
 {
-    if (id == kIdFont) {
+    if (id == ID_FONT) {
         OnFont();
         return true;
     }
@@ -106,7 +106,7 @@ bool CBaselineDistortionView::HandleCommand(int id, ECommandSource source)
 
 bool CBaselineDistortionView::UpdateCommandUi(int id, CCommandUi& ui)
 {
-    if (id == kIdFont) {
+    if (id == ID_FONT) {
         ui.enabled = true;
         return true;
     }

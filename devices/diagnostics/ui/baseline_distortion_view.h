@@ -20,7 +20,6 @@ public:
     static constexpr const char* kNoDataText = "No baseline distortion results available";
     static constexpr const char* kWithinLimitsText = "Baseline distortion is in spec";
     static constexpr const char* kOutsideLimitsText = "Baseline distortion is out of spec";
-    static constexpr int kIdFont = 32867;
 
     explicit CBaselineDistortionView(QWidget* parent = nullptr);
 

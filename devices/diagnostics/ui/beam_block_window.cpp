@@ -1,13 +1,13 @@
 #include "devices/diagnostics/ui/beam_block_window.h"
 
 #include "core/util/path_utils.h"
+#include "core/util/string_printf.h"
 
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
-#include <cstdio>
 #include <ctime>
 
 namespace {
@@ -27,9 +27,7 @@ QString LocalTime(int64_t seconds)
 
 QString Volts(float value)
 {
-    char text[48];
-    std::snprintf(text, sizeof text, "%.4g volts", static_cast<double>(value));
-    return text;
+    return QString::fromStdString(StringPrintf("%.4g volts", static_cast<double>(value)));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "devices/diagnostics/ui/calibration_dialog.h"
 
+#include "core/util/string_printf.h"
 #include "platform/user_interaction.h"
 #include "plotting/widgets/help_topic.h"
 #include "plotting/widgets/bound_boxes.h"
@@ -77,9 +78,8 @@ QString CCalibrationDialog::GasLine(const CCalGasData& gas)
     } else if (gas.units == CCalGasData::kMicromolPerMol) {
         unit = kUnitTexts[2];
     }
-    char value[48];
-    std::snprintf(value, sizeof value, " %g ", static_cast<double>(shown));
-    return QString::fromStdString(gas.name) + " at " + value + unit;
+    return QString::fromStdString(gas.name) + " at "
+           + QString::fromStdString(StringPrintf(" %g ", static_cast<double>(shown))) + unit;
 }
 
 void CCalibrationDialog::FillLists()

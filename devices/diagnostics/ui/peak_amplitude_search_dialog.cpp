@@ -1,5 +1,6 @@
 #include "devices/diagnostics/ui/peak_amplitude_search_dialog.h"
 
+#include "core/util/string_printf.h"
 #include "platform/user_interaction.h"
 #include "plotting/widgets/help_topic.h"
 #include "plotting/widgets/bound_boxes.h"
@@ -12,15 +13,11 @@
 #include <QPointer>
 #include <QPushButton>
 
-#include <cstdio>
-
 namespace {
 
 QString FloatText(float value)
 {
-    char text[48];
-    std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
-    return text;
+    return QString::fromStdString(StringPrintf("%g", static_cast<double>(value)));
 }
 
 } // namespace

@@ -194,7 +194,7 @@ TEST_F(EmissionRateViewTest, NoDataCases)
         c.set(*this);
         auto view = Draw();
         if (std::string(c.what) == "low confidence hidden") {
-            view->HandleCommand(CConcentrationUnitsFontScrollView::kIdLowConfidence);
+            view->HandleCommand(ID_LOW_CONFIDENCE);
             ASSERT_FALSE(view->GetDisplayLowConfidenceData()) << c.what;
             Redraw(*view);
         }

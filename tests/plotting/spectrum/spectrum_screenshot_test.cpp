@@ -83,13 +83,13 @@ TEST(SpectrumScreenshot, ZoomedAbsorbanceWithTheToolBar)
         zoom.accept();
         return dialog.result();
     });
-    view->HandleCommand(CLineGraphics::kIdZoomToCoordinates);
+    view->HandleCommand(ID_ZOOM_TO_COORDINATES);
     CSpectrumView::SetDialogRunner(nullptr);
-    view->HandleCommand(CLineGraphics::kIdScaleVertically);
+    view->HandleCommand(ID_SCALE_VERTICALLY);
     auto* bar = frame.findChild<CSpectrumToolBar*>();
     ASSERT_NE(bar, nullptr);
     bar->UpdateButtons(view);
-    EXPECT_TRUE(bar->actions()[bar->CommandToIndex(CLineGraphics::kIdUnzoom)]->isEnabled());
+    EXPECT_TRUE(bar->actions()[bar->CommandToIndex(ID_UNZOOM)]->isEnabled());
     EXPECT_NEAR(view->GetX(static_cast<int>(view->GetFirstPoint())), 2050.0, 1.0);
     const QImage image = frame.grab().toImage();
     EXPECT_GT(TracePixels(image), 300);

@@ -101,7 +101,7 @@ TEST(SpectrumView, DataPresenceFollowsTheDocument)
         EXPECT_EQ(view.HasData(), c.expected) << c.name;
         DrawView(view);
         CCommandUi ui;
-        view.UpdateCommandUi(CLineGraphics::kIdScaleVertically, ui);
+        view.UpdateCommandUi(ID_SCALE_VERTICALLY, ui);
         EXPECT_EQ(ui.enabled, c.expected) << c.name << ": plot commands follow the notice";
     }
     Demo().Absorbance().GetSourceParameters().SetStopScan(0);
@@ -129,7 +129,7 @@ TEST(SpectrumView, MissingDataDrawsTheNoticeOnly)
     EXPECT_TRUE(inkBottomRight);
     EXPECT_FALSE(inkTopLeft);
     CCommandUi ui;
-    absorbance.UpdateCommandUi(CLineGraphics::kIdUnzoom, ui);
+    absorbance.UpdateCommandUi(ID_UNZOOM, ui);
     EXPECT_FALSE(ui.enabled);
 }
 
@@ -187,11 +187,11 @@ TEST(SpectrumView, AutoScaleOnFrameChangeRescalesOncePerNewFrame)
     view.SetDocument(&d);
     EXPECT_FALSE(CSpectrumView::IsAutoScaleOnFrameChange());
     CCommandUi ui;
-    view.UpdateCommandUi(CSpectrumView::kIdAutoScaleOnFrameChange, ui);
+    view.UpdateCommandUi(ID_AUTO_SCALE_ON_FRAME_CHANGE, ui);
     EXPECT_TRUE(ui.enabled);
     EXPECT_FALSE(ui.checked);
-    view.HandleCommand(CSpectrumView::kIdAutoScaleOnFrameChange);
-    view.UpdateCommandUi(CSpectrumView::kIdAutoScaleOnFrameChange, ui);
+    view.HandleCommand(ID_AUTO_SCALE_ON_FRAME_CHANGE);
+    view.UpdateCommandUi(ID_AUTO_SCALE_ON_FRAME_CHANGE, ui);
     EXPECT_TRUE(ui.checked);
     EXPECT_EQ(GetProfileInt(CSpectrumView::kOptionsSection, CSpectrumView::kAutoScaleKey, -1), 1);
 
@@ -207,7 +207,7 @@ TEST(SpectrumView, AutoScaleOnFrameChangeRescalesOncePerNewFrame)
     DrawView(view);
     EXPECT_EQ(view.GetYRangeScanCount(), afterFive + 1);
 
-    view.HandleCommand(CSpectrumView::kIdAutoScaleOnFrameChange);
+    view.HandleCommand(ID_AUTO_SCALE_ON_FRAME_CHANGE);
     EXPECT_FALSE(CSpectrumView::IsAutoScaleOnFrameChange());
     EXPECT_EQ(GetProfileInt(CSpectrumView::kOptionsSection, CSpectrumView::kAutoScaleKey, -1), 0);
 }
@@ -291,7 +291,7 @@ TEST(InterferogramView, SampleNumbersFromOne)
         zoom.accept();
         return dialog.result();
     });
-    view.HandleCommand(CLineGraphics::kIdZoomToCoordinates);
+    view.HandleCommand(ID_ZOOM_TO_COORDINATES);
     EXPECT_EQ(view.GetFirstPoint(), 99u);
     EXPECT_EQ(view.GetFirstPoint() + view.GetVisibleCount() - 1, 199u);
     // Restore the demo's own scan size.
@@ -351,10 +351,10 @@ TEST(InterferogramView, TruncateIsRefusedWithItsMessage)
     CInterferogramBackView view;
     view.SetDocument(&d);
     CCommandUi ui;
-    view.UpdateCommandUi(CSpectrumView::kIdTruncate, ui);
+    view.UpdateCommandUi(ID_TRUNCATE, ui);
     EXPECT_TRUE(ui.enabled);
     const int before = d.BackgroundInterferogram().GetSourceParameters().GetPointCount();
-    view.HandleCommand(CSpectrumView::kIdTruncate);
+    view.HandleCommand(ID_TRUNCATE);
     EXPECT_EQ(box.recorder.BoxTexts(), std::vector<std::string>{"Truncation of interferograms is not supported"});
     EXPECT_EQ(d.BackgroundInterferogram().GetSourceParameters().GetPointCount(), before);
     EXPECT_FALSE(d.modified);
@@ -368,10 +368,10 @@ TEST(SpectrumView, TruncateEnabledInPlaybackOnlyAndRefusesMultipleSpectra)
     view.SetDocument(&d);
     CCommandUi ui;
     d.state.playback = false;
-    view.UpdateCommandUi(CSpectrumView::kIdTruncate, ui);
+    view.UpdateCommandUi(ID_TRUNCATE, ui);
     EXPECT_FALSE(ui.enabled);
     d.state.playback = true;
-    view.UpdateCommandUi(CSpectrumView::kIdTruncate, ui);
+    view.UpdateCommandUi(ID_TRUNCATE, ui);
     EXPECT_TRUE(ui.enabled);
     d.Absorbance().GetSourceParameters().SetStopScan(2);
     bool dialogShown = false;
@@ -379,7 +379,7 @@ TEST(SpectrumView, TruncateEnabledInPlaybackOnlyAndRefusesMultipleSpectra)
         dialogShown = true;
         return int(QDialog::Rejected);
     });
-    view.HandleCommand(CSpectrumView::kIdTruncate);
+    view.HandleCommand(ID_TRUNCATE);
     EXPECT_FALSE(dialogShown);
     EXPECT_EQ(box.recorder.BoxTexts(), std::vector<std::string>{CSpectrumView::kMultipleSpectraText});
     d.Absorbance().GetSourceParameters().SetStopScan(0);
@@ -402,7 +402,7 @@ TEST(SpectrumView, TruncateToTheDisplayedRangeResetsTheWindowAndMarksTheDocument
         truncate.DisplayedRangeButton()->click();
         return dialog.result();
     });
-    view.HandleCommand(CSpectrumView::kIdTruncate);
+    view.HandleCommand(ID_TRUNCATE);
     EXPECT_TRUE(box.recorder.BoxTexts().empty());
     EXPECT_TRUE(document.modified);
     EXPECT_EQ(document.Absorbance().GetPointCount(), 2001);

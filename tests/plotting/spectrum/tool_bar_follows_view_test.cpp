@@ -52,7 +52,7 @@ TEST(ToolBarFollowsView, DragZoomEnablesUnzoomAndUnzoomGreysItAgain)
     Settle();
     auto* bar = frame.findChild<CSpectrumToolBar*>();
     ASSERT_NE(bar, nullptr);
-    QAction* unzoom = ButtonOf(*bar, CLineGraphics::kIdUnzoom);
+    QAction* unzoom = ButtonOf(*bar, ID_UNZOOM);
     ASSERT_NE(unzoom, nullptr);
     ASSERT_TRUE(view->HasPlot());
     EXPECT_FALSE(unzoom->isEnabled()) << "the whole spectrum is shown";
@@ -68,12 +68,12 @@ TEST(ToolBarFollowsView, DragZoomEnablesUnzoomAndUnzoomGreysItAgain)
     QTest::mouseRelease(surface, Qt::LeftButton, {}, to);
     Settle();
     CCommandUi ui;
-    view->UpdateCommandUi(CLineGraphics::kIdUnzoom, ui);
+    view->UpdateCommandUi(ID_UNZOOM, ui);
     ASSERT_TRUE(ui.enabled) << "the drag zoomed in";
     EXPECT_TRUE(unzoom->isEnabled()) << "zoomed in by the drag, no tool-bar click";
 
     // Unzoom from elsewhere than the bar.
-    ASSERT_TRUE(view->HandleCommand(CLineGraphics::kIdUnzoom, ECommandSource::Menu));
+    ASSERT_TRUE(view->HandleCommand(ID_UNZOOM, ECommandSource::Menu));
     Settle();
     EXPECT_FALSE(unzoom->isEnabled());
 }

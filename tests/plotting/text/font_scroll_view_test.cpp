@@ -133,7 +133,7 @@ TEST(FontScrollView, FontCommandKeepsTheFontForLaterViewsOfThatKind)
     });
     CScriptedTextView view;
     view.OnInitialUpdate();
-    EXPECT_TRUE(view.HandleCommand(CFontScrollView::kIdFont));
+    EXPECT_TRUE(view.HandleCommand(ID_FONT));
     EXPECT_EQ(GetProfileString(kViewName, "Font"), "-18,0,0,0,400,1,0,0,0,0,0,0,48,DejaVu Serif");
     EXPECT_EQ(view.GetScreenTextFont().pixelSize(), 18);
 
@@ -147,7 +147,7 @@ TEST(FontScrollView, FontCommandKeepsTheFontForLaterViewsOfThatKind)
 
     // Cancel changes nothing.
     CFontScrollView::SetFontChooser([](CLogFont&, QWidget*) { return false; });
-    later.HandleCommand(CFontScrollView::kIdFont);
+    later.HandleCommand(ID_FONT);
     EXPECT_EQ(GetProfileString(kViewName, "Font"), "-18,0,0,0,400,1,0,0,0,0,0,0,48,DejaVu Serif");
     CFontScrollView::SetFontChooser(nullptr);
 }

@@ -74,10 +74,10 @@ TEST_F(SetupTextViews, TheDetailedCommandTogglesAndIsRemembered)
         CMoleculeSetupView view;
         Open(view, CMoleculeSetupView::kViewName);
         CCommandUi ui;
-        ASSERT_TRUE(view.UpdateCommandUi(CMoleculeSetupView::kIdDetailedChemicalSetup, ui));
+        ASSERT_TRUE(view.UpdateCommandUi(ID_DETAILED_CHEMICAL_SETUP, ui));
         EXPECT_TRUE(ui.checked);
-        ASSERT_TRUE(view.HandleCommand(CMoleculeSetupView::kIdDetailedChemicalSetup));
-        view.UpdateCommandUi(CMoleculeSetupView::kIdDetailedChemicalSetup, ui);
+        ASSERT_TRUE(view.HandleCommand(ID_DETAILED_CHEMICAL_SETUP));
+        view.UpdateCommandUi(ID_DETAILED_CHEMICAL_SETUP, ui);
         EXPECT_FALSE(ui.checked);
         EXPECT_EQ(GetProfileInt("TextChemicalSetup", "DetailedChemicalSetup", 1), 0);
     }

@@ -58,24 +58,24 @@ TEST_F(ConcentrationsViewTest, CommandsKeepTheirOptionsAndTheErrorRangeTurnsNumb
     auto view = Make();
     EXPECT_EQ(view->GetDisplayType(), CCurrentInterceptsView::k3dBars);
     const std::string section = "Concentrations Graphic";
-    ASSERT_TRUE(view->HandleCommand(CCurrentInterceptsView::kIdErrorRange));
+    ASSERT_TRUE(view->HandleCommand(ID_CHART_ERROR_RANGE));
     EXPECT_FALSE(view->GetNumericDisplay());
     EXPECT_EQ(GetProfileInt(section, "DisplayType", -1), 2);
     EXPECT_EQ(GetProfileInt(section, "NumDisp", -1), 0);
     EXPECT_EQ(GetProfileInt(section, "WasNum", -1), 1);
     CCommandUi ui;
-    view->UpdateCommandUi(CCurrentInterceptsView::kIdNumericDisplay, ui);
+    view->UpdateCommandUi(ID_CHART_NUMERIC_DISPLAY, ui);
     EXPECT_FALSE(ui.enabled);
-    ASSERT_TRUE(view->HandleCommand(CCurrentInterceptsView::kIdNumericDisplay)); // ignored here
+    ASSERT_TRUE(view->HandleCommand(ID_CHART_NUMERIC_DISPLAY)); // ignored here
     EXPECT_FALSE(view->GetNumericDisplay());
-    ASSERT_TRUE(view->HandleCommand(CCurrentInterceptsView::kId2dBars));
+    ASSERT_TRUE(view->HandleCommand(ID_CHART_2D_BARS));
     EXPECT_TRUE(view->GetNumericDisplay()); // restored
 
-    ASSERT_TRUE(view->HandleCommand(CCurrentInterceptsView::kIdNumericDisplay)); // off
-    ASSERT_TRUE(view->HandleCommand(CCurrentInterceptsView::kIdErrorRange));
-    ASSERT_TRUE(view->HandleCommand(CCurrentInterceptsView::kIdPercentOfTrigger));
+    ASSERT_TRUE(view->HandleCommand(ID_CHART_NUMERIC_DISPLAY)); // off
+    ASSERT_TRUE(view->HandleCommand(ID_CHART_ERROR_RANGE));
+    ASSERT_TRUE(view->HandleCommand(ID_CHART_PERCENT_OF_TRIGGER));
     EXPECT_FALSE(view->GetNumericDisplay()); // stays off
-    view->UpdateCommandUi(CCurrentInterceptsView::kIdPercentOfTrigger, ui);
+    view->UpdateCommandUi(ID_CHART_PERCENT_OF_TRIGGER, ui);
     EXPECT_TRUE(ui.enabled && ui.checked);
 
     // A new view reads the stored options.
@@ -158,7 +158,7 @@ TEST_F(ConcentrationsViewTest, PercentOfTriggerAxis)
     chemicals[1].trigger = 0.0f;       // trigger 0 with a positive value: 100 %
     document.SetReport(chemicals);
     auto view = Make();
-    view->HandleCommand(CCurrentInterceptsView::kIdPercentOfTrigger);
+    view->HandleCommand(ID_CHART_PERCENT_OF_TRIGGER);
     Redraw(*view);
     EXPECT_EQ(view->GetAxisTop(), 175);
     EXPECT_EQ(view->GetEntries()[0].value, 151.0);
@@ -172,10 +172,10 @@ TEST_F(ConcentrationsViewTest, EveryChartTypeDrawsAndPrints)
     const struct {
         int command;
         const char* file;
-    } types[] = {{CCurrentInterceptsView::kId2dBars, "chart-2d-bars.png"},
-                 {CCurrentInterceptsView::kId3dBars, "chart-3d-bars.png"},
-                 {CCurrentInterceptsView::kIdErrorRange, "chart-error-range.png"},
-                 {CCurrentInterceptsView::kIdPercentOfTrigger, "chart-percent-of-trigger.png"}};
+    } types[] = {{ID_CHART_2D_BARS, "chart-2d-bars.png"},
+                 {ID_CHART_3D_BARS, "chart-3d-bars.png"},
+                 {ID_CHART_ERROR_RANGE, "chart-error-range.png"},
+                 {ID_CHART_PERCENT_OF_TRIGGER, "chart-percent-of-trigger.png"}};
     for (const auto& type : types) {
         ASSERT_TRUE(view->HandleCommand(type.command));
         Redraw(*view);

@@ -105,12 +105,12 @@ TEST(HistoryGraphWindow, FollowsTheCurrentFrameUntilTheLastFullWindow)
     }
     // The last page: first + width >= frame count.
     EXPECT_TRUE(f.view.IsLastPageShown());
-    EXPECT_FALSE(Enabled(f.view, CPreviousInterceptsView::kIdPageRight));
-    f.view.HandleCommand(CPreviousInterceptsView::kIdPageLeft);
+    EXPECT_FALSE(Enabled(f.view, ID_PAGE_RIGHT));
+    f.view.HandleCommand(ID_PAGE_LEFT);
     Draw(f.view);
     EXPECT_EQ(f.view.GetFirstFrame(), 141);
     EXPECT_TRUE(f.view.IsHorizontallyPositioned());
-    EXPECT_TRUE(Enabled(f.view, CPreviousInterceptsView::kIdPageRight));
+    EXPECT_TRUE(Enabled(f.view, ID_PAGE_RIGHT));
 }
 
 TEST(HistoryGraphWindow, ContractAndExpandHorizontally)
@@ -118,21 +118,21 @@ TEST(HistoryGraphWindow, ContractAndExpandHorizontally)
     CHistoryFixture small(3, {"CO"});
     Draw(small.view);
     EXPECT_EQ(small.view.GetFrameCount(), 3);
-    EXPECT_FALSE(Enabled(small.view, CPreviousInterceptsView::kIdContractHorizontally));
+    EXPECT_FALSE(Enabled(small.view, ID_CONTRACT_HORIZONTALLY));
 
     CHistoryFixture f(200, {"CO"});
     Draw(f.view);
-    f.view.HandleCommand(CPreviousInterceptsView::kIdExpandHorizontally);
+    f.view.HandleCommand(ID_EXPAND_HORIZONTALLY);
     std::vector<int> widths{f.view.GetFramesPerWindow()};
-    while (Enabled(f.view, CPreviousInterceptsView::kIdExpandHorizontally)) {
-        f.view.HandleCommand(CPreviousInterceptsView::kIdExpandHorizontally);
+    while (Enabled(f.view, ID_EXPAND_HORIZONTALLY)) {
+        f.view.HandleCommand(ID_EXPAND_HORIZONTALLY);
         widths.push_back(f.view.GetFramesPerWindow());
     }
     EXPECT_EQ(widths, (std::vector<int>{40, 30, 20, 10}));
-    EXPECT_TRUE(Enabled(f.view, CPreviousInterceptsView::kIdUnzoom));
-    f.view.HandleCommand(CPreviousInterceptsView::kIdUnzoom);
+    EXPECT_TRUE(Enabled(f.view, ID_UNZOOM));
+    f.view.HandleCommand(ID_UNZOOM);
     EXPECT_EQ(f.view.GetFramesPerWindow(), 50);
-    EXPECT_FALSE(Enabled(f.view, CPreviousInterceptsView::kIdUnzoom));
+    EXPECT_FALSE(Enabled(f.view, ID_UNZOOM));
 }
 
 TEST(HistoryGraphAxis, StartsAtZeroAndReachesTheMinimumSpan)
@@ -145,18 +145,18 @@ TEST(HistoryGraphAxis, StartsAtZeroAndReachesTheMinimumSpan)
     CHistoryFixture f(20, {"CO"}, [](size_t, int frame) { return std::make_pair(frame * 0.5, 0.1); });
     Draw(f.view);
     EXPECT_DOUBLE_EQ(f.view.GetTop(), 10.0);
-    f.view.HandleCommand(CPreviousInterceptsView::kIdExpandVertically);
+    f.view.HandleCommand(ID_EXPAND_VERTICALLY);
     EXPECT_DOUBLE_EQ(f.view.GetTop(), 9.0);
-    f.view.HandleCommand(CPreviousInterceptsView::kIdContractVertically);
+    f.view.HandleCommand(ID_CONTRACT_VERTICALLY);
     EXPECT_DOUBLE_EQ(f.view.GetTop(), 9.9);
     EXPECT_TRUE(f.view.IsVerticallyZoomed());
     // Scrolling is for the signed axis only.
-    EXPECT_FALSE(Enabled(f.view, CPreviousInterceptsView::kIdScrollUp));
-    f.view.HandleCommand(CPreviousInterceptsView::kIdScrollUp);
+    EXPECT_FALSE(Enabled(f.view, ID_SCROLL_UP));
+    f.view.HandleCommand(ID_SCROLL_UP);
     EXPECT_DOUBLE_EQ(f.view.GetTop(), 9.9);
     Draw(f.view);
     EXPECT_DOUBLE_EQ(f.view.GetTop(), 9.9); // kept while zoomed
-    f.view.HandleCommand(CPreviousInterceptsView::kIdScaleVertically);
+    f.view.HandleCommand(ID_SCALE_VERTICALLY);
     EXPECT_DOUBLE_EQ(f.view.GetTop(), 10.0);
 }
 
@@ -188,11 +188,11 @@ TEST(HistoryGraphAxis, SignedAxisLeavesOutAChemicalWithoutEntries)
     EXPECT_DOUBLE_EQ(view.GetBottom(), -9.0);
     EXPECT_DOUBLE_EQ(view.GetTop(), 10.0);
     // Zoom in takes 5 % at each end; scroll moves both by 10 %.
-    view.HandleCommand(CPreviousInterceptsView::kIdExpandVertically);
+    view.HandleCommand(ID_EXPAND_VERTICALLY);
     EXPECT_NEAR(view.GetTop(), 10.0 - 0.95, 1e-9);
     EXPECT_NEAR(view.GetBottom(), -9.0 + 0.95, 1e-9);
     const double span = view.GetTop() - view.GetBottom();
-    view.HandleCommand(CPreviousInterceptsView::kIdScrollUp);
+    view.HandleCommand(ID_SCROLL_UP);
     EXPECT_NEAR(view.GetTop() - view.GetBottom(), span, 1e-9);
     EXPECT_NEAR(view.GetBottom(), -9.0 + 0.95 + 0.1 * span, 1e-9);
 }
@@ -230,14 +230,14 @@ TEST(HistoryGraphTraces, BelowLimitMarkersOrAFlatTraceAtZero)
     // As zero: one flat line on the bottom edge.
     const QRect bottomRow(plot.left(), f.view.GetPlotBottom(), plot.width(), 1);
     EXPECT_GT(CountColor(image, trace, bottomRow), 19 * f.view.GetXDivision() / 10);
-    f.view.HandleCommand(CPreviousInterceptsView::kIdShowBdlAsZero);
+    f.view.HandleCommand(ID_SHOW_BDL_AS_ZERO);
     EXPECT_FALSE(f.view.GetShowBdlAsZero());
     image = Draw(f.view);
     // Markers: 20 chevrons, each dipping 4 pixels below the level of the limit.
     EXPECT_EQ(CountColor(image, trace, bottomRow), 0);
     EXPECT_GT(CountColor(image, trace, plot), 20 * 5);
     SaveArtifact(image, "history_graph_markers.png");
-    f.view.HandleCommand(CPreviousInterceptsView::kIdShowBdlAsZero);
+    f.view.HandleCommand(ID_SHOW_BDL_AS_ZERO);
 }
 
 TEST(HistoryGraphTraces, NonFiniteValuesBreakTheTrace)
@@ -318,16 +318,16 @@ TEST(HistoryGraphToolBar, SingleChemicalSelection)
     Draw(f.view);
     QComboBox* combo = f.bar.GetComboBox();
     ASSERT_EQ(combo->count(), 3);
-    f.view.HandleCommand(CPreviousInterceptsView::kIdNextChemical);
+    f.view.HandleCommand(ID_NEXT_CHEMICAL);
     EXPECT_EQ(combo->currentIndex(), 0);
     EXPECT_EQ(f.document.GetDisplayedChemicals(kHistoryGraphDisplay), (std::vector<std::string>{"CO"}));
     EXPECT_EQ(f.view.GetSortKind(), kSortSelected);
-    f.view.HandleCommand(CPreviousInterceptsView::kIdPreviousChemical);
+    f.view.HandleCommand(ID_PREVIOUS_CHEMICAL);
     EXPECT_EQ(f.document.GetDisplayedChemicals(kHistoryGraphDisplay), (std::vector<std::string>{"CH4"}));
-    f.view.HandleCommand(CPreviousInterceptsView::kIdNextChemical);
+    f.view.HandleCommand(ID_NEXT_CHEMICAL);
     EXPECT_EQ(f.document.GetDisplayedChemicals(kHistoryGraphDisplay), (std::vector<std::string>{"CO"}));
     // Default order refills the combo and clears its choice.
-    f.view.HandleCommand(CPreviousInterceptsView::kIdDefaultOrder);
+    f.view.HandleCommand(ID_SORT_DEFAULT_ORDER);
     EXPECT_EQ(combo->currentIndex(), -1);
     EXPECT_EQ(combo->count(), 3);
 }

@@ -120,7 +120,7 @@ TEST_F(LibrarySearchViewsTest, TheGraphicViewsOwnSettingsAndTheLowConfidenceOpti
     EXPECT_EQ(view->GetSortKind(), kSortConcentrationGof);
     EXPECT_FALSE(view->IsSortKindOffered(kSortPercentOfTrigger));
     CCommandUi ui;
-    ASSERT_TRUE(view->UpdateCommandUi(CCurrentInterceptsView::kIdPercentOfTrigger, ui));
+    ASSERT_TRUE(view->UpdateCommandUi(ID_CHART_PERCENT_OF_TRIGGER, ui));
     EXPECT_FALSE(ui.enabled);
     EXPECT_TRUE(view->HasResults());
     const std::vector<std::string>& displayed = document.GetDisplayedChemicals(kLibrarySearchDisplay);
@@ -133,7 +133,7 @@ TEST_F(LibrarySearchViewsTest, TheGraphicViewsOwnSettingsAndTheLowConfidenceOpti
 
     // A low-confidence frame with such data hidden shows no chemical.
     SetLowConfidence();
-    view->HandleCommand(CConcentrationUnitsFontScrollView::kIdLowConfidence);
+    view->HandleCommand(ID_LOW_CONFIDENCE);
     ASSERT_FALSE(view->GetDisplayLowConfidenceData());
     view->OnUpdate(nullptr, EUpdateHint::kFullRefresh);
     EXPECT_TRUE(document.GetDisplayedChemicals(kLibrarySearchDisplay).empty());
@@ -213,7 +213,7 @@ TEST_F(LibrarySearchViewsTest, TextViewListsEveryEntryWithItsCells)
 
     // Hidden low-confidence data: "No data" in every value column.
     SetLowConfidence();
-    view->HandleCommand(CConcentrationUnitsFontScrollView::kIdLowConfidence);
+    view->HandleCommand(ID_LOW_CONFIDENCE);
     for (int column = 1; column <= 4; ++column) EXPECT_EQ(view->GetCellText(ammonia, column), "No data") << column;
 }
 

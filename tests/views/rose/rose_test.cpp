@@ -142,9 +142,9 @@ TEST(ConcentrationRose, ToolBarLayout)
     EXPECT_EQ(bar.GetEndEdit()->width(), 46);
     for (int i = 0; i < CConcentrationRoseToolBar::kSlotCount; ++i)
         EXPECT_EQ(bar.IsRepeatButton(i), i == 4 || i == 5 || i == 7 || i == 8) << i;
-    EXPECT_EQ(bar.GetItemId(9), CConcentrationRoseToolBar::kIdChemicalList);
-    EXPECT_EQ(bar.GetItemId(11), CConcentrationRoseToolBar::kIdStartFrame);
-    EXPECT_EQ(bar.GetItemId(13), CConcentrationRoseToolBar::kIdEndFrame);
+    EXPECT_EQ(bar.GetItemId(9), ID_ROSE_CHEMICAL_LIST);
+    EXPECT_EQ(bar.GetItemId(11), ID_ROSE_START_FRAME);
+    EXPECT_EQ(bar.GetItemId(13), ID_ROSE_END_FRAME);
 }
 
 TEST(ConcentrationRose, ChemicalListReportsAChemicalMissingFromTheSummary)
@@ -160,11 +160,11 @@ TEST(ConcentrationRose, ChemicalListReportsAChemicalMissingFromTheSummary)
                                 "not in concentration results summary.";
     const std::vector<std::string> status = f.interaction.StatusTexts();
     EXPECT_NE(std::find(status.begin(), status.end(), message), status.end());
-    f.view.HandleCommand(CConcentrationPollutionRoseView::kIdNextChemical);
+    f.view.HandleCommand(ID_NEXT_CHEMICAL);
     EXPECT_EQ(f.view.GetSelectedChemical(), "NH3");
-    f.view.HandleCommand(CConcentrationPollutionRoseView::kIdNextChemical);
+    f.view.HandleCommand(ID_NEXT_CHEMICAL);
     EXPECT_EQ(f.view.GetSelectedChemical(), "CO");
-    f.view.HandleCommand(CConcentrationPollutionRoseView::kIdPreviousSelectedChemical);
+    f.view.HandleCommand(ID_PREVIOUS_SELECTED_CHEMICAL);
     EXPECT_EQ(f.view.GetSelectedChemical(), "CH4"); // from the first to the last of the displayed list
 }
 
@@ -186,7 +186,7 @@ TEST(ConcentrationRose, FrameRangeMessages)
         f.document.computed.clear();
         f.bar.GetStartEdit()->setText(c.start);
         f.bar.GetEndEdit()->setText(c.end);
-        f.view.HandleCommand(CConcentrationPollutionRoseView::kIdAverageFrames);
+        f.view.HandleCommand(ID_ROSE_AVERAGE_FRAMES);
         const std::vector<std::string> boxes = f.interaction.BoxTexts();
         if (c.message.empty()) {
             EXPECT_TRUE(boxes.empty()) << c.start;

@@ -203,10 +203,10 @@ TEST_F(TextResultsViewTest, DetailedReportOptionTogglesAndIsKept)
     EXPECT_TRUE(view->IsDetailedReport()); // default 1
     EXPECT_TRUE(RecordedTexts(*view).contains("CLS DETAILED ANALYSIS"));
     CCommandUi ui;
-    ASSERT_TRUE(view->UpdateCommandUi(CTextResultsView::kIdDetailedResults, ui));
+    ASSERT_TRUE(view->UpdateCommandUi(ID_DETAILED_RESULTS, ui));
     EXPECT_TRUE(ui.enabled && ui.checked);
 
-    ASSERT_TRUE(view->HandleCommand(CTextResultsView::kIdDetailedResults));
+    ASSERT_TRUE(view->HandleCommand(ID_DETAILED_RESULTS));
     EXPECT_EQ(GetProfileInt(CTextResultsView::kSection, CTextResultsView::kDetailedKey, -1), 0);
     Redraw(*view);
     EXPECT_FALSE(RecordedTexts(*view).contains("CLS DETAILED ANALYSIS"));

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Fails when a command id is defined more than once: the same name in two definitions, or the
+# same number under two names. Macros, menus and stored tool bars name commands by number, so
+# two names for one number (or two numbers for one name) let one copy change without the other.
+#
+# A definition is a line of a header that gives a command id name a number:
+#   ID_SOMETHING = 32867,                      (the enums of command ids)
+#   static constexpr int kIdSomething = 32867; (a class's own id)
+# Headers of the Sorvane folders are read; the positioner server is a program of its own, with
+# its own numbers.
+#
+#   scripts/check-command-ids.sh [source root]   prints each repeat and exits 1
+set -euo pipefail
+root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
+cd "$root"
+
+folders=(platform core processing macro analysis reports devices algorithm-set view-document plotting views setup app)
+present=()
+for dir in "${folders[@]}"; do [ -d "$dir" ] && present+=("$dir"); done
+[ ${#present[@]} -gt 0 ] || { echo "check-command-ids: no source folders under $root" >&2; exit 2; }
+
+definitions=$(grep -rnE --include='*.h' \
+                '^[[:space:]]*(static[[:space:]]+)?(constexpr[[:space:]]+)?(int|unsigned)?[[:space:]]*(ID_[A-Z0-9_]+|kId[A-Za-z0-9_]+)[[:space:]]*=[[:space:]]*[0-9]+[[:space:]]*[,;]' \
+                "${present[@]}" | LC_ALL=C sort || true)
+repeats=$(awk '
+{
+  # grep -n output: file:line:text
+  file = $0; sub(/:.*/, "", file)
+  rest = substr($0, length(file) + 2); lineno = rest; sub(/:.*/, "", lineno)
+  text = substr(rest, length(lineno) + 2)
+  match(text, /(ID_[A-Z0-9_]+|kId[A-Za-z0-9_]+)[[:space:]]*=[[:space:]]*[0-9]+/)
+  definition = substr(text, RSTART, RLENGTH)
+  name = definition; sub(/[[:space:]]*=.*/, "", name)
+  value = definition; sub(/.*=[[:space:]]*/, "", value); value += 0
+  where = file ":" lineno
+  if (name in nameAt) print where ": " name " is already defined at " nameAt[name]
+  else nameAt[name] = where
+  if ((value in valueName) && valueName[value] != name)
+    print where ": " name " = " value " is already defined as " valueName[value] " at " valueAt[value]
+  else if (!(value in valueName)) { valueName[value] = name; valueAt[value] = where }
+}' <<<"$definitions")
+
+if [ -n "$repeats" ]; then
+  echo "$repeats"
+  echo "check-command-ids: $(wc -l <<<"$repeats") command id(s) defined twice" >&2
+  exit 1
+fi
+exit 0

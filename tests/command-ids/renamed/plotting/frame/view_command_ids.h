@@ -1,0 +1,4 @@
+#pragma once
+enum ViewCommandId : int {
+    ID_DETAILED_RESULTS = 32818,
+};

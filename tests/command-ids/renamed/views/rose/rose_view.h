@@ -1,0 +1,5 @@
+#pragma once
+class CRoseView {
+public:
+    static constexpr int kIdDetailedReport = 32818;
+};

@@ -1,0 +1,5 @@
+#pragma once
+class CFontScrollView {
+public:
+    static constexpr int kIdFont = 32867;
+};
