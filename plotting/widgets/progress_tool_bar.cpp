@@ -38,8 +38,8 @@ bool CProgressToolBar::StartProgress(const std::string& caption, unsigned maximu
         return false;
     m_window->show();
     m_window->raise();
-    m_window->repaint();
     m_active = true;
+    RepaintWhenDue();
     return true;
 }
 
