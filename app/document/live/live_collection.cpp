@@ -535,8 +535,15 @@ void CLiveCollection::OnFtirProgress(CKavDoc& document, const CRawData& raw, con
     const int scans = interferogram->GetSourceParameters().GetCoadditionCount();
     const auto& header = interferogram->GetScanHeader();
     const uint32_t done = header.GetScansCoAdded() + header.GetScansDiscarded();
-    if (scans > 0)
-        document.Frames().GetProgressCallback().Progress(done, static_cast<uint32_t>(scans));
+    if (scans > 0) {
+        // The scan came from the event loop, which goes on as soon as this returns: the meter
+        // moves without a nested pass of the loop.
+        CCallback& progress = document.Frames().GetProgressCallback();
+        const bool pumping = progress.GetPumpMessages();
+        progress.SetPumpMessages(false);
+        progress.Progress(done, static_cast<uint32_t>(scans));
+        progress.SetPumpMessages(pumping);
+    }
     // Scans may come faster than a person reads a count (a fast interferometer, a simulator's
     // time scale): the views hear of them ten times a second, and always of the collection's last.
     CScreenPace& views = State(document).rawScanViews;
