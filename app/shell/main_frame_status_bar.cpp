@@ -168,7 +168,11 @@ void CMainFrameStatusBar::SetMessageText(const QString& text)
 {
     if (!m_messagePane) return;
     m_messagePane->setText(text);
-    if (m_messagePane->isVisible()) m_messagePane->repaint();
+    // A synchronous repaint also paints every other dirty widget of the window.
+    if (m_messagePane->isVisible() && m_messagePace.IsDue()) {
+        m_messagePane->repaint();
+        m_messagePace.Done();
+    }
 }
 
 QString CMainFrameStatusBar::MessageText() const { return m_messagePane ? m_messagePane->text() : QString(); }

@@ -6,6 +6,8 @@
 
 #include "devices/site/hardware_state.h"
 
+#include "platform/screen_pace.h"
+
 #include <QLabel>
 #include <QStatusBar>
 
@@ -40,7 +42,8 @@ public:
     // Pane 0: idle text and menu prompts.
     void SetPromptText(const QString& text);
     QString PromptText() const;
-    // Pane 1: status messages, shown at once even inside long work.
+    // Pane 1: status messages, shown at once even inside long work (a text that follows the
+    // last one shown within a screen frame waits for the next pass of the event loop).
     void SetMessageText(const QString& text);
     QString MessageText() const;
     void SetMessagePaneWidth(int width);
@@ -74,6 +77,7 @@ private:
     IStatusBarMachineSource* m_source = nullptr;
     QLabel* m_promptPane = nullptr;
     QLabel* m_messagePane = nullptr;
+    CScreenPace m_messagePace;
     CDeviceIndicatorPane* m_indicators[3] = {};
     QRect m_tipRect;
     bool m_bCapturing = false;

@@ -114,4 +114,11 @@ void CQtUserInteraction::PlaySound(const std::string& eventName)
     QMetaObject::invokeMethod(qApp, [] { QApplication::beep(); }, Qt::QueuedConnection);
 }
 
-void CQtUserInteraction::PumpMessages() { QCoreApplication::processEvents(); }
+void CQtUserInteraction::PumpMessages()
+{
+    // Computations pump between small steps; each pass paints what changed, and passes closer
+    // together than the screen shows are paints nobody sees.
+    if (!m_pumpPace.IsDue()) return;
+    QCoreApplication::processEvents();
+    m_pumpPace.Done();
+}

@@ -1,7 +1,8 @@
 #pragma once
 // The real interaction service of the program: message boxes with the caption "Sorvane",
-// status texts in the main frame's message pane, repainted at once, and pumping of waiting
-// events for long work.
+// status texts in the main frame's message pane, repainted at once (at most once a screen
+// frame: a text that follows sooner is painted with the next pass of the event loop), and
+// pumping of waiting events for long work (at most one pass a screen frame).
 //
 // Unattended (SORVANE_UNATTENDED=1 in the environment): no box is shown. Each box's text and
 // the answer taken (OK, or No, or Cancel, as nobody is there to choose) go to the status log
@@ -10,6 +11,7 @@
 // same way at once, questions with Yes (close the running documents, keep their data).
 
 #include "app/shell/main_frame_status_bar.h"
+#include "platform/screen_pace.h"
 #include "platform/user_interaction.h"
 
 #include <QPointer>
@@ -44,4 +46,5 @@ private:
     bool m_unattended = false;
     bool m_closingOnSignal = false;
     QPointer<CMainFrameStatusBar> m_statusBar;
+    CScreenPace m_pumpPace;
 };

@@ -132,7 +132,15 @@ void CDataTipWindow::Show(int x, int y, const QString& labels, const QString& va
         m_placed = true;
     }
     show();
-    repaint();
+    // Devices refresh their tips several times a frame in a fast live loop; a repaint paints
+    // every dirty widget of the program with the tip, so between screen frames the tip's
+    // update waits for the next pass of the event loop.
+    if (m_repaintPace.IsDue()) {
+        repaint();
+        m_repaintPace.Done();
+    } else {
+        update();
+    }
 }
 
 void CDataTipWindow::Hide(bool byUser)

@@ -5,6 +5,7 @@
 // profile section "<title> Data Tip Window" ("XPosition", "YPosition", "Visible").
 
 #include "plotting/widgets/color_ref.h"
+#include "platform/screen_pace.h"
 
 #include <QFont>
 #include <QPointer>
@@ -76,6 +77,7 @@ private:
     bool m_closePressed = false;
     bool m_closeCaptured = false;
     bool m_placed = false;
+    CScreenPace m_repaintPace;
     bool m_applicationActive = true;
     bool m_fit = true;
     bool m_persist = false;

@@ -38,25 +38,32 @@ bool CProgressToolBar::StartProgress(const std::string& caption, unsigned maximu
         return false;
     m_window->show();
     m_window->raise();
-    m_window->repaint();
     m_active = true;
+    RepaintWhenDue();
     return true;
 }
 
 bool CProgressToolBar::SetProgress(float position)
 {
     if (!m_active || !m_window) return false;
-    m_window->SetPosition(position);
-    m_window->repaint();
+    if (m_window->SetPosition(position)) RepaintWhenDue();
     return true;
 }
 
 bool CProgressToolBar::OffsetProgress(float delta)
 {
     if (!m_active || !m_window) return false;
-    m_window->OffsetPosition(delta);
-    m_window->repaint();
+    if (m_window->OffsetPosition(delta)) RepaintWhenDue();
     return true;
+}
+
+void CProgressToolBar::RepaintWhenDue()
+{
+    // A synchronous repaint paints every dirty widget of the window with the bar; between two
+    // screen frames the bar waits for the next pass of the event loop (it asked for one).
+    if (!m_repaintPace.IsDue()) return;
+    m_window->repaint();
+    m_repaintPace.Done();
 }
 
 float CProgressToolBar::GetProgress() const { return m_window ? m_window->GetPosition() : 0.0f; }

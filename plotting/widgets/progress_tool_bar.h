@@ -5,6 +5,7 @@
 
 #include "core/util/progress_display.h"
 #include "plotting/widgets/color_ref.h"
+#include "platform/screen_pace.h"
 
 #include <QString>
 #include <QToolBar>
@@ -26,7 +27,8 @@ public:
     // one stays as it is).
     bool StartProgress(const std::string& caption, unsigned maximum, COLORREF barColor,
                        COLORREF backgroundColor) override;
-    // Both repaint at once; false when no progress window is active.
+    // Both repaint at once when the bar's picture changes (at most once a screen frame, else
+    // with the next pass of the event loop); false when no progress window is active.
     bool SetProgress(float position) override;
     bool OffsetProgress(float delta) override;
     // The window's position, 0 without one.
@@ -38,8 +40,10 @@ public:
 
 private:
     QPoint ProgressWindowPosition() const;
+    void RepaintWhenDue();
 
     std::unique_ptr<CProgressWindow> m_window;
+    CScreenPace m_repaintPace;
     int m_x = 550;
     int m_y = 2;
     bool m_active = false;

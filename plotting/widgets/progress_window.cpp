@@ -35,17 +35,20 @@ bool CProgressWindow::Create(QWidget* parent, const QString& caption, int x, int
     return true;
 }
 
-void CProgressWindow::SetPosition(float position)
+bool CProgressWindow::SetPosition(float position)
 {
+    // Long computations report far more steps than the bar has pixels: a step that leaves the
+    // picture as it is costs no paint.
+    const float before = m_position;
     m_position = Clamp(position, m_maximum);
-    update();
+    const int inside = kBarWidth - 2;
+    const bool changed = FilledWidth(inside, before, m_maximum) != FilledWidth(inside, m_position, m_maximum) ||
+                         Percent(before, m_maximum) != Percent(m_position, m_maximum);
+    if (changed) update();
+    return changed;
 }
 
-void CProgressWindow::OffsetPosition(float delta)
-{
-    m_position = Clamp(m_position + delta, m_maximum);
-    update();
-}
+bool CProgressWindow::OffsetPosition(float delta) { return SetPosition(m_position + delta); }
 
 int CProgressWindow::FilledWidth(int insideWidth, float position, unsigned maximum)
 {

@@ -21,9 +21,10 @@ public:
     bool Create(QWidget* parent, const QString& caption, int x, int y, unsigned maximum,
                 COLORREF barColor, COLORREF backgroundColor);
 
-    // Both keep the position within 0..maximum and repaint.
-    void SetPosition(float position);
-    void OffsetPosition(float delta);
+    // Both keep the position within 0..maximum and ask for a repaint when the bar's fill or its
+    // percentage changes; they tell whether either did.
+    bool SetPosition(float position);
+    bool OffsetPosition(float delta);
     float GetPosition() const { return m_position; }
     unsigned GetMaximum() const { return m_maximum; }
     const QString& GetCaption() const { return m_caption; }

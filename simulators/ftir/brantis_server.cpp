@@ -68,6 +68,7 @@ CBrantisServer::CBrantisServer(CSimulatorHost& host)
         m_faults[name] = ini.value(QString("Faults/") + name, false).toBool();
 
     m_timer->setSingleShot(true);
+    m_timer->setTimerType(Qt::PreciseTimer);
     connect(m_timer, &QTimer::timeout, this, [this] { NextStep(); });
     m_watcher = new QDBusServiceWatcher(this);
     m_watcher->setConnection(m_bus);
@@ -285,7 +286,7 @@ short CBrantisServer::StartCollection(short alloc, bool calibration, bool autoGa
     m_blockSent = false;
     m_stopped = false;
     const double scale = std::max(1e-6, m_host.Clock().GetTimeScale());
-    m_scanMs = static_cast<int>(1700.0 / (1 << resolutionClass) / scale);
+    m_scanMs = 1700.0 / (1 << resolutionClass) / scale;
     // The answer goes out first; the loop starts from the event loop after it.
     m_timer->start(0);
     return 0;
@@ -298,6 +299,15 @@ void CBrantisServer::Send(const char* method, const QList<QVariant>& args)
     call.setArguments(args);
     call.setAutoStartService(false);
     m_bus.send(call);
+}
+
+void CBrantisServer::StartTimerForStep(int periods)
+{
+    // The steps keep the instrument's pace from the calibration block: the time spent making
+    // and sending a scan is not added to every period.
+    const auto due = m_collectionStart + std::chrono::duration<double, std::milli>(m_scanMs * periods);
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(due - std::chrono::steady_clock::now());
+    m_timer->start(static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, left.count())));
 }
 
 void CBrantisServer::NextStep()
@@ -316,7 +326,9 @@ void CBrantisServer::NextStep()
         std::memcpy(block + 10, &valid, 2);
         Send("CopyData", {1, QByteArray(reinterpret_cast<const char*>(block), 16)});
         m_blockSent = true;
-        m_timer->start(m_scanMs);
+        // The scans' periods run from the calibration block.
+        m_collectionStart = std::chrono::steady_clock::now();
+        StartTimerForStep(1);
         return;
     }
     if (m_scansLeft > 0) {
@@ -339,7 +351,7 @@ void CBrantisServer::NextStep()
         Send("CopyData", {2, QByteArray(reinterpret_cast<const char*>(scan.data()), static_cast<int>(scan.size() * 4))});
         ++m_scansSent;
         --m_scansLeft;
-        m_timer->start(m_scanMs);
+        StartTimerForStep(m_scansSent + 1);
         return;
     }
     m_collecting = false;

@@ -25,6 +25,7 @@
 #include <QObject>
 #include <QString>
 
+#include <chrono>
 #include <deque>
 #include <map>
 #include <memory>
@@ -49,6 +50,8 @@ private:
     short CheckHolder(short alloc) const;
     void Release();
     void NextStep();
+    // The next step after the given number of scan periods from the calibration block.
+    void StartTimerForStep(int periods);
     void Send(const char* method, const QList<QVariant>& args);
 
     CSimulatorHost& m_host;
@@ -77,7 +80,8 @@ private:
     int m_scansSent = 0;
     int m_points = 0;
     int m_burst = 0;
-    int m_scanMs = 0;
+    double m_scanMs = 0; // one scan period
+    std::chrono::steady_clock::time_point m_collectionStart;
     double m_collectionPeakCounts = 0; // 0: the scene's
     short m_gain = 0;
     bool m_calibration = false;

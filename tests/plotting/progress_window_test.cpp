@@ -66,6 +66,31 @@ TEST(ProgressWindow, PartialBarFillsFromTheLeft)
     EXPECT_EQ(window.GetPosition(), 0.0f);
 }
 
+TEST(ProgressWindow, PositionTellsWhetherThePictureChanged)
+{
+    QWidget parent;
+    CProgressWindow window;
+    ASSERT_TRUE(window.Create(&parent, "Work:", 0, 0, 1000, MakeColorRef(255, 0, 0), MakeColorRef(255, 255, 255)));
+    // 148 pixels and 100 percents over a maximum of 1000: a step of one in a thousand mostly
+    // changes neither.
+    struct Step { float to; bool changed; };
+    const Step steps[] = {
+        {0.0f, false},    // where it was
+        {1.0f, false},    // 0.148 px, 0.1 %
+        {4.0f, true},     // 0.59 px rounds to 1 (and 0.4 % still 0)
+        {4.5f, false},
+        {6.0f, true},     // still 1 px, but 0.6 % rounds to 1 %
+        {-3.0f, true},    // clamped back to 0
+        {-9.0f, false},   // still 0
+        {2000.0f, true},  // clamped to the maximum
+        {1000.0f, false},
+    };
+    for (const Step& s : steps) EXPECT_EQ(window.SetPosition(s.to), s.changed) << s.to;
+    EXPECT_FALSE(window.OffsetPosition(1.0f)) << "past the maximum stays full";
+    EXPECT_TRUE(window.OffsetPosition(-500.0f));
+    EXPECT_FLOAT_EQ(window.GetPosition(), 500.0f);
+}
+
 TEST(ProgressToolBar, OneProgressWindowAtATime)
 {
     CProgressToolBar bar;

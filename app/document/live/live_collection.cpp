@@ -17,6 +17,7 @@
 #include "devices/site/positioner.h"
 #include "devices/site/weather_station.h"
 #include "core/util/progress_display.h"
+#include "platform/screen_pace.h"
 #include "platform/status_reporting.h"
 #include "platform/user_interaction.h"
 
@@ -88,6 +89,8 @@ struct CLiveCollection::CDocumentState : IFtirEventSink, IDeviceStepTimer {
     bool remoteRecordWritten = false;
     CFtirEventHandler handler;
     std::unique_ptr<CFtirEventsBusObject> busObject;
+    // When the views last heard of a raw scan.
+    CScreenPace rawScanViews{std::chrono::milliseconds(100)};
 
     void OnFtirProgress(const CRawData& raw, const CCalibrationBlock& calibration) override
     {
@@ -531,10 +534,23 @@ void CLiveCollection::OnFtirProgress(CKavDoc& document, const CRawData& raw, con
     interferogram->AddRawScan(raw, calibration);
     const int scans = interferogram->GetSourceParameters().GetCoadditionCount();
     const auto& header = interferogram->GetScanHeader();
-    if (scans > 0)
-        document.Frames().GetProgressCallback().Progress(header.GetScansCoAdded() + header.GetScansDiscarded(),
-                                             static_cast<uint32_t>(scans));
-    document.UpdateAllViews(nullptr, EUpdateHint::kRawScan);
+    const uint32_t done = header.GetScansCoAdded() + header.GetScansDiscarded();
+    if (scans > 0) {
+        // The scan came from the event loop, which goes on as soon as this returns: the meter
+        // moves without a nested pass of the loop.
+        CCallback& progress = document.Frames().GetProgressCallback();
+        const bool pumping = progress.GetPumpMessages();
+        progress.SetPumpMessages(false);
+        progress.Progress(done, static_cast<uint32_t>(scans));
+        progress.SetPumpMessages(pumping);
+    }
+    // Scans may come faster than a person reads a count (a fast interferometer, a simulator's
+    // time scale): the views hear of them ten times a second, and always of the collection's last.
+    CScreenPace& views = State(document).rawScanViews;
+    if (views.IsDue() || (scans > 0 && done >= static_cast<uint32_t>(scans))) {
+        document.UpdateAllViews(nullptr, EUpdateHint::kRawScan);
+        views.Done();
+    }
 }
 
 // --- the end of a collection ---------------------------------------------------------------------
