@@ -48,17 +48,10 @@ bool CFtirEventHandler::CopyData(int id, const uint8_t* data, size_t size)
             return true;
         }
         const auto n = static_cast<int32_t>(size / 4);
-        // The block is read in place when its samples are aligned (as the bus's buffers are);
-        // the sink only reads the scan.
-        std::vector<int32_t> copy;
-        int32_t* samples = reinterpret_cast<int32_t*>(const_cast<uint8_t*>(data));
-        if (reinterpret_cast<uintptr_t>(data) % alignof(int32_t) != 0) {
-            copy.resize(static_cast<size_t>(n));
-            if (n > 0)
-                std::memcpy(copy.data(), data, static_cast<size_t>(n) * 4);
-            samples = copy.data();
-        }
-        CRawData raw(n, n > 0 ? samples : nullptr);
+        std::vector<int32_t> samples(static_cast<size_t>(n));
+        if (n > 0)
+            std::memcpy(samples.data(), data, static_cast<size_t>(n) * 4);
+        CRawData raw(n, samples.data());
         m_sink->OnFtirProgress(raw, GetCalibrationBlock());
         return true;
     }
