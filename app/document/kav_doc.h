@@ -6,21 +6,21 @@
 // IDocumentHost, views watch it as IDocumentObserver and read it through IDataViewDocument,
 // and menus and macros send its commands by id.
 //
-// The document mediates between parts that each keep their own state: the run state and the
-// tick timer (document_run_state.h), what kind of document it is and where its frames come
-// from (document_profile.h), the spectra of the current frame (frame_spectra.h), the
-// processing objects and the results file (document_processing.h), the histories and
-// summaries (results_histories.h), the processing of a frame (frame_processing.h) and the
-// writer of frames to the output files (frame_writer.h). Its live collection (live/) and the
-// following of another station (app/remote) are installed as seams (document_seams.h) and
-// reach it through its public interface and these parts.
-//
-// The run loop (Start, Stop, Step, Backstep, Fast Forward, Rewind, End and the playback step)
-// is in document_run_control.cpp; opening files in document_opening.cpp; the setup commands
-// and the preparation of processing in document_setup.cpp; the output files, their commit
-// scheme and rollover in output_files.cpp; the averages and history windows in
-// results_histories.cpp; gas calibration and export in document_export.cpp; the commands by
-// id in document_commands.cpp.
+// The document mediates between parts that each keep their own state. Its bases hold the state
+// parts and answer the views' reads over them (document_parts.h: the run state and tick timer,
+// the profile, the spectra of the current frame, the processing objects and results file, the
+// histories, what to save and the file names, path, title and modified flag;
+// document_view_reads.h: the reads of spectra, results and histories). Views, frames and the
+// document manager know a document as one object, which is why the reads stay in its bases.
+// Its commands are owned parts that hold a reference to it (document_links.h): the run control
+// and document timer (document_run_control.h), opening files and the title
+// (document_opening.h), the setup commands (document_setup.h), the output files, close
+// questions and rollover (output_files.h), and the averages, history windows, calibration and
+// export (results_commands.h); beside them the processing of a frame (frame_processing.h) and
+// the writer of frames to the output files (frame_writer.h). Its live collection (live/) and
+// the following of another station (app/remote) are installed as seams (document_seams.h) and
+// reach it through its public interface and these parts. The document itself keeps its
+// construction, its event target and the commands by id (document_commands.cpp).
 
 #include "app/document/document_event_target.h"
 #include "app/document/document_host.h"
