@@ -4,6 +4,7 @@
 // the guard that keeps the window alive and lets the load be cancelled, and what is said when
 // a load ends early.
 
+#include "core/util/progress_display.h"
 #include "platform/long_work.h"
 #include "platform/stop_request.h"
 #include "platform/status_reporting.h"

@@ -10,6 +10,7 @@
 #include "app/document/document_texts.h"
 #include "core/interferogram/interferogram.h"
 #include "core/interferogram/single_beam.h"
+#include "core/results/result_hdr.h"
 #include "core/results/results.h"
 #include "core/spectra/absorbance.h"
 #include "core/spectra/data_time_zone.h"
@@ -22,10 +23,13 @@
 #include "platform/string_table.h"
 #include "platform/user_interaction.h"
 #include "processing/chemicals/chemical_definitions.h"
+#include "reports/averaging/mol_avg_ptr_class.h"
+#include "view-document/document_dialogs.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <memory>
 
 // --- gas calibration -------------------------------------------------------------------------------
 

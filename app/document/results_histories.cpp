@@ -1,6 +1,5 @@
 // The histories and summaries of a data document (CResultsHistories), built from the stored
-// records of a results file on demand, and the document's commands that load over its stored
-// records: the concentration averages and the history windows.
+// records of a results file on demand.
 
 #include "app/document/results_histories.h"
 
@@ -342,5 +341,3 @@ bool CResultsHistories::ComputeConcentrationSummaries(int firstFrame, int lastFr
     m_records.historyChanged();
     return true;
 }
-
-// --- the document's loads over its stored records ----------------------------------------------------
