@@ -269,7 +269,7 @@ void RegisterChemicalSetupSubsystem()
     InstallChemicalSetupDocumentFactory(std::make_unique<CChemicalSetupDocumentFactory>());
     CAnalysisSetupDialog::SetBackgroundCheck(
         [](const CProcessingSourceParameters& background, const CProcessingSourceParameters& source) {
-            return CKavDoc::CheckBackgroundFrequencyRange(source, background);
+            return CDocumentSetup::CheckBackgroundFrequencyRange(source, background);
         });
     InstallAnalysisSetupDialog([] { return std::make_unique<CAnalysisSetupDialogRunner>(); });
     InstallAdaptiveBackgroundFilteringSetupDialog([] { return std::make_unique<CAdaptiveBackgroundFilteringDialog>(); });

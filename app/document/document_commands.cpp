@@ -128,43 +128,43 @@ bool CKavDoc::OnCommand(int id)
     if (!HandlesCommand(id))
         return false;
     switch (id) {
-    case ID_DOC_RUN_START: case ID_NAMED_START: OnStart(); break;
-    case ID_DOC_RUN_STOP: case ID_NAMED_STOP: OnStop(); break;
-    case ID_DOC_RUN_STEP: case ID_NAMED_STEP: OnStep(); break;
-    case ID_DOC_RUN_BACKSTEP: OnBackstep(); break;
-    case ID_DOC_RUN_FAST_FORWARD: case ID_NAMED_FAST_FORWARD: OnFastForward(); break;
-    case ID_DOC_RUN_REWIND: case ID_NAMED_REWIND: OnRewind(); break;
-    case ID_DOC_RUN_END: case ID_NAMED_END: OnEnd(); break;
-    case ID_STOP_ALL: OnStopRequest(); break;
-    case ID_SETUP_FTIR: OnSetupFtir(); break;
-    case ID_SETUP_SITE: OnSetupSite(); break;
+    case ID_DOC_RUN_START: case ID_NAMED_START: m_runControl.OnStart(); break;
+    case ID_DOC_RUN_STOP: case ID_NAMED_STOP: m_runControl.OnStop(); break;
+    case ID_DOC_RUN_STEP: case ID_NAMED_STEP: m_runControl.OnStep(); break;
+    case ID_DOC_RUN_BACKSTEP: m_runControl.OnBackstep(); break;
+    case ID_DOC_RUN_FAST_FORWARD: case ID_NAMED_FAST_FORWARD: m_runControl.OnFastForward(); break;
+    case ID_DOC_RUN_REWIND: case ID_NAMED_REWIND: m_runControl.OnRewind(); break;
+    case ID_DOC_RUN_END: case ID_NAMED_END: m_runControl.OnEnd(); break;
+    case ID_STOP_ALL: m_runControl.OnStopRequest(); break;
+    case ID_SETUP_FTIR: m_setup.OnSetupFtir(); break;
+    case ID_SETUP_SITE: m_setup.OnSetupSite(); break;
     case ID_SETUP_CHEMICAL_FAMILIES: break; // no action is attached to it
-    case ID_SETUP_ANALYSIS: OnSetupAnalysis(); break;
+    case ID_SETUP_ANALYSIS: m_setup.OnSetupAnalysis(); break;
     case ID_TOGGLE_BACKGROUND_WINDOWS:
         m_profile.showBackgroundWindows = !m_profile.showBackgroundWindows;
         UpdateAllViews(nullptr, EUpdateHint::kDisplay);
         break;
-    case ID_DOC_FILE_SAVE: OnSaveDocument(m_strPathName); break;
+    case ID_DOC_FILE_SAVE: m_outputFiles.OnSaveDocument(m_strPathName); break;
     case ID_DOC_FILE_SAVE_AS: {
         // The path comes from the main frame's save dialog; without one the document saves in
         // place.
         std::string path = m_strPathName;
         if (m_host.PromptForSaveAsPath(*this, path))
-            OnSaveDocument(path);
+            m_outputFiles.OnSaveDocument(path);
         break;
     }
-    case ID_SETUP_PROCESSING_SOURCE: OnSetupProcessingSourceParameters(); break;
-    case ID_SETUP_AVERAGING: OnSetupAveraging(); break;
-    case ID_MOVE_TO_FRAME: OnMoveToFrameCommand(); break;
-    case ID_CALCULATE_AVERAGES: OnCalculateConcentrationAverages(); break;
-    case ID_SETUP_GAS_CALIBRATION: OnSetupGasCalibration(); break;
+    case ID_SETUP_PROCESSING_SOURCE: m_setup.OnSetupProcessingSourceParameters(); break;
+    case ID_SETUP_AVERAGING: m_setup.OnSetupAveraging(); break;
+    case ID_MOVE_TO_FRAME: m_setup.OnMoveToFrameCommand(); break;
+    case ID_CALCULATE_AVERAGES: m_resultsCommands.OnCalculateConcentrationAverages(); break;
+    case ID_SETUP_GAS_CALIBRATION: m_resultsCommands.OnSetupGasCalibration(); break;
     case ID_WINDOW_HISTORY_TEXT:
     case ID_WINDOW_HISTORY_GRAPHIC:
     case ID_WINDOW_NEA_NOISE:
-    case ID_WINDOW_LIBRARY_SEARCH_HISTORY: OnShowHistoryWindow(static_cast<unsigned>(id)); break;
-    case ID_START_LN2_FILL: OnStartLn2Fill(); break;
-    case ID_DOC_FILE_CLOSE: OnFileClose(); break;
-    case ID_FILE_EXPORT_DATA: OnExportData(); break;
+    case ID_WINDOW_LIBRARY_SEARCH_HISTORY: m_resultsCommands.OnShowHistoryWindow(static_cast<unsigned>(id)); break;
+    case ID_START_LN2_FILL: m_setup.OnStartLn2Fill(); break;
+    case ID_DOC_FILE_CLOSE: m_outputFiles.OnFileClose(); break;
+    case ID_FILE_EXPORT_DATA: m_resultsCommands.OnExportData(); break;
     default: return false;
     }
     return true;

@@ -86,7 +86,7 @@ bool CDocumentManager::OpenDocumentFile(const std::string& path)
     CKavDoc* document = CreateDocument();
     if (!document)
         return false;
-    if (!document->OnOpenDocument(path) || !document->LocateSourceFiles()) {
+    if (!document->Opening().OnOpenDocument(path) || !document->Opening().LocateSourceFiles()) {
         RemoveDocument(document);
         return false;
     }
@@ -97,10 +97,10 @@ bool CDocumentManager::CloseAllDocuments()
 {
     while (!m_documents.empty()) {
         CKavDoc* document = m_documents.front().document.get();
-        document->StopProcessing("Stop since closing a frame window", false);
-        if (!document->SaveModified())
+        document->RunControl().StopProcessing("Stop since closing a frame window", false);
+        if (!document->OutputFiles().SaveModified())
             return false;
-        document->OnCloseDocument();
+        document->OutputFiles().OnCloseDocument();
         RemoveDocument(document);
     }
     return true;

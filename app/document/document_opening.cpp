@@ -73,11 +73,11 @@ bool CreateDataFileWithHeader(CSpectrum& spectrum, const std::string& path)
 
 } // namespace
 
-bool CKavDoc::GetFileSourceKind(const std::string& path, int& kind, CFileException* error, bool alwaysOpen)
+bool CDocumentOpening::GetFileSourceKind(const std::string& path, int& kind, CFileException* error, bool alwaysOpen)
 {
     const std::string extension = Lower(GetPathExtension(path));
     const bool open = alwaysOpen || extension == "spc" ||
-                      (extension == "dat" && (m_profile.openedFromFile || !IsCollectingFromFtir()));
+                      (extension == "dat" && (m_profile.openedFromFile || !m_doc.IsCollectingFromFtir()));
     CKavFile file;
     if (open && !file.Open(path, kSharedRead, error))
         return false;
@@ -105,7 +105,7 @@ bool CKavDoc::GetFileSourceKind(const std::string& path, int& kind, CFileExcepti
     return true;
 }
 
-bool CKavDoc::IdentifySourceFile(const std::string& path)
+bool CDocumentOpening::IdentifySourceFile(const std::string& path)
 {
     CFileException error;
     if (!GetFileSourceKind(path, m_profile.kind, &error, false)) {
@@ -115,7 +115,7 @@ bool CKavDoc::IdentifySourceFile(const std::string& path)
     return true;
 }
 
-bool CKavDoc::CreateSourceSpectrum(int kind)
+bool CDocumentOpening::CreateSourceSpectrum(int kind)
 {
     try {
         switch (kind) {
@@ -143,13 +143,13 @@ bool CKavDoc::CreateSourceSpectrum(int kind)
         default: break;
         }
     } catch (const std::bad_alloc&) {
-        ShowMemoryError(__LINE__);
+        m_doc.ShowMemoryError(__LINE__);
         return false;
     }
     return true;
 }
 
-bool CKavDoc::CreateDataKindSpectrum(int kind)
+bool CDocumentOpening::CreateDataKindSpectrum(int kind)
 {
     try {
         switch (kind) {
@@ -187,17 +187,17 @@ bool CKavDoc::CreateDataKindSpectrum(int kind)
         default: return false;
         }
     } catch (const std::bad_alloc&) {
-        ShowMemoryError(__LINE__);
+        m_doc.ShowMemoryError(__LINE__);
         return false;
     }
 }
 
-bool CKavDoc::OnOpenDocument(const std::string& path)
+bool CDocumentOpening::OnOpenDocument(const std::string& path)
 {
     m_profile.openedFromFile = true;
     m_run.playbackMode = true;
-    m_bModified = false;
-    m_strPathName = path;
+    m_doc.SetModifiedFlag(false);
+    m_doc.SetPathName(path);
     if (const std::string notAFile = CheckRegularFile(path); !notAFile.empty()) {
         ShowMessage("Failed to open document: " + notAFile);
         return false;
@@ -253,7 +253,7 @@ bool CKavDoc::OnOpenDocument(const std::string& path)
         }
         if (!m_processing.results || !m_processing.results->IsAllocationOk()) {
             m_processing.results.reset();
-            ShowMemoryError(__LINE__);
+            m_doc.ShowMemoryError(__LINE__);
             m_processing.resultsFile->Abort();
             return false;
         }
@@ -278,7 +278,7 @@ bool CKavDoc::OnOpenDocument(const std::string& path)
     return true;
 }
 
-bool CKavDoc::LocateFile(std::string& path, unsigned promptId, const std::string& dialogTitle,
+bool CDocumentOpening::LocateFile(std::string& path, unsigned promptId, const std::string& dialogTitle,
                          const std::string& defaultExtension, const std::string& initialName, const char* filter,
                          bool& available)
 {
@@ -307,7 +307,7 @@ bool CKavDoc::LocateFile(std::string& path, unsigned promptId, const std::string
     }
 }
 
-bool CKavDoc::OpenSpectrumFileOf(CSpectrum& spectrum, const std::string& path, unsigned flags)
+bool CDocumentOpening::OpenSpectrumFileOf(CSpectrum& spectrum, const std::string& path, unsigned flags)
 {
     CFileException error;
     if (!spectrum.GetFile()->Open(path, flags, &error)) {
@@ -317,7 +317,7 @@ bool CKavDoc::OpenSpectrumFileOf(CSpectrum& spectrum, const std::string& path, u
     return true;
 }
 
-bool CKavDoc::LocateSourceFiles()
+bool CDocumentOpening::LocateSourceFiles()
 {
     if (m_profile.kind == kProcessingDocument) {
         auto mapped = [this](const std::string& path) {
@@ -385,7 +385,7 @@ bool CKavDoc::LocateSourceFiles()
                 continue;
             if (!CreateDataKindSpectrum(kind))
                 return false;
-            CSpectrum* spectrum = GetKindSpectrum(kind);
+            CSpectrum* spectrum = m_doc.GetKindSpectrum(kind);
             if (!OpenSpectrumFileOf(*spectrum, path, kSharedRead) || !spectrum->ReadHeaderFromFile())
                 return false;
         }
@@ -396,12 +396,12 @@ bool CKavDoc::LocateSourceFiles()
         m_spectra.processingSource->GetSourceParameters().GetRoundTripPathLength() == 0)
         ShowStatusMessage("The path length is zero", true);
     if (m_profile.remoteViewer)
-        m_run.currentFrame = GetFrameCount() - 1;
-    OnStep();
+        m_run.currentFrame = m_doc.GetFrameCount() - 1;
+    m_doc.RunControl().OnStep();
     return true;
 }
 
-bool CKavDoc::OpenBackgroundFile(const std::string& path, int kind)
+bool CDocumentOpening::OpenBackgroundFile(const std::string& path, int kind)
 {
     try {
         if (kind == kBackgroundDocument || kind == kCollectionDocument) {
@@ -415,7 +415,7 @@ bool CKavDoc::OpenBackgroundFile(const std::string& path, int kind)
             return false;
         }
     } catch (const std::bad_alloc&) {
-        ShowMemoryError(__LINE__);
+        m_doc.ShowMemoryError(__LINE__);
         return false;
     }
     if (!OpenSpectrumFileOf(*m_spectra.background, path, kProtectedRead))
@@ -425,7 +425,7 @@ bool CKavDoc::OpenBackgroundFile(const std::string& path, int kind)
     return read;
 }
 
-bool CKavDoc::OpenNewFile(const std::string& path)
+bool CDocumentOpening::OpenNewFile(const std::string& path)
 {
     switch (m_profile.kind) {
     case kBackgroundDocument:
@@ -449,7 +449,7 @@ bool CKavDoc::OpenNewFile(const std::string& path)
             }
         }
         m_processing.resultHdr->SetSourceFileName(m_profile.sourceDataPath.substr(0, 259));
-        if (IsResultsKindSaved() && m_processing.resultsFile->IsOpen() && !m_processing.resultHdr->Write(*m_processing.resultsFile)) {
+        if (m_doc.RunControl().IsResultsKindSaved() && m_processing.resultsFile->IsOpen() && !m_processing.resultHdr->Write(*m_processing.resultsFile)) {
             ShowMessage(LoadStringResource(kTextWritingResultsHeader) + "\n\n" + path);
             AbandonCreation(*m_processing.resultsFile);
             return false;
@@ -458,11 +458,11 @@ bool CKavDoc::OpenNewFile(const std::string& path)
             ShowFileIoErrorText("Error occurred opening file ", path, error.m_cause);
             return false;
         }
-        if (IsCollectingFromFtir()) {
+        if (m_doc.IsCollectingFromFtir()) {
             try {
                 m_spectra.signalInterferogram = std::make_unique<CInterferogram>();
             } catch (const std::bad_alloc&) {
-                ShowMemoryError(__LINE__);
+                m_doc.ShowMemoryError(__LINE__);
                 return false;
             }
             m_spectra.processingSource = m_spectra.signalInterferogram.get();
@@ -502,13 +502,18 @@ bool CKavDoc::OpenNewFile(const std::string& path)
     }
 }
 
-void CKavDoc::UpdateTitle()
+std::string CDocumentOpening::GetTitleBase() const
 {
-    if (!m_strPathName.empty()) {
-        m_strTitleBase = GetPathFileName(m_strPathName);
+    return m_strTitleBase.empty() ? m_doc.GetTitle() : m_strTitleBase;
+}
+
+void CDocumentOpening::UpdateTitle()
+{
+    if (!m_doc.GetPathName().empty()) {
+        m_strTitleBase = GetPathFileName(m_doc.GetPathName());
         m_bTitleBaseSet = true;
     } else if (!m_bTitleBaseSet) {
-        m_strTitleBase = m_strTitle;
+        m_strTitleBase = m_doc.GetTitle();
         m_bTitleBaseSet = true;
     }
     bool showName = m_host.IsDocumentFileNameInViewTitles();
@@ -519,7 +524,7 @@ void CKavDoc::UpdateTitle()
         showName = true;
         showLocation = false;
     }
-    std::string title = m_profile.remoteViewer ? RemoteFollowing().GetTitlePrefix(*this, showName) : std::string();
+    std::string title = m_profile.remoteViewer ? RemoteFollowing().GetTitlePrefix(m_doc, showName) : std::string();
     if (showName)
         title += m_strTitleBase;
     if (showName && showLocation)
@@ -528,6 +533,6 @@ void CKavDoc::UpdateTitle()
         title += location;
     if (showName && showLocation)
         title += ")";
-    m_strTitle = title;
-    m_host.UpdateViewFrameTitles(*this);
+    m_doc.SetTitle(title);
+    m_host.UpdateViewFrameTitles(m_doc);
 }

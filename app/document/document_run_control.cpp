@@ -35,12 +35,27 @@ void ShowNotInPlayback(const char* command)
 
 // --- timer -----------------------------------------------------------------------------------------
 
-bool CKavDoc::StopDocumentTimer()
+bool CDocumentRunControl::StopDocumentTimer()
 {
     return m_run.StopDocumentTimer();
 }
 
-void CKavDoc::StartRemoteRefreshTimer()
+bool CDocumentRunControl::IsBusy() const
+{
+    return m_run.busy;
+}
+
+bool CDocumentRunControl::IsContinuingRun() const
+{
+    return m_run.continueRun;
+}
+
+bool CDocumentRunControl::IsAnotherDocumentOrThisBusy() const
+{
+    return m_host.IsAnyDocumentBusy();
+}
+
+void CDocumentRunControl::StartRemoteRefreshTimer()
 {
     if (!m_profile.remoteViewer || !m_run.eventTarget)
         return;
@@ -54,9 +69,9 @@ void CKavDoc::StartRemoteRefreshTimer()
 
 // --- commands --------------------------------------------------------------------------------------
 
-void CKavDoc::OnStart()
+void CDocumentRunControl::OnStart()
 {
-    if (!m_run.playbackMode && IsCollectingFromFtir()) {
+    if (!m_run.playbackMode && m_doc.IsCollectingFromFtir()) {
         if (!m_run.busy && !m_host.IsAnyDocumentBusy())
             m_host.StartAllLiveDocuments();
         return;
@@ -65,9 +80,9 @@ void CKavDoc::OnStart()
         StartProcessing();
 }
 
-void CKavDoc::OnStep()
+void CDocumentRunControl::OnStep()
 {
-    if (!m_run.playbackMode && IsCollectingFromFtir()) {
+    if (!m_run.playbackMode && m_doc.IsCollectingFromFtir()) {
         if (!m_run.busy && !m_host.IsAnyDocumentBusy())
             m_host.StepAllLiveDocuments();
         return;
@@ -76,15 +91,15 @@ void CKavDoc::OnStep()
         StepProcessing();
 }
 
-void CKavDoc::OnStop()
+void CDocumentRunControl::OnStop()
 {
     m_host.SetLastUserStopTime(m_host.GetCurrentTime());
     OnStopRequest();
 }
 
-void CKavDoc::OnStopRequest()
+void CDocumentRunControl::OnStopRequest()
 {
-    if (m_run.playbackMode || !IsCollectingFromFtir()) {
+    if (m_run.playbackMode || !m_doc.IsCollectingFromFtir()) {
         StopProcessing("Stop requested by user", true);
         return;
     }
@@ -92,11 +107,11 @@ void CKavDoc::OnStopRequest()
     m_host.StopAllDocuments();
 }
 
-bool CKavDoc::CheckReadyToStart()
+bool CDocumentRunControl::CheckReadyToStart()
 {
     if (m_run.playbackMode)
         return true;
-    if (IsCollectingFromFtir()) {
+    if (m_doc.IsCollectingFromFtir()) {
         if (!m_spectra.signalInterferogram || !m_spectra.signalInterferogram->IsFtirSetupApplied()) {
             ShowMessage(LoadStringResource(kTextFtirSetupNotComplete));
             return false;
@@ -125,7 +140,7 @@ bool CKavDoc::CheckReadyToStart()
     return ready;
 }
 
-bool CKavDoc::StartProcessing()
+bool CDocumentRunControl::StartProcessing()
 {
     m_run.busy = true;
     m_run.stopRequested = false;
@@ -140,12 +155,12 @@ bool CKavDoc::StartProcessing()
         m_run.playbackDirection = 0;
     } else {
         if (m_profile.kind == kProcessingDocument && m_profile.fromFile && !m_profile.openedFromFile && !m_run.processingPrepared) {
-            if (!PrepareProcessing() || !StartOutputFiles()) {
+            if (!PrepareProcessing() || !m_doc.OutputFiles().StartOutputFiles()) {
                 m_run.busy = false;
                 return false;
             }
         }
-        if (IsCollectingFromFtir()) {
+        if (m_doc.IsCollectingFromFtir()) {
             // One step per collection period. A period of 0 collects back to back: the next
             // collection waits for no tick (a tick count of 0 still steps on every tick).
             const int periodSeconds = m_spectra.processingSource ? m_spectra.processingSource->GetSourceParameters().GetDataInterval() : 0;
@@ -165,7 +180,7 @@ bool CKavDoc::StartProcessing()
     return true;
 }
 
-bool CKavDoc::StepProcessing()
+bool CDocumentRunControl::StepProcessing()
 {
     m_run.busy = true;
     m_run.stopRequested = false;
@@ -180,7 +195,7 @@ bool CKavDoc::StepProcessing()
     if (m_run.playbackMode)
         m_run.playbackDirection = 0;
     else if (m_profile.kind == kProcessingDocument && m_profile.fromFile && !m_profile.openedFromFile && !m_run.processingPrepared) {
-        if (!PrepareProcessing() || !StartOutputFiles()) {
+        if (!PrepareProcessing() || !m_doc.OutputFiles().StartOutputFiles()) {
             m_run.busy = false;
             return false;
         }
@@ -194,16 +209,16 @@ bool CKavDoc::StepProcessing()
     return true;
 }
 
-void CKavDoc::StopProcessing(const std::string& reason, bool report)
+void CDocumentRunControl::StopProcessing(const std::string& reason, bool report)
 {
     WriteStatusLog(reason);
     StopDocumentTimer();
-    m_writer.FlushPendingOutputFiles();
-    if (IsCollectingFromFtir()) {
-        m_host.ClearBeamBlock(m_strPathName);
+    m_doc.Writer().FlushPendingOutputFiles();
+    if (m_doc.IsCollectingFromFtir()) {
+        m_host.ClearBeamBlock(m_doc.GetPathName());
         m_run.stopRequested = true;
         if (m_run.collecting)
-            LiveCollection().StopCollection(*this);
+            LiveCollection().StopCollection(m_doc);
     }
     m_run.runMode = kRunStopped;
     m_run.continueRun = false;
@@ -219,7 +234,7 @@ void CKavDoc::StopProcessing(const std::string& reason, bool report)
 
 // --- the step --------------------------------------------------------------------------------------
 
-void CKavDoc::OnDocumentTimer()
+void CDocumentRunControl::OnDocumentTimer()
 {
     m_run.busy = true;
     if (!StopDocumentTimer()) {
@@ -227,7 +242,7 @@ void CKavDoc::OnDocumentTimer()
         StopProcessing("Stop since stopping the document timer failed", true);
         return;
     }
-    if (IsCollectingFromFtir() && !LiveCollection().IsPositionerMoving(*this))
+    if (m_doc.IsCollectingFromFtir() && !LiveCollection().IsPositionerMoving(m_doc))
         m_run.cycleStart = m_host.GetCurrentTime();
     try {
         DoProcessingStep();
@@ -236,15 +251,15 @@ void CKavDoc::OnDocumentTimer()
         if (text.size() > 255)
             text.resize(255);
         ShowStatusMessage("Exception: " + text, true);
-        LiveCollection().ReleaseFtir(*this);
+        LiveCollection().ReleaseFtir(m_doc);
         m_run.busy = false;
         StopProcessing("Stop due to unhandled exception", true);
-        UpdateAllViews(nullptr, EUpdateHint::kRunState);
+        m_doc.UpdateAllViews(nullptr, EUpdateHint::kRunState);
         return;
     }
-    if (!m_profile.openedFromFile && IsCollectingFromFtir() && !m_profile.remoteViewer)
+    if (!m_profile.openedFromFile && m_doc.IsCollectingFromFtir() && !m_profile.remoteViewer)
         m_host.WriteStationDeviceStatuses();
-    if (!(IsCollectingFromFtir() && !m_run.playbackMode)) {
+    if (!(m_doc.IsCollectingFromFtir() && !m_run.playbackMode)) {
         m_run.busy = false;
         if (m_run.continueRun && !m_run.StartDocumentTimer(m_run.timerInterval, m_run.ticksPerStep)) {
             StopProcessing("Stop since starting the document timer failed", true);
@@ -255,17 +270,17 @@ void CKavDoc::OnDocumentTimer()
         StartRemoteRefreshTimer();
     if (m_host.AreAllDocumentsIdle() && !m_run.busy && m_run.timerStopped)
         ShowStatusMessage("All operations stopped", true);
-    UpdateAllViews(nullptr, EUpdateHint::kRunState);
+    m_doc.UpdateAllViews(nullptr, EUpdateHint::kRunState);
 }
 
-void CKavDoc::OnCollectionComplete()
+void CDocumentRunControl::OnCollectionComplete()
 {
-    LiveCollection().OnCollectionComplete(*this);
+    LiveCollection().OnCollectionComplete(m_doc);
 }
 
-void CKavDoc::DoProcessingStep()
+void CDocumentRunControl::DoProcessingStep()
 {
-    if (m_profile.remoteViewer && !RemoteFollowing().CheckRemoteUpdates(*this)) {
+    if (m_profile.remoteViewer && !RemoteFollowing().CheckRemoteUpdates(m_doc)) {
         m_run.busy = false;
         return;
     }
@@ -274,17 +289,17 @@ void CKavDoc::DoProcessingStep()
         m_run.busy = false;
         return;
     }
-    if (m_profile.kind == kProcessingDocument && !IsCollectingFromFtir()) {
+    if (m_profile.kind == kProcessingDocument && !m_doc.IsCollectingFromFtir()) {
         ProcessDataFileStep();
         m_run.busy = false;
         return;
     }
-    LiveCollection().DoProcessingStep(*this);
+    LiveCollection().DoProcessingStep(m_doc);
 }
 
-void CKavDoc::ProcessDataFileStep()
+void CDocumentRunControl::ProcessDataFileStep()
 {
-    const int count = GetFrameCount();
+    const int count = m_doc.GetFrameCount();
     if (m_run.currentFrame < count) {
         ++m_run.currentFrame;
         if (!ReadSourceFrame()) {
@@ -292,7 +307,7 @@ void CKavDoc::ProcessDataFileStep()
             m_host.PostCommand(ID_RUN_COMPLETED);
             return;
         }
-        m_frames.ProcessFrameTimed();
+        m_doc.Frames().ProcessFrameTimed();
         if (m_run.currentFrame < count)
             return;
     }
@@ -301,7 +316,7 @@ void CKavDoc::ProcessDataFileStep()
     m_host.PostCommand(ID_RUN_COMPLETED);
 }
 
-bool CKavDoc::ReadSourceFrame()
+bool CDocumentRunControl::ReadSourceFrame()
 {
     if ((m_profile.kind == kProcessingDocument && !m_profile.sourceAvailable) ||
         (m_profile.remoteViewer && m_host.IsRemoteUpdateOfResultsOnly()))
@@ -314,7 +329,7 @@ bool CKavDoc::ReadSourceFrame()
     return m_spectra.processingSource->ReadFrameFromFile(m_run.currentFrame);
 }
 
-void CKavDoc::PlaybackStep()
+void CDocumentRunControl::PlaybackStep()
 {
     if (m_run.playbackDirection == 1) {
         if (m_run.currentFrame > 1) {
@@ -327,7 +342,7 @@ void CKavDoc::PlaybackStep()
     } else if (m_run.playbackDirection == 0) {
         ++m_run.currentFrame;
     }
-    const int count = GetFrameCount();
+    const int count = m_doc.GetFrameCount();
     if (m_run.currentFrame > count) {
         StopProcessing("Stop playback since the current frame number is larger than the last frame number", false);
         m_run.currentFrame = count;
@@ -361,7 +376,7 @@ void CKavDoc::PlaybackStep()
     }
     if (!resultsOnly) {
         for (int kind = kSaveInterferogram; kind <= kSaveTransmittance; ++kind) {
-            CSpectrum* spectrum = GetKindSpectrum(kind);
+            CSpectrum* spectrum = m_doc.GetKindSpectrum(kind);
             if (!spectrum || spectrum == m_spectra.processingSource || !m_DataToSave.IsKindSaved(kind))
                 continue;
             CKavFile* file = spectrum->GetFile();
@@ -382,7 +397,7 @@ void CKavDoc::PlaybackStep()
 
 // --- playback commands -----------------------------------------------------------------------------
 
-void CKavDoc::OnBackstep()
+void CDocumentRunControl::OnBackstep()
 {
     if (m_run.busy)
         return;
@@ -400,7 +415,7 @@ void CKavDoc::OnBackstep()
     m_run.runMode = kRunStopped;
 }
 
-void CKavDoc::OnFastForward()
+void CDocumentRunControl::OnFastForward()
 {
     if (!m_run.playbackMode) {
         ShowNotInPlayback("Fast Forward");
@@ -414,7 +429,7 @@ void CKavDoc::OnFastForward()
     m_run.StartDocumentTimer(kFastForwardInterval, 1);
 }
 
-void CKavDoc::OnRewind()
+void CDocumentRunControl::OnRewind()
 {
     if (!m_run.playbackMode) {
         ShowNotInPlayback("Rewind");
@@ -427,12 +442,12 @@ void CKavDoc::OnRewind()
     m_run.StartDocumentTimer(kRewindInterval, 1);
 }
 
-bool CKavDoc::IsResultsKindSaved() const
+bool CDocumentRunControl::IsResultsKindSaved() const
 {
     return m_DataToSave.IsKindSaved(kSaveResults);
 }
 
-void CKavDoc::OnEnd()
+void CDocumentRunControl::OnEnd()
 {
     if (m_profile.openedFromFile)
         return;
@@ -441,13 +456,13 @@ void CKavDoc::OnEnd()
         ShowMessage("Cannot change to playback in a results document when the results data is not being saved.");
         return;
     }
-    m_profile.sourceAvailable = !IsCollectingFromFtir() ||
+    m_profile.sourceAvailable = !m_doc.IsCollectingFromFtir() ||
                          (m_DataToSave.IsKindSaved(kSaveInterferogram) && m_spectra.processingSource &&
                           !m_spectra.processingSource->GetSourceParameters().GetFilePath().empty());
     bool anyMarked = false;
     if (m_profile.kind == kProcessingDocument) {
         for (int kind = kSaveInterferogram; kind <= kSaveTransmittance; ++kind) {
-            CSpectrum* spectrum = GetKindSpectrum(kind);
+            CSpectrum* spectrum = m_doc.GetKindSpectrum(kind);
             if (!spectrum || spectrum == m_spectra.processingSource || !m_DataToSave.IsKindSaved(kind) ||
                 m_DataToSave.GetFilePath(kind).empty())
                 continue;
@@ -463,7 +478,7 @@ void CKavDoc::OnEnd()
             if (!spectrum->ReadHeaderFromFile())
                 return;
         }
-        ConvertDataFilesToSpc();
+        m_doc.OutputFiles().ConvertDataFilesToSpc();
         if (m_processing.algorithmsExecution->IsAdaptiveBackgroundFilteringSelected()) {
             const std::string results = m_DataToSave.GetFilePath(kSaveResults);
             std::string base = results;
@@ -471,7 +486,7 @@ void CKavDoc::OnEnd()
             const size_t slash = base.find_last_of('/');
             if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
                 base.resize(dot);
-            WriteFilteredBackgroundFile(base + kFilteredFileLetter + ".dat");
+            m_doc.OutputFiles().WriteFilteredBackgroundFile(base + COutputFiles::kFilteredFileLetter + ".dat");
         }
     }
     m_run.playbackMode = true;
@@ -480,11 +495,11 @@ void CKavDoc::OnEnd()
         MoveToFrame(m_run.currentFrame);
 }
 
-void CKavDoc::MoveToFrame(int frame)
+void CDocumentRunControl::MoveToFrame(int frame)
 {
     if (!m_run.playbackMode)
         return;
-    const int count = GetFrameCount();
+    const int count = m_doc.GetFrameCount();
     int target = std::min(std::max(frame, 1), std::max(count, 1));
     if (target == 1) {
         m_run.currentFrame = 2;
@@ -499,7 +514,7 @@ void CKavDoc::MoveToFrame(int frame)
     m_run.runMode = kRunStopped;
 }
 
-bool CKavDoc::PrepareProcessing()
+bool CDocumentRunControl::PrepareProcessing()
 {
     m_host.BeginWaitCursor();
     m_run.processingPrepared =

@@ -51,7 +51,7 @@ bool ISiteDevices::AttachLiquidNitrogenController()
 void ILiveCollection::DoProcessingStep(CKavDoc& document)
 {
     ShowMessage("The FTIR server is not available");
-    document.StopProcessing("Stop collection since starting collection failed", true);
+    document.RunControl().StopProcessing("Stop collection since starting collection failed", true);
     document.SetBusy(false);
 }
 

@@ -65,7 +65,7 @@ std::string Format4(const char* format, double a, double b, double c, double d)
 
 // --- FTIR and site ---------------------------------------------------------------------------------
 
-void CKavDoc::OnSetupFtir()
+void CDocumentSetup::OnSetupFtir()
 {
     if (!m_host.IsFtirServerAvailable()) {
         ShowMessage("The FTIR server is not available");
@@ -76,18 +76,18 @@ void CKavDoc::OnSetupFtir()
     ApplyFtirSetup();
 }
 
-void CKavDoc::ApplyFtirSetup()
+void CDocumentSetup::ApplyFtirSetup()
 {
     if (m_spectra.signalInterferogram && m_spectra.signalInterferogram->IsFtirSetupApplied() &&
         m_spectra.signalInterferogram->IsAlignmentMode()) {
-        if (GetPeakAmplitudeSearch() && GetPeakAmplitudeSearch()->IsActive()) {
-            m_host.CloseDocumentWindows(*this, "Signal Interferogram");
-            m_host.SendCommand(*this, 32773);
+        if (m_doc.GetPeakAmplitudeSearch() && m_doc.GetPeakAmplitudeSearch()->IsActive()) {
+            m_host.CloseDocumentWindows(m_doc, "Signal Interferogram");
+            m_host.SendCommand(m_doc, 32773);
         } else {
-            m_host.SendCommand(*this, 32878);
-            m_host.SendCommand(*this, 32794);
+            m_host.SendCommand(m_doc, 32878);
+            m_host.SendCommand(m_doc, 32794);
         }
-        m_host.SendCommand(*this, ID_WINDOW_ARRANGE_ALL);
+        m_host.SendCommand(m_doc, ID_WINDOW_ARRANGE_ALL);
         if (m_spectra.processingSource) {
             const CFtirResolution resolution(m_spectra.processingSource->GetSourceParameters().GetResolution());
             CSignalProcessingInformation set = m_processing.algorithmsExecution->GetSignalProcessingInformation();
@@ -96,22 +96,22 @@ void CKavDoc::ApplyFtirSetup()
             m_processing.algorithmsExecution->SetupFromSpectrum(1, "", m_spectra.processingSource, set);
         }
     }
-    UpdateAllViews(nullptr, EUpdateHint::kSetup);
+    m_doc.UpdateAllViews(nullptr, EUpdateHint::kSetup);
 }
 
-void CKavDoc::OnSetupSite()
+void CDocumentSetup::OnSetupSite()
 {
     if (m_spectra.signalInterferogram)
         DocumentDialogs().EditSiteParameters(*m_spectra.signalInterferogram);
     AttachSiteDevices();
 }
 
-void CKavDoc::AttachSiteDevices()
+void CDocumentSetup::AttachSiteDevices()
 {
     if (!m_spectra.signalInterferogram || !m_spectra.signalInterferogram->AreSiteParametersSet())
         return;
-    UpdateAllViews(nullptr, EUpdateHint::kSetup);
-    UpdateTitle();
+    m_doc.UpdateAllViews(nullptr, EUpdateHint::kSetup);
+    m_doc.Opening().UpdateTitle();
     const CProcessingSourceParameters& site = m_spectra.signalInterferogram->GetSourceParameters();
     ISiteDevices& devices = SiteDevices();
     if (!site.GetUseManualWeather() && !devices.AttachWeatherStation())
@@ -122,9 +122,9 @@ void CKavDoc::AttachSiteDevices()
         devices.AttachLiquidNitrogenController();
 }
 
-void CKavDoc::OnSetupAnalysis()
+void CDocumentSetup::OnSetupAnalysis()
 {
-    if (IsCollectingFromFtir() && (!m_spectra.signalInterferogram || !m_spectra.signalInterferogram->IsFtirSetupApplied())) {
+    if (m_doc.IsCollectingFromFtir() && (!m_spectra.signalInterferogram || !m_spectra.signalInterferogram->IsFtirSetupApplied())) {
         ShowMessage("The FTIR setup must be completed before the Analysis setup can be entered.");
         return;
     }
@@ -134,7 +134,7 @@ void CKavDoc::OnSetupAnalysis()
 
 // --- processing initialisation -----------------------------------------------------------------
 
-bool CKavDoc::CheckBackgroundFrequencyRange(const CProcessingSourceParameters& source,
+bool CDocumentSetup::CheckBackgroundFrequencyRange(const CProcessingSourceParameters& source,
                                             const CProcessingSourceParameters& background)
 {
     if (ResolutionClass(source.GetResolution()) != ResolutionClass(background.GetResolution())) {
@@ -163,9 +163,9 @@ bool CKavDoc::CheckBackgroundFrequencyRange(const CProcessingSourceParameters& s
     return false;
 }
 
-bool CKavDoc::InitializeProcessing()
+bool CDocumentSetup::InitializeProcessing()
 {
-    if (IsCollectingFromFtir() && (!m_spectra.signalInterferogram || !m_spectra.signalInterferogram->IsFtirSetupApplied())) {
+    if (m_doc.IsCollectingFromFtir() && (!m_spectra.signalInterferogram || !m_spectra.signalInterferogram->IsFtirSetupApplied())) {
         ShowMessage("The FTIR setup must be completed before the Analysis setup can be entered.");
         return false;
     }
@@ -187,11 +187,11 @@ bool CKavDoc::InitializeProcessing()
             return false;
         int kind = 0;
         CFileException error;
-        if (!GetFileSourceKind(m_profile.backgroundPath, kind, &error, true)) {
+        if (!m_doc.Opening().GetFileSourceKind(m_profile.backgroundPath, kind, &error, true)) {
             ShowFileIoErrorText("Error occurred opening file ", m_profile.backgroundPath, error.m_cause);
             return false;
         }
-        if (!OpenBackgroundFile(m_profile.backgroundPath, kind))
+        if (!m_doc.Opening().OpenBackgroundFile(m_profile.backgroundPath, kind))
             return false;
         if (!CheckBackgroundFrequencyRange(source->GetSourceParameters(), m_spectra.background->GetSourceParameters()))
             return false;
@@ -220,7 +220,7 @@ bool CKavDoc::InitializeProcessing()
         }
         if (!m_processing.results || !m_processing.results->IsAllocationOk()) {
             m_processing.results.reset();
-            ShowMemoryError(__LINE__);
+            m_doc.ShowMemoryError(__LINE__);
             return false;
         }
         madeResults = true;
@@ -269,7 +269,7 @@ bool CKavDoc::InitializeProcessing()
                     set.GetAlgorithm(kAdaptiveBackgroundFilteringIndex)))
                 SetAdaptiveBackgroundFilteringParameters(header, filtering->GetParameters());
         m_processing.alarmTracker = std::make_unique<CMolTrack>();
-        if (const CChemicalDefinitions* definitions = GetChemicalDefinitions())
+        if (const CChemicalDefinitions* definitions = m_doc.GetChemicalDefinitions())
             m_processing.alarmTracker->Setup(*definitions);
         m_profile.analysisSetUp = true;
     }
@@ -285,14 +285,14 @@ bool CKavDoc::InitializeProcessing()
     if ((concentration || execution.IsNeaNoiseSelected()) && set.GetAlgorithm(kWaterLineAlignmentIndex)->IsSelected())
         SetWaterLineAlignmentParameters(header, set.GetWaterLineAlignmentAlgorithm()->GetParameters());
     RefreshAnalysisWindows();
-    UpdateAllViews(nullptr, EUpdateHint::kSetup);
+    m_doc.UpdateAllViews(nullptr, EUpdateHint::kSetup);
     return true;
 }
 
-void CKavDoc::RefreshAnalysisWindows()
+void CDocumentSetup::RefreshAnalysisWindows()
 {
     for (const CAnalysisWindow& window : kAnalysisWindows)
-        m_host.CloseDocumentWindows(*this, window.name);
+        m_host.CloseDocumentWindows(m_doc, window.name);
     const CAlgorithmsExecution& execution = *m_processing.algorithmsExecution;
     const bool cls = execution.IsClsSelected();
     const bool search = execution.GetSignalProcessingInformation().GetAlgorithm(kSpectralLibrarySearchIndex)->IsSelected();
@@ -307,17 +307,17 @@ void CKavDoc::RefreshAnalysisWindows()
     };
     for (const CAnalysisWindow& window : kAnalysisWindows)
         if (wanted(window.name))
-            m_host.SendCommand(*this, window.command);
-    m_host.SendCommand(*this, ID_WINDOW_ARRANGE_ALL);
+            m_host.SendCommand(m_doc, window.command);
+    m_host.SendCommand(m_doc, ID_WINDOW_ARRANGE_ALL);
 }
 
 // --- other setup commands --------------------------------------------------------------------------
 
-void CKavDoc::OnSetupProcessingSourceParameters()
+void CDocumentSetup::OnSetupProcessingSourceParameters()
 {
     if (!m_spectra.processingSource)
         return;
-    if (IsCollectingFromFtir() && (!m_spectra.signalInterferogram || !m_spectra.signalInterferogram->IsFtirSetupApplied())) {
+    if (m_doc.IsCollectingFromFtir() && (!m_spectra.signalInterferogram || !m_spectra.signalInterferogram->IsFtirSetupApplied())) {
         ShowMessage(LoadStringResource(kTextFtirSetupForSourceParameters));
         return;
     }
@@ -327,7 +327,7 @@ void CKavDoc::OnSetupProcessingSourceParameters()
     values.firstWavenumber = parameters.GetFirstWavenumber();
     values.lastWavenumber = parameters.GetLastWavenumber();
     values.roundTripPathLength = parameters.GetRoundTripPathLength();
-    values.spectralEditable = !HasCurrentFrame() && !m_profile.openedFromFile && !IsCollectingFromFtir() &&
+    values.spectralEditable = !m_doc.HasCurrentFrame() && !m_profile.openedFromFile && !m_doc.IsCollectingFromFtir() &&
                               !(m_profile.kind == kProcessingDocument && m_processing.algorithmsExecution->IsAnyAnalysisSelected());
     if (!DocumentDialogs().EditProcessingSourceParameters(values))
         return;
@@ -338,29 +338,29 @@ void CKavDoc::OnSetupProcessingSourceParameters()
                                     parameters.GetDataKind());
         parameters.SetLastWavenumber(values.lastWavenumber);
     }
-    UpdateAllViews(nullptr, EUpdateHint::kSetup);
+    m_doc.UpdateAllViews(nullptr, EUpdateHint::kSetup);
 }
 
-void CKavDoc::OnSetupAveraging()
+void CDocumentSetup::OnSetupAveraging()
 {
-    if (IsCollectingFromFtir() && (!m_spectra.signalInterferogram || !m_spectra.signalInterferogram->IsFtirSetupApplied())) {
+    if (m_doc.IsCollectingFromFtir() && (!m_spectra.signalInterferogram || !m_spectra.signalInterferogram->IsFtirSetupApplied())) {
         ShowMessage(LoadStringResource(kTextFtirSetupForAveraging));
         return;
     }
     if (m_spectra.processingSource)
         m_processing.averaging->SetCollectionInterval(m_spectra.processingSource->GetSourceParameters().GetDataInterval());
     DocumentDialogs().EditAveragingParameters(*m_processing.averaging, m_Scheduler);
-    UpdateAllViews(nullptr, EUpdateHint::kSetup);
+    m_doc.UpdateAllViews(nullptr, EUpdateHint::kSetup);
 }
 
-void CKavDoc::OnMoveToFrameCommand()
+void CDocumentSetup::OnMoveToFrameCommand()
 {
     int frame = m_run.currentFrame;
     if (DocumentDialogs().SelectFrame(frame))
-        MoveToFrame(frame);
+        m_doc.RunControl().MoveToFrame(frame);
 }
 
-void CKavDoc::OnStartLn2Fill()
+void CDocumentSetup::OnStartLn2Fill()
 {
     if (!m_spectra.processingSource || !m_spectra.processingSource->GetSourceParameters().GetUseLiquidNitrogenController() ||
         !SiteDevices().IsLiquidNitrogenControllerConnected())

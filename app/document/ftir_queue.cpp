@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-std::string CFtirQueue::GetDocumentName(const CKavDoc& document) { return document.GetTitleBase(); }
+std::string CFtirQueue::GetDocumentName(const CKavDoc& document) { return document.Opening().GetTitleBase(); }
 
 bool CFtirQueue::IsOpen(const CKavDoc* document) const
 {
@@ -54,9 +54,9 @@ void CFtirQueue::StartAll(int mode)
             return;
         started.push_back(document);
         if (mode == kStartAll)
-            document->StartProcessing();
+            document->RunControl().StartProcessing();
         else
-            document->StepProcessing();
+            document->RunControl().StepProcessing();
     };
     for (CKavDoc* document : waiting)
         start(document);
@@ -72,7 +72,7 @@ void CFtirQueue::StopAllDocuments()
     m_nStartMode = kStartNone;
     for (CKavDoc* document : m_openDocuments ? m_openDocuments() : std::vector<CKavDoc*>{})
         if (!document->IsPlaybackMode() && document->IsCollectingFromFtir())
-            document->StopProcessing("Stop from StopAllDocuments", true);
+            document->RunControl().StopProcessing("Stop from StopAllDocuments", true);
 }
 
 void CFtirQueue::RemoveDocument(const CKavDoc* document)

@@ -65,31 +65,37 @@ bool IsStatusLogRolloverDue(uint32_t elapsed, uint32_t interval)
 // --- construction --------------------------------------------------------------------------------
 
 CKavDoc::CKavDoc(IDocumentHost& host)
-    : m_host(host),
-      m_histories(host, HistoriesRecords()),
+    : CDocumentViewReads(host, HistoriesRecords(*this)),
+      m_host(host),
       m_writer(host, m_processing, m_spectra, WriterLink()),
       m_frames(host,
                {m_run, m_profile, m_spectra, m_processing, m_histories, m_writer, m_DataToSave, m_Scheduler,
                 m_strPathName},
-               [this] { UpdateAllViews(nullptr, EUpdateHint::kFrameProcessed); })
+               [this] { UpdateAllViews(nullptr, EUpdateHint::kFrameProcessed); }),
+      m_runControl(*this),
+      m_opening(*this),
+      m_setup(*this),
+      m_outputFiles(*this),
+      m_resultsCommands(*this)
 {
     m_Scheduler.SetClock([this] { return m_host.GetCurrentTime(); });
 }
 
-CResultsHistories::CResultsRecords CKavDoc::HistoriesRecords()
+// The functions capture the document only: they are called once it is whole.
+CResultsHistories::CResultsRecords CKavDoc::HistoriesRecords(CKavDoc& doc)
 {
     CResultsHistories::CResultsRecords records;
-    records.isResultsPlayback = [this] { return IsResultsPlayback(); };
-    records.isProcessingDocument = [this] { return m_profile.kind == kProcessingDocument; };
-    records.file = [this]() -> CKavFile& { return *m_processing.resultsFile; };
-    records.header = [this]() -> CResultHdr& { return *m_processing.resultHdr; };
-    records.record = [this] { return m_processing.results.get(); };
-    records.readRecord = [this](int frame) { return m_processing.ReadResultsRecord(frame); };
-    records.reReadCurrentFrame = [this] { return ReReadCurrentFrame(); };
-    records.currentFrame = [this] { return m_run.currentFrame; };
-    records.processingDepth = [this]() -> int& { return m_run.frameProcessingDepth; };
-    records.historyChanged = [this] { UpdateAllViews(nullptr, EUpdateHint::kHistory); };
-    records.memoryError = [this](int line) { ShowMemoryError(line); };
+    records.isResultsPlayback = [&doc] { return doc.IsResultsPlayback(); };
+    records.isProcessingDocument = [&doc] { return doc.m_profile.kind == kProcessingDocument; };
+    records.file = [&doc]() -> CKavFile& { return *doc.m_processing.resultsFile; };
+    records.header = [&doc]() -> CResultHdr& { return *doc.m_processing.resultHdr; };
+    records.record = [&doc] { return doc.m_processing.results.get(); };
+    records.readRecord = [&doc](int frame) { return doc.m_processing.ReadResultsRecord(frame); };
+    records.reReadCurrentFrame = [&doc] { return doc.m_resultsCommands.ReReadCurrentFrame(); };
+    records.currentFrame = [&doc] { return doc.m_run.currentFrame; };
+    records.processingDepth = [&doc]() -> int& { return doc.m_run.frameProcessingDepth; };
+    records.historyChanged = [&doc] { doc.UpdateAllViews(nullptr, EUpdateHint::kHistory); };
+    records.memoryError = [&doc](int line) { doc.ShowMemoryError(line); };
     return records;
 }
 
@@ -98,7 +104,7 @@ CFrameWriter::CRunLink CKavDoc::WriterLink()
     CFrameWriter::CRunLink link;
     link.currentFrame = [this] { return m_run.currentFrame; };
     link.isLive = [this] { return IsCollectingFromFtir(); };
-    link.stop = [this](const std::string& reason) { StopProcessing(reason, true); };
+    link.stop = [this](const std::string& reason) { m_runControl.StopProcessing(reason, true); };
     link.modified = [this] { SetModifiedFlag(); };
     return link;
 }
@@ -119,7 +125,7 @@ void CKavDoc::SetEventTarget(IDocumentEventTarget* target)
         m_run.eventTarget->SetSink(nullptr);
     m_run.eventTarget = target;
     if (m_run.eventTarget)
-        m_run.eventTarget->SetSink(this);
+        m_run.eventTarget->SetSink(&m_runControl);
 }
 
 bool CKavDoc::OnNewDocument()
@@ -177,81 +183,8 @@ void CKavDoc::OnFrameClosed(const std::string& viewName)
         return; // the main frame renumbers the remaining frames of that name
     // Only the hidden event view is left: the document closes with it.
     (void)viewName;
-    StopProcessing("Stop since closing a frame window", true);
+    m_runControl.StopProcessing("Stop since closing a frame window", true);
     m_host.CloseDocument(*this);
-}
-
-std::optional<CPrintedFile> CKavDoc::GetSourceFile() const
-{
-    if (!m_spectra.processingSource)
-        return std::nullopt;
-    return CPrintedFile{m_spectra.processingSource->GetSourceParameters().GetFilePath(), {}};
-}
-
-std::optional<CPrintedFile> CKavDoc::GetBackgroundFile() const
-{
-    if (!m_spectra.background)
-        return std::nullopt;
-    return CPrintedFile{m_spectra.background->GetSourceParameters().GetFilePath(), {}};
-}
-
-// --- what the views read -------------------------------------------------------------------------
-
-const CChemicalDefinitions* CKavDoc::GetChemicalDefinitions() const
-{
-    return m_processing.resultHdr ? ::GetChemicalDefinitions(*m_processing.resultHdr) : nullptr;
-}
-
-const CClsAlgorithmParameters* CKavDoc::GetClsAlgorithmParameters() const
-{
-    const CClsResultsFileHeader* cls = m_processing.resultHdr ? GetClsResultsFileHeader(*m_processing.resultHdr) : nullptr;
-    return cls ? &cls->GetParameters() : nullptr;
-}
-
-const CProcessingSourceParameters* CKavDoc::GetProcessingSourceParameters() const
-{
-    return m_spectra.processingSource ? &m_spectra.processingSource->GetSourceParameters() : nullptr;
-}
-
-const CAdaptiveBackgroundFilteringAlgorithmParameters* CKavDoc::GetAdaptiveBackgroundFilteringParameters() const
-{
-    if (!m_processing.resultHdr || !m_processing.resultHdr->IsSubHeaderFlagged(EResultsSubHeader::AdaptiveBackgroundFiltering))
-        return nullptr;
-    const auto* sub = m_processing.resultHdr->GetSubHeaderAs<CAdaptiveBackgroundFilteringResultsFileHeader>(
-        EResultsSubHeader::AdaptiveBackgroundFiltering);
-    return sub ? &sub->parameters : nullptr;
-}
-
-const CSpectralLibrarySearchAlgorithmParameters* CKavDoc::GetSpectralLibrarySearchParameters() const
-{
-    if (!m_processing.resultHdr || !m_processing.resultHdr->IsSubHeaderFlagged(EResultsSubHeader::SpectralLibrarySearch))
-        return nullptr;
-    const auto* sub = m_processing.resultHdr->GetSubHeaderAs<CSpectralLibrarySearchResultsFileHeader>(
-        EResultsSubHeader::SpectralLibrarySearch);
-    return sub ? &sub->parameters : nullptr;
-}
-
-int CKavDoc::GetFrameCount() const
-{
-    return m_spectra.processingSource ? m_spectra.processingSource->GetSourceParameters().GetStopScan() : 0;
-}
-
-std::string CKavDoc::GetResultsFileName() const
-{
-    if (m_profile.kind == kProcessingDocument)
-        return m_strPathName;
-    ShowMessage(LoadStringResource(kTextTypeNotRecognized));
-    return {};
-}
-
-std::string CKavDoc::GetSpectrumFilePath() const
-{
-    switch (m_profile.kind) {
-    case kBackgroundDocument:
-    case kCollectionDocument: return m_strPathName;
-    case kProcessingDocument: return m_profile.sourceDataPath;
-    default: ShowMessage(LoadStringResource(kTextTypeNotRecognized)); return {};
-    }
 }
 
 

@@ -110,33 +110,33 @@ bool ReplaceFileWithoutRecords(CKavFile& file, const CResultHdr& header)
 
 // --- save ------------------------------------------------------------------------------------------
 
-bool CKavDoc::OnSaveDocument(const std::string& path)
+bool COutputFiles::OnSaveDocument(const std::string& path)
 {
     if (m_profile.openedFromFile) {
         if (!SaveOpenedFileAs(path))
             return false;
-        m_strPathName = path;
-        m_host.UpdateViewFrameTitles(*this);
-        m_bModified = false;
+        m_doc.SetPathName(path);
+        m_host.UpdateViewFrameTitles(m_doc);
+        m_doc.SetModifiedFlag(false);
         return true;
     }
     if (m_profile.kind == kBackgroundDocument || m_profile.kind == kCollectionDocument) {
         if (!m_spectra.processingSource)
             return false;
-        return SaveOutputFileAs(path, m_strPathName, *m_spectra.processingSource->GetFile(), 0, m_spectra.processingSource);
+        return SaveOutputFileAs(path, m_doc.GetPathName(), *m_spectra.processingSource->GetFile(), 0, m_spectra.processingSource);
     }
-    bool saved = SaveOutputFileAs(path, m_strPathName, *m_processing.resultsFile, 1, nullptr);
+    bool saved = SaveOutputFileAs(path, m_doc.GetPathName(), *m_processing.resultsFile, 1, nullptr);
     for (int kind = kSaveInterferogram; kind <= kSaveTransmittance; ++kind) {
         const std::string kindPath = m_DataToSave.GetFilePath(kind);
         if (!m_DataToSave.IsKindSaved(kind) || kindPath.empty())
             continue;
-        CSpectrum* spectrum = GetKindSpectrum(kind);
+        CSpectrum* spectrum = m_doc.GetKindSpectrum(kind);
         saved = (spectrum && SaveOutputFileAs(kindPath, kindPath, *spectrum->GetFile(), 0, spectrum)) && saved;
     }
     return saved;
 }
 
-bool CKavDoc::MatchHeaderToCheckpoint(CKavFile& file, int fileKind, const std::string& path)
+bool COutputFiles::MatchHeaderToCheckpoint(CKavFile& file, int fileKind, const std::string& path)
 {
     try {
         if (fileKind == 0) {
@@ -171,7 +171,7 @@ bool CKavDoc::MatchHeaderToCheckpoint(CKavFile& file, int fileKind, const std::s
     return true;
 }
 
-bool CKavDoc::SaveOutputFileAs(const std::string& newPathArgument, const std::string& oldPathArgument, CKavFile& file,
+bool COutputFiles::SaveOutputFileAs(const std::string& newPathArgument, const std::string& oldPathArgument, CKavFile& file,
                                int fileKind, CSpectrum* spectrum)
 {
     // Copies: the caller may pass the document's own path, which changes below.
@@ -189,8 +189,8 @@ bool CKavDoc::SaveOutputFileAs(const std::string& newPathArgument, const std::st
             ShowFileIoErrorText("Error copying files.", newPath, error.m_cause);
             return false;
         }
-        m_strPathName = newPath;
-        m_host.UpdateViewFrameTitles(*this);
+        m_doc.SetPathName(newPath);
+        m_host.UpdateViewFrameTitles(m_doc);
         if (!file.IsOpen() && !file.Open(oldPath, kUpdate, &error)) {
             ShowFileIoErrorText("Error occurred opening file ", oldPath, error.m_cause);
             return false;
@@ -226,7 +226,7 @@ bool CKavDoc::SaveOutputFileAs(const std::string& newPathArgument, const std::st
         spectrum->GetSourceParameters().SetFilePath(newPath);
     if (!wasOpen)
         CloseQuietly(file);
-    m_bModified = false;
+    m_doc.SetModifiedFlag(false);
     return true;
 }
 
@@ -244,7 +244,7 @@ std::string DescribeDiscardOnNo(const CKavFile& file, int framesNow)
 }
 } // namespace
 
-bool CKavDoc::ConfirmOutputFileChanges(const std::string& path, CKavFile& file, int fileKind, int framesNow)
+bool COutputFiles::ConfirmOutputFileChanges(const std::string& path, CKavFile& file, int fileKind, int framesNow)
 {
     const bool wasOpen = file.IsOpen();
     CloseQuietly(file);
@@ -308,31 +308,31 @@ bool CKavDoc::ConfirmOutputFileChanges(const std::string& path, CKavFile& file, 
     return true;
 }
 
-bool CKavDoc::SaveModified()
+bool COutputFiles::SaveModified()
 {
-    if (!m_bModified)
+    if (!m_doc.IsModified())
         return true;
     if (m_profile.openedFromFile) {
         const MessageAnswer answer = UserInteraction().ShowMessageBox(
-            FormatDocumentText(kTextSaveChanges, m_strPathName), MessageButtons::YesNoCancel, MessageIcon::Question);
+            FormatDocumentText(kTextSaveChanges, m_doc.GetPathName()), MessageButtons::YesNoCancel, MessageIcon::Question);
         if (answer == MessageAnswer::Cancel)
             return false;
-        return answer == MessageAnswer::No || SaveOpenedFileAs(m_strPathName);
+        return answer == MessageAnswer::No || SaveOpenedFileAs(m_doc.GetPathName());
     }
-    if (!m_strPathName.empty()) {
+    if (!m_doc.GetPathName().empty()) {
         if (m_profile.kind == kProcessingDocument) {
-            if (!ConfirmOutputFileChanges(m_strPathName, *m_processing.resultsFile, 1, m_processing.resultHdr->GetRecordCount()))
+            if (!ConfirmOutputFileChanges(m_doc.GetPathName(), *m_processing.resultsFile, 1, m_processing.resultHdr->GetRecordCount()))
                 return false;
         } else if (m_spectra.processingSource &&
-                   !ConfirmOutputFileChanges(m_strPathName, *m_spectra.processingSource->GetFile(), 0,
+                   !ConfirmOutputFileChanges(m_doc.GetPathName(), *m_spectra.processingSource->GetFile(), 0,
                                              m_spectra.processingSource->GetSourceParameters().GetStopScan())) {
             return false;
         }
     }
     for (int kind = kSaveInterferogram; kind <= kSaveTransmittance; ++kind) {
         const std::string path = m_DataToSave.GetFilePath(kind);
-        CSpectrum* spectrum = GetKindSpectrum(kind);
-        if (!m_DataToSave.IsKindSaved(kind) || path.empty() || !spectrum || path == m_strPathName)
+        CSpectrum* spectrum = m_doc.GetKindSpectrum(kind);
+        if (!m_DataToSave.IsKindSaved(kind) || path.empty() || !spectrum || path == m_doc.GetPathName())
             continue;
         if (!ConfirmOutputFileChanges(path, *spectrum->GetFile(), 0, spectrum->GetSourceParameters().GetStopScan()))
             return false;
@@ -342,7 +342,7 @@ bool CKavDoc::SaveModified()
 
 // --- files opened for viewing ----------------------------------------------------------------------
 
-bool CKavDoc::SaveOpenedFileAs(const std::string& path)
+bool COutputFiles::SaveOpenedFileAs(const std::string& path)
 {
     const std::string extension = Lower(GetPathExtension(path));
     if (extension == "dat") {
@@ -371,7 +371,7 @@ bool CKavDoc::SaveOpenedFileAs(const std::string& path)
 
 // The source's own file: its header and current frame go back in place through a second file
 // object; the reading file stays open whatever happens.
-bool CKavDoc::RewriteOpenedSourceFile(const std::string& path)
+bool COutputFiles::RewriteOpenedSourceFile(const std::string& path)
 {
     CKavFile file;
     CFileException error;
@@ -415,7 +415,7 @@ bool CKavDoc::RewriteOpenedSourceFile(const std::string& path)
 
 // Another path: every frame of the source file, with the document's header, goes to a
 // temporary file beside the target, which then replaces the target.
-bool CKavDoc::WriteOpenedSourceFramesTo(const std::string& path)
+bool COutputFiles::WriteOpenedSourceFramesTo(const std::string& path)
 {
     const std::string sourcePath = m_spectra.processingSource->GetFile()->GetFileName();
     const std::string temporary = path + ".part~";
@@ -456,42 +456,42 @@ bool CKavDoc::WriteOpenedSourceFramesTo(const std::string& path)
 
 // --- close -----------------------------------------------------------------------------------------
 
-bool CKavDoc::CanCloseFrame()
+bool COutputFiles::CanCloseFrame()
 {
-    if (GetViewCount() > 2)
+    if (m_doc.GetViewCount() > 2)
         return true;
     if (m_run.busy && ShowMessage(LoadStringResource(kTextCloseWhileBusy) + "\n\n" + LoadStringResource(kTextCloseAnyway),
                                MessageIcon::Question, MessageButtons::YesNo) == MessageAnswer::No)
         return false;
-    StopProcessing("Stop since closing a frame window", true);
+    m_doc.RunControl().StopProcessing("Stop since closing a frame window", true);
     return SaveModified();
 }
 
-void CKavDoc::OnFileClose()
+void COutputFiles::OnFileClose()
 {
     if (m_run.busy && ShowMessage(LoadStringResource(kTextCloseWhileBusy) + "\n\n" + LoadStringResource(kTextCloseAnyway),
                                MessageIcon::Question, MessageButtons::YesNo) == MessageAnswer::No)
         return;
-    StopProcessing("Stop since close of the document was requested", true);
+    m_doc.RunControl().StopProcessing("Stop since close of the document was requested", true);
     if (!SaveModified())
         return;
     OnCloseDocument();
-    m_host.CloseDocument(*this);
+    m_host.CloseDocument(m_doc);
 }
 
-void CKavDoc::OnCloseDocument()
+void COutputFiles::OnCloseDocument()
 {
-    m_host.ForgetDocument(*this);
-    m_host.RecordDocumentClosed(*this);
+    m_host.ForgetDocument(m_doc);
+    m_host.RecordDocumentClosed(m_doc);
     m_host.RefreshDetectedChemicals();
     m_host.RefreshSaturationWarning();
 }
 
 // --- run files -------------------------------------------------------------------------------------
 
-bool CKavDoc::StartOutputFiles()
+bool COutputFiles::StartOutputFiles()
 {
-    if (m_profile.kind == kProcessingDocument && IsResultsKindSaved()) {
+    if (m_profile.kind == kProcessingDocument && m_doc.RunControl().IsResultsKindSaved()) {
         // A file without records yet is written again whole under a temporary name and renamed
         // into place: rewriting its header in place (several writes) could be cut by a crash.
         if (!ReplaceFileWithoutRecords(*m_processing.resultsFile, *m_processing.resultHdr))
@@ -499,7 +499,7 @@ bool CKavDoc::StartOutputFiles()
         try {
             m_processing.resultsFile->SeekToBegin();
         } catch (const CFileException& error) {
-            ShowFileIoError(kTextSeekBegin, GetResultsFileName(), error.m_cause);
+            ShowFileIoError(kTextSeekBegin, m_doc.GetResultsFileName(), error.m_cause);
             CloseQuietly(*m_processing.resultsFile);
             return false;
         }
@@ -511,14 +511,14 @@ bool CKavDoc::StartOutputFiles()
             ShowFileIoErrorText("Error occurred opening file ", error.m_fileName, error.m_cause);
             return false;
         }
-        SetModifiedFlag();
+        m_doc.SetModifiedFlag();
     }
     return m_DataToSave.OpenSpectrumOutputFiles(m_spectra.processingSource, m_spectra.signalInterferogram.get(),
                                                 m_spectra.backgroundSingleBeam.get(), m_spectra.signalSingleBeam.get(),
                                                 m_spectra.absorbance.get(), m_spectra.transmittance.get());
 }
 
-bool CKavDoc::ApplyFreeAutomaticFileNames(CDataToSave& table)
+bool COutputFiles::ApplyFreeAutomaticFileNames(CDataToSave& table)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
         if (!table.ApplyAutomaticFileNames(&m_Scheduler))
@@ -535,17 +535,17 @@ bool CKavDoc::ApplyFreeAutomaticFileNames(CDataToSave& table)
     return false;
 }
 
-bool CKavDoc::IsRolloverDue(int frame) const
+bool COutputFiles::IsRolloverDue(int frame) const
 {
     return m_bRolloverPending || (m_Scheduler.IsEnabled() && m_Scheduler.IsDue(frame)) || frame >= kFrameCountWrap;
 }
 
-bool CKavDoc::ChangeFilePaths()
+bool COutputFiles::ChangeFilePaths()
 {
-    if (!IsCollectingFromFtir() || !m_DataToSave.IsAnyKindSaved())
+    if (!m_doc.IsCollectingFromFtir() || !m_DataToSave.IsAnyKindSaved())
         return true;
     for (int kind = kSaveInterferogram; kind <= kSaveResults; ++kind) {
-        if (m_DataToSave.IsKindSaved(kind) && !m_writer.CheckDiskSpace(m_DataToSave.GetFilePath(kind))) {
+        if (m_DataToSave.IsKindSaved(kind) && !m_doc.Writer().CheckDiskSpace(m_DataToSave.GetFilePath(kind))) {
             char text[160];
             std::snprintf(text, sizeof text, "Frame %d: Insufficient disk space to change file paths", m_run.currentFrame);
             ShowStatusMessage(text, true);
@@ -583,13 +583,13 @@ bool CKavDoc::ChangeFilePaths()
     ConvertDataFilesToSpc();
     m_DataToSave = next;
 
-    const std::string oldPath = m_strPathName;
+    const std::string oldPath = m_doc.GetPathName();
     m_host.ClearBeamBlock(oldPath);
     std::string interferogramPath;
     if (m_DataToSave.IsKindSaved(kSaveInterferogram) && m_spectra.processingSource) {
         interferogramPath = m_DataToSave.GetFilePath(kSaveInterferogram);
         if (m_profile.kind == kCollectionDocument)
-            m_strPathName = interferogramPath;
+            m_doc.SetPathName(interferogramPath);
         CKavFile& file = *m_spectra.processingSource->GetFile();
         CloseQuietly(file);
         CFileException error;
@@ -605,7 +605,7 @@ bool CKavDoc::ChangeFilePaths()
         m_spectra.processingSource->GetFile()->SetSavedFrameCount(0);
     }
     m_run.currentFrame = 0;
-    const bool headerWritten = LiveCollection().WriteCollectionStartTime(*this);
+    const bool headerWritten = LiveCollection().WriteCollectionStartTime(m_doc);
     // The new data file, its header written, goes into place (without its header: not at all).
     if (m_spectra.processingSource && IsBeingCreated(*m_spectra.processingSource->GetFile())) {
         CFileException error;
@@ -622,12 +622,12 @@ bool CKavDoc::ChangeFilePaths()
         auto table = std::make_unique<CDataToSaveResultsFileHeader>();
         table->SetDataToSave(m_DataToSave);
         m_processing.resultHdr->SetSubHeader(EResultsSubHeader::DataToSave, std::move(table), 1);
-        if (IsResultsKindSaved()) {
-            m_strPathName = m_DataToSave.GetFilePath(kSaveResults);
+        if (m_doc.RunControl().IsResultsKindSaved()) {
+            m_doc.SetPathName(m_DataToSave.GetFilePath(kSaveResults));
             CloseQuietly(*m_processing.resultsFile);
             CFileException error;
-            if (!OpenForCreation(*m_processing.resultsFile, m_strPathName, kCreate, &error)) {
-                ShowFileIoErrorText("Error occurred opening file ", m_strPathName, error.m_cause);
+            if (!OpenForCreation(*m_processing.resultsFile, m_doc.GetPathName(), kCreate, &error)) {
+                ShowFileIoErrorText("Error occurred opening file ", m_doc.GetPathName(), error.m_cause);
                 return false;
             }
         }
@@ -638,9 +638,9 @@ bool CKavDoc::ChangeFilePaths()
         if (!StartOutputFiles())
             return false;
         m_processing.averaging->MarkFilesForReopen();
-        m_histories.ForgetFrames(true);
+        m_doc.Histories().ForgetFrames(true);
     }
-    UpdateTitle();
+    m_doc.Opening().UpdateTitle();
 
     int64_t openingTime = 0;
     uint16_t openingScan = 0;
@@ -653,11 +653,11 @@ bool CKavDoc::ChangeFilePaths()
             m_host.RestartStatusLog(scan);
     }
     m_Scheduler.MarkRollover(m_run.currentFrame);
-    m_host.RecordFileChange(*this, oldPath);
+    m_host.RecordFileChange(m_doc, oldPath);
     return true;
 }
 
-void CKavDoc::ConvertDataFilesToSpc()
+void COutputFiles::ConvertDataFilesToSpc()
 {
     if (m_profile.kind != kProcessingDocument || m_run.playbackMode)
         return;
@@ -668,12 +668,12 @@ void CKavDoc::ConvertDataFilesToSpc()
         const std::string spcPath = GetPathDirectory(path) + "/" + GetFileBaseName(path) + ".spc";
         CToolBarProgressMeterCallback progress;
         progress.BeginProgress("Converting:", kConversionBarColor);
-        CSpcWriter::ConvertIdaFileToSpc(path, spcPath, &progress, 1, GetFrameCount(), 2, false);
+        CSpcWriter::ConvertIdaFileToSpc(path, spcPath, &progress, 1, m_doc.GetFrameCount(), 2, false);
         progress.EndProgress();
     }
 }
 
-bool CKavDoc::WriteFilteredBackgroundFile(const std::string& path)
+bool COutputFiles::WriteFilteredBackgroundFile(const std::string& path)
 {
     if (!m_spectra.backgroundSingleBeam)
         return false;

@@ -1,10 +1,10 @@
 // The histories and summaries of a data document (CResultsHistories), built from the stored
-// records of a results file on demand, and the document's commands that load over its stored
-// records: the concentration averages and the history windows.
+// records of a results file on demand.
 
 #include "app/document/results_histories.h"
 
 #include "app/document/kav_doc.h"
+#include "app/document/record_loads.h"
 
 #include "devices/diagnostics/cal_gas.h"
 #include "app/document/document_host.h"
@@ -41,121 +41,6 @@
 #include <new>
 #include <optional>
 #include <utility>
-
-namespace {
-
-constexpr ProgressColor kLoadingBarColor = 0x00FF8000;
-
-// The progress window over the tool bar for a loop of n frames (the step is 100 / n).
-class CLoopProgress {
-public:
-    CLoopProgress(const std::string& caption, int frames)
-        : m_step(100.0f / static_cast<float>(std::max(frames, 1)))
-    {
-        if (IProgressToolBar* bar = GetProgressToolBar())
-            m_started = bar->StartProgress(caption, 100, kLoadingBarColor, 0x00FFFFFF);
-    }
-    ~CLoopProgress()
-    {
-        if (m_started)
-            if (IProgressToolBar* bar = GetProgressToolBar())
-                bar->EndProgress();
-    }
-    void Advance()
-    {
-        if (m_started)
-            if (IProgressToolBar* bar = GetProgressToolBar())
-                bar->OffsetProgress(m_step);
-    }
-
-private:
-    float m_step;
-    bool m_started = false;
-};
-
-// The records the results file holds whole, at most as many as its header counts. A header
-// that counts more (a file cut short, a damaged count) would have a loader read, and report,
-// every missing record; the loader stops at the first one instead and says so once.
-int CountStoredRecords(CKavFile& file, const CResultHdr& header, const CResults* results)
-{
-    const int counted = std::max(0, static_cast<int>(header.GetRecordCount()));
-    try {
-        const int64_t length = static_cast<int64_t>(file.GetLength());
-        const int64_t start = header.GetSizeOnFile();
-        const int64_t recordSize = header.GetRecordSize() > 0 ? header.GetRecordSize()
-                                 : results ? results->GetFileRecordSize() : 0;
-        if (recordSize <= 0)
-            return counted;
-        const int64_t whole = length > start ? (length - start) / recordSize : 0;
-        return static_cast<int>(std::min<int64_t>(counted, whole));
-    } catch (const CFileException&) {
-        return 0;
-    }
-}
-
-// The count a loop over the stored records runs to; a shortfall is said once (one log line, one box).
-int RecordsToLoad(CKavFile& file, const CResultHdr& header, const CResults* results)
-{
-    const int stored = CountStoredRecords(file, header, results);
-    if (stored < header.GetRecordCount()) {
-        const std::string text = "The results file " + file.GetFilePath() + " counts " +
-                                 std::to_string(header.GetRecordCount()) + " records but holds " +
-                                 std::to_string(stored) + ": loading stops at record " + std::to_string(stored) + ".";
-        ShowStatusMessage(text, true);
-        ShowMessage(text);
-    }
-    return stored;
-}
-
-// A load over the stored records: the window keeps being painted and takes a close or a
-// termination signal (events are let through every 100 ms), and the load ends between two
-// records once the program is asked to end or the work is cancelled (the main window closing,
-// or the Cancel of the progress box a long load shows). While it runs the document counts as
-// processing, so a close of the main window waits for it to return.
-class CLoadGuard {
-public:
-    CLoadGuard(int& processingDepth, const std::string& caption, int records)
-        : m_depth(processingDepth), m_work(caption, records, "records")
-    {
-        ++m_depth;
-        ClearLongWorkCancel();
-    }
-    ~CLoadGuard() { --m_depth; }
-    CLoadGuard(const CLoadGuard&) = delete;
-    CLoadGuard& operator=(const CLoadGuard&) = delete;
-
-    // done: the records read so far.
-    bool KeepLoading(int done)
-    {
-        const auto now = std::chrono::steady_clock::now();
-        if (now - m_lastPump >= std::chrono::milliseconds(100)) {
-            m_lastPump = now;
-            UserInteraction().PumpMessages();
-        }
-        m_ended = !m_work.Continue(done);
-        return !m_ended;
-    }
-    // The load ended before its last record (cancelled, or the program ending).
-    bool Ended() const { return m_ended; }
-
-private:
-    int& m_depth;
-    CLongWork m_work;
-    std::chrono::steady_clock::time_point m_lastPump{};  // the first check lets events through
-    bool m_ended = false;
-};
-
-// Said once when a load ended early. A history or a summary drops what was read, so that
-// nothing shows part of the run as if it were all of it, and the next request loads it again.
-void SayLoadEnded(const std::string& what, const std::string& path, int read, int count,
-                  const char* kept = "nothing of it is kept")
-{
-    ShowStatusMessage(what + " of " + path + " was cancelled after " + std::to_string(read) + " of " +
-                          std::to_string(count) + " records: " + kept + ".",
-                      true);
-}
-
-} // namespace
 
 // --- the part ---------------------------------------------------------------------------------------
 
@@ -455,72 +340,4 @@ bool CResultsHistories::ComputeConcentrationSummaries(int firstFrame, int lastFr
     m_host.EndWaitCursor();
     m_records.historyChanged();
     return true;
-}
-
-// --- the document's loads over its stored records ----------------------------------------------------
-
-bool CKavDoc::ReReadCurrentFrame()
-{
-    if (!m_processing.results || m_run.currentFrame < 1)
-        return true;
-    if (m_processing.ReadResultsRecord(m_run.currentFrame))
-        return true;
-    ShowStatusMessage("Error occurred reading results", true);
-    ShowMessage(LoadStringResource(kTextReadingResults) + "\n" + m_processing.resultsFile->GetFileName());
-    return false;
-}
-
-void CKavDoc::OnCalculateConcentrationAverages()
-{
-    if (!IsResultsPlayback())
-        return;
-    m_processing.averaging = std::make_unique<CMolAvgPtrClass>();
-    if (m_spectra.processingSource)
-        m_processing.averaging->SetCollectionInterval(m_spectra.processingSource->GetSourceParameters().GetDataInterval());
-    if (m_processing.results)
-        m_processing.averaging->CreateAveragingWindows(m_processing.results->GetArbitratedCount());
-    if (!DocumentDialogs().EditAveragingParameters(*m_processing.averaging, m_Scheduler))
-        return;
-    UserInteraction().PumpMessages();
-    // Every stored record, however many frames the source has (a results file without its
-    // source keeps as many frames as records).
-    const int stored = RecordsToLoad(*m_processing.resultsFile, *m_processing.resultHdr, m_processing.results.get());
-    const int count = std::max(1, stored);
-    m_host.BeginWaitCursor();
-    {
-        CLoadGuard guard(m_run.frameProcessingDepth,
-                         "Computing the averages of " + m_processing.resultsFile->GetFilePath(), stored);
-        CLoopProgress progress("Computing:", count);
-        int frame = 1;
-        for (; frame <= stored && guard.KeepLoading(frame - 1); ++frame) {
-            if (!m_processing.ReadResultsRecord(frame)) {
-                ShowStatusMessage("Error occurred reading results", true);
-                ShowMessage(LoadStringResource(kTextReadingResults) + "\n" + m_processing.resultsFile->GetFileName());
-                break;
-            }
-            if (m_processing.results->GetValid() != 0 && m_spectra.processingSource)
-                m_processing.averaging->AddConcentrationResults(*m_processing.results, m_spectra.processingSource->GetSourceParameters(),
-                                                      &m_Scheduler);
-            progress.Advance();
-        }
-        if (guard.Ended())
-            SayLoadEnded("Computing the averages", m_processing.resultsFile->GetFilePath(), frame - 1, stored,
-                         "the averages cover the records read");
-    }
-    ReReadCurrentFrame();
-    m_host.EndWaitCursor();
-    UpdateAllViews(nullptr, EUpdateHint::kHistory);
-}
-
-void CKavDoc::OnShowHistoryWindow(unsigned commandId)
-{
-    const bool missing = commandId == ID_WINDOW_LIBRARY_SEARCH_HISTORY ? !m_histories.GetLibrarySearchHistory()
-                                                                       : !m_histories.GetConcentrationHistory();
-    // A load that was cancelled shows no window: it would show part of the run.
-    if (m_run.playbackMode && missing) {
-        const bool loadable = IsResultsPlayback();
-        if (!m_histories.LoadResultsHistory() && loadable && !m_histories.GetConcentrationHistory())
-            return;
-    }
-    m_host.ShowDocumentWindow(*this, commandId);
 }

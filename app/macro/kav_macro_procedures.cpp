@@ -410,7 +410,7 @@ bool CKavMacroProcedures::SetupAlgorithms(const SSetupAlgorithmsArguments& argum
     SetDatabaseMessagesAllowed(allowed);
     if (!execution->IsAnyAnalysisSelected() && !execution->IsInterferogramSourceInUse())
         return false;
-    return document->InitializeProcessing();
+    return document->Setup().InitializeProcessing();
 }
 
 bool CKavMacroProcedures::SetupConcentrationAveraging(const SSetupConcentrationAveragingArguments& arguments)
@@ -445,7 +445,7 @@ bool CKavMacroProcedures::SetupFtir(const SSetupFtirArguments& arguments)
         setup.alignmentMode = arguments.alignmentMode != 0;
         interferogram->ApplyFtirSetup(setup);
     }
-    document->ApplyFtirSetup();
+    document->Setup().ApplyFtirSetup();
     return true;
 }
 
@@ -476,7 +476,7 @@ bool CKavMacroProcedures::SetupSite(const SSetupSiteArguments& arguments)
         site.useLiquidNitrogenController = arguments.useLiquidNitrogenController != 0;
         interferogram->SetSiteParameters(site);
     }
-    document->AttachSiteDevices();
+    document->Setup().AttachSiteDevices();
     return true;
 }
 

@@ -180,7 +180,7 @@ bool CRemoteFollowing::CheckRemoteUpdates(CKavDoc& document)
     m_outages.erase(&document);
 
     const int count = document.GetFrameCount();
-    if (changed) document.UpdateTitle();
+    if (changed) document.Opening().UpdateTitle();
     ShowStatusMessage(count != previousLast ? "Updated from remote files" : "No remote updates available");
     if (document.RunState().currentFrame == previousLast || changed) document.RunState().currentFrame = std::max(1, count);
     document.Writer().CheckDiskSpace(document.GetPathName());
@@ -244,7 +244,7 @@ bool CRemoteFollowing::RefreshResults(CKavDoc& document, const std::string& defi
     const int count = document.GetFrameCount();
     for (int frame = previousLast + 1; frame <= count; ++frame) {
         if (!document.GetResults() || !document.GetResults()->ReadFrame(results, frame)) {
-            document.StopProcessing("Read results failed for remote access update", true);
+            document.RunControl().StopProcessing("Read results failed for remote access update", true);
             return false;
         }
         document.Frames().PlayAlarmSounds();

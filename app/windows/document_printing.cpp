@@ -38,7 +38,7 @@ bool PrintDocumentFile(CDocumentWindows& windows, const std::string& path, QPrin
         ShowMessage("Cannot print " + absolute + ".");
     if (!wasOpen) {
         if (auto* data = dynamic_cast<CKavDoc*>(document)) {
-            data->OnCloseDocument();
+            data->OutputFiles().OnCloseDocument();
             windows.CloseDocument(*data);
         } else {
             windows.CloseChemicalSetup(*document);

@@ -156,7 +156,7 @@ CKavApplicationDocument* CDocumentWindows::CreateNewDocument(const CNewDocumentR
     document->OnNewDocument();
     if (dataToSave.IsAnyKindSaved() && !fileName.empty()) {
         document->SetPathName(fileName);
-        if (!document->IdentifySourceFile(fileName)) {
+        if (!document->Opening().IdentifySourceFile(fileName)) {
             CloseDocument(*document);
             return nullptr;
         }
@@ -181,14 +181,14 @@ CKavApplicationDocument* CDocumentWindows::CreateNewDocument(const CNewDocumentR
     scheduler.SetDirectory(folder);
     if (request.synchronise)
         scheduler.SetStartTime(request.startTime);
-    if (request.automaticNaming && !document->ApplyFreeAutomaticFileNames(dataToSave)) {
+    if (request.automaticNaming && !document->OutputFiles().ApplyFreeAutomaticFileNames(dataToSave)) {
         CloseDocument(*document);
         return nullptr;
     }
     document->GetDataToSave() = dataToSave;
     document->SetConvertEveryFrames(request.convertAtFrameRate, request.framesBetweenConversions);
 
-    if (!document->OpenNewFile(fileName)) {
+    if (!document->Opening().OpenNewFile(fileName)) {
         CloseDocument(*document);
         return nullptr;
     }
@@ -234,7 +234,7 @@ CKavApplicationDocument* CDocumentWindows::OpenOrActivateDocument(const std::str
     if (Lower(GetPathExtension(path)) == "spi")
         return OpenChemicalSetupFile(path);
     CKavDoc* document = m_documents.CreateDocument();
-    if (!document || !document->OnOpenDocument(path)) {
+    if (!document || !document->Opening().OnOpenDocument(path)) {
         if (document)
             CloseDocument(*document);
         // The reading has said what was wrong where it knew; this box names the file.
@@ -244,15 +244,15 @@ CKavApplicationDocument* CDocumentWindows::OpenOrActivateDocument(const std::str
     document->SetPathName(path);
     if (remote) {
         document->SetRemoteViewer(true, definitionPath);
-        document->UpdateTitle();
+        document->Opening().UpdateTitle();
     }
-    if (!document->LocateSourceFiles()) {
+    if (!document->Opening().LocateSourceFiles()) {
         CloseDocument(*document);
         return nullptr;
     }
     CreateDocumentWindows(*document);
     if (remote)
-        document->StartRemoteRefreshTimer();
+        document->RunControl().StartRemoteRefreshTimer();
     return document;
 }
 
@@ -418,10 +418,10 @@ void CDocumentWindows::CloseDocument(IDataViewDocument& document)
 bool CDocumentWindows::CloseAllDocuments()
 {
     for (CKavDoc* document : m_documents.GetDocuments()) {
-        document->StopProcessing("Stop since closing a frame window", false);
-        if (!document->SaveModified())
+        document->RunControl().StopProcessing("Stop since closing a frame window", false);
+        if (!document->OutputFiles().SaveModified())
             return false;
-        document->OnCloseDocument();
+        document->OutputFiles().OnCloseDocument();
         CloseDocument(*document);
     }
     while (!m_setups.empty())
@@ -554,8 +554,8 @@ void CDocumentWindows::WatchLastView(CKavView* view, CKavApplicationDocument* do
                 if (CKavDoc* doc = FindDataDocument(document)) {
                     if (doc->GetViewCount() > 1)
                         return;
-                    doc->StopProcessing("Stop since closing a frame window", true);
-                    doc->OnCloseDocument();
+                    doc->RunControl().StopProcessing("Stop since closing a frame window", true);
+                    doc->OutputFiles().OnCloseDocument();
                     CloseDocument(*doc);
                 } else if (IsOpenSetup(document) && GetFrames(document).empty()) {
                     CloseChemicalSetup(*const_cast<CKavApplicationDocument*>(document));
@@ -750,7 +750,7 @@ void CDocumentWindows::UpdateAllViewTitles()
 {
     std::vector<CKavApplicationDocument*> all;
     for (CKavDoc* document : m_documents.GetDocuments()) {
-        document->UpdateTitle();
+        document->Opening().UpdateTitle();
         all.push_back(document);
     }
     for (const auto& setup : m_setups)

@@ -75,7 +75,7 @@ bool PrepareNeaNoiseRun(CKavDoc& document)
     if (CAlgorithm* nea = set.GetAlgorithm(kNeaNoiseIndex))
         nea->Setup(source, false);
     execution->SetupFromSpectrum(0, "", source, set);
-    return document.InitializeProcessing();
+    return document.Setup().InitializeProcessing();
 }
 
 } // namespace
@@ -154,9 +154,9 @@ CKavDoc* RunTestRun(CDocumentWindows& windows, ETestRun run, int64_t now)
 
     if (CInterferogram* interferogram = document->GetSignalInterferogram()) {
         interferogram->ApplyFtirSetup(definition.ftir);
-        document->ApplyFtirSetup();
+        document->Setup().ApplyFtirSetup();
         interferogram->SetSiteParameters(definition.site);
-        document->AttachSiteDevices();
+        document->Setup().AttachSiteDevices();
     }
     if (run == ETestRun::NeaNoise && !PrepareNeaNoiseRun(*document))
         return document;

@@ -215,12 +215,12 @@ struct CBenchStation {
         doc.SetDocumentType(3);
         doc.SetProcessingSourcePath(source);
         doc.GetDataToSave() = table;
-        if (!doc.OpenNewFile(results))
+        if (!doc.Opening().OpenNewFile(results))
             return 0;
         doc.GetAlgorithmsExecution()->Setup(0, background, spi, doc.GetProcessingSource());
-        if (!doc.InitializeProcessing())
+        if (!doc.Setup().InitializeProcessing())
             return 0;
-        doc.OnStart();
+        doc.RunControl().OnStart();
         clock.RunUntilIdle();
         // What the document holds at the end of its run (its histories have every frame).
         residentAtEnd = std::max(residentAtEnd, ResidentMegabytes());

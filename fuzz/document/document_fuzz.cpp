@@ -35,16 +35,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         CKavDoc doc(host);
         doc.SetEventTarget(&target);
-        if (!doc.OnOpenDocument(path)) {
+        if (!doc.Opening().OnOpenDocument(path)) {
             TraceMessages(recorder);
             RequireMessage(recorder, "CKavDoc::OnOpenDocument");
             return 0;
         }
-        (void)doc.LocateSourceFiles();
+        (void)doc.Opening().LocateSourceFiles();
         const int frames = doc.GetFrameCount();
         FuzzTrace("  %s opened, %d frames\n", name, frames);
         for (int frame : {1, frames, frames + 1, 2}) {
-            doc.MoveToFrame(frame);
+            doc.RunControl().MoveToFrame(frame);
             if (doc.GetCurrentFrame() < 0 || (frames > 0 && doc.GetCurrentFrame() > frames)) {
                 std::fprintf(stderr, "frame %d of %d after moving to %d\n", doc.GetCurrentFrame(), frames, frame);
                 std::abort();
@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         (void)doc.LoadLibrarySearchHistory(changed);
         (void)doc.ComputeConcentrationSummaries(1, frames);
         (void)clock.RunUntilIdle(int64_t(3600) * 1000);
-        doc.OnCloseDocument();
+        doc.OutputFiles().OnCloseDocument();
         (void)clock.RunUntilIdle(int64_t(3600) * 1000);
     }
     return 0;

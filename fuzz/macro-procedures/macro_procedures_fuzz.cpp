@@ -179,26 +179,26 @@ CKavDoc* CStationMacroHost::CreateNewDocument(const SNewDocumentRequest& request
     bool ok = doc && doc->OnNewDocument();
     if (ok && request.documentKind == 3) {
         doc->SetPathName(request.documentPath);
-        ok = doc->IdentifySourceFile(request.documentPath);
+        ok = doc->Opening().IdentifySourceFile(request.documentPath);
         if (ok) {
             doc->SetFromFile(request.sourceFlag);
             doc->SetDocumentType(3);
             doc->SetProcessingSourcePath(request.dataPath);
             doc->GetDataToSave() = request.dataToSave;
-            ok = doc->OpenNewFile(request.documentPath);
+            ok = doc->Opening().OpenNewFile(request.documentPath);
         }
     } else if (ok && request.documentKind == 2 && request.dataToSave.IsAnyKindSaved()) {
         doc->SetPathName(request.documentPath);
-        ok = doc->IdentifySourceFile(request.documentPath);
+        ok = doc->Opening().IdentifySourceFile(request.documentPath);
         if (ok) {
             doc->SetFromFile(false);
             doc->GetDataToSave() = request.dataToSave;
-            ok = doc->OpenNewFile(request.documentPath);
+            ok = doc->Opening().OpenNewFile(request.documentPath);
         }
     } else if (ok) {
         doc->SetDocumentType(request.documentKind);
         doc->GetDataToSave() = request.dataToSave;
-        ok = doc->OpenNewFile("");
+        ok = doc->Opening().OpenNewFile("");
         doc->SetPathName(request.documentPath);
     }
     if (!ok) {
@@ -254,7 +254,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         TraceMessages(recorder);
         FuzzTrace("  %d commands, %zu boxes, %d documents\n", station.commands, recorder.BoxTexts().size(),
                   station.manager.CountOpenDocuments());
-        for (CKavDoc* document : station.manager.GetDocuments()) document->OnCloseDocument();
+        for (CKavDoc* document : station.manager.GetDocuments()) document->OutputFiles().OnCloseDocument();
         station.clock.Advance(0);
     }
     // The documents' files go, so that the next input starts from the same folder.

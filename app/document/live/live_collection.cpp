@@ -96,8 +96,8 @@ struct CLiveCollection::CDocumentState : IFtirEventSink, IDeviceStepTimer {
     {
         live->OnFtirProgress(*document, raw, calibration);
     }
-    void OnCollectionComplete() override { document->OnCollectionComplete(); }
-    void StopProcessing(const std::string& reason) override { document->StopProcessing(reason, true); }
+    void OnCollectionComplete() override { document->RunControl().OnCollectionComplete(); }
+    void StopProcessing(const std::string& reason) override { document->RunControl().StopProcessing(reason, true); }
     void EndWaitCursor() override { document->GetHost().EndWaitCursor(); }
     bool IsCollecting() const override { return document->IsCollecting(); }
     void StartStepTimer(int milliseconds) override
@@ -163,7 +163,7 @@ void CLiveCollection::EndLostCollection(CKavDoc& document)
 {
     WriteStatusLog("FTIR collection timed out !");
     ShowStatusMessage("FTIR collection timed out !", true);
-    document.OnCollectionComplete();
+    document.RunControl().OnCollectionComplete();
     document.GetHost().EndWaitCursor();
 }
 
@@ -276,7 +276,7 @@ int CLiveCollection::AllocateFtir(CKavDoc& document)
     }
     if ((document.GetDocumentKind() == kProcessingDocument && !document.IsOpenedFromFile()) ||
         (interferogram && interferogram->IsAlignmentMode())) {
-        if (!document.RunState().processingPrepared && (!document.PrepareProcessing() || !document.StartOutputFiles())) {
+        if (!document.RunState().processingPrepared && (!document.RunControl().PrepareProcessing() || !document.OutputFiles().StartOutputFiles())) {
             Deallocate(document);
             return -1;
         }
@@ -378,7 +378,7 @@ void CLiveCollection::RunStep(CKavDoc& document)
     }
     if (!interferogram) {
         ShowMessage("The FTIR server is not available");
-        document.StopProcessing("Stop collection since starting collection failed", true);
+        document.RunControl().StopProcessing("Stop collection since starting collection failed", true);
         EndStep(document);
         return;
     }
@@ -413,14 +413,14 @@ void CLiveCollection::RunStep(CKavDoc& document)
         return;
     }
 
-    if (document.IsRolloverDue(document.RunState().currentFrame)) {
+    if (document.OutputFiles().IsRolloverDue(document.RunState().currentFrame)) {
         if (document.RunState().currentFrame >= kAutomaticFileChangeFrames && !document.GetScheduler().IsEnabled()) {
             document.GetScheduler().SetEnabled(true);
             document.GetScheduler().SetMode(0);
             document.GetScheduler().SetInterval(kAutomaticFileChangeFrames);
             document.GetScheduler().SetFileLetter("Z");
         }
-        document.ChangeFilePaths();
+        document.OutputFiles().ChangeFilePaths();
     }
 
     document.GetHost().BringViewFramesToTop(document);
@@ -461,7 +461,7 @@ void CLiveCollection::RunStep(CKavDoc& document)
             // --- FTIR peak amplitude search: a point the positioner cannot reach is skipped ---
             if (CFtirPeakAmplitudeSearchData* active = document.GetPeakAmplitudeSearch(); active && active->IsActive() &&
                 !SkipUnreachableSearchPoint(*active, *interferogram))
-                document.StopProcessing(CFtirPeakAmplitudeSearchData::kCompleteText, true);
+                document.RunControl().StopProcessing(CFtirPeakAmplitudeSearchData::kCompleteText, true);
             SkipFrame(document, 1000);
             return;
         }
@@ -509,7 +509,7 @@ void CLiveCollection::RunStep(CKavDoc& document)
         WriteStatusLog(text);
         ShowStatusMessage(text, true);
     } else if (result != 0) {
-        document.StopProcessing("Stop collection since starting collection failed", true);
+        document.RunControl().StopProcessing("Stop collection since starting collection failed", true);
         document.Frames().GetProgressCallback().EndProgress();
         ReportFtirError("An error occurred when starting the FTIR data collection.", result, GetFtir());
         Deallocate(document);
@@ -626,7 +626,7 @@ void CLiveCollection::OnCollectionComplete(CKavDoc& document)
                               true);
         const int kind = document.GetDocumentKind();
         if (kind == kBackgroundDocument)
-            document.StopProcessing("Stop since a frame has been collected in a background document", true);
+            document.RunControl().StopProcessing("Stop since a frame has been collected in a background document", true);
         else if (hasFrame && kind == kProcessingDocument)
             document.Frames().ProcessFrameTimed();
         else if (hasFrame && interferogram->IsAlignmentMode()) {
@@ -650,7 +650,7 @@ void CLiveCollection::OnCollectionComplete(CKavDoc& document)
                 if (saved != CFrameWriter::kFrameWritten)
                     source.SetStopScan(count);
                 if (saved == CFrameWriter::kFrameFailed)
-                    document.StopProcessing("Stop since updating a document spectrum file failed", true);
+                    document.RunControl().StopProcessing("Stop since updating a document spectrum file failed", true);
             }
         }
         if (!state.remoteRecordWritten && !document.IsRemoteViewer()) {
@@ -662,12 +662,12 @@ void CLiveCollection::OnCollectionComplete(CKavDoc& document)
         // --- FTIR peak amplitude search: record this point, aim the next collection -------
         if (CFtirPeakAmplitudeSearchData* search = document.GetPeakAmplitudeSearch(); search && search->IsActive() &&
             !AdvancePeakAmplitudeSearch(*search, *interferogram, hasFrame))
-            document.StopProcessing(CFtirPeakAmplitudeSearchData::kCompleteText, true);
+            document.RunControl().StopProcessing(CFtirPeakAmplitudeSearchData::kCompleteText, true);
 
         if (interferogram->GetStopAfterCount()) {
             const int reached = document.GetDataToSave().IsAnyKindSaved() ? source.GetStopScan() : document.RunState().currentFrame;
             if (reached >= interferogram->GetFramesToCollect()) {
-                document.StopProcessing("Stop since the \"stop after count\" has been reached", true);
+                document.RunControl().StopProcessing("Stop since the \"stop after count\" has been reached", true);
                 document.GetHost().PostCommand(ID_RUN_COMPLETED);
             }
         }
@@ -693,7 +693,7 @@ void CLiveCollection::OnCollectionComplete(CKavDoc& document)
         document.RunState().collecting = false;
         Deallocate(document);
         EndStep(document);
-        document.StopProcessing("Stop due to unhandled exception", true);
+        document.RunControl().StopProcessing("Stop due to unhandled exception", true);
     }
 }
 

@@ -82,7 +82,7 @@ protected:
             return;
         CDocumentRig rig;
         if (SetUpFileProcessing(*rig.doc, Station(), s_results, {})) {
-            rig.doc->OnStart();
+            rig.doc->RunControl().OnStart();
             rig.clock.RunUntilIdle();
         }
     }

@@ -35,7 +35,7 @@ TEST_F(CrashSafety, AChildKilledAtARandomMomentLeavesWholeFilesWhoseCountsMatch)
         CDocumentRig rig;
         ASSERT_TRUE(SetUpFileProcessing(*rig.doc, Station(), Path("timing.rlt"), Path("timinga.dat"), run));
         const auto start = std::chrono::steady_clock::now();
-        rig.doc->OnStart();
+        rig.doc->RunControl().OnStart();
         ASSERT_TRUE(rig.clock.RunUntilIdle());
         runMicroseconds =
             std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
@@ -52,7 +52,7 @@ TEST_F(CrashSafety, AChildKilledAtARandomMomentLeavesWholeFilesWhoseCountsMatch)
             if (!SetUpFileProcessing(*rig.doc, Station(), results, absorbance, run))
                 ::_exit(2);
             ::write(ready[1], "r", 1);
-            rig.doc->OnStart();
+            rig.doc->RunControl().OnStart();
             rig.clock.RunUntilIdle();
             ::pause();  // done: wait to be killed like the others
             ::_exit(0);
@@ -106,8 +106,8 @@ TEST_F(CrashSafety, AChildKilledAtARandomMomentLeavesWholeFilesWhoseCountsMatch)
         }
         if (claimed > 0) {
             CDocumentRig viewer;
-            EXPECT_TRUE(viewer.doc->OnOpenDocument(results));
-            EXPECT_TRUE(viewer.doc->LocateSourceFiles());
+            EXPECT_TRUE(viewer.doc->Opening().OnOpenDocument(results));
+            EXPECT_TRUE(viewer.doc->Opening().LocateSourceFiles());
         }
     }
 }

@@ -116,13 +116,13 @@ TEST(DocumentCommands, ADcsChannelOfAChemicalNoDocumentCalculatesRefusesTheStart
     rig.host.dcsPresent = true;
     rig.host.dcsAssignedNames = {"Hardware Status", "Methane", "Chemical Status", "Ozone", "Ammonia"};
     rig.host.calculatedNames = {"Ammonia"};
-    EXPECT_FALSE(rig.doc->CheckReadyToStart());
+    EXPECT_FALSE(rig.doc->RunControl().CheckReadyToStart());
     EXPECT_EQ(sandbox.recorder.BoxTexts(),
               (std::vector<std::string>{
                   "Methane is assigned to a DCS channel but is not being calculated in any document.",
                   "Ozone is assigned to a DCS channel but is not being calculated in any document."}));
     rig.host.calculatedNames = {"Ammonia", "Methane", "Ozone"};
-    EXPECT_TRUE(rig.doc->CheckReadyToStart());
+    EXPECT_TRUE(rig.doc->RunControl().CheckReadyToStart());
 }
 
 } // namespace

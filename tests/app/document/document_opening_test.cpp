@@ -48,7 +48,7 @@ TEST(SourceKinds, ByExtensionHeaderKindAndSpcYType)
         CKavDocTestAccess::SetOpenedFromFile(*rig.doc, true);
         int kind = -1;
         CFileException error;
-        EXPECT_TRUE(rig.doc->GetFileSourceKind(path, kind, &error, false)) << c.name;
+        EXPECT_TRUE(rig.doc->Opening().GetFileSourceKind(path, kind, &error, false)) << c.name;
         EXPECT_EQ(kind, c.kind) << c.name;
     }
     for (auto [yType, kind] : {std::pair{uint8_t(1), 1}, {uint8_t(2), 3}, {uint8_t(128), 4}, {uint8_t(130), 5},
@@ -61,16 +61,16 @@ TEST(SourceKinds, ByExtensionHeaderKindAndSpcYType)
         CDocumentRig rig;
         int found = -1;
         CFileException error;
-        EXPECT_TRUE(rig.doc->GetFileSourceKind(path, found, &error, false)) << int(yType);
+        EXPECT_TRUE(rig.doc->Opening().GetFileSourceKind(path, found, &error, false)) << int(yType);
         EXPECT_EQ(found, kind) << int(yType);
     }
     // Another extension leaves the kind as it was; a .dat of a new live document is not read.
     CDocumentRig rig;
     int kind = 42;
     CFileException error;
-    EXPECT_TRUE(rig.doc->GetFileSourceKind(sandbox.Path("notes.txt"), kind, &error, false));
+    EXPECT_TRUE(rig.doc->Opening().GetFileSourceKind(sandbox.Path("notes.txt"), kind, &error, false));
     EXPECT_EQ(kind, 42);
-    EXPECT_TRUE(rig.doc->GetFileSourceKind(sandbox.Path("future.dat"), kind, &error, false));
+    EXPECT_TRUE(rig.doc->Opening().GetFileSourceKind(sandbox.Path("future.dat"), kind, &error, false));
     EXPECT_EQ(kind, 1);
 }
 
@@ -87,8 +87,8 @@ TEST(OpeningFiles, EachSourceKindGetsItsSpectrumInItsSlot)
         const std::string path = sandbox.Path(c.name);
         ASSERT_TRUE(WriteSpectrumFile(path, c.dataKind, 3));
         CDocumentRig rig;
-        ASSERT_TRUE(rig.doc->OnOpenDocument(path)) << c.name;
-        ASSERT_TRUE(rig.doc->LocateSourceFiles()) << c.name;
+        ASSERT_TRUE(rig.doc->Opening().OnOpenDocument(path)) << c.name;
+        ASSERT_TRUE(rig.doc->Opening().LocateSourceFiles()) << c.name;
         CKavDoc& doc = *rig.doc;
         EXPECT_EQ(doc.GetDocumentKind(), c.kind) << c.name;
         EXPECT_TRUE(doc.IsPlaybackMode());
@@ -115,7 +115,7 @@ TEST(OpeningFiles, AResultsFileWithoutRecordsIsRefused)
         ASSERT_TRUE(header.Write(file));
     }
     CDocumentRig rig;
-    EXPECT_FALSE(rig.doc->OnOpenDocument(path));
+    EXPECT_FALSE(rig.doc->Opening().OnOpenDocument(path));
     EXPECT_EQ(sandbox.recorder.BoxTexts(), std::vector<std::string>{"The file contains no results data."});
 }
 
@@ -142,7 +142,7 @@ TEST(OpeningFiles, WhatHoldsNoDocumentIsRefusedAtOnceSayingWhy)
         SCOPED_TRACE(path);
         sandbox.recorder.Clear();
         CDocumentRig rig;
-        EXPECT_FALSE(rig.doc->OnOpenDocument(path));
+        EXPECT_FALSE(rig.doc->Opening().OnOpenDocument(path));
         EXPECT_EQ(sandbox.recorder.BoxTexts(), std::vector<std::string>{said});
     }
 }
@@ -162,7 +162,7 @@ TEST(OpeningFiles, TheTitleShowsNameLocationOrBoth)
         CKavDocTestAccess::SetSourceFrames(*rig.doc, 1);
         rig.doc->GetProcessingSource()->GetSourceParameters().SetRetroLocationName(c.retro);
         rig.doc->SetPathName("/data/R1");
-        rig.doc->UpdateTitle();
+        rig.doc->Opening().UpdateTitle();
         EXPECT_EQ(rig.doc->GetTitle(), c.title);
     }
 }
@@ -178,7 +178,7 @@ protected:
         std::filesystem::copy_file(Station().run, source, std::filesystem::copy_options::overwrite_existing);
         CDocumentRig rig;
         ASSERT_TRUE(SetUpFileProcessing(*rig.doc, Station(), results, Path("moveda.dat"), source));
-        rig.doc->OnStart();
+        rig.doc->RunControl().OnStart();
         ASSERT_TRUE(rig.clock.RunUntilIdle());
         rig.doc.reset();
         std::filesystem::remove(source);
@@ -191,14 +191,14 @@ TEST_F(MissingSource, WithoutThePromptTheRecordsPlayOverAnArbitrarySpectrum)
 {
     CDocumentRig rig;
     rig.host.promptForMissingFiles = false;
-    ASSERT_TRUE(rig.doc->OnOpenDocument(results));
-    ASSERT_TRUE(rig.doc->LocateSourceFiles());
+    ASSERT_TRUE(rig.doc->Opening().OnOpenDocument(results));
+    ASSERT_TRUE(rig.doc->Opening().LocateSourceFiles());
     EXPECT_TRUE(Recorder().BoxTexts().empty());
     EXPECT_FALSE(rig.doc->IsSourceAvailable());
     EXPECT_EQ(rig.doc->GetProcessingSource(), rig.doc->GetArbitrarySpectrum());
     EXPECT_EQ(rig.doc->GetFrameCount(), 4);
     EXPECT_EQ(rig.doc->GetCurrentFrame(), 1);
-    rig.doc->MoveToFrame(4);
+    rig.doc->RunControl().MoveToFrame(4);
     EXPECT_EQ(rig.doc->GetCurrentFrame(), 4);
     EXPECT_EQ(rig.doc->GetProcessingSource()->GetTime(), rig.doc->GetResults()->GetFrameTime())
         << "the source takes the record's time";
@@ -224,8 +224,8 @@ TEST_F(MissingSource, ThePromptOffersANewPathOrNoneOrCancel)
         Recorder().Clear();
         Recorder().QueueAnswer(answer);
         CDocumentRig rig;
-        ASSERT_TRUE(rig.doc->OnOpenDocument(results));
-        const bool located = rig.doc->LocateSourceFiles();
+        ASSERT_TRUE(rig.doc->Opening().OnOpenDocument(results));
+        const bool located = rig.doc->Opening().LocateSourceFiles();
         ASSERT_FALSE(Recorder().BoxTexts().empty());
         EXPECT_EQ(Recorder().BoxTexts().front().rfind("Error occurred opening processing source file\n" + source + "\n\n",
                                                       0),
@@ -252,13 +252,13 @@ TEST_F(CDemoStationTest, ASavedKindWhoseFileIsTheSourceIsNotOpenedTwice)
     table.SetAvailable(kSaveInterferogram, true);
     table.SetSelected(kSaveInterferogram, true);
     ASSERT_EQ(table.GetFilePath(kSaveInterferogram), Station().run);
-    ASSERT_TRUE(rig.doc->InitializeProcessing());
-    rig.doc->OnStart();
+    ASSERT_TRUE(rig.doc->Setup().InitializeProcessing());
+    rig.doc->RunControl().OnStart();
     ASSERT_TRUE(rig.clock.RunUntilIdle());
 
     CDocumentRig viewer;
-    ASSERT_TRUE(viewer.doc->OnOpenDocument(Path("twice.rlt")));
-    ASSERT_TRUE(viewer.doc->LocateSourceFiles());
+    ASSERT_TRUE(viewer.doc->Opening().OnOpenDocument(Path("twice.rlt")));
+    ASSERT_TRUE(viewer.doc->Opening().LocateSourceFiles());
     EXPECT_EQ(viewer.doc->GetSignalInterferogram(), viewer.doc->GetProcessingSource());
     EXPECT_TRUE(Recorder().BoxTexts().empty());
 }

@@ -19,8 +19,8 @@ protected:
     {
         path = sandbox.Path("five.dat");
         ASSERT_TRUE(WriteSpectrumFile(path, kKindAbsorbance, 5));
-        ASSERT_TRUE(rig.doc->OnOpenDocument(path));
-        ASSERT_TRUE(rig.doc->LocateSourceFiles());
+        ASSERT_TRUE(rig.doc->Opening().OnOpenDocument(path));
+        ASSERT_TRUE(rig.doc->Opening().LocateSourceFiles());
         ASSERT_EQ(rig.doc->GetDocumentKind(), kAbsorbanceSourceDocument);
         ASSERT_EQ(rig.doc->GetCurrentFrame(), 1);
         rig.doc->AddObserver(&watcher);
@@ -47,17 +47,17 @@ protected:
 TEST_F(DocumentRunControl, PlaybackIsPacedAndItsFirstStepRunsAtOnce)
 {
     ASSERT_NO_FATAL_FAILURE(OpenFiveFrames());
-    rig.doc->OnStart();
+    rig.doc->RunControl().OnStart();
     EXPECT_EQ(rig.doc->GetCurrentFrame(), 2) << "no wait for the first tick";
-    EXPECT_EQ(rig.target.GetTimerPeriod(IDocumentEventTarget::kTickTimer), CKavDoc::kPlaybackInterval);
+    EXPECT_EQ(rig.target.GetTimerPeriod(IDocumentEventTarget::kTickTimer), CDocumentRunControl::kPlaybackInterval);
     rig.clock.Advance(1499);
     EXPECT_EQ(rig.doc->GetCurrentFrame(), 2);
     rig.clock.Advance(1);
     EXPECT_EQ(rig.doc->GetCurrentFrame(), 3);
-    rig.doc->OnStop();
+    rig.doc->RunControl().OnStop();
     EXPECT_TRUE(log.Has("Stop requested by user"));
-    rig.doc->OnFastForward();
-    EXPECT_EQ(rig.target.GetTimerPeriod(IDocumentEventTarget::kTickTimer), CKavDoc::kFastForwardInterval);
+    rig.doc->RunControl().OnFastForward();
+    EXPECT_EQ(rig.target.GetTimerPeriod(IDocumentEventTarget::kTickTimer), CDocumentRunControl::kFastForwardInterval);
     rig.clock.Advance(200);
     EXPECT_EQ(rig.doc->GetCurrentFrame(), 4);
     ASSERT_TRUE(rig.clock.RunUntilIdle());
@@ -68,14 +68,14 @@ TEST_F(DocumentRunControl, PlaybackIsPacedAndItsFirstStepRunsAtOnce)
 TEST_F(DocumentRunControl, RewindFromFiveShowsFourThreeTwoOneAndStopsAtTheFirst)
 {
     ASSERT_NO_FATAL_FAILURE(OpenFiveFrames());
-    rig.doc->MoveToFrame(5);
+    rig.doc->RunControl().MoveToFrame(5);
     watcher.frames.clear();
-    rig.doc->OnRewind();
+    rig.doc->RunControl().OnRewind();
     EXPECT_EQ(rig.doc->GetRunMode(), kRunRewind);
-    EXPECT_EQ(rig.target.GetTimerPeriod(IDocumentEventTarget::kTickTimer), CKavDoc::kRewindInterval);
+    EXPECT_EQ(rig.target.GetTimerPeriod(IDocumentEventTarget::kTickTimer), CDocumentRunControl::kRewindInterval);
     ASSERT_TRUE(rig.clock.RunUntilIdle());
     EXPECT_EQ(watcher.frames, (std::vector<int>{4, 3, 2, 1, 1}));
-    EXPECT_EQ(rig.clock.NowMs(), 5 * CKavDoc::kRewindInterval);
+    EXPECT_EQ(rig.clock.NowMs(), 5 * CDocumentRunControl::kRewindInterval);
     EXPECT_TRUE(log.Has("Stop as part of rewind implementation"));
     EXPECT_TRUE(log.Has("Stop playback since in reverse at frame 1"));
     EXPECT_EQ(rig.doc->GetCurrentFrame(), 1);
@@ -86,8 +86,8 @@ TEST_F(DocumentRunControl, RewindFromFiveShowsFourThreeTwoOneAndStopsAtTheFirst)
 TEST_F(DocumentRunControl, StartAtTheLastFrameStopsThereAndKeepsIt)
 {
     ASSERT_NO_FATAL_FAILURE(OpenFiveFrames());
-    rig.doc->MoveToFrame(5);
-    rig.doc->OnStart();
+    rig.doc->RunControl().MoveToFrame(5);
+    rig.doc->RunControl().OnStart();
     EXPECT_TRUE(log.Has("Stop playback since the current frame number is larger than the last frame number"));
     EXPECT_EQ(rig.doc->GetCurrentFrame(), 5);
     EXPECT_FALSE(rig.target.IsTimerSet(IDocumentEventTarget::kTickTimer));
@@ -103,7 +103,7 @@ TEST_F(DocumentRunControl, MoveToFrameLandsOnItsTargetAndClampsTheRest)
     };
     for (const Case& c : {Case{3, 3, 0}, Case{1, 1, 1}, Case{0, 1, 1}, Case{99, 5, 0}, Case{-4, 1, 1}, Case{5, 5, 0}}) {
         watcher.frames.clear();
-        rig.doc->MoveToFrame(c.target);
+        rig.doc->RunControl().MoveToFrame(c.target);
         EXPECT_EQ(rig.doc->GetCurrentFrame(), c.shown) << c.target;
         EXPECT_EQ(watcher.frames.back(), c.shown) << c.target;
         EXPECT_EQ(rig.doc->RunState().playbackDirection, c.direction) << c.target;
@@ -115,7 +115,7 @@ TEST_F(DocumentRunControl, AFrameThatCannotBeReadStopsPlayback)
 {
     ASSERT_NO_FATAL_FAILURE(OpenFiveFrames());
     std::filesystem::resize_file(path, std::filesystem::file_size(path) - 10);
-    rig.doc->MoveToFrame(5);
+    rig.doc->RunControl().MoveToFrame(5);
     EXPECT_TRUE(log.Has("Stop playback since reading spectrum data failed"));
     EXPECT_FALSE(rig.doc->IsBusy());
 }
@@ -151,7 +151,7 @@ TEST_F(DocumentRunControl, AStepThatThrowsStopsTheRunAndLeavesTheDocumentIdle)
     const std::string message(300, 'x');
     installed.live->step = [&](CKavDoc&) { throw std::runtime_error(message); };
     SetUpLiveCollection(*rig.doc, 60);
-    EXPECT_TRUE(rig.doc->StartProcessing());
+    EXPECT_TRUE(rig.doc->RunControl().StartProcessing());
     EXPECT_EQ(sandbox.recorder.StatusTexts().front(), "Exception: " + std::string(255, 'x'));
     EXPECT_TRUE(log.Has("Exception: " + std::string(255, 'x')));
     EXPECT_TRUE(log.Has("Stop due to unhandled exception"));
@@ -163,7 +163,7 @@ TEST_F(DocumentRunControl, AStepThatThrowsStopsTheRunAndLeavesTheDocumentIdle)
 TEST_F(DocumentRunControl, WithoutLiveCollectionALiveStepSaysSoAndStops)
 {
     SetUpLiveCollection(*rig.doc, 60);
-    EXPECT_TRUE(rig.doc->StartProcessing());
+    EXPECT_TRUE(rig.doc->RunControl().StartProcessing());
     EXPECT_EQ(sandbox.recorder.BoxTexts(), std::vector<std::string>{"The FTIR server is not available"});
     EXPECT_TRUE(log.Has("Stop collection since starting collection failed"));
     EXPECT_FALSE(rig.doc->IsBusy());
@@ -179,9 +179,9 @@ TEST_F(DocumentRunControl, ALiveRunStepsOncePerCollectionPeriodAndBackToBackWith
         CInstalledLive installed;
         CDocumentRig live;
         SetUpLiveCollection(*live.doc, c.period);
-        live.doc->StartProcessing();
+        live.doc->RunControl().StartProcessing();
         EXPECT_EQ(live.doc->RunState().ticksPerStep, c.ticks) << c.period;
-        EXPECT_EQ(live.doc->RunState().timerInterval, CKavDoc::kCollectionTimerInterval);
+        EXPECT_EQ(live.doc->RunState().timerInterval, CDocumentRunControl::kCollectionTimerInterval);
         EXPECT_EQ(installed.live->steps, 1);
     }
 }
@@ -199,14 +199,14 @@ TEST_F(DocumentRunControl, TheMenuWaitNeverEntersAStepInProgressNorAddsOneToASto
             // The step of the tick that armed the menu wait: the menu closes while it pumps.
             rig.host.menuOpen = false;
             rig.clock.Advance(600);
-            document.StopProcessing("Stop requested by user", true);
+            document.RunControl().StopProcessing("Stop requested by user", true);
         }
         // The collection completes and the next one is waited for, as long as the run goes on.
         document.SetBusy(false);
-        if (document.IsContinuingRun())
+        if (document.RunControl().IsContinuingRun())
             document.RunState().StartDocumentTimer(document.RunState().timerInterval, document.RunState().ticksPerStep);
     };
-    rig.doc->StartProcessing();
+    rig.doc->RunControl().StartProcessing();
     ASSERT_EQ(installed.live->steps, 1);
     rig.host.menuOpen = true;
     rig.clock.Advance(1000);
@@ -226,7 +226,7 @@ TEST_F(DocumentRunControl, EndWithoutSavedResultsStaysOutOfPlayback)
     processing.doc->SetDocumentType(2);
     CKavDocTestAccess::SetSourceFrames(*processing.doc, 5);
     CKavDocTestAccess::SetState(*processing.doc, kProcessingDocument, false, 0, 2, false, true);
-    processing.doc->OnEnd();
+    processing.doc->RunControl().OnEnd();
     EXPECT_EQ(other.recorder.BoxTexts(),
               std::vector<std::string>{
                   "Cannot change to playback in a results document when the results data is not being saved."});

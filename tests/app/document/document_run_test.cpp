@@ -147,15 +147,15 @@ TEST_F(DocumentRun, AFileRunSavesWhatTheChainsGiveAndPlaysItBack)
     EXPECT_TRUE(doc.IsAnalysisSetUp());
     EXPECT_FALSE(doc.RunState().processingPrepared) << "the output files start with the first Start";
 
-    doc.OnStart();
+    doc.RunControl().OnStart();
     EXPECT_EQ(doc.GetCurrentFrame(), 1) << "the first step runs at once";
-    EXPECT_EQ(rig.target.GetTimerPeriod(IDocumentEventTarget::kTickTimer), CKavDoc::kFileProcessingInterval);
+    EXPECT_EQ(rig.target.GetTimerPeriod(IDocumentEventTarget::kTickTimer), CDocumentRunControl::kFileProcessingInterval);
     ASSERT_TRUE(rig.clock.RunUntilIdle());
     EXPECT_EQ(rig.host.CountPosted(ID_RUN_COMPLETED), 1);
     EXPECT_TRUE(doc.IsPlaybackMode());
     EXPECT_FALSE(doc.IsBusy());
     EXPECT_EQ(doc.GetCurrentFrame(), kFrames);
-    EXPECT_EQ(rig.clock.NowMs(), (kFrames - 1) * CKavDoc::kFileProcessingInterval);
+    EXPECT_EQ(rig.clock.NowMs(), (kFrames - 1) * CDocumentRunControl::kFileProcessingInterval);
     EXPECT_TRUE(log.Has("Stop since End button was pressed"));
     EXPECT_TRUE(Recorder().BoxTexts().empty()) << Recorder().BoxTexts().front();
 
@@ -199,14 +199,14 @@ TEST_F(DocumentRun, AFileRunSavesWhatTheChainsGiveAndPlaysItBack)
     watcher.doc = &doc;
     watcher.shown = &shown;
     doc.AddObserver(&watcher);
-    doc.OnRewind();
+    doc.RunControl().OnRewind();
     ASSERT_TRUE(rig.clock.RunUntilIdle());
     EXPECT_EQ(shown, (std::vector<int>{3, 2, 1, 1}));
     EXPECT_TRUE(log.Has("Stop playback since in reverse at frame 1"));
     shows(1);
-    doc.OnStep();
+    doc.RunControl().OnStep();
     shows(2);
-    doc.MoveToFrame(4);
+    doc.RunControl().MoveToFrame(4);
     shows(4);
     {
         // The records are those of a real analysis: the fourth frame's carbon monoxide.
@@ -215,14 +215,14 @@ TEST_F(DocumentRun, AFileRunSavesWhatTheChainsGiveAndPlaysItBack)
         const CArbitratedResult& r = doc.GetResults()->GetArbitratedResults()[static_cast<size_t>(co)];
         EXPECT_NEAR(r.concentration, DemoRunAmounts(kFrames)[3].at("Carbon monoxide"), 3.0 * r.uncertainty + 5.0);
     }
-    doc.MoveToFrame(1);
+    doc.RunControl().MoveToFrame(1);
     shows(1);
     doc.RemoveObserver(&watcher);
     EXPECT_TRUE(Recorder().BoxTexts().empty());
 
     // The frame shown exports as an SPC absorbance.
     const std::string exported = Path("frame1.spc");
-    ASSERT_TRUE(doc.ExportData({"Absorbance", "Grams", exported}));
+    ASSERT_TRUE(doc.ResultsCommands().ExportData({"Absorbance", "Grams", exported}));
     {
         CKavFile file;
         CSpcFileHeader spc;
@@ -235,8 +235,8 @@ TEST_F(DocumentRun, AFileRunSavesWhatTheChainsGiveAndPlaysItBack)
 
     // The results file as a document: its source and its absorbance file are found.
     CDocumentRig viewer;
-    ASSERT_TRUE(viewer.doc->OnOpenDocument(results));
-    ASSERT_TRUE(viewer.doc->LocateSourceFiles());
+    ASSERT_TRUE(viewer.doc->Opening().OnOpenDocument(results));
+    ASSERT_TRUE(viewer.doc->Opening().LocateSourceFiles());
     EXPECT_EQ(viewer.doc->GetDocumentKind(), kProcessingDocument);
     EXPECT_TRUE(viewer.doc->IsSourceAvailable());
     EXPECT_EQ(viewer.doc->GetSourceDataPath(), Station().run);

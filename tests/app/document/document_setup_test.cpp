@@ -57,7 +57,7 @@ TEST(BackgroundRange, MustShareTheClassOverlapAndHoldTheSourceWithinATolerance)
     };
     for (const Case& c : cases) {
         sandbox.recorder.Clear();
-        EXPECT_EQ(CKavDoc::CheckBackgroundFrequencyRange(source, c.background), c.accepted) << c.name;
+        EXPECT_EQ(CDocumentSetup::CheckBackgroundFrequencyRange(source, c.background), c.accepted) << c.name;
         if (c.accepted) {
             EXPECT_TRUE(sandbox.recorder.BoxTexts().empty()) << c.name;
         } else {
@@ -75,7 +75,7 @@ TEST_F(ProcessingSetup, ABackgroundThatIsTheResultsFileIsRefused)
     ASSERT_TRUE(SetUpFileProcessing(*rig.doc, Station(), Path("setup.rlt"), ""));
     Recorder().Clear();
     rig.doc->GetAlgorithmsExecution()->Setup(0, Path("setup.rlt"), Station().spi, rig.doc->GetProcessingSource());
-    EXPECT_FALSE(rig.doc->InitializeProcessing());
+    EXPECT_FALSE(rig.doc->Setup().InitializeProcessing());
     EXPECT_EQ(Recorder().BoxTexts(),
               std::vector<std::string>{
                   "The background file path is the same as the file path specified for Results data."});
@@ -114,7 +114,7 @@ TEST_F(ProcessingSetup, TheNeaNoiseTestAloneGetsTheSmallestResultsAndItsOwnWindo
     nea->SetSelected(true);
     rig.doc->GetAlgorithmsExecution()->SetupFromSpectrum(0, "", source, set);
     rig.host.sentCommands.clear();
-    ASSERT_TRUE(rig.doc->InitializeProcessing()) << (Recorder().BoxTexts().empty() ? "" : Recorder().BoxTexts()[0]);
+    ASSERT_TRUE(rig.doc->Setup().InitializeProcessing()) << (Recorder().BoxTexts().empty() ? "" : Recorder().BoxTexts()[0]);
     ASSERT_NE(rig.doc->GetResults(), nullptr);
     EXPECT_EQ(rig.doc->GetResults()->GetArbitratedCount(), 1);
     EXPECT_EQ(rig.doc->GetResults()->GetClsRegionChemicalCount(), 1);
@@ -131,18 +131,18 @@ TEST(SetupCommands, WithoutTheirPrerequisitesTheySaySoAndDoNothing)
     CDocumentRig rig;
     rig.doc->OnNewDocument();
     rig.doc->SetDocumentType(2);
-    rig.doc->OpenNewFile("");
-    rig.doc->OnSetupFtir();
-    rig.doc->OnSetupAnalysis();
-    rig.doc->OnSetupAveraging();
-    rig.doc->OnSetupProcessingSourceParameters();
+    rig.doc->Opening().OpenNewFile("");
+    rig.doc->Setup().OnSetupFtir();
+    rig.doc->Setup().OnSetupAnalysis();
+    rig.doc->Setup().OnSetupAveraging();
+    rig.doc->Setup().OnSetupProcessingSourceParameters();
     EXPECT_EQ(sandbox.recorder.BoxTexts(),
               (std::vector<std::string>{
                   "The FTIR server is not available",
                   "The FTIR setup must be completed before the Analysis setup can be entered.",
                   "The FTIR setup must be completed before the Concentration Averaging setup can be entered.",
                   "The FTIR setup must be complete before editing processing source parameters."}));
-    EXPECT_FALSE(rig.doc->InitializeProcessing());
+    EXPECT_FALSE(rig.doc->Setup().InitializeProcessing());
 }
 
 TEST(SetupCommands, SiteDevicesAttachInOrderUntilOneFails)
@@ -172,7 +172,7 @@ TEST(SetupCommands, SiteDevicesAttachInOrderUntilOneFails)
         site.SetUseManualWeather(c.manualWeather ? 1 : 0);
         site.SetUsePositioner(c.positioner ? 1 : 0);
         site.SetUseLiquidNitrogenController(c.ln2 ? 1 : 0);
-        rig.doc->AttachSiteDevices();
+        rig.doc->Setup().AttachSiteDevices();
         EXPECT_EQ(calls, c.calls);
         InstallSiteDevices(nullptr);
     }

@@ -143,16 +143,16 @@ bool SetUpFileProcessing(CKavDoc& doc, const CDemoStation& station, const std::s
     }
     table.SetProcessingSourceFile(source);
     doc.SetPathName(results);
-    if (!doc.IdentifySourceFile(results))
+    if (!doc.Opening().IdentifySourceFile(results))
         return false;
     doc.SetFromFile(true);
     doc.SetDocumentType(3);
     doc.SetProcessingSourcePath(source);
     doc.GetDataToSave() = table;
-    if (!doc.OpenNewFile(results))
+    if (!doc.Opening().OpenNewFile(results))
         return false;
     doc.GetAlgorithmsExecution()->Setup(0, station.background, station.spi, doc.GetProcessingSource());
-    return doc.InitializeProcessing();
+    return doc.Setup().InitializeProcessing();
 }
 
 void CKavDocTestAccess::SetSourceFrames(CKavDoc& doc, int frames)
@@ -201,7 +201,7 @@ void SetUpLiveCollection(CKavDoc& doc, int dataIntervalSeconds)
 {
     doc.OnNewDocument();
     doc.SetDocumentType(1);
-    doc.OpenNewFile("");
+    doc.Opening().OpenNewFile("");
     CInterferogram& interferogram = *CKavDocTestAccess::SignalInterferogram(doc);
     CFtirSetup setup;
     setup.dataInterval = dataIntervalSeconds;

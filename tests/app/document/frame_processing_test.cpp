@@ -79,7 +79,7 @@ TEST_F(FrameProcessing, AFullDiskSkipsEveryFileButTheRunGoesOnAndNoHeaderClaimsT
     const CDiskSpace full(400'000);
     CDocumentRig rig;
     ASSERT_TRUE(SetUpFileProcessing(*rig.doc, Station(), Path("full.rlt"), Path("fulla.dat")));
-    rig.doc->OnStart();
+    rig.doc->RunControl().OnStart();
     ASSERT_TRUE(rig.clock.RunUntilIdle());
     EXPECT_EQ(rig.host.CountPosted(ID_RUN_COMPLETED), 1);
     for (int frame = 1; frame <= 4; ++frame) {
@@ -105,7 +105,7 @@ TEST_F(FrameProcessing, ADiskLowOnSpaceStillTakesEveryFrame)
     const CDiskSpace low(3'000'000'000ull);  // below 5 % of 100 GB, above the full mark
     CDocumentRig rig;
     ASSERT_TRUE(SetUpFileProcessing(*rig.doc, Station(), Path("low.rlt"), Path("lowa.dat")));
-    rig.doc->OnStart();
+    rig.doc->RunControl().OnStart();
     ASSERT_TRUE(rig.clock.RunUntilIdle());
     EXPECT_EQ(rig.host.driveStates.front(), kDriveSpaceLow);
     const CResultsFileCounts results(Path("low.rlt"));
@@ -123,7 +123,7 @@ TEST_F(FrameProcessing, ASourceFrameThatCannotBeReadEndsTheRunAndSaysItCompleted
     CDocumentRig rig;
     ASSERT_TRUE(SetUpFileProcessing(*rig.doc, Station(), Path("cut.rlt"), "", copy));
     std::filesystem::resize_file(copy, std::filesystem::file_size(copy) - 1000);
-    rig.doc->OnStart();
+    rig.doc->RunControl().OnStart();
     ASSERT_TRUE(rig.clock.RunUntilIdle());
     EXPECT_TRUE(log.Has("Stop collection since reading processing source data failed"));
     EXPECT_EQ(rig.host.CountPosted(ID_RUN_COMPLETED), 1);
@@ -136,10 +136,10 @@ TEST_F(FrameProcessing, TheOutputFilesAreStartedAtTheFirstStepOnly)
 {
     CDocumentRig rig;
     ASSERT_TRUE(SetUpFileProcessing(*rig.doc, Station(), Path("steps.rlt"), Path("stepsa.dat")));
-    rig.doc->OnStep();
+    rig.doc->RunControl().OnStep();
     EXPECT_TRUE(rig.doc->RunState().processingPrepared);
-    rig.doc->OnStep();
-    rig.doc->OnStart();
+    rig.doc->RunControl().OnStep();
+    rig.doc->RunControl().OnStart();
     ASSERT_TRUE(rig.clock.RunUntilIdle());
     EXPECT_EQ(CResultsFileCounts(Path("steps.rlt")).held, 4);
     const CSpectrumFileCounts absorbance(Path("stepsa.dat"));
@@ -164,7 +164,7 @@ TEST_F(FrameProcessing, ResultsAreConvertedToTextAtMultiplesOfTheIntervalOnSaved
         CDocumentRig rig;
         ASSERT_TRUE(SetUpFileProcessing(*rig.doc, Station(), Path(name + ".rlt"), ""));
         rig.doc->SetConvertEveryFrames(true, c.every);
-        rig.doc->OnStart();
+        rig.doc->RunControl().OnStart();
         ASSERT_TRUE(rig.clock.RunUntilIdle());
         EXPECT_EQ(std::filesystem::exists(Path(name + ".txt")), c.converted) << name;
         if (c.converted)

@@ -108,7 +108,7 @@ protected:
 
 TEST_F(LiveCollection, AFrameAllocatesStartsCollectsAndReleases)
 {
-    ASSERT_TRUE(rig.doc->StartProcessing());
+    ASSERT_TRUE(rig.doc->RunControl().StartProcessing());
     ASSERT_NE(factory.current, nullptr);
     EXPECT_EQ(Ftir().calls, (std::vector<std::string>{"IsAllocated", "Allocate", "GetAllocationId", "SetNotifyWindow",
                                                        "GetFullScaleCount", "GetFullScaleVoltage", "StartCollection"}));
@@ -150,7 +150,7 @@ TEST_F(LiveCollection, AFrameAllocatesStartsCollectsAndReleases)
 
 TEST_F(LiveCollection, ScansDiscardedAboveFivePercentAreWarnedAndAFrameWithoutScansIsNotNew)
 {
-    rig.doc->StartProcessing();
+    rig.doc->RunControl().StartProcessing();
     SendScans(*rig.doc, 0, 4);
     collection->GetEventHandler(*rig.doc).DllMessage(1, 0);
     EXPECT_TRUE(log.Has("Warning: 4 raws scans discarded"));
@@ -185,7 +185,7 @@ TEST_F(LiveCollection, AllocationOutcomes)
         // The first driver is made inside the step: set it up as soon as it exists.
         collection->GetFtir();
         c.setUp(Ftir());
-        other.doc->StartProcessing();
+        other.doc->RunControl().StartProcessing();
         EXPECT_EQ(box.recorder.BoxTexts(), c.boxes) << c.name;
         EXPECT_EQ(Ftir().Count("Deallocate"), c.deallocated ? 1 : 0) << c.name;
         EXPECT_FALSE(other.doc->IsBusy()) << c.name;
@@ -206,7 +206,7 @@ TEST_F(LiveCollection, AllocationOutcomes)
 TEST_F(LiveCollection, NoServerAttachedFailsThePreparationAndTheNextCycleAttachesAgain)
 {
     factory.refuse = true;
-    rig.doc->StartProcessing();
+    rig.doc->RunControl().StartProcessing();
     EXPECT_EQ(sandbox.recorder.BoxTexts(),
               (std::vector<std::string>{"Error attaching to the FTIR server", "Error preparing for the next collection"}));
     factory.refuse = false;
@@ -219,11 +219,11 @@ TEST_F(LiveCollection, TakenFtirQueuesTheDocumentOnceWithoutABox)
 {
     collection->GetFtir();
     Ftir().holder = 99;
-    rig.doc->StartProcessing();
-    rig.doc->OnDocumentTimer();
+    rig.doc->RunControl().StartProcessing();
+    rig.doc->RunControl().OnDocumentTimer();
     EXPECT_TRUE(sandbox.recorder.BoxTexts().empty());
     EXPECT_EQ(queue.GetQueue(), std::vector<CKavDoc*>{rig.doc.get()});
-    EXPECT_EQ(log.Count("Waiting until FTIR is available for document " + rig.doc->GetTitleBase()), 2);
+    EXPECT_EQ(log.Count("Waiting until FTIR is available for document " + rig.doc->Opening().GetTitleBase()), 2);
     EXPECT_FALSE(rig.doc->IsBusy());
     EXPECT_FALSE(rig.target.IsTimerSet(IDocumentEventTarget::kTickTimer));
 }
@@ -232,7 +232,7 @@ TEST_F(LiveCollection, StartInProgressWaitsForTheRunningCollectionAndOtherErrors
 {
     collection->GetFtir();
     Ftir().startResult = -6;
-    rig.doc->StartProcessing();
+    rig.doc->RunControl().StartProcessing();
     EXPECT_TRUE(log.Has("Ignoring in process collection."));
     EXPECT_TRUE(rig.doc->IsCollecting());
     EXPECT_TRUE(rig.doc->IsBusy());
@@ -244,7 +244,7 @@ TEST_F(LiveCollection, StartInProgressWaitsForTheRunningCollectionAndOtherErrors
     SetUpLiveCollection(*other.doc, 60);
     Ftir().holder = 0;
     Ftir().startResult = -7;
-    other.doc->StartProcessing();
+    other.doc->RunControl().StartProcessing();
     EXPECT_TRUE(log.Has("Stop collection since starting collection failed"));
     EXPECT_EQ(box.recorder.BoxTexts(),
               std::vector<std::string>{"An error occurred when starting the FTIR data collection. FTIR device error:\n\n"
@@ -258,17 +258,17 @@ TEST_F(LiveCollection, ServerThatFailsACallIsDroppedAndMadeAgainByTheNextStep)
 {
     collection->GetFtir();
     Ftir().failOn = "StartCollection";
-    rig.doc->StartProcessing();
+    rig.doc->RunControl().StartProcessing();
     EXPECT_FALSE(rig.doc->IsBusy());
     EXPECT_TRUE(log.Has("Stop due to unhandled exception"));
-    rig.doc->StartProcessing();
+    rig.doc->RunControl().StartProcessing();
     EXPECT_EQ(factory.created, 2);
     EXPECT_TRUE(rig.doc->IsCollecting());
 }
 
 TEST_F(LiveCollection, ACollectionWithoutAnEndEndsAsATimeOutAndTheNextStepMakesTheDriverAgain)
 {
-    rig.doc->StartProcessing();
+    rig.doc->RunControl().StartProcessing();
     SendScans(*rig.doc, 2, 0);
     // No end comes: 4 scans at 8 cm-1 last 0.6 s, and a minute more is allowed.
     rig.clock.Advance(60000);
@@ -290,7 +290,7 @@ TEST_F(LiveCollection, ACollectionWithoutAnEndEndsAsATimeOutAndTheNextStepMakesT
 // the next cycle attaches a new server and collects.
 TEST_F(LiveCollection, AServerLeavingTheBusEndsTheCollectionAtOnce)
 {
-    rig.doc->StartProcessing();
+    rig.doc->RunControl().StartProcessing();
     SendScans(*rig.doc, 2, 0);
     ASSERT_TRUE(rig.doc->IsCollecting());
     ASSERT_TRUE(Ftir().serverLost);
@@ -309,7 +309,7 @@ TEST_F(LiveCollection, ScanDurationAndTheWaitForTheNextCollection)
 {
     EXPECT_FLOAT_EQ(CLiveCollection::GetScanDuration(10, 1), 10.2f);
     EXPECT_FLOAT_EQ(CLiveCollection::GetScanDuration(0, 0), 3.4f);
-    rig.doc->StartProcessing();
+    rig.doc->RunControl().StartProcessing();
     rig.clock.Advance(20000); // 20 s of the 60 s period pass before the end
     collection->GetEventHandler(*rig.doc).DllMessage(1, 0);
     EXPECT_EQ(rig.target.GetTimerPeriod(IDocumentEventTarget::kTickTimer), 40000);
@@ -319,7 +319,7 @@ TEST_F(LiveCollection, ScanDurationAndTheWaitForTheNextCollection)
 TEST_F(LiveCollection, APeriodOf0StartsTheNextCollectionAtOnce)
 {
     SetUpLiveCollection(*rig.doc, 0);
-    rig.doc->StartProcessing();
+    rig.doc->RunControl().StartProcessing();
     rig.clock.Advance(300); // a collection shorter than the collection timer's tick
     collection->GetEventHandler(*rig.doc).DllMessage(1, 0);
     EXPECT_EQ(rig.target.GetTimerPeriod(IDocumentEventTarget::kTickTimer), 1);
@@ -359,7 +359,7 @@ protected:
 
 TEST_F(LiveCollectionWeather, DataNotReadyWaitsToTheDeadlineThenFifteenSecondsMoreThenTimesOut)
 {
-    rig.doc->StartProcessing();
+    rig.doc->RunControl().StartProcessing();
     ASSERT_NE(factory.weather, nullptr);
     EXPECT_EQ(factory.weather->collectionSeconds, 1);
     EXPECT_TRUE(log.Has("Starting weather data collection for 1 seconds"));
@@ -381,7 +381,7 @@ TEST_F(LiveCollectionWeather, DataNotReadyWaitsToTheDeadlineThenFifteenSecondsMo
 
 TEST_F(LiveCollectionWeather, ReadyDataEndTheWaitAtOnce)
 {
-    rig.doc->StartProcessing();
+    rig.doc->RunControl().StartProcessing();
     factory.weather->ready = true;
     collection->GetEventHandler(*rig.doc).DllMessage(1, 0);
     EXPECT_FALSE(rig.doc->IsBusy());
@@ -403,7 +403,7 @@ TEST_F(LiveCollection, AReleaseStartsTheNextQueuedDocumentOnlyInStartAllMode)
     EXPECT_EQ(queue.GetQueue(), (std::vector<CKavDoc*>{b.doc.get(), c.doc.get()}));
 
     collection->GetEventHandler(*rig.doc).DllMessage(1, 0);
-    EXPECT_TRUE(log.Has("FTIR is available, starting document " + b.doc->GetTitleBase()));
+    EXPECT_TRUE(log.Has("FTIR is available, starting document " + b.doc->Opening().GetTitleBase()));
     b.clock.RunUntilIdle(1);
     EXPECT_TRUE(b.doc->IsCollecting());
     EXPECT_FALSE(c.doc->IsCollecting());
@@ -446,7 +446,7 @@ TEST_F(LiveCollection, AnActiveSearchAimsEachNextCollectionAndStopsAfterTheGrid)
     settings.step = 0.5f;
     search.Arm(settings);
     AimAtSearchPoint(search, Interferogram(*rig.doc));
-    ASSERT_TRUE(rig.doc->StartProcessing());
+    ASSERT_TRUE(rig.doc->RunControl().StartProcessing());
     int collections = 0;
     while (rig.doc->GetRunMode() == kRunRunning && collections < 20) {
         ++collections;
@@ -502,7 +502,7 @@ TEST_F(LiveCollection, SearchPointsThePositionerCannotReachAreSkippedAndAFineSea
     search.Arm(settings);
     Interferogram(*rig.doc).GetSourceParameters().SetUsePositioner(1);
     AimAtSearchPoint(search, Interferogram(*rig.doc));
-    ASSERT_TRUE(rig.doc->StartProcessing());
+    ASSERT_TRUE(rig.doc->RunControl().StartProcessing());
     // A skipped point waits for the next cycle (the data interval) like a collected one.
     for (int step = 0; step < 30 && rig.doc->GetRunMode() == kRunRunning; ++step)
         rig.clock.Advance(60000);

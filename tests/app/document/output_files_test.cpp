@@ -50,7 +50,7 @@ protected:
         table.SetSelected(kSaveInterferogram, true);
         table.SetFilePath(kSaveInterferogram, path);
         rig.doc->SetPathName(path);
-        ASSERT_TRUE(rig.doc->OpenNewFile(path));
+        ASSERT_TRUE(rig.doc->Opening().OpenNewFile(path));
         CSpectrum& source = *rig.doc->GetProcessingSource();
         source.GetSourceParameters().SetFrequencyAxis(kClassZero, 64, 0.0, 1);
         ASSERT_TRUE(source.WriteHeaderToFile());
@@ -77,7 +77,7 @@ TEST_F(OutputFiles, ANeverSavedCollectionClosedWithNoIsDeleted)
     Collect();
     Collect();
     sandbox.recorder.QueueAnswer(MessageAnswer::No);
-    EXPECT_TRUE(rig.doc->SaveModified());
+    EXPECT_TRUE(rig.doc->OutputFiles().SaveModified());
     EXPECT_EQ(sandbox.recorder.BoxTexts(),
               std::vector<std::string>{"Save changes to " + path + "?\n\nNo deletes the file."});
     EXPECT_FALSE(std::filesystem::exists(path));
@@ -99,12 +99,12 @@ TEST_P(CloseAnswers, TheQuestionSaysWhatNoDiscardsAndTheAnswerDoesThat)
     ASSERT_NO_FATAL_FAILURE(NewCollection("answer.dat"));
     Collect();
     Collect();
-    ASSERT_TRUE(rig.doc->OnSaveDocument(path));
+    ASSERT_TRUE(rig.doc->OutputFiles().OnSaveDocument(path));
     Collect();
     Collect();
     Collect();
     sandbox.recorder.QueueAnswer(c.answer);
-    EXPECT_EQ(rig.doc->SaveModified(), c.closes);
+    EXPECT_EQ(rig.doc->OutputFiles().SaveModified(), c.closes);
     EXPECT_EQ(sandbox.recorder.BoxTexts(),
               std::vector<std::string>{"Save changes to " + path +
                                        "?\n\nNo discards the 3 frames written since the last save."});
@@ -124,7 +124,7 @@ TEST_F(OutputFiles, AnEmptyFileGoesWithoutAQuestion)
     ASSERT_NO_FATAL_FAILURE(NewCollection("empty.dat"));
     std::filesystem::resize_file(path, 0);
     rig.doc->SetModifiedFlag();
-    EXPECT_TRUE(rig.doc->SaveModified());
+    EXPECT_TRUE(rig.doc->OutputFiles().SaveModified());
     EXPECT_TRUE(sandbox.recorder.BoxTexts().empty());
     EXPECT_FALSE(std::filesystem::exists(path));
 }
@@ -135,7 +135,7 @@ TEST_F(OutputFiles, SaveCommitsInPlaceAndSaveAsKeepsTheCommittedPartUnderTheOldN
     Collect();
     Collect();
     const std::vector<uint8_t> twoFrames = ReadBytes(path);
-    ASSERT_TRUE(rig.doc->OnSaveDocument(path));
+    ASSERT_TRUE(rig.doc->OutputFiles().OnSaveDocument(path));
     EXPECT_EQ(ReadBytes(path), twoFrames) << "saving under the same name copies nothing";
     for (const auto& entry : std::filesystem::directory_iterator(sandbox.Dir()))
         EXPECT_TRUE(entry.is_directory() || entry.path() == path) << entry.path() << " made";
@@ -143,7 +143,7 @@ TEST_F(OutputFiles, SaveCommitsInPlaceAndSaveAsKeepsTheCommittedPartUnderTheOldN
 
     Collect();
     const std::string second = sandbox.Path("second.dat");
-    ASSERT_TRUE(rig.doc->OnSaveDocument(second));
+    ASSERT_TRUE(rig.doc->OutputFiles().OnSaveDocument(second));
     EXPECT_EQ(rig.doc->GetPathName(), second);
     EXPECT_EQ(SourcePath(), second) << "the run goes on in the new file";
     EXPECT_EQ(ReadBytes(path), twoFrames) << "the old name keeps what was committed";
@@ -153,7 +153,7 @@ TEST_F(OutputFiles, SaveCommitsInPlaceAndSaveAsKeepsTheCommittedPartUnderTheOldN
 
     // No at close takes the new file back to its own checkpoint: three frames.
     sandbox.recorder.QueueAnswer(MessageAnswer::No);
-    EXPECT_TRUE(rig.doc->SaveModified());
+    EXPECT_TRUE(rig.doc->OutputFiles().SaveModified());
     EXPECT_EQ(ClaimedFrames(second), 3);
     EXPECT_EQ(ReadBytes(second).size(), ReadBytes(path).size() + (ReadBytes(path).size() - 512) / 2);
 }
@@ -163,7 +163,7 @@ TEST_F(OutputFiles, SaveAsOfANeverCommittedFileRemovesTheOldName)
     ASSERT_NO_FATAL_FAILURE(NewCollection("uncommitted.dat"));
     Collect();
     const std::string other = sandbox.Path("other.dat");
-    ASSERT_TRUE(rig.doc->OnSaveDocument(other)) << (sandbox.recorder.BoxTexts().empty() ? "" : sandbox.recorder.BoxTexts()[0]) << "|" << sandbox.recorder.BoxTexts().size();
+    ASSERT_TRUE(rig.doc->OutputFiles().OnSaveDocument(other)) << (sandbox.recorder.BoxTexts().empty() ? "" : sandbox.recorder.BoxTexts()[0]) << "|" << sandbox.recorder.BoxTexts().size();
     EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_EQ(ClaimedFrames(other), 1);
 }
@@ -178,7 +178,7 @@ TEST_F(OutputFiles, NoAtCloseLeavesAFileAnotherProgramHoldsAndKeepsTheDocumentOp
     ASSERT_TRUE(other.Open(path, CFile::modeRead | CFile::shareDenyNone));
     rig.doc->SetModifiedFlag();
     sandbox.recorder.QueueAnswer(MessageAnswer::No);
-    EXPECT_FALSE(rig.doc->SaveModified());
+    EXPECT_FALSE(rig.doc->OutputFiles().SaveModified());
     EXPECT_EQ(sandbox.recorder.BoxTexts().back(),
               path + " is being accessed by another application and cannot be deleted.\n\nRepeat the operation and "
                      "request that changes be saved.");
@@ -195,7 +195,7 @@ TEST_F(OutputFiles, AFileThatCannotBeReachedAtCloseOffersToGoOn)
         sandbox.recorder.Clear();
         sandbox.recorder.QueueAnswer(MessageAnswer::Ok);  // the file error
         sandbox.recorder.QueueAnswer(answer);
-        EXPECT_EQ(rig.doc->SaveModified(), answer == MessageAnswer::Ok);
+        EXPECT_EQ(rig.doc->OutputFiles().SaveModified(), answer == MessageAnswer::Ok);
         EXPECT_EQ(sandbox.recorder.BoxTexts().back(), "Continue closing without attempting to access the file?");
     }
 }
@@ -234,14 +234,14 @@ TEST_F(Rollover, TheDocumentMovesToANewFileAndTheOldOneStaysWhole)
 {
     const std::vector<uint8_t> old = ReadBytes(path);
     const std::string next = NextName(1);
-    EXPECT_TRUE(rig.doc->ChangeFilePaths());
+    EXPECT_TRUE(rig.doc->OutputFiles().ChangeFilePaths());
     EXPECT_EQ(rig.doc->GetPathName(), next);
     EXPECT_EQ(SourcePath(), next);
     EXPECT_EQ(rig.doc->GetCurrentFrame(), 0);
     EXPECT_EQ(ReadBytes(path), old);
     EXPECT_EQ(rig.host.fileChanges, std::vector<std::string>{path});
     EXPECT_EQ(rig.doc->GetTitle(), GetPathFileName(next));
-    EXPECT_FALSE(rig.doc->IsRolloverDue(0));
+    EXPECT_FALSE(rig.doc->OutputFiles().IsRolloverDue(0));
     // The new file is in place, made whole under its temporary name; nothing of that is left.
     EXPECT_TRUE(std::filesystem::exists(next));
     for (const auto& entry : std::filesystem::directory_iterator(folder))
@@ -251,19 +251,19 @@ TEST_F(Rollover, TheDocumentMovesToANewFileAndTheOldOneStaysWhole)
 TEST_F(Rollover, AFolderThatCannotTakeTheNewFilesKeepsTheOldOnesAndRetriesAtTheNextFrame)
 {
     std::filesystem::remove_all(folder);
-    EXPECT_FALSE(rig.doc->ChangeFilePaths());
+    EXPECT_FALSE(rig.doc->OutputFiles().ChangeFilePaths());
     EXPECT_EQ(rig.doc->GetPathName(), path);
     EXPECT_EQ(SourcePath(), path);
     ASSERT_FALSE(log.lines.empty());
     EXPECT_EQ(log.lines.back().rfind("Changing file paths failed: ", 0), 0u) << log.lines.back();
-    EXPECT_TRUE(rig.doc->IsRolloverDue(2));
+    EXPECT_TRUE(rig.doc->OutputFiles().IsRolloverDue(2));
     Collect();
     EXPECT_EQ(ClaimedFrames(path), 2) << "frames go on into the old file";
 
     std::filesystem::create_directories(folder);
-    EXPECT_TRUE(rig.doc->ChangeFilePaths());
+    EXPECT_TRUE(rig.doc->OutputFiles().ChangeFilePaths());
     EXPECT_NE(rig.doc->GetPathName(), path);
-    EXPECT_FALSE(rig.doc->IsRolloverDue(0));
+    EXPECT_FALSE(rig.doc->OutputFiles().IsRolloverDue(0));
 }
 
 TEST_F(Rollover, ANameThatIsTakenIsNeverEmptied)
@@ -274,7 +274,7 @@ TEST_F(Rollover, ANameThatIsTakenIsNeverEmptied)
         std::ofstream out(taken);
         out << "another run";
     }
-    EXPECT_TRUE(rig.doc->ChangeFilePaths());
+    EXPECT_TRUE(rig.doc->OutputFiles().ChangeFilePaths());
     EXPECT_NE(rig.doc->GetPathName(), taken);
     EXPECT_EQ(rig.doc->GetPathName(), free);
     std::ifstream in(taken);
@@ -290,7 +290,7 @@ TEST_F(Rollover, AFullDiskKeepsTheFiles)
         return true;
     });
     rig.doc->SetCurrentFrame(7);
-    EXPECT_TRUE(rig.doc->ChangeFilePaths());
+    EXPECT_TRUE(rig.doc->OutputFiles().ChangeFilePaths());
     SetDiskSpaceQuery(nullptr);
     EXPECT_TRUE(log.Has("Frame 7: Insufficient disk space to change file paths"));
     EXPECT_EQ(rig.doc->GetPathName(), path);
@@ -308,10 +308,10 @@ TEST_F(Rollover, TheStatusLogStartsAgainOnlyPastNineTenthsOfTheInterval)
 
     rig.host.statusLogOpen = true;
     rig.host.statusLogOpened = rig.host.GetCurrentTime() - 3239;
-    EXPECT_TRUE(rig.doc->ChangeFilePaths());
+    EXPECT_TRUE(rig.doc->OutputFiles().ChangeFilePaths());
     EXPECT_TRUE(rig.host.restartedLogs.empty());
     rig.host.statusLogOpened = rig.host.GetCurrentTime() - 3240;
-    EXPECT_TRUE(rig.doc->ChangeFilePaths());
+    EXPECT_TRUE(rig.doc->OutputFiles().ChangeFilePaths());
     EXPECT_EQ(rig.host.restartedLogs.size(), 1u);
 }
 
@@ -324,14 +324,14 @@ protected:
         path = sandbox.Path("view.dat");
         ASSERT_TRUE(WriteSpectrumFile(path, kKindAbsorbance, 5));
         original = ReadBytes(path);
-        ASSERT_TRUE(rig.doc->OnOpenDocument(path));
-        ASSERT_TRUE(rig.doc->LocateSourceFiles());
-        rig.doc->MoveToFrame(3);
+        ASSERT_TRUE(rig.doc->Opening().OnOpenDocument(path));
+        ASSERT_TRUE(rig.doc->Opening().LocateSourceFiles());
+        rig.doc->RunControl().MoveToFrame(3);
     }
     // The reading file still serves frames.
     void StillReads()
     {
-        rig.doc->MoveToFrame(4);
+        rig.doc->RunControl().MoveToFrame(4);
         EXPECT_EQ((*rig.doc->GetProcessingSource()->GetData())[0], 4.0);
         EXPECT_TRUE(rig.doc->GetProcessingSource()->GetFile()->IsOpen());
     }
@@ -341,7 +341,7 @@ protected:
 TEST_F(OpenedFileSave, SavingToItsOwnPathWritesHeaderAndCurrentFrameBackInPlace)
 {
     rig.doc->GetProcessingSource()->GetSourceParameters().SetRoundTripPathLength(321);
-    ASSERT_TRUE(rig.doc->OnSaveDocument(path));
+    ASSERT_TRUE(rig.doc->OutputFiles().OnSaveDocument(path));
     const std::vector<uint8_t> saved = ReadBytes(path);
     ASSERT_EQ(saved.size(), original.size());
     EXPECT_TRUE(std::equal(saved.begin() + 512, saved.end(), original.begin() + 512)) << "every frame as it was";
@@ -356,7 +356,7 @@ TEST_F(OpenedFileSave, SaveAsElsewhereWritesEveryFrameOverWhatWasThere)
 {
     const std::string other = sandbox.Path("copy.dat");
     ASSERT_TRUE(WriteSpectrumFile(other, kKindAbsorbance, 1));
-    ASSERT_TRUE(rig.doc->OnSaveDocument(other));
+    ASSERT_TRUE(rig.doc->OutputFiles().OnSaveDocument(other));
     EXPECT_EQ(ReadBytes(other), original);
     EXPECT_EQ(rig.doc->GetPathName(), other);
     EXPECT_FALSE(std::filesystem::exists(other + ".part~"));
@@ -365,11 +365,11 @@ TEST_F(OpenedFileSave, SaveAsElsewhereWritesEveryFrameOverWhatWasThere)
 
 TEST_F(OpenedFileSave, AFailedSaveAsLeavesTheReadingFileOpen)
 {
-    EXPECT_FALSE(rig.doc->OnSaveDocument(sandbox.Path("no-such-folder/copy.dat")));
+    EXPECT_FALSE(rig.doc->OutputFiles().OnSaveDocument(sandbox.Path("no-such-folder/copy.dat")));
     EXPECT_FALSE(sandbox.recorder.BoxTexts().empty());
     EXPECT_EQ(rig.doc->GetPathName(), path);
     StillReads();
-    EXPECT_FALSE(rig.doc->OnSaveDocument(sandbox.Path("copy.xyz")));
+    EXPECT_FALSE(rig.doc->OutputFiles().OnSaveDocument(sandbox.Path("copy.xyz")));
     EXPECT_EQ(sandbox.recorder.BoxTexts().back(), "\"xyz\" is not a recognized file extension.");
 }
 
@@ -383,7 +383,7 @@ TEST_F(OutputFiles, ANewCollectionsDataFileAppearsWithItsHeader)
     path = sandbox.Path("whole.dat");
     rig.doc->OnNewDocument();
     rig.doc->SetDocumentType(1);
-    ASSERT_TRUE(rig.doc->OpenNewFile(path));
+    ASSERT_TRUE(rig.doc->Opening().OpenNewFile(path));
     EXPECT_EQ(std::filesystem::file_size(path), 512u) << "the interferogram file's header";
     EXPECT_EQ(ClaimedFrames(path), 0);
     std::vector<std::string> names;
@@ -398,7 +398,7 @@ TEST_F(OutputFiles, ANewCollectionsDataFileAppearsWithItsHeader)
     other.doc->OnNewDocument();
     other.doc->SetDocumentType(1);
     const std::string nowhere = sandbox.Path("no-such-folder/new.dat");
-    EXPECT_FALSE(other.doc->OpenNewFile(nowhere));
+    EXPECT_FALSE(other.doc->Opening().OpenNewFile(nowhere));
     EXPECT_FALSE(std::filesystem::exists(sandbox.Path("no-such-folder")));
     EXPECT_FALSE(sandbox.recorder.BoxTexts().empty()) << "the failure is said";
 }

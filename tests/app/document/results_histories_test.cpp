@@ -34,11 +34,11 @@ protected:
             ASSERT_TRUE(WriteInterferogramFile(run, DemoRunAmounts(3), 20));
             CDocumentRig maker;
             ASSERT_TRUE(SetUpFileProcessing(*maker.doc, Station(), Path("three.rlt"), "", run));
-            maker.doc->OnStart();
+            maker.doc->RunControl().OnStart();
             ASSERT_TRUE(maker.clock.RunUntilIdle());
         }
-        ASSERT_TRUE(viewer.doc->OnOpenDocument(Path("three.rlt")));
-        ASSERT_TRUE(viewer.doc->LocateSourceFiles());
+        ASSERT_TRUE(viewer.doc->Opening().OnOpenDocument(Path("three.rlt")));
+        ASSERT_TRUE(viewer.doc->Opening().LocateSourceFiles());
         Recorder().Clear();
     }
     CDocumentRig viewer;
@@ -47,7 +47,7 @@ protected:
 TEST_F(ResultsHistories, SummariesCoverTheClampedRangeOrRefuseOneThatRunsBackwards)
 {
     CKavDoc& doc = *viewer.doc;
-    viewer.doc->MoveToFrame(2);
+    viewer.doc->RunControl().MoveToFrame(2);
     ASSERT_TRUE(doc.ComputeConcentrationSummaries(0, 5));
     for (int which : {0, 1}) {
         const CConcentrationResultsSummary* summary = doc.GetSummary(which);
@@ -87,8 +87,8 @@ TEST_F(ResultsHistories, AveragesTakeEveryStoredRecordEvenWhenTheSourceHasMoreFr
     CDocumentRig maker;
     ASSERT_TRUE(SetUpFileProcessing(*maker.doc, Station(), Path("cut-four.rlt"), "", cut));
     for (int k = 0; k < 3; ++k)
-        maker.doc->OnStep();
-    maker.doc->OnEnd();
+        maker.doc->RunControl().OnStep();
+    maker.doc->RunControl().OnEnd();
     ASSERT_TRUE(maker.doc->IsPlaybackMode());
     ASSERT_EQ(maker.doc->GetFrameCount(), 4);
     ASSERT_EQ(maker.doc->GetResultHdr()->GetRecordCount(), 3);
@@ -134,8 +134,8 @@ TEST_F(ResultsHistories, AHeaderCountingMissingRecordsLoadsWhatIsStoredAndSaysSo
             file.Close();
         }
         CDocumentRig rig;
-        ASSERT_TRUE(rig.doc->OnOpenDocument(path));
-        ASSERT_TRUE(rig.doc->LocateSourceFiles());
+        ASSERT_TRUE(rig.doc->Opening().OnOpenDocument(path));
+        ASSERT_TRUE(rig.doc->Opening().LocateSourceFiles());
         Recorder().Clear();
         log.lines.clear();
         rig.doc->OnCommand(ID_WINDOW_HISTORY_GRAPHIC);
@@ -182,8 +182,8 @@ TEST_F(ResultsHistories, AStopRequestOrACancelEndsALoadBetweenRecords)
         box = FakeBox{};
         log.lines.clear();
         CDocumentRig rig;
-        ASSERT_TRUE(rig.doc->OnOpenDocument(Path("three.rlt")));
-        ASSERT_TRUE(rig.doc->LocateSourceFiles());
+        ASSERT_TRUE(rig.doc->Opening().OnOpenDocument(Path("three.rlt")));
+        ASSERT_TRUE(rig.doc->Opening().LocateSourceFiles());
         Recorder().Clear();
         // The events let through before the first record bring the stop, as a signal or a close would.
         struct CPumpStops : CRecordingInteraction {
@@ -224,8 +224,8 @@ TEST_F(ResultsHistories, AStopRequestOrACancelEndsALoadBetweenRecords)
     // Headless, a long load says once that it runs, and loads every record.
     log.lines.clear();
     CDocumentRig rig;
-    ASSERT_TRUE(rig.doc->OnOpenDocument(Path("three.rlt")));
-    ASSERT_TRUE(rig.doc->LocateSourceFiles());
+    ASSERT_TRUE(rig.doc->Opening().OnOpenDocument(Path("three.rlt")));
+    ASSERT_TRUE(rig.doc->Opening().LocateSourceFiles());
     rig.doc->OnCommand(ID_WINDOW_HISTORY_GRAPHIC);
     ASSERT_NE(rig.doc->GetConcentrationHistory(), nullptr);
     EXPECT_EQ(rig.doc->GetConcentrationHistory()->GetFrameSlotCount(), 3);
@@ -251,7 +251,7 @@ TEST_F(ResultsHistories, AChosenCalibrationGasGoesToTheSourceAndNoneClearsIt)
     InstallDocumentDialogs(std::unique_ptr<IDocumentDialogs>(dialogs));
     CKavDoc& doc = *viewer.doc;
     dialogs->gas = CCalGasData("Methane", CCalGasData::ConcentrationFromEntry(500.0f, CCalGasData::kPpb), CCalGasData::kPpb);
-    doc.OnSetupGasCalibration();
+    doc.ResultsCommands().OnSetupGasCalibration();
     EXPECT_FALSE(dialogs->offered.empty());
     EXPECT_NE(std::find(dialogs->offered.begin(), dialogs->offered.end(), "Methane"), dialogs->offered.end());
     const CProcessingSourceParameters& source = doc.GetSignalInterferogram()->GetSourceParameters();
@@ -261,7 +261,7 @@ TEST_F(ResultsHistories, AChosenCalibrationGasGoesToTheSourceAndNoneClearsIt)
     EXPECT_EQ(source.GetCalibrationGasUnits(), CCalGasData::kPpb);
     EXPECT_EQ(source.GetCalibrationGasName(), "Methane");
     dialogs->gas.reset();
-    doc.OnSetupGasCalibration();
+    doc.ResultsCommands().OnSetupGasCalibration();
     EXPECT_EQ(source.GetCalibrationGasDefined(), 0);
     EXPECT_EQ(source.GetStoredCalibrationGasName(), "");
     InstallDocumentDialogs(nullptr);
@@ -273,7 +273,7 @@ TEST(DataExport, InterferogramCountsRoundToNearestAndAFailedExportLeavesNoFile)
     CDocumentRig rig;
     rig.doc->OnNewDocument();
     rig.doc->SetDocumentType(1);
-    ASSERT_TRUE(rig.doc->OpenNewFile(""));
+    ASSERT_TRUE(rig.doc->Opening().OpenNewFile(""));
     CInterferogram& interferogram = *rig.doc->GetSignalInterferogram();
     CProcessingSourceParameters& parameters = interferogram.GetSourceParameters();
     parameters.SetFrequencyAxis(kClassZero, 5, 0.0, 1);
@@ -284,23 +284,23 @@ TEST(DataExport, InterferogramCountsRoundToNearestAndAFailedExportLeavesNoFile)
     std::copy(std::begin(values), std::end(values), interferogram.GetCollectionBuffer().GetData());
 
     const std::string path = sandbox.Path("counts.txt");
-    ASSERT_TRUE(rig.doc->ExportData({"Signal Interferogram", "Delimited ASCII text", path}));
+    ASSERT_TRUE(rig.doc->ResultsCommands().ExportData({"Signal Interferogram", "Delimited ASCII text", path}));
     std::ifstream in(path);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "1, -2\n2, 0\n3, 3\n4, -3\n5, 7\n");
 
     parameters.SetFullScaleCount(0);
     const std::string refused = sandbox.Path("refused.txt");
-    EXPECT_FALSE(rig.doc->ExportData({"Signal Interferogram", "Delimited ASCII text", refused}));
+    EXPECT_FALSE(rig.doc->ResultsCommands().ExportData({"Signal Interferogram", "Delimited ASCII text", refused}));
     EXPECT_FALSE(std::filesystem::exists(refused));
     parameters.SetFullScaleCount(1024);
     // A target that cannot be written (a folder of that name) leaves no file behind.
     std::filesystem::create_directory(sandbox.Path("folder.txt"));
-    EXPECT_FALSE(rig.doc->ExportData({"Signal Interferogram", "Delimited ASCII text", sandbox.Path("folder.txt")}));
+    EXPECT_FALSE(rig.doc->ResultsCommands().ExportData({"Signal Interferogram", "Delimited ASCII text", sandbox.Path("folder.txt")}));
     for (const auto& entry : std::filesystem::directory_iterator(sandbox.Dir()))
         EXPECT_TRUE(entry.is_directory() || entry.path() == path) << entry.path();
 
     sandbox.recorder.Clear();
-    EXPECT_FALSE(rig.doc->ExportData({"NEA Noise results", "", sandbox.Path("nea.txt")}));
+    EXPECT_FALSE(rig.doc->ResultsCommands().ExportData({"NEA Noise results", "", sandbox.Path("nea.txt")}));
     EXPECT_EQ(sandbox.recorder.BoxTexts(), std::vector<std::string>{"No NEA noise results are available."});
 }
 

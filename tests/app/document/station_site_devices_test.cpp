@@ -105,7 +105,7 @@ TEST_F(StationSiteDevices, AnAbsentServerEndsTheDocumentsAttachChainWithItsBox)
     factory.available = false;
     Source(*rig.doc).SetUseManualWeather(0);
     Source(*rig.doc).SetUsePositioner(1);
-    rig.doc->AttachSiteDevices();
+    rig.doc->Setup().AttachSiteDevices();
     EXPECT_EQ(sandbox.recorder.BoxTexts(), std::vector<std::string>{"Attaching to the weather station server failed."});
     EXPECT_EQ(factory.creations, 0);
 }
@@ -139,9 +139,9 @@ TEST_F(StationSiteDevices, ClosingADocumentStopsTheFillItsCycleCommanded)
         SetUpLiveCollection(*doc->doc, 60);
         Source(*doc->doc).SetUseLiquidNitrogenController(1);
         documents = {doc->doc.get()};
-        ASSERT_TRUE(doc->doc->StartProcessing());
+        ASSERT_TRUE(doc->doc->RunControl().StartProcessing());
         ASSERT_TRUE(SiteDevices().IsLiquidNitrogenControllerConnected());
-        doc->doc->StopProcessing("test", false);
+        doc->doc->RunControl().StopProcessing("test", false);
         documents.clear();
         doc.reset();
         EXPECT_EQ(ln2Requests, c.requests);
@@ -159,7 +159,7 @@ TEST_F(StationSiteDevices, ProgramEndStopsARunningFill)
         return fake;
     };
     Source(*rig.doc).SetUseLiquidNitrogenController(1);
-    ASSERT_TRUE(rig.doc->StartProcessing());
+    ASSERT_TRUE(rig.doc->RunControl().StartProcessing());
     ASSERT_EQ(ln2Requests, std::vector<short>{CLiquidNitrogenController::kFillStart});
     InstallLiveCollection(nullptr);
     InstallSiteDevices(nullptr);
@@ -181,7 +181,7 @@ TEST_F(StationSiteDevices, AFillCycleRunsOnTheDocumentsClockBeforeTheCollection)
     };
     Source(*rig.doc).SetUseLiquidNitrogenController(1);
     const int64_t start = rig.clock.NowMs();
-    ASSERT_TRUE(rig.doc->StartProcessing());
+    ASSERT_TRUE(rig.doc->RunControl().StartProcessing());
     EXPECT_FALSE(rig.doc->IsCollecting()) << "the fill comes first";
     EXPECT_TRUE(rig.target.IsTimerSet(IDocumentEventTarget::kStepDelayTimer));
     rig.clock.Advance(60000);
@@ -209,7 +209,7 @@ TEST_F(StationSiteDevices, TheStartTimeIsRewrittenIntoTheDataFilesHeader)
         EXPECT_TRUE(check.ReadHeaderFromFile());
         return check.GetSourceParameters().GetDate() + " " + check.GetSourceParameters().GetStartTime();
     };
-    ASSERT_TRUE(rig.doc->StartProcessing());
+    ASSERT_TRUE(rig.doc->RunControl().StartProcessing());
     const std::string first = startTimeOnFile();
     EXPECT_EQ(first, FormatLocal(rig.host.GetCurrentTime(), "%m/%d/%y %H:%M:%S"));
     rig.clock.Advance(3600 * 1000);

@@ -71,7 +71,7 @@ TEST_F(MacroRun, TheDemoRunProcessedAndClosedByAMacroGivesTheDirectRunsResults)
 
     CDocumentRig rig;
     ASSERT_TRUE(SetUpFileProcessing(*rig.doc, Station(), Path("direct.rlt"), Path("directa.dat")));
-    rig.doc->OnStart();
+    rig.doc->RunControl().OnStart();
     ASSERT_TRUE(rig.clock.RunUntilIdle());
     int macroCount = 0, directCount = 0;
     const std::vector<uint8_t> byMacro = ResultRecords(RunPath("macro.rlt"), macroCount);
@@ -118,7 +118,7 @@ TEST_F(MacroRun, DelayOfOneHourResumesAfterOneHourOfClockTime)
 TEST_F(MacroRun, AUserStopDuringAWaitCancelsTheMacroButItsOwnStopDoesNot)
 {
     ASSERT_TRUE(station.macro.StartFromCommandLine(MacroPath("run-wait.mac")));
-    station.clock.Advance(CKavDoc::kFileProcessingInterval);
+    station.clock.Advance(CDocumentRunControl::kFileProcessingInterval);
     ASSERT_NE(station.active, nullptr);
     EXPECT_LT(station.active->GetCurrentFrame(), 4) << "the run is under way";
     station.Dispatch(ID_DOC_RUN_STOP);  // the user's Stop button
@@ -138,7 +138,7 @@ TEST_F(MacroRun, AUserStopDuringAWaitCancelsTheMacroButItsOwnStopDoesNot)
 TEST_F(MacroRun, TheWaitForIdleDocumentsAsksAgainEverySecondWhileARunIsUnderWay)
 {
     ASSERT_TRUE(station.macro.StartFromCommandLine(MacroPath("run-wait.mac")));
-    station.clock.Advance(CKavDoc::kFileProcessingInterval);
+    station.clock.Advance(CDocumentRunControl::kFileProcessingInterval);
     ASSERT_FALSE(station.manager.AreAllDocumentsIdle());
     station.macro.OnWaitForDocumentsIdle();
     EXPECT_EQ(station.Count("schedule 1029 +1"), 1);

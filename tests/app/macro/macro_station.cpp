@@ -32,7 +32,7 @@ void CStationDocumentHost::StartAllLiveDocuments()
     m_station.Record("start live documents");
     for (CKavDoc* document : m_station.manager.GetDocuments())
         if (document->IsCollectingFromFtir() && !document->IsBusy())
-            document->StartProcessing();
+            document->RunControl().StartProcessing();
 }
 
 void CRecordingMacroHost::PostCommand(unsigned id)
@@ -79,27 +79,27 @@ CKavDoc* CRecordingMacroHost::CreateNewDocument(const SNewDocumentRequest& reque
     bool ok = doc && doc->OnNewDocument();
     if (ok && request.documentKind == 3) {
         doc->SetPathName(request.documentPath);
-        ok = doc->IdentifySourceFile(request.documentPath);
+        ok = doc->Opening().IdentifySourceFile(request.documentPath);
         if (ok) {
             doc->SetFromFile(request.sourceFlag);
             doc->SetDocumentType(3);
             doc->SetProcessingSourcePath(request.dataPath);
             doc->GetDataToSave() = request.dataToSave;
-            ok = doc->OpenNewFile(request.documentPath);
+            ok = doc->Opening().OpenNewFile(request.documentPath);
         }
     } else if (ok && request.documentKind == 2 && request.dataToSave.IsAnyKindSaved()) {
         // As the factory makes it: the results file is the document's own.
         doc->SetPathName(request.documentPath);
-        ok = doc->IdentifySourceFile(request.documentPath);
+        ok = doc->Opening().IdentifySourceFile(request.documentPath);
         if (ok) {
             doc->SetFromFile(false);
             doc->GetDataToSave() = request.dataToSave;
-            ok = doc->OpenNewFile(request.documentPath);
+            ok = doc->Opening().OpenNewFile(request.documentPath);
         }
     } else if (ok) {
         doc->SetDocumentType(request.documentKind);
         doc->GetDataToSave() = request.dataToSave;
-        ok = doc->OpenNewFile("");
+        ok = doc->Opening().OpenNewFile("");
         doc->SetPathName(request.documentPath);
     }
     if (!ok) {

@@ -46,12 +46,12 @@ protected:
     bool Follow(const std::string& path)
     {
         CKavDoc& doc = *rig.doc;
-        if (!doc.OnOpenDocument(path)) return false;
+        if (!doc.Opening().OnOpenDocument(path)) return false;
         doc.SetPathName(path);
         doc.SetRemoteViewer(true, rad);
-        doc.UpdateTitle();
-        if (!doc.LocateSourceFiles()) return false;
-        doc.StartRemoteRefreshTimer();
+        doc.Opening().UpdateTitle();
+        if (!doc.Opening().LocateSourceFiles()) return false;
+        doc.RunControl().StartRemoteRefreshTimer();
         return true;
     }
     void Tick() { rig.clock.Advance(rig.host.GetRemoteUpdateInterval()); }
@@ -91,7 +91,7 @@ TEST_F(FollowerTest, FollowsTheNewestFrameAndStaysWhereTheUserMovedBack)
     Tick();
     EXPECT_EQ(box.recorder.LastStatus(), "No remote updates available");
 
-    doc.OnBackstep();
+    doc.RunControl().OnBackstep();
     EXPECT_EQ(doc.GetCurrentFrame(), 4);
     ASSERT_TRUE(a.Append(6));
     Tick();

@@ -20,7 +20,7 @@ TEST_F(StationBus, AKnownMixReadsBackAgainstABackgroundFromTheSameServer)
 {
     CKavDoc* background = NewLiveDocument(kBackgroundDocument, "air.bgd", kSaveInterferogram);
     ASSERT_NE(background, nullptr);
-    ASSERT_TRUE(background->StartProcessing());
+    ASSERT_TRUE(background->RunControl().StartProcessing());
     ASSERT_TRUE(WaitUntil([&] { return !background->IsBusy() && background->GetRunMode() != kRunRunning; }, kFrameLimitMs));
     EXPECT_TRUE(Logged("Stop since a frame has been collected in a background document"));
     EXPECT_EQ(background->GetCurrentFrame(), 1);
@@ -33,14 +33,14 @@ TEST_F(StationBus, AKnownMixReadsBackAgainstABackgroundFromTheSameServer)
     CKavDoc* mix = NewLiveDocument(kProcessingDocument, "mix.rlt", kSaveResults);
     ASSERT_NE(mix, nullptr);
     mix->GetAlgorithmsExecution()->Setup(0, backgroundPath, sandbox.Path("demo.spi"), mix->GetProcessingSource());
-    ASSERT_TRUE(mix->InitializeProcessing());
-    ASSERT_TRUE(mix->StartProcessing());
+    ASSERT_TRUE(mix->Setup().InitializeProcessing());
+    ASSERT_TRUE(mix->RunControl().StartProcessing());
     ASSERT_TRUE(WaitForFrames(mix, 2)) << "frames: " << mix->GetCurrentFrame();
     const int co = mix->GetResults()->FindArbitratedChemical("Carbon monoxide");
     ASSERT_GE(co, 0);
     const CArbitratedResult& result = mix->GetResults()->GetArbitratedResults()[static_cast<size_t>(co)];
     EXPECT_NEAR(result.concentration, kAmount, 3.0 * result.uncertainty + 5.0);
-    mix->StopProcessing("test over", true);
+    mix->RunControl().StopProcessing("test over", true);
     ASSERT_TRUE(WaitUntil([&] { return !mix->IsBusy(); }, 10000));
     EXPECT_TRUE(sandbox.recorder.BoxTexts().empty()) << sandbox.recorder.BoxTexts().front();
 }
@@ -53,8 +53,8 @@ TEST_F(StationBus, TwoDocumentsShareTheFtirThroughTheQueue)
     frame->GetStation().StartAllLiveDocuments();
     ASSERT_TRUE(WaitForFrames(a, 3) && WaitForFrames(b, 3))
         << a->GetCurrentFrame() << " " << b->GetCurrentFrame();
-    EXPECT_TRUE(Logged("Waiting until FTIR is available for document " + b->GetTitleBase()));
-    EXPECT_TRUE(Logged("FTIR is available, starting document " + b->GetTitleBase()));
+    EXPECT_TRUE(Logged("Waiting until FTIR is available for document " + b->Opening().GetTitleBase()));
+    EXPECT_TRUE(Logged("FTIR is available, starting document " + b->Opening().GetTitleBase()));
     frame->GetStation().StopAllDocuments();
     ASSERT_TRUE(WaitUntil([&] { return !a->IsBusy() && !b->IsBusy(); }, 10000))
         << a->IsCollecting() << b->IsCollecting() << "\n" << Recent();
@@ -68,11 +68,11 @@ TEST_F(StationBus, AStopWhileCollectingEndsTheCollectionAtOnce)
     CKavDoc* run = NewLiveDocument(kCollectionDocument, "long.dat", kSaveInterferogram);
     ASSERT_NE(run, nullptr);
     run->GetSignalInterferogram()->GetSourceParameters().SetCoadditionCount(300);
-    ASSERT_TRUE(run->StartProcessing());
+    ASSERT_TRUE(run->RunControl().StartProcessing());
     ASSERT_TRUE(WaitUntil([&] { return run->IsCollecting(); }, 10000));
     QElapsedTimer stopping;
     stopping.start();
-    run->StopProcessing("test over", true);
+    run->RunControl().StopProcessing("test over", true);
     ASSERT_TRUE(WaitUntil([&] { return !run->IsBusy(); }, 10000));
     EXPECT_LT(stopping.elapsed(), 2000) << "the server's completion ends it, not the collection's time limit";
     EXPECT_FALSE(run->IsCollecting());
@@ -86,11 +86,11 @@ TEST_F(StationBus, AServerKilledMidRunLeavesNoDocumentBusyAndTheRunGoesOn)
     ASSERT_NE(run, nullptr);
     // The background is the first frame the server sends, collected by a background document.
     CKavDoc* background = NewLiveDocument(kBackgroundDocument, "air.bgd", kSaveInterferogram);
-    ASSERT_TRUE(background->StartProcessing());
+    ASSERT_TRUE(background->RunControl().StartProcessing());
     ASSERT_TRUE(WaitUntil([&] { return !background->IsBusy() && background->GetRunMode() != kRunRunning; }, kFrameLimitMs));
     run->GetAlgorithmsExecution()->Setup(0, sandbox.Path("air.bgd"), sandbox.Path("demo.spi"), run->GetProcessingSource());
-    ASSERT_TRUE(run->InitializeProcessing());
-    ASSERT_TRUE(run->StartProcessing());
+    ASSERT_TRUE(run->Setup().InitializeProcessing());
+    ASSERT_TRUE(run->RunControl().StartProcessing());
     ASSERT_TRUE(WaitForFrames(run, 1));
 
     // The next collection dies with its server.
@@ -107,7 +107,7 @@ TEST_F(StationBus, AServerKilledMidRunLeavesNoDocumentBusyAndTheRunGoesOn)
     const int after = run->GetCurrentFrame();
     ASSERT_TRUE(WaitUntil([&] { return run->GetCurrentFrame() >= after + 2 && !run->IsCollecting(); }, kFrameLimitMs));
     EXPECT_TRUE(ServerRunning("Brantis"));
-    run->StopProcessing("test over", true);
+    run->RunControl().StopProcessing("test over", true);
     ASSERT_TRUE(WaitUntil([&] { return !run->IsBusy(); }, 10000));
 
     // The results file reads: one record per processed frame.

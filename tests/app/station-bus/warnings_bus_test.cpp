@@ -54,7 +54,7 @@ TEST_F(StationWarningsBus, ABeamBlockedForSeveralFramesKeepsOneEntryAndGoesWhenT
     ASSERT_NE(run, nullptr);
     CBeamBlockWindow* window = frame->GetBeamBlockWindow();
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(run->StartProcessing());
+    ASSERT_TRUE(run->RunControl().StartProcessing());
     ASSERT_TRUE(WaitForFrames(run, 1));
     EXPECT_FALSE(window->isVisible());
 
@@ -92,7 +92,7 @@ TEST_F(StationWarningsBus, ABeamBlockedForSeveralFramesKeepsOneEntryAndGoesWhenT
     EXPECT_EQ(window->GetCollection().GetCount(), 0);
     EXPECT_TRUE(WaitForFrames(run, framesBefore + 2));
     EXPECT_FALSE(window->isVisible());
-    run->StopProcessing("test over", true);
+    run->RunControl().StopProcessing("test over", true);
     ASSERT_TRUE(WaitUntil([&] { return !run->IsBusy(); }, 10000));
     EXPECT_TRUE(sandbox.recorder.BoxTexts().empty()) << sandbox.recorder.BoxTexts().front();
 }
@@ -108,7 +108,7 @@ TEST_F(StationWarningsBus, AResultsDiskThatFillsMidRunSkipsResultsShowsFullAndRe
     });
     CKavDoc* background = NewLiveDocument(kBackgroundDocument, "air.bgd", kSaveInterferogram);
     ASSERT_NE(background, nullptr);
-    ASSERT_TRUE(background->StartProcessing());
+    ASSERT_TRUE(background->RunControl().StartProcessing());
     ASSERT_TRUE(WaitUntil([&] { return !background->IsBusy() && background->GetRunMode() != kRunRunning; }, kFrameLimitMs));
     background->SetModifiedFlag(false);
     frame->GetDocumentWindows()->CloseDocument(*background);
@@ -117,8 +117,8 @@ TEST_F(StationWarningsBus, AResultsDiskThatFillsMidRunSkipsResultsShowsFullAndRe
     CKavDoc* run = NewLiveDocument(kProcessingDocument, "run.rlt", kSaveResults);
     ASSERT_NE(run, nullptr);
     run->GetAlgorithmsExecution()->Setup(0, sandbox.Path("air.bgd"), sandbox.Path("demo.spi"), run->GetProcessingSource());
-    ASSERT_TRUE(run->InitializeProcessing());
-    ASSERT_TRUE(run->StartProcessing());
+    ASSERT_TRUE(run->Setup().InitializeProcessing());
+    ASSERT_TRUE(run->RunControl().StartProcessing());
     ASSERT_TRUE(WaitUntil([&] { return RecordsIn(results) >= 1; }, kFrameLimitMs));
     CDriveFullWindow* window = frame->GetDriveFullWindow();
     ASSERT_NE(window, nullptr);
@@ -154,7 +154,7 @@ TEST_F(StationWarningsBus, AResultsDiskThatFillsMidRunSkipsResultsShowsFullAndRe
     EXPECT_TRUE(WaitUntil([&] { return !window->isVisible(); }, 5000));
     EXPECT_TRUE(window->GetStates().IsEmpty());
     ASSERT_TRUE(WaitForFrames(run, resumedAt + 2));
-    run->StopProcessing("test over", true);
+    run->RunControl().StopProcessing("test over", true);
     ASSERT_TRUE(WaitUntil([&] { return !run->IsBusy(); }, 10000));
 
     // Every frame either has its record or was skipped; the file reads whole.

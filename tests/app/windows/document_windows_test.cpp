@@ -77,10 +77,10 @@ TEST_F(DocumentWindowsTest, PlaysAnOpenedResultsFileToTheEndAndBack)
     ASSERT_NE(results, nullptr);
     const int frames = results->GetFrameCount();
     ASSERT_GT(frames, 1);
-    results->OnStart();
+    results->RunControl().OnStart();
     ASSERT_TRUE(clock.RunUntilIdle());
     EXPECT_EQ(results->GetCurrentFrame(), frames);
-    results->OnBackstep();
+    results->RunControl().OnBackstep();
     clock.RunUntilIdle();
     EXPECT_EQ(results->GetCurrentFrame(), frames - 1);
 }

@@ -54,7 +54,7 @@ protected:
         host.startLive = [this] {
             for (CKavDoc* document : manager.GetDocuments())
                 if (document->IsCollectingFromFtir() && !document->IsBusy())
-                    document->StartProcessing();
+                    document->RunControl().StartProcessing();
         };
     }
     void TearDown() override

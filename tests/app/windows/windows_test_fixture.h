@@ -48,7 +48,7 @@ inline void MakeDemoResultsFile(const CDemoStation& station, const std::string& 
         return;
     CDocumentRig rig;
     if (SetUpFileProcessing(*rig.doc, station, path, {})) {
-        rig.doc->OnStart();
+        rig.doc->RunControl().OnStart();
         rig.clock.RunUntilIdle();
     }
 }

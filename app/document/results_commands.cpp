@@ -1,11 +1,16 @@
-// The data document's gas calibration setup and the export of its current frame.
+// The results commands of a data document: the concentration averages over its stored records,
+// the history windows, the gas calibration setup and the export of its current frame.
+
+#include "app/document/results_commands.h"
 
 #include "app/document/kav_doc.h"
+#include "app/document/record_loads.h"
 
 #include "analysis/nea/nea_noise_results.h"
 #include "app/document/document_texts.h"
 #include "core/interferogram/interferogram.h"
 #include "core/interferogram/single_beam.h"
+#include "core/results/result_hdr.h"
 #include "core/results/results.h"
 #include "core/spectra/absorbance.h"
 #include "core/spectra/data_time_zone.h"
@@ -18,16 +23,19 @@
 #include "platform/string_table.h"
 #include "platform/user_interaction.h"
 #include "processing/chemicals/chemical_definitions.h"
+#include "reports/averaging/mol_avg_ptr_class.h"
+#include "view-document/document_dialogs.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <memory>
 
 // --- gas calibration -------------------------------------------------------------------------------
 
-void CKavDoc::OnSetupGasCalibration()
+void CResultsCommands::OnSetupGasCalibration()
 {
-    const CChemicalDefinitions* definitions = GetChemicalDefinitions();
+    const CChemicalDefinitions* definitions = m_doc.GetChemicalDefinitions();
     if (!definitions)
         return;
     std::vector<std::string>& names = m_processing.calGas->GetNames();
@@ -57,20 +65,20 @@ void CKavDoc::OnSetupGasCalibration()
             parameters.SetCalibrationGasName("");
         }
     }
-    UpdateAllViews(nullptr, EUpdateHint::kSetup);
+    m_doc.UpdateAllViews(nullptr, EUpdateHint::kSetup);
 }
 
 // --- export ----------------------------------------------------------------------------------------
 
-void CKavDoc::OnExportData()
+void CResultsCommands::OnExportData()
 {
     CExportDataChoice choice;
     // The export says where it went: the dialog is gone by then.
-    if (DocumentDialogs().RunExportData(*this, choice) && ExportData(choice))
+    if (DocumentDialogs().RunExportData(m_doc, choice) && ExportData(choice))
         ShowStatusMessage("Exported " + choice.data + " to " + choice.path + " (" + choice.format + ")", true);
 }
 
-bool CKavDoc::ExportData(const CExportDataChoice& choice)
+bool CResultsCommands::ExportData(const CExportDataChoice& choice)
 {
     if (choice.data == "NEA Noise results") {
         const auto* nea = m_processing.results ? m_processing.results->GetBlockAs<CNeaNoiseResults>(EResultsRecordBlock::NeaNoise) : nullptr;
@@ -155,4 +163,72 @@ bool CKavDoc::ExportData(const CExportDataChoice& choice)
     if (!written)
         ShowMessage("Conversion of file failed.");
     return written;
+}
+
+// --- loads over the stored records ------------------------------------------------------------------
+
+bool CResultsCommands::ReReadCurrentFrame()
+{
+    if (!m_processing.results || m_run.currentFrame < 1)
+        return true;
+    if (m_processing.ReadResultsRecord(m_run.currentFrame))
+        return true;
+    ShowStatusMessage("Error occurred reading results", true);
+    ShowMessage(LoadStringResource(kTextReadingResults) + "\n" + m_processing.resultsFile->GetFileName());
+    return false;
+}
+
+void CResultsCommands::OnCalculateConcentrationAverages()
+{
+    if (!m_doc.IsResultsPlayback())
+        return;
+    m_processing.averaging = std::make_unique<CMolAvgPtrClass>();
+    if (m_spectra.processingSource)
+        m_processing.averaging->SetCollectionInterval(m_spectra.processingSource->GetSourceParameters().GetDataInterval());
+    if (m_processing.results)
+        m_processing.averaging->CreateAveragingWindows(m_processing.results->GetArbitratedCount());
+    if (!DocumentDialogs().EditAveragingParameters(*m_processing.averaging, m_Scheduler))
+        return;
+    UserInteraction().PumpMessages();
+    // Every stored record, however many frames the source has (a results file without its
+    // source keeps as many frames as records).
+    const int stored = RecordsToLoad(*m_processing.resultsFile, *m_processing.resultHdr, m_processing.results.get());
+    const int count = std::max(1, stored);
+    m_host.BeginWaitCursor();
+    {
+        CLoadGuard guard(m_run.frameProcessingDepth,
+                         "Computing the averages of " + m_processing.resultsFile->GetFilePath(), stored);
+        CLoopProgress progress("Computing:", count);
+        int frame = 1;
+        for (; frame <= stored && guard.KeepLoading(frame - 1); ++frame) {
+            if (!m_processing.ReadResultsRecord(frame)) {
+                ShowStatusMessage("Error occurred reading results", true);
+                ShowMessage(LoadStringResource(kTextReadingResults) + "\n" + m_processing.resultsFile->GetFileName());
+                break;
+            }
+            if (m_processing.results->GetValid() != 0 && m_spectra.processingSource)
+                m_processing.averaging->AddConcentrationResults(*m_processing.results, m_spectra.processingSource->GetSourceParameters(),
+                                                      &m_Scheduler);
+            progress.Advance();
+        }
+        if (guard.Ended())
+            SayLoadEnded("Computing the averages", m_processing.resultsFile->GetFilePath(), frame - 1, stored,
+                         "the averages cover the records read");
+    }
+    ReReadCurrentFrame();
+    m_host.EndWaitCursor();
+    m_doc.UpdateAllViews(nullptr, EUpdateHint::kHistory);
+}
+
+void CResultsCommands::OnShowHistoryWindow(unsigned commandId)
+{
+    const bool missing = commandId == ID_WINDOW_LIBRARY_SEARCH_HISTORY ? !m_doc.Histories().GetLibrarySearchHistory()
+                                                                       : !m_doc.Histories().GetConcentrationHistory();
+    // A load that was cancelled shows no window: it would show part of the run.
+    if (m_run.playbackMode && missing) {
+        const bool loadable = m_doc.IsResultsPlayback();
+        if (!m_doc.Histories().LoadResultsHistory() && loadable && !m_doc.Histories().GetConcentrationHistory())
+            return;
+    }
+    m_host.ShowDocumentWindow(m_doc, commandId);
 }

@@ -1,0 +1,30 @@
+#pragma once
+// What a command part of the data document (run control, opening, setup, output files, results
+// commands) works on: the document it belongs to, the host that answers for the main frame, and
+// the state parts it reads and changes most. Everything else it reaches through the document.
+
+class CAutomaticFileNameScheduler;
+class CDataToSave;
+class CDocumentProcessing;
+class CDocumentRunState;
+class CFrameSpectra;
+class CKavDoc;
+class IDocumentHost;
+struct CDocumentProfile;
+
+class CDocumentLinks {
+protected:
+    explicit CDocumentLinks(CKavDoc& doc);
+    ~CDocumentLinks() = default;
+    CDocumentLinks(const CDocumentLinks&) = delete;
+    CDocumentLinks& operator=(const CDocumentLinks&) = delete;
+
+    CKavDoc& m_doc;
+    IDocumentHost& m_host;
+    CDocumentRunState& m_run;
+    CDocumentProfile& m_profile;
+    CFrameSpectra& m_spectra;
+    CDocumentProcessing& m_processing;
+    CDataToSave& m_DataToSave;
+    CAutomaticFileNameScheduler& m_Scheduler;
+};

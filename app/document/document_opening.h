@@ -1,0 +1,39 @@
+#pragma once
+// The files of a data document: the source kind of a file, the spectrum objects made for it,
+// opening an existing file (results files with their processing source, background and saved
+// spectra), creating the files of a new document, and the document's title from its file name.
+
+#include "app/document/document_links.h"
+
+#include <string>
+
+class CFileException;
+class CSpectrum;
+
+class CDocumentOpening : public CDocumentLinks {
+public:
+    explicit CDocumentOpening(CKavDoc& doc) : CDocumentLinks(doc) {}
+
+    bool GetFileSourceKind(const std::string& path, int& kind, CFileException* error, bool alwaysOpen);
+    bool IdentifySourceFile(const std::string& path);
+    bool CreateSourceSpectrum(int kind);
+    bool OnOpenDocument(const std::string& path);
+    bool LocateSourceFiles();
+    bool OpenBackgroundFile(const std::string& path, int kind);
+    bool CreateDataKindSpectrum(int kind);
+    bool OpenNewFile(const std::string& path);
+    void UpdateTitle();
+    // The file-name part of the title (the title until one is set).
+    std::string GetTitleBase() const;
+
+private:
+    // Looks for a file until it is found: with the prompt option, the Yes/No/Cancel box and the
+    // open-file dialog; false for Cancel, available cleared for No (or without the option).
+    bool LocateFile(std::string& path, unsigned promptId, const std::string& dialogTitle,
+                    const std::string& defaultExtension, const std::string& initialName, const char* filter,
+                    bool& available);
+    bool OpenSpectrumFileOf(CSpectrum& spectrum, const std::string& path, unsigned flags);
+
+    std::string m_strTitleBase;
+    bool m_bTitleBaseSet = false;
+};
