@@ -36,11 +36,11 @@ if(SORVANE_UNITY)
   add_compile_options(-Wno-subobject-linkage)
 endif()
 option(SORVANE_GROUP_TESTS "One test program per top folder under tests/ (else one per folder)" ON)
-# The test units are compiled without optimisation or debug information: they are most of the
-# build and the code they test is the libraries', built as the programs use them. On two cores
-# this takes about 45 % off each test unit, and the tests' run time stays as it was (what they
-# time is library code).
-set(SORVANE_TEST_FLAGS "-O0;-g0" CACHE STRING "Compile flags of the test units (a list)")
+# The test units are most of the build. They are compiled with -Og and no debug information,
+# which takes about 40 % off each unit against -O2 -g1. Not -O0: the linker keeps the test
+# units' out-of-line copies of inline and template functions (std::string, std::vector...) for
+# the libraries too, and unoptimised copies made library code under test several times slower.
+set(SORVANE_TEST_FLAGS "-Og;-g0" CACHE STRING "Compile flags of the test units (a list)")
 # Line tables are enough for backtraces and profiles; full debug information (-g) makes a cold
 # build about a quarter slower.
 set(SORVANE_DEBUG_INFO "-g1" CACHE STRING "Debug-information flag of RelWithDebInfo and Debug builds")
