@@ -208,14 +208,11 @@ endfunction()
 
 # Called once at the end of the top CMakeLists.txt.
 function(sorvane_finish_targets)
-  # all_but_benchmarks: what the tests and the programs need, the default build without the
-  # benchmark programs (scripts/test.sh builds it; nothing the tests run comes from bench/). The
-  # test programs a folder under tests/ makes itself (bus tests, process tests) get the flags of
-  # the test units.
-  add_custom_target(all_but_benchmarks)
+  # The test programs a folder under tests/ makes itself (bus tests, process tests) get the flags
+  # of the test units.
   get_property(_dirs GLOBAL PROPERTY SORVANE_UNIT_DIRS)
-  foreach(_dir IN LISTS CMAKE_SOURCE_DIR _dirs)
-    if(_dir MATCHES "^${CMAKE_SOURCE_DIR}/bench/")
+  foreach(_dir IN LISTS _dirs)
+    if(NOT _dir MATCHES "^${CMAKE_SOURCE_DIR}/tests/")
       continue()
     endif()
     get_property(_targets DIRECTORY ${_dir} PROPERTY BUILDSYSTEM_TARGETS)
@@ -223,12 +220,8 @@ function(sorvane_finish_targets)
       get_target_property(_type ${_t} TYPE)
       get_target_property(_options ${_t} COMPILE_OPTIONS)
       string(FIND "${_options}" "${SORVANE_TEST_FLAGS}" _at)
-      if(_dir MATCHES "^${CMAKE_SOURCE_DIR}/tests/" AND _type STREQUAL "EXECUTABLE" AND _at EQUAL -1)
+      if(_type STREQUAL "EXECUTABLE" AND _at EQUAL -1)
         target_compile_options(${_t} PRIVATE ${SORVANE_TEST_FLAGS})
-      endif()
-      get_target_property(_excluded ${_t} EXCLUDE_FROM_ALL)
-      if(NOT _t STREQUAL "all_but_benchmarks" AND NOT _type STREQUAL "INTERFACE_LIBRARY" AND NOT _excluded)
-        add_dependencies(all_but_benchmarks ${_t})
       endif()
     endforeach()
   endforeach()
