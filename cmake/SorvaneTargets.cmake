@@ -37,9 +37,10 @@ if(SORVANE_UNITY)
 endif()
 option(SORVANE_GROUP_TESTS "One test program per top folder under tests/ (else one per folder)" ON)
 # The test units are most of the build. They are compiled with -Og and no debug information,
-# which takes about 40 % off each unit against -O2 -g1. Not -O0: the linker keeps the test
-# units' out-of-line copies of inline and template functions (std::string, std::vector...) for
-# the libraries too, and unoptimised copies made library code under test several times slower.
+# which takes 20-40 % off each unit against -O2 -g1. Not -O0: the linker keeps the test units'
+# out-of-line copies of inline and template functions (std::string, std::vector...) for the
+# libraries too, and unoptimised copies made library code under test several times slower. With
+# -Og a few tests that run library code in long loops still take longer (seconds, not more).
 set(SORVANE_TEST_FLAGS "-Og;-g0" CACHE STRING "Compile flags of the test units (a list)")
 # Line tables are enough for backtraces and profiles; full debug information (-g) makes a cold
 # build about a quarter slower.
