@@ -22,7 +22,7 @@
 # four donor targets, each compiled once), their folders are built as unity units where the
 # sources allow (NO_UNITY or SORVANE_NO_UNITY below keep a folder out; SORVANE_UNITY_ALONE keeps
 # out a file whose file-local names repeat in another file of its folder), every unit carries line
-# tables only (SORVANE_DEBUG_INFO, SORVANE_TEST_DEBUG_INFO), and the programs link with mold (or
+# tables only (SORVANE_DEBUG_INFO; the test units none, SORVANE_TEST_FLAGS), and the programs link with mold (or
 # gold) when present.
 
 # All three are on by default (a cold build on two cores takes a fraction of the time without
@@ -36,7 +36,12 @@ if(SORVANE_UNITY)
   add_compile_options(-Wno-subobject-linkage)
 endif()
 option(SORVANE_GROUP_TESTS "One test program per top folder under tests/ (else one per folder)" ON)
-set(SORVANE_TEST_DEBUG_INFO "-g1" CACHE STRING "Debug-information flag of the test units")
+# The test units are most of the build. They are compiled with -Og and no debug information,
+# which takes 20-40 % off each unit against -O2 -g1. Not -O0: the linker keeps the test units'
+# out-of-line copies of inline and template functions (std::string, std::vector...) for the
+# libraries too, and unoptimised copies made library code under test several times slower. With
+# -Og a few tests that run library code in long loops still take longer (seconds, not more).
+set(SORVANE_TEST_FLAGS "-Og;-g0" CACHE STRING "Compile flags of the test units (a list)")
 # Line tables are enough for backtraces and profiles; full debug information (-g) makes a cold
 # build about a quarter slower.
 set(SORVANE_DEBUG_INFO "-g1" CACHE STRING "Debug-information flag of RelWithDebInfo and Debug builds")
@@ -105,6 +110,23 @@ function(_sorvane_sources out)
   set(${out} ${_src} PARENT_SCOPE)
 endfunction()
 
+# Whether a file of the folder declares a Qt class, so that the folder needs moc. A test folder
+# that has none is built without it: an empty moc unit that loads the precompiled header still
+# costs 3-10 s (the template instantiations the header's inline code asks for are redone in
+# every unit), on top of moc's scan. The files are read when CMake configures: the first Qt class
+# of a test folder needs a re-run of cmake (else its .moc include is not found).
+function(_sorvane_folder_needs_moc out)
+  file(GLOB _files ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(_file IN LISTS _files)
+    file(STRINGS ${_file} _qt_class REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE" LIMIT_COUNT 1)
+    if(_qt_class)
+      set(${out} TRUE PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  set(${out} FALSE PARENT_SCOPE)
+endfunction()
+
 function(_sorvane_unity target no_unity)
   if(SORVANE_UNITY AND NOT no_unity AND NOT target IN_LIST SORVANE_NO_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
@@ -142,11 +164,11 @@ if(SORVANE_PCH)
   target_precompile_headers(sorvane_pch_std_qt PRIVATE ${_pch_dir}/qt.h)
   add_library(sorvane_pch_gtest STATIC ${_pch_dir}/anchor.cpp)
   target_link_libraries(sorvane_pch_gtest PRIVATE GTest::gtest)
-  target_compile_options(sorvane_pch_gtest PRIVATE ${SORVANE_TEST_DEBUG_INFO})
+  target_compile_options(sorvane_pch_gtest PRIVATE ${SORVANE_TEST_FLAGS})
   target_precompile_headers(sorvane_pch_gtest PRIVATE ${_pch_dir}/std.h <gtest/gtest.h>)
   add_library(sorvane_pch_gtest_qt STATIC ${_pch_dir}/anchor.cpp)
   target_link_libraries(sorvane_pch_gtest_qt PRIVATE Qt6::Widgets GTest::gtest)
-  target_compile_options(sorvane_pch_gtest_qt PRIVATE ${SORVANE_TEST_DEBUG_INFO})
+  target_compile_options(sorvane_pch_gtest_qt PRIVATE ${SORVANE_TEST_FLAGS})
   target_precompile_headers(sorvane_pch_gtest_qt PRIVATE ${_pch_dir}/qt.h <gtest/gtest.h>)
 endif()
 
@@ -187,6 +209,23 @@ endfunction()
 
 # Called once at the end of the top CMakeLists.txt.
 function(sorvane_finish_targets)
+  # The test programs a folder under tests/ makes itself (bus tests, process tests) get the flags
+  # of the test units.
+  get_property(_dirs GLOBAL PROPERTY SORVANE_UNIT_DIRS)
+  foreach(_dir IN LISTS _dirs)
+    if(NOT _dir MATCHES "^${CMAKE_SOURCE_DIR}/tests/")
+      continue()
+    endif()
+    get_property(_targets DIRECTORY ${_dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(_t IN LISTS _targets)
+      get_target_property(_type ${_t} TYPE)
+      get_target_property(_options ${_t} COMPILE_OPTIONS)
+      string(FIND "${_options}" "${SORVANE_TEST_FLAGS}" _at)
+      if(_type STREQUAL "EXECUTABLE" AND _at EQUAL -1)
+        target_compile_options(${_t} PRIVATE ${SORVANE_TEST_FLAGS})
+      endif()
+    endforeach()
+  endforeach()
   foreach(_t IN LISTS SORVANE_UNITY_TARGETS)
     if(TARGET ${_t})
       _sorvane_unity(${_t} FALSE)
@@ -272,9 +311,10 @@ function(sorvane_gtest name)
   endif()
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} ${_scope} ${A_DEPS} sorvane_test_support GTest::gtest GTest::gmock)
-  target_compile_options(${name} PRIVATE ${SORVANE_TEST_DEBUG_INFO})
+  target_compile_options(${name} PRIVATE ${SORVANE_TEST_FLAGS})
   if(A_QT)
-    set_target_properties(${name} PROPERTIES AUTOMOC ON)
+    _sorvane_folder_needs_moc(_moc)
+    set_target_properties(${name} PROPERTIES AUTOMOC ${_moc})
   endif()
   if(_qt_support)
     target_link_libraries(${name} PRIVATE sorvane_qt_test_support)

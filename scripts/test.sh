@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # The test command: installs what is missing, builds, and runs every test (Qt tests offscreen,
 # bus tests inside their own session bus). Prints how long the build and the tests took.
+# TEST_JOBS sets how many tests run at once (default: one per core; twice that gained little on
+# two cores, as the tests are mostly busy starting processes, and made the positioner-link
+# campaign miss outages on a loaded machine).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$here/build}
@@ -11,7 +14,7 @@ built=$(date +%s)
 export QT_QPA_PLATFORM=offscreen
 cd "$build"
 status=0
-dbus-run-session -- ctest --output-on-failure -j "$(nproc)" --timeout 600 || status=$?
+dbus-run-session -- ctest --output-on-failure -j "${TEST_JOBS:-$(nproc)}" --timeout 600 || status=$?
 tested=$(date +%s)
 echo "Screenshots of the tests: $build/artifacts/ (the demo station: $build/artifacts/demo-station.png)"
 echo "Build: $((built - started)) s; tests: $((tested - built)) s"
