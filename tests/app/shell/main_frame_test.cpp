@@ -157,7 +157,7 @@ struct FrameFixture {
     void TimerFires()
     {
         QTimerEvent tick(frame->ScheduledCommand().m_nScheduleTimer);
-        QApplication::sendEvent(frame.get(), &tick);
+        QApplication::sendEvent(&frame->ScheduledCommand(), &tick);
     }
 };
 
