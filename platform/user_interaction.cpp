@@ -81,12 +81,14 @@ CScopedUserInteraction::~CScopedUserInteraction()
 
 void CRecordingInteraction::SetStatusText(const std::string& text)
 {
+    std::lock_guard<std::mutex> lock(m_mutex);
     events.push_back({Kind::Status, text});
 }
 
 MessageAnswer CRecordingInteraction::ShowMessageBox(const std::string& text, MessageButtons buttons,
                                                     MessageIcon icon, const std::string& caption)
 {
+    std::lock_guard<std::mutex> lock(m_mutex);
     MessageAnswer answer = DefaultAnswer(buttons);
     if (!m_answers.empty()) {
         answer = m_answers.front();
@@ -98,6 +100,7 @@ MessageAnswer CRecordingInteraction::ShowMessageBox(const std::string& text, Mes
 
 void CRecordingInteraction::PlaySound(const std::string& eventName)
 {
+    std::lock_guard<std::mutex> lock(m_mutex);
     events.push_back({Kind::Sound, eventName});
 }
 
@@ -114,21 +117,25 @@ std::vector<std::string> TextsOf(const std::vector<CRecordingInteraction::Event>
 
 std::vector<std::string> CRecordingInteraction::StatusTexts() const
 {
+    std::lock_guard<std::mutex> lock(m_mutex);
     return TextsOf(events, Kind::Status);
 }
 
 std::vector<std::string> CRecordingInteraction::BoxTexts() const
 {
+    std::lock_guard<std::mutex> lock(m_mutex);
     return TextsOf(events, Kind::Box);
 }
 
 std::vector<std::string> CRecordingInteraction::Sounds() const
 {
+    std::lock_guard<std::mutex> lock(m_mutex);
     return TextsOf(events, Kind::Sound);
 }
 
 std::string CRecordingInteraction::LastStatus() const
 {
+    std::lock_guard<std::mutex> lock(m_mutex);
     for (auto it = events.rbegin(); it != events.rend(); ++it)
         if (it->kind == Kind::Status) return it->text;
     return {};

@@ -6,6 +6,7 @@
 // cautious answer (No, or Cancel), since nobody is there to answer.
 
 #include <deque>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -71,18 +72,29 @@ public:
     void PumpMessages() override { ++pumps; }
 
     // Answers for the next boxes, in order.
-    void QueueAnswer(MessageAnswer answer) { m_answers.push_back(answer); }
+    void QueueAnswer(MessageAnswer answer)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_answers.push_back(answer);
+    }
 
     std::vector<std::string> StatusTexts() const;
     std::vector<std::string> BoxTexts() const;
     std::vector<std::string> Sounds() const;
     // The last status text, or empty.
     std::string LastStatus() const;
-    void Clear() { events.clear(); }
+    void Clear()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        events.clear();
+    }
 
     std::vector<Event> events;
     int pumps = 0;
 
 private:
+    // The alert queue plays its sounds on a thread of its own while the main thread records
+    // status texts and boxes: the writes and the accessors' reads take turns.
+    mutable std::mutex m_mutex;
     std::deque<MessageAnswer> m_answers;
 };

@@ -1,6 +1,7 @@
 #include "app/bus/sorvane_document_service.h"
 
 #include "app/shell/kav_app.h"
+#include "app/shell/document_commands.h"
 #include "app/shell/main_frame.h"
 #include "app/windows/document_printing.h"
 #include "app/windows/document_windows.h"
@@ -43,7 +44,7 @@ bool CApplicationDesktopCommands::PrintDocumentFile(const CDdeCommand& command, 
 {
     // As the print commands of the command line: the named printer (printto) or the default one.
     CMainFrame* frame = m_app.GetMainFrame();
-    CDocumentWindows* windows = frame ? frame->GetDocumentWindows() : nullptr;
+    CDocumentWindows* windows = frame ? frame->Documents().GetDocumentWindows() : nullptr;
     QPrinter printer(QPrinter::HighResolution);
     std::string why;
     if (!windows)

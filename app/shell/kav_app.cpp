@@ -8,7 +8,9 @@
 #include "app/document/ui/timer_view.h"
 #include "devices/dispatch/dispatch_exception.h"
 #include "devices/dispatch/ftir_device_dispatch.h"
+#include "app/shell/document_commands.h"
 #include "app/shell/main_frame.h"
+#include "app/shell/remote_viewing.h"
 #include "app/station/station.h"
 #include "app/shell/shell_registration.h"
 #include "app/shell/splash_window.h"
@@ -158,7 +160,7 @@ bool CKavApp::InitInstance(const std::vector<std::string>& arguments)
     // The status message log of this run and the station's own definition file.
     m_mainFrame->m_StatusMessageLog->Open(0);
     SetStatusLogSink(m_mainFrame->m_StatusMessageLog.get());
-    m_seams.stationDefinitionFile->OpenActiveFile(m_mainFrame->GetRemoteAccessDefinitionFolder());
+    m_seams.stationDefinitionFile->OpenActiveFile(m_mainFrame->m_FileLocations.GetPath(CFileLocations::kRemoteAccessDefinitionFiles));
 
     // Normal starts refresh the desktop registration quietly.
     std::string error;
@@ -188,10 +190,10 @@ bool CKavApp::InitInstance(const std::vector<std::string>& arguments)
     if (!file.empty() && (command == CRegistrationCommandLineInfo::FileOpen || print)) {
         const std::string path = QFileInfo(QString::fromStdString(file)).absoluteFilePath().toStdString();
         if (QFileInfo(QString::fromStdString(path)).suffix().compare("rad", Qt::CaseInsensitive) == 0) {
-            m_mainFrame->OpenRemoteAccessDefinitionFile(path);
+            m_mainFrame->RemoteViewing().OpenRemoteAccessDefinitionFile(path);
             return true;
         }
-        CDocumentWindows* windows = m_mainFrame->GetDocumentWindows();
+        CDocumentWindows* windows = m_mainFrame->Documents().GetDocumentWindows();
         if (print) {
             // Print and end: the program does not stay.
             m_nExitCode = windows && PrintFromCommandLine(*windows, path) ? 0 : 1;
@@ -216,9 +218,9 @@ void CKavApp::ShowMainWindow()
 
 bool CKavApp::OpenDocumentFile(const std::string& path)
 {
-    if (m_mainFrame && m_mainFrame->GetDocumentWindows()) {
-        const bool opened = m_mainFrame->GetDocumentWindows()->OpenDocumentFile(path) != nullptr;
-        m_mainFrame->UpdateDocumentCommands();
+    if (m_mainFrame && m_mainFrame->Documents().GetDocumentWindows()) {
+        const bool opened = m_mainFrame->Documents().GetDocumentWindows()->OpenDocumentFile(path) != nullptr;
+        m_mainFrame->Documents().UpdateDocumentCommands();
         return opened;
     }
     return m_seams.documents->OpenDocumentFile(path);

@@ -1,4 +1,14 @@
 #include "app/shell/main_frame.h"
+#include "app/shell/analysis_commands.h"
+#include "app/shell/document_commands.h"
+#include "app/shell/file_commands.h"
+#include "app/shell/main_frame_status_bar.h"
+#include "app/shell/option_commands.h"
+#include "app/shell/remote_viewing.h"
+#include "app/shell/scheduled_command.h"
+#include "app/shell/station_device_windows.h"
+#include "app/shell/view_commands.h"
+#include "app/shell/warning_windows.h"
 #include "app/shell/device_status_windows.h"
 #include "app/shell/main_frame_document_host.h"
 #include "app/station/station.h"
@@ -88,24 +98,23 @@ const CStringTableRegistration kTexts{
 };
 
 const char* const kOptions = "Options";
-constexpr int kScheduleTimerMaxSeconds = 64;
-constexpr int kScheduleTimerStepSeconds = 65;
 } // namespace
 
 CMainFrame::CMainFrame(CServiceSeams& seams, CRemoteViewCollection& remoteViews)
     : m_StatusMessageLog(std::make_unique<CStatusMessageLog>(
           [this] { return m_FileLocations.GetPath(CFileLocations::kSessionLogAndDiscardFiles); })),
-      m_strCurrentMachine("LocalMachine"), m_strLocalMachine("LocalMachine"), m_seams(seams),
-      m_remoteViews(remoteViews),
+      m_seams(seams), m_remoteViews(remoteViews),
       m_station(std::make_unique<CStation>(*seams.documents, *seams.stationDefinitionFile)),
       m_ClsSetupDialogs(std::make_unique<CClsSetupDialogs>(m_ChemicalDatabase, [this] { return this; })),
-      m_soundConfiguration(std::make_unique<CSoundConfiguration>()),
-      m_SelectedTimeZone(std::make_unique<CSelectedTimeZone>()),
-      m_deviceStatusWindows(std::make_unique<CDeviceStatusWindows>(
-          *this, [this]() -> CHardwareState& { return GetCurrentMachineState(); },
-          [this] { return m_station->GetCurrentTime(); }))
+      m_options(std::make_unique<COptionCommands>(*this, *m_station)),
+      m_deviceWindows(std::make_unique<CStationDeviceWindows>(*this, *m_station, remoteViews)),
+      m_scheduledCommand(std::make_unique<CScheduledCommand>(*m_station)),
+      m_documents(std::make_unique<CDocumentCommands>(*this, seams, *m_station)),
+      m_files(std::make_unique<CFileCommands>(*this)), m_views(std::make_unique<CViewCommands>(*this)),
+      m_warningWindows(std::make_unique<CWarningWindows>(*this, seams, *m_station, remoteViews)),
+      m_remoteViewing(std::make_unique<CRemoteViewing>(*this, seams, *m_station, remoteViews)),
+      m_analysis(std::make_unique<CAnalysisCommands>(*this, *m_station))
 {
-    SetTimeZoneSelection(m_SelectedTimeZone.get());
     m_documentHost = std::make_unique<CMainFrameDocumentHost>(*this, m_seams);
     m_station->SetWindowHost(m_documentHost.get());
     m_station->SetStatusLog(m_StatusMessageLog.get());
@@ -116,30 +125,26 @@ CMainFrame::CMainFrame(CServiceSeams& seams, CRemoteViewCollection& remoteViews)
     options.remoteUpdateInterval = static_cast<unsigned>(GetProfileInt(kOptions, "RemoteUpdateInterval", 4000));
     options.includeDocumentFileNameInViewTitles = GetProfileInt(kOptions, "IncludeDocumentFileNameInViewTitles", 1) != 0;
     options.includeRetroLocationNameInViewTitles = GetProfileInt(kOptions, "IncludeRetroLocationNameInViewTitles", 1) != 0;
-    m_bSuppressFutureScanTimeWarnings = GetProfileInt(kOptions, "SuppressFutureScanTimeWarnings", 0) != 0 ? 1 : 0;
     setObjectName("MainFrame");
-    InstallDisplayElementColors(&m_DisplayElementColors);
     // The Help buttons of the shared dialogs open their topics.
     SetHelpTopicHandler([](unsigned topic) { OpenHelpTopic(static_cast<int>(topic)); });
 }
 
 CMainFrame::~CMainFrame()
 {
-    // Documents still open here (the program closes them first; a failed start or a test may
-    // not) end while their host is whole: they release the FTIR and clear the frame's windows.
-    if (m_documentWindows)
-        for (CKavDoc* document : m_documentWindows->GetDocumentManager().GetDocuments())
-            if (document) m_documentWindows->CloseDocument(*document);
+    m_documents->DestroyDocumentWindows();
     CStatusView::SetHardwareGainSource(nullptr);
     m_station->DestroyLiveCollection();
-    CKavView::SetContextMenuHandler(nullptr);
-    CChemicalSetupApplicationDocument::SetFramePlacer(nullptr);
-    if (&FutureScanTimeWarning() == m_futureScanTimeWarning.get()) InstallFutureScanTimeWarning(nullptr);
+    m_views->RemoveHandlers();
     // The document area's last activation notice comes while the frame is half gone.
-    if (m_wndMdiClient) disconnect(m_wndMdiClient, nullptr, this, nullptr);
-    m_documentWindows.reset();
-    DestroyRemoteViewing();
-    DestroyDiagnostics();
+    if (m_wndMdiClient) {
+        disconnect(m_wndMdiClient, nullptr, this, nullptr);
+        disconnect(m_wndMdiClient, nullptr, m_documents.get(), nullptr);
+        disconnect(m_wndMdiClient, nullptr, m_views.get(), nullptr);
+    }
+    m_documents->ReleaseDocumentWindows();
+    m_remoteViewing->DestroyRemoteViewing();
+    m_warningWindows->DestroyDiagnostics();
     if (GetChemicalRecordSet() == &m_ChemicalDatabase) SetChemicalRecordSet(nullptr);
     if (GetClsSetupEditor() == m_ClsSetupDialogs.get()) SetClsSetupEditor(nullptr);
     SetHelpTopicHandler(nullptr);
@@ -147,14 +152,12 @@ CMainFrame::~CMainFrame()
     m_seams.stationDefinitionFile->Close();
     // The log goes with the frame; nothing may write to it afterwards.
     if (GetStatusLogSink() == m_StatusMessageLog.get()) SetStatusLogSink(nullptr);
-    if (GetDeviceDisplays() == this) InstallDeviceDisplays(nullptr);
-    InstallDisplayElementColors(nullptr);
+    if (GetDeviceDisplays() == m_deviceWindows.get()) InstallDeviceDisplays(nullptr);
     CWarningSources warningSources = GetWarningSources();
     warningSources.stationComputerName = nullptr;
     warningSources.openDocuments = nullptr;
     SetWarningSources(std::move(warningSources));
     CStatusView::SetMdiClientRectSource(nullptr);
-    if (GetTimeZoneSelection() == m_SelectedTimeZone.get()) SetTimeZoneSelection(nullptr);
     InstallSaveFilePromptDialogs(nullptr);
 }
 
@@ -164,13 +167,13 @@ bool CMainFrame::Create()
     m_wndMdiClient = new QMdiArea(this);
     m_wndMdiClient->setObjectName("MdiClient");
     setCentralWidget(m_wndMdiClient);
-    m_deviceStatusWindows->SetArea(m_wndMdiClient);
+    m_deviceWindows->GetDeviceStatusWindows().SetArea(m_wndMdiClient);
     CreateToolBar();
     m_wndStatusBar = new CMainFrameStatusBar(this);
-    if (!m_wndStatusBar->Create(this, this)) return false;
+    if (!m_wndStatusBar->Create(this, m_deviceWindows.get())) return false;
     setStatusBar(m_wndStatusBar);
-    m_FtirConfiguration = std::make_unique<CFtirEcotConfiguration>();
-    m_station->CreateLiveCollection(m_HardwareState);
+    m_deviceWindows->CreateFtirConfiguration();
+    m_station->CreateLiveCollection(m_deviceWindows->m_HardwareState);
     // The status view's hardware gains come from the FTIR server.
     CStatusView::SetHardwareGainSource([this](int gain) {
         CFtirDeviceDispatch* ftir = m_station->GetFtirDispatch();
@@ -178,16 +181,13 @@ bool CMainFrame::Create()
             throw std::runtime_error("no FTIR server connection");
         return ftir->GetHardwareGain(static_cast<short>(gain));
     });
-    InstallDeviceDisplays(this);
-    CreateDocumentWindows();
-    CreateRemoteViewing();
+    InstallDeviceDisplays(m_deviceWindows.get());
+    m_documents->CreateDocumentWindows();
+    m_remoteViewing->CreateRemoteViewing();
     CreateMenus();
-    m_wndSaturationWarning = new CSaturationWarningWindow();
-    m_wndSaturationWarning->Create(this);
-    m_wndDetectedChemicals = new CDetectedChemicalsWindow();
-    m_wndDetectedChemicals->Create(this);
-    CreateHardwareStatesWindow();
-    CreateDiagnostics();
+    m_warningWindows->CreateWarningWindows();
+    m_deviceWindows->CreateHardwareStatesWindow();
+    m_warningWindows->CreateDiagnostics();
     CWarningSources warningSources = GetWarningSources();
     warningSources.stationComputerName = [this](const std::string& key) {
         const CRemoteViewEntry* entry = m_remoteViews.Lookup(key);
@@ -202,7 +202,7 @@ bool CMainFrame::Create()
     };
     SetWarningSources(std::move(warningSources));
     CStatusView::SetMdiClientRectSource([this] { return GetMdiClientRect(); });
-    UpdateDocumentCommands();
+    m_documents->UpdateDocumentCommands();
     resize(1024, 720);
     return true;
 }
@@ -248,9 +248,9 @@ void CMainFrame::CreateMenus()
     AddCommand(file, tr("&Print..."), ID_FILE_PRINT, tr("Print the active view"));
     AddCommand(file, tr("P&rint Setup..."), ID_FILE_PRINT_SETUP, tr("Change the printer and printing options"));
     file->addSeparator();
-    CreateRecentFileMenu(file);
+    m_files->CreateRecentFileMenu(file);
     file->addSeparator();
-    FillRecentRemoteMenu(file);
+    m_remoteViewing->FillRecentRemoteMenu(file);
     AddCommand(file, tr("E&xit"), ID_APP_EXIT, tr("Quit the application"), [this] { close(); });
 
     QMenu* view = bar->addMenu(tr("&View"));
@@ -262,18 +262,17 @@ void CMainFrame::CreateMenus()
                                           [this] { m_wndStatusBar->setVisible(!m_wndStatusBar->isVisible()); });
     statusBarAction->setCheckable(true);
     statusBarAction->setChecked(true);
-    CreateDocumentMenus(bar, file);
+    m_documents->CreateDocumentMenus(bar, file);
     // Setup > Distributed Control System..., after the data document's setup commands.
-    if (m_documentMenus.size() > 1) {
-        QMenu* setup = m_documentMenus[1];
+    if (QMenu* setup = m_documents->GetSetupMenu()) {
         setup->addSeparator();
         AddCommand(setup, tr("&Distributed Control System..."), ID_SETUP_DCS, tr("Set up the DCS analog outputs"),
-                   [this] { OnSetupDcs(); });
-        connect(setup, &QMenu::aboutToShow, this, [this] { m_actions[ID_SETUP_DCS]->setEnabled(IsDcsSetupEnabled()); });
+                   [this] { m_deviceWindows->OnSetupDcs(); });
+        connect(setup, &QMenu::aboutToShow, this, [this] { m_actions[ID_SETUP_DCS]->setEnabled(m_deviceWindows->IsDcsSetupEnabled()); });
     }
 
     QMenu* tools = bar->addMenu(tr("&Tools"));
-    CreateToolCommands(tools);
+    m_documents->CreateToolCommands(tools);
     tools->addSeparator();
     AddCommand(tools, tr("&Macro..."), ID_RUN_MACRO, tr("Run a macro program"),
                [this] { m_seams.macroInterpreter->HandleCommand(ID_RUN_MACRO); });
@@ -283,40 +282,40 @@ void CMainFrame::CreateMenus()
 
     QMenu* options = bar->addMenu(tr("&Options"));
     AddCommand(options, tr("&Device Configuration..."), ID_OPTIONS_DEVICE_CONFIGURATION, tr("Configure the station's devices"),
-               [this] { OnDeviceConfiguration(); });
+               [this] { m_deviceWindows->OnDeviceConfiguration(); });
     AddCommand(options, tr("Remote &Viewing..."), ID_OPTIONS_REMOTE_VIEWING, tr("Set up remote viewing"),
-               [this] { OnOptionsRemoteViewing(); });
+               [this] { m_remoteViewing->OnOptionsRemoteViewing(); });
     AddCommand(options, tr("Detected &Chemicals Window..."), ID_OPTIONS_DETECTED_CHEMICALS,
-               tr("Set the detected chemicals window options"), [this] { m_wndDetectedChemicals->EditOptions(); });
+               tr("Set the detected chemicals window options"), [this] { m_warningWindows->GetDetectedChemicalsWindow()->EditOptions(); });
     AddCommand(options, tr("&View Title..."), ID_OPTIONS_VIEW_TITLE, tr("Set the view title options"),
-               [this] { OnOptionsViewTitle(); });
+               [this] { m_options->OnOptionsViewTitle(); });
     AddCommand(options, tr("File &Locations..."), ID_OPTIONS_FILE_LOCATIONS, tr("Set the file locations"),
-               [this] { OnOptionsFileLocations(); });
+               [this] { m_options->OnOptionsFileLocations(); });
     AddCommand(options, tr("&Time Zone..."), ID_OPTIONS_TIME_ZONE, tr("Set the time zone to use for time displays"),
-               [this] { OnOptionsTimeZone(); });
+               [this] { m_options->OnOptionsTimeZone(); });
     AddCommand(options, tr("&Automatic Start..."), ID_OPTIONS_AUTOMATIC_START, tr("Setup Sorvane start at system startup"),
-               [this] { OnOptionsAutomaticStart(); });
+               [this] { m_options->OnOptionsAutomaticStart(); });
     AddCommand(options, tr("Advanced S&ystem Configuration..."), ID_OPTIONS_ADVANCED_SYSTEM,
-               tr("Set advanced system configuration options"), [this] { OnAdvancedSystemConfiguration(); });
+               tr("Set advanced system configuration options"), [this] { m_deviceWindows->OnAdvancedSystemConfiguration(); });
     AddCommand(options, tr("Spectral &Library Search..."), ID_OPTIONS_LIBRARY_SEARCH, tr("Set the library search option"));
-    AddCommand(options, tr("C&olor..."), ID_OPTIONS_COLOR, tr("Set the display colours"), [this] { OnOptionsColor(); });
+    AddCommand(options, tr("C&olor..."), ID_OPTIONS_COLOR, tr("Set the display colours"), [this] { m_options->OnOptionsColor(); });
     AddCommand(options, tr("&Sound..."), ID_OPTIONS_SOUND, tr("Choose the alarm sounds"),
-               [this] { EditSoundConfiguration(*m_soundConfiguration, this); });
+               [this] { EditSoundConfiguration(m_options->GetSoundConfiguration(), this); });
     // Diagnostics belongs to the data documents' menu; its command runs here.
     AddCommand(nullptr, tr("Diagnos&tics..."), ID_OPTIONS_DIAGNOSTICS, tr("Set up diagnostics"),
-               [this] { OnOptionsDiagnostics(); });
+               [this] { m_options->OnOptionsDiagnostics(); });
     options->addSeparator();
     AddCommand(options, tr("Display Views of &Collecting Document"), ID_OPTIONS_DISPLAY_COLLECTING_VIEWS,
-               tr("Bring the views of the collecting document to the top"), [this] { OnToggleSwitchToCollectingViews(); });
+               tr("Bring the views of the collecting document to the top"), [this] { m_options->OnToggleSwitchToCollectingViews(); });
     AddCommand(options, tr("&Prompt for Missing Files on Open"), ID_OPTIONS_PROMPT_MISSING_FILES,
                tr("Ask for missing spectrum files when a results file is opened"),
-               [this] { OnTogglePromptForMissingFilesOnOpen(); });
+               [this] { m_options->OnTogglePromptForMissingFilesOnOpen(); });
     AddCommand(options, tr("Suppress &Future Scan Time Warnings"), ID_OPTIONS_SUPPRESS_FUTURE_SCAN_WARNINGS,
-               tr("Do not warn about scan times in the future"), [this] { OnToggleSuppressFutureScanTimeWarnings(); });
+               tr("Do not warn about scan times in the future"), [this] { m_options->OnToggleSuppressFutureScanTimeWarnings(); });
     for (unsigned id : {ID_OPTIONS_DISPLAY_COLLECTING_VIEWS, ID_OPTIONS_PROMPT_MISSING_FILES,
                         ID_OPTIONS_SUPPRESS_FUTURE_SCAN_WARNINGS})
         m_actions[id]->setCheckable(true);
-    UpdateToggleChecks();
+    m_options->UpdateToggleChecks();
 
     QMenu* window = bar->addMenu(tr("&Window"));
     AddCommand(window, tr("&Cascade"), ID_WINDOW_CASCADE, tr("Arrange windows so they overlap"),
@@ -329,20 +328,20 @@ void CMainFrame::CreateMenus()
                tr("Show the active document's original windows"));
     AddCommand(window, tr("Arrange &All Documents Windows"), ID_WINDOW_ARRANGE_ALL,
                tr("Arrange the windows of all documents"));
-    AddDisplayCommands(window);
+    m_documents->AddDisplayCommands(window);
     window->addSeparator();
     AddCommand(window, tr("&Positioner"), ID_WINDOW_POSITIONER, tr("Show the positioner status"),
-               [this] { m_deviceStatusWindows->Refresh(CDeviceStatusWindows::kPositioner, true); });
+               [this] { m_deviceWindows->GetDeviceStatusWindows().Refresh(CDeviceStatusWindows::kPositioner, true); });
     AddCommand(window, tr("&Liquid Nitrogen Controller"), ID_WINDOW_LN2, tr("Show the liquid nitrogen controller status"),
-               [this] { m_deviceStatusWindows->Refresh(CDeviceStatusWindows::kLiquidNitrogen, true); });
+               [this] { m_deviceWindows->GetDeviceStatusWindows().Refresh(CDeviceStatusWindows::kLiquidNitrogen, true); });
 
     QMenu* help = bar->addMenu(tr("&Help"));
-    AddCommand(help, tr("&Contents"), ID_HELP_FINDER, tr("List help topics"), [this] { OnHelpContents(); });
+    AddCommand(help, tr("&Contents"), ID_HELP_FINDER, tr("List help topics"), [this] { m_options->OnHelpContents(); });
     AddCommand(nullptr, tr("What's &This?"), ID_CONTEXT_HELP, tr("Display help for clicked on buttons, menus and windows"),
                [] { QWhatsThis::enterWhatsThisMode(); });
     help->addSeparator();
     AddCommand(help, tr("&About Sorvane..."), ID_APP_ABOUT, tr("Display program information, version number and copyright"),
-               [this] { OnAppAbout(); });
+               [this] { m_options->OnAppAbout(); });
 
     for (QMenu* menu : {file, view, tools, options, window, help}) {
         connect(menu, &QMenu::aboutToShow, this, [this] {
@@ -351,7 +350,7 @@ void CMainFrame::CreateMenus()
         });
         connect(menu, &QMenu::aboutToHide, this, [this] { m_bInMenuLoop = 0; });
     }
-    CreateAnalysisCommands();
+    m_analysis->CreateAnalysisCommands();
 
     // The tool bar: 18 entries, separators included.
     const unsigned buttons[kToolBarEntries] = {ID_FILE_NEW, ID_FILE_OPEN, ID_DOC_FILE_SAVE, 0, 0, ID_FILE_PRINT, 0, 0,
@@ -372,14 +371,13 @@ void CMainFrame::CreateMenus()
         m_wndToolBar->addAction(action);
     }
     for (const auto& [id, text] : runCommands) m_actions[id]->setToolTip(tr(text));
-    CreateViewCommands(bar, file, view, window);
+    m_views->CreateViewCommands(bar, file, view, window);
 }
 
-void CMainFrame::UpdateToggleChecks()
+void CMainFrame::SetAction(unsigned commandId, QAction* action)
 {
-    m_actions[ID_OPTIONS_DISPLAY_COLLECTING_VIEWS]->setChecked(m_bSwitchToCollectingViews);
-    m_actions[ID_OPTIONS_PROMPT_MISSING_FILES]->setChecked(m_station->options.promptForMissingFilesOnOpen);
-    m_actions[ID_OPTIONS_SUPPRESS_FUTURE_SCAN_WARNINGS]->setChecked(m_bSuppressFutureScanTimeWarnings != 0);
+    if (action) m_actions[commandId] = action;
+    else m_actions.erase(commandId);
 }
 
 QAction* CMainFrame::FindAction(unsigned commandId) const
@@ -394,66 +392,6 @@ bool CMainFrame::ExecuteCommand(unsigned commandId)
     if (!action || !action->isEnabled()) return false;
     action->trigger();
     return true;
-}
-
-void CMainFrame::ScheduleCommand(unsigned commandId, int64_t dueTime)
-{
-    m_nScheduledCommand = commandId;
-    m_tScheduledTime = dueTime;
-    RunScheduleTimerBranch();
-}
-
-void CMainFrame::RunScheduleTimerBranch()
-{
-    if (m_nScheduleTimer) killTimer(m_nScheduleTimer);
-    m_nScheduleTimer = 0;
-    m_nScheduleTimerInterval = 0;
-    // Whole seconds left, as the difference of the low 32 bits of both times.
-    const int32_t remaining = static_cast<int32_t>(static_cast<uint32_t>(m_tScheduledTime) -
-                                                   static_cast<uint32_t>(m_station->GetCurrentTime()));
-    if (remaining > 0) {
-        const int seconds = remaining <= kScheduleTimerMaxSeconds ? remaining : kScheduleTimerStepSeconds;
-        m_nScheduleTimer = startTimer(seconds * 1000);
-        if (m_nScheduleTimer) {
-            m_nScheduleTimerInterval = seconds * 1000;
-            return;
-        }
-    }
-    m_station->PostCommand(m_nScheduledCommand);
-}
-
-void CMainFrame::timerEvent(QTimerEvent* event)
-{
-    if (event->timerId() == m_nScheduleTimer && m_nScheduleTimer) RunScheduleTimerBranch();
-    QMainWindow::timerEvent(event);
-}
-
-void CMainFrame::RefreshDeviceIndicator(int kind)
-{
-    if (m_wndStatusBar) m_wndStatusBar->RefreshDeviceIndicator(kind);
-}
-
-CHardwareState& CMainFrame::GetCurrentMachineState()
-{
-    if (m_strCurrentMachine != m_strLocalMachine) {
-        CRemoteViewEntry* entry = m_remoteViews.Lookup(m_strCurrentMachine);
-        if (entry && entry->attached) return entry->hardwareState;
-        for (const auto& station : m_remoteViews.Entries()) {
-            if (!station->attached) continue;
-            SetRemoteMachineName(station->key);
-            return station->hardwareState;
-        }
-    }
-    return m_HardwareState;
-}
-
-void CMainFrame::SetRemoteMachineName(const std::string& key)
-{
-    m_strCurrentMachine = key;
-    RefreshPositionerStatusWindow();
-    RefreshLiquidNitrogenStatusWindow();
-    if (m_wndStatusBar) m_wndStatusBar->update();
-    update();
 }
 
 QRect CMainFrame::GetMdiClientRect()
@@ -505,10 +443,9 @@ void CMainFrame::ConnectServices(bool ftirFailureToLog)
         SetChemicalRecordSet(&m_ChemicalDatabase);
         SetClsSetupEditor(m_ClsSetupDialogs.get());
     }
-    m_station->ConnectFtirServer(ftirFailureToLog, m_FtirConfiguration->GetLaunch(), m_FtirConfiguration->GetPath());
+    m_station->ConnectFtirServer(ftirFailureToLog, m_deviceWindows->GetFtirConfiguration().GetLaunch(),
+                                 m_deviceWindows->GetFtirConfiguration().GetPath());
 }
-
-void CMainFrame::SetClock(std::function<int64_t()> clock) { m_station->SetClock(std::move(clock)); }
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
@@ -527,12 +464,13 @@ void CMainFrame::closeEvent(QCloseEvent* event)
             return;
         }
     }
-    m_deviceStatusWindows->HideAll();
+    m_deviceWindows->GetDeviceStatusWindows().HideAll();
     CMemoryPoolStatistics statistics;
     ApplicationMemoryPool().GetStatistics(statistics);
     for (const std::string& line : FormatMemoryPoolStatistics(statistics)) WriteStatusLog(line);
     m_station->StopFileServer();
-    if (m_documentWindows ? !m_documentWindows->CloseAllDocuments() : !m_seams.documents->CloseAllDocuments()) {
+    CDocumentWindows* windows = m_documents->GetDocumentWindows();
+    if (windows ? !windows->CloseAllDocuments() : !m_seams.documents->CloseAllDocuments()) {
         event->ignore();
         return;
     }
@@ -540,136 +478,8 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     emit FrameClosed();
 }
 
-int CMainFrame::CountOpenDocuments() const
-{
-    return m_documentWindows ? m_documentWindows->CountOpenDocuments() : m_seams.documents->CountOpenDocuments();
-}
-
 void CMainFrame::AddUniqueString(std::vector<std::string>& strings, const std::string& text)
 {
     if (std::find(strings.begin(), strings.end(), text) == strings.end()) strings.push_back(text);
 }
 
-QRect CMainFrame::GetUncoveredClientRect() const
-{
-    QRect rect(QPoint(0, 0), size());
-    if (m_wndToolBar && m_wndToolBar->isVisible()) rect.setTop(m_wndToolBar->geometry().bottom() + 1);
-    if (m_wndStatusBar && m_wndStatusBar->isVisible()) rect.setBottom(m_wndStatusBar->geometry().top() - 1);
-    if (m_hardwareStatesDock && m_hardwareStatesDock->isVisible()) rect.setLeft(m_hardwareStatesDock->geometry().right() + 1);
-    return rect;
-}
-
-void CMainFrame::AddViewFrame(CKavFrame* frame, const QString& viewName, bool show)
-{
-    m_wndMdiClient->addSubWindow(frame);
-    frame->SetViewName(viewName);
-    frame->PlaceInClient(GetMdiClientRect());
-    frame->SetViewTitle();
-    if (show) frame->show();
-    else frame->hide();
-}
-
-std::string CMainFrame::GetRemoteAccessDefinitionFolder() const
-{
-    return m_FileLocations.GetPath(CFileLocations::kRemoteAccessDefinitionFiles);
-}
-
-std::string CMainFrame::GetSessionLogAndDiscardFolder() const
-{
-    return m_FileLocations.GetPath(CFileLocations::kSessionLogAndDiscardFiles);
-}
-
-void CMainFrame::SetSuppressFutureScanTimeWarnings(bool suppress)
-{
-    m_bSuppressFutureScanTimeWarnings = suppress ? 1 : 0;
-    WriteProfileInt(kOptions, "SuppressFutureScanTimeWarnings", m_bSuppressFutureScanTimeWarnings);
-    UpdateToggleChecks();
-}
-
-void CMainFrame::OnToggleSwitchToCollectingViews()
-{
-    m_bSwitchToCollectingViews = !m_bSwitchToCollectingViews;
-    UpdateToggleChecks();
-}
-
-void CMainFrame::OnTogglePromptForMissingFilesOnOpen()
-{
-    m_station->options.promptForMissingFilesOnOpen = !m_station->options.promptForMissingFilesOnOpen;
-    WriteProfileInt(kOptions, "PromptForMissingFilesOnOpen", m_station->options.promptForMissingFilesOnOpen ? 1 : 0);
-    UpdateToggleChecks();
-}
-
-void CMainFrame::OnToggleSuppressFutureScanTimeWarnings()
-{
-    SetSuppressFutureScanTimeWarnings(m_bSuppressFutureScanTimeWarnings == 0);
-}
-
-void CMainFrame::OnOptionsViewTitle()
-{
-    CViewTitleDialog dialog(this);
-    dialog.m_bIncludeDocumentFileName = m_station->options.includeDocumentFileNameInViewTitles;
-    dialog.m_bIncludeRetroLocationName = m_station->options.includeRetroLocationNameInViewTitles;
-    if (dialog.exec() != QDialog::Accepted) return;
-    m_station->options.includeDocumentFileNameInViewTitles = dialog.m_bIncludeDocumentFileName;
-    m_station->options.includeRetroLocationNameInViewTitles = dialog.m_bIncludeRetroLocationName;
-    WriteProfileInt(kOptions, "IncludeDocumentFileNameInViewTitles", m_station->options.includeDocumentFileNameInViewTitles ? 1 : 0);
-    WriteProfileInt(kOptions, "IncludeRetroLocationNameInViewTitles", m_station->options.includeRetroLocationNameInViewTitles ? 1 : 0);
-    if (m_documentWindows) m_documentWindows->UpdateAllViewTitles();
-    else
-        for (QMdiSubWindow* window : m_wndMdiClient->subWindowList())
-            if (auto* frame = qobject_cast<CKavFrame*>(window)) frame->SetViewTitle();
-    update();
-}
-
-void CMainFrame::OnOptionsColor()
-{
-    RunColorSheet(m_DisplayElementColors, m_ColorsForChemicalDisplays, this);
-    UpdateAllViews();
-}
-
-void CMainFrame::UpdateAllViews()
-{
-    // Views read the colours when they draw: every document window is redrawn.
-    for (QMdiSubWindow* window : m_wndMdiClient->subWindowList()) {
-        auto* frame = qobject_cast<CKavFrame*>(window);
-        QWidget* view = frame ? frame->GetView() : nullptr;
-        if (!view) continue;
-        if (auto* area = qobject_cast<QAbstractScrollArea*>(view)) area->viewport()->update();
-        view->update();
-    }
-}
-
-void CMainFrame::OnOptionsFileLocations()
-{
-    m_FileLocations.Edit([this](std::vector<CFileLocationEntry>& entries) { return RunFileLocationsDialog(entries, this); });
-}
-
-void CMainFrame::OnOptionsDiagnostics() { m_Diagnostics.Edit(this); }
-
-void CMainFrame::OnOptionsAutomaticStart()
-{
-    const CAutomaticStartEntry service = ReadStationService().entry;
-    const CAutomaticStartEntry afterLogin = ReadAutomaticStartEntry();
-    const CAutomaticStartEntry& entry = service.found ? service : afterLogin;
-    if (entry.found && !entry.readable) {
-        ShowMessage("Read unexpected registry value type code");
-        return;
-    }
-    std::string directory = entry.workingDirectory.empty() ? GetStartDirectory() : entry.workingDirectory;
-    CAutomaticStartDialog dialog(service.found, afterLogin.found, entry.macroFile, directory, this);
-    if (dialog.exec() != QDialog::Accepted) return;
-    std::string error, note;
-    if (!ApplyAutomaticStart(dialog.m_bBeforeLogin, dialog.m_bAfterLogin, GetProgramFilePath(), dialog.m_strMacroFile,
-                             dialog.m_strWorkingDirectory, note, error))
-        ShowMessage(error);
-    else if (!note.empty())
-        ShowMessage(note);
-}
-
-void CMainFrame::OnAppAbout()
-{
-    CAboutDlg dialog(m_station->GetFtirDispatch(), &GetChemicalDatabase(), this);
-    dialog.exec();
-}
-
-void CMainFrame::OnHelpContents() { OpenHelpTopic(0); }

@@ -3,7 +3,11 @@
 #include "app/document/document_manager.h"
 #include "app/shell/command_ids.h"
 #include "app/shell/kav_app.h"
+#include "app/shell/analysis_commands.h"
+#include "app/shell/document_commands.h"
 #include "app/shell/main_frame.h"
+#include "app/shell/option_commands.h"
+#include "app/shell/warning_windows.h"
 #include "app/shell/service_seams.h"
 #include "app/station/station.h"
 #include "app/windows/document_windows.h"
@@ -42,7 +46,7 @@ void CMainFrameDocumentHost::PostCommand(unsigned id)
 
 void CMainFrameDocumentHost::SendCommand(IDataViewDocument& document, unsigned id)
 {
-    CDocumentWindows* windows = m_frame.GetDocumentWindows();
+    CDocumentWindows* windows = m_frame.Documents().GetDocumentWindows();
     if (!windows)
         return;
     if (id == ID_WINDOW_ARRANGE_ALL)
@@ -55,37 +59,37 @@ void CMainFrameDocumentHost::SendCommand(IDataViewDocument& document, unsigned i
 
 void CMainFrameDocumentHost::ShowDocumentWindow(IDataViewDocument& document, unsigned commandId)
 {
-    if (CDocumentWindows* windows = m_frame.GetDocumentWindows())
+    if (CDocumentWindows* windows = m_frame.Documents().GetDocumentWindows())
         windows->OpenWindow(commandId, &document);
 }
 
 void CMainFrameDocumentHost::CloseDocumentWindows(IDataViewDocument& document, const std::string& windowName)
 {
-    if (CDocumentWindows* windows = m_frame.GetDocumentWindows())
+    if (CDocumentWindows* windows = m_frame.Documents().GetDocumentWindows())
         windows->CloseWindow(QString::fromStdString(windowName), &document);
 }
 
 void CMainFrameDocumentHost::CloseDocument(IDataViewDocument& document)
 {
-    if (CDocumentWindows* windows = m_frame.GetDocumentWindows())
+    if (CDocumentWindows* windows = m_frame.Documents().GetDocumentWindows())
         windows->CloseDocument(document);
     else if (auto* manager = dynamic_cast<CDocumentManager*>(m_seams.documents.get()))
         manager->RemoveDocument(&document);
-    m_frame.UpdateDocumentCommands();
+    m_frame.Documents().UpdateDocumentCommands();
 }
 
 bool CMainFrameDocumentHost::IsMenuOpen() const { return m_frame.m_bInMenuLoop != 0; }
 
 void CMainFrameDocumentHost::RunIdlePass()
 {
-    m_frame.UpdateDocumentCommands();
+    m_frame.Documents().UpdateDocumentCommands();
     m_frame.repaint();
 }
 
 void CMainFrameDocumentHost::BringViewFramesToTop(IDataViewDocument& document)
 {
-    CDocumentWindows* windows = m_frame.GetDocumentWindows();
-    if (!m_frame.m_bSwitchToCollectingViews || !windows)
+    CDocumentWindows* windows = m_frame.Documents().GetDocumentWindows();
+    if (!m_frame.Options().m_bSwitchToCollectingViews || !windows)
         return;
     for (CKavFrame* frame : windows->GetFrames(&document))
         if (frame->isVisible())
@@ -94,7 +98,7 @@ void CMainFrameDocumentHost::BringViewFramesToTop(IDataViewDocument& document)
 
 void CMainFrameDocumentHost::UpdateViewFrameTitles(IDataViewDocument& document)
 {
-    CDocumentWindows* windows = m_frame.GetDocumentWindows();
+    CDocumentWindows* windows = m_frame.Documents().GetDocumentWindows();
     if (!windows)
         return;
     std::vector<QString> names;
@@ -112,7 +116,7 @@ std::string CMainFrameDocumentHost::FormatViewTitle(const std::string& fileName,
                              options.includeRetroLocationNameInViewTitles);
 }
 
-double CMainFrameDocumentHost::GetDetectionMagnitude() const { return m_frame.GetDetectionMagnitude(); }
+double CMainFrameDocumentHost::GetDetectionMagnitude() const { return m_frame.Analysis().GetDetectionMagnitude(); }
 
 // --- the station's windows and sounds -----------------------------------------------------------------
 
@@ -120,40 +124,40 @@ int CMainFrameDocumentHost::SetDriveState(const std::string& path, uint64_t free
                                           uint64_t fullThreshold)
 {
     const int state = ClassifyDriveSpace(freeBytes, lowThreshold, fullThreshold);
-    if (CDriveFullWindow* window = m_frame.GetDriveFullWindow())
+    if (CDriveFullWindow* window = m_frame.WarningWindows().GetDriveFullWindow())
         window->SetDriveState(path, state);
     return state;
 }
 
 void CMainFrameDocumentHost::ClearDriveFullWindow()
 {
-    if (CDriveFullWindow* window = m_frame.GetDriveFullWindow())
+    if (CDriveFullWindow* window = m_frame.WarningWindows().GetDriveFullWindow())
         window->ClearAndHide();
 }
 
 bool CMainFrameDocumentHost::IsSoundEnabled(const std::string& event) const
 {
-    return m_frame.GetSoundConfiguration().IsEnabled(SoundEventIndex(event));
+    return m_frame.Options().GetSoundConfiguration().IsEnabled(SoundEventIndex(event));
 }
 
 void CMainFrameDocumentHost::PlaySoundEvent(const std::string& event)
 {
-    m_frame.GetSoundConfiguration().PlayEvent(SoundEventIndex(event));
+    m_frame.Options().GetSoundConfiguration().PlayEvent(SoundEventIndex(event));
 }
 
 void CMainFrameDocumentHost::RefreshDetectedChemicals()
 {
-    if (CDetectedChemicalsWindow* window = m_frame.GetDetectedChemicalsWindow())
+    if (CDetectedChemicalsWindow* window = m_frame.WarningWindows().GetDetectedChemicalsWindow())
         window->Refresh();
 }
 
 void CMainFrameDocumentHost::RefreshSaturationWarning()
 {
-    if (CSaturationWarningWindow* window = m_frame.GetSaturationWarningWindow())
+    if (CSaturationWarningWindow* window = m_frame.WarningWindows().GetSaturationWarningWindow())
         window->Refresh();
 }
 
-void CMainFrameDocumentHost::ClearBeamBlock(const std::string& documentPath) { m_frame.ClearBeamBlock(documentPath); }
+void CMainFrameDocumentHost::ClearBeamBlock(const std::string& documentPath) { m_frame.WarningWindows().ClearBeamBlock(documentPath); }
 
 // --- the application above the documents ----------------------------------------------------------------
 

@@ -4,7 +4,9 @@
 #include "app/document/document_manager.h"
 #include "app/document/kav_doc.h"
 #include "app/shell/command_ids.h"
+#include "app/shell/document_commands.h"
 #include "app/shell/main_frame.h"
+#include "app/shell/scheduled_command.h"
 #include "app/station/station.h"
 #include "app/windows/display_commands.h"
 #include "app/windows/document_windows.h"
@@ -34,7 +36,7 @@ CMainFrameMacroHost::CMainFrameMacroHost(CMainFrame& frame, CDocumentManager* do
 {
 }
 
-CDocumentWindows* CMainFrameMacroHost::Windows() const { return m_frame.GetDocumentWindows(); }
+CDocumentWindows* CMainFrameMacroHost::Windows() const { return m_frame.Documents().GetDocumentWindows(); }
 
 bool CMainFrameMacroHost::IsOpen(const CKavDoc* document) const
 {
@@ -82,7 +84,7 @@ void CMainFrameMacroHost::Dispatch(unsigned id)
                 ActivateDocument(*document);
             document->OnCommand(static_cast<int>(id));
         }
-        m_frame.UpdateDocumentCommands();
+        m_frame.Documents().UpdateDocumentCommands();
         return;
     case ID_WINDOW_ARRANGE_DOCUMENT:
         if (CDocumentWindows* windows = Windows()) {
@@ -95,7 +97,7 @@ void CMainFrameMacroHost::Dispatch(unsigned id)
         if (CDocumentWindows* windows = Windows(); windows && FindDisplayCommand(id)) {
             // A window of the active document, brought forward or made.
             windows->OpenWindow(id);
-            m_frame.UpdateDocumentCommands();
+            m_frame.Documents().UpdateDocumentCommands();
             return;
         }
         break;
@@ -110,7 +112,7 @@ void CMainFrameMacroHost::PostCommand(unsigned id)
 
 void CMainFrameMacroHost::SendCommand(unsigned id) { Dispatch(id); }
 
-void CMainFrameMacroHost::ScheduleCommand(unsigned id, int64_t dueTime) { m_frame.ScheduleCommand(id, dueTime); }
+void CMainFrameMacroHost::ScheduleCommand(unsigned id, int64_t dueTime) { m_frame.ScheduledCommand().ScheduleCommand(id, dueTime); }
 
 void CMainFrameMacroHost::RepaintAllWindows()
 {
@@ -149,7 +151,7 @@ CKavDoc* CMainFrameMacroHost::CreateNewDocument(const SNewDocumentRequest& reque
     made.convertAtFrameRate = request.convertEveryFrames;
     made.framesBetweenConversions = request.convertFrameCount;
     auto* document = dynamic_cast<CKavDoc*>(windows->CreateNewDocument(made));
-    m_frame.UpdateDocumentCommands();
+    m_frame.Documents().UpdateDocumentCommands();
     return document;
 }
 
@@ -162,7 +164,7 @@ bool CMainFrameMacroHost::OpenDocumentFile(const std::string& path)
 {
     if (CDocumentWindows* windows = Windows()) {
         const bool opened = windows->OpenDocumentFile(GetFullPath(path)) != nullptr;
-        m_frame.UpdateDocumentCommands();
+        m_frame.Documents().UpdateDocumentCommands();
         return opened;
     }
     return m_documents && m_documents->OpenDocumentFile(GetFullPath(path));
@@ -182,7 +184,7 @@ void CMainFrameMacroHost::ActivateDocument(CKavDoc& document)
         if (QMdiArea* area = m_frame.GetMdiArea())
             area->setActiveSubWindow(frames.front());
     }
-    m_frame.UpdateDocumentCommands();
+    m_frame.Documents().UpdateDocumentCommands();
 }
 
 unsigned CMainFrameMacroHost::GetWindowCommandId(const std::string& windowName) const
@@ -206,7 +208,7 @@ int CMainFrameMacroHost::CloseDocumentWindows(CKavDoc& document, const std::stri
             QCoreApplication::sendPostedEvents(frame.data(), QEvent::DeferredDelete);
             ++closed;
         }
-    m_frame.UpdateDocumentCommands();
+    m_frame.Documents().UpdateDocumentCommands();
     return closed;
 }
 

@@ -10,6 +10,7 @@
 #include "app/document/ui/timer_view.h"
 #include "app/shell/kav_app.h"
 #include "app/shell/main_frame.h"
+#include "app/shell/document_commands.h"
 #include "app/windows/document_windows.h"
 #include "core/util/app_paths.h"
 #include "core/util/status_message_log.h"
@@ -132,15 +133,15 @@ TEST_F(StationOnTheBus, AStartByTheBusStaysHiddenUntilExecuteOpensAResultsFile)
     CKavDoc* document = Documents().FindDocument(s_results);
     ASSERT_NE(document, nullptr);
     EXPECT_TRUE(frame->isVisible()) << "the open shows the hidden main window";
-    EXPECT_FALSE(frame->GetDocumentWindows()->GetFrames(document).empty()) << "opened with its windows";
-    EXPECT_EQ(frame->GetDocumentWindows()->GetActiveDocument(), document);
+    EXPECT_FALSE(frame->Documents().GetDocumentWindows()->GetFrames(document).empty()) << "opened with its windows";
+    EXPECT_EQ(frame->Documents().GetDocumentWindows()->GetActiveDocument(), document);
 
     // The same path again, after another file, brings the open document forward.
     EXPECT_TRUE(Answered(Execute(QString::fromStdString("[open(\"" + Station().run + "\")]")), true));
     ASSERT_TRUE(Eventually([&] { return Documents().CountOpenDocuments() == 2; }));
-    EXPECT_NE(frame->GetDocumentWindows()->GetActiveDocument(), document);
+    EXPECT_NE(frame->Documents().GetDocumentWindows()->GetActiveDocument(), document);
     EXPECT_TRUE(Answered(Execute(QString::fromStdString("[open(\"" + s_results + "\")]")), true));
-    EXPECT_TRUE(Eventually([&] { return frame->GetDocumentWindows()->GetActiveDocument() == document; }));
+    EXPECT_TRUE(Eventually([&] { return frame->Documents().GetDocumentWindows()->GetActiveDocument() == document; }));
     EXPECT_EQ(Documents().CountOpenDocuments(), 2);
     EXPECT_TRUE(m_boxes.texts.empty()) << m_boxes.texts.front();
 

@@ -12,6 +12,8 @@
 #include "views/status/status_view.h"
 #include "tests/app/macro/macro_station.h"
 #include "app/shell/main_frame.h"
+#include "app/shell/document_commands.h"
+#include "app/shell/scheduled_command.h"
 #include "app/station/station.h"
 #include "app/shell/main_frame_macro_host.h"
 #include "app/shell/remote_view_collection.h"
@@ -42,7 +44,7 @@ struct CFrameWithMacros {
         macros = dynamic_cast<CStationMacroInterpreter*>(seams.macroInterpreter.get());
         frame = std::make_unique<CMainFrame>(seams, stations);
         EXPECT_TRUE(frame->Create());
-        frame->SetClock([this] { return now; });
+        frame->ScheduledCommand().SetClock([this] { return now; });
         if (macros)
             macros->Attach(*frame, nullptr);
     }
@@ -131,7 +133,7 @@ public:
         macros = dynamic_cast<CStationMacroInterpreter*>(seams.macroInterpreter.get());
         frame = std::make_unique<CMainFrame>(seams, stations);
         ASSERT_TRUE(frame->Create());
-        frame->SetClock([this] { return kStart + clock.NowMs() / 1000; });
+        frame->ScheduledCommand().SetClock([this] { return kStart + clock.NowMs() / 1000; });
         manager->SetHost(&frame->GetStation());
         frame->resize(1200, 800);
         frame->show();
@@ -189,7 +191,7 @@ TEST_F(FrameMacroRun, AMacroMakesItsDocumentWithItsWindowsAndOpensAndClosesWindo
     CKavDoc* document = procedures.GetMacroDocument();
     ASSERT_NE(document, nullptr) << (Recorder().BoxTexts().empty() ? "" : Recorder().BoxTexts().front());
     EXPECT_EQ(document->GetPathName(), Path("demo-run/windows.rlt"));
-    CDocumentWindows& windows = *frame->GetDocumentWindows();
+    CDocumentWindows& windows = *frame->Documents().GetDocumentWindows();
     const std::vector<std::string> names = FrameNames(windows, document);
     EXPECT_TRUE(Has(names, "Status"));
     EXPECT_TRUE(Has(names, "Concentration History"));
@@ -222,7 +224,7 @@ TEST_F(FrameMacroRun, StartAndCloseReachTheMacroDocumentWhileTheUserActivatedAno
     CKavMacroProcedures& procedures = *macros->GetProcedures();
     CKavDoc* mine = procedures.GetMacroDocument();
     ASSERT_NE(mine, nullptr);
-    CDocumentWindows& windows = *frame->GetDocumentWindows();
+    CDocumentWindows& windows = *frame->Documents().GetDocumentWindows();
 
     // The user opens the background meanwhile: its window is the active one.
     auto* other = dynamic_cast<CKavDoc*>(windows.OpenDocumentFile(Path("demo-run/demo-run.bgd")));

@@ -4,6 +4,7 @@
 #include "app/windows/document_windows.h"
 #include "app/shell/main_frame_macro_host.h"
 #include "app/shell/main_frame.h"
+#include "app/shell/document_commands.h"
 #include "core/util/app_paths.h"
 #include "core/util/status_message_log.h"
 #include "tests/app/main/quiet_services.h"
@@ -253,7 +254,7 @@ TEST(KavApp, AFileArgumentOpensWithItsWindowsAndThePrintCommandsEndTheProgram)
     {
         CKavApp app(services());
         ASSERT_TRUE(app.InitInstance({"-StartIn:" + box.Dir(), run}));
-        CDocumentWindows* windows = app.GetMainFrame()->GetDocumentWindows();
+        CDocumentWindows* windows = app.GetMainFrame()->Documents().GetDocumentWindows();
         ASSERT_NE(windows, nullptr);
         CKavApplicationDocument* document = windows->FindOpenDocument(run);
         ASSERT_NE(document, nullptr);
@@ -278,6 +279,6 @@ TEST(KavApp, AFileArgumentOpensWithItsWindowsAndThePrintCommandsEndTheProgram)
         EXPECT_FALSE(app.InitInstance(arguments)) << "the program ends after printing";
         EXPECT_EQ(app.GetExitCode(), 1);
         EXPECT_EQ(boxes.texts, std::vector<std::string>{c.box});
-        EXPECT_EQ(app.GetMainFrame()->GetDocumentWindows()->CountOpenDocuments(), 0);
+        EXPECT_EQ(app.GetMainFrame()->Documents().GetDocumentWindows()->CountOpenDocuments(), 0);
     }
 }

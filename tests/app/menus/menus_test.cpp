@@ -7,6 +7,10 @@
 #include "app/document/document_manager.h"
 #include "app/shell/command_ids.h"
 #include "app/shell/main_frame.h"
+#include "app/shell/document_commands.h"
+#include "app/shell/file_commands.h"
+#include "app/shell/option_commands.h"
+#include "app/shell/view_commands.h"
 #include "app/station/station.h"
 #include "app/shell/remote_view_collection.h"
 #include "app/shell/service_seams.h"
@@ -106,7 +110,7 @@ protected:
         frame->show();
         QApplication::setActiveWindow(frame.get());
         QApplication::processEvents();
-        windows = frame->GetDocumentWindows();
+        windows = frame->Documents().GetDocumentWindows();
         ASSERT_NE(windows, nullptr);
         // The dialogs that take files or names answer from the test.
         CKavView::SetExportPathChooser([this](const std::string&, const std::string& extension, const std::string&) {
@@ -137,7 +141,7 @@ protected:
 
     CKavApplicationDocument* Open(const std::string& path)
     {
-        frame->SetOpenFileChooser([path] { return QStringList{QString::fromStdString(path)}; });
+        frame->Files().SetOpenFileChooser([path] { return QStringList{QString::fromStdString(path)}; });
         frame->FindAction(ID_FILE_OPEN)->trigger();
         QApplication::processEvents();
         return windows->FindOpenDocument(path);
@@ -160,7 +164,7 @@ protected:
         target->resize(900, 600);
         frame->GetMdiArea()->setActiveSubWindow(target);
         QApplication::processEvents();
-        frame->UpdateViewCommands();
+        frame->Views().UpdateViewCommands();
     }
 
     // The visible, enabled command items of the bar's menus (submenus included), by menu path.
@@ -196,7 +200,7 @@ protected:
     {
         QApplication::processEvents();
         QCryptographicHash hash(QCryptographicHash::Sha1);
-        if (CKavView* view = frame->GetActiveView()) {
+        if (CKavView* view = frame->Views().GetActiveView()) {
             const QImage image = view->RenderToImage();
             hash.addData(QByteArrayView(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes()));
         }
@@ -245,7 +249,7 @@ protected:
             QImage image;
             const char* format = id == CKavView::kIdExportBitmap ? "BMP" : "PNG";
             EXPECT_TRUE(image.loadFromData(bytes, format)) << where;
-            EXPECT_EQ(image.size(), frame->GetActiveView()->viewport()->size()) << where;
+            EXPECT_EQ(image.size(), frame->Views().GetActiveView()->viewport()->size()) << where;
             return QString(format) + " file of the view's size";
         }
         if (id == CKavView::kIdEditCopy) {
@@ -253,13 +257,13 @@ protected:
             action->trigger();
             const QImage image = QApplication::clipboard()->image();
             EXPECT_FALSE(image.isNull()) << where;
-            EXPECT_EQ(image.size(), frame->GetActiveView()->viewport()->size()) << where;
+            EXPECT_EQ(image.size(), frame->Views().GetActiveView()->viewport()->size()) << where;
             return "the view's picture on the clipboard";
         }
         if (id == ID_FILE_PRINT) {
             const std::string pdf = Path("printed-" + std::to_string(++prints) + ".pdf");
-            frame->GetPrinter().setOutputFormat(QPrinter::PdfFormat);
-            frame->GetPrinter().setOutputFileName(QString::fromStdString(pdf));
+            frame->Views().GetPrinter().setOutputFormat(QPrinter::PdfFormat);
+            frame->Views().GetPrinter().setOutputFileName(QString::fromStdString(pdf));
             action->trigger();
             EXPECT_EQ(answerer.titles.size(), 1u) << where << ": the print dialog";
             const int pages = PdfPageCount(pdf);
@@ -304,9 +308,9 @@ protected:
     // The context menu: the View popup without its last three items, the same enabled items.
     void CheckContextMenu(CKavView& view, const QString& window)
     {
-        std::unique_ptr<QMenu> menu(frame->BuildContextMenu(view, frame.get()));
+        std::unique_ptr<QMenu> menu(frame->Views().BuildContextMenu(view, frame.get()));
         ASSERT_NE(menu, nullptr) << window.toStdString();
-        const QList<QAction*> viewItems = frame->GetViewMenu()->actions();
+        const QList<QAction*> viewItems = frame->Views().GetViewMenu()->actions();
         ASSERT_EQ(menu->actions().size(), viewItems.size() - 3) << window.toStdString();
         for (int i = 0; i < menu->actions().size(); ++i)
             EXPECT_EQ(menu->actions()[i], viewItems[i]) << window.toStdString();
@@ -347,14 +351,14 @@ TEST_F(MenusTest, TheBarFollowsTheKindOfTheActiveWindow)
 
     auto* results = dynamic_cast<CKavDoc*>(Open(s_results));
     ASSERT_NE(results, nullptr);
-    frame->UpdateDocumentCommands();
+    frame->Documents().UpdateDocumentCommands();
     EXPECT_EQ(VisibleTitles(frame->menuBar()), QStringList({"File", "Edit", "View", "Spectrum", "Control", "Setup",
                                                             "Analysis", "Tools", "Options", "Window", "Help"}));
 
     CKavApplicationDocument* setup = Open(Station().spi);
     ASSERT_NE(setup, nullptr);
-    ASSERT_EQ(frame->GetMenuKind(), CMainFrame::EMenuKind::ChemicalSetup);
-    frame->UpdateDocumentCommands();
+    ASSERT_EQ(frame->Views().GetMenuKind(), CViewCommands::EMenuKind::ChemicalSetup);
+    frame->Documents().UpdateDocumentCommands();
     EXPECT_EQ(VisibleTitles(frame->menuBar()),
               QStringList({"File", "Edit", "View", "Setup", "Tools", "Options", "Window", "Help"}));
     // The setup's Setup popup is its own, not the data document's.
@@ -366,8 +370,8 @@ TEST_F(MenusTest, TheBarFollowsTheKindOfTheActiveWindow)
 
     // Back to a data window: the data bar again.
     Activate(windows->GetFrames(results).front());
-    frame->UpdateDocumentCommands();
-    EXPECT_EQ(frame->GetMenuKind(), CMainFrame::EMenuKind::DataDocument);
+    frame->Documents().UpdateDocumentCommands();
+    EXPECT_EQ(frame->Views().GetMenuKind(), CViewCommands::EMenuKind::DataDocument);
     EXPECT_TRUE(VisibleTitles(frame->menuBar()).contains("Spectrum"));
 
     // The Window menu lists the open windows; choosing one activates it.
@@ -552,7 +556,7 @@ TEST_F(MenusTest, KeysReachTheSameCommandsAsTheItems)
     Activate(interferogram);
     const bool memo = frame->FindAction(32936)->isChecked();
     QTest::keyClick(frame.get(), Qt::Key_Insert);
-    frame->UpdateViewCommands();
+    frame->Views().UpdateViewCommands();
     EXPECT_NE(frame->FindAction(32936)->isChecked(), memo) << "Insert toggles the memo as Memo does";
     frame->FindAction(32936)->trigger();
     EXPECT_EQ(frame->FindAction(32936)->isChecked(), memo) << "Memo toggles it back";
@@ -575,8 +579,8 @@ TEST_F(MenusTest, KeysReachTheSameCommandsAsTheItems)
     {
         CModalAnswerer answerer;
         const std::string pdf = Path("key-printed.pdf");
-        frame->GetPrinter().setOutputFormat(QPrinter::PdfFormat);
-        frame->GetPrinter().setOutputFileName(QString::fromStdString(pdf));
+        frame->Views().GetPrinter().setOutputFormat(QPrinter::PdfFormat);
+        frame->Views().GetPrinter().setOutputFileName(QString::fromStdString(pdf));
         QTest::keyClick(frame.get(), Qt::Key_P, Qt::ControlModifier);
         EXPECT_EQ(answerer.titles.size(), 1u);
         EXPECT_GE(PdfPageCount(pdf), 1);
@@ -584,13 +588,13 @@ TEST_F(MenusTest, KeysReachTheSameCommandsAsTheItems)
 
     // Shift+F8 and F8 as Backstep and Step.
     Activate(history);
-    frame->UpdateDocumentCommands();
+    frame->Documents().UpdateDocumentCommands();
     const int last = results->GetCurrentFrame();
     ASSERT_GT(last, 1);
     QTest::keyClick(frame.get(), Qt::Key_F8, Qt::ShiftModifier);
     clock.RunUntilIdle();
     EXPECT_EQ(results->GetCurrentFrame(), last - 1);
-    frame->UpdateDocumentCommands();
+    frame->Documents().UpdateDocumentCommands();
     QTest::keyClick(frame.get(), Qt::Key_F8);
     clock.RunUntilIdle();
     EXPECT_EQ(results->GetCurrentFrame(), last);
@@ -677,7 +681,7 @@ TEST_F(MenusTest, ScreenshotsOfTheViewMenuAndOfAPrintedPage)
     Activate(text);
 
     // The bar with the View popup open.
-    QMenu* view = frame->GetViewMenu();
+    QMenu* view = frame->Views().GetViewMenu();
     QAction* viewTitle = view->menuAction();
     const QRect titleRect = frame->menuBar()->actionGeometry(viewTitle);
     view->popup(frame->menuBar()->mapToGlobal(titleRect.bottomLeft()));
@@ -692,8 +696,8 @@ TEST_F(MenusTest, ScreenshotsOfTheViewMenuAndOfAPrintedPage)
 
     // A printed page: Print... into a PDF, rendered with pdftoppm.
     const std::string pdf = Path("printed-page.pdf");
-    frame->GetPrinter().setOutputFormat(QPrinter::PdfFormat);
-    frame->GetPrinter().setOutputFileName(QString::fromStdString(pdf));
+    frame->Views().GetPrinter().setOutputFormat(QPrinter::PdfFormat);
+    frame->Views().GetPrinter().setOutputFileName(QString::fromStdString(pdf));
     {
         CModalAnswerer answerer;
         frame->FindAction(ID_FILE_PRINT)->trigger();
@@ -729,7 +733,7 @@ TEST_F(MenusTest, FutureScanTimesWarnUnlessSuppressed)
     };
     const CCase cases[] = {{false, false, 1, false}, {false, true, 1, true}, {true, false, 0, true}};
     for (const CCase& c : cases) {
-        frame->SetSuppressFutureScanTimeWarnings(c.suppressed);
+        frame->Options().SetSuppressFutureScanTimeWarnings(c.suppressed);
         std::vector<QString> titles;
         auto* timer = new QTimer(frame.get());
         QObject::connect(timer, &QTimer::timeout, [&] {
@@ -746,7 +750,7 @@ TEST_F(MenusTest, FutureScanTimesWarnUnlessSuppressed)
         timer->stop();
         delete timer;
         EXPECT_EQ(titles.size(), c.dialogs);
-        EXPECT_EQ(frame->m_bSuppressFutureScanTimeWarnings != 0, c.suppressedAfter);
+        EXPECT_EQ(frame->Options().m_bSuppressFutureScanTimeWarnings != 0, c.suppressedAfter);
         EXPECT_EQ(frame->FindAction(ID_OPTIONS_SUPPRESS_FUTURE_SCAN_WARNINGS)->isChecked(), c.suppressedAfter);
     }
 }

@@ -2,6 +2,9 @@
 // Search (32982) only while no document runs, its magnitude for the documents, the PNN
 // training dialog (32855) and the setup editors it installs.
 #include "app/shell/main_frame.h"
+#include "app/shell/analysis_commands.h"
+#include "app/shell/option_commands.h"
+#include "app/shell/view_commands.h"
 
 #include "analysis/library-search/spectral_library_search_parameters.h"
 #include "analysis/library-search/ui/spectral_library_search_dialogs.h"
@@ -59,7 +62,7 @@ TEST(MainFrameAnalysis, LibrarySearchOptionsOnlyWhileNoDocumentRuns)
 {
     AnalysisFrame f;
     ASSERT_NE(f.Options(), nullptr);
-    EXPECT_EQ(f.frame->GetDetectionMagnitude(), 5.0);
+    EXPECT_EQ(f.frame->Analysis().GetDetectionMagnitude(), 5.0);
     f.documents->running = true;
     f.OpenOptionsMenu();
     EXPECT_FALSE(f.Options()->isEnabled());
@@ -75,7 +78,7 @@ TEST(MainFrameAnalysis, LibrarySearchOptionsOnlyWhileNoDocumentRuns)
         dialog->accept();
     });
     EXPECT_TRUE(f.frame->ExecuteCommand(ID_OPTIONS_LIBRARY_SEARCH));
-    EXPECT_EQ(f.frame->GetDetectionMagnitude(), 20.0);
+    EXPECT_EQ(f.frame->Analysis().GetDetectionMagnitude(), 20.0);
     EXPECT_EQ(CSpectralLibrarySearchOptions::GetProgramOptions()->GetCurrentMagnitude(), 20.0);
     EXPECT_EQ(GetProfileString(CSpectralLibrarySearchOptions::kSection, CSpectralLibrarySearchOptions::kMagnitudeKey, ""),
               "20.000000");

@@ -4,6 +4,8 @@
 
 #include "app/shell/device_status_windows.h"
 #include "app/shell/main_frame.h"
+#include "app/shell/scheduled_command.h"
+#include "app/shell/station_device_windows.h"
 #include "app/station/station.h"
 
 #include "app/document/document_manager.h"
@@ -94,7 +96,7 @@ struct DeviceFrame {
         seams.documents = std::make_unique<CNoDocuments>();
         frame = std::make_unique<CMainFrame>(seams, stations);
         EXPECT_TRUE(frame->Create());
-        frame->SetClock([this] { return now; });
+        frame->ScheduledCommand().SetClock([this] { return now; });
     }
     CTestSandbox box;
     CFtirAndDevices factory;
@@ -177,29 +179,29 @@ TEST(MainFrameDevices, LiquidNitrogenWindowShowsLevelsPerDayAndTheSupplyState)
 TEST(MainFrameDevices, WindowCommandsShowTheCurrentMachinesDevices)
 {
     DeviceFrame f;
-    EXPECT_EQ(f.frame->GetDeviceStatusWindows().GetWindow(CDeviceStatusWindows::kPositioner), nullptr) << "made on first use";
+    EXPECT_EQ(f.frame->DeviceWindows().GetDeviceStatusWindows().GetWindow(CDeviceStatusWindows::kPositioner), nullptr) << "made on first use";
     // A window its user closed stays closed through the devices' refreshes.
     WriteProfileInt("Positioner Data Tip Window", "Visible", 0);
-    f.frame->m_HardwareState.GetPositioner()->SetCurrentPosition(90.0f, 5.0f, f.now);
-    ASSERT_NE(f.frame->GetDeviceStatusWindows().GetWindow(CDeviceStatusWindows::kPositioner), nullptr);
-    EXPECT_FALSE(f.frame->GetDeviceStatusWindows().GetWindow(CDeviceStatusWindows::kPositioner)->isVisible());
+    f.frame->DeviceWindows().m_HardwareState.GetPositioner()->SetCurrentPosition(90.0f, 5.0f, f.now);
+    ASSERT_NE(f.frame->DeviceWindows().GetDeviceStatusWindows().GetWindow(CDeviceStatusWindows::kPositioner), nullptr);
+    EXPECT_FALSE(f.frame->DeviceWindows().GetDeviceStatusWindows().GetWindow(CDeviceStatusWindows::kPositioner)->isVisible());
     ASSERT_TRUE(f.frame->ExecuteCommand(ID_WINDOW_POSITIONER));
-    EXPECT_TRUE(f.frame->GetDeviceStatusWindows().GetWindow(CDeviceStatusWindows::kPositioner)->isVisible());
+    EXPECT_TRUE(f.frame->DeviceWindows().GetDeviceStatusWindows().GetWindow(CDeviceStatusWindows::kPositioner)->isVisible());
     EXPECT_EQ(CDataTipWindow::GetVisibleSetting("Positioner"), 1);
     ASSERT_TRUE(f.frame->ExecuteCommand(ID_WINDOW_LN2));
-    ASSERT_NE(f.frame->GetDeviceStatusWindows().GetWindow(CDeviceStatusWindows::kLiquidNitrogen), nullptr);
-    EXPECT_EQ(f.frame->GetDeviceStatusWindows().GetWindow(CDeviceStatusWindows::kLiquidNitrogen)->GetTitle(), "LN2 Status");
+    ASSERT_NE(f.frame->DeviceWindows().GetDeviceStatusWindows().GetWindow(CDeviceStatusWindows::kLiquidNitrogen), nullptr);
+    EXPECT_EQ(f.frame->DeviceWindows().GetDeviceStatusWindows().GetWindow(CDeviceStatusWindows::kLiquidNitrogen)->GetTitle(), "LN2 Status");
     // Closed by its user, the window stays hidden through the devices' refreshes.
-    f.frame->GetDeviceStatusWindows().GetWindow(CDeviceStatusWindows::kLiquidNitrogen)->Hide(true);
-    f.frame->m_HardwareState.GetLiquidNitrogenController()->SetDeviceStatus(CLiquidNitrogenController::kStatusNormal);
-    EXPECT_FALSE(f.frame->GetDeviceStatusWindows().GetWindow(CDeviceStatusWindows::kLiquidNitrogen)->isVisible());
+    f.frame->DeviceWindows().GetDeviceStatusWindows().GetWindow(CDeviceStatusWindows::kLiquidNitrogen)->Hide(true);
+    f.frame->DeviceWindows().m_HardwareState.GetLiquidNitrogenController()->SetDeviceStatus(CLiquidNitrogenController::kStatusNormal);
+    EXPECT_FALSE(f.frame->DeviceWindows().GetDeviceStatusWindows().GetWindow(CDeviceStatusWindows::kLiquidNitrogen)->isVisible());
 }
 
 // The band at the left shows from the second attached followed machine on.
 TEST(MainFrameDevices, TheHardwareStatesBandFollowsTheAttachedMachines)
 {
     DeviceFrame f;
-    CHardwareStatesWindow* band = f.frame->GetHardwareStatesWindow();
+    CHardwareStatesWindow* band = f.frame->DeviceWindows().GetHardwareStatesWindow();
     ASSERT_NE(band, nullptr);
     QWidget* dock = band->parentWidget();
     ASSERT_NE(dock, nullptr);
@@ -221,7 +223,7 @@ TEST(MainFrameDevices, DeviceConfigurationSheetOrderAndCancelWritesNothing)
 {
     DeviceFrame f;
     std::vector<QString> titles;
-    f.frame->SetSheetRunner([&](QDialog& dialog) {
+    f.frame->DeviceWindows().SetSheetRunner([&](QDialog& dialog) {
         auto& sheet = dynamic_cast<CDeviceConfigurationSheet&>(dialog);
         for (int i = 0; i < sheet.Tabs()->count(); ++i)
             titles.push_back(sheet.Tabs()->tabText(i));
@@ -234,9 +236,9 @@ TEST(MainFrameDevices, DeviceConfigurationSheetOrderAndCancelWritesNothing)
     EXPECT_EQ(titles, (std::vector<QString>{"FTIR", "Liquid Nitrogen Controller", "Positioner", "Weather Station"}));
     EXPECT_FALSE(MachineValueExists("Positioner", "CommPort"));
     EXPECT_EQ(GetMachineProfileString("FtirConfiguration", "FtpServerExecutableFilePathName", ""), "/opt/files/server");
-    EXPECT_EQ(f.frame->m_HardwareState.GetPositioner()->GetCommPort(), 1);
+    EXPECT_EQ(f.frame->DeviceWindows().m_HardwareState.GetPositioner()->GetCommPort(), 1);
 
-    f.frame->SetSheetRunner([&](QDialog& dialog) {
+    f.frame->DeviceWindows().SetSheetRunner([&](QDialog& dialog) {
         auto& sheet = dynamic_cast<CDeviceConfigurationSheet&>(dialog);
         sheet.Tabs()->setCurrentIndex(2);
         dynamic_cast<CPositionerConfigurationDialog*>(sheet.Pages()[2])->CommPortCombo()->setCurrentIndex(4);
@@ -245,14 +247,14 @@ TEST(MainFrameDevices, DeviceConfigurationSheetOrderAndCancelWritesNothing)
     });
     ASSERT_TRUE(f.frame->ExecuteCommand(ID_OPTIONS_DEVICE_CONFIGURATION));
     EXPECT_EQ(GetMachineProfileInt("Positioner", "CommPort", -1), 4);
-    EXPECT_EQ(f.frame->m_HardwareState.GetPositioner()->GetCommPort(), 4);
+    EXPECT_EQ(f.frame->DeviceWindows().m_HardwareState.GetPositioner()->GetCommPort(), 4);
     EXPECT_EQ(GetMachineProfileInt("FtirConfiguration", "LaunchFtpServer", -1), 0);
 }
 
 TEST(MainFrameDevices, APageThatRefusesStaysInFront)
 {
     DeviceFrame f;
-    f.frame->SetSheetRunner([&](QDialog& dialog) {
+    f.frame->DeviceWindows().SetSheetRunner([&](QDialog& dialog) {
         auto& sheet = dynamic_cast<CDeviceConfigurationSheet&>(dialog);
         sheet.Tabs()->setCurrentIndex(1);
         auto* ln2 = dynamic_cast<CLn2ControllerConfigurationDialog*>(sheet.Pages()[1]);
@@ -272,7 +274,7 @@ TEST(MainFrameDevices, AdvancedConfigurationWritesOnOkOnly)
 {
     DeviceFrame f;
     const auto run = [&](int answer, const QString& fillTime) {
-        f.frame->SetSheetRunner([&](QDialog& dialog) {
+        f.frame->DeviceWindows().SetSheetRunner([&](QDialog& dialog) {
             auto& advanced = dynamic_cast<CAdvancedSystemConfigurationDialog&>(dialog);
             EXPECT_EQ(advanced.DefaultFields()[0]->text(), "10");
             advanced.CurrentFields()[0]->setText(fillTime);
@@ -304,7 +306,7 @@ TEST(MainFrameDevices, TheFrameInstallsLiveCollectionAndDevicesWhileItLives)
         EXPECT_EQ(&LiveCollection(), f.frame->GetStation().GetLiveCollection());
         EXPECT_EQ(&SiteDevices(), f.frame->GetStation().GetSiteDevices());
         EXPECT_TRUE(SiteDevices().AttachLiquidNitrogenController());
-        EXPECT_TRUE(f.frame->m_HardwareState.GetLiquidNitrogenController()->IsAttached());
+        EXPECT_TRUE(f.frame->DeviceWindows().m_HardwareState.GetLiquidNitrogenController()->IsAttached());
         EXPECT_TRUE(f.frame->GetStation().IsFtirServerAvailable());
         ASSERT_NE(f.factory.ftir, nullptr);
         // The laser wavenumber and the hardware gain come from the FTIR server.
@@ -373,7 +375,7 @@ TEST(MainFrameDevices, PositionerAndLn2WindowsOverlapNeitherEachOtherNorTheViews
     f.frame->show();
     ASSERT_TRUE(f.frame->ExecuteCommand(ID_WINDOW_POSITIONER));
     ASSERT_TRUE(f.frame->ExecuteCommand(ID_WINDOW_LN2));
-    CDeviceStatusWindows& windows = f.frame->GetDeviceStatusWindows();
+    CDeviceStatusWindows& windows = f.frame->DeviceWindows().GetDeviceStatusWindows();
     const auto check = [&](const char* when) {
         QWidget* area = f.frame->GetMdiArea();
         const QRect mdi(area->mapToGlobal(QPoint(0, 0)), area->size());
@@ -393,7 +395,7 @@ TEST(MainFrameDevices, PositionerAndLn2WindowsOverlapNeitherEachOtherNorTheViews
     CDataTipWindow* positioner = windows.GetWindow(CDeviceStatusWindows::kPositioner);
     const QPoint dragged = f.frame->GetMdiArea()->mapToGlobal(QPoint(100, 100));
     positioner->move(dragged);
-    f.frame->RefreshPositionerStatusWindow();
+    f.frame->DeviceWindows().RefreshPositionerStatusWindow();
     EXPECT_EQ(positioner->pos(), dragged);
     f.frame->resize(1000, 700);
     QApplication::processEvents();

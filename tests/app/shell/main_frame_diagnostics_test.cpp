@@ -3,6 +3,8 @@
 // interferogram environment, and every alert sound goes through the sound configuration.
 
 #include "app/shell/main_frame.h"
+#include "app/shell/option_commands.h"
+#include "app/shell/warning_windows.h"
 #include "app/station/station.h"
 
 #include "app/shell/remote_view_collection.h"
@@ -33,7 +35,7 @@ struct DiagnosticsFrame {
     int Sounds() const
     {
         // The alerts play on their own thread: the count is taken once they have.
-        frame->GetSoundConfiguration().WaitForAlerts();
+        frame->Options().GetSoundConfiguration().WaitForAlerts();
         int n = 0;
         for (const std::string& s : box.recorder.Sounds()) n += s == "SystemDefault";
         return n;
@@ -47,7 +49,7 @@ struct DiagnosticsFrame {
 TEST(MainFrameDiagnostics, DiskChecksFeedTheDiskWindowWithItsSounds)
 {
     DiagnosticsFrame f;
-    CDriveFullWindow* window = f.frame->GetDriveFullWindow();
+    CDriveFullWindow* window = f.frame->WarningWindows().GetDriveFullWindow();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isHidden());
     EXPECT_EQ(f.frame->GetStation().SetDriveState("/proc/run.rlt", 40000000000ull, 50000000000ull, 500000), kDriveSpaceLow);
@@ -67,17 +69,17 @@ TEST(MainFrameDiagnostics, DisabledDiskSoundsStaySilent)
 {
     DiagnosticsFrame f({"DiskDriveSpaceLow", "DiskDriveFull"});
     f.frame->GetStation().SetDriveState("/proc/run.rlt", 1, 2, 500000);
-    EXPECT_FALSE(f.frame->GetDriveFullWindow()->isHidden());
+    EXPECT_FALSE(f.frame->WarningWindows().GetDriveFullWindow()->isHidden());
     EXPECT_EQ(f.Sounds(), 0);
 }
 
 TEST(MainFrameDiagnostics, BeamBlockThroughTheInterferogramEnvironment)
 {
     auto f = std::make_unique<DiagnosticsFrame>();
-    CBeamBlockWindow* window = f->frame->GetBeamBlockWindow();
+    CBeamBlockWindow* window = f->frame->WarningWindows().GetBeamBlockWindow();
     ASSERT_NE(window, nullptr);
     std::vector<std::string> changed;
-    f->frame->SetBeamBlockChangedHandler([&changed](const std::string& path) { changed.push_back(path); });
+    f->frame->WarningWindows().SetBeamBlockChangedHandler([&changed](const std::string& path) { changed.push_back(path); });
     IInterferogramEnvironment& environment = InterferogramEnvironment();
     environment.ReportBeamBlock("/data/run1.dat", 0.01f, 0.05f);
     environment.PlayBeamBlockSound();

@@ -7,6 +7,9 @@
 #include "app/remote/mount_table.h"
 #include "app/shell/command_ids.h"
 #include "app/shell/main_frame.h"
+#include "app/shell/document_commands.h"
+#include "app/shell/file_commands.h"
+#include "app/shell/option_commands.h"
 #include "app/station/station.h"
 #include "app/shell/remote_view_collection.h"
 #include "app/shell/service_seams.h"
@@ -102,7 +105,7 @@ protected:
         frame->resize(1280, 900);
         frame->show();
         QApplication::processEvents();
-        windows = frame->GetDocumentWindows();
+        windows = frame->Documents().GetDocumentWindows();
         ASSERT_NE(windows, nullptr);
     }
     void TearDown() override
@@ -120,7 +123,7 @@ protected:
     }
     void OpenThroughTheMenu(const QStringList& files)
     {
-        frame->SetOpenFileChooser([files] { return files; });
+        frame->Files().SetOpenFileChooser([files] { return files; });
         Trigger(ID_FILE_OPEN);
     }
     std::vector<QString> Captions(const CKavApplicationDocument* document) const
@@ -165,7 +168,7 @@ TEST_F(MainFrameDocumentsTest, OpensPlaysAndShowsTheDemoRunAndAResultsFile)
     EXPECT_EQ(frame->GetMdiArea()->subWindowList().size(), 5);
 
     // The results file is active: Control Start plays it to the end, Backstep goes back one.
-    ASSERT_EQ(frame->GetActiveDocument(), results);
+    ASSERT_EQ(frame->Documents().GetActiveDocument(), results);
     EXPECT_TRUE(frame->FindAction(ID_DOC_RUN_START)->isVisible() || frame->FindAction(ID_DOC_RUN_START)->isEnabled());
     Trigger(ID_DOC_RUN_START);
     clock.RunUntilIdle();
@@ -173,7 +176,7 @@ TEST_F(MainFrameDocumentsTest, OpensPlaysAndShowsTheDemoRunAndAResultsFile)
     const int frames = results->GetFrameCount();
     ASSERT_GT(frames, 1);
     EXPECT_EQ(results->GetCurrentFrame(), frames);
-    frame->UpdateDocumentCommands();
+    frame->Documents().UpdateDocumentCommands();
     Trigger(ID_DOC_RUN_BACKSTEP);
     clock.RunUntilIdle();
     EXPECT_EQ(results->GetCurrentFrame(), frames - 1);
@@ -194,7 +197,7 @@ TEST_F(MainFrameDocumentsTest, OpensPlaysAndShowsTheDemoRunAndAResultsFile)
     EXPECT_EQ(windows->GetFrames(run).size(), 2u) << "an open file is never opened twice";
 
     // The recent-file menu lists the newest first.
-    frame->UpdateRecentFileMenu();
+    frame->Files().UpdateRecentFileMenu();
     QAction* first = frame->findChild<QAction*>(QStringLiteral("RecentFile1"));
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(first->isVisible());
@@ -211,17 +214,17 @@ TEST_F(MainFrameDocumentsTest, FileNewAndTheRecentEntriesGoThroughTheMenus)
 {
     const std::string path = Path("menu-new.dat");
     COneFileNew prompts(path);
-    frame->SetFileNewPrompts(&prompts);
+    frame->Files().SetFileNewPrompts(&prompts);
     Trigger(ID_FILE_NEW);
     auto* document = dynamic_cast<CKavDoc*>(windows->FindOpenDocument(path));
     ASSERT_NE(document, nullptr);
     EXPECT_EQ(document->GetDocumentKind(), kCollectionDocument);
-    EXPECT_EQ(frame->GetActiveDocument(), document);
+    EXPECT_EQ(frame->Documents().GetActiveDocument(), document);
     EXPECT_TRUE(log.Has("New"));
     EXPECT_TRUE(log.Has("Collect data without processing"));
 
     windows->GetRecentFileList().Add(s_results);
-    frame->UpdateRecentFileMenu();
+    frame->Files().UpdateRecentFileMenu();
     QAction* first = frame->findChild<QAction*>(QStringLiteral("RecentFile1"));
     ASSERT_NE(first, nullptr);
     first->trigger();
@@ -237,33 +240,33 @@ TEST_F(MainFrameDocumentsTest, TheTimeZoneChoiceAndTheComputersZoneRefreshEveryD
         manager->GetDocuments()[i]->AddObserver(&counters[i]);
 
     CScriptedTimeZone editor;
-    frame->SetTimeZoneEditor(&editor);
+    frame->Options().SetTimeZoneEditor(&editor);
     editor.ok = false;
-    frame->OnOptionsTimeZone();
+    frame->Options().OnOptionsTimeZone();
     EXPECT_EQ(counters[0].updates + counters[1].updates, 0) << "Cancel changes nothing";
     editor.ok = true;
     editor.source = CSelectedTimeZone::kComputer;
-    frame->OnOptionsTimeZone();
+    frame->Options().OnOptionsTimeZone();
     EXPECT_EQ(counters[0].updates, 1);
     EXPECT_EQ(counters[1].updates, 1);
 
     // The computer's zone is in use: a change of it refreshes; a named zone does not follow it.
-    frame->OnComputerTimeZoneChanged();
+    frame->Options().OnComputerTimeZoneChanged();
     EXPECT_EQ(counters[0].updates, 2);
     editor.source = CSelectedTimeZone::kSpecified;
-    editor.zone = frame->GetSelectedTimeZone().GetComputerZone();
-    frame->OnOptionsTimeZone();
+    editor.zone = frame->Options().GetSelectedTimeZone().GetComputerZone();
+    frame->Options().OnOptionsTimeZone();
     EXPECT_EQ(counters[0].updates, 3);
-    frame->OnComputerTimeZoneChanged();
+    frame->Options().OnComputerTimeZoneChanged();
     EXPECT_EQ(counters[0].updates, 3);
 
     // The watch on the zone file.
     editor.source = CSelectedTimeZone::kComputer;
-    frame->OnOptionsTimeZone();
+    frame->Options().OnOptionsTimeZone();
     const int before = counters[1].updates;
     const std::string zoneFile = Path("localtime");
     ASSERT_TRUE(WriteTextFile(zoneFile, "first"));
-    frame->WatchComputerTimeZone(QString::fromStdString(zoneFile));
+    frame->Options().WatchComputerTimeZone(QString::fromStdString(zoneFile));
     QTest::qWait(50);
     ASSERT_TRUE(WriteTextFile(zoneFile, "second, longer"));
     for (int i = 0; i < 100 && counters[1].updates == before; ++i)
@@ -289,7 +292,7 @@ TEST_F(MainFrameDocumentsTest, ThePrintCommandPrintsIntoAPdf)
 
 TEST_F(MainFrameDocumentsTest, ToolsAndTestRunsFollowWhatIsInstalled)
 {
-    frame->UpdateDocumentCommands();
+    frame->Documents().UpdateDocumentCommands();
     EXPECT_TRUE(frame->FindAction(ID_FILE_NEW)->isEnabled());
     EXPECT_TRUE(frame->FindAction(ID_TOOLS_NEA_NOISE_TEST)->isEnabled());
     EXPECT_TRUE(frame->FindAction(ID_TOOLS_ALIGNMENT)->isEnabled());
@@ -316,7 +319,7 @@ TEST_F(MainFrameDocumentsTest, AnOpenOfAFileOnAShareThatDoesNotAnswerIsGivenUpWi
 
     Recorder().Clear();
     windows->GetRecentFileList().Add(path);
-    frame->UpdateRecentFileMenu();
+    frame->Files().UpdateRecentFileMenu();
     QAction* first = frame->findChild<QAction*>(QStringLiteral("RecentFile1"));
     ASSERT_NE(first, nullptr);
     first->trigger();

@@ -1,4 +1,8 @@
 #include "app/shell/main_frame.h"
+#include "app/shell/document_commands.h"
+#include "app/shell/file_commands.h"
+#include "app/shell/remote_viewing.h"
+#include "app/shell/station_device_windows.h"
 #include "app/station/station.h"
 
 #include "app/document/document_manager.h"
@@ -46,7 +50,7 @@ struct RemoteFrame {
     }
     ~RemoteFrame()
     {
-        if (frame && frame->GetDocumentWindows()) frame->GetDocumentWindows()->CloseAllDocuments();
+        if (frame && frame->Documents().GetDocumentWindows()) frame->Documents().GetDocumentWindows()->CloseAllDocuments();
         frame.reset();
     }
     CMainFrame& Make()
@@ -162,7 +166,7 @@ TEST(MainFrameRemote, OptionsCommandStoresTheChoices)
     CMainFrame& frame = f.Make();
     frame.GetStation().options.remoteUpdateInterval = 4500;
     int layoutGiven = -1;
-    frame.m_setHardwareButtonLayout = [&](int layout) { layoutGiven = layout; };
+    frame.RemoteViewing().m_setHardwareButtonLayout = [&](int layout) { layoutGiven = layout; };
     WhenModalOpens([](QWidget* modal) {
         auto* dialog = qobject_cast<CRemoteViewingDialog*>(modal);
         ASSERT_NE(dialog, nullptr);
@@ -196,12 +200,12 @@ TEST(MainFrameRemote, OpeningAStationShowsItsFollowersAndKeepsRefreshing)
         station.WriteRecord(folder + "/runs/a.rlt", 1, -1, -1);
         rad = station.GetActivePath();
     }
-    EXPECT_FALSE(frame.IsRemoteUpdateTimerArmed());
+    EXPECT_FALSE(frame.RemoteViewing().IsRemoteUpdateTimerArmed());
     // File Open hands a definition file to remote viewing.
-    frame.SetOpenFileChooser([&] { return QStringList{QString::fromStdString(rad)}; });
-    frame.OnFileOpen();
+    frame.Files().SetOpenFileChooser([&] { return QStringList{QString::fromStdString(rad)}; });
+    frame.Files().OnFileOpen();
 
-    CDocumentWindows& windows = *frame.GetDocumentWindows();
+    CDocumentWindows& windows = *frame.Documents().GetDocumentWindows();
     auto* follower = dynamic_cast<CKavDoc*>(windows.FindOpenDocument(folder + "/runs/a.rlt"));
     ASSERT_NE(follower, nullptr);
     EXPECT_TRUE(follower->IsRemoteViewer());
@@ -210,16 +214,16 @@ TEST(MainFrameRemote, OpeningAStationShowsItsFollowersAndKeepsRefreshing)
     const std::vector<CKavFrame*> frames = windows.GetFrames(follower);
     ASSERT_FALSE(frames.empty());
     EXPECT_TRUE(frames.front()->windowTitle().startsWith("Unknown/.../a.rlt")) << frames.front()->windowTitle().toStdString();
-    EXPECT_EQ(frame.m_strCurrentMachine, CRemoteViewCollection::MakeKey(rad));
-    EXPECT_TRUE(frame.IsRemoteUpdateTimerArmed());
-    EXPECT_EQ(frame.GetRecentRemoteFiles().GetEntries(), std::vector<std::string>{rad});
+    EXPECT_EQ(frame.DeviceWindows().m_strCurrentMachine, CRemoteViewCollection::MakeKey(rad));
+    EXPECT_TRUE(frame.RemoteViewing().IsRemoteUpdateTimerArmed());
+    EXPECT_EQ(frame.RemoteViewing().GetRecentRemoteFiles().GetEntries(), std::vector<std::string>{rad});
     EXPECT_EQ(GetProfileString("RecentRemoteAccessDefinitionFiles", "File1", ""), rad);
 
     // The station's share goes away: the refresh timer is armed again after each pass.
     const std::string away = rad + ".away";
     ASSERT_EQ(std::rename(rad.c_str(), away.c_str()), 0);
-    frame.OnRemoteUpdateTimer();
-    EXPECT_TRUE(frame.IsRemoteUpdateTimerArmed());
+    frame.RemoteViewing().OnRemoteUpdateTimer();
+    EXPECT_TRUE(frame.RemoteViewing().IsRemoteUpdateTimerArmed());
     EXPECT_EQ(f.box.recorder.BoxTexts(), std::vector<std::string>{});
     ASSERT_EQ(std::rename(away.c_str(), rad.c_str()), 0);
     frame.grab().save(QString::fromStdString(std::string(SORVANE_TEST_BUILD_DIR) + "/artifacts/remote-viewing.png"));

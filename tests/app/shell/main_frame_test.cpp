@@ -1,4 +1,10 @@
 #include "app/shell/main_frame.h"
+#include "app/shell/document_commands.h"
+#include "app/shell/option_commands.h"
+#include "app/shell/scheduled_command.h"
+#include "app/shell/station_device_windows.h"
+#include "app/shell/view_commands.h"
+#include "app/shell/warning_windows.h"
 #include "app/station/station.h"
 
 #include "app/shell/about_dialog.h"
@@ -145,13 +151,13 @@ struct FrameFixture {
     {
         frame = std::make_unique<CMainFrame>(seams, stations);
         EXPECT_TRUE(frame->Create());
-        frame->SetClock([this] { return now; });
+        frame->ScheduledCommand().SetClock([this] { return now; });
         return *frame;
     }
     void TimerFires()
     {
-        QTimerEvent tick(frame->m_nScheduleTimer);
-        QApplication::sendEvent(frame.get(), &tick);
+        QTimerEvent tick(frame->ScheduledCommand().m_nScheduleTimer);
+        QApplication::sendEvent(&frame->ScheduledCommand(), &tick);
     }
 };
 
@@ -173,10 +179,10 @@ TEST(MainFrame, OptionsDefaultsAndStoredValues)
         EXPECT_EQ(frame.GetStation().options.remoteUpdateInterval, 4000u);
         EXPECT_TRUE(frame.GetStation().options.includeDocumentFileNameInViewTitles);
         EXPECT_TRUE(frame.GetStation().options.includeRetroLocationNameInViewTitles);
-        EXPECT_EQ(frame.m_bSuppressFutureScanTimeWarnings, 0);
-        EXPECT_FALSE(frame.m_bSwitchToCollectingViews);
+        EXPECT_EQ(frame.Options().m_bSuppressFutureScanTimeWarnings, 0);
+        EXPECT_FALSE(frame.Options().m_bSwitchToCollectingViews);
         EXPECT_EQ(frame.m_bInMenuLoop, 0) << "no menu is shown yet";
-        EXPECT_EQ(frame.m_strCurrentMachine, "LocalMachine");
+        EXPECT_EQ(frame.DeviceWindows().m_strCurrentMachine, "LocalMachine");
     }
     FrameFixture f;
     WriteProfileInt("Options", "PromptForMissingFilesOnOpen", 1);
@@ -189,7 +195,7 @@ TEST(MainFrame, OptionsDefaultsAndStoredValues)
     EXPECT_FALSE(frame.GetStation().options.remoteUpdateOfResultsOnly);
     EXPECT_EQ(frame.GetStation().options.remoteUpdateInterval, 9000u);
     EXPECT_FALSE(frame.GetStation().options.includeRetroLocationNameInViewTitles);
-    EXPECT_EQ(frame.m_bSuppressFutureScanTimeWarnings, 1);
+    EXPECT_EQ(frame.Options().m_bSuppressFutureScanTimeWarnings, 1);
     EXPECT_TRUE(frame.FindAction(ID_OPTIONS_SUPPRESS_FUTURE_SCAN_WARNINGS)->isChecked());
 }
 
@@ -206,7 +212,7 @@ TEST(MainFrame, TogglesWriteAtOnce)
     EXPECT_EQ(GetProfileInt("Options", "SuppressFutureScanTimeWarnings", -1), 0);
     // Collecting views is not kept between runs.
     ASSERT_TRUE(frame.ExecuteCommand(ID_OPTIONS_DISPLAY_COLLECTING_VIEWS));
-    EXPECT_TRUE(frame.m_bSwitchToCollectingViews);
+    EXPECT_TRUE(frame.Options().m_bSwitchToCollectingViews);
     EXPECT_FALSE(UserValueExists("Options", "SwitchToCollectingViews"));
     // A document's commands are there, disabled without a document.
     for (unsigned id : {ID_DOC_RUN_START, ID_DOC_RUN_STOP}) {
@@ -242,8 +248,8 @@ TEST(MainFrame, ScheduledCommandIsPostedWhenDue)
 
     // Due now or in the past: posted at once (after the event loop runs).
     for (int64_t due : {f.now, f.now - 30}) {
-        frame.ScheduleCommand(ID_OPTIONS_DISPLAY_COLLECTING_VIEWS, due);
-        EXPECT_EQ(frame.m_nScheduleTimer, 0);
+        frame.ScheduledCommand().ScheduleCommand(ID_OPTIONS_DISPLAY_COLLECTING_VIEWS, due);
+        EXPECT_EQ(frame.ScheduledCommand().m_nScheduleTimer, 0);
         EXPECT_EQ(executed.count(), 0);
         QCoreApplication::processEvents();
         ASSERT_EQ(executed.count(), 1);
@@ -251,11 +257,11 @@ TEST(MainFrame, ScheduledCommandIsPostedWhenDue)
     }
 
     // 200 s ahead: three 65 s waits, then 5 s, then the command.
-    frame.ScheduleCommand(ID_OPTIONS_DISPLAY_COLLECTING_VIEWS, f.now + 200);
+    frame.ScheduledCommand().ScheduleCommand(ID_OPTIONS_DISPLAY_COLLECTING_VIEWS, f.now + 200);
     const int expected[] = {65000, 65000, 65000, 5000};
     for (int interval : expected) {
-        EXPECT_EQ(frame.GetScheduleTimerInterval(), interval);
-        EXPECT_NE(frame.m_nScheduleTimer, 0);
+        EXPECT_EQ(frame.ScheduledCommand().GetScheduleTimerInterval(), interval);
+        EXPECT_NE(frame.ScheduledCommand().m_nScheduleTimer, 0);
         f.now += interval / 1000;
         f.TimerFires();
         QCoreApplication::processEvents();
@@ -263,7 +269,7 @@ TEST(MainFrame, ScheduledCommandIsPostedWhenDue)
             EXPECT_EQ(executed.count(), 0);
         }
     }
-    EXPECT_EQ(frame.m_nScheduleTimer, 0);
+    EXPECT_EQ(frame.ScheduledCommand().m_nScheduleTimer, 0);
     EXPECT_EQ(executed.count(), 1);
 }
 
@@ -272,9 +278,9 @@ TEST(MainFrame, SecondScheduleReplacesTheFirst)
     FrameFixture f;
     CMainFrame& frame = f.Make();
     QSignalSpy executed(&frame, &CMainFrame::CommandExecuted);
-    frame.ScheduleCommand(ID_OPTIONS_DISPLAY_COLLECTING_VIEWS, f.now + 10);
-    frame.ScheduleCommand(ID_OPTIONS_PROMPT_MISSING_FILES, f.now + 20);
-    EXPECT_EQ(frame.GetScheduleTimerInterval(), 20000);
+    frame.ScheduledCommand().ScheduleCommand(ID_OPTIONS_DISPLAY_COLLECTING_VIEWS, f.now + 10);
+    frame.ScheduledCommand().ScheduleCommand(ID_OPTIONS_PROMPT_MISSING_FILES, f.now + 20);
+    EXPECT_EQ(frame.ScheduledCommand().GetScheduleTimerInterval(), 20000);
     f.now += 20;
     f.TimerFires();
     QCoreApplication::processEvents();
@@ -582,7 +588,7 @@ TEST(MainFrame, AGreySetupItemSaysWhyOnTheStatusLine)
     FrameFixture f;
     CMainFrame& frame = f.Make();
     frame.resize(800, 600);
-    frame.UpdateDocumentCommands();
+    frame.Documents().UpdateDocumentCommands();
     QMenu* setup = nullptr;
     QAction* ftir = nullptr;
     for (QMenu* menu : frame.findChildren<QMenu*>())
@@ -606,7 +612,7 @@ TEST(MainFrame, CurrentMachineFallsBackToTheFirstAttachedStation)
 {
     FrameFixture f;
     CMainFrame& frame = f.Make();
-    EXPECT_EQ(&frame.GetCurrentMachineState(), &frame.m_HardwareState);
+    EXPECT_EQ(&frame.DeviceWindows().GetCurrentMachineState(), &frame.DeviceWindows().m_HardwareState);
     auto detached = std::make_unique<CRemoteViewEntry>();
     detached->key = "/r/a.rad";
     f.stations.Add(std::move(detached));
@@ -614,9 +620,9 @@ TEST(MainFrame, CurrentMachineFallsBackToTheFirstAttachedStation)
     attached->key = "/r/b.rad";
     attached->attached = true;
     CRemoteViewEntry& b = f.stations.Add(std::move(attached));
-    frame.SetRemoteMachineName("/r/gone.rad");
-    EXPECT_EQ(&frame.GetCurrentMachineState(), &b.hardwareState);
-    EXPECT_EQ(frame.m_strCurrentMachine, "/r/b.rad");
+    frame.DeviceWindows().SetRemoteMachineName("/r/gone.rad");
+    EXPECT_EQ(&frame.DeviceWindows().GetCurrentMachineState(), &b.hardwareState);
+    EXPECT_EQ(frame.DeviceWindows().m_strCurrentMachine, "/r/b.rad");
 }
 
 TEST(MainFrame, DocumentWindowsArePlacedByViewName)
@@ -629,14 +635,14 @@ TEST(MainFrame, DocumentWindowsArePlacedByViewName)
     const QRect client = frame.GetMdiClientRect();
     for (const char* name : {"Concentration History", "Absorbance Spectrum", "Concentrations"}) {
         auto* child = new CKavFrame;
-        frame.AddViewFrame(child, name, true);
+        frame.Views().AddViewFrame(child, name, true);
         EXPECT_EQ(child->GetViewName(), name);
         EXPECT_EQ(child->geometry(), CKavFrame::GetPlacement(name, client)) << name;
         // No document gives the frame a title of its own: the view's name alone, no " : " before it.
         EXPECT_EQ(child->windowTitle(), name);
     }
     auto* hidden = new CKavFrame;
-    frame.AddViewFrame(hidden, "Timer", false);
+    frame.Views().AddViewFrame(hidden, "Timer", false);
     EXPECT_FALSE(hidden->isVisible());
     EXPECT_EQ(frame.GetMdiArea()->subWindowList().size(), 4);
 }
@@ -664,14 +670,14 @@ TEST(MainFrame, DocumentQuestionsAndUniqueStrings)
     CMainFrame& frame = f.Make();
     EXPECT_TRUE(frame.GetStation().AreAllDocumentsIdle());
     EXPECT_FALSE(frame.GetStation().IsAnyDocumentCollecting());
-    EXPECT_EQ(frame.CountOpenDocuments(), 0);
+    EXPECT_EQ(frame.Documents().CountOpenDocuments(), 0);
     std::vector<std::string> names{"CO"};
     CMainFrame::AddUniqueString(names, "NH3");
     CMainFrame::AddUniqueString(names, "CO");
     CMainFrame::AddUniqueString(names, "co");
     EXPECT_EQ(names, (std::vector<std::string>{"CO", "NH3", "co"}));
     frame.show();
-    const QRect uncovered = frame.GetUncoveredClientRect();
+    const QRect uncovered = frame.Views().GetUncoveredClientRect();
     EXPECT_EQ(uncovered.top(), frame.GetToolBar()->geometry().bottom() + 1);
     EXPECT_EQ(uncovered.bottom(), frame.GetStatusBar()->geometry().top() - 1);
 }
@@ -680,7 +686,7 @@ TEST(MainFrame, MenuLoopFlagAndTipFollowTheMenus)
 {
     FrameFixture f;
     CMainFrame& frame = f.Make();
-    f.frame->m_HardwareState.SetDevice(kPositioner, std::make_unique<CFakeDevice>(true, kDeviceRed));
+    f.frame->DeviceWindows().m_HardwareState.SetDevice(kPositioner, std::make_unique<CFakeDevice>(true, kDeviceRed));
     frame.show();
     QApplication::setActiveWindow(&frame);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
@@ -720,14 +726,14 @@ TEST(MainFrame, ToolCommandsOpenTheirDialogsAndSoundEditsTheFramesConfiguration)
     }
     EXPECT_EQ(f.box.recorder.LastStatus(), "");
 
-    EXPECT_TRUE(frame.GetSoundConfiguration().IsEnabled(0));
+    EXPECT_TRUE(frame.Options().GetSoundConfiguration().IsEnabled(0));
     WhenModalOpens([](QWidget* dialog) {
         auto* sounds = static_cast<CSoundConfigurationDialog*>(dialog);
         sounds->ToggleSelected();
         sounds->accept();
     });
     ASSERT_TRUE(frame.ExecuteCommand(ID_OPTIONS_SOUND));
-    EXPECT_FALSE(frame.GetSoundConfiguration().IsEnabled(0));
+    EXPECT_FALSE(frame.Options().GetSoundConfiguration().IsEnabled(0));
     EXPECT_EQ(GetProfileInt("SoundConfiguration", "BeamBlockDetected", 1), 0);
 }
 
@@ -735,11 +741,11 @@ TEST(MainFrame, MakesBothWarningWindowsHiddenAndRunsTheDetectedChemicalsOptions)
 {
     FrameFixture f;
     CMainFrame& frame = f.Make();
-    ASSERT_NE(frame.GetSaturationWarningWindow(), nullptr);
-    ASSERT_NE(frame.GetDetectedChemicalsWindow(), nullptr);
-    EXPECT_EQ(frame.GetSaturationWarningWindow()->parentWidget(), &frame);
-    EXPECT_TRUE(frame.GetSaturationWarningWindow()->isHidden());
-    EXPECT_TRUE(frame.GetDetectedChemicalsWindow()->isHidden());
+    ASSERT_NE(frame.WarningWindows().GetSaturationWarningWindow(), nullptr);
+    ASSERT_NE(frame.WarningWindows().GetDetectedChemicalsWindow(), nullptr);
+    EXPECT_EQ(frame.WarningWindows().GetSaturationWarningWindow()->parentWidget(), &frame);
+    EXPECT_TRUE(frame.WarningWindows().GetSaturationWarningWindow()->isHidden());
+    EXPECT_TRUE(frame.WarningWindows().GetDetectedChemicalsWindow()->isHidden());
     int asked = 0;
     CDetectedChemicalsWindow::SetOptionsEditor([&](QWidget*, int& option) {
         ++asked;
@@ -749,7 +755,7 @@ TEST(MainFrame, MakesBothWarningWindowsHiddenAndRunsTheDetectedChemicalsOptions)
     EXPECT_TRUE(frame.ExecuteCommand(ID_OPTIONS_DETECTED_CHEMICALS));
     CDetectedChemicalsWindow::SetOptionsEditor(nullptr);
     EXPECT_EQ(asked, 1);
-    EXPECT_EQ(frame.GetDetectedChemicalsWindow()->GetChemicalsToDisplay(), 1);
+    EXPECT_EQ(frame.WarningWindows().GetDetectedChemicalsWindow()->GetChemicalsToDisplay(), 1);
 }
 
 TEST(MainFrame, WarningWindowsSeeTheOpenDataDocuments)
@@ -770,8 +776,8 @@ TEST(MainFrame, WarningWindowsSeeTheOpenDataDocuments)
     // A refresh after a frame reaches both windows; with nothing to warn of they stay hidden.
     frame.GetStation().RefreshSaturationWarning();
     frame.GetStation().RefreshDetectedChemicals();
-    EXPECT_TRUE(frame.GetSaturationWarningWindow()->isHidden());
-    EXPECT_TRUE(frame.GetDetectedChemicalsWindow()->isHidden());
+    EXPECT_TRUE(frame.WarningWindows().GetSaturationWarningWindow()->isHidden());
+    EXPECT_TRUE(frame.WarningWindows().GetDetectedChemicalsWindow()->isHidden());
     documents->RemoveDocument(first);
     documents->RemoveDocument(second);
     f.frame.reset();

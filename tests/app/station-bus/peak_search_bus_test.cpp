@@ -5,6 +5,8 @@
 // the search's log are known beforehand.
 
 #include "tests/app/station-bus/station_bus_fixture.h"
+#include "app/shell/document_commands.h"
+#include "app/shell/station_device_windows.h"
 
 #include "app/shell/command_ids.h"
 #include "devices/diagnostics/peak_amplitude_search.h"
@@ -45,7 +47,7 @@ TEST_F(StationPeakSearchBus, TheFindPeakRunFindsTheLargestCellOfAThreeByThreeGri
 {
     StartPositionerSim(positionerSim, 10.0, 2.0);
     // The station's positioner is connected and has read where it stands before the run.
-    CPositioner* positioner = frame->m_HardwareState.GetPositioner();
+    CPositioner* positioner = frame->DeviceWindows().m_HardwareState.GetPositioner();
     ASSERT_NE(positioner, nullptr);
     ASSERT_TRUE(positioner->AttachServer());
     ASSERT_TRUE(positioner->Connect());

@@ -8,6 +8,7 @@
 #include "app/document/kav_doc.h"
 #include "app/document/ui/timer_view.h"
 #include "app/shell/main_frame.h"
+#include "app/shell/document_commands.h"
 #include "app/station/station.h"
 #include "app/shell/remote_view_collection.h"
 #include "app/shell/service_seams.h"
@@ -82,7 +83,7 @@ protected:
         request.dataToSave.SetAvailable(saved, true);
         request.dataToSave.SetSelected(saved, true);
         request.dataToSave.SetFilePath(saved, request.fileName);
-        auto* document = dynamic_cast<CKavDoc*>(frame->GetDocumentWindows()->CreateNewDocument(request));
+        auto* document = dynamic_cast<CKavDoc*>(frame->Documents().GetDocumentWindows()->CreateNewDocument(request));
         if (!document)
             return nullptr;
         CInterferogram& interferogram = *document->GetSignalInterferogram();

@@ -5,6 +5,8 @@
 // and once space returns saving resumes and the results file reads whole.
 
 #include "tests/app/station-bus/station_bus_fixture.h"
+#include "app/shell/document_commands.h"
+#include "app/shell/warning_windows.h"
 
 #include "reports/lookups/results_lookups.h"
 #include "devices/diagnostics/drive_space.h"
@@ -52,7 +54,7 @@ TEST_F(StationWarningsBus, ABeamBlockedForSeveralFramesKeepsOneEntryAndGoesWhenT
 {
     CKavDoc* run = NewLiveDocument(kCollectionDocument, "beam.dat", kSaveInterferogram);
     ASSERT_NE(run, nullptr);
-    CBeamBlockWindow* window = frame->GetBeamBlockWindow();
+    CBeamBlockWindow* window = frame->WarningWindows().GetBeamBlockWindow();
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(run->RunControl().StartProcessing());
     ASSERT_TRUE(WaitForFrames(run, 1));
@@ -111,7 +113,7 @@ TEST_F(StationWarningsBus, AResultsDiskThatFillsMidRunSkipsResultsShowsFullAndRe
     ASSERT_TRUE(background->RunControl().StartProcessing());
     ASSERT_TRUE(WaitUntil([&] { return !background->IsBusy() && background->GetRunMode() != kRunRunning; }, kFrameLimitMs));
     background->SetModifiedFlag(false);
-    frame->GetDocumentWindows()->CloseDocument(*background);
+    frame->Documents().GetDocumentWindows()->CloseDocument(*background);
 
     const std::string results = sandbox.Path("run.rlt");
     CKavDoc* run = NewLiveDocument(kProcessingDocument, "run.rlt", kSaveResults);
@@ -120,7 +122,7 @@ TEST_F(StationWarningsBus, AResultsDiskThatFillsMidRunSkipsResultsShowsFullAndRe
     ASSERT_TRUE(run->Setup().InitializeProcessing());
     ASSERT_TRUE(run->RunControl().StartProcessing());
     ASSERT_TRUE(WaitUntil([&] { return RecordsIn(results) >= 1; }, kFrameLimitMs));
-    CDriveFullWindow* window = frame->GetDriveFullWindow();
+    CDriveFullWindow* window = frame->WarningWindows().GetDriveFullWindow();
     ASSERT_NE(window, nullptr);
     EXPECT_FALSE(window->isVisible());
 

@@ -11,6 +11,7 @@
 #include "app/main/termination_signals.h"
 #include "app/shell/kav_app.h"
 #include "app/shell/main_frame.h"
+#include "app/shell/warning_windows.h"
 #include "app/station/station.h"
 #include "app/shell/main_frame_status_bar.h"
 #include "core/interferogram/interferogram.h"
@@ -398,7 +399,7 @@ TEST(DemoStationRun, AFullResultsFolderSkipsTheSavesAndCollectionGoesOn)
             framesWhileFull = -LastFrameProcessed(log);
             phase = filled ? kFull : kDone;
         } else if (phase == kFull && CountOf(log, "Insufficient disk space to save results") - fullLinesBefore >= 3) {
-            CDriveFullWindow* window = frame.GetDriveFullWindow();
+            CDriveFullWindow* window = frame.WarningWindows().GetDriveFullWindow();
             windowShown = window && window->isVisible();
             if (window) {
                 window->grab(); // paints it

@@ -1,9 +1,10 @@
-// Remote viewing in the main frame: the refresh timer (65) that re-reads every followed
-// station, opening a station's remote access definition file and the recent list of those
-// files, the Remote Viewing options, the follower installed in the data documents, and the
-// station's own definition file written on the documents' occasions.
+// Remote viewing in the main window (see remote_viewing.h).
 
+#include "app/shell/remote_viewing.h"
+
+#include "app/shell/document_commands.h"
 #include "app/shell/main_frame.h"
+#include "app/shell/station_device_windows.h"
 #include "app/station/station.h"
 
 #include "app/document/document_manager.h"
@@ -37,49 +38,57 @@ public:
     explicit CRemoteViewingHost(CMainFrame& frame) : m_frame(frame) {}
     bool IsDocumentOpen(const std::string& path) const override
     {
-        CDocumentWindows* windows = m_frame.GetDocumentWindows();
+        CDocumentWindows* windows = m_frame.Documents().GetDocumentWindows();
         return windows && windows->FindOpenDocument(path);
     }
     bool OpenRemoteDocument(const std::string& path, const std::string& definitionPath) override
     {
-        CDocumentWindows* windows = m_frame.GetDocumentWindows();
+        CDocumentWindows* windows = m_frame.Documents().GetDocumentWindows();
         return windows && windows->OpenOrActivateDocument(path, true, definitionPath);
     }
     void ArrangeAllDocumentWindows() override
     {
-        if (CDocumentWindows* windows = m_frame.GetDocumentWindows())
+        if (CDocumentWindows* windows = m_frame.Documents().GetDocumentWindows())
             windows->ArrangeAllDocumentWindows(m_frame.GetMdiClientRect());
     }
-    void StartRemoteUpdateTimer() override { m_frame.StartRemoteUpdateTimer(); }
-    void SetRemoteMachineName(const std::string& key) override { m_frame.SetRemoteMachineName(key); }
+    void StartRemoteUpdateTimer() override { m_frame.RemoteViewing().StartRemoteUpdateTimer(); }
+    void SetRemoteMachineName(const std::string& key) override { m_frame.DeviceWindows().SetRemoteMachineName(key); }
     void UpdateHardwareStates() override
     {
-        if (m_frame.m_updateHardwareStates) m_frame.m_updateHardwareStates();
-        m_frame.RefreshDeviceIndicator(kLiquidNitrogenController);
-        m_frame.RefreshDeviceIndicator(kPositioner);
-        m_frame.RefreshDeviceIndicator(kWeatherStation);
+        if (m_frame.RemoteViewing().m_updateHardwareStates) m_frame.RemoteViewing().m_updateHardwareStates();
+        m_frame.DeviceWindows().RefreshDeviceIndicator(kLiquidNitrogenController);
+        m_frame.DeviceWindows().RefreshDeviceIndicator(kPositioner);
+        m_frame.DeviceWindows().RefreshDeviceIndicator(kWeatherStation);
     }
     void SetBeamBlock(const std::string& path, int64_t start, float amplitude, float threshold,
                       const std::string& node) override
     {
-        if (m_frame.m_setRemoteBeamBlock) m_frame.m_setRemoteBeamBlock(path, start, amplitude, threshold, node);
+        if (m_frame.RemoteViewing().m_setRemoteBeamBlock) m_frame.RemoteViewing().m_setRemoteBeamBlock(path, start, amplitude, threshold, node);
     }
     void RemoveBeamBlock(const std::string& path) override
     {
-        if (m_frame.m_removeRemoteBeamBlock) m_frame.m_removeRemoteBeamBlock(path);
+        if (m_frame.RemoteViewing().m_removeRemoteBeamBlock) m_frame.RemoteViewing().m_removeRemoteBeamBlock(path);
     }
 
 private:
     CMainFrame& m_frame;
 };
 
-void CMainFrame::CreateRemoteViewing()
+CRemoteViewing::CRemoteViewing(CMainFrame& frame, CServiceSeams& seams, CStation& station,
+                               CRemoteViewCollection& remoteViews)
+    : m_frame(frame), m_seams(seams), m_station(&station), m_remoteViews(remoteViews)
+{
+}
+
+CRemoteViewing::~CRemoteViewing() = default;
+
+void CRemoteViewing::CreateRemoteViewing()
 {
     m_remoteUpdateTimer = new QTimer(this);
     m_remoteUpdateTimer->setObjectName("RemoteUpdateTimer");
     m_remoteUpdateTimer->setSingleShot(true);
     connect(m_remoteUpdateTimer, &QTimer::timeout, this, [this] { OnRemoteUpdateTimer(); });
-    m_remoteViewingHost = std::make_unique<CRemoteViewingHost>(*this);
+    m_remoteViewingHost = std::make_unique<CRemoteViewingHost>(m_frame);
     m_remoteOpener = std::make_unique<CRemoteDocumentOpener>(m_remoteViews, *m_remoteViewingHost);
     m_recentRemoteFiles = std::make_unique<CRecentRemoteFileList>();
     m_recentRemoteFiles->ReadList();
@@ -98,17 +107,17 @@ void CMainFrame::CreateRemoteViewing()
             Qt::QueuedConnection);
     };
     InstallRemoteFollowing(std::make_unique<CRemoteFollowing>(m_remoteViews, postClose));
-    if (m_documentWindows)
-        m_documentWindows->SetRemoteDefinitionOpener([this](const std::string& path) { OpenRemoteAccessDefinitionFile(path); });
+    if (CDocumentWindows* windows = m_frame.Documents().GetDocumentWindows())
+        windows->SetRemoteDefinitionOpener([this](const std::string& path) { OpenRemoteAccessDefinitionFile(path); });
 
     // The station's own file takes this frame's device states and beam blocks.
-    m_seams.stationDefinitionFile->SetHardwareStateSource([this] { return &m_HardwareState; });
+    m_seams.stationDefinitionFile->SetHardwareStateSource([this] { return &m_frame.DeviceWindows().m_HardwareState; });
     m_seams.stationDefinitionFile->SetBeamBlockLookup([this](const std::string& path, CBeamBlockData& block) {
         return m_lookupBeamBlock && m_lookupBeamBlock(path, block);
     });
 }
 
-void CMainFrame::DestroyRemoteViewing()
+void CRemoteViewing::DestroyRemoteViewing()
 {
     if (m_remoteUpdateTimer) m_remoteUpdateTimer->stop();
     m_nRemoteUpdateTimer = 0;
@@ -117,33 +126,33 @@ void CMainFrame::DestroyRemoteViewing()
     m_seams.stationDefinitionFile->SetBeamBlockLookup({});
 }
 
-void CMainFrame::StartRemoteUpdateTimer()
+void CRemoteViewing::StartRemoteUpdateTimer()
 {
     if (!m_remoteUpdateTimer) return;
     m_remoteUpdateTimer->start(static_cast<int>(m_station->options.remoteUpdateInterval));
     m_nRemoteUpdateTimer = m_remoteUpdateTimer->isActive() ? kRemoteUpdateTimerId : 0;
 }
 
-void CMainFrame::OnRemoteUpdateTimer()
+void CRemoteViewing::OnRemoteUpdateTimer()
 {
     if (m_remoteUpdateTimer) m_remoteUpdateTimer->stop();
     m_nRemoteUpdateTimer = 0;
     m_remoteOpener->RefreshRemoteDocuments();
 }
 
-int CMainFrame::OpenRemoteAccessDefinitionFile(const std::string& path)
+int CRemoteViewing::OpenRemoteAccessDefinitionFile(const std::string& path)
 {
     const int opened = m_remoteOpener->OpenRemoteAccessDefinitionFile(path, true);
     // A file that opened for viewing heads the recent list.
     if (m_remoteViews.Lookup(path)) m_recentRemoteFiles->Add(path);
-    UpdateDocumentCommands();
+    m_frame.Documents().UpdateDocumentCommands();
     return opened;
 }
 
-void CMainFrame::FillRecentRemoteMenu(QMenu* file)
+void CRemoteViewing::FillRecentRemoteMenu(QMenu* file)
 {
     // Shown, disabled, while the list is empty.
-    auto* placeholder = new QAction(tr("Recent Remote Access Definition File"), this);
+    auto* placeholder = new QAction(tr("Recent Remote Access Definition File"), &m_frame);
     placeholder->setObjectName("RecentRemoteAccessDefinitionFiles");
     placeholder->setEnabled(false);
     file->addAction(placeholder);
@@ -166,7 +175,7 @@ void CMainFrame::FillRecentRemoteMenu(QMenu* file)
             const std::string path = entries[static_cast<size_t>(i)];
             connect(action, &QAction::triggered, this, [this, path, id] {
                 OpenRemoteAccessDefinitionFile(path);
-                emit CommandExecuted(id);
+                emit m_frame.CommandExecuted(id);
             });
             file->insertAction(placeholder, action);
             m_recentRemoteActions.push_back(action);
@@ -174,9 +183,9 @@ void CMainFrame::FillRecentRemoteMenu(QMenu* file)
     });
 }
 
-void CMainFrame::OnOptionsRemoteViewing()
+void CRemoteViewing::OnOptionsRemoteViewing()
 {
-    CRemoteViewingDialog dialog(this);
+    CRemoteViewingDialog dialog(&m_frame);
     dialog.m_bUpdateResultsOnly = m_station->options.remoteUpdateOfResultsOnly;
     dialog.m_nButtonLayout = GetProfileInt("HardwareStatesWindow", "ButtonLayout", 1);
     dialog.m_nInterval = CRemoteViewingDialog::SecondsOfInterval(m_station->options.remoteUpdateInterval);
@@ -187,5 +196,5 @@ void CMainFrame::OnOptionsRemoteViewing()
     m_station->options.remoteUpdateInterval = CRemoteViewingDialog::IntervalOfSeconds(dialog.m_nInterval);
     WriteProfileInt("Options", "RemoteUpdateOfResultsOnly", m_station->options.remoteUpdateOfResultsOnly ? 1 : 0);
     WriteProfileInt("Options", "RemoteUpdateInterval", static_cast<int>(m_station->options.remoteUpdateInterval));
-    if (m_documentWindows) m_documentWindows->UpdateAllDocumentViews();
+    if (CDocumentWindows* windows = m_frame.Documents().GetDocumentWindows()) windows->UpdateAllDocumentViews();
 }

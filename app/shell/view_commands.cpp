@@ -1,10 +1,12 @@
-// The main frame's side of the views' commands: the Edit, View and Spectrum popups of the data
-// document's and the chemical setup's menu bars, the graphic export and print items of File, the
-// keys of the plots, the list of open windows, every view's context menu, and the future scan
-// time warning. A view command goes to the active view first and then to its document; its
-// item is enabled and checked as they answer, and grey when neither handles it.
+// The main frame's side of the views' commands (see view_commands.h).
 
+#include "app/shell/view_commands.h"
+
+#include "app/shell/document_commands.h"
 #include "app/shell/main_frame.h"
+#include "app/shell/option_commands.h"
+#include "app/shell/station_device_windows.h"
+#include "plotting/widgets/progress_tool_bar.h"
 
 #include "app/chemical-setup/chemical_setup_application_document.h"
 #include "app/document/kav_doc.h"
@@ -19,6 +21,7 @@
 #include "platform/status_reporting.h"
 
 #include <QAction>
+#include <QDockWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -139,7 +142,7 @@ CKavApplicationDocument* DocumentOf(const CKavView* view)
 class CFutureScanTimeWarningHook : public IFutureScanTimeWarning {
 public:
     explicit CFutureScanTimeWarningHook(CMainFrame& frame) : m_frame(frame) {}
-    bool IsSuppressed() override { return m_frame.m_bSuppressFutureScanTimeWarnings != 0; }
+    bool IsSuppressed() override { return m_frame.Options().m_bSuppressFutureScanTimeWarnings != 0; }
     void ShowWarning(int32_t) override
     {
         // Unattended, no box waits: the text goes to the status log.
@@ -149,7 +152,7 @@ public:
             return;
         }
         CFutureScanTimeWarningDialog dialog;
-        if (dialog.DoModal() == IDOK) m_frame.SetSuppressFutureScanTimeWarnings(dialog.GetNeverShowAgain());
+        if (dialog.DoModal() == IDOK) m_frame.Options().SetSuppressFutureScanTimeWarnings(dialog.GetNeverShowAgain());
     }
 
 private:
@@ -158,38 +161,51 @@ private:
 
 } // namespace
 
-QAction* CMainFrame::AddViewCommand(QMenu* menu, unsigned id, const QString& text, unsigned kinds)
+CViewCommands::CViewCommands(CMainFrame& frame) : m_frame(frame) {}
+
+CViewCommands::~CViewCommands() = default;
+
+void CViewCommands::RemoveHandlers()
 {
-    QAction* action = new QAction(text, this);
+    CKavView::SetContextMenuHandler(nullptr);
+    CChemicalSetupApplicationDocument::SetFramePlacer(nullptr);
+    if (&FutureScanTimeWarning() == m_futureScanTimeWarning.get()) InstallFutureScanTimeWarning(nullptr);
+}
+
+CDocumentWindows* CViewCommands::DocumentWindows() const { return m_frame.Documents().GetDocumentWindows(); }
+
+QAction* CViewCommands::AddViewCommand(QMenu* menu, unsigned id, const QString& text, unsigned kinds)
+{
+    QAction* action = new QAction(text, &m_frame);
     action->setData(id);
     action->setObjectName(QStringLiteral("ViewCommand%1").arg(id));
     action->setStatusTip(QString(text).remove('&').remove(QStringLiteral("...")));
     connect(action, &QAction::triggered, this, [this, id] {
         RouteViewCommand(id, ECommandSource::Menu);
-        emit CommandExecuted(id);
+        emit m_frame.CommandExecuted(id);
     });
     m_viewActions[id] = action;
     m_viewActionKinds[action] = kinds;
     // Macros and tests reach the view commands by id too (the document's own ids stay theirs).
-    if (!m_actions.count(id)) m_actions[id] = action;
+    if (!m_frame.FindAction(id)) m_frame.SetAction(id, action);
     if (menu) menu->addAction(action);
     return action;
 }
 
-void CMainFrame::CreateViewCommands(QMenuBar* bar, QMenu* file, QMenu* view, QMenu* window)
+void CViewCommands::CreateViewCommands(QMenuBar* bar, QMenu* file, QMenu* view, QMenu* window)
 {
     m_viewMenu = view;
     const auto menuLoop = [this](QMenu* menu) {
         connect(menu, &QMenu::aboutToShow, this, [this] {
-            m_bInMenuLoop = 1;
-            m_wndStatusBar->CancelTip();
+            m_frame.m_bInMenuLoop = 1;
+            m_frame.GetStatusBar()->CancelTip();
             UpdateViewCommands();
         });
-        connect(menu, &QMenu::aboutToHide, this, [this] { m_bInMenuLoop = 0; });
+        connect(menu, &QMenu::aboutToHide, this, [this] { m_frame.m_bInMenuLoop = 0; });
     };
 
     // Edit, before View.
-    m_editMenu = new QMenu(tr("&Edit"), this);
+    m_editMenu = new QMenu(tr("&Edit"), &m_frame);
     bar->insertMenu(view->menuAction(), m_editMenu);
     AddViewCommand(m_editMenu, CKavView::kIdEditCopy, tr("&Copy"), kBoth)->setStatusTip(tr("Copy the picture of the view to the clipboard"));
     menuLoop(m_editMenu);
@@ -199,7 +215,7 @@ void CMainFrame::CreateViewCommands(QMenuBar* bar, QMenu* file, QMenu* view, QMe
     std::map<QString, QMenu*> submenus;
     for (const CViewMenuItem& item : kViewItems) {
         if (item.id == 0) {
-            QAction* separator = new QAction(this);
+            QAction* separator = new QAction(&m_frame);
             separator->setSeparator(true);
             view->insertAction(first, separator);
             m_viewActionKinds[separator] = item.kinds;
@@ -209,7 +225,7 @@ void CMainFrame::CreateViewCommands(QMenuBar* bar, QMenu* file, QMenu* view, QMe
         if (item.submenu) {
             QMenu*& submenu = submenus[QString::fromUtf8(item.submenu)];
             if (!submenu) {
-                submenu = new QMenu(tr(item.submenu), this);
+                submenu = new QMenu(tr(item.submenu), &m_frame);
                 view->insertMenu(first, submenu);
                 m_viewActionKinds[submenu->menuAction()] = item.kinds;
                 menuLoop(submenu);
@@ -222,7 +238,7 @@ void CMainFrame::CreateViewCommands(QMenuBar* bar, QMenu* file, QMenu* view, QMe
         if (target == view) view->insertAction(first, action);
         else target->addAction(action);
     }
-    QAction* beforeBars = new QAction(this);
+    QAction* beforeBars = new QAction(&m_frame);
     beforeBars->setSeparator(true);
     view->insertAction(first, beforeBars);
     m_viewActionKinds[beforeBars] = kBoth;
@@ -233,13 +249,13 @@ void CMainFrame::CreateViewCommands(QMenuBar* bar, QMenu* file, QMenu* view, QMe
     const QList<QAction*> barActions = bar->actions();
     for (int i = 0; i + 1 < barActions.size(); ++i)
         if (barActions[i] == view->menuAction()) afterView = barActions[i + 1];
-    m_spectrumMenu = new QMenu(tr("S&pectrum"), this);
+    m_spectrumMenu = new QMenu(tr("S&pectrum"), &m_frame);
     bar->insertMenu(afterView, m_spectrumMenu);
     AddViewCommand(m_spectrumMenu, ID_TRUNCATE, tr("&Truncate..."), kData)->setStatusTip(tr("Truncate the spectrum"));
     menuLoop(m_spectrumMenu);
 
     // The chemical setup's own Setup popup: its commands go to the document.
-    m_setupDocumentMenu = new QMenu(tr("&Setup"), this);
+    m_setupDocumentMenu = new QMenu(tr("&Setup"), &m_frame);
     bar->insertMenu(afterView, m_setupDocumentMenu);
     AddViewCommand(m_setupDocumentMenu, ID_SETUP_PROCESSING_SOURCE, tr("&Processing Source Parameters..."), kSetup);
     AddViewCommand(m_setupDocumentMenu, CChemicalSetupApplicationDocument::kIdSignalProcessingInformation,
@@ -247,8 +263,8 @@ void CMainFrame::CreateViewCommands(QMenuBar* bar, QMenu* file, QMenu* view, QMe
     menuLoop(m_setupDocumentMenu);
 
     // File: the graphic export of the active view, Print and Print Setup.
-    QAction* print = FindAction(ID_FILE_PRINT);
-    m_exportMenu = new QMenu(tr("Export &Graphic"), this);
+    QAction* print = m_frame.FindAction(ID_FILE_PRINT);
+    m_exportMenu = new QMenu(tr("Export &Graphic"), &m_frame);
     file->insertMenu(print, m_exportMenu);
     AddViewCommand(m_exportMenu, CKavView::kIdExportMetafile, tr("Export To &SVG..."), kBoth);
     AddViewCommand(m_exportMenu, CKavView::kIdExportBitmap, tr("Export To &BMP..."), kBoth);
@@ -257,13 +273,13 @@ void CMainFrame::CreateViewCommands(QMenuBar* bar, QMenu* file, QMenu* view, QMe
     menuLoop(m_exportMenu);
     connect(print, &QAction::triggered, this, [this] {
         OnFilePrint();
-        emit CommandExecuted(ID_FILE_PRINT);
+        emit m_frame.CommandExecuted(ID_FILE_PRINT);
     });
-    QAction* printSetup = FindAction(ID_FILE_PRINT_SETUP);
+    QAction* printSetup = m_frame.FindAction(ID_FILE_PRINT_SETUP);
     printSetup->setEnabled(true);
     connect(printSetup, &QAction::triggered, this, [this] {
         OnFilePrintSetup();
-        emit CommandExecuted(ID_FILE_PRINT_SETUP);
+        emit m_frame.CommandExecuted(ID_FILE_PRINT_SETUP);
     });
     connect(file, &QMenu::aboutToShow, this, [this] { UpdateViewCommands(); });
 
@@ -275,30 +291,30 @@ void CMainFrame::CreateViewCommands(QMenuBar* bar, QMenu* file, QMenu* view, QMe
         disconnect(action, &QAction::triggered, this, nullptr);
         connect(action, &QAction::triggered, this, [this, id = id] {
             RouteViewCommand(id, ECommandSource::Key);
-            emit CommandExecuted(id);
+            emit m_frame.CommandExecuted(id);
         });
-        addAction(action);
+        m_frame.addAction(action);
     }
 
     // Window: Close (Ctrl+F4) and the list of open windows.
-    QAction* closeWindow = AddCommand(nullptr, tr("C&lose Window"), ID_WINDOW_CLOSE_ACTIVE, tr("Close the active window"),
+    QAction* closeWindow = m_frame.AddCommand(nullptr, tr("C&lose Window"), ID_WINDOW_CLOSE_ACTIVE, tr("Close the active window"),
                                       [this] {
-                                          if (QMdiSubWindow* active = m_wndMdiClient->currentSubWindow()) active->close();
+                                          if (QMdiSubWindow* active = m_frame.GetMdiArea()->currentSubWindow()) active->close();
                                       });
     window->insertAction(window->actions().value(0), closeWindow);
     connect(window, &QMenu::aboutToShow, this, [this, window] { UpdateWindowList(window); });
 
     // The keys the menus show become real keys; the texts lose their written-in key.
     for (const auto& [id, key] : kMenuKeys)
-        if (QAction* action = FindAction(id)) {
+        if (QAction* action = m_frame.FindAction(id)) {
             action->setText(action->text().section('\t', 0, 0));
             action->setShortcut(QKeySequence(key));
-            if (!action->associatedObjects().contains(this)) addAction(action);
+            if (!action->associatedObjects().contains(&m_frame)) m_frame.addAction(action);
         }
 
-    connect(m_wndMdiClient, &QMdiArea::subWindowActivated, this, [this] { FollowActiveView(); });
+    connect(m_frame.GetMdiArea(), &QMdiArea::subWindowActivated, this, [this] { FollowActiveView(); });
     CKavView::SetContextMenuHandler([this](CKavView& view, const QPoint& at) {
-        std::unique_ptr<QMenu> menu(BuildContextMenu(view, this));
+        std::unique_ptr<QMenu> menu(BuildContextMenu(view, &m_frame));
         if (!menu) return;
         // Its commands go to this view, even if another window became active meanwhile.
         m_contextView = &view;
@@ -308,17 +324,17 @@ void CMainFrame::CreateViewCommands(QMenuBar* bar, QMenu* file, QMenu* view, QMe
     // The chemical setup's further windows go into the document area, as every document's do.
     CChemicalSetupApplicationDocument::SetFramePlacer([this](CKavFrame& setupFrame) {
         AddViewFrame(&setupFrame, setupFrame.GetViewName(), true);
-        m_wndMdiClient->setActiveSubWindow(&setupFrame);
+        m_frame.GetMdiArea()->setActiveSubWindow(&setupFrame);
     });
-    m_futureScanTimeWarning = std::make_unique<CFutureScanTimeWarningHook>(*this);
+    m_futureScanTimeWarning = std::make_unique<CFutureScanTimeWarningHook>(m_frame);
     InstallFutureScanTimeWarning(m_futureScanTimeWarning.get());
     UpdateViewCommands();
 }
 
-CMainFrame::EMenuKind CMainFrame::GetMenuKind() const
+CViewCommands::EMenuKind CViewCommands::GetMenuKind() const
 {
-    CKavFrame* frame = m_documentWindows ? m_documentWindows->GetActiveFrame()
-                                         : qobject_cast<CKavFrame*>(m_wndMdiClient->currentSubWindow());
+    CKavFrame* frame = DocumentWindows() ? DocumentWindows()->GetActiveFrame()
+                                         : qobject_cast<CKavFrame*>(m_frame.GetMdiArea()->currentSubWindow());
     if (!frame) return EMenuKind::None;
     IViewDocument* document = frame->GetDocument();
     if (!document) {
@@ -331,14 +347,14 @@ CMainFrame::EMenuKind CMainFrame::GetMenuKind() const
     return EMenuKind::None;
 }
 
-CKavView* CMainFrame::GetActiveView() const
+CKavView* CViewCommands::GetActiveView() const
 {
-    CKavFrame* frame = m_documentWindows ? m_documentWindows->GetActiveFrame()
-                                         : qobject_cast<CKavFrame*>(m_wndMdiClient->currentSubWindow());
+    CKavFrame* frame = DocumentWindows() ? DocumentWindows()->GetActiveFrame()
+                                         : qobject_cast<CKavFrame*>(m_frame.GetMdiArea()->currentSubWindow());
     return frame ? frame->GetKavView() : nullptr;
 }
 
-bool CMainFrame::RouteViewCommand(unsigned id, ECommandSource source)
+bool CViewCommands::RouteViewCommand(unsigned id, ECommandSource source)
 {
     CKavView* view = m_contextView ? m_contextView.data() : GetActiveView();
     if (!view) return false;
@@ -355,7 +371,7 @@ bool CMainFrame::RouteViewCommand(unsigned id, ECommandSource source)
     return handled;
 }
 
-void CMainFrame::FollowActiveView()
+void CViewCommands::FollowActiveView()
 {
     disconnect(m_activeViewStates);
     if (CKavView* view = GetActiveView())
@@ -363,7 +379,7 @@ void CMainFrame::FollowActiveView()
     UpdateViewCommands();
 }
 
-void CMainFrame::UpdateViewCommands(CKavView* view)
+void CViewCommands::UpdateViewCommands(CKavView* view)
 {
     if (!m_viewMenu) return;
     if (!view) view = m_contextView ? m_contextView.data() : GetActiveView();
@@ -380,8 +396,8 @@ void CMainFrame::UpdateViewCommands(CKavView* view)
         if (known && ui.checked) action->setCheckable(true);
         if (action->isCheckable()) action->setChecked(known && ui.checked);
     }
-    if (QAction* print = FindAction(ID_FILE_PRINT)) print->setEnabled(view != nullptr);
-    if (QAction* close = FindAction(ID_WINDOW_CLOSE_ACTIVE)) close->setEnabled(m_wndMdiClient->currentSubWindow() != nullptr);
+    if (QAction* print = m_frame.FindAction(ID_FILE_PRINT)) print->setEnabled(view != nullptr);
+    if (QAction* close = m_frame.FindAction(ID_WINDOW_CLOSE_ACTIVE)) close->setEnabled(m_frame.GetMdiArea()->currentSubWindow() != nullptr);
     const EMenuKind kind = view ? (dynamic_cast<CKavDoc*>(document) ? EMenuKind::DataDocument
                                    : document && document->GetDocumentType() == CKavApplicationDocument::kChemicalSetupDocument
                                        ? EMenuKind::ChemicalSetup
@@ -390,7 +406,7 @@ void CMainFrame::UpdateViewCommands(CKavView* view)
     UpdateViewMenus(kind);
 }
 
-void CMainFrame::UpdateViewMenus(EMenuKind kind)
+void CViewCommands::UpdateViewMenus(EMenuKind kind)
 {
     const unsigned shown = kind == EMenuKind::DataDocument ? kData : kind == EMenuKind::ChemicalSetup ? kSetup : 0;
     for (const auto& [action, kinds] : m_viewActionKinds)
@@ -407,15 +423,15 @@ void CMainFrame::UpdateViewMenus(EMenuKind kind)
     m_setupDocumentMenu->menuAction()->setVisible(shown == kSetup);
 }
 
-void CMainFrame::UpdateWindowList(QMenu* window)
+void CViewCommands::UpdateWindowList(QMenu* window)
 {
     for (QAction* action : m_windowListActions) {
         window->removeAction(action);
         action->deleteLater();
     }
     m_windowListActions.clear();
-    const QList<QMdiSubWindow*> windows = m_wndMdiClient->subWindowList();
-    QMdiSubWindow* current = m_wndMdiClient->currentSubWindow();
+    const QList<QMdiSubWindow*> windows = m_frame.GetMdiArea()->subWindowList();
+    QMdiSubWindow* current = m_frame.GetMdiArea()->currentSubWindow();
     int n = 0;
     for (QMdiSubWindow* sub : windows) {
         if (!sub->isVisible()) continue;
@@ -431,17 +447,17 @@ void CMainFrame::UpdateWindowList(QMenu* window)
         action->setChecked(sub == current);
         QPointer<QMdiSubWindow> target(sub);
         connect(action, &QAction::triggered, this, [this, target] {
-            if (target) m_wndMdiClient->setActiveSubWindow(target);
+            if (target) m_frame.GetMdiArea()->setActiveSubWindow(target);
         });
         m_windowListActions.push_back(action);
     }
 }
 
-QMenu* CMainFrame::BuildContextMenu(CKavView& view, QWidget* parent)
+QMenu* CViewCommands::BuildContextMenu(CKavView& view, QWidget* parent)
 {
     if (CKavFrame* frame = FrameOf(&view))
-        if (m_wndMdiClient->currentSubWindow() != frame && m_wndMdiClient->subWindowList().contains(frame))
-            m_wndMdiClient->setActiveSubWindow(frame);
+        if (m_frame.GetMdiArea()->currentSubWindow() != frame && m_frame.GetMdiArea()->subWindowList().contains(frame))
+            m_frame.GetMdiArea()->setActiveSubWindow(frame);
     CKavApplicationDocument* document = DocumentOf(&view);
     if (!document) return nullptr;
     QPointer<CKavView> previous = m_contextView;
@@ -460,29 +476,49 @@ QMenu* CMainFrame::BuildContextMenu(CKavView& view, QWidget* parent)
     return menu;
 }
 
-QPrinter& CMainFrame::GetPrinter()
+QPrinter& CViewCommands::GetPrinter()
 {
     if (!m_printer) m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     return *m_printer;
 }
 
-void CMainFrame::OnFilePrint()
+void CViewCommands::OnFilePrint()
 {
     if (CKavView* view = GetActiveView()) view->OnFilePrint(&GetPrinter());
 }
 
-void CMainFrame::OnFilePrintSetup()
+void CViewCommands::OnFilePrintSetup()
 {
     QPrinter& printer = GetPrinter();
     // The page setup dialog serves the system's printers only; a PDF printer (no print system
     // on the computer) is set up in the print dialog, which prints nothing by itself.
     if (printer.outputFormat() == QPrinter::NativeFormat) {
-        QPageSetupDialog dialog(&printer, this);
+        QPageSetupDialog dialog(&printer, &m_frame);
         dialog.setWindowTitle(tr("Print Setup"));
         dialog.exec();
         return;
     }
-    QPrintDialog dialog(&printer, this);
+    QPrintDialog dialog(&printer, &m_frame);
     dialog.setWindowTitle(tr("Print Setup"));
     dialog.exec();
+}
+
+QRect CViewCommands::GetUncoveredClientRect() const
+{
+    QRect rect(QPoint(0, 0), m_frame.size());
+    if (m_frame.GetToolBar() && m_frame.GetToolBar()->isVisible()) rect.setTop(m_frame.GetToolBar()->geometry().bottom() + 1);
+    if (m_frame.GetStatusBar() && m_frame.GetStatusBar()->isVisible()) rect.setBottom(m_frame.GetStatusBar()->geometry().top() - 1);
+    QDockWidget* band = m_frame.DeviceWindows().GetHardwareStatesDock();
+    if (band && band->isVisible()) rect.setLeft(band->geometry().right() + 1);
+    return rect;
+}
+
+void CViewCommands::AddViewFrame(CKavFrame* frame, const QString& viewName, bool show)
+{
+    m_frame.GetMdiArea()->addSubWindow(frame);
+    frame->SetViewName(viewName);
+    frame->PlaceInClient(m_frame.GetMdiClientRect());
+    frame->SetViewTitle();
+    if (show) frame->show();
+    else frame->hide();
 }

@@ -1,7 +1,11 @@
-// The main frame's side of the site devices: the Device Configuration sheet, the advanced
-// system configuration and the DCS setup.
+// The devices in the main window (see station_device_windows.h).
 
+#include "app/shell/station_device_windows.h"
+
+#include "app/shell/document_commands.h"
 #include "app/shell/main_frame.h"
+#include "app/shell/remote_view_collection.h"
+#include "app/shell/remote_viewing.h"
 #include "app/station/station.h"
 
 #include "app/document/kav_doc.h"
@@ -29,23 +33,36 @@
 
 #include <cstdio>
 
+CStationDeviceWindows::CStationDeviceWindows(CMainFrame& frame, CStation& station, CRemoteViewCollection& remoteViews)
+    : m_strCurrentMachine("LocalMachine"), m_strLocalMachine("LocalMachine"), m_frame(frame), m_station(&station),
+      m_remoteViews(remoteViews),
+      m_deviceStatusWindows(std::make_unique<CDeviceStatusWindows>(
+          frame, [this]() -> CHardwareState& { return GetCurrentMachineState(); },
+          [this] { return m_station->GetCurrentTime(); }))
+{
+}
+
+CStationDeviceWindows::~CStationDeviceWindows() = default;
+
+void CStationDeviceWindows::CreateFtirConfiguration() { m_FtirConfiguration = std::make_unique<CFtirEcotConfiguration>(); }
+
 // --- the device status windows -------------------------------------------------------------------
 
-void CMainFrame::RefreshPositionerStatusWindow()
+void CStationDeviceWindows::RefreshPositionerStatusWindow()
 {
     m_deviceStatusWindows->Refresh(CDeviceStatusWindows::kPositioner, false);
 }
 
-void CMainFrame::RefreshLiquidNitrogenStatusWindow()
+void CStationDeviceWindows::RefreshLiquidNitrogenStatusWindow()
 {
     m_deviceStatusWindows->Refresh(CDeviceStatusWindows::kLiquidNitrogen, false);
 }
 
 // --- the hardware states band ----------------------------------------------------------------------
 
-void CMainFrame::CreateHardwareStatesWindow()
+void CStationDeviceWindows::CreateHardwareStatesWindow()
 {
-    m_hardwareStatesDock = new QDockWidget(this);
+    m_hardwareStatesDock = new QDockWidget(&m_frame);
     m_hardwareStatesDock->setObjectName("HardwareStatesDock");
     m_hardwareStatesDock->setTitleBarWidget(new QWidget(m_hardwareStatesDock));
     m_hardwareStatesDock->setFeatures(QDockWidget::NoDockWidgetFeatures);
@@ -54,21 +71,21 @@ void CMainFrame::CreateHardwareStatesWindow()
         m_hardwareStatesDock);
     m_wndHardwareStates->Create();
     m_hardwareStatesDock->setWidget(m_wndHardwareStates);
-    addDockWidget(Qt::LeftDockWidgetArea, m_hardwareStatesDock);
+    m_frame.addDockWidget(Qt::LeftDockWidgetArea, m_hardwareStatesDock);
     connect(m_wndHardwareStates, &CHardwareStatesWindow::VisibilityWanted, m_hardwareStatesDock, &QDockWidget::setVisible);
     m_wndHardwareStates->UpdateLayout();
     // Remote viewing changes the stations the band shows and, from its dialog, its layout.
-    m_updateHardwareStates = [this] {
+    m_frame.RemoteViewing().m_updateHardwareStates = [this] {
         if (m_wndHardwareStates) m_wndHardwareStates->UpdateStates();
     };
-    m_setHardwareButtonLayout = [this](int layout) {
+    m_frame.RemoteViewing().m_setHardwareButtonLayout = [this](int layout) {
         if (m_wndHardwareStates) m_wndHardwareStates->SetButtonLayout(layout);
     };
 }
 
 // --- configuration -------------------------------------------------------------------------------
 
-void CMainFrame::OnDeviceConfiguration()
+void CStationDeviceWindows::OnDeviceConfiguration()
 {
     CDeviceConfigurationPages devicePages(m_HardwareState);
     std::vector<CDevicePropertyPage*> pages{m_FtirConfiguration->CreateConfigurationPage(m_station->GetFtirDispatch())};
@@ -76,7 +93,7 @@ void CMainFrame::OnDeviceConfiguration()
         pages.push_back(page);
     int result = IDCANCEL;
     {
-        CDeviceConfigurationSheet sheet(pages, this);
+        CDeviceConfigurationSheet sheet(pages, &m_frame);
         result = m_sheetRunner ? m_sheetRunner(sheet) : (sheet.exec() == QDialog::Accepted ? IDOK : IDCANCEL);
         sheet.ReleasePages();
     }
@@ -84,7 +101,7 @@ void CMainFrame::OnDeviceConfiguration()
     devicePages.EndConfiguration(result);
 }
 
-void CMainFrame::OnAdvancedSystemConfiguration()
+void CStationDeviceWindows::OnAdvancedSystemConfiguration()
 {
     CFtirRawScanAcceptanceParameters acceptance;
     acceptance.ReadProfile();
@@ -92,7 +109,7 @@ void CMainFrame::OnAdvancedSystemConfiguration()
     CLiquidNitrogenFillCycleParameters fillCycle;
     fillCycle.Load();
     const CLiquidNitrogenFillCycleParameters fillCycleDefaults;
-    CAdvancedSystemConfigurationDialog dialog(fillCycle, fillCycleDefaults, acceptance, acceptanceDefaults, this);
+    CAdvancedSystemConfigurationDialog dialog(fillCycle, fillCycleDefaults, acceptance, acceptanceDefaults, &m_frame);
     const int result = m_sheetRunner ? m_sheetRunner(dialog) : (dialog.exec() == QDialog::Accepted ? IDOK : IDCANCEL);
     if (result != IDOK)
         return;
@@ -100,17 +117,45 @@ void CMainFrame::OnAdvancedSystemConfiguration()
     dialog.GetAcceptanceParameters().WriteProfile();
 }
 
-bool CMainFrame::IsDcsSetupEnabled()
+bool CStationDeviceWindows::IsDcsSetupEnabled()
 {
-    const CKavDoc* document = GetActiveDocument();
+    const CKavDoc* document = m_frame.Documents().GetActiveDocument();
     if (!document || document->GetDocumentKind() != kProcessingDocument || !document->IsCollectingFromFtir())
         return false;
     return !m_station->GetSiteDevices() || !m_station->GetSiteDevices()->GetAnalogSignal().IsAttached() ||
            m_station->GetSiteDevices()->GetAnalogSignal().IsDcsHardwarePresent();
 }
 
-void CMainFrame::OnSetupDcs()
+void CStationDeviceWindows::OnSetupDcs()
 {
     if (m_station->GetSiteDevices())
-        RunDcsSetup(m_station->GetSiteDevices()->GetAnalogSignal(), m_station->CollectDetectedChemicalNames(), this);
+        RunDcsSetup(m_station->GetSiteDevices()->GetAnalogSignal(), m_station->CollectDetectedChemicalNames(), &m_frame);
+}
+
+void CStationDeviceWindows::RefreshDeviceIndicator(int kind)
+{
+    if (m_frame.GetStatusBar()) m_frame.GetStatusBar()->RefreshDeviceIndicator(kind);
+}
+
+CHardwareState& CStationDeviceWindows::GetCurrentMachineState()
+{
+    if (m_strCurrentMachine != m_strLocalMachine) {
+        CRemoteViewEntry* entry = m_remoteViews.Lookup(m_strCurrentMachine);
+        if (entry && entry->attached) return entry->hardwareState;
+        for (const auto& station : m_remoteViews.Entries()) {
+            if (!station->attached) continue;
+            SetRemoteMachineName(station->key);
+            return station->hardwareState;
+        }
+    }
+    return m_HardwareState;
+}
+
+void CStationDeviceWindows::SetRemoteMachineName(const std::string& key)
+{
+    m_strCurrentMachine = key;
+    RefreshPositionerStatusWindow();
+    RefreshLiquidNitrogenStatusWindow();
+    if (m_frame.GetStatusBar()) m_frame.GetStatusBar()->update();
+    m_frame.update();
 }

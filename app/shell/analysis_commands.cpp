@@ -1,6 +1,7 @@
-// The main frame's part in the further algorithms: their setup editors (the emission-rate
-// pages, the neural-network setup dialog, the library search group dialog), the library search
-// views' detection magnitude with its command 32982, and the PNN training dialog of 32855.
+// The further algorithms in the main window (see analysis_commands.h).
+#include "app/shell/analysis_commands.h"
+
+#include "app/shell/document_commands.h"
 #include "app/shell/main_frame.h"
 #include "app/station/station.h"
 
@@ -17,7 +18,11 @@
 #include <QAction>
 #include <QMenu>
 
-void CMainFrame::CreateAnalysisCommands()
+CAnalysisCommands::CAnalysisCommands(CMainFrame& frame, CStation& station) : m_frame(frame), m_station(&station) {}
+
+CAnalysisCommands::~CAnalysisCommands() = default;
+
+void CAnalysisCommands::CreateAnalysisCommands()
 {
     static CEmissionRateSetupPages emissionPages;
     InstallEmissionRateSetupPages(&emissionPages);
@@ -26,26 +31,26 @@ void CMainFrame::CreateAnalysisCommands()
     m_SpectralLibrarySearchOptions = std::make_unique<CSpectralLibrarySearchOptions>();
     CSpectralLibrarySearchOptions::SetProgramOptions(m_SpectralLibrarySearchOptions.get());
 
-    if (QAction* train = FindAction(ID_TOOLS_CREATE_PNN)) {
+    if (QAction* train = m_frame.FindAction(ID_TOOLS_CREATE_PNN)) {
         train->setEnabled(true);
         connect(train, &QAction::triggered, this, [this] {
-            CPNNDlg dialog(this);
+            CPNNDlg dialog(&m_frame);
             dialog.exec();
-            emit CommandExecuted(ID_TOOLS_CREATE_PNN);
+            emit m_frame.CommandExecuted(ID_TOOLS_CREATE_PNN);
         });
     }
-    if (QAction* options = FindAction(ID_OPTIONS_LIBRARY_SEARCH)) {
+    if (QAction* options = m_frame.FindAction(ID_OPTIONS_LIBRARY_SEARCH)) {
         options->setStatusTip(tr("Edit options appying to spectral library search views"));
         connect(options, &QAction::triggered, this, [this] {
             // Not while a document runs (a macro may ask while the menu item is disabled).
             if (m_station->IsAnyDocumentRunning()) return;
             if (m_SpectralLibrarySearchOptions->Edit()) {
-                if (m_documentWindows)
-                    m_documentWindows->UpdateAllDocumentViews();
+                if (CDocumentWindows* windows = m_frame.Documents().GetDocumentWindows())
+                    windows->UpdateAllDocumentViews();
                 else
                     CKavView::UpdateAllDocumentViews();
             }
-            emit CommandExecuted(ID_OPTIONS_LIBRARY_SEARCH);
+            emit m_frame.CommandExecuted(ID_OPTIONS_LIBRARY_SEARCH);
         });
         for (QObject* owner : options->associatedObjects())
             if (auto* menu = qobject_cast<QMenu*>(owner))
@@ -54,12 +59,12 @@ void CMainFrame::CreateAnalysisCommands()
     UpdateAnalysisCommands();
 }
 
-void CMainFrame::UpdateAnalysisCommands()
+void CAnalysisCommands::UpdateAnalysisCommands()
 {
-    if (QAction* options = FindAction(ID_OPTIONS_LIBRARY_SEARCH)) options->setEnabled(!m_station->IsAnyDocumentRunning());
+    if (QAction* options = m_frame.FindAction(ID_OPTIONS_LIBRARY_SEARCH)) options->setEnabled(!m_station->IsAnyDocumentRunning());
 }
 
-double CMainFrame::GetDetectionMagnitude() const
+double CAnalysisCommands::GetDetectionMagnitude() const
 {
     return m_SpectralLibrarySearchOptions ? m_SpectralLibrarySearchOptions->GetCurrentMagnitude()
                                           : CSpectralLibrarySearchOptions::kDefaultMagnitude;

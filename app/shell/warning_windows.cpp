@@ -1,10 +1,10 @@
-// The main frame's diagnostic windows: the disk-full window the documents' disk checks feed,
-// the beam-block window the interferograms' scan acceptance feeds (as the beam-block half of
-// the interferogram environment), the station's alert sounds through the sound
-// configuration, the diagnostic views by class name and the dialogs of the search and the
-// calibration gas.
+// The warning and diagnostic windows over the main window (see warning_windows.h).
+
+#include "app/shell/warning_windows.h"
 
 #include "app/shell/main_frame.h"
+#include "app/shell/option_commands.h"
+#include "app/shell/remote_viewing.h"
 #include "app/station/station.h"
 
 #include "app/document/document_manager.h"
@@ -25,6 +25,8 @@
 #include "devices/diagnostics/ui/peak_amplitude_search_dialog.h"
 #include "devices/diagnostics/ui/peak_amplitude_search_view.h"
 #include "setup/sound-configuration/sound_configuration.h"
+#include "views/warnings/detected_chemicals_window.h"
+#include "views/warnings/saturation_warning_window.h"
 #include "views/warnings/warning_documents.h"
 
 namespace {
@@ -36,10 +38,10 @@ public:
     explicit CMainFrameInterferogramEnvironment(CMainFrame& frame) : m_frame(frame) {}
     void ReportBeamBlock(const std::string& path, float amplitude, float threshold) override
     {
-        m_frame.ReportBeamBlock(path, amplitude, threshold);
+        m_frame.WarningWindows().ReportBeamBlock(path, amplitude, threshold);
     }
-    void ClearBeamBlock(const std::string& path) override { m_frame.ClearBeamBlock(path); }
-    void PlayBeamBlockSound() override { m_frame.GetSoundConfiguration().PlayEvent(CSoundConfiguration::BeamBlockDetected); }
+    void ClearBeamBlock(const std::string& path) override { m_frame.WarningWindows().ClearBeamBlock(path); }
+    void PlayBeamBlockSound() override { m_frame.Options().GetSoundConfiguration().PlayEvent(CSoundConfiguration::BeamBlockDetected); }
 
 private:
     CMainFrame& m_frame;
@@ -63,14 +65,30 @@ public:
 };
 } // namespace
 
-void CMainFrame::CreateDiagnostics()
+CWarningWindows::CWarningWindows(CMainFrame& frame, CServiceSeams& seams, CStation& station,
+                                 CRemoteViewCollection& remoteViews)
+    : m_frame(frame), m_seams(seams), m_station(&station), m_remoteViews(remoteViews)
+{
+}
+
+CWarningWindows::~CWarningWindows() = default;
+
+void CWarningWindows::CreateWarningWindows()
+{
+    m_wndSaturationWarning = new CSaturationWarningWindow();
+    m_wndSaturationWarning->Create(&m_frame);
+    m_wndDetectedChemicals = new CDetectedChemicalsWindow();
+    m_wndDetectedChemicals->Create(&m_frame);
+}
+
+void CWarningWindows::CreateDiagnostics()
 {
     m_wndDriveFull = new CDriveFullWindow();
-    m_wndDriveFull->Create(this);
-    m_wndDriveFull->SetSoundPlayer([this](int event) { m_soundConfiguration->PlayEvent(event); });
+    m_wndDriveFull->Create(&m_frame);
+    m_wndDriveFull->SetSoundPlayer([this](int event) { m_frame.Options().GetSoundConfiguration().PlayEvent(event); });
 
     m_wndBeamBlock = new CBeamBlockWindow();
-    m_wndBeamBlock->Create(this);
+    m_wndBeamBlock->Create(&m_frame);
     m_wndBeamBlock->SetClock([this] { return m_station->GetCurrentTime(); });
     m_wndBeamBlock->SetNodeLookup([this](const std::string& node) {
         const CRemoteViewEntry* entry = m_remoteViews.Lookup(node);
@@ -90,7 +108,7 @@ void CMainFrame::CreateDiagnostics()
     m_beamBlockChanged = [this](const std::string& path) {
         if (m_seams.stationDefinitionFile) m_seams.stationDefinitionFile->UpdateRecord(path);
     };
-    m_lookupBeamBlock = [this](const std::string& path, CBeamBlockData& block) {
+    m_frame.RemoteViewing().m_lookupBeamBlock = [this](const std::string& path, CBeamBlockData& block) {
         const CBeamBlockInformation* entry = m_wndBeamBlock ? m_wndBeamBlock->GetCollection().Lookup(path) : nullptr;
         if (!entry) return false;
         block.startTime = entry->GetStartTime();
@@ -98,36 +116,36 @@ void CMainFrame::CreateDiagnostics()
         block.threshold = entry->GetThreshold();
         return true;
     };
-    m_setRemoteBeamBlock = [this](const std::string& path, int64_t start, float amplitude, float threshold,
+    m_frame.RemoteViewing().m_setRemoteBeamBlock = [this](const std::string& path, int64_t start, float amplitude, float threshold,
                                   const std::string& node) {
         if (m_wndBeamBlock) m_wndBeamBlock->SetEntry(path, start, amplitude, threshold, node);
     };
-    m_removeRemoteBeamBlock = [this](const std::string& path) {
+    m_frame.RemoteViewing().m_removeRemoteBeamBlock = [this](const std::string& path) {
         if (m_wndBeamBlock) m_wndBeamBlock->ClearEntry(path);
     };
-    m_interferogramEnvironment = std::make_unique<CMainFrameInterferogramEnvironment>(*this);
+    m_interferogramEnvironment = std::make_unique<CMainFrameInterferogramEnvironment>(m_frame);
     InstallInterferogramEnvironment(m_interferogramEnvironment.get());
 
     // The saturation window's sound goes through the sound configuration as well.
     CWarningSources sources = GetWarningSources();
-    sources.playSoundEvent = [this](int event, const std::string&) { m_soundConfiguration->PlayEvent(event); };
+    sources.playSoundEvent = [this](int event, const std::string&) { m_frame.Options().GetSoundConfiguration().PlayEvent(event); };
     SetWarningSources(std::move(sources));
 
     RegisterDiagnosticViews();
-    InstallPeakAmplitudeSearchDialog(this);
+    InstallPeakAmplitudeSearchDialog(&m_frame);
     InstallPeakAmplitudeSearchSetup(std::make_unique<CDocumentPeakAmplitudeSearchSetup>());
 }
 
-void CMainFrame::DestroyDiagnostics()
+void CWarningWindows::DestroyDiagnostics()
 {
     if (&InterferogramEnvironment() == m_interferogramEnvironment.get()) InstallInterferogramEnvironment(nullptr);
     m_interferogramEnvironment.reset();
     CFtirPeakAmplitudeSearchData::SetDialog(nullptr);
     InstallPeakAmplitudeSearchSetup(nullptr);
     m_beamBlockChanged = nullptr;
-    m_lookupBeamBlock = nullptr;
-    m_setRemoteBeamBlock = nullptr;
-    m_removeRemoteBeamBlock = nullptr;
+    m_frame.RemoteViewing().m_lookupBeamBlock = nullptr;
+    m_frame.RemoteViewing().m_setRemoteBeamBlock = nullptr;
+    m_frame.RemoteViewing().m_removeRemoteBeamBlock = nullptr;
     CWarningSources sources = GetWarningSources();
     sources.playSoundEvent = nullptr;
     SetWarningSources(std::move(sources));
@@ -144,13 +162,13 @@ void RegisterDiagnosticViews()
 
 // --- beam block ------------------------------------------------------------------------------------
 
-void CMainFrame::ReportBeamBlock(const std::string& documentPath, float amplitude, float threshold)
+void CWarningWindows::ReportBeamBlock(const std::string& documentPath, float amplitude, float threshold)
 {
     if (m_wndBeamBlock) m_wndBeamBlock->ReportBeamBlock(documentPath, amplitude, threshold, std::string());
     if (m_beamBlockChanged) m_beamBlockChanged(documentPath);
 }
 
-void CMainFrame::ClearBeamBlock(const std::string& documentPath)
+void CWarningWindows::ClearBeamBlock(const std::string& documentPath)
 {
     if (m_wndBeamBlock && m_wndBeamBlock->ClearEntry(documentPath) && m_beamBlockChanged)
         m_beamBlockChanged(documentPath);

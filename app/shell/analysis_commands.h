@@ -1,0 +1,30 @@
+#pragma once
+// The further algorithms in the main window: their setup editors (the emission-rate pages, the
+// neural-network setup dialog, the library search group dialog), the library search views'
+// detection magnitude with its command 32982, and the PNN training dialog of 32855.
+
+#include <QObject>
+
+#include <memory>
+
+class CMainFrame;
+class CSpectralLibrarySearchOptions;
+class CStation;
+
+class CAnalysisCommands : public QObject {
+public:
+    CAnalysisCommands(CMainFrame& frame, CStation& station);
+    ~CAnalysisCommands() override;
+
+    // Installs the editors and connects the commands (their items are made with the menus).
+    void CreateAnalysisCommands();
+    void UpdateAnalysisCommands();
+    // The library search views' current detection magnitude.
+    double GetDetectionMagnitude() const;
+
+private:
+    CMainFrame& m_frame;
+    CStation* m_station;
+    // The library search views' detection magnitude (Options > Spectral Library Search...).
+    std::unique_ptr<CSpectralLibrarySearchOptions> m_SpectralLibrarySearchOptions;
+};

@@ -1,0 +1,249 @@
+// The data documents' commands in the main window: the documents' windows, the data document's
+// menus (Control, Setup, Analysis and its File and Window commands) routed to the active
+// document, the display and arrangement commands, and the tools and test runs.
+
+#include "app/shell/document_commands.h"
+
+#include "app/shell/disabled_item_reasons.h"
+#include "app/shell/file_commands.h"
+#include "app/shell/main_frame.h"
+#include "app/shell/option_commands.h"
+#include "app/shell/view_commands.h"
+#include "app/station/station.h"
+
+#include "app/document/document_manager.h"
+#include "app/document/kav_doc.h"
+#include "app/shell/command_ids.h"
+#include "app/shell/service_seams.h"
+#include "app/windows/display_commands.h"
+#include "app/windows/document_windows.h"
+#include "app/windows/file_new_prompts.h"
+#include "app/windows/test_runs.h"
+#include "app/windows/tool_commands.h"
+#include "app/windows/window_arrangement.h"
+#include "plotting/frame/kav_frame.h"
+#include "reports/ui/convert_results_dialog.h"
+#include "reports/ui/statistics_dialog.h"
+#include "setup/spectrum-tools/ui/create_interferogram_file_dialog.h"
+#include "setup/spectrum-tools/ui/create_spectrum_file_dialog.h"
+#include "setup/spectrum-tools/ui/ida_conversion_dialog.h"
+
+#include <QAction>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace {
+
+struct CMenuItem {
+    unsigned id;
+    const char* text;
+};
+
+} // namespace
+
+CDocumentCommands::CDocumentCommands(CMainFrame& frame, CServiceSeams& seams, CStation& station)
+    : m_frame(frame), m_seams(seams), m_station(&station)
+{
+}
+
+CDocumentCommands::~CDocumentCommands() = default;
+
+void CDocumentCommands::DestroyDocumentWindows()
+{
+    // Documents still open here (the program closes them first; a failed start or a test may
+    // not) end while their host is whole: they release the FTIR and clear the frame's windows.
+    if (m_documentWindows)
+        for (CKavDoc* document : m_documentWindows->GetDocumentManager().GetDocuments())
+            if (document) m_documentWindows->CloseDocument(*document);
+}
+
+void CDocumentCommands::ReleaseDocumentWindows() { m_documentWindows.reset(); }
+
+void CDocumentCommands::CreateDocumentWindows()
+{
+    if (auto* manager = dynamic_cast<CDocumentManager*>(m_seams.documents.get()))
+        m_documentWindows = std::make_unique<CDocumentWindows>(*manager, m_frame.GetMdiArea());
+    connect(m_frame.GetMdiArea(), &QMdiArea::subWindowActivated, this, [this] { UpdateDocumentCommands(); });
+    InstallSaveFilePromptDialogs(&m_frame);
+    m_frame.Options().WatchComputerTimeZone(QStringLiteral("/etc/localtime"));
+}
+
+// --- tools and test runs -------------------------------------------------------------------------
+
+void CDocumentCommands::CreateToolCommands(QMenu* tools)
+{
+    m_frame.AddCommand(tools, tr("Create &Spectrum File..."), ID_TOOLS_CREATE_SPECTRUM, tr("Create a spectrum file"),
+               [this] { RunToolCommand([this] { CLibDlg(&m_frame).exec(); }); });
+    m_frame.AddCommand(tools, tr("Create &Interferogram File..."), ID_TOOLS_CREATE_INTERFEROGRAM,
+               tr("Create an interferogram file"), [this] {
+                   RunToolCommand([this] { CCreateInterferogramFileDialog(&m_frame).exec(); },
+                                  kInterferogramToolMemoryErrorLine);
+               });
+    // Its dialog comes with the neural network subsystem.
+    m_frame.AddCommand(tools, tr("Create PNN &Weight File..."), ID_TOOLS_CREATE_PNN, tr("Create a neural network weight file"));
+    m_frame.AddCommand(tools, tr("Results -> Delimited &ASCII Text..."), ID_TOOLS_RESULTS_TO_ASCII,
+               tr("Convert results files to delimited text"),
+               [this] { RunToolCommand([this] { RunConvertResultsDialog(&m_frame); }, kResultsConversionMemoryErrorLine); });
+    m_frame.AddCommand(tools, tr("Sorvane (*.dat) -> &Grams (*.spc)..."), ID_TOOLS_IDA_TO_SPC, tr("Convert data files to SPC files"),
+               [this] { CIdaConversion(&m_frame).exec(); });
+    m_frame.AddCommand(tools, tr("&Daily, Weekly, Monthly Averages..."), ID_TOOLS_AVERAGES, tr("Compute concentration averages"),
+               [this] { RunToolCommand([this] { RunStatisticsDialog(&m_frame); }); });
+    tools->addSeparator();
+    m_frame.AddCommand(tools, tr("&NEA Noise Test"), ID_TOOLS_NEA_NOISE_TEST, tr("Run the NEA noise test"),
+               [this] { OnTestRun(ETestRun::NeaNoise); });
+    m_frame.AddCommand(tools, tr("&Alignment"), ID_TOOLS_ALIGNMENT, tr("Run the alignment aid"),
+               [this] { OnTestRun(ETestRun::Alignment); });
+    m_frame.AddCommand(tools, tr("&Find FTIR Peak Amplitude Position..."), ID_TOOLS_FIND_FTIR_PEAK,
+               tr("Find the positioner position of the FTIR peak amplitude"),
+               [this] { OnTestRun(ETestRun::PeakAmplitudeSearch); });
+    connect(tools, &QMenu::aboutToShow, this, [this] { UpdateDocumentCommands(); });
+}
+
+void CDocumentCommands::OnTestRun(ETestRun run)
+{
+    if (!m_documentWindows)
+        return;
+    if (run == ETestRun::PeakAmplitudeSearch && !PeakAmplitudeSearchSetup())
+        return;
+    RunTestRun(*m_documentWindows, run, m_station->GetCurrentTime());
+    UpdateDocumentCommands();
+}
+
+CKavDoc* CDocumentCommands::GetActiveDocument() const
+{
+    return m_documentWindows ? m_documentWindows->GetActiveDocument() : nullptr;
+}
+
+void CDocumentCommands::AddDocumentCommand(QMenu* menu, unsigned id, const QString& text)
+{
+    QAction* action = m_frame.AddCommand(menu, text, id, text.section('\t', 0, 0).remove('&'), [this, id] {
+        if (CKavDoc* document = GetActiveDocument())
+            if (document->IsCommandEnabled(static_cast<int>(id)))
+                document->OnCommand(static_cast<int>(id));
+        UpdateDocumentCommands();
+    });
+    m_documentCommands.push_back(id);
+    (void)action;
+}
+
+void CDocumentCommands::CreateDocumentMenus(QMenuBar* bar, QMenu* file)
+{
+    if (QAction* newFile = m_frame.FindAction(ID_FILE_NEW))
+        connect(newFile, &QAction::triggered, this, [this] {
+            m_frame.Files().OnFileNew();
+            emit m_frame.CommandExecuted(ID_FILE_NEW);
+        });
+    if (QAction* open = m_frame.FindAction(ID_FILE_OPEN)) {
+        open->setEnabled(true);
+        connect(open, &QAction::triggered, this, [this] {
+            m_frame.Files().OnFileOpen();
+            emit m_frame.CommandExecuted(ID_FILE_OPEN);
+        });
+    }
+    // File: the document's own commands, shown while a data document is active.
+    const CMenuItem fileItems[] = {{ID_DOC_FILE_CLOSE, "&Close"}, {ID_DOC_FILE_SAVE, "&Save\tCtrl+S"},
+                                   {ID_DOC_FILE_SAVE_AS, "Save &As..."}, {ID_FILE_EXPORT_DATA, "Export &Data ..."}};
+    QAction* before = file->actions().value(2);
+    for (const CMenuItem& item : fileItems) {
+        m_frame.SetAction(item.id, nullptr); // the plain shell item gives way to the document's
+        AddDocumentCommand(nullptr, item.id, tr(item.text));
+        file->insertAction(before, m_frame.FindAction(item.id));
+        if (item.id != ID_DOC_FILE_SAVE)
+            m_documentOnlyActions.push_back(m_frame.FindAction(item.id));
+    }
+    // The old Save item (no handler) stays out of the menu.
+    for (QAction* action : file->actions())
+        if (action->data().toUInt() == ID_DOC_FILE_SAVE && action != m_frame.FindAction(ID_DOC_FILE_SAVE))
+            file->removeAction(action);
+
+    QMenu* control = bar->addMenu(tr("&Control"));
+    const CMenuItem controlItems[] = {{ID_DOC_RUN_START, "&Start"},         {ID_DOC_RUN_STOP, "St&op"},
+                                      {ID_DOC_RUN_STEP, "St&ep\t-->"},      {ID_DOC_RUN_BACKSTEP, "&Backstep\t<--"},
+                                      {ID_DOC_RUN_FAST_FORWARD, "&FastForward>>"}, {ID_DOC_RUN_REWIND, "<<&Rewind"},
+                                      {ID_DOC_RUN_END, "E&nd"}};
+    for (const CMenuItem& item : controlItems)
+        AddDocumentCommand(control, item.id, tr(item.text));
+    m_frame.FindAction(ID_DOC_RUN_END)->setStatusTip(tr("Transition to playback mode"));
+
+    QMenu* setup = bar->addMenu(tr("&Setup"));
+    const CMenuItem setupItems[] = {{ID_SETUP_FTIR, "&FTIR..."},
+                                    {ID_SETUP_SITE, "S&ITE..."},
+                                    {ID_SETUP_ANALYSIS, "Analysis..."},
+                                    {ID_SETUP_GAS_CALIBRATION, "Gas Calibration..."},
+                                    {ID_SETUP_AVERAGING, "&Concentration Averaging..."},
+                                    {ID_SETUP_PROCESSING_SOURCE, "P&rocessing Source Parameters..."},
+                                    {ID_START_LN2_FILL, "Start &Liquid Nitrogen Fill..."}};
+    for (const CMenuItem& item : setupItems)
+        AddDocumentCommand(setup, item.id, tr(item.text));
+    // A grey setup item says what it needs on the status line.
+    (new CDisabledItemReasons(&m_frame, SetupCommandDisabledReason))->Watch(setup);
+    QMenu* analysis = bar->addMenu(tr("&Analysis"));
+    AddDocumentCommand(analysis, ID_CALCULATE_AVERAGES, tr("&Concentration Averages..."));
+    m_documentMenus = {control, setup, analysis};
+    for (QMenu* menu : m_documentMenus)
+        connect(menu, &QMenu::aboutToShow, this, [this] { UpdateDocumentCommands(); });
+}
+
+void CDocumentCommands::AddDisplayCommands(QMenu* window)
+{
+    QMenu* displays = window->addMenu(tr("&Display"));
+    for (const CDisplayCommand& command : DisplayCommandTable())
+        m_frame.AddCommand(displays, QString::fromLatin1(command.windowName), command.id, QString::fromLatin1(command.windowName),
+                   [this, id = command.id] {
+                       if (m_documentWindows)
+                           m_documentWindows->OpenWindow(id);
+                   });
+    AddDocumentCommand(window, ID_MOVE_TO_FRAME, tr("&Frame..."));
+    m_documentMenus.push_back(displays);
+    connect(window, &QMenu::aboutToShow, this, [this] { UpdateDocumentCommands(); });
+    for (unsigned id : {unsigned(ID_WINDOW_ARRANGE_DOCUMENT), unsigned(ID_WINDOW_ORIGINAL_DOCUMENT), unsigned(ID_WINDOW_ARRANGE_ALL)}) {
+        QAction* action = m_frame.FindAction(id);
+        connect(action, &QAction::triggered, this, [this, id] { OnArrangeCommand(id); });
+    }
+}
+
+void CDocumentCommands::OnArrangeCommand(unsigned id)
+{
+    if (!m_documentWindows)
+        return;
+    const QRect client = m_frame.GetMdiClientRect();
+    if (id == ID_WINDOW_ARRANGE_DOCUMENT)
+        m_documentWindows->ArrangeDocumentWindows(nullptr, client);
+    else if (id == ID_WINDOW_ORIGINAL_DOCUMENT)
+        m_documentWindows->ArrangeOriginalDocumentWindows(nullptr, client);
+    else
+        m_documentWindows->ArrangeAllDocumentWindows(client);
+}
+
+void CDocumentCommands::UpdateDocumentCommands()
+{
+    CKavDoc* document = GetActiveDocument();
+    for (unsigned id : m_documentCommands)
+        if (QAction* action = m_frame.FindAction(id))
+            action->setEnabled(document && document->IsCommandEnabled(static_cast<int>(id)));
+    for (const CDisplayCommand& command : DisplayCommandTable())
+        if (QAction* action = m_frame.FindAction(command.id))
+            action->setEnabled(m_documentWindows && m_documentWindows->IsDisplayCommandEnabled(command.id, document));
+    for (unsigned id : {unsigned(ID_WINDOW_ARRANGE_DOCUMENT), unsigned(ID_WINDOW_ORIGINAL_DOCUMENT)})
+        if (QAction* action = m_frame.FindAction(id))
+            action->setEnabled(document != nullptr);
+    if (QAction* action = m_frame.FindAction(ID_WINDOW_ARRANGE_ALL))
+        action->setEnabled(m_documentWindows && m_documentWindows->GetDocumentManager().CountOpenDocuments() > 0);
+    if (QAction* action = m_frame.FindAction(ID_TOOLS_FIND_FTIR_PEAK))
+        action->setEnabled(m_documentWindows && PeakAmplitudeSearchSetup() != nullptr);
+    for (QAction* action : {m_frame.FindAction(ID_TOOLS_NEA_NOISE_TEST), m_frame.FindAction(ID_TOOLS_ALIGNMENT), m_frame.FindAction(ID_FILE_NEW)})
+        if (action)
+            action->setEnabled(m_documentWindows != nullptr);
+    for (QMenu* menu : m_documentMenus)
+        menu->menuAction()->setVisible(document != nullptr);
+    for (QAction* action : m_documentOnlyActions)
+        action->setVisible(document != nullptr);
+    m_frame.Views().UpdateViewCommands();
+}
+
+
+int CDocumentCommands::CountOpenDocuments() const
+{
+    return m_documentWindows ? m_documentWindows->CountOpenDocuments() : m_seams.documents->CountOpenDocuments();
+}
