@@ -177,7 +177,8 @@ CStation& Station()
 
 // The frame's results with the plain loops (the library's log10, the plain transforms) and with
 // the vectorised ones: the largest difference of a concentration or its uncertainty, relative
-// to the largest concentration of the record. The float transforms set it (about 3e-6; the
+// to the largest concentration or uncertainty of the record (a frame whose gases are all near
+// zero has uncertainties far above its concentrations, and they move with the transforms too). The float transforms set it (about 3e-6; the
 // log10 alone stays within 1e-12 relative): the records stand when it is within 1e-5.
 constexpr double kLoopsTolerance = 1e-5;
 
@@ -191,7 +192,8 @@ double LargestDifferenceOfTheLoops(CStation& station, CInterferogram& frame)
     station.Process(frame, 0, &vectorised);
     if (plain.size() != vectorised.size() || plain.empty()) return 1.0;
     double scale = 0.0, largest = 0.0;
-    for (const CArbitratedResult& r : plain) scale = std::max(scale, std::fabs(r.concentration));
+    for (const CArbitratedResult& r : plain)
+        scale = std::max({scale, std::fabs(r.concentration), std::fabs(r.uncertainty)});
     for (size_t i = 0; i < plain.size(); ++i) {
         largest = std::max(largest, std::fabs(plain[i].concentration - vectorised[i].concentration));
         largest = std::max(largest, std::fabs(plain[i].uncertainty - vectorised[i].uncertainty));
