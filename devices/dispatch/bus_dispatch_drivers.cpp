@@ -8,40 +8,48 @@ QVariant Short(short value) { return QVariant::fromValue<short>(value); }
 
 CBusWeatherStationDispatch::CBusWeatherStationDispatch(int timeoutMs) : m_client("Wendrel", timeoutMs) {}
 
-float CBusWeatherStationDispatch::Reading(const char* method)
+CBusDocumentClient& CBusWeatherStationDispatch::Client()
 {
-    return static_cast<float>(m_client.CallDouble(method));
+    m_readings.Forget();
+    return m_client;
 }
 
-float CBusWeatherStationDispatch::GetTemperature() { return Reading("GetTemperature"); }
-float CBusWeatherStationDispatch::GetReadingDate() { return Reading("GetReadingDate"); }
-float CBusWeatherStationDispatch::GetReadingTime() { return Reading("GetReadingTime"); }
-float CBusWeatherStationDispatch::GetReadingSeconds() { return Reading("GetReadingSeconds"); }
-float CBusWeatherStationDispatch::GetWindSpeed() { return Reading("GetWindSpeed"); }
-float CBusWeatherStationDispatch::GetWindDirection() { return Reading("GetWindDirection"); }
-float CBusWeatherStationDispatch::GetWindDirectionStdDev() { return Reading("GetWindDirectionStdDev"); }
-float CBusWeatherStationDispatch::GetHumidity() { return Reading("GetHumidity"); }
-float CBusWeatherStationDispatch::GetPressure() { return Reading("GetPressure"); }
-float CBusWeatherStationDispatch::GetValue12() { return Reading("GetValue12"); }
+float CBusWeatherStationDispatch::Reading(int index, const char* method)
+{
+    const QVariant value = m_readings.Value(m_client, index);
+    return static_cast<float>(value.isValid() ? value.toDouble() : m_client.CallDouble(method));
+}
+
+// In the order of GetReadings.
+float CBusWeatherStationDispatch::GetTemperature() { return Reading(0, "GetTemperature"); }
+float CBusWeatherStationDispatch::GetReadingDate() { return Reading(1, "GetReadingDate"); }
+float CBusWeatherStationDispatch::GetReadingTime() { return Reading(2, "GetReadingTime"); }
+float CBusWeatherStationDispatch::GetReadingSeconds() { return Reading(3, "GetReadingSeconds"); }
+float CBusWeatherStationDispatch::GetWindSpeed() { return Reading(4, "GetWindSpeed"); }
+float CBusWeatherStationDispatch::GetWindDirection() { return Reading(5, "GetWindDirection"); }
+float CBusWeatherStationDispatch::GetWindDirectionStdDev() { return Reading(6, "GetWindDirectionStdDev"); }
+float CBusWeatherStationDispatch::GetHumidity() { return Reading(7, "GetHumidity"); }
+float CBusWeatherStationDispatch::GetPressure() { return Reading(8, "GetPressure"); }
+float CBusWeatherStationDispatch::GetValue12() { return Reading(9, "GetValue12"); }
 
 bool CBusWeatherStationDispatch::Initialize(short commPortIndex, short stationKind)
 {
-    return m_client.CallBool("Initialize", {Short(commPortIndex), Short(stationKind)});
+    return Client().CallBool("Initialize", {Short(commPortIndex), Short(stationKind)});
 }
 
 bool CBusWeatherStationDispatch::StartDataCollection(short seconds)
 {
-    return m_client.CallBool("StartDataCollection", {Short(seconds)});
+    return Client().CallBool("StartDataCollection", {Short(seconds)});
 }
 
-bool CBusWeatherStationDispatch::IsDataReady() { return m_client.CallBool("IsDataReady"); }
-bool CBusWeatherStationDispatch::IsInitialized() { return m_client.CallBool("IsInitialized"); }
-short CBusWeatherStationDispatch::GetIoStatus() { return m_client.CallShort("GetIoStatus"); }
-short CBusWeatherStationDispatch::GetStationKindCount() { return m_client.CallShort("GetStationKindCount"); }
+bool CBusWeatherStationDispatch::IsDataReady() { return Client().CallBool("IsDataReady"); }
+bool CBusWeatherStationDispatch::IsInitialized() { return Client().CallBool("IsInitialized"); }
+short CBusWeatherStationDispatch::GetIoStatus() { return Client().CallShort("GetIoStatus"); }
+short CBusWeatherStationDispatch::GetStationKindCount() { return Client().CallShort("GetStationKindCount"); }
 
 std::string CBusWeatherStationDispatch::GetStationKindName(short kind)
 {
-    return m_client.CallString("GetStationKindName", {Short(kind)});
+    return Client().CallString("GetStationKindName", {Short(kind)});
 }
 
 // --- Tovadrex --------------------------------------------------------------------------------
@@ -83,37 +91,40 @@ bool CBusPositionerDispatch::IsPositionerCommandComplete() { return m_client.Cal
 
 CBusLn2ControllerDispatch::CBusLn2ControllerDispatch(int timeoutMs) : m_client("Colvey", timeoutMs) {}
 
-bool CBusLn2ControllerDispatch::IsProbe2Valid() { return m_client.CallBool("IsProbe2Valid"); }
-float CBusLn2ControllerDispatch::GetDetectorLevel() { return static_cast<float>(m_client.CallDouble("GetDetectorLevel")); }
-
-float CBusLn2ControllerDispatch::GetDetectorLossRate()
+CBusDocumentClient& CBusLn2ControllerDispatch::Client()
 {
-    return static_cast<float>(m_client.CallDouble("GetDetectorLossRate"));
+    m_state.Forget();
+    return m_client;
 }
 
-float CBusLn2ControllerDispatch::GetSupplyLevel() { return static_cast<float>(m_client.CallDouble("GetSupplyLevel")); }
-
-float CBusLn2ControllerDispatch::GetSupplyLossRate()
+QVariant CBusLn2ControllerDispatch::StateValue(int index, const char* method, const char* signature)
 {
-    return static_cast<float>(m_client.CallDouble("GetSupplyLossRate"));
+    const QVariant value = m_state.Value(m_client, index);
+    return value.isValid() ? value : CBusDocumentClient::Answer(m_client.CallMessage(method), method, signature);
 }
 
-short CBusLn2ControllerDispatch::GetFillStatus() { return m_client.CallShort("GetFillStatus"); }
+// In the order of GetStateValues.
+bool CBusLn2ControllerDispatch::IsProbe2Valid() { return StateValue(0, "IsProbe2Valid", "b").toBool(); }
+float CBusLn2ControllerDispatch::GetDetectorLevel() { return StateValue(1, "GetDetectorLevel", "d").toFloat(); }
+float CBusLn2ControllerDispatch::GetDetectorLossRate() { return StateValue(2, "GetDetectorLossRate", "d").toFloat(); }
+float CBusLn2ControllerDispatch::GetSupplyLevel() { return StateValue(3, "GetSupplyLevel", "d").toFloat(); }
+float CBusLn2ControllerDispatch::GetSupplyLossRate() { return StateValue(4, "GetSupplyLossRate", "d").toFloat(); }
+short CBusLn2ControllerDispatch::GetFillStatus() { return Client().CallShort("GetFillStatus"); }
 
 bool CBusLn2ControllerDispatch::SetFillStatus(short request)
 {
-    return m_client.CallBool("SetFillStatus", {Short(request)});
+    return Client().CallBool("SetFillStatus", {Short(request)});
 }
 
 bool CBusLn2ControllerDispatch::Initialize(short commPortIndex)
 {
-    return m_client.CallBool("Initialize", {Short(commPortIndex)});
+    return Client().CallBool("Initialize", {Short(commPortIndex)});
 }
 
-bool CBusLn2ControllerDispatch::IsInitialized() { return m_client.CallBool("IsInitialized"); }
-bool CBusLn2ControllerDispatch::AreStateValuesValid() { return m_client.CallBool("AreStateValuesValid"); }
-bool CBusLn2ControllerDispatch::ReadStateValues() { return m_client.CallBool("ReadStateValues"); }
-bool CBusLn2ControllerDispatch::IsCommandComplete() { return m_client.CallBool("IsCommandComplete"); }
+bool CBusLn2ControllerDispatch::IsInitialized() { return Client().CallBool("IsInitialized"); }
+bool CBusLn2ControllerDispatch::AreStateValuesValid() { return Client().CallBool("AreStateValuesValid"); }
+bool CBusLn2ControllerDispatch::ReadStateValues() { return Client().CallBool("ReadStateValues"); }
+bool CBusLn2ControllerDispatch::IsCommandComplete() { return Client().CallBool("IsCommandComplete"); }
 
 // --- Quelta ----------------------------------------------------------------------------------
 

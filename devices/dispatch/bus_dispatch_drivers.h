@@ -1,9 +1,12 @@
 #pragma once
 // The session-bus drivers of the four device servers: each holds one document of its server
 // and maps the driver interface's methods onto the server's methods one for one (16-bit
-// integers as 'n', floats and doubles as 'd', BOOL as 'b', strings as 's').
+// integers as 'n', floats and doubles as 'd', BOOL as 'b', strings as 's'), except that the
+// weather station's readings and the liquid-nitrogen controller's state values are read
+// together, one call a poll (bus_state_snapshot.h).
 
 #include "devices/dispatch/bus_document_client.h"
+#include "devices/dispatch/bus_state_snapshot.h"
 #include "devices/dispatch/dcs_dispatch.h"
 #include "devices/dispatch/ln2_controller_dispatch.h"
 #include "devices/dispatch/positioner_dispatch.h"
@@ -34,8 +37,12 @@ public:
     std::string GetStationKindName(short kind) override;
 
 private:
-    float Reading(const char* method);
+    // Reading index of GetReadings, or the reading's own method.
+    float Reading(int index, const char* method);
+    // Any other call: the readings may be new after it.
+    CBusDocumentClient& Client();
     CBusDocumentClient m_client;
+    CBusStateSnapshot m_readings{"GetReadings", "dddddddddd"};
 };
 
 // MoveToPosition goes out with three arguments first; when the server's bus layer refuses that
@@ -76,7 +83,12 @@ public:
     bool IsCommandComplete() override;
 
 private:
+    // State value index of GetStateValues, or the value's own method.
+    QVariant StateValue(int index, const char* method, const char* signature);
+    // Any other call: the state values may be new after it.
+    CBusDocumentClient& Client();
     CBusDocumentClient m_client;
+    CBusStateSnapshot m_state{"GetStateValues", "bdddd"};
 };
 
 class CBusDcsDispatch : public CDcsDispatch {

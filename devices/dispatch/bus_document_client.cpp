@@ -4,6 +4,8 @@
 
 #include <QDBusObjectPath>
 
+#include <cstring>
+
 namespace {
 [[noreturn]] void ThrowReplyError(const QDBusMessage& reply)
 {
@@ -39,16 +41,21 @@ QDBusMessage CBusDocumentClient::CallMessage(const QString& method, const QList<
     return m_bus.call(call, QDBus::Block, m_timeoutMs);
 }
 
-QVariant CBusDocumentClient::Answer(const QDBusMessage& reply, const QString& method, const char* signature)
+QList<QVariant> CBusDocumentClient::Answers(const QDBusMessage& reply, const QString& method, const char* signature)
 {
     if (reply.type() == QDBusMessage::ErrorMessage) ThrowReplyError(reply);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != QLatin1String(signature) ||
-        reply.arguments().size() != 1)
+        reply.arguments().size() != static_cast<qsizetype>(std::strlen(signature)))
         throw CDispatchException("Sorvane.Dispatch.UnexpectedReply",
                                  (method + " answered with signature '" + reply.signature() + "', expected '" +
                                   signature + "'")
                                      .toStdString());
-    return reply.arguments().first();
+    return reply.arguments();
+}
+
+QVariant CBusDocumentClient::Answer(const QDBusMessage& reply, const QString& method, const char* signature)
+{
+    return Answers(reply, method, signature).first();
 }
 
 bool CBusDocumentClient::CallBool(const QString& method, const QList<QVariant>& args)

@@ -39,6 +39,8 @@ public:
     // The single answer of a reply of the given signature; throws for an error reply or another
     // signature.
     static QVariant Answer(const QDBusMessage& reply, const QString& method, const char* signature);
+    // The answers of a reply of the given signature, one per type of it.
+    static QList<QVariant> Answers(const QDBusMessage& reply, const QString& method, const char* signature);
 
     const QString& GetDocumentPath() const { return m_documentPath; }
     const QString& GetServerAddress() const { return m_serverAddress; }

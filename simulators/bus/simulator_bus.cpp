@@ -32,15 +32,15 @@ CSimulatorBus::~CSimulatorBus()
 }
 
 void CSimulatorBus::AddDocumentMethod(const QString& name, const QString& in, const QString& out,
-                                      BusMethodHandler handler)
+                                      BusMethodHandler handler, const QStringList& covers)
 {
-    m_documentMethods.insert(name, SMethod{in, out, std::move(handler)});
+    m_documentMethods.insert(name, SMethod{in, out, std::move(handler), covers});
 }
 
 void CSimulatorBus::AddControlMethod(const QString& name, const QString& in, const QString& out,
                                      BusMethodHandler handler)
 {
-    m_controlMethods.insert(name, SMethod{in, out, std::move(handler)});
+    m_controlMethods.insert(name, SMethod{in, out, std::move(handler), {}});
 }
 
 bool CSimulatorBus::Register(const QDBusConnection& bus, QString* error)
@@ -70,7 +70,7 @@ bool CSimulatorBus::ParseFault(const QString& name, Fault& fault)
 {
     static const QMap<QString, Fault> kFaults{{"none", Fault::None},     {"refuse", Fault::Refuse},
                                               {"slow", Fault::Slow},     {"silent", Fault::Silent},
-                                              {"exit", Fault::Exit}};
+                                              {"exit", Fault::Exit},     {"absent", Fault::Absent}};
     const auto it = kFaults.find(name.toLower());
     if (it == kFaults.end()) return false;
     fault = *it;
@@ -104,11 +104,11 @@ bool CSimulatorBus::handleMessage(const QDBusMessage& message, const QDBusConnec
         if (control) {
             const auto it = m_controlMethods.find(name);
             if (it == m_controlMethods.end()) return refuse(kUnknownMethod, "No method " + name + " in " + iface);
-            Reply(message, connection, *it, SFault{});
+            Reply(message, connection, *it, SFault{}, name);
             return true;
         }
         if ((iface.isEmpty() || iface == ServiceName()) && name == "CreateDocument") {
-            static const SMethod create{"", "o", {}};
+            static const SMethod create{"", "o", {}, {}};
             const SFault fault = m_faults.value(name);
             if (message.signature() != "") return refuse(kInvalidArgs, "CreateDocument takes no arguments");
             SMethod made = create;
@@ -119,7 +119,7 @@ bool CSimulatorBus::handleMessage(const QDBusMessage& message, const QDBusConnec
                     m_watcher->addWatchedService(owner);
                 return QList<QVariant>{QVariant::fromValue(QDBusObjectPath(documentPath))};
             };
-            Reply(message, connection, made, fault);
+            Reply(message, connection, made, fault, name);
             return true;
         }
         return refuse(kUnknownMethod, "No method " + name + " on " + path);
@@ -129,6 +129,7 @@ bool CSimulatorBus::handleMessage(const QDBusMessage& message, const QDBusConnec
     if (!iface.isEmpty() && iface != ServiceName()) return refuse(kUnknownMethod, "No interface " + iface);
     const auto it = m_documentMethods.find(name);
     if (it == m_documentMethods.end()) return refuse(kUnknownMethod, "No method " + name + " in " + ServiceName());
+    ++m_calls[name];
     if (message.signature() != it->in)
         return refuse(kInvalidArgs, name + " takes '" + it->in + "', not '" + message.signature() + "'");
     if (name == "Release") {
@@ -136,12 +137,26 @@ bool CSimulatorBus::handleMessage(const QDBusMessage& message, const QDBusConnec
         ReleaseDocument(path);
         return true;
     }
-    Reply(message, connection, *it, m_faults.value(name));
+    QString faulted;
+    const SFault fault = FaultOf(name, *it, faulted);
+    Reply(message, connection, *it, fault, faulted);
     return true;
 }
 
+CSimulatorBus::SFault CSimulatorBus::FaultOf(const QString& name, const SMethod& method, QString& faulted) const
+{
+    faulted = name;
+    if (m_faults.contains(name)) return m_faults.value(name);
+    for (const QString& covered : method.covers) {
+        if (!m_faults.contains(covered)) continue;
+        faulted = covered;
+        return m_faults.value(covered);
+    }
+    return {};
+}
+
 void CSimulatorBus::Reply(const QDBusMessage& message, const QDBusConnection& connection, const SMethod& method,
-                          const SFault& fault)
+                          const SFault& fault, const QString& faulted)
 {
     switch (fault.fault) {
     case Fault::Exit:
@@ -150,7 +165,10 @@ void CSimulatorBus::Reply(const QDBusMessage& message, const QDBusConnection& co
     case Fault::Silent:
         return;
     case Fault::Refuse:
-        connection.send(message.createErrorReply(kRefused, message.member() + " refused by the simulator"));
+        connection.send(message.createErrorReply(kRefused, faulted + " refused by the simulator"));
+        return;
+    case Fault::Absent:
+        connection.send(message.createErrorReply(kUnknownMethod, "No method " + faulted + " in " + ServiceName()));
         return;
     default:
         break;
@@ -207,7 +225,7 @@ QString CSimulatorBus::introspect(const QString& path) const
 {
     if (path == RootPath()) {
         QMap<QString, SMethod> factory;
-        factory.insert("CreateDocument", SMethod{"", "o", {}});
+        factory.insert("CreateDocument", SMethod{"", "o", {}, {}});
         QString xml = InterfaceXml(ServiceName(), factory) + InterfaceXml(ControlInterface(), m_controlMethods);
         for (const QString& document : m_documents.keys())
             xml += "  <node name=\"" + document.mid(RootPath().size() + 1) + "\"/>\n";

@@ -8,9 +8,12 @@
 // by bus activation, the server ends with its last document.
 //
 // Any method of the "X.Document" interface can be given a fault: "refuse" (an error reply),
-// "slow" (the reply comes after the given milliseconds), "silent" (no reply at all) or "exit"
-// (the process ends at once, without a reply). A call whose arguments do not match the
-// method's signature gets InvalidArgs; an unknown method UnknownMethod.
+// "slow" (the reply comes after the given milliseconds), "silent" (no reply at all), "exit"
+// (the process ends at once, without a reply) or "absent" (UnknownMethod, as from a server
+// without it). A method that answers several others' values at once (a device's whole state)
+// takes the fault of the first of them that has one, as if they were asked in turn. A call
+// whose arguments do not match the method's signature gets InvalidArgs; an unknown method
+// UnknownMethod. The calls of each document method are counted.
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -18,6 +21,7 @@
 #include <QList>
 #include <QMap>
 #include <QSet>
+#include <QStringList>
 #include <QString>
 #include <QVariant>
 
@@ -42,7 +46,7 @@ using BusMethodHandler = std::function<QList<QVariant>(const QList<QVariant>& ar
 class CSimulatorBus : public QDBusVirtualObject {
     Q_OBJECT
 public:
-    enum class Fault { None, Refuse, Slow, Silent, Exit };
+    enum class Fault { None, Refuse, Slow, Silent, Exit, Absent };
 
     CSimulatorBus(const QString& serverName, QObject* parent = nullptr);
     ~CSimulatorBus() override;
@@ -53,7 +57,9 @@ public:
 
     // A method of every document (interface "X.Document"), with its argument and answer
     // signatures.
-    void AddDocumentMethod(const QString& name, const QString& in, const QString& out, BusMethodHandler handler);
+    // A method that answers the values of other methods (covers) takes their faults too.
+    void AddDocumentMethod(const QString& name, const QString& in, const QString& out, BusMethodHandler handler,
+                           const QStringList& covers = {});
     // A method of the control interface "X.Simulator" on "/X".
     void AddControlMethod(const QString& name, const QString& in, const QString& out, BusMethodHandler handler);
 
@@ -62,13 +68,15 @@ public:
     // The process ends when the last document is released.
     void SetExitWhenUnused(bool on) { m_exitWhenUnused = on; }
 
-    // Fault names: "none", "refuse", "slow", "silent", "exit". False for an unknown name or
-    // method.
+    // Fault names: "none", "refuse", "slow", "silent", "exit", "absent". False for an unknown
+    // name or method.
     bool SetMethodFault(const QString& method, const QString& fault, int milliseconds);
     void ClearMethodFaults() { m_faults.clear(); }
     static bool ParseFault(const QString& name, Fault& fault);
 
     int GetDocumentCount() const { return m_documents.size(); }
+    // The calls a document method has had (answered or not).
+    int GetMethodCalls(const QString& method) const { return m_calls.value(method); }
     // The call whose handler runs now (for a server that answers its caller by its address).
     const QDBusMessage& CurrentCall() const { return m_currentCall; }
 
@@ -79,6 +87,7 @@ private:
     struct SMethod {
         QString in, out;
         BusMethodHandler handler;
+        QStringList covers;
     };
     struct SFault {
         Fault fault = Fault::None;
@@ -86,8 +95,11 @@ private:
     };
 
     QString RootPath() const { return "/" + m_serverName; }
+    // faulted: the method whose fault applies (the called one or one it covers).
     void Reply(const QDBusMessage& message, const QDBusConnection& connection, const SMethod& method,
-               const SFault& fault);
+               const SFault& fault, const QString& faulted);
+    // The fault of a document method, or of the first method it covers that has one.
+    SFault FaultOf(const QString& name, const SMethod& method, QString& faulted) const;
     void ReleaseDocument(const QString& path);
     void ReleaseOwner(const QString& owner);
     static QString InterfaceXml(const QString& name, const QMap<QString, SMethod>& methods);
@@ -96,6 +108,7 @@ private:
     QMap<QString, SMethod> m_documentMethods;
     QMap<QString, SMethod> m_controlMethods;
     QMap<QString, SFault> m_faults;
+    QMap<QString, int> m_calls;
     QMap<QString, QString> m_documents; // path -> owner's unique name
     int m_nextDocument = 1;
     bool m_exitWhenUnused = false;

@@ -68,6 +68,9 @@ void CSimulatorHost::AddCommonControlMethods()
             throw CSimulatorError(kInvalidArgs, "unknown method or fault");
         return QList<QVariant>{};
     });
+    m_bus.AddControlMethod("GetMethodCalls", "s", "i", [this](const QList<QVariant>& args) {
+        return QList<QVariant>{m_bus.GetMethodCalls(ArgumentString(args, 0))};
+    });
     m_bus.AddControlMethod("ClearFaults", "", "", [this](const QList<QVariant>&) {
         m_bus.ClearMethodFaults();
         return QList<QVariant>{};

@@ -11,7 +11,8 @@
 // values are read by the simulator from its sections.
 //
 // Control methods of every simulator ("X.Simulator" on "/X"): SetMethodFault(s method,
-// s fault, i milliseconds), ClearFaults(), SetTimeScale(d), GetTimeScale() -> d, Quit().
+// s fault, i milliseconds), GetMethodCalls(s method) -> i, ClearFaults(), SetTimeScale(d),
+// GetTimeScale() -> d, Quit().
 // --bus-activated (the service file's command): the program ends with its last document.
 // Every simulator ends when its bus goes away.
 

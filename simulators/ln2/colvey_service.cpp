@@ -33,6 +33,14 @@ void BindColveyModel(CSimulatorHost& host, CColveyModel& model)
                           [&](const Args&) { return Args{model.GetDetectorLossRate()}; });
     bus.AddDocumentMethod("GetSupplyLevel", "", "d", [&](const Args&) { return Args{model.GetSupplyLevel()}; });
     bus.AddDocumentMethod("GetSupplyLossRate", "", "d", [&](const Args&) { return Args{model.GetSupplyLossRate()}; });
+    // The state values of the last reading in one answer, in the order of the methods above.
+    bus.AddDocumentMethod(
+        "GetStateValues", "", "bdddd",
+        [&](const Args&) {
+            return Args{model.IsProbe2Valid(), model.GetDetectorLevel(), model.GetDetectorLossRate(),
+                        model.GetSupplyLevel(), model.GetSupplyLossRate()};
+        },
+        {"IsProbe2Valid", "GetDetectorLevel", "GetDetectorLossRate", "GetSupplyLevel", "GetSupplyLossRate"});
     bus.AddDocumentMethod("GetFillStatus", "", "n", [&](const Args&) { return Args{ShortValue(model.GetFillStatus())}; });
     bus.AddDocumentMethod("SetFillStatus", "n", "b", [&](const Args& a) {
         return Args{model.SetFillStatus(a.value(0).value<short>())};

@@ -2,6 +2,8 @@
 
 #include "simulators/bus/simulator_host.h"
 
+#include <utility>
+
 namespace {
 using Args = QList<QVariant>;
 } // namespace
@@ -34,16 +36,32 @@ void BindWendrelModel(CSimulatorHost& host, CWendrelModel& model)
     auto reading = [&](const char* name, double (CWendrelModel::*get)() const) {
         bus.AddDocumentMethod(name, "", "d", [&model, get](const Args&) { return Args{(model.*get)()}; });
     };
-    reading("GetTemperature", &CWendrelModel::GetTemperature);
-    reading("GetReadingDate", &CWendrelModel::GetReadingDate);
-    reading("GetReadingTime", &CWendrelModel::GetReadingTime);
-    reading("GetReadingSeconds", &CWendrelModel::GetReadingSeconds);
-    reading("GetWindSpeed", &CWendrelModel::GetWindSpeed);
-    reading("GetWindDirection", &CWendrelModel::GetWindDirection);
-    reading("GetWindDirectionStdDev", &CWendrelModel::GetWindDirectionStdDev);
-    reading("GetHumidity", &CWendrelModel::GetHumidity);
-    reading("GetPressure", &CWendrelModel::GetPressure);
-    reading("GetValue12", &CWendrelModel::GetValue12);
+    // The readings one per method and, in this order, all of them in one answer (GetReadings).
+    const std::pair<const char*, double (CWendrelModel::*)() const> readings[] = {
+        {"GetTemperature", &CWendrelModel::GetTemperature},
+        {"GetReadingDate", &CWendrelModel::GetReadingDate},
+        {"GetReadingTime", &CWendrelModel::GetReadingTime},
+        {"GetReadingSeconds", &CWendrelModel::GetReadingSeconds},
+        {"GetWindSpeed", &CWendrelModel::GetWindSpeed},
+        {"GetWindDirection", &CWendrelModel::GetWindDirection},
+        {"GetWindDirectionStdDev", &CWendrelModel::GetWindDirectionStdDev},
+        {"GetHumidity", &CWendrelModel::GetHumidity},
+        {"GetPressure", &CWendrelModel::GetPressure},
+        {"GetValue12", &CWendrelModel::GetValue12},
+    };
+    QStringList names;
+    for (const auto& [name, get] : readings) {
+        reading(name, get);
+        names << name;
+    }
+    bus.AddDocumentMethod(
+        "GetReadings", "", QString(names.size(), 'd'),
+        [&model, readings](const Args&) {
+            Args all;
+            for (const auto& entry : readings) all << (model.*entry.second)();
+            return all;
+        },
+        names);
     bus.AddDocumentMethod("Initialize", "nn", "b", [&](const Args& a) {
         return Args{model.Initialize(a.value(0).value<short>(), a.value(1).value<short>())};
     });
