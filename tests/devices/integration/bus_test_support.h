@@ -55,6 +55,12 @@ inline QDBusMessage Control(const QString& server, const QString& method, const 
     return QDBusConnection::sessionBus().call(m, QDBus::Block, kControlTimeoutMs);
 }
 
+// The calls a running simulator's document method has had.
+inline int MethodCalls(const QString& server, const QString& method)
+{
+    return Control(server, "GetMethodCalls", {method}).arguments().value(0).toInt();
+}
+
 // The process id of a running server.
 inline uint ServerProcessId(const QString& server)
 {

@@ -139,4 +139,35 @@ TEST_F(Ln2Bus, AKilledServerTurnsRedAndReactivationBringsNormalBack)
     EXPECT_EQ(Device().GetIndicatorColor(), kDeviceDarkGreen);
 }
 
+// A step's state values come in one call after the reading is complete; a server without the
+// whole-state method (an older peer) is asked value by value, with the same values.
+TEST_F(Ln2Bus, AStepsStateValuesComeInOneCallOrOneAValueFromAServerWithoutIt)
+{
+    WriteSimIni("colvey.ini", "[Simulator]\nTimeScale=10\n[Colvey]\nDetectorLevel=60\nSupplyLevel=70\n"
+                              "DetectorLossRate=3\nSupplyLossRate=1\n");
+    for (const bool whole : {true, false}) {
+        SCOPED_TRACE(whole ? "GetStateValues" : "one call a value");
+        ASSERT_TRUE(Device().AttachServer());
+        ASSERT_TRUE(Device().Connect());
+        if (!whole) {
+            ASSERT_EQ(Control("Colvey", "SetMethodFault", {"GetStateValues", "absent", 0}).type(),
+                      QDBusMessage::ReplyMessage);
+        }
+        EXPECT_EQ(Step(), S::kCycleOver) << "60 % needs no fill";
+        EXPECT_EQ(Device().GetDeviceStatus(), S::kStatusNormal);
+        EXPECT_EQ(std::round(Device().GetDetectorLevel()), 60.0f);
+        EXPECT_EQ(std::round(Device().GetSupplyLevel()), 70.0f);
+        EXPECT_FLOAT_EQ(Device().GetDetectorLossRate(), 3.0f);
+        EXPECT_FLOAT_EQ(Device().GetSupplyLossRate(), 1.0f);
+        EXPECT_TRUE(Device().IsProbe2ReportedValid());
+        EXPECT_EQ(MethodCalls("Colvey", "GetStateValues"), 1);
+        EXPECT_EQ(MethodCalls("Colvey", "GetDetectorLevel"), whole ? 0 : 1);
+        EXPECT_EQ(MethodCalls("Colvey", "IsProbe2Valid"), whole ? 0 : 1);
+        EXPECT_EQ(Step(), S::kCycleOver);
+        EXPECT_EQ(MethodCalls("Colvey", "GetStateValues"), whole ? 2 : 1) << "the next step reads again";
+        ln2.reset();
+        ASSERT_TRUE(WaitUntil([] { return !ServerRunning("Colvey"); }, 5000));
+    }
+}
+
 } // namespace

@@ -95,4 +95,38 @@ TEST_F(WeatherBus, AServerThatLeavesCostsOneFrameOfWeather)
     EXPECT_TRUE(Station().TakeReadings().ready);
 }
 
+// A poll's ten readings come in one call; a second poll asks again. A server without the
+// whole-readings method (an older peer) is asked reading by reading, with the same readings.
+TEST_F(WeatherBus, APollsReadingsComeInOneCallOrOneAReadingFromAServerWithoutIt)
+{
+    for (const bool whole : {true, false}) {
+        SCOPED_TRACE(whole ? "GetReadings" : "one call a reading");
+        ASSERT_TRUE(Station().AttachServer());
+        ASSERT_TRUE(Station().Connect());
+        if (!whole) {
+            ASSERT_EQ(Control("Wendrel", "SetMethodFault", {"GetReadings", "absent", 0}).type(),
+                      QDBusMessage::ReplyMessage);
+        }
+        ASSERT_TRUE(Station().StartDataCollection(1));
+        ASSERT_TRUE(WaitUntil([&] { return Station().IsDataReady(); }, 3000));
+        const CWeatherReadings r = Station().TakeReadings();
+        ASSERT_TRUE(r.ready);
+        EXPECT_FLOAT_EQ(r.temperature, 50.0f);
+        EXPECT_FLOAT_EQ(r.humidity, 35.0f);
+        EXPECT_FLOAT_EQ(r.pressure, 990.0f);
+        EXPECT_FLOAT_EQ(r.windSpeed, 4.5f);
+        EXPECT_FLOAT_EQ(r.windDirectionStdDev, 8.0f);
+        EXPECT_FLOAT_EQ(r.value12, 2.0f);
+        EXPECT_GE(r.windDirection, 90.0f);
+        EXPECT_EQ(MethodCalls("Wendrel", "GetReadings"), 1);
+        EXPECT_EQ(MethodCalls("Wendrel", "GetTemperature"), whole ? 0 : 1);
+        EXPECT_EQ(MethodCalls("Wendrel", "GetValue12"), whole ? 0 : 1);
+        EXPECT_TRUE(Station().TakeReadings().ready);
+        EXPECT_EQ(MethodCalls("Wendrel", "GetReadings"), whole ? 2 : 1) << "the next poll";
+        EXPECT_EQ(MethodCalls("Wendrel", "GetPressure"), whole ? 0 : 2);
+        station.reset();
+        ASSERT_TRUE(WaitUntil([] { return !ServerRunning("Wendrel"); }, 5000));
+    }
+}
+
 } // namespace
