@@ -152,6 +152,13 @@ void CLiquidNitrogenController::SetDeviceStatus(int status)
 void CLiquidNitrogenController::SetLevels(bool probe2Valid, float detectorLevel, float detectorLossRate,
                                           float supplyLevel, float supplyLossRate, int64_t time)
 {
+    StoreLevels(probe2Valid, detectorLevel, detectorLossRate, supplyLevel, supplyLossRate, time);
+    RefreshLiquidNitrogenStatusWindow();
+}
+
+void CLiquidNitrogenController::StoreLevels(bool probe2Valid, float detectorLevel, float detectorLossRate,
+                                            float supplyLevel, float supplyLossRate, int64_t time)
+{
     m_bProbe2Valid = probe2Valid;
     m_fDetectorLevel = detectorLevel;
     m_fDetectorLossRate = detectorLossRate;
@@ -159,7 +166,6 @@ void CLiquidNitrogenController::SetLevels(bool probe2Valid, float detectorLevel,
     m_fSupplyLossRate = supplyLossRate;
     m_tReadings = time;
     m_bReadingsValid = true;
-    RefreshLiquidNitrogenStatusWindow();
 }
 
 void CLiquidNitrogenController::SetProbe2ValuesValid(bool connected)
@@ -275,7 +281,8 @@ bool CLiquidNitrogenController::ReadLevels()
     const float detectorLossRate = m_server->GetDetectorLossRate();
     const float detectorLevel = m_server->GetDetectorLevel();
     const bool probe2Valid = m_server->IsProbe2Valid();
-    SetLevels(probe2Valid, detectorLevel, detectorLossRate, supplyLevel, supplyLossRate, DeviceClock().Now());
+    // The status refreshes the window (and the indicator) with the new readings: once a step.
+    StoreLevels(probe2Valid, detectorLevel, detectorLossRate, supplyLevel, supplyLossRate, DeviceClock().Now());
     SetDeviceStatus(kStatusNormal);
     ShowStatusMessage(StringPrintf("Detector dewar is %.2f percent full", detectorLevel), false);
     WriteStatusLog(StringPrintf("Detector dewar: %.2f %% full, losing %.2f %%/hour", detectorLevel, detectorLossRate));

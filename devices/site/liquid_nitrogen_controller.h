@@ -128,6 +128,9 @@ private:
     int RunStep(bool usePositioner, CPositioner* positioner, IDeviceStepTimer& timer, bool stopRequested);
     // Reads the state values (steps 3 to 5); false when the cycle has ended.
     bool ReadLevels();
+    // SetLevels without the refresh.
+    void StoreLevels(bool probe2Valid, float detectorLevel, float detectorLossRate, float supplyLevel,
+                     float supplyLossRate, int64_t time);
     bool WaitForCommandComplete(int64_t& waitedMs);
     bool SendFillStatus(short request);
     bool IsFillSuppressed(int64_t now);
