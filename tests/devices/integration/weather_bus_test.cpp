@@ -27,6 +27,18 @@ protected:
         if (!station) station = std::make_unique<CWeatherStation>();
         return *station;
     }
+    // The set readings of the INI above; the wind turns from 90 degrees.
+    static void ExpectIniReadings(const CWeatherReadings& r)
+    {
+        EXPECT_FLOAT_EQ(r.temperature, 50.0f);
+        EXPECT_FLOAT_EQ(r.humidity, 35.0f);
+        EXPECT_FLOAT_EQ(r.pressure, 990.0f);
+        EXPECT_FLOAT_EQ(r.windSpeed, 4.5f);
+        EXPECT_FLOAT_EQ(r.windDirectionStdDev, 8.0f);
+        EXPECT_FLOAT_EQ(r.value12, 2.0f);
+        EXPECT_GE(r.windDirection, 90.0f) << "turning";
+        EXPECT_LT(r.windDirection, 100.0f);
+    }
     std::unique_ptr<CWeatherStation> station;
 };
 
@@ -40,14 +52,7 @@ TEST_F(WeatherBus, ACollectionGivesTheStationsReadings)
     ASSERT_TRUE(WaitUntil([&] { return Station().IsDataReady(); }, 3000));
     const CWeatherReadings r = Station().TakeReadings();
     ASSERT_TRUE(r.ready);
-    EXPECT_FLOAT_EQ(r.temperature, 50.0f);
-    EXPECT_FLOAT_EQ(r.humidity, 35.0f);
-    EXPECT_FLOAT_EQ(r.pressure, 990.0f);
-    EXPECT_FLOAT_EQ(r.windSpeed, 4.5f);
-    EXPECT_FLOAT_EQ(r.windDirectionStdDev, 8.0f);
-    EXPECT_FLOAT_EQ(r.value12, 2.0f);
-    EXPECT_GE(r.windDirection, 90.0f) << "turning";
-    EXPECT_LT(r.windDirection, 100.0f);
+    ExpectIniReadings(r);
     const std::time_t now = std::time(nullptr);
     std::tm today{};
     localtime_r(&now, &today);
@@ -111,13 +116,7 @@ TEST_F(WeatherBus, APollsReadingsComeInOneCallOrOneAReadingFromAServerWithoutIt)
         ASSERT_TRUE(WaitUntil([&] { return Station().IsDataReady(); }, 3000));
         const CWeatherReadings r = Station().TakeReadings();
         ASSERT_TRUE(r.ready);
-        EXPECT_FLOAT_EQ(r.temperature, 50.0f);
-        EXPECT_FLOAT_EQ(r.humidity, 35.0f);
-        EXPECT_FLOAT_EQ(r.pressure, 990.0f);
-        EXPECT_FLOAT_EQ(r.windSpeed, 4.5f);
-        EXPECT_FLOAT_EQ(r.windDirectionStdDev, 8.0f);
-        EXPECT_FLOAT_EQ(r.value12, 2.0f);
-        EXPECT_GE(r.windDirection, 90.0f);
+        ExpectIniReadings(r);
         EXPECT_EQ(MethodCalls("Wendrel", "GetReadings"), 1);
         EXPECT_EQ(MethodCalls("Wendrel", "GetTemperature"), whole ? 0 : 1);
         EXPECT_EQ(MethodCalls("Wendrel", "GetValue12"), whole ? 0 : 1);
