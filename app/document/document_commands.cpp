@@ -105,14 +105,16 @@ bool CKavDoc::IsCommandEnabled(int id) const
     case ID_CALCULATE_AVERAGES:
         return processing && m_state.run.playbackMode;
     case ID_SETUP_GAS_CALIBRATION:
-        return execution.IsConcentrationAlgorithmSelected() && !m_state.run.runStarted && m_reads.IsCollectingFromFtir();
+        return execution.IsConcentrationAlgorithmSelected() && !m_state.run.runStarted &&
+               m_reads.IsCollectingFromFtir();
     case ID_WINDOW_HISTORY_TEXT:
     case ID_WINDOW_HISTORY_GRAPHIC:
     case ID_WINDOW_NEA_NOISE:
     case ID_WINDOW_LIBRARY_SEARCH_HISTORY:
         return processing;
     case ID_START_LN2_FILL:
-        return m_state.spectra.processingSource && m_state.spectra.processingSource->GetSourceParameters().GetUseLiquidNitrogenController() &&
+        return m_state.spectra.processingSource &&
+               m_state.spectra.processingSource->GetSourceParameters().GetUseLiquidNitrogenController() &&
                SiteDevices().IsLiquidNitrogenControllerConnected();
     default: return false;
     }

@@ -124,7 +124,8 @@ void CDocumentSetup::AttachSiteDevices()
 
 void CDocumentSetup::OnSetupAnalysis()
 {
-    if (m_reads.IsCollectingFromFtir() && (!m_spectra.signalInterferogram || !m_spectra.signalInterferogram->IsFtirSetupApplied())) {
+    if (m_reads.IsCollectingFromFtir() &&
+        (!m_spectra.signalInterferogram || !m_spectra.signalInterferogram->IsFtirSetupApplied())) {
         ShowMessage("The FTIR setup must be completed before the Analysis setup can be entered.");
         return;
     }
@@ -165,7 +166,8 @@ bool CDocumentSetup::CheckBackgroundFrequencyRange(const CProcessingSourceParame
 
 bool CDocumentSetup::InitializeProcessing()
 {
-    if (m_reads.IsCollectingFromFtir() && (!m_spectra.signalInterferogram || !m_spectra.signalInterferogram->IsFtirSetupApplied())) {
+    if (m_reads.IsCollectingFromFtir() &&
+        (!m_spectra.signalInterferogram || !m_spectra.signalInterferogram->IsFtirSetupApplied())) {
         ShowMessage("The FTIR setup must be completed before the Analysis setup can be entered.");
         return false;
     }
@@ -317,7 +319,8 @@ void CDocumentSetup::OnSetupProcessingSourceParameters()
 {
     if (!m_spectra.processingSource)
         return;
-    if (m_reads.IsCollectingFromFtir() && (!m_spectra.signalInterferogram || !m_spectra.signalInterferogram->IsFtirSetupApplied())) {
+    if (m_reads.IsCollectingFromFtir() &&
+        (!m_spectra.signalInterferogram || !m_spectra.signalInterferogram->IsFtirSetupApplied())) {
         ShowMessage(LoadStringResource(kTextFtirSetupForSourceParameters));
         return;
     }
@@ -327,8 +330,9 @@ void CDocumentSetup::OnSetupProcessingSourceParameters()
     values.firstWavenumber = parameters.GetFirstWavenumber();
     values.lastWavenumber = parameters.GetLastWavenumber();
     values.roundTripPathLength = parameters.GetRoundTripPathLength();
-    values.spectralEditable = !m_reads.HasCurrentFrame() && !m_profile.openedFromFile && !m_reads.IsCollectingFromFtir() &&
-                              !(m_profile.kind == kProcessingDocument && m_processing.algorithmsExecution->IsAnyAnalysisSelected());
+    values.spectralEditable =
+        !m_reads.HasCurrentFrame() && !m_profile.openedFromFile && !m_reads.IsCollectingFromFtir() &&
+        !(m_profile.kind == kProcessingDocument && m_processing.algorithmsExecution->IsAnyAnalysisSelected());
     if (!DocumentDialogs().EditProcessingSourceParameters(values))
         return;
     parameters.SetRoundTripPathLength(values.roundTripPathLength);
@@ -343,7 +347,8 @@ void CDocumentSetup::OnSetupProcessingSourceParameters()
 
 void CDocumentSetup::OnSetupAveraging()
 {
-    if (m_reads.IsCollectingFromFtir() && (!m_spectra.signalInterferogram || !m_spectra.signalInterferogram->IsFtirSetupApplied())) {
+    if (m_reads.IsCollectingFromFtir() &&
+        (!m_spectra.signalInterferogram || !m_spectra.signalInterferogram->IsFtirSetupApplied())) {
         ShowMessage(LoadStringResource(kTextFtirSetupForAveraging));
         return;
     }

@@ -35,7 +35,8 @@ const CChemicalDefinitions* CDocumentViewReads::GetChemicalDefinitions() const
 
 const CClsAlgorithmParameters* CDocumentViewReads::GetClsAlgorithmParameters() const
 {
-    const CClsResultsFileHeader* cls = m_state.processing.resultHdr ? GetClsResultsFileHeader(*m_state.processing.resultHdr) : nullptr;
+    const CClsResultsFileHeader* cls =
+        m_state.processing.resultHdr ? GetClsResultsFileHeader(*m_state.processing.resultHdr) : nullptr;
     return cls ? &cls->GetParameters() : nullptr;
 }
 
@@ -46,7 +47,8 @@ const CProcessingSourceParameters* CDocumentViewReads::GetProcessingSourceParame
 
 const CAdaptiveBackgroundFilteringAlgorithmParameters* CDocumentViewReads::GetAdaptiveBackgroundFilteringParameters() const
 {
-    if (!m_state.processing.resultHdr || !m_state.processing.resultHdr->IsSubHeaderFlagged(EResultsSubHeader::AdaptiveBackgroundFiltering))
+    if (!m_state.processing.resultHdr ||
+        !m_state.processing.resultHdr->IsSubHeaderFlagged(EResultsSubHeader::AdaptiveBackgroundFiltering))
         return nullptr;
     const auto* sub = m_state.processing.resultHdr->GetSubHeaderAs<CAdaptiveBackgroundFilteringResultsFileHeader>(
         EResultsSubHeader::AdaptiveBackgroundFiltering);
@@ -55,7 +57,8 @@ const CAdaptiveBackgroundFilteringAlgorithmParameters* CDocumentViewReads::GetAd
 
 const CSpectralLibrarySearchAlgorithmParameters* CDocumentViewReads::GetSpectralLibrarySearchParameters() const
 {
-    if (!m_state.processing.resultHdr || !m_state.processing.resultHdr->IsSubHeaderFlagged(EResultsSubHeader::SpectralLibrarySearch))
+    if (!m_state.processing.resultHdr ||
+        !m_state.processing.resultHdr->IsSubHeaderFlagged(EResultsSubHeader::SpectralLibrarySearch))
         return nullptr;
     const auto* sub = m_state.processing.resultHdr->GetSubHeaderAs<CSpectralLibrarySearchResultsFileHeader>(
         EResultsSubHeader::SpectralLibrarySearch);

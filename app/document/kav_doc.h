@@ -3,8 +3,8 @@
 // background, collects frames with or without processing, processes a data file, shows a
 // finished run frame by frame, or follows another station. It runs headless: its timers are on
 // an event target (IDocumentEventTarget), what it asks of the main frame goes through
-// IDocumentHost, views watch it as IDocumentObserver and read it through IDataViewDocument,
-// and menus and macros send its commands by id.
+// IDocumentHost, views watch and read it through its reader (an IDataViewDocument), and menus
+// and macros send its commands by id.
 //
 // The document mediates between owned parts that each keep their own state. It holds none of
 // its state in a base class: the state is one owned object (document_state.h: the run state and
@@ -194,6 +194,7 @@ private:
     CFrameWriter::CRunLink WriterLink();
 
     IDocumentHost& m_host;
+    // The state and the reader come first: the parts below hold references to them.
     CDocumentState m_state;
     CDocumentViewReads m_reads;
     CFrameWriter m_writer;

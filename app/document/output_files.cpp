@@ -123,7 +123,8 @@ bool COutputFiles::OnSaveDocument(const std::string& path)
     if (m_profile.kind == kBackgroundDocument || m_profile.kind == kCollectionDocument) {
         if (!m_spectra.processingSource)
             return false;
-        return SaveOutputFileAs(path, m_reads.GetPathName(), *m_spectra.processingSource->GetFile(), 0, m_spectra.processingSource);
+        return SaveOutputFileAs(path, m_reads.GetPathName(), *m_spectra.processingSource->GetFile(), 0,
+                                m_spectra.processingSource);
     }
     bool saved = SaveOutputFileAs(path, m_reads.GetPathName(), *m_processing.resultsFile, 1, nullptr);
     for (int kind = kSaveInterferogram; kind <= kSaveTransmittance; ++kind) {
@@ -313,15 +314,17 @@ bool COutputFiles::SaveModified()
     if (!m_reads.IsModified())
         return true;
     if (m_profile.openedFromFile) {
-        const MessageAnswer answer = UserInteraction().ShowMessageBox(
-            FormatDocumentText(kTextSaveChanges, m_reads.GetPathName()), MessageButtons::YesNoCancel, MessageIcon::Question);
+        const MessageAnswer answer =
+            UserInteraction().ShowMessageBox(FormatDocumentText(kTextSaveChanges, m_reads.GetPathName()),
+                                             MessageButtons::YesNoCancel, MessageIcon::Question);
         if (answer == MessageAnswer::Cancel)
             return false;
         return answer == MessageAnswer::No || SaveOpenedFileAs(m_reads.GetPathName());
     }
     if (!m_reads.GetPathName().empty()) {
         if (m_profile.kind == kProcessingDocument) {
-            if (!ConfirmOutputFileChanges(m_reads.GetPathName(), *m_processing.resultsFile, 1, m_processing.resultHdr->GetRecordCount()))
+            if (!ConfirmOutputFileChanges(m_reads.GetPathName(), *m_processing.resultsFile, 1,
+                                          m_processing.resultHdr->GetRecordCount()))
                 return false;
         } else if (m_spectra.processingSource &&
                    !ConfirmOutputFileChanges(m_reads.GetPathName(), *m_spectra.processingSource->GetFile(), 0,

@@ -48,7 +48,8 @@ std::string CRemoteFollowing::GetTitlePrefix(const CKavDoc& document, bool nameS
     std::string prefix;
     if (IsUncPath(path)) {
         prefix = GetDriveDisplayName(path);
-    } else if (const CRemoteViewInformation* entry = m_stations.Lookup(document.Reads().GetRemoteAccessDefinitionPath())) {
+    } else if (const CRemoteViewInformation* entry =
+                   m_stations.Lookup(document.Reads().GetRemoteAccessDefinitionPath())) {
         prefix = entry->GetComputerName();
     }
     if (prefix.empty()) return prefix;
@@ -182,7 +183,8 @@ bool CRemoteFollowing::CheckRemoteUpdates(CKavDoc& document)
     const int count = document.Reads().GetFrameCount();
     if (changed) document.Opening().UpdateTitle();
     ShowStatusMessage(count != previousLast ? "Updated from remote files" : "No remote updates available");
-    if (document.State().run.currentFrame == previousLast || changed) document.State().run.currentFrame = std::max(1, count);
+    if (document.State().run.currentFrame == previousLast || changed)
+        document.State().run.currentFrame = std::max(1, count);
     document.Writer().CheckDiskSpace(document.Reads().GetPathName());
     return true;
 }
@@ -222,7 +224,8 @@ bool CRemoteFollowing::RefreshResults(CKavDoc& document, const std::string& defi
     const auto map = [&](const std::string& p) { return p.empty() ? p : ::MapPathToRoot(p, definitionPath); };
     if (changed) document.SetProcessingSourcePath(map(header.GetSourceFileName()));
     CSpectrum* source = document.Reads().GetProcessingSource();
-    const bool sourceOnFile = document.Reads().IsSourceAvailable() && source && source != document.Reads().GetArbitrarySpectrum();
+    const bool sourceOnFile =
+        document.Reads().IsSourceAvailable() && source && source != document.Reads().GetArbitrarySpectrum();
     if (sourceOnFile) {
         if (!RefreshSpectrumHeader(document, *source, document.Reads().GetSourceDataPath())) return false;
     } else if (source) {

@@ -97,7 +97,8 @@ void CWarningWindows::CreateDiagnostics()
     m_wndBeamBlock->SetDocumentTitle([this](const std::string& path) {
         if (auto* manager = dynamic_cast<CDocumentManager*>(m_seams.documents.get()))
             for (CKavDoc* document : manager->GetDocuments())
-                if (document && CBeamBlockCollection::MakeKey(document->Reads().GetPathName()) == CBeamBlockCollection::MakeKey(path))
+                if (document && CBeamBlockCollection::MakeKey(document->Reads().GetPathName()) ==
+                                    CBeamBlockCollection::MakeKey(path))
                     return WarningDocumentLabel(document->Reads()).toStdString();
         std::string resolved = path;
         GetShellResolvedPath(path, resolved);

@@ -46,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (int frame : {1, frames, frames + 1, 2}) {
             doc.RunControl().MoveToFrame(frame);
             if (doc.Reads().GetCurrentFrame() < 0 || (frames > 0 && doc.Reads().GetCurrentFrame() > frames)) {
-                std::fprintf(stderr, "frame %d of %d after moving to %d\n", doc.Reads().GetCurrentFrame(), frames, frame);
+                std::fprintf(stderr, "frame %d of %d after moving to %d\n", doc.Reads().GetCurrentFrame(), frames,
+                             frame);
                 std::abort();
             }
         }

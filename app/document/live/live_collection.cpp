@@ -276,7 +276,8 @@ int CLiveCollection::AllocateFtir(CKavDoc& document)
     }
     if ((document.Reads().GetDocumentKind() == kProcessingDocument && !document.Reads().IsOpenedFromFile()) ||
         (interferogram && interferogram->IsAlignmentMode())) {
-        if (!document.State().run.processingPrepared && (!document.RunControl().PrepareProcessing() || !document.OutputFiles().StartOutputFiles())) {
+        if (!document.State().run.processingPrepared &&
+            (!document.RunControl().PrepareProcessing() || !document.OutputFiles().StartOutputFiles())) {
             Deallocate(document);
             return -1;
         }
@@ -414,7 +415,8 @@ void CLiveCollection::RunStep(CKavDoc& document)
     }
 
     if (document.OutputFiles().IsRolloverDue(document.State().run.currentFrame)) {
-        if (document.State().run.currentFrame >= kAutomaticFileChangeFrames && !document.State().scheduler.IsEnabled()) {
+        if (document.State().run.currentFrame >= kAutomaticFileChangeFrames &&
+            !document.State().scheduler.IsEnabled()) {
             document.State().scheduler.SetEnabled(true);
             document.State().scheduler.SetMode(0);
             document.State().scheduler.SetInterval(kAutomaticFileChangeFrames);
@@ -459,8 +461,8 @@ void CLiveCollection::RunStep(CKavDoc& document)
             else
                 ShowMessage(Printf("Unrecognized positioner status = %d", move));
             // --- FTIR peak amplitude search: a point the positioner cannot reach is skipped ---
-            if (CFtirPeakAmplitudeSearchData* active = document.Reads().GetPeakAmplitudeSearch(); active && active->IsActive() &&
-                !SkipUnreachableSearchPoint(*active, *interferogram))
+            if (CFtirPeakAmplitudeSearchData* active = document.Reads().GetPeakAmplitudeSearch();
+                active && active->IsActive() && !SkipUnreachableSearchPoint(*active, *interferogram))
                 document.RunControl().StopProcessing(CFtirPeakAmplitudeSearchData::kCompleteText, true);
             SkipFrame(document, 1000);
             return;
@@ -636,7 +638,8 @@ void CLiveCollection::OnCollectionComplete(CKavDoc& document)
         }
 
         const int alarmLevel = document.Reads().GetResults() ? document.Reads().GetResults()->GetAlarmLevel() : 0;
-        const bool interferogramSaved = document.State().dataToSave.ShouldSaveFrameAtAlarmLevel(kSaveInterferogram, alarmLevel);
+        const bool interferogramSaved =
+            document.State().dataToSave.ShouldSaveFrameAtAlarmLevel(kSaveInterferogram, alarmLevel);
         const bool resultsSaved = kind == kProcessingDocument && !document.Reads().IsOpenedFromFile() &&
                                   document.State().dataToSave.ShouldSaveFrameAtAlarmLevel(kSaveResults, alarmLevel);
         auto& source = interferogram->GetSourceParameters();
@@ -645,8 +648,9 @@ void CLiveCollection::OnCollectionComplete(CKavDoc& document)
             source.SetStopScan(static_cast<int16_t>(count + 1));
             if (interferogramSaved) {
                 // A frame skipped for a full disk is not counted in the header either.
-                const CFrameWriter::FrameSave saved = document.Writer().SaveFrame(*interferogram->GetFile(), *interferogram,
-                                                                    document.Reads().GetSpectrumFilePath(), "signal interferogram");
+                const CFrameWriter::FrameSave saved =
+                    document.Writer().SaveFrame(*interferogram->GetFile(), *interferogram,
+                                                document.Reads().GetSpectrumFilePath(), "signal interferogram");
                 if (saved != CFrameWriter::kFrameWritten)
                     source.SetStopScan(count);
                 if (saved == CFrameWriter::kFrameFailed)
@@ -660,12 +664,13 @@ void CLiveCollection::OnCollectionComplete(CKavDoc& document)
         document.Reads().UpdateAllViews(nullptr, EUpdateHint::kFrameProcessed);
 
         // --- FTIR peak amplitude search: record this point, aim the next collection -------
-        if (CFtirPeakAmplitudeSearchData* search = document.Reads().GetPeakAmplitudeSearch(); search && search->IsActive() &&
-            !AdvancePeakAmplitudeSearch(*search, *interferogram, hasFrame))
+        if (CFtirPeakAmplitudeSearchData* search = document.Reads().GetPeakAmplitudeSearch();
+            search && search->IsActive() && !AdvancePeakAmplitudeSearch(*search, *interferogram, hasFrame))
             document.RunControl().StopProcessing(CFtirPeakAmplitudeSearchData::kCompleteText, true);
 
         if (interferogram->GetStopAfterCount()) {
-            const int reached = document.State().dataToSave.IsAnyKindSaved() ? source.GetStopScan() : document.State().run.currentFrame;
+            const int reached =
+                document.State().dataToSave.IsAnyKindSaved() ? source.GetStopScan() : document.State().run.currentFrame;
             if (reached >= interferogram->GetFramesToCollect()) {
                 document.RunControl().StopProcessing("Stop since the \"stop after count\" has been reached", true);
                 document.GetHost().PostCommand(ID_RUN_COMPLETED);

@@ -89,10 +89,12 @@ void CStationSiteDevices::UpdateDcsOutputs(const std::vector<CKavDoc*>& openDocu
 {
     std::vector<SDcsFrameResults> running;
     for (const CKavDoc* document : openDocuments) {
-        if (!document->Reads().IsProcessingRun() || document->Reads().IsOpenedFromFile() || !document->Reads().IsCollectingFromFtir())
+        if (!document->Reads().IsProcessingRun() || document->Reads().IsOpenedFromFile() ||
+            !document->Reads().IsCollectingFromFtir())
             continue;
         const CResults* results = document->Reads().GetResults();
-        running.push_back({results ? &results->GetArbitratedResults() : nullptr, document->Reads().GetChemicalDefinitions()});
+        running.push_back(
+            {results ? &results->GetArbitratedResults() : nullptr, document->Reads().GetChemicalDefinitions()});
     }
     m_AnalogSignal.UpdateOutputs(running, m_devices);
 }

@@ -204,7 +204,8 @@ TEST_F(DocumentRunControl, TheMenuWaitNeverEntersAStepInProgressNorAddsOneToASto
         // The collection completes and the next one is waited for, as long as the run goes on.
         document.State().run.busy = false;
         if (document.RunControl().IsContinuingRun())
-            document.State().run.StartDocumentTimer(document.State().run.timerInterval, document.State().run.ticksPerStep);
+            document.State().run.StartDocumentTimer(document.State().run.timerInterval,
+                                                    document.State().run.ticksPerStep);
     };
     rig.doc->RunControl().StartProcessing();
     ASSERT_EQ(installed.live->steps, 1);

@@ -74,7 +74,8 @@ TEST_F(ProcessingSetup, ABackgroundThatIsTheResultsFileIsRefused)
     CDocumentRig rig;
     ASSERT_TRUE(SetUpFileProcessing(*rig.doc, Station(), Path("setup.rlt"), ""));
     Recorder().Clear();
-    rig.doc->Reads().GetAlgorithmsExecution()->Setup(0, Path("setup.rlt"), Station().spi, rig.doc->Reads().GetProcessingSource());
+    rig.doc->Reads().GetAlgorithmsExecution()->Setup(0, Path("setup.rlt"), Station().spi,
+                                                     rig.doc->Reads().GetProcessingSource());
     EXPECT_FALSE(rig.doc->Setup().InitializeProcessing());
     EXPECT_EQ(Recorder().BoxTexts(),
               std::vector<std::string>{
@@ -98,7 +99,8 @@ TEST_F(ProcessingSetup, TheDemoSetupBuildsAHeaderWithItsSubHeadersAndOpensTheCon
     ASSERT_NE(rig.doc->Reads().GetChemicalDefinitions(), nullptr);
     ASSERT_NE(rig.doc->Reads().GetClsAlgorithmParameters(), nullptr);
     ASSERT_NE(rig.doc->Reads().GetAlarmTracker(), nullptr);
-    EXPECT_EQ(rig.doc->Reads().GetAlarmTracker()->GetTrackCount(), rig.doc->Reads().GetChemicalDefinitions()->GetCount());
+    EXPECT_EQ(rig.doc->Reads().GetAlarmTracker()->GetTrackCount(),
+              rig.doc->Reads().GetChemicalDefinitions()->GetCount());
     EXPECT_EQ(rig.host.sentCommands, (std::vector<unsigned>{32788, 32790, ID_WINDOW_ARRANGE_ALL}));
     EXPECT_EQ(rig.host.closedWindows.size(), 9u);
 }

@@ -92,7 +92,10 @@ public:
     }
     // A source of that many frames (an arbitrary spectrum) for the frame tests.
     static void SetSourceFrames(CKavDoc& doc, int frames);
-    static std::unique_ptr<CInterferogram>& SignalInterferogram(CKavDoc& doc) { return doc.State().spectra.signalInterferogram; }
+    static std::unique_ptr<CInterferogram>& SignalInterferogram(CKavDoc& doc)
+    {
+        return doc.State().spectra.signalInterferogram;
+    }
     static void UseSignalInterferogramAsSource(CKavDoc& doc);
 };
 

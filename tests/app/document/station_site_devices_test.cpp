@@ -202,7 +202,8 @@ TEST_F(StationSiteDevices, TheStartTimeIsRewrittenIntoTheDataFilesHeader)
     table.SetAvailable(kSaveInterferogram, true);
     table.SetSelected(kSaveInterferogram, true);
     table.SetFilePath(kSaveInterferogram, path);
-    ASSERT_TRUE(rig.doc->Reads().GetSignalInterferogram()->GetFile()->Open(path, CFile::modeCreate | CFile::modeReadWrite));
+    ASSERT_TRUE(
+        rig.doc->Reads().GetSignalInterferogram()->GetFile()->Open(path, CFile::modeCreate | CFile::modeReadWrite));
     const auto startTimeOnFile = [&] {
         CInterferogram check;
         EXPECT_TRUE(check.GetFile()->Open(path, CFile::modeRead | CFile::shareDenyNone));

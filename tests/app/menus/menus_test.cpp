@@ -151,7 +151,8 @@ protected:
     void OpenEveryWindow(CKavDoc* document)
     {
         for (const CDisplayCommand& command : DisplayCommandTable())
-            if (windows->IsDisplayCommandEnabled(command.id, &document->Reads())) windows->OpenWindow(command.id, &document->Reads());
+            if (windows->IsDisplayCommandEnabled(command.id, &document->Reads()))
+                windows->OpenWindow(command.id, &document->Reads());
         QApplication::processEvents();
     }
 
@@ -414,8 +415,8 @@ TEST_F(MenusTest, EveryEnabledItemOfEveryWindowDoesSomething)
     QApplication::processEvents();
 
     std::vector<QString> table;
-    for (const CKavApplicationDocument* document :
-         {static_cast<CKavApplicationDocument*>(&results->Reads()), static_cast<CKavApplicationDocument*>(&run->Reads()), setup}) {
+    for (const CKavApplicationDocument* document : {static_cast<CKavApplicationDocument*>(&results->Reads()),
+                                                    static_cast<CKavApplicationDocument*>(&run->Reads()), setup}) {
         const auto rows = WalkEveryWindow(document);
         table.insert(table.end(), rows.begin(), rows.end());
     }

@@ -160,9 +160,11 @@ TEST_F(MainFrameDocumentsTest, OpensPlaysAndShowsTheDemoRunAndAResultsFile)
     ASSERT_NE(results, nullptr);
     const QString runTitle = QString::fromStdString(run->Reads().GetTitle());
     const QString resultsTitle = QString::fromStdString(results->Reads().GetTitle());
-    EXPECT_EQ(Captions(&run->Reads()), (std::vector<QString>{runTitle + " : Status", runTitle + " : Signal Interferogram"}));
-    EXPECT_EQ(Captions(&results->Reads()), (std::vector<QString>{resultsTitle + " : Status", resultsTitle + " : Concentrations",
-                                                       resultsTitle + " : Concentration History"}));
+    EXPECT_EQ(Captions(&run->Reads()),
+              (std::vector<QString>{runTitle + " : Status", runTitle + " : Signal Interferogram"}));
+    EXPECT_EQ(Captions(&results->Reads()),
+              (std::vector<QString>{resultsTitle + " : Status", resultsTitle + " : Concentrations",
+                                    resultsTitle + " : Concentration History"}));
     for (CKavFrame* f : windows->GetFrames())
         EXPECT_TRUE(f->isVisible()) << f->windowTitle().toStdString();
     EXPECT_EQ(frame->GetMdiArea()->subWindowList().size(), 5);

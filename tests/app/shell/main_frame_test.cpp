@@ -772,7 +772,8 @@ TEST(MainFrame, WarningWindowsSeeTheOpenDataDocuments)
     EXPECT_TRUE(GetWarningSources().openDocuments().empty());
     CKavDoc* first = documents->CreateDocument();
     CKavDoc* second = documents->CreateDocument();
-    EXPECT_EQ(GetWarningSources().openDocuments(), (std::vector<IDataViewDocument*>{&first->Reads(), &second->Reads()}));
+    EXPECT_EQ(GetWarningSources().openDocuments(),
+              (std::vector<IDataViewDocument*>{&first->Reads(), &second->Reads()}));
     // A refresh after a frame reaches both windows; with nothing to warn of they stay hidden.
     frame.GetStation().RefreshSaturationWarning();
     frame.GetStation().RefreshDetectedChemicals();

@@ -100,7 +100,9 @@ protected:
     }
     bool WaitForFrames(CKavDoc* document, int frames, int limitMs = kFrameLimitMs)
     {
-        return WaitUntil([&] { return document->Reads().GetCurrentFrame() >= frames && !document->State().run.collecting; }, limitMs);
+        return WaitUntil(
+            [&] { return document->Reads().GetCurrentFrame() >= frames && !document->State().run.collecting; },
+            limitMs);
     }
     bool Logged(const std::string& part) const { return journal.Has(part); }
     // The last lines of the status log and the status texts, for a failure's message.

@@ -21,7 +21,9 @@ TEST_F(StationBus, AKnownMixReadsBackAgainstABackgroundFromTheSameServer)
     CKavDoc* background = NewLiveDocument(kBackgroundDocument, "air.bgd", kSaveInterferogram);
     ASSERT_NE(background, nullptr);
     ASSERT_TRUE(background->RunControl().StartProcessing());
-    ASSERT_TRUE(WaitUntil([&] { return !background->Reads().IsBusy() && background->Reads().GetRunMode() != kRunRunning; }, kFrameLimitMs));
+    ASSERT_TRUE(
+        WaitUntil([&] { return !background->Reads().IsBusy() && background->Reads().GetRunMode() != kRunRunning; },
+                  kFrameLimitMs));
     EXPECT_TRUE(Logged("Stop since a frame has been collected in a background document"));
     EXPECT_EQ(background->Reads().GetCurrentFrame(), 1);
     const std::string backgroundPath = sandbox.Path("air.bgd");
@@ -32,7 +34,8 @@ TEST_F(StationBus, AKnownMixReadsBackAgainstABackgroundFromTheSameServer)
     ASSERT_EQ(Control("Brantis", "SetParameter", {QString("Amount"), kAmount}).type(), QDBusMessage::ReplyMessage);
     CKavDoc* mix = NewLiveDocument(kProcessingDocument, "mix.rlt", kSaveResults);
     ASSERT_NE(mix, nullptr);
-    mix->Reads().GetAlgorithmsExecution()->Setup(0, backgroundPath, sandbox.Path("demo.spi"), mix->Reads().GetProcessingSource());
+    mix->Reads().GetAlgorithmsExecution()->Setup(0, backgroundPath, sandbox.Path("demo.spi"),
+                                                 mix->Reads().GetProcessingSource());
     ASSERT_TRUE(mix->Setup().InitializeProcessing());
     ASSERT_TRUE(mix->RunControl().StartProcessing());
     ASSERT_TRUE(WaitForFrames(mix, 2)) << "frames: " << mix->Reads().GetCurrentFrame();
@@ -87,8 +90,11 @@ TEST_F(StationBus, AServerKilledMidRunLeavesNoDocumentBusyAndTheRunGoesOn)
     // The background is the first frame the server sends, collected by a background document.
     CKavDoc* background = NewLiveDocument(kBackgroundDocument, "air.bgd", kSaveInterferogram);
     ASSERT_TRUE(background->RunControl().StartProcessing());
-    ASSERT_TRUE(WaitUntil([&] { return !background->Reads().IsBusy() && background->Reads().GetRunMode() != kRunRunning; }, kFrameLimitMs));
-    run->Reads().GetAlgorithmsExecution()->Setup(0, sandbox.Path("air.bgd"), sandbox.Path("demo.spi"), run->Reads().GetProcessingSource());
+    ASSERT_TRUE(
+        WaitUntil([&] { return !background->Reads().IsBusy() && background->Reads().GetRunMode() != kRunRunning; },
+                  kFrameLimitMs));
+    run->Reads().GetAlgorithmsExecution()->Setup(0, sandbox.Path("air.bgd"), sandbox.Path("demo.spi"),
+                                                 run->Reads().GetProcessingSource());
     ASSERT_TRUE(run->Setup().InitializeProcessing());
     ASSERT_TRUE(run->RunControl().StartProcessing());
     ASSERT_TRUE(WaitForFrames(run, 1));
@@ -105,7 +111,8 @@ TEST_F(StationBus, AServerKilledMidRunLeavesNoDocumentBusyAndTheRunGoesOn)
 
     // The next cycle starts the server again (its faults gone) and collects.
     const int after = run->Reads().GetCurrentFrame();
-    ASSERT_TRUE(WaitUntil([&] { return run->Reads().GetCurrentFrame() >= after + 2 && !run->State().run.collecting; }, kFrameLimitMs));
+    ASSERT_TRUE(WaitUntil([&] { return run->Reads().GetCurrentFrame() >= after + 2 && !run->State().run.collecting; },
+                          kFrameLimitMs));
     EXPECT_TRUE(ServerRunning("Brantis"));
     run->RunControl().StopProcessing("test over", true);
     ASSERT_TRUE(WaitUntil([&] { return !run->Reads().IsBusy(); }, 10000));

@@ -111,14 +111,17 @@ TEST_F(StationWarningsBus, AResultsDiskThatFillsMidRunSkipsResultsShowsFullAndRe
     CKavDoc* background = NewLiveDocument(kBackgroundDocument, "air.bgd", kSaveInterferogram);
     ASSERT_NE(background, nullptr);
     ASSERT_TRUE(background->RunControl().StartProcessing());
-    ASSERT_TRUE(WaitUntil([&] { return !background->Reads().IsBusy() && background->Reads().GetRunMode() != kRunRunning; }, kFrameLimitMs));
+    ASSERT_TRUE(
+        WaitUntil([&] { return !background->Reads().IsBusy() && background->Reads().GetRunMode() != kRunRunning; },
+                  kFrameLimitMs));
     background->Reads().SetModifiedFlag(false);
     frame->Documents().GetDocumentWindows()->CloseDocument(background->Reads());
 
     const std::string results = sandbox.Path("run.rlt");
     CKavDoc* run = NewLiveDocument(kProcessingDocument, "run.rlt", kSaveResults);
     ASSERT_NE(run, nullptr);
-    run->Reads().GetAlgorithmsExecution()->Setup(0, sandbox.Path("air.bgd"), sandbox.Path("demo.spi"), run->Reads().GetProcessingSource());
+    run->Reads().GetAlgorithmsExecution()->Setup(0, sandbox.Path("air.bgd"), sandbox.Path("demo.spi"),
+                                                 run->Reads().GetProcessingSource());
     ASSERT_TRUE(run->Setup().InitializeProcessing());
     ASSERT_TRUE(run->RunControl().StartProcessing());
     ASSERT_TRUE(WaitUntil([&] { return RecordsIn(results) >= 1; }, kFrameLimitMs));

@@ -50,7 +50,8 @@ TEST_F(DocumentWindowsTest, OpensDataAndResultsFilesWithTheirWindows)
     CKavDoc* results = DataDocumentOf(windows.OpenDocumentFile(s_results));
     ASSERT_NE(results, nullptr);
     EXPECT_EQ(results->Reads().GetDocumentKind(), kProcessingDocument);
-    ASSERT_TRUE(results->Reads().GetResultHdr() && results->Reads().GetResultHdr()->IsSubHeaderFlagged(EResultsSubHeader::Cls));
+    ASSERT_TRUE(results->Reads().GetResultHdr() &&
+                results->Reads().GetResultHdr()->IsSubHeaderFlagged(EResultsSubHeader::Cls));
     EXPECT_EQ(FrameNames(windows, &results->Reads()),
               (std::vector<QString>{"Status", "Concentrations", "Concentration History"}));
     EXPECT_EQ(windows.GetActiveFrame()->GetViewName(), "Concentrations") << "brought to the front again";
