@@ -13,7 +13,7 @@ class CFrameSpectra;
 class CKavDoc;
 class IDocumentHost;
 struct CDocumentProfile;
-struct CDocumentState;
+struct CDataDocumentState;
 
 class CDocumentLinks {
 protected:
@@ -24,7 +24,7 @@ protected:
 
     CKavDoc& m_doc;
     IDocumentHost& m_host;
-    CDocumentState& m_state;
+    CDataDocumentState& m_state;
     CDocumentViewReads& m_reads;
     CDocumentRunState& m_run;
     CDocumentProfile& m_profile;

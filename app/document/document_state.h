@@ -19,13 +19,13 @@
 
 class IDocumentHost;
 
-struct CDocumentState {
-    CDocumentState(IDocumentHost& host, CResultsHistories::CResultsRecords records)
+struct CDataDocumentState {
+    CDataDocumentState(IDocumentHost& host, CResultsHistories::CResultsRecords records)
         : histories(host, std::move(records))
     {
     }
-    CDocumentState(const CDocumentState&) = delete;
-    CDocumentState& operator=(const CDocumentState&) = delete;
+    CDataDocumentState(const CDataDocumentState&) = delete;
+    CDataDocumentState& operator=(const CDataDocumentState&) = delete;
 
     // (In this order: the histories go before the processing objects they read.)
     CDocumentRunState run;

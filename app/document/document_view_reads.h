@@ -16,7 +16,7 @@ class CKavDoc;
 
 class CDocumentViewReads final : public IDataViewDocument {
 public:
-    CDocumentViewReads(CKavDoc& document, CDocumentState& state) : m_document(document), m_state(state) {}
+    CDocumentViewReads(CKavDoc& document, CDataDocumentState& state) : m_document(document), m_state(state) {}
     CDocumentViewReads(const CDocumentViewReads&) = delete;
     CDocumentViewReads& operator=(const CDocumentViewReads&) = delete;
 
@@ -144,7 +144,7 @@ public:
 
 private:
     CKavDoc& m_document;
-    CDocumentState& m_state;
+    CDataDocumentState& m_state;
 };
 
 // The data document whose views hold this document (none for another kind of document).

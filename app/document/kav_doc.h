@@ -135,8 +135,8 @@ public:
     IDocumentHost& GetHost() const { return m_host; }
 
     // --- the state and what the views see ---------------------------------------------------
-    CDocumentState& State() { return m_state; }
-    const CDocumentState& State() const { return m_state; }
+    CDataDocumentState& State() { return m_state; }
+    const CDataDocumentState& State() const { return m_state; }
     // The document as views, frames and the host know it: they observe, read and send commands
     // to this object.
     CDocumentViewReads& Reads() { return m_reads; }
@@ -195,7 +195,7 @@ private:
 
     IDocumentHost& m_host;
     // The state and the reader come first: the parts below hold references to them.
-    CDocumentState m_state;
+    CDataDocumentState m_state;
     CDocumentViewReads m_reads;
     CFrameWriter m_writer;
     CFrameProcessor m_frames;
