@@ -28,7 +28,7 @@ bool IsRunCommand(int id)
 bool CKavDoc::HandlesCommand(int id) const
 {
     if (IsRunCommand(id))
-        return m_profile.kind >= kBackgroundDocument && m_profile.kind <= kOtherSpectrumDocument;
+        return m_state.profile.kind >= kBackgroundDocument && m_state.profile.kind <= kOtherSpectrumDocument;
     switch (id) {
     case ID_STOP_ALL:
     case ID_SETUP_FTIR: case ID_SETUP_SITE: case ID_SETUP_CHEMICAL_FAMILIES: case ID_SETUP_ANALYSIS:
@@ -44,32 +44,32 @@ bool CKavDoc::HandlesCommand(int id) const
 
 bool CKavDoc::IsCommandEnabledForRun(int id) const
 {
-    const bool anyBusy = m_run.busy || m_host.IsAnyDocumentBusy();
-    const int frame = m_run.currentFrame;
-    if (m_profile.kind == kBackgroundDocument) {
+    const bool anyBusy = m_state.run.busy || m_host.IsAnyDocumentBusy();
+    const int frame = m_state.run.currentFrame;
+    if (m_state.profile.kind == kBackgroundDocument) {
         switch (id) {
         case ID_DOC_RUN_START: case ID_NAMED_START:
         case ID_DOC_RUN_STEP: case ID_NAMED_STEP:
-            return !m_run.playbackMode && m_run.runMode == kRunStopped && !m_run.runStarted;
+            return !m_state.run.playbackMode && m_state.run.runMode == kRunStopped && !m_state.run.runStarted;
         case ID_DOC_RUN_STOP: case ID_NAMED_STOP:
-            return !m_run.playbackMode && m_run.runMode == kRunRunning;
+            return !m_state.run.playbackMode && m_state.run.runMode == kRunRunning;
         default: return false;
         }
     }
     switch (id) {
     case ID_DOC_RUN_START: case ID_NAMED_START:
     case ID_DOC_RUN_STEP: case ID_NAMED_STEP:
-        return m_run.playbackMode ? !IsAtLastFrame() : m_run.runMode == kRunStopped && !anyBusy;
+        return m_state.run.playbackMode ? !m_reads.IsAtLastFrame() : m_state.run.runMode == kRunStopped && !anyBusy;
     case ID_DOC_RUN_STOP: case ID_NAMED_STOP:
         return true;
     case ID_DOC_RUN_BACKSTEP:
-        return m_run.playbackMode && frame > 1;
+        return m_state.run.playbackMode && frame > 1;
     case ID_DOC_RUN_FAST_FORWARD: case ID_NAMED_FAST_FORWARD:
-        return m_run.playbackMode && !IsAtLastFrame() && m_run.runMode != kRunFastForward;
+        return m_state.run.playbackMode && !m_reads.IsAtLastFrame() && m_state.run.runMode != kRunFastForward;
     case ID_DOC_RUN_REWIND: case ID_NAMED_REWIND:
-        return m_run.playbackMode && frame > 1 && m_run.runMode != kRunRewind;
+        return m_state.run.playbackMode && frame > 1 && m_state.run.runMode != kRunRewind;
     case ID_DOC_RUN_END: case ID_NAMED_END:
-        return !m_run.playbackMode && frame > 0;
+        return !m_state.run.playbackMode && frame > 0;
     default: return false;
     }
 }
@@ -78,41 +78,43 @@ bool CKavDoc::IsCommandEnabled(int id) const
 {
     if (IsRunCommand(id))
         return HandlesCommand(id) && IsCommandEnabledForRun(id);
-    const bool processing = m_profile.kind == kProcessingDocument;
-    const CAlgorithmsExecution& execution = *m_processing.algorithmsExecution;
+    const bool processing = m_state.profile.kind == kProcessingDocument;
+    const CAlgorithmsExecution& execution = *m_state.processing.algorithmsExecution;
     switch (id) {
     case ID_STOP_ALL:
         return true;
     case ID_SETUP_FTIR:
     case ID_SETUP_SITE:
-        return !m_profile.openedFromFile && IsCollectingFromFtir() && !m_run.runStarted;
+        return !m_state.profile.openedFromFile && m_reads.IsCollectingFromFtir() && !m_state.run.runStarted;
     case ID_SETUP_CHEMICAL_FAMILIES:
     case ID_SETUP_ANALYSIS:
-        return processing && !m_profile.openedFromFile && !m_run.runStarted;
+        return processing && !m_state.profile.openedFromFile && !m_state.run.runStarted;
     case ID_TOGGLE_BACKGROUND_WINDOWS:
-        return processing && !m_profile.backgroundPath.empty();
+        return processing && !m_state.profile.backgroundPath.empty();
     case ID_DOC_FILE_SAVE:
     case ID_DOC_FILE_SAVE_AS:
-        return m_bModified;
+        return m_state.modified;
     case ID_SETUP_PROCESSING_SOURCE:
     case ID_DOC_FILE_CLOSE:
     case ID_FILE_EXPORT_DATA:
         return true;
     case ID_SETUP_AVERAGING:
-        return processing && !m_run.playbackMode && !m_run.runStarted;
+        return processing && !m_state.run.playbackMode && !m_state.run.runStarted;
     case ID_MOVE_TO_FRAME:
-        return m_run.playbackMode;
+        return m_state.run.playbackMode;
     case ID_CALCULATE_AVERAGES:
-        return processing && m_run.playbackMode;
+        return processing && m_state.run.playbackMode;
     case ID_SETUP_GAS_CALIBRATION:
-        return execution.IsConcentrationAlgorithmSelected() && !m_run.runStarted && IsCollectingFromFtir();
+        return execution.IsConcentrationAlgorithmSelected() && !m_state.run.runStarted &&
+               m_reads.IsCollectingFromFtir();
     case ID_WINDOW_HISTORY_TEXT:
     case ID_WINDOW_HISTORY_GRAPHIC:
     case ID_WINDOW_NEA_NOISE:
     case ID_WINDOW_LIBRARY_SEARCH_HISTORY:
         return processing;
     case ID_START_LN2_FILL:
-        return m_spectra.processingSource && m_spectra.processingSource->GetSourceParameters().GetUseLiquidNitrogenController() &&
+        return m_state.spectra.processingSource &&
+               m_state.spectra.processingSource->GetSourceParameters().GetUseLiquidNitrogenController() &&
                SiteDevices().IsLiquidNitrogenControllerConnected();
     default: return false;
     }
@@ -120,7 +122,7 @@ bool CKavDoc::IsCommandEnabled(int id) const
 
 bool CKavDoc::IsCommandChecked(int id) const
 {
-    return id == ID_TOGGLE_BACKGROUND_WINDOWS && m_profile.showBackgroundWindows;
+    return id == ID_TOGGLE_BACKGROUND_WINDOWS && m_state.profile.showBackgroundWindows;
 }
 
 bool CKavDoc::OnCommand(int id)
@@ -141,15 +143,15 @@ bool CKavDoc::OnCommand(int id)
     case ID_SETUP_CHEMICAL_FAMILIES: break; // no action is attached to it
     case ID_SETUP_ANALYSIS: m_setup.OnSetupAnalysis(); break;
     case ID_TOGGLE_BACKGROUND_WINDOWS:
-        m_profile.showBackgroundWindows = !m_profile.showBackgroundWindows;
-        UpdateAllViews(nullptr, EUpdateHint::kDisplay);
+        m_state.profile.showBackgroundWindows = !m_state.profile.showBackgroundWindows;
+        m_reads.UpdateAllViews(nullptr, EUpdateHint::kDisplay);
         break;
-    case ID_DOC_FILE_SAVE: m_outputFiles.OnSaveDocument(m_strPathName); break;
+    case ID_DOC_FILE_SAVE: m_outputFiles.OnSaveDocument(m_state.pathName); break;
     case ID_DOC_FILE_SAVE_AS: {
         // The path comes from the main frame's save dialog; without one the document saves in
         // place.
-        std::string path = m_strPathName;
-        if (m_host.PromptForSaveAsPath(*this, path))
+        std::string path = m_state.pathName;
+        if (m_host.PromptForSaveAsPath(m_reads, path))
             m_outputFiles.OnSaveDocument(path);
         break;
     }

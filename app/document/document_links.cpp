@@ -1,4 +1,4 @@
-// The links of a command part to its document and the document's state parts.
+// The links of a command part to its document, its state and its reader.
 
 #include "app/document/document_links.h"
 
@@ -7,11 +7,13 @@
 CDocumentLinks::CDocumentLinks(CKavDoc& doc)
     : m_doc(doc),
       m_host(doc.GetHost()),
-      m_run(doc.RunState()),
-      m_profile(doc.Profile()),
-      m_spectra(doc.Spectra()),
-      m_processing(doc.Processing()),
-      m_DataToSave(doc.GetDataToSave()),
-      m_Scheduler(doc.GetScheduler())
+      m_state(doc.State()),
+      m_reads(doc.Reads()),
+      m_run(m_state.run),
+      m_profile(m_state.profile),
+      m_spectra(m_state.spectra),
+      m_processing(m_state.processing),
+      m_DataToSave(m_state.dataToSave),
+      m_Scheduler(m_state.scheduler)
 {
 }

@@ -1,16 +1,19 @@
 #pragma once
 // What a command part of the data document (run control, opening, setup, output files, results
-// commands) works on: the document it belongs to, the host that answers for the main frame, and
-// the state parts it reads and changes most. Everything else it reaches through the document.
+// commands) works on: the document it belongs to, the host that answers for the main frame, the
+// document's state with the parts of it it reads and changes most, and the reader through which
+// it tells the views. Everything else it reaches through the document.
 
 class CAutomaticFileNameScheduler;
 class CDataToSave;
 class CDocumentProcessing;
 class CDocumentRunState;
+class CDocumentViewReads;
 class CFrameSpectra;
 class CKavDoc;
 class IDocumentHost;
 struct CDocumentProfile;
+struct CDataDocumentState;
 
 class CDocumentLinks {
 protected:
@@ -21,6 +24,8 @@ protected:
 
     CKavDoc& m_doc;
     IDocumentHost& m_host;
+    CDataDocumentState& m_state;
+    CDocumentViewReads& m_reads;
     CDocumentRunState& m_run;
     CDocumentProfile& m_profile;
     CFrameSpectra& m_spectra;

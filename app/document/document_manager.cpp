@@ -29,7 +29,7 @@ CKavDoc* CDocumentManager::CreateDocument()
 void CDocumentManager::RemoveDocument(const IDataViewDocument* document)
 {
     auto found = std::find_if(m_documents.begin(), m_documents.end(),
-                              [document](const CEntry& entry) { return entry.document.get() == document; });
+                              [document](const CEntry& entry) { return &entry.document->Reads() == document; });
     if (found == m_documents.end())
         return;
     CEntry entry = std::move(*found);
@@ -49,7 +49,7 @@ std::vector<CKavDoc*> CDocumentManager::GetDocuments() const
 CKavDoc* CDocumentManager::FindDocument(const std::string& path) const
 {
     for (const CEntry& entry : m_documents)
-        if (!path.empty() && entry.document->GetPathName() == path)
+        if (!path.empty() && entry.document->Reads().GetPathName() == path)
             return entry.document.get();
     return nullptr;
 }
@@ -57,7 +57,7 @@ CKavDoc* CDocumentManager::FindDocument(const std::string& path) const
 bool CDocumentManager::IsAnyDocumentBusy() const
 {
     return std::any_of(m_documents.begin(), m_documents.end(),
-                       [](const CEntry& entry) { return entry.document->IsBusy(); });
+                       [](const CEntry& entry) { return entry.document->Reads().IsBusy(); });
 }
 
 bool CDocumentManager::IsAnyDocumentRunning() const
@@ -68,15 +68,15 @@ bool CDocumentManager::IsAnyDocumentRunning() const
 bool CDocumentManager::AreAllDocumentsIdle() const
 {
     return std::none_of(m_documents.begin(), m_documents.end(), [](const CEntry& entry) {
-        const CKavDoc& document = *entry.document;
-        return document.IsBusy() || document.GetRunMode() != kRunStopped || !document.IsTimerStopped();
+        const CDocumentRunState& run = entry.document->State().run;
+        return run.busy || run.runMode != kRunStopped || !run.timerStopped;
     });
 }
 
 bool CDocumentManager::IsAnyDocumentCollecting() const
 {
     return std::any_of(m_documents.begin(), m_documents.end(),
-                       [](const CEntry& entry) { return entry.document->IsCollectingFromFtir(); });
+                       [](const CEntry& entry) { return entry.document->Reads().IsCollectingFromFtir(); });
 }
 
 bool CDocumentManager::OpenDocumentFile(const std::string& path)
@@ -87,7 +87,7 @@ bool CDocumentManager::OpenDocumentFile(const std::string& path)
     if (!document)
         return false;
     if (!document->Opening().OnOpenDocument(path) || !document->Opening().LocateSourceFiles()) {
-        RemoveDocument(document);
+        RemoveDocument(&document->Reads());
         return false;
     }
     return true;
@@ -101,7 +101,7 @@ bool CDocumentManager::CloseAllDocuments()
         if (!document->OutputFiles().SaveModified())
             return false;
         document->OutputFiles().OnCloseDocument();
-        RemoveDocument(document);
+        RemoveDocument(&document->Reads());
     }
     return true;
 }

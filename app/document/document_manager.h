@@ -28,7 +28,8 @@ public:
     // A new, empty document with its event target, at the end of the list; none without a
     // host.
     CKavDoc* CreateDocument();
-    // Removes and destroys the document (nothing happens for one that is not listed).
+    // Removes and destroys the document the views know as this one (nothing happens for one
+    // that is not listed).
     void RemoveDocument(const IDataViewDocument* document);
     // Documents in the order they were opened.
     std::vector<CKavDoc*> GetDocuments() const;

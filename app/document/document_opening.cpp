@@ -77,7 +77,7 @@ bool CDocumentOpening::GetFileSourceKind(const std::string& path, int& kind, CFi
 {
     const std::string extension = Lower(GetPathExtension(path));
     const bool open = alwaysOpen || extension == "spc" ||
-                      (extension == "dat" && (m_profile.openedFromFile || !m_doc.IsCollectingFromFtir()));
+                      (extension == "dat" && (m_profile.openedFromFile || !m_reads.IsCollectingFromFtir()));
     CKavFile file;
     if (open && !file.Open(path, kSharedRead, error))
         return false;
@@ -196,8 +196,8 @@ bool CDocumentOpening::OnOpenDocument(const std::string& path)
 {
     m_profile.openedFromFile = true;
     m_run.playbackMode = true;
-    m_doc.SetModifiedFlag(false);
-    m_doc.SetPathName(path);
+    m_reads.SetModifiedFlag(false);
+    m_state.pathName = path;
     if (const std::string notAFile = CheckRegularFile(path); !notAFile.empty()) {
         ShowMessage("Failed to open document: " + notAFile);
         return false;
@@ -385,7 +385,7 @@ bool CDocumentOpening::LocateSourceFiles()
                 continue;
             if (!CreateDataKindSpectrum(kind))
                 return false;
-            CSpectrum* spectrum = m_doc.GetKindSpectrum(kind);
+            CSpectrum* spectrum = m_reads.GetKindSpectrum(kind);
             if (!OpenSpectrumFileOf(*spectrum, path, kSharedRead) || !spectrum->ReadHeaderFromFile())
                 return false;
         }
@@ -396,7 +396,7 @@ bool CDocumentOpening::LocateSourceFiles()
         m_spectra.processingSource->GetSourceParameters().GetRoundTripPathLength() == 0)
         ShowStatusMessage("The path length is zero", true);
     if (m_profile.remoteViewer)
-        m_run.currentFrame = m_doc.GetFrameCount() - 1;
+        m_run.currentFrame = m_reads.GetFrameCount() - 1;
     m_doc.RunControl().OnStep();
     return true;
 }
@@ -458,7 +458,7 @@ bool CDocumentOpening::OpenNewFile(const std::string& path)
             ShowFileIoErrorText("Error occurred opening file ", path, error.m_cause);
             return false;
         }
-        if (m_doc.IsCollectingFromFtir()) {
+        if (m_reads.IsCollectingFromFtir()) {
             try {
                 m_spectra.signalInterferogram = std::make_unique<CInterferogram>();
             } catch (const std::bad_alloc&) {
@@ -504,16 +504,16 @@ bool CDocumentOpening::OpenNewFile(const std::string& path)
 
 std::string CDocumentOpening::GetTitleBase() const
 {
-    return m_strTitleBase.empty() ? m_doc.GetTitle() : m_strTitleBase;
+    return m_strTitleBase.empty() ? m_reads.GetTitle() : m_strTitleBase;
 }
 
 void CDocumentOpening::UpdateTitle()
 {
-    if (!m_doc.GetPathName().empty()) {
-        m_strTitleBase = GetPathFileName(m_doc.GetPathName());
+    if (!m_reads.GetPathName().empty()) {
+        m_strTitleBase = GetPathFileName(m_reads.GetPathName());
         m_bTitleBaseSet = true;
     } else if (!m_bTitleBaseSet) {
-        m_strTitleBase = m_doc.GetTitle();
+        m_strTitleBase = m_reads.GetTitle();
         m_bTitleBaseSet = true;
     }
     bool showName = m_host.IsDocumentFileNameInViewTitles();
@@ -533,6 +533,6 @@ void CDocumentOpening::UpdateTitle()
         title += location;
     if (showName && showLocation)
         title += ")";
-    m_doc.SetTitle(title);
-    m_host.UpdateViewFrameTitles(m_doc);
+    m_state.title = title;
+    m_host.UpdateViewFrameTitles(m_reads);
 }

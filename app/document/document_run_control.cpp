@@ -71,7 +71,7 @@ void CDocumentRunControl::StartRemoteRefreshTimer()
 
 void CDocumentRunControl::OnStart()
 {
-    if (!m_run.playbackMode && m_doc.IsCollectingFromFtir()) {
+    if (!m_run.playbackMode && m_reads.IsCollectingFromFtir()) {
         if (!m_run.busy && !m_host.IsAnyDocumentBusy())
             m_host.StartAllLiveDocuments();
         return;
@@ -82,7 +82,7 @@ void CDocumentRunControl::OnStart()
 
 void CDocumentRunControl::OnStep()
 {
-    if (!m_run.playbackMode && m_doc.IsCollectingFromFtir()) {
+    if (!m_run.playbackMode && m_reads.IsCollectingFromFtir()) {
         if (!m_run.busy && !m_host.IsAnyDocumentBusy())
             m_host.StepAllLiveDocuments();
         return;
@@ -99,7 +99,7 @@ void CDocumentRunControl::OnStop()
 
 void CDocumentRunControl::OnStopRequest()
 {
-    if (m_run.playbackMode || !m_doc.IsCollectingFromFtir()) {
+    if (m_run.playbackMode || !m_reads.IsCollectingFromFtir()) {
         StopProcessing("Stop requested by user", true);
         return;
     }
@@ -111,7 +111,7 @@ bool CDocumentRunControl::CheckReadyToStart()
 {
     if (m_run.playbackMode)
         return true;
-    if (m_doc.IsCollectingFromFtir()) {
+    if (m_reads.IsCollectingFromFtir()) {
         if (!m_spectra.signalInterferogram || !m_spectra.signalInterferogram->IsFtirSetupApplied()) {
             ShowMessage(LoadStringResource(kTextFtirSetupNotComplete));
             return false;
@@ -160,7 +160,7 @@ bool CDocumentRunControl::StartProcessing()
                 return false;
             }
         }
-        if (m_doc.IsCollectingFromFtir()) {
+        if (m_reads.IsCollectingFromFtir()) {
             // One step per collection period. A period of 0 collects back to back: the next
             // collection waits for no tick (a tick count of 0 still steps on every tick).
             const int periodSeconds = m_spectra.processingSource ? m_spectra.processingSource->GetSourceParameters().GetDataInterval() : 0;
@@ -214,8 +214,8 @@ void CDocumentRunControl::StopProcessing(const std::string& reason, bool report)
     WriteStatusLog(reason);
     StopDocumentTimer();
     m_doc.Writer().FlushPendingOutputFiles();
-    if (m_doc.IsCollectingFromFtir()) {
-        m_host.ClearBeamBlock(m_doc.GetPathName());
+    if (m_reads.IsCollectingFromFtir()) {
+        m_host.ClearBeamBlock(m_reads.GetPathName());
         m_run.stopRequested = true;
         if (m_run.collecting)
             LiveCollection().StopCollection(m_doc);
@@ -242,7 +242,7 @@ void CDocumentRunControl::OnDocumentTimer()
         StopProcessing("Stop since stopping the document timer failed", true);
         return;
     }
-    if (m_doc.IsCollectingFromFtir() && !LiveCollection().IsPositionerMoving(m_doc))
+    if (m_reads.IsCollectingFromFtir() && !LiveCollection().IsPositionerMoving(m_doc))
         m_run.cycleStart = m_host.GetCurrentTime();
     try {
         DoProcessingStep();
@@ -254,12 +254,12 @@ void CDocumentRunControl::OnDocumentTimer()
         LiveCollection().ReleaseFtir(m_doc);
         m_run.busy = false;
         StopProcessing("Stop due to unhandled exception", true);
-        m_doc.UpdateAllViews(nullptr, EUpdateHint::kRunState);
+        m_reads.UpdateAllViews(nullptr, EUpdateHint::kRunState);
         return;
     }
-    if (!m_profile.openedFromFile && m_doc.IsCollectingFromFtir() && !m_profile.remoteViewer)
+    if (!m_profile.openedFromFile && m_reads.IsCollectingFromFtir() && !m_profile.remoteViewer)
         m_host.WriteStationDeviceStatuses();
-    if (!(m_doc.IsCollectingFromFtir() && !m_run.playbackMode)) {
+    if (!(m_reads.IsCollectingFromFtir() && !m_run.playbackMode)) {
         m_run.busy = false;
         if (m_run.continueRun && !m_run.StartDocumentTimer(m_run.timerInterval, m_run.ticksPerStep)) {
             StopProcessing("Stop since starting the document timer failed", true);
@@ -270,7 +270,7 @@ void CDocumentRunControl::OnDocumentTimer()
         StartRemoteRefreshTimer();
     if (m_host.AreAllDocumentsIdle() && !m_run.busy && m_run.timerStopped)
         ShowStatusMessage("All operations stopped", true);
-    m_doc.UpdateAllViews(nullptr, EUpdateHint::kRunState);
+    m_reads.UpdateAllViews(nullptr, EUpdateHint::kRunState);
 }
 
 void CDocumentRunControl::OnCollectionComplete()
@@ -289,7 +289,7 @@ void CDocumentRunControl::DoProcessingStep()
         m_run.busy = false;
         return;
     }
-    if (m_profile.kind == kProcessingDocument && !m_doc.IsCollectingFromFtir()) {
+    if (m_profile.kind == kProcessingDocument && !m_reads.IsCollectingFromFtir()) {
         ProcessDataFileStep();
         m_run.busy = false;
         return;
@@ -299,7 +299,7 @@ void CDocumentRunControl::DoProcessingStep()
 
 void CDocumentRunControl::ProcessDataFileStep()
 {
-    const int count = m_doc.GetFrameCount();
+    const int count = m_reads.GetFrameCount();
     if (m_run.currentFrame < count) {
         ++m_run.currentFrame;
         if (!ReadSourceFrame()) {
@@ -342,7 +342,7 @@ void CDocumentRunControl::PlaybackStep()
     } else if (m_run.playbackDirection == 0) {
         ++m_run.currentFrame;
     }
-    const int count = m_doc.GetFrameCount();
+    const int count = m_reads.GetFrameCount();
     if (m_run.currentFrame > count) {
         StopProcessing("Stop playback since the current frame number is larger than the last frame number", false);
         m_run.currentFrame = count;
@@ -376,7 +376,7 @@ void CDocumentRunControl::PlaybackStep()
     }
     if (!resultsOnly) {
         for (int kind = kSaveInterferogram; kind <= kSaveTransmittance; ++kind) {
-            CSpectrum* spectrum = m_doc.GetKindSpectrum(kind);
+            CSpectrum* spectrum = m_reads.GetKindSpectrum(kind);
             if (!spectrum || spectrum == m_spectra.processingSource || !m_DataToSave.IsKindSaved(kind))
                 continue;
             CKavFile* file = spectrum->GetFile();
@@ -456,13 +456,13 @@ void CDocumentRunControl::OnEnd()
         ShowMessage("Cannot change to playback in a results document when the results data is not being saved.");
         return;
     }
-    m_profile.sourceAvailable = !m_doc.IsCollectingFromFtir() ||
+    m_profile.sourceAvailable = !m_reads.IsCollectingFromFtir() ||
                          (m_DataToSave.IsKindSaved(kSaveInterferogram) && m_spectra.processingSource &&
                           !m_spectra.processingSource->GetSourceParameters().GetFilePath().empty());
     bool anyMarked = false;
     if (m_profile.kind == kProcessingDocument) {
         for (int kind = kSaveInterferogram; kind <= kSaveTransmittance; ++kind) {
-            CSpectrum* spectrum = m_doc.GetKindSpectrum(kind);
+            CSpectrum* spectrum = m_reads.GetKindSpectrum(kind);
             if (!spectrum || spectrum == m_spectra.processingSource || !m_DataToSave.IsKindSaved(kind) ||
                 m_DataToSave.GetFilePath(kind).empty())
                 continue;
@@ -499,7 +499,7 @@ void CDocumentRunControl::MoveToFrame(int frame)
 {
     if (!m_run.playbackMode)
         return;
-    const int count = m_doc.GetFrameCount();
+    const int count = m_reads.GetFrameCount();
     int target = std::min(std::max(frame, 1), std::max(count, 1));
     if (target == 1) {
         m_run.currentFrame = 2;

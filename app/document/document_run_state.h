@@ -27,6 +27,9 @@ public:
     bool busy = false;
     // A frame or a load over stored records is in progress (it lets events through).
     int frameProcessingDepth = 0;
+    // A frame is being processed (its progress lets events through, so a close can arrive
+    // meanwhile; the document must not end under it).
+    bool IsProcessingFrame() const { return frameProcessingDepth > 0; }
     bool continueRun = false;
     bool runStarted = false;
     bool stopRequested = false;

@@ -80,14 +80,14 @@ void CDocumentSetup::ApplyFtirSetup()
 {
     if (m_spectra.signalInterferogram && m_spectra.signalInterferogram->IsFtirSetupApplied() &&
         m_spectra.signalInterferogram->IsAlignmentMode()) {
-        if (m_doc.GetPeakAmplitudeSearch() && m_doc.GetPeakAmplitudeSearch()->IsActive()) {
-            m_host.CloseDocumentWindows(m_doc, "Signal Interferogram");
-            m_host.SendCommand(m_doc, 32773);
+        if (m_reads.GetPeakAmplitudeSearch() && m_reads.GetPeakAmplitudeSearch()->IsActive()) {
+            m_host.CloseDocumentWindows(m_reads, "Signal Interferogram");
+            m_host.SendCommand(m_reads, 32773);
         } else {
-            m_host.SendCommand(m_doc, 32878);
-            m_host.SendCommand(m_doc, 32794);
+            m_host.SendCommand(m_reads, 32878);
+            m_host.SendCommand(m_reads, 32794);
         }
-        m_host.SendCommand(m_doc, ID_WINDOW_ARRANGE_ALL);
+        m_host.SendCommand(m_reads, ID_WINDOW_ARRANGE_ALL);
         if (m_spectra.processingSource) {
             const CFtirResolution resolution(m_spectra.processingSource->GetSourceParameters().GetResolution());
             CSignalProcessingInformation set = m_processing.algorithmsExecution->GetSignalProcessingInformation();
@@ -96,7 +96,7 @@ void CDocumentSetup::ApplyFtirSetup()
             m_processing.algorithmsExecution->SetupFromSpectrum(1, "", m_spectra.processingSource, set);
         }
     }
-    m_doc.UpdateAllViews(nullptr, EUpdateHint::kSetup);
+    m_reads.UpdateAllViews(nullptr, EUpdateHint::kSetup);
 }
 
 void CDocumentSetup::OnSetupSite()
@@ -110,7 +110,7 @@ void CDocumentSetup::AttachSiteDevices()
 {
     if (!m_spectra.signalInterferogram || !m_spectra.signalInterferogram->AreSiteParametersSet())
         return;
-    m_doc.UpdateAllViews(nullptr, EUpdateHint::kSetup);
+    m_reads.UpdateAllViews(nullptr, EUpdateHint::kSetup);
     m_doc.Opening().UpdateTitle();
     const CProcessingSourceParameters& site = m_spectra.signalInterferogram->GetSourceParameters();
     ISiteDevices& devices = SiteDevices();
@@ -124,7 +124,8 @@ void CDocumentSetup::AttachSiteDevices()
 
 void CDocumentSetup::OnSetupAnalysis()
 {
-    if (m_doc.IsCollectingFromFtir() && (!m_spectra.signalInterferogram || !m_spectra.signalInterferogram->IsFtirSetupApplied())) {
+    if (m_reads.IsCollectingFromFtir() &&
+        (!m_spectra.signalInterferogram || !m_spectra.signalInterferogram->IsFtirSetupApplied())) {
         ShowMessage("The FTIR setup must be completed before the Analysis setup can be entered.");
         return;
     }
@@ -165,7 +166,8 @@ bool CDocumentSetup::CheckBackgroundFrequencyRange(const CProcessingSourceParame
 
 bool CDocumentSetup::InitializeProcessing()
 {
-    if (m_doc.IsCollectingFromFtir() && (!m_spectra.signalInterferogram || !m_spectra.signalInterferogram->IsFtirSetupApplied())) {
+    if (m_reads.IsCollectingFromFtir() &&
+        (!m_spectra.signalInterferogram || !m_spectra.signalInterferogram->IsFtirSetupApplied())) {
         ShowMessage("The FTIR setup must be completed before the Analysis setup can be entered.");
         return false;
     }
@@ -269,7 +271,7 @@ bool CDocumentSetup::InitializeProcessing()
                     set.GetAlgorithm(kAdaptiveBackgroundFilteringIndex)))
                 SetAdaptiveBackgroundFilteringParameters(header, filtering->GetParameters());
         m_processing.alarmTracker = std::make_unique<CMolTrack>();
-        if (const CChemicalDefinitions* definitions = m_doc.GetChemicalDefinitions())
+        if (const CChemicalDefinitions* definitions = m_reads.GetChemicalDefinitions())
             m_processing.alarmTracker->Setup(*definitions);
         m_profile.analysisSetUp = true;
     }
@@ -285,14 +287,14 @@ bool CDocumentSetup::InitializeProcessing()
     if ((concentration || execution.IsNeaNoiseSelected()) && set.GetAlgorithm(kWaterLineAlignmentIndex)->IsSelected())
         SetWaterLineAlignmentParameters(header, set.GetWaterLineAlignmentAlgorithm()->GetParameters());
     RefreshAnalysisWindows();
-    m_doc.UpdateAllViews(nullptr, EUpdateHint::kSetup);
+    m_reads.UpdateAllViews(nullptr, EUpdateHint::kSetup);
     return true;
 }
 
 void CDocumentSetup::RefreshAnalysisWindows()
 {
     for (const CAnalysisWindow& window : kAnalysisWindows)
-        m_host.CloseDocumentWindows(m_doc, window.name);
+        m_host.CloseDocumentWindows(m_reads, window.name);
     const CAlgorithmsExecution& execution = *m_processing.algorithmsExecution;
     const bool cls = execution.IsClsSelected();
     const bool search = execution.GetSignalProcessingInformation().GetAlgorithm(kSpectralLibrarySearchIndex)->IsSelected();
@@ -307,8 +309,8 @@ void CDocumentSetup::RefreshAnalysisWindows()
     };
     for (const CAnalysisWindow& window : kAnalysisWindows)
         if (wanted(window.name))
-            m_host.SendCommand(m_doc, window.command);
-    m_host.SendCommand(m_doc, ID_WINDOW_ARRANGE_ALL);
+            m_host.SendCommand(m_reads, window.command);
+    m_host.SendCommand(m_reads, ID_WINDOW_ARRANGE_ALL);
 }
 
 // --- other setup commands --------------------------------------------------------------------------
@@ -317,7 +319,8 @@ void CDocumentSetup::OnSetupProcessingSourceParameters()
 {
     if (!m_spectra.processingSource)
         return;
-    if (m_doc.IsCollectingFromFtir() && (!m_spectra.signalInterferogram || !m_spectra.signalInterferogram->IsFtirSetupApplied())) {
+    if (m_reads.IsCollectingFromFtir() &&
+        (!m_spectra.signalInterferogram || !m_spectra.signalInterferogram->IsFtirSetupApplied())) {
         ShowMessage(LoadStringResource(kTextFtirSetupForSourceParameters));
         return;
     }
@@ -327,8 +330,9 @@ void CDocumentSetup::OnSetupProcessingSourceParameters()
     values.firstWavenumber = parameters.GetFirstWavenumber();
     values.lastWavenumber = parameters.GetLastWavenumber();
     values.roundTripPathLength = parameters.GetRoundTripPathLength();
-    values.spectralEditable = !m_doc.HasCurrentFrame() && !m_profile.openedFromFile && !m_doc.IsCollectingFromFtir() &&
-                              !(m_profile.kind == kProcessingDocument && m_processing.algorithmsExecution->IsAnyAnalysisSelected());
+    values.spectralEditable =
+        !m_reads.HasCurrentFrame() && !m_profile.openedFromFile && !m_reads.IsCollectingFromFtir() &&
+        !(m_profile.kind == kProcessingDocument && m_processing.algorithmsExecution->IsAnyAnalysisSelected());
     if (!DocumentDialogs().EditProcessingSourceParameters(values))
         return;
     parameters.SetRoundTripPathLength(values.roundTripPathLength);
@@ -338,19 +342,20 @@ void CDocumentSetup::OnSetupProcessingSourceParameters()
                                     parameters.GetDataKind());
         parameters.SetLastWavenumber(values.lastWavenumber);
     }
-    m_doc.UpdateAllViews(nullptr, EUpdateHint::kSetup);
+    m_reads.UpdateAllViews(nullptr, EUpdateHint::kSetup);
 }
 
 void CDocumentSetup::OnSetupAveraging()
 {
-    if (m_doc.IsCollectingFromFtir() && (!m_spectra.signalInterferogram || !m_spectra.signalInterferogram->IsFtirSetupApplied())) {
+    if (m_reads.IsCollectingFromFtir() &&
+        (!m_spectra.signalInterferogram || !m_spectra.signalInterferogram->IsFtirSetupApplied())) {
         ShowMessage(LoadStringResource(kTextFtirSetupForAveraging));
         return;
     }
     if (m_spectra.processingSource)
         m_processing.averaging->SetCollectionInterval(m_spectra.processingSource->GetSourceParameters().GetDataInterval());
     DocumentDialogs().EditAveragingParameters(*m_processing.averaging, m_Scheduler);
-    m_doc.UpdateAllViews(nullptr, EUpdateHint::kSetup);
+    m_reads.UpdateAllViews(nullptr, EUpdateHint::kSetup);
 }
 
 void CDocumentSetup::OnMoveToFrameCommand()

@@ -1,9 +1,11 @@
-// What the views read of a data document that takes more than a field of its parts.
+// What the views read of a data document that takes more than a field of its state, and what
+// they ask of the document itself.
 
 #include "app/document/document_view_reads.h"
 
 #include "analysis/library-search/spectral_library_search_results_file_header.h"
 #include "app/document/document_texts.h"
+#include "app/document/kav_doc.h"
 #include "core/results/result_hdr.h"
 #include "core/spectra/spectrum.h"
 #include "platform/string_table.h"
@@ -14,71 +16,101 @@
 
 std::optional<CPrintedFile> CDocumentViewReads::GetSourceFile() const
 {
-    if (!m_spectra.processingSource)
+    if (!m_state.spectra.processingSource)
         return std::nullopt;
-    return CPrintedFile{m_spectra.processingSource->GetSourceParameters().GetFilePath(), {}};
+    return CPrintedFile{m_state.spectra.processingSource->GetSourceParameters().GetFilePath(), {}};
 }
 
 std::optional<CPrintedFile> CDocumentViewReads::GetBackgroundFile() const
 {
-    if (!m_spectra.background)
+    if (!m_state.spectra.background)
         return std::nullopt;
-    return CPrintedFile{m_spectra.background->GetSourceParameters().GetFilePath(), {}};
+    return CPrintedFile{m_state.spectra.background->GetSourceParameters().GetFilePath(), {}};
 }
 
 const CChemicalDefinitions* CDocumentViewReads::GetChemicalDefinitions() const
 {
-    return m_processing.resultHdr ? ::GetChemicalDefinitions(*m_processing.resultHdr) : nullptr;
+    return m_state.processing.resultHdr ? ::GetChemicalDefinitions(*m_state.processing.resultHdr) : nullptr;
 }
 
 const CClsAlgorithmParameters* CDocumentViewReads::GetClsAlgorithmParameters() const
 {
-    const CClsResultsFileHeader* cls = m_processing.resultHdr ? GetClsResultsFileHeader(*m_processing.resultHdr) : nullptr;
+    const CClsResultsFileHeader* cls =
+        m_state.processing.resultHdr ? GetClsResultsFileHeader(*m_state.processing.resultHdr) : nullptr;
     return cls ? &cls->GetParameters() : nullptr;
 }
 
 const CProcessingSourceParameters* CDocumentViewReads::GetProcessingSourceParameters() const
 {
-    return m_spectra.processingSource ? &m_spectra.processingSource->GetSourceParameters() : nullptr;
+    return m_state.spectra.processingSource ? &m_state.spectra.processingSource->GetSourceParameters() : nullptr;
 }
 
 const CAdaptiveBackgroundFilteringAlgorithmParameters* CDocumentViewReads::GetAdaptiveBackgroundFilteringParameters() const
 {
-    if (!m_processing.resultHdr || !m_processing.resultHdr->IsSubHeaderFlagged(EResultsSubHeader::AdaptiveBackgroundFiltering))
+    if (!m_state.processing.resultHdr ||
+        !m_state.processing.resultHdr->IsSubHeaderFlagged(EResultsSubHeader::AdaptiveBackgroundFiltering))
         return nullptr;
-    const auto* sub = m_processing.resultHdr->GetSubHeaderAs<CAdaptiveBackgroundFilteringResultsFileHeader>(
+    const auto* sub = m_state.processing.resultHdr->GetSubHeaderAs<CAdaptiveBackgroundFilteringResultsFileHeader>(
         EResultsSubHeader::AdaptiveBackgroundFiltering);
     return sub ? &sub->parameters : nullptr;
 }
 
 const CSpectralLibrarySearchAlgorithmParameters* CDocumentViewReads::GetSpectralLibrarySearchParameters() const
 {
-    if (!m_processing.resultHdr || !m_processing.resultHdr->IsSubHeaderFlagged(EResultsSubHeader::SpectralLibrarySearch))
+    if (!m_state.processing.resultHdr ||
+        !m_state.processing.resultHdr->IsSubHeaderFlagged(EResultsSubHeader::SpectralLibrarySearch))
         return nullptr;
-    const auto* sub = m_processing.resultHdr->GetSubHeaderAs<CSpectralLibrarySearchResultsFileHeader>(
+    const auto* sub = m_state.processing.resultHdr->GetSubHeaderAs<CSpectralLibrarySearchResultsFileHeader>(
         EResultsSubHeader::SpectralLibrarySearch);
     return sub ? &sub->parameters : nullptr;
 }
 
 int CDocumentViewReads::GetFrameCount() const
 {
-    return m_spectra.processingSource ? m_spectra.processingSource->GetSourceParameters().GetStopScan() : 0;
+    return m_state.spectra.processingSource ? m_state.spectra.processingSource->GetSourceParameters().GetStopScan() : 0;
 }
 
 std::string CDocumentViewReads::GetResultsFileName() const
 {
-    if (m_profile.kind == kProcessingDocument)
-        return m_strPathName;
+    if (m_state.profile.kind == kProcessingDocument)
+        return m_state.pathName;
     ShowMessage(LoadStringResource(kTextTypeNotRecognized));
     return {};
 }
 
 std::string CDocumentViewReads::GetSpectrumFilePath() const
 {
-    switch (m_profile.kind) {
+    switch (m_state.profile.kind) {
     case kBackgroundDocument:
-    case kCollectionDocument: return m_strPathName;
-    case kProcessingDocument: return m_profile.sourceDataPath;
+    case kCollectionDocument: return m_state.pathName;
+    case kProcessingDocument: return m_state.profile.sourceDataPath;
     default: ShowMessage(LoadStringResource(kTextTypeNotRecognized)); return {};
     }
+}
+
+// --- the document behind the views ---------------------------------------------------------------
+
+int CDocumentViewReads::GetViewCount() const
+{
+    int views = m_state.run.eventTarget ? 1 : 0;
+    for (IDocumentObserver* observer : GetObservers())
+        if (!observer->GetViewName().empty())
+            ++views;
+    return views;
+}
+
+void CDocumentViewReads::OnFrameClosed(const std::string& viewName) { m_document.OnFrameClosed(viewName); }
+
+bool CDocumentViewReads::HandlesCommand(int id) const { return m_document.HandlesCommand(id); }
+
+bool CDocumentViewReads::IsCommandEnabled(int id) const { return m_document.IsCommandEnabled(id); }
+
+bool CDocumentViewReads::IsCommandChecked(int id) const { return m_document.IsCommandChecked(id); }
+
+bool CDocumentViewReads::OnCommand(int id) { return m_document.OnCommand(id); }
+
+CKavDoc* DataDocumentOf(const IViewDocument* document)
+{
+    const auto* reads = dynamic_cast<const CDocumentViewReads*>(document);
+    return reads ? &reads->Document() : nullptr;
 }

@@ -1,21 +1,37 @@
 #pragma once
-// What the views read of a data document's spectra, processing objects, results and histories,
-// answered over its state parts (document_parts.h, which answers the reads of the run state,
-// the profile, the paths and the tables). The data document derives from it, since views,
-// frames and the document manager know a document as one object: the one they observe, list
-// and send commands to.
+// The data document as the views know it: the object they observe, list, read and send
+// commands to. It answers IDataViewDocument (and with it CKavApplicationDocument and
+// IViewDocument) over the document's state (document_state.h) and keeps the views as its
+// observers; the commands by id and a closed frame go on to the document that owns it
+// (kav_doc.h). DataDocumentOf maps what a view or frame holds back to that document.
 
-#include "app/document/document_parts.h"
+#include "app/document/document_state.h"
+#include "view-document/data_view_document.h"
 
 #include <optional>
 #include <string>
 #include <vector>
 
-class CDocumentViewReads : public CDocumentParts {
+class CKavDoc;
+
+class CDocumentViewReads final : public IDataViewDocument {
 public:
+    CDocumentViewReads(CKavDoc& document, CDataDocumentState& state) : m_document(document), m_state(state) {}
+    CDocumentViewReads(const CDocumentViewReads&) = delete;
+    CDocumentViewReads& operator=(const CDocumentViewReads&) = delete;
+
+    // The data document this reader belongs to.
+    CKavDoc& Document() const { return m_document; }
+
     // --- IViewDocument ---------------------------------------------------------------------
+    std::string GetTitle() const override { return m_state.title; }
+    std::string GetPathName() const override { return m_state.pathName; }
+    // The views that show a window name, and the hidden event view.
+    int GetViewCount() const override;
+    void OnFrameClosed(const std::string& viewName) override;
     std::optional<CPrintedFile> GetSourceFile() const override;
     std::optional<CPrintedFile> GetBackgroundFile() const override;
+    int GetCurrentFrame() const override { return m_state.run.currentFrame; }
 
     // --- CKavApplicationDocument -------------------------------------------------------------
     const CChemicalDefinitions* GetChemicalDefinitions() const override;
@@ -23,52 +39,113 @@ public:
     const CProcessingSourceParameters* GetProcessingSourceParameters() const override;
     const CAdaptiveBackgroundFilteringAlgorithmParameters* GetAdaptiveBackgroundFilteringParameters() const override;
     const CSpectralLibrarySearchAlgorithmParameters* GetSpectralLibrarySearchParameters() const override;
+    bool HandlesCommand(int id) const override;
+    bool IsCommandEnabled(int id) const override;
+    bool IsCommandChecked(int id) const override;
+    bool OnCommand(int id) override;
 
-    // --- IDataViewDocument -------------------------------------------------------------------
+    // --- IDataViewDocument: kind and state ---------------------------------------------------
+    int GetDocumentKind() const override { return m_state.profile.kind; }
+    bool IsOpenedFromFile() const override { return m_state.profile.openedFromFile; }
+    bool IsFromFile() const override { return m_state.profile.fromFile; }
+    bool IsRemoteViewer() const override { return m_state.profile.remoteViewer; }
+    bool IsPlaybackMode() const override { return m_state.run.playbackMode; }
+    bool IsCollectingFromFtir() const override
+    {
+        return !m_state.profile.openedFromFile && !m_state.profile.fromFile;
+    }
+    bool IsSourceAvailable() const override { return m_state.profile.sourceAvailable; }
+    bool IsBackgroundAvailable() const override { return m_state.profile.backgroundAvailable; }
+    bool IsBusy() const override { return m_state.run.busy; }
+    int GetRunMode() const override { return m_state.run.runMode; }
+    bool IsRunStarted() const override { return m_state.run.runStarted; }
+    bool IsProcessingRun() const override
+    {
+        return m_state.profile.kind == kProcessingDocument && m_state.run.runStarted;
+    }
+    bool IsShowBackgroundWindows() const override { return m_state.profile.showBackgroundWindows; }
     int GetFrameCount() const override;
-    CSpectrum* GetProcessingSource() const override { return m_spectra.processingSource; }
-    CSpectrum* GetBackground() const override { return m_spectra.background; }
-    CInterferogram* GetSignalInterferogram() const override { return m_spectra.signalInterferogram.get(); }
-    CInterferogram* GetBackgroundInterferogram() const override { return m_spectra.backgroundInterferogram.get(); }
-    CSingleBeam* GetSignalSingleBeam() const override { return m_spectra.signalSingleBeam.get(); }
-    CSingleBeam* GetBackgroundSingleBeam() const override { return m_spectra.backgroundSingleBeam.get(); }
-    CAbsorbance* GetAbsorbance() const override { return m_spectra.absorbance.get(); }
-    CTransmittance* GetTransmittance() const override { return m_spectra.transmittance.get(); }
-    CArbitrarySpectrum* GetArbitrarySpectrum() const override { return m_spectra.arbitrarySpectrum.get(); }
-    CSpectrum* GetKindSpectrum(int kind) const override { return m_spectra.GetKindSpectrum(kind); }
+
+    // --- spectra -----------------------------------------------------------------------------
+    CSpectrum* GetProcessingSource() const override { return m_state.spectra.processingSource; }
+    CSpectrum* GetBackground() const override { return m_state.spectra.background; }
+    CInterferogram* GetSignalInterferogram() const override { return m_state.spectra.signalInterferogram.get(); }
+    CInterferogram* GetBackgroundInterferogram() const override
+    {
+        return m_state.spectra.backgroundInterferogram.get();
+    }
+    CSingleBeam* GetSignalSingleBeam() const override { return m_state.spectra.signalSingleBeam.get(); }
+    CSingleBeam* GetBackgroundSingleBeam() const override { return m_state.spectra.backgroundSingleBeam.get(); }
+    CAbsorbance* GetAbsorbance() const override { return m_state.spectra.absorbance.get(); }
+    CTransmittance* GetTransmittance() const override { return m_state.spectra.transmittance.get(); }
+    CArbitrarySpectrum* GetArbitrarySpectrum() const override { return m_state.spectra.arbitrarySpectrum.get(); }
+    CSpectrum* GetKindSpectrum(int kind) const override { return m_state.spectra.GetKindSpectrum(kind); }
     bool GetSpectrumSlot(const CSpectrum* spectrum, int* slot) const override
     {
-        return m_spectra.GetSpectrumSlot(spectrum, slot);
+        return m_state.spectra.GetSpectrumSlot(spectrum, slot);
     }
-    CResults* GetResults() const override { return m_processing.results.get(); }
-    CResultHdr* GetResultHdr() const override { return m_processing.resultHdr.get(); }
-    bool HasResults() const override { return m_processing.results != nullptr; }
+
+    // --- results and paths -------------------------------------------------------------------
+    CResults* GetResults() const override { return m_state.processing.results.get(); }
+    CResultHdr* GetResultHdr() const override { return m_state.processing.resultHdr.get(); }
+    bool HasResults() const override { return m_state.processing.results != nullptr; }
+    bool IsResultsPlayback() const override
+    {
+        return m_state.profile.kind == kProcessingDocument && m_state.run.playbackMode;
+    }
     std::string GetResultsFileName() const override;
     std::string GetSpectrumFilePath() const override;
-    CConcentrationHistory* GetConcentrationHistory() const override { return m_histories.GetConcentrationHistory(); }
-    CConcentrationHistory* GetLibrarySearchHistory() const override { return m_histories.GetLibrarySearchHistory(); }
-    CConcentrationResultsSummary* GetSummary(int which) const override { return m_histories.GetSummary(which); }
+    std::string GetBackgroundPath() const override { return m_state.profile.backgroundPath; }
+    std::string GetSourceDataPath() const override { return m_state.profile.sourceDataPath; }
+    std::string GetRemoteAccessDefinitionPath() const override
+    {
+        return m_state.profile.remoteAccessDefinitionPath;
+    }
+
+    // --- histories, summaries, tables --------------------------------------------------------
+    CConcentrationHistory* GetConcentrationHistory() const override
+    {
+        return m_state.histories.GetConcentrationHistory();
+    }
+    CConcentrationHistory* GetLibrarySearchHistory() const override
+    {
+        return m_state.histories.GetLibrarySearchHistory();
+    }
+    CConcentrationResultsSummary* GetSummary(int which) const override { return m_state.histories.GetSummary(which); }
     std::vector<std::string>& GetDisplayedChemicals(EDisplayedChemicals list) override
     {
-        return m_histories.GetDisplayedChemicals(list);
+        return m_state.histories.GetDisplayedChemicals(list);
     }
-    CMolAvgPtrClass* GetAveraging() const override { return m_processing.averaging.get(); }
-    CMolTrack* GetAlarmTracker() const override { return m_processing.alarmTracker.get(); }
-    CAlgorithmsExecution* GetAlgorithmsExecution() const override { return m_processing.algorithmsExecution.get(); }
-    CCalGas* GetCalGas() const override { return m_processing.calGas.get(); }
+    CMolAvgPtrClass* GetAveraging() const override { return m_state.processing.averaging.get(); }
+    CMolTrack* GetAlarmTracker() const override { return m_state.processing.alarmTracker.get(); }
+    const CDataToSave& GetDataToSave() const override { return m_state.dataToSave; }
+    const CAutomaticFileNameScheduler& GetScheduler() const override { return m_state.scheduler; }
+    CAlgorithmsExecution* GetAlgorithmsExecution() const override
+    {
+        return m_state.processing.algorithmsExecution.get();
+    }
+    CCalGas* GetCalGas() const override { return m_state.processing.calGas.get(); }
     CFtirPeakAmplitudeSearchData* GetPeakAmplitudeSearch() const override
     {
-        return m_processing.peakAmplitudeSearch.get();
+        return m_state.processing.peakAmplitudeSearch.get();
     }
+    void SetModifiedFlag(bool modified = true) override { m_state.modified = modified; }
+    bool IsModified() const override { return m_state.modified; }
+
+    // --- work the views ask for --------------------------------------------------------------
     bool ComputeConcentrationSummaries(int firstFrame, int lastFrame) override
     {
-        return m_histories.ComputeConcentrationSummaries(firstFrame, lastFrame);
+        return m_state.histories.ComputeConcentrationSummaries(firstFrame, lastFrame);
     }
-    bool LoadLibrarySearchHistory(bool& changed) override { return m_histories.LoadLibrarySearchHistory(changed); }
-
-protected:
-    CDocumentViewReads(IDocumentHost& host, CResultsHistories::CResultsRecords records)
-        : CDocumentParts(host, std::move(records))
+    bool LoadLibrarySearchHistory(bool& changed) override
     {
+        return m_state.histories.LoadLibrarySearchHistory(changed);
     }
+
+private:
+    CKavDoc& m_document;
+    CDataDocumentState& m_state;
 };
+
+// The data document whose views hold this document (none for another kind of document).
+CKavDoc* DataDocumentOf(const IViewDocument* document);

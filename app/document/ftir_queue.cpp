@@ -48,7 +48,7 @@ void CFtirQueue::StartAll(int mode)
     waiting.swap(m_queue);
     std::vector<CKavDoc*> started;
     auto start = [&](CKavDoc* document) {
-        if (!IsOpen(document) || document->IsPlaybackMode() || !document->IsCollectingFromFtir())
+        if (!IsOpen(document) || document->Reads().IsPlaybackMode() || !document->Reads().IsCollectingFromFtir())
             return;
         if (std::find(started.begin(), started.end(), document) != started.end())
             return;
@@ -71,7 +71,7 @@ void CFtirQueue::StopAllDocuments()
 {
     m_nStartMode = kStartNone;
     for (CKavDoc* document : m_openDocuments ? m_openDocuments() : std::vector<CKavDoc*>{})
-        if (!document->IsPlaybackMode() && document->IsCollectingFromFtir())
+        if (!document->Reads().IsPlaybackMode() && document->Reads().IsCollectingFromFtir())
             document->RunControl().StopProcessing("Stop from StopAllDocuments", true);
 }
 

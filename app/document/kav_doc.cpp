@@ -65,36 +65,37 @@ bool IsStatusLogRolloverDue(uint32_t elapsed, uint32_t interval)
 // --- construction --------------------------------------------------------------------------------
 
 CKavDoc::CKavDoc(IDocumentHost& host)
-    : CDocumentViewReads(host, HistoriesRecords(*this)),
-      m_host(host),
-      m_writer(host, m_processing, m_spectra, WriterLink()),
+    : m_host(host),
+      m_state(host, HistoriesRecords(*this)),
+      m_reads(*this, m_state),
+      m_writer(host, m_state.processing, m_state.spectra, WriterLink()),
       m_frames(host,
-               {m_run, m_profile, m_spectra, m_processing, m_histories, m_writer, m_DataToSave, m_Scheduler,
-                m_strPathName},
-               [this] { UpdateAllViews(nullptr, EUpdateHint::kFrameProcessed); }),
+               {m_state.run, m_state.profile, m_state.spectra, m_state.processing, m_state.histories, m_writer,
+                m_state.dataToSave, m_state.scheduler, m_state.pathName},
+               [this] { m_reads.UpdateAllViews(nullptr, EUpdateHint::kFrameProcessed); }),
       m_runControl(*this),
       m_opening(*this),
       m_setup(*this),
       m_outputFiles(*this),
       m_resultsCommands(*this)
 {
-    m_Scheduler.SetClock([this] { return m_host.GetCurrentTime(); });
+    m_state.scheduler.SetClock([this] { return m_host.GetCurrentTime(); });
 }
 
 // The functions capture the document only: they are called once it is whole.
 CResultsHistories::CResultsRecords CKavDoc::HistoriesRecords(CKavDoc& doc)
 {
     CResultsHistories::CResultsRecords records;
-    records.isResultsPlayback = [&doc] { return doc.IsResultsPlayback(); };
-    records.isProcessingDocument = [&doc] { return doc.m_profile.kind == kProcessingDocument; };
-    records.file = [&doc]() -> CKavFile& { return *doc.m_processing.resultsFile; };
-    records.header = [&doc]() -> CResultHdr& { return *doc.m_processing.resultHdr; };
-    records.record = [&doc] { return doc.m_processing.results.get(); };
-    records.readRecord = [&doc](int frame) { return doc.m_processing.ReadResultsRecord(frame); };
+    records.isResultsPlayback = [&doc] { return doc.m_reads.IsResultsPlayback(); };
+    records.isProcessingDocument = [&doc] { return doc.m_state.profile.kind == kProcessingDocument; };
+    records.file = [&doc]() -> CKavFile& { return *doc.m_state.processing.resultsFile; };
+    records.header = [&doc]() -> CResultHdr& { return *doc.m_state.processing.resultHdr; };
+    records.record = [&doc] { return doc.m_state.processing.results.get(); };
+    records.readRecord = [&doc](int frame) { return doc.m_state.processing.ReadResultsRecord(frame); };
     records.reReadCurrentFrame = [&doc] { return doc.m_resultsCommands.ReReadCurrentFrame(); };
-    records.currentFrame = [&doc] { return doc.m_run.currentFrame; };
-    records.processingDepth = [&doc]() -> int& { return doc.m_run.frameProcessingDepth; };
-    records.historyChanged = [&doc] { doc.UpdateAllViews(nullptr, EUpdateHint::kHistory); };
+    records.currentFrame = [&doc] { return doc.m_state.run.currentFrame; };
+    records.processingDepth = [&doc]() -> int& { return doc.m_state.run.frameProcessingDepth; };
+    records.historyChanged = [&doc] { doc.m_reads.UpdateAllViews(nullptr, EUpdateHint::kHistory); };
     records.memoryError = [&doc](int line) { doc.ShowMemoryError(line); };
     return records;
 }
@@ -102,17 +103,17 @@ CResultsHistories::CResultsRecords CKavDoc::HistoriesRecords(CKavDoc& doc)
 CFrameWriter::CRunLink CKavDoc::WriterLink()
 {
     CFrameWriter::CRunLink link;
-    link.currentFrame = [this] { return m_run.currentFrame; };
-    link.isLive = [this] { return IsCollectingFromFtir(); };
+    link.currentFrame = [this] { return m_state.run.currentFrame; };
+    link.isLive = [this] { return m_reads.IsCollectingFromFtir(); };
     link.stop = [this](const std::string& reason) { m_runControl.StopProcessing(reason, true); };
-    link.modified = [this] { SetModifiedFlag(); };
+    link.modified = [this] { m_reads.SetModifiedFlag(); };
     return link;
 }
 
 CKavDoc::~CKavDoc()
 {
-    if (m_run.eventTarget)
-        m_run.eventTarget->SetSink(nullptr);
+    if (m_state.run.eventTarget)
+        m_state.run.eventTarget->SetSink(nullptr);
     m_writer.FlushPendingOutputFiles();
     LiveCollection().ReleaseFtir(*this);
     LiveCollection().ForgetDocument(*this);
@@ -121,32 +122,32 @@ CKavDoc::~CKavDoc()
 
 void CKavDoc::SetEventTarget(IDocumentEventTarget* target)
 {
-    if (m_run.eventTarget && m_run.eventTarget != target)
-        m_run.eventTarget->SetSink(nullptr);
-    m_run.eventTarget = target;
-    if (m_run.eventTarget)
-        m_run.eventTarget->SetSink(&m_runControl);
+    if (m_state.run.eventTarget && m_state.run.eventTarget != target)
+        m_state.run.eventTarget->SetSink(nullptr);
+    m_state.run.eventTarget = target;
+    if (m_state.run.eventTarget)
+        m_state.run.eventTarget->SetSink(&m_runControl);
 }
 
 bool CKavDoc::OnNewDocument()
 {
-    m_profile.openedFromFile = false;
-    m_run.playbackMode = false;
-    m_profile.showBackgroundWindows = false;
-    m_run.runMode = kRunStopped;
-    m_run.runStarted = false;
+    m_state.profile.openedFromFile = false;
+    m_state.run.playbackMode = false;
+    m_state.profile.showBackgroundWindows = false;
+    m_state.run.runMode = kRunStopped;
+    m_state.run.runStarted = false;
     return true;
 }
 
 void CKavDoc::SetDocumentType(int creationKind)
 {
     switch (creationKind) {
-    case 0: m_profile.kind = kBackgroundDocument; break;
-    case 1: m_profile.kind = kCollectionDocument; break;
-    case 2: m_profile.kind = kProcessingDocument; break;
+    case 0: m_state.profile.kind = kBackgroundDocument; break;
+    case 1: m_state.profile.kind = kCollectionDocument; break;
+    case 2: m_state.profile.kind = kProcessingDocument; break;
     case 3:
-        m_profile.kind = kProcessingDocument;
-        m_profile.fromFile = true;
+        m_state.profile.kind = kProcessingDocument;
+        m_state.profile.fromFile = true;
         break;
     default: break;
     }
@@ -156,8 +157,8 @@ bool CKavDoc::SetRemoteViewer(bool remote, const std::string& definitionPath)
 {
     if (remote && definitionPath.empty())
         return false;
-    m_profile.remoteViewer = remote;
-    m_profile.remoteAccessDefinitionPath = definitionPath;
+    m_state.profile.remoteViewer = remote;
+    m_state.profile.remoteAccessDefinitionPath = definitionPath;
     return true;
 }
 
@@ -168,23 +169,14 @@ void CKavDoc::ShowMemoryError(int line)
 
 // --- views ---------------------------------------------------------------------------------------
 
-int CKavDoc::GetViewCount() const
-{
-    int views = m_run.eventTarget ? 1 : 0;
-    for (IDocumentObserver* observer : GetObservers())
-        if (!observer->GetViewName().empty())
-            ++views;
-    return views;
-}
-
 void CKavDoc::OnFrameClosed(const std::string& viewName)
 {
-    if (GetViewCount() > 1)
+    if (m_reads.GetViewCount() > 1)
         return; // the main frame renumbers the remaining frames of that name
     // Only the hidden event view is left: the document closes with it.
     (void)viewName;
     m_runControl.StopProcessing("Stop since closing a frame window", true);
-    m_host.CloseDocument(*this);
+    m_host.CloseDocument(m_reads);
 }
 
 

@@ -3,17 +3,19 @@
 // background, collects frames with or without processing, processes a data file, shows a
 // finished run frame by frame, or follows another station. It runs headless: its timers are on
 // an event target (IDocumentEventTarget), what it asks of the main frame goes through
-// IDocumentHost, views watch it as IDocumentObserver and read it through IDataViewDocument,
-// and menus and macros send its commands by id.
+// IDocumentHost, views watch and read it through its reader (an IDataViewDocument), and menus
+// and macros send its commands by id.
 //
-// The document mediates between parts that each keep their own state. Its bases hold the state
-// parts and answer the views' reads over them (document_parts.h: the run state and tick timer,
-// the profile, the spectra of the current frame, the processing objects and results file, the
-// histories, what to save and the file names, path, title and modified flag;
-// document_view_reads.h: the reads of spectra, results and histories). Views, frames and the
-// document manager know a document as one object, which is why the reads stay in its bases.
-// Its commands are owned parts that hold a reference to it (document_links.h): the run control
-// and document timer (document_run_control.h), opening files and the title
+// The document mediates between owned parts that each keep their own state. It holds none of
+// its state in a base class: the state is one owned object (document_state.h: the run state and
+// tick timer, the profile, the spectra of the current frame, the processing objects and
+// results file, the histories, what to save and the file names, path, title and modified flag),
+// and the views know the document through an owned reader (document_view_reads.h), which
+// answers IDataViewDocument over that state, keeps the views as observers and passes the
+// commands by id and closed frames on to the document. The document manager lists documents;
+// frames, the shell and macros that hold a view's document find the data document with
+// DataDocumentOf. Its commands are owned parts that hold a reference to it (document_links.h):
+// the run control and document timer (document_run_control.h), opening files and the title
 // (document_opening.h), the setup commands (document_setup.h), the output files, close
 // questions and rollover (output_files.h), and the averages, history windows, calibration and
 // export (results_commands.h); beside them the processing of a frame (frame_processing.h) and
@@ -119,32 +121,41 @@ int ResolutionClass(double resolution);
 // times the single-precision 0.9, truncated (3600 gives 3239).
 bool IsStatusLogRolloverDue(uint32_t elapsed, uint32_t interval);
 
-class CKavDoc : public CDocumentViewReads {
+class CKavDoc {
 public:
     // The host answers for the main frame (it must outlive the document).
     explicit CKavDoc(IDocumentHost& host);
-    ~CKavDoc() override;
+    ~CKavDoc();
     CKavDoc(const CKavDoc&) = delete;
     CKavDoc& operator=(const CKavDoc&) = delete;
 
     // The document's event target (its hidden "Timer" view); the run control is its sink.
     void SetEventTarget(IDocumentEventTarget* target);
-    IDocumentEventTarget* GetEventTarget() const { return m_run.eventTarget; }
+    IDocumentEventTarget* GetEventTarget() const { return m_state.run.eventTarget; }
     IDocumentHost& GetHost() const { return m_host; }
 
-    // --- the views' frames and the commands by id --------------------------------------------
-    int GetViewCount() const override;
-    void OnFrameClosed(const std::string& viewName) override;
-    bool HandlesCommand(int id) const override;
-    bool IsCommandEnabled(int id) const override;
-    bool IsCommandChecked(int id) const override;
-    bool OnCommand(int id) override;
+    // --- the state and what the views see ---------------------------------------------------
+    CDataDocumentState& State() { return m_state; }
+    const CDataDocumentState& State() const { return m_state; }
+    // The document as views, frames and the host know it: they observe, read and send commands
+    // to this object.
+    CDocumentViewReads& Reads() { return m_reads; }
+    const CDocumentViewReads& Reads() const { return m_reads; }
+
+    // --- the views' frames and the commands by id (through the reader) ---------------------
+    // A frame of the document showing this view name has just been closed: with only the
+    // hidden event view left, the document stops and closes.
+    void OnFrameClosed(const std::string& viewName);
+    bool HandlesCommand(int id) const;
+    bool IsCommandEnabled(int id) const;
+    bool IsCommandChecked(int id) const;
+    bool OnCommand(int id);
 
     // --- setters of the document factory ---------------------------------------------------
-    void SetFromFile(bool fromFile) { m_profile.fromFile = fromFile; }
+    void SetFromFile(bool fromFile) { m_state.profile.fromFile = fromFile; }
     // Creation choice 0 to 3 (3 processes a data file: kind 2 and the from-file flag).
     void SetDocumentType(int creationKind);
-    void SetProcessingSourcePath(const std::string& path) { m_profile.sourceDataPath = path; }
+    void SetProcessingSourcePath(const std::string& path) { m_state.profile.sourceDataPath = path; }
     bool SetRemoteViewer(bool remote, const std::string& definitionPath);
     // What the class library's new document does.
     bool OnNewDocument();
@@ -183,6 +194,9 @@ private:
     CFrameWriter::CRunLink WriterLink();
 
     IDocumentHost& m_host;
+    // The state and the reader come first: the parts below hold references to them.
+    CDataDocumentState m_state;
+    CDocumentViewReads m_reads;
     CFrameWriter m_writer;
     CFrameProcessor m_frames;
     CDocumentRunControl m_runControl;

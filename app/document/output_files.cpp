@@ -115,22 +115,23 @@ bool COutputFiles::OnSaveDocument(const std::string& path)
     if (m_profile.openedFromFile) {
         if (!SaveOpenedFileAs(path))
             return false;
-        m_doc.SetPathName(path);
-        m_host.UpdateViewFrameTitles(m_doc);
-        m_doc.SetModifiedFlag(false);
+        m_state.pathName = path;
+        m_host.UpdateViewFrameTitles(m_reads);
+        m_reads.SetModifiedFlag(false);
         return true;
     }
     if (m_profile.kind == kBackgroundDocument || m_profile.kind == kCollectionDocument) {
         if (!m_spectra.processingSource)
             return false;
-        return SaveOutputFileAs(path, m_doc.GetPathName(), *m_spectra.processingSource->GetFile(), 0, m_spectra.processingSource);
+        return SaveOutputFileAs(path, m_reads.GetPathName(), *m_spectra.processingSource->GetFile(), 0,
+                                m_spectra.processingSource);
     }
-    bool saved = SaveOutputFileAs(path, m_doc.GetPathName(), *m_processing.resultsFile, 1, nullptr);
+    bool saved = SaveOutputFileAs(path, m_reads.GetPathName(), *m_processing.resultsFile, 1, nullptr);
     for (int kind = kSaveInterferogram; kind <= kSaveTransmittance; ++kind) {
         const std::string kindPath = m_DataToSave.GetFilePath(kind);
         if (!m_DataToSave.IsKindSaved(kind) || kindPath.empty())
             continue;
-        CSpectrum* spectrum = m_doc.GetKindSpectrum(kind);
+        CSpectrum* spectrum = m_reads.GetKindSpectrum(kind);
         saved = (spectrum && SaveOutputFileAs(kindPath, kindPath, *spectrum->GetFile(), 0, spectrum)) && saved;
     }
     return saved;
@@ -189,8 +190,8 @@ bool COutputFiles::SaveOutputFileAs(const std::string& newPathArgument, const st
             ShowFileIoErrorText("Error copying files.", newPath, error.m_cause);
             return false;
         }
-        m_doc.SetPathName(newPath);
-        m_host.UpdateViewFrameTitles(m_doc);
+        m_state.pathName = newPath;
+        m_host.UpdateViewFrameTitles(m_reads);
         if (!file.IsOpen() && !file.Open(oldPath, kUpdate, &error)) {
             ShowFileIoErrorText("Error occurred opening file ", oldPath, error.m_cause);
             return false;
@@ -226,7 +227,7 @@ bool COutputFiles::SaveOutputFileAs(const std::string& newPathArgument, const st
         spectrum->GetSourceParameters().SetFilePath(newPath);
     if (!wasOpen)
         CloseQuietly(file);
-    m_doc.SetModifiedFlag(false);
+    m_reads.SetModifiedFlag(false);
     return true;
 }
 
@@ -310,29 +311,31 @@ bool COutputFiles::ConfirmOutputFileChanges(const std::string& path, CKavFile& f
 
 bool COutputFiles::SaveModified()
 {
-    if (!m_doc.IsModified())
+    if (!m_reads.IsModified())
         return true;
     if (m_profile.openedFromFile) {
-        const MessageAnswer answer = UserInteraction().ShowMessageBox(
-            FormatDocumentText(kTextSaveChanges, m_doc.GetPathName()), MessageButtons::YesNoCancel, MessageIcon::Question);
+        const MessageAnswer answer =
+            UserInteraction().ShowMessageBox(FormatDocumentText(kTextSaveChanges, m_reads.GetPathName()),
+                                             MessageButtons::YesNoCancel, MessageIcon::Question);
         if (answer == MessageAnswer::Cancel)
             return false;
-        return answer == MessageAnswer::No || SaveOpenedFileAs(m_doc.GetPathName());
+        return answer == MessageAnswer::No || SaveOpenedFileAs(m_reads.GetPathName());
     }
-    if (!m_doc.GetPathName().empty()) {
+    if (!m_reads.GetPathName().empty()) {
         if (m_profile.kind == kProcessingDocument) {
-            if (!ConfirmOutputFileChanges(m_doc.GetPathName(), *m_processing.resultsFile, 1, m_processing.resultHdr->GetRecordCount()))
+            if (!ConfirmOutputFileChanges(m_reads.GetPathName(), *m_processing.resultsFile, 1,
+                                          m_processing.resultHdr->GetRecordCount()))
                 return false;
         } else if (m_spectra.processingSource &&
-                   !ConfirmOutputFileChanges(m_doc.GetPathName(), *m_spectra.processingSource->GetFile(), 0,
+                   !ConfirmOutputFileChanges(m_reads.GetPathName(), *m_spectra.processingSource->GetFile(), 0,
                                              m_spectra.processingSource->GetSourceParameters().GetStopScan())) {
             return false;
         }
     }
     for (int kind = kSaveInterferogram; kind <= kSaveTransmittance; ++kind) {
         const std::string path = m_DataToSave.GetFilePath(kind);
-        CSpectrum* spectrum = m_doc.GetKindSpectrum(kind);
-        if (!m_DataToSave.IsKindSaved(kind) || path.empty() || !spectrum || path == m_doc.GetPathName())
+        CSpectrum* spectrum = m_reads.GetKindSpectrum(kind);
+        if (!m_DataToSave.IsKindSaved(kind) || path.empty() || !spectrum || path == m_reads.GetPathName())
             continue;
         if (!ConfirmOutputFileChanges(path, *spectrum->GetFile(), 0, spectrum->GetSourceParameters().GetStopScan()))
             return false;
@@ -458,7 +461,7 @@ bool COutputFiles::WriteOpenedSourceFramesTo(const std::string& path)
 
 bool COutputFiles::CanCloseFrame()
 {
-    if (m_doc.GetViewCount() > 2)
+    if (m_reads.GetViewCount() > 2)
         return true;
     if (m_run.busy && ShowMessage(LoadStringResource(kTextCloseWhileBusy) + "\n\n" + LoadStringResource(kTextCloseAnyway),
                                MessageIcon::Question, MessageButtons::YesNo) == MessageAnswer::No)
@@ -476,13 +479,13 @@ void COutputFiles::OnFileClose()
     if (!SaveModified())
         return;
     OnCloseDocument();
-    m_host.CloseDocument(m_doc);
+    m_host.CloseDocument(m_reads);
 }
 
 void COutputFiles::OnCloseDocument()
 {
-    m_host.ForgetDocument(m_doc);
-    m_host.RecordDocumentClosed(m_doc);
+    m_host.ForgetDocument(m_reads);
+    m_host.RecordDocumentClosed(m_reads);
     m_host.RefreshDetectedChemicals();
     m_host.RefreshSaturationWarning();
 }
@@ -499,7 +502,7 @@ bool COutputFiles::StartOutputFiles()
         try {
             m_processing.resultsFile->SeekToBegin();
         } catch (const CFileException& error) {
-            ShowFileIoError(kTextSeekBegin, m_doc.GetResultsFileName(), error.m_cause);
+            ShowFileIoError(kTextSeekBegin, m_reads.GetResultsFileName(), error.m_cause);
             CloseQuietly(*m_processing.resultsFile);
             return false;
         }
@@ -511,7 +514,7 @@ bool COutputFiles::StartOutputFiles()
             ShowFileIoErrorText("Error occurred opening file ", error.m_fileName, error.m_cause);
             return false;
         }
-        m_doc.SetModifiedFlag();
+        m_reads.SetModifiedFlag();
     }
     return m_DataToSave.OpenSpectrumOutputFiles(m_spectra.processingSource, m_spectra.signalInterferogram.get(),
                                                 m_spectra.backgroundSingleBeam.get(), m_spectra.signalSingleBeam.get(),
@@ -542,7 +545,7 @@ bool COutputFiles::IsRolloverDue(int frame) const
 
 bool COutputFiles::ChangeFilePaths()
 {
-    if (!m_doc.IsCollectingFromFtir() || !m_DataToSave.IsAnyKindSaved())
+    if (!m_reads.IsCollectingFromFtir() || !m_DataToSave.IsAnyKindSaved())
         return true;
     for (int kind = kSaveInterferogram; kind <= kSaveResults; ++kind) {
         if (m_DataToSave.IsKindSaved(kind) && !m_doc.Writer().CheckDiskSpace(m_DataToSave.GetFilePath(kind))) {
@@ -583,13 +586,13 @@ bool COutputFiles::ChangeFilePaths()
     ConvertDataFilesToSpc();
     m_DataToSave = next;
 
-    const std::string oldPath = m_doc.GetPathName();
+    const std::string oldPath = m_reads.GetPathName();
     m_host.ClearBeamBlock(oldPath);
     std::string interferogramPath;
     if (m_DataToSave.IsKindSaved(kSaveInterferogram) && m_spectra.processingSource) {
         interferogramPath = m_DataToSave.GetFilePath(kSaveInterferogram);
         if (m_profile.kind == kCollectionDocument)
-            m_doc.SetPathName(interferogramPath);
+            m_state.pathName = interferogramPath;
         CKavFile& file = *m_spectra.processingSource->GetFile();
         CloseQuietly(file);
         CFileException error;
@@ -623,11 +626,11 @@ bool COutputFiles::ChangeFilePaths()
         table->SetDataToSave(m_DataToSave);
         m_processing.resultHdr->SetSubHeader(EResultsSubHeader::DataToSave, std::move(table), 1);
         if (m_doc.RunControl().IsResultsKindSaved()) {
-            m_doc.SetPathName(m_DataToSave.GetFilePath(kSaveResults));
+            m_state.pathName = m_DataToSave.GetFilePath(kSaveResults);
             CloseQuietly(*m_processing.resultsFile);
             CFileException error;
-            if (!OpenForCreation(*m_processing.resultsFile, m_doc.GetPathName(), kCreate, &error)) {
-                ShowFileIoErrorText("Error occurred opening file ", m_doc.GetPathName(), error.m_cause);
+            if (!OpenForCreation(*m_processing.resultsFile, m_reads.GetPathName(), kCreate, &error)) {
+                ShowFileIoErrorText("Error occurred opening file ", m_reads.GetPathName(), error.m_cause);
                 return false;
             }
         }
@@ -638,7 +641,7 @@ bool COutputFiles::ChangeFilePaths()
         if (!StartOutputFiles())
             return false;
         m_processing.averaging->MarkFilesForReopen();
-        m_doc.Histories().ForgetFrames(true);
+        m_state.histories.ForgetFrames(true);
     }
     m_doc.Opening().UpdateTitle();
 
@@ -653,7 +656,7 @@ bool COutputFiles::ChangeFilePaths()
             m_host.RestartStatusLog(scan);
     }
     m_Scheduler.MarkRollover(m_run.currentFrame);
-    m_host.RecordFileChange(m_doc, oldPath);
+    m_host.RecordFileChange(m_reads, oldPath);
     return true;
 }
 
@@ -668,7 +671,7 @@ void COutputFiles::ConvertDataFilesToSpc()
         const std::string spcPath = GetPathDirectory(path) + "/" + GetFileBaseName(path) + ".spc";
         CToolBarProgressMeterCallback progress;
         progress.BeginProgress("Converting:", kConversionBarColor);
-        CSpcWriter::ConvertIdaFileToSpc(path, spcPath, &progress, 1, m_doc.GetFrameCount(), 2, false);
+        CSpcWriter::ConvertIdaFileToSpc(path, spcPath, &progress, 1, m_reads.GetFrameCount(), 2, false);
         progress.EndProgress();
     }
 }

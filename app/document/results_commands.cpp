@@ -35,7 +35,7 @@
 
 void CResultsCommands::OnSetupGasCalibration()
 {
-    const CChemicalDefinitions* definitions = m_doc.GetChemicalDefinitions();
+    const CChemicalDefinitions* definitions = m_reads.GetChemicalDefinitions();
     if (!definitions)
         return;
     std::vector<std::string>& names = m_processing.calGas->GetNames();
@@ -65,7 +65,7 @@ void CResultsCommands::OnSetupGasCalibration()
             parameters.SetCalibrationGasName("");
         }
     }
-    m_doc.UpdateAllViews(nullptr, EUpdateHint::kSetup);
+    m_reads.UpdateAllViews(nullptr, EUpdateHint::kSetup);
 }
 
 // --- export ----------------------------------------------------------------------------------------
@@ -74,7 +74,7 @@ void CResultsCommands::OnExportData()
 {
     CExportDataChoice choice;
     // The export says where it went: the dialog is gone by then.
-    if (DocumentDialogs().RunExportData(m_doc, choice) && ExportData(choice))
+    if (DocumentDialogs().RunExportData(m_reads, choice) && ExportData(choice))
         ShowStatusMessage("Exported " + choice.data + " to " + choice.path + " (" + choice.format + ")", true);
 }
 
@@ -180,7 +180,7 @@ bool CResultsCommands::ReReadCurrentFrame()
 
 void CResultsCommands::OnCalculateConcentrationAverages()
 {
-    if (!m_doc.IsResultsPlayback())
+    if (!m_reads.IsResultsPlayback())
         return;
     m_processing.averaging = std::make_unique<CMolAvgPtrClass>();
     if (m_spectra.processingSource)
@@ -217,18 +217,18 @@ void CResultsCommands::OnCalculateConcentrationAverages()
     }
     ReReadCurrentFrame();
     m_host.EndWaitCursor();
-    m_doc.UpdateAllViews(nullptr, EUpdateHint::kHistory);
+    m_reads.UpdateAllViews(nullptr, EUpdateHint::kHistory);
 }
 
 void CResultsCommands::OnShowHistoryWindow(unsigned commandId)
 {
-    const bool missing = commandId == ID_WINDOW_LIBRARY_SEARCH_HISTORY ? !m_doc.Histories().GetLibrarySearchHistory()
-                                                                       : !m_doc.Histories().GetConcentrationHistory();
+    const bool missing = commandId == ID_WINDOW_LIBRARY_SEARCH_HISTORY ? !m_state.histories.GetLibrarySearchHistory()
+                                                                       : !m_state.histories.GetConcentrationHistory();
     // A load that was cancelled shows no window: it would show part of the run.
     if (m_run.playbackMode && missing) {
-        const bool loadable = m_doc.IsResultsPlayback();
-        if (!m_doc.Histories().LoadResultsHistory() && loadable && !m_doc.Histories().GetConcentrationHistory())
+        const bool loadable = m_reads.IsResultsPlayback();
+        if (!m_state.histories.LoadResultsHistory() && loadable && !m_state.histories.GetConcentrationHistory())
             return;
     }
-    m_host.ShowDocumentWindow(m_doc, commandId);
+    m_host.ShowDocumentWindow(m_reads, commandId);
 }

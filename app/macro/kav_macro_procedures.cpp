@@ -120,7 +120,7 @@ void CKavMacroProcedures::ExecuteMacro()
 
 void CKavMacroProcedures::ForgetMacroDocument(const IDataViewDocument* document)
 {
-    if (document && static_cast<const IDataViewDocument*>(m_macroDocument) == document)
+    if (document && m_macroDocument && &m_macroDocument->Reads() == document)
         m_macroDocument = nullptr;
 }
 
@@ -257,9 +257,9 @@ bool CKavMacroProcedures::ConvertToSpcWhenFilesComplete(int32_t dataKind)
     CKavDoc* document = RequireMacroDocument();
     if (!document)
         return false;
-    CDataToSave table = document->GetDataToSave();
+    CDataToSave table = document->State().dataToSave;
     table.SetConvertToSpc(dataKind, true);
-    document->GetDataToSave() = table;
+    document->State().dataToSave = table;
     return true;
 }
 
@@ -390,7 +390,7 @@ bool CKavMacroProcedures::SetFileChangeSynchronizationTime(const SFileChangeSync
     CKavDoc* document = RequireMacroDocument();
     if (!document)
         return false;
-    document->GetScheduler().SetStartTime(LocalTimeToday(m_host.GetCurrentTime(), time.hours, time.minutes, 0));
+    document->State().scheduler.SetStartTime(LocalTimeToday(m_host.GetCurrentTime(), time.hours, time.minutes, 0));
     return true;
 }
 
@@ -399,14 +399,14 @@ bool CKavMacroProcedures::SetupAlgorithms(const SSetupAlgorithmsArguments& argum
     CKavDoc* document = RequireMacroDocument();
     if (!document)
         return false;
-    CAlgorithmsExecution* execution = document->GetAlgorithmsExecution();
+    CAlgorithmsExecution* execution = document->Reads().GetAlgorithmsExecution();
     if (!execution)
         return false;
     // The comparison with the chemical database shows no boxes while nobody watches.
     const bool allowed = GetDatabaseMessagesAllowed();
     SetDatabaseMessagesAllowed(false);
     execution->Setup(arguments.processingMode, GetFullPath(arguments.backgroundFilePath),
-                     GetFullPath(arguments.processingParametersFilePath), document->GetProcessingSource());
+                     GetFullPath(arguments.processingParametersFilePath), document->Reads().GetProcessingSource());
     SetDatabaseMessagesAllowed(allowed);
     if (!execution->IsAnyAnalysisSelected() && !execution->IsInterferogramSourceInUse())
         return false;
@@ -416,12 +416,12 @@ bool CKavMacroProcedures::SetupAlgorithms(const SSetupAlgorithmsArguments& argum
 bool CKavMacroProcedures::SetupConcentrationAveraging(const SSetupConcentrationAveragingArguments& arguments)
 {
     CKavDoc* document = RequireMacroDocument();
-    if (!document || !document->GetAveraging())
+    if (!document || !document->Reads().GetAveraging())
         return false;
     std::vector<CAvgTimeSetup> intervals;
     for (const SAveragingInterval& i : arguments.intervals)
         intervals.emplace_back(i.units, i.averagingTime, i.startIndex, i.endIndex);
-    return document->GetAveraging()->AddAveragingWindow(arguments.intervalCount, arguments.averagingType,
+    return document->Reads().GetAveraging()->AddAveragingWindow(arguments.intervalCount, arguments.averagingType,
                                                         arguments.writeFlag, arguments.averagingFilePath, intervals);
 }
 
@@ -430,7 +430,7 @@ bool CKavMacroProcedures::SetupFtir(const SSetupFtirArguments& arguments)
     CKavDoc* document = RequireMacroDocument();
     if (!document)
         return false;
-    if (CInterferogram* interferogram = document->GetSignalInterferogram()) {
+    if (CInterferogram* interferogram = document->Reads().GetSignalInterferogram()) {
         CFtirSetup setup;
         setup.coadditionCount = static_cast<uint16_t>(arguments.coAddedScans);
         setup.dataInterval = arguments.collectionStartInterval;
@@ -454,7 +454,7 @@ bool CKavMacroProcedures::SetupSite(const SSetupSiteArguments& arguments)
     CKavDoc* document = RequireMacroDocument();
     if (!document)
         return false;
-    if (CInterferogram* interferogram = document->GetSignalInterferogram()) {
+    if (CInterferogram* interferogram = document->Reads().GetSignalInterferogram()) {
         CSiteParameters site;
         site.retroLocationName = Kept(arguments.retroLocationName, 19);
         site.location = Kept(arguments.locationName, 19);
@@ -501,10 +501,10 @@ bool CKavMacroProcedures::TruncateSavedData(const STruncateSavedDataArguments& a
     CKavDoc* document = RequireMacroDocument();
     if (!document)
         return false;
-    CDataToSave table = document->GetDataToSave();
+    CDataToSave table = document->State().dataToSave;
     table.SetTruncate(true);
     table.SetTruncateRange(arguments.lowerLimit, arguments.upperLimit);
-    document->GetDataToSave() = table;
+    document->State().dataToSave = table;
     return true;
 }
 

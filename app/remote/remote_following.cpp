@@ -44,11 +44,12 @@ std::string CRemoteFollowing::MapPathToRoot(const std::string& path, const std::
 
 std::string CRemoteFollowing::GetTitlePrefix(const CKavDoc& document, bool nameShown)
 {
-    const std::string path = document.GetPathName();
+    const std::string path = document.Reads().GetPathName();
     std::string prefix;
     if (IsUncPath(path)) {
         prefix = GetDriveDisplayName(path);
-    } else if (const CRemoteViewInformation* entry = m_stations.Lookup(document.GetRemoteAccessDefinitionPath())) {
+    } else if (const CRemoteViewInformation* entry =
+                   m_stations.Lookup(document.Reads().GetRemoteAccessDefinitionPath())) {
         prefix = entry->GetComputerName();
     }
     if (prefix.empty()) return prefix;
@@ -114,7 +115,7 @@ bool CRemoteFollowing::RefreshSpectrumHeader(CKavDoc& document, CSpectrum& spect
 bool CRemoteFollowing::CheckRemoteUpdates(CKavDoc& document)
 {
     ShowStatusMessage("Checking for remote updates");
-    const std::string definitionPath = document.GetRemoteAccessDefinitionPath();
+    const std::string definitionPath = document.Reads().GetRemoteAccessDefinitionPath();
     CRemoteAccessDefinitionFile definition(true);
     CFileException error;
     if (!definition.Open(definitionPath, kSharedRead, &error))
@@ -136,7 +137,7 @@ bool CRemoteFollowing::CheckRemoteUpdates(CKavDoc& document)
     }
 
     int64_t offset = 0;
-    if (!definition.FindRecord(document.GetPathName(), offset)) {
+    if (!definition.FindRecord(document.Reads().GetPathName(), offset)) {
         if (definition.IsBusy())
             return NotNow(document, "The remote access definition file " + definitionPath + " cannot be read now");
         return Close(document, "Remote access document closed");
@@ -159,19 +160,19 @@ bool CRemoteFollowing::CheckRemoteUpdates(CKavDoc& document)
             return Close(document, "Failed to read new remote access record");
         }
         ShowStatusMessage("Remote access document changed files", true);
-        document.SetPathName(definition.MapRecordPath(next.m_strPath));
-        if (document.GetDocumentKind() == kProcessingDocument) {
-            document.Histories().ForgetFrames(false);
+        document.State().pathName = definition.MapRecordPath(next.m_strPath);
+        if (document.Reads().GetDocumentKind() == kProcessingDocument) {
+            document.State().histories.ForgetFrames(false);
         }
         changed = true;
     }
     definition.Abort();
 
-    const int previousLast = changed ? 0 : document.GetFrameCount();
-    if (document.GetDocumentKind() == kCollectionDocument) {
-        CSpectrum* source = document.GetProcessingSource();
-        if (!source || !RefreshSpectrumHeader(document, *source, document.GetPathName())) return false;
-    } else if (document.GetDocumentKind() == kProcessingDocument) {
+    const int previousLast = changed ? 0 : document.Reads().GetFrameCount();
+    if (document.Reads().GetDocumentKind() == kCollectionDocument) {
+        CSpectrum* source = document.Reads().GetProcessingSource();
+        if (!source || !RefreshSpectrumHeader(document, *source, document.Reads().GetPathName())) return false;
+    } else if (document.Reads().GetDocumentKind() == kProcessingDocument) {
         if (!RefreshResults(document, definitionPath, changed, previousLast)) return false;
     } else {
         ShowMessage("Only collection and results remote access documents are supported.");
@@ -179,20 +180,21 @@ bool CRemoteFollowing::CheckRemoteUpdates(CKavDoc& document)
     }
     m_outages.erase(&document);
 
-    const int count = document.GetFrameCount();
+    const int count = document.Reads().GetFrameCount();
     if (changed) document.Opening().UpdateTitle();
     ShowStatusMessage(count != previousLast ? "Updated from remote files" : "No remote updates available");
-    if (document.RunState().currentFrame == previousLast || changed) document.RunState().currentFrame = std::max(1, count);
-    document.Writer().CheckDiskSpace(document.GetPathName());
+    if (document.State().run.currentFrame == previousLast || changed)
+        document.State().run.currentFrame = std::max(1, count);
+    document.Writer().CheckDiskSpace(document.Reads().GetPathName());
     return true;
 }
 
 bool CRemoteFollowing::RefreshResults(CKavDoc& document, const std::string& definitionPath, bool changed,
                                       int previousLast)
 {
-    CKavFile& results = *document.GetResultsFile();
-    CResultHdr& header = *document.GetResultHdr();
-    const std::string path = document.GetPathName();
+    CKavFile& results = *document.State().processing.resultsFile.get();
+    CResultHdr& header = *document.Reads().GetResultHdr();
+    const std::string path = document.Reads().GetPathName();
     if (!ReopenSpectrumFile(document, results, path)) return false;
     {
         // The station rewrites its header under a write lock that covers the first block.
@@ -221,10 +223,11 @@ bool CRemoteFollowing::RefreshResults(CKavDoc& document, const std::string& defi
 
     const auto map = [&](const std::string& p) { return p.empty() ? p : ::MapPathToRoot(p, definitionPath); };
     if (changed) document.SetProcessingSourcePath(map(header.GetSourceFileName()));
-    CSpectrum* source = document.GetProcessingSource();
-    const bool sourceOnFile = document.IsSourceAvailable() && source && source != document.GetArbitrarySpectrum();
+    CSpectrum* source = document.Reads().GetProcessingSource();
+    const bool sourceOnFile =
+        document.Reads().IsSourceAvailable() && source && source != document.Reads().GetArbitrarySpectrum();
     if (sourceOnFile) {
-        if (!RefreshSpectrumHeader(document, *source, document.GetSourceDataPath())) return false;
+        if (!RefreshSpectrumHeader(document, *source, document.Reads().GetSourceDataPath())) return false;
     } else if (source) {
         source->GetSourceParameters() = header.GetProcessingSourceParameters();
         source->GetSourceParameters().SetStopScan(
@@ -233,22 +236,22 @@ bool CRemoteFollowing::RefreshResults(CKavDoc& document, const std::string& defi
     if (header.IsSubHeaderFlagged(EResultsSubHeader::DataToSave)) {
         const CDataToSave& saved = header.GetDataToSaveHeader().GetDataToSave();
         for (int kind = kSaveInterferogram; kind <= kSaveTransmittance; ++kind) {
-            CSpectrum* spectrum = document.GetKindSpectrum(kind);
-            if (!spectrum || spectrum == source || !document.GetDataToSave().IsAvailable(kind)) continue;
+            CSpectrum* spectrum = document.Reads().GetKindSpectrum(kind);
+            if (!spectrum || spectrum == source || !document.State().dataToSave.IsAvailable(kind)) continue;
             const std::string kindPath = map(saved.GetFilePath(kind));
-            document.GetDataToSave().SetFilePath(kind, kindPath);
+            document.State().dataToSave.SetFilePath(kind, kindPath);
             if (!RefreshSpectrumHeader(document, *spectrum, kindPath)) return false;
         }
     }
 
-    const int count = document.GetFrameCount();
+    const int count = document.Reads().GetFrameCount();
     for (int frame = previousLast + 1; frame <= count; ++frame) {
-        if (!document.GetResults() || !document.GetResults()->ReadFrame(results, frame)) {
+        if (!document.Reads().GetResults() || !document.Reads().GetResults()->ReadFrame(results, frame)) {
             document.RunControl().StopProcessing("Read results failed for remote access update", true);
             return false;
         }
         document.Frames().PlayAlarmSounds();
-        document.Histories().AddFrame(frame, document.GetResults());
+        document.State().histories.AddFrame(frame, document.Reads().GetResults());
     }
     return true;
 }

@@ -55,7 +55,7 @@ void CDocumentCommands::DestroyDocumentWindows()
     // not) end while their host is whole: they release the FTIR and clear the frame's windows.
     if (m_documentWindows)
         for (CKavDoc* document : m_documentWindows->GetDocumentManager().GetDocuments())
-            if (document) m_documentWindows->CloseDocument(*document);
+            if (document) m_documentWindows->CloseDocument(document->Reads());
 }
 
 void CDocumentCommands::ReleaseDocumentWindows() { m_documentWindows.reset(); }
@@ -224,7 +224,8 @@ void CDocumentCommands::UpdateDocumentCommands()
             action->setEnabled(document && document->IsCommandEnabled(static_cast<int>(id)));
     for (const CDisplayCommand& command : DisplayCommandTable())
         if (QAction* action = m_frame.FindAction(command.id))
-            action->setEnabled(m_documentWindows && m_documentWindows->IsDisplayCommandEnabled(command.id, document));
+            action->setEnabled(m_documentWindows && m_documentWindows->IsDisplayCommandEnabled(
+                                                        command.id, document ? &document->Reads() : nullptr));
     for (unsigned id : {unsigned(ID_WINDOW_ARRANGE_DOCUMENT), unsigned(ID_WINDOW_ORIGINAL_DOCUMENT)})
         if (QAction* action = m_frame.FindAction(id))
             action->setEnabled(document != nullptr);

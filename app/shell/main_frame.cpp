@@ -197,7 +197,7 @@ bool CMainFrame::Create()
         std::vector<IDataViewDocument*> documents;
         if (auto* manager = dynamic_cast<CDocumentManager*>(m_seams.documents.get()))
             for (CKavDoc* document : manager->GetDocuments())
-                documents.push_back(document);
+                documents.push_back(&document->Reads());
         return documents;
     };
     SetWarningSources(std::move(warningSources));

@@ -62,7 +62,7 @@ CKavDoc* CMainFrameMacroHost::ActiveDocument() const
 
 void CMainFrameMacroHost::ForgetDocument(const IDataViewDocument* document)
 {
-    if (m_active && static_cast<const IDataViewDocument*>(m_active) == document)
+    if (m_active && &m_active->Reads() == document)
         m_active = nullptr;
 }
 
@@ -89,7 +89,7 @@ void CMainFrameMacroHost::Dispatch(unsigned id)
     case ID_WINDOW_ARRANGE_DOCUMENT:
         if (CDocumentWindows* windows = Windows()) {
             if (CKavDoc* document = ActiveDocument())
-                windows->ArrangeDocumentWindows(document, m_frame.GetMdiClientRect());
+                windows->ArrangeDocumentWindows(&document->Reads(), m_frame.GetMdiClientRect());
             return;
         }
         break;
@@ -150,7 +150,7 @@ CKavDoc* CMainFrameMacroHost::CreateNewDocument(const SNewDocumentRequest& reque
     made.startTime = request.synchronizationStart;
     made.convertAtFrameRate = request.convertEveryFrames;
     made.framesBetweenConversions = request.convertFrameCount;
-    auto* document = dynamic_cast<CKavDoc*>(windows->CreateNewDocument(made));
+    auto* document = DataDocumentOf(windows->CreateNewDocument(made));
     m_frame.Documents().UpdateDocumentCommands();
     return document;
 }
@@ -176,7 +176,7 @@ void CMainFrameMacroHost::ActivateDocument(CKavDoc& document)
     CDocumentWindows* windows = Windows();
     if (!windows)
         return;
-    const std::vector<CKavFrame*> frames = windows->GetFrames(&document);
+    const std::vector<CKavFrame*> frames = windows->GetFrames(&document.Reads());
     if (frames.empty())
         return;
     if (windows->GetActiveDocument() != &document) {
@@ -198,7 +198,7 @@ int CMainFrameMacroHost::CloseDocumentWindows(CKavDoc& document, const std::stri
     if (!windows)
         return 0;
     std::vector<QPointer<CKavFrame>> named;
-    for (CKavFrame* frame : windows->GetFrames(&document))
+    for (CKavFrame* frame : windows->GetFrames(&document.Reads()))
         if (frame->GetViewName().toStdString() == windowName)
             named.emplace_back(frame);
     int closed = 0;

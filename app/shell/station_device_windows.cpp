@@ -120,7 +120,8 @@ void CStationDeviceWindows::OnAdvancedSystemConfiguration()
 bool CStationDeviceWindows::IsDcsSetupEnabled()
 {
     const CKavDoc* document = m_frame.Documents().GetActiveDocument();
-    if (!document || document->GetDocumentKind() != kProcessingDocument || !document->IsCollectingFromFtir())
+    if (!document || document->Reads().GetDocumentKind() != kProcessingDocument ||
+        !document->Reads().IsCollectingFromFtir())
         return false;
     return !m_station->GetSiteDevices() || !m_station->GetSiteDevices()->GetAnalogSignal().IsAttached() ||
            m_station->GetSiteDevices()->GetAnalogSignal().IsDcsHardwarePresent();

@@ -340,7 +340,7 @@ CViewCommands::EMenuKind CViewCommands::GetMenuKind() const
     if (!document) {
         if (CKavView* view = frame->GetKavView()) document = view->GetDocument();
     }
-    if (dynamic_cast<CKavDoc*>(document)) return EMenuKind::DataDocument;
+    if (DataDocumentOf(document)) return EMenuKind::DataDocument;
     if (auto* application = dynamic_cast<CKavApplicationDocument*>(document))
         if (application->GetDocumentType() == CKavApplicationDocument::kChemicalSetupDocument)
             return EMenuKind::ChemicalSetup;
@@ -398,7 +398,7 @@ void CViewCommands::UpdateViewCommands(CKavView* view)
     }
     if (QAction* print = m_frame.FindAction(ID_FILE_PRINT)) print->setEnabled(view != nullptr);
     if (QAction* close = m_frame.FindAction(ID_WINDOW_CLOSE_ACTIVE)) close->setEnabled(m_frame.GetMdiArea()->currentSubWindow() != nullptr);
-    const EMenuKind kind = view ? (dynamic_cast<CKavDoc*>(document) ? EMenuKind::DataDocument
+    const EMenuKind kind = view ? (DataDocumentOf(document) ? EMenuKind::DataDocument
                                    : document && document->GetDocumentType() == CKavApplicationDocument::kChemicalSetupDocument
                                        ? EMenuKind::ChemicalSetup
                                        : EMenuKind::None)

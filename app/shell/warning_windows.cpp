@@ -56,7 +56,7 @@ class CDocumentPeakAmplitudeSearchSetup : public IPeakAmplitudeSearchSetup {
 public:
     bool Setup(CKavDoc& document, float& startAzimuth, float& startElevation) override
     {
-        CFtirPeakAmplitudeSearchData* search = document.GetPeakAmplitudeSearch();
+        CFtirPeakAmplitudeSearchData* search = document.Reads().GetPeakAmplitudeSearch();
         if (!search || !search->Setup()) return false;
         startAzimuth = search->GetCurrentAzimuth();
         startElevation = search->GetCurrentElevation();
@@ -97,8 +97,9 @@ void CWarningWindows::CreateDiagnostics()
     m_wndBeamBlock->SetDocumentTitle([this](const std::string& path) {
         if (auto* manager = dynamic_cast<CDocumentManager*>(m_seams.documents.get()))
             for (CKavDoc* document : manager->GetDocuments())
-                if (document && CBeamBlockCollection::MakeKey(document->GetPathName()) == CBeamBlockCollection::MakeKey(path))
-                    return WarningDocumentLabel(*document).toStdString();
+                if (document && CBeamBlockCollection::MakeKey(document->Reads().GetPathName()) ==
+                                    CBeamBlockCollection::MakeKey(path))
+                    return WarningDocumentLabel(document->Reads()).toStdString();
         std::string resolved = path;
         GetShellResolvedPath(path, resolved);
         return m_station->FormatViewTitle(GetPathFileName(resolved), std::string());

@@ -94,7 +94,7 @@ bool CStation::IsAnyDocumentCollecting() const { return m_documents.IsAnyDocumen
 bool CStation::IsAnyDocumentProcessingFrame() const
 {
     for (const CKavDoc* document : GetOpenDataDocuments())
-        if (document && document->IsProcessingFrame())
+        if (document && document->State().run.IsProcessingFrame())
             return true;
     return false;
 }

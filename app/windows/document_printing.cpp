@@ -37,9 +37,9 @@ bool PrintDocumentFile(CDocumentWindows& windows, const std::string& path, QPrin
     if (!printed)
         ShowMessage("Cannot print " + absolute + ".");
     if (!wasOpen) {
-        if (auto* data = dynamic_cast<CKavDoc*>(document)) {
+        if (auto* data = DataDocumentOf(document)) {
             data->OutputFiles().OnCloseDocument();
-            windows.CloseDocument(*data);
+            windows.CloseDocument(data->Reads());
         } else {
             windows.CloseChemicalSetup(*document);
         }

@@ -138,13 +138,13 @@ CKavApplicationDocument* CDocumentWindows::CreateNewDocument(const CNewDocumentR
     if (!fileName.empty()) {
         if (CKavDoc* open = m_documents.FindDocument(fileName)) {
             // A busy document keeps its files: truncating them mid-run would lose its frames.
-            if (open->IsBusy()) {
+            if (open->Reads().IsBusy()) {
                 ShowMessage("The document " + fileName + " is running. Stop it before creating a new document with the "
                             "same file.");
                 return nullptr;
             }
-            open->SetModifiedFlag(false);
-            CloseDocument(*open);
+            open->Reads().SetModifiedFlag(false);
+            CloseDocument(open->Reads());
         }
     }
 
@@ -155,9 +155,9 @@ CKavApplicationDocument* CDocumentWindows::CreateNewDocument(const CNewDocumentR
     }
     document->OnNewDocument();
     if (dataToSave.IsAnyKindSaved() && !fileName.empty()) {
-        document->SetPathName(fileName);
+        document->State().pathName = fileName;
         if (!document->Opening().IdentifySourceFile(fileName)) {
-            CloseDocument(*document);
+            CloseDocument(document->Reads());
             return nullptr;
         }
     } else {
@@ -165,7 +165,7 @@ CKavApplicationDocument* CDocumentWindows::CreateNewDocument(const CNewDocumentR
     }
     document->SetFromFile(request.fromFile != 0);
 
-    if (document->GetDocumentKind() == kProcessingDocument &&
+    if (document->Reads().GetDocumentKind() == kProcessingDocument &&
         (request.fromFile == 1 || (request.fromFile == 0 && dataToSave.IsKindSaved(kSaveInterferogram)))) {
         if (request.automaticNaming)
             sourceFile = MakeDefaultInterferogramFilePath(request.fileLetter, folder);
@@ -173,7 +173,7 @@ CKavApplicationDocument* CDocumentWindows::CreateNewDocument(const CNewDocumentR
         dataToSave.SetProcessingSourceFile(sourceFile);
     }
 
-    CAutomaticFileNameScheduler& scheduler = document->GetScheduler();
+    CAutomaticFileNameScheduler& scheduler = document->State().scheduler;
     scheduler.SetEnabled(request.automaticNaming);
     scheduler.SetInterval(request.changePeriod);
     scheduler.SetMode(request.changeByTime ? CAutomaticFileNameScheduler::kModeTime : 0);
@@ -182,18 +182,18 @@ CKavApplicationDocument* CDocumentWindows::CreateNewDocument(const CNewDocumentR
     if (request.synchronise)
         scheduler.SetStartTime(request.startTime);
     if (request.automaticNaming && !document->OutputFiles().ApplyFreeAutomaticFileNames(dataToSave)) {
-        CloseDocument(*document);
+        CloseDocument(document->Reads());
         return nullptr;
     }
-    document->GetDataToSave() = dataToSave;
+    document->State().dataToSave = dataToSave;
     document->SetConvertEveryFrames(request.convertAtFrameRate, request.framesBetweenConversions);
 
     if (!document->Opening().OpenNewFile(fileName)) {
-        CloseDocument(*document);
+        CloseDocument(document->Reads());
         return nullptr;
     }
     CreateDocumentWindows(*document);
-    return document;
+    return &document->Reads();
 }
 
 CKavApplicationDocument* CDocumentWindows::OpenDocumentFile(const std::string& path)
@@ -222,44 +222,44 @@ CKavApplicationDocument* CDocumentWindows::OpenOrActivateDocument(const std::str
         CKavDoc* open = m_documents.FindDocument(path);
         if (!open)
             return found;
-        const std::vector<CKavFrame*> frames = GetFrames(open);
+        const std::vector<CKavFrame*> frames = GetFrames(&open->Reads());
         if (!frames.empty()) {
             SetActiveFrame(frames.front());
             if (m_area)
                 m_area->setActiveSubWindow(frames.front());
         }
-        ArrangeDocumentWindows(open);
-        return open;
+        ArrangeDocumentWindows(&open->Reads());
+        return &open->Reads();
     }
     if (Lower(GetPathExtension(path)) == "spi")
         return OpenChemicalSetupFile(path);
     CKavDoc* document = m_documents.CreateDocument();
     if (!document || !document->Opening().OnOpenDocument(path)) {
         if (document)
-            CloseDocument(*document);
+            CloseDocument(document->Reads());
         // The reading has said what was wrong where it knew; this box names the file.
         ShowMessage(LoadStringResource(59215) + "\n\n" + path);
         return nullptr;
     }
-    document->SetPathName(path);
+    document->State().pathName = path;
     if (remote) {
         document->SetRemoteViewer(true, definitionPath);
         document->Opening().UpdateTitle();
     }
     if (!document->Opening().LocateSourceFiles()) {
-        CloseDocument(*document);
+        CloseDocument(document->Reads());
         return nullptr;
     }
     CreateDocumentWindows(*document);
     if (remote)
         document->RunControl().StartRemoteRefreshTimer();
-    return document;
+    return &document->Reads();
 }
 
 CKavApplicationDocument* CDocumentWindows::FindOpenDocument(const std::string& path) const
 {
     if (CKavDoc* document = m_documents.FindDocument(path))
-        return document;
+        return &document->Reads();
     for (const auto& setup : m_setups)
         if (!path.empty() && setup->GetPathName() == path)
             return setup.get();
@@ -373,9 +373,9 @@ void CDocumentWindows::OpenDocumentFiles(const std::vector<std::string>& paths)
 
 void CDocumentWindows::CreateDocumentWindows(CKavDoc& document)
 {
-    CreateDocumentView("Status", ViewClassOf("Status"), &document, true);
-    const auto show = [&](const char* name) { CreateDocumentView(name, ViewClassOf(name), &document, true); };
-    switch (document.GetDocumentKind()) {
+    CreateDocumentView("Status", ViewClassOf("Status"), &document.Reads(), true);
+    const auto show = [&](const char* name) { CreateDocumentView(name, ViewClassOf(name), &document.Reads(), true); };
+    switch (document.Reads().GetDocumentKind()) {
     case kBackgroundDocument:
     case kCollectionDocument: show("Signal Interferogram"); break;
     case kAbsorbanceSourceDocument: show("Absorbance Spectrum"); break;
@@ -383,21 +383,21 @@ void CDocumentWindows::CreateDocumentWindows(CKavDoc& document)
     case kSingleBeamSourceDocument: show("Signal Single Beam Spectrum"); break;
     case kOtherSpectrumDocument: show("Arbitrary Spectrum"); break;
     case kProcessingDocument: {
-        const CResultHdr* header = document.GetResultHdr();
+        const CResultHdr* header = document.Reads().GetResultHdr();
         const auto has = [header](EResultsSubHeader kind) { return header && header->IsSubHeaderFlagged(kind); };
         const bool cls = has(EResultsSubHeader::Cls);
-        if (document.IsOpenedFromFile() && !cls && has(EResultsSubHeader::NeaNoise)) {
-            OpenWindow(ID_WINDOW_NEA_NOISE, &document);
+        if (document.Reads().IsOpenedFromFile() && !cls && has(EResultsSubHeader::NeaNoise)) {
+            OpenWindow(ID_WINDOW_NEA_NOISE, &document.Reads());
         } else if (cls) {
-            OpenWindow(ID_WINDOW_CONCENTRATIONS, &document);
-            OpenWindow(ID_WINDOW_HISTORY_GRAPHIC, &document);
-            OpenWindow(ID_WINDOW_CONCENTRATIONS, &document);
+            OpenWindow(ID_WINDOW_CONCENTRATIONS, &document.Reads());
+            OpenWindow(ID_WINDOW_HISTORY_GRAPHIC, &document.Reads());
+            OpenWindow(ID_WINDOW_CONCENTRATIONS, &document.Reads());
         }
         if (has(EResultsSubHeader::SpectralLibrarySearch)) {
-            OpenWindow(ID_WINDOW_LIBRARY_SEARCH, &document);
-            OpenWindow(ID_WINDOW_LIBRARY_SEARCH_HISTORY, &document);
+            OpenWindow(ID_WINDOW_LIBRARY_SEARCH, &document.Reads());
+            OpenWindow(ID_WINDOW_LIBRARY_SEARCH_HISTORY, &document.Reads());
             if (!cls)
-                OpenWindow(ID_WINDOW_LIBRARY_SEARCH_TEXT, &document);
+                OpenWindow(ID_WINDOW_LIBRARY_SEARCH_TEXT, &document.Reads());
         }
         break;
     }
@@ -422,7 +422,7 @@ bool CDocumentWindows::CloseAllDocuments()
         if (!document->OutputFiles().SaveModified())
             return false;
         document->OutputFiles().OnCloseDocument();
-        CloseDocument(*document);
+        CloseDocument(document->Reads());
     }
     while (!m_setups.empty())
         CloseChemicalSetup(*m_setups.front());
@@ -436,7 +436,7 @@ CKavDoc* CDocumentWindows::Resolve(IDataViewDocument* document) const
     if (!document)
         return GetActiveDocument();
     for (CKavDoc* open : m_documents.GetDocuments())
-        if (open == document)
+        if (&open->Reads() == document)
             return open;
     return nullptr;
 }
@@ -444,7 +444,8 @@ CKavDoc* CDocumentWindows::Resolve(IDataViewDocument* document) const
 bool CDocumentWindows::IsOpen(const IDataViewDocument* document) const
 {
     const std::vector<CKavDoc*> documents = m_documents.GetDocuments();
-    return std::find(documents.begin(), documents.end(), document) != documents.end();
+    return std::any_of(documents.begin(), documents.end(),
+                       [document](const CKavDoc* open) { return &open->Reads() == document; });
 }
 
 void CDocumentWindows::Prune()
@@ -467,7 +468,7 @@ CKavDoc* CDocumentWindows::GetFrameDocument(const CKavFrame* frame) const
 {
     for (const CFrameEntry& entry : m_frames)
         if (entry.frame == frame)
-            return dynamic_cast<CKavDoc*>(entry.document);
+            return DataDocumentOf(entry.document);
     return nullptr;
 }
 
@@ -496,7 +497,7 @@ CKavFrame* CDocumentWindows::ActivateDocumentView(const QString& windowName, IDa
     CKavDoc* doc = Resolve(document);
     if (!doc)
         return nullptr;
-    for (CKavFrame* frame : GetFrames(doc)) {
+    for (CKavFrame* frame : GetFrames(&doc->Reads())) {
         if (frame->GetViewName() != windowName)
             continue;
         if (frame->isVisible() || (!m_area && frame->isEnabled())) {
@@ -518,14 +519,14 @@ CKavFrame* CDocumentWindows::CreateDocumentView(const QString& windowName, const
     CKavDoc* doc = Resolve(document);
     if (!doc)
         return nullptr;
-    return MakeFrame(windowName, viewClass, doc, activate);
+    return MakeFrame(windowName, viewClass, &doc->Reads(), activate);
 }
 
 CKavDoc* CDocumentWindows::FindDataDocument(const CKavApplicationDocument* document) const
 {
     // Pointers are compared only: the document may be gone already.
     for (CKavDoc* open : m_documents.GetDocuments())
-        if (static_cast<const CKavApplicationDocument*>(open) == document)
+        if (&open->Reads() == document)
             return open;
     return nullptr;
 }
@@ -552,11 +553,11 @@ void CDocumentWindows::WatchLastView(CKavView* view, CKavApplicationDocument* do
                     return;
                 Prune();
                 if (CKavDoc* doc = FindDataDocument(document)) {
-                    if (doc->GetViewCount() > 1)
+                    if (doc->Reads().GetViewCount() > 1)
                         return;
                     doc->RunControl().StopProcessing("Stop since closing a frame window", true);
                     doc->OutputFiles().OnCloseDocument();
-                    CloseDocument(*doc);
+                    CloseDocument(doc->Reads());
                 } else if (IsOpenSetup(document) && GetFrames(document).empty()) {
                     CloseChemicalSetup(*const_cast<CKavApplicationDocument*>(document));
                 }
@@ -609,14 +610,15 @@ bool CDocumentWindows::IsDisplayCommandEnabled(unsigned commandId, const IDataVi
     const CDisplayCommand* command = FindDisplayCommand(commandId);
     if (!command)
         return false;
-    return ::IsDisplayCommandEnabled(*command, GetDisplayFacts(document ? document : GetActiveDocument()));
+    const CKavDoc* active = document ? nullptr : GetActiveDocument();
+    return ::IsDisplayCommandEnabled(*command, GetDisplayFacts(active ? &active->Reads() : document));
 }
 
 bool CDocumentWindows::OpenWindow(unsigned commandId, IDataViewDocument* document)
 {
     CKavDoc* doc = Resolve(document);
     const CDisplayCommand* command = FindDisplayCommand(commandId);
-    if (!command || !doc || !::IsDisplayCommandEnabled(*command, GetDisplayFacts(doc)))
+    if (!command || !doc || !::IsDisplayCommandEnabled(*command, GetDisplayFacts(&doc->Reads())))
         return false;
     // The document's own window commands load what the window shows (in playback) first.
     if (doc->HandlesCommand(static_cast<int>(commandId)) && !m_inDocumentCommand) {
@@ -625,8 +627,8 @@ bool CDocumentWindows::OpenWindow(unsigned commandId, IDataViewDocument* documen
         m_inDocumentCommand = false;
     }
     const QString name = QString::fromLatin1(command->windowName);
-    if (!ActivateDocumentView(name, doc))
-        CreateDocumentView(name, QString::fromLatin1(command->viewClass), doc, true);
+    if (!ActivateDocumentView(name, &doc->Reads()))
+        CreateDocumentView(name, QString::fromLatin1(command->viewClass), &doc->Reads(), true);
     return true;
 }
 
@@ -635,7 +637,7 @@ void CDocumentWindows::CloseWindow(const QString& windowName, IDataViewDocument*
     CKavDoc* doc = Resolve(document);
     if (!doc)
         return;
-    for (CKavFrame* frame : GetFrames(doc))
+    for (CKavFrame* frame : GetFrames(&doc->Reads()))
         if (frame->GetViewName() == windowName) {
             frame->close();
             Prune();
@@ -700,7 +702,7 @@ void CDocumentWindows::ArrangeDocumentWindows(IDataViewDocument* document, QRect
     CKavDoc* doc = Resolve(document);
     if (!doc)
         return;
-    const std::vector<CKavFrame*> frames = GetFrames(doc);
+    const std::vector<CKavFrame*> frames = GetFrames(&doc->Reads());
     std::vector<CArrangedFrame> described = Describe(frames, !m_area);
     ArrangeDocumentFrames(described, ClientRect(client));
     Apply(frames, described);
@@ -711,7 +713,7 @@ void CDocumentWindows::ArrangeOriginalDocumentWindows(IDataViewDocument* documen
     CKavDoc* doc = Resolve(document);
     if (!doc)
         return;
-    const std::vector<CKavFrame*> frames = GetFrames(doc);
+    const std::vector<CKavFrame*> frames = GetFrames(&doc->Reads());
     std::vector<CArrangedFrame> described = Describe(frames, !m_area);
     ArrangeOriginalFrames(described, ClientRect(client));
     Apply(frames, described);
@@ -725,7 +727,7 @@ void CDocumentWindows::ArrangeAllDocumentWindows(QRect client)
         return;
     const int bands = CountOpenDocuments();
     for (size_t k = 0; k < documents.size(); ++k) {
-        const std::vector<CKavFrame*> frames = GetFrames(documents[k]);
+        const std::vector<CKavFrame*> frames = GetFrames(&documents[k]->Reads());
         std::vector<CArrangedFrame> described = Describe(frames, !m_area);
         ArrangeDocumentBand(described, ClientRect(client), static_cast<int>(k), bands);
         Apply(frames, described);
@@ -751,7 +753,7 @@ void CDocumentWindows::UpdateAllViewTitles()
     std::vector<CKavApplicationDocument*> all;
     for (CKavDoc* document : m_documents.GetDocuments()) {
         document->Opening().UpdateTitle();
-        all.push_back(document);
+        all.push_back(&document->Reads());
     }
     for (const auto& setup : m_setups)
         all.push_back(setup.get());
@@ -768,7 +770,7 @@ void CDocumentWindows::UpdateAllViewTitles()
 void CDocumentWindows::UpdateAllDocumentViews()
 {
     for (CKavDoc* document : m_documents.GetDocuments())
-        document->UpdateAllViews(nullptr);
+        document->Reads().UpdateAllViews(nullptr);
     for (const auto& setup : m_setups)
         setup->UpdateAllViews(nullptr);
 }
@@ -776,9 +778,9 @@ void CDocumentWindows::UpdateAllDocumentViews()
 std::string CDocumentWindows::GetDocumentLocationName(const std::string& path) const
 {
     for (CKavDoc* document : m_documents.GetDocuments()) {
-        if (Lower(document->GetPathName()) != Lower(path))
+        if (Lower(document->Reads().GetPathName()) != Lower(path))
             continue;
-        const CSpectrum* source = document->GetProcessingSource();
+        const CSpectrum* source = document->Reads().GetProcessingSource();
         return source ? source->GetSourceParameters().GetRetroLocationName() : std::string();
     }
     return {};

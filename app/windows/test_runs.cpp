@@ -65,8 +65,8 @@ CSiteParameters TestSite(const char* retroLocation)
 // type 0, then the run's preparation.
 bool PrepareNeaNoiseRun(CKavDoc& document)
 {
-    CSpectrum* source = document.GetProcessingSource();
-    CAlgorithmsExecution* execution = document.GetAlgorithmsExecution();
+    CSpectrum* source = document.Reads().GetProcessingSource();
+    CAlgorithmsExecution* execution = document.Reads().GetAlgorithmsExecution();
     if (!source || !execution)
         return false;
     CSignalProcessingInformation set;
@@ -136,7 +136,7 @@ CKavDoc* RunTestRun(CDocumentWindows& windows, ETestRun run, int64_t now)
     request.creationKind = definition.creationKind;
     request.dataToSave = definition.dataToSave;
     request.startTime = now;
-    auto* document = dynamic_cast<CKavDoc*>(windows.CreateNewDocument(request));
+    auto* document = DataDocumentOf(windows.CreateNewDocument(request));
     if (!document)
         return nullptr;
 
@@ -144,15 +144,15 @@ CKavDoc* RunTestRun(CDocumentWindows& windows, ETestRun run, int64_t now)
         IPeakAmplitudeSearchSetup* search = PeakAmplitudeSearchSetup();
         float azimuth = 0, elevation = 0;
         if (!search || !search->Setup(*document, azimuth, elevation)) {
-            document->SetModifiedFlag(false);
-            windows.CloseDocument(*document);
+            document->Reads().SetModifiedFlag(false);
+            windows.CloseDocument(document->Reads());
             return nullptr;
         }
         definition.site.destinationAzimuth = azimuth;
         definition.site.destinationElevation = elevation;
     }
 
-    if (CInterferogram* interferogram = document->GetSignalInterferogram()) {
+    if (CInterferogram* interferogram = document->Reads().GetSignalInterferogram()) {
         interferogram->ApplyFtirSetup(definition.ftir);
         document->Setup().ApplyFtirSetup();
         interferogram->SetSiteParameters(definition.site);
@@ -165,8 +165,8 @@ CKavDoc* RunTestRun(CDocumentWindows& windows, ETestRun run, int64_t now)
         document->OnCommand(ID_DOC_RUN_START);
     // The alignment aid and the search show their own window beside the document's.
     if (run == ETestRun::Alignment)
-        windows.OpenWindow(GetWindowCommandId("Alignment"), document);
+        windows.OpenWindow(GetWindowCommandId("Alignment"), &document->Reads());
     else if (run == ETestRun::PeakAmplitudeSearch)
-        windows.OpenWindow(GetWindowCommandId("FTIR Peak Amplitude Search"), document);
+        windows.OpenWindow(GetWindowCommandId("FTIR Peak Amplitude Search"), &document->Reads());
     return document;
 }

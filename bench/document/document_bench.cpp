@@ -210,21 +210,21 @@ struct CBenchStation {
         table.SetSelected(kSaveResults, true);
         table.SetFilePath(kSaveResults, results);
         table.SetProcessingSourceFile(source);
-        doc.SetPathName(results);
+        doc.State().pathName = results;
         doc.SetFromFile(true);
         doc.SetDocumentType(3);
         doc.SetProcessingSourcePath(source);
-        doc.GetDataToSave() = table;
+        doc.State().dataToSave = table;
         if (!doc.Opening().OpenNewFile(results))
             return 0;
-        doc.GetAlgorithmsExecution()->Setup(0, background, spi, doc.GetProcessingSource());
+        doc.Reads().GetAlgorithmsExecution()->Setup(0, background, spi, doc.Reads().GetProcessingSource());
         if (!doc.Setup().InitializeProcessing())
             return 0;
         doc.RunControl().OnStart();
         clock.RunUntilIdle();
         // What the document holds at the end of its run (its histories have every frame).
         residentAtEnd = std::max(residentAtEnd, ResidentMegabytes());
-        return doc.IsPlaybackMode() ? doc.GetCurrentFrame() : 0;
+        return doc.Reads().IsPlaybackMode() ? doc.Reads().GetCurrentFrame() : 0;
     }
 
     // The same frames through the chains alone, each record appended to a results file.

@@ -41,19 +41,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             return 0;
         }
         (void)doc.Opening().LocateSourceFiles();
-        const int frames = doc.GetFrameCount();
+        const int frames = doc.Reads().GetFrameCount();
         FuzzTrace("  %s opened, %d frames\n", name, frames);
         for (int frame : {1, frames, frames + 1, 2}) {
             doc.RunControl().MoveToFrame(frame);
-            if (doc.GetCurrentFrame() < 0 || (frames > 0 && doc.GetCurrentFrame() > frames)) {
-                std::fprintf(stderr, "frame %d of %d after moving to %d\n", doc.GetCurrentFrame(), frames, frame);
+            if (doc.Reads().GetCurrentFrame() < 0 || (frames > 0 && doc.Reads().GetCurrentFrame() > frames)) {
+                std::fprintf(stderr, "frame %d of %d after moving to %d\n", doc.Reads().GetCurrentFrame(), frames,
+                             frame);
                 std::abort();
             }
         }
-        (void)doc.Histories().LoadResultsHistory();
+        (void)doc.State().histories.LoadResultsHistory();
         bool changed = false;
-        (void)doc.LoadLibrarySearchHistory(changed);
-        (void)doc.ComputeConcentrationSummaries(1, frames);
+        (void)doc.Reads().LoadLibrarySearchHistory(changed);
+        (void)doc.Reads().ComputeConcentrationSummaries(1, frames);
         (void)clock.RunUntilIdle(int64_t(3600) * 1000);
         doc.OutputFiles().OnCloseDocument();
         (void)clock.RunUntilIdle(int64_t(3600) * 1000);

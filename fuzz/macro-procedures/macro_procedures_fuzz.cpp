@@ -88,7 +88,7 @@ public:
         documentHost.allIdle = [this] { return manager.AreAllDocumentsIdle(); };
         documentHost.anyBusy = [this] { return manager.IsAnyDocumentBusy(); };
         documentHost.closeDocument = [this](IDataViewDocument& document) {
-            if (active == &document) active = nullptr;
+            if (active && &active->Reads() == &document) active = nullptr;
             const IDataViewDocument* closing = &document;
             clock.Post([this, closing] {
                 manager.RemoveDocument(closing);
@@ -178,31 +178,31 @@ CKavDoc* CStationMacroHost::CreateNewDocument(const SNewDocumentRequest& request
     CKavDoc* doc = m_station.manager.CreateDocument();
     bool ok = doc && doc->OnNewDocument();
     if (ok && request.documentKind == 3) {
-        doc->SetPathName(request.documentPath);
+        doc->State().pathName = request.documentPath;
         ok = doc->Opening().IdentifySourceFile(request.documentPath);
         if (ok) {
             doc->SetFromFile(request.sourceFlag);
             doc->SetDocumentType(3);
             doc->SetProcessingSourcePath(request.dataPath);
-            doc->GetDataToSave() = request.dataToSave;
+            doc->State().dataToSave = request.dataToSave;
             ok = doc->Opening().OpenNewFile(request.documentPath);
         }
     } else if (ok && request.documentKind == 2 && request.dataToSave.IsAnyKindSaved()) {
-        doc->SetPathName(request.documentPath);
+        doc->State().pathName = request.documentPath;
         ok = doc->Opening().IdentifySourceFile(request.documentPath);
         if (ok) {
             doc->SetFromFile(false);
-            doc->GetDataToSave() = request.dataToSave;
+            doc->State().dataToSave = request.dataToSave;
             ok = doc->Opening().OpenNewFile(request.documentPath);
         }
     } else if (ok) {
         doc->SetDocumentType(request.documentKind);
-        doc->GetDataToSave() = request.dataToSave;
+        doc->State().dataToSave = request.dataToSave;
         ok = doc->Opening().OpenNewFile("");
-        doc->SetPathName(request.documentPath);
+        doc->State().pathName = request.documentPath;
     }
     if (!ok) {
-        m_station.manager.RemoveDocument(doc);
+        m_station.manager.RemoveDocument(&doc->Reads());
         return nullptr;
     }
     m_station.active = doc;

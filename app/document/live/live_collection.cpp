@@ -99,7 +99,7 @@ struct CLiveCollection::CDocumentState : IFtirEventSink, IDeviceStepTimer {
     void OnCollectionComplete() override { document->RunControl().OnCollectionComplete(); }
     void StopProcessing(const std::string& reason) override { document->RunControl().StopProcessing(reason, true); }
     void EndWaitCursor() override { document->GetHost().EndWaitCursor(); }
-    bool IsCollecting() const override { return document->IsCollecting(); }
+    bool IsCollecting() const override { return document->State().run.collecting; }
     void StartStepTimer(int milliseconds) override
     {
         if (IDocumentEventTarget* target = document->GetEventTarget())
@@ -173,10 +173,10 @@ void CLiveCollection::OnFtirServerLost()
     // Each collection in flight ends now rather than at its time limit.
     std::vector<CKavDoc*> collecting;
     for (const auto& [document, state] : m_states)
-        if (state->document->IsCollecting())
+        if (state->document->State().run.collecting)
             collecting.push_back(state->document);
     for (CKavDoc* document : collecting)
-        if (m_states.count(document) && document->IsCollecting())
+        if (m_states.count(document) && document->State().run.collecting)
             EndLostCollection(*document);
 }
 
@@ -240,7 +240,7 @@ int CLiveCollection::AllocateFtir(CKavDoc& document)
         ShowMessage("Error attaching to the FTIR server");
         return -1;
     }
-    CInterferogram* interferogram = document.GetSignalInterferogram();
+    CInterferogram* interferogram = document.Reads().GetSignalInterferogram();
     if (!ftir->IsAllocated(state.allocationId)) {
         const short result = ftir->Allocate(state.allocationId);
         if (result == kFtirAlreadyAllocated) {
@@ -269,19 +269,20 @@ int CLiveCollection::AllocateFtir(CKavDoc& document)
             return -1;
         }
     }
-    if (document.RunState().currentFrame == 0 && interferogram) {
+    if (document.State().run.currentFrame == 0 && interferogram) {
         auto& source = interferogram->GetSourceParameters();
         source.SetFullScaleCount(ftir->GetFullScaleCount(state.allocationId));
         source.SetFullScaleVoltage(ftir->GetFullScaleVoltage(state.allocationId));
     }
-    if ((document.GetDocumentKind() == kProcessingDocument && !document.IsOpenedFromFile()) ||
+    if ((document.Reads().GetDocumentKind() == kProcessingDocument && !document.Reads().IsOpenedFromFile()) ||
         (interferogram && interferogram->IsAlignmentMode())) {
-        if (!document.RunState().processingPrepared && (!document.RunControl().PrepareProcessing() || !document.OutputFiles().StartOutputFiles())) {
+        if (!document.State().run.processingPrepared &&
+            (!document.RunControl().PrepareProcessing() || !document.OutputFiles().StartOutputFiles())) {
             Deallocate(document);
             return -1;
         }
     }
-    if (document.RunState().currentFrame > 0)
+    if (document.State().run.currentFrame > 0)
         return 1;
     const auto* source = interferogram ? &interferogram->GetSourceParameters() : nullptr;
     auto fail = [&](const char* text) {
@@ -308,7 +309,7 @@ int CLiveCollection::AllocateFtir(CKavDoc& document)
 
 bool CLiveCollection::WriteCollectionStartTime(CKavDoc& document)
 {
-    CInterferogram* interferogram = document.GetSignalInterferogram();
+    CInterferogram* interferogram = document.Reads().GetSignalInterferogram();
     if (!interferogram)
         return false;
     const int64_t now = document.GetHost().GetCurrentTime();
@@ -320,7 +321,7 @@ bool CLiveCollection::WriteCollectionStartTime(CKavDoc& document)
     // A data file already begun (a run that goes on in new files after a rollover) carries the
     // new start time in its header.
     CKavFile* file = interferogram->GetFile();
-    if (!document.GetDataToSave().IsKindSaved(kSaveInterferogram) || !file || !file->IsOpen())
+    if (!document.State().dataToSave.IsKindSaved(kSaveInterferogram) || !file || !file->IsOpen())
         return true;
     const std::string& path = source.GetFilePath();
     try {
@@ -337,19 +338,19 @@ bool CLiveCollection::WriteCollectionStartTime(CKavDoc& document)
         ShowFileIoErrorText("Error writing file header.", path, error.m_cause);
         return false;
     }
-    document.SetModifiedFlag();
+    document.Reads().SetModifiedFlag();
     return true;
 }
 
 // --- the step ------------------------------------------------------------------------------------
 
-void CLiveCollection::EndStep(CKavDoc& document) { document.RunState().busy = false; }
+void CLiveCollection::EndStep(CKavDoc& document) { document.State().run.busy = false; }
 
 void CLiveCollection::SkipFrame(CKavDoc& document, int minimumMs)
 {
     ReleaseFtir(document);
     m_queue.StartNextWaitingDocument();
-    if (document.RunState().continueRun)
+    if (document.State().run.continueRun)
         WaitForNextCollection(document, minimumMs);
     EndStep(document);
 }
@@ -368,8 +369,8 @@ void CLiveCollection::DoProcessingStep(CKavDoc& document)
 void CLiveCollection::RunStep(CKavDoc& document)
 {
     CDocumentState& state = State(document);
-    CInterferogram* interferogram = document.GetSignalInterferogram();
-    if (document.RunState().collecting) {
+    CInterferogram* interferogram = document.Reads().GetSignalInterferogram();
+    if (document.State().run.collecting) {
         // The collection's end did not come within its duration and a minute (the server
         // stopped sending): it ends as a time-out does, and the next step makes the driver again.
         DropFtir("no end of the collection");
@@ -413,28 +414,29 @@ void CLiveCollection::RunStep(CKavDoc& document)
         return;
     }
 
-    if (document.OutputFiles().IsRolloverDue(document.RunState().currentFrame)) {
-        if (document.RunState().currentFrame >= kAutomaticFileChangeFrames && !document.GetScheduler().IsEnabled()) {
-            document.GetScheduler().SetEnabled(true);
-            document.GetScheduler().SetMode(0);
-            document.GetScheduler().SetInterval(kAutomaticFileChangeFrames);
-            document.GetScheduler().SetFileLetter("Z");
+    if (document.OutputFiles().IsRolloverDue(document.State().run.currentFrame)) {
+        if (document.State().run.currentFrame >= kAutomaticFileChangeFrames &&
+            !document.State().scheduler.IsEnabled()) {
+            document.State().scheduler.SetEnabled(true);
+            document.State().scheduler.SetMode(0);
+            document.State().scheduler.SetInterval(kAutomaticFileChangeFrames);
+            document.State().scheduler.SetFileLetter("Z");
         }
         document.OutputFiles().ChangeFilePaths();
     }
 
-    document.GetHost().BringViewFramesToTop(document);
+    document.GetHost().BringViewFramesToTop(document.Reads());
 
     if (m_devices.liquidNitrogen && source.GetUseLiquidNitrogenController() &&
         (state.ln2StepState == 0 || state.ln2StepState == 2)) {
         const int fill = m_devices.liquidNitrogen->DoFillCycleStep(source.GetUsePositioner() != 0, m_devices.positioner,
-                                                                   state, document.RunState().stopRequested);
+                                                                   state, document.State().run.stopRequested);
         state.fillCycleRunning = fill == CLiquidNitrogenController::kStepAgain;
         if (fill == CLiquidNitrogenController::kStepAgain) {
             state.ln2StepState = 0;
             return; // busy; the controller's step timer re-enters the step
         }
-        if (document.RunState().stopRequested) {
+        if (document.State().run.stopRequested) {
             Deallocate(document);
             EndStep(document);
             return;
@@ -444,7 +446,7 @@ void CLiveCollection::RunStep(CKavDoc& document)
 
     if (m_devices.positioner && source.GetUsePositioner()) {
         // The FTIR peak amplitude search moves in the positioner's fine mode when it is fine.
-        const CFtirPeakAmplitudeSearchData* search = document.GetPeakAmplitudeSearch();
+        const CFtirPeakAmplitudeSearchData* search = document.Reads().GetPeakAmplitudeSearch();
         const bool fine = search && search->IsFinePositioning();
         const int move = m_devices.positioner->MoveToPositionStep(source.GetDestinationAzimuth(),
                                                                  source.GetDestinationElevation(), fine, state);
@@ -459,21 +461,21 @@ void CLiveCollection::RunStep(CKavDoc& document)
             else
                 ShowMessage(Printf("Unrecognized positioner status = %d", move));
             // --- FTIR peak amplitude search: a point the positioner cannot reach is skipped ---
-            if (CFtirPeakAmplitudeSearchData* active = document.GetPeakAmplitudeSearch(); active && active->IsActive() &&
-                !SkipUnreachableSearchPoint(*active, *interferogram))
+            if (CFtirPeakAmplitudeSearchData* active = document.Reads().GetPeakAmplitudeSearch();
+                active && active->IsActive() && !SkipUnreachableSearchPoint(*active, *interferogram))
                 document.RunControl().StopProcessing(CFtirPeakAmplitudeSearchData::kCompleteText, true);
             SkipFrame(document, 1000);
             return;
         }
     }
 
-    if (document.RunState().stopRequested) {
+    if (document.State().run.stopRequested) {
         Deallocate(document);
         EndStep(document);
         return;
     }
 
-    ShowStatusMessage(Printf("Starting data collection for frame %d ...", document.RunState().currentFrame + 1), true);
+    ShowStatusMessage(Printf("Starting data collection for frame %d ...", document.State().run.currentFrame + 1), true);
     state.ln2StepState = 2;
     document.Frames().GetProgressCallback().BeginProgress("Collecting:", kCollectionBarColor);
 
@@ -495,9 +497,9 @@ void CLiveCollection::RunStep(CKavDoc& document)
 
     const short previousGain = static_cast<short>(interferogram->GetScanHeader().GetGain());
     interferogram->PrepareForCollection();
-    interferogram->SetDocumentPath(document.GetPathName());
+    interferogram->SetDocumentPath(document.Reads().GetPathName());
     const int points = interferogram->GetRawScanPointCount();
-    const bool repeat = interferogram->IsAlignmentMode() && document.RunState().currentFrame > 0;
+    const bool repeat = interferogram->IsAlignmentMode() && document.State().run.currentFrame > 0;
     const short result = GetFtir()->StartCollection(state.allocationId, !repeat,
                                                     repeat ? false : interferogram->IsAutomaticGain(),
                                                     repeat ? previousGain : interferogram->GetGain(), points,
@@ -516,8 +518,8 @@ void CLiveCollection::RunStep(CKavDoc& document)
         EndStep(document);
         return;
     }
-    ++document.RunState().currentFrame;
-    document.RunState().collecting = true;
+    ++document.State().run.currentFrame;
+    document.State().run.collecting = true;
     if (IDocumentEventTarget* target = document.GetEventTarget()) {
         const float duration = GetScanDuration(scans, CFtirResolution(source.GetResolution()).GetResolutionClass());
         target->StartStepDelayTimer(static_cast<int>(duration * 1000.0f) + kCollectionEndAllowanceMs);
@@ -528,7 +530,7 @@ void CLiveCollection::RunStep(CKavDoc& document)
 
 void CLiveCollection::OnFtirProgress(CKavDoc& document, const CRawData& raw, const CCalibrationBlock& calibration)
 {
-    CInterferogram* interferogram = document.GetSignalInterferogram();
+    CInterferogram* interferogram = document.Reads().GetSignalInterferogram();
     if (!interferogram)
         return;
     interferogram->AddRawScan(raw, calibration);
@@ -548,7 +550,7 @@ void CLiveCollection::OnFtirProgress(CKavDoc& document, const CRawData& raw, con
     // time scale): the views hear of them ten times a second, and always of the collection's last.
     CScreenPace& views = State(document).rawScanViews;
     if (views.IsDue() || (scans > 0 && done >= static_cast<uint32_t>(scans))) {
-        document.UpdateAllViews(nullptr, EUpdateHint::kRawScan);
+        document.Reads().UpdateAllViews(nullptr, EUpdateHint::kRawScan);
         views.Done();
     }
 }
@@ -561,7 +563,7 @@ bool CLiveCollection::WaitForWeather(CKavDoc& document, CDocumentState& state)
     if (!state.weatherCollectionStarted || !weather)
         return false;
     weather->UpdateIoStatus();
-    if (document.RunState().stopRequested || weather->IsDataReady()) {
+    if (document.State().run.stopRequested || weather->IsDataReady()) {
         state.weatherCollectionStarted = false;
         weather->SetDeviceStatus(CWeatherStation::kStatusNormal);
         return false;
@@ -599,14 +601,14 @@ bool CLiveCollection::WaitForWeather(CKavDoc& document, CDocumentState& state)
 void CLiveCollection::OnCollectionComplete(CKavDoc& document)
 {
     CDocumentState& state = State(document);
-    CInterferogram* interferogram = document.GetSignalInterferogram();
+    CInterferogram* interferogram = document.Reads().GetSignalInterferogram();
     try {
         if (IDocumentEventTarget* target = document.GetEventTarget())
             target->KillStepDelayTimer();
         if (WaitForWeather(document, state))
             return;
         document.Frames().GetProgressCallback().EndProgress();
-        document.RunState().collecting = false;
+        document.State().run.collecting = false;
         ShowStatusMessage("Data collection complete", true);
         if (!interferogram)
             throw std::runtime_error("no signal interferogram");
@@ -622,50 +624,53 @@ void CLiveCollection::OnCollectionComplete(CKavDoc& document)
         const bool hasFrame = accepted > 0;
         if (!hasFrame)
             ShowStatusMessage(Printf("Frame %d: no raw scan was accepted; the frame is not processed or saved",
-                                     document.RunState().currentFrame),
+                                     document.State().run.currentFrame),
                               true);
-        const int kind = document.GetDocumentKind();
+        const int kind = document.Reads().GetDocumentKind();
         if (kind == kBackgroundDocument)
             document.RunControl().StopProcessing("Stop since a frame has been collected in a background document", true);
         else if (hasFrame && kind == kProcessingDocument)
             document.Frames().ProcessFrameTimed();
         else if (hasFrame && interferogram->IsAlignmentMode()) {
             document.Frames().ProcessFrameTimed();
-            if (CSingleBeam* singleBeam = document.GetSignalSingleBeam())
+            if (CSingleBeam* singleBeam = document.Reads().GetSignalSingleBeam())
                 singleBeam->GetAlignmentNoise().Update(*singleBeam);
         }
 
-        const int alarmLevel = document.GetResults() ? document.GetResults()->GetAlarmLevel() : 0;
-        const bool interferogramSaved = document.GetDataToSave().ShouldSaveFrameAtAlarmLevel(kSaveInterferogram, alarmLevel);
-        const bool resultsSaved = kind == kProcessingDocument && !document.IsOpenedFromFile() &&
-                                  document.GetDataToSave().ShouldSaveFrameAtAlarmLevel(kSaveResults, alarmLevel);
+        const int alarmLevel = document.Reads().GetResults() ? document.Reads().GetResults()->GetAlarmLevel() : 0;
+        const bool interferogramSaved =
+            document.State().dataToSave.ShouldSaveFrameAtAlarmLevel(kSaveInterferogram, alarmLevel);
+        const bool resultsSaved = kind == kProcessingDocument && !document.Reads().IsOpenedFromFile() &&
+                                  document.State().dataToSave.ShouldSaveFrameAtAlarmLevel(kSaveResults, alarmLevel);
         auto& source = interferogram->GetSourceParameters();
         if (hasFrame && (interferogramSaved || resultsSaved)) {
             const int16_t count = source.GetStopScan();
             source.SetStopScan(static_cast<int16_t>(count + 1));
             if (interferogramSaved) {
                 // A frame skipped for a full disk is not counted in the header either.
-                const CFrameWriter::FrameSave saved = document.Writer().SaveFrame(*interferogram->GetFile(), *interferogram,
-                                                                    document.GetSpectrumFilePath(), "signal interferogram");
+                const CFrameWriter::FrameSave saved =
+                    document.Writer().SaveFrame(*interferogram->GetFile(), *interferogram,
+                                                document.Reads().GetSpectrumFilePath(), "signal interferogram");
                 if (saved != CFrameWriter::kFrameWritten)
                     source.SetStopScan(count);
                 if (saved == CFrameWriter::kFrameFailed)
                     document.RunControl().StopProcessing("Stop since updating a document spectrum file failed", true);
             }
         }
-        if (!state.remoteRecordWritten && !document.IsRemoteViewer()) {
-            document.GetHost().WriteDocumentRecord(document);
+        if (!state.remoteRecordWritten && !document.Reads().IsRemoteViewer()) {
+            document.GetHost().WriteDocumentRecord(document.Reads());
             state.remoteRecordWritten = true;
         }
-        document.UpdateAllViews(nullptr, EUpdateHint::kFrameProcessed);
+        document.Reads().UpdateAllViews(nullptr, EUpdateHint::kFrameProcessed);
 
         // --- FTIR peak amplitude search: record this point, aim the next collection -------
-        if (CFtirPeakAmplitudeSearchData* search = document.GetPeakAmplitudeSearch(); search && search->IsActive() &&
-            !AdvancePeakAmplitudeSearch(*search, *interferogram, hasFrame))
+        if (CFtirPeakAmplitudeSearchData* search = document.Reads().GetPeakAmplitudeSearch();
+            search && search->IsActive() && !AdvancePeakAmplitudeSearch(*search, *interferogram, hasFrame))
             document.RunControl().StopProcessing(CFtirPeakAmplitudeSearchData::kCompleteText, true);
 
         if (interferogram->GetStopAfterCount()) {
-            const int reached = document.GetDataToSave().IsAnyKindSaved() ? source.GetStopScan() : document.RunState().currentFrame;
+            const int reached =
+                document.State().dataToSave.IsAnyKindSaved() ? source.GetStopScan() : document.State().run.currentFrame;
             if (reached >= interferogram->GetFramesToCollect()) {
                 document.RunControl().StopProcessing("Stop since the \"stop after count\" has been reached", true);
                 document.GetHost().PostCommand(ID_RUN_COMPLETED);
@@ -678,10 +683,10 @@ void CLiveCollection::OnCollectionComplete(CKavDoc& document)
 
         Deallocate(document);
         m_queue.StartNextWaitingDocument();
-        if (document.RunState().continueRun) {
+        if (document.State().run.continueRun) {
             WaitForNextCollection(document, 0);
         } else {
-            document.GetHost().ClearBeamBlock(document.GetPathName());
+            document.GetHost().ClearBeamBlock(document.Reads().GetPathName());
             ShowStatusMessage("All operations stopped", true);
         }
         EndStep(document);
@@ -690,7 +695,7 @@ void CLiveCollection::OnCollectionComplete(CKavDoc& document)
         if (text.size() > 255)
             text.resize(255);
         ShowStatusMessage("Exception: " + text, true);
-        document.RunState().collecting = false;
+        document.State().run.collecting = false;
         Deallocate(document);
         EndStep(document);
         document.RunControl().StopProcessing("Stop due to unhandled exception", true);
@@ -700,8 +705,8 @@ void CLiveCollection::OnCollectionComplete(CKavDoc& document)
 void CLiveCollection::WaitForNextCollection(CKavDoc& document, int minimumMs)
 {
     const int64_t now = document.GetHost().GetCurrentTime();
-    const int64_t elapsed = (now - document.RunState().cycleStart) * 1000;
-    const int64_t period = static_cast<int64_t>(document.RunState().ticksPerStep) * document.RunState().timerInterval;
+    const int64_t elapsed = (now - document.State().run.cycleStart) * 1000;
+    const int64_t period = static_cast<int64_t>(document.State().run.ticksPerStep) * document.State().run.timerInterval;
     const int64_t remaining = elapsed < 0 ? period : period - elapsed;
     const int64_t delay = std::max<int64_t>(minimumMs, remaining);
     IDocumentEventTarget* target = document.GetEventTarget();
@@ -710,7 +715,7 @@ void CLiveCollection::WaitForNextCollection(CKavDoc& document, int minimumMs)
     const unsigned handle =
         target->StartTickTimer(IDocumentEventTarget::kTickTimer, static_cast<int>(std::max<int64_t>(delay, 1)), 1);
     if (handle != 0) {
-        document.RunState().OnTimerStarted(handle);
+        document.State().run.OnTimerStarted(handle);
     }
     if (delay > 500)
         ShowStatusMessage("Waiting until " + LocalTimeText(now + delay / 1000, "%H:%M:%S") + " to start next collection",

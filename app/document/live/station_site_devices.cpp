@@ -21,8 +21,8 @@ void AddUnique(std::vector<std::string>& names, const std::string& name)
 
 bool IsLiveProcessingDocument(const CKavDoc& document)
 {
-    return document.GetDocumentKind() == kProcessingDocument && !document.IsOpenedFromFile() &&
-           document.IsCollectingFromFtir();
+    return document.Reads().GetDocumentKind() == kProcessingDocument && !document.Reads().IsOpenedFromFile() &&
+           document.Reads().IsCollectingFromFtir();
 }
 
 } // namespace
@@ -89,10 +89,12 @@ void CStationSiteDevices::UpdateDcsOutputs(const std::vector<CKavDoc*>& openDocu
 {
     std::vector<SDcsFrameResults> running;
     for (const CKavDoc* document : openDocuments) {
-        if (!document->IsProcessingRun() || document->IsOpenedFromFile() || !document->IsCollectingFromFtir())
+        if (!document->Reads().IsProcessingRun() || document->Reads().IsOpenedFromFile() ||
+            !document->Reads().IsCollectingFromFtir())
             continue;
-        const CResults* results = document->GetResults();
-        running.push_back({results ? &results->GetArbitratedResults() : nullptr, document->GetChemicalDefinitions()});
+        const CResults* results = document->Reads().GetResults();
+        running.push_back(
+            {results ? &results->GetArbitratedResults() : nullptr, document->Reads().GetChemicalDefinitions()});
     }
     m_AnalogSignal.UpdateOutputs(running, m_devices);
 }
@@ -103,7 +105,7 @@ std::vector<std::string> CStationSiteDevices::CollectAnalyteNames(const std::vec
     for (const CKavDoc* document : openDocuments) {
         if (!IsLiveProcessingDocument(*document))
             continue;
-        const CChemicalDefinitions* definitions = document->GetChemicalDefinitions();
+        const CChemicalDefinitions* definitions = document->Reads().GetChemicalDefinitions();
         if (!definitions)
             continue;
         for (const std::string& name : definitions->GetNames())

@@ -133,7 +133,8 @@ TEST_F(StationOnTheBus, AStartByTheBusStaysHiddenUntilExecuteOpensAResultsFile)
     CKavDoc* document = Documents().FindDocument(s_results);
     ASSERT_NE(document, nullptr);
     EXPECT_TRUE(frame->isVisible()) << "the open shows the hidden main window";
-    EXPECT_FALSE(frame->Documents().GetDocumentWindows()->GetFrames(document).empty()) << "opened with its windows";
+    EXPECT_FALSE(frame->Documents().GetDocumentWindows()->GetFrames(&document->Reads()).empty())
+        << "opened with its windows";
     EXPECT_EQ(frame->Documents().GetDocumentWindows()->GetActiveDocument(), document);
 
     // The same path again, after another file, brings the open document forward.

@@ -85,9 +85,9 @@ TEST(DocumentCommands, PlaybackCommandsOutsidePlaybackAreRefused)
               (std::vector<std::string>{"Cannot enter Backstep when not in playback mode.",
                                         "Cannot enter Fast Forward when not in playback mode.",
                                         "Cannot enter Rewind when not in playback mode."}));
-    EXPECT_FALSE(rig.doc->IsBusy());
-    EXPECT_EQ(rig.doc->GetCurrentFrame(), 3);
-    EXPECT_EQ(rig.doc->GetRunMode(), kRunStopped);
+    EXPECT_FALSE(rig.doc->Reads().IsBusy());
+    EXPECT_EQ(rig.doc->Reads().GetCurrentFrame(), 3);
+    EXPECT_EQ(rig.doc->Reads().GetRunMode(), kRunStopped);
     EXPECT_FALSE(rig.target.IsTimerSet(IDocumentEventTarget::kTickTimer));
 }
 
@@ -100,9 +100,9 @@ TEST(DocumentCommands, AProcessingDocumentWithoutItsAnalysisSetupDoesNotStart)
     CKavDocTestAccess::SetSourceFrames(*rig.doc, 5);
     rig.doc->OnCommand(ID_DOC_RUN_START);
     EXPECT_EQ(sandbox.recorder.BoxTexts(), std::vector<std::string>{"Analysis setup must be completed to proceed."});
-    EXPECT_FALSE(rig.doc->IsBusy());
-    EXPECT_FALSE(rig.doc->IsRunStarted());
-    EXPECT_EQ(rig.doc->GetCurrentFrame(), 0);
+    EXPECT_FALSE(rig.doc->Reads().IsBusy());
+    EXPECT_FALSE(rig.doc->Reads().IsRunStarted());
+    EXPECT_EQ(rig.doc->Reads().GetCurrentFrame(), 0);
 }
 
 TEST(DocumentCommands, ADcsChannelOfAChemicalNoDocumentCalculatesRefusesTheStart)

@@ -24,7 +24,7 @@ TEST(DocumentManager, OpensEachFileOnceAndClosesAll)
     EXPECT_EQ(manager.CountOpenDocuments(), 1);
     CKavDoc* document = manager.FindDocument(path);
     ASSERT_NE(document, nullptr);
-    EXPECT_EQ(document->GetViewCount(), 1) << "the hidden event view";
+    EXPECT_EQ(document->Reads().GetViewCount(), 1) << "the hidden event view";
     EXPECT_FALSE(manager.IsAnyDocumentCollecting());
     EXPECT_TRUE(manager.AreAllDocumentsIdle());
 

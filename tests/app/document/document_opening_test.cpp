@@ -90,16 +90,16 @@ TEST(OpeningFiles, EachSourceKindGetsItsSpectrumInItsSlot)
         ASSERT_TRUE(rig.doc->Opening().OnOpenDocument(path)) << c.name;
         ASSERT_TRUE(rig.doc->Opening().LocateSourceFiles()) << c.name;
         CKavDoc& doc = *rig.doc;
-        EXPECT_EQ(doc.GetDocumentKind(), c.kind) << c.name;
-        EXPECT_TRUE(doc.IsPlaybackMode());
-        EXPECT_EQ(doc.GetFrameCount(), 3);
-        EXPECT_EQ(doc.GetCurrentFrame(), 1) << "opening shows the first frame";
-        const CSpectrum* expected = c.kind <= 1   ? static_cast<CSpectrum*>(doc.GetSignalInterferogram())
-                                    : c.kind == 3 ? static_cast<CSpectrum*>(doc.GetAbsorbance())
-                                    : c.kind == 4 ? static_cast<CSpectrum*>(doc.GetTransmittance())
-                                    : c.kind == 5 ? static_cast<CSpectrum*>(doc.GetSignalSingleBeam())
-                                                  : static_cast<CSpectrum*>(doc.GetArbitrarySpectrum());
-        EXPECT_EQ(doc.GetProcessingSource(), expected) << c.name;
+        EXPECT_EQ(doc.Reads().GetDocumentKind(), c.kind) << c.name;
+        EXPECT_TRUE(doc.Reads().IsPlaybackMode());
+        EXPECT_EQ(doc.Reads().GetFrameCount(), 3);
+        EXPECT_EQ(doc.Reads().GetCurrentFrame(), 1) << "opening shows the first frame";
+        const CSpectrum* expected = c.kind <= 1   ? static_cast<CSpectrum*>(doc.Reads().GetSignalInterferogram())
+                                    : c.kind == 3 ? static_cast<CSpectrum*>(doc.Reads().GetAbsorbance())
+                                    : c.kind == 4 ? static_cast<CSpectrum*>(doc.Reads().GetTransmittance())
+                                    : c.kind == 5 ? static_cast<CSpectrum*>(doc.Reads().GetSignalSingleBeam())
+                                                  : static_cast<CSpectrum*>(doc.Reads().GetArbitrarySpectrum());
+        EXPECT_EQ(doc.Reads().GetProcessingSource(), expected) << c.name;
         EXPECT_NE(expected, nullptr) << c.name;
     }
 }
@@ -160,10 +160,10 @@ TEST(OpeningFiles, TheTitleShowsNameLocationOrBoth)
         rig.host.titleShowsName = c.name;
         rig.host.titleShowsLocation = c.location;
         CKavDocTestAccess::SetSourceFrames(*rig.doc, 1);
-        rig.doc->GetProcessingSource()->GetSourceParameters().SetRetroLocationName(c.retro);
-        rig.doc->SetPathName("/data/R1");
+        rig.doc->Reads().GetProcessingSource()->GetSourceParameters().SetRetroLocationName(c.retro);
+        rig.doc->State().pathName = "/data/R1";
         rig.doc->Opening().UpdateTitle();
-        EXPECT_EQ(rig.doc->GetTitle(), c.title);
+        EXPECT_EQ(rig.doc->Reads().GetTitle(), c.title);
     }
 }
 
@@ -194,15 +194,15 @@ TEST_F(MissingSource, WithoutThePromptTheRecordsPlayOverAnArbitrarySpectrum)
     ASSERT_TRUE(rig.doc->Opening().OnOpenDocument(results));
     ASSERT_TRUE(rig.doc->Opening().LocateSourceFiles());
     EXPECT_TRUE(Recorder().BoxTexts().empty());
-    EXPECT_FALSE(rig.doc->IsSourceAvailable());
-    EXPECT_EQ(rig.doc->GetProcessingSource(), rig.doc->GetArbitrarySpectrum());
-    EXPECT_EQ(rig.doc->GetFrameCount(), 4);
-    EXPECT_EQ(rig.doc->GetCurrentFrame(), 1);
+    EXPECT_FALSE(rig.doc->Reads().IsSourceAvailable());
+    EXPECT_EQ(rig.doc->Reads().GetProcessingSource(), rig.doc->Reads().GetArbitrarySpectrum());
+    EXPECT_EQ(rig.doc->Reads().GetFrameCount(), 4);
+    EXPECT_EQ(rig.doc->Reads().GetCurrentFrame(), 1);
     rig.doc->RunControl().MoveToFrame(4);
-    EXPECT_EQ(rig.doc->GetCurrentFrame(), 4);
-    EXPECT_EQ(rig.doc->GetProcessingSource()->GetTime(), rig.doc->GetResults()->GetFrameTime())
+    EXPECT_EQ(rig.doc->Reads().GetCurrentFrame(), 4);
+    EXPECT_EQ(rig.doc->Reads().GetProcessingSource()->GetTime(), rig.doc->Reads().GetResults()->GetFrameTime())
         << "the source takes the record's time";
-    EXPECT_NE(rig.doc->GetAbsorbance(), nullptr) << "the saved absorbance is still found";
+    EXPECT_NE(rig.doc->Reads().GetAbsorbance(), nullptr) << "the saved absorbance is still found";
 }
 
 TEST_F(MissingSource, ThePromptOffersANewPathOrNoneOrCancel)
@@ -233,11 +233,11 @@ TEST_F(MissingSource, ThePromptOffersANewPathOrNoneOrCancel)
             << Recorder().BoxTexts().front();
         EXPECT_EQ(located, answer != MessageAnswer::Cancel);
         if (answer == MessageAnswer::No)
-            EXPECT_FALSE(rig.doc->IsSourceAvailable());
+            EXPECT_FALSE(rig.doc->Reads().IsSourceAvailable());
         if (answer == MessageAnswer::Yes) {
-            EXPECT_TRUE(rig.doc->IsSourceAvailable());
-            EXPECT_EQ(rig.doc->GetSourceDataPath(), Station().run);
-            EXPECT_EQ(rig.doc->GetProcessingSource(), rig.doc->GetSignalInterferogram());
+            EXPECT_TRUE(rig.doc->Reads().IsSourceAvailable());
+            EXPECT_EQ(rig.doc->Reads().GetSourceDataPath(), Station().run);
+            EXPECT_EQ(rig.doc->Reads().GetProcessingSource(), rig.doc->Reads().GetSignalInterferogram());
         }
     }
     InstallDocumentDialogs(nullptr);
@@ -248,7 +248,7 @@ TEST_F(CDemoStationTest, ASavedKindWhoseFileIsTheSourceIsNotOpenedTwice)
     CDocumentRig rig;
     ASSERT_TRUE(SetUpFileProcessing(*rig.doc, Station(), Path("twice.rlt"), ""));
     // The interferogram kind saved with the source's own path (as a live run records it).
-    CDataToSave& table = rig.doc->GetDataToSave();
+    CDataToSave& table = rig.doc->State().dataToSave;
     table.SetAvailable(kSaveInterferogram, true);
     table.SetSelected(kSaveInterferogram, true);
     ASSERT_EQ(table.GetFilePath(kSaveInterferogram), Station().run);
@@ -259,7 +259,7 @@ TEST_F(CDemoStationTest, ASavedKindWhoseFileIsTheSourceIsNotOpenedTwice)
     CDocumentRig viewer;
     ASSERT_TRUE(viewer.doc->Opening().OnOpenDocument(Path("twice.rlt")));
     ASSERT_TRUE(viewer.doc->Opening().LocateSourceFiles());
-    EXPECT_EQ(viewer.doc->GetSignalInterferogram(), viewer.doc->GetProcessingSource());
+    EXPECT_EQ(viewer.doc->Reads().GetSignalInterferogram(), viewer.doc->Reads().GetProcessingSource());
     EXPECT_TRUE(Recorder().BoxTexts().empty());
 }
 

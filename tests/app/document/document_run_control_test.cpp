@@ -21,9 +21,9 @@ protected:
         ASSERT_TRUE(WriteSpectrumFile(path, kKindAbsorbance, 5));
         ASSERT_TRUE(rig.doc->Opening().OnOpenDocument(path));
         ASSERT_TRUE(rig.doc->Opening().LocateSourceFiles());
-        ASSERT_EQ(rig.doc->GetDocumentKind(), kAbsorbanceSourceDocument);
-        ASSERT_EQ(rig.doc->GetCurrentFrame(), 1);
-        rig.doc->AddObserver(&watcher);
+        ASSERT_EQ(rig.doc->Reads().GetDocumentKind(), kAbsorbanceSourceDocument);
+        ASSERT_EQ(rig.doc->Reads().GetCurrentFrame(), 1);
+        rig.doc->Reads().AddObserver(&watcher);
     }
     // The frame number each update shows (the first value of the frames written above).
     struct CShownFrames : IDocumentObserver {
@@ -31,11 +31,11 @@ protected:
         std::vector<int> frames;
         void OnUpdate(IDocumentObserver*, EUpdateHint) override
         {
-            frames.push_back(static_cast<int>((*doc->GetProcessingSource()->GetData())[0]));
+            frames.push_back(static_cast<int>((*doc->Reads().GetProcessingSource()->GetData())[0]));
         }
     };
     void SetUp() override { watcher.doc = rig.doc.get(); }
-    void TearDown() override { rig.doc->RemoveObserver(&watcher); }
+    void TearDown() override { rig.doc->Reads().RemoveObserver(&watcher); }
 
     CTestSandbox sandbox;
     CStatusLines log;
@@ -48,21 +48,21 @@ TEST_F(DocumentRunControl, PlaybackIsPacedAndItsFirstStepRunsAtOnce)
 {
     ASSERT_NO_FATAL_FAILURE(OpenFiveFrames());
     rig.doc->RunControl().OnStart();
-    EXPECT_EQ(rig.doc->GetCurrentFrame(), 2) << "no wait for the first tick";
+    EXPECT_EQ(rig.doc->Reads().GetCurrentFrame(), 2) << "no wait for the first tick";
     EXPECT_EQ(rig.target.GetTimerPeriod(IDocumentEventTarget::kTickTimer), CDocumentRunControl::kPlaybackInterval);
     rig.clock.Advance(1499);
-    EXPECT_EQ(rig.doc->GetCurrentFrame(), 2);
+    EXPECT_EQ(rig.doc->Reads().GetCurrentFrame(), 2);
     rig.clock.Advance(1);
-    EXPECT_EQ(rig.doc->GetCurrentFrame(), 3);
+    EXPECT_EQ(rig.doc->Reads().GetCurrentFrame(), 3);
     rig.doc->RunControl().OnStop();
     EXPECT_TRUE(log.Has("Stop requested by user"));
     rig.doc->RunControl().OnFastForward();
     EXPECT_EQ(rig.target.GetTimerPeriod(IDocumentEventTarget::kTickTimer), CDocumentRunControl::kFastForwardInterval);
     rig.clock.Advance(200);
-    EXPECT_EQ(rig.doc->GetCurrentFrame(), 4);
+    EXPECT_EQ(rig.doc->Reads().GetCurrentFrame(), 4);
     ASSERT_TRUE(rig.clock.RunUntilIdle());
-    EXPECT_EQ(rig.doc->GetCurrentFrame(), 5);
-    EXPECT_EQ(rig.doc->GetRunMode(), kRunStopped);
+    EXPECT_EQ(rig.doc->Reads().GetCurrentFrame(), 5);
+    EXPECT_EQ(rig.doc->Reads().GetRunMode(), kRunStopped);
 }
 
 TEST_F(DocumentRunControl, RewindFromFiveShowsFourThreeTwoOneAndStopsAtTheFirst)
@@ -71,16 +71,16 @@ TEST_F(DocumentRunControl, RewindFromFiveShowsFourThreeTwoOneAndStopsAtTheFirst)
     rig.doc->RunControl().MoveToFrame(5);
     watcher.frames.clear();
     rig.doc->RunControl().OnRewind();
-    EXPECT_EQ(rig.doc->GetRunMode(), kRunRewind);
+    EXPECT_EQ(rig.doc->Reads().GetRunMode(), kRunRewind);
     EXPECT_EQ(rig.target.GetTimerPeriod(IDocumentEventTarget::kTickTimer), CDocumentRunControl::kRewindInterval);
     ASSERT_TRUE(rig.clock.RunUntilIdle());
     EXPECT_EQ(watcher.frames, (std::vector<int>{4, 3, 2, 1, 1}));
     EXPECT_EQ(rig.clock.NowMs(), 5 * CDocumentRunControl::kRewindInterval);
     EXPECT_TRUE(log.Has("Stop as part of rewind implementation"));
     EXPECT_TRUE(log.Has("Stop playback since in reverse at frame 1"));
-    EXPECT_EQ(rig.doc->GetCurrentFrame(), 1);
-    EXPECT_EQ(rig.doc->GetRunMode(), kRunStopped);
-    EXPECT_FALSE(rig.doc->IsBusy());
+    EXPECT_EQ(rig.doc->Reads().GetCurrentFrame(), 1);
+    EXPECT_EQ(rig.doc->Reads().GetRunMode(), kRunStopped);
+    EXPECT_FALSE(rig.doc->Reads().IsBusy());
 }
 
 TEST_F(DocumentRunControl, StartAtTheLastFrameStopsThereAndKeepsIt)
@@ -89,10 +89,10 @@ TEST_F(DocumentRunControl, StartAtTheLastFrameStopsThereAndKeepsIt)
     rig.doc->RunControl().MoveToFrame(5);
     rig.doc->RunControl().OnStart();
     EXPECT_TRUE(log.Has("Stop playback since the current frame number is larger than the last frame number"));
-    EXPECT_EQ(rig.doc->GetCurrentFrame(), 5);
+    EXPECT_EQ(rig.doc->Reads().GetCurrentFrame(), 5);
     EXPECT_FALSE(rig.target.IsTimerSet(IDocumentEventTarget::kTickTimer));
     EXPECT_TRUE(rig.clock.RunUntilIdle());
-    EXPECT_EQ(rig.doc->GetCurrentFrame(), 5);
+    EXPECT_EQ(rig.doc->Reads().GetCurrentFrame(), 5);
 }
 
 TEST_F(DocumentRunControl, MoveToFrameLandsOnItsTargetAndClampsTheRest)
@@ -104,10 +104,10 @@ TEST_F(DocumentRunControl, MoveToFrameLandsOnItsTargetAndClampsTheRest)
     for (const Case& c : {Case{3, 3, 0}, Case{1, 1, 1}, Case{0, 1, 1}, Case{99, 5, 0}, Case{-4, 1, 1}, Case{5, 5, 0}}) {
         watcher.frames.clear();
         rig.doc->RunControl().MoveToFrame(c.target);
-        EXPECT_EQ(rig.doc->GetCurrentFrame(), c.shown) << c.target;
+        EXPECT_EQ(rig.doc->Reads().GetCurrentFrame(), c.shown) << c.target;
         EXPECT_EQ(watcher.frames.back(), c.shown) << c.target;
-        EXPECT_EQ(rig.doc->RunState().playbackDirection, c.direction) << c.target;
-        EXPECT_EQ(rig.doc->GetRunMode(), kRunStopped);
+        EXPECT_EQ(rig.doc->State().run.playbackDirection, c.direction) << c.target;
+        EXPECT_EQ(rig.doc->Reads().GetRunMode(), kRunStopped);
     }
 }
 
@@ -117,7 +117,7 @@ TEST_F(DocumentRunControl, AFrameThatCannotBeReadStopsPlayback)
     std::filesystem::resize_file(path, std::filesystem::file_size(path) - 10);
     rig.doc->RunControl().MoveToFrame(5);
     EXPECT_TRUE(log.Has("Stop playback since reading spectrum data failed"));
-    EXPECT_FALSE(rig.doc->IsBusy());
+    EXPECT_FALSE(rig.doc->Reads().IsBusy());
 }
 
 // A live step that does whatever the test asks.
@@ -155,8 +155,8 @@ TEST_F(DocumentRunControl, AStepThatThrowsStopsTheRunAndLeavesTheDocumentIdle)
     EXPECT_EQ(sandbox.recorder.StatusTexts().front(), "Exception: " + std::string(255, 'x'));
     EXPECT_TRUE(log.Has("Exception: " + std::string(255, 'x')));
     EXPECT_TRUE(log.Has("Stop due to unhandled exception"));
-    EXPECT_FALSE(rig.doc->IsBusy());
-    EXPECT_EQ(rig.doc->GetRunMode(), kRunStopped);
+    EXPECT_FALSE(rig.doc->Reads().IsBusy());
+    EXPECT_EQ(rig.doc->Reads().GetRunMode(), kRunStopped);
     EXPECT_FALSE(rig.target.IsTimerSet(IDocumentEventTarget::kTickTimer));
 }
 
@@ -166,8 +166,8 @@ TEST_F(DocumentRunControl, WithoutLiveCollectionALiveStepSaysSoAndStops)
     EXPECT_TRUE(rig.doc->RunControl().StartProcessing());
     EXPECT_EQ(sandbox.recorder.BoxTexts(), std::vector<std::string>{"The FTIR server is not available"});
     EXPECT_TRUE(log.Has("Stop collection since starting collection failed"));
-    EXPECT_FALSE(rig.doc->IsBusy());
-    EXPECT_EQ(rig.doc->GetRunMode(), kRunStopped);
+    EXPECT_FALSE(rig.doc->Reads().IsBusy());
+    EXPECT_EQ(rig.doc->Reads().GetRunMode(), kRunStopped);
 }
 
 TEST_F(DocumentRunControl, ALiveRunStepsOncePerCollectionPeriodAndBackToBackWithoutOne)
@@ -180,8 +180,8 @@ TEST_F(DocumentRunControl, ALiveRunStepsOncePerCollectionPeriodAndBackToBackWith
         CDocumentRig live;
         SetUpLiveCollection(*live.doc, c.period);
         live.doc->RunControl().StartProcessing();
-        EXPECT_EQ(live.doc->RunState().ticksPerStep, c.ticks) << c.period;
-        EXPECT_EQ(live.doc->RunState().timerInterval, CDocumentRunControl::kCollectionTimerInterval);
+        EXPECT_EQ(live.doc->State().run.ticksPerStep, c.ticks) << c.period;
+        EXPECT_EQ(live.doc->State().run.timerInterval, CDocumentRunControl::kCollectionTimerInterval);
         EXPECT_EQ(installed.live->steps, 1);
     }
 }
@@ -202,9 +202,10 @@ TEST_F(DocumentRunControl, TheMenuWaitNeverEntersAStepInProgressNorAddsOneToASto
             document.RunControl().StopProcessing("Stop requested by user", true);
         }
         // The collection completes and the next one is waited for, as long as the run goes on.
-        document.SetBusy(false);
+        document.State().run.busy = false;
         if (document.RunControl().IsContinuingRun())
-            document.RunState().StartDocumentTimer(document.RunState().timerInterval, document.RunState().ticksPerStep);
+            document.State().run.StartDocumentTimer(document.State().run.timerInterval,
+                                                    document.State().run.ticksPerStep);
     };
     rig.doc->RunControl().StartProcessing();
     ASSERT_EQ(installed.live->steps, 1);
@@ -230,7 +231,7 @@ TEST_F(DocumentRunControl, EndWithoutSavedResultsStaysOutOfPlayback)
     EXPECT_EQ(other.recorder.BoxTexts(),
               std::vector<std::string>{
                   "Cannot change to playback in a results document when the results data is not being saved."});
-    EXPECT_FALSE(processing.doc->IsPlaybackMode());
+    EXPECT_FALSE(processing.doc->Reads().IsPlaybackMode());
     EXPECT_TRUE(log.Has("Stop since End button was pressed"));
 }
 

@@ -144,17 +144,17 @@ TEST_F(DocumentRun, AFileRunSavesWhatTheChainsGiveAndPlaysItBack)
     CDocumentRig rig;
     CKavDoc& doc = *rig.doc;
     ASSERT_TRUE(SetUpFileProcessing(doc, Station(), results, absorbance));
-    EXPECT_TRUE(doc.IsAnalysisSetUp());
-    EXPECT_FALSE(doc.RunState().processingPrepared) << "the output files start with the first Start";
+    EXPECT_TRUE(doc.State().profile.analysisSetUp);
+    EXPECT_FALSE(doc.State().run.processingPrepared) << "the output files start with the first Start";
 
     doc.RunControl().OnStart();
-    EXPECT_EQ(doc.GetCurrentFrame(), 1) << "the first step runs at once";
+    EXPECT_EQ(doc.Reads().GetCurrentFrame(), 1) << "the first step runs at once";
     EXPECT_EQ(rig.target.GetTimerPeriod(IDocumentEventTarget::kTickTimer), CDocumentRunControl::kFileProcessingInterval);
     ASSERT_TRUE(rig.clock.RunUntilIdle());
     EXPECT_EQ(rig.host.CountPosted(ID_RUN_COMPLETED), 1);
-    EXPECT_TRUE(doc.IsPlaybackMode());
-    EXPECT_FALSE(doc.IsBusy());
-    EXPECT_EQ(doc.GetCurrentFrame(), kFrames);
+    EXPECT_TRUE(doc.Reads().IsPlaybackMode());
+    EXPECT_FALSE(doc.Reads().IsBusy());
+    EXPECT_EQ(doc.Reads().GetCurrentFrame(), kFrames);
     EXPECT_EQ(rig.clock.NowMs(), (kFrames - 1) * CDocumentRunControl::kFileProcessingInterval);
     EXPECT_TRUE(log.Has("Stop since End button was pressed"));
     EXPECT_TRUE(Recorder().BoxTexts().empty()) << Recorder().BoxTexts().front();
@@ -183,22 +183,22 @@ TEST_F(DocumentRun, AFileRunSavesWhatTheChainsGiveAndPlaysItBack)
     // Playback: Rewind steps back to frame 1 and stops there; Step and MoveToFrame show their
     // frames, each with its record and its saved absorbance.
     auto shows = [&](int frame) {
-        EXPECT_EQ(doc.GetCurrentFrame(), frame);
-        ASSERT_NE(doc.GetResults(), nullptr);
-        EXPECT_EQ(doc.GetResults()->GetFrameTime(), direct.frameTimes[static_cast<size_t>(frame - 1)]);
-        ASSERT_NE(doc.GetAbsorbance(), nullptr);
-        EXPECT_TRUE(Values(*doc.GetAbsorbance()) == direct.absorbances[static_cast<size_t>(frame - 1)])
+        EXPECT_EQ(doc.Reads().GetCurrentFrame(), frame);
+        ASSERT_NE(doc.Reads().GetResults(), nullptr);
+        EXPECT_EQ(doc.Reads().GetResults()->GetFrameTime(), direct.frameTimes[static_cast<size_t>(frame - 1)]);
+        ASSERT_NE(doc.Reads().GetAbsorbance(), nullptr);
+        EXPECT_TRUE(Values(*doc.Reads().GetAbsorbance()) == direct.absorbances[static_cast<size_t>(frame - 1)])
             << "absorbance shown at frame " << frame;
     };
     std::vector<int> shown;
     struct CFrames : IDocumentObserver {
         CKavDoc* doc;
         std::vector<int>* shown;
-        void OnUpdate(IDocumentObserver*, EUpdateHint) override { shown->push_back(doc->GetCurrentFrame()); }
+        void OnUpdate(IDocumentObserver*, EUpdateHint) override { shown->push_back(doc->Reads().GetCurrentFrame()); }
     } watcher;
     watcher.doc = &doc;
     watcher.shown = &shown;
-    doc.AddObserver(&watcher);
+    doc.Reads().AddObserver(&watcher);
     doc.RunControl().OnRewind();
     ASSERT_TRUE(rig.clock.RunUntilIdle());
     EXPECT_EQ(shown, (std::vector<int>{3, 2, 1, 1}));
@@ -210,14 +210,14 @@ TEST_F(DocumentRun, AFileRunSavesWhatTheChainsGiveAndPlaysItBack)
     shows(4);
     {
         // The records are those of a real analysis: the fourth frame's carbon monoxide.
-        const int co = doc.GetResults()->FindArbitratedChemical("Carbon monoxide");
+        const int co = doc.Reads().GetResults()->FindArbitratedChemical("Carbon monoxide");
         ASSERT_GE(co, 0);
-        const CArbitratedResult& r = doc.GetResults()->GetArbitratedResults()[static_cast<size_t>(co)];
+        const CArbitratedResult& r = doc.Reads().GetResults()->GetArbitratedResults()[static_cast<size_t>(co)];
         EXPECT_NEAR(r.concentration, DemoRunAmounts(kFrames)[3].at("Carbon monoxide"), 3.0 * r.uncertainty + 5.0);
     }
     doc.RunControl().MoveToFrame(1);
     shows(1);
-    doc.RemoveObserver(&watcher);
+    doc.Reads().RemoveObserver(&watcher);
     EXPECT_TRUE(Recorder().BoxTexts().empty());
 
     // The frame shown exports as an SPC absorbance.
@@ -230,23 +230,23 @@ TEST_F(DocumentRun, AFileRunSavesWhatTheChainsGiveAndPlaysItBack)
         ASSERT_EQ(spc.Read(file, exported), 0);
         EXPECT_EQ(spc.GetYType(), 2);
         EXPECT_EQ(spc.GetSubfileCount(), 1u);
-        EXPECT_EQ(static_cast<int>(spc.GetPointCount()), doc.GetAbsorbance()->GetPointCount());
+        EXPECT_EQ(static_cast<int>(spc.GetPointCount()), doc.Reads().GetAbsorbance()->GetPointCount());
     }
 
     // The results file as a document: its source and its absorbance file are found.
     CDocumentRig viewer;
     ASSERT_TRUE(viewer.doc->Opening().OnOpenDocument(results));
     ASSERT_TRUE(viewer.doc->Opening().LocateSourceFiles());
-    EXPECT_EQ(viewer.doc->GetDocumentKind(), kProcessingDocument);
-    EXPECT_TRUE(viewer.doc->IsSourceAvailable());
-    EXPECT_EQ(viewer.doc->GetSourceDataPath(), Station().run);
-    EXPECT_EQ(viewer.doc->GetFrameCount(), kFrames);
-    EXPECT_EQ(viewer.doc->GetResultsFileName(), results);
-    EXPECT_EQ(viewer.doc->GetTitle(), "run.rlt");
-    EXPECT_EQ(viewer.doc->GetCurrentFrame(), 1);
-    ASSERT_NE(viewer.doc->GetAbsorbance(), nullptr);
-    EXPECT_TRUE(Values(*viewer.doc->GetAbsorbance()) == direct.absorbances[0]);
-    EXPECT_EQ(viewer.doc->GetResults()->GetFrameTime(), direct.frameTimes[0]);
+    EXPECT_EQ(viewer.doc->Reads().GetDocumentKind(), kProcessingDocument);
+    EXPECT_TRUE(viewer.doc->Reads().IsSourceAvailable());
+    EXPECT_EQ(viewer.doc->Reads().GetSourceDataPath(), Station().run);
+    EXPECT_EQ(viewer.doc->Reads().GetFrameCount(), kFrames);
+    EXPECT_EQ(viewer.doc->Reads().GetResultsFileName(), results);
+    EXPECT_EQ(viewer.doc->Reads().GetTitle(), "run.rlt");
+    EXPECT_EQ(viewer.doc->Reads().GetCurrentFrame(), 1);
+    ASSERT_NE(viewer.doc->Reads().GetAbsorbance(), nullptr);
+    EXPECT_TRUE(Values(*viewer.doc->Reads().GetAbsorbance()) == direct.absorbances[0]);
+    EXPECT_EQ(viewer.doc->Reads().GetResults()->GetFrameTime(), direct.frameTimes[0]);
     EXPECT_TRUE(Recorder().BoxTexts().empty()) << Recorder().BoxTexts().front();
 }
 

@@ -74,19 +74,20 @@ TEST_F(ProcessingSetup, ABackgroundThatIsTheResultsFileIsRefused)
     CDocumentRig rig;
     ASSERT_TRUE(SetUpFileProcessing(*rig.doc, Station(), Path("setup.rlt"), ""));
     Recorder().Clear();
-    rig.doc->GetAlgorithmsExecution()->Setup(0, Path("setup.rlt"), Station().spi, rig.doc->GetProcessingSource());
+    rig.doc->Reads().GetAlgorithmsExecution()->Setup(0, Path("setup.rlt"), Station().spi,
+                                                     rig.doc->Reads().GetProcessingSource());
     EXPECT_FALSE(rig.doc->Setup().InitializeProcessing());
     EXPECT_EQ(Recorder().BoxTexts(),
               std::vector<std::string>{
                   "The background file path is the same as the file path specified for Results data."});
-    EXPECT_FALSE(rig.doc->IsAnalysisSetUp());
+    EXPECT_FALSE(rig.doc->State().profile.analysisSetUp);
 }
 
 TEST_F(ProcessingSetup, TheDemoSetupBuildsAHeaderWithItsSubHeadersAndOpensTheConcentrationWindows)
 {
     CDocumentRig rig;
     ASSERT_TRUE(SetUpFileProcessing(*rig.doc, Station(), Path("demo.rlt"), ""));
-    const CResultHdr& header = *rig.doc->GetResultHdr();
+    const CResultHdr& header = *rig.doc->Reads().GetResultHdr();
     for (EResultsSubHeader kind : {EResultsSubHeader::ChemicalDefinitions, EResultsSubHeader::Cls,
                                    EResultsSubHeader::ProcessingSource, EResultsSubHeader::DataToSave,
                                    EResultsSubHeader::WaterLineAlignment})
@@ -95,10 +96,11 @@ TEST_F(ProcessingSetup, TheDemoSetupBuildsAHeaderWithItsSubHeadersAndOpensTheCon
     EXPECT_EQ(header.GetBackgroundFileName(), Station().background);
     EXPECT_EQ(header.GetSourceFileName(), Station().run);
     EXPECT_EQ(header.GetChemicalSetupFileName(), Station().spi);
-    ASSERT_NE(rig.doc->GetChemicalDefinitions(), nullptr);
-    ASSERT_NE(rig.doc->GetClsAlgorithmParameters(), nullptr);
-    ASSERT_NE(rig.doc->GetAlarmTracker(), nullptr);
-    EXPECT_EQ(rig.doc->GetAlarmTracker()->GetTrackCount(), rig.doc->GetChemicalDefinitions()->GetCount());
+    ASSERT_NE(rig.doc->Reads().GetChemicalDefinitions(), nullptr);
+    ASSERT_NE(rig.doc->Reads().GetClsAlgorithmParameters(), nullptr);
+    ASSERT_NE(rig.doc->Reads().GetAlarmTracker(), nullptr);
+    EXPECT_EQ(rig.doc->Reads().GetAlarmTracker()->GetTrackCount(),
+              rig.doc->Reads().GetChemicalDefinitions()->GetCount());
     EXPECT_EQ(rig.host.sentCommands, (std::vector<unsigned>{32788, 32790, ID_WINDOW_ARRANGE_ALL}));
     EXPECT_EQ(rig.host.closedWindows.size(), 9u);
 }
@@ -107,21 +109,21 @@ TEST_F(ProcessingSetup, TheNeaNoiseTestAloneGetsTheSmallestResultsAndItsOwnWindo
 {
     CDocumentRig rig;
     ASSERT_TRUE(SetUpFileProcessing(*rig.doc, Station(), Path("nea.rlt"), ""));
-    CSpectrum* source = rig.doc->GetProcessingSource();
+    CSpectrum* source = rig.doc->Reads().GetProcessingSource();
     CSignalProcessingInformation set;
     CAlgorithm* nea = set.GetAlgorithm(kNeaNoiseIndex);
     nea->Setup(source, false);
     nea->SetSelected(true);
-    rig.doc->GetAlgorithmsExecution()->SetupFromSpectrum(0, "", source, set);
+    rig.doc->Reads().GetAlgorithmsExecution()->SetupFromSpectrum(0, "", source, set);
     rig.host.sentCommands.clear();
     ASSERT_TRUE(rig.doc->Setup().InitializeProcessing()) << (Recorder().BoxTexts().empty() ? "" : Recorder().BoxTexts()[0]);
-    ASSERT_NE(rig.doc->GetResults(), nullptr);
-    EXPECT_EQ(rig.doc->GetResults()->GetArbitratedCount(), 1);
-    EXPECT_EQ(rig.doc->GetResults()->GetClsRegionChemicalCount(), 1);
-    EXPECT_EQ(rig.doc->GetResults()->GetClsRegionCount(), 1);
-    EXPECT_TRUE(rig.doc->GetResultHdr()->IsSubHeaderFlagged(EResultsSubHeader::NeaNoise));
-    EXPECT_FALSE(rig.doc->GetResultHdr()->IsSubHeaderFlagged(EResultsSubHeader::Cls));
-    EXPECT_TRUE(rig.doc->IsAnalysisSetUp());
+    ASSERT_NE(rig.doc->Reads().GetResults(), nullptr);
+    EXPECT_EQ(rig.doc->Reads().GetResults()->GetArbitratedCount(), 1);
+    EXPECT_EQ(rig.doc->Reads().GetResults()->GetClsRegionChemicalCount(), 1);
+    EXPECT_EQ(rig.doc->Reads().GetResults()->GetClsRegionCount(), 1);
+    EXPECT_TRUE(rig.doc->Reads().GetResultHdr()->IsSubHeaderFlagged(EResultsSubHeader::NeaNoise));
+    EXPECT_FALSE(rig.doc->Reads().GetResultHdr()->IsSubHeaderFlagged(EResultsSubHeader::Cls));
+    EXPECT_TRUE(rig.doc->State().profile.analysisSetUp);
     EXPECT_EQ(rig.host.sentCommands, (std::vector<unsigned>{32866, 32960, ID_WINDOW_ARRANGE_ALL}));
 }
 
@@ -168,7 +170,7 @@ TEST(SetupCommands, SiteDevicesAttachInOrderUntilOneFails)
         CTestSandbox sandbox;
         CDocumentRig rig;
         SetUpLiveCollection(*rig.doc, 60);
-        CProcessingSourceParameters& site = rig.doc->GetSignalInterferogram()->GetSourceParameters();
+        CProcessingSourceParameters& site = rig.doc->Reads().GetSignalInterferogram()->GetSourceParameters();
         site.SetUseManualWeather(c.manualWeather ? 1 : 0);
         site.SetUsePositioner(c.positioner ? 1 : 0);
         site.SetUseLiquidNitrogenController(c.ln2 ? 1 : 0);

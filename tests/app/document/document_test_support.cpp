@@ -142,22 +142,22 @@ bool SetUpFileProcessing(CKavDoc& doc, const CDemoStation& station, const std::s
         table.SetFilePath(kSaveAbsorbance, absorbance);
     }
     table.SetProcessingSourceFile(source);
-    doc.SetPathName(results);
+    doc.State().pathName = results;
     if (!doc.Opening().IdentifySourceFile(results))
         return false;
     doc.SetFromFile(true);
     doc.SetDocumentType(3);
     doc.SetProcessingSourcePath(source);
-    doc.GetDataToSave() = table;
+    doc.State().dataToSave = table;
     if (!doc.Opening().OpenNewFile(results))
         return false;
-    doc.GetAlgorithmsExecution()->Setup(0, station.background, station.spi, doc.GetProcessingSource());
+    doc.Reads().GetAlgorithmsExecution()->Setup(0, station.background, station.spi, doc.Reads().GetProcessingSource());
     return doc.Setup().InitializeProcessing();
 }
 
 void CKavDocTestAccess::SetSourceFrames(CKavDoc& doc, int frames)
 {
-    CFrameSpectra& spectra = doc.Spectra();
+    CFrameSpectra& spectra = doc.State().spectra;
     spectra.arbitrarySpectrum = std::make_unique<CArbitrarySpectrum>();
     spectra.arbitrarySpectrum->GetSourceParameters().SetStopScan(static_cast<int16_t>(frames));
     spectra.processingSource = spectra.arbitrarySpectrum.get();
@@ -165,7 +165,7 @@ void CKavDocTestAccess::SetSourceFrames(CKavDoc& doc, int frames)
 
 void CKavDocTestAccess::UseSignalInterferogramAsSource(CKavDoc& doc)
 {
-    CFrameSpectra& spectra = doc.Spectra();
+    CFrameSpectra& spectra = doc.State().spectra;
     if (!spectra.signalInterferogram)
         spectra.signalInterferogram = std::make_unique<CInterferogram>();
     spectra.processingSource = spectra.signalInterferogram.get();

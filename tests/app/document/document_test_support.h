@@ -76,23 +76,26 @@ class CKavDocTestAccess {
 public:
     static void SetState(CKavDoc& doc, int kind, bool playback, int runMode, int frame, bool busy, bool started = false)
     {
-        doc.Profile().kind = kind;
-        CDocumentRunState& run = doc.RunState();
+        doc.State().profile.kind = kind;
+        CDocumentRunState& run = doc.State().run;
         run.playbackMode = playback;
         run.runMode = runMode;
         run.currentFrame = frame;
         run.busy = busy;
         run.runStarted = started;
     }
-    static void SetOpenedFromFile(CKavDoc& doc, bool opened) { doc.Profile().openedFromFile = opened; }
-    static void SetAnalysisSetUp(CKavDoc& doc, bool setUp) { doc.Profile().analysisSetUp = setUp; }
+    static void SetOpenedFromFile(CKavDoc& doc, bool opened) { doc.State().profile.openedFromFile = opened; }
+    static void SetAnalysisSetUp(CKavDoc& doc, bool setUp) { doc.State().profile.analysisSetUp = setUp; }
     static void SetResults(CKavDoc& doc, std::unique_ptr<CResults> results)
     {
-        doc.Processing().results = std::move(results);
+        doc.State().processing.results = std::move(results);
     }
     // A source of that many frames (an arbitrary spectrum) for the frame tests.
     static void SetSourceFrames(CKavDoc& doc, int frames);
-    static std::unique_ptr<CInterferogram>& SignalInterferogram(CKavDoc& doc) { return doc.Spectra().signalInterferogram; }
+    static std::unique_ptr<CInterferogram>& SignalInterferogram(CKavDoc& doc)
+    {
+        return doc.State().spectra.signalInterferogram;
+    }
     static void UseSignalInterferogramAsSource(CKavDoc& doc);
 };
 

@@ -96,8 +96,8 @@ TEST_F(FrameProcessing, AFullDiskSkipsEveryFileButTheRunGoesOnAndNoHeaderClaimsT
     EXPECT_EQ(absorbance.claimed, 0);
     EXPECT_EQ(absorbance.held, 0);
     // The frames were still analysed: the history holds them.
-    ASSERT_NE(rig.doc->GetConcentrationHistory(), nullptr);
-    EXPECT_EQ(rig.doc->GetConcentrationHistory()->GetFrameSlotCount(), 4);
+    ASSERT_NE(rig.doc->Reads().GetConcentrationHistory(), nullptr);
+    EXPECT_EQ(rig.doc->Reads().GetConcentrationHistory()->GetFrameSlotCount(), 4);
 }
 
 TEST_F(FrameProcessing, ADiskLowOnSpaceStillTakesEveryFrame)
@@ -127,8 +127,8 @@ TEST_F(FrameProcessing, ASourceFrameThatCannotBeReadEndsTheRunAndSaysItCompleted
     ASSERT_TRUE(rig.clock.RunUntilIdle());
     EXPECT_TRUE(log.Has("Stop collection since reading processing source data failed"));
     EXPECT_EQ(rig.host.CountPosted(ID_RUN_COMPLETED), 1);
-    EXPECT_EQ(rig.doc->GetCurrentFrame(), 4);
-    EXPECT_FALSE(rig.doc->IsPlaybackMode());
+    EXPECT_EQ(rig.doc->Reads().GetCurrentFrame(), 4);
+    EXPECT_FALSE(rig.doc->Reads().IsPlaybackMode());
     EXPECT_EQ(CResultsFileCounts(Path("cut.rlt")).claimed, 3);
 }
 
@@ -137,7 +137,7 @@ TEST_F(FrameProcessing, TheOutputFilesAreStartedAtTheFirstStepOnly)
     CDocumentRig rig;
     ASSERT_TRUE(SetUpFileProcessing(*rig.doc, Station(), Path("steps.rlt"), Path("stepsa.dat")));
     rig.doc->RunControl().OnStep();
-    EXPECT_TRUE(rig.doc->RunState().processingPrepared);
+    EXPECT_TRUE(rig.doc->State().run.processingPrepared);
     rig.doc->RunControl().OnStep();
     rig.doc->RunControl().OnStart();
     ASSERT_TRUE(rig.clock.RunUntilIdle());
@@ -226,7 +226,7 @@ TEST(SavingFrames, AFrameThatCannotBeWrittenStopsTheRunAndLeavesTheFileAsItWas)
     CKavFile file;
     ASSERT_TRUE(file.Open(path, CFile::modeReadWrite | CFile::shareDenyWrite));
     CAbsorbance empty;  // no points to write
-    rig.doc->SetCurrentFrame(3);
+    rig.doc->State().run.currentFrame = 3;
     EXPECT_FALSE(rig.doc->Writer().SaveFrameData(file, empty, path, "Absorbance"));
     EXPECT_EQ(sandbox.recorder.BoxTexts(), std::vector<std::string>{"Error writing Absorbance data"});
     EXPECT_TRUE(log.Has("Stop since writing spectrum data failed"));

@@ -123,29 +123,29 @@ TEST_F(LiveCollection, AFrameAllocatesStartsCollectsAndReleases)
     EXPECT_EQ(start.points, Interferogram(*rig.doc).GetRawScanPointCount());
     EXPECT_EQ(start.scans, 4);
     EXPECT_EQ(Interferogram(*rig.doc).GetSourceParameters().GetFullScaleCount(), 262144);
-    EXPECT_TRUE(rig.doc->IsBusy());
-    EXPECT_TRUE(rig.doc->IsCollecting());
-    EXPECT_EQ(rig.doc->GetCurrentFrame(), 1);
+    EXPECT_TRUE(rig.doc->Reads().IsBusy());
+    EXPECT_TRUE(rig.doc->State().run.collecting);
+    EXPECT_EQ(rig.doc->Reads().GetCurrentFrame(), 1);
     EXPECT_TRUE(log.Has("Starting data collection for frame 1 ..."));
     EXPECT_TRUE(log.Has("Data collection started"));
 
     SendScans(*rig.doc, 4, 0);
     collection->GetEventHandler(*rig.doc).DllMessage(1, 0);
-    EXPECT_FALSE(rig.doc->IsBusy());
-    EXPECT_FALSE(rig.doc->IsCollecting());
+    EXPECT_FALSE(rig.doc->Reads().IsBusy());
+    EXPECT_FALSE(rig.doc->State().run.collecting);
     EXPECT_EQ(Ftir().calls.back(), "Deallocate");
     EXPECT_EQ(Ftir().holder, 0);
     EXPECT_TRUE(log.Has("Data collection complete"));
     EXPECT_EQ(Interferogram(*rig.doc).GetScanHeader().GetScansCoAdded(), 4);
     EXPECT_FALSE(log.Has("Frame 1: no raw scan was accepted; the frame is not processed or saved"));
     EXPECT_TRUE(rig.target.IsTimerSet(IDocumentEventTarget::kTickTimer));
-    EXPECT_EQ(rig.doc->GetRunMode(), kRunRunning);
+    EXPECT_EQ(rig.doc->Reads().GetRunMode(), kRunRunning);
 
     // The next cycle allocates again with the identifier it holds and reads no constants.
     rig.clock.Advance(60000);
     EXPECT_EQ(Ftir().allocateArguments, (std::vector<short>{0, 7}));
     EXPECT_EQ(Ftir().Count("GetFullScaleCount"), 1);
-    EXPECT_EQ(rig.doc->GetCurrentFrame(), 2);
+    EXPECT_EQ(rig.doc->Reads().GetCurrentFrame(), 2);
 }
 
 TEST_F(LiveCollection, ScansDiscardedAboveFivePercentAreWarnedAndAFrameWithoutScansIsNotNew)
@@ -155,7 +155,7 @@ TEST_F(LiveCollection, ScansDiscardedAboveFivePercentAreWarnedAndAFrameWithoutSc
     collection->GetEventHandler(*rig.doc).DllMessage(1, 0);
     EXPECT_TRUE(log.Has("Warning: 4 raws scans discarded"));
     EXPECT_TRUE(log.Has("Frame 1: no raw scan was accepted; the frame is not processed or saved"));
-    EXPECT_FALSE(rig.doc->IsBusy());
+    EXPECT_FALSE(rig.doc->Reads().IsBusy());
 }
 
 TEST_F(LiveCollection, AllocationOutcomes)
@@ -188,10 +188,10 @@ TEST_F(LiveCollection, AllocationOutcomes)
         other.doc->RunControl().StartProcessing();
         EXPECT_EQ(box.recorder.BoxTexts(), c.boxes) << c.name;
         EXPECT_EQ(Ftir().Count("Deallocate"), c.deallocated ? 1 : 0) << c.name;
-        EXPECT_FALSE(other.doc->IsBusy()) << c.name;
+        EXPECT_FALSE(other.doc->Reads().IsBusy()) << c.name;
         EXPECT_FALSE(Ftir().Count("StartCollection")) << c.name;
         // The run goes on: the next cycle tries again, and says so only in the log.
-        EXPECT_EQ(other.doc->GetRunMode(), kRunRunning) << c.name;
+        EXPECT_EQ(other.doc->Reads().GetRunMode(), kRunRunning) << c.name;
         EXPECT_TRUE(other.target.IsTimerSet(IDocumentEventTarget::kTickTimer)) << c.name;
         other.clock.Advance(60000);
         EXPECT_EQ(box.recorder.BoxTexts().size(), c.boxes.size()) << c.name;
@@ -212,7 +212,7 @@ TEST_F(LiveCollection, NoServerAttachedFailsThePreparationAndTheNextCycleAttache
     factory.refuse = false;
     rig.clock.Advance(60000);
     EXPECT_EQ(factory.created, 2);
-    EXPECT_TRUE(rig.doc->IsCollecting());
+    EXPECT_TRUE(rig.doc->State().run.collecting);
 }
 
 TEST_F(LiveCollection, TakenFtirQueuesTheDocumentOnceWithoutABox)
@@ -224,7 +224,7 @@ TEST_F(LiveCollection, TakenFtirQueuesTheDocumentOnceWithoutABox)
     EXPECT_TRUE(sandbox.recorder.BoxTexts().empty());
     EXPECT_EQ(queue.GetQueue(), std::vector<CKavDoc*>{rig.doc.get()});
     EXPECT_EQ(log.Count("Waiting until FTIR is available for document " + rig.doc->Opening().GetTitleBase()), 2);
-    EXPECT_FALSE(rig.doc->IsBusy());
+    EXPECT_FALSE(rig.doc->Reads().IsBusy());
     EXPECT_FALSE(rig.target.IsTimerSet(IDocumentEventTarget::kTickTimer));
 }
 
@@ -234,10 +234,10 @@ TEST_F(LiveCollection, StartInProgressWaitsForTheRunningCollectionAndOtherErrors
     Ftir().startResult = -6;
     rig.doc->RunControl().StartProcessing();
     EXPECT_TRUE(log.Has("Ignoring in process collection."));
-    EXPECT_TRUE(rig.doc->IsCollecting());
-    EXPECT_TRUE(rig.doc->IsBusy());
+    EXPECT_TRUE(rig.doc->State().run.collecting);
+    EXPECT_TRUE(rig.doc->Reads().IsBusy());
     EXPECT_EQ(Ftir().Count("Deallocate"), 0);
-    EXPECT_EQ(rig.doc->GetRunMode(), kRunRunning);
+    EXPECT_EQ(rig.doc->Reads().GetRunMode(), kRunRunning);
 
     CTestSandbox box;
     CDocumentRig other;
@@ -250,8 +250,8 @@ TEST_F(LiveCollection, StartInProgressWaitsForTheRunningCollectionAndOtherErrors
               std::vector<std::string>{"An error occurred when starting the FTIR data collection. FTIR device error:\n\n"
                                        "Unable to allocate a DMA buffer for FTIR data collection."});
     EXPECT_EQ(Ftir().calls.back(), "Deallocate");
-    EXPECT_FALSE(other.doc->IsBusy());
-    EXPECT_EQ(other.doc->GetRunMode(), kRunStopped);
+    EXPECT_FALSE(other.doc->Reads().IsBusy());
+    EXPECT_EQ(other.doc->Reads().GetRunMode(), kRunStopped);
 }
 
 TEST_F(LiveCollection, ServerThatFailsACallIsDroppedAndMadeAgainByTheNextStep)
@@ -259,11 +259,11 @@ TEST_F(LiveCollection, ServerThatFailsACallIsDroppedAndMadeAgainByTheNextStep)
     collection->GetFtir();
     Ftir().failOn = "StartCollection";
     rig.doc->RunControl().StartProcessing();
-    EXPECT_FALSE(rig.doc->IsBusy());
+    EXPECT_FALSE(rig.doc->Reads().IsBusy());
     EXPECT_TRUE(log.Has("Stop due to unhandled exception"));
     rig.doc->RunControl().StartProcessing();
     EXPECT_EQ(factory.created, 2);
-    EXPECT_TRUE(rig.doc->IsCollecting());
+    EXPECT_TRUE(rig.doc->State().run.collecting);
 }
 
 TEST_F(LiveCollection, ACollectionWithoutAnEndEndsAsATimeOutAndTheNextStepMakesTheDriverAgain)
@@ -272,15 +272,15 @@ TEST_F(LiveCollection, ACollectionWithoutAnEndEndsAsATimeOutAndTheNextStepMakesT
     SendScans(*rig.doc, 2, 0);
     // No end comes: 4 scans at 8 cm-1 last 0.6 s, and a minute more is allowed.
     rig.clock.Advance(60000);
-    EXPECT_TRUE(rig.doc->IsCollecting());
+    EXPECT_TRUE(rig.doc->State().run.collecting);
     rig.clock.Advance(1000);
-    EXPECT_FALSE(rig.doc->IsCollecting());
-    EXPECT_FALSE(rig.doc->IsBusy());
+    EXPECT_FALSE(rig.doc->State().run.collecting);
+    EXPECT_FALSE(rig.doc->Reads().IsBusy());
     EXPECT_EQ(log.Count("FTIR collection timed out !"), 2);
-    EXPECT_EQ(rig.doc->GetRunMode(), kRunRunning);
+    EXPECT_EQ(rig.doc->Reads().GetRunMode(), kRunRunning);
     rig.clock.Advance(60000);
     EXPECT_EQ(factory.created, 2);
-    EXPECT_TRUE(rig.doc->IsCollecting());
+    EXPECT_TRUE(rig.doc->State().run.collecting);
     // A collection that ends in time leaves no time-out behind.
     collection->GetEventHandler(*rig.doc).DllMessage(1, 0);
     EXPECT_FALSE(rig.target.IsTimerSet(IDocumentEventTarget::kStepDelayTimer));
@@ -292,17 +292,17 @@ TEST_F(LiveCollection, AServerLeavingTheBusEndsTheCollectionAtOnce)
 {
     rig.doc->RunControl().StartProcessing();
     SendScans(*rig.doc, 2, 0);
-    ASSERT_TRUE(rig.doc->IsCollecting());
+    ASSERT_TRUE(rig.doc->State().run.collecting);
     ASSERT_TRUE(Ftir().serverLost);
     const std::function<void()> lost = Ftir().serverLost; // the handler drops the driver
     lost();
-    EXPECT_FALSE(rig.doc->IsCollecting());
-    EXPECT_FALSE(rig.doc->IsBusy());
+    EXPECT_FALSE(rig.doc->State().run.collecting);
+    EXPECT_FALSE(rig.doc->Reads().IsBusy());
     EXPECT_TRUE(log.Has("FTIR collection timed out !"));
-    EXPECT_EQ(rig.doc->GetRunMode(), kRunRunning);
+    EXPECT_EQ(rig.doc->Reads().GetRunMode(), kRunRunning);
     rig.clock.Advance(60000);
     EXPECT_EQ(factory.created, 2);
-    EXPECT_TRUE(rig.doc->IsCollecting());
+    EXPECT_TRUE(rig.doc->State().run.collecting);
 }
 
 TEST_F(LiveCollection, ScanDurationAndTheWaitForTheNextCollection)
@@ -313,7 +313,7 @@ TEST_F(LiveCollection, ScanDurationAndTheWaitForTheNextCollection)
     rig.clock.Advance(20000); // 20 s of the 60 s period pass before the end
     collection->GetEventHandler(*rig.doc).DllMessage(1, 0);
     EXPECT_EQ(rig.target.GetTimerPeriod(IDocumentEventTarget::kTickTimer), 40000);
-    EXPECT_EQ(rig.doc->RunState().ticksPerStep, 60) << "the stored tick count stays";
+    EXPECT_EQ(rig.doc->State().run.ticksPerStep, 60) << "the stored tick count stays";
 }
 
 TEST_F(LiveCollection, APeriodOf0StartsTheNextCollectionAtOnce)
@@ -365,7 +365,7 @@ TEST_F(LiveCollectionWeather, DataNotReadyWaitsToTheDeadlineThenFifteenSecondsMo
     EXPECT_TRUE(log.Has("Starting weather data collection for 1 seconds"));
     factory.weather->ready = false;
     collection->GetEventHandler(*rig.doc).DllMessage(1, 0);
-    EXPECT_TRUE(rig.doc->IsBusy());
+    EXPECT_TRUE(rig.doc->Reads().IsBusy());
     EXPECT_EQ(rig.target.GetTimerPeriod(IDocumentEventTarget::kCompletionDelayTimer), 16000);
     rig.clock.Advance(16000);
     EXPECT_EQ(log.Count("Waiting another 1000 msec for weather data"), 1);
@@ -375,7 +375,7 @@ TEST_F(LiveCollectionWeather, DataNotReadyWaitsToTheDeadlineThenFifteenSecondsMo
     rig.clock.Advance(1000);
     EXPECT_TRUE(log.Has("Timed out waiting for weather data"));
     EXPECT_EQ(weather.GetConsecutiveTimeOutCount(), 1);
-    EXPECT_FALSE(rig.doc->IsBusy());
+    EXPECT_FALSE(rig.doc->Reads().IsBusy());
     EXPECT_TRUE(log.Has("Data collection complete"));
 }
 
@@ -384,7 +384,7 @@ TEST_F(LiveCollectionWeather, ReadyDataEndTheWaitAtOnce)
     rig.doc->RunControl().StartProcessing();
     factory.weather->ready = true;
     collection->GetEventHandler(*rig.doc).DllMessage(1, 0);
-    EXPECT_FALSE(rig.doc->IsBusy());
+    EXPECT_FALSE(rig.doc->Reads().IsBusy());
     EXPECT_EQ(weather.GetDeviceStatus(), CWeatherStation::kStatusNormal);
     EXPECT_FALSE(rig.target.IsTimerSet(IDocumentEventTarget::kCompletionDelayTimer));
 }
@@ -399,14 +399,14 @@ TEST_F(LiveCollection, AReleaseStartsTheNextQueuedDocumentOnlyInStartAllMode)
     SetUpLiveCollection(*c.doc, 60);
     documents = {rig.doc.get(), b.doc.get(), c.doc.get()};
     queue.StartWaitingDocumentsNow();
-    EXPECT_TRUE(rig.doc->IsCollecting());
+    EXPECT_TRUE(rig.doc->State().run.collecting);
     EXPECT_EQ(queue.GetQueue(), (std::vector<CKavDoc*>{b.doc.get(), c.doc.get()}));
 
     collection->GetEventHandler(*rig.doc).DllMessage(1, 0);
     EXPECT_TRUE(log.Has("FTIR is available, starting document " + b.doc->Opening().GetTitleBase()));
     b.clock.RunUntilIdle(1);
-    EXPECT_TRUE(b.doc->IsCollecting());
-    EXPECT_FALSE(c.doc->IsCollecting());
+    EXPECT_TRUE(b.doc->State().run.collecting);
+    EXPECT_FALSE(c.doc->State().run.collecting);
     EXPECT_EQ(queue.GetQueue(), std::vector<CKavDoc*>{c.doc.get()});
 
     queue.StopAllDocuments();
@@ -429,7 +429,7 @@ TEST_F(LiveCollection, AClosedDocumentLeavesTheQueue)
     EXPECT_EQ(queue.GetQueue(), std::vector<CKavDoc*>{c.doc.get()});
     collection->GetEventHandler(*rig.doc).DllMessage(1, 0);
     c.clock.RunUntilIdle(1);
-    EXPECT_TRUE(c.doc->IsCollecting());
+    EXPECT_TRUE(c.doc->State().run.collecting);
 }
 
 } // namespace
@@ -438,7 +438,7 @@ TEST_F(LiveCollection, AClosedDocumentLeavesTheQueue)
 
 TEST_F(LiveCollection, AnActiveSearchAimsEachNextCollectionAndStopsAfterTheGrid)
 {
-    CFtirPeakAmplitudeSearchData& search = *rig.doc->GetPeakAmplitudeSearch();
+    CFtirPeakAmplitudeSearchData& search = *rig.doc->Reads().GetPeakAmplitudeSearch();
     CPeakAmplitudeSearchSettings settings;
     settings.initialAzimuth = 10.0f;
     settings.initialElevation = 2.0f;
@@ -448,7 +448,7 @@ TEST_F(LiveCollection, AnActiveSearchAimsEachNextCollectionAndStopsAfterTheGrid)
     AimAtSearchPoint(search, Interferogram(*rig.doc));
     ASSERT_TRUE(rig.doc->RunControl().StartProcessing());
     int collections = 0;
-    while (rig.doc->GetRunMode() == kRunRunning && collections < 20) {
+    while (rig.doc->Reads().GetRunMode() == kRunRunning && collections < 20) {
         ++collections;
         SendScans(*rig.doc, 4, 0);
         collection->GetEventHandler(*rig.doc).DllMessage(1, 0);
@@ -495,7 +495,7 @@ TEST_F(LiveCollection, SearchPointsThePositionerCannotReachAreSkippedAndAFineSea
     collection = live.get();
     InstallLiveCollection(std::move(live));
 
-    CFtirPeakAmplitudeSearchData& search = *rig.doc->GetPeakAmplitudeSearch();
+    CFtirPeakAmplitudeSearchData& search = *rig.doc->Reads().GetPeakAmplitudeSearch();
     CPeakAmplitudeSearchSettings settings;
     settings.extent = 0.02f;
     settings.step = 0.02f;
@@ -504,7 +504,7 @@ TEST_F(LiveCollection, SearchPointsThePositionerCannotReachAreSkippedAndAFineSea
     AimAtSearchPoint(search, Interferogram(*rig.doc));
     ASSERT_TRUE(rig.doc->RunControl().StartProcessing());
     // A skipped point waits for the next cycle (the data interval) like a collected one.
-    for (int step = 0; step < 30 && rig.doc->GetRunMode() == kRunRunning; ++step)
+    for (int step = 0; step < 30 && rig.doc->Reads().GetRunMode() == kRunRunning; ++step)
         rig.clock.Advance(60000);
 
     // Every point was tried once, in the walk's order, with the fine flag; none was measured.
@@ -515,6 +515,6 @@ TEST_F(LiveCollection, SearchPointsThePositionerCannotReachAreSkippedAndAFineSea
     EXPECT_EQ(search.GetRecordedCount(), 0);
     EXPECT_EQ(log.Count("Skipping collection. Positioner did not start to move"), 13);
     EXPECT_TRUE(log.Has("FTIR peak amplitude search is complete"));
-    EXPECT_EQ(rig.doc->GetRunMode(), kRunStopped);
+    EXPECT_EQ(rig.doc->Reads().GetRunMode(), kRunStopped);
     InstallSiteDevices(nullptr);
 }

@@ -45,25 +45,25 @@ protected:
         path = sandbox.Path(name);
         rig.doc->OnNewDocument();
         rig.doc->SetDocumentType(1);
-        CDataToSave& table = rig.doc->GetDataToSave();
+        CDataToSave& table = rig.doc->State().dataToSave;
         table.SetAvailable(kSaveInterferogram, true);
         table.SetSelected(kSaveInterferogram, true);
         table.SetFilePath(kSaveInterferogram, path);
-        rig.doc->SetPathName(path);
+        rig.doc->State().pathName = path;
         ASSERT_TRUE(rig.doc->Opening().OpenNewFile(path));
-        CSpectrum& source = *rig.doc->GetProcessingSource();
+        CSpectrum& source = *rig.doc->Reads().GetProcessingSource();
         source.GetSourceParameters().SetFrequencyAxis(kClassZero, 64, 0.0, 1);
         ASSERT_TRUE(source.WriteHeaderToFile());
     }
     // One more collected frame, as the live step saves it.
     void Collect()
     {
-        CSpectrum& source = *rig.doc->GetProcessingSource();
+        CSpectrum& source = *rig.doc->Reads().GetProcessingSource();
         source.GetSourceParameters().SetStopScan(static_cast<int16_t>(source.GetSourceParameters().GetStopScan() + 1));
-        rig.doc->SetCurrentFrame(rig.doc->GetCurrentFrame() + 1);
+        rig.doc->State().run.currentFrame = rig.doc->Reads().GetCurrentFrame() + 1;
         ASSERT_TRUE(rig.doc->Writer().SaveFrameData(*source.GetFile(), source, path, "Interferogram"));
     }
-    std::string SourcePath() const { return rig.doc->GetProcessingSource()->GetFile()->GetFileName(); }
+    std::string SourcePath() const { return rig.doc->Reads().GetProcessingSource()->GetFile()->GetFileName(); }
 
     CTestSandbox sandbox;
     CStatusLines log;
@@ -123,7 +123,7 @@ TEST_F(OutputFiles, AnEmptyFileGoesWithoutAQuestion)
 {
     ASSERT_NO_FATAL_FAILURE(NewCollection("empty.dat"));
     std::filesystem::resize_file(path, 0);
-    rig.doc->SetModifiedFlag();
+    rig.doc->Reads().SetModifiedFlag();
     EXPECT_TRUE(rig.doc->OutputFiles().SaveModified());
     EXPECT_TRUE(sandbox.recorder.BoxTexts().empty());
     EXPECT_FALSE(std::filesystem::exists(path));
@@ -139,12 +139,12 @@ TEST_F(OutputFiles, SaveCommitsInPlaceAndSaveAsKeepsTheCommittedPartUnderTheOldN
     EXPECT_EQ(ReadBytes(path), twoFrames) << "saving under the same name copies nothing";
     for (const auto& entry : std::filesystem::directory_iterator(sandbox.Dir()))
         EXPECT_TRUE(entry.is_directory() || entry.path() == path) << entry.path() << " made";
-    EXPECT_FALSE(rig.doc->IsModified());
+    EXPECT_FALSE(rig.doc->Reads().IsModified());
 
     Collect();
     const std::string second = sandbox.Path("second.dat");
     ASSERT_TRUE(rig.doc->OutputFiles().OnSaveDocument(second));
-    EXPECT_EQ(rig.doc->GetPathName(), second);
+    EXPECT_EQ(rig.doc->Reads().GetPathName(), second);
     EXPECT_EQ(SourcePath(), second) << "the run goes on in the new file";
     EXPECT_EQ(ReadBytes(path), twoFrames) << "the old name keeps what was committed";
     EXPECT_EQ(ClaimedFrames(second), 3);
@@ -173,10 +173,10 @@ TEST_F(OutputFiles, NoAtCloseLeavesAFileAnotherProgramHoldsAndKeepsTheDocumentOp
     ASSERT_NO_FATAL_FAILURE(NewCollection("held.dat"));
     Collect();
     const std::vector<uint8_t> before = ReadBytes(path);
-    rig.doc->GetProcessingSource()->GetFile()->Close();
+    rig.doc->Reads().GetProcessingSource()->GetFile()->Close();
     CKavFile other;  // another program reading the file
     ASSERT_TRUE(other.Open(path, CFile::modeRead | CFile::shareDenyNone));
-    rig.doc->SetModifiedFlag();
+    rig.doc->Reads().SetModifiedFlag();
     sandbox.recorder.QueueAnswer(MessageAnswer::No);
     EXPECT_FALSE(rig.doc->OutputFiles().SaveModified());
     EXPECT_EQ(sandbox.recorder.BoxTexts().back(),
@@ -189,7 +189,7 @@ TEST_F(OutputFiles, AFileThatCannotBeReachedAtCloseOffersToGoOn)
 {
     ASSERT_NO_FATAL_FAILURE(NewCollection("gone.dat"));
     Collect();
-    rig.doc->GetProcessingSource()->GetFile()->Close();
+    rig.doc->Reads().GetProcessingSource()->GetFile()->Close();
     std::filesystem::remove(path);
     for (MessageAnswer answer : {MessageAnswer::Cancel, MessageAnswer::Ok}) {
         sandbox.recorder.Clear();
@@ -209,7 +209,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(NewCollection("start.dat"));
         folder = sandbox.Path("auto") + "/";
         std::filesystem::create_directories(folder);
-        CAutomaticFileNameScheduler& scheduler = rig.doc->GetScheduler();
+        CAutomaticFileNameScheduler& scheduler = rig.doc->State().scheduler;
         scheduler.SetEnabled(true);
         scheduler.SetInterval(3600);
         scheduler.SetMode(CAutomaticFileNameScheduler::kModeTime);
@@ -235,12 +235,12 @@ TEST_F(Rollover, TheDocumentMovesToANewFileAndTheOldOneStaysWhole)
     const std::vector<uint8_t> old = ReadBytes(path);
     const std::string next = NextName(1);
     EXPECT_TRUE(rig.doc->OutputFiles().ChangeFilePaths());
-    EXPECT_EQ(rig.doc->GetPathName(), next);
+    EXPECT_EQ(rig.doc->Reads().GetPathName(), next);
     EXPECT_EQ(SourcePath(), next);
-    EXPECT_EQ(rig.doc->GetCurrentFrame(), 0);
+    EXPECT_EQ(rig.doc->Reads().GetCurrentFrame(), 0);
     EXPECT_EQ(ReadBytes(path), old);
     EXPECT_EQ(rig.host.fileChanges, std::vector<std::string>{path});
-    EXPECT_EQ(rig.doc->GetTitle(), GetPathFileName(next));
+    EXPECT_EQ(rig.doc->Reads().GetTitle(), GetPathFileName(next));
     EXPECT_FALSE(rig.doc->OutputFiles().IsRolloverDue(0));
     // The new file is in place, made whole under its temporary name; nothing of that is left.
     EXPECT_TRUE(std::filesystem::exists(next));
@@ -252,7 +252,7 @@ TEST_F(Rollover, AFolderThatCannotTakeTheNewFilesKeepsTheOldOnesAndRetriesAtTheN
 {
     std::filesystem::remove_all(folder);
     EXPECT_FALSE(rig.doc->OutputFiles().ChangeFilePaths());
-    EXPECT_EQ(rig.doc->GetPathName(), path);
+    EXPECT_EQ(rig.doc->Reads().GetPathName(), path);
     EXPECT_EQ(SourcePath(), path);
     ASSERT_FALSE(log.lines.empty());
     EXPECT_EQ(log.lines.back().rfind("Changing file paths failed: ", 0), 0u) << log.lines.back();
@@ -262,7 +262,7 @@ TEST_F(Rollover, AFolderThatCannotTakeTheNewFilesKeepsTheOldOnesAndRetriesAtTheN
 
     std::filesystem::create_directories(folder);
     EXPECT_TRUE(rig.doc->OutputFiles().ChangeFilePaths());
-    EXPECT_NE(rig.doc->GetPathName(), path);
+    EXPECT_NE(rig.doc->Reads().GetPathName(), path);
     EXPECT_FALSE(rig.doc->OutputFiles().IsRolloverDue(0));
 }
 
@@ -275,8 +275,8 @@ TEST_F(Rollover, ANameThatIsTakenIsNeverEmptied)
         out << "another run";
     }
     EXPECT_TRUE(rig.doc->OutputFiles().ChangeFilePaths());
-    EXPECT_NE(rig.doc->GetPathName(), taken);
-    EXPECT_EQ(rig.doc->GetPathName(), free);
+    EXPECT_NE(rig.doc->Reads().GetPathName(), taken);
+    EXPECT_EQ(rig.doc->Reads().GetPathName(), free);
     std::ifstream in(taken);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "another run");
     EXPECT_TRUE(log.Has("File " + taken + " already exists; the next file number is taken"));
@@ -289,11 +289,11 @@ TEST_F(Rollover, AFullDiskKeepsTheFiles)
         t = 1'000'000'000;
         return true;
     });
-    rig.doc->SetCurrentFrame(7);
+    rig.doc->State().run.currentFrame = 7;
     EXPECT_TRUE(rig.doc->OutputFiles().ChangeFilePaths());
     SetDiskSpaceQuery(nullptr);
     EXPECT_TRUE(log.Has("Frame 7: Insufficient disk space to change file paths"));
-    EXPECT_EQ(rig.doc->GetPathName(), path);
+    EXPECT_EQ(rig.doc->Reads().GetPathName(), path);
 }
 
 TEST_F(Rollover, TheStatusLogStartsAgainOnlyPastNineTenthsOfTheInterval)
@@ -332,15 +332,15 @@ protected:
     void StillReads()
     {
         rig.doc->RunControl().MoveToFrame(4);
-        EXPECT_EQ((*rig.doc->GetProcessingSource()->GetData())[0], 4.0);
-        EXPECT_TRUE(rig.doc->GetProcessingSource()->GetFile()->IsOpen());
+        EXPECT_EQ((*rig.doc->Reads().GetProcessingSource()->GetData())[0], 4.0);
+        EXPECT_TRUE(rig.doc->Reads().GetProcessingSource()->GetFile()->IsOpen());
     }
     std::vector<uint8_t> original;
 };
 
 TEST_F(OpenedFileSave, SavingToItsOwnPathWritesHeaderAndCurrentFrameBackInPlace)
 {
-    rig.doc->GetProcessingSource()->GetSourceParameters().SetRoundTripPathLength(321);
+    rig.doc->Reads().GetProcessingSource()->GetSourceParameters().SetRoundTripPathLength(321);
     ASSERT_TRUE(rig.doc->OutputFiles().OnSaveDocument(path));
     const std::vector<uint8_t> saved = ReadBytes(path);
     ASSERT_EQ(saved.size(), original.size());
@@ -358,7 +358,7 @@ TEST_F(OpenedFileSave, SaveAsElsewhereWritesEveryFrameOverWhatWasThere)
     ASSERT_TRUE(WriteSpectrumFile(other, kKindAbsorbance, 1));
     ASSERT_TRUE(rig.doc->OutputFiles().OnSaveDocument(other));
     EXPECT_EQ(ReadBytes(other), original);
-    EXPECT_EQ(rig.doc->GetPathName(), other);
+    EXPECT_EQ(rig.doc->Reads().GetPathName(), other);
     EXPECT_FALSE(std::filesystem::exists(other + ".part~"));
     StillReads();
 }
@@ -367,7 +367,7 @@ TEST_F(OpenedFileSave, AFailedSaveAsLeavesTheReadingFileOpen)
 {
     EXPECT_FALSE(rig.doc->OutputFiles().OnSaveDocument(sandbox.Path("no-such-folder/copy.dat")));
     EXPECT_FALSE(sandbox.recorder.BoxTexts().empty());
-    EXPECT_EQ(rig.doc->GetPathName(), path);
+    EXPECT_EQ(rig.doc->Reads().GetPathName(), path);
     StillReads();
     EXPECT_FALSE(rig.doc->OutputFiles().OnSaveDocument(sandbox.Path("copy.xyz")));
     EXPECT_EQ(sandbox.recorder.BoxTexts().back(), "\"xyz\" is not a recognized file extension.");

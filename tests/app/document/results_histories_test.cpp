@@ -48,35 +48,35 @@ TEST_F(ResultsHistories, SummariesCoverTheClampedRangeOrRefuseOneThatRunsBackwar
 {
     CKavDoc& doc = *viewer.doc;
     viewer.doc->RunControl().MoveToFrame(2);
-    ASSERT_TRUE(doc.ComputeConcentrationSummaries(0, 5));
+    ASSERT_TRUE(doc.Reads().ComputeConcentrationSummaries(0, 5));
     for (int which : {0, 1}) {
-        const CConcentrationResultsSummary* summary = doc.GetSummary(which);
+        const CConcentrationResultsSummary* summary = doc.Reads().GetSummary(which);
         ASSERT_NE(summary, nullptr);
         EXPECT_TRUE(summary->HasResults());
         EXPECT_EQ(summary->firstFrame, 1);
         EXPECT_EQ(summary->lastFrame, 3);
     }
-    EXPECT_EQ(doc.GetCurrentFrame(), 2);
-    EXPECT_FALSE(doc.ComputeConcentrationSummaries(4, 2));
+    EXPECT_EQ(doc.Reads().GetCurrentFrame(), 2);
+    EXPECT_FALSE(doc.Reads().ComputeConcentrationSummaries(4, 2));
     EXPECT_EQ(Recorder().BoxTexts(),
               std::vector<std::string>{"The last frame must be greater than or equal to the first frame."});
-    EXPECT_FALSE(doc.GetSummary(0)->HasResults()) << "both summaries are new and empty";
+    EXPECT_FALSE(doc.Reads().GetSummary(0)->HasResults()) << "both summaries are new and empty";
 }
 
 TEST_F(ResultsHistories, AHistoryWindowLoadsTheHistoryOnceAndAnotherDoesNotLoadAgain)
 {
     CKavDoc& doc = *viewer.doc;
-    ASSERT_EQ(doc.GetConcentrationHistory(), nullptr);
+    ASSERT_EQ(doc.Reads().GetConcentrationHistory(), nullptr);
     doc.OnCommand(ID_WINDOW_HISTORY_GRAPHIC);
-    ASSERT_NE(doc.GetConcentrationHistory(), nullptr);
-    EXPECT_EQ(doc.GetConcentrationHistory()->GetFrameSlotCount(), 3);
-    EXPECT_TRUE(doc.GetSummary(0)->HasResults());
-    const CConcentrationHistory* loaded = doc.GetConcentrationHistory();
+    ASSERT_NE(doc.Reads().GetConcentrationHistory(), nullptr);
+    EXPECT_EQ(doc.Reads().GetConcentrationHistory()->GetFrameSlotCount(), 3);
+    EXPECT_TRUE(doc.Reads().GetSummary(0)->HasResults());
+    const CConcentrationHistory* loaded = doc.Reads().GetConcentrationHistory();
     doc.OnCommand(ID_WINDOW_HISTORY_TEXT);
-    EXPECT_EQ(doc.GetConcentrationHistory(), loaded);
+    EXPECT_EQ(doc.Reads().GetConcentrationHistory(), loaded);
     EXPECT_EQ(viewer.host.shownWindows,
               (std::vector<unsigned>{ID_WINDOW_HISTORY_GRAPHIC, ID_WINDOW_HISTORY_TEXT}));
-    EXPECT_FALSE(doc.Histories().LoadResultsHistory()) << "nothing is left to load";
+    EXPECT_FALSE(doc.State().histories.LoadResultsHistory()) << "nothing is left to load";
 }
 
 TEST_F(ResultsHistories, AveragesTakeEveryStoredRecordEvenWhenTheSourceHasMoreFrames)
@@ -89,9 +89,9 @@ TEST_F(ResultsHistories, AveragesTakeEveryStoredRecordEvenWhenTheSourceHasMoreFr
     for (int k = 0; k < 3; ++k)
         maker.doc->RunControl().OnStep();
     maker.doc->RunControl().OnEnd();
-    ASSERT_TRUE(maker.doc->IsPlaybackMode());
-    ASSERT_EQ(maker.doc->GetFrameCount(), 4);
-    ASSERT_EQ(maker.doc->GetResultHdr()->GetRecordCount(), 3);
+    ASSERT_TRUE(maker.doc->Reads().IsPlaybackMode());
+    ASSERT_EQ(maker.doc->Reads().GetFrameCount(), 4);
+    ASSERT_EQ(maker.doc->Reads().GetResultHdr()->GetRecordCount(), 3);
     struct CAccept : IDocumentDialogs {
         bool EditAveragingParameters(CMolAvgPtrClass&, CAutomaticFileNameScheduler&) override { return true; }
     };
@@ -101,7 +101,7 @@ TEST_F(ResultsHistories, AveragesTakeEveryStoredRecordEvenWhenTheSourceHasMoreFr
     InstallDocumentDialogs(nullptr);
     EXPECT_TRUE(Recorder().BoxTexts().empty());
     EXPECT_FALSE(log.Has("Error occurred reading results"));
-    EXPECT_EQ(maker.doc->GetCurrentFrame(), 3);
+    EXPECT_EQ(maker.doc->Reads().GetCurrentFrame(), 3);
 }
 
 // A header that counts records the file does not hold (a damaged count, a file cut short):
@@ -139,8 +139,8 @@ TEST_F(ResultsHistories, AHeaderCountingMissingRecordsLoadsWhatIsStoredAndSaysSo
         Recorder().Clear();
         log.lines.clear();
         rig.doc->OnCommand(ID_WINDOW_HISTORY_GRAPHIC);
-        ASSERT_NE(rig.doc->GetConcentrationHistory(), nullptr);
-        EXPECT_EQ(rig.doc->GetConcentrationHistory()->GetFrameSlotCount(), c.keptRecords);
+        ASSERT_NE(rig.doc->Reads().GetConcentrationHistory(), nullptr);
+        EXPECT_EQ(rig.doc->Reads().GetConcentrationHistory()->GetFrameSlotCount(), c.keptRecords);
         const std::string said = "The results file " + path + " counts " + std::to_string(c.count) +
                                  " records but holds " + std::to_string(c.keptRecords) +
                                  ": loading stops at record " + std::to_string(c.keptRecords) + ".";
@@ -192,7 +192,7 @@ TEST_F(ResultsHistories, AStopRequestOrACancelEndsALoadBetweenRecords)
             bool processing = false;
             void PumpMessages() override
             {
-                processing = processing || doc->IsProcessingFrame();
+                processing = processing || doc->State().run.IsProcessingFrame();
                 stop();
             }
         } pumps;
@@ -206,11 +206,11 @@ TEST_F(ResultsHistories, AStopRequestOrACancelEndsALoadBetweenRecords)
         ClearLongWorkCancel();
         EXPECT_EQ(box.opens, 1) << "the long load showed its box";
         if (c.loaded) {
-            ASSERT_NE(rig.doc->GetConcentrationHistory(), nullptr);
-            EXPECT_EQ(rig.doc->GetConcentrationHistory()->GetFrameSlotCount(), 3);
+            ASSERT_NE(rig.doc->Reads().GetConcentrationHistory(), nullptr);
+            EXPECT_EQ(rig.doc->Reads().GetConcentrationHistory()->GetFrameSlotCount(), 3);
             EXPECT_EQ(rig.host.shownWindows, std::vector<unsigned>{ID_WINDOW_HISTORY_GRAPHIC});
         } else {
-            EXPECT_EQ(rig.doc->GetConcentrationHistory(), nullptr);
+            EXPECT_EQ(rig.doc->Reads().GetConcentrationHistory(), nullptr);
             EXPECT_TRUE(rig.host.shownWindows.empty());
             const std::string said = "Loading the history of " + Path("three.rlt") +
                                      " was cancelled after 0 of 3 records: nothing of it is kept.";
@@ -218,7 +218,7 @@ TEST_F(ResultsHistories, AStopRequestOrACancelEndsALoadBetweenRecords)
             EXPECT_EQ(log.Count(said), 1);
         }
         EXPECT_TRUE(pumps.processing) << "events came in while the document counted as processing";
-        EXPECT_FALSE(rig.doc->IsProcessingFrame());
+        EXPECT_FALSE(rig.doc->State().run.IsProcessingFrame());
     }
     InstallLongWorkBox(nullptr);
     // Headless, a long load says once that it runs, and loads every record.
@@ -227,8 +227,8 @@ TEST_F(ResultsHistories, AStopRequestOrACancelEndsALoadBetweenRecords)
     ASSERT_TRUE(rig.doc->Opening().OnOpenDocument(Path("three.rlt")));
     ASSERT_TRUE(rig.doc->Opening().LocateSourceFiles());
     rig.doc->OnCommand(ID_WINDOW_HISTORY_GRAPHIC);
-    ASSERT_NE(rig.doc->GetConcentrationHistory(), nullptr);
-    EXPECT_EQ(rig.doc->GetConcentrationHistory()->GetFrameSlotCount(), 3);
+    ASSERT_NE(rig.doc->Reads().GetConcentrationHistory(), nullptr);
+    EXPECT_EQ(rig.doc->Reads().GetConcentrationHistory()->GetFrameSlotCount(), 3);
     EXPECT_EQ(log.Count("Loading the history of " + Path("three.rlt") + ": 3 records"), 1);
     SetLongWorkThresholds({});
 }
@@ -254,7 +254,7 @@ TEST_F(ResultsHistories, AChosenCalibrationGasGoesToTheSourceAndNoneClearsIt)
     doc.ResultsCommands().OnSetupGasCalibration();
     EXPECT_FALSE(dialogs->offered.empty());
     EXPECT_NE(std::find(dialogs->offered.begin(), dialogs->offered.end(), "Methane"), dialogs->offered.end());
-    const CProcessingSourceParameters& source = doc.GetSignalInterferogram()->GetSourceParameters();
+    const CProcessingSourceParameters& source = doc.Reads().GetSignalInterferogram()->GetSourceParameters();
     EXPECT_EQ(source.GetCalibrationGasDefined(), 1);
     EXPECT_FLOAT_EQ(source.GetCalibrationGasConcentration(), 0.5f * 0.1483f);
     EXPECT_FLOAT_EQ(source.GetGasCellPathLength(), 0.1483f);
@@ -274,7 +274,7 @@ TEST(DataExport, InterferogramCountsRoundToNearestAndAFailedExportLeavesNoFile)
     rig.doc->OnNewDocument();
     rig.doc->SetDocumentType(1);
     ASSERT_TRUE(rig.doc->Opening().OpenNewFile(""));
-    CInterferogram& interferogram = *rig.doc->GetSignalInterferogram();
+    CInterferogram& interferogram = *rig.doc->Reads().GetSignalInterferogram();
     CProcessingSourceParameters& parameters = interferogram.GetSourceParameters();
     parameters.SetFrequencyAxis(kClassZero, 5, 0.0, 1);
     parameters.SetFullScaleVoltage(8.0f);

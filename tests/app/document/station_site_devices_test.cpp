@@ -182,10 +182,10 @@ TEST_F(StationSiteDevices, AFillCycleRunsOnTheDocumentsClockBeforeTheCollection)
     Source(*rig.doc).SetUseLiquidNitrogenController(1);
     const int64_t start = rig.clock.NowMs();
     ASSERT_TRUE(rig.doc->RunControl().StartProcessing());
-    EXPECT_FALSE(rig.doc->IsCollecting()) << "the fill comes first";
+    EXPECT_FALSE(rig.doc->State().run.collecting) << "the fill comes first";
     EXPECT_TRUE(rig.target.IsTimerSet(IDocumentEventTarget::kStepDelayTimer));
     rig.clock.Advance(60000);
-    EXPECT_TRUE(rig.doc->IsCollecting());
+    EXPECT_TRUE(rig.doc->State().run.collecting);
     ASSERT_NE(factory.ftir, nullptr);
     EXPECT_EQ(factory.ftir->starts.size(), 1u);
     EXPECT_EQ(ln2Requests, (std::vector<short>{CLiquidNitrogenController::kFillStart, CLiquidNitrogenController::kFillStop}));
@@ -198,11 +198,12 @@ TEST_F(StationSiteDevices, AFillCycleRunsOnTheDocumentsClockBeforeTheCollection)
 TEST_F(StationSiteDevices, TheStartTimeIsRewrittenIntoTheDataFilesHeader)
 {
     const std::string path = sandbox.Path("run.dat");
-    CDataToSave& table = rig.doc->GetDataToSave();
+    CDataToSave& table = rig.doc->State().dataToSave;
     table.SetAvailable(kSaveInterferogram, true);
     table.SetSelected(kSaveInterferogram, true);
     table.SetFilePath(kSaveInterferogram, path);
-    ASSERT_TRUE(rig.doc->GetSignalInterferogram()->GetFile()->Open(path, CFile::modeCreate | CFile::modeReadWrite));
+    ASSERT_TRUE(
+        rig.doc->Reads().GetSignalInterferogram()->GetFile()->Open(path, CFile::modeCreate | CFile::modeReadWrite));
     const auto startTimeOnFile = [&] {
         CInterferogram check;
         EXPECT_TRUE(check.GetFile()->Open(path, CFile::modeRead | CFile::shareDenyNone));

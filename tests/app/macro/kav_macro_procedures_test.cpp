@@ -95,7 +95,7 @@ TEST_F(MacroRun, TheDemoMacroProcessesTheRunAndShowsItsConcentrations)
     ASSERT_EQ(station.manager.CountOpenDocuments(), 1);
     CKavDoc* doc = station.macro.GetMacroDocument();
     ASSERT_NE(doc, nullptr) << "the document stays the macro document after the macro ended";
-    EXPECT_EQ(doc->GetCurrentFrame(), 4);
+    EXPECT_EQ(doc->Reads().GetCurrentFrame(), 4);
     EXPECT_FALSE(station.macro.IsMacroUnderWay());
     int count = 0;
     ResultRecords(RunPath("demo-run.rlt"), count);
@@ -120,7 +120,7 @@ TEST_F(MacroRun, AUserStopDuringAWaitCancelsTheMacroButItsOwnStopDoesNot)
     ASSERT_TRUE(station.macro.StartFromCommandLine(MacroPath("run-wait.mac")));
     station.clock.Advance(CDocumentRunControl::kFileProcessingInterval);
     ASSERT_NE(station.active, nullptr);
-    EXPECT_LT(station.active->GetCurrentFrame(), 4) << "the run is under way";
+    EXPECT_LT(station.active->Reads().GetCurrentFrame(), 4) << "the run is under way";
     station.Dispatch(ID_DOC_RUN_STOP);  // the user's Stop button
     EXPECT_EQ(station.macro.GetLastUserStopTime(), station.Now());
     ASSERT_TRUE(station.clock.RunUntilIdle());
@@ -204,7 +204,7 @@ TEST_F(MacroRun, SetupFtirAndSetupSiteReachTheInterferogram)
     EXPECT_EQ(station.host.requests[0].documentPath, RunPath("live.dat"));
     CKavDoc* doc = station.macro.GetMacroDocument();
     ASSERT_NE(doc, nullptr);
-    CInterferogram* interferogram = doc->GetSignalInterferogram();
+    CInterferogram* interferogram = doc->Reads().GetSignalInterferogram();
     ASSERT_NE(interferogram, nullptr);
     EXPECT_TRUE(interferogram->GetStopAfterCount());
     EXPECT_EQ(interferogram->GetFramesToCollect(), 100);
@@ -259,7 +259,7 @@ TEST_F(MacroRun, ALiveRunGoesOnAtItsStopAfterCount)
     ASSERT_NE(doc, nullptr) << (Recorder().BoxTexts().empty() ? "" : Recorder().BoxTexts().front());
     EXPECT_TRUE(station.HasInOrder({"create kind 2 live.rlt", "activate live.rlt", "repaint", "send 32781",
                                     "start live documents"}));
-    ASSERT_TRUE(doc->IsCollecting()) << "the first frame is being collected";
+    ASSERT_TRUE(doc->State().run.collecting) << "the first frame is being collected";
 
     // Each collection: the calibration block, the co-added scans, the server's end.
     const auto collect = [&] {
@@ -267,7 +267,7 @@ TEST_F(MacroRun, ALiveRunGoesOnAtItsStopAfterCount)
         uint8_t block[16] = {};
         handler.CopyData(1, block, 16);
         CSceneSettings settings;
-        settings.pointCount = doc->GetSignalInterferogram()->GetSourceParameters().GetPointCount();
+        settings.pointCount = doc->Reads().GetSignalInterferogram()->GetSourceParameters().GetPointCount();
         CSceneSynthesiser scene(settings);
         for (int i = 0; i < 4; ++i) {
             CRawScanOptions options;
@@ -285,12 +285,12 @@ TEST_F(MacroRun, ALiveRunGoesOnAtItsStopAfterCount)
     EXPECT_EQ(station.Count("run alignment"), 0) << "one frame of two: the macro waits";
     EXPECT_TRUE(station.macro.IsMacroUnderWay());
     station.clock.Advance(60000);
-    ASSERT_TRUE(doc->IsCollecting()) << "the second frame is being collected";
+    ASSERT_TRUE(doc->State().run.collecting) << "the second frame is being collected";
     collect();
     station.clock.Advance(0);
     EXPECT_EQ(station.Count("run alignment"), 1) << "the stop-after count reached: the macro went on";
     EXPECT_FALSE(station.macro.IsMacroUnderWay());
-    EXPECT_FALSE(doc->IsBusy());
+    EXPECT_FALSE(doc->Reads().IsBusy());
     EXPECT_TRUE(log.Has("Stop since the \"stop after count\" has been reached"));
 }
 
@@ -432,7 +432,7 @@ TEST_F(MacroRun, ProceduresChangeTheMacroDocumentsSettings)
     EXPECT_EQ(request.naming.enabled, 0);
     EXPECT_FALSE(request.dataToSave.IsSelected(kSaveInterferogram));
 
-    const CDataToSave& table = doc->GetDataToSave();
+    const CDataToSave& table = doc->State().dataToSave;
     EXPECT_EQ(table.GetSavePolicy(), 2);
     for (int kind = 0; kind < kDataKindsToSave; ++kind)
         EXPECT_EQ(table.GetEntry(kind).reservedInt, kind == kSaveAbsorbance ? 1 : 0) << "kind " << kind;
@@ -445,14 +445,14 @@ TEST_F(MacroRun, ProceduresChangeTheMacroDocumentsSettings)
     EXPECT_EQ(o.arbitratedResults, 1) << "left out: the table's default";
     EXPECT_EQ(o.clsRegionResults, 0);
     EXPECT_EQ(o.maximumOutputColumns, 256);
-    EXPECT_EQ(doc->GetScheduler().GetAlignmentStartTime(), LocalTimeToday(station.Now(), 7, 5, 0));
+    EXPECT_EQ(doc->State().scheduler.GetAlignmentStartTime(), LocalTimeToday(station.Now(), 7, 5, 0));
 }
 
 TEST_F(MacroRun, SetupAlgorithmsKeepsDatabaseBoxesAwayOnlyWhileItSetsUp)
 {
     ASSERT_TRUE(station.macro.StartFromCommandLine(MacroPath("run-wait.mac")));
     ASSERT_NE(station.macro.GetMacroDocument(), nullptr);
-    EXPECT_TRUE(station.macro.GetMacroDocument()->IsAnalysisSetUp());
+    EXPECT_TRUE(station.macro.GetMacroDocument()->State().profile.analysisSetUp);
     EXPECT_TRUE(GetDatabaseMessagesAllowed());
 }
 

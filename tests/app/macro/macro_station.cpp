@@ -31,7 +31,7 @@ void CStationDocumentHost::StartAllLiveDocuments()
 {
     m_station.Record("start live documents");
     for (CKavDoc* document : m_station.manager.GetDocuments())
-        if (document->IsCollectingFromFtir() && !document->IsBusy())
+        if (document->Reads().IsCollectingFromFtir() && !document->Reads().IsBusy())
             document->RunControl().StartProcessing();
 }
 
@@ -78,32 +78,32 @@ CKavDoc* CRecordingMacroHost::CreateNewDocument(const SNewDocumentRequest& reque
     CKavDoc* doc = m_station.manager.CreateDocument();
     bool ok = doc && doc->OnNewDocument();
     if (ok && request.documentKind == 3) {
-        doc->SetPathName(request.documentPath);
+        doc->State().pathName = request.documentPath;
         ok = doc->Opening().IdentifySourceFile(request.documentPath);
         if (ok) {
             doc->SetFromFile(request.sourceFlag);
             doc->SetDocumentType(3);
             doc->SetProcessingSourcePath(request.dataPath);
-            doc->GetDataToSave() = request.dataToSave;
+            doc->State().dataToSave = request.dataToSave;
             ok = doc->Opening().OpenNewFile(request.documentPath);
         }
     } else if (ok && request.documentKind == 2 && request.dataToSave.IsAnyKindSaved()) {
         // As the factory makes it: the results file is the document's own.
-        doc->SetPathName(request.documentPath);
+        doc->State().pathName = request.documentPath;
         ok = doc->Opening().IdentifySourceFile(request.documentPath);
         if (ok) {
             doc->SetFromFile(false);
-            doc->GetDataToSave() = request.dataToSave;
+            doc->State().dataToSave = request.dataToSave;
             ok = doc->Opening().OpenNewFile(request.documentPath);
         }
     } else if (ok) {
         doc->SetDocumentType(request.documentKind);
-        doc->GetDataToSave() = request.dataToSave;
+        doc->State().dataToSave = request.dataToSave;
         ok = doc->Opening().OpenNewFile("");
-        doc->SetPathName(request.documentPath);
+        doc->State().pathName = request.documentPath;
     }
     if (!ok) {
-        m_station.manager.RemoveDocument(doc);
+        m_station.manager.RemoveDocument(&doc->Reads());
         return nullptr;
     }
     m_station.active = doc;
@@ -127,7 +127,7 @@ bool CRecordingMacroHost::OpenDocumentFile(const std::string& path)
 
 void CRecordingMacroHost::ActivateDocument(CKavDoc& document)
 {
-    m_station.Record("activate " + BaseName(document.GetPathName()));
+    m_station.Record("activate " + BaseName(document.Reads().GetPathName()));
     m_station.active = &document;
 }
 
@@ -181,7 +181,7 @@ CMacroStation::CMacroStation()
     documentHost.allIdle = [this] { return manager.AreAllDocumentsIdle(); };
     documentHost.anyBusy = [this] { return manager.IsAnyDocumentBusy(); };
     documentHost.closeDocument = [this](IDataViewDocument& document) {
-        if (active == &document)
+        if (active && &active->Reads() == &document)
             active = nullptr;
         const IDataViewDocument* closing = &document;
         clock.Post([this, closing] {

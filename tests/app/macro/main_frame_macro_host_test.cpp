@@ -190,9 +190,9 @@ TEST_F(FrameMacroRun, AMacroMakesItsDocumentWithItsWindowsAndOpensAndClosesWindo
     CKavMacroProcedures& procedures = *macros->GetProcedures();
     CKavDoc* document = procedures.GetMacroDocument();
     ASSERT_NE(document, nullptr) << (Recorder().BoxTexts().empty() ? "" : Recorder().BoxTexts().front());
-    EXPECT_EQ(document->GetPathName(), Path("demo-run/windows.rlt"));
+    EXPECT_EQ(document->Reads().GetPathName(), Path("demo-run/windows.rlt"));
     CDocumentWindows& windows = *frame->Documents().GetDocumentWindows();
-    const std::vector<std::string> names = FrameNames(windows, document);
+    const std::vector<std::string> names = FrameNames(windows, &document->Reads());
     EXPECT_TRUE(Has(names, "Status"));
     EXPECT_TRUE(Has(names, "Concentration History"));
     EXPECT_EQ(windows.GetActiveDocument(), document);
@@ -204,7 +204,7 @@ TEST_F(FrameMacroRun, AMacroMakesItsDocumentWithItsWindowsAndOpensAndClosesWindo
     frame->GetStation().PostCommand(ID_RUN_COMPLETED);
     Settle();
     EXPECT_FALSE(procedures.IsMacroUnderWay());
-    EXPECT_FALSE(Has(FrameNames(windows, document), "Concentration History"));
+    EXPECT_FALSE(Has(FrameNames(windows, &document->Reads()), "Concentration History"));
     EXPECT_TRUE(log.Has("No windows named \"Concentration History\" found")) << "the second found none";
     EXPECT_TRUE(Recorder().BoxTexts().empty()) << Recorder().BoxTexts().front();
 }
@@ -227,7 +227,7 @@ TEST_F(FrameMacroRun, StartAndCloseReachTheMacroDocumentWhileTheUserActivatedAno
     CDocumentWindows& windows = *frame->Documents().GetDocumentWindows();
 
     // The user opens the background meanwhile: its window is the active one.
-    auto* other = dynamic_cast<CKavDoc*>(windows.OpenDocumentFile(Path("demo-run/demo-run.bgd")));
+    auto* other = DataDocumentOf(windows.OpenDocumentFile(Path("demo-run/demo-run.bgd")));
     ASSERT_NE(other, nullptr);
     ASSERT_EQ(windows.GetActiveDocument(), other);
 
@@ -235,8 +235,8 @@ TEST_F(FrameMacroRun, StartAndCloseReachTheMacroDocumentWhileTheUserActivatedAno
     QApplication::processEvents();
     EXPECT_EQ(windows.GetActiveDocument(), mine) << "Start activated the macro's document";
     // The user clicks the background's window again while the run goes on.
-    windows.SetActiveFrame(windows.GetFrames(other).front());
-    frame->GetMdiArea()->setActiveSubWindow(windows.GetFrames(other).front());
+    windows.SetActiveFrame(windows.GetFrames(&other->Reads()).front());
+    frame->GetMdiArea()->setActiveSubWindow(windows.GetFrames(&other->Reads()).front());
     Settle();
 
     EXPECT_FALSE(procedures.IsMacroUnderWay()) << "the run's end resumed the macro and Close went on";

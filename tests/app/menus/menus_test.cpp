@@ -151,7 +151,8 @@ protected:
     void OpenEveryWindow(CKavDoc* document)
     {
         for (const CDisplayCommand& command : DisplayCommandTable())
-            if (windows->IsDisplayCommandEnabled(command.id, document)) windows->OpenWindow(command.id, document);
+            if (windows->IsDisplayCommandEnabled(command.id, &document->Reads()))
+                windows->OpenWindow(command.id, &document->Reads());
         QApplication::processEvents();
     }
 
@@ -349,7 +350,7 @@ TEST_F(MenusTest, TheBarFollowsTheKindOfTheActiveWindow)
     EXPECT_EQ(VisibleTitles(frame->menuBar()), QStringList({"File", "View", "Tools", "Options", "Window", "Help"}));
     EXPECT_TRUE(EnabledViewItems().empty());
 
-    auto* results = dynamic_cast<CKavDoc*>(Open(s_results));
+    auto* results = DataDocumentOf(Open(s_results));
     ASSERT_NE(results, nullptr);
     frame->Documents().UpdateDocumentCommands();
     EXPECT_EQ(VisibleTitles(frame->menuBar()), QStringList({"File", "Edit", "View", "Spectrum", "Control", "Setup",
@@ -369,7 +370,7 @@ TEST_F(MenusTest, TheBarFollowsTheKindOfTheActiveWindow)
     EXPECT_EQ(setupItems, QStringList({"Processing Source Parameters...", "Signal Processing Information..."}));
 
     // Back to a data window: the data bar again.
-    Activate(windows->GetFrames(results).front());
+    Activate(windows->GetFrames(&results->Reads()).front());
     frame->Documents().UpdateDocumentCommands();
     EXPECT_EQ(frame->Views().GetMenuKind(), CViewCommands::EMenuKind::DataDocument);
     EXPECT_TRUE(VisibleTitles(frame->menuBar()).contains("Spectrum"));
@@ -397,14 +398,14 @@ TEST_F(MenusTest, TheBarFollowsTheKindOfTheActiveWindow)
 
 TEST_F(MenusTest, EveryEnabledItemOfEveryWindowDoesSomething)
 {
-    auto* results = dynamic_cast<CKavDoc*>(Open(s_results));
+    auto* results = DataDocumentOf(Open(s_results));
     ASSERT_NE(results, nullptr);
     // Played to its last frame, so every window has a frame to show.
     frame->ExecuteCommand(ID_DOC_RUN_START);
     clock.RunUntilIdle();
     QApplication::processEvents();
     OpenEveryWindow(results);
-    auto* run = dynamic_cast<CKavDoc*>(Open(kBuiltRun));
+    auto* run = DataDocumentOf(Open(kBuiltRun));
     ASSERT_NE(run, nullptr);
     OpenEveryWindow(run);
     CKavApplicationDocument* setup = Open(Station().spi);
@@ -414,8 +415,8 @@ TEST_F(MenusTest, EveryEnabledItemOfEveryWindowDoesSomething)
     QApplication::processEvents();
 
     std::vector<QString> table;
-    for (const CKavApplicationDocument* document : {static_cast<CKavApplicationDocument*>(results),
-                                                     static_cast<CKavApplicationDocument*>(run), setup}) {
+    for (const CKavApplicationDocument* document : {static_cast<CKavApplicationDocument*>(&results->Reads()),
+                                                    static_cast<CKavApplicationDocument*>(&run->Reads()), setup}) {
         const auto rows = WalkEveryWindow(document);
         table.insert(table.end(), rows.begin(), rows.end());
     }
@@ -438,13 +439,13 @@ TEST_F(MenusTest, EveryEnabledItemOfEveryWindowDoesSomething)
 // The effects the commands are for, one row per (window, command, what must change).
 TEST_F(MenusTest, NamedCommandsHaveTheirNamedEffects)
 {
-    auto* results = dynamic_cast<CKavDoc*>(Open(s_results));
+    auto* results = DataDocumentOf(Open(s_results));
     ASSERT_NE(results, nullptr);
     frame->ExecuteCommand(ID_DOC_RUN_START);
     clock.RunUntilIdle();
     OpenEveryWindow(results);
     const auto frameOf = [&](const QString& name) -> CKavFrame* {
-        for (CKavFrame* f : windows->GetFrames(results))
+        for (CKavFrame* f : windows->GetFrames(&results->Reads()))
             if (f->GetViewName() == name) return f;
         return nullptr;
     };
@@ -497,20 +498,20 @@ TEST_F(MenusTest, NamedCommandsHaveTheirNamedEffects)
 
 TEST_F(MenusTest, KeysReachTheSameCommandsAsTheItems)
 {
-    auto* results = dynamic_cast<CKavDoc*>(Open(s_results));
+    auto* results = DataDocumentOf(Open(s_results));
     ASSERT_NE(results, nullptr);
     frame->ExecuteCommand(ID_DOC_RUN_START);
     clock.RunUntilIdle();
     OpenEveryWindow(results);
-    auto* run = dynamic_cast<CKavDoc*>(Open(kBuiltRun));
+    auto* run = DataDocumentOf(Open(kBuiltRun));
     ASSERT_NE(run, nullptr);
     const auto frameOf = [&](const CKavApplicationDocument* document, const QString& name) -> CKavFrame* {
         for (CKavFrame* f : windows->GetFrames(document))
             if (f->GetViewName() == name) return f;
         return nullptr;
     };
-    CKavFrame* history = frameOf(results, "Concentration History");
-    CKavFrame* interferogram = frameOf(run, "Signal Interferogram");
+    CKavFrame* history = frameOf(&results->Reads(), "Concentration History");
+    CKavFrame* interferogram = frameOf(&run->Reads(), "Signal Interferogram");
     ASSERT_NE(history, nullptr);
     ASSERT_NE(interferogram, nullptr);
     QSignalSpy executed(frame.get(), &CMainFrame::CommandExecuted);
@@ -589,23 +590,23 @@ TEST_F(MenusTest, KeysReachTheSameCommandsAsTheItems)
     // Shift+F8 and F8 as Backstep and Step.
     Activate(history);
     frame->Documents().UpdateDocumentCommands();
-    const int last = results->GetCurrentFrame();
+    const int last = results->Reads().GetCurrentFrame();
     ASSERT_GT(last, 1);
     QTest::keyClick(frame.get(), Qt::Key_F8, Qt::ShiftModifier);
     clock.RunUntilIdle();
-    EXPECT_EQ(results->GetCurrentFrame(), last - 1);
+    EXPECT_EQ(results->Reads().GetCurrentFrame(), last - 1);
     frame->Documents().UpdateDocumentCommands();
     QTest::keyClick(frame.get(), Qt::Key_F8);
     clock.RunUntilIdle();
-    EXPECT_EQ(results->GetCurrentFrame(), last);
+    EXPECT_EQ(results->Reads().GetCurrentFrame(), last);
 
     // Ctrl+F4 closes the active window.
     Activate(history);
-    const int before = static_cast<int>(windows->GetFrames(results).size());
+    const int before = static_cast<int>(windows->GetFrames(&results->Reads()).size());
     QTest::keyClick(frame.get(), Qt::Key_F4, Qt::ControlModifier);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QApplication::processEvents();
-    EXPECT_EQ(static_cast<int>(windows->GetFrames(results).size()), before - 1);
+    EXPECT_EQ(static_cast<int>(windows->GetFrames(&results->Reads()).size()), before - 1);
 
     // The menus show the keys as real key sequences.
     EXPECT_EQ(frame->FindAction(ID_FILE_OPEN)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
@@ -615,11 +616,11 @@ TEST_F(MenusTest, KeysReachTheSameCommandsAsTheItems)
 
 TEST_F(MenusTest, ContextMenuOpensAtTheMouseOrAtClientFiveFive)
 {
-    auto* results = dynamic_cast<CKavDoc*>(Open(s_results));
+    auto* results = DataDocumentOf(Open(s_results));
     ASSERT_NE(results, nullptr);
     OpenEveryWindow(results);
     CKavFrame* text = nullptr;
-    for (CKavFrame* f : windows->GetFrames(results))
+    for (CKavFrame* f : windows->GetFrames(&results->Reads()))
         if (f->GetViewName() == "Concentrations Text") text = f;
     ASSERT_NE(text, nullptr);
     Activate(text);
@@ -669,13 +670,13 @@ TEST_F(MenusTest, ContextMenuOpensAtTheMouseOrAtClientFiveFive)
 
 TEST_F(MenusTest, ScreenshotsOfTheViewMenuAndOfAPrintedPage)
 {
-    auto* results = dynamic_cast<CKavDoc*>(Open(s_results));
+    auto* results = DataDocumentOf(Open(s_results));
     ASSERT_NE(results, nullptr);
     frame->ExecuteCommand(ID_DOC_RUN_START);
     clock.RunUntilIdle();
     OpenEveryWindow(results);
     CKavFrame* text = nullptr;
-    for (CKavFrame* f : windows->GetFrames(results))
+    for (CKavFrame* f : windows->GetFrames(&results->Reads()))
         if (f->GetViewName() == "Concentrations Text") text = f;
     ASSERT_NE(text, nullptr);
     Activate(text);

@@ -47,7 +47,7 @@ protected:
     {
         CKavDoc& doc = *rig.doc;
         if (!doc.Opening().OnOpenDocument(path)) return false;
-        doc.SetPathName(path);
+        doc.State().pathName = path;
         doc.SetRemoteViewer(true, rad);
         doc.Opening().UpdateTitle();
         if (!doc.Opening().LocateSourceFiles()) return false;
@@ -55,7 +55,7 @@ protected:
         return true;
     }
     void Tick() { rig.clock.Advance(rig.host.GetRemoteUpdateInterval()); }
-    int ShownRecord() const { return RecordNumberOfTime(rig.doc->GetResults()->GetFrameTime()); }
+    int ShownRecord() const { return RecordNumberOfTime(rig.doc->Reads().GetResults()->GetFrameTime()); }
 
     CTestSandbox box;
     CStatusLines log;
@@ -76,15 +76,15 @@ TEST_F(FollowerTest, FollowsTheNewestFrameAndStaysWhereTheUserMovedBack)
     station.WriteRecord(Path("a.rlt"), 1, -1, -1);
     ASSERT_TRUE(Follow(Path("a.rlt")));
     CKavDoc& doc = *rig.doc;
-    EXPECT_EQ(doc.GetCurrentFrame(), 3);
+    EXPECT_EQ(doc.Reads().GetCurrentFrame(), 3);
     EXPECT_EQ(ShownRecord(), 3);
-    EXPECT_EQ(doc.GetTitle(), "Unknown/.../a.rlt");
+    EXPECT_EQ(doc.Reads().GetTitle(), "Unknown/.../a.rlt");
 
     ASSERT_TRUE(a.Append(4));
     ASSERT_TRUE(a.Append(5));
     Tick();
-    EXPECT_EQ(doc.GetFrameCount(), 5);
-    EXPECT_EQ(doc.GetCurrentFrame(), 5);
+    EXPECT_EQ(doc.Reads().GetFrameCount(), 5);
+    EXPECT_EQ(doc.Reads().GetCurrentFrame(), 5);
     EXPECT_EQ(ShownRecord(), 5);
     EXPECT_TRUE(box.recorder.StatusTexts().end() != std::find(box.recorder.StatusTexts().begin(),
                                                              box.recorder.StatusTexts().end(), "Updated from remote files"));
@@ -92,11 +92,11 @@ TEST_F(FollowerTest, FollowsTheNewestFrameAndStaysWhereTheUserMovedBack)
     EXPECT_EQ(box.recorder.LastStatus(), "No remote updates available");
 
     doc.RunControl().OnBackstep();
-    EXPECT_EQ(doc.GetCurrentFrame(), 4);
+    EXPECT_EQ(doc.Reads().GetCurrentFrame(), 4);
     ASSERT_TRUE(a.Append(6));
     Tick();
-    EXPECT_EQ(doc.GetFrameCount(), 6);
-    EXPECT_EQ(doc.GetCurrentFrame(), 4);
+    EXPECT_EQ(doc.Reads().GetFrameCount(), 6);
+    EXPECT_EQ(doc.Reads().GetCurrentFrame(), 4);
     EXPECT_EQ(ShownRecord(), 4);
     EXPECT_TRUE(closes.empty());
 }
@@ -118,9 +118,9 @@ TEST_F(FollowerTest, FollowsTheStationToNewFilesAndClosesWithIt)
     ASSERT_TRUE(b.Append(4));
     Tick();
     CKavDoc& doc = *rig.doc;
-    EXPECT_EQ(doc.GetPathName(), Path("b.rlt"));
-    EXPECT_EQ(doc.GetTitle(), "Unknown/.../b.rlt");
-    EXPECT_EQ(doc.GetCurrentFrame(), 2);
+    EXPECT_EQ(doc.Reads().GetPathName(), Path("b.rlt"));
+    EXPECT_EQ(doc.Reads().GetTitle(), "Unknown/.../b.rlt");
+    EXPECT_EQ(doc.Reads().GetCurrentFrame(), 2);
     EXPECT_EQ(ShownRecord(), 4);
     EXPECT_TRUE(log.Has("Remote access document changed files"));
     EXPECT_TRUE(closes.empty());
@@ -143,9 +143,9 @@ TEST_F(FollowerTest, EachRecordCaughtUpKeepsItsOwnWindDirection)
     for (int i = 0; i < 4; ++i) ASSERT_TRUE(a.Append(2 + i, directions[i]));
     ASSERT_TRUE(a.Append(6)); // no weather reading: no sector
     Tick();
-    ASSERT_EQ(rig.doc->GetFrameCount(), 6);
+    ASSERT_EQ(rig.doc->Reads().GetFrameCount(), 6);
     for (int which : {0, 1}) {
-        CConcentrationResultsSummary* summary = rig.doc->GetSummary(which);
+        CConcentrationResultsSummary* summary = rig.doc->Reads().GetSummary(which);
         ASSERT_NE(summary, nullptr);
         CChemicalConcentrationResultsSummary* methane = summary->LookupChemical("Methane");
         ASSERT_NE(methane, nullptr);
@@ -168,8 +168,8 @@ TEST_F(FollowerTest, CollectionFollowerCountsOnlyTheFramesOnTheFile)
     ASSERT_TRUE(WriteInterferogramFile(run, DemoRunAmounts(3), 5));
     station.WriteRecord(run, 1, -1, -1);
     ASSERT_TRUE(Follow(run));
-    EXPECT_EQ(rig.doc->GetDocumentKind(), kCollectionDocument);
-    EXPECT_EQ(rig.doc->GetFrameCount(), 3);
+    EXPECT_EQ(rig.doc->Reads().GetDocumentKind(), kCollectionDocument);
+    EXPECT_EQ(rig.doc->Reads().GetFrameCount(), 3);
     {
         CKavFile file;
         ASSERT_TRUE(file.Open(run, CFile::modeReadWrite | CFile::shareDenyNone));
@@ -181,8 +181,8 @@ TEST_F(FollowerTest, CollectionFollowerCountsOnlyTheFramesOnTheFile)
     }
     box.recorder.Clear();
     Tick();
-    EXPECT_EQ(rig.doc->GetFrameCount(), 3);
-    EXPECT_EQ(rig.doc->GetCurrentFrame(), 3);
+    EXPECT_EQ(rig.doc->Reads().GetFrameCount(), 3);
+    EXPECT_EQ(rig.doc->Reads().GetCurrentFrame(), 3);
     EXPECT_TRUE(box.recorder.BoxTexts().empty());
     EXPECT_TRUE(closes.empty());
 }
@@ -216,7 +216,7 @@ TEST_F(FollowerTest, AStationOutOfReachIsRetriedNotClosed)
     ASSERT_EQ(std::rename((rad + ".away").c_str(), rad.c_str()), 0);
     ASSERT_TRUE(a.Append(2));
     Tick();
-    EXPECT_EQ(rig.doc->GetCurrentFrame(), 2);
+    EXPECT_EQ(rig.doc->Reads().GetCurrentFrame(), 2);
     EXPECT_TRUE(closes.empty());
 }
 
@@ -239,7 +239,7 @@ TEST_F(FollowerTest, HeaderCountingARecordNotOnTheFileYetWaits)
         ASSERT_TRUE(header.Write(file));
     }
     Tick();
-    EXPECT_EQ(rig.doc->GetFrameCount(), 2);
+    EXPECT_EQ(rig.doc->Reads().GetFrameCount(), 2);
     EXPECT_EQ(ShownRecord(), 2);
     EXPECT_TRUE(box.recorder.BoxTexts().empty());
 }
@@ -274,9 +274,9 @@ TEST_F(FollowerTest, RolloverTornHalfwayIsNotTakenIn)
             continue;
         }
         EXPECT_TRUE(closes.empty());
-        EXPECT_EQ(rig.doc->GetPathName(), Path(first));
+        EXPECT_EQ(rig.doc->Reads().GetPathName(), Path(first));
         Tick();
-        EXPECT_EQ(rig.doc->GetPathName(), Path(second));
+        EXPECT_EQ(rig.doc->Reads().GetPathName(), Path(second));
         EXPECT_EQ(ShownRecord(), 2);
         EXPECT_TRUE(closes.empty());
     }
@@ -317,16 +317,16 @@ TEST_F(FollowerTest, FollowsAStationInAnotherProcess)
         Tick();
         if (!closes.empty()) break;
         CKavDoc& doc = *rig.doc;
-        const int base = doc.GetPathName() == a ? 0 : 300;
+        const int base = doc.Reads().GetPathName() == a ? 0 : 300;
         switched = switched || base == 300;
-        const int count = base + doc.GetFrameCount();
+        const int count = base + doc.Reads().GetFrameCount();
         EXPECT_GE(count, lastSeen) << "the count went back";
         lastSeen = std::max(lastSeen, count);
-        if (doc.GetFrameCount() > 0 && doc.GetResults()) {
+        if (doc.Reads().GetFrameCount() > 0 && doc.Reads().GetResults()) {
             // The record shown is the writer's record of that frame, whole.
-            const int k = base + doc.GetCurrentFrame();
-            ASSERT_EQ(doc.GetResults()->GetFrameTime(), RecordTime(k)) << "frame " << k;
-            ASSERT_EQ(doc.GetResults()->GetAlarmLevel(), RecordAlarmLevel(k)) << "frame " << k;
+            const int k = base + doc.Reads().GetCurrentFrame();
+            ASSERT_EQ(doc.Reads().GetResults()->GetFrameTime(), RecordTime(k)) << "frame " << k;
+            ASSERT_EQ(doc.Reads().GetResults()->GetAlarmLevel(), RecordAlarmLevel(k)) << "frame " << k;
             ++checked;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(3));
@@ -338,7 +338,7 @@ TEST_F(FollowerTest, FollowsAStationInAnotherProcess)
     EXPECT_EQ(closes.size(), 1u);
     EXPECT_TRUE(log.Has("Remote access document changed files"));
     EXPECT_TRUE(log.Has("Remote access document closed"));
-    EXPECT_EQ(rig.doc->GetPathName(), folder + "/runB.rlt");
+    EXPECT_EQ(rig.doc->Reads().GetPathName(), folder + "/runB.rlt");
     EXPECT_EQ(lastSeen, 500);
     EXPECT_GT(checked, 50);
 }

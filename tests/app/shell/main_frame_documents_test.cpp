@@ -154,15 +154,17 @@ TEST_F(MainFrameDocumentsTest, OpensPlaysAndShowsTheDemoRunAndAResultsFile)
     ASSERT_EQ(manager->CountOpenDocuments(), 2) << (Recorder().BoxTexts().empty() ? "" : Recorder().BoxTexts().front());
     EXPECT_TRUE(log.Has("Open File"));
 
-    auto* run = dynamic_cast<CKavDoc*>(windows->FindOpenDocument(kBuiltRun));
-    auto* results = dynamic_cast<CKavDoc*>(windows->FindOpenDocument(s_results));
+    auto* run = DataDocumentOf(windows->FindOpenDocument(kBuiltRun));
+    auto* results = DataDocumentOf(windows->FindOpenDocument(s_results));
     ASSERT_NE(run, nullptr);
     ASSERT_NE(results, nullptr);
-    const QString runTitle = QString::fromStdString(run->GetTitle());
-    const QString resultsTitle = QString::fromStdString(results->GetTitle());
-    EXPECT_EQ(Captions(run), (std::vector<QString>{runTitle + " : Status", runTitle + " : Signal Interferogram"}));
-    EXPECT_EQ(Captions(results), (std::vector<QString>{resultsTitle + " : Status", resultsTitle + " : Concentrations",
-                                                       resultsTitle + " : Concentration History"}));
+    const QString runTitle = QString::fromStdString(run->Reads().GetTitle());
+    const QString resultsTitle = QString::fromStdString(results->Reads().GetTitle());
+    EXPECT_EQ(Captions(&run->Reads()),
+              (std::vector<QString>{runTitle + " : Status", runTitle + " : Signal Interferogram"}));
+    EXPECT_EQ(Captions(&results->Reads()),
+              (std::vector<QString>{resultsTitle + " : Status", resultsTitle + " : Concentrations",
+                                    resultsTitle + " : Concentration History"}));
     for (CKavFrame* f : windows->GetFrames())
         EXPECT_TRUE(f->isVisible()) << f->windowTitle().toStdString();
     EXPECT_EQ(frame->GetMdiArea()->subWindowList().size(), 5);
@@ -173,13 +175,13 @@ TEST_F(MainFrameDocumentsTest, OpensPlaysAndShowsTheDemoRunAndAResultsFile)
     Trigger(ID_DOC_RUN_START);
     clock.RunUntilIdle();
     QApplication::processEvents();
-    const int frames = results->GetFrameCount();
+    const int frames = results->Reads().GetFrameCount();
     ASSERT_GT(frames, 1);
-    EXPECT_EQ(results->GetCurrentFrame(), frames);
+    EXPECT_EQ(results->Reads().GetCurrentFrame(), frames);
     frame->Documents().UpdateDocumentCommands();
     Trigger(ID_DOC_RUN_BACKSTEP);
     clock.RunUntilIdle();
-    EXPECT_EQ(results->GetCurrentFrame(), frames - 1);
+    EXPECT_EQ(results->Reads().GetCurrentFrame(), frames - 1);
 
     QDir().mkpath(QStringLiteral(SORVANE_TEST_BUILD_DIR "/artifacts"));
     QApplication::processEvents();
@@ -194,7 +196,7 @@ TEST_F(MainFrameDocumentsTest, OpensPlaysAndShowsTheDemoRunAndAResultsFile)
     EXPECT_EQ(manager->CountOpenDocuments(), 3);
     EXPECT_EQ(Recorder().BoxTexts(),
               std::vector<std::string>{"Invalid file extension: A bgd, dat, rlt, spc, spi, or rad file is required."});
-    EXPECT_EQ(windows->GetFrames(run).size(), 2u) << "an open file is never opened twice";
+    EXPECT_EQ(windows->GetFrames(&run->Reads()).size(), 2u) << "an open file is never opened twice";
 
     // The recent-file menu lists the newest first.
     frame->Files().UpdateRecentFileMenu();
@@ -216,9 +218,9 @@ TEST_F(MainFrameDocumentsTest, FileNewAndTheRecentEntriesGoThroughTheMenus)
     COneFileNew prompts(path);
     frame->Files().SetFileNewPrompts(&prompts);
     Trigger(ID_FILE_NEW);
-    auto* document = dynamic_cast<CKavDoc*>(windows->FindOpenDocument(path));
+    auto* document = DataDocumentOf(windows->FindOpenDocument(path));
     ASSERT_NE(document, nullptr);
-    EXPECT_EQ(document->GetDocumentKind(), kCollectionDocument);
+    EXPECT_EQ(document->Reads().GetDocumentKind(), kCollectionDocument);
     EXPECT_EQ(frame->Documents().GetActiveDocument(), document);
     EXPECT_TRUE(log.Has("New"));
     EXPECT_TRUE(log.Has("Collect data without processing"));
@@ -237,7 +239,7 @@ TEST_F(MainFrameDocumentsTest, TheTimeZoneChoiceAndTheComputersZoneRefreshEveryD
     ASSERT_EQ(manager->CountOpenDocuments(), 2);
     CUpdateCounter counters[2];
     for (int i = 0; i < 2; ++i)
-        manager->GetDocuments()[i]->AddObserver(&counters[i]);
+        manager->GetDocuments()[i]->Reads().AddObserver(&counters[i]);
 
     CScriptedTimeZone editor;
     frame->Options().SetTimeZoneEditor(&editor);
@@ -273,7 +275,7 @@ TEST_F(MainFrameDocumentsTest, TheTimeZoneChoiceAndTheComputersZoneRefreshEveryD
         QTest::qWait(20);
     EXPECT_EQ(counters[1].updates, before + 1);
     for (int i = 0; i < 2; ++i)
-        manager->GetDocuments()[i]->RemoveObserver(&counters[i]);
+        manager->GetDocuments()[i]->Reads().RemoveObserver(&counters[i]);
 }
 
 TEST_F(MainFrameDocumentsTest, ThePrintCommandPrintsIntoAPdf)

@@ -206,12 +206,12 @@ TEST(MainFrameRemote, OpeningAStationShowsItsFollowersAndKeepsRefreshing)
     frame.Files().OnFileOpen();
 
     CDocumentWindows& windows = *frame.Documents().GetDocumentWindows();
-    auto* follower = dynamic_cast<CKavDoc*>(windows.FindOpenDocument(folder + "/runs/a.rlt"));
+    auto* follower = DataDocumentOf(windows.FindOpenDocument(folder + "/runs/a.rlt"));
     ASSERT_NE(follower, nullptr);
-    EXPECT_TRUE(follower->IsRemoteViewer());
-    EXPECT_EQ(follower->GetTitle(), "Unknown/.../a.rlt");
-    EXPECT_EQ(follower->GetCurrentFrame(), 3);
-    const std::vector<CKavFrame*> frames = windows.GetFrames(follower);
+    EXPECT_TRUE(follower->Reads().IsRemoteViewer());
+    EXPECT_EQ(follower->Reads().GetTitle(), "Unknown/.../a.rlt");
+    EXPECT_EQ(follower->Reads().GetCurrentFrame(), 3);
+    const std::vector<CKavFrame*> frames = windows.GetFrames(&follower->Reads());
     ASSERT_FALSE(frames.empty());
     EXPECT_TRUE(frames.front()->windowTitle().startsWith("Unknown/.../a.rlt")) << frames.front()->windowTitle().toStdString();
     EXPECT_EQ(frame.DeviceWindows().m_strCurrentMachine, CRemoteViewCollection::MakeKey(rad));
@@ -235,11 +235,11 @@ TEST(MainFrameRemote, StationWritesItsRecordsOnTheDocumentsOccasions)
     CMainFrame& frame = f.Make();
     ASSERT_TRUE(f.seams.stationDefinitionFile->OpenActiveFile(f.box.Dir()));
     CKavDoc doc(frame.GetStation());
-    doc.SetPathName(f.box.Path("a.rlt"));
-    frame.GetStation().WriteDocumentRecord(doc);
-    doc.SetPathName(f.box.Path("b.rlt"));
-    frame.GetStation().RecordFileChange(doc, f.box.Path("a.rlt"));
-    frame.GetStation().RecordDocumentClosed(doc);
+    doc.State().pathName = f.box.Path("a.rlt");
+    frame.GetStation().WriteDocumentRecord(doc.Reads());
+    doc.State().pathName = f.box.Path("b.rlt");
+    frame.GetStation().RecordFileChange(doc.Reads(), f.box.Path("a.rlt"));
+    frame.GetStation().RecordDocumentClosed(doc.Reads());
     frame.GetStation().WriteStationDeviceStatuses();
 
     CRemoteAccessDefinitionFile reader;

@@ -772,14 +772,15 @@ TEST(MainFrame, WarningWindowsSeeTheOpenDataDocuments)
     EXPECT_TRUE(GetWarningSources().openDocuments().empty());
     CKavDoc* first = documents->CreateDocument();
     CKavDoc* second = documents->CreateDocument();
-    EXPECT_EQ(GetWarningSources().openDocuments(), (std::vector<IDataViewDocument*>{first, second}));
+    EXPECT_EQ(GetWarningSources().openDocuments(),
+              (std::vector<IDataViewDocument*>{&first->Reads(), &second->Reads()}));
     // A refresh after a frame reaches both windows; with nothing to warn of they stay hidden.
     frame.GetStation().RefreshSaturationWarning();
     frame.GetStation().RefreshDetectedChemicals();
     EXPECT_TRUE(frame.WarningWindows().GetSaturationWarningWindow()->isHidden());
     EXPECT_TRUE(frame.WarningWindows().GetDetectedChemicalsWindow()->isHidden());
-    documents->RemoveDocument(first);
-    documents->RemoveDocument(second);
+    documents->RemoveDocument(&first->Reads());
+    documents->RemoveDocument(&second->Reads());
     f.frame.reset();
     EXPECT_FALSE(GetWarningSources().openDocuments) << "the frame takes its source away with it";
 }

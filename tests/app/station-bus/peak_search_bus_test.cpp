@@ -93,11 +93,13 @@ TEST_F(StationPeakSearchBus, TheFindPeakRunFindsTheLargestCellOfAThreeByThreeGri
 
     CKavDoc* document = nullptr;
     for (CKavDoc* d : dynamic_cast<CDocumentManager&>(*seams.documents).GetDocuments())
-        if (d && d->GetPeakAmplitudeSearch() && d->GetPeakAmplitudeSearch()->GetGrid().GetRows() > 0) document = d;
+        if (d && d->Reads().GetPeakAmplitudeSearch() && d->Reads().GetPeakAmplitudeSearch()->GetGrid().GetRows() > 0)
+            document = d;
     ASSERT_NE(document, nullptr) << "the run made its document";
-    const CFtirPeakAmplitudeSearchData& search = *document->GetPeakAmplitudeSearch();
-    ASSERT_TRUE(WaitUntil([&] { return !search.IsActive() && !document->IsBusy(); }, 40000))
-        << "recorded " << search.GetRecordedCount() << " at frame " << document->GetCurrentFrame() << "\n" << Recent();
+    const CFtirPeakAmplitudeSearchData& search = *document->Reads().GetPeakAmplitudeSearch();
+    ASSERT_TRUE(WaitUntil([&] { return !search.IsActive() && !document->Reads().IsBusy(); }, 40000))
+        << "recorded " << search.GetRecordedCount() << " at frame " << document->Reads().GetCurrentFrame() << "\n"
+        << Recent();
 
     EXPECT_TRUE(Logged(CFtirPeakAmplitudeSearchData::kCompleteText));
     EXPECT_EQ(Control("Brantis", "GetCollectionsStarted").arguments().value(0).toInt() - collectionsBefore, 13);

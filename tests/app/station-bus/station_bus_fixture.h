@@ -83,10 +83,10 @@ protected:
         request.dataToSave.SetAvailable(saved, true);
         request.dataToSave.SetSelected(saved, true);
         request.dataToSave.SetFilePath(saved, request.fileName);
-        auto* document = dynamic_cast<CKavDoc*>(frame->Documents().GetDocumentWindows()->CreateNewDocument(request));
+        auto* document = DataDocumentOf(frame->Documents().GetDocumentWindows()->CreateNewDocument(request));
         if (!document)
             return nullptr;
-        CInterferogram& interferogram = *document->GetSignalInterferogram();
+        CInterferogram& interferogram = *document->Reads().GetSignalInterferogram();
         CFtirSetup setup;
         setup.coadditionCount = 4;
         setup.resolutionClass = 0;
@@ -100,7 +100,9 @@ protected:
     }
     bool WaitForFrames(CKavDoc* document, int frames, int limitMs = kFrameLimitMs)
     {
-        return WaitUntil([&] { return document->GetCurrentFrame() >= frames && !document->IsCollecting(); }, limitMs);
+        return WaitUntil(
+            [&] { return document->Reads().GetCurrentFrame() >= frames && !document->State().run.collecting; },
+            limitMs);
     }
     bool Logged(const std::string& part) const { return journal.Has(part); }
     // The last lines of the status log and the status texts, for a failure's message.

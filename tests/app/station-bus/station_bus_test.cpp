@@ -21,27 +21,30 @@ TEST_F(StationBus, AKnownMixReadsBackAgainstABackgroundFromTheSameServer)
     CKavDoc* background = NewLiveDocument(kBackgroundDocument, "air.bgd", kSaveInterferogram);
     ASSERT_NE(background, nullptr);
     ASSERT_TRUE(background->RunControl().StartProcessing());
-    ASSERT_TRUE(WaitUntil([&] { return !background->IsBusy() && background->GetRunMode() != kRunRunning; }, kFrameLimitMs));
+    ASSERT_TRUE(
+        WaitUntil([&] { return !background->Reads().IsBusy() && background->Reads().GetRunMode() != kRunRunning; },
+                  kFrameLimitMs));
     EXPECT_TRUE(Logged("Stop since a frame has been collected in a background document"));
-    EXPECT_EQ(background->GetCurrentFrame(), 1);
+    EXPECT_EQ(background->Reads().GetCurrentFrame(), 1);
     const std::string backgroundPath = sandbox.Path("air.bgd");
-    background->SetModifiedFlag(false); // its frame is on file
+    background->Reads().SetModifiedFlag(false); // its frame is on file
     seams.documents->CloseAllDocuments();
 
     constexpr double kAmount = 60.0;
     ASSERT_EQ(Control("Brantis", "SetParameter", {QString("Amount"), kAmount}).type(), QDBusMessage::ReplyMessage);
     CKavDoc* mix = NewLiveDocument(kProcessingDocument, "mix.rlt", kSaveResults);
     ASSERT_NE(mix, nullptr);
-    mix->GetAlgorithmsExecution()->Setup(0, backgroundPath, sandbox.Path("demo.spi"), mix->GetProcessingSource());
+    mix->Reads().GetAlgorithmsExecution()->Setup(0, backgroundPath, sandbox.Path("demo.spi"),
+                                                 mix->Reads().GetProcessingSource());
     ASSERT_TRUE(mix->Setup().InitializeProcessing());
     ASSERT_TRUE(mix->RunControl().StartProcessing());
-    ASSERT_TRUE(WaitForFrames(mix, 2)) << "frames: " << mix->GetCurrentFrame();
-    const int co = mix->GetResults()->FindArbitratedChemical("Carbon monoxide");
+    ASSERT_TRUE(WaitForFrames(mix, 2)) << "frames: " << mix->Reads().GetCurrentFrame();
+    const int co = mix->Reads().GetResults()->FindArbitratedChemical("Carbon monoxide");
     ASSERT_GE(co, 0);
-    const CArbitratedResult& result = mix->GetResults()->GetArbitratedResults()[static_cast<size_t>(co)];
+    const CArbitratedResult& result = mix->Reads().GetResults()->GetArbitratedResults()[static_cast<size_t>(co)];
     EXPECT_NEAR(result.concentration, kAmount, 3.0 * result.uncertainty + 5.0);
     mix->RunControl().StopProcessing("test over", true);
-    ASSERT_TRUE(WaitUntil([&] { return !mix->IsBusy(); }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return !mix->Reads().IsBusy(); }, 10000));
     EXPECT_TRUE(sandbox.recorder.BoxTexts().empty()) << sandbox.recorder.BoxTexts().front();
 }
 
@@ -52,12 +55,12 @@ TEST_F(StationBus, TwoDocumentsShareTheFtirThroughTheQueue)
     ASSERT_TRUE(a && b);
     frame->GetStation().StartAllLiveDocuments();
     ASSERT_TRUE(WaitForFrames(a, 3) && WaitForFrames(b, 3))
-        << a->GetCurrentFrame() << " " << b->GetCurrentFrame();
+        << a->Reads().GetCurrentFrame() << " " << b->Reads().GetCurrentFrame();
     EXPECT_TRUE(Logged("Waiting until FTIR is available for document " + b->Opening().GetTitleBase()));
     EXPECT_TRUE(Logged("FTIR is available, starting document " + b->Opening().GetTitleBase()));
     frame->GetStation().StopAllDocuments();
-    ASSERT_TRUE(WaitUntil([&] { return !a->IsBusy() && !b->IsBusy(); }, 10000))
-        << a->IsCollecting() << b->IsCollecting() << "\n" << Recent();
+    ASSERT_TRUE(WaitUntil([&] { return !a->Reads().IsBusy() && !b->Reads().IsBusy(); }, 10000))
+        << a->State().run.collecting << b->State().run.collecting << "\n" << Recent();
     EXPECT_TRUE(frame->GetStation().GetFtirQueue().GetQueue().empty() || frame->GetStation().GetFtirQueue().GetStartMode() == 0);
     EXPECT_TRUE(sandbox.recorder.BoxTexts().empty()) << sandbox.recorder.BoxTexts().front();
 }
@@ -67,16 +70,16 @@ TEST_F(StationBus, AStopWhileCollectingEndsTheCollectionAtOnce)
     // 300 scans of 17 ms: a collection of five seconds, stopped as soon as it runs.
     CKavDoc* run = NewLiveDocument(kCollectionDocument, "long.dat", kSaveInterferogram);
     ASSERT_NE(run, nullptr);
-    run->GetSignalInterferogram()->GetSourceParameters().SetCoadditionCount(300);
+    run->Reads().GetSignalInterferogram()->GetSourceParameters().SetCoadditionCount(300);
     ASSERT_TRUE(run->RunControl().StartProcessing());
-    ASSERT_TRUE(WaitUntil([&] { return run->IsCollecting(); }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return run->State().run.collecting; }, 10000));
     QElapsedTimer stopping;
     stopping.start();
     run->RunControl().StopProcessing("test over", true);
-    ASSERT_TRUE(WaitUntil([&] { return !run->IsBusy(); }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return !run->Reads().IsBusy(); }, 10000));
     EXPECT_LT(stopping.elapsed(), 2000) << "the server's completion ends it, not the collection's time limit";
-    EXPECT_FALSE(run->IsCollecting());
-    EXPECT_EQ(run->GetRunMode(), kRunStopped);
+    EXPECT_FALSE(run->State().run.collecting);
+    EXPECT_EQ(run->Reads().GetRunMode(), kRunStopped);
     EXPECT_TRUE(sandbox.recorder.BoxTexts().empty()) << sandbox.recorder.BoxTexts().front();
 }
 
@@ -87,28 +90,32 @@ TEST_F(StationBus, AServerKilledMidRunLeavesNoDocumentBusyAndTheRunGoesOn)
     // The background is the first frame the server sends, collected by a background document.
     CKavDoc* background = NewLiveDocument(kBackgroundDocument, "air.bgd", kSaveInterferogram);
     ASSERT_TRUE(background->RunControl().StartProcessing());
-    ASSERT_TRUE(WaitUntil([&] { return !background->IsBusy() && background->GetRunMode() != kRunRunning; }, kFrameLimitMs));
-    run->GetAlgorithmsExecution()->Setup(0, sandbox.Path("air.bgd"), sandbox.Path("demo.spi"), run->GetProcessingSource());
+    ASSERT_TRUE(
+        WaitUntil([&] { return !background->Reads().IsBusy() && background->Reads().GetRunMode() != kRunRunning; },
+                  kFrameLimitMs));
+    run->Reads().GetAlgorithmsExecution()->Setup(0, sandbox.Path("air.bgd"), sandbox.Path("demo.spi"),
+                                                 run->Reads().GetProcessingSource());
     ASSERT_TRUE(run->Setup().InitializeProcessing());
     ASSERT_TRUE(run->RunControl().StartProcessing());
     ASSERT_TRUE(WaitForFrames(run, 1));
 
     // The next collection dies with its server.
     ASSERT_EQ(Control("Brantis", "SetFault", {QString("exit-mid-collection"), true}).type(), QDBusMessage::ReplyMessage);
-    const int before = run->GetCurrentFrame();
-    ASSERT_TRUE(WaitUntil([&] { return run->GetCurrentFrame() > before; }, kFrameLimitMs));
+    const int before = run->Reads().GetCurrentFrame();
+    ASSERT_TRUE(WaitUntil([&] { return run->Reads().GetCurrentFrame() > before; }, kFrameLimitMs));
     ASSERT_TRUE(WaitUntil([&] { return !ServerRunning("Brantis"); }, 10000));
     // Well before the collection's time limit the document is no longer busy with it.
-    ASSERT_TRUE(WaitUntil([&] { return !run->IsCollecting(); }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return !run->State().run.collecting; }, 10000));
     EXPECT_TRUE(Logged("FTIR collection timed out !"));
-    EXPECT_EQ(run->GetRunMode(), kRunRunning);
+    EXPECT_EQ(run->Reads().GetRunMode(), kRunRunning);
 
     // The next cycle starts the server again (its faults gone) and collects.
-    const int after = run->GetCurrentFrame();
-    ASSERT_TRUE(WaitUntil([&] { return run->GetCurrentFrame() >= after + 2 && !run->IsCollecting(); }, kFrameLimitMs));
+    const int after = run->Reads().GetCurrentFrame();
+    ASSERT_TRUE(WaitUntil([&] { return run->Reads().GetCurrentFrame() >= after + 2 && !run->State().run.collecting; },
+                          kFrameLimitMs));
     EXPECT_TRUE(ServerRunning("Brantis"));
     run->RunControl().StopProcessing("test over", true);
-    ASSERT_TRUE(WaitUntil([&] { return !run->IsBusy(); }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return !run->Reads().IsBusy(); }, 10000));
 
     // The results file reads: one record per processed frame.
     CKavFile file;

@@ -63,7 +63,7 @@ TEST_F(StationWarningsBus, ABeamBlockedForSeveralFramesKeepsOneEntryAndGoesWhenT
     ASSERT_EQ(Control("Brantis", "SetFault", {QString("beam-block"), true}).type(), QDBusMessage::ReplyMessage);
     ASSERT_TRUE(WaitUntil([&] { return window->isVisible() && window->GetCollection().GetCount() == 1; }, 20000))
         << Recent();
-    const CBeamBlockInformation* entry = window->GetCollection().Lookup(run->GetPathName());
+    const CBeamBlockInformation* entry = window->GetCollection().Lookup(run->Reads().GetPathName());
     ASSERT_NE(entry, nullptr) << "the entry is the collecting document's";
     const int64_t start = entry->GetStartTime();
     EXPECT_GT(entry->GetThreshold(), 0.0f);
@@ -74,9 +74,9 @@ TEST_F(StationWarningsBus, ABeamBlockedForSeveralFramesKeepsOneEntryAndGoesWhenT
     const int blockedFrom = CollectionsStarted();
     ASSERT_TRUE(WaitUntil([&] { return CollectionsStarted() >= blockedFrom + 3; }, 30000));
     EXPECT_TRUE(Logged("Scan discarded, beam blocked"));
-    EXPECT_EQ(run->GetRunMode(), kRunRunning);
+    EXPECT_EQ(run->Reads().GetRunMode(), kRunRunning);
     EXPECT_EQ(window->GetCollection().GetCount(), 1);
-    entry = window->GetCollection().Lookup(run->GetPathName());
+    entry = window->GetCollection().Lookup(run->Reads().GetPathName());
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->GetStartTime(), start);
     EXPECT_TRUE(window->isVisible());
@@ -88,14 +88,14 @@ TEST_F(StationWarningsBus, ABeamBlockedForSeveralFramesKeepsOneEntryAndGoesWhenT
 
     // The beam returns: the first accepted scan clears the entry and hides the window, and
     // frames are taken again.
-    const int framesBefore = run->GetCurrentFrame();
+    const int framesBefore = run->Reads().GetCurrentFrame();
     ASSERT_EQ(Control("Brantis", "SetFault", {QString("beam-block"), false}).type(), QDBusMessage::ReplyMessage);
     ASSERT_TRUE(WaitUntil([&] { return !window->isVisible(); }, 20000));
     EXPECT_EQ(window->GetCollection().GetCount(), 0);
     EXPECT_TRUE(WaitForFrames(run, framesBefore + 2));
     EXPECT_FALSE(window->isVisible());
     run->RunControl().StopProcessing("test over", true);
-    ASSERT_TRUE(WaitUntil([&] { return !run->IsBusy(); }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return !run->Reads().IsBusy(); }, 10000));
     EXPECT_TRUE(sandbox.recorder.BoxTexts().empty()) << sandbox.recorder.BoxTexts().front();
 }
 
@@ -111,14 +111,17 @@ TEST_F(StationWarningsBus, AResultsDiskThatFillsMidRunSkipsResultsShowsFullAndRe
     CKavDoc* background = NewLiveDocument(kBackgroundDocument, "air.bgd", kSaveInterferogram);
     ASSERT_NE(background, nullptr);
     ASSERT_TRUE(background->RunControl().StartProcessing());
-    ASSERT_TRUE(WaitUntil([&] { return !background->IsBusy() && background->GetRunMode() != kRunRunning; }, kFrameLimitMs));
-    background->SetModifiedFlag(false);
-    frame->Documents().GetDocumentWindows()->CloseDocument(*background);
+    ASSERT_TRUE(
+        WaitUntil([&] { return !background->Reads().IsBusy() && background->Reads().GetRunMode() != kRunRunning; },
+                  kFrameLimitMs));
+    background->Reads().SetModifiedFlag(false);
+    frame->Documents().GetDocumentWindows()->CloseDocument(background->Reads());
 
     const std::string results = sandbox.Path("run.rlt");
     CKavDoc* run = NewLiveDocument(kProcessingDocument, "run.rlt", kSaveResults);
     ASSERT_NE(run, nullptr);
-    run->GetAlgorithmsExecution()->Setup(0, sandbox.Path("air.bgd"), sandbox.Path("demo.spi"), run->GetProcessingSource());
+    run->Reads().GetAlgorithmsExecution()->Setup(0, sandbox.Path("air.bgd"), sandbox.Path("demo.spi"),
+                                                 run->Reads().GetProcessingSource());
     ASSERT_TRUE(run->Setup().InitializeProcessing());
     ASSERT_TRUE(run->RunControl().StartProcessing());
     ASSERT_TRUE(WaitUntil([&] { return RecordsIn(results) >= 1; }, kFrameLimitMs));
@@ -129,13 +132,13 @@ TEST_F(StationWarningsBus, AResultsDiskThatFillsMidRunSkipsResultsShowsFullAndRe
     // The disk fills: two whole frames later their results are skipped, the window says FULL and
     // the station keeps collecting.
     full = true;
-    const int filledAt = run->GetCurrentFrame();
+    const int filledAt = run->Reads().GetCurrentFrame();
     const auto skipped = [](int frameNumber) {
         return "Frame " + std::to_string(frameNumber) + ": Insufficient disk space to save results";
     };
     ASSERT_TRUE(WaitUntil([&] { return Logged(skipped(filledAt + 3)); }, kFrameLimitMs));
     EXPECT_TRUE(Logged(skipped(filledAt + 2)));
-    EXPECT_EQ(run->GetRunMode(), kRunRunning);
+    EXPECT_EQ(run->Reads().GetRunMode(), kRunRunning);
     const int recordsWhileFull = RecordsIn(results);
     EXPECT_LT(recordsWhileFull, filledAt + 2);
     EXPECT_TRUE(window->isVisible());
@@ -151,16 +154,16 @@ TEST_F(StationWarningsBus, AResultsDiskThatFillsMidRunSkipsResultsShowsFullAndRe
     // Space returns: the next check removes the drive (the window hides) and results are saved
     // again.
     full = false;
-    const int resumedAt = run->GetCurrentFrame();
+    const int resumedAt = run->Reads().GetCurrentFrame();
     ASSERT_TRUE(WaitUntil([&] { return RecordsIn(results) > recordsWhileFull; }, kFrameLimitMs));
     EXPECT_TRUE(WaitUntil([&] { return !window->isVisible(); }, 5000));
     EXPECT_TRUE(window->GetStates().IsEmpty());
     ASSERT_TRUE(WaitForFrames(run, resumedAt + 2));
     run->RunControl().StopProcessing("test over", true);
-    ASSERT_TRUE(WaitUntil([&] { return !run->IsBusy(); }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return !run->Reads().IsBusy(); }, 10000));
 
     // Every frame either has its record or was skipped; the file reads whole.
-    const int frames = run->GetCurrentFrame();
+    const int frames = run->Reads().GetCurrentFrame();
     int skippedFrames = 0;
     for (int f = 1; f <= frames; ++f) skippedFrames += Logged(skipped(f)) ? 1 : 0;
     EXPECT_GE(skippedFrames, 2);

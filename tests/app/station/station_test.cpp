@@ -82,7 +82,7 @@ TEST(Station, AnswersTheDocumentsFromItsOwnDocumentsOptionsAndClock)
     EXPECT_TRUE(s.station.IsDocumentFileNameInViewTitles());
 
     // Without windows a document that closes leaves the station all the same.
-    s.station.CloseDocument(*first);
+    s.station.CloseDocument(first->Reads());
     EXPECT_EQ(s.station.GetOpenDataDocuments(), std::vector<CKavDoc*>{second});
 }
 
@@ -99,7 +99,7 @@ TEST(Station, WithoutWindowsTheDiskStateIsStillClassified)
     EXPECT_FALSE(s.station.IsSoundEnabled(kSoundChemicalDetected));
     std::string path = "unchanged";
     CKavDoc* document = s.documents.CreateDocument();
-    EXPECT_FALSE(s.station.PromptForSaveAsPath(*document, path)) << "no dialog: Cancel";
+    EXPECT_FALSE(s.station.PromptForSaveAsPath(document->Reads(), path)) << "no dialog: Cancel";
     EXPECT_EQ(path, "unchanged");
     EXPECT_EQ(s.station.FormatViewTitle("run.rlt", "Retro 1"), "run.rlt");
     s.station.PostCommand(32873);  // nowhere to go, and no harm
@@ -114,13 +114,13 @@ TEST(Station, WhatNeedsAWindowGoesToTheWindowHost)
     ASSERT_NE(document, nullptr);
     const std::vector<std::pair<std::function<void()>, std::string>> cases = {
         {[&] { s.station.PostCommand(32873); }, "post 32873"},
-        {[&] { s.station.SendCommand(*document, 32893); }, "send 32893"},
-        {[&] { s.station.ShowDocumentWindow(*document, 32790); }, "show 32790"},
-        {[&] { s.station.CloseDocumentWindows(*document, "Status"); }, "close Status"},
+        {[&] { s.station.SendCommand(document->Reads(), 32893); }, "send 32893"},
+        {[&] { s.station.ShowDocumentWindow(document->Reads(), 32790); }, "show 32790"},
+        {[&] { s.station.CloseDocumentWindows(document->Reads(), "Status"); }, "close Status"},
         {[&] { s.station.PlaySoundEvent(kSoundAboveTrigger); }, std::string("sound ") + kSoundAboveTrigger},
         {[&] { s.station.SetLastUserStopTime(77); }, "user stop 77"},
-        {[&] { s.station.ForgetDocument(*document); }, "forget"},
-        {[&] { s.station.CloseDocument(*document); }, "close document"},
+        {[&] { s.station.ForgetDocument(document->Reads()); }, "forget"},
+        {[&] { s.station.CloseDocument(document->Reads()); }, "close document"},
     };
     for (const auto& [call, expected] : cases) {
         windows.calls.clear();

@@ -34,29 +34,30 @@ std::string DocumentWindowsTest::s_results;
 
 TEST_F(DocumentWindowsTest, OpensDataAndResultsFilesWithTheirWindows)
 {
-    CKavDoc* run = AsData(windows.OpenDocumentFile(Station().run));
+    CKavDoc* run = DataDocumentOf(windows.OpenDocumentFile(Station().run));
     ASSERT_NE(run, nullptr);
-    EXPECT_EQ(run->GetDocumentKind(), kCollectionDocument);
-    EXPECT_EQ(FrameNames(windows, run), (std::vector<QString>{"Status", "Signal Interferogram"}));
-    CKavFrame* status = windows.GetFrames(run).front();
-    EXPECT_EQ(status->windowTitle(), QString::fromStdString(run->GetTitle()) + " : Status");
+    EXPECT_EQ(run->Reads().GetDocumentKind(), kCollectionDocument);
+    EXPECT_EQ(FrameNames(windows, &run->Reads()), (std::vector<QString>{"Status", "Signal Interferogram"}));
+    CKavFrame* status = windows.GetFrames(&run->Reads()).front();
+    EXPECT_EQ(status->windowTitle(), QString::fromStdString(run->Reads().GetTitle()) + " : Status");
     ASSERT_NE(status->GetView(), nullptr);
     EXPECT_EQ(dynamic_cast<CPlaceholderView*>(status->GetView()), nullptr) << "the status view is registered";
     EXPECT_FALSE(static_cast<CKavView*>(status->GetView())->IsArrangeable());
-    EXPECT_EQ(dynamic_cast<CPlaceholderView*>(windows.GetFrames(run)[1]->GetView()), nullptr)
+    EXPECT_EQ(dynamic_cast<CPlaceholderView*>(windows.GetFrames(&run->Reads())[1]->GetView()), nullptr)
         << "the interferogram view is registered";
 
     ASSERT_TRUE(PathExists(s_results));
-    CKavDoc* results = AsData(windows.OpenDocumentFile(s_results));
+    CKavDoc* results = DataDocumentOf(windows.OpenDocumentFile(s_results));
     ASSERT_NE(results, nullptr);
-    EXPECT_EQ(results->GetDocumentKind(), kProcessingDocument);
-    ASSERT_TRUE(results->GetResultHdr() && results->GetResultHdr()->IsSubHeaderFlagged(EResultsSubHeader::Cls));
-    EXPECT_EQ(FrameNames(windows, results),
+    EXPECT_EQ(results->Reads().GetDocumentKind(), kProcessingDocument);
+    ASSERT_TRUE(results->Reads().GetResultHdr() &&
+                results->Reads().GetResultHdr()->IsSubHeaderFlagged(EResultsSubHeader::Cls));
+    EXPECT_EQ(FrameNames(windows, &results->Reads()),
               (std::vector<QString>{"Status", "Concentrations", "Concentration History"}));
     EXPECT_EQ(windows.GetActiveFrame()->GetViewName(), "Concentrations") << "brought to the front again";
 
     // Opening an open path activates its first frame and opens nothing twice.
-    EXPECT_EQ(windows.OpenDocumentFile(Station().run), run);
+    EXPECT_EQ(windows.OpenDocumentFile(Station().run), &run->Reads());
     EXPECT_EQ(manager.CountOpenDocuments(), 2);
     EXPECT_EQ(windows.GetActiveDocument(), run);
 
@@ -73,43 +74,43 @@ TEST_F(DocumentWindowsTest, OpensDataAndResultsFilesWithTheirWindows)
 
 TEST_F(DocumentWindowsTest, PlaysAnOpenedResultsFileToTheEndAndBack)
 {
-    CKavDoc* results = AsData(windows.OpenDocumentFile(s_results));
+    CKavDoc* results = DataDocumentOf(windows.OpenDocumentFile(s_results));
     ASSERT_NE(results, nullptr);
-    const int frames = results->GetFrameCount();
+    const int frames = results->Reads().GetFrameCount();
     ASSERT_GT(frames, 1);
     results->RunControl().OnStart();
     ASSERT_TRUE(clock.RunUntilIdle());
-    EXPECT_EQ(results->GetCurrentFrame(), frames);
+    EXPECT_EQ(results->Reads().GetCurrentFrame(), frames);
     results->RunControl().OnBackstep();
     clock.RunUntilIdle();
-    EXPECT_EQ(results->GetCurrentFrame(), frames - 1);
+    EXPECT_EQ(results->Reads().GetCurrentFrame(), frames - 1);
 }
 
 TEST_F(DocumentWindowsTest, DisplayCommandsBringUpOrMakeOneWindow)
 {
-    CKavDoc* results = AsData(windows.OpenDocumentFile(s_results));
+    CKavDoc* results = DataDocumentOf(windows.OpenDocumentFile(s_results));
     ASSERT_NE(results, nullptr);
     // A hidden window is found, not made again, and stays hidden.
-    CKavFrame* hidden = windows.CreateDocumentView("Concentrations Text", "CTextResultsView", results, false);
+    CKavFrame* hidden = windows.CreateDocumentView("Concentrations Text", "CTextResultsView", &results->Reads(), false);
     ASSERT_NE(hidden, nullptr);
     EXPECT_FALSE(hidden->isEnabled());
-    EXPECT_TRUE(windows.OpenWindow(32816, results));
-    const std::vector<QString> names = FrameNames(windows, results);
+    EXPECT_TRUE(windows.OpenWindow(32816, &results->Reads()));
+    const std::vector<QString> names = FrameNames(windows, &results->Reads());
     EXPECT_EQ(std::count(names.begin(), names.end(), QString("Concentrations Text")), 1);
     EXPECT_FALSE(hidden->isEnabled());
 
     // A command not enabled for the kind does nothing.
-    EXPECT_FALSE(windows.OpenWindow(32882, results));
+    EXPECT_FALSE(windows.OpenWindow(32882, &results->Reads()));
     // 32854 names its window itself.
-    EXPECT_TRUE(windows.OpenWindow(32854, results));
+    EXPECT_TRUE(windows.OpenWindow(32854, &results->Reads()));
     EXPECT_EQ(windows.GetActiveFrame()->GetViewName(), "Chemical Region Info");
 
     // Two frames of one name are numbered; one alone is plain.
-    const QString title = QString::fromStdString(results->GetTitle());
-    CKavFrame* second = windows.CreateDocumentView("Concentrations", "CConcentrationsView", results, true);
+    const QString title = QString::fromStdString(results->Reads().GetTitle());
+    CKavFrame* second = windows.CreateDocumentView("Concentrations", "CConcentrationsView", &results->Reads(), true);
     ASSERT_NE(second, nullptr);
     std::vector<CKavFrame*> named;
-    for (CKavFrame* frame : windows.GetFrames(results))
+    for (CKavFrame* frame : windows.GetFrames(&results->Reads()))
         if (frame->GetViewName() == "Concentrations")
             named.push_back(frame);
     ASSERT_EQ(named.size(), 2u);
@@ -117,17 +118,17 @@ TEST_F(DocumentWindowsTest, DisplayCommandsBringUpOrMakeOneWindow)
     EXPECT_EQ(named[1]->windowTitle(), title + " : Concentrations2");
     named[1]->close();
     DeleteClosedFrames();
-    windows.RetitleViewFrames("Concentrations", results);
+    windows.RetitleViewFrames("Concentrations", &results->Reads());
     EXPECT_EQ(named[0]->windowTitle(), title + " : Concentrations");
 }
 
 TEST_F(DocumentWindowsTest, ArrangesTheDocumentsFrames)
 {
-    CKavDoc* results = AsData(windows.OpenDocumentFile(s_results));
+    CKavDoc* results = DataDocumentOf(windows.OpenDocumentFile(s_results));
     ASSERT_NE(results, nullptr);
-    windows.OpenWindow(32816, results);
-    windows.ArrangeDocumentWindows(results, QRect(0, 0, 1000, 600));
-    const std::vector<CKavFrame*> frames = windows.GetFrames(results);
+    windows.OpenWindow(32816, &results->Reads());
+    windows.ArrangeDocumentWindows(&results->Reads(), QRect(0, 0, 1000, 600));
+    const std::vector<CKavFrame*> frames = windows.GetFrames(&results->Reads());
     ASSERT_EQ(frames.size(), 4u);
     EXPECT_EQ(frames[0]->geometry(), QRect(0, 0, 200, 600)) << "status";
     EXPECT_EQ(frames[1]->geometry(), QRect(200, 0, 800, 200));
@@ -146,9 +147,9 @@ TEST_F(DocumentWindowsTest, ArrangesTheDocumentsFrames)
 
 TEST_F(DocumentWindowsTest, ClosingTheLastWindowClosesTheDocument)
 {
-    CKavDoc* run = AsData(windows.OpenDocumentFile(Station().run));
+    CKavDoc* run = DataDocumentOf(windows.OpenDocumentFile(Station().run));
     ASSERT_NE(run, nullptr);
-    for (CKavFrame* frame : windows.GetFrames(run))
+    for (CKavFrame* frame : windows.GetFrames(&run->Reads()))
         frame->close();
     DeleteClosedFrames();
     EXPECT_EQ(manager.CountOpenDocuments(), 0);
@@ -192,19 +193,19 @@ TEST_F(DocumentWindowsTest, NewCollectionWithAutomaticNamesSkipsAnExistingFile)
         IncrementDefaultFileNumber();
     ASSERT_TRUE(WriteTextFile(taken, "keep"));
 
-    CKavDoc* document = AsData(windows.CreateNewDocument(request));
+    CKavDoc* document = DataDocumentOf(windows.CreateNewDocument(request));
     ASSERT_NE(document, nullptr);
-    EXPECT_EQ(document->GetDocumentKind(), kCollectionDocument);
-    const std::string path = document->GetPathName();
+    EXPECT_EQ(document->Reads().GetDocumentKind(), kCollectionDocument);
+    const std::string path = document->Reads().GetPathName();
     EXPECT_NE(path, taken);
     EXPECT_EQ(path.rfind(Sandbox().Dir() + "/", 0), 0u);
     EXPECT_EQ(path.substr(path.size() - 5), "i.dat");
-    EXPECT_EQ(document->GetDataToSave().GetFilePath(kSaveInterferogram), path);
-    EXPECT_TRUE(document->GetScheduler().IsEnabled());
-    EXPECT_TRUE(document->GetScheduler().IsTimeMode());
+    EXPECT_EQ(document->State().dataToSave.GetFilePath(kSaveInterferogram), path);
+    EXPECT_TRUE(document->State().scheduler.IsEnabled());
+    EXPECT_TRUE(document->State().scheduler.IsTimeMode());
     EXPECT_EQ(ReadTextFile(taken), "keep") << "an existing file is never truncated";
     EXPECT_TRUE(log.Has("File " + taken + " already exists; the next file number is taken"));
-    EXPECT_EQ(FrameNames(windows, document), (std::vector<QString>{"Status", "Signal Interferogram"}));
+    EXPECT_EQ(FrameNames(windows, &document->Reads()), (std::vector<QString>{"Status", "Signal Interferogram"}));
 }
 
 TEST_F(DocumentWindowsTest, NewDocumentOnTheOpenPathReplacesAnIdleOneAndRefusesABusyOne)
@@ -217,19 +218,19 @@ TEST_F(DocumentWindowsTest, NewDocumentOnTheOpenPathReplacesAnIdleOneAndRefusesA
     request.dataToSave.SetSelected(kSaveInterferogram, true);
     request.dataToSave.SetFilePath(kSaveInterferogram, path);
 
-    CKavDoc* first = AsData(windows.CreateNewDocument(request));
+    CKavDoc* first = DataDocumentOf(windows.CreateNewDocument(request));
     ASSERT_NE(first, nullptr);
-    first->SetBusy(true);
+    first->State().run.busy = true;
     Recorder().Clear();
     EXPECT_EQ(windows.CreateNewDocument(request), nullptr);
     EXPECT_TRUE(HasBoxContaining(path));
-    EXPECT_EQ(windows.FindOpenDocument(path), first);
+    EXPECT_EQ(windows.FindOpenDocument(path), &first->Reads());
 
-    first->SetBusy(false);
-    CKavDoc* second = AsData(windows.CreateNewDocument(request));
+    first->State().run.busy = false;
+    CKavDoc* second = DataDocumentOf(windows.CreateNewDocument(request));
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(manager.CountOpenDocuments(), 1);
-    EXPECT_EQ(windows.FindOpenDocument(path), second);
+    EXPECT_EQ(windows.FindOpenDocument(path), &second->Reads());
 }
 
 } // namespace

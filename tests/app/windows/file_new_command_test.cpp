@@ -116,7 +116,7 @@ TEST_F(FileNewTest, EachKindAsksItsFilesAndMakesItsDocument)
         }
         script.files.assign(c.files.begin(), c.files.end());
         CStatusLines lines;
-        CKavDoc* document = AsData(RunFileNew(windows, script));
+        CKavDoc* document = DataDocumentOf(RunFileNew(windows, script));
         ASSERT_NE(document, nullptr) << (Recorder().BoxTexts().empty() ? "" : Recorder().BoxTexts().back());
         ASSERT_EQ(script.asked.size(), c.asked.size());
         for (size_t i = 0; i < c.asked.size(); ++i) {
@@ -126,9 +126,9 @@ TEST_F(FileNewTest, EachKindAsksItsFilesAndMakesItsDocument)
             EXPECT_EQ(script.asked[i].request.filter, c.asked[i].filter);
             EXPECT_EQ(script.asked[i].request.initialName, c.asked[i].initialName);
         }
-        EXPECT_EQ(document->GetDocumentKind(), c.documentKind);
-        EXPECT_EQ(document->GetPathName(), c.documentPath);
-        EXPECT_EQ(document->GetSourceDataPath(), c.sourcePath);
+        EXPECT_EQ(document->Reads().GetDocumentKind(), c.documentKind);
+        EXPECT_EQ(document->Reads().GetPathName(), c.documentPath);
+        EXPECT_EQ(document->Reads().GetSourceDataPath(), c.sourcePath);
         EXPECT_TRUE(script.folderTitles.empty());
         ASSERT_GE(lines.lines.size(), 2u);
         EXPECT_EQ(lines.lines[0], "New");
@@ -143,7 +143,7 @@ TEST_F(FileNewTest, ProcessingAFileAsksAgainUntilTheFileHoldsUsableData)
     prompts.answers.kind = 3;
     prompts.answers.dataToSave = Saving({kSaveResults});
     prompts.files = {transmittance, Station().run, Path("fromfile.rlt")};
-    CKavDoc* document = AsData(RunFileNew(windows, prompts));
+    CKavDoc* document = DataDocumentOf(RunFileNew(windows, prompts));
     ASSERT_NE(document, nullptr);
     EXPECT_TRUE(HasBoxContaining("File " + transmittance +
                                  " contains Transmittance data. The processing source file must contain "
@@ -157,10 +157,10 @@ TEST_F(FileNewTest, ProcessingAFileAsksAgainUntilTheFileHoldsUsableData)
     // The results proposal is the source's base name.
     const std::string base = GetBaseNameOfDataFile(Station().run);
     EXPECT_EQ(prompts.asked[2].request.initialName, base.substr(base.find_last_of('/') + 1) + ".rlt");
-    EXPECT_EQ(document->GetDocumentKind(), kProcessingDocument);
-    EXPECT_TRUE(document->IsFromFile());
-    EXPECT_EQ(document->GetSourceDataPath(), Station().run);
-    EXPECT_EQ(document->GetPathName(), Path("fromfile.rlt"));
+    EXPECT_EQ(document->Reads().GetDocumentKind(), kProcessingDocument);
+    EXPECT_TRUE(document->Reads().IsFromFile());
+    EXPECT_EQ(document->Reads().GetSourceDataPath(), Station().run);
+    EXPECT_EQ(document->Reads().GetPathName(), Path("fromfile.rlt"));
 }
 
 TEST_F(FileNewTest, ValidatingAProcessingSource)
@@ -240,16 +240,16 @@ TEST_F(FileNewTest, AutomaticNamingAsksOnlyForTheFolder)
     EXPECT_EQ(prompts.folderTitles, std::vector<std::string>{"Automatic File Directory"});
 
     prompts.folder = folder;
-    CKavDoc* document = AsData(RunFileNew(windows, prompts));
+    CKavDoc* document = DataDocumentOf(RunFileNew(windows, prompts));
     ASSERT_NE(document, nullptr);
     EXPECT_TRUE(prompts.asked.empty());
-    const std::string path = document->GetPathName();
+    const std::string path = document->Reads().GetPathName();
     EXPECT_EQ(path.rfind(folder + "/", 0), 0u) << path;
     EXPECT_NE(GetPathFileName(path).find('N'), std::string::npos) << path;
     EXPECT_EQ(path.substr(path.size() - 5), "i.dat");
-    EXPECT_TRUE(document->GetScheduler().IsEnabled());
-    EXPECT_TRUE(document->GetScheduler().IsTimeMode());
-    EXPECT_EQ(document->GetScheduler().GetDirectory(), folder + "/");
+    EXPECT_TRUE(document->State().scheduler.IsEnabled());
+    EXPECT_TRUE(document->State().scheduler.IsTimeMode());
+    EXPECT_EQ(document->State().scheduler.GetDirectory(), folder + "/");
 
     // Processing a file cannot name its files automatically.
     Recorder().Clear();

@@ -53,7 +53,7 @@ protected:
         InstallLiveCollection(std::make_unique<CRecordingLive>(steps));
         host.startLive = [this] {
             for (CKavDoc* document : manager.GetDocuments())
-                if (document->IsCollectingFromFtir() && !document->IsBusy())
+                if (document->Reads().IsCollectingFromFtir() && !document->Reads().IsBusy())
                     document->RunControl().StartProcessing();
         };
     }
@@ -76,16 +76,16 @@ TEST_F(TestRunsTest, NeaNoiseRunMakesItsDocumentAndStopsAtTheLiveSeam)
     CKavDoc* document = RunTestRun(windows, ETestRun::NeaNoise, 1700000000);
     ASSERT_NE(document, nullptr) << (Recorder().BoxTexts().empty() ? "" : Recorder().BoxTexts().front());
     EXPECT_TRUE(log.Has("Run NEA noise test"));
-    EXPECT_EQ(document->GetPathName(), folder + "/NeaNoise.rlt");
-    EXPECT_EQ(document->GetSourceDataPath(), folder + "/NeaNoise.dat");
-    EXPECT_EQ(document->GetDocumentKind(), kProcessingDocument);
-    const CDataToSave& saved = document->GetDataToSave();
+    EXPECT_EQ(document->Reads().GetPathName(), folder + "/NeaNoise.rlt");
+    EXPECT_EQ(document->Reads().GetSourceDataPath(), folder + "/NeaNoise.dat");
+    EXPECT_EQ(document->Reads().GetDocumentKind(), kProcessingDocument);
+    const CDataToSave& saved = document->State().dataToSave;
     EXPECT_EQ(saved.GetSavePolicy(), 0);
     EXPECT_TRUE(saved.IsKindSaved(kSaveInterferogram));
     EXPECT_TRUE(saved.IsKindSaved(kSaveResults));
     EXPECT_FALSE(saved.IsKindSaved(kSaveAbsorbance));
 
-    const CInterferogram* interferogram = document->GetSignalInterferogram();
+    const CInterferogram* interferogram = document->Reads().GetSignalInterferogram();
     ASSERT_NE(interferogram, nullptr);
     EXPECT_TRUE(interferogram->IsFtirSetupApplied());
     EXPECT_TRUE(interferogram->GetStopAfterCount());
@@ -104,15 +104,15 @@ TEST_F(TestRunsTest, NeaNoiseRunMakesItsDocumentAndStopsAtTheLiveSeam)
     EXPECT_EQ(site.GetAmbientTemperature(), 300);
     EXPECT_EQ(site.GetOperator(), "Op");
     EXPECT_EQ(site.GetUsePositioner(), 0);
-    ASSERT_NE(document->GetAlgorithmsExecution(), nullptr);
-    EXPECT_TRUE(document->GetAlgorithmsExecution()->IsNeaNoiseSelected());
-    EXPECT_FALSE(document->GetAlgorithmsExecution()->IsClsSelected());
+    ASSERT_NE(document->Reads().GetAlgorithmsExecution(), nullptr);
+    EXPECT_TRUE(document->Reads().GetAlgorithmsExecution()->IsNeaNoiseSelected());
+    EXPECT_FALSE(document->Reads().GetAlgorithmsExecution()->IsClsSelected());
 
     // Started: the first step meets no FTIR server and the run stops.
     clock.RunUntilIdle();
     EXPECT_GE(steps, 1);
     EXPECT_TRUE(HasBoxContaining("The FTIR server is not available"));
-    EXPECT_FALSE(document->IsBusy());
+    EXPECT_FALSE(document->Reads().IsBusy());
     EXPECT_EQ(manager.CountOpenDocuments(), 1);
 }
 
@@ -121,12 +121,12 @@ TEST_F(TestRunsTest, ASecondNeaRunReplacesTheIdleFirstWithoutAQuestion)
     CKavDoc* first = RunTestRun(windows, ETestRun::NeaNoise, 1700000000);
     ASSERT_NE(first, nullptr);
     clock.RunUntilIdle();
-    ASSERT_FALSE(first->IsBusy());
+    ASSERT_FALSE(first->Reads().IsBusy());
     Recorder().Clear();
     CKavDoc* second = RunTestRun(windows, ETestRun::NeaNoise, 1700000100);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(manager.CountOpenDocuments(), 1);
-    EXPECT_EQ(windows.FindOpenDocument(folder + "/NeaNoise.rlt"), second);
+    EXPECT_EQ(windows.FindOpenDocument(folder + "/NeaNoise.rlt"), &second->Reads());
     for (const CRecordingInteraction::Event& event : Recorder().events)
         EXPECT_FALSE(event.kind == CRecordingInteraction::Kind::Box && event.buttons != MessageButtons::Ok)
             << event.text;
@@ -137,10 +137,10 @@ TEST_F(TestRunsTest, AlignmentRunCollectsWithoutSavingInAlignmentMode)
     CKavDoc* document = RunTestRun(windows, ETestRun::Alignment, 1700000000);
     ASSERT_NE(document, nullptr) << (Recorder().BoxTexts().empty() ? "" : Recorder().BoxTexts().front());
     EXPECT_TRUE(log.Has("Run alignment"));
-    EXPECT_EQ(document->GetDocumentKind(), kCollectionDocument);
-    EXPECT_EQ(document->GetDataToSave().GetSavePolicy(), kSavePolicyNone);
-    EXPECT_FALSE(document->GetDataToSave().IsAnyKindSaved());
-    const CInterferogram* interferogram = document->GetSignalInterferogram();
+    EXPECT_EQ(document->Reads().GetDocumentKind(), kCollectionDocument);
+    EXPECT_EQ(document->State().dataToSave.GetSavePolicy(), kSavePolicyNone);
+    EXPECT_FALSE(document->State().dataToSave.IsAnyKindSaved());
+    const CInterferogram* interferogram = document->Reads().GetSignalInterferogram();
     ASSERT_NE(interferogram, nullptr);
     EXPECT_EQ(interferogram->GetGain(), 128);
     EXPECT_TRUE(interferogram->IsAlignmentMode());
@@ -161,11 +161,11 @@ TEST_F(TestRunsTest, PeakSearchNeedsItsSetupAndACancelLeavesNoDocument)
     InstallPeakAmplitudeSearchSetup(std::make_unique<CScriptedSearch>(true));
     CKavDoc* document = RunTestRun(windows, ETestRun::PeakAmplitudeSearch, 1700000000);
     ASSERT_NE(document, nullptr);
-    const CProcessingSourceParameters& site = document->GetSignalInterferogram()->GetSourceParameters();
+    const CProcessingSourceParameters& site = document->Reads().GetSignalInterferogram()->GetSourceParameters();
     EXPECT_EQ(site.GetRetroLocationName(), "Retro");
     EXPECT_NE(site.GetUsePositioner(), 0);
     EXPECT_FLOAT_EQ(site.GetDestinationAzimuth(), 12.5f);
-    EXPECT_TRUE(document->GetSignalInterferogram()->IsAlignmentMode());
+    EXPECT_TRUE(document->Reads().GetSignalInterferogram()->IsAlignmentMode());
 }
 
 } // namespace

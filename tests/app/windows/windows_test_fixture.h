@@ -17,8 +17,6 @@
 #include <string>
 #include <vector>
 
-inline CKavDoc* AsData(CKavApplicationDocument* document) { return dynamic_cast<CKavDoc*>(document); }
-
 // The window names of a document's frames in the order they were made.
 inline std::vector<QString> FrameNames(const CDocumentWindows& windows, const CKavApplicationDocument* document)
 {
