@@ -3,8 +3,9 @@
 # build folder, as on CI), the COST property. Without it a fresh build starts the tests in list
 # order, and a campaign of 30-50 s that comes last on two cores is a tail the others cannot fill.
 # The costs are seconds measured on a 2-core run; only their order matters. The tests that need
-# every slot (RUN_SERIAL, or PROCESSORS as many as -j gives) come first of all: ctest starts one
-# only when no other test runs, so behind the others it waits for the very end, a tail again.
+# every slot (RUN_SERIAL, or PROCESSORS as many as -j gives) are not listed: ctest starts one only
+# when no other test runs, which is at the end whatever their cost (a fixture's setup test, such
+# as chains_results_writer, is always started first), and they take the same time there.
 #
 # Most tests are found by gtest_discover_tests when ctest starts (not when CMake configures), so
 # COST cannot be set with set_tests_properties here: the costs are written into a ctest script
@@ -12,12 +13,6 @@
 # Included from the top CMakeLists.txt after the folders (a test of the last folder itself
 # would not get its cost; that folder holds none).
 set(_sorvane_test_costs
-    # alone on the machine (RUN_SERIAL, PROCESSORS 2), first: 1000 + their seconds
-    StationBus.PeakSearch=1014 DevicesBus.Ln2Bus=1010 StationBus.Warnings=1009 StationBus.Live=1008
-    Campaign.Soak=1009 DemoStationRun.ThreeFramesOnTheSimulatedDevices=1005 DevicesBus.PositionerBus=1004
-    DevicesBus.FtirBus=1002 DemoStationRun.AFullResultsFolderSkipsTheSavesAndCollectionGoesOn=1001
-    DevicesBus.WeatherBus=1001 DemoStationRun.SigtermWhileAFrameIsProcessedEndsCleanly=1001
-    DemoStationRun.ClosingTheWindowWhileAFrameIsProcessedEndsCleanly=1001 DevicesBus.DcsBus=1000
     # campaigns, the installed station, the bus tests
     Campaign.KillServers=48 Campaign.PositionerLink=35 Install.InstalledStationRunsHeadless=34
     Campaign.Kill9Creation=34 Campaign.Kill9=23 Campaign.DiskFull=23 Campaign.HeadlessSixFrames=20
@@ -33,7 +28,10 @@ set(_sorvane_test_costs
     TovadrexDocumentTest.DamagedRepliesNeverShowAPositionAndAreTracedOncePerRun=3
     TovadrexDocumentTest.AMoveUnderWayWhenTheLineIsLostGoesOutAgainWhenItIsBack=3
     FftFloat.ForwardMatchesDftForEveryLength=3 FftDouble.LengthLimits=3
-    DamagedFiles.HeadersWithBrokenFieldsNeverCrash=3)
+    DamagedFiles.HeadersWithBrokenFieldsNeverCrash=3
+    # the same as suites, with SORVANE_TEST_BATCHES (cmake/SorvaneTestBatches.cmake)
+    TovadrexDocumentTest=30 MenusTest=16 FollowerTest=9 TerminationSignals=10 OpenerTest=6
+    MainFrameDocumentsTest=5 DamagedFiles=4 FftFloat=4 FftDouble=4)
 
 set(_script "# Written by cmake/SorvaneTestCosts.cmake: the costs of the long tests.\n")
 foreach(_entry IN LISTS _sorvane_test_costs)
