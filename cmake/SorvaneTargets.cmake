@@ -281,6 +281,11 @@ function(sorvane_library name)
 endfunction()
 
 function(_sorvane_discover_tests program working_directory)
+  if(SORVANE_TEST_BATCHES) # cmake/SorvaneTestBatches.cmake
+    sorvane_discover_test_suites(${program} ${working_directory}
+                                 "QT_QPA_PLATFORM=offscreen;SORVANE_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+    return()
+  endif()
   gtest_discover_tests(${program} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        WORKING_DIRECTORY ${working_directory}
                        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SORVANE_SOURCE_DIR=${CMAKE_SOURCE_DIR}")

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <thread>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -113,6 +114,7 @@ struct SBoundedLookSeams {
     std::mutex mutex;
     std::function<bool(const std::string&)> mayHang;
     std::function<EFileKind(const std::string&)> workerLook;
+    int answerMs = kNetworkAnswerMs;
 };
 SBoundedLookSeams& BoundedLookSeams()
 {
@@ -138,28 +140,39 @@ bool MayPathHang(const std::string& path)
     return mayHang && mayHang(path);
 }
 
-void SetWorkerFileLook(std::function<EFileKind(const std::string&)> look)
+void SetWorkerFileLook(std::function<EFileKind(const std::string&)> look, int answerMs)
 {
     std::lock_guard<std::mutex> lock(BoundedLookSeams().mutex);
+    BoundedLookSeams().answerMs = look ? answerMs : kNetworkAnswerMs;
     BoundedLookSeams().workerLook = std::move(look);
+}
+
+int NetworkAnswerMs()
+{
+    std::lock_guard<std::mutex> lock(BoundedLookSeams().mutex);
+    return BoundedLookSeams().answerMs;
 }
 
 EFileKind GetFileKindBounded(const std::string& path)
 {
     if (!MayPathHang(path)) return GetFileKind(path);
     std::function<EFileKind(const std::string&)> look;
+    int answerMs = kNetworkAnswerMs;
     {
         std::lock_guard<std::mutex> lock(BoundedLookSeams().mutex);
         look = BoundedLookSeams().workerLook;
+        answerMs = BoundedLookSeams().answerMs;
     }
-    return GetFileKindWithin(path, kNetworkAnswerMs, look ? look : GetFileKind);
+    return GetFileKindWithin(path, answerMs, look ? look : GetFileKind);
 }
 
 std::string WhyNotARegularFile(const std::string& path, EFileKind kind)
 {
-    if (kind == EFileKind::NoAnswer)
-        return path + " did not answer within " + std::to_string(kNetworkAnswerMs / 1000) +
-               " s (a network share that does not respond).";
+    if (kind == EFileKind::NoAnswer) {
+        std::ostringstream seconds;
+        seconds << NetworkAnswerMs() / 1000.0;
+        return path + " did not answer within " + seconds.str() + " s (a network share that does not respond).";
+    }
     if (kind == EFileKind::Regular || kind == EFileKind::Missing) return {};
     return path + " is not a regular file (it is " + DescribeFileKind(kind) + ").";
 }

@@ -35,13 +35,17 @@ constexpr int kNetworkAnswerMs = 5000;
 void SetPathMayHangTest(std::function<bool(const std::string&)> mayHang);
 bool MayPathHang(const std::string& path);
 // What the path names; a path that may hang is looked at on a worker (GetFileKindWithin,
-// kNetworkAnswerMs), so every open that checks first is bounded the same way.
+// NetworkAnswerMs()), so every open that checks first is bounded the same way.
 EFileKind GetFileKindBounded(const std::string& path);
-// Tests stand in for the worker's look (a share that never answers); empty restores GetFileKind.
-void SetWorkerFileLook(std::function<EFileKind(const std::string&)> look);
+// Tests stand in for the worker's look (a share that never answers) and may give it less time
+// than kNetworkAnswerMs, so that they do not wait the user's 5 s out; an empty look restores
+// GetFileKind and kNetworkAnswerMs.
+void SetWorkerFileLook(std::function<EFileKind(const std::string&)> look, int answerMs = kNetworkAnswerMs);
+// The time a path that may hang is given: kNetworkAnswerMs unless a test set another.
+int NetworkAnswerMs();
 
 // Why the path cannot be opened as a file: "<path> is not a regular file (it is a FIFO).", "<path>
-// did not answer within 5 s (...)"; empty when it names a regular file or nothing at all (the
+// did not answer within 5 s (...)" (NetworkAnswerMs() in seconds); empty when it names a regular file or nothing at all (the
 // caller's open then says it is missing).
 std::string WhyNotARegularFile(const std::string& path, EFileKind kind);
 // WhyNotARegularFile of GetFileKindBounded.

@@ -1,6 +1,7 @@
 #pragma once
 // A network share that does not answer: paths under its folder count as ones that may hang, and
-// a look at one waits until the object goes (its workers then end), as a stale mount would.
+// a look at one waits until the object goes (its workers then end), as a stale mount would. The
+// look is given kAnswerMs instead of the user's 5 s: it never answers in time, however long.
 
 #include "platform/regular_file.h"
 
@@ -12,6 +13,8 @@
 
 class CHangingShare {
 public:
+    static constexpr int kAnswerMs = 300;
+
     // restore: the may-hang test to put back (the program's own, when it has one).
     explicit CHangingShare(std::string folder, std::function<bool(const std::string&)> restore = {})
         : m_folder(std::move(folder) + "/"), m_restore(std::move(restore))
@@ -21,7 +24,7 @@ public:
             std::unique_lock<std::mutex> lock(gate->mutex);
             gate->released.wait(lock, [&] { return gate->open; });
             return GetFileKind(path);
-        });
+        }, kAnswerMs);
     }
     ~CHangingShare()
     {

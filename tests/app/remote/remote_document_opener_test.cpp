@@ -310,7 +310,7 @@ TEST_F(OpenerTest, ARecordOnAShareThatDoesNotAnswerIsGivenUpAfterItsTime)
     // The share answers only once the test ends: the open returns because it gave up.
     EXPECT_EQ(opener.OpenRemoteAccessDefinitionFile(rad), 0);
     const std::string said = "Error occurred opening file: " + share.Path("run.rlt") +
-                             " did not answer within 5 s (a network share that does not respond).";
+                             " did not answer within 0.3 s (a network share that does not respond).";
     EXPECT_EQ(log.Count(said), 1);
     EXPECT_TRUE(host.opened.empty());
     EXPECT_GE(host.timerStarts, 1);

@@ -312,7 +312,7 @@ TEST_F(MainFrameDocumentsTest, AnOpenOfAFileOnAShareThatDoesNotAnswerIsGivenUpWi
     CHangingShare share(Path("north"), IsOnNetworkShare);
     const std::string path = share.Path("run.rlt");
     const std::string said = "Failed to open document: " + path +
-                             " did not answer within 5 s (a network share that does not respond).";
+                             " did not answer within 0.3 s (a network share that does not respond).";
     // The share answers only once the test ends: each open returns because it gave up.
     OpenThroughTheMenu({QString::fromStdString(path)});
     const std::vector<std::string> opened = Recorder().BoxTexts();

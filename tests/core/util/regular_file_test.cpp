@@ -83,4 +83,15 @@ TEST(RegularFile, ALookThatDoesNotAnswerIsGivenUpAfterItsTime)
     EXPECT_EQ(GetFileKindWithin("//north/share/run.rlt", 50, hangs), EFileKind::NoAnswer);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << "the caller was not held";
     EXPECT_STREQ(DescribeFileKind(EFileKind::NoAnswer), "not answering");
+
+    // The message names the time the look had: the user's 5 s, or the shorter time a test gave.
+    const std::string path = "//north/share/run.rlt";
+    EXPECT_EQ(WhyNotARegularFile(path, EFileKind::NoAnswer),
+              path + " did not answer within 5 s (a network share that does not respond).");
+    SetWorkerFileLook(hangs, 250);
+    EXPECT_EQ(NetworkAnswerMs(), 250);
+    EXPECT_EQ(WhyNotARegularFile(path, EFileKind::NoAnswer),
+              path + " did not answer within 0.25 s (a network share that does not respond).");
+    SetWorkerFileLook({}, 250);
+    EXPECT_EQ(NetworkAnswerMs(), kNetworkAnswerMs) << "no stand-in look, the user's time again";
 }

@@ -1,0 +1,47 @@
+# The long tests first. With `ctest -j N`, ctest starts the tests in order of their cost: the
+# times of the last run (Testing/Temporary/CTestCostData.txt) or, where there is none (a fresh
+# build folder, as on CI), the COST property. Without it a fresh build starts the tests in list
+# order, and a campaign of 30-50 s that comes last on two cores is a tail the others cannot fill.
+# The costs are seconds measured on a 2-core run; only their order matters. The tests that need
+# every slot (RUN_SERIAL, or PROCESSORS as many as -j gives) are not listed: ctest starts one only
+# when no other test runs, which is at the end whatever their cost (a fixture's setup test, such
+# as chains_results_writer, is always started first), and they take the same time there.
+#
+# Most tests are found by gtest_discover_tests when ctest starts (not when CMake configures), so
+# COST cannot be set with set_tests_properties here: the costs are written into a ctest script
+# that the last folder of the build includes, when every test of the earlier folders is known.
+# Included from the top CMakeLists.txt after the folders (a test of the last folder itself
+# would not get its cost; that folder holds none).
+set(_sorvane_test_costs
+    # campaigns, the installed station, the bus tests
+    Campaign.KillServers=48 Campaign.PositionerLink=35 Install.InstalledStationRunsHeadless=34
+    Campaign.Kill9Creation=34 Campaign.Kill9=23 Campaign.DiskFull=23 Campaign.HeadlessSixFrames=20
+    TovadrexBusIntegration=17 Campaign.Kill9CreationCollection=9 AppBus=5 ProcessDemo.FromAFreshProfile=4
+    # GoogleTest cases of several seconds
+    MenusTest.EveryEnabledItemOfEveryWindowDoesSomething=10
+    FollowerTest.FollowsAStationInAnotherProcess=8
+    TerminationSignals.SigtermOrAWindowCloseEndTheProgramWithinTwoSecondsDuringALongLoad=7
+    TovadrexDocumentTest.ALostLineIsOpenedAgainWithBackOffAndSaidOnceEachWay=6
+    TovadrexDocumentTest.TerminatorNoiseNeverHoldsRequestsBack=5
+    TovadrexDocumentTest.RefusedOrUnansweredMovesNeverReadAsArrived=5
+    OpenerTest.RecordsNamingMissingFilesAreSaidOnceWithTheirCount=4
+    TovadrexDocumentTest.DamagedRepliesNeverShowAPositionAndAreTracedOncePerRun=3
+    TovadrexDocumentTest.AMoveUnderWayWhenTheLineIsLostGoesOutAgainWhenItIsBack=3
+    FftFloat.ForwardMatchesDftForEveryLength=3 FftDouble.LengthLimits=3
+    DamagedFiles.HeadersWithBrokenFieldsNeverCrash=3
+    # the same as suites, with SORVANE_TEST_BATCHES (cmake/SorvaneTestBatches.cmake)
+    TovadrexDocumentTest=30 MenusTest=16 FollowerTest=9 TerminationSignals=10 OpenerTest=6
+    MainFrameDocumentsTest=5 DamagedFiles=4 FftFloat=4 FftDouble=4)
+
+set(_script "# Written by cmake/SorvaneTestCosts.cmake: the costs of the long tests.\n")
+foreach(_entry IN LISTS _sorvane_test_costs)
+  string(REPLACE "=" ";" _parts "${_entry}")
+  list(GET _parts 0 _name)
+  list(GET _parts 1 _cost)
+  string(APPEND _script "set_tests_properties([=[${_name}]=] PROPERTIES COST ${_cost})\n")
+endforeach()
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/sorvane_test_costs.cmake CONTENT "${_script}")
+get_property(_sorvane_unit_dirs GLOBAL PROPERTY SORVANE_UNIT_DIRS)
+list(GET _sorvane_unit_dirs -1 _sorvane_last_dir)
+set_property(DIRECTORY ${_sorvane_last_dir} APPEND PROPERTY TEST_INCLUDE_FILES
+             ${CMAKE_BINARY_DIR}/sorvane_test_costs.cmake)
