@@ -19,9 +19,9 @@
 #                                               one Google Benchmark program of the folder's *.cpp
 #
 # Build speed (see the options below): the units share precompiled headers (standard library, Qt widgets, GoogleTest;
-# four donor targets, each compiled once), their folders are built as unity units where the
-# sources allow (NO_UNITY or SORVANE_NO_UNITY below keep a folder out; SORVANE_UNITY_ALONE keeps
-# out a file whose file-local names repeat in another file of its folder), every unit carries line
+# four donor targets, each compiled once), each folder is built as one unity unit, its moc output
+# included (NO_UNITY or SORVANE_NO_UNITY below keep a folder out; SORVANE_UNITY_ALONE keeps out a
+# file whose file-local names repeat in another file of its folder), every unit carries line
 # tables only (SORVANE_DEBUG_INFO; the test units none, SORVANE_TEST_FLAGS), and the programs link with mold (or
 # gold) when present.
 
@@ -53,45 +53,13 @@ foreach(_lang C CXX)
 endforeach()
 set(SORVANE_LINKER "auto" CACHE STRING "Linker of the programs: auto (mold, else gold), default, or a -fuse-ld name")
 
+set(SORVANE_UNITY_BATCH 0 CACHE STRING "Files per unity unit (0: a target's files in one unit)")
 # Folders whose files do not share a unit: the transform's kernels, whose inlining is measured.
 set(SORVANE_NO_UNITY core_fft)
-# Files compiled on their own in a unity build: each defines a file-local name (in an anonymous
-# namespace, static, or a macro) that another file of its folder defines too.
-set(SORVANE_UNITY_ALONE
-    analysis/nea/nea_noise_results.cpp analysis/pnn/pnn_training.cpp analysis/pnn/ui/pnn_dlg.cpp
-    app/document/output_files.cpp app/remote/remote_following.cpp
-    app/shell/main_frame_status_bar.cpp app/shell/service_seams.cpp app/shell/shell_registration.cpp
-    app/windows/file_new_command.cpp core/interferogram/single_beam.cpp core/time/time_zone_rule.cpp
-    core/util/app_paths.cpp core/util/kav_file.cpp core/util/path_utils.cpp
-    core/util/program_path.cpp core/util/square_matrix.cpp core/util/status_message_log.cpp
-    devices/diagnostics/ui/peak_amplitude_search_view.cpp devices/dispatch/ftir_bus_dispatch.cpp
-    devices/site/liquid_nitrogen_controller.cpp devices/site/positioner.cpp
-    devices/site/weather_station.cpp processing/alignment/water_line_alignment_records.cpp
-    processing/cls/cls_output.cpp processing/cls/cls_region_solver.cpp
-    processing/cls_setup/reference_library_path.cpp processing/execution/background_preparation.cpp
-    reports/averaging/averaging_setup.cpp reports/conversion/results_converter.cpp
-    reports/ui/export_data_dialog.cpp setup/chemical-setup/mol_form.cpp
-    setup/chemical-setup/molecule_mon_dlg.cpp simulators/bus/simulator_host.cpp
-    simulators/scene/scene_synthesiser.cpp tests/analysis/pnn/pnn_training_test.cpp
-    tests/app/bus/sorvane_document_service_test.cpp
-    tests/app/document/document_event_target_test.cpp
-    tests/app/document/document_run_control_test.cpp tests/app/document/document_setup_test.cpp
-    tests/app/document/frame_processing_test.cpp tests/app/document/live_collection_test.cpp
-    tests/app/document/output_files_test.cpp tests/app/document/station_site_devices_test.cpp
-    tests/app/remote/mount_table_test.cpp tests/app/remote/remote_following_test.cpp
-    tests/core/fft/fft_float_test.cpp tests/core/fft/phase_correction_test.cpp
-    tests/core/spectra/absorbance_test.cpp tests/core/spectra/ida_file_test.cpp
-    tests/core/spectra/processing_source_parameters_test.cpp tests/core/spectra/scan_header_test.cpp
-    tests/core/spectra/spc_reader_test.cpp tests/core/spectra/spc_writer_test.cpp
-    tests/devices/diagnostics-ui/warning_windows_test.cpp
-    tests/positioner-server/protocol/positioner_reply_test.cpp
-    tests/processing/ui/signal_processing_information_dialog_test.cpp
-    tests/reports/statistics/analysis_run_test.cpp tests/reports/statistics/summary_report_test.cpp
-    tests/reports/statistics/summary_selection_test.cpp
-    tests/setup/configuration-dialogs/ftir_and_site_dialogs_test.cpp
-    tests/setup/name-selection/name_selection_test.cpp
-    tests/setup/spectrum-tools/interferogram_file_tool_test.cpp
-    tests/setup/spectrum-tools/spectrum_file_tool_test.cpp)
+# Files compiled on their own in a unity build (paths from the top folder): for a file whose
+# file-local name (in an anonymous namespace, static, or a macro) another file of its target
+# defines too, while that cannot be renamed or shared yet. None at present.
+set(SORVANE_UNITY_ALONE)
 
 if(SORVANE_LINKER STREQUAL "auto")
   find_program(SORVANE_MOLD mold)
@@ -110,26 +78,44 @@ function(_sorvane_sources out)
   set(${out} ${_src} PARENT_SCOPE)
 endfunction()
 
-# Whether a file of the folder declares a Qt class, so that the folder needs moc. A test folder
-# that has none is built without it: an empty moc unit that loads the precompiled header still
-# costs 3-10 s (the template instantiations the header's inline code asks for are redone in
-# every unit), on top of moc's scan. The files are read when CMake configures: the first Qt class
-# of a test folder needs a re-run of cmake (else its .moc include is not found).
-function(_sorvane_folder_needs_moc out)
-  file(GLOB _files ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  foreach(_file IN LISTS _files)
+# Moc for a folder with Qt classes. In a unity build the moc output of the folder's headers is
+# made per header and compiled inside the folder's unity unit; AUTOMOC would compile it in a unit of
+# its own (mocs_compilation.cpp), which loads the precompiled header and instantiates again what
+# the folder's unit already has (3-10 s each), after a dependency scan of the folder (1-3 s).
+# Without unity builds, or when a .cpp declares a Qt class itself (its `#include "x.moc"` needs
+# AUTOMOC), AUTOMOC as usual. A test folder without Qt classes gets no moc at all. The files are
+# read when CMake configures: a folder's first Qt class needs a re-run of cmake.
+function(_sorvane_moc target no_unity)
+  file(GLOB _headers ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  file(GLOB _sources ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  set(_qt_headers)
+  set(_qt_sources FALSE)
+  foreach(_file IN LISTS _headers _sources)
     file(STRINGS ${_file} _qt_class REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE" LIMIT_COUNT 1)
-    if(_qt_class)
-      set(${out} TRUE PARENT_SCOPE)
-      return()
+    if(NOT _qt_class)
+      continue()
+    elseif(_file MATCHES "\\.h$")
+      list(APPEND _qt_headers ${_file})
+    else()
+      set(_qt_sources TRUE)
     endif()
   endforeach()
-  set(${out} FALSE PARENT_SCOPE)
+  if(_qt_sources OR (_qt_headers AND (NOT SORVANE_UNITY OR no_unity OR target IN_LIST SORVANE_NO_UNITY)))
+    set_target_properties(${target} PROPERTIES AUTOMOC ON)
+  elseif(_qt_headers)
+    qt6_wrap_cpp(_moc_sources ${_qt_headers} TARGET ${target})
+    target_sources(${target} PRIVATE ${_moc_sources})
+  endif()
+endfunction()
+
+# For a target a folder makes itself: sorvane_moc(TARGET) in place of AUTOMOC ON.
+function(sorvane_moc target)
+  _sorvane_moc(${target} FALSE)
 endfunction()
 
 function(_sorvane_unity target no_unity)
   if(SORVANE_UNITY AND NOT no_unity AND NOT target IN_LIST SORVANE_NO_UNITY)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${SORVANE_UNITY_BATCH})
     get_target_property(_src ${target} SOURCES)
     get_target_property(_dir ${target} SOURCE_DIR)
     foreach(_file IN LISTS _src)
@@ -144,7 +130,10 @@ endfunction()
 
 # Targets their folders make without these helpers (programs with several sources, the bus test
 # programs), built as unity units too.
-set(SORVANE_UNITY_TARGETS tovadrex_app devices_bus_tests station_bus_tests app_bus_tests demo_station_tests)
+set(SORVANE_UNITY_TARGETS tovadrex_app devices_bus_tests station_bus_tests app_bus_tests demo_station_tests
+    demo_station_run_tests sorvane make_desktop_files demo_library pnn_demo_data colvey_sim quelta_sim
+    wendrel_sim positioner_sim macro_parser_fuzz_replay remote_station_writer
+    sorvane_test_support sorvane_qt_test_support)
 
 # The donor of a target's precompiled header is chosen once every target exists
 # (sorvane_finish_targets): Qt's headers only for targets that reach Qt widgets.
@@ -274,7 +263,8 @@ function(sorvane_library name)
     target_link_options(${name} INTERFACE "LINKER:--undefined=${_symbol}")
   endforeach()
   if(A_QT)
-    set_target_properties(${name} PROPERTIES AUTOMOC ON AUTORCC ON)
+    set_target_properties(${name} PROPERTIES AUTORCC ON)
+    _sorvane_moc(${name} "${A_NO_UNITY}")
   endif()
   _sorvane_unity(${name} "${A_NO_UNITY}")
   _sorvane_register_pch(${name} lib)
@@ -318,8 +308,7 @@ function(sorvane_gtest name)
   target_link_libraries(${name} ${_scope} ${A_DEPS} sorvane_test_support GTest::gtest GTest::gmock)
   target_compile_options(${name} PRIVATE ${SORVANE_TEST_FLAGS})
   if(A_QT)
-    _sorvane_folder_needs_moc(_moc)
-    set_target_properties(${name} PROPERTIES AUTOMOC ${_moc})
+    _sorvane_moc(${name} "${A_NO_UNITY}")
   endif()
   if(_qt_support)
     target_link_libraries(${name} PRIVATE sorvane_qt_test_support)

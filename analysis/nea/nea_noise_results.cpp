@@ -22,7 +22,7 @@ using byte_order::PutLE;
 namespace {
 constexpr unsigned kTextNoResults = 2077;
 constexpr unsigned kTextOpenError = 59143;
-const CStringTableRegistration kTexts{
+const CStringTableRegistration kNoiseResultsTexts{
     {kTextNoResults, "No NEA noise results are available."},
     {kTextOpenError, "Error occurred opening file "},
 };

@@ -34,13 +34,13 @@
 
 namespace {
 
-constexpr unsigned kUpdate = CFile::modeReadWrite | CFile::shareDenyWrite | CFile::typeBinary;
+constexpr unsigned kOutputUpdate = CFile::modeReadWrite | CFile::shareDenyWrite | CFile::typeBinary;
 constexpr unsigned kExclusive = CFile::modeReadWrite | CFile::shareExclusive | CFile::typeBinary;
-constexpr unsigned kCreate = CFile::modeCreate | CFile::modeReadWrite | CFile::shareDenyWrite | CFile::typeBinary;
-constexpr unsigned kSharedRead = CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary;
+constexpr unsigned kOutputCreate = CFile::modeCreate | CFile::modeReadWrite | CFile::shareDenyWrite | CFile::typeBinary;
+constexpr unsigned kOutputSharedRead = CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary;
 constexpr ProgressColor kConversionBarColor = 0x0000FF00;
 
-std::string Lower(std::string text)
+std::string LowerCased(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
     return text;
@@ -99,7 +99,7 @@ bool ReplaceFileWithoutRecords(CKavFile& file, const CResultHdr& header)
     }
     const std::string path = file.GetFilePath();
     CFileException error;
-    if (!OpenForCreation(file, path, kCreate, &error)) {
+    if (!OpenForCreation(file, path, kOutputCreate, &error)) {
         ShowFileIoErrorText("Error occurred opening file ", path, error.m_cause);
         return false;
     }
@@ -192,7 +192,7 @@ bool COutputFiles::SaveOutputFileAs(const std::string& newPathArgument, const st
         }
         m_state.pathName = newPath;
         m_host.UpdateViewFrameTitles(m_reads);
-        if (!file.IsOpen() && !file.Open(oldPath, kUpdate, &error)) {
+        if (!file.IsOpen() && !file.Open(oldPath, kOutputUpdate, &error)) {
             ShowFileIoErrorText("Error occurred opening file ", oldPath, error.m_cause);
             return false;
         }
@@ -211,7 +211,7 @@ bool COutputFiles::SaveOutputFileAs(const std::string& newPathArgument, const st
     }
     CloseQuietly(file);
     CFileException error;
-    if (!file.Open(newPath, kUpdate, &error)) {
+    if (!file.Open(newPath, kOutputUpdate, &error)) {
         ShowFileIoErrorText("Error occurred opening file ", newPath, error.m_cause);
         return false;
     }
@@ -250,7 +250,7 @@ bool COutputFiles::ConfirmOutputFileChanges(const std::string& path, CKavFile& f
     const bool wasOpen = file.IsOpen();
     CloseQuietly(file);
     CFileException error;
-    if (!file.Open(path, kUpdate, &error)) {
+    if (!file.Open(path, kOutputUpdate, &error)) {
         ShowFileIoErrorText("Error occurred opening file ", path, error.m_cause);
         return ContinueClosing();
     }
@@ -281,7 +281,7 @@ bool COutputFiles::ConfirmOutputFileChanges(const std::string& path, CKavFile& f
         exclusive = probe.Open(path, kExclusive);
         CloseQuietly(probe);
     }
-    if (!file.Open(path, kUpdate, &error)) {
+    if (!file.Open(path, kOutputUpdate, &error)) {
         ShowFileIoErrorText("Error occurred opening file ", path, error.m_cause);
         return ContinueClosing();
     }
@@ -347,7 +347,7 @@ bool COutputFiles::SaveModified()
 
 bool COutputFiles::SaveOpenedFileAs(const std::string& path)
 {
-    const std::string extension = Lower(GetPathExtension(path));
+    const std::string extension = LowerCased(GetPathExtension(path));
     if (extension == "dat") {
         if (!m_spectra.processingSource)
             return false;
@@ -378,7 +378,7 @@ bool COutputFiles::RewriteOpenedSourceFile(const std::string& path)
 {
     CKavFile file;
     CFileException error;
-    if (!file.Open(path, kUpdate, &error)) {
+    if (!file.Open(path, kOutputUpdate, &error)) {
         ShowFileIoError(kTextOpeningFile, path, error.m_cause);
         return false;
     }
@@ -396,7 +396,7 @@ bool COutputFiles::RewriteOpenedSourceFile(const std::string& path)
             // The frame goes back only where it takes the room it has on file.
             CKavFile measure;
             const std::string scratch = path + ".frame~";
-            if (measure.Open(scratch, kCreate)) {
+            if (measure.Open(scratch, kOutputCreate)) {
                 const bool measured = m_spectra.processingSource->WriteFrame(measure, path);
                 const uint64_t size = measured ? measure.GetLength() : 0;
                 measure.Abort();
@@ -430,7 +430,7 @@ bool COutputFiles::WriteOpenedSourceFramesTo(const std::string& path)
         return false;
     }
     bool written = false;
-    if (file.Open(temporary, kUpdate, &error)) {
+    if (file.Open(temporary, kOutputUpdate, &error)) {
         try {
             file.SeekToBegin();
             written = m_spectra.processingSource->WriteSourceHeader(file, path);
@@ -510,7 +510,7 @@ bool COutputFiles::StartOutputFiles()
             CloseQuietly(*m_processing.resultsFile);
             return false;
         }
-        if (CFileException error; !CommitCreation(*m_processing.resultsFile, kCreate, &error)) {
+        if (CFileException error; !CommitCreation(*m_processing.resultsFile, kOutputCreate, &error)) {
             ShowFileIoErrorText("Error occurred opening file ", error.m_fileName, error.m_cause);
             return false;
         }
@@ -570,7 +570,7 @@ bool COutputFiles::ChangeFilePaths()
         // Only tried: the file itself appears later, whole.
         CKavFile probe;
         CFileException error;
-        if (!OpenForCreation(probe, next.GetFilePath(kind), kCreate, &error)) {
+        if (!OpenForCreation(probe, next.GetFilePath(kind), kOutputCreate, &error)) {
             WriteStatusLog("Changing file paths failed: " + next.GetFilePath(kind) + ": " +
                            GetFileExceptionText(error.m_cause) + " The files stay as they are.");
             m_bRolloverPending = true;
@@ -596,7 +596,7 @@ bool COutputFiles::ChangeFilePaths()
         CKavFile& file = *m_spectra.processingSource->GetFile();
         CloseQuietly(file);
         CFileException error;
-        if (!OpenForCreation(file, interferogramPath, kCreate, &error)) {
+        if (!OpenForCreation(file, interferogramPath, kOutputCreate, &error)) {
             ShowFileIoErrorText("Error occurred opening file ", interferogramPath, error.m_cause);
             return false;
         }
@@ -612,7 +612,7 @@ bool COutputFiles::ChangeFilePaths()
     // The new data file, its header written, goes into place (without its header: not at all).
     if (m_spectra.processingSource && IsBeingCreated(*m_spectra.processingSource->GetFile())) {
         CFileException error;
-        if (!headerWritten || !CommitCreation(*m_spectra.processingSource->GetFile(), kCreate, &error)) {
+        if (!headerWritten || !CommitCreation(*m_spectra.processingSource->GetFile(), kOutputCreate, &error)) {
             AbandonCreation(*m_spectra.processingSource->GetFile());
             ShowFileIoErrorText("Error occurred opening file ", interferogramPath, error.m_cause);
             return false;
@@ -629,7 +629,7 @@ bool COutputFiles::ChangeFilePaths()
             m_state.pathName = m_DataToSave.GetFilePath(kSaveResults);
             CloseQuietly(*m_processing.resultsFile);
             CFileException error;
-            if (!OpenForCreation(*m_processing.resultsFile, m_reads.GetPathName(), kCreate, &error)) {
+            if (!OpenForCreation(*m_processing.resultsFile, m_reads.GetPathName(), kOutputCreate, &error)) {
                 ShowFileIoErrorText("Error occurred opening file ", m_reads.GetPathName(), error.m_cause);
                 return false;
             }
@@ -682,7 +682,7 @@ bool COutputFiles::WriteFilteredBackgroundFile(const std::string& path)
         return false;
     CKavFile file;
     CFileException error;
-    if (!file.Open(path, kCreate, &error)) {
+    if (!file.Open(path, kOutputCreate, &error)) {
         ShowStatusMessage("Error creating " + path + "," + GetFileExceptionText(error.m_cause), true);
         return false;
     }

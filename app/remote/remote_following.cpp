@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr unsigned kSharedRead = CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary;
+constexpr unsigned kFollowSharedRead = CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary;
 
 std::string OpeningFailure(const std::string& path, const CFileException& error)
 {
@@ -80,7 +80,7 @@ bool CRemoteFollowing::ReopenSpectrumFile(CKavDoc& document, CKavFile& file, con
 {
     file.Abort();
     CFileException error;
-    if (!file.Open(path, kSharedRead, &error)) return NotNow(document, OpeningFailure(path, error));
+    if (!file.Open(path, kFollowSharedRead, &error)) return NotNow(document, OpeningFailure(path, error));
     return true;
 }
 
@@ -118,7 +118,7 @@ bool CRemoteFollowing::CheckRemoteUpdates(CKavDoc& document)
     const std::string definitionPath = document.Reads().GetRemoteAccessDefinitionPath();
     CRemoteAccessDefinitionFile definition(true);
     CFileException error;
-    if (!definition.Open(definitionPath, kSharedRead, &error))
+    if (!definition.Open(definitionPath, kFollowSharedRead, &error))
         return NotNow(document, OpeningFailure(definitionPath, error));
 
     // The station's device states go to its own entry, never into this station's.

@@ -10,12 +10,12 @@
 #include <QToolTip>
 
 namespace {
-const CStringTableRegistration kTexts{{2156, "POS"}, {2157, "LN2"}, {2158, "WTHR"}};
+const CStringTableRegistration kStatusBarTexts{{2156, "POS"}, {2157, "LN2"}, {2158, "WTHR"}};
 
 // The indicator identifiers by device kind; they do not ascend with the kinds.
 constexpr int kIndicatorIds[3] = {2157, 2156, 2158};
 
-QStringList SplitLines(const std::string& text)
+QStringList SplitLabelLines(const std::string& text)
 {
     return QString::fromStdString(text).split('\n');
 }
@@ -203,7 +203,7 @@ QString CMainFrameStatusBar::BuildTipText(int kind) const
         if (station->attached) attached.push_back({station->computerName, &station->hardwareState});
     std::string labels, values;
     GetHardwareStatusText(kind, false, nullptr, m_source->GetCurrentMachineState(), attached, labels, values);
-    const QStringList labelLines = SplitLines(labels), valueLines = SplitLines(values);
+    const QStringList labelLines = SplitLabelLines(labels), valueLines = SplitLabelLines(values);
     QString html = "<table cellspacing=0 cellpadding=0>";
     for (int i = 0; i < std::max(labelLines.size(), valueLines.size()); ++i)
         html += "<tr><td style='white-space:pre'>" + labelLines.value(i).toHtmlEscaped() +

@@ -8,7 +8,7 @@
 #include "platform/user_interaction.h"
 
 namespace {
-const CStringTableRegistration kTexts{{59215, "Cannot open the document."}};
+const CStringTableRegistration kServiceTexts{{59215, "Cannot open the document."}};
 } // namespace
 
 bool CNoDocuments::OpenDocumentFile(const std::string& path)

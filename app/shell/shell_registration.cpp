@@ -30,7 +30,7 @@ std::string Lower(std::string text)
     return text;
 }
 
-std::string Trim(const std::string& text)
+std::string TrimmedText(const std::string& text)
 {
     const size_t first = text.find_first_not_of(" \t\r");
     if (first == std::string::npos) return {};
@@ -184,23 +184,23 @@ std::string AddDefaultApplications(const std::string& mimeAppsList)
     std::vector<std::string> lines = SplitLines(mimeAppsList);
     size_t groupStart = lines.size();
     for (size_t i = 0; i < lines.size(); ++i)
-        if (Trim(lines[i]) == kDefaultGroup) groupStart = i;
+        if (TrimmedText(lines[i]) == kDefaultGroup) groupStart = i;
     if (groupStart == lines.size()) {
-        if (!lines.empty() && !Trim(lines.back()).empty()) lines.push_back("");
+        if (!lines.empty() && !TrimmedText(lines.back()).empty()) lines.push_back("");
         lines.push_back(kDefaultGroup);
     }
     size_t groupEnd = groupStart + 1;
     std::set<std::string> typesWithDefault;
     for (; groupEnd < lines.size(); ++groupEnd) {
-        const std::string trimmed = Trim(lines[groupEnd]);
+        const std::string trimmed = TrimmedText(lines[groupEnd]);
         if (!trimmed.empty() && trimmed[0] == '[') break;
         const size_t equals = trimmed.find('=');
-        if (equals != std::string::npos && !Trim(trimmed.substr(equals + 1)).empty())
-            typesWithDefault.insert(Trim(trimmed.substr(0, equals)));
+        if (equals != std::string::npos && !TrimmedText(trimmed.substr(equals + 1)).empty())
+            typesWithDefault.insert(TrimmedText(trimmed.substr(0, equals)));
     }
     // New lines go after the group's last entry, before blank lines that separate groups.
     size_t insertAt = groupEnd;
-    while (insertAt > groupStart + 1 && Trim(lines[insertAt - 1]).empty()) --insertAt;
+    while (insertAt > groupStart + 1 && TrimmedText(lines[insertAt - 1]).empty()) --insertAt;
     std::vector<std::string> added;
     for (const auto& type : SorvaneShellFileTypes()) {
         const std::string mime = MimeTypeForTypeId(type.typeId);
@@ -216,10 +216,10 @@ std::string RemoveDefaultApplications(const std::string& mimeAppsList)
     std::vector<std::string> out;
     bool inGroup = false;
     for (const auto& line : SplitLines(mimeAppsList)) {
-        const std::string trimmed = Trim(line);
+        const std::string trimmed = TrimmedText(line);
         if (!trimmed.empty() && trimmed[0] == '[') inGroup = trimmed == kDefaultGroup;
         const size_t equals = trimmed.find('=');
-        if (!inGroup || equals == std::string::npos || !ours.count(Trim(trimmed.substr(0, equals)))) {
+        if (!inGroup || equals == std::string::npos || !ours.count(TrimmedText(trimmed.substr(0, equals)))) {
             out.push_back(line);
             continue;
         }
@@ -227,8 +227,8 @@ std::string RemoveDefaultApplications(const std::string& mimeAppsList)
         std::istringstream entries(trimmed.substr(equals + 1));
         std::string entry;
         while (std::getline(entries, entry, ';'))
-            if (!Trim(entry).empty() && Trim(entry) != kDesktopEntryName) kept += Trim(entry) + ";";
-        if (!kept.empty()) out.push_back(Trim(trimmed.substr(0, equals)) + "=" + kept);
+            if (!TrimmedText(entry).empty() && TrimmedText(entry) != kDesktopEntryName) kept += TrimmedText(entry) + ";";
+        if (!kept.empty()) out.push_back(TrimmedText(trimmed.substr(0, equals)) + "=" + kept);
     }
     return JoinLines(out);
 }

@@ -13,7 +13,7 @@
 
 namespace {
 
-std::string Lower(std::string text)
+std::string LowerCased(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
     return text;
@@ -22,7 +22,7 @@ std::string Lower(std::string text)
 // A chosen file must carry the dialog's extension; else the box and File New ends.
 bool HasExtension(const std::string& path, const std::string& extension)
 {
-    if (Lower(GetPathExtension(path)) == Lower(extension))
+    if (LowerCased(GetPathExtension(path)) == LowerCased(extension))
         return true;
     std::string text = LoadStringResource(59216);
     text.replace(text.find("%1"), 2, extension);

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr unsigned kTextInsufficientMemory = 59142;
+constexpr unsigned kTextBeamInsufficientMemory = 59142;
 
 // Process-wide, user-interface thread only.
 int g_liveCount = 0;
@@ -114,7 +114,7 @@ bool CSingleBeam::ComputeFromInterferogram(const CInterferogram& interferogram, 
                 try {
                     g_mertz = new CMertz(n, 1);
                 } catch (const std::bad_alloc&) {
-                    ShowErrorWithLocation(kTextInsufficientMemory, "Snglbeam", __LINE__);
+                    ShowErrorWithLocation(kTextBeamInsufficientMemory, "Snglbeam", __LINE__);
                     return Fail("Memory Error Detected");
                 }
             }
@@ -130,7 +130,7 @@ bool CSingleBeam::ComputeFromInterferogram(const CInterferogram& interferogram, 
                 try {
                     g_forman = new CFormanPhaseCorrection(n);
                 } catch (const std::bad_alloc&) {
-                    ShowErrorWithLocation(kTextInsufficientMemory, "Snglbeam", __LINE__);
+                    ShowErrorWithLocation(kTextBeamInsufficientMemory, "Snglbeam", __LINE__);
                     return Fail("Memory Error Detected");
                 }
             }

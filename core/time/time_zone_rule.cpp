@@ -44,7 +44,7 @@ SYSTEMTIME SystemTimeFrom(const CTimeZoneRule::Date& d)
     return st;
 }
 
-bool EqualsIgnoringCase(const std::string& a, const std::string& b)
+bool NamesEqualIgnoringCase(const std::string& a, const std::string& b)
 {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
@@ -96,12 +96,12 @@ bool CTimeZoneRule::FromTimeZoneInformation(const TIME_ZONE_INFORMATION& zone, c
     const std::string daylightName = TimeZoneNameToUtf8(zone.DaylightName);
     const std::string standardName = TimeZoneNameToUtf8(zone.StandardName);
     if (daylightName.size() > kNameSize - 1 || standardName.size() > kNameSize - 1) result = false;
-    if (EqualsIgnoringCase(currentName, standardName)) {
+    if (NamesEqualIgnoringCase(currentName, standardName)) {
         StoreName(m_name, daylightName);
         m_flags |= kFlagDaylightNameStored;
     } else {
         StoreName(m_name, standardName);
-        if (!EqualsIgnoringCase(currentName, daylightName)) result = false;
+        if (!NamesEqualIgnoringCase(currentName, daylightName)) result = false;
     }
     m_standardDate = DateFrom(zone.StandardDate);
     m_standardBias = static_cast<std::int16_t>(static_cast<std::uint16_t>(zone.StandardBias & 0xFFFF));

@@ -9,7 +9,7 @@
 #include <system_error>
 
 namespace {
-std::string WithSlash(std::string folder)
+std::string WithTrailingSlash(std::string folder)
 {
     if (!folder.empty() && folder.back() != '/') folder += '/';
     return folder;
@@ -17,9 +17,9 @@ std::string WithSlash(std::string folder)
 
 std::string UserDataFolder()
 {
-    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data) return WithSlash(data);
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data) return WithTrailingSlash(data);
     const char* home = std::getenv("HOME");
-    return WithSlash(std::string(home && *home ? home : "/tmp") + "/.local/share");
+    return WithTrailingSlash(std::string(home && *home ? home : "/tmp") + "/.local/share");
 }
 } // namespace
 
@@ -30,7 +30,7 @@ std::string FindBuildTreeOf(const std::string& programFolder)
     std::filesystem::path folder = std::filesystem::weakly_canonical(programFolder, error);
     if (error) folder = programFolder;
     while (!folder.empty()) {
-        if (std::filesystem::is_regular_file(folder / "CMakeCache.txt", error)) return WithSlash(folder.string());
+        if (std::filesystem::is_regular_file(folder / "CMakeCache.txt", error)) return WithTrailingSlash(folder.string());
         const std::filesystem::path parent = folder.parent_path();
         if (parent == folder) break;
         folder = parent;
@@ -41,7 +41,7 @@ std::string FindBuildTreeOf(const std::string& programFolder)
 std::string GetDataSourceFolder()
 {
     const std::string configured = GetMachineProfileString(kDataSourcesSection, kDataSourcesFolderEntry);
-    if (!configured.empty()) return WithSlash(configured);
+    if (!configured.empty()) return WithTrailingSlash(configured);
     const std::string buildTree = FindBuildTreeOf(GetProgramFolder());
     if (!buildTree.empty()) return buildTree + "data/data-sources/";
     // The user's own databases first; an installed station otherwise reads the ones it was

@@ -11,7 +11,7 @@
 
 namespace {
 // Registered here too so that the text is linked in wherever this file is.
-const CStringTableRegistration kTexts{{kTextInsufficientMemory, "Insufficient memory to run application."}};
+const CStringTableRegistration kKavFileTexts{{kTextInsufficientMemory, "Insufficient memory to run application."}};
 } // namespace
 
 bool CKavFile::Open(const std::string& path, unsigned flags, CFileException* error)

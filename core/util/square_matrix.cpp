@@ -11,7 +11,7 @@
 
 namespace {
 // Registered here too so that the text is linked in wherever this file is.
-const CStringTableRegistration kTexts{{kTextInsufficientMemory, "Insufficient memory to run application."}};
+const CStringTableRegistration kMatrixTexts{{kTextInsufficientMemory, "Insufficient memory to run application."}};
 // A pivot not above this (negative values included) fails.
 bool PivotFails(double value) { return !(value > 1e-14); }
 } // namespace

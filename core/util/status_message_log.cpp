@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 namespace {
-const char kSection[] = "LogFile";
+const char kLogSection[] = "LogFile";
 const char kEntry[] = "LogFileNumber";
 
 std::string StampedLine(std::time_t now, const std::string& text)
@@ -80,9 +80,9 @@ bool CStatusMessageLog::Open(uint16_t scanNumber)
 
 bool CStatusMessageLog::OpenNextNumber(uint16_t scanNumber)
 {
-    uint32_t counter = static_cast<uint32_t>(GetMigratedProfileInt(kSection, kEntry, 0));
+    uint32_t counter = static_cast<uint32_t>(GetMigratedProfileInt(kLogSection, kEntry, 0));
     counter = (counter + 1u) % 10000u;
-    WriteMachineProfileInt(kSection, kEntry, static_cast<int>(counter));
+    WriteMachineProfileInt(kLogSection, kEntry, static_cast<int>(counter));
     m_fileName = m_folder() + MakeFileName(counter);
     m_openingScanNumber = scanNumber;
     return CreateRememberedFile();

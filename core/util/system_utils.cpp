@@ -19,7 +19,7 @@
 extern char** environ;
 
 namespace {
-std::mutex g_mutex;
+std::mutex g_systemMutex;
 DiskSpaceQuery g_diskSpaceQuery;
 ProcessLauncher g_launcher;
 
@@ -72,7 +72,7 @@ bool GetDiskSpace(const std::string& path, uint64_t& freeBytes, uint64_t& totalB
     totalBytes = 0;
     DiskSpaceQuery query;
     {
-        std::lock_guard lock(g_mutex);
+        std::lock_guard lock(g_systemMutex);
         query = g_diskSpaceQuery;
     }
     bool ok = query ? query(path, freeBytes, totalBytes) : QueryFileSystem(path, freeBytes, totalBytes);
@@ -94,7 +94,7 @@ uint64_t GetDiskTotalSpace(const std::string& path)
 
 void SetDiskSpaceQuery(DiskSpaceQuery query)
 {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_systemMutex);
     g_diskSpaceQuery = std::move(query);
 }
 
@@ -102,7 +102,7 @@ bool LaunchProcess(const std::string& program, bool minimised, bool wait, CProce
 {
     ProcessLauncher launcher;
     {
-        std::lock_guard lock(g_mutex);
+        std::lock_guard lock(g_systemMutex);
         launcher = g_launcher;
     }
     if (program.empty()) return false;
@@ -111,7 +111,7 @@ bool LaunchProcess(const std::string& program, bool minimised, bool wait, CProce
 
 void SetProcessLauncher(ProcessLauncher launcher)
 {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_systemMutex);
     g_launcher = std::move(launcher);
 }
 

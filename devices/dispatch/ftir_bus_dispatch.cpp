@@ -5,7 +5,7 @@
 #include <QTimer>
 
 namespace {
-QVariant Short(short value) { return QVariant::fromValue<short>(value); }
+QVariant ShortArg(short value) { return QVariant::fromValue<short>(value); }
 } // namespace
 
 CBusFtirDeviceDispatch::CBusFtirDeviceDispatch(int timeoutMs, const QDBusConnection& bus)
@@ -40,30 +40,30 @@ int32_t CBusFtirDeviceDispatch::CallLong(const char* method, const QList<QVarian
     return CBusDocumentClient::Answer(m_client.CallMessage(method, args), method, "i").toInt();
 }
 
-bool CBusFtirDeviceDispatch::IsAllocated(short alloc) { return m_client.CallBool("IsAllocated", {Short(alloc)}); }
-short CBusFtirDeviceDispatch::Allocate(short alloc) { return m_client.CallShort("Allocate", {Short(alloc)}); }
-short CBusFtirDeviceDispatch::Deallocate(short alloc) { return m_client.CallShort("Deallocate", {Short(alloc)}); }
+bool CBusFtirDeviceDispatch::IsAllocated(short alloc) { return m_client.CallBool("IsAllocated", {ShortArg(alloc)}); }
+short CBusFtirDeviceDispatch::Allocate(short alloc) { return m_client.CallShort("Allocate", {ShortArg(alloc)}); }
+short CBusFtirDeviceDispatch::Deallocate(short alloc) { return m_client.CallShort("Deallocate", {ShortArg(alloc)}); }
 
 short CBusFtirDeviceDispatch::StartCollection(short alloc, bool calibrationScan, bool automaticGain, short gain,
                                               int32_t pointsPerRawScan, short scansToCoAdd)
 {
-    return m_client.CallShort("StartCollection", {Short(alloc), calibrationScan, automaticGain, Short(gain),
-                                                  QVariant::fromValue<int>(pointsPerRawScan), Short(scansToCoAdd)});
+    return m_client.CallShort("StartCollection", {ShortArg(alloc), calibrationScan, automaticGain, ShortArg(gain),
+                                                  QVariant::fromValue<int>(pointsPerRawScan), ShortArg(scansToCoAdd)});
 }
 
-short CBusFtirDeviceDispatch::StopCollection(short alloc) { return m_client.CallShort("StopCollection", {Short(alloc)}); }
+short CBusFtirDeviceDispatch::StopCollection(short alloc) { return m_client.CallShort("StopCollection", {ShortArg(alloc)}); }
 
 short CBusFtirDeviceDispatch::SetNotifyWindow(short alloc, int32_t windowHandle)
 {
-    return m_client.CallShort("SetNotifyWindow", {Short(alloc), QVariant::fromValue<int>(windowHandle)});
+    return m_client.CallShort("SetNotifyWindow", {ShortArg(alloc), QVariant::fromValue<int>(windowHandle)});
 }
 
 short CBusFtirDeviceDispatch::GetAllocationId() { return m_client.CallShort("GetAllocationId"); }
-int32_t CBusFtirDeviceDispatch::GetFullScaleCount(short alloc) { return CallLong("GetFullScaleCount", {Short(alloc)}); }
+int32_t CBusFtirDeviceDispatch::GetFullScaleCount(short alloc) { return CallLong("GetFullScaleCount", {ShortArg(alloc)}); }
 
 float CBusFtirDeviceDispatch::GetFullScaleVoltage(short alloc)
 {
-    return static_cast<float>(m_client.CallDouble("GetFullScaleVoltage", {Short(alloc)}));
+    return static_cast<float>(m_client.CallDouble("GetFullScaleVoltage", {ShortArg(alloc)}));
 }
 
 double CBusFtirDeviceDispatch::GetLaserWavenumber() { return m_client.CallDouble("GetLaserWavenumber"); }
@@ -81,5 +81,5 @@ int32_t CBusFtirDeviceDispatch::GetLastTimeoutMaximumDelayCount()
 
 double CBusFtirDeviceDispatch::GetHardwareGain(short gainSetting)
 {
-    return m_client.CallDouble("GetHardwareGain", {Short(gainSetting)});
+    return m_client.CallDouble("GetHardwareGain", {ShortArg(gainSetting)});
 }

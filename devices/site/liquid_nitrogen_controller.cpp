@@ -15,7 +15,7 @@
 
 namespace {
 constexpr const char* kSection = "LiquidNitrogenController";
-constexpr const char* kAttachFailed = "Attaching to the liquid nitrogen controller server failed.";
+constexpr const char* kLn2AttachFailed = "Attaching to the liquid nitrogen controller server failed.";
 
 // A level kept as "%f" text; missing, unreadable or out of range gives the default.
 float ReadLevel(const char* entry, float defaultValue, float lowest, float highest)
@@ -37,7 +37,7 @@ void Say(const std::string& text) { ShowStatusMessage(text, true); }
 } // namespace
 
 CLiquidNitrogenController::CLiquidNitrogenController()
-    : m_server(&IDispatchFactory::CreateLn2ControllerDispatch, kAttachFailed,
+    : m_server(&IDispatchFactory::CreateLn2ControllerDispatch, kLn2AttachFailed,
                "Liquid nitrogen controller server")
 {
     const int64_t now = DeviceClock().Now();

@@ -5,7 +5,7 @@
 #include <string>
 
 namespace {
-constexpr const char* kSection = "LiquidNitrogenController";
+constexpr const char* kFillCycleSection = "LiquidNitrogenController";
 constexpr const char* kSecondsToFill = "NumberOfSecondsToFill";
 constexpr const char* kSecondsToWait = "NumberOfSecondsToWait";
 constexpr const char* kConsecutiveCycles = "MaximumNumberOfConsecutiveLn2FillCycles";
@@ -17,7 +17,7 @@ int AtLeastOne(int value) { return value < 1 ? 1 : value; }
 // An unsigned 32-bit value kept as decimal text; 0 becomes 1.
 uint32_t ReadUnsigned(const char* entry, uint32_t defaultValue)
 {
-    const std::string text = GetMigratedProfileString(kSection, entry, std::to_string(defaultValue));
+    const std::string text = GetMigratedProfileString(kFillCycleSection, entry, std::to_string(defaultValue));
     uint32_t value = defaultValue;
     try {
         const long long parsed = std::stoll(text);
@@ -31,20 +31,20 @@ uint32_t ReadUnsigned(const char* entry, uint32_t defaultValue)
 
 void CLiquidNitrogenFillCycleParameters::Load()
 {
-    m_nSecondsToFill = AtLeastOne(GetMigratedProfileInt(kSection, kSecondsToFill, 10));
-    m_nSecondsToWait = AtLeastOne(GetMigratedProfileInt(kSection, kSecondsToWait, 25));
-    m_nMaximumConsecutiveCycles = AtLeastOne(GetMigratedProfileInt(kSection, kConsecutiveCycles, 45));
+    m_nSecondsToFill = AtLeastOne(GetMigratedProfileInt(kFillCycleSection, kSecondsToFill, 10));
+    m_nSecondsToWait = AtLeastOne(GetMigratedProfileInt(kFillCycleSection, kSecondsToWait, 25));
+    m_nMaximumConsecutiveCycles = AtLeastOne(GetMigratedProfileInt(kFillCycleSection, kConsecutiveCycles, 45));
     m_nMaximumTemporallyCloseFills = ReadUnsigned(kCloseFills, 3);
     m_nSuppressionDurationMinutes = ReadUnsigned(kSuppressionMinutes, 240);
 }
 
 void CLiquidNitrogenFillCycleParameters::Save() const
 {
-    WriteMachineProfileInt(kSection, kSecondsToFill, m_nSecondsToFill);
-    WriteMachineProfileInt(kSection, kSecondsToWait, m_nSecondsToWait);
-    WriteMachineProfileInt(kSection, kConsecutiveCycles, m_nMaximumConsecutiveCycles);
-    WriteMachineProfileString(kSection, kCloseFills, std::to_string(m_nMaximumTemporallyCloseFills));
-    WriteMachineProfileString(kSection, kSuppressionMinutes, std::to_string(m_nSuppressionDurationMinutes));
+    WriteMachineProfileInt(kFillCycleSection, kSecondsToFill, m_nSecondsToFill);
+    WriteMachineProfileInt(kFillCycleSection, kSecondsToWait, m_nSecondsToWait);
+    WriteMachineProfileInt(kFillCycleSection, kConsecutiveCycles, m_nMaximumConsecutiveCycles);
+    WriteMachineProfileString(kFillCycleSection, kCloseFills, std::to_string(m_nMaximumTemporallyCloseFills));
+    WriteMachineProfileString(kFillCycleSection, kSuppressionMinutes, std::to_string(m_nSuppressionDurationMinutes));
 }
 
 int64_t CLiquidNitrogenFillCycleParameters::GetSuppressionThresholdSeconds() const

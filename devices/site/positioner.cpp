@@ -13,17 +13,17 @@
 #include <cmath>
 
 namespace {
-constexpr const char* kSection = "Positioner";
-constexpr const char* kAttachFailed = "Attaching to the positioner server failed.";
+constexpr const char* kPositionerSection = "Positioner";
+constexpr const char* kPositionerAttachFailed = "Attaching to the positioner server failed.";
 constexpr float kSecondsPerDegree = 0.1666666f; // held as a 4-byte float: 0.16666659712791443
 constexpr ProgressColor kProgressBarColor = 0x00FF0000;
 constexpr ProgressColor kProgressBackgroundColor = 0x00FFFFFF;
 } // namespace
 
 CPositioner::CPositioner()
-    : m_server(&IDispatchFactory::CreatePositionerDispatch, kAttachFailed, "Positioner server")
+    : m_server(&IDispatchFactory::CreatePositionerDispatch, kPositionerAttachFailed, "Positioner server")
 {
-    m_nCommPort = static_cast<short>(GetMigratedProfileInt(kSection, "CommPort", 1));
+    m_nCommPort = static_cast<short>(GetMigratedProfileInt(kPositionerSection, "CommPort", 1));
     m_tMoveStart = m_tCurrentPosition = DeviceClock().Now();
 }
 
@@ -184,7 +184,7 @@ void CPositioner::SetStatus(int status)
 void CPositioner::SetCommPort(short commPort)
 {
     m_nCommPort = commPort;
-    WriteMachineProfileInt(kSection, "CommPort", commPort);
+    WriteMachineProfileInt(kPositionerSection, "CommPort", commPort);
 }
 
 int CPositioner::MoveToPositionStep(float azimuth, float elevation, bool flag, IDeviceStepTimer& timer)

@@ -10,17 +10,17 @@
 #include <algorithm>
 
 namespace {
-constexpr const char* kSection = "WeatherStation";
-constexpr const char* kAttachFailed = "Attaching to the weather station server failed.";
+constexpr const char* kWeatherSection = "WeatherStation";
+constexpr const char* kWeatherAttachFailed = "Attaching to the weather station server failed.";
 
 int Severity(QRgb color) { return color == kDeviceRed ? 2 : color == kDeviceYellow ? 1 : 0; }
 } // namespace
 
 CWeatherStation::CWeatherStation()
-    : m_server(&IDispatchFactory::CreateWeatherStationDispatch, kAttachFailed, "Weather station server")
+    : m_server(&IDispatchFactory::CreateWeatherStationDispatch, kWeatherAttachFailed, "Weather station server")
 {
-    m_nCommPort = static_cast<short>(GetMigratedProfileInt(kSection, "CommPort", 0));
-    m_nStationKind = static_cast<short>(GetMachineProfileInt(kSection, "WeatherStationKind", 0));
+    m_nCommPort = static_cast<short>(GetMigratedProfileInt(kWeatherSection, "CommPort", 0));
+    m_nStationKind = static_cast<short>(GetMachineProfileInt(kWeatherSection, "WeatherStationKind", 0));
 }
 
 CWeatherStation::~CWeatherStation() = default;
@@ -211,6 +211,6 @@ void CWeatherStation::SetSettings(short commPort, short stationKind)
 {
     m_nCommPort = commPort;
     m_nStationKind = stationKind;
-    WriteMachineProfileInt(kSection, "CommPort", commPort);
-    WriteMachineProfileInt(kSection, "WeatherStationKind", stationKind);
+    WriteMachineProfileInt(kWeatherSection, "CommPort", commPort);
+    WriteMachineProfileInt(kWeatherSection, "WeatherStationKind", stationKind);
 }

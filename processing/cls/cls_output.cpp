@@ -15,7 +15,7 @@
 #include <new>
 
 namespace {
-const CStringTableRegistration kTexts{{kTextInsufficientMemory, "Insufficient memory to run application."}};
+const CStringTableRegistration kOutputTexts{{kTextInsufficientMemory, "Insufficient memory to run application."}};
 
 constexpr unsigned kNoIndex = static_cast<unsigned>(-1);
 // Squared uncertainties below this cannot be weighed.

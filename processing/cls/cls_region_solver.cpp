@@ -17,9 +17,9 @@
 #include <new>
 
 namespace {
-const CStringTableRegistration kTexts{{kTextInsufficientMemory, "Insufficient memory to run application."}};
+const CStringTableRegistration kRegionSolverTexts{{kTextInsufficientMemory, "Insufficient memory to run application."}};
 
-constexpr unsigned kNoIndex = static_cast<unsigned>(-1);
+constexpr unsigned kNoRegionIndex = static_cast<unsigned>(-1);
 
 // "For a region of chemical X, the " or "The ".
 std::string RegionMessagePrefix(const CClsSetupTerms& setup, int region)
@@ -70,7 +70,7 @@ CClsRegionSolver::CClsRegionSolver(const CProcessingSourceParameters& source, co
     }
     const unsigned i1 = source.FrequencyToIndex(m_start);
     const unsigned i2 = source.FrequencyToIndex(m_end);
-    if (i1 == kNoIndex || i2 == kNoIndex || i2 < i1 || i2 - i1 >= 0x7fffffffu) {
+    if (i1 == kNoRegionIndex || i2 == kNoRegionIndex || i2 < i1 || i2 - i1 >= 0x7fffffffu) {
         m_status = kNotSolvable;
         return;
     }
@@ -177,7 +177,7 @@ int CClsRegionSolver::ReadReferenceColumn(const CClsSetupTerms& setup, int j, in
     const unsigned r2 = p.FrequencyToIndex(m_end);
     // Every point of the region must lie in the reference's data, whatever its header says.
     const uint64_t count = data ? data->GetCount() : 0;
-    if (r1 == kNoIndex || r2 == kNoIndex || static_cast<uint64_t>(r1) + static_cast<uint64_t>(m_n) > count) {
+    if (r1 == kNoRegionIndex || r2 == kNoRegionIndex || static_cast<uint64_t>(r1) + static_cast<uint64_t>(m_n) > count) {
         m_uncoveredChemical = chemical;
         ShowStatusMessage("The reference file " + path + " of chemical " + setup.chemicals[chemical].name +
                               StringPrintf(" does not cover the region %.2f - %.2f cm-1.", m_start, m_end),

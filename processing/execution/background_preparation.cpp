@@ -17,8 +17,8 @@
 #include <new>
 
 namespace {
-constexpr unsigned kTextInsufficientMemory = 59142;
-const CStringTableRegistration kTexts{{kTextInsufficientMemory, "Insufficient memory to run application."}};
+constexpr unsigned kTextPreparationInsufficientMemory = 59142;
+const CStringTableRegistration kPreparationTexts{{kTextPreparationInsufficientMemory, "Insufficient memory to run application."}};
 constexpr ProgressColor kBackgroundBarColor = 0x00008000;
 
 // Where each allocation of the preparation is reported.
@@ -45,7 +45,7 @@ bool CAlgorithmsExecution::PrepareBackground(CSpectrum* background, std::unique_
 
     auto memoryFailure = [this](int line) {
         ShowStatusMessage("Memory error detected", true);
-        ShowErrorWithLocation(kTextInsufficientMemory, "Algsexec", line);
+        ShowErrorWithLocation(kTextPreparationInsufficientMemory, "Algsexec", line);
         m_progress.EndProgress();
         return false;
     };

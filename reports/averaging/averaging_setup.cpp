@@ -13,7 +13,7 @@
 
 namespace {
 
-const CStringTableRegistration kTexts{
+const CStringTableRegistration kAveragingSetupTexts{
     {2081, "Maximum Number of Intervals Exceeded"},
     {2133, "The concentration averaging type must be either Continuous or Interval."},
     {2134, "Only one averaging interval may be specified for continuous concentration averaging."},

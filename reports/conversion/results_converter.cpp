@@ -34,7 +34,7 @@ const CStringTableRegistration kTexts{{59143, "Error occurred opening file "}};
 constexpr const char* kNoData = "No data";
 constexpr size_t kFlushSize = 1 << 20;
 
-std::string Quoted(const std::string& text)
+std::string QuotedCell(const std::string& text)
 {
     return "\"" + text + "\"";
 }
@@ -286,36 +286,36 @@ bool ConvertResultsToDelimitedText(const std::string& resultsPath, const std::st
     CTimeZone zone(TIME_ZONE_INFORMATION{});
     ResolveDataTimeZone(zone, source);
     const std::string unitLabel = GetConcentrationUnitsShortLabel(units);
-    auto unitCell = [&unitLabel](const char* word) { return Quoted(std::string(word) + " (" + unitLabel + ")") + ","; };
+    auto unitCell = [&unitLabel](const char* word) { return QuotedCell(std::string(word) + " (" + unitLabel + ")") + ","; };
 
     std::string& out = text.Buffer();
     // Title lines.
-    out += Quoted("Sorvane Results: " + resultsPath + " @ " +
+    out += QuotedCell("Sorvane Results: " + resultsPath + " @ " +
                   CZonedTime(static_cast<int64_t>(header.GetCreationTime()), zone).Format("%c %z")) +
            "\r\n";
-    out += Quoted("Source Data File: " + header.GetSourceFileName() + " @ " +
+    out += QuotedCell("Source Data File: " + header.GetSourceFileName() + " @ " +
                   CZonedTime(static_cast<int64_t>(record.GetFrameTime()), zone).Format("%m/%d/%y %H:%M:%S %z")) +
            "\r\n\r\n";
 
     // Section titles.
-    out += Quoted("Frame") + "," + Quoted("Time") + ",";
-    if (frameParameters) out += Quoted("Frame Parameters") + std::string(7, ',');
-    if (weather) out += Quoted("Weather Data") + std::string(6, ',');
+    out += QuotedCell("Frame") + "," + QuotedCell("Time") + ",";
+    if (frameParameters) out += QuotedCell("Frame Parameters") + std::string(7, ',');
+    if (weather) out += QuotedCell("Weather Data") + std::string(6, ',');
     if (arbitrated) {
-        out += Quoted("Arbitrated Results");
+        out += QuotedCell("Arbitrated Results");
         WriteRepeated(out, ",", 3 * arbitratedCount);
     }
     if (clsAverage) {
-        out += Quoted("CLS Average Results");
+        out += QuotedCell("CLS Average Results");
         WriteRepeated(out, ",", 2 * avgCount);
     }
     if (clsRegion) {
-        out += Quoted("CLS Region Results");
+        out += QuotedCell("CLS Region Results");
         WriteRepeated(out, ",", 2 * regCount);
     }
     if (emissionRate) {
         // One cell for each rate and each receptor, as every other section counts its cells.
-        out += Quoted("Emission Rate Results");
+        out += QuotedCell("Emission Rate Results");
         WriteRepeated(out, ",", static_cast<int>(emissionChemicals.size()) * (receptorCount + 1));
     }
     out += "\r\n";
@@ -336,16 +336,16 @@ bool ConvertResultsToDelimitedText(const std::string& resultsPath, const std::st
         if (frameParameters) out += std::string(7, ',');
         if (weather) out += std::string(6, ',');
         if (arbitrated)
-            for (const CArbitratedResult& r : record.GetArbitratedResults()) out += Quoted(r.GetName()) + ",,,";
+            for (const CArbitratedResult& r : record.GetArbitratedResults()) out += QuotedCell(r.GetName()) + ",,,";
         if (clsAverage)
             for (int i : averageColumns) {
                 const std::string name = i < arbitratedCount ? record.GetArbitratedResults()[i].GetName() : "";
-                out += Quoted(name) + ",,";
+                out += QuotedCell(name) + ",,";
             }
         if (clsRegion)
-            for (const RegionColumn& column : regionColumns) out += Quoted(regionName(column)) + ",,";
+            for (const RegionColumn& column : regionColumns) out += QuotedCell(regionName(column)) + ",,";
         for (const std::string& chemical : emissionRate ? emissionChemicals : std::vector<std::string>{}) {
-            out += Quoted(chemical);
+            out += QuotedCell(chemical);
             WriteRepeated(out, ",", receptorCount + 1);
         }
         out += "\r\n";
@@ -358,11 +358,11 @@ bool ConvertResultsToDelimitedText(const std::string& resultsPath, const std::st
         if (arbitrated) WriteRepeated(out, ",", 3 * arbitratedCount);
         if (clsAverage) WriteRepeated(out, ",", 2 * avgCount);
         if (clsRegion)
-            for (const RegionColumn& column : regionColumns) out += Quoted(regionRange(column)) + ",,";
+            for (const RegionColumn& column : regionColumns) out += QuotedCell(regionRange(column)) + ",,";
         if (emissionRate)
             for (size_t c = 0; c < emissionChemicals.size(); ++c) {
                 out += ',';
-                for (const std::string& receptor : receptors) out += Quoted(receptor) + ",";
+                for (const std::string& receptor : receptors) out += QuotedCell(receptor) + ",";
             }
         out += "\r\n";
     }
@@ -386,9 +386,9 @@ bool ConvertResultsToDelimitedText(const std::string& resultsPath, const std::st
         for (int i = 0; i < regCount; ++i) out += unitCell("Concentration") + unitCell("GOF");
     if (emissionRate)
         for (size_t c = 0; c < emissionChemicals.size(); ++c) {
-            out += Quoted("Emission Rate (m/sec)") + ",";
+            out += QuotedCell("Emission Rate (m/sec)") + ",";
             for (int j = 0; j < receptorCount; ++j)
-                out += Quoted("Concentration (" + GetConcentrationUnitsShortLabel(GetReceptorConcentrationUnits(units)) + ")") + ",";
+                out += QuotedCell("Concentration (" + GetConcentrationUnitsShortLabel(GetReceptorConcentrationUnits(units)) + ")") + ",";
         }
     out += "\r\n";
 

@@ -20,7 +20,7 @@
 #include <fstream>
 
 namespace {
-const CStringTableRegistration kTexts{
+const CStringTableRegistration kExportTexts{
     {2075, "An export file path must be specified."},
     {2076, "An export file format must be selected."},
     {2039, "%1\nThis file already exists.\n\nReplace existing file?"},

@@ -21,9 +21,9 @@
 #include <cstdlib>
 
 namespace {
-constexpr double kSmallestProduct = 1e-10;
+constexpr double kSmallestFormProduct = 1e-10;
 
-std::string Text(unsigned id, const std::string& argument = {}) { return SetupText(id, argument); }
+std::string FormText(unsigned id, const std::string& argument = {}) { return SetupText(id, argument); }
 
 bool IsZeroText(const QString& text) { return text == "0.0" || text == "0" || text == "0."; }
 std::string IntegerText(int value) { return " " + std::to_string(value); }
@@ -226,19 +226,19 @@ bool CMolForm::StoreChemical(const std::string& name, bool select)
 {
     CFormValues v;
     if (!ReadFields(v)) return false;
-    if (v.referencePath.empty()) return RefuseField(Text(59153), m_referencePath);
+    if (v.referencePath.empty()) return RefuseField(FormText(59153), m_referencePath);
 
     const double product =
         m_units.Store(v.product, ProductUnits()[m_nProductUnits].code, m_fProductMass, name);
-    if (product < kSmallestProduct) return RefuseField(Text(2017), m_product.Edit());
+    if (product < kSmallestFormProduct) return RefuseField(FormText(2017), m_product.Edit());
     const int alarmCode = AlarmUnits()[m_nAlarmUnits].code;
     const double warning = m_units.Store(v.warning, alarmCode, m_fAlarmMass, name);
     const double trigger = m_units.Store(v.trigger, alarmCode, m_fAlarmMass, name);
-    if (warning < 0.0) return RefuseField(Text(2016), m_warning.Edit());
-    if (trigger < 0.0) return RefuseField(Text(2015), m_trigger.Edit());
-    if (!(warning == 0.0 && trigger == 0.0) && trigger <= warning) return RefuseField(Text(59154), m_trigger.Edit());
-    if (v.m > v.n) return RefuseField(Text(59155), m_mValue);
-    if (m_regionList->count() == 0 && m_workingRegions.empty()) return RefuseField(Text(59156), m_regionStart);
+    if (warning < 0.0) return RefuseField(FormText(2016), m_warning.Edit());
+    if (trigger < 0.0) return RefuseField(FormText(2015), m_trigger.Edit());
+    if (!(warning == 0.0 && trigger == 0.0) && trigger <= warning) return RefuseField(FormText(59154), m_trigger.Edit());
+    if (v.m > v.n) return RefuseField(FormText(59155), m_mValue);
+    if (m_regionList->count() == 0 && m_workingRegions.empty()) return RefuseField(FormText(59156), m_regionStart);
 
     // The entries this one replaces are superseded now, and in force again if it is refused.
     std::vector<std::size_t> superseded;
@@ -257,7 +257,7 @@ bool CMolForm::StoreChemical(const std::string& name, bool select)
         for (std::size_t i : superseded) (*m_pChemicals)[i].SetSuperseded(false);
         m_nChemicals = chemicalsBefore;
         m_nRegions = regionsBefore;
-        ShowMessage(Text(message));
+        ShowMessage(FormText(message));
         return false;
     };
     if (++m_nChemicals > kMaxChemicals) return restore(59158);
@@ -418,16 +418,16 @@ void CMolForm::OnAdd()
     if (!ReadFields(values)) return;
     const std::string name = m_databaseChemicals->currentText().left(32).toStdString();
     if (name.find_first_not_of(' ') == std::string::npos) {
-        RefuseField(Text(59150), m_databaseChemicals);
+        RefuseField(FormText(59150), m_databaseChemicals);
         return;
     }
     if (name.size() > static_cast<std::size_t>(kMaxNameLength)) {
-        RefuseField(Text(2018, std::to_string(kMaxNameLength)), m_databaseChemicals);
+        RefuseField(FormText(2018, std::to_string(kMaxNameLength)), m_databaseChemicals);
         return;
     }
     // Names that differ only in case are one chemical to the CLS setup.
     if (FindListName(m_selectedChemicals, name, true) >= 0) {
-        RefuseField(Text(2065, name), m_databaseChemicals);
+        RefuseField(FormText(2065, name), m_databaseChemicals);
         return;
     }
     if (StoreChemical(name, true)) m_strCurrentChemical = name;
@@ -438,7 +438,7 @@ void CMolForm::OnDelete()
     const int row = m_selectedChemicals->currentRow();
     const std::string name = SelectedListName(m_selectedChemicals);
     if (name.empty()) {
-        ShowMessage(Text(59160));
+        ShowMessage(FormText(59160));
         return;
     }
     {
@@ -502,27 +502,27 @@ void CMolForm::OnAddRegion()
     const float start = startZero ? 0.0f : static_cast<float>(std::atof(startText.toStdString().c_str()));
     const float end = endZero ? 0.0f : static_cast<float>(std::atof(endText.toStdString().c_str()));
     if (!startZero && start < 0.0001f) {
-        RefuseField(Text(2030, "9998.99"), m_regionStart);
+        RefuseField(FormText(2030, "9998.99"), m_regionStart);
         return;
     }
     if (!endZero && end < 0.0001f) {
-        RefuseField(Text(2030, "9999.00"), m_regionEnd);
+        RefuseField(FormText(2030, "9999.00"), m_regionEnd);
         return;
     }
     if (start == 0.0f && end == 0.0f) {
-        RefuseField(Text(59161), m_regionStart);
+        RefuseField(FormText(59161), m_regionStart);
         return;
     }
     if (start >= 9999.0f) {
-        RefuseField(Text(2030, "9998.99"), m_regionStart);
+        RefuseField(FormText(2030, "9998.99"), m_regionStart);
         return;
     }
     if (end > 9999.0f) {
-        RefuseField(Text(2030, "9999.00"), m_regionEnd);
+        RefuseField(FormText(2030, "9999.00"), m_regionEnd);
         return;
     }
     if (end <= start) {
-        RefuseField(Text(59162), m_regionStart);
+        RefuseField(FormText(59162), m_regionStart);
         return;
     }
     const std::string text = FormatAddedRegionText(start, end);
@@ -532,7 +532,7 @@ void CMolForm::OnAddRegion()
                             return r.IsAnalyte() && r.GetStart() == start && r.GetEnd() == end;
                         });
     if (listed) {
-        RefuseField(Text(59163), m_regionStart);
+        RefuseField(FormText(59163), m_regionStart);
         return;
     }
     m_workingRegions.emplace_back(start, end, -1, kRoleAnalyte);
@@ -551,7 +551,7 @@ void CMolForm::OnDeleteRegions()
     for (int row = 0; row < m_regionList->count(); ++row)
         if (m_regionList->item(row)->isSelected()) lines.push_back(row);
     if (lines.empty()) {
-        ShowMessage(Text(59164));
+        ShowMessage(FormText(59164));
         m_regionStart->setFocus(Qt::OtherFocusReason);
         return;
     }

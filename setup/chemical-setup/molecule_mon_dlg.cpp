@@ -14,7 +14,7 @@
 #include <QVBoxLayout>
 
 namespace {
-const CStringTableRegistration kTexts{
+const CStringTableRegistration kMonitorTexts{
     {59145, "No chemicals selected for setup."},
     {59146, "Chemical setup is NOT complete.\nAt least one chemical must be selected for concentration."},
 };

@@ -8,11 +8,11 @@
 #include <cstdio>
 
 namespace {
-const QString kInvalidArgs = "org.freedesktop.DBus.Error.InvalidArgs";
+const QString kHostInvalidArgs = "org.freedesktop.DBus.Error.InvalidArgs";
 
 const QVariant& Argument(const QList<QVariant>& args, int index)
 {
-    if (index < 0 || index >= args.size()) throw CSimulatorError(kInvalidArgs, "missing argument");
+    if (index < 0 || index >= args.size()) throw CSimulatorError(kHostInvalidArgs, "missing argument");
     return args[index];
 }
 } // namespace
@@ -65,7 +65,7 @@ void CSimulatorHost::AddCommonControlMethods()
 {
     m_bus.AddControlMethod("SetMethodFault", "ssi", "", [this](const QList<QVariant>& args) {
         if (!m_bus.SetMethodFault(ArgumentString(args, 0), ArgumentString(args, 1), ArgumentInt(args, 2)))
-            throw CSimulatorError(kInvalidArgs, "unknown method or fault");
+            throw CSimulatorError(kHostInvalidArgs, "unknown method or fault");
         return QList<QVariant>{};
     });
     m_bus.AddControlMethod("GetMethodCalls", "s", "i", [this](const QList<QVariant>& args) {
@@ -77,7 +77,7 @@ void CSimulatorHost::AddCommonControlMethods()
     });
     m_bus.AddControlMethod("SetTimeScale", "d", "", [this](const QList<QVariant>& args) {
         const double scale = ArgumentDouble(args, 0);
-        if (!(scale > 0.0)) throw CSimulatorError(kInvalidArgs, "the time scale must be above 0");
+        if (!(scale > 0.0)) throw CSimulatorError(kHostInvalidArgs, "the time scale must be above 0");
         m_clock.SetTimeScale(scale);
         return QList<QVariant>{};
     });
@@ -144,13 +144,13 @@ void AddFaultAndParameterMethods(CSimulatorBus& bus, const std::function<bool(co
 {
     bus.AddControlMethod("SetFault", "sb", "", [setFault](const QList<QVariant>& args) {
         if (!setFault(ArgumentString(args, 0).toStdString(), ArgumentBool(args, 1)))
-            throw CSimulatorError(kInvalidArgs, "unknown fault " + ArgumentString(args, 0));
+            throw CSimulatorError(kHostInvalidArgs, "unknown fault " + ArgumentString(args, 0));
         return QList<QVariant>{};
     });
     if (!setParameter) return;
     bus.AddControlMethod("SetParameter", "sd", "", [setParameter](const QList<QVariant>& args) {
         if (!setParameter(ArgumentString(args, 0).toStdString(), ArgumentDouble(args, 1)))
-            throw CSimulatorError(kInvalidArgs, "unknown parameter " + ArgumentString(args, 0));
+            throw CSimulatorError(kHostInvalidArgs, "unknown parameter " + ArgumentString(args, 0));
         return QList<QVariant>{};
     });
 }

@@ -10,8 +10,8 @@
 #include <random>
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kSecondRadiationConstant = 1.4387769;  // cm K
+constexpr double kSynthPi = 3.14159265358979323846;
+constexpr double kSynthSecondRadiationConstant = 1.4387769;  // cm K
 
 int PowerOfTwoAtLeast(int n)
 {
@@ -38,7 +38,7 @@ std::vector<double> CSceneSynthesiser::SourceSpectrum(int transformLength) const
         const double nu = k * step;
         // Planck's curve (arbitrary units) times a detector response that rolls off smoothly
         // below rangeLow and above rangeHigh.
-        const double planck = nu * nu * nu / std::expm1(kSecondRadiationConstant * nu / T);
+        const double planck = nu * nu * nu / std::expm1(kSynthSecondRadiationConstant * nu / T);
         const double w = m_settings.edgeWidth;
         const double rise = 0.5 * (1.0 + std::tanh((nu - m_settings.rangeLow) / w));
         const double fall = 0.5 * (1.0 - std::tanh((nu - m_settings.rangeHigh) / w));
@@ -87,7 +87,7 @@ std::vector<double> CSceneSynthesiser::Samples(int transformLength, int length, 
     for (int k = 0; k < P / 2; ++k) {
         // A ZPD between two samples is a linear phase; dispersion a quadratic one.
         const double x = (k * step - centre) / half;
-        const double phase = -2.0 * kPi * k * m_settings.zpdShift / P + m_settings.chirp * x * x;
+        const double phase = -2.0 * kSynthPi * k * m_settings.zpdShift / P + m_settings.chirp * x * x;
         bins[k] = std::polar(s[k], phase);
         if (k > 0) bins[P - k] = std::conj(bins[k]);
     }

@@ -19,7 +19,7 @@
 #include <cmath>
 
 namespace {
-CPNNDlg::FileChooser& InstalledChooser()
+CPNNDlg::FileChooser& InstalledPnnChooser()
 {
     static CPNNDlg::FileChooser chooser;
     return chooser;
@@ -30,7 +30,7 @@ constexpr unsigned kOpenFlags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_OVER
 std::string Choose(const char* title, bool open, const char* extension, const char* name, unsigned flags,
                    const char* filter, QWidget* parent)
 {
-    if (const CPNNDlg::FileChooser& chooser = InstalledChooser()) return chooser(title);
+    if (const CPNNDlg::FileChooser& chooser = InstalledPnnChooser()) return chooser(title);
     CPersistentFileDialog dialog(title, true, open, extension, name, flags, filter, parent);
     return dialog.DoModal() == IDOK ? dialog.GetPathName() : std::string();
 }
@@ -50,7 +50,7 @@ const char* const kRegionEndKey = "ProcessingRegionEnd(cm-1)";
 const char* const kRegionEndFracKey = "FracProcessingRegionEnd(cm-1)";
 } // namespace
 
-void CPNNDlg::SetFileChooser(FileChooser chooser) { InstalledChooser() = std::move(chooser); }
+void CPNNDlg::SetFileChooser(FileChooser chooser) { InstalledPnnChooser() = std::move(chooser); }
 
 void CPNNDlg::SplitRegionValue(float value, int& whole, int& hundredths)
 {

@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr double kMargin = 0.104166664;   // inches
+constexpr double kMarginInches = 0.104166664;   // inches
 constexpr double kGap = 0.083333336;
 constexpr double kTick = 0.052083332;
 constexpr double kSmallestCell = 0.0625;
@@ -200,7 +200,7 @@ void CFtirPeakAmplitudeSearchView::DrawView(QPainter& painter)
     const QFontMetrics metrics(font, painter.device());
     const int dpiX = painter.device()->logicalDpiX();
     const int dpiY = painter.device()->logicalDpiY();
-    const int w = Inches(kMargin, dpiX);
+    const int w = Inches(kMarginInches, dpiX);
     const int g = Inches(kGap, dpiX);
     const int tick = Inches(kTick, dpiX);
     const int t = metrics.height();

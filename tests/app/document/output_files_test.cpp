@@ -22,7 +22,7 @@
 
 namespace {
 
-std::vector<uint8_t> ReadBytes(const std::string& path)
+std::vector<uint8_t> ReadFileBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
@@ -134,9 +134,9 @@ TEST_F(OutputFiles, SaveCommitsInPlaceAndSaveAsKeepsTheCommittedPartUnderTheOldN
     ASSERT_NO_FATAL_FAILURE(NewCollection("first.dat"));
     Collect();
     Collect();
-    const std::vector<uint8_t> twoFrames = ReadBytes(path);
+    const std::vector<uint8_t> twoFrames = ReadFileBytes(path);
     ASSERT_TRUE(rig.doc->OutputFiles().OnSaveDocument(path));
-    EXPECT_EQ(ReadBytes(path), twoFrames) << "saving under the same name copies nothing";
+    EXPECT_EQ(ReadFileBytes(path), twoFrames) << "saving under the same name copies nothing";
     for (const auto& entry : std::filesystem::directory_iterator(sandbox.Dir()))
         EXPECT_TRUE(entry.is_directory() || entry.path() == path) << entry.path() << " made";
     EXPECT_FALSE(rig.doc->Reads().IsModified());
@@ -146,7 +146,7 @@ TEST_F(OutputFiles, SaveCommitsInPlaceAndSaveAsKeepsTheCommittedPartUnderTheOldN
     ASSERT_TRUE(rig.doc->OutputFiles().OnSaveDocument(second));
     EXPECT_EQ(rig.doc->Reads().GetPathName(), second);
     EXPECT_EQ(SourcePath(), second) << "the run goes on in the new file";
-    EXPECT_EQ(ReadBytes(path), twoFrames) << "the old name keeps what was committed";
+    EXPECT_EQ(ReadFileBytes(path), twoFrames) << "the old name keeps what was committed";
     EXPECT_EQ(ClaimedFrames(second), 3);
     Collect();
     EXPECT_EQ(ClaimedFrames(second), 4);
@@ -155,7 +155,7 @@ TEST_F(OutputFiles, SaveCommitsInPlaceAndSaveAsKeepsTheCommittedPartUnderTheOldN
     sandbox.recorder.QueueAnswer(MessageAnswer::No);
     EXPECT_TRUE(rig.doc->OutputFiles().SaveModified());
     EXPECT_EQ(ClaimedFrames(second), 3);
-    EXPECT_EQ(ReadBytes(second).size(), ReadBytes(path).size() + (ReadBytes(path).size() - 512) / 2);
+    EXPECT_EQ(ReadFileBytes(second).size(), ReadFileBytes(path).size() + (ReadFileBytes(path).size() - 512) / 2);
 }
 
 TEST_F(OutputFiles, SaveAsOfANeverCommittedFileRemovesTheOldName)
@@ -172,7 +172,7 @@ TEST_F(OutputFiles, NoAtCloseLeavesAFileAnotherProgramHoldsAndKeepsTheDocumentOp
 {
     ASSERT_NO_FATAL_FAILURE(NewCollection("held.dat"));
     Collect();
-    const std::vector<uint8_t> before = ReadBytes(path);
+    const std::vector<uint8_t> before = ReadFileBytes(path);
     rig.doc->Reads().GetProcessingSource()->GetFile()->Close();
     CKavFile other;  // another program reading the file
     ASSERT_TRUE(other.Open(path, CFile::modeRead | CFile::shareDenyNone));
@@ -182,7 +182,7 @@ TEST_F(OutputFiles, NoAtCloseLeavesAFileAnotherProgramHoldsAndKeepsTheDocumentOp
     EXPECT_EQ(sandbox.recorder.BoxTexts().back(),
               path + " is being accessed by another application and cannot be deleted.\n\nRepeat the operation and "
                      "request that changes be saved.");
-    EXPECT_EQ(ReadBytes(path), before);
+    EXPECT_EQ(ReadFileBytes(path), before);
 }
 
 TEST_F(OutputFiles, AFileThatCannotBeReachedAtCloseOffersToGoOn)
@@ -232,13 +232,13 @@ protected:
 
 TEST_F(Rollover, TheDocumentMovesToANewFileAndTheOldOneStaysWhole)
 {
-    const std::vector<uint8_t> old = ReadBytes(path);
+    const std::vector<uint8_t> old = ReadFileBytes(path);
     const std::string next = NextName(1);
     EXPECT_TRUE(rig.doc->OutputFiles().ChangeFilePaths());
     EXPECT_EQ(rig.doc->Reads().GetPathName(), next);
     EXPECT_EQ(SourcePath(), next);
     EXPECT_EQ(rig.doc->Reads().GetCurrentFrame(), 0);
-    EXPECT_EQ(ReadBytes(path), old);
+    EXPECT_EQ(ReadFileBytes(path), old);
     EXPECT_EQ(rig.host.fileChanges, std::vector<std::string>{path});
     EXPECT_EQ(rig.doc->Reads().GetTitle(), GetPathFileName(next));
     EXPECT_FALSE(rig.doc->OutputFiles().IsRolloverDue(0));
@@ -323,7 +323,7 @@ protected:
     {
         path = sandbox.Path("view.dat");
         ASSERT_TRUE(WriteSpectrumFile(path, kKindAbsorbance, 5));
-        original = ReadBytes(path);
+        original = ReadFileBytes(path);
         ASSERT_TRUE(rig.doc->Opening().OnOpenDocument(path));
         ASSERT_TRUE(rig.doc->Opening().LocateSourceFiles());
         rig.doc->RunControl().MoveToFrame(3);
@@ -342,7 +342,7 @@ TEST_F(OpenedFileSave, SavingToItsOwnPathWritesHeaderAndCurrentFrameBackInPlace)
 {
     rig.doc->Reads().GetProcessingSource()->GetSourceParameters().SetRoundTripPathLength(321);
     ASSERT_TRUE(rig.doc->OutputFiles().OnSaveDocument(path));
-    const std::vector<uint8_t> saved = ReadBytes(path);
+    const std::vector<uint8_t> saved = ReadFileBytes(path);
     ASSERT_EQ(saved.size(), original.size());
     EXPECT_TRUE(std::equal(saved.begin() + 512, saved.end(), original.begin() + 512)) << "every frame as it was";
     CProcessingSourceParameters header;
@@ -357,7 +357,7 @@ TEST_F(OpenedFileSave, SaveAsElsewhereWritesEveryFrameOverWhatWasThere)
     const std::string other = sandbox.Path("copy.dat");
     ASSERT_TRUE(WriteSpectrumFile(other, kKindAbsorbance, 1));
     ASSERT_TRUE(rig.doc->OutputFiles().OnSaveDocument(other));
-    EXPECT_EQ(ReadBytes(other), original);
+    EXPECT_EQ(ReadFileBytes(other), original);
     EXPECT_EQ(rig.doc->Reads().GetPathName(), other);
     EXPECT_FALSE(std::filesystem::exists(other + ".part~"));
     StillReads();

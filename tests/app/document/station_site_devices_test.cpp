@@ -214,7 +214,7 @@ TEST_F(StationSiteDevices, TheStartTimeIsRewrittenIntoTheDataFilesHeader)
     const std::string first = startTimeOnFile();
     EXPECT_EQ(first, FormatLocal(rig.host.GetCurrentTime(), "%m/%d/%y %H:%M:%S"));
     rig.clock.Advance(3600 * 1000);
-    ASSERT_TRUE(LiveCollection().WriteCollectionStartTime(*rig.doc));
+    ASSERT_TRUE(::LiveCollection().WriteCollectionStartTime(*rig.doc));
     EXPECT_EQ(startTimeOnFile(), FormatLocal(rig.host.GetCurrentTime(), "%m/%d/%y %H:%M:%S"));
     EXPECT_NE(startTimeOnFile(), first);
 }

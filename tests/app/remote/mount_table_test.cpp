@@ -14,9 +14,9 @@ std::string Line(const std::string& mountPoint, const std::string& type, const s
     return "36 25 0:42 / " + mountPoint + " rw,relatime shared:1 - " + type + " " + source + " rw\n";
 }
 
-struct FakeMounts {
-    explicit FakeMounts(std::string table) { SetMountTableReader([table] { return table; }); }
-    ~FakeMounts() { SetMountTableReader({}); }
+struct FakeMountTable {
+    explicit FakeMountTable(std::string table) { SetMountTableReader([table] { return table; }); }
+    ~FakeMountTable() { SetMountTableReader({}); }
 };
 
 } // namespace
@@ -38,7 +38,7 @@ TEST(MountTable, MapsStationPathsOntoTheDefinitionFilesRoot)
     // A CIFS share of the station at the sandbox, which holds the folders runs/2026.
     std::filesystem::create_directories(box.Path("share/runs/2026"));
     const std::string share = box.Path("share");
-    FakeMounts mounts(Line("/", "ext4", "/dev/sda1") + Line("/mnt/south", "nfs4", "south:/export/data") +
+    FakeMountTable mounts(Line("/", "ext4", "/dev/sda1") + Line("/mnt/south", "nfs4", "south:/export/data") +
                       Line(share, "cifs", "//north/data") + Line("/data", "ext4", "/dev/sdb1"));
     struct Case {
         const char* name;
@@ -62,7 +62,7 @@ TEST(MountTable, MapsStationPathsOntoTheDefinitionFilesRoot)
 
 TEST(MountTable, StationComputerNameIsTheMountsSource)
 {
-    FakeMounts mounts(Line("/", "ext4", "/dev/sda1") + Line("/mnt/south", "nfs", "south:/export/data") +
+    FakeMountTable mounts(Line("/", "ext4", "/dev/sda1") + Line("/mnt/south", "nfs", "south:/export/data") +
                       Line("/mnt/north", "cifs", "//north/data") + Line("/mnt/north/local", "ext4", "/dev/sdc1"));
     struct Case {
         std::string path, name;
@@ -80,7 +80,7 @@ TEST(MountTable, StationComputerNameIsTheMountsSource)
 
 TEST(MountTable, RootOfAPathIsItsMountPoint)
 {
-    FakeMounts mounts(Line("/", "ext4", "/dev/sda1") + Line("/mnt/south", "nfs", "south:/export"));
+    FakeMountTable mounts(Line("/", "ext4", "/dev/sda1") + Line("/mnt/south", "nfs", "south:/export"));
     EXPECT_EQ(GetMountRoot("/mnt/south/a/b.rlt"), "/mnt/south/");
     EXPECT_EQ(GetMountRoot("/mnt/southern/b.rlt"), "/");
     EXPECT_EQ(GetMountRoot("//server/share/b.rlt"), "//server/share/");

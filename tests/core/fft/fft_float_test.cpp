@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr long double kEps = std::numeric_limits<float>::epsilon();
+constexpr long double kFloatEps = std::numeric_limits<float>::epsilon();
 
 // Compares an L-bin spectrum of real input with the DFT: all bins when L is small, a sample of
 // bins (the ends, the middle and pseudo-random ones) when the quadratic DFT would be too slow.
@@ -19,7 +19,7 @@ void ExpectSpectrum(const std::vector<std::complex<float>>& got, const std::vect
     if (length <= 1024) {
         std::vector<LComplex> in(length);
         for (int j = 0; j < length; ++j) in[j] = j < static_cast<int>(x.size()) ? x[j] : 0.0L;
-        EXPECT_LE(RelativeRms(got, ReferenceDft(in, -1)), RoundingTolerance(kEps, length)) << "L = " << length;
+        EXPECT_LE(RelativeRms(got, ReferenceDft(in, -1)), RoundingTolerance(kFloatEps, length)) << "L = " << length;
         return;
     }
     long double norm = 0;
@@ -32,7 +32,7 @@ void ExpectSpectrum(const std::vector<std::complex<float>>& got, const std::vect
     for (int k : bins) {
         const LComplex sum = roots.Bin(x, static_cast<size_t>(k), -1);
         const long double err = std::abs(LComplex(got[k].real(), got[k].imag()) - sum);
-        EXPECT_LE(err, 6.0L * RoundingTolerance(kEps, length) * norm) << "L = " << length << " bin " << k;
+        EXPECT_LE(err, 6.0L * RoundingTolerance(kFloatEps, length) * norm) << "L = " << length << " bin " << k;
     }
 }
 
@@ -108,7 +108,7 @@ TEST(FftFloat, ForwardFillsTheMagnitudeAndPhaseOutputs)
         const float* ph = fft.GetPhaseBuffer();
         std::vector<LComplex> in(x.begin(), x.end());
         const auto ref = ReferenceDft(in, -1);
-        const double tolerance = static_cast<double>(8.0L * RoundingTolerance(kEps, L)) * std::sqrt(static_cast<double>(L));
+        const double tolerance = static_cast<double>(8.0L * RoundingTolerance(kFloatEps, L)) * std::sqrt(static_cast<double>(L));
         for (int k = 0; k < L; ++k) {
             const std::complex<double> expected(static_cast<double>(ref[k].real()), static_cast<double>(ref[k].imag()));
             EXPECT_NEAR(mag[k], std::abs(expected), tolerance) << "L = " << L << " bin " << k;
@@ -139,7 +139,7 @@ TEST(FftFloat, TransformPadsShortInputAndFillsTheRequestedOutput)
         for (int j = 0; j < n; ++j) in[j] = x[j];
         const auto ref = ReferenceDft(in, -1);
         for (int k = 0; k < L; ++k) {
-            const long double scale = 8.0L * RoundingTolerance(kEps, L) * std::sqrt(static_cast<long double>(n));
+            const long double scale = 8.0L * RoundingTolerance(kFloatEps, L) * std::sqrt(static_cast<long double>(n));
             if (k < L / 2) { EXPECT_NEAR(re[k], static_cast<double>(ref[k].real()), static_cast<double>(scale)) << n << " " << k; }
             EXPECT_NEAR(im[k], static_cast<double>(ref[k].imag()), static_cast<double>(scale)) << n << " " << k;
             EXPECT_NEAR(mag[k], static_cast<double>(std::abs(ref[k])), static_cast<double>(scale)) << n << " " << k;
@@ -194,7 +194,7 @@ TEST(FftFloat, InverseOfComplexInputMatchesScaledDft)
         fft.GetInverseRealParts(realParts.data());
         std::vector<std::complex<float>> got(L);
         for (int k = 0; k < L; ++k) got[k] = {realParts[k], static_cast<float>(expected[k].imag())};
-        EXPECT_LE(RelativeRms(got, expected), RoundingTolerance(kEps, L)) << L;
+        EXPECT_LE(RelativeRms(got, expected), RoundingTolerance(kFloatEps, L)) << L;
     }
 }
 

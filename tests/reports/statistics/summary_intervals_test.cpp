@@ -6,7 +6,7 @@
 
 namespace {
 
-CTimeZone Zone(const char* rule)
+CTimeZone IntervalZone(const char* rule)
 {
     TIME_ZONE_INFORMATION z{};
     std::string error;
@@ -51,7 +51,7 @@ TEST(SummaryIntervalsTest, BoundariesStayAtLocalMidnight)
     for (const IntervalCase& c : cases) {
         SCOPED_TRACE(c.name);
         CSummaryAnalysis a;
-        a.SetSummaryTimeZone(Zone("EST5EDT,M3.2.0,M11.1.0"));
+        a.SetSummaryTimeZone(IntervalZone("EST5EDT,M3.2.0,M11.1.0"));
         a.intervalKind = c.kind;
         a.numberOfIntervals = c.count;
         a.SetPeriodStart(c.year, c.month, c.day);
@@ -62,7 +62,7 @@ TEST(SummaryIntervalsTest, BoundariesStayAtLocalMidnight)
 
 TEST(SummaryIntervalsTest, KeysOfTimesOnAndBetweenBoundaries)
 {
-    const CTimeZone zone = Zone("EST5EDT,M3.2.0,M11.1.0");
+    const CTimeZone zone = IntervalZone("EST5EDT,M3.2.0,M11.1.0");
     CSummaryAnalysis a;
     a.SetSummaryTimeZone(zone);
     a.intervalKind = CSummaryAnalysis::kDaily;
@@ -85,7 +85,7 @@ TEST(SummaryIntervalsTest, KeysAreWrittenInTheSummaryZone)
 {
     // 04:30 UTC on 8 March 2015 is still 7 March in New York.
     CSummaryAnalysis a;
-    const CTimeZone zone = Zone("EST5EDT,M3.2.0,M11.1.0");
+    const CTimeZone zone = IntervalZone("EST5EDT,M3.2.0,M11.1.0");
     a.SetSummaryTimeZone(zone);
     a.numberOfIntervals = 3;
     a.SetPeriodStart(2015, 3, 6);

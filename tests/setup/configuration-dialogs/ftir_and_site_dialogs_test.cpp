@@ -16,7 +16,7 @@
 
 namespace {
 
-void Screenshot(QWidget& w, const char* name)
+void ShootDialog(QWidget& w, const char* name)
 {
     w.show();
     QApplication::processEvents();
@@ -85,7 +85,7 @@ TEST(FtirSetupDialog, GainResolutionAndTheSetupARunTakes)
     }
     CSetUpDlg noServer(15798.0);
     EXPECT_EQ(noServer.ServerLaserLabel()->text(), "n/a");
-    Screenshot(noServer, "ftir-setup.png");
+    ShootDialog(noServer, "ftir-setup.png");
     noServer.LaserBox()->setText("0");
     noServer.accept();
     EXPECT_EQ(noServer.result(), 0);
@@ -136,7 +136,7 @@ TEST(SiteParamsDialog, WeatherStationAndPositionerDecideWhatIsReadAndStored)
     EXPECT_TRUE(dialog.Box(CSiteParamsDlg::Azimuth)->isEnabled());
     dialog.Box(CSiteParamsDlg::Azimuth)->setText("-120.5");
     dialog.Box(CSiteParamsDlg::Elevation)->setText("2.25");
-    Screenshot(dialog, "site-parameters.png");
+    ShootDialog(dialog, "site-parameters.png");
     dialog.accept();
     ASSERT_EQ(dialog.result(), QDialog::Accepted);
     CSiteParameters site;

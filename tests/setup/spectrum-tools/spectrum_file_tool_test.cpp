@@ -117,9 +117,9 @@ double At(const SSpc& spc, size_t subfile, double x)
     return v[static_cast<size_t>(std::lround((x - spc.firstX) / step))];
 }
 
-class CStopAfter : public CCallback {
+class CStopAfterEvents : public CCallback {
 public:
-    explicit CStopAfter(int events) : m_events(events) {}
+    explicit CStopAfterEvents(int events) : m_events(events) {}
     bool Progress(uint32_t done, uint32_t total) override
     {
         last = done;
@@ -184,7 +184,7 @@ TEST_F(SpectrumFileTool, ModesGiveTheirFilesSubfilesScansAndTimes)
         SSpectrumFileRequest r = Request(0, c.first, c.last);
         r.coAdd = c.coAdd;
         ASSERT_TRUE(tool.Check(r).ok) << c.what;
-        CStopAfter never(100000);
+        CStopAfterEvents never(100000);
         const SSpectrumRunResult result = tool.Run(r, never);
         EXPECT_EQ(result.outcome, EToolOutcome::Completed) << c.what;
         EXPECT_EQ(static_cast<int>(never.last), result.progressEvents) << c.what;
@@ -283,7 +283,7 @@ TEST_F(SpectrumFileTool, StopCutsAMultiSpectrumFileWhoseHeaderCountsWhatItHolds)
 {
     SSpectrumFileRequest r = Request(0, 1, 6);
     // Background: 3 frames + 1 beam; each signal spectrum: 1 frame + 1 beam + 1 written.
-    CStopAfter stop(4 + 3 * 2 + 1);
+    CStopAfterEvents stop(4 + 3 * 2 + 1);
     const SSpectrumRunResult result = tool.Run(r, stop);
     EXPECT_EQ(result.outcome, EToolOutcome::Completed);
     ASSERT_EQ(result.subfilesWritten, std::vector<int> {2});
@@ -295,7 +295,7 @@ TEST_F(SpectrumFileTool, StopCutsAMultiSpectrumFileWhoseHeaderCountsWhatItHolds)
 TEST_F(SpectrumFileTool, StopDuringTheBackgroundEndsWithoutTheFinalMessage)
 {
     SSpectrumFileRequest r = Request(0, 1, 2);
-    CStopAfter stop(2);
+    CStopAfterEvents stop(2);
     const SSpectrumRunResult result = tool.Run(r, stop);
     EXPECT_EQ(result.outcome, EToolOutcome::Stopped);
     EXPECT_TRUE(result.filesWritten.empty());
