@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <sys/stat.h>
 #include <unistd.h>
 
 CSettingsStore::CSettingsStore(std::string path) : m_path(std::move(path)) {}
@@ -22,8 +23,27 @@ std::recursive_mutex& StoreMutex()
 
 bool CSettingsStore::Read(CIniFile& ini) const
 {
+    struct stat st {};
+    if (::stat(m_path.c_str(), &st) != 0) {
+        // Missing (reads as empty) or unreachable: nothing to keep.
+        m_cached = false;
+        ini = CIniFile(m_path);
+        return ini.Load();
+    }
+    const std::array<int64_t, 7> key{static_cast<int64_t>(st.st_dev), static_cast<int64_t>(st.st_ino),
+                                     static_cast<int64_t>(st.st_size), st.st_mtim.tv_sec, st.st_mtim.tv_nsec,
+                                     st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
+    if (m_cached && key == m_cacheKey) {
+        ini = m_cache;
+        return true;
+    }
     ini = CIniFile(m_path);
-    return ini.Load();
+    m_cached = ini.Load();
+    if (m_cached) {
+        m_cache = ini;
+        m_cacheKey = key;
+    }
+    return m_cached;
 }
 
 namespace {

@@ -9,9 +9,11 @@
 // Integers are kept as decimal text. No operation reports to the user: a store that cannot be
 // read gives the defaults, and writes that fail return false.
 
-#include <string>
+#include "platform/ini_file.h"
 
-class CIniFile;
+#include <array>
+#include <cstdint>
+#include <string>
 
 class CSettingsStore {
 public:
@@ -32,6 +34,13 @@ public:
 private:
     bool Read(CIniFile& ini) const;
     std::string m_path;
+    // The file as last read, kept while its identity, size and times are unchanged: the station
+    // reads some settings at every frame, and parsing the file each time cost more than the
+    // values. Every writer (this process, another station, the tools) replaces the file through
+    // a rename, so a change always shows in the key.
+    mutable CIniFile m_cache;
+    mutable std::array<int64_t, 7> m_cacheKey{};
+    mutable bool m_cached = false;
 };
 
 // Folder paths of the two stores, from the environment at the time of the call.

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include <sys/stat.h>
 
 TEST(IniFile, ParsesAndSerialisesRoundTrip)
@@ -101,4 +104,35 @@ TEST(SettingsStore, AnUnchangedValueDoesNotRewriteTheProfile)
     EXPECT_NE(changed.st_ino, before.st_ino);
     EXPECT_EQ(GetProfileString("Options", "Name", ""), "a  b");
     EXPECT_EQ(GetProfileInt("Options", "AutoScale", 0), 1);
+}
+
+// Reads answer from the file as last parsed while it is unchanged; any change to it, by this
+// process, by another one (through a rename, as every writer does), by hand in place or by its
+// removal, is read at once.
+TEST(SettingsStore, ReadsSeeEveryChangeOfTheFile)
+{
+    CTestSandbox box;
+    const std::string path = box.Path("store.ini");
+    CSettingsStore store(path);
+    CSettingsStore other(path); // another process's view of the same file
+    ASSERT_TRUE(store.WriteInt("Options", "A", 1));
+    EXPECT_EQ(store.GetInt("Options", "A", 0), 1);
+    EXPECT_EQ(store.GetInt("Options", "A", 0), 1);
+
+    ASSERT_TRUE(other.WriteInt("Options", "A", 2));
+    EXPECT_EQ(store.GetInt("Options", "A", 0), 2) << "a rename by another writer";
+
+    {
+        std::ofstream inPlace(path, std::ios::trunc);
+        inPlace << "[Options]\nA=33\n";
+    }
+    EXPECT_EQ(store.GetInt("Options", "A", 0), 33) << "an edit in place";
+    EXPECT_TRUE(store.ValueExists("Options", "A"));
+
+    std::filesystem::remove(path);
+    EXPECT_EQ(store.GetInt("Options", "A", 7), 7) << "a removed file reads as empty";
+    EXPECT_FALSE(store.ValueExists("Options", "A"));
+    ASSERT_TRUE(store.WriteString("Options", "B", "x"));
+    EXPECT_EQ(other.GetString("Options", "B"), "x");
+    EXPECT_EQ(other.GetInt("Options", "A", 7), 7);
 }
