@@ -48,19 +48,23 @@ std::string GetFtirErrorText(int code)
 
 void ReportFtirError(const std::string& context, int code, CFtirDeviceDispatch* driver)
 {
-    ShowMessage(context + " FTIR device error:\n\n" + GetFtirErrorText(code), MessageIcon::None);
-    if (code != kFtirTimeout || !driver)
-        return;
+    // The counters are read before the first box: the driver may be dropped while a box is open.
     int32_t counts[4];
-    try {
-        counts[0] = driver->GetTimeoutCalibrationLoopCount();
-        counts[1] = driver->GetTimeoutStartScanLoopCount();
-        counts[2] = driver->GetLastTimeoutDelayCount();
-        counts[3] = driver->GetLastTimeoutMaximumDelayCount();
-    } catch (const CDispatchException& e) {
-        WriteStatusLog(std::string("FTIR time-out counters not available: ") + e.what());
-        return;
+    bool countsRead = false;
+    if (code == kFtirTimeout && driver) {
+        try {
+            counts[0] = driver->GetTimeoutCalibrationLoopCount();
+            counts[1] = driver->GetTimeoutStartScanLoopCount();
+            counts[2] = driver->GetLastTimeoutDelayCount();
+            counts[3] = driver->GetLastTimeoutMaximumDelayCount();
+            countsRead = true;
+        } catch (const CDispatchException& e) {
+            WriteStatusLog(std::string("FTIR time-out counters not available: ") + e.what());
+        }
     }
+    ShowMessage(context + " FTIR device error:\n\n" + GetFtirErrorText(code), MessageIcon::None);
+    if (!countsRead)
+        return;
     char text[400];
     std::snprintf(text, sizeof text,
                   "Additional information for FTIR timeout:\n  Timeout calibration loop count = %d\n  Timeout start "

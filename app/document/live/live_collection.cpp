@@ -155,6 +155,9 @@ CFtirDeviceDispatch* CLiveCollection::GetFtir()
 
 void CLiveCollection::DropFtir(const std::string& why)
 {
+    // A driver already dropped was logged then.
+    if (!m_pFtir)
+        return;
     WriteStatusLog("FTIR server connection dropped: " + why);
     m_pFtir.reset();
 }
@@ -355,14 +358,25 @@ void CLiveCollection::SkipFrame(CKavDoc& document, int minimumMs)
     EndStep(document);
 }
 
+void CLiveCollection::SkipFrameForFtirFailure(CKavDoc& document, const std::string& why)
+{
+    // A lost FTIR server is a device failure like the others: the run goes on and the next
+    // step makes the driver again.
+    DropFtir(why);
+    document.State().run.collecting = false;
+    State(document).weatherCollectionStarted = false;
+    ShowStatusMessage(Printf("Skipping collection of frame %d. The FTIR server failed",
+                             document.State().run.currentFrame + 1),
+                      true);
+    SkipFrame(document, 1000);
+}
+
 void CLiveCollection::DoProcessingStep(CKavDoc& document)
 {
     try {
         RunStep(document);
     } catch (const CDispatchException& e) {
-        // The document reports it and stops; the next step makes the driver again.
-        DropFtir(e.what());
-        throw;
+        SkipFrameForFtirFailure(document, e.what());
     }
 }
 
@@ -500,10 +514,20 @@ void CLiveCollection::RunStep(CKavDoc& document)
     interferogram->SetDocumentPath(document.Reads().GetPathName());
     const int points = interferogram->GetRawScanPointCount();
     const bool repeat = interferogram->IsAlignmentMode() && document.State().run.currentFrame > 0;
-    const short result = GetFtir()->StartCollection(state.allocationId, !repeat,
-                                                    repeat ? false : interferogram->IsAutomaticGain(),
-                                                    repeat ? previousGain : interferogram->GetGain(), points,
-                                                    static_cast<short>(scans));
+    // The driver is dropped when its server left the bus while this step ran.
+    CFtirDeviceDispatch* ftir = m_pFtir.get();
+    short result = 0;
+    try {
+        if (!ftir)
+            throw CDispatchException("Sorvane.Dispatch.ServerLost", "the FTIR server left the bus");
+        result = ftir->StartCollection(state.allocationId, !repeat, repeat ? false : interferogram->IsAutomaticGain(),
+                                       repeat ? previousGain : interferogram->GetGain(), points,
+                                       static_cast<short>(scans));
+    } catch (const CDispatchException& e) {
+        document.Frames().GetProgressCallback().EndProgress();
+        SkipFrameForFtirFailure(document, e.what());
+        return;
+    }
     if (result == kFtirCollectionInProgress) {
         // The collection under way ends with its own completion event: this frame waits for it.
         const char* text = interferogram->IsAlignmentMode() ? "Ignoring in process collection for alignment mode."
@@ -513,7 +537,7 @@ void CLiveCollection::RunStep(CKavDoc& document)
     } else if (result != 0) {
         document.RunControl().StopProcessing("Stop collection since starting collection failed", true);
         document.Frames().GetProgressCallback().EndProgress();
-        ReportFtirError("An error occurred when starting the FTIR data collection.", result, GetFtir());
+        ReportFtirError("An error occurred when starting the FTIR data collection.", result, ftir);
         Deallocate(document);
         EndStep(document);
         return;
@@ -618,7 +642,7 @@ void CLiveCollection::OnCollectionComplete(CKavDoc& document)
         if (!interferogram->IsAlignmentMode() && accepted + discarded != 0 &&
             discarded * 100 / (accepted + discarded) > 5)
             ShowStatusMessage(Printf("Warning: %d raws scans discarded", discarded), true);
-        interferogram->StampWeatherData(m_devices.weather ? m_devices.weather->GetDispatch() : nullptr);
+        StampWeather(*interferogram);
 
         // A collection that kept no scan leaves the last frame in the buffer: it is not a new frame.
         const bool hasFrame = accepted > 0;
@@ -690,6 +714,19 @@ void CLiveCollection::OnCollectionComplete(CKavDoc& document)
             ShowStatusMessage("All operations stopped", true);
         }
         EndStep(document);
+    } catch (const CDispatchException& e) {
+        // A device server that failed at the end of the collection ends this frame's work, not
+        // the run; the FTIR driver is made again by the next step in case it was the FTIR's.
+        DropFtir(e.what());
+        document.State().run.collecting = false;
+        ShowStatusMessage(Printf("Frame %d: a device server failed at the end of the collection (",
+                                 document.State().run.currentFrame) +
+                              e.what() + "); the run goes on",
+                          true);
+        m_queue.StartNextWaitingDocument();
+        if (document.State().run.continueRun)
+            WaitForNextCollection(document, 1000);
+        EndStep(document);
     } catch (const std::exception& exception) {
         std::string text = exception.what();
         if (text.size() > 255)
@@ -699,6 +736,20 @@ void CLiveCollection::OnCollectionComplete(CKavDoc& document)
         Deallocate(document);
         EndStep(document);
         document.RunControl().StopProcessing("Stop due to unhandled exception", true);
+    }
+}
+
+void CLiveCollection::StampWeather(CInterferogram& interferogram)
+{
+    CWeatherStation* weather = m_devices.weather;
+    try {
+        interferogram.StampWeatherData(weather ? weather->GetDispatch() : nullptr);
+    } catch (const CDispatchException& e) {
+        // The frame keeps its scans without weather, as when the data are not ready.
+        interferogram.GetScanHeader().SetWeatherValid(0);
+        WriteStatusLog(std::string("Weather station server failed; the frame has no weather data: ") + e.what());
+        if (weather)
+            weather->SetDeviceStatus(CWeatherStation::kStatusDeviceError);
     }
 }
 

@@ -15,8 +15,10 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 
 class CFtirQueue;
+class CInterferogram;
 class CKavDoc;
 class CLiquidNitrogenController;
 class CPositioner;
@@ -72,8 +74,12 @@ private:
     void OnFtirServerLost();
     void RunStep(CKavDoc& document);
     void SkipFrame(CKavDoc& document, int minimumMs);
+    // A failed FTIR bus call before the collection started: drop the driver, skip the frame.
+    void SkipFrameForFtirFailure(CKavDoc& document, const std::string& why);
     void EndStep(CKavDoc& document);
     bool WaitForWeather(CKavDoc& document, CDocumentState& state);
+    // Stamps the weather reading; a failed weather server leaves the frame without weather.
+    void StampWeather(CInterferogram& interferogram);
 
     CFtirQueue& m_queue;
     CSiteDeviceSet m_devices;

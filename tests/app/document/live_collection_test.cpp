@@ -16,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -254,16 +256,99 @@ TEST_F(LiveCollection, StartInProgressWaitsForTheRunningCollectionAndOtherErrors
     EXPECT_EQ(other.doc->Reads().GetRunMode(), kRunStopped);
 }
 
-TEST_F(LiveCollection, ServerThatFailsACallIsDroppedAndMadeAgainByTheNextStep)
+// Runs a call once when the status bar shows a text: in the station, an event the loop delivers
+// while a box or a progress pass pumps it in the middle of a step or of a collection's end.
+class CCallAtStatus : public CRecordingInteraction {
+public:
+    void SetStatusText(const std::string& text) override
+    {
+        CRecordingInteraction::SetStatusText(text);
+        if (text == when && call)
+            std::exchange(call, nullptr)();
+    }
+    std::string when;
+    std::function<void()> call;
+};
+
+// The FTIR server fails a call or leaves the bus at each moment of a frame: the driver is
+// dropped with a line naming the FTIR, a frame not started is skipped, and the run goes on
+// with a new driver at the next step.
+TEST_F(LiveCollection, ALostFtirServerSkipsTheFrameAndTheRunGoesOn)
 {
-    collection->GetFtir();
-    Ftir().failOn = "StartCollection";
-    rig.doc->RunControl().StartProcessing();
-    EXPECT_FALSE(rig.doc->Reads().IsBusy());
-    EXPECT_TRUE(log.Has("Stop due to unhandled exception"));
-    rig.doc->RunControl().StartProcessing();
-    EXPECT_EQ(factory.created, 2);
-    EXPECT_TRUE(rig.doc->State().run.collecting);
+    auto noOwner = [](const std::string& name) {
+        if (name == "StartCollection")
+            throw CDispatchException("org.freedesktop.DBus.Error.NameHasNoOwner", "Brantis.Document is not on the bus");
+    };
+    struct Case {
+        const char* name;
+        std::function<void(CFakeFtirDeviceDispatch&, CCallAtStatus&)> arm;
+        bool collected; // the fault comes after the collection's scans
+    };
+    const Case cases[] = {
+        {"start got no reply", [](auto& f, auto&) { f.failOn = "StartCollection"; }, false},
+        {"start found no server", [&](auto& f, auto&) { f.onCall = noOwner; }, false},
+        {"left while the step ran",
+         [&](auto& f, auto& ui) {
+             ui.when = "Starting data collection for frame 1 ...";
+             ui.call = [this, lost = f.serverLost] {
+                 factory.refuse = true; // not back on the bus yet
+                 lost();
+             };
+         },
+         false},
+        {"release got no reply", [](auto& f, auto&) { f.failOn = "Deallocate"; }, true},
+        {"left while the end ran",
+         [](auto& f, auto& ui) {
+             ui.when = "Data collection complete";
+             ui.call = f.serverLost;
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        CTestSandbox box;
+        CCallAtStatus ui;
+        CScopedUserInteraction shown(ui);
+        CStatusLines lines;
+        CDocumentRig other;
+        SetUpLiveCollection(*other.doc, 60);
+        Interferogram(*other.doc).GetSourceParameters().SetCoadditionCount(4);
+        documents = {other.doc.get()};
+        auto live = std::make_unique<CLiveCollection>(queue, CLiveCollection::CSiteDeviceSet{}, false);
+        collection = live.get();
+        InstallLiveCollection(std::move(live));
+        factory.created = 0;
+        collection->GetFtir();
+        c.arm(Ftir(), ui);
+
+        ASSERT_TRUE(other.doc->RunControl().StartProcessing()) << c.name;
+        if (c.collected) {
+            ASSERT_TRUE(other.doc->State().run.collecting) << c.name;
+            SendScans(*other.doc, 4, 0);
+            collection->GetEventHandler(*other.doc).DllMessage(1, 0);
+            EXPECT_EQ(Interferogram(*other.doc).GetScanHeader().GetScansCoAdded(), 4) << c.name;
+        }
+        factory.refuse = false;
+        EXPECT_EQ(lines.Count("Skipping collection of frame 1. The FTIR server failed"), c.collected ? 0 : 1) << c.name;
+        EXPECT_EQ(std::count_if(lines.lines.begin(), lines.lines.end(),
+                                [](const std::string& l) { return l.rfind("FTIR server connection dropped: ", 0) == 0; }),
+                  1)
+            << c.name;
+        EXPECT_FALSE(lines.Has("Stop due to unhandled exception")) << c.name;
+        EXPECT_FALSE(other.doc->State().run.collecting) << c.name;
+        EXPECT_FALSE(other.doc->Reads().IsBusy()) << c.name;
+        EXPECT_EQ(other.doc->Reads().GetRunMode(), kRunRunning) << c.name;
+        EXPECT_TRUE(other.target.IsTimerSet(IDocumentEventTarget::kTickTimer)) << c.name;
+
+        // The next cycle makes the driver again and collects.
+        other.clock.Advance(60000);
+        EXPECT_EQ(factory.created, 2) << c.name;
+        EXPECT_TRUE(other.doc->State().run.collecting) << c.name;
+        EXPECT_EQ(other.doc->Reads().GetCurrentFrame(), c.collected ? 2 : 1) << c.name;
+        InstallLiveCollection(nullptr);
+        live = std::make_unique<CLiveCollection>(queue, CLiveCollection::CSiteDeviceSet{}, false);
+        collection = live.get();
+        InstallLiveCollection(std::move(live));
+    }
 }
 
 TEST_F(LiveCollection, ACollectionWithoutAnEndEndsAsATimeOutAndTheNextStepMakesTheDriverAgain)
@@ -377,6 +462,24 @@ TEST_F(LiveCollectionWeather, DataNotReadyWaitsToTheDeadlineThenFifteenSecondsMo
     EXPECT_EQ(weather.GetConsecutiveTimeOutCount(), 1);
     EXPECT_FALSE(rig.doc->Reads().IsBusy());
     EXPECT_TRUE(log.Has("Data collection complete"));
+}
+
+// A weather server that fails while its reading is stamped costs the frame its weather only.
+TEST_F(LiveCollectionWeather, AWeatherServerFailingAtTheStampLeavesTheFrameWithoutWeather)
+{
+    rig.doc->RunControl().StartProcessing();
+    factory.weather->ready = true;
+    factory.weather->failOn = "GetReadingDate";
+    SendScans(*rig.doc, 10, 0);
+    collection->GetEventHandler(*rig.doc).DllMessage(1, 0);
+    EXPECT_FALSE(log.Has("Stop due to unhandled exception"));
+    EXPECT_TRUE(log.Has("Weather station server failed; the frame has no weather data: "
+                        "org.freedesktop.DBus.Error.NoReply: GetReadingDate got no reply"));
+    EXPECT_EQ(Interferogram(*rig.doc).GetScanHeader().GetWeatherValid(), 0);
+    EXPECT_EQ(weather.GetDeviceStatus(), CWeatherStation::kStatusDeviceError);
+    EXPECT_FALSE(rig.doc->Reads().IsBusy());
+    EXPECT_EQ(rig.doc->Reads().GetRunMode(), kRunRunning);
+    EXPECT_TRUE(rig.target.IsTimerSet(IDocumentEventTarget::kTickTimer));
 }
 
 TEST_F(LiveCollectionWeather, ReadyDataEndTheWaitAtOnce)
@@ -517,4 +620,37 @@ TEST_F(LiveCollection, SearchPointsThePositionerCannotReachAreSkippedAndAFineSea
     EXPECT_TRUE(log.Has("FTIR peak amplitude search is complete"));
     EXPECT_EQ(rig.doc->Reads().GetRunMode(), kRunStopped);
     InstallSiteDevices(nullptr);
+}
+
+// A bus failure in the work that follows a kept frame ends that frame's work, not the run.
+TEST_F(LiveCollection, ABusFailureAfterAFrameLeavesTheRunGoingOn)
+{
+    class CFailingAfterFrame : public CLiveCollection {
+    public:
+        using CLiveCollection::CLiveCollection;
+        void OnFrameCollected(CKavDoc&) override
+        {
+            if (fail)
+                throw CDispatchException("org.freedesktop.DBus.Error.NoReply", "MoveToPosition got no reply");
+        }
+        bool fail = true;
+    };
+    auto live = std::make_unique<CFailingAfterFrame>(queue, CLiveCollection::CSiteDeviceSet{}, false);
+    CFailingAfterFrame* failing = live.get();
+    collection = live.get();
+    InstallLiveCollection(std::move(live));
+    ASSERT_TRUE(rig.doc->RunControl().StartProcessing());
+    SendScans(*rig.doc, 4, 0);
+    collection->GetEventHandler(*rig.doc).DllMessage(1, 0);
+    EXPECT_FALSE(log.Has("Stop due to unhandled exception"));
+    EXPECT_TRUE(log.Has("Frame 1: a device server failed at the end of the collection "
+                        "(org.freedesktop.DBus.Error.NoReply: MoveToPosition got no reply); the run goes on"));
+    EXPECT_FALSE(rig.doc->State().run.collecting);
+    EXPECT_FALSE(rig.doc->Reads().IsBusy());
+    EXPECT_EQ(rig.doc->Reads().GetRunMode(), kRunRunning);
+    failing->fail = false;
+    rig.clock.Advance(60000);
+    EXPECT_EQ(factory.created, 2);
+    EXPECT_TRUE(rig.doc->State().run.collecting);
+    EXPECT_EQ(rig.doc->Reads().GetCurrentFrame(), 2);
 }
