@@ -62,6 +62,10 @@ for round in $(seq "$rounds"); do
   kill_lines+=("$(log_lines)")
   kill -KILL "$sim_pid"
   wait "$sim_pid" 2>/dev/null
+  # A pulled line is gone from /dev. The killed simulator cannot remove its link, and the
+  # pseudo-terminal it names may soon be another program's (tests beside this one make them):
+  # tovadrex opened such a stranger and counted a second outage when it closed.
+  rm -f "$DEMO_POSITIONER_LINK"
   # The killed simulator leaves the list of what the cleanup ends.
   kept=()
   for pid in "${station_pids[@]}"; do [ "$pid" = "$sim_pid" ] || kept+=("$pid"); done
