@@ -15,6 +15,7 @@
 #include "core/spectra/spc_file.h"
 #include "core/util/file_creation.h"
 #include "core/util/kav_file.h"
+#include "core/util/lower_case.h"
 #include "core/util/path_utils.h"
 #include "platform/regular_file.h"
 #include "platform/status_reporting.h"
@@ -34,12 +35,6 @@ constexpr unsigned kCreate = CFile::modeCreate | CFile::modeReadWrite | CFile::s
 constexpr unsigned kUpdate = CFile::modeReadWrite | CFile::shareDenyWrite | CFile::typeBinary;
 
 const char* kBackgroundFilter = "Background (*.bgd)|*.bgd|Collection (*.dat)|*.dat|Spectrum (*.spc)|*.spc||";
-
-std::string Lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
 
 std::string DoesNotContain(const std::string& path, const char* kinds)
 {
@@ -75,7 +70,7 @@ bool CreateDataFileWithHeader(CSpectrum& spectrum, const std::string& path)
 
 bool CDocumentOpening::GetFileSourceKind(const std::string& path, int& kind, CFileException* error, bool alwaysOpen)
 {
-    const std::string extension = Lower(GetPathExtension(path));
+    const std::string extension = LowerCase(GetPathExtension(path));
     const bool open = alwaysOpen || extension == "spc" ||
                       (extension == "dat" && (m_profile.openedFromFile || !m_reads.IsCollectingFromFtir()));
     CKavFile file;

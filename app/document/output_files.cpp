@@ -17,6 +17,7 @@
 #include "core/spectra/spc_writer.h"
 #include "core/util/file_creation.h"
 #include "core/util/kav_file.h"
+#include "core/util/lower_case.h"
 #include "core/util/path_utils.h"
 #include "platform/status_reporting.h"
 #include "platform/string_table.h"
@@ -39,12 +40,6 @@ constexpr unsigned kExclusive = CFile::modeReadWrite | CFile::shareExclusive | C
 constexpr unsigned kOutputCreate = CFile::modeCreate | CFile::modeReadWrite | CFile::shareDenyWrite | CFile::typeBinary;
 constexpr unsigned kOutputSharedRead = CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary;
 constexpr ProgressColor kConversionBarColor = 0x0000FF00;
-
-std::string LowerCased(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
 
 bool RemoveFile(const std::string& path)
 {
@@ -347,7 +342,7 @@ bool COutputFiles::SaveModified()
 
 bool COutputFiles::SaveOpenedFileAs(const std::string& path)
 {
-    const std::string extension = LowerCased(GetPathExtension(path));
+    const std::string extension = LowerCase(GetPathExtension(path));
     if (extension == "dat") {
         if (!m_spectra.processingSource)
             return false;

@@ -3,6 +3,7 @@
 #include "app/remote/remote_access_definition_file.h"
 #include "app/remote/remote_view_collection.h"
 #include "core/results/result_hdr.h"
+#include "core/util/lower_case.h"
 #include "core/util/path_utils.h"
 #include "platform/long_work.h"
 #include "platform/regular_file.h"
@@ -18,12 +19,6 @@
 namespace {
 
 constexpr unsigned kSharedRead = CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary;
-
-std::string Lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
 
 } // namespace
 
@@ -57,7 +52,7 @@ void CRemoteDocumentOpener::ReportMissingDocuments(CRemoteViewInformation& entry
 
 bool CRemoteDocumentOpener::IsEmptyResultsFile(const std::string& path, bool userOpen)
 {
-    if (Lower(GetPathExtension(path)) != "rlt") return false;
+    if (LowerCase(GetPathExtension(path)) != "rlt") return false;
     // A FIFO would block the open, a device never ends: neither is a results file yet.
     if (const std::string notAFile = WhyNotARegularFile(path, GetFileKindBounded(path));
         !notAFile.empty()) {
@@ -96,7 +91,7 @@ bool CRemoteDocumentOpener::IsEmptyResultsFile(const std::string& path, bool use
 
 int CRemoteDocumentOpener::OpenRemoteAccessDefinitionFile(const std::string& path, bool userOpen)
 {
-    if (Lower(GetPathExtension(path)) != "rad") {
+    if (LowerCase(GetPathExtension(path)) != "rad") {
         ShowMessage(path + " is not a remote access definition file.");
         return 0;
     }

@@ -1,6 +1,7 @@
 #include "app/shell/shell_registration.h"
 
 #include "app/shell/desktop_entry.h"
+#include "core/util/lower_case.h"
 #include "platform/xdg_folders.h"
 #include "platform/atomic_file.h"
 
@@ -22,13 +23,6 @@ const char* const kDesktopEntryName = "sorvane.desktop";
 
 namespace {
 const char* const kDefaultGroup = "[Default Applications]";
-
-std::string Lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 std::string TrimmedText(const std::string& text)
 {
@@ -125,7 +119,7 @@ const std::vector<CShellFileType>& SorvaneShellFileTypes()
 std::string MimeTypeForTypeId(const std::string& typeId)
 {
     const size_t dot = typeId.find('.');
-    return "application/x-sorvane-" + Lower(dot == std::string::npos ? typeId : typeId.substr(dot + 1));
+    return "application/x-sorvane-" + LowerCase(dot == std::string::npos ? typeId : typeId.substr(dot + 1));
 }
 
 std::string DesktopEntryPath() { return XdgDataHome() + "/applications/" + kDesktopEntryName; }

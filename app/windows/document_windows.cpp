@@ -11,6 +11,7 @@
 #include "core/spectra/data_kind.h"
 #include "core/spectra/processing_source_parameters.h"
 #include "core/spectra/spectrum.h"
+#include "core/util/lower_case.h"
 #include "core/util/path_utils.h"
 #include "platform/status_reporting.h"
 #include "platform/string_table.h"
@@ -35,12 +36,6 @@ const CStringTableRegistration kTexts{
     {59216, "Invalid file extension: A %1 file is required."},
     {2131, "Automatic file naming is not supported for the selected document type."},
 };
-
-std::string Lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
 
 EFrameRole RoleOf(const QString& windowName)
 {
@@ -199,7 +194,7 @@ CKavApplicationDocument* CDocumentWindows::CreateNewDocument(const CNewDocumentR
 CKavApplicationDocument* CDocumentWindows::OpenDocumentFile(const std::string& path)
 {
     const std::string absolute = QFileInfo(QString::fromStdString(path)).absoluteFilePath().toStdString();
-    if (Lower(GetPathExtension(absolute)) == "rad") {
+    if (LowerCase(GetPathExtension(absolute)) == "rad") {
         if (m_remoteOpener)
             m_remoteOpener(absolute);
         else
@@ -231,7 +226,7 @@ CKavApplicationDocument* CDocumentWindows::OpenOrActivateDocument(const std::str
         ArrangeDocumentWindows(&open->Reads());
         return &open->Reads();
     }
-    if (Lower(GetPathExtension(path)) == "spi")
+    if (LowerCase(GetPathExtension(path)) == "spi")
         return OpenChemicalSetupFile(path);
     CKavDoc* document = m_documents.CreateDocument();
     if (!document || !document->Opening().OnOpenDocument(path)) {
@@ -268,7 +263,7 @@ CKavApplicationDocument* CDocumentWindows::FindOpenDocument(const std::string& p
 
 bool CDocumentWindows::ValidateProcessingSourceFile(const std::string& path)
 {
-    const std::string extension = Lower(GetPathExtension(path));
+    const std::string extension = LowerCase(GetPathExtension(path));
     if (extension != "dat" && extension != "spc") {
         std::string text = LoadStringResource(59216);
         text.replace(text.find("%1"), 2, "dat or spc");
@@ -360,7 +355,7 @@ void CDocumentWindows::OpenDocumentFiles(const std::vector<std::string>& paths)
 {
     static const char* const known[] = {"bgd", "dat", "rlt", "spc", "spi", "rad"};
     for (const std::string& path : paths) {
-        const std::string extension = Lower(GetPathExtension(path));
+        const std::string extension = LowerCase(GetPathExtension(path));
         if (std::find(std::begin(known), std::end(known), extension) == std::end(known)) {
             std::string text = LoadStringResource(59216);
             text.replace(text.find("%1"), 2, "bgd, dat, rlt, spc, spi, or rad");
@@ -778,7 +773,7 @@ void CDocumentWindows::UpdateAllDocumentViews()
 std::string CDocumentWindows::GetDocumentLocationName(const std::string& path) const
 {
     for (CKavDoc* document : m_documents.GetDocuments()) {
-        if (Lower(document->Reads().GetPathName()) != Lower(path))
+        if (LowerCase(document->Reads().GetPathName()) != LowerCase(path))
             continue;
         const CSpectrum* source = document->Reads().GetProcessingSource();
         return source ? source->GetSourceParameters().GetRetroLocationName() : std::string();

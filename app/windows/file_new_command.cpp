@@ -2,6 +2,7 @@
 
 #include "app/windows/document_windows.h"
 #include "core/results/automatic_file_names.h"
+#include "core/util/lower_case.h"
 #include "core/util/path_utils.h"
 #include "platform/status_reporting.h"
 #include "platform/string_table.h"
@@ -13,16 +14,10 @@
 
 namespace {
 
-std::string LowerCased(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
-
 // A chosen file must carry the dialog's extension; else the box and File New ends.
 bool HasExtension(const std::string& path, const std::string& extension)
 {
-    if (LowerCased(GetPathExtension(path)) == LowerCased(extension))
+    if (LowerCase(GetPathExtension(path)) == LowerCase(extension))
         return true;
     std::string text = LoadStringResource(59216);
     text.replace(text.find("%1"), 2, extension);

@@ -6,6 +6,7 @@
 #include "core/spectra/spectrum.h"
 #include "core/util/file_creation.h"
 #include "core/util/kav_file.h"
+#include "core/util/lower_case.h"
 #include "core/util/path_utils.h"
 #include "core/util/string_printf.h"
 #include "platform/status_reporting.h"
@@ -33,11 +34,6 @@ SaveFilePromptFunction& Prompt()
     return prompt;
 }
 
-std::string Lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
 } // namespace
 
 void SetSaveFilePrompt(SaveFilePromptFunction prompt)
@@ -116,7 +112,7 @@ bool CDataToSave::IsPathUsedBy(const std::string& path, int kind) const
     if (!IsValidKind(kind)) return false;
     if (!IsKindSaved(kind) && kind != m_sourceKind) return false;
     const std::string& own = m_entries[kind].filePath;
-    return !own.empty() && Lower(own) == Lower(path);
+    return !own.empty() && LowerCase(own) == LowerCase(path);
 }
 
 // --- checks --------------------------------------------------------------------------------------
@@ -239,7 +235,7 @@ bool CDataToSave::AskForMissingFilePaths()
         while (entry.filePath.empty()) {
             std::string chosen, extension;
             if (!Prompt() || !Prompt()(prompt, chosen, extension)) return false;
-            if (Lower(extension) != entry.extension) {
+            if (LowerCase(extension) != entry.extension) {
                 ShowMessage("Invalid file extension: A " + entry.extension + " file is required.");
                 continue;
             }
