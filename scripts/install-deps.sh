@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the station needs to build, run and test. Idempotent: it asks
-# apt only for what is missing and says nothing when everything is there.
+# apt only for what is missing, says which packages it installs, and says nothing when everything
+# is there. Any failure ends it with a message naming the step that failed.
 set -euo pipefail
+trap 'echo "install-deps.sh: failed (exit $?) at: $BASH_COMMAND" >&2' ERR
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config mold
@@ -18,8 +20,9 @@ packages=(
 )
 
 # One dpkg query for the whole list; only real package names belong in it (a virtual package is
-# never "installed", so it would send every run to apt).
-installed=$(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null |
+# never "installed", so it would send every run to apt). dpkg-query exits 1 when it knows some
+# names not at all, as on a fresh machine: that is an answer, not a failure.
+installed=$( { dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null || true; } |
             awk '$NF == "installed" && $(NF-1) == "ok" { print $1 }')
 missing=()
 for p in "${packages[@]}"; do
@@ -30,6 +33,17 @@ done
 echo "Installing: ${missing[*]}"
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+if [ "$(id -u)" -ne 0 ] && ! command -v sudo >/dev/null; then
+  echo "install-deps.sh: these packages are missing and there is no sudo to install them as root: ${missing[*]}" >&2
+  exit 1
+fi
 export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -qq
-"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+if ! "${sudo_cmd[@]}" apt-get update -qq; then
+  echo "install-deps.sh: apt-get update failed" >&2
+  exit 1
+fi
+if ! "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null; then
+  echo "install-deps.sh: apt-get install failed for: ${missing[*]}" >&2
+  exit 1
+fi
+echo "Installed: ${missing[*]}"
