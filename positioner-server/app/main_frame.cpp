@@ -12,6 +12,8 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+namespace tovadrex {
+
 CMainFrame::CMainFrame()
 {
     setWindowTitle("Positioner Server");
@@ -206,3 +208,5 @@ void CMainFrame::OnAbout()
     CAboutDialog about(this);
     about.exec();
 }
+
+} // namespace tovadrex

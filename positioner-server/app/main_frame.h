@@ -13,6 +13,10 @@ class QMdiSubWindow;
 class CTovadrexDocument;
 class CTovadrexFrame;
 
+// The positioner server has a main frame and a status log of its own, as the station does: the
+// namespace keeps the two programs' classes of the same name apart.
+namespace tovadrex {
+
 class CMainFrame : public QMainWindow {
     Q_OBJECT
 public:
@@ -67,3 +71,5 @@ private:
     QHash<int, QAction*> m_actions;
     QHash<QMdiSubWindow*, CTovadrexDocument*> m_windows;
 };
+
+} // namespace tovadrex

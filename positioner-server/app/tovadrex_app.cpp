@@ -58,16 +58,16 @@ CTovadrexApp::~CTovadrexApp()
         bus.unregisterObject("/Tovadrex");
         bus.unregisterService(kServiceName);
     }
-    CStatusMessageLog::SetFailureReportingAllowed({});
+    tovadrex::CStatusMessageLog::SetFailureReportingAllowed({});
 }
 
 bool CTovadrexApp::InitInstance(int& exitCode)
 {
     exitCode = 0;
     if (m_installInteraction) m_interaction = std::make_unique<CScopedUserInteraction>(*this);
-    CStatusMessageLog::SetFailureReportingAllowed([this] { return CanShowBoxes(); });
+    tovadrex::CStatusMessageLog::SetFailureReportingAllowed([this] { return CanShowBoxes(); });
 
-    m_mainFrame = std::make_unique<CMainFrame>();
+    m_mainFrame = std::make_unique<tovadrex::CMainFrame>();
     m_mainFrame->onFileNew = [this] { NewDocument(); };
     m_mainFrame->onCloseDocument = [this](CTovadrexDocument* doc) { return CloseDocument(doc); };
 

@@ -13,7 +13,9 @@
 
 #include <memory>
 
+namespace tovadrex {
 class CMainFrame;
+}
 class CTovadrexDocument;
 class CTovadrexDocumentBus;
 class CTovadrexFactoryBus;
@@ -48,7 +50,7 @@ public:
     void SetInstallInteraction(bool install) { m_installInteraction = install; }
 
     bool IsStartedByCom() const { return m_commandLine.startedByBus; }
-    CMainFrame* MainFrame() const { return m_mainFrame.get(); }
+    tovadrex::CMainFrame* MainFrame() const { return m_mainFrame.get(); }
     const QList<CTovadrexDocument*>& Documents() const { return m_documents; }
 
     CTovadrexDocument* NewDocument();
@@ -87,14 +89,14 @@ private:
     CTovadrexCommandLine m_commandLine;
     bool m_useBus = true;
     bool m_busRegistered = false;
-    std::unique_ptr<CMainFrame> m_mainFrame;
+    std::unique_ptr<tovadrex::CMainFrame> m_mainFrame;
     QList<CTovadrexDocument*> m_documents;
     std::unique_ptr<CTovadrexFactoryBus> m_factory;
     QHash<CTovadrexDocument*, CTovadrexDocumentBus*> m_busDocuments;
     QHash<CTovadrexDocument*, QString> m_busPaths;
     QDBusServiceWatcher* m_watcher = nullptr;
     int m_nextDocument = 1;
-    CStatusMessageLog m_boxLog; // texts of boxes that a hidden program cannot show
+    tovadrex::CStatusMessageLog m_boxLog; // texts of boxes that a hidden program cannot show
     bool m_installInteraction = true;
     std::unique_ptr<CScopedUserInteraction> m_interaction;
 };

@@ -6,13 +6,14 @@
 // MoveToPosition takes exactly four arguments; any other signature is refused by the bus
 // layer with UnknownMethod before anything runs, and the client retries with four.
 
+#include "positioner-server/app/tovadrex_document.h" // QPointer needs the whole class
+
 #include <QDBusContext>
 #include <QDBusObjectPath>
 #include <QObject>
 #include <QPointer>
 
 class CTovadrexApp;
-class CTovadrexDocument;
 
 class CTovadrexFactoryBus : public QObject, protected QDBusContext {
     Q_OBJECT

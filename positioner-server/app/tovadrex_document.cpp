@@ -11,10 +11,14 @@ const char kAlreadyConnected[] = "Already connected to a serial port communicati
 constexpr std::uint32_t kBaudRate = 19200;
 } // namespace
 
-CTovadrexDocument::CTovadrexDocument(QObject* parent) : QObject(parent)
+CTovadrexDocument::CTovadrexDocument(QObject* parent, std::unique_ptr<IReopenClock> clock)
+    : QObject(parent), m_clock(clock ? std::move(clock) : std::make_unique<CQtReopenClock>())
 {
-    m_reopenTimer.setSingleShot(true);
-    connect(&m_reopenTimer, &QTimer::timeout, this, &CTovadrexDocument::TryReopen);
+}
+
+void CTovadrexDocument::ScheduleReopen()
+{
+    m_clock->Schedule(ReopenDelayMs(m_reopenAttempts), [this] { TryReopen(); });
 }
 
 int CTovadrexDocument::ReopenDelayMs(int failedAttempts)
@@ -86,7 +90,7 @@ void CTovadrexDocument::ReleasePort()
 void CTovadrexDocument::DisconnectSerialPort()
 {
     if (!m_connected) return;
-    m_reopenTimer.stop();
+    m_clock->Cancel();
     m_reopenAttempts = 0;
     if (m_view) m_view->StopPollTimer();
     ReleasePort();
@@ -101,8 +105,8 @@ void CTovadrexDocument::OnLineLost(const std::string& text)
     ReleasePort();
     if (m_view) m_view->LineLost();
     m_reopenAttempts = 0;
-    m_lineDown.start();
-    m_reopenTimer.start(ReopenDelayMs(0));
+    m_lineDownAtMs = m_clock->NowMs();
+    ScheduleReopen();
     UpdateAllViews();
     emit ConnectionChanged();
 }
@@ -113,11 +117,11 @@ void CTovadrexDocument::TryReopen()
     ++m_reopenAttempts;
     if (!OpenPort()) {
         // Said once for the outage (above); each attempt is in the serial trace file only.
-        m_reopenTimer.start(ReopenDelayMs(m_reopenAttempts));
+        ScheduleReopen();
         return;
     }
     m_trace.AddMessage(QString::asprintf("Reading from %s again (the line was down %.1f s)", qPrintable(PortName()),
-                                         static_cast<double>(m_lineDown.elapsed()) / 1000.0)
+                                         static_cast<double>(m_clock->NowMs() - m_lineDownAtMs) / 1000.0)
                            .toStdString(),
                        true);
     m_reopenAttempts = 0;

@@ -2,13 +2,12 @@
 // One positioner on one serial port: the port index, the connection, the trace messages and
 // the daily log, and the eight operations the station calls through the bus.
 
+#include "positioner-server/app/reopen_clock.h"
 #include "positioner-server/serial/serial_comm_helper.h"
 #include "positioner-server/trace/trace_message_buffer.h"
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
 #include <memory>
 
@@ -17,7 +16,8 @@ class CTovadrexView;
 class CTovadrexDocument : public QObject {
     Q_OBJECT
 public:
-    explicit CTovadrexDocument(QObject* parent = nullptr);
+    // The clock paces the opening again of a lost line (Qt's timers when none is given).
+    explicit CTovadrexDocument(QObject* parent = nullptr, std::unique_ptr<IReopenClock> clock = nullptr);
     ~CTovadrexDocument() override;
 
     // The positioner view reports itself here when it is made.
@@ -80,6 +80,7 @@ private:
     bool OpenPort();
     void ReleasePort();
     void TryReopen();
+    void ScheduleReopen();
 
     std::unique_ptr<CSerialCommHelper> m_serialPort;
     CTovadrexView* m_view = nullptr;
@@ -87,7 +88,7 @@ private:
     bool m_connected = false;
     CTraceMessageBuffer m_trace;
     bool m_azimuthOnlyWhileLevel = true;
-    QTimer m_reopenTimer;
+    std::unique_ptr<IReopenClock> m_clock;
     int m_reopenAttempts = 0;
-    QElapsedTimer m_lineDown;
+    long long m_lineDownAtMs = 0;
 };

@@ -9,6 +9,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+namespace tovadrex {
+
 namespace {
 std::function<bool()>& FailureReportingAllowed()
 {
@@ -85,3 +87,5 @@ void CStatusMessageLog::Write(const std::string& message)
         done += static_cast<std::size_t>(n);
     }
 }
+
+} // namespace tovadrex

@@ -8,6 +8,10 @@
 #include <functional>
 #include <string>
 
+// The positioner server has a main frame and a status log of its own, as the station does: the
+// namespace keeps the two programs' classes of the same name apart.
+namespace tovadrex {
+
 class CStatusMessageLog {
 public:
     using Clock = std::function<std::time_t()>;
@@ -41,3 +45,5 @@ private:
     int m_fd = -1;
     std::time_t m_openingTime = 0;
 };
+
+} // namespace tovadrex

@@ -1,6 +1,6 @@
 #include "positioner-server/trace/trace_message_buffer.h"
 
-CTraceMessageBuffer::CTraceMessageBuffer(std::string logFolder, CStatusMessageLog::Clock clock)
+CTraceMessageBuffer::CTraceMessageBuffer(std::string logFolder, tovadrex::CStatusMessageLog::Clock clock)
     : m_log(std::move(logFolder), std::move(clock))
 {
     m_messages.reserve(kCapacity);

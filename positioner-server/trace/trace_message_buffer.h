@@ -12,7 +12,7 @@ public:
     static constexpr int kCapacity = 100;
 
     // Opens the status log (folder empty: the Tovadrex state folder).
-    explicit CTraceMessageBuffer(std::string logFolder = {}, CStatusMessageLog::Clock clock = {});
+    explicit CTraceMessageBuffer(std::string logFolder = {}, tovadrex::CStatusMessageLog::Clock clock = {});
 
     void AddMessage(const std::string& message, bool log);
     void Clear();
@@ -24,11 +24,11 @@ public:
     // The held messages from the oldest to the newest.
     std::vector<std::string> Messages() const;
 
-    CStatusMessageLog& StatusLog() { return m_log; }
+    tovadrex::CStatusMessageLog& StatusLog() { return m_log; }
 
 private:
     std::vector<std::string> m_messages;
     int m_first = 0;
     int m_last = 0;
-    CStatusMessageLog m_log;
+    tovadrex::CStatusMessageLog m_log;
 };

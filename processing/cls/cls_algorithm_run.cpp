@@ -13,6 +13,7 @@
 #include "platform/string_table.h"
 #include "platform/user_interaction.h"
 #include "processing/cls/cls_results_records.h"
+#include "processing/cls/cls_solver_report.h"
 #include "processing/cls/cls_setup_terms.h"
 
 #include <cstdio>
@@ -41,6 +42,7 @@ bool ValidateRegion(const CClsSetupTerms& terms, int r, const CSpectrum& source,
         ShowErrorWithLocation(kTextInsufficientMemory, __FILE__, __LINE__);
         return false;
     }
+    ReportClsSolverProblem(solver->GetReport());
     if (solver->GetStatus() == CClsRegionSolver::kNotSolvable) {
         ShowMessage("Illegal CLS setup detected.\nThe region from " + RegionText(region) +
                     " is out of range for the following interferogram file: " +
@@ -50,6 +52,7 @@ bool ValidateRegion(const CClsSetupTerms& terms, int r, const CSpectrum& source,
     if (solver->GetStatus() != CClsRegionSolver::kUsable) return false;
 
     const int built = solver->BuildDesignMatrix(terms, r, source.GetSourceParameters().GetResolution());
+    ReportClsSolverProblem(solver->GetReport());
     if (built == CClsRegionSolver::kNotSolvable) {
         if (solver->GetReferenceKindError()) {
             ShowMessage("Illegal CLS setup detected.\nReference files must be of type absorbance.");
@@ -71,8 +74,7 @@ bool ValidateRegion(const CClsSetupTerms& terms, int r, const CSpectrum& source,
                     RegionText(region) + ".");
         return false;
     }
-    if (solver->BuildNormalMatrix() != CClsRegionSolver::kUsable) return false;
-    if (!solver->GetNormalMatrix()->IsInvertible()) {
+    if (!solver->IsNormalMatrixInvertible()) {
         ShowMessage("Illegal CLS setup detected.\nTwo identical reference files may have been used by chemicals "
                     "processed in the region: " +
                     RegionText(region) + " \n");

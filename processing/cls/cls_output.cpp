@@ -7,6 +7,7 @@
 #include "platform/status_reporting.h"
 #include "platform/string_table.h"
 #include "processing/cls/cls_region_solver.h"
+#include "processing/cls/cls_solver_report.h"
 #include "processing/cls/cls_setup_terms.h"
 
 #include <cmath>
@@ -152,23 +153,19 @@ int CClsOutput::Run(const CClsSetupTerms& setup, const CProcessingSourceParamete
                 return m_status = 2;
             }
             // A solver that could not be made is not kept; its status is the region's result.
+            ReportClsSolverProblem(made->GetReport());
             if (made->GetStatus() != 0) {
                 result = made->GetStatus();
             } else {
                 solver = solvers.SetSolver(r, std::move(made));
                 fresh = true;
                 result = solver->BuildDesignMatrix(setup, r, source.GetResolution());
+                ReportClsSolverProblem(solver->GetReport());
             }
         }
         if (result == 0) {
-            result = solver->LoadAbsorbance(data ? data->GetValues() : nullptr, data ? data->GetCount() : 0);
-            if (result == 0) {
-                solver->ComputeWeights();
-                result = solver->ComputeInverseNormalMatrix();
-            }
-            if (result == 0) result = solver->SolveCoefficients();
-            if (result == 0) result = solver->ComputeResidualVariance();
-            if (result == 0) solver->ComputeStandardDeviations();
+            result = solver->Fit(data ? data->GetValues() : nullptr, data ? data->GetCount() : 0);
+            ReportClsSolverProblem(solver->GetReport());
         }
         if (result == 1) m_excluded[r] = 1;
         if (result != 2 && solver) StoreRegionResults(*solver, r, setup, m_saturated[r]);

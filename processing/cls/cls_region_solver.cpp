@@ -7,18 +7,15 @@
 #include "core/util/double_vector.h"
 #include "core/util/file.h"
 #include "core/util/string_printf.h"
-#include "platform/status_reporting.h"
-#include "platform/string_table.h"
 #include "platform/user_interaction.h"
 #include "processing/cls/cls_setup_terms.h"
 
 #include <cmath>
 #include <cstdio>
 #include <new>
+#include <utility>
 
 namespace {
-const CStringTableRegistration kRegionSolverTexts{{kTextInsufficientMemory, "Insufficient memory to run application."}};
-
 constexpr unsigned kNoRegionIndex = static_cast<unsigned>(-1);
 
 // "For a region of chemical X, the " or "The ".
@@ -43,7 +40,7 @@ CClsRegionSolver::CClsRegionSolver(const CProcessingSourceParameters& source, co
     : m_degree(degree < 0 ? 0 : degree)
 {
     if (region < 0 || region >= setup.GetRegionCount()) {
-        ShowErrorTextWithLocation("Internal application error.", __FILE__, __LINE__);
+        ReportAt(CClsSolverReport::kInternalError, "Internal application error.", __FILE__, __LINE__);
         m_status = kFatal;
         return;
     }
@@ -52,14 +49,16 @@ CClsRegionSolver::CClsRegionSolver(const CProcessingSourceParameters& source, co
     const double first = source.GetFirstWavenumber();
     const double last = source.GetLastWavenumber();
     if (m_start > m_end) {
-        ShowMessage(RegionMessagePrefix(setup, region) +
-                    StringPrintf("region start frequency (%.2f) is greater than the region end frequency (%.2f).", m_start,
-                           m_end));
+        Report(CClsSolverReport::kBox,
+               RegionMessagePrefix(setup, region) +
+                   StringPrintf("region start frequency (%.2f) is greater than the region end frequency (%.2f).", m_start,
+                                m_end));
         m_status = kFatal;
         return;
     }
     if (!(m_start >= first && m_end <= last)) {
-        ShowMessage(RegionMessagePrefix(setup, region) +
+        Report(CClsSolverReport::kBox,
+               RegionMessagePrefix(setup, region) +
                     StringPrintf("region frequency range (%.2f - %.2f cm-1) is partially or completely outside the processing "
                            "source data frequency range (%.2f - %.2f cm-1).\n\nProcessing of such regions is not "
                            "supported. The frequency range of either the region or the processing source data must be "
@@ -90,7 +89,7 @@ CClsRegionSolver::CClsRegionSolver(const CProcessingSourceParameters& source, co
         m_sd.assign(columns, 0.0);
         m_concentrations.assign(m_k, 0.0);
     } catch (const std::bad_alloc&) {
-        ShowErrorWithLocation(kTextInsufficientMemory, __FILE__, __LINE__);
+        ReportAt(CClsSolverReport::kOutOfMemory, {}, __FILE__, __LINE__);
         m_status = kFatal;
         return;
     }
@@ -105,6 +104,13 @@ CClsRegionSolver::CClsRegionSolver(const CProcessingSourceParameters& source, co
 }
 
 CClsRegionSolver::~CClsRegionSolver() = default;
+
+void CClsRegionSolver::ReportAt(CClsSolverReport::EKind kind, std::string text, const char* sourceFile, int line)
+{
+    m_report = {kind, std::move(text)};
+    m_report.sourceFile = sourceFile;
+    m_report.line = line;
+}
 
 void CClsRegionSolver::FillBaselineColumns()
 {
@@ -121,6 +127,7 @@ void CClsRegionSolver::FillBaselineColumns()
 int CClsRegionSolver::BuildDesignMatrix(const CClsSetupTerms& setup, int region, double resolution)
 {
     if (m_status != kUsable) return m_status;
+    m_report = {};
     m_designComplete = false;
     FillBaselineColumns();
     int j = 0;
@@ -144,13 +151,13 @@ int CClsRegionSolver::ReadReferenceColumn(const CClsSetupTerms& setup, int j, in
     CFile file;
     CFileException error;
     if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary, &error)) {
-        ShowFileIoErrorText("Error occurred opening file ", path, error.m_cause);
+        m_report = {CClsSolverReport::kFileError, "Error occurred opening file ", path, error.m_cause};
         return kFatal;
     }
     CSpectrum reference;
     try {
         if (!reference.GetSourceParameters().ReadFromFile(file, path)) {
-            ShowStatusMessage("Error occurred in reading reference absorbance.", true);
+            Report(CClsSolverReport::kStatusLine, "Error occurred in reading reference absorbance.");
             return kNotSolvable;
         }
         const CProcessingSourceParameters& p = reference.GetSourceParameters();
@@ -161,12 +168,12 @@ int CClsRegionSolver::ReadReferenceColumn(const CClsSetupTerms& setup, int j, in
         double referenceClass = 0.0, sourceClass = 0.0;
         if (!ResolutionClass(p.GetResolution(), referenceClass) || !ResolutionClass(resolution, sourceClass) ||
             referenceClass != sourceClass) {
-            ShowStatusMessage("Cls: Files are not of the same resolution!\n", true);
+            Report(CClsSolverReport::kStatusLine, "Cls: Files are not of the same resolution!\n");
             return kNotSolvable;
         }
         if (!reference.ReadFrame(file, path, 1)) return kNotSolvable;
     } catch (const CFileException&) {
-        ShowStatusMessage("Error occurred in reading reference absorbance.", true);
+        Report(CClsSolverReport::kStatusLine, "Error occurred in reading reference absorbance.");
         return kNotSolvable;
     }
     file.Abort();
@@ -179,9 +186,9 @@ int CClsRegionSolver::ReadReferenceColumn(const CClsSetupTerms& setup, int j, in
     const uint64_t count = data ? data->GetCount() : 0;
     if (r1 == kNoRegionIndex || r2 == kNoRegionIndex || static_cast<uint64_t>(r1) + static_cast<uint64_t>(m_n) > count) {
         m_uncoveredChemical = chemical;
-        ShowStatusMessage("The reference file " + path + " of chemical " + setup.chemicals[chemical].name +
-                              StringPrintf(" does not cover the region %.2f - %.2f cm-1.", m_start, m_end),
-                          true);
+        Report(CClsSolverReport::kStatusLine,
+               "The reference file " + path + " of chemical " + setup.chemicals[chemical].name +
+                   StringPrintf(" does not cover the region %.2f - %.2f cm-1.", m_start, m_end));
         return kNotSolvable;
     }
     const int column = m_degree + 1 + j;
@@ -200,19 +207,41 @@ void CClsRegionSolver::SetReferenceColumn(int j, const double* values)
 void CClsRegionSolver::Reset()
 {
     m_status = kUsable;
+    m_fitProblem = EFitProblem::kNone;
+    m_report = {};
     m_uncoveredChemical = -1;
     m_referenceKindError = false;
+}
+
+int CClsRegionSolver::Fit(const double* data, size_t count)
+{
+    if (m_status != kUsable) return m_status;
+    m_fitProblem = EFitProblem::kNone;
+    m_report = {};
+    try {
+        if (LoadAbsorbance(data, count) != kUsable) return m_status;
+        ComputeWeights();
+        const CSymmetricFactorisation normal(NormalMatrix(true), GetColumnCount());
+        if (normal.IsSingular()) return FailFit(EFitProblem::kSingular);
+        SolveCoefficients(normal);
+        if (ComputeResidualVariance() != kUsable) return m_status;
+        ComputeStandardDeviations(normal);
+    } catch (const std::bad_alloc&) {
+        ReportAt(CClsSolverReport::kOutOfMemory, {}, __FILE__, __LINE__);
+        return Fail(kFatal);
+    }
+    return kUsable;
 }
 
 int CClsRegionSolver::LoadAbsorbance(const double* data, size_t count)
 {
     if (m_status != kUsable) return m_status;
     if (!data || m_startIndex < 0 || static_cast<size_t>(m_startIndex) + static_cast<size_t>(m_n) > count)
-        return Fail(kNotSolvable);
+        return FailFit(EFitProblem::kAbsorbanceMissing);
     for (int i = 0; i < m_n; ++i) {
         m_y[i] = data[m_startIndex + i];
         // A point that is not a number cannot be fitted.
-        if (!std::isfinite(m_y[i])) return Fail(kNotSolvable);
+        if (!std::isfinite(m_y[i])) return FailFit(EFitProblem::kAbsorbanceMissing);
     }
     return kUsable;
 }
@@ -227,54 +256,42 @@ void CClsRegionSolver::ComputeWeights()
     for (int i = 0; i < m_n; ++i) m_w[i] = std::exp(scale * (m_y[i] - minimum));
 }
 
-int CClsRegionSolver::ComputeInverseNormalMatrix()
+std::vector<double> CClsRegionSolver::NormalMatrix(bool weighted) const
 {
     const int n = GetColumnCount();
-    m_inverse.reset();
-    CSquareMatrix normal(n);
-    if (normal.GetStatus() != CSquareMatrix::kUsable) return Fail(kFatal);
+    std::vector<double> normal(static_cast<size_t>(n) * n, 0.0);
     for (int i = 0; i < m_n; ++i) {
         const double* row = &m_x[static_cast<size_t>(i) * n];
-        const double w = m_w[i];
+        const double w = weighted ? m_w[i] : 1.0;
         for (int a = 0; a < n; ++a) {
             const double wa = w * row[a];
-            double* out = normal[a];
+            double* out = &normal[static_cast<size_t>(a) * n];
             for (int b = a; b < n; ++b) out[b] += wa * row[b];
         }
     }
-    for (int a = 0; a < n; ++a)
-        for (int b = 0; b < a; ++b) normal[a][b] = normal[b][a];
-    std::unique_ptr<CSquareMatrix> inverse(normal.Invert());
-    const int status = normal.GetStatus();
-    if (status != CSquareMatrix::kUsable || !inverse) return Fail(status == CSquareMatrix::kUsable ? kNotSolvable : status);
-    m_inverse = std::move(inverse);
-    return kUsable;
+    return normal;
 }
 
-int CClsRegionSolver::SolveCoefficients()
+bool CClsRegionSolver::IsNormalMatrixInvertible() const
 {
-    if (!m_inverse) return Fail(kNotSolvable);
+    return m_status == kUsable && !CSymmetricFactorisation(NormalMatrix(false), GetColumnCount()).IsSingular();
+}
+
+void CClsRegionSolver::SolveCoefficients(const CSymmetricFactorisation& normal)
+{
     const int n = GetColumnCount();
-    std::vector<double> v;
-    try {
-        v.assign(n, 0.0);
-    } catch (const std::bad_alloc&) {
-        ShowErrorWithLocation(kTextInsufficientMemory, __FILE__, __LINE__);
-        return Fail(kFatal);
-    }
+    std::vector<double> v(n, 0.0);
     for (int i = 0; i < m_n; ++i) {
         const double wy = m_w[i] * m_y[i];
         const double* row = &m_x[static_cast<size_t>(i) * n];
         for (int a = 0; a < n; ++a) v[a] += wy * row[a];
     }
-    const CSquareMatrix& inverse = *m_inverse;
     for (int a = 0; a < n; ++a) {
         double sum = 0.0;
-        for (int c = 0; c < n; ++c) sum += inverse[a][c] * v[c];
+        for (int c = 0; c < n; ++c) sum += normal.InverseAt(a, c) * v[c];
         m_b[a] = sum;
     }
     for (int j = 0; j < m_k; ++j) m_concentrations[j] = m_scales[j] * m_b[m_degree + 1 + j];
-    return kUsable;
 }
 
 int CClsRegionSolver::ComputeResidualVariance()
@@ -297,37 +314,21 @@ int CClsRegionSolver::ComputeResidualVariance()
     const int d = m_n - m_degree - m_k - 1;
     if (d <= 0) {
         m_variance = s;
-        return Fail(kNotSolvable);
+        return FailFit(EFitProblem::kNoDegreesOfFreedom);
     }
     m_variance = s / d;
     return kUsable;
 }
 
-void CClsRegionSolver::ComputeStandardDeviations()
+void CClsRegionSolver::ComputeStandardDeviations(const CSymmetricFactorisation& normal)
 {
-    if (!m_inverse) return;
-    const CSquareMatrix& inverse = *m_inverse;
     for (int a = 0; a < GetColumnCount(); ++a) {
-        const double product = inverse[a][a] * m_variance;
+        const double product = normal.InverseAt(a, a) * m_variance;
         // A negative diagonal can only be rounding of a nearly singular fit.
         double sd = product > 0.0 ? std::sqrt(product) : 0.0;
         if (a > m_degree) sd *= m_scales[a - m_degree - 1];
         m_sd[a] = sd;
     }
-}
-
-int CClsRegionSolver::BuildNormalMatrix()
-{
-    const int n = GetColumnCount();
-    m_normal = std::make_unique<CSquareMatrix>(n);
-    if (m_normal->GetStatus() != CSquareMatrix::kUsable) return Fail(kFatal);
-    CSquareMatrix& normal = *m_normal;
-    for (int i = 0; i < m_n; ++i) {
-        const double* row = &m_x[static_cast<size_t>(i) * n];
-        for (int a = 0; a < n; ++a)
-            for (int b = 0; b < n; ++b) normal[a][b] += row[a] * row[b];
-    }
-    return kUsable;
 }
 
 // --- collection --------------------------------------------------------------------------------

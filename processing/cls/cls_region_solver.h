@@ -3,12 +3,13 @@
 // a polynomial baseline of degree P plus the reference absorbances of the K chemicals that
 // take part in the region. What depends only on the setup, the region and the processing
 // source (the design matrix read from the reference files) is built once; each spectrum then
-// costs one weighted normal matrix and its inversion.
+// costs one call, Fit: one weighted normal matrix and its factorisation.
 //
 // Status codes: 0 usable, 1 the region cannot be solved (for this spectrum or this setup),
-// 2 fatal (the message was shown; the run must stop).
+// 2 fatal (the run must stop). The solver shows nothing itself: what the user must be told is
+// in GetReport(), which its caller reports (cls_solver_report.h).
 
-#include "core/util/square_matrix.h"
+#include "core/util/symmetric_factorisation.h"
 
 #include <memory>
 #include <string>
@@ -16,6 +17,17 @@
 
 class CClsSetupTerms;
 class CProcessingSourceParameters;
+
+// What a solver has to tell the user, for its caller to report.
+struct CClsSolverReport {
+    enum EKind { kNothing, kBox, kStatusLine, kInternalError, kOutOfMemory, kFileError };
+    EKind kind = kNothing;
+    std::string text;           // the message; for a file error, the failed operation
+    std::string path;           // the file of a file error
+    unsigned cause = 0;         // and its cause
+    const char* sourceFile = ""; // where an internal error or a lack of memory was found
+    int line = 0;
+};
 
 struct CClsReferenceEntry {
     int chemicalIndex = -1;
@@ -25,6 +37,8 @@ struct CClsReferenceEntry {
 class CClsRegionSolver {
 public:
     enum Status { kUsable = 0, kNotSolvable = 1, kFatal = 2 };
+    // Why Fit could not fit a spectrum.
+    enum class EFitProblem { kNone, kAbsorbanceMissing, kSingular, kNoDegreesOfFreedom };
 
     // Finds the region on the source's axis and sizes the fit; leaves the status set (messages
     // for a region whose start is above its end or that leaves the source's range).
@@ -37,17 +51,17 @@ public:
     int BuildDesignMatrix(const CClsSetupTerms& setup, int region, double resolution);
     // For a cached solver before the next spectrum.
     void Reset();
-    // y_i = data[start index + i]; 1 when the spectrum holds fewer points than the region needs.
-    int LoadAbsorbance(const double* data, size_t count);
-    // w_i = 10^(-2 (y_i - min y)).
-    void ComputeWeights();
-    int ComputeInverseNormalMatrix();
-    int SolveCoefficients();
-    int ComputeResidualVariance();
-    void ComputeStandardDeviations();
-    // Unweighted X'X, for the check of a setup.
-    int BuildNormalMatrix();
-    CSquareMatrix* GetNormalMatrix() { return m_normal.get(); }
+    // Fits one spectrum: y_i = data[start index + i], the weights w_i = 10^(-2 (y_i - min y)),
+    // the weighted normal equations, the coefficients and concentrations, the residual variance
+    // and the standard deviations. 1 when the spectrum holds fewer points than the region needs
+    // or a point that is not a number, when the normal equations are singular, or when no
+    // degree of freedom is left (GetFitProblem says which); the values computed before the
+    // step that failed stay readable.
+    int Fit(const double* data, size_t count);
+    EFitProblem GetFitProblem() const { return m_fitProblem; }
+    // Whether the unweighted X'X has a usable inverse: the check of a setup.
+    bool IsNormalMatrixInvertible() const;
+    const CClsSolverReport& GetReport() const { return m_report; }
 
     int GetStatus() const { return m_status; }
     float GetRegionStart() const { return m_start; }
@@ -80,6 +94,16 @@ public:
 
 private:
     int Fail(int status) { m_status = status; return status; }
+    int FailFit(EFitProblem problem) { m_fitProblem = problem; return Fail(kNotSolvable); }
+    void Report(CClsSolverReport::EKind kind, std::string text) { m_report = {kind, std::move(text)}; }
+    void ReportAt(CClsSolverReport::EKind kind, std::string text, const char* sourceFile, int line);
+    int LoadAbsorbance(const double* data, size_t count);
+    void ComputeWeights();
+    // X'WX over the upper triangle, W the weights or, without them, the identity.
+    std::vector<double> NormalMatrix(bool weighted) const;
+    void SolveCoefficients(const CSymmetricFactorisation& normal);
+    int ComputeResidualVariance();
+    void ComputeStandardDeviations(const CSymmetricFactorisation& normal);
     double& X(int i, int column) { return m_x[static_cast<size_t>(i) * GetColumnCount() + column]; }
     int ReadReferenceColumn(const CClsSetupTerms& setup, int j, int chemical, double resolution);
     void FillBaselineColumns();
@@ -96,13 +120,13 @@ private:
     std::vector<double> m_x;
     std::vector<double> m_y;
     std::vector<double> m_w;
-    std::unique_ptr<CSquareMatrix> m_inverse;
-    std::unique_ptr<CSquareMatrix> m_normal;
     std::vector<double> m_b;
     std::vector<double> m_concentrations;
     std::vector<double> m_sd;
     double m_variance = 0.0;
     int m_status = kUsable;
+    EFitProblem m_fitProblem = EFitProblem::kNone;
+    CClsSolverReport m_report;
     bool m_referenceKindError = false;
     int m_uncoveredChemical = -1;
     bool m_designComplete = false;

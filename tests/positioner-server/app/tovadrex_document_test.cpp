@@ -12,8 +12,10 @@
 #include <chrono>
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -26,6 +28,39 @@ long long MsBetween(Clock::time_point from, Clock::time_point to)
 
 // One poll time-out: the seventh tick with a request outstanding.
 constexpr int kPollTimeOutMs = (CPositionerPoller::kTickLimit + 1) * CPositionerPoller::kPollInterval;
+
+// The opening again of a lost line in virtual time: a wake-up runs only when the test moves
+// the clock past it.
+class CManualReopenClock final : public IReopenClock {
+public:
+    void Schedule(int delayMs, std::function<void()> due) override
+    {
+        delays.push_back(delayMs);
+        m_dueAt = m_now + delayMs;
+        m_due = std::move(due);
+    }
+    void Cancel() override { m_due = nullptr; }
+    bool IsPending() const override { return static_cast<bool>(m_due); }
+    long long NowMs() const override { return m_now; }
+    // Moves time on by `ms`, running each wake-up that falls due on the way.
+    void Advance(long long ms)
+    {
+        const long long end = m_now + ms;
+        while (m_due && m_dueAt <= end) {
+            m_now = m_dueAt;
+            auto due = std::move(m_due);
+            m_due = nullptr;
+            due();
+        }
+        m_now = end;
+    }
+    std::vector<int> delays; // every wait asked for, in order
+
+private:
+    long long m_now = 0;
+    long long m_dueAt = 0;
+    std::function<void()> m_due;
+};
 
 // A document with its views, and a simulated positioner mapped to COM1 and COM2.
 class TovadrexDocumentTest : public testing::Test {
@@ -45,7 +80,9 @@ protected:
         ASSERT_TRUE(WriteTextFile(sandbox.Path("config/tovadrex/tovadrex.ini"),
                                   "[SerialPorts]\nCOM1=" + sandbox.Path("com2") + "\nCOM2=" + sandbox.Path("com2") +
                                       "\nCOM6=" + sandbox.Path("no-such-tty") + "\n"));
-        document = std::make_unique<CTovadrexDocument>();
+        auto manualClock = std::make_unique<CManualReopenClock>();
+        clock = manualClock.get();
+        document = std::make_unique<CTovadrexDocument>(nullptr, std::move(manualClock));
         frame = std::make_unique<CTovadrexFrame>(document.get());
     }
     void TearDown() override
@@ -94,6 +131,7 @@ protected:
     std::mutex eventsMutex;
     std::vector<SimEvent> events;
     CPtyPositioner sim;
+    CManualReopenClock* clock = nullptr; // owned by the document
     std::unique_ptr<CTovadrexDocument> document;
     std::unique_ptr<CTovadrexFrame> frame;
 };
@@ -292,16 +330,22 @@ TEST_F(TovadrexDocumentTest, ALostLineIsOpenedAgainWithBackOffAndSaidOnceEachWay
 
     // The attempts back off: at 0.5 s and 1.5 s after the loss, the next at 3.5 s (a fixed
     // half second would have made five by now).
-    RunEventsFor(2600);
-    EXPECT_GE(document->ReopenAttempts(), 2);
-    EXPECT_LE(document->ReopenAttempts(), 3);
+    clock->Advance(2600);
+    EXPECT_EQ(document->ReopenAttempts(), 2);
+    EXPECT_EQ(clock->delays, (std::vector<int>{500, 1000, 2000}));
     EXPECT_FALSE(document->IsLineUp());
 
-    // The line comes back behind the same link: the same document reads from it by itself.
+    // The line comes back behind the same link: the third attempt, 3.5 s after the loss, opens
+    // it and the same document reads from it by itself.
     std::string error;
     ASSERT_TRUE(sim.Reopen(&error)) << error;
-    ASSERT_TRUE(WaitUntil([&] { return PositionRead(); }, CTovadrexDocument::kLastReopenDelayMs));
+    clock->Advance(899);
+    EXPECT_FALSE(document->IsLineUp());
+    clock->Advance(1);
     EXPECT_TRUE(document->IsLineUp());
+    EXPECT_EQ(document->ReopenAttempts(), 0);
+    EXPECT_FALSE(clock->IsPending());
+    ASSERT_TRUE(WaitUntil([&] { return PositionRead(); }));
     EXPECT_NEAR(document->GetCurrentAzimuth(), 20.0f, 0.011f);
     EXPECT_NEAR(document->GetCurrentElevation(), 3.0f, 0.011f);
     EXPECT_TRUE(document->IsPositionerAtSpecifiedPosition()) << "the positioner is still where it was sent";
@@ -313,17 +357,19 @@ TEST_F(TovadrexDocumentTest, ALostLineIsOpenedAgainWithBackOffAndSaidOnceEachWay
     const std::string failure = "Reading from COM2 failed: " + GetSystemErrorText(EIO);
     EXPECT_EQ(CountTrace(failure), 1) << testing::PrintToString(Trace());
     EXPECT_EQ(CountTrace("Reading from COM2 failed"), 1);
-    EXPECT_EQ(CountTrace("Reading from COM2 again (the line was down "), 1);
+    EXPECT_EQ(CountTrace("Reading from COM2 again (the line was down 3.5 s)"), 1);
     EXPECT_EQ(CountTrace("Connecting via COM2"), 1);
     EXPECT_NE(DayLog().find(failure), std::string::npos);
     EXPECT_NE(DayLog().find("Reading from COM2 again"), std::string::npos);
     EXPECT_TRUE(sandbox.recorder.BoxTexts().empty());
 
-    // A second outage is said again, once.
+    // A second outage is said again, once, and backs off from the first wait again.
     sim.HangUp();
     ASSERT_TRUE(WaitUntil([&] { return !document->IsLineUp(); }, kPollTimeOutMs));
     ASSERT_TRUE(sim.Reopen(&error)) << error;
-    ASSERT_TRUE(WaitUntil([&] { return PositionRead(); }, CTovadrexDocument::kLastReopenDelayMs));
+    clock->Advance(CTovadrexDocument::kFirstReopenDelayMs);
+    EXPECT_TRUE(document->IsLineUp());
+    ASSERT_TRUE(WaitUntil([&] { return PositionRead(); }));
     EXPECT_EQ(CountTrace("Reading from COM2 failed"), 2);
     EXPECT_EQ(CountTrace("Reading from COM2 again"), 2);
 }
@@ -340,7 +386,8 @@ TEST_F(TovadrexDocumentTest, AMoveUnderWayWhenTheLineIsLostGoesOutAgainWhenItIsB
     EXPECT_FALSE(document->IsPositionerAtSpecifiedPosition());
     std::string error;
     ASSERT_TRUE(sim.Reopen(&error)) << error;
-    ASSERT_TRUE(WaitUntil([&] { return sim.Moves() == 2; }, CTovadrexDocument::kLastReopenDelayMs))
+    clock->Advance(CTovadrexDocument::kFirstReopenDelayMs);
+    ASSERT_TRUE(WaitUntil([&] { return sim.Moves() == 2; }))
         << "the unfinished move is sent again on the line that came back";
     ASSERT_TRUE(WaitUntil([&] { return document->IsPositionerAtSpecifiedPosition(); }, 6000));
     EXPECT_NEAR(document->GetCurrentAzimuth(), 30.0f, 0.011f);
@@ -355,8 +402,9 @@ TEST_F(TovadrexDocumentTest, DisconnectEndsTheOpeningAgainOfALostLine)
     document->DisconnectSerialPort();
     EXPECT_FALSE(document->IsPositionerInitialized());
     std::string error;
+    EXPECT_FALSE(clock->IsPending());
     ASSERT_TRUE(sim.Reopen(&error)) << error;
-    RunEventsFor(1200);
+    clock->Advance(CTovadrexDocument::kLastReopenDelayMs);
     EXPECT_EQ(document->GetSerialPort(), nullptr) << "nothing opens the line of a disconnected document";
     EXPECT_EQ(document->ReopenAttempts(), 0);
     ASSERT_TRUE(document->InitializePositioner(1));

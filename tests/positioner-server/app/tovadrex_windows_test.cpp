@@ -21,6 +21,8 @@
 
 namespace {
 
+using tovadrex::CMainFrame;
+
 class TovadrexWindowsTest : public testing::Test {
 protected:
     void SetUp() override

@@ -12,6 +12,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using tovadrex::CStatusMessageLog;
+
 // Local time is UTC here, so that file names and stamps are fixed.
 class StatusMessageLogTest : public testing::Test {
 protected:

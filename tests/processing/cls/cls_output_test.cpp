@@ -270,12 +270,7 @@ TEST(ClsOutputDetections, StoredRegionResultsTestDetectionOneOrTwoSided)
         for (int i = 0; i < 40; ++i) r[i] = std::exp(-0.5 * std::pow((i - 20) / 3.0, 2));
         solver.SetReferenceColumn(0, r.data());
         for (int i = 0; i < 40; ++i) all[50 + i] = 0.2 + c.amount * r[i] + 0.001 * std::sin(2.3 * i);
-        ASSERT_EQ(solver.LoadAbsorbance(all.data(), all.size()), 0);
-        solver.ComputeWeights();
-        ASSERT_EQ(solver.ComputeInverseNormalMatrix(), 0);
-        ASSERT_EQ(solver.SolveCoefficients(), 0);
-        ASSERT_EQ(solver.ComputeResidualVariance(), 0);
-        solver.ComputeStandardDeviations();
+        ASSERT_EQ(solver.Fit(all.data(), all.size()), 0);
         CClsOutput out(1, 1, c.absolute);
         out.StoreRegionResults(solver, 0, setup, false);
         const CClsResult& stored = out.GetResult(0, 0);

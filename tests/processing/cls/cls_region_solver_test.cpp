@@ -1,4 +1,5 @@
 #include "processing/cls/cls_region_solver.h"
+#include "processing/cls/cls_solver_report.h"
 
 #include "core/util/file.h"
 #include "data/demo-library/reference_file_writer.h"
@@ -61,12 +62,7 @@ TEST(ClsRegionSolver, ExactMixtureGivesItsCoefficientsAndConcentrations)
     for (int i = 0; i < 40; ++i) y[i] = 0.5 * r1[i] + 0.2 * r2[i] + 0.01 + 0.001 * (2.0 * i / 39 - 1.0);
     const auto all = AxisValues(solver, y);
 
-    ASSERT_EQ(solver.LoadAbsorbance(all.data(), all.size()), 0);
-    solver.ComputeWeights();
-    ASSERT_EQ(solver.ComputeInverseNormalMatrix(), 0);
-    ASSERT_EQ(solver.SolveCoefficients(), 0);
-    ASSERT_EQ(solver.ComputeResidualVariance(), 0);
-    solver.ComputeStandardDeviations();
+    ASSERT_EQ(solver.Fit(all.data(), all.size()), 0);
 
     const std::vector<double> expected{0.01, 0.001, 0.5, 0.2};
     for (int a = 0; a < 4; ++a) EXPECT_NEAR(solver.GetCoefficients()[a], expected[a], 1e-9) << a;
@@ -104,8 +100,9 @@ TEST(ClsRegionSolver, WeightsFallByAPowerOfTenPerHalfAbsorbanceUnit)
     all[10] = 0.3;
     all[11] = 0.1;
     all[12] = 1.1;
-    ASSERT_EQ(solver.LoadAbsorbance(all.data(), all.size()), 0);
-    solver.ComputeWeights();
+    // No reference column is set, so the fit itself is singular; the weights are made first.
+    EXPECT_EQ(solver.Fit(all.data(), all.size()), 1);
+    EXPECT_EQ(solver.GetFitProblem(), CClsRegionSolver::EFitProblem::kSingular);
     EXPECT_NEAR(solver.GetWeights()[0], std::pow(10.0, -0.4), 1e-15);
     EXPECT_DOUBLE_EQ(solver.GetWeights()[1], 1.0);
     EXPECT_NEAR(solver.GetWeights()[2], 0.01, 1e-15);
@@ -127,12 +124,7 @@ TEST(ClsRegionSolver, StandardDeviationsFollowTheWeightedResiduals)
     std::vector<double> y(n);
     for (int i = 0; i < n; ++i) y[i] = 0.3 * r[i] + 0.05 + 0.004 * std::sin(1.7 * i);
     const auto all = AxisValues(solver, y);
-    ASSERT_EQ(solver.LoadAbsorbance(all.data(), all.size()), 0);
-    solver.ComputeWeights();
-    ASSERT_EQ(solver.ComputeInverseNormalMatrix(), 0);
-    ASSERT_EQ(solver.SolveCoefficients(), 0);
-    ASSERT_EQ(solver.ComputeResidualVariance(), 0);
-    solver.ComputeStandardDeviations();
+    ASSERT_EQ(solver.Fit(all.data(), all.size()), 0);
 
     double minY = 1e30;
     for (double v : y) minY = std::min(minY, v);
@@ -179,17 +171,11 @@ TEST(ClsRegionSolver, UnsolvableRegionsGiveStatusOne)
         std::vector<double> y(n);
         for (int i = 0; i < n; ++i) y[i] = 0.1 * r1[i] + 0.05 * r2[i] + 0.002 * i;
         const auto all = AxisValues(solver, y);
-        ASSERT_EQ(solver.LoadAbsorbance(all.data(), all.size()), 0) << c.what;
-        solver.ComputeWeights();
-        const int inverse = solver.ComputeInverseNormalMatrix();
-        if (c.failingStep == 1) {
-            EXPECT_EQ(inverse, 1) << c.what;
-            continue;
-        }
-        ASSERT_EQ(inverse, 0) << c.what;
-        ASSERT_EQ(solver.SolveCoefficients(), 0) << c.what;
-        EXPECT_EQ(solver.ComputeResidualVariance(), 1) << c.what;
+        EXPECT_EQ(solver.Fit(all.data(), all.size()), 1) << c.what;
         EXPECT_EQ(solver.GetStatus(), 1) << c.what;
+        EXPECT_EQ(solver.GetFitProblem(), c.failingStep == 1 ? CClsRegionSolver::EFitProblem::kSingular
+                                                              : CClsRegionSolver::EFitProblem::kNoDegreesOfFreedom)
+            << c.what;
     }
 }
 
@@ -197,15 +183,19 @@ TEST(ClsRegionSolver, AbsorbanceWithoutTheRegionsPointsOrWithNonNumbersIsNotSolv
 {
     CTestSandbox sandbox;
     CClsRegionSolver solver(kAxis, TwoChemicals(1050.0f, 1089.0f), 0, 1);
+    using Problem = CClsRegionSolver::EFitProblem;
     std::vector<double> shortSpectrum(60, 0.1);
-    EXPECT_EQ(solver.LoadAbsorbance(shortSpectrum.data(), shortSpectrum.size()), 1);
+    EXPECT_EQ(solver.Fit(shortSpectrum.data(), shortSpectrum.size()), 1);
+    EXPECT_EQ(solver.GetFitProblem(), Problem::kAbsorbanceMissing);
     solver.Reset();
     std::vector<double> all(200, 0.1);
     all[70] = std::nan("");
-    EXPECT_EQ(solver.LoadAbsorbance(all.data(), all.size()), 1);
+    EXPECT_EQ(solver.Fit(all.data(), all.size()), 1);
+    EXPECT_EQ(solver.GetFitProblem(), Problem::kAbsorbanceMissing);
     solver.Reset();
     all[70] = 0.1;
-    EXPECT_EQ(solver.LoadAbsorbance(all.data(), all.size()), 0);
+    solver.Fit(all.data(), all.size());
+    EXPECT_NE(solver.GetFitProblem(), Problem::kAbsorbanceMissing);
 }
 
 TEST(ClsRegionSolver, RegionsThatCannotBePlacedAreFatalWithTheirMessage)
@@ -231,6 +221,8 @@ TEST(ClsRegionSolver, RegionsThatCannotBePlacedAreFatalWithTheirMessage)
         if (!c.listed) setup.analyte[0] = setup.interferent[1] = "0";
         CClsRegionSolver solver(kAxis, setup, 0, 1);
         EXPECT_EQ(solver.GetStatus(), 2);
+        EXPECT_TRUE(sandbox.recorder.BoxTexts().empty()) << "the solver shows nothing itself";
+        ReportClsSolverProblem(solver.GetReport());
         ASSERT_EQ(sandbox.recorder.BoxTexts().size(), 1u);
         EXPECT_EQ(sandbox.recorder.BoxTexts()[0], c.message);
     }
@@ -288,6 +280,7 @@ TEST_F(ClsReferenceFiles, ResolutionsMustBeOfTheSameClass)
         setup.AddChemical(Chemical("CO", 100.0f, 3.0f, path), "C");
         CClsRegionSolver solver(source, setup, 0, 1);
         EXPECT_EQ(solver.BuildDesignMatrix(setup, 0, c.source), c.status) << c.reference << " " << c.source;
+        ReportClsSolverProblem(solver.GetReport());
         EXPECT_EQ(log.Has("Cls: Files are not of the same resolution!"), c.status == 1) << c.reference;
     }
 }
@@ -321,6 +314,7 @@ TEST_F(ClsReferenceFiles, UnusableReferencesAreRefusedForTheRegion)
         const CClsSetupTerms setup = TwoChemicals(1010.0f, 1030.0f, c.file, Reference("w.dat"));
         CClsRegionSolver solver(source, setup, 0, 1);
         EXPECT_EQ(solver.BuildDesignMatrix(setup, 0, 1.0), 1) << c.file;
+        ReportClsSolverProblem(solver.GetReport());
         EXPECT_FALSE(solver.IsDesignMatrixComplete());
         EXPECT_EQ(solver.GetUncoveredChemical(), c.uncovered) << c.file;
         EXPECT_EQ(solver.GetReferenceKindError(), c.kindError) << c.file;
@@ -335,6 +329,7 @@ TEST_F(ClsReferenceFiles, AMissingReferenceIsFatal)
     const CClsSetupTerms setup = TwoChemicals(1010.0f, 1030.0f, sandbox.Path("none.dat"), Reference("w.dat"));
     CClsRegionSolver solver(source, setup, 0, 1);
     EXPECT_EQ(solver.BuildDesignMatrix(setup, 0, 1.0), 2);
+    ReportClsSolverProblem(solver.GetReport());
     ASSERT_EQ(sandbox.recorder.BoxTexts().size(), 1u);
     EXPECT_EQ(sandbox.recorder.BoxTexts()[0].rfind("Error occurred opening file ", 0), 0u);
     EXPECT_NE(sandbox.recorder.BoxTexts()[0].find("none.dat"), std::string::npos);
