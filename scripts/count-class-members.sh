@@ -3,8 +3,10 @@
 # fields, deleted ones included; nested types and what the compiler declares implicitly not.
 # Read from clang's AST of the header, so a base's members are counted only by naming the base.
 #   scripts/count-class-members.sh app/document/kav_doc.h CKavDoc CDocumentViewReads
-#   scripts/count-class-members.sh --all [--top N]    every class of the product's headers,
-#                                                     the N largest printed (default 15)
+#   scripts/count-class-members.sh --all [--top N] [FOLDER...]
+#       every class of the product's headers (or of the folders named), the N largest printed
+#       (default 15); fails on a class of more than 60 members without its reason written in
+#       the comment above it, on a line that begins "Over 60 members:".
 # The compiler flags (include folders, Qt's among them, and defines) come from the build's
 # compile_commands.json (BUILD_DIR, default build/), taken from a file of the header's own folder.
 # A header clang cannot read is an error, said with clang's first messages: a count of 0 from a
@@ -17,6 +19,8 @@ from concurrent.futures import ThreadPoolExecutor
 
 PRODUCT = ["platform", "core", "processing", "macro", "analysis", "reports", "devices", "algorithm-set",
            "view-document", "plotting", "views", "setup", "app", "positioner-server"]
+LIMIT = 60
+REASON = re.compile(r"^\s*//\s*Over 60 members:")
 MEMBERS = {"CXXMethodDecl", "CXXConstructorDecl", "CXXDestructorDecl", "FieldDecl", "CXXConversionDecl"}
 DEFINED = re.compile(r"^\s*(?:class|struct)\s+(?:\w+\s+)?(C[A-Z]\w*)\b(?:\s+final)?\s*(?::[^;{]*)?\{?\s*$")
 
@@ -132,6 +136,21 @@ def precompile(flags, headers, folder):
     return prelude + ".pch" if run.returncode == 0 else None
 
 
+def has_reason(header, cls):
+    """The comment block right above the class's definition holds a line with the reason."""
+    lines = open(header, errors="replace").read().splitlines()
+    for i, line in enumerate(lines):
+        m = DEFINED.match(line)
+        if not m or m.group(1) != cls:
+            continue
+        j = i - 1
+        while j >= 0 and (lines[j].lstrip().startswith("//") or lines[j].lstrip().startswith("template")):
+            if REASON.match(lines[j]):
+                return True
+            j -= 1
+    return False
+
+
 def classes_in(header):
     return [m.group(1) for line in open(header, errors="replace") if (m := DEFINED.match(line))]
 
@@ -141,8 +160,14 @@ if not arguments:
     fail("usage: count-class-members.sh HEADER CLASS... | --all [--top N]")
 by_folder = load_flags()
 if arguments[0] == "--all":
-    top = int(arguments[2]) if arguments[1:2] == ["--top"] and len(arguments) > 2 else 15
-    headers = sorted(os.path.join(d, f) for top_folder in PRODUCT for d, _, files in os.walk(top_folder)
+    rest = arguments[1:]
+    top = 15
+    if rest[:1] == ["--top"]:
+        if len(rest) < 2 or not rest[1].isdigit():
+            fail("--top takes a number")
+        top, rest = int(rest[1]), rest[2:]
+    folders = rest or PRODUCT
+    headers = sorted(os.path.join(d, f) for top_folder in folders for d, _, files in os.walk(top_folder)
                      for f in files if f.endswith(".h"))
     work = [(h, c) for h in headers for c in dict.fromkeys(classes_in(h))]
     groups = {}
@@ -162,6 +187,12 @@ if arguments[0] == "--all":
     print(f"{len(counts)} classes in {len(headers)} headers; the {min(top, len(counts))} largest:")
     for n, header, cls in counts[:top]:
         print(f"{n:5d}  {cls}  ({header})")
+    unexplained = [(n, h, c) for n, h, c in counts if n > LIMIT and not has_reason(h, c)]
+    for n, header, cls in unexplained:
+        print(f"count-class-members: {cls} ({header}) has {n} members, more than {LIMIT}, and no "
+              f"\"// Over 60 members: <why>\" line in the comment above it", file=sys.stderr)
+    if unexplained:
+        sys.exit(1)
 else:
     header, classes = arguments[0], arguments[1:]
     flags = flags_for(by_folder, header)

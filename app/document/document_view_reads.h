@@ -14,6 +14,7 @@
 
 class CKavDoc;
 
+// Over 60 members: it implements IDataViewDocument, one read per thing a view shows.
 class CDocumentViewReads final : public IDataViewDocument {
 public:
     CDocumentViewReads(CKavDoc& document, CDataDocumentState& state) : m_document(document), m_state(state) {}

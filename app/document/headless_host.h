@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+// Over 60 members: a whole IDocumentHost for tests and benchmarks, one member per host call.
 class CHeadlessHost : public IDocumentHost {
 public:
     void PostCommand(unsigned id) override { postedCommands.push_back(id); }

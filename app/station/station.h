@@ -33,6 +33,8 @@ struct CStationOptions {
     bool includeRetroLocationNameInViewTitles = true;
 };
 
+// Over 60 members: the station without windows answers the whole document host interface
+// (IDocumentHost), one member per question a document asks.
 class CStation : public IDocumentHost {
 public:
     CStation(IDocumentSeam& documents, IStationDefinitionFile& definitionFile);

@@ -42,6 +42,7 @@ struct CNewDocumentRequest {
     int framesBetweenConversions = 0;
 };
 
+// Over 60 members: it opens every kind of window a data document has, one command per kind.
 class CDocumentWindows {
 public:
     // The area may be null (no main window). The host's view-title options title the frames.

@@ -63,6 +63,8 @@ struct CSiteParameters {
     bool useLiquidNitrogenController = false;
 };
 
+// Over 60 members: the collected interferogram keeps its FTIR setup, raw-scan acceptance and co-adding,
+// which run on its data as it arrives.
 class CInterferogram : public CSpectrum {
 public:
     static constexpr int kBufferSize = 32767;

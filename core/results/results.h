@@ -25,6 +25,7 @@
 
 class CFrameDependentParametersResultsRecord;
 
+// Over 60 members: one accessor per field of a frame's results record as the .rlt file holds it.
 class CResults {
 public:
     static constexpr int kFramePartSize = 64;

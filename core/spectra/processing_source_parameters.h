@@ -18,6 +18,9 @@ class CFrameIndependentParametersResultsRecord;
 class CTimeZone;
 struct CDataTimeZoneInfo;
 
+// Over 60 members: one accessor pair per field of the data-file header that every reader and writer shares, and
+// the axis and unit conversions; its split into the axis, the acquisition metadata and one reader
+// per file format is still to do.
 class CProcessingSourceParameters {
 public:
     CProcessingSourceParameters();

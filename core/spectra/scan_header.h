@@ -37,6 +37,7 @@ public:
 IFutureScanTimeWarning& FutureScanTimeWarning();
 void InstallFutureScanTimeWarning(IFutureScanTimeWarning* hook);
 
+// Over 60 members: one accessor per field of the 64-byte frame header.
 class CScanHdr {
 public:
     static constexpr size_t kSize = 64;

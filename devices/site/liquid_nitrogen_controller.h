@@ -32,6 +32,8 @@ class CDispatchException;
 class CPositioner;
 class IDeviceStepTimer;
 
+// Over 60 members: the fill cycle's state machine and one accessor per setting of the controller's
+// configuration section.
 class CLiquidNitrogenController : public CDevice {
 public:
     enum Status { kStatusNone = 0, kStatusNormal = 1, kStatusCommunicationFailure = 2, kStatusDeviceError = 3,

@@ -27,6 +27,8 @@
 
 class CSpectrum;
 
+// Over 60 members: the plot every spectrum and history window derives from: scales, cursor, zoom, memo,
+// printing and the plot keys in one place, so that each window behaves the same.
 class CLineGraphics : public CKavView, public IDocumentObserver {
     Q_OBJECT
 public:

@@ -25,6 +25,8 @@ class CDataTipWindow;
 class QComboBox;
 class QTimer;
 
+// Over 60 members: the history graph keeps its series per chemical, axes, data tips and the history
+// menu's commands together; they share the one sorted chemical list.
 class CPreviousInterceptsView : public CChemicalSortFontScrollView {
     Q_OBJECT
 public:

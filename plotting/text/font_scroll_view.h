@@ -28,6 +28,8 @@ struct CTextOutputRecord {
     bool symbol = false;
 };
 
+// Over 60 members: the base of every text window: font, scrolling, line layout, printing, copy and export,
+// which each text view would otherwise repeat.
 class CFontScrollView : public CKavView, public IDocumentObserver {
     Q_OBJECT
 public:

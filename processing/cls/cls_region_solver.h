@@ -34,6 +34,8 @@ struct CClsReferenceEntry {
     bool analyte = false;
 };
 
+// Over 60 members: the fit's read accessors (coefficients, deviations, weights, design values,
+// references) that the CLS output and the setup check read.
 class CClsRegionSolver {
 public:
     enum Status { kUsable = 0, kNotSolvable = 1, kFatal = 2 };

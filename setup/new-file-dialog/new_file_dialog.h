@@ -16,6 +16,8 @@ class QLineEdit;
 class CListBoxOfCheckBoxes;
 class QRadioButton;
 
+// Over 60 members: the New File Options of the five document kinds, one control and one handler per
+// field the user fills.
 class CNewFileDialog : public QDialog {
     Q_OBJECT
 public:

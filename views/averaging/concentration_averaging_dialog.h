@@ -23,6 +23,7 @@ class QListWidget;
 class QPushButton;
 class QRadioButton;
 
+// Over 60 members: one control and one handler per option of the averaging page.
 class CConcentrationAveragingDialog : public CPropertyPage {
     Q_OBJECT
 public:

@@ -1,0 +1,67 @@
+#pragma once
+// A class of 61 fields whose comment gives no reason for its size.
+
+class CLargeRecord {
+public:
+    int m_0 = 0;
+    int m_1 = 0;
+    int m_2 = 0;
+    int m_3 = 0;
+    int m_4 = 0;
+    int m_5 = 0;
+    int m_6 = 0;
+    int m_7 = 0;
+    int m_8 = 0;
+    int m_9 = 0;
+    int m_10 = 0;
+    int m_11 = 0;
+    int m_12 = 0;
+    int m_13 = 0;
+    int m_14 = 0;
+    int m_15 = 0;
+    int m_16 = 0;
+    int m_17 = 0;
+    int m_18 = 0;
+    int m_19 = 0;
+    int m_20 = 0;
+    int m_21 = 0;
+    int m_22 = 0;
+    int m_23 = 0;
+    int m_24 = 0;
+    int m_25 = 0;
+    int m_26 = 0;
+    int m_27 = 0;
+    int m_28 = 0;
+    int m_29 = 0;
+    int m_30 = 0;
+    int m_31 = 0;
+    int m_32 = 0;
+    int m_33 = 0;
+    int m_34 = 0;
+    int m_35 = 0;
+    int m_36 = 0;
+    int m_37 = 0;
+    int m_38 = 0;
+    int m_39 = 0;
+    int m_40 = 0;
+    int m_41 = 0;
+    int m_42 = 0;
+    int m_43 = 0;
+    int m_44 = 0;
+    int m_45 = 0;
+    int m_46 = 0;
+    int m_47 = 0;
+    int m_48 = 0;
+    int m_49 = 0;
+    int m_50 = 0;
+    int m_51 = 0;
+    int m_52 = 0;
+    int m_53 = 0;
+    int m_54 = 0;
+    int m_55 = 0;
+    int m_56 = 0;
+    int m_57 = 0;
+    int m_58 = 0;
+    int m_59 = 0;
+    int m_60 = 0;
+};
