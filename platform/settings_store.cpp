@@ -1,6 +1,7 @@
 #include "platform/settings_store.h"
 
 #include "platform/ini_file.h"
+#include "platform/xdg_folders.h"
 
 #include <cerrno>
 #include <charconv>
@@ -132,17 +133,6 @@ bool CSettingsStore::DeleteSection(const std::string& section)
 
 namespace {
 
-std::string EnvOr(const char* name, const std::string& fallback)
-{
-    const char* v = std::getenv(name);
-    return (v && *v) ? std::string(v) : fallback;
-}
-
-std::string Home()
-{
-    return EnvOr("HOME", "/tmp");
-}
-
 std::unique_ptr<CSettingsStore>& UserSlot()
 {
     static std::unique_ptr<CSettingsStore> s;
@@ -159,7 +149,7 @@ std::unique_ptr<CSettingsStore>& MachineSlot()
 
 std::string GetUserProfilePath()
 {
-    return EnvOr("XDG_CONFIG_HOME", Home() + "/.config") + "/Halvern/Sorvane.ini";
+    return XdgConfigHome() + "/Halvern/Sorvane.ini";
 }
 
 std::string GetMachineStorePath()
@@ -167,7 +157,7 @@ std::string GetMachineStorePath()
     if (const char* v = std::getenv("SORVANE_MACHINE_CONFIG"); v && *v)
         return std::string(v) + "/Sorvane.ini";
     if (::access("/var/lib/sorvane", W_OK) == 0) return "/var/lib/sorvane/Sorvane.ini";
-    return EnvOr("XDG_DATA_HOME", Home() + "/.local/share") + "/Halvern/Sorvane/machine/Sorvane.ini";
+    return XdgDataHome() + "/Halvern/Sorvane/machine/Sorvane.ini";
 }
 
 CSettingsStore& UserProfile()

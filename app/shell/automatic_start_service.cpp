@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <pwd.h>
 #include <sstream>
 #include <unistd.h>
@@ -36,9 +37,26 @@ bool RunCommand(const std::vector<std::string>& command, std::string& output)
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
+bool Exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
+
+// Whether the program may write in a folder; one that does not exist yet is decided by its
+// nearest existing parent.
+bool MayWrite(std::string folder)
+{
+    while (!Exists(folder)) {
+        const size_t slash = folder.find_last_of('/');
+        if (slash == std::string::npos || slash == 0) {
+            folder = "/";
+            break;
+        }
+        folder.resize(slash);
+    }
+    return ::access(folder.c_str(), W_OK) == 0;
+}
+
 CServiceSystem& System()
 {
-    static CServiceSystem system{.run = RunCommand};
+    static CServiceSystem system{.mayWrite = MayWrite, .run = RunCommand};
     return system;
 }
 
@@ -53,6 +71,19 @@ std::string UnitFolder(ServiceScope scope)
     return scope == ServiceScope::System ? GetServiceSystem().systemUnitFolder : UserUnitFolder();
 }
 
+std::string EnvironmentFile(ServiceScope scope, const std::string& user)
+{
+    const CServiceSystem& system = GetServiceSystem();
+    if (scope == ServiceScope::System) return system.systemEnvironmentFolder + "/" + user + ".env";
+    return system.userEnvironmentFile.empty() ? XdgConfigHome() + "/sorvane/service.env" : system.userEnvironmentFile;
+}
+
+// The shipped unit this scope enables: the system template's instance for the user.
+std::string ShippedUnitName(ServiceScope scope, const std::string& user)
+{
+    return scope == ServiceScope::System ? "sorvane@" + user + ".service" : std::string(kStationServiceName);
+}
+
 std::string DbusRunSession()
 {
     if (!GetServiceSystem().dbusRunSession.empty()) return GetServiceSystem().dbusRunSession;
@@ -60,11 +91,18 @@ std::string DbusRunSession()
     return found.isEmpty() ? "/usr/bin/dbus-run-session" : found.toStdString();
 }
 
-std::string CurrentUserName()
+std::string EffectiveUserName()
 {
     if (const passwd* entry = ::getpwuid(::geteuid())) return entry->pw_name;
     const char* user = std::getenv("USER");
     return user ? user : "";
+}
+
+// The home folder of an account, for a service without a working directory of its own.
+std::string HomeOf(const std::string& user)
+{
+    if (const passwd* entry = ::getpwnam(user.c_str()); entry && entry->pw_dir && *entry->pw_dir) return entry->pw_dir;
+    return UserHomeFolder();
 }
 
 // systemd's specifiers (%) and variable references ($) are doubled; an argument with a blank,
@@ -113,26 +151,48 @@ bool SplitUnitCommand(const std::string& value, std::vector<std::string>& argume
     return true;
 }
 
-bool Exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
+// An EnvironmentFile value: double-quoted; inside, systemd takes \" \\ \` \$ literally.
+std::string QuoteEnvironmentValue(const std::string& value)
+{
+    std::string quoted = "\"";
+    for (char c : value) {
+        if (std::strchr("\"\\`$", c)) quoted += '\\';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
 
-std::vector<std::string> Systemctl(ServiceScope scope, std::initializer_list<const char*> arguments)
+std::vector<std::string> Systemctl(ServiceScope scope, std::initializer_list<std::string> arguments)
 {
     std::vector<std::string> command{"systemctl"};
     if (scope == ServiceScope::User) command.push_back("--user");
-    for (const char* a : arguments) command.push_back(a);
+    for (const auto& a : arguments) command.push_back(a);
     return command;
+}
+
+std::string CommandLine(const std::vector<std::string>& command)
+{
+    std::string line;
+    for (const auto& part : command) line += (line.empty() ? "" : " ") + part;
+    return line;
 }
 
 bool Run(const std::vector<std::string>& command, std::string& error)
 {
     std::string output;
     if (GetServiceSystem().run(command, output)) return true;
-    std::string line;
-    for (const auto& part : command) line += (line.empty() ? "" : " ") + part;
-    error = line + " failed" + (output.empty() ? std::string(".") : ":\n\n" + output);
+    error = CommandLine(command) + " failed" + (output.empty() ? std::string(".") : ":\n\n" + output);
     return false;
 }
 
+bool RemoveFile(const std::string& path, std::string& error)
+{
+    if (std::remove(path.c_str()) == 0 || errno == ENOENT) return true;
+    error = "Error removing " + path + ",\n\n" + std::strerror(errno);
+    return false;
+}
+
+// The unit a station that is not installed wrote.
 bool RemoveUnit(ServiceScope scope, std::string& error)
 {
     const std::string path = UnitFolder(scope) + "/" + kStationServiceName;
@@ -141,12 +201,39 @@ bool RemoveUnit(ServiceScope scope, std::string& error)
     // nothing without its enabling link, and the link is what disable removes.
     std::string ignored;
     Run(Systemctl(scope, {"disable", kStationServiceName}), ignored);
-    if (std::remove(path.c_str()) != 0 && errno != ENOENT) {
-        error = "Error removing " + path + ",\n\n" + std::strerror(errno);
-        return false;
-    }
+    if (!RemoveFile(path, error)) return false;
     Run(Systemctl(scope, {"daemon-reload"}), ignored);
     return true;
+}
+
+// The shipped unit's environment file, and the unit disabled with it.
+bool RemoveEnvironment(ServiceScope scope, const std::string& user, std::string& error)
+{
+    const std::string path = EnvironmentFile(scope, user);
+    if (!Exists(path)) return true;
+    std::string ignored;
+    Run(Systemctl(scope, {"disable", ShippedUnitName(scope, user)}), ignored);
+    return RemoveFile(path, error);
+}
+
+bool RemoveScope(ServiceScope scope, std::string& error)
+{
+    return RemoveEnvironment(scope, ServiceUserName(), error) && RemoveUnit(scope, error);
+}
+
+// A user's services start at boot only while the user lingers. Asked for only when it is off:
+// turning it on needs a right that an ordinary user may not have, though an administrator may
+// have turned it on already. Empty when lingering is on, else what the user is told.
+std::string EnsureLingering(const std::string& user)
+{
+    std::string output;
+    GetServiceSystem().run({"loginctl", "show-user", user, "-p", "Linger"}, output);
+    if (output.find("Linger=yes") != std::string::npos) return {};
+    std::string error;
+    if (Run({"loginctl", "enable-linger", user}, error)) return {};
+    return "It starts with the session of " + user + " for now, and at boot once lingering is on for " + user +
+           ", which could not be turned on: " + error +
+           "\n\nAn administrator turns it on with:\n\n    sudo loginctl enable-linger " + user;
 }
 
 } // namespace
@@ -154,10 +241,33 @@ bool RemoveUnit(ServiceScope scope, std::string& error)
 void SetServiceSystem(CServiceSystem system)
 {
     if (!system.run) system.run = RunCommand;
+    if (!system.mayWrite) system.mayWrite = MayWrite;
     System() = std::move(system);
 }
 
 const CServiceSystem& GetServiceSystem() { return System(); }
+
+std::string ServiceUserName()
+{
+    if (!GetServiceSystem().userName.empty()) return GetServiceSystem().userName;
+    // Root through sudo chose it for the user who ran sudo.
+    const char* sudoUser = std::getenv("SUDO_USER");
+    if (::geteuid() == 0 && sudoUser && *sudoUser && std::string(sudoUser) != "root" && ::getpwnam(sudoUser))
+        return sudoUser;
+    return EffectiveUserName();
+}
+
+bool UsesShippedUnits(const std::string& programPath)
+{
+    const CServiceSystem& system = GetServiceSystem();
+    if (!Exists(system.shippedSystemUnit) && !Exists(system.shippedUserUnit)) return false;
+    std::error_code error;
+    const auto canonical = [&error](const std::string& path) {
+        const std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
+        return error ? std::filesystem::path(path) : resolved;
+    };
+    return canonical(programPath) == canonical(system.installedProgram);
+}
 
 std::string BuildStationServiceUnit(const std::string& programPath, const std::string& macroFile,
                                     const std::string& workingDirectory, ServiceScope scope,
@@ -172,12 +282,16 @@ std::string BuildStationServiceUnit(const std::string& programPath, const std::s
         directory.clear();
         for (char c : workingDirectory) directory += c == '%' ? std::string("%%") : std::string(1, c);
     }
+    // Five failed starts within ten minutes stop the restarts: with a restart every 30 s the
+    // limit trips, so a program that was removed is not started for ever.
     std::string unit = "# Written by Sorvane: Options > Automatic Start, \"Start Sorvane before login\".\n"
                        "[Unit]\n"
                        "Description=Sorvane monitoring station, unattended without a window\n"
                        "Documentation=man:sorvane(1)\n"
                        "Wants=network-online.target\n"
                        "After=network-online.target\n"
+                       "StartLimitIntervalSec=600\n"
+                       "StartLimitBurst=5\n"
                        "\n"
                        "[Service]\n"
                        "Type=simple\n";
@@ -224,63 +338,140 @@ CAutomaticStartEntry ParseStationServiceUnit(const std::string& content)
     return entry;
 }
 
+std::string BuildServiceEnvironment(const std::string& macroFile, const std::string& workingDirectory)
+{
+    return "# Written by Sorvane: Options > Automatic Start, \"Start Sorvane before login\".\n"
+           "SORVANE_MACRO=" + QuoteEnvironmentValue(macroFile) + "\n"
+           "SORVANE_START_IN=" + QuoteEnvironmentValue(workingDirectory) + "\n";
+}
+
+CAutomaticStartEntry ParseServiceEnvironment(const std::string& content)
+{
+    CAutomaticStartEntry entry;
+    entry.found = true;
+    std::istringstream in(content);
+    std::string line;
+    while (std::getline(in, line)) {
+        const size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line[first] == '#' || line[first] == ';') continue;
+        const size_t equals = line.find('=', first);
+        if (equals == std::string::npos) continue;
+        std::string key = line.substr(first, equals - first);
+        while (!key.empty() && (key.back() == ' ' || key.back() == '\t')) key.pop_back();
+        std::string raw = line.substr(equals + 1);
+        raw.erase(0, raw.find_first_not_of(" \t") == std::string::npos ? raw.size() : raw.find_first_not_of(" \t"));
+        std::string value;
+        if (!raw.empty() && raw[0] == '"') {
+            bool closed = false;
+            for (size_t i = 1; i < raw.size() && !closed; ++i) {
+                if (raw[i] == '\\' && i + 1 < raw.size() && std::strchr("\"\\`$", raw[i + 1])) value += raw[++i];
+                else if (raw[i] == '"') closed = true;
+                else value += raw[i];
+            }
+            if (!closed) entry.readable = false;
+        } else {
+            value = raw;
+            while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.pop_back();
+        }
+        if (key == "SORVANE_MACRO") entry.macroFile = value;
+        if (key == "SORVANE_START_IN") entry.workingDirectory = value;
+    }
+    return entry;
+}
+
 CStationService ReadStationService()
 {
     CStationService service;
+    const std::string user = ServiceUserName();
     for (ServiceScope scope : {ServiceScope::System, ServiceScope::User}) {
-        const std::string path = UnitFolder(scope) + "/" + kStationServiceName;
         std::string content;
-        if (!ReadWholeFile(path, content)) continue;
-        service.entry = ParseStationServiceUnit(content);
-        service.scope = scope;
-        service.unitPath = path;
-        return service;
+        const std::string environment = EnvironmentFile(scope, user);
+        if (ReadWholeFile(environment, content)) {
+            service.entry = ParseServiceEnvironment(content);
+            service.entry.programPath = GetServiceSystem().installedProgram;
+            service.scope = scope;
+            service.shipped = true;
+            service.unitPath = environment;
+            return service;
+        }
+        const std::string unit = UnitFolder(scope) + "/" + kStationServiceName;
+        if (ReadWholeFile(unit, content)) {
+            service.entry = ParseStationServiceUnit(content);
+            service.scope = scope;
+            service.unitPath = unit;
+            return service;
+        }
     }
     return service;
 }
 
-ServiceScope ChooseServiceScope()
+ServiceScope ChooseServiceScope(bool shipped)
 {
-    return ::access(GetServiceSystem().systemUnitFolder.c_str(), W_OK) == 0 ? ServiceScope::System
-                                                                              : ServiceScope::User;
+    const CServiceSystem& system = GetServiceSystem();
+    const bool mayWrite =
+        system.mayWrite(system.systemUnitFolder) && (!shipped || system.mayWrite(system.systemEnvironmentFolder));
+    return mayWrite ? ServiceScope::System : ServiceScope::User;
 }
 
 bool InstallStationService(const std::string& programPath, const std::string& macroFile,
                            const std::string& workingDirectory, std::string& note, std::string& error)
 {
-    const ServiceScope scope = ChooseServiceScope();
+    const bool shipped = UsesShippedUnits(programPath);
+    const ServiceScope scope = ChooseServiceScope(shipped);
     const ServiceScope other = scope == ServiceScope::System ? ServiceScope::User : ServiceScope::System;
-    if (!RemoveUnit(other, error)) return false;
-    const std::string user = CurrentUserName();
-    const std::string path = UnitFolder(scope) + "/" + kStationServiceName;
-    if (!WriteFileAtomically(path, BuildStationServiceUnit(programPath, macroFile, workingDirectory, scope, user))) {
-        error = "Error creating/opening " + path + ",\n\n" + std::strerror(errno);
-        return false;
+    const std::string user = ServiceUserName();
+    // What an earlier choice left: the other scope, and the other kind of this scope.
+    if (!RemoveScope(other, error)) return false;
+    if (!(shipped ? RemoveUnit(scope, error) : RemoveEnvironment(scope, user, error))) return false;
+
+    std::string path, unitName;
+    bool enabled = false;
+    if (shipped) {
+        path = EnvironmentFile(scope, user);
+        unitName = ShippedUnitName(scope, user);
+        const std::string directory = workingDirectory.empty() ? HomeOf(user) : workingDirectory;
+        if (!WriteFileAtomically(path, BuildServiceEnvironment(macroFile, directory))) {
+            error = "Error creating/opening " + path + ",\n\n" + std::strerror(errno);
+            return false;
+        }
+        enabled = Run(Systemctl(scope, {"enable", unitName}), error);
+    } else {
+        path = UnitFolder(scope) + "/" + kStationServiceName;
+        unitName = kStationServiceName;
+        if (!WriteFileAtomically(path, BuildStationServiceUnit(programPath, macroFile, workingDirectory, scope, user))) {
+            error = "Error creating/opening " + path + ",\n\n" + std::strerror(errno);
+            return false;
+        }
+        enabled = Run(Systemctl(scope, {"daemon-reload"}), error) && Run(Systemctl(scope, {"enable", unitName}), error);
     }
-    bool enabled = Run(Systemctl(scope, {"daemon-reload"}), error) && Run(Systemctl(scope, {"enable", kStationServiceName}), error);
-    if (enabled && scope == ServiceScope::User) enabled = Run({"loginctl", "enable-linger", user}, error);
     if (!enabled) {
-        // Nothing half-done stays behind: a unit that is not enabled would never start.
+        // Nothing half-done stays behind: a service that is not enabled would never start.
         std::string ignored;
-        RemoveUnit(scope, ignored);
+        if (shipped) RemoveFile(path, ignored); else RemoveUnit(scope, ignored);
         error = "Sorvane cannot start before login: " + error;
         return false;
     }
+
+    const std::string unit = unitName.substr(0, unitName.size() - std::string(".service").size());
+    const std::string where = shipped ? "; its macro and working directory are in " + path : " (" + path + ")";
+    if (scope == ServiceScope::System) {
+        note = "Sorvane starts at boot as the system service " + unitName + where +
+               (user.empty() || user == "root" ? std::string(".") : ", as the user " + user + ".");
+    } else {
+        const std::string lingering = EnsureLingering(user);
+        note = "Sorvane starts at boot as the service " + unitName + " of the user " + user + where +
+               (lingering.empty() ? ", with lingering on for that user." : ". " + lingering);
+    }
     const std::string systemctl = scope == ServiceScope::System ? "systemctl" : "systemctl --user";
-    note = (scope == ServiceScope::System
-                ? "Sorvane starts at boot as a system service (" + path + ")" +
-                      (user.empty() || user == "root" ? std::string(".") : ", as the user " + user + ".")
-                : "Sorvane starts at boot as a service of the user " + user + " (" + path +
-                      "), with lingering turned on for that user.") +
-           " It runs without a window; its messages are in its status log and in the journal (journalctl " +
-           (scope == ServiceScope::System ? "-u" : "--user -u") + " sorvane). `" + systemctl +
-           " start sorvane` starts it now.";
+    note += "\n\nIt runs without a window; its messages are in its status log and in the journal (journalctl " +
+            std::string(scope == ServiceScope::System ? "-u " : "--user -u ") + unit + "). `" + systemctl +
+            " start " + unit + "` starts it now.";
     return true;
 }
 
 bool RemoveStationService(std::string& error)
 {
-    return RemoveUnit(ServiceScope::System, error) && RemoveUnit(ServiceScope::User, error);
+    return RemoveScope(ServiceScope::System, error) && RemoveScope(ServiceScope::User, error);
 }
 
 bool ApplyAutomaticStart(bool beforeLogin, bool afterLogin, const std::string& programPath,

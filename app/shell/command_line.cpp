@@ -110,6 +110,8 @@ void CRegistrationCommandLineInfo::ParseApplicationParam(const std::string& para
 void ParseCommandLine(const std::vector<std::string>& arguments, CRegistrationCommandLineInfo& info)
 {
     for (size_t i = 0; i < arguments.size(); ++i) {
+        // An empty argument names nothing (a service passes its unset macro as one).
+        if (arguments[i].empty()) continue;
         std::string flag;
         const bool isFlag = IsCommandLineFlag(arguments[i], flag);
         info.ParseParam(isFlag ? flag : arguments[i], isFlag, i + 1 == arguments.size());
@@ -121,4 +123,44 @@ bool IsMacroFileArgument(const std::string& path)
     const size_t slash = path.find_last_of('/');
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     return name.size() > 4 && Upper(name.substr(name.size() - 4)) == ".MAC";
+}
+
+ConsoleRequest FindConsoleRequest(const std::vector<std::string>& arguments)
+{
+    for (const auto& argument : arguments) {
+        for (const char* help : {"--help", "-help", "-h", "-?", "/?"})
+            if (EqualsNoCase(argument, help)) return ConsoleRequest::Help;
+        for (const char* version : {"--version", "-version"})
+            if (EqualsNoCase(argument, version)) return ConsoleRequest::Version;
+    }
+    return ConsoleRequest::None;
+}
+
+std::string CommandLineHelp()
+{
+    return "Usage: sorvane [MACRO.mac | FILE] [-StartIn:FOLDER]\n"
+           "       sorvane -p FILE | -pt FILE PRINTER DRIVER PORT\n"
+           "       sorvane -REGSERVER | /Unregister | --help | --version\n"
+           "\n"
+           "Starts the Sorvane monitoring station.\n"
+           "\n"
+           "  MACRO.mac          runs the macro file (a name ending in .mac, in any case) at start\n"
+           "  FILE               opens a data (.dat, .bgd), chemical setup (.spi), results (.rlt)\n"
+           "                     or remote access definition (.rad) file; a running station\n"
+           "                     opens it instead\n"
+           "  -StartIn:FOLDER    works in FOLDER (also -StartIn=FOLDER, /StartIn:FOLDER); a folder\n"
+           "                     that does not exist gives the program folder\n"
+           "  -p FILE            prints FILE on the default printer and ends\n"
+           "  -pt FILE PRINTER DRIVER PORT\n"
+           "                     prints FILE on PRINTER and ends\n"
+           "  -REGSERVER         registers the file types, the desktop entry and the bus service\n"
+           "                     for this user, and ends (no display needed)\n"
+           "  /Unregister        removes them and this user's settings, and ends (no display\n"
+           "                     needed)\n"
+           "  -Embedding, -Automation\n"
+           "                     started by the session bus: the window stays hidden\n"
+           "  --help             prints this text\n"
+           "  --version          prints the version\n"
+           "\n"
+           "Flags start with '-', or with '/' for the names above; case does not matter.\n";
 }

@@ -62,3 +62,11 @@ void ParseCommandLine(const std::vector<std::string>& arguments, CRegistrationCo
 // True for a file argument that is a macro: the extension ".mac" in any case and a name
 // before it.
 bool IsMacroFileArgument(const std::string& path);
+
+// What the program answers at a console, before any window: the help or the version.
+enum class ConsoleRequest { None, Help, Version };
+// "--help", "-help", "-h", "-?" and "/?" ask for the help, "--version" and "-version" for the
+// version (in any case); the first one found counts.
+ConsoleRequest FindConsoleRequest(const std::vector<std::string>& arguments);
+// The help text: the program's command line, one line per form.
+std::string CommandLineHelp();

@@ -22,6 +22,7 @@
 #include "core/util/status_message_log.h"
 #include "platform/settings_store.h"
 #include "platform/status_reporting.h"
+#include "platform/xdg_folders.h"
 
 #include <QApplication>
 #include <QPrinter>
@@ -57,6 +58,26 @@ std::string CurrentDirectory()
 {
     char buffer[4096];
     return getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string(".");
+}
+
+// -REGSERVER and /Unregister: the desktop files of this user, written or removed. False with
+// the cause in error.
+bool RegisterWithDesktop(std::string& error)
+{
+    return RegisterShellFileTypes(GetProgramFilePath(), DesktopDatabaseUpdate::Wait, error);
+}
+
+bool UnregisterFromDesktop(std::string& error)
+{
+    if (!UnregisterShellFileTypes(DesktopDatabaseUpdate::Wait, error)) return false;
+    // The per-user profile goes as well.
+    const std::string profile = UserProfile().GetPath();
+    if (std::remove(profile.c_str()) != 0 && errno != ENOENT) {
+        error = "Cannot remove " + profile + ": " + std::strerror(errno);
+        return false;
+    }
+    ResetSettingsStores();
+    return true;
 }
 } // namespace
 
@@ -106,7 +127,9 @@ bool CKavApp::InitInstance(const std::vector<std::string>& arguments)
     }
 
     if (registering || unregistering) {
-        const bool ok = unregistering ? UnregisterFromDesktop() : RegisterWithDesktop();
+        std::string error;
+        const bool ok = unregistering ? UnregisterFromDesktop(error) : RegisterWithDesktop(error);
+        if (!ok) ReportRegistrationFailure(error);
         m_nExitCode = ok ? 0 : 1;
         return false;
     }
@@ -239,31 +262,6 @@ bool CKavApp::PrintFromCommandLine(CDocumentWindows& windows, const std::string&
     return PrintDocumentFile(windows, path, printer);
 }
 
-bool CKavApp::RegisterWithDesktop()
-{
-    std::string error;
-    if (RegisterShellFileTypes(GetProgramFilePath(), DesktopDatabaseUpdate::Wait, error)) return true;
-    ReportRegistrationFailure(error);
-    return false;
-}
-
-bool CKavApp::UnregisterFromDesktop()
-{
-    std::string error;
-    if (!UnregisterShellFileTypes(DesktopDatabaseUpdate::Wait, error)) {
-        ReportRegistrationFailure(error);
-        return false;
-    }
-    // The per-user profile goes as well.
-    const std::string profile = UserProfile().GetPath();
-    if (std::remove(profile.c_str()) != 0 && errno != ENOENT) {
-        ReportRegistrationFailure("Cannot remove " + profile + ": " + std::strerror(errno));
-        return false;
-    }
-    ResetSettingsStores();
-    return true;
-}
-
 void CKavApp::ReportRegistrationFailure(const std::string& message)
 {
     std::cerr << "sorvane: " << message << std::endl;
@@ -294,4 +292,32 @@ int SorvaneMain(int argc, char** argv, std::unique_ptr<IDesktopBus> desktopBus)
     if (!app.InitInstance(arguments)) return app.GetExitCode();
     const int result = QApplication::exec();
     return app.ExitInstance(result);
+}
+
+bool IsConsoleStart(const std::vector<std::string>& arguments)
+{
+    if (FindConsoleRequest(arguments) != ConsoleRequest::None) return true;
+    CRegistrationCommandLineInfo info;
+    ParseCommandLine(arguments, info);
+    return info.m_bRegisterServer || info.m_nShellCommand == CRegistrationCommandLineInfo::AppUnregister;
+}
+
+int RunConsoleStart(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
+{
+    switch (FindConsoleRequest(arguments)) {
+    case ConsoleRequest::Help: out << CommandLineHelp(); return 0;
+    case ConsoleRequest::Version: out << "sorvane " << GetProductVersion() << "\n"; return 0;
+    case ConsoleRequest::None: break;
+    }
+    if (const std::string problem = NoHomeFolderMessage(); !problem.empty()) {
+        err << "sorvane: " << problem << std::endl;
+        return 1;
+    }
+    CRegistrationCommandLineInfo info;
+    ParseCommandLine(arguments, info);
+    std::string error;
+    const bool ok = info.m_nShellCommand == CRegistrationCommandLineInfo::AppUnregister ? UnregisterFromDesktop(error)
+                                                                                        : RegisterWithDesktop(error);
+    if (!ok) err << "sorvane: " << error << std::endl;
+    return ok ? 0 : 1;
 }

@@ -11,6 +11,7 @@
 #include <QPointer>
 
 #include <cstdint>
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,8 +61,6 @@ public:
 private:
     // The shell's print command: the file printed on the default or the named printer.
     bool PrintFromCommandLine(CDocumentWindows& windows, const std::string& path);
-    bool RegisterWithDesktop();
-    bool UnregisterFromDesktop();
     void ReportRegistrationFailure(const std::string& message);
 
     static CKavApp* s_instance;
@@ -81,3 +80,11 @@ private:
 // down. Uses the QApplication that exists, or makes one. Returns the process's exit code. The
 // program gives the station's session bus; without it the station is not on the bus.
 int SorvaneMain(int argc, char** argv, std::unique_ptr<IDesktopBus> desktopBus = nullptr);
+
+// The starts that need no display and make no window: --help and --version, -REGSERVER and
+// /Unregister (they only write or remove the user's desktop files). The program checks these
+// before it makes its QApplication, so that they work at a console.
+bool IsConsoleStart(const std::vector<std::string>& arguments);
+// Carries one out (a QCoreApplication may exist, none is needed for the help); returns the exit
+// code. Help and version go to out, failures to err.
+int RunConsoleStart(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);

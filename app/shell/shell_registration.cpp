@@ -1,6 +1,7 @@
 #include "app/shell/shell_registration.h"
 
 #include "app/shell/desktop_entry.h"
+#include "core/spectra/ida_file_header.h"
 #include "core/util/lower_case.h"
 #include "platform/xdg_folders.h"
 #include "platform/atomic_file.h"
@@ -15,6 +16,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -80,6 +83,34 @@ bool RemoveIfPresent(const std::string& path, bool& changed, std::string& error)
     return false;
 }
 
+// The IDA header of a spectrum: "%02d/%02d/%02d" at the date and "%02d:%02d:%02d" at the start
+// time, each ended by a NUL. The NULs keep text files out; nested matches must all hold.
+std::string IdaHeaderMagic()
+{
+    struct Byte { size_t offset; const char* value; bool text; };
+    const size_t date = CIntFileHdr::kDate, time = CIntFileHdr::kStartTime;
+    const Byte bytes[] = {{date + 2, "/", true}, {date + 5, "/", true}, {date + 8, "0", false},
+                          {time + 2, ":", true}, {time + 5, ":", true}, {time + 8, "0", false}};
+    std::string xml = "    <magic priority=\"80\">\n";
+    std::string indent = "      ";
+    for (const auto& b : bytes) {
+        xml += indent + "<match type=\"" + (b.text ? "string" : "byte") + "\" offset=\"" + std::to_string(b.offset) +
+               "\" value=\"" + b.value + "\">\n";
+        indent += "  ";
+    }
+    for (size_t i = std::size(bytes); i-- > 0;) {
+        indent.resize(indent.size() - 2);
+        xml += indent + "</match>\n";
+    }
+    return xml + "    </magic>\n";
+}
+
+std::string WithoutTrailingSlashes(std::string folder)
+{
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return folder;
+}
+
 void RunDatabaseUpdaters(DesktopDatabaseUpdate update)
 {
     if (update == DesktopDatabaseUpdate::None) return;
@@ -141,7 +172,26 @@ std::string BuildBusService(const std::string& programPath)
            "Exec=" + quoted + " -Automation\n";
 }
 
-std::string BuildDesktopEntry(const std::string& programPath)
+std::string DesktopIconFor(const std::string& programPath)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path share = fs::weakly_canonical(fs::path(programPath).parent_path() / "../share", error);
+    const fs::path icon = share / "icons/hicolor/scalable/apps/sorvane.svg";
+    if (error || !fs::is_regular_file(icon, error)) return "sorvane";
+    std::vector<std::string> searched{XdgDataHome()};
+    const char* dirs = std::getenv("XDG_DATA_DIRS");
+    std::istringstream list(dirs && *dirs ? dirs : "/usr/local/share:/usr/share");
+    for (std::string dir; std::getline(list, dir, ':');)
+        if (!dir.empty()) searched.push_back(dir);
+    for (const auto& dir : searched) {
+        const fs::path folder = fs::weakly_canonical(WithoutTrailingSlashes(dir), error);
+        if (!error && folder == share) return "sorvane";
+    }
+    return icon.string();
+}
+
+std::string BuildDesktopEntry(const std::string& programPath, const std::string& icon)
 {
     std::string mimeTypes;
     for (const auto& type : SorvaneShellFileTypes()) mimeTypes += MimeTypeForTypeId(type.typeId) + ";";
@@ -153,7 +203,7 @@ std::string BuildDesktopEntry(const std::string& programPath)
            "GenericName=FTIR Monitoring Station\n"
            "Comment=Open-path FTIR gas monitoring station\n"
            "Exec=" + EscapeDesktopString(exec) + "\n"
-           "Icon=sorvane\n"
+           "Icon=" + EscapeDesktopString(icon) + "\n"
            "Terminal=false\n"
            "Categories=Science;Chemistry;\n"
            "MimeType=" + mimeTypes + "\n";
@@ -167,7 +217,10 @@ std::string BuildMimePackage()
         xml += std::string("  <!-- ") + type.typeId + " -->\n";
         xml += "  <mime-type type=\"" + MimeTypeForTypeId(type.typeId) + "\">\n";
         xml += std::string("    <comment>") + type.typeName + "</comment>\n";
-        xml += std::string("    <glob pattern=\"*") + type.extension + "\"/>\n";
+        if (std::string(type.extension) == ".dat")
+            xml += IdaHeaderMagic();
+        else
+            xml += std::string("    <glob pattern=\"*") + type.extension + "\"/>\n";
         xml += "  </mime-type>\n";
     }
     return xml + "</mime-info>\n";
@@ -232,7 +285,8 @@ bool RegisterShellFileTypes(const std::string& programPath, DesktopDatabaseUpdat
 {
     bool changed = false;
     if (!WriteIfChanged(MimePackagePath(), BuildMimePackage(), changed, error)) return false;
-    if (!WriteIfChanged(DesktopEntryPath(), BuildDesktopEntry(programPath), changed, error)) return false;
+    if (!WriteIfChanged(DesktopEntryPath(), BuildDesktopEntry(programPath, DesktopIconFor(programPath)), changed, error))
+        return false;
     std::string list;
     ReadWholeFile(MimeAppsListPath(), list);
     bool listChanged = false;

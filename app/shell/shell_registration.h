@@ -30,9 +30,17 @@ std::string MimeAppsListPath();
 std::string BusServicePath();
 extern const char* const kDesktopEntryName; // "sorvane.desktop"
 
-// File contents.
-std::string BuildDesktopEntry(const std::string& programPath);
+// File contents. icon is the entry's Icon: a theme name, or an absolute file path.
+std::string BuildDesktopEntry(const std::string& programPath, const std::string& icon = "sorvane");
+// The types by extension, except ".dat": that extension is common, so a spectrum is known by
+// its header's date and time texts at fixed places (the magic), and other .dat files keep
+// their own type.
 std::string BuildMimePackage();
+// The desktop entry's Icon for the program at programPath: the theme name "sorvane" when the
+// icon installed beside the program (<prefix>/share/icons/hicolor/scalable/apps/sorvane.svg) is
+// under a data folder the desktop searches ($XDG_DATA_HOME, $XDG_DATA_DIRS) or when there is
+// none beside it; otherwise that file's absolute path, so that a moved tree shows its icon.
+std::string DesktopIconFor(const std::string& programPath);
 // "Exec=" the quoted program path and "-Automation".
 std::string BuildBusService(const std::string& programPath);
 // mimeapps.list with Sorvane added as the default of every type that has none.

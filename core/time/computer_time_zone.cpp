@@ -59,36 +59,8 @@ void Search(CFound& found)
 {
     found = CFound{};
     found.searched = true;
-    const std::string folder = TimeZoneDatabase().GetFolder();
-    if (const char* tz = std::getenv("TZ")) {
-        std::string value = tz;
-        if (value.empty()) {
-            // An empty TZ means UTC.
-            found.known = ParsePosixTimeZoneRule("UTC0", found.zone, value);
-            found.fileName = "UTC";
-            return;
-        }
-        if (value[0] == ':') value.erase(0, 1);
-        const std::string path = !value.empty() && value[0] == '/' ? value : folder + "/" + value;
-        if (LoadFile(path, found.zone)) {
-            found.known = true;
-            found.fileName = value[0] == '/' ? NameInFolder(value, folder) : value;
-            return;
-        }
-        std::string error;
-        found.known = ParsePosixTimeZoneRule(value, found.zone, error);
-        return;
-    }
-    const std::string local = "/etc/localtime";
-    if (LoadFile(local, found.zone)) {
-        found.known = true;
-        std::error_code ec;
-        const auto target = std::filesystem::read_symlink(local, ec);
-        if (!ec) {
-            const auto absolute = target.is_absolute() ? target : std::filesystem::path("/etc") / target;
-            found.fileName = NameInFolder(absolute.string(), folder);
-        }
-    }
+    found.known = FindComputerTimeZone(std::getenv("TZ"), "/etc/localtime", TimeZoneDatabase().GetFolder(),
+                                       found.zone, found.fileName);
 }
 } // namespace
 
@@ -138,4 +110,47 @@ CScopedComputerTimeZone::~CScopedComputerTimeZone()
 {
     std::lock_guard<std::mutex> guard(Lock());
     Override() = m_previous;
+}
+
+bool FindComputerTimeZone(const char* tzVariable, const std::string& localtimePath, const std::string& folder,
+                          TIME_ZONE_INFORMATION& zone, std::string& fileName)
+{
+    fileName.clear();
+    if (tzVariable) {
+        std::string value = tzVariable;
+        if (value.empty()) {
+            // An empty TZ means UTC.
+            fileName = "UTC";
+            return ParsePosixTimeZoneRule("UTC0", zone, value);
+        }
+        if (value[0] == ':') value.erase(0, 1);
+        const std::string path = !value.empty() && value[0] == '/' ? value : folder + "/" + value;
+        if (LoadFile(path, zone)) {
+            fileName = value[0] == '/' ? NameInFolder(value, folder) : value;
+            return true;
+        }
+        std::string error;
+        return ParsePosixTimeZoneRule(value, zone, error);
+    }
+    if (LoadFile(localtimePath, zone)) {
+        std::error_code ec;
+        const auto target = std::filesystem::read_symlink(localtimePath, ec);
+        if (!ec) {
+            const auto absolute =
+                target.is_absolute() ? target : std::filesystem::path(localtimePath).parent_path() / target;
+            fileName = NameInFolder(absolute.string(), folder);
+        }
+        return true;
+    }
+    // No zone set at all (a system without zone data has no /etc/localtime, not even a dangling
+    // link): the C library keeps its clock in UTC, so that is the computer's zone. A file that is
+    // there and cannot be read stays a failure.
+    std::error_code ec;
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(localtimePath, ec)) &&
+        !std::filesystem::exists(localtimePath, ec) && !ec) {
+        std::string error;
+        fileName = "UTC";
+        return ParsePosixTimeZoneRule("UTC0", zone, error);
+    }
+    return false;
 }

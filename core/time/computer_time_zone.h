@@ -10,6 +10,11 @@
 
 // False when the computer's zone cannot be found (out unchanged).
 bool GetComputerTimeZoneInformation(TIME_ZONE_INFORMATION& zone);
+// The search itself, from the given TZ value (null: not set), the zone link (/etc/localtime) and
+// the zone folder. Without TZ and without the link the C library keeps UTC, and so does this;
+// a link or a file that cannot be read is a failure. fileName: the zone file's name when known.
+bool FindComputerTimeZone(const char* tzVariable, const std::string& localtimePath, const std::string& folder,
+                          TIME_ZONE_INFORMATION& zone, std::string& fileName);
 // The zone file's name (such as "Europe/Berlin") when known, else empty.
 std::string GetComputerTimeZoneFileName();
 // Forgets what was found; the next call looks again.

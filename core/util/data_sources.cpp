@@ -3,6 +3,7 @@
 #include "core/util/app_paths.h"
 #include "core/util/installed_data.h"
 #include "platform/settings_store.h"
+#include "platform/xdg_folders.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -15,12 +16,7 @@ std::string WithTrailingSlash(std::string folder)
     return folder;
 }
 
-std::string UserDataFolder()
-{
-    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data) return WithTrailingSlash(data);
-    const char* home = std::getenv("HOME");
-    return WithTrailingSlash(std::string(home && *home ? home : "/tmp") + "/.local/share");
-}
+std::string UserDataFolder() { return WithTrailingSlash(XdgDataHome()); }
 } // namespace
 
 std::string FindBuildTreeOf(const std::string& programFolder)

@@ -1,20 +1,43 @@
 #include "core/util/file_locations.h"
 
 #include "core/util/app_paths.h"
+#include "core/util/installed_data.h"
 #include "core/util/program_path.h"
 #include "platform/settings_store.h"
 #include "platform/user_interaction.h"
+#include "platform/xdg_folders.h"
+
+#include <filesystem>
+#include <system_error>
+#include <unistd.h>
 
 namespace {
 const char kSection[] = "FileLocations";
 } // namespace
 
+std::string StationDataFolder() { return XdgDataHome() + "/Halvern/Sorvane/"; }
+
+std::string DefaultStationFolder(const std::string& programFolder, const std::string& dataFolder)
+{
+    if (!programFolder.empty() && FindInstalledDataFolder(programFolder).empty() &&
+        ::access(programFolder.c_str(), W_OK) == 0)
+        return programFolder;
+    return dataFolder;
+}
+
 CFileLocations::CFileLocations()
 {
     const std::string program = GetProgramFolder();
+    const std::string station = DefaultStationFolder(program, StationDataFolder());
+    const char* placeholder = station == program ? "<executable directory>" : "<data folder>";
+    if (station != program) {
+        // The definition file is created in it at start-up.
+        std::error_code ignored;
+        std::filesystem::create_directories(station, ignored);
+    }
     m_entries = {
-        {"Reference library root", "", "<executable directory>", program, false, "ReferenceLibraryRootPath"},
-        {"Remote access definition file", "", "<executable directory>", program, false, "RemoteAccessDefinitionFile"},
+        {"Reference library root", "", placeholder, station, false, "ReferenceLibraryRootPath"},
+        {"Remote access definition file", "", placeholder, station, false, "RemoteAccessDefinitionFile"},
         {"Session log and discard files", "", "<working directory>", GetStartDirectory(), false,
          "SessionLogAndDiscardFiles"},
     };

@@ -8,6 +8,14 @@
 #include <string>
 #include <vector>
 
+// The default of the reference library root and of the remote access definition folder: the
+// program folder while it is a folder of the user's own (a build or an unpacked tree the user may
+// write), else dataFolder. An installed program (its data beside it in ../share/sorvane) or one
+// in a folder the user may not write never gets files written beside it.
+std::string DefaultStationFolder(const std::string& programFolder, const std::string& dataFolder);
+// The user's (or the service's) data folder of the station: <XDG data home>/Halvern/Sorvane/.
+std::string StationDataFolder();
+
 struct CFileLocationEntry {
     std::string label;          // shown in the dialog
     std::string currentFolder;
@@ -22,8 +30,8 @@ public:
     enum Index { kReferenceLibraryRoot = 0, kRemoteAccessDefinitionFiles = 1, kSessionLogAndDiscardFiles = 2 };
     static constexpr int kCount = 3;
 
-    // The three entries with their defaults (program folder, program folder, start directory
-    // as they are now), then Load.
+    // The three entries with their defaults (DefaultStationFolder twice, then the start
+    // directory as it is now), then Load.
     CFileLocations();
 
     // Reads each folder from the machine-wide store (with migration from the per-user

@@ -199,7 +199,15 @@ QString CTovadrexApp::ServiceFilePath()
 
 bool CTovadrexApp::WriteServiceFile(const QString& executable)
 {
-    const QString text = QString("[D-BUS Service]\nName=%1\nExec=%2 -Automation\n").arg(kServiceName, executable);
+    // The bus reads Exec as a shell would: the path in double quotes, with \ " $ ` escaped, so
+    // that a folder with a blank still names the program.
+    QString quoted = "\"";
+    for (const QChar c : executable) {
+        if (c == '\\' || c == '"' || c == '$' || c == '`') quoted += '\\';
+        quoted += c;
+    }
+    quoted += '"';
+    const QString text = QString("[D-BUS Service]\nName=%1\nExec=%2 -Automation\n").arg(kServiceName, quoted);
     return WriteFileAtomically(ServiceFilePath().toStdString(), text.toStdString());
 }
 

@@ -212,3 +212,49 @@ TEST(Program, RegserverThatCannotWriteEndsWithAnError)
     EXPECT_NE(process.exitCode(), 0);
     EXPECT_TRUE(process.readAllStandardError().contains(QByteArray::fromStdString(box.Dir() + "/blocked/mime")));
 }
+
+// The console starts, run as a process without any display: no DISPLAY, no Wayland and no Qt
+// platform chosen. They must neither abort for want of a display nor start the station.
+TEST(Program, HelpVersionAndRegistrationNeedNoDisplay)
+{
+    CTestSandbox box;
+    struct Case {
+        QStringList arguments;
+        bool offscreen;                       // QT_QPA_PLATFORM=offscreen, where the station could start
+        std::vector<std::string> outputHas;   // texts of standard output
+        std::string writtenFile;              // under the sandbox, exists afterwards ("!" first: does not)
+    };
+    const std::vector<std::string> help = {"Usage: sorvane", "MACRO.mac", "-StartIn:FOLDER", "-p FILE",
+                                           "-pt FILE PRINTER DRIVER PORT", "-REGSERVER", "/Unregister"};
+    const Case cases[] = {
+        {{"--help"}, false, help, ""},
+        {{"-h"}, false, help, ""},
+        {{"demo.mac", "--help"}, true, help, ""},
+        {{"--version"}, false, {std::string("sorvane ") + SORVANE_TEST_PRODUCT_VERSION + "\n"}, ""},
+        {{"-REGSERVER"}, false, {}, "/data/applications/sorvane.desktop"},
+        {{"/Unregister"}, false, {}, "!/data/applications/sorvane.desktop"},
+    };
+    for (const auto& c : cases) {
+        const std::string name = c.arguments.join(' ').toStdString();
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) environment.remove(variable);
+        if (c.offscreen) environment.insert("QT_QPA_PLATFORM", "offscreen");
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(QString::fromStdString(box.Dir()));
+        process.start(QString(SORVANE_BUILD_DIR) + "/app/main/sorvane", c.arguments);
+        ASSERT_TRUE(process.waitForFinished(30000)) << name << ": still running";
+        const std::string out = process.readAllStandardOutput().toStdString();
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << name;
+        EXPECT_EQ(process.exitCode(), 0) << name << ": " << process.readAllStandardError().toStdString();
+        for (const auto& text : c.outputHas) EXPECT_NE(out.find(text), std::string::npos) << name << ": " << out;
+        if (!c.writtenFile.empty()) {
+            const bool absent = c.writtenFile[0] == '!';
+            EXPECT_EQ(std::filesystem::exists(box.Dir() + c.writtenFile.substr(absent ? 1 : 0)), !absent) << name;
+        }
+        // The station did not start: no status log, no settings.
+        for (const auto& item : std::filesystem::directory_iterator(box.Dir()))
+            EXPECT_NE(item.path().extension(), ".log") << name << ": " << item.path();
+        EXPECT_FALSE(std::filesystem::exists(box.Dir() + "/config/Halvern/Sorvane.ini")) << name;
+    }
+}

@@ -8,7 +8,9 @@
 #include <QRadioButton>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -16,24 +18,41 @@
 
 namespace {
 
-// A system without systemd: unit folders in the sandbox, every command recorded and answered
-// as the test says.
+// A system without systemd: unit and environment folders in the sandbox, every command recorded
+// and answered as the test says.
 struct ServiceFixture {
     CTestSandbox box;
     std::vector<std::string> commands;
     std::string failing;   // the command line (words joined by blanks) that fails
+    std::map<std::string, std::string> outputs; // what a command prints
     std::string user = ::getpwuid(::geteuid())->pw_name;
 
-    explicit ServiceFixture(bool systemFolderWritable = true)
+    // shipped: the package's units are installed (and /usr/bin/sorvane is the program they run).
+    explicit ServiceFixture(bool systemFolderWritable = true, bool shipped = false)
     {
         CServiceSystem system;
-        system.systemUnitFolder = box.Dir() + (systemFolderWritable ? "/etc/systemd/system" : "/read-only/systemd/system");
+        const std::string etc = box.Dir() + (systemFolderWritable ? "/etc" : "/read-only/etc");
+        system.systemUnitFolder = etc + "/systemd/system";
+        system.systemEnvironmentFolder = etc + "/sorvane";
         if (systemFolderWritable) std::filesystem::create_directories(system.systemUnitFolder);
+        system.shippedSystemUnit = box.Dir() + "/usr/lib/systemd/system/sorvane@.service";
+        system.shippedUserUnit = box.Dir() + "/usr/lib/systemd/user/sorvane.service";
+        if (shipped) {
+            for (const auto& unit : {system.shippedSystemUnit, system.shippedUserUnit}) {
+                std::filesystem::create_directories(std::filesystem::path(unit).parent_path());
+                WriteTextFile(unit, "[Service]\n");
+            }
+        }
+        system.installedProgram = "/usr/bin/sorvane";
         system.dbusRunSession = "/usr/bin/dbus-run-session";
+        system.userName = user;
+        // Root may write anywhere: the test says which folders count as writable.
+        system.mayWrite = [systemFolderWritable](const std::string&) { return systemFolderWritable; };
         system.run = [this](const std::vector<std::string>& command, std::string& output) {
             std::string line;
             for (const auto& word : command) line += (line.empty() ? "" : " ") + word;
             commands.push_back(line);
+            if (outputs.count(line)) output = outputs[line];
             if (line != failing) return true;
             output = "Failed to connect to bus: No medium found";
             return false;
@@ -44,6 +63,8 @@ struct ServiceFixture {
 
     std::string SystemUnit() const { return GetServiceSystem().systemUnitFolder + "/sorvane.service"; }
     std::string UserUnit() const { return box.Dir() + "/config/systemd/user/sorvane.service"; }
+    std::string SystemEnvironment() const { return GetServiceSystem().systemEnvironmentFolder + "/" + user + ".env"; }
+    std::string UserEnvironment() const { return box.Dir() + "/config/sorvane/service.env"; }
 };
 
 bool Exists(const std::string& path) { return std::filesystem::exists(path); }
@@ -88,7 +109,7 @@ TEST(StationService, UnitRunsTheStationUnattendedWithoutAWindow)
     SetServiceSystem(system);
     for (const auto& c : cases) {
         const std::string unit = BuildStationServiceUnit("/usr/bin/sorvane", "/srv/st/start.mac", "/srv/st", c.scope, c.user);
-        for (const char* line : {"Environment=QT_QPA_PLATFORM=offscreen SORVANE_UNATTENDED=1\n",
+        for (const char* line : {"Environment=QT_QPA_PLATFORM=offscreen SORVANE_UNATTENDED=1\n", "StartLimitBurst=5\n",
                                  "ExecStart=/usr/bin/dbus-run-session -- /usr/bin/sorvane /srv/st/start.mac -StartIn:/srv/st\n",
                                  "WorkingDirectory=/srv/st\n", "Restart=on-failure\n", "StandardError=journal\n"})
             EXPECT_NE(unit.find(line), std::string::npos) << line << "\n" << unit;
@@ -96,6 +117,15 @@ TEST(StationService, UnitRunsTheStationUnattendedWithoutAWindow)
         EXPECT_EQ(unit.find("User=") != std::string::npos, c.userLine != nullptr) << unit;
         if (c.userLine) EXPECT_NE(unit.find(c.userLine), std::string::npos) << unit;
     }
+    // The start limit trips before the restarts end: a removed program is not restarted for ever.
+    const std::string unit = BuildStationServiceUnit("/usr/bin/sorvane", "", "", ServiceScope::System, "station");
+    const auto number = [&unit](const std::string& key) {
+        const size_t at = unit.find("\n" + key + "=");
+        return at == std::string::npos ? -1 : std::stoi(unit.substr(at + key.size() + 2));
+    };
+    ASSERT_GT(number("StartLimitBurst"), 0) << unit;
+    EXPECT_LT(number("RestartSec") * number("StartLimitBurst"), number("StartLimitIntervalSec")) << unit;
+    EXPECT_LT(unit.find("StartLimitIntervalSec="), unit.find("[Service]")) << "the limit belongs to [Unit]";
     // Without a working directory the service starts in the account's home.
     EXPECT_NE(BuildStationServiceUnit("/usr/bin/sorvane", "", "", ServiceScope::User, "").find("WorkingDirectory=~\n"),
               std::string::npos);
@@ -112,7 +142,8 @@ TEST(StationService, SystemWideUnitInstalledVerifiedAndRemoved)
     ASSERT_TRUE(Exists(f.SystemUnit()));
     EXPECT_FALSE(Exists(f.UserUnit()));
     EXPECT_EQ(f.commands, (std::vector<std::string>{"systemctl daemon-reload", "systemctl enable sorvane.service"}));
-    EXPECT_NE(note.find("system service (" + f.SystemUnit() + ")"), std::string::npos) << note;
+    const std::string runsAs = f.user == "root" ? std::string(".") : ", as the user " + f.user + ".";
+    EXPECT_NE(note.find("system service sorvane.service (" + f.SystemUnit() + ")" + runsAs), std::string::npos) << note;
     EXPECT_NE(note.find("journalctl -u sorvane"), std::string::npos) << note;
 
     const CStationService read = ReadStationService();
@@ -155,6 +186,7 @@ TEST(StationService, UserUnitWithLingeringWhenTheSystemFolderIsNotWritable)
     EXPECT_FALSE(Exists(f.SystemUnit()));
     ASSERT_TRUE(Exists(f.UserUnit()));
     EXPECT_EQ(f.commands, (std::vector<std::string>{"systemctl --user daemon-reload", "systemctl --user enable sorvane.service",
+                                                    "loginctl show-user " + f.user + " -p Linger",
                                                     "loginctl enable-linger " + f.user}));
     EXPECT_NE(note.find("service of the user " + f.user), std::string::npos) << note;
     EXPECT_NE(note.find("lingering"), std::string::npos) << note;
@@ -177,11 +209,6 @@ TEST(StationService, FailedEnablingLeavesNoUnitAndSaysWhy)
         EXPECT_NE(error.find(std::string(command) + " failed"), std::string::npos) << error;
         EXPECT_NE(error.find("No medium found"), std::string::npos) << error;
     }
-    ServiceFixture user(false);
-    user.failing = "loginctl enable-linger " + user.user;
-    std::string note, error;
-    EXPECT_FALSE(InstallStationService("/usr/bin/sorvane", "", "", note, error));
-    EXPECT_FALSE(Exists(user.UserUnit()));
 }
 
 TEST(StationService, ChoiceSwitchesBetweenServiceAndAutostartEntry)
@@ -189,7 +216,8 @@ TEST(StationService, ChoiceSwitchesBetweenServiceAndAutostartEntry)
     ServiceFixture f;
     std::string note, error;
     // A user unit left from before moves to the system-wide one.
-    WriteTextFile(f.UserUnit(), BuildStationServiceUnit("/usr/bin/sorvane", "", "", ServiceScope::User, f.user));
+    std::filesystem::create_directories(std::filesystem::path(f.UserUnit()).parent_path());
+    ASSERT_TRUE(WriteTextFile(f.UserUnit(), BuildStationServiceUnit("/usr/bin/sorvane", "", "", ServiceScope::User, f.user)));
     ASSERT_TRUE(WriteAutomaticStartEntry("/usr/bin/sorvane", "", "/srv", error));
 
     ASSERT_TRUE(ApplyAutomaticStart(true, false, "/usr/bin/sorvane", "", "/srv", note, error)) << error;
@@ -221,4 +249,148 @@ TEST(StationService, DialogOffersTheStartBeforeLogin)
     const std::string folder = std::string(SORVANE_TEST_BUILD_DIR) + "/artifacts";
     std::filesystem::create_directories(folder);
     EXPECT_TRUE(dialog.grab().save(QString::fromStdString(folder + "/automatic-start.png")));
+}
+
+// Lingering is asked for only when it is off; when it is refused the service stays (it starts
+// with the user's session) and the user learns the one command an administrator runs.
+TEST(StationService, LingeringAskedOnlyWhenOffAndARefusalNamesTheAdministratorsCommand)
+{
+    struct Case { const char* lingerShown; bool refused; bool asked; bool adminCommand; };
+    const Case cases[] = {
+        {"Linger=yes", false, false, false},
+        {"Linger=no", false, true, false},
+        {"", false, true, false},   // no session and no lingering: show-user knows no such user
+        {"Linger=no", true, true, true},
+    };
+    for (const auto& c : cases) {
+        for (bool shipped : {false, true}) {
+            ServiceFixture f(false, shipped);
+            const std::string show = "loginctl show-user " + f.user + " -p Linger";
+            const std::string enable = "loginctl enable-linger " + f.user;
+            f.outputs[show] = c.lingerShown;
+            if (c.refused) f.failing = enable;
+            std::string note, error;
+            ASSERT_TRUE(InstallStationService(shipped ? "/usr/bin/sorvane" : "/opt/st/sorvane", "", "/srv", note, error))
+                << error;
+            const bool asked = std::find(f.commands.begin(), f.commands.end(), enable) != f.commands.end();
+            EXPECT_EQ(asked, c.asked) << c.lingerShown;
+            EXPECT_NE(std::find(f.commands.begin(), f.commands.end(), show), f.commands.end());
+            EXPECT_EQ(note.find("sudo loginctl enable-linger " + f.user) != std::string::npos, c.adminCommand) << note;
+            if (c.refused) EXPECT_NE(note.find("No medium found"), std::string::npos) << note;
+            // Refused or not, the service is set up.
+            EXPECT_TRUE(Exists(shipped ? f.UserEnvironment() : f.UserUnit()));
+        }
+    }
+}
+
+// The package's units: the choice only writes the environment file and enables the unit.
+TEST(StationService, ShippedUnitsGetTheEnvironmentFileAndAreEnabled)
+{
+    struct Case { bool systemWritable; ServiceScope scope; };
+    for (const Case c : {Case{true, ServiceScope::System}, Case{false, ServiceScope::User}}) {
+        ServiceFixture f(c.systemWritable, true);
+        f.outputs["loginctl show-user " + f.user + " -p Linger"] = "Linger=yes";
+        // A unit written by an earlier version of this scope goes.
+        const std::string oldUnit = c.scope == ServiceScope::System ? f.SystemUnit() : f.UserUnit();
+        std::filesystem::create_directories(std::filesystem::path(oldUnit).parent_path());
+        ASSERT_TRUE(WriteTextFile(oldUnit, BuildStationServiceUnit("/usr/bin/sorvane", "", "", c.scope, f.user)));
+        std::string note, error;
+        const std::string macro = "/home/op/My \"Macros\"/$start.mac";
+        ASSERT_TRUE(InstallStationService("/usr/bin/sorvane", macro, "/srv/run dir", note, error)) << error;
+        EXPECT_FALSE(Exists(oldUnit));
+
+        const bool system = c.scope == ServiceScope::System;
+        const std::string environment = system ? f.SystemEnvironment() : f.UserEnvironment();
+        ASSERT_TRUE(Exists(environment));
+        EXPECT_EQ(ReadTextFile(environment).substr(ReadTextFile(environment).find("SORVANE_MACRO")),
+                  "SORVANE_MACRO=\"/home/op/My \\\"Macros\\\"/\\$start.mac\"\nSORVANE_START_IN=\"/srv/run dir\"\n");
+        // The old unit is disabled and forgotten; the shipped one is only enabled.
+        const std::vector<std::string> expected =
+            system ? std::vector<std::string>{"systemctl disable sorvane.service", "systemctl daemon-reload",
+                                              "systemctl enable sorvane@" + f.user + ".service"}
+                   : std::vector<std::string>{"systemctl --user disable sorvane.service", "systemctl --user daemon-reload",
+                                              "systemctl --user enable sorvane.service",
+                                              "loginctl show-user " + f.user + " -p Linger"};
+        EXPECT_EQ(f.commands, expected);
+        EXPECT_NE(note.find(environment), std::string::npos) << note;
+        EXPECT_NE(note.find(system ? "journalctl -u sorvane@" + f.user : "journalctl --user -u sorvane"), std::string::npos)
+            << note;
+
+        const CStationService read = ReadStationService();
+        EXPECT_TRUE(read.entry.found);
+        EXPECT_TRUE(read.shipped);
+        EXPECT_EQ(read.scope, c.scope);
+        EXPECT_EQ(read.entry.macroFile, macro);
+        EXPECT_EQ(read.entry.workingDirectory, "/srv/run dir");
+
+        f.commands.clear();
+        ASSERT_TRUE(RemoveStationService(error)) << error;
+        EXPECT_FALSE(Exists(environment));
+        EXPECT_FALSE(ReadStationService().entry.found);
+        const std::string disable = system ? "systemctl disable sorvane@" + f.user + ".service"
+                                           : "systemctl --user disable sorvane.service";
+        EXPECT_EQ(f.commands, std::vector<std::string>{disable});
+    }
+}
+
+TEST(StationService, ShippedUnitThatCannotBeEnabledLeavesNoEnvironmentFile)
+{
+    ServiceFixture f(true, true);
+    f.failing = "systemctl enable sorvane@" + f.user + ".service";
+    std::string note, error;
+    EXPECT_FALSE(InstallStationService("/usr/bin/sorvane", "/m/a.mac", "/srv", note, error));
+    EXPECT_FALSE(Exists(f.SystemEnvironment()));
+    EXPECT_NE(error.find(f.failing + " failed"), std::string::npos) << error;
+    // Another program than the installed one, or no shipped unit: a unit of its own.
+    ServiceFixture other(true, true);
+    ASSERT_TRUE(InstallStationService("/home/op/build/app/main/sorvane", "", "/srv", note, error)) << error;
+    EXPECT_TRUE(Exists(other.SystemUnit()));
+    EXPECT_FALSE(Exists(other.SystemEnvironment()));
+}
+
+TEST(StationService, EnvironmentFileRoundTripsAnyPath)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"/srv/station/start.mac", "/srv/station"},
+        {"/home/op/My Macros/start up.mac", "/home/op/run dir"},
+        {"/m/100%$HOME\"q\"`x`.mac", "/d/back\\slash %h"},
+        {"", "/srv"},
+    };
+    for (const auto& [macro, directory] : cases) {
+        const CAutomaticStartEntry entry = ParseServiceEnvironment(BuildServiceEnvironment(macro, directory));
+        EXPECT_TRUE(entry.readable) << macro;
+        EXPECT_EQ(entry.macroFile, macro);
+        EXPECT_EQ(entry.workingDirectory, directory);
+    }
+    // Written by hand: blanks around '=', no quotes, comments.
+    const CAutomaticStartEntry manual =
+        ParseServiceEnvironment("# mine\n; too\nSORVANE_MACRO = /m/b.mac  \nSORVANE_START_IN=\"/d\"\n");
+    EXPECT_EQ(manual.macroFile, "/m/b.mac");
+    EXPECT_EQ(manual.workingDirectory, "/d");
+    EXPECT_FALSE(ParseServiceEnvironment("SORVANE_MACRO=\"/m/open\n").readable);
+}
+
+// Root through sudo sets the service up for the user who ran sudo, never for root.
+TEST(StationService, TheServiceRunsAsTheUserWhoChoseIt)
+{
+    const char* saved = std::getenv("SUDO_USER");
+    const std::string savedUser = saved ? saved : "";
+    const std::string me = ::getpwuid(::geteuid())->pw_name;
+    const bool root = ::geteuid() == 0;
+    struct Case { const char* sudoUser; std::string expected; };
+    const Case cases[] = {
+        {nullptr, me},
+        {"nobody", root && ::getpwnam("nobody") ? "nobody" : me},
+        {"root", me},
+        {"no-such-account-here", me},
+    };
+    SetServiceSystem({});
+    for (const auto& c : cases) {
+        if (c.sudoUser) ::setenv("SUDO_USER", c.sudoUser, 1); else ::unsetenv("SUDO_USER");
+        EXPECT_EQ(ServiceUserName(), c.expected) << (c.sudoUser ? c.sudoUser : "(none)");
+    }
+    if (saved) ::setenv("SUDO_USER", savedUser.c_str(), 1); else ::unsetenv("SUDO_USER");
+    // The written system unit names that account.
+    EXPECT_NE(BuildStationServiceUnit("/opt/st/sorvane", "", "", ServiceScope::System, "nobody").find("\nUser=nobody\n"),
+              std::string::npos);
 }

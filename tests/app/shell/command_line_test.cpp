@@ -57,6 +57,9 @@ TEST(CommandLine, FlagsAndPaths)
         {{"-Embedding"}, false, C::FileNew, "", true},
         {{"-p", "/data/a.dat"}, false, C::FilePrint, "/data/a.dat", false},
         {{"/data/a.dat", "/data/b.dat"}, false, C::FileOpen, "/data/a.dat", false},
+        // An empty argument (a service's unset macro) is no file: the next one is.
+        {{"", "-StartIn:/srv"}, false, C::FileNew, "", false},
+        {{"", "/m/start.mac"}, false, C::FileOpen, "/m/start.mac", false},
     };
     for (const auto& c : cases) {
         const auto info = Parse(c.args);
@@ -85,4 +88,30 @@ TEST(CommandLine, MacroOnlyByExtension)
         {"/m/start.mac.bak", false}, {"/m/startmac", false}, {"run.Mac", true},
     };
     for (const auto& [path, macro] : cases) EXPECT_EQ(IsMacroFileArgument(path), macro) << path;
+}
+
+TEST(CommandLine, HelpAndVersionRequests)
+{
+    struct Case { std::vector<std::string> args; ConsoleRequest expected; };
+    const Case cases[] = {
+        {{"--help"}, ConsoleRequest::Help},
+        {{"-H"}, ConsoleRequest::Help},
+        {{"/?"}, ConsoleRequest::Help},
+        {{"start.mac", "-StartIn:/srv", "--HELP"}, ConsoleRequest::Help},
+        {{"--version"}, ConsoleRequest::Version},
+        {{"--version", "--help"}, ConsoleRequest::Version},
+        // A file or a flag that only begins like one is no request.
+        {{"/home/op/--help"}, ConsoleRequest::None},
+        {{"-helper"}, ConsoleRequest::None},
+        {{"-p", "x.dat"}, ConsoleRequest::None},
+        {{}, ConsoleRequest::None},
+    };
+    for (const auto& c : cases) {
+        std::string joined;
+        for (const auto& a : c.args) joined += a + " ";
+        EXPECT_EQ(FindConsoleRequest(c.args), c.expected) << joined;
+    }
+    // The help names every form of the command line.
+    for (const char* form : {"MACRO.mac", "-StartIn:FOLDER", "-p FILE", "-pt FILE", "-REGSERVER", "/Unregister", "--version"})
+        EXPECT_NE(CommandLineHelp().find(form), std::string::npos) << form;
 }

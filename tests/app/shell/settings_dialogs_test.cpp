@@ -13,6 +13,8 @@
 #include <QRadioButton>
 #include <QTreeWidget>
 
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -110,6 +112,7 @@ TEST(BrowseForFolderDialog, ResultsAndTrailingSlashes)
 TEST(FileLocationsDialog, ModifyAndUseDefault)
 {
     CTestSandbox box;
+    std::filesystem::create_directories(box.Dir() + "/program/"); // the user's own tree: the default
     SetProgramFolder(box.Dir() + "/program/");
     SetStartDirectory(box.Dir() + "/start/");
     WriteMachineProfileString("FileLocations", "SessionLogAndDiscardFiles", "/var/log/station/");

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 // Points the program folder and start directory at known folders for one test.
@@ -40,15 +43,62 @@ TEST(AppPaths, DefaultsEndInSlashAndSettersAddIt)
 TEST(FileLocations, DefaultsWhenTheStoreHasNothing)
 {
     CTestSandbox box;
-    AppFolders folders("/opt/sorvane/", "/srv/station/");
+    const std::string program = box.Dir() + "/program/"; // the user's own tree
+    std::filesystem::create_directories(program);
+    AppFolders folders(program, "/srv/station/");
     CFileLocations locations;
-    EXPECT_EQ(locations.GetPath(0), "/opt/sorvane/");
-    EXPECT_EQ(locations.GetPath(1), "/opt/sorvane/");
+    EXPECT_EQ(locations.GetPath(0), program);
+    EXPECT_EQ(locations.GetPath(1), program);
     EXPECT_EQ(locations.GetPath(2), "/srv/station/");
     EXPECT_EQ(locations.GetPath(3), "");
     EXPECT_EQ(locations.GetPath(-1), "");
     for (const auto& e : locations.GetEntries()) EXPECT_TRUE(e.usesDefault) << e.label;
     EXPECT_FALSE(MachineValueExists("FileLocations", "SessionLogAndDiscardFiles"));
+}
+
+// An installed station never writes beside its program: the definition file and the library
+// default to the data folder unless the program folder is the user's own tree.
+TEST(FileLocations, InstalledOrUnwritableProgramFolderDefaultsToTheDataFolder)
+{
+    CTestSandbox box;
+    namespace fs = std::filesystem;
+    const std::string data = box.Dir() + "/data/Halvern/Sorvane/";
+    const std::string own = box.Dir() + "/build/app/main/";
+    const std::string installed = box.Dir() + "/usr/bin/";
+    const std::string locked = box.Dir() + "/locked/bin/";
+    for (const auto& folder : {own, installed, locked, box.Dir() + "/usr/share/sorvane/"}) fs::create_directories(folder);
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+    const bool lockHolds = ::access(locked.c_str(), W_OK) != 0; // root writes anyway
+
+    struct Case { std::string program; std::string expected; };
+    const Case cases[] = {
+        {own, own},
+        {installed, data},            // <prefix>/share/sorvane beside it: installed, even for root
+        {"/nonexistent/bin/", data},
+        {"", data},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DefaultStationFolder(c.program, data), c.expected) << c.program;
+    if (lockHolds) EXPECT_EQ(DefaultStationFolder(locked, data), data);
+    EXPECT_EQ(StationDataFolder(), data);
+
+    {
+        AppFolders folders(installed, "/srv/station/");
+        CFileLocations locations;
+        EXPECT_EQ(locations.GetPath(CFileLocations::kReferenceLibraryRoot), data);
+        EXPECT_EQ(locations.GetPath(CFileLocations::kRemoteAccessDefinitionFiles), data);
+        EXPECT_EQ(locations.GetPath(CFileLocations::kSessionLogAndDiscardFiles), "/srv/station/");
+        EXPECT_EQ(locations.GetEntries()[0].placeholder, "<data folder>");
+        EXPECT_TRUE(fs::is_directory(data)) << "the definition file is created there at start-up";
+        EXPECT_FALSE(MachineValueExists("FileLocations", "RemoteAccessDefinitionFile")) << "a default is not stored";
+    }
+    // A folder the user chose is kept, installed or not.
+    ASSERT_TRUE(WriteMachineProfileString("FileLocations", "RemoteAccessDefinitionFile", "/srv/rad/"));
+    ASSERT_TRUE(WriteProfileString("FileLocations", "ReferenceLibraryRootPath", "/home/op/library"));
+    AppFolders folders(installed, "/srv/station/");
+    CFileLocations locations;
+    EXPECT_EQ(locations.GetPath(CFileLocations::kRemoteAccessDefinitionFiles), "/srv/rad/");
+    EXPECT_EQ(locations.GetPath(CFileLocations::kReferenceLibraryRoot), "/home/op/library/");
+    fs::permissions(locked, fs::perms::owner_all);
 }
 
 TEST(FileLocations, PerUserValueIsUsedAndCopiedToTheMachineStore)
@@ -70,7 +120,9 @@ TEST(FileLocations, PerUserValueIsUsedAndCopiedToTheMachineStore)
 TEST(FileLocations, EditStoresFoldersWithSlashAndEmptyForDefaults)
 {
     CTestSandbox box;
-    AppFolders folders("/opt/sorvane/", "/srv/station/");
+    const std::string program = box.Dir() + "/opt/sorvane/";
+    std::filesystem::create_directories(program);
+    AppFolders folders(program, "/srv/station/");
     ASSERT_TRUE(WriteMachineProfileString("FileLocations", "RemoteAccessDefinitionFile", "/srv/rad/"));
     CFileLocations locations;
 
@@ -81,9 +133,9 @@ TEST(FileLocations, EditStoresFoldersWithSlashAndEmptyForDefaults)
         return false;  // Cancel
     }));
     ASSERT_EQ(seen.size(), 3u);
-    EXPECT_EQ(seen[0].defaultFolder, "/opt/sorvane") << "the working copy loses one trailing slash";
+    EXPECT_EQ(seen[0].defaultFolder, box.Dir() + "/opt/sorvane") << "the working copy loses one trailing slash";
     EXPECT_EQ(seen[1].currentFolder, "/srv/rad");
-    EXPECT_EQ(locations.GetPath(0), "/opt/sorvane/");
+    EXPECT_EQ(locations.GetPath(0), program);
 
     EXPECT_TRUE(locations.Edit([](std::vector<CFileLocationEntry>& copy) {
         copy[0].currentFolder = "/data/library";  // chosen in the folder browser
@@ -96,7 +148,7 @@ TEST(FileLocations, EditStoresFoldersWithSlashAndEmptyForDefaults)
     EXPECT_TRUE(MachineValueExists("FileLocations", "RemoteAccessDefinitionFile"));
     EXPECT_EQ(GetMachineProfileString("FileLocations", "RemoteAccessDefinitionFile", "x"), "");
     EXPECT_EQ(locations.GetPath(0), "/data/library/");
-    EXPECT_EQ(locations.GetPath(1), "/opt/sorvane/");
+    EXPECT_EQ(locations.GetPath(1), program);
     EXPECT_TRUE(locations.GetEntries()[1].usesDefault);
     EXPECT_TRUE(box.recorder.BoxTexts().empty());
 }
