@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <new>
 
 namespace {
@@ -33,6 +34,49 @@ constexpr unsigned kSharedRead = CFile::modeRead | CFile::shareDenyNone | CFile:
 constexpr unsigned kProtectedRead = CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary;
 constexpr unsigned kCreate = CFile::modeCreate | CFile::modeReadWrite | CFile::shareDenyWrite | CFile::typeBinary;
 constexpr unsigned kUpdate = CFile::modeReadWrite | CFile::shareDenyWrite | CFile::typeBinary;
+
+// "Failed to open document: <path>: no such file or directory." with the system's reason, or
+// the file layer's when the system gave none.
+std::string OpenFailure(const std::string& path, const CFileException& error)
+{
+    // A refused share lock leaves errno of the lock call, which says less than the cause.
+    const bool systemReason = error.m_osError != 0 && error.m_cause != kFileSharingViolation;
+    std::string reason = systemReason ? std::string(std::strerror(error.m_osError)) : error.GetErrorText();
+    if (!reason.empty())
+        reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
+    while (!reason.empty() && reason.back() == '.')
+        reason.pop_back();
+    return "Failed to open document: " + path + ": " + reason + ".";
+}
+
+// The whole records a results file holds after its header: a copied or cut file may hold fewer
+// than its header counts, and a frame the file does not hold cannot be shown. -1 when the
+// record size is not known.
+int64_t CountWholeRecords(CKavFile& file, const CResultHdr& header, const CResults& results)
+{
+    const int64_t recordSize = header.GetRecordSize() > 0 ? header.GetRecordSize() : results.GetFileRecordSize();
+    if (recordSize <= 0)
+        return -1;
+    try {
+        const int64_t length = static_cast<int64_t>(file.GetLength());
+        const int64_t start = header.GetSizeOnFile();
+        return length > start ? (length - start) / recordSize : 0;
+    } catch (const CFileException&) {
+        return -1;
+    }
+}
+
+} // namespace
+
+bool IsMacroFile(const std::string& path) { return LowerCase(GetPathExtension(path)) == "mac"; }
+
+std::string MacroIsNotADocumentText(const std::string& path)
+{
+    return "Failed to open document: " + path +
+           " is a macro, not a document. Run it with Tools > Macro... or give it on the command line.";
+}
+
+namespace {
 
 const char* kBackgroundFilter = "Background (*.bgd)|*.bgd|Collection (*.dat)|*.dat|Spectrum (*.spc)|*.spc||";
 
@@ -193,6 +237,10 @@ bool CDocumentOpening::OnOpenDocument(const std::string& path)
     m_run.playbackMode = true;
     m_reads.SetModifiedFlag(false);
     m_state.pathName = path;
+    if (IsMacroFile(path)) {
+        ShowMessage(MacroIsNotADocumentText(path));
+        return false;
+    }
     if (const std::string notAFile = CheckRegularFile(path); !notAFile.empty()) {
         ShowMessage("Failed to open document: " + notAFile);
         return false;
@@ -201,7 +249,7 @@ bool CDocumentOpening::OnOpenDocument(const std::string& path)
         CKavFile scratch;
         CFileException error;
         if (!scratch.Open(path, kSharedRead, &error)) {
-            ShowMessage("Failed to open document.");
+            ShowMessage(OpenFailure(path, error));
             return false;
         }
         scratch.Abort();
@@ -214,7 +262,7 @@ bool CDocumentOpening::OnOpenDocument(const std::string& path)
     if (m_profile.kind == kProcessingDocument) {
         CFileException error;
         if (!m_processing.resultsFile->Open(path, kSharedRead, &error)) {
-            ShowMessage("Failed to open document.");
+            ShowMessage(OpenFailure(path, error));
             return false;
         }
         if (!m_processing.resultHdr->Read(*m_processing.resultsFile)) {
@@ -252,6 +300,23 @@ bool CDocumentOpening::OnOpenDocument(const std::string& path)
             m_processing.resultsFile->Abort();
             return false;
         }
+        // The frames are the records the file holds: a header that counts more (a copy taken
+        // while the station was writing, a file cut short) is taken at the file's word, in
+        // memory only; the file is open for reading.
+        const int64_t whole = CountWholeRecords(*m_processing.resultsFile, *m_processing.resultHdr, *m_processing.results);
+        if (whole >= 0 && whole < m_processing.resultHdr->GetRecordCount()) {
+            if (whole == 0) {
+                ShowMessage("The file contains no results data.");
+                m_processing.resultsFile->Abort();
+                return false;
+            }
+            const std::string said = "The results file " + path + " counts " +
+                                     std::to_string(m_processing.resultHdr->GetRecordCount()) + " records but holds " +
+                                     std::to_string(whole) + " whole: its frames are those " + std::to_string(whole) + ".";
+            ShowStatusMessage(said, true);
+            ShowMessage(said);
+            m_processing.resultHdr->SetRecordCount(static_cast<int32_t>(whole));
+        }
         m_processing.averaging->CreateAveragingWindows(probe.GetProbeArbitratedCount());
         return true;
     }
@@ -259,7 +324,7 @@ bool CDocumentOpening::OnOpenDocument(const std::string& path)
         return false;
     CFileException error;
     if (!m_spectra.processingSource->GetFile()->Open(path, kSharedRead, &error)) {
-        ShowMessage("Failed to open document.");
+        ShowMessage(OpenFailure(path, error));
         return false;
     }
     if (!m_spectra.processingSource->ReadHeaderFromFile())
@@ -344,6 +409,13 @@ bool CDocumentOpening::LocateSourceFiles()
             if (!CreateSourceSpectrum(kind) || !OpenSpectrumFileOf(*m_spectra.processingSource, m_profile.sourceDataPath, kSharedRead) ||
                 !m_spectra.processingSource->ReadHeaderFromFile())
                 return false;
+            // The document's frames are its results: a source that holds more frames than
+            // there are records (results cut short, or copied while the station wrote them)
+            // shows no frame without its results.
+            CProcessingSourceParameters& source = m_spectra.processingSource->GetSourceParameters();
+            const int32_t records = std::min<int32_t>(m_processing.resultHdr->GetRecordCount(), kFrameCountWrap);
+            if (source.GetStopScan() > records)
+                source.SetStopScan(static_cast<int16_t>(records));
         }
 
         m_profile.backgroundPath = mapped(m_processing.resultHdr->GetBackgroundFileName());

@@ -10,6 +10,11 @@
 class CFileException;
 class CSpectrum;
 
+// A .mac file is a macro: it is run (Tools > Macro..., the command line), never opened as a
+// document. The box that says so when one is given as a document.
+bool IsMacroFile(const std::string& path);
+std::string MacroIsNotADocumentText(const std::string& path);
+
 class CDocumentOpening : public CDocumentLinks {
 public:
     explicit CDocumentOpening(CKavDoc& doc) : CDocumentLinks(doc) {}

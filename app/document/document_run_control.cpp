@@ -111,20 +111,20 @@ bool CDocumentRunControl::CheckReadyToStart()
 {
     if (m_run.playbackMode)
         return true;
-    if (m_reads.IsCollectingFromFtir()) {
-        if (!m_spectra.signalInterferogram || !m_spectra.signalInterferogram->IsFtirSetupApplied()) {
-            ShowMessage(LoadStringResource(kTextFtirSetupNotComplete));
-            return false;
-        }
-        if (!m_spectra.signalInterferogram->AreSiteParametersSet()) {
-            ShowMessage(LoadStringResource(kTextSiteSetupNotComplete));
-            return false;
-        }
-    }
-    if (m_profile.kind == kProcessingDocument && !m_profile.openedFromFile && !m_profile.analysisSetUp) {
-        ShowMessage(LoadStringResource(kTextAnalysisSetupIncomplete));
+    // Start reaches every live document at once: the box names the one that is not ready.
+    const auto notReady = [this](unsigned text) {
+        const std::string name = !m_reads.GetTitle().empty() ? m_reads.GetTitle() : m_reads.GetPathName();
+        ShowMessage(LoadStringResource(text) + (name.empty() ? "" : "\n\nDocument: " + name));
         return false;
+    };
+    if (m_reads.IsCollectingFromFtir()) {
+        if (!m_spectra.signalInterferogram || !m_spectra.signalInterferogram->IsFtirSetupApplied())
+            return notReady(kTextFtirSetupNotComplete);
+        if (!m_spectra.signalInterferogram->AreSiteParametersSet())
+            return notReady(kTextSiteSetupNotComplete);
     }
+    if (m_profile.kind == kProcessingDocument && !m_profile.openedFromFile && !m_profile.analysisSetUp)
+        return notReady(kTextAnalysisSetupIncomplete);
     if (!m_host.IsDcsHardwarePresent())
         return true;
     const std::vector<std::string> calculated = m_host.CollectDetectedChemicalNames();

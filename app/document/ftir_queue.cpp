@@ -41,27 +41,51 @@ void CFtirQueue::StartNextWaitingDocument()
     }
 }
 
+bool CFtirQueue::IsStartable(CKavDoc* document) const
+{
+    return IsOpen(document) && !document->Reads().IsPlaybackMode() && document->Reads().IsCollectingFromFtir();
+}
+
+std::vector<CKavDoc*> CFtirQueue::DocumentsToStart() const
+{
+    std::vector<CKavDoc*> documents;
+    auto add = [&](CKavDoc* document) {
+        if (!IsStartable(document))
+            return;
+        if (std::find(documents.begin(), documents.end(), document) == documents.end())
+            documents.push_back(document);
+    };
+    for (CKavDoc* document : m_queue)
+        add(document);
+    for (CKavDoc* document : m_openDocuments ? m_openDocuments() : std::vector<CKavDoc*>{})
+        add(document);
+    return documents;
+}
+
+bool CFtirQueue::AreAllReadyToStart() const
+{
+    for (CKavDoc* document : DocumentsToStart())
+        if (!document->RunControl().CheckReadyToStart())
+            return false;
+    return true;
+}
+
 void CFtirQueue::StartAll(int mode)
 {
+    // A Start that cannot start every live document starts none of them.
+    if (!AreAllReadyToStart())
+        return;
+    const std::vector<CKavDoc*> documents = DocumentsToStart();
     m_nStartMode = mode;
-    std::deque<CKavDoc*> waiting;
-    waiting.swap(m_queue);
-    std::vector<CKavDoc*> started;
-    auto start = [&](CKavDoc* document) {
-        if (!IsOpen(document) || document->Reads().IsPlaybackMode() || !document->Reads().IsCollectingFromFtir())
-            return;
-        if (std::find(started.begin(), started.end(), document) != started.end())
-            return;
-        started.push_back(document);
+    m_queue.clear();
+    for (CKavDoc* document : documents) {
+        if (!IsStartable(document))
+            continue;  // closed or changed by an earlier one's start
         if (mode == kStartAll)
             document->RunControl().StartProcessing();
         else
             document->RunControl().StepProcessing();
-    };
-    for (CKavDoc* document : waiting)
-        start(document);
-    for (CKavDoc* document : m_openDocuments ? m_openDocuments() : std::vector<CKavDoc*>{})
-        start(document);
+    }
 }
 
 void CFtirQueue::StartWaitingDocumentsNow() { StartAll(kStartAll); }

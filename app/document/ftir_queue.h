@@ -24,9 +24,13 @@ public:
     // longer open is dropped and the next one is taken.
     void StartNextWaitingDocument();
     // Start all / Step all: the queued documents first, in queue order, then the other open live
-    // documents; never one in playback or one that processes a file.
+    // documents; never one in playback or one that processes a file. When one of them is not
+    // ready to start (CheckReadyToStart, whose box names it) none is started and the queue and
+    // start mode stay as they were.
     void StartWaitingDocumentsNow();
     void StepWaitingDocumentsNow();
+    // Every document that Start all would start is ready; the first that is not has said why.
+    bool AreAllReadyToStart() const;
     // Stops every open live document; the queue stays as it is.
     void StopAllDocuments();
     // A document that closes.
@@ -41,6 +45,10 @@ public:
 
 private:
     bool IsOpen(const CKavDoc* document) const;
+    // Open, live and not in playback.
+    bool IsStartable(CKavDoc* document) const;
+    // The documents Start all reaches, in the order it starts them.
+    std::vector<CKavDoc*> DocumentsToStart() const;
     void StartAll(int mode);
 
     OpenDocuments m_openDocuments;

@@ -432,6 +432,7 @@ bool CKavMacroProcedures::SetupFtir(const SSetupFtirArguments& arguments)
         return false;
     if (CInterferogram* interferogram = document->Reads().GetSignalInterferogram()) {
         CFtirSetup setup;
+        setup.laserWaveNumber = GetApplicationLaserWaveNumber();
         setup.coadditionCount = static_cast<uint16_t>(arguments.coAddedScans);
         setup.dataInterval = arguments.collectionStartInterval;
         setup.roundTripPathLength = arguments.pathLength;

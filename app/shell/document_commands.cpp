@@ -12,6 +12,7 @@
 #include "app/station/station.h"
 
 #include "app/document/document_manager.h"
+#include "app/document/ftir_queue.h"
 #include "app/document/kav_doc.h"
 #include "app/shell/command_ids.h"
 #include "app/shell/service_seams.h"
@@ -105,6 +106,10 @@ void CDocumentCommands::OnTestRun(ETestRun run)
     if (!m_documentWindows)
         return;
     if (run == ETestRun::PeakAmplitudeSearch && !PeakAmplitudeSearchSetup())
+        return;
+    // A test run ends with Start, which starts every open live document: when one of them
+    // cannot start, its box says which, and the run makes no document and writes no file.
+    if (!m_station->GetFtirQueue().AreAllReadyToStart())
         return;
     RunTestRun(*m_documentWindows, run, m_station->GetCurrentTime());
     UpdateDocumentCommands();

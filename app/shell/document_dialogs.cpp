@@ -2,6 +2,7 @@
 
 #include "app/document/document_seams.h"
 #include "core/interferogram/interferogram.h"
+#include "core/util/application_constants.h"
 #include "devices/diagnostics/ui/calibration_dialog.h"
 #include "plotting/widgets/dialog_ids.h"
 #include "plotting/widgets/frame_select_dialog.h"
@@ -12,6 +13,7 @@
 #include "setup/configuration-dialogs/ftir_setup_dialog.h"
 #include "setup/configuration-dialogs/site_params_dialog.h"
 #include "views/averaging/concentration_averaging_dialog.h"
+#include "platform/settings_store.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -22,8 +24,8 @@ namespace {
 
 class CApplicationDocumentDialogs : public IDocumentDialogs {
 public:
-    CApplicationDocumentDialogs(QWidget* parent, CSetUpDlg::ServerLaserWaveNumber serverLaser)
-        : m_parent(parent), m_serverLaser(std::move(serverLaser))
+    CApplicationDocumentDialogs(QWidget* parent, CSetUpDlg::ServerLaserWaveNumber serverLaser, CSettingsStore& machine)
+        : m_parent(parent), m_serverLaser(std::move(serverLaser)), m_machine(machine)
     {
     }
 
@@ -58,8 +60,10 @@ public:
 
     bool EditFtirSetup(CInterferogram& interferogram) override
     {
+        // Every setup starts from the station's configured laser; the dialog may change it
+        // for this collection.
         CFtirSetup setup;
-        CSetUpDlg dialog(setup.laserWaveNumber, m_serverLaser, m_parent);
+        CSetUpDlg dialog(GetApplicationLaserWaveNumber(m_machine), m_serverLaser, m_parent);
         if (dialog.exec() != QDialog::Accepted)
             return false;
         dialog.FillSetup(setup);
@@ -92,13 +96,16 @@ public:
 private:
     QPointer<QWidget> m_parent;
     CSetUpDlg::ServerLaserWaveNumber m_serverLaser;
+    CSettingsStore& m_machine;
 };
 
 } // namespace
 
-void InstallApplicationDocumentDialogs(QWidget* parent, std::function<std::optional<double>()> serverLaserWaveNumber)
+void InstallApplicationDocumentDialogs(QWidget* parent, std::function<std::optional<double>()> serverLaserWaveNumber,
+                                       CSettingsStore* machine)
 {
-    InstallDocumentDialogs(std::make_unique<CApplicationDocumentDialogs>(parent, std::move(serverLaserWaveNumber)));
+    InstallDocumentDialogs(std::make_unique<CApplicationDocumentDialogs>(parent, std::move(serverLaserWaveNumber),
+                                                                         machine ? *machine : MachineStore()));
     // Results without a path length get one from the user before a conversion to units that
     // need it.
     InstallPathLengthPrompt([](QWidget* owner, const std::string&, int& pathLength) {

@@ -7,8 +7,12 @@
 #include <functional>
 #include <optional>
 
+class CSettingsStore;
 class QWidget;
 
 // serverLaserWaveNumber: the laser wavenumber the FTIR server reports, for the FTIR setup.
+// machine: the store whose laser wavenumber every new FTIR setup starts from (the process's
+// machine-wide store when none is given).
 void InstallApplicationDocumentDialogs(QWidget* parent,
-                                       std::function<std::optional<double>()> serverLaserWaveNumber = {});
+                                       std::function<std::optional<double>()> serverLaserWaveNumber = {},
+                                       CSettingsStore* machine = nullptr);

@@ -1,6 +1,7 @@
 #include "app/windows/document_windows.h"
 
 #include "app/document/document_host.h"
+#include "app/document/document_opening.h"
 #include "app/windows/chemical_setup_documents.h"
 #include "app/windows/display_commands.h"
 #include "app/windows/view_registry.h"
@@ -194,6 +195,10 @@ CKavApplicationDocument* CDocumentWindows::CreateNewDocument(const CNewDocumentR
 CKavApplicationDocument* CDocumentWindows::OpenDocumentFile(const std::string& path)
 {
     const std::string absolute = QFileInfo(QString::fromStdString(path)).absoluteFilePath().toStdString();
+    if (IsMacroFile(absolute)) {
+        ShowMessage(MacroIsNotADocumentText(absolute));
+        return nullptr;
+    }
     if (LowerCase(GetPathExtension(absolute)) == "rad") {
         if (m_remoteOpener)
             m_remoteOpener(absolute);
@@ -356,6 +361,10 @@ void CDocumentWindows::OpenDocumentFiles(const std::vector<std::string>& paths)
     static const char* const known[] = {"bgd", "dat", "rlt", "spc", "spi", "rad"};
     for (const std::string& path : paths) {
         const std::string extension = LowerCase(GetPathExtension(path));
+        if (IsMacroFile(path)) {
+            ShowMessage(MacroIsNotADocumentText(path));
+            continue;
+        }
         if (std::find(std::begin(known), std::end(known), extension) == std::end(known)) {
             std::string text = LoadStringResource(59216);
             text.replace(text.find("%1"), 2, "bgd, dat, rlt, spc, spi, or rad");

@@ -26,6 +26,7 @@ std::string Absolute(const std::string& name)
 CFtirSetup Ftir(int resolutionClass, bool stopAfterCount, int frames, int gain, const char* memo, bool alignment)
 {
     CFtirSetup setup;
+    setup.laserWaveNumber = GetApplicationLaserWaveNumber();
     setup.coadditionCount = 1;
     setup.dataInterval = 0;
     setup.roundTripPathLength = 1;

@@ -7,6 +7,7 @@
 
 #include "core/interferogram/raw_scan_acceptance_parameters.h"
 #include "core/spectra/spectrum.h"
+#include "core/util/application_constants.h"
 
 #include <cstdint>
 #include <memory>
@@ -30,7 +31,9 @@ struct CCalibrationBlock {
 };
 
 // The FTIR setup values of a run, as the setup dialog, the standard-setup commands and the
-// macro language give them.
+// macro language give them. Whoever makes one takes the laser wavenumber from the station's
+// configuration (GetApplicationLaserWaveNumber): the resolution class means a different exact
+// resolution for every laser.
 struct CFtirSetup {
     uint16_t coadditionCount = 1;
     int32_t dataInterval = 0;
@@ -43,7 +46,7 @@ struct CFtirSetup {
     int16_t gain = 1;
     std::string memo;
     bool alignmentMode = false;
-    double laserWaveNumber = 15798.0;  // the FTIR's, held by the main frame
+    double laserWaveNumber = kDefaultLaserWaveNumber;
 };
 
 // The site values, as the site dialog or the standard-site commands give them.

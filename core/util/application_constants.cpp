@@ -3,26 +3,33 @@
 #include "core/util/string_printf.h"
 #include "platform/settings_store.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace {
 constexpr const char* kConstantsSection = "ApplicationConstants";
 constexpr const char* kLaserWaveNumberKey = "LaserWaveNumber";
-constexpr double kInitialLaserWaveNumber = 15031.53;
 } // namespace
 
-double GetApplicationLaserWaveNumber()
+double GetApplicationLaserWaveNumber(const CSettingsStore& machine)
 {
-    const std::string text = GetMachineProfileString(kConstantsSection, kLaserWaveNumberKey, "");
-    double value = kInitialLaserWaveNumber;
-    if (!text.empty() && (std::sscanf(text.c_str(), "%lg", &value) != 1 || !(value > 0.0)))
-        value = kInitialLaserWaveNumber;
+    const std::string text = machine.GetString(kConstantsSection, kLaserWaveNumberKey, "");
+    double value = kDefaultLaserWaveNumber;
+    if (!text.empty() && (std::sscanf(text.c_str(), "%lg", &value) != 1 || !(value > 0.0) || !std::isfinite(value)))
+        value = kDefaultLaserWaveNumber;
     return value;
 }
 
+double SetApplicationLaserWaveNumber(CSettingsStore& machine, double laserWaveNumber)
+{
+    const double previous = GetApplicationLaserWaveNumber(machine);
+    machine.WriteString(kConstantsSection, kLaserWaveNumberKey, StringPrintf("%g", laserWaveNumber));
+    return previous;
+}
+
+double GetApplicationLaserWaveNumber() { return GetApplicationLaserWaveNumber(MachineStore()); }
+
 double SetApplicationLaserWaveNumber(double laserWaveNumber)
 {
-    const double previous = GetApplicationLaserWaveNumber();
-    WriteMachineProfileString(kConstantsSection, kLaserWaveNumberKey, StringPrintf("%g", laserWaveNumber));
-    return previous;
+    return SetApplicationLaserWaveNumber(MachineStore(), laserWaveNumber);
 }

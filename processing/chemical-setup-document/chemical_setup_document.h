@@ -19,8 +19,8 @@ class CProcessingSourceParameters;
 class CSpectrum;
 class IClsChemicalSets;
 
-// The spectral point spacing of the instrument: the laser wavenumber ("LaserWaveNumber" of
-// "FtirConfiguration" in the machine-wide store, 15798 by default) / 32768.
+// The spectral point spacing of the instrument: the configured laser wavenumber
+// (GetApplicationLaserWaveNumber, 15031.5 in a fresh store) / 32768.
 double GetPointSpacing();
 
 class CChemicalSetupDocument {

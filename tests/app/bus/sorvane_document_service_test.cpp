@@ -30,6 +30,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -189,6 +190,41 @@ TEST_F(StationOnTheBus, ADisabledMainWindowTakesCommandsAndDoesNothing)
     QCoreApplication::processEvents();
     EXPECT_EQ(Documents().CountOpenDocuments(), 0);
     frame->setEnabled(true);
+}
+
+// An open over the bus that cannot open says why and names the file; a macro is named as a
+// macro and is not run: no document opens and the macro's Start does not happen.
+TEST_F(StationOnTheBus, AnOpenThatCannotOpenSaysWhyAndAMacroIsNamedAsOne)
+{
+    ASSERT_TRUE(m_app->InitInstance({"-StartIn:" + Sandbox().Dir(), "-Automation"}));
+    const std::string folder = Path("bus-open");
+    fs::create_directories(folder);
+    const std::string missing = folder + "/gone.rlt";
+    const std::string loop = folder + "/loop.rlt";
+    std::error_code error;
+    fs::create_symlink(loop, loop, error);
+    const std::string macro = folder + "/x.mac";
+    ASSERT_TRUE(WriteTextFile(macro, "NewCollectWithoutProcessing(\"m.dat\", FramesToSave_All);\n"));
+    struct Case {
+        std::string path;
+        std::string said;
+    };
+    const Case cases[] = {
+        {missing, "Failed to open document: " + missing + ": no such file or directory."},
+        {loop, "Failed to open document: " + loop + ": too many levels of symbolic links."},
+        {macro, "Failed to open document: " + macro +
+                    " is a macro, not a document. Run it with Tools > Macro... or give it on the command line."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        m_boxes.texts.clear();
+        EXPECT_TRUE(Answered(Execute(QString::fromStdString("[open(\"" + c.path + "\")]")), true));
+        EXPECT_TRUE(Eventually([&] {
+            return std::find(m_boxes.texts.begin(), m_boxes.texts.end(), c.said) != m_boxes.texts.end();
+        })) << (m_boxes.texts.empty() ? "no box" : m_boxes.texts.front());
+        EXPECT_EQ(Documents().CountOpenDocuments(), 0);
+    }
+    EXPECT_FALSE(fs::exists(folder + "/m.dat")) << "the macro did not run";
 }
 
 TEST_F(StationOnTheBus, OtherTextsAreAnsweredFalseAndAPrinterThatIsNotThereIsAFailure)

@@ -133,17 +133,20 @@ TEST_F(ResultsHistories, AHeaderCountingMissingRecordsLoadsWhatIsStoredAndSaysSo
             file.SetLength(static_cast<uint64_t>(recordStart + c.keptRecords * recordSize));
             file.Close();
         }
+        // The open says it once and takes the document's frames from the records held; the
+        // history then loads those without a word more.
+        Recorder().Clear();
+        log.lines.clear();
         CDocumentRig rig;
         ASSERT_TRUE(rig.doc->Opening().OnOpenDocument(path));
         ASSERT_TRUE(rig.doc->Opening().LocateSourceFiles());
-        Recorder().Clear();
-        log.lines.clear();
         rig.doc->OnCommand(ID_WINDOW_HISTORY_GRAPHIC);
         ASSERT_NE(rig.doc->Reads().GetConcentrationHistory(), nullptr);
         EXPECT_EQ(rig.doc->Reads().GetConcentrationHistory()->GetFrameSlotCount(), c.keptRecords);
+        EXPECT_EQ(rig.doc->Reads().GetFrameCount(), c.keptRecords);
         const std::string said = "The results file " + path + " counts " + std::to_string(c.count) +
-                                 " records but holds " + std::to_string(c.keptRecords) +
-                                 ": loading stops at record " + std::to_string(c.keptRecords) + ".";
+                                 " records but holds " + std::to_string(c.keptRecords) + " whole: its frames are those " +
+                                 std::to_string(c.keptRecords) + ".";
         EXPECT_EQ(Recorder().BoxTexts(), std::vector<std::string>{said});
         EXPECT_EQ(log.Count(said), 1);
         EXPECT_EQ(log.Count("End Of Existing Results"), 0);

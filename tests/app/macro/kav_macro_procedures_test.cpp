@@ -10,7 +10,10 @@
 #include "app/document/ftir_queue.h"
 #include "app/document/live/live_collection.h"
 #include "core/interferogram/interferogram.h"
+#include "core/spectra/absorbance.h"
+#include "core/util/application_constants.h"
 #include "devices/dispatch/dispatch_factory.h"
+#include "platform/settings_store.h"
 #include "simulators/scene/scene_synthesiser.h"
 #include "tests/devices/dispatch/fake_ftir_device_dispatch.h"
 #include "core/results/result_hdr.h"
@@ -23,6 +26,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -292,6 +296,66 @@ TEST_F(MacroRun, ALiveRunGoesOnAtItsStopAfterCount)
     EXPECT_FALSE(station.macro.IsMacroUnderWay());
     EXPECT_FALSE(doc->Reads().IsBusy());
     EXPECT_TRUE(log.Has("Stop since the \"stop after count\" has been reached"));
+}
+
+// The live demo's way in: SetupFtir of a macro takes the station's configured laser wavenumber
+// (Options > Advanced System Configuration), and the absorbance of the first live frame ends where
+// that laser puts it (class 0: half a point short of laser / 2).
+TEST_F(MacroRun, TheLiveAbsorbanceAxisFollowsTheConfiguredLaserWaveNumber)
+{
+    struct Case {
+        std::optional<double> configured;  // none: a fresh store
+        double laser;
+    };
+    for (const Case& c : {Case{std::nullopt, 15031.5}, Case{15798.0, 15798.0}, Case{14000.0, 14000.0}}) {
+        SCOPED_TRACE(c.laser);
+        fs::remove(RunPath("live.rlt"));
+        if (c.configured)
+            SetApplicationLaserWaveNumber(*c.configured);
+        else
+            DeleteMachineProfileValue("ApplicationConstants", "LaserWaveNumber");
+        CMacroStation live;
+        CFakeFtirOnly factory;
+        CScopedDispatchFactory scopedFactory(factory);
+        CFtirQueue queue([&live] { return live.manager.GetDocuments(); });
+        auto owned = std::make_unique<CLiveCollection>(queue, CLiveCollection::CSiteDeviceSet{}, false);
+        CLiveCollection* collection = owned.get();
+        InstallLiveCollection(std::move(owned));
+        struct CUninstall {
+            ~CUninstall() { InstallLiveCollection(nullptr); }
+        } uninstall;
+
+        ASSERT_TRUE(live.macro.StartFromCommandLine(MacroPath("run-live-stop-count.mac")));
+        CKavDoc* doc = live.macro.GetMacroDocument();
+        ASSERT_NE(doc, nullptr) << (Recorder().BoxTexts().empty() ? "" : Recorder().BoxTexts().front());
+        ASSERT_TRUE(doc->State().run.collecting);
+        EXPECT_DOUBLE_EQ(doc->Reads().GetSignalInterferogram()->GetSourceParameters().GetResolution(),
+                         c.laser / 32768.0);
+
+        CFtirEventHandler& handler = collection->GetEventHandler(*doc);
+        uint8_t block[16] = {};
+        handler.CopyData(1, block, 16);
+        CSceneSettings settings;
+        settings.laserWaveNumber = c.laser;
+        settings.pointCount = doc->Reads().GetSignalInterferogram()->GetSourceParameters().GetPointCount();
+        CSceneSynthesiser scene(settings);
+        for (int i = 0; i < 4; ++i) {
+            CRawScanOptions options;
+            options.burstIndex = 3000;
+            options.peakCounts = 30000;
+            options.noiseCounts = 20;
+            options.seed = static_cast<unsigned>(i + 1);
+            const std::vector<int32_t> scan = scene.RawScan(options);
+            handler.CopyData(2, reinterpret_cast<const uint8_t*>(scan.data()), scan.size() * 4);
+        }
+        handler.DllMessage(1, 0);
+        live.clock.Advance(0);
+        ASSERT_EQ(doc->Reads().GetCurrentFrame(), 1);
+        const CAbsorbance* absorbance = doc->Reads().GetAbsorbance();
+        ASSERT_NE(absorbance, nullptr);
+        EXPECT_NEAR(absorbance->GetSourceParameters().GetLastWavenumber(), c.laser / 65536.0 * 32767.0, 1e-6);
+        doc->RunControl().StopProcessing("test over", true);
+    }
 }
 
 // --- each procedure, in one table ---------------------------------------------------------------

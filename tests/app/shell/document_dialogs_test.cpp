@@ -2,7 +2,10 @@
 
 #include "app/document/document_seams.h"
 #include "core/interferogram/interferogram.h"
+#include "core/util/application_constants.h"
+#include "platform/settings_store.h"
 #include "plotting/widgets/frame_select_dialog.h"
+#include "setup/configuration-dialogs/ftir_setup_dialog.h"
 #include "setup/configuration-dialogs/processing_source_parameters_pages.h"
 #include "setup/configuration-dialogs/site_params_dialog.h"
 #include "tests/support-qt/modal_dialogs.h"
@@ -10,6 +13,9 @@
 
 #include <QDialog>
 #include <QLineEdit>
+#include <QRadioButton>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -85,4 +91,52 @@ TEST(ApplicationDocumentDialogs, TheProcessingSourceParametersSheetAnswersTheDoc
         EXPECT_DOUBLE_EQ(values.resolution, 0.5);
     }
     InstallDocumentDialogs(nullptr);
+}
+
+// Setup > FTIR of a new document starts from the station's configured laser wavenumber (Options >
+// Advanced System Configuration), so the resolution class and the wavenumber axis follow it; a
+// laser typed in the dialog serves this collection and leaves the station's as it is.
+TEST(ApplicationDocumentDialogs, TheFtirSetupStartsFromTheConfiguredLaserWaveNumber)
+{
+    struct Case {
+        std::optional<double> configured;  // none: a fresh store
+        const char* shown;
+        const char* typed;  // nullptr: the laser box as it opened
+        double used;
+    };
+    const Case cases[] = {
+        {std::nullopt, "15031.500000", nullptr, 15031.5},
+        {15798.0, "15798.000000", nullptr, 15798.0},
+        {14000.0, "14000.000000", nullptr, 14000.0},
+        {14000.0, "14000.000000", "14500", 14500.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown + std::string(c.typed ? " typed " : "") + (c.typed ? c.typed : ""));
+        CTestSandbox sandbox;
+        CSettingsStore machine(sandbox.Path("station.ini"));
+        if (c.configured)
+            SetApplicationLaserWaveNumber(machine, *c.configured);
+        InstallApplicationDocumentDialogs(nullptr, {}, &machine);
+
+        CInterferogram interferogram;
+        std::string shown;
+        WhenModalOpens([&](QWidget* dialog) {
+            auto* setup = qobject_cast<CSetUpDlg*>(dialog);
+            ASSERT_NE(setup, nullptr);
+            shown = setup->LaserBox()->text().toStdString();
+            if (c.typed)
+                setup->LaserBox()->setText(c.typed);
+            setup->ResolutionButton(0)->setChecked(true);
+            setup->accept();
+        });
+        ASSERT_TRUE(DocumentDialogs().EditFtirSetup(interferogram));
+        EXPECT_EQ(shown, c.shown);
+        ASSERT_TRUE(interferogram.IsFtirSetupApplied());
+        const CProcessingSourceParameters& axis = interferogram.GetSourceParameters();
+        EXPECT_DOUBLE_EQ(axis.GetResolution(), c.used / 32768.0);
+        // Class 0 spans the whole transform: the axis ends half a point short of laser / 2.
+        EXPECT_NEAR(axis.GetLastWavenumber(), c.used / 65536.0 * 32767.0, 1e-9);
+        EXPECT_DOUBLE_EQ(GetApplicationLaserWaveNumber(machine), c.configured.value_or(15031.5));
+        InstallDocumentDialogs(nullptr);
+    }
 }

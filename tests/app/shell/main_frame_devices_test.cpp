@@ -13,6 +13,7 @@
 #include "app/document/live/live_collection.h"
 #include "app/document/live/station_site_devices.h"
 #include "app/shell/command_ids.h"
+#include "app/shell/document_dialogs.h"
 #include "app/shell/hardware_states_window.h"
 #include "app/shell/remote_view_collection.h"
 #include "app/shell/service_seams.h"
@@ -25,6 +26,7 @@
 #include "devices/ui/advanced_system_configuration_dialog.h"
 #include "devices/ui/device_configuration_pages.h"
 #include "devices/ui/device_configuration_sheet.h"
+#include "setup/configuration-dialogs/ftir_setup_dialog.h"
 #include "plotting/widgets/data_tip_window.h"
 #include "plotting/widgets/dialog_ids.h"
 #include "platform/settings_store.h"
@@ -32,6 +34,8 @@
 #include "tests/devices/dispatch/fake_ftir_device_dispatch.h"
 #include "tests/devices/site/device_test_support.h"
 #include "tests/support/test_support.h"
+#include "tests/support-qt/modal_dialogs.h"
+#include "core/interferogram/interferogram.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -295,6 +299,45 @@ TEST(MainFrameDevices, AdvancedConfigurationWritesOnOkOnly)
     run(IDOK, "30");
     stored.Load();
     EXPECT_EQ(stored.m_nSecondsToFill, 30);
+}
+
+// Options > Advanced System Configuration and Setup > FTIR show one laser wavenumber: a fresh
+// store's in both, and once the advanced dialog stores another, every new FTIR setup starts there.
+TEST(MainFrameDevices, TheAdvancedLaserWaveNumberIsWhereEveryNewFtirSetupStarts)
+{
+    DeviceFrame f;
+    InstallApplicationDocumentDialogs(f.frame.get());
+    const auto ftirSetupShows = [] {
+        std::string shown;
+        WhenModalOpens([&shown](QWidget* dialog) {
+            auto* setup = qobject_cast<CSetUpDlg*>(dialog);
+            ASSERT_NE(setup, nullptr);
+            shown = setup->LaserBox()->text().toStdString();
+            setup->reject();
+        });
+        CInterferogram interferogram;
+        EXPECT_FALSE(DocumentDialogs().EditFtirSetup(interferogram));
+        return shown;
+    };
+    const auto advanced = [&](const char* typed) {
+        std::string shown;
+        f.frame->DeviceWindows().SetSheetRunner([&](QDialog& dialog) {
+            auto& sheet = dynamic_cast<CAdvancedSystemConfigurationDialog&>(dialog);
+            shown = sheet.CurrentFields().back()->text().toStdString();
+            sheet.CurrentFields().back()->setText(typed);
+            sheet.accept();
+            return sheet.result() == QDialog::Accepted ? IDOK : IDCANCEL;
+        });
+        EXPECT_TRUE(f.frame->ExecuteCommand(ID_OPTIONS_ADVANCED_SYSTEM));
+        return shown;
+    };
+    EXPECT_EQ(ftirSetupShows(), "15031.500000");
+    EXPECT_EQ(advanced("14000"), "15031.5");
+    EXPECT_EQ(ftirSetupShows(), "14000.000000");
+    EXPECT_EQ(advanced("15798.123"), "14000");
+    EXPECT_EQ(GetMachineProfileString("ApplicationConstants", "LaserWaveNumber"), "15798.1");
+    EXPECT_EQ(ftirSetupShows(), "15798.100000");
+    InstallDocumentDialogs(nullptr);
 }
 
 // --- what the frame installs ---------------------------------------------------------------------

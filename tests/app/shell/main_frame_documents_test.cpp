@@ -16,7 +16,10 @@
 #include "app/windows/document_printing.h"
 #include "app/windows/document_windows.h"
 #include "app/windows/file_new_command.h"
+#include "core/interferogram/interferogram.h"
+#include "core/results/result_hdr.h"
 #include "core/time/selected_time_zone.h"
+#include "core/util/kav_file.h"
 #include "core/util/path_utils.h"
 #include "plotting/frame/kav_frame.h"
 #include "tests/app/windows/windows_test_fixture.h"
@@ -30,6 +33,9 @@
 #include <QMenuBar>
 #include <QPrinter>
 #include <QTest>
+
+#include <algorithm>
+#include <filesystem>
 
 namespace {
 
@@ -300,6 +306,157 @@ TEST_F(MainFrameDocumentsTest, ToolsAndTestRunsFollowWhatIsInstalled)
     EXPECT_TRUE(frame->FindAction(ID_TOOLS_ALIGNMENT)->isEnabled());
     EXPECT_TRUE(frame->FindAction(ID_TOOLS_FIND_FTIR_PEAK)->isEnabled()) << "the frame installs the search's setup";
     EXPECT_TRUE(frame->FindAction(ID_TOOLS_CREATE_PNN)->isEnabled()) << "the network trainer is installed";
+}
+
+// File > Open of something that is no document says why and names the file: the system's reason
+// for a file that cannot be opened, and a macro for what it is.
+TEST_F(MainFrameDocumentsTest, FileOpenSaysWhyAFileDoesNotOpen)
+{
+    const std::string missing = Path("gone.rlt");
+    const std::string loop = Path("loop-a.rlt");
+    std::error_code error;
+    std::filesystem::create_symlink(Path("loop-b.rlt"), loop, error);
+    std::filesystem::create_symlink(loop, Path("loop-b.rlt"), error);
+    const std::string longName = Path(std::string(300, 'n') + ".rlt");
+    const std::string macro = Path("run.mac");
+    ASSERT_TRUE(WriteTextFile(macro, "Start();\n"));
+    struct Case {
+        std::string path;
+        std::string said;
+    };
+    const Case cases[] = {
+        {missing, "Failed to open document: " + missing + ": no such file or directory."},
+        {loop, "Failed to open document: " + loop + ": too many levels of symbolic links."},
+        {longName, "Failed to open document: " + longName + ": file name too long."},
+        {macro, "Failed to open document: " + macro +
+                    " is a macro, not a document. Run it with Tools > Macro... or give it on the command line."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.substr(0, 80));
+        Recorder().Clear();
+        OpenThroughTheMenu({QString::fromStdString(c.path)});
+        const std::vector<std::string> boxes = Recorder().BoxTexts();
+        EXPECT_EQ(std::count(boxes.begin(), boxes.end(), c.said), 1) << (boxes.empty() ? "no box" : boxes.front());
+        EXPECT_EQ(manager->CountOpenDocuments(), 0);
+    }
+    // The recent-file entry of a file that went away says the same.
+    Recorder().Clear();
+    windows->GetRecentFileList().Add(missing);
+    frame->Files().UpdateRecentFileMenu();
+    QAction* first = frame->findChild<QAction*>(QStringLiteral("RecentFile1"));
+    ASSERT_NE(first, nullptr);
+    first->trigger();
+    const std::vector<std::string> boxes = Recorder().BoxTexts();
+    EXPECT_EQ(std::count(boxes.begin(), boxes.end(), cases[0].said), 1);
+}
+
+// A results file copied (or cut) while the station wrote it counts more records in its header
+// than it holds: its frames are the records it holds, even where its source file holds more.
+TEST_F(MainFrameDocumentsTest, AResultsFileShowsTheFramesItHolds)
+{
+    CKavFile original;
+    CResultHdr header;
+    ASSERT_TRUE(original.Open(s_results, CFile::modeRead | CFile::shareDenyNone));
+    ASSERT_TRUE(header.Read(original));
+    const int counted = header.GetRecordCount();
+    const int64_t start = header.GetSizeOnFile();
+    const int64_t length = static_cast<int64_t>(original.GetLength());
+    original.Close();
+    ASSERT_GE(counted, 3);
+    const int64_t record = (length - start) / counted;
+    ASSERT_EQ(start + record * counted, length);
+
+    struct Case {
+        const char* name;
+        int whole;  // whole records kept; half of the next one follows
+    };
+    for (const Case& c : {Case{"cut-two.rlt", 2}, Case{"cut-none.rlt", 0}}) {
+        SCOPED_TRACE(c.name);
+        const std::string copy = Path(c.name);
+        std::filesystem::copy_file(s_results, copy, std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::resize_file(copy, static_cast<uintmax_t>(start + record * c.whole + record / 2));
+        Recorder().Clear();
+        OpenThroughTheMenu({QString::fromStdString(copy)});
+        auto* document = DataDocumentOf(windows->FindOpenDocument(copy));
+        if (c.whole == 0) {
+            EXPECT_EQ(document, nullptr);
+            const std::vector<std::string> boxes = Recorder().BoxTexts();
+            EXPECT_EQ(std::count(boxes.begin(), boxes.end(), "The file contains no results data."), 1);
+            continue;
+        }
+        ASSERT_NE(document, nullptr) << (Recorder().BoxTexts().empty() ? "" : Recorder().BoxTexts().front());
+        EXPECT_EQ(document->Reads().GetFrameCount(), c.whole);
+        const std::string said = "The results file " + copy + " counts " + std::to_string(counted) +
+                                 " records but holds " + std::to_string(c.whole) + " whole: its frames are those " +
+                                 std::to_string(c.whole) + ".";
+        EXPECT_TRUE(log.Has(said));
+        // Playing it to the end stops at its last record; the open's box is the only one.
+        Trigger(ID_DOC_RUN_START);
+        clock.RunUntilIdle();
+        EXPECT_EQ(document->Reads().GetCurrentFrame(), c.whole);
+        EXPECT_EQ(Recorder().BoxTexts(), std::vector<std::string>{said});
+    }
+}
+
+// Control > Start and the test runs of the Tools menu start every open live document; while one
+// of them is not ready, the box names it and nothing starts: no document runs, the test run makes
+// no document and writes no file.
+TEST_F(MainFrameDocumentsTest, AStartThatCannotStartEveryLiveDocumentStartsNone)
+{
+    const QString previous = QDir::currentPath();
+    const std::string folder = Path("unset-start");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+    ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(folder)));
+    struct CRestore {
+        QString path;
+        ~CRestore() { QDir::setCurrent(path); }
+    } restore{previous};
+
+    COneFileNew unsetPrompts(Path("unset.dat"));
+    frame->Files().SetFileNewPrompts(&unsetPrompts);
+    Trigger(ID_FILE_NEW);
+    COneFileNew readyPrompts(Path("ready.dat"));
+    frame->Files().SetFileNewPrompts(&readyPrompts);
+    Trigger(ID_FILE_NEW);
+    auto* unset = DataDocumentOf(windows->FindOpenDocument(Path("unset.dat")));
+    auto* ready = DataDocumentOf(windows->FindOpenDocument(Path("ready.dat")));
+    ASSERT_TRUE(unset && ready);
+    CInterferogram& readyInterferogram = *ready->Reads().GetSignalInterferogram();
+    readyInterferogram.ApplyFtirSetup(CFtirSetup{});
+    readyInterferogram.SetSiteParameters(CSiteParameters{});
+    ASSERT_EQ(frame->Documents().GetActiveDocument(), ready);
+    const std::string named = "\n\nDocument: " + unset->Reads().GetTitle();
+
+    struct Step {
+        const char* what;
+        unsigned command;
+        bool setUnsetFtir;  // the unset document's FTIR setup applied first (its site still unset)
+        std::string said;
+    };
+    const Step steps[] = {
+        {"Start", ID_DOC_RUN_START, false, "The FTIR setup is not complete." + named},
+        {"NEA noise test", ID_TOOLS_NEA_NOISE_TEST, false, "The FTIR setup is not complete." + named},
+        {"Alignment", ID_TOOLS_ALIGNMENT, false, "The FTIR setup is not complete." + named},
+        {"Start, FTIR set", ID_DOC_RUN_START, true, "The Site setup is not complete." + named},
+        {"NEA noise test, FTIR set", ID_TOOLS_NEA_NOISE_TEST, true, "The Site setup is not complete." + named},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.setUnsetFtir)
+            unset->Reads().GetSignalInterferogram()->ApplyFtirSetup(CFtirSetup{});
+        Recorder().Clear();
+        frame->Documents().UpdateDocumentCommands();
+        Trigger(step.command);
+        clock.RunUntilIdle();
+        EXPECT_EQ(Recorder().BoxTexts(), std::vector<std::string>{step.said});
+        EXPECT_FALSE(ready->State().run.runStarted);
+        EXPECT_FALSE(unset->State().run.runStarted);
+        EXPECT_FALSE(ready->Reads().IsBusy());
+        EXPECT_EQ(manager->CountOpenDocuments(), 2);
+        EXPECT_FALSE(PathExists(folder + "/NeaNoise.rlt"));
+        EXPECT_FALSE(PathExists(folder + "/NeaNoise.dat"));
+        EXPECT_FALSE(PathExists(folder + "/Align.dat"));
+    }
 }
 
 } // namespace

@@ -43,6 +43,8 @@ protected:
         // Class-0 scans of 1.7 s last 17 ms here; the scene holds carbon monoxide and water.
         WriteSimIni("brantis.ini", "[Simulator]\nTimeScale=100\n[Brantis]\nGas=Carbon monoxide\nAmount=0\nNoise=5\n");
         WriteMachineProfileInt("FtirConfiguration", "LaunchFtpServer", 0);
+        // The simulated FTIR's laser, as the station's configuration gives it.
+        SetApplicationLaserWaveNumber(kDemoLaserWaveNumber);
         // The positioner is on COM2 (the station stores the port's index), where StartPositionerSim
         // puts positioner-sim.
         WriteMachineProfileInt("Positioner", "CommPort", 1);
@@ -88,6 +90,7 @@ protected:
             return nullptr;
         CInterferogram& interferogram = *document->Reads().GetSignalInterferogram();
         CFtirSetup setup;
+        setup.laserWaveNumber = GetApplicationLaserWaveNumber();
         setup.coadditionCount = 4;
         setup.resolutionClass = 0;
         setup.dataInterval = 1;

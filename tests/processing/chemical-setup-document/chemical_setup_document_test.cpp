@@ -121,7 +121,7 @@ TEST_F(ChemicalSetupDocument, IsAChemicalSetupDocumentWhoseSourceFollowsTheResol
 TEST_F(ChemicalSetupDocument, ThePointSpacingComesFromTheStationsLaser)
 {
     // The one laser wavenumber that Options > Advanced System Configuration writes.
-    EXPECT_DOUBLE_EQ(GetPointSpacing(), 15031.53 / 32768.0);
+    EXPECT_DOUBLE_EQ(GetPointSpacing(), 0.4587249755859375) << "a fresh store: the laser reads 15031.5";
     SetApplicationLaserWaveNumber(15800.0);
     EXPECT_DOUBLE_EQ(GetPointSpacing(), 15800.0 / 32768.0);
 }
