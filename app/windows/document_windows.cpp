@@ -1,5 +1,7 @@
 #include "app/windows/document_windows.h"
 
+#include "app/document/close_decision.h"
+
 #include "app/document/document_host.h"
 #include "app/windows/chemical_setup_documents.h"
 #include "app/windows/display_commands.h"
@@ -57,12 +59,12 @@ QString ViewClassOf(const QString& windowName)
     return {};
 }
 
-// An automatic name that names an existing file takes the next free file number.
+// An automatic name that names an existing file takes the next free file number (the
+// document's own naming then says, once, what it passed over or that none was free).
 std::string FreeAutomaticPath(const std::function<std::string()>& make)
 {
     std::string path = make();
     for (int attempt = 0; attempt < 100 && PathExists(path); ++attempt) {
-        WriteStatusLog("File " + path + " already exists; the next file number is taken");
         IncrementDefaultFileNumber();
         path = make();
     }
@@ -412,13 +414,15 @@ void CDocumentWindows::CloseDocument(IDataViewDocument& document)
 
 bool CDocumentWindows::CloseAllDocuments()
 {
-    for (CKavDoc* document : m_documents.GetDocuments()) {
-        document->RunControl().StopProcessing("Stop since closing a frame window", false);
-        if (!document->OutputFiles().SaveModified())
-            return false;
-        document->OutputFiles().OnCloseDocument();
-        CloseDocument(document->Reads());
-    }
+    CCloseDecision decision;
+    return decision.Ask(m_documents.GetDocuments()) && CloseAllDocuments(decision);
+}
+
+bool CDocumentWindows::CloseAllDocuments(CCloseDecision& decision)
+{
+    if (!decision.CarryOut("Stop since closing a frame window",
+                           [this](CKavDoc& document) { CloseDocument(document.Reads()); }))
+        return false;
     while (!m_setups.empty())
         CloseChemicalSetup(*m_setups.front());
     return true;

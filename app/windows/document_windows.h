@@ -85,7 +85,9 @@ public:
     int CountOpenDocuments() const;
     // Closes every document: each stops and is asked about its files; false (the rest stay
     // open) when one answers Cancel.
+    // Asks every document first, then closes them all (see CCloseDecision).
     bool CloseAllDocuments();
+    bool CloseAllDocuments(CCloseDecision& decision);
 
     // --- windows ---------------------------------------------------------------------------
     // The document's first frame of the window name, brought to the top (restored when
