@@ -616,8 +616,8 @@ bool COutputFiles::CheckOutputPaths(bool askToReplace)
     const std::string results = m_DataToSave.GetFilePath(kSaveResults);
     if (results.empty() || !PathExists(results))
         return true;
-    if (ShowMessage(results + "\nThis file already exists.\n\nReplace existing file?", MessageIcon::Exclamation,
-                    MessageButtons::YesNo) == MessageAnswer::Yes)
+    if (!m_bUnattended && ShowMessage(results + "\nThis file already exists.\n\nReplace existing file?",
+                                      MessageIcon::Exclamation, MessageButtons::YesNo) == MessageAnswer::Yes)
         return true;
     WriteStatusLog("The results file " + results + " already exists and is kept; the document is not made");
     return false;

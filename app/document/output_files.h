@@ -56,6 +56,9 @@ public:
     // file that exists is replaced only when the user says so (unattended, the answer is No:
     // the file is kept, logged). False when the files must not be made.
     bool CheckOutputPaths(bool askToReplace);
+    // Nobody is there to answer (a macro made the document): an existing results file is
+    // kept without a question.
+    void SetUnattended(bool unattended) { m_bUnattended = unattended; }
     bool StartOutputFiles();
     bool ChangeFilePaths();
     // The live step changes to new files when the schedule says so, at frame 32767, or while a
@@ -86,4 +89,5 @@ private:
     bool m_bRolloverPending = false;
     // A rollover found no free name and said so; said again only after one succeeded.
     bool m_bNoFreeNameSaid = false;
+    bool m_bUnattended = false;
 };

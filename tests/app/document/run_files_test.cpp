@@ -84,20 +84,28 @@ TEST_F(RunFiles, ASavedPathThatNamesTheSourceOrAnotherSavedFileIsRefusedNamingBo
 TEST_F(RunFiles, AGivenResultsFileThatExistsIsReplacedOnlyOnYes)
 {
     struct Case {
+        const char* name;
+        bool unattended;
         MessageAnswer answer;
         bool made;
     };
-    for (const Case& c : {Case{MessageAnswer::No, false}, Case{MessageAnswer::Yes, true}}) {
-        SCOPED_TRACE(MessageAnswerName(c.answer));
+    for (const Case& c : {Case{"No", false, MessageAnswer::No, false}, Case{"Yes", false, MessageAnswer::Yes, true},
+                          Case{"nobody there", true, MessageAnswer::Yes, false}}) {
+        SCOPED_TRACE(c.name);
         log.lines.clear();
         const std::string results = Path("existing.rlt");
         std::ofstream(results, std::ios::trunc) << "an earlier run's results";
         Recorder().Clear();
         Recorder().QueueAnswer(c.answer);
         CDocumentRig each;
+        each.doc->OutputFiles().SetUnattended(c.unattended);
         EXPECT_EQ(SetUpFileProcessing(*each.doc, Station(), results, "", run), c.made);
-        ASSERT_FALSE(Recorder().BoxTexts().empty());
-        EXPECT_EQ(Recorder().BoxTexts().front(), results + "\nThis file already exists.\n\nReplace existing file?");
+        if (c.unattended) {
+            EXPECT_TRUE(Recorder().BoxTexts().empty());
+        } else {
+            ASSERT_FALSE(Recorder().BoxTexts().empty());
+            EXPECT_EQ(Recorder().BoxTexts().front(), results + "\nThis file already exists.\n\nReplace existing file?");
+        }
         std::ifstream in(results);
         const std::string kept(std::istreambuf_iterator<char>(in), {});
         EXPECT_EQ(kept == "an earlier run's results", !c.made);
