@@ -59,12 +59,14 @@ QString ViewClassOf(const QString& windowName)
     return {};
 }
 
-// An automatic name that names an existing file takes the next free file number (the
-// document's own naming then says, once, what it passed over or that none was free).
+// An automatic name that names an existing file takes the next free file number (said once, not
+// once a number; when none is free the document's own naming says so in one message).
 std::string FreeAutomaticPath(const std::function<std::string()>& make)
 {
     std::string path = make();
     for (int attempt = 0; attempt < 100 && PathExists(path); ++attempt) {
+        if (attempt == 0)
+            WriteStatusLog("File " + path + " already exists; the next file number is taken");
         IncrementDefaultFileNumber();
         path = make();
     }
