@@ -73,13 +73,13 @@ struct CloseCase {
     int framesLeft;
 };
 
-class Closing : public CDemoStationTest, public ::testing::WithParamInterface<CloseCase> {
+// A file-processing run saving its results and its absorbance, as far as the close.
+class ClosingRun : public CDemoStationTest {
 protected:
-    void SetUp() override
+    void Prepare(const std::string& name)
     {
-        CDemoStationTest::SetUp();
-        results = Path(std::string(GetParam().name) + ".rlt");
-        absorbance = Path(std::string(GetParam().name) + "a.dat");
+        results = Path(name + ".rlt");
+        absorbance = Path(name + "a.dat");
         run = Path("closing-run.dat");
         if (!std::filesystem::exists(run)) {
             ASSERT_TRUE(WriteInterferogramFile(run, DemoRunAmounts(kRunFrames), 21));
@@ -105,6 +105,15 @@ protected:
 
     CDocumentRig rig;
     std::string results, absorbance, run;
+};
+
+class Closing : public ClosingRun, public ::testing::WithParamInterface<CloseCase> {
+protected:
+    void SetUp() override
+    {
+        ClosingRun::SetUp();
+        ASSERT_NO_FATAL_FAILURE(Prepare(GetParam().name));
+    }
 };
 
 TEST_P(Closing, EveryAnswerIsTakenBeforeAnythingStopsAndEachFileEndsAsAnswered)
@@ -170,6 +179,45 @@ INSTANTIATE_TEST_SUITE_P(
                       CloseCase{"NoCancel", N, C, false, kFramesAtClose, kFramesAtClose},
                       CloseCase{"Cancel", C, kNotAsked, false, kFramesAtClose, kFramesAtClose}),
     [](const ::testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
+
+// A file that cannot be cut back: what a kill between the header and the cut leaves.
+class CFileThatCannotBeCut : public CKavFile {
+public:
+    bool TruncateToSavedPosition(int64_t&, CFileException* error) override
+    {
+        if (error)
+            *error = CFileException(kFileDiskFull, 0, GetFileName());
+        return false;
+    }
+};
+
+TEST_F(ClosingRun, TheHeaderGoesBackBeforeTheFileIsCutSoItNeverCountsMoreThanTheFileHolds)
+{
+    ASSERT_NO_FATAL_FAILURE(Prepare("cut-fails"));
+    ASSERT_NO_FATAL_FAILURE(RunToTheClose());
+    std::unique_ptr<CKavFile>& slot = rig.doc->State().processing.resultsFile;
+    const int64_t position = slot->GetSavedPosition();
+    const int32_t count = slot->GetSavedFrameCount();
+    slot->Close();
+    auto replacement = std::make_unique<CFileThatCannotBeCut>();
+    ASSERT_TRUE(replacement->Open(results, CFile::modeReadWrite | CFile::shareDenyWrite | CFile::typeBinary));
+    replacement->SetSavedPosition(position);
+    replacement->SetSavedFrameCount(count);
+    slot = std::move(replacement);
+
+    Recorder().QueueAnswer(MessageAnswer::No);
+    Recorder().QueueAnswer(MessageAnswer::Yes);
+    Recorder().QueueAnswer(MessageAnswer::Ok);      // the file error
+    Recorder().QueueAnswer(MessageAnswer::Cancel);  // do not go on closing
+    EXPECT_TRUE(rig.doc->OnCommand(ID_DOC_FILE_CLOSE));
+    EXPECT_EQ(Recorder().BoxTexts().back(), "Continue closing without attempting to access the file?");
+    EXPECT_EQ(rig.host.closedDocuments, 0);
+
+    const CResultsCheck rlt = CheckResults(results);
+    EXPECT_EQ(rlt.outcome, kResultsFileReads) << rlt.text;
+    EXPECT_EQ(rlt.records, kSavedFrames) << rlt.text;
+    EXPECT_NE(rlt.text.find("beyond count"), std::string::npos) << "the records not kept are still there, uncounted";
+}
 
 // The program's exit: every document's questions come first; a Cancel at the last one leaves
 // every document open, running and with its files as they were.
