@@ -186,6 +186,7 @@ CKavApplicationDocument* CDocumentWindows::CreateNewDocument(const CNewDocumentR
     }
     document->State().dataToSave = dataToSave;
     document->SetConvertEveryFrames(request.convertAtFrameRate, request.framesBetweenConversions);
+    document->OutputFiles().SetUnattended(request.unattended);
 
     if (!document->Opening().OpenNewFile(fileName)) {
         CloseDocument(document->Reads());

@@ -40,6 +40,8 @@ struct CNewDocumentRequest {
     int64_t startTime = 0;
     bool convertAtFrameRate = false;
     int framesBetweenConversions = 0;
+    // Nobody is there to answer (a macro): an existing results file is kept without a question.
+    bool unattended = false;
 };
 
 class CDocumentWindows {

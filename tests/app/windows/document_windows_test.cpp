@@ -269,6 +269,29 @@ TEST_F(DocumentWindowsTest, NewCollectionWhenEveryNameOfTheDayIsTakenIsRefusedIn
               1);
 }
 
+// A macro's document (nobody to answer) over an existing results file: the file is kept, the
+// document is not made, the log says why, and no box waits for an answer.
+TEST_F(DocumentWindowsTest, AnUnattendedNewDocumentKeepsAnExistingResultsFile)
+{
+    const std::string results = Sandbox().Path("kept.rlt");
+    ASSERT_TRUE(WriteTextFile(results, "an earlier run"));
+    CNewDocumentRequest request;
+    request.creationKind = 3;
+    request.fileName = results;
+    request.sourceFile = Station().run;
+    request.fromFile = 1;
+    request.unattended = true;
+    request.dataToSave.SetAvailable(kSaveResults, true);
+    request.dataToSave.SetSelected(kSaveResults, true);
+    request.dataToSave.SetFilePath(kSaveResults, results);
+    Recorder().Clear();
+    EXPECT_EQ(windows.CreateNewDocument(request), nullptr);
+    EXPECT_EQ(ReadTextFile(results), "an earlier run");
+    EXPECT_TRUE(Recorder().BoxTexts().empty());
+    EXPECT_TRUE(log.Has("The results file " + results + " already exists and is kept; the document is not made"));
+    EXPECT_EQ(manager.CountOpenDocuments(), 0);
+}
+
 TEST_F(DocumentWindowsTest, NewDocumentOnTheOpenPathReplacesAnIdleOneAndRefusesABusyOne)
 {
     const std::string path = Path("replace.dat");
