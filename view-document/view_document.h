@@ -21,6 +21,9 @@ public:
     virtual std::string GetPathName() const = 0;
     // The number of the document's views, the hidden event view included.
     virtual int GetViewCount() const = 0;
+    // A frame of the document is about to close on the user's request; the last one of a
+    // document asks the document's close questions first. False keeps the frame.
+    virtual bool MayCloseFrame() { return true; }
     // A frame of the document showing this view name has just been closed.
     virtual void OnFrameClosed(const std::string& viewName) {}
 

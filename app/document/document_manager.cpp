@@ -1,5 +1,7 @@
 #include "app/document/document_manager.h"
 
+#include "app/document/close_decision.h"
+
 #include <algorithm>
 
 CDocumentManager::CDocumentManager(IDocumentHost* host, EventTargetFactory makeEventTarget)
@@ -95,13 +97,12 @@ bool CDocumentManager::OpenDocumentFile(const std::string& path)
 
 bool CDocumentManager::CloseAllDocuments()
 {
-    while (!m_documents.empty()) {
-        CKavDoc* document = m_documents.front().document.get();
-        document->RunControl().StopProcessing("Stop since closing a frame window", false);
-        if (!document->OutputFiles().SaveModified())
-            return false;
-        document->OutputFiles().OnCloseDocument();
-        RemoveDocument(&document->Reads());
-    }
-    return true;
+    CCloseDecision decision;
+    return decision.Ask(GetDocuments()) && CloseAllDocuments(decision);
+}
+
+bool CDocumentManager::CloseAllDocuments(CCloseDecision& decision)
+{
+    return decision.CarryOut("Stop since closing a frame window",
+                             [this](CKavDoc& document) { RemoveDocument(&document.Reads()); });
 }

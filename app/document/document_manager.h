@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+class CCloseDecision;
 class IDocumentHost;
 
 class CDocumentManager : public IDocumentSeam {
@@ -45,9 +46,11 @@ public:
     // Opens a results, data, background or SPC file as a document, or finds it open; the
     // document's own messages report failures.
     bool OpenDocumentFile(const std::string& path) override;
-    // Each document stops and is asked about its files; false (the rest stay open) when one
-    // refuses.
+    // Every document is asked about its files first; only when none cancels do they stop and
+    // close. False when one was cancelled (nothing changed) or could not close.
     bool CloseAllDocuments() override;
+    // Closes the documents as the decision's answers say (asked before).
+    bool CloseAllDocuments(CCloseDecision& decision);
 
 private:
     struct CEntry {

@@ -494,6 +494,8 @@ bool CDocumentOpening::OpenBackgroundFile(const std::string& path, int kind)
 
 bool CDocumentOpening::OpenNewFile(const std::string& path)
 {
+    if (!m_doc.OutputFiles().CheckOutputPaths(true))
+        return false;
     switch (m_profile.kind) {
     case kBackgroundDocument:
     case kCollectionDocument: {

@@ -99,6 +99,8 @@ int CDocumentViewReads::GetViewCount() const
     return views;
 }
 
+bool CDocumentViewReads::MayCloseFrame() { return m_document.OutputFiles().CanCloseFrame(); }
+
 void CDocumentViewReads::OnFrameClosed(const std::string& viewName) { m_document.OnFrameClosed(viewName); }
 
 bool CDocumentViewReads::HandlesCommand(int id) const { return m_document.HandlesCommand(id); }

@@ -29,6 +29,7 @@ public:
     std::string GetPathName() const override { return m_state.pathName; }
     // The views that show a window name, and the hidden event view.
     int GetViewCount() const override;
+    bool MayCloseFrame() override;
     void OnFrameClosed(const std::string& viewName) override;
     std::optional<CPrintedFile> GetSourceFile() const override;
     std::optional<CPrintedFile> GetBackgroundFile() const override;

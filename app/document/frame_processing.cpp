@@ -177,16 +177,26 @@ void CFrameProcessor::ProcessFrame()
         if (toSave != own)
             toSave->GetSourceParameters().SetStopScan(static_cast<int16_t>(saveCount + 1));
         bool written = false;
+        // The count the file's header now gives (the writer goes by the file when another
+        // program cut it short).
+        int16_t onFile = 0;
         const std::string& path = m_DataToSave.GetFilePath(kind);
         const std::string label = m_DataToSave.GetKindName(kind);
         if (m_DataToSave.GetTruncate() && m_DataToSave.IsSpectrumKind(kind)) {
             CSpectrum copy(*toSave);
             if (copy.Truncate(m_DataToSave.GetTruncateStart(), m_DataToSave.GetTruncateEnd()))
                 written = m_writer.SaveFrameDataReported(*own->GetFile(), copy, path, label);
+            onFile = copy.GetSourceParameters().GetStopScan();
         } else {
             written = m_writer.SaveFrameDataReported(*own->GetFile(), *toSave, path, label);
+            onFile = toSave->GetSourceParameters().GetStopScan();
         }
-        if (!written) {
+        if (written && onFile != saveCount + 1) {
+            const int dropped = saveCount + 1 - onFile;
+            toSave->GetSourceParameters().SetStopScan(onFile);
+            if (toSave != own)
+                own->GetSourceParameters().SetStopScan(static_cast<int16_t>(ownCount + 1 - dropped));
+        } else if (!written) {
             own->GetSourceParameters().SetStopScan(ownCount);
             if (toSave != own)
                 toSave->GetSourceParameters().SetStopScan(saveCount);

@@ -49,6 +49,16 @@ CFrameWriter::FrameSave CFrameWriter::SaveFrame(CKavFile& file, CSpectrum& spect
         ShowStatusMessage(StringPrintf("Frame %d: Insufficient disk space to save ", m_link.currentFrame()) + label, true);
         return kFrameSkipped;
     }
+    // The frame counted in the header is the one about to be written: the count before it is
+    // what the file should hold now.
+    int before = spectrum.GetSourceParameters().GetStopScan() - 1;
+    COutputFileWatch::CWritten last{};
+    if (m_watch.Find(path, last) && last.frames > 0 && last.length > CIntFileHdr::kSize) {
+        const uint64_t frameBytes = (last.length - CIntFileHdr::kSize) / static_cast<uint64_t>(last.frames);
+        if (!TakeChangedFile(file, path, "data file", CIntFileHdr::kSize, frameBytes, before))
+            return kFrameFailed;
+        spectrum.GetSourceParameters().SetStopScan(static_cast<int16_t>(before + 1));
+    }
     uint64_t end = 0;
     try {
         end = file.SeekToEnd();
@@ -92,6 +102,7 @@ CFrameWriter::FrameSave CFrameWriter::SaveFrame(CKavFile& file, CSpectrum& spect
         return kFrameFailed;
     }
     FlushOutputFile(file);
+    m_watch.Remember(path, spectrum.GetSourceParameters().GetStopScan());
     m_link.modified();
     return kFrameWritten;
 }
@@ -104,6 +115,15 @@ bool CFrameWriter::SaveFrameResults()
         return true;
     }
     CKavFile& file = *m_processing.resultsFile;
+    if (m_processing.resultHdr->GetRecordSize() > 0) {
+        int count = m_processing.resultHdr->GetRecordCount();
+        const int headerSize = m_processing.resultHdr->GetSizeOnFile() > 0 ? m_processing.resultHdr->GetSizeOnFile()
+                                                                          : m_processing.resultHdr->GetSize();
+        if (!TakeChangedFile(file, path, "results file", static_cast<uint64_t>(headerSize),
+                             static_cast<uint64_t>(m_processing.resultHdr->GetRecordSize()), count))
+            return false;
+        m_processing.resultHdr->SetRecordCount(count);
+    }
     try {
         file.SeekToEnd();
     } catch (const CFileException& error) {
@@ -137,7 +157,44 @@ bool CFrameWriter::SaveFrameResults()
         return false;
     }
     FlushOutputFile(file);
+    m_watch.Remember(path, m_processing.resultHdr->GetRecordCount());
     m_link.modified();
+    return true;
+}
+
+bool CFrameWriter::TakeChangedFile(CKavFile& file, const std::string& path, const std::string& what,
+                                   uint64_t headerSize, uint64_t frameBytes, int& count)
+{
+    uint64_t length = 0;
+    const COutputFileWatch::EChange change = m_watch.Check(path, length);
+    if (change == COutputFileWatch::kUnchanged)
+        return true;
+    const bool records = what == "results file";
+    if (change == COutputFileWatch::kGone) {
+        m_watch.Forget();
+        const std::string text = "The " + what + " " + path +
+                                 " was removed or replaced while the run wrote it; nothing more is written to it.";
+        ShowStatusMessage(text, true);
+        m_link.stop("Stop since the " + what + " " + path + " was removed or replaced");
+        return false;
+    }
+    const int64_t whole = WholeFramesIn(length, headerSize, frameBytes);
+    const std::string unit = std::string(records ? " record" : " frame") + (whole == 1 ? "" : "s");
+    const std::string text = "The " + what + " " + path + " was cut short while the run wrote it: it holds " +
+                             std::to_string(whole) + unit + ", not " + std::to_string(count) +
+                             "; the run goes on from there.";
+    ShowStatusMessage(text, true);
+    try {
+        // An incomplete frame at the end would shift every frame after it.
+        file.SetLength(headerSize + static_cast<uint64_t>(whole) * frameBytes);
+    } catch (const CFileException& error) {
+        ShowFileIoErrorText("Error setting file length.", path, error.m_cause);
+        m_link.stop("Stop since the " + what + " " + path + " could not be cut back to its whole" +
+                    (records ? " records" : " frames"));
+        return false;
+    }
+    count = static_cast<int>(whole);
+    m_watch.Remember(path, count);
     return true;
 }
 

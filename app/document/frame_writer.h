@@ -3,6 +3,8 @@
 // results record to the results file, each with its header rewritten after it, while the disk
 // has room. A file run flushes at most once a second and at its end; a live frame at once.
 
+#include "app/document/output_file_watch.h"
+
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -43,9 +45,17 @@ public:
     bool CheckDiskSpace(const std::string& path);
     // The flushes a file run left for later, done now (the end of a run, a stop).
     void FlushPendingOutputFiles();
+    // The run's files are new (started, rolled over, saved elsewhere, rolled back): what was
+    // remembered of the old ones no longer applies.
+    void ForgetWrittenFiles() { m_watch.Forget(); }
 
 private:
     void FlushOutputFile(CKavFile& file);
+    // Before an append: a file cut short under the run goes on from the whole frames it still
+    // holds (the count given back), said once; a file removed or replaced stops the run. False
+    // when the frame must not be written.
+    bool TakeChangedFile(CKavFile& file, const std::string& path, const std::string& what, uint64_t headerSize,
+                         uint64_t frameBytes, int& count);
 
     IDocumentHost& m_host;
     CDocumentProcessing& m_processing;
@@ -53,4 +63,5 @@ private:
     CRunLink m_link;
     std::chrono::steady_clock::time_point m_lastFlush{};
     bool m_bFlushPending = false;
+    COutputFileWatch m_watch;
 };

@@ -177,6 +177,7 @@ bool COutputFiles::SaveOutputFileAs(const std::string& newPathArgument, const st
         return false;
     const bool wasOpen = file.IsOpen();
     if (newPath != oldPath) {
+        m_doc.Writer().ForgetWrittenFiles();
         m_host.BeginWaitCursor();
         CFileException error;
         const bool copied = file.CopyWholeFile(oldPath, newPath, &error);
@@ -191,14 +192,22 @@ bool COutputFiles::SaveOutputFileAs(const std::string& newPathArgument, const st
             ShowFileIoErrorText("Error occurred opening file ", oldPath, error.m_cause);
             return false;
         }
-        int64_t length = 0;
-        if (!file.TruncateToSavedPosition(length, &error)) {
-            ShowFileIoErrorText("Error occurred opening file ", oldPath, error.m_cause);
-            return false;
-        }
+        // The header first, on the disk, then the cut: the old name never has a header that
+        // counts more than it holds.
         if (file.GetSavedPosition() != 0) {
             if (!MatchHeaderToCheckpoint(file, fileKind, oldPath))
                 return false;
+            int64_t length = 0;
+            try {
+                file.Flush();
+            } catch (const CFileException& flushError) {
+                ShowFileIoErrorText("File operation error.", oldPath, flushError.m_cause);
+                return false;
+            }
+            if (!file.TruncateToSavedPosition(length, &error)) {
+                ShowFileIoErrorText("Error occurred opening file ", oldPath, error.m_cause);
+                return false;
+            }
         } else {
             CloseQuietly(file);
             RemoveFile(oldPath);
@@ -240,90 +249,69 @@ std::string DescribeDiscardOnNo(const CKavFile& file, int framesNow)
 }
 } // namespace
 
-bool COutputFiles::ConfirmOutputFileChanges(const std::string& path, CKavFile& file, int fileKind, int framesNow)
+// What is there to ask about: a separate reader looks, so that the document's own file object,
+// which a run may still be writing through, is not touched while the questions are up.
+bool COutputFiles::AskAboutFile(CClosePlan& plan, const std::string& path, CKavFile& file, int fileKind, int framesNow)
 {
-    const bool wasOpen = file.IsOpen();
-    CloseQuietly(file);
+    CClosePlan::CStep step;
+    step.path = path;
+    step.file = &file;
+    step.fileKind = fileKind;
+    CKavFile probe;
     CFileException error;
-    if (!file.Open(path, kOutputUpdate, &error)) {
+    if (!probe.Open(path, kOutputSharedRead, &error)) {
         ShowFileIoErrorText("Error occurred opening file ", path, error.m_cause);
-        return ContinueClosing();
+        if (!ContinueClosing())
+            return false;
+        step.action = CClosePlan::kLeave;
+        plan.steps.push_back(step);
+        return true;
     }
     uint64_t length = 0;
     try {
-        length = file.GetLength();
+        length = probe.GetLength();
     } catch (const CFileException&) {
         // A length that cannot be read counts as an empty file, which is removed.
     }
+    CloseQuietly(probe);
     if (length == 0) {
-        CloseQuietly(file);
-        RemoveFile(path);
+        step.action = CClosePlan::kRemoveEmpty;
+        plan.steps.push_back(step);
         return true;
     }
     const MessageAnswer answer = UserInteraction().ShowMessageBox(
         FormatDocumentText(kTextSaveChanges, path) + "\n\n" + DescribeDiscardOnNo(file, framesNow),
         MessageButtons::YesNoCancel, MessageIcon::Question);
-    if (answer != MessageAnswer::No) {
-        if (!wasOpen)
-            CloseQuietly(file);
-        return answer == MessageAnswer::Yes;
-    }
-    // No: the file goes back to its checkpoint, unless another program holds it.
-    CloseQuietly(file);
-    bool exclusive = false;
-    {
-        CKavFile probe;
-        exclusive = probe.Open(path, kExclusive);
-        CloseQuietly(probe);
-    }
-    if (!file.Open(path, kOutputUpdate, &error)) {
-        ShowFileIoErrorText("Error occurred opening file ", path, error.m_cause);
-        return ContinueClosing();
-    }
-    if (!exclusive) {
-        ShowMessage(path + " is being accessed by another application and cannot be deleted.\n\nRepeat the operation "
-                           "and request that changes be saved.");
-        if (!wasOpen)
-            CloseQuietly(file);
+    if (answer == MessageAnswer::Cancel)
         return false;
-    }
-    int64_t newLength = 0;
-    if (!file.TruncateToSavedPosition(newLength, &error)) {
-        ShowFileIoErrorText("Error setting file length.", path, error.m_cause);
-        return ContinueClosing();
-    }
-    if (file.GetSavedPosition() != 0) {
-        if (!MatchHeaderToCheckpoint(file, fileKind, path))
-            return ContinueClosing();
-    } else {
-        CloseQuietly(file);
-        RemoveFile(path);
-    }
-    if (!wasOpen)
-        CloseQuietly(file);
+    step.action = answer == MessageAnswer::No ? CClosePlan::kRollBack : CClosePlan::kKeep;
+    plan.steps.push_back(step);
     return true;
 }
 
-bool COutputFiles::SaveModified()
+bool COutputFiles::AskCloseQuestions(CClosePlan& plan)
 {
+    plan = CClosePlan{};
     if (!m_reads.IsModified())
         return true;
+    plan.asked = true;
     if (m_profile.openedFromFile) {
         const MessageAnswer answer =
             UserInteraction().ShowMessageBox(FormatDocumentText(kTextSaveChanges, m_reads.GetPathName()),
                                              MessageButtons::YesNoCancel, MessageIcon::Question);
         if (answer == MessageAnswer::Cancel)
             return false;
-        return answer == MessageAnswer::No || SaveOpenedFileAs(m_reads.GetPathName());
+        plan.saveOpenedFile = answer == MessageAnswer::Yes;
+        return true;
     }
     if (!m_reads.GetPathName().empty()) {
         if (m_profile.kind == kProcessingDocument) {
-            if (!ConfirmOutputFileChanges(m_reads.GetPathName(), *m_processing.resultsFile, 1,
-                                          m_processing.resultHdr->GetRecordCount()))
+            if (!AskAboutFile(plan, m_reads.GetPathName(), *m_processing.resultsFile, 1,
+                              m_processing.resultHdr->GetRecordCount()))
                 return false;
         } else if (m_spectra.processingSource &&
-                   !ConfirmOutputFileChanges(m_reads.GetPathName(), *m_spectra.processingSource->GetFile(), 0,
-                                             m_spectra.processingSource->GetSourceParameters().GetStopScan())) {
+                   !AskAboutFile(plan, m_reads.GetPathName(), *m_spectra.processingSource->GetFile(), 0,
+                                 m_spectra.processingSource->GetSourceParameters().GetStopScan())) {
             return false;
         }
     }
@@ -332,10 +320,115 @@ bool COutputFiles::SaveModified()
         CSpectrum* spectrum = m_reads.GetKindSpectrum(kind);
         if (!m_DataToSave.IsKindSaved(kind) || path.empty() || !spectrum || path == m_reads.GetPathName())
             continue;
-        if (!ConfirmOutputFileChanges(path, *spectrum->GetFile(), 0, spectrum->GetSourceParameters().GetStopScan()))
+        if (!AskAboutFile(plan, path, *spectrum->GetFile(), 0, spectrum->GetSourceParameters().GetStopScan()))
             return false;
     }
     return true;
+}
+
+// The file goes back to its checkpoint. Its header is made to count only the committed frames
+// and written through to the disk before the file is cut: at no moment does a header count a
+// frame or record the file does not hold (a crash between the two leaves uncounted bytes at the
+// end, which readers pass over).
+bool COutputFiles::RollBack(const CClosePlan::CStep& step)
+{
+    CKavFile& file = *step.file;
+    if (file.GetSavedPosition() == 0) {
+        CloseQuietly(file);
+        RemoveFile(step.path);
+        return true;
+    }
+    if (!MatchHeaderToCheckpoint(file, step.fileKind, step.path))
+        return ContinueClosing();
+    CFileException error;
+    try {
+        file.Flush();
+    } catch (const CFileException& flushError) {
+        ShowFileIoErrorText("Error setting file length.", step.path, flushError.m_cause);
+        return ContinueClosing();
+    }
+    int64_t newLength = 0;
+    if (!file.TruncateToSavedPosition(newLength, &error)) {
+        ShowFileIoErrorText("Error setting file length.", step.path, error.m_cause);
+        return ContinueClosing();
+    }
+    m_doc.Writer().ForgetWrittenFiles();
+    // Should the document stay open after all, it goes on from what the file now holds.
+    if (step.fileKind == 1)
+        m_processing.resultHdr->SetRecordCount(file.GetSavedFrameCount());
+    for (int kind = kSaveInterferogram; kind <= kSaveTransmittance; ++kind) {
+        CSpectrum* spectrum = m_reads.GetKindSpectrum(kind);
+        if (step.fileKind == 0 && spectrum && spectrum->GetFile() == &file)
+            spectrum->GetSourceParameters().SetStopScan(static_cast<int16_t>(file.GetSavedFrameCount()));
+    }
+    if (step.fileKind == 0 && m_spectra.processingSource && m_spectra.processingSource->GetFile() == &file)
+        m_spectra.processingSource->GetSourceParameters().SetStopScan(static_cast<int16_t>(file.GetSavedFrameCount()));
+    return true;
+}
+
+bool COutputFiles::CarryOutClose(const CClosePlan& plan, const std::string& stopReason)
+{
+    m_doc.RunControl().StopProcessing(stopReason, true);
+    if (plan.saveOpenedFile && !SaveOpenedFileAs(m_reads.GetPathName()))
+        return false;
+    // First every file to roll back is opened for it and checked against other programs, so
+    // that one that cannot be had leaves all of them as they are.
+    std::vector<const CClosePlan::CStep*> rollBacks;
+    for (const CClosePlan::CStep& step : plan.steps) {
+        if (step.action != CClosePlan::kRollBack)
+            continue;
+        CKavFile& file = *step.file;
+        CloseQuietly(file);
+        bool exclusive = false;
+        {
+            CKavFile probe;
+            exclusive = probe.Open(step.path, kExclusive);
+            CloseQuietly(probe);
+        }
+        CFileException error;
+        if (!file.Open(step.path, kOutputUpdate, &error)) {
+            ShowFileIoErrorText("Error occurred opening file ", step.path, error.m_cause);
+            if (!ContinueClosing())
+                return false;
+            continue;
+        }
+        if (!exclusive) {
+            ShowMessage(step.path + " is being accessed by another application and cannot be deleted.\n\nRepeat the "
+                                    "operation and request that changes be saved.");
+            return false;
+        }
+        rollBacks.push_back(&step);
+    }
+    for (const CClosePlan::CStep* step : rollBacks)
+        if (!RollBack(*step))
+            return false;
+    for (const CClosePlan::CStep& step : plan.steps) {
+        if (step.action != CClosePlan::kRemoveEmpty)
+            continue;
+        // Only a file that is still empty: frames written while the question was up were not
+        // asked about.
+        std::error_code sizeError;
+        if (std::filesystem::file_size(step.path, sizeError) != 0 && !sizeError)
+            continue;
+        if (step.file->IsOpen() && step.file->GetFilePath() == step.path)
+            CloseQuietly(*step.file);
+        RemoveFile(step.path);
+    }
+    return true;
+}
+
+bool COutputFiles::SaveModified()
+{
+    CClosePlan plan;
+    if (!AskCloseQuestions(plan))
+        return false;
+    return CarryOutClose(plan, "Stop since closing a frame window");
+}
+
+void COutputFiles::SayCloseCancelled()
+{
+    const bool running = m_run.busy || m_run.runMode != kRunStopped || m_run.collecting;
+    ShowStatusMessage(running ? "Close cancelled; collection goes on." : "Close cancelled.", false);
 }
 
 // --- files opened for viewing ----------------------------------------------------------------------
@@ -459,19 +552,32 @@ bool COutputFiles::CanCloseFrame()
     if (m_reads.GetViewCount() > 2)
         return true;
     if (m_run.busy && ShowMessage(LoadStringResource(kTextCloseWhileBusy) + "\n\n" + LoadStringResource(kTextCloseAnyway),
-                               MessageIcon::Question, MessageButtons::YesNo) == MessageAnswer::No)
+                                  MessageIcon::Question, MessageButtons::YesNo) == MessageAnswer::No) {
+        SayCloseCancelled();
         return false;
-    m_doc.RunControl().StopProcessing("Stop since closing a frame window", true);
-    return SaveModified();
+    }
+    CClosePlan plan;
+    if (!AskCloseQuestions(plan)) {
+        SayCloseCancelled();
+        return false;
+    }
+    return CarryOutClose(plan, "Stop since closing a frame window");
 }
 
 void COutputFiles::OnFileClose()
 {
     if (m_run.busy && ShowMessage(LoadStringResource(kTextCloseWhileBusy) + "\n\n" + LoadStringResource(kTextCloseAnyway),
-                               MessageIcon::Question, MessageButtons::YesNo) == MessageAnswer::No)
+                                  MessageIcon::Question, MessageButtons::YesNo) == MessageAnswer::No) {
+        SayCloseCancelled();
         return;
-    m_doc.RunControl().StopProcessing("Stop since close of the document was requested", true);
-    if (!SaveModified())
+    }
+    // Every question first; the run stops only once the close goes ahead.
+    CClosePlan plan;
+    if (!AskCloseQuestions(plan)) {
+        SayCloseCancelled();
+        return;
+    }
+    if (!CarryOutClose(plan, "Stop since close of the document was requested"))
         return;
     OnCloseDocument();
     m_host.CloseDocument(m_reads);
@@ -487,8 +593,41 @@ void COutputFiles::OnCloseDocument()
 
 // --- run files -------------------------------------------------------------------------------------
 
+bool COutputFiles::CheckOutputPaths(bool askToReplace)
+{
+    std::vector<std::pair<std::string, std::string>> others;
+    // A collecting document writes its source; any other reads it, and the kind that is the
+    // source itself is never written (its spectrum is the source).
+    int sourceKind = -1;
+    if (!m_reads.IsCollectingFromFtir() && !m_profile.sourceDataPath.empty()) {
+        others.emplace_back("source file", m_profile.sourceDataPath);
+        if (IsSameFilePath(m_DataToSave.GetFilePath(m_DataToSave.GetSourceKind()), m_profile.sourceDataPath))
+            sourceKind = m_DataToSave.GetSourceKind();
+    }
+    if (!m_profile.backgroundPath.empty())
+        others.emplace_back("background file", m_profile.backgroundPath);
+    if (m_DataToSave.CheckRunPathsDistinct(others, true, sourceKind)) {
+        WriteStatusLog("The run's files were not made: a saved path names a file the run does not own");
+        return false;
+    }
+    if (!askToReplace || m_Scheduler.IsEnabled() || m_profile.kind != kProcessingDocument ||
+        !m_DataToSave.IsKindSaved(kSaveResults))
+        return true;
+    const std::string results = m_DataToSave.GetFilePath(kSaveResults);
+    if (results.empty() || !PathExists(results))
+        return true;
+    if (!m_bUnattended && ShowMessage(results + "\nThis file already exists.\n\nReplace existing file?",
+                                      MessageIcon::Exclamation, MessageButtons::YesNo) == MessageAnswer::Yes)
+        return true;
+    WriteStatusLog("The results file " + results + " already exists and is kept; the document is not made");
+    return false;
+}
+
 bool COutputFiles::StartOutputFiles()
 {
+    m_doc.Writer().ForgetWrittenFiles();
+    if (!CheckOutputPaths(false))
+        return false;
     if (m_profile.kind == kProcessingDocument && m_doc.RunControl().IsResultsKindSaved()) {
         // A file without records yet is written again whole under a temporary name and renamed
         // into place: rewriting its header in place (several writes) could be cut by a crash.
@@ -516,8 +655,9 @@ bool COutputFiles::StartOutputFiles()
                                                 m_spectra.absorbance.get(), m_spectra.transmittance.get());
 }
 
-bool COutputFiles::ApplyFreeAutomaticFileNames(CDataToSave& table)
+bool COutputFiles::FindFreeAutomaticFileNames(CDataToSave& table)
 {
+    std::string firstTaken;
     for (int attempt = 0; attempt < 100; ++attempt) {
         if (!table.ApplyAutomaticFileNames(&m_Scheduler))
             return false;
@@ -525,11 +665,38 @@ bool COutputFiles::ApplyFreeAutomaticFileNames(CDataToSave& table)
         for (int kind = kSaveInterferogram; kind <= kSaveResults && taken.empty(); ++kind)
             if (table.IsKindSaved(kind) && PathExists(table.GetFilePath(kind)))
                 taken = table.GetFilePath(kind);
-        if (taken.empty())
+        if (taken.empty()) {
+            // One line for the numbers passed over, not one a number.
+            if (!firstTaken.empty())
+                WriteStatusLog("File " + firstTaken + " already exists; the next file number is taken" +
+                               (attempt > 1 ? " (" + std::to_string(attempt) + " numbers passed over)" : ""));
             return true;
-        WriteStatusLog("File " + taken + " already exists; the next file number is taken");
+        }
+        if (firstTaken.empty())
+            firstTaken = taken;
         IncrementDefaultFileNumber();
     }
+    return false;
+}
+
+std::string COutputFiles::DescribeNoFreeName() const
+{
+    // The day's part of the names ("MMDD" and the letter) and the folder.
+    const std::string base = GetPathFileName(MakeDefaultBaseName(m_Scheduler.GetFileLetter(), m_Scheduler.GetDirectory()));
+    const std::string day = base.substr(0, std::min<size_t>(base.size(), 4));
+    const std::string prefix = base.substr(0, std::min<size_t>(base.size(), 5));
+    return "No automatic file name is free for the day " + day + " in folder " + m_Scheduler.GetDirectory() + ": " +
+           prefix + "00 to " + prefix + "99 are all taken.";
+}
+
+bool COutputFiles::ApplyFreeAutomaticFileNames(CDataToSave& table)
+{
+    if (!m_Scheduler.IsEnabled())
+        return false;
+    if (FindFreeAutomaticFileNames(table))
+        return true;
+    // A box when a user is there; unattended, the box's one line in the log.
+    ShowMessage(DescribeNoFreeName() + " The document is not made.");
     return false;
 }
 
@@ -554,11 +721,14 @@ bool COutputFiles::ChangeFilePaths()
     // The new set of files is made first; the old files stay in use until all exist.
     CDataToSave next = m_DataToSave;
     IncrementDefaultFileNumber();
-    if (!ApplyFreeAutomaticFileNames(next)) {
-        WriteStatusLog("Changing file paths failed: no free automatic file name; the files stay as they are");
-        m_bRolloverPending = true;
+    if (!FindFreeAutomaticFileNames(next)) {
+        // Said once; the run goes on in its files and the next rollover tries again, quietly.
+        if (!m_bNoFreeNameSaid)
+            ShowStatusMessage(DescribeNoFreeName() + " The files stay as they are: " + m_reads.GetPathName() + ".", true);
+        m_bNoFreeNameSaid = true;
         return false;
     }
+    m_bNoFreeNameSaid = false;
     for (int kind = kSaveInterferogram; kind <= kSaveResults; ++kind) {
         if (!next.IsKindSaved(kind))
             continue;
@@ -574,6 +744,7 @@ bool COutputFiles::ChangeFilePaths()
         AbandonCreation(probe);
     }
     m_bRolloverPending = false;
+    m_doc.Writer().ForgetWrittenFiles();
 
     if (m_profile.kind == kProcessingDocument && m_processing.algorithmsExecution->IsAdaptiveBackgroundFilteringSelected())
         WriteFilteredBackgroundFile(MakeDefaultBaseName(m_Scheduler.GetFileLetter(), m_Scheduler.GetDirectory()) +

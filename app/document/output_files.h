@@ -7,10 +7,26 @@
 #include "app/document/document_links.h"
 
 #include <string>
+#include <vector>
 
 class CDataToSave;
 class CKavFile;
 class CSpectrum;
+
+// The answers to the questions of closing a document, taken before anything is done: what
+// happens to each output file once the close goes ahead.
+struct CClosePlan {
+    enum EAction { kKeep, kRollBack, kRemoveEmpty, kLeave };
+    struct CStep {
+        std::string path;
+        CKavFile* file = nullptr;
+        int fileKind = 0;  // 0 a data file, 1 the results file
+        EAction action = kKeep;
+    };
+    bool asked = false;           // the document had changes to ask about
+    bool saveOpenedFile = false;  // a file opened for viewing is written back
+    std::vector<CStep> steps;
+};
 
 class COutputFiles : public CDocumentLinks {
 public:
@@ -22,13 +38,27 @@ public:
     bool OnSaveDocument(const std::string& path);
     bool SaveOutputFileAs(const std::string& newPath, const std::string& oldPath, CKavFile& file, int fileKind,
                           CSpectrum* spectrum);
-    // framesNow: the frames or records the file counts now, to say what No discards.
-    bool ConfirmOutputFileChanges(const std::string& path, CKavFile& file, int fileKind, int framesNow);
     bool SaveOpenedFileAs(const std::string& path);
+    // Asks every question of closing the document and remembers the answers; nothing is
+    // stopped or changed. False when the user cancelled.
+    bool AskCloseQuestions(CClosePlan& plan);
+    // The close goes ahead: the run stops, then each file is kept, rolled back or removed as
+    // the answers said. False when a file could not be handled and the user kept the document.
+    bool CarryOutClose(const CClosePlan& plan, const std::string& stopReason);
+    // Asks, then carries out.
     bool SaveModified();
+    // The last window of the document is closing: the close questions, as File Close asks them.
     bool CanCloseFrame();
     void OnFileClose();
     void OnCloseDocument();
+    // Before the run's files are made: no saved path may name the source, the background or
+    // another saved kind's file (refused with a message naming both), and a given results
+    // file that exists is replaced only when the user says so (unattended, the answer is No:
+    // the file is kept, logged). False when the files must not be made.
+    bool CheckOutputPaths(bool askToReplace);
+    // Nobody is there to answer (a macro made the document): an existing results file is
+    // kept without a question.
+    void SetUnattended(bool unattended) { m_bUnattended = unattended; }
     bool StartOutputFiles();
     bool ChangeFilePaths();
     // The live step changes to new files when the schedule says so, at frame 32767, or while a
@@ -37,15 +67,27 @@ public:
     void ConvertDataFilesToSpc();
     bool WriteFilteredBackgroundFile(const std::string& path);
     // Gives every saved kind of the table a new automatic path that names no existing file,
-    // taking the next default file number (logged) while one does; false when the scheduler
-    // is off or no free number was found.
+    // taking the next default file number while one does (one log line); false when the
+    // scheduler is off or no free number was found (said in one message: a box when a user
+    // is there, its one line in the log otherwise).
     bool ApplyFreeAutomaticFileNames(CDataToSave& table);
 
 private:
+    bool AskAboutFile(CClosePlan& plan, const std::string& path, CKavFile& file, int fileKind, int framesNow);
+    bool RollBack(const CClosePlan::CStep& step);
+    void SayCloseCancelled();
     bool MatchHeaderToCheckpoint(CKavFile& file, int fileKind, const std::string& path);
     bool WriteOpenedSourceFramesTo(const std::string& path);
     bool RewriteOpenedSourceFile(const std::string& path);
 
+    // The same names with nothing said; false when none of the day's 100 numbers is free.
+    bool FindFreeAutomaticFileNames(CDataToSave& table);
+    // The message for a day whose automatic names are all taken: the folder and the day.
+    std::string DescribeNoFreeName() const;
+
     // A rollover that could not make its new files is retried at the next frame.
     bool m_bRolloverPending = false;
+    // A rollover found no free name and said so; said again only after one succeeded.
+    bool m_bNoFreeNameSaid = false;
+    bool m_bUnattended = false;
 };

@@ -20,6 +20,7 @@
 #include "reports/ui/statistics_dialog.h"
 #include "setup/configuration-dialogs/path_length_dialog.h"
 
+#include "app/document/close_decision.h"
 #include "app/document/document_manager.h"
 #include "app/document/ftir_queue.h"
 #include "devices/ui/ftir_configuration_page.h"
@@ -460,9 +461,18 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     if (m_station->IsAnyDocumentRunning()) {
         const std::string text = LoadStringResource(2097) + "\n\n" + LoadStringResource(2137);
         if (ShowMessage(text, MessageIcon::Question, MessageButtons::YesNo) != MessageAnswer::Yes) {
+            ShowStatusMessage("Exit cancelled; collection goes on.", false);
             event->ignore();
             return;
         }
+    }
+    // Every document's questions are asked before anything stops: a Cancel leaves collection,
+    // the status windows and the file server as they were.
+    auto* manager = dynamic_cast<CDocumentManager*>(m_seams.documents.get());
+    CCloseDecision decision;
+    if (manager && !decision.Ask(manager->GetDocuments())) {
+        event->ignore();
+        return;
     }
     m_deviceWindows->GetDeviceStatusWindows().HideAll();
     CMemoryPoolStatistics statistics;
@@ -470,7 +480,10 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     for (const std::string& line : FormatMemoryPoolStatistics(statistics)) WriteStatusLog(line);
     m_station->StopFileServer();
     CDocumentWindows* windows = m_documents->GetDocumentWindows();
-    if (windows ? !windows->CloseAllDocuments() : !m_seams.documents->CloseAllDocuments()) {
+    const bool closed = windows   ? windows->CloseAllDocuments(decision)
+                        : manager ? manager->CloseAllDocuments(decision)
+                                  : m_seams.documents->CloseAllDocuments();
+    if (!closed) {
         event->ignore();
         return;
     }

@@ -150,6 +150,7 @@ CKavDoc* CMainFrameMacroHost::CreateNewDocument(const SNewDocumentRequest& reque
     made.startTime = request.synchronizationStart;
     made.convertAtFrameRate = request.convertEveryFrames;
     made.framesBetweenConversions = request.convertFrameCount;
+    made.unattended = true;  // a macro answers no question: an existing results file is kept
     auto* document = DataDocumentOf(windows->CreateNewDocument(made));
     m_frame.Documents().UpdateDocumentCommands();
     return document;

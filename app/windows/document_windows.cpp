@@ -1,5 +1,7 @@
 #include "app/windows/document_windows.h"
 
+#include "app/document/close_decision.h"
+
 #include "app/document/document_host.h"
 #include "app/document/document_opening.h"
 #include "app/windows/chemical_setup_documents.h"
@@ -58,12 +60,14 @@ QString ViewClassOf(const QString& windowName)
     return {};
 }
 
-// An automatic name that names an existing file takes the next free file number.
+// An automatic name that names an existing file takes the next free file number (said once, not
+// once a number; when none is free the document's own naming says so in one message).
 std::string FreeAutomaticPath(const std::function<std::string()>& make)
 {
     std::string path = make();
     for (int attempt = 0; attempt < 100 && PathExists(path); ++attempt) {
-        WriteStatusLog("File " + path + " already exists; the next file number is taken");
+        if (attempt == 0)
+            WriteStatusLog("File " + path + " already exists; the next file number is taken");
         IncrementDefaultFileNumber();
         path = make();
     }
@@ -183,6 +187,7 @@ CKavApplicationDocument* CDocumentWindows::CreateNewDocument(const CNewDocumentR
     }
     document->State().dataToSave = dataToSave;
     document->SetConvertEveryFrames(request.convertAtFrameRate, request.framesBetweenConversions);
+    document->OutputFiles().SetUnattended(request.unattended);
 
     if (!document->Opening().OpenNewFile(fileName)) {
         CloseDocument(document->Reads());
@@ -421,13 +426,15 @@ void CDocumentWindows::CloseDocument(IDataViewDocument& document)
 
 bool CDocumentWindows::CloseAllDocuments()
 {
-    for (CKavDoc* document : m_documents.GetDocuments()) {
-        document->RunControl().StopProcessing("Stop since closing a frame window", false);
-        if (!document->OutputFiles().SaveModified())
-            return false;
-        document->OutputFiles().OnCloseDocument();
-        CloseDocument(document->Reads());
-    }
+    CCloseDecision decision;
+    return decision.Ask(m_documents.GetDocuments()) && CloseAllDocuments(decision);
+}
+
+bool CDocumentWindows::CloseAllDocuments(CCloseDecision& decision)
+{
+    if (!decision.CarryOut("Stop since closing a frame window",
+                           [this](CKavDoc& document) { CloseDocument(document.Reads()); }))
+        return false;
     while (!m_setups.empty())
         CloseChemicalSetup(*m_setups.front());
     return true;

@@ -40,6 +40,8 @@ struct CNewDocumentRequest {
     int64_t startTime = 0;
     bool convertAtFrameRate = false;
     int framesBetweenConversions = 0;
+    // Nobody is there to answer (a macro): an existing results file is kept without a question.
+    bool unattended = false;
 };
 
 // Over 60 members: it opens every kind of window a data document has, one command per kind.
@@ -86,7 +88,9 @@ public:
     int CountOpenDocuments() const;
     // Closes every document: each stops and is asked about its files; false (the rest stay
     // open) when one answers Cancel.
+    // Asks every document first, then closes them all (see CCloseDecision).
     bool CloseAllDocuments();
+    bool CloseAllDocuments(CCloseDecision& decision);
 
     // --- windows ---------------------------------------------------------------------------
     // The document's first frame of the window name, brought to the top (restored when

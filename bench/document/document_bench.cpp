@@ -198,6 +198,9 @@ struct CBenchStation {
     // the results saved; the frames it processed.
     int ProcessFile(const std::string& source, const std::string& results)
     {
+        // A results file that exists is kept when nobody answers: each run starts without it.
+        std::error_code removed;
+        std::filesystem::remove(results, removed);
         CManualClock clock;
         CHeadlessHost host;
         host.clock = [&clock] { return int64_t(kFirstScanTime) + clock.NowMs() / 1000; };

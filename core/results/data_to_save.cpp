@@ -1,5 +1,7 @@
 #include "core/results/data_to_save.h"
 
+#include <filesystem>
+
 #include "core/results/automatic_file_names.h"
 #include "core/results/results.h"
 #include "core/spectra/data_kind.h"
@@ -112,7 +114,7 @@ bool CDataToSave::IsPathUsedBy(const std::string& path, int kind) const
     if (!IsValidKind(kind)) return false;
     if (!IsKindSaved(kind) && kind != m_sourceKind) return false;
     const std::string& own = m_entries[kind].filePath;
-    return !own.empty() && LowerCase(own) == LowerCase(path);
+    return !own.empty() && (LowerCase(own) == LowerCase(path) || IsSameFilePath(own, path));
 }
 
 // --- checks --------------------------------------------------------------------------------------
@@ -155,6 +157,41 @@ bool CDataToSave::CheckPathAgainstKinds(const std::string& path, bool showMessag
                         " data.");
     }
     return used;
+}
+
+bool IsSameFilePath(const std::string& a, const std::string& b)
+{
+    if (a.empty() || b.empty())
+        return false;
+    if (a == b)
+        return true;
+    std::error_code error;
+    if (std::filesystem::equivalent(a, b, error) && !error)
+        return true;
+    std::error_code errorA, errorB;
+    const std::filesystem::path canonicalA = std::filesystem::weakly_canonical(std::filesystem::absolute(a, errorA), errorA);
+    const std::filesystem::path canonicalB = std::filesystem::weakly_canonical(std::filesystem::absolute(b, errorB), errorB);
+    return !errorA && !errorB && canonicalA == canonicalB;
+}
+
+bool CDataToSave::CheckRunPathsDistinct(const std::vector<std::pair<std::string, std::string>>& others,
+                                        bool showMessages, int exceptKind) const
+{
+    for (int k = 0; k < kDataKindsToSave; ++k) {
+        if (k == exceptKind || !IsKindSaved(k) || m_entries[k].filePath.empty()) continue;
+        const std::string& path = m_entries[k].filePath;
+        std::vector<std::pair<std::string, std::string>> against = others;
+        for (int j = k + 1; j < kDataKindsToSave; ++j)
+            if (j != exceptKind && IsKindSaved(j)) against.emplace_back(m_entries[j].kindName + " data file", m_entries[j].filePath);
+        for (const auto& [label, other] : against) {
+            if (!IsSameFilePath(path, other)) continue;
+            if (showMessages)
+                ShowMessage("The " + m_entries[k].kindName + " data file " + path + " is the same file as the " +
+                            label + " " + other + ". A run does not write over it: choose another path.");
+            return true;
+        }
+    }
+    return false;
 }
 
 // --- filling -------------------------------------------------------------------------------------

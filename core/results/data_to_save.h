@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 class CResults;
 class CSpectrum;
@@ -65,6 +67,10 @@ using SaveFilePromptFunction =
 void SetSaveFilePrompt(SaveFilePromptFunction prompt);
 
 class CAutomaticFileNameScheduler;
+
+// Two paths name one file: the same path once made absolute and resolved (links, "..", a
+// missing last part), or, when both exist, the same file on the disk (a hard link).
+bool IsSameFilePath(const std::string& a, const std::string& b);
 
 class CDataToSave {
 public:
@@ -126,6 +132,13 @@ public:
     bool CheckFilePathsDistinct(bool showMessages) const;
     // True when some kind uses the path ("The %s path is the same as ...").
     bool CheckPathAgainstKinds(const std::string& path, bool showMessages, const std::string& label) const;
+    // A run never writes over a file that is not its own: every saved kind's path against the
+    // other saved kinds' and against the run's other files (each a label and a path: the
+    // source, the background ...), compared as the files they name. The first pair that names
+    // one file is shown naming both (when wanted); true when one was found. exceptKind (the
+    // source's own kind, whose file the run reads and never writes) is left out.
+    bool CheckRunPathsDistinct(const std::vector<std::pair<std::string, std::string>>& others, bool showMessages,
+                               int exceptKind = -1) const;
 
     // --- filling -----------------------------------------------------------------------------
     // Takes the source file's data kind from the file; false when it cannot be read.

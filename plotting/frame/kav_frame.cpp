@@ -92,6 +92,10 @@ void CKavFrame::closeEvent(QCloseEvent* event)
     CKavView* view = GetKavView();
     if (!view) return QMdiSubWindow::closeEvent(event);
 
+    if (!document->MayCloseFrame()) {
+        event->ignore();
+        return;
+    }
     const std::string viewName = m_viewName.toStdString();
     const int viewCount = document->GetViewCount();
     QMdiSubWindow::closeEvent(event);

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -313,6 +314,87 @@ TEST_F(Rollover, TheStatusLogStartsAgainOnlyPastNineTenthsOfTheInterval)
     rig.host.statusLogOpened = rig.host.GetCurrentTime() - 3240;
     EXPECT_TRUE(rig.doc->OutputFiles().ChangeFilePaths());
     EXPECT_EQ(rig.host.restartedLogs.size(), 1u);
+}
+
+// Every automatic name of the day taken (a service restarted in a loop can use them up).
+class AllNamesTaken : public Rollover {
+protected:
+    void SetUp() override
+    {
+        Rollover::SetUp();
+        for (int n = 0; n < 100; ++n) {
+            std::ofstream(MakeDefaultFilePathForKind(kSaveInterferogram, "R", folder)) << "another run";
+            IncrementDefaultFileNumber();
+        }
+        day = GetPathFileName(MakeDefaultBaseName("R", folder)).substr(0, 4);
+    }
+    int LinesWith(const std::string& part) const
+    {
+        return static_cast<int>(std::count_if(log.lines.begin(), log.lines.end(), [&](const std::string& line) {
+            return line.find(part) != std::string::npos;
+        }));
+    }
+    std::string day;
+};
+
+TEST_F(AllNamesTaken, ARolloverSaysSoOnceAndTheRunGoesOnInItsFile)
+{
+    for (int frame = 0; frame < 3; ++frame) {
+        EXPECT_FALSE(rig.doc->OutputFiles().ChangeFilePaths());
+        EXPECT_EQ(rig.doc->Reads().GetPathName(), path);
+        EXPECT_EQ(SourcePath(), path);
+        Collect();
+    }
+    EXPECT_EQ(ClaimedFrames(path), 4) << "the frames go on into the file of the run";
+    EXPECT_EQ(LinesWith("No automatic file name is free for the day " + day + " in folder " + folder), 1);
+    EXPECT_EQ(LinesWith("already exists"), 0);
+    EXPECT_TRUE(sandbox.recorder.BoxTexts().empty()) << "a running station is not held by a box";
+}
+
+TEST_F(AllNamesTaken, ANewDocumentIsRefusedInOneMessageNamingTheFolderAndTheDay)
+{
+    CDataToSave table = rig.doc->State().dataToSave;
+    EXPECT_FALSE(rig.doc->OutputFiles().ApplyFreeAutomaticFileNames(table));
+    ASSERT_EQ(sandbox.recorder.BoxTexts().size(), 1u);
+    EXPECT_EQ(sandbox.recorder.BoxTexts()[0], "No automatic file name is free for the day " + day + " in folder " +
+                                                  folder + ": " + day + "R00 to " + day +
+                                                  "R99 are all taken. The document is not made.");
+    EXPECT_EQ(LinesWith("already exists"), 0);
+}
+
+// Another program cuts a data file short, or removes it, while the run appends to it.
+TEST_F(OutputFiles, ADataFileCutShortUnderTheRunIsSaidOnceAndItsHeaderCountsOnlyWhatItHolds)
+{
+    ASSERT_NO_FATAL_FAILURE(NewCollection("cut.dat"));
+    for (int i = 0; i < 4; ++i)
+        Collect();
+    const uint64_t frameBytes = (std::filesystem::file_size(path) - 512) / 4;
+    // One whole frame and part of the next are left.
+    std::filesystem::resize_file(path, 512 + frameBytes + frameBytes / 2);
+    Collect();
+    EXPECT_EQ(ClaimedFrames(path), 2);
+    EXPECT_EQ(std::filesystem::file_size(path), 512 + 2 * frameBytes);
+    Collect();
+    EXPECT_EQ(ClaimedFrames(path), 3);
+    EXPECT_EQ(std::filesystem::file_size(path), 512 + 3 * frameBytes);
+    EXPECT_EQ(log.Count("The data file " + path + " was cut short while the run wrote it: it holds 1 frame, not 4; "
+                        "the run goes on from there."),
+              1);
+}
+
+TEST_F(OutputFiles, ADataFileRemovedUnderTheRunStopsItWithOneLine)
+{
+    ASSERT_NO_FATAL_FAILURE(NewCollection("removed.dat"));
+    Collect();
+    Collect();
+    std::filesystem::remove(path);
+    CSpectrum& source = *rig.doc->Reads().GetProcessingSource();
+    source.GetSourceParameters().SetStopScan(3);
+    EXPECT_FALSE(rig.doc->Writer().SaveFrameData(*source.GetFile(), source, path, "Interferogram"));
+    EXPECT_TRUE(log.Has("The data file " + path + " was removed or replaced while the run wrote it; nothing more is "
+                        "written to it."));
+    EXPECT_TRUE(log.Has("Stop since the data file " + path + " was removed or replaced"));
+    EXPECT_FALSE(std::filesystem::exists(path)) << "nothing made in its place";
 }
 
 // --- a data file opened for viewing ----------------------------------------------------------

@@ -19,7 +19,11 @@
 #include "core/interferogram/interferogram.h"
 #include "core/results/data_to_save.h"
 
+#include "platform/user_interaction.h"
+
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 #include <ctime>
 
@@ -148,6 +152,59 @@ TEST_F(StationSiteDevices, ClosingADocumentStopsTheFillItsCycleCommanded)
         InstallLiveCollection(nullptr);
         InstallSiteDevices(nullptr);
     }
+}
+
+// The close asks everything before it stops anything: a Cancel at the file's question, after
+// Yes to "Close even though frame processing is active?", leaves the fill and the collection
+// going; the close that goes ahead stops both.
+TEST_F(StationSiteDevices, ACancelledCloseLeavesTheFillGoing)
+{
+    ln2Requests.clear();
+    factory.makeLn2 = [&] {
+        auto fake = std::make_unique<CFakeLn2Dispatch>();
+        fake->levels = {5.0f};
+        fake->requestsOut = &ln2Requests;
+        return fake;
+    };
+    CHardwareState devices;
+    auto installed = std::make_unique<CStationSiteDevices>(devices);
+    auto live = std::make_unique<CLiveCollection>(queue, installed->GetDeviceSet(), false);
+    InstallSiteDevices(std::move(installed));
+    InstallLiveCollection(std::move(live));
+    auto doc = std::make_unique<CDocumentRig>();
+    doc->clock.SetNowMs(0);
+    SetUpLiveCollection(*doc->doc, 60);
+    Source(*doc->doc).SetUseLiquidNitrogenController(1);
+    documents = {doc->doc.get()};
+    ASSERT_TRUE(doc->doc->RunControl().StartProcessing());
+    ASSERT_EQ(ln2Requests, std::vector<short>{CLiquidNitrogenController::kFillStart});
+    doc->doc->State().run.busy = true;  // a frame is being collected
+    // Frames written since the last save.
+    const std::string path = sandbox.Path("fill-run.dat");
+    std::ofstream(path) << "frames";
+    doc->doc->State().pathName = path;
+    doc->doc->Reads().SetModifiedFlag();
+
+    sandbox.recorder.QueueAnswer(MessageAnswer::Yes);
+    sandbox.recorder.QueueAnswer(MessageAnswer::Cancel);
+    EXPECT_TRUE(doc->doc->OnCommand(ID_DOC_FILE_CLOSE));
+    EXPECT_EQ(sandbox.recorder.BoxTexts().size(), 2u);
+    EXPECT_EQ(ln2Requests, std::vector<short>{CLiquidNitrogenController::kFillStart}) << "the fill goes on";
+    EXPECT_EQ(doc->host.closedDocuments, 0);
+    EXPECT_FALSE(log.Has("Stop since close of the document was requested"));
+    EXPECT_EQ(sandbox.recorder.LastStatus(), "Close cancelled; collection goes on.");
+
+    sandbox.recorder.QueueAnswer(MessageAnswer::Yes);
+    sandbox.recorder.QueueAnswer(MessageAnswer::Yes);
+    EXPECT_TRUE(doc->doc->OnCommand(ID_DOC_FILE_CLOSE));
+    EXPECT_TRUE(log.Has("Stop since close of the document was requested"));
+    EXPECT_EQ(doc->host.closedDocuments, 1);
+    documents.clear();
+    doc.reset();
+    EXPECT_EQ(ln2Requests,
+              (std::vector<short>{CLiquidNitrogenController::kFillStart, CLiquidNitrogenController::kFillStop}));
+    InstallLiveCollection(nullptr);
+    InstallSiteDevices(nullptr);
 }
 
 TEST_F(StationSiteDevices, ProgramEndStopsARunningFill)

@@ -288,6 +288,10 @@ void RunTheDemoAt(FrameMacroRun& run, CMainFrame& frame, QSize size, const std::
     const std::string text = ReadTextFile(SORVANE_TEST_SOURCE_DIR "/data/demo-run/process-demo.mac");
     ASSERT_FALSE(text.empty());
     const std::string macro = run.Write("process-demo.mac", text);
+    // A macro keeps a results file that exists: each demo run starts without the one before.
+    std::error_code removed;
+    fs::remove(fs::path(macro).parent_path() / "demo-run.rlt", removed);
+    fs::remove(fs::path(macro).parent_path() / "demo-runa.dat", removed);
     CStationMacroInterpreter& macros = *dynamic_cast<CStationMacroInterpreter*>(run.seams.macroInterpreter.get());
     ASSERT_TRUE(macros.RunMacroFile(macro));
     run.Settle();

@@ -386,8 +386,10 @@ TEST(MainFrame, CloseWithRunningDocumentAsksAndNoKeepsAll)
         EXPECT_EQ(accepted, c.closes);
         EXPECT_EQ(closed.count(), c.closes ? 1 : 0);
         if (c.running) {
-            ASSERT_EQ(f.box.recorder.events.size(), 1u);
+            ASSERT_EQ(f.box.recorder.BoxTexts().size(), 1u);
             const auto& question = f.box.recorder.events[0];
+            if (!c.closes)
+                EXPECT_EQ(f.box.recorder.LastStatus(), "Exit cancelled; collection goes on.");
             EXPECT_EQ(question.buttons, MessageButtons::YesNo);
             EXPECT_EQ(question.text.rfind("Cannot close the document while frame processing is active.", 0), 0u);
             EXPECT_NE(question.text.find("choose Yes to close the document.\n\nClose even though frame processing is active?"),

@@ -9,12 +9,14 @@
 #include "core/results/result_hdr.h"
 #include "core/util/path_utils.h"
 #include "plotting/frame/kav_frame.h"
+#include "platform/user_interaction.h"
 #include "tests/app/windows/windows_test_fixture.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 
 #include <algorithm>
+#include <filesystem>
 
 namespace {
 
@@ -156,6 +158,34 @@ TEST_F(DocumentWindowsTest, ClosingTheLastWindowClosesTheDocument)
     EXPECT_TRUE(windows.GetFrames().empty());
 }
 
+// The last window of a document with changes asks first (Ctrl+F4 and the window's close button
+// come here); Cancel keeps the window and the document.
+TEST_F(DocumentWindowsTest, ClosingTheLastWindowOfAChangedDocumentAsksAndCancelKeepsIt)
+{
+    CKavDoc* run = DataDocumentOf(windows.OpenDocumentFile(Station().run));
+    ASSERT_NE(run, nullptr);
+    std::vector<CKavFrame*> frames = windows.GetFrames(&run->Reads());
+    ASSERT_EQ(frames.size(), 2u);
+    run->Reads().SetModifiedFlag();
+    Recorder().Clear();
+    EXPECT_TRUE(frames[0]->close()) << "another window is left: no question";
+    DeleteClosedFrames();
+    EXPECT_TRUE(Recorder().BoxTexts().empty());
+
+    Recorder().QueueAnswer(MessageAnswer::Cancel);
+    EXPECT_FALSE(frames[1]->close());
+    DeleteClosedFrames();
+    EXPECT_EQ(Recorder().BoxTexts(), std::vector<std::string>{"Save changes to " + Station().run + "?"});
+    EXPECT_EQ(Recorder().LastStatus(), "Close cancelled.");
+    EXPECT_EQ(manager.CountOpenDocuments(), 1);
+    EXPECT_EQ(windows.GetFrames(&run->Reads()).size(), 1u);
+
+    Recorder().QueueAnswer(MessageAnswer::No);
+    EXPECT_TRUE(frames[1]->close());
+    DeleteClosedFrames();
+    EXPECT_EQ(manager.CountOpenDocuments(), 0);
+}
+
 TEST_F(DocumentWindowsTest, NewDocumentRefusals)
 {
     CNewDocumentRequest request;
@@ -206,6 +236,60 @@ TEST_F(DocumentWindowsTest, NewCollectionWithAutomaticNamesSkipsAnExistingFile)
     EXPECT_EQ(ReadTextFile(taken), "keep") << "an existing file is never truncated";
     EXPECT_TRUE(log.Has("File " + taken + " already exists; the next file number is taken"));
     EXPECT_EQ(FrameNames(windows, &document->Reads()), (std::vector<QString>{"Status", "Signal Interferogram"}));
+}
+
+// A restart loop can use up the day's 100 names: the new document is refused in one message
+// naming the folder and the day, not in a line per name.
+TEST_F(DocumentWindowsTest, NewCollectionWhenEveryNameOfTheDayIsTakenIsRefusedInOneMessage)
+{
+    const std::string folder = Sandbox().Path("full-day") + "/";
+    std::filesystem::create_directories(folder);
+    for (int n = 0; n < 100; ++n) {
+        ASSERT_TRUE(WriteTextFile(MakeDefaultInterferogramFilePath("V", folder), "keep"));
+        IncrementDefaultFileNumber();
+    }
+    CNewDocumentRequest request;
+    request.creationKind = 1;
+    request.automaticNaming = true;
+    request.fileLetter = "V";
+    request.automaticFolder = folder;
+    request.changePeriod = 600;
+    request.changeByTime = true;
+    request.dataToSave.SetAvailable(kSaveInterferogram, true);
+    request.dataToSave.SetSelected(kSaveInterferogram, true);
+    Recorder().Clear();
+    EXPECT_EQ(windows.CreateNewDocument(request), nullptr);
+    EXPECT_EQ(manager.CountOpenDocuments(), 0);
+    const std::string day = GetPathFileName(MakeDefaultBaseName("V", folder)).substr(0, 4);
+    EXPECT_EQ(Recorder().BoxTexts(), std::vector<std::string>{"No automatic file name is free for the day " + day +
+                                                              " in folder " + folder + ": " + day + "V00 to " + day +
+                                                              "V99 are all taken. The document is not made."});
+    EXPECT_LE(std::count_if(log.lines.begin(), log.lines.end(),
+                            [](const std::string& line) { return line.find("already exists") != std::string::npos; }),
+              1);
+}
+
+// A macro's document (nobody to answer) over an existing results file: the file is kept, the
+// document is not made, the log says why, and no box waits for an answer.
+TEST_F(DocumentWindowsTest, AnUnattendedNewDocumentKeepsAnExistingResultsFile)
+{
+    const std::string results = Sandbox().Path("kept.rlt");
+    ASSERT_TRUE(WriteTextFile(results, "an earlier run"));
+    CNewDocumentRequest request;
+    request.creationKind = 3;
+    request.fileName = results;
+    request.sourceFile = Station().run;
+    request.fromFile = 1;
+    request.unattended = true;
+    request.dataToSave.SetAvailable(kSaveResults, true);
+    request.dataToSave.SetSelected(kSaveResults, true);
+    request.dataToSave.SetFilePath(kSaveResults, results);
+    Recorder().Clear();
+    EXPECT_EQ(windows.CreateNewDocument(request), nullptr);
+    EXPECT_EQ(ReadTextFile(results), "an earlier run");
+    EXPECT_TRUE(Recorder().BoxTexts().empty());
+    EXPECT_TRUE(log.Has("The results file " + results + " already exists and is kept; the document is not made"));
+    EXPECT_EQ(manager.CountOpenDocuments(), 0);
 }
 
 TEST_F(DocumentWindowsTest, NewDocumentOnTheOpenPathReplacesAnIdleOneAndRefusesABusyOne)

@@ -1,0 +1,36 @@
+#include "app/document/output_file_watch.h"
+
+#include <sys/stat.h>
+
+void COutputFileWatch::Remember(const std::string& path, int frames)
+{
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) {
+        m_files.erase(path);
+        return;
+    }
+    m_files[path] = CWritten{static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino),
+                             static_cast<uint64_t>(status.st_size), frames};
+}
+
+COutputFileWatch::EChange COutputFileWatch::Check(const std::string& path, uint64_t& lengthNow) const
+{
+    const auto known = m_files.find(path);
+    if (known == m_files.end())
+        return kUnchanged;
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0 || static_cast<uint64_t>(status.st_dev) != known->second.device ||
+        static_cast<uint64_t>(status.st_ino) != known->second.inode)
+        return kGone;
+    lengthNow = static_cast<uint64_t>(status.st_size);
+    return lengthNow < known->second.length ? kShrank : kUnchanged;
+}
+
+bool COutputFileWatch::Find(const std::string& path, CWritten& written) const
+{
+    const auto known = m_files.find(path);
+    if (known == m_files.end())
+        return false;
+    written = known->second;
+    return true;
+}

@@ -1,0 +1,36 @@
+#include "app/document/stored_frames.h"
+
+#include "app/document/output_file_watch.h"
+#include "core/spectra/ida_file_header.h"
+#include "core/spectra/spectrum.h"
+#include "core/util/kav_file.h"
+#include "core/util/lower_case.h"
+#include "core/util/path_utils.h"
+#include "platform/status_reporting.h"
+#include "platform/user_interaction.h"
+
+int TakeStoredFrames(CSpectrum& spectrum, const std::string& path)
+{
+    CProcessingSourceParameters& parameters = spectrum.GetSourceParameters();
+    const int counted = parameters.GetStopScan();
+    const std::string extension = LowerCase(GetPathExtension(path));
+    CKavFile* file = spectrum.GetFile();
+    const uint64_t frameBytes = spectrum.GetIdaFrameSize();
+    if ((extension != "dat" && extension != "bgd") || !file || !file->IsOpen() || frameBytes == 0)
+        return counted;
+    uint64_t length = 0;
+    try {
+        length = file->GetLength();
+    } catch (const CFileException&) {
+        return counted;
+    }
+    const int64_t held = WholeFramesIn(length, CIntFileHdr::kSize, frameBytes);
+    if (counted <= held)
+        return counted;
+    const std::string text = "The data file " + path + " counts " + std::to_string(counted) + " frames but holds " +
+                             std::to_string(held) + " whole: only those are read.";
+    ShowStatusMessage(text, true);
+    ShowMessage(text);
+    parameters.SetStopScan(static_cast<int16_t>(held));
+    return static_cast<int>(held);
+}
