@@ -6,6 +6,7 @@
 
 #include "app/document/document_host.h"
 #include "app/document/document_texts.h"
+#include "app/document/stored_frames.h"
 #include "core/interferogram/interferogram.h"
 #include "core/interferogram/single_beam.h"
 #include "core/results/data_to_save_sub_header.h"
@@ -335,6 +336,8 @@ bool CDocumentOpening::OnOpenDocument(const std::string& path)
         ShowMessage("Failed to open document: " + path + " holds no data (its header gives no points).");
         return false;
     }
+    // A header counting more frames than the file holds is said once, and the frames held go.
+    TakeStoredFrames(*m_spectra.processingSource, path);
     return true;
 }
 
