@@ -88,6 +88,41 @@ TEST_F(SetupTextViews, TheDetailedCommandTogglesAndIsRemembered)
     EXPECT_FALSE(RecordedTexts(again).contains("Detailed Chemical Setup Summary"));
 }
 
+// A setup has no path length: its products and alarm levels stay in ppm*m whichever unit the
+// other views were switched to, globally or for this view kind, and the unit commands are off.
+TEST_F(SetupTextViews, ConcentrationsStayInPpmMetresWhateverTheUnits)
+{
+    struct Case {
+        const char* what;
+        bool useGlobal;
+        int units;
+    };
+    const Case cases[] = {
+        {"global ppm*m", true, 0}, {"global ppb", true, 3},   {"global ppm", true, 2},
+        {"global ug/m3", true, 4}, {"own ppb*m", false, 1}, {"own mg/m3", false, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CConcentrationUnitsFontScrollView::ResetGlobalViewOptions();
+        WriteProfileInt(CGlobalViewOptions::kSection, CConcentrationUnitsFontScrollView::kUseGlobalKey, c.useGlobal);
+        WriteProfileInt(c.useGlobal ? CGlobalViewOptions::kSection : CMoleculeSetupView::kViewName,
+                        CConcentrationUnitsFontScrollView::kUnitsKey, c.units);
+        CMoleculeSetupView view;
+        Open(view, CMoleculeSetupView::kViewName);
+        EXPECT_EQ(ValueRightOf(view, "Concentration Path Product:"), "100.00  ppm*m");
+        EXPECT_EQ(ValueRightOf(view, "TO-16 Detection Limit:"), "2.50  ppm*m");
+        EXPECT_EQ(ValueRightOf(view, "Warning Alarm:"), "50.00  ppm*m");
+        EXPECT_EQ(ValueRightOf(view, "Trigger Alarm:"), "200.00  ppm*m");
+        for (int id : CConcentrationUnitsFontScrollView::kIdUnits) {
+            CCommandUi ui;
+            ASSERT_TRUE(view.UpdateCommandUi(id, ui));
+            EXPECT_FALSE(ui.enabled);
+            EXPECT_FALSE(ui.checked);
+        }
+    }
+    CConcentrationUnitsFontScrollView::ResetGlobalViewOptions();
+}
+
 TEST_F(SetupTextViews, WithoutDefinitionsOrClsParametersNoChemicalsAreSelected)
 {
     for (bool withCls : {false, true}) {
