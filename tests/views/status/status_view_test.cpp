@@ -11,6 +11,7 @@
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QRegularExpression>
 #include <QScreen>
 
 #include <gtest/gtest.h>
@@ -42,8 +43,10 @@ protected:
         Redraw(*view);
         return view;
     }
-    void Redraw(CStatusView& view)
+    // The document tells its views of each change; the panel shows the document as of the last.
+    void Redraw(CStatusView& view, EUpdateHint hint = EUpdateHint::kFrameProcessed)
     {
+        view.OnUpdate(nullptr, hint);
         view.ClearRecordedText();
         image = view.RenderToImage();
     }
@@ -188,6 +191,90 @@ TEST_F(StatusViewTest, NoSpectrumAndPrinting)
     document.DropSpectrum();
     Redraw(*view);
     EXPECT_EQ(RecordedTexts(*view), QStringList{"No status data available"});
+}
+
+// A live document counts the next frame as soon as its collection starts, while the buffer
+// still holds the last finished frame until the frame is processed. Whatever the panel hears in
+// between, its frame number and the values a collection changes stay one frame's.
+TEST_F(StatusViewTest, FrameNumberAndValuesAlwaysComeFromOneFrame)
+{
+    document.storedData = false;
+    document.collecting = true;
+    document.currentFrame = 3;
+    CSpectrum& spectrum = document.Spectrum();
+    CScanHdr& scan = spectrum.GetScanHeader();
+    const auto finishFrame = [&](int scanNumber, int64_t time, float celsius) {
+        scan.SetScanNumber(static_cast<uint16_t>(scanNumber));
+        scan.SetScansCoAdded(16);
+        scan.SetWeatherValid(1);
+        scan.SetTemperatureCelsius(celsius);
+        scan.SetScanTime(static_cast<int32_t>(time));
+        spectrum.SetTime(time);
+        spectrum.SetValid(1);
+    };
+    finishFrame(48, 1'700'000'000, 20.0f);
+    auto view = Draw<CStatusView>();
+    const QStringList frame3 = RecordedTexts(*view);
+    ASSERT_TRUE(frame3.contains("Frame: 3 of 12"));
+    ASSERT_TRUE(frame3.contains("Interferogram: 48"));
+    ASSERT_TRUE(frame3.contains("Scans CoAdded: 16"));
+    const QString time3 = frame3.filter(QRegularExpression("^Time: ")).value(0);
+    ASSERT_FALSE(time3.isEmpty());
+
+    // Frame 4's collection starts: the counter moves, the scan counts start again.
+    document.currentFrame = 4;
+    scan.SetScansCoAdded(0);
+    scan.SetScanNumber(49);
+    struct Notice {
+        const char* what;
+        EUpdateHint hint;
+    };
+    const Notice notices[] = {
+        {"the run's state after the step", EUpdateHint::kRunState},
+        {"a raw scan", EUpdateHint::kRawScan},
+        {"an option changed", EUpdateHint::kFullRefresh},
+        {"a setup changed", EUpdateHint::kSetup},
+        {"colours changed", EUpdateHint::kDisplay},
+        {"histories rebuilt", EUpdateHint::kHistory},
+    };
+    for (const Notice& n : notices) {
+        SCOPED_TRACE(n.what);
+        scan.SetScansCoAdded(static_cast<uint16_t>(scan.GetScansCoAdded() + 3));
+        Redraw(*view, n.hint);
+        const QStringList texts = RecordedTexts(*view);
+        EXPECT_TRUE(texts.contains("Frame: 3 of 12")) << texts.join("|").toStdString();
+        EXPECT_TRUE(texts.contains("Interferogram: 48"));
+        EXPECT_TRUE(texts.contains("Scans CoAdded: 16"));
+        EXPECT_TRUE(texts.contains(time3));
+    }
+    // A paint of its own (the window uncovered) shows the same.
+    view->ClearRecordedText();
+    image = view->RenderToImage();
+    EXPECT_TRUE(RecordedTexts(*view).contains("Frame: 3 of 12"));
+    // The weather units apply at once, to the finished frame's values.
+    ASSERT_TRUE(view->HandleCommand(ID_WEATHER_ENGLISH));
+    view->ClearRecordedText();
+    image = view->RenderToImage();
+    EXPECT_TRUE(RecordedTexts(*view).contains("Temp: 68 deg. F")) << RecordedTexts(*view).join("|").toStdString();
+    EXPECT_TRUE(RecordedTexts(*view).contains("Frame: 3 of 12"));
+    ASSERT_TRUE(view->HandleCommand(ID_WEATHER_METRIC));
+
+    // Frame 4 is done: everything moves together.
+    finishFrame(64, 1'700'000'060, 21.0f);
+    Redraw(*view, EUpdateHint::kFrameProcessed);
+    const QStringList frame4 = RecordedTexts(*view);
+    EXPECT_TRUE(frame4.contains("Frame: 4 of 12"));
+    EXPECT_TRUE(frame4.contains("Interferogram: 64"));
+    EXPECT_FALSE(frame4.contains(time3));
+    EXPECT_TRUE(frame4.contains("Temp: 294 deg. K")) << frame4.join("|").toStdString();
+
+    // A document of stored frames reads its frame whole before any notice: a setup change
+    // shows the frame the document is on.
+    document.collecting = false;
+    document.storedData = true;
+    document.currentFrame = 7;
+    Redraw(*view, EUpdateHint::kSetup);
+    EXPECT_TRUE(RecordedTexts(*view).contains("Frame: 7 of 12"));
 }
 
 TEST(StatusViewPlace, LeftFifthOfTheClientFullHeight)
