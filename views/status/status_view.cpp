@@ -179,7 +179,11 @@ CStatusPanel CStatusView::ReadPanel()
         const int level = results ? results->GetAlarmLevel() : 0;
         CStatusPanelItem& alarm = add(CStatusPanelItem::kAlarm, "Alarm: ", true);
         alarm.value = AlarmLevelText(results ? level : 0);
-        if (results) alarm.colour = AlarmLevelColor(level);
+        if (results) {
+            const CStatusWordColours colours = AlarmWordColours(level);
+            alarm.colour = colours.fill;
+            alarm.valueColour = colours.text;
+        }
     }
     line(QString::asprintf("%s: %u", src.GetKindName().c_str(), static_cast<unsigned>(scan.GetScanNumber())), true);
     {
@@ -315,8 +319,13 @@ void CStatusView::DrawView(QPainter& painter)
             const int x = 2 + fm.horizontalAdvance(item.text);
             const int height = OutputText(2, y, item.text, font, painter);
             const QPen saved = painter.pen();
-            if (printing) painter.setPen(Qt::black);
-            else if (item.colour) painter.setPen(ToQColor(*item.colour));
+            if (printing) {
+                painter.setPen(Qt::black);
+            } else if (item.colour) {
+                painter.fillRect(QRect(x - 1, y, fm.horizontalAdvance(item.value) + 2, fm.height()),
+                                 ToQColor(*item.colour));
+                painter.setPen(ToQColor(item.valueColour));
+            }
             OutputText(x, y, item.value, font, painter);
             painter.setPen(saved);
             y += height - s;

@@ -25,6 +25,8 @@ struct CStatusPanelItem {
     // The alarm word, in its colour (none: the text colour); the data box's fill.
     QString value;
     std::optional<COLORREF> colour;
+    // The alarm word's own colour on that fill.
+    COLORREF valueColour = 0;
     // Values that the collection of the next frame changes before the frame is done.
     bool frameBound = false;
 };
