@@ -26,6 +26,10 @@ struct CTextOutputRecord {
     QString text;
     QFont font;
     bool symbol = false;
+    // Where the text starts once aligned, and its extent.
+    int left = 0;
+    int width = 0;
+    int height = 0;
 };
 
 class CFontScrollView : public CKavView, public IDocumentObserver {
@@ -107,6 +111,8 @@ public:
 
     // --- view ---------------------------------------------------------------------------------
     void DrawContents(QPainter& painter) override;
+    // The picture and the text written in drawing it, lined up as the view shows it.
+    QImage RenderForCopy(QString& text) override;
     void OnInitialUpdate() override;
     bool HandleCommand(int id, ECommandSource source = ECommandSource::Menu) override;
     bool UpdateCommandUi(int id, CCommandUi& ui) override;
@@ -142,7 +148,7 @@ protected:
 
 private:
     int ScreenDpiY() const;
-    void Record(int x, int y, const QString& text, const QFont& font, bool symbol, const QPainter& painter);
+    void Record(const CTextOutputRecord& record, const QPainter& painter);
 
     CLogFont m_logFont;
     QFont m_screenTextFont;
@@ -160,4 +166,7 @@ private:
     int m_textAlign = kAlignLeft;
     bool m_recordText = false;
     std::vector<CTextOutputRecord> m_recordedText;
+    // The text of the drawing that Copy makes, whether or not a test records.
+    bool m_copying = false;
+    std::vector<CTextOutputRecord> m_copiedText;
 };

@@ -6,7 +6,10 @@
 
 #include "platform/settings_store.h"
 
+#include <QClipboard>
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QImage>
 #include <QPainter>
 #include <QScrollBar>
@@ -245,6 +248,77 @@ TEST(FontScrollView, FormattedTextDrawsSymbolCharactersAsGreekLetters)
     EXPECT_EQ(measured.height(), fm.height());
     EXPECT_EQ(CFontScrollView::SymbolCharacter('s'), QChar(0x03C3));
     EXPECT_EQ(CFontScrollView::SymbolCharacter('3'), QChar('3'));
+}
+
+// Copy puts the text the view wrote beside its picture, lined up as the view shows it.
+TEST(FontScrollView, CopyPutsTheTextOnTheClipboardBesideThePicture)
+{
+    CTestSandbox box;
+    using Draw = std::function<void(CScriptedTextView&, QPainter&, const QFont&, int line)>;
+    struct Case {
+        const char* what;
+        Draw draw;
+        QString text;
+    };
+    const QString micro = QString::fromUtf8("\u00B5g/m\u00B3");
+    const Case cases[] = {
+        {"columns are tab separated",
+         [](CScriptedTextView& v, QPainter& p, const QFont& f, int line) {
+             v.OutputText(10, 0, "Chemical", f, p);
+             v.OutputText(200, 0, "Concentration", f, p);
+             v.OutputText(10, line, "Methane", f, p);
+             v.OutputText(200, line, "1.52", f, p);
+         },
+         "Chemical\tConcentration\nMethane\t1.52\n"},
+        {"pieces that touch are one word run",
+         [](CScriptedTextView& v, QPainter& p, const QFont& f, int) {
+             const int x = 2 + QFontMetrics(f, p.device()).horizontalAdvance("Alarm: ");
+             v.OutputText(2, 0, "Alarm: ", f, p);
+             v.OutputText(x, 0, "WARNING", f, p);
+         },
+         "Alarm: WARNING\n"},
+        {"symbol characters keep their place",
+         [](CScriptedTextView& v, QPainter& p, const QFont& f, int) {
+             const int x = 10 + QFontMetrics(f, p.device()).horizontalAdvance("12.3 ");
+             v.OutputText(10, 20, "12.3 ", f, p);
+             v.OutputFormattedText(x, 20, QString::fromUtf8("mg/m\u00B3"), "g    ", f, p);
+         },
+         "12.3 " + micro + "\n"},
+        {"right-aligned numbers stand in their column",
+         [](CScriptedTextView& v, QPainter& p, const QFont& f, int line) {
+             v.OutputText(10, 0, "Frames", f, p);
+             v.SetTextAlign(CFontScrollView::kAlignRight);
+             v.OutputText(250, 0, "42", f, p);
+             v.OutputText(250, line, "1042", f, p);
+             v.SetTextAlign(CFontScrollView::kAlignLeft);
+         },
+         "Frames\t42\n1042\n"},
+        {"an empty line stays",
+         [](CScriptedTextView& v, QPainter& p, const QFont& f, int line) {
+             v.OutputText(10, 3 * line, "WEATHER", f, p);
+             v.OutputText(10, 0, "SITE", f, p);
+         },
+         "SITE\n\nWEATHER\n"},
+        {"a view that wrote nothing gives only the picture", [](CScriptedTextView&, QPainter&, const QFont&, int) {},
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CScriptedTextView view;
+        view.OnInitialUpdate();
+        view.draw = [&](CScriptedTextView& v, QPainter& p) {
+            const QFont font = v.GetTextFont(p);
+            c.draw(v, p, font, QFontMetrics(font, p.device()).height());
+        };
+        QGuiApplication::clipboard()->clear();
+        ASSERT_TRUE(view.HandleCommand(CKavView::kIdEditCopy));
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        ASSERT_NE(data, nullptr);
+        EXPECT_TRUE(data->hasImage());
+        EXPECT_EQ(qvariant_cast<QImage>(data->imageData()).size(), view.viewport()->size());
+        EXPECT_EQ(data->hasText(), !c.text.isEmpty());
+        EXPECT_EQ(data->text(), c.text);
+    }
 }
 
 namespace {

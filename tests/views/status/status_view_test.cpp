@@ -9,7 +9,9 @@
 #include "tests/views/report_document.h"
 #include "tests/views/view_test_support.h"
 
+#include <QClipboard>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QImage>
 #include <QRegularExpression>
 #include <QScreen>
@@ -97,6 +99,23 @@ TEST_F(StatusViewTest, SignalPanelLinesInOrder)
     const QColor middle = ColourOf(*view, "MIDDLE");
     EXPECT_EQ(middle, QColor(255, 128, 0));
     EXPECT_TRUE(SaveArtifact(image, "status-signal.png"));
+}
+
+// Edit > Copy of the panel: its picture and its lines as text, one per line.
+TEST_F(StatusViewTest, CopyGivesThePanelAsText)
+{
+    document.Record().SetAlarmLevel(1);
+    auto view = Draw<CStatusView>();
+    QGuiApplication::clipboard()->clear();
+    ASSERT_TRUE(view->HandleCommand(CKavView::kIdEditCopy));
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_TRUE(data->hasImage());
+    const QStringList lines = data->text().split('\n');
+    const QStringList expected = {"SIGNAL STATUS", "Alarm: WARNING", "Interferogram: 7", "Frame: 1 of 12"};
+    EXPECT_EQ(lines.mid(0, 4), expected) << data->text().toStdString();
+    EXPECT_TRUE(lines.contains("Data:"));
+    EXPECT_TRUE(lines.contains("LN2 Controller: Disabled"));
 }
 
 TEST_F(StatusViewTest, BackgroundPanel)
