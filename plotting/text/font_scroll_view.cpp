@@ -20,12 +20,14 @@ CFontScrollView::FontChooser& InstalledFontChooser()
     return chooser;
 }
 
+// The dialog opens at the view's font; OK answers the font chosen there.
 bool ChooseWithDialog(CLogFont& font, QWidget* parent)
 {
-    bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, font.ToQFont(), parent);
-    if (ok) font = CLogFont::FromQFont(chosen);
-    return ok;
+    QFontDialog dialog(font.ToDialogFont(), parent);
+    dialog.setWindowTitle("Font");
+    if (dialog.exec() != QDialog::Accepted) return false;
+    font = CLogFont::FromQFont(dialog.selectedFont());
+    return true;
 }
 
 // The font of a logical font with another height (and width 0).

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <cmath>
@@ -75,6 +76,18 @@ void CStatusView::OnInitialUpdate()
     else SetViewTitle(kStatusViewName);
     PlaceInMainFrame();
     CConcentrationUnitsFontScrollView::OnInitialUpdate();
+}
+
+void CStatusView::OnFontChanged()
+{
+    RenderToImage(); // measures the lines in the new font
+    const int text = GetDrawnExtent().width();
+    if (text <= 0) return;
+    QWidget* panel = qobject_cast<CKavFrame*>(parentWidget()) ? parentWidget() : this;
+    const int around = std::max(0, panel->width() - viewport()->width());
+    int wanted = text + around + verticalScrollBar()->sizeHint().width() + 4;
+    if (ClientSource()) wanted = std::min(wanted, std::max(panel->width(), ClientSource()().width() / 2));
+    if (wanted > panel->width()) panel->resize(wanted, panel->height());
 }
 
 QString CStatusView::GetHardwareGainText(int gain)

@@ -71,6 +71,9 @@ public:
     bool IsHardwareGainUnavailable() const { return m_hardwareGainUnavailable; }
 
     void OnInitialUpdate() override;
+    // A larger font widens the panel (its frame) until its lines show whole, up to half the
+    // MDI client area.
+    void OnFontChanged() override;
     void DrawView(QPainter& painter) override;
     int DrawPageHeader(QPainter& painter, CPrintInfo& info) override;
     // The panel is composed again on the document's notices, except those that bring no value

@@ -7,7 +7,11 @@
 #include "platform/settings_store.h"
 
 #include <QClipboard>
+#include <QApplication>
+#include <QFontDialog>
+#include <QFontInfo>
 #include <QFontMetrics>
+#include <QTimer>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QImage>
@@ -153,6 +157,51 @@ TEST(FontScrollView, FontCommandKeepsTheFontForLaterViewsOfThatKind)
     later.HandleCommand(ID_FONT);
     EXPECT_EQ(GetProfileString(kViewName, "Font"), "-18,0,0,0,400,1,0,0,0,0,0,0,48,DejaVu Serif");
     CFontScrollView::SetFontChooser(nullptr);
+}
+
+// Options > Font... opens the font dialog at the view's own font, whatever the desktop's default,
+// and what is chosen there becomes the view's font.
+TEST(FontScrollView, TheFontDialogOpensAtTheViewsFont)
+{
+    CTestSandbox box;
+    struct Case {
+        const char* value;
+        double points;
+        bool bold, italic;
+    };
+    const Case cases[] = {
+        {"", 9.0, true, false}, // the default: bold Arial of 12 pixels
+        {"-16,0,0,0,400,1,0,0,0,0,0,0,0,DejaVu Serif", 12.0, false, true},
+        {"-24,0,0,0,700,0,0,0,0,0,0,0,0,DejaVu Sans Mono", 18.0, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        WriteProfileString(kViewName, "Font", c.value);
+        CScriptedTextView view;
+        view.OnInitialUpdate();
+        const QString family = QFontInfo(view.GetScreenTextFont()).family();
+        QFont opened;
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            seen = true;
+            opened = dialog->currentFont();
+            QFont next("DejaVu Serif");
+            next.setPointSize(15);
+            dialog->setCurrentFont(next);
+            dialog->accept();
+        });
+        ASSERT_TRUE(view.HandleCommand(ID_FONT));
+        ASSERT_TRUE(seen) << "the font dialog was shown";
+        EXPECT_EQ(opened.family(), family);
+        EXPECT_DOUBLE_EQ(opened.pointSizeF(), c.points);
+        EXPECT_EQ(opened.bold(), c.bold);
+        EXPECT_EQ(opened.italic(), c.italic);
+        EXPECT_EQ(view.GetLogFont().faceName, "DejaVu Serif");
+        EXPECT_EQ(view.GetLogFont().height, -20);
+        EXPECT_EQ(view.GetScreenTextFont().pixelSize(), 20);
+    }
 }
 
 TEST(FontScrollView, ScrollSizesFollowTheDrawnExtent)

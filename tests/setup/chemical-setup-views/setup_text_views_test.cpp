@@ -2,6 +2,7 @@
 #include "setup/chemical-setup-views/molecule_setup_view.h"
 
 #include "platform/settings_store.h"
+#include "tests/plotting/text/text_layout_checks.h"
 #include "tests/plotting/text/text_test_support.h"
 #include "tests/setup/setup_view_document.h"
 #include "tests/support-qt/qt_test_environment.h"
@@ -121,6 +122,30 @@ TEST_F(SetupTextViews, ConcentrationsStayInPpmMetresWhateverTheUnits)
         }
     }
     CConcentrationUnitsFontScrollView::ResetGlobalViewOptions();
+}
+
+// After Options > Font... the detailed blocks' values stay right of their labels and the role
+// letters in their columns, in the new font.
+TEST_F(SetupTextViews, TheColumnsFitTheFontChosen)
+{
+    for (int height : {-24, -9}) {
+        SCOPED_TRACE(height);
+        CMoleculeSetupView view;
+        Open(view, CMoleculeSetupView::kViewName);
+        CFontScrollView::SetFontChooser([&](CLogFont& font, QWidget*) {
+            font.height = height;
+            font.SetFaceName("DejaVu Serif");
+            return true;
+        });
+        ASSERT_TRUE(view.HandleCommand(ID_FONT));
+        CFontScrollView::SetFontChooser(nullptr);
+        view.ClearRecordedText();
+        image = view.RenderToImage();
+        const CTextOutputRecord* label = FindRecord(view, "Concentration Path Product:");
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->font.pixelSize(), std::abs(height));
+        ExpectNoPiecesOverlapOnALine(view.GetRecordedText());
+    }
 }
 
 TEST_F(SetupTextViews, WithoutDefinitionsOrClsParametersNoChemicalsAreSelected)

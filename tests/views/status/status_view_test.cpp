@@ -296,6 +296,44 @@ TEST_F(StatusViewTest, FrameNumberAndValuesAlwaysComeFromOneFrame)
     EXPECT_TRUE(RecordedTexts(*view).contains("Frame: 7 of 12"));
 }
 
+// Options > Font... with a larger font widens the panel until its lines show whole, never past
+// half the MDI client area; a smaller font leaves the panel as it is.
+TEST_F(StatusViewTest, ALargerFontWidensThePanelToItsLines)
+{
+    struct Case {
+        const char* what;
+        int height;
+        int client;
+        bool widens;
+    };
+    const Case cases[] = {
+        {"large font", -24, 2000, true},
+        {"large font, narrow client", -24, 700, true},
+        {"small font", -9, 2000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CStatusView::SetMdiClientRectSource([&] { return QRect(0, 0, c.client, 900); });
+        auto view = Draw<CStatusView>();
+        view->resize(200, 900);
+        const int before = view->width();
+        CFontScrollView::SetFontChooser([&](CLogFont& font, QWidget*) {
+            font.height = c.height;
+            return true;
+        });
+        ASSERT_TRUE(view->HandleCommand(ID_FONT));
+        CFontScrollView::SetFontChooser(nullptr);
+        CStatusView::SetMdiClientRectSource(nullptr);
+        EXPECT_EQ(view->width() > before, c.widens);
+        EXPECT_LE(view->width(), std::max(before, c.client / 2));
+        if (c.client / 2 < view->GetDrawnExtent().width()) continue; // capped: the panel scrolls
+        Redraw(*view, EUpdateHint::kDisplay);
+        for (const CTextOutputRecord& r : view->GetRecordedText())
+            EXPECT_LE(r.left + r.width, view->viewport()->width()) << r.text.toStdString() << " is cut";
+        if (c.height == -24) EXPECT_TRUE(SaveArtifact(image, "status-large-font.png"));
+    }
+}
+
 TEST(StatusViewPlace, LeftFifthOfTheClientFullHeight)
 {
     EXPECT_EQ(CStatusView::PanelGeometry(QRect(0, 0, 1004, 600)), QRect(0, 0, 200, 600));
