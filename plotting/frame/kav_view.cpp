@@ -14,6 +14,7 @@
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QFontMetrics>
+#include <QMimeData>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPrintDialog>
@@ -321,10 +322,22 @@ bool CKavView::HandleCommand(int id, ECommandSource)
     }
 }
 
+QImage CKavView::RenderForCopy(QString& text)
+{
+    text.clear();
+    return RenderToImage();
+}
+
 void CKavView::OnEditCopy()
 {
-    const QImage image = RenderToImage();
-    if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setImage(image);
+    QString text;
+    const QImage image = RenderForCopy(text);
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard) return;
+    auto* data = new QMimeData;
+    data->setImageData(image);
+    if (!text.isEmpty()) data->setText(text);
+    clipboard->setMimeData(data);
 }
 
 void CKavView::OnExportMetafile()

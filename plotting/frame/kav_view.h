@@ -107,6 +107,9 @@ public:
 
     // The first client-sized area of the contents (scroll position not applied).
     QImage RenderToImage();
+    // What Copy puts on the clipboard: that picture and, for a view that writes text, the text
+    // it wrote in the same drawing (empty here).
+    virtual QImage RenderForCopy(QString& text);
 
     // Commands by id with their source; false when the view has no such command. Each export
     // reports its own failures.

@@ -113,6 +113,7 @@ int CLineGraphics::DrawPageHeader(QPainter& painter, unsigned lines, bool withFr
 bool CLineGraphics::AskZoomCoordinates(double* start, double* end)
 {
     CLineScaleDlg dialog(nullptr, this);
+    dialog.SetRange(*start, *end);
     if (dialog.exec() != QDialog::Accepted) return false;
     *start = dialog.GetStart();
     *end = dialog.GetEnd();
@@ -367,9 +368,9 @@ void CLineGraphics::DrawZoomedGraph(QPainter& painter)
         if (!(hi - lo + 1 <= 2 || y1 == y2 || std::fabs(top - bottom) < kMinimumSpan)) {
             m_first = static_cast<unsigned>(std::max(lo, 0));
             m_count = static_cast<unsigned>(hi - lo + 1);
-            RecomputeCursorFraction();
             m_top = m_cachedMaximum = top;
             m_bottom = m_cachedMinimum = bottom;
+            KeepCursorInWindow();
         }
     }
     DrawGraph(painter);
@@ -388,6 +389,23 @@ void CLineGraphics::DrawPendingOrCurrentGraph(QPainter& painter)
 void CLineGraphics::RecomputeCursorFraction()
 {
     m_cursorFraction = m_count > 0 ? std::fabs((m_cursorX - 1 - m_first) / m_count) : 0.0;
+}
+
+void CLineGraphics::KeepCursorInWindow()
+{
+    if (m_cursorShown && m_count > 0) {
+        const double firstX = m_first + 1.0, lastX = static_cast<double>(m_first) + m_count;
+        if (m_cursorX < firstX || m_cursorX > lastX) {
+            const double x = std::clamp(m_cursorX, firstX, lastX);
+            const int curve = std::clamp(m_cursorCurve, 0, std::max(0, GetCurveCount() - 1));
+            const double y = GetY(static_cast<int>(x - 1), curve);
+            m_cursorX = x;
+            if (std::isfinite(y)) m_cursorY = y;
+        }
+        const double low = std::min(m_top, m_bottom), high = std::max(m_top, m_bottom);
+        if (std::isfinite(m_cursorY)) m_cursorY = std::clamp(m_cursorY, low, high);
+    }
+    RecomputeCursorFraction();
 }
 
 QString CLineGraphics::GetCursorReadout()
@@ -777,7 +795,9 @@ void CLineGraphics::OnContractHorizontally()
 void CLineGraphics::OnZoomToCoordinates()
 {
     if (!HasPlot()) return;
-    double start = 0.0, end = 0.0;
+    const double shownFirst = GetX(static_cast<int>(m_first));
+    const double shownLast = GetX(static_cast<int>(m_first + m_count - 1));
+    double start = std::min(shownFirst, shownLast), end = std::max(shownFirst, shownLast);
     if (!AskZoomCoordinates(&start, &end)) return;
     if (start > end) std::swap(start, end);
     const double a = GetX(0), z = GetX(static_cast<int>(m_pointCount - 1));
@@ -790,6 +810,9 @@ void CLineGraphics::OnZoomToCoordinates()
     m_count = static_cast<unsigned>(i2 - i1 + 1);
     m_first = static_cast<unsigned>(i1);
     m_windowSet = true;
+    // The range chosen is one of X: the values are fitted to what it shows.
+    ComputeYRange(true);
+    KeepCursorInWindow();
     InvalidatePlot();
 }
 

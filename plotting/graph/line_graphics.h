@@ -61,7 +61,8 @@ public:
     virtual int DrawPageHeader(QPainter& painter, unsigned lines, bool withFrameNumber);
     // The spectrum whose source parameters hold the memo.
     virtual CSpectrum* GetSpectrum(int curve) { return nullptr; }
-    // Asks for an X range (the zoom coordinates dialog without regions); true on OK.
+    // Asks for an X range (the zoom coordinates dialog without regions), opening at the range
+    // given in start and end (the shown one); true on OK with the chosen range there.
     virtual bool AskZoomCoordinates(double* start, double* end);
     virtual bool HasData() { return false; }
 
@@ -163,6 +164,9 @@ private:
     void DrawCursorReadout(QPainter& painter, bool printing);
     void DrawOverlays(QPainter& painter);
     void RecomputeCursorFraction();
+    // After a zoom: a cursor outside the new window moves to the nearest point of its curve
+    // inside it, and its value into the Y range.
+    void KeepCursorInWindow();
     void ApplyYRange(double top, double bottom);
     void ShowRegionStatistics();
     QPoint ClampToPlot(const QPoint& point) const;

@@ -15,7 +15,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdio>
+#include <utility>
 #include <cstdlib>
 
 namespace {
@@ -76,6 +78,25 @@ CLineScaleDlg::CLineScaleDlg(const CClsAlgorithmParameters* regions, QWidget* pa
     adjustSize();
 }
 
+QString CLineScaleDlg::FormatCoordinate(double value)
+{
+    for (int decimals = 2; decimals >= 0; --decimals) {
+        const QString text = QString::fromStdString(StringPrintf("%.*f", decimals, value));
+        if (text.size() <= kTextLength) return text;
+    }
+    return QString::fromStdString(StringPrintf("%.0f", value));
+}
+
+void CLineScaleDlg::SetRange(double start, double end)
+{
+    for (auto [edit, value] : {std::pair{m_startEdit, start}, std::pair{m_endEdit, end}}) {
+        const QString text = FormatCoordinate(value);
+        // A value too large for the field keeps all its digits rather than losing some.
+        edit->setMaxLength(std::max(kTextLength, static_cast<int>(text.size())));
+        edit->setText(text);
+    }
+}
+
 bool CLineScaleDlg::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusIn && (watched == m_startEdit || watched == m_endEdit)) {
@@ -87,8 +108,8 @@ bool CLineScaleDlg::eventFilter(QObject* watched, QEvent* event)
 
 void CLineScaleDlg::accept()
 {
-    m_startText = m_startEdit->text().left(kTextLength);
-    m_endText = m_endEdit->text().left(kTextLength);
+    m_startText = m_startEdit->text().left(m_startEdit->maxLength());
+    m_endText = m_endEdit->text().left(m_endEdit->maxLength());
     const QList<QListWidgetItem*> selected = m_list->selectedItems();
     m_listSelection = selected.isEmpty() ? -1 : m_list->row(selected.first());
     if (m_listSelection < 0) {

@@ -21,6 +21,11 @@ public:
 
     explicit CLineScaleDlg(const CClsAlgorithmParameters* regions = nullptr, QWidget* parent = nullptr);
 
+    // Opens at this X range (the plot's shown range) instead of the remembered texts; each
+    // value as precise as the field's seven characters allow.
+    void SetRange(double start, double end);
+    static QString FormatCoordinate(double value);
+
     float GetStart() const { return m_start; }
     float GetEnd() const { return m_end; }
     QString GetStartText() const { return m_startText; }

@@ -89,6 +89,7 @@ bool CSpectrumView::AskZoomCoordinates(double* start, double* end)
 {
     const auto* document = dynamic_cast<const CKavApplicationDocument*>(GetDocument());
     CLineScaleDlg dialog(document ? document->GetClsAlgorithmParameters() : nullptr, this);
+    dialog.SetRange(*start, *end);
     if (RunDialog(dialog) != QDialog::Accepted) return false;
     *start = dialog.GetStart();
     *end = dialog.GetEnd();

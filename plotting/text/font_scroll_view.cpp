@@ -1,6 +1,7 @@
 #include "plotting/text/font_scroll_view.h"
 
 #include "platform/settings_store.h"
+#include "plotting/text/text_lines.h"
 #include "plotting/widgets/color_ref.h"
 #include "plotting/widgets/display_element_colors.h"
 
@@ -19,12 +20,14 @@ CFontScrollView::FontChooser& InstalledFontChooser()
     return chooser;
 }
 
+// The dialog opens at the view's font; OK answers the font chosen there.
 bool ChooseWithDialog(CLogFont& font, QWidget* parent)
 {
-    bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, font.ToQFont(), parent);
-    if (ok) font = CLogFont::FromQFont(chosen);
-    return ok;
+    QFontDialog dialog(font.ToDialogFont(), parent);
+    dialog.setWindowTitle("Font");
+    if (dialog.exec() != QDialog::Accepted) return false;
+    font = CLogFont::FromQFont(dialog.selectedFont());
+    return true;
 }
 
 // The font of a logical font with another height (and width 0).
@@ -147,10 +150,12 @@ void CFontScrollView::GrowDrawnExtent(int x, int y, const QSize& textSize)
     m_drawnExtent.setHeight(std::max(m_drawnExtent.height(), y + textSize.height()));
 }
 
-void CFontScrollView::Record(int x, int y, const QString& text, const QFont& font, bool symbol, const QPainter& painter)
+void CFontScrollView::Record(const CTextOutputRecord& record, const QPainter& painter)
 {
+    if (m_copying) m_copiedText.push_back(record);
     if (!m_recordText) return;
-    m_recordedText.push_back({IsPrinting(painter) ? m_currentPage : 0, x, y, text, font, symbol});
+    m_recordedText.push_back(record);
+    m_recordedText.back().page = IsPrinting(painter) ? m_currentPage : 0;
 }
 
 int CFontScrollView::OutputText(int x, int y, const QString& text, const QFont& font, QPainter& painter)
@@ -167,7 +172,15 @@ int CFontScrollView::OutputText(int x, int y, const QString& text, const QFont& 
         painter.setFont(font);
         painter.drawText(left, y + fm.ascent(), text);
         painter.setFont(previous);
-        Record(x, y, text, font, false, painter);
+        CTextOutputRecord record;
+        record.x = x;
+        record.y = y;
+        record.text = text;
+        record.font = font;
+        record.left = left;
+        record.width = size.width();
+        record.height = size.height();
+        Record(record, painter);
     }
     GrowDrawnExtent(x, y, size);
     return size.height();
@@ -276,6 +289,17 @@ void CFontScrollView::DrawContents(QPainter& painter)
         SetScrollSizes(m_drawnExtent);
         if (GetScrollPosition() != before) viewport()->update();
     }
+}
+
+QImage CFontScrollView::RenderForCopy(QString& text)
+{
+    m_copiedText.clear();
+    m_copying = true;
+    const QImage image = RenderToImage();
+    m_copying = false;
+    text = LineUpText(m_copiedText);
+    m_copiedText.clear();
+    return image;
 }
 
 void CFontScrollView::LoadFontSetting()

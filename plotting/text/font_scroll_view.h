@@ -26,6 +26,10 @@ struct CTextOutputRecord {
     QString text;
     QFont font;
     bool symbol = false;
+    // Where the text starts once aligned, and its extent.
+    int left = 0;
+    int width = 0;
+    int height = 0;
 };
 
 // Over 60 members: the base of every text window: font, scrolling, line layout, printing, copy and export,
@@ -109,6 +113,8 @@ public:
 
     // --- view ---------------------------------------------------------------------------------
     void DrawContents(QPainter& painter) override;
+    // The picture and the text written in drawing it, lined up as the view shows it.
+    QImage RenderForCopy(QString& text) override;
     void OnInitialUpdate() override;
     bool HandleCommand(int id, ECommandSource source = ECommandSource::Menu) override;
     bool UpdateCommandUi(int id, CCommandUi& ui) override;
@@ -144,7 +150,7 @@ protected:
 
 private:
     int ScreenDpiY() const;
-    void Record(int x, int y, const QString& text, const QFont& font, bool symbol, const QPainter& painter);
+    void Record(const CTextOutputRecord& record, const QPainter& painter);
 
     CLogFont m_logFont;
     QFont m_screenTextFont;
@@ -162,4 +168,7 @@ private:
     int m_textAlign = kAlignLeft;
     bool m_recordText = false;
     std::vector<CTextOutputRecord> m_recordedText;
+    // The text of the drawing that Copy makes, whether or not a test records.
+    bool m_copying = false;
+    std::vector<CTextOutputRecord> m_copiedText;
 };

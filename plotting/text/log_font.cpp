@@ -1,5 +1,6 @@
 #include "plotting/text/log_font.h"
 
+#include <QFontInfo>
 #include <QStringList>
 
 #include <array>
@@ -69,6 +70,15 @@ QFont CLogFont::ToQFont() const
     font.setItalic(italic != 0);
     font.setUnderline(underline != 0);
     font.setStrikeOut(strikeOut != 0);
+    return font;
+}
+
+QFont CLogFont::ToDialogFont() const
+{
+    QFont font = ToQFont();
+    const int pixels = font.pixelSize() > 0 ? font.pixelSize() : 12;
+    font.setFamily(QFontInfo(font).family());
+    font.setPointSizeF(pixels * 72.0 / 96.0);
     return font;
 }
 

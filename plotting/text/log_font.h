@@ -41,6 +41,10 @@ struct CLogFont {
     // The Qt font of these values (the height as a pixel size) and back.
     QFont ToQFont() const;
     static CLogFont FromQFont(const QFont& font);
+    // The font as a font dialog is opened at: the family the face resolves to on this machine
+    // and the size in points (pixels at 96 per inch, as FromQFont reads them back), so that the
+    // dialog selects the view's own font rather than its default.
+    QFont ToDialogFont() const;
 
     bool operator==(const CLogFont&) const = default;
 };

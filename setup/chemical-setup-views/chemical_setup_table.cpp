@@ -5,6 +5,7 @@
 #include "processing/cls_setup/cls_algorithm_parameters.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -53,7 +54,11 @@ std::vector<std::pair<std::string, std::string>> DetailedBlockLines(const std::s
     const CClsChemicalAlgorithmParameters* cls = parameters.LookupChemical(chemical);
     const CChemicalDefinition* definition = definitions.Lookup(chemical);
     if (!cls || !definition) return {};
-    const auto converted = [&](double value) { return StringPrintf("%.2f", convert(value, chemical)) + "  " + unitText; };
+    // A value that is no number (a damaged setup file) says so rather than printing "nan".
+    const auto converted = [&](double value) {
+        const double shown = convert(value, chemical);
+        return std::isfinite(shown) ? StringPrintf("%.2f", shown) + "  " + unitText : std::string("N/A");
+    };
     return {
         {"Chemical Name:", chemical},
         {"Reference File:", cls->referenceFile},

@@ -33,7 +33,8 @@ CChemicalSetupTable BuildChemicalSetupTable(const CClsAlgorithmParameters& param
                                             const std::vector<std::string>& displayed);
 
 // The twelve lines (label, value) of a chemical's detailed block; the last is empty. Values in
-// ppm*m are given in the view's unit through the conversion, followed by the unit's text.
+// ppm*m are given through the conversion, followed by the unit's text; a value
+// that converts to no number shows "N/A".
 using ConcentrationConversion = std::function<double(double value, const std::string& chemical)>;
 std::vector<std::pair<std::string, std::string>> DetailedBlockLines(const std::string& chemical,
                                                                      const CClsAlgorithmParameters& parameters,

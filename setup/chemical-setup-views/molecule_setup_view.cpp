@@ -31,6 +31,9 @@ int LineHeight(const QFont& font, QPainter& painter) { return QFontMetrics(font,
 CMoleculeSetupView::CMoleculeSetupView(QWidget* parent) : CConcentrationUnitsFontLargeScrollView(parent)
 {
     SetChemicalSource(kSourceClsParameters);
+    // A setup's products and alarm levels are path-integrated: a setup has no path length of its
+    // own to divide by, so the view keeps ppm*m whatever unit the other views show.
+    SetConcentrationUnitsOffered(false);
     for (int kind = kSortConcentration; kind <= kSortConcentrationGof; ++kind) EnableSortKind(kind, false);
     m_detailed = GetProfileInt(kSection, kDetailedKey, 1);
 }
@@ -143,7 +146,7 @@ int CMoleculeSetupView::DrawBlock(QPainter& painter, const std::string& chemical
     const auto* document = dynamic_cast<CKavApplicationDocument*>(GetDocument());
     const CProcessingSourceParameters* source = document->GetProcessingSourceParameters();
     const CChemicalDefinitions& definitions = *document->GetChemicalDefinitions();
-    const int units = GetConcentrationUnits();
+    const int units = kSetupConcentrationUnits;
     QString unitText, format;
     GetConcentrationUnitsText(units, true, false, false, unitText, format);
     const auto convert = [&](double value, const std::string& name) {

@@ -15,6 +15,8 @@ public:
     static constexpr const char* kDetailedKey = "DetailedChemicalSetup";
     static constexpr const char* kNoChemicalsText = "No Chemicals Selected";
     static constexpr int kLeftMargin = 10;
+    // The unit of every concentration the view shows: ppm*m.
+    static constexpr int kSetupConcentrationUnits = 0;
 
     explicit CMoleculeSetupView(QWidget* parent = nullptr);
 

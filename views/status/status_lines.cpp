@@ -2,6 +2,7 @@
 
 #include "analysis/nea/nea_noise_results.h"
 #include "core/results/results.h"
+#include "plotting/widgets/color_contrast.h"
 
 QString AlarmLevelText(int level)
 {
@@ -21,6 +22,12 @@ COLORREF AlarmLevelColor(int level)
     case 3: return MakeColorRef(255, 0, 0);
     default: return MakeColorRef(0, 128, 0);
     }
+}
+
+CStatusWordColours AlarmWordColours(int level)
+{
+    const COLORREF fill = AlarmLevelColor(level);
+    return {ReadableTextOn(fill), fill};
 }
 
 QString PrecipitationText(int code)

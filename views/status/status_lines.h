@@ -23,6 +23,13 @@ struct CStatusCollectionSetup {
 // The alarm word of a level (1 WARNING, 2 MIDDLE, 3 TRIGGER, else NONE) and its screen colour.
 QString AlarmLevelText(int level);
 COLORREF AlarmLevelColor(int level);
+// On the screen the word stands on a patch of its level's colour, in black or white, whichever
+// reads better there: yellow or orange letters on the white text window hardly read.
+struct CStatusWordColours {
+    COLORREF text = 0;
+    COLORREF fill = 0;
+};
+CStatusWordColours AlarmWordColours(int level);
 
 // "None", "Light rain" ... "Heavy snow " for 0..9; "%d (Unrecognized value)" otherwise.
 QString PrecipitationText(int code);

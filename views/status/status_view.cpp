@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <cmath>
@@ -77,6 +78,18 @@ void CStatusView::OnInitialUpdate()
     CConcentrationUnitsFontScrollView::OnInitialUpdate();
 }
 
+void CStatusView::OnFontChanged()
+{
+    RenderToImage(); // measures the lines in the new font
+    const int text = GetDrawnExtent().width();
+    if (text <= 0) return;
+    QWidget* panel = qobject_cast<CKavFrame*>(parentWidget()) ? parentWidget() : this;
+    const int around = std::max(0, panel->width() - viewport()->width());
+    int wanted = text + around + verticalScrollBar()->sizeHint().width() + 4;
+    if (ClientSource()) wanted = std::min(wanted, std::max(panel->width(), ClientSource()().width() / 2));
+    if (wanted > panel->width()) panel->resize(wanted, panel->height());
+}
+
 QString CStatusView::GetHardwareGainText(int gain)
 {
     if (m_hardwareGainUnavailable) return {};
@@ -98,69 +111,103 @@ int CStatusView::DrawPageHeader(QPainter& painter, CPrintInfo&)
     return DrawPrintHeader(painter, SourceFileLine | BackgroundFileLine, true, &GetTextFont(painter), false);
 }
 
-void CStatusView::DrawView(QPainter& painter)
+bool CStatusView::IsConcernedBy(EUpdateHint hint) const
 {
-    const bool printing = IsPrinting(painter);
-    const QColor textColor = ToQColor(GetDisplayElementColor(CDisplayElementColors::TextWindowText));
-    if (!printing) PaintTextWindowBackground(painter);
-    const QFont font = GetTextFont(painter);
-    const QFontMetrics fm(font, painter.device());
-    const int h = fm.height();
-    const int w = fm.horizontalAdvance("H");
-    const int s = (fm.leading() + 1) / 2;
+    // A raw scan changes only the frame under collection; the run's state follows every step of
+    // a live run, the one that starts the next collection too; the panel shows no history.
+    return hint != EUpdateHint::kRawScan && hint != EUpdateHint::kRunState && hint != EUpdateHint::kHistory;
+}
 
+void CStatusView::OnUpdate(IDocumentObserver*, EUpdateHint hint)
+{
+    if (!IsConcernedBy(hint)) return;
+    ComposePanel(hint == EUpdateHint::kFrameProcessed);
+    viewport()->update();
+}
+
+void CStatusView::RefreshView()
+{
+    ComposePanel(false);
+    viewport()->update();
+}
+
+void CStatusView::ComposePanel(bool frameDone)
+{
+    CStatusPanel panel = ReadPanel();
+    auto* document = dynamic_cast<IDataViewDocument*>(GetDocument());
+    const bool collectionUnderWay = !frameDone && m_panel.composed && document && document->IsCollectingFromFtir() &&
+                                    panel.frameCounter != m_panel.frameCounter && panel.hasSpectrum &&
+                                    m_panel.hasSpectrum;
+    if (collectionUnderWay) {
+        // The items of one kind stand in the same order in every composition of a panel.
+        auto old = m_panel.items.begin();
+        for (CStatusPanelItem& item : panel.items) {
+            if (!item.frameBound) continue;
+            old = std::find_if(old, m_panel.items.end(), [](const CStatusPanelItem& i) { return i.frameBound; });
+            if (old == m_panel.items.end()) break;
+            item = *old++;
+        }
+        panel.frameCounter = m_panel.frameCounter;
+    }
+    m_panel = std::move(panel);
+}
+
+CStatusPanel CStatusView::ReadPanel()
+{
+    CStatusPanel panel;
+    panel.composed = true;
     auto* document = dynamic_cast<IDataViewDocument*>(GetDocument());
     const bool signal = IsSignalStatus();
     CSpectrum* spectrum = document ? (signal ? document->GetProcessingSource() : document->GetBackground()) : nullptr;
-    if (!spectrum) {
-        const QFont system = QApplication::font();
-        const QFontMetrics sm(system, painter.device());
-        const QString text = "No status data available";
-        const QRect client = viewport()->rect();
-        OutputText(client.width() - sm.horizontalAdvance(text), client.height() - sm.height(), text, system, painter);
-        return;
-    }
+    if (!spectrum) return panel;
+    panel.hasSpectrum = true;
+    panel.frameCounter = document->GetCurrentFrame();
     const CProcessingSourceParameters& src = spectrum->GetSourceParameters();
     const CScanHdr& scan = spectrum->GetScanHeader();
     CResults* results = document->GetResults();
     std::optional<CStatusCollectionSetup> setup;
     if (SetupSource()) setup = SetupSource()(*document, signal);
-    const int weather = GetWeatherUnits();
 
-    int y = 0;
-    std::vector<int> separators;
-    auto line = [&](const QString& text) { y += OutputText(2, y, text, font, painter) - s; };
-    auto heading = [&](const QString& text) { y += OutputText(4 * w, y, text, font, painter); };
+    auto add = [&](CStatusPanelItem::EKind kind, const QString& text, bool frameBound) -> CStatusPanelItem& {
+        CStatusPanelItem item;
+        item.kind = kind;
+        item.text = text;
+        item.frameBound = frameBound;
+        panel.items.push_back(std::move(item));
+        return panel.items.back();
+    };
+    auto line = [&](const QString& text, bool frameBound = false) { add(CStatusPanelItem::kLine, text, frameBound); };
+    auto heading = [&](const QString& text) { add(CStatusPanelItem::kHeading, text, false); };
     auto separate = [&](const QString& next) {
-        y += s; // the last line's full height
-        separators.push_back(static_cast<int16_t>(y));
-        y += h / 4;
+        add(CStatusPanelItem::kSeparator, QString(), false);
         heading(next);
+    };
+    auto weatherLine = [&](const QString& label, const std::function<std::string(int units)>& format) {
+        CStatusPanelItem& item = add(CStatusPanelItem::kLine, label + QString::fromStdString(format(0)), true);
+        item.englishText = label + QString::fromStdString(format(1));
     };
 
     heading(signal ? "SIGNAL STATUS" : "BACKGROUND STATUS");
     {
-        const QString label = "Alarm: ";
         const int level = results ? results->GetAlarmLevel() : 0;
-        const int x = 2 + fm.horizontalAdvance(label);
-        const int height = OutputText(2, y, label, font, painter);
-        const QPen saved = painter.pen();
-        if (printing) painter.setPen(Qt::black);
-        else if (results) painter.setPen(ToQColor(AlarmLevelColor(level)));
-        OutputText(x, y, AlarmLevelText(results ? level : 0), font, painter);
-        painter.setPen(saved);
-        y += height - s;
+        CStatusPanelItem& alarm = add(CStatusPanelItem::kAlarm, "Alarm: ", true);
+        alarm.value = AlarmLevelText(results ? level : 0);
+        if (results) {
+            const CStatusWordColours colours = AlarmWordColours(level);
+            alarm.colour = colours.fill;
+            alarm.valueColour = colours.text;
+        }
     }
-    line(QString::asprintf("%s: %u", src.GetKindName().c_str(), static_cast<unsigned>(scan.GetScanNumber())));
+    line(QString::asprintf("%s: %u", src.GetKindName().c_str(), static_cast<unsigned>(scan.GetScanNumber())), true);
     {
         // While a frame is collected or processed the header may not count it yet: the count
         // shown is never below the frame shown.
         const int frame = signal ? document->GetCurrentFrame() : 1;
-        line(QString::asprintf("Frame: %d of %d", frame, std::max(frame, static_cast<int>(src.GetStopScan()))));
+        line(QString::asprintf("Frame: %d of %d", frame, std::max(frame, static_cast<int>(src.GetStopScan()))), true);
     }
     {
         const CTimeZone zone = GetTimeZoneToUse(src.GetDataTimeZoneInfo());
-        line("Time: " + QString::fromStdString(CZonedTime(spectrum->GetTime(), zone).Format(kTimePattern)));
+        line("Time: " + QString::fromStdString(CZonedTime(spectrum->GetTime(), zone).Format(kTimePattern)), true);
     }
     line("File: " + QString::fromStdString(GetPathFileName(src.GetFilePath())));
     const CAutomaticFileNameScheduler& scheduler = document->GetScheduler();
@@ -185,31 +232,18 @@ void CStatusView::DrawView(QPainter& painter)
             }
         }
     }
-    {
-        const CStatusNeaReading nea = ReadStatusNea(results);
-        const QString label = "Data:  ";
-        const int cw = fm.horizontalAdvance(label), ch = fm.height();
-        y += ch / 2;
-        const QRect box(cw, y, 50, ch);
-        if (!printing) painter.fillRect(box.adjusted(1, 1, -1, -1), ToQColor(DataQualityColor(nea)));
-        const QPen saved = painter.pen();
-        painter.setPen(printing ? QColor(Qt::black) : textColor);
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(box.adjusted(0, 0, -1, -1));
-        painter.setPen(saved);
-        const int height = OutputText(2, y, label, font, painter);
-        GrowDrawnExtent(cw, y, QSize(50, ch));
-        y += height + h / 2 - s;
-    }
-    line(QString::asprintf("ZPD Position: %d", scan.GetZpdPosition() + 1));
+    add(CStatusPanelItem::kDataBox, "Data:  ", true).colour = DataQualityColor(ReadStatusNea(results));
+    line(QString::asprintf("ZPD Position: %d", scan.GetZpdPosition() + 1), true);
     const bool noFullScale = src.GetFullScaleVoltage() == 0.0f;
     line(noFullScale ? QString("ZPD P-P: N/A")
-                     : QString::asprintf("ZPD P-P: %.3g volts", scan.GetZpdPeakToPeakRaw() / 512.0));
+                     : QString::asprintf("ZPD P-P: %.3g volts", scan.GetZpdPeakToPeakRaw() / 512.0),
+         true);
     line(noFullScale ? QString("% Full Scale: N/A")
-                     : QString::asprintf("ZPD %% Full Scale: %.3g", scan.GetZpdPercentFullScaleRaw() / 512.0));
+                     : QString::asprintf("ZPD %% Full Scale: %.3g", scan.GetZpdPercentFullScaleRaw() / 512.0),
+         true);
     line("Gas Cell:  " + (src.GetCalibrationGasDefined() ? QString::fromStdString(src.GetCalibrationGasName())
                                                          : QString("None")));
-    line(NeaNoiseText(ReadStatusNea(results), signal));
+    line(NeaNoiseText(ReadStatusNea(results), signal), true);
     {
         CGainLineInput gain;
         gain.storedData = document->IsStoredData();
@@ -217,17 +251,17 @@ void CStatusView::DrawView(QPainter& painter)
         gain.scanGain = static_cast<int16_t>(scan.GetGain());
         gain.setup = setup;
         gain.currentFrame = document->GetCurrentFrame();
-        line(GainLineText(gain, [this](int g) { return GetHardwareGainText(g); }));
+        line(GainLineText(gain, [this](int g) { return GetHardwareGainText(g); }), true);
     }
     if (!signal) {
         QString value = "N/A";
         if (results && results->GetHeader())
             value = results->GetHeader()->IsSubHeaderFlagged(EResultsSubHeader::AdaptiveBackgroundFiltering) ? "On"
                                                                                                               : "Off";
-        line("Auto background: " + value);
+        line("Auto background: " + value, true);
     }
-    line(QString::asprintf("Scans CoAdded: %d", scan.GetScansCoAdded()));
-    line(QString::asprintf("Scans Discarded: %d", scan.GetScansDiscarded()));
+    line(QString::asprintf("Scans CoAdded: %d", scan.GetScansCoAdded()), true);
+    line(QString::asprintf("Scans Discarded: %d", scan.GetScansDiscarded()), true);
     separate("FTIR SETUP");
     line(QString::asprintf("Scans to CoAdd: %d", static_cast<int16_t>(src.GetCoadditionCount())));
     line(QString::asprintf("Coll. Interval: %ld Sec", static_cast<long>(src.GetDataInterval())));
@@ -253,11 +287,85 @@ void CStatusView::DrawView(QPainter& painter)
     line(src.GetUseLiquidNitrogenController() ? "LN2 Controller: Enabled" : "LN2 Controller: Disabled");
     separate("WEATHER");
     if (src.GetUseManualWeather() || scan.GetWeatherValid()) line("Precip: " + PrecipitationText(src.GetPrecipitation()));
-    line("Temp: " + QString::fromStdString(spectrum->FormatTemperature(weather, true, true)));
-    line("Pressure: " + QString::fromStdString(spectrum->FormatPressure(weather, true, true)));
-    line("Humidity: " + QString::fromStdString(spectrum->FormatHumidity(weather, true, true)));
-    line("Wind Speed: " + QString::fromStdString(spectrum->FormatWindSpeed(weather, true, true)));
-    line("Wind Dir: " + QString::fromStdString(spectrum->FormatWindDirection(weather, true, true, true, true, true)));
+    weatherLine("Temp: ", [&](int units) { return spectrum->FormatTemperature(units, true, true); });
+    weatherLine("Pressure: ", [&](int units) { return spectrum->FormatPressure(units, true, true); });
+    weatherLine("Humidity: ", [&](int units) { return spectrum->FormatHumidity(units, true, true); });
+    weatherLine("Wind Speed: ", [&](int units) { return spectrum->FormatWindSpeed(units, true, true); });
+    weatherLine("Wind Dir: ",
+                [&](int units) { return spectrum->FormatWindDirection(units, true, true, true, true, true); });
+    return panel;
+}
+
+void CStatusView::DrawView(QPainter& painter)
+{
+    if (!m_panel.composed) ComposePanel(true);
+    const bool printing = IsPrinting(painter);
+    const QColor textColor = ToQColor(GetDisplayElementColor(CDisplayElementColors::TextWindowText));
+    if (!printing) PaintTextWindowBackground(painter);
+    const QFont font = GetTextFont(painter);
+    const QFontMetrics fm(font, painter.device());
+    const int h = fm.height();
+    const int w = fm.horizontalAdvance("H");
+    const int s = (fm.leading() + 1) / 2;
+
+    if (!m_panel.hasSpectrum) {
+        const QFont system = QApplication::font();
+        const QFontMetrics sm(system, painter.device());
+        const QString text = "No status data available";
+        const QRect client = viewport()->rect();
+        OutputText(client.width() - sm.horizontalAdvance(text), client.height() - sm.height(), text, system, painter);
+        return;
+    }
+    const bool english = GetWeatherUnits() == 1;
+
+    int y = 0;
+    std::vector<int> separators;
+    for (const CStatusPanelItem& item : m_panel.items) {
+        switch (item.kind) {
+        case CStatusPanelItem::kHeading: y += OutputText(4 * w, y, item.text, font, painter); break;
+        case CStatusPanelItem::kLine:
+            y += OutputText(2, y, english && !item.englishText.isEmpty() ? item.englishText : item.text, font,
+                            painter) -
+                 s;
+            break;
+        case CStatusPanelItem::kAlarm: {
+            const int x = 2 + fm.horizontalAdvance(item.text);
+            const int height = OutputText(2, y, item.text, font, painter);
+            const QPen saved = painter.pen();
+            if (printing) {
+                painter.setPen(Qt::black);
+            } else if (item.colour) {
+                painter.fillRect(QRect(x - 1, y, fm.horizontalAdvance(item.value) + 2, fm.height()),
+                                 ToQColor(*item.colour));
+                painter.setPen(ToQColor(item.valueColour));
+            }
+            OutputText(x, y, item.value, font, painter);
+            painter.setPen(saved);
+            y += height - s;
+            break;
+        }
+        case CStatusPanelItem::kDataBox: {
+            const int cw = fm.horizontalAdvance(item.text), ch = fm.height();
+            y += ch / 2;
+            const QRect box(cw, y, 50, ch);
+            if (!printing && item.colour) painter.fillRect(box.adjusted(1, 1, -1, -1), ToQColor(*item.colour));
+            const QPen saved = painter.pen();
+            painter.setPen(printing ? QColor(Qt::black) : textColor);
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(box.adjusted(0, 0, -1, -1));
+            painter.setPen(saved);
+            const int height = OutputText(2, y, item.text, font, painter);
+            GrowDrawnExtent(cw, y, QSize(50, ch));
+            y += height + h / 2 - s;
+            break;
+        }
+        case CStatusPanelItem::kSeparator:
+            y += s; // the last line's full height
+            separators.push_back(static_cast<int16_t>(y));
+            y += h / 4;
+            break;
+        }
+    }
 
     const int right = std::max(viewport()->width(), GetDrawnExtent().width());
     for (int separator : separators) {

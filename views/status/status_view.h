@@ -10,8 +10,34 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <vector>
 
 class IDataViewDocument;
+
+// One item of the panel as the last update left it: the panel is composed when the document
+// reports a change and painted from that composition, so that every paint shows one frame.
+struct CStatusPanelItem {
+    enum EKind { kHeading, kLine, kAlarm, kDataBox, kSeparator };
+    EKind kind = kLine;
+    QString text;
+    // The weather lines in English units (the view's weather units choose at paint).
+    QString englishText;
+    // The alarm word, in its colour (none: the text colour); the data box's fill.
+    QString value;
+    std::optional<COLORREF> colour;
+    // The alarm word's own colour on that fill.
+    COLORREF valueColour = 0;
+    // Values that the collection of the next frame changes before the frame is done.
+    bool frameBound = false;
+};
+
+struct CStatusPanel {
+    bool composed = false;
+    bool hasSpectrum = false;
+    // The document's frame counter when the panel's frame values were taken.
+    int frameCounter = 0;
+    std::vector<CStatusPanelItem> items;
+};
 
 class CStatusView : public CConcentrationUnitsFontScrollView {
     Q_OBJECT
@@ -45,10 +71,27 @@ public:
     bool IsHardwareGainUnavailable() const { return m_hardwareGainUnavailable; }
 
     void OnInitialUpdate() override;
+    // A larger font widens the panel (its frame) until its lines show whole, up to half the
+    // MDI client area.
+    void OnFontChanged() override;
     void DrawView(QPainter& painter) override;
     int DrawPageHeader(QPainter& painter, CPrintInfo& info) override;
+    // The panel is composed again on the document's notices, except those that bring no value
+    // of a finished frame (a raw scan, the run's state after each step, the histories).
+    void OnUpdate(IDocumentObserver* sender, EUpdateHint hint) override;
+    bool IsConcernedBy(EUpdateHint hint) const override;
+    void RefreshView() override;
+
+    const CStatusPanel& GetPanel() const { return m_panel; }
 
 private:
+    // The panel from the document now. A live document counts the frame it collects before the
+    // frame is done: until a processed frame is reported, the values that collection changes
+    // (and the frame number) stay those of the last finished frame.
+    void ComposePanel(bool frameDone);
+    CStatusPanel ReadPanel();
+
+    CStatusPanel m_panel;
     bool m_hardwareGainUnavailable = false;
     // The server's answer per gain setting, asked once.
     std::map<int, double> m_hardwareGains;

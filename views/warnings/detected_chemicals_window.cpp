@@ -49,9 +49,6 @@ CDetectedChemicalsWindow::OptionsEditor& Editor()
     static CDetectedChemicalsWindow::OptionsEditor editor;
     return editor;
 }
-const COLORREF kGreenBand = MakeColorRef(0, 128, 0);
-const COLORREF kYellowBand = MakeColorRef(255, 255, 0);
-const COLORREF kRedBand = MakeColorRef(255, 0, 0);
 } // namespace
 
 void CDetectedChemicalsWindow::SetOptionsEditor(OptionsEditor editor) { Editor() = std::move(editor); }
@@ -94,9 +91,9 @@ std::vector<CWarningDocument> CDetectedChemicalsWindow::QualifyingDocuments(int 
             const double c = result.concentration;
             if (option == kAboveWarning && !(definition && definition->warningLevel <= c)) continue;
             if (option == kAboveTrigger && !(definition && definition->triggerLevel <= c)) continue;
-            COLORREF band = kGreenBand;
-            if (definition && definition->triggerLevel <= c) band = kRedBand;
-            else if (definition && definition->warningLevel <= c) band = kYellowBand;
+            COLORREF band = kWarningBandDetected;
+            if (definition && definition->triggerLevel <= c) band = kWarningBandTrigger;
+            else if (definition && definition->warningLevel <= c) band = kWarningBandWarning;
             chemicals.push_back({QString::fromStdString(result.GetName()), band, true});
         }
         return !chemicals.empty();
@@ -142,6 +139,14 @@ void CDetectedChemicalsWindow::EditOptions()
     Refresh();
 }
 
+CWarningPanelStyle CDetectedChemicalsWindow::PanelStyle() const
+{
+    CWarningPanelStyle style;
+    style.background = m_backgroundColor;
+    style.intro = {{"Detected Chemicals", 0}};
+    return style;
+}
+
 void CDetectedChemicalsWindow::OnDraw(QPainter& painter)
 {
     m_drawnText.clear();
@@ -150,9 +155,6 @@ void CDetectedChemicalsWindow::OnDraw(QPainter& painter)
         painter.fillRect(GetVisibleClientRect(), m_backgroundColor);
         return;
     }
-    CWarningPanelStyle style;
-    style.background = m_backgroundColor;
-    style.intro = {{"Detected Chemicals", 0}};
-    const QSize size = DrawWarningPanel(painter, m_font, GetVisibleClientRect(), style, documents, &m_drawnText);
+    const QSize size = DrawWarningPanel(painter, m_font, GetVisibleClientRect(), PanelStyle(), documents, &m_drawnText);
     if (size != GetTotalSize()) SetScrollSizes(size);
 }

@@ -4,6 +4,7 @@
 // their warning level, those at or above their trigger level, or never.
 
 #include "views/warnings/warning_documents.h"
+#include "views/warnings/warning_panel.h"
 
 #include "plotting/text/scroll_window.h"
 
@@ -60,6 +61,8 @@ public:
 
     const std::vector<CWarningTextRecord>& GetDrawnText() const { return m_drawnText; }
     void OnDraw(QPainter& painter) override;
+    // The colours and intro lines the window draws its panel with.
+    CWarningPanelStyle PanelStyle() const;
 
 private:
     QWidget* m_owner = nullptr;

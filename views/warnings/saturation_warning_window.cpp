@@ -80,10 +80,8 @@ void CSaturationWarningWindow::Refresh()
     if (Evaluate(true)) viewport()->update();
 }
 
-void CSaturationWarningWindow::OnDraw(QPainter& painter)
+CWarningPanelStyle CSaturationWarningWindow::PanelStyle() const
 {
-    m_drawnText.clear();
-    if (!Evaluate(false)) return;
     CWarningPanelStyle style;
     style.background = m_backgroundColor;
     style.text = m_textColor;
@@ -91,7 +89,14 @@ void CSaturationWarningWindow::OnDraw(QPainter& painter)
                    {"A large amount of some chemical(s) has been detected.", 2},
                    {"Any or all of the chemicals listed may be present.", 1}};
     style.indentRemoteLabels = true;
-    const QSize size = DrawWarningPanel(painter, m_font, GetVisibleClientRect(), style, QualifyingDocuments(),
+    return style;
+}
+
+void CSaturationWarningWindow::OnDraw(QPainter& painter)
+{
+    m_drawnText.clear();
+    if (!Evaluate(false)) return;
+    const QSize size = DrawWarningPanel(painter, m_font, GetVisibleClientRect(), PanelStyle(), QualifyingDocuments(),
                                         &m_drawnText);
     if (size != GetTotalSize()) SetScrollSizes(size);
 }

@@ -4,6 +4,7 @@
 // documents with their saturated chemicals and hides when none has one any more.
 
 #include "views/warnings/warning_documents.h"
+#include "views/warnings/warning_panel.h"
 
 #include "plotting/text/scroll_window.h"
 
@@ -34,6 +35,8 @@ public:
     const QFont& GetTextFont() const { return m_font; }
 
     void OnDraw(QPainter& painter) override;
+    // The colours and intro lines the window draws its panel with.
+    CWarningPanelStyle PanelStyle() const;
 
 private:
     QWidget* m_parent = nullptr;

@@ -1,9 +1,16 @@
 #include "views/warnings/warning_panel.h"
 
+#include "plotting/widgets/color_contrast.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 
 #include <algorithm>
+
+QColor WarningNameColour(const CWarningPanelStyle& style, COLORREF band)
+{
+    return ToQColor(TextColourOn(FromQColor(style.text), band));
+}
 
 QSize DrawWarningPanel(QPainter& painter, const QFont& font, const QRect& visible, const CWarningPanelStyle& style,
                        const std::vector<CWarningDocument>& documents, std::vector<CWarningTextRecord>* record)
@@ -60,8 +67,12 @@ QSize DrawWarningPanel(QPainter& painter, const QFont& font, const QRect& visibl
         lastStation = d.station;
         text(10, y, labelOf(d));
         for (const CWarningChemical& c : d.chemicals) {
-            if (c.hasBand) painter.fillRect(QRect(x2, y, w2, lh), ToQColor(c.band));
+            if (c.hasBand) {
+                painter.fillRect(QRect(x2, y, w2, lh), ToQColor(c.band));
+                painter.setPen(WarningNameColour(style, c.band));
+            }
             text(x2, y, c.name);
+            painter.setPen(style.text);
             y += lh;
         }
         if (d.chemicals.empty()) y += lh;

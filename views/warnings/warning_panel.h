@@ -14,6 +14,12 @@
 
 class QPainter;
 
+// The band behind a detected chemical's name: detected, above its warning level, above its
+// trigger level.
+constexpr COLORREF kWarningBandDetected = MakeColorRef(0, 128, 0);
+constexpr COLORREF kWarningBandWarning = MakeColorRef(255, 255, 0);
+constexpr COLORREF kWarningBandTrigger = MakeColorRef(255, 0, 0);
+
 struct CWarningPanelStyle {
     QColor background;
     QColor text = Qt::black;
@@ -23,6 +29,10 @@ struct CWarningPanelStyle {
     // a line apart.
     bool indentRemoteLabels = false;
 };
+
+// The colour of a chemical's name on its band: the style's text colour where it reads well
+// enough there, else black or white.
+QColor WarningNameColour(const CWarningPanelStyle& style, COLORREF band);
 
 // Draws the panel in the visible rectangle and returns the scrollable size (right-most text
 // end + 10 by the last line + 10). Every text is recorded when a record is given.

@@ -502,6 +502,46 @@ TEST_F(PlotFixture, ZoomToTypedCoordinatesNeedsFivePoints)
     EXPECT_EQ(plot.GetFirstPoint(), 5u);
 }
 
+// A zoom to typed coordinates fits the Y range to the values it shows and keeps the cursor
+// inside the new window: moved onto its curve when its point left the window, and into the Y
+// range when its value did.
+TEST_F(PlotFixture, ZoomToCoordinatesFitsTheValuesAndKeepsTheCursorInside)
+{
+    struct Case {
+        const char* what;
+        double cursorIndex, cursorValue;
+        double cursorX, cursorY; // after the zoom to points 20 ... 40
+    };
+    const Case cases[] = {
+        {"left of the window: onto the curve at its first point", 5, 60, 21, 20},
+        {"right of the window: onto the curve at its last point", 80, 10, 41, 40},
+        {"inside, above the values: into the range", 30, 90, 31, 40},
+        {"inside, on the curve: where it was", 30, 30, 31, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CTestPlot view;
+        view.curves = {Ramp(100)};
+        view.resize(800, 600);
+        view.show();
+        view.viewport()->grab();
+        const CPlotLayout& l = view.GetLayout();
+        view.SetCursorAtPixel(
+            QPoint(l.IndexToPixel(c.cursorIndex, view.GetPlotWindow()), l.ValueToPixel(c.cursorValue, view.GetPlotWindow())));
+        ASSERT_NEAR(view.GetCursorX(), c.cursorIndex + 1, 0.5);
+        view.zoomStart = 20;
+        view.zoomEnd = 40;
+        ASSERT_TRUE(view.HandleCommand(32839));
+        EXPECT_EQ(view.GetFirstPoint(), 20u);
+        EXPECT_EQ(view.GetVisibleCount(), 21u);
+        EXPECT_DOUBLE_EQ(view.GetTop(), 40.0);
+        EXPECT_DOUBLE_EQ(view.GetBottom(), 20.0);
+        EXPECT_NEAR(view.GetCursorX(), c.cursorX, 0.5);
+        EXPECT_NEAR(view.GetCursorY(), c.cursorY, 0.5);
+        view.viewport()->grab(); // drawn without complaint
+    }
+}
+
 TEST_F(PlotFixture, ALongCurveCostsAtMostTwoLinesAPixelColumn)
 {
     std::vector<double> samples(32767);

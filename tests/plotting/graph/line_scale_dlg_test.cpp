@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 TEST(LineScaleDlg, KeepsItsTextsInTheProfile)
 {
     CTestSandbox box;
@@ -55,4 +57,26 @@ TEST(LineScaleDlg, OffersTheRegionsOfACLSSetup)
     EXPECT_FLOAT_EQ(dialog.GetEnd(), 2200.75f);
     EXPECT_EQ(dialog.GetStartText(), "2100.50");
     EXPECT_EQ(GetProfileString("ZoomCoordinatesDialog", "End"), "2200.75");
+}
+
+// Opened at a plot's range: each value in the seven characters of its field, as precise as they
+// allow; a value that needs more keeps its digits.
+TEST(LineScaleDlg, OpensAtAGivenRange)
+{
+    CTestSandbox box;
+    struct Case {
+        double value;
+        const char* text;
+    };
+    const Case cases[] = {{599.7763, "599.78"}, {4200.1234, "4200.12"}, {15798.0, "15798.0"},
+                          {16384.0, "16384.0"}, {1234567.4, "1234567"}, {12345678.0, "12345678"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        CLineScaleDlg dialog;
+        dialog.SetRange(c.value, c.value);
+        EXPECT_EQ(dialog.StartEdit()->text(), c.text);
+        EXPECT_EQ(dialog.EndEdit()->text(), c.text);
+        dialog.accept();
+        EXPECT_NEAR(dialog.GetStart(), c.value, 0.01 + std::abs(c.value) * 1e-6);
+    }
 }

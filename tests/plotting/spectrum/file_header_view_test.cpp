@@ -2,6 +2,7 @@
 #include "plotting/spectrum/interferogram_view.h"
 
 #include "tests/plotting/spectrum/spectrum_test_support.h"
+#include "tests/plotting/text/text_layout_checks.h"
 #include "tests/support-qt/qt_test_environment.h"
 #include "tests/support/test_support.h"
 
@@ -106,6 +107,50 @@ TEST(InterferogramFileHeaderView, ListsEveryLineOnceInColumns)
     EXPECT_EQ(out[k].text, "* These header components are populated for backward compatibility");
     EXPECT_EQ(out[k + 2].text, "   handled by Sorvane.");
     EXPECT_TRUE(view.GetNoticeText().isEmpty());
+}
+
+// After Options > Font... the value column moves to fit the labels in the new font.
+TEST(InterferogramFileHeaderView, TheLabelColumnFitsTheFontChosen)
+{
+    CTestSandbox box;
+    struct Case {
+        const char* what;
+        int height, weight, italic;
+        const char* face;
+    };
+    const Case cases[] = {
+        {"large bold sans", -24, 700, 0, "DejaVu Sans"},
+        {"serif italic", -18, 400, 1, "DejaVu Serif"},
+        {"small mono", -9, 400, 0, "DejaVu Sans Mono"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CDemoFrameDocument document(1);
+        CRecordedHeaderView view;
+        view.SetDocument(&document);
+        view.OnInitialUpdate();
+        DrawView(view, 900, 2000);
+        CFontScrollView::SetFontChooser([&](CLogFont& font, QWidget*) {
+            font.height = c.height;
+            font.weight = c.weight;
+            font.italic = c.italic;
+            font.SetFaceName(c.face);
+            return true;
+        });
+        ASSERT_TRUE(view.HandleCommand(ID_FONT));
+        CFontScrollView::SetFontChooser(nullptr);
+        view.ClearRecordedText();
+        const QImage image = DrawView(view, 900, 2000);
+        const auto& out = view.GetRecordedText();
+        ASSERT_GT(out.size(), 45u);
+        EXPECT_EQ(out[1].font.pixelSize(), std::abs(c.height));
+        const QFontMetrics fm(view.GetScreenTextFont());
+        int widest = 0;
+        for (const QString& label : view.GetLabels()) widest = std::max(widest, fm.horizontalAdvance(label));
+        EXPECT_EQ(out[2].x, widest + 10) << "the first value stands right of the widest label";
+        ExpectNoPiecesOverlapOnALine(out);
+        if (c.height == -24) EXPECT_TRUE(SaveArtifact(image.copy(0, 0, 900, 500), "file-header-large-font.png"));
+    }
 }
 
 TEST(InterferogramFileHeaderView, WithoutASourceOnlyTheNotice)

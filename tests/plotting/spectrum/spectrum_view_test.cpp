@@ -264,6 +264,70 @@ TEST(SpectrumView, ZoomDialogListsTheClsRegions)
     cls->RemoveAll();
 }
 
+// Alt+Z: the dialog opens at the range on show; the zoomed plot fits its values to the new
+// range and keeps the cursor (and its readout) inside it.
+TEST(SpectrumView, ZoomOpensAtTheShownRangeFitsTheValuesAndKeepsTheCursor)
+{
+    CTestSandbox box;
+    CDemoFrameDocument& d = Demo();
+    d.state.playback = false;
+    CAbsorbanceSpectrumView view;
+    view.SetDocument(&d);
+    DrawView(view, 800, 500);
+    ASSERT_GT(d.Absorbance().GetPointCount(), 1300);
+    view.SetWindow(200, 1000);
+    view.SetWindowSet(true);
+    view.SetYRange(4.0, -4.0); // a range far wider than the data
+    DrawView(view, 800, 500);
+    // The cursor near the left end of the shown window, above the curve.
+    const CPlotLayout& layout = view.GetLayout();
+    view.SetCursorAtPixel(QPoint(layout.x0 + 5, layout.Top() + 5));
+    ASSERT_TRUE(view.IsCursorShown());
+    ASSERT_LT(view.GetCursorX(), 600.0);
+
+    QString openedStart, openedEnd;
+    const unsigned first = 600, last = 800;
+    CDialogScript script([&](QDialog& dialog) {
+        auto& zoom = dynamic_cast<CLineScaleDlg&>(dialog);
+        openedStart = zoom.StartEdit()->text();
+        openedEnd = zoom.EndEdit()->text();
+        zoom.StartEdit()->setText(CLineScaleDlg::FormatCoordinate(view.GetX(first)));
+        zoom.EndEdit()->setText(CLineScaleDlg::FormatCoordinate(view.GetX(last)));
+        zoom.accept();
+        return int(QDialog::Accepted);
+    });
+    ASSERT_TRUE(view.HandleCommand(ID_ZOOM_TO_COORDINATES));
+    EXPECT_EQ(openedStart, CLineScaleDlg::FormatCoordinate(view.GetX(200)));
+    EXPECT_EQ(openedEnd, CLineScaleDlg::FormatCoordinate(view.GetX(1199)));
+    ASSERT_EQ(view.GetFirstPoint(), first);
+    ASSERT_EQ(view.GetVisibleCount(), last - first + 1);
+
+    double top = -1e300, bottom = 1e300;
+    for (unsigned i = first; i <= last; ++i) {
+        top = std::max(top, view.GetY(static_cast<int>(i), 0));
+        bottom = std::min(bottom, view.GetY(static_cast<int>(i), 0));
+    }
+    EXPECT_DOUBLE_EQ(view.GetTop(), top);
+    EXPECT_DOUBLE_EQ(view.GetBottom(), bottom);
+    EXPECT_LT(top - bottom, 1.0) << "the demo absorbance spans far less than the range before";
+
+    EXPECT_TRUE(view.IsCursorShown());
+    EXPECT_GE(view.GetCursorX(), first + 1.0);
+    EXPECT_LE(view.GetCursorX(), last + 1.0);
+    EXPECT_GE(view.GetCursorY(), bottom);
+    EXPECT_LE(view.GetCursorY(), top);
+    EXPECT_TRUE(view.GetCursorReadout().startsWith("X= " + view.FormatXLabel(static_cast<int>(first), 5)))
+        << view.GetCursorReadout().toStdString();
+    const QImage image = DrawView(view, 800, 500);
+    EXPECT_TRUE(SaveArtifact(image, "spectrum-zoomed-to-coordinates.png"));
+
+    // Cancel leaves the window as it is.
+    CDialogScript cancel([](QDialog&) { return int(QDialog::Rejected); });
+    view.HandleCommand(ID_ZOOM_TO_COORDINATES);
+    EXPECT_EQ(view.GetFirstPoint(), first);
+    EXPECT_DOUBLE_EQ(view.GetTop(), top);
+}
+
 TEST(InterferogramView, SampleNumbersFromOne)
 {
     CTestSandbox box;

@@ -6,7 +6,14 @@
 
 #include "platform/settings_store.h"
 
+#include <QClipboard>
+#include <QApplication>
+#include <QFontDialog>
+#include <QFontInfo>
 #include <QFontMetrics>
+#include <QTimer>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QImage>
 #include <QPainter>
 #include <QScrollBar>
@@ -152,6 +159,51 @@ TEST(FontScrollView, FontCommandKeepsTheFontForLaterViewsOfThatKind)
     CFontScrollView::SetFontChooser(nullptr);
 }
 
+// Options > Font... opens the font dialog at the view's own font, whatever the desktop's default,
+// and what is chosen there becomes the view's font.
+TEST(FontScrollView, TheFontDialogOpensAtTheViewsFont)
+{
+    CTestSandbox box;
+    struct Case {
+        const char* value;
+        double points;
+        bool bold, italic;
+    };
+    const Case cases[] = {
+        {"", 9.0, true, false}, // the default: bold Arial of 12 pixels
+        {"-16,0,0,0,400,1,0,0,0,0,0,0,0,DejaVu Serif", 12.0, false, true},
+        {"-24,0,0,0,700,0,0,0,0,0,0,0,0,DejaVu Sans Mono", 18.0, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        WriteProfileString(kViewName, "Font", c.value);
+        CScriptedTextView view;
+        view.OnInitialUpdate();
+        const QString family = QFontInfo(view.GetScreenTextFont()).family();
+        QFont opened;
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            seen = true;
+            opened = dialog->currentFont();
+            QFont next("DejaVu Serif");
+            next.setPointSize(15);
+            dialog->setCurrentFont(next);
+            dialog->accept();
+        });
+        ASSERT_TRUE(view.HandleCommand(ID_FONT));
+        ASSERT_TRUE(seen) << "the font dialog was shown";
+        EXPECT_EQ(opened.family(), family);
+        EXPECT_DOUBLE_EQ(opened.pointSizeF(), c.points);
+        EXPECT_EQ(opened.bold(), c.bold);
+        EXPECT_EQ(opened.italic(), c.italic);
+        EXPECT_EQ(view.GetLogFont().faceName, "DejaVu Serif");
+        EXPECT_EQ(view.GetLogFont().height, -20);
+        EXPECT_EQ(view.GetScreenTextFont().pixelSize(), 20);
+    }
+}
+
 TEST(FontScrollView, ScrollSizesFollowTheDrawnExtent)
 {
     CTestSandbox box;
@@ -245,6 +297,77 @@ TEST(FontScrollView, FormattedTextDrawsSymbolCharactersAsGreekLetters)
     EXPECT_EQ(measured.height(), fm.height());
     EXPECT_EQ(CFontScrollView::SymbolCharacter('s'), QChar(0x03C3));
     EXPECT_EQ(CFontScrollView::SymbolCharacter('3'), QChar('3'));
+}
+
+// Copy puts the text the view wrote beside its picture, lined up as the view shows it.
+TEST(FontScrollView, CopyPutsTheTextOnTheClipboardBesideThePicture)
+{
+    CTestSandbox box;
+    using Draw = std::function<void(CScriptedTextView&, QPainter&, const QFont&, int line)>;
+    struct Case {
+        const char* what;
+        Draw draw;
+        QString text;
+    };
+    const QString micro = QString::fromUtf8("\u00B5g/m\u00B3");
+    const Case cases[] = {
+        {"columns are tab separated",
+         [](CScriptedTextView& v, QPainter& p, const QFont& f, int line) {
+             v.OutputText(10, 0, "Chemical", f, p);
+             v.OutputText(200, 0, "Concentration", f, p);
+             v.OutputText(10, line, "Methane", f, p);
+             v.OutputText(200, line, "1.52", f, p);
+         },
+         "Chemical\tConcentration\nMethane\t1.52\n"},
+        {"pieces that touch are one word run",
+         [](CScriptedTextView& v, QPainter& p, const QFont& f, int) {
+             const int x = 2 + QFontMetrics(f, p.device()).horizontalAdvance("Alarm: ");
+             v.OutputText(2, 0, "Alarm: ", f, p);
+             v.OutputText(x, 0, "WARNING", f, p);
+         },
+         "Alarm: WARNING\n"},
+        {"symbol characters keep their place",
+         [](CScriptedTextView& v, QPainter& p, const QFont& f, int) {
+             const int x = 10 + QFontMetrics(f, p.device()).horizontalAdvance("12.3 ");
+             v.OutputText(10, 20, "12.3 ", f, p);
+             v.OutputFormattedText(x, 20, QString::fromUtf8("mg/m\u00B3"), "g    ", f, p);
+         },
+         "12.3 " + micro + "\n"},
+        {"right-aligned numbers stand in their column",
+         [](CScriptedTextView& v, QPainter& p, const QFont& f, int line) {
+             v.OutputText(10, 0, "Frames", f, p);
+             v.SetTextAlign(CFontScrollView::kAlignRight);
+             v.OutputText(250, 0, "42", f, p);
+             v.OutputText(250, line, "1042", f, p);
+             v.SetTextAlign(CFontScrollView::kAlignLeft);
+         },
+         "Frames\t42\n1042\n"},
+        {"an empty line stays",
+         [](CScriptedTextView& v, QPainter& p, const QFont& f, int line) {
+             v.OutputText(10, 3 * line, "WEATHER", f, p);
+             v.OutputText(10, 0, "SITE", f, p);
+         },
+         "SITE\n\nWEATHER\n"},
+        {"a view that wrote nothing gives only the picture", [](CScriptedTextView&, QPainter&, const QFont&, int) {},
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CScriptedTextView view;
+        view.OnInitialUpdate();
+        view.draw = [&](CScriptedTextView& v, QPainter& p) {
+            const QFont font = v.GetTextFont(p);
+            c.draw(v, p, font, QFontMetrics(font, p.device()).height());
+        };
+        QGuiApplication::clipboard()->clear();
+        ASSERT_TRUE(view.HandleCommand(CKavView::kIdEditCopy));
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        ASSERT_NE(data, nullptr);
+        EXPECT_TRUE(data->hasImage());
+        EXPECT_EQ(qvariant_cast<QImage>(data->imageData()).size(), view.viewport()->size());
+        EXPECT_EQ(data->hasText(), !c.text.isEmpty());
+        EXPECT_EQ(data->text(), c.text);
+    }
 }
 
 namespace {

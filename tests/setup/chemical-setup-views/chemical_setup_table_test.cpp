@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 TEST(ChemicalSetupTable, ColumnsOnlyForRegionsWhereADisplayedChemicalHasARole)
@@ -61,6 +63,20 @@ TEST(ChemicalSetupTable, DetailedBlockConvertsToTheViewsUnit)
         {"", ""},
     };
     EXPECT_EQ(lines, expected);
+}
+
+// A value that converts to no number (a damaged setup file) reads N/A, not "nan  ppm*m".
+TEST(ChemicalSetupBlock, AValueThatIsNoNumberReadsNotAvailable)
+{
+    CSetupViewDocument document;
+    document.AddRegion(2050, 2180);
+    document.AddChemical("Methane", {kRoleAnalyte});
+    const auto lines = DetailedBlockLines(
+        "Methane", document.cls, document.definitions,
+        [](double value, const std::string&) { return value == 100.0 ? std::nan("") : value; }, "ppm*m");
+    ASSERT_EQ(static_cast<int>(lines.size()), kDetailedBlockLines);
+    EXPECT_EQ(lines[4], (std::pair<std::string, std::string>{"Concentration Path Product:", "N/A"}));
+    EXPECT_EQ(lines[6].second, "2.50  ppm*m");
 }
 
 struct PageCase {

@@ -2,6 +2,7 @@
 #include "setup/chemical-setup-views/molecule_setup_view.h"
 
 #include "platform/settings_store.h"
+#include "tests/plotting/text/text_layout_checks.h"
 #include "tests/plotting/text/text_test_support.h"
 #include "tests/setup/setup_view_document.h"
 #include "tests/support-qt/qt_test_environment.h"
@@ -86,6 +87,65 @@ TEST_F(SetupTextViews, TheDetailedCommandTogglesAndIsRemembered)
     Open(again, CMoleculeSetupView::kViewName);
     EXPECT_FALSE(again.IsDetailed());
     EXPECT_FALSE(RecordedTexts(again).contains("Detailed Chemical Setup Summary"));
+}
+
+// A setup has no path length: its products and alarm levels stay in ppm*m whichever unit the
+// other views were switched to, globally or for this view kind, and the unit commands are off.
+TEST_F(SetupTextViews, ConcentrationsStayInPpmMetresWhateverTheUnits)
+{
+    struct Case {
+        const char* what;
+        bool useGlobal;
+        int units;
+    };
+    const Case cases[] = {
+        {"global ppm*m", true, 0}, {"global ppb", true, 3},   {"global ppm", true, 2},
+        {"global ug/m3", true, 4}, {"own ppb*m", false, 1}, {"own mg/m3", false, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CConcentrationUnitsFontScrollView::ResetGlobalViewOptions();
+        WriteProfileInt(CGlobalViewOptions::kSection, CConcentrationUnitsFontScrollView::kUseGlobalKey, c.useGlobal);
+        WriteProfileInt(c.useGlobal ? CGlobalViewOptions::kSection : CMoleculeSetupView::kViewName,
+                        CConcentrationUnitsFontScrollView::kUnitsKey, c.units);
+        CMoleculeSetupView view;
+        Open(view, CMoleculeSetupView::kViewName);
+        EXPECT_EQ(ValueRightOf(view, "Concentration Path Product:"), "100.00  ppm*m");
+        EXPECT_EQ(ValueRightOf(view, "TO-16 Detection Limit:"), "2.50  ppm*m");
+        EXPECT_EQ(ValueRightOf(view, "Warning Alarm:"), "50.00  ppm*m");
+        EXPECT_EQ(ValueRightOf(view, "Trigger Alarm:"), "200.00  ppm*m");
+        for (int id : CConcentrationUnitsFontScrollView::kIdUnits) {
+            CCommandUi ui;
+            ASSERT_TRUE(view.UpdateCommandUi(id, ui));
+            EXPECT_FALSE(ui.enabled);
+            EXPECT_FALSE(ui.checked);
+        }
+    }
+    CConcentrationUnitsFontScrollView::ResetGlobalViewOptions();
+}
+
+// After Options > Font... the detailed blocks' values stay right of their labels and the role
+// letters in their columns, in the new font.
+TEST_F(SetupTextViews, TheColumnsFitTheFontChosen)
+{
+    for (int height : {-24, -9}) {
+        SCOPED_TRACE(height);
+        CMoleculeSetupView view;
+        Open(view, CMoleculeSetupView::kViewName);
+        CFontScrollView::SetFontChooser([&](CLogFont& font, QWidget*) {
+            font.height = height;
+            font.SetFaceName("DejaVu Serif");
+            return true;
+        });
+        ASSERT_TRUE(view.HandleCommand(ID_FONT));
+        CFontScrollView::SetFontChooser(nullptr);
+        view.ClearRecordedText();
+        image = view.RenderToImage();
+        const CTextOutputRecord* label = FindRecord(view, "Concentration Path Product:");
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->font.pixelSize(), std::abs(height));
+        ExpectNoPiecesOverlapOnALine(view.GetRecordedText());
+    }
 }
 
 TEST_F(SetupTextViews, WithoutDefinitionsOrClsParametersNoChemicalsAreSelected)

@@ -9,8 +9,11 @@
 #include "tests/views/report_document.h"
 #include "tests/views/view_test_support.h"
 
+#include <QClipboard>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QImage>
+#include <QRegularExpression>
 #include <QScreen>
 
 #include <gtest/gtest.h>
@@ -42,8 +45,10 @@ protected:
         Redraw(*view);
         return view;
     }
-    void Redraw(CStatusView& view)
+    // The document tells its views of each change; the panel shows the document as of the last.
+    void Redraw(CStatusView& view, EUpdateHint hint = EUpdateHint::kFrameProcessed)
     {
+        view.OnUpdate(nullptr, hint);
         view.ClearRecordedText();
         image = view.RenderToImage();
     }
@@ -94,6 +99,23 @@ TEST_F(StatusViewTest, SignalPanelLinesInOrder)
     const QColor middle = ColourOf(*view, "MIDDLE");
     EXPECT_EQ(middle, QColor(255, 128, 0));
     EXPECT_TRUE(SaveArtifact(image, "status-signal.png"));
+}
+
+// Edit > Copy of the panel: its picture and its lines as text, one per line.
+TEST_F(StatusViewTest, CopyGivesThePanelAsText)
+{
+    document.Record().SetAlarmLevel(1);
+    auto view = Draw<CStatusView>();
+    QGuiApplication::clipboard()->clear();
+    ASSERT_TRUE(view->HandleCommand(CKavView::kIdEditCopy));
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_TRUE(data->hasImage());
+    const QStringList lines = data->text().split('\n');
+    const QStringList expected = {"SIGNAL STATUS", "Alarm: WARNING", "Interferogram: 7", "Frame: 1 of 12"};
+    EXPECT_EQ(lines.mid(0, 4), expected) << data->text().toStdString();
+    EXPECT_TRUE(lines.contains("Data:"));
+    EXPECT_TRUE(lines.contains("LN2 Controller: Disabled"));
 }
 
 TEST_F(StatusViewTest, BackgroundPanel)
@@ -188,6 +210,128 @@ TEST_F(StatusViewTest, NoSpectrumAndPrinting)
     document.DropSpectrum();
     Redraw(*view);
     EXPECT_EQ(RecordedTexts(*view), QStringList{"No status data available"});
+}
+
+// A live document counts the next frame as soon as its collection starts, while the buffer
+// still holds the last finished frame until the frame is processed. Whatever the panel hears in
+// between, its frame number and the values a collection changes stay one frame's.
+TEST_F(StatusViewTest, FrameNumberAndValuesAlwaysComeFromOneFrame)
+{
+    document.storedData = false;
+    document.collecting = true;
+    document.currentFrame = 3;
+    CSpectrum& spectrum = document.Spectrum();
+    CScanHdr& scan = spectrum.GetScanHeader();
+    const auto finishFrame = [&](int scanNumber, int64_t time, float celsius) {
+        scan.SetScanNumber(static_cast<uint16_t>(scanNumber));
+        scan.SetScansCoAdded(16);
+        scan.SetWeatherValid(1);
+        scan.SetTemperatureCelsius(celsius);
+        scan.SetScanTime(static_cast<int32_t>(time));
+        spectrum.SetTime(time);
+        spectrum.SetValid(1);
+    };
+    finishFrame(48, 1'700'000'000, 20.0f);
+    auto view = Draw<CStatusView>();
+    const QStringList frame3 = RecordedTexts(*view);
+    ASSERT_TRUE(frame3.contains("Frame: 3 of 12"));
+    ASSERT_TRUE(frame3.contains("Interferogram: 48"));
+    ASSERT_TRUE(frame3.contains("Scans CoAdded: 16"));
+    const QString time3 = frame3.filter(QRegularExpression("^Time: ")).value(0);
+    ASSERT_FALSE(time3.isEmpty());
+
+    // Frame 4's collection starts: the counter moves, the scan counts start again.
+    document.currentFrame = 4;
+    scan.SetScansCoAdded(0);
+    scan.SetScanNumber(49);
+    struct Notice {
+        const char* what;
+        EUpdateHint hint;
+    };
+    const Notice notices[] = {
+        {"the run's state after the step", EUpdateHint::kRunState},
+        {"a raw scan", EUpdateHint::kRawScan},
+        {"an option changed", EUpdateHint::kFullRefresh},
+        {"a setup changed", EUpdateHint::kSetup},
+        {"colours changed", EUpdateHint::kDisplay},
+        {"histories rebuilt", EUpdateHint::kHistory},
+    };
+    for (const Notice& n : notices) {
+        SCOPED_TRACE(n.what);
+        scan.SetScansCoAdded(static_cast<uint16_t>(scan.GetScansCoAdded() + 3));
+        Redraw(*view, n.hint);
+        const QStringList texts = RecordedTexts(*view);
+        EXPECT_TRUE(texts.contains("Frame: 3 of 12")) << texts.join("|").toStdString();
+        EXPECT_TRUE(texts.contains("Interferogram: 48"));
+        EXPECT_TRUE(texts.contains("Scans CoAdded: 16"));
+        EXPECT_TRUE(texts.contains(time3));
+    }
+    // A paint of its own (the window uncovered) shows the same.
+    view->ClearRecordedText();
+    image = view->RenderToImage();
+    EXPECT_TRUE(RecordedTexts(*view).contains("Frame: 3 of 12"));
+    // The weather units apply at once, to the finished frame's values.
+    ASSERT_TRUE(view->HandleCommand(ID_WEATHER_ENGLISH));
+    view->ClearRecordedText();
+    image = view->RenderToImage();
+    EXPECT_TRUE(RecordedTexts(*view).contains("Temp: 68 deg. F")) << RecordedTexts(*view).join("|").toStdString();
+    EXPECT_TRUE(RecordedTexts(*view).contains("Frame: 3 of 12"));
+    ASSERT_TRUE(view->HandleCommand(ID_WEATHER_METRIC));
+
+    // Frame 4 is done: everything moves together.
+    finishFrame(64, 1'700'000'060, 21.0f);
+    Redraw(*view, EUpdateHint::kFrameProcessed);
+    const QStringList frame4 = RecordedTexts(*view);
+    EXPECT_TRUE(frame4.contains("Frame: 4 of 12"));
+    EXPECT_TRUE(frame4.contains("Interferogram: 64"));
+    EXPECT_FALSE(frame4.contains(time3));
+    EXPECT_TRUE(frame4.contains("Temp: 294 deg. K")) << frame4.join("|").toStdString();
+
+    // A document of stored frames reads its frame whole before any notice: a setup change
+    // shows the frame the document is on.
+    document.collecting = false;
+    document.storedData = true;
+    document.currentFrame = 7;
+    Redraw(*view, EUpdateHint::kSetup);
+    EXPECT_TRUE(RecordedTexts(*view).contains("Frame: 7 of 12"));
+}
+
+// Options > Font... with a larger font widens the panel until its lines show whole, never past
+// half the MDI client area; a smaller font leaves the panel as it is.
+TEST_F(StatusViewTest, ALargerFontWidensThePanelToItsLines)
+{
+    struct Case {
+        const char* what;
+        int height;
+        int client;
+        bool widens;
+    };
+    const Case cases[] = {
+        {"large font", -24, 2000, true},
+        {"large font, narrow client", -24, 700, true},
+        {"small font", -9, 2000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CStatusView::SetMdiClientRectSource([&] { return QRect(0, 0, c.client, 900); });
+        auto view = Draw<CStatusView>();
+        view->resize(200, 900);
+        const int before = view->width();
+        CFontScrollView::SetFontChooser([&](CLogFont& font, QWidget*) {
+            font.height = c.height;
+            return true;
+        });
+        ASSERT_TRUE(view->HandleCommand(ID_FONT));
+        CFontScrollView::SetFontChooser(nullptr);
+        CStatusView::SetMdiClientRectSource(nullptr);
+        EXPECT_EQ(view->width() > before, c.widens);
+        EXPECT_LE(view->width(), std::max(before, c.client / 2));
+        if (c.client / 2 < view->GetDrawnExtent().width()) continue; // capped: the panel scrolls
+        Redraw(*view, EUpdateHint::kDisplay);
+        for (const CTextOutputRecord& r : view->GetRecordedText())
+            EXPECT_LE(r.left + r.width, view->viewport()->width()) << r.text.toStdString() << " is cut";
+        if (c.height == -24) EXPECT_TRUE(SaveArtifact(image, "status-large-font.png"));
+    }
 }
 
 TEST(StatusViewPlace, LeftFifthOfTheClientFullHeight)

@@ -9,6 +9,7 @@
 #include "tests/support/test_support.h"
 #include "tests/views/report_document.h"
 #include "tests/views/view_test_support.h"
+#include "tests/plotting/text/text_layout_checks.h"
 
 #include <QImage>
 
@@ -85,6 +86,31 @@ TEST_F(TextResultsViewTest, GeneralDataRowsInOrderWithTheirValues)
     // A header of the current version without the water-line flag: alignment off, no box.
     EXPECT_EQ(ValueRightOf(*view, "Water Line Alignment:"), "Off");
     EXPECT_FALSE(texts.contains("WATER LINE ALIGNMENT"));
+}
+
+// After Options > Font... every table's columns fit the new font: no value runs into its label.
+TEST_F(TextResultsViewTest, TheColumnsFitTheFontChosen)
+{
+    for (int height : {-24, -9}) {
+        SCOPED_TRACE(height);
+        auto view = Draw(1400, 2400);
+        CFontScrollView::SetFontChooser([&](CLogFont& font, QWidget*) {
+            font.height = height;
+            font.SetFaceName("DejaVu Serif");
+            return true;
+        });
+        ASSERT_TRUE(view->HandleCommand(ID_FONT));
+        CFontScrollView::SetFontChooser(nullptr);
+        // The summary and the detailed report.
+        for (int report = 0; report < 2; ++report) {
+            if (report == 1) ASSERT_TRUE(view->HandleCommand(ID_DETAILED_RESULTS));
+            Redraw(*view);
+            ASSERT_FALSE(view->GetRecordedText().empty());
+            EXPECT_EQ(view->GetRecordedText().front().font.pixelSize(), std::abs(height));
+            ExpectNoPiecesOverlapOnALine(view->GetRecordedText());
+        }
+        if (height == -24) EXPECT_TRUE(SaveArtifact(image.copy(0, 0, 1400, 900), "text-results-large-font.png"));
+    }
 }
 
 TEST_F(TextResultsViewTest, EmptyTimeZoneDropsItsRowAndEmptySiteTextsLeaveCommas)
