@@ -150,7 +150,8 @@ CKavDoc* CMainFrameMacroHost::CreateNewDocument(const SNewDocumentRequest& reque
     made.startTime = request.synchronizationStart;
     made.convertAtFrameRate = request.convertEveryFrames;
     made.framesBetweenConversions = request.convertFrameCount;
-    made.unattended = true;  // a macro answers no question: an existing results file is kept
+    // An existing results file is asked about as for File New: a user at the station answers;
+    // unattended (SORVANE_UNATTENDED) the question is answered No without waiting and the file kept.
     auto* document = DataDocumentOf(windows->CreateNewDocument(made));
     m_frame.Documents().UpdateDocumentCommands();
     return document;
