@@ -1,6 +1,7 @@
 // The main frame's side of the views' commands (see view_commands.h).
 
 #include "app/shell/view_commands.h"
+#include "app/shell/print_setup_dialog.h"
 
 #include "app/shell/document_commands.h"
 #include "app/shell/main_frame.h"
@@ -26,8 +27,6 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPageSetupDialog>
-#include <QPrintDialog>
 #include <QPrinter>
 
 #include <cstdlib>
@@ -489,18 +488,8 @@ void CViewCommands::OnFilePrint()
 
 void CViewCommands::OnFilePrintSetup()
 {
-    QPrinter& printer = GetPrinter();
-    // The page setup dialog serves the system's printers only; a PDF printer (no print system
-    // on the computer) is set up in the print dialog, which prints nothing by itself.
-    if (printer.outputFormat() == QPrinter::NativeFormat) {
-        QPageSetupDialog dialog(&printer, &m_frame);
-        dialog.setWindowTitle(tr("Print Setup"));
-        dialog.exec();
-        return;
-    }
-    QPrintDialog dialog(&printer, &m_frame);
-    dialog.setWindowTitle(tr("Print Setup"));
-    dialog.exec();
+    // Only the choices for later prints: nothing is printed here.
+    CPrintSetupDialog(GetPrinter(), &m_frame).exec();
 }
 
 QRect CViewCommands::GetUncoveredClientRect() const
