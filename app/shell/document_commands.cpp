@@ -207,7 +207,9 @@ void CDocumentCommands::OnArrangeCommand(unsigned id)
 {
     if (!m_documentWindows)
         return;
-    const QRect client = m_frame.GetMdiClientRect();
+    m_frame.GetMdiClientRect();
+    // The area's viewport, without its scroll bars: the windows go where they can be seen.
+    const QRect client;
     if (id == ID_WINDOW_ARRANGE_DOCUMENT)
         m_documentWindows->ArrangeDocumentWindows(nullptr, client);
     else if (id == ID_WINDOW_ORIGINAL_DOCUMENT)

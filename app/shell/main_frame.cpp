@@ -167,6 +167,10 @@ bool CMainFrame::Create()
     m_wndMdiClient = new QMdiArea(this);
     m_wndMdiClient->setObjectName("MdiClient");
     setCentralWidget(m_wndMdiClient);
+    // Arranged windows keep a size their charts can be read at; the area scrolls to those
+    // that do not fit.
+    m_wndMdiClient->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_wndMdiClient->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_deviceWindows->GetDeviceStatusWindows().SetArea(m_wndMdiClient);
     CreateToolBar();
     m_wndStatusBar = new CMainFrameStatusBar(this);

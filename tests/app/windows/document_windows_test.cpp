@@ -135,14 +135,17 @@ TEST_F(DocumentWindowsTest, ArrangesTheDocumentsFrames)
     EXPECT_EQ(frames[2]->geometry(), QRect(200, 200, 800, 200));
     EXPECT_EQ(frames[3]->geometry(), QRect(200, 400, 800, 200));
 
-    // Two documents share the height.
+    // Two documents share the height. Three charts in a band of 300 would be 100 high: they go
+    // two side by side and one below at the least height, and the next band starts under them.
     ASSERT_NE(windows.OpenDocumentFile(Station().run), nullptr);
     windows.ArrangeAllDocumentWindows(QRect(0, 0, 1000, 600));
-    EXPECT_EQ(frames[0]->geometry(), QRect(0, 0, 200, 300));
-    EXPECT_EQ(frames[1]->geometry(), QRect(200, 0, 800, 100));
+    EXPECT_EQ(frames[0]->geometry(), QRect(0, 0, 200, 400));
+    EXPECT_EQ(frames[1]->geometry(), QRect(200, 0, 400, 200));
+    EXPECT_EQ(frames[2]->geometry(), QRect(600, 0, 400, 200));
+    EXPECT_EQ(frames[3]->geometry(), QRect(200, 200, 800, 200));
     const std::vector<CKavFrame*> runFrames = windows.GetFrames(windows.FindOpenDocument(Station().run));
-    EXPECT_EQ(runFrames[0]->geometry(), QRect(0, 300, 200, 300));
-    EXPECT_EQ(runFrames[1]->geometry(), QRect(200, 300, 800, 300));
+    EXPECT_EQ(runFrames[0]->geometry(), QRect(0, 400, 200, 300));
+    EXPECT_EQ(runFrames[1]->geometry(), QRect(200, 400, 800, 300));
 }
 
 TEST_F(DocumentWindowsTest, ClosingTheLastWindowClosesTheDocument)

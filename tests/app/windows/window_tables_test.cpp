@@ -5,6 +5,8 @@
 #include "app/windows/window_arrangement.h"
 #include "app/windows/window_names.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 TEST(WindowNames, TableOrderAndCommandIds)
@@ -105,15 +107,25 @@ TEST(WindowArrangement, DocumentWindowsOnThousandBySixHundred)
 TEST(WindowArrangement, AllDocumentsInBands)
 {
     // Three open documents (the third a chemical setup): bands of 200; left column 150 at 500.
+    // Two frames would be 100 high each and too narrow side by side: the band grows to keep
+    // them at the least height, and the status column goes down with it.
     for (int band = 0; band < 2; ++band) {
         std::vector<CArrangedFrame> frames(3);
         frames[0].role = EFrameRole::Status;
         frames[0].arrangeable = false;
-        ArrangeDocumentBand(frames, QRect(0, 0, 500, 600), band, 3);
-        EXPECT_EQ(frames[0].place, QRect(0, 200 * band, 150, 200));
-        EXPECT_EQ(frames[1].place, QRect(150, 200 * band, 350, 100));
-        EXPECT_EQ(frames[2].place, QRect(150, 200 * band + 100, 350, 100));
+        EXPECT_EQ(ArrangeDocumentBandAt(frames, QRect(0, 0, 500, 600), 400 * band, 200), 400);
+        EXPECT_EQ(frames[0].place, QRect(0, 400 * band, 150, 400));
+        EXPECT_EQ(frames[1].place, QRect(150, 400 * band, 350, 200));
+        EXPECT_EQ(frames[2].place, QRect(150, 400 * band + 200, 350, 200));
     }
+    // Wide enough: the two frames stand side by side in the band's own height.
+    std::vector<CArrangedFrame> sideBySide(3);
+    sideBySide[0].role = EFrameRole::Status;
+    sideBySide[0].arrangeable = false;
+    ArrangeDocumentBand(sideBySide, QRect(0, 0, 1000, 600), 1, 2);
+    EXPECT_EQ(sideBySide[0].place, QRect(0, 300, 200, 300));
+    EXPECT_EQ(sideBySide[1].place, QRect(200, 300, 400, 300));
+    EXPECT_EQ(sideBySide[2].place, QRect(600, 300, 400, 300));
     std::vector<CArrangedFrame> wide(2);
     wide[0].role = EFrameRole::Status;
     wide[0].arrangeable = false;
@@ -122,34 +134,51 @@ TEST(WindowArrangement, AllDocumentsInBands)
     EXPECT_EQ(wide[1].place, QRect(200, 0, 800, 600));
 }
 
-// Many frames in a small band keep a usable height: they cascade down the band instead of
-// shrinking to title strips, and none leaves the band or the area.
-TEST(WindowArrangement, CrowdedBandsCascadeInsideTheArea)
+// Many frames in a small band keep a size their charts can be read at: side by side while the
+// columns stay wide enough, else the band grows below the area (which scrolls); no frame covers
+// another, and none leaves the area's width when the area is wide enough for one.
+TEST(WindowArrangement, CrowdedBandsKeepTheLeastSize)
 {
+    const auto check = [](const std::vector<CArrangedFrame>& frames, const QRect& client, const char* what) {
+        for (size_t i = 0; i < frames.size(); ++i) {
+            const QRect& place = frames[i].place;
+            EXPECT_GE(place.height(), kMinArrangedHeight) << what << " frame " << i;
+            if (frames[i].arrangeable) EXPECT_GE(place.width(), std::min(kMinArrangedWidth, client.width() / 2)) << what;
+            EXPECT_GE(place.left(), client.left()) << what;
+            EXPECT_LE(place.right(), client.right()) << what << " frame " << i;
+            for (size_t j = 0; j < i; ++j)
+                EXPECT_FALSE(place.intersects(frames[j].place)) << what << " frames " << j << " and " << i;
+        }
+    };
     for (const QRect client : {QRect(0, 0, 1280, 700), QRect(0, 0, 240, 300)}) {
         const int bands = 2;
+        int top = client.top();
+        std::vector<CArrangedFrame> all;
         for (int band = 0; band < bands; ++band) {
             std::vector<CArrangedFrame> frames(9);
             frames[0].role = EFrameRole::Status;
             frames[0].arrangeable = false;
-            ArrangeDocumentBand(frames, client, band, bands);
-            const QRect bandRect(client.left(), client.top() + band * (client.height() / bands), client.width(),
-                                 client.height() / bands);
+            const int used = ArrangeDocumentBandAt(frames, client, top, client.height() / bands);
+            EXPECT_GE(used, client.height() / bands);
             for (const CArrangedFrame& frame : frames) {
-                EXPECT_TRUE(bandRect.contains(frame.place)) << frame.place.x() << "," << frame.place.y() << " "
-                                                            << frame.place.width() << "x" << frame.place.height();
-                EXPECT_GE(frame.place.height(), std::min(100, bandRect.height()));
+                EXPECT_GE(frame.place.top(), top);
+                EXPECT_LE(frame.place.bottom(), top + used - 1);
             }
+            top += used;
+            all.insert(all.end(), frames.begin(), frames.end());
         }
+        check(all, client, "bands");
         std::vector<CArrangedFrame> frames(12);
         frames[0].role = EFrameRole::Status;
         frames[0].arrangeable = false;
         ArrangeDocumentFrames(frames, client);
-        for (const CArrangedFrame& frame : frames) {
-            EXPECT_TRUE(client.contains(frame.place));
-            EXPECT_GE(frame.place.height(), std::min(100, client.height()));
-        }
+        check(frames, client, "one document");
     }
+    // Eight frames at 1280 wide: three columns (each above the least width) and three rows.
+    const std::vector<QRect> places = GridPlaces(8, 256, 0, 1024, 350);
+    ASSERT_EQ(places.size(), 8u);
+    EXPECT_EQ(places[0], QRect(256, 0, 341, 200));
+    EXPECT_EQ(places[7], QRect(256 + 512, 400, 512, 200)) << "the last row's two share the width";
 }
 
 // The status column widens to the width its text wants, up to a third of the area; a status
