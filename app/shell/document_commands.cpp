@@ -4,7 +4,6 @@
 
 #include "app/shell/document_commands.h"
 
-#include "app/shell/disabled_item_reasons.h"
 #include "app/shell/file_commands.h"
 #include "app/shell/main_frame.h"
 #include "app/shell/option_commands.h"
@@ -176,8 +175,6 @@ void CDocumentCommands::CreateDocumentMenus(QMenuBar* bar, QMenu* file)
                                     {ID_START_LN2_FILL, "Start &Liquid Nitrogen Fill..."}};
     for (const CMenuItem& item : setupItems)
         AddDocumentCommand(setup, item.id, tr(item.text));
-    // A grey setup item says what it needs on the status line.
-    (new CDisabledItemReasons(&m_frame, SetupCommandDisabledReason))->Watch(setup);
     QMenu* analysis = bar->addMenu(tr("&Analysis"));
     AddDocumentCommand(analysis, ID_CALCULATE_AVERAGES, tr("&Concentration Averages..."));
     m_documentMenus = {control, setup, analysis};

@@ -467,6 +467,7 @@ QMenu* CViewCommands::BuildContextMenu(CKavView& view, QWidget* parent)
     if (items.size() < 4) return nullptr;
     auto* menu = new QMenu(parent);
     menu->setObjectName(QStringLiteral("ViewContextMenu"));
+    m_frame.WatchGreyItems(menu);
     for (int i = 0; i + 3 < items.size(); ++i) {
         QAction* item = items[i];
         if (item->menu()) menu->addMenu(item->menu());

@@ -136,6 +136,20 @@ int ArrangeDocumentBandAt(std::vector<CArrangedFrame>& frames, const QRect& clie
     return used;
 }
 
+std::vector<QRect> CascadePlaces(int n, const QRect& client, int step)
+{
+    std::vector<QRect> places;
+    if (n <= 0 || step <= 0) return places;
+    const int width = std::min(client.width(), std::max(client.width() - (n - 1) * step, 2 * kMinArrangedWidth));
+    const int height = std::min(client.height(), std::max(client.height() - (n - 1) * step, 2 * kMinArrangedHeight));
+    const int fit = std::max(1, std::min((client.width() - width) / step, (client.height() - height) / step) + 1);
+    for (int k = 0; k < n; ++k) {
+        const int offset = (k % fit) * step;
+        places.emplace_back(client.left() + offset, client.top() + offset, width, height);
+    }
+    return places;
+}
+
 std::string FormatViewTitle(const std::string& fileName, const std::string& locationName, bool withFileName,
                             bool withLocation)
 {

@@ -41,6 +41,12 @@ constexpr int kMinArrangedHeight = 200;
 // with fewer frames shares the width. usedHeight: the height taken (at least the region's).
 std::vector<QRect> GridPlaces(int n, int x, int top, int width, int height, int* usedHeight = nullptr);
 
+// Window > Cascade: n windows, each step lower and to the right of the one before, all of one
+// size that keeps them readable (the area less the steps, but at least twice the least
+// arranged size where the area allows); a column that would leave the area starts again at
+// its top.
+std::vector<QRect> CascadePlaces(int n, const QRect& client, int step);
+
 // The document part of a frame title from the view-title options.
 std::string FormatViewTitle(const std::string& fileName, const std::string& locationName, bool withFileName,
                             bool withLocation);

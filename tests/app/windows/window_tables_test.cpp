@@ -233,3 +233,30 @@ TEST(ViewTitles, FileNameAndLocationOptions)
         EXPECT_EQ(FormatViewTitle("R1", c.location, c.withFile, c.withLocation), c.title)
             << c.location << c.withFile << c.withLocation;
 }
+
+// Cascade keeps every window at a readable size: the area less the steps, or twice the least
+// arranged size when many windows would shrink them, starting a new column at the top when the
+// steps would leave the area.
+TEST(WindowArrangement, CascadeKeepsTheWindowsReadable)
+{
+    struct Case {
+        int n;
+        QRect client;
+        QSize size;
+        int lastOffset;
+    } cases[] = {
+        {3, QRect(0, 0, 1200, 700), QSize(1148, 648), 52},
+        {12, QRect(0, 0, 1200, 700), QSize(914, 414), 286},
+        {20, QRect(0, 0, 1200, 700), QSize(706, 400), 182}, // 12 steps down fit: the 20th is the 8th of a new column
+        {2, QRect(0, 0, 500, 300), QSize(500, 300), 0},      // a small area: the area itself
+    };
+    for (const Case& c : cases) {
+        const std::vector<QRect> places = CascadePlaces(c.n, c.client, 26);
+        ASSERT_EQ(places.size(), static_cast<size_t>(c.n));
+        for (const QRect& place : places) {
+            EXPECT_EQ(place.size(), c.size) << c.n;
+            EXPECT_TRUE(c.client.contains(place)) << c.n;
+        }
+        EXPECT_EQ(places.back().topLeft(), QPoint(c.lastOffset, c.lastOffset)) << c.n;
+    }
+}
