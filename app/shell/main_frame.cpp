@@ -256,6 +256,11 @@ QRect CMainFrame::DefaultPlacement(const QRect& available)
                  size);
 }
 
+bool CMainFrame::HasSavedPlacement() const
+{
+    return !GetProfileString(kPlacementSection, "Geometry", "").empty();
+}
+
 void CMainFrame::PlaceOnScreen()
 {
     const QByteArray saved =

@@ -110,6 +110,8 @@ public:
     // The window's first place: where the user left it (saved at each close), else most of the
     // screen it opens on.
     void PlaceOnScreen();
+    // A place saved at an earlier close (the window then opens there, maximized only if it was).
+    bool HasSavedPlacement() const;
     static constexpr const char* kPlacementSection = "MainFrame";
     // The rectangle that takes most of the available screen area, centred.
     static QRect DefaultPlacement(const QRect& available);

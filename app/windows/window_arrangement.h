@@ -34,7 +34,7 @@ int ArrangeDocumentBandAt(std::vector<CArrangedFrame>& frames, const QRect& clie
 
 // Below these an arranged chart's axis labels run into each other and its legend is cut.
 constexpr int kMinArrangedWidth = 320;
-constexpr int kMinArrangedHeight = 200;
+constexpr int kMinArrangedHeight = 260;
 // Where n frames go in a region: one column of equal rows while each row keeps the least
 // height; else side by side in the fewest columns that keep both least sizes; else at the
 // least height, below the region when they must (the document area scrolls to them). A last row

@@ -327,6 +327,7 @@ TEST(MainFrameCommands, TheWindowOpensLargeOrWhereItWasLeft)
     EXPECT_EQ(placed, QRect(80, 50, 1440, 900));
     {
         CommandsFrame f;
+        EXPECT_FALSE(f.frame->HasSavedPlacement());
         const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
         EXPECT_EQ(f.frame->size(), CMainFrame::DefaultPlacement(available).size()) << "a first start";
         f.frame->show();
@@ -341,6 +342,7 @@ TEST(MainFrameCommands, TheWindowOpensLargeOrWhereItWasLeft)
         seams.chemicalDatabase = std::make_unique<NoDatabase>();
         CMainFrame again(seams, f.stations);
         ASSERT_TRUE(again.Create());
+        EXPECT_TRUE(again.HasSavedPlacement());
         EXPECT_EQ(again.size(), QSize(600, 420)) << "where it was left";
     }
 }

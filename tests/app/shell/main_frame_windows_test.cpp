@@ -29,6 +29,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTest>
 
 #include <filesystem>
@@ -47,6 +48,8 @@ protected:
         // A second document of the same run.
         s_second = Path("windows-run-2.rlt");
         std::filesystem::copy_file(s_results, s_second, std::filesystem::copy_options::overwrite_existing);
+        s_third = Path("windows-run-3.rlt");
+        std::filesystem::copy_file(s_results, s_third, std::filesystem::copy_options::overwrite_existing);
         RegisterChemicalSetupSubsystem();
     }
 
@@ -116,6 +119,7 @@ protected:
 
     static std::string s_results;
     static std::string s_second;
+    static std::string s_third;
     CManualClock clock;
     CServiceSeams seams;
     CRemoteViewCollection stations;
@@ -127,6 +131,7 @@ protected:
 
 std::string MainFrameWindowsTest::s_results;
 std::string MainFrameWindowsTest::s_second;
+std::string MainFrameWindowsTest::s_third;
 
 } // namespace
 
@@ -315,5 +320,41 @@ TEST_F(MainFrameWindowsTest, TwoDocumentsAndTheStatusWindowsFit)
         }
         EXPECT_GE(views, 4) << "each document's status and charts";
         EXPECT_TRUE(GrabWithStatusWindows(*frame).save(kArtifacts + "/" + s.picture));
+    }
+}
+
+// A third document at 1280x800, then in a lower window: the charts keep their least size and
+// none is cut at the right; when the bands do not fit, the area scrolls down to the last one.
+TEST_F(MainFrameWindowsTest, AThirdDocumentKeepsTheChartsReadable)
+{
+    QDir().mkpath(kArtifacts);
+    frame->setGeometry(QRect(0, 0, 1280, 800));
+    QApplication::processEvents();
+    Open(s_results);
+    Open(s_second);
+    Open(s_third);
+    Trigger(ID_WINDOW_POSITIONER);
+    ASSERT_EQ(manager->CountOpenDocuments(), 3);
+    for (const int height : {800, 640}) {
+        frame->setGeometry(QRect(0, 0, 1280, height));
+        QApplication::processEvents();
+        Trigger(ID_WINDOW_ARRANGE_ALL);
+        int charts = 0;
+        int lowest = 0;
+        for (QMdiSubWindow* window : area->subWindowList()) {
+            if (!window->isVisible()) continue;
+            lowest = std::max(lowest, window->geometry().bottom());
+            auto* kav = qobject_cast<CKavFrame*>(window);
+            if (!kav || kav->GetViewName() == "Status") continue;
+            ++charts;
+            EXPECT_GE(window->height(), kMinArrangedHeight) << height << " " << window->windowTitle().toStdString();
+            EXPECT_GE(window->width(), kMinArrangedWidth) << height << " " << window->windowTitle().toStdString();
+            EXPECT_LE(window->geometry().right(), area->viewport()->width() - 1)
+                << height << " " << window->windowTitle().toStdString();
+        }
+        EXPECT_EQ(charts, 6);
+        EXPECT_EQ(area->verticalScrollBar()->isVisible(), lowest >= area->viewport()->height()) << height;
+        if (height == 640) EXPECT_TRUE(area->verticalScrollBar()->isVisible()) << "three bands do not fit in 640";
+        EXPECT_TRUE(GrabWithStatusWindows(*frame).save(kArtifacts + QStringLiteral("/three-documents-1280x%1.png").arg(height)));
     }
 }

@@ -90,10 +90,11 @@ TEST(WindowArrangement, DocumentWindowsOnThousandBySixHundred)
     frames[4].visible = false; // a hidden arrangeable frame counts but is not moved
     frames[4].arrangeable = false;
     ArrangeDocumentFrames(frames, QRect(0, 0, 1000, 600));
+    // Three charts of 200 each would be too low to read: two side by side, the third below.
     EXPECT_EQ(frames[0].place, QRect(0, 0, 200, 600));
-    EXPECT_EQ(frames[1].place, QRect(200, 0, 800, 200));
-    EXPECT_EQ(frames[2].place, QRect(200, 200, 800, 200));
-    EXPECT_EQ(frames[3].place, QRect(200, 400, 800, 200));
+    EXPECT_EQ(frames[1].place, QRect(200, 0, 400, 300));
+    EXPECT_EQ(frames[2].place, QRect(600, 0, 400, 300));
+    EXPECT_EQ(frames[3].place, QRect(200, 300, 800, 300));
     EXPECT_FALSE(frames[4].moved);
 
     // A minimised frame is neither counted nor moved.
@@ -113,10 +114,10 @@ TEST(WindowArrangement, AllDocumentsInBands)
         std::vector<CArrangedFrame> frames(3);
         frames[0].role = EFrameRole::Status;
         frames[0].arrangeable = false;
-        EXPECT_EQ(ArrangeDocumentBandAt(frames, QRect(0, 0, 500, 600), 400 * band, 200), 400);
-        EXPECT_EQ(frames[0].place, QRect(0, 400 * band, 150, 400));
-        EXPECT_EQ(frames[1].place, QRect(150, 400 * band, 350, 200));
-        EXPECT_EQ(frames[2].place, QRect(150, 400 * band + 200, 350, 200));
+        EXPECT_EQ(ArrangeDocumentBandAt(frames, QRect(0, 0, 500, 600), 520 * band, 200), 520);
+        EXPECT_EQ(frames[0].place, QRect(0, 520 * band, 150, 520));
+        EXPECT_EQ(frames[1].place, QRect(150, 520 * band, 350, 260));
+        EXPECT_EQ(frames[2].place, QRect(150, 520 * band + 260, 350, 260));
     }
     // Wide enough: the two frames stand side by side in the band's own height.
     std::vector<CArrangedFrame> sideBySide(3);
@@ -177,8 +178,9 @@ TEST(WindowArrangement, CrowdedBandsKeepTheLeastSize)
     // Eight frames at 1280 wide: three columns (each above the least width) and three rows.
     const std::vector<QRect> places = GridPlaces(8, 256, 0, 1024, 350);
     ASSERT_EQ(places.size(), 8u);
-    EXPECT_EQ(places[0], QRect(256, 0, 341, 200));
-    EXPECT_EQ(places[7], QRect(256 + 512, 400, 512, 200)) << "the last row's two share the width";
+    EXPECT_EQ(places[0], QRect(256, 0, 341, kMinArrangedHeight));
+    EXPECT_EQ(places[7], QRect(256 + 512, 2 * kMinArrangedHeight, 512, kMinArrangedHeight))
+        << "the last row's two share the width";
 }
 
 // The status column widens to the width its text wants, up to a third of the area; a status
@@ -246,8 +248,8 @@ TEST(WindowArrangement, CascadeKeepsTheWindowsReadable)
         int lastOffset;
     } cases[] = {
         {3, QRect(0, 0, 1200, 700), QSize(1148, 648), 52},
-        {12, QRect(0, 0, 1200, 700), QSize(914, 414), 286},
-        {20, QRect(0, 0, 1200, 700), QSize(706, 400), 182}, // 12 steps down fit: the 20th is the 8th of a new column
+        {12, QRect(0, 0, 1200, 700), QSize(914, 520), 104}, // 7 fit down: the 12th is the 5th of a new column
+        {20, QRect(0, 0, 1200, 700), QSize(706, 520), 130},
         {2, QRect(0, 0, 500, 300), QSize(500, 300), 0},      // a small area: the area itself
     };
     for (const Case& c : cases) {
