@@ -7,7 +7,11 @@
 #include "devices/site/positioner.h"
 #include "plotting/widgets/data_tip_window.h"
 
+#include <QDockWidget>
 #include <QEvent>
+#include <QHBoxLayout>
+#include <QLayout>
+#include <QMainWindow>
 #include <QWidget>
 
 #include <algorithm>
@@ -17,6 +21,8 @@ namespace {
 const char* const kTitles[2] = {"Positioner", "LN2 Status"};
 // Apart from each other and from the area's edges (and the frames' scroll bars there).
 constexpr int kMargin = 20;
+// Apart from each other and from the strip's edges.
+constexpr int kStripMargin = 6;
 
 } // namespace
 
@@ -35,7 +41,26 @@ void CDeviceStatusWindows::SetArea(QWidget* area)
     m_area = area;
     if (m_area)
         m_area->installEventFilter(this);
+    // The main window keeps a strip at the right of its document area for the windows.
+    if (auto* main = qobject_cast<QMainWindow*>(&m_owner); main && !m_strip) {
+        m_strip = new QDockWidget(main);
+        m_strip->setObjectName("DeviceStatusStrip");
+        m_strip->setFeatures(QDockWidget::NoDockWidgetFeatures);
+        // No title: an empty bar of no height.
+        auto* noTitle = new QWidget(m_strip);
+        auto* noTitleLayout = new QHBoxLayout(noTitle);
+        noTitleLayout->setContentsMargins(0, 0, 0, 0);
+        m_strip->setTitleBarWidget(noTitle);
+        m_stripSpace = new QWidget(m_strip);
+        m_strip->setWidget(m_stripSpace);
+        main->addDockWidget(Qt::RightDockWidgetArea, m_strip);
+        m_strip->hide();
+        m_stripSpace->installEventFilter(this);
+        m_owner.installEventFilter(this);
+    }
 }
+
+QWidget* CDeviceStatusWindows::GetStrip() const { return m_strip; }
 
 void CDeviceStatusWindows::GetPositionerStatusTexts(const CPositioner& positioner, std::string& labels, std::string& values)
 {
@@ -91,6 +116,8 @@ void CDeviceStatusWindows::Refresh(EWindow which, bool always)
             window = nullptr;
             return;
         }
+        // Closed by its user, its place in the strip is given back.
+        connect(window, &CDataTipWindow::Hidden, this, [this] { Place(); });
     }
     if (!always && CDataTipWindow::GetVisibleSetting(title) == 0)
         return;
@@ -128,14 +155,47 @@ void CDeviceStatusWindows::Place()
 {
     std::vector<CDataTipWindow*> shown;
     std::vector<QSize> sizes;
+    int widest = 0;
     for (CDataTipWindow* window : m_windows)
         if (window && window->isVisible()) {
             shown.push_back(window);
             sizes.push_back(window->size());
+            widest = std::max(widest, window->width());
         }
-    const std::vector<QRect> places = StackInCorner(AreaRect(), sizes, kMargin);
+    if (!m_strip) {
+        const std::vector<QRect> places = StackInCorner(AreaRect(), sizes, kMargin);
+        for (size_t k = 0; k < shown.size(); ++k)
+            shown[k]->move(places[k].topLeft());
+        return;
+    }
+    if (shown.empty()) {
+        m_strip->hide();
+        return;
+    }
+    const int width = widest + 2 * kStripMargin;
+    if (!m_strip->isVisible() || m_stripSpace->width() != width) {
+        m_stripSpace->setFixedWidth(width);
+        m_strip->show();
+        // The strip takes its place in the layout (the document area narrows) before the
+        // windows are put in it.
+        if (auto* main = qobject_cast<QMainWindow*>(&m_owner)) main->resizeDocks({m_strip}, {width}, Qt::Horizontal);
+        if (QLayout* layout = m_owner.layout()) layout->activate();
+    }
+    const QRect strip(m_stripSpace->mapToGlobal(QPoint(0, 0)), m_stripSpace->size());
+    const std::vector<QRect> places = StackInStrip(strip, sizes, kStripMargin);
     for (size_t k = 0; k < shown.size(); ++k)
         shown[k]->move(places[k].topLeft());
+}
+
+std::vector<QRect> CDeviceStatusWindows::StackInStrip(const QRect& strip, const std::vector<QSize>& sizes, int margin)
+{
+    std::vector<QRect> places;
+    int top = strip.y() + margin;
+    for (const QSize& size : sizes) {
+        places.emplace_back(QPoint(strip.x() + margin, top), size);
+        top += size.height() + margin;
+    }
+    return places;
 }
 
 std::vector<QRect> CDeviceStatusWindows::StackInCorner(const QRect& area, const std::vector<QSize>& sizes, int margin)
@@ -153,7 +213,8 @@ std::vector<QRect> CDeviceStatusWindows::StackInCorner(const QRect& area, const 
 
 bool CDeviceStatusWindows::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_area && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+    const bool watchedPlace = watched == m_area || (m_strip && (watched == m_stripSpace || watched == &m_owner));
+    if (watchedPlace && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
         Place();
     return QObject::eventFilter(watched, event);
 }

@@ -1,9 +1,10 @@
 #pragma once
 // The "Positioner" and "LN2 Status" windows of the current machine's devices: small floating
-// windows made on first use and stacked in the bottom-right corner of the document area, where
-// no view writes its titles (the concentrations view writes "Sorted by" at its top right). They
-// stay clear of each other and inside the area when it is resized; between resizes a window the
-// user dragged stays where it was put.
+// windows made on first use. In a main window they stand in a strip kept free for them at the
+// right of the document area (a dock without a title, shown while one of them is), so that
+// they never cover a document window; over a plain owner they stack in the bottom-right corner
+// of its area. They stay clear of each other and in their place when the window is resized or
+// moved; between those a window the user dragged stays where it was put.
 
 #include <QObject>
 #include <QRect>
@@ -18,6 +19,7 @@ class CDataTipWindow;
 class CHardwareState;
 class CLiquidNitrogenController;
 class CPositioner;
+class QDockWidget;
 class QWidget;
 
 class CDeviceStatusWindows : public QObject {
@@ -36,8 +38,14 @@ public:
     CDataTipWindow* GetWindow(EWindow which) const { return m_windows[which]; }
     // Hides the shown windows, keeping their "Visible" setting (the program ends).
     void HideAll();
-    // Stacks the shown windows in the area's corner.
+    // Stacks the shown windows in their strip (or the area's corner); the strip shows while
+    // one of them does.
     void Place();
+    // The strip kept for the windows (none over a plain owner).
+    QWidget* GetStrip() const;
+
+    // Where windows of the sizes go in a strip: from its top, one below the other, a margin apart.
+    static std::vector<QRect> StackInStrip(const QRect& strip, const std::vector<QSize>& sizes, int margin);
 
     // Where windows of the sizes go in an area: bottom-right, the first lowest, each above the
     // one before, a margin apart; each kept inside the area as far as its size allows.
@@ -56,6 +64,8 @@ private:
 
     QWidget& m_owner;
     QWidget* m_area = nullptr;
+    QDockWidget* m_strip = nullptr;
+    QWidget* m_stripSpace = nullptr;
     std::function<CHardwareState&()> m_machine;
     std::function<int64_t()> m_clock;
     CDataTipWindow* m_windows[2] = {nullptr, nullptr};

@@ -4,7 +4,6 @@
 
 #include "app/shell/document_commands.h"
 
-#include "app/shell/disabled_item_reasons.h"
 #include "app/shell/file_commands.h"
 #include "app/shell/main_frame.h"
 #include "app/shell/option_commands.h"
@@ -181,8 +180,6 @@ void CDocumentCommands::CreateDocumentMenus(QMenuBar* bar, QMenu* file)
                                     {ID_START_LN2_FILL, "Start &Liquid Nitrogen Fill..."}};
     for (const CMenuItem& item : setupItems)
         AddDocumentCommand(setup, item.id, tr(item.text));
-    // A grey setup item says what it needs on the status line.
-    (new CDisabledItemReasons(&m_frame, SetupCommandDisabledReason))->Watch(setup);
     QMenu* analysis = bar->addMenu(tr("&Analysis"));
     AddDocumentCommand(analysis, ID_CALCULATE_AVERAGES, tr("&Concentration Averages..."));
     m_documentMenus = {control, setup, analysis};
@@ -212,7 +209,9 @@ void CDocumentCommands::OnArrangeCommand(unsigned id)
 {
     if (!m_documentWindows)
         return;
-    const QRect client = m_frame.GetMdiClientRect();
+    m_frame.GetMdiClientRect();
+    // The area's viewport, without its scroll bars: the windows go where they can be seen.
+    const QRect client;
     if (id == ID_WINDOW_ARRANGE_DOCUMENT)
         m_documentWindows->ArrangeDocumentWindows(nullptr, client);
     else if (id == ID_WINDOW_ORIGINAL_DOCUMENT)

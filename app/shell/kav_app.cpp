@@ -234,7 +234,9 @@ void CKavApp::ShowMainWindow()
 {
     if (!m_mainFrame || m_bMainWindowShown) return;
     m_bMainWindowShown = true;
-    m_mainFrame->showMaximized();
+    // Where its user left it; the first time over the whole screen.
+    if (m_mainFrame->HasSavedPlacement()) m_mainFrame->show();
+    else m_mainFrame->showMaximized();
     m_mainFrame->GetMdiClientRect();
     m_mainFrame->ConnectServices(!m_cmdInfo.m_strFileName.empty());
 }

@@ -10,6 +10,9 @@
 #include "app/shell/view_commands.h"
 #include "app/shell/warning_windows.h"
 #include "app/shell/device_status_windows.h"
+#include "app/shell/disabled_item_reasons.h"
+#include "app/windows/display_commands.h"
+#include "app/windows/window_arrangement.h"
 #include "app/shell/main_frame_document_host.h"
 #include "app/station/station.h"
 #include "devices/dispatch/ftir_device_dispatch.h"
@@ -38,6 +41,7 @@
 #include "app/shell/automatic_start_service.h"
 #include "app/shell/command_ids.h"
 #include "app/shell/file_locations_dialog.h"
+#include "app/shell/help_key.h"
 #include "app/shell/help_opener.h"
 #include "app/shell/remote_view_collection.h"
 #include "app/shell/service_seams.h"
@@ -77,6 +81,10 @@
 #include <QPrinter>
 #include <QTimer>
 #include <QDockWidget>
+#include <QGuiApplication>
+#include <QHideEvent>
+#include <QScreen>
+#include <QStyle>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -168,6 +176,10 @@ bool CMainFrame::Create()
     m_wndMdiClient = new QMdiArea(this);
     m_wndMdiClient->setObjectName("MdiClient");
     setCentralWidget(m_wndMdiClient);
+    // Arranged windows keep a size their charts can be read at; the area scrolls to those
+    // that do not fit.
+    m_wndMdiClient->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_wndMdiClient->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_deviceWindows->GetDeviceStatusWindows().SetArea(m_wndMdiClient);
     CreateToolBar();
     m_wndStatusBar = new CMainFrameStatusBar(this);
@@ -204,8 +216,73 @@ bool CMainFrame::Create()
     SetWarningSources(std::move(warningSources));
     CStatusView::SetMdiClientRectSource([this] { return GetMdiClientRect(); });
     m_documents->UpdateDocumentCommands();
-    resize(1024, 720);
+    new CHelpKey(this);
+    m_commandStateTimer = new QTimer(this);
+    m_commandStateTimer->setInterval(kCommandStateInterval);
+    connect(m_commandStateTimer, &QTimer::timeout, this, &CMainFrame::UpdateCommandStates);
+    m_commandStateTimer->start();
+    PlaceOnScreen();
     return true;
+}
+
+void CMainFrame::CascadeWindows()
+{
+    // The windows keep their order front to back, the active one in front, each at a size
+    // its contents can be read at; the library's own cascade shrinks them to their smallest.
+    std::vector<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* window : m_wndMdiClient->subWindowList(QMdiArea::StackingOrder))
+        if (window->isVisible()) windows.push_back(window);
+    if (windows.empty()) return;
+    const int step = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, windows.front()) + 4;
+    const std::vector<QRect> places =
+        CascadePlaces(static_cast<int>(windows.size()), QRect(QPoint(0, 0), m_wndMdiClient->viewport()->size()), step);
+    for (size_t k = 0; k < windows.size(); ++k) {
+        if (windows[k]->isMinimized() || windows[k]->isMaximized()) windows[k]->showNormal();
+        windows[k]->setGeometry(places[k]);
+        windows[k]->raise();
+    }
+}
+
+void CMainFrame::UpdateCommandStates()
+{
+    if (m_documents) m_documents->UpdateDocumentCommands();
+}
+
+QRect CMainFrame::DefaultPlacement(const QRect& available)
+{
+    // Nine tenths each way leaves the desktop's edges reachable.
+    const QSize size(available.width() * 9 / 10, available.height() * 9 / 10);
+    return QRect(available.topLeft() + QPoint((available.width() - size.width()) / 2,
+                                              (available.height() - size.height()) / 2),
+                 size);
+}
+
+bool CMainFrame::HasSavedPlacement() const
+{
+    return !GetProfileString(kPlacementSection, "Geometry", "").empty();
+}
+
+void CMainFrame::PlaceOnScreen()
+{
+    const QByteArray saved =
+        QByteArray::fromBase64(QByteArray::fromStdString(GetProfileString(kPlacementSection, "Geometry", "")));
+    if (!saved.isEmpty() && restoreGeometry(saved)) return;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) {
+        resize(1024, 720);
+        return;
+    }
+    const QRect place = DefaultPlacement(screen->availableGeometry());
+    resize(place.size());
+    move(place.topLeft());
+}
+
+void CMainFrame::hideEvent(QHideEvent* event)
+{
+    // Closing hides the window: where it stands now is where the next run opens it.
+    if (!event->spontaneous() && !isMinimized())
+        WriteProfileString(kPlacementSection, "Geometry", saveGeometry().toBase64().toStdString());
+    QMainWindow::hideEvent(event);
 }
 
 QAction* CMainFrame::AddCommand(QMenu* menu, const QString& text, unsigned id, const QString& statusTip,
@@ -279,7 +356,8 @@ void CMainFrame::CreateMenus()
                [this] { m_seams.macroInterpreter->HandleCommand(ID_RUN_MACRO); });
     // Posted by the macro language and the documents, never chosen.
     for (unsigned id : {unsigned(ID_RUN_COMPLETED), 1029u, 1030u})
-        AddCommand(nullptr, QString(), id, QString(), [this, id] { m_seams.macroInterpreter->HandleCommand(id); });
+        AddCommand(nullptr, QString(), id, QString(), [this, id] { m_seams.macroInterpreter->HandleCommand(id); })
+            ->setProperty(kPostedOnly, true);
 
     QMenu* options = bar->addMenu(tr("&Options"));
     AddCommand(options, tr("&Device Configuration..."), ID_OPTIONS_DEVICE_CONFIGURATION, tr("Configure the station's devices"),
@@ -302,8 +380,8 @@ void CMainFrame::CreateMenus()
     AddCommand(options, tr("C&olor..."), ID_OPTIONS_COLOR, tr("Set the display colours"), [this] { m_options->OnOptionsColor(); });
     AddCommand(options, tr("&Sound..."), ID_OPTIONS_SOUND, tr("Choose the alarm sounds"),
                [this] { EditSoundConfiguration(m_options->GetSoundConfiguration(), this); });
-    // Diagnostics belongs to the data documents' menu; its command runs here.
-    AddCommand(nullptr, tr("Diagnos&tics..."), ID_OPTIONS_DIAGNOSTICS, tr("Set up diagnostics"),
+    // Status logging and the saving of discarded scans are turned on and off here.
+    AddCommand(options, tr("Diagnos&tics..."), ID_OPTIONS_DIAGNOSTICS, tr("Set up diagnostics"),
                [this] { m_options->OnOptionsDiagnostics(); });
     options->addSeparator();
     AddCommand(options, tr("Display Views of &Collecting Document"), ID_OPTIONS_DISPLAY_COLLECTING_VIEWS,
@@ -320,7 +398,7 @@ void CMainFrame::CreateMenus()
 
     QMenu* window = bar->addMenu(tr("&Window"));
     AddCommand(window, tr("&Cascade"), ID_WINDOW_CASCADE, tr("Arrange windows so they overlap"),
-               [this] { m_wndMdiClient->cascadeSubWindows(); });
+               [this] { CascadeWindows(); });
     AddCommand(window, tr("&Tile"), ID_WINDOW_TILE_HORZ, tr("Arrange windows as non-overlapping tiles"),
                [this] { m_wndMdiClient->tileSubWindows(); });
     window->addSeparator();
@@ -373,12 +451,45 @@ void CMainFrame::CreateMenus()
     }
     for (const auto& [id, text] : runCommands) m_actions[id]->setToolTip(tr(text));
     m_views->CreateViewCommands(bar, file, view, window);
+
+    // A grey item of any menu says why on the status line.
+    m_greyItemReasons = new CDisabledItemReasons(this, [this](const QAction& action) { return DisabledReason(action); });
+    for (QAction* item : bar->actions())
+        WatchGreyItems(item->menu());
+}
+
+void CMainFrame::WatchGreyItems(QMenu* menu)
+{
+    if (m_greyItemReasons && menu) m_greyItemReasons->WatchTree(menu);
+}
+
+QString CMainFrame::DisabledReason(const QAction& action) const
+{
+    const unsigned id = action.data().toUInt();
+    CCommandFacts facts;
+    if (CKavDoc* document = m_documents->GetActiveDocument()) {
+        facts.dataDocumentActive = true;
+        facts.playback = document->Reads().IsPlaybackMode();
+        facts.running = document->Reads().IsBusy();
+    }
+    facts.windowActive = m_wndMdiClient && m_wndMdiClient->currentSubWindow() != nullptr;
+    facts.documentOpen = m_documents->CountOpenDocuments() > 0;
+    facts.displayCommand = FindDisplayCommand(id) != nullptr;
+    facts.viewCommand = action.objectName().startsWith(QStringLiteral("ViewCommand"));
+    return DisabledCommandReason(id, facts);
 }
 
 void CMainFrame::SetAction(unsigned commandId, QAction* action)
 {
     if (action) m_actions[commandId] = action;
     else m_actions.erase(commandId);
+}
+
+std::vector<unsigned> CMainFrame::GetCommandIds() const
+{
+    std::vector<unsigned> ids;
+    for (const auto& [id, action] : m_actions) ids.push_back(id);
+    return ids;
 }
 
 QAction* CMainFrame::FindAction(unsigned commandId) const

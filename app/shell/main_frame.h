@@ -20,6 +20,7 @@
 
 class CAnalysisCommands;
 class CClsSetupDialogs;
+class CDisabledItemReasons;
 class CDocumentCommands;
 class CFileCommands;
 class CMainFrameDocumentHost;
@@ -37,6 +38,7 @@ class CWarningWindows;
 class QAction;
 class QMdiArea;
 class QMenu;
+class QTimer;
 struct CServiceSeams;
 
 class CMainFrame : public QMainWindow {
@@ -84,6 +86,10 @@ public:
 
     // The command table: every menu item, tool bar button and posted command by id.
     QAction* FindAction(unsigned commandId) const;
+    std::vector<unsigned> GetCommandIds() const;
+    // The property of a command's action that only the program posts (the macro language's and
+    // the documents' notices): it needs no menu item or key.
+    static constexpr const char* kPostedOnly = "postedOnly";
     // Runs a command as a posted command would: false when it is unknown or disabled.
     bool ExecuteCommand(unsigned commandId);
     // The command's action, made on first use (a child of the frame, named "Command<id>") and
@@ -91,6 +97,29 @@ public:
     // that connects one enables it. A triggered handler is followed by CommandExecuted.
     QAction* AddCommand(QMenu* menu, const QString& text, unsigned id, const QString& statusTip,
                         std::function<void()> handler = {});
+    // Every command's enabled state computed once, for its menu item and its tool bar button
+    // alike (they are one action). Runs after each document step, and on a short timer, so that
+    // a state changed by a step, a dialog or a cancelled close shows at once on the tool bar
+    // too, not only when a menu is opened.
+    void UpdateCommandStates();
+    static constexpr int kCommandStateInterval = 200; // ms
+
+    // Window > Cascade: the shown document windows one below the other, each readable.
+    void CascadeWindows();
+
+    // The window's first place: where the user left it (saved at each close), else most of the
+    // screen it opens on.
+    void PlaceOnScreen();
+    // A place saved at an earlier close (the window then opens there, maximized only if it was).
+    bool HasSavedPlacement() const;
+    static constexpr const char* kPlacementSection = "MainFrame";
+    // The rectangle that takes most of the available screen area, centred.
+    static QRect DefaultPlacement(const QRect& available);
+
+    // The grey items of the menu (and its submenus) say why on the status line; the menu bar's
+    // menus are watched from the start, a context menu when it is made.
+    void WatchGreyItems(QMenu* menu);
+
     // Puts an action under the id (the parts put the document's items over the shell's own);
     // null takes the id's action out of the table.
     void SetAction(unsigned commandId, QAction* action);
@@ -110,11 +139,14 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
     void CreateToolBar();
     void CreateMenus();
+    // Why the action is grey, for the status line.
+    QString DisabledReason(const QAction& action) const;
 
     CServiceSeams& m_seams;
     CRemoteViewCollection& m_remoteViews;
@@ -129,6 +161,8 @@ private:
     CProgressToolBar* m_wndToolBar = nullptr;
     QMdiArea* m_wndMdiClient = nullptr;
     std::map<unsigned, QAction*> m_actions;
+    QTimer* m_commandStateTimer = nullptr;
+    CDisabledItemReasons* m_greyItemReasons = nullptr;
     // The parts, made by the constructor; declared last, so they go before what they use.
     std::unique_ptr<COptionCommands> m_options;
     std::unique_ptr<CStationDeviceWindows> m_deviceWindows;

@@ -20,6 +20,8 @@
 #include "views/warnings/saturation_warning_window.h"
 
 #include <QMetaObject>
+#include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -82,8 +84,12 @@ bool CMainFrameDocumentHost::IsMenuOpen() const { return m_frame.m_bInMenuLoop !
 
 void CMainFrameDocumentHost::RunIdlePass()
 {
-    m_frame.Documents().UpdateDocumentCommands();
+    m_frame.UpdateCommandStates();
     m_frame.repaint();
+    // The pass comes in the middle of a start or a step; their states once it is over.
+    QTimer::singleShot(0, &m_frame, [frame = QPointer<CMainFrame>(&m_frame)] {
+        if (frame) frame->UpdateCommandStates();
+    });
 }
 
 void CMainFrameDocumentHost::BringViewFramesToTop(IDataViewDocument& document)

@@ -1,6 +1,7 @@
 // The main frame's side of the views' commands (see view_commands.h).
 
 #include "app/shell/view_commands.h"
+#include "app/shell/print_setup_dialog.h"
 
 #include "app/shell/document_commands.h"
 #include "app/shell/main_frame.h"
@@ -26,8 +27,6 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPageSetupDialog>
-#include <QPrintDialog>
 #include <QPrinter>
 
 #include <cstdlib>
@@ -468,6 +467,7 @@ QMenu* CViewCommands::BuildContextMenu(CKavView& view, QWidget* parent)
     if (items.size() < 4) return nullptr;
     auto* menu = new QMenu(parent);
     menu->setObjectName(QStringLiteral("ViewContextMenu"));
+    m_frame.WatchGreyItems(menu);
     for (int i = 0; i + 3 < items.size(); ++i) {
         QAction* item = items[i];
         if (item->menu()) menu->addMenu(item->menu());
@@ -489,18 +489,8 @@ void CViewCommands::OnFilePrint()
 
 void CViewCommands::OnFilePrintSetup()
 {
-    QPrinter& printer = GetPrinter();
-    // The page setup dialog serves the system's printers only; a PDF printer (no print system
-    // on the computer) is set up in the print dialog, which prints nothing by itself.
-    if (printer.outputFormat() == QPrinter::NativeFormat) {
-        QPageSetupDialog dialog(&printer, &m_frame);
-        dialog.setWindowTitle(tr("Print Setup"));
-        dialog.exec();
-        return;
-    }
-    QPrintDialog dialog(&printer, &m_frame);
-    dialog.setWindowTitle(tr("Print Setup"));
-    dialog.exec();
+    // Only the choices for later prints: nothing is printed here.
+    CPrintSetupDialog(GetPrinter(), &m_frame).exec();
 }
 
 QRect CViewCommands::GetUncoveredClientRect() const

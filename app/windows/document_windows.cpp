@@ -28,6 +28,7 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QScrollBar>
+#include <QStyle>
 
 #include <algorithm>
 #include <cctype>
@@ -326,8 +327,14 @@ CKavApplicationDocument* CDocumentWindows::AddChemicalSetup(
 
 void CDocumentWindows::CreateChemicalSetupWindows(CKavApplicationDocument& setup)
 {
-    MakeFrame("Chemical Setup", ViewClassOf("Chemical Setup"), &setup, true);
+    CKavFrame* frame = MakeFrame("Chemical Setup", ViewClassOf("Chemical Setup"), &setup, true);
     ArrangeAllDocumentWindows();
+    // The arrangement brings the data documents' windows to the top; the setup just opened
+    // goes in front of them, active.
+    if (frame && m_area) {
+        frame->raise();
+        m_area->setActiveSubWindow(frame);
+    }
 }
 
 bool CDocumentWindows::IsOpenSetup(const CKavApplicationDocument* document) const
@@ -737,12 +744,30 @@ void CDocumentWindows::ArrangeAllDocumentWindows(QRect client)
     if (documents.empty())
         return;
     const int bands = CountOpenDocuments();
-    for (size_t k = 0; k < documents.size(); ++k) {
-        const std::vector<CKavFrame*> frames = GetFrames(&documents[k]->Reads());
-        std::vector<CArrangedFrame> described = Describe(frames, !m_area);
-        ArrangeDocumentBand(described, ClientRect(client), static_cast<int>(k), bands);
-        Apply(frames, described);
+    QRect area = ClientRect(client);
+    std::vector<std::vector<CKavFrame*>> frames;
+    std::vector<std::vector<CArrangedFrame>> described;
+    for (CKavDoc* document : documents) {
+        frames.push_back(GetFrames(&document->Reads()));
+        described.push_back(Describe(frames.back(), !m_area));
     }
+    // A band whose windows need more height than its share grows; the ones below move down.
+    const auto arrange = [&](std::vector<std::vector<CArrangedFrame>>& placed) {
+        int top = area.top();
+        for (std::vector<CArrangedFrame>& band : placed)
+            top += ArrangeDocumentBandAt(band, area, top, area.height() / bands);
+        return top;
+    };
+    std::vector<std::vector<CArrangedFrame>> placed = described;
+    // Bands that leave the area bring the area's scroll bar: the windows keep clear of it.
+    if (arrange(placed) > area.top() + area.height() && m_area && client.isNull() &&
+        !m_area->verticalScrollBar()->isVisible()) {
+        area.setWidth(area.width() - m_area->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_area));
+        placed = described;
+        arrange(placed);
+    }
+    for (size_t k = 0; k < frames.size(); ++k)
+        Apply(frames[k], placed[k]);
 }
 
 void CDocumentWindows::RetitleViewFrames(const QString& windowName, CKavApplicationDocument* document)

@@ -17,20 +17,45 @@ void Place(CArrangedFrame& frame, int x, int y, int width, int height)
     frame.moved = true;
 }
 
-// Below this a frame is little more than its title bar.
-constexpr int kUsableHeight = 100;
+} // namespace
 
-// The k-th of n frames sharing a column of the given height: equal parts while each part is
-// usable, else usable frames cascading down the column so that none leaves it.
-QRect StackedPlace(int k, int n, int x, int top, int width, int height)
+std::vector<QRect> GridPlaces(int n, int x, int top, int width, int height, int* usedHeight)
 {
-    if (n <= 0) return {};
-    const int share = height / n;
-    if (share >= kUsableHeight || n == 1) return QRect(x, top + k * share, width, share);
-    const int h = std::min(height, kUsableHeight);
-    const int step = (height - h) / (n - 1);
-    return QRect(x, top + k * step, width, h);
+    std::vector<QRect> places;
+    if (usedHeight) *usedHeight = height;
+    if (n <= 0) return places;
+    // The fewest columns whose rows keep the least height, while the columns keep the least
+    // width; failing that, the columns that need the least extra height.
+    int columns = 1;
+    int bestNeeded = -1;
+    for (int c = 1; c <= n; ++c) {
+        if (c > 1 && width / c < kMinArrangedWidth) break;
+        const int rows = (n + c - 1) / c;
+        if (height / rows >= kMinArrangedHeight) {
+            columns = c;
+            bestNeeded = height;
+            break;
+        }
+        const int needed = rows * kMinArrangedHeight;
+        if (bestNeeded < 0 || needed < bestNeeded) {
+            bestNeeded = needed;
+            columns = c;
+        }
+    }
+    const int rows = (n + columns - 1) / columns;
+    const int rowHeight = std::max(height / rows, kMinArrangedHeight);
+    for (int k = 0; k < n; ++k) {
+        const int row = k / columns;
+        // A last row with fewer frames shares the whole width among them.
+        const int inRow = row == rows - 1 ? n - row * columns : columns;
+        const int columnWidth = std::max(width / inRow, std::min(width, kMinArrangedWidth));
+        places.emplace_back(x + (k % columns) * columnWidth, top + row * rowHeight, columnWidth, rowHeight);
+    }
+    if (usedHeight) *usedHeight = std::max(height, rows * rowHeight);
+    return places;
 }
+
+namespace {
 
 // The status column: a fifth of the area (at least `least`), wider when the status frame's
 // text needs it, but never more than a third.
@@ -50,15 +75,15 @@ void ArrangeDocumentFrames(std::vector<CArrangedFrame>& frames, const QRect& cli
     const int L = client.left(), T = client.top(), R = client.left() + client.width(),
               B = client.top() + client.height();
     const int w5 = L + StatusColumnWidth(frames, R - L, 0);
-    const int n = ArrangeableCount(frames);
-    int k = 0;
+    const std::vector<QRect> places = GridPlaces(ArrangeableCount(frames), w5, T, R - w5, B - T);
+    size_t k = 0;
     for (CArrangedFrame& frame : frames) {
         if (!frame.visible || frame.minimised)
             continue;
         if (frame.role == EFrameRole::Status)
             Place(frame, L, T, w5 - L, B - 2 * T);
-        else if (frame.arrangeable) {
-            const QRect place = StackedPlace(k++, n, w5, T, R - w5, B - T);
+        else if (frame.arrangeable && k < places.size()) {
+            const QRect& place = places[k++];
             Place(frame, place.x(), place.y(), place.width(), place.height());
         }
     }
@@ -85,24 +110,44 @@ void ArrangeDocumentBand(std::vector<CArrangedFrame>& frames, const QRect& clien
 {
     if (bandCount <= 0)
         return;
-    const int L = client.left(), T = client.top(), R = client.left() + client.width(),
-              B = client.top() + client.height();
-    const int H = (B - T) / bandCount;
-    const int n = ArrangeableCount(frames);
+    const int H = client.height() / bandCount;
+    ArrangeDocumentBandAt(frames, client, client.top() + H * band, H);
+}
+
+int ArrangeDocumentBandAt(std::vector<CArrangedFrame>& frames, const QRect& client, int top, int height)
+{
+    const int L = client.left(), R = client.left() + client.width();
     // The left column is at least 150 wide, but never more than half the area, so that the
     // other frames stay inside it.
     const int G = std::min(StatusColumnWidth(frames, R - L, 150), (R - L) / 2);
-    int k = 0;
+    int used = height;
+    const std::vector<QRect> places = GridPlaces(ArrangeableCount(frames), L + G, top, R - L - G, height, &used);
+    size_t k = 0;
     for (CArrangedFrame& frame : frames) {
         if (!frame.visible || frame.minimised)
             continue;
         if (frame.role == EFrameRole::Status)
-            Place(frame, L, H * band + T, G, H);
-        else if (frame.arrangeable) {
-            const QRect place = StackedPlace(k++, n, L + G, H * band + T, R - L - G, H);
+            Place(frame, L, top, G, used);
+        else if (frame.arrangeable && k < places.size()) {
+            const QRect& place = places[k++];
             Place(frame, place.x(), place.y(), place.width(), place.height());
         }
     }
+    return used;
+}
+
+std::vector<QRect> CascadePlaces(int n, const QRect& client, int step)
+{
+    std::vector<QRect> places;
+    if (n <= 0 || step <= 0) return places;
+    const int width = std::min(client.width(), std::max(client.width() - (n - 1) * step, 2 * kMinArrangedWidth));
+    const int height = std::min(client.height(), std::max(client.height() - (n - 1) * step, 2 * kMinArrangedHeight));
+    const int fit = std::max(1, std::min((client.width() - width) / step, (client.height() - height) / step) + 1);
+    for (int k = 0; k < n; ++k) {
+        const int offset = (k % fit) * step;
+        places.emplace_back(client.left() + offset, client.top() + offset, width, height);
+    }
+    return places;
 }
 
 std::string FormatViewTitle(const std::string& fileName, const std::string& locationName, bool withFileName,

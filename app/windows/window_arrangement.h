@@ -28,6 +28,24 @@ void ArrangeDocumentFrames(std::vector<CArrangedFrame>& frames, const QRect& cli
 void ArrangeOriginalFrames(std::vector<CArrangedFrame>& frames, const QRect& client);
 // Arrange All: the document's band k of bandCount equal bands; the left column at least 150.
 void ArrangeDocumentBand(std::vector<CArrangedFrame>& frames, const QRect& client, int band, int bandCount);
+// The same for a band from top of the height given; a band whose frames need more height (see
+// GridPlaces) grows: the height it took is returned, and the next band starts below it.
+int ArrangeDocumentBandAt(std::vector<CArrangedFrame>& frames, const QRect& client, int top, int height);
+
+// Below these an arranged chart's axis labels run into each other and its legend is cut.
+constexpr int kMinArrangedWidth = 320;
+constexpr int kMinArrangedHeight = 260;
+// Where n frames go in a region: one column of equal rows while each row keeps the least
+// height; else side by side in the fewest columns that keep both least sizes; else at the
+// least height, below the region when they must (the document area scrolls to them). A last row
+// with fewer frames shares the width. usedHeight: the height taken (at least the region's).
+std::vector<QRect> GridPlaces(int n, int x, int top, int width, int height, int* usedHeight = nullptr);
+
+// Window > Cascade: n windows, each step lower and to the right of the one before, all of one
+// size that keeps them readable (the area less the steps, but at least twice the least
+// arranged size where the area allows); a column that would leave the area starts again at
+// its top.
+std::vector<QRect> CascadePlaces(int n, const QRect& client, int step);
 
 // The document part of a frame title from the view-title options.
 std::string FormatViewTitle(const std::string& fileName, const std::string& locationName, bool withFileName,

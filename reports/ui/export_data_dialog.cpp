@@ -71,8 +71,9 @@ CExportData::CExportData(const CExportDataAvailability& availability, QWidget* p
     auto* fileBox = new QGroupBox("Export File", this);
     auto* fileLayout = new QHBoxLayout(fileBox);
     auto* path = m_controls.Add(IDC_PATH, new QLineEdit(fileBox));
-    path->setReadOnly(true);
     path->setMinimumWidth(320);
+    // A typed path is the path, as one chosen with "Select File..." is.
+    connect(path, &QLineEdit::textEdited, this, [this](const QString& text) { m_path = text.trimmed().toStdString(); });
     auto* select = m_controls.Add(IDC_SELECT_FILE, new QPushButton("Select File...", fileBox));
     fileLayout->addWidget(path, 1);
     fileLayout->addWidget(select);

@@ -411,7 +411,7 @@ TEST(MainFrameDevices, StatusWindowsStackInTheAreasCornerInsideIt)
     }
 }
 
-TEST(MainFrameDevices, PositionerAndLn2WindowsOverlapNeitherEachOtherNorTheViewsTitleLine)
+TEST(MainFrameDevices, PositionerAndLn2WindowsOverlapNeitherEachOtherNorTheViews)
 {
     DeviceFrame f;
     f.frame->resize(1280, 800);
@@ -422,17 +422,20 @@ TEST(MainFrameDevices, PositionerAndLn2WindowsOverlapNeitherEachOtherNorTheViews
     const auto check = [&](const char* when) {
         QWidget* area = f.frame->GetMdiArea();
         const QRect mdi(area->mapToGlobal(QPoint(0, 0)), area->size());
+        QWidget* strip = windows.GetStrip();
+        ASSERT_NE(strip, nullptr);
+        ASSERT_TRUE(strip->isVisible()) << when;
+        const QRect kept(strip->mapToGlobal(QPoint(0, 0)), strip->size());
         const QRect positioner = windows.GetWindow(CDeviceStatusWindows::kPositioner)->geometry();
         const QRect ln2 = windows.GetWindow(CDeviceStatusWindows::kLiquidNitrogen)->geometry();
         EXPECT_FALSE(positioner.intersects(ln2)) << when;
-        EXPECT_TRUE(mdi.contains(positioner)) << when;
-        EXPECT_TRUE(mdi.contains(ln2)) << when;
-        // The views write their titles on their first lines (the concentrations' "Sorted by" at
-        // the top right): the windows keep off the area's upper half.
-        const QRect upperHalf(mdi.topLeft(), QSize(mdi.width(), mdi.height() / 2));
-        EXPECT_FALSE(positioner.intersects(upperHalf)) << when;
-        EXPECT_FALSE(ln2.intersects(upperHalf)) << when;
+        // In the strip kept for them beside the document area, where they cover no view.
+        EXPECT_TRUE(kept.contains(positioner)) << when;
+        EXPECT_TRUE(kept.contains(ln2)) << when;
+        EXPECT_FALSE(positioner.intersects(mdi)) << when;
+        EXPECT_FALSE(ln2.intersects(mdi)) << when;
     };
+    QApplication::processEvents();
     check("at 1280x800");
     // A window its user dragged stays there through the devices' refreshes.
     CDataTipWindow* positioner = windows.GetWindow(CDeviceStatusWindows::kPositioner);
@@ -443,4 +446,11 @@ TEST(MainFrameDevices, PositionerAndLn2WindowsOverlapNeitherEachOtherNorTheViews
     f.frame->resize(1000, 700);
     QApplication::processEvents();
     check("after a resize to 1000x700");
+    // Both closed by their user: the strip goes, and the document area takes the width back.
+    const int narrowed = f.frame->GetMdiArea()->width();
+    windows.GetWindow(CDeviceStatusWindows::kPositioner)->Hide(true);
+    windows.GetWindow(CDeviceStatusWindows::kLiquidNitrogen)->Hide(true);
+    QApplication::processEvents();
+    EXPECT_FALSE(windows.GetStrip()->isVisible());
+    EXPECT_GT(f.frame->GetMdiArea()->width(), narrowed);
 }

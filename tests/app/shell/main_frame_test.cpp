@@ -605,7 +605,8 @@ TEST(MainFrame, AGreySetupItemSaysWhyOnTheStatusLine)
     const QPointF at = setup->actionGeometry(ftir).center();
     QMouseEvent move(QEvent::MouseMove, at, setup->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(setup, &move);
-    EXPECT_EQ(frame.GetStatusBar()->PromptText(), SetupCommandDisabledReason(ID_SETUP_FTIR));
+    // No document is active: the item needs one first.
+    EXPECT_EQ(frame.GetStatusBar()->PromptText(), DisabledCommandReason(ID_SETUP_FTIR, CCommandFacts{}));
     EXPECT_FALSE(SetupCommandDisabledReason(ID_SETUP_FTIR).isEmpty());
     setup->close();
 }

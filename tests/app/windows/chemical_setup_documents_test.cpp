@@ -6,6 +6,7 @@
 
 #include "view-document/kav_application_document.h"
 #include "core/util/path_utils.h"
+#include "app/windows/window_arrangement.h"
 #include "tests/app/windows/windows_test_fixture.h"
 
 namespace {
@@ -97,12 +98,13 @@ TEST_F(ChemicalSetupDocumentsTest, ASetupTakesABandOfArrangeAllThatStaysEmpty)
     ASSERT_NE(setup, nullptr);
     const QRect setupPlace = windows.GetFrames(setup).front()->geometry();
     windows.ArrangeAllDocumentWindows(QRect(0, 0, 1000, 600));
-    // Three bands of 200: the data documents take the first two, the setup's frame is not moved.
+    // Three bands of 200: the data documents take the first two (each grown to the least height
+    // of its chart), the setup's frame is not moved.
     for (int k = 0; k < 2; ++k) {
         const std::vector<CKavFrame*> frames =
             windows.GetFrames(k == 0 ? windows.FindOpenDocument(Station().run) : windows.FindOpenDocument(Station().background));
         ASSERT_FALSE(frames.empty());
-        EXPECT_EQ(frames.front()->geometry(), QRect(0, 200 * k, 200, 200)) << k;
+        EXPECT_EQ(frames.front()->geometry(), QRect(0, kMinArrangedHeight * k, 200, kMinArrangedHeight)) << k;
     }
     EXPECT_EQ(windows.GetFrames(setup).front()->geometry(), setupPlace);
 }

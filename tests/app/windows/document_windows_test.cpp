@@ -9,6 +9,7 @@
 #include "core/results/result_hdr.h"
 #include "core/util/path_utils.h"
 #include "plotting/frame/kav_frame.h"
+#include "app/windows/window_arrangement.h"
 #include "platform/user_interaction.h"
 #include "tests/app/windows/windows_test_fixture.h"
 
@@ -133,18 +134,22 @@ TEST_F(DocumentWindowsTest, ArrangesTheDocumentsFrames)
     const std::vector<CKavFrame*> frames = windows.GetFrames(&results->Reads());
     ASSERT_EQ(frames.size(), 4u);
     EXPECT_EQ(frames[0]->geometry(), QRect(0, 0, 200, 600)) << "status";
-    EXPECT_EQ(frames[1]->geometry(), QRect(200, 0, 800, 200));
-    EXPECT_EQ(frames[2]->geometry(), QRect(200, 200, 800, 200));
-    EXPECT_EQ(frames[3]->geometry(), QRect(200, 400, 800, 200));
+    EXPECT_EQ(frames[1]->geometry(), QRect(200, 0, 400, 300));
+    EXPECT_EQ(frames[2]->geometry(), QRect(600, 0, 400, 300));
+    EXPECT_EQ(frames[3]->geometry(), QRect(200, 300, 800, 300));
 
-    // Two documents share the height.
+    // Two documents share the height. Three charts in a band of 300 would be 100 high: they go
+    // two side by side and one below at the least height, and the next band starts under them.
     ASSERT_NE(windows.OpenDocumentFile(Station().run), nullptr);
     windows.ArrangeAllDocumentWindows(QRect(0, 0, 1000, 600));
-    EXPECT_EQ(frames[0]->geometry(), QRect(0, 0, 200, 300));
-    EXPECT_EQ(frames[1]->geometry(), QRect(200, 0, 800, 100));
+    const int h = kMinArrangedHeight;
+    EXPECT_EQ(frames[0]->geometry(), QRect(0, 0, 200, 2 * h));
+    EXPECT_EQ(frames[1]->geometry(), QRect(200, 0, 400, h));
+    EXPECT_EQ(frames[2]->geometry(), QRect(600, 0, 400, h));
+    EXPECT_EQ(frames[3]->geometry(), QRect(200, h, 800, h));
     const std::vector<CKavFrame*> runFrames = windows.GetFrames(windows.FindOpenDocument(Station().run));
-    EXPECT_EQ(runFrames[0]->geometry(), QRect(0, 300, 200, 300));
-    EXPECT_EQ(runFrames[1]->geometry(), QRect(200, 300, 800, 300));
+    EXPECT_EQ(runFrames[0]->geometry(), QRect(0, 2 * h, 200, 300));
+    EXPECT_EQ(runFrames[1]->geometry(), QRect(200, 2 * h, 800, 300));
 }
 
 TEST_F(DocumentWindowsTest, ClosingTheLastWindowClosesTheDocument)

@@ -5,6 +5,8 @@
 #include "app/windows/window_arrangement.h"
 #include "app/windows/window_names.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 TEST(WindowNames, TableOrderAndCommandIds)
@@ -88,10 +90,11 @@ TEST(WindowArrangement, DocumentWindowsOnThousandBySixHundred)
     frames[4].visible = false; // a hidden arrangeable frame counts but is not moved
     frames[4].arrangeable = false;
     ArrangeDocumentFrames(frames, QRect(0, 0, 1000, 600));
+    // Three charts of 200 each would be too low to read: two side by side, the third below.
     EXPECT_EQ(frames[0].place, QRect(0, 0, 200, 600));
-    EXPECT_EQ(frames[1].place, QRect(200, 0, 800, 200));
-    EXPECT_EQ(frames[2].place, QRect(200, 200, 800, 200));
-    EXPECT_EQ(frames[3].place, QRect(200, 400, 800, 200));
+    EXPECT_EQ(frames[1].place, QRect(200, 0, 400, 300));
+    EXPECT_EQ(frames[2].place, QRect(600, 0, 400, 300));
+    EXPECT_EQ(frames[3].place, QRect(200, 300, 800, 300));
     EXPECT_FALSE(frames[4].moved);
 
     // A minimised frame is neither counted nor moved.
@@ -105,15 +108,25 @@ TEST(WindowArrangement, DocumentWindowsOnThousandBySixHundred)
 TEST(WindowArrangement, AllDocumentsInBands)
 {
     // Three open documents (the third a chemical setup): bands of 200; left column 150 at 500.
+    // Two frames would be 100 high each and too narrow side by side: the band grows to keep
+    // them at the least height, and the status column goes down with it.
     for (int band = 0; band < 2; ++band) {
         std::vector<CArrangedFrame> frames(3);
         frames[0].role = EFrameRole::Status;
         frames[0].arrangeable = false;
-        ArrangeDocumentBand(frames, QRect(0, 0, 500, 600), band, 3);
-        EXPECT_EQ(frames[0].place, QRect(0, 200 * band, 150, 200));
-        EXPECT_EQ(frames[1].place, QRect(150, 200 * band, 350, 100));
-        EXPECT_EQ(frames[2].place, QRect(150, 200 * band + 100, 350, 100));
+        EXPECT_EQ(ArrangeDocumentBandAt(frames, QRect(0, 0, 500, 600), 520 * band, 200), 520);
+        EXPECT_EQ(frames[0].place, QRect(0, 520 * band, 150, 520));
+        EXPECT_EQ(frames[1].place, QRect(150, 520 * band, 350, 260));
+        EXPECT_EQ(frames[2].place, QRect(150, 520 * band + 260, 350, 260));
     }
+    // Wide enough: the two frames stand side by side in the band's own height.
+    std::vector<CArrangedFrame> sideBySide(3);
+    sideBySide[0].role = EFrameRole::Status;
+    sideBySide[0].arrangeable = false;
+    ArrangeDocumentBand(sideBySide, QRect(0, 0, 1000, 600), 1, 2);
+    EXPECT_EQ(sideBySide[0].place, QRect(0, 300, 200, 300));
+    EXPECT_EQ(sideBySide[1].place, QRect(200, 300, 400, 300));
+    EXPECT_EQ(sideBySide[2].place, QRect(600, 300, 400, 300));
     std::vector<CArrangedFrame> wide(2);
     wide[0].role = EFrameRole::Status;
     wide[0].arrangeable = false;
@@ -122,34 +135,52 @@ TEST(WindowArrangement, AllDocumentsInBands)
     EXPECT_EQ(wide[1].place, QRect(200, 0, 800, 600));
 }
 
-// Many frames in a small band keep a usable height: they cascade down the band instead of
-// shrinking to title strips, and none leaves the band or the area.
-TEST(WindowArrangement, CrowdedBandsCascadeInsideTheArea)
+// Many frames in a small band keep a size their charts can be read at: side by side while the
+// columns stay wide enough, else the band grows below the area (which scrolls); no frame covers
+// another, and none leaves the area's width when the area is wide enough for one.
+TEST(WindowArrangement, CrowdedBandsKeepTheLeastSize)
 {
+    const auto check = [](const std::vector<CArrangedFrame>& frames, const QRect& client, const char* what) {
+        for (size_t i = 0; i < frames.size(); ++i) {
+            const QRect& place = frames[i].place;
+            EXPECT_GE(place.height(), kMinArrangedHeight) << what << " frame " << i;
+            if (frames[i].arrangeable) EXPECT_GE(place.width(), std::min(kMinArrangedWidth, client.width() / 2)) << what;
+            EXPECT_GE(place.left(), client.left()) << what;
+            EXPECT_LE(place.right(), client.right()) << what << " frame " << i;
+            for (size_t j = 0; j < i; ++j)
+                EXPECT_FALSE(place.intersects(frames[j].place)) << what << " frames " << j << " and " << i;
+        }
+    };
     for (const QRect client : {QRect(0, 0, 1280, 700), QRect(0, 0, 240, 300)}) {
         const int bands = 2;
+        int top = client.top();
+        std::vector<CArrangedFrame> all;
         for (int band = 0; band < bands; ++band) {
             std::vector<CArrangedFrame> frames(9);
             frames[0].role = EFrameRole::Status;
             frames[0].arrangeable = false;
-            ArrangeDocumentBand(frames, client, band, bands);
-            const QRect bandRect(client.left(), client.top() + band * (client.height() / bands), client.width(),
-                                 client.height() / bands);
+            const int used = ArrangeDocumentBandAt(frames, client, top, client.height() / bands);
+            EXPECT_GE(used, client.height() / bands);
             for (const CArrangedFrame& frame : frames) {
-                EXPECT_TRUE(bandRect.contains(frame.place)) << frame.place.x() << "," << frame.place.y() << " "
-                                                            << frame.place.width() << "x" << frame.place.height();
-                EXPECT_GE(frame.place.height(), std::min(100, bandRect.height()));
+                EXPECT_GE(frame.place.top(), top);
+                EXPECT_LE(frame.place.bottom(), top + used - 1);
             }
+            top += used;
+            all.insert(all.end(), frames.begin(), frames.end());
         }
+        check(all, client, "bands");
         std::vector<CArrangedFrame> frames(12);
         frames[0].role = EFrameRole::Status;
         frames[0].arrangeable = false;
         ArrangeDocumentFrames(frames, client);
-        for (const CArrangedFrame& frame : frames) {
-            EXPECT_TRUE(client.contains(frame.place));
-            EXPECT_GE(frame.place.height(), std::min(100, client.height()));
-        }
+        check(frames, client, "one document");
     }
+    // Eight frames at 1280 wide: three columns (each above the least width) and three rows.
+    const std::vector<QRect> places = GridPlaces(8, 256, 0, 1024, 350);
+    ASSERT_EQ(places.size(), 8u);
+    EXPECT_EQ(places[0], QRect(256, 0, 341, kMinArrangedHeight));
+    EXPECT_EQ(places[7], QRect(256 + 512, 2 * kMinArrangedHeight, 512, kMinArrangedHeight))
+        << "the last row's two share the width";
 }
 
 // The status column widens to the width its text wants, up to a third of the area; a status
@@ -203,4 +234,31 @@ TEST(ViewTitles, FileNameAndLocationOptions)
     for (const Case& c : cases)
         EXPECT_EQ(FormatViewTitle("R1", c.location, c.withFile, c.withLocation), c.title)
             << c.location << c.withFile << c.withLocation;
+}
+
+// Cascade keeps every window at a readable size: the area less the steps, or twice the least
+// arranged size when many windows would shrink them, starting a new column at the top when the
+// steps would leave the area.
+TEST(WindowArrangement, CascadeKeepsTheWindowsReadable)
+{
+    struct Case {
+        int n;
+        QRect client;
+        QSize size;
+        int lastOffset;
+    } cases[] = {
+        {3, QRect(0, 0, 1200, 700), QSize(1148, 648), 52},
+        {12, QRect(0, 0, 1200, 700), QSize(914, 520), 104}, // 7 fit down: the 12th is the 5th of a new column
+        {20, QRect(0, 0, 1200, 700), QSize(706, 520), 130},
+        {2, QRect(0, 0, 500, 300), QSize(500, 300), 0},      // a small area: the area itself
+    };
+    for (const Case& c : cases) {
+        const std::vector<QRect> places = CascadePlaces(c.n, c.client, 26);
+        ASSERT_EQ(places.size(), static_cast<size_t>(c.n));
+        for (const QRect& place : places) {
+            EXPECT_EQ(place.size(), c.size) << c.n;
+            EXPECT_TRUE(c.client.contains(place)) << c.n;
+        }
+        EXPECT_EQ(places.back().topLeft(), QPoint(c.lastOffset, c.lastOffset)) << c.n;
+    }
 }

@@ -6,6 +6,7 @@
 
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -165,6 +166,46 @@ TEST(ExportDataDialog, OkRefusesAndStores)
             EXPECT_EQ(GetProfileString(E::kSection, "ExportFilePath"), path) << c.name;
             EXPECT_EQ(E::DataKindText(d.GetDataKind()), "Signal Interferogram");
             EXPECT_EQ(E::FileFormatText(d.GetFileFormat()), "Delimited ASCII text");
+        }
+    }
+}
+
+// The "Export File" field takes typing: what the user types (or clears) is the path OK checks and
+// stores, also over a remembered or chosen one.
+TEST(ExportDataDialog, TheTypedPathIsThePath)
+{
+    struct Case {
+        const char* name;
+        bool remembered;   // a path is in the profile before the dialog opens
+        const char* typed; // replaces the field's text; "" clears it
+        const char* box;
+        bool accepted;
+    } cases[] = {
+        {"typed into an empty field", false, "typed.txt", "", true},
+        {"typed over the remembered path", true, "typed.txt", "", true},
+        {"remembered path cleared", true, "", "An export file path must be specified.", false},
+        {"only blanks typed", false, "   ", "An export file path must be specified.", false},
+    };
+    for (const Case& c : cases) {
+        CTestSandbox box;
+        const std::string remembered = box.Path("remembered.txt");
+        if (c.remembered) WriteProfileString(E::kSection, "ExportFilePath", remembered);
+        TestExportData d(Everything());
+        d.Control<QRadioButton>(E::IDC_DELIMITED_TEXT)->click();
+        auto* field = d.Control<QLineEdit>(E::IDC_PATH);
+        EXPECT_EQ(field->text().toStdString(), c.remembered ? remembered : "") << c.name;
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Delete);
+        const std::string typed = *c.typed == 0 || std::string(c.typed) == "   " ? c.typed : box.Path(c.typed);
+        QTest::keyClicks(field, QString::fromStdString(typed));
+        EXPECT_EQ(field->text().toStdString(), typed) << c.name;
+        d.accept();
+        EXPECT_EQ(box.recorder.BoxTexts(), *c.box ? std::vector<std::string>{c.box} : std::vector<std::string>{})
+            << c.name;
+        EXPECT_EQ(d.result() == QDialog::Accepted, c.accepted) << c.name;
+        if (c.accepted) {
+            EXPECT_EQ(d.GetExportFilePath(), typed) << c.name;
+            EXPECT_EQ(GetProfileString(E::kSection, "ExportFilePath"), typed) << c.name;
         }
     }
 }

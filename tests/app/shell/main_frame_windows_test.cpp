@@ -1,0 +1,360 @@
+// The main window's document windows with real documents, offscreen: a chemical setup window
+// comes up in front and stays reachable, the tool bar shows the menus' command states at every
+// moment, and two documents with the device status windows fit the window at 1280x800 and
+// 1600x1000 (pictures under build/artifacts/).
+
+#include "app/chemical-setup/chemical_setup_application_document.h"
+#include "app/document/document_manager.h"
+#include "app/document/kav_doc.h"
+#include "app/shell/command_ids.h"
+#include "app/shell/device_status_windows.h"
+#include "app/shell/document_commands.h"
+#include "app/shell/file_commands.h"
+#include "app/shell/main_frame.h"
+#include "app/shell/remote_view_collection.h"
+#include "app/shell/service_seams.h"
+#include "app/shell/station_device_windows.h"
+#include "app/windows/document_windows.h"
+#include "app/windows/window_arrangement.h"
+#include "plotting/frame/kav_frame.h"
+#include "plotting/widgets/data_tip_window.h"
+#include "plotting/widgets/progress_tool_bar.h"
+#include "tests/app/windows/windows_test_fixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTest>
+
+#include <filesystem>
+
+namespace {
+
+const QString kArtifacts = QStringLiteral(SORVANE_TEST_BUILD_DIR "/artifacts");
+
+class MainFrameWindowsTest : public CDemoStationTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        CDemoStationTest::SetUpTestSuite();
+        s_results = Path("windows-run.rlt");
+        MakeDemoResultsFile(Station(), s_results);
+        // A second document of the same run.
+        s_second = Path("windows-run-2.rlt");
+        std::filesystem::copy_file(s_results, s_second, std::filesystem::copy_options::overwrite_existing);
+        s_third = Path("windows-run-3.rlt");
+        std::filesystem::copy_file(s_results, s_third, std::filesystem::copy_options::overwrite_existing);
+        RegisterChemicalSetupSubsystem();
+    }
+
+    void SetUp() override
+    {
+        CDemoStationTest::SetUp();
+        ASSERT_TRUE(PathExists(s_results));
+        auto documents = std::make_unique<CDocumentManager>(
+            nullptr, [this](IDocumentHost& host) { return std::make_unique<CManualEventTarget>(clock, &host); });
+        manager = documents.get();
+        seams.documents = std::move(documents);
+        frame = std::make_unique<CMainFrame>(seams, stations);
+        ASSERT_TRUE(frame->Create());
+        manager->SetHost(&frame->GetStation());
+        frame->resize(1280, 800);
+        frame->show();
+        QApplication::setActiveWindow(frame.get());
+        QApplication::processEvents();
+        windows = frame->Documents().GetDocumentWindows();
+        ASSERT_NE(windows, nullptr);
+        area = frame->GetMdiArea();
+    }
+    void TearDown() override
+    {
+        frame.reset();
+        QApplication::processEvents();
+    }
+
+    void Trigger(unsigned id)
+    {
+        QAction* action = frame->FindAction(id);
+        ASSERT_NE(action, nullptr) << id;
+        ASSERT_TRUE(action->isEnabled()) << id;
+        action->trigger();
+        QApplication::processEvents();
+    }
+    void Open(const std::string& path)
+    {
+        frame->Files().SetOpenFileChooser([path] { return QStringList{QString::fromStdString(path)}; });
+        Trigger(ID_FILE_OPEN);
+    }
+    QMdiSubWindow* Topmost() const
+    {
+        const QList<QMdiSubWindow*> stack = area->subWindowList(QMdiArea::StackingOrder);
+        for (auto it = stack.rbegin(); it != stack.rend(); ++it)
+            if ((*it)->isVisible()) return *it;
+        return nullptr;
+    }
+    // The part of the window's title bar that no window above it covers.
+    static int UncoveredTitleWidth(QMdiArea& area, QMdiSubWindow* window)
+    {
+        const int titleHeight = window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
+        const QRect title(window->geometry().topLeft(), QSize(window->width(), titleHeight));
+        const QRect viewport(QPoint(0, 0), area.viewport()->size());
+        const QList<QMdiSubWindow*> stack = area.subWindowList(QMdiArea::StackingOrder);
+        int uncovered = 0;
+        for (int x = title.left(); x <= title.right(); ++x) {
+            const QPoint point(x, title.center().y());
+            if (!viewport.contains(point)) continue;
+            bool covered = false;
+            for (int k = stack.indexOf(window) + 1; k < stack.size() && !covered; ++k)
+                covered = stack[k]->isVisible() && stack[k]->geometry().contains(point);
+            uncovered += covered ? 0 : 1;
+        }
+        return uncovered;
+    }
+
+    static std::string s_results;
+    static std::string s_second;
+    static std::string s_third;
+    CManualClock clock;
+    CServiceSeams seams;
+    CRemoteViewCollection stations;
+    CDocumentManager* manager = nullptr;
+    std::unique_ptr<CMainFrame> frame;
+    CDocumentWindows* windows = nullptr;
+    QMdiArea* area = nullptr;
+};
+
+std::string MainFrameWindowsTest::s_results;
+std::string MainFrameWindowsTest::s_second;
+std::string MainFrameWindowsTest::s_third;
+
+} // namespace
+
+// A chemical setup opened over a results document comes up active, in front, with its title
+// bar showing; when another window was chosen, the Window menu and a click bring it back; and
+// Window > Cascade keeps it shown with its title bar reachable.
+TEST_F(MainFrameWindowsTest, AChemicalSetupComesToTheFrontAndSurvivesCascade)
+{
+    Open(s_results);
+    Open(Station().spi);
+    CKavApplicationDocument* setup = windows->FindOpenDocument(Station().spi);
+    ASSERT_NE(setup, nullptr);
+    ASSERT_EQ(windows->GetFrames(setup).size(), 1u);
+    CKavFrame* setupFrame = windows->GetFrames(setup).front();
+    EXPECT_EQ(area->activeSubWindow(), setupFrame);
+    EXPECT_EQ(Topmost(), setupFrame);
+    EXPECT_GE(setupFrame->geometry().top(), 0) << "the title bar is inside the area";
+    EXPECT_EQ(UncoveredTitleWidth(*area, setupFrame), std::min(setupFrame->width(), area->viewport()->width()));
+
+    // Another window chosen; the setup back through the Window menu's list.
+    CKavDoc* results = DataDocumentOf(windows->FindOpenDocument(s_results));
+    ASSERT_NE(results, nullptr);
+    CKavFrame* other = windows->GetFrames(&results->Reads()).back();
+    area->setActiveSubWindow(other);
+    QApplication::processEvents();
+    ASSERT_EQ(Topmost(), other);
+    QMenu* windowMenu = nullptr;
+    for (QAction* top : frame->menuBar()->actions())
+        if (top->text() == "&Window") windowMenu = top->menu();
+    ASSERT_NE(windowMenu, nullptr);
+    emit windowMenu->aboutToShow();
+    QAction* entry = nullptr;
+    for (QAction* action : windowMenu->actions())
+        if (action->objectName().startsWith("WindowListEntry") && action->text().contains("Chemical Setup")) entry = action;
+    ASSERT_NE(entry, nullptr);
+    entry->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(area->activeSubWindow(), setupFrame);
+    EXPECT_EQ(Topmost(), setupFrame);
+
+    // A click on what shows of it.
+    area->setActiveSubWindow(other);
+    QApplication::processEvents();
+    QPoint visible(-1, -1);
+    const QList<QMdiSubWindow*> stack = area->subWindowList(QMdiArea::StackingOrder);
+    for (int y = setupFrame->y() + 5; y < setupFrame->geometry().bottom() && visible.x() < 0; y += 10)
+        for (int x = setupFrame->x() + 5; x < setupFrame->geometry().right() && visible.x() < 0; x += 10) {
+            bool covered = false;
+            for (int k = stack.indexOf(setupFrame) + 1; k < stack.size(); ++k)
+                covered = covered || (stack[k]->isVisible() && stack[k]->geometry().contains(QPoint(x, y)));
+            if (!covered && area->viewport()->rect().contains(QPoint(x, y))) visible = QPoint(x, y);
+        }
+    ASSERT_GE(visible.x(), 0) << "some of the setup window shows";
+    QWidget* under = area->viewport()->childAt(visible);
+    ASSERT_NE(under, nullptr);
+    QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(area->viewport(), visible));
+    QApplication::processEvents();
+    EXPECT_EQ(area->activeSubWindow(), setupFrame);
+    EXPECT_EQ(Topmost(), setupFrame);
+
+    // Cascade: every window keeps its title bar reachable, the setup's too.
+    Trigger(ID_WINDOW_CASCADE);
+    QDir().mkpath(kArtifacts);
+    EXPECT_TRUE(frame->grab().save(kArtifacts + "/chemical-setup-cascaded.png"));
+    EXPECT_TRUE(setupFrame->isVisible());
+    EXPECT_FALSE(setupFrame->isMinimized());
+    EXPECT_TRUE(area->viewport()->rect().intersects(setupFrame->geometry()));
+    EXPECT_GE(setupFrame->width(), 200);
+    EXPECT_GE(setupFrame->height(), 150);
+    EXPECT_GT(UncoveredTitleWidth(*area, setupFrame), 50);
+    for (QMdiSubWindow* window : area->subWindowList())
+        if (window->isVisible()) EXPECT_GT(UncoveredTitleWidth(*area, window), 50) << window->windowTitle().toStdString();
+}
+
+// After each change of the documents' states, every tool bar button is as enabled as its menu
+// item shows once the menu is opened (which computes the states anew).
+TEST_F(MainFrameWindowsTest, TheToolBarShowsTheMenusStatesAtEveryMoment)
+{
+    const auto check = [&](const char* when) {
+        QTest::qWait(CMainFrame::kCommandStateInterval + 50);
+        std::vector<std::pair<QAction*, bool>> shown;
+        for (QAction* button : frame->GetToolBar()->actions())
+            if (!button->isSeparator()) shown.emplace_back(button, button->isEnabled());
+        // What a menu shows: its states computed on opening.
+        for (QAction* top : frame->menuBar()->actions())
+            if (QMenu* menu = top->menu()) emit menu->aboutToShow();
+        for (const auto& [button, enabled] : shown) {
+            const unsigned id = button->data().toUInt();
+            EXPECT_EQ(frame->FindAction(id), button) << when << ": the button is the menu's own action " << id;
+            EXPECT_EQ(enabled, button->isEnabled())
+                << when << ": " << button->toolTip().toStdString() << " differs from its menu item";
+        }
+    };
+    check("no document");
+    Open(s_results);
+    CKavDoc* results = DataDocumentOf(windows->FindOpenDocument(s_results));
+    ASSERT_NE(results, nullptr);
+    check("opened in playback");
+    Trigger(ID_DOC_RUN_START);
+    check("started");
+    clock.Advance(1000);
+    QApplication::processEvents();
+    check("a frame later");
+    Trigger(ID_DOC_RUN_STOP);
+    check("stopped");
+    if (results->IsCommandEnabled(ID_DOC_RUN_REWIND)) {
+        Trigger(ID_DOC_RUN_REWIND);
+        check("rewinding");
+    }
+    clock.Advance(2000);
+    QApplication::processEvents();
+    check("rewound");
+    // A second document, then the first closed: the other one's states.
+    Open(s_second);
+    check("a second document");
+    area->setActiveSubWindow(windows->GetFrames(&results->Reads()).front());
+    QApplication::processEvents();
+    Trigger(ID_DOC_FILE_CLOSE);
+    check("the first closed");
+    EXPECT_EQ(manager->CountOpenDocuments(), 1);
+}
+
+namespace {
+
+// The window with the device status windows (windows of their own) painted where they stand.
+QImage GrabWithStatusWindows(CMainFrame& frame)
+{
+    QImage picture = frame.grab().toImage();
+    QPainter painter(&picture);
+    for (CDataTipWindow* tip : frame.findChildren<CDataTipWindow*>())
+        if (tip->isVisible()) painter.drawPixmap(tip->mapToGlobal(QPoint(0, 0)) - frame.mapToGlobal(QPoint(0, 0)), tip->grab());
+    return picture;
+}
+
+} // namespace
+
+// Two documents with the positioner and liquid-nitrogen windows shown: every arranged window
+// keeps the least size its chart is read at, no status window covers a document window, and
+// the pictures of the window at both sizes are kept for a look.
+TEST_F(MainFrameWindowsTest, TwoDocumentsAndTheStatusWindowsFit)
+{
+    QDir().mkpath(kArtifacts);
+    struct Size {
+        QSize size;
+        const char* picture;
+    };
+    for (const Size& s : {Size{QSize(1280, 800), "two-documents-1280x800.png"},
+                          Size{QSize(1600, 1000), "two-documents-1600x1000.png"}}) {
+        frame->setGeometry(QRect(QPoint(0, 0), s.size));
+        QApplication::processEvents();
+        if (manager->CountOpenDocuments() == 0) {
+            Open(s_results);
+            Open(s_second);
+            Trigger(ID_WINDOW_POSITIONER);
+            Trigger(ID_WINDOW_LN2);
+        }
+        ASSERT_EQ(manager->CountOpenDocuments(), 2);
+        Trigger(ID_WINDOW_ARRANGE_ALL);
+        // Both played to their last frame: the charts full.
+        for (CKavDoc* document : manager->GetDocuments())
+            if (document->IsCommandEnabled(ID_DOC_RUN_START)) document->OnCommand(ID_DOC_RUN_START);
+        clock.RunUntilIdle();
+        QApplication::processEvents();
+
+        std::vector<QRect> tips;
+        for (CDataTipWindow* tip : frame->findChildren<CDataTipWindow*>())
+            if (tip->isVisible()) tips.emplace_back(tip->mapToGlobal(QPoint(0, 0)), tip->size());
+        ASSERT_EQ(tips.size(), 2u) << "the positioner and liquid-nitrogen windows";
+        int views = 0;
+        for (QMdiSubWindow* window : area->subWindowList()) {
+            if (!window->isVisible()) continue;
+            ++views;
+            // What shows of the window: its part inside the area's viewport.
+            const QRect viewport(area->viewport()->mapToGlobal(QPoint(0, 0)), area->viewport()->size());
+            const QRect place = QRect(area->viewport()->mapToGlobal(window->pos()), window->size()) & viewport;
+            for (const QRect& tip : tips)
+                EXPECT_FALSE(place.intersects(tip)) << s.picture << ": a status window covers "
+                                                    << window->windowTitle().toStdString();
+            EXPECT_LE(window->geometry().right(), area->viewport()->width() - 1)
+                << s.picture << ": " << window->windowTitle().toStdString() << " is cut at the right";
+            auto* kav = qobject_cast<CKavFrame*>(window);
+            if (kav && kav->GetViewName() != "Status") {
+                EXPECT_GE(window->height(), kMinArrangedHeight) << s.picture << " " << window->windowTitle().toStdString();
+                EXPECT_GE(window->width(), kMinArrangedWidth) << s.picture << " " << window->windowTitle().toStdString();
+            }
+        }
+        EXPECT_GE(views, 4) << "each document's status and charts";
+        EXPECT_TRUE(GrabWithStatusWindows(*frame).save(kArtifacts + "/" + s.picture));
+    }
+}
+
+// A third document at 1280x800, then in a lower window: the charts keep their least size and
+// none is cut at the right; when the bands do not fit, the area scrolls down to the last one.
+TEST_F(MainFrameWindowsTest, AThirdDocumentKeepsTheChartsReadable)
+{
+    QDir().mkpath(kArtifacts);
+    frame->setGeometry(QRect(0, 0, 1280, 800));
+    QApplication::processEvents();
+    Open(s_results);
+    Open(s_second);
+    Open(s_third);
+    Trigger(ID_WINDOW_POSITIONER);
+    ASSERT_EQ(manager->CountOpenDocuments(), 3);
+    for (const int height : {800, 640}) {
+        frame->setGeometry(QRect(0, 0, 1280, height));
+        QApplication::processEvents();
+        Trigger(ID_WINDOW_ARRANGE_ALL);
+        int charts = 0;
+        int lowest = 0;
+        for (QMdiSubWindow* window : area->subWindowList()) {
+            if (!window->isVisible()) continue;
+            lowest = std::max(lowest, window->geometry().bottom());
+            auto* kav = qobject_cast<CKavFrame*>(window);
+            if (!kav || kav->GetViewName() == "Status") continue;
+            ++charts;
+            EXPECT_GE(window->height(), kMinArrangedHeight) << height << " " << window->windowTitle().toStdString();
+            EXPECT_GE(window->width(), kMinArrangedWidth) << height << " " << window->windowTitle().toStdString();
+            EXPECT_LE(window->geometry().right(), area->viewport()->width() - 1)
+                << height << " " << window->windowTitle().toStdString();
+        }
+        EXPECT_EQ(charts, 6);
+        EXPECT_EQ(area->verticalScrollBar()->isVisible(), lowest >= area->viewport()->height()) << height;
+        if (height == 640) EXPECT_TRUE(area->verticalScrollBar()->isVisible()) << "three bands do not fit in 640";
+        EXPECT_TRUE(GrabWithStatusWindows(*frame).save(kArtifacts + QStringLiteral("/three-documents-1280x%1.png").arg(height)));
+    }
+}
