@@ -41,6 +41,8 @@ class QMenu;
 class QTimer;
 struct CServiceSeams;
 
+// Over 60 members: the window's own work (document area, bars, menus, the command table with
+// its states and grey-item reasons, its placement and cascade); the commands live in its parts.
 class CMainFrame : public QMainWindow {
     Q_OBJECT
 public:
