@@ -1,6 +1,7 @@
 #include "platform/ini_file.h"
 
 #include "platform/atomic_file.h"
+#include "platform/regular_file.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,6 +9,8 @@
 #include <sstream>
 #include <sys/stat.h>
 #include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 bool EqualsNoCase(const std::string& a, const std::string& b)
 {
@@ -69,14 +72,31 @@ std::string Unescape(const std::string& v)
 bool CIniFile::Load()
 {
     m_sections.clear();
+    m_refusal.clear();
     struct stat st{};
     if (::stat(m_path.c_str(), &st) != 0) return errno == ENOENT; // missing: an empty store
-    std::ifstream in(m_path, std::ios::binary);
-    if (!in) return false; // present but unreadable
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) return false;
-    Parse(ss.str());
+    // Only a regular file, as every other open: a FIFO would hold the reader until a writer
+    // came, a device would never end.
+    EFileKind kind = EFileKind::Missing;
+    const int fd = OpenRegularFile(m_path, O_RDONLY | O_CLOEXEC, 0, &kind);
+    if (fd < 0) {
+        m_refusal = WhyNotARegularFile(m_path, kind);
+        return false; // present but unreadable
+    }
+    std::string text;
+    char buffer[16384];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        text.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    Parse(text);
     return true;
 }
 

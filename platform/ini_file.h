@@ -14,8 +14,12 @@ public:
 
     const std::string& GetPath() const { return m_path; }
 
-    // Reads the file. A missing file reads as empty and succeeds; an unreadable one fails.
+    // Reads the file. A missing file reads as empty and succeeds; an unreadable one fails, and
+    // so does a path that is not a regular file (a FIFO, a device, a folder), without blocking.
     bool Load();
+    // Why the last Load refused the path because it is not a regular file ("<path> is not a
+    // regular file (it is a FIFO)."); empty otherwise.
+    const std::string& GetRefusal() const { return m_refusal; }
     // Writes through a temporary file and a rename, creating missing folders, so that a crash
     // never leaves a half-written settings file.
     [[nodiscard]] bool Save() const;
@@ -47,6 +51,7 @@ private:
 
     std::string m_path;
     std::vector<Section> m_sections;
+    std::string m_refusal;
 };
 
 // Case-insensitive equality of ASCII names.

@@ -1,10 +1,12 @@
 #include "platform/settings_store.h"
 
 #include "platform/ini_file.h"
+#include "platform/status_reporting.h"
 #include "platform/xdg_folders.h"
 
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -43,8 +45,23 @@ bool CSettingsStore::Read(CIniFile& ini) const
     if (m_cached) {
         m_cache = ini;
         m_cacheKey = key;
+        m_refusalSaid = false;
+    } else if (!ini.GetRefusal().empty() && !m_refusalSaid) {
+        // Settings are read at every frame: a store that is not a file is said once, and
+        // again only after it was readable in between.
+        m_refusalSaid = true;
+        ReportRefusedStore(ini.GetRefusal());
     }
     return m_cached;
+}
+
+void CSettingsStore::ReportRefusedStore(const std::string& why) const
+{
+    const std::string text = "A settings file is not read: " + why +
+                             " Its settings take their defaults and are not stored.";
+    std::fprintf(stderr, "sorvane: %s\n", text.c_str());
+    std::fflush(stderr);
+    ShowStatusMessage(text, true);
 }
 
 namespace {

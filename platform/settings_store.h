@@ -6,8 +6,10 @@
 //      $SORVANE_MACHINE_CONFIG/Sorvane.ini when that variable names a folder,
 //      else /var/lib/sorvane/Sorvane.ini when that folder exists and is writable,
 //      else $XDG_DATA_HOME/Halvern/Sorvane/machine/Sorvane.ini.
-// Integers are kept as decimal text. No operation reports to the user: a store that cannot be
-// read gives the defaults, and writes that fail return false.
+// Integers are kept as decimal text. A store that cannot be read gives the defaults, and writes
+// that fail return false; a store whose path is not a regular file (a FIFO would hold the
+// program at its first setting) is refused without blocking, and said once on standard error,
+// the status line and the log.
 
 #include "platform/ini_file.h"
 
@@ -41,6 +43,8 @@ private:
     mutable CIniFile m_cache;
     mutable std::array<int64_t, 7> m_cacheKey{};
     mutable bool m_cached = false;
+    mutable bool m_refusalSaid = false;
+    void ReportRefusedStore(const std::string& why) const;
 };
 
 // Folder paths of the two stores, from the environment at the time of the call.

@@ -199,6 +199,12 @@ void CNeaNoiseResults::SetFrameOutput(int k, const CNeaNoiseOutput& output, bool
         UpdateStatistics();
         UpdatePassFlag();
         m_currentFrame = k;
+        // A run's frames come one after another: outputs already summed and a window behind the
+        // latest are let go (each frame's record holds its own), so a long run's memory stays
+        // flat.
+        for (int old = m_releasedUpTo + 1; old <= std::min(k - kFrameOutputsKept, m_accumulatedUpTo); ++old)
+            m_frames[static_cast<size_t>(old)].reset();
+        m_releasedUpTo = std::max(m_releasedUpTo, std::min(k - kFrameOutputsKept, m_accumulatedUpTo));
     }
 }
 

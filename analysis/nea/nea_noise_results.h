@@ -45,6 +45,9 @@ class CNeaNoiseResults : public CResultsRecordBlock {
 public:
     static constexpr int kHeadSize = 16;
     static constexpr int kRegionSize = 136;
+    // The outputs a run's frames keep behind the latest one (SetFrameOutput with update): the
+    // older ones are in the statistics and in their own records.
+    static constexpr int kFrameOutputsKept = 1440;
 
     // Bound to the NEA regions of the header (none without a header or NEA sub-header).
     explicit CNeaNoiseResults(const CResultHdr* header);
@@ -69,7 +72,8 @@ public:
 
     // --- the run ------------------------------------------------------------------------------
     // Copies the output into entry k (frames count from 1); with update, recomputes the
-    // statistics and the pass flag and makes k the current frame.
+    // statistics and the pass flag, makes k the current frame and lets go of the summed outputs
+    // more than kFrameOutputsKept frames behind it.
     void SetFrameOutput(int k, const CNeaNoiseOutput& output, bool update);
     // Statistics from the frames 1 .. highest whose output is present and valid; incremental
     // while frames are only added behind the last one counted.
@@ -134,6 +138,8 @@ private:
     int m_counted = 0;
     // Frames 1 .. m_accumulatedUpTo are in the sums; -1 when the sums must be rebuilt.
     int m_accumulatedUpTo = -1;
+    // The outputs of frames 1 .. m_releasedUpTo were let go after they were summed.
+    int m_releasedUpTo = 0;
 };
 
 // What the frame results and the header offer for the test (the container knows the parts only

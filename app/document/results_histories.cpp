@@ -117,7 +117,10 @@ void CResultsHistories::AddFrame(int frame, const CResults* results)
     // record without a valid reading adds nothing to the wind sectors).
     AddFrameToConcentrationSummary(frame, results, m_pSummaryA.get(), false);
     AddFrameToConcentrationSummary(frame, results, m_pSummaryB.get(), true);
-    EnsureConcentrationHistory();
+    // A run's history in memory is a window of its last frames, so that a long run's memory
+    // stays flat; the whole run is in its results file, where playback reads it.
+    if (EnsureConcentrationHistory())
+        m_pHistory->SetCapacity(kLiveHistoryFrames);
     AddFrameToConcentrationHistory(frame, results, m_pHistory.get());
 }
 

@@ -23,6 +23,10 @@ class IDocumentHost;
 
 class CResultsHistories {
 public:
+    // The frames a live run's (or a follower's) concentration history keeps in memory: a day of
+    // one-minute frames.
+    static constexpr int kLiveHistoryFrames = 1440;
+
     // The document's results file as the loads read it, and what they tell the document.
     struct CResultsRecords {
         // A kind-2 document playing back its results file.

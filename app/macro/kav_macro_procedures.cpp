@@ -368,8 +368,15 @@ bool CKavMacroProcedures::OpenWindow(const std::string& windowName)
 bool CKavMacroProcedures::ResetMacro()
 {
     // The statement loop has gone back to the first statement; "Complete" resumes it through
-    // the event loop.
-    m_host.PostCommand(ID_RUN_COMPLETED);
+    // the event loop. A pass that did not wait (it ended within the second of the pass before)
+    // resumes at the next second, so that a macro that repeats without waiting leaves the
+    // processor to the rest of the program instead of posting itself round at once for ever.
+    const int64_t now = m_host.GetCurrentTime();
+    if (now == m_lastResetTime)
+        m_host.ScheduleCommand(ID_RUN_COMPLETED, now + 1);
+    else
+        m_host.PostCommand(ID_RUN_COMPLETED);
+    m_lastResetTime = now;
     return true;
 }
 

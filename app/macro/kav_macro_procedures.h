@@ -101,6 +101,8 @@ private:
     CKavDoc* m_macroDocument = nullptr;
     int64_t m_macroStartTime;
     int64_t m_lastUserStopTime;
+    // The second of the last ResetMacro: a pass that ends within it again has not waited.
+    int64_t m_lastResetTime = INT64_MIN;
 };
 
 // Local time of day today (of the time now) at the hour, minute and second; daylight saving

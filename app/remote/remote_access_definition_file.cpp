@@ -375,26 +375,17 @@ bool CRemoteAccessDefinitionFile::OpenActiveFile(const std::string& folder)
     return true;
 }
 
-namespace {
-
 // A run's writer holds its file open denying writing to others for as long as the run lives
-// (a lock the system drops when the process dies): a file that opens so now, or that is gone,
-// has no writer. A file that cannot be looked at for another reason is taken as alive.
-bool HasLiveWriter(const std::string& path)
+// (a lock the system drops when the process dies): a file with no such lock now, or that is gone,
+// has no writer. A file that cannot be looked at for another reason is taken as alive. The lock
+// is only asked about, never taken, so the question cannot stand in the writer's way.
+bool CRemoteAccessDefinitionFile::HasLiveWriter(const std::string& path)
 {
     const EFileKind kind = GetFileKind(path);
     if (kind == EFileKind::Missing) return ::access(path.c_str(), F_OK) == 0;
     if (kind != EFileKind::Regular) return false;
-    CKavFile probe;
-    CFileException error;
-    if (probe.Open(path, CFile::modeReadWrite | CFile::shareDenyWrite | CFile::typeBinary, &error)) {
-        probe.Abort();
-        return false;
-    }
-    return true;
+    return CFile::FindWriter(path) != CFile::EWriter::None;
 }
-
-} // namespace
 
 int CRemoteAccessDefinitionFile::CloseRecordsOfDeadRuns()
 {

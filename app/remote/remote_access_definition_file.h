@@ -154,6 +154,10 @@ public:
     bool OpenActiveFile(const std::string& folder);
     // That last step alone; the number of records closed.
     int CloseRecordsOfDeadRuns();
+    // Whether a run still writes the file of a record: its writer's lock is held (asked, not
+    // taken). A missing file or one that is not a regular file has none; a file that cannot be
+    // looked at is taken as alive.
+    static bool HasLiveWriter(const std::string& path);
     const std::string& GetActivePath() const { return m_strActivePath; }
     // The header at offset 0 with the station's device states, flushed.
     bool WriteHeader();

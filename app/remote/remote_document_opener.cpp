@@ -208,6 +208,12 @@ int CRemoteDocumentOpener::OpenRemoteAccessDefinitionFile(const std::string& pat
             continue;
         }
         if (IsEmptyResultsFile(documentPath, userOpen)) continue;
+        // The station closes the records of runs that died at its next start; until then a
+        // record left open by a dead run is what the station would make of it, a closed file.
+        if (!CRemoteAccessDefinitionFile::HasLiveWriter(documentPath)) {
+            if (m_host.OpenClosedDocument(documentPath)) ++opened;
+            continue;
+        }
         if (m_host.OpenRemoteDocument(documentPath, path)) ++opened;
     }
     if (work && work->WasCancelled())

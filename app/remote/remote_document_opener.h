@@ -24,6 +24,9 @@ public:
     // Opens the path as a document that follows the definition file; false when it did not open
     // (the opening reports why).
     virtual bool OpenRemoteDocument(const std::string& path, const std::string& definitionPath) = 0;
+    // Opens the path as an ordinary document that follows nothing: a record the station left
+    // open when it died (no writer holds its file) is a closed file. False when it did not open.
+    virtual bool OpenClosedDocument(const std::string& /*path*/) { return false; }
     // Arranges the windows of all documents (32893).
     virtual void ArrangeAllDocumentWindows() {}
     // Arms the refresh timer (65) with the remote update interval.

@@ -46,6 +46,11 @@ public:
         CDocumentWindows* windows = m_frame.Documents().GetDocumentWindows();
         return windows && windows->OpenOrActivateDocument(path, true, definitionPath);
     }
+    bool OpenClosedDocument(const std::string& path) override
+    {
+        CDocumentWindows* windows = m_frame.Documents().GetDocumentWindows();
+        return windows && windows->OpenOrActivateDocument(path, false, std::string());
+    }
     void ArrangeAllDocumentWindows() override
     {
         if (CDocumentWindows* windows = m_frame.Documents().GetDocumentWindows())

@@ -61,6 +61,23 @@ bool TakeShareLocks(int fd, unsigned flags)
 
 } // namespace
 
+CFile::EWriter CFile::FindWriter(const std::string& path)
+{
+    EFileKind kind = EFileKind::Missing;
+    const int fd = OpenRegularFile(path, O_RDONLY | O_CLOEXEC, 0, &kind);
+    if (fd < 0) return kind == EFileKind::Missing && errno == ENOENT ? EWriter::None : EWriter::Unknown;
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = kWriterByte;
+    probe.l_len = 1;
+    const bool asked = ::fcntl(fd, F_OFD_GETLK, &probe) == 0;
+    ::close(fd);
+    if (!asked) return EWriter::Unknown;
+    // Readers hold only the presence byte: any lock on the writer byte is a writer's.
+    return probe.l_type == F_UNLCK ? EWriter::None : EWriter::Alive;
+}
+
 bool CFile::Open(const std::string& path, unsigned flags, CFileException* error)
 {
     Abort();

@@ -108,6 +108,14 @@ public:
     static void SetRangeLocksEnabled(bool enabled);
     static bool AreRangeLocksEnabled();
 
+    // Whether a writer that denies writing to others (or an exclusive holder) has the path open
+    // now, in this process or another: such a writer holds its lock for as long as it lives, and
+    // the system drops it when the process dies. Asked without taking any lock and through a
+    // read-only descriptor, so the question never stands in a writer's way; Unknown when the
+    // path cannot be looked at (no permission, not a regular file).
+    enum class EWriter { None, Alive, Unknown };
+    static EWriter FindWriter(const std::string& path);
+
 private:
     [[noreturn]] void Throw(int error) const;
     void Forget() const noexcept;

@@ -5,6 +5,10 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <dirent.h>
+#include <mutex>
+#include <set>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -38,8 +42,42 @@ std::string FinalPathOf(const CFile& file)
     return path.substr(0, nameStart) + path.substr(nameStart + 1, path.size() - nameStart - 1 - kSuffixLength);
 }
 
+std::vector<std::string> RemoveLeftoverCreations(const std::string& folder, std::time_t olderThan)
+{
+    std::vector<std::string> removed;
+    const std::string prefix = folder.empty() ? std::string() : (folder.back() == '/' ? folder : folder + "/");
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return removed;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string path = prefix + entry->d_name;
+        if (!IsCreationPath(path)) continue;
+        struct stat st {};
+        // Only regular files: a link or a FIFO of that name is nobody's temporary file.
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (st.st_mtime >= olderThan) continue;
+        if (CFile::FindWriter(path) != CFile::EWriter::None) continue;
+        if (::unlink(path.c_str()) == 0) removed.push_back(path);
+    }
+    ::closedir(dir);
+    return removed;
+}
+
+void RemoveLeftoverCreationsOnce(const std::string& folder)
+{
+    static std::mutex mutex;
+    static std::set<std::string> swept;
+    {
+        std::lock_guard lock(mutex);
+        if (!swept.insert(folder).second) return;
+    }
+    for (const std::string& path : RemoveLeftoverCreations(folder, std::time(nullptr) - kLeftoverCreationAgeSeconds))
+        WriteStatusLog("Removed " + path + ", a temporary file left by a file creation that did not end");
+}
+
 bool OpenForCreation(CKavFile& file, const std::string& path, unsigned flags, CFileException* error)
 {
+    const size_t slash = path.find_last_of('/');
+    RemoveLeftoverCreationsOnce(slash == std::string::npos ? std::string() : path.substr(0, slash + 1));
     if (!file.Open(CreationPathOf(path), flags | CFile::modeCreate, error)) {
         if (error) *error = CFileException(error->m_cause, error->m_osError, path);
         return false;

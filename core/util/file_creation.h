@@ -10,7 +10,9 @@
 
 #include "core/util/kav_file.h"
 
+#include <ctime>
 #include <string>
+#include <vector>
 
 std::string CreationPathOf(const std::string& path);
 bool IsCreationPath(const std::string& path);
@@ -27,6 +29,18 @@ std::string FinalPathOf(const CFile& file);
 [[nodiscard]] bool CommitCreation(CKavFile& file, unsigned flags, CFileException* error = nullptr);
 // Closes the file and removes it when it is still under its temporary name.
 void AbandonCreation(CFile& file) noexcept;
+
+// Temporary files that outlived their writer (a kill or a crash while a file was made): in the
+// folder, each ".<name>.creating" regular file that no writer holds open (CFile::FindWriter) and
+// that was last written before olderThan is removed. The paths removed, in the folder's order.
+// A writer takes its lock just after it creates its temporary file: the age keeps that moment
+// out of reach.
+std::vector<std::string> RemoveLeftoverCreations(const std::string& folder, std::time_t olderThan);
+// How old a temporary file without a writer must be to be taken for a leftover.
+constexpr int kLeftoverCreationAgeSeconds = 2;
+// The first creation of the process in a folder removes the leftovers there first (each
+// logged); later ones in the same folder do not look again. OpenForCreation does this itself.
+void RemoveLeftoverCreationsOnce(const std::string& folder);
 
 // The crash campaign's hook: with SORVANE_KILL_AT_CREATION_STEP=N the process kills itself
 // (SIGKILL) at the N-th step of making files whole, counted over the process: each open of a

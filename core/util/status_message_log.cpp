@@ -2,12 +2,14 @@
 
 #include "core/util/file_locations.h"
 #include "core/util/string_printf.h"
+#include "platform/atomic_file.h"
 #include "platform/journal_stream.h"
 #include "platform/settings_store.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -25,11 +27,16 @@ std::string StampedLine(std::time_t now, const std::string& text)
 }
 } // namespace
 
-CStatusMessageLog::CStatusMessageLog(FolderSource folder, Clock clock)
-    : m_folder(std::move(folder)), m_clock(std::move(clock))
+CStatusMessageLog::CStatusMessageLog(FolderSource folder, Clock clock, Outside outside)
+    : m_folder(std::move(folder)), m_clock(std::move(clock)), m_outside(std::move(outside))
 {
     if (!m_folder) m_folder = [] { return CFileLocations().GetPath(CFileLocations::kSessionLogAndDiscardFiles); };
     if (!m_clock) m_clock = [] { return std::time(nullptr); };
+    if (!m_outside)
+        m_outside = [](const std::string& text) {
+            std::fprintf(stderr, "sorvane: %s\n", text.c_str());
+            std::fflush(stderr);
+        };
 }
 
 CStatusMessageLog::~CStatusMessageLog()
@@ -64,7 +71,20 @@ void CStatusMessageLog::ShowFailure(const std::string& text)
 {
     if (m_outage) return;
     m_outage = true;
+    // Not into the log that failed: on the status bar, and where a station without a window
+    // (a service) is heard.
     ShowStatusMessage(text, false);
+    m_outside(text);
+}
+
+void CStatusMessageLog::ShowResumed(int lostLines)
+{
+    std::string text = "The status log " + m_fileName + " is written again";
+    if (lostLines > 0)
+        text += "; " + std::to_string(lostLines) + (lostLines == 1 ? " line" : " lines") + " could not be written";
+    text += ".";
+    ShowStatusMessage(text, false);
+    m_outside(text);
 }
 
 bool CStatusMessageLog::Open(uint16_t scanNumber)
@@ -91,6 +111,10 @@ bool CStatusMessageLog::OpenNextNumber(uint16_t scanNumber)
 bool CStatusMessageLog::CreateRememberedFile()
 {
     CFileException error;
+    // A log folder that is not there yet is made (as the station's other folders are); one that
+    // cannot be made fails the open below, which says why.
+    const size_t slash = m_fileName.find_last_of('/');
+    if (slash != std::string::npos && slash > 0) (void)MakeDirectories(m_fileName.substr(0, slash));
     if (!m_file.Open(m_fileName, CFile::modeCreate | CFile::modeReadWrite | CFile::shareDenyWrite | CFile::typeBinary,
                      &error)) {
         m_createFailed = true;
@@ -181,6 +205,7 @@ void CStatusMessageLog::Write(const std::string& text)
         ++m_lostLines;
         return;
     }
+    if (m_outage) ShowResumed(m_lostLines);
     m_outage = false;
     m_lostLines = 0;
     m_unsynced = true;

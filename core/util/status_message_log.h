@@ -7,11 +7,13 @@
 // most once per sync interval (100 ms, a frame of the fastest collection) by a thread of its
 // own, at once after a line that tells of an error or a failure, and when the log closes.
 //
-// Writing never throws to the code that was logging. A log that cannot be written (a full disk,
-// a folder gone) says so on the status bar once; the lines that follow are tried again,
-// silently, and the first one that can be written again is preceded by a line counting those
-// that were lost. A new number is taken only when a file that was created can no longer be
-// opened, not for every line that cannot be written.
+// Writing never throws to the code that was logging. A missing log folder is created. A log that
+// cannot be written (a full disk, a folder that cannot be made, a FIFO in its place) says so at
+// once on the status bar and on standard error (the journal of a service), once per outage; the
+// lines that follow are tried again, silently, and the first one that can be written again is
+// preceded by a line counting those that were lost, and the log says once more, in both places,
+// that it is written again. A new number is taken only when a file that was created can no
+// longer be opened, not for every line that cannot be written.
 
 #include "core/util/file.h"
 #include "platform/status_reporting.h"
@@ -29,10 +31,13 @@ class CStatusMessageLog : public IStatusLogSink {
 public:
     using FolderSource = std::function<std::string()>;
     using Clock = std::function<std::time_t()>;
+    using Outside = std::function<void(const std::string&)>;
 
     // folder gives the log folder, ending in '/' (default: the file locations' entry 2, read
-    // when a file is started); clock gives the time (default: the system clock).
-    explicit CStatusMessageLog(FolderSource folder = {}, Clock clock = {});
+    // when a file is started); clock gives the time (default: the system clock); outside takes
+    // what is said of the log itself where someone sees it without the log (default: a line on
+    // standard error).
+    explicit CStatusMessageLog(FolderSource folder = {}, Clock clock = {}, Outside outside = {});
     ~CStatusMessageLog() override;
     CStatusMessageLog(const CStatusMessageLog&) = delete;
     CStatusMessageLog& operator=(const CStatusMessageLog&) = delete;
@@ -64,13 +69,17 @@ private:
     bool WriteLine(const std::string& line);
     void SyncLocked();
     void SyncLoop();
-    // Shows a failure on the status bar when it starts an outage; later ones of it stay quiet.
+    // Shows a failure on the status bar and outside when it starts an outage; later ones of it
+    // stay quiet.
     void ShowFailure(const std::string& text);
+    // The log is written again after an outage: said once in both places.
+    void ShowResumed(int lostLines);
 
     // Lines may come from more than one thread; each goes in whole.
     std::recursive_mutex m_mutex;
     FolderSource m_folder;
     Clock m_clock;
+    Outside m_outside;
     std::string m_fileName;
     CFile m_file;
     int64_t m_openingTime = 0;

@@ -66,17 +66,17 @@ void CConcentrationHistoryChemicalHistory::Add(int frame, float mass, float limi
     const auto i = static_cast<size_t>(HistoryRingIndex(m_offset, frame, m_first, m_capacity));
     if (i >= m_entries.size()) {
         m_entries.resize(i + 1);
-        m_present.resize(i + 1, 0);
+        m_frameOf.resize(i + 1, INT32_MIN);
     }
     m_entries[i] = entry;
-    m_present[i] = 1;
+    m_frameOf[i] = frame;
 }
 
 CConcentrationHistoryChemicalInformation* CConcentrationHistoryChemicalHistory::GetEntry(int frame) const
 {
     if (m_entries.empty() || frame < m_first) return nullptr;
     const int64_t i = HistoryRingIndex(m_offset, frame, m_first, m_capacity);
-    if (i < 0 || i >= static_cast<int64_t>(m_entries.size()) || !m_present[static_cast<size_t>(i)]) return nullptr;
+    if (i < 0 || i >= static_cast<int64_t>(m_entries.size()) || m_frameOf[static_cast<size_t>(i)] != frame) return nullptr;
     // The history hands out its entries for change; the deque's blocks never move.
     return const_cast<CConcentrationHistoryChemicalInformation*>(&m_entries[static_cast<size_t>(i)]);
 }
@@ -89,6 +89,7 @@ void CConcentrationHistory::AddFrameResult(const std::string& name, int frame, i
     if (!chemical) {
         m_names.push_back(name);
         chemical = std::make_unique<CConcentrationHistoryChemicalHistory>();
+        chemical->SetCapacity(m_capacity);
     }
     chemical->Add(frame, molecularMass, detectionLimit, entry);
 
@@ -102,6 +103,12 @@ void CConcentrationHistory::AddFrameResult(const std::string& name, int frame, i
     } else {
         slot = std::make_unique<CConcentrationHistoryFrameData>(frameTime, valid);
     }
+    slot->frame = frame;
+}
+
+void CConcentrationHistory::SetCapacity(int64_t frames)
+{
+    if (m_frames.empty() && m_chemicals.empty() && frames > 0) m_capacity = frames;
 }
 
 float CConcentrationHistory::GetMolecularMass(const std::string& name) const
@@ -119,7 +126,8 @@ CConcentrationHistoryChemicalHistory* CConcentrationHistory::LookupChemical(cons
 CConcentrationHistoryFrameData* CConcentrationHistory::GetFrameData(int frame) const
 {
     if (m_frames.empty() || frame < m_first) return nullptr;
-    return SlotOrNull(m_frames, HistoryRingIndex(m_offset, frame, m_first, m_capacity));
+    CConcentrationHistoryFrameData* data = SlotOrNull(m_frames, HistoryRingIndex(m_offset, frame, m_first, m_capacity));
+    return data && data->frame == frame ? data : nullptr;
 }
 
 CConcentrationHistoryChemicalInformation* CConcentrationHistory::GetChemicalFrameInformation(const std::string& name,

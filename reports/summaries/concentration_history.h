@@ -4,6 +4,7 @@
 // validity and each chemical's molecular mass and TO-16 detection limit. Frames are addressed
 // by frame number through a ring of at most 2147483646 frames.
 
+#include <climits>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -36,6 +37,8 @@ public:
 
     int64_t time;
     int valid = 0;
+    // The frame the slot holds now (a ring's slot is used again by a later frame).
+    int frame = INT32_MIN;
 };
 
 // The ring position of a frame: fmod(offset + frame - first, capacity).
@@ -49,7 +52,12 @@ public:
     void RemoveAll()
     {
         m_entries.clear();
-        m_present.clear();
+        m_frameOf.clear();
+    }
+    // The most frames kept: older ones leave as new ones come. Only before the first entry.
+    void SetCapacity(int64_t frames)
+    {
+        if (m_entries.empty() && frames > 0) m_capacity = frames;
     }
 
     float molecularMass = 0.0f;
@@ -62,7 +70,9 @@ private:
     // One slot per frame of the ring, in blocks (a month of frames is read in a sweep for every
     // drawing); a deque keeps the entries where they are while the ring grows at its end.
     std::deque<CConcentrationHistoryChemicalInformation> m_entries;
-    std::deque<uint8_t> m_present;
+    // The frame each slot holds (INT32_MIN: none): a slot left from a frame a whole ring ago is
+    // not the entry of the frame asked for.
+    std::deque<int> m_frameOf;
 };
 
 class CConcentrationHistory {
@@ -92,6 +102,9 @@ public:
     bool FindMinMaxWithDetectionLimit(const std::string& name, int from, int to, bool includeInvalid, float& minimum,
                                       int& minimumFrame, float& maximum, int& maximumFrame) const;
     void RemoveAll();
+    // Keeps only the last frames (a live run's window; the whole run is in its results file):
+    // the first kept frame moves on as new ones come. Only before the first frame is added.
+    void SetCapacity(int64_t frames);
 
     bool HasFrames() const { return !m_frames.empty(); }
     bool HasChemicals() const { return !m_names.empty(); }
@@ -105,7 +118,8 @@ private:
 
     int m_first = -1;
     int64_t m_offset = 0;
-    int64_t m_capacity = 2147483646;
+    int64_t m_capacity = kWholeRun;
+    static constexpr int64_t kWholeRun = 2147483646;
     std::unordered_map<std::string, std::unique_ptr<CConcentrationHistoryChemicalHistory>> m_chemicals;
     std::vector<std::unique_ptr<CConcentrationHistoryFrameData>> m_frames;
     std::vector<std::string> m_names;

@@ -63,6 +63,7 @@ else
 fi
 [ "${records:-0}" -eq "$frames" ] || failures+=("the results file holds ${records:-0} records, not $frames")
 if [ -n "$log" ] && grep -q "Exception: " "$log"; then failures+=("the status log shows $(grep -c 'Exception: ' "$log") \"Exception: \" lines"); fi
+rss100=$(awk -F, '$1 == 100 {print $3}' "$out/rss.csv")
 rss1000=$(awk -F, '$1 == 1000 {print $3}' "$out/rss.csv")
 if [ -n "$memory_verdict" ]; then
   if [ -z "$rss1000" ] || [ -z "$end_rss" ]; then
@@ -74,7 +75,7 @@ fi
 {
   echo "frames: $frames in $elapsed s ($(( elapsed > 0 ? frames * 3600 / elapsed : 0 )) per hour)"
   echo "records read back: ${records:-0}"
-  echo "RSS at frame 1000: ${rss1000:-n/a} kB; at the end: ${end_rss:-n/a} kB"
+  echo "RSS at frame 100: ${rss100:-n/a} kB; at frame 1000: ${rss1000:-n/a} kB; at the end: ${end_rss:-n/a} kB"
   [ -n "$memory_verdict" ] || echo "memory: no verdict (fewer than 2000 frames, or --no-memory-verdict)"
   for f in "${failures[@]}"; do echo "FAIL: $f"; done
   [ ${#failures[@]} -eq 0 ] && echo "PASS"

@@ -4,8 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
+#include <memory>
+#include <thread>
 
 #include <sys/stat.h>
 
@@ -136,3 +141,94 @@ TEST(SettingsStore, ReadsSeeEveryChangeOfTheFile)
     EXPECT_EQ(other.GetString("Options", "B"), "x");
     EXPECT_EQ(other.GetInt("Options", "A", 7), 7);
 }
+
+// A settings file that is not a regular file is refused as every other open refuses one: no
+// wait for a writer that never comes (a FIFO held the start before its first frame), the
+// defaults read, nothing written over it, and said once on standard error and the status line.
+// A missing folder is no fault: the first write makes it.
+namespace {
+struct StoreCase {
+    const char* name;
+    // Puts something at the store's path (in a folder that exists unless said otherwise).
+    std::function<void(const std::string& path)> make;
+    bool readable;   // reads and writes work
+    const char* kind; // what is said it is, for one that is refused
+};
+
+void PrintTo(const StoreCase& c, std::ostream* os) { *os << c.name; }
+
+class SettingsStoreKinds : public ::testing::TestWithParam<StoreCase> {};
+
+// Runs the call on a thread of its own and gives up after a few seconds, so that an open that
+// blocks fails the test instead of holding it.
+template <typename Call>
+bool EndsSoon(Call call)
+{
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> ended = done->get_future();
+    std::thread([call, done] {
+        call();
+        done->set_value();
+    }).detach();
+    return ended.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+}
+} // namespace
+
+TEST_P(SettingsStoreKinds, AStoreThatIsNotARegularFileIsRefusedWithoutBlocking)
+{
+    const StoreCase& c = GetParam();
+    CTestSandbox box;
+    const std::string folder = box.Path("machine");
+    ::setenv("SORVANE_MACHINE_CONFIG", folder.c_str(), 1);
+    ResetSettingsStores();
+    const std::string path = folder + "/Sorvane.ini";
+    c.make(path);
+
+    ::testing::internal::CaptureStderr();
+    int read = 0;
+    bool written = false;
+    ASSERT_TRUE(EndsSoon([&] {
+        read = GetMachineProfileInt("LogFile", "LogFileNumber", 9);
+        written = WriteMachineProfileInt("LogFile", "LogFileNumber", 3);
+        for (int i = 0; i < 3; ++i) GetMachineProfileInt("LogFile", "LogFileNumber", 9);
+    })) << "the store's open blocked";
+    const std::string said = ::testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(read, 9);
+    EXPECT_EQ(written, c.readable);
+    if (c.readable) {
+        EXPECT_EQ(GetMachineProfileInt("LogFile", "LogFileNumber", 9), 3);
+        EXPECT_TRUE(said.empty()) << said;
+        EXPECT_TRUE(box.recorder.StatusTexts().empty());
+        return;
+    }
+    const std::string why =
+        "A settings file is not read: " + path + " is not a regular file (it is " + c.kind + ").";
+    EXPECT_EQ(said, "sorvane: " + why + " Its settings take their defaults and are not stored.\n");
+    EXPECT_EQ(box.recorder.StatusTexts(),
+              std::vector<std::string>{why + " Its settings take their defaults and are not stored."})
+        << "said once, not at every read";
+    struct stat st {};
+    ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+    EXPECT_FALSE(S_ISREG(st.st_mode)) << "nothing was written over it";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SettingsStoreKinds,
+    ::testing::Values(
+        StoreCase{"MissingFolder", [](const std::string&) {}, true, ""},
+        StoreCase{"Fifo",
+                  [](const std::string& path) {
+                      std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+                      ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+                  },
+                  false, "a FIFO"},
+        StoreCase{"Device",
+                  [](const std::string& path) {
+                      std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+                      ASSERT_EQ(::symlink("/dev/zero", path.c_str()), 0);
+                  },
+                  false, "a device"},
+        StoreCase{"Folder", [](const std::string& path) { std::filesystem::create_directories(path); }, false,
+                  "a folder"}),
+    [](const ::testing::TestParamInfo<StoreCase>& info) { return std::string(info.param.name); });

@@ -586,8 +586,21 @@ bool CLiveCollection::WaitForWeather(CKavDoc& document, CDocumentState& state)
     CWeatherStation* weather = m_devices.weather;
     if (!state.weatherCollectionStarted || !weather)
         return false;
+    // A server that failed (dropped by the device, its failure logged) has no data to wait for:
+    // the frame goes on without weather at once.
+    const auto serverFailed = [&] {
+        if (weather->IsAttached())
+            return false;
+        state.weatherCollectionStarted = false;
+        return true;
+    };
     weather->UpdateIoStatus();
-    if (document.State().run.stopRequested || weather->IsDataReady()) {
+    if (serverFailed())
+        return false;
+    const bool ready = !document.State().run.stopRequested && weather->IsDataReady();
+    if (serverFailed())
+        return false;
+    if (document.State().run.stopRequested || ready) {
         state.weatherCollectionStarted = false;
         weather->SetDeviceStatus(CWeatherStation::kStatusNormal);
         return false;

@@ -210,6 +210,36 @@ TEST(NeaNoiseResults, RunningStatisticsMatchTwoPassFigures)
     }
 }
 
+// A run's outputs are let go a window behind the latest frame once they are in the statistics:
+// the statistics stay those of the whole run, the current frame's output is there, the memory
+// stays flat.
+TEST(NeaNoiseResults, ARunKeepsAWindowOfOutputsAndTheWholeRunsStatistics)
+{
+    CNeaFixture f;
+    ASSERT_NE(f.nea, nullptr);
+    const int last = CNeaNoiseResults::kFrameOutputsKept + 500;
+    double sum = 0;
+    for (int k = 1; k <= last; ++k) {
+        const double noise = 1.0 + (k % 7);
+        sum += noise;
+        f.nea->SetFrameOutput(k, Uniform(32, noise, 2, 3), true);
+    }
+    EXPECT_EQ(f.nea->GetFrameOutput(1), nullptr);
+    EXPECT_EQ(f.nea->GetFrameOutput(last - CNeaNoiseResults::kFrameOutputsKept), nullptr);
+    EXPECT_NE(f.nea->GetFrameOutput(last - CNeaNoiseResults::kFrameOutputsKept + 1), nullptr);
+    ASSERT_NE(f.nea->GetFrameOutput(last), nullptr);
+    EXPECT_EQ(f.nea->GetCurrentFrame(), last);
+    ASSERT_NE(f.nea->GetMean(0), nullptr);
+    EXPECT_NEAR(f.nea->GetMean(0)->noise, sum / last, 1e-9) << "every frame of the run is in the mean";
+    EXPECT_DOUBLE_EQ(f.nea->GetMinimum(0)->noise, 1.0);
+    EXPECT_DOUBLE_EQ(f.nea->GetMaximum(0)->noise, 7.0);
+
+    // Frames set without update (a file read back) are all kept.
+    CNeaFixture g;
+    for (int k = 1; k <= last; ++k) g.nea->SetFrameOutput(k, Uniform(32, 1, 2, 3), false);
+    EXPECT_NE(g.nea->GetFrameOutput(1), nullptr);
+}
+
 TEST(NeaNoiseResults, FrameRecordLayout)
 {
     CNeaFixture f;

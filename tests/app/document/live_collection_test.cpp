@@ -492,6 +492,57 @@ TEST_F(LiveCollectionWeather, ReadyDataEndTheWaitAtOnce)
     EXPECT_FALSE(rig.target.IsTimerSet(IDocumentEventTarget::kCompletionDelayTimer));
 }
 
+// A weather server that fails while the frame waits for its data has nothing more to give: the
+// frame ends at once without weather, instead of waiting out the deadline and 15 s more.
+struct WeatherFailureCase {
+    const char* name;
+    const char* failOn;  // the call that fails ("" for every call)
+    int64_t waitedMs;    // how long the frame waited before the failure
+};
+
+void PrintTo(const WeatherFailureCase& c, std::ostream* os) { *os << c.name; }
+
+class LiveCollectionWeatherFailure : public LiveCollectionWeather,
+                                     public ::testing::WithParamInterface<WeatherFailureCase> {};
+
+TEST_P(LiveCollectionWeatherFailure, AFailedServerIsNotWaitedOn)
+{
+    const WeatherFailureCase& c = GetParam();
+    rig.doc->RunControl().StartProcessing();
+    ASSERT_NE(factory.weather, nullptr);
+    factory.weather->ready = false;
+    SendScans(*rig.doc, 10, 0);
+    const int64_t start = rig.clock.NowMs();
+    if (c.waitedMs > 0) {
+        collection->GetEventHandler(*rig.doc).DllMessage(1, 0);
+        ASSERT_TRUE(rig.doc->Reads().IsBusy()) << "the data are not ready: the frame waits";
+        factory.weather->failAll = true;
+        rig.clock.Advance(c.waitedMs);
+    } else {
+        factory.weather->failOn = c.failOn;
+        collection->GetEventHandler(*rig.doc).DllMessage(1, 0);
+    }
+    EXPECT_TRUE(std::any_of(log.lines.begin(), log.lines.end(), [](const std::string& line) {
+        return line.rfind("Weather station server failed: ", 0) == 0;
+    }));
+    EXPECT_FALSE(rig.doc->Reads().IsBusy());
+    EXPECT_TRUE(log.Has("Data collection complete"));
+    EXPECT_EQ(log.Count("Waiting another 1000 msec for weather data"), 0);
+    EXPECT_FALSE(log.Has("Timed out waiting for weather data"));
+    EXPECT_FALSE(rig.target.IsTimerSet(IDocumentEventTarget::kCompletionDelayTimer));
+    EXPECT_EQ(rig.clock.NowMs() - start, c.waitedMs);
+    EXPECT_EQ(Interferogram(*rig.doc).GetScanHeader().GetWeatherValid(), 0);
+    EXPECT_EQ(weather.GetDeviceStatus(), CWeatherStation::kStatusDeviceError);
+    EXPECT_EQ(rig.doc->Reads().GetRunMode(), kRunRunning);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Points, LiveCollectionWeatherFailure,
+    ::testing::Values(WeatherFailureCase{"IoStatusAtTheEnd", "GetIoStatus", 0},
+                      WeatherFailureCase{"ReadyFlagAtTheEnd", "IsDataReady", 0},
+                      WeatherFailureCase{"DuringTheWaitForTheDeadline", "", 16000}),
+    [](const ::testing::TestParamInfo<WeatherFailureCase>& info) { return std::string(info.param.name); });
+
 // --- the queue ---------------------------------------------------------------------------------
 
 TEST_F(LiveCollection, AReleaseStartsTheNextQueuedDocumentOnlyInStartAllMode)

@@ -198,6 +198,35 @@ TEST_F(MacroRun, ResetMacroRepeatsFromTheFirstStatementUntilAUserStop)
     EXPECT_EQ(station.Count("send 32893"), 3);
 }
 
+// A macro that repeats without ever waiting goes round through the event loop, and at most
+// twice a clock second: what was queued meanwhile runs between its passes, and a whole minute
+// costs a handful of passes, not a spinning core.
+TEST_F(MacroRun, ResetMacroWithoutAWaitIsPacedThroughTheEventLoop)
+{
+    const std::string path = ::testing::TempDir() + "reset-only.mac";
+    std::ofstream(path) << "ResetMacro();\n";
+    station.recordLimit = 10000;
+    ASSERT_TRUE(station.macro.StartFromCommandLine(path));
+    int eventsRun = 0;
+    for (int second = 0; second < 60; ++second) {
+        station.clock.Post([&] { ++eventsRun; });
+        station.clock.Advance(1000);
+    }
+    EXPECT_EQ(eventsRun, 60) << "the event loop ran between the passes";
+    const int passes = station.Count("post 32873") + station.Count("schedule 32873 +1");
+    EXPECT_GE(passes, 60) << "the macro still repeats";
+    EXPECT_LE(passes, 2 * 60 + 2);
+    EXPECT_TRUE(station.macro.IsMacroUnderWay());
+
+    // A user Stop ends it as before.
+    station.macro.SetLastUserStopTime(station.Now());
+    station.clock.Advance(5000);
+    const int afterStop = station.Count("post 32873") + station.Count("schedule 32873 +1");
+    station.clock.Advance(5000);
+    EXPECT_EQ(station.Count("post 32873") + station.Count("schedule 32873 +1"), afterStop);
+    std::remove(path.c_str());
+}
+
 TEST_F(MacroRun, SetupFtirAndSetupSiteReachTheInterferogram)
 {
     ASSERT_TRUE(station.macro.StartFromCommandLine(MacroPath("run-setup-live.mac")));

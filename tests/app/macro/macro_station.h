@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -80,7 +81,15 @@ public:
     // Carries a command out as the main frame does: the macro's own three, the active
     // document's run and file commands.
     void Dispatch(unsigned id);
-    void Record(const std::string& text) { records.push_back(text); }
+    // Past recordLimit records (0: no limit) a test's macro is taken to run away: the record
+    // throws, so that the test fails instead of spinning for ever.
+    void Record(const std::string& text)
+    {
+        if (recordLimit != 0 && records.size() >= recordLimit)
+            throw std::runtime_error("the macro ran away: more than " + std::to_string(recordLimit) + " records");
+        records.push_back(text);
+    }
+    size_t recordLimit = 0;
     int Count(const std::string& record) const;
     // The records in this order (others between them allowed).
     bool HasInOrder(const std::vector<std::string>& expected) const;

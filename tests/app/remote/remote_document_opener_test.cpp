@@ -15,6 +15,8 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <set>
 
 #include <sys/stat.h>
@@ -33,6 +35,12 @@ public:
         open.insert(path);
         return true;
     }
+    bool OpenClosedDocument(const std::string& path) override
+    {
+        openedClosed.push_back(path);
+        open.insert(path);
+        return true;
+    }
     void ArrangeAllDocumentWindows() override { ++arranged; }
     void StartRemoteUpdateTimer() override { ++timerStarts; }
     void SetRemoteMachineName(const std::string& key) override { machine = key; }
@@ -43,7 +51,7 @@ public:
     void RemoveBeamBlock(const std::string& path) override { removedBlocks.push_back(path); }
 
     std::set<std::string> open;
-    std::vector<std::string> opened, definitions, blocks, removedBlocks;
+    std::vector<std::string> opened, openedClosed, definitions, blocks, removedBlocks;
     std::string machine;
     int arranged = 0, timerStarts = 0;
 };
@@ -52,15 +60,20 @@ class OpenerTest : public ::testing::Test {
 protected:
     OpenerTest() : opener(stations, host) {}
     std::string Path(const std::string& name) const { return box.Path(name); }
-    // A results file with n records.
+    // A results file with n records, its writer alive (the run goes on) until Release.
     void Results(const std::string& name, int records)
     {
-        CStationResultsFile file;
-        ASSERT_TRUE(file.Create(Path(name)));
-        for (int k = 1; k <= records; ++k) ASSERT_TRUE(file.Append(k));
+        writers.erase(name);
+        auto file = std::make_unique<CStationResultsFile>();
+        ASSERT_TRUE(file->Create(Path(name)));
+        for (int k = 1; k <= records; ++k) ASSERT_TRUE(file->Append(k));
+        writers[name] = std::move(file);
     }
+    // The run's writer ends (its station died): no lock holds the file any more.
+    void Release(const std::string& name) { writers.erase(name); }
     CTestSandbox box;
     CStatusLines log;
+    std::map<std::string, std::unique_ptr<CStationResultsFile>> writers;
     CRemoteViewCollection stations;
     FakeHost host;
     CRemoteDocumentOpener opener;
@@ -117,14 +130,45 @@ TEST_F(OpenerTest, OpensTheOpenDocumentsOnceAndLaterOnesAtATick)
     EXPECT_EQ(opener.OpenRemoteAccessDefinitionFile(rad), 0);
     EXPECT_EQ(box.recorder.LastStatus(), "No new remote documents found");
     EXPECT_TRUE(host.machine.empty());
-    {
-        CStationResultsFile fresh;
-        ASSERT_TRUE(fresh.Create(Path("fresh.rlt")));
-        ASSERT_TRUE(fresh.Append(1));
-    }
+    Results("fresh.rlt", 1);
     opener.RefreshRemoteDocuments();
     EXPECT_EQ(host.opened.back(), Path("fresh.rlt"));
     EXPECT_EQ(host.opened.size(), 2u);
+}
+
+// A station that died left its records open: the station would close them at its next start,
+// and a viewer that looks in meanwhile sees the writer's lock gone and opens such a record's
+// file as a closed file instead of following a run that no longer writes.
+TEST_F(OpenerTest, RecordsOfADeadRunOpenAsClosedFiles)
+{
+    CRemoteAccessDefinitionFile station(false);
+    ASSERT_TRUE(station.OpenActiveFile(box.Dir()));
+    const std::string rad = station.GetActivePath();
+    Results("live.rlt", 2);
+    Results("dead.rlt", 2);
+    Results("dead-continued.rlt", 1);
+    station.WriteRecord(Path("live.rlt"), CRemoteAccessRecord::kOpen, -1, -1);
+    const int dead = station.WriteRecord(Path("dead.rlt"), CRemoteAccessRecord::kClosed, -1, -1);
+    station.WriteRecord(Path("dead-continued.rlt"), CRemoteAccessRecord::kContinues, -1, dead);
+    Release("dead.rlt");
+    Release("dead-continued.rlt");
+
+    EXPECT_EQ(opener.OpenRemoteAccessDefinitionFile(rad), 2);
+    EXPECT_EQ(host.opened, std::vector<std::string>{Path("live.rlt")});
+    EXPECT_EQ(host.openedClosed, std::vector<std::string>{Path("dead-continued.rlt")});
+
+    // A record whose run dies later opens as a closed file at the next look.
+    Results("later.rlt", 1);
+    station.WriteRecord(Path("later.rlt"), CRemoteAccessRecord::kOpen, -1, -1);
+    Release("later.rlt");
+    opener.RefreshRemoteDocuments();
+    EXPECT_EQ(host.openedClosed, (std::vector<std::string>{Path("dead-continued.rlt"), Path("later.rlt")}));
+    EXPECT_EQ(host.opened, std::vector<std::string>{Path("live.rlt")});
+
+    // The station's own check at its restart says the same of the same files.
+    EXPECT_TRUE(CRemoteAccessDefinitionFile::HasLiveWriter(Path("live.rlt")));
+    EXPECT_FALSE(CRemoteAccessDefinitionFile::HasLiveWriter(Path("later.rlt")));
+    EXPECT_FALSE(CRemoteAccessDefinitionFile::HasLiveWriter(Path("never-written.rlt")));
 }
 
 TEST_F(OpenerTest, ContinuedRecordsAndBeamBlocks)

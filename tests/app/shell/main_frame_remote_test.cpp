@@ -62,10 +62,10 @@ struct RemoteFrame {
     }
 };
 
-// A results file of n records, frame time 1700000000 + k.
-void WriteResults(const std::string& path, int records)
+// A results file of n records, frame time 1700000000 + k; the file stays open as its run's
+// writer keeps it (a file that no writer holds is a dead run's, opened as a closed file).
+void WriteResults(CKavFile& file, const std::string& path, int records)
 {
-    CKavFile file;
     ASSERT_TRUE(file.Open(path, CFile::modeCreate | CFile::modeReadWrite | CFile::shareDenyWrite));
     CResultHdr header;
     ASSERT_TRUE(header.Write(file));
@@ -192,7 +192,8 @@ TEST(MainFrameRemote, OpeningAStationShowsItsFollowersAndKeepsRefreshing)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
     const std::string folder = f.box.Path("station");
     std::filesystem::create_directories(folder + "/runs");
-    WriteResults(folder + "/runs/a.rlt", 3);
+    CKavFile writer;
+    WriteResults(writer, folder + "/runs/a.rlt", 3);
     std::string rad;
     {
         CRemoteAccessDefinitionFile station(false);

@@ -6,18 +6,23 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 struct StatusMessageLog : ::testing::Test {
     CTestSandbox box;
     std::string folder = box.Path("logs/");
     std::time_t now = LocalSeconds(2026, 3, 7, 9, 5, 3);
-    CStatusMessageLog log{[this] { return folder; }, [this] { return now; }};
+    // What the log says of itself on standard error.
+    std::vector<std::string> outside;
+    CStatusMessageLog log{[this] { return folder; }, [this] { return now; },
+                          [this](const std::string& text) { outside.push_back(text); }};
 
     void SetUp() override { ::mkdir(folder.c_str(), 0755); }
     int Counter() { return GetMachineProfileInt("LogFile", "LogFileNumber", -12345); }
@@ -94,26 +99,89 @@ TEST_F(StatusMessageLog, EveryOpenTakesTheNextNumberAndStartsAnEmptyFile)
     EXPECT_EQ(Counter(), 2);
 }
 
-TEST_F(StatusMessageLog, MissingFolderAdvancesTheCounterOnceAndWritesResumeLater)
+TEST_F(StatusMessageLog, AMissingFolderIsMade)
 {
-    folder = box.Path("not-yet/");
-    EXPECT_FALSE(log.Open(0));
-    EXPECT_EQ(Counter(), 1) << "the counter is written even when the file cannot be made";
-    EXPECT_EQ(box.recorder.LastStatus(), "Error opening log file " + folder + "kav0001.log. The file was not found.");
-
-    for (int i = 0; i < 3; ++i) EXPECT_NO_THROW(log.Write("lost"));
-    EXPECT_EQ(Counter(), 1) << "failed writes take no new numbers";
-    EXPECT_FALSE(log.IsOpen());
-    EXPECT_EQ(box.recorder.StatusTexts().size(), 1u) << "the failure is said once, not at every line";
-
-    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    folder = box.Path("not-yet/logs/");
+    ASSERT_TRUE(log.Open(0));
     log.Write("kept");
-    EXPECT_TRUE(log.IsOpen());
-    EXPECT_EQ(ReadTextFile(folder + "kav0001.log"),
-              "03/07/26 09:05:03, 3 lines could not be written to the status log.\r\n"
-              "03/07/26 09:05:03, kept\r\n");
+    EXPECT_EQ(ReadTextFile(folder + "kav0001.log"), "03/07/26 09:05:03, kept\r\n");
     EXPECT_EQ(Counter(), 1);
+    EXPECT_TRUE(box.recorder.StatusTexts().empty());
+    EXPECT_TRUE(outside.empty());
 }
+
+// A log that cannot be written is said at once, on the status bar and outside the log, once for
+// the whole outage; when it can be written again it says so once more, with the lines lost, and
+// the log itself counts them.
+struct UnwritableLogCase {
+    const char* name;
+    // Makes the log unwritable in the fixture's folder, and mends it.
+    std::function<void(const std::string& folder)> spoil, mend;
+    bool opens;              // the file is made before it fails
+    const char* failure;     // what is said, after the file's path
+};
+
+void PrintTo(const UnwritableLogCase& c, std::ostream* os) { *os << c.name; }
+
+class UnwritableStatusLog : public StatusMessageLog, public ::testing::WithParamInterface<UnwritableLogCase> {
+protected:
+    void SetUp() override {}
+};
+
+void LimitFileSize(rlim_t size)
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    limit.rlim_cur = size;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+}
+
+TEST_P(UnwritableStatusLog, IsSaidAtOnceAndAgainWhenItResumes)
+{
+    const UnwritableLogCase& c = GetParam();
+    ::mkdir(box.Path("station").c_str(), 0755);
+    folder = box.Path("station/logs/");
+    if (c.opens) ASSERT_TRUE(log.Open(0));
+    c.spoil(folder);
+    if (!c.opens) EXPECT_FALSE(log.Open(0));
+    for (int i = 0; i < 3; ++i) EXPECT_NO_THROW(log.Write("lost " + std::to_string(i)));
+    c.mend(folder);
+    const std::string file = folder + "kav0001.log";
+    const std::string failure = file + ". " + c.failure;
+    ASSERT_EQ(outside.size(), 1u) << "said at once, and once";
+    EXPECT_NE(outside[0].find(failure), std::string::npos) << outside[0];
+    ASSERT_FALSE(box.recorder.StatusTexts().empty());
+    EXPECT_NE(box.recorder.StatusTexts()[0].find(failure), std::string::npos) << box.recorder.StatusTexts()[0];
+    EXPECT_EQ(log.GetFileName(), file);
+
+    log.Write("room again");
+    log.Write("and on");
+    const std::string resumed = "The status log " + file + " is written again; 3 lines could not be written.";
+    EXPECT_EQ(outside, (std::vector<std::string>{outside[0], resumed}));
+    EXPECT_EQ(box.recorder.LastStatus(), resumed);
+    EXPECT_EQ(ReadTextFile(file), "03/07/26 09:05:03, 3 lines could not be written to the status log.\r\n"
+                                  "03/07/26 09:05:03, room again\r\n03/07/26 09:05:03, and on\r\n");
+    EXPECT_EQ(Counter(), 1) << "the lost lines took no new numbers";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnwritableStatusLog,
+    ::testing::Values(
+        UnwritableLogCase{"FolderIsAFifo",
+                          [](const std::string& f) { ASSERT_EQ(::mkfifo(f.substr(0, f.size() - 1).c_str(), 0600), 0); },
+                          [](const std::string& f) { ASSERT_EQ(::unlink(f.substr(0, f.size() - 1).c_str()), 0); },
+                          false, "All or part of the path is invalid."},
+        UnwritableLogCase{"FileIsAFifo",
+                          [](const std::string& f) {
+                              ASSERT_EQ(::mkdir(f.c_str(), 0755), 0);
+                              ASSERT_EQ(::mkfifo((f + "kav0001.log").c_str(), 0600), 0);
+                          },
+                          [](const std::string& f) { ASSERT_EQ(::unlink((f + "kav0001.log").c_str()), 0); },
+                          false, "Access to the file was denied."},
+        UnwritableLogCase{"DiskFull", [](const std::string&) { LimitFileSize(0); },
+                          [](const std::string&) { LimitFileSize(RLIM_INFINITY); }, true, "The disk is full."}),
+    [](const ::testing::TestParamInfo<UnwritableLogCase>& info) { return std::string(info.param.name); });
 
 TEST_F(StatusMessageLog, WriteErrorIsShownNotThrownAndTheFileIsReopened)
 {
@@ -187,13 +255,13 @@ TEST_F(StatusMessageLog, AFullDiskIsSaidOnceAndTheLogResumesCountingTheLostLines
     EXPECT_EQ(ReadTextFile(folder + "kav0001.log"),
               before + "03/07/26 09:05:03, 5 lines could not be written to the status log.\r\n"
                        "03/07/26 09:05:03, room again\r\n03/07/26 09:05:03, and on\r\n");
-    EXPECT_EQ(box.recorder.StatusTexts().size(), 1u);
+    EXPECT_EQ(box.recorder.StatusTexts().size(), 2u) << "the failure, then once that the log resumed";
 
     // A second outage is said again.
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
     log.Write("lost again");
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
-    EXPECT_EQ(box.recorder.StatusTexts().size(), 2u);
+    EXPECT_EQ(box.recorder.StatusTexts().size(), 3u);
 }
 
 TEST(StatusMessageLogLines, ErrorsAndFailuresAreSyncedAtOnce)

@@ -155,3 +155,40 @@ TEST(ConcentrationHistoryTest, RingIndexIsTheFloatingRemainder)
             << c.offset << " " << c.frame << " " << c.first << " " << c.capacity;
     }
 }
+
+// A history with a window keeps its last frames only: the first kept frame moves on, the slots
+// are used again, and a slot left from a frame a whole window ago is not taken for the frame
+// asked for (a chemical missing from a frame, a frame with no result at all).
+TEST(ConcentrationHistoryTest, AWindowKeepsTheLastFramesOnly)
+{
+    CConcentrationHistory h;
+    h.SetCapacity(3);
+    for (int frame = 1; frame <= 100; ++frame) {
+        if (frame == 99) continue;  // no result at all
+        h.AddFrameResult("CO", frame, 1000 + frame, 1, 28, 0.1f, {double(frame), 0.1, 0.2, 0});
+        if (frame == 97) h.AddFrameResult("NO", frame, 1000 + frame, 1, 30, 0.1f, {-1.0, 0.1, 0.2, 0});
+    }
+    EXPECT_EQ(h.GetFirstFrame(), 98);
+    EXPECT_EQ(h.GetFrameSlotCount(), 3) << "the memory is the window's, not the run's";
+    EXPECT_EQ(h.GetFrameData(97), nullptr);
+    EXPECT_EQ(h.GetChemicalFrameInformation("CO", 97), nullptr);
+    ASSERT_NE(h.GetChemicalFrameInformation("CO", 100), nullptr);
+    EXPECT_FLOAT_EQ(h.GetChemicalFrameInformation("CO", 100)->concentration, 100);
+    EXPECT_EQ(h.GetFrameData(100)->time, 1100);
+    EXPECT_FLOAT_EQ(h.GetChemicalFrameInformation("CO", 98)->concentration, 98);
+    EXPECT_EQ(h.GetFrameData(99), nullptr) << "frame 96's slot is not frame 99's";
+    EXPECT_EQ(h.GetChemicalFrameInformation("CO", 99), nullptr);
+    EXPECT_EQ(h.GetChemicalFrameInformation("NO", 100), nullptr) << "frame 97's entry is not frame 100's";
+
+    // A window is set before the first frame only.
+    h.SetCapacity(1000);
+    h.AddFrameResult("CO", 101, 1101, 1, 28, 0.1f, {101.0, 0.1, 0.2, 0});
+    EXPECT_EQ(h.GetFirstFrame(), 99);
+
+    // Without a window the whole run stays.
+    CConcentrationHistory whole;
+    for (int frame = 1; frame <= 100; ++frame)
+        whole.AddFrameResult("CO", frame, 1000 + frame, 1, 28, 0.1f, {double(frame), 0.1, 0.2, 0});
+    EXPECT_EQ(whole.GetFirstFrame(), 1);
+    EXPECT_FLOAT_EQ(whole.GetChemicalFrameInformation("CO", 1)->concentration, 1);
+}
