@@ -12,8 +12,9 @@
 #                                                       fuzz/run-all.sh 60 spc ida
 #
 # Environment: BUILD_DIR (default build-fuzz-clang), BUILD_JOBS (default 4), FUZZ_PARALLEL (how
-# many targets run at once, default 1; each runs as one job), SKIP_MACRO=1 (leave out the
-# macro parser), SKIP_BUILD=1 (run the targets as last built, e.g. while others still build).
+# many targets run at once, default 1; each runs as one job), FUZZ_KEEP (how many of a target's
+# findings are copied into its crashes/ folder, default 10), SKIP_MACRO=1 (leave out the macro
+# parser), SKIP_BUILD=1 (run the targets as last built, e.g. while others still build).
 # A target folder may hold a *.dict (the dictionary) and a fuzz.options file (further libFuzzer
 # flags, e.g. -max_len=4096).
 set -euo pipefail
@@ -24,6 +25,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build-fuzz-clang}
 jobs=${BUILD_JOBS:-4}
 parallel=${FUZZ_PARALLEL:-1}
+keep=${FUZZ_KEEP:-10}
 
 # The targets: each folder of fuzz/ that declares one with sorvane_fuzz_target (the macro
 # parser has its own script).
@@ -74,18 +76,24 @@ run_target() {
     last=$(grep -E '^#[0-9]+: cov:' "$log" 2>/dev/null | tail -n 1 || true)
     execs=$(echo "$last" | sed -n 's/^#\([0-9]*\):.*/\1/p')
     cov=$(echo "$last" | sed -n 's/.*cov: \([0-9]*\) ft: \([0-9]*\) corp: \([0-9]*\) exec\/s:\{0,1\} \([0-9]*\).*/cov \1, features \2, corpus \3, \4 exec\/s/p')
+    # A stale check fails on nearly every input and, with the fork mode going on, finds hundreds:
+    # the first few are kept, all stay in the artifacts folder.
+    local kept=0
     for f in "$artifacts"/crash-* "$artifacts"/leak-* "$artifacts"/timeout-* "$artifacts"/oom-* "$artifacts"/slow-unit-*; do
         [ -e "$f" ] || continue
-        cp -n "$f" "$dir/crashes/"
         found=$((found + 1))
+        [ "$kept" -lt "$keep" ] || continue
+        cp -n "$f" "$dir/crashes/"
+        kept=$((kept + 1))
     done
     local early=""
     # A run that ended well before its time stopped on something the fork mode does not ride over.
     [ "$ran" -lt $((seconds * 9 / 10)) ] && early=", STOPPED EARLY"
     if [ "$found" -gt 0 ] || [ "$status" -ne 0 ] || [ -n "$early" ]; then
-        grep -E '^(==[0-9]+==ERROR|SUMMARY|.*runtime error|.* failed without|.* refused with|.* showed a box)' "$log" |
-            sort | uniq -c | sort -rn | head -n 8 || true
-        echo "$folder: ${execs:-?} executions in ${ran}s of ${seconds}s$early, $cov; FOUND $found input(s), kept in fuzz/$folder/crashes (status $status; log $log)"
+        # What the findings said, each kind once with its count (the process ids taken out).
+        grep -E '^==[0-9]+== ?ERROR|^SUMMARY|runtime error|failed without a message|refused with [0-9]+ boxes|showed a box' "$log" |
+            sed -E 's/^==[0-9]+==/==/' | sort | uniq -c | sort -rn | head -n 8 || true
+        echo "$folder: ${execs:-?} executions in ${ran}s of ${seconds}s$early, $cov; FOUND $found input(s), $kept kept in fuzz/$folder/crashes, all in $artifacts (status $status; log $log)"
         return 1
     fi
     echo "$folder: ${execs:-?} executions in ${ran}s of ${seconds}s, $cov, nothing found"

@@ -34,7 +34,8 @@ started=$(date +%s)
     "$corpus" "$root/tests/data/macro" "$root/fuzz/macro/crashes" >fuzz.log 2>&1 || status=$?
 ran=$(($(date +%s) - started))
 grep -E '^#[0-9]+: cov:' fuzz.log | tail -n 1
-grep -E '^(==[0-9]+==ERROR|SUMMARY)' fuzz.log | sort | uniq -c | head -n 8 || true
+grep -E '^==[0-9]+== ?ERROR|^SUMMARY|runtime error' fuzz.log | sed -E 's/^==[0-9]+==/==/' | sort | uniq -c | sort -rn |
+    head -n 8 || true
 
 found=0
 for f in "$artifacts"/crash-* "$artifacts"/leak-* "$artifacts"/timeout-* "$artifacts"/oom-*; do
