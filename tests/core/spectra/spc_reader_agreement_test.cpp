@@ -2,6 +2,7 @@
 // whose values no layout gives is refused once, when its header is read; every other file reads
 // whole, subfile by subfile, without a word.
 
+#include "core/spectra/processing_source_parameters.h"
 #include "core/spectra/spc_file.h"
 #include "core/util/byte_order.h"
 #include "core/util/double_vector.h"
@@ -195,4 +196,17 @@ TEST(SpcReaderAgreement, ASubfileChangedAfterOpeningIsAReadErrorWithoutABox)
     EXPECT_EQ(reader.ReadSubfile(reopened, path, 1), 0);
     EXPECT_EQ(reader.ReadSubfile(reopened, path, 2), 1);
     EXPECT_TRUE(box.recorder.BoxTexts().empty());
+}
+
+// Opened as a data document opens a file, a multifile of 350 integer subfiles under a header
+// marking floating-point values is refused once, not once per subfile.
+TEST(SpcReaderAgreement, ADocumentsSourceRefusesTheWholeMultifileOnce)
+{
+    CTestSandbox box;
+    const std::string path = box.Path("multi.spc");
+    ASSERT_TRUE(WriteBytes(path, Build({'K', false, -128, std::vector<int>(350, 1)})));
+    CProcessingSourceParameters parameters;
+    EXPECT_FALSE(ReadProcessingSourceParameters(path, parameters));
+    EXPECT_FALSE(parameters.GetSpcHeader().IsRead());
+    EXPECT_EQ(box.recorder.BoxTexts().size(), 1u);
 }
