@@ -17,25 +17,32 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DSORVANE_FUZZ=ON >/d
 cmake --build "$build" -j"$jobs" --target macro_parser_fuzz
 
 # The growing corpus lives in the build folder; the seeds and the kept crashes are read only.
+# As in run-all.sh, a finding does not end the run (-fork=1 with -ignore_*): the parser is
+# fuzzed for its full time.
 corpus=$build/fuzz-macro-corpus
 artifacts=$build/fuzz-macro-artifacts
 mkdir -p "$corpus" "$artifacts"
 cd "$artifacts"
+# What an earlier campaign found was copied into crashes/ then; only this run's findings count.
+rm -f crash-* leak-* timeout-* oom-* fuzz-*.log
 status=0
+started=$(date +%s)
 "$build/fuzz/macro/macro_parser_fuzz" \
-    -max_total_time="$seconds" -jobs=1 -workers=1 -timeout=10 -max_len=4096 -print_final_stats=1 \
+    -max_total_time="$seconds" -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
+    -timeout=10 -max_len=4096 -print_final_stats=1 \
     -dict="$root/fuzz/macro/macro.dict" -artifact_prefix="$artifacts/" \
-    "$corpus" "$root/tests/data/macro" "$root/fuzz/macro/crashes" || status=$?
-if [ -f fuzz-0.log ]; then
-    grep -E '^#[0-9]+' fuzz-0.log | tail -n 3
-    grep -E '^(stat::|==[0-9]+==ERROR|SUMMARY)' fuzz-0.log || true
-fi
+    "$corpus" "$root/tests/data/macro" "$root/fuzz/macro/crashes" >fuzz.log 2>&1 || status=$?
+ran=$(($(date +%s) - started))
+grep -E '^#[0-9]+: cov:' fuzz.log | tail -n 1
+grep -E '^==[0-9]+== ?ERROR|^SUMMARY|runtime error' fuzz.log | sed -E 's/^==[0-9]+==/==/' | sort | uniq -c | sort -rn |
+    head -n 8 || true
 
 found=0
 for f in "$artifacts"/crash-* "$artifacts"/leak-* "$artifacts"/timeout-* "$artifacts"/oom-*; do
     [ -e "$f" ] || continue
-    cp "$f" "$root/fuzz/macro/crashes/"
+    cp -n "$f" "$root/fuzz/macro/crashes/"
     found=$((found + 1))
 done
-echo "inputs kept in fuzz/macro/crashes: $found"
+echo "macro: ran ${ran}s of ${seconds}s; inputs kept in fuzz/macro/crashes: $found (log $artifacts/fuzz.log)"
+[ "$found" -eq 0 ] || status=1
 exit "$status"

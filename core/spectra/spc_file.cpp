@@ -44,12 +44,55 @@ uint32_t PackDate(int year, int month, int day, int hour, int minute)
 namespace {
 
 const char kShortFloatValues[] =
-    "The SPC file gives 16-bit values with the exponent of floating-point values (-128); no SPC layout "
-    "combines them.";
+    "gives 16-bit values with the exponent of floating-point values (-128); no SPC layout combines them.";
 
 void Refuse(const std::string& text, const std::string& path)
 {
     ShowMessage(text + "\nFile: " + path);
+}
+
+// Why values stored with exponent e (a multifile subfile's own, else the file's) cannot be
+// taken; empty when they can. The header reader asks this of every subfile before it admits a
+// file and the subfile reader of the one it reads, so that a file is refused once, at opening,
+// or read whole.
+std::string ExponentConflict(const CSpcFileHeader& h, int e, uint32_t subfile)
+{
+    const bool multifile = (h.GetFlags() & spc::kFlagMultifile) != 0;
+    if ((h.GetFlags() & spc::kFlag16BitY) && e == spc::kFloatExponent) {
+        return (multifile ? "Subfile " + std::to_string(subfile) + " of the SPC file " : std::string("The SPC file ")) +
+               kShortFloatValues;
+    }
+    // A multifile whose header marks floating-point values and whose subfile gives an integer
+    // exponent says two things of the same values: neither is taken.
+    if (multifile && h.GetExponent() == spc::kFloatExponent && e != spc::kFloatExponent)
+        return "The SPC file header gives floating-point values (exponent -128), but subfile " +
+               std::to_string(subfile) + " gives integer values (exponent " + std::to_string(e) +
+               "); no SPC layout combines them.";
+    return {};
+}
+
+// The exponent byte of each subfile of a multifile, from 1 to count. Small subfiles are read a
+// block at a time, so that a file of many tiny subfiles costs a few reads, not one per subfile.
+std::string FirstSubfileConflict(CFile& file, const CSpcFileHeader& h)
+{
+    const uint64_t subfileSize = h.GetSubfileSize();
+    const uint64_t block = subfileSize < 4096 ? 65536 : 1;
+    std::vector<uint8_t> window;
+    uint64_t windowStart = 0;
+    for (uint32_t n = 1; n <= h.GetSubfileCount(); ++n) {
+        const uint64_t at = h.GetHeaderSize() + static_cast<uint64_t>(n - 1) * subfileSize + 1;
+        if (at < windowStart || at >= windowStart + window.size()) {
+            window.assign(block, 0);
+            file.Seek(static_cast<int64_t>(at), CFile::begin);
+            window.resize(file.Read(window.data(), static_cast<unsigned>(block)));
+            windowStart = at;
+            if (window.empty()) return "Error reading file header.\n Incorrect File Format. ";
+        }
+        const int e = static_cast<int8_t>(window[at - windowStart]);
+        std::string conflict = ExponentConflict(h, e, n);
+        if (!conflict.empty()) return conflict;
+    }
+    return {};
 }
 
 int YearSince1900(int packedYear)
@@ -141,10 +184,14 @@ int CSpcFileHeader::Read(CFile& file, const std::string& path)
     m_flags = flags;
     m_pointCount = n;
     // The exponent -128 marks floating-point values, which take 32 bits: 16-bit values with it
-    // belong to no layout of the format. (Each subfile of a multifile carries its own exponent.)
-    if ((flags & spc::kFlag16BitY) && !(flags & spc::kFlagMultifile) && m_exponent == spc::kFloatExponent) {
-        Refuse(kShortFloatValues, path);
-        return 1;
+    // belong to no layout of the format. (Each subfile of a multifile carries its own exponent:
+    // those are checked once the subfile count is known.)
+    if (!(flags & spc::kFlagMultifile)) {
+        const std::string conflict = ExponentConflict(*this, m_exponent, 1);
+        if (!conflict.empty()) {
+            Refuse(conflict, path);
+            return 1;
+        }
     }
 
     // Counts from the file are checked against what it holds before anything relies on them.
@@ -170,15 +217,30 @@ int CSpcFileHeader::Read(CFile& file, const std::string& path)
     } else if (m_subfileCount == 0) {
         Refuse("The file does not contain scan data.", path);
         return 1;
-    } else if (m_subfileCount > whole) {
+    }
+    const uint32_t listed = m_subfileCount;
+    if (m_version != spc::kVersionOld && m_subfileCount > whole) m_subfileCount = static_cast<uint32_t>(whole);
+    if (flags & spc::kFlagMultifile) {
+        std::string conflict;
+        try {
+            conflict = FirstSubfileConflict(file, *this);
+        } catch (const CFileException& e) {
+            ShowFileIoErrorText("Error reading file header.", path, e.m_cause);
+            return 1;
+        }
+        if (!conflict.empty()) {
+            Refuse(conflict, path);
+            return 1;
+        }
+    }
+    // Said only of a file that is taken, so that a refused one gets its one message.
+    if (m_version != spc::kVersionOld && listed > m_subfileCount)
         ShowStatusMessage(StringPrintf("The SPC file header lists %llu subfiles but the file holds %llu; the missing "
                                        "ones are not read.",
-                                       static_cast<unsigned long long>(m_subfileCount),
-                                       static_cast<unsigned long long>(whole)) +
+                                       static_cast<unsigned long long>(listed),
+                                       static_cast<unsigned long long>(m_subfileCount)) +
                               " File: " + path,
                           true);
-        m_subfileCount = static_cast<uint32_t>(whole);
-    }
 
     if (lastX < firstX) {
         m_firstX = lastX;
@@ -240,7 +302,7 @@ CSpcFile::CSpcFile(const CSpcFileHeader* header) : m_header(header)
 
 CSpcFile::~CSpcFile() = default;
 
-int CSpcFile::ReadSubfile(CFile& file, const std::string& path, int n)
+int CSpcFile::ReadSubfile(CFile& file, const std::string& /*path*/, int n)
 {
     if (!m_header || m_status == kNoHeader) return 2;
     if (m_status != kReady) return m_status;
@@ -277,18 +339,9 @@ int CSpcFile::ReadSubfile(CFile& file, const std::string& path, int n)
     m_scanHeader.SetScansCoAdded(static_cast<uint16_t>(GetLE<uint32_t>(sub + 20) & 0xFFFF));
 
     const int e = multifile ? static_cast<int8_t>(sub[1]) : h.GetExponent();
-    if (shortValues && e == spc::kFloatExponent) {
-        Refuse(kShortFloatValues, path);
-        return 2;
-    }
-    // A multifile whose header marks floating-point values and whose subfile gives an integer
-    // exponent says two things of the same values: neither is taken.
-    if (multifile && h.GetExponent() == spc::kFloatExponent && e != spc::kFloatExponent) {
-        Refuse("The SPC file header gives floating-point values (exponent -128), but subfile " + std::to_string(n) +
-                   " gives integer values (exponent " + std::to_string(e) + "); no SPC layout combines them.",
-               path);
-        return 2;
-    }
+    // The header reader refused every file with such a subfile; one found here was changed
+    // since: a read error, said by the caller.
+    if (!ExponentConflict(h, e, static_cast<uint32_t>(n)).empty()) return 1;
     const bool floats = !oldFormat && e == spc::kFloatExponent && !shortValues;
     double factor = std::ldexp(1.0, e) * base;
     if (!oldFormat) factor = static_cast<float>(factor);

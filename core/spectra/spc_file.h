@@ -40,7 +40,8 @@ public:
 
     // Reads and checks the header at the start of the file: 0 on success, 1 on failure. A file
     // that cannot be taken (unknown version byte, x arrays, too few points, fewer bytes than
-    // its counts need) is refused with a message that names the path.
+    // its counts need, a subfile whose values no layout gives) is refused here with one message
+    // that names the path; every subfile of a file admitted here reads.
     int Read(CFile& file, const std::string& path);
 
     bool IsOldFormat() const { return m_version == spc::kVersionOld; }
@@ -100,8 +101,8 @@ public:
     CSpcFile(const CSpcFile&) = delete;
     CSpcFile& operator=(const CSpcFile&) = delete;
 
-    // Subfile n (from 1): 0 success, 1 read error or no such subfile, 2 no header or memory, or a
-    // subfile refused with its own message.
+    // Subfile n (from 1): 0 success, 1 read error or no such subfile (the caller says so), 2 no
+    // header or memory (the memory message is shown here).
     int ReadSubfile(CFile& file, const std::string& path, int n);
 
     int GetStatus() const { return m_status; }

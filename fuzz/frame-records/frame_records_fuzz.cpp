@@ -1,6 +1,7 @@
 // Fuzz target of the frame parameter records. The input is a 64-byte frame-dependent record
 // followed by a 1006-byte frame-independent one, as a results record holds them; shorter
-// inputs are cut records, which the parameters' reader must refuse with a message. The records
+// inputs are cut records, which the parameters' reader must refuse with a message, as it must a
+// whole record counting fewer than no frames (and no other whole record). The records
 // are read from the file as the results code reads them, their values taken into a scan header
 // and the processing-source parameters, and the parameters used as a frame's are (zone, times,
 // axis). Parameters taken from a record and written back into one must read back the same.
@@ -46,8 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The frame-independent record, at the file's position, through the parameters' reader.
     CProcessingSourceParameters parameters;
     if (!parameters.ReadFromFile(file, path)) {
-        if (size >= CFrameDependentParametersResultsRecord::kSize + CFrameIndependentParametersResultsRecord::kSize)
-            std::abort(); // a whole record is always read
+        // A whole record is always read, unless it counts fewer than no frames: no file holds
+        // those, and the reader refuses them.
+        if (size >= CFrameDependentParametersResultsRecord::kSize + CFrameIndependentParametersResultsRecord::kSize &&
+            parameters.GetStopScan() >= 0)
+            std::abort();
         TraceMessages(recorder);
         RequireMessage(recorder, "CProcessingSourceParameters::ReadFromFile");
         return 0;

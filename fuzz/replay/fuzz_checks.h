@@ -17,6 +17,25 @@ inline void RequireMessage(const CRecordingInteraction& recorder, const char* re
     std::abort();
 }
 
+// Aborts unless a reader that refused its input said so in exactly one box (a reader that
+// promises to refuse at opening, once, rather than part by part).
+inline void RequireOneBox(const CRecordingInteraction& recorder, const char* reader)
+{
+    const size_t boxes = recorder.BoxTexts().size();
+    if (boxes == 1) return;
+    std::fprintf(stderr, "%s refused with %zu boxes, not one\n", reader, boxes);
+    std::abort();
+}
+
+// Aborts when a reader showed a box while it took its input.
+inline void RequireNoBox(const CRecordingInteraction& recorder, const char* reader)
+{
+    const auto boxes = recorder.BoxTexts();
+    if (boxes.empty()) return;
+    std::fprintf(stderr, "%s showed a box for input it took: %s\n", reader, boxes[0].c_str());
+    std::abort();
+}
+
 // With SORVANE_FUZZ_TRACE set, a line of what a target did with its input (to see that the
 // seeds reach the paths they are meant for); nothing otherwise.
 template <typename... Args>

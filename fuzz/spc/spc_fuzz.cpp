@@ -1,7 +1,8 @@
 // Fuzz target of the SPC reader. The input is an SPC file. It is read twice: by the header and
-// subfile reader itself, which must read every subfile its header admits and refuse any other,
-// and as a data document opens a file (kind and parameters from the header, then frames read
-// by an object of that kind). Whatever is refused must have been said.
+// subfile reader itself, which must refuse a file at opening with one box or read every subfile
+// its header admits without one, and as a data document opens a file (kind and parameters from
+// the header, then frames read by an object of that kind). Whatever is refused must have been
+// said.
 
 #include "core/interferogram/interferogram.h"
 #include "core/spectra/ida_file_header.h"
@@ -40,7 +41,7 @@ void ReadWithSpcReader(const std::string& path, CRecordingInteraction& recorder)
     CSpcFileHeader header;
     if (header.Read(file, path) != 0) {
         TraceMessages(recorder);
-        RequireMessage(recorder, "CSpcFileHeader::Read");
+        RequireOneBox(recorder, "CSpcFileHeader::Read");
         return;
     }
     (void)header.GetResolution();
@@ -60,6 +61,8 @@ void ReadWithSpcReader(const std::string& path, CRecordingInteraction& recorder)
         }
         if (reader.GetData()->GetCount() != header.GetPointCount()) std::abort();
     }
+    // A file taken at opening is read without a word.
+    RequireNoBox(recorder, "CSpcFile::ReadSubfile");
     if (reader.ReadSubfile(file, path, 0) == 0) std::abort();
     if (count < 0x7FFFFFFF && reader.ReadSubfile(file, path, static_cast<int>(count) + 1) == 0) std::abort();
 }

@@ -288,6 +288,7 @@ TEST(IdaFileHeader, SpcHeaderConvertsToAnEquivalentHeader)
     std::memcpy(&file[8], &first, 8);
     std::memcpy(&file[16], &last, 8);
     std::memcpy(&file[24], &subfiles, 4);
+    for (uint32_t k = 0; k < subfiles; ++k) file[512 + k * (32 + 4 * n) + 1] = 0x80; // float values, as the header says
     file[29] = 128;
     const uint32_t date = spc::PackDate(2026, 3, 15, 9, 5);
     std::memcpy(&file[32], &date, 4);
