@@ -4,9 +4,10 @@
 # lintian on it when lintian is installed.
 #   scripts/package.sh            -> build/sorvane_<version>_<arch>.deb
 set -euo pipefail
+trap 'echo "package.sh: failed (exit $?) at: $BASH_COMMAND" >&2' ERR
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$here/build}
-"$here/scripts/install-deps.sh"
+"$here/scripts/install-deps.sh" --package
 BUILD_DIR=$build "$here/scripts/build.sh"
 cd "$build"
 rm -f sorvane_*.deb
