@@ -8,6 +8,8 @@
 #                               configuration and the simulators' service files)
 #   share/applications, share/mime/packages, share/icons/hicolor/scalable/apps,
 #   share/dbus-1/services, share/man/man1, share/doc/sorvane (copyright, changelog.gz)
+#   lib/systemd/system/sorvane@.service, lib/systemd/user/sorvane.service
+#                               the station as a service (libexec/sorvane/sorvane-service)
 # The installed program finds share/sorvane from its own folder (core/util/installed_data.h);
 # the few files that must name absolute paths (bus service files) are written at install time
 # for the prefix of that install, so `--prefix` and the package's /usr both come out right.
@@ -148,5 +150,16 @@ file(WRITE ${_generated}/Tovadrex.Document.service
 sorvane_install_for_prefix(${_generated}/Tovadrex.Document.service ${CMAKE_INSTALL_DATADIR}/dbus-1/services)
 install(FILES ${_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${_generated}/changelog.gz ${_debian}/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/sorvane)
+
+# The station as a service: the system unit of one user (sorvane@<user>.service), the user's own
+# unit, and what both run. The units name the program by the prefix of the install.
+configure_file(${_packaging}/sorvane-service.in ${_generated}/sorvane-service @ONLY)
+install(PROGRAMS ${_generated}/sorvane-service DESTINATION ${SORVANE_INSTALL_LIBEXECDIR})
+set(SORVANE_INSTALL_PREFIX "@SORVANE_INSTALL_PREFIX@")
+foreach(_unit system/sorvane@.service user/sorvane.service)
+  configure_file(${_packaging}/systemd/${_unit} ${_generated}/systemd/${_unit} @ONLY)
+  get_filename_component(_kind ${_unit} DIRECTORY)
+  sorvane_install_for_prefix(${_generated}/systemd/${_unit} lib/systemd/${_kind})
+endforeach()
 
 include(cmake/PackageSorvane.cmake)
