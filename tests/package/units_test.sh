@@ -8,6 +8,7 @@ build=$(cd "$1" && pwd)
 work=$(mktemp -d /tmp/sorvane-units-test.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 failures=0
+skipped=
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
 prefix=$work/prefix
@@ -38,6 +39,7 @@ for entry in "${units[@]}"; do
 
   if ! command -v systemd-analyze >/dev/null; then
     echo "SKIP: systemd-analyze verify of $unit: there is no systemd-analyze on this machine"
+    skipped=1
     continue
   fi
   output=$(cd "$work/units" && XDG_RUNTIME_DIR=$work/runtime systemd-analyze "$manager" verify --man=no "$file" 2>&1)
@@ -51,3 +53,5 @@ for entry in "${units[@]}"; do
   fi
 done
 if [ "$failures" -ne 0 ]; then echo "$failures failure(s)" >&2; exit 1; fi
+# The start limits hold; without systemd-analyze the test counts as skipped.
+[ -z "$skipped" ] || exit 77
