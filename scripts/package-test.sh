@@ -84,7 +84,7 @@ in_root()
   local spec=()
   if [ "$1" = --user ]; then shift; spec=(--userspec=station:station); fi
   echo "\$ $*"
-  chroot "${spec[@]}" "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME="${HOME_IN_ROOT:-/root}" \
+  chroot "${spec[@]}" "$root" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin HOME="${HOME_IN_ROOT:-/root}" \
     DEBIAN_FRONTEND=noninteractive LANG=C.UTF-8 "$@"
 }
 
@@ -194,11 +194,55 @@ else
 fi
 took
 
+# The maintainer scripts with systemd seemingly running (/run/systemd/system, and stand-ins for
+# systemctl and deb-systemd-invoke that record their calls; a user manager runs for uid 1000).
+mkdir -p "$root/run/systemd/system" "$root/usr/local/bin"
+for tool in systemctl deb-systemd-invoke; do
+  cat > "$root/usr/local/bin/$tool" <<'STANDIN'
+#!/bin/sh
+echo "${0##*/} $*" >> /tmp/systemd-calls
+case "$*" in *"list-units user@*.service"*) echo "user@1000.service loaded active running User Manager for UID 1000" ;; esac
+exit 0
+STANDIN
+  chmod 755 "$root/usr/local/bin/$tool"
+done
+# Each line of a table: a call the step's maintainer scripts must make.
+expect_calls()
+{
+  local call
+  while read -r call; do
+    [ -z "$call" ] || grep -qxF -- "$call" "$root/tmp/systemd-calls" 2>/dev/null ||
+      fail "$1: no call $call (the calls: $(tr '\n' ';' < "$root/tmp/systemd-calls" 2>/dev/null))"
+  done
+}
+
+step "dpkg -i the package again (an upgrade's maintainer scripts), systemd seemingly running"
+rm -f "$root/tmp/systemd-calls"
+in_root dpkg -i "/tmp/$(basename "$deb")" > "$work/reinstall.log" 2>&1 || { cat "$work/reinstall.log" >&2; fail "dpkg -i again"; }
+cat "$root/tmp/systemd-calls" 2>/dev/null || true
+expect_calls "the upgrade" <<'CALLS'
+systemctl --system daemon-reload
+deb-systemd-invoke try-restart sorvane@*.service
+systemctl --user --machine=1000@ daemon-reload
+deb-systemd-invoke --user restart sorvane.service
+CALLS
+if grep -qE ' (stop|disable) ' "$root/tmp/systemd-calls" 2>/dev/null; then fail "the upgrade stopped or disabled a service"; fi
+took
+
 step "apt-get remove sorvane, with sorvane@station.service enabled"
+rm -f "$root/tmp/systemd-calls"
 mkdir -p "$root/etc/systemd/system/multi-user.target.wants"
 ln -s /usr/lib/systemd/system/sorvane@.service "$root/etc/systemd/system/multi-user.target.wants/sorvane@station.service"
-in_root apt-get remove -y -q sorvane > "$work/remove.log" 2>&1 || { cat "$work/remove.log" >&2; fail "apt-get remove"; }
+# apt runs dpkg on a PATH of its own (DPkg::Path): the stand-ins' folder goes first in it.
+in_root apt-get remove -y -q -o DPkg::Path=/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin sorvane > "$work/remove.log" 2>&1 ||
+  { cat "$work/remove.log" >&2; fail "apt-get remove"; }
 grep -E '^Removing sorvane' "$work/remove.log" || true
+cat "$root/tmp/systemd-calls" 2>/dev/null || true
+expect_calls "the removal" <<'CALLS'
+deb-systemd-invoke stop sorvane@*.service
+deb-systemd-invoke --user stop sorvane.service
+systemctl --system daemon-reload
+CALLS
 left=$(while read -r path; do
          case "$path" in /usr/*) if [ -f "$root$path" ] || [ -L "$root$path" ]; then echo "$path"; fi ;; esac
        done < "$work/files"; true)
@@ -219,6 +263,13 @@ step "apt-get purge sorvane"
 in_root apt-get purge -y -q sorvane > "$work/purge.log" 2>&1 || { cat "$work/purge.log" >&2; fail "apt-get purge"; }
 grep -E '^Purging configuration files for sorvane' "$work/purge.log" || true
 [ ! -e "$root/etc/sorvane" ] || fail "/etc/sorvane is left after the purge: $(ls "$root/etc/sorvane")"
+# And with no systemd running (a chroot), the maintainer scripts call none of it and succeed.
+rm -rf "$root/run/systemd/system" "$root/tmp/systemd-calls"
+in_root apt-get install -y -q --no-install-recommends "/tmp/$(basename "$deb")" > "$work/again.log" 2>&1 &&
+  in_root dpkg -i "/tmp/$(basename "$deb")" >> "$work/again.log" 2>&1 &&
+  in_root apt-get purge -y -q sorvane >> "$work/again.log" 2>&1 ||
+  { tail -n 20 "$work/again.log" >&2; fail "install, reinstall and purge without a running systemd"; }
+[ ! -e "$root/tmp/systemd-calls" ] || fail "without a running systemd the scripts called: $(cat "$root/tmp/systemd-calls")"
 took
 
 echo
