@@ -7,7 +7,9 @@
 #                               demo-station/demo.mac, station-bus/ (the demo bus's
 #                               configuration and the simulators' service files)
 #   share/applications, share/mime/packages, share/icons/hicolor/scalable/apps,
-#   share/dbus-1/services, share/man/man1
+#   share/dbus-1/services, share/man/man1, share/doc/sorvane (copyright, changelog.gz)
+#   lib/systemd/system/sorvane@.service, lib/systemd/user/sorvane.service
+#                               the station as a service (libexec/sorvane/sorvane-service)
 # The installed program finds share/sorvane from its own folder (core/util/installed_data.h);
 # the few files that must name absolute paths (bus service files) are written at install time
 # for the prefix of that install, so `--prefix` and the package's /usr both come out right.
@@ -51,19 +53,24 @@ foreach(_page sorvane.1 tovadrex.1)
                      COMMENT "Compressing the manual page ${_page}")
   list(APPEND _man_pages ${_generated}/${_page}.gz)
 endforeach()
-# Who the package and its change log name: set it for a package that leaves the building
-# (lintian reports the placeholder's mail host as bogus).
-set(SORVANE_PACKAGE_MAINTAINER "Sorvane developers <sorvane@localhost>" CACHE STRING
-    "the maintainer the Debian package and its change log name")
-# The package's change log, as Debian keeps it beside every package's documentation.
-string(TIMESTAMP _changelog_date "%a, %d %b %Y 00:00:00 +0000" UTC)
-string(CONCAT _changelog "sorvane (${PROJECT_VERSION}) unstable; urgency=medium\n\n"
-       "  * Built from the source tree with CPack.\n\n"
-       " -- ${SORVANE_PACKAGE_MAINTAINER}  ${_changelog_date}\n")
-file(CONFIGURE OUTPUT ${_generated}/changelog CONTENT "${_changelog}" @ONLY)
+# Who the package names as its maintainer (packaging/debian/changelog names the same).
+set(SORVANE_PACKAGE_MAINTAINER "Sorvane Maintainers <maintainers@sorvane.org>" CACHE STRING
+    "the maintainer the Debian package names")
+# A build folder configured before keeps the old placeholder, which no package may name.
+if(SORVANE_PACKAGE_MAINTAINER STREQUAL "Sorvane developers <sorvane@localhost>")
+  set(SORVANE_PACKAGE_MAINTAINER "Sorvane Maintainers <maintainers@sorvane.org>" CACHE STRING
+      "the maintainer the Debian package names" FORCE)
+endif()
+# The package's change log (packaging/debian/changelog, its newest entry the project's version)
+# and its copyright file, as Debian keeps them beside every package's documentation.
+set(_debian ${_packaging}/debian)
+file(STRINGS ${_debian}/changelog _changelog_head LIMIT_COUNT 1)
+if(NOT _changelog_head MATCHES "^sorvane \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "packaging/debian/changelog's newest entry is not version ${PROJECT_VERSION}: ${_changelog_head}")
+endif()
 add_custom_command(OUTPUT ${_generated}/changelog.gz
-                   COMMAND sh -c "gzip -9nc \"$1\" > \"$2\"" gzip ${_generated}/changelog ${_generated}/changelog.gz
-                   DEPENDS ${_generated}/changelog VERBATIM)
+                   COMMAND sh -c "gzip -9nc \"$1\" > \"$2\"" gzip ${_debian}/changelog ${_generated}/changelog.gz
+                   DEPENDS ${_debian}/changelog VERBATIM)
 add_custom_target(install_files ALL DEPENDS ${_desktop_files} ${_man_pages} ${_generated}/changelog.gz)
 
 # The demo bus: one service file per server the station reaches, and its configuration.
@@ -142,6 +149,17 @@ file(WRITE ${_generated}/Tovadrex.Document.service
      "[D-BUS Service]\nName=Tovadrex.Document\nExec=@SORVANE_INSTALL_PREFIX@/${CMAKE_INSTALL_BINDIR}/tovadrex -Automation\n")
 sorvane_install_for_prefix(${_generated}/Tovadrex.Document.service ${CMAKE_INSTALL_DATADIR}/dbus-1/services)
 install(FILES ${_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${_generated}/changelog.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/sorvane)
+install(FILES ${_generated}/changelog.gz ${_debian}/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/sorvane)
+
+# The station as a service: the system unit of one user (sorvane@<user>.service), the user's own
+# unit, and what both run. The units name the program by the prefix of the install.
+configure_file(${_packaging}/sorvane-service.in ${_generated}/sorvane-service @ONLY)
+install(PROGRAMS ${_generated}/sorvane-service DESTINATION ${SORVANE_INSTALL_LIBEXECDIR})
+set(SORVANE_INSTALL_PREFIX "@SORVANE_INSTALL_PREFIX@")
+foreach(_unit system/sorvane@.service user/sorvane.service)
+  configure_file(${_packaging}/systemd/${_unit} ${_generated}/systemd/${_unit} @ONLY)
+  get_filename_component(_kind ${_unit} DIRECTORY)
+  sorvane_install_for_prefix(${_generated}/systemd/${_unit} lib/systemd/${_kind})
+endforeach()
 
 include(cmake/PackageSorvane.cmake)

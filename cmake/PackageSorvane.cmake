@@ -19,10 +19,14 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Loaded or started at run time, so not found by dpkg-shlibdeps: the Qt platform plugins (the
 # window, or offscreen for a service), the SQLite driver of the chemical database, the session
-# bus (dbus-run-session for the demo station and the service), and
-# the desktop's file-type tools.
+# bus (dbus-run-session for the demo station and the service), the desktop's file-type tools, and
+# the time-zone database (without it the results files carry no zone name).
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "dbus-daemon, dbus-bin, qt6-qpa-plugins, libqt6sql6-sqlite, shared-mime-info, desktop-file-utils, xdg-utils")
+    "dbus-daemon, dbus-bin, qt6-qpa-plugins, libqt6sql6-sqlite, shared-mime-info, desktop-file-utils, xdg-utils, tzdata")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
+# The maintainer scripts stop, disable and restart the station's services (packaging/debian).
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
+    ${CMAKE_SOURCE_DIR}/packaging/debian/postinst ${CMAKE_SOURCE_DIR}/packaging/debian/prerm
+    ${CMAKE_SOURCE_DIR}/packaging/debian/postrm)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 include(CPack)

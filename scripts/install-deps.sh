@@ -2,6 +2,9 @@
 # Installs the Debian 12 packages the station needs to build, run and test. Idempotent: it asks
 # apt only for what is missing, says which packages it installs, and says nothing when everything
 # is there. Any failure ends it with a message naming the step that failed.
+#   scripts/install-deps.sh             what building, running and testing need
+#   scripts/install-deps.sh --package   and what scripts/package.sh and scripts/package-test.sh
+#                                       need besides (lintian, mmdebstrap)
 set -euo pipefail
 trap 'echo "install-deps.sh: failed (exit $?) at: $BASH_COMMAND" >&2' ERR
 
@@ -18,6 +21,11 @@ packages=(
   tzdata
   poppler-utils
 )
+case "${1:-}" in
+  "") ;;
+  --package) packages+=(lintian mmdebstrap) ;;
+  *) echo "usage: scripts/install-deps.sh [--package]" >&2; exit 2 ;;
+esac
 
 # One dpkg query for the whole list; only real package names belong in it (a virtual package is
 # never "installed", so it would send every run to apt). dpkg-query exits 1 when it knows some
@@ -26,7 +34,7 @@ installed=$( { dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev
             awk '$NF == "installed" && $(NF-1) == "ok" { print $1 }')
 missing=()
 for p in "${packages[@]}"; do
-  grep -qx "$p" <<<"$installed" || missing+=("$p")
+  grep -qxF -- "$p" <<<"$installed" || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 

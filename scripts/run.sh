@@ -6,6 +6,7 @@
 #                                       also what runs, saying so, when there is no display
 #   scripts/run.sh ARGUMENTS...         sorvane with these arguments
 set -euo pipefail
+trap 'echo "run.sh: failed (exit $?) at: $BASH_COMMAND" >&2' ERR
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$here/build}
 "$here/scripts/install-deps.sh"

@@ -7,6 +7,7 @@
 # (SORVANE_TEST_BATCHES): starting a Qt test program costs more than most of its cases, so one
 # process per case spent about half the suite's time starting processes.
 set -euo pipefail
+trap 'echo "test.sh: failed (exit $?) at: $BASH_COMMAND" >&2' ERR
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$here/build}
 "$here/scripts/install-deps.sh"
@@ -21,4 +22,7 @@ dbus-run-session -- ctest --output-on-failure -j "${TEST_JOBS:-$(nproc)}" --time
 tested=$(date +%s)
 echo "Screenshots of the tests: $build/artifacts/ (the demo station: $build/artifacts/demo-station.png)"
 echo "Build: $((built - started)) s; tests: $((tested - built)) s"
+if [ "$status" -ne 0 ]; then
+  echo "test.sh: some tests failed (ctest exit $status): the failures are listed above" >&2
+fi
 exit "$status"

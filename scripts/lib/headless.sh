@@ -34,9 +34,12 @@ options=()
 # and faster simulators (the demo's own pace is a frame every 10 s).
 read -r -a extra <<< "${HEADLESS_STATION_OPTIONS:-}"
 options+=("${extra[@]}")
+trap 'station_exit $?' EXIT
+station_step="writing the demo station into $build/demo-station-headless"
 station_prepare "$build/demo-station-headless" "${options[@]}" || exit 1
-trap station_cleanup EXIT
+station_step="starting positioner-sim"
 station_start_positioner || exit 1
+station_step="running sorvane"
 station_launch
 echo "The demo station runs without a window: status logs in $DEMO_LOGS, results in $DEMO_RESULTS."
 [ "${HEADLESS_QUIET:-0}" = 1 ] || station_follow_log
@@ -49,6 +52,7 @@ if [ "$frames" -eq 0 ]; then
 fi
 
 limit=${HEADLESS_TIME_LIMIT:-$((90 + 20 * frames))}
+station_step="waiting for the run to stop after $frames frames"
 if ! station_wait_log 'Stop since the "stop after count" has been reached' "$limit"; then
   if station_running; then
     echo "The run did not stop after $frames frames within $limit s." >&2
@@ -59,12 +63,14 @@ if ! station_wait_log 'Stop since the "stop after count" has been reached' "$lim
   station_stop 10
   exit 1
 fi
+station_step="stopping sorvane"
 station_stop 60
 if [ "${station_exit_code:-1}" -ne 0 ]; then
   echo "sorvane ended with $station_exit_code after SIGTERM." >&2
   station_log_tail 20 >&2
   exit 1
 fi
+station_step="reading the results back"
 results=$(station_results)
 if [ -z "$results" ]; then
   echo "The run wrote no results file in $DEMO_RESULTS." >&2

@@ -21,6 +21,11 @@
 #   station_server_pid NAME         the process that owns a bus name now (empty if none)
 #   station_rss_kb                  sorvane's VmRSS in kB
 #   station_cleanup                 ends what this script started (by process id)
+#   station_exit STATUS             the EXIT trap of scripts/run.sh's scripts: station_cleanup,
+#                                   then, for a failure, a line naming the step (station_step)
+
+station_pids=()
+station_step=
 
 station_bus_config() { echo "$build/simulators/bus/sorvane-station-bus.conf"; }
 
@@ -170,6 +175,18 @@ station_cleanup()
   local pid
   for pid in "${station_pids[@]}"; do kill -TERM "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; done
   station_pids=()
+}
+
+# A failed end never goes unexplained: the script and the step it was at (a skip, 77, and Ctrl-C,
+# 130, say so themselves).
+station_exit()
+{
+  local status=$1
+  station_cleanup
+  case "$status" in
+    0|77|130) ;;
+    *) echo "$(basename "$0"): failed (exit $status)${station_step:+ while $station_step}" >&2 ;;
+  esac
 }
 
 # Ends the run with a message when the live collection is not reachable in this build.

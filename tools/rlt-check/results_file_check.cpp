@@ -3,11 +3,13 @@
 #include "core/results/result_hdr.h"
 #include "core/results/results.h"
 #include "core/spectra/frame_parameter_records.h"
+#include "core/spectra/processing_source_parameters.h"
 #include "platform/user_interaction.h"
 #include "reports/lookups/results_lookups.h"
 
 #include <ctime>
 #include <ostream>
+#include <string>
 
 namespace {
 
@@ -75,6 +77,9 @@ ResultsFileCheckOutcome CheckResultsFile(const std::string& path, std::ostream& 
         return kResultsFileUnreadable;
     }
     out << "records: " << counted << "\n";
+    // The zone the station recorded its times in (empty on a machine without a zone database).
+    const std::string zone = reader.GetHeader().GetProcessingSourceParameters().GetTimeZoneName();
+    out << "time zone: " << (zone.empty() ? "(none)" : zone) << "\n";
     if (counted == 0) {
         if (length > headerSize) out << "beyond count: " << (length - headerSize) << " bytes\n";
         return kResultsFileReads;

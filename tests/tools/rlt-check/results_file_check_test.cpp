@@ -72,7 +72,7 @@ TEST_P(RltCheck, ReportsWhatTheFileHolds)
 
 const CheckCase kCases[] = {
     {"Whole", [](Bytes&) {}, kResultsFileReads,
-     {"records: 3\n", "record size: 1038\n", "first: record 1, frame 1, 2026-03-03 12:05:00 UTC\n",
+     {"records: 3\n", "time zone: (none)\n", "record size: 1038\n", "first: record 1, frame 1, 2026-03-03 12:05:00 UTC\n",
       "last: record 3, frame 3, 2026-03-03 12:15:00 UTC\n"}},
     // The frame-dependent block of record 2 is absent: its line has no frame number.
     {"LastRecordWithoutFrameNumber", [](Bytes& b) { b.resize(kHeaderSize + 2 * kRecordSize); SetRecordCount(b, 2); },

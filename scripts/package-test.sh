@@ -1,0 +1,278 @@
+#!/usr/bin/env bash
+# The Debian package as a new machine meets it: makes a clean Debian 12 root with mmdebstrap (from
+# the package sources this machine's apt uses), installs the package there with apt, and as a
+# user who is not root runs the demo station for 3 frames (run-demo-station), reads the results
+# back with rlt-check and checks that they carry a time zone's name; then runs the service's
+# program (sorvane-service) on that demo station as its unit would, until the run stops; then
+# enables an instance of the system unit, removes the package and finds no unit, no link, no
+# file of the package under /usr and no process of the station left, and purges it (no
+# /etc/sorvane). Prints each step's command, what it printed and how long it took.
+#   scripts/package-test.sh [PACKAGE.deb]       as root; without a package, scripts/package.sh
+#                                               builds one first
+#   scripts/package-test.sh --from-build BUILD  the package CPack makes of a built folder (the
+#                                               CTest test Package.CleanDebianRoot)
+# Needs mmdebstrap (scripts/install-deps.sh --package); exits 77 (skipped) without it or root.
+set -euo pipefail
+trap 'echo "package-test.sh: failed (exit $?) at: $BASH_COMMAND" >&2' ERR
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$here/build}
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "SKIP: package-test.sh makes a Debian root and mounts in it: run it as root" >&2
+  exit 77
+fi
+if ! command -v mmdebstrap >/dev/null; then
+  echo "SKIP: package-test.sh needs mmdebstrap (scripts/install-deps.sh --package installs it)" >&2
+  exit 77
+fi
+work=$(mktemp -d /tmp/sorvane-package-test.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+deb=${1:-}
+if [ "$deb" = --from-build ]; then
+  config=$(readlink -f "${2:?usage: package-test.sh --from-build BUILD}")/CPackConfig.cmake
+  (cd "$work" && cpack -G DEB -B "$work/package" --config "$config" > "$work/cpack.log" 2>&1) ||
+    { tail -n 20 "$work/cpack.log" >&2; echo "package-test.sh: cpack failed" >&2; rm -rf "$work"; exit 1; }
+  deb=$(ls "$work"/package/sorvane_*.deb)
+elif [ -z "$deb" ]; then
+  BUILD_DIR=$build "$here/scripts/package.sh" > "$build/package.log" 2>&1 ||
+    { tail -n 30 "$build/package.log" >&2; echo "package-test.sh: scripts/package.sh failed" >&2; exit 1; }
+  deb=$(ls "$build"/sorvane_*.deb)
+fi
+deb=$(readlink -f "$deb")
+
+# The sources apt uses here that hold Debian 12 (bookworm), as mmdebstrap takes them: a file each.
+sources=()
+for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
+  [ -f "$file" ] && grep -qE '^[^#]*\bbookworm\b' "$file" && sources+=("$file")
+done
+if [ ${#sources[@]} -eq 0 ]; then
+  echo "package-test.sh: no source of apt here names bookworm (/etc/apt/sources.list*)" >&2
+  exit 1
+fi
+
+root=$work/root
+mounted=()
+# The processes that run in the root (all started by this script).
+root_processes()
+{
+  local proc
+  for proc in /proc/[0-9]*; do
+    [ "$(readlink "$proc/root" 2>/dev/null)" = "$root" ] || continue
+    echo "${proc#/proc/} $(tr '\0' ' ' < "$proc/cmdline" 2>/dev/null)"
+  done
+}
+cleanup()
+{
+  local i pid
+  for pid in $(root_processes | cut -d' ' -f1); do kill -KILL "$pid" 2>/dev/null || true; done
+  for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do umount -l "${mounted[i]}" 2>/dev/null || true; done
+  # Only when nothing is mounted in the root any more does it go.
+  if ! grep -qF " $root" /proc/self/mounts; then rm -rf --one-file-system "$work"; else
+    echo "package-test.sh: $root still has mounts; left in place" >&2; fi
+}
+trap cleanup EXIT
+
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+started=$(date +%s)
+step_started=$started
+step() { local now; now=$(date +%s); echo; echo "=== [$((now - started)) s] $*"; step_started=$now; }
+took() { echo "--- took $(( $(date +%s) - step_started )) s"; }
+# Runs a command in the root: as root, or as the user station with --user.
+in_root()
+{
+  local spec=()
+  if [ "$1" = --user ]; then shift; spec=(--userspec=station:station); fi
+  echo "\$ $*"
+  chroot "${spec[@]}" "$root" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin HOME="${HOME_IN_ROOT:-/root}" \
+    DEBIAN_FRONTEND=noninteractive LANG=C.UTF-8 "$@"
+}
+
+# The root lives in memory (about 600 MB), so that it goes at once at the end. The smallest root
+# apt works in, and useradd; apt keeps its package lists for the install.
+mkdir -p "$root"
+mount -t tmpfs -o mode=755,size=2g tmpfs "$root" && mounted+=("$root")
+step "mmdebstrap --variant=apt --include=passwd --skip=cleanup/apt/lists bookworm $root ${sources[*]}"
+mmdebstrap --quiet --variant=apt --include=passwd --skip=cleanup/apt/lists bookworm "$root" "${sources[@]}"
+took
+
+# What the station needs of a running machine: /proc, a /dev of its own with pseudo-terminals
+# (positioner-sim's link), /run.
+mount -t proc proc "$root/proc" && mounted+=("$root/proc")
+mount -t tmpfs -o mode=755 tmpfs "$root/dev" && mounted+=("$root/dev")
+for node in null zero random urandom tty; do cp -a "/dev/$node" "$root/dev/"; done
+mkdir -p "$root/dev/pts" "$root/dev/shm"
+mount -t devpts -o newinstance,ptmxmode=0666,mode=620 devpts "$root/dev/pts" && mounted+=("$root/dev/pts")
+ln -s pts/ptmx "$root/dev/ptmx"
+mount -t tmpfs tmpfs "$root/dev/shm" && mounted+=("$root/dev/shm")
+mount -t tmpfs -o mode=755 tmpfs "$root/run" && mounted+=("$root/run")
+
+step "apt-get install ./$(basename "$deb") in the root"
+cp "$deb" "$root/tmp/"
+cp -L /etc/resolv.conf "$root/etc/resolv.conf"
+in_root apt-get install -y -q --no-install-recommends "/tmp/$(basename "$deb")" > "$work/install.log" 2>&1 ||
+  { tail -n 30 "$work/install.log" >&2; fail "apt-get install"; exit 1; }
+grep -E '^(Setting up sorvane|[0-9]+ upgraded)' "$work/install.log" || true
+took
+in_root dpkg -L sorvane > "$work/files"
+in_root dpkg-query -W -f='${Version} ${Depends}\n' sorvane
+for unit in /usr/lib/systemd/system/sorvane@.service /usr/lib/systemd/user/sorvane.service \
+            /usr/libexec/sorvane/sorvane-service /usr/share/doc/sorvane/copyright; do
+  grep -qxF "$unit" "$work/files" || fail "the package does not hold $unit"
+done
+[ -e "$root/usr/share/zoneinfo/UTC" ] || fail "tzdata was not installed with the package"
+
+step "the demo station for 3 frames as user station"
+in_root useradd --create-home --shell /bin/bash station
+demo_status=0
+HOME_IN_ROOT=/home/station in_root --user /usr/libexec/sorvane/run-demo-station /home/station/demo --frames 3 \
+  > "$work/demo.out" 2>&1 || demo_status=$?
+cat "$work/demo.out"
+[ "$demo_status" -eq 0 ] || fail "run-demo-station --frames 3 ended with $demo_status"
+took
+results=$(sed -n 's/^Results: //p' "$work/demo.out")
+if [ -z "$results" ]; then
+  fail "run-demo-station named no results file"
+else
+  HOME_IN_ROOT=/home/station in_root --user /usr/libexec/sorvane/rlt-check "$results" > "$work/check.out" 2>&1 || true
+  cat "$work/check.out"
+  grep -qx 'records: 3' "$work/check.out" || fail "rlt-check does not read 3 records back"
+  zone=$(sed -n 's/^time zone: //p' "$work/check.out")
+  if [ -z "$zone" ] || [ "$zone" = "(none)" ]; then fail "the results carry no time zone's name"; fi
+  if grep -rqsF 'Unexpected failure of GetTimeZoneInformation API.' "$root/home/station/demo/logs"; then
+    fail "the status log says the time zone is unknown"
+  fi
+  if grep -rqsE 'opening RAD file /usr/' "$root/home/station/demo/logs"; then
+    fail "the station tries to write beside its program: $(grep -rhoE '[^]]*opening RAD file /usr/[^ ]*' "$root/home/station/demo/logs" | head -1)"
+  fi
+fi
+if find "$root/usr" -newer "$work/files" -type f | grep -q .; then
+  fail "the run wrote under /usr: $(find "$root/usr" -newer "$work/files" -type f | head -5 | tr '\n' ' ')"
+fi
+
+step "sorvane-service on the demo station as user station (what sorvane@station.service runs)"
+mkdir -p "$root/etc/sorvane"
+printf 'SORVANE_MACRO="%s"\nSORVANE_START_IN="%s"\n' /home/station/demo/demo.mac /home/station/demo > "$root/etc/sorvane/station.env"
+cat "$root/etc/sorvane/station.env"
+# The run's stop after 3 frames: one more "stop after count" line in the status logs than before.
+stops() { cat "$root"/home/station/demo/logs/*.log 2>/dev/null | grep -cF 'Stop since the "stop after count" has been reached' || true; }
+stops_before=$(stops)
+sleep 1
+service_started=$(date +%s)
+echo "\$ sorvane-service (as station, with /etc/sorvane/station.env)"
+chroot --userspec=station:station "$root" /usr/bin/env -i PATH=/usr/bin:/bin HOME=/home/station LANG=C.UTF-8 \
+  /bin/sh -c 'set -a; . /etc/sorvane/station.env; set +a; export QT_QPA_PLATFORM=offscreen SORVANE_UNATTENDED=1
+              exec /usr/libexec/sorvane/sorvane-service' > "$work/service.out" 2>&1 &
+service=$!
+newest()
+{
+  { find "$root/home/station/demo/$1" -maxdepth 1 -name "$2" -newermt "@$service_started" -printf '%T@ %p\n' \
+      2>/dev/null || true; } | sort -n | tail -1 | cut -d' ' -f2-
+}
+stopped=
+for _ in $(seq 300); do
+  if [ "$(stops)" -gt "$stops_before" ]; then stopped=1; break; fi
+  kill -0 "$service" 2>/dev/null || break
+  sleep 0.5
+done
+kill -TERM "$service" 2>/dev/null || true
+status=0
+wait "$service" || status=$?
+echo "sorvane-service ended with $status after SIGTERM"
+grep -v -E '^dbus-daemon\[|^kav|XDG_RUNTIME_DIR|This plugin does not support' "$work/service.out" | tail -n 5 || true
+left_running=$(root_processes)
+[ -z "$left_running" ] || fail "processes outlived sorvane-service: $left_running"
+[ -n "$stopped" ] || { fail "the service's run did not stop after 3 frames within 150 s"; tail -n 20 "$work/service.out" >&2; }
+[ "$status" -eq 0 ] || fail "sorvane-service ended with $status on SIGTERM"
+service_results=$(newest data '*.rlt')
+if [ -n "$service_results" ]; then
+  in_root --user /usr/libexec/sorvane/rlt-check "${service_results#"$root"}" | grep -E '^(records|time zone):' || true
+  in_root --user /usr/libexec/sorvane/rlt-check "${service_results#"$root"}" | grep -qx 'records: 3' ||
+    fail "the service's run does not read back 3 records"
+else
+  fail "the service's run wrote no results file"
+fi
+took
+
+# The maintainer scripts with systemd seemingly running (/run/systemd/system, and stand-ins for
+# systemctl and deb-systemd-invoke that record their calls; a user manager runs for uid 1000).
+mkdir -p "$root/run/systemd/system" "$root/usr/local/bin"
+for tool in systemctl deb-systemd-invoke; do
+  cat > "$root/usr/local/bin/$tool" <<'STANDIN'
+#!/bin/sh
+echo "${0##*/} $*" >> /tmp/systemd-calls
+case "$*" in *"list-units user@*.service"*) echo "user@1000.service loaded active running User Manager for UID 1000" ;; esac
+exit 0
+STANDIN
+  chmod 755 "$root/usr/local/bin/$tool"
+done
+# Each line of a table: a call the step's maintainer scripts must make.
+expect_calls()
+{
+  local call
+  while read -r call; do
+    [ -z "$call" ] || grep -qxF -- "$call" "$root/tmp/systemd-calls" 2>/dev/null ||
+      fail "$1: no call $call (the calls: $(tr '\n' ';' < "$root/tmp/systemd-calls" 2>/dev/null))"
+  done
+}
+
+step "dpkg -i the package again (an upgrade's maintainer scripts), systemd seemingly running"
+rm -f "$root/tmp/systemd-calls"
+in_root dpkg -i "/tmp/$(basename "$deb")" > "$work/reinstall.log" 2>&1 || { cat "$work/reinstall.log" >&2; fail "dpkg -i again"; }
+cat "$root/tmp/systemd-calls" 2>/dev/null || true
+expect_calls "the upgrade" <<'CALLS'
+systemctl --system daemon-reload
+deb-systemd-invoke try-restart sorvane@*.service
+systemctl --user --machine=1000@ daemon-reload
+deb-systemd-invoke --user restart sorvane.service
+CALLS
+if grep -qE ' (stop|disable) ' "$root/tmp/systemd-calls" 2>/dev/null; then fail "the upgrade stopped or disabled a service"; fi
+took
+
+step "apt-get remove sorvane, with sorvane@station.service enabled"
+rm -f "$root/tmp/systemd-calls"
+mkdir -p "$root/etc/systemd/system/multi-user.target.wants"
+ln -s /usr/lib/systemd/system/sorvane@.service "$root/etc/systemd/system/multi-user.target.wants/sorvane@station.service"
+# apt runs dpkg on a PATH of its own (DPkg::Path): the stand-ins' folder goes first in it.
+in_root apt-get remove -y -q -o DPkg::Path=/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin sorvane > "$work/remove.log" 2>&1 ||
+  { cat "$work/remove.log" >&2; fail "apt-get remove"; }
+grep -E '^Removing sorvane' "$work/remove.log" || true
+cat "$root/tmp/systemd-calls" 2>/dev/null || true
+expect_calls "the removal" <<'CALLS'
+deb-systemd-invoke stop sorvane@*.service
+deb-systemd-invoke --user stop sorvane.service
+systemctl --system daemon-reload
+CALLS
+left=$(while read -r path; do
+         case "$path" in /usr/*) if [ -f "$root$path" ] || [ -L "$root$path" ]; then echo "$path"; fi ;; esac
+       done < "$work/files"; true)
+[ -z "$left" ] || fail "files of the package are left under /usr: $(head -5 <<<"$left" | tr '\n' ' ')"
+for gone in /usr/lib/systemd/system/sorvane@.service /usr/lib/systemd/user/sorvane.service /usr/share/sorvane \
+            /usr/libexec/sorvane; do
+  [ ! -e "$root$gone" ] || fail "$gone is left after the removal"
+done
+links=$(find "$root/etc/systemd" -name 'sorvane*' 2>/dev/null || true)
+[ -z "$links" ] || fail "enabled units are left: $links"
+station_processes=$(root_processes | grep -E 'sorvane|tovadrex|-sim|dbus-daemon' || true)
+[ -z "$station_processes" ] || fail "processes of the station run on: $station_processes"
+echo "left under /usr: ${left:-nothing}; units and links: ${links:-none}; processes: ${station_processes:-none}"
+[ -f "$root/etc/sorvane/station.env" ] || fail "a removal (not a purge) took the service's settings"
+took
+
+step "apt-get purge sorvane"
+in_root apt-get purge -y -q sorvane > "$work/purge.log" 2>&1 || { cat "$work/purge.log" >&2; fail "apt-get purge"; }
+grep -E '^Purging configuration files for sorvane' "$work/purge.log" || true
+[ ! -e "$root/etc/sorvane" ] || fail "/etc/sorvane is left after the purge: $(ls "$root/etc/sorvane")"
+# And with no systemd running (a chroot), the maintainer scripts call none of it and succeed.
+rm -rf "$root/run/systemd/system" "$root/tmp/systemd-calls"
+in_root apt-get install -y -q --no-install-recommends "/tmp/$(basename "$deb")" > "$work/again.log" 2>&1 &&
+  in_root dpkg -i "/tmp/$(basename "$deb")" >> "$work/again.log" 2>&1 &&
+  in_root apt-get purge -y -q sorvane >> "$work/again.log" 2>&1 ||
+  { tail -n 20 "$work/again.log" >&2; fail "install, reinstall and purge without a running systemd"; }
+[ ! -e "$root/tmp/systemd-calls" ] || fail "without a running systemd the scripts called: $(cat "$root/tmp/systemd-calls")"
+took
+
+echo
+echo "=== $(( $(date +%s) - started )) s in all"
+if [ "$failures" -ne 0 ]; then echo "package-test.sh: $failures failure(s)" >&2; exit 1; fi
+echo "package-test.sh: the package installs, runs the demo as a user and as its service, and leaves nothing behind"

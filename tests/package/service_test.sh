@@ -1,0 +1,117 @@
+#!/bin/bash
+# sorvane-service, what the station's units run, in an installed tree whose sorvane,
+# positioner-sim and dbus-run-session are stand-ins that record how they were started: the macro
+# and folder of the environment (blanks in both), the station's own bus configuration, a demo
+# station's folders and positioner-sim, the station's exit status, SIGTERM passed on, and the
+# missing settings it refuses.
+#   service_test.sh <build folder>
+set -uo pipefail
+build=$(cd "$1" && pwd)
+work=$(mktemp -d "/tmp/sorvane service test.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL [$case_name]: $*" >&2; failures=$((failures + 1)); }
+
+prefix="$work/installed tree"
+wrapper=$prefix/libexec/sorvane/sorvane-service
+mkdir -p "$prefix/bin" "$prefix/libexec/sorvane" "$prefix/share/sorvane/station-bus" "$work/path"
+install -m 755 "$build/packaging/sorvane-service" "$wrapper"
+echo '<busconfig/>' > "$prefix/share/sorvane/station-bus/sorvane-station-bus.conf"
+# The stand-ins write to $RECORD: sorvane its arguments, folder and environment, then waits for
+# SIGTERM (STANDIN_EXIT: exits at once with that status instead).
+cat > "$prefix/bin/sorvane" <<'STANDIN'
+#!/bin/bash
+{ printf 'arg=%s\n' "$@"; echo "cwd=$PWD"; echo "qpa=${QT_QPA_PLATFORM:-}"; echo "unattended=${SORVANE_UNATTENDED:-}"
+  echo "config=${XDG_CONFIG_HOME:-}"; echo "bus=${STANDIN_BUS_CONFIG:-}"; } > "$RECORD/sorvane"
+[ -n "${STANDIN_EXIT:-}" ] && exit "$STANDIN_EXIT"
+trap 'echo terminated >> "$RECORD/sorvane"; exit 0' TERM
+while :; do sleep 0.1; done
+STANDIN
+cat > "$prefix/libexec/sorvane/positioner-sim" <<'STANDIN'
+#!/bin/bash
+printf '%s\n' "$*" > "$RECORD/positioner"
+while [ $# -gt 0 ]; do [ "$1" = --link ] && touch "$2"; shift; done
+trap 'echo ended >> "$RECORD/positioner"; exit 0' TERM
+while :; do sleep 0.1; done
+STANDIN
+cat > "$work/path/dbus-run-session" <<'STANDIN'
+#!/bin/bash
+# Like dbus-run-session: ends on SIGTERM without passing it on.
+case "$1" in --config-file=*) export STANDIN_BUS_CONFIG=${1#--config-file=}; shift ;; esac
+[ "$1" = -- ] && shift
+"$@" &
+wait $!
+STANDIN
+chmod +x "$prefix/bin/sorvane" "$prefix/libexec/sorvane/positioner-sim" "$work/path/dbus-run-session"
+
+station="$work/my station"
+demo="$work/demo station"
+mkdir -p "$station" "$demo/config"
+touch "$station/run one.mac" "$demo/demo.mac"
+cat > "$demo/station.env" <<EOF2
+DEMO_STATION='$demo'
+export XDG_CONFIG_HOME='$demo/config'
+DEMO_POSITIONER_LINK='$demo/pos-com2'
+DEMO_AZIMUTH=123.5
+DEMO_ELEVATION=2
+EOF2
+
+# name | SORVANE_MACRO | SORVANE_START_IN | how it ends (exit N: the station exits N; term: SIGTERM
+# to the wrapper) | expected exit | expected text of its messages
+cases=(
+  "no-macro||$station|exit 0|78|SORVANE_MACRO is not set"
+  "no-folder|$station/run one.mac|$work/gone|exit 0|1|the working folder $work/gone does not exist"
+  "station-ends-well|$station/run one.mac|$station|exit 0|0|"
+  "station-fails|$station/run one.mac|$station|exit 3|3|"
+  "stopped|$station/run one.mac|$station|term|0|"
+  "demo-stopped|$demo/demo.mac|$demo|term|0|"
+)
+for entry in "${cases[@]}"; do
+  IFS='|' read -r case_name macro start_in ending expected_exit expected_text <<<"$entry"
+  record=$work/record-$case_name
+  mkdir -p "$record"
+  standin_exit=
+  [ "$ending" != term ] && standin_exit=${ending#exit }
+  env -i PATH="$work/path:/usr/bin:/bin" RECORD="$record" STANDIN_EXIT="$standin_exit" \
+    ${macro:+SORVANE_MACRO="$macro"} SORVANE_START_IN="$start_in" "$wrapper" > "$record/out" 2>&1 &
+  pid=$!
+  if [ "$ending" = term ]; then
+    for _ in $(seq 100); do [ -s "$record/sorvane" ] && break; sleep 0.1; done
+    kill -TERM "$pid"
+  fi
+  for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$pid" 2>/dev/null; then
+    fail "sorvane-service still runs after 10 s"
+    kill -KILL "$pid"
+  fi
+  wait "$pid"
+  status=$?
+  [ "$status" -eq "$expected_exit" ] || fail "exit $status, expected $expected_exit: $(cat "$record/out")"
+  if [ -n "$expected_text" ]; then
+    grep -qF -- "$expected_text" "$record/out" || fail "its messages do not hold \"$expected_text\": $(cat "$record/out")"
+  fi
+  if [ "$expected_exit" -eq 78 ] || [ "$case_name" = no-folder ]; then
+    [ ! -e "$record/sorvane" ] || fail "started sorvane without its settings"
+  else
+    expected_args=$(printf 'arg=%s\n' "$macro" "-StartIn:$start_in")
+    [ "$(grep '^arg=' "$record/sorvane")" = "$expected_args" ] ||
+      fail "sorvane was started with $(grep '^arg=' "$record/sorvane" | tr '\n' ' '), not: $(tr '\n' ' ' <<<"$expected_args")"
+    for line in "cwd=$start_in" "qpa=offscreen" "unattended=1" \
+                "bus=$prefix/share/sorvane/station-bus/sorvane-station-bus.conf"; do
+      grep -qxF -- "$line" "$record/sorvane" || fail "sorvane did not run with $line: $(cat "$record/sorvane")"
+    done
+  fi
+  if [ "$ending" = term ]; then
+    grep -qx terminated "$record/sorvane" || fail "sorvane never had the SIGTERM"
+  fi
+  case "$case_name" in
+    demo-*)
+      grep -qxF "config=$demo/config" "$record/sorvane" || fail "sorvane did not have the demo station's folders"
+      grep -qF -- "--link $demo/pos-com2 --azimuth 123.5 --elevation 2" "$record/positioner" 2>/dev/null ||
+        fail "positioner-sim was not started on the demo's link"
+      grep -qx ended "$record/positioner" 2>/dev/null || fail "positioner-sim outlived the station" ;;
+    *) [ ! -e "$record/positioner" ] || fail "started positioner-sim for a station that is not the demo" ;;
+  esac
+  [ "$failures" -eq 0 ] && echo "ok: $case_name"
+done
+if [ "$failures" -ne 0 ]; then echo "$failures failure(s)" >&2; exit 1; fi

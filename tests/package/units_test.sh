@@ -1,0 +1,57 @@
+#!/bin/bash
+# The station's service units as the build writes them: systemd-analyze verify finds nothing to
+# say of either (with the program they run in place), and the start limit really trips (a unit
+# that fails at once is restarted StartLimitBurst times within StartLimitIntervalSec).
+#   units_test.sh <build folder>
+set -uo pipefail
+build=$(cd "$1" && pwd)
+work=$(mktemp -d /tmp/sorvane-units-test.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+failures=0
+skipped=
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+prefix=$work/prefix
+mkdir -p "$prefix/libexec/sorvane" "$work/units" "$work/runtime"
+chmod 700 "$work/runtime"
+install -m 755 "$build/packaging/sorvane-service" "$prefix/libexec/sorvane/sorvane-service"
+# unit as installed | the name it is checked under | systemd-analyze's manager
+units=(
+  "system/sorvane@.service|sorvane@station.service|--system"
+  "user/sorvane.service|sorvane.service|--user"
+)
+for entry in "${units[@]}"; do
+  IFS='|' read -r unit name manager <<<"$entry"
+  file=$work/units/$name
+  sed "s|@SORVANE_INSTALL_PREFIX@|$prefix|g" "$build/packaging/systemd/$unit" > "$file"
+  grep -q '@[A-Z_]*@' "$file" && fail "$unit keeps a placeholder: $(grep '@[A-Z_]*@' "$file")"
+
+  # The limit must be reached before its interval ends, or a station that cannot start is
+  # restarted for ever.
+  interval=$(sed -n 's/^StartLimitIntervalSec=\([0-9]*\)$/\1/p' "$file")
+  burst=$(sed -n 's/^StartLimitBurst=\([0-9]*\)$/\1/p' "$file")
+  restart=$(sed -n 's/^RestartSec=\([0-9]*\)$/\1/p' "$file")
+  if [ -z "$interval" ] || [ -z "$burst" ] || [ -z "$restart" ]; then
+    fail "$unit: StartLimitIntervalSec, StartLimitBurst and RestartSec must be whole seconds (found '$interval' '$burst' '$restart')"
+  elif [ "$interval" -le $((burst * restart)) ]; then
+    fail "$unit: $burst restarts $restart s apart take longer than the start limit's $interval s: the limit never trips"
+  fi
+
+  if ! command -v systemd-analyze >/dev/null; then
+    echo "SKIP: systemd-analyze verify of $unit: there is no systemd-analyze on this machine"
+    skipped=1
+    continue
+  fi
+  output=$(cd "$work/units" && XDG_RUNTIME_DIR=$work/runtime systemd-analyze "$manager" verify --man=no "$file" 2>&1)
+  status=$?
+  # Unknown keys and bad values are only warnings to systemd-analyze: any word about the unit fails.
+  mentions=$(grep -F -e "$name" -e "$file" -e "$prefix" <<<"$output")
+  if [ "$status" -ne 0 ] || [ -n "$mentions" ]; then
+    fail "systemd-analyze verify of $unit (exit $status): ${mentions:-$output}"
+  else
+    echo "ok: systemd-analyze $manager verify $unit"
+  fi
+done
+if [ "$failures" -ne 0 ]; then echo "$failures failure(s)" >&2; exit 1; fi
+# The start limits hold; without systemd-analyze the test counts as skipped.
+[ -z "$skipped" ] || exit 77

@@ -1,0 +1,141 @@
+#!/bin/bash
+# scripts/install-deps.sh against stand-ins for dpkg-query, apt-get, sudo and id on PATH: a
+# machine where dpkg knows only a few of the names (and exits 1 for the others, as on a fresh
+# machine), as root and as a user with or without sudo, with apt-get that works or fails.
+#   install_deps_test.sh <source folder>
+set -uo pipefail
+script=$1/scripts/install-deps.sh
+work=$(mktemp -d /tmp/sorvane-install-deps-test.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL [$case_name]: $*" >&2; failures=$((failures + 1)); }
+
+# The stand-ins record their arguments in $work/calls/<name>, one call a line.
+mkdir -p "$work/bin"
+cat > "$work/bin/dpkg-query" <<'STANDIN'
+#!/bin/bash
+# Answers from $STANDIN_KNOWN ("name status..." lines); unknown names make it exit 1 at the end.
+printf '%s\n' "$*" >> "$STANDIN_CALLS/dpkg-query"
+status=0
+for name in "$@"; do
+  case "$name" in -*) continue ;; esac
+  echo "$name" >> "$STANDIN_CALLS/dpkg-query-names"
+  line=$(grep -m1 "^$name " <<<"$STANDIN_KNOWN")
+  if [ -n "$line" ]; then echo "$line"; else echo "dpkg-query: no packages found matching $name" >&2; status=1; fi
+done
+exit $status
+STANDIN
+cat > "$work/bin/apt-get" <<'STANDIN'
+#!/bin/bash
+printf '%s\n' "$*" >> "$STANDIN_CALLS/apt-get"
+echo "$(id -u) ${SUDO_USER:-}" >> "$STANDIN_CALLS/apt-get-user"
+case "$1:$STANDIN_APT" in
+  update:update-fails|install:install-fails) echo "E: stand-in apt-get $1 failed" >&2; exit 100 ;;
+esac
+exit 0
+STANDIN
+cat > "$work/bin/sudo" <<'STANDIN'
+#!/bin/bash
+printf '%s\n' "$*" >> "$STANDIN_CALLS/sudo"
+export SUDO_USER=standin STANDIN_UID=0
+exec "$@"
+STANDIN
+cat > "$work/bin/id" <<'STANDIN'
+#!/bin/bash
+if [ "$1" = -u ]; then echo "$STANDIN_UID"; else exec /usr/bin/id "$@"; fi
+STANDIN
+chmod +x "$work/bin"/*
+
+known_few='cmake install ok installed
+tzdata install ok installed
+ccache deinstall ok config-files
+mold install ok unpacked'
+
+# name | dpkg knows (few: $known_few; all: every name it is asked about) | uid | sudo on PATH | apt-get | arguments | exit | text the output must hold
+cases=(
+  "fresh-machine-as-root|few|0|yes|works||0|Installing: "
+  "fresh-machine-with-sudo|few|1000|yes|works||0|Installed: "
+  "fresh-machine-without-sudo|few|1000|no|works||1|no sudo to install them as root"
+  "update-fails|few|0|yes|update-fails||1|apt-get update failed"
+  "install-fails|few|0|yes|install-fails||1|apt-get install failed for: "
+  "package-tools|few|0|yes|works|--package|0|lintian mmdebstrap"
+  "unknown-argument|few|0|yes|works|--bogus|2|usage: scripts/install-deps.sh"
+  "everything-installed|all|0|yes|works||0|"
+)
+
+for entry in "${cases[@]}"; do
+  IFS='|' read -r case_name known uid with_sudo apt arguments expected_exit expected_text <<<"$entry"
+  calls=$work/calls-$case_name
+  mkdir -p "$calls" "$work/path-$case_name"
+  cp "$work/bin/dpkg-query" "$work/bin/apt-get" "$work/bin/id" "$work/path-$case_name/"
+  [ "$with_sudo" = yes ] && cp "$work/bin/sudo" "$work/path-$case_name/"
+  if [ "$known" = all ]; then
+    # Every name of the list installed: the names the script asks about, from a first run.
+    known=$(sed 's/$/ install ok installed/' "$work/calls-fresh-machine-as-root/dpkg-query-names")
+  else
+    known=$known_few
+  fi
+  # Without sudo, PATH must not reach the machine's own: only the tools the script needs.
+  tools=$work/tools-$case_name
+  mkdir -p "$tools"
+  for tool in bash awk grep cat; do ln -sf "$(command -v "$tool")" "$tools/$tool"; done
+  output=$(env -i PATH="$work/path-$case_name:$tools" STANDIN_CALLS="$calls" STANDIN_KNOWN="$known" \
+             STANDIN_UID="$uid" STANDIN_APT="$apt" bash "$script" $arguments 2>&1)
+  status=$?
+  [ "$status" -eq "$expected_exit" ] || fail "exit $status, expected $expected_exit; output: $output"
+  if [ -n "$expected_text" ]; then
+    grep -qF -- "$expected_text" <<<"$output" || fail "the output does not hold \"$expected_text\": $output"
+  elif [ -n "$output" ]; then
+    fail "printed something with everything installed: $output"
+  fi
+  if [ "$status" -ne 0 ] && [ -z "$output" ]; then fail "failed without a word"; fi
+
+  asked=$(cat "$calls/dpkg-query-names" 2>/dev/null)
+  case "$case_name" in
+    unknown-argument)
+      [ -z "$asked" ] || fail "asked dpkg about packages after a wrong argument" ;;
+    *)
+      [ -n "$asked" ] || fail "never asked dpkg-query" ;;
+  esac
+  # Exactly the names dpkg does not hold as installed, in the list's order, in one install.
+  expected_missing=$(while read -r name; do
+                       grep -q "^$name install ok installed$" <<<"$known" || printf '%s ' "$name"
+                     done <<<"$asked")
+  expected_missing=${expected_missing% }
+  install_calls=$(grep -c '^install ' "$calls/apt-get" 2>/dev/null)
+  case "$case_name" in
+    everything-installed|unknown-argument|fresh-machine-without-sudo)
+      [ ! -e "$calls/apt-get" ] || fail "called apt-get: $(cat "$calls/apt-get")" ;;
+    update-fails)
+      [ "$(cat "$calls/apt-get")" = "update -qq" ] || fail "apt-get was called as: $(cat "$calls/apt-get")" ;;
+    *)
+      [ "$install_calls" = 1 ] || fail "apt-get install was called ${install_calls:-0} times"
+      requested=$(sed -n 's/^install -y -qq --no-install-recommends //p' "$calls/apt-get")
+      [ "$requested" = "$expected_missing" ] ||
+        fail "apt-get install was asked for \"$requested\", not the missing \"$expected_missing\""
+      for present in cmake tzdata; do
+        grep -qw -- "$present" <<<"$requested" && fail "asked apt-get for $present, which is installed"
+      done
+      for absent in ccache mold; do
+        grep -qw -- "$absent" <<<"$requested" || fail "did not ask apt-get for $absent (not fully installed)"
+      done
+      grep -qF "Installing: $expected_missing" <<<"$output" || fail "did not say what it installs: $output" ;;
+  esac
+  case "$case_name" in
+    package-tools) grep -qw lintian <<<"$asked" || fail "did not ask about lintian" ;;
+    *) [ "$case_name" = unknown-argument ] || ! grep -qw lintian <<<"$asked" || fail "asked about lintian without --package" ;;
+  esac
+  # As root apt-get runs itself; as a user through sudo, as root.
+  if [ -e "$calls/apt-get-user" ]; then
+    if [ "$uid" -eq 0 ]; then
+      [ ! -e "$calls/sudo" ] || fail "used sudo as root"
+    else
+      [ -e "$calls/sudo" ] || fail "ran apt-get without sudo as user $uid"
+      ! grep -qv '^0 standin$' "$calls/apt-get-user" || fail "apt-get ran not as root: $(cat "$calls/apt-get-user")"
+    fi
+  fi
+  [ "$failures" -eq 0 ] && echo "ok: $case_name"
+done
+
+if [ "$failures" -ne 0 ]; then echo "$failures failure(s)" >&2; exit 1; fi
+echo "install-deps.sh: all cases pass"
