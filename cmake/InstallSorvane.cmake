@@ -76,18 +76,19 @@ add_custom_target(install_files ALL DEPENDS ${_desktop_files} ${_man_pages} ${_g
 # The demo bus: one service file per server the station reaches, and its configuration.
 set(_bus_templates ${_generated}/station-bus)
 set(_station_bus_programs
-    "Colvey.Document|${SORVANE_INSTALL_LIBEXECDIR}/colvey-sim --bus-activated"
-    "Wendrel.Document|${SORVANE_INSTALL_LIBEXECDIR}/wendrel-sim --bus-activated"
-    "Quelta.Document|${SORVANE_INSTALL_LIBEXECDIR}/quelta-sim --bus-activated"
-    "Brantis.Document|${SORVANE_INSTALL_LIBEXECDIR}/brantis-sim --bus-activated"
-    "Tovadrex.Document|${CMAKE_INSTALL_BINDIR}/tovadrex -Automation")
+    "Colvey.Document|${SORVANE_INSTALL_LIBEXECDIR}/colvey-sim|--bus-activated"
+    "Wendrel.Document|${SORVANE_INSTALL_LIBEXECDIR}/wendrel-sim|--bus-activated"
+    "Quelta.Document|${SORVANE_INSTALL_LIBEXECDIR}/quelta-sim|--bus-activated"
+    "Brantis.Document|${SORVANE_INSTALL_LIBEXECDIR}/brantis-sim|--bus-activated"
+    "Tovadrex.Document|${CMAKE_INSTALL_BINDIR}/tovadrex|-Automation")
 set(_bus_service_templates)
 foreach(_entry IN LISTS _station_bus_programs)
   string(REPLACE "|" ";" _parts "${_entry}")
   list(GET _parts 0 _name)
-  list(GET _parts 1 _command)
+  list(GET _parts 1 _program)
+  list(GET _parts 2 _arguments)
   file(WRITE ${_bus_templates}/services/${_name}.service
-       "[D-BUS Service]\nName=${_name}\nExec=@SORVANE_INSTALL_PREFIX@/${_command}\n")
+       "[D-BUS Service]\nName=${_name}\nExec=\"@SORVANE_INSTALL_PREFIX@/${_program}\" ${_arguments}\n")
   list(APPEND _bus_service_templates ${_bus_templates}/services/${_name}.service)
 endforeach()
 set(SERVICE_DIR "@SORVANE_INSTALL_PREFIX@/${SORVANE_INSTALL_DATADIR}/station-bus/services")
@@ -146,7 +147,7 @@ install(FILES ${_generated}/sorvane.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mim
 install(FILES ${_packaging}/sorvane.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 sorvane_install_for_prefix(${_generated}/Sorvane.Document.service ${CMAKE_INSTALL_DATADIR}/dbus-1/services)
 file(WRITE ${_generated}/Tovadrex.Document.service
-     "[D-BUS Service]\nName=Tovadrex.Document\nExec=@SORVANE_INSTALL_PREFIX@/${CMAKE_INSTALL_BINDIR}/tovadrex -Automation\n")
+     "[D-BUS Service]\nName=Tovadrex.Document\nExec=\"@SORVANE_INSTALL_PREFIX@/${CMAKE_INSTALL_BINDIR}/tovadrex\" -Automation\n")
 sorvane_install_for_prefix(${_generated}/Tovadrex.Document.service ${CMAKE_INSTALL_DATADIR}/dbus-1/services)
 install(FILES ${_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${_generated}/changelog.gz ${_debian}/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/sorvane)
