@@ -81,10 +81,10 @@ took() { echo "--- took $(( $(date +%s) - step_started )) s"; }
 # Runs a command in the root: as root, or as the user station with --user.
 in_root()
 {
-  local spec=()
-  if [ "$1" = --user ]; then shift; spec=(--userspec=station:station); fi
+  local who=()
+  if [ "$1" = --user ]; then shift; who=(--userspec=station:station); fi
   echo "\$ $*"
-  chroot "${spec[@]}" "$root" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin HOME="${HOME_IN_ROOT:-/root}" \
+  chroot "${who[@]}" "$root" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin HOME="${HOME_IN_ROOT:-/root}" \
     DEBIAN_FRONTEND=noninteractive LANG=C.UTF-8 "$@"
 }
 
