@@ -20,8 +20,9 @@ no_display=
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then no_display=1; fi
 if [ $# -gt 0 ]; then
   if [ -n "$no_display" ]; then
-    echo "No display: the station runs without a visible window (QT_QPA_PLATFORM=offscreen)." >&2
-    export QT_QPA_PLATFORM=offscreen
+    echo "No display: the station runs without a visible window (QT_QPA_PLATFORM=offscreen), unattended: a question gets its cautious answer at once." >&2
+    # Nobody can answer a box nobody sees: SORVANE_UNATTENDED answers it and logs it.
+    export QT_QPA_PLATFORM=offscreen SORVANE_UNATTENDED=1
   fi
   exec "$build/app/main/sorvane" "$@"
 fi
