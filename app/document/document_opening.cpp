@@ -118,6 +118,7 @@ bool CDocumentOpening::GetFileSourceKind(const std::string& path, int& kind, CFi
     const std::string extension = LowerCase(GetPathExtension(path));
     const bool open = alwaysOpen || extension == "spc" ||
                       (extension == "dat" && (m_profile.openedFromFile || !m_reads.IsCollectingFromFtir()));
+    m_headerRefusalSaid = false;
     CKavFile file;
     if (open && !file.Open(path, kSharedRead, error))
         return false;
@@ -136,8 +137,10 @@ bool CDocumentOpening::GetFileSourceKind(const std::string& path, int& kind, CFi
         kind = kProcessingDocument;
     } else if (extension == "spc") {
         CSpcFileHeader header;
-        if (header.Read(file, path) != 0)
+        if (header.Read(file, path) != 0) {
+            m_headerRefusalSaid = true;
             return false;
+        }
         kind = SourceKindOfSpcYType(header.GetYType());
     }
     if (file.IsOpen())
@@ -149,7 +152,10 @@ bool CDocumentOpening::IdentifySourceFile(const std::string& path)
 {
     CFileException error;
     if (!GetFileSourceKind(path, m_profile.kind, &error, false)) {
-        ShowMessage("The file extension is not recognized or\n the SPC file type is not supported.");
+        // A header reader that refused the file has said why, once: a second box would only
+        // guess at the reason.
+        if (!m_headerRefusalSaid)
+            ShowMessage("The file extension is not recognized or\n the SPC file type is not supported.");
         return false;
     }
     return true;

@@ -19,6 +19,7 @@ class CDocumentOpening : public CDocumentLinks {
 public:
     explicit CDocumentOpening(CKavDoc& doc) : CDocumentLinks(doc) {}
 
+    // False when the file cannot be opened or its header read (the SPC header reader says why).
     bool GetFileSourceKind(const std::string& path, int& kind, CFileException* error, bool alwaysOpen);
     bool IdentifySourceFile(const std::string& path);
     bool CreateSourceSpectrum(int kind);
@@ -41,4 +42,6 @@ private:
 
     std::string m_strTitleBase;
     bool m_bTitleBaseSet = false;
+    // The last GetFileSourceKind that failed did so in the SPC header reader, which said why.
+    bool m_headerRefusalSaid = false;
 };

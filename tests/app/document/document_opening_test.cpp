@@ -264,3 +264,20 @@ TEST_F(CDemoStationTest, ASavedKindWhoseFileIsTheSourceIsNotOpenedTwice)
 }
 
 } // namespace
+
+namespace {
+
+// An SPC file the header reader refuses is said once, by the reader: no second box guessing at
+// the extension.
+TEST(SourceKinds, ARefusedSpcIsSaidOnceAtOpening)
+{
+    const std::string refused = SourceDir() + "/fuzz/spc/crashes/float-header-over-350-integer-subfiles.spc";
+    if (!std::filesystem::exists(refused)) GTEST_SKIP() << "no " << refused;
+    CTestSandbox sandbox;
+    CDocumentRig rig;
+    EXPECT_FALSE(rig.doc->Opening().IdentifySourceFile(refused));
+    ASSERT_EQ(sandbox.recorder.BoxTexts().size(), 1u) << testing::PrintToString(sandbox.recorder.BoxTexts());
+    EXPECT_EQ(sandbox.recorder.BoxTexts()[0].find("The file extension is not recognized"), std::string::npos);
+}
+
+} // namespace
