@@ -184,7 +184,9 @@ TEST(TerminationSignals, SigtermOrAWindowCloseEndTheProgramWithinTwoSecondsDurin
             QThread::msleep(20);
         }
         ASSERT_NE(log.find(loading), std::string::npos) << log << process.readAllStandardError().toStdString();
-        QThread::msleep(500);  // well into the load (some thousand records a second)
+        // Into the load, well before its end: on a quiet machine the whole load takes well under a
+        // second, so a longer wait could find it finished and nothing to cut short.
+        QThread::msleep(60);
         ::kill(static_cast<pid_t>(process.processId()), route.signal);
         QElapsedTimer closing;
         closing.start();
