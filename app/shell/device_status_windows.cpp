@@ -169,7 +169,10 @@ void CDeviceStatusWindows::Place()
         return;
     }
     if (shown.empty()) {
-        m_strip->hide();
+        if (m_strip->isVisible()) {
+            m_strip->hide();
+            emit StripResized();
+        }
         return;
     }
     const int width = widest + 2 * kStripMargin;
@@ -180,6 +183,7 @@ void CDeviceStatusWindows::Place()
         // windows are put in it.
         if (auto* main = qobject_cast<QMainWindow*>(&m_owner)) main->resizeDocks({m_strip}, {width}, Qt::Horizontal);
         if (QLayout* layout = m_owner.layout()) layout->activate();
+        emit StripResized();
     }
     const QRect strip(m_stripSpace->mapToGlobal(QPoint(0, 0)), m_stripSpace->size());
     const std::vector<QRect> places = StackInStrip(strip, sizes, kStripMargin);

@@ -56,6 +56,10 @@ public:
     static void GetLiquidNitrogenStatusTexts(const CLiquidNitrogenController& ln2, int64_t now, std::string& labels,
                                              std::string& values);
 
+signals:
+    // The strip appeared, went or changed its width: the document area beside it changed.
+    void StripResized();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

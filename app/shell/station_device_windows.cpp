@@ -30,6 +30,7 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QStyle>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -40,6 +41,11 @@ CStationDeviceWindows::CStationDeviceWindows(CMainFrame& frame, CStation& statio
           frame, [this]() -> CHardwareState& { return GetCurrentMachineState(); },
           [this] { return m_station->GetCurrentTime(); }))
 {
+    // The windows arranged over the document area are arranged again when the strip beside it
+    // comes or goes, so that none runs past the area's edge; after the placing is done.
+    connect(m_deviceStatusWindows.get(), &CDeviceStatusWindows::StripResized, this, [this] {
+        QTimer::singleShot(0, this, [this] { m_frame.Documents().OnArrangeCommand(ID_WINDOW_ARRANGE_ALL); });
+    });
 }
 
 CStationDeviceWindows::~CStationDeviceWindows() = default;

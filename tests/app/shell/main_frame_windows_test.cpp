@@ -323,6 +323,30 @@ TEST_F(MainFrameWindowsTest, TwoDocumentsAndTheStatusWindowsFit)
     }
 }
 
+// The status windows shown after the documents were arranged (as a live run shows them at its
+// first frame): the strip they stand in narrows the document area, and the windows are arranged
+// again to its new width instead of running past its right edge.
+TEST_F(MainFrameWindowsTest, StatusWindowsShownLaterLeaveNoWindowCutAtTheRight)
+{
+    frame->setGeometry(QRect(0, 0, 1280, 800));
+    QApplication::processEvents();
+    Open(s_results);
+    Open(s_second);
+    Trigger(ID_WINDOW_ARRANGE_ALL);
+    QApplication::processEvents();
+    const int before = area->viewport()->width();
+    Trigger(ID_WINDOW_POSITIONER);
+    Trigger(ID_WINDOW_LN2);
+    clock.RunUntilIdle();
+    QApplication::processEvents();
+    ASSERT_LT(area->viewport()->width(), before) << "the strip takes its width from the document area";
+    for (QMdiSubWindow* window : area->subWindowList()) {
+        if (!window->isVisible()) continue;
+        EXPECT_LE(window->geometry().right(), area->viewport()->width() - 1)
+            << window->windowTitle().toStdString() << " is cut at the right";
+    }
+}
+
 // A third document at 1280x800, then in a lower window: the charts keep their least size and
 // none is cut at the right; when the bands do not fit, the area scrolls down to the last one.
 TEST_F(MainFrameWindowsTest, AThirdDocumentKeepsTheChartsReadable)
