@@ -342,6 +342,13 @@ bool CDocumentOpening::OnOpenDocument(const std::string& path)
         ShowMessage("Failed to open document: " + path + " holds no data (its header gives no points).");
         return false;
     }
+    // Interferograms longer than the collection buffer cannot be read: said once here, not once
+    // for every frame stepped to.
+    const int points = m_spectra.processingSource->GetSourceParameters().GetPointCount();
+    if (m_spectra.processingSource == m_spectra.signalInterferogram.get() && points > CInterferogram::kBufferSize) {
+        ShowMessage("Failed to open document: " + CInterferogram::FramesDoNotFitText(points, path));
+        return false;
+    }
     // A header counting more frames than the file holds is said once, and the frames held go.
     TakeStoredFrames(*m_spectra.processingSource, path);
     return true;

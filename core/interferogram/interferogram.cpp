@@ -49,13 +49,6 @@ std::string FormatLocalTime(int64_t t, const char* format)
     return buf;
 }
 
-// A file whose frames are longer than the collection buffer (or empty).
-std::string FramesDoNotFit(int points, const std::string& path)
-{
-    return StringPrintf("The file's frames of %d points do not fit the interferogram buffer of %d samples.", points,
-                        CInterferogram::kBufferSize)
-           + "\nFile: " + path;
-}
 
 int SampleWidth(int integerType)
 {
@@ -156,7 +149,7 @@ bool CInterferogram::ReadFrame(CFile& file, const std::string& path, int frameNu
         const int n = m_source.GetPointCount();
         // The count comes from the file: it must fit the collection buffer.
         if (n < 1 || n > kBufferSize) {
-            ShowMessage(FramesDoNotFit(n, path));
+            ShowMessage(FramesDoNotFitText(n, path));
             return false;
         }
         const int w = SampleWidth(m_source.GetIntegerType());
@@ -179,7 +172,7 @@ bool CInterferogram::ReadFrame(CFile& file, const std::string& path, int frameNu
     const CDoubleVector* values = reader.GetData();
     const int n = values ? static_cast<int>(values->GetCount()) : 0;
     if (n < 1 || n > kBufferSize) {
-        ShowMessage(FramesDoNotFit(n, path));
+        ShowMessage(FramesDoNotFitText(n, path));
         return false;
     }
     m_scanHeader.SetScanNumber(reader.GetScanHeader().GetScanNumber());
@@ -399,4 +392,11 @@ void CInterferogram::StampWeatherData(IWeatherReadings* station)
     m_scanHeader.SetWindDirectionDegrees(station->GetWindDirection());
     m_scanHeader.SetWindDirectionStdDevDegrees(station->GetWindDirectionStdDev());
     m_scanHeader.SetPressureMillibar(station->GetPressure());
+}
+
+std::string CInterferogram::FramesDoNotFitText(int points, const std::string& path)
+{
+    return StringPrintf("The file's frames of %d points do not fit the interferogram buffer of %d samples.", points,
+                        kBufferSize) +
+           "\nFile: " + path;
 }

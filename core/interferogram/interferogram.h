@@ -71,6 +71,9 @@ struct CSiteParameters {
 class CInterferogram : public CSpectrum {
 public:
     static constexpr int kBufferSize = 32767;
+    // The text of a file whose frames are longer than the collection buffer (or empty), for the
+    // refusal at opening; a frame read from such a file says it too.
+    static std::string FramesDoNotFitText(int points, const std::string& path);
 
     // Both buffers allocated (std::bad_alloc when they cannot be had), kind 1.
     CInterferogram();

@@ -281,3 +281,22 @@ TEST(SourceKinds, ARefusedSpcIsSaidOnceAtOpening)
 }
 
 } // namespace
+
+namespace {
+
+// An interferogram file whose frames are longer than the collection buffer is refused once at
+// opening, not once for every frame stepped to.
+TEST(SourceKinds, InterferogramsLongerThanTheBufferAreRefusedOnceAtOpening)
+{
+    const std::string path = SourceDir() + "/fuzz/spc/crashes/interferogram-frames-beyond-the-buffer.spc";
+    if (!std::filesystem::exists(path)) GTEST_SKIP() << "no " << path;
+    CTestSandbox sandbox;
+    CDocumentRig rig;
+    CKavDocTestAccess::SetOpenedFromFile(*rig.doc, true);
+    EXPECT_FALSE(rig.doc->Opening().OnOpenDocument(path));
+    ASSERT_EQ(sandbox.recorder.BoxTexts().size(), 1u) << testing::PrintToString(sandbox.recorder.BoxTexts());
+    EXPECT_NE(sandbox.recorder.BoxTexts()[0].find("do not fit the interferogram buffer"), std::string::npos)
+        << sandbox.recorder.BoxTexts()[0];
+}
+
+} // namespace
