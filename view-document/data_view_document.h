@@ -24,7 +24,7 @@ class CConcentrationResultsSummary;
 class CDataToSave;
 class CFtirPeakAmplitudeSearchData;
 class CInterferogram;
-class CMolAvgPtrClass;
+class CConcentrationAverager;
 class CMolTrack;
 class CResultHdr;
 class CResults;
@@ -135,7 +135,7 @@ public:
     virtual CConcentrationResultsSummary* GetSummary(int which) const = 0;
     virtual std::vector<std::string>& GetDisplayedChemicals(EDisplayedChemicals list) = 0;
     // The averaging engine (none when averaging is not set up).
-    virtual CMolAvgPtrClass* GetAveraging() const = 0;
+    virtual CConcentrationAverager* GetAveraging() const = 0;
     virtual CMolTrack* GetAlarmTracker() const = 0;
     virtual const CDataToSave& GetDataToSave() const = 0;
     virtual const CAutomaticFileNameScheduler& GetScheduler() const = 0;

@@ -10,7 +10,7 @@
 class CAutomaticFileNameScheduler;
 class CCalGas;
 class CInterferogram;
-class CMolAvgPtrClass;
+class CConcentrationAverager;
 class IDataViewDocument;
 
 // The values of the "Processing Source Parameters" sheet: the "Spectral" page (resolution,
@@ -38,7 +38,7 @@ public:
     virtual ~IDocumentDialogs() = default;
     // Each returns true for OK, with the values edited in place.
     virtual bool EditProcessingSourceParameters(CSourceParameterValues& /*values*/) { return false; }
-    virtual bool EditAveragingParameters(CMolAvgPtrClass& /*averaging*/, CAutomaticFileNameScheduler& /*scheduler*/)
+    virtual bool EditAveragingParameters(CConcentrationAverager& /*averaging*/, CAutomaticFileNameScheduler& /*scheduler*/)
     {
         return false;
     }

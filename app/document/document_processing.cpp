@@ -7,13 +7,13 @@
 #include "devices/diagnostics/cal_gas.h"
 #include "devices/diagnostics/peak_amplitude_search.h"
 #include "processing/execution/algorithms_execution.h"
-#include "reports/averaging/mol_avg_ptr_class.h"
+#include "reports/averaging/concentration_averager.h"
 
 CDocumentProcessing::CDocumentProcessing()
     : resultsFile(std::make_unique<CKavFile>()),
       resultHdr(std::make_unique<CResultHdr>()),
       algorithmsExecution(std::make_unique<CAlgorithmsExecution>()),
-      averaging(std::make_unique<CMolAvgPtrClass>()),
+      averaging(std::make_unique<CConcentrationAverager>()),
       calGas(std::make_unique<CCalGas>()),
       peakAmplitudeSearch(std::make_unique<CFtirPeakAmplitudeSearchData>())
 {

@@ -9,7 +9,7 @@ class CAlgorithmsExecution;
 class CCalGas;
 class CFtirPeakAmplitudeSearchData;
 class CKavFile;
-class CMolAvgPtrClass;
+class CConcentrationAverager;
 class CMolTrack;
 class CResultHdr;
 class CResults;
@@ -30,7 +30,7 @@ public:
     std::unique_ptr<CResults> results;
     std::unique_ptr<CAlgorithmsExecution> algorithmsExecution;
     std::unique_ptr<CMolTrack> alarmTracker;
-    std::unique_ptr<CMolAvgPtrClass> averaging;
+    std::unique_ptr<CConcentrationAverager> averaging;
     std::unique_ptr<CCalGas> calGas;
     std::unique_ptr<CFtirPeakAmplitudeSearchData> peakAmplitudeSearch;
 };

@@ -33,7 +33,7 @@
 #include "processing/cls/cls_results_records.h"
 #include "processing/cls_setup/cls_input.h"
 #include "processing/execution/algorithms_execution.h"
-#include "reports/averaging/mol_avg_ptr_class.h"
+#include "reports/averaging/concentration_averager.h"
 
 #include <cmath>
 #include <cstdio>
@@ -253,7 +253,7 @@ bool CDocumentSetup::InitializeProcessing()
         }
         header.SetChemicalSetupFileName(execution.GetSpiPath().substr(0, 259));
         if (clsInput) {
-            m_processing.averaging = std::make_unique<CMolAvgPtrClass>();
+            m_processing.averaging = std::make_unique<CConcentrationAverager>();
             m_processing.averaging->CreateAveragingWindows(clsInput->GetQuantifiedCount());
         }
         auto* search = dynamic_cast<CSpectralLibrarySearchAlgorithm*>(set.GetAlgorithm(kSpectralLibrarySearchIndex));

@@ -118,7 +118,7 @@ public:
     {
         return m_state.histories.GetDisplayedChemicals(list);
     }
-    CMolAvgPtrClass* GetAveraging() const override { return m_state.processing.averaging.get(); }
+    CConcentrationAverager* GetAveraging() const override { return m_state.processing.averaging.get(); }
     CMolTrack* GetAlarmTracker() const override { return m_state.processing.alarmTracker.get(); }
     const CDataToSave& GetDataToSave() const override { return m_state.dataToSave; }
     const CAutomaticFileNameScheduler& GetScheduler() const override { return m_state.scheduler; }

@@ -32,7 +32,7 @@
 #include "platform/string_table.h"
 #include "platform/user_interaction.h"
 #include "processing/execution/algorithms_execution.h"
-#include "reports/averaging/mol_avg_ptr_class.h"
+#include "reports/averaging/concentration_averager.h"
 #include "reports/conversion/results_converter.h"
 #include "reports/summaries/concentration_feeding.h"
 #include "reports/summaries/concentration_history.h"

@@ -19,7 +19,7 @@
 #include "processing/chemicals/chemical_definitions_sub_header.h"
 #include "processing/cls/cls_results_records.h"
 #include "processing/execution/algorithms_execution.h"
-#include "reports/averaging/mol_avg_ptr_class.h"
+#include "reports/averaging/concentration_averager.h"
 #include "reports/summaries/concentration_history.h"
 #include "reports/summaries/concentration_results_summary.h"
 

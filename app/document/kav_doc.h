@@ -54,7 +54,7 @@ class CConcentrationResultsSummary;
 class CFileException;
 class CInterferogram;
 class CKavFile;
-class CMolAvgPtrClass;
+class CConcentrationAverager;
 class CMolTrack;
 class CResultHdr;
 class CResults;

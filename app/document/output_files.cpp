@@ -23,7 +23,7 @@
 #include "platform/string_table.h"
 #include "platform/user_interaction.h"
 #include "processing/execution/algorithms_execution.h"
-#include "reports/averaging/mol_avg_ptr_class.h"
+#include "reports/averaging/concentration_averager.h"
 #include "reports/summaries/concentration_history.h"
 #include "reports/summaries/concentration_results_summary.h"
 

@@ -23,7 +23,7 @@
 #include "platform/string_table.h"
 #include "platform/user_interaction.h"
 #include "processing/chemicals/chemical_definitions.h"
-#include "reports/averaging/mol_avg_ptr_class.h"
+#include "reports/averaging/concentration_averager.h"
 #include "view-document/document_dialogs.h"
 
 #include <algorithm>
@@ -182,7 +182,7 @@ void CResultsCommands::OnCalculateConcentrationAverages()
 {
     if (!m_reads.IsResultsPlayback())
         return;
-    m_processing.averaging = std::make_unique<CMolAvgPtrClass>();
+    m_processing.averaging = std::make_unique<CConcentrationAverager>();
     if (m_spectra.processingSource)
         m_processing.averaging->SetCollectionInterval(m_spectra.processingSource->GetSourceParameters().GetDataInterval());
     if (m_processing.results)

@@ -28,7 +28,7 @@
 #include "platform/string_table.h"
 #include "platform/user_interaction.h"
 #include "processing/chemicals/chemical_definitions.h"
-#include "reports/averaging/mol_avg_ptr_class.h"
+#include "reports/averaging/concentration_averager.h"
 #include "reports/lookups/results_lookups.h"
 #include "reports/summaries/concentration_feeding.h"
 #include "reports/summaries/concentration_history.h"

@@ -11,7 +11,7 @@
 #include "platform/user_interaction.h"
 #include "processing/cls_setup/chemical_record_set.h"
 #include "processing/execution/algorithms_execution.h"
-#include "reports/averaging/mol_avg_ptr_class.h"
+#include "reports/averaging/concentration_averager.h"
 #include "reports/conversion/results_converter.h"
 
 #include <cctype>

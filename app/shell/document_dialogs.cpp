@@ -48,7 +48,7 @@ public:
         return true;
     }
 
-    bool EditAveragingParameters(CMolAvgPtrClass& averaging, CAutomaticFileNameScheduler& scheduler) override
+    bool EditAveragingParameters(CConcentrationAverager& averaging, CAutomaticFileNameScheduler& scheduler) override
     {
         return ::EditAveragingParameters(averaging, scheduler);
     }

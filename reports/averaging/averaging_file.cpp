@@ -9,7 +9,7 @@
 #include "core/util/system_utils.h"
 #include "platform/status_reporting.h"
 #include "platform/string_table.h"
-#include "reports/averaging/mol_avg_ptr_class.h"
+#include "reports/averaging/concentration_averager.h"
 
 #include <cstdio>
 
@@ -124,7 +124,7 @@ void ReportLineNotWritten(const std::string& path, const CZonedTime& periodEnd)
                       true);
 }
 
-bool CMolAvgPtrClass::CreateAveragingFile(int w, const Frame& frame, const CProcessingSourceParameters& source,
+bool CConcentrationAverager::CreateAveragingFile(int w, const Frame& frame, const CProcessingSourceParameters& source,
                                           const CAutomaticFileNameScheduler* scheduler)
 {
     if (scheduler && scheduler->IsEnabled()) {
@@ -165,14 +165,14 @@ bool CMolAvgPtrClass::CreateAveragingFile(int w, const Frame& frame, const CProc
     return true;
 }
 
-bool CMolAvgPtrClass::WriteWindowHeader(int w, const Frame& frame)
+bool CConcentrationAverager::WriteWindowHeader(int w, const Frame& frame)
 {
     std::vector<std::string> names;
     for (int i = 0; i < frame.n; ++i) names.push_back(m_sums[i].name);
     return AppendToFile(w, FormatAveragingWindowHeader(m_setups[w], frame.sourceFileName, names), "window header");
 }
 
-bool CMolAvgPtrClass::WriteAveragesLine(int w, const Frame& frame)
+bool CConcentrationAverager::WriteAveragesLine(int w, const Frame& frame)
 {
     const std::string line = FormatAveragesLine(m_averages, frame.n, w);
     if (!AppendToFile(w, line, "averages")) {
@@ -182,7 +182,7 @@ bool CMolAvgPtrClass::WriteAveragesLine(int w, const Frame& frame)
     return true;
 }
 
-bool CMolAvgPtrClass::AppendToFile(int w, const std::string& text, const char* what)
+bool CConcentrationAverager::AppendToFile(int w, const std::string& text, const char* what)
 {
     const std::string& path = m_fileNames[w];
     if (GetDiskFreeBytes(path) < kMinimumFreeBytes) {

@@ -1,7 +1,7 @@
 // Installing averaging window setups: from the macro language (checked here) and from the
 // setup sheet's pages (kept in the per-user profile).
 
-#include "reports/averaging/mol_avg_ptr_class.h"
+#include "reports/averaging/concentration_averager.h"
 
 #include "core/util/string_printf.h"
 #include "platform/settings_store.h"
@@ -44,7 +44,7 @@ bool EqualNoCase(const std::string& a, const std::string& b)
 
 } // namespace
 
-bool CMolAvgPtrClass::AddAveragingWindow(int numberOfIntervals, int type, int writeToFile, const std::string& path,
+bool CConcentrationAverager::AddAveragingWindow(int numberOfIntervals, int type, int writeToFile, const std::string& path,
                                          const std::vector<CAvgTimeSetup>& intervals)
 {
     if (type == CAvgSetup::kContinuous && numberOfIntervals > 1) return Refuse(LoadStringResource(2134));
@@ -125,7 +125,7 @@ bool CMolAvgPtrClass::AddAveragingWindow(int numberOfIntervals, int type, int wr
     return true;
 }
 
-CAvgSetup CMolAvgPtrClass::LoadWindowSetup(int window) const
+CAvgSetup CConcentrationAverager::LoadWindowSetup(int window) const
 {
     const std::string section = SectionOf(window);
     const CAvgSetup defaults;
@@ -145,7 +145,7 @@ CAvgSetup CMolAvgPtrClass::LoadWindowSetup(int window) const
     return setup;
 }
 
-bool CMolAvgPtrClass::StoreWindowSetup(int window, const CAvgSetup& setup)
+bool CConcentrationAverager::StoreWindowSetup(int window, const CAvgSetup& setup)
 {
     const std::string section = SectionOf(window);
     m_setups.at(window) = setup;
@@ -182,7 +182,7 @@ bool CMolAvgPtrClass::StoreWindowSetup(int window, const CAvgSetup& setup)
     return m_on[window] != 0;
 }
 
-bool CMolAvgPtrClass::CheckWindowFileNames(const CAvgSetup& window1, const CAvgSetup& window2)
+bool CConcentrationAverager::CheckWindowFileNames(const CAvgSetup& window1, const CAvgSetup& window2)
 {
     bool refused = false;
     const bool writes1 = window1.numberOfIntervals > 0 && window1.writeToFile;

@@ -193,7 +193,7 @@ public:
     {
         return m_displayed.at(static_cast<size_t>(list));
     }
-    CMolAvgPtrClass* GetAveraging() const override { return nullptr; }
+    CConcentrationAverager* GetAveraging() const override { return nullptr; }
     CMolTrack* GetAlarmTracker() const override { return nullptr; }
     const CDataToSave& GetDataToSave() const override { return m_dataToSave; }
     const CAutomaticFileNameScheduler& GetScheduler() const override { return m_scheduler; }

@@ -5,7 +5,7 @@
 #include "core/util/number_format.h"
 #include "plotting/text/concentration_units.h"
 #include "plotting/widgets/display_element_colors.h"
-#include "reports/averaging/mol_avg_ptr_class.h"
+#include "reports/averaging/concentration_averager.h"
 #include "reports/averaging/mol_sums.h"
 #include "reports/lookups/results_lookups.h"
 
@@ -21,7 +21,7 @@ QString HourMinute(const CZonedTime& time) { return QString::fromStdString(time.
 
 CConcHistoryView::CConcHistoryView(QWidget* parent) : CConcentrationUnitsFontScrollView(parent) {}
 
-CMolAvgPtrClass* CConcHistoryView::GetAveraging() const
+CConcentrationAverager* CConcHistoryView::GetAveraging() const
 {
     auto* document = dynamic_cast<IDataViewDocument*>(GetDocument());
     return document ? document->GetAveraging() : nullptr;
@@ -47,7 +47,7 @@ void CConcHistoryView::DrawView(QPainter& painter)
         painter.setPen(ToQColor(GetDisplayElementColor(4)));
     }
     auto* document = dynamic_cast<IDataViewDocument*>(GetDocument());
-    const CMolAvgPtrClass* averaging = GetAveraging();
+    const CConcentrationAverager* averaging = GetAveraging();
     // The message in force, and whether the page can be drawn.
     QString message = kDisabled;
     bool draw = false;

@@ -5,7 +5,7 @@
 
 #include "plotting/text/concentration_units_font_scroll_view.h"
 
-class CMolAvgPtrClass;
+class CConcentrationAverager;
 
 class CConcHistoryView : public CConcentrationUnitsFontScrollView {
     Q_OBJECT
@@ -15,7 +15,7 @@ public:
     static constexpr const char* kFootnote = "\"<\" Symbol indicates that >10% of data is Below Detection Limits";
 
     explicit CConcHistoryView(QWidget* parent = nullptr);
-    virtual CMolAvgPtrClass* GetAveraging() const;
+    virtual CConcentrationAverager* GetAveraging() const;
     void DrawView(QPainter& painter) override;
 
 private:

@@ -5,7 +5,7 @@
 #include "plotting/widgets/dialog_ids.h"
 #include "plotting/widgets/help_topic.h"
 #include "plotting/widgets/persistent_file_dialog.h"
-#include "reports/averaging/mol_avg_ptr_class.h"
+#include "reports/averaging/concentration_averager.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -390,19 +390,19 @@ AveragingSheetRunner& InstalledRunner()
 
 void SetAveragingSheetRunner(AveragingSheetRunner runner) { InstalledRunner() = std::move(runner); }
 
-bool EditAveragingParameters(CMolAvgPtrClass& engine, CAutomaticFileNameScheduler& scheduler)
+bool EditAveragingParameters(CConcentrationAverager& engine, CAutomaticFileNameScheduler& scheduler)
 {
     return EditAveragingParameters(engine, scheduler.IsEnabled());
 }
 
-bool CAveragingSheetDialogs::EditAveragingParameters(CMolAvgPtrClass& averaging, CAutomaticFileNameScheduler& scheduler)
+bool CAveragingSheetDialogs::EditAveragingParameters(CConcentrationAverager& averaging, CAutomaticFileNameScheduler& scheduler)
 {
     return ::EditAveragingParameters(averaging, scheduler);
 }
 
 void InstallAveragingSheet() { InstallDocumentDialogs(std::make_unique<CAveragingSheetDialogs>()); }
 
-bool EditAveragingParameters(CMolAvgPtrClass& engine, bool automaticFileNaming, QWidget* parent,
+bool EditAveragingParameters(CConcentrationAverager& engine, bool automaticFileNaming, QWidget* parent,
                              const AveragingSheetRunner& givenRunner)
 {
     const AveragingSheetRunner& runner = givenRunner ? givenRunner : InstalledRunner();
@@ -424,7 +424,7 @@ bool EditAveragingParameters(CMolAvgPtrClass& engine, bool automaticFileNaming, 
             for (int w = 0; w < 2; ++w) engine.SetReopen(w, pages[w]->GetAveragingSetup().writeToFile != 0);
             break;
         }
-        if (CMolAvgPtrClass::CheckWindowFileNames(page1->GetAveragingSetup(), page2->GetAveragingSetup())) break;
+        if (CConcentrationAverager::CheckWindowFileNames(page1->GetAveragingSetup(), page2->GetAveragingSetup())) break;
     }
     for (int w = 0; w < 2; ++w) engine.StoreWindowSetup(w, pages[w]->GetAveragingSetup());
     engine.UpdateBothOn();

@@ -12,7 +12,7 @@
 
 #include <functional>
 
-class CMolAvgPtrClass;
+class CConcentrationAverager;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -115,10 +115,10 @@ using AveragingSheetRunner = std::function<bool(QDialog& sheet, CConcentrationAv
 // The sheet "Concentration Averaging Parameters" over the engine's two windows: their setups
 // are loaded, edited, checked (file names, unless files are named automatically: then each
 // window's write flag sets its reopen flag) until accepted, and stored. False on Cancel.
-bool EditAveragingParameters(CMolAvgPtrClass& engine, bool automaticFileNaming, QWidget* parent = nullptr,
+bool EditAveragingParameters(CConcentrationAverager& engine, bool automaticFileNaming, QWidget* parent = nullptr,
                              const AveragingSheetRunner& runner = {});
 // The same for a data document: files are named automatically when its scheduler is enabled.
-bool EditAveragingParameters(CMolAvgPtrClass& engine, CAutomaticFileNameScheduler& scheduler);
+bool EditAveragingParameters(CConcentrationAverager& engine, CAutomaticFileNameScheduler& scheduler);
 // What runs the sheet when no runner is given (tests install theirs; none: modal).
 void SetAveragingSheetRunner(AveragingSheetRunner runner);
 
@@ -126,6 +126,6 @@ void SetAveragingSheetRunner(AveragingSheetRunner runner);
 // their defaults until their subsystems are composed in): InstallAveragingSheet() installs it.
 class CAveragingSheetDialogs : public IDocumentDialogs {
 public:
-    bool EditAveragingParameters(CMolAvgPtrClass& averaging, CAutomaticFileNameScheduler& scheduler) override;
+    bool EditAveragingParameters(CConcentrationAverager& averaging, CAutomaticFileNameScheduler& scheduler) override;
 };
 void InstallAveragingSheet();

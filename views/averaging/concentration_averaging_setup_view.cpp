@@ -2,7 +2,7 @@
 
 #include "view-document/data_view_document.h"
 #include "plotting/widgets/display_element_colors.h"
-#include "reports/averaging/mol_avg_ptr_class.h"
+#include "reports/averaging/concentration_averager.h"
 
 #include <QFontDatabase>
 #include <QPainter>
@@ -15,7 +15,7 @@ QString CConcentrationAveragingSetupView::IndexTime(int index)
     return QString::asprintf("%02d:%02d", index / 2, index % 2 ? 30 : 0);
 }
 
-CMolAvgPtrClass* CConcentrationAveragingSetupView::GetAveraging() const
+CConcentrationAverager* CConcentrationAveragingSetupView::GetAveraging() const
 {
     auto* document = dynamic_cast<IDataViewDocument*>(GetDocument());
     return document ? document->GetAveraging() : nullptr;
@@ -31,7 +31,7 @@ void CConcentrationAveragingSetupView::DrawView(QPainter& painter)
     const QFont font = GetTextFont(painter);
     const QFontMetrics fm(font, painter.device());
     const int indent = fm.horizontalAdvance('H') + 10;
-    const CMolAvgPtrClass* averaging = GetAveraging();
+    const CConcentrationAverager* averaging = GetAveraging();
     bool any = false;
     if (averaging)
         for (int w = 0; w < 2; ++w) any = any || averaging->GetSetup(w).numberOfIntervals > 0;

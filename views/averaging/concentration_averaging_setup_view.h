@@ -4,7 +4,7 @@
 
 #include "plotting/text/font_scroll_view.h"
 
-class CMolAvgPtrClass;
+class CConcentrationAverager;
 
 class CConcentrationAveragingSetupView : public CFontScrollView {
     Q_OBJECT
@@ -16,7 +16,7 @@ public:
 
     // "%02d:%02d" of a half-hour index; "??:??" above 47.
     static QString IndexTime(int index);
-    virtual CMolAvgPtrClass* GetAveraging() const;
+    virtual CConcentrationAverager* GetAveraging() const;
     void DrawView(QPainter& painter) override;
 };
 

@@ -93,7 +93,7 @@ TEST_F(ResultsHistories, AveragesTakeEveryStoredRecordEvenWhenTheSourceHasMoreFr
     ASSERT_EQ(maker.doc->Reads().GetFrameCount(), 4);
     ASSERT_EQ(maker.doc->Reads().GetResultHdr()->GetRecordCount(), 3);
     struct CAccept : IDocumentDialogs {
-        bool EditAveragingParameters(CMolAvgPtrClass&, CAutomaticFileNameScheduler&) override { return true; }
+        bool EditAveragingParameters(CConcentrationAverager&, CAutomaticFileNameScheduler&) override { return true; }
     };
     InstallDocumentDialogs(std::make_unique<CAccept>());
     Recorder().Clear();

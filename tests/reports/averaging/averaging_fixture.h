@@ -7,7 +7,7 @@
 #include "core/spectra/processing_source_parameters.h"
 #include "core/time/posix_tz_rule.h"
 #include "processing/statistics/results_statistics_results.h"
-#include "reports/averaging/mol_avg_ptr_class.h"
+#include "reports/averaging/concentration_averager.h"
 #include "reports/lookups/results_lookups.h"
 #include "tests/support/test_support.h"
 
@@ -94,5 +94,5 @@ protected:
     CProcessingSourceParameters source;
     std::unique_ptr<CResults> record;
     std::unique_ptr<CAutomaticFileNameScheduler> scheduler;
-    CMolAvgPtrClass engine;
+    CConcentrationAverager engine;
 };

@@ -51,7 +51,7 @@ TEST(AddAveragingWindowTest, ChecksInOrder)
     for (const SetupCase& c : cases) {
         SCOPED_TRACE(c.name);
         CTestSandbox box;
-        CMolAvgPtrClass engine;
+        CConcentrationAverager engine;
         const bool accepted = engine.AddAveragingWindow(c.count, c.type, 0, "", c.intervals);
         EXPECT_EQ(accepted, c.message == nullptr);
         if (c.message) {
@@ -68,7 +68,7 @@ TEST(AddAveragingWindowTest, ChecksInOrder)
 TEST(AddAveragingWindowTest, WindowsFillInTurnAndPathsCompareExactly)
 {
     CTestSandbox box;
-    CMolAvgPtrClass engine;
+    CConcentrationAverager engine;
     const std::vector<CAvgTimeSetup> hourly = {{0, 60, 0, 0}};
     ASSERT_TRUE(engine.AddAveragingWindow(1, 1, 1, "/data/A.avg", hourly));
     EXPECT_FALSE(engine.AddAveragingWindow(1, 1, 1, "/data/A.avg", hourly));
@@ -87,7 +87,7 @@ TEST(AddAveragingWindowTest, WindowsFillInTurnAndPathsCompareExactly)
 TEST(AveragingWindowPageTest, StoringASetupRestartsOnlyWhenItChanged)
 {
     CTestSandbox box;
-    CMolAvgPtrClass engine;
+    CConcentrationAverager engine;
     CAvgSetup setup;
     setup.numberOfIntervals = 1;
     setup.type = 2;
@@ -116,7 +116,7 @@ TEST(AveragingWindowPageTest, FileNameChecksOfTheSheet)
     CAvgSetup one, two;
     one.numberOfIntervals = two.numberOfIntervals = 1;
     one.writeToFile = two.writeToFile = 1;
-    EXPECT_FALSE(CMolAvgPtrClass::CheckWindowFileNames(one, two));
+    EXPECT_FALSE(CConcentrationAverager::CheckWindowFileNames(one, two));
     EXPECT_EQ(box.recorder.BoxTexts(),
               (std::vector<std::string>{
                   "Averaging window 1 has no file name selected. Please select a file name.",
@@ -125,10 +125,10 @@ TEST(AveragingWindowPageTest, FileNameChecksOfTheSheet)
     one.fileName = "/data/X.avg";
     two.fileName = "/data/x.avg";
     box.recorder.Clear();
-    EXPECT_FALSE(CMolAvgPtrClass::CheckWindowFileNames(one, two));
+    EXPECT_FALSE(CConcentrationAverager::CheckWindowFileNames(one, two));
     EXPECT_EQ(box.recorder.BoxTexts().size(), 1u);
     two.fileName = "/data/y.avg";
-    EXPECT_TRUE(CMolAvgPtrClass::CheckWindowFileNames(one, two));
+    EXPECT_TRUE(CConcentrationAverager::CheckWindowFileNames(one, two));
 }
 
 TEST(AveragingFileTest, HeadersOfAPositionerSiteAndOfIntervals)

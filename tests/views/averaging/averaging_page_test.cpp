@@ -7,7 +7,7 @@
 #include "platform/user_interaction.h"
 
 #include <QCheckBox>
-#include "reports/averaging/mol_avg_ptr_class.h"
+#include "reports/averaging/concentration_averager.h"
 
 #include "tests/support/test_support.h"
 
@@ -195,7 +195,7 @@ TEST(AveragingSheet, RunsAgainUntilTheFileNamesPassThenStoresBothWindows)
     CTestSandbox sandbox; // settings stores of its own: parallel tests never share a profile
     CRecordingInteraction interaction;
     CScopedUserInteraction scoped(interaction);
-    CMolAvgPtrClass engine;
+    CConcentrationAverager engine;
     engine.SetCollectionInterval(30);
     // The windows' profile sections start empty, whatever ran before in this program.
     engine.StoreWindowSetup(0, CAvgSetup());
@@ -231,7 +231,7 @@ TEST(AveragingSheet, RunsAgainUntilTheFileNamesPassThenStoresBothWindows)
     EXPECT_EQ(engine.GetSetup(0).type, CAvgSetup::kContinuous);
     EXPECT_EQ(engine.GetSetup(1).intervals[0].start, 2);
 
-    CMolAvgPtrClass untouched;
+    CConcentrationAverager untouched;
     EXPECT_FALSE(EditAveragingParameters(untouched, false, nullptr,
                                          [](QDialog&, CConcentrationAveragingDialog& w1, CConcentrationAveragingDialog&) {
                                              Add(w1, {1, 0, 15, -1, -1, ""});
@@ -243,7 +243,7 @@ TEST(AveragingSheet, RunsAgainUntilTheFileNamesPassThenStoresBothWindows)
 TEST(AveragingSheet, InstalledAsTheDocumentsAveragingSetup)
 {
     CTestSandbox sandbox; // settings stores of its own: parallel tests never share a profile
-    CMolAvgPtrClass engine;
+    CConcentrationAverager engine;
     engine.StoreWindowSetup(0, CAvgSetup());
     engine.StoreWindowSetup(1, CAvgSetup());
     CAutomaticFileNameScheduler scheduler;

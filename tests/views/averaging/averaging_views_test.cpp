@@ -18,8 +18,8 @@ namespace {
 
 class CAveragingDocument : public CFakeDataDocument {
 public:
-    CMolAvgPtrClass* averaging = nullptr;
-    CMolAvgPtrClass* GetAveraging() const override { return averaging; }
+    CConcentrationAverager* averaging = nullptr;
+    CConcentrationAverager* GetAveraging() const override { return averaging; }
 };
 
 QImage Draw(CKavView& view, int width = 800, int height = 400)

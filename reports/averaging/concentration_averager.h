@@ -20,11 +20,11 @@ class CAutomaticFileNameScheduler;
 class CProcessingSourceParameters;
 class CResults;
 
-class CMolAvgPtrClass {
+class CConcentrationAverager {
 public:
     static constexpr int kWindows = 2;
 
-    CMolAvgPtrClass();
+    CConcentrationAverager();
 
     // Appends n chemicals to the sums and the averages; both windows are not started.
     void CreateAveragingWindows(int chemicals);

@@ -247,7 +247,7 @@ TEST_F(IntervalAveragingTest, WaitingForTheNextRange)
         {At(3, 2, 12, 30), "03/02/15 20:00"},
     };
     for (const Case& c : cases) {
-        CMolAvgPtrClass fresh;
+        CConcentrationAverager fresh;
         fresh.CreateAveragingWindows(2);
         ASSERT_TRUE(fresh.AddAveragingWindow(2, CAvgSetup::kInterval, 0, "", ranges));
         record->SetValid(1);

@@ -1,4 +1,4 @@
-#include "reports/averaging/mol_avg_ptr_class.h"
+#include "reports/averaging/concentration_averager.h"
 
 #include "core/results/automatic_file_names.h"
 #include "core/results/result_hdr.h"
@@ -32,12 +32,12 @@ CZonedTime LocalDayAt(const CZonedTime& t, int dayOffset, int minutes)
 
 } // namespace
 
-CMolAvgPtrClass::CMolAvgPtrClass()
+CConcentrationAverager::CConcentrationAverager()
 {
     m_type.fill(CAvgSetup::kContinuous);
 }
 
-void CMolAvgPtrClass::CreateAveragingWindows(int chemicals)
+void CConcentrationAverager::CreateAveragingWindows(int chemicals)
 {
     for (int i = 0; i < chemicals; ++i) {
         m_sums.emplace_back();
@@ -46,19 +46,19 @@ void CMolAvgPtrClass::CreateAveragingWindows(int chemicals)
     m_started.fill(0);
 }
 
-bool CMolAvgPtrClass::MarkFilesForReopen()
+bool CConcentrationAverager::MarkFilesForReopen()
 {
     for (int w = 0; w < kWindows; ++w)
         if (m_on[w]) m_reopen[w] = 1;
     return true;
 }
 
-int64_t CMolAvgPtrClass::PeriodLength(int w) const
+int64_t CConcentrationAverager::PeriodLength(int w) const
 {
     return static_cast<int64_t>(m_averagingTime[w]) * (m_units[w] == 1 ? 3600 : 60);
 }
 
-void CMolAvgPtrClass::AddConcentrationResults(const CResults& results, const CProcessingSourceParameters& source,
+void CConcentrationAverager::AddConcentrationResults(const CResults& results, const CProcessingSourceParameters& source,
                                               const CAutomaticFileNameScheduler* scheduler)
 {
     if (results.GetValid() == 0 || results.GetArbitratedResults().empty() || IsLowConfidenceFrame(results)) return;
@@ -125,13 +125,13 @@ void CMolAvgPtrClass::AddConcentrationResults(const CResults& results, const CPr
     }
 }
 
-bool CMolAvgPtrClass::IsInPeriod(int w, const CZonedTime& now) const
+bool CConcentrationAverager::IsInPeriod(int w, const CZonedTime& now) const
 {
     if (m_type[w] == CAvgSetup::kContinuous) return now <= m_times[w].periodEnd;
     return m_times[w].periodStart <= now && now <= m_times[w].periodEnd;
 }
 
-void CMolAvgPtrClass::MoveToPeriodHolding(int w, const CZonedTime& now)
+void CConcentrationAverager::MoveToPeriodHolding(int w, const CZonedTime& now)
 {
     CAveragingTimes& t = m_times[w];
     const CTimeStampSpan period = Seconds(PeriodLength(w));
@@ -155,7 +155,7 @@ void CMolAvgPtrClass::MoveToPeriodHolding(int w, const CZonedTime& now)
     m_periodFrames[w] = 0;
 }
 
-bool CMolAvgPtrClass::StartWindow(int w, const Frame& frame)
+bool CConcentrationAverager::StartWindow(int w, const Frame& frame)
 {
     const CAvgSetup& setup = m_setups[w];
     m_periodFrames[w] = 0;
@@ -193,7 +193,7 @@ bool CMolAvgPtrClass::StartWindow(int w, const Frame& frame)
     return true;
 }
 
-void CMolAvgPtrClass::ScheduleActiveRange(int w, const CZonedTime& now)
+void CConcentrationAverager::ScheduleActiveRange(int w, const CZonedTime& now)
 {
     const CAvgSetup& setup = m_setups[w];
     m_numberOfIntervals[w] = std::clamp(setup.numberOfIntervals, 0, CAvgSetup::kMaxIntervals);
@@ -255,7 +255,7 @@ void CMolAvgPtrClass::ScheduleActiveRange(int w, const CZonedTime& now)
     t.periodEnd = std::min(t.periodStart + Seconds(p), t.activeEnd);
 }
 
-void CMolAvgPtrClass::AddFrameToSums(int w, const Frame& frame)
+void CConcentrationAverager::AddFrameToSums(int w, const Frame& frame)
 {
     ++m_periodFrames[w];
     for (int i = 0; i < frame.n; ++i) {
@@ -279,7 +279,7 @@ void CMolAvgPtrClass::AddFrameToSums(int w, const Frame& frame)
     }
 }
 
-void CMolAvgPtrClass::ClosePeriod(int w, const Frame& frame)
+void CConcentrationAverager::ClosePeriod(int w, const Frame& frame)
 {
     for (int i = 0; i < frame.n; ++i) {
         const CMolSumData::Window& s = m_sums[i].windows[w];
@@ -299,7 +299,7 @@ void CMolAvgPtrClass::ClosePeriod(int w, const Frame& frame)
     }
 }
 
-void CMolAvgPtrClass::ClearSums(int w)
+void CConcentrationAverager::ClearSums(int w)
 {
     for (CMolSumData& sums : m_sums) {
         CMolSumData::Window& s = sums.windows[w];
@@ -315,7 +315,7 @@ void CMolAvgPtrClass::ClearSums(int w)
     }
 }
 
-void CMolAvgPtrClass::ResetWindow(int w, bool keepWrite)
+void CConcentrationAverager::ResetWindow(int w, bool keepWrite)
 {
     m_on[w] = m_started[w] = m_restart[w] = 0;
     const CZonedTime now;
