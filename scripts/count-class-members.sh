@@ -173,7 +173,7 @@ if arguments[0] == "--all":
     groups = {}
     for h in headers:
         groups.setdefault(tuple(flags_for(by_folder, h)), []).append(h)
-    with tempfile.TemporaryDirectory() as scratch, ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
+    with tempfile.TemporaryDirectory() as scratch, ThreadPoolExecutor(max_workers=len(os.sched_getaffinity(0)) or 2) as pool:
         pchs = dict(zip(groups, pool.map(lambda g: precompile(list(g), groups[g], scratch), groups)))
 
         def one(hc):
