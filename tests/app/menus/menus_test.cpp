@@ -22,6 +22,7 @@
 #include "plotting/frame/kav_view.h"
 #include "plotting/text/chemical_sort_font_scroll_view.h"
 #include "plotting/text/concentration_units_font_scroll_view.h"
+#include "tests/app/shell/main_frame_over_demo_test.h"
 #include "tests/app/windows/windows_test_fixture.h"
 
 #include <QAction>
@@ -85,7 +86,7 @@ private:
     QPointer<QDialog> m_last;
 };
 
-class MenusTest : public CDemoStationTest {
+class MenusTest : public CMainFrameOverDemoTest {
 protected:
     static void SetUpTestSuite()
     {
@@ -99,19 +100,7 @@ protected:
     {
         CDemoStationTest::SetUp();
         ASSERT_TRUE(PathExists(s_results));
-        auto documents = std::make_unique<CDocumentManager>(
-            nullptr, [this](IDocumentHost& host) { return std::make_unique<CManualEventTarget>(clock, &host); });
-        manager = documents.get();
-        seams.documents = std::move(documents);
-        frame = std::make_unique<CMainFrame>(seams, stations);
-        ASSERT_TRUE(frame->Create());
-        manager->SetHost(&frame->GetStation());
-        frame->resize(1280, 900);
-        frame->show();
-        QApplication::setActiveWindow(frame.get());
-        QApplication::processEvents();
-        windows = frame->Documents().GetDocumentWindows();
-        ASSERT_NE(windows, nullptr);
+        MakeFrame(QSize(1280, 900), true);
         // The dialogs that take files or names answer from the test.
         CKavView::SetExportPathChooser([this](const std::string&, const std::string& extension, const std::string&) {
             exported = Path("export-" + std::to_string(++exports) + "." + extension);
@@ -320,12 +309,6 @@ protected:
     }
 
     static std::string s_results;
-    CManualClock clock;
-    CServiceSeams seams;
-    CRemoteViewCollection stations;
-    CDocumentManager* manager = nullptr;
-    std::unique_ptr<CMainFrame> frame;
-    CDocumentWindows* windows = nullptr;
     std::string exported;
     std::string lastPdf;
     int exports = 0;

@@ -22,6 +22,7 @@
 #include "core/util/kav_file.h"
 #include "core/util/path_utils.h"
 #include "plotting/frame/kav_frame.h"
+#include "tests/app/shell/main_frame_over_demo_test.h"
 #include "tests/app/windows/windows_test_fixture.h"
 #include "tests/support/hanging_share.h"
 
@@ -88,7 +89,7 @@ private:
     std::string m_path;
 };
 
-class MainFrameDocumentsTest : public CDemoStationTest {
+class MainFrameDocumentsTest : public CMainFrameOverDemoTest {
 protected:
     static void SetUpTestSuite()
     {
@@ -101,25 +102,8 @@ protected:
     {
         CDemoStationTest::SetUp();
         ASSERT_TRUE(PathExists(s_results));
-        auto documents = std::make_unique<CDocumentManager>(
-            nullptr, [this](IDocumentHost& host) { return std::make_unique<CManualEventTarget>(clock, &host); });
-        manager = documents.get();
-        seams.documents = std::move(documents);
-        frame = std::make_unique<CMainFrame>(seams, stations);
-        ASSERT_TRUE(frame->Create());
-        manager->SetHost(&frame->GetStation());
-        frame->resize(1280, 900);
-        frame->show();
-        QApplication::processEvents();
-        windows = frame->Documents().GetDocumentWindows();
-        ASSERT_NE(windows, nullptr);
+        MakeFrame(QSize(1280, 900), false);
     }
-    void TearDown() override
-    {
-        frame.reset();
-        QApplication::processEvents();
-    }
-
     void Trigger(unsigned id)
     {
         QAction* action = frame->FindAction(id);
@@ -141,12 +125,6 @@ protected:
     }
 
     static std::string s_results;
-    CManualClock clock;
-    CServiceSeams seams;
-    CRemoteViewCollection stations;
-    CDocumentManager* manager = nullptr;
-    std::unique_ptr<CMainFrame> frame;
-    CDocumentWindows* windows = nullptr;
 };
 
 std::string MainFrameDocumentsTest::s_results;

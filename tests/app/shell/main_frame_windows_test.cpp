@@ -19,6 +19,7 @@
 #include "plotting/frame/kav_frame.h"
 #include "plotting/widgets/data_tip_window.h"
 #include "plotting/widgets/progress_tool_bar.h"
+#include "tests/app/shell/main_frame_over_demo_test.h"
 #include "tests/app/windows/windows_test_fixture.h"
 
 #include <QAction>
@@ -38,7 +39,7 @@ namespace {
 
 const QString kArtifacts = QStringLiteral(SORVANE_TEST_BUILD_DIR "/artifacts");
 
-class MainFrameWindowsTest : public CDemoStationTest {
+class MainFrameWindowsTest : public CMainFrameOverDemoTest {
 protected:
     static void SetUpTestSuite()
     {
@@ -57,27 +58,9 @@ protected:
     {
         CDemoStationTest::SetUp();
         ASSERT_TRUE(PathExists(s_results));
-        auto documents = std::make_unique<CDocumentManager>(
-            nullptr, [this](IDocumentHost& host) { return std::make_unique<CManualEventTarget>(clock, &host); });
-        manager = documents.get();
-        seams.documents = std::move(documents);
-        frame = std::make_unique<CMainFrame>(seams, stations);
-        ASSERT_TRUE(frame->Create());
-        manager->SetHost(&frame->GetStation());
-        frame->resize(1280, 800);
-        frame->show();
-        QApplication::setActiveWindow(frame.get());
-        QApplication::processEvents();
-        windows = frame->Documents().GetDocumentWindows();
-        ASSERT_NE(windows, nullptr);
+        MakeFrame(QSize(1280, 800), true);
         area = frame->GetMdiArea();
     }
-    void TearDown() override
-    {
-        frame.reset();
-        QApplication::processEvents();
-    }
-
     void Trigger(unsigned id)
     {
         QAction* action = frame->FindAction(id);
@@ -120,12 +103,6 @@ protected:
     static std::string s_results;
     static std::string s_second;
     static std::string s_third;
-    CManualClock clock;
-    CServiceSeams seams;
-    CRemoteViewCollection stations;
-    CDocumentManager* manager = nullptr;
-    std::unique_ptr<CMainFrame> frame;
-    CDocumentWindows* windows = nullptr;
     QMdiArea* area = nullptr;
 };
 
