@@ -114,7 +114,7 @@ bool CKavDoc::IsCommandEnabled(int id) const
         return processing;
     case ID_START_LN2_FILL:
         return m_state.spectra.processingSource &&
-               m_state.spectra.processingSource->GetSourceParameters().GetUseLiquidNitrogenController() &&
+               m_state.spectra.processingSource->GetSourceParameters().Acquisition().Instrument().GetUseLiquidNitrogenController() &&
                SiteDevices().IsLiquidNitrogenControllerConnected();
     default: return false;
     }

@@ -131,7 +131,7 @@ bool CDocumentOpening::GetFileSourceKind(const std::string& path, int& kind, CFi
             CProcessingSourceParameters parameters;
             if (!parameters.ReadFromFile(file, path))
                 return false;
-            kind = SourceKindOfDataKind(parameters.GetDataKind());
+            kind = SourceKindOfDataKind(parameters.Acquisition().GetDataKind());
         }
     } else if (extension == "rlt") {
         kind = kProcessingDocument;
@@ -338,13 +338,13 @@ bool CDocumentOpening::OnOpenDocument(const std::string& path)
         return false;
     // A header of zero bytes (a sparse or zero-filled file) passes for a file without frames:
     // nothing of it could be shown.
-    if (m_spectra.processingSource->GetSourceParameters().GetPointCount() <= 0) {
+    if (m_spectra.processingSource->GetSourceParameters().Axis().GetPointCount() <= 0) {
         ShowMessage("Failed to open document: " + path + " holds no data (its header gives no points).");
         return false;
     }
     // Interferograms longer than the collection buffer cannot be read: said once here, not once
     // for every frame stepped to.
-    const int points = m_spectra.processingSource->GetSourceParameters().GetPointCount();
+    const int points = m_spectra.processingSource->GetSourceParameters().Axis().GetPointCount();
     if (m_spectra.processingSource == m_spectra.signalInterferogram.get() && points > CInterferogram::kBufferSize) {
         ShowMessage("Failed to open document: " + CInterferogram::FramesDoNotFitText(points, path));
         return false;
@@ -412,7 +412,7 @@ bool CDocumentOpening::LocateSourceFiles()
             if (!CreateSourceSpectrum(kOtherSpectrumDocument))
                 return false;
             m_spectra.arbitrarySpectrum->GetSourceParameters() = m_processing.resultHdr->GetProcessingSourceParameters();
-            m_spectra.arbitrarySpectrum->GetSourceParameters().SetStopScan(
+            m_spectra.arbitrarySpectrum->GetSourceParameters().Acquisition().SetStopScan(
                 static_cast<int16_t>(std::min<int32_t>(m_processing.resultHdr->GetRecordCount(), kFrameCountWrap)));
         } else {
             int kind = 0;
@@ -430,8 +430,8 @@ bool CDocumentOpening::LocateSourceFiles()
             // shows no frame without its results.
             CProcessingSourceParameters& source = m_spectra.processingSource->GetSourceParameters();
             const int32_t records = std::min<int32_t>(m_processing.resultHdr->GetRecordCount(), kFrameCountWrap);
-            if (source.GetStopScan() > records)
-                source.SetStopScan(static_cast<int16_t>(records));
+            if (source.Acquisition().GetStopScan() > records)
+                source.Acquisition().SetStopScan(static_cast<int16_t>(records));
         }
 
         m_profile.backgroundPath = mapped(m_processing.resultHdr->GetBackgroundFileName());
@@ -476,7 +476,7 @@ bool CDocumentOpening::LocateSourceFiles()
 
     UpdateTitle();
     if (m_profile.kind == kProcessingDocument && m_spectra.processingSource &&
-        m_spectra.processingSource->GetSourceParameters().GetRoundTripPathLength() == 0)
+        m_spectra.processingSource->GetSourceParameters().Acquisition().Site().GetRoundTripPathLength() == 0)
         ShowStatusMessage("The path length is zero", true);
     if (m_profile.remoteViewer)
         m_run.currentFrame = m_reads.GetFrameCount() - 1;
@@ -517,8 +517,8 @@ bool CDocumentOpening::OpenNewFile(const std::string& path)
     case kCollectionDocument: {
         if (!CreateSourceSpectrum(m_profile.kind))
             return false;
-        m_spectra.processingSource->GetSourceParameters().SetFilePath(path);
-        m_spectra.processingSource->GetSourceParameters().SetTimeZoneFromSystem();
+        m_spectra.processingSource->GetSourceParameters().Acquisition().SetFilePath(path);
+        m_spectra.processingSource->GetSourceParameters().Acquisition().TimeZone().SetTimeZoneFromSystem();
         if (!path.empty() && !CreateDataFileWithHeader(*m_spectra.processingSource, path))
             return false;
         UpdateTitle();
@@ -551,11 +551,11 @@ bool CDocumentOpening::OpenNewFile(const std::string& path)
                 return false;
             }
             m_spectra.processingSource = m_spectra.signalInterferogram.get();
-            m_spectra.processingSource->GetSourceParameters().SetTimeZoneFromSystem();
+            m_spectra.processingSource->GetSourceParameters().Acquisition().TimeZone().SetTimeZoneFromSystem();
             if (m_DataToSave.IsKindSaved(kSaveInterferogram) &&
                 !CreateDataFileWithHeader(*m_spectra.processingSource, m_profile.sourceDataPath))
                 return false;
-            m_spectra.processingSource->GetSourceParameters().SetFilePath(m_profile.sourceDataPath);
+            m_spectra.processingSource->GetSourceParameters().Acquisition().SetFilePath(m_profile.sourceDataPath);
             UpdateTitle();
             return true;
         }
@@ -573,11 +573,11 @@ bool CDocumentOpening::OpenNewFile(const std::string& path)
         if (!CreateSourceSpectrum(kind) || !OpenSpectrumFileOf(*m_spectra.processingSource, m_profile.sourceDataPath, kProtectedRead) ||
             !m_spectra.processingSource->ReadHeaderFromFile())
             return false;
-        if (m_spectra.processingSource->GetSourceParameters().GetStopScan() == 0) {
+        if (m_spectra.processingSource->GetSourceParameters().Acquisition().GetStopScan() == 0) {
             ShowMessage("The file does not contain scan data.");
             return false;
         }
-        m_spectra.processingSource->GetSourceParameters().SetFilePath(m_profile.sourceDataPath);
+        m_spectra.processingSource->GetSourceParameters().Acquisition().SetFilePath(m_profile.sourceDataPath);
         UpdateTitle();
         return true;
     }
@@ -604,7 +604,7 @@ void CDocumentOpening::UpdateTitle()
     bool showName = m_host.IsDocumentFileNameInViewTitles();
     bool showLocation = m_host.IsRetroLocationNameInViewTitles();
     const std::string location =
-        m_spectra.processingSource ? m_spectra.processingSource->GetSourceParameters().GetRetroLocationName() : std::string();
+        m_spectra.processingSource ? m_spectra.processingSource->GetSourceParameters().Acquisition().Site().GetRetroLocationName() : std::string();
     if (location.empty()) {
         showName = true;
         showLocation = false;

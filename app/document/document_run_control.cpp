@@ -163,7 +163,7 @@ bool CDocumentRunControl::StartProcessing()
         if (m_reads.IsCollectingFromFtir()) {
             // One step per collection period. A period of 0 collects back to back: the next
             // collection waits for no tick (a tick count of 0 still steps on every tick).
-            const int periodSeconds = m_spectra.processingSource ? m_spectra.processingSource->GetSourceParameters().GetDataInterval() : 0;
+            const int periodSeconds = m_spectra.processingSource ? m_spectra.processingSource->GetSourceParameters().Acquisition().Instrument().GetDataInterval() : 0;
             m_run.timerInterval = kCollectionTimerInterval;
             m_run.ticksPerStep = std::max(0, periodSeconds / (kCollectionTimerInterval / 1000));
         } else {
@@ -380,7 +380,7 @@ void CDocumentRunControl::PlaybackStep()
             if (!spectrum || spectrum == m_spectra.processingSource || !m_DataToSave.IsKindSaved(kind))
                 continue;
             CKavFile* file = spectrum->GetFile();
-            if (!file || !file->IsOpen() || spectrum->GetSourceParameters().GetStopScan() < m_run.currentFrame)
+            if (!file || !file->IsOpen() || spectrum->GetSourceParameters().Acquisition().GetStopScan() < m_run.currentFrame)
                 continue;
             if (!spectrum->ReadFrameFromFile(m_run.currentFrame)) {
                 StopProcessing("Stop playback since reading saved spectrum data failed", true);
@@ -458,7 +458,7 @@ void CDocumentRunControl::OnEnd()
     }
     m_profile.sourceAvailable = !m_reads.IsCollectingFromFtir() ||
                          (m_DataToSave.IsKindSaved(kSaveInterferogram) && m_spectra.processingSource &&
-                          !m_spectra.processingSource->GetSourceParameters().GetFilePath().empty());
+                          !m_spectra.processingSource->GetSourceParameters().Acquisition().GetFilePath().empty());
     bool anyMarked = false;
     if (m_profile.kind == kProcessingDocument) {
         for (int kind = kSaveInterferogram; kind <= kSaveTransmittance; ++kind) {

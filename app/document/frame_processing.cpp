@@ -171,11 +171,11 @@ void CFrameProcessor::ProcessFrame()
             continue;
         // The frame counts claim the new frame only once it is on the file: a frame skipped for
         // a full disk leaves them as they were.
-        const int16_t ownCount = own->GetSourceParameters().GetStopScan();
-        const int16_t saveCount = toSave->GetSourceParameters().GetStopScan();
-        own->GetSourceParameters().SetStopScan(static_cast<int16_t>(ownCount + 1));
+        const int16_t ownCount = own->GetSourceParameters().Acquisition().GetStopScan();
+        const int16_t saveCount = toSave->GetSourceParameters().Acquisition().GetStopScan();
+        own->GetSourceParameters().Acquisition().SetStopScan(static_cast<int16_t>(ownCount + 1));
         if (toSave != own)
-            toSave->GetSourceParameters().SetStopScan(static_cast<int16_t>(saveCount + 1));
+            toSave->GetSourceParameters().Acquisition().SetStopScan(static_cast<int16_t>(saveCount + 1));
         bool written = false;
         // The count the file's header now gives (the writer goes by the file when another
         // program cut it short).
@@ -186,20 +186,20 @@ void CFrameProcessor::ProcessFrame()
             CSpectrum copy(*toSave);
             if (copy.Truncate(m_DataToSave.GetTruncateStart(), m_DataToSave.GetTruncateEnd()))
                 written = m_writer.SaveFrameDataReported(*own->GetFile(), copy, path, label);
-            onFile = copy.GetSourceParameters().GetStopScan();
+            onFile = copy.GetSourceParameters().Acquisition().GetStopScan();
         } else {
             written = m_writer.SaveFrameDataReported(*own->GetFile(), *toSave, path, label);
-            onFile = toSave->GetSourceParameters().GetStopScan();
+            onFile = toSave->GetSourceParameters().Acquisition().GetStopScan();
         }
         if (written && onFile != saveCount + 1) {
             const int dropped = saveCount + 1 - onFile;
-            toSave->GetSourceParameters().SetStopScan(onFile);
+            toSave->GetSourceParameters().Acquisition().SetStopScan(onFile);
             if (toSave != own)
-                own->GetSourceParameters().SetStopScan(static_cast<int16_t>(ownCount + 1 - dropped));
+                own->GetSourceParameters().Acquisition().SetStopScan(static_cast<int16_t>(ownCount + 1 - dropped));
         } else if (!written) {
-            own->GetSourceParameters().SetStopScan(ownCount);
+            own->GetSourceParameters().Acquisition().SetStopScan(ownCount);
             if (toSave != own)
-                toSave->GetSourceParameters().SetStopScan(saveCount);
+                toSave->GetSourceParameters().Acquisition().SetStopScan(saveCount);
         }
     }
     m_ProgressCallback.Progress(100, 100);

@@ -142,7 +142,7 @@ bool COutputFiles::MatchHeaderToCheckpoint(CKavFile& file, int fileKind, const s
                 ShowMessage("Error reading the header of file " + path + ".");
                 return false;
             }
-            parameters.SetStopScan(static_cast<int16_t>(file.GetSavedFrameCount()));
+            parameters.Acquisition().SetStopScan(static_cast<int16_t>(file.GetSavedFrameCount()));
             file.SeekToBegin();
             if (!parameters.WriteToFile(file, path)) {
                 ShowMessage("Error writing frame independent parameters to file " + path + ".");
@@ -225,10 +225,10 @@ bool COutputFiles::SaveOutputFileAs(const std::string& newPathArgument, const st
         ShowFileIoErrorText("File operation error.", newPath, lengthError.m_cause);
         return false;
     }
-    file.SetSavedFrameCount(fileKind == 0 ? spectrum->GetSourceParameters().GetStopScan()
+    file.SetSavedFrameCount(fileKind == 0 ? spectrum->GetSourceParameters().Acquisition().GetStopScan()
                                           : m_processing.resultHdr->GetRecordCount());
     if (fileKind == 0 && spectrum == m_spectra.processingSource)
-        spectrum->GetSourceParameters().SetFilePath(newPath);
+        spectrum->GetSourceParameters().Acquisition().SetFilePath(newPath);
     if (!wasOpen)
         CloseQuietly(file);
     m_reads.SetModifiedFlag(false);
@@ -311,7 +311,7 @@ bool COutputFiles::AskCloseQuestions(CClosePlan& plan)
                 return false;
         } else if (m_spectra.processingSource &&
                    !AskAboutFile(plan, m_reads.GetPathName(), *m_spectra.processingSource->GetFile(), 0,
-                                 m_spectra.processingSource->GetSourceParameters().GetStopScan())) {
+                                 m_spectra.processingSource->GetSourceParameters().Acquisition().GetStopScan())) {
             return false;
         }
     }
@@ -320,7 +320,7 @@ bool COutputFiles::AskCloseQuestions(CClosePlan& plan)
         CSpectrum* spectrum = m_reads.GetKindSpectrum(kind);
         if (!m_DataToSave.IsKindSaved(kind) || path.empty() || !spectrum || path == m_reads.GetPathName())
             continue;
-        if (!AskAboutFile(plan, path, *spectrum->GetFile(), 0, spectrum->GetSourceParameters().GetStopScan()))
+        if (!AskAboutFile(plan, path, *spectrum->GetFile(), 0, spectrum->GetSourceParameters().Acquisition().GetStopScan()))
             return false;
     }
     return true;
@@ -359,10 +359,10 @@ bool COutputFiles::RollBack(const CClosePlan::CStep& step)
     for (int kind = kSaveInterferogram; kind <= kSaveTransmittance; ++kind) {
         CSpectrum* spectrum = m_reads.GetKindSpectrum(kind);
         if (step.fileKind == 0 && spectrum && spectrum->GetFile() == &file)
-            spectrum->GetSourceParameters().SetStopScan(static_cast<int16_t>(file.GetSavedFrameCount()));
+            spectrum->GetSourceParameters().Acquisition().SetStopScan(static_cast<int16_t>(file.GetSavedFrameCount()));
     }
     if (step.fileKind == 0 && m_spectra.processingSource && m_spectra.processingSource->GetFile() == &file)
-        m_spectra.processingSource->GetSourceParameters().SetStopScan(static_cast<int16_t>(file.GetSavedFrameCount()));
+        m_spectra.processingSource->GetSourceParameters().Acquisition().SetStopScan(static_cast<int16_t>(file.GetSavedFrameCount()));
     return true;
 }
 
@@ -454,7 +454,7 @@ bool COutputFiles::SaveOpenedFileAs(const std::string& path)
             return CSpcWriter::WriteInterferogram(*m_spectra.processingSource, path, m_spectra.processingSource->GetTime(), type);
         return CSpcWriter::WriteSpectrum(m_spectra.processingSource, path, type, m_spectra.processingSource->GetTime(),
                                          m_spectra.processingSource->GetScanHeader().GetScansCoAdded(),
-                                         parameters.GetMemoLine1());
+                                         parameters.Acquisition().GetMemoLine1());
     }
     ShowMessage("\"" + GetPathExtension(path) + "\" is not a recognized file extension.");
     return false;
@@ -473,7 +473,7 @@ bool COutputFiles::RewriteOpenedSourceFile(const std::string& path)
     bool written = false;
     try {
         const CProcessingSourceParameters& parameters = m_spectra.processingSource->GetSourceParameters();
-        const int frames = parameters.GetStopScan();
+        const int frames = parameters.Acquisition().GetStopScan();
         const uint64_t length = file.GetLength();
         file.SeekToBegin();
         written = m_spectra.processingSource->WriteSourceHeader(file, path);
@@ -768,8 +768,8 @@ bool COutputFiles::ChangeFilePaths()
         }
     }
     if (m_spectra.processingSource) {
-        m_spectra.processingSource->GetSourceParameters().SetFilePath(interferogramPath);
-        m_spectra.processingSource->GetSourceParameters().SetStopScan(0);
+        m_spectra.processingSource->GetSourceParameters().Acquisition().SetFilePath(interferogramPath);
+        m_spectra.processingSource->GetSourceParameters().Acquisition().SetStopScan(0);
         m_spectra.processingSource->GetFile()->SetSavedPosition(0);
         m_spectra.processingSource->GetFile()->SetSavedFrameCount(0);
     }
@@ -854,7 +854,7 @@ bool COutputFiles::WriteFilteredBackgroundFile(const std::string& path)
     }
     // The file holds one frame and its header says so; the document's spectrum is not touched.
     CSingleBeam frame(*m_spectra.backgroundSingleBeam);
-    frame.GetSourceParameters().SetStopScan(1);
+    frame.GetSourceParameters().Acquisition().SetStopScan(1);
     bool written = false;
     try {
         written = frame.WriteSourceHeader(file, path) && frame.WriteFrame(file, path);

@@ -284,7 +284,7 @@ bool CDocumentWindows::ValidateProcessingSourceFile(const std::string& path)
     // The reader says why a file does not open or is not a data file.
     CProcessingSourceParameters parameters;
     if (!ReadProcessingSourceParameters(path, parameters)) return false;
-    const int kind = parameters.GetDataKind();
+    const int kind = parameters.Acquisition().GetDataKind();
     if (kind == kKindInterferogram || kind == kKindSingleBeam || kind == kKindAbsorbance) return true;
     if (kind == kKindUnknown || kind > kKindArbitrarySpectrum)
         ShowMessage("Could not determine the kind of data in file " + path + ".");
@@ -817,7 +817,7 @@ std::string CDocumentWindows::GetDocumentLocationName(const std::string& path) c
         if (LowerCase(document->Reads().GetPathName()) != LowerCase(path))
             continue;
         const CSpectrum* source = document->Reads().GetProcessingSource();
-        return source ? source->GetSourceParameters().GetRetroLocationName() : std::string();
+        return source ? source->GetSourceParameters().Acquisition().Site().GetRetroLocationName() : std::string();
     }
     return {};
 }

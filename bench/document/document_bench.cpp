@@ -98,14 +98,14 @@ bool WriteFrames(const std::string& path, int frames, uint32_t firstTime, const 
     const std::string partial = path + ".part";
     CInterferogram frame;
     CProcessingSourceParameters& parameters = frame.GetSourceParameters();
-    parameters.SetFrequencyAxis(kClassZero, kPoints, 0.0, 1);
-    parameters.SetFilePath(path);
-    parameters.SetStopScan(static_cast<int16_t>(frames));
-    parameters.SetDataInterval(60);
-    parameters.SetRoundTripPathLength(200);
-    parameters.SetTimeZoneName("UTC");
-    parameters.SetUseManualWeather(1);
-    parameters.SetWindDirection(90);
+    parameters.Axis().SetFrequencyAxis(kClassZero, kPoints, 0.0, 1);
+    parameters.Acquisition().SetFilePath(path);
+    parameters.Acquisition().SetStopScan(static_cast<int16_t>(frames));
+    parameters.Acquisition().Instrument().SetDataInterval(60);
+    parameters.Acquisition().Site().SetRoundTripPathLength(200);
+    parameters.Acquisition().TimeZone().SetTimeZoneName("UTC");
+    parameters.Acquisition().Weather().SetUseManualWeather(1);
+    parameters.Acquisition().Weather().SetWindDirection(90);
     CKavFile file;
     if (!file.Open(partial, CFile::modeCreate | CFile::modeReadWrite) || !frame.WriteSourceHeader(file, path))
         return false;
@@ -259,7 +259,7 @@ struct CBenchStation {
         if (!file.Open(results, CFile::modeCreate | CFile::modeReadWrite) || !header.Write(file))
             return 0;
         CResults record(&header, cls.GetQuantifiedCount(), cls.GetChemicalCount(), cls.GetRegionCount());
-        const int frames = frame.GetSourceParameters().GetStopScan();
+        const int frames = frame.GetSourceParameters().Acquisition().GetStopScan();
         for (int k = 1; k <= frames; ++k) {
             if (!frame.ReadFrameFromFile(k))
                 return k - 1;

@@ -69,9 +69,9 @@ void CInterferogram::SaveDiscardedScan(const CRawData& raw, const std::string& r
     // The header describes the raw scan; the frame's own values come back afterwards.
     const CProcessingSourceParameters saved = m_source;
     const uint16_t savedZpd = m_scanHeader.GetZpdPosition();
-    m_source.SetFrequencyAxis(m_source.GetResolution(), count, m_source.GetFirstWavenumber(), m_source.GetDataKind());
-    m_source.SetStopScan(1);
-    m_source.SetMemoLine4(reason.substr(0, 64));
+    m_source.Axis().SetFrequencyAxis(m_source.Axis().GetResolution(), count, m_source.Axis().GetFirstWavenumber(), m_source.Acquisition().GetDataKind());
+    m_source.Acquisition().SetStopScan(1);
+    m_source.Acquisition().SetMemoLine4(reason.substr(0, 64));
     m_scanHeader.SetZpdPosition(static_cast<uint16_t>(raw.GetCentreBurstIndex()));
 
     // Written under a temporary name and renamed when whole.

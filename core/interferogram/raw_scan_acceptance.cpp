@@ -40,7 +40,7 @@ void CInterferogram::Discard(const std::string& report, const CRawData& scan, bo
 void CInterferogram::AddRawScan(const CRawData& raw, const CCalibrationBlock& calibration)
 {
     IInterferogramEnvironment& environment = InterferogramEnvironment();
-    const int N = m_source.GetPointCount();
+    const int N = m_source.Axis().GetPointCount();
     const int R = GetRawScanPointCount();
     const int Z = m_alignmentZpdIndex;
     const int C = raw.GetCount();
@@ -57,7 +57,7 @@ void CInterferogram::AddRawScan(const CRawData& raw, const CCalibrationBlock& ca
             if (calibration.zpdIndex == Z) m_calibrationAtAlignment = 1;
         }
         m_scanHeader.SetGain(calibration.gain);
-        m_beamBlockThreshold = m_acceptance.beamBlockPercentage * 0.01f * static_cast<float>(m_source.GetFullScaleCount());
+        m_beamBlockThreshold = m_acceptance.beamBlockPercentage * 0.01f * static_cast<float>(m_source.Acquisition().Instrument().GetFullScaleCount());
         std::fill(m_coAdd->GetData(), m_coAdd->GetData() + kBufferSize, 0.0f);
         std::fill(m_collection->GetData(), m_collection->GetData() + kBufferSize, 0.0f);
     }
@@ -80,7 +80,7 @@ void CInterferogram::AddRawScan(const CRawData& raw, const CCalibrationBlock& ca
     int D = 0;
     if (!m_alignmentMode) {
         // 4. DC removal over the tail of the frame's points.
-        const int resolutionClass = CFtirResolution(m_source.GetResolution()).GetResolutionClass();
+        const int resolutionClass = CFtirResolution(m_source.Axis().GetResolution()).GetResolutionClass();
         const int T = TailLength(resolutionClass);
         const int32_t dc = T > 0 ? scan.GetMean(N - T, N - 1) : 0;
         const int count = std::min(R, C);
@@ -132,7 +132,7 @@ void CInterferogram::AddRawScan(const CRawData& raw, const CCalibrationBlock& ca
         const int m = std::abs(s[P]);
         const int a = std::abs(s[P - 1]);
         const int b = std::abs(s[P + 1]);
-        const int H = m_source.GetFullScaleCount() / 2;
+        const int H = m_source.Acquisition().Instrument().GetFullScaleCount() / 2;
         if (m > H - m_acceptance.clippingTolerance &&
             (m - a <= m_acceptance.clippingDelta || m - b <= m_acceptance.clippingDelta)) {
             Discard(StringPrintf("Scan discarded, Clipped with ZPD magnitude of %d", s[P]), scan, true);

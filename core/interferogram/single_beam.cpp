@@ -34,7 +34,7 @@ void InstallWaterLineAlignmentFactory(WaterLineAlignmentFactory factory) { g_ali
 
 CSingleBeam::CSingleBeam() : m_alignment(MakeAlignment())
 {
-    m_source.SetDataKind(kKindSingleBeam);
+    m_source.Acquisition().SetDataKind(kKindSingleBeam);
     ++g_liveCount;
 }
 
@@ -80,9 +80,9 @@ bool CSingleBeam::Fail(const std::string& status)
 bool CSingleBeam::ComputeFromInterferogram(const CInterferogram& interferogram, int method)
 {
     const CProcessingSourceParameters& from = interferogram.GetSourceParameters();
-    m_source.SetDate(from.GetDate());
-    m_source.SetStartTime(from.GetStartTime());
-    m_source.SetStopTime(from.GetStopTime());
+    m_source.Acquisition().SetDate(from.Acquisition().GetDate());
+    m_source.Acquisition().SetStartTime(from.Acquisition().GetStartTime());
+    m_source.Acquisition().SetStopTime(from.Acquisition().GetStopTime());
     m_scanHeader.CopyFrom(interferogram.GetScanHeader());
 
     if (method < kMertz || method > kFormanTwoPasses) {
@@ -100,7 +100,7 @@ bool CSingleBeam::ComputeFromInterferogram(const CInterferogram& interferogram, 
         }
         source = recentred.get();
     }
-    const int n = source->GetSourceParameters().GetPointCount();
+    const int n = source->GetSourceParameters().Axis().GetPointCount();
     const float* samples = source->GetCollectionBuffer().GetData();
     const char* dataError = method == kMertz ? "Data Error Detected in MERTZ" : "Data Error Detected in FORMAN";
 

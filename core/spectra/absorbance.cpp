@@ -22,16 +22,16 @@ bool PrepareFromSingleBeams(CSpectrum& target, const CSpectrum& signal, const CS
     CProcessingSourceParameters& p = target.GetSourceParameters();
     const CProcessingSourceParameters& ps = signal.GetSourceParameters();
     const CProcessingSourceParameters& pb = background.GetSourceParameters();
-    p.SetDate(ps.GetDate());
-    p.SetStartTime(ps.GetStartTime());
-    p.SetStopTime(ps.GetStopTime());
+    p.Acquisition().SetDate(ps.Acquisition().GetDate());
+    p.Acquisition().SetStartTime(ps.Acquisition().GetStartTime());
+    p.Acquisition().SetStopTime(ps.Acquisition().GetStopTime());
     target.GetScanHeader().CopyFrom(signal.GetScanHeader());
     if (!target.GetData()) return false;
 
     const uint64_t n = static_cast<uint64_t>(target.GetPointCount());
-    const double x0 = p.GetFirstWavenumber();
-    is = ps.FrequencyToIndex(x0);
-    ib = pb.FrequencyToIndex(x0);
+    const double x0 = p.Axis().GetFirstWavenumber();
+    is = ps.Axis().FrequencyToIndex(x0);
+    ib = pb.Axis().FrequencyToIndex(x0);
     const uint64_t signalCount = static_cast<uint64_t>(signal.GetPointCount());
     const uint64_t backgroundCount = static_cast<uint64_t>(background.GetPointCount());
     const bool compatible = is != kNoIndex && ib != kNoIndex && is <= signalCount && ib <= backgroundCount &&
@@ -41,8 +41,8 @@ bool PrepareFromSingleBeams(CSpectrum& target, const CSpectrum& signal, const CS
         std::snprintf(text, sizeof text,
                       "Cannot form %s due to incompatible frequency ranges among the background single beam "
                       "(%.2f - %.2f cm-1), single single beam (%.2f - %.2f cm-1) and absorbance (%.2f - %.2f).",
-                      what, pb.GetFirstWavenumber(), pb.GetLastWavenumber(), ps.GetFirstWavenumber(),
-                      ps.GetLastWavenumber(), x0, p.GetLastWavenumber());
+                      what, pb.Axis().GetFirstWavenumber(), pb.Axis().GetLastWavenumber(), ps.Axis().GetFirstWavenumber(),
+                      ps.Axis().GetLastWavenumber(), x0, p.Axis().GetLastWavenumber());
         ShowStatusMessage(text, true);
         return false;
     }
@@ -53,7 +53,7 @@ bool PrepareFromSingleBeams(CSpectrum& target, const CSpectrum& signal, const CS
 
 // --- absorbance ------------------------------------------------------------------------------
 
-CAbsorbance::CAbsorbance() { m_source.SetDataKind(kKindAbsorbance); }
+CAbsorbance::CAbsorbance() { m_source.Acquisition().SetDataKind(kKindAbsorbance); }
 CAbsorbance::CAbsorbance(const CSpectrum& other) : CSpectrum(other) {}
 CAbsorbance::CAbsorbance(int n, const CSpectrum& templ) : CSpectrum(n, kKindAbsorbance, templ) {}
 CAbsorbance::CAbsorbance(double x1, double x2, const CSpectrum& templ) : CSpectrum(x1, x2, kKindAbsorbance, templ) {}
@@ -239,12 +239,12 @@ void CAbsorbance::CompleteFromSingleBeams(const CSpectrum* signal, const CSpectr
 bool CAbsorbance::BaselineWindow(uint32_t& first, uint32_t& last) const
 {
     if (!m_data || m_data->GetCount() == 0) return false;
-    const double a = std::max(800.0, m_source.GetFirstWavenumber());
-    const double b = std::min(2800.0, m_source.GetLastWavenumber());
+    const double a = std::max(800.0, m_source.Axis().GetFirstWavenumber());
+    const double b = std::min(2800.0, m_source.Axis().GetLastWavenumber());
     if (!(a < b)) return false;
     const uint32_t count = m_data->GetCount();
-    uint32_t s = m_source.FrequencyToIndex(a);
-    uint32_t e = m_source.FrequencyToIndex(b);
+    uint32_t s = m_source.Axis().FrequencyToIndex(a);
+    uint32_t e = m_source.Axis().FrequencyToIndex(b);
     if (s == kNoIndex || e == kNoIndex) return false;
     if (s >= count) s = count - 1;
     if (e >= count) e = count - 1;
@@ -285,16 +285,16 @@ bool CAbsorbance::IsMostlyOpaque() const
 {
     if (!m_data) return false;
     static const double kRegions[3][2] = {{750, 1250}, {1950, 2150}, {2400, 2900}};
-    const double first = m_source.GetFirstWavenumber();
-    const double last = m_source.GetLastWavenumber();
+    const double first = m_source.Axis().GetFirstWavenumber();
+    const double last = m_source.Axis().GetLastWavenumber();
     const uint32_t count = m_data->GetCount();
     uint64_t total = 0, opaque = 0;
     for (const auto& r : kRegions) {
         const double lo = std::max(r[0], first);
         const double hi = std::min(r[1], last);
         if (lo > hi) continue;
-        const unsigned i1 = m_source.FrequencyToIndex(lo);
-        unsigned i2 = m_source.FrequencyToIndex(hi);
+        const unsigned i1 = m_source.Axis().FrequencyToIndex(lo);
+        unsigned i2 = m_source.Axis().FrequencyToIndex(hi);
         if (i1 == kNoIndex || i2 == kNoIndex || count == 0) continue;
         if (i2 >= count) i2 = count - 1;
         for (unsigned i = i1; i <= i2; ++i) {
@@ -313,7 +313,7 @@ bool CAbsorbance::ReadFromFile(const std::string& path)
         return false;
     }
     m_wholeSignal = m_wholeBackground = nullptr;
-    if (!ReadHeaderFromFile() || m_source.GetDataKind() != kKindAbsorbance) return false;
+    if (!ReadHeaderFromFile() || m_source.Acquisition().GetDataKind() != kKindAbsorbance) return false;
     if (!ReadFrameFromFile(1)) return false;
     m_file->Abort();
     return true;
@@ -321,7 +321,7 @@ bool CAbsorbance::ReadFromFile(const std::string& path)
 
 // --- transmittance ---------------------------------------------------------------------------
 
-CTransmittance::CTransmittance() { m_source.SetDataKind(kKindTransmittance); }
+CTransmittance::CTransmittance() { m_source.Acquisition().SetDataKind(kKindTransmittance); }
 CTransmittance::CTransmittance(int n, const CSpectrum& templ) : CSpectrum(n, kKindTransmittance, templ) {}
 
 void CTransmittance::ComputeFromSingleBeams(const CSpectrum* signal, const CSpectrum* background)

@@ -92,16 +92,16 @@ void BuildNewHeaderLE(const CProcessingSourceParameters& p, uint8_t* h, uint32_t
     std::memset(h, 0, spc::kNewHeaderSize);
     h[0] = subfileCount > 1 ? spc::kFlagMultifile : 0;
     h[1] = type == CSpcWriter::kLittleEndian ? spc::kVersionLittleEndian : spc::kVersionBigEndian;
-    PutLE<uint32_t>(h + 4, static_cast<uint32_t>(p.GetPointCount()));
-    PutLE<double>(h + 8, p.GetFirstWavenumber());
-    PutLE<double>(h + 16, p.GetLastWavenumber());
+    PutLE<uint32_t>(h + 4, static_cast<uint32_t>(p.Axis().GetPointCount()));
+    PutLE<double>(h + 8, p.Axis().GetFirstWavenumber());
+    PutLE<double>(h + 16, p.Axis().GetLastWavenumber());
     PutLE<uint32_t>(h + 24, subfileCount);
     h[28] = 1;
     h[29] = yType;
     h[30] = 1;
     const WallClock w = Fields(time);
     PutLE<uint32_t>(h + 32, spc::PackDate(w.year, w.month, w.day, w.hour, w.minute));
-    PutComment(h, 88, p.GetMemoLine1());
+    PutComment(h, 88, p.Acquisition().GetMemoLine1());
     PutLE<float>(h + 260, 1.0f);
 }
 
@@ -193,12 +193,12 @@ int64_t CSpcWriter::GetTimeFromHeader(const uint8_t* header, int type)
 void CSpcWriter::BuildOldHeader(const CProcessingSourceParameters& p, uint8_t* h, int64_t time)
 {
     std::memset(h, 0, spc::kOldHeaderSize);
-    h[0] = p.GetStopScan() > 1 ? spc::kFlagMultifile : 0;
+    h[0] = p.Acquisition().GetStopScan() > 1 ? spc::kFlagMultifile : 0;
     h[1] = spc::kVersionOld;
     PutLE<int16_t>(h + 2, 0);
-    PutLE<float>(h + 4, static_cast<float>(p.GetPointCount()));
-    PutLE<float>(h + 8, static_cast<float>(p.GetFirstWavenumber()));
-    PutLE<float>(h + 12, static_cast<float>(p.GetLastWavenumber()));
+    PutLE<float>(h + 4, static_cast<float>(p.Axis().GetPointCount()));
+    PutLE<float>(h + 8, static_cast<float>(p.Axis().GetFirstWavenumber()));
+    PutLE<float>(h + 12, static_cast<float>(p.Axis().GetLastWavenumber()));
     h[16] = 1;
     h[17] = 1;
     const WallClock w = Fields(time);
@@ -207,8 +207,8 @@ void CSpcWriter::BuildOldHeader(const CProcessingSourceParameters& p, uint8_t* h
     h[21] = static_cast<uint8_t>(w.day);
     h[22] = static_cast<uint8_t>(w.hour);
     h[23] = static_cast<uint8_t>(w.minute);
-    PutLE<int16_t>(h + 34, p.GetStopScan());
-    PutComment(h, 64, p.GetMemoLine1());
+    PutLE<int16_t>(h + 34, p.Acquisition().GetStopScan());
+    PutComment(h, 64, p.Acquisition().GetMemoLine1());
 }
 
 void CSpcWriter::BuildNewHeader(const CProcessingSourceParameters& p, uint8_t* h, uint32_t subfileCount,
@@ -221,9 +221,9 @@ void CSpcWriter::BuildNewHeader(const CProcessingSourceParameters& p, uint8_t* h
 
 void CSpcWriter::BuildNewInterferogramHeader(const CProcessingSourceParameters& p, uint8_t* h, int64_t time, int type)
 {
-    const uint32_t count = p.GetStopScan() > 0 ? static_cast<uint32_t>(p.GetStopScan()) : 0;
+    const uint32_t count = p.Acquisition().GetStopScan() > 0 ? static_cast<uint32_t>(p.Acquisition().GetStopScan()) : 0;
     BuildNewHeader(p, h, count, 1, time, type);
-    h[0] = p.GetStopScan() > 1 ? spc::kFlagMultifile : 0;
+    h[0] = p.Acquisition().GetStopScan() > 1 ? spc::kFlagMultifile : 0;
 }
 
 void CSpcWriter::SwapSubheader(uint8_t* subheader)
@@ -385,7 +385,7 @@ bool CSpcWriter::WriteSpectrum(const CSpectrum* spectrum, const std::string& pat
 {
     if (!spectrum) return false;
     const CProcessingSourceParameters& p = spectrum->GetSourceParameters();
-    return WriteSpectrumRange(1, spectrum, path, type, p.GetFirstWavenumber(), p.GetLastWavenumber(), time,
+    return WriteSpectrumRange(1, spectrum, path, type, p.Axis().GetFirstWavenumber(), p.Axis().GetLastWavenumber(), time,
                               coAddedScans, comment);
 }
 
@@ -394,8 +394,8 @@ bool CSpcWriter::ExportSpectrum(CSpectrum* spectrum, const std::string& path, in
     if (!spectrum) return false;
     const CProcessingSourceParameters& p = spectrum->GetSourceParameters();
     const int64_t wallClock = UtcToWallClockForData(spectrum->GetTime(), p);
-    return WriteSpectrumRange(1, spectrum, path, type, p.GetFirstWavenumber(), p.GetLastWavenumber(), wallClock,
-                              spectrum->GetScanHeader().GetScansCoAdded(), p.GetMemoLine1());
+    return WriteSpectrumRange(1, spectrum, path, type, p.Axis().GetFirstWavenumber(), p.Axis().GetLastWavenumber(), wallClock,
+                              spectrum->GetScanHeader().GetScansCoAdded(), p.Acquisition().GetMemoLine1());
 }
 
 bool CSpcWriter::AppendSpectrumSubfile(uint32_t subfileNumber, const CSpectrum* spectrum, const std::string& path,
@@ -414,7 +414,7 @@ bool CSpcWriter::WriteInterferogram(CSpectrum& interferogram, const std::string&
     type = NormaliseType(type);
     const CProcessingSourceParameters& p = interferogram.GetSourceParameters();
     const CFloatArray* samples = interferogram.GetSampleArray();
-    const int n = p.GetPointCount();
+    const int n = p.Axis().GetPointCount();
     if (!samples || n < 1 || static_cast<uint32_t>(n) > samples->GetCount()) return false;
     std::vector<uint8_t> header(type == kOld ? spc::kOldHeaderSize : spc::kNewHeaderSize, 0);
     if (type == kOld)
@@ -450,11 +450,11 @@ bool CSpcWriter::ConvertIdaFileToSpc(const std::string& sourcePath, const std::s
         source.Abort();
         if (!ok) return false;
     }
-    if (p.GetStopScan() <= 0) {
+    if (p.Acquisition().GetStopScan() <= 0) {
         if (showErrors) ShowMessage("File: " + sourcePath + " has no interferogram data.");
         return false;
     }
-    const int kind = p.GetDataKind();
+    const int kind = p.Acquisition().GetDataKind();
     if (kind == kKindInterferogram)
         return ConvertInterferogramFrames(sourcePath, outputPath, callback, firstFrame, lastFrame, type, showErrors);
     if (kind != 0)
@@ -514,7 +514,7 @@ bool CSpcWriter::ConvertFrames(const std::string& sourcePath, const std::string&
 
     if (!frame->ReadHeaderFromFile()) return finish(false);
     const CProcessingSourceParameters& p = frame->GetSourceParameters();
-    if (p.GetStopScan() < 1) {
+    if (p.Acquisition().GetStopScan() < 1) {
         if (showErrors) ShowMessage("File: " + sourcePath + " has no interferogram data.");
         return finish(false);
     }
@@ -561,7 +561,7 @@ bool CSpcWriter::ConvertFrames(const std::string& sourcePath, const std::string&
             uint32_t byteCount = 0;
             if (interferogram) {
                 const CFloatArray* samples = frame->GetSampleArray();
-                const int points = p.GetPointCount();
+                const int points = p.Axis().GetPointCount();
                 if (!samples || points < 1 || static_cast<uint32_t>(points) > samples->GetCount())
                     return finish(false);
                 n = static_cast<uint32_t>(points);

@@ -50,22 +50,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // A whole record is always read, unless it counts fewer than no frames: no file holds
         // those, and the reader refuses them.
         if (size >= CFrameDependentParametersResultsRecord::kSize + CFrameIndependentParametersResultsRecord::kSize &&
-            parameters.GetStopScan() >= 0)
+            parameters.Acquisition().GetStopScan() >= 0)
             std::abort();
         TraceMessages(recorder);
         RequireMessage(recorder, "CProcessingSourceParameters::ReadFromFile");
         return 0;
     }
-    FuzzTrace("  parameters of kind %d, %d points, zone \"%s\"\n", parameters.GetDataKind(),
-              parameters.GetPointCount(), parameters.GetTimeZoneName().c_str());
+    FuzzTrace("  parameters of kind %d, %d points, zone \"%s\"\n", parameters.Acquisition().GetDataKind(),
+              parameters.Axis().GetPointCount(), parameters.Acquisition().TimeZone().GetTimeZoneName().c_str());
 
-    (void)parameters.GetFrequencyRange();
-    (void)parameters.FrequencyToIndex(parameters.GetFirstWavenumber());
-    (void)parameters.GetCollectionTime();
-    (void)parameters.GetDataTimeZoneInfo();
-    (void)parameters.ConvertConcentration(1.0, 4, 16.04f, parameters.GetStoredCalibrationGasName());
+    (void)parameters.Axis().GetFrequencyRange();
+    (void)parameters.Axis().FrequencyToIndex(parameters.Axis().GetFirstWavenumber());
+    (void)parameters.Acquisition().GetCollectionTime();
+    (void)parameters.Acquisition().GetDataTimeZoneInfo();
+    (void)parameters.Acquisition().ConvertConcentration(1.0, 4, 16.04f, parameters.Acquisition().CalibrationGas().GetStoredCalibrationGasName());
     CTimeZone zone(TIME_ZONE_INFORMATION{});
-    (void)parameters.GetTimeZoneInformation(zone);
+    (void)parameters.Acquisition().TimeZone().GetTimeZoneInformation(zone);
 
     // Written back and read again, the parameters give the same record.
     const CFrameIndependentParametersResultsRecord once(parameters);

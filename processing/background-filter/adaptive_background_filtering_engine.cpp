@@ -38,14 +38,14 @@ void ForCommonPoints(CSpectrum& target, const CSpectrum& source, F f)
     if (t == nullptr || s == nullptr) return;
     const CProcessingSourceParameters& tp = target.GetSourceParameters();
     const CProcessingSourceParameters& sp = source.GetSourceParameters();
-    const double lo = std::max(tp.GetFirstWavenumber(), sp.GetFirstWavenumber());
-    const double hi = std::min(tp.GetLastWavenumber(), sp.GetLastWavenumber());
+    const double lo = std::max(tp.Axis().GetFirstWavenumber(), sp.Axis().GetFirstWavenumber());
+    const double hi = std::min(tp.Axis().GetLastWavenumber(), sp.Axis().GetLastWavenumber());
     if (hi < lo) return;
-    const unsigned from = tp.FrequencyToIndex(lo);
-    const unsigned to = tp.FrequencyToIndex(hi);
+    const unsigned from = tp.Axis().FrequencyToIndex(lo);
+    const unsigned to = tp.Axis().FrequencyToIndex(hi);
     if (from == static_cast<unsigned>(-1) || to == static_cast<unsigned>(-1)) return;
     for (unsigned i = from; i <= to && i < t->GetCount(); ++i) {
-        const unsigned j = sp.FrequencyToIndex(tp.IndexToFrequency(i));
+        const unsigned j = sp.Axis().FrequencyToIndex(tp.Axis().IndexToFrequency(i));
         if (j < s->GetCount()) f((*t)[i], (*s)[j]);
     }
 }
@@ -333,7 +333,7 @@ bool CAdaptiveBackgroundFilteringEngine::RemoveTaggedChemicals(CSpectrum* backgr
     if (record->GetHeader() == nullptr) return false;
     const CAdaptiveBackgroundFilteringAlgorithmParameters* tagged = TaggedSetup(*record);
     const CClsResultsFileHeader* clsHeader = GetClsResultsFileHeader(*record->GetHeader());
-    const int absorbanceClass = CFtirResolution(absorbance->GetSourceParameters().GetResolution()).GetResolutionClass();
+    const int absorbanceClass = CFtirResolution(absorbance->GetSourceParameters().Axis().GetResolution()).GetResolutionClass();
 
     for (const CArbitratedResult& result : record->GetArbitratedResults()) {
         if (result.belowDetectionLimit != 0 || !IsTagged(tagged, result.GetName())) continue;
@@ -350,7 +350,7 @@ bool CAdaptiveBackgroundFilteringEngine::RemoveTaggedChemicals(CSpectrum* backgr
         CAbsorbance reference;
         if (!reference.ReadFromFile(ExpandReferenceLibraryRoot(entry->referenceFile, GetReferenceLibraryRoot())))
             return false;
-        if (CFtirResolution(reference.GetSourceParameters().GetResolution()).GetResolutionClass() != absorbanceClass) {
+        if (CFtirResolution(reference.GetSourceParameters().Axis().GetResolution()).GetResolutionClass() != absorbanceClass) {
             Report("Resolution mismatch");
             return false;
         }
@@ -362,17 +362,17 @@ bool CAdaptiveBackgroundFilteringEngine::RemoveTaggedChemicals(CSpectrum* backgr
     const CProcessingSourceParameters& sp = signal->GetSourceParameters();
     const CProcessingSourceParameters& bp = background->GetSourceParameters();
     const CProcessingSourceParameters& ap = absorbance->GetSourceParameters();
-    const double lo = std::max({sp.GetFirstWavenumber(), bp.GetFirstWavenumber(), ap.GetFirstWavenumber()});
-    const double hi = std::min({sp.GetLastWavenumber(), bp.GetLastWavenumber(), ap.GetLastWavenumber()});
+    const double lo = std::max({sp.Axis().GetFirstWavenumber(), bp.Axis().GetFirstWavenumber(), ap.Axis().GetFirstWavenumber()});
+    const double hi = std::min({sp.Axis().GetLastWavenumber(), bp.Axis().GetLastWavenumber(), ap.Axis().GetLastWavenumber()});
     if (hi < lo) return true;
-    const unsigned from = sp.FrequencyToIndex(lo), to = sp.FrequencyToIndex(hi);
+    const unsigned from = sp.Axis().FrequencyToIndex(lo), to = sp.Axis().FrequencyToIndex(hi);
     if (from == static_cast<unsigned>(-1) || to == static_cast<unsigned>(-1)) return true;
     CDoubleVector& s = *signal->GetData();
     const CDoubleVector& b = *background->GetData();
     const CDoubleVector& a = *absorbance->GetData();
     for (unsigned i = from; i <= to && i < s.GetCount(); ++i) {
-        const double x = sp.IndexToFrequency(i);
-        const unsigned jb = bp.FrequencyToIndex(x), ja = ap.FrequencyToIndex(x);
+        const double x = sp.Axis().IndexToFrequency(i);
+        const unsigned jb = bp.Axis().FrequencyToIndex(x), ja = ap.Axis().FrequencyToIndex(x);
         if (jb < b.GetCount() && ja < a.GetCount()) s[i] = b[jb] * std::pow(10.0, -a[ja]);
     }
     return true;

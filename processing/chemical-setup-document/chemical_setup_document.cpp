@@ -39,9 +39,9 @@ void SetSourceResolutionIndex(CSpectrum* source, int resolutionIndex)
     if (!source)
         return;
     CProcessingSourceParameters& parameters = source->GetSourceParameters();
-    CFtirResolution resolution(parameters.GetResolution());
+    CFtirResolution resolution(parameters.Axis().GetResolution());
     resolution.SetRoundedResolution(resolutionIndex);
-    parameters.SetResolution(resolution.GetExactResolution());
+    parameters.Axis().SetResolution(resolution.GetExactResolution());
 }
 
 void CChemicalSetupDocument::SetLibrarySearchParametersCopier(LibrarySearchParametersCopier copier)
@@ -53,8 +53,8 @@ CChemicalSetupDocument::CChemicalSetupDocument()
     : m_set(std::make_unique<CSignalProcessingInformation>()), m_source(std::make_unique<CInterferogram>())
 {
     CProcessingSourceParameters& parameters = m_source->GetSourceParameters();
-    parameters.SetDataKind(1);
-    parameters.SetResolution(GetPointSpacing());
+    parameters.Acquisition().SetDataKind(1);
+    parameters.Axis().SetResolution(GetPointSpacing());
 }
 
 CChemicalSetupDocument::~CChemicalSetupDocument()

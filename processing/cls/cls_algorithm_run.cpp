@@ -46,12 +46,12 @@ bool ValidateRegion(const CClsSetupTerms& terms, int r, const CSpectrum& source,
     if (solver->GetStatus() == CClsRegionSolver::kNotSolvable) {
         ShowMessage("Illegal CLS setup detected.\nThe region from " + RegionText(region) +
                     " is out of range for the following interferogram file: " +
-                    source.GetSourceParameters().GetFilePath());
+                    source.GetSourceParameters().Acquisition().GetFilePath());
         return false;
     }
     if (solver->GetStatus() != CClsRegionSolver::kUsable) return false;
 
-    const int built = solver->BuildDesignMatrix(terms, r, source.GetSourceParameters().GetResolution());
+    const int built = solver->BuildDesignMatrix(terms, r, source.GetSourceParameters().Axis().GetResolution());
     ReportClsSolverProblem(solver->GetReport());
     if (built == CClsRegionSolver::kNotSolvable) {
         if (solver->GetReferenceKindError()) {

@@ -56,7 +56,7 @@ bool CAlgorithmsExecution::HandleRunCode(CAlgorithm& algorithm, int code, CResul
 
 bool CAlgorithmsExecution::PrepareWorkArray(const CInterferogram& frame)
 {
-    const uint32_t count = static_cast<uint32_t>(std::max(0, frame.GetSourceParameters().GetPointCount()));
+    const uint32_t count = static_cast<uint32_t>(std::max(0, frame.GetSourceParameters().Axis().GetPointCount()));
     if (m_work && m_work->GetCount() != count) m_work.reset();
     if (!m_work) {
         try {

@@ -120,13 +120,13 @@ bool CAlgorithmsExecution::EditSignalProcessingInformation(CSpectrum* source)
 
 CFrequencyRange GetFrequencyRange(const CProcessingSourceParameters& parameters)
 {
-    return CFrequencyRange(parameters.GetFirstWavenumber(), parameters.GetLastWavenumber());
+    return CFrequencyRange(parameters.Axis().GetFirstWavenumber(), parameters.Axis().GetLastWavenumber());
 }
 
 CFrequencyRange GetCommonFrequencyRange(const CProcessingSourceParameters& first,
                                         const CProcessingSourceParameters* second)
 {
     if (!second) return GetFrequencyRange(first);
-    return CFrequencyRange(std::max(first.GetFirstWavenumber(), second->GetFirstWavenumber()),
-                           std::min(first.GetLastWavenumber(), second->GetLastWavenumber()));
+    return CFrequencyRange(std::max(first.Axis().GetFirstWavenumber(), second->Axis().GetFirstWavenumber()),
+                           std::min(first.Axis().GetLastWavenumber(), second->Axis().GetLastWavenumber()));
 }

@@ -31,7 +31,7 @@ enum : int {
 
 int FftSizeOf(const CSpectrum& spectrum)
 {
-    return CProcessingSourceParameters::FftSizeFromResolution(spectrum.GetSourceParameters().GetResolution());
+    return CWavenumberAxis::FftSizeFromResolution(spectrum.GetSourceParameters().Axis().GetResolution());
 }
 }  // namespace
 

@@ -120,7 +120,7 @@ bool CAnalysisSetupDialog::ReadSet(const std::string& path)
 void CAnalysisSetupDialog::ShowPaths()
 {
     auto* background = Control<QLabel>(IDC_BACKGROUND_PATH);
-    const bool absorbance = m_source && m_source->GetSourceParameters().GetDataKind() == kKindAbsorbance;
+    const bool absorbance = m_source && m_source->GetSourceParameters().Acquisition().GetDataKind() == kKindAbsorbance;
     if (absorbance) background->setText("");
     else background->setText(m_backgroundPath.empty() ? "None" : QString::fromStdString(m_backgroundPath));
     Control<QLabel>(IDC_SPI_PATH)->setText(QString::fromStdString(m_spiPath));
@@ -133,7 +133,7 @@ void CAnalysisSetupDialog::OnInitDialog()
     m_backgroundPath = GetProfileString(kSection, kBackgroundKey, m_backgroundPath);
     m_spiPath = GetProfileString(kSection, kSpiKey, m_spiPath);
     if (!m_spiPath.empty()) ReadSet(m_spiPath);
-    if (m_source && m_source->GetSourceParameters().GetDataKind() == kKindAbsorbance) {
+    if (m_source && m_source->GetSourceParameters().Acquisition().GetDataKind() == kKindAbsorbance) {
         for (int id : {IDC_BACKGROUND_GROUP, IDC_BACKGROUND_PATH, IDC_BACKGROUND_BROWSE})
             Control<QWidget>(id)->setEnabled(false);
     }
@@ -208,8 +208,8 @@ void CAnalysisSetupDialog::OnEdit()
         m_reRead = false;
     }
     CProcessingSourceParameters full;
-    full.SetResolution(m_source->GetSourceParameters().GetResolution());
-    const CFrequencyRange fullRange = full.GetFrequencyRange();
+    full.Axis().SetResolution(m_source->GetSourceParameters().Axis().GetResolution());
+    const CFrequencyRange fullRange = full.Axis().GetFrequencyRange();
     if (GetFrequencyRange(m_source->GetSourceParameters()).DiffersFromFullRange(fullRange) ||
         range.DiffersFromFullRange(fullRange)) {
         if (ShowMessage(kTruncatedText, MessageIcon::Question, MessageButtons::YesNo) != MessageAnswer::Yes) return;

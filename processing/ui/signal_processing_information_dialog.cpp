@@ -109,7 +109,7 @@ void CSignalProcessingInformationDialog::OnResolution(int index)
     if (m_resolutionChangeable && m_source) {
         SetSourceResolutionIndex(m_source, index);
         m_sourceChanged = true;
-        m_range = m_source->GetSourceParameters().GetFrequencyRange();
+        m_range = m_source->GetSourceParameters().Axis().GetFrequencyRange();
     }
 }
 

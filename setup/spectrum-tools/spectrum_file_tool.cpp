@@ -169,7 +169,7 @@ bool IsType(int type, ESpectrumToolType t) { return type == static_cast<int>(t);
 // null for single beams, which are written as they are.
 std::unique_ptr<CSpectrum> NewSpectrumOfType(int type, const CInterferogram& source)
 {
-    const int M = CProcessingSourceParameters::FftSizeFromResolution(source.GetSourceParameters().GetResolution());
+    const int M = CWavenumberAxis::FftSizeFromResolution(source.GetSourceParameters().Axis().GetResolution());
     if (IsType(type, ESpectrumToolType::Absorbance) || IsType(type, ESpectrumToolType::DifferentialAbsorbance))
         return std::make_unique<CAbsorbance>(M, source);
     if (IsType(type, ESpectrumToolType::Transmittance)) return std::make_unique<CTransmittance>(M, source);
@@ -431,7 +431,7 @@ int ReadDataFileFrameCount(const std::string& path)
     if (!OpenForReading(*header.GetFile(), path)) return -1;
     const bool ok = header.ReadHeaderFromFile();
     header.GetFile()->Abort();
-    return ok ? header.GetSourceParameters().GetStopScan() : -1;
+    return ok ? header.GetSourceParameters().Acquisition().GetStopScan() : -1;
 }
 
 int SpectrumProgressEvents(int type, bool coAdd, int F, int B, int K, int O)
@@ -602,8 +602,8 @@ bool CSpectrumFileTool::SingleBeamFromRange(SRun& run, SWorkspace& workspace, co
     if (work.GetFile()->IsOpen()) work.GetFile()->Abort();
     if (!OpenForReading(*work.GetFile(), path)) return false;
     if (!work.ReadHeaderFromFile()) return false;
-    const double resolution = work.GetSourceParameters().GetResolution();
-    const int n = CProcessingSourceParameters::PointsFromResolution(resolution);
+    const double resolution = work.GetSourceParameters().Axis().GetResolution();
+    const int n = CWavenumberAxis::PointsFromResolution(resolution);
     const EPhaseMethod method = run.request.phaseMethod;
     try {
         if (method == EPhaseMethod::Mertz) {
@@ -821,10 +821,10 @@ void CSpectrumFileTool::WriteOutputs(SRun& run, const std::string& signalPath, c
 
         const CProcessingSourceParameters& p = output->GetSourceParameters();
         const int64_t fileTime = UtcToWallClockForData(time, p);
-        const std::string memo = p.GetMemoLine1();
+        const std::string memo = p.Acquisition().GetMemoLine1();
         bool ok = false;
         const bool singleBeam = r.type == static_cast<int>(ESpectrumToolType::SingleBeam);
-        const double x1 = p.GetFirstWavenumber(), x2 = p.GetLastWavenumber();
+        const double x1 = p.Axis().GetFirstWavenumber(), x2 = p.Axis().GetLastWavenumber();
         if (one || j == 0) {
             const uint32_t subfiles = static_cast<uint32_t>(count);
             ok = singleBeam ? CSpcWriter::WriteArray(subfiles, *output->GetData(), name, kSingleBeamYType, kOldSpcFormat,

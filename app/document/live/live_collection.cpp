@@ -274,8 +274,8 @@ int CLiveCollection::AllocateFtir(CKavDoc& document)
     }
     if (document.State().run.currentFrame == 0 && interferogram) {
         auto& source = interferogram->GetSourceParameters();
-        source.SetFullScaleCount(ftir->GetFullScaleCount(state.allocationId));
-        source.SetFullScaleVoltage(ftir->GetFullScaleVoltage(state.allocationId));
+        source.Acquisition().Instrument().SetFullScaleCount(ftir->GetFullScaleCount(state.allocationId));
+        source.Acquisition().Instrument().SetFullScaleVoltage(ftir->GetFullScaleVoltage(state.allocationId));
     }
     if ((document.Reads().GetDocumentKind() == kProcessingDocument && !document.Reads().IsOpenedFromFile()) ||
         (interferogram && interferogram->IsAlignmentMode())) {
@@ -293,13 +293,13 @@ int CLiveCollection::AllocateFtir(CKavDoc& document)
         ShowMessage(text);
         return -1;
     };
-    if (source && !source->GetUseManualWeather() &&
+    if (source && !source->Acquisition().Weather().GetUseManualWeather() &&
         (!SiteDevices().AttachWeatherStation() || (m_devices.weather && !m_devices.weather->Connect())))
         return fail("Weather station initialization failed.");
-    if (source && source->GetUsePositioner() &&
+    if (source && source->Acquisition().Instrument().GetUsePositioner() &&
         (!SiteDevices().AttachPositioner() || (m_devices.positioner && !m_devices.positioner->Connect())))
         return fail("Positioner initialization failed.");
-    if (source && source->GetUseLiquidNitrogenController() &&
+    if (source && source->Acquisition().Instrument().GetUseLiquidNitrogenController() &&
         (!SiteDevices().AttachLiquidNitrogenController() ||
          (m_devices.liquidNitrogen && !m_devices.liquidNitrogen->Connect())))
         return fail("Liquid nitrogen controller initialization failed.");
@@ -317,8 +317,8 @@ bool CLiveCollection::WriteCollectionStartTime(CKavDoc& document)
         return false;
     const int64_t now = document.GetHost().GetCurrentTime();
     auto& source = interferogram->GetSourceParameters();
-    source.SetDate(LocalTimeText(now, "%m/%d/%y"));
-    source.SetStartTime(LocalTimeText(now, "%H:%M:%S"));
+    source.Acquisition().SetDate(LocalTimeText(now, "%m/%d/%y"));
+    source.Acquisition().SetStartTime(LocalTimeText(now, "%H:%M:%S"));
     interferogram->GetScanHeader().SetTimeText(LocalTimeText(now, "%H:%M:%S"));
     interferogram->GetScanHeader().SetScanTime(static_cast<int32_t>(now));
     // A data file already begun (a run that goes on in new files after a rollover) carries the
@@ -326,7 +326,7 @@ bool CLiveCollection::WriteCollectionStartTime(CKavDoc& document)
     CKavFile* file = interferogram->GetFile();
     if (!document.State().dataToSave.IsKindSaved(kSaveInterferogram) || !file || !file->IsOpen())
         return true;
-    const std::string& path = source.GetFilePath();
+    const std::string& path = source.Acquisition().GetFilePath();
     try {
         file->SeekToBegin();
     } catch (const CFileException& error) {
@@ -441,9 +441,9 @@ void CLiveCollection::RunStep(CKavDoc& document)
 
     document.GetHost().BringViewFramesToTop(document.Reads());
 
-    if (m_devices.liquidNitrogen && source.GetUseLiquidNitrogenController() &&
+    if (m_devices.liquidNitrogen && source.Acquisition().Instrument().GetUseLiquidNitrogenController() &&
         (state.ln2StepState == 0 || state.ln2StepState == 2)) {
-        const int fill = m_devices.liquidNitrogen->DoFillCycleStep(source.GetUsePositioner() != 0, m_devices.positioner,
+        const int fill = m_devices.liquidNitrogen->DoFillCycleStep(source.Acquisition().Instrument().GetUsePositioner() != 0, m_devices.positioner,
                                                                    state, document.State().run.stopRequested);
         state.fillCycleRunning = fill == CLiquidNitrogenController::kStepAgain;
         if (fill == CLiquidNitrogenController::kStepAgain) {
@@ -458,12 +458,12 @@ void CLiveCollection::RunStep(CKavDoc& document)
         state.ln2StepState = 1;
     }
 
-    if (m_devices.positioner && source.GetUsePositioner()) {
+    if (m_devices.positioner && source.Acquisition().Instrument().GetUsePositioner()) {
         // The FTIR peak amplitude search moves in the positioner's fine mode when it is fine.
         const CFtirPeakAmplitudeSearchData* search = document.Reads().GetPeakAmplitudeSearch();
         const bool fine = search && search->IsFinePositioning();
-        const int move = m_devices.positioner->MoveToPositionStep(source.GetDestinationAzimuth(),
-                                                                 source.GetDestinationElevation(), fine, state);
+        const int move = m_devices.positioner->MoveToPositionStep(source.Acquisition().Instrument().GetDestinationAzimuth(),
+                                                                 source.Acquisition().Instrument().GetDestinationElevation(), fine, state);
         state.positionerMoving = move == CPositioner::kMoveInProgress;
         if (move == CPositioner::kMoveInProgress)
             return;
@@ -493,9 +493,9 @@ void CLiveCollection::RunStep(CKavDoc& document)
     state.ln2StepState = 2;
     document.Frames().GetProgressCallback().BeginProgress("Collecting:", kCollectionBarColor);
 
-    const int scans = source.GetCoadditionCount();
-    if (!source.GetUseManualWeather() && m_devices.weather) {
-        const float duration = GetScanDuration(scans, CFtirResolution(source.GetResolution()).GetResolutionClass());
+    const int scans = source.Acquisition().Instrument().GetCoadditionCount();
+    if (!source.Acquisition().Weather().GetUseManualWeather() && m_devices.weather) {
+        const float duration = GetScanDuration(scans, CFtirResolution(source.Axis().GetResolution()).GetResolutionClass());
         state.weatherSeconds = static_cast<int16_t>(std::max(1, static_cast<int>(duration - 15.0f)));
         state.weatherDeadline = document.GetHost().GetCurrentTime() + 15 + state.weatherSeconds;
         if (m_devices.weather->StartDataCollection(static_cast<short>(state.weatherSeconds))) {
@@ -545,7 +545,7 @@ void CLiveCollection::RunStep(CKavDoc& document)
     ++document.State().run.currentFrame;
     document.State().run.collecting = true;
     if (IDocumentEventTarget* target = document.GetEventTarget()) {
-        const float duration = GetScanDuration(scans, CFtirResolution(source.GetResolution()).GetResolutionClass());
+        const float duration = GetScanDuration(scans, CFtirResolution(source.Axis().GetResolution()).GetResolutionClass());
         target->StartStepDelayTimer(static_cast<int>(duration * 1000.0f) + kCollectionEndAllowanceMs);
     }
     document.GetHost().BeginWaitCursor();
@@ -558,7 +558,7 @@ void CLiveCollection::OnFtirProgress(CKavDoc& document, const CRawData& raw, con
     if (!interferogram)
         return;
     interferogram->AddRawScan(raw, calibration);
-    const int scans = interferogram->GetSourceParameters().GetCoadditionCount();
+    const int scans = interferogram->GetSourceParameters().Acquisition().Instrument().GetCoadditionCount();
     const auto& header = interferogram->GetScanHeader();
     const uint32_t done = header.GetScansCoAdded() + header.GetScansDiscarded();
     if (scans > 0) {
@@ -681,15 +681,15 @@ void CLiveCollection::OnCollectionComplete(CKavDoc& document)
                                   document.State().dataToSave.ShouldSaveFrameAtAlarmLevel(kSaveResults, alarmLevel);
         auto& source = interferogram->GetSourceParameters();
         if (hasFrame && (interferogramSaved || resultsSaved)) {
-            const int16_t count = source.GetStopScan();
-            source.SetStopScan(static_cast<int16_t>(count + 1));
+            const int16_t count = source.Acquisition().GetStopScan();
+            source.Acquisition().SetStopScan(static_cast<int16_t>(count + 1));
             if (interferogramSaved) {
                 // A frame skipped for a full disk is not counted in the header either.
                 const CFrameWriter::FrameSave saved =
                     document.Writer().SaveFrame(*interferogram->GetFile(), *interferogram,
                                                 document.Reads().GetSpectrumFilePath(), "signal interferogram");
                 if (saved != CFrameWriter::kFrameWritten)
-                    source.SetStopScan(count);
+                    source.Acquisition().SetStopScan(count);
                 if (saved == CFrameWriter::kFrameFailed)
                     document.RunControl().StopProcessing("Stop since updating a document spectrum file failed", true);
             }
@@ -707,7 +707,7 @@ void CLiveCollection::OnCollectionComplete(CKavDoc& document)
 
         if (interferogram->GetStopAfterCount()) {
             const int reached =
-                document.State().dataToSave.IsAnyKindSaved() ? source.GetStopScan() : document.State().run.currentFrame;
+                document.State().dataToSave.IsAnyKindSaved() ? source.Acquisition().GetStopScan() : document.State().run.currentFrame;
             if (reached >= interferogram->GetFramesToCollect()) {
                 document.RunControl().StopProcessing("Stop since the \"stop after count\" has been reached", true);
                 document.GetHost().PostCommand(ID_RUN_COMPLETED);

@@ -57,7 +57,7 @@ CDataCheck CheckData(const std::string& path)
     check.length = std::filesystem::file_size(path, error);
     CAbsorbance spectrum;
     if (spectrum.GetFile()->Open(path, CFile::modeRead | CFile::shareDenyNone) && spectrum.ReadHeaderFromFile())
-        check.claimed = spectrum.GetSourceParameters().GetStopScan();
+        check.claimed = spectrum.GetSourceParameters().Acquisition().GetStopScan();
     return check;
 }
 

@@ -18,8 +18,8 @@ namespace {
 CProcessingSourceParameters Range(double resolution, double first, double last)
 {
     CProcessingSourceParameters parameters;
-    parameters.SetFrequencyAxis(resolution, 100, first, 3);
-    parameters.SetLastWavenumber(last);
+    parameters.Axis().SetFrequencyAxis(resolution, 100, first, 3);
+    parameters.Axis().SetLastWavenumber(last);
     return parameters;
 }
 
@@ -171,9 +171,9 @@ TEST(SetupCommands, SiteDevicesAttachInOrderUntilOneFails)
         CDocumentRig rig;
         SetUpLiveCollection(*rig.doc, 60);
         CProcessingSourceParameters& site = rig.doc->Reads().GetSignalInterferogram()->GetSourceParameters();
-        site.SetUseManualWeather(c.manualWeather ? 1 : 0);
-        site.SetUsePositioner(c.positioner ? 1 : 0);
-        site.SetUseLiquidNitrogenController(c.ln2 ? 1 : 0);
+        site.Acquisition().Weather().SetUseManualWeather(c.manualWeather ? 1 : 0);
+        site.Acquisition().Instrument().SetUsePositioner(c.positioner ? 1 : 0);
+        site.Acquisition().Instrument().SetUseLiquidNitrogenController(c.ln2 ? 1 : 0);
         rig.doc->Setup().AttachSiteDevices();
         EXPECT_EQ(calls, c.calls);
         InstallSiteDevices(nullptr);

@@ -42,8 +42,8 @@ struct CSpectrumFileCounts {
         CAbsorbance spectrum;
         if (!spectrum.GetFile()->Open(path, CFile::modeRead) || !spectrum.ReadHeaderFromFile())
             return;
-        claimed = spectrum.GetSourceParameters().GetStopScan();
-        const uint64_t frame = 64 + 8 * static_cast<uint64_t>(spectrum.GetSourceParameters().GetPointCount());
+        claimed = spectrum.GetSourceParameters().Acquisition().GetStopScan();
+        const uint64_t frame = 64 + 8 * static_cast<uint64_t>(spectrum.GetSourceParameters().Axis().GetPointCount());
         held = static_cast<int>((std::filesystem::file_size(path) - 512) / frame);
         whole = (std::filesystem::file_size(path) - 512) % frame == 0;
     }

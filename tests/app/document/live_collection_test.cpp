@@ -64,8 +64,8 @@ protected:
     {
         SetUpLiveCollection(*rig.doc, 60);
         auto* interferogram = CKavDocTestAccess::SignalInterferogram(*rig.doc).get();
-        interferogram->GetSourceParameters().SetCoadditionCount(4);
-        interferogram->GetSourceParameters().SetResolution(8.0);
+        interferogram->GetSourceParameters().Acquisition().Instrument().SetCoadditionCount(4);
+        interferogram->GetSourceParameters().Axis().SetResolution(8.0);
         documents = {rig.doc.get()};
         auto live = std::make_unique<CLiveCollection>(queue, CLiveCollection::CSiteDeviceSet{}, false);
         collection = live.get();
@@ -83,7 +83,7 @@ protected:
         uint8_t block[16] = {};
         handler.CopyData(1, block, 16);
         CSceneSettings settings;
-        settings.pointCount = Interferogram(doc).GetSourceParameters().GetPointCount();
+        settings.pointCount = Interferogram(doc).GetSourceParameters().Axis().GetPointCount();
         CSceneSynthesiser scene(settings);
         for (int i = 0; i < good + bad; ++i) {
             CRawScanOptions options;
@@ -124,7 +124,7 @@ TEST_F(LiveCollection, AFrameAllocatesStartsCollectsAndReleases)
     EXPECT_EQ(start.gain, Interferogram(*rig.doc).GetGain());
     EXPECT_EQ(start.points, Interferogram(*rig.doc).GetRawScanPointCount());
     EXPECT_EQ(start.scans, 4);
-    EXPECT_EQ(Interferogram(*rig.doc).GetSourceParameters().GetFullScaleCount(), 262144);
+    EXPECT_EQ(Interferogram(*rig.doc).GetSourceParameters().Acquisition().Instrument().GetFullScaleCount(), 262144);
     EXPECT_TRUE(rig.doc->Reads().IsBusy());
     EXPECT_TRUE(rig.doc->State().run.collecting);
     EXPECT_EQ(rig.doc->Reads().GetCurrentFrame(), 1);
@@ -311,7 +311,7 @@ TEST_F(LiveCollection, ALostFtirServerSkipsTheFrameAndTheRunGoesOn)
         CStatusLines lines;
         CDocumentRig other;
         SetUpLiveCollection(*other.doc, 60);
-        Interferogram(*other.doc).GetSourceParameters().SetCoadditionCount(4);
+        Interferogram(*other.doc).GetSourceParameters().Acquisition().Instrument().SetCoadditionCount(4);
         documents = {other.doc.get()};
         auto live = std::make_unique<CLiveCollection>(queue, CLiveCollection::CSiteDeviceSet{}, false);
         collection = live.get();
@@ -430,9 +430,9 @@ protected:
         collection = live.get();
         InstallLiveCollection(std::move(live));
         auto& source = Interferogram(*rig.doc).GetSourceParameters();
-        source.SetUseManualWeather(0);
-        source.SetCoadditionCount(10);
-        source.SetResolution(1.0); // class 1: 10 scans last 10.2 s, the weather 1 s
+        source.Acquisition().Weather().SetUseManualWeather(0);
+        source.Acquisition().Instrument().SetCoadditionCount(10);
+        source.Axis().SetResolution(1.0); // class 1: 10 scans last 10.2 s, the weather 1 s
     }
     void TearDown() override
     {
@@ -608,8 +608,8 @@ TEST_F(LiveCollection, AnActiveSearchAimsEachNextCollectionAndStopsAfterTheGrid)
         collection->GetEventHandler(*rig.doc).DllMessage(1, 0);
         const CProcessingSourceParameters& source = Interferogram(*rig.doc).GetSourceParameters();
         if (search.IsActive()) {
-            EXPECT_FLOAT_EQ(source.GetDestinationAzimuth(), search.GetCurrentAzimuth());
-            EXPECT_FLOAT_EQ(source.GetDestinationElevation(), search.GetCurrentElevation());
+            EXPECT_FLOAT_EQ(source.Acquisition().Instrument().GetDestinationAzimuth(), search.GetCurrentAzimuth());
+            EXPECT_FLOAT_EQ(source.Acquisition().Instrument().GetDestinationElevation(), search.GetCurrentElevation());
         }
         rig.clock.Advance(60000);
     }
@@ -654,7 +654,7 @@ TEST_F(LiveCollection, SearchPointsThePositionerCannotReachAreSkippedAndAFineSea
     settings.extent = 0.02f;
     settings.step = 0.02f;
     search.Arm(settings);
-    Interferogram(*rig.doc).GetSourceParameters().SetUsePositioner(1);
+    Interferogram(*rig.doc).GetSourceParameters().Acquisition().Instrument().SetUsePositioner(1);
     AimAtSearchPoint(search, Interferogram(*rig.doc));
     ASSERT_TRUE(rig.doc->RunControl().StartProcessing());
     // A skipped point waits for the next cycle (the data interval) like a collected one.

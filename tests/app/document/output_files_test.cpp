@@ -35,7 +35,7 @@ int ClaimedFrames(const std::string& path)
     CInterferogram interferogram;
     if (!interferogram.GetFile()->Open(path, CFile::modeRead) || !interferogram.ReadHeaderFromFile())
         return -1;
-    return interferogram.GetSourceParameters().GetStopScan();
+    return interferogram.GetSourceParameters().Acquisition().GetStopScan();
 }
 
 class OutputFiles : public ::testing::Test {
@@ -53,14 +53,14 @@ protected:
         rig.doc->State().pathName = path;
         ASSERT_TRUE(rig.doc->Opening().OpenNewFile(path));
         CSpectrum& source = *rig.doc->Reads().GetProcessingSource();
-        source.GetSourceParameters().SetFrequencyAxis(kClassZero, 64, 0.0, 1);
+        source.GetSourceParameters().Axis().SetFrequencyAxis(kClassZero, 64, 0.0, 1);
         ASSERT_TRUE(source.WriteHeaderToFile());
     }
     // One more collected frame, as the live step saves it.
     void Collect()
     {
         CSpectrum& source = *rig.doc->Reads().GetProcessingSource();
-        source.GetSourceParameters().SetStopScan(static_cast<int16_t>(source.GetSourceParameters().GetStopScan() + 1));
+        source.GetSourceParameters().Acquisition().SetStopScan(static_cast<int16_t>(source.GetSourceParameters().Acquisition().GetStopScan() + 1));
         rig.doc->State().run.currentFrame = rig.doc->Reads().GetCurrentFrame() + 1;
         ASSERT_TRUE(rig.doc->Writer().SaveFrameData(*source.GetFile(), source, path, "Interferogram"));
     }
@@ -389,7 +389,7 @@ TEST_F(OutputFiles, ADataFileRemovedUnderTheRunStopsItWithOneLine)
     Collect();
     std::filesystem::remove(path);
     CSpectrum& source = *rig.doc->Reads().GetProcessingSource();
-    source.GetSourceParameters().SetStopScan(3);
+    source.GetSourceParameters().Acquisition().SetStopScan(3);
     EXPECT_FALSE(rig.doc->Writer().SaveFrameData(*source.GetFile(), source, path, "Interferogram"));
     EXPECT_TRUE(log.Has("The data file " + path + " was removed or replaced while the run wrote it; nothing more is "
                         "written to it."));
@@ -422,15 +422,15 @@ protected:
 
 TEST_F(OpenedFileSave, SavingToItsOwnPathWritesHeaderAndCurrentFrameBackInPlace)
 {
-    rig.doc->Reads().GetProcessingSource()->GetSourceParameters().SetRoundTripPathLength(321);
+    rig.doc->Reads().GetProcessingSource()->GetSourceParameters().Acquisition().Site().SetRoundTripPathLength(321);
     ASSERT_TRUE(rig.doc->OutputFiles().OnSaveDocument(path));
     const std::vector<uint8_t> saved = ReadFileBytes(path);
     ASSERT_EQ(saved.size(), original.size());
     EXPECT_TRUE(std::equal(saved.begin() + 512, saved.end(), original.begin() + 512)) << "every frame as it was";
     CProcessingSourceParameters header;
     ASSERT_TRUE(ReadProcessingSourceParameters(path, header));
-    EXPECT_EQ(header.GetRoundTripPathLength(), 321);
-    EXPECT_EQ(header.GetStopScan(), 5);
+    EXPECT_EQ(header.Acquisition().Site().GetRoundTripPathLength(), 321);
+    EXPECT_EQ(header.Acquisition().GetStopScan(), 5);
     StillReads();
 }
 

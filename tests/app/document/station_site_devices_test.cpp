@@ -107,8 +107,8 @@ TEST_F(StationSiteDevices, TheDevicesAttachThroughTheHardwareState)
 TEST_F(StationSiteDevices, AnAbsentServerEndsTheDocumentsAttachChainWithItsBox)
 {
     factory.available = false;
-    Source(*rig.doc).SetUseManualWeather(0);
-    Source(*rig.doc).SetUsePositioner(1);
+    Source(*rig.doc).Acquisition().Weather().SetUseManualWeather(0);
+    Source(*rig.doc).Acquisition().Instrument().SetUsePositioner(1);
     rig.doc->Setup().AttachSiteDevices();
     EXPECT_EQ(sandbox.recorder.BoxTexts(), std::vector<std::string>{"Attaching to the weather station server failed."});
     EXPECT_EQ(factory.creations, 0);
@@ -141,7 +141,7 @@ TEST_F(StationSiteDevices, ClosingADocumentStopsTheFillItsCycleCommanded)
         auto doc = std::make_unique<CDocumentRig>();
         doc->clock.SetNowMs(0);
         SetUpLiveCollection(*doc->doc, 60);
-        Source(*doc->doc).SetUseLiquidNitrogenController(1);
+        Source(*doc->doc).Acquisition().Instrument().SetUseLiquidNitrogenController(1);
         documents = {doc->doc.get()};
         ASSERT_TRUE(doc->doc->RunControl().StartProcessing());
         ASSERT_TRUE(SiteDevices().IsLiquidNitrogenControllerConnected());
@@ -174,7 +174,7 @@ TEST_F(StationSiteDevices, ACancelledCloseLeavesTheFillGoing)
     auto doc = std::make_unique<CDocumentRig>();
     doc->clock.SetNowMs(0);
     SetUpLiveCollection(*doc->doc, 60);
-    Source(*doc->doc).SetUseLiquidNitrogenController(1);
+    Source(*doc->doc).Acquisition().Instrument().SetUseLiquidNitrogenController(1);
     documents = {doc->doc.get()};
     ASSERT_TRUE(doc->doc->RunControl().StartProcessing());
     ASSERT_EQ(ln2Requests, std::vector<short>{CLiquidNitrogenController::kFillStart});
@@ -215,7 +215,7 @@ TEST_F(StationSiteDevices, ProgramEndStopsARunningFill)
         fake->requestsOut = &ln2Requests;
         return fake;
     };
-    Source(*rig.doc).SetUseLiquidNitrogenController(1);
+    Source(*rig.doc).Acquisition().Instrument().SetUseLiquidNitrogenController(1);
     ASSERT_TRUE(rig.doc->RunControl().StartProcessing());
     ASSERT_EQ(ln2Requests, std::vector<short>{CLiquidNitrogenController::kFillStart});
     InstallLiveCollection(nullptr);
@@ -236,7 +236,7 @@ TEST_F(StationSiteDevices, AFillCycleRunsOnTheDocumentsClockBeforeTheCollection)
         fake->requestsOut = &ln2Requests;
         return fake;
     };
-    Source(*rig.doc).SetUseLiquidNitrogenController(1);
+    Source(*rig.doc).Acquisition().Instrument().SetUseLiquidNitrogenController(1);
     const int64_t start = rig.clock.NowMs();
     ASSERT_TRUE(rig.doc->RunControl().StartProcessing());
     EXPECT_FALSE(rig.doc->State().run.collecting) << "the fill comes first";
@@ -265,7 +265,7 @@ TEST_F(StationSiteDevices, TheStartTimeIsRewrittenIntoTheDataFilesHeader)
         CInterferogram check;
         EXPECT_TRUE(check.GetFile()->Open(path, CFile::modeRead | CFile::shareDenyNone));
         EXPECT_TRUE(check.ReadHeaderFromFile());
-        return check.GetSourceParameters().GetDate() + " " + check.GetSourceParameters().GetStartTime();
+        return check.GetSourceParameters().Acquisition().GetDate() + " " + check.GetSourceParameters().Acquisition().GetStartTime();
     };
     ASSERT_TRUE(rig.doc->RunControl().StartProcessing());
     const std::string first = startTimeOnFile();

@@ -243,15 +243,15 @@ TEST_F(MacroRun, SetupFtirAndSetupSiteReachTheInterferogram)
     EXPECT_EQ(interferogram->GetFramesToCollect(), 100);
     EXPECT_FALSE(interferogram->IsAutomaticGain());
     const CProcessingSourceParameters& p = interferogram->GetSourceParameters();
-    EXPECT_EQ(p.GetCoadditionCount(), 64);
-    EXPECT_EQ(p.GetRoundTripPathLength(), 200);
-    EXPECT_EQ(p.GetRetroLocationName(), "retro at the fence ");
-    EXPECT_EQ(p.GetLocation(), "fence line");
-    EXPECT_EQ(p.GetTown(), "city");
-    EXPECT_DOUBLE_EQ(p.GetBarometricPressure(), 29.92);
-    EXPECT_EQ(p.GetHumidity(), 40);
-    EXPECT_EQ(p.GetAmbientTemperature(), 293);
-    EXPECT_EQ(p.GetSensorDirection(), 90);
+    EXPECT_EQ(p.Acquisition().Instrument().GetCoadditionCount(), 64);
+    EXPECT_EQ(p.Acquisition().Site().GetRoundTripPathLength(), 200);
+    EXPECT_EQ(p.Acquisition().Site().GetRetroLocationName(), "retro at the fence ");
+    EXPECT_EQ(p.Acquisition().Site().GetLocation(), "fence line");
+    EXPECT_EQ(p.Acquisition().Site().GetTown(), "city");
+    EXPECT_DOUBLE_EQ(p.Acquisition().Weather().GetBarometricPressure(), 29.92);
+    EXPECT_EQ(p.Acquisition().Weather().GetHumidity(), 40);
+    EXPECT_EQ(p.Acquisition().Weather().GetAmbientTemperature(), 293);
+    EXPECT_EQ(p.Acquisition().Weather().GetSensorDirection(), 90);
 }
 
 // An FTIR server in this process: one fake at a time, no other device.
@@ -300,7 +300,7 @@ TEST_F(MacroRun, ALiveRunGoesOnAtItsStopAfterCount)
         uint8_t block[16] = {};
         handler.CopyData(1, block, 16);
         CSceneSettings settings;
-        settings.pointCount = doc->Reads().GetSignalInterferogram()->GetSourceParameters().GetPointCount();
+        settings.pointCount = doc->Reads().GetSignalInterferogram()->GetSourceParameters().Axis().GetPointCount();
         CSceneSynthesiser scene(settings);
         for (int i = 0; i < 4; ++i) {
             CRawScanOptions options;
@@ -358,7 +358,7 @@ TEST_F(MacroRun, TheLiveAbsorbanceAxisFollowsTheConfiguredLaserWaveNumber)
         CKavDoc* doc = live.macro.GetMacroDocument();
         ASSERT_NE(doc, nullptr) << (Recorder().BoxTexts().empty() ? "" : Recorder().BoxTexts().front());
         ASSERT_TRUE(doc->State().run.collecting);
-        EXPECT_DOUBLE_EQ(doc->Reads().GetSignalInterferogram()->GetSourceParameters().GetResolution(),
+        EXPECT_DOUBLE_EQ(doc->Reads().GetSignalInterferogram()->GetSourceParameters().Axis().GetResolution(),
                          c.laser / 32768.0);
 
         CFtirEventHandler& handler = collection->GetEventHandler(*doc);
@@ -366,7 +366,7 @@ TEST_F(MacroRun, TheLiveAbsorbanceAxisFollowsTheConfiguredLaserWaveNumber)
         handler.CopyData(1, block, 16);
         CSceneSettings settings;
         settings.laserWaveNumber = c.laser;
-        settings.pointCount = doc->Reads().GetSignalInterferogram()->GetSourceParameters().GetPointCount();
+        settings.pointCount = doc->Reads().GetSignalInterferogram()->GetSourceParameters().Axis().GetPointCount();
         CSceneSynthesiser scene(settings);
         for (int i = 0; i < 4; ++i) {
             CRawScanOptions options;
@@ -382,7 +382,7 @@ TEST_F(MacroRun, TheLiveAbsorbanceAxisFollowsTheConfiguredLaserWaveNumber)
         ASSERT_EQ(doc->Reads().GetCurrentFrame(), 1);
         const CAbsorbance* absorbance = doc->Reads().GetAbsorbance();
         ASSERT_NE(absorbance, nullptr);
-        EXPECT_NEAR(absorbance->GetSourceParameters().GetLastWavenumber(), c.laser / 65536.0 * 32767.0, 1e-6);
+        EXPECT_NEAR(absorbance->GetSourceParameters().Axis().GetLastWavenumber(), c.laser / 65536.0 * 32767.0, 1e-6);
         doc->RunControl().StopProcessing("test over", true);
     }
 }

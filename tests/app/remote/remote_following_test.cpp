@@ -175,7 +175,7 @@ TEST_F(FollowerTest, CollectionFollowerCountsOnlyTheFramesOnTheFile)
         ASSERT_TRUE(file.Open(run, CFile::modeReadWrite | CFile::shareDenyNone));
         CProcessingSourceParameters parameters;
         ASSERT_TRUE(parameters.ReadFromFile(file, run));
-        parameters.SetStopScan(4);
+        parameters.Acquisition().SetStopScan(4);
         file.SeekToBegin();
         ASSERT_TRUE(parameters.WriteToFile(file, run));
     }

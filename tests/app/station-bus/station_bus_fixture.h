@@ -97,8 +97,8 @@ protected:
         interferogram.ApplyFtirSetup(setup);
         CSiteParameters site;
         interferogram.SetSiteParameters(site);
-        interferogram.GetSourceParameters().SetUseManualWeather(1);
-        interferogram.GetSourceParameters().SetDataInterval(1);
+        interferogram.GetSourceParameters().Acquisition().Weather().SetUseManualWeather(1);
+        interferogram.GetSourceParameters().Acquisition().Instrument().SetDataInterval(1);
         return document;
     }
     bool WaitForFrames(CKavDoc* document, int frames, int limitMs = kFrameLimitMs)

@@ -24,9 +24,9 @@ protected:
     void SetUp() override
     {
         auto& p = ifg.GetSourceParameters();
-        p.SetResolution(8.0);
-        p.SetFullScaleCount(262144);
-        p.SetFullScaleVoltage(10.0f);
+        p.Axis().SetResolution(8.0);
+        p.Acquisition().Instrument().SetFullScaleCount(262144);
+        p.Acquisition().Instrument().SetFullScaleVoltage(10.0f);
         ifg.SetDocumentPath("/data/site.dat");
     }
 

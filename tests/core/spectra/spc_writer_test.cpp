@@ -280,9 +280,9 @@ class FloatSamples : public CSpectrum {
 public:
     FloatSamples() : m_samples(32, true)
     {
-        GetSourceParameters().SetDataKind(kKindInterferogram);
-        GetSourceParameters().SetFrequencyAxis(1.0, 8, 0.0, kKindInterferogram);
-        GetSourceParameters().SetStopScan(1);
+        GetSourceParameters().Acquisition().SetDataKind(kKindInterferogram);
+        GetSourceParameters().Axis().SetFrequencyAxis(1.0, 8, 0.0, kKindInterferogram);
+        GetSourceParameters().Acquisition().SetStopScan(1);
         GetScanHeader().SetScansCoAdded(32);
     }
     const CFloatArray* GetSampleArray() const override { return &m_samples; }

@@ -39,8 +39,8 @@ protected:
     {
         CInterferogram frame;
         if (!ReadInterferogramFrame(sandbox.Path("demo-run.dat"), 1, frame)) return nullptr;
-        frame.GetSourceParameters().SetFullScaleCount(kFullScaleCount);
-        frame.GetSourceParameters().SetFullScaleVoltage(kFullScaleVolts);
+        frame.GetSourceParameters().Acquisition().Instrument().SetFullScaleCount(kFullScaleCount);
+        frame.GetSourceParameters().Acquisition().Instrument().SetFullScaleVoltage(kFullScaleVolts);
         frame.PrepareForCollection();
         const CSceneSynthesiser scene(DemoPathSettings(amounts, CDemoSceneOptions().water));
         std::vector<int32_t> samples = scene.RawScan(

@@ -437,7 +437,7 @@ TEST(DemoStationRun, AFullResultsFolderSkipsTheSavesAndCollectionGoesOn)
     CInterferogram interferogram;
     ASSERT_TRUE(interferogram.GetFile()->Open(Newest(data, "*.dat"), CFile::modeRead | CFile::shareDenyNone));
     ASSERT_TRUE(interferogram.ReadHeaderFromFile());
-    const int counted = interferogram.GetSourceParameters().GetStopScan();
+    const int counted = interferogram.GetSourceParameters().Acquisition().GetStopScan();
     ASSERT_GE(counted, 1);
     EXPECT_TRUE(interferogram.ReadFrameFromFile(counted)) << "the header counts " << counted << " frames";
 }

@@ -103,18 +103,18 @@ TEST_F(ChemicalSetupDocument, IsAChemicalSetupDocumentWhoseSourceFollowsTheResol
 {
     CChemicalSetupDocument document;
     const double spacing = GetPointSpacing();
-    EXPECT_DOUBLE_EQ(document.GetProcessingSourceParameters()->GetResolution(), spacing);
-    EXPECT_EQ(document.GetProcessingSourceParameters()->GetDataKind(), 1);
+    EXPECT_DOUBLE_EQ(document.GetProcessingSourceParameters()->Axis().GetResolution(), spacing);
+    EXPECT_EQ(document.GetProcessingSourceParameters()->Acquisition().GetDataKind(), 1);
     for (int index : {4, 0, 6}) {
         SCOPED_TRACE(index);
         CSignalProcessingInformation set;
         set.SetResolutionIndex(index);
         ASSERT_TRUE(document.LoadDerivedSetups(set));
         const CProcessingSourceParameters& source = *document.GetProcessingSourceParameters();
-        EXPECT_EQ(CFtirResolution(source.GetResolution()).GetResolutionClass(), index);
+        EXPECT_EQ(CFtirResolution(source.Axis().GetResolution()).GetResolutionClass(), index);
         // The laser wavenumber stays the station's: the exact resolution is 2^index point spacings.
-        EXPECT_NEAR(source.GetResolution(), spacing * (1 << index), 1e-9);
-        EXPECT_DOUBLE_EQ(source.GetFirstWavenumber(), 0.0);
+        EXPECT_NEAR(source.Axis().GetResolution(), spacing * (1 << index), 1e-9);
+        EXPECT_DOUBLE_EQ(source.Axis().GetFirstWavenumber(), 0.0);
     }
 }
 
@@ -158,7 +158,7 @@ TEST_F(ChemicalSetupDocument, AnEditedSetIsTakenMarkedModifiedAndDerivedAgain)
     EXPECT_TRUE(document.IsModified());
     EXPECT_FALSE(document.GetSet().GetAlgorithm(kClsIndex)->IsSelected());
     EXPECT_EQ(document.GetClsAlgorithmParameters()->GetChemicalCount(), 0);
-    EXPECT_EQ(CFtirResolution(document.GetProcessingSourceParameters()->GetResolution()).GetResolutionClass(), 3);
+    EXPECT_EQ(CFtirResolution(document.GetProcessingSourceParameters()->Axis().GetResolution()).GetResolutionClass(), 3);
 }
 
 TEST_F(ChemicalSetupDocument, SaveTakesThePathOnlyOnceTheFileIsWritten)

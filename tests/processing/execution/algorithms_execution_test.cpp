@@ -96,8 +96,8 @@ TEST_F(AlgorithmsExecution, QueriesFollowTheSelectedAlgorithms)
 TEST_F(AlgorithmsExecution, FrequencyRangesOfOneOrTwoSources)
 {
     CProcessingSourceParameters a, b;
-    a.SetFrequencyAxis(1.0, 1001, 500.0, 2);   // 500 - 1000
-    b.SetFrequencyAxis(1.0, 1001, 700.0, 2);   // 700 - 1200
+    a.Axis().SetFrequencyAxis(1.0, 1001, 500.0, 2);   // 500 - 1000
+    b.Axis().SetFrequencyAxis(1.0, 1001, 700.0, 2);   // 700 - 1200
     EXPECT_EQ(GetFrequencyRange(a), CFrequencyRange(500.0, 1000.0));
     EXPECT_EQ(GetCommonFrequencyRange(a, &b), CFrequencyRange(700.0, 1000.0));
     EXPECT_EQ(GetCommonFrequencyRange(a, nullptr), CFrequencyRange(500.0, 1000.0));
@@ -232,7 +232,7 @@ TEST_F(AlgorithmsExecution, SingleBeamSourcesAreAlwaysAlignedAndRawScansNever)
     // A single-beam source, alignment not selected.
     alignment->SetSelected(false);
     CSingleBeam beam(32768, CSingleBeam());
-    beam.GetSourceParameters().SetFrequencyAxis(kClassZeroResolution, 32768, 0.0, 2);
+    beam.GetSourceParameters().Axis().SetFrequencyAxis(kClassZeroResolution, 32768, 0.0, 2);
     beam.Fill(1.0);
     execution.SetupFromSpectrum(0, "", &beam, Set());
     alignment = static_cast<CCountingAlignment*>(Set().GetAlgorithm(kWaterLineAlignmentIndex));
@@ -243,7 +243,7 @@ TEST_F(AlgorithmsExecution, SingleBeamSourcesAreAlwaysAlignedAndRawScansNever)
     CInterferogram frame;
     FillInterferogram(frame, WaterScene());
     frame.SetAlignmentMode(true);
-    frame.GetSourceParameters().SetFrequencyAxis(kClassZeroResolution, 28671, 0.0, 1);
+    frame.GetSourceParameters().Axis().SetFrequencyAxis(kClassZeroResolution, 28671, 0.0, 1);
     CSingleBeam signal(32768, frame);
     Set().GetAlgorithm(kWaterLineAlignmentIndex)->SetSelected(true);
     execution.SetupFromSpectrum(0, "", &frame, Set());
@@ -252,7 +252,7 @@ TEST_F(AlgorithmsExecution, SingleBeamSourcesAreAlwaysAlignedAndRawScansNever)
     execution.RunConcentrationDetermination(&frame, nullptr, &signal, nullptr, nullptr, &record, nullptr);
     EXPECT_EQ(alignment->calls, before);
     frame.SetAlignmentMode(false);
-    frame.GetSourceParameters().SetFrequencyAxis(kClassZeroResolution, 28671, 0.0, 1);
+    frame.GetSourceParameters().Axis().SetFrequencyAxis(kClassZeroResolution, 28671, 0.0, 1);
     execution.RunConcentrationDetermination(&frame, nullptr, &signal, nullptr, nullptr, &record, nullptr);
     EXPECT_EQ(alignment->calls, before + 1);
 }
@@ -271,7 +271,7 @@ TEST_F(AlgorithmsExecution, ProgressIsSharedByTheWeightsOfTheSelectedAlgorithms)
     Put(kClsIndex, "CLS", 8.0f, kRunSuccess);
     Put(kNeaNoiseIndex, "NEA Noise", 1.0f, kRunSuccess);
     CSingleBeam beam(32768, CSingleBeam());
-    beam.GetSourceParameters().SetFrequencyAxis(kClassZeroResolution, 32768, 0.0, 2);
+    beam.GetSourceParameters().Axis().SetFrequencyAxis(kClassZeroResolution, 32768, 0.0, 2);
     beam.Fill(1.0);
     CSingleBeam background(beam);
     CAbsorbance absorbance(32768, beam);
@@ -303,7 +303,7 @@ TEST_F(AlgorithmsExecution, ResultsOfSuccessAndDataErrorsAreStoredAndErrorsNever
     Put(kSpectralLibrarySearchIndex, "Search", 1.0f, kRunNotRun);
     Put(kNeaNoiseIndex, "Noise", 1.0f, kRunSuccess);
     CSingleBeam beam(64, CSingleBeam());
-    beam.GetSourceParameters().SetFrequencyAxis(kClassZeroResolution, 64, 2000.0, 2);
+    beam.GetSourceParameters().Axis().SetFrequencyAxis(kClassZeroResolution, 64, 2000.0, 2);
     beam.Fill(1.0);
     CSingleBeam background(beam);
     CAbsorbance absorbance(64, beam);
@@ -370,7 +370,7 @@ TEST_F(AlgorithmsExecution, AFrameWhoseSingleBeamFailsIsNotAnalysed)
     EXPECT_EQ(fakes.runs.size(), 1u);
 
     CInterferogram flat;
-    flat.GetSourceParameters().SetFrequencyAxis(kClassZeroResolution, 28671, 0.0, 1);
+    flat.GetSourceParameters().Axis().SetFrequencyAxis(kClassZeroResolution, 28671, 0.0, 1);
     std::fill(flat.GetCollectionBuffer().GetData(), flat.GetCollectionBuffer().GetData() + 28671, 0.0f);
     CResults next(&header, 0, 0, 0);
     EXPECT_FALSE(execution.RunConcentrationDetermination(&flat, slots.background.get(), slots.signal.get(),
@@ -388,7 +388,7 @@ TEST_F(AlgorithmsExecution, TheWorkArrayFollowsTheFramesPointCount)
     Set().GetAlgorithm(kWaterLineAlignmentIndex)->SetSelected(false);
     CInterferogram frame;
     FillInterferogram(frame, WaterScene(), 4096);
-    frame.GetSourceParameters().SetFrequencyAxis(4.0 * kClassZeroResolution, 4096, 0.0, 1);
+    frame.GetSourceParameters().Axis().SetFrequencyAxis(4.0 * kClassZeroResolution, 4096, 0.0, 1);
     execution.SetupFromSpectrum(0, "", &frame, Set());
     network = static_cast<CFakeAlgorithm*>(Set().GetAlgorithm(kNeuralNetworkIndex));
     CSingleBeam signal;
@@ -402,7 +402,7 @@ TEST_F(AlgorithmsExecution, TheWorkArrayFollowsTheFramesPointCount)
     EXPECT_EQ((*first)[100], CSingleBeam::GetSharedForman()->GetCorrectedInterferogram()[100]);
 
     FillInterferogram(frame, WaterScene(), 2048);
-    frame.GetSourceParameters().SetFrequencyAxis(8.0 * kClassZeroResolution, 2048, 0.0, 1);
+    frame.GetSourceParameters().Axis().SetFrequencyAxis(8.0 * kClassZeroResolution, 2048, 0.0, 1);
     ASSERT_TRUE(execution.RunConcentrationDetermination(&frame, nullptr, &signal, nullptr, nullptr, &record, nullptr));
     EXPECT_EQ(network->lastWorkCount, 2048u);
 }
@@ -441,7 +441,7 @@ TEST_F(AlgorithmsExecution, AFailedPreparationLeavesEverySlotAsItWas)
     Put(kClsIndex, "CLS", 8.0f, kRunSuccess);
     CInterferogram frame, flat;
     FillInterferogram(frame, WaterScene());
-    flat.GetSourceParameters().SetFrequencyAxis(kClassZeroResolution, 28671, 0.0, 1);
+    flat.GetSourceParameters().Axis().SetFrequencyAxis(kClassZeroResolution, 28671, 0.0, 1);
     std::fill(flat.GetCollectionBuffer().GetData(), flat.GetCollectionBuffer().GetData() + 28671, 0.0f);
     execution.SetupFromSpectrum(0, "", &frame, Set());
     Slots slots;
