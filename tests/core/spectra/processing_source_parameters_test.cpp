@@ -169,8 +169,7 @@ TEST(ProcessingSourceParameters, ExtensionsAndOpeningByPath)
     CFile f;
     ASSERT_TRUE(f.Open(txt, CFile::modeRead));
     EXPECT_FALSE(p.ReadFromFile(f, txt));
-    // A .txt file is first tried as SPC (version byte 'a' is refused), so only that message
-    // appears; an unreadable extension never reaches the data.
+    // A .txt file is refused for its extension; no reader reaches the data.
     ASSERT_FALSE(box.recorder.BoxTexts().empty());
 
     int kind = -1;
