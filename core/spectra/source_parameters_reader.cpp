@@ -17,15 +17,25 @@ namespace {
 size_t ReadFirstBytes(CFile& file, uint8_t* bytes, size_t count)
 {
     if (!file.IsOpen()) return 0;
+    uint64_t position = 0;
     try {
-        const uint64_t position = file.GetPosition();
-        file.SeekToBegin();
-        const unsigned got = file.Read(bytes, static_cast<unsigned>(count));
-        file.Seek(static_cast<int64_t>(position), CFile::begin);
-        return got;
+        position = file.GetPosition();
     } catch (const CFileException&) {
         return 0;
     }
+    unsigned got = 0;
+    try {
+        file.SeekToBegin();
+        got = file.Read(bytes, static_cast<unsigned>(count));
+    } catch (const CFileException&) {
+        got = 0;
+    }
+    try {
+        file.Seek(static_cast<int64_t>(position), CFile::begin);
+    } catch (const CFileException&) {
+        // The reader meets the same failure and reports it.
+    }
+    return got;
 }
 
 } // namespace
