@@ -13,7 +13,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 #include <sys/stat.h>
 
 using namespace byte_order;

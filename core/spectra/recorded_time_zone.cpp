@@ -3,7 +3,6 @@
 #include "core/spectra/recorded_time_zone.h"
 
 #include "core/spectra/fixed_text.h"
-#include "core/time/selected_time_zone.h"
 #include "core/time/time_stamp.h"
 #include "core/time/time_zone.h"
 #include "core/time/time_zone_database.h"

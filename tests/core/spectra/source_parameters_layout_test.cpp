@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -181,4 +182,39 @@ TEST(SourceParametersLayout, StoredFormsByteForByte)
         }
         EXPECT_EQ(Hex(ReadBytes(again)), c.hex);
     }
+}
+
+// A copy takes every field, by copy construction and by assignment alike, but never the SPC
+// header: that belongs to the file the parameters were read from.
+TEST(SourceParametersLayout, CopiesTakeEveryFieldButTheSpcHeader)
+{
+    CTestSandbox box;
+    const std::string spc = box.Path("one.spc");
+    // An SPC file read through the parameters fills their SPC header.
+    std::vector<uint8_t> bytes(512 + 32 + 8 * 4, 0);
+    bytes[1] = 'K';
+    bytes[3] = 0x80;
+    bytes[4] = 8;
+    bytes[24] = 1;
+    const double first = 700.0, last = 707.0;
+    std::memcpy(&bytes[8], &first, 8);
+    std::memcpy(&bytes[16], &last, 8);
+    ASSERT_TRUE(WriteBytes(spc, bytes));
+    CProcessingSourceParameters read;
+    ASSERT_TRUE(ReadProcessingSourceParameters(spc, read));
+    ASSERT_TRUE(read.GetSpcHeader().IsRead());
+
+    const CProcessingSourceParameters all = EveryFieldSet();
+    CProcessingSourceParameters assigned = read;
+    EXPECT_FALSE(assigned.GetSpcHeader().IsRead()); // a copy starts with a fresh SPC header
+    assigned = all;
+    const CProcessingSourceParameters copied(all);
+    const CProcessingSourceParameters* copies[] = {&assigned, &copied};
+    for (const CProcessingSourceParameters* p : copies) {
+        const CFrameIndependentParametersResultsRecord record(*p);
+        EXPECT_EQ(Hex(record.Bytes(), CProcessingSourceParameters::GetRecordSize()), kRecordHex);
+    }
+    read = all;
+    EXPECT_TRUE(read.GetSpcHeader().IsRead()); // assignment keeps the header it had
+    EXPECT_EQ(read.GetSpcHeader().GetPointCount(), 8u);
 }
