@@ -25,7 +25,8 @@ public:
     enum class ERollover {
         kNotDue,
         kChanged,
-        // The files stayed (said by the output files); the run goes on in them and tries again.
+        // The files did not change (said by the output files, or there are none to change); the
+        // run goes on and the next step tries again.
         kKept,
         // The files stayed at the frame-count wrap: they cannot take another frame, so the run
         // was stopped.
