@@ -1,8 +1,9 @@
 #pragma once
 // What a command part of the data document (run control, opening, setup, output files, results
 // commands) works on: the document it belongs to, the host that answers for the main frame, the
-// document's state with the parts of it it reads and changes most, and the reader through which
-// it tells the views. Everything else it reaches through the document.
+// document's state with the parts of it it reads and changes most (the run state read only:
+// the run control changes it), and the reader through which it tells the views. Everything
+// else it reaches through the document.
 
 class CAutomaticFileNameScheduler;
 class CDataToSave;
@@ -26,7 +27,8 @@ protected:
     IDocumentHost& m_host;
     CDataDocumentState& m_state;
     CDocumentViewReads& m_reads;
-    CDocumentRunState& m_run;
+    // Read only: the run control changes it through its own reference.
+    const CDocumentRunState& m_run;
     CDocumentProfile& m_profile;
     CFrameSpectra& m_spectra;
     CDocumentProcessing& m_processing;

@@ -241,7 +241,7 @@ bool CDocumentOpening::CreateDataKindSpectrum(int kind)
 bool CDocumentOpening::OnOpenDocument(const std::string& path)
 {
     m_profile.openedFromFile = true;
-    m_run.playbackMode = true;
+    m_doc.RunControl().SetPlaybackMode(true);
     m_reads.SetModifiedFlag(false);
     m_state.pathName = path;
     if (IsMacroFile(path)) {
@@ -263,8 +263,7 @@ bool CDocumentOpening::OnOpenDocument(const std::string& path)
     }
     if (!IdentifySourceFile(path))
         return false;
-    m_run.runMode = kRunStopped;
-    m_run.runStarted = false;
+    m_doc.RunControl().ResetRun();
 
     if (m_profile.kind == kProcessingDocument) {
         CFileException error;
@@ -479,7 +478,7 @@ bool CDocumentOpening::LocateSourceFiles()
         m_spectra.processingSource->GetSourceParameters().Acquisition().Site().GetRoundTripPathLength() == 0)
         ShowStatusMessage("The path length is zero", true);
     if (m_profile.remoteViewer)
-        m_run.currentFrame = m_reads.GetFrameCount() - 1;
+        m_doc.RunControl().SetPlaybackPosition(m_reads.GetFrameCount() - 1);
     m_doc.RunControl().OnStep();
     return true;
 }

@@ -52,7 +52,7 @@ void ILiveCollection::DoProcessingStep(CKavDoc& document)
 {
     ShowMessage("The FTIR server is not available");
     document.RunControl().StopProcessing("Stop collection since starting collection failed", true);
-    document.State().run.busy = false;
+    document.RunControl().EndStep();
 }
 
 ISiteDevices& SiteDevices() { return Devices().Get(); }

@@ -62,6 +62,7 @@ CFrameDependentParametersResultsRecord FrameParametersFromScanHeader(const CScan
 CFrameProcessor::CFrameProcessor(IDocumentHost& host, CParts parts, std::function<void()> frameProcessed)
     : m_host(host),
       m_run(parts.run),
+      m_processingDepth(std::move(parts.processingDepth)),
       m_profile(parts.profile),
       m_spectra(parts.spectra),
       m_processing(parts.processing),
@@ -100,7 +101,7 @@ void CFrameProcessor::ProcessFrame()
         int& depth;
         explicit CDepth(int& d) : depth(d) { ++depth; }
         ~CDepth() { --depth; }
-    } processing(m_run.frameProcessingDepth);
+    } processing(m_processingDepth());
     ShowStatusMessage(StringPrintf("Processing started for frame %d", m_run.currentFrame), true);
     m_ProgressCallback.BeginProgress("Processing:", kProcessingBarColor);
     CAlgorithmsExecution& execution = *m_processing.algorithmsExecution;

@@ -27,7 +27,7 @@ class CFrameProcessor {
 public:
     // The parts a frame's processing reads and writes, and the document's own tables.
     struct CParts {
-        CDocumentRunState& run;
+        const CDocumentRunState& run;
         CDocumentProfile& profile;
         CFrameSpectra& spectra;
         CDocumentProcessing& processing;
@@ -37,6 +37,8 @@ public:
         CAutomaticFileNameScheduler& scheduler;
         // The results file's path (the document's path name).
         const std::string& pathName;
+        // The run control's depth of frame work, raised while a frame is processed.
+        std::function<int&()> processingDepth;
     };
 
     // frameProcessed tells the document's views that a frame was processed.
@@ -61,7 +63,8 @@ private:
     void ConvertResultsToText();
 
     IDocumentHost& m_host;
-    CDocumentRunState& m_run;
+    const CDocumentRunState& m_run;
+    std::function<int&()> m_processingDepth;
     CDocumentProfile& m_profile;
     CFrameSpectra& m_spectra;
     CDocumentProcessing& m_processing;

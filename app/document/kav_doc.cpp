@@ -71,7 +71,8 @@ CKavDoc::CKavDoc(IDocumentHost& host)
       m_writer(host, m_state.processing, m_state.spectra, WriterLink()),
       m_frames(host,
                {m_state.run, m_state.profile, m_state.spectra, m_state.processing, m_state.histories, m_writer,
-                m_state.dataToSave, m_state.scheduler, m_state.pathName},
+                m_state.dataToSave, m_state.scheduler, m_state.pathName,
+                [this]() -> int& { return m_runControl.ProcessingDepth(); }},
                [this] { m_reads.UpdateAllViews(nullptr, EUpdateHint::kFrameProcessed); }),
       m_runControl(*this),
       m_opening(*this),
@@ -94,7 +95,7 @@ CResultsHistories::CResultsRecords CKavDoc::HistoriesRecords(CKavDoc& doc)
     records.readRecord = [&doc](int frame) { return doc.m_state.processing.ReadResultsRecord(frame); };
     records.reReadCurrentFrame = [&doc] { return doc.m_resultsCommands.ReReadCurrentFrame(); };
     records.currentFrame = [&doc] { return doc.m_state.run.currentFrame; };
-    records.processingDepth = [&doc]() -> int& { return doc.m_state.run.frameProcessingDepth; };
+    records.processingDepth = [&doc]() -> int& { return doc.m_runControl.ProcessingDepth(); };
     records.historyChanged = [&doc] { doc.m_reads.UpdateAllViews(nullptr, EUpdateHint::kHistory); };
     records.memoryError = [&doc](int line) { doc.ShowMemoryError(line); };
     return records;
@@ -122,20 +123,15 @@ CKavDoc::~CKavDoc()
 
 void CKavDoc::SetEventTarget(IDocumentEventTarget* target)
 {
-    if (m_state.run.eventTarget && m_state.run.eventTarget != target)
-        m_state.run.eventTarget->SetSink(nullptr);
-    m_state.run.eventTarget = target;
-    if (m_state.run.eventTarget)
-        m_state.run.eventTarget->SetSink(&m_runControl);
+    m_runControl.AttachEventTarget(target);
 }
 
 bool CKavDoc::OnNewDocument()
 {
     m_state.profile.openedFromFile = false;
-    m_state.run.playbackMode = false;
+    m_runControl.SetPlaybackMode(false);
     m_state.profile.showBackgroundWindows = false;
-    m_state.run.runMode = kRunStopped;
-    m_state.run.runStarted = false;
+    m_runControl.ResetRun();
     return true;
 }
 

@@ -705,16 +705,18 @@ bool COutputFiles::IsRolloverDue(int frame) const
     return m_bRolloverPending || (m_Scheduler.IsEnabled() && m_Scheduler.IsDue(frame)) || frame >= kFrameCountWrap;
 }
 
-bool COutputFiles::ChangeFilePaths()
+bool COutputFiles::ChangeFilePaths() { return ChangeFiles() != EFileChange::kFailed; }
+
+COutputFiles::EFileChange COutputFiles::ChangeFiles()
 {
     if (!m_reads.IsCollectingFromFtir() || !m_DataToSave.IsAnyKindSaved())
-        return true;
+        return EFileChange::kUnchanged;
     for (int kind = kSaveInterferogram; kind <= kSaveResults; ++kind) {
         if (m_DataToSave.IsKindSaved(kind) && !m_doc.Writer().CheckDiskSpace(m_DataToSave.GetFilePath(kind))) {
             char text[160];
             std::snprintf(text, sizeof text, "Frame %d: Insufficient disk space to change file paths", m_run.currentFrame);
             ShowStatusMessage(text, true);
-            return true;
+            return EFileChange::kUnchanged;
         }
     }
 
@@ -726,7 +728,7 @@ bool COutputFiles::ChangeFilePaths()
         if (!m_bNoFreeNameSaid)
             ShowStatusMessage(DescribeNoFreeName() + " The files stay as they are: " + m_reads.GetPathName() + ".", true);
         m_bNoFreeNameSaid = true;
-        return false;
+        return EFileChange::kFailed;
     }
     m_bNoFreeNameSaid = false;
     for (int kind = kSaveInterferogram; kind <= kSaveResults; ++kind) {
@@ -739,7 +741,7 @@ bool COutputFiles::ChangeFilePaths()
             WriteStatusLog("Changing file paths failed: " + next.GetFilePath(kind) + ": " +
                            GetFileExceptionText(error.m_cause) + " The files stay as they are.");
             m_bRolloverPending = true;
-            return false;
+            return EFileChange::kFailed;
         }
         AbandonCreation(probe);
     }
@@ -764,7 +766,7 @@ bool COutputFiles::ChangeFilePaths()
         CFileException error;
         if (!OpenForCreation(file, interferogramPath, kOutputCreate, &error)) {
             ShowFileIoErrorText("Error occurred opening file ", interferogramPath, error.m_cause);
-            return false;
+            return EFileChange::kFailed;
         }
     }
     if (m_spectra.processingSource) {
@@ -773,7 +775,7 @@ bool COutputFiles::ChangeFilePaths()
         m_spectra.processingSource->GetFile()->SetSavedPosition(0);
         m_spectra.processingSource->GetFile()->SetSavedFrameCount(0);
     }
-    m_run.currentFrame = 0;
+    m_doc.RunControl().RestartFrameCount();
     const bool headerWritten = LiveCollection().WriteCollectionStartTime(m_doc);
     // The new data file, its header written, goes into place (without its header: not at all).
     if (m_spectra.processingSource && IsBeingCreated(*m_spectra.processingSource->GetFile())) {
@@ -781,7 +783,7 @@ bool COutputFiles::ChangeFilePaths()
         if (!headerWritten || !CommitCreation(*m_spectra.processingSource->GetFile(), kOutputCreate, &error)) {
             AbandonCreation(*m_spectra.processingSource->GetFile());
             ShowFileIoErrorText("Error occurred opening file ", interferogramPath, error.m_cause);
-            return false;
+            return EFileChange::kFailed;
         }
     }
 
@@ -797,7 +799,7 @@ bool COutputFiles::ChangeFilePaths()
             CFileException error;
             if (!OpenForCreation(*m_processing.resultsFile, m_reads.GetPathName(), kOutputCreate, &error)) {
                 ShowFileIoErrorText("Error occurred opening file ", m_reads.GetPathName(), error.m_cause);
-                return false;
+                return EFileChange::kFailed;
             }
         }
         m_processing.resultsFile->SetSavedPosition(0);
@@ -805,7 +807,7 @@ bool COutputFiles::ChangeFilePaths()
         m_processing.resultHdr->SetRecordCount(0);
         m_processing.resultHdr->SetCreationTime(static_cast<uint32_t>(m_host.GetCurrentTime()));
         if (!StartOutputFiles())
-            return false;
+            return EFileChange::kFailed;
         m_processing.averaging->MarkFilesForReopen();
         m_state.histories.ForgetFrames(true);
     }
@@ -823,7 +825,7 @@ bool COutputFiles::ChangeFilePaths()
     }
     m_Scheduler.MarkRollover(m_run.currentFrame);
     m_host.RecordFileChange(m_reads, oldPath);
-    return true;
+    return EFileChange::kChanged;
 }
 
 void COutputFiles::ConvertDataFilesToSpc()

@@ -196,7 +196,7 @@ void CResultsCommands::OnCalculateConcentrationAverages()
     const int count = std::max(1, stored);
     m_host.BeginWaitCursor();
     {
-        CLoadGuard guard(m_run.frameProcessingDepth,
+        CLoadGuard guard(m_doc.RunControl().ProcessingDepth(),
                          "Computing the averages of " + m_processing.resultsFile->GetFilePath(), stored);
         CLoopProgress progress("Computing:", count);
         int frame = 1;

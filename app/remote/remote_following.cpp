@@ -184,7 +184,7 @@ bool CRemoteFollowing::CheckRemoteUpdates(CKavDoc& document)
     if (changed) document.Opening().UpdateTitle();
     ShowStatusMessage(count != previousLast ? "Updated from remote files" : "No remote updates available");
     if (document.State().run.currentFrame == previousLast || changed)
-        document.State().run.currentFrame = std::max(1, count);
+        document.RunControl().FollowToLastFrame(count);
     document.Writer().CheckDiskSpace(document.Reads().GetPathName());
     return true;
 }

@@ -33,7 +33,6 @@ constexpr const char* kTextNoEventWindow = "Could not get the window handle to p
 constexpr const char* kTextNotifyWindowFailed = "Unable to set the window handle for the FTIR driver.";
 constexpr const char* kTextSeekBeginning = "Error seeking beginning of file.";
 constexpr ProgressColor kCollectionBarColor = 0x000000FF;
-constexpr int kAutomaticFileChangeFrames = 32767;
 // How much longer than its scans a collection may take before the station gives up on its end.
 constexpr int kCollectionEndAllowanceMs = 60000;
 
@@ -347,7 +346,7 @@ bool CLiveCollection::WriteCollectionStartTime(CKavDoc& document)
 
 // --- the step ------------------------------------------------------------------------------------
 
-void CLiveCollection::EndStep(CKavDoc& document) { document.State().run.busy = false; }
+void CLiveCollection::EndStep(CKavDoc& document) { document.RunControl().EndStep(); }
 
 void CLiveCollection::SkipFrame(CKavDoc& document, int minimumMs)
 {
@@ -363,7 +362,7 @@ void CLiveCollection::SkipFrameForFtirFailure(CKavDoc& document, const std::stri
     // A lost FTIR server is a device failure like the others: the run goes on and the next
     // step makes the driver again.
     DropFtir(why);
-    document.State().run.collecting = false;
+    document.RunControl().EndFrameCollection();
     State(document).weatherCollectionStarted = false;
     ShowStatusMessage(Printf("Skipping collection of frame %d. The FTIR server failed",
                              document.State().run.currentFrame + 1),
@@ -428,15 +427,11 @@ void CLiveCollection::RunStep(CKavDoc& document)
         return;
     }
 
-    if (document.OutputFiles().IsRolloverDue(document.State().run.currentFrame)) {
-        if (document.State().run.currentFrame >= kAutomaticFileChangeFrames &&
-            !document.State().scheduler.IsEnabled()) {
-            document.State().scheduler.SetEnabled(true);
-            document.State().scheduler.SetMode(0);
-            document.State().scheduler.SetInterval(kAutomaticFileChangeFrames);
-            document.State().scheduler.SetFileLetter("Z");
-        }
-        document.OutputFiles().ChangeFilePaths();
+    // Files that could not change at the frame-count wrap have ended the run.
+    if (document.RunControl().RollOverOutputFiles() == CDocumentRunControl::ERollover::kStopped) {
+        Deallocate(document);
+        EndStep(document);
+        return;
     }
 
     document.GetHost().BringViewFramesToTop(document.Reads());
@@ -542,8 +537,7 @@ void CLiveCollection::RunStep(CKavDoc& document)
         EndStep(document);
         return;
     }
-    ++document.State().run.currentFrame;
-    document.State().run.collecting = true;
+    document.RunControl().BeginFrameCollection();
     if (IDocumentEventTarget* target = document.GetEventTarget()) {
         const float duration = GetScanDuration(scans, CFtirResolution(source.Axis().GetResolution()).GetResolutionClass());
         target->StartStepDelayTimer(static_cast<int>(duration * 1000.0f) + kCollectionEndAllowanceMs);
@@ -645,7 +639,7 @@ void CLiveCollection::OnCollectionComplete(CKavDoc& document)
         if (WaitForWeather(document, state))
             return;
         document.Frames().GetProgressCallback().EndProgress();
-        document.State().run.collecting = false;
+        document.RunControl().EndFrameCollection();
         ShowStatusMessage("Data collection complete", true);
         if (!interferogram)
             throw std::runtime_error("no signal interferogram");
@@ -731,7 +725,7 @@ void CLiveCollection::OnCollectionComplete(CKavDoc& document)
         // A device server that failed at the end of the collection ends this frame's work, not
         // the run; the FTIR driver is made again by the next step in case it was the FTIR's.
         DropFtir(e.what());
-        document.State().run.collecting = false;
+        document.RunControl().EndFrameCollection();
         ShowStatusMessage(Printf("Frame %d: a device server failed at the end of the collection (",
                                  document.State().run.currentFrame) +
                               e.what() + "); the run goes on",
@@ -745,7 +739,7 @@ void CLiveCollection::OnCollectionComplete(CKavDoc& document)
         if (text.size() > 255)
             text.resize(255);
         ShowStatusMessage("Exception: " + text, true);
-        document.State().run.collecting = false;
+        document.RunControl().EndFrameCollection();
         Deallocate(document);
         EndStep(document);
         document.RunControl().StopProcessing("Stop due to unhandled exception", true);
@@ -779,7 +773,7 @@ void CLiveCollection::WaitForNextCollection(CKavDoc& document, int minimumMs)
     const unsigned handle =
         target->StartTickTimer(IDocumentEventTarget::kTickTimer, static_cast<int>(std::max<int64_t>(delay, 1)), 1);
     if (handle != 0) {
-        document.State().run.OnTimerStarted(handle);
+        document.RunControl().OnTimerStarted(handle);
     }
     if (delay > 500)
         ShowStatusMessage("Waiting until " + LocalTimeText(now + delay / 1000, "%H:%M:%S") + " to start next collection",

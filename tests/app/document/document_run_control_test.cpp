@@ -202,10 +202,9 @@ TEST_F(DocumentRunControl, TheMenuWaitNeverEntersAStepInProgressNorAddsOneToASto
             document.RunControl().StopProcessing("Stop requested by user", true);
         }
         // The collection completes and the next one is waited for, as long as the run goes on.
-        document.State().run.busy = false;
+        document.RunControl().EndStep();
         if (document.RunControl().IsContinuingRun())
-            document.State().run.StartDocumentTimer(document.State().run.timerInterval,
-                                                    document.State().run.ticksPerStep);
+            document.RunControl().StartStepTimer();
     };
     rig.doc->RunControl().StartProcessing();
     ASSERT_EQ(installed.live->steps, 1);

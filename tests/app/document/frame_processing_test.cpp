@@ -226,7 +226,7 @@ TEST(SavingFrames, AFrameThatCannotBeWrittenStopsTheRunAndLeavesTheFileAsItWas)
     CKavFile file;
     ASSERT_TRUE(file.Open(path, CFile::modeReadWrite | CFile::shareDenyWrite));
     CAbsorbance empty;  // no points to write
-    rig.doc->State().run.currentFrame = 3;
+    rig.doc->RunControl().SetPlaybackPosition(3);
     EXPECT_FALSE(rig.doc->Writer().SaveFrameData(file, empty, path, "Absorbance"));
     EXPECT_EQ(sandbox.recorder.BoxTexts(), std::vector<std::string>{"Error writing Absorbance data"});
     EXPECT_TRUE(log.Has("Stop since writing spectrum data failed"));
