@@ -116,7 +116,9 @@ bool CChemicalSetupApplicationDocument::OnOpenDocument(const std::string& path)
         ShowMessage("Failed to open document: " + notAFile);
         return false;
     }
-    return m_setup.OnOpenDocument(path);
+    if (m_setup.OnOpenDocument(path)) return true;
+    ShowUserReport(m_setup.GetReport());
+    return false;
 }
 
 bool CChemicalSetupApplicationDocument::OnSaveDocument(const std::string& path)

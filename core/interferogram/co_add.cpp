@@ -1,30 +1,33 @@
 #include "core/interferogram/co_add.h"
 
 #include "platform/user_interaction.h"
+#include "platform/user_report.h"
 
 #include <algorithm>
 #include <cmath>
 #include <new>
 
-void CCoAdd::SetIntfgmSize(long n)
+bool CCoAdd::SetIntfgmSize(long n)
 {
+    m_report.Clear();
     if (n < 512 || n > 65536) {
-        ShowMessage("Input out of range in CCoAdd::SetIntfgmSize(long n)");
-        throw CCoAddError("CCoAdd::SetIntfgmSize: size out of range");
+        m_report.Box("Input out of range in CCoAdd::SetIntfgmSize(long n)");
+        return false;
     }
     // The sums are allocated once; a larger size later needs a larger block.
     if (!m_sums || n > m_allocated) {
         m_sums.reset(new (std::nothrow) float[n]);
         if (!m_sums) {
             m_allocated = 0;
-            ShowMessage("Memory error in CCoAdd::SetIntfgmSize(long n)");
-            throw CCoAddError("CCoAdd::SetIntfgmSize: no memory");
+            m_report.Box("Memory error in CCoAdd::SetIntfgmSize(long n)");
+            return false;
         }
         m_allocated = static_cast<int32_t>(n);
     }
     m_size = static_cast<int32_t>(n);
     m_accepted = m_rejected = m_spare = m_amplitudeRejections = m_positionRejections = 0;
     std::fill(m_sums.get(), m_sums.get() + m_size, 0.0f);
+    return true;
 }
 
 int CCoAdd::AddInterferogram(const float* interferogram)
@@ -65,20 +68,20 @@ int CCoAdd::AddInterferogram(const float* interferogram)
     return 2 * (m_positionRejected ? 1 : 0) + 4 * (m_amplitudeRejected ? 1 : 0);
 }
 
-void CCoAdd::PerformCoAdd()
+bool CCoAdd::PerformCoAdd()
 {
-    if (m_accepted == 1) return;
+    m_report.Clear();
+    if (m_accepted == 1) return true;
     if (m_accepted == 0) {
-        UserInteraction().ShowMessageBox("CCoAdd::PerformCoAdd() : No Interferograms CoAdded!", MessageButtons::Ok,
-                                         MessageIcon::Error);
-        throw CCoAddError("CCoAdd::PerformCoAdd: nothing co-added");
+        m_report.Box("CCoAdd::PerformCoAdd() : No Interferograms CoAdded!", MessageIcon::Error);
+        return false;
     }
     const float count = static_cast<float>(m_accepted);
     for (int i = 0; i < m_size; ++i) m_sums[i] /= count;
+    return true;
 }
 
 const float* CCoAdd::GetCoAddedInterferogram()
 {
-    PerformCoAdd();
-    return m_sums.get();
+    return PerformCoAdd() ? m_sums.get() : nullptr;
 }

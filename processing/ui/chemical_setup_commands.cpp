@@ -33,6 +33,6 @@ bool EditChemicalSetupSignalProcessingInformation(CChemicalSetupDocument& docume
     CSignalProcessingInformation copy(document.GetSet());
     const CFrequencyRange range = source->GetSourceParameters().GetFrequencyRange();
     if (!Installed()(source, copy, range, true)) return false;
-    document.ApplySignalProcessingInformation(copy);
+    if (!document.ApplySignalProcessingInformation(copy)) ShowUserReport(document.GetReport());
     return true;
 }

@@ -107,7 +107,9 @@ void CSignalProcessingInformationDialog::OnResolution(int index)
     if (!m_set) return;
     m_set->SetResolutionIndex(index);
     if (m_resolutionChangeable && m_source) {
-        SetSourceResolutionIndex(m_source, index);
+        CUserReport report;
+        SetSourceResolutionIndex(m_source, index, report);
+        ShowUserReport(report);
         m_sourceChanged = true;
         m_range = m_source->GetSourceParameters().GetFrequencyRange();
     }

@@ -21,6 +21,7 @@
 #include "core/util/string_printf.h"
 #include "platform/status_reporting.h"
 #include "platform/user_interaction.h"
+#include "platform/user_report.h"
 
 #include <pthread.h>
 #include <sys/stat.h>
@@ -622,9 +623,8 @@ bool CSpectrumFileTool::SingleBeamFromRange(SRun& run, SWorkspace& workspace, co
         return false;
     }
     CCoAdd& coAdd = workspace.coAdd;
-    try {
-        coAdd.SetIntfgmSize(n);
-    } catch (const CCoAddError&) {
+    if (!coAdd.SetIntfgmSize(n)) {
+        ShowUserReport(coAdd.GetReport());
         ShowStatusMessage("Error Detected", true);
         return false;
     }
@@ -671,8 +671,12 @@ bool CSpectrumFileTool::SingleBeamFromRange(SRun& run, SWorkspace& workspace, co
     std::vector<double> values;
     std::vector<float>& spectrum = workspace.spectrum;
     try {
-        coAdd.PerformCoAdd();
-        const float* coAdded = coAdd.GetCoAddedInterferogram();
+        const float* coAdded = coAdd.PerformCoAdd() ? coAdd.GetCoAddedInterferogram() : nullptr;
+        if (!coAdded) {
+            ShowUserReport(coAdd.GetReport());
+            ShowStatusMessage("Error Detected", true);
+            return false;
+        }
         if (method == EPhaseMethod::Mertz) {
             m = mertz->GetFftLength() / 2;
             values.resize(static_cast<size_t>(m));
@@ -684,9 +688,6 @@ bool CSpectrumFileTool::SingleBeamFromRange(SRun& run, SWorkspace& workspace, co
         }
     } catch (const CFftMisuseException&) {
         ShowStatusMessage("Data error in FORMAN calculating single beam", true);
-        return false;
-    } catch (const CCoAddError&) {
-        ShowStatusMessage("Error Detected", true);
         return false;
     }
     if (!slot || slot->GetPointCount() != m) {

@@ -40,6 +40,16 @@ std::string WriteIdaFile(const std::string& path, int type, int n, int frames,
 
 }  // namespace
 
+namespace {
+// Stamps as the live collection does, showing what the interferogram reports.
+void StampWeather(CInterferogram& ifg, IWeatherReadings& station)
+{
+    CUserReport report;
+    ifg.StampWeatherData(&station, report);
+    ShowUserReport(report);
+}
+} // namespace
+
 TEST(Interferogram, ConstructionAndAlignmentMode)
 {
     CTestSandbox sandbox;
@@ -200,7 +210,7 @@ TEST(Interferogram, WeatherStampingAcrossNewYear)
     CInterferogram ifg;
     ifg.GetSourceParameters().SetUseManualWeather(0);
     CStation station;
-    ifg.StampWeatherData(&station);
+    StampWeather(ifg, station);
     const CScanHdr& h = ifg.GetScanHeader();
     EXPECT_EQ(h.GetWeatherValid(), 1);
     EXPECT_EQ(h.GetWeatherTime(), static_cast<int32_t>(LocalSeconds(2026, 12, 31, 23, 59, 40)));
@@ -218,7 +228,7 @@ TEST(Interferogram, WeatherStampingAcrossNewYear)
     // The same day's reading keeps the current year.
     station.date = 101;
     station.time = 0;
-    ifg.StampWeatherData(&station);
+    StampWeather(ifg, station);
     EXPECT_EQ(ifg.GetScanHeader().GetWeatherTime(), static_cast<int32_t>(LocalSeconds(2027, 1, 1, 0, 0, 40)));
 }
 
@@ -231,14 +241,14 @@ TEST(Interferogram, WeatherStampingWithManualWeatherOrNoData)
     CStation station;
     ifg.GetSourceParameters().SetUseManualWeather(1);
     ifg.GetScanHeader().SetWeatherValid(7);
-    ifg.StampWeatherData(&station);
+    StampWeather(ifg, station);
     EXPECT_EQ(ifg.GetScanHeader().GetWeatherValid(), 7) << "manual weather changes only the times";
     EXPECT_EQ(ifg.GetScanHeader().GetScanTime(), static_cast<int32_t>(environment.now));
     EXPECT_EQ(ifg.GetOwnTime(), environment.now);
 
     ifg.GetSourceParameters().SetUseManualWeather(0);
     station.ready = false;
-    ifg.StampWeatherData(&station);
+    StampWeather(ifg, station);
     EXPECT_EQ(ifg.GetScanHeader().GetWeatherValid(), 0);
     EXPECT_EQ(sandbox.recorder.LastStatus(), "Weather data not available");
 }

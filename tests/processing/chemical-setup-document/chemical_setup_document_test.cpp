@@ -88,6 +88,7 @@ TEST_F(ChemicalSetupDocument, ClsWithoutASetupFailsWithItsMessage)
     CSignalProcessingInformation set;
     set.GetAlgorithm(kClsIndex)->SetSelected(true);
     EXPECT_FALSE(document.LoadDerivedSetups(set));
+    ShowUserReport(document.GetReport());
     EXPECT_EQ(sandbox.recorder.BoxTexts(), std::vector<std::string>{"Error loading CLS algorithm parameters."});
 }
 
