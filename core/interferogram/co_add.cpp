@@ -7,12 +7,12 @@
 #include <cmath>
 #include <new>
 
-bool CCoAdd::SetIntfgmSize(long n)
+void CCoAdd::SetIntfgmSize(long n)
 {
     m_report.Clear();
     if (n < 512 || n > 65536) {
         m_report.Box("Input out of range in CCoAdd::SetIntfgmSize(long n)");
-        return false;
+        throw CCoAddError("CCoAdd::SetIntfgmSize: size out of range");
     }
     // The sums are allocated once; a larger size later needs a larger block.
     if (!m_sums || n > m_allocated) {
@@ -20,14 +20,14 @@ bool CCoAdd::SetIntfgmSize(long n)
         if (!m_sums) {
             m_allocated = 0;
             m_report.Box("Memory error in CCoAdd::SetIntfgmSize(long n)");
-            return false;
+            throw CCoAddError("CCoAdd::SetIntfgmSize: no memory");
         }
         m_allocated = static_cast<int32_t>(n);
     }
     m_size = static_cast<int32_t>(n);
     m_accepted = m_rejected = m_spare = m_amplitudeRejections = m_positionRejections = 0;
+    m_averaged = false;
     std::fill(m_sums.get(), m_sums.get() + m_size, 0.0f);
-    return true;
 }
 
 int CCoAdd::AddInterferogram(const float* interferogram)
@@ -60,6 +60,11 @@ int CCoAdd::AddInterferogram(const float* interferogram)
         m_accept = false;
     }
     if (m_accept) {
+        // A co-add already performed goes on from the sums, not from their mean.
+        if (m_averaged) {
+            for (int i = 0; i < m_size; ++i) m_sums[i] *= static_cast<float>(m_accepted);
+            m_averaged = false;
+        }
         for (int i = 0; i < m_size; ++i) m_sums[i] += interferogram[i];
         ++m_accepted;
     } else {
@@ -68,20 +73,21 @@ int CCoAdd::AddInterferogram(const float* interferogram)
     return 2 * (m_positionRejected ? 1 : 0) + 4 * (m_amplitudeRejected ? 1 : 0);
 }
 
-bool CCoAdd::PerformCoAdd()
+void CCoAdd::PerformCoAdd()
 {
     m_report.Clear();
-    if (m_accepted == 1) return true;
+    if (m_accepted == 1 || m_averaged) return;
     if (m_accepted == 0) {
         m_report.Box("CCoAdd::PerformCoAdd() : No Interferograms CoAdded!", MessageIcon::Error);
-        return false;
+        throw CCoAddError("CCoAdd::PerformCoAdd: nothing co-added");
     }
     const float count = static_cast<float>(m_accepted);
     for (int i = 0; i < m_size; ++i) m_sums[i] /= count;
-    return true;
+    m_averaged = true;
 }
 
 const float* CCoAdd::GetCoAddedInterferogram()
 {
-    return PerformCoAdd() ? m_sums.get() : nullptr;
+    PerformCoAdd();
+    return m_sums.get();
 }

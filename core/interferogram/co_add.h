@@ -1,9 +1,9 @@
 #pragma once
 // CCoAdd: a co-adder of phase-corrected interferograms for the spectrum-file creation tool.
 // Each interferogram is checked against the first accepted one: the index of its largest
-// magnitude must be the same and that magnitude within 10 %. A size out of range, a lack of
-// memory and a co-add of nothing give false with the box's text in GetReport(); adding before a
-// size is set throws CCoAddError.
+// magnitude must be the same and that magnitude within 10 %. Misuse throws CCoAddError; a size
+// out of range, a lack of memory and a co-add of nothing leave the box's text in GetReport()
+// for the caller to show.
 
 #include "platform/user_report.h"
 
@@ -23,14 +23,15 @@ public:
     CCoAdd& operator=(const CCoAdd&) = delete;
 
     // 512 <= n <= 65536; allocates the sums once and resets the counters and sums.
-    bool SetIntfgmSize(long n);
+    void SetIntfgmSize(long n);
     // 0 accepted, otherwise 2 x position-rejected + 4 x amplitude-rejected.
     int AddInterferogram(const float* interferogram);
-    // Divides the sums by the accepted count (nothing for one accepted scan). Refused with none.
-    bool PerformCoAdd();
-    // Performs the co-add and gives the sums; null when it was refused.
+    // Divides the sums by the accepted count, once (nothing for one accepted scan). Refused
+    // with none.
+    void PerformCoAdd();
+    // Performs the co-add and gives the mean.
     const float* GetCoAddedInterferogram();
-    // Why the last call that gave false failed.
+    // Why the last call that threw was refused.
     const CUserReport& GetReport() const { return m_report; }
 
     int32_t GetAcceptedCount() const { return m_accepted; }
@@ -55,5 +56,6 @@ private:
     float m_currentAmplitude = 0.0f;
     int32_t m_referenceIndex = 0;
     int32_t m_currentIndex = 0;
+    bool m_averaged = false;
     CUserReport m_report;
 };

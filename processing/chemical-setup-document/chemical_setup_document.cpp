@@ -73,7 +73,7 @@ bool CChemicalSetupDocument::OnOpenDocument(const std::string& path)
     m_report.Clear();
     m_opened = true;
     m_modified = false;
-    if (!m_set->ReadFromFile(path))
+    if (!m_set->ReadFromFile(path, m_report))
         return false;
     if (!LoadDerivedSetups(*m_set))
         return false;

@@ -89,7 +89,10 @@ bool CAlgorithmsExecution::RunConcentrationDetermination(CInterferogram* frame, 
                                                          CTransmittance* transmittance, CResults* results,
                                                          CCallback* callback)
 {
-    if (!PassesAnalysisGate()) return false;
+    if (CUserReport gate; !PassesAnalysisGate(gate)) {
+        ShowUserReport(gate);
+        return false;
+    }
     const bool interferogramSource = SourceIsKind(kKindInterferogram);
 
     if (interferogramSource) {
@@ -158,6 +161,8 @@ bool CAlgorithmsExecution::RunConcentrationDetermination(CInterferogram* frame, 
             callback->Progress(100, 100);
             callback->EndPhase();
         }
+        // The chain shows what the algorithm reported, before its own line on the run's code.
+        ShowAndClearUserReport(algorithm->Report());
         if (HandleRunCode(*algorithm, code, results)) ++errors;
     }
     if (errors == 0) ShowStatusMessage("No errors detected in concentration determination algorithms", true);
@@ -191,6 +196,8 @@ bool CAlgorithmsExecution::RunLaterChain(Chain chain, CInterferogram*, CSingleBe
             callback->Progress(100, 100);
             callback->EndPhase();
         }
+        // The chain shows what the algorithm reported, before its own line on the run's code.
+        ShowAndClearUserReport(algorithm->Report());
         if (HandleRunCode(*algorithm, code, results)) ++errors;
     }
     if (errors == 0)

@@ -40,7 +40,10 @@ bool CAlgorithmsExecution::PrepareBackground(CSpectrum* background, std::unique_
                                              std::unique_ptr<CAbsorbance>& absorbance,
                                              std::unique_ptr<CTransmittance>& transmittance)
 {
-    if (!PassesAnalysisGate()) return false;
+    if (CUserReport gate; !PassesAnalysisGate(gate)) {
+        ShowUserReport(gate);
+        return false;
+    }
     m_progress.BeginProgress("Background:", kBackgroundBarColor);
 
     auto memoryFailure = [this](int line) {

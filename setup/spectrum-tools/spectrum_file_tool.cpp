@@ -623,7 +623,9 @@ bool CSpectrumFileTool::SingleBeamFromRange(SRun& run, SWorkspace& workspace, co
         return false;
     }
     CCoAdd& coAdd = workspace.coAdd;
-    if (!coAdd.SetIntfgmSize(n)) {
+    try {
+        coAdd.SetIntfgmSize(n);
+    } catch (const CCoAddError&) {
         ShowUserReport(coAdd.GetReport());
         ShowStatusMessage("Error Detected", true);
         return false;
@@ -671,12 +673,7 @@ bool CSpectrumFileTool::SingleBeamFromRange(SRun& run, SWorkspace& workspace, co
     std::vector<double> values;
     std::vector<float>& spectrum = workspace.spectrum;
     try {
-        const float* coAdded = coAdd.PerformCoAdd() ? coAdd.GetCoAddedInterferogram() : nullptr;
-        if (!coAdded) {
-            ShowUserReport(coAdd.GetReport());
-            ShowStatusMessage("Error Detected", true);
-            return false;
-        }
+        const float* coAdded = coAdd.GetCoAddedInterferogram();
         if (method == EPhaseMethod::Mertz) {
             m = mertz->GetFftLength() / 2;
             values.resize(static_cast<size_t>(m));
@@ -688,6 +685,10 @@ bool CSpectrumFileTool::SingleBeamFromRange(SRun& run, SWorkspace& workspace, co
         }
     } catch (const CFftMisuseException&) {
         ShowStatusMessage("Data error in FORMAN calculating single beam", true);
+        return false;
+    } catch (const CCoAddError&) {
+        ShowUserReport(coAdd.GetReport());
+        ShowStatusMessage("Error Detected", true);
         return false;
     }
     if (!slot || slot->GetPointCount() != m) {

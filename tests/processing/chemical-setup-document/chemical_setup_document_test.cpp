@@ -53,6 +53,7 @@ TEST_F(ChemicalSetupDocument, TheDemoSetupGivesDefinitionsAndClsParametersOfEver
 {
     CChemicalSetupDocument document;
     ASSERT_TRUE(document.OnOpenDocument(demo));
+    ShowUserReport(document.GetReport());
     EXPECT_TRUE(document.IsOpened());
     EXPECT_FALSE(document.IsModified());
     EXPECT_EQ(document.GetPathName(), demo);
@@ -76,6 +77,7 @@ TEST_F(ChemicalSetupDocument, ASetWithoutClsOrLibrarySearchOpensWithEmptySetups)
     });
     CChemicalSetupDocument document;
     ASSERT_TRUE(document.OnOpenDocument(path));
+    ShowUserReport(document.GetReport());
     ASSERT_NE(document.GetChemicalDefinitions(), nullptr);
     EXPECT_EQ(document.GetChemicalDefinitions()->GetCount(), 0);
     ASSERT_NE(document.GetClsAlgorithmParameters(), nullptr);
@@ -96,6 +98,7 @@ TEST_F(ChemicalSetupDocument, AFileThatCannotBeReadFailsTheOpen)
 {
     CChemicalSetupDocument document;
     EXPECT_FALSE(document.OnOpenDocument(sandbox.Path("missing.spi")));
+    ShowUserReport(document.GetReport());
     EXPECT_TRUE(document.GetPathName().empty());
     EXPECT_FALSE(sandbox.recorder.BoxTexts().empty());
 }
@@ -138,6 +141,7 @@ TEST_F(ChemicalSetupDocument, AbfParametersReadNullOnceTheAlgorithmIsDeselected)
     });
     CChemicalSetupDocument document;
     ASSERT_TRUE(document.OnOpenDocument(path));
+    ShowUserReport(document.GetReport());
     const auto* parameters = document.GetAdaptiveBackgroundFilteringParameters();
     ASSERT_NE(parameters, nullptr);
     EXPECT_EQ(parameters->chemicalsToSubtract, (std::vector<std::string>{"Methane", "Ammonia"}));
@@ -152,6 +156,7 @@ TEST_F(ChemicalSetupDocument, AnEditedSetIsTakenMarkedModifiedAndDerivedAgain)
 {
     CChemicalSetupDocument document;
     ASSERT_TRUE(document.OnOpenDocument(demo));
+    ShowUserReport(document.GetReport());
     CSignalProcessingInformation edited(document.GetSet());
     edited.GetAlgorithm(kClsIndex)->SetSelected(false);
     edited.SetResolutionIndex(3);
@@ -166,6 +171,7 @@ TEST_F(ChemicalSetupDocument, SaveTakesThePathOnlyOnceTheFileIsWritten)
 {
     CChemicalSetupDocument document;
     ASSERT_TRUE(document.OnOpenDocument(demo));
+    ShowUserReport(document.GetReport());
     document.SetModifiedFlag();
 
     // A folder that does not exist: the document keeps its path and stays modified.
