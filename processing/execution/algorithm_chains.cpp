@@ -102,8 +102,11 @@ bool CAlgorithmsExecution::RunConcentrationDetermination(CInterferogram* frame, 
             ShowErrorTextWithLocation("Internal application error.", __FILE__, __LINE__);
             return false;
         }
-        // The single beam has reported its failure.
-        if (!signalSingleBeam->ComputeFromInterferogram(*frame, m_set.GetPhaseCorrectionMethod())) {
+        CUserReport beamReport;
+        const bool computed =
+            signalSingleBeam->ComputeFromInterferogram(*frame, m_set.GetPhaseCorrectionMethod(), beamReport);
+        ShowUserReport(beamReport);
+        if (!computed) {
             if (absorbance) absorbance->SetComputed(0);
             if (transmittance) transmittance->SetComputed(0);
             if (callback) callback->Progress(100, 100);

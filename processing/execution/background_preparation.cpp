@@ -79,8 +79,11 @@ bool CAlgorithmsExecution::PrepareBackground(CSpectrum* background, std::unique_
             } catch (const std::bad_alloc&) {
                 return memoryFailure(kBackgroundSingleBeamLine);
             }
-            if (!interferogram ||
-                !newBackground->ComputeFromInterferogram(*interferogram, m_set.GetPhaseCorrectionMethod())) {
+            CUserReport beamReport;
+            const bool computed = interferogram && newBackground->ComputeFromInterferogram(
+                                                       *interferogram, m_set.GetPhaseCorrectionMethod(), beamReport);
+            ShowUserReport(beamReport);
+            if (!computed) {
                 m_progress.EndProgress();
                 return false;
             }
