@@ -116,9 +116,9 @@ bool CChemicalSetupApplicationDocument::OnOpenDocument(const std::string& path)
         ShowMessage("Failed to open document: " + notAFile);
         return false;
     }
-    if (m_setup.OnOpenDocument(path)) return true;
+    const bool opened = m_setup.OnOpenDocument(path);
     ShowUserReport(m_setup.GetReport());
-    return false;
+    return opened;
 }
 
 bool CChemicalSetupApplicationDocument::OnSaveDocument(const std::string& path)

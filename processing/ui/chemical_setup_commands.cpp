@@ -33,6 +33,7 @@ bool EditChemicalSetupSignalProcessingInformation(CChemicalSetupDocument& docume
     CSignalProcessingInformation copy(document.GetSet());
     const CFrequencyRange range = source->GetSourceParameters().GetFrequencyRange();
     if (!Installed()(source, copy, range, true)) return false;
-    if (!document.ApplySignalProcessingInformation(copy)) ShowUserReport(document.GetReport());
+    document.ApplySignalProcessingInformation(copy);
+    ShowUserReport(document.GetReport());
     return true;
 }
