@@ -246,7 +246,7 @@ void CAdaptiveBackgroundFilteringEngine::RequantifyWithoutTaggedChemicals(CResul
 
 bool CAdaptiveBackgroundFilteringEngine::CheckBackgroundAgainstUpwind(CResults& record, CSpectrum& background)
 {
-    m_work->ComputeFromSingleBeams(&background, m_upwindBackground.get(), true);
+    m_work->ComputeFromSingleBeams(&background, m_upwindBackground.get(), true, m_report);
     const int code = m_clsCopy->RunConcentrationDetermination(&background, nullptr, &background,
                                                               m_upwindBackground.get(), m_work.get(), nullptr, nullptr);
     TakeClsCopyReport();

@@ -142,8 +142,10 @@ bool CAlgorithmsExecution::RunConcentrationDetermination(CInterferogram* frame, 
                 ShowErrorTextWithLocation("Internal application error.", __FILE__, __LINE__);
                 return false;
             }
-            absorbance->ComputeFromSingleBeams(signalSingleBeam, backgroundSingleBeam, true);
-            transmittance->ComputeFromSingleBeams(signalSingleBeam, backgroundSingleBeam);
+            CUserReport formed;
+            absorbance->ComputeFromSingleBeams(signalSingleBeam, backgroundSingleBeam, true, formed);
+            transmittance->ComputeFromSingleBeams(signalSingleBeam, backgroundSingleBeam, formed);
+            ShowUserReport(formed);
         }
     }
     if (callback) callback->Progress(kBeforeAlgorithms, 100);

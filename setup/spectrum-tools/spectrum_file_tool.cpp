@@ -180,10 +180,12 @@ std::unique_ptr<CSpectrum> NewSpectrumOfType(int type, const CInterferogram& sou
 // Forms the spectrum from the signal single beam against the background (or reference) one.
 void FormSpectrum(int type, CSpectrum& spectrum, const CSingleBeam* signal, const CSingleBeam* against)
 {
+    CUserReport report;
     if (IsType(type, ESpectrumToolType::Transmittance))
-        static_cast<CTransmittance&>(spectrum).ComputeFromSingleBeams(signal, against);
+        static_cast<CTransmittance&>(spectrum).ComputeFromSingleBeams(signal, against, report);
     else
-        static_cast<CAbsorbance&>(spectrum).ComputeFromSingleBeams(signal, against, true);
+        static_cast<CAbsorbance&>(spectrum).ComputeFromSingleBeams(signal, against, true, report);
+    ShowUserReport(report);
 }
 
 // A worker a core, up to four: the calling thread only writes (about a fifth of a frame's work),
