@@ -94,6 +94,7 @@ void CDocumentSetup::ApplyFtirSetup()
             set.SetPhaseCorrectionMethod(kPhaseFormanOnePass);
             set.SetResolutionIndex(resolution.GetResolutionClass());
             m_processing.algorithmsExecution->SetupFromSpectrum(1, "", m_spectra.processingSource, set);
+            ShowUserReport(m_processing.algorithmsExecution->GetReport());
         }
     }
     m_reads.UpdateAllViews(nullptr, EUpdateHint::kSetup);
@@ -130,6 +131,7 @@ void CDocumentSetup::OnSetupAnalysis()
         return;
     }
     m_processing.algorithmsExecution->EditSignalProcessingInformation(m_spectra.processingSource);
+    ShowUserReport(m_processing.algorithmsExecution->GetReport());
     InitializeProcessing();
 }
 
@@ -199,7 +201,10 @@ bool CDocumentSetup::InitializeProcessing()
             return false;
         range = GetCommonFrequencyRange(source->GetSourceParameters(), &m_spectra.background->GetSourceParameters());
     }
-    if (!set.ValidateAlgorithms(source, &range, false))
+    CUserReport validation;
+    const bool valid = set.ValidateAlgorithms(source, &range, false, validation);
+    ShowUserReport(validation);
+    if (!valid)
         return false;
 
     // A new header in place: the results object refers to it.

@@ -17,6 +17,7 @@
 #include "app/windows/document_printing.h"
 #include "app/windows/document_windows.h"
 #include "platform/user_interaction.h"
+#include "platform/user_report.h"
 #include "core/util/app_paths.h"
 #include "core/util/program_path.h"
 #include "core/util/status_message_log.h"
@@ -95,6 +96,7 @@ CKavApp::~CKavApp()
     if (m_seams.desktopBus) m_seams.desktopBus->Release();
     m_mainFrame.reset();
     if (m_splashFilter && qApp) qApp->removeEventFilter(m_splashFilter.get());
+    AskUntilNo(m_MemoryPool.GetLeakQuestions());
     InstallApplicationMemoryPool(nullptr);
     if (s_instance == this) s_instance = nullptr;
 }

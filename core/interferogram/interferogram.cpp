@@ -354,7 +354,7 @@ void CInterferogram::UpdateZpdInformation(int index)
     m_scanHeader.SetPercentFullScale(percent);
 }
 
-void CInterferogram::StampWeatherData(IWeatherReadings* station)
+void CInterferogram::StampWeatherData(IWeatherReadings* station, CUserReport& report)
 {
     const int64_t now = InterferogramEnvironment().Now();
     UpdateZpdInformation(0);
@@ -365,7 +365,7 @@ void CInterferogram::StampWeatherData(IWeatherReadings* station)
     m_source.Acquisition().SetStopTime(timeText);
     if (m_source.Acquisition().Weather().GetUseManualWeather()) return;
     if (!station || !station->IsDataReady()) {
-        ShowStatusMessage("Weather data not available", true);
+        report.StatusLine("Weather data not available", true);
         m_scanHeader.SetWeatherValid(0);
         return;
     }

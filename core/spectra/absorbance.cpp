@@ -15,9 +15,10 @@ namespace {
 constexpr unsigned kNoIndex = static_cast<unsigned>(-1);
 
 // Copies the frame's times and scan header from the signal, and checks that this spectrum's
-// axis lies within both single beams. Returns false (message shown) when it does not.
+// axis lies within both single beams. Returns false (a logged status line in the report) when
+// it does not.
 bool PrepareFromSingleBeams(CSpectrum& target, const CSpectrum& signal, const CSpectrum& background,
-                            const char* what, unsigned& is, unsigned& ib)
+                            const char* what, unsigned& is, unsigned& ib, CUserReport& report)
 {
     CProcessingSourceParameters& p = target.GetSourceParameters();
     const CProcessingSourceParameters& ps = signal.GetSourceParameters();
@@ -43,7 +44,7 @@ bool PrepareFromSingleBeams(CSpectrum& target, const CSpectrum& signal, const CS
                       "(%.2f - %.2f cm-1), single single beam (%.2f - %.2f cm-1) and absorbance (%.2f - %.2f).",
                       what, pb.Axis().GetFirstWavenumber(), pb.Axis().GetLastWavenumber(), ps.Axis().GetFirstWavenumber(),
                       ps.Axis().GetLastWavenumber(), x0, p.Axis().GetLastWavenumber());
-        ShowStatusMessage(text, true);
+        report.StatusLine(text, true);
         return false;
     }
     return true;
@@ -60,6 +61,14 @@ CAbsorbance::CAbsorbance(double x1, double x2, const CSpectrum& templ) : CSpectr
 
 void CAbsorbance::ComputeFromSingleBeams(const CSpectrum* signal, const CSpectrum* background, bool correctBaseline)
 {
+    CUserReport report;
+    ComputeFromSingleBeams(signal, background, correctBaseline, report);
+    ShowUserReport(report);
+}
+
+void CAbsorbance::ComputeFromSingleBeams(const CSpectrum* signal, const CSpectrum* background, bool correctBaseline,
+                                         CUserReport& report)
+{
     m_partial = false;
     m_wholeSignal = m_wholeBackground = nullptr;
     // Whatever happens below, the points no longer belong to the previous frame unless they
@@ -69,7 +78,7 @@ void CAbsorbance::ComputeFromSingleBeams(const CSpectrum* signal, const CSpectru
         return;
     }
     unsigned is = 0, ib = 0;
-    if (!PrepareFromSingleBeams(*this, *signal, *background, "absorbance", is, ib)) {
+    if (!PrepareFromSingleBeams(*this, *signal, *background, "absorbance", is, ib, report)) {
         m_computed = 0;
         return;
     }
@@ -162,7 +171,9 @@ void CAbsorbance::ComputePointsFromSingleBeams(const CSpectrum* signal, const CS
         return;
     }
     unsigned is = 0, ib = 0;
-    if (!PrepareFromSingleBeams(*this, *signal, *background, "absorbance", is, ib)) {
+    // Its callers have no report to pass on yet: shown at once.
+    if (CUserReport report; !PrepareFromSingleBeams(*this, *signal, *background, "absorbance", is, ib, report)) {
+        ShowUserReport(report);
         m_computed = 0;
         return;
     }
@@ -226,7 +237,10 @@ void CAbsorbance::CompleteFromSingleBeams(const CSpectrum* signal, const CSpectr
 {
     if (!m_partial || !signal || !background || !signal->GetData() || !background->GetData()) return;
     unsigned is = 0, ib = 0;
-    if (!PrepareFromSingleBeams(*this, *signal, *background, "absorbance", is, ib)) return;
+    if (CUserReport report; !PrepareFromSingleBeams(*this, *signal, *background, "absorbance", is, ib, report)) {
+        ShowUserReport(report);
+        return;
+    }
     uint32_t next = 0;
     for (const auto& [first, last] : m_formed) {
         if (first > next) FormPoints(*signal, *background, is, ib, next, first - 1);
@@ -326,12 +340,19 @@ CTransmittance::CTransmittance(int n, const CSpectrum& templ) : CSpectrum(n, kKi
 
 void CTransmittance::ComputeFromSingleBeams(const CSpectrum* signal, const CSpectrum* background)
 {
+    CUserReport report;
+    ComputeFromSingleBeams(signal, background, report);
+    ShowUserReport(report);
+}
+
+void CTransmittance::ComputeFromSingleBeams(const CSpectrum* signal, const CSpectrum* background, CUserReport& report)
+{
     if (!signal || !background || !signal->GetData() || !background->GetData()) {
         m_computed = 0;
         return;
     }
     unsigned is = 0, ib = 0;
-    if (!PrepareFromSingleBeams(*this, *signal, *background, "transmittance", is, ib)) {
+    if (!PrepareFromSingleBeams(*this, *signal, *background, "transmittance", is, ib, report)) {
         m_computed = 0;
         return;
     }

@@ -114,7 +114,10 @@ bool CAnalysisSetupDialog::ReadSet(const std::string& path)
 {
     if (!m_set || path.empty()) return false;
     CWaitCursor wait;
-    return m_set->ReadFromFile(path);
+    CUserReport report;
+    const bool read = m_set->ReadFromFile(path, report);
+    ShowUserReport(report);
+    return read;
 }
 
 void CAnalysisSetupDialog::ShowPaths()
@@ -221,7 +224,9 @@ void CAnalysisSetupDialog::OnEdit()
         InstalledChooser()("Signal Processing Info File", false, "spi", "*.spi",
                            "Signal Processing Info (*.spi)|*.spi|All Files (*.*)|*.*||");
     // The edited set is kept either way; only a file it was written to names it.
-    m_spiPath = !path.empty() && m_set->WriteToFile(path) ? path : std::string();
+    CUserReport report;
+    m_spiPath = !path.empty() && m_set->WriteToFile(path, report) ? path : std::string();
+    ShowUserReport(report);
     ShowPaths();
 }
 
@@ -247,7 +252,10 @@ void CAnalysisSetupDialog::accept()
         if (!GetProcessingRange(&background, range)) return;
     }
     m_reRead = true;
-    if (!m_set->ValidateAlgorithms(m_source, &range, m_backgroundChosen)) return;
+    CUserReport report;
+    const bool valid = m_set->ValidateAlgorithms(m_source, &range, m_backgroundChosen, report);
+    ShowUserReport(report);
+    if (!valid) return;
     QDialog::accept();
     WriteProfileString(kSection, kBackgroundKey, m_backgroundPath);
     WriteProfileString(kSection, kSpiKey, m_spiPath);

@@ -34,5 +34,6 @@ bool EditChemicalSetupSignalProcessingInformation(CChemicalSetupDocument& docume
     const CFrequencyRange range = source->GetSourceParameters().Axis().GetFrequencyRange();
     if (!Installed()(source, copy, range, true)) return false;
     document.ApplySignalProcessingInformation(copy);
+    ShowUserReport(document.GetReport());
     return true;
 }

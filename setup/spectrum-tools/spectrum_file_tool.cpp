@@ -21,6 +21,7 @@
 #include "core/util/string_printf.h"
 #include "platform/status_reporting.h"
 #include "platform/user_interaction.h"
+#include "platform/user_report.h"
 
 #include <pthread.h>
 #include <sys/stat.h>
@@ -179,10 +180,12 @@ std::unique_ptr<CSpectrum> NewSpectrumOfType(int type, const CInterferogram& sou
 // Forms the spectrum from the signal single beam against the background (or reference) one.
 void FormSpectrum(int type, CSpectrum& spectrum, const CSingleBeam* signal, const CSingleBeam* against)
 {
+    CUserReport report;
     if (IsType(type, ESpectrumToolType::Transmittance))
-        static_cast<CTransmittance&>(spectrum).ComputeFromSingleBeams(signal, against);
+        static_cast<CTransmittance&>(spectrum).ComputeFromSingleBeams(signal, against, report);
     else
-        static_cast<CAbsorbance&>(spectrum).ComputeFromSingleBeams(signal, against, true);
+        static_cast<CAbsorbance&>(spectrum).ComputeFromSingleBeams(signal, against, true, report);
+    ShowUserReport(report);
 }
 
 // A worker a core, up to four: the calling thread only writes (about a fifth of a frame's work),
@@ -625,6 +628,7 @@ bool CSpectrumFileTool::SingleBeamFromRange(SRun& run, SWorkspace& workspace, co
     try {
         coAdd.SetIntfgmSize(n);
     } catch (const CCoAddError&) {
+        ShowUserReport(coAdd.GetReport());
         ShowStatusMessage("Error Detected", true);
         return false;
     }
@@ -671,7 +675,6 @@ bool CSpectrumFileTool::SingleBeamFromRange(SRun& run, SWorkspace& workspace, co
     std::vector<double> values;
     std::vector<float>& spectrum = workspace.spectrum;
     try {
-        coAdd.PerformCoAdd();
         const float* coAdded = coAdd.GetCoAddedInterferogram();
         if (method == EPhaseMethod::Mertz) {
             m = mertz->GetFftLength() / 2;
@@ -686,6 +689,7 @@ bool CSpectrumFileTool::SingleBeamFromRange(SRun& run, SWorkspace& workspace, co
         ShowStatusMessage("Data error in FORMAN calculating single beam", true);
         return false;
     } catch (const CCoAddError&) {
+        ShowUserReport(coAdd.GetReport());
         ShowStatusMessage("Error Detected", true);
         return false;
     }

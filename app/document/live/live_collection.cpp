@@ -551,7 +551,9 @@ void CLiveCollection::OnFtirProgress(CKavDoc& document, const CRawData& raw, con
     CInterferogram* interferogram = document.Reads().GetSignalInterferogram();
     if (!interferogram)
         return;
-    interferogram->AddRawScan(raw, calibration);
+    CUserReport report;
+    interferogram->AddRawScan(raw, calibration, report);
+    ShowUserReport(report);
     const int scans = interferogram->GetSourceParameters().Acquisition().Instrument().GetCoadditionCount();
     const auto& header = interferogram->GetScanHeader();
     const uint32_t done = header.GetScansCoAdded() + header.GetScansDiscarded();
@@ -750,7 +752,9 @@ void CLiveCollection::StampWeather(CInterferogram& interferogram)
 {
     CWeatherStation* weather = m_devices.weather;
     try {
-        interferogram.StampWeatherData(weather ? weather->GetDispatch() : nullptr);
+        CUserReport report;
+        interferogram.StampWeatherData(weather ? weather->GetDispatch() : nullptr, report);
+        ShowUserReport(report);
     } catch (const CDispatchException& e) {
         // The frame keeps its scans without weather, as when the data are not ready.
         interferogram.GetScanHeader().SetWeatherValid(0);

@@ -1,4 +1,7 @@
+#include "core/interferogram/co_add.h"
+#include "core/interferogram/ftir_resolution.h"
 #include "core/interferogram/interferogram.h"
+#include "core/util/raw_data.h"
 #include "core/util/file.h"
 #include "core/util/float_array.h"
 #include "tests/core/interferogram/interferogram_test_support.h"
@@ -39,6 +42,16 @@ std::string WriteIdaFile(const std::string& path, int type, int n, int frames,
 }
 
 }  // namespace
+
+namespace {
+// Stamps as the live collection does, showing what the interferogram reports.
+void StampWeather(CInterferogram& ifg, IWeatherReadings& station)
+{
+    CUserReport report;
+    ifg.StampWeatherData(&station, report);
+    ShowUserReport(report);
+}
+} // namespace
 
 TEST(Interferogram, ConstructionAndAlignmentMode)
 {
@@ -200,7 +213,7 @@ TEST(Interferogram, WeatherStampingAcrossNewYear)
     CInterferogram ifg;
     ifg.GetSourceParameters().Acquisition().Weather().SetUseManualWeather(0);
     CStation station;
-    ifg.StampWeatherData(&station);
+    StampWeather(ifg, station);
     const CScanHdr& h = ifg.GetScanHeader();
     EXPECT_EQ(h.GetWeatherValid(), 1);
     EXPECT_EQ(h.GetWeatherTime(), static_cast<int32_t>(LocalSeconds(2026, 12, 31, 23, 59, 40)));
@@ -218,7 +231,7 @@ TEST(Interferogram, WeatherStampingAcrossNewYear)
     // The same day's reading keeps the current year.
     station.date = 101;
     station.time = 0;
-    ifg.StampWeatherData(&station);
+    StampWeather(ifg, station);
     EXPECT_EQ(ifg.GetScanHeader().GetWeatherTime(), static_cast<int32_t>(LocalSeconds(2027, 1, 1, 0, 0, 40)));
 }
 
@@ -231,14 +244,14 @@ TEST(Interferogram, WeatherStampingWithManualWeatherOrNoData)
     CStation station;
     ifg.GetSourceParameters().Acquisition().Weather().SetUseManualWeather(1);
     ifg.GetScanHeader().SetWeatherValid(7);
-    ifg.StampWeatherData(&station);
+    StampWeather(ifg, station);
     EXPECT_EQ(ifg.GetScanHeader().GetWeatherValid(), 7) << "manual weather changes only the times";
     EXPECT_EQ(ifg.GetScanHeader().GetScanTime(), static_cast<int32_t>(environment.now));
     EXPECT_EQ(ifg.GetOwnTime(), environment.now);
 
     ifg.GetSourceParameters().Acquisition().Weather().SetUseManualWeather(0);
     station.ready = false;
-    ifg.StampWeatherData(&station);
+    StampWeather(ifg, station);
     EXPECT_EQ(ifg.GetScanHeader().GetWeatherValid(), 0);
     EXPECT_EQ(sandbox.recorder.LastStatus(), "Weather data not available");
 }
@@ -283,4 +296,65 @@ TEST(Interferogram, FtirAndSiteSetupAreHeldAsData)
     EXPECT_EQ(ifg.GetSourceParameters().Acquisition().Weather().GetHumidity(), 40);
     EXPECT_EQ(ifg.GetSourceParameters().Acquisition().Instrument().GetDestinationAzimuth(), 12.5f);
     EXPECT_EQ(ifg.GetSourceParameters().Acquisition().Weather().GetSensorDirection(), 0) << "with the positioner the sensor direction is not taken";
+}
+
+// The interferogram, the co-adder and the resolution show nothing themselves: what the user must
+// be told waits in the report, of the kind (box or logged status line) the caller will show.
+TEST(Interferogram, ComputationsLeaveTheirMessagesInTheReport)
+{
+    struct Case {
+        const char* what;
+        std::function<void(CUserReport&)> run;
+        CUserMessage::EKind kind;
+        std::string text;
+        bool log;
+        MessageIcon icon;
+    };
+    const Case cases[] = {
+        {"weather not ready",
+         [](CUserReport& report) {
+             CInterferogram ifg;
+             ifg.GetSourceParameters().Acquisition().Weather().SetUseManualWeather(0);
+             CStation station;
+             station.ready = false;
+             ifg.StampWeatherData(&station, report);
+         },
+         CUserMessage::kStatusLine, "Weather data not available", true, MessageIcon::None},
+        {"a frame the buffers cannot hold",
+         [](CUserReport& report) {
+             CInterferogram ifg;
+             ifg.GetSourceParameters().Axis().SetFrequencyAxis(1.0, 0, 0.0, 1);
+             std::vector<int32_t> samples(16, 1);
+             ifg.AddRawScan(CRawData(16, samples.data()), CCalibrationBlock{}, report);
+         },
+         CUserMessage::kStatusLine, "Scan discarded, a frame of 0 points does not fit the collection buffers", true,
+         MessageIcon::None},
+        {"rounding a resolution of zero",
+         [](CUserReport& report) { CFtirResolution().SetRoundedResolution(2, report); },
+         CUserMessage::kBox,
+         "Cannot set the resolution of a CFtirResolution object to a rounded resolution when the exact resolution of "
+         "the object is zero.",
+         false, MessageIcon::Exclamation},
+        {"co-adding nothing",
+         [](CUserReport& report) {
+             CCoAdd coAdd;
+             coAdd.SetIntfgmSize(512);
+             EXPECT_THROW(coAdd.PerformCoAdd(), CCoAddError);
+             report.Append(coAdd.GetReport());
+         },
+         CUserMessage::kBox, "CCoAdd::PerformCoAdd() : No Interferograms CoAdded!", false, MessageIcon::Error},
+    };
+    for (const Case& c : cases) {
+        CTestSandbox sandbox;
+        CTestInterferogramEnvironment environment(sandbox.Dir() + "/");
+        CUserReport report;
+        c.run(report);
+        EXPECT_TRUE(sandbox.recorder.events.empty()) << c.what;
+        ASSERT_EQ(report.Messages().size(), 1u) << c.what;
+        const CUserMessage& message = report.Messages()[0];
+        EXPECT_EQ(message.kind, c.kind) << c.what;
+        EXPECT_EQ(message.text, c.text) << c.what;
+        EXPECT_EQ(message.log, c.log) << c.what;
+        if (c.kind == CUserMessage::kBox) EXPECT_EQ(message.icon, c.icon) << c.what;
+    }
 }

@@ -47,7 +47,9 @@ protected:
     void Add(std::vector<int32_t>& samples, const CCalibrationBlock& calibration = {})
     {
         CRawData block(static_cast<int32_t>(samples.size()), samples.data());
-        ifg.AddRawScan(block, calibration);
+        CUserReport report;
+        ifg.AddRawScan(block, calibration, report);
+        ShowUserReport(report);
     }
 
     float V() const { return ifg.GetVoltsPerCount(); }

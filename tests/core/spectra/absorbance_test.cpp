@@ -300,3 +300,33 @@ TEST(Absorbance, RatiosBehindTheWholeAbsorbance)
     a.CorrectBaselineOffset();  // limited twice: the limited points are no longer known
     EXPECT_FALSE(a.SignalPointRatios(&signal, &background, 500, 10, some.data(), someValues.data()));
 }
+
+// Given a report, the forms keep their refusal there as a logged status line and show nothing.
+TEST(Absorbance, IncompatibleRangesGoToTheReport)
+{
+    CTestSandbox box;
+    CSpectrum signal = Beam(100, 1000, 1, [](int) { return 2.0; });
+    CSpectrum shifted = Beam(100, 1010, 1, [](int) { return 1.0; });
+    CAbsorbance a(100, signal);
+    CTransmittance t(100, signal);
+    struct Case {
+        const char* what;
+        std::function<void(CUserReport&)> form;
+        const CSpectrum& formed;
+    };
+    const Case cases[] = {
+        {"absorbance", [&](CUserReport& r) { a.ComputeFromSingleBeams(&signal, &shifted, false, r); }, a},
+        {"transmittance", [&](CUserReport& r) { t.ComputeFromSingleBeams(&signal, &shifted, r); }, t},
+    };
+    for (const Case& c : cases) {
+        CUserReport report;
+        c.form(report);
+        EXPECT_FALSE(c.formed.IsComputed()) << c.what;
+        EXPECT_TRUE(box.recorder.events.empty()) << c.what;
+        ASSERT_EQ(report.Messages().size(), 1u) << c.what;
+        EXPECT_EQ(report.Messages()[0].kind, CUserMessage::kStatusLine) << c.what;
+        EXPECT_TRUE(report.Messages()[0].log) << c.what;
+        EXPECT_EQ(report.Messages()[0].text.rfind(std::string("Cannot form ") + c.what + " due to incompatible", 0), 0u)
+            << report.Messages()[0].text;
+    }
+}

@@ -51,7 +51,9 @@ protected:
         calibration.centreBurstSign = 1;
         calibration.gain = 4;
         calibration.valid = 1;
-        frame.AddRawScan(raw, calibration);
+        CUserReport report;
+        frame.AddRawScan(raw, calibration, report);
+        ShowUserReport(report);
         EXPECT_EQ(frame.GetScanHeader().GetScansCoAdded(), 1) << "the scan was discarded: "
                                                               << sandbox.recorder.LastStatus();
         if (!prepared) {

@@ -53,6 +53,7 @@ TEST_F(ChemicalSetupDocument, TheDemoSetupGivesDefinitionsAndClsParametersOfEver
 {
     CChemicalSetupDocument document;
     ASSERT_TRUE(document.OnOpenDocument(demo));
+    ShowUserReport(document.GetReport());
     EXPECT_TRUE(document.IsOpened());
     EXPECT_FALSE(document.IsModified());
     EXPECT_EQ(document.GetPathName(), demo);
@@ -76,6 +77,7 @@ TEST_F(ChemicalSetupDocument, ASetWithoutClsOrLibrarySearchOpensWithEmptySetups)
     });
     CChemicalSetupDocument document;
     ASSERT_TRUE(document.OnOpenDocument(path));
+    ShowUserReport(document.GetReport());
     ASSERT_NE(document.GetChemicalDefinitions(), nullptr);
     EXPECT_EQ(document.GetChemicalDefinitions()->GetCount(), 0);
     ASSERT_NE(document.GetClsAlgorithmParameters(), nullptr);
@@ -88,6 +90,7 @@ TEST_F(ChemicalSetupDocument, ClsWithoutASetupFailsWithItsMessage)
     CSignalProcessingInformation set;
     set.GetAlgorithm(kClsIndex)->SetSelected(true);
     EXPECT_FALSE(document.LoadDerivedSetups(set));
+    ShowUserReport(document.GetReport());
     EXPECT_EQ(sandbox.recorder.BoxTexts(), std::vector<std::string>{"Error loading CLS algorithm parameters."});
 }
 
@@ -95,6 +98,7 @@ TEST_F(ChemicalSetupDocument, AFileThatCannotBeReadFailsTheOpen)
 {
     CChemicalSetupDocument document;
     EXPECT_FALSE(document.OnOpenDocument(sandbox.Path("missing.spi")));
+    ShowUserReport(document.GetReport());
     EXPECT_TRUE(document.GetPathName().empty());
     EXPECT_FALSE(sandbox.recorder.BoxTexts().empty());
 }
@@ -137,6 +141,7 @@ TEST_F(ChemicalSetupDocument, AbfParametersReadNullOnceTheAlgorithmIsDeselected)
     });
     CChemicalSetupDocument document;
     ASSERT_TRUE(document.OnOpenDocument(path));
+    ShowUserReport(document.GetReport());
     const auto* parameters = document.GetAdaptiveBackgroundFilteringParameters();
     ASSERT_NE(parameters, nullptr);
     EXPECT_EQ(parameters->chemicalsToSubtract, (std::vector<std::string>{"Methane", "Ammonia"}));
@@ -151,6 +156,7 @@ TEST_F(ChemicalSetupDocument, AnEditedSetIsTakenMarkedModifiedAndDerivedAgain)
 {
     CChemicalSetupDocument document;
     ASSERT_TRUE(document.OnOpenDocument(demo));
+    ShowUserReport(document.GetReport());
     CSignalProcessingInformation edited(document.GetSet());
     edited.GetAlgorithm(kClsIndex)->SetSelected(false);
     edited.SetResolutionIndex(3);
@@ -165,6 +171,7 @@ TEST_F(ChemicalSetupDocument, SaveTakesThePathOnlyOnceTheFileIsWritten)
 {
     CChemicalSetupDocument document;
     ASSERT_TRUE(document.OnOpenDocument(demo));
+    ShowUserReport(document.GetReport());
     document.SetModifiedFlag();
 
     // A folder that does not exist: the document keeps its path and stays modified.

@@ -86,6 +86,7 @@ TEST_F(AlgorithmsExecution, QueriesFollowTheSelectedAlgorithms)
         CSignalProcessingInformation set;
         for (int i : c.selected) set.SetAlgorithm(i, std::make_unique<CFakeAlgorithm>("Fake", 1.0f, 0, &fakes));
         e.SetupFromSpectrum(c.mode, "", c.source, set);
+        ShowUserReport(e.GetReport());
         EXPECT_EQ(e.IsConcentrationAlgorithmSelected(), c.concentration) << c.selected.size();
         EXPECT_EQ(e.IsAnyAnalysisSelected(), c.any);
         EXPECT_EQ(e.IsAbsorbanceAlgorithmSelected(), c.absorbance);
@@ -139,6 +140,7 @@ TEST_F(AlgorithmsExecution, SetupReadsTheSetupFileAndSaysWhatIsWrongWithIt)
         sandbox.recorder.Clear();
         CAlgorithmsExecution e;
         e.Setup(c.mode, "background.bgd", c.path, c.source);
+        ShowUserReport(e.GetReport());
         EXPECT_EQ(e.GetSpiPath(), c.path);
         EXPECT_EQ(e.GetBackgroundPath(), "background.bgd");
         EXPECT_EQ(e.GetProcessingSource(), c.source);
@@ -154,12 +156,14 @@ TEST_F(AlgorithmsExecution, SetupFromASpectrumCopiesTheSet)
     CSignalProcessingInformation set;
     set.GetAlgorithm(kClsIndex)->SetSelected(true);
     execution.SetupFromSpectrum(0, "b.bgd", &beam, set);
+    ShowUserReport(execution.GetReport());
     set.GetAlgorithm(kClsIndex)->SetSelected(false);
     EXPECT_TRUE(execution.IsClsSelected()) << "a copy";
     EXPECT_TRUE(execution.GetSpiPath().empty());
     EXPECT_TRUE(sandbox.recorder.BoxTexts().empty());
 
     execution.SetupFromSpectrum(0, "b.bgd", &beam, set);
+    ShowUserReport(execution.GetReport());
     EXPECT_EQ(sandbox.recorder.BoxTexts(), std::vector<std::string>{"No algorithms have been selected for processing."});
 }
 
@@ -179,9 +183,11 @@ TEST_F(AlgorithmsExecution, TheSetupDialogReplacesTheSetOnlyWhenConfirmed)
     };
     CSingleBeam beam;
     EXPECT_FALSE(execution.EditSignalProcessingInformation(&beam)) << "no dialog installed";
+    ShowUserReport(execution.GetReport());
     for (bool ok : {false, true}) {
         InstallAnalysisSetupDialog([ok] { return std::make_unique<CDialog>(ok); });
         EXPECT_EQ(execution.EditSignalProcessingInformation(&beam), ok);
+        ShowUserReport(execution.GetReport());
         EXPECT_EQ(execution.IsClsSelected(), ok);
         EXPECT_EQ(execution.GetSpiPath(), ok ? "chosen.spi" : "");
         EXPECT_EQ(execution.GetBackgroundPath(), ok ? "chosen.bgd" : "");
@@ -195,6 +201,7 @@ TEST_F(AlgorithmsExecution, WithNothingToAnalyseTheChainRefusesAndTouchesNothing
     FillInterferogram(frame, WaterScene());
     CSingleBeam signal;
     execution.SetupFromSpectrum(0, "", &frame, CSignalProcessingInformation());
+    ShowUserReport(execution.GetReport());
     sandbox.recorder.Clear();
     CResults record(&header, 0, 0, 0);
     EXPECT_FALSE(execution.RunConcentrationDetermination(&frame, nullptr, &signal, nullptr, nullptr, &record, nullptr));
@@ -211,6 +218,7 @@ TEST_F(AlgorithmsExecution, WithoutAnalysisAnInterferogramIsStillTransformedAndA
     FillInterferogram(frame, WaterScene(2e-5));
     std::unique_ptr<CSingleBeam> signal = std::make_unique<CSingleBeam>(32768, frame);
     execution.SetupFromSpectrum(1, "", &frame, CSignalProcessingInformation());
+    ShowUserReport(execution.GetReport());
     CResults record(&header, 0, 0, 0);
     ASSERT_TRUE(execution.RunConcentrationDetermination(&frame, nullptr, signal.get(), nullptr, nullptr, &record,
                                                         nullptr));
@@ -235,6 +243,7 @@ TEST_F(AlgorithmsExecution, SingleBeamSourcesAreAlwaysAlignedAndRawScansNever)
     beam.GetSourceParameters().Axis().SetFrequencyAxis(kClassZeroResolution, 32768, 0.0, 2);
     beam.Fill(1.0);
     execution.SetupFromSpectrum(0, "", &beam, Set());
+    ShowUserReport(execution.GetReport());
     alignment = static_cast<CCountingAlignment*>(Set().GetAlgorithm(kWaterLineAlignmentIndex));
     execution.RunConcentrationDetermination(nullptr, nullptr, &beam, nullptr, nullptr, &record, nullptr);
     EXPECT_EQ(alignment->calls, 1);
@@ -247,6 +256,7 @@ TEST_F(AlgorithmsExecution, SingleBeamSourcesAreAlwaysAlignedAndRawScansNever)
     CSingleBeam signal(32768, frame);
     Set().GetAlgorithm(kWaterLineAlignmentIndex)->SetSelected(true);
     execution.SetupFromSpectrum(0, "", &frame, Set());
+    ShowUserReport(execution.GetReport());
     alignment = static_cast<CCountingAlignment*>(Set().GetAlgorithm(kWaterLineAlignmentIndex));
     const int before = alignment->calls;
     execution.RunConcentrationDetermination(&frame, nullptr, &signal, nullptr, nullptr, &record, nullptr);
@@ -277,6 +287,7 @@ TEST_F(AlgorithmsExecution, ProgressIsSharedByTheWeightsOfTheSelectedAlgorithms)
     CAbsorbance absorbance(32768, beam);
     CTransmittance transmittance(32768, beam);
     execution.SetupFromSpectrum(0, "", &beam, Set());
+    ShowUserReport(execution.GetReport());
     CResults record(&header, 0, 0, 0);
     CProgressTrace progress;
     ASSERT_TRUE(execution.RunConcentrationDetermination(nullptr, &background, &beam, &absorbance, &transmittance,
@@ -309,6 +320,7 @@ TEST_F(AlgorithmsExecution, ResultsOfSuccessAndDataErrorsAreStoredAndErrorsNever
     CAbsorbance absorbance(64, beam);
     CTransmittance transmittance(64, beam);
     execution.SetupFromSpectrum(0, "", &beam, Set());
+    ShowUserReport(execution.GetReport());
     CResults record(&header, 0, 0, 0);
     EXPECT_FALSE(execution.RunConcentrationDetermination(nullptr, &background, &beam, &absorbance, &transmittance,
                                                          &record, nullptr));
@@ -324,6 +336,7 @@ TEST_F(AlgorithmsExecution, TheLaterChainsRunOnlyWhenTheirGateAlgorithmIsSelecte
 {
     CSingleBeam beam;
     execution.SetupFromSpectrum(0, "", &beam, Set());
+    ShowUserReport(execution.GetReport());
     CResults record(&header, 0, 0, 0);
     log.lines.clear();
     EXPECT_TRUE(execution.RunResultsModifying(nullptr, nullptr, &beam, nullptr, nullptr, &record, nullptr));
@@ -359,6 +372,7 @@ TEST_F(AlgorithmsExecution, AFrameWhoseSingleBeamFailsIsNotAnalysed)
     FillInterferogram(frame, WaterScene());
     Slots slots;
     execution.SetupFromSpectrum(0, "", &frame, Set());
+    ShowUserReport(execution.GetReport());
     CInterferogram backgroundFrame;
     FillInterferogram(backgroundFrame, WaterScene());
     ASSERT_TRUE(execution.PrepareBackground(&backgroundFrame, slots.signal, slots.background, slots.absorbance,
@@ -390,6 +404,7 @@ TEST_F(AlgorithmsExecution, TheWorkArrayFollowsTheFramesPointCount)
     FillInterferogram(frame, WaterScene(), 4096);
     frame.GetSourceParameters().Axis().SetFrequencyAxis(4.0 * kClassZeroResolution, 4096, 0.0, 1);
     execution.SetupFromSpectrum(0, "", &frame, Set());
+    ShowUserReport(execution.GetReport());
     network = static_cast<CFakeAlgorithm*>(Set().GetAlgorithm(kNeuralNetworkIndex));
     CSingleBeam signal;
     CResults record(&header, 0, 0, 0);
@@ -417,6 +432,7 @@ TEST_F(AlgorithmsExecution, PrepareBackgroundSizesTheSlotsAlignsTheBackgroundAnd
     FillInterferogram(frame, WaterScene());
     FillInterferogram(backgroundFrame, WaterScene(2e-5));
     execution.SetupFromSpectrum(0, "", &frame, Set());
+    ShowUserReport(execution.GetReport());
     noise = static_cast<CFakeAlgorithm*>(Set().GetAlgorithm(kNeaNoiseIndex));
     Slots slots;
     ASSERT_TRUE(execution.PrepareBackground(&backgroundFrame, slots.signal, slots.background, slots.absorbance,
@@ -444,6 +460,7 @@ TEST_F(AlgorithmsExecution, AFailedPreparationLeavesEverySlotAsItWas)
     flat.GetSourceParameters().Axis().SetFrequencyAxis(kClassZeroResolution, 28671, 0.0, 1);
     std::fill(flat.GetCollectionBuffer().GetData(), flat.GetCollectionBuffer().GetData() + 28671, 0.0f);
     execution.SetupFromSpectrum(0, "", &frame, Set());
+    ShowUserReport(execution.GetReport());
     Slots slots;
     slots.signal = std::make_unique<CSingleBeam>();
     slots.background = std::make_unique<CSingleBeam>();
