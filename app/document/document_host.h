@@ -5,8 +5,9 @@
 // remote access definition file (CStation in app/station answers it). IDocumentWindowHost is
 // what needs the main window: posted and sent commands, the document's windows and dialogs,
 // the menus, the disk-full, warning and beam-block windows, sounds, and the macro language
-// above the documents. A document holds both as one IDocumentHost; tests use CHeadlessHost,
-// which records what it was asked.
+// above the documents. A document is given both, as two references: the station answers the
+// first (CStation in app/station, with its parts), the main frame's window host the second, or
+// CNoDocumentWindows (no_document_windows.h) in a station without windows.
 
 #include <cstdint>
 #include <string>
@@ -138,5 +139,9 @@ public:
     virtual void ForgetDocument(IDataViewDocument& /*document*/) {}
 };
 
-// What a data document holds: the station's answers and the window's.
-class IDocumentHost : public IStationHost, public IDocumentWindowHost {};
+// The two hosts of the documents of a station, as the document manager and the event targets
+// are given them (either may be missing until the main frame is made).
+struct CDocumentHosts {
+    IStationHost* station = nullptr;
+    IDocumentWindowHost* windows = nullptr;
+};

@@ -363,7 +363,7 @@ bool CDocumentOpening::LocateFile(std::string& path, unsigned promptId, const st
         CFileException error;
         if (GetFileSourceKind(path, kind, &error, false) && PathExists(path))
             return true;
-        if (!m_host.IsPromptForMissingFiles()) {
+        if (!m_station.IsPromptForMissingFiles()) {
             available = false;
             return true;
         }
@@ -601,8 +601,8 @@ void CDocumentOpening::UpdateTitle()
         m_strTitleBase = m_reads.GetTitle();
         m_bTitleBaseSet = true;
     }
-    bool showName = m_host.IsDocumentFileNameInViewTitles();
-    bool showLocation = m_host.IsRetroLocationNameInViewTitles();
+    bool showName = m_station.IsDocumentFileNameInViewTitles();
+    bool showLocation = m_station.IsRetroLocationNameInViewTitles();
     const std::string location =
         m_spectra.processingSource ? m_spectra.processingSource->GetSourceParameters().GetRetroLocationName() : std::string();
     if (location.empty()) {
@@ -619,5 +619,5 @@ void CDocumentOpening::UpdateTitle()
     if (showName && showLocation)
         title += ")";
     m_state.title = title;
-    m_host.UpdateViewFrameTitles(m_reads);
+    m_windows.UpdateViewFrameTitles(m_reads);
 }

@@ -67,7 +67,7 @@ std::string Format4(const char* format, double a, double b, double c, double d)
 
 void CDocumentSetup::OnSetupFtir()
 {
-    if (!m_host.IsFtirServerAvailable()) {
+    if (!m_station.IsFtirServerAvailable()) {
         ShowMessage("The FTIR server is not available");
         return;
     }
@@ -81,13 +81,13 @@ void CDocumentSetup::ApplyFtirSetup()
     if (m_spectra.signalInterferogram && m_spectra.signalInterferogram->IsFtirSetupApplied() &&
         m_spectra.signalInterferogram->IsAlignmentMode()) {
         if (m_reads.GetPeakAmplitudeSearch() && m_reads.GetPeakAmplitudeSearch()->IsActive()) {
-            m_host.CloseDocumentWindows(m_reads, "Signal Interferogram");
-            m_host.SendCommand(m_reads, 32773);
+            m_windows.CloseDocumentWindows(m_reads, "Signal Interferogram");
+            m_windows.SendCommand(m_reads, 32773);
         } else {
-            m_host.SendCommand(m_reads, 32878);
-            m_host.SendCommand(m_reads, 32794);
+            m_windows.SendCommand(m_reads, 32878);
+            m_windows.SendCommand(m_reads, 32794);
         }
-        m_host.SendCommand(m_reads, ID_WINDOW_ARRANGE_ALL);
+        m_windows.SendCommand(m_reads, ID_WINDOW_ARRANGE_ALL);
         if (m_spectra.processingSource) {
             const CFtirResolution resolution(m_spectra.processingSource->GetSourceParameters().GetResolution());
             CSignalProcessingInformation set = m_processing.algorithmsExecution->GetSignalProcessingInformation();
@@ -294,7 +294,7 @@ bool CDocumentSetup::InitializeProcessing()
 void CDocumentSetup::RefreshAnalysisWindows()
 {
     for (const CAnalysisWindow& window : kAnalysisWindows)
-        m_host.CloseDocumentWindows(m_reads, window.name);
+        m_windows.CloseDocumentWindows(m_reads, window.name);
     const CAlgorithmsExecution& execution = *m_processing.algorithmsExecution;
     const bool cls = execution.IsClsSelected();
     const bool search = execution.GetSignalProcessingInformation().GetAlgorithm(kSpectralLibrarySearchIndex)->IsSelected();
@@ -309,8 +309,8 @@ void CDocumentSetup::RefreshAnalysisWindows()
     };
     for (const CAnalysisWindow& window : kAnalysisWindows)
         if (wanted(window.name))
-            m_host.SendCommand(m_reads, window.command);
-    m_host.SendCommand(m_reads, ID_WINDOW_ARRANGE_ALL);
+            m_windows.SendCommand(m_reads, window.command);
+    m_windows.SendCommand(m_reads, ID_WINDOW_ARRANGE_ALL);
 }
 
 // --- other setup commands --------------------------------------------------------------------------

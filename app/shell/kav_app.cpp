@@ -160,8 +160,6 @@ bool CKavApp::InitInstance(const std::vector<std::string>& arguments)
         return false;
     }
     m_interaction.SetStatusBar(m_mainFrame->GetStatusBar());
-    if (auto* documents = dynamic_cast<CDocumentManager*>(m_seams.documents.get()))
-        documents->SetHost(&m_mainFrame->GetStation());
     CMainFrame* frame = m_mainFrame.get();
     InstallApplicationDocumentDialogs(frame, [frame]() -> std::optional<double> {
         CFtirDeviceDispatch* ftir = frame->GetStation().GetFtirDispatch();
@@ -288,7 +286,7 @@ int SorvaneMain(int argc, char** argv, std::unique_ptr<IDesktopBus> desktopBus)
     for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
     CServiceSeams seams;
     seams.documents = std::make_unique<CDocumentManager>(
-        nullptr, [](IDocumentHost& host) { return std::make_unique<CTimerView>(&host); });
+        CDocumentHosts{}, [](CDocumentHosts hosts) { return std::make_unique<CTimerView>(hosts); });
     seams.desktopBus = std::move(desktopBus);
     CKavApp app(std::move(seams));
     if (!app.InitInstance(arguments)) return app.GetExitCode();

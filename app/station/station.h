@@ -2,9 +2,12 @@
 // The station without its windows: the open data documents, the FTIR waiting queue, the live
 // collection and site devices installed for the documents, the FTIR server's file-server
 // program, the options the documents read and the station's remote access definition file.
-// The main frame and the macro host both talk to it. It answers what a data document asks
-// (IDocumentHost): the station's part itself, the window's part through the window host it is
-// given; without one (a station with no main window) the window's part does nothing visible.
+// The main frame and the macro host both talk to it. It answers the station's part of what a
+// data document asks (IStationHost) and hands its documents the window host it is given (the
+// main frame's); without one (a station with no main window) they get CNoDocumentWindows.
+
+#include "app/document/new_document_request.h"
+#include "app/document/no_document_windows.h"
 
 #include "app/document/document_host.h"
 #include "app/station/station_definition_file.h"
@@ -33,17 +36,17 @@ struct CStationOptions {
     bool includeRetroLocationNameInViewTitles = true;
 };
 
-// Over 60 members: the station without windows answers the whole document host interface
-// (IDocumentHost), one member per question a document asks.
-class CStation : public IDocumentHost {
+class CStation : public IStationHost {
 public:
     CStation(IDocumentSeam& documents, IStationDefinitionFile& definitionFile);
     ~CStation() override;
     CStation(const CStation&) = delete;
     CStation& operator=(const CStation&) = delete;
 
-    // The window's part of what the documents ask (none: no main window).
-    void SetWindowHost(IDocumentWindowHost* windows) { m_windows = windows; }
+    // The window host the documents get (none: no main window); the document manager is given
+    // both hosts.
+    void SetWindowHost(IDocumentWindowHost* windows);
+    IDocumentWindowHost& Windows() const { return m_windows ? *m_windows : m_noWindows; }
     // UTC seconds since 1970 (tests replace the clock).
     void SetClock(std::function<int64_t()> clock) { m_clock = std::move(clock); }
     // The log the documents roll over (none: no log).
@@ -70,6 +73,9 @@ public:
 
     // --- the documents ------------------------------------------------------------------------
     IDocumentSeam& GetDocuments() const { return m_documents; }
+    // A new data document made and wired by the document factory (document_factory.h), without
+    // windows; none (after its box) when it cannot be made.
+    CKavDoc* CreateDocument(const CNewDocumentRequest& request);
     // The open data documents in the order they were opened.
     std::vector<CKavDoc*> GetOpenDataDocuments() const;
     int CountOpenDocuments() const;
@@ -104,36 +110,11 @@ public:
     void RecordDocumentClosed(IDataViewDocument& document) override;
     void RecordFileChange(IDataViewDocument& document, const std::string& oldPath) override;
 
-    // --- IDocumentWindowHost: passed to the window host ---------------------------------------
-    void PostCommand(unsigned id) override;
-    void SendCommand(IDataViewDocument& document, unsigned id) override;
-    void CloseDocumentWindows(IDataViewDocument& document, const std::string& windowName) override;
-    void ShowDocumentWindow(IDataViewDocument& document, unsigned commandId) override;
-    bool PromptForSaveAsPath(IDataViewDocument& document, std::string& path) override;
-    void CloseDocument(IDataViewDocument& document) override;
-    bool IsMenuOpen() const override;
-    void RunIdlePass() override;
-    void BringViewFramesToTop(IDataViewDocument& document) override;
-    void BeginWaitCursor() override;
-    void EndWaitCursor() override;
-    void UpdateViewFrameTitles(IDataViewDocument& document) override;
-    std::string FormatViewTitle(const std::string& fileName, const std::string& locationName) const override;
-    double GetDetectionMagnitude() const override;
-    int SetDriveState(const std::string& path, uint64_t freeBytes, uint64_t lowThreshold,
-                      uint64_t fullThreshold) override;
-    void ClearDriveFullWindow() override;
-    bool IsSoundEnabled(const std::string& event) const override;
-    void PlaySoundEvent(const std::string& event) override;
-    void RefreshDetectedChemicals() override;
-    void RefreshSaturationWarning() override;
-    void ClearBeamBlock(const std::string& documentPath) override;
-    void SetLastUserStopTime(int64_t seconds) override;
-    void ForgetDocument(IDataViewDocument& document) override;
-
 private:
     IDocumentSeam& m_documents;
     IStationDefinitionFile& m_definitionFile;
     IDocumentWindowHost* m_windows = nullptr;
+    mutable CNoDocumentWindows m_noWindows;
     std::function<int64_t()> m_clock;
     std::function<std::string()> m_referenceLibraryRoot;
     CStatusMessageLog* m_statusLog = nullptr;

@@ -98,7 +98,7 @@ struct CLiveCollection::CDocumentState : IFtirEventSink, IDeviceStepTimer {
     }
     void OnCollectionComplete() override { document->RunControl().OnCollectionComplete(); }
     void StopProcessing(const std::string& reason) override { document->RunControl().StopProcessing(reason, true); }
-    void EndWaitCursor() override { document->GetHost().EndWaitCursor(); }
+    void EndWaitCursor() override { document->Windows().EndWaitCursor(); }
     bool IsCollecting() const override { return document->State().run.collecting; }
     void StartStepTimer(int milliseconds) override
     {
@@ -167,7 +167,7 @@ void CLiveCollection::EndLostCollection(CKavDoc& document)
     WriteStatusLog("FTIR collection timed out !");
     ShowStatusMessage("FTIR collection timed out !", true);
     document.RunControl().OnCollectionComplete();
-    document.GetHost().EndWaitCursor();
+    document.Windows().EndWaitCursor();
 }
 
 void CLiveCollection::OnFtirServerLost()
@@ -315,7 +315,7 @@ bool CLiveCollection::WriteCollectionStartTime(CKavDoc& document)
     CInterferogram* interferogram = document.Reads().GetSignalInterferogram();
     if (!interferogram)
         return false;
-    const int64_t now = document.GetHost().GetCurrentTime();
+    const int64_t now = document.Station().GetCurrentTime();
     auto& source = interferogram->GetSourceParameters();
     source.SetDate(LocalTimeText(now, "%m/%d/%y"));
     source.SetStartTime(LocalTimeText(now, "%H:%M:%S"));
@@ -439,7 +439,7 @@ void CLiveCollection::RunStep(CKavDoc& document)
         document.OutputFiles().ChangeFilePaths();
     }
 
-    document.GetHost().BringViewFramesToTop(document.Reads());
+    document.Windows().BringViewFramesToTop(document.Reads());
 
     if (m_devices.liquidNitrogen && source.GetUseLiquidNitrogenController() &&
         (state.ln2StepState == 0 || state.ln2StepState == 2)) {
@@ -497,7 +497,7 @@ void CLiveCollection::RunStep(CKavDoc& document)
     if (!source.GetUseManualWeather() && m_devices.weather) {
         const float duration = GetScanDuration(scans, CFtirResolution(source.GetResolution()).GetResolutionClass());
         state.weatherSeconds = static_cast<int16_t>(std::max(1, static_cast<int>(duration - 15.0f)));
-        state.weatherDeadline = document.GetHost().GetCurrentTime() + 15 + state.weatherSeconds;
+        state.weatherDeadline = document.Station().GetCurrentTime() + 15 + state.weatherSeconds;
         if (m_devices.weather->StartDataCollection(static_cast<short>(state.weatherSeconds))) {
             state.weatherCollectionStarted = true;
             ShowStatusMessage(Printf("Starting weather data collection for %d seconds", state.weatherSeconds), true);
@@ -548,7 +548,7 @@ void CLiveCollection::RunStep(CKavDoc& document)
         const float duration = GetScanDuration(scans, CFtirResolution(source.GetResolution()).GetResolutionClass());
         target->StartStepDelayTimer(static_cast<int>(duration * 1000.0f) + kCollectionEndAllowanceMs);
     }
-    document.GetHost().BeginWaitCursor();
+    document.Windows().BeginWaitCursor();
     ShowStatusMessage("Data collection started", true);
 }
 
@@ -610,7 +610,7 @@ bool CLiveCollection::WaitForWeather(CKavDoc& document, CDocumentState& state)
         return false;
     }
     IDocumentEventTarget* target = document.GetEventTarget();
-    const int64_t now = document.GetHost().GetCurrentTime();
+    const int64_t now = document.Station().GetCurrentTime();
     if (now < state.weatherDeadline) {
         if (target && target->StartCompletionDelayTimer(static_cast<int>((state.weatherDeadline - now) * 1000))) {
             ShowStatusMessage("Waiting until " + LocalTimeText(state.weatherDeadline, "%H:%M:%S") + " for weather data",
@@ -695,7 +695,7 @@ void CLiveCollection::OnCollectionComplete(CKavDoc& document)
             }
         }
         if (!state.remoteRecordWritten && !document.Reads().IsRemoteViewer()) {
-            document.GetHost().WriteDocumentRecord(document.Reads());
+            document.Station().WriteDocumentRecord(document.Reads());
             state.remoteRecordWritten = true;
         }
         document.Reads().UpdateAllViews(nullptr, EUpdateHint::kFrameProcessed);
@@ -710,7 +710,7 @@ void CLiveCollection::OnCollectionComplete(CKavDoc& document)
                 document.State().dataToSave.IsAnyKindSaved() ? source.GetStopScan() : document.State().run.currentFrame;
             if (reached >= interferogram->GetFramesToCollect()) {
                 document.RunControl().StopProcessing("Stop since the \"stop after count\" has been reached", true);
-                document.GetHost().PostCommand(ID_RUN_COMPLETED);
+                document.Windows().PostCommand(ID_RUN_COMPLETED);
             }
         }
         if (hasFrame)
@@ -723,7 +723,7 @@ void CLiveCollection::OnCollectionComplete(CKavDoc& document)
         if (document.State().run.continueRun) {
             WaitForNextCollection(document, 0);
         } else {
-            document.GetHost().ClearBeamBlock(document.Reads().GetPathName());
+            document.Windows().ClearBeamBlock(document.Reads().GetPathName());
             ShowStatusMessage("All operations stopped", true);
         }
         EndStep(document);
@@ -768,7 +768,7 @@ void CLiveCollection::StampWeather(CInterferogram& interferogram)
 
 void CLiveCollection::WaitForNextCollection(CKavDoc& document, int minimumMs)
 {
-    const int64_t now = document.GetHost().GetCurrentTime();
+    const int64_t now = document.Station().GetCurrentTime();
     const int64_t elapsed = (now - document.State().run.cycleStart) * 1000;
     const int64_t period = static_cast<int64_t>(document.State().run.ticksPerStep) * document.State().run.timerInterval;
     const int64_t remaining = elapsed < 0 ? period : period - elapsed;

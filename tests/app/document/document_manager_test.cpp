@@ -12,7 +12,7 @@ TEST(DocumentManager, OpensEachFileOnceAndClosesAll)
     CTestSandbox sandbox;
     CManualClock clock;
     CHeadlessHost host;
-    CDocumentManager manager(&host, [&clock](IDocumentHost& h) { return std::make_unique<CManualEventTarget>(clock, &h); });
+    CDocumentManager manager(CDocumentHosts{&host, &host}, [&clock](CDocumentHosts h) { return std::make_unique<CManualEventTarget>(clock, h); });
     host.anyBusy = [&] { return manager.IsAnyDocumentBusy(); };
     host.allIdle = [&] { return manager.AreAllDocumentsIdle(); };
     host.closeDocument = [&](IDataViewDocument& document) { manager.RemoveDocument(&document); };

@@ -252,7 +252,7 @@ TEST_F(FollowerTest, RolloverTornHalfwayIsNotTakenIn)
     CRemoteAccessDefinitionFile::SetReaderLockWait(50);
     for (bool locks : {true, false}) {
         closes.clear();
-        rig.doc = std::make_unique<CKavDoc>(rig.host);
+        rig.doc = std::make_unique<CKavDoc>(rig.host, rig.host);
         rig.doc->SetEventTarget(&rig.target);
         const std::string first = locks ? "a.rlt" : "c.rlt", second = locks ? "b.rlt" : "d.rlt";
         CStationResultsFile a, b;

@@ -766,11 +766,10 @@ TEST(MainFrame, WarningWindowsSeeTheOpenDataDocuments)
     FrameFixture f;
     CManualClock clock;
     auto manager = std::make_unique<CDocumentManager>(
-        nullptr, [&clock](IDocumentHost& host) { return std::make_unique<CManualEventTarget>(clock, &host); });
+        CDocumentHosts{}, [&clock](CDocumentHosts host) { return std::make_unique<CManualEventTarget>(clock, host); });
     CDocumentManager* documents = manager.get();
     f.seams.documents = std::move(manager);
     CMainFrame& frame = f.Make();
-    documents->SetHost(&frame.GetStation());
     ASSERT_TRUE(GetWarningSources().openDocuments);
     EXPECT_TRUE(GetWarningSources().openDocuments().empty());
     CKavDoc* first = documents->CreateDocument();
@@ -778,8 +777,8 @@ TEST(MainFrame, WarningWindowsSeeTheOpenDataDocuments)
     EXPECT_EQ(GetWarningSources().openDocuments(),
               (std::vector<IDataViewDocument*>{&first->Reads(), &second->Reads()}));
     // A refresh after a frame reaches both windows; with nothing to warn of they stay hidden.
-    frame.GetStation().RefreshSaturationWarning();
-    frame.GetStation().RefreshDetectedChemicals();
+    frame.GetStation().Windows().RefreshSaturationWarning();
+    frame.GetStation().Windows().RefreshDetectedChemicals();
     EXPECT_TRUE(frame.WarningWindows().GetSaturationWarningWindow()->isHidden());
     EXPECT_TRUE(frame.WarningWindows().GetDetectedChemicalsWindow()->isHidden());
     documents->RemoveDocument(&first->Reads());
