@@ -115,7 +115,7 @@ bool CKavDoc::IsCommandEnabled(int id) const
     case ID_START_LN2_FILL:
         return m_state.spectra.processingSource &&
                m_state.spectra.processingSource->GetSourceParameters().GetUseLiquidNitrogenController() &&
-               SiteDevices().IsLiquidNitrogenControllerConnected();
+               m_station.SiteDevices().IsLiquidNitrogenControllerConnected();
     default: return false;
     }
 }

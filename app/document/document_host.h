@@ -1,8 +1,9 @@
 #pragma once
 // What a data document asks of the station it runs in, in two parts. IStationHost is what the
 // station answers without a window: the other documents, the FTIR queue's start and stop, the
-// clock and the options, the FTIR server, the status log, the DCS outputs and the station's
-// remote access definition file (CStation in app/station answers it). IDocumentWindowHost is
+// clock and the options, the FTIR server, the status log, the DCS outputs, the station's
+// remote access definition file and the parts it gives its documents (live collection, site
+// devices, following of another station; CStation in app/station answers it). IDocumentWindowHost is
 // what needs the main window: posted and sent commands, the document's windows and dialogs,
 // the menus, the disk-full, warning and beam-block windows, sounds, and the macro language
 // above the documents. A document is given both, as two references: the station answers the
@@ -14,6 +15,9 @@
 #include <vector>
 
 class IDataViewDocument;
+class ILiveCollection;
+class IRemoteFollowing;
+class ISiteDevices;
 
 // The states of the disk-full window.
 enum EDriveSpaceState : int { kDriveSpaceEnough = 0, kDriveSpaceLow = 1, kDriveSpaceFull = 2 };
@@ -27,6 +31,13 @@ constexpr const char* kSoundChemicalDetected = "ChemicalDetected";
 class IStationHost {
 public:
     virtual ~IStationHost() = default;
+
+    // --- the station's parts (document_seams.h) -----------------------------------------------
+    // Live collection through the FTIR, the site devices and the following of another station,
+    // which the station owns and gives its documents; a part that is not there says so plainly.
+    virtual ILiveCollection& LiveCollection() = 0;
+    virtual ISiteDevices& SiteDevices() = 0;
+    virtual IRemoteFollowing& RemoteFollowing() = 0;
 
     // --- the documents ------------------------------------------------------------------------
     // Some open data document is busy (this one included); a document that only waits in the

@@ -398,7 +398,7 @@ bool CDocumentOpening::LocateSourceFiles()
     if (m_profile.kind == kProcessingDocument) {
         auto mapped = [this](const std::string& path) {
             return m_profile.remoteViewer && !path.empty()
-                       ? RemoteFollowing().MapPathToRoot(path, m_profile.remoteAccessDefinitionPath)
+                       ? m_station.RemoteFollowing().MapPathToRoot(path, m_profile.remoteAccessDefinitionPath)
                        : path;
         };
         m_profile.sourceDataPath = mapped(m_processing.resultHdr->GetSourceFileName());
@@ -609,7 +609,7 @@ void CDocumentOpening::UpdateTitle()
         showName = true;
         showLocation = false;
     }
-    std::string title = m_profile.remoteViewer ? RemoteFollowing().GetTitlePrefix(m_doc, showName) : std::string();
+    std::string title = m_profile.remoteViewer ? m_station.RemoteFollowing().GetTitlePrefix(m_doc, showName) : std::string();
     if (showName)
         title += m_strTitleBase;
     if (showName && showLocation)

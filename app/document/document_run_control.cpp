@@ -218,7 +218,7 @@ void CDocumentRunControl::StopProcessing(const std::string& reason, bool report)
         m_windows.ClearBeamBlock(m_reads.GetPathName());
         m_run.stopRequested = true;
         if (m_run.collecting)
-            LiveCollection().StopCollection(m_doc);
+            m_station.LiveCollection().StopCollection(m_doc);
     }
     m_run.runMode = kRunStopped;
     m_run.continueRun = false;
@@ -242,7 +242,7 @@ void CDocumentRunControl::OnDocumentTimer()
         StopProcessing("Stop since stopping the document timer failed", true);
         return;
     }
-    if (m_reads.IsCollectingFromFtir() && !LiveCollection().IsPositionerMoving(m_doc))
+    if (m_reads.IsCollectingFromFtir() && !m_station.LiveCollection().IsPositionerMoving(m_doc))
         m_run.cycleStart = m_station.GetCurrentTime();
     try {
         DoProcessingStep();
@@ -251,7 +251,7 @@ void CDocumentRunControl::OnDocumentTimer()
         if (text.size() > 255)
             text.resize(255);
         ShowStatusMessage("Exception: " + text, true);
-        LiveCollection().ReleaseFtir(m_doc);
+        m_station.LiveCollection().ReleaseFtir(m_doc);
         m_run.busy = false;
         StopProcessing("Stop due to unhandled exception", true);
         m_reads.UpdateAllViews(nullptr, EUpdateHint::kRunState);
@@ -275,12 +275,12 @@ void CDocumentRunControl::OnDocumentTimer()
 
 void CDocumentRunControl::OnCollectionComplete()
 {
-    LiveCollection().OnCollectionComplete(m_doc);
+    m_station.LiveCollection().OnCollectionComplete(m_doc);
 }
 
 void CDocumentRunControl::DoProcessingStep()
 {
-    if (m_profile.remoteViewer && !RemoteFollowing().CheckRemoteUpdates(m_doc)) {
+    if (m_profile.remoteViewer && !m_station.RemoteFollowing().CheckRemoteUpdates(m_doc)) {
         m_run.busy = false;
         return;
     }
@@ -294,7 +294,7 @@ void CDocumentRunControl::DoProcessingStep()
         m_run.busy = false;
         return;
     }
-    LiveCollection().DoProcessingStep(m_doc);
+    m_station.LiveCollection().DoProcessingStep(m_doc);
 }
 
 void CDocumentRunControl::ProcessDataFileStep()

@@ -113,7 +113,7 @@ void CDocumentSetup::AttachSiteDevices()
     m_reads.UpdateAllViews(nullptr, EUpdateHint::kSetup);
     m_doc.Opening().UpdateTitle();
     const CProcessingSourceParameters& site = m_spectra.signalInterferogram->GetSourceParameters();
-    ISiteDevices& devices = SiteDevices();
+    ISiteDevices& devices = m_station.SiteDevices();
     if (!site.GetUseManualWeather() && !devices.AttachWeatherStation())
         return;
     if (site.GetUsePositioner() && !devices.AttachPositioner())
@@ -368,9 +368,9 @@ void CDocumentSetup::OnMoveToFrameCommand()
 void CDocumentSetup::OnStartLn2Fill()
 {
     if (!m_spectra.processingSource || !m_spectra.processingSource->GetSourceParameters().GetUseLiquidNitrogenController() ||
-        !SiteDevices().IsLiquidNitrogenControllerConnected())
+        !m_station.SiteDevices().IsLiquidNitrogenControllerConnected())
         return;
     if (ShowMessage("A liquid nitrogen fill will be scheduled to occur prior to the next collection.",
                     MessageIcon::Information, MessageButtons::OkCancel) == MessageAnswer::Ok)
-        SiteDevices().RequestLiquidNitrogenFill();
+        m_station.SiteDevices().RequestLiquidNitrogenFill();
 }

@@ -116,8 +116,8 @@ CKavDoc::~CKavDoc()
     if (m_state.run.eventTarget)
         m_state.run.eventTarget->SetSink(nullptr);
     m_writer.FlushPendingOutputFiles();
-    LiveCollection().ReleaseFtir(*this);
-    LiveCollection().ForgetDocument(*this);
+    m_station.LiveCollection().ReleaseFtir(*this);
+    m_station.LiveCollection().ForgetDocument(*this);
     m_windows.ClearDriveFullWindow();
 }
 

@@ -774,7 +774,7 @@ bool COutputFiles::ChangeFilePaths()
         m_spectra.processingSource->GetFile()->SetSavedFrameCount(0);
     }
     m_run.currentFrame = 0;
-    const bool headerWritten = LiveCollection().WriteCollectionStartTime(m_doc);
+    const bool headerWritten = m_station.LiveCollection().WriteCollectionStartTime(m_doc);
     // The new data file, its header written, goes into place (without its header: not at all).
     if (m_spectra.processingSource && IsBeingCreated(*m_spectra.processingSource->GetFile())) {
         CFileException error;

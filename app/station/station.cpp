@@ -14,11 +14,14 @@
 #include <csignal>
 #include <ctime>
 
-CStation::CStation(IDocumentSeam& documents, IStationDefinitionFile& definitionFile)
+CStation::CStation(IDocumentSeam& documents, IStationDefinitionFile& definitionFile, CStationParts parts)
     : m_documents(documents), m_definitionFile(definitionFile),
       m_noWindows(dynamic_cast<CDocumentManager*>(&documents)),
       m_clock([] { return static_cast<int64_t>(std::time(nullptr)); }),
-      m_ftirQueue(std::make_unique<CFtirQueue>([this] { return GetOpenDataDocuments(); }))
+      m_ftirQueue(std::make_unique<CFtirQueue>([this] { return GetOpenDataDocuments(); })),
+      m_devices(std::move(parts.siteDevices)),
+      m_live(std::move(parts.live)),
+      m_remote(std::move(parts.remote))
 {
     SetWindowHost(nullptr);
 }
@@ -44,10 +47,11 @@ void CStation::CreateLiveCollection(CHardwareState& machine)
 {
     auto devices = std::make_unique<CStationSiteDevices>(machine);
     auto live = std::make_unique<CLiveCollection>(*m_ftirQueue, devices->GetDeviceSet(), true);
+    m_live.reset();
     m_siteDevices = devices.get();
     m_liveCollection = live.get();
-    InstallSiteDevices(std::move(devices));
-    InstallLiveCollection(std::move(live));
+    m_devices = std::move(devices);
+    m_live = std::move(live);
 }
 
 void CStation::DestroyLiveCollection()
@@ -55,10 +59,10 @@ void CStation::DestroyLiveCollection()
     // The queue empties without touching the documents; the live collection goes before the
     // site devices it points at, and those (which stop a running fill) before the devices.
     m_ftirQueue->Clear();
-    if (m_liveCollection && &LiveCollection() == m_liveCollection)
-        InstallLiveCollection(nullptr);
-    if (m_siteDevices && &SiteDevices() == m_siteDevices)
-        InstallSiteDevices(nullptr);
+    if (m_liveCollection)
+        m_live.reset();
+    if (m_siteDevices)
+        m_devices.reset();
     m_liveCollection = nullptr;
     m_siteDevices = nullptr;
 }

@@ -1,11 +1,12 @@
 #pragma once
-// The station without its windows: the open data documents, the FTIR waiting queue, the live
-// collection and site devices installed for the documents, the FTIR server's file-server
-// program, the options the documents read and the station's remote access definition file.
+// The station without its windows: the open data documents, the FTIR waiting queue, the parts
+// it owns and gives its documents (live collection, site devices, following of another
+// station), the FTIR server's file-server program, the options the documents read and the station's remote access definition file.
 // The main frame and the macro host both talk to it. It answers the station's part of what a
 // data document asks (IStationHost) and hands its documents the window host it is given (the
 // main frame's); without one (a station with no main window) they get CNoDocumentWindows.
 
+#include "app/document/document_seams.h"
 #include "app/document/new_document_request.h"
 #include "app/document/no_document_windows.h"
 
@@ -36,9 +37,18 @@ struct CStationOptions {
     bool includeRetroLocationNameInViewTitles = true;
 };
 
+// The parts a station is made with; a part not given is not there until the station makes it
+// (the live collection and site devices, CreateLiveCollection) or is given it (the following of
+// another station, by the shell's remote viewing). Tests give fakes.
+struct CStationParts {
+    std::unique_ptr<ILiveCollection> live;
+    std::unique_ptr<ISiteDevices> siteDevices;
+    std::unique_ptr<IRemoteFollowing> remote;
+};
+
 class CStation : public IStationHost {
 public:
-    CStation(IDocumentSeam& documents, IStationDefinitionFile& definitionFile);
+    CStation(IDocumentSeam& documents, IStationDefinitionFile& definitionFile, CStationParts parts = {});
     ~CStation() override;
     CStation(const CStation&) = delete;
     CStation& operator=(const CStation&) = delete;
@@ -54,9 +64,22 @@ public:
 
     CStationOptions options;
 
+    // --- the documents' parts -----------------------------------------------------------------
+    ILiveCollection& LiveCollection() override { return m_live ? *m_live : m_noLive; }
+    ISiteDevices& SiteDevices() override { return m_devices ? *m_devices : m_noDevices; }
+    IRemoteFollowing& RemoteFollowing() override { return m_remote ? *m_remote : m_noRemote; }
+    // The following of another station (none: not there).
+    void SetRemoteFollowing(std::unique_ptr<IRemoteFollowing> remote) { m_remote = std::move(remote); }
+    // A live collection made elsewhere, over a queue of its own (none: not there).
+    void SetLiveCollection(std::unique_ptr<ILiveCollection> live)
+    {
+        m_liveCollection = nullptr;
+        m_live = std::move(live);
+    }
+
     // --- live collection ----------------------------------------------------------------------
-    // Makes the FTIR queue, the site devices on the machine's state and the live collection,
-    // and installs the last two for the data documents; Destroy takes them back.
+    // Makes the site devices on the machine's state and the live collection over the FTIR
+    // queue, the documents' parts from then on; Destroy takes them back.
     void CreateLiveCollection(CHardwareState& machine);
     void DestroyLiveCollection();
     CFtirQueue& GetFtirQueue() { return *m_ftirQueue; }
@@ -119,6 +142,14 @@ private:
     std::function<std::string()> m_referenceLibraryRoot;
     CStatusMessageLog* m_statusLog = nullptr;
     std::unique_ptr<CFtirQueue> m_ftirQueue;
+    // (The live collection goes before the site devices it points at.)
+    std::unique_ptr<ISiteDevices> m_devices;
+    std::unique_ptr<ILiveCollection> m_live;
+    std::unique_ptr<IRemoteFollowing> m_remote;
+    ISiteDevices m_noDevices;
+    ILiveCollection m_noLive;
+    IRemoteFollowing m_noRemote;
+    // The live collection and site devices this station made (none when given or not made).
     CLiveCollection* m_liveCollection = nullptr;
     CStationSiteDevices* m_siteDevices = nullptr;
     int m_fileServerProcessId = -1;

@@ -93,7 +93,12 @@ public:
         station.options.promptForMissingFilesOnOpen = false;
         station.SetClock([this] { return Now(); });
     }
-    ~CFuzzStation() { macro.GetInterpreter().Close(); }
+    ~CFuzzStation()
+    {
+        macro.GetInterpreter().Close();
+        // The documents go while the station they ask is there.
+        for (CKavDoc* document : manager.GetDocuments()) manager.RemoveDocument(&document->Reads());
+    }
 
     int64_t Now() const { return kStartTime + clock.NowMs() / 1000; }
     // Carries a command out as the main frame does, up to the limit of the run.

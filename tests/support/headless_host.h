@@ -3,14 +3,28 @@
 // (CRecordingWindowHost), the station's answers come from settable fields and what the station
 // was told is recorded. A document takes it twice: CKavDoc doc(host, host).
 
+#include "app/document/document_seams.h"
 #include "tests/support/recording_window_host.h"
+
+#include <memory>
 
 #include <functional>
 #include <string>
 #include <vector>
 
+// The parts of a station that a test gives its documents (none: not there). The documents of
+// several hosts share them when the hosts point at the same parts.
+struct CTestStationParts {
+    ILiveCollection* live = nullptr;
+    ISiteDevices* siteDevices = nullptr;
+    IRemoteFollowing* remote = nullptr;
+};
+
 class CHeadlessHost : public IStationHost, public CRecordingWindowHost {
 public:
+    ILiveCollection& LiveCollection() override { return parts->live ? *parts->live : m_noLive; }
+    ISiteDevices& SiteDevices() override { return parts->siteDevices ? *parts->siteDevices : m_noDevices; }
+    IRemoteFollowing& RemoteFollowing() override { return parts->remote ? *parts->remote : m_noRemote; }
     bool IsFtirServerAvailable() const override { return ftirServerAvailable; }
     bool GetStatusLogOpening(int64_t& openingTime, uint16_t& scanNumber) const override
     {
@@ -33,6 +47,10 @@ public:
     std::vector<std::string> GetDcsAssignedNames() const override { return dcsAssignedNames; }
     std::vector<std::string> CollectDetectedChemicalNames() const override { return calculatedNames; }
     void UpdateDcsOutputs() override { ++dcsUpdates; }
+
+    // The parts the documents get: this host's own unless pointed at shared ones.
+    CTestStationParts ownParts;
+    CTestStationParts* parts = &ownParts;
 
     // Answers.
     std::function<bool()> anyBusy;
@@ -57,4 +75,9 @@ public:
     std::vector<uint16_t> restartedLogs;
     std::vector<std::string> fileChanges;
     int dcsUpdates = 0;
+
+private:
+    ILiveCollection m_noLive;
+    ISiteDevices m_noDevices;
+    IRemoteFollowing m_noRemote;
 };

@@ -294,13 +294,13 @@ int CLiveCollection::AllocateFtir(CKavDoc& document)
         return -1;
     };
     if (source && !source->GetUseManualWeather() &&
-        (!SiteDevices().AttachWeatherStation() || (m_devices.weather && !m_devices.weather->Connect())))
+        (!document.Station().SiteDevices().AttachWeatherStation() || (m_devices.weather && !m_devices.weather->Connect())))
         return fail("Weather station initialization failed.");
     if (source && source->GetUsePositioner() &&
-        (!SiteDevices().AttachPositioner() || (m_devices.positioner && !m_devices.positioner->Connect())))
+        (!document.Station().SiteDevices().AttachPositioner() || (m_devices.positioner && !m_devices.positioner->Connect())))
         return fail("Positioner initialization failed.");
     if (source && source->GetUseLiquidNitrogenController() &&
-        (!SiteDevices().AttachLiquidNitrogenController() ||
+        (!document.Station().SiteDevices().AttachLiquidNitrogenController() ||
          (m_devices.liquidNitrogen && !m_devices.liquidNitrogen->Connect())))
         return fail("Liquid nitrogen controller initialization failed.");
     if (!WriteCollectionStartTime(document)) {

@@ -61,14 +61,29 @@ protected:
         site = devices.get();
         auto live = std::make_unique<CLiveCollection>(queue, devices->GetDeviceSet(), false);
         collection = live.get();
-        InstallSiteDevices(std::move(devices));
-        InstallLiveCollection(std::move(live));
+        InstallDevices(std::move(devices));
+        Install(std::move(live));
     }
     void TearDown() override
     {
-        InstallLiveCollection(nullptr);
-        InstallSiteDevices(nullptr);
+        Install(nullptr);
+        InstallDevices(nullptr);
     }
+    // The live collection and the site devices of the station whose documents the rigs are
+    // (none: not there).
+    void Install(std::unique_ptr<ILiveCollection> live)
+    {
+        rig.host.parts->live = live.get();
+        m_live = std::move(live);
+    }
+    void InstallDevices(std::unique_ptr<ISiteDevices> devices)
+    {
+        rig.host.parts->siteDevices = devices.get();
+        m_devices = std::move(devices);
+    }
+    ISiteDevices& SiteDevices() { return rig.host.SiteDevices(); }
+    // Another document of the same station.
+    void Share(CDocumentRig& other) { other.host.parts = rig.host.parts; }
     CProcessingSourceParameters& Source(CKavDoc& doc)
     {
         return CKavDocTestAccess::SignalInterferogram(doc)->GetSourceParameters();
@@ -87,6 +102,10 @@ protected:
     CFtirQueue queue{[this] { return documents; }};
     CStationSiteDevices* site = nullptr;
     CLiveCollection* collection = nullptr;
+
+private:
+    std::unique_ptr<ILiveCollection> m_live;
+    std::unique_ptr<ISiteDevices> m_devices;
 };
 
 TEST_F(StationSiteDevices, TheDevicesAttachThroughTheHardwareState)
@@ -136,9 +155,10 @@ TEST_F(StationSiteDevices, ClosingADocumentStopsTheFillItsCycleCommanded)
         CHardwareState devices;
         auto installed = std::make_unique<CStationSiteDevices>(devices);
         auto live = std::make_unique<CLiveCollection>(queue, installed->GetDeviceSet(), false);
-        InstallSiteDevices(std::move(installed));
-        InstallLiveCollection(std::move(live));
+        InstallDevices(std::move(installed));
+        Install(std::move(live));
         auto doc = std::make_unique<CDocumentRig>();
+        Share(*doc);
         doc->clock.SetNowMs(0);
         SetUpLiveCollection(*doc->doc, 60);
         Source(*doc->doc).SetUseLiquidNitrogenController(1);
@@ -149,8 +169,8 @@ TEST_F(StationSiteDevices, ClosingADocumentStopsTheFillItsCycleCommanded)
         documents.clear();
         doc.reset();
         EXPECT_EQ(ln2Requests, c.requests);
-        InstallLiveCollection(nullptr);
-        InstallSiteDevices(nullptr);
+        Install(nullptr);
+        InstallDevices(nullptr);
     }
 }
 
@@ -169,9 +189,10 @@ TEST_F(StationSiteDevices, ACancelledCloseLeavesTheFillGoing)
     CHardwareState devices;
     auto installed = std::make_unique<CStationSiteDevices>(devices);
     auto live = std::make_unique<CLiveCollection>(queue, installed->GetDeviceSet(), false);
-    InstallSiteDevices(std::move(installed));
-    InstallLiveCollection(std::move(live));
+    InstallDevices(std::move(installed));
+    Install(std::move(live));
     auto doc = std::make_unique<CDocumentRig>();
+    Share(*doc);
     doc->clock.SetNowMs(0);
     SetUpLiveCollection(*doc->doc, 60);
     Source(*doc->doc).SetUseLiquidNitrogenController(1);
@@ -203,8 +224,8 @@ TEST_F(StationSiteDevices, ACancelledCloseLeavesTheFillGoing)
     doc.reset();
     EXPECT_EQ(ln2Requests,
               (std::vector<short>{CLiquidNitrogenController::kFillStart, CLiquidNitrogenController::kFillStop}));
-    InstallLiveCollection(nullptr);
-    InstallSiteDevices(nullptr);
+    Install(nullptr);
+    InstallDevices(nullptr);
 }
 
 TEST_F(StationSiteDevices, ProgramEndStopsARunningFill)
@@ -218,8 +239,8 @@ TEST_F(StationSiteDevices, ProgramEndStopsARunningFill)
     Source(*rig.doc).SetUseLiquidNitrogenController(1);
     ASSERT_TRUE(rig.doc->RunControl().StartProcessing());
     ASSERT_EQ(ln2Requests, std::vector<short>{CLiquidNitrogenController::kFillStart});
-    InstallLiveCollection(nullptr);
-    InstallSiteDevices(nullptr);
+    Install(nullptr);
+    InstallDevices(nullptr);
     EXPECT_EQ(ln2Requests, (std::vector<short>{CLiquidNitrogenController::kFillStart, CLiquidNitrogenController::kFillStop}));
 }
 
@@ -271,7 +292,7 @@ TEST_F(StationSiteDevices, TheStartTimeIsRewrittenIntoTheDataFilesHeader)
     const std::string first = startTimeOnFile();
     EXPECT_EQ(first, FormatLocal(rig.host.GetCurrentTime(), "%m/%d/%y %H:%M:%S"));
     rig.clock.Advance(3600 * 1000);
-    ASSERT_TRUE(::LiveCollection().WriteCollectionStartTime(*rig.doc));
+    ASSERT_TRUE(rig.host.LiveCollection().WriteCollectionStartTime(*rig.doc));
     EXPECT_EQ(startTimeOnFile(), FormatLocal(rig.host.GetCurrentTime(), "%m/%d/%y %H:%M:%S"));
     EXPECT_NE(startTimeOnFile(), first);
 }

@@ -282,10 +282,11 @@ TEST_F(MacroRun, ALiveRunGoesOnAtItsStopAfterCount)
     CFtirQueue queue([this] { return station.manager.GetDocuments(); });
     auto owned = std::make_unique<CLiveCollection>(queue, CLiveCollection::CSiteDeviceSet{}, false);
     CLiveCollection* live = owned.get();
-    InstallLiveCollection(std::move(owned));
+    station.station.SetLiveCollection(std::move(owned));
     struct CUninstall {
-        ~CUninstall() { InstallLiveCollection(nullptr); }
-    } uninstall;
+        CStation& station;
+        ~CUninstall() { station.SetLiveCollection(nullptr); }
+    } uninstall{station.station};
 
     ASSERT_TRUE(station.macro.StartFromCommandLine(MacroPath("run-live-stop-count.mac")));
     CKavDoc* doc = station.macro.GetMacroDocument();
@@ -349,10 +350,11 @@ TEST_F(MacroRun, TheLiveAbsorbanceAxisFollowsTheConfiguredLaserWaveNumber)
         CFtirQueue queue([&live] { return live.manager.GetDocuments(); });
         auto owned = std::make_unique<CLiveCollection>(queue, CLiveCollection::CSiteDeviceSet{}, false);
         CLiveCollection* collection = owned.get();
-        InstallLiveCollection(std::move(owned));
+        live.station.SetLiveCollection(std::move(owned));
         struct CUninstall {
-            ~CUninstall() { InstallLiveCollection(nullptr); }
-        } uninstall;
+            CStation& station;
+            ~CUninstall() { station.SetLiveCollection(nullptr); }
+        } uninstall{live.station};
 
         ASSERT_TRUE(live.macro.StartFromCommandLine(MacroPath("run-live-stop-count.mac")));
         CKavDoc* doc = live.macro.GetMacroDocument();

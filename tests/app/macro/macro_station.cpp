@@ -168,6 +168,9 @@ CMacroStation::CMacroStation()
 CMacroStation::~CMacroStation()
 {
     macro.GetInterpreter().Close();
+    // The documents go while the station they ask is there.
+    for (CKavDoc* document : manager.GetDocuments())
+        manager.RemoveDocument(&document->Reads());
 }
 
 void CMacroStation::Dispatch(unsigned id)
