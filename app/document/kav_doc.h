@@ -19,9 +19,10 @@
 // (document_opening.h), the setup commands (document_setup.h), the output files, close
 // questions and rollover (output_files.h), and the averages, history windows, calibration and
 // export (results_commands.h); beside them the processing of a frame (frame_processing.h) and
-// the writer of frames to the output files (frame_writer.h). Its live collection (live/) and
-// the following of another station (app/remote) are installed as seams (document_seams.h) and
-// reach it through its public interface and these parts. The document itself keeps its
+// the writer of frames to the output files (frame_writer.h). Its live collection (live/), site
+// devices and the following of another station (app/remote) are the station's parts
+// (document_seams.h), reached through the station host, and reach it through its public
+// interface and these parts. The document itself keeps its
 // construction, its event target and the commands by id (document_commands.cpp).
 
 #include "app/document/document_event_target.h"

@@ -274,7 +274,7 @@ int CKavApp::ExitInstance(int loopResult)
     return loopResult != 0 ? loopResult : m_nExitCode;
 }
 
-int SorvaneMain(int argc, char** argv, std::unique_ptr<IDesktopBus> desktopBus)
+int SorvaneMain(int argc, char** argv, std::unique_ptr<IDesktopBus> desktopBus, IDispatchFactory* dispatch)
 {
     std::unique_ptr<QApplication> ownApplication;
     if (!QApplication::instance()) ownApplication = std::make_unique<QApplication>(argc, argv);
@@ -288,6 +288,7 @@ int SorvaneMain(int argc, char** argv, std::unique_ptr<IDesktopBus> desktopBus)
     seams.documents = std::make_unique<CDocumentManager>(
         CDocumentHosts{}, [](CDocumentHosts hosts) { return std::make_unique<CTimerView>(hosts); });
     seams.desktopBus = std::move(desktopBus);
+    seams.dispatch = dispatch;
     CKavApp app(std::move(seams));
     if (!app.InitInstance(arguments)) return app.GetExitCode();
     const int result = QApplication::exec();

@@ -19,6 +19,7 @@ CStation::CStation(IDocumentSeam& documents, IStationDefinitionFile& definitionF
       m_noWindows(dynamic_cast<CDocumentManager*>(&documents)),
       m_clock([] { return static_cast<int64_t>(std::time(nullptr)); }),
       m_ftirQueue(std::make_unique<CFtirQueue>([this] { return GetOpenDataDocuments(); })),
+      m_dispatch(parts.dispatch),
       m_devices(std::move(parts.siteDevices)),
       m_live(std::move(parts.live)),
       m_remote(std::move(parts.remote))
@@ -45,8 +46,8 @@ CStation::~CStation()
 
 void CStation::CreateLiveCollection(CHardwareState& machine)
 {
-    auto devices = std::make_unique<CStationSiteDevices>(machine);
-    auto live = std::make_unique<CLiveCollection>(*m_ftirQueue, devices->GetDeviceSet(), true);
+    auto devices = std::make_unique<CStationSiteDevices>(machine, m_dispatch);
+    auto live = std::make_unique<CLiveCollection>(*m_ftirQueue, devices->GetDeviceSet(), true, m_dispatch);
     m_live.reset();
     m_siteDevices = devices.get();
     m_liveCollection = live.get();

@@ -20,6 +20,7 @@
 #include <vector>
 
 class CFtirDeviceDispatch;
+class IDispatchFactory;
 class CFtirQueue;
 class CHardwareState;
 class CKavDoc;
@@ -41,6 +42,8 @@ struct CStationOptions {
 // (the live collection and site devices, CreateLiveCollection) or is given it (the following of
 // another station, by the shell's remote viewing). Tests give fakes.
 struct CStationParts {
+    // Where the devices' and the FTIR server's drivers are made (none: no server is there).
+    IDispatchFactory* dispatch = nullptr;
     std::unique_ptr<ILiveCollection> live;
     std::unique_ptr<ISiteDevices> siteDevices;
     std::unique_ptr<IRemoteFollowing> remote;
@@ -76,6 +79,9 @@ public:
         m_liveCollection = nullptr;
         m_live = std::move(live);
     }
+
+    // Where the station's devices make their servers' drivers (none: no server is there).
+    IDispatchFactory* GetDispatchFactory() const { return m_dispatch; }
 
     // --- live collection ----------------------------------------------------------------------
     // Makes the site devices on the machine's state and the live collection over the FTIR
@@ -142,6 +148,7 @@ private:
     std::function<std::string()> m_referenceLibraryRoot;
     CStatusMessageLog* m_statusLog = nullptr;
     std::unique_ptr<CFtirQueue> m_ftirQueue;
+    IDispatchFactory* m_dispatch;
     // (The live collection goes before the site devices it points at.)
     std::unique_ptr<ISiteDevices> m_devices;
     std::unique_ptr<ILiveCollection> m_live;

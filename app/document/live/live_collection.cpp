@@ -107,8 +107,8 @@ struct CLiveCollection::CDocumentState : IFtirEventSink, IDeviceStepTimer {
     }
 };
 
-CLiveCollection::CLiveCollection(CFtirQueue& queue, CSiteDeviceSet devices, bool onBus)
-    : m_queue(queue), m_devices(devices), m_onBus(onBus)
+CLiveCollection::CLiveCollection(CFtirQueue& queue, CSiteDeviceSet devices, bool onBus, IDispatchFactory* dispatch)
+    : m_queue(queue), m_devices(devices), m_onBus(onBus), m_dispatch(dispatch)
 {
 }
 
@@ -144,7 +144,10 @@ CFtirDeviceDispatch* CLiveCollection::GetFtir()
 {
     if (!m_pFtir) {
         std::string error;
-        m_pFtir = DispatchFactory().CreateFtirDeviceDispatch(error);
+        if (m_dispatch)
+            m_pFtir = m_dispatch->CreateFtirDeviceDispatch(error);
+        else
+            error = "The FTIR server is not available";
         if (!m_pFtir && !error.empty())
             WriteStatusLog("FTIR server: " + error);
         if (m_pFtir)

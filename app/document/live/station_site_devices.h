@@ -17,7 +17,8 @@ class CKavDoc;
 
 class CStationSiteDevices : public ISiteDevices {
 public:
-    explicit CStationSiteDevices(CHardwareState& devices);
+    // The DCS server's driver is made by the factory (none: the server is not there).
+    CStationSiteDevices(CHardwareState& devices, IDispatchFactory* dispatch);
     // A fill that is commanded or running is told to stop before the devices go.
     ~CStationSiteDevices() override;
 

@@ -67,7 +67,7 @@ protected:
         interferogram->GetSourceParameters().SetCoadditionCount(4);
         interferogram->GetSourceParameters().SetResolution(8.0);
         documents = {rig.doc.get()};
-        auto live = std::make_unique<CLiveCollection>(queue, CLiveCollection::CSiteDeviceSet{}, false);
+        auto live = std::make_unique<CLiveCollection>(queue, CLiveCollection::CSiteDeviceSet{}, false, &factory);
         collection = live.get();
         Install(std::move(live));
     }
@@ -119,7 +119,6 @@ protected:
     CTestSandbox sandbox;
     CStatusLines log;
     CFtirFactory factory;
-    CScopedDispatchFactory scopedFactory{factory};
     CDocumentRig rig;
     std::vector<CKavDoc*> documents;
     CFtirQueue queue{[this] { return documents; }};
@@ -222,7 +221,7 @@ TEST_F(LiveCollection, AllocationOutcomes)
         EXPECT_EQ(box.recorder.BoxTexts().size(), c.boxes.size()) << c.name;
         EXPECT_GE(log.Count(preparing), 2) << c.name;
         Install(nullptr);
-        auto live = std::make_unique<CLiveCollection>(queue, CLiveCollection::CSiteDeviceSet{}, false);
+        auto live = std::make_unique<CLiveCollection>(queue, CLiveCollection::CSiteDeviceSet{}, false, &factory);
         collection = live.get();
         Install(std::move(live));
     }
@@ -338,7 +337,7 @@ TEST_F(LiveCollection, ALostFtirServerSkipsTheFrameAndTheRunGoesOn)
         SetUpLiveCollection(*other.doc, 60);
         Interferogram(*other.doc).GetSourceParameters().SetCoadditionCount(4);
         documents = {other.doc.get()};
-        auto live = std::make_unique<CLiveCollection>(queue, CLiveCollection::CSiteDeviceSet{}, false);
+        auto live = std::make_unique<CLiveCollection>(queue, CLiveCollection::CSiteDeviceSet{}, false, &factory);
         collection = live.get();
         Install(std::move(live));
         factory.created = 0;
@@ -370,7 +369,7 @@ TEST_F(LiveCollection, ALostFtirServerSkipsTheFrameAndTheRunGoesOn)
         EXPECT_TRUE(other.doc->State().run.collecting) << c.name;
         EXPECT_EQ(other.doc->Reads().GetCurrentFrame(), c.collected ? 2 : 1) << c.name;
         Install(nullptr);
-        live = std::make_unique<CLiveCollection>(queue, CLiveCollection::CSiteDeviceSet{}, false);
+        live = std::make_unique<CLiveCollection>(queue, CLiveCollection::CSiteDeviceSet{}, false, &factory);
         collection = live.get();
         Install(std::move(live));
     }
@@ -451,7 +450,7 @@ protected:
         LiveCollection::SetUp();
         InstallDevices(std::make_unique<CAttachingSiteDevices>());
         ASSERT_TRUE(weather.AttachServer());
-        auto live = std::make_unique<CLiveCollection>(queue, CLiveCollection::CSiteDeviceSet{&weather}, false);
+        auto live = std::make_unique<CLiveCollection>(queue, CLiveCollection::CSiteDeviceSet{&weather}, false, &factory);
         collection = live.get();
         Install(std::move(live));
         auto& source = Interferogram(*rig.doc).GetSourceParameters();
@@ -464,7 +463,7 @@ protected:
         InstallDevices(nullptr);
         LiveCollection::TearDown();
     }
-    CWeatherStation weather;
+    CWeatherStation weather{&factory};
 };
 
 TEST_F(LiveCollectionWeather, DataNotReadyWaitsToTheDeadlineThenFifteenSecondsMoreThenTimesOut)
@@ -666,15 +665,14 @@ TEST_F(LiveCollection, SearchPointsThePositionerCannotReachAreSkippedAndAFineSea
         }
         CFakePositionerDispatch* server = nullptr;
     } devices;
-    CScopedDispatchFactory scoped{devices};
     struct CAttached : ISiteDevices {
         bool AttachPositioner() override { return true; }
     };
     InstallDevices(std::make_unique<CAttached>());
-    CPositioner positioner;
+    CPositioner positioner{&devices};
     ASSERT_TRUE(positioner.AttachServer());
     ASSERT_TRUE(positioner.Connect());
-    auto live = std::make_unique<CLiveCollection>(queue, CLiveCollection::CSiteDeviceSet{nullptr, &positioner, nullptr}, false);
+    auto live = std::make_unique<CLiveCollection>(queue, CLiveCollection::CSiteDeviceSet{nullptr, &positioner, nullptr}, false, &devices);
     collection = live.get();
     Install(std::move(live));
 
@@ -715,7 +713,7 @@ TEST_F(LiveCollection, ABusFailureAfterAFrameLeavesTheRunGoingOn)
         }
         bool fail = true;
     };
-    auto live = std::make_unique<CFailingAfterFrame>(queue, CLiveCollection::CSiteDeviceSet{}, false);
+    auto live = std::make_unique<CFailingAfterFrame>(queue, CLiveCollection::CSiteDeviceSet{}, false, &factory);
     CFailingAfterFrame* failing = live.get();
     collection = live.get();
     Install(std::move(live));

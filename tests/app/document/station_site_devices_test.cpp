@@ -57,9 +57,9 @@ protected:
     {
         SetUpLiveCollection(*rig.doc, 60);
         documents = {rig.doc.get()};
-        auto devices = std::make_unique<CStationSiteDevices>(hardware);
+        auto devices = std::make_unique<CStationSiteDevices>(hardware, &factory);
         site = devices.get();
-        auto live = std::make_unique<CLiveCollection>(queue, devices->GetDeviceSet(), false);
+        auto live = std::make_unique<CLiveCollection>(queue, devices->GetDeviceSet(), false, &factory);
         collection = live.get();
         InstallDevices(std::move(devices));
         Install(std::move(live));
@@ -94,8 +94,7 @@ protected:
     CManualDeviceClock deviceClock{1'700'000'000'000};
     CScopedDeviceClock scopedClock{deviceClock};
     CStationFactory factory;
-    CScopedDispatchFactory scopedFactory{factory};
-    CHardwareState hardware;
+    CHardwareState hardware{&factory};
     std::vector<short> ln2Requests;
     CDocumentRig rig;
     std::vector<CKavDoc*> documents;
@@ -152,9 +151,9 @@ TEST_F(StationSiteDevices, ClosingADocumentStopsTheFillItsCycleCommanded)
             return fake;
         };
         // Devices of their own: the controller of a case before would keep its server.
-        CHardwareState devices;
-        auto installed = std::make_unique<CStationSiteDevices>(devices);
-        auto live = std::make_unique<CLiveCollection>(queue, installed->GetDeviceSet(), false);
+        CHardwareState devices{&factory};
+        auto installed = std::make_unique<CStationSiteDevices>(devices, &factory);
+        auto live = std::make_unique<CLiveCollection>(queue, installed->GetDeviceSet(), false, &factory);
         InstallDevices(std::move(installed));
         Install(std::move(live));
         auto doc = std::make_unique<CDocumentRig>();
@@ -186,9 +185,9 @@ TEST_F(StationSiteDevices, ACancelledCloseLeavesTheFillGoing)
         fake->requestsOut = &ln2Requests;
         return fake;
     };
-    CHardwareState devices;
-    auto installed = std::make_unique<CStationSiteDevices>(devices);
-    auto live = std::make_unique<CLiveCollection>(queue, installed->GetDeviceSet(), false);
+    CHardwareState devices{&factory};
+    auto installed = std::make_unique<CStationSiteDevices>(devices, &factory);
+    auto live = std::make_unique<CLiveCollection>(queue, installed->GetDeviceSet(), false, &factory);
     InstallDevices(std::move(installed));
     Install(std::move(live));
     auto doc = std::make_unique<CDocumentRig>();

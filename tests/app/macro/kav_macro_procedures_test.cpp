@@ -278,9 +278,8 @@ public:
 TEST_F(MacroRun, ALiveRunGoesOnAtItsStopAfterCount)
 {
     CFakeFtirOnly factory;
-    CScopedDispatchFactory scopedFactory(factory);
     CFtirQueue queue([this] { return station.manager.GetDocuments(); });
-    auto owned = std::make_unique<CLiveCollection>(queue, CLiveCollection::CSiteDeviceSet{}, false);
+    auto owned = std::make_unique<CLiveCollection>(queue, CLiveCollection::CSiteDeviceSet{}, false, &factory);
     CLiveCollection* live = owned.get();
     station.station.SetLiveCollection(std::move(owned));
     struct CUninstall {
@@ -346,9 +345,8 @@ TEST_F(MacroRun, TheLiveAbsorbanceAxisFollowsTheConfiguredLaserWaveNumber)
             DeleteMachineProfileValue("ApplicationConstants", "LaserWaveNumber");
         CMacroStation live;
         CFakeFtirOnly factory;
-        CScopedDispatchFactory scopedFactory(factory);
-        CFtirQueue queue([&live] { return live.manager.GetDocuments(); });
-        auto owned = std::make_unique<CLiveCollection>(queue, CLiveCollection::CSiteDeviceSet{}, false);
+            CFtirQueue queue([&live] { return live.manager.GetDocuments(); });
+        auto owned = std::make_unique<CLiveCollection>(queue, CLiveCollection::CSiteDeviceSet{}, false, &factory);
         CLiveCollection* collection = owned.get();
         live.station.SetLiveCollection(std::move(owned));
         struct CUninstall {

@@ -98,13 +98,13 @@ struct DeviceFrame {
         WriteMachineProfileInt("FtirConfiguration", "LaunchFtpServer", launch);
         WriteMachineProfileString("FtirConfiguration", "FtpServerExecutableFilePathName", "/opt/files/server");
         seams.documents = std::make_unique<CNoDocuments>();
+        seams.dispatch = &factory;
         frame = std::make_unique<CMainFrame>(seams, stations);
         EXPECT_TRUE(frame->Create());
         frame->ScheduledCommand().SetClock([this] { return now; });
     }
     CTestSandbox box;
     CFtirAndDevices factory;
-    CScopedDispatchFactory scopedFactory{factory};
     CManualDeviceClock deviceClock{1'700'000'000'000};
     CScopedDeviceClock scopedClock{deviceClock};
     CServiceSeams seams;

@@ -131,7 +131,6 @@ struct FrameFixture {
     FakeDocuments* documents = nullptr;
     FakeDatabase* database = nullptr;
     FakeFtir ftirServer;
-    CScopedDispatchFactory scopedFactory{ftirServer};
     FakeFtir* ftir = &ftirServer;
     std::unique_ptr<CMainFrame> frame;
     int64_t now = 1'000'000;
@@ -144,6 +143,7 @@ struct FrameFixture {
         auto db = std::make_unique<FakeDatabase>();
         database = db.get();
         seams.chemicalDatabase = std::move(db);
+        seams.dispatch = &ftirServer;
         // No file-server program is started unless a test asks for it.
         WriteMachineProfileInt("FtirConfiguration", "LaunchFtpServer", 0);
     }

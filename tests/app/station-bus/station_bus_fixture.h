@@ -55,6 +55,7 @@ protected:
         seams.documents = std::make_unique<CDocumentManager>(
             CDocumentHosts{}, [](CDocumentHosts host) { return std::make_unique<CTimerView>(host); });
         seams.chemicalDatabase = std::make_unique<COpenedDatabase>();
+        seams.dispatch = &bus;
         frame = std::make_unique<CMainFrame>(seams, stations);
         ASSERT_TRUE(frame->Create());
         frame->ConnectServices();
