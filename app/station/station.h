@@ -1,16 +1,16 @@
 #pragma once
 // The station without its windows: the open data documents, the FTIR waiting queue, the parts
 // it owns and gives its documents (live collection, site devices, following of another
-// station), the FTIR server's file-server program, the options the documents read and the station's remote access definition file.
-// The main frame and the macro host both talk to it. It answers the station's part of what a
-// data document asks (IStationHost) and hands its documents the window host it is given (the
-// main frame's); without one (a station with no main window) they get CNoDocumentWindows.
+// station), the FTIR server's file-server program, the options the documents read and the
+// station's remote access definition file. The main frame and the macro host both talk to it.
+// It answers the station's part of what a data document asks (IStationHost) and hands its
+// documents the window host it is given (the main frame's); without one (a station with no
+// main window) they get CNoDocumentWindows.
 
+#include "app/document/document_host.h"
 #include "app/document/document_seams.h"
 #include "app/document/new_document_request.h"
 #include "app/document/no_document_windows.h"
-
-#include "app/document/document_host.h"
 #include "app/station/station_definition_file.h"
 
 #include <cstdint>
@@ -20,13 +20,13 @@
 #include <vector>
 
 class CFtirDeviceDispatch;
-class IDispatchFactory;
 class CFtirQueue;
 class CHardwareState;
 class CKavDoc;
 class CLiveCollection;
 class CStationSiteDevices;
 class CStatusMessageLog;
+class IDispatchFactory;
 class IDocumentSeam;
 
 // The "Options" values of the profile that the documents read.
@@ -49,6 +49,8 @@ struct CStationParts {
     std::unique_ptr<IRemoteFollowing> remote;
 };
 
+// Over 60 members: it answers every question a document asks of the station (IStationHost), one
+// member each, besides the parts, the FTIR queue and the file server it keeps.
 class CStation : public IStationHost {
 public:
     CStation(IDocumentSeam& documents, IStationDefinitionFile& definitionFile, CStationParts parts = {});
