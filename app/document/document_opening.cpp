@@ -362,7 +362,7 @@ bool CDocumentOpening::LocateFile(std::string& path, unsigned promptId, const st
         CFileException error;
         if (GetFileSourceKind(path, kind, &error, false) && PathExists(path))
             return true;
-        if (!m_host.IsPromptForMissingFiles()) {
+        if (!m_station.IsPromptForMissingFiles()) {
             available = false;
             return true;
         }
@@ -397,7 +397,7 @@ bool CDocumentOpening::LocateSourceFiles()
     if (m_profile.kind == kProcessingDocument) {
         auto mapped = [this](const std::string& path) {
             return m_profile.remoteViewer && !path.empty()
-                       ? RemoteFollowing().MapPathToRoot(path, m_profile.remoteAccessDefinitionPath)
+                       ? m_station.RemoteFollowing().MapPathToRoot(path, m_profile.remoteAccessDefinitionPath)
                        : path;
         };
         m_profile.sourceDataPath = mapped(m_processing.resultHdr->GetSourceFileName());
@@ -600,15 +600,15 @@ void CDocumentOpening::UpdateTitle()
         m_strTitleBase = m_reads.GetTitle();
         m_bTitleBaseSet = true;
     }
-    bool showName = m_host.IsDocumentFileNameInViewTitles();
-    bool showLocation = m_host.IsRetroLocationNameInViewTitles();
+    bool showName = m_station.IsDocumentFileNameInViewTitles();
+    bool showLocation = m_station.IsRetroLocationNameInViewTitles();
     const std::string location =
         m_spectra.processingSource ? m_spectra.processingSource->GetSourceParameters().Acquisition().Site().GetRetroLocationName() : std::string();
     if (location.empty()) {
         showName = true;
         showLocation = false;
     }
-    std::string title = m_profile.remoteViewer ? RemoteFollowing().GetTitlePrefix(m_doc, showName) : std::string();
+    std::string title = m_profile.remoteViewer ? m_station.RemoteFollowing().GetTitlePrefix(m_doc, showName) : std::string();
     if (showName)
         title += m_strTitleBase;
     if (showName && showLocation)
@@ -618,5 +618,5 @@ void CDocumentOpening::UpdateTitle()
     if (showName && showLocation)
         title += ")";
     m_state.title = title;
-    m_host.UpdateViewFrameTitles(m_reads);
+    m_windows.UpdateViewFrameTitles(m_reads);
 }

@@ -52,7 +52,7 @@ bool CDocumentRunControl::IsContinuingRun() const
 
 bool CDocumentRunControl::IsAnotherDocumentOrThisBusy() const
 {
-    return m_host.IsAnyDocumentBusy();
+    return m_station.IsAnyDocumentBusy();
 }
 
 void CDocumentRunControl::StartRemoteRefreshTimer()
@@ -64,7 +64,7 @@ void CDocumentRunControl::StartRemoteRefreshTimer()
     m_runState.runMode = kRunRunning;
     m_runState.continueRun = true;
     m_runState.playbackDirection = 2;
-    m_runState.StartDocumentTimer(m_host.GetRemoteUpdateInterval(), 1);
+    m_runState.StartDocumentTimer(m_station.GetRemoteUpdateInterval(), 1);
 }
 
 // --- commands --------------------------------------------------------------------------------------
@@ -72,8 +72,8 @@ void CDocumentRunControl::StartRemoteRefreshTimer()
 void CDocumentRunControl::OnStart()
 {
     if (!m_runState.playbackMode && m_reads.IsCollectingFromFtir()) {
-        if (!m_runState.busy && !m_host.IsAnyDocumentBusy())
-            m_host.StartAllLiveDocuments();
+        if (!m_runState.busy && !m_station.IsAnyDocumentBusy())
+            m_station.StartAllLiveDocuments();
         return;
     }
     if (!m_runState.busy)
@@ -83,8 +83,8 @@ void CDocumentRunControl::OnStart()
 void CDocumentRunControl::OnStep()
 {
     if (!m_runState.playbackMode && m_reads.IsCollectingFromFtir()) {
-        if (!m_runState.busy && !m_host.IsAnyDocumentBusy())
-            m_host.StepAllLiveDocuments();
+        if (!m_runState.busy && !m_station.IsAnyDocumentBusy())
+            m_station.StepAllLiveDocuments();
         return;
     }
     if (!m_runState.busy)
@@ -93,7 +93,7 @@ void CDocumentRunControl::OnStep()
 
 void CDocumentRunControl::OnStop()
 {
-    m_host.SetLastUserStopTime(m_host.GetCurrentTime());
+    m_windows.SetLastUserStopTime(m_station.GetCurrentTime());
     OnStopRequest();
 }
 
@@ -104,7 +104,7 @@ void CDocumentRunControl::OnStopRequest()
         return;
     }
     WriteStatusLog("Stopping all documents due to user request");
-    m_host.StopAllDocuments();
+    m_station.StopAllDocuments();
 }
 
 bool CDocumentRunControl::CheckReadyToStart()
@@ -125,11 +125,11 @@ bool CDocumentRunControl::CheckReadyToStart()
     }
     if (m_profile.kind == kProcessingDocument && !m_profile.openedFromFile && !m_profile.analysisSetUp)
         return notReady(kTextAnalysisSetupIncomplete);
-    if (!m_host.IsDcsHardwarePresent())
+    if (!m_station.IsDcsHardwarePresent())
         return true;
-    const std::vector<std::string> calculated = m_host.CollectDetectedChemicalNames();
+    const std::vector<std::string> calculated = m_station.CollectDetectedChemicalNames();
     bool ready = true;
-    for (const std::string& name : m_host.GetDcsAssignedNames()) {
+    for (const std::string& name : m_station.GetDcsAssignedNames()) {
         if (std::find(std::begin(kStatusItems), std::end(kStatusItems), name) != std::end(kStatusItems))
             continue;
         if (std::find(calculated.begin(), calculated.end(), name) != calculated.end())
@@ -148,7 +148,7 @@ bool CDocumentRunControl::StartProcessing()
         m_runState.busy = false;
         return false;
     }
-    m_host.RunIdlePass();
+    m_windows.RunIdlePass();
     if (m_runState.playbackMode) {
         m_runState.timerInterval = kPlaybackInterval;
         m_runState.ticksPerStep = 1;
@@ -191,7 +191,7 @@ bool CDocumentRunControl::StepProcessing()
     StopDocumentTimer();
     m_runState.runMode = kRunStopped;
     m_runState.continueRun = false;
-    m_host.RunIdlePass();
+    m_windows.RunIdlePass();
     if (m_runState.playbackMode)
         m_runState.playbackDirection = 0;
     else if (m_profile.kind == kProcessingDocument && m_profile.fromFile && !m_profile.openedFromFile && !m_runState.processingPrepared) {
@@ -215,17 +215,17 @@ void CDocumentRunControl::StopProcessing(const std::string& reason, bool report)
     StopDocumentTimer();
     m_doc.Writer().FlushPendingOutputFiles();
     if (m_reads.IsCollectingFromFtir()) {
-        m_host.ClearBeamBlock(m_reads.GetPathName());
+        m_windows.ClearBeamBlock(m_reads.GetPathName());
         m_runState.stopRequested = true;
         if (m_runState.collecting)
-            LiveCollection().StopCollection(m_doc);
+            m_station.LiveCollection().StopCollection(m_doc);
     }
     m_runState.runMode = kRunStopped;
     m_runState.continueRun = false;
     if (report && !m_profile.remoteViewer) {
-        if (m_runState.busy || m_host.IsAnyDocumentBusy())
+        if (m_runState.busy || m_station.IsAnyDocumentBusy())
             ShowStatusMessage("Stop request pending", true);
-        else if (m_host.AreAllDocumentsIdle())
+        else if (m_station.AreAllDocumentsIdle())
             ShowStatusMessage("All operations stopped", true);
     }
     if (m_profile.remoteViewer)
@@ -242,8 +242,8 @@ void CDocumentRunControl::OnDocumentTimer()
         StopProcessing("Stop since stopping the document timer failed", true);
         return;
     }
-    if (m_reads.IsCollectingFromFtir() && !LiveCollection().IsPositionerMoving(m_doc))
-        m_runState.cycleStart = m_host.GetCurrentTime();
+    if (m_reads.IsCollectingFromFtir() && !m_station.LiveCollection().IsPositionerMoving(m_doc))
+        m_runState.cycleStart = m_station.GetCurrentTime();
     try {
         DoProcessingStep();
     } catch (const std::exception& exception) {
@@ -251,14 +251,14 @@ void CDocumentRunControl::OnDocumentTimer()
         if (text.size() > 255)
             text.resize(255);
         ShowStatusMessage("Exception: " + text, true);
-        LiveCollection().ReleaseFtir(m_doc);
+        m_station.LiveCollection().ReleaseFtir(m_doc);
         m_runState.busy = false;
         StopProcessing("Stop due to unhandled exception", true);
         m_reads.UpdateAllViews(nullptr, EUpdateHint::kRunState);
         return;
     }
     if (!m_profile.openedFromFile && m_reads.IsCollectingFromFtir() && !m_profile.remoteViewer)
-        m_host.WriteStationDeviceStatuses();
+        m_station.WriteStationDeviceStatuses();
     if (!(m_reads.IsCollectingFromFtir() && !m_runState.playbackMode)) {
         m_runState.busy = false;
         if (m_runState.continueRun && !StartStepTimer()) {
@@ -268,19 +268,19 @@ void CDocumentRunControl::OnDocumentTimer()
     }
     if (!m_runState.continueRun && m_profile.remoteViewer)
         StartRemoteRefreshTimer();
-    if (m_host.AreAllDocumentsIdle() && !m_runState.busy && m_runState.timerStopped)
+    if (m_station.AreAllDocumentsIdle() && !m_runState.busy && m_runState.timerStopped)
         ShowStatusMessage("All operations stopped", true);
     m_reads.UpdateAllViews(nullptr, EUpdateHint::kRunState);
 }
 
 void CDocumentRunControl::OnCollectionComplete()
 {
-    LiveCollection().OnCollectionComplete(m_doc);
+    m_station.LiveCollection().OnCollectionComplete(m_doc);
 }
 
 void CDocumentRunControl::DoProcessingStep()
 {
-    if (m_profile.remoteViewer && !RemoteFollowing().CheckRemoteUpdates(m_doc)) {
+    if (m_profile.remoteViewer && !m_station.RemoteFollowing().CheckRemoteUpdates(m_doc)) {
         m_runState.busy = false;
         return;
     }
@@ -294,7 +294,7 @@ void CDocumentRunControl::DoProcessingStep()
         m_runState.busy = false;
         return;
     }
-    LiveCollection().DoProcessingStep(m_doc);
+    m_station.LiveCollection().DoProcessingStep(m_doc);
 }
 
 void CDocumentRunControl::ProcessDataFileStep()
@@ -304,7 +304,7 @@ void CDocumentRunControl::ProcessDataFileStep()
         ++m_runState.currentFrame;
         if (!ReadSourceFrame()) {
             StopProcessing("Stop collection since reading processing source data failed", true);
-            m_host.PostCommand(ID_RUN_COMPLETED);
+            m_windows.PostCommand(ID_RUN_COMPLETED);
             return;
         }
         m_doc.Frames().ProcessFrameTimed();
@@ -313,13 +313,13 @@ void CDocumentRunControl::ProcessDataFileStep()
     }
     // The last frame: the run ends in playback and says so to whoever waits for it.
     OnEnd();
-    m_host.PostCommand(ID_RUN_COMPLETED);
+    m_windows.PostCommand(ID_RUN_COMPLETED);
 }
 
 bool CDocumentRunControl::ReadSourceFrame()
 {
     if ((m_profile.kind == kProcessingDocument && !m_profile.sourceAvailable) ||
-        (m_profile.remoteViewer && m_host.IsRemoteUpdateOfResultsOnly()))
+        (m_profile.remoteViewer && m_station.IsRemoteUpdateOfResultsOnly()))
         return true;
     if (!m_spectra.processingSource)
         return false;
@@ -348,7 +348,7 @@ void CDocumentRunControl::PlaybackStep()
         m_runState.currentFrame = count;
         return;
     }
-    const bool resultsOnly = m_profile.remoteViewer && m_host.IsRemoteUpdateOfResultsOnly();
+    const bool resultsOnly = m_profile.remoteViewer && m_station.IsRemoteUpdateOfResultsOnly();
     if (m_profile.kind != kProcessingDocument) {
         if (!m_spectra.processingSource || !m_spectra.processingSource->ReadFrameFromFile(m_runState.currentFrame)) {
             StopProcessing("Stop playback since reading spectrum data failed", true);
@@ -388,9 +388,9 @@ void CDocumentRunControl::PlaybackStep()
             }
         }
     }
-    m_host.RefreshSaturationWarning();
+    m_windows.RefreshSaturationWarning();
     if (m_profile.remoteViewer)
-        m_host.RefreshDetectedChemicals();
+        m_windows.RefreshDetectedChemicals();
     else
         ShowStatusMessage("Results are displayed", true);
 }
@@ -490,7 +490,7 @@ void CDocumentRunControl::OnEnd()
         }
     }
     m_runState.playbackMode = true;
-    m_host.ClearDriveFullWindow();
+    m_windows.ClearDriveFullWindow();
     if (anyMarked)
         MoveToFrame(m_runState.currentFrame);
 }
@@ -516,11 +516,11 @@ void CDocumentRunControl::MoveToFrame(int frame)
 
 bool CDocumentRunControl::PrepareProcessing()
 {
-    m_host.BeginWaitCursor();
+    m_windows.BeginWaitCursor();
     m_runState.processingPrepared =
         m_processing.algorithmsExecution->PrepareBackground(m_spectra.background, m_spectra.signalSingleBeam, m_spectra.backgroundSingleBeam,
                                                   m_spectra.absorbance, m_spectra.transmittance);
-    m_host.EndWaitCursor();
+    m_windows.EndWaitCursor();
     // Preparing the background decides whether the NEA noise test runs on its own with CLS; its
     // regions must then be in the results header before the first record is written.
     if (m_runState.processingPrepared && m_processing.resultHdr && m_processing.algorithmsExecution->IsNeaNoiseSelected())

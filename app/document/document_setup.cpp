@@ -67,7 +67,7 @@ std::string Format4(const char* format, double a, double b, double c, double d)
 
 void CDocumentSetup::OnSetupFtir()
 {
-    if (!m_host.IsFtirServerAvailable()) {
+    if (!m_station.IsFtirServerAvailable()) {
         ShowMessage("The FTIR server is not available");
         return;
     }
@@ -81,13 +81,13 @@ void CDocumentSetup::ApplyFtirSetup()
     if (m_spectra.signalInterferogram && m_spectra.signalInterferogram->IsFtirSetupApplied() &&
         m_spectra.signalInterferogram->IsAlignmentMode()) {
         if (m_reads.GetPeakAmplitudeSearch() && m_reads.GetPeakAmplitudeSearch()->IsActive()) {
-            m_host.CloseDocumentWindows(m_reads, "Signal Interferogram");
-            m_host.SendCommand(m_reads, 32773);
+            m_windows.CloseDocumentWindows(m_reads, "Signal Interferogram");
+            m_windows.SendCommand(m_reads, 32773);
         } else {
-            m_host.SendCommand(m_reads, 32878);
-            m_host.SendCommand(m_reads, 32794);
+            m_windows.SendCommand(m_reads, 32878);
+            m_windows.SendCommand(m_reads, 32794);
         }
-        m_host.SendCommand(m_reads, ID_WINDOW_ARRANGE_ALL);
+        m_windows.SendCommand(m_reads, ID_WINDOW_ARRANGE_ALL);
         if (m_spectra.processingSource) {
             const CFtirResolution resolution(m_spectra.processingSource->GetSourceParameters().Axis().GetResolution());
             CSignalProcessingInformation set = m_processing.algorithmsExecution->GetSignalProcessingInformation();
@@ -114,7 +114,7 @@ void CDocumentSetup::AttachSiteDevices()
     m_reads.UpdateAllViews(nullptr, EUpdateHint::kSetup);
     m_doc.Opening().UpdateTitle();
     const CProcessingSourceParameters& site = m_spectra.signalInterferogram->GetSourceParameters();
-    ISiteDevices& devices = SiteDevices();
+    ISiteDevices& devices = m_station.SiteDevices();
     if (!site.Acquisition().Weather().GetUseManualWeather() && !devices.AttachWeatherStation())
         return;
     if (site.Acquisition().Instrument().GetUsePositioner() && !devices.AttachPositioner())
@@ -299,7 +299,7 @@ bool CDocumentSetup::InitializeProcessing()
 void CDocumentSetup::RefreshAnalysisWindows()
 {
     for (const CAnalysisWindow& window : kAnalysisWindows)
-        m_host.CloseDocumentWindows(m_reads, window.name);
+        m_windows.CloseDocumentWindows(m_reads, window.name);
     const CAlgorithmsExecution& execution = *m_processing.algorithmsExecution;
     const bool cls = execution.IsClsSelected();
     const bool search = execution.GetSignalProcessingInformation().GetAlgorithm(kSpectralLibrarySearchIndex)->IsSelected();
@@ -314,8 +314,8 @@ void CDocumentSetup::RefreshAnalysisWindows()
     };
     for (const CAnalysisWindow& window : kAnalysisWindows)
         if (wanted(window.name))
-            m_host.SendCommand(m_reads, window.command);
-    m_host.SendCommand(m_reads, ID_WINDOW_ARRANGE_ALL);
+            m_windows.SendCommand(m_reads, window.command);
+    m_windows.SendCommand(m_reads, ID_WINDOW_ARRANGE_ALL);
 }
 
 // --- other setup commands --------------------------------------------------------------------------
@@ -373,9 +373,9 @@ void CDocumentSetup::OnMoveToFrameCommand()
 void CDocumentSetup::OnStartLn2Fill()
 {
     if (!m_spectra.processingSource || !m_spectra.processingSource->GetSourceParameters().Acquisition().Instrument().GetUseLiquidNitrogenController() ||
-        !SiteDevices().IsLiquidNitrogenControllerConnected())
+        !m_station.SiteDevices().IsLiquidNitrogenControllerConnected())
         return;
     if (ShowMessage("A liquid nitrogen fill will be scheduled to occur prior to the next collection.",
                     MessageIcon::Information, MessageButtons::OkCancel) == MessageAnswer::Ok)
-        SiteDevices().RequestLiquidNitrogenFill();
+        m_station.SiteDevices().RequestLiquidNitrogenFill();
 }

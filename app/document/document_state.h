@@ -18,10 +18,10 @@
 #include <string>
 #include <utility>
 
-class IDocumentHost;
+class IDocumentWindowHost;
 
 struct CDataDocumentState {
-    CDataDocumentState(IDocumentHost& host, CResultsHistories::CResultsRecords records)
+    CDataDocumentState(IDocumentWindowHost& host, CResultsHistories::CResultsRecords records)
         : histories(host, std::move(records))
     {
     }

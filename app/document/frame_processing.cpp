@@ -59,8 +59,10 @@ CFrameDependentParametersResultsRecord FrameParametersFromScanHeader(const CScan
         scan.GetZpdPeakToPeakRaw() / 512.0f, scan.GetZpdPercentFullScaleRaw() / 512.0f);
 }
 
-CFrameProcessor::CFrameProcessor(IDocumentHost& host, CParts parts, std::function<void()> frameProcessed)
-    : m_host(host),
+CFrameProcessor::CFrameProcessor(IStationHost& station, IDocumentWindowHost& windows, CParts parts,
+                                 std::function<void()> frameProcessed)
+    : m_station(station),
+      m_windows(windows),
       m_run(parts.run),
       m_processingDepth(std::move(parts.processingDepth)),
       m_profile(parts.profile),
@@ -89,9 +91,9 @@ void CFrameProcessor::SetConvertEveryFrames(bool on, int frames)
 
 void CFrameProcessor::ProcessFrameTimed()
 {
-    m_host.BeginWaitCursor();
+    m_windows.BeginWaitCursor();
     ProcessFrame();
-    m_host.EndWaitCursor();
+    m_windows.EndWaitCursor();
     m_frameProcessed();
 }
 
@@ -149,10 +151,10 @@ void CFrameProcessor::ProcessFrame()
             m_processing.alarmTracker->UpdateAlarmLevel(m_processing.results.get());
         PlayAlarmSounds();
         m_histories.AddFrame(m_run.currentFrame, m_processing.results.get());
-        m_host.RefreshDetectedChemicals();
-        m_host.RefreshSaturationWarning();
-        if (m_host.IsDcsHardwarePresent())
-            m_host.UpdateDcsOutputs();
+        m_windows.RefreshDetectedChemicals();
+        m_windows.RefreshSaturationWarning();
+        if (m_station.IsDcsHardwarePresent())
+            m_station.UpdateDcsOutputs();
     }
 
     bool resultsWritten = false;
@@ -239,14 +241,14 @@ void CFrameProcessor::PlayAlarmSounds()
     if (!m_processing.results)
         return;
     const int level = m_processing.results->GetAlarmLevel();
-    if (level == 3 && m_host.IsSoundEnabled(kSoundAboveTrigger)) {
-        m_host.PlaySoundEvent(kSoundAboveTrigger);
+    if (level == 3 && m_windows.IsSoundEnabled(kSoundAboveTrigger)) {
+        m_windows.PlaySoundEvent(kSoundAboveTrigger);
         return;
     }
-    if ((level == 1 || level == 3) && m_host.IsSoundEnabled(kSoundAboveWarning)) {
-        m_host.PlaySoundEvent(kSoundAboveWarning);
+    if ((level == 1 || level == 3) && m_windows.IsSoundEnabled(kSoundAboveWarning)) {
+        m_windows.PlaySoundEvent(kSoundAboveWarning);
         return;
     }
-    if (m_processing.results->AnyChemicalDetected() && m_host.IsSoundEnabled(kSoundChemicalDetected))
-        m_host.PlaySoundEvent(kSoundChemicalDetected);
+    if (m_processing.results->AnyChemicalDetected() && m_windows.IsSoundEnabled(kSoundChemicalDetected))
+        m_windows.PlaySoundEvent(kSoundChemicalDetected);
 }

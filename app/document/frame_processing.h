@@ -21,7 +21,8 @@ class CKavFile;
 class CResultsHistories;
 class CDocumentRunState;
 struct CDocumentProfile;
-class IDocumentHost;
+class IDocumentWindowHost;
+class IStationHost;
 
 class CFrameProcessor {
 public:
@@ -42,7 +43,7 @@ public:
     };
 
     // frameProcessed tells the document's views that a frame was processed.
-    CFrameProcessor(IDocumentHost& host, CParts parts, std::function<void()> frameProcessed);
+    CFrameProcessor(IStationHost& station, IDocumentWindowHost& windows, CParts parts, std::function<void()> frameProcessed);
     ~CFrameProcessor();
     CFrameProcessor(const CFrameProcessor&) = delete;
     CFrameProcessor& operator=(const CFrameProcessor&) = delete;
@@ -62,7 +63,8 @@ public:
 private:
     void ConvertResultsToText();
 
-    IDocumentHost& m_host;
+    IStationHost& m_station;
+    IDocumentWindowHost& m_windows;
     const CDocumentRunState& m_run;
     std::function<int&()> m_processingDepth;
     CDocumentProfile& m_profile;

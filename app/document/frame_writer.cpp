@@ -26,8 +26,8 @@ constexpr int kHeaderLockWaitMs = 1000;
 
 } // namespace
 
-CFrameWriter::CFrameWriter(IDocumentHost& host, CDocumentProcessing& processing, CFrameSpectra& spectra, CRunLink run)
-    : m_host(host), m_processing(processing), m_spectra(spectra), m_link(std::move(run))
+CFrameWriter::CFrameWriter(IDocumentWindowHost& host, CDocumentProcessing& processing, CFrameSpectra& spectra, CRunLink run)
+    : m_windows(host), m_processing(processing), m_spectra(spectra), m_link(std::move(run))
 {
 }
 
@@ -244,5 +244,5 @@ bool CFrameWriter::CheckDiskSpace(const std::string& path)
         return true;
     }
     const auto low = static_cast<uint64_t>(static_cast<double>(totalBytes) * 0.05);
-    return m_host.SetDriveState(path, freeBytes, low, kDiskFullBytes) != kDriveSpaceFull;
+    return m_windows.SetDriveState(path, freeBytes, low, kDiskFullBytes) != kDriveSpaceFull;
 }

@@ -64,12 +64,13 @@ bool IsStatusLogRolloverDue(uint32_t elapsed, uint32_t interval)
 
 // --- construction --------------------------------------------------------------------------------
 
-CKavDoc::CKavDoc(IDocumentHost& host)
-    : m_host(host),
-      m_state(host, HistoriesRecords(*this)),
+CKavDoc::CKavDoc(IStationHost& station, IDocumentWindowHost& windows)
+    : m_station(station),
+      m_windows(windows),
+      m_state(windows, HistoriesRecords(*this)),
       m_reads(*this, m_state),
-      m_writer(host, m_state.processing, m_state.spectra, WriterLink()),
-      m_frames(host,
+      m_writer(windows, m_state.processing, m_state.spectra, WriterLink()),
+      m_frames(station, windows,
                {m_state.run, m_state.profile, m_state.spectra, m_state.processing, m_state.histories, m_writer,
                 m_state.dataToSave, m_state.scheduler, m_state.pathName,
                 [this]() -> int& { return m_runControl.ProcessingDepth(); }},
@@ -80,7 +81,7 @@ CKavDoc::CKavDoc(IDocumentHost& host)
       m_outputFiles(*this),
       m_resultsCommands(*this)
 {
-    m_state.scheduler.SetClock([this] { return m_host.GetCurrentTime(); });
+    m_state.scheduler.SetClock([this] { return m_station.GetCurrentTime(); });
 }
 
 // The functions capture the document only: they are called once it is whole.
@@ -116,9 +117,9 @@ CKavDoc::~CKavDoc()
     if (m_state.run.eventTarget)
         m_state.run.eventTarget->SetSink(nullptr);
     m_writer.FlushPendingOutputFiles();
-    LiveCollection().ReleaseFtir(*this);
-    LiveCollection().ForgetDocument(*this);
-    m_host.ClearDriveFullWindow();
+    m_station.LiveCollection().ReleaseFtir(*this);
+    m_station.LiveCollection().ForgetDocument(*this);
+    m_windows.ClearDriveFullWindow();
 }
 
 void CKavDoc::SetEventTarget(IDocumentEventTarget* target)
@@ -172,7 +173,7 @@ void CKavDoc::OnFrameClosed(const std::string& viewName)
     // Only the hidden event view is left: the document closes with it.
     (void)viewName;
     m_runControl.StopProcessing("Stop since closing a frame window", true);
-    m_host.CloseDocument(m_reads);
+    m_windows.CloseDocument(m_reads);
 }
 
 

@@ -111,7 +111,7 @@ bool COutputFiles::OnSaveDocument(const std::string& path)
         if (!SaveOpenedFileAs(path))
             return false;
         m_state.pathName = path;
-        m_host.UpdateViewFrameTitles(m_reads);
+        m_windows.UpdateViewFrameTitles(m_reads);
         m_reads.SetModifiedFlag(false);
         return true;
     }
@@ -178,16 +178,16 @@ bool COutputFiles::SaveOutputFileAs(const std::string& newPathArgument, const st
     const bool wasOpen = file.IsOpen();
     if (newPath != oldPath) {
         m_doc.Writer().ForgetWrittenFiles();
-        m_host.BeginWaitCursor();
+        m_windows.BeginWaitCursor();
         CFileException error;
         const bool copied = file.CopyWholeFile(oldPath, newPath, &error);
-        m_host.EndWaitCursor();
+        m_windows.EndWaitCursor();
         if (!copied) {
             ShowFileIoErrorText("Error copying files.", newPath, error.m_cause);
             return false;
         }
         m_state.pathName = newPath;
-        m_host.UpdateViewFrameTitles(m_reads);
+        m_windows.UpdateViewFrameTitles(m_reads);
         if (!file.IsOpen() && !file.Open(oldPath, kOutputUpdate, &error)) {
             ShowFileIoErrorText("Error occurred opening file ", oldPath, error.m_cause);
             return false;
@@ -580,15 +580,15 @@ void COutputFiles::OnFileClose()
     if (!CarryOutClose(plan, "Stop since close of the document was requested"))
         return;
     OnCloseDocument();
-    m_host.CloseDocument(m_reads);
+    m_windows.CloseDocument(m_reads);
 }
 
 void COutputFiles::OnCloseDocument()
 {
-    m_host.ForgetDocument(m_reads);
-    m_host.RecordDocumentClosed(m_reads);
-    m_host.RefreshDetectedChemicals();
-    m_host.RefreshSaturationWarning();
+    m_windows.ForgetDocument(m_reads);
+    m_station.RecordDocumentClosed(m_reads);
+    m_windows.RefreshDetectedChemicals();
+    m_windows.RefreshSaturationWarning();
 }
 
 // --- run files -------------------------------------------------------------------------------------
@@ -755,7 +755,7 @@ COutputFiles::EFileChange COutputFiles::ChangeFiles()
     m_DataToSave = next;
 
     const std::string oldPath = m_reads.GetPathName();
-    m_host.ClearBeamBlock(oldPath);
+    m_windows.ClearBeamBlock(oldPath);
     std::string interferogramPath;
     if (m_DataToSave.IsKindSaved(kSaveInterferogram) && m_spectra.processingSource) {
         interferogramPath = m_DataToSave.GetFilePath(kSaveInterferogram);
@@ -776,7 +776,7 @@ COutputFiles::EFileChange COutputFiles::ChangeFiles()
         m_spectra.processingSource->GetFile()->SetSavedFrameCount(0);
     }
     m_doc.RunControl().RestartFrameCount();
-    const bool headerWritten = LiveCollection().WriteCollectionStartTime(m_doc);
+    const bool headerWritten = m_station.LiveCollection().WriteCollectionStartTime(m_doc);
     // The new data file, its header written, goes into place (without its header: not at all).
     if (m_spectra.processingSource && IsBeingCreated(*m_spectra.processingSource->GetFile())) {
         CFileException error;
@@ -805,7 +805,7 @@ COutputFiles::EFileChange COutputFiles::ChangeFiles()
         m_processing.resultsFile->SetSavedPosition(0);
         m_processing.resultsFile->SetSavedFrameCount(0);
         m_processing.resultHdr->SetRecordCount(0);
-        m_processing.resultHdr->SetCreationTime(static_cast<uint32_t>(m_host.GetCurrentTime()));
+        m_processing.resultHdr->SetCreationTime(static_cast<uint32_t>(m_station.GetCurrentTime()));
         if (!StartOutputFiles())
             return EFileChange::kFailed;
         m_processing.averaging->MarkFilesForReopen();
@@ -815,16 +815,16 @@ COutputFiles::EFileChange COutputFiles::ChangeFiles()
 
     int64_t openingTime = 0;
     uint16_t openingScan = 0;
-    if (m_host.GetStatusLogOpening(openingTime, openingScan)) {
+    if (m_station.GetStatusLogOpening(openingTime, openingScan)) {
         const uint16_t scan = m_spectra.processingSource ? m_spectra.processingSource->GetScanHeader().GetScanNumber() : 0;
         const uint32_t elapsed = m_Scheduler.IsTimeMode()
-                                     ? static_cast<uint32_t>(m_host.GetCurrentTime() - openingTime)
+                                     ? static_cast<uint32_t>(m_station.GetCurrentTime() - openingTime)
                                      : static_cast<uint16_t>(scan - openingScan);
         if (IsStatusLogRolloverDue(elapsed, static_cast<uint32_t>(m_Scheduler.GetInterval())))
-            m_host.RestartStatusLog(scan);
+            m_station.RestartStatusLog(scan);
     }
     m_Scheduler.MarkRollover(m_run.currentFrame);
-    m_host.RecordFileChange(m_reads, oldPath);
+    m_station.RecordFileChange(m_reads, oldPath);
     return EFileChange::kChanged;
 }
 

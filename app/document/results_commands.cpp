@@ -194,7 +194,7 @@ void CResultsCommands::OnCalculateConcentrationAverages()
     // source keeps as many frames as records).
     const int stored = RecordsToLoad(*m_processing.resultsFile, *m_processing.resultHdr, m_processing.results.get());
     const int count = std::max(1, stored);
-    m_host.BeginWaitCursor();
+    m_windows.BeginWaitCursor();
     {
         CLoadGuard guard(m_doc.RunControl().ProcessingDepth(),
                          "Computing the averages of " + m_processing.resultsFile->GetFilePath(), stored);
@@ -216,7 +216,7 @@ void CResultsCommands::OnCalculateConcentrationAverages()
                          "the averages cover the records read");
     }
     ReReadCurrentFrame();
-    m_host.EndWaitCursor();
+    m_windows.EndWaitCursor();
     m_reads.UpdateAllViews(nullptr, EUpdateHint::kHistory);
 }
 
@@ -230,5 +230,5 @@ void CResultsCommands::OnShowHistoryWindow(unsigned commandId)
         if (!m_state.histories.LoadResultsHistory() && loadable && !m_state.histories.GetConcentrationHistory())
             return;
     }
-    m_host.ShowDocumentWindow(m_reads, commandId);
+    m_windows.ShowDocumentWindow(m_reads, commandId);
 }

@@ -162,8 +162,6 @@ bool CKavApp::InitInstance(const std::vector<std::string>& arguments)
         return false;
     }
     m_interaction.SetStatusBar(m_mainFrame->GetStatusBar());
-    if (auto* documents = dynamic_cast<CDocumentManager*>(m_seams.documents.get()))
-        documents->SetHost(&m_mainFrame->GetStation());
     CMainFrame* frame = m_mainFrame.get();
     InstallApplicationDocumentDialogs(frame, [frame]() -> std::optional<double> {
         CFtirDeviceDispatch* ftir = frame->GetStation().GetFtirDispatch();
@@ -278,7 +276,7 @@ int CKavApp::ExitInstance(int loopResult)
     return loopResult != 0 ? loopResult : m_nExitCode;
 }
 
-int SorvaneMain(int argc, char** argv, std::unique_ptr<IDesktopBus> desktopBus)
+int SorvaneMain(int argc, char** argv, std::unique_ptr<IDesktopBus> desktopBus, IDispatchFactory* dispatch)
 {
     std::unique_ptr<QApplication> ownApplication;
     if (!QApplication::instance()) ownApplication = std::make_unique<QApplication>(argc, argv);
@@ -290,8 +288,9 @@ int SorvaneMain(int argc, char** argv, std::unique_ptr<IDesktopBus> desktopBus)
     for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
     CServiceSeams seams;
     seams.documents = std::make_unique<CDocumentManager>(
-        nullptr, [](IDocumentHost& host) { return std::make_unique<CTimerView>(&host); });
+        CDocumentHosts{}, [](CDocumentHosts hosts) { return std::make_unique<CTimerView>(hosts); });
     seams.desktopBus = std::move(desktopBus);
+    seams.dispatch = dispatch;
     CKavApp app(std::move(seams));
     if (!app.InitInstance(arguments)) return app.GetExitCode();
     const int result = QApplication::exec();

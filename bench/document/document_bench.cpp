@@ -12,8 +12,9 @@
 // The frame files are made once into $SORVANE_BENCH_DATA (default: <temp>/sorvane-bench-data;
 // about 6 GB) and reused.
 
-#include "app/document/headless_host.h"
+#include "app/document/document_manager.h"
 #include "app/document/kav_doc.h"
+#include "app/station/station.h"
 #include "core/interferogram/interferogram.h"
 #include "core/interferogram/single_beam.h"
 #include "core/results/data_to_save.h"
@@ -202,10 +203,13 @@ struct CBenchStation {
         std::error_code removed;
         std::filesystem::remove(results, removed);
         CManualClock clock;
-        CHeadlessHost host;
-        host.clock = [&clock] { return int64_t(kFirstScanTime) + clock.NowMs() / 1000; };
-        CManualEventTarget target(clock, &host);
-        CKavDoc doc(host);
+        CDocumentManager documents({}, nullptr);
+        CUnopenedStationDefinitionFile definitionFile;
+        CStation station(documents, definitionFile);
+        station.options.promptForMissingFilesOnOpen = true;
+        station.SetClock([&clock] { return int64_t(kFirstScanTime) + clock.NowMs() / 1000; });
+        CManualEventTarget target(clock, {&station, &station.Windows()});
+        CKavDoc doc(station, station.Windows());
         doc.SetEventTarget(&target);
         doc.OnNewDocument();
         CDataToSave table;

@@ -97,7 +97,7 @@ struct CLiveCollection::CDocumentState : IFtirEventSink, IDeviceStepTimer {
     }
     void OnCollectionComplete() override { document->RunControl().OnCollectionComplete(); }
     void StopProcessing(const std::string& reason) override { document->RunControl().StopProcessing(reason, true); }
-    void EndWaitCursor() override { document->GetHost().EndWaitCursor(); }
+    void EndWaitCursor() override { document->Windows().EndWaitCursor(); }
     bool IsCollecting() const override { return document->State().run.collecting; }
     void StartStepTimer(int milliseconds) override
     {
@@ -106,8 +106,8 @@ struct CLiveCollection::CDocumentState : IFtirEventSink, IDeviceStepTimer {
     }
 };
 
-CLiveCollection::CLiveCollection(CFtirQueue& queue, CSiteDeviceSet devices, bool onBus)
-    : m_queue(queue), m_devices(devices), m_onBus(onBus)
+CLiveCollection::CLiveCollection(CFtirQueue& queue, CSiteDeviceSet devices, bool onBus, IDispatchFactory* dispatch)
+    : m_queue(queue), m_devices(devices), m_onBus(onBus), m_dispatch(dispatch)
 {
 }
 
@@ -143,7 +143,10 @@ CFtirDeviceDispatch* CLiveCollection::GetFtir()
 {
     if (!m_pFtir) {
         std::string error;
-        m_pFtir = DispatchFactory().CreateFtirDeviceDispatch(error);
+        if (m_dispatch)
+            m_pFtir = m_dispatch->CreateFtirDeviceDispatch(error);
+        else
+            error = "The FTIR server is not available";
         if (!m_pFtir && !error.empty())
             WriteStatusLog("FTIR server: " + error);
         if (m_pFtir)
@@ -166,7 +169,7 @@ void CLiveCollection::EndLostCollection(CKavDoc& document)
     WriteStatusLog("FTIR collection timed out !");
     ShowStatusMessage("FTIR collection timed out !", true);
     document.RunControl().OnCollectionComplete();
-    document.GetHost().EndWaitCursor();
+    document.Windows().EndWaitCursor();
 }
 
 void CLiveCollection::OnFtirServerLost()
@@ -293,13 +296,13 @@ int CLiveCollection::AllocateFtir(CKavDoc& document)
         return -1;
     };
     if (source && !source->Acquisition().Weather().GetUseManualWeather() &&
-        (!SiteDevices().AttachWeatherStation() || (m_devices.weather && !m_devices.weather->Connect())))
+        (!document.Station().SiteDevices().AttachWeatherStation() || (m_devices.weather && !m_devices.weather->Connect())))
         return fail("Weather station initialization failed.");
     if (source && source->Acquisition().Instrument().GetUsePositioner() &&
-        (!SiteDevices().AttachPositioner() || (m_devices.positioner && !m_devices.positioner->Connect())))
+        (!document.Station().SiteDevices().AttachPositioner() || (m_devices.positioner && !m_devices.positioner->Connect())))
         return fail("Positioner initialization failed.");
     if (source && source->Acquisition().Instrument().GetUseLiquidNitrogenController() &&
-        (!SiteDevices().AttachLiquidNitrogenController() ||
+        (!document.Station().SiteDevices().AttachLiquidNitrogenController() ||
          (m_devices.liquidNitrogen && !m_devices.liquidNitrogen->Connect())))
         return fail("Liquid nitrogen controller initialization failed.");
     if (!WriteCollectionStartTime(document)) {
@@ -314,7 +317,7 @@ bool CLiveCollection::WriteCollectionStartTime(CKavDoc& document)
     CInterferogram* interferogram = document.Reads().GetSignalInterferogram();
     if (!interferogram)
         return false;
-    const int64_t now = document.GetHost().GetCurrentTime();
+    const int64_t now = document.Station().GetCurrentTime();
     auto& source = interferogram->GetSourceParameters();
     source.Acquisition().SetDate(LocalTimeText(now, "%m/%d/%y"));
     source.Acquisition().SetStartTime(LocalTimeText(now, "%H:%M:%S"));
@@ -434,7 +437,7 @@ void CLiveCollection::RunStep(CKavDoc& document)
         return;
     }
 
-    document.GetHost().BringViewFramesToTop(document.Reads());
+    document.Windows().BringViewFramesToTop(document.Reads());
 
     if (m_devices.liquidNitrogen && source.Acquisition().Instrument().GetUseLiquidNitrogenController() &&
         (state.ln2StepState == 0 || state.ln2StepState == 2)) {
@@ -492,7 +495,7 @@ void CLiveCollection::RunStep(CKavDoc& document)
     if (!source.Acquisition().Weather().GetUseManualWeather() && m_devices.weather) {
         const float duration = GetScanDuration(scans, CFtirResolution(source.Axis().GetResolution()).GetResolutionClass());
         state.weatherSeconds = static_cast<int16_t>(std::max(1, static_cast<int>(duration - 15.0f)));
-        state.weatherDeadline = document.GetHost().GetCurrentTime() + 15 + state.weatherSeconds;
+        state.weatherDeadline = document.Station().GetCurrentTime() + 15 + state.weatherSeconds;
         if (m_devices.weather->StartDataCollection(static_cast<short>(state.weatherSeconds))) {
             state.weatherCollectionStarted = true;
             ShowStatusMessage(Printf("Starting weather data collection for %d seconds", state.weatherSeconds), true);
@@ -542,7 +545,7 @@ void CLiveCollection::RunStep(CKavDoc& document)
         const float duration = GetScanDuration(scans, CFtirResolution(source.Axis().GetResolution()).GetResolutionClass());
         target->StartStepDelayTimer(static_cast<int>(duration * 1000.0f) + kCollectionEndAllowanceMs);
     }
-    document.GetHost().BeginWaitCursor();
+    document.Windows().BeginWaitCursor();
     ShowStatusMessage("Data collection started", true);
 }
 
@@ -606,7 +609,7 @@ bool CLiveCollection::WaitForWeather(CKavDoc& document, CDocumentState& state)
         return false;
     }
     IDocumentEventTarget* target = document.GetEventTarget();
-    const int64_t now = document.GetHost().GetCurrentTime();
+    const int64_t now = document.Station().GetCurrentTime();
     if (now < state.weatherDeadline) {
         if (target && target->StartCompletionDelayTimer(static_cast<int>((state.weatherDeadline - now) * 1000))) {
             ShowStatusMessage("Waiting until " + LocalTimeText(state.weatherDeadline, "%H:%M:%S") + " for weather data",
@@ -691,7 +694,7 @@ void CLiveCollection::OnCollectionComplete(CKavDoc& document)
             }
         }
         if (!state.remoteRecordWritten && !document.Reads().IsRemoteViewer()) {
-            document.GetHost().WriteDocumentRecord(document.Reads());
+            document.Station().WriteDocumentRecord(document.Reads());
             state.remoteRecordWritten = true;
         }
         document.Reads().UpdateAllViews(nullptr, EUpdateHint::kFrameProcessed);
@@ -706,7 +709,7 @@ void CLiveCollection::OnCollectionComplete(CKavDoc& document)
                 document.State().dataToSave.IsAnyKindSaved() ? source.Acquisition().GetStopScan() : document.State().run.currentFrame;
             if (reached >= interferogram->GetFramesToCollect()) {
                 document.RunControl().StopProcessing("Stop since the \"stop after count\" has been reached", true);
-                document.GetHost().PostCommand(ID_RUN_COMPLETED);
+                document.Windows().PostCommand(ID_RUN_COMPLETED);
             }
         }
         if (hasFrame)
@@ -719,7 +722,7 @@ void CLiveCollection::OnCollectionComplete(CKavDoc& document)
         if (document.State().run.continueRun) {
             WaitForNextCollection(document, 0);
         } else {
-            document.GetHost().ClearBeamBlock(document.Reads().GetPathName());
+            document.Windows().ClearBeamBlock(document.Reads().GetPathName());
             ShowStatusMessage("All operations stopped", true);
         }
         EndStep(document);
@@ -766,7 +769,7 @@ void CLiveCollection::StampWeather(CInterferogram& interferogram)
 
 void CLiveCollection::WaitForNextCollection(CKavDoc& document, int minimumMs)
 {
-    const int64_t now = document.GetHost().GetCurrentTime();
+    const int64_t now = document.Station().GetCurrentTime();
     const int64_t elapsed = (now - document.State().run.cycleStart) * 1000;
     const int64_t period = static_cast<int64_t>(document.State().run.ticksPerStep) * document.State().run.timerInterval;
     const int64_t remaining = elapsed < 0 ? period : period - elapsed;

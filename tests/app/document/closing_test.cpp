@@ -251,7 +251,7 @@ protected:
 
     CManualClock clock;
     CHeadlessHost host;
-    CDocumentManager manager{&host, [this](IDocumentHost& h) { return std::make_unique<CManualEventTarget>(clock, &h); }};
+    CDocumentManager manager{CDocumentHosts{&host, &host}, [this](CDocumentHosts h) { return std::make_unique<CManualEventTarget>(clock, h); }};
     std::string run;
 };
 

@@ -163,12 +163,12 @@ TEST(SetupCommands, SiteDevicesAttachInOrderUntilOneFails)
     for (const Case& c : {Case{true, false, true, false, {"ln2"}}, Case{false, true, true, false, {"weather", "positioner", "ln2"}},
                           Case{true, true, true, true, {"positioner"}}}) {
         std::vector<std::string> calls;
-        auto* devices = new CDevices;
-        devices->calls = &calls;
-        devices->positionerFails = c.positionerFails;
-        InstallSiteDevices(std::unique_ptr<ISiteDevices>(devices));
+        CDevices devices;
+        devices.calls = &calls;
+        devices.positionerFails = c.positionerFails;
         CTestSandbox sandbox;
         CDocumentRig rig;
+        rig.host.parts->siteDevices = &devices;
         SetUpLiveCollection(*rig.doc, 60);
         CProcessingSourceParameters& site = rig.doc->Reads().GetSignalInterferogram()->GetSourceParameters();
         site.Acquisition().Weather().SetUseManualWeather(c.manualWeather ? 1 : 0);
@@ -176,7 +176,6 @@ TEST(SetupCommands, SiteDevicesAttachInOrderUntilOneFails)
         site.Acquisition().Instrument().SetUseLiquidNitrogenController(c.ln2 ? 1 : 0);
         rig.doc->Setup().AttachSiteDevices();
         EXPECT_EQ(calls, c.calls);
-        InstallSiteDevices(nullptr);
     }
 }
 

@@ -116,7 +116,7 @@ CDemoStation::CDemoStation(CTestSandbox& sandbox, int frames)
          WriteInterferogramFile(background, {std::map<std::string, double>{}}, 99);
 }
 
-CDocumentRig::CDocumentRig() : target(clock, &host), doc(std::make_unique<CKavDoc>(host))
+CDocumentRig::CDocumentRig() : target(clock, {&host, &host}), doc(std::make_unique<CKavDoc>(host, host))
 {
     host.clock = [this] { return int64_t(1700000000) + clock.NowMs() / 1000; };
     doc->SetEventTarget(&target);

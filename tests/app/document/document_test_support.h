@@ -5,7 +5,7 @@
 // as the document factory sets up a "process a data file" document, and the status log.
 
 #include "app/document/document_event_target.h"
-#include "app/document/headless_host.h"
+#include "tests/support/headless_host.h"
 #include "app/document/kav_doc.h"
 #include "platform/status_reporting.h"
 #include "tests/support/test_support.h"

@@ -278,14 +278,14 @@ public:
 TEST_F(MacroRun, ALiveRunGoesOnAtItsStopAfterCount)
 {
     CFakeFtirOnly factory;
-    CScopedDispatchFactory scopedFactory(factory);
     CFtirQueue queue([this] { return station.manager.GetDocuments(); });
-    auto owned = std::make_unique<CLiveCollection>(queue, CLiveCollection::CSiteDeviceSet{}, false);
+    auto owned = std::make_unique<CLiveCollection>(queue, CLiveCollection::CSiteDeviceSet{}, false, &factory);
     CLiveCollection* live = owned.get();
-    InstallLiveCollection(std::move(owned));
+    station.station.SetLiveCollection(std::move(owned));
     struct CUninstall {
-        ~CUninstall() { InstallLiveCollection(nullptr); }
-    } uninstall;
+        CStation& station;
+        ~CUninstall() { station.SetLiveCollection(nullptr); }
+    } uninstall{station.station};
 
     ASSERT_TRUE(station.macro.StartFromCommandLine(MacroPath("run-live-stop-count.mac")));
     CKavDoc* doc = station.macro.GetMacroDocument();
@@ -345,14 +345,14 @@ TEST_F(MacroRun, TheLiveAbsorbanceAxisFollowsTheConfiguredLaserWaveNumber)
             DeleteMachineProfileValue("ApplicationConstants", "LaserWaveNumber");
         CMacroStation live;
         CFakeFtirOnly factory;
-        CScopedDispatchFactory scopedFactory(factory);
-        CFtirQueue queue([&live] { return live.manager.GetDocuments(); });
-        auto owned = std::make_unique<CLiveCollection>(queue, CLiveCollection::CSiteDeviceSet{}, false);
+            CFtirQueue queue([&live] { return live.manager.GetDocuments(); });
+        auto owned = std::make_unique<CLiveCollection>(queue, CLiveCollection::CSiteDeviceSet{}, false, &factory);
         CLiveCollection* collection = owned.get();
-        InstallLiveCollection(std::move(owned));
+        live.station.SetLiveCollection(std::move(owned));
         struct CUninstall {
-            ~CUninstall() { InstallLiveCollection(nullptr); }
-        } uninstall;
+            CStation& station;
+            ~CUninstall() { station.SetLiveCollection(nullptr); }
+        } uninstall{live.station};
 
         ASSERT_TRUE(live.macro.StartFromCommandLine(MacroPath("run-live-stop-count.mac")));
         CKavDoc* doc = live.macro.GetMacroDocument();

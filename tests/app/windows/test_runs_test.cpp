@@ -50,7 +50,8 @@ protected:
         folder = Path("test-runs-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
         ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(folder)));
-        InstallLiveCollection(std::make_unique<CRecordingLive>(steps));
+        live = std::make_unique<CRecordingLive>(steps);
+        host.parts->live = live.get();
         host.startLive = [this] {
             for (CKavDoc* document : manager.GetDocuments())
                 if (document->Reads().IsCollectingFromFtir() && !document->Reads().IsBusy())
@@ -59,13 +60,15 @@ protected:
     }
     void TearDown() override
     {
-        InstallLiveCollection(nullptr);
+        host.parts->live = nullptr;
+        live.reset();
         InstallPeakAmplitudeSearchSetup(nullptr);
         QDir::setCurrent(m_previous);
     }
 
     std::string folder;
     int steps = 0;
+    std::unique_ptr<ILiveCollection> live;
 
 private:
     QString m_previous;
