@@ -1,7 +1,5 @@
 #include "app/shell/kav_app.h"
 
-#include "app/shell/document_dialogs.h"
-
 #include "app/shell/main_frame_macro_host.h"
 
 #include "app/document/document_manager.h"
@@ -81,12 +79,11 @@ bool UnregisterFromDesktop(std::string& error)
 }
 } // namespace
 
-CKavApp::CKavApp(CServiceSeams seams)
-    : m_tMacroStartTime(LocalMidnightFirstOf1971()), m_tLastUserStopTime(m_tMacroStartTime),
-      m_seams(std::move(seams)), m_installInteraction(m_interaction)
+CKavApp::CKavApp(CUiServices& ui, CServiceSeams seams)
+    : m_tMacroStartTime(LocalMidnightFirstOf1971()), m_tLastUserStopTime(m_tMacroStartTime), m_ui(ui),
+      m_seams(std::move(seams))
 {
     s_instance = this;
-    InstallApplicationMemoryPool(&m_MemoryPool);
 }
 
 CKavApp::~CKavApp()
@@ -95,7 +92,6 @@ CKavApp::~CKavApp()
     if (m_seams.desktopBus) m_seams.desktopBus->Release();
     m_mainFrame.reset();
     if (m_splashFilter && qApp) qApp->removeEventFilter(m_splashFilter.get());
-    InstallApplicationMemoryPool(nullptr);
     if (s_instance == this) s_instance = nullptr;
 }
 
@@ -154,16 +150,16 @@ bool CKavApp::InitInstance(const std::vector<std::string>& arguments)
     qApp->installEventFilter(m_splashFilter.get());
     (new CMorvelLogo)->Create();
 
-    m_mainFrame = std::make_unique<CMainFrame>(m_seams, m_RemoteViewCollection);
+    m_mainFrame = std::make_unique<CMainFrame>(m_seams, m_RemoteViewCollection, m_ui);
     if (!m_mainFrame->Create()) {
         m_nExitCode = 1;
         return false;
     }
-    m_interaction.SetStatusBar(m_mainFrame->GetStatusBar());
+    if (CQtUserInteraction* interaction = m_ui.UserInteraction()) interaction->SetStatusBar(m_mainFrame->GetStatusBar());
     if (auto* documents = dynamic_cast<CDocumentManager*>(m_seams.documents.get()))
         documents->SetHost(&m_mainFrame->GetStation());
     CMainFrame* frame = m_mainFrame.get();
-    InstallApplicationDocumentDialogs(frame, [frame]() -> std::optional<double> {
+    m_ui.InstallDocumentDialogs(frame, [frame]() -> std::optional<double> {
         CFtirDeviceDispatch* ftir = frame->GetStation().GetFtirDispatch();
         if (!ftir)
             return std::nullopt;
@@ -276,7 +272,7 @@ int CKavApp::ExitInstance(int loopResult)
     return loopResult != 0 ? loopResult : m_nExitCode;
 }
 
-int SorvaneMain(int argc, char** argv, std::unique_ptr<IDesktopBus> desktopBus)
+int SorvaneMain(int argc, char** argv, CUiServices& ui, std::unique_ptr<IDesktopBus> desktopBus)
 {
     std::unique_ptr<QApplication> ownApplication;
     if (!QApplication::instance()) ownApplication = std::make_unique<QApplication>(argc, argv);
@@ -290,7 +286,7 @@ int SorvaneMain(int argc, char** argv, std::unique_ptr<IDesktopBus> desktopBus)
     seams.documents = std::make_unique<CDocumentManager>(
         nullptr, [](IDocumentHost& host) { return std::make_unique<CTimerView>(&host); });
     seams.desktopBus = std::move(desktopBus);
-    CKavApp app(std::move(seams));
+    CKavApp app(ui, std::move(seams));
     if (!app.InitInstance(arguments)) return app.GetExitCode();
     const int result = QApplication::exec();
     return app.ExitInstance(result);

@@ -46,6 +46,7 @@
 #include "app/shell/remote_view_collection.h"
 #include "app/shell/service_seams.h"
 #include "app/shell/toolbar_icons.h"
+#include "app/shell/ui_services.h"
 #include "app/shell/view_title_dialog.h"
 #include "app/windows/document_windows.h"
 #include "app/windows/file_new_prompts.h"
@@ -109,10 +110,10 @@ const CStringTableRegistration kTexts{
 const char* const kOptions = "Options";
 } // namespace
 
-CMainFrame::CMainFrame(CServiceSeams& seams, CRemoteViewCollection& remoteViews)
+CMainFrame::CMainFrame(CServiceSeams& seams, CRemoteViewCollection& remoteViews, CUiServices& ui)
     : m_StatusMessageLog(std::make_unique<CStatusMessageLog>(
           [this] { return m_FileLocations.GetPath(CFileLocations::kSessionLogAndDiscardFiles); })),
-      m_seams(seams), m_remoteViews(remoteViews),
+      m_seams(seams), m_remoteViews(remoteViews), m_ui(ui),
       m_station(std::make_unique<CStation>(*seams.documents, *seams.stationDefinitionFile)),
       m_ClsSetupDialogs(std::make_unique<CClsSetupDialogs>(m_ChemicalDatabase, [this] { return this; })),
       m_options(std::make_unique<COptionCommands>(*this, *m_station)),
@@ -161,13 +162,13 @@ CMainFrame::~CMainFrame()
     m_seams.stationDefinitionFile->Close();
     // The log goes with the frame; nothing may write to it afterwards.
     if (GetStatusLogSink() == m_StatusMessageLog.get()) SetStatusLogSink(nullptr);
-    if (GetDeviceDisplays() == m_deviceWindows.get()) InstallDeviceDisplays(nullptr);
+    if (GetDeviceDisplays() == m_deviceWindows.get()) m_ui.SetDeviceDisplays(nullptr);
     CWarningSources warningSources = GetWarningSources();
     warningSources.stationComputerName = nullptr;
     warningSources.openDocuments = nullptr;
     SetWarningSources(std::move(warningSources));
     CStatusView::SetMdiClientRectSource(nullptr);
-    InstallSaveFilePromptDialogs(nullptr);
+    m_ui.SetSaveFilePromptParent(nullptr);
 }
 
 bool CMainFrame::Create()
@@ -194,7 +195,7 @@ bool CMainFrame::Create()
             throw std::runtime_error("no FTIR server connection");
         return ftir->GetHardwareGain(static_cast<short>(gain));
     });
-    InstallDeviceDisplays(m_deviceWindows.get());
+    m_ui.SetDeviceDisplays(m_deviceWindows.get());
     m_documents->CreateDocumentWindows();
     m_remoteViewing->CreateRemoteViewing();
     CreateMenus();

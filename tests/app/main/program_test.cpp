@@ -5,6 +5,7 @@
 #include "app/shell/splash_window.h"
 #include "plotting/widgets/progress_tool_bar.h"
 #include "platform/settings_store.h"
+#include "tests/app/main/application_ui.h"
 #include "tests/support/test_support.h"
 
 #include <QAbstractButton>
@@ -109,7 +110,8 @@ TEST(Program, StartsShowsTheMainWindowAndExitsCleanly)
     std::vector<char> startInArg(startIn.begin(), startIn.end());
     startInArg.push_back('\0');
     char* argv[] = {program, startInArg.data(), nullptr};
-    const int exitCode = SorvaneMain(2, argv);
+    CUiServices ui(ApplicationUiParts());
+    const int exitCode = SorvaneMain(2, argv, ui);
 
     EXPECT_EQ(exitCode, 0);
     EXPECT_TRUE(seen.exitAsked);
@@ -163,7 +165,8 @@ TEST(Program, StartsOnTheDemoChemicalDatabaseWithoutItsMessage)
     std::vector<char> startInArg(startIn.begin(), startIn.end());
     startInArg.push_back('\0');
     char* argv[] = {program, startInArg.data(), nullptr};
-    EXPECT_EQ(SorvaneMain(2, argv), 0);
+    CUiServices ui(ApplicationUiParts());
+    EXPECT_EQ(SorvaneMain(2, argv, ui), 0);
     EXPECT_TRUE(seen.exitAsked);
     EXPECT_EQ(seen.boxTexts, std::vector<std::string>{"Error attaching to the FTIR server"});
     EXPECT_EQ(seen.databaseVersion, "1.0 (demo)");

@@ -8,6 +8,7 @@
 #include "app/document/kav_doc.h"
 #include "app/document/ui/timer_view.h"
 #include "app/shell/main_frame.h"
+#include "app/shell/ui_services.h"
 #include "app/shell/document_commands.h"
 #include "app/station/station.h"
 #include "app/shell/remote_view_collection.h"
@@ -55,7 +56,7 @@ protected:
         seams.documents = std::make_unique<CDocumentManager>(
             nullptr, [](IDocumentHost& host) { return std::make_unique<CTimerView>(&host); });
         seams.chemicalDatabase = std::make_unique<COpenedDatabase>();
-        frame = std::make_unique<CMainFrame>(seams, stations);
+        frame = std::make_unique<CMainFrame>(seams, stations, ui);
         ASSERT_TRUE(frame->Create());
         dynamic_cast<CDocumentManager&>(*seams.documents).SetHost(&frame->GetStation());
         frame->ConnectServices();
@@ -123,6 +124,7 @@ protected:
 
     CServiceSeams seams;
     CRemoteViewCollection stations;
+    CUiServices ui;
     std::unique_ptr<CMainFrame> frame;
     QProcess positionerSim;
 };

@@ -22,6 +22,7 @@
 #include "platform/settings_store.h"
 #include "reports/lookups/results_lookups.h"
 #include "simulators/scene/demo_scene.h"
+#include "tests/app/main/application_ui.h"
 #include "tests/support/test_support.h"
 #include "tools/rlt-check/results_file_check.h"
 #include "views/concentrations/current_intercepts_view.h"
@@ -137,7 +138,8 @@ public:
         char program[] = "sorvane";
         char macro[] = "demo.mac";
         char* argv[] = {program, startInArg.data(), macro, nullptr};
-        return SorvaneMain(3, argv);
+        CUiServices ui(ApplicationUiParts());
+        return SorvaneMain(3, argv, ui);
     }
 
     std::string Log() const { return ReadTextFile(Newest(station + "/logs", "kav*.log")); }
@@ -165,7 +167,7 @@ CDemoStationOptions BackToBackOptions(bool positioner)
 // for the close taken again when this one arrives while a frame is processed.
 bool CloseAsOnSignal(CKavApp& app, CMainFrame& frame)
 {
-    app.GetUserInteraction().SetClosingOnSignal(true);
+    app.GetUserInteraction()->SetClosingOnSignal(true);
     return frame.close();
 }
 

@@ -35,14 +35,14 @@ protected:
         written[kNeaNoiseIndex].SetSelected(true);
         spi = sandbox.Path("run.spi");
         ASSERT_TRUE(written.set->WriteToFile(spi));
-        CAnalysisSetupDialog::SetFileChooser([this](const std::string& title, bool open, const std::string&,
-                                                    const std::string&, const std::string&) {
+        chooser = [this](const std::string& title, bool open, const std::string&, const std::string&,
+                         const std::string&) {
             asked.push_back(title + (open ? " (open)" : " (save)"));
             if (chosen.empty()) return std::string();
             std::string path = chosen.front();
             chosen.pop_front();
             return path;
-        });
+        };
         CAnalysisSetupDialog::SetBackgroundCheck([this](const CProcessingSourceParameters&, const CProcessingSourceParameters&) {
             ++checks;
             return backgroundPasses;
@@ -50,7 +50,6 @@ protected:
     }
     void TearDown() override
     {
-        CAnalysisSetupDialog::SetFileChooser({});
         CAnalysisSetupDialog::SetSignalProcessingEditor({});
         CAnalysisSetupDialog::SetBackgroundCheck({});
     }
@@ -59,6 +58,7 @@ protected:
                                                const std::string& backgroundPath)
     {
         auto dialog = std::make_unique<CAnalysisSetupDialog>(spectrum, algorithms.set.get());
+        dialog->SetFileChooser(chooser);
         dialog->SetInitialPaths(spiPath, backgroundPath);
         dialog->OnInitDialog();
         return dialog;
@@ -66,6 +66,7 @@ protected:
     QString Shown(CAnalysisSetupDialog& dialog, int id) { return dialog.Control<QLabel>(id)->text(); }
 
     CTestSandbox sandbox;
+    CAnalysisSetupDialog::FileChooser chooser;
     CScriptedSet algorithms;
     CInterferogram source;
     std::string background;

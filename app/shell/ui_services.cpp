@@ -1,0 +1,120 @@
+#include "app/shell/ui_services.h"
+
+#include "analysis/emission/emission_rate_parameters.h"
+#include "analysis/emission/ui/emission_setup_pages.h"
+#include "app/shell/document_dialogs.h"
+#include "app/shell/qt_user_interaction.h"
+#include "app/windows/file_new_prompts.h"
+#include "app/windows/test_runs.h"
+#include "core/interferogram/interferogram_environment.h"
+#include "core/spectra/scan_header.h"
+#include "core/util/memory_pool.h"
+#include "devices/diagnostics/peak_amplitude_search.h"
+#include "devices/diagnostics/ui/peak_amplitude_search_dialog.h"
+#include "devices/site/device_displays.h"
+#include "platform/long_work.h"
+#include "platform/user_interaction.h"
+#include "plotting/widgets/display_element_colors.h"
+#include "reports/ui/convert_results_dialog.h"
+#include "view-document/document_dialogs.h"
+
+CUiServices::SParts::SParts() = default;
+CUiServices::SParts::SParts(SParts&&) noexcept = default;
+CUiServices::SParts& CUiServices::SParts::operator=(SParts&&) noexcept = default;
+CUiServices::SParts::~SParts() = default;
+
+CUiServices::CUiServices(SParts parts) : m_parts(std::move(parts))
+{
+    if (m_parts.userInteraction)
+        m_installedInteraction = std::make_unique<CScopedUserInteraction>(*m_parts.userInteraction);
+    if (m_parts.memoryPool) InstallApplicationMemoryPool(m_parts.memoryPool.get());
+    if (m_parts.longWorkBox) {
+        m_previousLongWorkBox = GetLongWorkBox();
+        InstallLongWorkBox(m_parts.longWorkBox.get());
+    }
+}
+
+CUiServices::~CUiServices()
+{
+    if (m_documentDialogs && &DocumentDialogs() == m_documentDialogs) {
+        ::InstallDocumentDialogs(nullptr);
+        InstallPathLengthPrompt(nullptr);
+    }
+    if (m_peakAmplitudeSearch) RemovePeakAmplitudeSearch();
+    if (m_saveFilePrompt) SetSaveFilePromptParent(nullptr);
+    if (m_displayColors) SetDisplayElementColors(nullptr);
+    if (m_interferogramEnvironment && &InterferogramEnvironment() == m_interferogramEnvironment)
+        InstallInterferogramEnvironment(nullptr);
+    if (m_futureScanTimeWarning && &FutureScanTimeWarning() == m_futureScanTimeWarning)
+        InstallFutureScanTimeWarning(nullptr);
+    if (m_deviceDisplays && GetDeviceDisplays() == m_deviceDisplays) InstallDeviceDisplays(nullptr);
+    if (m_emissionPages) ::InstallEmissionRateSetupPages(nullptr);
+    if (m_parts.longWorkBox && GetLongWorkBox() == m_parts.longWorkBox.get()) InstallLongWorkBox(m_previousLongWorkBox);
+    if (m_parts.memoryPool && &ApplicationMemoryPool() == m_parts.memoryPool.get()) InstallApplicationMemoryPool(nullptr);
+    m_installedInteraction.reset();
+}
+
+void CUiServices::SetDeviceDisplays(IDeviceDisplays* displays)
+{
+    // Only the displays installed here are taken out: another frame's stay.
+    if (!displays && GetDeviceDisplays() != m_deviceDisplays) return;
+    InstallDeviceDisplays(displays);
+    m_deviceDisplays = displays;
+}
+
+void CUiServices::SetFutureScanTimeWarning(IFutureScanTimeWarning* warning)
+{
+    if (!warning && &FutureScanTimeWarning() != m_futureScanTimeWarning) return;
+    InstallFutureScanTimeWarning(warning);
+    m_futureScanTimeWarning = warning;
+}
+
+void CUiServices::SetInterferogramEnvironment(IInterferogramEnvironment* environment)
+{
+    if (!environment && &InterferogramEnvironment() != m_interferogramEnvironment) return;
+    InstallInterferogramEnvironment(environment);
+    m_interferogramEnvironment = environment;
+}
+
+void CUiServices::SetDisplayElementColors(const CDisplayElementColors* colors)
+{
+    InstallDisplayElementColors(colors);
+    m_displayColors = colors != nullptr;
+}
+
+void CUiServices::SetSaveFilePromptParent(QWidget* parent)
+{
+    InstallSaveFilePromptDialogs(parent);
+    m_saveFilePrompt = parent != nullptr;
+}
+
+void CUiServices::InstallPeakAmplitudeSearch(QWidget* parent, std::unique_ptr<IPeakAmplitudeSearchSetup> setup)
+{
+    InstallPeakAmplitudeSearchDialog(parent);
+    InstallPeakAmplitudeSearchSetup(std::move(setup));
+    m_peakAmplitudeSearch = true;
+}
+
+void CUiServices::RemovePeakAmplitudeSearch()
+{
+    CFtirPeakAmplitudeSearchData::SetDialog(nullptr);
+    InstallPeakAmplitudeSearchSetup(nullptr);
+    m_peakAmplitudeSearch = false;
+}
+
+void CUiServices::InstallEmissionRateSetupPages()
+{
+    if (!m_emissionPages) m_emissionPages = std::make_unique<CEmissionRateSetupPages>();
+    ::InstallEmissionRateSetupPages(m_emissionPages.get());
+}
+
+void CUiServices::InstallDocumentDialogs(QWidget* parent, std::function<std::optional<double>()> serverLaserWaveNumber,
+                                         CSettingsStore* machine)
+{
+    std::unique_ptr<IDocumentDialogs> dialogs = MakeApplicationDocumentDialogs(parent, std::move(serverLaserWaveNumber), machine);
+    m_documentDialogs = dialogs.get();
+    ::InstallDocumentDialogs(std::move(dialogs));
+    // Results without a path length get one from the user before a conversion to units that
+    // need it.
+    InstallPathLengthPrompt(&AskPathLength);
+}
