@@ -266,12 +266,9 @@ void RegisterChemicalSetupSubsystem()
             if (!search) return nullptr;
             return std::make_unique<CSpectralLibrarySearchAlgorithmParameters>(search->GetParameters());
         });
-    InstallChemicalSetupDocumentFactory(std::make_unique<CChemicalSetupDocumentFactory>());
     CAnalysisSetupDialog::SetBackgroundCheck(
         [](const CProcessingSourceParameters& background, const CProcessingSourceParameters& source) {
             return CDocumentSetup::CheckBackgroundFrequencyRange(source, background);
         });
-    InstallAnalysisSetupDialog([] { return std::make_unique<CAnalysisSetupDialogRunner>(); });
-    InstallAdaptiveBackgroundFilteringSetupDialog([] { return std::make_unique<CAdaptiveBackgroundFilteringDialog>(); });
     CChemicalSortFontScrollView::SetSelectionEditor(&RunSelectChemicalNames);
 }

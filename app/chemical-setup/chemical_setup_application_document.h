@@ -117,7 +117,8 @@ public:
     std::unique_ptr<CKavApplicationDocument> OpenChemicalSetupDocument(const std::string& path) override;
 };
 
-// What the program installs when it starts: the factory, the analysis setup dialog, the adaptive
-// background filtering dialog, the name selection of the sort views and the copy of the library
-// search parameters. Called at start; calling it again does no harm.
+// What the program sets when it starts: the background check of the analysis setup, the name
+// selection of the sort views and the copy of the library search parameters (the document
+// factory and the setup dialogs are installed by CUiServices). Called at start; calling it
+// again does no harm.
 void RegisterChemicalSetupSubsystem();

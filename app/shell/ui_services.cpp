@@ -1,9 +1,11 @@
 #include "app/shell/ui_services.h"
 
 #include "analysis/emission/emission_rate_parameters.h"
+#include "app/chemical-setup/chemical_setup_application_document.h"
 #include "analysis/emission/ui/emission_setup_pages.h"
 #include "app/shell/document_dialogs.h"
 #include "app/shell/qt_user_interaction.h"
+#include "app/windows/chemical_setup_documents.h"
 #include "app/windows/file_new_prompts.h"
 #include "app/windows/test_runs.h"
 #include "core/interferogram/interferogram_environment.h"
@@ -15,7 +17,11 @@
 #include "platform/long_work.h"
 #include "platform/user_interaction.h"
 #include "plotting/widgets/display_element_colors.h"
+#include "processing/background-filter/adaptive_background_filtering_setup.h"
+#include "processing/execution/analysis_setup_dialog.h"
+#include "processing/ui/analysis_setup_dialog.h"
 #include "reports/ui/convert_results_dialog.h"
+#include "setup/name-selection/adaptive_background_filtering_dialog.h"
 #include "view-document/document_dialogs.h"
 
 CUiServices::SParts::SParts() = default;
@@ -32,6 +38,12 @@ CUiServices::CUiServices(SParts parts) : m_parts(std::move(parts))
         m_previousLongWorkBox = GetLongWorkBox();
         InstallLongWorkBox(m_parts.longWorkBox.get());
     }
+    // The chemical setup documents and the setup dialogs the processing layers open.
+    auto factory = std::make_unique<CChemicalSetupDocumentFactory>();
+    m_chemicalSetupFactory = factory.get();
+    InstallChemicalSetupDocumentFactory(std::move(factory));
+    InstallAnalysisSetupDialog([] { return std::make_unique<CAnalysisSetupDialogRunner>(); });
+    InstallAdaptiveBackgroundFilteringSetupDialog([] { return std::make_unique<CAdaptiveBackgroundFilteringDialog>(); });
 }
 
 CUiServices::~CUiServices()
@@ -49,6 +61,9 @@ CUiServices::~CUiServices()
         InstallFutureScanTimeWarning(nullptr);
     if (m_deviceDisplays && GetDeviceDisplays() == m_deviceDisplays) InstallDeviceDisplays(nullptr);
     if (m_emissionPages) ::InstallEmissionRateSetupPages(nullptr);
+    InstallAdaptiveBackgroundFilteringSetupDialog(nullptr);
+    InstallAnalysisSetupDialog(nullptr);
+    if (ChemicalSetupDocumentFactory() == m_chemicalSetupFactory) InstallChemicalSetupDocumentFactory(nullptr);
     if (m_parts.longWorkBox && GetLongWorkBox() == m_parts.longWorkBox.get()) InstallLongWorkBox(m_previousLongWorkBox);
     if (m_parts.memoryPool && &ApplicationMemoryPool() == m_parts.memoryPool.get()) InstallApplicationMemoryPool(nullptr);
     m_installedInteraction.reset();

@@ -16,6 +16,7 @@ class CMemoryPool;
 class CQtUserInteraction;
 class CScopedUserInteraction;
 class CSettingsStore;
+class IChemicalSetupDocumentFactory;
 class IDeviceDisplays;
 class IDocumentDialogs;
 class IFutureScanTimeWarning;
@@ -75,6 +76,7 @@ private:
     CMemoryPool* m_previousPool = nullptr;
     ILongWorkBox* m_previousLongWorkBox = nullptr;
     std::unique_ptr<CEmissionRateSetupPages> m_emissionPages;
+    IChemicalSetupDocumentFactory* m_chemicalSetupFactory = nullptr;
     // What was installed through the object, to take out at its end while still in place.
     IDeviceDisplays* m_deviceDisplays = nullptr;
     IFutureScanTimeWarning* m_futureScanTimeWarning = nullptr;
