@@ -45,9 +45,10 @@ public:
     // its "Spectral" and "Non Spectral" pages); true on OK. Empty restores the sheet.
     using SourceParametersEditor = std::function<bool(CProcessingSourceParameters& parameters)>;
     static void SetSourceParametersEditor(SourceParametersEditor editor);
-    // What asks for a file to save to when the document has no path; empty when cancelled.
+    // What asks this document for a file to save to when it has no path; empty when cancelled.
+    // The persistent file dialog unless its owner sets another; empty restores the dialog.
     using SaveAsChooser = std::function<std::string(const std::string& title)>;
-    static void SetSaveAsChooser(SaveAsChooser chooser);
+    void SetSaveAsChooser(SaveAsChooser chooser);
 
     CChemicalSetupApplicationDocument();
     ~CChemicalSetupApplicationDocument() override;
@@ -109,6 +110,7 @@ private:
 
     CChemicalSetupDocument m_setup;
     std::vector<QPointer<CKavFrame>> m_frames;
+    SaveAsChooser m_saveAsChooser;
 };
 
 // The factory the document windows open .spi files with.

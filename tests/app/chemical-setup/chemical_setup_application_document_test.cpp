@@ -36,7 +36,6 @@ protected:
     {
         SetChemicalSetupSignalProcessingEditor({});
         CChemicalSetupApplicationDocument::SetSourceParametersEditor({});
-        CChemicalSetupApplicationDocument::SetSaveAsChooser({});
     }
 
     std::unique_ptr<CChemicalSetupApplicationDocument> OpenDemo()
