@@ -309,6 +309,7 @@ QAction* CMainFrame::AddCommand(QMenu* menu, const QString& text, unsigned id, c
 void CMainFrame::CreateToolBar()
 {
     m_wndToolBar = new CProgressToolBar(this);
+    m_ui.SetProgressToolBar(m_wndToolBar);
     m_wndToolBar->setWindowTitle(tr("Standard"));
     m_wndToolBar->setObjectName("ToolBar");
     m_wndToolBar->setMovable(false);

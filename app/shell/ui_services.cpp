@@ -11,6 +11,7 @@
 #include "core/interferogram/interferogram_environment.h"
 #include "core/spectra/scan_header.h"
 #include "core/util/memory_pool.h"
+#include "core/util/progress_display.h"
 #include "devices/diagnostics/peak_amplitude_search.h"
 #include "devices/diagnostics/ui/peak_amplitude_search_dialog.h"
 #include "devices/site/device_displays.h"
@@ -60,6 +61,7 @@ CUiServices::~CUiServices()
     if (m_futureScanTimeWarning && &FutureScanTimeWarning() == m_futureScanTimeWarning)
         InstallFutureScanTimeWarning(nullptr);
     if (m_deviceDisplays && GetDeviceDisplays() == m_deviceDisplays) InstallDeviceDisplays(nullptr);
+    if (m_progressToolBar && GetProgressToolBar() == m_progressToolBar) InstallProgressToolBar(nullptr);
     if (m_emissionPages) ::InstallEmissionRateSetupPages(nullptr);
     InstallAdaptiveBackgroundFilteringSetupDialog(nullptr);
     InstallAnalysisSetupDialog(nullptr);
@@ -75,6 +77,13 @@ void CUiServices::SetDeviceDisplays(IDeviceDisplays* displays)
     if (!displays && GetDeviceDisplays() != m_deviceDisplays) return;
     InstallDeviceDisplays(displays);
     m_deviceDisplays = displays;
+}
+
+void CUiServices::SetProgressToolBar(IProgressToolBar* toolBar)
+{
+    if (!toolBar && GetProgressToolBar() != m_progressToolBar) return;
+    InstallProgressToolBar(toolBar);
+    m_progressToolBar = toolBar;
 }
 
 void CUiServices::SetFutureScanTimeWarning(IFutureScanTimeWarning* warning)

@@ -23,6 +23,7 @@ class IFutureScanTimeWarning;
 class IInterferogramEnvironment;
 class ILongWorkBox;
 class IPeakAmplitudeSearchSetup;
+class IProgressToolBar;
 class QWidget;
 
 class CUiServices {
@@ -54,6 +55,8 @@ public:
     // The hooks that need the main window or one of its parts; null (or Remove...) takes each
     // out again.
     void SetDeviceDisplays(IDeviceDisplays* displays);
+    // The tool bar that shows the progress of long work (it takes itself out when it goes).
+    void SetProgressToolBar(IProgressToolBar* toolBar);
     void SetFutureScanTimeWarning(IFutureScanTimeWarning* warning);
     void SetInterferogramEnvironment(IInterferogramEnvironment* environment);
     void SetDisplayElementColors(const CDisplayElementColors* colors);
@@ -79,6 +82,7 @@ private:
     IChemicalSetupDocumentFactory* m_chemicalSetupFactory = nullptr;
     // What was installed through the object, to take out at its end while still in place.
     IDeviceDisplays* m_deviceDisplays = nullptr;
+    IProgressToolBar* m_progressToolBar = nullptr;
     IFutureScanTimeWarning* m_futureScanTimeWarning = nullptr;
     IInterferogramEnvironment* m_interferogramEnvironment = nullptr;
     bool m_displayColors = false;
