@@ -41,12 +41,6 @@ bool RunSignalProcessingDialog(CSpectrum* source, CSignalProcessingInformation& 
     CSignalProcessingInformationDialog dialog(source, &copy, range, false, QApplication::activeWindow());
     return dialog.exec() == QDialog::Accepted;
 }
-
-CAnalysisSetupDialog::SignalProcessingEditor& InstalledEditor()
-{
-    static CAnalysisSetupDialog::SignalProcessingEditor editor = RunSignalProcessingDialog;
-    return editor;
-}
 } // namespace
 
 void CAnalysisSetupDialog::SetBackgroundCheck(BackgroundCheck check) { InstalledCheck() = std::move(check); }
@@ -58,11 +52,12 @@ void CAnalysisSetupDialog::SetFileChooser(FileChooser chooser)
 
 void CAnalysisSetupDialog::SetSignalProcessingEditor(SignalProcessingEditor editor)
 {
-    InstalledEditor() = editor ? std::move(editor) : SignalProcessingEditor(RunSignalProcessingDialog);
+    m_signalProcessingEditor = editor ? std::move(editor) : SignalProcessingEditor(RunSignalProcessingDialog);
 }
 
 CAnalysisSetupDialog::CAnalysisSetupDialog(CSpectrum* source, CSignalProcessingInformation* set, QWidget* parent)
-    : QDialog(parent), m_source(source), m_set(set), m_fileChooser(PersistentChooser)
+    : QDialog(parent), m_source(source), m_set(set), m_fileChooser(PersistentChooser),
+      m_signalProcessingEditor(RunSignalProcessingDialog)
 {
     setWindowTitle("Analysis Setup");
     auto& c = m_controls;
@@ -209,7 +204,7 @@ void CAnalysisSetupDialog::OnEdit()
         if (ShowMessage(kTruncatedText, MessageIcon::Question, MessageButtons::YesNo) != MessageAnswer::Yes) return;
     }
     CSignalProcessingInformation copy(*m_set);
-    if (!InstalledEditor()(m_source, copy, range)) return;
+    if (!m_signalProcessingEditor(m_source, copy, range)) return;
     *m_set = copy;
     const std::string path =
         m_fileChooser("Signal Processing Info File", false, "spi", "*.spi",

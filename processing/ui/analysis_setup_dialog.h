@@ -56,11 +56,11 @@ public:
     using FileChooser = std::function<std::string(const std::string& title, bool open, const std::string& extension,
                                                   const std::string& fileName, const std::string& filter)>;
     void SetFileChooser(FileChooser chooser);
-    // The signal processing dialog of "Edit..." on the copy; true on OK. The program runs the
-    // real dialog; tests may script it.
+    // The signal processing dialog of this dialog's "Edit..." on the copy; true on OK. The real
+    // dialog unless the owner sets another (tests script it); empty puts the real one back.
     using SignalProcessingEditor = std::function<bool(CSpectrum* source, CSignalProcessingInformation& copy,
                                                       const CFrequencyRange& range)>;
-    static void SetSignalProcessingEditor(SignalProcessingEditor editor);
+    void SetSignalProcessingEditor(SignalProcessingEditor editor);
 
     CAnalysisSetupDialog(CSpectrum* source, CSignalProcessingInformation* set, QWidget* parent = nullptr);
 
@@ -99,6 +99,7 @@ private:
     bool m_initialised = false;
     CDialogControls m_controls;
     FileChooser m_fileChooser;
+    SignalProcessingEditor m_signalProcessingEditor;
 };
 
 // The dialog as the execution object runs it.

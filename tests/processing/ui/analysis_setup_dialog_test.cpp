@@ -50,7 +50,6 @@ protected:
     }
     void TearDown() override
     {
-        CAnalysisSetupDialog::SetSignalProcessingEditor({});
         CAnalysisSetupDialog::SetBackgroundCheck({});
     }
 
@@ -59,6 +58,7 @@ protected:
     {
         auto dialog = std::make_unique<CAnalysisSetupDialog>(spectrum, algorithms.set.get());
         dialog->SetFileChooser(chooser);
+        dialog->SetSignalProcessingEditor(editor);
         dialog->SetInitialPaths(spiPath, backgroundPath);
         dialog->OnInitDialog();
         return dialog;
@@ -67,6 +67,8 @@ protected:
 
     CTestSandbox sandbox;
     CAnalysisSetupDialog::FileChooser chooser;
+    // The "Edit..." dialog's stand-in; empty runs the real dialog.
+    CAnalysisSetupDialog::SignalProcessingEditor editor;
     CScriptedSet algorithms;
     CInterferogram source;
     std::string background;
@@ -168,11 +170,10 @@ TEST_F(AnalysisSetup, AFailedValidationKeepsTheDialogOpen)
 TEST_F(AnalysisSetup, EditOnTruncatedSpectraAsksFirst)
 {
     int edits = 0;
-    CAnalysisSetupDialog::SetSignalProcessingEditor(
-        [&edits](CSpectrum*, CSignalProcessingInformation&, const CFrequencyRange&) {
-            ++edits;
-            return false;
-        });
+    editor = [&edits](CSpectrum*, CSignalProcessingInformation&, const CFrequencyRange&) {
+        ++edits;
+        return false;
+    };
     auto whole = Open(&source, spi, background);
     whole->OnEdit();
     EXPECT_EQ(edits, 1);
@@ -192,10 +193,10 @@ TEST_F(AnalysisSetup, EditOnTruncatedSpectraAsksFirst)
 
 TEST_F(AnalysisSetup, EditSavesTheEditedSetOrLeavesNoSetupFile)
 {
-    CAnalysisSetupDialog::SetSignalProcessingEditor([](CSpectrum*, CSignalProcessingInformation& copy, const CFrequencyRange&) {
+    editor = [](CSpectrum*, CSignalProcessingInformation& copy, const CFrequencyRange&) {
         copy.GetAlgorithm(kEmissionRateIndex)->SetSelected(true);
         return true;
-    });
+    };
     // Save cancelled: no setup file, the edited set stays.
     auto dialog = Open(&source, spi, background);
     dialog->OnEdit();
