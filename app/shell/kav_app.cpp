@@ -178,7 +178,7 @@ bool CKavApp::InitInstance(const std::vector<std::string>& arguments)
 
     // The status message log of this run and the station's own definition file.
     m_mainFrame->m_StatusMessageLog->Open(0);
-    SetStatusLogSink(m_mainFrame->m_StatusMessageLog.get());
+    m_ui.SetStatusLogSink(m_mainFrame->m_StatusMessageLog.get());
     m_seams.stationDefinitionFile->OpenActiveFile(m_mainFrame->m_FileLocations.GetPath(CFileLocations::kRemoteAccessDefinitionFiles));
 
     // Normal starts refresh the desktop registration quietly.

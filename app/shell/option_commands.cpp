@@ -46,7 +46,7 @@ COptionCommands::COptionCommands(CMainFrame& frame, CStation& station)
     : m_frame(frame), m_station(&station), m_soundConfiguration(std::make_unique<CSoundConfiguration>()),
       m_SelectedTimeZone(std::make_unique<CSelectedTimeZone>())
 {
-    SetTimeZoneSelection(m_SelectedTimeZone.get());
+    m_frame.UiServices().SetTimeZoneSelection(m_SelectedTimeZone.get());
     m_bSuppressFutureScanTimeWarnings = GetProfileInt(kOptionsSection, "SuppressFutureScanTimeWarnings", 0) != 0 ? 1 : 0;
     m_frame.UiServices().SetDisplayElementColors(&m_DisplayElementColors);
 }
@@ -54,7 +54,7 @@ COptionCommands::COptionCommands(CMainFrame& frame, CStation& station)
 COptionCommands::~COptionCommands()
 {
     m_frame.UiServices().SetDisplayElementColors(nullptr);
-    if (GetTimeZoneSelection() == m_SelectedTimeZone.get()) SetTimeZoneSelection(nullptr);
+    if (GetTimeZoneSelection() == m_SelectedTimeZone.get()) m_frame.UiServices().SetTimeZoneSelection(nullptr);
 }
 
 CDocumentWindows* COptionCommands::DocumentWindows() const { return m_frame.Documents().GetDocumentWindows(); }

@@ -9,6 +9,7 @@
 #include "app/windows/file_new_prompts.h"
 #include "app/windows/test_runs.h"
 #include "core/interferogram/interferogram_environment.h"
+#include "core/time/selected_time_zone.h"
 #include "core/spectra/scan_header.h"
 #include "core/util/memory_pool.h"
 #include "core/util/progress_display.h"
@@ -16,14 +17,19 @@
 #include "devices/diagnostics/ui/peak_amplitude_search_dialog.h"
 #include "devices/site/device_displays.h"
 #include "platform/long_work.h"
+#include "platform/status_reporting.h"
 #include "platform/user_interaction.h"
 #include "plotting/widgets/display_element_colors.h"
+#include "plotting/widgets/help_topic.h"
 #include "processing/background-filter/adaptive_background_filtering_setup.h"
+#include "processing/cls_setup/chemical_record_set.h"
+#include "processing/cls_setup/cls_setup_editor.h"
 #include "processing/execution/analysis_setup_dialog.h"
 #include "processing/ui/analysis_setup_dialog.h"
 #include "reports/ui/convert_results_dialog.h"
 #include "setup/name-selection/adaptive_background_filtering_dialog.h"
 #include "view-document/document_dialogs.h"
+#include "views/status/status_view.h"
 
 CUiServices::SParts::SParts() = default;
 CUiServices::SParts::SParts(SParts&&) noexcept = default;
@@ -49,6 +55,13 @@ CUiServices::CUiServices(SParts parts) : m_parts(std::move(parts))
 
 CUiServices::~CUiServices()
 {
+    if (m_clientRectSource) SetStatusViewClientRectSource(nullptr);
+    if (m_hardwareGainSource) SetStatusViewHardwareGainSource(nullptr);
+    if (m_timeZoneSelection && GetTimeZoneSelection() == m_timeZoneSelection) ::SetTimeZoneSelection(nullptr);
+    if (m_statusLogSink && GetStatusLogSink() == m_statusLogSink) ::SetStatusLogSink(nullptr);
+    if (m_clsSetupEditor && GetClsSetupEditor() == m_clsSetupEditor) ::SetClsSetupEditor(nullptr);
+    if (m_chemicalRecordSet && GetChemicalRecordSet() == m_chemicalRecordSet) ::SetChemicalRecordSet(nullptr);
+    if (m_helpTopicHandler) SetHelpTopicHandler(nullptr);
     if (m_documentDialogs && &DocumentDialogs() == m_documentDialogs) {
         ::InstallDocumentDialogs(nullptr);
         InstallPathLengthPrompt(nullptr);
@@ -130,6 +143,48 @@ void CUiServices::InstallEmissionRateSetupPages()
 {
     if (!m_emissionPages) m_emissionPages = std::make_unique<CEmissionRateSetupPages>();
     ::InstallEmissionRateSetupPages(m_emissionPages.get());
+}
+
+void CUiServices::SetHelpTopicHandler(std::function<void(unsigned topic)> handler)
+{
+    m_helpTopicHandler = static_cast<bool>(handler);
+    ::SetHelpTopicHandler(std::move(handler));
+}
+
+void CUiServices::SetChemicalRecordSet(IChemicalRecordSet* recordSet)
+{
+    ::SetChemicalRecordSet(recordSet);
+    m_chemicalRecordSet = recordSet;
+}
+
+void CUiServices::SetClsSetupEditor(IClsSetupEditor* editor)
+{
+    ::SetClsSetupEditor(editor);
+    m_clsSetupEditor = editor;
+}
+
+void CUiServices::SetStatusLogSink(IStatusLogSink* sink)
+{
+    ::SetStatusLogSink(sink);
+    m_statusLogSink = sink;
+}
+
+void CUiServices::SetTimeZoneSelection(CSelectedTimeZone* selection)
+{
+    ::SetTimeZoneSelection(selection);
+    m_timeZoneSelection = selection;
+}
+
+void CUiServices::SetStatusViewHardwareGainSource(std::function<double(int gain)> source)
+{
+    m_hardwareGainSource = static_cast<bool>(source);
+    CStatusView::SetHardwareGainSource(std::move(source));
+}
+
+void CUiServices::SetStatusViewClientRectSource(std::function<QRect()> source)
+{
+    m_clientRectSource = static_cast<bool>(source);
+    CStatusView::SetMdiClientRectSource(std::move(source));
 }
 
 void CUiServices::InstallDocumentDialogs(QWidget* parent, std::function<std::optional<double>()> serverLaserWaveNumber,

@@ -6,6 +6,8 @@
 // through its methods. Destroyed, it puts back what was there before it and removes what was
 // installed through it and is still in place.
 
+#include <QRect>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,8 +17,11 @@ class CEmissionRateSetupPages;
 class CMemoryPool;
 class CQtUserInteraction;
 class CScopedUserInteraction;
+class CSelectedTimeZone;
 class CSettingsStore;
+class IChemicalRecordSet;
 class IChemicalSetupDocumentFactory;
+class IClsSetupEditor;
 class IDeviceDisplays;
 class IDocumentDialogs;
 class IFutureScanTimeWarning;
@@ -24,6 +29,7 @@ class IInterferogramEnvironment;
 class ILongWorkBox;
 class IPeakAmplitudeSearchSetup;
 class IProgressToolBar;
+class IStatusLogSink;
 class QWidget;
 
 class CUiServices {
@@ -67,6 +73,18 @@ public:
     void RemovePeakAmplitudeSearch();
     // The emission-rate setup's property pages.
     void InstallEmissionRateSetupPages();
+    // What the Help buttons of the shared dialogs open.
+    void SetHelpTopicHandler(std::function<void(unsigned topic)> handler);
+    // The chemical database the CLS setup compares with, and the editor of the CLS setup.
+    void SetChemicalRecordSet(IChemicalRecordSet* recordSet);
+    void SetClsSetupEditor(IClsSetupEditor* editor);
+    // Where the status log lines go (the main frame's log).
+    void SetStatusLogSink(IStatusLogSink* sink);
+    // The time zone the program shows times in.
+    void SetTimeZoneSelection(CSelectedTimeZone* selection);
+    // The status view's hardware gains (from the FTIR server) and the document area it fits.
+    void SetStatusViewHardwareGainSource(std::function<double(int gain)> source);
+    void SetStatusViewClientRectSource(std::function<QRect()> source);
     // The dialogs a data document asks for and the path length a results conversion asks for,
     // over parent. serverLaserWaveNumber: the FTIR server's laser wavenumber, for the FTIR setup;
     // machine: the store new FTIR setups start from (the machine-wide store when null).
@@ -88,5 +106,12 @@ private:
     bool m_displayColors = false;
     bool m_saveFilePrompt = false;
     bool m_peakAmplitudeSearch = false;
+    bool m_helpTopicHandler = false;
+    bool m_hardwareGainSource = false;
+    bool m_clientRectSource = false;
+    IChemicalRecordSet* m_chemicalRecordSet = nullptr;
+    IClsSetupEditor* m_clsSetupEditor = nullptr;
+    IStatusLogSink* m_statusLogSink = nullptr;
+    CSelectedTimeZone* m_timeZoneSelection = nullptr;
     IDocumentDialogs* m_documentDialogs = nullptr;
 };
