@@ -2,7 +2,8 @@
 // The user-interface implementations behind the process-wide hooks of the lower layers, gathered
 // in one object. The program makes it once, in app/main, and hands it to the application object
 // and the main frame; a test makes its own through the same constructor. Made, it installs the
-// parts it is given; the main frame and its parts install the hooks that need the main window
+// parts it is given, the chemical setup document factory and the setup dialogs the processing
+// layers open; the main frame and its parts install the hooks that need the main window
 // through its methods. Destroyed, it puts back what was there before it and removes what was
 // installed through it and is still in place.
 
