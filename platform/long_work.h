@@ -17,7 +17,7 @@
 // one that blocks them while the work cannot take a second request.
 enum class ELongWorkBox { Modeless, Modal };
 
-// The progress box; the Qt program installs one, tests install their own.
+// The progress box; the program's CUiServices installs one, tests install their own.
 class ILongWorkBox {
 public:
     virtual ~ILongWorkBox() = default;

@@ -1,6 +1,6 @@
 #pragma once
 // The one way data code reaches the user: status-bar text, message boxes with their answers,
-// and sounds. The Qt application installs a real implementation; tests install
+// and sounds. The program's CUiServices (app/shell) installs the real one; tests install
 // CRecordingInteraction, which keeps every text and answers prompts from a script. With
 // nothing installed, a console implementation writes boxes to standard error and gives the
 // cautious answer (No, or Cancel), since nobody is there to answer.

@@ -53,12 +53,6 @@ std::string AskSaveAsPath(const std::string& title)
     return dialog.DoModal() == IDOK ? dialog.GetPathName() : std::string();
 }
 
-CChemicalSetupApplicationDocument::SaveAsChooser& SaveAs()
-{
-    static CChemicalSetupApplicationDocument::SaveAsChooser chooser = AskSaveAsPath;
-    return chooser;
-}
-
 CKavView* MakeView(const QString& viewClass)
 {
     if (viewClass == "CMoleculeSetupView") return MakeMoleculeSetupView();
@@ -95,10 +89,10 @@ void CChemicalSetupApplicationDocument::SetSourceParametersEditor(SourceParamete
 
 void CChemicalSetupApplicationDocument::SetSaveAsChooser(SaveAsChooser chooser)
 {
-    SaveAs() = chooser ? std::move(chooser) : SaveAsChooser(AskSaveAsPath);
+    m_saveAsChooser = chooser ? std::move(chooser) : SaveAsChooser(AskSaveAsPath);
 }
 
-CChemicalSetupApplicationDocument::CChemicalSetupApplicationDocument() = default;
+CChemicalSetupApplicationDocument::CChemicalSetupApplicationDocument() : m_saveAsChooser(AskSaveAsPath) {}
 
 CChemicalSetupApplicationDocument::~CChemicalSetupApplicationDocument()
 {
@@ -137,7 +131,7 @@ bool CChemicalSetupApplicationDocument::SaveModified()
     if (answer == MessageAnswer::Cancel) return false;
     if (answer == MessageAnswer::No) return true;
     std::string path = GetPathName();
-    if (path.empty()) path = SaveAs()("Save As");
+    if (path.empty()) path = m_saveAsChooser("Save As");
     return !path.empty() && OnSaveDocument(path);
 }
 
@@ -268,12 +262,9 @@ void RegisterChemicalSetupSubsystem()
             if (!search) return nullptr;
             return std::make_unique<CSpectralLibrarySearchAlgorithmParameters>(search->GetParameters());
         });
-    InstallChemicalSetupDocumentFactory(std::make_unique<CChemicalSetupDocumentFactory>());
     CAnalysisSetupDialog::SetBackgroundCheck(
         [](const CProcessingSourceParameters& background, const CProcessingSourceParameters& source) {
             return CDocumentSetup::CheckBackgroundFrequencyRange(source, background);
         });
-    InstallAnalysisSetupDialog([] { return std::make_unique<CAnalysisSetupDialogRunner>(); });
-    InstallAdaptiveBackgroundFilteringSetupDialog([] { return std::make_unique<CAdaptiveBackgroundFilteringDialog>(); });
     CChemicalSortFontScrollView::SetSelectionEditor(&RunSelectChemicalNames);
 }

@@ -45,9 +45,10 @@ public:
     // its "Spectral" and "Non Spectral" pages); true on OK. Empty restores the sheet.
     using SourceParametersEditor = std::function<bool(CProcessingSourceParameters& parameters)>;
     static void SetSourceParametersEditor(SourceParametersEditor editor);
-    // What asks for a file to save to when the document has no path; empty when cancelled.
+    // What asks this document for a file to save to when it has no path; empty when cancelled.
+    // The persistent file dialog unless its owner sets another; empty restores the dialog.
     using SaveAsChooser = std::function<std::string(const std::string& title)>;
-    static void SetSaveAsChooser(SaveAsChooser chooser);
+    void SetSaveAsChooser(SaveAsChooser chooser);
 
     CChemicalSetupApplicationDocument();
     ~CChemicalSetupApplicationDocument() override;
@@ -109,6 +110,7 @@ private:
 
     CChemicalSetupDocument m_setup;
     std::vector<QPointer<CKavFrame>> m_frames;
+    SaveAsChooser m_saveAsChooser;
 };
 
 // The factory the document windows open .spi files with.
@@ -117,7 +119,8 @@ public:
     std::unique_ptr<CKavApplicationDocument> OpenChemicalSetupDocument(const std::string& path) override;
 };
 
-// What the program installs when it starts: the factory, the analysis setup dialog, the adaptive
-// background filtering dialog, the name selection of the sort views and the copy of the library
-// search parameters. Called at start; calling it again does no harm.
+// What the program sets when it starts: the background check of the analysis setup, the name
+// selection of the sort views and the copy of the library search parameters (the document
+// factory and the setup dialogs are installed by CUiServices). Called at start; calling it
+// again does no harm.
 void RegisterChemicalSetupSubsystem();

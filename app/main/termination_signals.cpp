@@ -97,10 +97,10 @@ void CloseOnSignal(int signal)
     }
     g_closing = true;
     WriteStatusLog(std::string("Closing on ") + SignalName(signal));
-    CQtUserInteraction& interaction = app->GetUserInteraction();
-    interaction.SetClosingOnSignal(true);
+    CQtUserInteraction* interaction = app->GetUserInteraction();
+    if (interaction) interaction->SetClosingOnSignal(true);
     const bool closed = frame->close();
-    interaction.SetClosingOnSignal(false);
+    if (interaction) interaction->SetClosingOnSignal(false);
     if (!closed) {
         // Something refused to close: the program ends anyway, saying so.
         std::cerr << "sorvane: the main window did not close on " << SignalName(signal) << std::endl;

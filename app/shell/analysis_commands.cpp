@@ -3,6 +3,7 @@
 
 #include "app/shell/document_commands.h"
 #include "app/shell/main_frame.h"
+#include "app/shell/ui_services.h"
 #include "app/station/station.h"
 
 #include "analysis/emission/ui/emission_setup_pages.h"
@@ -24,8 +25,7 @@ CAnalysisCommands::~CAnalysisCommands() = default;
 
 void CAnalysisCommands::CreateAnalysisCommands()
 {
-    static CEmissionRateSetupPages emissionPages;
-    InstallEmissionRateSetupPages(&emissionPages);
+    m_frame.UiServices().InstallEmissionRateSetupPages();
     CNeuralNetworkInfo::SetEditor(&CNeuralNetworkDlg::EditChemicals);
     CSpectralLibrarySearchAlgorithmParameters::SetGroupEditor(&CSpectralLibrarySearchDialog::EditGroups);
     m_SpectralLibrarySearchOptions = std::make_unique<CSpectralLibrarySearchOptions>();

@@ -7,18 +7,8 @@
 
 std::string CBrowseForFolderDialog::s_strPreselect;
 
-namespace {
-CBrowseForFolderDialog::Chooser& TheChooser()
-{
-    static CBrowseForFolderDialog::Chooser chooser;
-    return chooser;
-}
-} // namespace
-
-void CBrowseForFolderDialog::SetChooser(Chooser chooser) { TheChooser() = std::move(chooser); }
-
-CBrowseForFolderDialog::CBrowseForFolderDialog(std::string title, std::string preselect)
-    : m_strTitle(std::move(title))
+CBrowseForFolderDialog::CBrowseForFolderDialog(std::string title, std::string preselect, Chooser chooser)
+    : m_strTitle(std::move(title)), m_chooser(std::move(chooser))
 {
     s_strPreselect = std::move(preselect);
 }
@@ -28,8 +18,8 @@ int CBrowseForFolderDialog::DoModal(QWidget* parent)
     const QString title = QString::fromStdString(m_strTitle);
     const QString start = QString::fromStdString(s_strPreselect);
     QString chosen;
-    if (TheChooser()) {
-        chosen = TheChooser()(title, start);
+    if (m_chooser) {
+        chosen = m_chooser(title, start);
     } else {
         const QUrl url = QFileDialog::getExistingDirectoryUrl(parent, title, QUrl::fromLocalFile(start));
         chosen = url.isEmpty() ? QString() : url.isLocalFile() ? url.toLocalFile() : url.toString();

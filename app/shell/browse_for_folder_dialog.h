@@ -13,7 +13,12 @@ class CBrowseForFolderDialog {
 public:
     enum Result { kChosen = 1, kCancelled = 2, kNoFileSystemPath = 3 };
 
-    CBrowseForFolderDialog(std::string title, std::string preselect);
+    // What stands in for the desktop's folder dialog (tests). It returns the chosen URL's
+    // text: a local path, empty on cancel, or a non-file URL.
+    using Chooser = std::function<QString(const QString& title, const QString& preselect)>;
+
+    // Without a chooser the desktop's folder dialog runs.
+    CBrowseForFolderDialog(std::string title, std::string preselect, Chooser chooser = {});
     virtual ~CBrowseForFolderDialog() = default;
 
     // Runs the browser; kNoFileSystemPath after the box "Failed to get a file system path for
@@ -23,14 +28,11 @@ public:
     // The folder without trailing '/' (the root "/" stays itself); empty stays empty.
     std::string GetFolderWithoutTrailingBackslash() const;
 
-    // The chooser that stands in for the desktop's folder dialog (tests). It returns the
-    // chosen URL's text: a local path, empty on cancel, or a non-file URL.
-    using Chooser = std::function<QString(const QString& title, const QString& preselect)>;
-    static void SetChooser(Chooser chooser);
     static const std::string& Preselection() { return s_strPreselect; }
 
 private:
     std::string m_strTitle;
     std::string m_strFolder;
+    Chooser m_chooser;
     static std::string s_strPreselect;
 };

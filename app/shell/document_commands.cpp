@@ -6,6 +6,7 @@
 
 #include "app/shell/file_commands.h"
 #include "app/shell/main_frame.h"
+#include "app/shell/ui_services.h"
 #include "app/shell/option_commands.h"
 #include "app/shell/view_commands.h"
 #include "app/station/station.h"
@@ -65,7 +66,7 @@ void CDocumentCommands::CreateDocumentWindows()
     if (auto* manager = dynamic_cast<CDocumentManager*>(m_seams.documents.get()))
         m_documentWindows = std::make_unique<CDocumentWindows>(*manager, m_frame.GetMdiArea());
     connect(m_frame.GetMdiArea(), &QMdiArea::subWindowActivated, this, [this] { UpdateDocumentCommands(); });
-    InstallSaveFilePromptDialogs(&m_frame);
+    m_frame.UiServices().SetSaveFilePromptParent(&m_frame);
     m_frame.Options().WatchComputerTimeZone(QStringLiteral("/etc/localtime"));
 }
 

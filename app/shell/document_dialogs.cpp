@@ -101,18 +101,19 @@ private:
 
 } // namespace
 
-void InstallApplicationDocumentDialogs(QWidget* parent, std::function<std::optional<double>()> serverLaserWaveNumber,
-                                       CSettingsStore* machine)
+std::unique_ptr<IDocumentDialogs> MakeApplicationDocumentDialogs(QWidget* parent,
+                                                                 std::function<std::optional<double>()> serverLaserWaveNumber,
+                                                                 CSettingsStore* machine)
 {
-    InstallDocumentDialogs(std::make_unique<CApplicationDocumentDialogs>(parent, std::move(serverLaserWaveNumber),
-                                                                         machine ? *machine : MachineStore()));
-    // Results without a path length get one from the user before a conversion to units that
-    // need it.
-    InstallPathLengthPrompt([](QWidget* owner, const std::string&, int& pathLength) {
-        CPathLengthDialog dialog(owner);
-        if (dialog.exec() != QDialog::Accepted)
-            return false;
-        pathLength = dialog.GetPathLength();
-        return true;
-    });
+    return std::make_unique<CApplicationDocumentDialogs>(parent, std::move(serverLaserWaveNumber),
+                                                         machine ? *machine : MachineStore());
+}
+
+bool AskPathLength(QWidget* owner, const std::string&, int& pathLength)
+{
+    CPathLengthDialog dialog(owner);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    pathLength = dialog.GetPathLength();
+    return true;
 }

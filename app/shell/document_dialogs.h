@@ -1,18 +1,25 @@
 #pragma once
 // The dialogs a data document asks for, as the program shows them: the averaging sheet, the
 // export choice, the FTIR and site setups and the frame to view, and the path length a results
-// conversion asks for. Installed once at start-up;
+// conversion asks for. The program's CUiServices installs them once the main window exists;
 // tests install their own through InstallDocumentDialogs.
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <string>
 
 class CSettingsStore;
+class IDocumentDialogs;
 class QWidget;
 
 // serverLaserWaveNumber: the laser wavenumber the FTIR server reports, for the FTIR setup.
 // machine: the store whose laser wavenumber every new FTIR setup starts from (the process's
 // machine-wide store when none is given).
-void InstallApplicationDocumentDialogs(QWidget* parent,
-                                       std::function<std::optional<double>()> serverLaserWaveNumber = {},
-                                       CSettingsStore* machine = nullptr);
+std::unique_ptr<IDocumentDialogs> MakeApplicationDocumentDialogs(QWidget* parent,
+                                                                 std::function<std::optional<double>()> serverLaserWaveNumber = {},
+                                                                 CSettingsStore* machine = nullptr);
+
+// The path length dialog over owner, for results without a path length before a conversion to
+// units that need it; false for Cancel.
+bool AskPathLength(QWidget* owner, const std::string& resultsPath, int& pathLength);

@@ -89,7 +89,7 @@ void CFileLocationsDialog::OnModify()
     if (!HasSelection()) return;
     const int index = m_list->indexOfTopLevelItem(m_list->currentItem());
     CFileLocationEntry& entry = m_entries[static_cast<size_t>(index)];
-    CBrowseForFolderDialog browser("File Location", entry.currentFolder);
+    CBrowseForFolderDialog browser("File Location", entry.currentFolder, m_folderChooser);
     if (browser.DoModal(this) != CBrowseForFolderDialog::kChosen) return;
     entry.usesDefault = false;
     entry.currentFolder = browser.GetFolder();

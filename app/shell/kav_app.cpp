@@ -1,7 +1,5 @@
 #include "app/shell/kav_app.h"
 
-#include "app/shell/document_dialogs.h"
-
 #include "app/shell/main_frame_macro_host.h"
 
 #include "app/document/document_manager.h"
@@ -16,6 +14,7 @@
 #include "app/shell/splash_window.h"
 #include "app/windows/document_printing.h"
 #include "app/windows/document_windows.h"
+#include "core/util/memory_pool.h"
 #include "platform/user_interaction.h"
 #include "platform/user_report.h"
 #include "core/util/app_paths.h"
@@ -82,12 +81,11 @@ bool UnregisterFromDesktop(std::string& error)
 }
 } // namespace
 
-CKavApp::CKavApp(CServiceSeams seams)
-    : m_tMacroStartTime(LocalMidnightFirstOf1971()), m_tLastUserStopTime(m_tMacroStartTime),
-      m_seams(std::move(seams)), m_installInteraction(m_interaction)
+CKavApp::CKavApp(CUiServices& ui, CServiceSeams seams)
+    : m_tMacroStartTime(LocalMidnightFirstOf1971()), m_tLastUserStopTime(m_tMacroStartTime), m_ui(ui),
+      m_seams(std::move(seams))
 {
     s_instance = this;
-    InstallApplicationMemoryPool(&m_MemoryPool);
 }
 
 CKavApp::~CKavApp()
@@ -96,8 +94,8 @@ CKavApp::~CKavApp()
     if (m_seams.desktopBus) m_seams.desktopBus->Release();
     m_mainFrame.reset();
     if (m_splashFilter && qApp) qApp->removeEventFilter(m_splashFilter.get());
-    AskUntilNo(m_MemoryPool.GetLeakQuestions());
-    InstallApplicationMemoryPool(nullptr);
+    // A leak the pool found is asked about while the application still stands.
+    if (CMemoryPool* pool = m_ui.MemoryPool()) AskUntilNo(pool->GetLeakQuestions());
     if (s_instance == this) s_instance = nullptr;
 }
 
@@ -156,14 +154,14 @@ bool CKavApp::InitInstance(const std::vector<std::string>& arguments)
     qApp->installEventFilter(m_splashFilter.get());
     (new CMorvelLogo)->Create();
 
-    m_mainFrame = std::make_unique<CMainFrame>(m_seams, m_RemoteViewCollection);
+    m_mainFrame = std::make_unique<CMainFrame>(m_seams, m_RemoteViewCollection, m_ui);
     if (!m_mainFrame->Create()) {
         m_nExitCode = 1;
         return false;
     }
-    m_interaction.SetStatusBar(m_mainFrame->GetStatusBar());
+    if (CQtUserInteraction* interaction = m_ui.UserInteraction()) interaction->SetStatusBar(m_mainFrame->GetStatusBar());
     CMainFrame* frame = m_mainFrame.get();
-    InstallApplicationDocumentDialogs(frame, [frame]() -> std::optional<double> {
+    m_ui.InstallDocumentDialogs(frame, [frame]() -> std::optional<double> {
         CFtirDeviceDispatch* ftir = frame->GetStation().GetFtirDispatch();
         if (!ftir)
             return std::nullopt;
@@ -182,7 +180,7 @@ bool CKavApp::InitInstance(const std::vector<std::string>& arguments)
 
     // The status message log of this run and the station's own definition file.
     m_mainFrame->m_StatusMessageLog->Open(0);
-    SetStatusLogSink(m_mainFrame->m_StatusMessageLog.get());
+    m_ui.SetStatusLogSink(m_mainFrame->m_StatusMessageLog.get());
     m_seams.stationDefinitionFile->OpenActiveFile(m_mainFrame->m_FileLocations.GetPath(CFileLocations::kRemoteAccessDefinitionFiles));
 
     // Normal starts refresh the desktop registration quietly.
@@ -276,7 +274,8 @@ int CKavApp::ExitInstance(int loopResult)
     return loopResult != 0 ? loopResult : m_nExitCode;
 }
 
-int SorvaneMain(int argc, char** argv, std::unique_ptr<IDesktopBus> desktopBus, IDispatchFactory* dispatch)
+int SorvaneMain(int argc, char** argv, CUiServices& ui, std::unique_ptr<IDesktopBus> desktopBus,
+                IDispatchFactory* dispatch)
 {
     std::unique_ptr<QApplication> ownApplication;
     if (!QApplication::instance()) ownApplication = std::make_unique<QApplication>(argc, argv);
@@ -291,7 +290,7 @@ int SorvaneMain(int argc, char** argv, std::unique_ptr<IDesktopBus> desktopBus, 
         CDocumentHosts{}, [](CDocumentHosts hosts) { return std::make_unique<CTimerView>(hosts); });
     seams.desktopBus = std::move(desktopBus);
     seams.dispatch = dispatch;
-    CKavApp app(std::move(seams));
+    CKavApp app(ui, std::move(seams));
     if (!app.InitInstance(arguments)) return app.GetExitCode();
     const int result = QApplication::exec();
     return app.ExitInstance(result);

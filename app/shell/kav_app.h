@@ -6,7 +6,7 @@
 #include "app/shell/qt_user_interaction.h"
 #include "app/shell/remote_view_collection.h"
 #include "app/shell/service_seams.h"
-#include "core/util/memory_pool.h"
+#include "app/shell/ui_services.h"
 
 #include <QPointer>
 
@@ -23,7 +23,9 @@ class CSplashInputFilter;
 
 class CKavApp {
 public:
-    explicit CKavApp(CServiceSeams seams = CServiceSeams());
+    // ui: the implementations of the process-wide hooks, made by the program's main (or a test);
+    // it outlives the application object.
+    explicit CKavApp(CUiServices& ui, CServiceSeams seams = CServiceSeams());
     ~CKavApp();
     CKavApp(const CKavApp&) = delete;
     CKavApp& operator=(const CKavApp&) = delete;
@@ -49,9 +51,10 @@ public:
     bool OpenDocumentFile(const std::string& path);
     CServiceSeams& GetSeams() { return m_seams; }
     CRemoteViewCollection& GetRemoteViewCollection() { return m_RemoteViewCollection; }
-    CMemoryPool& GetMemoryPool() { return m_MemoryPool; }
     const CRegistrationCommandLineInfo& GetCommandLineInfo() const { return m_cmdInfo; }
-    CQtUserInteraction& GetUserInteraction() { return m_interaction; }
+    CUiServices& GetUiServices() { return m_ui; }
+    // The program's interaction, or null when the services were made without one.
+    CQtUserInteraction* GetUserInteraction() { return m_ui.UserInteraction(); }
 
     // The chemical setup's comparison with the chemical database shows its box only while set.
     bool m_bReportDatabaseErrors = true;
@@ -65,10 +68,8 @@ private:
     void ReportRegistrationFailure(const std::string& message);
 
     static CKavApp* s_instance;
+    CUiServices& m_ui;
     CServiceSeams m_seams;
-    CQtUserInteraction m_interaction;
-    CScopedUserInteraction m_installInteraction;
-    CMemoryPool m_MemoryPool;
     CRemoteViewCollection m_RemoteViewCollection;
     CRegistrationCommandLineInfo m_cmdInfo;
     std::unique_ptr<CSplashInputFilter> m_splashFilter;
@@ -77,10 +78,11 @@ private:
     int m_nExitCode = 0;
 };
 
-// The program's entry: makes the application object, starts it, runs the event loop and shuts
-// down. Uses the QApplication that exists, or makes one. Returns the process's exit code. The
-// program gives the station's session bus; without it the station is not on the bus.
-int SorvaneMain(int argc, char** argv, std::unique_ptr<IDesktopBus> desktopBus = nullptr,
+// The program's entry: makes the application object over ui, starts it, runs the event loop and
+// shuts down. Uses the QApplication that exists, or makes one. Returns the process's exit code.
+// The program gives the station's session bus (without it the station is not on the bus) and the
+// factory of its servers' dispatches (without it no server is reached).
+int SorvaneMain(int argc, char** argv, CUiServices& ui, std::unique_ptr<IDesktopBus> desktopBus = nullptr,
                 IDispatchFactory* dispatch = nullptr);
 
 // The starts that need no display and make no window: --help and --version, -REGSERVER and

@@ -4,9 +4,6 @@
 #include <QEventLoop>
 #include <QProgressDialog>
 
-#include <cstdlib>
-#include <cstring>
-
 CLongWorkBox::~CLongWorkBox() { Close(); }
 
 void CLongWorkBox::Open(const std::string& caption, int total, ELongWorkBox kind)
@@ -38,12 +35,4 @@ bool CLongWorkBox::WasCancelled() const { return m_dialog && m_dialog->wasCancel
 void CLongWorkBox::Close()
 {
     if (m_dialog) delete m_dialog.data();
-}
-
-void InstallLongWorkBoxUnlessUnattended()
-{
-    const char* unattended = std::getenv("SORVANE_UNATTENDED");
-    if (unattended && std::strcmp(unattended, "1") == 0) return;
-    static CLongWorkBox box;
-    InstallLongWorkBox(&box);
 }

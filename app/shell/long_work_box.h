@@ -23,6 +23,3 @@ public:
 private:
     QPointer<QProgressDialog> m_dialog;
 };
-
-// Installs the program's box unless the run is unattended (SORVANE_UNATTENDED=1).
-void InstallLongWorkBoxUnlessUnattended();

@@ -46,6 +46,7 @@
 #include "app/shell/remote_view_collection.h"
 #include "app/shell/service_seams.h"
 #include "app/shell/toolbar_icons.h"
+#include "app/shell/ui_services.h"
 #include "app/shell/view_title_dialog.h"
 #include "app/windows/document_windows.h"
 #include "app/windows/file_new_prompts.h"
@@ -109,10 +110,10 @@ const CStringTableRegistration kTexts{
 const char* const kOptions = "Options";
 } // namespace
 
-CMainFrame::CMainFrame(CServiceSeams& seams, CRemoteViewCollection& remoteViews)
+CMainFrame::CMainFrame(CServiceSeams& seams, CRemoteViewCollection& remoteViews, CUiServices& ui)
     : m_StatusMessageLog(std::make_unique<CStatusMessageLog>(
           [this] { return m_FileLocations.GetPath(CFileLocations::kSessionLogAndDiscardFiles); })),
-      m_seams(seams), m_remoteViews(remoteViews),
+      m_seams(seams), m_remoteViews(remoteViews), m_ui(ui),
       m_station(std::make_unique<CStation>(*seams.documents, *seams.stationDefinitionFile,
                                            CStationParts{seams.dispatch, nullptr, nullptr, nullptr})),
       m_ClsSetupDialogs(std::make_unique<CClsSetupDialogs>(m_ChemicalDatabase, [this] { return this; })),
@@ -137,13 +138,13 @@ CMainFrame::CMainFrame(CServiceSeams& seams, CRemoteViewCollection& remoteViews)
     options.includeRetroLocationNameInViewTitles = GetProfileInt(kOptions, "IncludeRetroLocationNameInViewTitles", 1) != 0;
     setObjectName("MainFrame");
     // The Help buttons of the shared dialogs open their topics.
-    SetHelpTopicHandler([](unsigned topic) { OpenHelpTopic(static_cast<int>(topic)); });
+    m_ui.SetHelpTopicHandler([](unsigned topic) { OpenHelpTopic(static_cast<int>(topic)); });
 }
 
 CMainFrame::~CMainFrame()
 {
     m_documents->DestroyDocumentWindows();
-    CStatusView::SetHardwareGainSource(nullptr);
+    m_ui.SetStatusViewHardwareGainSource(nullptr);
     m_station->DestroyLiveCollection();
     m_views->RemoveHandlers();
     // The document area's last activation notice comes while the frame is half gone.
@@ -155,20 +156,20 @@ CMainFrame::~CMainFrame()
     m_documents->ReleaseDocumentWindows();
     m_remoteViewing->DestroyRemoteViewing();
     m_warningWindows->DestroyDiagnostics();
-    if (GetChemicalRecordSet() == &m_ChemicalDatabase) SetChemicalRecordSet(nullptr);
-    if (GetClsSetupEditor() == m_ClsSetupDialogs.get()) SetClsSetupEditor(nullptr);
-    SetHelpTopicHandler(nullptr);
+    if (GetChemicalRecordSet() == &m_ChemicalDatabase) m_ui.SetChemicalRecordSet(nullptr);
+    if (GetClsSetupEditor() == m_ClsSetupDialogs.get()) m_ui.SetClsSetupEditor(nullptr);
+    m_ui.SetHelpTopicHandler(nullptr);
     GetChemicalDatabase().Close();
     m_seams.stationDefinitionFile->Close();
     // The log goes with the frame; nothing may write to it afterwards.
-    if (GetStatusLogSink() == m_StatusMessageLog.get()) SetStatusLogSink(nullptr);
-    if (GetDeviceDisplays() == m_deviceWindows.get()) InstallDeviceDisplays(nullptr);
+    if (GetStatusLogSink() == m_StatusMessageLog.get()) m_ui.SetStatusLogSink(nullptr);
+    if (GetDeviceDisplays() == m_deviceWindows.get()) m_ui.SetDeviceDisplays(nullptr);
     CWarningSources warningSources = GetWarningSources();
     warningSources.stationComputerName = nullptr;
     warningSources.openDocuments = nullptr;
     SetWarningSources(std::move(warningSources));
-    CStatusView::SetMdiClientRectSource(nullptr);
-    InstallSaveFilePromptDialogs(nullptr);
+    m_ui.SetStatusViewClientRectSource(nullptr);
+    m_ui.SetSaveFilePromptParent(nullptr);
 }
 
 bool CMainFrame::Create()
@@ -189,13 +190,13 @@ bool CMainFrame::Create()
     m_deviceWindows->CreateFtirConfiguration();
     m_station->CreateLiveCollection(m_deviceWindows->m_HardwareState);
     // The status view's hardware gains come from the FTIR server.
-    CStatusView::SetHardwareGainSource([this](int gain) {
+    m_ui.SetStatusViewHardwareGainSource([this](int gain) {
         CFtirDeviceDispatch* ftir = m_station->GetFtirDispatch();
         if (!ftir)
             throw std::runtime_error("no FTIR server connection");
         return ftir->GetHardwareGain(static_cast<short>(gain));
     });
-    InstallDeviceDisplays(m_deviceWindows.get());
+    m_ui.SetDeviceDisplays(m_deviceWindows.get());
     m_documents->CreateDocumentWindows();
     m_remoteViewing->CreateRemoteViewing();
     CreateMenus();
@@ -215,7 +216,7 @@ bool CMainFrame::Create()
         return documents;
     };
     SetWarningSources(std::move(warningSources));
-    CStatusView::SetMdiClientRectSource([this] { return GetMdiClientRect(); });
+    m_ui.SetStatusViewClientRectSource([this] { return GetMdiClientRect(); });
     m_documents->UpdateDocumentCommands();
     new CHelpKey(this);
     m_commandStateTimer = new QTimer(this);
@@ -309,6 +310,7 @@ QAction* CMainFrame::AddCommand(QMenu* menu, const QString& text, unsigned id, c
 void CMainFrame::CreateToolBar()
 {
     m_wndToolBar = new CProgressToolBar(this);
+    m_ui.SetProgressToolBar(m_wndToolBar);
     m_wndToolBar->setWindowTitle(tr("Standard"));
     m_wndToolBar->setObjectName("ToolBar");
     m_wndToolBar->setMovable(false);
@@ -553,8 +555,8 @@ void CMainFrame::ConnectServices(bool ftirFailureToLog)
     }
     // A recordset left closed is opened again by its first user.
     if (&database == &m_ChemicalDatabase) {
-        SetChemicalRecordSet(&m_ChemicalDatabase);
-        SetClsSetupEditor(m_ClsSetupDialogs.get());
+        m_ui.SetChemicalRecordSet(&m_ChemicalDatabase);
+        m_ui.SetClsSetupEditor(m_ClsSetupDialogs.get());
     }
     m_station->ConnectFtirServer(ftirFailureToLog, m_deviceWindows->GetFtirConfiguration().GetLaunch(),
                                  m_deviceWindows->GetFtirConfiguration().GetPath());

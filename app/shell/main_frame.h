@@ -33,6 +33,7 @@ class CScheduledCommand;
 class CStation;
 class CStationDeviceWindows;
 class CStatusMessageLog;
+class CUiServices;
 class CViewCommands;
 class CWarningWindows;
 class QAction;
@@ -48,8 +49,9 @@ class CMainFrame : public QMainWindow {
 public:
     static constexpr int kToolBarEntries = 18;
 
-    // Builds the members and reads the options; Create builds the window's parts.
-    CMainFrame(CServiceSeams& seams, CRemoteViewCollection& remoteViews);
+    // Builds the members and reads the options; Create builds the window's parts. The window and
+    // its parts install the hooks that need them through ui, which outlives the frame.
+    CMainFrame(CServiceSeams& seams, CRemoteViewCollection& remoteViews, CUiServices& ui);
     ~CMainFrame() override;
 
     // The window's creation: document area, tool bar, status bar, menus. False on failure.
@@ -69,6 +71,8 @@ public:
     // and site devices, the options the documents read. The documents' host is the station; it
     // passes what needs a window on to the frame (main_frame_document_host.cpp).
     CStation& GetStation() const { return *m_station; }
+    // The implementations of the process-wide hooks the program runs with.
+    CUiServices& UiServices() const { return m_ui; }
 
     // The parts.
     CRemoteViewing& RemoteViewing() const { return *m_remoteViewing; }
@@ -152,6 +156,7 @@ private:
 
     CServiceSeams& m_seams;
     CRemoteViewCollection& m_remoteViews;
+    CUiServices& m_ui;
     std::unique_ptr<CStation> m_station;
     // What the documents ask of the window, answered for the station.
     std::unique_ptr<CMainFrameDocumentHost> m_documentHost;

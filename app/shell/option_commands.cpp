@@ -9,6 +9,7 @@
 #include "app/shell/file_locations_dialog.h"
 #include "app/shell/help_opener.h"
 #include "app/shell/main_frame.h"
+#include "app/shell/ui_services.h"
 #include "app/shell/view_title_dialog.h"
 #include "app/station/station.h"
 #include "app/time-zone/time_zone_to_use_dialog.h"
@@ -45,15 +46,15 @@ COptionCommands::COptionCommands(CMainFrame& frame, CStation& station)
     : m_frame(frame), m_station(&station), m_soundConfiguration(std::make_unique<CSoundConfiguration>()),
       m_SelectedTimeZone(std::make_unique<CSelectedTimeZone>())
 {
-    SetTimeZoneSelection(m_SelectedTimeZone.get());
+    m_frame.UiServices().SetTimeZoneSelection(m_SelectedTimeZone.get());
     m_bSuppressFutureScanTimeWarnings = GetProfileInt(kOptionsSection, "SuppressFutureScanTimeWarnings", 0) != 0 ? 1 : 0;
-    InstallDisplayElementColors(&m_DisplayElementColors);
+    m_frame.UiServices().SetDisplayElementColors(&m_DisplayElementColors);
 }
 
 COptionCommands::~COptionCommands()
 {
-    InstallDisplayElementColors(nullptr);
-    if (GetTimeZoneSelection() == m_SelectedTimeZone.get()) SetTimeZoneSelection(nullptr);
+    m_frame.UiServices().SetDisplayElementColors(nullptr);
+    if (GetTimeZoneSelection() == m_SelectedTimeZone.get()) m_frame.UiServices().SetTimeZoneSelection(nullptr);
 }
 
 CDocumentWindows* COptionCommands::DocumentWindows() const { return m_frame.Documents().GetDocumentWindows(); }

@@ -5,6 +5,7 @@
 
 #include "app/shell/document_commands.h"
 #include "app/shell/main_frame.h"
+#include "app/shell/ui_services.h"
 #include "app/shell/option_commands.h"
 #include "app/shell/station_device_windows.h"
 #include "plotting/widgets/progress_tool_bar.h"
@@ -168,7 +169,7 @@ void CViewCommands::RemoveHandlers()
 {
     CKavView::SetContextMenuHandler(nullptr);
     CChemicalSetupApplicationDocument::SetFramePlacer(nullptr);
-    if (&FutureScanTimeWarning() == m_futureScanTimeWarning.get()) InstallFutureScanTimeWarning(nullptr);
+    if (&FutureScanTimeWarning() == m_futureScanTimeWarning.get()) m_frame.UiServices().SetFutureScanTimeWarning(nullptr);
 }
 
 CDocumentWindows* CViewCommands::DocumentWindows() const { return m_frame.Documents().GetDocumentWindows(); }
@@ -326,7 +327,7 @@ void CViewCommands::CreateViewCommands(QMenuBar* bar, QMenu* file, QMenu* view, 
         m_frame.GetMdiArea()->setActiveSubWindow(&setupFrame);
     });
     m_futureScanTimeWarning = std::make_unique<CFutureScanTimeWarningHook>(m_frame);
-    InstallFutureScanTimeWarning(m_futureScanTimeWarning.get());
+    m_frame.UiServices().SetFutureScanTimeWarning(m_futureScanTimeWarning.get());
     UpdateViewCommands();
 }
 

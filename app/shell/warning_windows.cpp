@@ -3,6 +3,7 @@
 #include "app/shell/warning_windows.h"
 
 #include "app/shell/main_frame.h"
+#include "app/shell/ui_services.h"
 #include "app/shell/option_commands.h"
 #include "app/shell/remote_viewing.h"
 #include "app/station/station.h"
@@ -125,7 +126,7 @@ void CWarningWindows::CreateDiagnostics()
         if (m_wndBeamBlock) m_wndBeamBlock->ClearEntry(path);
     };
     m_interferogramEnvironment = std::make_unique<CMainFrameInterferogramEnvironment>(m_frame);
-    InstallInterferogramEnvironment(m_interferogramEnvironment.get());
+    m_frame.UiServices().SetInterferogramEnvironment(m_interferogramEnvironment.get());
 
     // The saturation window's sound goes through the sound configuration as well.
     CWarningSources sources = GetWarningSources();
@@ -133,16 +134,14 @@ void CWarningWindows::CreateDiagnostics()
     SetWarningSources(std::move(sources));
 
     RegisterDiagnosticViews();
-    InstallPeakAmplitudeSearchDialog(&m_frame);
-    InstallPeakAmplitudeSearchSetup(std::make_unique<CDocumentPeakAmplitudeSearchSetup>());
+    m_frame.UiServices().InstallPeakAmplitudeSearch(&m_frame, std::make_unique<CDocumentPeakAmplitudeSearchSetup>());
 }
 
 void CWarningWindows::DestroyDiagnostics()
 {
-    if (&InterferogramEnvironment() == m_interferogramEnvironment.get()) InstallInterferogramEnvironment(nullptr);
+    if (&InterferogramEnvironment() == m_interferogramEnvironment.get()) m_frame.UiServices().SetInterferogramEnvironment(nullptr);
     m_interferogramEnvironment.reset();
-    CFtirPeakAmplitudeSearchData::SetDialog(nullptr);
-    InstallPeakAmplitudeSearchSetup(nullptr);
+    m_frame.UiServices().RemovePeakAmplitudeSearch();
     m_beamBlockChanged = nullptr;
     m_frame.RemoteViewing().m_lookupBeamBlock = nullptr;
     m_frame.RemoteViewing().m_setRemoteBeamBlock = nullptr;

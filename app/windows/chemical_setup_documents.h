@@ -1,6 +1,6 @@
 #pragma once
 // The chemical setup document (a .spi file opened on its own) comes from the chemical setup
-// subsystem, which installs its factory when the program starts. Without it the document
+// subsystem, whose factory the program's CUiServices installs. Without it the document
 // windows say that such documents cannot be opened in this version.
 
 #include <memory>

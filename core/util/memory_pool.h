@@ -53,7 +53,7 @@ private:
 // The six lines the main frame writes to the status log when it closes.
 std::vector<std::string> FormatMemoryPoolStatistics(const CMemoryPoolStatistics& statistics);
 
-// The application's pool: the one the application installed (it owns it and destroys it at
-// exit), otherwise one made on first use that lives until the process ends.
+// The application's pool: the one the program's CUiServices installed (they own it and destroy
+// it at exit), otherwise one made on first use that lives until the process ends.
 CMemoryPool& ApplicationMemoryPool();
 void InstallApplicationMemoryPool(CMemoryPool* pool);

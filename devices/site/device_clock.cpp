@@ -25,8 +25,6 @@ IDeviceClock& DeviceClock()
     return g_installed ? *g_installed : system;
 }
 
-void InstallDeviceClock(IDeviceClock* clock) { g_installed = clock; }
-
 CScopedDeviceClock::CScopedDeviceClock(IDeviceClock& clock) : m_previous(g_installed) { g_installed = &clock; }
 CScopedDeviceClock::~CScopedDeviceClock() { g_installed = m_previous; }
 

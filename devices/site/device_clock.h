@@ -47,10 +47,8 @@ private:
     int64_t m_pausedMs = 0;
 };
 
-// The installed clock (the system clock unless another is installed).
+// The installed clock (the system clock unless a test installs another with CScopedDeviceClock).
 IDeviceClock& DeviceClock();
-// Installs a clock the caller keeps alive; nullptr restores the system clock.
-void InstallDeviceClock(IDeviceClock* clock);
 
 class CScopedDeviceClock {
 public:

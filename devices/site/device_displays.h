@@ -1,7 +1,7 @@
 #pragma once
 // The displays that follow the devices' states: the main status bar's device indicators and
-// the main frame's "Positioner" and "LN2 Status" windows. The main frame installs itself while
-// it exists; without it a refresh does nothing.
+// the main frame's "Positioner" and "LN2 Status" windows. The main frame installs its device
+// windows (through CUiServices) while it exists; without them a refresh does nothing.
 
 class IDeviceDisplays {
 public:

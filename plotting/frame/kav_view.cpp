@@ -47,16 +47,11 @@ CKavView::ContextMenuHandler& ContextMenuRoutine()
     return handler;
 }
 
-CKavView::ExportPathChooser& ExportChooser()
+// The export's file: from the view's chooser, else the persistent save dialog.
+std::string AskExportPath(const CKavView::ExportPathChooser& chooser, const char* title, const char* extension,
+                          const char* filter, QWidget* parent)
 {
-    static CKavView::ExportPathChooser chooser;
-    return chooser;
-}
-
-// The export's file: from the installed chooser, else the persistent save dialog.
-std::string AskExportPath(const char* title, const char* extension, const char* filter, QWidget* parent)
-{
-    if (ExportChooser()) return ExportChooser()(title, extension, filter);
+    if (chooser) return chooser(title, extension, filter);
     const std::string pattern = std::string("*.") + extension;
     CPersistentFileDialog dialog(title, false, false, extension, pattern.c_str(),
                                  OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_EXTENSIONDIFFERENT | OFN_PATHMUSTEXIST,
@@ -206,8 +201,6 @@ bool CKavView::viewportEvent(QEvent* event)
 
 void CKavView::SetContextMenuHandler(ContextMenuHandler handler) { ContextMenuRoutine() = std::move(handler); }
 
-void CKavView::SetExportPathChooser(ExportPathChooser chooser) { ExportChooser() = std::move(chooser); }
-
 void CKavView::contextMenuEvent(QContextMenuEvent* event)
 {
     if (!ContextMenuRoutine()) {
@@ -342,19 +335,19 @@ void CKavView::OnEditCopy()
 
 void CKavView::OnExportMetafile()
 {
-    const std::string path = AskExportPath(kExportMetafileText, "svg", "SVG Files (*.svg)|*.svg|All Files (*.*)|*.*||", this);
+    const std::string path = AskExportPath(m_exportPathChooser, kExportMetafileText, "svg", "SVG Files (*.svg)|*.svg|All Files (*.*)|*.*||", this);
     if (!path.empty()) ExportSvg(path);
 }
 
 void CKavView::OnExportBitmap()
 {
-    const std::string path = AskExportPath(kExportBitmapText, "bmp", "Bitmap (*.bmp)|*.bmp|All Files (*.*)|*.*||", this);
+    const std::string path = AskExportPath(m_exportPathChooser, kExportBitmapText, "bmp", "Bitmap (*.bmp)|*.bmp|All Files (*.*)|*.*||", this);
     if (!path.empty()) ExportBitmap(path);
 }
 
 void CKavView::OnExportPng()
 {
-    const std::string path = AskExportPath(kExportPngText, "png", "PNG Image (*.png)|*.png|All Files (*.*)|*.*||", this);
+    const std::string path = AskExportPath(m_exportPathChooser, kExportPngText, "png", "PNG Image (*.png)|*.png|All Files (*.*)|*.*||", this);
     if (!path.empty()) ExportPng(path);
 }
 

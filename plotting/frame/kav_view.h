@@ -129,12 +129,12 @@ public:
     // for the keyboard's menu key.
     using ContextMenuHandler = std::function<void(CKavView& view, const QPoint& globalPos)>;
     static void SetContextMenuHandler(ContextMenuHandler handler);
-    // Where the exports ask for their file (title, default extension, filter in the classic
-    // "Name (*.x)|*.x||" form); an empty answer cancels. Without one, the persistent file
-    // dialog asks.
+    // Where this view's exports ask for their file (title, default extension, filter in the
+    // classic "Name (*.x)|*.x||" form); an empty answer cancels. Without one (the program), the
+    // persistent file dialog asks.
     using ExportPathChooser =
         std::function<std::string(const std::string& title, const std::string& extension, const std::string& filter)>;
-    static void SetExportPathChooser(ExportPathChooser chooser);
+    void SetExportPathChooser(ExportPathChooser chooser) { m_exportPathChooser = std::move(chooser); }
 
     // Printing asks the view for its pages: OnPreparePrinting before the dialog (one page
     // here), OnBeginPrinting once, then for each page OnPrepareDC (which may end the job) and
@@ -175,6 +175,7 @@ protected:
 
 private:
     IViewDocument* m_document = nullptr;
+    ExportPathChooser m_exportPathChooser;
     QString m_viewTitle;
     QSize m_totalSize{1, 1};
     QSize m_pageSize;

@@ -24,18 +24,10 @@
 bool CSpectrumView::s_autoScaleOnFrameChange = false;
 
 namespace {
-CSpectrumView::DialogRunner& Runner()
-{
-    static CSpectrumView::DialogRunner runner;
-    return runner;
-}
-
 QColor ElementColor(int index) { return ToQColor(GetDisplayElementColor(index)); }
 } // namespace
 
-void CSpectrumView::SetDialogRunner(DialogRunner runner) { Runner() = std::move(runner); }
-
-int CSpectrumView::RunDialog(QDialog& dialog) { return Runner() ? Runner()(dialog) : dialog.exec(); }
+int CSpectrumView::RunDialog(QDialog& dialog) { return m_dialogRunner ? m_dialogRunner(dialog) : dialog.exec(); }
 
 CSpectrumView::CSpectrumView(QWidget* parent) : CLineGraphics(parent)
 {

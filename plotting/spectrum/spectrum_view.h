@@ -58,11 +58,11 @@ public:
     bool HandleCommand(int id, ECommandSource source = ECommandSource::Menu) override;
     bool UpdateCommandUi(int id, CCommandUi& ui) override;
 
-    // How the view's dialogs (zoom coordinates, truncate) are run: QDialog::exec unless a test
-    // installs another; the result is the dialog's. An empty runner restores exec.
+    // How this view's dialogs (zoom coordinates, truncate) are run: QDialog::exec unless its
+    // owner sets another (tests); the result is the dialog's. An empty runner restores exec.
     using DialogRunner = std::function<int(QDialog& dialog)>;
-    static void SetDialogRunner(DialogRunner runner);
-    static int RunDialog(QDialog& dialog);
+    void SetDialogRunner(DialogRunner runner) { m_dialogRunner = std::move(runner); }
+    int RunDialog(QDialog& dialog);
 
 protected:
     IDataViewDocument* DataDocument() const;
@@ -73,6 +73,7 @@ protected:
 
 private:
     int m_lastFrameSeen = 0;
+    DialogRunner m_dialogRunner;
     static bool s_autoScaleOnFrameChange;
 };
 

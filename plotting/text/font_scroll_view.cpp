@@ -14,11 +14,6 @@
 #include <cstdlib>
 
 namespace {
-CFontScrollView::FontChooser& InstalledFontChooser()
-{
-    static CFontScrollView::FontChooser chooser;
-    return chooser;
-}
 
 // The dialog opens at the view's font; OK answers the font chosen there.
 bool ChooseWithDialog(CLogFont& font, QWidget* parent)
@@ -41,7 +36,6 @@ QFont WithHeight(const CLogFont& font, int height, bool underline)
 }
 } // namespace
 
-void CFontScrollView::SetFontChooser(FontChooser chooser) { InstalledFontChooser() = std::move(chooser); }
 
 CFontScrollView::CFontScrollView(QWidget* parent) : CKavView(parent)
 {
@@ -318,8 +312,7 @@ void CFontScrollView::OnInitialUpdate()
 void CFontScrollView::OnFont()
 {
     CLogFont font = m_logFont;
-    const FontChooser& chooser = InstalledFontChooser();
-    const bool chosen = chooser ? chooser(font, this) : ChooseWithDialog(font, this);
+    const bool chosen = m_fontChooser ? m_fontChooser(font, this) : ChooseWithDialog(font, this);
     if (!chosen) return;
     font.SetFaceName(font.faceName);
     DeleteScreenFonts();

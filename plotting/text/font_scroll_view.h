@@ -42,10 +42,10 @@ public:
     // Text alignment of OutputText, as a device context keeps it.
     enum ETextAlign { kAlignLeft = 0, kAlignRight = 2, kAlignCenter = 6 };
 
-    // What chooses a font for the Font command: true on OK with the chosen font. The program
-    // uses the font dialog; tests install their own.
+    // What chooses a font for this view's Font command: true on OK with the chosen font. The
+    // font dialog unless the view's owner sets another (tests); empty puts the dialog back.
     using FontChooser = std::function<bool(CLogFont& font, QWidget* parent)>;
-    static void SetFontChooser(FontChooser chooser);
+    void SetFontChooser(FontChooser chooser) { m_fontChooser = std::move(chooser); }
 
     explicit CFontScrollView(QWidget* parent = nullptr);
     ~CFontScrollView() override;
@@ -153,6 +153,7 @@ private:
     void Record(const CTextOutputRecord& record, const QPainter& painter);
 
     CLogFont m_logFont;
+    FontChooser m_fontChooser;
     QFont m_screenTextFont;
     QFont m_printerTextFont;
     QFont m_screenHeadingFont;

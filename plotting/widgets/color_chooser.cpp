@@ -2,20 +2,10 @@
 
 #include <QColorDialog>
 
-namespace {
-ColorChooser& Installed()
+std::optional<QColor> ChooseColor(const ColorChooser& chooser, const QColor& initial, QWidget* parent)
 {
-    static ColorChooser chooser;
-    return chooser;
-}
-} // namespace
-
-std::optional<QColor> ChooseColor(const QColor& initial, QWidget* parent)
-{
-    if (Installed()) return Installed()(initial, parent);
+    if (chooser) return chooser(initial, parent);
     QColorDialog dialog(initial, parent);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return dialog.selectedColor();
 }
-
-void SetColorChooser(ColorChooser chooser) { Installed() = std::move(chooser); }

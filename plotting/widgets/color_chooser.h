@@ -1,5 +1,6 @@
 #pragma once
-// The colour dialog of the system, behind a seam so that tests answer it without a window.
+// The colour dialog of the system, behind a seam so that tests answer it without a window: the
+// pages that ask for a colour take a chooser from their owner.
 
 #include <QColor>
 
@@ -11,6 +12,5 @@ class QWidget;
 // The chosen colour, or nothing when the user cancelled.
 using ColorChooser = std::function<std::optional<QColor>(const QColor& initial, QWidget* parent)>;
 
-std::optional<QColor> ChooseColor(const QColor& initial, QWidget* parent);
-// Installs a chooser; an empty one restores the colour dialog.
-void SetColorChooser(ColorChooser chooser);
+// Asks the chooser, or the colour dialog when it is empty.
+std::optional<QColor> ChooseColor(const ColorChooser& chooser, const QColor& initial, QWidget* parent);

@@ -7,11 +7,15 @@
 #include "plotting/widgets/help_property_sheet.h"
 
 int RunColorSheet(CDisplayElementColors& displayElementColors, CColorsForChemicalDisplays& chemicalColors,
-                  QWidget* parent, const ColorSheetRunner& runner)
+                  QWidget* parent, const ColorSheetRunner& runner, const ColorChooser& chooser)
 {
     CHelpPropertySheet sheet("Color", parent);
-    sheet.AddPage(displayElementColors.CreateConfigurationPage());
-    sheet.AddPage(chemicalColors.CreateConfigurationPage());
+    CPlotAndTextWindowDisplayElementColorDialog* elementPage = displayElementColors.CreateConfigurationPage();
+    CColorsForChemicalDisplaysDialog* chemicalPage = chemicalColors.CreateConfigurationPage();
+    if (elementPage) elementPage->SetColorChooser(chooser);
+    if (chemicalPage) chemicalPage->SetColorChooser(chooser);
+    sheet.AddPage(elementPage);
+    sheet.AddPage(chemicalPage);
     const int result = runner ? runner(sheet) : sheet.DoModal();
     displayElementColors.EndConfiguration(result);
     chemicalColors.EndConfiguration(result);

@@ -132,7 +132,7 @@ void CColorsForChemicalDisplaysDialog::OnEditColor()
     SaveData();
     const int caret = m_list->currentRow();
     if (caret < 0 || caret >= static_cast<int>(m_customColors.size())) return;
-    const auto chosen = ChooseColor(ToQColor(m_customColors[caret]), this);
+    const auto chosen = ChooseColor(m_colorChooser, ToQColor(m_customColors[caret]), this);
     if (!chosen) return;
     m_customColors[caret] = FromQColor(*chosen);
     FillList(m_customColors);

@@ -3,6 +3,7 @@
 // original or custom) and, for the custom list, its order and colours. Works on a copy of the
 // custom list; the owner takes the group and the list when the sheet closes with OK.
 
+#include "plotting/widgets/color_chooser.h"
 #include "plotting/widgets/color_ref.h"
 #include "plotting/widgets/help_property_sheet.h"
 
@@ -43,7 +44,9 @@ public:
     void OnUseOptimized();
     void OnUseOriginal();
     void OnUseCustom();
+    // Asks the chooser (the colour dialog unless the owner sets another).
     void OnEditColor();
+    void SetColorChooser(ColorChooser chooser) { m_colorChooser = std::move(chooser); }
     void OnSetToOptimized();
     void OnSetToOriginal();
 
@@ -58,6 +61,7 @@ private:
     const std::vector<COLORREF>* m_optimizedColors = nullptr;
     const std::vector<COLORREF>* m_firstDefaultColors = nullptr;
     std::vector<COLORREF> m_customColors;
+    ColorChooser m_colorChooser;
     CColorOrderListBox* m_list;
     QRadioButton* m_useOptimized;
     QRadioButton* m_useOriginal;

@@ -70,7 +70,7 @@ void CDisplayElementColorDialog::OnSelectColor()
         ShowMessage("Please select a display element.", MessageIcon::Exclamation);
         return;
     }
-    const auto chosen = ChooseColor(ToQColor(element->GetColor()), this);
+    const auto chosen = ChooseColor(m_colorChooser, ToQColor(element->GetColor()), this);
     if (!chosen) return;
     element->SetColor(FromQColor(*chosen));
     m_swatch->SetColor(*chosen);

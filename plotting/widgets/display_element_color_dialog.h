@@ -3,6 +3,7 @@
 // elements (279), "Select Color..." (278) and the swatch of the chosen colour (290). The
 // plot-and-text page adds the plot window sample (281) and the text window sample (282).
 
+#include "plotting/widgets/color_chooser.h"
 #include "plotting/widgets/display_element_colors.h"
 #include "plotting/widgets/help_property_sheet.h"
 
@@ -36,8 +37,9 @@ public:
     CDisplayElementColorView* ColorSwatch() const { return m_swatch; }
 
     void OnHelp() override;
-    // "Select Color...".
+    // "Select Color...": asks the chooser (the colour dialog unless the owner sets another).
     void OnSelectColor();
+    void SetColorChooser(ColorChooser chooser) { m_colorChooser = std::move(chooser); }
 
 protected:
     void OnInitDialog() override;
@@ -51,6 +53,7 @@ private:
     void OnSelectionChanged();
 
     std::vector<CDisplayElement> m_elements;
+    ColorChooser m_colorChooser;
     CColorListBox* m_list;
     CDisplayElementColorView* m_swatch;
     QPushButton* m_selectButton;

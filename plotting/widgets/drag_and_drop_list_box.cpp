@@ -23,11 +23,6 @@ struct SharedDragState {
 };
 SharedDragState g_drag;
 
-CDragAndDropListBox::DragRunner& Runner()
-{
-    static CDragAndDropListBox::DragRunner runner;
-    return runner;
-}
 
 QByteArray ProcessTag() { return QByteArray::number(QCoreApplication::applicationPid()); }
 
@@ -372,7 +367,6 @@ void CDragAndDropListBox::StoreDragSourceRect() { g_drag.sourceRect = QRect(mapT
 
 bool CDragAndDropListBox::IsDragging() { return g_drag.dragging; }
 
-void CDragAndDropListBox::SetDragRunner(DragRunner runner) { Runner() = std::move(runner); }
 
 bool CDragAndDropListBox::IsSingleColumnFixedHeight() const
 {
@@ -510,7 +504,7 @@ void CDragAndDropListBox::StartDrag()
     g_drag.allowMove = m_bAllowMove;
     g_drag.allowDropOntoItself = m_bAllowDropOntoItself;
     const Qt::DropAction result =
-        Runner() ? Runner()(*drag) : drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+        m_dragRunner ? m_dragRunner(*drag) : drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
     g_drag.dragging = false;
     if (drag) drag->deleteLater();
 

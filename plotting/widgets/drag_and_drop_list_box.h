@@ -134,10 +134,11 @@ public:
     // The dragged text of the selected items (or of the current one).
     QString DragText() const;
 
-    // What runs a drag: the default runs the desktop's drag and drop and returns the action
-    // taken; tests install one that sends events to a target. Empty restores the default.
+    // What runs a drag that starts in this list: the default runs the desktop's drag and drop
+    // and returns the action taken; tests set one that sends events to a target. Empty
+    // restores the default.
     using DragRunner = std::function<Qt::DropAction(QDrag& drag)>;
-    static void SetDragRunner(DragRunner runner);
+    void SetDragRunner(DragRunner runner) { m_dragRunner = std::move(runner); }
     // Whether a drag of this program is under way.
     static bool IsDragging();
 
@@ -163,4 +164,5 @@ private:
     bool m_bHasStrings = true;
     int m_nButtonCount = 0;
     QPoint m_DragStart;
+    DragRunner m_dragRunner;
 };

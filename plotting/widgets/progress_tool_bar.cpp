@@ -7,7 +7,6 @@
 CProgressToolBar::CProgressToolBar(QWidget* parent) : QToolBar(parent)
 {
     setObjectName("ProgressToolBar");
-    InstallProgressToolBar(this);
 }
 
 CProgressToolBar::~CProgressToolBar()

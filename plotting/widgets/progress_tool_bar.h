@@ -1,7 +1,8 @@
 #pragma once
 // The main frame's tool bar. It hosts at most one progress window, placed right of its last
-// button, for long operations. While it exists it is the installed progress display, through
-// which the progress meter controller of the data code reaches it.
+// button, for long operations. Its owner installs it as the progress display (the program's
+// CUiServices), through which the progress meter controller of the data code reaches it; it
+// takes itself out when it goes.
 
 #include "core/util/progress_display.h"
 #include "plotting/widgets/color_ref.h"

@@ -1,9 +1,10 @@
 #pragma once
 // The setup dialog of adaptive background filtering, as the algorithm sees it. The dialog (a
 // name selection between the CLS analytes and the chemicals to subtract, with the two limits
-// of the upwind sector) lives with the other dialogs and is installed here; tests install a
-// fake. Its OK button goes through ConfirmUpwindDirectionLimits, which refuses equal limits
-// and remembers accepted ones in the profile, where the next dialog starts from.
+// of the upwind sector) lives with the other dialogs; the program's CUiServices installs it
+// here, tests install a fake. Its OK button goes through ConfirmUpwindDirectionLimits, which
+// refuses equal limits and remembers accepted ones in the profile, where the next dialog
+// starts from.
 
 #include <functional>
 #include <memory>

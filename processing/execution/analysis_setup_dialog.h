@@ -1,7 +1,7 @@
 #pragma once
 // The analysis setup dialog as the execution object calls it: it edits a copy of the set of
 // algorithms, the setup (.spi) path and the background path. The dialog itself lives with the
-// other setup dialogs, which install it here.
+// other setup dialogs; the program's CUiServices installs it here.
 
 #include <functional>
 #include <memory>

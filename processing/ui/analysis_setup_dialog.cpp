@@ -36,22 +36,10 @@ std::string PersistentChooser(const std::string& title, bool open, const std::st
     return dialog.DoModal() == IDOK ? dialog.GetPathName() : std::string();
 }
 
-CAnalysisSetupDialog::FileChooser& InstalledChooser()
-{
-    static CAnalysisSetupDialog::FileChooser chooser = PersistentChooser;
-    return chooser;
-}
-
 bool RunSignalProcessingDialog(CSpectrum* source, CSignalProcessingInformation& copy, const CFrequencyRange& range)
 {
     CSignalProcessingInformationDialog dialog(source, &copy, range, false, QApplication::activeWindow());
     return dialog.exec() == QDialog::Accepted;
-}
-
-CAnalysisSetupDialog::SignalProcessingEditor& InstalledEditor()
-{
-    static CAnalysisSetupDialog::SignalProcessingEditor editor = RunSignalProcessingDialog;
-    return editor;
 }
 } // namespace
 
@@ -59,16 +47,17 @@ void CAnalysisSetupDialog::SetBackgroundCheck(BackgroundCheck check) { Installed
 
 void CAnalysisSetupDialog::SetFileChooser(FileChooser chooser)
 {
-    InstalledChooser() = chooser ? std::move(chooser) : FileChooser(PersistentChooser);
+    m_fileChooser = chooser ? std::move(chooser) : FileChooser(PersistentChooser);
 }
 
 void CAnalysisSetupDialog::SetSignalProcessingEditor(SignalProcessingEditor editor)
 {
-    InstalledEditor() = editor ? std::move(editor) : SignalProcessingEditor(RunSignalProcessingDialog);
+    m_signalProcessingEditor = editor ? std::move(editor) : SignalProcessingEditor(RunSignalProcessingDialog);
 }
 
 CAnalysisSetupDialog::CAnalysisSetupDialog(CSpectrum* source, CSignalProcessingInformation* set, QWidget* parent)
-    : QDialog(parent), m_source(source), m_set(set)
+    : QDialog(parent), m_source(source), m_set(set), m_fileChooser(PersistentChooser),
+      m_signalProcessingEditor(RunSignalProcessingDialog)
 {
     setWindowTitle("Analysis Setup");
     auto& c = m_controls;
@@ -152,7 +141,7 @@ int CAnalysisSetupDialog::exec()
 void CAnalysisSetupDialog::OnBrowseBackground()
 {
     const std::string path =
-        InstalledChooser()("Select Background File", true, "bgd", "*.bgd",
+        m_fileChooser("Select Background File", true, "bgd", "*.bgd",
                            "Interferogram (*.dat)|*.dat|Background (*.bgd)|*.bgd|Spectrum (*.spc)|*.spc||");
     if (path.empty()) return;
     m_backgroundPath = path;
@@ -166,7 +155,7 @@ void CAnalysisSetupDialog::OnBrowseBackground()
 
 void CAnalysisSetupDialog::OnBrowseSpi()
 {
-    const std::string path = InstalledChooser()("Select Signal Processing Info File", true, "spi", "*.spi",
+    const std::string path = m_fileChooser("Select Signal Processing Info File", true, "spi", "*.spi",
                                                 "Signal Processing Info (*.spi)|*.spi||");
     if (path.empty()) return;
     m_spiPath = path;
@@ -218,10 +207,10 @@ void CAnalysisSetupDialog::OnEdit()
         if (ShowMessage(kTruncatedText, MessageIcon::Question, MessageButtons::YesNo) != MessageAnswer::Yes) return;
     }
     CSignalProcessingInformation copy(*m_set);
-    if (!InstalledEditor()(m_source, copy, range)) return;
+    if (!m_signalProcessingEditor(m_source, copy, range)) return;
     *m_set = copy;
     const std::string path =
-        InstalledChooser()("Signal Processing Info File", false, "spi", "*.spi",
+        m_fileChooser("Signal Processing Info File", false, "spi", "*.spi",
                            "Signal Processing Info (*.spi)|*.spi|All Files (*.*)|*.*||");
     // The edited set is kept either way; only a file it was written to names it.
     CUserReport report;

@@ -50,16 +50,17 @@ public:
                                                const CProcessingSourceParameters& source)>;
     static void SetBackgroundCheck(BackgroundCheck check);
     // What asks for a file: the title, whether it opens (else saves), the default extension,
-    // the initial name, the filter; the chosen path, or empty when cancelled. The program uses
-    // the persistent file dialogs; tests answer from a script.
+    // the initial name, the filter; the chosen path, or empty when cancelled. This dialog uses
+    // the persistent file dialogs unless its owner sets another (tests answer from a script);
+    // an empty one puts the persistent dialogs back.
     using FileChooser = std::function<std::string(const std::string& title, bool open, const std::string& extension,
                                                   const std::string& fileName, const std::string& filter)>;
-    static void SetFileChooser(FileChooser chooser);
-    // The signal processing dialog of "Edit..." on the copy; true on OK. The program runs the
-    // real dialog; tests may script it.
+    void SetFileChooser(FileChooser chooser);
+    // The signal processing dialog of this dialog's "Edit..." on the copy; true on OK. The real
+    // dialog unless the owner sets another (tests script it); empty puts the real one back.
     using SignalProcessingEditor = std::function<bool(CSpectrum* source, CSignalProcessingInformation& copy,
                                                       const CFrequencyRange& range)>;
-    static void SetSignalProcessingEditor(SignalProcessingEditor editor);
+    void SetSignalProcessingEditor(SignalProcessingEditor editor);
 
     CAnalysisSetupDialog(CSpectrum* source, CSignalProcessingInformation* set, QWidget* parent = nullptr);
 
@@ -97,6 +98,8 @@ private:
     bool m_reRead = false;
     bool m_initialised = false;
     CDialogControls m_controls;
+    FileChooser m_fileChooser;
+    SignalProcessingEditor m_signalProcessingEditor;
 };
 
 // The dialog as the execution object runs it.

@@ -13,8 +13,8 @@
 #include <vector>
 
 // Asks for the path length (metres) of a results file whose header has none; false for
-// Cancel. The path length dialog of the setup installs itself here; with nothing installed the
-// conversion says that no path length can be entered and stops.
+// Cancel. The program's CUiServices installs the path length dialog of the setup here; with
+// nothing installed the conversion says that no path length can be entered and stops.
 using PathLengthPrompt = std::function<bool(QWidget* parent, const std::string& resultsPath, int& pathLength)>;
 void InstallPathLengthPrompt(PathLengthPrompt prompt);
 

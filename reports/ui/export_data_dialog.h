@@ -92,5 +92,3 @@ CExportDataAvailability ReadExportDataAvailability(const IDataViewDocument& docu
 // The document's export command: runs the dialog over the document; true for OK, with the
 // choice filled.
 bool RunExportDataDialog(IDataViewDocument& document, CExportDataChoice& choice, QWidget* parent = nullptr);
-// Installs the document dialogs that run this dialog for the export command.
-void InstallExportDataDialog();

@@ -1,4 +1,4 @@
-// The export dialog over a data document and its place in the document's dialogs.
+// The export dialog over a data document.
 
 #include "reports/ui/export_data_dialog.h"
 
@@ -10,20 +10,11 @@
 #include "core/results/results.h"
 #include "core/spectra/absorbance.h"
 
-#include <QApplication>
-
 #include <memory>
 
 namespace {
 bool HoldsData(const CSpectrum* spectrum) { return spectrum && spectrum->IsValid(); }
 
-class CExportDataDocumentDialogs : public IDocumentDialogs {
-public:
-    bool RunExportData(IDataViewDocument& document, CExportDataChoice& choice) override
-    {
-        return RunExportDataDialog(document, choice, QApplication::activeWindow());
-    }
-};
 } // namespace
 
 CExportDataAvailability ReadExportDataAvailability(const IDataViewDocument& document)
@@ -52,4 +43,3 @@ bool RunExportDataDialog(IDataViewDocument& document, CExportDataChoice& choice,
     return true;
 }
 
-void InstallExportDataDialog() { InstallDocumentDialogs(std::make_unique<CExportDataDocumentDialogs>()); }

@@ -94,6 +94,7 @@ TEST(ProgressWindow, PositionTellsWhetherThePictureChanged)
 TEST(ProgressToolBar, OneProgressWindowAtATime)
 {
     CProgressToolBar bar;
+    InstallProgressToolBar(&bar);
     EXPECT_EQ(GetProgressToolBar(), &bar);
     EXPECT_FALSE(bar.SetProgress(10.0f));
     EXPECT_FALSE(bar.OffsetProgress(10.0f));
@@ -124,6 +125,7 @@ TEST(ProgressToolBar, InstalledOnlyWhileItExists)
 {
     {
         CProgressToolBar bar;
+        InstallProgressToolBar(&bar);
         EXPECT_EQ(GetProgressToolBar(), static_cast<IProgressToolBar*>(&bar));
     }
     EXPECT_EQ(GetProgressToolBar(), nullptr);
@@ -132,6 +134,7 @@ TEST(ProgressToolBar, InstalledOnlyWhileItExists)
 TEST(ProgressToolBar, NestedRangesOfTheController)
 {
     CProgressToolBar bar;
+    InstallProgressToolBar(&bar);
     {
         // A phase of 50 % opened at 20: 50 % inside it is 20 + 25.
         CProgressMeterController controller("Background:", 100, MakeColorRef(255, 0, 0));
@@ -176,6 +179,7 @@ TEST(ProgressToolBar, NestedRangesOfTheController)
 TEST(ProgressToolBar, WindowSitsRightOfTheLastButton)
 {
     CProgressToolBar bar;
+    InstallProgressToolBar(&bar);
     for (int i = 0; i < 3; ++i) bar.addAction(QString("A%1").arg(i));
     bar.resize(800, 30);
     bar.show();

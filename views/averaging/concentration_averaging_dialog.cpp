@@ -380,32 +380,20 @@ void CConcentrationAveragingDialog::OnSaveToggled()
 
 void CConcentrationAveragingDialog::OnHelp() { ShowHelpTopic(60); }
 
-namespace {
-AveragingSheetRunner& InstalledRunner()
+bool EditAveragingParameters(CConcentrationAverager& engine, CAutomaticFileNameScheduler& scheduler,
+                             const AveragingSheetRunner& runner)
 {
-    static AveragingSheetRunner runner;
-    return runner;
-}
-} // namespace
-
-void SetAveragingSheetRunner(AveragingSheetRunner runner) { InstalledRunner() = std::move(runner); }
-
-bool EditAveragingParameters(CConcentrationAverager& engine, CAutomaticFileNameScheduler& scheduler)
-{
-    return EditAveragingParameters(engine, scheduler.IsEnabled());
+    return EditAveragingParameters(engine, scheduler.IsEnabled(), nullptr, runner);
 }
 
 bool CAveragingSheetDialogs::EditAveragingParameters(CConcentrationAverager& averaging, CAutomaticFileNameScheduler& scheduler)
 {
-    return ::EditAveragingParameters(averaging, scheduler);
+    return ::EditAveragingParameters(averaging, scheduler, m_runner);
 }
 
-void InstallAveragingSheet() { InstallDocumentDialogs(std::make_unique<CAveragingSheetDialogs>()); }
-
 bool EditAveragingParameters(CConcentrationAverager& engine, bool automaticFileNaming, QWidget* parent,
-                             const AveragingSheetRunner& givenRunner)
+                             const AveragingSheetRunner& runner)
 {
-    const AveragingSheetRunner& runner = givenRunner ? givenRunner : InstalledRunner();
     CHelpPropertySheet sheet("Concentration Averaging Parameters", parent);
     auto* page1 = new CConcentrationAveragingDialog("Averaging Window 1", automaticFileNaming);
     auto* page2 = new CConcentrationAveragingDialog("Averaging Window 2", automaticFileNaming);

@@ -118,14 +118,16 @@ using AveragingSheetRunner = std::function<bool(QDialog& sheet, CConcentrationAv
 bool EditAveragingParameters(CConcentrationAverager& engine, bool automaticFileNaming, QWidget* parent = nullptr,
                              const AveragingSheetRunner& runner = {});
 // The same for a data document: files are named automatically when its scheduler is enabled.
-bool EditAveragingParameters(CConcentrationAverager& engine, CAutomaticFileNameScheduler& scheduler);
-// What runs the sheet when no runner is given (tests install theirs; none: modal).
-void SetAveragingSheetRunner(AveragingSheetRunner runner);
+bool EditAveragingParameters(CConcentrationAverager& engine, CAutomaticFileNameScheduler& scheduler,
+                             const AveragingSheetRunner& runner = {});
 
-// The data document's dialogs with this sheet as its averaging setup (the other dialogs keep
-// their defaults until their subsystems are composed in): InstallAveragingSheet() installs it.
+// The data document's dialogs with this sheet as its averaging setup, run by the runner given
+// (modal without one); the other dialogs keep their defaults.
 class CAveragingSheetDialogs : public IDocumentDialogs {
 public:
+    explicit CAveragingSheetDialogs(AveragingSheetRunner runner = {}) : m_runner(std::move(runner)) {}
     bool EditAveragingParameters(CConcentrationAverager& averaging, CAutomaticFileNameScheduler& scheduler) override;
+
+private:
+    AveragingSheetRunner m_runner;
 };
-void InstallAveragingSheet();

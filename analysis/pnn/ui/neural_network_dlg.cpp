@@ -39,15 +39,7 @@ std::string Text(unsigned id, const std::string& argument = {})
     if (at != std::string::npos) text.replace(at, 2, argument);
     return text;
 }
-
-CNeuralNetworkDlg::FileChooser& InstalledChooser()
-{
-    static CNeuralNetworkDlg::FileChooser chooser;
-    return chooser;
-}
 } // namespace
-
-void CNeuralNetworkDlg::SetWeightFileChooser(FileChooser chooser) { InstalledChooser() = std::move(chooser); }
 
 CNeuralNetworkDlg::CNeuralNetworkDlg(QWidget* parent) : QDialog(parent)
 {
@@ -429,8 +421,8 @@ void CNeuralNetworkDlg::OnNewChemical()
 void CNeuralNetworkDlg::OnAddWeightFiles()
 {
     std::vector<std::string> paths;
-    if (const FileChooser& chooser = InstalledChooser()) {
-        paths = chooser();
+    if (m_weightFileChooser) {
+        paths = m_weightFileChooser();
     } else {
         CPersistentFileDialog dialog("Weight Files", true, true, "PNN", "*.pnn",
                                      OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY,

@@ -38,10 +38,10 @@ public:
     static constexpr unsigned kHelpTopic = 97;
     static constexpr int kTemplate = 150;
 
-    // How "Add Weight Files" asks for files (the persistent open dialog unless a test installs
-    // another): the chosen paths, none on Cancel.
+    // How this dialog's "Add Weight Files" asks for files (the persistent open dialog unless a
+    // test sets another): the chosen paths, none on Cancel.
     using FileChooser = std::function<std::vector<std::string>()>;
-    static void SetWeightFileChooser(FileChooser chooser);
+    void SetWeightFileChooser(FileChooser chooser) { m_weightFileChooser = std::move(chooser); }
 
     explicit CNeuralNetworkDlg(QWidget* parent = nullptr);
 
@@ -96,5 +96,6 @@ private:
     CNNMolSet m_moleculeSet;
     QString m_current;
     CDialogControls m_controls;
+    FileChooser m_weightFileChooser;
     bool m_initialized = false;
 };

@@ -19,18 +19,12 @@
 #include <cmath>
 
 namespace {
-CPNNDlg::FileChooser& InstalledPnnChooser()
-{
-    static CPNNDlg::FileChooser chooser;
-    return chooser;
-}
-
 constexpr unsigned kOpenFlags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY;
 
-std::string Choose(const char* title, bool open, const char* extension, const char* name, unsigned flags,
-                   const char* filter, QWidget* parent)
+std::string Choose(const CPNNDlg::FileChooser& chooser, const char* title, bool open, const char* extension,
+                   const char* name, unsigned flags, const char* filter, QWidget* parent)
 {
-    if (const CPNNDlg::FileChooser& chooser = InstalledPnnChooser()) return chooser(title);
+    if (chooser) return chooser(title);
     CPersistentFileDialog dialog(title, true, open, extension, name, flags, filter, parent);
     return dialog.DoModal() == IDOK ? dialog.GetPathName() : std::string();
 }
@@ -49,8 +43,6 @@ const char* const kRegionStartFracKey = "FracProcessingRegionStart(cm-1)";
 const char* const kRegionEndKey = "ProcessingRegionEnd(cm-1)";
 const char* const kRegionEndFracKey = "FracProcessingRegionEnd(cm-1)";
 } // namespace
-
-void CPNNDlg::SetFileChooser(FileChooser chooser) { InstalledPnnChooser() = std::move(chooser); }
 
 void CPNNDlg::SplitRegionValue(float value, int& whole, int& hundredths)
 {
@@ -205,7 +197,7 @@ void CPNNDlg::RefreshTrainingList()
 void CPNNDlg::OnSetWeightFile()
 {
     const std::string path =
-        Choose("PNN Weight File", false, "pnn", "*.pnn", kWeightFileDialogFlags, "PNN (*.pnn)|*.pnn||", this);
+        Choose(m_fileChooser, "PNN Weight File", false, "pnn", "*.pnn", kWeightFileDialogFlags, "PNN (*.pnn)|*.pnn||", this);
     if (path.empty()) return;
     m_values.weightsPath = path;
     UpdateData(false);
@@ -214,7 +206,7 @@ void CPNNDlg::OnSetWeightFile()
 void CPNNDlg::OnSelectFirFile()
 {
     const std::string path =
-        Choose("PNN FIR Filter File", true, "fir", "*.fir", kOpenFlags, "FIR Filter (*.fir)|*.FIR||", this);
+        Choose(m_fileChooser, "PNN FIR Filter File", true, "fir", "*.fir", kOpenFlags, "FIR Filter (*.fir)|*.FIR||", this);
     if (path.empty()) return;
     if (!HasExtension(path, "fir")) {
         ShowMessage(path + " is an unsupported file type. Select '.FIR'  files only");
@@ -226,7 +218,7 @@ void CPNNDlg::OnSelectFirFile()
 
 void CPNNDlg::OnAddFile()
 {
-    const std::string path = Choose("PNN Reference File", true, "spc", "*.spc", kOpenFlags,
+    const std::string path = Choose(m_fileChooser, "PNN Reference File", true, "spc", "*.spc", kOpenFlags,
                                     "Background (*.bgd)|*.bgd|Collection (*.dat)|*.dat|Spectrum (*.spc)|*.spc||", this);
     if (path.empty()) return;
     AddPnnTrainingFile(m_values, path);

@@ -41,10 +41,10 @@ public:
     static constexpr unsigned kWeightFileDialogFlags = 0x800 /*path must exist*/ | 0x2 /*confirm overwrite*/ |
                                                        0x4 /*hide read-only*/;
 
-    // How the dialog's three file dialogs are run (the persistent file dialogs unless a test
-    // installs another): given the dialog's title, the chosen path, empty on Cancel.
+    // How this dialog's three file dialogs are run (the persistent file dialogs unless a test
+    // sets another): given the dialog's title, the chosen path, empty on Cancel.
     using FileChooser = std::function<std::string(const std::string& title)>;
-    static void SetFileChooser(FileChooser chooser);
+    void SetFileChooser(FileChooser chooser) { m_fileChooser = std::move(chooser); }
 
     // The initial values, then those of the profile.
     explicit CPNNDlg(QWidget* parent = nullptr);
@@ -74,4 +74,5 @@ private:
 
     CPnnTrainingValues m_values;
     CDialogControls m_controls;
+    FileChooser m_fileChooser;
 };

@@ -6,6 +6,7 @@
 #include "app/shell/main_frame.h"
 #include "platform/settings_store.h"
 #include "bench/support/bench_application.h"
+#include "tests/app/main/application_ui.h"
 #include "tests/app/main/quiet_services.h"
 
 #include <QDir>
@@ -30,7 +31,8 @@ void BM_StartUpToShownWindow(benchmark::State& state)
     const std::vector<std::string> arguments = {"-StartIn:" + dir};
 
     for (auto _ : state) {
-        auto app = std::make_unique<CKavApp>(QuietServices());
+        CUiServices ui(ApplicationUiParts());
+        auto app = std::make_unique<CKavApp>(ui, QuietServices());
         if (!app->InitInstance(arguments)) state.SkipWithError("start-up failed");
         QCoreApplication::processEvents(); // the window is shown and painted
         benchmark::DoNotOptimize(app->GetMainFrame()->isVisible());

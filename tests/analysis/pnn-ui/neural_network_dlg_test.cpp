@@ -38,7 +38,6 @@ protected:
         methane1 = root + "pnn/methane_1306.pnn";
         methane2 = root + "pnn/methane_3017.pnn";
     }
-    void TearDown() override { CNeuralNetworkDlg::SetWeightFileChooser({}); }
     std::unique_ptr<CNeuralNetworkDlg> Open(const std::vector<CNeuralNetworkMolSetup>& chemicals)
     {
         auto dialog = std::make_unique<CNeuralNetworkDlg>();
@@ -127,7 +126,7 @@ TEST_F(NeuralNetworkDlgTest, ADatabaseMoleculeProposesItsFilesUntilAdded)
     EXPECT_TRUE(dialog->Controls().Get<QPushButton>(CNeuralNetworkDlg::kDelete)->isEnabled());
 
     // A third file makes it modified once it is committed.
-    CNeuralNetworkDlg::SetWeightFileChooser([&] { return std::vector<std::string>{root + "pnn/extra.pnn"}; });
+    dialog->SetWeightFileChooser([&] { return std::vector<std::string>{root + "pnn/extra.pnn"}; });
     dialog->OnAddWeightFiles();
     dialog->accept();
     EXPECT_EQ(dialog->chemicals[0].weightFiles.size(), 3u);
@@ -157,7 +156,7 @@ TEST_F(NeuralNetworkDlgTest, AddRefusesEmptyLongAndDuplicateNames)
     box.recorder.Clear();
     dialog->OnNewChemical();
     const std::string longPath = root + std::string(260 - root.size(), 'p');
-    CNeuralNetworkDlg::SetWeightFileChooser([&] { return std::vector<std::string>{longPath, root + "ok.pnn"}; });
+    dialog->SetWeightFileChooser([&] { return std::vector<std::string>{longPath, root + "ok.pnn"}; });
     dialog->OnAddWeightFiles();
     EXPECT_EQ(Items(dialog->WeightList()), QStringList{QString::fromStdString(root + "ok.pnn")});
     ASSERT_EQ(Boxes().size(), 1u);
@@ -166,7 +165,7 @@ TEST_F(NeuralNetworkDlgTest, AddRefusesEmptyLongAndDuplicateNames)
     box.recorder.Clear();
     dialog->OnNewChemical();
     EXPECT_EQ(dialog->GetCheckedStateRadio(), CNeuralNetworkDlg::kUserDefined);
-    CNeuralNetworkDlg::SetWeightFileChooser([&] { return std::vector<std::string>{root + "u.pnn"}; });
+    dialog->SetWeightFileChooser([&] { return std::vector<std::string>{root + "u.pnn"}; });
     dialog->OnAddWeightFiles();
     dialog->MoleculeCombo()->setEditText(QString(30, 'b'));
     dialog->OnAdd();

@@ -20,12 +20,11 @@
 namespace {
 class PnnDlgTest : public ::testing::Test {
 protected:
-    void TearDown() override { CPNNDlg::SetFileChooser({}); }
-    // The next file dialogs answer these paths in turn.
-    void Answer(std::vector<std::string> paths)
+    // The dialog's next file dialogs answer these paths in turn.
+    void Answer(CPNNDlg& dialog, std::vector<std::string> paths)
     {
         auto queue = std::make_shared<std::vector<std::string>>(std::move(paths));
-        CPNNDlg::SetFileChooser([this, queue](const std::string& title) {
+        dialog.SetFileChooser([this, queue](const std::string& title) {
             titles.push_back(title);
             if (queue->empty()) return std::string();
             std::string path = queue->front();
@@ -108,7 +107,7 @@ TEST_F(PnnDlgTest, TrainingFilesMustShareTheFirstFilesPointCount)
     const std::string big = Interferogram("big.spc", 32768), small = Interferogram("small.spc", 16384);
     CPNNDlg dialog;
     auto* list = dialog.Controls().Get<QListWidget>(CPNNDlg::kTrainingList);
-    Answer({big, small});
+    Answer(dialog, {big, small});
     dialog.OnAddFile();
     dialog.OnAddFile();
     EXPECT_EQ(titles, (std::vector<std::string>{"PNN Reference File", "PNN Reference File"}));
@@ -120,7 +119,7 @@ TEST_F(PnnDlgTest, TrainingFilesMustShareTheFirstFilesPointCount)
     list->setCurrentRow(0);
     dialog.OnDeleteFile();
     EXPECT_EQ(list->count(), 0);
-    Answer({small});
+    Answer(dialog, {small});
     dialog.OnAddFile();
     EXPECT_EQ(list->count(), 1);
     EXPECT_EQ(dialog.GetValues().trainingPointCount, 16384);
@@ -136,13 +135,13 @@ TEST_F(PnnDlgTest, TrainingFilesMustShareTheFirstFilesPointCount)
 TEST_F(PnnDlgTest, FilesOfTheWrongKindAreRefused)
 {
     CPNNDlg dialog;
-    Answer({"/data/filter.txt", "/data/train.dat"});
+    Answer(dialog, {"/data/filter.txt", "/data/train.dat"});
     dialog.OnSelectFirFile();
     dialog.OnAddFile();
     EXPECT_EQ(Boxes(), (std::vector<std::string>{"/data/filter.txt is an unsupported file type. Select '.FIR'  files only",
                                                  "/data/train.dat is an unsupported file type. Select '.spc'  files only"}));
     EXPECT_EQ(Text(dialog, CPNNDlg::kFirPath), "Select a File");
-    Answer({"/data/filter.FIR"});
+    Answer(dialog, {"/data/filter.FIR"});
     dialog.OnSelectFirFile();
     EXPECT_EQ(Text(dialog, CPNNDlg::kFirPath), "/data/filter.FIR");
     // A region outside 650 to 3200 is refused when the values are taken.
@@ -158,7 +157,7 @@ TEST_F(PnnDlgTest, TrainWritesTheWeightFileAndKeepsTheValuesInTheProfile)
     const std::string demo = std::string(SORVANE_DEMO_LIBRARY_DIR) + "pnn/";
     const std::string weights = box.Path("trained.pnn");
     CPNNDlg dialog;
-    Answer({weights, demo + band.stem + ".fir", demo + "training/" + band.stem + "_01.spc",
+    Answer(dialog, {weights, demo + band.stem + ".fir", demo + "training/" + band.stem + "_01.spc",
             demo + "training/" + band.stem + "_02.spc"});
     dialog.OnSetWeightFile();
     dialog.OnSelectFirFile();

@@ -17,6 +17,7 @@
 #include "plotting/frame/kav_frame.h"
 #include "tests/app/bus/bus_test_support.h"
 #include "tests/app/document/document_test_support.h"
+#include "tests/app/main/application_ui.h"
 #include "tests/app/main/quiet_services.h"
 
 #include <QApplication>
@@ -98,7 +99,8 @@ protected:
         seams.documents = std::make_unique<CDocumentManager>(
             CDocumentHosts{}, [](CDocumentHosts host) { return std::make_unique<CTimerView>(host); });
         seams.desktopBus = std::make_unique<CStationDesktopBus>();
-        m_app = std::make_unique<CKavApp>(std::move(seams));
+        m_ui = std::make_unique<CUiServices>(ApplicationUiParts());
+        m_app = std::make_unique<CKavApp>(*m_ui, std::move(seams));
     }
 
     void TearDown() override
@@ -106,6 +108,7 @@ protected:
         if (m_app && m_app->GetMainFrame())
             m_app->GetMainFrame()->close();
         m_app.reset();
+        m_ui.reset();
         QDir::setCurrent(m_savedDirectory);
         SetStartDirectory("");
         SetProgramFolder("");
@@ -114,6 +117,7 @@ protected:
     CDocumentManager& Documents() { return dynamic_cast<CDocumentManager&>(*m_app->GetSeams().documents); }
 
     static std::string s_results;
+    std::unique_ptr<CUiServices> m_ui;
     std::unique_ptr<CKavApp> m_app;
     BoxAnswerer m_boxes;
     QString m_savedDirectory = QDir::currentPath();

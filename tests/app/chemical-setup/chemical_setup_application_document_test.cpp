@@ -1,5 +1,6 @@
 #include "app/chemical-setup/chemical_setup_application_document.h"
 
+#include "app/shell/ui_services.h"
 #include "app/windows/chemical_setup_documents.h"
 #include "core/spectra/processing_source_parameters.h"
 #include "data/demo-library/demo_library.h"
@@ -35,7 +36,6 @@ protected:
     {
         SetChemicalSetupSignalProcessingEditor({});
         CChemicalSetupApplicationDocument::SetSourceParametersEditor({});
-        CChemicalSetupApplicationDocument::SetSaveAsChooser({});
     }
 
     std::unique_ptr<CChemicalSetupApplicationDocument> OpenDemo()
@@ -47,6 +47,8 @@ protected:
     }
 
     CTestSandbox sandbox;
+    // What the program installs at its start: the document factory and the setup dialogs.
+    CUiServices ui;
     std::string demo;
 };
 

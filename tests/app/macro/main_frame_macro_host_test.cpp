@@ -12,6 +12,7 @@
 #include "views/status/status_view.h"
 #include "tests/app/macro/macro_station.h"
 #include "app/shell/main_frame.h"
+#include "app/shell/ui_services.h"
 #include "app/shell/document_commands.h"
 #include "app/shell/scheduled_command.h"
 #include "app/station/station.h"
@@ -35,6 +36,7 @@ struct CFrameWithMacros {
     CTestSandbox box;
     CServiceSeams seams;
     CRemoteViewCollection stations;
+    CUiServices ui;
     std::unique_ptr<CMainFrame> frame;
     CStationMacroInterpreter* macros = nullptr;
     int64_t now = 1'700'000'000;
@@ -42,7 +44,7 @@ struct CFrameWithMacros {
     CFrameWithMacros()
     {
         macros = dynamic_cast<CStationMacroInterpreter*>(seams.macroInterpreter.get());
-        frame = std::make_unique<CMainFrame>(seams, stations);
+        frame = std::make_unique<CMainFrame>(seams, stations, ui);
         EXPECT_TRUE(frame->Create());
         frame->ScheduledCommand().SetClock([this] { return now; });
         if (macros)
@@ -131,7 +133,7 @@ public:
             CDocumentHosts{}, [this](CDocumentHosts host) { return std::make_unique<CManualEventTarget>(clock, host); });
         manager = dynamic_cast<CDocumentManager*>(seams.documents.get());
         macros = dynamic_cast<CStationMacroInterpreter*>(seams.macroInterpreter.get());
-        frame = std::make_unique<CMainFrame>(seams, stations);
+        frame = std::make_unique<CMainFrame>(seams, stations, ui);
         ASSERT_TRUE(frame->Create());
         frame->ScheduledCommand().SetClock([this] { return kStart + clock.NowMs() / 1000; });
         frame->resize(1200, 800);
@@ -171,6 +173,7 @@ public:
     CRemoteViewCollection stations;
     CDocumentManager* manager = nullptr;
     CStationMacroInterpreter* macros = nullptr;
+    CUiServices ui;
     std::unique_ptr<CMainFrame> frame;
 };
 

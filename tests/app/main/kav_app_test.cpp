@@ -7,6 +7,7 @@
 #include "app/shell/document_commands.h"
 #include "core/util/app_paths.h"
 #include "core/util/status_message_log.h"
+#include "tests/app/main/application_ui.h"
 #include "tests/app/main/quiet_services.h"
 #include "tests/support/test_support.h"
 
@@ -73,7 +74,8 @@ TEST(KavApp, StartInSetsTheStartDirectory)
                           {"/StartIn:" + box.Path("missing"), false}};
     for (const auto& c : cases) {
         QDir::setCurrent(QString::fromStdString(box.Dir()));
-        CKavApp app(QuietServices());
+        CUiServices ui(ApplicationUiParts());
+        CKavApp app(ui, QuietServices());
         ASSERT_TRUE(app.InitInstance({c.argument})) << c.argument;
         if (c.exists) {
             EXPECT_EQ(CKavApp::GetStartDirectory(), data + "/") << c.argument;
@@ -99,7 +101,8 @@ TEST(KavApp, MacroArgumentRunsAsAMacroOtherFilesOpenAsDocuments)
         CServiceSeams seams = QuietServices();
         seams.macroInterpreter = std::make_unique<RecordingMacro>(macros);
         seams.documents = std::make_unique<RecordingDocuments>(documents);
-        CKavApp app(std::move(seams));
+        CUiServices ui(ApplicationUiParts());
+        CKavApp app(ui, std::move(seams));
         BoxAnswerer boxes;
         const bool started = app.InitInstance({"-StartIn:" + box.Dir(), c.file});
         if (c.macro) {
@@ -129,7 +132,8 @@ TEST(KavApp, AMacroArgumentRunsAsAMacro)
     const std::string macro = box.Path("start.mac");
     ASSERT_TRUE(WriteTextFile(macro, "Wait();\n"));
     {
-        CKavApp app(QuietServices());
+        CUiServices ui(ApplicationUiParts());
+        CKavApp app(ui, QuietServices());
         BoxAnswerer boxes;
         ASSERT_TRUE(app.InitInstance({"-StartIn:" + box.Dir(), macro}));
         EXPECT_TRUE(boxes.texts.empty());
@@ -143,7 +147,8 @@ TEST(KavApp, AMacroArgumentRunsAsAMacro)
         app.GetMainFrame()->close();
     }
     // A macro file that cannot be opened: the scanner's box names it.
-    CKavApp app(QuietServices());
+    CUiServices ui(ApplicationUiParts());
+    CKavApp app(ui, QuietServices());
     BoxAnswerer boxes;
     ASSERT_TRUE(app.InitInstance({"-StartIn:" + box.Dir(), "/m/start.mac"}));
     ASSERT_EQ(boxes.texts.size(), 1u);
@@ -157,7 +162,8 @@ TEST(KavApp, EachStartOpensTheNextLog)
     QuietFtir ftir;
     DirectoryGuard keep;
     for (const char* expected : {"/kav0001.log", "/kav0002.log"}) {
-        CKavApp app(QuietServices());
+        CUiServices ui(ApplicationUiParts());
+        CKavApp app(ui, QuietServices());
         ASSERT_TRUE(app.InitInstance({"-StartIn:" + box.Dir()}));
         EXPECT_EQ(app.GetMainFrame()->m_StatusMessageLog->GetFileName(), box.Dir() + expected);
         EXPECT_TRUE(std::filesystem::exists(box.Dir() + expected));
@@ -215,7 +221,8 @@ TEST(KavApp, AFileArgumentIsHandedToARunningStation)
         std::vector<std::string> calls;
         CServiceSeams seams = QuietServices();
         seams.desktopBus = std::make_unique<CRecordingDesktopBus>(c.answer, calls);
-        auto app = std::make_unique<CKavApp>(std::move(seams));
+        CUiServices ui(ApplicationUiParts());
+        auto app = std::make_unique<CKavApp>(ui, std::move(seams));
         BoxAnswerer boxes;
         testing::internal::CaptureStderr();
         std::vector<std::string> arguments = {"-StartIn:" + box.Dir()};
@@ -252,7 +259,8 @@ TEST(KavApp, AFileArgumentOpensWithItsWindowsAndThePrintCommandsEndTheProgram)
         return seams;
     };
     {
-        CKavApp app(services());
+        CUiServices ui(ApplicationUiParts());
+        CKavApp app(ui, services());
         ASSERT_TRUE(app.InitInstance({"-StartIn:" + box.Dir(), run}));
         CDocumentWindows* windows = app.GetMainFrame()->Documents().GetDocumentWindows();
         ASSERT_NE(windows, nullptr);
@@ -272,7 +280,8 @@ TEST(KavApp, AFileArgumentOpensWithItsWindowsAndThePrintCommandsEndTheProgram)
         {{"-pt", run, "Nowhere", "driver", "port"}, "Cannot print " + run + ": The printer Nowhere is not available."},
     };
     for (const Case& c : cases) {
-        CKavApp app(services());
+        CUiServices ui(ApplicationUiParts());
+        CKavApp app(ui, services());
         BoxAnswerer boxes;
         std::vector<std::string> arguments{"-StartIn:" + box.Dir()};
         arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());

@@ -6,6 +6,7 @@
 #include "app/shell/splash_window.h"
 #include "plotting/widgets/progress_tool_bar.h"
 #include "platform/settings_store.h"
+#include "tests/app/main/application_ui.h"
 #include "tests/support/test_support.h"
 
 #include <QAbstractButton>
@@ -110,8 +111,9 @@ TEST(Program, StartsShowsTheMainWindowAndExitsCleanly)
     std::vector<char> startInArg(startIn.begin(), startIn.end());
     startInArg.push_back('\0');
     char* argv[] = {program, startInArg.data(), nullptr};
+    CUiServices ui(ApplicationUiParts());
     CBusDispatchFactory bus;  // the servers as the program reaches them
-    const int exitCode = SorvaneMain(2, argv, nullptr, &bus);
+    const int exitCode = SorvaneMain(2, argv, ui, nullptr, &bus);
 
     EXPECT_EQ(exitCode, 0);
     EXPECT_TRUE(seen.exitAsked);
@@ -165,8 +167,9 @@ TEST(Program, StartsOnTheDemoChemicalDatabaseWithoutItsMessage)
     std::vector<char> startInArg(startIn.begin(), startIn.end());
     startInArg.push_back('\0');
     char* argv[] = {program, startInArg.data(), nullptr};
+    CUiServices ui(ApplicationUiParts());
     CBusDispatchFactory bus;  // the servers as the program reaches them
-    EXPECT_EQ(SorvaneMain(2, argv, nullptr, &bus), 0);
+    EXPECT_EQ(SorvaneMain(2, argv, ui, nullptr, &bus), 0);
     EXPECT_TRUE(seen.exitAsked);
     EXPECT_EQ(seen.boxTexts, std::vector<std::string>{"Error attaching to the FTIR server"});
     EXPECT_EQ(seen.databaseVersion, "1.0 (demo)");

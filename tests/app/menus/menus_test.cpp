@@ -102,10 +102,10 @@ protected:
         ASSERT_TRUE(PathExists(s_results));
         MakeFrame(QSize(1280, 900), true);
         // The dialogs that take files or names answer from the test.
-        CKavView::SetExportPathChooser([this](const std::string&, const std::string& extension, const std::string&) {
+        exportChooser = [this](const std::string&, const std::string& extension, const std::string&) {
             exported = Path("export-" + std::to_string(++exports) + "." + extension);
             return exported;
-        });
+        };
         CChemicalSortFontScrollView::SetSelectionEditor(
             [this](const std::vector<std::string>& available, std::vector<std::string>& chosen) {
                 ++selections;
@@ -123,7 +123,6 @@ protected:
     void TearDown() override
     {
         frame.reset();
-        CKavView::SetExportPathChooser(nullptr);
         CChemicalSetupApplicationDocument::SetSourceParametersEditor(nullptr);
         QApplication::processEvents();
     }
@@ -228,6 +227,8 @@ protected:
 
         if (id == CKavView::kIdExportMetafile || id == CKavView::kIdExportBitmap || id == CKavView::kIdExportPng) {
             exported.clear();
+            // The export goes to the active view's file: the test answers for it.
+            if (CKavView* view = frame->Views().GetActiveView()) view->SetExportPathChooser(exportChooser);
             action->trigger();
             QFile file(QString::fromStdString(exported));
             EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << where;
@@ -310,6 +311,7 @@ protected:
 
     static std::string s_results;
     std::string exported;
+    CKavView::ExportPathChooser exportChooser;
     std::string lastPdf;
     int exports = 0;
     int prints = 0;

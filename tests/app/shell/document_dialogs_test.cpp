@@ -1,4 +1,5 @@
 #include "app/shell/document_dialogs.h"
+#include "app/shell/ui_services.h"
 
 #include "app/document/document_seams.h"
 #include "core/interferogram/interferogram.h"
@@ -24,7 +25,8 @@
 TEST(ApplicationDocumentDialogs, TheFrameAndSiteDialogsAnswerTheDocument)
 {
     CTestSandbox sandbox;
-    InstallApplicationDocumentDialogs(nullptr);
+    CUiServices ui;
+    ui.InstallDocumentDialogs(nullptr);
 
     int frame = 3;
     WhenModalOpens([](QWidget* dialog) {
@@ -58,7 +60,8 @@ TEST(ApplicationDocumentDialogs, TheFrameAndSiteDialogsAnswerTheDocument)
 TEST(ApplicationDocumentDialogs, TheProcessingSourceParametersSheetAnswersTheDocument)
 {
     CTestSandbox sandbox;
-    InstallApplicationDocumentDialogs(nullptr);
+    CUiServices ui;
+    ui.InstallDocumentDialogs(nullptr);
     struct Case {
         bool editable;
         bool accept;
@@ -116,7 +119,8 @@ TEST(ApplicationDocumentDialogs, TheFtirSetupStartsFromTheConfiguredLaserWaveNum
         CSettingsStore machine(sandbox.Path("station.ini"));
         if (c.configured)
             SetApplicationLaserWaveNumber(machine, *c.configured);
-        InstallApplicationDocumentDialogs(nullptr, {}, &machine);
+        CUiServices ui;
+        ui.InstallDocumentDialogs(nullptr, {}, &machine);
 
         CInterferogram interferogram;
         std::string shown;

@@ -2,6 +2,7 @@
 // Search (32982) only while no document runs, its magnitude for the documents, the PNN
 // training dialog (32855) and the setup editors it installs.
 #include "app/shell/main_frame.h"
+#include "app/shell/ui_services.h"
 #include "app/shell/analysis_commands.h"
 #include "app/shell/option_commands.h"
 #include "app/shell/view_commands.h"
@@ -38,6 +39,7 @@ struct AnalysisFrame {
     CServiceSeams seams;
     CRemoteViewCollection stations;
     RunningDocuments* documents = nullptr;
+    CUiServices ui;
     std::unique_ptr<CMainFrame> frame;
 
     AnalysisFrame()
@@ -45,7 +47,7 @@ struct AnalysisFrame {
         auto d = std::make_unique<RunningDocuments>();
         documents = d.get();
         seams.documents = std::move(d);
-        frame = std::make_unique<CMainFrame>(seams, stations);
+        frame = std::make_unique<CMainFrame>(seams, stations, ui);
         EXPECT_TRUE(frame->Create());
     }
     QAction* Options() const { return frame->findChild<QAction*>(QStringLiteral("Command%1").arg(ID_OPTIONS_LIBRARY_SEARCH)); }

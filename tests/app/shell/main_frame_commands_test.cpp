@@ -3,6 +3,7 @@
 // printer, paper and margins; a grey item of any menu says why on the status line.
 
 #include "app/shell/main_frame.h"
+#include "app/shell/ui_services.h"
 
 #include "app/shell/command_ids.h"
 #include "app/shell/disabled_item_reasons.h"
@@ -61,6 +62,7 @@ struct CommandsFrame {
     CTestSandbox box;
     CServiceSeams seams;
     CRemoteViewCollection stations;
+    CUiServices ui;
     std::unique_ptr<CMainFrame> frame;
 
     CommandsFrame()
@@ -68,7 +70,7 @@ struct CommandsFrame {
         seams.documents = std::make_unique<NoDocuments>();
         seams.chemicalDatabase = std::make_unique<NoDatabase>();
         WriteMachineProfileInt("FtirConfiguration", "LaunchFtpServer", 0);
-        frame = std::make_unique<CMainFrame>(seams, stations);
+        frame = std::make_unique<CMainFrame>(seams, stations, ui);
         EXPECT_TRUE(frame->Create());
     }
 
@@ -340,7 +342,7 @@ TEST(MainFrameCommands, TheWindowOpensLargeOrWhereItWasLeft)
         CServiceSeams seams;
         seams.documents = std::make_unique<NoDocuments>();
         seams.chemicalDatabase = std::make_unique<NoDatabase>();
-        CMainFrame again(seams, f.stations);
+        CMainFrame again(seams, f.stations, f.ui);
         ASSERT_TRUE(again.Create());
         EXPECT_TRUE(again.HasSavedPlacement());
         EXPECT_EQ(again.size(), QSize(600, 420)) << "where it was left";

@@ -4,6 +4,7 @@
 
 #include "app/shell/device_status_windows.h"
 #include "app/shell/main_frame.h"
+#include "app/shell/ui_services.h"
 #include "app/shell/scheduled_command.h"
 #include "app/shell/station_device_windows.h"
 #include "app/station/station.h"
@@ -99,7 +100,7 @@ struct DeviceFrame {
         WriteMachineProfileString("FtirConfiguration", "FtpServerExecutableFilePathName", "/opt/files/server");
         seams.documents = std::make_unique<CNoDocuments>();
         seams.dispatch = &factory;
-        frame = std::make_unique<CMainFrame>(seams, stations);
+        frame = std::make_unique<CMainFrame>(seams, stations, ui);
         EXPECT_TRUE(frame->Create());
         frame->ScheduledCommand().SetClock([this] { return now; });
     }
@@ -109,6 +110,7 @@ struct DeviceFrame {
     CScopedDeviceClock scopedClock{deviceClock};
     CServiceSeams seams;
     CRemoteViewCollection stations;
+    CUiServices ui;
     std::unique_ptr<CMainFrame> frame;
     int64_t now = 1'700'000'000;
 };
@@ -306,7 +308,7 @@ TEST(MainFrameDevices, AdvancedConfigurationWritesOnOkOnly)
 TEST(MainFrameDevices, TheAdvancedLaserWaveNumberIsWhereEveryNewFtirSetupStarts)
 {
     DeviceFrame f;
-    InstallApplicationDocumentDialogs(f.frame.get());
+    f.ui.InstallDocumentDialogs(f.frame.get());
     const auto ftirSetupShows = [] {
         std::string shown;
         WhenModalOpens([&shown](QWidget* dialog) {

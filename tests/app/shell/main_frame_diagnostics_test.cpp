@@ -3,6 +3,7 @@
 // interferogram environment, and every alert sound goes through the sound configuration.
 
 #include "app/shell/main_frame.h"
+#include "app/shell/ui_services.h"
 #include "app/shell/option_commands.h"
 #include "app/shell/warning_windows.h"
 #include "app/station/station.h"
@@ -29,7 +30,7 @@ struct DiagnosticsFrame {
     {
         for (const std::string& event : silentEvents)
             WriteProfileInt("SoundConfiguration", event, 0);
-        frame = std::make_unique<CMainFrame>(seams, stations);
+        frame = std::make_unique<CMainFrame>(seams, stations, ui);
         EXPECT_TRUE(frame->Create());
     }
     int Sounds() const
@@ -43,6 +44,7 @@ struct DiagnosticsFrame {
     CTestSandbox box;
     CServiceSeams seams;
     CRemoteViewCollection stations;
+    CUiServices ui;
     std::unique_ptr<CMainFrame> frame;
 };
 

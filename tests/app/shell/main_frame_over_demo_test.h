@@ -6,6 +6,7 @@
 #include "app/document/document_manager.h"
 #include "app/shell/document_commands.h"
 #include "app/shell/main_frame.h"
+#include "app/shell/ui_services.h"
 #include "app/shell/remote_view_collection.h"
 #include "app/shell/service_seams.h"
 #include "app/windows/document_windows.h"
@@ -27,7 +28,7 @@ protected:
             CDocumentHosts{}, [this](CDocumentHosts host) { return std::make_unique<CManualEventTarget>(clock, host); });
         manager = documents.get();
         seams.documents = std::move(documents);
-        frame = std::make_unique<CMainFrame>(seams, stations);
+        frame = std::make_unique<CMainFrame>(seams, stations, ui);
         ASSERT_TRUE(frame->Create());
         frame->resize(size);
         frame->show();
@@ -46,6 +47,7 @@ protected:
     CServiceSeams seams;
     CRemoteViewCollection stations;
     CDocumentManager* manager = nullptr;
+    CUiServices ui;
     std::unique_ptr<CMainFrame> frame;
     CDocumentWindows* windows = nullptr;
 };

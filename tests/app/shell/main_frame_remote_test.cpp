@@ -1,4 +1,5 @@
 #include "app/shell/main_frame.h"
+#include "app/shell/ui_services.h"
 #include "app/shell/document_commands.h"
 #include "app/shell/file_commands.h"
 #include "app/shell/remote_viewing.h"
@@ -42,6 +43,7 @@ struct RemoteFrame {
     CTestSandbox box;
     CServiceSeams seams;
     CRemoteViewCollection stations;
+    CUiServices ui;
     std::unique_ptr<CMainFrame> frame;
     RemoteFrame()
     {
@@ -55,7 +57,7 @@ struct RemoteFrame {
     }
     CMainFrame& Make()
     {
-        frame = std::make_unique<CMainFrame>(seams, stations);
+        frame = std::make_unique<CMainFrame>(seams, stations, ui);
         EXPECT_TRUE(frame->Create());
         return *frame;
     }

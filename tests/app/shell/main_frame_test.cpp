@@ -1,4 +1,5 @@
 #include "app/shell/main_frame.h"
+#include "app/shell/ui_services.h"
 #include "app/shell/document_commands.h"
 #include "app/shell/option_commands.h"
 #include "app/shell/scheduled_command.h"
@@ -132,6 +133,7 @@ struct FrameFixture {
     FakeDatabase* database = nullptr;
     FakeFtir ftirServer;
     FakeFtir* ftir = &ftirServer;
+    CUiServices ui;
     std::unique_ptr<CMainFrame> frame;
     int64_t now = 1'000'000;
 
@@ -149,7 +151,7 @@ struct FrameFixture {
     }
     CMainFrame& Make()
     {
-        frame = std::make_unique<CMainFrame>(seams, stations);
+        frame = std::make_unique<CMainFrame>(seams, stations, ui);
         EXPECT_TRUE(frame->Create());
         frame->ScheduledCommand().SetClock([this] { return now; });
         return *frame;

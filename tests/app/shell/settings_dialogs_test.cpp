@@ -88,25 +88,19 @@ TEST(BrowseForFolderDialog, ResultsAndTrailingSlashes)
         {"smb://server/share", CBrowseForFolderDialog::kNoFileSystemPath, "", ""},
     };
     QString preselected;
-    CBrowseForFolderDialog::SetChooser([&](const QString&, const QString& start) {
-        preselected = start;
-        return QString();
-    });
     for (const auto& c : cases) {
         box.recorder.Clear();
-        CBrowseForFolderDialog::SetChooser([&](const QString& title, const QString& start) {
+        CBrowseForFolderDialog browser("File Location", "/start/here", [&](const QString& title, const QString& start) {
             EXPECT_EQ(title, "File Location");
             preselected = start;
             return c.chosen;
         });
-        CBrowseForFolderDialog browser("File Location", "/start/here");
         EXPECT_EQ(browser.DoModal(), c.result);
         EXPECT_EQ(preselected, "/start/here");
         EXPECT_EQ(browser.GetFolder(), c.folder);
         EXPECT_EQ(browser.GetFolderWithoutTrailingBackslash(), c.withoutSlash);
         EXPECT_EQ(box.recorder.BoxTexts().size(), c.result == CBrowseForFolderDialog::kNoFileSystemPath ? 1u : 0u);
     }
-    CBrowseForFolderDialog::SetChooser({});
 }
 
 TEST(FileLocationsDialog, ModifyAndUseDefault)
@@ -119,9 +113,9 @@ TEST(FileLocationsDialog, ModifyAndUseDefault)
     CFileLocations locations;
     EXPECT_EQ(locations.GetPath(2), "/var/log/station/");
 
-    CBrowseForFolderDialog::SetChooser([](const QString&, const QString&) { return QString("/srv/library"); });
     const bool ok = locations.Edit([&](std::vector<CFileLocationEntry>& entries) {
         CFileLocationsDialog dialog(entries);
+        dialog.SetFolderChooser([](const QString&, const QString&) { return QString("/srv/library"); });
         EXPECT_EQ(dialog.LineText(0).toStdString(), "Reference library root\t<executable directory>");
         EXPECT_EQ(dialog.LineText(2).toStdString(), "Session log and discard files\t/var/log/station");
         // Nothing selected: both buttons say so.
@@ -139,7 +133,6 @@ TEST(FileLocationsDialog, ModifyAndUseDefault)
         EXPECT_EQ(dialog.List()->currentItem(), dialog.List()->topLevelItem(2));
         return true;
     });
-    CBrowseForFolderDialog::SetChooser({});
     ASSERT_TRUE(ok);
     EXPECT_EQ(locations.GetPath(0), "/srv/library/");
     EXPECT_EQ(GetMachineProfileString("FileLocations", "ReferenceLibraryRootPath"), "/srv/library/");

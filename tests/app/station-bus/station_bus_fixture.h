@@ -8,6 +8,7 @@
 #include "app/document/kav_doc.h"
 #include "app/document/ui/timer_view.h"
 #include "app/shell/main_frame.h"
+#include "app/shell/ui_services.h"
 #include "app/shell/document_commands.h"
 #include "app/station/station.h"
 #include "app/shell/remote_view_collection.h"
@@ -56,7 +57,7 @@ protected:
             CDocumentHosts{}, [](CDocumentHosts host) { return std::make_unique<CTimerView>(host); });
         seams.chemicalDatabase = std::make_unique<COpenedDatabase>();
         seams.dispatch = &bus;
-        frame = std::make_unique<CMainFrame>(seams, stations);
+        frame = std::make_unique<CMainFrame>(seams, stations, ui);
         ASSERT_TRUE(frame->Create());
         frame->ConnectServices();
         ASSERT_TRUE(sandbox.recorder.BoxTexts().empty()) << sandbox.recorder.BoxTexts().front();
@@ -123,6 +124,7 @@ protected:
 
     CServiceSeams seams;
     CRemoteViewCollection stations;
+    CUiServices ui;
     std::unique_ptr<CMainFrame> frame;
     QProcess positionerSim;
 };

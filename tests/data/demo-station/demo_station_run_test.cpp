@@ -23,6 +23,7 @@
 #include "platform/settings_store.h"
 #include "reports/lookups/results_lookups.h"
 #include "simulators/scene/demo_scene.h"
+#include "tests/app/main/application_ui.h"
 #include "tests/support/test_support.h"
 #include "tools/rlt-check/results_file_check.h"
 #include "views/concentrations/current_intercepts_view.h"
@@ -138,8 +139,9 @@ public:
         char program[] = "sorvane";
         char macro[] = "demo.mac";
         char* argv[] = {program, startInArg.data(), macro, nullptr};
+        CUiServices ui(ApplicationUiParts());
         CBusDispatchFactory bus;  // the servers as the program reaches them
-        return SorvaneMain(3, argv, nullptr, &bus);
+        return SorvaneMain(3, argv, ui, nullptr, &bus);
     }
 
     std::string Log() const { return ReadTextFile(Newest(station + "/logs", "kav*.log")); }
@@ -167,7 +169,7 @@ CDemoStationOptions BackToBackOptions(bool positioner)
 // for the close taken again when this one arrives while a frame is processed.
 bool CloseAsOnSignal(CKavApp& app, CMainFrame& frame)
 {
-    app.GetUserInteraction().SetClosingOnSignal(true);
+    app.GetUserInteraction()->SetClosingOnSignal(true);
     return frame.close();
 }
 

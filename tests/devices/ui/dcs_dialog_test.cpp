@@ -164,14 +164,14 @@ TEST_F(DcsDialogTest, DropsAddAndRemoveThroughTheDialog)
     ASSERT_NE(available, nullptr);
     ASSERT_NE(channels, nullptr);
     const auto drag = [](CDragAndDropListBox* from, int row, CDragAndDropListBox* onto, int ontoRow) {
-        CDragAndDropListBox::SetDragRunner([&](QDrag& running) {
+        from->SetDragRunner([&](QDrag& running) {
             return DropOnto(onto, RowCenter(onto, ontoRow), Qt::NoModifier, running.mimeData());
         });
         const QPoint start = RowCenter(from, row);
         SendMouse(from, QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
         SendMouse(from, QEvent::MouseMove, start + QPoint(0, 6), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
         SendMouse(from, QEvent::MouseButtonRelease, start + QPoint(0, 6), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-        CDragAndDropListBox::SetDragRunner({});
+        from->SetDragRunner({});
     };
     drag(available, 1, channels, 1);
     EXPECT_EQ(Line(1), " 1           2              Ammonia");

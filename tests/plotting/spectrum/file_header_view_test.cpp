@@ -130,7 +130,7 @@ TEST(InterferogramFileHeaderView, TheLabelColumnFitsTheFontChosen)
         view.SetDocument(&document);
         view.OnInitialUpdate();
         DrawView(view, 900, 2000);
-        CFontScrollView::SetFontChooser([&](CLogFont& font, QWidget*) {
+        view.SetFontChooser([&](CLogFont& font, QWidget*) {
             font.height = c.height;
             font.weight = c.weight;
             font.italic = c.italic;
@@ -138,7 +138,7 @@ TEST(InterferogramFileHeaderView, TheLabelColumnFitsTheFontChosen)
             return true;
         });
         ASSERT_TRUE(view.HandleCommand(ID_FONT));
-        CFontScrollView::SetFontChooser(nullptr);
+        view.SetFontChooser(nullptr);
         view.ClearRecordedText();
         const QImage image = DrawView(view, 900, 2000);
         const auto& out = view.GetRecordedText();

@@ -76,7 +76,7 @@ TEST(SpectrumScreenshot, ZoomedAbsorbanceWithTheToolBar)
     frame.resize(1000, 640);
     frame.show();
     view->viewport()->grab();
-    CSpectrumView::SetDialogRunner([](QDialog& dialog) {
+    view->SetDialogRunner([](QDialog& dialog) {
         auto& zoom = dynamic_cast<CLineScaleDlg&>(dialog);
         zoom.StartEdit()->setText("2050");
         zoom.EndEdit()->setText("2250");
@@ -84,7 +84,7 @@ TEST(SpectrumScreenshot, ZoomedAbsorbanceWithTheToolBar)
         return dialog.result();
     });
     view->HandleCommand(ID_ZOOM_TO_COORDINATES);
-    CSpectrumView::SetDialogRunner(nullptr);
+    view->SetDialogRunner(nullptr);
     view->HandleCommand(ID_SCALE_VERTICALLY);
     auto* bar = frame.findChild<CSpectrumToolBar*>();
     ASSERT_NE(bar, nullptr);

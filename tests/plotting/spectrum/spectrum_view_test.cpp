@@ -38,9 +38,9 @@ CDemoFrameDocument& Demo()
 }
 
 struct CDialogScript {
-    std::function<int(QDialog&)> run;
-    CDialogScript(std::function<int(QDialog&)> r) { CSpectrumView::SetDialogRunner(std::move(r)); }
-    ~CDialogScript() { CSpectrumView::SetDialogRunner(nullptr); }
+    CSpectrumView& view;
+    CDialogScript(CSpectrumView& v, std::function<int(QDialog&)> r) : view(v) { view.SetDialogRunner(std::move(r)); }
+    ~CDialogScript() { view.SetDialogRunner(nullptr); }
 };
 
 } // namespace
@@ -253,7 +253,7 @@ TEST(SpectrumView, ZoomDialogListsTheClsRegions)
     CAbsorbanceSpectrumView view;
     view.SetDocument(&d);
     int regions = -1;
-    CDialogScript script([&](QDialog& dialog) {
+    CDialogScript script(view, [&](QDialog& dialog) {
         auto& zoom = dynamic_cast<CLineScaleDlg&>(dialog);
         regions = zoom.RegionList()->count();
         return int(QDialog::Rejected);
@@ -287,7 +287,7 @@ TEST(SpectrumView, ZoomOpensAtTheShownRangeFitsTheValuesAndKeepsTheCursor)
 
     QString openedStart, openedEnd;
     const unsigned first = 600, last = 800;
-    CDialogScript script([&](QDialog& dialog) {
+    CDialogScript script(view, [&](QDialog& dialog) {
         auto& zoom = dynamic_cast<CLineScaleDlg&>(dialog);
         openedStart = zoom.StartEdit()->text();
         openedEnd = zoom.EndEdit()->text();
@@ -322,7 +322,7 @@ TEST(SpectrumView, ZoomOpensAtTheShownRangeFitsTheValuesAndKeepsTheCursor)
     EXPECT_TRUE(SaveArtifact(image, "spectrum-zoomed-to-coordinates.png"));
 
     // Cancel leaves the window as it is.
-    CDialogScript cancel([](QDialog&) { return int(QDialog::Rejected); });
+    CDialogScript cancel(view, [](QDialog&) { return int(QDialog::Rejected); });
     view.HandleCommand(ID_ZOOM_TO_COORDINATES);
     EXPECT_EQ(view.GetFirstPoint(), first);
     EXPECT_DOUBLE_EQ(view.GetTop(), top);
@@ -348,7 +348,7 @@ TEST(InterferogramView, SampleNumbersFromOne)
     view.SelectCurveData(0);
     EXPECT_DOUBLE_EQ(view.GetY(5, 0), d.SignalInterferogram().GetCollectionBuffer().GetData()[5]);
     // Zoom to sample numbers 100 to 200: indices 99 to 199.
-    CDialogScript script([](QDialog& dialog) {
+    CDialogScript script(view, [](QDialog& dialog) {
         auto& zoom = dynamic_cast<CLineScaleDlg&>(dialog);
         zoom.StartEdit()->setText("100");
         zoom.EndEdit()->setText("200");
@@ -439,7 +439,7 @@ TEST(SpectrumView, TruncateEnabledInPlaybackOnlyAndRefusesMultipleSpectra)
     EXPECT_TRUE(ui.enabled);
     d.Absorbance().GetSourceParameters().Acquisition().SetStopScan(2);
     bool dialogShown = false;
-    CDialogScript script([&](QDialog&) {
+    CDialogScript script(view, [&](QDialog&) {
         dialogShown = true;
         return int(QDialog::Rejected);
     });
@@ -460,7 +460,7 @@ TEST(SpectrumView, TruncateToTheDisplayedRangeResetsTheWindowAndMarksTheDocument
     view.SetWindowSet(true);
     const CProcessingSourceParameters& p = document.Absorbance().GetSourceParameters();
     const double lo = p.Axis().IndexToFrequency(1000), hi = p.Axis().IndexToFrequency(3000);
-    CDialogScript script([&](QDialog& dialog) {
+    CDialogScript script(view, [&](QDialog& dialog) {
         auto& truncate = dynamic_cast<CTruncateFrequencyRangeDialog&>(dialog);
         EXPECT_EQ(truncate.StartEdit()->text(), "0");
         truncate.DisplayedRangeButton()->click();

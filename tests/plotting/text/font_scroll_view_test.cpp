@@ -129,7 +129,8 @@ TEST(FontScrollView, FontCommandKeepsTheFontForLaterViewsOfThatKind)
 {
     CTestSandbox box;
     CLogFont chosen;
-    CFontScrollView::SetFontChooser([&](CLogFont& font, QWidget*) {
+    CScriptedTextView view;
+    view.SetFontChooser([&](CLogFont& font, QWidget*) {
         EXPECT_EQ(font.faceName, "Arial"); // the dialog starts from the view's font
         font.height = -18;
         font.weight = 400;
@@ -138,7 +139,6 @@ TEST(FontScrollView, FontCommandKeepsTheFontForLaterViewsOfThatKind)
         chosen = font;
         return true;
     });
-    CScriptedTextView view;
     view.OnInitialUpdate();
     EXPECT_TRUE(view.HandleCommand(ID_FONT));
     EXPECT_EQ(GetProfileString(kViewName, "Font"), "-18,0,0,0,400,1,0,0,0,0,0,0,48,DejaVu Serif");
@@ -153,10 +153,9 @@ TEST(FontScrollView, FontCommandKeepsTheFontForLaterViewsOfThatKind)
     EXPECT_EQ(other.GetLogFont().Format(), Default().Format());
 
     // Cancel changes nothing.
-    CFontScrollView::SetFontChooser([](CLogFont&, QWidget*) { return false; });
+    later.SetFontChooser([](CLogFont&, QWidget*) { return false; });
     later.HandleCommand(ID_FONT);
     EXPECT_EQ(GetProfileString(kViewName, "Font"), "-18,0,0,0,400,1,0,0,0,0,0,0,48,DejaVu Serif");
-    CFontScrollView::SetFontChooser(nullptr);
 }
 
 // Options > Font... opens the font dialog at the view's own font, whatever the desktop's default,

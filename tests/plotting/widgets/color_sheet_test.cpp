@@ -37,18 +37,13 @@ struct ColorFixture {
     ColorFixture()
     {
         TestApplication();
-        SetColorChooser([this](const QColor& initial, QWidget*) -> std::optional<QColor> {
+        chooser = [this](const QColor& initial, QWidget*) -> std::optional<QColor> {
             offered.push_back(initial);
             if (answers.empty()) return std::nullopt;
             const QColor answer = answers.front();
             answers.erase(answers.begin());
             return answer;
-        });
-    }
-    ~ColorFixture()
-    {
-        SetColorChooser({});
-        CDragAndDropListBox::SetDragRunner({});
+        };
     }
 
     // Runs the sheet; the step works it while shown and says which button closes it.
@@ -61,7 +56,7 @@ struct ColorFixture {
             const int button = step(sheet);
             if (sheet.isVisible()) (button == IDOK ? sheet.OkButton() : sheet.CancelButton())->click();
             return sheet.result() == QDialog::Accepted ? IDOK : IDCANCEL;
-        });
+        }, chooser);
     }
 
     static CColorsForChemicalDisplaysDialog* ChemicalPage(CHelpPropertySheet& sheet)
@@ -86,6 +81,7 @@ struct ColorFixture {
     CColorsForChemicalDisplays chemicals;
     std::vector<QColor> answers;
     std::vector<QColor> offered;
+    ColorChooser chooser;
 };
 
 Colors StoredCustomColors()
@@ -101,7 +97,7 @@ void DragColor(CColorOrderListBox* list, int from, int onto)
 {
     list->clearSelection();
     list->setCurrentRow(from);
-    CDragAndDropListBox::SetDragRunner([&](QDrag& drag) {
+    list->SetDragRunner([&](QDrag& drag) {
         const QRect target = list->visualItemRect(list->item(onto));
         return DropOnto(list, QPoint(target.center().x(), target.bottom() - 1), Qt::NoModifier, drag.mimeData());
     });

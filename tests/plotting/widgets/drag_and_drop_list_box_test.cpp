@@ -25,7 +25,6 @@ struct TwoLists {
         window.show();
         QApplication::processEvents();
     }
-    ~TwoLists() { CDragAndDropListBox::SetDragRunner({}); }
 
     // Presses on the row, moves the pointer past the drag threshold and lets the drag runner
     // drop the items onto the list at the point.
@@ -34,7 +33,7 @@ struct TwoLists {
     {
         Qt::DropAction taken = Qt::IgnoreAction;
         std::string dragged;
-        CDragAndDropListBox::SetDragRunner([&](QDrag& drag) {
+        from->SetDragRunner([&](QDrag& drag) {
             dragged = drag.mimeData()->text().toStdString();
             EXPECT_TRUE(CDragAndDropListBox::IsDragging());
             taken = DropOnto(onto, at, modifiers, drag.mimeData());
@@ -191,7 +190,7 @@ TEST(DragAndDropListBox, APressOnAnUnselectedItemSelectsItAtOnce)
     EXPECT_TRUE(lists.source->item(2)->isSelected());
     EXPECT_FALSE(lists.source->item(0)->isSelected());
     bool dragged = false;
-    CDragAndDropListBox::SetDragRunner([&](QDrag&) { dragged = true; return Qt::IgnoreAction; });
+    lists.source->SetDragRunner([&](QDrag&) { dragged = true; return Qt::IgnoreAction; });
     SendMouse(lists.source, QEvent::MouseMove, RowCenter(lists.source, 2) + QPoint(2, 2), Qt::NoButton, Qt::LeftButton);
     EXPECT_FALSE(dragged);
     SendMouse(lists.source, QEvent::MouseMove, RowCenter(lists.source, 2) + QPoint(0, 3), Qt::NoButton, Qt::LeftButton);
@@ -313,7 +312,7 @@ TEST(DragAndDropListBox, TheBarMarksTheInsertPositionAndPassesTheDropOn)
     lists.target->addItem("a");
     lists.target->addItem("b");
     const int h = lists.target->ItemHeight();
-    CDragAndDropListBox::SetDragRunner([&](QDrag& drag) {
+    lists.source->SetDragRunner([&](QDrag& drag) {
         const QPoint point(30, h + 2); // just below the boundary between "a" and "b"
         const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;
         QDragEnterEvent enter(point, offered, drag.mimeData(), Qt::LeftButton, Qt::NoModifier);

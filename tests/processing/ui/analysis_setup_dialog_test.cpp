@@ -35,14 +35,14 @@ protected:
         written[kNeaNoiseIndex].SetSelected(true);
         spi = sandbox.Path("run.spi");
         ASSERT_TRUE(written.set->WriteToFile(spi));
-        CAnalysisSetupDialog::SetFileChooser([this](const std::string& title, bool open, const std::string&,
-                                                    const std::string&, const std::string&) {
+        chooser = [this](const std::string& title, bool open, const std::string&, const std::string&,
+                         const std::string&) {
             asked.push_back(title + (open ? " (open)" : " (save)"));
             if (chosen.empty()) return std::string();
             std::string path = chosen.front();
             chosen.pop_front();
             return path;
-        });
+        };
         CAnalysisSetupDialog::SetBackgroundCheck([this](const CProcessingSourceParameters&, const CProcessingSourceParameters&) {
             ++checks;
             return backgroundPasses;
@@ -50,8 +50,6 @@ protected:
     }
     void TearDown() override
     {
-        CAnalysisSetupDialog::SetFileChooser({});
-        CAnalysisSetupDialog::SetSignalProcessingEditor({});
         CAnalysisSetupDialog::SetBackgroundCheck({});
     }
 
@@ -59,6 +57,8 @@ protected:
                                                const std::string& backgroundPath)
     {
         auto dialog = std::make_unique<CAnalysisSetupDialog>(spectrum, algorithms.set.get());
+        dialog->SetFileChooser(chooser);
+        dialog->SetSignalProcessingEditor(editor);
         dialog->SetInitialPaths(spiPath, backgroundPath);
         dialog->OnInitDialog();
         return dialog;
@@ -66,6 +66,9 @@ protected:
     QString Shown(CAnalysisSetupDialog& dialog, int id) { return dialog.Control<QLabel>(id)->text(); }
 
     CTestSandbox sandbox;
+    CAnalysisSetupDialog::FileChooser chooser;
+    // The "Edit..." dialog's stand-in; empty runs the real dialog.
+    CAnalysisSetupDialog::SignalProcessingEditor editor;
     CScriptedSet algorithms;
     CInterferogram source;
     std::string background;
@@ -167,11 +170,10 @@ TEST_F(AnalysisSetup, AFailedValidationKeepsTheDialogOpen)
 TEST_F(AnalysisSetup, EditOnTruncatedSpectraAsksFirst)
 {
     int edits = 0;
-    CAnalysisSetupDialog::SetSignalProcessingEditor(
-        [&edits](CSpectrum*, CSignalProcessingInformation&, const CFrequencyRange&) {
-            ++edits;
-            return false;
-        });
+    editor = [&edits](CSpectrum*, CSignalProcessingInformation&, const CFrequencyRange&) {
+        ++edits;
+        return false;
+    };
     auto whole = Open(&source, spi, background);
     whole->OnEdit();
     EXPECT_EQ(edits, 1);
@@ -191,10 +193,10 @@ TEST_F(AnalysisSetup, EditOnTruncatedSpectraAsksFirst)
 
 TEST_F(AnalysisSetup, EditSavesTheEditedSetOrLeavesNoSetupFile)
 {
-    CAnalysisSetupDialog::SetSignalProcessingEditor([](CSpectrum*, CSignalProcessingInformation& copy, const CFrequencyRange&) {
+    editor = [](CSpectrum*, CSignalProcessingInformation& copy, const CFrequencyRange&) {
         copy.GetAlgorithm(kEmissionRateIndex)->SetSelected(true);
         return true;
-    });
+    };
     // Save cancelled: no setup file, the edited set stays.
     auto dialog = Open(&source, spi, background);
     dialog->OnEdit();

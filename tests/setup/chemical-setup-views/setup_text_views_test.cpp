@@ -132,13 +132,13 @@ TEST_F(SetupTextViews, TheColumnsFitTheFontChosen)
         SCOPED_TRACE(height);
         CMoleculeSetupView view;
         Open(view, CMoleculeSetupView::kViewName);
-        CFontScrollView::SetFontChooser([&](CLogFont& font, QWidget*) {
+        view.SetFontChooser([&](CLogFont& font, QWidget*) {
             font.height = height;
             font.SetFaceName("DejaVu Serif");
             return true;
         });
         ASSERT_TRUE(view.HandleCommand(ID_FONT));
-        CFontScrollView::SetFontChooser(nullptr);
+        view.SetFontChooser(nullptr);
         view.ClearRecordedText();
         image = view.RenderToImage();
         const CTextOutputRecord* label = FindRecord(view, "Concentration Path Product:");

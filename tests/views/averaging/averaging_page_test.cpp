@@ -247,14 +247,13 @@ TEST(AveragingSheet, InstalledAsTheDocumentsAveragingSetup)
     engine.StoreWindowSetup(0, CAvgSetup());
     engine.StoreWindowSetup(1, CAvgSetup());
     CAutomaticFileNameScheduler scheduler;
-    InstallAveragingSheet();
-    SetAveragingSheetRunner([](QDialog&, CConcentrationAveragingDialog& w1, CConcentrationAveragingDialog&) {
-        EXPECT_FALSE(w1.GetSaveCheck()->isChecked());
-        Add(w1, {1, 1, 1, -1, -1, ""});
-        return true;
-    });
+    InstallDocumentDialogs(std::make_unique<CAveragingSheetDialogs>(
+        [](QDialog&, CConcentrationAveragingDialog& w1, CConcentrationAveragingDialog&) {
+            EXPECT_FALSE(w1.GetSaveCheck()->isChecked());
+            Add(w1, {1, 1, 1, -1, -1, ""});
+            return true;
+        }));
     EXPECT_TRUE(DocumentDialogs().EditAveragingParameters(engine, scheduler));
-    SetAveragingSheetRunner({});
     InstallDocumentDialogs(nullptr);
     EXPECT_TRUE(engine.IsOn(0));
     EXPECT_FALSE(engine.IsOn(1));

@@ -317,12 +317,12 @@ TEST_F(StatusViewTest, ALargerFontWidensThePanelToItsLines)
         auto view = Draw<CStatusView>();
         view->resize(200, 900);
         const int before = view->width();
-        CFontScrollView::SetFontChooser([&](CLogFont& font, QWidget*) {
+        view->SetFontChooser([&](CLogFont& font, QWidget*) {
             font.height = c.height;
             return true;
         });
         ASSERT_TRUE(view->HandleCommand(ID_FONT));
-        CFontScrollView::SetFontChooser(nullptr);
+        view->SetFontChooser(nullptr);
         CStatusView::SetMdiClientRectSource(nullptr);
         EXPECT_EQ(view->width() > before, c.widens);
         EXPECT_LE(view->width(), std::max(before, c.client / 2));

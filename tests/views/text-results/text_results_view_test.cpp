@@ -94,13 +94,13 @@ TEST_F(TextResultsViewTest, TheColumnsFitTheFontChosen)
     for (int height : {-24, -9}) {
         SCOPED_TRACE(height);
         auto view = Draw(1400, 2400);
-        CFontScrollView::SetFontChooser([&](CLogFont& font, QWidget*) {
+        view->SetFontChooser([&](CLogFont& font, QWidget*) {
             font.height = height;
             font.SetFaceName("DejaVu Serif");
             return true;
         });
         ASSERT_TRUE(view->HandleCommand(ID_FONT));
-        CFontScrollView::SetFontChooser(nullptr);
+        view->SetFontChooser(nullptr);
         // The summary and the detailed report.
         for (int report = 0; report < 2; ++report) {
             if (report == 1) ASSERT_TRUE(view->HandleCommand(ID_DETAILED_RESULTS));

@@ -1,0 +1,199 @@
+#include "app/shell/ui_services.h"
+
+#include "analysis/emission/emission_rate_parameters.h"
+#include "app/chemical-setup/chemical_setup_application_document.h"
+#include "analysis/emission/ui/emission_setup_pages.h"
+#include "app/shell/document_dialogs.h"
+#include "app/shell/qt_user_interaction.h"
+#include "app/windows/chemical_setup_documents.h"
+#include "app/windows/file_new_prompts.h"
+#include "app/windows/test_runs.h"
+#include "core/interferogram/interferogram_environment.h"
+#include "core/time/selected_time_zone.h"
+#include "core/spectra/scan_header.h"
+#include "core/util/memory_pool.h"
+#include "core/util/progress_display.h"
+#include "devices/diagnostics/peak_amplitude_search.h"
+#include "devices/diagnostics/ui/peak_amplitude_search_dialog.h"
+#include "devices/site/device_displays.h"
+#include "platform/long_work.h"
+#include "platform/status_reporting.h"
+#include "platform/user_interaction.h"
+#include "plotting/widgets/display_element_colors.h"
+#include "plotting/widgets/help_topic.h"
+#include "processing/background-filter/adaptive_background_filtering_setup.h"
+#include "processing/cls_setup/chemical_record_set.h"
+#include "processing/cls_setup/cls_setup_editor.h"
+#include "processing/execution/analysis_setup_dialog.h"
+#include "processing/ui/analysis_setup_dialog.h"
+#include "reports/ui/convert_results_dialog.h"
+#include "setup/name-selection/adaptive_background_filtering_dialog.h"
+#include "view-document/document_dialogs.h"
+#include "views/status/status_view.h"
+
+CUiServices::SParts::SParts() = default;
+CUiServices::SParts::SParts(SParts&&) noexcept = default;
+CUiServices::SParts& CUiServices::SParts::operator=(SParts&&) noexcept = default;
+CUiServices::SParts::~SParts() = default;
+
+CUiServices::CUiServices(SParts parts) : m_parts(std::move(parts))
+{
+    if (m_parts.userInteraction)
+        m_installedInteraction = std::make_unique<CScopedUserInteraction>(*m_parts.userInteraction);
+    if (m_parts.memoryPool) InstallApplicationMemoryPool(m_parts.memoryPool.get());
+    if (m_parts.longWorkBox) {
+        m_previousLongWorkBox = GetLongWorkBox();
+        InstallLongWorkBox(m_parts.longWorkBox.get());
+    }
+    // The chemical setup documents and the setup dialogs the processing layers open.
+    auto factory = std::make_unique<CChemicalSetupDocumentFactory>();
+    m_chemicalSetupFactory = factory.get();
+    InstallChemicalSetupDocumentFactory(std::move(factory));
+    InstallAnalysisSetupDialog([] { return std::make_unique<CAnalysisSetupDialogRunner>(); });
+    InstallAdaptiveBackgroundFilteringSetupDialog([] { return std::make_unique<CAdaptiveBackgroundFilteringDialog>(); });
+}
+
+CUiServices::~CUiServices()
+{
+    if (m_clientRectSource) SetStatusViewClientRectSource(nullptr);
+    if (m_hardwareGainSource) SetStatusViewHardwareGainSource(nullptr);
+    if (m_timeZoneSelection && GetTimeZoneSelection() == m_timeZoneSelection) ::SetTimeZoneSelection(nullptr);
+    if (m_statusLogSink && GetStatusLogSink() == m_statusLogSink) ::SetStatusLogSink(nullptr);
+    if (m_clsSetupEditor && GetClsSetupEditor() == m_clsSetupEditor) ::SetClsSetupEditor(nullptr);
+    if (m_chemicalRecordSet && GetChemicalRecordSet() == m_chemicalRecordSet) ::SetChemicalRecordSet(nullptr);
+    if (m_helpTopicHandler) SetHelpTopicHandler(nullptr);
+    if (m_documentDialogs && &DocumentDialogs() == m_documentDialogs) {
+        ::InstallDocumentDialogs(nullptr);
+        InstallPathLengthPrompt(nullptr);
+    }
+    if (m_peakAmplitudeSearch) RemovePeakAmplitudeSearch();
+    if (m_saveFilePrompt) SetSaveFilePromptParent(nullptr);
+    if (m_displayColors) SetDisplayElementColors(nullptr);
+    if (m_interferogramEnvironment && &InterferogramEnvironment() == m_interferogramEnvironment)
+        InstallInterferogramEnvironment(nullptr);
+    if (m_futureScanTimeWarning && &FutureScanTimeWarning() == m_futureScanTimeWarning)
+        InstallFutureScanTimeWarning(nullptr);
+    if (m_deviceDisplays && GetDeviceDisplays() == m_deviceDisplays) InstallDeviceDisplays(nullptr);
+    if (m_progressToolBar && GetProgressToolBar() == m_progressToolBar) InstallProgressToolBar(nullptr);
+    if (m_emissionPages) ::InstallEmissionRateSetupPages(nullptr);
+    InstallAdaptiveBackgroundFilteringSetupDialog(nullptr);
+    InstallAnalysisSetupDialog(nullptr);
+    if (ChemicalSetupDocumentFactory() == m_chemicalSetupFactory) InstallChemicalSetupDocumentFactory(nullptr);
+    if (m_parts.longWorkBox && GetLongWorkBox() == m_parts.longWorkBox.get()) InstallLongWorkBox(m_previousLongWorkBox);
+    if (m_parts.memoryPool && &ApplicationMemoryPool() == m_parts.memoryPool.get()) InstallApplicationMemoryPool(nullptr);
+    m_installedInteraction.reset();
+}
+
+void CUiServices::SetDeviceDisplays(IDeviceDisplays* displays)
+{
+    // Only the displays installed here are taken out: another frame's stay.
+    if (!displays && GetDeviceDisplays() != m_deviceDisplays) return;
+    InstallDeviceDisplays(displays);
+    m_deviceDisplays = displays;
+}
+
+void CUiServices::SetProgressToolBar(IProgressToolBar* toolBar)
+{
+    if (!toolBar && GetProgressToolBar() != m_progressToolBar) return;
+    InstallProgressToolBar(toolBar);
+    m_progressToolBar = toolBar;
+}
+
+void CUiServices::SetFutureScanTimeWarning(IFutureScanTimeWarning* warning)
+{
+    if (!warning && &FutureScanTimeWarning() != m_futureScanTimeWarning) return;
+    InstallFutureScanTimeWarning(warning);
+    m_futureScanTimeWarning = warning;
+}
+
+void CUiServices::SetInterferogramEnvironment(IInterferogramEnvironment* environment)
+{
+    if (!environment && &InterferogramEnvironment() != m_interferogramEnvironment) return;
+    InstallInterferogramEnvironment(environment);
+    m_interferogramEnvironment = environment;
+}
+
+void CUiServices::SetDisplayElementColors(const CDisplayElementColors* colors)
+{
+    InstallDisplayElementColors(colors);
+    m_displayColors = colors != nullptr;
+}
+
+void CUiServices::SetSaveFilePromptParent(QWidget* parent)
+{
+    InstallSaveFilePromptDialogs(parent);
+    m_saveFilePrompt = parent != nullptr;
+}
+
+void CUiServices::InstallPeakAmplitudeSearch(QWidget* parent, std::unique_ptr<IPeakAmplitudeSearchSetup> setup)
+{
+    InstallPeakAmplitudeSearchDialog(parent);
+    InstallPeakAmplitudeSearchSetup(std::move(setup));
+    m_peakAmplitudeSearch = true;
+}
+
+void CUiServices::RemovePeakAmplitudeSearch()
+{
+    CFtirPeakAmplitudeSearchData::SetDialog(nullptr);
+    InstallPeakAmplitudeSearchSetup(nullptr);
+    m_peakAmplitudeSearch = false;
+}
+
+void CUiServices::InstallEmissionRateSetupPages()
+{
+    if (!m_emissionPages) m_emissionPages = std::make_unique<CEmissionRateSetupPages>();
+    ::InstallEmissionRateSetupPages(m_emissionPages.get());
+}
+
+void CUiServices::SetHelpTopicHandler(std::function<void(unsigned topic)> handler)
+{
+    m_helpTopicHandler = static_cast<bool>(handler);
+    ::SetHelpTopicHandler(std::move(handler));
+}
+
+void CUiServices::SetChemicalRecordSet(IChemicalRecordSet* recordSet)
+{
+    ::SetChemicalRecordSet(recordSet);
+    m_chemicalRecordSet = recordSet;
+}
+
+void CUiServices::SetClsSetupEditor(IClsSetupEditor* editor)
+{
+    ::SetClsSetupEditor(editor);
+    m_clsSetupEditor = editor;
+}
+
+void CUiServices::SetStatusLogSink(IStatusLogSink* sink)
+{
+    ::SetStatusLogSink(sink);
+    m_statusLogSink = sink;
+}
+
+void CUiServices::SetTimeZoneSelection(CSelectedTimeZone* selection)
+{
+    ::SetTimeZoneSelection(selection);
+    m_timeZoneSelection = selection;
+}
+
+void CUiServices::SetStatusViewHardwareGainSource(std::function<double(int gain)> source)
+{
+    m_hardwareGainSource = static_cast<bool>(source);
+    CStatusView::SetHardwareGainSource(std::move(source));
+}
+
+void CUiServices::SetStatusViewClientRectSource(std::function<QRect()> source)
+{
+    m_clientRectSource = static_cast<bool>(source);
+    CStatusView::SetMdiClientRectSource(std::move(source));
+}
+
+void CUiServices::InstallDocumentDialogs(QWidget* parent, std::function<std::optional<double>()> serverLaserWaveNumber,
+                                         CSettingsStore* machine)
+{
+    std::unique_ptr<IDocumentDialogs> dialogs = MakeApplicationDocumentDialogs(parent, std::move(serverLaserWaveNumber), machine);
+    m_documentDialogs = dialogs.get();
+    ::InstallDocumentDialogs(std::move(dialogs));
+    // Results without a path length get one from the user before a conversion to units that
+    // need it.
+    InstallPathLengthPrompt(&AskPathLength);
+}

@@ -1,0 +1,118 @@
+#pragma once
+// The user-interface implementations behind the process-wide hooks of the lower layers, gathered
+// in one object. The program makes it once, in app/main, and hands it to the application object
+// and the main frame; a test makes its own through the same constructor. Made, it installs the
+// parts it is given, the chemical setup document factory and the setup dialogs the processing
+// layers open; the main frame and its parts install the hooks that need the main window
+// through its methods. Destroyed, it puts back what was there before it and removes what was
+// installed through it and is still in place.
+
+#include <QRect>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class CDisplayElementColors;
+class CEmissionRateSetupPages;
+class CMemoryPool;
+class CQtUserInteraction;
+class CScopedUserInteraction;
+class CSelectedTimeZone;
+class CSettingsStore;
+class IChemicalRecordSet;
+class IChemicalSetupDocumentFactory;
+class IClsSetupEditor;
+class IDeviceDisplays;
+class IDocumentDialogs;
+class IFutureScanTimeWarning;
+class IInterferogramEnvironment;
+class ILongWorkBox;
+class IPeakAmplitudeSearchSetup;
+class IProgressToolBar;
+class IStatusLogSink;
+class QWidget;
+
+class CUiServices {
+public:
+    // What the maker chooses; a part left empty leaves that hook as it is (a test keeps its own).
+    struct SParts {
+        SParts();
+        SParts(SParts&&) noexcept;
+        SParts& operator=(SParts&&) noexcept;
+        ~SParts();
+        // Message boxes, status texts and sounds (the status texts go to the main frame's
+        // message pane once it exists).
+        std::unique_ptr<CQtUserInteraction> userInteraction;
+        // The pool of the large buffers (its statistics are in the diagnostics).
+        std::unique_ptr<CMemoryPool> memoryPool;
+        // The box of long work; an unattended run has none and logs a line instead.
+        std::unique_ptr<ILongWorkBox> longWorkBox;
+    };
+
+    explicit CUiServices(SParts parts = SParts());
+    ~CUiServices();
+    CUiServices(const CUiServices&) = delete;
+    CUiServices& operator=(const CUiServices&) = delete;
+
+    // The Qt interaction when one was given, else null.
+    CQtUserInteraction* UserInteraction() const { return m_parts.userInteraction.get(); }
+    CMemoryPool* MemoryPool() const { return m_parts.memoryPool.get(); }
+
+    // The hooks that need the main window or one of its parts; null (or Remove...) takes each
+    // out again.
+    void SetDeviceDisplays(IDeviceDisplays* displays);
+    // The tool bar that shows the progress of long work (it takes itself out when it goes).
+    void SetProgressToolBar(IProgressToolBar* toolBar);
+    void SetFutureScanTimeWarning(IFutureScanTimeWarning* warning);
+    void SetInterferogramEnvironment(IInterferogramEnvironment* environment);
+    void SetDisplayElementColors(const CDisplayElementColors* colors);
+    // The data-to-save table's questions for missing paths: the persistent file dialog over parent.
+    void SetSaveFilePromptParent(QWidget* parent);
+    // The peak amplitude search's settings dialog over parent and the search's document setup.
+    void InstallPeakAmplitudeSearch(QWidget* parent, std::unique_ptr<IPeakAmplitudeSearchSetup> setup);
+    void RemovePeakAmplitudeSearch();
+    // The emission-rate setup's property pages.
+    void InstallEmissionRateSetupPages();
+    // What the Help buttons of the shared dialogs open.
+    void SetHelpTopicHandler(std::function<void(unsigned topic)> handler);
+    // The chemical database the CLS setup compares with, and the editor of the CLS setup.
+    void SetChemicalRecordSet(IChemicalRecordSet* recordSet);
+    void SetClsSetupEditor(IClsSetupEditor* editor);
+    // Where the status log lines go (the main frame's log).
+    void SetStatusLogSink(IStatusLogSink* sink);
+    // The time zone the program shows times in.
+    void SetTimeZoneSelection(CSelectedTimeZone* selection);
+    // The status view's hardware gains (from the FTIR server) and the document area it fits.
+    void SetStatusViewHardwareGainSource(std::function<double(int gain)> source);
+    void SetStatusViewClientRectSource(std::function<QRect()> source);
+    // The dialogs a data document asks for and the path length a results conversion asks for,
+    // over parent. serverLaserWaveNumber: the FTIR server's laser wavenumber, for the FTIR setup;
+    // machine: the store new FTIR setups start from (the machine-wide store when null).
+    void InstallDocumentDialogs(QWidget* parent, std::function<std::optional<double>()> serverLaserWaveNumber = {},
+                                CSettingsStore* machine = nullptr);
+
+private:
+    SParts m_parts;
+    std::unique_ptr<CScopedUserInteraction> m_installedInteraction;
+    CMemoryPool* m_previousPool = nullptr;
+    ILongWorkBox* m_previousLongWorkBox = nullptr;
+    std::unique_ptr<CEmissionRateSetupPages> m_emissionPages;
+    IChemicalSetupDocumentFactory* m_chemicalSetupFactory = nullptr;
+    // What was installed through the object, to take out at its end while still in place.
+    IDeviceDisplays* m_deviceDisplays = nullptr;
+    IProgressToolBar* m_progressToolBar = nullptr;
+    IFutureScanTimeWarning* m_futureScanTimeWarning = nullptr;
+    IInterferogramEnvironment* m_interferogramEnvironment = nullptr;
+    bool m_displayColors = false;
+    bool m_saveFilePrompt = false;
+    bool m_peakAmplitudeSearch = false;
+    bool m_helpTopicHandler = false;
+    bool m_hardwareGainSource = false;
+    bool m_clientRectSource = false;
+    IChemicalRecordSet* m_chemicalRecordSet = nullptr;
+    IClsSetupEditor* m_clsSetupEditor = nullptr;
+    IStatusLogSink* m_statusLogSink = nullptr;
+    CSelectedTimeZone* m_timeZoneSelection = nullptr;
+    IDocumentDialogs* m_documentDialogs = nullptr;
+};

@@ -1,0 +1,102 @@
+#include "app/shell/ui_services.h"
+
+#include "app/shell/qt_user_interaction.h"
+#include "core/interferogram/interferogram_environment.h"
+#include "core/spectra/scan_header.h"
+#include "core/util/memory_pool.h"
+#include "devices/site/device_displays.h"
+#include "platform/long_work.h"
+#include "platform/user_interaction.h"
+#include "tests/support/test_support.h"
+#include "view-document/document_dialogs.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+class QuietBox : public ILongWorkBox {
+public:
+    void Open(const std::string&, int, ELongWorkBox) override {}
+    void Show(int) override {}
+    bool WasCancelled() const override { return false; }
+    void Close() override {}
+};
+
+class CountingDisplays : public IDeviceDisplays {
+public:
+    void RefreshDeviceIndicator(int) override { ++refreshes; }
+    void RefreshPositionerStatusWindow() override {}
+    void RefreshLiquidNitrogenStatusWindow() override {}
+    int refreshes = 0;
+};
+
+// The long-work box a test had before the services, put back at its end.
+struct LongWorkBoxGuard {
+    QuietBox earlier;
+    LongWorkBoxGuard() { InstallLongWorkBox(&earlier); }
+    ~LongWorkBoxGuard() { InstallLongWorkBox(nullptr); }
+};
+} // namespace
+
+// Made, the services install the parts they were given; at their end everything they or the
+// frame installed through them is gone and what was there before them is back.
+TEST(UiServices, InstallTheirPartsAndPutBackWhatWasThereBefore)
+{
+    CTestSandbox box;
+    LongWorkBoxGuard guard;
+    const void* poolBefore = &ApplicationMemoryPool();
+    CountingDisplays displays;
+    CRecordingFutureScanTimeWarning warning;
+    CDefaultInterferogramEnvironment environment;
+    {
+        CUiServices::SParts parts;
+        parts.userInteraction = std::make_unique<CQtUserInteraction>();
+        parts.memoryPool = std::make_unique<CMemoryPool>();
+        parts.longWorkBox = std::make_unique<QuietBox>();
+        const void* interaction = parts.userInteraction.get();
+        const void* pool = parts.memoryPool.get();
+        const void* longWork = parts.longWorkBox.get();
+        CUiServices ui(std::move(parts));
+        EXPECT_EQ(&UserInteraction(), interaction);
+        EXPECT_EQ(ui.UserInteraction(), interaction);
+        EXPECT_EQ(&ApplicationMemoryPool(), pool);
+        EXPECT_EQ(GetLongWorkBox(), longWork);
+
+        ui.SetDeviceDisplays(&displays);
+        ui.SetFutureScanTimeWarning(&warning);
+        ui.SetInterferogramEnvironment(&environment);
+        ui.InstallDocumentDialogs(nullptr);
+        RefreshDeviceIndicator(0);
+        EXPECT_EQ(displays.refreshes, 1);
+        EXPECT_EQ(&FutureScanTimeWarning(), &warning);
+        EXPECT_EQ(&InterferogramEnvironment(), &environment);
+    }
+    EXPECT_EQ(&UserInteraction(), &box.recorder);
+    EXPECT_EQ(&ApplicationMemoryPool(), poolBefore);
+    EXPECT_EQ(GetLongWorkBox(), &guard.earlier);
+    EXPECT_EQ(GetDeviceDisplays(), nullptr);
+    EXPECT_NE(&FutureScanTimeWarning(), &warning);
+    EXPECT_NE(&InterferogramEnvironment(), &environment);
+    // The data document's dialogs are the quiet fallback again: a frame selection is refused.
+    int frame = 3;
+    EXPECT_FALSE(DocumentDialogs().SelectFrame(frame));
+}
+
+// Parts left empty leave those hooks alone (a test keeps its own interaction), and a hook taken
+// out through the services stays when another one has replaced theirs in the meantime.
+TEST(UiServices, LeaveAloneWhatIsNotTheirs)
+{
+    CTestSandbox box;
+    CountingDisplays mine, another;
+    {
+        CUiServices ui;
+        EXPECT_EQ(&UserInteraction(), &box.recorder);
+        EXPECT_EQ(ui.UserInteraction(), nullptr);
+        ui.SetDeviceDisplays(&mine);
+        InstallDeviceDisplays(&another);
+        ui.SetDeviceDisplays(nullptr);
+        EXPECT_EQ(GetDeviceDisplays(), &another);
+    }
+    EXPECT_EQ(GetDeviceDisplays(), &another);
+    EXPECT_EQ(&UserInteraction(), &box.recorder);
+    InstallDeviceDisplays(nullptr);
+}
