@@ -1,12 +1,17 @@
-// The frame-dependent record of results files (64 bytes).
+// The frame-dependent (64 bytes) and frame-independent (1006 bytes) records of results files.
 
 #include "core/spectra/frame_parameter_records.h"
+#include "core/spectra/data_kind.h"
+#include "core/spectra/processing_source_parameters.h"
 #include "core/spectra/scan_header.h"
 #include "core/util/file.h"
 #include "spectra_fixtures.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
+
+#include <array>
+#include <string>
 
 TEST(FrameDependentRecord, LayoutPinnedByLiteralBytes)
 {
@@ -53,4 +58,102 @@ TEST(FrameDependentRecord, WrittenAndReadBackIntoAScanHeader)
     // A write to a file opened for reading fails with the logged status message.
     EXPECT_FALSE(r.Write(f));
     EXPECT_EQ(box.recorder.LastStatus().rfind("Error writing frame dependent parameters results record, ", 0), 0u);
+}
+
+namespace {
+// Every field of the source parameters set to a value of its own, texts at or past their width.
+CProcessingSourceParameters EveryFieldSet()
+{
+    CProcessingSourceParameters p;
+    p.SetDataKind(kKindAbsorbance);
+    p.SetFrequencyAxis(0.5, 4000, 600.0, kKindAbsorbance);
+    p.SetMaximumWavenumber(7899.5);
+    p.SetFilePath("/data/site/run-0042.dat");
+    p.SetRoundTripPathLength(351);
+    p.SetUseManualWeather(1);
+    p.SetCalibrationGasDefined(1);
+    p.SetCalibrationGasConcentration(12.5f);
+    p.SetGasCellPathLength(0.25f);
+    p.SetCalibrationGasUnits(2);
+    p.SetUsePositioner(1);
+    p.SetDestinationAzimuth(271.5f);
+    p.SetDestinationElevation(-3.25f);
+    p.SetUseLiquidNitrogenController(1);
+    p.SetCalibrationGasName("Ammonia in nitrogen, cylinder 7!");
+    p.SetDate("2026-12-13x");
+    p.SetStartTime("17:01:02");
+    p.SetStopTime("18:03:04");
+    p.SetOperator("operator");
+    p.SetLocation("North fence line 4");
+    p.SetTown("Longtown upon Sea");
+    p.SetStateOrProvince("NSW");
+    p.SetCountry("AUS");
+    p.SetRetroLocationName("Retro on the water tower");
+    p.SetStopScan(77);
+    p.SetCollectMode(2);
+    p.SetIntegerType(4);
+    p.SetScanSpeed(1.25);
+    p.SetMirrorVelocity(0.316);
+    p.SetSampleFrequency(10000.0);
+    p.SetZeroCrossing(0xBEEF);
+    p.SetCoadditionCount(16);
+    p.SetDataInterval(-60);
+    p.SetFtirMode(3);
+    p.SetAmbientTemperature(295);
+    p.SetBarometricPressure(29.92);
+    p.SetHumidity(-45);
+    p.SetWindSpeed(12);
+    p.SetWindDirection(359);
+    p.SetSensorDirection(90);
+    p.SetPrecipitation(1);
+    p.SetFullScaleCount(32767);
+    p.SetFullScaleVoltage(10.0f);
+    p.SetMemoLine1("first memo line");
+    p.SetMemoLine4("fourth memo line");
+    p.SetTimeZoneName("Australian Eastern Standard Time plus");
+    std::array<uint8_t, 64> zone{};
+    for (size_t i = 0; i < zone.size(); ++i) zone[i] = static_cast<uint8_t>(0xC0 + i);
+    p.SetOriginalTimeZoneRecord(zone);
+    return p;
+}
+
+std::string Hex(const uint8_t* b, size_t n)
+{
+    static const char* digits = "0123456789abcdef";
+    std::string text;
+    for (size_t i = 0; i < n; ++i) {
+        text += digits[b[i] >> 4];
+        text += digits[b[i] & 15];
+    }
+    return text;
+}
+} // namespace
+
+// Bytes written by the record's earlier hand-written code for the same parameters.
+TEST(FrameIndependentRecord, EveryFieldWrittenAsBefore)
+{
+    const CFrameIndependentParametersResultsRecord r(EveryFieldSet());
+    const std::string expected =
+        "03002f646174612f736974652f72756e2d303034322e6461740000000000000000000000000000000000000000000000"
+        "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+        "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+        "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+        "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+        "00000000000000000000000000000000000000000000a00f000000000000e03f0000000000c082400000000000ff9840"
+        "5f0101000100000048410000803e0200010000c08743000050c0323032362d31322d310031373a30313a303200003138"
+        "3a30333a3034000000006f70657261746f7200004e6f7274682066656e6365206c696e65203400004c6f6e67746f776e"
+        "2075706f6e205365004e530041555300526574726f206f6e20746865207761746572200002000400000000000000f43f"
+        "d34d62105839d43f000000000088c3400000000080dbbe40efbe1000c4ffffff03002701ec51b81e85eb3d40d3ff0c00"
+        "67015a000100ff7f0000000020416669727374206d656d6f206c696e6500000000000000000000000000000000000000"
+        "000000000000000000000000000000000000000000000000000000000000c0c1c2c3c4c5c6c7c8c9cacbcccdcecfd0d1"
+        "d2d3d4d5d6d7d8d9dadbdcdddedfe0e1e2e3e4e5e6e7e8e9eaebecedeeeff0f1f2f3f4f5f6f7f8f9fafbfcfdfeff416d"
+        "6d6f6e696120696e206e6974726f67656e2c2063796c696e6465722037214175737472616c69616e204561737465726e"
+        "205374616e646172642054696d65666f75727468206d656d6f206c696e65000000000000000000000000000000000000"
+        "000000000000000000000000000000000000000000000000000000000000010000000000000000000000000000000000"
+        "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+        "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+        "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+        "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+        "00000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000";
+    EXPECT_EQ(Hex(r.Bytes(), CFrameIndependentParametersResultsRecord::kSize), expected);
 }
