@@ -62,6 +62,7 @@ public:
     const std::vector<CNeuralNetworkRegionResult>& GetRegionResults() const { return m_regions; }
 
 private:
+    friend struct CNeuralNetworkResultLayout; // the head's field table
     std::string m_name;
     float m_value = 0.0f;
     uint8_t m_reserved[16] = {};
