@@ -130,6 +130,11 @@ bool CNeuralNetworkResult::Read(CFile& file, int64_t maxBytes)
     return true;
 }
 
+uint16_t CNeuralNetworkResult::PeekRegionCount(const uint8_t* head)
+{
+    return CNeuralNetworkResultLayout::kRegionCount.Get(head);
+}
+
 void CNeuralNetworkResult::FromBytes(const uint8_t* b)
 {
     const uint16_t m = CNeuralNetworkResultLayout::kRegionCount.Get(b);
