@@ -153,6 +153,7 @@ int CResults::GetValid() const { return GetFramePartField(kValid); }
 void CResults::SetValid(int valid) { SetFramePartField(kValid, static_cast<uint16_t>(valid)); }
 uint32_t CResults::GetFrameTime() const { return kFrameTimeField.Get(m_framePart.data()); }
 void CResults::SetFrameTime(uint32_t seconds) { kFrameTimeField.Put(m_framePart.data(), seconds); }
+uint32_t CResults::PeekFrameTime(const uint8_t* framePart) { return kFrameTimeField.Get(framePart); }
 int CResults::GetAlarmLevel() const { return GetFramePartField(kAlarmLevel); }
 void CResults::SetAlarmLevel(int level) { SetFramePartField(kAlarmLevel, static_cast<uint16_t>(level)); }
 
