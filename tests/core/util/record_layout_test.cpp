@@ -165,9 +165,38 @@ TEST(RecordLayoutTest, OverlapCheckFindsFieldsThatShareAByteOrLeaveTheRecord)
         {"empty field", {{{0, 2}, {4, 0}}}, false},
     };
     for (const Case& c : cases) EXPECT_EQ(FitAndDoNotOverlap(8, c.extents), c.fits) << c.what;
+    // Tables of two objects sharing one record are checked together.
+    struct CHead {
+        int count = 0;
+    };
+    constexpr auto head = Fields<8>(Member(Number<int16_t>{0}, &CHead::count));
+    static_assert(FitAndDoNotOverlap(8, head, Fields<8>(Number<float>{2})));
+    static_assert(!FitAndDoNotOverlap(8, head, Fields<8>(Number<float>{1})));
     static_assert(!Fields<4>(Number<uint32_t>{0}, Number<uint8_t>{3}).FitAndDoNotOverlap());
     static_assert(!Fields<4>(Number<uint32_t>{1}).FitAndDoNotOverlap());
     static_assert(Fields<6>(Number<uint32_t>{0}, Text{4, 2, 1}).FitAndDoNotOverlap());
+}
+
+TEST(RecordLayoutTest, ArraysOfNumbersFillBuiltInAndStandardArrays)
+{
+    struct CPairs {
+        int16_t words[3] = {};
+        std::array<double, 2> values{};
+    };
+    constexpr auto fields = Fields<22>(Member(Array<int16_t, 3, std::endian::big>{0}, &CPairs::words),
+                                       Member(Array<double, 2>{6}, &CPairs::values));
+    static_assert(fields.FitAndDoNotOverlap());
+    CPairs in;
+    in.words[0] = 1;
+    in.words[1] = -1;
+    in.words[2] = 0x0203;
+    in.values = {0.5, -4.0};
+    const std::array<uint8_t, 22> b = fields.Encode(in);
+    EXPECT_EQ(std::vector<uint8_t>(b.begin(), b.begin() + 6), (std::vector<uint8_t>{0, 1, 0xFF, 0xFF, 2, 3}));
+    CPairs out;
+    fields.Read(b.data(), out);
+    EXPECT_EQ(std::vector<int16_t>(out.words, out.words + 3), std::vector<int16_t>(in.words, in.words + 3));
+    EXPECT_EQ(out.values, in.values);
 }
 
 } // namespace
