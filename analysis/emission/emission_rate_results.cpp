@@ -107,7 +107,8 @@ std::vector<uint8_t> CEmissionRateResultsFileHeader::Encode() const
     kSubHeaderHeadFields.Write(head, bytes.data());
     for (int i = 0; i < n; ++i) kChemicalName.Put(bytes.data() + kHeadSize + kNameSize * i, c.GetChemicalName(i));
     for (int j = 0; j < m; ++j)
-        kReceptorFields.Write(*parameters.receptors.GetReceptor(j), bytes.data() + kHeadSize + kNameSize * n + kReceptorSize * j);
+        kReceptorFields.Write(*parameters.receptors.GetReceptor(j),
+                              bytes.data() + kHeadSize + kNameSize * n + kReceptorSize * j);
     return bytes;
 }
 

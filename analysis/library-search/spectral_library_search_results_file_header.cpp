@@ -95,9 +95,9 @@ std::vector<uint8_t> CSpectralLibrarySearchResultsFileHeader::Encode() const
         kGroupCount.Write(p, kChemicalGroupCount);
         p += kGroupHeadSize;
         for (int g = 0; g < kChemicalGroupCount; ++g) {
-            kGroupEntryFields.Write(
-                CGroupEntry{CSpectralLibrarySearchAlgorithmParameters::GetGroupName(g), parameters.IsGroupIncluded(g) ? 1 : 0},
-                p);
+            const CGroupEntry group{CSpectralLibrarySearchAlgorithmParameters::GetGroupName(g),
+                                    parameters.IsGroupIncluded(g) ? 1 : 0};
+            kGroupEntryFields.Write(group, p);
             p += kGroupEntrySize;
         }
     }

@@ -123,7 +123,8 @@ std::vector<uint8_t> CNeaNoiseResultsFileHeader::Encode() const
     kNeaRegionCount.Write(bytes.data(), count);
     for (int i = 0; i < count; ++i) {
         const CNeaNoiseRegion& region = *parameters.GetRegion(i);
-        const CStoredNeaRegion stored{region.GetStart(), region.GetEnd(), region.GetSpec(), region.GetReferenceScanCount()};
+        const CStoredNeaRegion stored{region.GetStart(), region.GetEnd(), region.GetSpec(),
+                                      region.GetReferenceScanCount()};
         kNeaRegionFields.Write(stored, bytes.data() + kHeadSize + kRegionSize * i);
     }
     return bytes;

@@ -36,7 +36,8 @@ constexpr auto kHeaderFields = record_layout::Fields<Header::kSize>(
 
 // The device values after them.
 constexpr auto kHardwareFields = record_layout::Fields<Header::kSize>(
-    Member(Number<int16_t>{50}, &Hardware::ln2Connected), Member(Number<int16_t>{52}, &Hardware::ln2Probe2ReportedValid),
+    Member(Number<int16_t>{50}, &Hardware::ln2Connected),
+    Member(Number<int16_t>{52}, &Hardware::ln2Probe2ReportedValid),
     Member(Number<float>{54}, &Hardware::detectorLevel), Member(Number<float>{58}, &Hardware::detectorLossRate),
     Member(Number<float>{62}, &Hardware::supplyLevel), Member(Number<float>{66}, &Hardware::supplyLossRate),
     Member(Number<int64_t>{70}, &Hardware::readingsTime), Member(Number<int16_t>{78}, &Hardware::readingsValid),

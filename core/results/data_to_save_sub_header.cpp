@@ -29,7 +29,8 @@ struct CDataToSaveHead {
 constexpr auto kDataToSaveHeadFields = record_layout::Fields<DataToSave::kHeadSize>(
     Member(Number<int16_t>{0}, &CDataToSaveHead::kindCount), Member(Number<int16_t>{2}, &CDataToSaveHead::savePolicy),
     Member(Number<int16_t>{4}, &CDataToSaveHead::truncate), Member(Number<float>{6}, &CDataToSaveHead::truncateStart),
-    Member(Number<float>{10}, &CDataToSaveHead::truncateEnd), Member(Number<int16_t>{14}, &CDataToSaveHead::sourceKind));
+    Member(Number<float>{10}, &CDataToSaveHead::truncateEnd),
+    Member(Number<int16_t>{14}, &CDataToSaveHead::sourceKind));
 static_assert(kDataToSaveHeadFields.FitAndDoNotOverlap());
 
 // A data kind's entry; the texts fill their fields with no room kept for a NUL.
@@ -43,7 +44,8 @@ struct CDataKindEntry {
 
 constexpr auto kDataKindEntryFields = record_layout::Fields<DataToSave::kRecordSize>(
     Member(Number<uint16_t>{0}, &CDataKindEntry::kind), Member(Number<int16_t>{2}, &CDataKindEntry::saved),
-    Member(Number<int16_t>{4}, &CDataKindEntry::selected), Member(record_layout::Text{6, 260, 260}, &CDataKindEntry::path),
+    Member(Number<int16_t>{4}, &CDataKindEntry::selected),
+    Member(record_layout::Text{6, 260, 260}, &CDataKindEntry::path),
     Member(record_layout::Text{266, 64, 64}, &CDataKindEntry::name));
 static_assert(kDataKindEntryFields.FitAndDoNotOverlap());
 } // namespace

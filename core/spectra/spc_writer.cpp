@@ -325,7 +325,8 @@ bool CSpcWriter::ReadFileTime(const std::string& path, int64_t& time)
             time = OldHeaderTime(h);
         } else if (version == spc::kVersionBigEndian || version == spc::kVersionLittleEndian) {
             if (got < spc::kNewHeaderSize) return false;
-            time = NewHeaderTime(version == spc::kVersionBigEndian ? nh::kDateOfBigEndianFile.Get(h) : nh::kDate.Get(h));
+            time = NewHeaderTime(version == spc::kVersionBigEndian ? nh::kDateOfBigEndianFile.Get(h)
+                                                                   : nh::kDate.Get(h));
         } else {
             return false;
         }

@@ -66,7 +66,10 @@ struct Text {
 
     constexpr Extent Where() const { return {offset, width}; }
     std::string Get(const uint8_t* record) const { return byte_order::GetText(record + offset, width); }
-    void Put(uint8_t* record, const std::string& text) const { byte_order::PutText(record + offset, width, text, maxChars); }
+    void Put(uint8_t* record, const std::string& text) const
+    {
+        byte_order::PutText(record + offset, width, text, maxChars);
+    }
 
     void Read(const uint8_t* record, std::string& member) const { member = Get(record); }
     void Write(uint8_t* record, const std::string& member) const { Put(record, member); }

@@ -85,7 +85,8 @@ std::vector<uint8_t> CWaterLineAlignmentResultsFileHeader::Encode() const
     const int count = GetStoredPositionCount();
     kPositionCount.Write(bytes.data(), count);
     for (int k = 0; k < count; ++k)
-        kPosition.Put(bytes.data() + kHeadSize + kEntrySize * k, parameters.GetPositions()[static_cast<std::size_t>(k)]);
+        kPosition.Put(bytes.data() + kHeadSize + kEntrySize * k,
+                      parameters.GetPositions()[static_cast<std::size_t>(k)]);
     return bytes;
 }
 

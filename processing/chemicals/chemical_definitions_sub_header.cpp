@@ -18,7 +18,8 @@ constexpr Number<int16_t> kDefinitionCount{0};
 // Texts of at most 31 characters, so that each field always ends with a zero; a longer one is
 // cut there.
 constexpr auto kChemicalDefinitionFields = record_layout::Fields<Definitions::kRecordSize>(
-    Member(record_layout::Text{0, Definitions::kTextFieldSize, Definitions::kTextFieldSize - 1}, &CChemicalDefinition::name),
+    Member(record_layout::Text{0, Definitions::kTextFieldSize, Definitions::kTextFieldSize - 1},
+           &CChemicalDefinition::name),
     Member(record_layout::Text{32, Definitions::kTextFieldSize, Definitions::kTextFieldSize - 1},
            &CChemicalDefinition::casNumber),
     Member(Number<float>{64}, &CChemicalDefinition::molecularMass),
