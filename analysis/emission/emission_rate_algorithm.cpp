@@ -180,7 +180,7 @@ int CEmissionRateAlgorithm::RunResultsProcessing(CSpectrum* source, CFloatArray*
     const double ct = tracer.concentration;
     const double rate = chemicals.GetReleaseRate();
 
-    const bool weather = !source->GetSourceParameters().GetUseManualWeather() &&
+    const bool weather = !source->GetSourceParameters().Acquisition().Weather().GetUseManualWeather() &&
                          source->GetScanHeader().GetWeatherValid() != 0;
     bool plumeTried = false;
     bool plumeReady = false;

@@ -99,8 +99,8 @@ void CSpectralLibrarySearchResultsSort::Rank(const CSpectralLibrarySearchResults
         if (source) {
             const CChemicalDefinition* definition = definitions ? definitions->Lookup(key.name) : nullptr;
             const float mass = definition ? definition->molecularMass : 0.0f;
-            c = source->ConvertConcentration(c, unitsCode, mass, key.name);
-            g = source->ConvertConcentration(g, unitsCode, mass, key.name);
+            c = source->Acquisition().ConvertConcentration(c, unitsCode, mass, key.name);
+            g = source->Acquisition().ConvertConcentration(g, unitsCode, mass, key.name);
         }
         key.concentration = std::fabs(c);
         key.gof = std::fabs(g);

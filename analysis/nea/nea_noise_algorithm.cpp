@@ -103,8 +103,8 @@ int CNeaNoiseAlgorithm::FitRegion(const CSpectrum* spectrum, const CNeaNoiseRegi
     if (y[0] != 0.0 && !(absorbance && absorbance->IsPartial()) && spectrum->IsConstant()) return 1;
 
     const CProcessingSourceParameters& axis = spectrum->GetSourceParameters();
-    const unsigned i1 = axis.FrequencyToIndex(region.GetStart());
-    const unsigned i2 = axis.FrequencyToIndex(region.GetEnd());
+    const unsigned i1 = axis.Axis().FrequencyToIndex(region.GetStart());
+    const unsigned i2 = axis.Axis().FrequencyToIndex(region.GetEnd());
     const unsigned count = static_cast<unsigned>(spectrum->GetPointCount());
     if (i1 == kNoIndex || i2 == kNoIndex || i1 >= count || i2 >= count || i2 < i1) return 1;
     const double n = static_cast<double>(i2 - i1) + 1.0;
@@ -113,7 +113,7 @@ int CNeaNoiseAlgorithm::FitRegion(const CSpectrum* spectrum, const CNeaNoiseRegi
 
     double sx = 0.0, sxx = 0.0, sy = 0.0, sxy = 0.0;
     for (unsigned j = i1; j <= i2; ++j) {
-        const double x = axis.IndexToFrequency(j);
+        const double x = axis.Axis().IndexToFrequency(j);
         sx += x;
         sxx += x * x;
         sy += y[j];
@@ -125,7 +125,7 @@ int CNeaNoiseAlgorithm::FitRegion(const CSpectrum* spectrum, const CNeaNoiseRegi
     const double m = (n * sxy - sx * sy) / delta;
     double s = 0.0;
     for (unsigned j = i1; j <= i2; ++j) {
-        const double r = y[j] - b - m * axis.IndexToFrequency(j);
+        const double r = y[j] - b - m * axis.Axis().IndexToFrequency(j);
         s += r * r;
     }
     const double centre = region.GetStart() + (region.GetEnd() - region.GetStart()) * 0.5f;
@@ -159,7 +159,7 @@ void CNeaNoiseAlgorithm::KnownRatios(const CSpectrum* signal, const CSpectrum* b
     const size_t range = m_frameRatios.ranges.size();
     m_frameRatios.ranges.emplace_back(first, last);
     const CProcessingSourceParameters& axis = signal->GetSourceParameters();
-    m_frameRatios.axis = {axis.GetFirstWavenumber(), axis.GetLastWavenumber(), static_cast<double>(axis.GetPointCount())};
+    m_frameRatios.axis = {axis.Axis().GetFirstWavenumber(), axis.Axis().GetLastWavenumber(), static_cast<double>(axis.Axis().GetPointCount())};
     if (m_frameRatios.axis != m_previousRatios.axis) return;
     // The previous frame's values of the same range (the ranges come in the same order while
     // the regions and the axis stay).
@@ -220,8 +220,8 @@ int CNeaNoiseAlgorithm::RunConcentrationDetermination(CSpectrum* source, CFloatA
         const CProcessingSourceParameters& axis = m_absorbance->GetSourceParameters();
         for (int i = 0; i < m_parameters->GetRegionCount(); ++i) {
             const CNeaNoiseRegion& region = *m_parameters->GetRegion(i);
-            const unsigned i1 = axis.FrequencyToIndex(region.GetStart());
-            const unsigned i2 = axis.FrequencyToIndex(region.GetEnd());
+            const unsigned i1 = axis.Axis().FrequencyToIndex(region.GetStart());
+            const unsigned i2 = axis.Axis().FrequencyToIndex(region.GetEnd());
             if (i1 != kNoIndex && i2 != kNoIndex && i1 <= i2) points.emplace_back(i1, i2);
         }
         m_frameRatios.Clear();

@@ -66,7 +66,7 @@ int CNeuralNetworkAlgorithm::RunConcentrationDetermination(CSpectrum* source, CF
         ShowErrorTextWithLocation("Internal application error.", __FILE__, __LINE__);
         return kRunFatalError;
     }
-    const int status = m_output->Run(m_setup.get(), source->GetSourceParameters().GetPointCount(),
+    const int status = m_output->Run(m_setup.get(), source->GetSourceParameters().Axis().GetPointCount(),
                                      interferogramWork->GetData(), static_cast<int>(interferogramWork->GetCount()));
     return status == 0 ? kRunSuccess : status == 1 ? kRunDataError : kRunFatalError;
 }
@@ -94,7 +94,7 @@ bool CNeuralNetworkAlgorithm::Setup(CSpectrum*, bool selecting)
 bool CNeuralNetworkAlgorithm::Validate(CSpectrum* source, const CFrequencyRange*)
 {
     SetValid(false);
-    if (!source || source->GetSourceParameters().GetDataKind() != kKindInterferogram) {
+    if (!source || source->GetSourceParameters().Acquisition().GetDataKind() != kKindInterferogram) {
         ShowMessage(LoadStringResource(kTextNotInterferogram));
         return false;
     }

@@ -116,7 +116,9 @@ bool CChemicalSetupApplicationDocument::OnOpenDocument(const std::string& path)
         ShowMessage("Failed to open document: " + notAFile);
         return false;
     }
-    return m_setup.OnOpenDocument(path);
+    const bool opened = m_setup.OnOpenDocument(path);
+    ShowUserReport(m_setup.GetReport());
+    return opened;
 }
 
 bool CChemicalSetupApplicationDocument::OnSaveDocument(const std::string& path)

@@ -44,7 +44,7 @@ bool CKavDoc::HandlesCommand(int id) const
 
 bool CKavDoc::IsCommandEnabledForRun(int id) const
 {
-    const bool anyBusy = m_state.run.busy || m_host.IsAnyDocumentBusy();
+    const bool anyBusy = m_state.run.busy || m_station.IsAnyDocumentBusy();
     const int frame = m_state.run.currentFrame;
     if (m_state.profile.kind == kBackgroundDocument) {
         switch (id) {
@@ -114,8 +114,8 @@ bool CKavDoc::IsCommandEnabled(int id) const
         return processing;
     case ID_START_LN2_FILL:
         return m_state.spectra.processingSource &&
-               m_state.spectra.processingSource->GetSourceParameters().GetUseLiquidNitrogenController() &&
-               SiteDevices().IsLiquidNitrogenControllerConnected();
+               m_state.spectra.processingSource->GetSourceParameters().Acquisition().Instrument().GetUseLiquidNitrogenController() &&
+               m_station.SiteDevices().IsLiquidNitrogenControllerConnected();
     default: return false;
     }
 }
@@ -151,7 +151,7 @@ bool CKavDoc::OnCommand(int id)
         // The path comes from the main frame's save dialog; without one the document saves in
         // place.
         std::string path = m_state.pathName;
-        if (m_host.PromptForSaveAsPath(m_reads, path))
+        if (m_windows.PromptForSaveAsPath(m_reads, path))
             m_outputFiles.OnSaveDocument(path);
         break;
     }

@@ -8,7 +8,7 @@
 
 // --- CDocumentEventTarget ------------------------------------------------------------------------
 
-CDocumentEventTarget::CDocumentEventTarget(IDocumentHost* host) : m_host(host) {}
+CDocumentEventTarget::CDocumentEventTarget(CDocumentHosts hosts) : m_hosts(hosts) {}
 
 unsigned CDocumentEventTarget::StartTickTimer(unsigned id, int periodMs, int ticksPerStep)
 {
@@ -67,7 +67,8 @@ void CDocumentEventTarget::RunNow()
 
 bool CDocumentEventTarget::IsMenuWaitDue() const
 {
-    return m_host && m_host->IsMenuOpen() && !m_host->IsAnyDocumentCollecting();
+    return m_hosts.windows && m_hosts.windows->IsMenuOpen() &&
+           !(m_hosts.station && m_hosts.station->IsAnyDocumentCollecting());
 }
 
 void CDocumentEventTarget::OnTimer(unsigned id)
@@ -203,8 +204,8 @@ bool CManualClock::RunUntilIdle(int64_t maxMs)
 
 // --- CManualEventTarget --------------------------------------------------------------------------
 
-CManualEventTarget::CManualEventTarget(CManualClock& clock, IDocumentHost* host)
-    : CDocumentEventTarget(host), m_clock(clock)
+CManualEventTarget::CManualEventTarget(CManualClock& clock, CDocumentHosts hosts)
+    : CDocumentEventTarget(hosts), m_clock(clock)
 {
 }
 

@@ -7,13 +7,14 @@
 // runs them on Qt timers (CTimerView), tests on a manual clock (CManualEventTarget), so a
 // whole run takes no real time.
 
+#include "app/document/document_host.h"
+
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <vector>
 
-class IDocumentHost;
 
 // What the event target calls on its document.
 class IDocumentEventSink {
@@ -63,12 +64,12 @@ public:
 // The rules of the event target over a few platform primitives.
 class CDocumentEventTarget : public IDocumentEventTarget {
 public:
-    // The host answers "a menu is open" and "some document collects from the FTIR"; without
-    // one neither is ever true.
-    explicit CDocumentEventTarget(IDocumentHost* host = nullptr);
+    // The window host answers "a menu is open" and the station host "some document collects
+    // from the FTIR"; without them neither is ever true.
+    explicit CDocumentEventTarget(CDocumentHosts hosts = {});
     ~CDocumentEventTarget() override = default;
 
-    void SetHost(IDocumentHost* host) { m_host = host; }
+    void SetHosts(CDocumentHosts hosts) { m_hosts = hosts; }
     void SetSink(IDocumentEventSink* sink) override { m_sink = sink; }
     IDocumentEventSink* GetSink() const { return m_sink; }
 
@@ -96,7 +97,7 @@ protected:
 private:
     bool IsMenuWaitDue() const;
 
-    IDocumentHost* m_host = nullptr;
+    CDocumentHosts m_hosts;
     IDocumentEventSink* m_sink = nullptr;
     int m_ticksPerStep = 1;
     int m_tickCount = 0;
@@ -154,7 +155,7 @@ private:
 // The event target on a manual clock.
 class CManualEventTarget : public CDocumentEventTarget {
 public:
-    explicit CManualEventTarget(CManualClock& clock, IDocumentHost* host = nullptr);
+    explicit CManualEventTarget(CManualClock& clock, CDocumentHosts hosts = {});
     ~CManualEventTarget() override;
 
     CManualClock& GetClock() { return m_clock; }

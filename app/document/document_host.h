@@ -1,18 +1,23 @@
 #pragma once
 // What a data document asks of the station it runs in, in two parts. IStationHost is what the
 // station answers without a window: the other documents, the FTIR queue's start and stop, the
-// clock and the options, the FTIR server, the status log, the DCS outputs and the station's
-// remote access definition file (CStation in app/station answers it). IDocumentWindowHost is
+// clock and the options, the FTIR server, the status log, the DCS outputs, the station's
+// remote access definition file and the parts it gives its documents (live collection, site
+// devices, following of another station; CStation in app/station answers it). IDocumentWindowHost is
 // what needs the main window: posted and sent commands, the document's windows and dialogs,
 // the menus, the disk-full, warning and beam-block windows, sounds, and the macro language
-// above the documents. A document holds both as one IDocumentHost; tests use CHeadlessHost,
-// which records what it was asked.
+// above the documents. A document is given both, as two references: the station answers the
+// first (CStation in app/station, with its parts), the main frame's window host the second, or
+// CNoDocumentWindows (no_document_windows.h) in a station without windows.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 class IDataViewDocument;
+class ILiveCollection;
+class IRemoteFollowing;
+class ISiteDevices;
 
 // The states of the disk-full window.
 enum EDriveSpaceState : int { kDriveSpaceEnough = 0, kDriveSpaceLow = 1, kDriveSpaceFull = 2 };
@@ -26,6 +31,13 @@ constexpr const char* kSoundChemicalDetected = "ChemicalDetected";
 class IStationHost {
 public:
     virtual ~IStationHost() = default;
+
+    // --- the station's parts (document_seams.h) -----------------------------------------------
+    // Live collection through the FTIR, the site devices and the following of another station,
+    // which the station owns and gives its documents; a part that is not there says so plainly.
+    virtual ILiveCollection& LiveCollection() = 0;
+    virtual ISiteDevices& SiteDevices() = 0;
+    virtual IRemoteFollowing& RemoteFollowing() = 0;
 
     // --- the documents ------------------------------------------------------------------------
     // Some open data document is busy (this one included); a document that only waits in the
@@ -138,5 +150,9 @@ public:
     virtual void ForgetDocument(IDataViewDocument& /*document*/) {}
 };
 
-// What a data document holds: the station's answers and the window's.
-class IDocumentHost : public IStationHost, public IDocumentWindowHost {};
+// The two hosts of the documents of a station, as the document manager and the event targets
+// are given them (either may be missing until the main frame is made).
+struct CDocumentHosts {
+    IStationHost* station = nullptr;
+    IDocumentWindowHost* windows = nullptr;
+};

@@ -6,7 +6,8 @@
 
 CDocumentLinks::CDocumentLinks(CKavDoc& doc)
     : m_doc(doc),
-      m_host(doc.GetHost()),
+      m_station(doc.Station()),
+      m_windows(doc.Windows()),
       m_state(doc.State()),
       m_reads(doc.Reads()),
       m_run(m_state.run),

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-CDocumentManager::CDocumentManager(IDocumentHost* host, EventTargetFactory makeEventTarget)
-    : m_host(host), m_makeEventTarget(std::move(makeEventTarget))
+CDocumentManager::CDocumentManager(CDocumentHosts hosts, EventTargetFactory makeEventTarget)
+    : m_hosts(hosts), m_makeEventTarget(std::move(makeEventTarget))
 {
 }
 
@@ -18,11 +18,11 @@ CDocumentManager::~CDocumentManager()
 
 CKavDoc* CDocumentManager::CreateDocument()
 {
-    if (!m_host)
+    if (!m_hosts.station || !m_hosts.windows)
         return nullptr;
     CEntry entry;
-    entry.target = m_makeEventTarget ? m_makeEventTarget(*m_host) : nullptr;
-    entry.document = std::make_unique<CKavDoc>(*m_host);
+    entry.target = m_makeEventTarget ? m_makeEventTarget(m_hosts) : nullptr;
+    entry.document = std::make_unique<CKavDoc>(*m_hosts.station, *m_hosts.windows);
     entry.document->SetEventTarget(entry.target.get());
     m_documents.push_back(std::move(entry));
     return m_documents.back().document.get();

@@ -13,17 +13,17 @@
 #include <vector>
 
 class CCloseDecision;
-class IDocumentHost;
 
 class CDocumentManager : public IDocumentSeam {
 public:
-    using EventTargetFactory = std::function<std::unique_ptr<IDocumentEventTarget>(IDocumentHost& host)>;
+    using EventTargetFactory = std::function<std::unique_ptr<IDocumentEventTarget>(CDocumentHosts hosts)>;
 
-    // The host is given to every document; the factory makes each document's event target. A
-    // manager made before its host (the main frame) gets it with SetHost; until then it makes
-    // no document.
-    CDocumentManager(IDocumentHost* host, EventTargetFactory makeEventTarget);
-    void SetHost(IDocumentHost* host) { m_host = host; }
+    // The hosts are given to every document; the factory makes each document's event target. A
+    // manager made before its station gets them with SetHosts (the station gives them); until
+    // it has both it makes no document.
+    CDocumentManager(CDocumentHosts hosts, EventTargetFactory makeEventTarget);
+    void SetHosts(CDocumentHosts hosts) { m_hosts = hosts; }
+    CDocumentHosts GetHosts() const { return m_hosts; }
     ~CDocumentManager() override;
 
     // A new, empty document with its event target, at the end of the list; none without a
@@ -57,7 +57,7 @@ private:
         std::unique_ptr<IDocumentEventTarget> target;
         std::unique_ptr<CKavDoc> document;
     };
-    IDocumentHost* m_host = nullptr;
+    CDocumentHosts m_hosts;
     EventTargetFactory m_makeEventTarget;
     std::vector<CEntry> m_documents;
 };

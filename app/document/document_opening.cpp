@@ -131,7 +131,7 @@ bool CDocumentOpening::GetFileSourceKind(const std::string& path, int& kind, CFi
             CProcessingSourceParameters parameters;
             if (!parameters.ReadFromFile(file, path))
                 return false;
-            kind = SourceKindOfDataKind(parameters.GetDataKind());
+            kind = SourceKindOfDataKind(parameters.Acquisition().GetDataKind());
         }
     } else if (extension == "rlt") {
         kind = kProcessingDocument;
@@ -241,7 +241,7 @@ bool CDocumentOpening::CreateDataKindSpectrum(int kind)
 bool CDocumentOpening::OnOpenDocument(const std::string& path)
 {
     m_profile.openedFromFile = true;
-    m_run.playbackMode = true;
+    m_doc.RunControl().SetPlaybackMode(true);
     m_reads.SetModifiedFlag(false);
     m_state.pathName = path;
     if (IsMacroFile(path)) {
@@ -263,8 +263,7 @@ bool CDocumentOpening::OnOpenDocument(const std::string& path)
     }
     if (!IdentifySourceFile(path))
         return false;
-    m_run.runMode = kRunStopped;
-    m_run.runStarted = false;
+    m_doc.RunControl().ResetRun();
 
     if (m_profile.kind == kProcessingDocument) {
         CFileException error;
@@ -338,13 +337,13 @@ bool CDocumentOpening::OnOpenDocument(const std::string& path)
         return false;
     // A header of zero bytes (a sparse or zero-filled file) passes for a file without frames:
     // nothing of it could be shown.
-    if (m_spectra.processingSource->GetSourceParameters().GetPointCount() <= 0) {
+    if (m_spectra.processingSource->GetSourceParameters().Axis().GetPointCount() <= 0) {
         ShowMessage("Failed to open document: " + path + " holds no data (its header gives no points).");
         return false;
     }
     // Interferograms longer than the collection buffer cannot be read: said once here, not once
     // for every frame stepped to.
-    const int points = m_spectra.processingSource->GetSourceParameters().GetPointCount();
+    const int points = m_spectra.processingSource->GetSourceParameters().Axis().GetPointCount();
     if (m_spectra.processingSource == m_spectra.signalInterferogram.get() && points > CInterferogram::kBufferSize) {
         ShowMessage("Failed to open document: " + CInterferogram::FramesDoNotFitText(points, path));
         return false;
@@ -363,7 +362,7 @@ bool CDocumentOpening::LocateFile(std::string& path, unsigned promptId, const st
         CFileException error;
         if (GetFileSourceKind(path, kind, &error, false) && PathExists(path))
             return true;
-        if (!m_host.IsPromptForMissingFiles()) {
+        if (!m_station.IsPromptForMissingFiles()) {
             available = false;
             return true;
         }
@@ -398,7 +397,7 @@ bool CDocumentOpening::LocateSourceFiles()
     if (m_profile.kind == kProcessingDocument) {
         auto mapped = [this](const std::string& path) {
             return m_profile.remoteViewer && !path.empty()
-                       ? RemoteFollowing().MapPathToRoot(path, m_profile.remoteAccessDefinitionPath)
+                       ? m_station.RemoteFollowing().MapPathToRoot(path, m_profile.remoteAccessDefinitionPath)
                        : path;
         };
         m_profile.sourceDataPath = mapped(m_processing.resultHdr->GetSourceFileName());
@@ -412,7 +411,7 @@ bool CDocumentOpening::LocateSourceFiles()
             if (!CreateSourceSpectrum(kOtherSpectrumDocument))
                 return false;
             m_spectra.arbitrarySpectrum->GetSourceParameters() = m_processing.resultHdr->GetProcessingSourceParameters();
-            m_spectra.arbitrarySpectrum->GetSourceParameters().SetStopScan(
+            m_spectra.arbitrarySpectrum->GetSourceParameters().Acquisition().SetStopScan(
                 static_cast<int16_t>(std::min<int32_t>(m_processing.resultHdr->GetRecordCount(), kFrameCountWrap)));
         } else {
             int kind = 0;
@@ -430,8 +429,8 @@ bool CDocumentOpening::LocateSourceFiles()
             // shows no frame without its results.
             CProcessingSourceParameters& source = m_spectra.processingSource->GetSourceParameters();
             const int32_t records = std::min<int32_t>(m_processing.resultHdr->GetRecordCount(), kFrameCountWrap);
-            if (source.GetStopScan() > records)
-                source.SetStopScan(static_cast<int16_t>(records));
+            if (source.Acquisition().GetStopScan() > records)
+                source.Acquisition().SetStopScan(static_cast<int16_t>(records));
         }
 
         m_profile.backgroundPath = mapped(m_processing.resultHdr->GetBackgroundFileName());
@@ -476,10 +475,10 @@ bool CDocumentOpening::LocateSourceFiles()
 
     UpdateTitle();
     if (m_profile.kind == kProcessingDocument && m_spectra.processingSource &&
-        m_spectra.processingSource->GetSourceParameters().GetRoundTripPathLength() == 0)
+        m_spectra.processingSource->GetSourceParameters().Acquisition().Site().GetRoundTripPathLength() == 0)
         ShowStatusMessage("The path length is zero", true);
     if (m_profile.remoteViewer)
-        m_run.currentFrame = m_reads.GetFrameCount() - 1;
+        m_doc.RunControl().SetPlaybackPosition(m_reads.GetFrameCount() - 1);
     m_doc.RunControl().OnStep();
     return true;
 }
@@ -517,8 +516,8 @@ bool CDocumentOpening::OpenNewFile(const std::string& path)
     case kCollectionDocument: {
         if (!CreateSourceSpectrum(m_profile.kind))
             return false;
-        m_spectra.processingSource->GetSourceParameters().SetFilePath(path);
-        m_spectra.processingSource->GetSourceParameters().SetTimeZoneFromSystem();
+        m_spectra.processingSource->GetSourceParameters().Acquisition().SetFilePath(path);
+        m_spectra.processingSource->GetSourceParameters().Acquisition().TimeZone().SetTimeZoneFromSystem();
         if (!path.empty() && !CreateDataFileWithHeader(*m_spectra.processingSource, path))
             return false;
         UpdateTitle();
@@ -551,11 +550,11 @@ bool CDocumentOpening::OpenNewFile(const std::string& path)
                 return false;
             }
             m_spectra.processingSource = m_spectra.signalInterferogram.get();
-            m_spectra.processingSource->GetSourceParameters().SetTimeZoneFromSystem();
+            m_spectra.processingSource->GetSourceParameters().Acquisition().TimeZone().SetTimeZoneFromSystem();
             if (m_DataToSave.IsKindSaved(kSaveInterferogram) &&
                 !CreateDataFileWithHeader(*m_spectra.processingSource, m_profile.sourceDataPath))
                 return false;
-            m_spectra.processingSource->GetSourceParameters().SetFilePath(m_profile.sourceDataPath);
+            m_spectra.processingSource->GetSourceParameters().Acquisition().SetFilePath(m_profile.sourceDataPath);
             UpdateTitle();
             return true;
         }
@@ -573,11 +572,11 @@ bool CDocumentOpening::OpenNewFile(const std::string& path)
         if (!CreateSourceSpectrum(kind) || !OpenSpectrumFileOf(*m_spectra.processingSource, m_profile.sourceDataPath, kProtectedRead) ||
             !m_spectra.processingSource->ReadHeaderFromFile())
             return false;
-        if (m_spectra.processingSource->GetSourceParameters().GetStopScan() == 0) {
+        if (m_spectra.processingSource->GetSourceParameters().Acquisition().GetStopScan() == 0) {
             ShowMessage("The file does not contain scan data.");
             return false;
         }
-        m_spectra.processingSource->GetSourceParameters().SetFilePath(m_profile.sourceDataPath);
+        m_spectra.processingSource->GetSourceParameters().Acquisition().SetFilePath(m_profile.sourceDataPath);
         UpdateTitle();
         return true;
     }
@@ -601,15 +600,15 @@ void CDocumentOpening::UpdateTitle()
         m_strTitleBase = m_reads.GetTitle();
         m_bTitleBaseSet = true;
     }
-    bool showName = m_host.IsDocumentFileNameInViewTitles();
-    bool showLocation = m_host.IsRetroLocationNameInViewTitles();
+    bool showName = m_station.IsDocumentFileNameInViewTitles();
+    bool showLocation = m_station.IsRetroLocationNameInViewTitles();
     const std::string location =
-        m_spectra.processingSource ? m_spectra.processingSource->GetSourceParameters().GetRetroLocationName() : std::string();
+        m_spectra.processingSource ? m_spectra.processingSource->GetSourceParameters().Acquisition().Site().GetRetroLocationName() : std::string();
     if (location.empty()) {
         showName = true;
         showLocation = false;
     }
-    std::string title = m_profile.remoteViewer ? RemoteFollowing().GetTitlePrefix(m_doc, showName) : std::string();
+    std::string title = m_profile.remoteViewer ? m_station.RemoteFollowing().GetTitlePrefix(m_doc, showName) : std::string();
     if (showName)
         title += m_strTitleBase;
     if (showName && showLocation)
@@ -619,5 +618,5 @@ void CDocumentOpening::UpdateTitle()
     if (showName && showLocation)
         title += ")";
     m_state.title = title;
-    m_host.UpdateViewFrameTitles(m_reads);
+    m_windows.UpdateViewFrameTitles(m_reads);
 }

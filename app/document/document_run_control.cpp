@@ -37,79 +37,79 @@ void ShowNotInPlayback(const char* command)
 
 bool CDocumentRunControl::StopDocumentTimer()
 {
-    return m_run.StopDocumentTimer();
+    return m_runState.StopDocumentTimer();
 }
 
 bool CDocumentRunControl::IsBusy() const
 {
-    return m_run.busy;
+    return m_runState.busy;
 }
 
 bool CDocumentRunControl::IsContinuingRun() const
 {
-    return m_run.continueRun;
+    return m_runState.continueRun;
 }
 
 bool CDocumentRunControl::IsAnotherDocumentOrThisBusy() const
 {
-    return m_host.IsAnyDocumentBusy();
+    return m_station.IsAnyDocumentBusy();
 }
 
 void CDocumentRunControl::StartRemoteRefreshTimer()
 {
-    if (!m_profile.remoteViewer || !m_run.eventTarget)
+    if (!m_profile.remoteViewer || !m_runState.eventTarget)
         return;
     StopDocumentTimer();
-    m_run.runStarted = true;
-    m_run.runMode = kRunRunning;
-    m_run.continueRun = true;
-    m_run.playbackDirection = 2;
-    m_run.StartDocumentTimer(m_host.GetRemoteUpdateInterval(), 1);
+    m_runState.runStarted = true;
+    m_runState.runMode = kRunRunning;
+    m_runState.continueRun = true;
+    m_runState.playbackDirection = 2;
+    m_runState.StartDocumentTimer(m_station.GetRemoteUpdateInterval(), 1);
 }
 
 // --- commands --------------------------------------------------------------------------------------
 
 void CDocumentRunControl::OnStart()
 {
-    if (!m_run.playbackMode && m_reads.IsCollectingFromFtir()) {
-        if (!m_run.busy && !m_host.IsAnyDocumentBusy())
-            m_host.StartAllLiveDocuments();
+    if (!m_runState.playbackMode && m_reads.IsCollectingFromFtir()) {
+        if (!m_runState.busy && !m_station.IsAnyDocumentBusy())
+            m_station.StartAllLiveDocuments();
         return;
     }
-    if (!m_run.busy)
+    if (!m_runState.busy)
         StartProcessing();
 }
 
 void CDocumentRunControl::OnStep()
 {
-    if (!m_run.playbackMode && m_reads.IsCollectingFromFtir()) {
-        if (!m_run.busy && !m_host.IsAnyDocumentBusy())
-            m_host.StepAllLiveDocuments();
+    if (!m_runState.playbackMode && m_reads.IsCollectingFromFtir()) {
+        if (!m_runState.busy && !m_station.IsAnyDocumentBusy())
+            m_station.StepAllLiveDocuments();
         return;
     }
-    if (!m_run.busy)
+    if (!m_runState.busy)
         StepProcessing();
 }
 
 void CDocumentRunControl::OnStop()
 {
-    m_host.SetLastUserStopTime(m_host.GetCurrentTime());
+    m_windows.SetLastUserStopTime(m_station.GetCurrentTime());
     OnStopRequest();
 }
 
 void CDocumentRunControl::OnStopRequest()
 {
-    if (m_run.playbackMode || !m_reads.IsCollectingFromFtir()) {
+    if (m_runState.playbackMode || !m_reads.IsCollectingFromFtir()) {
         StopProcessing("Stop requested by user", true);
         return;
     }
     WriteStatusLog("Stopping all documents due to user request");
-    m_host.StopAllDocuments();
+    m_station.StopAllDocuments();
 }
 
 bool CDocumentRunControl::CheckReadyToStart()
 {
-    if (m_run.playbackMode)
+    if (m_runState.playbackMode)
         return true;
     // Start reaches every live document at once: the box names the one that is not ready.
     const auto notReady = [this](unsigned text) {
@@ -125,11 +125,11 @@ bool CDocumentRunControl::CheckReadyToStart()
     }
     if (m_profile.kind == kProcessingDocument && !m_profile.openedFromFile && !m_profile.analysisSetUp)
         return notReady(kTextAnalysisSetupIncomplete);
-    if (!m_host.IsDcsHardwarePresent())
+    if (!m_station.IsDcsHardwarePresent())
         return true;
-    const std::vector<std::string> calculated = m_host.CollectDetectedChemicalNames();
+    const std::vector<std::string> calculated = m_station.CollectDetectedChemicalNames();
     bool ready = true;
-    for (const std::string& name : m_host.GetDcsAssignedNames()) {
+    for (const std::string& name : m_station.GetDcsAssignedNames()) {
         if (std::find(std::begin(kStatusItems), std::end(kStatusItems), name) != std::end(kStatusItems))
             continue;
         if (std::find(calculated.begin(), calculated.end(), name) != calculated.end())
@@ -142,70 +142,70 @@ bool CDocumentRunControl::CheckReadyToStart()
 
 bool CDocumentRunControl::StartProcessing()
 {
-    m_run.busy = true;
-    m_run.stopRequested = false;
+    m_runState.busy = true;
+    m_runState.stopRequested = false;
     if (!CheckReadyToStart()) {
-        m_run.busy = false;
+        m_runState.busy = false;
         return false;
     }
-    m_host.RunIdlePass();
-    if (m_run.playbackMode) {
-        m_run.timerInterval = kPlaybackInterval;
-        m_run.ticksPerStep = 1;
-        m_run.playbackDirection = 0;
+    m_windows.RunIdlePass();
+    if (m_runState.playbackMode) {
+        m_runState.timerInterval = kPlaybackInterval;
+        m_runState.ticksPerStep = 1;
+        m_runState.playbackDirection = 0;
     } else {
-        if (m_profile.kind == kProcessingDocument && m_profile.fromFile && !m_profile.openedFromFile && !m_run.processingPrepared) {
+        if (m_profile.kind == kProcessingDocument && m_profile.fromFile && !m_profile.openedFromFile && !m_runState.processingPrepared) {
             if (!PrepareProcessing() || !m_doc.OutputFiles().StartOutputFiles()) {
-                m_run.busy = false;
+                m_runState.busy = false;
                 return false;
             }
         }
         if (m_reads.IsCollectingFromFtir()) {
             // One step per collection period. A period of 0 collects back to back: the next
             // collection waits for no tick (a tick count of 0 still steps on every tick).
-            const int periodSeconds = m_spectra.processingSource ? m_spectra.processingSource->GetSourceParameters().GetDataInterval() : 0;
-            m_run.timerInterval = kCollectionTimerInterval;
-            m_run.ticksPerStep = std::max(0, periodSeconds / (kCollectionTimerInterval / 1000));
+            const int periodSeconds = m_spectra.processingSource ? m_spectra.processingSource->GetSourceParameters().Acquisition().Instrument().GetDataInterval() : 0;
+            m_runState.timerInterval = kCollectionTimerInterval;
+            m_runState.ticksPerStep = std::max(0, periodSeconds / (kCollectionTimerInterval / 1000));
         } else {
-            m_run.timerInterval = kFileProcessingInterval;
-            m_run.ticksPerStep = kDefaultTicksPerStep;
+            m_runState.timerInterval = kFileProcessingInterval;
+            m_runState.ticksPerStep = kDefaultTicksPerStep;
         }
     }
-    if (!m_run.runStarted)
+    if (!m_runState.runStarted)
         m_Scheduler.Restart();
-    m_run.runMode = kRunRunning;
-    m_run.runStarted = true;
-    m_run.continueRun = true;
+    m_runState.runMode = kRunRunning;
+    m_runState.runStarted = true;
+    m_runState.continueRun = true;
     OnDocumentTimer();
     return true;
 }
 
 bool CDocumentRunControl::StepProcessing()
 {
-    m_run.busy = true;
-    m_run.stopRequested = false;
+    m_runState.busy = true;
+    m_runState.stopRequested = false;
     if (!CheckReadyToStart()) {
-        m_run.busy = false;
+        m_runState.busy = false;
         return false;
     }
     StopDocumentTimer();
-    m_run.runMode = kRunStopped;
-    m_run.continueRun = false;
-    m_host.RunIdlePass();
-    if (m_run.playbackMode)
-        m_run.playbackDirection = 0;
-    else if (m_profile.kind == kProcessingDocument && m_profile.fromFile && !m_profile.openedFromFile && !m_run.processingPrepared) {
+    m_runState.runMode = kRunStopped;
+    m_runState.continueRun = false;
+    m_windows.RunIdlePass();
+    if (m_runState.playbackMode)
+        m_runState.playbackDirection = 0;
+    else if (m_profile.kind == kProcessingDocument && m_profile.fromFile && !m_profile.openedFromFile && !m_runState.processingPrepared) {
         if (!PrepareProcessing() || !m_doc.OutputFiles().StartOutputFiles()) {
-            m_run.busy = false;
+            m_runState.busy = false;
             return false;
         }
     }
-    if (!m_run.runStarted)
+    if (!m_runState.runStarted)
         m_Scheduler.Restart();
-    m_run.continueRun = false;
-    m_run.runStarted = true;
+    m_runState.continueRun = false;
+    m_runState.runStarted = true;
     OnDocumentTimer();
-    m_run.runMode = kRunStopped;
+    m_runState.runMode = kRunStopped;
     return true;
 }
 
@@ -215,17 +215,17 @@ void CDocumentRunControl::StopProcessing(const std::string& reason, bool report)
     StopDocumentTimer();
     m_doc.Writer().FlushPendingOutputFiles();
     if (m_reads.IsCollectingFromFtir()) {
-        m_host.ClearBeamBlock(m_reads.GetPathName());
-        m_run.stopRequested = true;
-        if (m_run.collecting)
-            LiveCollection().StopCollection(m_doc);
+        m_windows.ClearBeamBlock(m_reads.GetPathName());
+        m_runState.stopRequested = true;
+        if (m_runState.collecting)
+            m_station.LiveCollection().StopCollection(m_doc);
     }
-    m_run.runMode = kRunStopped;
-    m_run.continueRun = false;
+    m_runState.runMode = kRunStopped;
+    m_runState.continueRun = false;
     if (report && !m_profile.remoteViewer) {
-        if (m_run.busy || m_host.IsAnyDocumentBusy())
+        if (m_runState.busy || m_station.IsAnyDocumentBusy())
             ShowStatusMessage("Stop request pending", true);
-        else if (m_host.AreAllDocumentsIdle())
+        else if (m_station.AreAllDocumentsIdle())
             ShowStatusMessage("All operations stopped", true);
     }
     if (m_profile.remoteViewer)
@@ -236,14 +236,14 @@ void CDocumentRunControl::StopProcessing(const std::string& reason, bool report)
 
 void CDocumentRunControl::OnDocumentTimer()
 {
-    m_run.busy = true;
+    m_runState.busy = true;
     if (!StopDocumentTimer()) {
-        m_run.busy = false;
+        m_runState.busy = false;
         StopProcessing("Stop since stopping the document timer failed", true);
         return;
     }
-    if (m_reads.IsCollectingFromFtir() && !LiveCollection().IsPositionerMoving(m_doc))
-        m_run.cycleStart = m_host.GetCurrentTime();
+    if (m_reads.IsCollectingFromFtir() && !m_station.LiveCollection().IsPositionerMoving(m_doc))
+        m_runState.cycleStart = m_station.GetCurrentTime();
     try {
         DoProcessingStep();
     } catch (const std::exception& exception) {
@@ -251,108 +251,108 @@ void CDocumentRunControl::OnDocumentTimer()
         if (text.size() > 255)
             text.resize(255);
         ShowStatusMessage("Exception: " + text, true);
-        LiveCollection().ReleaseFtir(m_doc);
-        m_run.busy = false;
+        m_station.LiveCollection().ReleaseFtir(m_doc);
+        m_runState.busy = false;
         StopProcessing("Stop due to unhandled exception", true);
         m_reads.UpdateAllViews(nullptr, EUpdateHint::kRunState);
         return;
     }
     if (!m_profile.openedFromFile && m_reads.IsCollectingFromFtir() && !m_profile.remoteViewer)
-        m_host.WriteStationDeviceStatuses();
-    if (!(m_reads.IsCollectingFromFtir() && !m_run.playbackMode)) {
-        m_run.busy = false;
-        if (m_run.continueRun && !m_run.StartDocumentTimer(m_run.timerInterval, m_run.ticksPerStep)) {
+        m_station.WriteStationDeviceStatuses();
+    if (!(m_reads.IsCollectingFromFtir() && !m_runState.playbackMode)) {
+        m_runState.busy = false;
+        if (m_runState.continueRun && !StartStepTimer()) {
             StopProcessing("Stop since starting the document timer failed", true);
             return;
         }
     }
-    if (!m_run.continueRun && m_profile.remoteViewer)
+    if (!m_runState.continueRun && m_profile.remoteViewer)
         StartRemoteRefreshTimer();
-    if (m_host.AreAllDocumentsIdle() && !m_run.busy && m_run.timerStopped)
+    if (m_station.AreAllDocumentsIdle() && !m_runState.busy && m_runState.timerStopped)
         ShowStatusMessage("All operations stopped", true);
     m_reads.UpdateAllViews(nullptr, EUpdateHint::kRunState);
 }
 
 void CDocumentRunControl::OnCollectionComplete()
 {
-    LiveCollection().OnCollectionComplete(m_doc);
+    m_station.LiveCollection().OnCollectionComplete(m_doc);
 }
 
 void CDocumentRunControl::DoProcessingStep()
 {
-    if (m_profile.remoteViewer && !RemoteFollowing().CheckRemoteUpdates(m_doc)) {
-        m_run.busy = false;
+    if (m_profile.remoteViewer && !m_station.RemoteFollowing().CheckRemoteUpdates(m_doc)) {
+        m_runState.busy = false;
         return;
     }
-    if (m_run.playbackMode) {
+    if (m_runState.playbackMode) {
         PlaybackStep();
-        m_run.busy = false;
+        m_runState.busy = false;
         return;
     }
     if (m_profile.kind == kProcessingDocument && !m_reads.IsCollectingFromFtir()) {
         ProcessDataFileStep();
-        m_run.busy = false;
+        m_runState.busy = false;
         return;
     }
-    LiveCollection().DoProcessingStep(m_doc);
+    m_station.LiveCollection().DoProcessingStep(m_doc);
 }
 
 void CDocumentRunControl::ProcessDataFileStep()
 {
     const int count = m_reads.GetFrameCount();
-    if (m_run.currentFrame < count) {
-        ++m_run.currentFrame;
+    if (m_runState.currentFrame < count) {
+        ++m_runState.currentFrame;
         if (!ReadSourceFrame()) {
             StopProcessing("Stop collection since reading processing source data failed", true);
-            m_host.PostCommand(ID_RUN_COMPLETED);
+            m_windows.PostCommand(ID_RUN_COMPLETED);
             return;
         }
         m_doc.Frames().ProcessFrameTimed();
-        if (m_run.currentFrame < count)
+        if (m_runState.currentFrame < count)
             return;
     }
     // The last frame: the run ends in playback and says so to whoever waits for it.
     OnEnd();
-    m_host.PostCommand(ID_RUN_COMPLETED);
+    m_windows.PostCommand(ID_RUN_COMPLETED);
 }
 
 bool CDocumentRunControl::ReadSourceFrame()
 {
     if ((m_profile.kind == kProcessingDocument && !m_profile.sourceAvailable) ||
-        (m_profile.remoteViewer && m_host.IsRemoteUpdateOfResultsOnly()))
+        (m_profile.remoteViewer && m_station.IsRemoteUpdateOfResultsOnly()))
         return true;
     if (!m_spectra.processingSource)
         return false;
     const int kind = m_spectra.processingSource->GetDataKind();
     if (kind < kKindInterferogram || kind > kKindAbsorbance)
         return false;
-    return m_spectra.processingSource->ReadFrameFromFile(m_run.currentFrame);
+    return m_spectra.processingSource->ReadFrameFromFile(m_runState.currentFrame);
 }
 
 void CDocumentRunControl::PlaybackStep()
 {
-    if (m_run.playbackDirection == 1) {
-        if (m_run.currentFrame > 1) {
-            --m_run.currentFrame;
+    if (m_runState.playbackDirection == 1) {
+        if (m_runState.currentFrame > 1) {
+            --m_runState.currentFrame;
         } else {
             StopProcessing("Stop playback since in reverse at frame 1", false);
-            m_run.busy = false;
+            m_runState.busy = false;
             return;
         }
-    } else if (m_run.playbackDirection == 0) {
-        ++m_run.currentFrame;
+    } else if (m_runState.playbackDirection == 0) {
+        ++m_runState.currentFrame;
     }
     const int count = m_reads.GetFrameCount();
-    if (m_run.currentFrame > count) {
+    if (m_runState.currentFrame > count) {
         StopProcessing("Stop playback since the current frame number is larger than the last frame number", false);
-        m_run.currentFrame = count;
+        m_runState.currentFrame = count;
         return;
     }
-    const bool resultsOnly = m_profile.remoteViewer && m_host.IsRemoteUpdateOfResultsOnly();
+    const bool resultsOnly = m_profile.remoteViewer && m_station.IsRemoteUpdateOfResultsOnly();
     if (m_profile.kind != kProcessingDocument) {
-        if (!m_spectra.processingSource || !m_spectra.processingSource->ReadFrameFromFile(m_run.currentFrame)) {
+        if (!m_spectra.processingSource || !m_spectra.processingSource->ReadFrameFromFile(m_runState.currentFrame)) {
             StopProcessing("Stop playback since reading spectrum data failed", true);
-            m_run.busy = false;
+            m_runState.busy = false;
             return;
         }
     } else {
@@ -360,7 +360,7 @@ void CDocumentRunControl::PlaybackStep()
             StopProcessing("Stop playback since reading processing source data failed", true);
             return;
         }
-        if (!m_processing.ReadResultsRecord(m_run.currentFrame)) {
+        if (!m_processing.ReadResultsRecord(m_runState.currentFrame)) {
             ShowStatusMessage("Error Occurred Reading Results", true);
             ShowMessage(LoadStringResource(kTextReadingResults) + "\n" + m_processing.resultsFile->GetFileName());
             StopProcessing("Stop playback since reading the results failed", true);
@@ -380,17 +380,17 @@ void CDocumentRunControl::PlaybackStep()
             if (!spectrum || spectrum == m_spectra.processingSource || !m_DataToSave.IsKindSaved(kind))
                 continue;
             CKavFile* file = spectrum->GetFile();
-            if (!file || !file->IsOpen() || spectrum->GetSourceParameters().GetStopScan() < m_run.currentFrame)
+            if (!file || !file->IsOpen() || spectrum->GetSourceParameters().Acquisition().GetStopScan() < m_runState.currentFrame)
                 continue;
-            if (!spectrum->ReadFrameFromFile(m_run.currentFrame)) {
+            if (!spectrum->ReadFrameFromFile(m_runState.currentFrame)) {
                 StopProcessing("Stop playback since reading saved spectrum data failed", true);
                 return;
             }
         }
     }
-    m_host.RefreshSaturationWarning();
+    m_windows.RefreshSaturationWarning();
     if (m_profile.remoteViewer)
-        m_host.RefreshDetectedChemicals();
+        m_windows.RefreshDetectedChemicals();
     else
         ShowStatusMessage("Results are displayed", true);
 }
@@ -399,47 +399,47 @@ void CDocumentRunControl::PlaybackStep()
 
 void CDocumentRunControl::OnBackstep()
 {
-    if (m_run.busy)
+    if (m_runState.busy)
         return;
-    m_run.busy = true;
-    if (!m_run.playbackMode) {
+    m_runState.busy = true;
+    if (!m_runState.playbackMode) {
         ShowNotInPlayback("Backstep");
-        m_run.busy = false;
+        m_runState.busy = false;
         return;
     }
     StopProcessing("Stop as part of backstep implementation", false);
-    m_run.playbackDirection = 1;
-    m_run.continueRun = false;
+    m_runState.playbackDirection = 1;
+    m_runState.continueRun = false;
     OnDocumentTimer();
-    m_run.runStarted = true;
-    m_run.runMode = kRunStopped;
+    m_runState.runStarted = true;
+    m_runState.runMode = kRunStopped;
 }
 
 void CDocumentRunControl::OnFastForward()
 {
-    if (!m_run.playbackMode) {
+    if (!m_runState.playbackMode) {
         ShowNotInPlayback("Fast Forward");
         return;
     }
     StopProcessing("Stop as part of fast forward implementation", false);
-    m_run.runMode = kRunFastForward;
-    m_run.playbackDirection = 0;
-    m_run.continueRun = true;
-    m_run.runStarted = true;
-    m_run.StartDocumentTimer(kFastForwardInterval, 1);
+    m_runState.runMode = kRunFastForward;
+    m_runState.playbackDirection = 0;
+    m_runState.continueRun = true;
+    m_runState.runStarted = true;
+    m_runState.StartDocumentTimer(kFastForwardInterval, 1);
 }
 
 void CDocumentRunControl::OnRewind()
 {
-    if (!m_run.playbackMode) {
+    if (!m_runState.playbackMode) {
         ShowNotInPlayback("Rewind");
         return;
     }
     StopProcessing("Stop as part of rewind implementation", false);
-    m_run.runMode = kRunRewind;
-    m_run.playbackDirection = 1;
-    m_run.continueRun = true;
-    m_run.StartDocumentTimer(kRewindInterval, 1);
+    m_runState.runMode = kRunRewind;
+    m_runState.playbackDirection = 1;
+    m_runState.continueRun = true;
+    m_runState.StartDocumentTimer(kRewindInterval, 1);
 }
 
 bool CDocumentRunControl::IsResultsKindSaved() const
@@ -458,7 +458,7 @@ void CDocumentRunControl::OnEnd()
     }
     m_profile.sourceAvailable = !m_reads.IsCollectingFromFtir() ||
                          (m_DataToSave.IsKindSaved(kSaveInterferogram) && m_spectra.processingSource &&
-                          !m_spectra.processingSource->GetSourceParameters().GetFilePath().empty());
+                          !m_spectra.processingSource->GetSourceParameters().Acquisition().GetFilePath().empty());
     bool anyMarked = false;
     if (m_profile.kind == kProcessingDocument) {
         for (int kind = kSaveInterferogram; kind <= kSaveTransmittance; ++kind) {
@@ -489,43 +489,43 @@ void CDocumentRunControl::OnEnd()
             m_doc.OutputFiles().WriteFilteredBackgroundFile(base + COutputFiles::kFilteredFileLetter + ".dat");
         }
     }
-    m_run.playbackMode = true;
-    m_host.ClearDriveFullWindow();
+    m_runState.playbackMode = true;
+    m_windows.ClearDriveFullWindow();
     if (anyMarked)
-        MoveToFrame(m_run.currentFrame);
+        MoveToFrame(m_runState.currentFrame);
 }
 
 void CDocumentRunControl::MoveToFrame(int frame)
 {
-    if (!m_run.playbackMode)
+    if (!m_runState.playbackMode)
         return;
     const int count = m_reads.GetFrameCount();
     int target = std::min(std::max(frame, 1), std::max(count, 1));
     if (target == 1) {
-        m_run.currentFrame = 2;
-        m_run.playbackDirection = 1;
+        m_runState.currentFrame = 2;
+        m_runState.playbackDirection = 1;
     } else {
-        m_run.currentFrame = target - 1;
-        m_run.playbackDirection = 0;
+        m_runState.currentFrame = target - 1;
+        m_runState.playbackDirection = 0;
     }
-    m_run.continueRun = false;
+    m_runState.continueRun = false;
     OnDocumentTimer();
-    m_run.runStarted = true;
-    m_run.runMode = kRunStopped;
+    m_runState.runStarted = true;
+    m_runState.runMode = kRunStopped;
 }
 
 bool CDocumentRunControl::PrepareProcessing()
 {
-    m_host.BeginWaitCursor();
-    m_run.processingPrepared =
+    m_windows.BeginWaitCursor();
+    m_runState.processingPrepared =
         m_processing.algorithmsExecution->PrepareBackground(m_spectra.background, m_spectra.signalSingleBeam, m_spectra.backgroundSingleBeam,
                                                   m_spectra.absorbance, m_spectra.transmittance);
-    m_host.EndWaitCursor();
+    m_windows.EndWaitCursor();
     // Preparing the background decides whether the NEA noise test runs on its own with CLS; its
     // regions must then be in the results header before the first record is written.
-    if (m_run.processingPrepared && m_processing.resultHdr && m_processing.algorithmsExecution->IsNeaNoiseSelected())
+    if (m_runState.processingPrepared && m_processing.resultHdr && m_processing.algorithmsExecution->IsNeaNoiseSelected())
         if (const auto* nea = dynamic_cast<const CNeaNoiseAlgorithm*>(
                 m_processing.algorithmsExecution->GetSignalProcessingInformation().GetAlgorithm(kNeaNoiseIndex)))
             SetNeaNoiseParameters(*m_processing.resultHdr, nea->GetParameters());
-    return m_run.processingPrepared;
+    return m_runState.processingPrepared;
 }

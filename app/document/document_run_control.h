@@ -1,7 +1,9 @@
 #pragma once
 // The run control of a data document: the run commands (Start, Step, Stop, Backstep, Fast
 // Forward, Rewind, End), the document timer it hears as the event target's sink, one step by
-// the kind of document, the playback step, moving to a frame and every reason a run stops.
+// the kind of document, the playback step, moving to a frame and every reason a run stops. It
+// is the one owner of the run state: live collection, remote following, opening and the
+// output files change it through the transitions below.
 
 #include "app/document/document_event_target.h"
 #include "app/document/document_links.h"
@@ -19,7 +21,19 @@ public:
     static constexpr int kFileProcessingInterval = 100;
     static constexpr int kDefaultTicksPerStep = CDocumentRunState::kDefaultTicksPerStep;
 
-    explicit CDocumentRunControl(CKavDoc& doc) : CDocumentLinks(doc) {}
+    // What a due rollover came to.
+    enum class ERollover {
+        kNotDue,
+        kChanged,
+        // The files did not change (said by the output files, or there are none to change); the
+        // run goes on and the next step tries again.
+        kKept,
+        // The files stayed at the frame-count wrap: they cannot take another frame, so the run
+        // was stopped.
+        kStopped,
+    };
+
+    explicit CDocumentRunControl(CKavDoc& doc);
 
     void OnStart();
     void OnStep();
@@ -41,6 +55,39 @@ public:
     // The results file is among the saved kinds of a processing document.
     bool IsResultsKindSaved() const;
 
+    // --- the transitions of the run state ----------------------------------------------------
+    // The document's timers are on this event target; the run control becomes its sink.
+    void AttachEventTarget(IDocumentEventTarget* target);
+    // A new document records; an opened one plays its file back.
+    void SetPlaybackMode(bool playback);
+    // No run has been started yet and none is in progress.
+    void ResetRun();
+    // A step of the run begins and ends (the document is busy in between).
+    void BeginStep();
+    void EndStep();
+    // A live frame's collection begins (the frame counter advances) and ends.
+    void BeginFrameCollection();
+    void EndFrameCollection();
+    // The frame counter starts again (new output files).
+    void RestartFrameCount();
+    // The frame shown while playing back.
+    void SetPlaybackPosition(int frame);
+    // A follower of another station shows the last of its count frames (at least the first).
+    void FollowToLastFrame(int count);
+    // The tick timer paces the next step as the run's pacing says; false, said, when it
+    // could not start.
+    bool StartStepTimer();
+    // The live step started the tick timer itself for a one-off wait.
+    void OnTimerStarted(unsigned handle);
+    // The depth of a frame's processing or a load over stored records: their scoped guards
+    // raise and lower it (while it is up, a close must not end the document).
+    int& ProcessingDepth() { return m_runState.frameProcessingDepth; }
+    // At a live step: when the schedule says so, at the frame-count wrap, or while a failed
+    // rollover waits, the output files change to new automatically named ones. At the wrap
+    // without a schedule, one is turned on that changes files every wrap under the default
+    // letter.
+    ERollover RollOverOutputFiles();
+
     // --- IDocumentEventSink ------------------------------------------------------------------
     void OnDocumentTimer() override;
     void OnCollectionComplete() override;
@@ -52,4 +99,7 @@ private:
     void PlaybackStep();
     void ProcessDataFileStep();
     bool IsAnotherDocumentOrThisBusy() const;
+
+    // The run state, changed here only (m_run, the same object, is read only).
+    CDocumentRunState& m_runState;
 };

@@ -1,7 +1,9 @@
 #pragma once
 // The run state of a data document: whether it plays back or runs, where it is in its frames,
 // what the step in progress is doing, and the tick timer on the document's event target that
-// paces the steps. The document, its live collection and its tests read and set it here.
+// paces the steps. Its one owner is the run control (document_run_control.h): every change is
+// one of its named transitions, and its timer methods here are called by it alone. Everyone
+// else reads it (the document's state holds it read only: document_state.h).
 
 #include "app/document/document_event_target.h"
 #include "view-document/data_view_document.h"

@@ -1,9 +1,10 @@
 #pragma once
-// What the data document uses that other subsystems provide: its dialogs (in
-// view-document/document_dialogs.h, since the windows below app/ install them), the site
-// devices, live collection through the FTIR and the following of another station. Each is installed by its subsystem; the defaults below
-// say plainly that the part is not there (dialogs answer Cancel, devices fail to attach, a
-// live step reports that the FTIR server is not available) and none pretends to work.
+// The parts of the station that its data documents use: the site devices, live collection
+// through the FTIR and the following of another station. The station owns them and gives them
+// to its documents (IStationHost); the program's are made by the station and the shell, tests
+// give fakes. The classes below, as they are, are the parts that are not there: devices fail
+// to attach, a live step reports that the FTIR server is not available, and none pretends to
+// work. (The document's dialogs are in view-document/document_dialogs.h.)
 
 #include "view-document/document_dialogs.h"
 
@@ -63,11 +64,3 @@ public:
     // Brings a follower up to date; false ends the step.
     virtual bool CheckRemoteUpdates(CKavDoc& /*document*/) { return false; }
 };
-
-// The installed parts (never null); installing null restores the default.
-ISiteDevices& SiteDevices();
-void InstallSiteDevices(std::unique_ptr<ISiteDevices> devices);
-ILiveCollection& LiveCollection();
-void InstallLiveCollection(std::unique_ptr<ILiveCollection> live);
-IRemoteFollowing& RemoteFollowing();
-void InstallRemoteFollowing(std::unique_ptr<IRemoteFollowing> remote);

@@ -67,7 +67,7 @@ std::string Format4(const char* format, double a, double b, double c, double d)
 
 void CDocumentSetup::OnSetupFtir()
 {
-    if (!m_host.IsFtirServerAvailable()) {
+    if (!m_station.IsFtirServerAvailable()) {
         ShowMessage("The FTIR server is not available");
         return;
     }
@@ -81,19 +81,20 @@ void CDocumentSetup::ApplyFtirSetup()
     if (m_spectra.signalInterferogram && m_spectra.signalInterferogram->IsFtirSetupApplied() &&
         m_spectra.signalInterferogram->IsAlignmentMode()) {
         if (m_reads.GetPeakAmplitudeSearch() && m_reads.GetPeakAmplitudeSearch()->IsActive()) {
-            m_host.CloseDocumentWindows(m_reads, "Signal Interferogram");
-            m_host.SendCommand(m_reads, 32773);
+            m_windows.CloseDocumentWindows(m_reads, "Signal Interferogram");
+            m_windows.SendCommand(m_reads, 32773);
         } else {
-            m_host.SendCommand(m_reads, 32878);
-            m_host.SendCommand(m_reads, 32794);
+            m_windows.SendCommand(m_reads, 32878);
+            m_windows.SendCommand(m_reads, 32794);
         }
-        m_host.SendCommand(m_reads, ID_WINDOW_ARRANGE_ALL);
+        m_windows.SendCommand(m_reads, ID_WINDOW_ARRANGE_ALL);
         if (m_spectra.processingSource) {
-            const CFtirResolution resolution(m_spectra.processingSource->GetSourceParameters().GetResolution());
+            const CFtirResolution resolution(m_spectra.processingSource->GetSourceParameters().Axis().GetResolution());
             CSignalProcessingInformation set = m_processing.algorithmsExecution->GetSignalProcessingInformation();
             set.SetPhaseCorrectionMethod(kPhaseFormanOnePass);
             set.SetResolutionIndex(resolution.GetResolutionClass());
             m_processing.algorithmsExecution->SetupFromSpectrum(1, "", m_spectra.processingSource, set);
+            ShowUserReport(m_processing.algorithmsExecution->GetReport());
         }
     }
     m_reads.UpdateAllViews(nullptr, EUpdateHint::kSetup);
@@ -113,12 +114,12 @@ void CDocumentSetup::AttachSiteDevices()
     m_reads.UpdateAllViews(nullptr, EUpdateHint::kSetup);
     m_doc.Opening().UpdateTitle();
     const CProcessingSourceParameters& site = m_spectra.signalInterferogram->GetSourceParameters();
-    ISiteDevices& devices = SiteDevices();
-    if (!site.GetUseManualWeather() && !devices.AttachWeatherStation())
+    ISiteDevices& devices = m_station.SiteDevices();
+    if (!site.Acquisition().Weather().GetUseManualWeather() && !devices.AttachWeatherStation())
         return;
-    if (site.GetUsePositioner() && !devices.AttachPositioner())
+    if (site.Acquisition().Instrument().GetUsePositioner() && !devices.AttachPositioner())
         return;
-    if (site.GetUseLiquidNitrogenController())
+    if (site.Acquisition().Instrument().GetUseLiquidNitrogenController())
         devices.AttachLiquidNitrogenController();
 }
 
@@ -130,6 +131,7 @@ void CDocumentSetup::OnSetupAnalysis()
         return;
     }
     m_processing.algorithmsExecution->EditSignalProcessingInformation(m_spectra.processingSource);
+    ShowUserReport(m_processing.algorithmsExecution->GetReport());
     InitializeProcessing();
 }
 
@@ -138,12 +140,12 @@ void CDocumentSetup::OnSetupAnalysis()
 bool CDocumentSetup::CheckBackgroundFrequencyRange(const CProcessingSourceParameters& source,
                                             const CProcessingSourceParameters& background)
 {
-    if (ResolutionClass(source.GetResolution()) != ResolutionClass(background.GetResolution())) {
+    if (ResolutionClass(source.Axis().GetResolution()) != ResolutionClass(background.Axis().GetResolution())) {
         ShowMessage(FormatDocumentText(kTextBackgroundResolution, "background spectrum"));
         return false;
     }
-    const double sourceStart = source.GetFirstWavenumber(), sourceEnd = source.GetLastWavenumber();
-    const double backStart = background.GetFirstWavenumber(), backEnd = background.GetLastWavenumber();
+    const double sourceStart = source.Axis().GetFirstWavenumber(), sourceEnd = source.Axis().GetLastWavenumber();
+    const double backStart = background.Axis().GetFirstWavenumber(), backEnd = background.Axis().GetLastWavenumber();
     if (!(sourceStart < backEnd && sourceEnd > backStart)) {
         ShowMessage(Format4("The background spectrum frequency range (%.2f - %.2f cm-1) does not overlap the source "
                             "spectrum frequency range (%.2f - %.2f cm-1). Processing can only be performed when the "
@@ -199,7 +201,10 @@ bool CDocumentSetup::InitializeProcessing()
             return false;
         range = GetCommonFrequencyRange(source->GetSourceParameters(), &m_spectra.background->GetSourceParameters());
     }
-    if (!set.ValidateAlgorithms(source, &range, false))
+    CUserReport validation;
+    const bool valid = set.ValidateAlgorithms(source, &range, false, validation);
+    ShowUserReport(validation);
+    if (!valid)
         return false;
 
     // A new header in place: the results object refers to it.
@@ -235,13 +240,13 @@ bool CDocumentSetup::InitializeProcessing()
         if (!needsBackground)
             m_profile.backgroundPath.clear();
         header.SetBackgroundFileName(m_profile.backgroundPath.substr(0, 259));
-        const CFtirResolution sourceResolution(source->GetSourceParameters().GetResolution());
+        const CFtirResolution sourceResolution(source->GetSourceParameters().Axis().GetResolution());
         CFtirResolution setupResolution;
         setupResolution.SetFromLaserWaveNumber(set.GetResolutionIndex(), sourceResolution.GetLaserWaveNumber());
         header.SetProcessingResolution(setupResolution.GetExactResolution());
         header.SetGeneralParameter(static_cast<uint16_t>(set.GetPhaseCorrectionMethod()));
         copySourceAndTable();
-        if (ResolutionClass(header.GetProcessingResolution()) != ResolutionClass(source->GetSourceParameters().GetResolution())) {
+        if (ResolutionClass(header.GetProcessingResolution()) != ResolutionClass(source->GetSourceParameters().Axis().GetResolution())) {
             ShowMessage(FormatDocumentText(kTextBackgroundResolution, "signal processing"));
             return false;
         }
@@ -278,7 +283,7 @@ bool CDocumentSetup::InitializeProcessing()
     if (execution.IsNeaNoiseSelected()) {
         if (!madeResults && !makeResults(1, 1, 1))
             return false;
-        header.SetProcessingResolution(source->GetSourceParameters().GetResolution());
+        header.SetProcessingResolution(source->GetSourceParameters().Axis().GetResolution());
         copySourceAndTable();
         if (auto* nea = dynamic_cast<CNeaNoiseAlgorithm*>(set.GetAlgorithm(kNeaNoiseIndex)))
             SetNeaNoiseParameters(header, nea->GetParameters());
@@ -294,7 +299,7 @@ bool CDocumentSetup::InitializeProcessing()
 void CDocumentSetup::RefreshAnalysisWindows()
 {
     for (const CAnalysisWindow& window : kAnalysisWindows)
-        m_host.CloseDocumentWindows(m_reads, window.name);
+        m_windows.CloseDocumentWindows(m_reads, window.name);
     const CAlgorithmsExecution& execution = *m_processing.algorithmsExecution;
     const bool cls = execution.IsClsSelected();
     const bool search = execution.GetSignalProcessingInformation().GetAlgorithm(kSpectralLibrarySearchIndex)->IsSelected();
@@ -309,8 +314,8 @@ void CDocumentSetup::RefreshAnalysisWindows()
     };
     for (const CAnalysisWindow& window : kAnalysisWindows)
         if (wanted(window.name))
-            m_host.SendCommand(m_reads, window.command);
-    m_host.SendCommand(m_reads, ID_WINDOW_ARRANGE_ALL);
+            m_windows.SendCommand(m_reads, window.command);
+    m_windows.SendCommand(m_reads, ID_WINDOW_ARRANGE_ALL);
 }
 
 // --- other setup commands --------------------------------------------------------------------------
@@ -326,21 +331,21 @@ void CDocumentSetup::OnSetupProcessingSourceParameters()
     }
     CProcessingSourceParameters& parameters = m_spectra.processingSource->GetSourceParameters();
     CSourceParameterValues values;
-    values.resolution = parameters.GetResolution();
-    values.firstWavenumber = parameters.GetFirstWavenumber();
-    values.lastWavenumber = parameters.GetLastWavenumber();
-    values.roundTripPathLength = parameters.GetRoundTripPathLength();
+    values.resolution = parameters.Axis().GetResolution();
+    values.firstWavenumber = parameters.Axis().GetFirstWavenumber();
+    values.lastWavenumber = parameters.Axis().GetLastWavenumber();
+    values.roundTripPathLength = parameters.Acquisition().Site().GetRoundTripPathLength();
     values.spectralEditable =
         !m_reads.HasCurrentFrame() && !m_profile.openedFromFile && !m_reads.IsCollectingFromFtir() &&
         !(m_profile.kind == kProcessingDocument && m_processing.algorithmsExecution->IsAnyAnalysisSelected());
     if (!DocumentDialogs().EditProcessingSourceParameters(values))
         return;
-    parameters.SetRoundTripPathLength(values.roundTripPathLength);
+    parameters.Acquisition().Site().SetRoundTripPathLength(values.roundTripPathLength);
     if (values.spectralEditable) {
-        parameters.SetResolution(values.resolution);
-        parameters.SetFrequencyAxis(values.resolution, parameters.GetPointCount(), values.firstWavenumber,
-                                    parameters.GetDataKind());
-        parameters.SetLastWavenumber(values.lastWavenumber);
+        parameters.Axis().SetResolution(values.resolution);
+        parameters.Axis().SetFrequencyAxis(values.resolution, parameters.Axis().GetPointCount(), values.firstWavenumber,
+                                    parameters.Acquisition().GetDataKind());
+        parameters.Axis().SetLastWavenumber(values.lastWavenumber);
     }
     m_reads.UpdateAllViews(nullptr, EUpdateHint::kSetup);
 }
@@ -353,7 +358,7 @@ void CDocumentSetup::OnSetupAveraging()
         return;
     }
     if (m_spectra.processingSource)
-        m_processing.averaging->SetCollectionInterval(m_spectra.processingSource->GetSourceParameters().GetDataInterval());
+        m_processing.averaging->SetCollectionInterval(m_spectra.processingSource->GetSourceParameters().Acquisition().Instrument().GetDataInterval());
     DocumentDialogs().EditAveragingParameters(*m_processing.averaging, m_Scheduler);
     m_reads.UpdateAllViews(nullptr, EUpdateHint::kSetup);
 }
@@ -367,10 +372,10 @@ void CDocumentSetup::OnMoveToFrameCommand()
 
 void CDocumentSetup::OnStartLn2Fill()
 {
-    if (!m_spectra.processingSource || !m_spectra.processingSource->GetSourceParameters().GetUseLiquidNitrogenController() ||
-        !SiteDevices().IsLiquidNitrogenControllerConnected())
+    if (!m_spectra.processingSource || !m_spectra.processingSource->GetSourceParameters().Acquisition().Instrument().GetUseLiquidNitrogenController() ||
+        !m_station.SiteDevices().IsLiquidNitrogenControllerConnected())
         return;
     if (ShowMessage("A liquid nitrogen fill will be scheduled to occur prior to the next collection.",
                     MessageIcon::Information, MessageButtons::OkCancel) == MessageAnswer::Ok)
-        SiteDevices().RequestLiquidNitrogenFill();
+        m_station.SiteDevices().RequestLiquidNitrogenFill();
 }

@@ -18,14 +18,14 @@ std::optional<CPrintedFile> CDocumentViewReads::GetSourceFile() const
 {
     if (!m_state.spectra.processingSource)
         return std::nullopt;
-    return CPrintedFile{m_state.spectra.processingSource->GetSourceParameters().GetFilePath(), {}};
+    return CPrintedFile{m_state.spectra.processingSource->GetSourceParameters().Acquisition().GetFilePath(), {}};
 }
 
 std::optional<CPrintedFile> CDocumentViewReads::GetBackgroundFile() const
 {
     if (!m_state.spectra.background)
         return std::nullopt;
-    return CPrintedFile{m_state.spectra.background->GetSourceParameters().GetFilePath(), {}};
+    return CPrintedFile{m_state.spectra.background->GetSourceParameters().Acquisition().GetFilePath(), {}};
 }
 
 const CChemicalDefinitions* CDocumentViewReads::GetChemicalDefinitions() const
@@ -67,7 +67,7 @@ const CSpectralLibrarySearchAlgorithmParameters* CDocumentViewReads::GetSpectral
 
 int CDocumentViewReads::GetFrameCount() const
 {
-    return m_state.spectra.processingSource ? m_state.spectra.processingSource->GetSourceParameters().GetStopScan() : 0;
+    return m_state.spectra.processingSource ? m_state.spectra.processingSource->GetSourceParameters().Acquisition().GetStopScan() : 0;
 }
 
 std::string CDocumentViewReads::GetResultsFileName() const

@@ -59,9 +59,12 @@ CFrameDependentParametersResultsRecord FrameParametersFromScanHeader(const CScan
         scan.GetZpdPeakToPeakRaw() / 512.0f, scan.GetZpdPercentFullScaleRaw() / 512.0f);
 }
 
-CFrameProcessor::CFrameProcessor(IDocumentHost& host, CParts parts, std::function<void()> frameProcessed)
-    : m_host(host),
+CFrameProcessor::CFrameProcessor(IStationHost& station, IDocumentWindowHost& windows, CParts parts,
+                                 std::function<void()> frameProcessed)
+    : m_station(station),
+      m_windows(windows),
       m_run(parts.run),
+      m_processingDepth(std::move(parts.processingDepth)),
       m_profile(parts.profile),
       m_spectra(parts.spectra),
       m_processing(parts.processing),
@@ -88,9 +91,9 @@ void CFrameProcessor::SetConvertEveryFrames(bool on, int frames)
 
 void CFrameProcessor::ProcessFrameTimed()
 {
-    m_host.BeginWaitCursor();
+    m_windows.BeginWaitCursor();
     ProcessFrame();
-    m_host.EndWaitCursor();
+    m_windows.EndWaitCursor();
     m_frameProcessed();
 }
 
@@ -100,7 +103,7 @@ void CFrameProcessor::ProcessFrame()
         int& depth;
         explicit CDepth(int& d) : depth(d) { ++depth; }
         ~CDepth() { --depth; }
-    } processing(m_run.frameProcessingDepth);
+    } processing(m_processingDepth());
     ShowStatusMessage(StringPrintf("Processing started for frame %d", m_run.currentFrame), true);
     m_ProgressCallback.BeginProgress("Processing:", kProcessingBarColor);
     CAlgorithmsExecution& execution = *m_processing.algorithmsExecution;
@@ -148,10 +151,10 @@ void CFrameProcessor::ProcessFrame()
             m_processing.alarmTracker->UpdateAlarmLevel(m_processing.results.get());
         PlayAlarmSounds();
         m_histories.AddFrame(m_run.currentFrame, m_processing.results.get());
-        m_host.RefreshDetectedChemicals();
-        m_host.RefreshSaturationWarning();
-        if (m_host.IsDcsHardwarePresent())
-            m_host.UpdateDcsOutputs();
+        m_windows.RefreshDetectedChemicals();
+        m_windows.RefreshSaturationWarning();
+        if (m_station.IsDcsHardwarePresent())
+            m_station.UpdateDcsOutputs();
     }
 
     bool resultsWritten = false;
@@ -171,11 +174,11 @@ void CFrameProcessor::ProcessFrame()
             continue;
         // The frame counts claim the new frame only once it is on the file: a frame skipped for
         // a full disk leaves them as they were.
-        const int16_t ownCount = own->GetSourceParameters().GetStopScan();
-        const int16_t saveCount = toSave->GetSourceParameters().GetStopScan();
-        own->GetSourceParameters().SetStopScan(static_cast<int16_t>(ownCount + 1));
+        const int16_t ownCount = own->GetSourceParameters().Acquisition().GetStopScan();
+        const int16_t saveCount = toSave->GetSourceParameters().Acquisition().GetStopScan();
+        own->GetSourceParameters().Acquisition().SetStopScan(static_cast<int16_t>(ownCount + 1));
         if (toSave != own)
-            toSave->GetSourceParameters().SetStopScan(static_cast<int16_t>(saveCount + 1));
+            toSave->GetSourceParameters().Acquisition().SetStopScan(static_cast<int16_t>(saveCount + 1));
         bool written = false;
         // The count the file's header now gives (the writer goes by the file when another
         // program cut it short).
@@ -186,20 +189,20 @@ void CFrameProcessor::ProcessFrame()
             CSpectrum copy(*toSave);
             if (copy.Truncate(m_DataToSave.GetTruncateStart(), m_DataToSave.GetTruncateEnd()))
                 written = m_writer.SaveFrameDataReported(*own->GetFile(), copy, path, label);
-            onFile = copy.GetSourceParameters().GetStopScan();
+            onFile = copy.GetSourceParameters().Acquisition().GetStopScan();
         } else {
             written = m_writer.SaveFrameDataReported(*own->GetFile(), *toSave, path, label);
-            onFile = toSave->GetSourceParameters().GetStopScan();
+            onFile = toSave->GetSourceParameters().Acquisition().GetStopScan();
         }
         if (written && onFile != saveCount + 1) {
             const int dropped = saveCount + 1 - onFile;
-            toSave->GetSourceParameters().SetStopScan(onFile);
+            toSave->GetSourceParameters().Acquisition().SetStopScan(onFile);
             if (toSave != own)
-                own->GetSourceParameters().SetStopScan(static_cast<int16_t>(ownCount + 1 - dropped));
+                own->GetSourceParameters().Acquisition().SetStopScan(static_cast<int16_t>(ownCount + 1 - dropped));
         } else if (!written) {
-            own->GetSourceParameters().SetStopScan(ownCount);
+            own->GetSourceParameters().Acquisition().SetStopScan(ownCount);
             if (toSave != own)
-                toSave->GetSourceParameters().SetStopScan(saveCount);
+                toSave->GetSourceParameters().Acquisition().SetStopScan(saveCount);
         }
     }
     m_ProgressCallback.Progress(100, 100);
@@ -238,14 +241,14 @@ void CFrameProcessor::PlayAlarmSounds()
     if (!m_processing.results)
         return;
     const int level = m_processing.results->GetAlarmLevel();
-    if (level == 3 && m_host.IsSoundEnabled(kSoundAboveTrigger)) {
-        m_host.PlaySoundEvent(kSoundAboveTrigger);
+    if (level == 3 && m_windows.IsSoundEnabled(kSoundAboveTrigger)) {
+        m_windows.PlaySoundEvent(kSoundAboveTrigger);
         return;
     }
-    if ((level == 1 || level == 3) && m_host.IsSoundEnabled(kSoundAboveWarning)) {
-        m_host.PlaySoundEvent(kSoundAboveWarning);
+    if ((level == 1 || level == 3) && m_windows.IsSoundEnabled(kSoundAboveWarning)) {
+        m_windows.PlaySoundEvent(kSoundAboveWarning);
         return;
     }
-    if (m_processing.results->AnyChemicalDetected() && m_host.IsSoundEnabled(kSoundChemicalDetected))
-        m_host.PlaySoundEvent(kSoundChemicalDetected);
+    if (m_processing.results->AnyChemicalDetected() && m_windows.IsSoundEnabled(kSoundChemicalDetected))
+        m_windows.PlaySoundEvent(kSoundChemicalDetected);
 }

@@ -21,13 +21,14 @@ class CKavFile;
 class CResultsHistories;
 class CDocumentRunState;
 struct CDocumentProfile;
-class IDocumentHost;
+class IDocumentWindowHost;
+class IStationHost;
 
 class CFrameProcessor {
 public:
     // The parts a frame's processing reads and writes, and the document's own tables.
     struct CParts {
-        CDocumentRunState& run;
+        const CDocumentRunState& run;
         CDocumentProfile& profile;
         CFrameSpectra& spectra;
         CDocumentProcessing& processing;
@@ -37,10 +38,12 @@ public:
         CAutomaticFileNameScheduler& scheduler;
         // The results file's path (the document's path name).
         const std::string& pathName;
+        // The run control's depth of frame work, raised while a frame is processed.
+        std::function<int&()> processingDepth;
     };
 
     // frameProcessed tells the document's views that a frame was processed.
-    CFrameProcessor(IDocumentHost& host, CParts parts, std::function<void()> frameProcessed);
+    CFrameProcessor(IStationHost& station, IDocumentWindowHost& windows, CParts parts, std::function<void()> frameProcessed);
     ~CFrameProcessor();
     CFrameProcessor(const CFrameProcessor&) = delete;
     CFrameProcessor& operator=(const CFrameProcessor&) = delete;
@@ -60,8 +63,10 @@ public:
 private:
     void ConvertResultsToText();
 
-    IDocumentHost& m_host;
-    CDocumentRunState& m_run;
+    IStationHost& m_station;
+    IDocumentWindowHost& m_windows;
+    const CDocumentRunState& m_run;
+    std::function<int&()> m_processingDepth;
     CDocumentProfile& m_profile;
     CFrameSpectra& m_spectra;
     CDocumentProcessing& m_processing;

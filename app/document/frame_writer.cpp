@@ -26,8 +26,8 @@ constexpr int kHeaderLockWaitMs = 1000;
 
 } // namespace
 
-CFrameWriter::CFrameWriter(IDocumentHost& host, CDocumentProcessing& processing, CFrameSpectra& spectra, CRunLink run)
-    : m_host(host), m_processing(processing), m_spectra(spectra), m_link(std::move(run))
+CFrameWriter::CFrameWriter(IDocumentWindowHost& host, CDocumentProcessing& processing, CFrameSpectra& spectra, CRunLink run)
+    : m_windows(host), m_processing(processing), m_spectra(spectra), m_link(std::move(run))
 {
 }
 
@@ -51,13 +51,13 @@ CFrameWriter::FrameSave CFrameWriter::SaveFrame(CKavFile& file, CSpectrum& spect
     }
     // The frame counted in the header is the one about to be written: the count before it is
     // what the file should hold now.
-    int before = spectrum.GetSourceParameters().GetStopScan() - 1;
+    int before = spectrum.GetSourceParameters().Acquisition().GetStopScan() - 1;
     COutputFileWatch::CWritten last{};
     if (m_watch.Find(path, last) && last.frames > 0 && last.length > CIntFileHdr::kSize) {
         const uint64_t frameBytes = (last.length - CIntFileHdr::kSize) / static_cast<uint64_t>(last.frames);
         if (!TakeChangedFile(file, path, "data file", CIntFileHdr::kSize, frameBytes, before))
             return kFrameFailed;
-        spectrum.GetSourceParameters().SetStopScan(static_cast<int16_t>(before + 1));
+        spectrum.GetSourceParameters().Acquisition().SetStopScan(static_cast<int16_t>(before + 1));
     }
     uint64_t end = 0;
     try {
@@ -102,7 +102,7 @@ CFrameWriter::FrameSave CFrameWriter::SaveFrame(CKavFile& file, CSpectrum& spect
         return kFrameFailed;
     }
     FlushOutputFile(file);
-    m_watch.Remember(path, spectrum.GetSourceParameters().GetStopScan());
+    m_watch.Remember(path, spectrum.GetSourceParameters().Acquisition().GetStopScan());
     m_link.modified();
     return kFrameWritten;
 }
@@ -244,5 +244,5 @@ bool CFrameWriter::CheckDiskSpace(const std::string& path)
         return true;
     }
     const auto low = static_cast<uint64_t>(static_cast<double>(totalBytes) * 0.05);
-    return m_host.SetDriveState(path, freeBytes, low, kDiskFullBytes) != kDriveSpaceFull;
+    return m_windows.SetDriveState(path, freeBytes, low, kDiskFullBytes) != kDriveSpaceFull;
 }

@@ -14,7 +14,7 @@ class CDocumentProcessing;
 class CFrameSpectra;
 class CKavFile;
 class CSpectrum;
-class IDocumentHost;
+class IDocumentWindowHost;
 
 class CFrameWriter {
 public:
@@ -32,7 +32,7 @@ public:
         std::function<void()> modified;
     };
 
-    CFrameWriter(IDocumentHost& host, CDocumentProcessing& processing, CFrameSpectra& spectra, CRunLink run);
+    CFrameWriter(IDocumentWindowHost& host, CDocumentProcessing& processing, CFrameSpectra& spectra, CRunLink run);
 
     // A frame written or skipped for a full disk (true), or failed.
     bool SaveFrameData(CKavFile& file, CSpectrum& spectrum, const std::string& path, const std::string& label);
@@ -57,7 +57,7 @@ private:
     bool TakeChangedFile(CKavFile& file, const std::string& path, const std::string& what, uint64_t headerSize,
                          uint64_t frameBytes, int& count);
 
-    IDocumentHost& m_host;
+    IDocumentWindowHost& m_windows;
     CDocumentProcessing& m_processing;
     CFrameSpectra& m_spectra;
     CRunLink m_link;

@@ -64,14 +64,16 @@ bool IsStatusLogRolloverDue(uint32_t elapsed, uint32_t interval)
 
 // --- construction --------------------------------------------------------------------------------
 
-CKavDoc::CKavDoc(IDocumentHost& host)
-    : m_host(host),
-      m_state(host, HistoriesRecords(*this)),
+CKavDoc::CKavDoc(IStationHost& station, IDocumentWindowHost& windows)
+    : m_station(station),
+      m_windows(windows),
+      m_state(windows, HistoriesRecords(*this)),
       m_reads(*this, m_state),
-      m_writer(host, m_state.processing, m_state.spectra, WriterLink()),
-      m_frames(host,
+      m_writer(windows, m_state.processing, m_state.spectra, WriterLink()),
+      m_frames(station, windows,
                {m_state.run, m_state.profile, m_state.spectra, m_state.processing, m_state.histories, m_writer,
-                m_state.dataToSave, m_state.scheduler, m_state.pathName},
+                m_state.dataToSave, m_state.scheduler, m_state.pathName,
+                [this]() -> int& { return m_runControl.ProcessingDepth(); }},
                [this] { m_reads.UpdateAllViews(nullptr, EUpdateHint::kFrameProcessed); }),
       m_runControl(*this),
       m_opening(*this),
@@ -79,7 +81,7 @@ CKavDoc::CKavDoc(IDocumentHost& host)
       m_outputFiles(*this),
       m_resultsCommands(*this)
 {
-    m_state.scheduler.SetClock([this] { return m_host.GetCurrentTime(); });
+    m_state.scheduler.SetClock([this] { return m_station.GetCurrentTime(); });
 }
 
 // The functions capture the document only: they are called once it is whole.
@@ -94,7 +96,7 @@ CResultsHistories::CResultsRecords CKavDoc::HistoriesRecords(CKavDoc& doc)
     records.readRecord = [&doc](int frame) { return doc.m_state.processing.ReadResultsRecord(frame); };
     records.reReadCurrentFrame = [&doc] { return doc.m_resultsCommands.ReReadCurrentFrame(); };
     records.currentFrame = [&doc] { return doc.m_state.run.currentFrame; };
-    records.processingDepth = [&doc]() -> int& { return doc.m_state.run.frameProcessingDepth; };
+    records.processingDepth = [&doc]() -> int& { return doc.m_runControl.ProcessingDepth(); };
     records.historyChanged = [&doc] { doc.m_reads.UpdateAllViews(nullptr, EUpdateHint::kHistory); };
     records.memoryError = [&doc](int line) { doc.ShowMemoryError(line); };
     return records;
@@ -115,27 +117,22 @@ CKavDoc::~CKavDoc()
     if (m_state.run.eventTarget)
         m_state.run.eventTarget->SetSink(nullptr);
     m_writer.FlushPendingOutputFiles();
-    LiveCollection().ReleaseFtir(*this);
-    LiveCollection().ForgetDocument(*this);
-    m_host.ClearDriveFullWindow();
+    m_station.LiveCollection().ReleaseFtir(*this);
+    m_station.LiveCollection().ForgetDocument(*this);
+    m_windows.ClearDriveFullWindow();
 }
 
 void CKavDoc::SetEventTarget(IDocumentEventTarget* target)
 {
-    if (m_state.run.eventTarget && m_state.run.eventTarget != target)
-        m_state.run.eventTarget->SetSink(nullptr);
-    m_state.run.eventTarget = target;
-    if (m_state.run.eventTarget)
-        m_state.run.eventTarget->SetSink(&m_runControl);
+    m_runControl.AttachEventTarget(target);
 }
 
 bool CKavDoc::OnNewDocument()
 {
     m_state.profile.openedFromFile = false;
-    m_state.run.playbackMode = false;
+    m_runControl.SetPlaybackMode(false);
     m_state.profile.showBackgroundWindows = false;
-    m_state.run.runMode = kRunStopped;
-    m_state.run.runStarted = false;
+    m_runControl.ResetRun();
     return true;
 }
 
@@ -176,7 +173,7 @@ void CKavDoc::OnFrameClosed(const std::string& viewName)
     // Only the hidden event view is left: the document closes with it.
     (void)viewName;
     m_runControl.StopProcessing("Stop since closing a frame window", true);
-    m_host.CloseDocument(m_reads);
+    m_windows.CloseDocument(m_reads);
 }
 
 

@@ -2,8 +2,8 @@
 // CKavDoc: the data document. One measurement run bound to its files: it collects a
 // background, collects frames with or without processing, processes a data file, shows a
 // finished run frame by frame, or follows another station. It runs headless: its timers are on
-// an event target (IDocumentEventTarget), what it asks of the main frame goes through
-// IDocumentHost, views watch and read it through its reader (an IDataViewDocument), and menus
+// an event target (IDocumentEventTarget), what it asks of the station goes through its station
+// host (IStationHost) and what needs the main window through its window host, views watch and read it through its reader (an IDataViewDocument), and menus
 // and macros send its commands by id.
 //
 // The document mediates between owned parts that each keep their own state. It holds none of
@@ -19,9 +19,10 @@
 // (document_opening.h), the setup commands (document_setup.h), the output files, close
 // questions and rollover (output_files.h), and the averages, history windows, calibration and
 // export (results_commands.h); beside them the processing of a frame (frame_processing.h) and
-// the writer of frames to the output files (frame_writer.h). Its live collection (live/) and
-// the following of another station (app/remote) are installed as seams (document_seams.h) and
-// reach it through its public interface and these parts. The document itself keeps its
+// the writer of frames to the output files (frame_writer.h). Its live collection (live/), site
+// devices and the following of another station (app/remote) are the station's parts
+// (document_seams.h), reached through the station host, and reach it through its public
+// interface and these parts. The document itself keeps its
 // construction, its event target and the commands by id (document_commands.cpp).
 
 #include "app/document/document_event_target.h"
@@ -123,8 +124,8 @@ bool IsStatusLogRolloverDue(uint32_t elapsed, uint32_t interval);
 
 class CKavDoc {
 public:
-    // The host answers for the main frame (it must outlive the document).
-    explicit CKavDoc(IDocumentHost& host);
+    // The station and the main window answer what the document asks (both outlive it).
+    CKavDoc(IStationHost& station, IDocumentWindowHost& windows);
     ~CKavDoc();
     CKavDoc(const CKavDoc&) = delete;
     CKavDoc& operator=(const CKavDoc&) = delete;
@@ -132,7 +133,8 @@ public:
     // The document's event target (its hidden "Timer" view); the run control is its sink.
     void SetEventTarget(IDocumentEventTarget* target);
     IDocumentEventTarget* GetEventTarget() const { return m_state.run.eventTarget; }
-    IDocumentHost& GetHost() const { return m_host; }
+    IStationHost& Station() const { return m_station; }
+    IDocumentWindowHost& Windows() const { return m_windows; }
 
     // --- the state and what the views see ---------------------------------------------------
     CDataDocumentState& State() { return m_state; }
@@ -193,7 +195,8 @@ private:
     // What the writer asks of the run.
     CFrameWriter::CRunLink WriterLink();
 
-    IDocumentHost& m_host;
+    IStationHost& m_station;
+    IDocumentWindowHost& m_windows;
     // The state and the reader come first: the parts below hold references to them.
     CDataDocumentState m_state;
     CDocumentViewReads m_reads;

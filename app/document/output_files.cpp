@@ -111,7 +111,7 @@ bool COutputFiles::OnSaveDocument(const std::string& path)
         if (!SaveOpenedFileAs(path))
             return false;
         m_state.pathName = path;
-        m_host.UpdateViewFrameTitles(m_reads);
+        m_windows.UpdateViewFrameTitles(m_reads);
         m_reads.SetModifiedFlag(false);
         return true;
     }
@@ -142,7 +142,7 @@ bool COutputFiles::MatchHeaderToCheckpoint(CKavFile& file, int fileKind, const s
                 ShowMessage("Error reading the header of file " + path + ".");
                 return false;
             }
-            parameters.SetStopScan(static_cast<int16_t>(file.GetSavedFrameCount()));
+            parameters.Acquisition().SetStopScan(static_cast<int16_t>(file.GetSavedFrameCount()));
             file.SeekToBegin();
             if (!parameters.WriteToFile(file, path)) {
                 ShowMessage("Error writing frame independent parameters to file " + path + ".");
@@ -178,16 +178,16 @@ bool COutputFiles::SaveOutputFileAs(const std::string& newPathArgument, const st
     const bool wasOpen = file.IsOpen();
     if (newPath != oldPath) {
         m_doc.Writer().ForgetWrittenFiles();
-        m_host.BeginWaitCursor();
+        m_windows.BeginWaitCursor();
         CFileException error;
         const bool copied = file.CopyWholeFile(oldPath, newPath, &error);
-        m_host.EndWaitCursor();
+        m_windows.EndWaitCursor();
         if (!copied) {
             ShowFileIoErrorText("Error copying files.", newPath, error.m_cause);
             return false;
         }
         m_state.pathName = newPath;
-        m_host.UpdateViewFrameTitles(m_reads);
+        m_windows.UpdateViewFrameTitles(m_reads);
         if (!file.IsOpen() && !file.Open(oldPath, kOutputUpdate, &error)) {
             ShowFileIoErrorText("Error occurred opening file ", oldPath, error.m_cause);
             return false;
@@ -225,10 +225,10 @@ bool COutputFiles::SaveOutputFileAs(const std::string& newPathArgument, const st
         ShowFileIoErrorText("File operation error.", newPath, lengthError.m_cause);
         return false;
     }
-    file.SetSavedFrameCount(fileKind == 0 ? spectrum->GetSourceParameters().GetStopScan()
+    file.SetSavedFrameCount(fileKind == 0 ? spectrum->GetSourceParameters().Acquisition().GetStopScan()
                                           : m_processing.resultHdr->GetRecordCount());
     if (fileKind == 0 && spectrum == m_spectra.processingSource)
-        spectrum->GetSourceParameters().SetFilePath(newPath);
+        spectrum->GetSourceParameters().Acquisition().SetFilePath(newPath);
     if (!wasOpen)
         CloseQuietly(file);
     m_reads.SetModifiedFlag(false);
@@ -311,7 +311,7 @@ bool COutputFiles::AskCloseQuestions(CClosePlan& plan)
                 return false;
         } else if (m_spectra.processingSource &&
                    !AskAboutFile(plan, m_reads.GetPathName(), *m_spectra.processingSource->GetFile(), 0,
-                                 m_spectra.processingSource->GetSourceParameters().GetStopScan())) {
+                                 m_spectra.processingSource->GetSourceParameters().Acquisition().GetStopScan())) {
             return false;
         }
     }
@@ -320,7 +320,7 @@ bool COutputFiles::AskCloseQuestions(CClosePlan& plan)
         CSpectrum* spectrum = m_reads.GetKindSpectrum(kind);
         if (!m_DataToSave.IsKindSaved(kind) || path.empty() || !spectrum || path == m_reads.GetPathName())
             continue;
-        if (!AskAboutFile(plan, path, *spectrum->GetFile(), 0, spectrum->GetSourceParameters().GetStopScan()))
+        if (!AskAboutFile(plan, path, *spectrum->GetFile(), 0, spectrum->GetSourceParameters().Acquisition().GetStopScan()))
             return false;
     }
     return true;
@@ -359,10 +359,10 @@ bool COutputFiles::RollBack(const CClosePlan::CStep& step)
     for (int kind = kSaveInterferogram; kind <= kSaveTransmittance; ++kind) {
         CSpectrum* spectrum = m_reads.GetKindSpectrum(kind);
         if (step.fileKind == 0 && spectrum && spectrum->GetFile() == &file)
-            spectrum->GetSourceParameters().SetStopScan(static_cast<int16_t>(file.GetSavedFrameCount()));
+            spectrum->GetSourceParameters().Acquisition().SetStopScan(static_cast<int16_t>(file.GetSavedFrameCount()));
     }
     if (step.fileKind == 0 && m_spectra.processingSource && m_spectra.processingSource->GetFile() == &file)
-        m_spectra.processingSource->GetSourceParameters().SetStopScan(static_cast<int16_t>(file.GetSavedFrameCount()));
+        m_spectra.processingSource->GetSourceParameters().Acquisition().SetStopScan(static_cast<int16_t>(file.GetSavedFrameCount()));
     return true;
 }
 
@@ -454,7 +454,7 @@ bool COutputFiles::SaveOpenedFileAs(const std::string& path)
             return CSpcWriter::WriteInterferogram(*m_spectra.processingSource, path, m_spectra.processingSource->GetTime(), type);
         return CSpcWriter::WriteSpectrum(m_spectra.processingSource, path, type, m_spectra.processingSource->GetTime(),
                                          m_spectra.processingSource->GetScanHeader().GetScansCoAdded(),
-                                         parameters.GetMemoLine1());
+                                         parameters.Acquisition().GetMemoLine1());
     }
     ShowMessage("\"" + GetPathExtension(path) + "\" is not a recognized file extension.");
     return false;
@@ -473,7 +473,7 @@ bool COutputFiles::RewriteOpenedSourceFile(const std::string& path)
     bool written = false;
     try {
         const CProcessingSourceParameters& parameters = m_spectra.processingSource->GetSourceParameters();
-        const int frames = parameters.GetStopScan();
+        const int frames = parameters.Acquisition().GetStopScan();
         const uint64_t length = file.GetLength();
         file.SeekToBegin();
         written = m_spectra.processingSource->WriteSourceHeader(file, path);
@@ -580,15 +580,15 @@ void COutputFiles::OnFileClose()
     if (!CarryOutClose(plan, "Stop since close of the document was requested"))
         return;
     OnCloseDocument();
-    m_host.CloseDocument(m_reads);
+    m_windows.CloseDocument(m_reads);
 }
 
 void COutputFiles::OnCloseDocument()
 {
-    m_host.ForgetDocument(m_reads);
-    m_host.RecordDocumentClosed(m_reads);
-    m_host.RefreshDetectedChemicals();
-    m_host.RefreshSaturationWarning();
+    m_windows.ForgetDocument(m_reads);
+    m_station.RecordDocumentClosed(m_reads);
+    m_windows.RefreshDetectedChemicals();
+    m_windows.RefreshSaturationWarning();
 }
 
 // --- run files -------------------------------------------------------------------------------------
@@ -705,16 +705,18 @@ bool COutputFiles::IsRolloverDue(int frame) const
     return m_bRolloverPending || (m_Scheduler.IsEnabled() && m_Scheduler.IsDue(frame)) || frame >= kFrameCountWrap;
 }
 
-bool COutputFiles::ChangeFilePaths()
+bool COutputFiles::ChangeFilePaths() { return ChangeFiles() != EFileChange::kFailed; }
+
+COutputFiles::EFileChange COutputFiles::ChangeFiles()
 {
     if (!m_reads.IsCollectingFromFtir() || !m_DataToSave.IsAnyKindSaved())
-        return true;
+        return EFileChange::kUnchanged;
     for (int kind = kSaveInterferogram; kind <= kSaveResults; ++kind) {
         if (m_DataToSave.IsKindSaved(kind) && !m_doc.Writer().CheckDiskSpace(m_DataToSave.GetFilePath(kind))) {
             char text[160];
             std::snprintf(text, sizeof text, "Frame %d: Insufficient disk space to change file paths", m_run.currentFrame);
             ShowStatusMessage(text, true);
-            return true;
+            return EFileChange::kUnchanged;
         }
     }
 
@@ -726,7 +728,7 @@ bool COutputFiles::ChangeFilePaths()
         if (!m_bNoFreeNameSaid)
             ShowStatusMessage(DescribeNoFreeName() + " The files stay as they are: " + m_reads.GetPathName() + ".", true);
         m_bNoFreeNameSaid = true;
-        return false;
+        return EFileChange::kFailed;
     }
     m_bNoFreeNameSaid = false;
     for (int kind = kSaveInterferogram; kind <= kSaveResults; ++kind) {
@@ -739,7 +741,7 @@ bool COutputFiles::ChangeFilePaths()
             WriteStatusLog("Changing file paths failed: " + next.GetFilePath(kind) + ": " +
                            GetFileExceptionText(error.m_cause) + " The files stay as they are.");
             m_bRolloverPending = true;
-            return false;
+            return EFileChange::kFailed;
         }
         AbandonCreation(probe);
     }
@@ -753,7 +755,7 @@ bool COutputFiles::ChangeFilePaths()
     m_DataToSave = next;
 
     const std::string oldPath = m_reads.GetPathName();
-    m_host.ClearBeamBlock(oldPath);
+    m_windows.ClearBeamBlock(oldPath);
     std::string interferogramPath;
     if (m_DataToSave.IsKindSaved(kSaveInterferogram) && m_spectra.processingSource) {
         interferogramPath = m_DataToSave.GetFilePath(kSaveInterferogram);
@@ -764,24 +766,24 @@ bool COutputFiles::ChangeFilePaths()
         CFileException error;
         if (!OpenForCreation(file, interferogramPath, kOutputCreate, &error)) {
             ShowFileIoErrorText("Error occurred opening file ", interferogramPath, error.m_cause);
-            return false;
+            return EFileChange::kFailed;
         }
     }
     if (m_spectra.processingSource) {
-        m_spectra.processingSource->GetSourceParameters().SetFilePath(interferogramPath);
-        m_spectra.processingSource->GetSourceParameters().SetStopScan(0);
+        m_spectra.processingSource->GetSourceParameters().Acquisition().SetFilePath(interferogramPath);
+        m_spectra.processingSource->GetSourceParameters().Acquisition().SetStopScan(0);
         m_spectra.processingSource->GetFile()->SetSavedPosition(0);
         m_spectra.processingSource->GetFile()->SetSavedFrameCount(0);
     }
-    m_run.currentFrame = 0;
-    const bool headerWritten = LiveCollection().WriteCollectionStartTime(m_doc);
+    m_doc.RunControl().RestartFrameCount();
+    const bool headerWritten = m_station.LiveCollection().WriteCollectionStartTime(m_doc);
     // The new data file, its header written, goes into place (without its header: not at all).
     if (m_spectra.processingSource && IsBeingCreated(*m_spectra.processingSource->GetFile())) {
         CFileException error;
         if (!headerWritten || !CommitCreation(*m_spectra.processingSource->GetFile(), kOutputCreate, &error)) {
             AbandonCreation(*m_spectra.processingSource->GetFile());
             ShowFileIoErrorText("Error occurred opening file ", interferogramPath, error.m_cause);
-            return false;
+            return EFileChange::kFailed;
         }
     }
 
@@ -797,15 +799,15 @@ bool COutputFiles::ChangeFilePaths()
             CFileException error;
             if (!OpenForCreation(*m_processing.resultsFile, m_reads.GetPathName(), kOutputCreate, &error)) {
                 ShowFileIoErrorText("Error occurred opening file ", m_reads.GetPathName(), error.m_cause);
-                return false;
+                return EFileChange::kFailed;
             }
         }
         m_processing.resultsFile->SetSavedPosition(0);
         m_processing.resultsFile->SetSavedFrameCount(0);
         m_processing.resultHdr->SetRecordCount(0);
-        m_processing.resultHdr->SetCreationTime(static_cast<uint32_t>(m_host.GetCurrentTime()));
+        m_processing.resultHdr->SetCreationTime(static_cast<uint32_t>(m_station.GetCurrentTime()));
         if (!StartOutputFiles())
-            return false;
+            return EFileChange::kFailed;
         m_processing.averaging->MarkFilesForReopen();
         m_state.histories.ForgetFrames(true);
     }
@@ -813,17 +815,17 @@ bool COutputFiles::ChangeFilePaths()
 
     int64_t openingTime = 0;
     uint16_t openingScan = 0;
-    if (m_host.GetStatusLogOpening(openingTime, openingScan)) {
+    if (m_station.GetStatusLogOpening(openingTime, openingScan)) {
         const uint16_t scan = m_spectra.processingSource ? m_spectra.processingSource->GetScanHeader().GetScanNumber() : 0;
         const uint32_t elapsed = m_Scheduler.IsTimeMode()
-                                     ? static_cast<uint32_t>(m_host.GetCurrentTime() - openingTime)
+                                     ? static_cast<uint32_t>(m_station.GetCurrentTime() - openingTime)
                                      : static_cast<uint16_t>(scan - openingScan);
         if (IsStatusLogRolloverDue(elapsed, static_cast<uint32_t>(m_Scheduler.GetInterval())))
-            m_host.RestartStatusLog(scan);
+            m_station.RestartStatusLog(scan);
     }
     m_Scheduler.MarkRollover(m_run.currentFrame);
-    m_host.RecordFileChange(m_reads, oldPath);
-    return true;
+    m_station.RecordFileChange(m_reads, oldPath);
+    return EFileChange::kChanged;
 }
 
 void COutputFiles::ConvertDataFilesToSpc()
@@ -854,7 +856,7 @@ bool COutputFiles::WriteFilteredBackgroundFile(const std::string& path)
     }
     // The file holds one frame and its header says so; the document's spectrum is not touched.
     CSingleBeam frame(*m_spectra.backgroundSingleBeam);
-    frame.GetSourceParameters().SetStopScan(1);
+    frame.GetSourceParameters().Acquisition().SetStopScan(1);
     bool written = false;
     try {
         written = frame.WriteSourceHeader(file, path) && frame.WriteFrame(file, path);

@@ -60,6 +60,12 @@ public:
     // kept without a question.
     void SetUnattended(bool unattended) { m_bUnattended = unattended; }
     bool StartOutputFiles();
+    // What changing to new automatically named files came to. Unchanged: nothing to change
+    // (not live, nothing saved) or a full disk (said); the files stay. Failed: said (a no free
+    // name once, a folder that cannot take them in the log, the rest in a message).
+    enum class EFileChange { kChanged, kUnchanged, kFailed };
+    EFileChange ChangeFiles();
+    // False only when the change failed.
     bool ChangeFilePaths();
     // The live step changes to new files when the schedule says so, at frame 32767, or while a
     // rollover that could not make its files waits to be retried.

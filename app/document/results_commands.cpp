@@ -55,14 +55,14 @@ void CResultsCommands::OnSetupGasCalibration()
     if (m_spectra.signalInterferogram) {
         CProcessingSourceParameters& parameters = m_spectra.signalInterferogram->GetSourceParameters();
         if (const CCalGasData* gas = m_processing.calGas->GetGas(0)) {
-            parameters.SetCalibrationGasDefined(1);
-            parameters.SetCalibrationGasConcentration(gas->concentration);
-            parameters.SetGasCellPathLength(CCalGasData::kGasCellPathLength);
-            parameters.SetCalibrationGasUnits(gas->units);
-            parameters.SetCalibrationGasName(gas->name.substr(0, 32));
+            parameters.Acquisition().CalibrationGas().SetCalibrationGasDefined(1);
+            parameters.Acquisition().CalibrationGas().SetCalibrationGasConcentration(gas->concentration);
+            parameters.Acquisition().CalibrationGas().SetGasCellPathLength(CCalGasData::kGasCellPathLength);
+            parameters.Acquisition().CalibrationGas().SetCalibrationGasUnits(gas->units);
+            parameters.Acquisition().CalibrationGas().SetCalibrationGasName(gas->name.substr(0, 32));
         } else {
-            parameters.SetCalibrationGasDefined(0);
-            parameters.SetCalibrationGasName("");
+            parameters.Acquisition().CalibrationGas().SetCalibrationGasDefined(0);
+            parameters.Acquisition().CalibrationGas().SetCalibrationGasName("");
         }
     }
     m_reads.UpdateAllViews(nullptr, EUpdateHint::kSetup);
@@ -92,18 +92,18 @@ bool CResultsCommands::ExportData(const CExportDataChoice& choice)
         if (!m_spectra.signalInterferogram)
             return false;
         const CProcessingSourceParameters& parameters = m_spectra.signalInterferogram->GetSourceParameters();
-        if (parameters.GetFullScaleCount() == 0) {
+        if (parameters.Acquisition().Instrument().GetFullScaleCount() == 0) {
             ShowMessage("The interferogram's full scale count is 0: its points cannot be written as counts.");
             return false;
         }
         const double voltsPerCount =
-            static_cast<double>(parameters.GetFullScaleVoltage()) / static_cast<double>(parameters.GetFullScaleCount());
+            static_cast<double>(parameters.Acquisition().Instrument().GetFullScaleVoltage()) / static_cast<double>(parameters.Acquisition().Instrument().GetFullScaleCount());
         if (voltsPerCount == 0.0 || !std::isfinite(voltsPerCount)) {
             ShowMessage("The interferogram's full scale voltage is 0: its points cannot be written as counts.");
             return false;
         }
         const CFloatArray& buffer = m_spectra.signalInterferogram->GetCollectionBuffer();
-        const int n = parameters.GetPointCount();
+        const int n = parameters.Axis().GetPointCount();
         std::string text;
         text.reserve(static_cast<size_t>(std::max(n, 0)) * 16);
         for (int i = 0; i < n && i < CInterferogram::kBufferSize; ++i) {
@@ -158,7 +158,7 @@ bool CResultsCommands::ExportData(const CExportDataChoice& choice)
         const CSpectrum* source = m_spectra.processingSource ? m_spectra.processingSource : chosen->object;
         written = CSpcWriter::WriteSpectrum(chosen->object, choice.path, type, time,
                                             source->GetScanHeader().GetScansCoAdded(),
-                                            source->GetSourceParameters().GetMemoLine1());
+                                            source->GetSourceParameters().Acquisition().GetMemoLine1());
     }
     if (!written)
         ShowMessage("Conversion of file failed.");
@@ -184,7 +184,7 @@ void CResultsCommands::OnCalculateConcentrationAverages()
         return;
     m_processing.averaging = std::make_unique<CConcentrationAverager>();
     if (m_spectra.processingSource)
-        m_processing.averaging->SetCollectionInterval(m_spectra.processingSource->GetSourceParameters().GetDataInterval());
+        m_processing.averaging->SetCollectionInterval(m_spectra.processingSource->GetSourceParameters().Acquisition().Instrument().GetDataInterval());
     if (m_processing.results)
         m_processing.averaging->CreateAveragingWindows(m_processing.results->GetArbitratedCount());
     if (!DocumentDialogs().EditAveragingParameters(*m_processing.averaging, m_Scheduler))
@@ -194,9 +194,9 @@ void CResultsCommands::OnCalculateConcentrationAverages()
     // source keeps as many frames as records).
     const int stored = RecordsToLoad(*m_processing.resultsFile, *m_processing.resultHdr, m_processing.results.get());
     const int count = std::max(1, stored);
-    m_host.BeginWaitCursor();
+    m_windows.BeginWaitCursor();
     {
-        CLoadGuard guard(m_run.frameProcessingDepth,
+        CLoadGuard guard(m_doc.RunControl().ProcessingDepth(),
                          "Computing the averages of " + m_processing.resultsFile->GetFilePath(), stored);
         CLoopProgress progress("Computing:", count);
         int frame = 1;
@@ -216,7 +216,7 @@ void CResultsCommands::OnCalculateConcentrationAverages()
                          "the averages cover the records read");
     }
     ReReadCurrentFrame();
-    m_host.EndWaitCursor();
+    m_windows.EndWaitCursor();
     m_reads.UpdateAllViews(nullptr, EUpdateHint::kHistory);
 }
 
@@ -230,5 +230,5 @@ void CResultsCommands::OnShowHistoryWindow(unsigned commandId)
         if (!m_state.histories.LoadResultsHistory() && loadable && !m_state.histories.GetConcentrationHistory())
             return;
     }
-    m_host.ShowDocumentWindow(m_reads, commandId);
+    m_windows.ShowDocumentWindow(m_reads, commandId);
 }

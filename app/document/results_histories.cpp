@@ -44,8 +44,8 @@
 
 // --- the part ---------------------------------------------------------------------------------------
 
-CResultsHistories::CResultsHistories(IDocumentHost& host, CResultsRecords records)
-    : m_host(host),
+CResultsHistories::CResultsHistories(IDocumentWindowHost& host, CResultsRecords records)
+    : m_windows(host),
       m_records(std::move(records)),
       m_pSummaryA(std::make_unique<CConcentrationResultsSummary>()),
       m_pSummaryB(std::make_unique<CConcentrationResultsSummary>())
@@ -156,7 +156,7 @@ bool CResultsHistories::LoadResultsHistory()
         return false;
     }
     const int count = RecordsToLoad(m_records.file(), m_records.header(), m_records.record());
-    m_host.BeginWaitCursor();
+    m_windows.BeginWaitCursor();
     bool ended = false;
     {
         CLoadGuard guard(m_records.processingDepth(), "Loading the history of " + m_records.file().GetFilePath(), count);
@@ -164,7 +164,7 @@ bool CResultsHistories::LoadResultsHistory()
         int frame = 1;
         for (; frame <= count && guard.KeepLoading(frame - 1); ++frame) {
             if (!m_records.readRecord(frame)) {
-                m_host.EndWaitCursor();
+                m_windows.EndWaitCursor();
                 return false;
             }
             if (fillHistory && !AddFrameToConcentrationHistory(frame, m_records.record(), m_pHistory.get()))
@@ -187,7 +187,7 @@ bool CResultsHistories::LoadResultsHistory()
         }
     }
     m_records.reReadCurrentFrame();
-    m_host.EndWaitCursor();
+    m_windows.EndWaitCursor();
     return !ended;
 }
 
@@ -230,7 +230,7 @@ bool CResultsHistories::LoadLibrarySearchHistory(bool& changed)
     changed = false;
     if (!m_records.isProcessingDocument() || !m_records.record())
         return false;
-    const double magnitude = m_host.GetDetectionMagnitude();
+    const double magnitude = m_windows.GetDetectionMagnitude();
     if (m_pLibrarySearchHistory && m_dLibrarySearchMagnitude != magnitude)
         m_pLibrarySearchHistory.reset();
     if (!m_pLibrarySearchHistory && !EnsureLibrarySearchHistory())
@@ -242,7 +242,7 @@ bool CResultsHistories::LoadLibrarySearchHistory(bool& changed)
         return true;
 
     std::vector<std::string> detected;
-    m_host.BeginWaitCursor();
+    m_windows.BeginWaitCursor();
     const std::string caption = "Loading the library search history of " + m_records.file().GetFilePath();
     std::optional<CLoadGuard> guard(std::in_place, m_records.processingDepth(), caption, count - first + 1);
     std::unique_ptr<CLoopProgress> progress;
@@ -251,7 +251,7 @@ bool CResultsHistories::LoadLibrarySearchHistory(bool& changed)
     int frame = first;
     for (; frame <= count && guard->KeepLoading(frame - first); ++frame) {
         if (!m_records.readRecord(frame)) {
-            m_host.EndWaitCursor();
+            m_windows.EndWaitCursor();
             return false;
         }
         std::vector<std::string> names;
@@ -270,7 +270,7 @@ bool CResultsHistories::LoadLibrarySearchHistory(bool& changed)
         SayLoadEnded("Loading the library search history", m_records.file().GetFilePath(), read, of);
         if (m_records.currentFrame() >= 1 && m_records.currentFrame() <= count)
             m_records.readRecord(m_records.currentFrame());
-        m_host.EndWaitCursor();
+        m_windows.EndWaitCursor();
         return false;
     };
     if (guard->Ended())
@@ -298,7 +298,7 @@ bool CResultsHistories::LoadLibrarySearchHistory(bool& changed)
         return endLoad(frame - secondFirst, count - secondFirst + 1);
     if (m_records.currentFrame() >= 1 && m_records.currentFrame() <= count)
         m_records.readRecord(m_records.currentFrame());
-    m_host.EndWaitCursor();
+    m_windows.EndWaitCursor();
     return result;
 }
 
@@ -316,7 +316,7 @@ bool CResultsHistories::ComputeConcentrationSummaries(int firstFrame, int lastFr
         ShowMessage("The last frame must be greater than or equal to the first frame.");
         return false;
     }
-    m_host.BeginWaitCursor();
+    m_windows.BeginWaitCursor();
     {
         CLoadGuard guard(m_records.processingDepth(), "Computing the summaries of " + m_records.file().GetFilePath(),
                          lastFrame - firstFrame + 1);
@@ -340,7 +340,7 @@ bool CResultsHistories::ComputeConcentrationSummaries(int firstFrame, int lastFr
         }
     }
     m_records.reReadCurrentFrame();
-    m_host.EndWaitCursor();
+    m_windows.EndWaitCursor();
     m_records.historyChanged();
     return true;
 }

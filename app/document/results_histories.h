@@ -19,7 +19,7 @@ class CConcentrationResultsSummary;
 class CKavFile;
 class CResultHdr;
 class CResults;
-class IDocumentHost;
+class IDocumentWindowHost;
 
 class CResultsHistories {
 public:
@@ -47,7 +47,7 @@ public:
         std::function<void(int line)> memoryError;
     };
 
-    CResultsHistories(IDocumentHost& host, CResultsRecords records);
+    CResultsHistories(IDocumentWindowHost& host, CResultsRecords records);
     ~CResultsHistories();
     CResultsHistories(const CResultsHistories&) = delete;
     CResultsHistories& operator=(const CResultsHistories&) = delete;
@@ -74,7 +74,7 @@ public:
     bool ComputeConcentrationSummaries(int firstFrame, int lastFrame);
 
 private:
-    IDocumentHost& m_host;
+    IDocumentWindowHost& m_windows;
     CResultsRecords m_records;
     std::unique_ptr<CConcentrationResultsSummary> m_pSummaryA;
     std::unique_ptr<CConcentrationResultsSummary> m_pSummaryB;

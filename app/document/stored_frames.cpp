@@ -12,7 +12,7 @@
 int TakeStoredFrames(CSpectrum& spectrum, const std::string& path)
 {
     CProcessingSourceParameters& parameters = spectrum.GetSourceParameters();
-    const int counted = parameters.GetStopScan();
+    const int counted = parameters.Acquisition().GetStopScan();
     const std::string extension = LowerCase(GetPathExtension(path));
     CKavFile* file = spectrum.GetFile();
     const uint64_t frameBytes = spectrum.GetIdaFrameSize();
@@ -31,6 +31,6 @@ int TakeStoredFrames(CSpectrum& spectrum, const std::string& path)
                              std::to_string(held) + " whole: only those are read.";
     ShowStatusMessage(text, true);
     ShowMessage(text);
-    parameters.SetStopScan(static_cast<int16_t>(held));
+    parameters.Acquisition().SetStopScan(static_cast<int16_t>(held));
     return static_cast<int>(held);
 }

@@ -414,6 +414,7 @@ bool CKavMacroProcedures::SetupAlgorithms(const SSetupAlgorithmsArguments& argum
     SetDatabaseMessagesAllowed(false);
     execution->Setup(arguments.processingMode, GetFullPath(arguments.backgroundFilePath),
                      GetFullPath(arguments.processingParametersFilePath), document->Reads().GetProcessingSource());
+    ShowUserReport(execution->GetReport());
     SetDatabaseMessagesAllowed(allowed);
     if (!execution->IsAnyAnalysisSelected() && !execution->IsInterferogramSourceInUse())
         return false;

@@ -2,6 +2,7 @@
 #include "app/main/termination_signals.h"
 #include "app/shell/kav_app.h"
 #include "app/shell/long_work_box.h"
+#include "devices/dispatch/dispatch_factory.h"
 #include "platform/xdg_folders.h"
 
 #include <QApplication>
@@ -27,5 +28,7 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     InstallTerminationSignalHandlers();
     InstallLongWorkBoxUnlessUnattended();
-    return SorvaneMain(argc, argv, std::make_unique<CStationDesktopBus>());
+    // The station's servers are reached over the session bus.
+    CBusDispatchFactory dispatch;
+    return SorvaneMain(argc, argv, std::make_unique<CStationDesktopBus>(), &dispatch);
 }

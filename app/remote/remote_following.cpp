@@ -104,8 +104,8 @@ bool CRemoteFollowing::RefreshSpectrumHeader(CKavDoc& document, CSpectrum& spect
         const uint64_t length = file.GetLength();
         const uint64_t whole = length > CIntFileHdr::kSize ? (length - CIntFileHdr::kSize) / frameSize : 0;
         CProcessingSourceParameters& parameters = spectrum.GetSourceParameters();
-        if (parameters.GetStopScan() > 0 && static_cast<uint64_t>(parameters.GetStopScan()) > whole)
-            parameters.SetStopScan(static_cast<int16_t>(whole));
+        if (parameters.Acquisition().GetStopScan() > 0 && static_cast<uint64_t>(parameters.Acquisition().GetStopScan()) > whole)
+            parameters.Acquisition().SetStopScan(static_cast<int16_t>(whole));
     } catch (const CFileException&) {
         return false;
     }
@@ -184,7 +184,7 @@ bool CRemoteFollowing::CheckRemoteUpdates(CKavDoc& document)
     if (changed) document.Opening().UpdateTitle();
     ShowStatusMessage(count != previousLast ? "Updated from remote files" : "No remote updates available");
     if (document.State().run.currentFrame == previousLast || changed)
-        document.State().run.currentFrame = std::max(1, count);
+        document.RunControl().FollowToLastFrame(count);
     document.Writer().CheckDiskSpace(document.Reads().GetPathName());
     return true;
 }
@@ -230,7 +230,7 @@ bool CRemoteFollowing::RefreshResults(CKavDoc& document, const std::string& defi
         if (!RefreshSpectrumHeader(document, *source, document.Reads().GetSourceDataPath())) return false;
     } else if (source) {
         source->GetSourceParameters() = header.GetProcessingSourceParameters();
-        source->GetSourceParameters().SetStopScan(
+        source->GetSourceParameters().Acquisition().SetStopScan(
             static_cast<int16_t>(std::min<int32_t>(header.GetRecordCount(), kFrameCountWrap)));
     }
     if (header.IsSubHeaderFlagged(EResultsSubHeader::DataToSave)) {

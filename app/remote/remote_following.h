@@ -2,7 +2,7 @@
 // A document that follows another station: on each tick of its refresh timer it re-reads the
 // station's remote access definition file and its own record there, takes in the result
 // records the station has added since the last tick, follows the station to new files after a
-// rollover and closes when the station closes the document. Installed as the data document's
+// rollover and closes when the station closes the document. The station owns it as its documents'
 // IRemoteFollowing; it also maps the station's paths onto the definition file's root and gives
 // a follower's title its prefix.
 //

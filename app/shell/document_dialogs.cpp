@@ -33,17 +33,17 @@ public:
     bool EditProcessingSourceParameters(CSourceParameterValues& values) override
     {
         CProcessingSourceParameters scratch;
-        scratch.SetFrequencyAxis(values.resolution, 0, values.firstWavenumber, 0);
-        scratch.SetLastWavenumber(values.lastWavenumber);
-        scratch.SetRoundTripPathLength(values.roundTripPathLength);
+        scratch.Axis().SetFrequencyAxis(values.resolution, 0, values.firstWavenumber, 0);
+        scratch.Axis().SetLastWavenumber(values.lastWavenumber);
+        scratch.Acquisition().Site().SetRoundTripPathLength(values.roundTripPathLength);
         CProcessingSourceParametersSheet sheet(scratch, values.spectralEditable, m_parent);
         if (sheet.exec() != QDialog::Accepted)
             return false;
-        values.roundTripPathLength = scratch.GetRoundTripPathLength();
+        values.roundTripPathLength = scratch.Acquisition().Site().GetRoundTripPathLength();
         if (values.spectralEditable) {
-            values.resolution = scratch.GetResolution();
-            values.firstWavenumber = scratch.GetFirstWavenumber();
-            values.lastWavenumber = scratch.GetLastWavenumber();
+            values.resolution = scratch.Axis().GetResolution();
+            values.firstWavenumber = scratch.Axis().GetFirstWavenumber();
+            values.lastWavenumber = scratch.Axis().GetLastWavenumber();
         }
         return true;
     }

@@ -17,6 +17,7 @@
 #include "app/windows/document_printing.h"
 #include "app/windows/document_windows.h"
 #include "platform/user_interaction.h"
+#include "platform/user_report.h"
 #include "core/util/app_paths.h"
 #include "core/util/program_path.h"
 #include "core/util/status_message_log.h"
@@ -95,6 +96,7 @@ CKavApp::~CKavApp()
     if (m_seams.desktopBus) m_seams.desktopBus->Release();
     m_mainFrame.reset();
     if (m_splashFilter && qApp) qApp->removeEventFilter(m_splashFilter.get());
+    AskUntilNo(m_MemoryPool.GetLeakQuestions());
     InstallApplicationMemoryPool(nullptr);
     if (s_instance == this) s_instance = nullptr;
 }
@@ -160,8 +162,6 @@ bool CKavApp::InitInstance(const std::vector<std::string>& arguments)
         return false;
     }
     m_interaction.SetStatusBar(m_mainFrame->GetStatusBar());
-    if (auto* documents = dynamic_cast<CDocumentManager*>(m_seams.documents.get()))
-        documents->SetHost(&m_mainFrame->GetStation());
     CMainFrame* frame = m_mainFrame.get();
     InstallApplicationDocumentDialogs(frame, [frame]() -> std::optional<double> {
         CFtirDeviceDispatch* ftir = frame->GetStation().GetFtirDispatch();
@@ -276,7 +276,7 @@ int CKavApp::ExitInstance(int loopResult)
     return loopResult != 0 ? loopResult : m_nExitCode;
 }
 
-int SorvaneMain(int argc, char** argv, std::unique_ptr<IDesktopBus> desktopBus)
+int SorvaneMain(int argc, char** argv, std::unique_ptr<IDesktopBus> desktopBus, IDispatchFactory* dispatch)
 {
     std::unique_ptr<QApplication> ownApplication;
     if (!QApplication::instance()) ownApplication = std::make_unique<QApplication>(argc, argv);
@@ -288,8 +288,9 @@ int SorvaneMain(int argc, char** argv, std::unique_ptr<IDesktopBus> desktopBus)
     for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
     CServiceSeams seams;
     seams.documents = std::make_unique<CDocumentManager>(
-        nullptr, [](IDocumentHost& host) { return std::make_unique<CTimerView>(&host); });
+        CDocumentHosts{}, [](CDocumentHosts hosts) { return std::make_unique<CTimerView>(hosts); });
     seams.desktopBus = std::move(desktopBus);
+    seams.dispatch = dispatch;
     CKavApp app(std::move(seams));
     if (!app.InitInstance(arguments)) return app.GetExitCode();
     const int result = QApplication::exec();

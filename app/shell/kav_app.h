@@ -17,6 +17,7 @@
 #include <vector>
 
 class CDocumentWindows;
+class IDispatchFactory;
 class CMainFrame;
 class CSplashInputFilter;
 
@@ -79,7 +80,8 @@ private:
 // The program's entry: makes the application object, starts it, runs the event loop and shuts
 // down. Uses the QApplication that exists, or makes one. Returns the process's exit code. The
 // program gives the station's session bus; without it the station is not on the bus.
-int SorvaneMain(int argc, char** argv, std::unique_ptr<IDesktopBus> desktopBus = nullptr);
+int SorvaneMain(int argc, char** argv, std::unique_ptr<IDesktopBus> desktopBus = nullptr,
+                IDispatchFactory* dispatch = nullptr);
 
 // The starts that need no display and make no window: --help and --version, -REGSERVER and
 // /Unregister (they only write or remove the user's desktop files). The program checks these

@@ -113,7 +113,8 @@ CMainFrame::CMainFrame(CServiceSeams& seams, CRemoteViewCollection& remoteViews)
     : m_StatusMessageLog(std::make_unique<CStatusMessageLog>(
           [this] { return m_FileLocations.GetPath(CFileLocations::kSessionLogAndDiscardFiles); })),
       m_seams(seams), m_remoteViews(remoteViews),
-      m_station(std::make_unique<CStation>(*seams.documents, *seams.stationDefinitionFile)),
+      m_station(std::make_unique<CStation>(*seams.documents, *seams.stationDefinitionFile,
+                                           CStationParts{seams.dispatch, nullptr, nullptr, nullptr})),
       m_ClsSetupDialogs(std::make_unique<CClsSetupDialogs>(m_ChemicalDatabase, [this] { return this; })),
       m_options(std::make_unique<COptionCommands>(*this, *m_station)),
       m_deviceWindows(std::make_unique<CStationDeviceWindows>(*this, *m_station, remoteViews)),

@@ -1,6 +1,6 @@
 #pragma once
-// The main window's answers to what the data documents ask that needs a window, passed on by
-// the station: posted and sent commands, the document's windows, closing a document, the menus,
+// The main window's answers to what the data documents ask that needs a window (the station
+// hands this host to its documents): posted and sent commands, the document's windows, closing a document, the menus,
 // the disk-full and warning windows, sounds, the beam-block window, the views of the collecting
 // document brought to the top, and the macro language's and the application's record of a
 // user's Stop.

@@ -3,6 +3,7 @@
 
 #include "app/document/document_manager.h"
 #include "app/document/kav_doc.h"
+#include "app/macro/macro_document_request.h"
 #include "app/shell/command_ids.h"
 #include "app/shell/document_commands.h"
 #include "app/shell/main_frame.h"
@@ -135,21 +136,7 @@ CKavDoc* CMainFrameMacroHost::CreateNewDocument(const SNewDocumentRequest& reque
                     ": this Sorvane has no document windows.");
         return nullptr;
     }
-    CNewDocumentRequest made;
-    made.fileName = request.documentPath;
-    made.sourceFile = request.dataPath;
-    made.fromFile = request.sourceFlag ? 1 : 0;
-    made.creationKind = request.documentKind;
-    made.automaticNaming = request.naming.enabled != 0;
-    made.changePeriod = request.naming.interval;
-    made.changeByTime = request.naming.intervalUnits != 0;
-    made.fileLetter = request.naming.fileNameLetter;
-    made.automaticFolder = request.naming.dataFolder;
-    made.dataToSave = request.dataToSave;
-    made.synchronise = request.fileChangeSynchronization;
-    made.startTime = request.synchronizationStart;
-    made.convertAtFrameRate = request.convertEveryFrames;
-    made.framesBetweenConversions = request.convertFrameCount;
+    const CNewDocumentRequest made = NewDocumentRequestOf(request);
     // An existing results file is asked about as for File New: a user at the station answers;
     // unattended (SORVANE_UNATTENDED) the question is answered No without waiting and the file kept.
     auto* document = DataDocumentOf(windows->CreateNewDocument(made));

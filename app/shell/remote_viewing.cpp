@@ -111,7 +111,7 @@ void CRemoteViewing::CreateRemoteViewing()
             },
             Qt::QueuedConnection);
     };
-    InstallRemoteFollowing(std::make_unique<CRemoteFollowing>(m_remoteViews, postClose));
+    m_station->SetRemoteFollowing(std::make_unique<CRemoteFollowing>(m_remoteViews, postClose));
     if (CDocumentWindows* windows = m_frame.Documents().GetDocumentWindows())
         windows->SetRemoteDefinitionOpener([this](const std::string& path) { OpenRemoteAccessDefinitionFile(path); });
 
@@ -126,7 +126,7 @@ void CRemoteViewing::DestroyRemoteViewing()
 {
     if (m_remoteUpdateTimer) m_remoteUpdateTimer->stop();
     m_nRemoteUpdateTimer = 0;
-    InstallRemoteFollowing(nullptr);
+    m_station->SetRemoteFollowing(nullptr);
     m_seams.stationDefinitionFile->SetHardwareStateSource({});
     m_seams.stationDefinitionFile->SetBeamBlockLookup({});
 }

@@ -34,7 +34,7 @@ void CScheduledCommand::RunScheduleTimerBranch()
             return;
         }
     }
-    m_station->PostCommand(m_nScheduledCommand);
+    m_station->Windows().PostCommand(m_nScheduledCommand);
 }
 
 void CScheduledCommand::timerEvent(QTimerEvent* event)

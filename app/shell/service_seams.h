@@ -29,6 +29,7 @@ public:
 
 class IDataViewDocument;
 class CHardwareState;
+class IDispatchFactory;
 class CRemoteAccessDefinitionFile;
 struct CBeamBlockData;
 
@@ -93,4 +94,7 @@ struct CServiceSeams {
     std::unique_ptr<IMacroInterpreter> macroInterpreter;
     std::unique_ptr<IStationDefinitionFile> stationDefinitionFile;
     std::unique_ptr<IDesktopBus> desktopBus;  // none: not on the bus
+    // Where the station's devices and the FTIR make their servers' drivers, kept by the caller
+    // (none: no server is there; the program's is the session bus's).
+    IDispatchFactory* dispatch = nullptr;
 };

@@ -35,7 +35,8 @@
 #include <cstdio>
 
 CStationDeviceWindows::CStationDeviceWindows(CMainFrame& frame, CStation& station, CRemoteViewCollection& remoteViews)
-    : m_strCurrentMachine("LocalMachine"), m_strLocalMachine("LocalMachine"), m_frame(frame), m_station(&station),
+    : m_HardwareState(station.GetDispatchFactory()), m_strCurrentMachine("LocalMachine"),
+      m_strLocalMachine("LocalMachine"), m_frame(frame), m_station(&station),
       m_remoteViews(remoteViews),
       m_deviceStatusWindows(std::make_unique<CDeviceStatusWindows>(
           frame, [this]() -> CHardwareState& { return GetCurrentMachineState(); },

@@ -102,7 +102,7 @@ void CWarningWindows::CreateDiagnostics()
                     return WarningDocumentLabel(document->Reads()).toStdString();
         std::string resolved = path;
         GetShellResolvedPath(path, resolved);
-        return m_station->FormatViewTitle(GetPathFileName(resolved), std::string());
+        return m_station->Windows().FormatViewTitle(GetPathFileName(resolved), std::string());
     });
     // Remote viewing: the station's own records carry its beam blocks, and followed stations'
     // blocks show here with their node.

@@ -1,5 +1,6 @@
 #include "app/station/station.h"
 
+#include "app/document/document_factory.h"
 #include "app/document/document_manager.h"
 #include "app/document/ftir_queue.h"
 #include "app/document/live/live_collection.h"
@@ -13,25 +14,45 @@
 #include <csignal>
 #include <ctime>
 
-CStation::CStation(IDocumentSeam& documents, IStationDefinitionFile& definitionFile)
+CStation::CStation(IDocumentSeam& documents, IStationDefinitionFile& definitionFile, CStationParts parts)
     : m_documents(documents), m_definitionFile(definitionFile),
+      m_noWindows(dynamic_cast<CDocumentManager*>(&documents)),
       m_clock([] { return static_cast<int64_t>(std::time(nullptr)); }),
-      m_ftirQueue(std::make_unique<CFtirQueue>([this] { return GetOpenDataDocuments(); }))
+      m_ftirQueue(std::make_unique<CFtirQueue>([this] { return GetOpenDataDocuments(); })),
+      m_dispatch(parts.dispatch),
+      m_devices(std::move(parts.siteDevices)),
+      m_live(std::move(parts.live)),
+      m_remote(std::move(parts.remote))
 {
+    SetWindowHost(nullptr);
 }
 
-CStation::~CStation() { DestroyLiveCollection(); }
+void CStation::SetWindowHost(IDocumentWindowHost* windows)
+{
+    m_windows = windows;
+    if (auto* manager = dynamic_cast<CDocumentManager*>(&m_documents))
+        manager->SetHosts({this, &Windows()});
+}
+
+CStation::~CStation()
+{
+    DestroyLiveCollection();
+    // The manager may outlive the station: it makes no document without its hosts.
+    if (auto* manager = dynamic_cast<CDocumentManager*>(&m_documents); manager && manager->GetHosts().station == this)
+        manager->SetHosts({});
+}
 
 // --- live collection -------------------------------------------------------------------------------
 
 void CStation::CreateLiveCollection(CHardwareState& machine)
 {
-    auto devices = std::make_unique<CStationSiteDevices>(machine);
-    auto live = std::make_unique<CLiveCollection>(*m_ftirQueue, devices->GetDeviceSet(), true);
+    auto devices = std::make_unique<CStationSiteDevices>(machine, m_dispatch);
+    auto live = std::make_unique<CLiveCollection>(*m_ftirQueue, devices->GetDeviceSet(), true, m_dispatch);
+    m_live.reset();
     m_siteDevices = devices.get();
     m_liveCollection = live.get();
-    InstallSiteDevices(std::move(devices));
-    InstallLiveCollection(std::move(live));
+    m_devices = std::move(devices);
+    m_live = std::move(live);
 }
 
 void CStation::DestroyLiveCollection()
@@ -39,10 +60,10 @@ void CStation::DestroyLiveCollection()
     // The queue empties without touching the documents; the live collection goes before the
     // site devices it points at, and those (which stop a running fill) before the devices.
     m_ftirQueue->Clear();
-    if (m_liveCollection && &LiveCollection() == m_liveCollection)
-        InstallLiveCollection(nullptr);
-    if (m_siteDevices && &SiteDevices() == m_siteDevices)
-        InstallSiteDevices(nullptr);
+    if (m_liveCollection)
+        m_live.reset();
+    if (m_siteDevices)
+        m_devices.reset();
     m_liveCollection = nullptr;
     m_siteDevices = nullptr;
 }
@@ -84,6 +105,16 @@ std::vector<CKavDoc*> CStation::GetOpenDataDocuments() const
     if (auto* manager = dynamic_cast<CDocumentManager*>(&m_documents))
         return manager->GetDocuments();
     return {};
+}
+
+CKavDoc* CStation::CreateDocument(const CNewDocumentRequest& request)
+{
+    auto* manager = dynamic_cast<CDocumentManager*>(&m_documents);
+    if (!manager)
+        return nullptr;
+    // A document closes as the window host closes documents (with its windows, if any).
+    return CDocumentFactory(*manager, [this](IDataViewDocument& document) { Windows().CloseDocument(document); })
+        .CreateDocument(request);
 }
 
 int CStation::CountOpenDocuments() const { return m_documents.CountOpenDocuments(); }
@@ -176,135 +207,4 @@ void CStation::RecordFileChange(IDataViewDocument& document, const std::string& 
     // The new files' record is there before the old one says that they continue it.
     const int newIndex = m_definitionFile.WriteRecord(document.GetPathName(), 2, -1, oldIndex);
     m_definitionFile.WriteRecord(oldPath, 0, newIndex, -1);
-}
-
-// --- the window's part -----------------------------------------------------------------------------
-// Without a main window a posted command, a window or a dialog has nowhere to go; the disk
-// state is still classified, so that the documents skip their saves on a full disk.
-
-void CStation::PostCommand(unsigned id)
-{
-    if (m_windows)
-        m_windows->PostCommand(id);
-}
-
-void CStation::SendCommand(IDataViewDocument& document, unsigned id)
-{
-    if (m_windows)
-        m_windows->SendCommand(document, id);
-}
-
-void CStation::CloseDocumentWindows(IDataViewDocument& document, const std::string& windowName)
-{
-    if (m_windows)
-        m_windows->CloseDocumentWindows(document, windowName);
-}
-
-void CStation::ShowDocumentWindow(IDataViewDocument& document, unsigned commandId)
-{
-    if (m_windows)
-        m_windows->ShowDocumentWindow(document, commandId);
-}
-
-bool CStation::PromptForSaveAsPath(IDataViewDocument& document, std::string& path)
-{
-    return m_windows && m_windows->PromptForSaveAsPath(document, path);
-}
-
-void CStation::CloseDocument(IDataViewDocument& document)
-{
-    if (m_windows)
-        m_windows->CloseDocument(document);
-    else if (auto* manager = dynamic_cast<CDocumentManager*>(&m_documents))
-        manager->RemoveDocument(&document);
-}
-
-bool CStation::IsMenuOpen() const { return m_windows && m_windows->IsMenuOpen(); }
-
-void CStation::RunIdlePass()
-{
-    if (m_windows)
-        m_windows->RunIdlePass();
-}
-
-void CStation::BringViewFramesToTop(IDataViewDocument& document)
-{
-    if (m_windows)
-        m_windows->BringViewFramesToTop(document);
-}
-
-void CStation::BeginWaitCursor()
-{
-    if (m_windows)
-        m_windows->BeginWaitCursor();
-}
-
-void CStation::EndWaitCursor()
-{
-    if (m_windows)
-        m_windows->EndWaitCursor();
-}
-
-void CStation::UpdateViewFrameTitles(IDataViewDocument& document)
-{
-    if (m_windows)
-        m_windows->UpdateViewFrameTitles(document);
-}
-
-std::string CStation::FormatViewTitle(const std::string& fileName, const std::string& locationName) const
-{
-    return m_windows ? m_windows->FormatViewTitle(fileName, locationName) : fileName;
-}
-
-double CStation::GetDetectionMagnitude() const { return m_windows ? m_windows->GetDetectionMagnitude() : 0.0; }
-
-int CStation::SetDriveState(const std::string& path, uint64_t freeBytes, uint64_t lowThreshold,
-                            uint64_t fullThreshold)
-{
-    return m_windows ? m_windows->SetDriveState(path, freeBytes, lowThreshold, fullThreshold)
-                     : ClassifyDriveSpace(freeBytes, lowThreshold, fullThreshold);
-}
-
-void CStation::ClearDriveFullWindow()
-{
-    if (m_windows)
-        m_windows->ClearDriveFullWindow();
-}
-
-bool CStation::IsSoundEnabled(const std::string& event) const { return m_windows && m_windows->IsSoundEnabled(event); }
-
-void CStation::PlaySoundEvent(const std::string& event)
-{
-    if (m_windows)
-        m_windows->PlaySoundEvent(event);
-}
-
-void CStation::RefreshDetectedChemicals()
-{
-    if (m_windows)
-        m_windows->RefreshDetectedChemicals();
-}
-
-void CStation::RefreshSaturationWarning()
-{
-    if (m_windows)
-        m_windows->RefreshSaturationWarning();
-}
-
-void CStation::ClearBeamBlock(const std::string& documentPath)
-{
-    if (m_windows)
-        m_windows->ClearBeamBlock(documentPath);
-}
-
-void CStation::SetLastUserStopTime(int64_t seconds)
-{
-    if (m_windows)
-        m_windows->SetLastUserStopTime(seconds);
-}
-
-void CStation::ForgetDocument(IDataViewDocument& document)
-{
-    if (m_windows)
-        m_windows->ForgetDocument(document);
 }

@@ -1,12 +1,16 @@
 #pragma once
-// The station without its windows: the open data documents, the FTIR waiting queue, the live
-// collection and site devices installed for the documents, the FTIR server's file-server
-// program, the options the documents read and the station's remote access definition file.
-// The main frame and the macro host both talk to it. It answers what a data document asks
-// (IDocumentHost): the station's part itself, the window's part through the window host it is
-// given; without one (a station with no main window) the window's part does nothing visible.
+// The station without its windows: the open data documents, the FTIR waiting queue, the parts
+// it owns and gives its documents (live collection, site devices, following of another
+// station), the FTIR server's file-server program, the options the documents read and the
+// station's remote access definition file. The main frame and the macro host both talk to it.
+// It answers the station's part of what a data document asks (IStationHost) and hands its
+// documents the window host it is given (the main frame's); without one (a station with no
+// main window) they get CNoDocumentWindows.
 
 #include "app/document/document_host.h"
+#include "app/document/document_seams.h"
+#include "app/document/new_document_request.h"
+#include "app/document/no_document_windows.h"
 #include "app/station/station_definition_file.h"
 
 #include <cstdint>
@@ -22,6 +26,7 @@ class CKavDoc;
 class CLiveCollection;
 class CStationSiteDevices;
 class CStatusMessageLog;
+class IDispatchFactory;
 class IDocumentSeam;
 
 // The "Options" values of the profile that the documents read.
@@ -33,17 +38,30 @@ struct CStationOptions {
     bool includeRetroLocationNameInViewTitles = true;
 };
 
-// Over 60 members: the station without windows answers the whole document host interface
-// (IDocumentHost), one member per question a document asks.
-class CStation : public IDocumentHost {
+// The parts a station is made with; a part not given is not there until the station makes it
+// (the live collection and site devices, CreateLiveCollection) or is given it (the following of
+// another station, by the shell's remote viewing). Tests give fakes.
+struct CStationParts {
+    // Where the devices' and the FTIR server's drivers are made (none: no server is there).
+    IDispatchFactory* dispatch = nullptr;
+    std::unique_ptr<ILiveCollection> live;
+    std::unique_ptr<ISiteDevices> siteDevices;
+    std::unique_ptr<IRemoteFollowing> remote;
+};
+
+// Over 60 members: it answers every question a document asks of the station (IStationHost), one
+// member each, besides the parts, the FTIR queue and the file server it keeps.
+class CStation : public IStationHost {
 public:
-    CStation(IDocumentSeam& documents, IStationDefinitionFile& definitionFile);
+    CStation(IDocumentSeam& documents, IStationDefinitionFile& definitionFile, CStationParts parts = {});
     ~CStation() override;
     CStation(const CStation&) = delete;
     CStation& operator=(const CStation&) = delete;
 
-    // The window's part of what the documents ask (none: no main window).
-    void SetWindowHost(IDocumentWindowHost* windows) { m_windows = windows; }
+    // The window host the documents get (none: no main window); the document manager is given
+    // both hosts.
+    void SetWindowHost(IDocumentWindowHost* windows);
+    IDocumentWindowHost& Windows() const { return m_windows ? *m_windows : m_noWindows; }
     // UTC seconds since 1970 (tests replace the clock).
     void SetClock(std::function<int64_t()> clock) { m_clock = std::move(clock); }
     // The log the documents roll over (none: no log).
@@ -51,9 +69,25 @@ public:
 
     CStationOptions options;
 
+    // --- the documents' parts -----------------------------------------------------------------
+    ILiveCollection& LiveCollection() override { return m_live ? *m_live : m_noLive; }
+    ISiteDevices& SiteDevices() override { return m_devices ? *m_devices : m_noDevices; }
+    IRemoteFollowing& RemoteFollowing() override { return m_remote ? *m_remote : m_noRemote; }
+    // The following of another station (none: not there).
+    void SetRemoteFollowing(std::unique_ptr<IRemoteFollowing> remote) { m_remote = std::move(remote); }
+    // A live collection made elsewhere, over a queue of its own (none: not there).
+    void SetLiveCollection(std::unique_ptr<ILiveCollection> live)
+    {
+        m_liveCollection = nullptr;
+        m_live = std::move(live);
+    }
+
+    // Where the station's devices make their servers' drivers (none: no server is there).
+    IDispatchFactory* GetDispatchFactory() const { return m_dispatch; }
+
     // --- live collection ----------------------------------------------------------------------
-    // Makes the FTIR queue, the site devices on the machine's state and the live collection,
-    // and installs the last two for the data documents; Destroy takes them back.
+    // Makes the site devices on the machine's state and the live collection over the FTIR
+    // queue, the documents' parts from then on; Destroy takes them back.
     void CreateLiveCollection(CHardwareState& machine);
     void DestroyLiveCollection();
     CFtirQueue& GetFtirQueue() { return *m_ftirQueue; }
@@ -70,6 +104,9 @@ public:
 
     // --- the documents ------------------------------------------------------------------------
     IDocumentSeam& GetDocuments() const { return m_documents; }
+    // A new data document made and wired by the document factory (document_factory.h), without
+    // windows; none (after its box) when it cannot be made.
+    CKavDoc* CreateDocument(const CNewDocumentRequest& request);
     // The open data documents in the order they were opened.
     std::vector<CKavDoc*> GetOpenDataDocuments() const;
     int CountOpenDocuments() const;
@@ -104,40 +141,24 @@ public:
     void RecordDocumentClosed(IDataViewDocument& document) override;
     void RecordFileChange(IDataViewDocument& document, const std::string& oldPath) override;
 
-    // --- IDocumentWindowHost: passed to the window host ---------------------------------------
-    void PostCommand(unsigned id) override;
-    void SendCommand(IDataViewDocument& document, unsigned id) override;
-    void CloseDocumentWindows(IDataViewDocument& document, const std::string& windowName) override;
-    void ShowDocumentWindow(IDataViewDocument& document, unsigned commandId) override;
-    bool PromptForSaveAsPath(IDataViewDocument& document, std::string& path) override;
-    void CloseDocument(IDataViewDocument& document) override;
-    bool IsMenuOpen() const override;
-    void RunIdlePass() override;
-    void BringViewFramesToTop(IDataViewDocument& document) override;
-    void BeginWaitCursor() override;
-    void EndWaitCursor() override;
-    void UpdateViewFrameTitles(IDataViewDocument& document) override;
-    std::string FormatViewTitle(const std::string& fileName, const std::string& locationName) const override;
-    double GetDetectionMagnitude() const override;
-    int SetDriveState(const std::string& path, uint64_t freeBytes, uint64_t lowThreshold,
-                      uint64_t fullThreshold) override;
-    void ClearDriveFullWindow() override;
-    bool IsSoundEnabled(const std::string& event) const override;
-    void PlaySoundEvent(const std::string& event) override;
-    void RefreshDetectedChemicals() override;
-    void RefreshSaturationWarning() override;
-    void ClearBeamBlock(const std::string& documentPath) override;
-    void SetLastUserStopTime(int64_t seconds) override;
-    void ForgetDocument(IDataViewDocument& document) override;
-
 private:
     IDocumentSeam& m_documents;
     IStationDefinitionFile& m_definitionFile;
     IDocumentWindowHost* m_windows = nullptr;
+    mutable CNoDocumentWindows m_noWindows;
     std::function<int64_t()> m_clock;
     std::function<std::string()> m_referenceLibraryRoot;
     CStatusMessageLog* m_statusLog = nullptr;
     std::unique_ptr<CFtirQueue> m_ftirQueue;
+    IDispatchFactory* m_dispatch;
+    // (The live collection goes before the site devices it points at.)
+    std::unique_ptr<ISiteDevices> m_devices;
+    std::unique_ptr<ILiveCollection> m_live;
+    std::unique_ptr<IRemoteFollowing> m_remote;
+    ISiteDevices m_noDevices;
+    ILiveCollection m_noLive;
+    IRemoteFollowing m_noRemote;
+    // The live collection and site devices this station made (none when given or not made).
     CLiveCollection* m_liveCollection = nullptr;
     CStationSiteDevices* m_siteDevices = nullptr;
     int m_fileServerProcessId = -1;

@@ -2,6 +2,7 @@
 
 #include "app/document/close_decision.h"
 
+#include "app/document/document_factory.h"
 #include "app/document/document_host.h"
 #include "app/document/document_opening.h"
 #include "app/windows/chemical_setup_documents.h"
@@ -38,7 +39,6 @@ namespace {
 const CStringTableRegistration kTexts{
     {59215, "Cannot open the document."},
     {59216, "Invalid file extension: A %1 file is required."},
-    {2131, "Automatic file naming is not supported for the selected document type."},
 };
 
 EFrameRole RoleOf(const QString& windowName)
@@ -59,20 +59,6 @@ QString ViewClassOf(const QString& windowName)
         if (windowName == QLatin1String(command.windowName))
             return QString::fromLatin1(command.viewClass);
     return {};
-}
-
-// An automatic name that names an existing file takes the next free file number (said once, not
-// once a number; when none is free the document's own naming says so in one message).
-std::string FreeAutomaticPath(const std::function<std::string()>& make)
-{
-    std::string path = make();
-    for (int attempt = 0; attempt < 100 && PathExists(path); ++attempt) {
-        if (attempt == 0)
-            WriteStatusLog("File " + path + " already exists; the next file number is taken");
-        IncrementDefaultFileNumber();
-        path = make();
-    }
-    return path;
 }
 
 } // namespace
@@ -101,99 +87,12 @@ CDocumentWindows::~CDocumentWindows()
 
 CKavApplicationDocument* CDocumentWindows::CreateNewDocument(const CNewDocumentRequest& request)
 {
-    std::string fileName = request.fileName;
-    std::string sourceFile = request.sourceFile;
-    std::string folder = request.automaticFolder;
-    CDataToSave dataToSave = request.dataToSave;
-    const int kind = request.creationKind;
-
-    if (request.automaticNaming) {
-        if (folder.empty() || folder.back() != '/')
-            folder += '/';
-        IncrementDefaultFileNumber();
-        const std::string& letter = request.fileLetter;
-        if (kind == 0 || kind == 1) {
-            if (dataToSave.IsKindSaved(kSaveInterferogram)) {
-                fileName = FreeAutomaticPath([&] {
-                    return kind == 0 ? MakeDefaultBackgroundFilePath(letter, folder)
-                                     : MakeDefaultInterferogramFilePath(letter, folder);
-                });
-                dataToSave.SetFilePath(kSaveInterferogram, fileName);
-            }
-        } else if (kind == 2) {
-            if (dataToSave.IsKindSaved(kSaveResults)) {
-                fileName = FreeAutomaticPath([&] { return MakeDefaultResultsFilePath(letter, folder); });
-                dataToSave.SetFilePath(kSaveResults, fileName);
-            }
-        } else {
-            ShowMessage(LoadStringResource(2131));
-            return nullptr;
-        }
-    } else {
-        if (kind < 0 || kind > 4)
-            return nullptr;
-        if (kind == 4)
-            return NewChemicalSetup();
-    }
-
-    if (!fileName.empty()) {
-        if (CKavDoc* open = m_documents.FindDocument(fileName)) {
-            // A busy document keeps its files: truncating them mid-run would lose its frames.
-            if (open->Reads().IsBusy()) {
-                ShowMessage("The document " + fileName + " is running. Stop it before creating a new document with the "
-                            "same file.");
-                return nullptr;
-            }
-            open->Reads().SetModifiedFlag(false);
-            CloseDocument(open->Reads());
-        }
-    }
-
-    CKavDoc* document = m_documents.CreateDocument();
-    if (!document) {
-        ShowMessage(LoadStringResource(59215));
+    if (!request.automaticNaming && request.creationKind == 4)
+        return NewChemicalSetup();
+    CDocumentFactory factory(m_documents, [this](IDataViewDocument& document) { CloseDocument(document); });
+    CKavDoc* document = factory.CreateDocument(request);
+    if (!document)
         return nullptr;
-    }
-    document->OnNewDocument();
-    if (dataToSave.IsAnyKindSaved() && !fileName.empty()) {
-        document->State().pathName = fileName;
-        if (!document->Opening().IdentifySourceFile(fileName)) {
-            CloseDocument(document->Reads());
-            return nullptr;
-        }
-    } else {
-        document->SetDocumentType(std::min(kind, 2));
-    }
-    document->SetFromFile(request.fromFile != 0);
-
-    if (document->Reads().GetDocumentKind() == kProcessingDocument &&
-        (request.fromFile == 1 || (request.fromFile == 0 && dataToSave.IsKindSaved(kSaveInterferogram)))) {
-        if (request.automaticNaming)
-            sourceFile = MakeDefaultInterferogramFilePath(request.fileLetter, folder);
-        document->SetProcessingSourcePath(sourceFile);
-        dataToSave.SetProcessingSourceFile(sourceFile);
-    }
-
-    CAutomaticFileNameScheduler& scheduler = document->State().scheduler;
-    scheduler.SetEnabled(request.automaticNaming);
-    scheduler.SetInterval(request.changePeriod);
-    scheduler.SetMode(request.changeByTime ? CAutomaticFileNameScheduler::kModeTime : 0);
-    scheduler.SetFileLetter(request.fileLetter);
-    scheduler.SetDirectory(folder);
-    if (request.synchronise)
-        scheduler.SetStartTime(request.startTime);
-    if (request.automaticNaming && !document->OutputFiles().ApplyFreeAutomaticFileNames(dataToSave)) {
-        CloseDocument(document->Reads());
-        return nullptr;
-    }
-    document->State().dataToSave = dataToSave;
-    document->SetConvertEveryFrames(request.convertAtFrameRate, request.framesBetweenConversions);
-    document->OutputFiles().SetUnattended(request.unattended);
-
-    if (!document->Opening().OpenNewFile(fileName)) {
-        CloseDocument(document->Reads());
-        return nullptr;
-    }
     CreateDocumentWindows(*document);
     return &document->Reads();
 }
@@ -284,7 +183,7 @@ bool CDocumentWindows::ValidateProcessingSourceFile(const std::string& path)
     // The reader says why a file does not open or is not a data file.
     CProcessingSourceParameters parameters;
     if (!ReadProcessingSourceParameters(path, parameters)) return false;
-    const int kind = parameters.GetDataKind();
+    const int kind = parameters.Acquisition().GetDataKind();
     if (kind == kKindInterferogram || kind == kKindSingleBeam || kind == kKindAbsorbance) return true;
     if (kind == kKindUnknown || kind > kKindArbitrarySpectrum)
         ShowMessage("Could not determine the kind of data in file " + path + ".");
@@ -817,7 +716,7 @@ std::string CDocumentWindows::GetDocumentLocationName(const std::string& path) c
         if (LowerCase(document->Reads().GetPathName()) != LowerCase(path))
             continue;
         const CSpectrum* source = document->Reads().GetProcessingSource();
-        return source ? source->GetSourceParameters().GetRetroLocationName() : std::string();
+        return source ? source->GetSourceParameters().Acquisition().Site().GetRetroLocationName() : std::string();
     }
     return {};
 }

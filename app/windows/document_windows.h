@@ -6,8 +6,8 @@
 // main window) they are kept as frames of their own, never shown.
 
 #include "app/document/document_manager.h"
+#include "app/document/new_document_request.h"
 #include "app/windows/recent_file_list.h"
-#include "core/results/data_to_save.h"
 
 #include <QPointer>
 #include <QRect>
@@ -23,26 +23,6 @@ class CKavFrame;
 class IChemicalSetupDocumentFactory;
 class CKavView;
 class QMdiArea;
-
-// The arguments of CreateNewDocument.
-struct CNewDocumentRequest {
-    std::string fileName;
-    std::string sourceFile;
-    int fromFile = 0;
-    int creationKind = 2; // 0 background, 1 collection, 2 collect and process, 3 process a file, 4 chemical setup
-    bool automaticNaming = false;
-    int changePeriod = 0;
-    bool changeByTime = false;
-    std::string fileLetter;
-    std::string automaticFolder;
-    CDataToSave dataToSave;
-    bool synchronise = false;
-    int64_t startTime = 0;
-    bool convertAtFrameRate = false;
-    int framesBetweenConversions = 0;
-    // Nobody is there to answer (a macro): an existing results file is kept without a question.
-    bool unattended = false;
-};
 
 // Over 60 members: it opens every kind of window a data document has, one command per kind.
 class CDocumentWindows {

@@ -73,9 +73,12 @@ bool PrepareNeaNoiseRun(CKavDoc& document)
     CSignalProcessingInformation set;
     set.SetPhaseCorrectionMethod(kPhaseFormanOnePass);
     set.SetResolutionIndex(0);
-    if (CAlgorithm* nea = set.GetAlgorithm(kNeaNoiseIndex))
+    if (CAlgorithm* nea = set.GetAlgorithm(kNeaNoiseIndex)) {
         nea->Setup(source, false);
+        ShowAndClearUserReport(nea->Report());
+    }
     execution->SetupFromSpectrum(0, "", source, set);
+    ShowUserReport(execution->GetReport());
     return document.Setup().InitializeProcessing();
 }
 

@@ -50,8 +50,8 @@ struct DemoStation {
     {
         std::normal_distribution<double> noise(0.0, 2e-4);
         CSingleBeam s;
-        s.GetSourceParameters().SetFrequencyAxis(axis.resolution, axis.count, axis.first, 2);
-        s.GetSourceParameters().SetDataKind(2);
+        s.GetSourceParameters().Axis().SetFrequencyAxis(axis.resolution, axis.count, axis.first, 2);
+        s.GetSourceParameters().Acquisition().SetDataKind(2);
         s.AllocateData(axis.count);
         for (int i = 0; i < axis.count; ++i) {
             const double x = axis.Wavenumber(i);
@@ -96,7 +96,7 @@ struct Prepared {
 Prepared Prepare(DemoStation& station, const CSingleBeam& background, double coAmount)
 {
     Prepared p{station.Frame(coAmount), CAbsorbance(station.axis.count, background), nullptr};
-    p.absorbance.GetSourceParameters().SetDataKind(3);
+    p.absorbance.GetSourceParameters().Acquisition().SetDataKind(3);
     p.absorbance.ComputeFromSingleBeams(&p.signal, &background, true);
     p.record = station.Record(p.absorbance);
     return p;

@@ -60,7 +60,7 @@ void FillFrame(CInterferogram& frame, const CSceneSettings& settings, int points
     CSceneSettings s = settings;
     s.pointCount = points;
     const CSceneSynthesiser scene(s);
-    frame.GetSourceParameters().SetFrequencyAxis(kClassZero, points, 0.0, 1);
+    frame.GetSourceParameters().Axis().SetFrequencyAxis(kClassZero, points, 0.0, 1);
     auto samples = scene.Interferogram(256, 1.5);
     if (seed) {
         std::mt19937 random(seed);

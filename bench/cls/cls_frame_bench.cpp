@@ -29,8 +29,8 @@ struct DemoFrame {
         terms = MakeClsSetupTerms(input);
         const CDemoLibraryAxis axis = DemoLibraryAxis();
         CProcessingSourceParameters& p = absorbance.GetSourceParameters();
-        p.SetFrequencyAxis(axis.resolution, axis.count, axis.first, 3);
-        p.SetDataKind(3);
+        p.Axis().SetFrequencyAxis(axis.resolution, axis.count, axis.first, 3);
+        p.Acquisition().SetDataKind(3);
         absorbance.AllocateData(axis.count);
         std::vector<double> values(axis.count, 0.08);
         const double amounts[] = {180, 60, 900, 45, 120, 25, 70, 150};

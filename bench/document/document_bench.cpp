@@ -12,8 +12,9 @@
 // The frame files are made once into $SORVANE_BENCH_DATA (default: <temp>/sorvane-bench-data;
 // about 6 GB) and reused.
 
-#include "app/document/headless_host.h"
+#include "app/document/document_manager.h"
 #include "app/document/kav_doc.h"
+#include "app/station/station.h"
 #include "core/interferogram/interferogram.h"
 #include "core/interferogram/single_beam.h"
 #include "core/results/data_to_save.h"
@@ -98,14 +99,14 @@ bool WriteFrames(const std::string& path, int frames, uint32_t firstTime, const 
     const std::string partial = path + ".part";
     CInterferogram frame;
     CProcessingSourceParameters& parameters = frame.GetSourceParameters();
-    parameters.SetFrequencyAxis(kClassZero, kPoints, 0.0, 1);
-    parameters.SetFilePath(path);
-    parameters.SetStopScan(static_cast<int16_t>(frames));
-    parameters.SetDataInterval(60);
-    parameters.SetRoundTripPathLength(200);
-    parameters.SetTimeZoneName("UTC");
-    parameters.SetUseManualWeather(1);
-    parameters.SetWindDirection(90);
+    parameters.Axis().SetFrequencyAxis(kClassZero, kPoints, 0.0, 1);
+    parameters.Acquisition().SetFilePath(path);
+    parameters.Acquisition().SetStopScan(static_cast<int16_t>(frames));
+    parameters.Acquisition().Instrument().SetDataInterval(60);
+    parameters.Acquisition().Site().SetRoundTripPathLength(200);
+    parameters.Acquisition().TimeZone().SetTimeZoneName("UTC");
+    parameters.Acquisition().Weather().SetUseManualWeather(1);
+    parameters.Acquisition().Weather().SetWindDirection(90);
     CKavFile file;
     if (!file.Open(partial, CFile::modeCreate | CFile::modeReadWrite) || !frame.WriteSourceHeader(file, path))
         return false;
@@ -202,10 +203,13 @@ struct CBenchStation {
         std::error_code removed;
         std::filesystem::remove(results, removed);
         CManualClock clock;
-        CHeadlessHost host;
-        host.clock = [&clock] { return int64_t(kFirstScanTime) + clock.NowMs() / 1000; };
-        CManualEventTarget target(clock, &host);
-        CKavDoc doc(host);
+        CDocumentManager documents({}, nullptr);
+        CUnopenedStationDefinitionFile definitionFile;
+        CStation station(documents, definitionFile);
+        station.options.promptForMissingFilesOnOpen = true;
+        station.SetClock([&clock] { return int64_t(kFirstScanTime) + clock.NowMs() / 1000; });
+        CManualEventTarget target(clock, {&station, &station.Windows()});
+        CKavDoc doc(station, station.Windows());
         doc.SetEventTarget(&target);
         doc.OnNewDocument();
         CDataToSave table;
@@ -259,7 +263,7 @@ struct CBenchStation {
         if (!file.Open(results, CFile::modeCreate | CFile::modeReadWrite) || !header.Write(file))
             return 0;
         CResults record(&header, cls.GetQuantifiedCount(), cls.GetChemicalCount(), cls.GetRegionCount());
-        const int frames = frame.GetSourceParameters().GetStopScan();
+        const int frames = frame.GetSourceParameters().Acquisition().GetStopScan();
         for (int k = 1; k <= frames; ++k) {
             if (!frame.ReadFrameFromFile(k))
                 return k - 1;

@@ -57,7 +57,7 @@ void WholeSingleBeam(benchmark::State& state, int method)
     const int n = static_cast<int>(state.range(0));
     const auto samples = SceneInterferogram(n);
     CInterferogram ifg;
-    ifg.GetSourceParameters().SetResolution(16384.0 / n);
+    ifg.GetSourceParameters().Axis().SetResolution(16384.0 / n);
     std::copy(samples.begin(), samples.end(), ifg.GetCollectionBuffer().GetData());
     CSingleBeam beam;
     for (auto _ : state) {

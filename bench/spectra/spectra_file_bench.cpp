@@ -29,9 +29,9 @@ std::string TempPath(const char* name)
 CSpectrum MakeSpectrum()
 {
     CSpectrum s;
-    s.GetSourceParameters().SetDataKind(kKindAbsorbance);
-    s.GetSourceParameters().SetFrequencyAxis(1.0, kPoints, 0.0, kKindAbsorbance);
-    s.GetSourceParameters().SetStopScan(4);
+    s.GetSourceParameters().Acquisition().SetDataKind(kKindAbsorbance);
+    s.GetSourceParameters().Axis().SetFrequencyAxis(1.0, kPoints, 0.0, kKindAbsorbance);
+    s.GetSourceParameters().Acquisition().SetStopScan(4);
     s.AllocateData(kPoints);
     for (int i = 0; i < kPoints; ++i) (*s.GetData())[static_cast<uint32_t>(i)] = std::sin(i * 0.01) * 0.3 + 0.1;
     return s;
@@ -48,7 +48,7 @@ void BM_IdaFrameRead(benchmark::State& state)
         s.GetFile()->Close();
     }
     CSpectrum s;
-    s.GetSourceParameters().SetDataKind(kKindAbsorbance);
+    s.GetSourceParameters().Acquisition().SetDataKind(kKindAbsorbance);
     s.GetFile()->Open(path, CFile::modeRead);
     s.ReadHeaderFromFile();
     int frame = 0;

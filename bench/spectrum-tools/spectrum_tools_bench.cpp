@@ -48,11 +48,11 @@ void WriteRun(const std::string& path, int frames, double shift)
     const std::vector<float> samples = CSceneSynthesiser(s).Interferogram(256, 1.0);
     CInterferogram frame;
     CProcessingSourceParameters& p = frame.GetSourceParameters();
-    p.SetDataKind(1);
-    p.SetFrequencyAxis(kClassZero, kPoints, 0.0, 1);
-    p.SetStopScan(static_cast<int16_t>(frames));
-    p.SetDate("03/15/26");
-    p.SetStartTime("10:00:00");
+    p.Acquisition().SetDataKind(1);
+    p.Axis().SetFrequencyAxis(kClassZero, kPoints, 0.0, 1);
+    p.Acquisition().SetStopScan(static_cast<int16_t>(frames));
+    p.Acquisition().SetDate("03/15/26");
+    p.Acquisition().SetStartTime("10:00:00");
     std::copy(samples.begin(), samples.end(), frame.GetCollectionBuffer().GetData());
     CKavFile& f = *frame.GetFile();
     if (!f.Open(path, CFile::modeCreate | CFile::modeReadWrite) || !frame.WriteHeaderToFile()) std::abort();

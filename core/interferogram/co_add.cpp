@@ -1,6 +1,7 @@
 #include "core/interferogram/co_add.h"
 
 #include "platform/user_interaction.h"
+#include "platform/user_report.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,8 +9,9 @@
 
 void CCoAdd::SetIntfgmSize(long n)
 {
+    m_report.Clear();
     if (n < 512 || n > 65536) {
-        ShowMessage("Input out of range in CCoAdd::SetIntfgmSize(long n)");
+        m_report.Box("Input out of range in CCoAdd::SetIntfgmSize(long n)");
         throw CCoAddError("CCoAdd::SetIntfgmSize: size out of range");
     }
     // The sums are allocated once; a larger size later needs a larger block.
@@ -17,13 +19,14 @@ void CCoAdd::SetIntfgmSize(long n)
         m_sums.reset(new (std::nothrow) float[n]);
         if (!m_sums) {
             m_allocated = 0;
-            ShowMessage("Memory error in CCoAdd::SetIntfgmSize(long n)");
+            m_report.Box("Memory error in CCoAdd::SetIntfgmSize(long n)");
             throw CCoAddError("CCoAdd::SetIntfgmSize: no memory");
         }
         m_allocated = static_cast<int32_t>(n);
     }
     m_size = static_cast<int32_t>(n);
     m_accepted = m_rejected = m_spare = m_amplitudeRejections = m_positionRejections = 0;
+    m_averaged = false;
     std::fill(m_sums.get(), m_sums.get() + m_size, 0.0f);
 }
 
@@ -57,6 +60,11 @@ int CCoAdd::AddInterferogram(const float* interferogram)
         m_accept = false;
     }
     if (m_accept) {
+        // A co-add already performed goes on from the sums, not from their mean.
+        if (m_averaged) {
+            for (int i = 0; i < m_size; ++i) m_sums[i] *= static_cast<float>(m_accepted);
+            m_averaged = false;
+        }
         for (int i = 0; i < m_size; ++i) m_sums[i] += interferogram[i];
         ++m_accepted;
     } else {
@@ -67,14 +75,15 @@ int CCoAdd::AddInterferogram(const float* interferogram)
 
 void CCoAdd::PerformCoAdd()
 {
-    if (m_accepted == 1) return;
+    m_report.Clear();
+    if (m_accepted == 1 || m_averaged) return;
     if (m_accepted == 0) {
-        UserInteraction().ShowMessageBox("CCoAdd::PerformCoAdd() : No Interferograms CoAdded!", MessageButtons::Ok,
-                                         MessageIcon::Error);
+        m_report.Box("CCoAdd::PerformCoAdd() : No Interferograms CoAdded!", MessageIcon::Error);
         throw CCoAddError("CCoAdd::PerformCoAdd: nothing co-added");
     }
     const float count = static_cast<float>(m_accepted);
     for (int i = 0; i < m_size; ++i) m_sums[i] /= count;
+    m_averaged = true;
 }
 
 const float* CCoAdd::GetCoAddedInterferogram()

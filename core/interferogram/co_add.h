@@ -1,8 +1,11 @@
 #pragma once
 // CCoAdd: a co-adder of phase-corrected interferograms for the spectrum-file creation tool.
 // Each interferogram is checked against the first accepted one: the index of its largest
-// magnitude must be the same and that magnitude within 10 %. Misuse shows a message and
-// throws CCoAddError.
+// magnitude must be the same and that magnitude within 10 %. Misuse throws CCoAddError; a size
+// out of range, a lack of memory and a co-add of nothing leave the box's text in GetReport()
+// for the caller to show.
+
+#include "platform/user_report.h"
 
 #include <cstdint>
 #include <memory>
@@ -23,9 +26,13 @@ public:
     void SetIntfgmSize(long n);
     // 0 accepted, otherwise 2 x position-rejected + 4 x amplitude-rejected.
     int AddInterferogram(const float* interferogram);
-    // Divides the sums by the accepted count (nothing for one accepted scan). Refused with none.
+    // Divides the sums by the accepted count, once (nothing for one accepted scan). Refused
+    // with none.
     void PerformCoAdd();
+    // Performs the co-add and gives the mean.
     const float* GetCoAddedInterferogram();
+    // Why the last call that threw was refused.
+    const CUserReport& GetReport() const { return m_report; }
 
     int32_t GetAcceptedCount() const { return m_accepted; }
     int32_t GetRejectedCount() const { return m_rejected; }
@@ -49,4 +56,6 @@ private:
     float m_currentAmplitude = 0.0f;
     int32_t m_referenceIndex = 0;
     int32_t m_currentIndex = 0;
+    bool m_averaged = false;
+    CUserReport m_report;
 };

@@ -21,12 +21,12 @@ namespace {
 constexpr uint64_t kLeastFreeSpace = 1000000;
 }
 
-void CInterferogram::SaveDiscardedScan(const CRawData& raw, const std::string& reason)
+void CInterferogram::SaveDiscardedScan(const CRawData& raw, const std::string& reason, CUserReport& report)
 {
     IInterferogramEnvironment& environment = InterferogramEnvironment();
     const std::string folder = environment.GetDiscardFolder();
     if (GetDiskFreeBytes(folder) < kLeastFreeSpace) {
-        ShowStatusMessage("Insufficient disk space to save discarded scan", true);
+        report.StatusLine("Insufficient disk space to save discarded scan", true);
         return;
     }
 
@@ -42,7 +42,7 @@ void CInterferogram::SaveDiscardedScan(const CRawData& raw, const std::string& r
     std::ofstream reasonFile(folder + StringPrintf("drsn%02d%02d.txt", local.tm_mon + 1, local.tm_mday),
                              std::ios::app | std::ios::binary);
     if (!reasonFile) {
-        ShowStatusMessage("Error opening reason file", true);
+        report.StatusLine("Error opening reason file", true);
         return;
     }
 
@@ -60,7 +60,7 @@ void CInterferogram::SaveDiscardedScan(const CRawData& raw, const std::string& r
     const float V = GetVoltsPerCount();
     CFloatArray samples(kBufferSize, true);
     if (!samples.IsValid()) {
-        ShowStatusMessage("Insufficient memory to save discarded scan", true);
+        report.StatusLine("Insufficient memory to save discarded scan", true);
         writeReason();
         return;
     }
@@ -69,9 +69,9 @@ void CInterferogram::SaveDiscardedScan(const CRawData& raw, const std::string& r
     // The header describes the raw scan; the frame's own values come back afterwards.
     const CProcessingSourceParameters saved = m_source;
     const uint16_t savedZpd = m_scanHeader.GetZpdPosition();
-    m_source.SetFrequencyAxis(m_source.GetResolution(), count, m_source.GetFirstWavenumber(), m_source.GetDataKind());
-    m_source.SetStopScan(1);
-    m_source.SetMemoLine4(reason.substr(0, 64));
+    m_source.Axis().SetFrequencyAxis(m_source.Axis().GetResolution(), count, m_source.Axis().GetFirstWavenumber(), m_source.Acquisition().GetDataKind());
+    m_source.Acquisition().SetStopScan(1);
+    m_source.Acquisition().SetMemoLine4(reason.substr(0, 64));
     m_scanHeader.SetZpdPosition(static_cast<uint16_t>(raw.GetCentreBurstIndex()));
 
     // Written under a temporary name and renamed when whole.
@@ -80,7 +80,7 @@ void CInterferogram::SaveDiscardedScan(const CRawData& raw, const std::string& r
     CFile file;
     CFileException error;
     auto reportNotSaved = [&](const std::string& cause) {
-        ShowStatusMessage("Error opening discarded scan file " + path + "\n\n I/O error: " + cause, true);
+        report.StatusLine("Error opening discarded scan file " + path + "\n\n I/O error: " + cause, true);
     };
     if (!file.Open(temporary, CFile::modeCreate | CFile::modeWrite | CFile::shareDenyWrite, &error)) {
         reportNotSaved(error.GetErrorText());
@@ -90,7 +90,7 @@ void CInterferogram::SaveDiscardedScan(const CRawData& raw, const std::string& r
         try {
             file.Close();
         } catch (const CFileException& e) {
-            ShowFileIoErrorText("Error occurred writing to file.", path, e.m_cause);
+            report.FileError("Error occurred writing to file.", path, e.m_cause);
             ok = false;
         }
         if (ok) {
@@ -111,5 +111,5 @@ void CInterferogram::SaveDiscardedScan(const CRawData& raw, const std::string& r
     if (!saved_ok) return;
 
     WriteMachineProfileInt("FTIR_Data", "DiscardedScan", number);
-    WriteStatusLog("Discarded raw scan to file " + path);
+    report.LogLine("Discarded raw scan to file " + path);
 }

@@ -1,6 +1,6 @@
 #include "core/interferogram/ftir_resolution.h"
 
-#include "platform/user_interaction.h"
+#include "platform/user_report.h"
 
 namespace {
 // 2^t from the low five bits of t.
@@ -26,14 +26,15 @@ void CFtirResolution::SetFromLaserWaveNumber(int resolutionClass, double laserWa
     m_exact = laserWaveNumber / (32768.0 / PowerOfClass(resolutionClass));
 }
 
-void CFtirResolution::SetRoundedResolution(int resolutionClass)
+bool CFtirResolution::SetRoundedResolution(int resolutionClass, CUserReport& report)
 {
     if (m_exact == 0.0) {
-        ShowMessage("Cannot set the resolution of a CFtirResolution object to a rounded resolution when the "
+        report.Box("Cannot set the resolution of a CFtirResolution object to a rounded resolution when the "
                     "exact resolution of the object is zero.");
-        return;
+        return false;
     }
     SetFromLaserWaveNumber(resolutionClass, GetLaserWaveNumber());
+    return true;
 }
 
 double CFtirResolution::GetLaserWaveNumber() const { return 32768.0 / PowerOfClass(m_class) * m_exact; }

@@ -2,6 +2,8 @@
 // CFtirResolution: the instrument resolution as a power-of-two class t (nominal 0.5, 1, 2, 4,
 // 8, 16, 32 cm-1 for t = 0 .. 6) and its exact value, laser wavenumber x 2^t / 32768.
 
+class CUserReport;
+
 class CFtirResolution {
 public:
     CFtirResolution() = default;
@@ -10,9 +12,9 @@ public:
     // Stores x; the class is log2 of the power of two found from the integer part of 2x.
     void SetExactResolution(double x);
     void SetFromLaserWaveNumber(int resolutionClass, double laserWaveNumber);
-    // Changes the class keeping the implied laser wavenumber; refused (with a message) while the
-    // exact resolution is 0.
-    void SetRoundedResolution(int resolutionClass);
+    // Changes the class keeping the implied laser wavenumber; refused (false, the box's text in
+    // the report) while the exact resolution is 0.
+    bool SetRoundedResolution(int resolutionClass, CUserReport& report);
     double GetLaserWaveNumber() const;
 
     int GetResolutionClass() const { return m_class; }

@@ -76,7 +76,7 @@ CCalibrationBlock CCalibrationBlock::FromBytes(const uint8_t* b)
 
 CInterferogram::CInterferogram()
 {
-    m_source.SetDataKind(kKindInterferogram);
+    m_source.Acquisition().SetDataKind(kKindInterferogram);
     m_coAdd = MakeBuffer(false);
     m_collection = MakeBuffer(true);
     m_creationTime = InterferogramEnvironment().Now();
@@ -107,15 +107,15 @@ CInterferogram::CInterferogram(const CInterferogram& other, bool recentre) : CSp
     const float* from = other.m_collection->GetData();
     float* to = m_collection->GetData();
     if (!recentre) {
-        const int n = std::clamp(m_source.GetPointCount(), 0, kBufferSize);
+        const int n = std::clamp(m_source.Axis().GetPointCount(), 0, kBufferSize);
         std::memcpy(to, from, sizeof(float) * n);
         return;
     }
-    const int oldCount = std::clamp(other.m_source.GetPointCount(), 0, kBufferSize);
-    const double resolution = m_source.GetResolution();
-    m_source.SetFrequencyAxis(resolution, CProcessingSourceParameters::PointsFromResolution(resolution),
-                              m_source.GetFirstWavenumber(), m_source.GetDataKind());
-    const int M = std::clamp(m_source.GetPointCount(), 0, kBufferSize);
+    const int oldCount = std::clamp(other.m_source.Axis().GetPointCount(), 0, kBufferSize);
+    const double resolution = m_source.Axis().GetResolution();
+    m_source.Axis().SetFrequencyAxis(resolution, CWavenumberAxis::PointsFromResolution(resolution),
+                              m_source.Axis().GetFirstWavenumber(), m_source.Acquisition().GetDataKind());
+    const int M = std::clamp(m_source.Axis().GetPointCount(), 0, kBufferSize);
     const int Z = m_alignmentZpdIndex;
     const int P = static_cast<int>(other.m_collection->IndexOfMaxAbs(0, kBufferSize - 1));
     // The start that puts the largest magnitude at Z, held inside the other's samples: never
@@ -134,8 +134,8 @@ const CFloatArray* CInterferogram::GetSampleArray() const { return m_collection.
 
 uint64_t CInterferogram::GetIdaFrameSize() const
 {
-    const int n = m_source.GetPointCount();
-    const int w = SampleWidth(m_source.GetIntegerType());
+    const int n = m_source.Axis().GetPointCount();
+    const int w = SampleWidth(m_source.Acquisition().Instrument().GetIntegerType());
     return n < 1 || w == 0 ? 0 : CScanHdr::kSize + static_cast<uint64_t>(n) * static_cast<uint64_t>(w);
 }
 
@@ -146,13 +146,13 @@ bool CInterferogram::ReadFrame(CFile& file, const std::string& path, int frameNu
     if (!file.IsOpen()) return false;
     const std::string ext = spectra_paths::LowerExtension(path);
     if (ext == "dat" || ext == "bgd") {
-        const int n = m_source.GetPointCount();
+        const int n = m_source.Axis().GetPointCount();
         // The count comes from the file: it must fit the collection buffer.
         if (n < 1 || n > kBufferSize) {
             ShowMessage(FramesDoNotFitText(n, path));
             return false;
         }
-        const int w = SampleWidth(m_source.GetIntegerType());
+        const int w = SampleWidth(m_source.Acquisition().Instrument().GetIntegerType());
         if (!SeekToIdaFrame(file, path, frameNumber, CScanHdr::kSize + static_cast<uint64_t>(n) * w)) return false;
         if (!m_scanHeader.Read(file)) return false;
         SetTime(FrameTimeFromHeaders());
@@ -183,7 +183,7 @@ bool CInterferogram::ReadFrame(CFile& file, const std::string& path, int frameNu
     SetTime(reader.GetSubfileTime());
     m_valid = 1;
     const CSpcFileHeader& header = m_source.GetSpcHeader();
-    m_source.SetDate(
+    m_source.Acquisition().SetDate(
         StringPrintf("%02d/%02d/%02d", header.GetMonth() % 100, header.GetDay() % 100, header.GetYear() % 100));
     float* samples = m_collection->GetData();
     for (int i = 0; i < n; ++i) samples[i] = static_cast<float>((*values)[i]);
@@ -194,7 +194,7 @@ bool CInterferogram::ReadFrame(CFile& file, const std::string& path, int frameNu
 
 bool CInterferogram::ReadIdaSamples(CFile& file, const std::string& path, int n)
 {
-    const int type = m_source.GetIntegerType();
+    const int type = m_source.Acquisition().Instrument().GetIntegerType();
     float* samples = m_collection->GetData();
     if (type == 3) return m_collection->Read(file, static_cast<uint32_t>(n));
     const int w = SampleWidth(type);
@@ -237,7 +237,7 @@ bool CInterferogram::WriteFrame(CFile& file, const std::string& path)
         return false;
     }
     if (!file.IsOpen()) return false;
-    const int n = std::clamp(m_source.GetPointCount(), 0, kBufferSize);
+    const int n = std::clamp(m_source.Axis().GetPointCount(), 0, kBufferSize);
     if (!m_scanHeader.Write(file)) return false;
     return m_collection->Write(file, static_cast<uint32_t>(n));
 }
@@ -247,61 +247,61 @@ bool CInterferogram::WriteFrame(CFile& file, const std::string& path)
 void CInterferogram::SetAlignmentMode(bool on)
 {
     m_alignmentMode = on;
-    m_source.SetResolution(m_source.GetResolution());
+    m_source.Axis().SetResolution(m_source.Axis().GetResolution());
     if (on)
-        m_source.SetFrequencyAxis(m_source.GetResolution(), m_source.GetPointCount() + 4096,
-                                  m_source.GetFirstWavenumber(), m_source.GetDataKind());
+        m_source.Axis().SetFrequencyAxis(m_source.Axis().GetResolution(), m_source.Axis().GetPointCount() + 4096,
+                                  m_source.Axis().GetFirstWavenumber(), m_source.Acquisition().GetDataKind());
 }
 
 bool CInterferogram::HasExpectedPointCount() const
 {
-    return m_source.GetPointCount() == CProcessingSourceParameters::PointsFromResolution(m_source.GetResolution());
+    return m_source.Axis().GetPointCount() == CWavenumberAxis::PointsFromResolution(m_source.Axis().GetResolution());
 }
 
 void CInterferogram::ApplyFtirSetup(const CFtirSetup& setup)
 {
-    m_source.SetCoadditionCount(setup.coadditionCount);
-    m_source.SetDataInterval(setup.dataInterval);
-    m_source.SetRoundTripPathLength(setup.roundTripPathLength);
-    m_source.SetFtirMode(static_cast<uint16_t>(setup.ftirMode));
+    m_source.Acquisition().Instrument().SetCoadditionCount(setup.coadditionCount);
+    m_source.Acquisition().Instrument().SetDataInterval(setup.dataInterval);
+    m_source.Acquisition().Site().SetRoundTripPathLength(setup.roundTripPathLength);
+    m_source.Acquisition().Instrument().SetFtirMode(static_cast<uint16_t>(setup.ftirMode));
     CFtirResolution resolution;
     resolution.SetFromLaserWaveNumber(setup.resolutionClass, setup.laserWaveNumber);
-    m_source.SetResolution(resolution.GetExactResolution());
+    m_source.Axis().SetResolution(resolution.GetExactResolution());
     m_stopAfterCount = setup.stopAfterCount;
     m_framesToCollect = setup.framesToCollect;
     m_automaticGain = setup.automaticGain;
     m_gain = setup.automaticGain ? 1 : setup.gain;
-    m_source.SetMemoLine1(setup.memo.substr(0, 64));
+    m_source.Acquisition().SetMemoLine1(setup.memo.substr(0, 64));
     SetAlignmentMode(setup.alignmentMode);
     m_ftirSetupApplied = true;
 }
 
 void CInterferogram::SetSiteParameters(const CSiteParameters& site)
 {
-    m_source.SetRetroLocationName(site.retroLocationName);
-    m_source.SetLocation(site.location);
-    m_source.SetTown(site.town);
-    m_source.SetStateOrProvince(site.stateOrProvince);
-    m_source.SetCountry(site.country);
-    if (!site.date.empty()) m_source.SetDate(site.date);
-    m_source.SetOperator(site.operatorName);
-    m_source.SetUseManualWeather(site.weatherFromStation ? 0 : 1);
+    m_source.Acquisition().Site().SetRetroLocationName(site.retroLocationName);
+    m_source.Acquisition().Site().SetLocation(site.location);
+    m_source.Acquisition().Site().SetTown(site.town);
+    m_source.Acquisition().Site().SetStateOrProvince(site.stateOrProvince);
+    m_source.Acquisition().Site().SetCountry(site.country);
+    if (!site.date.empty()) m_source.Acquisition().SetDate(site.date);
+    m_source.Acquisition().Site().SetOperator(site.operatorName);
+    m_source.Acquisition().Weather().SetUseManualWeather(site.weatherFromStation ? 0 : 1);
     if (!site.weatherFromStation) {
-        m_source.SetBarometricPressure(site.barometricPressure);
-        m_source.SetHumidity(site.humidity);
-        m_source.SetPrecipitation(site.precipitation);
-        m_source.SetAmbientTemperature(site.ambientTemperature);
-        m_source.SetWindDirection(site.windDirection);
-        m_source.SetWindSpeed(site.windSpeed);
+        m_source.Acquisition().Weather().SetBarometricPressure(site.barometricPressure);
+        m_source.Acquisition().Weather().SetHumidity(site.humidity);
+        m_source.Acquisition().Weather().SetPrecipitation(site.precipitation);
+        m_source.Acquisition().Weather().SetAmbientTemperature(site.ambientTemperature);
+        m_source.Acquisition().Weather().SetWindDirection(site.windDirection);
+        m_source.Acquisition().Weather().SetWindSpeed(site.windSpeed);
     }
-    m_source.SetUsePositioner(site.usePositioner ? 1 : 0);
+    m_source.Acquisition().Instrument().SetUsePositioner(site.usePositioner ? 1 : 0);
     if (site.usePositioner) {
-        m_source.SetDestinationAzimuth(site.destinationAzimuth);
-        m_source.SetDestinationElevation(site.destinationElevation);
+        m_source.Acquisition().Instrument().SetDestinationAzimuth(site.destinationAzimuth);
+        m_source.Acquisition().Instrument().SetDestinationElevation(site.destinationElevation);
     } else {
-        m_source.SetSensorDirection(site.sensorDirection);
+        m_source.Acquisition().Weather().SetSensorDirection(site.sensorDirection);
     }
-    m_source.SetUseLiquidNitrogenController(site.useLiquidNitrogenController ? 1 : 0);
+    m_source.Acquisition().Instrument().SetUseLiquidNitrogenController(site.useLiquidNitrogenController ? 1 : 0);
     m_siteParametersSet = true;
 }
 
@@ -309,20 +309,20 @@ void CInterferogram::SetSiteParameters(const CSiteParameters& site)
 
 int CInterferogram::GetRawScanPointCount() const
 {
-    return m_source.GetPointCount() + (m_alignmentMode ? 0 : 4096);
+    return m_source.Axis().GetPointCount() + (m_alignmentMode ? 0 : 4096);
 }
 
 float CInterferogram::GetVoltsPerCount() const
 {
     // A header without a full-scale count gives no scale rather than an infinite one.
-    if (m_source.GetFullScaleCount() == 0) return 0.0f;
-    return m_source.GetFullScaleVoltage() / static_cast<float>(m_source.GetFullScaleCount());
+    if (m_source.Acquisition().Instrument().GetFullScaleCount() == 0) return 0.0f;
+    return m_source.Acquisition().Instrument().GetFullScaleVoltage() / static_cast<float>(m_source.Acquisition().Instrument().GetFullScaleCount());
 }
 
 void CInterferogram::PrepareForCollection()
 {
     m_valid = 1;
-    m_scanHeader.SetFileNameText(m_source.GetFilePath().substr(0, 9));
+    m_scanHeader.SetFileNameText(m_source.Acquisition().GetFilePath().substr(0, 9));
     m_scanHeader.SetScansCoAdded(0);
     m_scanHeader.SetScansDiscarded(0);
     m_calibrationZpdIndex = 0;
@@ -337,7 +337,7 @@ void CInterferogram::UpdateZpdInformation(int index)
     if (!m_collection) return;
     const float* c = m_collection->GetData();
     if (index == 0) index = static_cast<int>(m_collection->IndexOfMaxAbs(0, kBufferSize - 1));
-    const int n = std::clamp(m_source.GetPointCount(), 1, kBufferSize);
+    const int n = std::clamp(m_source.Axis().GetPointCount(), 1, kBufferSize);
     index = std::clamp(index, 0, kBufferSize - 1);
     const int lo = std::max(index - 20, 0);
     const int hi = std::max(lo, std::min(index + 20, n - 1));
@@ -347,14 +347,14 @@ void CInterferogram::UpdateZpdInformation(int index)
         if (c[i] < c[iMin]) iMin = i;
     }
     const float peakToPeak = c[iMax] - c[iMin];
-    const float fullScale = m_source.GetFullScaleVoltage();
+    const float fullScale = m_source.Acquisition().Instrument().GetFullScaleVoltage();
     const float percent = fullScale == 0.0f ? 0.0f : std::fabs(c[index]) * 100.0f / (fullScale * 0.5f);
     m_scanHeader.SetZpdPosition(static_cast<uint16_t>(index));
     m_scanHeader.SetZpdPeakToPeakRaw(static_cast<uint16_t>(ScaleToField(peakToPeak, 512.0)));
     m_scanHeader.SetPercentFullScale(percent);
 }
 
-void CInterferogram::StampWeatherData(IWeatherReadings* station)
+void CInterferogram::StampWeatherData(IWeatherReadings* station, CUserReport& report)
 {
     const int64_t now = InterferogramEnvironment().Now();
     UpdateZpdInformation(0);
@@ -362,10 +362,10 @@ void CInterferogram::StampWeatherData(IWeatherReadings* station)
     m_scanHeader.SetTimeText(timeText);
     m_scanHeader.SetScanTime(static_cast<int32_t>(now));
     SetTime(now);
-    m_source.SetStopTime(timeText);
-    if (m_source.GetUseManualWeather()) return;
+    m_source.Acquisition().SetStopTime(timeText);
+    if (m_source.Acquisition().Weather().GetUseManualWeather()) return;
     if (!station || !station->IsDataReady()) {
-        ShowStatusMessage("Weather data not available", true);
+        report.StatusLine("Weather data not available", true);
         m_scanHeader.SetWeatherValid(0);
         return;
     }

@@ -8,6 +8,7 @@
 #include "core/interferogram/raw_scan_acceptance_parameters.h"
 #include "core/spectra/spectrum.h"
 #include "core/util/application_constants.h"
+#include "platform/user_report.h"
 
 #include <cstdint>
 #include <memory>
@@ -108,14 +109,16 @@ public:
     int GetRawScanPointCount() const;
     float GetVoltsPerCount() const;
     void PrepareForCollection();
-    // Tests one raw scan and co-adds it when accepted. The block is only read.
-    void AddRawScan(const CRawData& raw, const CCalibrationBlock& calibration);
+    // Tests one raw scan and co-adds it when accepted. The block is only read. Why a scan was
+    // discarded (status lines, logged) goes to the report.
+    void AddRawScan(const CRawData& raw, const CCalibrationBlock& calibration, CUserReport& report);
     void UpdateZpdInformation(int index);
-    // Saves a rejected raw scan (volts) and its reason in the discard folder.
-    void SaveDiscardedScan(const CRawData& raw, const std::string& reason);
+    // Saves a rejected raw scan (volts) and its reason in the discard folder; a save refused or
+    // failed, and the log line of a saved one, go to the report.
+    void SaveDiscardedScan(const CRawData& raw, const std::string& reason, CUserReport& report);
     // The times of a finished collection and, unless the weather is manual, the station's
-    // readings into the scan header.
-    void StampWeatherData(IWeatherReadings* station);
+    // readings into the scan header ("Weather data not available" to the report when not ready).
+    void StampWeatherData(IWeatherReadings* station, CUserReport& report);
 
     void SetDocumentPath(const std::string& path) { m_documentPath = path; }
     const std::string& GetDocumentPath() const { return m_documentPath; }
@@ -132,7 +135,7 @@ public:
 
 private:
     bool ReadIdaSamples(CFile& file, const std::string& path, int n);
-    void Discard(const std::string& report, const CRawData& scan, bool save);
+    void Discard(const std::string& reason, const CRawData& scan, bool save, CUserReport& report);
 
     std::unique_ptr<CFloatArray> m_coAdd;
     std::unique_ptr<CFloatArray> m_collection;

@@ -30,17 +30,17 @@ int TailLength(int resolutionClass)
 
 }  // namespace
 
-void CInterferogram::Discard(const std::string& report, const CRawData& scan, bool save)
+void CInterferogram::Discard(const std::string& reason, const CRawData& scan, bool save, CUserReport& report)
 {
-    ShowStatusMessage(report, true);
+    report.StatusLine(reason, true);
     m_scanHeader.SetScansDiscarded(static_cast<uint16_t>(m_scanHeader.GetScansDiscarded() + 1));
-    if (save && InterferogramEnvironment().SaveDiscardedScans()) SaveDiscardedScan(scan, report);
+    if (save && InterferogramEnvironment().SaveDiscardedScans()) SaveDiscardedScan(scan, reason, report);
 }
 
-void CInterferogram::AddRawScan(const CRawData& raw, const CCalibrationBlock& calibration)
+void CInterferogram::AddRawScan(const CRawData& raw, const CCalibrationBlock& calibration, CUserReport& report)
 {
     IInterferogramEnvironment& environment = InterferogramEnvironment();
-    const int N = m_source.GetPointCount();
+    const int N = m_source.Axis().GetPointCount();
     const int R = GetRawScanPointCount();
     const int Z = m_alignmentZpdIndex;
     const int C = raw.GetCount();
@@ -57,14 +57,14 @@ void CInterferogram::AddRawScan(const CRawData& raw, const CCalibrationBlock& ca
             if (calibration.zpdIndex == Z) m_calibrationAtAlignment = 1;
         }
         m_scanHeader.SetGain(calibration.gain);
-        m_beamBlockThreshold = m_acceptance.beamBlockPercentage * 0.01f * static_cast<float>(m_source.GetFullScaleCount());
+        m_beamBlockThreshold = m_acceptance.beamBlockPercentage * 0.01f * static_cast<float>(m_source.Acquisition().Instrument().GetFullScaleCount());
         std::fill(m_coAdd->GetData(), m_coAdd->GetData() + kBufferSize, 0.0f);
         std::fill(m_collection->GetData(), m_collection->GetData() + kBufferSize, 0.0f);
     }
 
     // A frame the buffers cannot hold (a damaged setup) is never co-added.
     if (N < 1 || L > kBufferSize || R > kBufferSize || C < 1 || !raw.GetData()) {
-        ShowStatusMessage(StringPrintf("Scan discarded, a frame of %d points does not fit the collection buffers", N), true);
+        report.StatusLine(StringPrintf("Scan discarded, a frame of %d points does not fit the collection buffers", N), true);
         m_scanHeader.SetScansDiscarded(static_cast<uint16_t>(m_scanHeader.GetScansDiscarded() + 1));
         return;
     }
@@ -80,7 +80,7 @@ void CInterferogram::AddRawScan(const CRawData& raw, const CCalibrationBlock& ca
     int D = 0;
     if (!m_alignmentMode) {
         // 4. DC removal over the tail of the frame's points.
-        const int resolutionClass = CFtirResolution(m_source.GetResolution()).GetResolutionClass();
+        const int resolutionClass = CFtirResolution(m_source.Axis().GetResolution()).GetResolutionClass();
         const int T = TailLength(resolutionClass);
         const int32_t dc = T > 0 ? scan.GetMean(N - T, N - 1) : 0;
         const int count = std::min(R, C);
@@ -100,24 +100,24 @@ void CInterferogram::AddRawScan(const CRawData& raw, const CCalibrationBlock& ca
             Discard(StringPrintf("Scan discarded, ZPD moved too far: Cal ZPD (%ld) - New ZPD (%ld) > %ld",
                            static_cast<long>(m_calibrationZpdIndex), static_cast<long>(P),
                            static_cast<long>(m_acceptance.zpdTolerance)),
-                    scan, true);
+                    scan, true, report);
             return;
         }
         // 7. Alignment.
         if (P < Zc || C - (P - Zc) < L) {
             Discard(StringPrintf("Scan discarded, unable to align ZPD for coadd: coadd ZPD = %ld, New ZPD = %ld",
                            static_cast<long>(Zc), static_cast<long>(P)),
-                    scan, true);
+                    scan, true, report);
             return;
         }
         // 8. Beam block.
         if (A < m_beamBlockThreshold) {
-            const std::string report = StringPrintf("Scan discarded, beam blocked: ZPD P-P Ampl (%.3g) < (%.3g)",
+            const std::string reason = StringPrintf("Scan discarded, beam blocked: ZPD P-P Ampl (%.3g) < (%.3g)",
                                               static_cast<double>(A), static_cast<double>(m_beamBlockThreshold));
-            Discard(report, scan, false);
+            Discard(reason, scan, false, report);
             environment.ReportBeamBlock(m_documentPath, A * V, m_beamBlockThreshold * V);
             environment.PlayBeamBlockSound();
-            if (environment.SaveDiscardedScans()) SaveDiscardedScan(scan, report);
+            if (environment.SaveDiscardedScans()) SaveDiscardedScan(scan, reason, report);
             return;
         }
         environment.ClearBeamBlock(m_documentPath);
@@ -125,17 +125,17 @@ void CInterferogram::AddRawScan(const CRawData& raw, const CCalibrationBlock& ca
         if (A * V < m_acceptance.minimumVoltage) {
             Discard(StringPrintf("Scan discarded, ZPD P-P voltage (%.3g) < threshold (%.3g volts)", static_cast<double>(A * V),
                            static_cast<double>(m_acceptance.minimumVoltage)),
-                    scan, true);
+                    scan, true, report);
             return;
         }
         // 10. Clipping: a suspected sample that does not rise clearly over both neighbours.
         const int m = std::abs(s[P]);
         const int a = std::abs(s[P - 1]);
         const int b = std::abs(s[P + 1]);
-        const int H = m_source.GetFullScaleCount() / 2;
+        const int H = m_source.Acquisition().Instrument().GetFullScaleCount() / 2;
         if (m > H - m_acceptance.clippingTolerance &&
             (m - a <= m_acceptance.clippingDelta || m - b <= m_acceptance.clippingDelta)) {
-            Discard(StringPrintf("Scan discarded, Clipped with ZPD magnitude of %d", s[P]), scan, true);
+            Discard(StringPrintf("Scan discarded, Clipped with ZPD magnitude of %d", s[P]), scan, true, report);
             return;
         }
         // 11. Noise windows right of the burst, each against the one before it.
@@ -156,7 +156,7 @@ void CInterferogram::AddRawScan(const CRawData& raw, const CCalibrationBlock& ca
                     Discard(StringPrintf("Scan discarded, noise detected at %ld: std dev ratio (%.3g) > (%.3g)",
                                    static_cast<long>(start), static_cast<double>(ratio),
                                    static_cast<double>(m_acceptance.largestNoiseRatio)),
-                            scan, true);
+                            scan, true, report);
                     return;
                 }
             }
@@ -165,7 +165,7 @@ void CInterferogram::AddRawScan(const CRawData& raw, const CCalibrationBlock& ca
                 Discard(StringPrintf("Scan discarded, delta mean threshold exceeded at %ld: mean diff (%.3g) > (%.3g)",
                                static_cast<long>(start), static_cast<double>(difference),
                                static_cast<double>(m_acceptance.largestMeanDifference)),
-                        scan, true);
+                        scan, true, report);
                 return;
             }
             previousMean = mean;
@@ -195,7 +195,7 @@ void CInterferogram::AddRawScan(const CRawData& raw, const CCalibrationBlock& ca
         }
         shift = j - Z;
         if (shift + N > kBufferSize) {
-            ShowStatusMessage(StringPrintf("Cannot align coadd buffer to collection buffer: Alignment ZPD = %ld, Coadd "
+            report.StatusLine(StringPrintf("Cannot align coadd buffer to collection buffer: Alignment ZPD = %ld, Coadd "
                                      "buffer ZPD = %ld",
                                      static_cast<long>(Z), static_cast<long>(j)),
                               true);

@@ -8,6 +8,7 @@
 #include "core/util/double_vector.h"
 #include "core/util/float_array.h"
 #include "platform/status_reporting.h"
+#include "platform/string_table.h"
 #include "platform/user_interaction.h"
 
 #include <cstring>
@@ -34,7 +35,7 @@ void InstallWaterLineAlignmentFactory(WaterLineAlignmentFactory factory) { g_ali
 
 CSingleBeam::CSingleBeam() : m_alignment(MakeAlignment())
 {
-    m_source.SetDataKind(kKindSingleBeam);
+    m_source.Acquisition().SetDataKind(kKindSingleBeam);
     ++g_liveCount;
 }
 
@@ -68,9 +69,9 @@ int CSingleBeam::GetLiveCount() { return g_liveCount; }
 const CFormanPhaseCorrection* CSingleBeam::GetSharedForman() { return g_forman; }
 const CMertz* CSingleBeam::GetSharedMertz() { return g_mertz; }
 
-bool CSingleBeam::Fail(const std::string& status)
+bool CSingleBeam::Fail(const std::string& status, CUserReport& report)
 {
-    ShowStatusMessage(status, true);
+    report.StatusLine(status, true);
     Fill(0.0);
     // A failed computation leaves no result behind that claims to be one.
     m_computed = 0;
@@ -79,14 +80,22 @@ bool CSingleBeam::Fail(const std::string& status)
 
 bool CSingleBeam::ComputeFromInterferogram(const CInterferogram& interferogram, int method)
 {
+    CUserReport report;
+    const bool computed = ComputeFromInterferogram(interferogram, method, report);
+    ShowUserReport(report);
+    return computed;
+}
+
+bool CSingleBeam::ComputeFromInterferogram(const CInterferogram& interferogram, int method, CUserReport& report)
+{
     const CProcessingSourceParameters& from = interferogram.GetSourceParameters();
-    m_source.SetDate(from.GetDate());
-    m_source.SetStartTime(from.GetStartTime());
-    m_source.SetStopTime(from.GetStopTime());
+    m_source.Acquisition().SetDate(from.Acquisition().GetDate());
+    m_source.Acquisition().SetStartTime(from.Acquisition().GetStartTime());
+    m_source.Acquisition().SetStopTime(from.Acquisition().GetStopTime());
     m_scanHeader.CopyFrom(interferogram.GetScanHeader());
 
     if (method < kMertz || method > kFormanTwoPasses) {
-        ShowMessage("Unknown single beam type: " + std::to_string(method));
+        report.Box("Unknown single beam type: " + std::to_string(method));
         return false;
     }
 
@@ -96,11 +105,11 @@ bool CSingleBeam::ComputeFromInterferogram(const CInterferogram& interferogram, 
         try {
             recentred = std::make_unique<CInterferogram>(interferogram, true);
         } catch (const std::bad_alloc&) {
-            return Fail("Memory error detected");
+            return Fail("Memory error detected", report);
         }
         source = recentred.get();
     }
-    const int n = source->GetSourceParameters().GetPointCount();
+    const int n = source->GetSourceParameters().Axis().GetPointCount();
     const float* samples = source->GetCollectionBuffer().GetData();
     const char* dataError = method == kMertz ? "Data Error Detected in MERTZ" : "Data Error Detected in FORMAN";
 
@@ -114,12 +123,12 @@ bool CSingleBeam::ComputeFromInterferogram(const CInterferogram& interferogram, 
                 try {
                     g_mertz = new CMertz(n, 1);
                 } catch (const std::bad_alloc&) {
-                    ShowErrorWithLocation(kTextBeamInsufficientMemory, "Snglbeam", __LINE__);
-                    return Fail("Memory Error Detected");
+                    report.InternalError(LoadStringResource(kTextBeamInsufficientMemory), "Snglbeam", __LINE__);
+                    return Fail("Memory Error Detected", report);
                 }
             }
             const int outputs = g_mertz->GetFftLength() / 2;
-            if (GetPointCount() < outputs && !AllocateData(outputs)) return Fail("Memory Error Detected");
+            if (GetPointCount() < outputs && !AllocateData(outputs)) return Fail("Memory Error Detected", report);
             g_mertz->Transform(samples, GetData()->GetValues());
         } else {
             if (g_forman && g_forman->GetPointCount() != n) {
@@ -130,18 +139,18 @@ bool CSingleBeam::ComputeFromInterferogram(const CInterferogram& interferogram, 
                 try {
                     g_forman = new CFormanPhaseCorrection(n);
                 } catch (const std::bad_alloc&) {
-                    ShowErrorWithLocation(kTextBeamInsufficientMemory, "Snglbeam", __LINE__);
-                    return Fail("Memory Error Detected");
+                    report.InternalError(LoadStringResource(kTextBeamInsufficientMemory), "Snglbeam", __LINE__);
+                    return Fail("Memory Error Detected", report);
                 }
             }
             const int outputs = g_forman->GetOutputLength();
-            if (GetPointCount() < outputs && !AllocateData(outputs)) return Fail("Memory Error Detected");
+            if (GetPointCount() < outputs && !AllocateData(outputs)) return Fail("Memory Error Detected", report);
             g_forman->CorrectAndTransform(samples, GetData()->GetValues(), method, kFormanSquaredParabolicWindow);
         }
     } catch (const std::bad_alloc&) {
-        return Fail("Memory Error Detected");
+        return Fail("Memory Error Detected", report);
     } catch (const CFftMisuseException&) {
-        return Fail(dataError);
+        return Fail(dataError, report);
     }
     m_computed = 1;
     return true;

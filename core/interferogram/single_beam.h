@@ -8,6 +8,7 @@
 #include "core/interferogram/alignment_noise.h"
 #include "core/interferogram/water_lines.h"
 #include "core/spectra/spectrum.h"
+#include "platform/user_report.h"
 
 #include <functional>
 #include <memory>
@@ -44,7 +45,10 @@ public:
     ~CSingleBeam() override;
     CSingleBeam& operator=(const CSingleBeam& other);
 
-    // The single beam of the interferogram; false (all points 0, not computed) on failure.
+    // The single beam of the interferogram; false (all points 0, not computed) on failure, with
+    // why in the report.
+    bool ComputeFromInterferogram(const CInterferogram& interferogram, int method, CUserReport& report);
+    // The same, showing the report at once, for the callers that have no report to pass on.
     bool ComputeFromInterferogram(const CInterferogram& interferogram, int method);
     bool AlignWaterLines(const std::vector<double>& waterLinePositions, CCallback* callback);
     bool AlignWaterLinesWithDefaults(CCallback* callback);
@@ -58,7 +62,7 @@ public:
     static const CMertz* GetSharedMertz();
 
 private:
-    bool Fail(const std::string& status);
+    bool Fail(const std::string& status, CUserReport& report);
     std::unique_ptr<IWaterLineAlignment> m_alignment;
     CAlignmentNoise m_alignmentNoise;
 };

@@ -13,6 +13,11 @@ constexpr int kFrameCountWrap = 32767;
 class CAutomaticFileNameScheduler {
 public:
     static constexpr int kModeTime = 1; // any other mode counts frames
+    // The letter of the default names.
+    static constexpr const char* kDefaultFileLetter = "Z";
+    // A live run that reaches the frame-count wrap with no schedule gets one: a change every
+    // wrap, counted in frames, under the default letter.
+    static constexpr int kWrapInterval = kFrameCountWrap;
 
     // Disabled, interval 0, mode 0, letter "Z", empty folder, not aligned, not started; the
     // times of the last change and of the alignment start are now.
@@ -66,7 +71,7 @@ private:
     int m_mode = 0;
     int64_t m_lastChangeTime = 0;
     int m_lastChangeFrame = 0;
-    std::string m_letter = "Z";
+    std::string m_letter = kDefaultFileLetter;
     std::string m_folder;
     bool m_aligned = false;
     int64_t m_alignmentStart = 0;

@@ -326,8 +326,8 @@ bool CDataToSave::OpenSpectrumOutputFiles(CSpectrum* source, CSpectrum* interfer
             return false;
         }
         if (entry.header) {
-            spectrum->GetSourceParameters().SetFilePath(entry.filePath);
-            spectrum->GetSourceParameters().SetStopScan(0);
+            spectrum->GetSourceParameters().Acquisition().SetFilePath(entry.filePath);
+            spectrum->GetSourceParameters().Acquisition().SetStopScan(0);
             file->SetSavedPosition(0);
             file->SetSavedFrameCount(0);
             if (source) spectrum->CopyHeaderFrom(*source);

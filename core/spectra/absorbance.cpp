@@ -15,23 +15,24 @@ namespace {
 constexpr unsigned kNoIndex = static_cast<unsigned>(-1);
 
 // Copies the frame's times and scan header from the signal, and checks that this spectrum's
-// axis lies within both single beams. Returns false (message shown) when it does not.
+// axis lies within both single beams. Returns false (a logged status line in the report) when
+// it does not.
 bool PrepareFromSingleBeams(CSpectrum& target, const CSpectrum& signal, const CSpectrum& background,
-                            const char* what, unsigned& is, unsigned& ib)
+                            const char* what, unsigned& is, unsigned& ib, CUserReport& report)
 {
     CProcessingSourceParameters& p = target.GetSourceParameters();
     const CProcessingSourceParameters& ps = signal.GetSourceParameters();
     const CProcessingSourceParameters& pb = background.GetSourceParameters();
-    p.SetDate(ps.GetDate());
-    p.SetStartTime(ps.GetStartTime());
-    p.SetStopTime(ps.GetStopTime());
+    p.Acquisition().SetDate(ps.Acquisition().GetDate());
+    p.Acquisition().SetStartTime(ps.Acquisition().GetStartTime());
+    p.Acquisition().SetStopTime(ps.Acquisition().GetStopTime());
     target.GetScanHeader().CopyFrom(signal.GetScanHeader());
     if (!target.GetData()) return false;
 
     const uint64_t n = static_cast<uint64_t>(target.GetPointCount());
-    const double x0 = p.GetFirstWavenumber();
-    is = ps.FrequencyToIndex(x0);
-    ib = pb.FrequencyToIndex(x0);
+    const double x0 = p.Axis().GetFirstWavenumber();
+    is = ps.Axis().FrequencyToIndex(x0);
+    ib = pb.Axis().FrequencyToIndex(x0);
     const uint64_t signalCount = static_cast<uint64_t>(signal.GetPointCount());
     const uint64_t backgroundCount = static_cast<uint64_t>(background.GetPointCount());
     const bool compatible = is != kNoIndex && ib != kNoIndex && is <= signalCount && ib <= backgroundCount &&
@@ -41,9 +42,9 @@ bool PrepareFromSingleBeams(CSpectrum& target, const CSpectrum& signal, const CS
         std::snprintf(text, sizeof text,
                       "Cannot form %s due to incompatible frequency ranges among the background single beam "
                       "(%.2f - %.2f cm-1), single single beam (%.2f - %.2f cm-1) and absorbance (%.2f - %.2f).",
-                      what, pb.GetFirstWavenumber(), pb.GetLastWavenumber(), ps.GetFirstWavenumber(),
-                      ps.GetLastWavenumber(), x0, p.GetLastWavenumber());
-        ShowStatusMessage(text, true);
+                      what, pb.Axis().GetFirstWavenumber(), pb.Axis().GetLastWavenumber(), ps.Axis().GetFirstWavenumber(),
+                      ps.Axis().GetLastWavenumber(), x0, p.Axis().GetLastWavenumber());
+        report.StatusLine(text, true);
         return false;
     }
     return true;
@@ -53,12 +54,20 @@ bool PrepareFromSingleBeams(CSpectrum& target, const CSpectrum& signal, const CS
 
 // --- absorbance ------------------------------------------------------------------------------
 
-CAbsorbance::CAbsorbance() { m_source.SetDataKind(kKindAbsorbance); }
+CAbsorbance::CAbsorbance() { m_source.Acquisition().SetDataKind(kKindAbsorbance); }
 CAbsorbance::CAbsorbance(const CSpectrum& other) : CSpectrum(other) {}
 CAbsorbance::CAbsorbance(int n, const CSpectrum& templ) : CSpectrum(n, kKindAbsorbance, templ) {}
 CAbsorbance::CAbsorbance(double x1, double x2, const CSpectrum& templ) : CSpectrum(x1, x2, kKindAbsorbance, templ) {}
 
 void CAbsorbance::ComputeFromSingleBeams(const CSpectrum* signal, const CSpectrum* background, bool correctBaseline)
+{
+    CUserReport report;
+    ComputeFromSingleBeams(signal, background, correctBaseline, report);
+    ShowUserReport(report);
+}
+
+void CAbsorbance::ComputeFromSingleBeams(const CSpectrum* signal, const CSpectrum* background, bool correctBaseline,
+                                         CUserReport& report)
 {
     m_partial = false;
     m_wholeSignal = m_wholeBackground = nullptr;
@@ -69,7 +78,7 @@ void CAbsorbance::ComputeFromSingleBeams(const CSpectrum* signal, const CSpectru
         return;
     }
     unsigned is = 0, ib = 0;
-    if (!PrepareFromSingleBeams(*this, *signal, *background, "absorbance", is, ib)) {
+    if (!PrepareFromSingleBeams(*this, *signal, *background, "absorbance", is, ib, report)) {
         m_computed = 0;
         return;
     }
@@ -162,7 +171,9 @@ void CAbsorbance::ComputePointsFromSingleBeams(const CSpectrum* signal, const CS
         return;
     }
     unsigned is = 0, ib = 0;
-    if (!PrepareFromSingleBeams(*this, *signal, *background, "absorbance", is, ib)) {
+    // Its callers have no report to pass on yet: shown at once.
+    if (CUserReport report; !PrepareFromSingleBeams(*this, *signal, *background, "absorbance", is, ib, report)) {
+        ShowUserReport(report);
         m_computed = 0;
         return;
     }
@@ -226,7 +237,10 @@ void CAbsorbance::CompleteFromSingleBeams(const CSpectrum* signal, const CSpectr
 {
     if (!m_partial || !signal || !background || !signal->GetData() || !background->GetData()) return;
     unsigned is = 0, ib = 0;
-    if (!PrepareFromSingleBeams(*this, *signal, *background, "absorbance", is, ib)) return;
+    if (CUserReport report; !PrepareFromSingleBeams(*this, *signal, *background, "absorbance", is, ib, report)) {
+        ShowUserReport(report);
+        return;
+    }
     uint32_t next = 0;
     for (const auto& [first, last] : m_formed) {
         if (first > next) FormPoints(*signal, *background, is, ib, next, first - 1);
@@ -239,12 +253,12 @@ void CAbsorbance::CompleteFromSingleBeams(const CSpectrum* signal, const CSpectr
 bool CAbsorbance::BaselineWindow(uint32_t& first, uint32_t& last) const
 {
     if (!m_data || m_data->GetCount() == 0) return false;
-    const double a = std::max(800.0, m_source.GetFirstWavenumber());
-    const double b = std::min(2800.0, m_source.GetLastWavenumber());
+    const double a = std::max(800.0, m_source.Axis().GetFirstWavenumber());
+    const double b = std::min(2800.0, m_source.Axis().GetLastWavenumber());
     if (!(a < b)) return false;
     const uint32_t count = m_data->GetCount();
-    uint32_t s = m_source.FrequencyToIndex(a);
-    uint32_t e = m_source.FrequencyToIndex(b);
+    uint32_t s = m_source.Axis().FrequencyToIndex(a);
+    uint32_t e = m_source.Axis().FrequencyToIndex(b);
     if (s == kNoIndex || e == kNoIndex) return false;
     if (s >= count) s = count - 1;
     if (e >= count) e = count - 1;
@@ -285,16 +299,16 @@ bool CAbsorbance::IsMostlyOpaque() const
 {
     if (!m_data) return false;
     static const double kRegions[3][2] = {{750, 1250}, {1950, 2150}, {2400, 2900}};
-    const double first = m_source.GetFirstWavenumber();
-    const double last = m_source.GetLastWavenumber();
+    const double first = m_source.Axis().GetFirstWavenumber();
+    const double last = m_source.Axis().GetLastWavenumber();
     const uint32_t count = m_data->GetCount();
     uint64_t total = 0, opaque = 0;
     for (const auto& r : kRegions) {
         const double lo = std::max(r[0], first);
         const double hi = std::min(r[1], last);
         if (lo > hi) continue;
-        const unsigned i1 = m_source.FrequencyToIndex(lo);
-        unsigned i2 = m_source.FrequencyToIndex(hi);
+        const unsigned i1 = m_source.Axis().FrequencyToIndex(lo);
+        unsigned i2 = m_source.Axis().FrequencyToIndex(hi);
         if (i1 == kNoIndex || i2 == kNoIndex || count == 0) continue;
         if (i2 >= count) i2 = count - 1;
         for (unsigned i = i1; i <= i2; ++i) {
@@ -313,7 +327,7 @@ bool CAbsorbance::ReadFromFile(const std::string& path)
         return false;
     }
     m_wholeSignal = m_wholeBackground = nullptr;
-    if (!ReadHeaderFromFile() || m_source.GetDataKind() != kKindAbsorbance) return false;
+    if (!ReadHeaderFromFile() || m_source.Acquisition().GetDataKind() != kKindAbsorbance) return false;
     if (!ReadFrameFromFile(1)) return false;
     m_file->Abort();
     return true;
@@ -321,17 +335,24 @@ bool CAbsorbance::ReadFromFile(const std::string& path)
 
 // --- transmittance ---------------------------------------------------------------------------
 
-CTransmittance::CTransmittance() { m_source.SetDataKind(kKindTransmittance); }
+CTransmittance::CTransmittance() { m_source.Acquisition().SetDataKind(kKindTransmittance); }
 CTransmittance::CTransmittance(int n, const CSpectrum& templ) : CSpectrum(n, kKindTransmittance, templ) {}
 
 void CTransmittance::ComputeFromSingleBeams(const CSpectrum* signal, const CSpectrum* background)
+{
+    CUserReport report;
+    ComputeFromSingleBeams(signal, background, report);
+    ShowUserReport(report);
+}
+
+void CTransmittance::ComputeFromSingleBeams(const CSpectrum* signal, const CSpectrum* background, CUserReport& report)
 {
     if (!signal || !background || !signal->GetData() || !background->GetData()) {
         m_computed = 0;
         return;
     }
     unsigned is = 0, ib = 0;
-    if (!PrepareFromSingleBeams(*this, *signal, *background, "transmittance", is, ib)) {
+    if (!PrepareFromSingleBeams(*this, *signal, *background, "transmittance", is, ib, report)) {
         m_computed = 0;
         return;
     }

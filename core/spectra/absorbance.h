@@ -4,6 +4,7 @@
 // test that quantification uses to detect a blocked or saturated path.
 
 #include "core/spectra/spectrum.h"
+#include "platform/user_report.h"
 
 #include <cstdint>
 #include <functional>
@@ -19,7 +20,11 @@ public:
     CAbsorbance(double x1, double x2, const CSpectrum& templ);
 
     // -log10(signal / background) over this spectrum's axis. Incompatible ranges are reported
-    // (status message, logged) and leave the points as they were, marked as not computed.
+    // (a logged status line in the report) and leave the points as they were, marked as not
+    // computed.
+    void ComputeFromSingleBeams(const CSpectrum* signal, const CSpectrum* background, bool correctBaseline,
+                                CUserReport& report);
+    // The same, showing the report at once, for the callers that have no report to pass on.
     void ComputeFromSingleBeams(const CSpectrum* signal, const CSpectrum* background, bool correctBaseline);
     // The same at some points only: those of the index ranges (first and last included; parts
     // beyond the spectrum are left out) and those the baseline offset correction reads. Their
@@ -80,5 +85,6 @@ public:
 
     // 100 x signal / background in percent, limited to -1000..1000; incompatible ranges as for
     // the absorbance.
+    void ComputeFromSingleBeams(const CSpectrum* signal, const CSpectrum* background, CUserReport& report);
     void ComputeFromSingleBeams(const CSpectrum* signal, const CSpectrum* background);
 };

@@ -8,7 +8,7 @@
 
 void ResolveDataTimeZone(CTimeZone& zone, const CProcessingSourceParameters& parameters)
 {
-    GetTimeZoneToUse(zone, parameters.GetDataTimeZoneInfo());
+    GetTimeZoneToUse(zone, parameters.Acquisition().GetDataTimeZoneInfo());
 }
 
 int64_t WallClockToUtcForData(int64_t computerLocal, const CProcessingSourceParameters& parameters)

@@ -91,16 +91,16 @@ void BuildNewHeaderLE(const CProcessingSourceParameters& p, uint8_t* h, uint32_t
     std::memset(h, 0, spc::kNewHeaderSize);
     nh::kFlags.Put(h, subfileCount > 1 ? spc::kFlagMultifile : 0);
     nh::kVersion.Put(h, type == CSpcWriter::kLittleEndian ? spc::kVersionLittleEndian : spc::kVersionBigEndian);
-    nh::kPointCount.Put(h, static_cast<uint32_t>(p.GetPointCount()));
-    nh::kFirstX.Put(h, p.GetFirstWavenumber());
-    nh::kLastX.Put(h, p.GetLastWavenumber());
+    nh::kPointCount.Put(h, static_cast<uint32_t>(p.Axis().GetPointCount()));
+    nh::kFirstX.Put(h, p.Axis().GetFirstWavenumber());
+    nh::kLastX.Put(h, p.Axis().GetLastWavenumber());
     nh::kSubfileCount.Put(h, subfileCount);
     nh::kXType.Put(h, 1);
     nh::kYType.Put(h, yType);
     nh::kZType.Put(h, 1);
     const WallClock w = Fields(time);
     nh::kDate.Put(h, spc::PackDate(w.year, w.month, w.day, w.hour, w.minute));
-    nh::kComment.Put(h, p.GetMemoLine1());
+    nh::kComment.Put(h, p.Acquisition().GetMemoLine1());
     nh::kFloatAt260.Put(h, 1.0f);
 }
 
@@ -192,12 +192,12 @@ int64_t CSpcWriter::GetTimeFromHeader(const uint8_t* header, int type)
 void CSpcWriter::BuildOldHeader(const CProcessingSourceParameters& p, uint8_t* h, int64_t time)
 {
     std::memset(h, 0, spc::kOldHeaderSize);
-    oh::kFlags.Put(h, p.GetStopScan() > 1 ? spc::kFlagMultifile : 0);
+    oh::kFlags.Put(h, p.Acquisition().GetStopScan() > 1 ? spc::kFlagMultifile : 0);
     oh::kVersion.Put(h, spc::kVersionOld);
     oh::kExponent.Put(h, 0);
-    oh::kPointCount.Put(h, static_cast<float>(p.GetPointCount()));
-    oh::kFirstX.Put(h, static_cast<float>(p.GetFirstWavenumber()));
-    oh::kLastX.Put(h, static_cast<float>(p.GetLastWavenumber()));
+    oh::kPointCount.Put(h, static_cast<float>(p.Axis().GetPointCount()));
+    oh::kFirstX.Put(h, static_cast<float>(p.Axis().GetFirstWavenumber()));
+    oh::kLastX.Put(h, static_cast<float>(p.Axis().GetLastWavenumber()));
     oh::kXType.Put(h, 1);
     oh::kYType.Put(h, 1);
     const WallClock w = Fields(time);
@@ -206,8 +206,8 @@ void CSpcWriter::BuildOldHeader(const CProcessingSourceParameters& p, uint8_t* h
     oh::kDay.Put(h, static_cast<int8_t>(w.day));
     oh::kHour.Put(h, static_cast<int8_t>(w.hour));
     oh::kMinute.Put(h, static_cast<int8_t>(w.minute));
-    oh::kSubfileCount.Put(h, p.GetStopScan());
-    oh::kComment.Put(h, p.GetMemoLine1());
+    oh::kSubfileCount.Put(h, p.Acquisition().GetStopScan());
+    oh::kComment.Put(h, p.Acquisition().GetMemoLine1());
 }
 
 void CSpcWriter::BuildNewHeader(const CProcessingSourceParameters& p, uint8_t* h, uint32_t subfileCount,
@@ -220,9 +220,9 @@ void CSpcWriter::BuildNewHeader(const CProcessingSourceParameters& p, uint8_t* h
 
 void CSpcWriter::BuildNewInterferogramHeader(const CProcessingSourceParameters& p, uint8_t* h, int64_t time, int type)
 {
-    const uint32_t count = p.GetStopScan() > 0 ? static_cast<uint32_t>(p.GetStopScan()) : 0;
+    const uint32_t count = p.Acquisition().GetStopScan() > 0 ? static_cast<uint32_t>(p.Acquisition().GetStopScan()) : 0;
     BuildNewHeader(p, h, count, 1, time, type);
-    nh::kFlags.Put(h, p.GetStopScan() > 1 ? spc::kFlagMultifile : 0);
+    nh::kFlags.Put(h, p.Acquisition().GetStopScan() > 1 ? spc::kFlagMultifile : 0);
 }
 
 void CSpcWriter::SwapSubheader(uint8_t* subheader)
@@ -386,7 +386,7 @@ bool CSpcWriter::WriteSpectrum(const CSpectrum* spectrum, const std::string& pat
 {
     if (!spectrum) return false;
     const CProcessingSourceParameters& p = spectrum->GetSourceParameters();
-    return WriteSpectrumRange(1, spectrum, path, type, p.GetFirstWavenumber(), p.GetLastWavenumber(), time,
+    return WriteSpectrumRange(1, spectrum, path, type, p.Axis().GetFirstWavenumber(), p.Axis().GetLastWavenumber(), time,
                               coAddedScans, comment);
 }
 
@@ -395,8 +395,8 @@ bool CSpcWriter::ExportSpectrum(CSpectrum* spectrum, const std::string& path, in
     if (!spectrum) return false;
     const CProcessingSourceParameters& p = spectrum->GetSourceParameters();
     const int64_t wallClock = UtcToWallClockForData(spectrum->GetTime(), p);
-    return WriteSpectrumRange(1, spectrum, path, type, p.GetFirstWavenumber(), p.GetLastWavenumber(), wallClock,
-                              spectrum->GetScanHeader().GetScansCoAdded(), p.GetMemoLine1());
+    return WriteSpectrumRange(1, spectrum, path, type, p.Axis().GetFirstWavenumber(), p.Axis().GetLastWavenumber(), wallClock,
+                              spectrum->GetScanHeader().GetScansCoAdded(), p.Acquisition().GetMemoLine1());
 }
 
 bool CSpcWriter::AppendSpectrumSubfile(uint32_t subfileNumber, const CSpectrum* spectrum, const std::string& path,
@@ -415,7 +415,7 @@ bool CSpcWriter::WriteInterferogram(CSpectrum& interferogram, const std::string&
     type = NormaliseType(type);
     const CProcessingSourceParameters& p = interferogram.GetSourceParameters();
     const CFloatArray* samples = interferogram.GetSampleArray();
-    const int n = p.GetPointCount();
+    const int n = p.Axis().GetPointCount();
     if (!samples || n < 1 || static_cast<uint32_t>(n) > samples->GetCount()) return false;
     std::vector<uint8_t> header(type == kOld ? spc::kOldHeaderSize : spc::kNewHeaderSize, 0);
     if (type == kOld)
@@ -451,11 +451,11 @@ bool CSpcWriter::ConvertIdaFileToSpc(const std::string& sourcePath, const std::s
         source.Abort();
         if (!ok) return false;
     }
-    if (p.GetStopScan() <= 0) {
+    if (p.Acquisition().GetStopScan() <= 0) {
         if (showErrors) ShowMessage("File: " + sourcePath + " has no interferogram data.");
         return false;
     }
-    const int kind = p.GetDataKind();
+    const int kind = p.Acquisition().GetDataKind();
     if (kind == kKindInterferogram)
         return ConvertInterferogramFrames(sourcePath, outputPath, callback, firstFrame, lastFrame, type, showErrors);
     if (kind != 0)
@@ -515,7 +515,7 @@ bool CSpcWriter::ConvertFrames(const std::string& sourcePath, const std::string&
 
     if (!frame->ReadHeaderFromFile()) return finish(false);
     const CProcessingSourceParameters& p = frame->GetSourceParameters();
-    if (p.GetStopScan() < 1) {
+    if (p.Acquisition().GetStopScan() < 1) {
         if (showErrors) ShowMessage("File: " + sourcePath + " has no interferogram data.");
         return finish(false);
     }
@@ -562,7 +562,7 @@ bool CSpcWriter::ConvertFrames(const std::string& sourcePath, const std::string&
             uint32_t byteCount = 0;
             if (interferogram) {
                 const CFloatArray* samples = frame->GetSampleArray();
-                const int points = p.GetPointCount();
+                const int points = p.Axis().GetPointCount();
                 if (!samples || points < 1 || static_cast<uint32_t>(points) > samples->GetCount())
                     return finish(false);
                 n = static_cast<uint32_t>(points);

@@ -65,7 +65,7 @@ std::unique_ptr<CSpectrum> CreateSpectrumOfKind(int kind)
     default: break;
     }
     auto spectrum = std::make_unique<CSpectrum>();
-    spectrum->GetSourceParameters().SetDataKind(kind);
+    spectrum->GetSourceParameters().Acquisition().SetDataKind(kind);
     return spectrum;
 }
 
@@ -82,8 +82,8 @@ CSpectrum::CSpectrum(int n, int kind, const CSpectrum& templ)
       m_computed(0),
       m_valid(1)
 {
-    m_source.SetDataKind(kind);
-    m_source.SetFrequencyAxis(templ.m_source.GetResolution(), n, templ.m_source.GetFirstWavenumber(), kind);
+    m_source.Acquisition().SetDataKind(kind);
+    m_source.Axis().SetFrequencyAxis(templ.m_source.Axis().GetResolution(), n, templ.m_source.Axis().GetFirstWavenumber(), kind);
 }
 
 CSpectrum::CSpectrum(double x1, double x2, int kind, const CSpectrum& templ)
@@ -94,15 +94,15 @@ CSpectrum::CSpectrum(double x1, double x2, int kind, const CSpectrum& templ)
       m_computed(0),
       m_valid(1)
 {
-    const unsigned i1 = templ.m_source.FrequencyToIndex(x1);
-    const unsigned i2 = templ.m_source.FrequencyToIndex(x2);
+    const unsigned i1 = templ.m_source.Axis().FrequencyToIndex(x1);
+    const unsigned i2 = templ.m_source.Axis().FrequencyToIndex(x2);
     // Bounds off the template's axis give no points rather than a wrapped-around count.
     int n = 0;
     if (i1 != static_cast<unsigned>(-1) && i2 != static_cast<unsigned>(-1) && i2 >= i1)
         n = static_cast<int>(i2 - i1 + 1);
     m_data = NewVector(n);
-    m_source.SetDataKind(kind);
-    m_source.SetFrequencyAxis(templ.m_source.GetResolution(), n, x1, kind);
+    m_source.Acquisition().SetDataKind(kind);
+    m_source.Axis().SetFrequencyAxis(templ.m_source.Axis().GetResolution(), n, x1, kind);
 }
 
 CSpectrum::CSpectrum(const CSpectrum& other)
@@ -155,7 +155,7 @@ int64_t CSpectrum::GetTime()
         if (m_scanHeader.IsScanTimeValid()) return m_scanHeader.GetScanTime();
         return m_time;
     }
-    return WallClockToUtcForData(m_source.GetCollectionTime(), m_source);
+    return WallClockToUtcForData(m_source.Acquisition().GetCollectionTime(), m_source);
 }
 
 void CSpectrum::SetTime(int64_t time) { m_time = time; }
@@ -194,18 +194,18 @@ void CSpectrum::SetValid(int flag) { m_valid = flag; }
 void CSpectrum::CopyHeaderFrom(CSpectrum& other)
 {
     m_time = other.GetTime();
-    m_source.SetDate(other.m_source.GetDate());
-    m_source.SetStartTime(other.m_source.GetStartTime());
-    m_source.SetStopTime(other.m_source.GetStopTime());
+    m_source.Acquisition().SetDate(other.m_source.Acquisition().GetDate());
+    m_source.Acquisition().SetStartTime(other.m_source.Acquisition().GetStartTime());
+    m_source.Acquisition().SetStopTime(other.m_source.Acquisition().GetStopTime());
     m_scanHeader.SetTimeText(other.m_scanHeader.GetTimeText());
     m_scanHeader.SetScanTime(other.m_scanHeader.GetScanTime());
 }
 
 bool CSpectrum::ReadSourceHeader(CFile& file, const std::string& path)
 {
-    const int kind = m_source.GetDataKind();
+    const int kind = m_source.Acquisition().GetDataKind();
     if (!m_source.ReadFromFile(file, path)) return false;
-    if (m_source.GetDataKind() != kind) {
+    if (m_source.Acquisition().GetDataKind() != kind) {
         ShowMessage("File " + path + " does not contain " + GetProcessingSourceKindName(kind) + " data.");
         return false;
     }
@@ -221,7 +221,7 @@ int64_t CSpectrum::FrameTimeFromHeaders()
 {
     if (m_scanHeader.IsScanTimeValid()) return m_scanHeader.GetScanTime();
     int month = 0, day = 0, year = 0, hour = 0, minute = 0, second = 0;
-    std::sscanf(m_source.GetDate().c_str(), "%d/%d/%d", &month, &day, &year);
+    std::sscanf(m_source.Acquisition().GetDate().c_str(), "%d/%d/%d", &month, &day, &year);
     std::sscanf(m_scanHeader.GetTimeText().c_str(), "%d:%d:%d", &hour, &minute, &second);
     year = date_fields::ExpandYear(year, month, day);
     date_fields::Clamp(year, month, day, hour, minute, second);
@@ -255,7 +255,7 @@ bool CSpectrum::SeekToIdaFrame(CFile& file, const std::string& path, int frameNu
 
 uint64_t CSpectrum::GetIdaFrameSize() const
 {
-    const int n = m_source.GetPointCount();
+    const int n = m_source.Axis().GetPointCount();
     return n < 1 ? 0 : CScanHdr::kSize + 8ull * static_cast<uint64_t>(n);
 }
 
@@ -293,11 +293,11 @@ bool CSpectrum::ReadFrame(CFile& file, const std::string& path, int frameNumber)
         return true;
     }
     if (ext == "dat" || ext == "bgd") {
-        if (m_source.GetDataKind() == kKindInterferogram) {
+        if (m_source.Acquisition().GetDataKind() == kKindInterferogram) {
             ShowMessage("File " + path + " holds interferogram frames, which cannot be read as spectrum data.");
             return false;
         }
-        const int n = m_source.GetPointCount();
+        const int n = m_source.Axis().GetPointCount();
         if (n < 1) {
             ShowMessage("The file header gives no points per frame.\nFile: " + path);
             return false;
@@ -370,13 +370,13 @@ bool CSpectrum::AllocateData(int n)
 
 bool CSpectrum::Truncate(double x1, double x2)
 {
-    const double first = m_source.GetFirstWavenumber();
-    const double last = m_source.GetLastWavenumber();
+    const double first = m_source.Axis().GetFirstWavenumber();
+    const double last = m_source.Axis().GetLastWavenumber();
     if (x1 >= x2 || x1 >= last || x2 <= first || !m_data) return false;
     if (x1 < first) x1 = first;
     if (x2 > last) x2 = last;
-    const unsigned i1 = m_source.FrequencyToIndex(x1);
-    const unsigned i2 = m_source.FrequencyToIndex(x2);
+    const unsigned i1 = m_source.Axis().FrequencyToIndex(x1);
+    const unsigned i2 = m_source.Axis().FrequencyToIndex(x2);
     if (i1 == static_cast<unsigned>(-1) || i2 == static_cast<unsigned>(-1) || i2 < i1) return false;
     const uint32_t count = m_data->GetCount();
     const uint32_t end = std::min<uint32_t>(i2, count ? count - 1 : 0);
@@ -393,10 +393,10 @@ bool CSpectrum::Truncate(double x1, double x2)
     }
     for (uint32_t i = 0; i < static_cast<uint32_t>(m); ++i) (*fresh)[i] = (*m_data)[i1 + i];
     m_data = std::move(fresh);
-    const double newFirst = m_source.IndexToFrequency(i1);
-    const double newLast = m_source.IndexToFrequency(end);
-    m_source.SetFrequencyAxis(m_source.GetResolution(), m, newFirst, m_source.GetDataKind());
-    m_source.SetLastWavenumber(newLast);
+    const double newFirst = m_source.Axis().IndexToFrequency(i1);
+    const double newLast = m_source.Axis().IndexToFrequency(end);
+    m_source.Axis().SetFrequencyAxis(m_source.Axis().GetResolution(), m, newFirst, m_source.Acquisition().GetDataKind());
+    m_source.Axis().SetLastWavenumber(newLast);
     m_computed = 1;
     return true;
 }
@@ -404,12 +404,12 @@ bool CSpectrum::Truncate(double x1, double x2)
 double CSpectrum::GetAverage(double x1, double x2) const
 {
     if (x1 > x2 || !m_data) return 0.0;
-    const double first = m_source.GetFirstWavenumber();
-    const double last = m_source.GetLastWavenumber();
+    const double first = m_source.Axis().GetFirstWavenumber();
+    const double last = m_source.Axis().GetLastWavenumber();
     x1 = std::clamp(x1, first, last);
     x2 = std::clamp(x2, first, last);
-    const unsigned i1 = m_source.FrequencyToIndex(x1);
-    unsigned i2 = m_source.FrequencyToIndex(x2);
+    const unsigned i1 = m_source.Axis().FrequencyToIndex(x1);
+    unsigned i2 = m_source.Axis().FrequencyToIndex(x2);
     if (i1 == static_cast<unsigned>(-1) || i2 == static_cast<unsigned>(-1)) return 0.0;
     const uint32_t count = m_data->GetCount();
     if (count == 0) return 0.0;
@@ -423,16 +423,16 @@ CSpectrum& CSpectrum::Subtract(const CSpectrum& other)
 {
     if (!m_data || !other.m_data) return *this;
     const CProcessingSourceParameters& o = other.m_source;
-    const double lo = std::max(m_source.GetFirstWavenumber(), o.GetFirstWavenumber());
-    const double hi = std::min(m_source.GetLastWavenumber(), o.GetLastWavenumber());
+    const double lo = std::max(m_source.Axis().GetFirstWavenumber(), o.Axis().GetFirstWavenumber());
+    const double hi = std::min(m_source.Axis().GetLastWavenumber(), o.Axis().GetLastWavenumber());
     if (hi < lo) return *this;
-    const unsigned from = m_source.FrequencyToIndex(lo);
-    const unsigned to = m_source.FrequencyToIndex(hi);
+    const unsigned from = m_source.Axis().FrequencyToIndex(lo);
+    const unsigned to = m_source.Axis().FrequencyToIndex(hi);
     if (from == static_cast<unsigned>(-1) || to == static_cast<unsigned>(-1)) return *this;
     const uint32_t count = m_data->GetCount();
     const uint32_t otherCount = other.m_data->GetCount();
     for (unsigned i = from; i <= to; ++i) {
-        const unsigned j = o.FrequencyToIndex(m_source.IndexToFrequency(i));
+        const unsigned j = o.Axis().FrequencyToIndex(m_source.Axis().IndexToFrequency(i));
         if (i < count && j < otherCount) (*m_data)[i] -= (*other.m_data)[j];
     }
     return *this;
@@ -457,5 +457,5 @@ bool CSpectrum::IsConstant() const
 
 CArbitrarySpectrum::CArbitrarySpectrum()
 {
-    m_source.SetDataKind(kKindArbitrarySpectrum);
+    m_source.Acquisition().SetDataKind(kKindArbitrarySpectrum);
 }

@@ -91,7 +91,7 @@ public:
     CScanHdr& GetScanHeader() { return m_scanHeader; }
     const CScanHdr& GetScanHeader() const { return m_scanHeader; }
     const CDoubleVector* GetData() const { return m_data.get(); }
-    int GetDataKind() const { return m_source.GetDataKind(); }
+    int GetDataKind() const { return m_source.Acquisition().GetDataKind(); }
     // Number of points held (0 without data).
     int GetPointCount() const;
     int64_t GetOwnTime() const { return m_time; }

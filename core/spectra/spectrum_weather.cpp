@@ -44,11 +44,11 @@ std::string Compose(bool withValue, bool withUnit, const std::string& value, con
 std::string CSpectrum::FormatTemperature(int units, bool withValue, bool withUnit) const
 {
     const std::string unit = units == 1 ? "deg. F" : "deg. K";
-    const bool manual = m_source.GetUseManualWeather() != 0;
+    const bool manual = m_source.Acquisition().Weather().GetUseManualWeather() != 0;
     RETURN_IF_NO_FRAME_WEATHER(unit)
     std::string value;
     if (manual) {
-        const int kelvin = m_source.GetAmbientTemperature();
+        const int kelvin = m_source.Acquisition().Weather().GetAmbientTemperature();
         value = units == 1 ? StringPrintf("%.4g", ConvertKelvinToFahrenheit(static_cast<float>(kelvin))) : PrintInt(kelvin);
     } else {
         const float kelvin = static_cast<float>(m_scanHeader.GetTemperatureRaw()) / 512.0f + 273.0f;
@@ -60,9 +60,9 @@ std::string CSpectrum::FormatTemperature(int units, bool withValue, bool withUni
 std::string CSpectrum::FormatHumidity(int units, bool withValue, bool withUnit) const
 {
     const std::string unit = "%";
-    const bool manual = m_source.GetUseManualWeather() != 0;
+    const bool manual = m_source.Acquisition().Weather().GetUseManualWeather() != 0;
     RETURN_IF_NO_FRAME_WEATHER(unit)
-    const std::string value = manual ? PrintInt(m_source.GetHumidity())
+    const std::string value = manual ? PrintInt(m_source.Acquisition().Weather().GetHumidity())
                                      : StringPrintf("%.3g", static_cast<float>(m_scanHeader.GetHumidityRaw()) / 512.0f);
     return Compose(withValue, withUnit, value, unit);
 }
@@ -70,11 +70,11 @@ std::string CSpectrum::FormatHumidity(int units, bool withValue, bool withUnit) 
 std::string CSpectrum::FormatPressure(int units, bool withValue, bool withUnit) const
 {
     const std::string unit = units == 1 ? "in Hg" : "mbar";
-    const bool manual = m_source.GetUseManualWeather() != 0;
+    const bool manual = m_source.Acquisition().Weather().GetUseManualWeather() != 0;
     RETURN_IF_NO_FRAME_WEATHER(unit)
     std::string value;
     if (manual) {
-        const double inches = m_source.GetBarometricPressure();
+        const double inches = m_source.Acquisition().Weather().GetBarometricPressure();
         value = units == 1 ? StringPrintf("%.4lg", inches)
                            : StringPrintf("%.5g", ConvertInchesHgToMillibar(static_cast<float>(inches)));
     } else {
@@ -87,11 +87,11 @@ std::string CSpectrum::FormatPressure(int units, bool withValue, bool withUnit) 
 std::string CSpectrum::FormatWindSpeed(int units, bool withValue, bool withUnit) const
 {
     const std::string unit = units == 1 ? "mph" : "m/sec";
-    const bool manual = m_source.GetUseManualWeather() != 0;
+    const bool manual = m_source.Acquisition().Weather().GetUseManualWeather() != 0;
     RETURN_IF_NO_FRAME_WEATHER(unit)
     std::string value;
     if (manual) {
-        const int mph = m_source.GetWindSpeed();
+        const int mph = m_source.Acquisition().Weather().GetWindSpeed();
         value = units == 1 ? PrintInt(mph) : StringPrintf("%.3g", ConvertMphToMetersPerSecond(static_cast<float>(mph)));
     } else {
         const float mph = static_cast<float>(m_scanHeader.GetWindSpeedRaw()) / 512.0f;
@@ -112,9 +112,9 @@ std::string CSpectrum::FormatWindDirectionStdDev(int units, bool withValue, bool
 std::string CSpectrum::FormatWindDirection(int /*units*/, bool withValue, bool withUnit, bool withCompass,
                                            bool withNumber, bool withStdDev) const
 {
-    const bool manual = m_source.GetUseManualWeather() != 0;
+    const bool manual = m_source.Acquisition().Weather().GetUseManualWeather() != 0;
     RETURN_IF_NO_FRAME_WEATHER(withNumber ? std::string("deg") : std::string())
-    const float direction = manual ? static_cast<float>(m_source.GetWindDirection())
+    const float direction = manual ? static_cast<float>(m_source.Acquisition().Weather().GetWindDirection())
                                    : static_cast<float>(m_scanHeader.GetWindDirectionRaw()) / 128.0f;
     std::string text;
     if (withValue && withCompass) {
@@ -124,7 +124,7 @@ std::string CSpectrum::FormatWindDirection(int /*units*/, bool withValue, bool w
     bool valueWritten = false;
     if (withValue && withNumber) {
         if (manual) {
-            text += PrintInt(m_source.GetWindDirection());
+            text += PrintInt(m_source.Acquisition().Weather().GetWindDirection());
         } else if (withStdDev) {
             char buf[64];
             std::snprintf(buf, sizeof buf, "%.3g \xC2\xB1 %.2g", direction,

@@ -1,6 +1,6 @@
 #include "core/util/long_array.h"
 
-#include "platform/user_interaction.h"
+#include "platform/user_report.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -10,7 +10,7 @@ CLongArray::CLongArray(int32_t n)
     if (n < 0) n = 0;
     m_samples = static_cast<int32_t*>(std::calloc(n ? n : 1, sizeof(int32_t)));
     if (!m_samples) {
-        ShowMessage("Unable to allocate memory for data points.");
+        m_report.Box("Unable to allocate memory for data points.");
         return;
     }
     m_count = n;

@@ -2,11 +2,13 @@
 // An array of signed 32-bit samples (raw FTIR scans), zeroed and owned, or wrapping samples
 // that belong to someone else.
 
+#include "platform/user_report.h"
+
 #include <cstdint>
 
 class CLongArray {
 public:
-    // n zeroed samples; when they cannot be had a message box says so and the array is empty.
+    // n zeroed samples; when they cannot be had the array is empty and GetReport() holds the box.
     explicit CLongArray(int32_t n = 32768);
     // Wraps n outside samples without owning them.
     CLongArray(int32_t n, int32_t* samples);
@@ -16,6 +18,7 @@ public:
 
     int32_t GetCount() const { return m_count; }
     bool OwnsMemory() const { return m_ownsMemory; }
+    const CUserReport& GetReport() const { return m_report; }
     int32_t* GetData() { return m_samples; }
     const int32_t* GetData() const { return m_samples; }
     int32_t& operator[](int32_t i) { return m_samples[i]; }
@@ -37,6 +40,7 @@ protected:
     int32_t m_count = 0;
     int32_t* m_samples = nullptr;
     bool m_ownsMemory = false;
+    CUserReport m_report;
 
 private:
     template <class Better> int32_t Search(int32_t start, int32_t end, Better better) const;

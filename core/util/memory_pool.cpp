@@ -1,7 +1,6 @@
 #include "core/util/memory_pool.h"
 
 #include "core/util/string_printf.h"
-#include "platform/user_interaction.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -9,17 +8,20 @@
 
 CMemoryPool::~CMemoryPool()
 {
-    MessageAnswer answer = MessageAnswer::Yes;
-    for (auto& block : m_blocks) {
-        if (block->inUse && answer == MessageAnswer::Yes) {
-            const std::string text = StringPrintf(
-                "Memory pool memory leak, block size = %ld bytes.\n\nDescribe other memory leaks, if any?",
-                static_cast<long>(block->size));
-            answer = UserInteraction().ShowMessageBox(text, MessageButtons::YesNo, MessageIcon::Exclamation);
-        }
-        std::free(block->data);
-    }
+    for (auto& block : m_blocks) std::free(block->data);
     m_blocks.clear();
+}
+
+std::vector<std::string> CMemoryPool::GetLeakQuestions() const
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<std::string> questions;
+    for (const auto& block : m_blocks)
+        if (block->inUse)
+            questions.push_back(StringPrintf(
+                "Memory pool memory leak, block size = %ld bytes.\n\nDescribe other memory leaks, if any?",
+                static_cast<long>(block->size)));
+    return questions;
 }
 
 float* CMemoryPool::Allocate(uint32_t count, uint32_t elementSize, bool zero)

@@ -28,8 +28,7 @@ struct CMemoryPoolStatistics {
 class CMemoryPool {
 public:
     CMemoryPool() = default;
-    // Frees every block; blocks still in use are reported one by one in Yes/No boxes until the
-    // user answers No.
+    // Frees every block, those still in use too.
     ~CMemoryPool();
     CMemoryPool(const CMemoryPool&) = delete;
     CMemoryPool& operator=(const CMemoryPool&) = delete;
@@ -42,6 +41,9 @@ public:
     uint32_t Release(const void* data);
     void GetStatistics(CMemoryPoolStatistics& statistics) const;
     uint32_t GetBlockCount() const;
+    // One Yes/No question per block still in use, for its owner to ask before it destroys the
+    // pool (AskUntilNo, platform/user_report.h).
+    std::vector<std::string> GetLeakQuestions() const;
 
 private:
     mutable std::mutex m_mutex;

@@ -1,6 +1,6 @@
 #include "core/util/short_array.h"
 
-#include "platform/user_interaction.h"
+#include "platform/user_report.h"
 
 #include <cstdlib>
 
@@ -9,7 +9,7 @@ CShortArray::CShortArray(int32_t n)
     if (n < 0) n = 0;
     m_points = static_cast<int16_t*>(std::calloc(n ? n : 1, sizeof(int16_t)));
     if (!m_points) {
-        ShowMessage("Unable to allocate memory for data points.");
+        m_report.Box("Unable to allocate memory for data points.");
         return;
     }
     m_count = n;

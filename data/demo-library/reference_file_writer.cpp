@@ -13,11 +13,11 @@ bool WriteReferenceAbsorbanceFile(const std::string& path, const CReferenceFileI
     if (values.empty()) return false;
     CAbsorbance spectrum;
     CProcessingSourceParameters& p = spectrum.GetSourceParameters();
-    p.SetFrequencyAxis(info.resolution, static_cast<int>(values.size()), info.first, kKindAbsorbance);
-    p.SetDataKind(kKindAbsorbance);
-    p.SetStopScan(1);
-    p.SetFilePath(path);
-    p.SetMemoLine1(info.memo);
+    p.Axis().SetFrequencyAxis(info.resolution, static_cast<int>(values.size()), info.first, kKindAbsorbance);
+    p.Acquisition().SetDataKind(kKindAbsorbance);
+    p.Acquisition().SetStopScan(1);
+    p.Acquisition().SetFilePath(path);
+    p.Acquisition().SetMemoLine1(info.memo);
     if (!spectrum.AllocateData(static_cast<int>(values.size()))) return false;
     CDoubleVector& data = *spectrum.GetData();
     for (size_t i = 0; i < values.size(); ++i) data[static_cast<uint32_t>(i)] = values[i];

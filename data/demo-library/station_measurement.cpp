@@ -31,8 +31,8 @@ struct CStationGrid {
 bool GridOf(const CDemoLibraryAxis& axis, CStationGrid& grid)
 {
     if (!(axis.resolution > 0.0) || axis.count <= 0) return false;
-    grid.points = CProcessingSourceParameters::PointsFromResolution(axis.resolution);
-    grid.transform = CProcessingSourceParameters::FftSizeFromResolution(axis.resolution);
+    grid.points = CWavenumberAxis::PointsFromResolution(axis.resolution);
+    grid.transform = CWavenumberAxis::FftSizeFromResolution(axis.resolution);
     if (std::fabs(axis.resolution * grid.transform - kDemoLaserWaveNumber) > 1e-9 * kDemoLaserWaveNumber) return false;
     const double first = axis.first / axis.Spacing();
     grid.first = std::lround(first);
@@ -55,7 +55,7 @@ bool MeasureSingleBeam(CSceneSettings settings, const CDemoLibraryAxis& axis, co
     const double burst = std::accumulate(spectrum.begin(), spectrum.end(), 0.0);
 
     CInterferogram frame;
-    frame.GetSourceParameters().SetFrequencyAxis(axis.resolution, grid.points, 0.0, 1);
+    frame.GetSourceParameters().Axis().SetFrequencyAxis(axis.resolution, grid.points, 0.0, 1);
     std::copy(samples.begin(), samples.begin() + grid.points, frame.GetCollectionBuffer().GetData());
     frame.SetComputed(1);
     CSingleBeam beam(grid.transform, frame);

@@ -63,19 +63,19 @@ std::vector<float> Samples(const CSceneSettings& settings, int points, unsigned 
 // The header of a file of the run: class-0 interferograms in UTC, frames from first to last.
 void FillHeader(CProcessingSourceParameters& p, const std::string& path, int frames, int64_t first, int64_t last)
 {
-    p.SetFrequencyAxis(kClassZero, CProcessingSourceParameters::PointsFromResolution(kClassZero), 0.0, 1);
-    p.SetFilePath(path);
-    p.SetStopScan(static_cast<int16_t>(frames));
-    p.SetDate(UtcText(first, "%m/%d/%y"));
-    p.SetStartTime(UtcText(first, "%H:%M:%S"));
-    p.SetStopTime(UtcText(last, "%H:%M:%S"));
-    p.SetDataInterval(kDemoRunInterval);
-    p.SetFtirMode(1);
+    p.Axis().SetFrequencyAxis(kClassZero, CWavenumberAxis::PointsFromResolution(kClassZero), 0.0, 1);
+    p.Acquisition().SetFilePath(path);
+    p.Acquisition().SetStopScan(static_cast<int16_t>(frames));
+    p.Acquisition().SetDate(UtcText(first, "%m/%d/%y"));
+    p.Acquisition().SetStartTime(UtcText(first, "%H:%M:%S"));
+    p.Acquisition().SetStopTime(UtcText(last, "%H:%M:%S"));
+    p.Acquisition().Instrument().SetDataInterval(kDemoRunInterval);
+    p.Acquisition().Instrument().SetFtirMode(1);
     TIME_ZONE_INFORMATION utc;
     std::string ignored;
-    if (ParsePosixTimeZoneRule("UTC0", utc, ignored)) p.SetTimeZone(CTimeZone(utc));
-    p.SetLocation("Demo site");
-    p.SetMemoLine1("Demo run: the demo gases on the demo path, a frame a minute");
+    if (ParsePosixTimeZoneRule("UTC0", utc, ignored)) p.Acquisition().TimeZone().SetTimeZone(CTimeZone(utc));
+    p.Acquisition().Site().SetLocation("Demo site");
+    p.Acquisition().SetMemoLine1("Demo run: the demo gases on the demo path, a frame a minute");
 }
 
 // Writes the frames to a temporary file and renames it; nothing is left on failure.
@@ -149,7 +149,7 @@ bool WriteDemoRun(const std::string& folder, int frameCount, std::string& error)
         error = "cannot create " + folder + ": " + ec.message();
         return false;
     }
-    const int points = CProcessingSourceParameters::PointsFromResolution(kClassZero);
+    const int points = CWavenumberAxis::PointsFromResolution(kClassZero);
     std::vector<std::vector<float>> scenes;
     for (int n = 1; n <= std::min(frameCount, kDemoRunCycle); ++n) {
         const CDemoRunFrame frame = DemoRunFrame(n);

@@ -195,8 +195,8 @@ bool AdvancePeakAmplitudeSearch(CFtirPeakAmplitudeSearchData& search, CInterfero
 void AimAtSearchPoint(const CFtirPeakAmplitudeSearchData& search, CInterferogram& interferogram)
 {
     CProcessingSourceParameters& source = interferogram.GetSourceParameters();
-    source.SetDestinationAzimuth(search.GetCurrentAzimuth());
-    source.SetDestinationElevation(search.GetCurrentElevation());
+    source.Acquisition().Instrument().SetDestinationAzimuth(search.GetCurrentAzimuth());
+    source.Acquisition().Instrument().SetDestinationElevation(search.GetCurrentElevation());
 }
 
 bool SkipUnreachableSearchPoint(CFtirPeakAmplitudeSearchData& search, CInterferogram& interferogram)

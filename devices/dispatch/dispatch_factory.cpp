@@ -5,8 +5,6 @@
 #include "devices/dispatch/ftir_bus_dispatch.h"
 
 namespace {
-IDispatchFactory* g_installed = nullptr;
-
 template <typename Driver, typename Interface>
 std::unique_ptr<Interface> Make(int timeoutMs, std::string& error)
 {
@@ -44,18 +42,3 @@ std::unique_ptr<CFtirDeviceDispatch> CBusDispatchFactory::CreateFtirDeviceDispat
 {
     return Make<CBusFtirDeviceDispatch, CFtirDeviceDispatch>(m_timeoutMs, error);
 }
-
-IDispatchFactory& DispatchFactory()
-{
-    static CBusDispatchFactory bus;
-    return g_installed ? *g_installed : bus;
-}
-
-void InstallDispatchFactory(IDispatchFactory* factory) { g_installed = factory; }
-
-CScopedDispatchFactory::CScopedDispatchFactory(IDispatchFactory& factory) : m_previous(g_installed)
-{
-    g_installed = &factory;
-}
-
-CScopedDispatchFactory::~CScopedDispatchFactory() { g_installed = m_previous; }

@@ -1,6 +1,7 @@
 #pragma once
-// Where the devices get their server drivers: the program uses the session bus; tests install
-// a factory of in-process fakes. A driver that cannot be made comes back empty, with the
+// Where the devices get their server drivers: the program gives its station the session bus's
+// factory (app/main), tests give a factory of in-process fakes; each device is given the
+// factory it makes its driver with. A driver that cannot be made comes back empty, with the
 // reason (the bus error) in error.
 
 #include "devices/dispatch/dcs_dispatch.h"
@@ -39,20 +40,4 @@ public:
 
 private:
     int m_timeoutMs;
-};
-
-// The installed factory (the session bus one unless another is installed).
-IDispatchFactory& DispatchFactory();
-// Installs a factory the caller keeps alive; nullptr restores the bus factory.
-void InstallDispatchFactory(IDispatchFactory* factory);
-
-class CScopedDispatchFactory {
-public:
-    explicit CScopedDispatchFactory(IDispatchFactory& factory);
-    ~CScopedDispatchFactory();
-    CScopedDispatchFactory(const CScopedDispatchFactory&) = delete;
-    CScopedDispatchFactory& operator=(const CScopedDispatchFactory&) = delete;
-
-private:
-    IDispatchFactory* m_previous;
 };

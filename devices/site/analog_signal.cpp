@@ -72,13 +72,16 @@ int CAcaoBoard::FindItemChannel(const std::string& item) const
 
 // --- CAnalogSignal ---------------------------------------------------------------------------
 
-CAnalogSignal::CAnalogSignal() = default;
+CAnalogSignal::CAnalogSignal(IDispatchFactory* dispatch) : m_factory(dispatch) {}
 CAnalogSignal::~CAnalogSignal() = default;
 
 bool CAnalogSignal::AttachDcsServer()
 {
     std::string error;
-    m_dispatch = DispatchFactory().CreateDcsDispatch(error);
+    if (m_factory)
+        m_dispatch = m_factory->CreateDcsDispatch(error);
+    else
+        error = "no server is available";
     if (m_dispatch) {
         try {
             ReadBoards();
@@ -127,7 +130,10 @@ bool CAnalogSignal::Reattach()
     if (m_dispatch) return true;
     if (!m_bAttached) return false;
     std::string error;
-    m_dispatch = DispatchFactory().CreateDcsDispatch(error);
+    if (m_factory)
+        m_dispatch = m_factory->CreateDcsDispatch(error);
+    else
+        error = "no server is available";
     if (!m_dispatch) ReportFailure(std::string(kAttachFailed) + ": " + error);
     return m_dispatch != nullptr;
 }

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+class IDispatchFactory;
 class CChemicalDefinitions;
 class CDispatchException;
 class CHardwareState;
@@ -68,7 +69,8 @@ public:
     static constexpr double kLevel3 = static_cast<double>(33.3f);
     static constexpr double kLevel4 = 0.0;
 
-    CAnalogSignal();
+    // The DCS server's driver is made by the factory (none: the server is not there).
+    explicit CAnalogSignal(IDispatchFactory* dispatch = nullptr);
     ~CAnalogSignal();
 
     // Makes the driver and reads the boards; failure: box "Error attaching to the DCS server".
@@ -112,6 +114,7 @@ private:
     void WriteLevel(int board, int channel, double level);
 
     std::map<std::string, CAnalogSignalDefinition> m_definitions;
+    IDispatchFactory* m_factory;
     std::unique_ptr<CDcsDispatch> m_dispatch;
     std::vector<CAcaoBoard> m_boards;
     bool m_bAttached = false;

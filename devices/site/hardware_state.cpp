@@ -5,11 +5,11 @@
 #include "devices/site/weather_station.h"
 #include "platform/user_interaction.h"
 
-CHardwareState::CHardwareState()
+CHardwareState::CHardwareState(IDispatchFactory* dispatch)
 {
-    m_devices[kLiquidNitrogenController] = std::make_unique<CLiquidNitrogenController>();
-    m_devices[kPositioner] = std::make_unique<CPositioner>();
-    m_devices[kWeatherStation] = std::make_unique<CWeatherStation>();
+    m_devices[kLiquidNitrogenController] = std::make_unique<CLiquidNitrogenController>(dispatch);
+    m_devices[kPositioner] = std::make_unique<CPositioner>(dispatch);
+    m_devices[kWeatherStation] = std::make_unique<CWeatherStation>(dispatch);
 }
 
 CHardwareState::~CHardwareState()

@@ -12,12 +12,15 @@
 #include <vector>
 
 class CLiquidNitrogenController;
+class IDispatchFactory;
 class CPositioner;
 class CWeatherStation;
 
 class CHardwareState {
 public:
-    CHardwareState();
+    // The devices make their servers' drivers with the factory (none: a state only shown, as a
+    // followed station's).
+    explicit CHardwareState(IDispatchFactory* dispatch = nullptr);
     virtual ~CHardwareState();
     CHardwareState(const CHardwareState&) = delete;
     CHardwareState& operator=(const CHardwareState&) = delete;

@@ -36,8 +36,8 @@ void WriteLevel(const char* entry, float value)
 void Say(const std::string& text) { ShowStatusMessage(text, true); }
 } // namespace
 
-CLiquidNitrogenController::CLiquidNitrogenController()
-    : m_server(&IDispatchFactory::CreateLn2ControllerDispatch, kLn2AttachFailed,
+CLiquidNitrogenController::CLiquidNitrogenController(IDispatchFactory* dispatch)
+    : m_server(dispatch, &IDispatchFactory::CreateLn2ControllerDispatch, kLn2AttachFailed,
                "Liquid nitrogen controller server")
 {
     const int64_t now = DeviceClock().Now();

@@ -56,7 +56,8 @@ public:
     static constexpr float kFillPortElevation = 0.0f;
 
     // Reads the settings; every time member is now.
-    CLiquidNitrogenController();
+    // The server's driver is made by the factory (none: the server is not there).
+    explicit CLiquidNitrogenController(IDispatchFactory* dispatch = nullptr);
     // Tells a commanded or running fill to stop first.
     ~CLiquidNitrogenController() override;
 

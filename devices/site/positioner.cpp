@@ -20,8 +20,8 @@ constexpr ProgressColor kProgressBarColor = 0x00FF0000;
 constexpr ProgressColor kProgressBackgroundColor = 0x00FFFFFF;
 } // namespace
 
-CPositioner::CPositioner()
-    : m_server(&IDispatchFactory::CreatePositionerDispatch, kPositionerAttachFailed, "Positioner server")
+CPositioner::CPositioner(IDispatchFactory* dispatch)
+    : m_server(dispatch, &IDispatchFactory::CreatePositionerDispatch, kPositionerAttachFailed, "Positioner server")
 {
     m_nCommPort = static_cast<short>(GetMigratedProfileInt(kPositionerSection, "CommPort", 1));
     m_tMoveStart = m_tCurrentPosition = DeviceClock().Now();

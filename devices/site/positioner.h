@@ -33,7 +33,8 @@ public:
     static constexpr int kPollIntervalMs = 50;
 
     // Reads the comm port; both times are now.
-    CPositioner();
+    // The server's driver is made by the factory (none: the server is not there).
+    explicit CPositioner(IDispatchFactory* dispatch = nullptr);
     ~CPositioner() override;
 
     std::string GetStatusText() const override { return GetStatusText(m_nStatus); }

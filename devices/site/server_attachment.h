@@ -19,11 +19,12 @@ class CServerAttachment {
 public:
     using Maker = std::unique_ptr<Driver> (IDispatchFactory::*)(std::string&);
 
-    // attachFailed: the box's text ("Attaching to the ... server failed."); serverName begins
-    // the log lines of a server failure ("Positioner server failed: ...") and of its return
-    // ("Positioner server is back.").
-    CServerAttachment(Maker maker, const char* attachFailed, const char* serverName)
-        : m_maker(maker), m_attachFailed(attachFailed), m_serverName(serverName)
+    // factory: where the driver is made (none: the server is not there). attachFailed: the
+    // box's text ("Attaching to the ... server failed."); serverName begins the log lines of a
+    // server failure ("Positioner server failed: ...") and of its return ("Positioner server
+    // is back.").
+    CServerAttachment(IDispatchFactory* factory, Maker maker, const char* attachFailed, const char* serverName)
+        : m_factory(factory), m_maker(maker), m_attachFailed(attachFailed), m_serverName(serverName)
     {
     }
 
@@ -66,7 +67,10 @@ private:
     bool Make()
     {
         std::string error;
-        m_driver = (DispatchFactory().*m_maker)(error);
+        if (m_factory)
+            m_driver = (m_factory->*m_maker)(error);
+        else
+            error = "no server is available";
         if (m_driver) return true;
         // While the server stays away, every use tries again: the first failure says it.
         if (!m_bLost || !m_bMakeFailureLogged) WriteStatusLog(m_attachFailed + " " + error);
@@ -74,6 +78,7 @@ private:
         return false;
     }
 
+    IDispatchFactory* m_factory;
     Maker m_maker;
     std::string m_attachFailed;
     std::string m_serverName;

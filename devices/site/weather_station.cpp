@@ -16,8 +16,8 @@ constexpr const char* kWeatherAttachFailed = "Attaching to the weather station s
 int Severity(QRgb color) { return color == kDeviceRed ? 2 : color == kDeviceYellow ? 1 : 0; }
 } // namespace
 
-CWeatherStation::CWeatherStation()
-    : m_server(&IDispatchFactory::CreateWeatherStationDispatch, kWeatherAttachFailed, "Weather station server")
+CWeatherStation::CWeatherStation(IDispatchFactory* dispatch)
+    : m_server(dispatch, &IDispatchFactory::CreateWeatherStationDispatch, kWeatherAttachFailed, "Weather station server")
 {
     m_nCommPort = static_cast<short>(GetMigratedProfileInt(kWeatherSection, "CommPort", 0));
     m_nStationKind = static_cast<short>(GetMachineProfileInt(kWeatherSection, "WeatherStationKind", 0));

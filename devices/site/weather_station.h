@@ -48,7 +48,8 @@ public:
     static constexpr int kConsecutiveTimeOutLimit = 4;
 
     // Reads the comm port and the station kind.
-    CWeatherStation();
+    // The server's driver is made by the factory (none: the server is not there).
+    explicit CWeatherStation(IDispatchFactory* dispatch = nullptr);
     ~CWeatherStation() override;
 
     std::string GetStatusText() const override;

@@ -7,8 +7,9 @@
 // why, and the document stays within the frames it has.
 
 #include "app/document/document_event_target.h"
-#include "app/document/headless_host.h"
+#include "app/document/document_manager.h"
 #include "app/document/kav_doc.h"
+#include "app/station/station.h"
 #include "fuzz/replay/fuzz_checks.h"
 #include "fuzz/replay/fuzz_input_file.h"
 
@@ -28,12 +29,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string path = WriteFuzzInputFile(name, data + 1, size - 1);
 
     CManualClock clock;
-    CHeadlessHost host;
-    host.promptForMissingFiles = false;
-    host.clock = [&clock] { return int64_t(1700000000) + clock.NowMs() / 1000; };
-    CManualEventTarget target(clock, &host);
+    CDocumentManager documents({}, nullptr);
+    CUnopenedStationDefinitionFile definitionFile;
+    CStation station(documents, definitionFile);
+    station.options.promptForMissingFilesOnOpen = false;
+    station.SetClock([&clock] { return int64_t(1700000000) + clock.NowMs() / 1000; });
+    CManualEventTarget target(clock, {&station, &station.Windows()});
     {
-        CKavDoc doc(host);
+        CKavDoc doc(station, station.Windows());
         doc.SetEventTarget(&target);
         if (!doc.Opening().OnOpenDocument(path)) {
             TraceMessages(recorder);

@@ -1,14 +1,15 @@
 // Fuzz target of the frame parameter records. The input is a 64-byte frame-dependent record
 // followed by a 1006-byte frame-independent one, as a results record holds them; shorter
 // inputs are cut records, which the parameters' reader must refuse with a message, as it must a
-// whole record counting fewer than no frames (and no other whole record). The records
-// are read from the file as the results code reads them, their values taken into a scan header
-// and the processing-source parameters, and the parameters used as a frame's are (zone, times,
-// axis). Parameters taken from a record and written back into one must read back the same.
+// whole record counting fewer than no frames or in a file that begins as another format's (and
+// no other whole record). The records are read from the file as the results code reads them,
+// their values taken into a scan header and the processing-source parameters, and the
+// parameters used as a frame's are (zone, times, axis). Parameters taken from a record and written back into one must read back the same.
 
 #include "core/spectra/frame_parameter_records.h"
 #include "core/spectra/processing_source_parameters.h"
 #include "core/spectra/scan_header.h"
+#include "core/spectra/source_file_format.h"
 #include "core/time/selected_time_zone.h"
 #include "core/time/time_zone.h"
 #include "core/util/file.h"
@@ -47,25 +48,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The frame-independent record, at the file's position, through the parameters' reader.
     CProcessingSourceParameters parameters;
     if (!parameters.ReadFromFile(file, path)) {
-        // A whole record is always read, unless it counts fewer than no frames: no file holds
-        // those, and the reader refuses them.
+        // A whole record is always read, unless it counts fewer than no frames (no file holds
+        // those) or the file begins as a data file of another format does: the reader refuses them.
+        const ESourceFileFormat content = SourceFileFormatOfContent(data, size);
+        const bool otherFormat = content != ESourceFileFormat::kUnrecognized && content != ESourceFileFormat::kResults;
         if (size >= CFrameDependentParametersResultsRecord::kSize + CFrameIndependentParametersResultsRecord::kSize &&
-            parameters.GetStopScan() >= 0)
+            parameters.Acquisition().GetStopScan() >= 0 && !otherFormat)
             std::abort();
         TraceMessages(recorder);
         RequireMessage(recorder, "CProcessingSourceParameters::ReadFromFile");
         return 0;
     }
-    FuzzTrace("  parameters of kind %d, %d points, zone \"%s\"\n", parameters.GetDataKind(),
-              parameters.GetPointCount(), parameters.GetTimeZoneName().c_str());
+    FuzzTrace("  parameters of kind %d, %d points, zone \"%s\"\n", parameters.Acquisition().GetDataKind(),
+              parameters.Axis().GetPointCount(), parameters.Acquisition().TimeZone().GetTimeZoneName().c_str());
 
-    (void)parameters.GetFrequencyRange();
-    (void)parameters.FrequencyToIndex(parameters.GetFirstWavenumber());
-    (void)parameters.GetCollectionTime();
-    (void)parameters.GetDataTimeZoneInfo();
-    (void)parameters.ConvertConcentration(1.0, 4, 16.04f, parameters.GetStoredCalibrationGasName());
+    (void)parameters.Axis().GetFrequencyRange();
+    (void)parameters.Axis().FrequencyToIndex(parameters.Axis().GetFirstWavenumber());
+    (void)parameters.Acquisition().GetCollectionTime();
+    (void)parameters.Acquisition().GetDataTimeZoneInfo();
+    (void)parameters.Acquisition().ConvertConcentration(1.0, 4, 16.04f, parameters.Acquisition().CalibrationGas().GetStoredCalibrationGasName());
     CTimeZone zone(TIME_ZONE_INFORMATION{});
-    (void)parameters.GetTimeZoneInformation(zone);
+    (void)parameters.Acquisition().TimeZone().GetTimeZoneInformation(zone);
 
     // Written back and read again, the parameters give the same record.
     const CFrameIndependentParametersResultsRecord once(parameters);

@@ -61,12 +61,12 @@ void ReadAsDocument(const std::string& path, CRecordingInteraction& recorder)
     std::unique_ptr<CSpectrum> spectrum = OpenAsDocument(path, recorder, kind);
     if (!spectrum) return;
     const CProcessingSourceParameters& source = spectrum->GetSourceParameters();
-    (void)source.GetCollectionTime();
-    (void)source.GetDataTimeZoneInfo();
+    (void)source.Acquisition().GetCollectionTime();
+    (void)source.Acquisition().GetDataTimeZoneInfo();
 
     // Whole frames in the file, by the frame size of the kind.
-    const uint64_t n = static_cast<uint64_t>(source.GetPointCount() < 0 ? 0 : source.GetPointCount());
-    const int type = source.GetIntegerType();
+    const uint64_t n = static_cast<uint64_t>(source.Axis().GetPointCount() < 0 ? 0 : source.Axis().GetPointCount());
+    const int type = source.Acquisition().Instrument().GetIntegerType();
     const uint64_t width = kind != kKindInterferogram ? 8 : (type == 0 ? 1 : type == 1 ? 2 : 4);
     const uint64_t length = spectrum->GetFile()->GetLength();
     const uint64_t frameBytes = CScanHdr::kSize + n * width;
@@ -85,7 +85,7 @@ void ReadAsDocument(const std::string& path, CRecordingInteraction& recorder)
         FuzzTrace("  frame %d of %llu read (kind %d, %d points)\n", f, static_cast<unsigned long long>(frames), kind,
                   spectrum->GetPointCount());
         (void)spectrum->GetTime();
-        (void)spectrum->GetAverage(source.GetFirstWavenumber(), source.GetLastWavenumber());
+        (void)spectrum->GetAverage(source.Axis().GetFirstWavenumber(), source.Axis().GetLastWavenumber());
         (void)spectrum->FormatTemperature(0, true, true);
         (void)spectrum->FormatWindDirection(0, true, true, true, true, true);
         (void)spectrum->FormatPressure(1, true, true);

@@ -12,9 +12,11 @@
 
 #include "app/document/document_event_target.h"
 #include "app/document/document_manager.h"
-#include "app/document/headless_host.h"
 #include "app/document/kav_doc.h"
+#include "app/document/no_document_windows.h"
 #include "app/macro/kav_macro_procedures.h"
+#include "app/macro/macro_document_request.h"
+#include "app/station/station.h"
 #include "fuzz/replay/fuzz_checks.h"
 #include "fuzz/replay/fuzz_input_file.h"
 
@@ -31,12 +33,15 @@ constexpr int kCommandLimit = 400;
 
 class CFuzzStation;
 
-class CStationDocumentHost : public CHeadlessHost {
+// The main window of the station: it carries the posted commands out, and hears of a user's
+// Stop and a closing document as the macro language does.
+class CStationWindowHost : public CNoDocumentWindows {
 public:
-    explicit CStationDocumentHost(CFuzzStation& station) : m_station(station) {}
+    explicit CStationWindowHost(CFuzzStation& station) : m_station(station) {}
     void PostCommand(unsigned id) override;
     void SetLastUserStopTime(int64_t seconds) override;
     void ForgetDocument(IDataViewDocument& document) override;
+    void CloseDocument(IDataViewDocument& document) override;
 
 private:
     CFuzzStation& m_station;
@@ -78,26 +83,22 @@ private:
 class CFuzzStation {
 public:
     CFuzzStation()
-        : documentHost(*this),
-          manager(&documentHost, [this](IDocumentHost& h) { return std::make_unique<CManualEventTarget>(clock, &h); }),
+        : windowHost(*this),
+          manager(CDocumentHosts{}, [this](CDocumentHosts h) { return std::make_unique<CManualEventTarget>(clock, h); }),
+          station(manager, definitionFile),
           host(*this),
           macro(host)
     {
-        documentHost.promptForMissingFiles = false;
-        documentHost.clock = [this] { return Now(); };
-        documentHost.allIdle = [this] { return manager.AreAllDocumentsIdle(); };
-        documentHost.anyBusy = [this] { return manager.IsAnyDocumentBusy(); };
-        documentHost.closeDocument = [this](IDataViewDocument& document) {
-            if (active && &active->Reads() == &document) active = nullptr;
-            const IDataViewDocument* closing = &document;
-            clock.Post([this, closing] {
-                manager.RemoveDocument(closing);
-                const std::vector<CKavDoc*> left = manager.GetDocuments();
-                if (!active && !left.empty()) active = left.back();
-            });
-        };
+        station.SetWindowHost(&windowHost);
+        station.options.promptForMissingFilesOnOpen = false;
+        station.SetClock([this] { return Now(); });
     }
-    ~CFuzzStation() { macro.GetInterpreter().Close(); }
+    ~CFuzzStation()
+    {
+        macro.GetInterpreter().Close();
+        // The documents go while the station they ask is there.
+        for (CKavDoc* document : manager.GetDocuments()) manager.RemoveDocument(&document->Reads());
+    }
 
     int64_t Now() const { return kStartTime + clock.NowMs() / 1000; }
     // Carries a command out as the main frame does, up to the limit of the run.
@@ -120,27 +121,34 @@ public:
     }
 
     CManualClock clock;
-    CStationDocumentHost documentHost;
+    CStationWindowHost windowHost;
     CDocumentManager manager;
+    CUnopenedStationDefinitionFile definitionFile;
+    CStation station;
     CStationMacroHost host;
     CKavMacroProcedures macro;
     CKavDoc* active = nullptr;
     int commands = 0;
 };
 
-void CStationDocumentHost::PostCommand(unsigned id)
-{
-    CHeadlessHost::PostCommand(id);
-    m_station.host.PostCommand(id);
-}
+void CStationWindowHost::PostCommand(unsigned id) { m_station.host.PostCommand(id); }
 
-void CStationDocumentHost::SetLastUserStopTime(int64_t seconds)
-{
-    CHeadlessHost::SetLastUserStopTime(seconds);
-    m_station.macro.SetLastUserStopTime(seconds);
-}
+void CStationWindowHost::SetLastUserStopTime(int64_t seconds) { m_station.macro.SetLastUserStopTime(seconds); }
 
-void CStationDocumentHost::ForgetDocument(IDataViewDocument& document) { m_station.macro.ForgetMacroDocument(&document); }
+void CStationWindowHost::ForgetDocument(IDataViewDocument& document) { m_station.macro.ForgetMacroDocument(&document); }
+
+// The main frame closes a document once the call that closed it has returned.
+void CStationWindowHost::CloseDocument(IDataViewDocument& document)
+{
+    CKavDoc*& active = m_station.active;
+    if (active && &active->Reads() == &document) active = nullptr;
+    const IDataViewDocument* closing = &document;
+    m_station.clock.Post([this, closing] {
+        m_station.manager.RemoveDocument(closing);
+        const std::vector<CKavDoc*> left = m_station.manager.GetDocuments();
+        if (!m_station.active && !left.empty()) m_station.active = left.back();
+    });
+}
 
 void CStationMacroHost::PostCommand(unsigned id)
 {
@@ -175,37 +183,8 @@ bool CStationMacroHost::AreAllDocumentsIdle() const { return m_station.manager.A
 
 CKavDoc* CStationMacroHost::CreateNewDocument(const SNewDocumentRequest& request)
 {
-    CKavDoc* doc = m_station.manager.CreateDocument();
-    bool ok = doc && doc->OnNewDocument();
-    if (ok && request.documentKind == 3) {
-        doc->State().pathName = request.documentPath;
-        ok = doc->Opening().IdentifySourceFile(request.documentPath);
-        if (ok) {
-            doc->SetFromFile(request.sourceFlag);
-            doc->SetDocumentType(3);
-            doc->SetProcessingSourcePath(request.dataPath);
-            doc->State().dataToSave = request.dataToSave;
-            ok = doc->Opening().OpenNewFile(request.documentPath);
-        }
-    } else if (ok && request.documentKind == 2 && request.dataToSave.IsAnyKindSaved()) {
-        doc->State().pathName = request.documentPath;
-        ok = doc->Opening().IdentifySourceFile(request.documentPath);
-        if (ok) {
-            doc->SetFromFile(false);
-            doc->State().dataToSave = request.dataToSave;
-            ok = doc->Opening().OpenNewFile(request.documentPath);
-        }
-    } else if (ok) {
-        doc->SetDocumentType(request.documentKind);
-        doc->State().dataToSave = request.dataToSave;
-        ok = doc->Opening().OpenNewFile("");
-        doc->State().pathName = request.documentPath;
-    }
-    if (!ok) {
-        m_station.manager.RemoveDocument(&doc->Reads());
-        return nullptr;
-    }
-    m_station.active = doc;
+    CKavDoc* doc = m_station.station.CreateDocument(NewDocumentRequestOf(request));
+    if (doc) m_station.active = doc;
     return doc;
 }
 

@@ -54,7 +54,7 @@ void ReadResultsFile(const std::string& path, CRecordingInteraction& recorder)
     (void)header.GetCreatorVersion();
     (void)header.GetClsChemicalRoles();
     (void)header.GetFilteredChemicals();
-    (void)header.GetProcessingSourceParameters().GetDataTimeZoneInfo();
+    (void)header.GetProcessingSourceParameters().Acquisition().GetDataTimeZoneInfo();
     WriteAndReadBack(header, path);
 
     file.Seek(header.GetSize(), CFile::begin);

@@ -78,18 +78,18 @@ CTimeZone ZoneOf(const char* rule)
 
 void FillParameters(CProcessingSourceParameters& p, int kind, int integerType, bool withZone)
 {
-    p.SetDataKind(kind);
-    p.SetFrequencyAxis(0.5, kPoints, 700.0, kind);
-    p.SetIntegerType(static_cast<int16_t>(integerType));
-    p.SetStopScan(2);
-    p.SetDate("11/14/23");
-    p.SetStartTime("22:13:20");
-    p.SetOperator("op");
-    p.SetLocation("fence line");
-    p.SetRoundTripPathLength(200);
-    p.SetCoadditionCount(16);
-    p.SetMemoLine1("generated seed");
-    if (withZone) p.SetTimeZone(ZoneOf("EST5EDT,M3.2.0,M11.1.0"));
+    p.Acquisition().SetDataKind(kind);
+    p.Axis().SetFrequencyAxis(0.5, kPoints, 700.0, kind);
+    p.Acquisition().Instrument().SetIntegerType(static_cast<int16_t>(integerType));
+    p.Acquisition().SetStopScan(2);
+    p.Acquisition().SetDate("11/14/23");
+    p.Acquisition().SetStartTime("22:13:20");
+    p.Acquisition().Site().SetOperator("op");
+    p.Acquisition().Site().SetLocation("fence line");
+    p.Acquisition().Site().SetRoundTripPathLength(200);
+    p.Acquisition().Instrument().SetCoadditionCount(16);
+    p.Acquisition().SetMemoLine1("generated seed");
+    if (withZone) p.Acquisition().TimeZone().SetTimeZone(ZoneOf("EST5EDT,M3.2.0,M11.1.0"));
 }
 
 // Two frames of an IDA data file of a spectrum kind.
@@ -172,9 +172,9 @@ void WriteFrameRecords(int kind, bool withZone)
 {
     CProcessingSourceParameters p;
     FillParameters(p, kind, 3, withZone);
-    p.SetFilePath("/data/station/run-0001.dat");
-    p.SetCalibrationGasDefined(1);
-    p.SetCalibrationGasName("methane");
+    p.Acquisition().SetFilePath("/data/station/run-0001.dat");
+    p.Acquisition().CalibrationGas().SetCalibrationGasDefined(1);
+    p.Acquisition().CalibrationGas().SetCalibrationGasName("methane");
     const CFrameDependentParametersResultsRecord dependent(3, 512, 2, 16, 1, static_cast<uint32_t>(kTime), 1, 1.25f,
                                                            static_cast<uint32_t>(kTime), 12.5f, 55.0f, 3.5f, 270.0f,
                                                            12.0f, 1013.0f, 2.5f, 45.0f);

@@ -73,7 +73,7 @@ void ReadAsDocument(const std::string& path, CRecordingInteraction& recorder)
     std::unique_ptr<CSpectrum> spectrum = OpenAsDocument(path, recorder, kind);
     if (!spectrum) return;
     const CProcessingSourceParameters& source = spectrum->GetSourceParameters();
-    (void)source.GetFrequencyRange();
+    (void)source.Axis().GetFrequencyRange();
     const uint32_t count = source.GetSpcHeader().GetSubfileCount();
     for (uint32_t n : SubfilesToRead(count)) {
         recorder.Clear();
@@ -85,7 +85,7 @@ void ReadAsDocument(const std::string& path, CRecordingInteraction& recorder)
         FuzzTrace("  subfile %u of %u read (kind %d, %d points)\n", n, count, spectrum->GetDataKind(),
                   spectrum->GetPointCount());
         (void)spectrum->GetTime();
-        (void)spectrum->GetAverage(source.GetFirstWavenumber(), source.GetLastWavenumber());
+        (void)spectrum->GetAverage(source.Axis().GetFirstWavenumber(), source.Axis().GetLastWavenumber());
         (void)spectrum->IsConstant();
     }
     recorder.Clear();

@@ -335,7 +335,7 @@ void CLineGraphics::DrawGraph(QPainter& painter)
             painter.setPen(text);
             const int h = QFontMetrics(painter.font(), painter.device()).height();
             DrawTextAt(painter, m_layoutInDrawing.x0, m_layoutInDrawing.y0 + 3 * h,
-                       QString::fromStdString(spectrum->GetSourceParameters().GetMemoLine1()), kLeft);
+                       QString::fromStdString(spectrum->GetSourceParameters().Acquisition().GetMemoLine1()), kLeft);
         }
     }
     if (printing) DrawPageHeader(painter, CKavView::SourceFileLine | CKavView::BackgroundFileLine, true);

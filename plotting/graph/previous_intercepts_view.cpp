@@ -339,9 +339,9 @@ void CPreviousInterceptsView::FindValueRange(CConcentrationHistory& history, con
     const int units = GetConcentrationUnits();
     if (source) {
         if (!maximumName.empty())
-            maximum = source->ConvertConcentration(maximum, units, history.GetMolecularMass(maximumName), maximumName);
+            maximum = source->Acquisition().ConvertConcentration(maximum, units, history.GetMolecularMass(maximumName), maximumName);
         if (!minimumName.empty())
-            minimum = source->ConvertConcentration(minimum, units, history.GetMolecularMass(minimumName), minimumName);
+            minimum = source->Acquisition().ConvertConcentration(minimum, units, history.GetMolecularMass(minimumName), minimumName);
     }
     if (signedAxis) {
         if (kMinimumSpan > maximum - minimum) maximum = minimum + kMinimumSpan;
@@ -514,7 +514,7 @@ void CPreviousInterceptsView::DrawTraces(QPainter& painter, CConcentrationHistor
         const float mass = history.GetMolecularMass(name);
         // The conversion is linear in the value: one factor for the whole trace.
         double factor = 1.0;
-        if (source) factor = source->ConvertConcentration(1.0, units, mass, name);
+        if (source) factor = source->Acquisition().ConvertConcentration(1.0, units, mass, name);
 
         CPolylineBuilder lines(painter);
         CTracePoint previous;
@@ -795,7 +795,7 @@ void CPreviousInterceptsView::DrawView(QPainter& painter)
     DrawValueLabels(painter, horizontal);
 
     // Frame and time labels.
-    const CTimeZone zone = GetTimeZoneToUse(source->GetDataTimeZoneInfo());
+    const CTimeZone zone = GetTimeZoneToUse(source->Acquisition().GetDataTimeZoneInfo());
     std::vector<QString> frames, times;
     for (int k = 0; k <= 5; ++k) {
         const int frame = m_firstFrame + k * framesPerDivision;

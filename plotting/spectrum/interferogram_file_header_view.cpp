@@ -71,28 +71,28 @@ QStringList CInterferogramFileHeaderView::FormatValues(const CProcessingSourcePa
     // The header's second and third memo lines hold the original time zone record and the
     // calibration gas and time zone names, listed on their own lines; they show empty here.
     QStringList v;
-    v << Stored(p.GetFilePath()) << Stored(p.GetDate()) << Stored(p.GetStartTime()) << Stored(p.GetStopTime())
-      << Number(p.GetStopScan()) << Stored(p.GetOperator()) << Stored(p.GetLocation()) << Stored(p.GetTown())
-      << Stored(p.GetStateOrProvince()) << Stored(p.GetCountry()) << Stored(p.GetRetroLocationName())
-      << Code(p.GetCollectMode(), {"Laboratory", "Ground stationary", "Ground mobile", "Air stationary", "Air mobile"})
-      << Code(p.GetIntegerType(), {"8 bit", "16 bit", "32 bit", "64 bit"})
-      << QString::number(static_cast<unsigned>(p.GetPointCount())) << QString::asprintf("%f", p.GetResolution())
-      << QString::asprintf("%f", p.GetScanSpeed()) << QString::asprintf("%f", p.GetMirrorVelocity()) << QString::asprintf("%f", p.GetSampleFrequency())
-      << QString::asprintf("%f", p.GetFirstWavenumber()) << QString::asprintf("%f", p.GetLastWavenumber())
-      << QString::asprintf("%f", p.GetMaximumWavenumber()) << Number(static_cast<int16_t>(p.GetZeroCrossing()))
-      << Number(static_cast<int16_t>(p.GetCoadditionCount())) << QString::asprintf("%ld", static_cast<long>(p.GetDataInterval()))
-      << Number(p.GetRoundTripPathLength()) << Code(static_cast<int16_t>(p.GetFtirMode()), {"Passive", "Active"})
-      << Number(p.GetAmbientTemperature()) << QString::asprintf("%f", p.GetBarometricPressure()) << Number(p.GetHumidity())
-      << Number(p.GetWindSpeed()) << Number(p.GetWindDirection()) << Number(p.GetSensorDirection())
-      << Code(p.GetPrecipitation(), {"No precipitation", "Light rain", "Moderate rain", "Heavy rain", "Thin fog",
+    v << Stored(p.Acquisition().GetFilePath()) << Stored(p.Acquisition().GetDate()) << Stored(p.Acquisition().GetStartTime()) << Stored(p.Acquisition().GetStopTime())
+      << Number(p.Acquisition().GetStopScan()) << Stored(p.Acquisition().Site().GetOperator()) << Stored(p.Acquisition().Site().GetLocation()) << Stored(p.Acquisition().Site().GetTown())
+      << Stored(p.Acquisition().Site().GetStateOrProvince()) << Stored(p.Acquisition().Site().GetCountry()) << Stored(p.Acquisition().Site().GetRetroLocationName())
+      << Code(p.Acquisition().Instrument().GetCollectMode(), {"Laboratory", "Ground stationary", "Ground mobile", "Air stationary", "Air mobile"})
+      << Code(p.Acquisition().Instrument().GetIntegerType(), {"8 bit", "16 bit", "32 bit", "64 bit"})
+      << QString::number(static_cast<unsigned>(p.Axis().GetPointCount())) << QString::asprintf("%f", p.Axis().GetResolution())
+      << QString::asprintf("%f", p.Acquisition().Instrument().GetScanSpeed()) << QString::asprintf("%f", p.Acquisition().Instrument().GetMirrorVelocity()) << QString::asprintf("%f", p.Acquisition().Instrument().GetSampleFrequency())
+      << QString::asprintf("%f", p.Axis().GetFirstWavenumber()) << QString::asprintf("%f", p.Axis().GetLastWavenumber())
+      << QString::asprintf("%f", p.Axis().GetMaximumWavenumber()) << Number(static_cast<int16_t>(p.Acquisition().Instrument().GetZeroCrossing()))
+      << Number(static_cast<int16_t>(p.Acquisition().Instrument().GetCoadditionCount())) << QString::asprintf("%ld", static_cast<long>(p.Acquisition().Instrument().GetDataInterval()))
+      << Number(p.Acquisition().Site().GetRoundTripPathLength()) << Code(static_cast<int16_t>(p.Acquisition().Instrument().GetFtirMode()), {"Passive", "Active"})
+      << Number(p.Acquisition().Weather().GetAmbientTemperature()) << QString::asprintf("%f", p.Acquisition().Weather().GetBarometricPressure()) << Number(p.Acquisition().Weather().GetHumidity())
+      << Number(p.Acquisition().Weather().GetWindSpeed()) << Number(p.Acquisition().Weather().GetWindDirection()) << Number(p.Acquisition().Weather().GetSensorDirection())
+      << Code(p.Acquisition().Weather().GetPrecipitation(), {"No precipitation", "Light rain", "Moderate rain", "Heavy rain", "Thin fog",
                                      "Moderate fog", "Dense fog", "Light snow", "Moderate snow", "Heavy snow"})
-      << QString::asprintf("%ld", static_cast<long>(p.GetFullScaleCount())) << QString::asprintf("%f", p.GetFullScaleVoltage())
-      << Flag(p.GetUseManualWeather() == 0 ? 1 : 0) << Flag(p.GetCalibrationGasDefined())
-      << QString::asprintf("%f", p.GetCalibrationGasConcentration()) << QString::asprintf("%f", p.GetGasCellPathLength())
-      << Code(p.GetCalibrationGasUnits(), {"PPM", "PPB", "uMole/Mole"}) << Flag(p.GetUsePositioner())
-      << QString::asprintf("%f", p.GetDestinationAzimuth()) << QString::asprintf("%f", p.GetDestinationElevation());
-    v << MemoText(p.GetMemoLine1Bytes()) + "\n\n\n" + MemoText(p.GetMemoLine4Bytes());
-    v << Stored(p.GetTimeZoneName());
+      << QString::asprintf("%ld", static_cast<long>(p.Acquisition().Instrument().GetFullScaleCount())) << QString::asprintf("%f", p.Acquisition().Instrument().GetFullScaleVoltage())
+      << Flag(p.Acquisition().Weather().GetUseManualWeather() == 0 ? 1 : 0) << Flag(p.Acquisition().CalibrationGas().GetCalibrationGasDefined())
+      << QString::asprintf("%f", p.Acquisition().CalibrationGas().GetCalibrationGasConcentration()) << QString::asprintf("%f", p.Acquisition().CalibrationGas().GetGasCellPathLength())
+      << Code(p.Acquisition().CalibrationGas().GetCalibrationGasUnits(), {"PPM", "PPB", "uMole/Mole"}) << Flag(p.Acquisition().Instrument().GetUsePositioner())
+      << QString::asprintf("%f", p.Acquisition().Instrument().GetDestinationAzimuth()) << QString::asprintf("%f", p.Acquisition().Instrument().GetDestinationElevation());
+    v << MemoText(p.Acquisition().GetMemoLine1Bytes()) + "\n\n\n" + MemoText(p.Acquisition().GetMemoLine4Bytes());
+    v << Stored(p.Acquisition().TimeZone().GetTimeZoneName());
     return v;
 }
 
@@ -115,7 +115,7 @@ void CInterferogramFileHeaderView::DrawView(QPainter& painter)
     }
     const QFont& text = GetTextFont(painter);
     const QFont& heading = GetHeadingFont(painter);
-    int y = 2 * OutputText(10, 0, Stored(p->GetFilePath()) + " File Header", heading, painter);
+    int y = 2 * OutputText(10, 0, Stored(p->Acquisition().GetFilePath()) + " File Header", heading, painter);
     const QFontMetrics fm(text, painter.device());
     int widest = 0;
     for (const QString& label : m_labels) widest = std::max(widest, fm.horizontalAdvance(label));

@@ -42,7 +42,7 @@ int CInterferogramView::GetPointCount(int)
     if (!interferogram) return 0;
     // A damaged header may claim more samples than were collected: read no further than the
     // collection buffer.
-    const int scanSize = interferogram->GetSourceParameters().GetPointCount();
+    const int scanSize = interferogram->GetSourceParameters().Axis().GetPointCount();
     const int held = static_cast<int>(interferogram->GetCollectionBuffer().GetCount());
     return std::clamp(scanSize, 0, held);
 }

@@ -70,7 +70,7 @@ double CSpectrumView::GetY(int index, int) { return m_data ? m_data[index] : 0.0
 double CSpectrumView::GetX(int index)
 {
     CSpectrum* spectrum = GetSpectrum(0);
-    return spectrum ? spectrum->GetSourceParameters().IndexToFrequency(static_cast<unsigned>(index)) : index;
+    return spectrum ? spectrum->GetSourceParameters().Axis().IndexToFrequency(static_cast<unsigned>(index)) : index;
 }
 
 QString CSpectrumView::FormatXLabel(int index, int width)
@@ -82,7 +82,7 @@ QString CSpectrumView::FormatXLabel(int index, int width)
 int CSpectrumView::XToIndex(double x)
 {
     CSpectrum* spectrum = GetSpectrum(0);
-    return spectrum ? static_cast<int>(spectrum->GetSourceParameters().FrequencyToIndex(x)) : static_cast<int>(x);
+    return spectrum ? static_cast<int>(spectrum->GetSourceParameters().Axis().FrequencyToIndex(x)) : static_cast<int>(x);
 }
 
 bool CSpectrumView::AskZoomCoordinates(double* start, double* end)
@@ -109,7 +109,7 @@ bool CSpectrumView::HasData()
         const bool backgroundFile = slot == kSaveBackgroundSingleBeam &&
                                     (d->GetDocumentKind() != kProcessingDocument || d->IsOpenedFromFile()) &&
                                     d->IsBackgroundAvailable();
-        if (saved || backgroundFile) readable = d->GetCurrentFrame() <= s->GetSourceParameters().GetStopScan();
+        if (saved || backgroundFile) readable = d->GetCurrentFrame() <= s->GetSourceParameters().Acquisition().GetStopScan();
     }
     if (!s || !s->IsComputed()) return false;
     if (s == d->GetProcessingSource() || readable || d->GetDocumentKind() != kProcessingDocument ||
@@ -178,14 +178,14 @@ void CSpectrumView::OnTruncate()
     CSpectrum* s = GetSpectrum(0);
     if (!s) return;
     const CProcessingSourceParameters& p = s->GetSourceParameters();
-    if (p.GetStopScan() > 1) {
+    if (p.Acquisition().GetStopScan() > 1) {
         ShowMessage(kMultipleSpectraText, MessageIcon::Exclamation);
         return;
     }
     const unsigned first = GetFirstPoint();
     const unsigned last = GetVisibleCount() > 0 ? first + GetVisibleCount() - 1 : first;
-    CTruncateFrequencyRangeDialog dialog(p.IndexToFrequency(first), p.IndexToFrequency(last), true,
-                                         p.GetFirstWavenumber(), p.GetLastWavenumber(), this);
+    CTruncateFrequencyRangeDialog dialog(p.Axis().IndexToFrequency(first), p.Axis().IndexToFrequency(last), true,
+                                         p.Axis().GetFirstWavenumber(), p.Axis().GetLastWavenumber(), this);
     if (RunDialog(dialog) != QDialog::Accepted) return;
     if (!s->Truncate(dialog.GetStart(), dialog.GetEnd())) return;
     SelectCurveData(0);

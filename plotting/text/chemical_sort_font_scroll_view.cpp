@@ -109,7 +109,7 @@ double CChemicalSortFontScrollView::ConvertConcentration(double value, int units
     const CProcessingSourceParameters* parameters = data ? data->GetProcessingSourceParameters() : nullptr;
     if (!results || !parameters) return value;
     const auto mass = static_cast<float>(GetChemicalMolecularMass(name, results->GetHeader()));
-    return parameters->ConvertConcentration(value, units, mass, name);
+    return parameters->Acquisition().ConvertConcentration(value, units, mass, name);
 }
 
 CChemicalSortValues CChemicalSortFontScrollView::ValuesOf(const std::string& name)

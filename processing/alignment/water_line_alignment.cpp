@@ -198,16 +198,16 @@ bool CWaterLineAlignment::FindLineOffset(double position, const CSpectrum& spect
     const CProcessingSourceParameters& axis = spectrum.GetSourceParameters();
     const CDoubleVector& data = *spectrum.GetData();
     const long count = static_cast<long>(data.GetCount());
-    const unsigned found = axis.FrequencyToIndex(position);
+    const unsigned found = axis.Axis().FrequencyToIndex(position);
     const long i = found == kNoIndex ? -1 : static_cast<long>(found);
     if (found == kNoIndex || i - 4 < 0 || i + 3 > count - 1) {
         Report("Cannot form window for water line at %.2f cm-1 due to  the spectrum frequency range (%.2f - %.2f "
                "cm-1).",
-               position, axis.GetFirstWavenumber(), axis.GetLastWavenumber());
+               position, axis.Axis().GetFirstWavenumber(), axis.Axis().GetLastWavenumber());
         return false;
     }
-    const double x0 = axis.IndexToFrequency(static_cast<unsigned>(i - 4));
-    const double x7 = axis.IndexToFrequency(static_cast<unsigned>(i + 3));
+    const double x0 = axis.Axis().IndexToFrequency(static_cast<unsigned>(i - 4));
+    const double x7 = axis.Axis().IndexToFrequency(static_cast<unsigned>(i + 3));
     const double y0 = data[static_cast<uint32_t>(i - 4)];
     const double y7 = data[static_cast<uint32_t>(i + 3)];
     const double slope = (y7 - y0) / (x7 - x0);
@@ -217,7 +217,7 @@ bool CWaterLineAlignment::FindLineOffset(double position, const CSpectrum& spect
     }
     double window[kWindowPoints];
     for (int j = 0; j < kWindowPoints; ++j) {
-        const double b = (axis.IndexToFrequency(static_cast<unsigned>(i - 4 + j)) - x0) * slope + y0;
+        const double b = (axis.Axis().IndexToFrequency(static_cast<unsigned>(i - 4 + j)) - x0) * slope + y0;
         if (b == 0.0) {
             ShowStatusMessage("Water line alignment slope too close to zero.", true);
             return false;
@@ -246,7 +246,7 @@ bool CWaterLineAlignment::FindLineOffset(double position, const CSpectrum& spect
     for (int k = 1; k < kFine; ++k)
         if (fine[k] < fine[m]) m = k;
 
-    const double h = axis.GetResolution() * 0.5 * 0.015625;
+    const double h = axis.Axis().GetResolution() * 0.5 * 0.015625;
     offset = (x0 + m * h - position) / h;
     return true;
 }
@@ -335,7 +335,7 @@ bool CWaterLineAlignment::Align(const std::vector<double>& positions, const CSpe
     if (output.GetCount() == 0 || !output.GetValues() || &output == data) return false;
     if (output.GetCount() != data->GetCount()) return false;
     const CProcessingSourceParameters& axis = spectrum.GetSourceParameters();
-    if (CFtirResolution(axis.GetResolution()).GetResolutionClass() > 0) return false;
+    if (CFtirResolution(axis.Axis().GetResolution()).GetResolutionClass() > 0) return false;
 
     std::vector<CLineOffset> entries;
     {
@@ -352,9 +352,9 @@ bool CWaterLineAlignment::Align(const std::vector<double>& positions, const CSpe
     SortOffsets(entries);
     if (!WithinOffsetLimit(entries)) return false;
 
-    const double dx = axis.GetResolution() * 0.5;
+    const double dx = axis.Axis().GetResolution() * 0.5;
     const std::vector<CWaterLineAlignmentRegion> regions =
-        PlaceRegions(DefaultRegions(), axis.GetFirstWavenumber(), axis.GetLastWavenumber(), dx);
+        PlaceRegions(DefaultRegions(), axis.Axis().GetFirstWavenumber(), axis.Axis().GetLastWavenumber(), dx);
     double slope = 0.0;
     if (!FitSlope(entries, slope)) return false;
 
@@ -381,7 +381,7 @@ bool CWaterLineAlignment::ResampleRegion(double start, int points, double slope,
     const int N = points;
     const int d = factor;
     if (N < 2 || d < 1) return false;
-    const unsigned k0 = axis.FrequencyToIndex(start);
+    const unsigned k0 = axis.Axis().FrequencyToIndex(start);
     if (k0 == kNoIndex || static_cast<uint64_t>(k0) + static_cast<uint64_t>(N) > data->GetCount() ||
         static_cast<uint64_t>(k0) + static_cast<uint64_t>(N) > output.GetCount())
         return false;
@@ -399,7 +399,7 @@ bool CWaterLineAlignment::ResampleRegion(double start, int points, double slope,
 
     // Which points read which residue: the reads grouped by residue (in the order of the points
     // within each group), each an output index and an entry of the residue's transform.
-    const double s = axis.GetResolution() * 0.5 / d;
+    const double s = axis.Axis().GetResolution() * 0.5 / d;
     // The factor is a power of two in practice: the residue and entry then come from shifts.
     const bool powerOfTwo = (d & (d - 1)) == 0;
     int shift = 0;

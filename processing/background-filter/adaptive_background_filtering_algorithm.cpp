@@ -2,7 +2,7 @@
 
 #include "core/spectra/data_kind.h"
 #include "core/spectra/spectrum.h"
-#include "platform/user_interaction.h"
+#include "platform/user_report.h"
 #include "processing/background-filter/adaptive_background_filtering_setup.h"
 #include "processing/background-filter/adaptive_background_filtering_sub_header.h"
 #include "processing/cls/cls_algorithm.h"
@@ -40,7 +40,7 @@ CCLSAlgorithm* CAdaptiveBackgroundFilteringAlgorithm::GetClsAlgorithm() const
 bool CAdaptiveBackgroundFilteringAlgorithm::WriteParameters(const std::string& spiPath)
 {
     std::ofstream out;
-    if (!OpenSpiFileForAppending(spiPath, out)) return false;
+    if (!OpenSpiFileForAppending(spiPath, out, Report())) return false;
     out << '\n' << m_sectionName << '\n';
     const bool written = m_parameters->Write(out);
     out.close();
@@ -51,7 +51,7 @@ bool CAdaptiveBackgroundFilteringAlgorithm::ReadParameters(const std::string& sp
                                                            const CSpiDataSourceDescription*)
 {
     std::ifstream in;
-    if (!OpenSpiFileForReading(spiPath, in)) {
+    if (!OpenSpiFileForReading(spiPath, in, Report())) {
         Deselect();
         return false;
     }
@@ -60,8 +60,8 @@ bool CAdaptiveBackgroundFilteringAlgorithm::ReadParameters(const std::string& sp
         return !SpiStreamFailed(in);
     }
     CAdaptiveBackgroundFilteringAlgorithmParameters read(*m_parameters);
-    if (!read.Read(in)) {
-        ShowMessage("File " + spiPath + " contains invalid adaptive background filtering algorithm parameters.");
+    if (!read.Read(in, Report())) {
+        Report().Box("File " + spiPath + " contains invalid adaptive background filtering algorithm parameters.");
         Deselect();
         return false;
     }
@@ -79,10 +79,12 @@ int CAdaptiveBackgroundFilteringAlgorithm::RunResultsModifying(CSpectrum* source
     if (source == nullptr ||
         (source->GetDataKind() != kKindInterferogram && source->GetDataKind() != kKindSingleBeam))
         return kRunFatalError;
-    return m_engine->Run(GetClsAlgorithm(), signalSingleBeam, results, backgroundSingleBeam, absorbance, m_output,
-                         callback)
-               ? kRunSuccess
-               : kRunDataError;
+    const bool run = m_engine->Run(GetClsAlgorithm(), signalSingleBeam, results, backgroundSingleBeam, absorbance,
+                                   m_output, callback);
+    // The CLS copy's runs inside the engine report through it.
+    Report().Append(m_engine->Report());
+    m_engine->Report().Clear();
+    return run ? kRunSuccess : kRunDataError;
 }
 
 bool CAdaptiveBackgroundFilteringAlgorithm::Setup(CSpectrum*, bool selecting)
@@ -93,13 +95,13 @@ bool CAdaptiveBackgroundFilteringAlgorithm::Setup(CSpectrum*, bool selecting)
     }
     const CCLSAlgorithm* cls = GetClsAlgorithm();
     if (cls == nullptr || cls->GetSetup() == nullptr) {
-        ShowMessage("Cannot setup the adaptive background filtering algorithm before the concentration determination "
-                    "algorithms.");
+        Report().Box("Cannot setup the adaptive background filtering algorithm before the concentration determination "
+                     "algorithms.");
         return false;
     }
     auto dialog = CreateAdaptiveBackgroundFilteringSetupDialog();
     if (!dialog) {
-        ShowMessage("The adaptive background filtering setup dialog is not available.");
+        Report().Box("The adaptive background filtering setup dialog is not available.");
         return false;
     }
     m_parameters->setupConfirmed = false;
@@ -126,9 +128,9 @@ bool CAdaptiveBackgroundFilteringAlgorithm::Validate(CSpectrum*, const CFrequenc
 {
     const CCLSAlgorithm* cls = GetClsAlgorithm();
     if (cls == nullptr || !cls->IsSelected()) {
-        ShowMessage("Cannot run the adaptive background filtering algorithm without the CLS algorithm.");
+        Report().Box("Cannot run the adaptive background filtering algorithm without the CLS algorithm.");
         return false;
     }
-    SetValid(m_parameters->ValidateParameters(cls, true));
+    SetValid(m_parameters->ValidateParameters(cls, true, Report()));
     return IsValid();
 }

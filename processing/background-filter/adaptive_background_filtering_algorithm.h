@@ -29,7 +29,7 @@ public:
     // Appends an empty line, the section name and the parameters.
     bool WriteParameters(const std::string& spiPath) override;
     // Selected exactly when the section was found and read; a section that cannot be read
-    // shows "File <path> contains invalid adaptive background filtering algorithm parameters."
+    // reports "File <path> contains invalid adaptive background filtering algorithm parameters."
     // and gives false.
     bool ReadParameters(const std::string& spiPath, const CSpiDataSourceDescription* description) override;
     // 2 (fatal) for a missing source or one that is neither an interferogram nor a single beam;

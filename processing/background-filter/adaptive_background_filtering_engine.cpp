@@ -8,7 +8,6 @@
 #include "core/spectra/frame_parameter_records.h"
 #include "core/util/array_file_io.h"
 #include "core/util/double_vector.h"
-#include "platform/status_reporting.h"
 #include "platform/string_table.h"
 #include "processing/background-filter/adaptive_background_filtering_sub_header.h"
 #include "processing/cls/cls_algorithm.h"
@@ -23,11 +22,6 @@
 namespace {
 const CStringTableRegistration kTexts{{kTextInsufficientMemory, "Insufficient memory to run application."}};
 
-void Report(const std::string& text)
-{
-    ShowStatusMessage(text, true);
-}
-
 // Calls f(target point, source point) for every point of the target that lies in the common
 // wavenumber range of the two, points matched by wavenumber.
 template <typename F>
@@ -38,14 +32,14 @@ void ForCommonPoints(CSpectrum& target, const CSpectrum& source, F f)
     if (t == nullptr || s == nullptr) return;
     const CProcessingSourceParameters& tp = target.GetSourceParameters();
     const CProcessingSourceParameters& sp = source.GetSourceParameters();
-    const double lo = std::max(tp.GetFirstWavenumber(), sp.GetFirstWavenumber());
-    const double hi = std::min(tp.GetLastWavenumber(), sp.GetLastWavenumber());
+    const double lo = std::max(tp.Axis().GetFirstWavenumber(), sp.Axis().GetFirstWavenumber());
+    const double hi = std::min(tp.Axis().GetLastWavenumber(), sp.Axis().GetLastWavenumber());
     if (hi < lo) return;
-    const unsigned from = tp.FrequencyToIndex(lo);
-    const unsigned to = tp.FrequencyToIndex(hi);
+    const unsigned from = tp.Axis().FrequencyToIndex(lo);
+    const unsigned to = tp.Axis().FrequencyToIndex(hi);
     if (from == static_cast<unsigned>(-1) || to == static_cast<unsigned>(-1)) return;
     for (unsigned i = from; i <= to && i < t->GetCount(); ++i) {
-        const unsigned j = sp.FrequencyToIndex(tp.IndexToFrequency(i));
+        const unsigned j = sp.Axis().FrequencyToIndex(tp.Axis().IndexToFrequency(i));
         if (j < s->GetCount()) f((*t)[i], (*s)[j]);
     }
 }
@@ -84,6 +78,12 @@ bool IsUpwindWind(float speed, float direction, float lower, float upper)
 CAdaptiveBackgroundFilteringEngine::CAdaptiveBackgroundFilteringEngine() = default;
 CAdaptiveBackgroundFilteringEngine::~CAdaptiveBackgroundFilteringEngine() = default;
 
+void CAdaptiveBackgroundFilteringEngine::TakeClsCopyReport()
+{
+    m_report.Append(m_clsCopy->Report());
+    m_clsCopy->Report().Clear();
+}
+
 bool CAdaptiveBackgroundFilteringEngine::MakeWorkObjects(CCLSAlgorithm& cls, CSpectrum& background,
                                                          CSpectrum& absorbance)
 {
@@ -104,7 +104,7 @@ bool CAdaptiveBackgroundFilteringEngine::MakeWorkObjects(CCLSAlgorithm& cls, CSp
             m_work = std::move(work);
         }
     } catch (const std::bad_alloc&) {
-        ShowErrorWithLocation(kTextInsufficientMemory, __FILE__, __LINE__);
+        m_report.InternalError(LoadStringResource(kTextInsufficientMemory), __FILE__, __LINE__);
         return false;
     }
     return true;
@@ -136,16 +136,16 @@ bool CAdaptiveBackgroundFilteringEngine::Run(CCLSAlgorithm* cls, CSpectrum* sign
     if (record->GetValid() == 0 || !cls->IsSelected() || record->GetHeader() == nullptr) return false;
     if (!MakeWorkObjects(*cls, *background, *absorbance)) return false;
 
-    Report("Updating background single beam");
+    Say("Updating background single beam");
     output = CAdaptiveBackgroundFilteringOutput();
     output.processed = true;
 
     if (signal->IsConstant()) {
-        Report("Skipping update, signal single beam is flat");
+        Say("Skipping update, signal single beam is flat");
         return true;
     }
     if (absorbance->IsConstant()) {
-        Report("Skipping update, absorbance is flat");
+        Say("Skipping update, absorbance is flat");
         return true;
     }
 
@@ -164,17 +164,17 @@ bool CAdaptiveBackgroundFilteringEngine::Run(CCLSAlgorithm* cls, CSpectrum* sign
                                          absorbance->GetData()->GetValues() + absorbance->GetData()->GetCount());
             if (!RemoveTaggedChemicals(background, record, signal, absorbance)) {
                 std::copy(measured.begin(), measured.end(), absorbance->GetData()->GetValues());
-                Report("Skipping update, tagged chemicals could not be removed");
+                Say("Skipping update, tagged chemicals could not be removed");
                 return true;
             }
             RequantifyWithoutTaggedChemicals(*record, *absorbance, callback);
-            Report("Tagged chemicals removed");
+            Say("Tagged chemicals removed");
         }
         const bool untagged = std::any_of(results.begin(), results.end(), [&](const CArbitratedResult& r) {
             return r.belowDetectionLimit == 0 && !IsTagged(tagged, r.GetName());
         });
         if (untagged) {
-            Report("Skipping update, untagged chemical detected");
+            Say("Skipping update, untagged chemical detected");
             output.untaggedChemicalDetected = true;
             return true;
         }
@@ -184,7 +184,7 @@ bool CAdaptiveBackgroundFilteringEngine::Run(CCLSAlgorithm* cls, CSpectrum* sign
     // and the averages keep their values.
     const auto& results = record->GetArbitratedResults();
     if (results.empty()) {
-        Report("Skipping update, no chemical results in frame");
+        Say("Skipping update, no chemical results in frame");
         output.averageUncertainty = static_cast<float>(m_averageUncertainty);
         return true;
     }
@@ -195,7 +195,7 @@ bool CAdaptiveBackgroundFilteringEngine::Run(CCLSAlgorithm* cls, CSpectrum* sign
     output.meanUncertainty = static_cast<float>(m);
     output.averageUncertainty = static_cast<float>(m_averageUncertainty);
     if (!accepted) {
-        Report("Skipping update, average uncertainty too large");
+        Say("Skipping update, average uncertainty too large");
         return true;
     }
 
@@ -220,7 +220,7 @@ bool CAdaptiveBackgroundFilteringEngine::Run(CCLSAlgorithm* cls, CSpectrum* sign
     } else if (!detected) {
         UpdateUpwindBackground(signal, record, background);
     }
-    Report("Background single beam updated");
+    Say("Background single beam updated");
     return true;
 }
 
@@ -229,6 +229,7 @@ void CAdaptiveBackgroundFilteringEngine::RequantifyWithoutTaggedChemicals(CResul
 {
     const int code = m_clsCopy->RunConcentrationDetermination(&absorbance, nullptr, nullptr, nullptr, &absorbance,
                                                               nullptr, callback);
+    TakeClsCopyReport();
     const CClsOutput* out = m_clsCopy->GetOutput();
     if (code == kRunFatalError || code == kRunNotRun || out == nullptr) return;
     std::vector<CClsResultRecord> averages;
@@ -245,9 +246,10 @@ void CAdaptiveBackgroundFilteringEngine::RequantifyWithoutTaggedChemicals(CResul
 
 bool CAdaptiveBackgroundFilteringEngine::CheckBackgroundAgainstUpwind(CResults& record, CSpectrum& background)
 {
-    m_work->ComputeFromSingleBeams(&background, m_upwindBackground.get(), true);
+    m_work->ComputeFromSingleBeams(&background, m_upwindBackground.get(), true, m_report);
     const int code = m_clsCopy->RunConcentrationDetermination(&background, nullptr, &background,
                                                               m_upwindBackground.get(), m_work.get(), nullptr, nullptr);
+    TakeClsCopyReport();
     const CClsOutput* out = m_clsCopy->GetOutput();
     if (code == kRunFatalError || code == kRunNotRun || out == nullptr) return false;
 
@@ -271,7 +273,7 @@ bool CAdaptiveBackgroundFilteringEngine::CheckBackgroundAgainstUpwind(CResults& 
             std::snprintf(text, sizeof text, "%s detected in background in region %d (%d - %d cm-1)", name.c_str(), r,
                           region ? static_cast<int>(region->GetStart()) : 0,
                           region ? static_cast<int>(region->GetEnd()) : 0);
-            Report(text);
+            Say(text);
         }
     }
     return found;
@@ -288,7 +290,7 @@ void CAdaptiveBackgroundFilteringEngine::ReplaceBackgroundWithUpwind(CSpectrum& 
     m_backgroundExponential = false;
     m_backgroundUpdateCount = 0;
     output.backgroundReplaced = true;
-    Report("Replaced background with upwind background single beam");
+    Say("Replaced background with upwind background single beam");
 }
 
 bool CAdaptiveBackgroundFilteringEngine::UpdateUpwindBackground(CSpectrum* signal, CResults* record, CSpectrum*)
@@ -299,20 +301,20 @@ bool CAdaptiveBackgroundFilteringEngine::UpdateUpwindBackground(CSpectrum* signa
     if (!m_upwindExponential && m_upwindUpdateCount >= kFramesPerCheck) m_upwindExponential = true;
 
     if (!HasWeather(*record)) {
-        Report("Upwind background single beam not updated");
+        Say("Upwind background single beam not updated");
         return false;
     }
     const auto& weather = record->GetFrameDependentParameters();
     if (!IsUpwindWind(weather.GetWindSpeed(), weather.GetWindDirection(), setup->upwindDirectionLowerLimit,
                       setup->upwindDirectionUpperLimit)) {
         m_previousFrameUpwind = false;
-        Report("Upwind background single beam not updated");
+        Say("Upwind background single beam not updated");
         return false;
     }
     if (!m_previousFrameUpwind) {
         // Only the second and later frames of a row of upwind frames are used.
         m_previousFrameUpwind = true;
-        Report("Upwind background single beam not updated");
+        Say("Upwind background single beam not updated");
         return false;
     }
     ++m_upwindUpdateCount;
@@ -322,7 +324,7 @@ bool CAdaptiveBackgroundFilteringEngine::UpdateUpwindBackground(CSpectrum* signa
     else
         ForCommonPoints(*m_upwindBackground, *signal, [n](double& u, double s) { u = (n * u + s) / (n + 1.0); });
     m_upwindBackground->CopyHeaderFrom(*signal);
-    Report("Upwind background single beam updated");
+    Say("Upwind background single beam updated");
     return true;
 }
 
@@ -333,25 +335,25 @@ bool CAdaptiveBackgroundFilteringEngine::RemoveTaggedChemicals(CSpectrum* backgr
     if (record->GetHeader() == nullptr) return false;
     const CAdaptiveBackgroundFilteringAlgorithmParameters* tagged = TaggedSetup(*record);
     const CClsResultsFileHeader* clsHeader = GetClsResultsFileHeader(*record->GetHeader());
-    const int absorbanceClass = CFtirResolution(absorbance->GetSourceParameters().GetResolution()).GetResolutionClass();
+    const int absorbanceClass = CFtirResolution(absorbance->GetSourceParameters().Axis().GetResolution()).GetResolutionClass();
 
     for (const CArbitratedResult& result : record->GetArbitratedResults()) {
         if (result.belowDetectionLimit != 0 || !IsTagged(tagged, result.GetName())) continue;
         const CClsChemicalAlgorithmParameters* entry =
             clsHeader ? clsHeader->GetParameters().LookupChemical(result.GetName()) : nullptr;
         if (entry == nullptr) {
-            Report("Tagged chemical " + result.GetName() + " has no CLS setup entry");
+            Say("Tagged chemical " + result.GetName() + " has no CLS setup entry");
             return false;
         }
         if (!(entry->referenceCpl > 0.0f)) {
-            Report("Tagged chemical " + result.GetName() + " has no reference concentration");
+            Say("Tagged chemical " + result.GetName() + " has no reference concentration");
             return false;
         }
         CAbsorbance reference;
         if (!reference.ReadFromFile(ExpandReferenceLibraryRoot(entry->referenceFile, GetReferenceLibraryRoot())))
             return false;
-        if (CFtirResolution(reference.GetSourceParameters().GetResolution()).GetResolutionClass() != absorbanceClass) {
-            Report("Resolution mismatch");
+        if (CFtirResolution(reference.GetSourceParameters().Axis().GetResolution()).GetResolutionClass() != absorbanceClass) {
+            Say("Resolution mismatch");
             return false;
         }
         reference.Scale(result.concentration / entry->referenceCpl);
@@ -362,17 +364,17 @@ bool CAdaptiveBackgroundFilteringEngine::RemoveTaggedChemicals(CSpectrum* backgr
     const CProcessingSourceParameters& sp = signal->GetSourceParameters();
     const CProcessingSourceParameters& bp = background->GetSourceParameters();
     const CProcessingSourceParameters& ap = absorbance->GetSourceParameters();
-    const double lo = std::max({sp.GetFirstWavenumber(), bp.GetFirstWavenumber(), ap.GetFirstWavenumber()});
-    const double hi = std::min({sp.GetLastWavenumber(), bp.GetLastWavenumber(), ap.GetLastWavenumber()});
+    const double lo = std::max({sp.Axis().GetFirstWavenumber(), bp.Axis().GetFirstWavenumber(), ap.Axis().GetFirstWavenumber()});
+    const double hi = std::min({sp.Axis().GetLastWavenumber(), bp.Axis().GetLastWavenumber(), ap.Axis().GetLastWavenumber()});
     if (hi < lo) return true;
-    const unsigned from = sp.FrequencyToIndex(lo), to = sp.FrequencyToIndex(hi);
+    const unsigned from = sp.Axis().FrequencyToIndex(lo), to = sp.Axis().FrequencyToIndex(hi);
     if (from == static_cast<unsigned>(-1) || to == static_cast<unsigned>(-1)) return true;
     CDoubleVector& s = *signal->GetData();
     const CDoubleVector& b = *background->GetData();
     const CDoubleVector& a = *absorbance->GetData();
     for (unsigned i = from; i <= to && i < s.GetCount(); ++i) {
-        const double x = sp.IndexToFrequency(i);
-        const unsigned jb = bp.FrequencyToIndex(x), ja = ap.FrequencyToIndex(x);
+        const double x = sp.Axis().IndexToFrequency(i);
+        const unsigned jb = bp.Axis().FrequencyToIndex(x), ja = ap.Axis().FrequencyToIndex(x);
         if (jb < b.GetCount() && ja < a.GetCount()) s[i] = b[jb] * std::pow(10.0, -a[ja]);
     }
     return true;

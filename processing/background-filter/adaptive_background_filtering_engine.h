@@ -10,6 +10,7 @@
 // U. Averages are running means for their first eight frames and 7/8 exponential averages
 // after that.
 
+#include "platform/user_report.h"
 #include "processing/background-filter/adaptive_background_filtering_output.h"
 
 #include <memory>
@@ -70,8 +71,13 @@ public:
     int GetUncertaintySampleCount() const { return m_uncertaintySampleCount; }
     bool IsUncertaintyExponential() const { return m_uncertaintyExponential; }
     const CCLSAlgorithm* GetClsCopy() const { return m_clsCopy.get(); }
+    // The logged status lines of the steps taken or skipped and the CLS copy's messages, in
+    // order, for the algorithm to pass on.
+    CUserReport& Report() { return m_report; }
 
 private:
+    void Say(const std::string& text) { m_report.StatusLine(text, true); }
+    void TakeClsCopyReport();
     // Makes the CLS copy, U and W at first use; false after the memory message.
     bool MakeWorkObjects(CCLSAlgorithm& cls, CSpectrum& background, CSpectrum& absorbance);
     // Reruns the CLS copy on the corrected absorbance and puts its results, without the tagged
@@ -92,4 +98,5 @@ private:
     double m_averageUncertainty = 0.0;
     int m_uncertaintySampleCount = 0;
     bool m_uncertaintyExponential = false;
+    CUserReport m_report;
 };

@@ -1,7 +1,7 @@
 #include "processing/background-filter/adaptive_background_filtering_parameters.h"
 
 #include "core/util/toolbar_progress_meter_callback.h"
-#include "platform/user_interaction.h"
+#include "platform/user_report.h"
 #include "processing/cls/cls_algorithm.h"
 #include "processing/framework/spi_text.h"
 
@@ -19,11 +19,11 @@ const char kEndOfFileMessage[] =
 
 constexpr ProgressColor kValidationBarColor = 0x00FF0000;
 
-// The next line of the body; at the end of the stream the end-of-file message is shown.
-bool ReadBodyLine(std::istream& in, std::string& line, std::size_t limit = kSpiLineLimit)
+// The next line of the body; at the end of the stream the end-of-file message goes to the report.
+bool ReadBodyLine(std::istream& in, std::string& line, CUserReport& report, std::size_t limit = kSpiLineLimit)
 {
     if (ReadSpiLine(in, line, limit)) return true;
-    if (in.eof() && !in.bad()) ShowMessage(kEndOfFileMessage);
+    if (in.eof() && !in.bad()) report.Box(kEndOfFileMessage);
     return false;
 }
 
@@ -70,23 +70,24 @@ bool CAdaptiveBackgroundFilteringAlgorithmParameters::Write(std::ostream& out) c
     return !out.fail();
 }
 
-bool CAdaptiveBackgroundFilteringAlgorithmParameters::Read(std::istream& in)
+bool CAdaptiveBackgroundFilteringAlgorithmParameters::Read(std::istream& in, CUserReport& report)
 {
     chemicalsToSubtract.clear();
     std::string line;
     float lower = 0.0f, upper = 0.0f;
     long count = 0;
-    if (!ReadBodyLine(in, line) || !ParseFloat(line, lower)) return false;
-    if (!ReadBodyLine(in, line) || !ParseFloat(line, upper)) return false;
-    if (!ReadBodyLine(in, line) || !ParseInt(line, count)) return false;
+    if (!ReadBodyLine(in, line, report) || !ParseFloat(line, lower)) return false;
+    if (!ReadBodyLine(in, line, report) || !ParseFloat(line, upper)) return false;
+    if (!ReadBodyLine(in, line, report) || !ParseInt(line, count)) return false;
     upwindDirectionLowerLimit = lower;
     upwindDirectionUpperLimit = upper;
     if (!CheckSpiCount(count, 0, kMaxChemicals, "chemicals selected for adaptive background filtering",
                        "The number of chemicals must be between 0 and " + std::to_string(kMaxChemicals) +
-                           ", inclusive."))
+                           ", inclusive.",
+                       report))
         return false;
     for (long k = 0; k < count; ++k) {
-        if (!ReadBodyLine(in, line, kMaxNameLength) || IsSpiSectionHeading(line)) return false;
+        if (!ReadBodyLine(in, line, report, kMaxNameLength) || IsSpiSectionHeading(line)) return false;
         // Both of two equal names are kept, as the file lists them.
         chemicalsToSubtract.push_back(line);
     }
@@ -94,10 +95,10 @@ bool CAdaptiveBackgroundFilteringAlgorithmParameters::Read(std::istream& in)
 }
 
 bool CAdaptiveBackgroundFilteringAlgorithmParameters::ValidateParameters(const CCLSAlgorithm* cls,
-                                                                        bool showProgress) const
+                                                                        bool showProgress, CUserReport& report) const
 {
     if (upwindDirectionLowerLimit == upwindDirectionUpperLimit) {
-        ShowMessage(kAbfEqualLimitsMessage);
+        report.Box(kAbfEqualLimitsMessage);
         return false;
     }
     CToolBarProgressMeterCallback progress;
@@ -107,8 +108,8 @@ bool CAdaptiveBackgroundFilteringAlgorithmParameters::ValidateParameters(const C
     bool valid = true;
     for (const std::string& name : chemicalsToSubtract) {
         if (!IsClsAnalyteChemical(name, cls)) {
-            ShowMessage(name + " is selected for adaptive background filtering but is not selected for concentration "
-                               "calculation.");
+            report.Box(name + " is selected for adaptive background filtering but is not selected for concentration "
+                              "calculation.");
             valid = false;
         }
         done += step;

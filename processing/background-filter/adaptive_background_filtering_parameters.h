@@ -13,6 +13,7 @@
 #include <vector>
 
 class CCLSAlgorithm;
+class CUserReport;
 
 class CAdaptiveBackgroundFilteringAlgorithmParameters {
 public:
@@ -34,13 +35,13 @@ public:
     // The section body. False when the stream is not usable or fails while writing.
     bool Write(std::ostream& out) const;
     // Reads the section body; the list is emptied first. A count outside 0..64 and a body that
-    // ends before its last name are reported in a message box; a value that is not a number,
-    // a name longer than 259 characters or a failing stream give false without one.
-    bool Read(std::istream& in);
-    // Equal limits are refused with a message; every chemical to subtract must be an analyte
-    // of the CLS setup (each one that is not is reported). With show progress the check runs
-    // under a "Validating ABF:" progress display.
-    bool ValidateParameters(const CCLSAlgorithm* cls, bool showProgress) const;
+    // ends before its last name give false with a box in the report; a value that is not a
+    // number, a name longer than 259 characters or a failing stream give false without one.
+    bool Read(std::istream& in, CUserReport& report);
+    // Equal limits are refused (a box in the report); every chemical to subtract must be an
+    // analyte of the CLS setup (a box for each one that is not). With show progress the check
+    // runs under a "Validating ABF:" progress display.
+    bool ValidateParameters(const CCLSAlgorithm* cls, bool showProgress, CUserReport& report) const;
 
     std::vector<std::string> chemicalsToSubtract;
     float upwindDirectionLowerLimit = 0.0f;

@@ -1,7 +1,7 @@
 #include "processing/background-filter/adaptive_background_filtering_setup.h"
 
 #include "platform/settings_store.h"
-#include "platform/user_interaction.h"
+#include "platform/user_report.h"
 #include "processing/background-filter/adaptive_background_filtering_parameters.h"
 
 #include <cstdio>
@@ -46,10 +46,10 @@ void LoadUpwindDirectionLimits(float& lower, float& upper)
     upper = ProfileLimit(kAbfUpperLimitEntry);
 }
 
-bool ConfirmUpwindDirectionLimits(float lower, float upper)
+bool ConfirmUpwindDirectionLimits(float lower, float upper, CUserReport& report)
 {
     if (lower == upper) {
-        ShowMessage(kAbfEqualLimitsMessage);
+        report.Box(kAbfEqualLimitsMessage);
         return false;
     }
     WriteProfileString(kAbfDialogSection, kAbfLowerLimitEntry, LimitText(lower));

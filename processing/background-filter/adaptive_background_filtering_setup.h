@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+class CUserReport;
+
 struct CAdaptiveBackgroundFilteringSetupChoice {
     // Offered: the CLS analytes in setup order. Chosen: the chemicals to subtract, in order.
     std::vector<std::string> availableNames;
@@ -38,6 +40,7 @@ inline constexpr char kAbfUpperLimitEntry[] = "UpwindDirectionUpperLimit";
 
 // The limits stored in the profile ("%f" texts); 0 for a missing value.
 void LoadUpwindDirectionLimits(float& lower, float& upper);
-// The dialog's OK: equal limits show the message and give false (the dialog stays open, focus
-// on the upper limit); different limits are stored in the profile with "%f" and give true.
-bool ConfirmUpwindDirectionLimits(float lower, float upper);
+// The dialog's OK: equal limits give false with the message in the report (the dialog shows it
+// and stays open, focus on the upper limit); different limits are stored in the profile with
+// "%f" and give true.
+bool ConfirmUpwindDirectionLimits(float lower, float upper, CUserReport& report);

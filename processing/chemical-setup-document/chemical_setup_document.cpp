@@ -34,14 +34,14 @@ double GetPointSpacing()
     return GetApplicationLaserWaveNumber() / 32768.0;
 }
 
-void SetSourceResolutionIndex(CSpectrum* source, int resolutionIndex)
+void SetSourceResolutionIndex(CSpectrum* source, int resolutionIndex, CUserReport& report)
 {
     if (!source)
         return;
     CProcessingSourceParameters& parameters = source->GetSourceParameters();
-    CFtirResolution resolution(parameters.GetResolution());
-    resolution.SetRoundedResolution(resolutionIndex);
-    parameters.SetResolution(resolution.GetExactResolution());
+    CFtirResolution resolution(parameters.Axis().GetResolution());
+    resolution.SetRoundedResolution(resolutionIndex, report);
+    parameters.Axis().SetResolution(resolution.GetExactResolution());
 }
 
 void CChemicalSetupDocument::SetLibrarySearchParametersCopier(LibrarySearchParametersCopier copier)
@@ -53,8 +53,8 @@ CChemicalSetupDocument::CChemicalSetupDocument()
     : m_set(std::make_unique<CSignalProcessingInformation>()), m_source(std::make_unique<CInterferogram>())
 {
     CProcessingSourceParameters& parameters = m_source->GetSourceParameters();
-    parameters.SetDataKind(1);
-    parameters.SetResolution(GetPointSpacing());
+    parameters.Acquisition().SetDataKind(1);
+    parameters.Axis().SetResolution(GetPointSpacing());
 }
 
 CChemicalSetupDocument::~CChemicalSetupDocument()
@@ -70,9 +70,10 @@ CChemicalSetupDocument::~CChemicalSetupDocument()
 
 bool CChemicalSetupDocument::OnOpenDocument(const std::string& path)
 {
+    m_report.Clear();
     m_opened = true;
     m_modified = false;
-    if (!m_set->ReadFromFile(path))
+    if (!m_set->ReadFromFile(path, m_report))
         return false;
     if (!LoadDerivedSetups(*m_set))
         return false;
@@ -91,7 +92,7 @@ bool CChemicalSetupDocument::OnSaveDocument(const std::string& path)
 
 bool CChemicalSetupDocument::LoadDerivedSetups(CSignalProcessingInformation& set)
 {
-    SetSourceResolutionIndex(m_source.get(), set.GetResolutionIndex());
+    SetSourceResolutionIndex(m_source.get(), set.GetResolutionIndex(), m_report);
 
     m_definitions = std::make_unique<CChemicalDefinitions>();
     m_clsParameters = std::make_unique<CClsAlgorithmParameters>();
@@ -107,12 +108,12 @@ bool CChemicalSetupDocument::LoadDerivedSetups(CSignalProcessingInformation& set
         clsInput = set.GetClsAlgorithm()->GetSetup();
     if (cls || search) {
         if (!m_definitions->LoadFromSetup(clsInput, search ? m_librarySearchSets.get() : nullptr)) {
-            ShowMessage("Error loading chemical definitions.");
+            m_report.Box("Error loading chemical definitions.");
             return false;
         }
     }
     if (cls && !m_clsParameters->SetFromClsInput(clsInput)) {
-        ShowMessage("Error loading CLS algorithm parameters.");
+        m_report.Box("Error loading CLS algorithm parameters.");
         return false;
     }
     if (IsSelected(set, kAdaptiveBackgroundFilteringIndex)) {
@@ -125,6 +126,7 @@ bool CChemicalSetupDocument::LoadDerivedSetups(CSignalProcessingInformation& set
 
 bool CChemicalSetupDocument::ApplySignalProcessingInformation(const CSignalProcessingInformation& edited)
 {
+    m_report.Clear();
     *m_set = edited;
     m_modified = true;
     return LoadDerivedSetups(*m_set);

@@ -6,6 +6,7 @@
 // parameters and the spectral library search parameters. No widget here; the windowed document
 // wraps it.
 
+#include "platform/user_report.h"
 #include "processing/spi/signal_processing_information.h"
 
 #include <functional>
@@ -37,19 +38,21 @@ public:
     CChemicalSetupDocument(const CChemicalSetupDocument&) = delete;
     CChemicalSetupDocument& operator=(const CChemicalSetupDocument&) = delete;
 
-    // Reads the set from the file and derives the setups; false (after the reason was shown)
-    // when either fails.
+    // Reads the set from the file and derives the setups; false when either fails (the reader
+    // showed its own reason; the derivation's is in GetReport()).
     bool OnOpenDocument(const std::string& path);
     // Writes the set; only once the file is written does the document take the path (and its
     // title follows). False, path unchanged, when the write fails.
     bool OnSaveDocument(const std::string& path);
     // The processing source takes the exact resolution of the set's index; the derived setups
-    // are made anew from the set. False after "Error loading chemical definitions." or "Error
-    // loading CLS algorithm parameters.".
+    // are made anew from the set. False with "Error loading chemical definitions." or "Error
+    // loading CLS algorithm parameters." added to GetReport().
     bool LoadDerivedSetups(CSignalProcessingInformation& set);
     // The edited copy of the set replaces the set: the document is modified and the setups are
     // derived again.
     bool ApplySignalProcessingInformation(const CSignalProcessingInformation& edited);
+    // What the last open or apply has to tell the user, for the window that ran it to show.
+    const CUserReport& GetReport() const { return m_report; }
 
     // --- what the views read ---------------------------------------------------------------
     const CChemicalDefinitions* GetChemicalDefinitions() const { return m_definitions.get(); }
@@ -83,8 +86,10 @@ private:
     std::unique_ptr<CClsAlgorithmParameters> m_clsParameters;
     std::unique_ptr<CAdaptiveBackgroundFilteringAlgorithmParameters> m_abfParameters;
     std::unique_ptr<IClsChemicalSets> m_librarySearchSets;
+    CUserReport m_report;
 };
 
 // The exact resolution of a resolution index at the laser wavenumber implied by the spectrum's
 // current resolution, given to the spectrum (its axis is reset). Nothing without a spectrum.
-void SetSourceResolutionIndex(CSpectrum* source, int resolutionIndex);
+// A refusal's text goes to the report.
+void SetSourceResolutionIndex(CSpectrum* source, int resolutionIndex, CUserReport& report);

@@ -33,13 +33,13 @@ float CCLSAlgorithm::GetConcentrationDeterminationWeight() const
 bool CCLSAlgorithm::WriteParameters(const std::string& spiPath)
 {
     if (!m_setup) {
-        ShowMessage("The CLS algorithm is selected but has no chemical setup to write.");
+        Report().Box("The CLS algorithm is selected but has no chemical setup to write.");
         return false;
     }
     std::ofstream out;
-    if (!OpenSpiFileForAppending(spiPath, out)) return false;
+    if (!OpenSpiFileForAppending(spiPath, out, Report())) return false;
     out << kSectionName << '\n' << '\n';
-    const bool written = m_setup->Write(out);
+    const bool written = m_setup->Write(out, Report());
     out.close();
     return written && !out.fail();
 }
@@ -47,7 +47,7 @@ bool CCLSAlgorithm::WriteParameters(const std::string& spiPath)
 bool CCLSAlgorithm::ReadParameters(const std::string& spiPath, const CSpiDataSourceDescription* description)
 {
     std::ifstream in;
-    if (!OpenSpiFileForReading(spiPath, in)) {
+    if (!OpenSpiFileForReading(spiPath, in, Report())) {
         Deselect();
         return false;
     }
@@ -58,8 +58,8 @@ bool CCLSAlgorithm::ReadParameters(const std::string& spiPath, const CSpiDataSou
     }
     auto setup = std::make_unique<CClsInput>();
     const CSpiDataSourceDescription version = description ? *description : CSpiDataSourceDescription();
-    if (!setup->Read(in, version)) {
-        ShowMessage("The stream contains invalid CLS algorithm parameters.");
+    if (!setup->Read(in, version, Report())) {
+        Report().Box("The stream contains invalid CLS algorithm parameters.");
         m_setup.reset();
         Deselect();
         // The section is there but cannot be used: the read of the file has failed.
@@ -79,7 +79,7 @@ bool CCLSAlgorithm::Setup(CSpectrum* source, bool selecting)
         return false;
     }
     auto edited = m_setup ? std::make_unique<CClsInput>(*m_setup) : std::make_unique<CClsInput>();
-    if (!edited->EditSetup(source ? &source->GetSourceParameters() : nullptr)) return false;
+    if (!edited->EditSetup(source ? &source->GetSourceParameters() : nullptr, Report())) return false;
     SetSetup(std::move(edited));
     SetSelected(true);
     return true;

@@ -67,5 +67,8 @@ bool IsClsAnalyteChemical(const std::string& name, const CAlgorithm* algorithm);
 // Checks a setup against a processing source region by region: the regions lie in the
 // source, the references can be read, are absorbances of the source's resolution class and
 // cover the regions, every region has more than K + 7 points and its references are not
-// alike. The first failing region is reported in a message box; false then.
+// alike. False with the first failing region's box in the report.
+bool ValidateClsSetup(const CClsInput& setup, const CSpectrum& source, int degree, CCallback* callback,
+                      CUserReport& report);
+// The same, showing the report at once, for the callers that have no report to pass on.
 bool ValidateClsSetup(const CClsInput& setup, const CSpectrum& source, int degree, CCallback* callback);

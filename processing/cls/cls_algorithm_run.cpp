@@ -9,9 +9,7 @@
 #include "core/util/double_vector.h"
 #include "core/util/frequency_range.h"
 #include "core/util/toolbar_progress_meter_callback.h"
-#include "platform/status_reporting.h"
 #include "platform/string_table.h"
-#include "platform/user_interaction.h"
 #include "processing/cls/cls_results_records.h"
 #include "processing/cls/cls_solver_report.h"
 #include "processing/cls/cls_setup_terms.h"
@@ -31,37 +29,37 @@ std::string RegionText(const CSpectralRegion& region, const char* pattern = "%5.
     return buffer;
 }
 
-// Checks one region; false after its message.
-bool ValidateRegion(const CClsSetupTerms& terms, int r, const CSpectrum& source, int degree)
+// Checks one region; false with its message in the report.
+bool ValidateRegion(const CClsSetupTerms& terms, int r, const CSpectrum& source, int degree, CUserReport& report)
 {
     const CSpectralRegion& region = terms.regions[r];
     std::unique_ptr<CClsRegionSolver> solver;
     try {
         solver = std::make_unique<CClsRegionSolver>(source.GetSourceParameters(), terms, r, degree);
     } catch (const std::bad_alloc&) {
-        ShowErrorWithLocation(kTextInsufficientMemory, __FILE__, __LINE__);
+        report.InternalError(LoadStringResource(kTextInsufficientMemory), __FILE__, __LINE__);
         return false;
     }
-    ReportClsSolverProblem(solver->GetReport());
+    AppendClsSolverProblem(solver->GetReport(), report);
     if (solver->GetStatus() == CClsRegionSolver::kNotSolvable) {
-        ShowMessage("Illegal CLS setup detected.\nThe region from " + RegionText(region) +
+        report.Box("Illegal CLS setup detected.\nThe region from " + RegionText(region) +
                     " is out of range for the following interferogram file: " +
-                    source.GetSourceParameters().GetFilePath());
+                    source.GetSourceParameters().Acquisition().GetFilePath());
         return false;
     }
     if (solver->GetStatus() != CClsRegionSolver::kUsable) return false;
 
-    const int built = solver->BuildDesignMatrix(terms, r, source.GetSourceParameters().GetResolution());
-    ReportClsSolverProblem(solver->GetReport());
+    const int built = solver->BuildDesignMatrix(terms, r, source.GetSourceParameters().Axis().GetResolution());
+    AppendClsSolverProblem(solver->GetReport(), report);
     if (built == CClsRegionSolver::kNotSolvable) {
         if (solver->GetReferenceKindError()) {
-            ShowMessage("Illegal CLS setup detected.\nReference files must be of type absorbance.");
+            report.Box("Illegal CLS setup detected.\nReference files must be of type absorbance.");
         } else if (solver->GetUncoveredChemical() >= 0) {
-            ShowMessage("Illegal CLS setup detected. The region " + RegionText(region, "%5.2f - %5.2f") +
+            report.Box("Illegal CLS setup detected. The region " + RegionText(region, "%5.2f - %5.2f") +
                         " is out of range for the reference file associated with chemical " +
                         terms.chemicals[solver->GetUncoveredChemical()].name);
         } else {
-            ShowMessage("Illegal CLS setup detected. The resolution of the reference files must match the resolution "
+            report.Box("Illegal CLS setup detected. The resolution of the reference files must match the resolution "
                         "of processing source file.");
         }
         return false;
@@ -70,12 +68,12 @@ bool ValidateRegion(const CClsSetupTerms& terms, int r, const CSpectrum& source,
 
     // At least six points more than the references and the baseline need.
     if (solver->GetPointCount() - solver->GetReferenceCount() - 2 <= 5) {
-        ShowMessage("Illegal CLS setup detected.\nNot enough points selected for analysis.\nTry broadening the region of " +
+        report.Box("Illegal CLS setup detected.\nNot enough points selected for analysis.\nTry broadening the region of " +
                     RegionText(region) + ".");
         return false;
     }
     if (!solver->IsNormalMatrixInvertible()) {
-        ShowMessage("Illegal CLS setup detected.\nTwo identical reference files may have been used by chemicals "
+        report.Box("Illegal CLS setup detected.\nTwo identical reference files may have been used by chemicals "
                     "processed in the region: " +
                     RegionText(region) + " \n");
         return false;
@@ -84,18 +82,27 @@ bool ValidateRegion(const CClsSetupTerms& terms, int r, const CSpectrum& source,
 }
 } // namespace
 
-bool ValidateClsSetup(const CClsInput& setup, const CSpectrum& source, int degree, CCallback* callback)
+bool ValidateClsSetup(const CClsInput& setup, const CSpectrum& source, int degree, CCallback* callback,
+                      CUserReport& report)
 {
     if (setup.GetQuantifiedCount() == 0) {
-        ShowMessage("No chemical setup for concentration in CLS Setup.");
+        report.Box("No chemical setup for concentration in CLS Setup.");
         return false;
     }
     const CClsSetupTerms terms = MakeClsSetupTerms(setup);
     for (int r = 0; r < terms.GetRegionCount(); ++r) {
         if (callback) callback->Progress(static_cast<uint32_t>(r), static_cast<uint32_t>(terms.GetRegionCount()));
-        if (!ValidateRegion(terms, r, source, degree)) return false;
+        if (!ValidateRegion(terms, r, source, degree, report)) return false;
     }
     return true;
+}
+
+bool ValidateClsSetup(const CClsInput& setup, const CSpectrum& source, int degree, CCallback* callback)
+{
+    CUserReport report;
+    const bool valid = ValidateClsSetup(setup, source, degree, callback, report);
+    ShowUserReport(report);
+    return valid;
 }
 
 bool CCLSAlgorithm::Validate(CSpectrum* source, const CFrequencyRange* range)
@@ -106,13 +113,13 @@ bool CCLSAlgorithm::Validate(CSpectrum* source, const CFrequencyRange* range)
     // Solvers belong to the setup they were built for, which validation may shrink.
     m_solvers = std::make_unique<CClsRegionCollection>();
     if (!m_setup) {
-        ShowMessage("No chemical setup for concentration in CLS Setup.");
-    } else if (m_setup->LoadReferenceFiles(true)) {
-        if (range) m_setup->CheckFrequencyRange(range->GetStart(), range->GetEnd(), true);
+        Report().Box("No chemical setup for concentration in CLS Setup.");
+    } else if (m_setup->LoadReferenceFiles(true, Report())) {
+        if (range) m_setup->CheckFrequencyRange(range->GetStart(), range->GetEnd(), true, Report());
         if (!source) {
-            ShowErrorTextWithLocation("Internal application error.", __FILE__, __LINE__);
+            Report().InternalError("Internal application error.", __FILE__, __LINE__);
         } else {
-            SetValid(ValidateClsSetup(*m_setup, *source, m_polynomialDegree, &progress));
+            SetValid(ValidateClsSetup(*m_setup, *source, m_polynomialDegree, &progress, Report()));
         }
     }
     progress.EndProgress();
@@ -125,18 +132,18 @@ int CCLSAlgorithm::RunConcentrationDetermination(CSpectrum* source, CFloatArray*
     m_output.reset();
     if (!m_setup) return kRunNotRun;
     if (!source || !absorbance || !absorbance->GetData()) {
-        ShowErrorTextWithLocation("Internal application error.", __FILE__, __LINE__);
+        Report().InternalError("Internal application error.", __FILE__, __LINE__);
         return kRunFatalError;
     }
     try {
         m_output = std::make_unique<CClsOutput>(m_setup->GetChemicalCount(), m_setup->GetRegionCount(), false);
     } catch (const std::bad_alloc&) {
-        ShowErrorWithLocation(kTextInsufficientMemory, __FILE__, __LINE__);
+        Report().InternalError(LoadStringResource(kTextInsufficientMemory), __FILE__, __LINE__);
         return kRunFatalError;
     }
     if (!m_output->IsAllocationOk()) {
         m_output.reset();
-        ShowErrorWithLocation(kTextInsufficientMemory, __FILE__, __LINE__);
+        Report().InternalError(LoadStringResource(kTextInsufficientMemory), __FILE__, __LINE__);
         return kRunFatalError;
     }
     if (m_output->GetStatus() != 0) {

@@ -38,8 +38,8 @@ bool IsRegionAboveSaturation(const CAbsorbance& absorbance, float start, float e
     const CDoubleVector* data = absorbance.GetData();
     if (!data || data->GetCount() == 0) return false;
     const CProcessingSourceParameters& p = absorbance.GetSourceParameters();
-    const unsigned i1 = p.FrequencyToIndex(start);
-    unsigned i2 = p.FrequencyToIndex(end);
+    const unsigned i1 = p.Axis().FrequencyToIndex(start);
+    unsigned i2 = p.Axis().FrequencyToIndex(end);
     if (i1 == kNoIndex || i2 == kNoIndex || i2 < i1) return false;
     // The count never reads past the data, whatever the header says.
     if (i2 >= data->GetCount()) i2 = data->GetCount() - 1;
@@ -159,7 +159,7 @@ int CClsOutput::Run(const CClsSetupTerms& setup, const CProcessingSourceParamete
             } else {
                 solver = solvers.SetSolver(r, std::move(made));
                 fresh = true;
-                result = solver->BuildDesignMatrix(setup, r, source.GetResolution());
+                result = solver->BuildDesignMatrix(setup, r, source.Axis().GetResolution());
                 ReportClsSolverProblem(solver->GetReport());
             }
         }

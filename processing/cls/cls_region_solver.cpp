@@ -46,8 +46,8 @@ CClsRegionSolver::CClsRegionSolver(const CProcessingSourceParameters& source, co
     }
     m_start = setup.regions[region].GetStart();
     m_end = setup.regions[region].GetEnd();
-    const double first = source.GetFirstWavenumber();
-    const double last = source.GetLastWavenumber();
+    const double first = source.Axis().GetFirstWavenumber();
+    const double last = source.Axis().GetLastWavenumber();
     if (m_start > m_end) {
         Report(CClsSolverReport::kBox,
                RegionMessagePrefix(setup, region) +
@@ -67,8 +67,8 @@ CClsRegionSolver::CClsRegionSolver(const CProcessingSourceParameters& source, co
         m_status = kFatal;
         return;
     }
-    const unsigned i1 = source.FrequencyToIndex(m_start);
-    const unsigned i2 = source.FrequencyToIndex(m_end);
+    const unsigned i1 = source.Axis().FrequencyToIndex(m_start);
+    const unsigned i2 = source.Axis().FrequencyToIndex(m_end);
     if (i1 == kNoRegionIndex || i2 == kNoRegionIndex || i2 < i1 || i2 - i1 >= 0x7fffffffu) {
         m_status = kNotSolvable;
         return;
@@ -161,12 +161,12 @@ int CClsRegionSolver::ReadReferenceColumn(const CClsSetupTerms& setup, int j, in
             return kNotSolvable;
         }
         const CProcessingSourceParameters& p = reference.GetSourceParameters();
-        if (p.GetDataKind() != kKindAbsorbance) {
+        if (p.Acquisition().GetDataKind() != kKindAbsorbance) {
             m_referenceKindError = true;
             return kNotSolvable;
         }
         double referenceClass = 0.0, sourceClass = 0.0;
-        if (!ResolutionClass(p.GetResolution(), referenceClass) || !ResolutionClass(resolution, sourceClass) ||
+        if (!ResolutionClass(p.Axis().GetResolution(), referenceClass) || !ResolutionClass(resolution, sourceClass) ||
             referenceClass != sourceClass) {
             Report(CClsSolverReport::kStatusLine, "Cls: Files are not of the same resolution!\n");
             return kNotSolvable;
@@ -180,8 +180,8 @@ int CClsRegionSolver::ReadReferenceColumn(const CClsSetupTerms& setup, int j, in
 
     const CProcessingSourceParameters& p = reference.GetSourceParameters();
     const CDoubleVector* data = reference.GetData();
-    const unsigned r1 = p.FrequencyToIndex(m_start);
-    const unsigned r2 = p.FrequencyToIndex(m_end);
+    const unsigned r1 = p.Axis().FrequencyToIndex(m_start);
+    const unsigned r2 = p.Axis().FrequencyToIndex(m_end);
     // Every point of the region must lie in the reference's data, whatever its header says.
     const uint64_t count = data ? data->GetCount() : 0;
     if (r1 == kNoRegionIndex || r2 == kNoRegionIndex || static_cast<uint64_t>(r1) + static_cast<uint64_t>(m_n) > count) {

@@ -1,32 +1,38 @@
 #include "processing/cls/cls_solver_report.h"
 
 #include "core/util/array_file_io.h"
-#include "platform/status_reporting.h"
 #include "platform/string_table.h"
 
 namespace {
 const CStringTableRegistration kSolverReportTexts{{kTextInsufficientMemory, "Insufficient memory to run application."}};
 } // namespace
 
-void ReportClsSolverProblem(const CClsSolverReport& report)
+void AppendClsSolverProblem(const CClsSolverReport& problem, CUserReport& report)
 {
-    switch (report.kind) {
+    switch (problem.kind) {
     case CClsSolverReport::kNothing:
         break;
     case CClsSolverReport::kBox:
-        ShowMessage(report.text);
+        report.Box(problem.text);
         break;
     case CClsSolverReport::kStatusLine:
-        ShowStatusMessage(report.text, true);
+        report.StatusLine(problem.text, true);
         break;
     case CClsSolverReport::kInternalError:
-        ShowErrorTextWithLocation(report.text, report.sourceFile, report.line);
+        report.InternalError(problem.text, problem.sourceFile, problem.line);
         break;
     case CClsSolverReport::kOutOfMemory:
-        ShowErrorWithLocation(kTextInsufficientMemory, report.sourceFile, report.line);
+        report.InternalError(LoadStringResource(kTextInsufficientMemory), problem.sourceFile, problem.line);
         break;
     case CClsSolverReport::kFileError:
-        ShowFileIoErrorText(report.text, report.path, report.cause);
+        report.FileError(problem.text, problem.path, problem.cause);
         break;
     }
+}
+
+void ReportClsSolverProblem(const CClsSolverReport& problem)
+{
+    CUserReport report;
+    AppendClsSolverProblem(problem, report);
+    ShowUserReport(report);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/status_reporting.h"
 #include "platform/user_interaction.h"
+#include "platform/user_report.h"
 #include "processing/cls_setup/chemical_record_set.h"
 #include "processing/cls_setup/cls_setup_editor.h"
 #include "processing/framework/spi_data_source_description.h"
@@ -80,10 +81,18 @@ CClsInput& CClsInput::operator=(const CClsInput& other)
 
 bool CClsInput::Write(std::ostream& out) const
 {
+    CUserReport report;
+    const bool written = Write(out, report);
+    ShowUserReport(report);
+    return written;
+}
+
+bool CClsInput::Write(std::ostream& out, CUserReport& report) const
+{
     if (!out) return false;
     out << m_chemicals.size() << '\n' << (m_to16 ? "1" : "0") << '\n' << '\n';
     for (const auto& chemical : m_chemicals)
-        if (!chemical->Write(out)) return false;
+        if (!chemical->Write(out, report)) return false;
     out << m_regions.size() << '\n' << '\n';
     for (const CSpectralRegion& region : m_regions)
         if (!region.WriteText(out)) return false;
@@ -112,6 +121,14 @@ void CClsInput::FindMissingReferencesBeside(const std::string& setupFolder)
 }
 
 bool CClsInput::Read(std::istream& in, const CSpiDataSourceDescription& description)
+{
+    CUserReport report;
+    const bool read = Read(in, description, report);
+    ShowUserReport(report);
+    return read;
+}
+
+bool CClsInput::Read(std::istream& in, const CSpiDataSourceDescription& description, CUserReport& report)
 {
     int chemicalCount = -1;
     in >> chemicalCount;
@@ -162,12 +179,12 @@ bool CClsInput::Read(std::istream& in, const CSpiDataSourceDescription& descript
     for (const auto& chemical : chemicals) names.push_back(chemical.GetName());
     const std::string duplicate = FindDuplicateChemicalName(names);
     if (!duplicate.empty()) {
-        ShowStatusMessage("Chemical " + duplicate + " is named more than once in the CLS setup.", true);
+        report.StatusLine("Chemical " + duplicate + " is named more than once in the CLS setup.", true);
         return false;
     }
     for (int c = 0; c < chemicalCount; ++c)
         if (RowsOverlap(analyte[static_cast<std::size_t>(c)], interferent[static_cast<std::size_t>(c)])) {
-            ShowStatusMessage("Chemical " + chemicals[static_cast<std::size_t>(c)].GetName() +
+            report.StatusLine("Chemical " + chemicals[static_cast<std::size_t>(c)].GetName() +
                                   " is both an analyte and an interferent in one region of the CLS setup.",
                               true);
             return false;
@@ -177,7 +194,7 @@ bool CClsInput::Read(std::istream& in, const CSpiDataSourceDescription& descript
                   stored2))
         return false;
     m_to16 = to16;
-    CompareChemicalsWithDatabase();
+    CompareChemicalsWithDatabase(report);
     return true;
 }
 
@@ -240,12 +257,12 @@ bool CClsInput::BuildChemicalRegionLists()
     return true;
 }
 
-void CClsInput::CompareChemicalsWithDatabase()
+void CClsInput::CompareChemicalsWithDatabase(CUserReport& report)
 {
     IChemicalRecordSet* recordSet = GetChemicalRecordSet();
     if (recordSet == nullptr) return;
     for (auto& chemical : m_chemicals)
-        if (!chemical->CompareWithDatabase(*recordSet)) break;
+        if (!chemical->CompareWithDatabase(*recordSet, report)) break;
 }
 
 const CMolSetup* CClsInput::FindChemicalWithRegion(const CSpectralRegion& region) const
@@ -300,7 +317,7 @@ char CClsInput::GetInterferentCell(int chemical, int region) const
     return row[static_cast<std::size_t>(region)];
 }
 
-bool CClsInput::EditSetup(const CProcessingSourceParameters* sourceParameters)
+bool CClsInput::EditSetup(const CProcessingSourceParameters* sourceParameters, CUserReport& report)
 {
     IClsSetupEditor* editor = GetClsSetupEditor();
     if (editor == nullptr) return false;
@@ -318,7 +335,7 @@ bool CClsInput::EditSetup(const CProcessingSourceParameters* sourceParameters)
     for (const CMolSetup& chemical : data.chemicals) names.push_back(chemical.GetName());
     const std::string duplicate = FindDuplicateChemicalName(names);
     if (!duplicate.empty()) {
-        ShowMessage("The chemical " + duplicate +
+        report.Box("The chemical " + duplicate +
                     " is named more than once in the CLS setup. The setup has not been changed.");
         return false;
     }

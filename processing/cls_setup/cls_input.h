@@ -20,6 +20,7 @@
 #include <vector>
 
 class CProcessingSourceParameters;
+class CUserReport;
 class CSpiDataSourceDescription;
 
 class CClsInput {
@@ -35,13 +36,18 @@ public:
 
     // --- file section -------------------------------------------------------------------------
     // The section body from the chemical count on, always in the 2.1 layout. False (nothing
-    // written) when the stream is not usable.
+    // written) when the stream is not usable or a chemical cannot be written (its box in the
+    // report).
+    bool Write(std::ostream& out, CUserReport& report) const;
     bool Write(std::ostream& out) const;
     // Reads the section body for the file's version. False when the body is damaged: a value
     // that is not a number, a count below zero, a line too long, a matrix row shorter than the
     // region count or with a chemical both analyte and interferent in one region, a body that
     // ends before its last value, or two chemicals of the same name. The setup is then left
-    // as it was before the read.
+    // as it was before the read. Why, when it can be said, goes to the report as a logged
+    // status line, as does a database that cannot be opened for the comparison.
+    bool Read(std::istream& in, const CSpiDataSourceDescription& description, CUserReport& report);
+    // The same, showing the report at once, for the callers that have no report to pass on.
     bool Read(std::istream& in, const CSpiDataSourceDescription& description);
     // A reference library that travels with its setup file: a reference under the configured
     // library root that is not there is taken from the same place under the setup file's own
@@ -51,25 +57,32 @@ public:
     // --- restriction ------------------------------------------------------------------------
     // Removes the listed regions and chemicals (indices; duplicates and indices out of range
     // are ignored) and keeps the matrices, counts and every region list consistent.
-    void RestrictToFrequencyRange(const std::vector<int>& regionIndices, const std::vector<int>& chemicalIndices);
+    void RestrictToFrequencyRange(const std::vector<int>& regionIndices, const std::vector<int>& chemicalIndices,
+                                  CUserReport& report);
     // Removes the regions that lie outside first..last (bounds included) and the chemicals
-    // that are analytes in one of them, with a status message for each; with report, a
-    // message box when nothing (or nothing quantified) is left.
-    void CheckFrequencyRange(double first, double last, bool report);
+    // that are analytes in one of them, with a logged status line for each in the report; with
+    // boxes, a box when nothing (or nothing quantified) is left.
+    void CheckFrequencyRange(double first, double last, bool boxes, CUserReport& report);
     // Opens every chemical's reference file. One that cannot be opened is, with ask, offered
-    // for removal (OK) or abort (Cancel: false, setup unchanged); without ask it is removed.
+    // for removal (OK) or abort (Cancel: false, setup unchanged) in a box that waits for the
+    // answer; without ask it is removed.
+    bool LoadReferenceFiles(bool ask, CUserReport& report);
+    // The same, showing the report at once, for the callers that have no report to pass on.
+    void RestrictToFrequencyRange(const std::vector<int>& regionIndices, const std::vector<int>& chemicalIndices);
+    void CheckFrequencyRange(double first, double last, bool boxes);
     bool LoadReferenceFiles(bool ask);
 
     // --- editing and the database ---------------------------------------------------------
     // Runs the chemical setup dialog (the installed editor) on copies of this setup and, on
     // confirmation, rebuilds the setup from it. False when there is no editor, the user
-    // cancelled, or the edited setup names a chemical twice (then reported, nothing changed).
-    bool EditSetup(const CProcessingSourceParameters* sourceParameters);
+    // cancelled, or the edited setup names a chemical twice (its box in the report, nothing
+    // changed).
+    bool EditSetup(const CProcessingSourceParameters* sourceParameters, CUserReport& report);
     // Fills each chemical's region list from the matrices ("C" entries, then "I").
     bool BuildChemicalRegionLists();
     // Compares each chemical with the installed chemical record set; stops at the first
     // chemical for which the database cannot be queried.
-    void CompareChemicalsWithDatabase();
+    void CompareChemicalsWithDatabase(CUserReport& report);
 
     // --- queries ----------------------------------------------------------------------------
     // The first chemical whose region list holds exactly this range; null when none.

@@ -7,6 +7,7 @@
 #include "core/util/string_printf.h"
 #include "platform/status_reporting.h"
 #include "platform/user_interaction.h"
+#include "platform/user_report.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -35,6 +36,14 @@ bool Contains(const std::vector<int>& sorted, int value)
 } // namespace
 
 void CClsInput::RestrictToFrequencyRange(const std::vector<int>& regionIndices, const std::vector<int>& chemicalIndices)
+{
+    CUserReport report;
+    RestrictToFrequencyRange(regionIndices, chemicalIndices, report);
+    ShowUserReport(report);
+}
+
+void CClsInput::RestrictToFrequencyRange(const std::vector<int>& regionIndices, const std::vector<int>& chemicalIndices,
+                                         CUserReport& report)
 {
     const std::vector<int> removedRegions = SortedValidIndices(regionIndices, GetRegionCount());
     const std::vector<int> removedChemicals = SortedValidIndices(chemicalIndices, GetChemicalCount());
@@ -72,10 +81,17 @@ void CClsInput::RestrictToFrequencyRange(const std::vector<int>& regionIndices, 
 
     const auto flagged = std::count_if(m_chemicals.begin(), m_chemicals.end(),
                                        [](const auto& chemical) { return chemical->IsAnalyte(); });
-    if (flagged != m_quantifiedCount) ShowMessage("CClsInput::RestrictToFrequencyRange, Internal application error.");
+    if (flagged != m_quantifiedCount) report.Box("CClsInput::RestrictToFrequencyRange, Internal application error.");
 }
 
-void CClsInput::CheckFrequencyRange(double first, double last, bool report)
+void CClsInput::CheckFrequencyRange(double first, double last, bool boxes)
+{
+    CUserReport report;
+    CheckFrequencyRange(first, last, boxes, report);
+    ShowUserReport(report);
+}
+
+void CClsInput::CheckFrequencyRange(double first, double last, bool boxes, CUserReport& report)
 {
     std::vector<int> regions, chemicals;
     for (int c = 0; c < GetChemicalCount(); ++c) {
@@ -91,36 +107,44 @@ void CClsInput::CheckFrequencyRange(double first, double last, bool report)
 
     for (auto r = regions.rbegin(); r != regions.rend(); ++r) {
         const CSpectralRegion& region = m_regions[static_cast<std::size_t>(*r)];
-        ShowStatusMessage(StringPrintf("Cannot process region (%.2f - %.2f) due to the frequency range of the processing "
+        report.StatusLine(StringPrintf("Cannot process region (%.2f - %.2f) due to the frequency range of the processing "
                                  "source (%.2f - %.2f).",
                                  region.GetStart(), region.GetEnd(), first, last),
                           true);
     }
     for (auto c = chemicals.rbegin(); c != chemicals.rend(); ++c)
-        ShowStatusMessage(FormatChemical("Cannot process chemical %s due to the frequency range of the processing "
+        report.StatusLine(FormatChemical("Cannot process chemical %s due to the frequency range of the processing "
                                          "source (%.2f - %.2f).",
                                          m_chemicals[static_cast<std::size_t>(*c)]->GetName(), first, last),
                           true);
 
-    RestrictToFrequencyRange(regions, chemicals);
-    if (!report) return;
+    RestrictToFrequencyRange(regions, chemicals, report);
+    if (!boxes) return;
     char text[512];
     if (m_chemicals.empty()) {
         std::snprintf(text, sizeof text,
                       "All chemicals cannot be processed due to the frequency range of the processing source "
                       "(%.2f - %.2f).",
                       first, last);
-        ShowMessage(text);
+        report.Box(text);
     } else if (m_quantifiedCount == 0) {
         std::snprintf(text, sizeof text,
                       "None of the chemicals to be processed for concentration can be processed due to the "
                       "frequency range of the processing source (%.2f - %.2f).",
                       first, last);
-        ShowMessage(text);
+        report.Box(text);
     }
 }
 
 bool CClsInput::LoadReferenceFiles(bool ask)
+{
+    CUserReport report;
+    const bool loaded = LoadReferenceFiles(ask, report);
+    ShowUserReport(report);
+    return loaded;
+}
+
+bool CClsInput::LoadReferenceFiles(bool ask, CUserReport& report)
 {
     std::vector<int> unreadable;
     for (int c = 0; c < GetChemicalCount(); ++c) {
@@ -146,6 +170,6 @@ bool CClsInput::LoadReferenceFiles(bool ask)
         }
         unreadable.push_back(c);
     }
-    RestrictToFrequencyRange({}, unreadable);
+    RestrictToFrequencyRange({}, unreadable, report);
     return true;
 }

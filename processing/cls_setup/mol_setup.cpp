@@ -1,6 +1,7 @@
 #include "processing/cls_setup/mol_setup.h"
 
 #include "platform/user_interaction.h"
+#include "platform/user_report.h"
 #include "processing/cls_setup/chemical_record_set.h"
 #include "processing/cls_setup/reference_library_path.h"
 #include "processing/framework/spi_data_source_description.h"
@@ -26,11 +27,19 @@ bool EqualNoCase(const std::string& a, const std::string& b)
 
 bool CMolSetup::Write(std::ostream& out) const
 {
+    CUserReport report;
+    const bool written = Write(out, report);
+    ShowUserReport(report);
+    return written;
+}
+
+bool CMolSetup::Write(std::ostream& out, CUserReport& report) const
+{
     if (!out) return false;
     // What the reader could not take back is not written at all.
     const std::string stored = ReplaceReferenceLibraryRoot(m_referenceFile, GetReferenceLibraryRoot());
     if (m_name.size() > kNameLineLimit || m_casNumber.size() > kNameLineLimit || stored.size() > kPathLineLimit) {
-        ShowMessage("The CLS setup cannot be written: the name, CAS number or reference file of chemical " + m_name +
+        report.Box("The CLS setup cannot be written: the name, CAS number or reference file of chemical " + m_name +
                     " is too long.");
         return false;
     }
@@ -109,9 +118,17 @@ void CMolSetup::RemoveRegion(int index)
 
 bool CMolSetup::CompareWithDatabase(IChemicalRecordSet& recordSet)
 {
+    CUserReport report;
+    const bool compared = CompareWithDatabase(recordSet, report);
+    ShowUserReport(report);
+    return compared;
+}
+
+bool CMolSetup::CompareWithDatabase(IChemicalRecordSet& recordSet, CUserReport& report)
+{
     if (!recordSet.IsOpen() && !recordSet.Open()) {
         if (GetDatabaseMessagesAllowed())
-            ShowMessage("Unable to open the Molvex database file.\nMake sure no other application has the file open "
+            report.Box("Unable to open the Molvex database file.\nMake sure no other application has the file open "
                         "and the proper drivers are installed.\n");
         return false;
     }

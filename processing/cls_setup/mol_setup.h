@@ -10,6 +10,7 @@
 #include <vector>
 
 class CSpiDataSourceDescription;
+class CUserReport;
 class IChemicalRecordSet;
 
 class CMolSetup {
@@ -27,7 +28,9 @@ public:
     // The seven lines of the chemical in the setup file (fixed-point, 2 decimals; the stream
     // keeps that setting). The reference file is written relative to the library root. A name
     // or CAS number over 31 characters or a stored path over 259, which could not be read back,
-    // is refused with a message and nothing is written.
+    // is refused (its box in the report) and nothing is written.
+    bool Write(std::ostream& out, CUserReport& report) const;
+    // The same, showing the report at once, for the callers that have no report to pass on.
     bool Write(std::ostream& out) const;
     // Reads the seven lines; the TO-16 limit only from version 2.1 on. False when the stream
     // fails (a name or CAS number over 31 characters, a path over 259, a value that is not a
@@ -39,7 +42,9 @@ public:
     // Deletes that entry of the region list; an index past the end does nothing.
     void RemoveRegion(int index);
     // Sets the database status from the chemical's database record; false when the database
-    // cannot be opened or queried (the status then stays).
+    // cannot be opened (its box in the report while database messages are allowed) or queried
+    // (the status then stays).
+    bool CompareWithDatabase(IChemicalRecordSet& recordSet, CUserReport& report);
     bool CompareWithDatabase(IChemicalRecordSet& recordSet);
 
     const std::string& GetName() const { return m_name; }

@@ -56,7 +56,7 @@ bool CAlgorithmsExecution::HandleRunCode(CAlgorithm& algorithm, int code, CResul
 
 bool CAlgorithmsExecution::PrepareWorkArray(const CInterferogram& frame)
 {
-    const uint32_t count = static_cast<uint32_t>(std::max(0, frame.GetSourceParameters().GetPointCount()));
+    const uint32_t count = static_cast<uint32_t>(std::max(0, frame.GetSourceParameters().Axis().GetPointCount()));
     if (m_work && m_work->GetCount() != count) m_work.reset();
     if (!m_work) {
         try {
@@ -89,7 +89,10 @@ bool CAlgorithmsExecution::RunConcentrationDetermination(CInterferogram* frame, 
                                                          CTransmittance* transmittance, CResults* results,
                                                          CCallback* callback)
 {
-    if (!PassesAnalysisGate()) return false;
+    if (CUserReport gate; !PassesAnalysisGate(gate)) {
+        ShowUserReport(gate);
+        return false;
+    }
     const bool interferogramSource = SourceIsKind(kKindInterferogram);
 
     if (interferogramSource) {
@@ -99,8 +102,11 @@ bool CAlgorithmsExecution::RunConcentrationDetermination(CInterferogram* frame, 
             ShowErrorTextWithLocation("Internal application error.", __FILE__, __LINE__);
             return false;
         }
-        // The single beam has reported its failure.
-        if (!signalSingleBeam->ComputeFromInterferogram(*frame, m_set.GetPhaseCorrectionMethod())) {
+        CUserReport beamReport;
+        const bool computed =
+            signalSingleBeam->ComputeFromInterferogram(*frame, m_set.GetPhaseCorrectionMethod(), beamReport);
+        ShowUserReport(beamReport);
+        if (!computed) {
             if (absorbance) absorbance->SetComputed(0);
             if (transmittance) transmittance->SetComputed(0);
             if (callback) callback->Progress(100, 100);
@@ -136,8 +142,10 @@ bool CAlgorithmsExecution::RunConcentrationDetermination(CInterferogram* frame, 
                 ShowErrorTextWithLocation("Internal application error.", __FILE__, __LINE__);
                 return false;
             }
-            absorbance->ComputeFromSingleBeams(signalSingleBeam, backgroundSingleBeam, true);
-            transmittance->ComputeFromSingleBeams(signalSingleBeam, backgroundSingleBeam);
+            CUserReport formed;
+            absorbance->ComputeFromSingleBeams(signalSingleBeam, backgroundSingleBeam, true, formed);
+            transmittance->ComputeFromSingleBeams(signalSingleBeam, backgroundSingleBeam, formed);
+            ShowUserReport(formed);
         }
     }
     if (callback) callback->Progress(kBeforeAlgorithms, 100);
@@ -158,6 +166,8 @@ bool CAlgorithmsExecution::RunConcentrationDetermination(CInterferogram* frame, 
             callback->Progress(100, 100);
             callback->EndPhase();
         }
+        // The chain shows what the algorithm reported, before its own line on the run's code.
+        ShowAndClearUserReport(algorithm->Report());
         if (HandleRunCode(*algorithm, code, results)) ++errors;
     }
     if (errors == 0) ShowStatusMessage("No errors detected in concentration determination algorithms", true);
@@ -191,6 +201,8 @@ bool CAlgorithmsExecution::RunLaterChain(Chain chain, CInterferogram*, CSingleBe
             callback->Progress(100, 100);
             callback->EndPhase();
         }
+        // The chain shows what the algorithm reported, before its own line on the run's code.
+        ShowAndClearUserReport(algorithm->Report());
         if (HandleRunCode(*algorithm, code, results)) ++errors;
     }
     if (errors == 0)

@@ -6,8 +6,6 @@
 #include "core/spectra/spectrum.h"
 #include "core/util/float_array.h"
 #include "core/util/frequency_range.h"
-#include "platform/status_reporting.h"
-#include "platform/user_interaction.h"
 #include "processing/alignment/water_line_alignment.h"
 #include "processing/execution/analysis_setup_dialog.h"
 
@@ -65,10 +63,10 @@ bool CAlgorithmsExecution::SelectsNothingNeeded() const
     return !IsAnyAnalysisSelected() && (m_mode == 0 || !SourceIsKind(kKindInterferogram));
 }
 
-bool CAlgorithmsExecution::PassesAnalysisGate() const
+bool CAlgorithmsExecution::PassesAnalysisGate(CUserReport& report) const
 {
     if (!SelectsNothingNeeded()) return true;
-    ShowMessage("No algorithms have been selected for processing.");
+    report.Box("No algorithms have been selected for processing.");
     return false;
 }
 
@@ -79,12 +77,13 @@ void CAlgorithmsExecution::Setup(int mode, const std::string& backgroundPath, co
     m_backgroundPath = backgroundPath;
     m_spiPath = spiPath;
     m_source = source;
-    const bool read = spiPath.empty() || m_set.ReadFromFile(spiPath);
+    m_report.Clear();
+    const bool read = spiPath.empty() || m_set.ReadFromFile(spiPath, m_report);
     // Only a failed read is called one; a file read whole that selects nothing says so.
     if (!read)
-        ShowMessage(ReadFailedText(spiPath));
+        m_report.Box(ReadFailedText(spiPath));
     else if (SelectsNothingNeeded())
-        ShowMessage(spiPath.empty() ? std::string("No algorithms have been selected for processing.")
+        m_report.Box(spiPath.empty() ? std::string("No algorithms have been selected for processing.")
                                     : SelectsNothingText(spiPath));
 }
 
@@ -96,16 +95,18 @@ void CAlgorithmsExecution::SetupFromSpectrum(int mode, const std::string& backgr
     m_backgroundPath = backgroundPath;
     m_spiPath.clear();
     m_set = set;
+    m_report.Clear();
     // No file was read, so nothing can have failed to read.
-    if (SelectsNothingNeeded()) ShowMessage("No algorithms have been selected for processing.");
+    if (SelectsNothingNeeded()) m_report.Box("No algorithms have been selected for processing.");
 }
 
 bool CAlgorithmsExecution::EditSignalProcessingInformation(CSpectrum* source)
 {
     m_source = source;
+    m_report.Clear();
     std::unique_ptr<IAnalysisSetupDialog> dialog = CreateAnalysisSetupDialog();
     if (!dialog) {
-        ShowErrorTextWithLocation("Internal application error.", __FILE__, __LINE__);
+        m_report.InternalError("Internal application error.", __FILE__, __LINE__);
         return false;
     }
     CSignalProcessingInformation copy(m_set);
@@ -120,13 +121,13 @@ bool CAlgorithmsExecution::EditSignalProcessingInformation(CSpectrum* source)
 
 CFrequencyRange GetFrequencyRange(const CProcessingSourceParameters& parameters)
 {
-    return CFrequencyRange(parameters.GetFirstWavenumber(), parameters.GetLastWavenumber());
+    return CFrequencyRange(parameters.Axis().GetFirstWavenumber(), parameters.Axis().GetLastWavenumber());
 }
 
 CFrequencyRange GetCommonFrequencyRange(const CProcessingSourceParameters& first,
                                         const CProcessingSourceParameters* second)
 {
     if (!second) return GetFrequencyRange(first);
-    return CFrequencyRange(std::max(first.GetFirstWavenumber(), second->GetFirstWavenumber()),
-                           std::min(first.GetLastWavenumber(), second->GetLastWavenumber()));
+    return CFrequencyRange(std::max(first.Axis().GetFirstWavenumber(), second->Axis().GetFirstWavenumber()),
+                           std::min(first.Axis().GetLastWavenumber(), second->Axis().GetLastWavenumber()));
 }

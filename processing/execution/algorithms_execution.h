@@ -37,14 +37,18 @@ public:
     // --- setup -------------------------------------------------------------------------------
     // Stores the values and reads the set from the setup file when a path is given. A file
     // that cannot be read is reported as such; one that was read but selects no analysis
-    // (where the mode and the source need one) is reported as selecting nothing.
+    // (where the mode and the source need one) is reported as selecting nothing. The reports
+    // (the reader's too) go to GetReport(), for the caller to show.
     void Setup(int mode, const std::string& backgroundPath, const std::string& spiPath, CSpectrum* source);
     // The same with a copy of the given set and no setup file.
     void SetupFromSpectrum(int mode, const std::string& backgroundPath, CSpectrum* source,
                            const CSignalProcessingInformation& set);
     // Runs the analysis setup dialog on a copy of the set; on OK the copy and the dialog's
-    // paths replace the current ones (true).
+    // paths replace the current ones (true). No dialog to run is an internal error in
+    // GetReport().
     bool EditSignalProcessingInformation(CSpectrum* source);
+    // What the last of the three above has to tell the user.
+    const CUserReport& GetReport() const { return m_report; }
 
     // --- queries -----------------------------------------------------------------------------
     CAlgorithm* GetSpectralLibrarySearchAlgorithm() { return m_set.GetAlgorithm(kSpectralLibrarySearchIndex); }
@@ -99,9 +103,9 @@ public:
 private:
     bool IsSelected(int index) const;
     bool SourceIsKind(int kind) const;
-    // "No algorithms have been selected for processing." and false when nothing is selected to
-    // analyse and the frames must be analysed.
-    bool PassesAnalysisGate() const;
+    // "No algorithms have been selected for processing." (to the report) and false when nothing
+    // is selected to analyse and the frames must be analysed.
+    bool PassesAnalysisGate(CUserReport& report) const;
     // Whether the setup just made needs an analysis it does not select.
     bool SelectsNothingNeeded() const;
     bool PrepareWorkArray(const CInterferogram& frame);
@@ -119,6 +123,7 @@ private:
     std::unique_ptr<CFloatArray> m_work;
     CSpectrum* m_source = nullptr;
     CToolBarProgressMeterCallback m_progress;
+    CUserReport m_report;
 };
 
 // First to last wavenumber of the parameters.

@@ -31,7 +31,7 @@ enum : int {
 
 int FftSizeOf(const CSpectrum& spectrum)
 {
-    return CProcessingSourceParameters::FftSizeFromResolution(spectrum.GetSourceParameters().GetResolution());
+    return CWavenumberAxis::FftSizeFromResolution(spectrum.GetSourceParameters().Axis().GetResolution());
 }
 }  // namespace
 
@@ -40,7 +40,10 @@ bool CAlgorithmsExecution::PrepareBackground(CSpectrum* background, std::unique_
                                              std::unique_ptr<CAbsorbance>& absorbance,
                                              std::unique_ptr<CTransmittance>& transmittance)
 {
-    if (!PassesAnalysisGate()) return false;
+    if (CUserReport gate; !PassesAnalysisGate(gate)) {
+        ShowUserReport(gate);
+        return false;
+    }
     m_progress.BeginProgress("Background:", kBackgroundBarColor);
 
     auto memoryFailure = [this](int line) {
@@ -76,8 +79,11 @@ bool CAlgorithmsExecution::PrepareBackground(CSpectrum* background, std::unique_
             } catch (const std::bad_alloc&) {
                 return memoryFailure(kBackgroundSingleBeamLine);
             }
-            if (!interferogram ||
-                !newBackground->ComputeFromInterferogram(*interferogram, m_set.GetPhaseCorrectionMethod())) {
+            CUserReport beamReport;
+            const bool computed = interferogram && newBackground->ComputeFromInterferogram(
+                                                       *interferogram, m_set.GetPhaseCorrectionMethod(), beamReport);
+            ShowUserReport(beamReport);
+            if (!computed) {
                 m_progress.EndProgress();
                 return false;
             }

@@ -2,7 +2,11 @@
 // CAlgorithm: one analysis step applied to each frame. A document holds eight of them in a
 // fixed order (CSignalProcessingInformation); the chains reach each one through these virtual
 // operations only. The base keeps the selected and valid flags and the related algorithm (the
-// CLS algorithm of the same set, not owned).
+// CLS algorithm of the same set, not owned). An operation shows nothing itself: what the user
+// must be told goes to Report(), which whoever called the operation shows (or passes on) and
+// clears.
+
+#include "platform/user_report.h"
 
 #include <memory>
 #include <string>
@@ -80,6 +84,10 @@ public:
     virtual void SetSelected(bool selected) { m_selected = selected; }
     virtual void SetValid(bool valid) { m_valid = valid; }
 
+    // What the operations have to tell the user, in order, until the caller clears it.
+    CUserReport& Report() { return m_report; }
+    const CUserReport& Report() const { return m_report; }
+
 protected:
     CAlgorithm(const CAlgorithm&) = default;
     CAlgorithm& operator=(const CAlgorithm&) = default;
@@ -92,4 +100,5 @@ private:
     bool m_selected = false;
     bool m_valid = false;
     CAlgorithm* m_related = nullptr;
+    CUserReport m_report;
 };

@@ -80,12 +80,21 @@ bool ReadSpiTextLine(std::istream& in, std::string& line, std::size_t limit)
     return false;
 }
 
-bool CheckSpiCount(long count, long minimum, long maximum, const std::string& subject, const std::string& rule)
+bool CheckSpiCount(long count, long minimum, long maximum, const std::string& subject, const std::string& rule,
+                   CUserReport& report)
 {
     if (count >= minimum && count <= maximum)
         return true;
-    ShowMessage("Read " + std::to_string(count) + " as the number of " + subject + ". " + rule);
+    report.Box("Read " + std::to_string(count) + " as the number of " + subject + ". " + rule);
     return false;
+}
+
+bool CheckSpiCount(long count, long minimum, long maximum, const std::string& subject, const std::string& rule)
+{
+    CUserReport report;
+    const bool inRange = CheckSpiCount(count, minimum, maximum, subject, rule, report);
+    ShowUserReport(report);
+    return inRange;
 }
 
 bool SpiStreamFailed(const std::istream& in)
@@ -104,29 +113,53 @@ std::string ToSpiLineEnds(const std::string& text)
     return out;
 }
 
-bool OpenSpiFileForReading(const std::string& path, std::ifstream& in)
+bool OpenSpiFileForReading(const std::string& path, std::ifstream& in, CUserReport& report)
 {
     errno = 0;
     in.open(path, std::ios::in | std::ios::binary);
     if (in.is_open()) return true;
-    ShowFileIoErrorText(kOpenError, path, FileExceptionCauseFromErrno(errno != 0 ? errno : ENOENT));
+    report.FileError(kOpenError, path, FileExceptionCauseFromErrno(errno != 0 ? errno : ENOENT));
+    return false;
+}
+
+bool OpenSpiFileForReading(const std::string& path, std::ifstream& in)
+{
+    CUserReport report;
+    const bool opened = OpenSpiFileForReading(path, in, report);
+    ShowUserReport(report);
+    return opened;
+}
+
+bool OpenSpiFileForAppending(const std::string& path, std::ofstream& out, CUserReport& report)
+{
+    errno = 0;
+    out.open(path, std::ios::out | std::ios::app | std::ios::binary);
+    if (out.is_open()) return true;
+    report.FileError(kOpenError, path, FileExceptionCauseFromErrno(errno != 0 ? errno : EACCES));
     return false;
 }
 
 bool OpenSpiFileForAppending(const std::string& path, std::ofstream& out)
 {
+    CUserReport report;
+    const bool opened = OpenSpiFileForAppending(path, out, report);
+    ShowUserReport(report);
+    return opened;
+}
+
+bool OpenSpiFileForWriting(const std::string& path, std::ofstream& out, CUserReport& report)
+{
     errno = 0;
-    out.open(path, std::ios::out | std::ios::app | std::ios::binary);
+    out.open(path, std::ios::out | std::ios::trunc | std::ios::binary);
     if (out.is_open()) return true;
-    ShowFileIoErrorText(kOpenError, path, FileExceptionCauseFromErrno(errno != 0 ? errno : EACCES));
+    report.FileError(kOpenError, path, FileExceptionCauseFromErrno(errno != 0 ? errno : EACCES));
     return false;
 }
 
 bool OpenSpiFileForWriting(const std::string& path, std::ofstream& out)
 {
-    errno = 0;
-    out.open(path, std::ios::out | std::ios::trunc | std::ios::binary);
-    if (out.is_open()) return true;
-    ShowFileIoErrorText(kOpenError, path, FileExceptionCauseFromErrno(errno != 0 ? errno : EACCES));
-    return false;
+    CUserReport report;
+    const bool opened = OpenSpiFileForWriting(path, out, report);
+    ShowUserReport(report);
+    return opened;
 }

@@ -4,6 +4,8 @@
 // line, and the opening of the file with the file-error box on failure. Every reader here
 // stops at an over-long line by failing the stream, so no loop over lines can run forever.
 
+#include "platform/user_report.h"
+
 #include <cstddef>
 #include <fstream>
 #include <istream>
@@ -27,8 +29,11 @@ bool IsSpiSectionHeading(const std::string& line);
 // is refused like an over-long one (false, stream failed): a section that kept it would write it
 // back inside itself, where it would hide the real section of that name when the file is read.
 bool ReadSpiTextLine(std::istream& in, std::string& line, std::size_t limit = kSpiLineLimit);
-// A count read from a setup file: true when it lies in minimum..maximum; otherwise the message
-// box shows "Read <count> as the number of <subject>. <rule>" and the result is false.
+// A count read from a setup file: true when it lies in minimum..maximum; otherwise the box
+// "Read <count> as the number of <subject>. <rule>" goes to the report and the result is false.
+[[nodiscard]] bool CheckSpiCount(long count, long minimum, long maximum, const std::string& subject,
+                                 const std::string& rule, CUserReport& report);
+// The same, showing the box at once, for the callers that have no report to pass on.
 [[nodiscard]] bool CheckSpiCount(long count, long minimum, long maximum, const std::string& subject,
                                  const std::string& rule);
 // True when the stream failed other than by reaching its end.
@@ -39,8 +44,12 @@ bool SpiStreamFailed(const std::istream& in);
 std::string ToSpiLineEnds(const std::string& text);
 
 // Open the file (reading: it must exist; appending: created when missing; writing: created or
-// emptied). On failure the file-error box shows "Error occurred opening file " with the path
-// and the cause, and the result is false.
+// emptied). On failure the file-error box "Error occurred opening file " with the path and the
+// cause goes to the report, and the result is false.
+[[nodiscard]] bool OpenSpiFileForReading(const std::string& path, std::ifstream& in, CUserReport& report);
+[[nodiscard]] bool OpenSpiFileForAppending(const std::string& path, std::ofstream& out, CUserReport& report);
+[[nodiscard]] bool OpenSpiFileForWriting(const std::string& path, std::ofstream& out, CUserReport& report);
+// The same, showing the box at once, for the callers that have no report to pass on.
 [[nodiscard]] bool OpenSpiFileForReading(const std::string& path, std::ifstream& in);
 [[nodiscard]] bool OpenSpiFileForAppending(const std::string& path, std::ofstream& out);
 [[nodiscard]] bool OpenSpiFileForWriting(const std::string& path, std::ofstream& out);

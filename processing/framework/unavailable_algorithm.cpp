@@ -1,6 +1,6 @@
 #include "processing/framework/unavailable_algorithm.h"
 
-#include "platform/user_interaction.h"
+#include "platform/user_report.h"
 #include "processing/framework/spi_text.h"
 
 CUnavailableAlgorithm::CUnavailableAlgorithm(std::string name, std::string sectionName)
@@ -30,7 +30,7 @@ bool CUnavailableAlgorithm::WriteParameters(const std::string&)
 
 bool CUnavailableAlgorithm::Setup(CSpectrum*, bool)
 {
-    ShowMessage("The " + m_name + " algorithm is not available in this version of the program.");
+    Report().Box("The " + m_name + " algorithm is not available in this version of the program.");
     return false;
 }
 
@@ -45,12 +45,12 @@ bool CUnavailableAlgorithm::ReadParameters(const std::string& spiPath, const CSp
     Deselect();
     if (m_sectionName.empty()) return true;  // a slot without a section of its own
     std::ifstream in;
-    if (!OpenSpiFileForReading(spiPath, in)) return false;
+    if (!OpenSpiFileForReading(spiPath, in, Report())) return false;
     const bool found = FindSpiSection(in, m_sectionName);
     const bool failed = SpiStreamFailed(in);
     if (found) {
-        ShowMessage("File " + spiPath + " contains " + m_name +
-                    " algorithm parameters, but this algorithm is not available in this version of the program.");
+        Report().Box("File " + spiPath + " contains " + m_name +
+                     " algorithm parameters, but this algorithm is not available in this version of the program.");
         return false;
     }
     return !failed;

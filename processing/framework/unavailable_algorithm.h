@@ -21,10 +21,10 @@ public:
     void SetSelected(bool selected) override;
     // Writes nothing; false, since no section can be written for it.
     bool WriteParameters(const std::string& spiPath) override;
-    // Tells the user that the algorithm is not available; false, nothing selected.
+    // Reports that the algorithm is not available; false, nothing selected.
     bool Setup(CSpectrum* source, bool selecting) override;
     bool Validate(CSpectrum* source, const CFrequencyRange* range) override;
-    // Missing section (or a slot without a section name): deselected, true. Section present: the message box "File <path> contains
+    // Missing section (or a slot without a section name): deselected, true. Section present: the box "File <path> contains
     // <name> algorithm parameters, but this algorithm is not available in this version of the
     // program." and false. An unreadable file: the open-error box and false.
     bool ReadParameters(const std::string& spiPath, const CSpiDataSourceDescription* description) override;

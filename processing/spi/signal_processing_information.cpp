@@ -127,12 +127,24 @@ bool CSignalProcessingInformation::NeedsAbsorbance(const CSpectrum* source) cons
     return selected && (kind == kKindInterferogram || kind == kKindSingleBeam);
 }
 
-bool CSignalProcessingInformation::ValidateAlgorithms(CSpectrum* source, const CFrequencyRange* range, bool force)
+bool CSignalProcessingInformation::ValidateAlgorithms(CSpectrum* source, const CFrequencyRange* range, bool force,
+                                                      CUserReport& report)
 {
     for (auto& algorithm : m_algorithms) {
         if (!algorithm || !algorithm->IsSelected()) continue;
         if (algorithm->IsValid() && !force) continue;
-        if (!algorithm->Validate(source, range)) return false;
+        const bool valid = algorithm->Validate(source, range);
+        report.Append(algorithm->Report());
+        algorithm->Report().Clear();
+        if (!valid) return false;
     }
     return true;
+}
+
+bool CSignalProcessingInformation::ValidateAlgorithms(CSpectrum* source, const CFrequencyRange* range, bool force)
+{
+    CUserReport report;
+    const bool valid = ValidateAlgorithms(source, range, force, report);
+    ShowUserReport(report);
+    return valid;
 }

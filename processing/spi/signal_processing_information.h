@@ -59,11 +59,16 @@ public:
     // interferogram or a single beam, so that an absorbance must be formed.
     bool NeedsAbsorbance(const CSpectrum* source) const;
     // Validates the selected algorithms that are not valid (all selected ones with force) in
-    // index order, stopping at the first that fails.
-    bool ValidateAlgorithms(CSpectrum* source, const CFrequencyRange* range, bool force);
+    // index order, stopping at the first that fails. Their messages go to the report.
+    bool ValidateAlgorithms(CSpectrum* source, const CFrequencyRange* range, bool force, CUserReport& report);
 
     // The setup file: written as version 2.1 through a temporary file, so that a failed write
-    // leaves the old file as it was; read by version.
+    // leaves the old file as it was; read by version. Their messages and the algorithms' go to
+    // the report.
+    bool WriteToFile(const std::string& path, CUserReport& report);
+    bool ReadFromFile(const std::string& path, CUserReport& report);
+    // The same, showing the report at once, for the callers that have no report to pass on.
+    bool ValidateAlgorithms(CSpectrum* source, const CFrequencyRange* range, bool force);
     bool WriteToFile(const std::string& path);
     bool ReadFromFile(const std::string& path);
 
@@ -87,7 +92,7 @@ public:
 private:
     // Gives every algorithm the set's CLS algorithm.
     void RelinkAlgorithms();
-    bool WriteAlgorithmSections(const std::string& path);
+    bool WriteAlgorithmSections(const std::string& path, CUserReport& report);
 
     CSpiDataSourceDescription m_description;
     int m_phaseCorrectionMethod = kPhaseFormanOnePass;

@@ -40,6 +40,22 @@ bool ReadIntegerLine(std::istream& in, int& value)
 
 bool CSignalProcessingInformation::WriteToFile(const std::string& path)
 {
+    CUserReport report;
+    const bool written = WriteToFile(path, report);
+    ShowUserReport(report);
+    return written;
+}
+
+bool CSignalProcessingInformation::ReadFromFile(const std::string& path)
+{
+    CUserReport report;
+    const bool read = ReadFromFile(path, report);
+    ShowUserReport(report);
+    return read;
+}
+
+bool CSignalProcessingInformation::WriteToFile(const std::string& path, CUserReport& report)
+{
     // The algorithms append their sections one by one; they write into a file beside the
     // target, which replaces the target only when every section was written.
     const std::string temporary = path + ".writing";
@@ -48,8 +64,7 @@ bool CSignalProcessingInformation::WriteToFile(const std::string& path)
         errno = 0;
         out.open(temporary, std::ios::out | std::ios::trunc | std::ios::binary);
         if (!out.is_open()) {
-            ShowFileIoErrorText("Error occurred opening file ", path,
-                                FileExceptionCauseFromErrno(errno != 0 ? errno : EACCES));
+            report.FileError("Error occurred opening file ", path, FileExceptionCauseFromErrno(errno != 0 ? errno : EACCES));
             return false;
         }
         out << kBanner << kWrittenMajor << '.' << kWrittenMinor << ")\n\n"
@@ -59,11 +74,11 @@ bool CSignalProcessingInformation::WriteToFile(const std::string& path)
         out.close();
         if (out.fail()) {
             std::remove(temporary.c_str());
-            ShowFileIoErrorText("Error occurred writing file ", path, kFileHardIO);
+            report.FileError("Error occurred writing file ", path, kFileHardIO);
             return false;
         }
     }
-    const bool written = WriteAlgorithmSections(temporary);
+    const bool written = WriteAlgorithmSections(temporary, report);
     if (!written) {
         std::remove(temporary.c_str());
         return false;
@@ -74,28 +89,31 @@ bool CSignalProcessingInformation::WriteToFile(const std::string& path)
     in.close();
     std::remove(temporary.c_str());
     if (!WriteFileAtomically(path, ToSpiLineEnds(content.str()))) {
-        ShowFileIoErrorText("Error occurred writing file ", path, FileExceptionCauseFromErrno(errno));
+        report.FileError("Error occurred writing file ", path, FileExceptionCauseFromErrno(errno));
         return false;
     }
     return true;
 }
 
-bool CSignalProcessingInformation::WriteAlgorithmSections(const std::string& path)
+bool CSignalProcessingInformation::WriteAlgorithmSections(const std::string& path, CUserReport& report)
 {
     bool result = true;
     for (auto& algorithm : m_algorithms) {
         if (!algorithm) continue;
-        if (algorithm->IsSelected() || algorithm->AlwaysWriteParameters())
+        if (algorithm->IsSelected() || algorithm->AlwaysWriteParameters()) {
             result = algorithm->WriteParameters(path) && result;
+            report.Append(algorithm->Report());
+            algorithm->Report().Clear();
+        }
     }
     return result;
 }
 
-bool CSignalProcessingInformation::ReadFromFile(const std::string& path)
+bool CSignalProcessingInformation::ReadFromFile(const std::string& path, CUserReport& report)
 {
     {
         std::ifstream in;
-        if (!OpenSpiFileForReading(path, in)) return false;
+        if (!OpenSpiFileForReading(path, in, report)) return false;
 
         std::string line;
         bool found = false;
@@ -105,7 +123,7 @@ bool CSignalProcessingInformation::ReadFromFile(const std::string& path)
                 break;
             }
         if (!found) {
-            ShowMessage(std::string("The SPI file version banner \"") + kBanner + "\"... was not found in file " + path);
+            report.Box(std::string("The SPI file version banner \"") + kBanner + "\"... was not found in file " + path);
             return false;
         }
 
@@ -113,7 +131,7 @@ bool CSignalProcessingInformation::ReadFromFile(const std::string& path)
         const std::size_t dot = version.find('.');
         const std::size_t close = dot == std::string::npos ? std::string::npos : version.find(')', dot + 1);
         if (dot == std::string::npos || close == std::string::npos) {
-            ShowMessage("Version number not found in SPI file version banner \"" + line + "\" in file " + path);
+            report.Box("Version number not found in SPI file version banner \"" + line + "\" in file " + path);
             return false;
         }
         m_description.SetVersion(LeadingInteger(version.substr(0, dot)),
@@ -135,6 +153,8 @@ bool CSignalProcessingInformation::ReadFromFile(const std::string& path)
         if (!algorithm) continue;
         algorithm->SetValid(false);
         result = algorithm->ReadParameters(path, &m_description) && result;
+        report.Append(algorithm->Report());
+        algorithm->Report().Clear();
     }
     return result;
 }

@@ -114,13 +114,16 @@ bool CAnalysisSetupDialog::ReadSet(const std::string& path)
 {
     if (!m_set || path.empty()) return false;
     CWaitCursor wait;
-    return m_set->ReadFromFile(path);
+    CUserReport report;
+    const bool read = m_set->ReadFromFile(path, report);
+    ShowUserReport(report);
+    return read;
 }
 
 void CAnalysisSetupDialog::ShowPaths()
 {
     auto* background = Control<QLabel>(IDC_BACKGROUND_PATH);
-    const bool absorbance = m_source && m_source->GetSourceParameters().GetDataKind() == kKindAbsorbance;
+    const bool absorbance = m_source && m_source->GetSourceParameters().Acquisition().GetDataKind() == kKindAbsorbance;
     if (absorbance) background->setText("");
     else background->setText(m_backgroundPath.empty() ? "None" : QString::fromStdString(m_backgroundPath));
     Control<QLabel>(IDC_SPI_PATH)->setText(QString::fromStdString(m_spiPath));
@@ -133,7 +136,7 @@ void CAnalysisSetupDialog::OnInitDialog()
     m_backgroundPath = GetProfileString(kSection, kBackgroundKey, m_backgroundPath);
     m_spiPath = GetProfileString(kSection, kSpiKey, m_spiPath);
     if (!m_spiPath.empty()) ReadSet(m_spiPath);
-    if (m_source && m_source->GetSourceParameters().GetDataKind() == kKindAbsorbance) {
+    if (m_source && m_source->GetSourceParameters().Acquisition().GetDataKind() == kKindAbsorbance) {
         for (int id : {IDC_BACKGROUND_GROUP, IDC_BACKGROUND_PATH, IDC_BACKGROUND_BROWSE})
             Control<QWidget>(id)->setEnabled(false);
     }
@@ -208,8 +211,8 @@ void CAnalysisSetupDialog::OnEdit()
         m_reRead = false;
     }
     CProcessingSourceParameters full;
-    full.SetResolution(m_source->GetSourceParameters().GetResolution());
-    const CFrequencyRange fullRange = full.GetFrequencyRange();
+    full.Axis().SetResolution(m_source->GetSourceParameters().Axis().GetResolution());
+    const CFrequencyRange fullRange = full.Axis().GetFrequencyRange();
     if (GetFrequencyRange(m_source->GetSourceParameters()).DiffersFromFullRange(fullRange) ||
         range.DiffersFromFullRange(fullRange)) {
         if (ShowMessage(kTruncatedText, MessageIcon::Question, MessageButtons::YesNo) != MessageAnswer::Yes) return;
@@ -221,7 +224,9 @@ void CAnalysisSetupDialog::OnEdit()
         InstalledChooser()("Signal Processing Info File", false, "spi", "*.spi",
                            "Signal Processing Info (*.spi)|*.spi|All Files (*.*)|*.*||");
     // The edited set is kept either way; only a file it was written to names it.
-    m_spiPath = !path.empty() && m_set->WriteToFile(path) ? path : std::string();
+    CUserReport report;
+    m_spiPath = !path.empty() && m_set->WriteToFile(path, report) ? path : std::string();
+    ShowUserReport(report);
     ShowPaths();
 }
 
@@ -247,7 +252,10 @@ void CAnalysisSetupDialog::accept()
         if (!GetProcessingRange(&background, range)) return;
     }
     m_reRead = true;
-    if (!m_set->ValidateAlgorithms(m_source, &range, m_backgroundChosen)) return;
+    CUserReport report;
+    const bool valid = m_set->ValidateAlgorithms(m_source, &range, m_backgroundChosen, report);
+    ShowUserReport(report);
+    if (!valid) return;
     QDialog::accept();
     WriteProfileString(kSection, kBackgroundKey, m_backgroundPath);
     WriteProfileString(kSection, kSpiKey, m_spiPath);

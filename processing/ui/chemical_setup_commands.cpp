@@ -31,8 +31,9 @@ bool EditChemicalSetupSignalProcessingInformation(CChemicalSetupDocument& docume
 {
     CSpectrum* source = document.GetProcessingSource();
     CSignalProcessingInformation copy(document.GetSet());
-    const CFrequencyRange range = source->GetSourceParameters().GetFrequencyRange();
+    const CFrequencyRange range = source->GetSourceParameters().Axis().GetFrequencyRange();
     if (!Installed()(source, copy, range, true)) return false;
     document.ApplySignalProcessingInformation(copy);
+    ShowUserReport(document.GetReport());
     return true;
 }

@@ -107,9 +107,11 @@ void CSignalProcessingInformationDialog::OnResolution(int index)
     if (!m_set) return;
     m_set->SetResolutionIndex(index);
     if (m_resolutionChangeable && m_source) {
-        SetSourceResolutionIndex(m_source, index);
+        CUserReport report;
+        SetSourceResolutionIndex(m_source, index, report);
+        ShowUserReport(report);
         m_sourceChanged = true;
-        m_range = m_source->GetSourceParameters().GetFrequencyRange();
+        m_range = m_source->GetSourceParameters().Axis().GetFrequencyRange();
     }
 }
 
@@ -137,9 +139,11 @@ bool CSignalProcessingInformationDialog::RunSetup(int row, bool selecting)
     } else {
         validate = algorithm->Setup(m_source, false);
     }
+    ShowAndClearUserReport(algorithm->Report());
     if (validate) {
         ShowStatusMessage("Validating " + algorithm->GetName() + " parameters ...", true);
         algorithm->Validate(m_source, &m_range);
+        ShowAndClearUserReport(algorithm->Report());
         ShowStatusMessage("");
     }
     return true;
@@ -174,7 +178,9 @@ bool CSignalProcessingInformationDialog::ValidateForOk(bool mustRevalidatePass)
         CAlgorithm* algorithm = m_set->GetAlgorithm(index);
         if (!algorithm || !algorithm->IsSelected()) continue;
         if (mustRevalidatePass ? !algorithm->MustRevalidate() : algorithm->IsValid()) continue;
-        if (algorithm->Validate(m_source, &m_range)) continue;
+        const bool valid = algorithm->Validate(m_source, &m_range);
+        ShowAndClearUserReport(algorithm->Report());
+        if (valid) continue;
         const int row = m_list->FindRow(index);
         if (row >= 0) m_list->setCurrentRow(row);
         m_list->viewport()->update();

@@ -56,12 +56,12 @@ std::string FormatAveragingFileHeader(const CProcessingSourceParameters& source)
 {
     std::string text = Quoted("Concentration Averaging Data File") + "\n";
     text += Quoted("Units: PPM*M") + "\n";
-    text += Quoted("Site: " + source.GetLocation()) + "\n";
-    if (source.GetUsePositioner()) {
-        text += Quoted("Sensor azimuth: " + StringPrintf("%.3f", source.GetDestinationAzimuth())) + "\n";
-        text += Quoted("Sensor elevation: " + StringPrintf("%.3f", source.GetDestinationElevation())) + "\n";
+    text += Quoted("Site: " + source.Acquisition().Site().GetLocation()) + "\n";
+    if (source.Acquisition().Instrument().GetUsePositioner()) {
+        text += Quoted("Sensor azimuth: " + StringPrintf("%.3f", source.Acquisition().Instrument().GetDestinationAzimuth())) + "\n";
+        text += Quoted("Sensor elevation: " + StringPrintf("%.3f", source.Acquisition().Instrument().GetDestinationElevation())) + "\n";
     } else {
-        text += Quoted("Sensor azimuth: " + std::to_string(source.GetSensorDirection())) + "\n";
+        text += Quoted("Sensor azimuth: " + std::to_string(source.Acquisition().Weather().GetSensorDirection())) + "\n";
         text += Quoted("Sensor elevation: Not available") + "\n";
     }
     return text;

@@ -48,9 +48,9 @@ void AppendPair(std::string& out, const CClsResult* result, bool noData, const s
         found = masses.emplace(name, static_cast<float>(GetChemicalMolecularMass(name, &context.reader->GetHeader())))
                     .first;
     const CProcessingSourceParameters& source = *context.source;
-    out += FormatEngineeringNotation(source.ConvertConcentration(result->m_concentration, context.units, found->second, name), 3);
+    out += FormatEngineeringNotation(source.Acquisition().ConvertConcentration(result->m_concentration, context.units, found->second, name), 3);
     out += ',';
-    out += FormatEngineeringNotation(source.ConvertConcentration(result->m_uncertainty, context.units, found->second, name), 3);
+    out += FormatEngineeringNotation(source.Acquisition().ConvertConcentration(result->m_uncertainty, context.units, found->second, name), 3);
     out += ',';
 }
 

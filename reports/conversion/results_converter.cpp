@@ -234,7 +234,7 @@ bool ConvertResultsToDelimitedText(const std::string& resultsPath, const std::st
     // scan header of the last frame that carried frame parameters.
     CSpectrum working;
     working.GetSourceParameters() = header.GetProcessingSourceParameters();
-    if (useGivenPathLength) working.GetSourceParameters().SetRoundTripPathLength(pathLength);
+    if (useGivenPathLength) working.GetSourceParameters().Acquisition().Site().SetRoundTripPathLength(pathLength);
     const CProcessingSourceParameters& source = working.GetSourceParameters();
 
     if (!reader.ReadFrame(1)) return false;
@@ -436,9 +436,9 @@ bool ConvertResultsToDelimitedText(const std::string& resultsPath, const std::st
                     continue;
                 }
                 const float mass = arbitratedMasses.Get(k, r.GetName());
-                AppendNumber(out, source.ConvertConcentration(r.concentration, units, mass, r.GetName()), 5);
-                AppendNumber(out, source.ConvertConcentration(r.uncertainty, units, mass, r.GetName()), 2);
-                AppendNumber(out, source.ConvertConcentration(r.detectionLimitTerm, units, mass, r.GetName()), 2);
+                AppendNumber(out, source.Acquisition().ConvertConcentration(r.concentration, units, mass, r.GetName()), 5);
+                AppendNumber(out, source.Acquisition().ConvertConcentration(r.uncertainty, units, mass, r.GetName()), 2);
+                AppendNumber(out, source.Acquisition().ConvertConcentration(r.detectionLimitTerm, units, mass, r.GetName()), 2);
             }
         }
         if (clsAverage) {
@@ -451,8 +451,8 @@ bool ConvertResultsToDelimitedText(const std::string& resultsPath, const std::st
                 static const std::string kNoName;
                 const std::string& name = k < arbitratedCount ? results[k].GetName() : kNoName;
                 const float mass = arbitratedMasses.Get(k, name);
-                AppendNumber(out, source.ConvertConcentration(averages[k].GetConcentration(), units, mass, name), 5);
-                AppendNumber(out, source.ConvertConcentration(averages[k].GetUncertainty(), units, mass, name), 2);
+                AppendNumber(out, source.Acquisition().ConvertConcentration(averages[k].GetConcentration(), units, mass, name), 5);
+                AppendNumber(out, source.Acquisition().ConvertConcentration(averages[k].GetUncertainty(), units, mass, name), 2);
             }
         }
         if (clsRegion) {
@@ -473,8 +473,8 @@ bool ConvertResultsToDelimitedText(const std::string& resultsPath, const std::st
                 const std::string& name =
                     column.chemical < static_cast<int>(clsNames.size()) ? clsNames[column.chemical] : kUnnamed;
                 const float mass = regionMasses.Get(static_cast<size_t>(column.chemical), name);
-                AppendNumber(out, source.ConvertConcentration(entry->GetConcentration(), units, mass, name), 5);
-                AppendNumber(out, source.ConvertConcentration(entry->GetUncertainty(), units, mass, name), 2);
+                AppendNumber(out, source.Acquisition().ConvertConcentration(entry->GetConcentration(), units, mass, name), 5);
+                AppendNumber(out, source.Acquisition().ConvertConcentration(entry->GetUncertainty(), units, mass, name), 2);
             }
         }
         if (emissionRate) {

@@ -143,7 +143,7 @@ bool CSummaryAnalysis::ProcessFiles(CCallback* callback)
                         const CChemicalDefinition* definition = cached.definition;
                         const float mass = definition ? definition->molecularMass : 0.0f;
                         auto convert = [&](double value) {
-                            return source.ConvertConcentration(value, concentrationUnits, mass, chemical);
+                            return source.Acquisition().ConvertConcentration(value, concentrationUnits, mass, chemical);
                         };
                         // A chemical the header does not define has no thresholds: its
                         // detections are not counted above one.

@@ -17,8 +17,8 @@ int AddFrameToConcentrationSummary(int frameNumber, const CResults* results, CCo
     if (results->GetValid() == 0) return 1;
     const CProcessingSourceParameters& source = results->GetHeader()->GetProcessingSourceParameters();
     float direction = 0.0f;
-    if (source.GetUseManualWeather()) {
-        direction = static_cast<float>(source.GetWindDirection());
+    if (source.Acquisition().Weather().GetUseManualWeather()) {
+        direction = static_cast<float>(source.Acquisition().Weather().GetWindDirection());
     } else if (const CFrameDependentParametersResultsRecord* parameters = GetFrameParameters(*results);
                parameters && parameters->GetWeatherValid()) {
         direction = parameters->GetWindDirection();

@@ -314,7 +314,7 @@ bool CDialog::CheckResultsFile(CFileToConvert& file)
         ShowMessage(LoadStringResource(2110));
         return false;
     }
-    file.pathLength = header.GetProcessingSourceParameters().GetRoundTripPathLength();
+    file.pathLength = header.GetProcessingSourceParameters().Acquisition().Site().GetRoundTripPathLength();
     const int units = Control<QComboBox>(IDC_UNITS)->currentIndex();
     if (units >= 2 && units <= 5 && file.pathLength == 0) {
         const PathLengthPrompt& prompt = InstalledPathLengthPrompt();

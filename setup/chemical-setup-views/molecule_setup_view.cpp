@@ -151,7 +151,7 @@ int CMoleculeSetupView::DrawBlock(QPainter& painter, const std::string& chemical
     GetConcentrationUnitsText(units, true, false, false, unitText, format);
     const auto convert = [&](double value, const std::string& name) {
         const CChemicalDefinition* definition = definitions.Lookup(name);
-        return source->ConvertConcentration(value, units, definition ? definition->molecularMass : 0.0f, name);
+        return source->Acquisition().ConvertConcentration(value, units, definition ? definition->molecularMass : 0.0f, name);
     };
     const QFont font = GetTextFont(painter);
     const QFontMetrics fm(font, painter.device());

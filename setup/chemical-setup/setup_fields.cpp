@@ -47,7 +47,7 @@ void FillUnitList(QComboBox* combo, const std::vector<CConcentrationUnit>& units
 
 double CConcentrationUnits::Show(double ppmMetres, int code, float mass, const std::string& name) const
 {
-    return code == 0 ? ppmMetres : m_parameters.ConvertConcentration(ppmMetres, code, mass, name);
+    return code == 0 ? ppmMetres : m_parameters.Acquisition().ConvertConcentration(ppmMetres, code, mass, name);
 }
 
 double CConcentrationUnits::Store(double shown, int code, float mass, const std::string& name) const

@@ -16,8 +16,8 @@
 
 CProcessingSourceParametersDialog::CProcessingSourceParametersDialog(const CProcessingSourceParameters& p,
                                                                      bool editable, QWidget* parent)
-    : QWidget(parent), m_editable(editable), m_resolution(p.GetResolution()), m_start(p.GetFirstWavenumber()),
-      m_stop(p.GetLastWavenumber())
+    : QWidget(parent), m_editable(editable), m_resolution(p.Axis().GetResolution()), m_start(p.Axis().GetFirstWavenumber()),
+      m_stop(p.Axis().GetLastWavenumber())
 {
     auto* form = new QFormLayout(this);
     const char* labels[3] = {"Resolution (cm-1):", "Start Frequency (cm-1):", "Stop Frequency (cm-1):"};
@@ -46,7 +46,7 @@ bool CProcessingSourceParametersDialog::ReadBack()
 
 CProcessingSourceParametersNonSpectralDialog::CProcessingSourceParametersNonSpectralDialog(
     const CProcessingSourceParameters& p, QWidget* parent)
-    : QWidget(parent), m_pathLength(p.GetRoundTripPathLength())
+    : QWidget(parent), m_pathLength(p.Acquisition().Site().GetRoundTripPathLength())
 {
     auto* form = new QFormLayout(this);
     m_box = new QLineEdit(IntText(m_pathLength), this);
@@ -83,12 +83,12 @@ CProcessingSourceParametersSheet::CProcessingSourceParametersSheet(CProcessingSo
 void CProcessingSourceParametersSheet::accept()
 {
     if (!m_spectral->ReadBack() || !m_nonSpectral->ReadBack()) return;
-    m_parameters.SetRoundTripPathLength(m_nonSpectral->GetPathLength());
+    m_parameters.Acquisition().Site().SetRoundTripPathLength(m_nonSpectral->GetPathLength());
     if (m_spectral->IsEditable()) {
-        m_parameters.SetResolution(m_spectral->GetResolution());
-        m_parameters.SetFrequencyAxis(m_parameters.GetResolution(), m_parameters.GetPointCount(),
-                                      m_spectral->GetStartFrequency(), m_parameters.GetDataKind());
-        m_parameters.SetLastWavenumber(m_spectral->GetStopFrequency());
+        m_parameters.Axis().SetResolution(m_spectral->GetResolution());
+        m_parameters.Axis().SetFrequencyAxis(m_parameters.Axis().GetResolution(), m_parameters.Axis().GetPointCount(),
+                                      m_spectral->GetStartFrequency(), m_parameters.Acquisition().GetDataKind());
+        m_parameters.Axis().SetLastWavenumber(m_spectral->GetStopFrequency());
     }
     QDialog::accept();
 }

@@ -1,6 +1,7 @@
 #include "setup/name-selection/adaptive_background_filtering_dialog.h"
 
 #include "platform/user_interaction.h"
+#include "platform/user_report.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -47,7 +48,9 @@ bool CAdaptiveBackgroundFilteringDialog::CanAccept()
 {
     float lower = 0.0f, upper = 0.0f;
     if (!ReadLimit(m_lowerEdit, lower) || !ReadLimit(m_upperEdit, upper)) return false;
-    if (!ConfirmUpwindDirectionLimits(lower, upper)) {
+    CUserReport report;
+    if (!ConfirmUpwindDirectionLimits(lower, upper, report)) {
+        ShowUserReport(report);
         m_upperEdit->setFocus(Qt::OtherFocusReason);
         m_upperEdit->selectAll();
         return false;

@@ -37,7 +37,7 @@ int ChosenCount(const SInterferogramFileRequest& request)
 // Rewrites the frame count of an output's header (the header sits at the start of the file).
 bool WriteFrameCount(CInterferogram& output, int frames)
 {
-    output.GetSourceParameters().SetStopScan(static_cast<int16_t>(frames));
+    output.GetSourceParameters().Acquisition().SetStopScan(static_cast<int16_t>(frames));
     try {
         output.GetFile()->SeekToBegin();
         return output.WriteHeaderToFile();
@@ -62,7 +62,7 @@ EToolOutcome CreateOneFile(const SInterferogramFileRequest& request, int index, 
     if (!OpenInput(*input, request.inputPath)) return EToolOutcome::Failed;
     const CProcessingSourceParameters& in = input->GetSourceParameters();
 
-    const CFtirResolution inputResolution(in.GetResolution());
+    const CFtirResolution inputResolution(in.Axis().GetResolution());
     if (inputResolution.GetResolutionClass() > index) {
         ShowMessage("Cannot create an interferogram file with a resolution higher than the input file.");
         return EToolOutcome::Failed;
@@ -71,18 +71,18 @@ EToolOutcome CreateOneFile(const SInterferogramFileRequest& request, int index, 
     CFtirResolution outputResolution;
     outputResolution.SetFromLaserWaveNumber(index, inputResolution.GetLaserWaveNumber());
 
-    const int points = in.GetPointCount() - CProcessingSourceParameters::PointsFromResolution(in.GetResolution())
-                       + CProcessingSourceParameters::PointsFromResolution(outputResolution.GetExactResolution());
+    const int points = in.Axis().GetPointCount() - CWavenumberAxis::PointsFromResolution(in.Axis().GetResolution())
+                       + CWavenumberAxis::PointsFromResolution(outputResolution.GetExactResolution());
     if (points < 1 || points > CInterferogram::kBufferSize) return EToolOutcome::Failed;
 
     auto output = std::make_unique<CInterferogram>();
     CProcessingSourceParameters& out = output->GetSourceParameters();
     out = in;
-    out.SetFrequencyAxis(outputResolution.GetExactResolution(), points, in.GetFirstWavenumber(), in.GetDataKind());
-    out.SetLastWavenumber(in.GetLastWavenumber());
-    out.SetMaximumWavenumber(in.GetLastWavenumber());
+    out.Axis().SetFrequencyAxis(outputResolution.GetExactResolution(), points, in.Axis().GetFirstWavenumber(), in.Acquisition().GetDataKind());
+    out.Axis().SetLastWavenumber(in.Axis().GetLastWavenumber());
+    out.Axis().SetMaximumWavenumber(in.Axis().GetLastWavenumber());
     const int wanted = request.last - request.first + 1;
-    out.SetStopScan(static_cast<int16_t>(wanted));
+    out.Acquisition().SetStopScan(static_cast<int16_t>(wanted));
 
     CKavFile& file = *output->GetFile();
     if (!file.Open(outputName, CFile::modeCreate | CFile::modeReadWrite | CFile::shareDenyWrite)) return EToolOutcome::Failed;
@@ -147,8 +147,8 @@ SInterferogramInputInfo ReadInterferogramInputInfo(const std::string& path)
     interferogram->GetFile()->Abort();
     const CProcessingSourceParameters& p = interferogram->GetSourceParameters();
     info.ok = true;
-    info.resolutionClass = CFtirResolution(p.GetResolution()).GetResolutionClass();
-    info.frameCount = p.GetStopScan();
+    info.resolutionClass = CFtirResolution(p.Axis().GetResolution()).GetResolutionClass();
+    info.frameCount = p.Acquisition().GetStopScan();
     return info;
 }
 

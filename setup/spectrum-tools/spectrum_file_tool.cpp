@@ -21,6 +21,7 @@
 #include "core/util/string_printf.h"
 #include "platform/status_reporting.h"
 #include "platform/user_interaction.h"
+#include "platform/user_report.h"
 
 #include <pthread.h>
 #include <sys/stat.h>
@@ -169,7 +170,7 @@ bool IsType(int type, ESpectrumToolType t) { return type == static_cast<int>(t);
 // null for single beams, which are written as they are.
 std::unique_ptr<CSpectrum> NewSpectrumOfType(int type, const CInterferogram& source)
 {
-    const int M = CProcessingSourceParameters::FftSizeFromResolution(source.GetSourceParameters().GetResolution());
+    const int M = CWavenumberAxis::FftSizeFromResolution(source.GetSourceParameters().Axis().GetResolution());
     if (IsType(type, ESpectrumToolType::Absorbance) || IsType(type, ESpectrumToolType::DifferentialAbsorbance))
         return std::make_unique<CAbsorbance>(M, source);
     if (IsType(type, ESpectrumToolType::Transmittance)) return std::make_unique<CTransmittance>(M, source);
@@ -179,10 +180,12 @@ std::unique_ptr<CSpectrum> NewSpectrumOfType(int type, const CInterferogram& sou
 // Forms the spectrum from the signal single beam against the background (or reference) one.
 void FormSpectrum(int type, CSpectrum& spectrum, const CSingleBeam* signal, const CSingleBeam* against)
 {
+    CUserReport report;
     if (IsType(type, ESpectrumToolType::Transmittance))
-        static_cast<CTransmittance&>(spectrum).ComputeFromSingleBeams(signal, against);
+        static_cast<CTransmittance&>(spectrum).ComputeFromSingleBeams(signal, against, report);
     else
-        static_cast<CAbsorbance&>(spectrum).ComputeFromSingleBeams(signal, against, true);
+        static_cast<CAbsorbance&>(spectrum).ComputeFromSingleBeams(signal, against, true, report);
+    ShowUserReport(report);
 }
 
 // A worker a core, up to four: the calling thread only writes (about a fifth of a frame's work),
@@ -431,7 +434,7 @@ int ReadDataFileFrameCount(const std::string& path)
     if (!OpenForReading(*header.GetFile(), path)) return -1;
     const bool ok = header.ReadHeaderFromFile();
     header.GetFile()->Abort();
-    return ok ? header.GetSourceParameters().GetStopScan() : -1;
+    return ok ? header.GetSourceParameters().Acquisition().GetStopScan() : -1;
 }
 
 int SpectrumProgressEvents(int type, bool coAdd, int F, int B, int K, int O)
@@ -602,8 +605,8 @@ bool CSpectrumFileTool::SingleBeamFromRange(SRun& run, SWorkspace& workspace, co
     if (work.GetFile()->IsOpen()) work.GetFile()->Abort();
     if (!OpenForReading(*work.GetFile(), path)) return false;
     if (!work.ReadHeaderFromFile()) return false;
-    const double resolution = work.GetSourceParameters().GetResolution();
-    const int n = CProcessingSourceParameters::PointsFromResolution(resolution);
+    const double resolution = work.GetSourceParameters().Axis().GetResolution();
+    const int n = CWavenumberAxis::PointsFromResolution(resolution);
     const EPhaseMethod method = run.request.phaseMethod;
     try {
         if (method == EPhaseMethod::Mertz) {
@@ -625,6 +628,7 @@ bool CSpectrumFileTool::SingleBeamFromRange(SRun& run, SWorkspace& workspace, co
     try {
         coAdd.SetIntfgmSize(n);
     } catch (const CCoAddError&) {
+        ShowUserReport(coAdd.GetReport());
         ShowStatusMessage("Error Detected", true);
         return false;
     }
@@ -671,7 +675,6 @@ bool CSpectrumFileTool::SingleBeamFromRange(SRun& run, SWorkspace& workspace, co
     std::vector<double> values;
     std::vector<float>& spectrum = workspace.spectrum;
     try {
-        coAdd.PerformCoAdd();
         const float* coAdded = coAdd.GetCoAddedInterferogram();
         if (method == EPhaseMethod::Mertz) {
             m = mertz->GetFftLength() / 2;
@@ -686,6 +689,7 @@ bool CSpectrumFileTool::SingleBeamFromRange(SRun& run, SWorkspace& workspace, co
         ShowStatusMessage("Data error in FORMAN calculating single beam", true);
         return false;
     } catch (const CCoAddError&) {
+        ShowUserReport(coAdd.GetReport());
         ShowStatusMessage("Error Detected", true);
         return false;
     }
@@ -821,10 +825,10 @@ void CSpectrumFileTool::WriteOutputs(SRun& run, const std::string& signalPath, c
 
         const CProcessingSourceParameters& p = output->GetSourceParameters();
         const int64_t fileTime = UtcToWallClockForData(time, p);
-        const std::string memo = p.GetMemoLine1();
+        const std::string memo = p.Acquisition().GetMemoLine1();
         bool ok = false;
         const bool singleBeam = r.type == static_cast<int>(ESpectrumToolType::SingleBeam);
-        const double x1 = p.GetFirstWavenumber(), x2 = p.GetLastWavenumber();
+        const double x1 = p.Axis().GetFirstWavenumber(), x2 = p.Axis().GetLastWavenumber();
         if (one || j == 0) {
             const uint32_t subfiles = static_cast<uint32_t>(count);
             ok = singleBeam ? CSpcWriter::WriteArray(subfiles, *output->GetData(), name, kSingleBeamYType, kOldSpcFormat,

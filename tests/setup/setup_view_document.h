@@ -15,7 +15,7 @@
 
 class CSetupViewDocument : public CKavApplicationDocument {
 public:
-    CSetupViewDocument() { source.SetResolution(0.5); }
+    CSetupViewDocument() { source.Axis().SetResolution(0.5); }
 
     // A region per (start, end); its index is its order.
     int AddRegion(float start, float end)

@@ -24,21 +24,21 @@ public:
         RegisterWaterLineAlignmentResultsParts();
         RegisterNeaNoiseResultsParts();
         CProcessingSourceParameters& p = m_spectrum.GetSourceParameters();
-        p.SetDataKind(1);
-        p.SetFilePath("/data/site/run1.dat");
-        p.SetLocation("North fence");
-        p.SetTown("Harlow");
-        p.SetStateOrProvince("ON");
-        p.SetCountry("CAN");
-        p.SetStopScan(12);
-        p.SetFullScaleVoltage(10.0f);
-        p.SetCoadditionCount(16);
-        p.SetDataInterval(60);
-        p.SetRoundTripPathLength(200);
-        p.SetOperator("Avery");
+        p.Acquisition().SetDataKind(1);
+        p.Acquisition().SetFilePath("/data/site/run1.dat");
+        p.Acquisition().Site().SetLocation("North fence");
+        p.Acquisition().Site().SetTown("Harlow");
+        p.Acquisition().Site().SetStateOrProvince("ON");
+        p.Acquisition().Site().SetCountry("CAN");
+        p.Acquisition().SetStopScan(12);
+        p.Acquisition().Instrument().SetFullScaleVoltage(10.0f);
+        p.Acquisition().Instrument().SetCoadditionCount(16);
+        p.Acquisition().Instrument().SetDataInterval(60);
+        p.Acquisition().Site().SetRoundTripPathLength(200);
+        p.Acquisition().Site().SetOperator("Avery");
         m_spectrum.SetTime(1'700'000'000);
-        m_background.GetSourceParameters().SetDataKind(2);
-        m_background.GetSourceParameters().SetFilePath("/data/site/back.bgd");
+        m_background.GetSourceParameters().Acquisition().SetDataKind(2);
+        m_background.GetSourceParameters().Acquisition().SetFilePath("/data/site/back.bgd");
     }
 
     // The chemicals, then a record over the header with `regions` CLS regions per chemical
@@ -83,9 +83,9 @@ public:
     void SetCalibrationGas(const std::string& name, float reference)
     {
         CProcessingSourceParameters& p = m_spectrum.GetSourceParameters();
-        p.SetCalibrationGasDefined(1);
-        p.SetCalibrationGasName(name);
-        p.SetCalibrationGasConcentration(reference);
+        p.Acquisition().CalibrationGas().SetCalibrationGasDefined(1);
+        p.Acquisition().CalibrationGas().SetCalibrationGasName(name);
+        p.Acquisition().CalibrationGas().SetCalibrationGasConcentration(reference);
     }
     // One neural-network result with weight files.
     void AddNeuralNetworkResult(const std::string& name, float probability, const std::vector<std::string>& weightFiles)

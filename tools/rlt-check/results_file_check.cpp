@@ -78,7 +78,7 @@ ResultsFileCheckOutcome CheckResultsFile(const std::string& path, std::ostream& 
     }
     out << "records: " << counted << "\n";
     // The zone the station recorded its times in (empty on a machine without a zone database).
-    const std::string zone = reader.GetHeader().GetProcessingSourceParameters().GetTimeZoneName();
+    const std::string zone = reader.GetHeader().GetProcessingSourceParameters().Acquisition().TimeZone().GetTimeZoneName();
     out << "time zone: " << (zone.empty() ? "(none)" : zone) << "\n";
     if (counted == 0) {
         if (length > headerSize) out << "beyond count: " << (length - headerSize) << " bytes\n";

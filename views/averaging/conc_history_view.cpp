@@ -81,7 +81,7 @@ void CConcHistoryView::DrawView(QPainter& painter)
     const int units = GetConcentrationUnits();
     auto convert = [&](double v, const std::string& name) {
         const double mass = GetChemicalMolecularMass(name, document->GetResultHdr());
-        return source ? source->ConvertConcentration(v, units, static_cast<float>(mass), name) : v;
+        return source ? source->Acquisition().ConvertConcentration(v, units, static_cast<float>(mass), name) : v;
     };
     QString unitsText, unitsFormat;
     GetConcentrationUnitsText(units, true, true, false, unitsText, unitsFormat);

@@ -51,7 +51,7 @@ QString CConcentrationHistoryTextView::CellText(const std::string& name, int fra
     const CProcessingSourceParameters* source = document ? document->GetProcessingSourceParameters() : nullptr;
     const int units = GetConcentrationUnits();
     const float mass = history->GetMolecularMass(name);
-    auto convert = [&](double v) { return source ? source->ConvertConcentration(v, units, mass, name) : v; };
+    auto convert = [&](double v) { return source ? source->Acquisition().ConvertConcentration(v, units, mass, name) : v; };
     const double c = convert(entry->concentration);
     const double d = convert(entry->detectionLimit);
     const double u = convert(entry->uncertainty);
@@ -66,7 +66,7 @@ QString CConcentrationHistoryTextView::ZoneText(const CConcentrationHistory& his
     const CProcessingSourceParameters* source = document ? document->GetProcessingSourceParameters() : nullptr;
     const CConcentrationHistoryFrameData* data = history.GetFrameData(history.GetFirstFrame());
     if (!source || !data) return "    ";
-    const CTimeZone zone = GetTimeZoneToUse(source->GetDataTimeZoneInfo());
+    const CTimeZone zone = GetTimeZoneToUse(source->Acquisition().GetDataTimeZoneInfo());
     return QString::fromStdString(CZonedTime(data->time, zone).Format("  %z  "));
 }
 
@@ -76,7 +76,7 @@ QString CConcentrationHistoryTextView::To16Text(const std::string& name, const C
     const CProcessingSourceParameters* source = document ? document->GetProcessingSourceParameters() : nullptr;
     const CConcentrationHistoryChemicalHistory* chemical = history.LookupChemical(name);
     double limit = chemical ? chemical->detectionLimit : 0.0;
-    if (source) limit = source->ConvertConcentration(limit, GetConcentrationUnits(), history.GetMolecularMass(name), name);
+    if (source) limit = source->Acquisition().ConvertConcentration(limit, GetConcentrationUnits(), history.GetMolecularMass(name), name);
     return QString::asprintf(" TO-16 DL: %.2f ", limit);
 }
 
@@ -263,7 +263,7 @@ void CConcentrationHistoryTextView::DrawView(QPainter& painter)
 
     const auto* document = dynamic_cast<CKavApplicationDocument*>(GetDocument());
     const CProcessingSourceParameters* source = document ? document->GetProcessingSourceParameters() : nullptr;
-    const CTimeZone zone = source ? GetTimeZoneToUse(source->GetDataTimeZoneInfo()) : CTimeZone();
+    const CTimeZone zone = source ? GetTimeZoneToUse(source->Acquisition().GetDataTimeZoneInfo()) : CTimeZone();
     const int visibleBottom = printing ? painter.device()->height() : GetVisibleClientRect().height();
     int drawnRows = 0;
     for (int row = firstRow; row < firstRow + rowCount; ++row) {

@@ -330,8 +330,8 @@ QString CSpectralLibrarySearchTextView::GetCellText(int item, int column)
         return "No data";
     const int units = GetConcentrationUnits();
     const float mass = static_cast<float>(GetChemicalMolecularMass(name, frame.record->GetHeader()));
-    const double concentration = frame.source->ConvertConcentration(result->m_concentration, units, mass, name);
-    const double gof = frame.source->ConvertConcentration(result->m_uncertainty, units, mass, name);
+    const double concentration = frame.source->Acquisition().ConvertConcentration(result->m_concentration, units, mass, name);
+    const double gof = frame.source->Acquisition().ConvertConcentration(result->m_uncertainty, units, mass, name);
     switch (column) {
     case 1: return result->m_belowDetectionLimit ? "No" : "Yes";
     case 2: return result->m_uncertainty == 0.0 ? QString("N/A") : Eng3(concentration / gof);

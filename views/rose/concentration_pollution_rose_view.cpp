@@ -217,7 +217,7 @@ double CConcentrationPollutionRoseView::ToDisplayUnits(double value) const
     const CProcessingSourceParameters* source = document ? document->GetProcessingSourceParameters() : nullptr;
     if (!source) return value;
     const double mass = GetChemicalMolecularMass(m_selectedChemical, document->GetResultHdr());
-    return source->ConvertConcentration(value, GetConcentrationUnits(), static_cast<float>(mass), m_selectedChemical);
+    return source->Acquisition().ConvertConcentration(value, GetConcentrationUnits(), static_cast<float>(mass), m_selectedChemical);
 }
 
 QString CConcentrationPollutionRoseView::UnitLabel() const
@@ -231,7 +231,7 @@ QString CConcentrationPollutionRoseView::FormatTime(int64_t time) const
 {
     auto* document = dynamic_cast<IDataViewDocument*>(GetDocument());
     const CProcessingSourceParameters* source = document ? document->GetProcessingSourceParameters() : nullptr;
-    const CTimeZone zone = source ? GetTimeZoneToUse(source->GetDataTimeZoneInfo()) : CTimeZone();
+    const CTimeZone zone = source ? GetTimeZoneToUse(source->Acquisition().GetDataTimeZoneInfo()) : CTimeZone();
     return QString::fromStdString(CZonedTime(time, zone).Format("%m/%d/%y %H:%M:%S"));
 }
 

@@ -198,18 +198,18 @@ CStatusPanel CStatusView::ReadPanel()
             alarm.valueColour = colours.text;
         }
     }
-    line(QString::asprintf("%s: %u", src.GetKindName().c_str(), static_cast<unsigned>(scan.GetScanNumber())), true);
+    line(QString::asprintf("%s: %u", src.Acquisition().GetKindName().c_str(), static_cast<unsigned>(scan.GetScanNumber())), true);
     {
         // While a frame is collected or processed the header may not count it yet: the count
         // shown is never below the frame shown.
         const int frame = signal ? document->GetCurrentFrame() : 1;
-        line(QString::asprintf("Frame: %d of %d", frame, std::max(frame, static_cast<int>(src.GetStopScan()))), true);
+        line(QString::asprintf("Frame: %d of %d", frame, std::max(frame, static_cast<int>(src.Acquisition().GetStopScan()))), true);
     }
     {
-        const CTimeZone zone = GetTimeZoneToUse(src.GetDataTimeZoneInfo());
+        const CTimeZone zone = GetTimeZoneToUse(src.Acquisition().GetDataTimeZoneInfo());
         line("Time: " + QString::fromStdString(CZonedTime(spectrum->GetTime(), zone).Format(kTimePattern)), true);
     }
-    line("File: " + QString::fromStdString(GetPathFileName(src.GetFilePath())));
+    line("File: " + QString::fromStdString(GetPathFileName(src.Acquisition().GetFilePath())));
     const CAutomaticFileNameScheduler& scheduler = document->GetScheduler();
     if (scheduler.IsEnabled()) {
         if (!scheduler.IsStarted()) line("Change: N/A");
@@ -234,14 +234,14 @@ CStatusPanel CStatusView::ReadPanel()
     }
     add(CStatusPanelItem::kDataBox, "Data:  ", true).colour = DataQualityColor(ReadStatusNea(results));
     line(QString::asprintf("ZPD Position: %d", scan.GetZpdPosition() + 1), true);
-    const bool noFullScale = src.GetFullScaleVoltage() == 0.0f;
+    const bool noFullScale = src.Acquisition().Instrument().GetFullScaleVoltage() == 0.0f;
     line(noFullScale ? QString("ZPD P-P: N/A")
                      : QString::asprintf("ZPD P-P: %.3g volts", scan.GetZpdPeakToPeakRaw() / 512.0),
          true);
     line(noFullScale ? QString("% Full Scale: N/A")
                      : QString::asprintf("ZPD %% Full Scale: %.3g", scan.GetZpdPercentFullScaleRaw() / 512.0),
          true);
-    line("Gas Cell:  " + (src.GetCalibrationGasDefined() ? QString::fromStdString(src.GetCalibrationGasName())
+    line("Gas Cell:  " + (src.Acquisition().CalibrationGas().GetCalibrationGasDefined() ? QString::fromStdString(src.Acquisition().CalibrationGas().GetCalibrationGasName())
                                                          : QString("None")));
     line(NeaNoiseText(ReadStatusNea(results), signal), true);
     {
@@ -263,30 +263,30 @@ CStatusPanel CStatusView::ReadPanel()
     line(QString::asprintf("Scans CoAdded: %d", scan.GetScansCoAdded()), true);
     line(QString::asprintf("Scans Discarded: %d", scan.GetScansDiscarded()), true);
     separate("FTIR SETUP");
-    line(QString::asprintf("Scans to CoAdd: %d", static_cast<int16_t>(src.GetCoadditionCount())));
-    line(QString::asprintf("Coll. Interval: %ld Sec", static_cast<long>(src.GetDataInterval())));
+    line(QString::asprintf("Scans to CoAdd: %d", static_cast<int16_t>(src.Acquisition().Instrument().GetCoadditionCount())));
+    line(QString::asprintf("Coll. Interval: %ld Sec", static_cast<long>(src.Acquisition().Instrument().GetDataInterval())));
     line(QString::asprintf("Resolution: %.2g cm-1",
-                           0.5 * std::pow(2.0, CFtirResolution(src.GetResolution()).GetResolutionClass())));
-    line(QString::asprintf("Round Trip Path: %d m", src.GetRoundTripPathLength()));
+                           0.5 * std::pow(2.0, CFtirResolution(src.Axis().GetResolution()).GetResolutionClass())));
+    line(QString::asprintf("Round Trip Path: %d m", src.Acquisition().Site().GetRoundTripPathLength()));
     if (signal && document->IsCollectingFromFtir() && setup) {
         if (!setup->valid) line("Stop: N/A");
         else if (setup->stopAfter) line(QString::asprintf("Stop: after %ld intfgms", setup->stopAfterCount));
         else line("Stop: via Stop button");
     }
     separate("SITE");
-    line("Name: " + QString::fromStdString(src.GetOperator()));
-    line("Site: " + QString::fromStdString(src.GetLocation()));
-    line("City: " + QString::fromStdString(src.GetTown()));
-    line("State: " + QString::fromStdString(src.GetStateOrProvince()));
-    if (src.GetUsePositioner()) {
-        line(QString::asprintf("Sensor azimuth: %.3f deg", src.GetDestinationAzimuth()));
-        line(QString::asprintf("Sensor elevation: %.3f deg", src.GetDestinationElevation()));
+    line("Name: " + QString::fromStdString(src.Acquisition().Site().GetOperator()));
+    line("Site: " + QString::fromStdString(src.Acquisition().Site().GetLocation()));
+    line("City: " + QString::fromStdString(src.Acquisition().Site().GetTown()));
+    line("State: " + QString::fromStdString(src.Acquisition().Site().GetStateOrProvince()));
+    if (src.Acquisition().Instrument().GetUsePositioner()) {
+        line(QString::asprintf("Sensor azimuth: %.3f deg", src.Acquisition().Instrument().GetDestinationAzimuth()));
+        line(QString::asprintf("Sensor elevation: %.3f deg", src.Acquisition().Instrument().GetDestinationElevation()));
     } else {
-        line(QString::asprintf("Sensor Dir: %d deg", src.GetSensorDirection()));
+        line(QString::asprintf("Sensor Dir: %d deg", src.Acquisition().Weather().GetSensorDirection()));
     }
-    line(src.GetUseLiquidNitrogenController() ? "LN2 Controller: Enabled" : "LN2 Controller: Disabled");
+    line(src.Acquisition().Instrument().GetUseLiquidNitrogenController() ? "LN2 Controller: Enabled" : "LN2 Controller: Disabled");
     separate("WEATHER");
-    if (src.GetUseManualWeather() || scan.GetWeatherValid()) line("Precip: " + PrecipitationText(src.GetPrecipitation()));
+    if (src.Acquisition().Weather().GetUseManualWeather() || scan.GetWeatherValid()) line("Precip: " + PrecipitationText(src.Acquisition().Weather().GetPrecipitation()));
     weatherLine("Temp: ", [&](int units) { return spectrum->FormatTemperature(units, true, true); });
     weatherLine("Pressure: ", [&](int units) { return spectrum->FormatPressure(units, true, true); });
     weatherLine("Humidity: ", [&](int units) { return spectrum->FormatHumidity(units, true, true); });

@@ -39,7 +39,7 @@ QString OnOff(bool on) { return on ? "On" : "Off"; }
 
 QString FormatZonedTime(int64_t time, const CProcessingSourceParameters& source)
 {
-    const CTimeZone zone = GetTimeZoneToUse(source.GetDataTimeZoneInfo());
+    const CTimeZone zone = GetTimeZoneToUse(source.Acquisition().GetDataTimeZoneInfo());
     return QString::fromStdString(CZonedTime(time, zone).Format(kTimePattern));
 }
 } // namespace
@@ -219,8 +219,8 @@ void CTextResultsView::DrawView(QPainter& painter)
         if (wlaOn) DrawWaterLineAlignment(r);
         DrawClsSummary(r);
         if (!r.results->GetNeuralNetworkResults().empty()) DrawAspSummary(r);
-        const std::string gas = r.source->GetCalibrationGasName();
-        if (r.source->GetCalibrationGasDefined() && r.results->FindArbitratedChemical(gas) != -1)
+        const std::string gas = r.source->Acquisition().CalibrationGas().GetCalibrationGasName();
+        if (r.source->Acquisition().CalibrationGas().GetCalibrationGasDefined() && r.results->FindArbitratedChemical(gas) != -1)
             DrawCalibrationGasSummary(r);
         if (m_detailed) {
             DrawClsDetail(r);
@@ -313,8 +313,8 @@ void CTextResultsView::DrawGeneralData(Report& r)
     QString background = r.header ? QString::fromStdString(r.header->GetBackgroundFileName()) : QString();
     if (background.isEmpty()) background = "None";
     const QString setup = r.header ? QString::fromStdString(r.header->GetChemicalSetupFileName()) : QString();
-    const QString site = QString::fromStdString(src.GetLocation() + "," + src.GetTown() + "," +
-                                                src.GetStateOrProvince() + "," + src.GetCountry());
+    const QString site = QString::fromStdString(src.Acquisition().Site().GetLocation() + "," + src.Acquisition().Site().GetTown() + "," +
+                                                src.Acquisition().Site().GetStateOrProvince() + "," + src.Acquisition().Site().GetCountry());
     const QString created = r.header ? FormatZonedTime(r.header->GetCreationTime(), src) : QString();
 
     int labelWidth = r.Width("Adaptive Background Filtering:");
@@ -345,10 +345,10 @@ void CTextResultsView::DrawGeneralData(Report& r)
     row("Results File:", resultsFile);
     row("Results Data Date/Time:", created);
     row("Created by Sorvane version:", r.header ? QString::fromStdString(r.header->GetCreatorVersion()) : QString());
-    if (!src.GetTimeZoneName().empty()) row("Original Time Zone:", QString::fromStdString(src.GetTimeZoneName()));
+    if (!src.Acquisition().TimeZone().GetTimeZoneName().empty()) row("Original Time Zone:", QString::fromStdString(src.Acquisition().TimeZone().GetTimeZoneName()));
     blank();
     row("Source Data File:", sourceFile);
-    row("Source Data Type:", QString::fromStdString(src.GetKindName()));
+    row("Source Data Type:", QString::fromStdString(src.Acquisition().GetKindName()));
     blank();
     row("Input Background File:", background);
     row("Chemical Setup File:", setup);
@@ -356,7 +356,7 @@ void CTextResultsView::DrawGeneralData(Report& r)
     for (int kind = 0; kind < 5; ++kind) row(savedLabels[kind], savedValues[kind]);
     blank();
     row("Retro Location Name:",
-        src.GetRetroLocationName().empty() ? QString("N/A") : QString::fromStdString(src.GetRetroLocationName()));
+        src.Acquisition().Site().GetRetroLocationName().empty() ? QString("N/A") : QString::fromStdString(src.Acquisition().Site().GetRetroLocationName()));
     row("Site Location:", site);
     row("Temperature:", QString::fromStdString(s.FormatTemperature(weather, true, true)));
     row("Barometric Pressure:", QString::fromStdString(s.FormatPressure(weather, true, true)));
@@ -455,7 +455,7 @@ int DrawTableHead(Layout& L, int& y, int u, int Y, int right, const QString& hea
     const int y0 = r.y;                                                                                          \
     const int t0 = DrawTableHead(L, r.y, u, r.Y, right, heading,                                                 \
                                  QString::asprintf("%d of %d", r.document->GetCurrentFrame(),                    \
-                                                   static_cast<int>(r.source->GetStopScan())),                  \
+                                                   static_cast<int>(r.source->Acquisition().GetStopScan())),                  \
                                  FormatZonedTime(r.spectrum->GetTime(), *r.source),                              \
                                  8 * u + r.Widest({"Frame Number:", "Time:"}) + 2 * u)
 
@@ -469,8 +469,8 @@ void CTextResultsView::DrawClsSummary(Report& r)
     const int n = static_cast<int>(listed.size());
     OpenSection(r, 3 * r.Y + (2 * u + r.Y) * (n + 5));
 
-    const bool calGas = r.source->GetCalibrationGasDefined() != 0;
-    const std::string gas = r.source->GetCalibrationGasName();
+    const bool calGas = r.source->Acquisition().CalibrationGas().GetCalibrationGasDefined() != 0;
+    const std::string gas = r.source->Acquisition().CalibrationGas().GetCalibrationGasName();
     int wc = r.Width("Chemical");
     for (const std::string& name : listed) wc = std::max(wc, r.Width(QString::fromStdString(name)));
     if (calGas) wc += r.Width("*");
@@ -565,7 +565,7 @@ void CTextResultsView::DrawCalibrationGasSummary(Report& r)
     LAYOUT;
     const int u = r.u;
     OpenSection(r, 8 * r.Y + 10 * u);
-    const std::string gas = r.source->GetCalibrationGasName();
+    const std::string gas = r.source->Acquisition().CalibrationGas().GetCalibrationGasName();
     const QString gasText = QString::fromStdString(gas);
     const int wn = r.numberWidth;
     const int aa = 8 * u + r.Widest({gasText, "Chemical"}) + 3 * u, x1 = aa + wn + 6 * u, x2 = x1 + wn + 6 * u;
@@ -586,7 +586,7 @@ void CTextResultsView::DrawCalibrationGasSummary(Report& r)
     const CArbitratedResult& result = r.results->GetArbitratedResults()[r.results->FindArbitratedChemical(gas)];
     const int units = GetConcentrationUnits();
     const auto [noData, c, a, m] = Displayed(r, result, gas);
-    const double reference = ConvertConcentration(r.source->GetCalibrationGasConcentration(), units, gas);
+    const double reference = ConvertConcentration(r.source->Acquisition().CalibrationGas().GetCalibrationGasConcentration(), units, gas);
     L.Text(8 * u, r.y, gasText);
     L.Centred(aa, x1, r.y, noData ? QString(kNoData) : FormatResultValue(a, c, m));
     L.Centred(x1, x2, r.y, FormatConcentration(reference, 2));
@@ -609,7 +609,7 @@ void CTextResultsView::DrawClsDetail(Report& r)
     int wd = r.Width("Chemical");
     for (const std::string& name : *r.chemicals)
         if (r.results->FindArbitratedChemical(name) != -1) wd = std::max(wd, r.Width(QString::fromStdString(name)));
-    if (r.source->GetCalibrationGasDefined()) wd += r.Width("*");
+    if (r.source->Acquisition().CalibrationGas().GetCalibrationGasDefined()) wd += r.Width("*");
     for (const std::string& name : listed) wd = std::max(wd, r.Width(QString::fromStdString(name)));
     wd = std::max(wd, r.Width("  region 99 (c)"));
     const int wn = r.numberWidth, wf = r.Width("Frequency");

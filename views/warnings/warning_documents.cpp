@@ -22,7 +22,7 @@ QString WarningDocumentLabel(IDataViewDocument& document)
     if (GetShellResolvedPath(path, resolved)) path = resolved;
     const std::string fileName = GetPathFileName(path);
     const CProcessingSourceParameters* source = document.GetProcessingSourceParameters();
-    const std::string location = source ? source->GetLocation() : std::string();
+    const std::string location = source ? source->Acquisition().Site().GetLocation() : std::string();
     const auto& format = Sources().formatViewTitle;
     return QString::fromStdString(format ? format(fileName, location) : fileName);
 }

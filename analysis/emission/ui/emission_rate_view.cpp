@@ -88,7 +88,7 @@ void CEmissionRateView::DrawView(QPainter& painter)
     // 3. Labels.
     const QString labels[5] = {"Location: ", "Temperature: ", "Wind Speed: ", "Wind Direction: ", "Plume Capture: "};
     const QString values[5] = {
-        QString::fromStdString(source.GetLocation()),
+        QString::fromStdString(source.Acquisition().Site().GetLocation()),
         QString::fromStdString(spectrum->FormatTemperature(weather, true, true)),
         QString::fromStdString(spectrum->FormatWindSpeed(weather, true, true)),
         QString::fromStdString(spectrum->FormatWindDirection(weather, true, true, true, true, true)),
@@ -117,8 +117,8 @@ void CEmissionRateView::DrawView(QPainter& painter)
         const CArbitratedResult& result = record->GetArbitratedResults()[static_cast<size_t>(index)];
         if (result.invalid != 0) return kNoData;
         const float mass = static_cast<float>(GetChemicalMolecularMass(name, header));
-        return Eng4(source.ConvertConcentration(result.concentration, units, mass, name)) + " ± " +
-               Eng4(source.ConvertConcentration(result.uncertainty, units, mass, name));
+        return Eng4(source.Acquisition().ConvertConcentration(result.concentration, units, mass, name)) + " ± " +
+               Eng4(source.Acquisition().ConvertConcentration(result.uncertainty, units, mass, name));
     };
     const double rateFactor = ConvertReleaseRateToDisplayUnits(1.0f, 2);
     const auto rateCell = [&](const CEmissionRateChemicalOutput& chemical) -> QString {

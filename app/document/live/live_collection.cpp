@@ -33,7 +33,6 @@ constexpr const char* kTextNoEventWindow = "Could not get the window handle to p
 constexpr const char* kTextNotifyWindowFailed = "Unable to set the window handle for the FTIR driver.";
 constexpr const char* kTextSeekBeginning = "Error seeking beginning of file.";
 constexpr ProgressColor kCollectionBarColor = 0x000000FF;
-constexpr int kAutomaticFileChangeFrames = 32767;
 // How much longer than its scans a collection may take before the station gives up on its end.
 constexpr int kCollectionEndAllowanceMs = 60000;
 
@@ -98,7 +97,7 @@ struct CLiveCollection::CDocumentState : IFtirEventSink, IDeviceStepTimer {
     }
     void OnCollectionComplete() override { document->RunControl().OnCollectionComplete(); }
     void StopProcessing(const std::string& reason) override { document->RunControl().StopProcessing(reason, true); }
-    void EndWaitCursor() override { document->GetHost().EndWaitCursor(); }
+    void EndWaitCursor() override { document->Windows().EndWaitCursor(); }
     bool IsCollecting() const override { return document->State().run.collecting; }
     void StartStepTimer(int milliseconds) override
     {
@@ -107,8 +106,8 @@ struct CLiveCollection::CDocumentState : IFtirEventSink, IDeviceStepTimer {
     }
 };
 
-CLiveCollection::CLiveCollection(CFtirQueue& queue, CSiteDeviceSet devices, bool onBus)
-    : m_queue(queue), m_devices(devices), m_onBus(onBus)
+CLiveCollection::CLiveCollection(CFtirQueue& queue, CSiteDeviceSet devices, bool onBus, IDispatchFactory* dispatch)
+    : m_queue(queue), m_devices(devices), m_onBus(onBus), m_dispatch(dispatch)
 {
 }
 
@@ -144,7 +143,10 @@ CFtirDeviceDispatch* CLiveCollection::GetFtir()
 {
     if (!m_pFtir) {
         std::string error;
-        m_pFtir = DispatchFactory().CreateFtirDeviceDispatch(error);
+        if (m_dispatch)
+            m_pFtir = m_dispatch->CreateFtirDeviceDispatch(error);
+        else
+            error = "The FTIR server is not available";
         if (!m_pFtir && !error.empty())
             WriteStatusLog("FTIR server: " + error);
         if (m_pFtir)
@@ -167,7 +169,7 @@ void CLiveCollection::EndLostCollection(CKavDoc& document)
     WriteStatusLog("FTIR collection timed out !");
     ShowStatusMessage("FTIR collection timed out !", true);
     document.RunControl().OnCollectionComplete();
-    document.GetHost().EndWaitCursor();
+    document.Windows().EndWaitCursor();
 }
 
 void CLiveCollection::OnFtirServerLost()
@@ -274,8 +276,8 @@ int CLiveCollection::AllocateFtir(CKavDoc& document)
     }
     if (document.State().run.currentFrame == 0 && interferogram) {
         auto& source = interferogram->GetSourceParameters();
-        source.SetFullScaleCount(ftir->GetFullScaleCount(state.allocationId));
-        source.SetFullScaleVoltage(ftir->GetFullScaleVoltage(state.allocationId));
+        source.Acquisition().Instrument().SetFullScaleCount(ftir->GetFullScaleCount(state.allocationId));
+        source.Acquisition().Instrument().SetFullScaleVoltage(ftir->GetFullScaleVoltage(state.allocationId));
     }
     if ((document.Reads().GetDocumentKind() == kProcessingDocument && !document.Reads().IsOpenedFromFile()) ||
         (interferogram && interferogram->IsAlignmentMode())) {
@@ -293,14 +295,14 @@ int CLiveCollection::AllocateFtir(CKavDoc& document)
         ShowMessage(text);
         return -1;
     };
-    if (source && !source->GetUseManualWeather() &&
-        (!SiteDevices().AttachWeatherStation() || (m_devices.weather && !m_devices.weather->Connect())))
+    if (source && !source->Acquisition().Weather().GetUseManualWeather() &&
+        (!document.Station().SiteDevices().AttachWeatherStation() || (m_devices.weather && !m_devices.weather->Connect())))
         return fail("Weather station initialization failed.");
-    if (source && source->GetUsePositioner() &&
-        (!SiteDevices().AttachPositioner() || (m_devices.positioner && !m_devices.positioner->Connect())))
+    if (source && source->Acquisition().Instrument().GetUsePositioner() &&
+        (!document.Station().SiteDevices().AttachPositioner() || (m_devices.positioner && !m_devices.positioner->Connect())))
         return fail("Positioner initialization failed.");
-    if (source && source->GetUseLiquidNitrogenController() &&
-        (!SiteDevices().AttachLiquidNitrogenController() ||
+    if (source && source->Acquisition().Instrument().GetUseLiquidNitrogenController() &&
+        (!document.Station().SiteDevices().AttachLiquidNitrogenController() ||
          (m_devices.liquidNitrogen && !m_devices.liquidNitrogen->Connect())))
         return fail("Liquid nitrogen controller initialization failed.");
     if (!WriteCollectionStartTime(document)) {
@@ -315,10 +317,10 @@ bool CLiveCollection::WriteCollectionStartTime(CKavDoc& document)
     CInterferogram* interferogram = document.Reads().GetSignalInterferogram();
     if (!interferogram)
         return false;
-    const int64_t now = document.GetHost().GetCurrentTime();
+    const int64_t now = document.Station().GetCurrentTime();
     auto& source = interferogram->GetSourceParameters();
-    source.SetDate(LocalTimeText(now, "%m/%d/%y"));
-    source.SetStartTime(LocalTimeText(now, "%H:%M:%S"));
+    source.Acquisition().SetDate(LocalTimeText(now, "%m/%d/%y"));
+    source.Acquisition().SetStartTime(LocalTimeText(now, "%H:%M:%S"));
     interferogram->GetScanHeader().SetTimeText(LocalTimeText(now, "%H:%M:%S"));
     interferogram->GetScanHeader().SetScanTime(static_cast<int32_t>(now));
     // A data file already begun (a run that goes on in new files after a rollover) carries the
@@ -326,7 +328,7 @@ bool CLiveCollection::WriteCollectionStartTime(CKavDoc& document)
     CKavFile* file = interferogram->GetFile();
     if (!document.State().dataToSave.IsKindSaved(kSaveInterferogram) || !file || !file->IsOpen())
         return true;
-    const std::string& path = source.GetFilePath();
+    const std::string& path = source.Acquisition().GetFilePath();
     try {
         file->SeekToBegin();
     } catch (const CFileException& error) {
@@ -347,7 +349,7 @@ bool CLiveCollection::WriteCollectionStartTime(CKavDoc& document)
 
 // --- the step ------------------------------------------------------------------------------------
 
-void CLiveCollection::EndStep(CKavDoc& document) { document.State().run.busy = false; }
+void CLiveCollection::EndStep(CKavDoc& document) { document.RunControl().EndStep(); }
 
 void CLiveCollection::SkipFrame(CKavDoc& document, int minimumMs)
 {
@@ -363,7 +365,7 @@ void CLiveCollection::SkipFrameForFtirFailure(CKavDoc& document, const std::stri
     // A lost FTIR server is a device failure like the others: the run goes on and the next
     // step makes the driver again.
     DropFtir(why);
-    document.State().run.collecting = false;
+    document.RunControl().EndFrameCollection();
     State(document).weatherCollectionStarted = false;
     ShowStatusMessage(Printf("Skipping collection of frame %d. The FTIR server failed",
                              document.State().run.currentFrame + 1),
@@ -428,22 +430,18 @@ void CLiveCollection::RunStep(CKavDoc& document)
         return;
     }
 
-    if (document.OutputFiles().IsRolloverDue(document.State().run.currentFrame)) {
-        if (document.State().run.currentFrame >= kAutomaticFileChangeFrames &&
-            !document.State().scheduler.IsEnabled()) {
-            document.State().scheduler.SetEnabled(true);
-            document.State().scheduler.SetMode(0);
-            document.State().scheduler.SetInterval(kAutomaticFileChangeFrames);
-            document.State().scheduler.SetFileLetter("Z");
-        }
-        document.OutputFiles().ChangeFilePaths();
+    // Files that could not change at the frame-count wrap have ended the run.
+    if (document.RunControl().RollOverOutputFiles() == CDocumentRunControl::ERollover::kStopped) {
+        Deallocate(document);
+        EndStep(document);
+        return;
     }
 
-    document.GetHost().BringViewFramesToTop(document.Reads());
+    document.Windows().BringViewFramesToTop(document.Reads());
 
-    if (m_devices.liquidNitrogen && source.GetUseLiquidNitrogenController() &&
+    if (m_devices.liquidNitrogen && source.Acquisition().Instrument().GetUseLiquidNitrogenController() &&
         (state.ln2StepState == 0 || state.ln2StepState == 2)) {
-        const int fill = m_devices.liquidNitrogen->DoFillCycleStep(source.GetUsePositioner() != 0, m_devices.positioner,
+        const int fill = m_devices.liquidNitrogen->DoFillCycleStep(source.Acquisition().Instrument().GetUsePositioner() != 0, m_devices.positioner,
                                                                    state, document.State().run.stopRequested);
         state.fillCycleRunning = fill == CLiquidNitrogenController::kStepAgain;
         if (fill == CLiquidNitrogenController::kStepAgain) {
@@ -458,12 +456,12 @@ void CLiveCollection::RunStep(CKavDoc& document)
         state.ln2StepState = 1;
     }
 
-    if (m_devices.positioner && source.GetUsePositioner()) {
+    if (m_devices.positioner && source.Acquisition().Instrument().GetUsePositioner()) {
         // The FTIR peak amplitude search moves in the positioner's fine mode when it is fine.
         const CFtirPeakAmplitudeSearchData* search = document.Reads().GetPeakAmplitudeSearch();
         const bool fine = search && search->IsFinePositioning();
-        const int move = m_devices.positioner->MoveToPositionStep(source.GetDestinationAzimuth(),
-                                                                 source.GetDestinationElevation(), fine, state);
+        const int move = m_devices.positioner->MoveToPositionStep(source.Acquisition().Instrument().GetDestinationAzimuth(),
+                                                                 source.Acquisition().Instrument().GetDestinationElevation(), fine, state);
         state.positionerMoving = move == CPositioner::kMoveInProgress;
         if (move == CPositioner::kMoveInProgress)
             return;
@@ -493,11 +491,11 @@ void CLiveCollection::RunStep(CKavDoc& document)
     state.ln2StepState = 2;
     document.Frames().GetProgressCallback().BeginProgress("Collecting:", kCollectionBarColor);
 
-    const int scans = source.GetCoadditionCount();
-    if (!source.GetUseManualWeather() && m_devices.weather) {
-        const float duration = GetScanDuration(scans, CFtirResolution(source.GetResolution()).GetResolutionClass());
+    const int scans = source.Acquisition().Instrument().GetCoadditionCount();
+    if (!source.Acquisition().Weather().GetUseManualWeather() && m_devices.weather) {
+        const float duration = GetScanDuration(scans, CFtirResolution(source.Axis().GetResolution()).GetResolutionClass());
         state.weatherSeconds = static_cast<int16_t>(std::max(1, static_cast<int>(duration - 15.0f)));
-        state.weatherDeadline = document.GetHost().GetCurrentTime() + 15 + state.weatherSeconds;
+        state.weatherDeadline = document.Station().GetCurrentTime() + 15 + state.weatherSeconds;
         if (m_devices.weather->StartDataCollection(static_cast<short>(state.weatherSeconds))) {
             state.weatherCollectionStarted = true;
             ShowStatusMessage(Printf("Starting weather data collection for %d seconds", state.weatherSeconds), true);
@@ -542,13 +540,12 @@ void CLiveCollection::RunStep(CKavDoc& document)
         EndStep(document);
         return;
     }
-    ++document.State().run.currentFrame;
-    document.State().run.collecting = true;
+    document.RunControl().BeginFrameCollection();
     if (IDocumentEventTarget* target = document.GetEventTarget()) {
-        const float duration = GetScanDuration(scans, CFtirResolution(source.GetResolution()).GetResolutionClass());
+        const float duration = GetScanDuration(scans, CFtirResolution(source.Axis().GetResolution()).GetResolutionClass());
         target->StartStepDelayTimer(static_cast<int>(duration * 1000.0f) + kCollectionEndAllowanceMs);
     }
-    document.GetHost().BeginWaitCursor();
+    document.Windows().BeginWaitCursor();
     ShowStatusMessage("Data collection started", true);
 }
 
@@ -557,8 +554,10 @@ void CLiveCollection::OnFtirProgress(CKavDoc& document, const CRawData& raw, con
     CInterferogram* interferogram = document.Reads().GetSignalInterferogram();
     if (!interferogram)
         return;
-    interferogram->AddRawScan(raw, calibration);
-    const int scans = interferogram->GetSourceParameters().GetCoadditionCount();
+    CUserReport report;
+    interferogram->AddRawScan(raw, calibration, report);
+    ShowUserReport(report);
+    const int scans = interferogram->GetSourceParameters().Acquisition().Instrument().GetCoadditionCount();
     const auto& header = interferogram->GetScanHeader();
     const uint32_t done = header.GetScansCoAdded() + header.GetScansDiscarded();
     if (scans > 0) {
@@ -610,7 +609,7 @@ bool CLiveCollection::WaitForWeather(CKavDoc& document, CDocumentState& state)
         return false;
     }
     IDocumentEventTarget* target = document.GetEventTarget();
-    const int64_t now = document.GetHost().GetCurrentTime();
+    const int64_t now = document.Station().GetCurrentTime();
     if (now < state.weatherDeadline) {
         if (target && target->StartCompletionDelayTimer(static_cast<int>((state.weatherDeadline - now) * 1000))) {
             ShowStatusMessage("Waiting until " + LocalTimeText(state.weatherDeadline, "%H:%M:%S") + " for weather data",
@@ -645,7 +644,7 @@ void CLiveCollection::OnCollectionComplete(CKavDoc& document)
         if (WaitForWeather(document, state))
             return;
         document.Frames().GetProgressCallback().EndProgress();
-        document.State().run.collecting = false;
+        document.RunControl().EndFrameCollection();
         ShowStatusMessage("Data collection complete", true);
         if (!interferogram)
             throw std::runtime_error("no signal interferogram");
@@ -681,21 +680,21 @@ void CLiveCollection::OnCollectionComplete(CKavDoc& document)
                                   document.State().dataToSave.ShouldSaveFrameAtAlarmLevel(kSaveResults, alarmLevel);
         auto& source = interferogram->GetSourceParameters();
         if (hasFrame && (interferogramSaved || resultsSaved)) {
-            const int16_t count = source.GetStopScan();
-            source.SetStopScan(static_cast<int16_t>(count + 1));
+            const int16_t count = source.Acquisition().GetStopScan();
+            source.Acquisition().SetStopScan(static_cast<int16_t>(count + 1));
             if (interferogramSaved) {
                 // A frame skipped for a full disk is not counted in the header either.
                 const CFrameWriter::FrameSave saved =
                     document.Writer().SaveFrame(*interferogram->GetFile(), *interferogram,
                                                 document.Reads().GetSpectrumFilePath(), "signal interferogram");
                 if (saved != CFrameWriter::kFrameWritten)
-                    source.SetStopScan(count);
+                    source.Acquisition().SetStopScan(count);
                 if (saved == CFrameWriter::kFrameFailed)
                     document.RunControl().StopProcessing("Stop since updating a document spectrum file failed", true);
             }
         }
         if (!state.remoteRecordWritten && !document.Reads().IsRemoteViewer()) {
-            document.GetHost().WriteDocumentRecord(document.Reads());
+            document.Station().WriteDocumentRecord(document.Reads());
             state.remoteRecordWritten = true;
         }
         document.Reads().UpdateAllViews(nullptr, EUpdateHint::kFrameProcessed);
@@ -707,10 +706,10 @@ void CLiveCollection::OnCollectionComplete(CKavDoc& document)
 
         if (interferogram->GetStopAfterCount()) {
             const int reached =
-                document.State().dataToSave.IsAnyKindSaved() ? source.GetStopScan() : document.State().run.currentFrame;
+                document.State().dataToSave.IsAnyKindSaved() ? source.Acquisition().GetStopScan() : document.State().run.currentFrame;
             if (reached >= interferogram->GetFramesToCollect()) {
                 document.RunControl().StopProcessing("Stop since the \"stop after count\" has been reached", true);
-                document.GetHost().PostCommand(ID_RUN_COMPLETED);
+                document.Windows().PostCommand(ID_RUN_COMPLETED);
             }
         }
         if (hasFrame)
@@ -723,7 +722,7 @@ void CLiveCollection::OnCollectionComplete(CKavDoc& document)
         if (document.State().run.continueRun) {
             WaitForNextCollection(document, 0);
         } else {
-            document.GetHost().ClearBeamBlock(document.Reads().GetPathName());
+            document.Windows().ClearBeamBlock(document.Reads().GetPathName());
             ShowStatusMessage("All operations stopped", true);
         }
         EndStep(document);
@@ -731,7 +730,7 @@ void CLiveCollection::OnCollectionComplete(CKavDoc& document)
         // A device server that failed at the end of the collection ends this frame's work, not
         // the run; the FTIR driver is made again by the next step in case it was the FTIR's.
         DropFtir(e.what());
-        document.State().run.collecting = false;
+        document.RunControl().EndFrameCollection();
         ShowStatusMessage(Printf("Frame %d: a device server failed at the end of the collection (",
                                  document.State().run.currentFrame) +
                               e.what() + "); the run goes on",
@@ -745,7 +744,7 @@ void CLiveCollection::OnCollectionComplete(CKavDoc& document)
         if (text.size() > 255)
             text.resize(255);
         ShowStatusMessage("Exception: " + text, true);
-        document.State().run.collecting = false;
+        document.RunControl().EndFrameCollection();
         Deallocate(document);
         EndStep(document);
         document.RunControl().StopProcessing("Stop due to unhandled exception", true);
@@ -756,7 +755,9 @@ void CLiveCollection::StampWeather(CInterferogram& interferogram)
 {
     CWeatherStation* weather = m_devices.weather;
     try {
-        interferogram.StampWeatherData(weather ? weather->GetDispatch() : nullptr);
+        CUserReport report;
+        interferogram.StampWeatherData(weather ? weather->GetDispatch() : nullptr, report);
+        ShowUserReport(report);
     } catch (const CDispatchException& e) {
         // The frame keeps its scans without weather, as when the data are not ready.
         interferogram.GetScanHeader().SetWeatherValid(0);
@@ -768,7 +769,7 @@ void CLiveCollection::StampWeather(CInterferogram& interferogram)
 
 void CLiveCollection::WaitForNextCollection(CKavDoc& document, int minimumMs)
 {
-    const int64_t now = document.GetHost().GetCurrentTime();
+    const int64_t now = document.Station().GetCurrentTime();
     const int64_t elapsed = (now - document.State().run.cycleStart) * 1000;
     const int64_t period = static_cast<int64_t>(document.State().run.ticksPerStep) * document.State().run.timerInterval;
     const int64_t remaining = elapsed < 0 ? period : period - elapsed;
@@ -779,7 +780,7 @@ void CLiveCollection::WaitForNextCollection(CKavDoc& document, int minimumMs)
     const unsigned handle =
         target->StartTickTimer(IDocumentEventTarget::kTickTimer, static_cast<int>(std::max<int64_t>(delay, 1)), 1);
     if (handle != 0) {
-        document.State().run.OnTimerStarted(handle);
+        document.RunControl().OnTimerStarted(handle);
     }
     if (delay > 500)
         ShowStatusMessage("Waiting until " + LocalTimeText(now + delay / 1000, "%H:%M:%S") + " to start next collection",

@@ -24,6 +24,7 @@ class CLiquidNitrogenController;
 class CPositioner;
 class CRawData;
 class CWeatherStation;
+class IDispatchFactory;
 struct CCalibrationBlock;
 
 class CLiveCollection : public ILiveCollection {
@@ -34,8 +35,9 @@ public:
         CLiquidNitrogenController* liquidNitrogen = nullptr;
     };
 
-    // With onBus, each document's event window is served on the session bus.
-    CLiveCollection(CFtirQueue& queue, CSiteDeviceSet devices, bool onBus);
+    // With onBus, each document's event window is served on the session bus. The FTIR server's
+    // driver is made by the factory (none: the server is not there).
+    CLiveCollection(CFtirQueue& queue, CSiteDeviceSet devices, bool onBus, IDispatchFactory* dispatch);
     ~CLiveCollection() override;
 
     // --- ILiveCollection -------------------------------------------------------------------
@@ -84,6 +86,7 @@ private:
     CFtirQueue& m_queue;
     CSiteDeviceSet m_devices;
     bool m_onBus;
+    IDispatchFactory* m_dispatch;
     std::unique_ptr<CFtirDeviceDispatch> m_pFtir;
     std::map<const CKavDoc*, std::unique_ptr<CDocumentState>> m_states;
 };

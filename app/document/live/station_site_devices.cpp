@@ -27,7 +27,10 @@ bool IsLiveProcessingDocument(const CKavDoc& document)
 
 } // namespace
 
-CStationSiteDevices::CStationSiteDevices(CHardwareState& devices) : m_devices(devices) {}
+CStationSiteDevices::CStationSiteDevices(CHardwareState& devices, IDispatchFactory* dispatch)
+    : m_devices(devices), m_AnalogSignal(dispatch)
+{
+}
 
 CStationSiteDevices::~CStationSiteDevices()
 {

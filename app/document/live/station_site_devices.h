@@ -1,9 +1,9 @@
 #pragma once
 // The station's site devices as the data documents reach them: the weather station, the
 // positioner and the liquid-nitrogen controller of the local machine's hardware state, and the
-// DCS analog outputs, which this object owns. The main frame installs it (InstallSiteDevices)
-// over its own hardware state for as long as it lives; the live collection takes its device
-// set from it.
+// DCS analog outputs, which this object owns. The station makes it (CreateLiveCollection) over
+// the main frame's hardware state and gives it to its documents; the live collection takes its
+// device set from it.
 
 #include "app/document/document_seams.h"
 #include "app/document/live/live_collection.h"
@@ -17,7 +17,8 @@ class CKavDoc;
 
 class CStationSiteDevices : public ISiteDevices {
 public:
-    explicit CStationSiteDevices(CHardwareState& devices);
+    // The DCS server's driver is made by the factory (none: the server is not there).
+    CStationSiteDevices(CHardwareState& devices, IDispatchFactory* dispatch);
     // A fill that is commanded or running is told to stop before the devices go.
     ~CStationSiteDevices() override;
 

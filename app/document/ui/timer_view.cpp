@@ -3,7 +3,7 @@
 #include <QMetaObject>
 #include <QTimer>
 
-CTimerView::CTimerView(IDocumentHost* host, QObject* parent) : QObject(parent), CDocumentEventTarget(host)
+CTimerView::CTimerView(CDocumentHosts hosts, QObject* parent) : QObject(parent), CDocumentEventTarget(hosts)
 {
     setObjectName(kViewName);
 }

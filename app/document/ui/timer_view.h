@@ -13,7 +13,7 @@ class QTimer;
 class CTimerView : public QObject, public CDocumentEventTarget {
     Q_OBJECT
 public:
-    explicit CTimerView(IDocumentHost* host, QObject* parent = nullptr);
+    explicit CTimerView(CDocumentHosts hosts, QObject* parent = nullptr);
     ~CTimerView() override;
 
     static constexpr const char* kViewName = "Timer";

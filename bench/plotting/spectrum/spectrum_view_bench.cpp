@@ -21,7 +21,7 @@ CDemoFrameDocument& Document()
         auto* d = new CDemoFrameDocument(1);
         d->state.playback = false;
         d->ResampleAbsorbance(32768);
-        d->SignalInterferogram().GetSourceParameters().SetFrequencyAxis(15798.0 / 32768.0, CInterferogram::kBufferSize,
+        d->SignalInterferogram().GetSourceParameters().Axis().SetFrequencyAxis(15798.0 / 32768.0, CInterferogram::kBufferSize,
                                                                         0.0, 1);
         return d;
     }();

@@ -70,7 +70,7 @@ void CAlignmentView::DrawView(QPainter& painter)
     const CScanHdr& header = interferogram->GetScanHeader();
     const float volts = static_cast<float>(header.GetZpdPeakToPeakRaw()) * kVoltsPerCount;
     const float percent = static_cast<float>(header.GetZpdPercentFullScaleRaw()) * kVoltsPerCount;
-    const float fullScaleVolts = interferogram->GetSourceParameters().GetFullScaleVoltage();
+    const float fullScaleVolts = interferogram->GetSourceParameters().Acquisition().Instrument().GetFullScaleVoltage();
 
     // Line 1 and the ZPD meter.
     int line = OutputText(10, 0, m_labels[0], font, painter);

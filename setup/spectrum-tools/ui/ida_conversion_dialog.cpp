@@ -113,7 +113,7 @@ void CIdaConversion::UpdateInput()
     CProcessingSourceParameters header;
     if (!header.ReadFromFile(file, m_inputPath)) return;
     file.Abort();
-    const int frames = header.GetStopScan();
+    const int frames = header.Acquisition().GetStopScan();
     if (frames > 0) {
         m_inputBox->setText(QString::fromStdString(m_inputPath));
         m_count->setText(QString::asprintf("%d", frames));

@@ -239,7 +239,7 @@ TEST(AnalysisInDocumentOrder, AProcessingRunWithNeaNoiseEmissionRatesAndAlarms)
     auto singleBeamOf = [&](const CAbsorbance& a) {
         CSingleBeam s;
         s.GetSourceParameters() = a.GetSourceParameters();
-        s.GetSourceParameters().SetDataKind(2);
+        s.GetSourceParameters().Acquisition().SetDataKind(2);
         s.AllocateData(axis.count);
         for (int i = 0; i < axis.count; ++i)
             (*s.GetData())[static_cast<uint32_t>(i)] = (1.0 + 0.2 * std::sin(axis.Wavenumber(i) / 300.0)) *

@@ -41,7 +41,7 @@ struct CEmissionRun {
         RegisterEmissionRateResultsParts();
         algorithm.GetParameters() = EmissionSetup(std::move(receptors));
         algorithm.SetSelected(true);
-        source.GetSourceParameters().SetDataKind(2);
+        source.GetSourceParameters().Acquisition().SetDataKind(2);
     }
     int Run(const std::vector<CArbitrated>& arbitrated)
     {
@@ -212,7 +212,7 @@ TEST(EmissionRateAlgorithm, CaptureBelongsToItsFrame)
 
     // Weather entered by hand is not the frame's: no plume either.
     SetWeather(run.source, 6.0, 90.0, 10.0);
-    run.source.GetSourceParameters().SetUseManualWeather(1);
+    run.source.GetSourceParameters().Acquisition().Weather().SetUseManualWeather(1);
     ASSERT_EQ(run.Run(kFrame), kRunSuccess);
     EXPECT_EQ(run.algorithm.GetOutput().GetCapturePercentage(), 0.0f);
 }

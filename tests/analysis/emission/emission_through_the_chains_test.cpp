@@ -41,7 +41,7 @@ void FillFrame(CInterferogram& frame, const std::vector<std::pair<const char*, d
     for (const auto& [name, amount] : gases)
         for (const CSceneGas& g : DemoSceneGases(*FindDemoGas(name), amount)) s.gases.push_back(g);
     const CSceneSynthesiser scene(s);
-    frame.GetSourceParameters().SetFrequencyAxis(kClassZero, kPoints, 0.0, 1);
+    frame.GetSourceParameters().Axis().SetFrequencyAxis(kClassZero, kPoints, 0.0, 1);
     const auto samples = scene.Interferogram(256, 1.5);
     std::normal_distribution<double> n(0.0, noise * 1.5);
     float* out = frame.GetCollectionBuffer().GetData();

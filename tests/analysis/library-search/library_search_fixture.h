@@ -41,8 +41,8 @@ protected:
         std::normal_distribution<double> noise(0.0, 3e-4);
         for (double& v : values) v += noise(random);
         CAbsorbance a;
-        a.GetSourceParameters().SetFrequencyAxis(axis.resolution, axis.count, axis.first, 3);
-        a.GetSourceParameters().SetDataKind(3);
+        a.GetSourceParameters().Axis().SetFrequencyAxis(axis.resolution, axis.count, axis.first, 3);
+        a.GetSourceParameters().Acquisition().SetDataKind(3);
         a.AllocateData(axis.count);
         for (int i = 0; i < axis.count; ++i) (*a.GetData())[static_cast<uint32_t>(i)] = values[static_cast<std::size_t>(i)];
         a.SetComputed(1);

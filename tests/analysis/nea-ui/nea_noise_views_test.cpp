@@ -176,8 +176,8 @@ CSingleBeam Beam(double level)
 {
     CSingleBeam s;
     const int n = 9001;
-    s.GetSourceParameters().SetFrequencyAxis(1.0, n, 500.0, 2);
-    s.GetSourceParameters().SetDataKind(2);
+    s.GetSourceParameters().Axis().SetFrequencyAxis(1.0, n, 500.0, 2);
+    s.GetSourceParameters().Acquisition().SetDataKind(2);
     s.AllocateData(n);
     for (int i = 0; i < n; ++i) (*s.GetData())[static_cast<uint32_t>(i)] = level * (1.0 + 0.001 * std::sin(i * 0.37));
     s.GetScanHeader().SetScansCoAdded(32);

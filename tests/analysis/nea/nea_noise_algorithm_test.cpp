@@ -302,7 +302,7 @@ int RunFrameWith(CNeaNoiseAlgorithm& nea, CSpectrum& frame, CSpectrum& backgroun
 
 double& Point(CSpectrum& s, double wavenumber)
 {
-    return (*s.GetData())[s.GetSourceParameters().FrequencyToIndex(wavenumber)];
+    return (*s.GetData())[s.GetSourceParameters().Axis().FrequencyToIndex(wavenumber)];
 }
 
 } // namespace

@@ -12,11 +12,11 @@ template <typename T>
 T SpectrumOn(int kind, double first, double resolution, int n, const std::function<double(double)>& value)
 {
     T s;
-    s.GetSourceParameters().SetFrequencyAxis(resolution, n, first, kind);
-    s.GetSourceParameters().SetDataKind(kind);
+    s.GetSourceParameters().Axis().SetFrequencyAxis(resolution, n, first, kind);
+    s.GetSourceParameters().Acquisition().SetDataKind(kind);
     s.AllocateData(n);
     for (int i = 0; i < n; ++i)
-        (*s.GetData())[static_cast<uint32_t>(i)] = value(s.GetSourceParameters().IndexToFrequency(static_cast<unsigned>(i)));
+        (*s.GetData())[static_cast<uint32_t>(i)] = value(s.GetSourceParameters().Axis().IndexToFrequency(static_cast<unsigned>(i)));
     s.SetComputed(1);
     return s;
 }

@@ -26,7 +26,7 @@ constexpr int kPoints = 28671;
 
 void FillFrame(CInterferogram& frame, const std::vector<float>& clean, double noise, int scans, std::mt19937& random)
 {
-    frame.GetSourceParameters().SetFrequencyAxis(kClassZero, kPoints, 0.0, 1);
+    frame.GetSourceParameters().Axis().SetFrequencyAxis(kClassZero, kPoints, 0.0, 1);
     std::normal_distribution<double> n(0.0, noise / std::sqrt(static_cast<double>(scans)));
     float* out = frame.GetCollectionBuffer().GetData();
     for (size_t i = 0; i < clean.size(); ++i) out[i] = static_cast<float>(clean[i] + n(random));

@@ -121,8 +121,8 @@ protected:
         for (int i = 0; i < 2048; ++i) (*samples)[static_cast<uint32_t>(i)] = static_cast<float>(std::sin(2.0 * M_PI * 160.0 * i / 2048));
         ASSERT_TRUE(engine.Train(samples->GetData(), 2048));
         ASSERT_TRUE(engine.WriteWeightsFile());
-        source.GetSourceParameters().SetDataKind(1);
-        source.GetSourceParameters().SetFrequencyAxis(1.0, 2048, 0.0, 1);
+        source.GetSourceParameters().Acquisition().SetDataKind(1);
+        source.GetSourceParameters().Axis().SetFrequencyAxis(1.0, 2048, 0.0, 1);
     }
     CTestSandbox sandbox;
     std::unique_ptr<CFloatArray> samples;
@@ -161,7 +161,7 @@ TEST_F(NeuralNetworkRun, ValidationNeedsAnInterferogramAndEveryFile)
     setup->chemicals = {Chemical("A", {sandbox.Path("w.pnn"), sandbox.Path("x.pnn")}), Chemical("B", {sandbox.Path("y.pnn")})};
     algorithm.SetSetup(std::move(setup));
     CSpectrum absorbance;
-    absorbance.GetSourceParameters().SetDataKind(3);
+    absorbance.GetSourceParameters().Acquisition().SetDataKind(3);
     EXPECT_FALSE(algorithm.Validate(&absorbance, nullptr));
     ASSERT_EQ(sandbox.recorder.BoxTexts().size(), 1u);
     EXPECT_EQ(sandbox.recorder.BoxTexts()[0],

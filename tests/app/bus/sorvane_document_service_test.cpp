@@ -96,7 +96,7 @@ protected:
         ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "run inside dbus-run-session";
         CServiceSeams seams = QuietServices();
         seams.documents = std::make_unique<CDocumentManager>(
-            nullptr, [](IDocumentHost& host) { return std::make_unique<CTimerView>(&host); });
+            CDocumentHosts{}, [](CDocumentHosts host) { return std::make_unique<CTimerView>(host); });
         seams.desktopBus = std::make_unique<CStationDesktopBus>();
         m_app = std::make_unique<CKavApp>(std::move(seams));
     }

@@ -144,11 +144,11 @@ TEST_F(ChemicalSetupWindows, ProcessingSourceParametersNeverMarkTheDocument)
 {
     auto document = OpenDemo();
     CChemicalSetupApplicationDocument::SetSourceParametersEditor([](CProcessingSourceParameters& parameters) {
-        parameters.SetRoundTripPathLength(250);
+        parameters.Acquisition().Site().SetRoundTripPathLength(250);
         return true;
     });
     ASSERT_TRUE(document->OnCommand(32861));
-    EXPECT_EQ(document->GetProcessingSourceParameters()->GetRoundTripPathLength(), 250);
+    EXPECT_EQ(document->GetProcessingSourceParameters()->Acquisition().Site().GetRoundTripPathLength(), 250);
     EXPECT_FALSE(document->GetSetup().IsModified());
 }
 

@@ -57,7 +57,7 @@ CDataCheck CheckData(const std::string& path)
     check.length = std::filesystem::file_size(path, error);
     CAbsorbance spectrum;
     if (spectrum.GetFile()->Open(path, CFile::modeRead | CFile::shareDenyNone) && spectrum.ReadHeaderFromFile())
-        check.claimed = spectrum.GetSourceParameters().GetStopScan();
+        check.claimed = spectrum.GetSourceParameters().Acquisition().GetStopScan();
     return check;
 }
 
@@ -251,7 +251,7 @@ protected:
 
     CManualClock clock;
     CHeadlessHost host;
-    CDocumentManager manager{&host, [this](IDocumentHost& h) { return std::make_unique<CManualEventTarget>(clock, &h); }};
+    CDocumentManager manager{CDocumentHosts{&host, &host}, [this](CDocumentHosts h) { return std::make_unique<CManualEventTarget>(clock, h); }};
     std::string run;
 };
 

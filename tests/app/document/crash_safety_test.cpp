@@ -96,8 +96,8 @@ TEST_F(CrashSafety, AChildKilledAtARandomMomentLeavesWholeFilesWhoseCountsMatch)
             CAbsorbance spectrum;
             ASSERT_TRUE(spectrum.GetFile()->Open(absorbance, CFile::modeRead));
             ASSERT_TRUE(spectrum.ReadHeaderFromFile());
-            const int frames = spectrum.GetSourceParameters().GetStopScan();
-            const uint64_t frameBytes = 64 + 8 * static_cast<uint64_t>(spectrum.GetSourceParameters().GetPointCount());
+            const int frames = spectrum.GetSourceParameters().Acquisition().GetStopScan();
+            const uint64_t frameBytes = 64 + 8 * static_cast<uint64_t>(spectrum.GetSourceParameters().Axis().GetPointCount());
             const uint64_t held = (std::filesystem::file_size(absorbance) - 512) / frameBytes;
             EXPECT_GE(held, static_cast<uint64_t>(frames));
             EXPECT_LE(std::filesystem::file_size(absorbance), 512 + (frames + 1) * frameBytes);

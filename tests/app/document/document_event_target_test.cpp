@@ -2,7 +2,7 @@
 // the menu wait.
 
 #include "app/document/document_event_target.h"
-#include "app/document/headless_host.h"
+#include "tests/support/headless_host.h"
 #include "view-document/data_view_document.h"
 
 #include "tests/support/test_support.h"
@@ -43,7 +43,7 @@ public:
 };
 
 struct Fixture {
-    Fixture() : target(clock, &host), sink(clock)
+    Fixture() : target(clock, {&host, &host}), sink(clock)
     {
         target.SetSink(&sink);
         sink.target = &target;

@@ -1,6 +1,7 @@
 // The open documents as the application shell sees them.
 
 #include "app/document/document_manager.h"
+#include "app/station/station.h"
 #include "tests/app/document/document_test_support.h"
 
 #include <gtest/gtest.h>
@@ -11,11 +12,12 @@ TEST(DocumentManager, OpensEachFileOnceAndClosesAll)
 {
     CTestSandbox sandbox;
     CManualClock clock;
-    CHeadlessHost host;
-    CDocumentManager manager(&host, [&clock](IDocumentHost& h) { return std::make_unique<CManualEventTarget>(clock, &h); });
-    host.anyBusy = [&] { return manager.IsAnyDocumentBusy(); };
-    host.allIdle = [&] { return manager.AreAllDocumentsIdle(); };
-    host.closeDocument = [&](IDataViewDocument& document) { manager.RemoveDocument(&document); };
+    CDocumentManager manager(CDocumentHosts{}, [&clock](CDocumentHosts h) { return std::make_unique<CManualEventTarget>(clock, h); });
+    // The station without windows: a closed document leaves the manager.
+    CUnopenedStationDefinitionFile definitionFile;
+    CStation station(manager, definitionFile);
+    station.SetClock([] { return int64_t(0); });
+    station.options.promptForMissingFilesOnOpen = true;
 
     const std::string path = sandbox.Path("a.dat");
     ASSERT_TRUE(WriteSpectrumFile(path, kKindAbsorbance, 3));

@@ -160,7 +160,7 @@ TEST(OpeningFiles, TheTitleShowsNameLocationOrBoth)
         rig.host.titleShowsName = c.name;
         rig.host.titleShowsLocation = c.location;
         CKavDocTestAccess::SetSourceFrames(*rig.doc, 1);
-        rig.doc->Reads().GetProcessingSource()->GetSourceParameters().SetRetroLocationName(c.retro);
+        rig.doc->Reads().GetProcessingSource()->GetSourceParameters().Acquisition().Site().SetRetroLocationName(c.retro);
         rig.doc->State().pathName = "/data/R1";
         rig.doc->Opening().UpdateTitle();
         EXPECT_EQ(rig.doc->Reads().GetTitle(), c.title);

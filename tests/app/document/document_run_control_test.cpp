@@ -139,15 +139,17 @@ public:
     }
 };
 
+// A scripted live collection given to the rig's station.
 struct CInstalledLive {
-    CScriptedLive* live = new CScriptedLive;
-    CInstalledLive() { InstallLiveCollection(std::unique_ptr<ILiveCollection>(live)); }
-    ~CInstalledLive() { InstallLiveCollection(nullptr); }
+    explicit CInstalledLive(CDocumentRig& rig) : parts(*rig.host.parts) { parts.live = live.get(); }
+    ~CInstalledLive() { parts.live = nullptr; }
+    CTestStationParts& parts;
+    std::unique_ptr<CScriptedLive> live = std::make_unique<CScriptedLive>();
 };
 
 TEST_F(DocumentRunControl, AStepThatThrowsStopsTheRunAndLeavesTheDocumentIdle)
 {
-    CInstalledLive installed;
+    CInstalledLive installed(rig);
     const std::string message(300, 'x');
     installed.live->step = [&](CKavDoc&) { throw std::runtime_error(message); };
     SetUpLiveCollection(*rig.doc, 60);
@@ -176,8 +178,9 @@ TEST_F(DocumentRunControl, ALiveRunStepsOncePerCollectionPeriodAndBackToBackWith
         int period, ticks;
     };
     for (const Case& c : {Case{120, 120}, Case{1, 1}, Case{0, 0}}) {
-        CInstalledLive installed;
+        CInstalledLive installed(rig);
         CDocumentRig live;
+        live.host.parts = rig.host.parts;
         SetUpLiveCollection(*live.doc, c.period);
         live.doc->RunControl().StartProcessing();
         EXPECT_EQ(live.doc->State().run.ticksPerStep, c.ticks) << c.period;
@@ -190,7 +193,7 @@ TEST_F(DocumentRunControl, ALiveRunStepsOncePerCollectionPeriodAndBackToBackWith
 // run stopped meanwhile gets none afterwards.
 TEST_F(DocumentRunControl, TheMenuWaitNeverEntersAStepInProgressNorAddsOneToAStoppedRun)
 {
-    CInstalledLive installed;
+    CInstalledLive installed(rig);
     SetUpLiveCollection(*rig.doc, 1);
     int stepNumber = 0;
     installed.live->step = [&](CKavDoc& document) {
@@ -202,10 +205,9 @@ TEST_F(DocumentRunControl, TheMenuWaitNeverEntersAStepInProgressNorAddsOneToASto
             document.RunControl().StopProcessing("Stop requested by user", true);
         }
         // The collection completes and the next one is waited for, as long as the run goes on.
-        document.State().run.busy = false;
+        document.RunControl().EndStep();
         if (document.RunControl().IsContinuingRun())
-            document.State().run.StartDocumentTimer(document.State().run.timerInterval,
-                                                    document.State().run.ticksPerStep);
+            document.RunControl().StartStepTimer();
     };
     rig.doc->RunControl().StartProcessing();
     ASSERT_EQ(installed.live->steps, 1);

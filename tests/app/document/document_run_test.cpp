@@ -91,7 +91,7 @@ struct CDirectRun {
         // One record for the whole run, as a run keeps it: the results statistics count on
         // from frame to frame.
         CResults record(&own, cls.GetQuantifiedCount(), cls.GetChemicalCount(), cls.GetRegionCount());
-        for (int k = 1; k <= source.GetSourceParameters().GetStopScan(); ++k) {
+        for (int k = 1; k <= source.GetSourceParameters().Acquisition().GetStopScan(); ++k) {
             if (!source.ReadFrameFromFile(k))
                 return;
             execution.RunConcentrationDetermination(&source, backgroundBeam.get(), signal.get(), absorbance.get(),
@@ -174,7 +174,7 @@ TEST_F(DocumentRun, AFileRunSavesWhatTheChainsGiveAndPlaysItBack)
     CAbsorbance stored;
     ASSERT_TRUE(stored.GetFile()->Open(absorbance, CFile::modeRead));
     ASSERT_TRUE(stored.ReadHeaderFromFile());
-    ASSERT_EQ(stored.GetSourceParameters().GetStopScan(), kFrames);
+    ASSERT_EQ(stored.GetSourceParameters().Acquisition().GetStopScan(), kFrames);
     for (int k = 1; k <= kFrames; ++k) {
         ASSERT_TRUE(stored.ReadFrameFromFile(k));
         EXPECT_TRUE(Values(stored) == direct.absorbances[static_cast<size_t>(k - 1)]) << "absorbance " << k;

@@ -18,8 +18,8 @@ namespace {
 CProcessingSourceParameters Range(double resolution, double first, double last)
 {
     CProcessingSourceParameters parameters;
-    parameters.SetFrequencyAxis(resolution, 100, first, 3);
-    parameters.SetLastWavenumber(last);
+    parameters.Axis().SetFrequencyAxis(resolution, 100, first, 3);
+    parameters.Axis().SetLastWavenumber(last);
     return parameters;
 }
 
@@ -163,20 +163,19 @@ TEST(SetupCommands, SiteDevicesAttachInOrderUntilOneFails)
     for (const Case& c : {Case{true, false, true, false, {"ln2"}}, Case{false, true, true, false, {"weather", "positioner", "ln2"}},
                           Case{true, true, true, true, {"positioner"}}}) {
         std::vector<std::string> calls;
-        auto* devices = new CDevices;
-        devices->calls = &calls;
-        devices->positionerFails = c.positionerFails;
-        InstallSiteDevices(std::unique_ptr<ISiteDevices>(devices));
+        CDevices devices;
+        devices.calls = &calls;
+        devices.positionerFails = c.positionerFails;
         CTestSandbox sandbox;
         CDocumentRig rig;
+        rig.host.parts->siteDevices = &devices;
         SetUpLiveCollection(*rig.doc, 60);
         CProcessingSourceParameters& site = rig.doc->Reads().GetSignalInterferogram()->GetSourceParameters();
-        site.SetUseManualWeather(c.manualWeather ? 1 : 0);
-        site.SetUsePositioner(c.positioner ? 1 : 0);
-        site.SetUseLiquidNitrogenController(c.ln2 ? 1 : 0);
+        site.Acquisition().Weather().SetUseManualWeather(c.manualWeather ? 1 : 0);
+        site.Acquisition().Instrument().SetUsePositioner(c.positioner ? 1 : 0);
+        site.Acquisition().Instrument().SetUseLiquidNitrogenController(c.ln2 ? 1 : 0);
         rig.doc->Setup().AttachSiteDevices();
         EXPECT_EQ(calls, c.calls);
-        InstallSiteDevices(nullptr);
     }
 }
 

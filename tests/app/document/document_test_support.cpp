@@ -57,7 +57,7 @@ void MakeSceneFrame(CInterferogram& frame, const std::map<std::string, double>& 
         s.gases.push_back(g);
     s.pointCount = 2 * kClassZeroPoints;
     const CSceneSynthesiser scene(s);
-    frame.GetSourceParameters().SetFrequencyAxis(kClassZero, kClassZeroPoints, 0.0, 1);
+    frame.GetSourceParameters().Axis().SetFrequencyAxis(kClassZero, kClassZeroPoints, 0.0, 1);
     std::vector<float> samples = scene.Interferogram(256, 1.5);
     samples.resize(kClassZeroPoints);
     std::mt19937 random(seed);
@@ -72,15 +72,15 @@ bool WriteInterferogramFile(const std::string& path, const std::vector<std::map<
                             unsigned seed)
 {
     CInterferogram frame;
-    frame.GetSourceParameters().SetFrequencyAxis(kClassZero, kClassZeroPoints, 0.0, 1);
-    frame.GetSourceParameters().SetFilePath(path);
-    frame.GetSourceParameters().SetStopScan(static_cast<int16_t>(amounts.size()));
-    frame.GetSourceParameters().SetDataInterval(60);
-    frame.GetSourceParameters().SetRoundTripPathLength(200);
-    frame.GetSourceParameters().SetTimeZoneName("UTC");
+    frame.GetSourceParameters().Axis().SetFrequencyAxis(kClassZero, kClassZeroPoints, 0.0, 1);
+    frame.GetSourceParameters().Acquisition().SetFilePath(path);
+    frame.GetSourceParameters().Acquisition().SetStopScan(static_cast<int16_t>(amounts.size()));
+    frame.GetSourceParameters().Acquisition().Instrument().SetDataInterval(60);
+    frame.GetSourceParameters().Acquisition().Site().SetRoundTripPathLength(200);
+    frame.GetSourceParameters().Acquisition().TimeZone().SetTimeZoneName("UTC");
     // Weather entered by hand: the wind from the east.
-    frame.GetSourceParameters().SetUseManualWeather(1);
-    frame.GetSourceParameters().SetWindDirection(90);
+    frame.GetSourceParameters().Acquisition().Weather().SetUseManualWeather(1);
+    frame.GetSourceParameters().Acquisition().Weather().SetWindDirection(90);
     CKavFile file;
     if (!file.Open(path, CFile::modeCreate | CFile::modeReadWrite))
         return false;
@@ -116,7 +116,7 @@ CDemoStation::CDemoStation(CTestSandbox& sandbox, int frames)
          WriteInterferogramFile(background, {std::map<std::string, double>{}}, 99);
 }
 
-CDocumentRig::CDocumentRig() : target(clock, &host), doc(std::make_unique<CKavDoc>(host))
+CDocumentRig::CDocumentRig() : target(clock, {&host, &host}), doc(std::make_unique<CKavDoc>(host, host))
 {
     host.clock = [this] { return int64_t(1700000000) + clock.NowMs() / 1000; };
     doc->SetEventTarget(&target);
@@ -159,7 +159,7 @@ void CKavDocTestAccess::SetSourceFrames(CKavDoc& doc, int frames)
 {
     CFrameSpectra& spectra = doc.State().spectra;
     spectra.arbitrarySpectrum = std::make_unique<CArbitrarySpectrum>();
-    spectra.arbitrarySpectrum->GetSourceParameters().SetStopScan(static_cast<int16_t>(frames));
+    spectra.arbitrarySpectrum->GetSourceParameters().Acquisition().SetStopScan(static_cast<int16_t>(frames));
     spectra.processingSource = spectra.arbitrarySpectrum.get();
 }
 
@@ -175,11 +175,11 @@ bool WriteSpectrumFile(const std::string& path, int kind, int frames, int points
 {
     std::unique_ptr<CSpectrum> spectrum = CreateSpectrumOfKind(kind);
     CProcessingSourceParameters& parameters = spectrum->GetSourceParameters();
-    parameters.SetDataKind(kind);
-    parameters.SetFrequencyAxis(kClassZero, points, 1000.0, kind);
-    parameters.SetStopScan(static_cast<int16_t>(frames));
-    parameters.SetFilePath(path);
-    parameters.SetRetroLocationName("");
+    parameters.Acquisition().SetDataKind(kind);
+    parameters.Axis().SetFrequencyAxis(kClassZero, points, 1000.0, kind);
+    parameters.Acquisition().SetStopScan(static_cast<int16_t>(frames));
+    parameters.Acquisition().SetFilePath(path);
+    parameters.Acquisition().Site().SetRetroLocationName("");
     if (!spectrum->AllocateData(points))
         return false;
     CKavFile file;
@@ -208,8 +208,8 @@ void SetUpLiveCollection(CKavDoc& doc, int dataIntervalSeconds)
     interferogram.ApplyFtirSetup(setup);
     CSiteParameters site;
     interferogram.SetSiteParameters(site);
-    interferogram.GetSourceParameters().SetUseManualWeather(1);
-    interferogram.GetSourceParameters().SetDataInterval(dataIntervalSeconds);
+    interferogram.GetSourceParameters().Acquisition().Weather().SetUseManualWeather(1);
+    interferogram.GetSourceParameters().Acquisition().Instrument().SetDataInterval(dataIntervalSeconds);
 }
 
 CTestSandbox* CDemoStationTest::s_sandbox = nullptr;

@@ -5,7 +5,7 @@
 // as the document factory sets up a "process a data file" document, and the status log.
 
 #include "app/document/document_event_target.h"
-#include "app/document/headless_host.h"
+#include "tests/support/headless_host.h"
 #include "app/document/kav_doc.h"
 #include "platform/status_reporting.h"
 #include "tests/support/test_support.h"
@@ -71,13 +71,14 @@ struct CDocumentRig {
 bool SetUpFileProcessing(CKavDoc& doc, const CDemoStation& station, const std::string& results,
                          const std::string& absorbance, const std::string& run = {});
 
-// The run state of a document as a table of cases sets it, through the document's parts.
+// The run state of a document as a table of cases sets it, through the document's parts (the
+// run state directly: no run of transitions reaches every case of the table).
 class CKavDocTestAccess {
 public:
     static void SetState(CKavDoc& doc, int kind, bool playback, int runMode, int frame, bool busy, bool started = false)
     {
         doc.State().profile.kind = kind;
-        CDocumentRunState& run = doc.State().run;
+        CDocumentRunState& run = doc.State().m_run;
         run.playbackMode = playback;
         run.runMode = runMode;
         run.currentFrame = frame;

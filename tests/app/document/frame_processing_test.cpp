@@ -42,8 +42,8 @@ struct CSpectrumFileCounts {
         CAbsorbance spectrum;
         if (!spectrum.GetFile()->Open(path, CFile::modeRead) || !spectrum.ReadHeaderFromFile())
             return;
-        claimed = spectrum.GetSourceParameters().GetStopScan();
-        const uint64_t frame = 64 + 8 * static_cast<uint64_t>(spectrum.GetSourceParameters().GetPointCount());
+        claimed = spectrum.GetSourceParameters().Acquisition().GetStopScan();
+        const uint64_t frame = 64 + 8 * static_cast<uint64_t>(spectrum.GetSourceParameters().Axis().GetPointCount());
         held = static_cast<int>((std::filesystem::file_size(path) - 512) / frame);
         whole = (std::filesystem::file_size(path) - 512) % frame == 0;
     }
@@ -226,7 +226,7 @@ TEST(SavingFrames, AFrameThatCannotBeWrittenStopsTheRunAndLeavesTheFileAsItWas)
     CKavFile file;
     ASSERT_TRUE(file.Open(path, CFile::modeReadWrite | CFile::shareDenyWrite));
     CAbsorbance empty;  // no points to write
-    rig.doc->State().run.currentFrame = 3;
+    rig.doc->RunControl().SetPlaybackPosition(3);
     EXPECT_FALSE(rig.doc->Writer().SaveFrameData(file, empty, path, "Absorbance"));
     EXPECT_EQ(sandbox.recorder.BoxTexts(), std::vector<std::string>{"Error writing Absorbance data"});
     EXPECT_TRUE(log.Has("Stop since writing spectrum data failed"));

@@ -64,14 +64,32 @@ protected:
     {
         SetUpLiveCollection(*rig.doc, 60);
         auto* interferogram = CKavDocTestAccess::SignalInterferogram(*rig.doc).get();
-        interferogram->GetSourceParameters().SetCoadditionCount(4);
-        interferogram->GetSourceParameters().SetResolution(8.0);
+        interferogram->GetSourceParameters().Acquisition().Instrument().SetCoadditionCount(4);
+        interferogram->GetSourceParameters().Axis().SetResolution(8.0);
         documents = {rig.doc.get()};
-        auto live = std::make_unique<CLiveCollection>(queue, CLiveCollection::CSiteDeviceSet{}, false);
+        auto live = std::make_unique<CLiveCollection>(queue, CLiveCollection::CSiteDeviceSet{}, false, &factory);
         collection = live.get();
-        InstallLiveCollection(std::move(live));
+        Install(std::move(live));
     }
-    void TearDown() override { InstallLiveCollection(nullptr); }
+    void TearDown() override
+    {
+        Install(nullptr);
+        InstallDevices(nullptr);
+    }
+    // The live collection and the site devices of the station whose documents the rigs are
+    // (none: not there).
+    void Install(std::unique_ptr<ILiveCollection> live)
+    {
+        rig.host.parts->live = live.get();
+        m_live = std::move(live);
+    }
+    void InstallDevices(std::unique_ptr<ISiteDevices> devices)
+    {
+        rig.host.parts->siteDevices = devices.get();
+        m_devices = std::move(devices);
+    }
+    // Another document of the same station.
+    void Share(CDocumentRig& other) { other.host.parts = rig.host.parts; }
 
     CFakeFtirDeviceDispatch& Ftir() { return *factory.current; }
     CInterferogram& Interferogram(CKavDoc& doc) { return *CKavDocTestAccess::SignalInterferogram(doc); }
@@ -83,7 +101,7 @@ protected:
         uint8_t block[16] = {};
         handler.CopyData(1, block, 16);
         CSceneSettings settings;
-        settings.pointCount = Interferogram(doc).GetSourceParameters().GetPointCount();
+        settings.pointCount = Interferogram(doc).GetSourceParameters().Axis().GetPointCount();
         CSceneSynthesiser scene(settings);
         for (int i = 0; i < good + bad; ++i) {
             CRawScanOptions options;
@@ -101,11 +119,14 @@ protected:
     CTestSandbox sandbox;
     CStatusLines log;
     CFtirFactory factory;
-    CScopedDispatchFactory scopedFactory{factory};
     CDocumentRig rig;
     std::vector<CKavDoc*> documents;
     CFtirQueue queue{[this] { return documents; }};
     CLiveCollection* collection = nullptr;
+
+private:
+    std::unique_ptr<ILiveCollection> m_live;
+    std::unique_ptr<ISiteDevices> m_devices;
 };
 
 TEST_F(LiveCollection, AFrameAllocatesStartsCollectsAndReleases)
@@ -124,7 +145,7 @@ TEST_F(LiveCollection, AFrameAllocatesStartsCollectsAndReleases)
     EXPECT_EQ(start.gain, Interferogram(*rig.doc).GetGain());
     EXPECT_EQ(start.points, Interferogram(*rig.doc).GetRawScanPointCount());
     EXPECT_EQ(start.scans, 4);
-    EXPECT_EQ(Interferogram(*rig.doc).GetSourceParameters().GetFullScaleCount(), 262144);
+    EXPECT_EQ(Interferogram(*rig.doc).GetSourceParameters().Acquisition().Instrument().GetFullScaleCount(), 262144);
     EXPECT_TRUE(rig.doc->Reads().IsBusy());
     EXPECT_TRUE(rig.doc->State().run.collecting);
     EXPECT_EQ(rig.doc->Reads().GetCurrentFrame(), 1);
@@ -181,6 +202,7 @@ TEST_F(LiveCollection, AllocationOutcomes)
     for (const Case& c : cases) {
         CTestSandbox box;
         CDocumentRig other;
+        Share(other);
         SetUpLiveCollection(*other.doc, 60);
         documents = {other.doc.get()};
         factory.current = nullptr;
@@ -198,10 +220,10 @@ TEST_F(LiveCollection, AllocationOutcomes)
         other.clock.Advance(60000);
         EXPECT_EQ(box.recorder.BoxTexts().size(), c.boxes.size()) << c.name;
         EXPECT_GE(log.Count(preparing), 2) << c.name;
-        InstallLiveCollection(nullptr);
-        auto live = std::make_unique<CLiveCollection>(queue, CLiveCollection::CSiteDeviceSet{}, false);
+        Install(nullptr);
+        auto live = std::make_unique<CLiveCollection>(queue, CLiveCollection::CSiteDeviceSet{}, false, &factory);
         collection = live.get();
-        InstallLiveCollection(std::move(live));
+        Install(std::move(live));
     }
 }
 
@@ -243,6 +265,7 @@ TEST_F(LiveCollection, StartInProgressWaitsForTheRunningCollectionAndOtherErrors
 
     CTestSandbox box;
     CDocumentRig other;
+    Share(other);
     SetUpLiveCollection(*other.doc, 60);
     Ftir().holder = 0;
     Ftir().startResult = -7;
@@ -310,12 +333,13 @@ TEST_F(LiveCollection, ALostFtirServerSkipsTheFrameAndTheRunGoesOn)
         CScopedUserInteraction shown(ui);
         CStatusLines lines;
         CDocumentRig other;
+        Share(other);
         SetUpLiveCollection(*other.doc, 60);
-        Interferogram(*other.doc).GetSourceParameters().SetCoadditionCount(4);
+        Interferogram(*other.doc).GetSourceParameters().Acquisition().Instrument().SetCoadditionCount(4);
         documents = {other.doc.get()};
-        auto live = std::make_unique<CLiveCollection>(queue, CLiveCollection::CSiteDeviceSet{}, false);
+        auto live = std::make_unique<CLiveCollection>(queue, CLiveCollection::CSiteDeviceSet{}, false, &factory);
         collection = live.get();
-        InstallLiveCollection(std::move(live));
+        Install(std::move(live));
         factory.created = 0;
         collection->GetFtir();
         c.arm(Ftir(), ui);
@@ -344,10 +368,10 @@ TEST_F(LiveCollection, ALostFtirServerSkipsTheFrameAndTheRunGoesOn)
         EXPECT_EQ(factory.created, 2) << c.name;
         EXPECT_TRUE(other.doc->State().run.collecting) << c.name;
         EXPECT_EQ(other.doc->Reads().GetCurrentFrame(), c.collected ? 2 : 1) << c.name;
-        InstallLiveCollection(nullptr);
-        live = std::make_unique<CLiveCollection>(queue, CLiveCollection::CSiteDeviceSet{}, false);
+        Install(nullptr);
+        live = std::make_unique<CLiveCollection>(queue, CLiveCollection::CSiteDeviceSet{}, false, &factory);
         collection = live.get();
-        InstallLiveCollection(std::move(live));
+        Install(std::move(live));
     }
 }
 
@@ -424,22 +448,22 @@ protected:
     void SetUp() override
     {
         LiveCollection::SetUp();
-        InstallSiteDevices(std::make_unique<CAttachingSiteDevices>());
+        InstallDevices(std::make_unique<CAttachingSiteDevices>());
         ASSERT_TRUE(weather.AttachServer());
-        auto live = std::make_unique<CLiveCollection>(queue, CLiveCollection::CSiteDeviceSet{&weather}, false);
+        auto live = std::make_unique<CLiveCollection>(queue, CLiveCollection::CSiteDeviceSet{&weather}, false, &factory);
         collection = live.get();
-        InstallLiveCollection(std::move(live));
+        Install(std::move(live));
         auto& source = Interferogram(*rig.doc).GetSourceParameters();
-        source.SetUseManualWeather(0);
-        source.SetCoadditionCount(10);
-        source.SetResolution(1.0); // class 1: 10 scans last 10.2 s, the weather 1 s
+        source.Acquisition().Weather().SetUseManualWeather(0);
+        source.Acquisition().Instrument().SetCoadditionCount(10);
+        source.Axis().SetResolution(1.0); // class 1: 10 scans last 10.2 s, the weather 1 s
     }
     void TearDown() override
     {
-        InstallSiteDevices(nullptr);
+        InstallDevices(nullptr);
         LiveCollection::TearDown();
     }
-    CWeatherStation weather;
+    CWeatherStation weather{&factory};
 };
 
 TEST_F(LiveCollectionWeather, DataNotReadyWaitsToTheDeadlineThenFifteenSecondsMoreThenTimesOut)
@@ -548,6 +572,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(LiveCollection, AReleaseStartsTheNextQueuedDocumentOnlyInStartAllMode)
 {
     CDocumentRig b, c;
+    Share(b);
+    Share(c);
     b.clock.SetNowMs(0);
     SetUpLiveCollection(*b.doc, 60);
     SetUpLiveCollection(*c.doc, 60);
@@ -573,6 +599,8 @@ TEST_F(LiveCollection, AClosedDocumentLeavesTheQueue)
 {
     auto b = std::make_unique<CDocumentRig>();
     CDocumentRig c;
+    Share(*b);
+    Share(c);
     SetUpLiveCollection(*b->doc, 60);
     SetUpLiveCollection(*c.doc, 60);
     documents = {rig.doc.get(), b->doc.get(), c.doc.get()};
@@ -608,8 +636,8 @@ TEST_F(LiveCollection, AnActiveSearchAimsEachNextCollectionAndStopsAfterTheGrid)
         collection->GetEventHandler(*rig.doc).DllMessage(1, 0);
         const CProcessingSourceParameters& source = Interferogram(*rig.doc).GetSourceParameters();
         if (search.IsActive()) {
-            EXPECT_FLOAT_EQ(source.GetDestinationAzimuth(), search.GetCurrentAzimuth());
-            EXPECT_FLOAT_EQ(source.GetDestinationElevation(), search.GetCurrentElevation());
+            EXPECT_FLOAT_EQ(source.Acquisition().Instrument().GetDestinationAzimuth(), search.GetCurrentAzimuth());
+            EXPECT_FLOAT_EQ(source.Acquisition().Instrument().GetDestinationElevation(), search.GetCurrentElevation());
         }
         rig.clock.Advance(60000);
     }
@@ -637,24 +665,23 @@ TEST_F(LiveCollection, SearchPointsThePositionerCannotReachAreSkippedAndAFineSea
         }
         CFakePositionerDispatch* server = nullptr;
     } devices;
-    CScopedDispatchFactory scoped{devices};
     struct CAttached : ISiteDevices {
         bool AttachPositioner() override { return true; }
     };
-    InstallSiteDevices(std::make_unique<CAttached>());
-    CPositioner positioner;
+    InstallDevices(std::make_unique<CAttached>());
+    CPositioner positioner{&devices};
     ASSERT_TRUE(positioner.AttachServer());
     ASSERT_TRUE(positioner.Connect());
-    auto live = std::make_unique<CLiveCollection>(queue, CLiveCollection::CSiteDeviceSet{nullptr, &positioner, nullptr}, false);
+    auto live = std::make_unique<CLiveCollection>(queue, CLiveCollection::CSiteDeviceSet{nullptr, &positioner, nullptr}, false, &devices);
     collection = live.get();
-    InstallLiveCollection(std::move(live));
+    Install(std::move(live));
 
     CFtirPeakAmplitudeSearchData& search = *rig.doc->Reads().GetPeakAmplitudeSearch();
     CPeakAmplitudeSearchSettings settings;
     settings.extent = 0.02f;
     settings.step = 0.02f;
     search.Arm(settings);
-    Interferogram(*rig.doc).GetSourceParameters().SetUsePositioner(1);
+    Interferogram(*rig.doc).GetSourceParameters().Acquisition().Instrument().SetUsePositioner(1);
     AimAtSearchPoint(search, Interferogram(*rig.doc));
     ASSERT_TRUE(rig.doc->RunControl().StartProcessing());
     // A skipped point waits for the next cycle (the data interval) like a collected one.
@@ -670,7 +697,7 @@ TEST_F(LiveCollection, SearchPointsThePositionerCannotReachAreSkippedAndAFineSea
     EXPECT_EQ(log.Count("Skipping collection. Positioner did not start to move"), 13);
     EXPECT_TRUE(log.Has("FTIR peak amplitude search is complete"));
     EXPECT_EQ(rig.doc->Reads().GetRunMode(), kRunStopped);
-    InstallSiteDevices(nullptr);
+    InstallDevices(nullptr);
 }
 
 // A bus failure in the work that follows a kept frame ends that frame's work, not the run.
@@ -686,10 +713,10 @@ TEST_F(LiveCollection, ABusFailureAfterAFrameLeavesTheRunGoingOn)
         }
         bool fail = true;
     };
-    auto live = std::make_unique<CFailingAfterFrame>(queue, CLiveCollection::CSiteDeviceSet{}, false);
+    auto live = std::make_unique<CFailingAfterFrame>(queue, CLiveCollection::CSiteDeviceSet{}, false, &factory);
     CFailingAfterFrame* failing = live.get();
     collection = live.get();
-    InstallLiveCollection(std::move(live));
+    Install(std::move(live));
     ASSERT_TRUE(rig.doc->RunControl().StartProcessing());
     SendScans(*rig.doc, 4, 0);
     collection->GetEventHandler(*rig.doc).DllMessage(1, 0);

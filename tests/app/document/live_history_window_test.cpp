@@ -2,7 +2,7 @@
 // of the last ones stays in memory, so that a run of a year does not grow by every frame; the
 // whole run stays in its results file.
 
-#include "app/document/headless_host.h"
+#include "tests/support/headless_host.h"
 #include "app/document/results_histories.h"
 #include "reports/summaries/concentration_history.h"
 #include "tests/reports/summaries/summaries_fixture.h"

@@ -35,7 +35,7 @@ int ClaimedFrames(const std::string& path)
     CInterferogram interferogram;
     if (!interferogram.GetFile()->Open(path, CFile::modeRead) || !interferogram.ReadHeaderFromFile())
         return -1;
-    return interferogram.GetSourceParameters().GetStopScan();
+    return interferogram.GetSourceParameters().Acquisition().GetStopScan();
 }
 
 class OutputFiles : public ::testing::Test {
@@ -53,15 +53,16 @@ protected:
         rig.doc->State().pathName = path;
         ASSERT_TRUE(rig.doc->Opening().OpenNewFile(path));
         CSpectrum& source = *rig.doc->Reads().GetProcessingSource();
-        source.GetSourceParameters().SetFrequencyAxis(kClassZero, 64, 0.0, 1);
+        source.GetSourceParameters().Axis().SetFrequencyAxis(kClassZero, 64, 0.0, 1);
         ASSERT_TRUE(source.WriteHeaderToFile());
     }
     // One more collected frame, as the live step saves it.
     void Collect()
     {
         CSpectrum& source = *rig.doc->Reads().GetProcessingSource();
-        source.GetSourceParameters().SetStopScan(static_cast<int16_t>(source.GetSourceParameters().GetStopScan() + 1));
-        rig.doc->State().run.currentFrame = rig.doc->Reads().GetCurrentFrame() + 1;
+        source.GetSourceParameters().Acquisition().SetStopScan(static_cast<int16_t>(source.GetSourceParameters().Acquisition().GetStopScan() + 1));
+        rig.doc->RunControl().BeginFrameCollection();
+        rig.doc->RunControl().EndFrameCollection();
         ASSERT_TRUE(rig.doc->Writer().SaveFrameData(*source.GetFile(), source, path, "Interferogram"));
     }
     std::string SourcePath() const { return rig.doc->Reads().GetProcessingSource()->GetFile()->GetFileName(); }
@@ -290,7 +291,10 @@ TEST_F(Rollover, AFullDiskKeepsTheFiles)
         t = 1'000'000'000;
         return true;
     });
-    rig.doc->State().run.currentFrame = 7;
+    while (rig.doc->Reads().GetCurrentFrame() < 7) {
+        rig.doc->RunControl().BeginFrameCollection();
+        rig.doc->RunControl().EndFrameCollection();
+    }
     EXPECT_TRUE(rig.doc->OutputFiles().ChangeFilePaths());
     SetDiskSpaceQuery(nullptr);
     EXPECT_TRUE(log.Has("Frame 7: Insufficient disk space to change file paths"));
@@ -315,6 +319,82 @@ TEST_F(Rollover, TheStatusLogStartsAgainOnlyPastNineTenthsOfTheInterval)
     EXPECT_TRUE(rig.doc->OutputFiles().ChangeFilePaths());
     EXPECT_EQ(rig.host.restartedLogs.size(), 1u);
 }
+
+// The live step's rollover, through the run control: whether it is due, what it turns on at
+// the frame-count wrap, and whether the run goes on when the files stay.
+struct StepRolloverCase {
+    const char* name;
+    bool scheduled;      // the fixture's time schedule stays on
+    bool folderThere;    // the new files can be made
+    bool pendingFirst;   // a rollover already failed and waits for its retry
+    bool diskFull;
+    int frame;
+    CDocumentRunControl::ERollover result;
+};
+
+class RolloverAtAStep : public Rollover, public ::testing::WithParamInterface<StepRolloverCase> {};
+
+TEST_P(RolloverAtAStep, ChangesTheFilesOrKeepsThemAndStopsOnlyWhereAnotherFrameWouldWrap)
+{
+    using ERollover = CDocumentRunControl::ERollover;
+    const StepRolloverCase& c = GetParam();
+    CAutomaticFileNameScheduler& scheduler = rig.doc->State().scheduler;
+    scheduler.SetEnabled(c.scheduled);
+    scheduler.SetLastChangeTime(scheduler.Now());
+    if (c.pendingFirst) {
+        std::filesystem::remove_all(folder);
+        ASSERT_FALSE(rig.doc->OutputFiles().ChangeFilePaths());
+    }
+    if (c.folderThere)
+        std::filesystem::create_directories(folder);
+    else
+        std::filesystem::remove_all(folder);
+    while (rig.doc->Reads().GetCurrentFrame() < c.frame) {
+        rig.doc->RunControl().BeginFrameCollection();
+        rig.doc->RunControl().EndFrameCollection();
+    }
+    if (c.diskFull)
+        SetDiskSpaceQuery([](const std::string&, uint64_t& f, uint64_t& t) {
+            f = 1000;
+            t = 1'000'000'000;
+            return true;
+        });
+
+    EXPECT_EQ(rig.doc->RunControl().RollOverOutputFiles(), c.result);
+    SetDiskSpaceQuery(nullptr);
+    const bool changed = c.result == ERollover::kChanged;
+    EXPECT_EQ(rig.doc->Reads().GetPathName() != path, changed);
+    EXPECT_EQ(rig.doc->Reads().GetCurrentFrame(), changed ? 0 : c.frame);
+    const bool stopped = c.result == ERollover::kStopped;
+    EXPECT_EQ(rig.doc->State().run.stopRequested, stopped);
+    EXPECT_EQ(log.Has("Stop since the output files hold as many frames as they can and new ones could not be made"),
+              stopped);
+    if (!c.scheduled && c.frame >= kFrameCountWrap) {
+        // The wrap turns on a schedule by frames under the default letter.
+        EXPECT_TRUE(scheduler.IsEnabled());
+        EXPECT_FALSE(scheduler.IsTimeMode());
+        EXPECT_EQ(scheduler.GetInterval(), kFrameCountWrap);
+        EXPECT_EQ(scheduler.GetFileLetter(), CAutomaticFileNameScheduler::kDefaultFileLetter);
+        EXPECT_EQ(GetPathFileName(rig.doc->Reads().GetPathName()).substr(4, 1), "Z");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LiveStep, RolloverAtAStep,
+    ::testing::Values(
+        StepRolloverCase{"NotDue", true, true, false, false, 2, CDocumentRunControl::ERollover::kNotDue},
+        StepRolloverCase{"RetriedAndKeptAgain", true, false, true, false, 2, CDocumentRunControl::ERollover::kKept},
+        StepRolloverCase{"RetriedAndChanged", true, true, true, false, 2, CDocumentRunControl::ERollover::kChanged},
+        // A full disk is said and the files stay: not a change, and the frames are skipped.
+        StepRolloverCase{"RetriedOnAFullDisk", true, true, true, true, 2, CDocumentRunControl::ERollover::kKept},
+        StepRolloverCase{"WrapOnAFullDisk", true, true, false, true, kFrameCountWrap,
+                         CDocumentRunControl::ERollover::kKept},
+        StepRolloverCase{"WrapTurnsOnASchedule", false, true, false, false, kFrameCountWrap,
+                         CDocumentRunControl::ERollover::kChanged},
+        // The old file holds all the frames its header can count: the run must not go on in it.
+        StepRolloverCase{"WrapWithoutNewFilesStops", true, false, false, false, kFrameCountWrap,
+                         CDocumentRunControl::ERollover::kStopped}),
+    [](const ::testing::TestParamInfo<StepRolloverCase>& info) { return std::string(info.param.name); });
 
 // Every automatic name of the day taken (a service restarted in a loop can use them up).
 class AllNamesTaken : public Rollover {
@@ -389,7 +469,7 @@ TEST_F(OutputFiles, ADataFileRemovedUnderTheRunStopsItWithOneLine)
     Collect();
     std::filesystem::remove(path);
     CSpectrum& source = *rig.doc->Reads().GetProcessingSource();
-    source.GetSourceParameters().SetStopScan(3);
+    source.GetSourceParameters().Acquisition().SetStopScan(3);
     EXPECT_FALSE(rig.doc->Writer().SaveFrameData(*source.GetFile(), source, path, "Interferogram"));
     EXPECT_TRUE(log.Has("The data file " + path + " was removed or replaced while the run wrote it; nothing more is "
                         "written to it."));
@@ -422,15 +502,15 @@ protected:
 
 TEST_F(OpenedFileSave, SavingToItsOwnPathWritesHeaderAndCurrentFrameBackInPlace)
 {
-    rig.doc->Reads().GetProcessingSource()->GetSourceParameters().SetRoundTripPathLength(321);
+    rig.doc->Reads().GetProcessingSource()->GetSourceParameters().Acquisition().Site().SetRoundTripPathLength(321);
     ASSERT_TRUE(rig.doc->OutputFiles().OnSaveDocument(path));
     const std::vector<uint8_t> saved = ReadFileBytes(path);
     ASSERT_EQ(saved.size(), original.size());
     EXPECT_TRUE(std::equal(saved.begin() + 512, saved.end(), original.begin() + 512)) << "every frame as it was";
     CProcessingSourceParameters header;
     ASSERT_TRUE(ReadProcessingSourceParameters(path, header));
-    EXPECT_EQ(header.GetRoundTripPathLength(), 321);
-    EXPECT_EQ(header.GetStopScan(), 5);
+    EXPECT_EQ(header.Acquisition().Site().GetRoundTripPathLength(), 321);
+    EXPECT_EQ(header.Acquisition().GetStopScan(), 5);
     StillReads();
 }
 

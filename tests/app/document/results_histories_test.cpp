@@ -258,15 +258,15 @@ TEST_F(ResultsHistories, AChosenCalibrationGasGoesToTheSourceAndNoneClearsIt)
     EXPECT_FALSE(dialogs->offered.empty());
     EXPECT_NE(std::find(dialogs->offered.begin(), dialogs->offered.end(), "Methane"), dialogs->offered.end());
     const CProcessingSourceParameters& source = doc.Reads().GetSignalInterferogram()->GetSourceParameters();
-    EXPECT_EQ(source.GetCalibrationGasDefined(), 1);
-    EXPECT_FLOAT_EQ(source.GetCalibrationGasConcentration(), 0.5f * 0.1483f);
-    EXPECT_FLOAT_EQ(source.GetGasCellPathLength(), 0.1483f);
-    EXPECT_EQ(source.GetCalibrationGasUnits(), CCalGasData::kPpb);
-    EXPECT_EQ(source.GetCalibrationGasName(), "Methane");
+    EXPECT_EQ(source.Acquisition().CalibrationGas().GetCalibrationGasDefined(), 1);
+    EXPECT_FLOAT_EQ(source.Acquisition().CalibrationGas().GetCalibrationGasConcentration(), 0.5f * 0.1483f);
+    EXPECT_FLOAT_EQ(source.Acquisition().CalibrationGas().GetGasCellPathLength(), 0.1483f);
+    EXPECT_EQ(source.Acquisition().CalibrationGas().GetCalibrationGasUnits(), CCalGasData::kPpb);
+    EXPECT_EQ(source.Acquisition().CalibrationGas().GetCalibrationGasName(), "Methane");
     dialogs->gas.reset();
     doc.ResultsCommands().OnSetupGasCalibration();
-    EXPECT_EQ(source.GetCalibrationGasDefined(), 0);
-    EXPECT_EQ(source.GetStoredCalibrationGasName(), "");
+    EXPECT_EQ(source.Acquisition().CalibrationGas().GetCalibrationGasDefined(), 0);
+    EXPECT_EQ(source.Acquisition().CalibrationGas().GetStoredCalibrationGasName(), "");
     InstallDocumentDialogs(nullptr);
 }
 
@@ -279,9 +279,9 @@ TEST(DataExport, InterferogramCountsRoundToNearestAndAFailedExportLeavesNoFile)
     ASSERT_TRUE(rig.doc->Opening().OpenNewFile(""));
     CInterferogram& interferogram = *rig.doc->Reads().GetSignalInterferogram();
     CProcessingSourceParameters& parameters = interferogram.GetSourceParameters();
-    parameters.SetFrequencyAxis(kClassZero, 5, 0.0, 1);
-    parameters.SetFullScaleVoltage(8.0f);
-    parameters.SetFullScaleCount(1024);
+    parameters.Axis().SetFrequencyAxis(kClassZero, 5, 0.0, 1);
+    parameters.Acquisition().Instrument().SetFullScaleVoltage(8.0f);
+    parameters.Acquisition().Instrument().SetFullScaleCount(1024);
     const float perCount = 1.0f / 128.0f;  // exact in floats, so that halves stay halves
     const float values[] = {-1.5f * perCount, -0.4f * perCount, 2.5f * perCount, -2.6f * perCount, 7.0f * perCount};
     std::copy(std::begin(values), std::end(values), interferogram.GetCollectionBuffer().GetData());
@@ -291,11 +291,11 @@ TEST(DataExport, InterferogramCountsRoundToNearestAndAFailedExportLeavesNoFile)
     std::ifstream in(path);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "1, -2\n2, 0\n3, 3\n4, -3\n5, 7\n");
 
-    parameters.SetFullScaleCount(0);
+    parameters.Acquisition().Instrument().SetFullScaleCount(0);
     const std::string refused = sandbox.Path("refused.txt");
     EXPECT_FALSE(rig.doc->ResultsCommands().ExportData({"Signal Interferogram", "Delimited ASCII text", refused}));
     EXPECT_FALSE(std::filesystem::exists(refused));
-    parameters.SetFullScaleCount(1024);
+    parameters.Acquisition().Instrument().SetFullScaleCount(1024);
     // A target that cannot be written (a folder of that name) leaves no file behind.
     std::filesystem::create_directory(sandbox.Path("folder.txt"));
     EXPECT_FALSE(rig.doc->ResultsCommands().ExportData({"Signal Interferogram", "Delimited ASCII text", sandbox.Path("folder.txt")}));

@@ -173,7 +173,7 @@ TEST_F(RunFiles, ADataFileWhoseHeaderCountsMoreFramesThanItHoldsIsSaidAtOpening)
         ASSERT_TRUE(spectrum.GetFile()->Open(path, CFile::modeRead | CFile::shareDenyNone));
         ASSERT_TRUE(spectrum.ReadHeaderFromFile());
         EXPECT_EQ(TakeStoredFrames(spectrum, path), c.held);
-        EXPECT_EQ(spectrum.GetSourceParameters().GetStopScan(), c.held);
+        EXPECT_EQ(spectrum.GetSourceParameters().Acquisition().GetStopScan(), c.held);
         if (c.held == c.frames) {
             EXPECT_TRUE(Recorder().BoxTexts().empty());
         } else {

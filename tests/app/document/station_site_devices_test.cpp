@@ -57,18 +57,33 @@ protected:
     {
         SetUpLiveCollection(*rig.doc, 60);
         documents = {rig.doc.get()};
-        auto devices = std::make_unique<CStationSiteDevices>(hardware);
+        auto devices = std::make_unique<CStationSiteDevices>(hardware, &factory);
         site = devices.get();
-        auto live = std::make_unique<CLiveCollection>(queue, devices->GetDeviceSet(), false);
+        auto live = std::make_unique<CLiveCollection>(queue, devices->GetDeviceSet(), false, &factory);
         collection = live.get();
-        InstallSiteDevices(std::move(devices));
-        InstallLiveCollection(std::move(live));
+        InstallDevices(std::move(devices));
+        Install(std::move(live));
     }
     void TearDown() override
     {
-        InstallLiveCollection(nullptr);
-        InstallSiteDevices(nullptr);
+        Install(nullptr);
+        InstallDevices(nullptr);
     }
+    // The live collection and the site devices of the station whose documents the rigs are
+    // (none: not there).
+    void Install(std::unique_ptr<ILiveCollection> live)
+    {
+        rig.host.parts->live = live.get();
+        m_live = std::move(live);
+    }
+    void InstallDevices(std::unique_ptr<ISiteDevices> devices)
+    {
+        rig.host.parts->siteDevices = devices.get();
+        m_devices = std::move(devices);
+    }
+    ISiteDevices& SiteDevices() { return rig.host.SiteDevices(); }
+    // Another document of the same station.
+    void Share(CDocumentRig& other) { other.host.parts = rig.host.parts; }
     CProcessingSourceParameters& Source(CKavDoc& doc)
     {
         return CKavDocTestAccess::SignalInterferogram(doc)->GetSourceParameters();
@@ -79,14 +94,17 @@ protected:
     CManualDeviceClock deviceClock{1'700'000'000'000};
     CScopedDeviceClock scopedClock{deviceClock};
     CStationFactory factory;
-    CScopedDispatchFactory scopedFactory{factory};
-    CHardwareState hardware;
+    CHardwareState hardware{&factory};
     std::vector<short> ln2Requests;
     CDocumentRig rig;
     std::vector<CKavDoc*> documents;
     CFtirQueue queue{[this] { return documents; }};
     CStationSiteDevices* site = nullptr;
     CLiveCollection* collection = nullptr;
+
+private:
+    std::unique_ptr<ILiveCollection> m_live;
+    std::unique_ptr<ISiteDevices> m_devices;
 };
 
 TEST_F(StationSiteDevices, TheDevicesAttachThroughTheHardwareState)
@@ -107,8 +125,8 @@ TEST_F(StationSiteDevices, TheDevicesAttachThroughTheHardwareState)
 TEST_F(StationSiteDevices, AnAbsentServerEndsTheDocumentsAttachChainWithItsBox)
 {
     factory.available = false;
-    Source(*rig.doc).SetUseManualWeather(0);
-    Source(*rig.doc).SetUsePositioner(1);
+    Source(*rig.doc).Acquisition().Weather().SetUseManualWeather(0);
+    Source(*rig.doc).Acquisition().Instrument().SetUsePositioner(1);
     rig.doc->Setup().AttachSiteDevices();
     EXPECT_EQ(sandbox.recorder.BoxTexts(), std::vector<std::string>{"Attaching to the weather station server failed."});
     EXPECT_EQ(factory.creations, 0);
@@ -133,15 +151,16 @@ TEST_F(StationSiteDevices, ClosingADocumentStopsTheFillItsCycleCommanded)
             return fake;
         };
         // Devices of their own: the controller of a case before would keep its server.
-        CHardwareState devices;
-        auto installed = std::make_unique<CStationSiteDevices>(devices);
-        auto live = std::make_unique<CLiveCollection>(queue, installed->GetDeviceSet(), false);
-        InstallSiteDevices(std::move(installed));
-        InstallLiveCollection(std::move(live));
+        CHardwareState devices{&factory};
+        auto installed = std::make_unique<CStationSiteDevices>(devices, &factory);
+        auto live = std::make_unique<CLiveCollection>(queue, installed->GetDeviceSet(), false, &factory);
+        InstallDevices(std::move(installed));
+        Install(std::move(live));
         auto doc = std::make_unique<CDocumentRig>();
+        Share(*doc);
         doc->clock.SetNowMs(0);
         SetUpLiveCollection(*doc->doc, 60);
-        Source(*doc->doc).SetUseLiquidNitrogenController(1);
+        Source(*doc->doc).Acquisition().Instrument().SetUseLiquidNitrogenController(1);
         documents = {doc->doc.get()};
         ASSERT_TRUE(doc->doc->RunControl().StartProcessing());
         ASSERT_TRUE(SiteDevices().IsLiquidNitrogenControllerConnected());
@@ -149,8 +168,8 @@ TEST_F(StationSiteDevices, ClosingADocumentStopsTheFillItsCycleCommanded)
         documents.clear();
         doc.reset();
         EXPECT_EQ(ln2Requests, c.requests);
-        InstallLiveCollection(nullptr);
-        InstallSiteDevices(nullptr);
+        Install(nullptr);
+        InstallDevices(nullptr);
     }
 }
 
@@ -166,19 +185,20 @@ TEST_F(StationSiteDevices, ACancelledCloseLeavesTheFillGoing)
         fake->requestsOut = &ln2Requests;
         return fake;
     };
-    CHardwareState devices;
-    auto installed = std::make_unique<CStationSiteDevices>(devices);
-    auto live = std::make_unique<CLiveCollection>(queue, installed->GetDeviceSet(), false);
-    InstallSiteDevices(std::move(installed));
-    InstallLiveCollection(std::move(live));
+    CHardwareState devices{&factory};
+    auto installed = std::make_unique<CStationSiteDevices>(devices, &factory);
+    auto live = std::make_unique<CLiveCollection>(queue, installed->GetDeviceSet(), false, &factory);
+    InstallDevices(std::move(installed));
+    Install(std::move(live));
     auto doc = std::make_unique<CDocumentRig>();
+    Share(*doc);
     doc->clock.SetNowMs(0);
     SetUpLiveCollection(*doc->doc, 60);
-    Source(*doc->doc).SetUseLiquidNitrogenController(1);
+    Source(*doc->doc).Acquisition().Instrument().SetUseLiquidNitrogenController(1);
     documents = {doc->doc.get()};
     ASSERT_TRUE(doc->doc->RunControl().StartProcessing());
     ASSERT_EQ(ln2Requests, std::vector<short>{CLiquidNitrogenController::kFillStart});
-    doc->doc->State().run.busy = true;  // a frame is being collected
+    doc->doc->RunControl().BeginStep();  // a frame is being collected
     // Frames written since the last save.
     const std::string path = sandbox.Path("fill-run.dat");
     std::ofstream(path) << "frames";
@@ -203,8 +223,8 @@ TEST_F(StationSiteDevices, ACancelledCloseLeavesTheFillGoing)
     doc.reset();
     EXPECT_EQ(ln2Requests,
               (std::vector<short>{CLiquidNitrogenController::kFillStart, CLiquidNitrogenController::kFillStop}));
-    InstallLiveCollection(nullptr);
-    InstallSiteDevices(nullptr);
+    Install(nullptr);
+    InstallDevices(nullptr);
 }
 
 TEST_F(StationSiteDevices, ProgramEndStopsARunningFill)
@@ -215,11 +235,11 @@ TEST_F(StationSiteDevices, ProgramEndStopsARunningFill)
         fake->requestsOut = &ln2Requests;
         return fake;
     };
-    Source(*rig.doc).SetUseLiquidNitrogenController(1);
+    Source(*rig.doc).Acquisition().Instrument().SetUseLiquidNitrogenController(1);
     ASSERT_TRUE(rig.doc->RunControl().StartProcessing());
     ASSERT_EQ(ln2Requests, std::vector<short>{CLiquidNitrogenController::kFillStart});
-    InstallLiveCollection(nullptr);
-    InstallSiteDevices(nullptr);
+    Install(nullptr);
+    InstallDevices(nullptr);
     EXPECT_EQ(ln2Requests, (std::vector<short>{CLiquidNitrogenController::kFillStart, CLiquidNitrogenController::kFillStop}));
 }
 
@@ -236,7 +256,7 @@ TEST_F(StationSiteDevices, AFillCycleRunsOnTheDocumentsClockBeforeTheCollection)
         fake->requestsOut = &ln2Requests;
         return fake;
     };
-    Source(*rig.doc).SetUseLiquidNitrogenController(1);
+    Source(*rig.doc).Acquisition().Instrument().SetUseLiquidNitrogenController(1);
     const int64_t start = rig.clock.NowMs();
     ASSERT_TRUE(rig.doc->RunControl().StartProcessing());
     EXPECT_FALSE(rig.doc->State().run.collecting) << "the fill comes first";
@@ -265,13 +285,13 @@ TEST_F(StationSiteDevices, TheStartTimeIsRewrittenIntoTheDataFilesHeader)
         CInterferogram check;
         EXPECT_TRUE(check.GetFile()->Open(path, CFile::modeRead | CFile::shareDenyNone));
         EXPECT_TRUE(check.ReadHeaderFromFile());
-        return check.GetSourceParameters().GetDate() + " " + check.GetSourceParameters().GetStartTime();
+        return check.GetSourceParameters().Acquisition().GetDate() + " " + check.GetSourceParameters().Acquisition().GetStartTime();
     };
     ASSERT_TRUE(rig.doc->RunControl().StartProcessing());
     const std::string first = startTimeOnFile();
     EXPECT_EQ(first, FormatLocal(rig.host.GetCurrentTime(), "%m/%d/%y %H:%M:%S"));
     rig.clock.Advance(3600 * 1000);
-    ASSERT_TRUE(::LiveCollection().WriteCollectionStartTime(*rig.doc));
+    ASSERT_TRUE(rig.host.LiveCollection().WriteCollectionStartTime(*rig.doc));
     EXPECT_EQ(startTimeOnFile(), FormatLocal(rig.host.GetCurrentTime(), "%m/%d/%y %H:%M:%S"));
     EXPECT_NE(startTimeOnFile(), first);
 }

@@ -1,7 +1,7 @@
 // The document's event target on Qt timers: the tick runs the step every n-th tick, a delay
 // fires once, and run now waits for the event loop.
 
-#include "app/document/headless_host.h"
+#include "tests/support/headless_host.h"
 #include "app/document/ui/timer_view.h"
 
 #include <QCoreApplication>
@@ -24,7 +24,7 @@ struct CCountingSink : IDocumentEventSink {
 TEST(TimerView, QtTimersDriveTheDocumentStep)
 {
     CHeadlessHost host;
-    CTimerView view(&host);
+    CTimerView view({&host, &host});
     CCountingSink sink;
     view.SetSink(&sink);
     EXPECT_EQ(view.objectName(), "Timer");

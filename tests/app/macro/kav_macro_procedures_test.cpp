@@ -243,15 +243,15 @@ TEST_F(MacroRun, SetupFtirAndSetupSiteReachTheInterferogram)
     EXPECT_EQ(interferogram->GetFramesToCollect(), 100);
     EXPECT_FALSE(interferogram->IsAutomaticGain());
     const CProcessingSourceParameters& p = interferogram->GetSourceParameters();
-    EXPECT_EQ(p.GetCoadditionCount(), 64);
-    EXPECT_EQ(p.GetRoundTripPathLength(), 200);
-    EXPECT_EQ(p.GetRetroLocationName(), "retro at the fence ");
-    EXPECT_EQ(p.GetLocation(), "fence line");
-    EXPECT_EQ(p.GetTown(), "city");
-    EXPECT_DOUBLE_EQ(p.GetBarometricPressure(), 29.92);
-    EXPECT_EQ(p.GetHumidity(), 40);
-    EXPECT_EQ(p.GetAmbientTemperature(), 293);
-    EXPECT_EQ(p.GetSensorDirection(), 90);
+    EXPECT_EQ(p.Acquisition().Instrument().GetCoadditionCount(), 64);
+    EXPECT_EQ(p.Acquisition().Site().GetRoundTripPathLength(), 200);
+    EXPECT_EQ(p.Acquisition().Site().GetRetroLocationName(), "retro at the fence ");
+    EXPECT_EQ(p.Acquisition().Site().GetLocation(), "fence line");
+    EXPECT_EQ(p.Acquisition().Site().GetTown(), "city");
+    EXPECT_DOUBLE_EQ(p.Acquisition().Weather().GetBarometricPressure(), 29.92);
+    EXPECT_EQ(p.Acquisition().Weather().GetHumidity(), 40);
+    EXPECT_EQ(p.Acquisition().Weather().GetAmbientTemperature(), 293);
+    EXPECT_EQ(p.Acquisition().Weather().GetSensorDirection(), 90);
 }
 
 // An FTIR server in this process: one fake at a time, no other device.
@@ -278,14 +278,14 @@ public:
 TEST_F(MacroRun, ALiveRunGoesOnAtItsStopAfterCount)
 {
     CFakeFtirOnly factory;
-    CScopedDispatchFactory scopedFactory(factory);
     CFtirQueue queue([this] { return station.manager.GetDocuments(); });
-    auto owned = std::make_unique<CLiveCollection>(queue, CLiveCollection::CSiteDeviceSet{}, false);
+    auto owned = std::make_unique<CLiveCollection>(queue, CLiveCollection::CSiteDeviceSet{}, false, &factory);
     CLiveCollection* live = owned.get();
-    InstallLiveCollection(std::move(owned));
+    station.station.SetLiveCollection(std::move(owned));
     struct CUninstall {
-        ~CUninstall() { InstallLiveCollection(nullptr); }
-    } uninstall;
+        CStation& station;
+        ~CUninstall() { station.SetLiveCollection(nullptr); }
+    } uninstall{station.station};
 
     ASSERT_TRUE(station.macro.StartFromCommandLine(MacroPath("run-live-stop-count.mac")));
     CKavDoc* doc = station.macro.GetMacroDocument();
@@ -300,7 +300,7 @@ TEST_F(MacroRun, ALiveRunGoesOnAtItsStopAfterCount)
         uint8_t block[16] = {};
         handler.CopyData(1, block, 16);
         CSceneSettings settings;
-        settings.pointCount = doc->Reads().GetSignalInterferogram()->GetSourceParameters().GetPointCount();
+        settings.pointCount = doc->Reads().GetSignalInterferogram()->GetSourceParameters().Axis().GetPointCount();
         CSceneSynthesiser scene(settings);
         for (int i = 0; i < 4; ++i) {
             CRawScanOptions options;
@@ -345,20 +345,20 @@ TEST_F(MacroRun, TheLiveAbsorbanceAxisFollowsTheConfiguredLaserWaveNumber)
             DeleteMachineProfileValue("ApplicationConstants", "LaserWaveNumber");
         CMacroStation live;
         CFakeFtirOnly factory;
-        CScopedDispatchFactory scopedFactory(factory);
-        CFtirQueue queue([&live] { return live.manager.GetDocuments(); });
-        auto owned = std::make_unique<CLiveCollection>(queue, CLiveCollection::CSiteDeviceSet{}, false);
+            CFtirQueue queue([&live] { return live.manager.GetDocuments(); });
+        auto owned = std::make_unique<CLiveCollection>(queue, CLiveCollection::CSiteDeviceSet{}, false, &factory);
         CLiveCollection* collection = owned.get();
-        InstallLiveCollection(std::move(owned));
+        live.station.SetLiveCollection(std::move(owned));
         struct CUninstall {
-            ~CUninstall() { InstallLiveCollection(nullptr); }
-        } uninstall;
+            CStation& station;
+            ~CUninstall() { station.SetLiveCollection(nullptr); }
+        } uninstall{live.station};
 
         ASSERT_TRUE(live.macro.StartFromCommandLine(MacroPath("run-live-stop-count.mac")));
         CKavDoc* doc = live.macro.GetMacroDocument();
         ASSERT_NE(doc, nullptr) << (Recorder().BoxTexts().empty() ? "" : Recorder().BoxTexts().front());
         ASSERT_TRUE(doc->State().run.collecting);
-        EXPECT_DOUBLE_EQ(doc->Reads().GetSignalInterferogram()->GetSourceParameters().GetResolution(),
+        EXPECT_DOUBLE_EQ(doc->Reads().GetSignalInterferogram()->GetSourceParameters().Axis().GetResolution(),
                          c.laser / 32768.0);
 
         CFtirEventHandler& handler = collection->GetEventHandler(*doc);
@@ -366,7 +366,7 @@ TEST_F(MacroRun, TheLiveAbsorbanceAxisFollowsTheConfiguredLaserWaveNumber)
         handler.CopyData(1, block, 16);
         CSceneSettings settings;
         settings.laserWaveNumber = c.laser;
-        settings.pointCount = doc->Reads().GetSignalInterferogram()->GetSourceParameters().GetPointCount();
+        settings.pointCount = doc->Reads().GetSignalInterferogram()->GetSourceParameters().Axis().GetPointCount();
         CSceneSynthesiser scene(settings);
         for (int i = 0; i < 4; ++i) {
             CRawScanOptions options;
@@ -382,7 +382,7 @@ TEST_F(MacroRun, TheLiveAbsorbanceAxisFollowsTheConfiguredLaserWaveNumber)
         ASSERT_EQ(doc->Reads().GetCurrentFrame(), 1);
         const CAbsorbance* absorbance = doc->Reads().GetAbsorbance();
         ASSERT_NE(absorbance, nullptr);
-        EXPECT_NEAR(absorbance->GetSourceParameters().GetLastWavenumber(), c.laser / 65536.0 * 32767.0, 1e-6);
+        EXPECT_NEAR(absorbance->GetSourceParameters().Axis().GetLastWavenumber(), c.laser / 65536.0 * 32767.0, 1e-6);
         doc->RunControl().StopProcessing("test over", true);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "app/document/document_event_target.h"
 #include "app/document/kav_doc.h"
+#include "app/macro/macro_document_request.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -10,24 +11,24 @@ namespace {
 std::string BaseName(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 } // namespace
 
-void CStationDocumentHost::PostCommand(unsigned id)
+void CMacroWindowHost::PostCommand(unsigned id)
 {
-    CHeadlessHost::PostCommand(id);
+    CRecordingWindowHost::PostCommand(id);
     m_station.host.PostCommand(id);
 }
 
-void CStationDocumentHost::SetLastUserStopTime(int64_t seconds)
+void CMacroWindowHost::SetLastUserStopTime(int64_t seconds)
 {
-    CHeadlessHost::SetLastUserStopTime(seconds);
+    CRecordingWindowHost::SetLastUserStopTime(seconds);
     m_station.macro.SetLastUserStopTime(seconds);
 }
 
-void CStationDocumentHost::ForgetDocument(IDataViewDocument& document)
+void CMacroWindowHost::ForgetDocument(IDataViewDocument& document)
 {
     m_station.macro.ForgetMacroDocument(&document);
 }
 
-void CStationDocumentHost::StartAllLiveDocuments()
+void CMacroTestStation::StartAllLiveDocuments()
 {
     m_station.Record("start live documents");
     for (CKavDoc* document : m_station.manager.GetDocuments())
@@ -75,38 +76,9 @@ CKavDoc* CRecordingMacroHost::CreateNewDocument(const SNewDocumentRequest& reque
 {
     requests.push_back(request);
     m_station.Record("create kind " + std::to_string(request.documentKind) + " " + BaseName(request.documentPath));
-    CKavDoc* doc = m_station.manager.CreateDocument();
-    bool ok = doc && doc->OnNewDocument();
-    if (ok && request.documentKind == 3) {
-        doc->State().pathName = request.documentPath;
-        ok = doc->Opening().IdentifySourceFile(request.documentPath);
-        if (ok) {
-            doc->SetFromFile(request.sourceFlag);
-            doc->SetDocumentType(3);
-            doc->SetProcessingSourcePath(request.dataPath);
-            doc->State().dataToSave = request.dataToSave;
-            ok = doc->Opening().OpenNewFile(request.documentPath);
-        }
-    } else if (ok && request.documentKind == 2 && request.dataToSave.IsAnyKindSaved()) {
-        // As the factory makes it: the results file is the document's own.
-        doc->State().pathName = request.documentPath;
-        ok = doc->Opening().IdentifySourceFile(request.documentPath);
-        if (ok) {
-            doc->SetFromFile(false);
-            doc->State().dataToSave = request.dataToSave;
-            ok = doc->Opening().OpenNewFile(request.documentPath);
-        }
-    } else if (ok) {
-        doc->SetDocumentType(request.documentKind);
-        doc->State().dataToSave = request.dataToSave;
-        ok = doc->Opening().OpenNewFile("");
-        doc->State().pathName = request.documentPath;
-    }
-    if (!ok) {
-        m_station.manager.RemoveDocument(&doc->Reads());
-        return nullptr;
-    }
-    m_station.active = doc;
+    CKavDoc* doc = m_station.station.CreateDocument(NewDocumentRequestOf(request));
+    if (doc)
+        m_station.active = doc;
     return doc;
 }
 
@@ -171,16 +143,16 @@ bool CRecordingMacroHost::PromptForMacroFile(std::string& path)
 }
 
 CMacroStation::CMacroStation()
-    : documentHost(*this),
-      manager(&documentHost,
-              [this](IDocumentHost& h) { return std::make_unique<CManualEventTarget>(clock, &h); }),
+    : windowHost(*this),
+      manager(CDocumentHosts{}, [this](CDocumentHosts h) { return std::make_unique<CManualEventTarget>(clock, h); }),
+      station(*this, manager, definitionFile),
       host(*this),
       macro(host)
 {
-    documentHost.clock = [this] { return Now(); };
-    documentHost.allIdle = [this] { return manager.AreAllDocumentsIdle(); };
-    documentHost.anyBusy = [this] { return manager.IsAnyDocumentBusy(); };
-    documentHost.closeDocument = [this](IDataViewDocument& document) {
+    station.SetWindowHost(&windowHost);
+    station.SetClock([this] { return Now(); });
+    station.options.promptForMissingFilesOnOpen = true;
+    windowHost.closeDocument = [this](IDataViewDocument& document) {
         if (active && &active->Reads() == &document)
             active = nullptr;
         const IDataViewDocument* closing = &document;
@@ -196,6 +168,9 @@ CMacroStation::CMacroStation()
 CMacroStation::~CMacroStation()
 {
     macro.GetInterpreter().Close();
+    // The documents go while the station they ask is there.
+    for (CKavDoc* document : manager.GetDocuments())
+        manager.RemoveDocument(&document->Reads());
 }
 
 void CMacroStation::Dispatch(unsigned id)

@@ -1,14 +1,15 @@
 #pragma once
-// A station without windows for running macros: real documents on the manual clock, the macro
-// runner, and a host that records what the macro asked of the main frame ("post 32873",
-// "send 32781", "schedule 32873 +3600", "activate", "create kind 3 r.rlt", ...) and carries the
-// posted and scheduled commands out through the clock, as the main frame's queue and its timer
-// would.
+// A station without windows for running macros: the station's real documents on the manual
+// clock, made by its document factory, the macro runner, and a host that records what the macro
+// asked of the main frame ("post 32873", "send 32781", "schedule 32873 +3600", "activate",
+// "create kind 3 r.rlt", ...) and carries the posted and scheduled commands out through the
+// clock, as the main frame's queue and its timer would.
 
 #include "app/document/document_manager.h"
 #include "tests/app/document/document_test_support.h"
-#include "app/document/headless_host.h"
 #include "app/macro/kav_macro_procedures.h"
+#include "app/station/station.h"
+#include "tests/support/recording_window_host.h"
 
 #include <filesystem>
 #include <map>
@@ -18,14 +19,26 @@
 
 class CMacroStation;
 
-// What the documents ask of the main frame.
-class CStationDocumentHost : public CHeadlessHost {
+// What the documents ask of the main window.
+class CMacroWindowHost : public CRecordingWindowHost {
 public:
-    explicit CStationDocumentHost(CMacroStation& station) : m_station(station) {}
+    explicit CMacroWindowHost(CMacroStation& station) : m_station(station) {}
     void PostCommand(unsigned id) override;
     void SetLastUserStopTime(int64_t seconds) override;
     void ForgetDocument(IDataViewDocument& document) override;
-    // The main frame's Start of the live documents, as a plain loop: each idle one starts.
+
+private:
+    CMacroStation& m_station;
+};
+
+// The station; its Start of the live documents is a plain loop here (each idle one starts)
+// instead of the FTIR queue's turns.
+class CMacroTestStation : public CStation {
+public:
+    CMacroTestStation(CMacroStation& station, CDocumentManager& documents, IStationDefinitionFile& definitionFile)
+        : CStation(documents, definitionFile), m_station(station)
+    {
+    }
     void StartAllLiveDocuments() override;
 
 private:
@@ -95,8 +108,10 @@ public:
     bool HasInOrder(const std::vector<std::string>& expected) const;
 
     CManualClock clock;
-    CStationDocumentHost documentHost;
+    CMacroWindowHost windowHost;
     CDocumentManager manager;
+    CUnopenedStationDefinitionFile definitionFile;
+    CMacroTestStation station;
     CRecordingMacroHost host;
     CKavMacroProcedures macro;
     CKavDoc* active = nullptr;

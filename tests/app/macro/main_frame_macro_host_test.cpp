@@ -96,9 +96,9 @@ TEST(MainFrameMacros, AUserStopRecordedByTheFrameCancelsAWaitingMacro)
     f.macros->RunMacroFile(macro);
     CKavMacroProcedures& procedures = *f.macros->GetProcedures();
     ASSERT_TRUE(procedures.IsMacroUnderWay());
-    f.frame->GetStation().SetLastUserStopTime(f.now);
+    f.frame->GetStation().Windows().SetLastUserStopTime(f.now);
     EXPECT_EQ(procedures.GetLastUserStopTime(), f.now);
-    f.frame->GetStation().PostCommand(ID_RUN_COMPLETED);
+    f.frame->GetStation().Windows().PostCommand(ID_RUN_COMPLETED);
     QApplication::processEvents();
     EXPECT_TRUE(procedures.IsMacroUnderWay()) << "cancelled: Complete does nothing";
 }
@@ -128,13 +128,12 @@ public:
     {
         CDemoRunFolderTest::SetUp();
         seams.documents = std::make_unique<CDocumentManager>(
-            nullptr, [this](IDocumentHost& host) { return std::make_unique<CManualEventTarget>(clock, &host); });
+            CDocumentHosts{}, [this](CDocumentHosts host) { return std::make_unique<CManualEventTarget>(clock, host); });
         manager = dynamic_cast<CDocumentManager*>(seams.documents.get());
         macros = dynamic_cast<CStationMacroInterpreter*>(seams.macroInterpreter.get());
         frame = std::make_unique<CMainFrame>(seams, stations);
         ASSERT_TRUE(frame->Create());
         frame->ScheduledCommand().SetClock([this] { return kStart + clock.NowMs() / 1000; });
-        manager->SetHost(&frame->GetStation());
         frame->resize(1200, 800);
         frame->show();
         ASSERT_NE(macros, nullptr);
@@ -201,7 +200,7 @@ TEST_F(FrameMacroRun, AMacroMakesItsDocumentWithItsWindowsAndOpensAndClosesWindo
     EXPECT_TRUE(log.Has("Window name \"Timer\" is unknown"));
     EXPECT_TRUE(procedures.IsMacroUnderWay());
 
-    frame->GetStation().PostCommand(ID_RUN_COMPLETED);
+    frame->GetStation().Windows().PostCommand(ID_RUN_COMPLETED);
     Settle();
     EXPECT_FALSE(procedures.IsMacroUnderWay());
     EXPECT_FALSE(Has(FrameNames(windows, &document->Reads()), "Concentration History"));
@@ -231,7 +230,7 @@ TEST_F(FrameMacroRun, StartAndCloseReachTheMacroDocumentWhileTheUserActivatedAno
     ASSERT_NE(other, nullptr);
     ASSERT_EQ(windows.GetActiveDocument(), other);
 
-    frame->GetStation().PostCommand(ID_RUN_COMPLETED);
+    frame->GetStation().Windows().PostCommand(ID_RUN_COMPLETED);
     QApplication::processEvents();
     EXPECT_EQ(windows.GetActiveDocument(), mine) << "Start activated the macro's document";
     // The user clicks the background's window again while the run goes on.

@@ -248,7 +248,7 @@ TEST(KavApp, AFileArgumentOpensWithItsWindowsAndThePrintCommandsEndTheProgram)
     const auto services = [] {
         CServiceSeams seams = QuietServices();
         seams.documents = std::make_unique<CDocumentManager>(
-            nullptr, [](IDocumentHost& host) { return std::make_unique<CTimerView>(&host); });
+            CDocumentHosts{}, [](CDocumentHosts host) { return std::make_unique<CTimerView>(host); });
         return seams;
     };
     {

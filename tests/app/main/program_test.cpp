@@ -1,6 +1,7 @@
 #include "app/shell/about_dialog.h"
 #include "app/shell/command_ids.h"
 #include "app/shell/kav_app.h"
+#include "devices/dispatch/dispatch_factory.h"
 #include "app/shell/main_frame.h"
 #include "app/shell/splash_window.h"
 #include "plotting/widgets/progress_tool_bar.h"
@@ -109,7 +110,8 @@ TEST(Program, StartsShowsTheMainWindowAndExitsCleanly)
     std::vector<char> startInArg(startIn.begin(), startIn.end());
     startInArg.push_back('\0');
     char* argv[] = {program, startInArg.data(), nullptr};
-    const int exitCode = SorvaneMain(2, argv);
+    CBusDispatchFactory bus;  // the servers as the program reaches them
+    const int exitCode = SorvaneMain(2, argv, nullptr, &bus);
 
     EXPECT_EQ(exitCode, 0);
     EXPECT_TRUE(seen.exitAsked);
@@ -163,7 +165,8 @@ TEST(Program, StartsOnTheDemoChemicalDatabaseWithoutItsMessage)
     std::vector<char> startInArg(startIn.begin(), startIn.end());
     startInArg.push_back('\0');
     char* argv[] = {program, startInArg.data(), nullptr};
-    EXPECT_EQ(SorvaneMain(2, argv), 0);
+    CBusDispatchFactory bus;  // the servers as the program reaches them
+    EXPECT_EQ(SorvaneMain(2, argv, nullptr, &bus), 0);
     EXPECT_TRUE(seen.exitAsked);
     EXPECT_EQ(seen.boxTexts, std::vector<std::string>{"Error attaching to the FTIR server"});
     EXPECT_EQ(seen.databaseVersion, "1.0 (demo)");

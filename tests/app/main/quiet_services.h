@@ -35,10 +35,9 @@ public:
     }
 };
 
-// The FTIR server that connects, for as long as it lives.
+// The FTIR server that connects.
 struct QuietFtir {
     CConnectedFtir factory;
-    CScopedDispatchFactory scoped{factory};
 };
 
 // Services that connect, so that start-up shows no box of its own: the chemical database, and
@@ -47,6 +46,7 @@ inline CServiceSeams QuietServices()
 {
     static QuietFtir ftir;
     CServiceSeams seams;
+    seams.dispatch = &ftir.factory;
     seams.chemicalDatabase = std::make_unique<CConnectedDatabase>();
     return seams;
 }

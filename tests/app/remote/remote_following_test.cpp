@@ -27,8 +27,8 @@ class FollowerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        auto following = std::make_unique<CRemoteFollowing>(stations, [this](CKavDoc& d) { closes.push_back(&d); });
-        InstallRemoteFollowing(std::move(following));
+        following = std::make_unique<CRemoteFollowing>(stations, [this](CKavDoc& d) { closes.push_back(&d); });
+        rig.host.parts->remote = following.get();
         ASSERT_TRUE(station.OpenActiveFile(box.Dir()));
         rad = station.GetActivePath();
         stations.Add(rad).attached = true;
@@ -39,7 +39,8 @@ protected:
         CFile::SetRangeLocksEnabled(true);
         CRemoteAccessDefinitionFile::SetReaderLockWait(CRemoteAccessDefinitionFile::kLockWaitMs);
         rig.doc.reset();
-        InstallRemoteFollowing(nullptr);
+        rig.host.parts->remote = nullptr;
+        following.reset();
     }
     std::string Path(const std::string& name) const { return box.Path(name); }
     // Opens the document as the documents' windows open a follower.
@@ -64,6 +65,7 @@ protected:
     CRemoteAccessDefinitionFile station{false};
     std::string rad;
     CDocumentRig rig;
+    std::unique_ptr<CRemoteFollowing> following;
 };
 
 } // namespace
@@ -175,7 +177,7 @@ TEST_F(FollowerTest, CollectionFollowerCountsOnlyTheFramesOnTheFile)
         ASSERT_TRUE(file.Open(run, CFile::modeReadWrite | CFile::shareDenyNone));
         CProcessingSourceParameters parameters;
         ASSERT_TRUE(parameters.ReadFromFile(file, run));
-        parameters.SetStopScan(4);
+        parameters.Acquisition().SetStopScan(4);
         file.SeekToBegin();
         ASSERT_TRUE(parameters.WriteToFile(file, run));
     }
@@ -252,7 +254,7 @@ TEST_F(FollowerTest, RolloverTornHalfwayIsNotTakenIn)
     CRemoteAccessDefinitionFile::SetReaderLockWait(50);
     for (bool locks : {true, false}) {
         closes.clear();
-        rig.doc = std::make_unique<CKavDoc>(rig.host);
+        rig.doc = std::make_unique<CKavDoc>(rig.host, rig.host);
         rig.doc->SetEventTarget(&rig.target);
         const std::string first = locks ? "a.rlt" : "c.rlt", second = locks ? "b.rlt" : "d.rlt";
         CStationResultsFile a, b;

@@ -133,9 +133,9 @@ TEST(ApplicationDocumentDialogs, TheFtirSetupStartsFromTheConfiguredLaserWaveNum
         EXPECT_EQ(shown, c.shown);
         ASSERT_TRUE(interferogram.IsFtirSetupApplied());
         const CProcessingSourceParameters& axis = interferogram.GetSourceParameters();
-        EXPECT_DOUBLE_EQ(axis.GetResolution(), c.used / 32768.0);
+        EXPECT_DOUBLE_EQ(axis.Axis().GetResolution(), c.used / 32768.0);
         // Class 0 spans the whole transform: the axis ends half a point short of laser / 2.
-        EXPECT_NEAR(axis.GetLastWavenumber(), c.used / 65536.0 * 32767.0, 1e-9);
+        EXPECT_NEAR(axis.Axis().GetLastWavenumber(), c.used / 65536.0 * 32767.0, 1e-9);
         EXPECT_DOUBLE_EQ(GetApplicationLaserWaveNumber(machine), c.configured.value_or(15031.5));
         InstallDocumentDialogs(nullptr);
     }

@@ -98,13 +98,13 @@ struct DeviceFrame {
         WriteMachineProfileInt("FtirConfiguration", "LaunchFtpServer", launch);
         WriteMachineProfileString("FtirConfiguration", "FtpServerExecutableFilePathName", "/opt/files/server");
         seams.documents = std::make_unique<CNoDocuments>();
+        seams.dispatch = &factory;
         frame = std::make_unique<CMainFrame>(seams, stations);
         EXPECT_TRUE(frame->Create());
         frame->ScheduledCommand().SetClock([this] { return now; });
     }
     CTestSandbox box;
     CFtirAndDevices factory;
-    CScopedDispatchFactory scopedFactory{factory};
     CManualDeviceClock deviceClock{1'700'000'000'000};
     CScopedDeviceClock scopedClock{deviceClock};
     CServiceSeams seams;
@@ -344,19 +344,20 @@ TEST(MainFrameDevices, TheAdvancedLaserWaveNumberIsWhereEveryNewFtirSetupStarts)
 
 TEST(MainFrameDevices, TheFrameInstallsLiveCollectionAndDevicesWhileItLives)
 {
-    {
-        DeviceFrame f;
-        EXPECT_EQ(&LiveCollection(), f.frame->GetStation().GetLiveCollection());
-        EXPECT_EQ(&SiteDevices(), f.frame->GetStation().GetSiteDevices());
-        EXPECT_TRUE(SiteDevices().AttachLiquidNitrogenController());
-        EXPECT_TRUE(f.frame->DeviceWindows().m_HardwareState.GetLiquidNitrogenController()->IsAttached());
-        EXPECT_TRUE(f.frame->GetStation().IsFtirServerAvailable());
-        ASSERT_NE(f.factory.ftir, nullptr);
-        // The laser wavenumber and the hardware gain come from the FTIR server.
-        EXPECT_EQ(f.frame->GetStation().GetFtirDispatch(), f.factory.ftir);
-    }
-    EXPECT_EQ(dynamic_cast<CLiveCollection*>(&LiveCollection()), nullptr);
-    EXPECT_EQ(dynamic_cast<CStationSiteDevices*>(&SiteDevices()), nullptr);
+    DeviceFrame f;
+    CStation& station = f.frame->GetStation();
+    EXPECT_EQ(&station.LiveCollection(), station.GetLiveCollection());
+    EXPECT_EQ(&station.SiteDevices(), station.GetSiteDevices());
+    EXPECT_TRUE(station.SiteDevices().AttachLiquidNitrogenController());
+    EXPECT_TRUE(f.frame->DeviceWindows().m_HardwareState.GetLiquidNitrogenController()->IsAttached());
+    EXPECT_TRUE(station.IsFtirServerAvailable());
+    ASSERT_NE(f.factory.ftir, nullptr);
+    // The laser wavenumber and the hardware gain come from the FTIR server.
+    EXPECT_EQ(station.GetFtirDispatch(), f.factory.ftir);
+    // What the frame's end does: the documents are left without them.
+    station.DestroyLiveCollection();
+    EXPECT_EQ(dynamic_cast<CLiveCollection*>(&station.LiveCollection()), nullptr);
+    EXPECT_EQ(dynamic_cast<CStationSiteDevices*>(&station.SiteDevices()), nullptr);
 }
 
 TEST(MainFrameDevices, ConnectServicesStartsTheFileServerAndLogsAFailure)

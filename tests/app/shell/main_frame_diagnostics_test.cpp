@@ -52,15 +52,15 @@ TEST(MainFrameDiagnostics, DiskChecksFeedTheDiskWindowWithItsSounds)
     CDriveFullWindow* window = f.frame->WarningWindows().GetDriveFullWindow();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isHidden());
-    EXPECT_EQ(f.frame->GetStation().SetDriveState("/proc/run.rlt", 40000000000ull, 50000000000ull, 500000), kDriveSpaceLow);
+    EXPECT_EQ(f.frame->GetStation().Windows().SetDriveState("/proc/run.rlt", 40000000000ull, 50000000000ull, 500000), kDriveSpaceLow);
     EXPECT_FALSE(window->isHidden());
-    EXPECT_EQ(f.frame->GetStation().SetDriveState("/proc/run.rlt", 300000, 200000, 500000), kDriveSpaceFull);
+    EXPECT_EQ(f.frame->GetStation().Windows().SetDriveState("/proc/run.rlt", 300000, 200000, 500000), kDriveSpaceFull);
     EXPECT_EQ(window->GetStates().GetState("/proc"), kDriveFull);
     EXPECT_EQ(f.Sounds(), 2);
-    EXPECT_EQ(f.frame->GetStation().SetDriveState("/proc/run.rlt", 60000000000ull, 50000000000ull, 500000), kDriveSpaceEnough);
+    EXPECT_EQ(f.frame->GetStation().Windows().SetDriveState("/proc/run.rlt", 60000000000ull, 50000000000ull, 500000), kDriveSpaceEnough);
     EXPECT_TRUE(window->isHidden());
-    f.frame->GetStation().SetDriveState("/proc/a", 1, 2, 500000);
-    f.frame->GetStation().ClearDriveFullWindow(); // a document ended
+    f.frame->GetStation().Windows().SetDriveState("/proc/a", 1, 2, 500000);
+    f.frame->GetStation().Windows().ClearDriveFullWindow(); // a document ended
     EXPECT_TRUE(window->isHidden());
     EXPECT_TRUE(window->GetStates().IsEmpty());
 }
@@ -68,7 +68,7 @@ TEST(MainFrameDiagnostics, DiskChecksFeedTheDiskWindowWithItsSounds)
 TEST(MainFrameDiagnostics, DisabledDiskSoundsStaySilent)
 {
     DiagnosticsFrame f({"DiskDriveSpaceLow", "DiskDriveFull"});
-    f.frame->GetStation().SetDriveState("/proc/run.rlt", 1, 2, 500000);
+    f.frame->GetStation().Windows().SetDriveState("/proc/run.rlt", 1, 2, 500000);
     EXPECT_FALSE(f.frame->WarningWindows().GetDriveFullWindow()->isHidden());
     EXPECT_EQ(f.Sounds(), 0);
 }
@@ -91,7 +91,7 @@ TEST(MainFrameDiagnostics, BeamBlockThroughTheInterferogramEnvironment)
     // An accepted scan clears it; the document's stop clears an absent entry without a change.
     environment.ClearBeamBlock("/data/run1.dat");
     EXPECT_TRUE(window->isHidden());
-    static_cast<IDocumentHost&>(f->frame->GetStation()).ClearBeamBlock("/data/run1.dat");
+    f->frame->GetStation().Windows().ClearBeamBlock("/data/run1.dat");
     EXPECT_EQ(changed.size(), 3u);
     // Without the frame the environment is the default again.
     f.reset();
@@ -101,7 +101,7 @@ TEST(MainFrameDiagnostics, BeamBlockThroughTheInterferogramEnvironment)
 TEST(MainFrameDiagnostics, DocumentSoundsGoThroughTheSoundConfiguration)
 {
     DiagnosticsFrame f({"ChemicalDetected"});
-    IDocumentHost& host = f.frame->GetStation();
+    IDocumentWindowHost& host = f.frame->GetStation().Windows();
     EXPECT_FALSE(host.IsSoundEnabled("ChemicalDetected"));
     EXPECT_TRUE(host.IsSoundEnabled("ChemicalConcentrationAboveTriggerThreshold"));
     EXPECT_FALSE(host.IsSoundEnabled("NoSuchEvent"));

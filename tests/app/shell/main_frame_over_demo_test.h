@@ -24,12 +24,11 @@ protected:
     void MakeFrame(QSize size, bool activate)
     {
         auto documents = std::make_unique<CDocumentManager>(
-            nullptr, [this](IDocumentHost& host) { return std::make_unique<CManualEventTarget>(clock, &host); });
+            CDocumentHosts{}, [this](CDocumentHosts host) { return std::make_unique<CManualEventTarget>(clock, host); });
         manager = documents.get();
         seams.documents = std::move(documents);
         frame = std::make_unique<CMainFrame>(seams, stations);
         ASSERT_TRUE(frame->Create());
-        manager->SetHost(&frame->GetStation());
         frame->resize(size);
         frame->show();
         if (activate) QApplication::setActiveWindow(frame.get());

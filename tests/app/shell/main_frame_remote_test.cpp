@@ -46,7 +46,7 @@ struct RemoteFrame {
     RemoteFrame()
     {
         seams.documents = std::make_unique<CDocumentManager>(
-            nullptr, [](IDocumentHost& host) { return std::make_unique<CTimerView>(&host); });
+            CDocumentHosts{}, [](CDocumentHosts host) { return std::make_unique<CTimerView>(host); });
     }
     ~RemoteFrame()
     {
@@ -57,7 +57,6 @@ struct RemoteFrame {
     {
         frame = std::make_unique<CMainFrame>(seams, stations);
         EXPECT_TRUE(frame->Create());
-        if (auto* manager = dynamic_cast<CDocumentManager*>(seams.documents.get())) manager->SetHost(&frame->GetStation());
         return *frame;
     }
 };
@@ -235,7 +234,7 @@ TEST(MainFrameRemote, StationWritesItsRecordsOnTheDocumentsOccasions)
     RemoteFrame f;
     CMainFrame& frame = f.Make();
     ASSERT_TRUE(f.seams.stationDefinitionFile->OpenActiveFile(f.box.Dir()));
-    CKavDoc doc(frame.GetStation());
+    CKavDoc doc(frame.GetStation(), frame.GetStation().Windows());
     doc.State().pathName = f.box.Path("a.rlt");
     frame.GetStation().WriteDocumentRecord(doc.Reads());
     doc.State().pathName = f.box.Path("b.rlt");

@@ -131,7 +131,6 @@ struct FrameFixture {
     FakeDocuments* documents = nullptr;
     FakeDatabase* database = nullptr;
     FakeFtir ftirServer;
-    CScopedDispatchFactory scopedFactory{ftirServer};
     FakeFtir* ftir = &ftirServer;
     std::unique_ptr<CMainFrame> frame;
     int64_t now = 1'000'000;
@@ -144,6 +143,7 @@ struct FrameFixture {
         auto db = std::make_unique<FakeDatabase>();
         database = db.get();
         seams.chemicalDatabase = std::move(db);
+        seams.dispatch = &ftirServer;
         // No file-server program is started unless a test asks for it.
         WriteMachineProfileInt("FtirConfiguration", "LaunchFtpServer", 0);
     }
@@ -766,11 +766,10 @@ TEST(MainFrame, WarningWindowsSeeTheOpenDataDocuments)
     FrameFixture f;
     CManualClock clock;
     auto manager = std::make_unique<CDocumentManager>(
-        nullptr, [&clock](IDocumentHost& host) { return std::make_unique<CManualEventTarget>(clock, &host); });
+        CDocumentHosts{}, [&clock](CDocumentHosts host) { return std::make_unique<CManualEventTarget>(clock, host); });
     CDocumentManager* documents = manager.get();
     f.seams.documents = std::move(manager);
     CMainFrame& frame = f.Make();
-    documents->SetHost(&frame.GetStation());
     ASSERT_TRUE(GetWarningSources().openDocuments);
     EXPECT_TRUE(GetWarningSources().openDocuments().empty());
     CKavDoc* first = documents->CreateDocument();
@@ -778,8 +777,8 @@ TEST(MainFrame, WarningWindowsSeeTheOpenDataDocuments)
     EXPECT_EQ(GetWarningSources().openDocuments(),
               (std::vector<IDataViewDocument*>{&first->Reads(), &second->Reads()}));
     // A refresh after a frame reaches both windows; with nothing to warn of they stay hidden.
-    frame.GetStation().RefreshSaturationWarning();
-    frame.GetStation().RefreshDetectedChemicals();
+    frame.GetStation().Windows().RefreshSaturationWarning();
+    frame.GetStation().Windows().RefreshDetectedChemicals();
     EXPECT_TRUE(frame.WarningWindows().GetSaturationWarningWindow()->isHidden());
     EXPECT_TRUE(frame.WarningWindows().GetDetectedChemicalsWindow()->isHidden());
     documents->RemoveDocument(&first->Reads());

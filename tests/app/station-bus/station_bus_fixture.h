@@ -53,11 +53,11 @@ protected:
         ASSERT_TRUE(SetReferenceLibraryRoot(sandbox.Dir()));
 
         seams.documents = std::make_unique<CDocumentManager>(
-            nullptr, [](IDocumentHost& host) { return std::make_unique<CTimerView>(&host); });
+            CDocumentHosts{}, [](CDocumentHosts host) { return std::make_unique<CTimerView>(host); });
         seams.chemicalDatabase = std::make_unique<COpenedDatabase>();
+        seams.dispatch = &bus;
         frame = std::make_unique<CMainFrame>(seams, stations);
         ASSERT_TRUE(frame->Create());
-        dynamic_cast<CDocumentManager&>(*seams.documents).SetHost(&frame->GetStation());
         frame->ConnectServices();
         ASSERT_TRUE(sandbox.recorder.BoxTexts().empty()) << sandbox.recorder.BoxTexts().front();
         ASSERT_TRUE(frame->GetStation().IsFtirServerAvailable());
@@ -97,8 +97,8 @@ protected:
         interferogram.ApplyFtirSetup(setup);
         CSiteParameters site;
         interferogram.SetSiteParameters(site);
-        interferogram.GetSourceParameters().SetUseManualWeather(1);
-        interferogram.GetSourceParameters().SetDataInterval(1);
+        interferogram.GetSourceParameters().Acquisition().Weather().SetUseManualWeather(1);
+        interferogram.GetSourceParameters().Acquisition().Instrument().SetDataInterval(1);
         return document;
     }
     bool WaitForFrames(CKavDoc* document, int frames, int limitMs = kFrameLimitMs)

@@ -70,7 +70,7 @@ TEST_F(StationBus, AStopWhileCollectingEndsTheCollectionAtOnce)
     // 300 scans of 17 ms: a collection of five seconds, stopped as soon as it runs.
     CKavDoc* run = NewLiveDocument(kCollectionDocument, "long.dat", kSaveInterferogram);
     ASSERT_NE(run, nullptr);
-    run->Reads().GetSignalInterferogram()->GetSourceParameters().SetCoadditionCount(300);
+    run->Reads().GetSignalInterferogram()->GetSourceParameters().Acquisition().Instrument().SetCoadditionCount(300);
     ASSERT_TRUE(run->RunControl().StartProcessing());
     ASSERT_TRUE(WaitUntil([&] { return run->State().run.collecting; }, 10000));
     QElapsedTimer stopping;

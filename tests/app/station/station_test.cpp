@@ -19,11 +19,10 @@ namespace {
 // The station over a document manager on a manual clock, with no station file open.
 struct HeadlessStation {
     HeadlessStation()
-        : documents(nullptr,
-                    [this](IDocumentHost& host) { return std::make_unique<CManualEventTarget>(clock, &host); }),
+        : documents(CDocumentHosts{},
+                    [this](CDocumentHosts host) { return std::make_unique<CManualEventTarget>(clock, host); }),
           station(documents, definitionFile)
     {
-        documents.SetHost(&station);
     }
     CTestSandbox box;
     CManualClock clock;
@@ -82,7 +81,7 @@ TEST(Station, AnswersTheDocumentsFromItsOwnDocumentsOptionsAndClock)
     EXPECT_TRUE(s.station.IsDocumentFileNameInViewTitles());
 
     // Without windows a document that closes leaves the station all the same.
-    s.station.CloseDocument(first->Reads());
+    s.station.Windows().CloseDocument(first->Reads());
     EXPECT_EQ(s.station.GetOpenDataDocuments(), std::vector<CKavDoc*>{second});
 }
 
@@ -94,15 +93,15 @@ TEST(Station, WithoutWindowsTheDiskStateIsStillClassified)
         int state;
     } const cases[] = {{5000, kDriveSpaceEnough}, {1500, kDriveSpaceLow}, {400, kDriveSpaceFull}};
     for (const Case& c : cases)
-        EXPECT_EQ(s.station.SetDriveState("/data/run.rlt", c.freeBytes, 2000, 500), c.state) << c.freeBytes;
-    EXPECT_FALSE(s.station.IsMenuOpen());
-    EXPECT_FALSE(s.station.IsSoundEnabled(kSoundChemicalDetected));
+        EXPECT_EQ(s.station.Windows().SetDriveState("/data/run.rlt", c.freeBytes, 2000, 500), c.state) << c.freeBytes;
+    EXPECT_FALSE(s.station.Windows().IsMenuOpen());
+    EXPECT_FALSE(s.station.Windows().IsSoundEnabled(kSoundChemicalDetected));
     std::string path = "unchanged";
     CKavDoc* document = s.documents.CreateDocument();
-    EXPECT_FALSE(s.station.PromptForSaveAsPath(document->Reads(), path)) << "no dialog: Cancel";
+    EXPECT_FALSE(s.station.Windows().PromptForSaveAsPath(document->Reads(), path)) << "no dialog: Cancel";
     EXPECT_EQ(path, "unchanged");
-    EXPECT_EQ(s.station.FormatViewTitle("run.rlt", "Retro 1"), "run.rlt");
-    s.station.PostCommand(32873);  // nowhere to go, and no harm
+    EXPECT_EQ(s.station.Windows().FormatViewTitle("run.rlt", "Retro 1"), "run.rlt");
+    s.station.Windows().PostCommand(32873);  // nowhere to go, and no harm
 }
 
 TEST(Station, WhatNeedsAWindowGoesToTheWindowHost)
@@ -113,22 +112,22 @@ TEST(Station, WhatNeedsAWindowGoesToTheWindowHost)
     CKavDoc* document = s.documents.CreateDocument();
     ASSERT_NE(document, nullptr);
     const std::vector<std::pair<std::function<void()>, std::string>> cases = {
-        {[&] { s.station.PostCommand(32873); }, "post 32873"},
-        {[&] { s.station.SendCommand(document->Reads(), 32893); }, "send 32893"},
-        {[&] { s.station.ShowDocumentWindow(document->Reads(), 32790); }, "show 32790"},
-        {[&] { s.station.CloseDocumentWindows(document->Reads(), "Status"); }, "close Status"},
-        {[&] { s.station.PlaySoundEvent(kSoundAboveTrigger); }, std::string("sound ") + kSoundAboveTrigger},
-        {[&] { s.station.SetLastUserStopTime(77); }, "user stop 77"},
-        {[&] { s.station.ForgetDocument(document->Reads()); }, "forget"},
-        {[&] { s.station.CloseDocument(document->Reads()); }, "close document"},
+        {[&] { document->Windows().PostCommand(32873); }, "post 32873"},
+        {[&] { document->Windows().SendCommand(document->Reads(), 32893); }, "send 32893"},
+        {[&] { document->Windows().ShowDocumentWindow(document->Reads(), 32790); }, "show 32790"},
+        {[&] { document->Windows().CloseDocumentWindows(document->Reads(), "Status"); }, "close Status"},
+        {[&] { document->Windows().PlaySoundEvent(kSoundAboveTrigger); }, std::string("sound ") + kSoundAboveTrigger},
+        {[&] { document->Windows().SetLastUserStopTime(77); }, "user stop 77"},
+        {[&] { document->Windows().ForgetDocument(document->Reads()); }, "forget"},
+        {[&] { document->Windows().CloseDocument(document->Reads()); }, "close document"},
     };
     for (const auto& [call, expected] : cases) {
         windows.calls.clear();
         call();
         EXPECT_EQ(windows.calls, std::vector<std::string>{expected});
     }
-    EXPECT_EQ(s.station.SetDriveState("/data/run.rlt", 0, 2000, 500), kDriveSpaceLow) << "the window's answer";
-    EXPECT_TRUE(s.station.IsMenuOpen());
-    EXPECT_EQ(s.station.FormatViewTitle("run.rlt", ""), "window title of run.rlt");
+    EXPECT_EQ(document->Windows().SetDriveState("/data/run.rlt", 0, 2000, 500), kDriveSpaceLow) << "the window's answer";
+    EXPECT_TRUE(document->Windows().IsMenuOpen());
+    EXPECT_EQ(document->Windows().FormatViewTitle("run.rlt", ""), "window title of run.rlt");
     EXPECT_EQ(s.station.CountOpenDocuments(), 1) << "the window host closes documents itself";
 }

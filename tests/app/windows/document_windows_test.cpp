@@ -309,13 +309,13 @@ TEST_F(DocumentWindowsTest, NewDocumentOnTheOpenPathReplacesAnIdleOneAndRefusesA
 
     CKavDoc* first = DataDocumentOf(windows.CreateNewDocument(request));
     ASSERT_NE(first, nullptr);
-    first->State().run.busy = true;
+    first->RunControl().BeginStep();
     Recorder().Clear();
     EXPECT_EQ(windows.CreateNewDocument(request), nullptr);
     EXPECT_TRUE(HasBoxContaining(path));
     EXPECT_EQ(windows.FindOpenDocument(path), &first->Reads());
 
-    first->State().run.busy = false;
+    first->RunControl().EndStep();
     CKavDoc* second = DataDocumentOf(windows.CreateNewDocument(request));
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(manager.CountOpenDocuments(), 1);

@@ -50,7 +50,8 @@ protected:
         folder = Path("test-runs-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
         ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(folder)));
-        InstallLiveCollection(std::make_unique<CRecordingLive>(steps));
+        live = std::make_unique<CRecordingLive>(steps);
+        host.parts->live = live.get();
         host.startLive = [this] {
             for (CKavDoc* document : manager.GetDocuments())
                 if (document->Reads().IsCollectingFromFtir() && !document->Reads().IsBusy())
@@ -59,13 +60,15 @@ protected:
     }
     void TearDown() override
     {
-        InstallLiveCollection(nullptr);
+        host.parts->live = nullptr;
+        live.reset();
         InstallPeakAmplitudeSearchSetup(nullptr);
         QDir::setCurrent(m_previous);
     }
 
     std::string folder;
     int steps = 0;
+    std::unique_ptr<ILiveCollection> live;
 
 private:
     QString m_previous;
@@ -94,16 +97,16 @@ TEST_F(TestRunsTest, NeaNoiseRunMakesItsDocumentAndStopsAtTheLiveSeam)
     EXPECT_EQ(interferogram->GetGain(), 80);
     EXPECT_FALSE(interferogram->IsAlignmentMode());
     const CProcessingSourceParameters& site = interferogram->GetSourceParameters();
-    EXPECT_EQ(site.GetCoadditionCount(), 1);
-    EXPECT_EQ(site.GetRoundTripPathLength(), 1);
-    EXPECT_EQ(site.GetLocation(), "TestSite");
-    EXPECT_EQ(site.GetTown(), "City");
-    EXPECT_EQ(site.GetStateOrProvince(), "NY");
-    EXPECT_EQ(site.GetCountry(), "USA");
-    EXPECT_EQ(site.GetRetroLocationName(), "");
-    EXPECT_EQ(site.GetAmbientTemperature(), 300);
-    EXPECT_EQ(site.GetOperator(), "Op");
-    EXPECT_EQ(site.GetUsePositioner(), 0);
+    EXPECT_EQ(site.Acquisition().Instrument().GetCoadditionCount(), 1);
+    EXPECT_EQ(site.Acquisition().Site().GetRoundTripPathLength(), 1);
+    EXPECT_EQ(site.Acquisition().Site().GetLocation(), "TestSite");
+    EXPECT_EQ(site.Acquisition().Site().GetTown(), "City");
+    EXPECT_EQ(site.Acquisition().Site().GetStateOrProvince(), "NY");
+    EXPECT_EQ(site.Acquisition().Site().GetCountry(), "USA");
+    EXPECT_EQ(site.Acquisition().Site().GetRetroLocationName(), "");
+    EXPECT_EQ(site.Acquisition().Weather().GetAmbientTemperature(), 300);
+    EXPECT_EQ(site.Acquisition().Site().GetOperator(), "Op");
+    EXPECT_EQ(site.Acquisition().Instrument().GetUsePositioner(), 0);
     ASSERT_NE(document->Reads().GetAlgorithmsExecution(), nullptr);
     EXPECT_TRUE(document->Reads().GetAlgorithmsExecution()->IsNeaNoiseSelected());
     EXPECT_FALSE(document->Reads().GetAlgorithmsExecution()->IsClsSelected());
@@ -162,9 +165,9 @@ TEST_F(TestRunsTest, PeakSearchNeedsItsSetupAndACancelLeavesNoDocument)
     CKavDoc* document = RunTestRun(windows, ETestRun::PeakAmplitudeSearch, 1700000000);
     ASSERT_NE(document, nullptr);
     const CProcessingSourceParameters& site = document->Reads().GetSignalInterferogram()->GetSourceParameters();
-    EXPECT_EQ(site.GetRetroLocationName(), "Retro");
-    EXPECT_NE(site.GetUsePositioner(), 0);
-    EXPECT_FLOAT_EQ(site.GetDestinationAzimuth(), 12.5f);
+    EXPECT_EQ(site.Acquisition().Site().GetRetroLocationName(), "Retro");
+    EXPECT_NE(site.Acquisition().Instrument().GetUsePositioner(), 0);
+    EXPECT_FLOAT_EQ(site.Acquisition().Instrument().GetDestinationAzimuth(), 12.5f);
     EXPECT_TRUE(document->Reads().GetSignalInterferogram()->IsAlignmentMode());
 }
 

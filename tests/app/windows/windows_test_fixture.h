@@ -54,7 +54,7 @@ inline void MakeDemoResultsFile(const CDemoStation& station, const std::string& 
 class CWindowsTest : public CDemoStationTest {
 protected:
     CWindowsTest()
-        : manager(&host, [this](IDocumentHost& h) { return std::make_unique<CManualEventTarget>(clock, &h); }),
+        : manager(CDocumentHosts{&host, &host}, [this](CDocumentHosts h) { return std::make_unique<CManualEventTarget>(clock, h); }),
           windows(manager)
     {
     }

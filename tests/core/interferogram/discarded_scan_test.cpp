@@ -59,17 +59,17 @@ TEST_F(DiscardedScans, SavedAsAOneFrameDataFileWithItsReason)
               std::string("Wed Dec  9 14:30:11 2026, file ") + path + ": " + kShiftText + "\r\n");
 
     // The frame's own values are back in memory.
-    EXPECT_EQ(ifg.GetSourceParameters().GetPointCount(), 2048);
+    EXPECT_EQ(ifg.GetSourceParameters().Axis().GetPointCount(), 2048);
     EXPECT_EQ(ifg.GetScanHeader().GetZpdPosition(), 256);
 
     CInterferogram reader;
     CFile file;
     ASSERT_TRUE(file.Open(path, CFile::modeRead));
     ASSERT_TRUE(reader.ReadSourceHeader(file, path));
-    EXPECT_EQ(reader.GetSourceParameters().GetPointCount(), 6144);
-    EXPECT_EQ(reader.GetSourceParameters().GetIntegerType(), 3);
-    EXPECT_EQ(reader.GetSourceParameters().GetStopScan(), 1);
-    const auto memo = reader.GetSourceParameters().GetMemoLine4Bytes();
+    EXPECT_EQ(reader.GetSourceParameters().Axis().GetPointCount(), 6144);
+    EXPECT_EQ(reader.GetSourceParameters().Acquisition().Instrument().GetIntegerType(), 3);
+    EXPECT_EQ(reader.GetSourceParameters().Acquisition().GetStopScan(), 1);
+    const auto memo = reader.GetSourceParameters().Acquisition().GetMemoLine4Bytes();
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(memo.data()), 64), std::string(kShiftText).substr(0, 64));
     ASSERT_TRUE(reader.ReadFrame(file, path, 1));
     EXPECT_EQ(reader.GetScanHeader().GetScansDiscarded(), 1);

@@ -1,4 +1,5 @@
 #include "core/interferogram/ftir_resolution.h"
+#include "platform/user_report.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -22,13 +23,15 @@ TEST(FtirResolution, LaserWaveNumberAndRoundedResolution)
     EXPECT_DOUBLE_EQ(r.GetExactResolution(), 15794.176 / 16384.0);
     CFtirResolution exact(0.964);
     EXPECT_DOUBLE_EQ(exact.GetLaserWaveNumber(), 15794.176);
-    exact.SetRoundedResolution(3);
+    CUserReport report;
+    exact.SetRoundedResolution(3, report);
     EXPECT_EQ(exact.GetResolutionClass(), 3);
     EXPECT_DOUBLE_EQ(exact.GetExactResolution(), 0.964 * 4);
     EXPECT_DOUBLE_EQ(exact.GetLaserWaveNumber(), 15794.176);
 
     CFtirResolution zero;
-    zero.SetRoundedResolution(4);
+    zero.SetRoundedResolution(4, report);
+    ShowUserReport(report);
     EXPECT_EQ(zero.GetResolutionClass(), 0);
     ASSERT_EQ(sandbox.recorder.BoxTexts().size(), 1u);
     EXPECT_EQ(sandbox.recorder.BoxTexts()[0],

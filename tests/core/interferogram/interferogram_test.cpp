@@ -1,4 +1,7 @@
+#include "core/interferogram/co_add.h"
+#include "core/interferogram/ftir_resolution.h"
 #include "core/interferogram/interferogram.h"
+#include "core/util/raw_data.h"
 #include "core/util/file.h"
 #include "core/util/float_array.h"
 #include "tests/core/interferogram/interferogram_test_support.h"
@@ -18,8 +21,8 @@ std::string WriteIdaFile(const std::string& path, int type, int n, int frames,
 {
     CInterferogram writer;
     auto& p = writer.GetSourceParameters();
-    p.SetFrequencyAxis(1.0, n, 0.0, 1);
-    p.SetIntegerType(static_cast<int16_t>(type));
+    p.Axis().SetFrequencyAxis(1.0, n, 0.0, 1);
+    p.Acquisition().Instrument().SetIntegerType(static_cast<int16_t>(type));
     CFile file;
     EXPECT_TRUE(file.Open(path, CFile::modeCreate | CFile::modeWrite));
     EXPECT_TRUE(writer.WriteSourceHeader(file, path));
@@ -40,6 +43,16 @@ std::string WriteIdaFile(const std::string& path, int type, int n, int frames,
 
 }  // namespace
 
+namespace {
+// Stamps as the live collection does, showing what the interferogram reports.
+void StampWeather(CInterferogram& ifg, IWeatherReadings& station)
+{
+    CUserReport report;
+    ifg.StampWeatherData(&station, report);
+    ShowUserReport(report);
+}
+} // namespace
+
 TEST(Interferogram, ConstructionAndAlignmentMode)
 {
     CTestSandbox sandbox;
@@ -47,16 +60,16 @@ TEST(Interferogram, ConstructionAndAlignmentMode)
     EXPECT_EQ(ifg.GetDataKind(), 1);
     EXPECT_EQ(ifg.GetCollectionBuffer().GetCount(), 32767u);
     EXPECT_EQ(ifg.GetAlignmentZpdIndex(), 256);
-    ifg.GetSourceParameters().SetResolution(1.0);
-    EXPECT_EQ(ifg.GetSourceParameters().GetPointCount(), 16384);
+    ifg.GetSourceParameters().Axis().SetResolution(1.0);
+    EXPECT_EQ(ifg.GetSourceParameters().Axis().GetPointCount(), 16384);
     EXPECT_TRUE(ifg.HasExpectedPointCount());
     EXPECT_EQ(ifg.GetRawScanPointCount(), 16384 + 4096);
     ifg.SetAlignmentMode(true);
-    EXPECT_EQ(ifg.GetSourceParameters().GetPointCount(), 20480);
+    EXPECT_EQ(ifg.GetSourceParameters().Axis().GetPointCount(), 20480);
     EXPECT_EQ(ifg.GetRawScanPointCount(), 20480);
     EXPECT_FALSE(ifg.HasExpectedPointCount());
     ifg.SetAlignmentMode(false);
-    EXPECT_EQ(ifg.GetSourceParameters().GetPointCount(), 16384);
+    EXPECT_EQ(ifg.GetSourceParameters().Axis().GetPointCount(), 16384);
 }
 
 // Frame 2 of 16-bit samples starts at 512 + 64 + 32768; of 4-byte samples at 512 + 64 + 65536;
@@ -91,8 +104,8 @@ TEST(Interferogram, FloatFramesRoundTrip)
     CTestSandbox sandbox;
     const std::string path = sandbox.Path("floats.dat");
     CInterferogram writer;
-    writer.GetSourceParameters().SetFrequencyAxis(2.0, 8192, 0.0, 1);
-    writer.GetSourceParameters().SetFullScaleVoltage(10.0f);
+    writer.GetSourceParameters().Axis().SetFrequencyAxis(2.0, 8192, 0.0, 1);
+    writer.GetSourceParameters().Acquisition().Instrument().SetFullScaleVoltage(10.0f);
     for (int i = 0; i < 8192; ++i) writer.GetCollectionBuffer()[i] = 0.001f * (i % 97) - 0.02f;
     writer.GetCollectionBuffer()[300] = 3.5f;
     {
@@ -107,7 +120,7 @@ TEST(Interferogram, FloatFramesRoundTrip)
     CFile file;
     ASSERT_TRUE(file.Open(path, CFile::modeRead));
     ASSERT_TRUE(reader.ReadSourceHeader(file, path));
-    EXPECT_EQ(reader.GetSourceParameters().GetIntegerType(), 3);
+    EXPECT_EQ(reader.GetSourceParameters().Acquisition().Instrument().GetIntegerType(), 3);
     ASSERT_TRUE(reader.ReadFrame(file, path, 2));
     for (int i = 0; i < 8192; i += 101) EXPECT_EQ(reader.GetCollectionBuffer()[i], writer.GetCollectionBuffer()[i]);
     EXPECT_EQ(reader.GetScanHeader().GetZpdPosition(), 300) << "the ZPD figures follow the samples";
@@ -126,7 +139,7 @@ TEST(Interferogram, RefusesFramesLargerThanTheBuffer)
     CFile file;
     ASSERT_TRUE(file.Open(path, CFile::modeRead));
     ASSERT_TRUE(reader.ReadSourceHeader(file, path));
-    reader.GetSourceParameters().SetFrequencyAxis(1.0, 40000, 0.0, 1);
+    reader.GetSourceParameters().Axis().SetFrequencyAxis(1.0, 40000, 0.0, 1);
     EXPECT_FALSE(reader.ReadFrame(file, path, 1));
     EXPECT_FALSE(reader.IsComputed());
     ASSERT_FALSE(sandbox.recorder.BoxTexts().empty());
@@ -137,21 +150,21 @@ TEST(Interferogram, RecentringCopyPlacesTheLargestMagnitudeAtTheAlignmentIndex)
 {
     CTestSandbox sandbox;
     CInterferogram other;
-    other.GetSourceParameters().SetFrequencyAxis(1.0, 32767, 0.0, 1);
+    other.GetSourceParameters().Axis().SetFrequencyAxis(1.0, 32767, 0.0, 1);
     for (int i = 0; i < 32767; ++i) other.GetCollectionBuffer()[i] = 0.001f * (i % 13);
     other.GetCollectionBuffer()[2300] = -5.0f;
     CInterferogram copy(other, true);
-    EXPECT_EQ(copy.GetSourceParameters().GetPointCount(), 16384);
+    EXPECT_EQ(copy.GetSourceParameters().Axis().GetPointCount(), 16384);
     EXPECT_EQ(copy.GetCollectionBuffer()[256], -5.0f);
     EXPECT_EQ(copy.GetCollectionBuffer()[0], other.GetCollectionBuffer()[2044]);
 
     CInterferogram plain(other, false);
-    EXPECT_EQ(plain.GetSourceParameters().GetPointCount(), 32767);
+    EXPECT_EQ(plain.GetSourceParameters().Axis().GetPointCount(), 32767);
     EXPECT_EQ(plain.GetCollectionBuffer()[2300], -5.0f);
 
     // Fewer samples than the new count: the start would fall before the buffer; it stays at 0.
     CInterferogram shorter;
-    shorter.GetSourceParameters().SetFrequencyAxis(1.0, 8000, 0.0, 1);
+    shorter.GetSourceParameters().Axis().SetFrequencyAxis(1.0, 8000, 0.0, 1);
     shorter.GetCollectionBuffer()[1000] = 4.0f;
     CInterferogram fromShorter(shorter, true);
     EXPECT_EQ(fromShorter.GetCollectionBuffer()[1000], 4.0f);
@@ -161,8 +174,8 @@ TEST(Interferogram, ZpdInformation)
 {
     CTestSandbox sandbox;
     CInterferogram ifg;
-    ifg.GetSourceParameters().SetFrequencyAxis(2.0, 8192, 0.0, 1);
-    ifg.GetSourceParameters().SetFullScaleVoltage(10.0f);
+    ifg.GetSourceParameters().Axis().SetFrequencyAxis(2.0, 8192, 0.0, 1);
+    ifg.GetSourceParameters().Acquisition().Instrument().SetFullScaleVoltage(10.0f);
     ifg.GetCollectionBuffer()[256] = 2.0f;
     ifg.GetCollectionBuffer()[250] = -1.0f;
     ifg.GetCollectionBuffer()[200] = -1.5f;  // outside the 20-sample span
@@ -198,15 +211,15 @@ TEST(Interferogram, WeatherStampingAcrossNewYear)
     CTestInterferogramEnvironment environment(sandbox.Dir() + "/");
     environment.now = LocalSeconds(2027, 1, 1, 0, 0, 30);
     CInterferogram ifg;
-    ifg.GetSourceParameters().SetUseManualWeather(0);
+    ifg.GetSourceParameters().Acquisition().Weather().SetUseManualWeather(0);
     CStation station;
-    ifg.StampWeatherData(&station);
+    StampWeather(ifg, station);
     const CScanHdr& h = ifg.GetScanHeader();
     EXPECT_EQ(h.GetWeatherValid(), 1);
     EXPECT_EQ(h.GetWeatherTime(), static_cast<int32_t>(LocalSeconds(2026, 12, 31, 23, 59, 40)));
     EXPECT_EQ(h.GetScanTime(), static_cast<int32_t>(environment.now));
     EXPECT_EQ(h.GetTimeText(), "00:00:30");
-    EXPECT_EQ(ifg.GetSourceParameters().GetStopTime(), "00:00:30");
+    EXPECT_EQ(ifg.GetSourceParameters().Acquisition().GetStopTime(), "00:00:30");
     EXPECT_EQ(h.GetTemperatureRaw(), 20 * 512);
     EXPECT_EQ(h.GetHumidityRaw(), 25600);
     EXPECT_EQ(h.GetWindSpeedRaw(), 1536);
@@ -218,7 +231,7 @@ TEST(Interferogram, WeatherStampingAcrossNewYear)
     // The same day's reading keeps the current year.
     station.date = 101;
     station.time = 0;
-    ifg.StampWeatherData(&station);
+    StampWeather(ifg, station);
     EXPECT_EQ(ifg.GetScanHeader().GetWeatherTime(), static_cast<int32_t>(LocalSeconds(2027, 1, 1, 0, 0, 40)));
 }
 
@@ -229,16 +242,16 @@ TEST(Interferogram, WeatherStampingWithManualWeatherOrNoData)
     environment.now = LocalSeconds(2026, 6, 1, 12, 0, 0);
     CInterferogram ifg;
     CStation station;
-    ifg.GetSourceParameters().SetUseManualWeather(1);
+    ifg.GetSourceParameters().Acquisition().Weather().SetUseManualWeather(1);
     ifg.GetScanHeader().SetWeatherValid(7);
-    ifg.StampWeatherData(&station);
+    StampWeather(ifg, station);
     EXPECT_EQ(ifg.GetScanHeader().GetWeatherValid(), 7) << "manual weather changes only the times";
     EXPECT_EQ(ifg.GetScanHeader().GetScanTime(), static_cast<int32_t>(environment.now));
     EXPECT_EQ(ifg.GetOwnTime(), environment.now);
 
-    ifg.GetSourceParameters().SetUseManualWeather(0);
+    ifg.GetSourceParameters().Acquisition().Weather().SetUseManualWeather(0);
     station.ready = false;
-    ifg.StampWeatherData(&station);
+    StampWeather(ifg, station);
     EXPECT_EQ(ifg.GetScanHeader().GetWeatherValid(), 0);
     EXPECT_EQ(sandbox.recorder.LastStatus(), "Weather data not available");
 }
@@ -258,16 +271,16 @@ TEST(Interferogram, FtirAndSiteSetupAreHeldAsData)
     setup.memo = std::string(70, 'm');
     ifg.ApplyFtirSetup(setup);
     EXPECT_TRUE(ifg.IsFtirSetupApplied());
-    EXPECT_EQ(ifg.GetSourceParameters().GetCoadditionCount(), 16);
-    EXPECT_DOUBLE_EQ(ifg.GetSourceParameters().GetResolution(), 15798.0 / 16384.0);
-    EXPECT_EQ(ifg.GetSourceParameters().GetPointCount(), 16384);
+    EXPECT_EQ(ifg.GetSourceParameters().Acquisition().Instrument().GetCoadditionCount(), 16);
+    EXPECT_DOUBLE_EQ(ifg.GetSourceParameters().Axis().GetResolution(), 15798.0 / 16384.0);
+    EXPECT_EQ(ifg.GetSourceParameters().Axis().GetPointCount(), 16384);
     EXPECT_EQ(ifg.GetGain(), 1) << "automatic gain reports gain 1";
     EXPECT_EQ(ifg.GetFramesToCollect(), 12);
-    EXPECT_EQ(ifg.GetSourceParameters().GetMemoLine1(), std::string(64, 'm'));
+    EXPECT_EQ(ifg.GetSourceParameters().Acquisition().GetMemoLine1(), std::string(64, 'm'));
     setup.alignmentMode = true;
     setup.automaticGain = false;
     ifg.ApplyFtirSetup(setup);
-    EXPECT_EQ(ifg.GetSourceParameters().GetPointCount(), 16384 + 4096);
+    EXPECT_EQ(ifg.GetSourceParameters().Axis().GetPointCount(), 16384 + 4096);
     EXPECT_EQ(ifg.GetGain(), 8);
 
     CSiteParameters site;
@@ -279,8 +292,69 @@ TEST(Interferogram, FtirAndSiteSetupAreHeldAsData)
     site.sensorDirection = 90;
     ifg.SetSiteParameters(site);
     EXPECT_TRUE(ifg.AreSiteParametersSet());
-    EXPECT_EQ(ifg.GetSourceParameters().GetUseManualWeather(), 1);
-    EXPECT_EQ(ifg.GetSourceParameters().GetHumidity(), 40);
-    EXPECT_EQ(ifg.GetSourceParameters().GetDestinationAzimuth(), 12.5f);
-    EXPECT_EQ(ifg.GetSourceParameters().GetSensorDirection(), 0) << "with the positioner the sensor direction is not taken";
+    EXPECT_EQ(ifg.GetSourceParameters().Acquisition().Weather().GetUseManualWeather(), 1);
+    EXPECT_EQ(ifg.GetSourceParameters().Acquisition().Weather().GetHumidity(), 40);
+    EXPECT_EQ(ifg.GetSourceParameters().Acquisition().Instrument().GetDestinationAzimuth(), 12.5f);
+    EXPECT_EQ(ifg.GetSourceParameters().Acquisition().Weather().GetSensorDirection(), 0) << "with the positioner the sensor direction is not taken";
+}
+
+// The interferogram, the co-adder and the resolution show nothing themselves: what the user must
+// be told waits in the report, of the kind (box or logged status line) the caller will show.
+TEST(Interferogram, ComputationsLeaveTheirMessagesInTheReport)
+{
+    struct Case {
+        const char* what;
+        std::function<void(CUserReport&)> run;
+        CUserMessage::EKind kind;
+        std::string text;
+        bool log;
+        MessageIcon icon;
+    };
+    const Case cases[] = {
+        {"weather not ready",
+         [](CUserReport& report) {
+             CInterferogram ifg;
+             ifg.GetSourceParameters().Acquisition().Weather().SetUseManualWeather(0);
+             CStation station;
+             station.ready = false;
+             ifg.StampWeatherData(&station, report);
+         },
+         CUserMessage::kStatusLine, "Weather data not available", true, MessageIcon::None},
+        {"a frame the buffers cannot hold",
+         [](CUserReport& report) {
+             CInterferogram ifg;
+             ifg.GetSourceParameters().Axis().SetFrequencyAxis(1.0, 0, 0.0, 1);
+             std::vector<int32_t> samples(16, 1);
+             ifg.AddRawScan(CRawData(16, samples.data()), CCalibrationBlock{}, report);
+         },
+         CUserMessage::kStatusLine, "Scan discarded, a frame of 0 points does not fit the collection buffers", true,
+         MessageIcon::None},
+        {"rounding a resolution of zero",
+         [](CUserReport& report) { CFtirResolution().SetRoundedResolution(2, report); },
+         CUserMessage::kBox,
+         "Cannot set the resolution of a CFtirResolution object to a rounded resolution when the exact resolution of "
+         "the object is zero.",
+         false, MessageIcon::Exclamation},
+        {"co-adding nothing",
+         [](CUserReport& report) {
+             CCoAdd coAdd;
+             coAdd.SetIntfgmSize(512);
+             EXPECT_THROW(coAdd.PerformCoAdd(), CCoAddError);
+             report.Append(coAdd.GetReport());
+         },
+         CUserMessage::kBox, "CCoAdd::PerformCoAdd() : No Interferograms CoAdded!", false, MessageIcon::Error},
+    };
+    for (const Case& c : cases) {
+        CTestSandbox sandbox;
+        CTestInterferogramEnvironment environment(sandbox.Dir() + "/");
+        CUserReport report;
+        c.run(report);
+        EXPECT_TRUE(sandbox.recorder.events.empty()) << c.what;
+        ASSERT_EQ(report.Messages().size(), 1u) << c.what;
+        const CUserMessage& message = report.Messages()[0];
+        EXPECT_EQ(message.kind, c.kind) << c.what;
+        EXPECT_EQ(message.text, c.text) << c.what;
+        EXPECT_EQ(message.log, c.log) << c.what;
+        if (c.kind == CUserMessage::kBox) EXPECT_EQ(message.icon, c.icon) << c.what;
+    }
 }

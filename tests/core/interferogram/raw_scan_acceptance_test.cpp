@@ -131,7 +131,9 @@ TEST_F(RawScanFixture, EachTestRejectsWithItsText)
         sandbox.recorder.Clear();
         auto scan = c.scan();
         CRawData block(static_cast<int32_t>(scan.size()), scan.data());
-        fresh.AddRawScan(block, c.calibration);
+        CUserReport report;
+        fresh.AddRawScan(block, c.calibration, report);
+        ShowUserReport(report);
         const auto statuses = sandbox.recorder.StatusTexts();
         ASSERT_EQ(statuses.size(), 1u) << c.name;
         const std::string expected = c.text(scan);

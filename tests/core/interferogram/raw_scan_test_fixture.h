@@ -24,9 +24,9 @@ protected:
     void SetUp() override
     {
         auto& p = ifg.GetSourceParameters();
-        p.SetResolution(8.0);
-        p.SetFullScaleCount(262144);
-        p.SetFullScaleVoltage(10.0f);
+        p.Axis().SetResolution(8.0);
+        p.Acquisition().Instrument().SetFullScaleCount(262144);
+        p.Acquisition().Instrument().SetFullScaleVoltage(10.0f);
         ifg.SetDocumentPath("/data/site.dat");
     }
 
@@ -47,7 +47,9 @@ protected:
     void Add(std::vector<int32_t>& samples, const CCalibrationBlock& calibration = {})
     {
         CRawData block(static_cast<int32_t>(samples.size()), samples.data());
-        ifg.AddRawScan(block, calibration);
+        CUserReport report;
+        ifg.AddRawScan(block, calibration, report);
+        ShowUserReport(report);
     }
 
     float V() const { return ifg.GetVoltsPerCount(); }

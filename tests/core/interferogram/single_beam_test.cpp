@@ -21,7 +21,7 @@ void Fill(CInterferogram& ifg, int points, double resolution)
     s.pointCount = points;
     s.zpdShift = 0.2;
     const CSceneSynthesiser scene(s);
-    ifg.GetSourceParameters().SetFrequencyAxis(resolution, points, 0.0, 1);
+    ifg.GetSourceParameters().Axis().SetFrequencyAxis(resolution, points, 0.0, 1);
     const auto samples = scene.Interferogram(256, 1.5);
     std::copy(samples.begin(), samples.end(), ifg.GetCollectionBuffer().GetData());
 }
@@ -44,7 +44,7 @@ TEST(SingleBeam, ComputesWithEveryMethodAndSharesThePhaseCorrections)
         CInterferogram ifg;
         Fill(ifg, 4096, 4.0);
         ifg.GetScanHeader().SetScanNumber(77);
-        ifg.GetSourceParameters().SetDate("12/09/26");
+        ifg.GetSourceParameters().Acquisition().SetDate("12/09/26");
         CSingleBeam a, b;
         EXPECT_EQ(CSingleBeam::GetLiveCount(), 2);
         for (int method : {0, 1, 2}) {
@@ -52,7 +52,7 @@ TEST(SingleBeam, ComputesWithEveryMethodAndSharesThePhaseCorrections)
             EXPECT_TRUE(a.IsComputed());
             EXPECT_EQ(a.GetPointCount(), 4096);
             EXPECT_EQ(a.GetScanHeader().GetScanNumber(), 77);
-            EXPECT_EQ(a.GetSourceParameters().GetDate(), "12/09/26");
+            EXPECT_EQ(a.GetSourceParameters().Acquisition().GetDate(), "12/09/26");
             const CDoubleVector& d = *a.GetData();
             EXPECT_GT(*std::max_element(d.GetValues(), d.GetValues() + 4096), 0.0);
         }
@@ -79,7 +79,7 @@ TEST(SingleBeam, RecentresAFrameOfUnexpectedLength)
     CInterferogram ifg;
     Fill(ifg, 4096, 4.0);
     CInterferogram longer;
-    longer.GetSourceParameters().SetFrequencyAxis(4.0, 6000, 0.0, 1);
+    longer.GetSourceParameters().Axis().SetFrequencyAxis(4.0, 6000, 0.0, 1);
     std::copy(ifg.GetCollectionBuffer().GetData(), ifg.GetCollectionBuffer().GetData() + 4096,
               longer.GetCollectionBuffer().GetData() + 900);
     CSingleBeam fromLonger, direct;
@@ -99,7 +99,7 @@ TEST(SingleBeam, FailuresLeaveNothingMarkedComputed)
     ASSERT_TRUE(sb.IsComputed());
 
     CInterferogram flat;
-    flat.GetSourceParameters().SetFrequencyAxis(4.0, 4096, 0.0, 1);
+    flat.GetSourceParameters().Axis().SetFrequencyAxis(4.0, 4096, 0.0, 1);
     EXPECT_FALSE(sb.ComputeFromInterferogram(flat, 1));
     EXPECT_EQ(sandbox.recorder.LastStatus(), "Data Error Detected in FORMAN");
     EXPECT_FALSE(sb.IsComputed());
@@ -153,7 +153,7 @@ TEST(AlignmentNoise, CurrentAndPeakLevels)
 {
     CTestSandbox sandbox;
     CSingleBeam sb;
-    sb.GetSourceParameters().SetFrequencyAxis(2.0, 8192, 0.0, 2);
+    sb.GetSourceParameters().Axis().SetFrequencyAxis(2.0, 8192, 0.0, 2);
     ASSERT_TRUE(sb.AllocateData(8192));
     CAlignmentNoise noise;
     EXPECT_EQ(noise.GetRegion(1).GetStart(), 2480.0f);

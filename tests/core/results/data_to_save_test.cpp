@@ -55,8 +55,8 @@ struct CScriptedPrompt {
 bool WriteIdaFile(const std::string& path, int kind)
 {
     CSpectrum s;
-    s.GetSourceParameters().SetDataKind(kind);
-    s.GetSourceParameters().SetFrequencyAxis(1.0, 64, 700.0, kind);
+    s.GetSourceParameters().Acquisition().SetDataKind(kind);
+    s.GetSourceParameters().Axis().SetFrequencyAxis(1.0, 64, 700.0, kind);
     CKavFile& f = *s.GetFile();
     if (!f.Open(path, CFile::modeCreate | CFile::modeReadWrite)) return false;
     const bool ok = s.WriteHeaderToFile();
@@ -341,18 +341,18 @@ TEST(DataToSave, SpectrumOutputFilesAreOpenedWithTheirHeaders)
 {
     CTestSandbox box;
     CSpectrum source, absorbance, transmittance;
-    source.GetSourceParameters().SetDataKind(kKindSingleBeam);
-    source.GetSourceParameters().SetDate("03/03/26");
-    absorbance.GetSourceParameters().SetDataKind(kKindAbsorbance);
-    absorbance.GetSourceParameters().SetFrequencyAxis(1.0, 64, 700.0, kKindAbsorbance);
+    source.GetSourceParameters().Acquisition().SetDataKind(kKindSingleBeam);
+    source.GetSourceParameters().Acquisition().SetDate("03/03/26");
+    absorbance.GetSourceParameters().Acquisition().SetDataKind(kKindAbsorbance);
+    absorbance.GetSourceParameters().Axis().SetFrequencyAxis(1.0, 64, 700.0, kKindAbsorbance);
     CDataToSave d = SavingKinds({kSaveSignalSingleBeam, kSaveAbsorbance, kSaveTransmittance});
     d.SetFilePath(kSaveAbsorbance, box.Path("a.dat"));
     d.SetFilePath(kSaveTransmittance, box.Dir() + "/missing/t.dat");
     // The source itself is never reopened; the transmittance's folder does not exist.
     EXPECT_FALSE(d.OpenSpectrumOutputFiles(&source, nullptr, nullptr, &source, &absorbance, &transmittance));
     EXPECT_EQ(d.GetSpectrum(kSaveAbsorbance), &absorbance);
-    EXPECT_EQ(absorbance.GetSourceParameters().GetFilePath(), box.Path("a.dat"));
-    EXPECT_EQ(absorbance.GetSourceParameters().GetDate(), "03/03/26");
+    EXPECT_EQ(absorbance.GetSourceParameters().Acquisition().GetFilePath(), box.Path("a.dat"));
+    EXPECT_EQ(absorbance.GetSourceParameters().Acquisition().GetDate(), "03/03/26");
     EXPECT_EQ(FileBytes(box.Path("a.dat")).size(), 512u);
     ASSERT_EQ(box.recorder.BoxTexts().size(), 1u);
     EXPECT_EQ(box.recorder.BoxTexts()[0].rfind("Error occurred opening file \n\nFile: " + box.Dir() + "/missing/t.dat", 0), 0u);

@@ -107,9 +107,9 @@ TEST(ResultHdr, FlaggedSubHeadersFollowTheBlockInOrderAndReadBack)
     CTestSandbox box;
     CResultHdr header;
     CProcessingSourceParameters source;
-    source.SetFilePath("/data/0303Z07i.dat");
-    source.SetRoundTripPathLength(300);
-    source.SetOperator("op");
+    source.Acquisition().SetFilePath("/data/0303Z07i.dat");
+    source.Acquisition().Site().SetRoundTripPathLength(300);
+    source.Acquisition().Site().SetOperator("op");
     header.SetProcessingSourceParameters(source);
     CDataToSave& table = header.GetDataToSaveHeader().GetDataToSave();
     table.SetAvailable(kSaveResults, true);
@@ -129,15 +129,15 @@ TEST(ResultHdr, FlaggedSubHeadersFollowTheBlockInOrderAndReadBack)
     CResultHdr read;
     ASSERT_TRUE(ReadHeaderFile(box.Path("h.rlt"), read));
     EXPECT_EQ(read.GetSize(), header.GetSize());
-    EXPECT_EQ(read.GetProcessingSourceParameters().GetRoundTripPathLength(), 300);
-    EXPECT_EQ(read.GetProcessingSourceParameters().GetOperator(), "op");
+    EXPECT_EQ(read.GetProcessingSourceParameters().Acquisition().Site().GetRoundTripPathLength(), 300);
+    EXPECT_EQ(read.GetProcessingSourceParameters().Acquisition().Site().GetOperator(), "op");
     EXPECT_EQ(read.GetDataToSaveHeader().GetDataToSave().GetFilePath(kSaveResults), "/data/0303Z07.rlt");
     EXPECT_TRUE(read.GetDataToSaveHeader().GetDataToSave().IsKindSaved(kSaveResults));
 
     // A copy carries its own sub-headers.
     CResultHdr copy(read);
-    copy.GetProcessingSourceParameters().SetRoundTripPathLength(1);
-    EXPECT_EQ(read.GetProcessingSourceParameters().GetRoundTripPathLength(), 300);
+    copy.GetProcessingSourceParameters().Acquisition().Site().SetRoundTripPathLength(1);
+    EXPECT_EQ(read.GetProcessingSourceParameters().Acquisition().Site().GetRoundTripPathLength(), 300);
     EXPECT_EQ(copy.GetSize(), read.GetSize());
 }
 

@@ -141,7 +141,7 @@ TEST(Results, FileWrittenFrameByFrameReadsBackEveryRecordUnchanged)
         FillFrame(w, frame);
         w.SetNeuralNetworkResults(NeuralOutput({1, 2}, static_cast<float>(frame)));
         CProcessingSourceParameters source;
-        source.SetRoundTripPathLength(100 + frame);
+        source.Acquisition().Site().SetRoundTripPathLength(100 + frame);
         ASSERT_TRUE(AppendResultsRecord(f.file, f.header, w, &source)) << frame;
         written.push_back(RecordBytes(f.path, f.header, frame));
         EXPECT_EQ(f.header.GetSize(), headerSize); // rewriting keeps the header's size
@@ -155,7 +155,7 @@ TEST(Results, FileWrittenFrameByFrameReadsBackEveryRecordUnchanged)
     CResultHdr header;
     ASSERT_TRUE(header.Read(in));
     EXPECT_EQ(header.GetRecordCount(), 5);
-    EXPECT_EQ(header.GetProcessingSourceParameters().GetRoundTripPathLength(), 105);
+    EXPECT_EQ(header.GetProcessingSourceParameters().Acquisition().Site().GetRoundTripPathLength(), 105);
     in.Seek(header.GetSize(), CFile::begin);
     CResults probe(in);
     ASSERT_TRUE(probe.IsAllocationOk());

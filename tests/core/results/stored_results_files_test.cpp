@@ -58,7 +58,7 @@ TEST(StoredResultsFiles, CurrentVersionReadsFrameByFrame)
     EXPECT_EQ(h.GetCreatorVersion(), "1.0.0");
     EXPECT_EQ(h.GetNeuralNetworkResultCount(), 1);
     EXPECT_EQ(h.GetNeuralNetworkRegionCount(), 2);
-    EXPECT_EQ(h.GetProcessingSourceParameters().GetRoundTripPathLength(), 250);
+    EXPECT_EQ(h.GetProcessingSourceParameters().Acquisition().Site().GetRoundTripPathLength(), 250);
     EXPECT_EQ(h.GetDataToSaveHeader().GetDataToSave().GetFilePath(kSaveResults), "/data/0303Z07.rlt");
 
     CResults& r = *opened.results;

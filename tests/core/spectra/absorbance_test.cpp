@@ -21,8 +21,8 @@ CSpectrum Beam(int n, double first, double resolution, const std::function<doubl
                int kind = kKindSingleBeam)
 {
     CSpectrum s;
-    s.GetSourceParameters().SetDataKind(kind);
-    s.GetSourceParameters().SetFrequencyAxis(resolution, n, first, kind);
+    s.GetSourceParameters().Acquisition().SetDataKind(kind);
+    s.GetSourceParameters().Axis().SetFrequencyAxis(resolution, n, first, kind);
     s.AllocateData(n);
     for (int i = 0; i < n; ++i) (*s.GetData())[static_cast<uint32_t>(i)] = value(i);
     return s;
@@ -36,7 +36,7 @@ TEST(Absorbance, FormedFromSingleBeams)
 {
     CTestSandbox box;
     CSpectrum signal = Beam(8, 1000, 1, [](int i) { return 2.0 + i; });
-    signal.GetSourceParameters().SetDate("03/15/26");
+    signal.GetSourceParameters().Acquisition().SetDate("03/15/26");
     signal.GetScanHeader().SetScanNumber(42);
     CSpectrum background = Beam(8, 1000, 1, [](int i) { return 2.0 + i; });
     At(background, 1) = 0.0; // exact zero: taken as 1e-11
@@ -46,7 +46,7 @@ TEST(Absorbance, FormedFromSingleBeams)
     CAbsorbance a(8, signal);
     a.ComputeFromSingleBeams(&signal, &background, false);
     EXPECT_TRUE(a.IsComputed());
-    EXPECT_EQ(a.GetSourceParameters().GetDate(), "03/15/26");
+    EXPECT_EQ(a.GetSourceParameters().Acquisition().GetDate(), "03/15/26");
     EXPECT_EQ(a.GetScanHeader().GetScanNumber(), 42);
     EXPECT_NEAR(At(a, 0), 0.0, 1e-15);
     EXPECT_NEAR(At(a, 1), -std::log10(3.0 / 1e-11), 1e-12);
@@ -299,4 +299,34 @@ TEST(Absorbance, RatiosBehindTheWholeAbsorbance)
     a.ComputeFromSingleBeams(&signal, &background, true);
     a.CorrectBaselineOffset();  // limited twice: the limited points are no longer known
     EXPECT_FALSE(a.SignalPointRatios(&signal, &background, 500, 10, some.data(), someValues.data()));
+}
+
+// Given a report, the forms keep their refusal there as a logged status line and show nothing.
+TEST(Absorbance, IncompatibleRangesGoToTheReport)
+{
+    CTestSandbox box;
+    CSpectrum signal = Beam(100, 1000, 1, [](int) { return 2.0; });
+    CSpectrum shifted = Beam(100, 1010, 1, [](int) { return 1.0; });
+    CAbsorbance a(100, signal);
+    CTransmittance t(100, signal);
+    struct Case {
+        const char* what;
+        std::function<void(CUserReport&)> form;
+        const CSpectrum& formed;
+    };
+    const Case cases[] = {
+        {"absorbance", [&](CUserReport& r) { a.ComputeFromSingleBeams(&signal, &shifted, false, r); }, a},
+        {"transmittance", [&](CUserReport& r) { t.ComputeFromSingleBeams(&signal, &shifted, r); }, t},
+    };
+    for (const Case& c : cases) {
+        CUserReport report;
+        c.form(report);
+        EXPECT_FALSE(c.formed.IsComputed()) << c.what;
+        EXPECT_TRUE(box.recorder.events.empty()) << c.what;
+        ASSERT_EQ(report.Messages().size(), 1u) << c.what;
+        EXPECT_EQ(report.Messages()[0].kind, CUserMessage::kStatusLine) << c.what;
+        EXPECT_TRUE(report.Messages()[0].log) << c.what;
+        EXPECT_EQ(report.Messages()[0].text.rfind(std::string("Cannot form ") + c.what + " due to incompatible", 0), 0u)
+            << report.Messages()[0].text;
+    }
 }

@@ -18,10 +18,10 @@ namespace {
 void ReadEverything(const std::string& path, int kind)
 {
     CSpectrum s;
-    s.GetSourceParameters().SetDataKind(kind);
+    s.GetSourceParameters().Acquisition().SetDataKind(kind);
     if (!s.GetFile()->Open(path, CFile::modeRead)) return;
     if (!s.ReadHeaderFromFile()) return;
-    const int frames = std::min<int>(s.GetSourceParameters().GetStopScan(), 8);
+    const int frames = std::min<int>(s.GetSourceParameters().Acquisition().GetStopScan(), 8);
     for (int n = 0; n <= frames + 1; ++n) s.ReadFrameFromFile(n);
 }
 

@@ -62,62 +62,62 @@ TEST(FrameDependentRecord, WrittenAndReadBackIntoAScanHeader)
 
 namespace {
 // Every field of the source parameters set to a value of its own, texts at or past their width.
-CProcessingSourceParameters EveryFieldSet()
+CProcessingSourceParameters EveryRecordFieldSet()
 {
     CProcessingSourceParameters p;
-    p.SetDataKind(kKindAbsorbance);
-    p.SetFrequencyAxis(0.5, 4000, 600.0, kKindAbsorbance);
-    p.SetMaximumWavenumber(7899.5);
-    p.SetFilePath("/data/site/run-0042.dat");
-    p.SetRoundTripPathLength(351);
-    p.SetUseManualWeather(1);
-    p.SetCalibrationGasDefined(1);
-    p.SetCalibrationGasConcentration(12.5f);
-    p.SetGasCellPathLength(0.25f);
-    p.SetCalibrationGasUnits(2);
-    p.SetUsePositioner(1);
-    p.SetDestinationAzimuth(271.5f);
-    p.SetDestinationElevation(-3.25f);
-    p.SetUseLiquidNitrogenController(1);
-    p.SetCalibrationGasName("Ammonia in nitrogen, cylinder 7!");
-    p.SetDate("2026-12-13x");
-    p.SetStartTime("17:01:02");
-    p.SetStopTime("18:03:04");
-    p.SetOperator("operator");
-    p.SetLocation("North fence line 4");
-    p.SetTown("Longtown upon Sea");
-    p.SetStateOrProvince("NSW");
-    p.SetCountry("AUS");
-    p.SetRetroLocationName("Retro on the water tower");
-    p.SetStopScan(77);
-    p.SetCollectMode(2);
-    p.SetIntegerType(4);
-    p.SetScanSpeed(1.25);
-    p.SetMirrorVelocity(0.316);
-    p.SetSampleFrequency(10000.0);
-    p.SetZeroCrossing(0xBEEF);
-    p.SetCoadditionCount(16);
-    p.SetDataInterval(-60);
-    p.SetFtirMode(3);
-    p.SetAmbientTemperature(295);
-    p.SetBarometricPressure(29.92);
-    p.SetHumidity(-45);
-    p.SetWindSpeed(12);
-    p.SetWindDirection(359);
-    p.SetSensorDirection(90);
-    p.SetPrecipitation(1);
-    p.SetFullScaleCount(32767);
-    p.SetFullScaleVoltage(10.0f);
-    p.SetMemoLine1("first memo line");
-    p.SetMemoLine4("fourth memo line");
-    p.SetTimeZoneName("Australian Eastern Standard Time plus");
+    p.Acquisition().SetDataKind(kKindAbsorbance);
+    p.Axis().SetFrequencyAxis(0.5, 4000, 600.0, kKindAbsorbance);
+    p.Axis().SetMaximumWavenumber(7899.5);
+    p.Acquisition().SetFilePath("/data/site/run-0042.dat");
+    p.Acquisition().Site().SetRoundTripPathLength(351);
+    p.Acquisition().Weather().SetUseManualWeather(1);
+    p.Acquisition().CalibrationGas().SetCalibrationGasDefined(1);
+    p.Acquisition().CalibrationGas().SetCalibrationGasConcentration(12.5f);
+    p.Acquisition().CalibrationGas().SetGasCellPathLength(0.25f);
+    p.Acquisition().CalibrationGas().SetCalibrationGasUnits(2);
+    p.Acquisition().Instrument().SetUsePositioner(1);
+    p.Acquisition().Instrument().SetDestinationAzimuth(271.5f);
+    p.Acquisition().Instrument().SetDestinationElevation(-3.25f);
+    p.Acquisition().Instrument().SetUseLiquidNitrogenController(1);
+    p.Acquisition().CalibrationGas().SetCalibrationGasName("Ammonia in nitrogen, cylinder 7!");
+    p.Acquisition().SetDate("2026-12-13x");
+    p.Acquisition().SetStartTime("17:01:02");
+    p.Acquisition().SetStopTime("18:03:04");
+    p.Acquisition().Site().SetOperator("operator");
+    p.Acquisition().Site().SetLocation("North fence line 4");
+    p.Acquisition().Site().SetTown("Longtown upon Sea");
+    p.Acquisition().Site().SetStateOrProvince("NSW");
+    p.Acquisition().Site().SetCountry("AUS");
+    p.Acquisition().Site().SetRetroLocationName("Retro on the water tower");
+    p.Acquisition().SetStopScan(77);
+    p.Acquisition().Instrument().SetCollectMode(2);
+    p.Acquisition().Instrument().SetIntegerType(4);
+    p.Acquisition().Instrument().SetScanSpeed(1.25);
+    p.Acquisition().Instrument().SetMirrorVelocity(0.316);
+    p.Acquisition().Instrument().SetSampleFrequency(10000.0);
+    p.Acquisition().Instrument().SetZeroCrossing(0xBEEF);
+    p.Acquisition().Instrument().SetCoadditionCount(16);
+    p.Acquisition().Instrument().SetDataInterval(-60);
+    p.Acquisition().Instrument().SetFtirMode(3);
+    p.Acquisition().Weather().SetAmbientTemperature(295);
+    p.Acquisition().Weather().SetBarometricPressure(29.92);
+    p.Acquisition().Weather().SetHumidity(-45);
+    p.Acquisition().Weather().SetWindSpeed(12);
+    p.Acquisition().Weather().SetWindDirection(359);
+    p.Acquisition().Weather().SetSensorDirection(90);
+    p.Acquisition().Weather().SetPrecipitation(1);
+    p.Acquisition().Instrument().SetFullScaleCount(32767);
+    p.Acquisition().Instrument().SetFullScaleVoltage(10.0f);
+    p.Acquisition().SetMemoLine1("first memo line");
+    p.Acquisition().SetMemoLine4("fourth memo line");
+    p.Acquisition().TimeZone().SetTimeZoneName("Australian Eastern Standard Time plus");
     std::array<uint8_t, 64> zone{};
     for (size_t i = 0; i < zone.size(); ++i) zone[i] = static_cast<uint8_t>(0xC0 + i);
-    p.SetOriginalTimeZoneRecord(zone);
+    p.Acquisition().TimeZone().SetOriginalTimeZoneRecord(zone);
     return p;
 }
 
-std::string Hex(const uint8_t* b, size_t n)
+std::string RecordHex(const uint8_t* b, size_t n)
 {
     static const char* digits = "0123456789abcdef";
     std::string text;
@@ -132,7 +132,7 @@ std::string Hex(const uint8_t* b, size_t n)
 // Bytes written by the record's earlier hand-written code for the same parameters.
 TEST(FrameIndependentRecord, EveryFieldWrittenAsBefore)
 {
-    const CFrameIndependentParametersResultsRecord r(EveryFieldSet());
+    const CFrameIndependentParametersResultsRecord r(EveryRecordFieldSet());
     const std::string expected =
         "03002f646174612f736974652f72756e2d303034322e6461740000000000000000000000000000000000000000000000"
         "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
@@ -155,5 +155,5 @@ TEST(FrameIndependentRecord, EveryFieldWrittenAsBefore)
         "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
         "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
         "00000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000";
-    EXPECT_EQ(Hex(r.Bytes(), CFrameIndependentParametersResultsRecord::kSize), expected);
+    EXPECT_EQ(RecordHex(r.Bytes(), CFrameIndependentParametersResultsRecord::kSize), expected);
 }

@@ -24,29 +24,29 @@ void ExpectBytesAt(const uint8_t* block, size_t offset, const std::vector<uint8_
 CProcessingSourceParameters SampleParameters()
 {
     CProcessingSourceParameters p;
-    p.SetDataKind(kKindAbsorbance);
-    p.SetFrequencyAxis(0.5, 1024, 700.0, kKindAbsorbance);
-    p.SetDate("03/15/26");
-    p.SetStartTime("10:11:12");
-    p.SetStopTime("11:12:13");
-    p.SetStopScan(3);
-    p.SetOperator("Operator-long-name");
-    p.SetLocation("Site");
-    p.SetCollectMode(2);
-    p.SetIntegerType(3);
-    p.SetRoundTripPathLength(-5);
-    p.SetUseManualWeather(1);
-    p.SetAmbientTemperature(298);
-    p.SetBarometricPressure(29.92);
-    p.SetWindDirection(270);
-    p.SetPrecipitation(4);
-    p.SetFullScaleVoltage(10.0f);
-    p.SetCalibrationGasDefined(1);
-    p.SetCalibrationGasName("CO");
-    p.SetTimeZoneName("EST");
-    p.SetMemoLine1("memo one");
-    p.SetMemoLine4("memo four");
-    p.SetUseLiquidNitrogenController(1);
+    p.Acquisition().SetDataKind(kKindAbsorbance);
+    p.Axis().SetFrequencyAxis(0.5, 1024, 700.0, kKindAbsorbance);
+    p.Acquisition().SetDate("03/15/26");
+    p.Acquisition().SetStartTime("10:11:12");
+    p.Acquisition().SetStopTime("11:12:13");
+    p.Acquisition().SetStopScan(3);
+    p.Acquisition().Site().SetOperator("Operator-long-name");
+    p.Acquisition().Site().SetLocation("Site");
+    p.Acquisition().Instrument().SetCollectMode(2);
+    p.Acquisition().Instrument().SetIntegerType(3);
+    p.Acquisition().Site().SetRoundTripPathLength(-5);
+    p.Acquisition().Weather().SetUseManualWeather(1);
+    p.Acquisition().Weather().SetAmbientTemperature(298);
+    p.Acquisition().Weather().SetBarometricPressure(29.92);
+    p.Acquisition().Weather().SetWindDirection(270);
+    p.Acquisition().Weather().SetPrecipitation(4);
+    p.Acquisition().Instrument().SetFullScaleVoltage(10.0f);
+    p.Acquisition().CalibrationGas().SetCalibrationGasDefined(1);
+    p.Acquisition().CalibrationGas().SetCalibrationGasName("CO");
+    p.Acquisition().TimeZone().SetTimeZoneName("EST");
+    p.Acquisition().SetMemoLine1("memo one");
+    p.Acquisition().SetMemoLine4("memo four");
+    p.Acquisition().Instrument().SetUseLiquidNitrogenController(1);
     return p;
 }
 
@@ -99,16 +99,16 @@ TEST(IdaFileHeader, ParametersSurviveAWriteAndRead)
     CProcessingSourceParameters p;
     ASSERT_TRUE(ReadProcessingSourceParameters(path, p));
     EXPECT_TRUE(box.recorder.BoxTexts().empty());
-    EXPECT_EQ(p.GetDataKind(), kKindAbsorbance);
-    EXPECT_EQ(p.GetPointCount(), 1024);
-    EXPECT_DOUBLE_EQ(p.GetLastWavenumber(), 700.0 + 0.25 * 1023);
-    EXPECT_EQ(p.GetOperator(), "Operator-");
-    EXPECT_EQ(p.GetRoundTripPathLength(), -5);
-    EXPECT_EQ(p.GetUseManualWeather(), 1);
-    EXPECT_EQ(p.GetStopScan(), 3);
-    EXPECT_EQ(p.GetCalibrationGasName(), "CO");
-    EXPECT_EQ(p.GetMemoLine4(), "memo four");
-    EXPECT_EQ(p.GetFilePath(), path);
+    EXPECT_EQ(p.Acquisition().GetDataKind(), kKindAbsorbance);
+    EXPECT_EQ(p.Axis().GetPointCount(), 1024);
+    EXPECT_DOUBLE_EQ(p.Axis().GetLastWavenumber(), 700.0 + 0.25 * 1023);
+    EXPECT_EQ(p.Acquisition().Site().GetOperator(), "Operator-");
+    EXPECT_EQ(p.Acquisition().Site().GetRoundTripPathLength(), -5);
+    EXPECT_EQ(p.Acquisition().Weather().GetUseManualWeather(), 1);
+    EXPECT_EQ(p.Acquisition().GetStopScan(), 3);
+    EXPECT_EQ(p.Acquisition().CalibrationGas().GetCalibrationGasName(), "CO");
+    EXPECT_EQ(p.Acquisition().GetMemoLine4(), "memo four");
+    EXPECT_EQ(p.Acquisition().GetFilePath(), path);
 }
 
 // The calibration-gas and time-zone names take their whole 32 bytes when full (no terminator),
@@ -122,9 +122,9 @@ TEST(IdaFileHeader, FullWidthTextFieldsKeepEveryCharacter)
     ASSERT_EQ(gas.size(), 32u);
     ASSERT_EQ(zone.size(), 32u);
     CProcessingSourceParameters p = SampleParameters();
-    p.SetCalibrationGasName(gas);
-    p.SetTimeZoneName(zone);
-    p.SetStopScan(0);  // a header without frames
+    p.Acquisition().CalibrationGas().SetCalibrationGasName(gas);
+    p.Acquisition().TimeZone().SetTimeZoneName(zone);
+    p.Acquisition().SetStopScan(0);  // a header without frames
     const std::vector<uint8_t> gasBytes(gas.begin(), gas.end());
     const std::vector<uint8_t> zoneBytes(zone.begin(), zone.end());
 
@@ -154,8 +154,8 @@ TEST(IdaFileHeader, FullWidthTextFieldsKeepEveryCharacter)
             ASSERT_TRUE(f.Open(path, CFile::modeRead));
             ASSERT_TRUE(back.ReadFromFile(f, path)) << box.recorder.LastStatus();
         }
-        EXPECT_EQ(back.GetCalibrationGasName(), gas);
-        EXPECT_EQ(back.GetTimeZoneName(), zone);
+        EXPECT_EQ(back.Acquisition().CalibrationGas().GetCalibrationGasName(), gas);
+        EXPECT_EQ(back.Acquisition().TimeZone().GetTimeZoneName(), zone);
         {
             CFile f;
             ASSERT_TRUE(f.Open(again, CFile::modeCreate | CFile::modeWrite));
@@ -262,7 +262,7 @@ TEST(IdaFileHeader, DamagedFilesGetClearMessages)
             ASSERT_EQ(boxes.size(), 1u);
             EXPECT_EQ(boxes[0].rfind(c.message, 0), 0u) << boxes[0];
         }
-        if (std::string(c.name) == "nan.dat") EXPECT_EQ(p.GetFullScaleVoltage(), 0.0f);
+        if (std::string(c.name) == "nan.dat") EXPECT_EQ(p.Acquisition().Instrument().GetFullScaleVoltage(), 0.0f);
     }
 }
 
@@ -315,10 +315,10 @@ TEST(IdaFileHeader, SpcHeaderConvertsToAnEquivalentHeader)
 
     CProcessingSourceParameters p;
     ASSERT_TRUE(ReadProcessingSourceParameters(path, p));
-    EXPECT_EQ(p.GetDataKind(), kKindTransmittance);
-    EXPECT_EQ(p.GetUseManualWeather(), 0);
-    EXPECT_EQ(p.GetTimeZoneName(), "Unknown Time Zone");
-    EXPECT_TRUE(p.HasValidTimeZoneRecord());
+    EXPECT_EQ(p.Acquisition().GetDataKind(), kKindTransmittance);
+    EXPECT_EQ(p.Acquisition().Weather().GetUseManualWeather(), 0);
+    EXPECT_EQ(p.Acquisition().TimeZone().GetTimeZoneName(), "Unknown Time Zone");
+    EXPECT_TRUE(p.Acquisition().TimeZone().HasValidTimeZoneRecord());
 
     // More points than the 16-bit scan size of a data-file header can hold: refused, not cut.
     std::vector<uint8_t> big(512 + 32 + 4 * 70000, 0);

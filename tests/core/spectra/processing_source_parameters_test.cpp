@@ -15,36 +15,36 @@
 TEST(ProcessingSourceParameters, FrequencyAxis)
 {
     CProcessingSourceParameters p;
-    p.SetFrequencyAxis(1.0, 3301, 700.0, kKindAbsorbance);
-    EXPECT_DOUBLE_EQ(p.GetLastWavenumber(), 2350.0);
-    EXPECT_DOUBLE_EQ(p.GetMaximumWavenumber(), 2350.0);
-    EXPECT_EQ(p.FrequencyToIndex(700.0), 0u);
-    EXPECT_EQ(p.FrequencyToIndex(2350.0), 3300u);
-    EXPECT_EQ(p.FrequencyToIndex(699.99), static_cast<unsigned>(-1));
-    EXPECT_EQ(p.FrequencyToIndex(700.25), 1u); // halves round up
-    EXPECT_EQ(p.FrequencyToIndex(700.24), 0u);
-    EXPECT_DOUBLE_EQ(p.IndexToFrequency(10), 705.0);
+    p.Axis().SetFrequencyAxis(1.0, 3301, 700.0, kKindAbsorbance);
+    EXPECT_DOUBLE_EQ(p.Axis().GetLastWavenumber(), 2350.0);
+    EXPECT_DOUBLE_EQ(p.Axis().GetMaximumWavenumber(), 2350.0);
+    EXPECT_EQ(p.Axis().FrequencyToIndex(700.0), 0u);
+    EXPECT_EQ(p.Axis().FrequencyToIndex(2350.0), 3300u);
+    EXPECT_EQ(p.Axis().FrequencyToIndex(699.99), static_cast<unsigned>(-1));
+    EXPECT_EQ(p.Axis().FrequencyToIndex(700.25), 1u); // halves round up
+    EXPECT_EQ(p.Axis().FrequencyToIndex(700.24), 0u);
+    EXPECT_DOUBLE_EQ(p.Axis().IndexToFrequency(10), 705.0);
 
-    p.SetFrequencyAxis(1.0, 3000, 700.0, kKindInterferogram);
-    EXPECT_DOUBLE_EQ(p.GetLastWavenumber(), 700.0 + 0.5 * 4095);
+    p.Axis().SetFrequencyAxis(1.0, 3000, 700.0, kKindInterferogram);
+    EXPECT_DOUBLE_EQ(p.Axis().GetLastWavenumber(), 700.0 + 0.5 * 4095);
 
-    p.SetResolution(1.0);
-    EXPECT_EQ(p.GetPointCount(), 16384);
-    EXPECT_DOUBLE_EQ(p.GetFirstWavenumber(), 0.0);
-    EXPECT_DOUBLE_EQ(p.GetLastWavenumber(), 0.5 * 16383);
+    p.Axis().SetResolution(1.0);
+    EXPECT_EQ(p.Axis().GetPointCount(), 16384);
+    EXPECT_DOUBLE_EQ(p.Axis().GetFirstWavenumber(), 0.0);
+    EXPECT_DOUBLE_EQ(p.Axis().GetLastWavenumber(), 0.5 * 16383);
 
     // An axis without spacing (resolution 0 read from a damaged file) has no index at all.
-    p.SetFrequencyAxis(0.0, 10, 700.0, kKindAbsorbance);
-    EXPECT_EQ(p.FrequencyToIndex(700.0), static_cast<unsigned>(-1));
+    p.Axis().SetFrequencyAxis(0.0, 10, 700.0, kKindAbsorbance);
+    EXPECT_EQ(p.Axis().FrequencyToIndex(700.0), static_cast<unsigned>(-1));
 }
 
 TEST(ProcessingSourceParameters, PointsFromResolution)
 {
     const std::pair<double, int> cases[] = {{0.25, 28671}, {0.5, 28671}, {1, 16384}, {2, 8192}, {3, 4096},
                                             {4, 4096},     {8, 2048},    {16, 1024}, {32, 512}};
-    for (const auto& [r, n] : cases) EXPECT_EQ(CProcessingSourceParameters::PointsFromResolution(r), n) << r;
-    EXPECT_EQ(CProcessingSourceParameters::FftSizeFromResolution(0.5), 32768);
-    EXPECT_EQ(CProcessingSourceParameters::FftSizeFromResolution(1), 16384);
+    for (const auto& [r, n] : cases) EXPECT_EQ(CWavenumberAxis::PointsFromResolution(r), n) << r;
+    EXPECT_EQ(CWavenumberAxis::FftSizeFromResolution(0.5), 32768);
+    EXPECT_EQ(CWavenumberAxis::FftSizeFromResolution(1), 16384);
 }
 
 TEST(ProcessingSourceParameters, CollectionTime)
@@ -61,8 +61,8 @@ TEST(ProcessingSourceParameters, CollectionTime)
     };
     for (const Case& c : cases) {
         CProcessingSourceParameters p;
-        p.SetDate(c.date);
-        p.SetStartTime(c.time);
+        p.Acquisition().SetDate(c.date);
+        p.Acquisition().SetStartTime(c.time);
         std::tm t{};
         t.tm_year = c.year - 1900;
         t.tm_mon = c.month - 1;
@@ -71,14 +71,14 @@ TEST(ProcessingSourceParameters, CollectionTime)
         t.tm_min = c.minute;
         t.tm_sec = c.second;
         t.tm_isdst = -1;
-        EXPECT_EQ(p.GetCollectionTime(), static_cast<int64_t>(std::mktime(&t))) << c.date;
+        EXPECT_EQ(p.Acquisition().GetCollectionTime(), static_cast<int64_t>(std::mktime(&t))) << c.date;
     }
 }
 
 TEST(ProcessingSourceParameters, ConvertConcentration)
 {
     CProcessingSourceParameters p;
-    p.SetRoundTripPathLength(200);
+    p.Acquisition().Site().SetRoundTripPathLength(200);
     struct Case {
         int code;
         double expected;
@@ -86,22 +86,22 @@ TEST(ProcessingSourceParameters, ConvertConcentration)
     const Case cases[] = {{0, 100.0},  {1, 100000.0}, {2, 0.5},           {3, 500.0},
                           {4, 100.0 * 41.171 * 28.0f / 200}, {5, 100.0 * 0.041171 * 28.0f / 200},
                           {6, 100.0 * 41.171 * 28.0f}, {7, 100.0 * 0.041171 * 28.0f}, {9, 100.0}};
-    for (const Case& c : cases) EXPECT_NEAR(p.ConvertConcentration(100.0, c.code, 28.0f, "CO"), c.expected, 1e-9) << c.code;
+    for (const Case& c : cases) EXPECT_NEAR(p.Acquisition().ConvertConcentration(100.0, c.code, 28.0f, "CO"), c.expected, 1e-9) << c.code;
 
     // The gas cell path for the calibration gas only.
-    p.SetCalibrationGasDefined(1);
-    p.SetCalibrationGasName("CO");
-    p.SetGasCellPathLength(0.5f);
-    EXPECT_DOUBLE_EQ(p.ConvertConcentration(100.0, 2, 28.0f, "CO"), 200.0);
-    EXPECT_DOUBLE_EQ(p.ConvertConcentration(100.0, 2, 28.0f, "CH4"), 0.5);
+    p.Acquisition().CalibrationGas().SetCalibrationGasDefined(1);
+    p.Acquisition().CalibrationGas().SetCalibrationGasName("CO");
+    p.Acquisition().CalibrationGas().SetGasCellPathLength(0.5f);
+    EXPECT_DOUBLE_EQ(p.Acquisition().ConvertConcentration(100.0, 2, 28.0f, "CO"), 200.0);
+    EXPECT_DOUBLE_EQ(p.Acquisition().ConvertConcentration(100.0, 2, 28.0f, "CH4"), 0.5);
 
     // No path, and a negative path from a damaged header: per-volume units give 0, never a
     // division by a huge unsigned length.
     for (int path : {0, -5}) {
         CProcessingSourceParameters q;
-        q.SetRoundTripPathLength(path);
-        for (int code : {2, 3, 4, 5}) EXPECT_EQ(q.ConvertConcentration(100.0, code, 28.0f, "CO"), 0.0) << path;
-        EXPECT_EQ(q.ConvertConcentration(100.0, 1, 28.0f, "CO"), 100000.0);
+        q.Acquisition().Site().SetRoundTripPathLength(path);
+        for (int code : {2, 3, 4, 5}) EXPECT_EQ(q.Acquisition().ConvertConcentration(100.0, code, 28.0f, "CO"), 0.0) << path;
+        EXPECT_EQ(q.Acquisition().ConvertConcentration(100.0, 1, 28.0f, "CO"), 100000.0);
     }
 }
 
@@ -109,14 +109,14 @@ TEST(ProcessingSourceParameters, ResultsRecordLayoutAndRoundTrip)
 {
     CTestSandbox box;
     CProcessingSourceParameters p;
-    p.SetDataKind(kKindAbsorbance);
-    p.SetFrequencyAxis(0.5, 4000, 600.0, kKindAbsorbance);
-    p.SetFilePath(std::string(300, 'x'));
-    p.SetStopScan(12);
-    p.SetTown("A town name too long");
-    p.SetRoundTripPathLength(350);
-    p.SetUseLiquidNitrogenController(1);
-    p.SetMemoLine1("m1");
+    p.Acquisition().SetDataKind(kKindAbsorbance);
+    p.Axis().SetFrequencyAxis(0.5, 4000, 600.0, kKindAbsorbance);
+    p.Acquisition().SetFilePath(std::string(300, 'x'));
+    p.Acquisition().SetStopScan(12);
+    p.Acquisition().Site().SetTown("A town name too long");
+    p.Acquisition().Site().SetRoundTripPathLength(350);
+    p.Acquisition().Instrument().SetUseLiquidNitrogenController(1);
+    p.Acquisition().SetMemoLine1("m1");
     const CFrameIndependentParametersResultsRecord r(p);
     const uint8_t* b = r.Bytes();
     EXPECT_EQ(CFrameIndependentParametersResultsRecord::GetSize(), 1006u);
@@ -144,13 +144,13 @@ TEST(ProcessingSourceParameters, ResultsRecordLayoutAndRoundTrip)
     CFile f;
     ASSERT_TRUE(f.Open(path, CFile::modeRead));
     ASSERT_TRUE(back.ReadFromFile(f, path));
-    EXPECT_EQ(back.GetDataKind(), kKindAbsorbance);
-    EXPECT_EQ(back.GetFilePath(), std::string(259, 'x'));
-    EXPECT_EQ(back.GetPointCount(), 4000);
-    EXPECT_DOUBLE_EQ(back.GetLastWavenumber(), p.GetLastWavenumber());
-    EXPECT_EQ(back.GetStopScan(), 0);
-    EXPECT_EQ(back.GetRoundTripPathLength(), 350);
-    EXPECT_EQ(back.GetUseLiquidNitrogenController(), 1);
+    EXPECT_EQ(back.Acquisition().GetDataKind(), kKindAbsorbance);
+    EXPECT_EQ(back.Acquisition().GetFilePath(), std::string(259, 'x'));
+    EXPECT_EQ(back.Axis().GetPointCount(), 4000);
+    EXPECT_DOUBLE_EQ(back.Axis().GetLastWavenumber(), p.Axis().GetLastWavenumber());
+    EXPECT_EQ(back.Acquisition().GetStopScan(), 0);
+    EXPECT_EQ(back.Acquisition().Site().GetRoundTripPathLength(), 350);
+    EXPECT_EQ(back.Acquisition().Instrument().GetUseLiquidNitrogenController(), 1);
 
     // A record cut short is reported, not read past the end.
     f.Seek(100, CFile::begin);
@@ -169,8 +169,7 @@ TEST(ProcessingSourceParameters, ExtensionsAndOpeningByPath)
     CFile f;
     ASSERT_TRUE(f.Open(txt, CFile::modeRead));
     EXPECT_FALSE(p.ReadFromFile(f, txt));
-    // A .txt file is first tried as SPC (version byte 'a' is refused), so only that message
-    // appears; an unreadable extension never reaches the data.
+    // A .txt file is refused for its extension; no reader reaches the data.
     ASSERT_FALSE(box.recorder.BoxTexts().empty());
 
     int kind = -1;
@@ -186,7 +185,7 @@ TEST(ProcessingSourceParameters, ExtensionsAndOpeningByPath)
     EXPECT_TRUE(ReadProcessingSourceParametersInto(dat, kind, owned));
     EXPECT_EQ(kind, kKindAbsorbance);
     ASSERT_TRUE(owned);
-    EXPECT_EQ(owned->GetPointCount(), 8);
+    EXPECT_EQ(owned->Axis().GetPointCount(), 8);
     EXPECT_FALSE(ReadProcessingSourceParametersInto(box.Path("x.rlt"), kind, owned));
 
     box.recorder.Clear();
@@ -203,14 +202,14 @@ TEST(ProcessingSourceParameters, FirstFrameTimeOfDataWithoutZone)
     ASSERT_TRUE(WriteSpectrumFile(path, kKindAbsorbance, 8, 2));
     CProcessingSourceParameters p;
     ASSERT_TRUE(ReadProcessingSourceParameters(path, p));
-    EXPECT_TRUE(p.IsFirstFrameTimeFound());
-    EXPECT_EQ(p.GetFirstFrameTime(), 1700000060);
+    EXPECT_TRUE(p.Acquisition().TimeZone().IsFirstFrameTimeFound());
+    EXPECT_EQ(p.Acquisition().TimeZone().GetFirstFrameTime(), 1700000060);
 
     // SPC data carries the unknown zone: nothing to look up.
     CProcessingSourceParameters q;
-    q.SetTimeZone(GetUnknownTimeZone());
-    EXPECT_EQ(q.GetTimeZoneName(), "Unknown Time Zone");
+    q.Acquisition().TimeZone().SetTimeZone(GetUnknownTimeZone());
+    EXPECT_EQ(q.Acquisition().TimeZone().GetTimeZoneName(), "Unknown Time Zone");
     CTimeZone zone(TIME_ZONE_INFORMATION{});
-    EXPECT_TRUE(q.GetTimeZoneInformation(zone));
+    EXPECT_TRUE(q.Acquisition().TimeZone().GetTimeZoneInformation(zone));
     EXPECT_EQ(zone.GetInformation().Bias, 0);
 }

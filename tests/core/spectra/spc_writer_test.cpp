@@ -284,9 +284,9 @@ class FloatSamples : public CSpectrum {
 public:
     FloatSamples() : m_samples(32, true)
     {
-        GetSourceParameters().SetDataKind(kKindInterferogram);
-        GetSourceParameters().SetFrequencyAxis(1.0, 8, 0.0, kKindInterferogram);
-        GetSourceParameters().SetStopScan(1);
+        GetSourceParameters().Acquisition().SetDataKind(kKindInterferogram);
+        GetSourceParameters().Axis().SetFrequencyAxis(1.0, 8, 0.0, kKindInterferogram);
+        GetSourceParameters().Acquisition().SetStopScan(1);
         GetScanHeader().SetScansCoAdded(32);
     }
     const CFloatArray* GetSampleArray() const override { return &m_samples; }
@@ -334,9 +334,9 @@ std::string NonZeroBytes(const uint8_t* bytes, size_t size)
 CProcessingSourceParameters HeaderSource()
 {
     CProcessingSourceParameters p;
-    p.SetFrequencyAxis(0.5, 4000, 600.0, kKindAbsorbance);
-    p.SetStopScan(3);
-    p.SetMemoLine1("memo of the header");
+    p.Axis().SetFrequencyAxis(0.5, 4000, 600.0, kKindAbsorbance);
+    p.Acquisition().SetStopScan(3);
+    p.Acquisition().SetMemoLine1("memo of the header");
     return p;
 }
 } // namespace

@@ -20,12 +20,12 @@ inline bool WriteSpectrumFile(const std::string& path, int kind, int n, int fram
 {
     CSpectrum s;
     CProcessingSourceParameters& p = s.GetSourceParameters();
-    p.SetDataKind(kind);
-    p.SetFrequencyAxis(resolution, n, first, kind);
-    p.SetStopScan(static_cast<int16_t>(frames));
-    p.SetDate("03/15/26");
-    p.SetStartTime("10:00:00");
-    p.SetMemoLine1("test memo");
+    p.Acquisition().SetDataKind(kind);
+    p.Axis().SetFrequencyAxis(resolution, n, first, kind);
+    p.Acquisition().SetStopScan(static_cast<int16_t>(frames));
+    p.Acquisition().SetDate("03/15/26");
+    p.Acquisition().SetStartTime("10:00:00");
+    p.Acquisition().SetMemoLine1("test memo");
     if (!s.AllocateData(n)) return false;
     CKavFile& f = *s.GetFile();
     if (!f.Open(path, CFile::modeCreate | CFile::modeReadWrite)) return false;

@@ -15,8 +15,8 @@ namespace {
 CSpectrum MakeSpectrum(int n, double first, double (*value)(int), int kind = kKindAbsorbance)
 {
     CSpectrum s;
-    s.GetSourceParameters().SetDataKind(kind);
-    s.GetSourceParameters().SetFrequencyAxis(1.0, n, first, kind);
+    s.GetSourceParameters().Acquisition().SetDataKind(kind);
+    s.GetSourceParameters().Axis().SetFrequencyAxis(1.0, n, first, kind);
     s.AllocateData(n);
     for (int i = 0; i < n; ++i) (*s.GetData())[static_cast<uint32_t>(i)] = value(i);
     return s;
@@ -34,7 +34,7 @@ TEST(Spectrum, ReadsFramesOfAnIdaFile)
     EXPECT_EQ(ReadBytes(path).size(), 512u + 4 * (64 + 8 * 1024));
 
     CSpectrum s;
-    s.GetSourceParameters().SetDataKind(kKindAbsorbance);
+    s.GetSourceParameters().Acquisition().SetDataKind(kKindAbsorbance);
     ASSERT_TRUE(s.GetFile()->Open(path, CFile::modeRead));
     ASSERT_TRUE(s.ReadHeaderFromFile());
     ASSERT_TRUE(s.ReadFrameFromFile(3));
@@ -62,7 +62,7 @@ TEST(Spectrum, RefusalsOfFormatsAndKinds)
     ASSERT_TRUE(WriteSpectrumFile(path, kKindAbsorbance, 16, 1));
 
     CSpectrum single;
-    single.GetSourceParameters().SetDataKind(kKindSingleBeam);
+    single.GetSourceParameters().Acquisition().SetDataKind(kKindSingleBeam);
     ASSERT_TRUE(single.GetFile()->Open(path, CFile::modeRead));
     EXPECT_FALSE(single.ReadHeaderFromFile());
     EXPECT_EQ(box.recorder.BoxTexts(),
@@ -90,7 +90,7 @@ TEST(Spectrum, ReadsSubfilesOfAnSpcFileAsFrames)
     ASSERT_TRUE(CSpcWriter::AppendSpectrumSubfile(2, &a, path, CSpcWriter::kBigEndian, time + 90, 8));
 
     CSpectrum s;
-    s.GetSourceParameters().SetDataKind(kKindAbsorbance);
+    s.GetSourceParameters().Acquisition().SetDataKind(kKindAbsorbance);
     ASSERT_TRUE(s.GetFile()->Open(path, CFile::modeRead));
     ASSERT_TRUE(s.ReadHeaderFromFile());
     ASSERT_TRUE(s.ReadFrameFromFile(2));
@@ -112,11 +112,11 @@ TEST(Spectrum, SizingConstructors)
     EXPECT_EQ(grid.GetDataKind(), kKindAbsorbance);
     EXPECT_TRUE(grid.IsValid());
     EXPECT_FALSE(grid.IsComputed());
-    EXPECT_DOUBLE_EQ(grid.GetSourceParameters().GetLastWavenumber(), 700 + 0.5 * 49);
+    EXPECT_DOUBLE_EQ(grid.GetSourceParameters().Axis().GetLastWavenumber(), 700 + 0.5 * 49);
 
     CSpectrum range(710.2, 720.0, kKindTransmittance, templ);
     EXPECT_EQ(range.GetPointCount(), 21); // indices 20..40
-    EXPECT_DOUBLE_EQ(range.GetSourceParameters().GetFirstWavenumber(), 710.2);
+    EXPECT_DOUBLE_EQ(range.GetSourceParameters().Axis().GetFirstWavenumber(), 710.2);
 
     CSpectrum off(600.0, 720.0, kKindTransmittance, templ); // x1 off the template's axis
     EXPECT_EQ(off.GetPointCount(), 0);
@@ -131,8 +131,8 @@ TEST(Spectrum, TruncateAverageSubtract)
     EXPECT_EQ(s.GetPointCount(), 6601);
     ASSERT_TRUE(s.Truncate(500, 1000.2));
     EXPECT_EQ(s.GetPointCount(), 601);
-    EXPECT_DOUBLE_EQ(s.GetSourceParameters().GetFirstWavenumber(), 700);
-    EXPECT_DOUBLE_EQ(s.GetSourceParameters().GetLastWavenumber(), 1000);
+    EXPECT_DOUBLE_EQ(s.GetSourceParameters().Axis().GetFirstWavenumber(), 700);
+    EXPECT_DOUBLE_EQ(s.GetSourceParameters().Axis().GetLastWavenumber(), 1000);
     EXPECT_EQ((*s.GetData())[600], 600.0);
 
     EXPECT_DOUBLE_EQ(s.GetAverage(710.2, 710.2), 20.0);
@@ -167,7 +167,7 @@ TEST(Spectrum, CopiesAndAssignment)
     other = a;
     EXPECT_EQ(other.GetData(), before); // not reallocated
     EXPECT_EQ((*other.GetData())[2], 2.0);
-    EXPECT_DOUBLE_EQ(other.GetSourceParameters().GetFirstWavenumber(), 1000);
+    EXPECT_DOUBLE_EQ(other.GetSourceParameters().Axis().GetFirstWavenumber(), 1000);
 }
 
 TEST(Spectrum, WeatherTexts)
@@ -199,11 +199,11 @@ TEST(Spectrum, WeatherTexts)
     EXPECT_EQ(s.FormatWindDirection(1, false, true, false, true, false), "deg");
 
     CProcessingSourceParameters& p = s.GetSourceParameters();
-    p.SetUseManualWeather(1);
-    p.SetAmbientTemperature(298);
-    p.SetWindDirection(90);
-    p.SetWindSpeed(10);
-    p.SetBarometricPressure(29.92);
+    p.Acquisition().Weather().SetUseManualWeather(1);
+    p.Acquisition().Weather().SetAmbientTemperature(298);
+    p.Acquisition().Weather().SetWindDirection(90);
+    p.Acquisition().Weather().SetWindSpeed(10);
+    p.Acquisition().Weather().SetBarometricPressure(29.92);
     EXPECT_EQ(s.FormatTemperature(1, true, true), "77 deg. F");
     EXPECT_EQ(s.FormatTemperature(2, true, false), "298");
     EXPECT_EQ(s.FormatWindDirection(1, true, true, true, true, false), "E (90 deg)");
@@ -216,9 +216,9 @@ TEST(Spectrum, TimeOfASpectrumWithoutFrameComesFromTheCollectionTexts)
     CTestSandbox box;
     CSpectrum s;
     CProcessingSourceParameters& p = s.GetSourceParameters();
-    p.SetTimeZone(GetUnknownTimeZone()); // bias 0: the wall clock is UTC
-    p.SetDate("03/15/26");
-    p.SetStartTime("10:11:12");
+    p.Acquisition().TimeZone().SetTimeZone(GetUnknownTimeZone()); // bias 0: the wall clock is UTC
+    p.Acquisition().SetDate("03/15/26");
+    p.Acquisition().SetStartTime("10:11:12");
     EXPECT_FALSE(s.IsValid());
     EXPECT_EQ(s.GetTime(), 1773569472);
 

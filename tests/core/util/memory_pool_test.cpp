@@ -1,4 +1,5 @@
 #include "core/util/memory_pool.h"
+#include "platform/user_report.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -76,6 +77,7 @@ TEST(MemoryPool, LeakBoxesStopWhenTheUserAnswersNo)
         pool.Allocate(24, 1, false);
         box.recorder.QueueAnswer(MessageAnswer::Yes);
         box.recorder.QueueAnswer(MessageAnswer::No);
+        AskUntilNo(pool.GetLeakQuestions());
     }
     EXPECT_EQ(box.recorder.BoxTexts(),
               (std::vector<std::string>{

@@ -52,11 +52,11 @@ TEST(DemoRun, FilesOpenWithTheStationsReaders)
                           Case{folder + "/demo-run.bgd", 1, kDemoRunStart - kDemoRunInterval}}) {
         CProcessingSourceParameters header;
         ASSERT_TRUE(ReadProcessingSourceParameters(c.path, header)) << c.path;
-        EXPECT_EQ(header.GetDataKind(), 1) << c.path;
-        EXPECT_EQ(header.GetPointCount(), kPoints) << c.path;
-        EXPECT_DOUBLE_EQ(header.GetResolution(), kClassZero) << c.path;
-        EXPECT_EQ(header.GetStopScan(), c.frames) << c.path;
-        EXPECT_EQ(header.GetIntegerType(), 3) << c.path;
+        EXPECT_EQ(header.Acquisition().GetDataKind(), 1) << c.path;
+        EXPECT_EQ(header.Axis().GetPointCount(), kPoints) << c.path;
+        EXPECT_DOUBLE_EQ(header.Axis().GetResolution(), kClassZero) << c.path;
+        EXPECT_EQ(header.Acquisition().GetStopScan(), c.frames) << c.path;
+        EXPECT_EQ(header.Acquisition().Instrument().GetIntegerType(), 3) << c.path;
         EXPECT_EQ(fs::file_size(c.path), 512u + c.frames * (64u + 4u * kPoints)) << c.path;
 
         for (int n = 1; n <= c.frames; ++n) {

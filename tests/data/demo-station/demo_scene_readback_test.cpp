@@ -39,8 +39,8 @@ protected:
     {
         CInterferogram frame;
         if (!ReadInterferogramFrame(sandbox.Path("demo-run.dat"), 1, frame)) return nullptr;
-        frame.GetSourceParameters().SetFullScaleCount(kFullScaleCount);
-        frame.GetSourceParameters().SetFullScaleVoltage(kFullScaleVolts);
+        frame.GetSourceParameters().Acquisition().Instrument().SetFullScaleCount(kFullScaleCount);
+        frame.GetSourceParameters().Acquisition().Instrument().SetFullScaleVoltage(kFullScaleVolts);
         frame.PrepareForCollection();
         const CSceneSynthesiser scene(DemoPathSettings(amounts, CDemoSceneOptions().water));
         std::vector<int32_t> samples = scene.RawScan(
@@ -51,7 +51,9 @@ protected:
         calibration.centreBurstSign = 1;
         calibration.gain = 4;
         calibration.valid = 1;
-        frame.AddRawScan(raw, calibration);
+        CUserReport report;
+        frame.AddRawScan(raw, calibration, report);
+        ShowUserReport(report);
         EXPECT_EQ(frame.GetScanHeader().GetScansCoAdded(), 1) << "the scan was discarded: "
                                                               << sandbox.recorder.LastStatus();
         if (!prepared) {

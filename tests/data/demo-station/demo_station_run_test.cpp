@@ -10,6 +10,7 @@
 
 #include "app/main/termination_signals.h"
 #include "app/shell/kav_app.h"
+#include "devices/dispatch/dispatch_factory.h"
 #include "app/shell/main_frame.h"
 #include "app/shell/warning_windows.h"
 #include "app/station/station.h"
@@ -137,7 +138,8 @@ public:
         char program[] = "sorvane";
         char macro[] = "demo.mac";
         char* argv[] = {program, startInArg.data(), macro, nullptr};
-        return SorvaneMain(3, argv);
+        CBusDispatchFactory bus;  // the servers as the program reaches them
+        return SorvaneMain(3, argv, nullptr, &bus);
     }
 
     std::string Log() const { return ReadTextFile(Newest(station + "/logs", "kav*.log")); }
@@ -437,7 +439,7 @@ TEST(DemoStationRun, AFullResultsFolderSkipsTheSavesAndCollectionGoesOn)
     CInterferogram interferogram;
     ASSERT_TRUE(interferogram.GetFile()->Open(Newest(data, "*.dat"), CFile::modeRead | CFile::shareDenyNone));
     ASSERT_TRUE(interferogram.ReadHeaderFromFile());
-    const int counted = interferogram.GetSourceParameters().GetStopScan();
+    const int counted = interferogram.GetSourceParameters().Acquisition().GetStopScan();
     ASSERT_GE(counted, 1);
     EXPECT_TRUE(interferogram.ReadFrameFromFile(counted)) << "the header counts " << counted << " frames";
 }

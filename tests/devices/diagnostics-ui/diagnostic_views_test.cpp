@@ -182,7 +182,7 @@ protected:
     void SetUp() override
     {
         document.spectra.signalInterferogram = &interferogram;
-        interferogram.GetSourceParameters().SetFullScaleVoltage(10.0f);
+        interferogram.GetSourceParameters().Acquisition().Instrument().SetFullScaleVoltage(10.0f);
         SetAmplitude(2048, 40.0f);
         Open();
     }

@@ -235,8 +235,8 @@ TEST(PeakAmplitudeSearchStep, RecordsTheScanAmplitudeAndAimsTheNextCollection)
     search.Arm(Settings(20.0f, 1.0f, 0.5f, 0.5f));
     CInterferogram interferogram;
     AimAtSearchPoint(search, interferogram);
-    EXPECT_FLOAT_EQ(interferogram.GetSourceParameters().GetDestinationAzimuth(), 18.5f);
-    EXPECT_FLOAT_EQ(interferogram.GetSourceParameters().GetDestinationElevation(), 0.0f);
+    EXPECT_FLOAT_EQ(interferogram.GetSourceParameters().Acquisition().Instrument().GetDestinationAzimuth(), 18.5f);
+    EXPECT_FLOAT_EQ(interferogram.GetSourceParameters().Acquisition().Instrument().GetDestinationElevation(), 0.0f);
 
     int collections = 1;
     int step = 0;
@@ -250,8 +250,8 @@ TEST(PeakAmplitudeSearchStep, RecordsTheScanAmplitudeAndAimsTheNextCollection)
         ++step;
         if (more) {
             ++collections;
-            EXPECT_FLOAT_EQ(interferogram.GetSourceParameters().GetDestinationAzimuth(), search.GetCurrentAzimuth());
-            EXPECT_FLOAT_EQ(interferogram.GetSourceParameters().GetDestinationElevation(), search.GetCurrentElevation());
+            EXPECT_FLOAT_EQ(interferogram.GetSourceParameters().Acquisition().Instrument().GetDestinationAzimuth(), search.GetCurrentAzimuth());
+            EXPECT_FLOAT_EQ(interferogram.GetSourceParameters().Acquisition().Instrument().GetDestinationElevation(), search.GetCurrentElevation());
         }
     }
     EXPECT_EQ(collections, 13);
@@ -282,7 +282,7 @@ TEST(PeakAmplitudeSearchStep, UnreachablePointIsSkippedAndLeftUnmeasured)
     // Cell (0, 0) cannot be reached: the walk goes on to (1, 0).
     ASSERT_TRUE(SkipUnreachableSearchPoint(search, interferogram));
     EXPECT_EQ(search.GetCurrentRow(), 1);
-    EXPECT_FLOAT_EQ(interferogram.GetSourceParameters().GetDestinationElevation(), 0.0f);
+    EXPECT_FLOAT_EQ(interferogram.GetSourceParameters().Acquisition().Instrument().GetDestinationElevation(), 0.0f);
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_NE(log.lines[0].find("not reached"), std::string::npos);
     interferogram.GetScanHeader().SetZpdPeakToPeakRaw(1024);

@@ -96,6 +96,8 @@ public:
 
 class BusTestBase : public testing::Test {
 protected:
+    // The devices' drivers on the session bus, as the program's station makes them.
+    CBusDispatchFactory bus;
     void SetUp() override
     {
         ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "run inside dbus-run-session";

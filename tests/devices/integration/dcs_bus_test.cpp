@@ -32,7 +32,7 @@ protected:
         EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
         return reply.arguments().value(0).toDouble();
     }
-    std::unique_ptr<CAnalogSignal> dcs = std::make_unique<CAnalogSignal>();
+    std::unique_ptr<CAnalogSignal> dcs = std::make_unique<CAnalogSignal>(&bus);
 };
 
 TEST_F(DcsBus, TheBoardsHoldTheLevelsWritten)

@@ -33,7 +33,7 @@ protected:
     }
     S& Device()
     {
-        if (!ln2) ln2 = std::make_unique<S>();
+        if (!ln2) ln2 = std::make_unique<S>(dispatch);
         return *ln2;
     }
     int Step() { return Device().DoFillCycleStep(false, nullptr, timer, false); }
@@ -45,6 +45,7 @@ protected:
     }
 
     std::unique_ptr<S> ln2;
+    IDispatchFactory* dispatch = &bus;
 };
 
 TEST_F(Ln2Bus, AFillRaisesTheDetectorLevelAndDrainsTheSupply)
@@ -109,7 +110,7 @@ TEST_F(Ln2Bus, ARefusedCallIsTheDevicesFailureAndTheNextStepBringsNormalBack)
 TEST_F(Ln2Bus, ASlowCallTimesOut)
 {
     CBusDispatchFactory quick(1000);
-    CScopedDispatchFactory install(quick);
+    dispatch = &quick;
     ASSERT_TRUE(Device().AttachServer());
     ASSERT_TRUE(Device().Connect());
     ASSERT_EQ(Control("Colvey", "SetMethodFault", {"ReadStateValues", "slow", 2500}).type(), QDBusMessage::ReplyMessage);

@@ -24,7 +24,7 @@ protected:
     }
     CWeatherStation& Station()
     {
-        if (!station) station = std::make_unique<CWeatherStation>();
+        if (!station) station = std::make_unique<CWeatherStation>(&bus);
         return *station;
     }
     // The set readings of the INI above; the wind turns from 90 degrees.

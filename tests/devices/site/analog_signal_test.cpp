@@ -42,9 +42,9 @@ protected:
         return CArbitratedResult(name, concentration, 1.0, 0.5, below, invalid, 0);
     }
 
-    CAnalogSignal dcs;
+    CAnalogSignal dcs{&factory};
     CChemicalDefinitions definitions;
-    CHardwareState local;
+    CHardwareState local{&factory};
 };
 
 TEST_F(AnalogSignalTest, AttachingReadsTheBoardsAndTrustsNoMoreThanEightChannels)
@@ -267,7 +267,7 @@ TEST_F(AnalogSignalTest, MacroAssignment)
         EXPECT_TRUE(dcs.AssignDcsChannelForMacro(2, 2, item, detected)) << item;
     EXPECT_EQ(factory.creations, 1);
 
-    CAnalogSignal unattached;
+    CAnalogSignal unattached{&factory};
     factory.available = false;
     sandbox.recorder.Clear();
     EXPECT_FALSE(unattached.AssignDcsChannelForMacro(1, 1, "Ammonia", detected));

@@ -385,7 +385,7 @@ private:
 class CDeviceTestBase {
 public:
     static constexpr int64_t kStartMs = 1'700'000'000'000;
-    CDeviceTestBase() : clock(kStartMs), m_clock(clock), m_factory(factory) {}
+    CDeviceTestBase() : clock(kStartMs), m_clock(clock) {}
 
     bool Shown(const std::string& text) const
     {
@@ -402,7 +402,6 @@ public:
 
 private:
     CScopedDeviceClock m_clock;
-    CScopedDispatchFactory m_factory;
 };
 
 // A liquid-nitrogen controller whose fake server is attached and connected at first use.
@@ -416,5 +415,5 @@ public:
         }
         return *factory.ln2;
     }
-    CLiquidNitrogenController ln2;
+    CLiquidNitrogenController ln2{&factory};
 };

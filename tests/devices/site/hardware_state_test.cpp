@@ -13,7 +13,7 @@ class HardwareStateTest : public CDeviceTestBase, public testing::Test {};
 
 TEST_F(HardwareStateTest, DevicesByKind)
 {
-    CHardwareState state;
+    CHardwareState state{&factory};
     EXPECT_EQ(state.GetDevice(kLiquidNitrogenController).GetShortName(), "LN2");
     EXPECT_EQ(state.GetDevice(kPositioner).GetShortName(), "POS");
     EXPECT_EQ(state.GetDevice(kWeatherStation).GetShortName(), "WTHR");
@@ -48,7 +48,7 @@ TEST_F(HardwareStateTest, DevicesReleaseTheirServersWeatherFirstThenPositionerTh
         return fake;
     };
     {
-        CHardwareState state;
+        CHardwareState state{&factory};
         ASSERT_TRUE(state.GetLiquidNitrogenController()->AttachServer());
         ASSERT_TRUE(state.GetPositioner()->AttachServer());
         ASSERT_TRUE(state.GetWeatherStation()->AttachServer());
@@ -86,7 +86,7 @@ TEST_F(HardwareStateTest, TipListsEveryAttachedMachineWithItsName)
 
 TEST_F(HardwareStateTest, TipAsksForNothingItCannotGive)
 {
-    CHardwareState local;
+    CHardwareState local{&factory};
     std::string labels = "kept", values = "kept";
     GetHardwareStatusText(3, false, nullptr, local, {}, labels, values);
     GetHardwareStatusText(kPositioner, true, nullptr, local, {}, labels, values);

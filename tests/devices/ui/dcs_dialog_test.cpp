@@ -99,7 +99,7 @@ TEST_F(DcsDialogTest, TheEditedBoardsGoBackWithTheAssignedItems)
 
 TEST_F(DcsDialogTest, SetupCommandOffersTheItemsNotDefinedAndDefinesTheAssignedOnes)
 {
-    CAnalogSignal dcs;
+    CAnalogSignal dcs{&factory};
     factory.makeDcs = [] {
         auto fake = std::make_unique<CFakeDcsDispatch>();
         fake->present = false;
@@ -135,7 +135,7 @@ TEST_F(DcsDialogTest, SetupCommandOffersTheItemsNotDefinedAndDefinesTheAssignedO
 
 TEST_F(DcsDialogTest, CancelKeepsTheBoardsAsTheyWere)
 {
-    CAnalogSignal dcs;
+    CAnalogSignal dcs{&factory};
     ASSERT_TRUE(dcs.AttachDcsServer());
     WhenModalOpens([](QWidget* modal) {
         auto* shown = qobject_cast<CDcsDialog*>(modal);

@@ -141,7 +141,7 @@ TEST_F(DevicePagesTest, Ln2PageChecksItsLevelsAndTheProbeEnablesTheWarning)
 
 TEST_F(DevicePagesTest, TheSheetsPagesComeInOrderAndOnlyOkWritesThem)
 {
-    CHardwareState machine;
+    CHardwareState machine{&factory};
     CDeviceConfigurationPages pages(machine);
     const std::vector<CDevicePropertyPage*> made = pages.CreatePages();
     ASSERT_EQ(made.size(), 3u);
@@ -177,7 +177,7 @@ TEST_F(DevicePagesTest, TheSheetsPagesComeInOrderAndOnlyOkWritesThem)
 TEST_F(DevicePagesTest, WithoutAWeatherServerThePageOffersNoKindsAndKeepsTheStoredOne)
 {
     WriteMachineProfileInt("WeatherStation", "WeatherStationKind", 2);
-    CHardwareState machine;
+    CHardwareState machine{&factory};
     factory.available = false;
     CDeviceConfigurationPages pages(machine);
     pages.CreatePages();

@@ -88,7 +88,7 @@ void MakeFrame(CInterferogram& frame, const CFrameKind& kind, unsigned seed)
     std::mt19937 random(seed);
     std::normal_distribution<double> noise(0.0, 2e-5);
     for (float& v : samples) v += static_cast<float>(noise(random));
-    frame.GetSourceParameters().SetFrequencyAxis(kClassZero, kPoints, 0.0, 1);
+    frame.GetSourceParameters().Axis().SetFrequencyAxis(kClassZero, kPoints, 0.0, 1);
     std::copy(samples.begin(), samples.end(), frame.GetCollectionBuffer().GetData());
     frame.SetComputed(1);
 }

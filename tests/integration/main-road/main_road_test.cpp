@@ -72,8 +72,8 @@ void MakeFrame(CInterferogram& frame, const CSceneSettings& settings, double res
     CSceneSettings s = settings;
     s.pointCount = fineness * points;
     const CSceneSynthesiser scene(s);
-    frame.GetSourceParameters().SetFrequencyAxis(resolution, points, 0.0, 1);
-    frame.GetSourceParameters().SetFilePath("scene.dat");
+    frame.GetSourceParameters().Axis().SetFrequencyAxis(resolution, points, 0.0, 1);
+    frame.GetSourceParameters().Acquisition().SetFilePath("scene.dat");
     std::vector<float> samples = scene.Interferogram(256, 1.5);
     samples.resize(static_cast<size_t>(points));
     std::mt19937 random(seed);

@@ -29,7 +29,7 @@ std::vector<double> MeasuredHere(const CDemoGas& gas, double amount, const CDemo
         double burst = 0.0;
         for (double v : spectrum) burst += v;
         CInterferogram frame;
-        frame.GetSourceParameters().SetFrequencyAxis(axis.resolution, 28671, 0.0, 1);
+        frame.GetSourceParameters().Axis().SetFrequencyAxis(axis.resolution, 28671, 0.0, 1);
         std::copy(samples.begin(), samples.begin() + 28671, frame.GetCollectionBuffer().GetData());
         frame.SetComputed(1);
         CSingleBeam single(32768, frame);

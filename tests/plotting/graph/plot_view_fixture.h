@@ -45,7 +45,7 @@ public:
     void SetMemo(const std::string& text)
     {
         memo = std::make_unique<CSpectrum>();
-        memo->GetSourceParameters().SetMemoLine1(text);
+        memo->GetSourceParameters().Acquisition().SetMemoLine1(text);
     }
 
     std::vector<std::vector<double>> curves;

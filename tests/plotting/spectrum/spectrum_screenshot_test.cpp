@@ -100,7 +100,7 @@ TEST(SpectrumScreenshot, FileHeaderView)
 {
     CTestSandbox box;
     CDemoFrameDocument document(1);
-    document.SignalInterferogram().GetSourceParameters().SetCollectMode(7);
+    document.SignalInterferogram().GetSourceParameters().Acquisition().Instrument().SetCollectMode(7);
     CInterferogramFileHeaderView view;
     view.SetViewTitle("File Header");
     view.SetDocument(&document);

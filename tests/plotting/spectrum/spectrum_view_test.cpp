@@ -95,7 +95,7 @@ TEST(SpectrumView, DataPresenceFollowsTheDocument)
         d.DataToSave().SetSavePolicy(kSavePolicyAll);
         d.SetCurrentFrame(c.frame);
         d.GetResultHdr()->SetRecordCount(c.records);
-        d.Absorbance().GetSourceParameters().SetStopScan(static_cast<int16_t>(c.stopScan));
+        d.Absorbance().GetSourceParameters().Acquisition().SetStopScan(static_cast<int16_t>(c.stopScan));
         CAbsorbanceSpectrumView view;
         view.SetDocument(&d);
         EXPECT_EQ(view.HasData(), c.expected) << c.name;
@@ -104,7 +104,7 @@ TEST(SpectrumView, DataPresenceFollowsTheDocument)
         view.UpdateCommandUi(ID_SCALE_VERTICALLY, ui);
         EXPECT_EQ(ui.enabled, c.expected) << c.name << ": plot commands follow the notice";
     }
-    Demo().Absorbance().GetSourceParameters().SetStopScan(0);
+    Demo().Absorbance().GetSourceParameters().Acquisition().SetStopScan(0);
 }
 
 TEST(SpectrumView, MissingDataDrawsTheNoticeOnly)
@@ -168,7 +168,7 @@ TEST(SpectrumView, TitlesAndLabelsPerView)
         if (!dynamic_cast<CInterferogramView*>(view)) {
             EXPECT_EQ(view->GetXAxisTitle(), "Wavenumber");
             char expected[64];
-            std::snprintf(expected, sizeof expected, "%*g", 5, c.spectrum->GetSourceParameters().IndexToFrequency(10));
+            std::snprintf(expected, sizeof expected, "%*g", 5, c.spectrum->GetSourceParameters().Axis().IndexToFrequency(10));
             EXPECT_EQ(view->FormatXLabel(10, 5), expected);
             EXPECT_EQ(view->XToIndex(view->GetX(10)), 10);
         }
@@ -335,7 +335,7 @@ TEST(InterferogramView, SampleNumbersFromOne)
     d.state.playback = false;
     CInterferogramView view;
     view.SetDocument(&d);
-    d.SignalInterferogram().GetSourceParameters().SetFrequencyAxis(15798.0 / 16384.0, 16384, 0.0, 1);
+    d.SignalInterferogram().GetSourceParameters().Axis().SetFrequencyAxis(15798.0 / 16384.0, 16384, 0.0, 1);
     EXPECT_EQ(view.GetPointCount(0), 16384);
     EXPECT_EQ(view.FormatXLabel(0, 5), "1");
     EXPECT_EQ(view.FormatXLabel(16383, 5), "16384");
@@ -359,7 +359,7 @@ TEST(InterferogramView, SampleNumbersFromOne)
     EXPECT_EQ(view.GetFirstPoint(), 99u);
     EXPECT_EQ(view.GetFirstPoint() + view.GetVisibleCount() - 1, 199u);
     // Restore the demo's own scan size.
-    d.SignalInterferogram().GetSourceParameters().SetFrequencyAxis(15798.0 / 32768.0, 28671, 0.0, 1);
+    d.SignalInterferogram().GetSourceParameters().Axis().SetFrequencyAxis(15798.0 / 32768.0, 28671, 0.0, 1);
 }
 
 TEST(InterferogramView, ReadsNoFurtherThanTheCollectionBuffer)
@@ -368,11 +368,11 @@ TEST(InterferogramView, ReadsNoFurtherThanTheCollectionBuffer)
     CDemoFrameDocument& d = Demo();
     CInterferogramView view;
     view.SetDocument(&d);
-    d.SignalInterferogram().GetSourceParameters().SetFrequencyAxis(15798.0 / 65536.0, 60000, 0.0, 1);
+    d.SignalInterferogram().GetSourceParameters().Axis().SetFrequencyAxis(15798.0 / 65536.0, 60000, 0.0, 1);
     EXPECT_EQ(view.GetPointCount(0), CInterferogram::kBufferSize);
     DrawView(view);
     EXPECT_EQ(view.GetVisibleCount(), static_cast<unsigned>(CInterferogram::kBufferSize));
-    d.SignalInterferogram().GetSourceParameters().SetFrequencyAxis(15798.0 / 32768.0, 28671, 0.0, 1);
+    d.SignalInterferogram().GetSourceParameters().Axis().SetFrequencyAxis(15798.0 / 32768.0, 28671, 0.0, 1);
 }
 
 TEST(InterferogramView, DataPresence)
@@ -417,10 +417,10 @@ TEST(InterferogramView, TruncateIsRefusedWithItsMessage)
     CCommandUi ui;
     view.UpdateCommandUi(ID_TRUNCATE, ui);
     EXPECT_TRUE(ui.enabled);
-    const int before = d.BackgroundInterferogram().GetSourceParameters().GetPointCount();
+    const int before = d.BackgroundInterferogram().GetSourceParameters().Axis().GetPointCount();
     view.HandleCommand(ID_TRUNCATE);
     EXPECT_EQ(box.recorder.BoxTexts(), std::vector<std::string>{"Truncation of interferograms is not supported"});
-    EXPECT_EQ(d.BackgroundInterferogram().GetSourceParameters().GetPointCount(), before);
+    EXPECT_EQ(d.BackgroundInterferogram().GetSourceParameters().Axis().GetPointCount(), before);
     EXPECT_FALSE(d.modified);
 }
 
@@ -437,7 +437,7 @@ TEST(SpectrumView, TruncateEnabledInPlaybackOnlyAndRefusesMultipleSpectra)
     d.state.playback = true;
     view.UpdateCommandUi(ID_TRUNCATE, ui);
     EXPECT_TRUE(ui.enabled);
-    d.Absorbance().GetSourceParameters().SetStopScan(2);
+    d.Absorbance().GetSourceParameters().Acquisition().SetStopScan(2);
     bool dialogShown = false;
     CDialogScript script([&](QDialog&) {
         dialogShown = true;
@@ -446,7 +446,7 @@ TEST(SpectrumView, TruncateEnabledInPlaybackOnlyAndRefusesMultipleSpectra)
     view.HandleCommand(ID_TRUNCATE);
     EXPECT_FALSE(dialogShown);
     EXPECT_EQ(box.recorder.BoxTexts(), std::vector<std::string>{CSpectrumView::kMultipleSpectraText});
-    d.Absorbance().GetSourceParameters().SetStopScan(0);
+    d.Absorbance().GetSourceParameters().Acquisition().SetStopScan(0);
 }
 
 TEST(SpectrumView, TruncateToTheDisplayedRangeResetsTheWindowAndMarksTheDocument)
@@ -459,7 +459,7 @@ TEST(SpectrumView, TruncateToTheDisplayedRangeResetsTheWindowAndMarksTheDocument
     view.SetWindow(1000, 2001);
     view.SetWindowSet(true);
     const CProcessingSourceParameters& p = document.Absorbance().GetSourceParameters();
-    const double lo = p.IndexToFrequency(1000), hi = p.IndexToFrequency(3000);
+    const double lo = p.Axis().IndexToFrequency(1000), hi = p.Axis().IndexToFrequency(3000);
     CDialogScript script([&](QDialog& dialog) {
         auto& truncate = dynamic_cast<CTruncateFrequencyRangeDialog&>(dialog);
         EXPECT_EQ(truncate.StartEdit()->text(), "0");
@@ -470,8 +470,8 @@ TEST(SpectrumView, TruncateToTheDisplayedRangeResetsTheWindowAndMarksTheDocument
     EXPECT_TRUE(box.recorder.BoxTexts().empty());
     EXPECT_TRUE(document.modified);
     EXPECT_EQ(document.Absorbance().GetPointCount(), 2001);
-    EXPECT_NEAR(document.Absorbance().GetSourceParameters().GetFirstWavenumber(), lo, 1e-6);
-    EXPECT_NEAR(document.Absorbance().GetSourceParameters().GetLastWavenumber(), hi, 1e-3);
+    EXPECT_NEAR(document.Absorbance().GetSourceParameters().Axis().GetFirstWavenumber(), lo, 1e-6);
+    EXPECT_NEAR(document.Absorbance().GetSourceParameters().Axis().GetLastWavenumber(), hi, 1e-3);
     EXPECT_EQ(view.GetFirstPoint(), 0u);
     EXPECT_EQ(view.GetVisibleCount(), 2001u);
     char text[64];

@@ -51,7 +51,7 @@ struct SortFixture : ::testing::Test {
     {
         CConcentrationUnitsFontScrollView::ResetGlobalViewOptions();
         document.SetChemicals(FixtureChemicals());
-        document.SourceParameters().SetRoundTripPathLength(100);
+        document.SourceParameters().Acquisition().Site().SetRoundTripPathLength(100);
     }
     Names Shown() { return document.GetDisplayedChemicals(kConcentrationsDisplay); }
     CTestSandbox box;

@@ -33,7 +33,7 @@ inline CSingleBeam MakeBeam(double first, int count, const CBeamLines& lines = {
                             double resolution = kClassZeroResolution)
 {
     CSingleBeam beam;
-    beam.GetSourceParameters().SetFrequencyAxis(resolution, count, first, 2);
+    beam.GetSourceParameters().Axis().SetFrequencyAxis(resolution, count, first, 2);
     beam.AllocateData(count);
     for (int i = 0; i < count; ++i)
         (*beam.GetData())[static_cast<uint32_t>(i)] = BeamValue(first + i * resolution / 2.0, lines);

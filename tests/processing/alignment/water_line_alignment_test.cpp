@@ -147,7 +147,7 @@ TEST_F(WaterLineAlignment, ALineWithoutAWholeWindowStopsTheAlignment)
         std::snprintf(expected, sizeof expected,
                       "Cannot form window for water line at %.2f cm-1 due to  the spectrum frequency range (%.2f - "
                       "%.2f cm-1).",
-                      c.line, c.first, beam.GetSourceParameters().GetLastWavenumber());
+                      c.line, c.first, beam.GetSourceParameters().Axis().GetLastWavenumber());
         EXPECT_EQ(texts[0], expected);
         EXPECT_FALSE(engine.Align(parameters, beam, out, nullptr));
     }
@@ -165,7 +165,7 @@ TEST_F(WaterLineAlignment, AWindowWhoseBaselineIsFlatOrCrossesZeroStopsTheAlignm
     // A ramp through zero three points into the first line's window.
     sandbox.recorder.Clear();
     CSingleBeam ramp = MakeFullBeam();
-    const uint32_t i = ramp.GetSourceParameters().FrequencyToIndex(2576.6446);
+    const uint32_t i = ramp.GetSourceParameters().Axis().FrequencyToIndex(2576.6446);
     for (uint32_t k = 0; k < 32768; ++k) (*ramp.GetData())[k] = static_cast<double>(k) - (i - 1.0);
     EXPECT_FALSE(engine.Align(parameters, ramp, out, nullptr));
     EXPECT_EQ(sandbox.recorder.StatusTexts(),
@@ -179,8 +179,8 @@ TEST_F(WaterLineAlignment, EqualMinimaTakeTheLowestIndex)
     CSingleBeam ramp = MakeFullBeam();
     for (uint32_t k = 0; k < 32768; ++k) (*ramp.GetData())[k] = 1.0 + 0.25 * k;
     const double p = 2651.8171;
-    const uint32_t i = ramp.GetSourceParameters().FrequencyToIndex(p);
-    const double x0 = ramp.GetSourceParameters().IndexToFrequency(i - 4);
+    const uint32_t i = ramp.GetSourceParameters().Axis().FrequencyToIndex(p);
+    const double x0 = ramp.GetSourceParameters().Axis().IndexToFrequency(i - 4);
     EXPECT_NEAR(OffsetOf(p, ramp), (x0 - p) / StepOf(), 1e-9);
 }
 
@@ -316,7 +316,7 @@ TEST_F(WaterLineAlignment, ResamplingEqualsTheZeroPaddedInverseTransform)
     for (uint32_t k = 0; k < 200; ++k) out[k] = -1.0;
     ASSERT_TRUE(engine.ResampleRegion(start, N, slope, d, beam, out, nullptr));
 
-    const uint32_t k0 = beam.GetSourceParameters().FrequencyToIndex(start);
+    const uint32_t k0 = beam.GetSourceParameters().Axis().FrequencyToIndex(start);
     CFftDouble forward(N, kFftComplexInput);
     forward.SetRealInput(beam.GetData()->GetValues() + k0, N);
     forward.Forward();
@@ -384,7 +384,7 @@ TEST_F(WaterLineAlignment, SingleBeamsCarryTheEngineOnceInstalled)
     ASSERT_NE(dynamic_cast<CWaterLineAlignment*>(beam.GetWaterLineAlignment()), nullptr);
     const CSingleBeam unaligned = MakeFullBeam(lines);
     ASSERT_TRUE(beam.AlignWaterLinesWithDefaults(nullptr));
-    const uint32_t k = beam.GetSourceParameters().FrequencyToIndex(2651.8171 + 0.3);
+    const uint32_t k = beam.GetSourceParameters().Axis().FrequencyToIndex(2651.8171 + 0.3);
     EXPECT_NE((*beam.GetData())[k], (*unaligned.GetData())[k]) << "the data was replaced";
 
     CSingleBeam coarse = MakeBeam(0.0, 16384, lines, 2.0 * kClassZeroResolution);

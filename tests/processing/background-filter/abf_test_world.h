@@ -81,8 +81,8 @@ public:
     static CProcessingSourceParameters Axis(int kind)
     {
         CProcessingSourceParameters p;
-        p.SetFrequencyAxis(kResolution, kPoints, kFirst, kind);
-        p.SetDataKind(kind);
+        p.Axis().SetFrequencyAxis(kResolution, kPoints, kFirst, kind);
+        p.Acquisition().SetDataKind(kind);
         return p;
     }
 

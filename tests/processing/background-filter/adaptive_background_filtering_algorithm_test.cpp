@@ -25,7 +25,11 @@ public:
         m_script.offered = choice;
         if (m_script.cancel) return false;
         for (const auto& [lower, upper] : m_script.limits) {
-            if (!ConfirmUpwindDirectionLimits(lower, upper)) continue;
+            // As the dialog does: the refusal is shown and the dialog stays open.
+            CUserReport report;
+            const bool confirmed = ConfirmUpwindDirectionLimits(lower, upper, report);
+            ShowUserReport(report);
+            if (!confirmed) continue;
             choice.lowerLimit = lower;
             choice.upperLimit = upper;
             choice.chosenNames = m_script.chosen;
@@ -62,6 +66,7 @@ TEST_F(AbfAlgorithm, SetupOffersTheClsAnalytesAndTakesTheConfirmedChoice)
     script.limits = {{90.0f, 90.0f}, {300.0f, 60.0f}};
     script.chosen = {"CO"};
     EXPECT_TRUE(abf.Setup(nullptr, false));
+    ShowAndClearUserReport(abf.Report());
     EXPECT_EQ(script.offered.availableNames, (std::vector<std::string>{"CO", "Methane"}));
     EXPECT_EQ(script.offered.chosenNames, std::vector<std::string>{"Methane"});
     // The fields start from the profile, not from the parameters; a missing value gives 0.
@@ -83,6 +88,7 @@ TEST_F(AbfAlgorithm, SetupOffersTheClsAnalytesAndTakesTheConfirmedChoice)
     script.cancel = true;
     abf.Deselect();
     EXPECT_FALSE(abf.Setup(nullptr, false));
+    ShowAndClearUserReport(abf.Report());
     EXPECT_FALSE(abf.GetParameters().setupConfirmed);
     EXPECT_EQ(abf.GetParameters().chemicalsToSubtract, std::vector<std::string>{"CO"});
     EXPECT_FALSE(abf.IsSelected());
@@ -90,6 +96,7 @@ TEST_F(AbfAlgorithm, SetupOffersTheClsAnalytesAndTakesTheConfirmedChoice)
     // Selecting an algorithm that is valid asks nothing.
     abf.SetValid(true);
     EXPECT_FALSE(abf.Setup(nullptr, true));
+    ShowAndClearUserReport(abf.Report());
     EXPECT_TRUE(abf.IsSelected());
 }
 
@@ -98,6 +105,7 @@ TEST_F(AbfAlgorithm, SetupNeedsTheClsSetupFirst)
     CCLSAlgorithm bare;
     abf.SetRelatedAlgorithm(&bare);
     EXPECT_FALSE(abf.Setup(nullptr, true));
+    ShowAndClearUserReport(abf.Report());
     EXPECT_FALSE(abf.IsSelected());
     EXPECT_EQ(world.sandbox.recorder.BoxTexts(),
               std::vector<std::string>{"Cannot setup the adaptive background filtering algorithm before the "
@@ -111,13 +119,16 @@ TEST_F(AbfAlgorithm, RunCodesAndSlots)
     EXPECT_EQ(abf.GetResultsModifyingWeight(), 100.0f);
     EXPECT_EQ(abf.RunConcentrationDetermination(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
               kRunNotRun);
+    ShowAndClearUserReport(abf.Report());
 
     CSingleBeam background = CAbfTestWorld::Clean();
     CSingleBeam signal = CAbfTestWorld::Clean(1.1);
     CAbsorbance absorbance = CAbfTestWorld::SomeAbsorbance();
     auto record = world.Quiet();
     auto run = [&](CSpectrum* source, CResults* r) {
-        return abf.RunResultsModifying(source, nullptr, &signal, &background, &absorbance, nullptr, r, nullptr);
+        const auto returned = abf.RunResultsModifying(source, nullptr, &signal, &background, &absorbance, nullptr, r, nullptr);
+        ShowAndClearUserReport(abf.Report());
+        return returned;
     };
     // Only interferogram and single-beam sources are filtered.
     EXPECT_EQ(run(&absorbance, record.get()), kRunFatalError);
@@ -148,11 +159,13 @@ TEST_F(AbfAlgorithm, SectionInTheSetupFile)
     abf.GetParameters().upwindDirectionLowerLimit = 100.0f;
     abf.GetParameters().upwindDirectionUpperLimit = 101.0f;
     ASSERT_TRUE(abf.WriteParameters(path));
+    ShowAndClearUserReport(abf.Report());
     EXPECT_EQ(ReadTextFile(path), "Script(Version_2.1)\n\n[ADAPTIVE_BACKGROUND_FILTERING_PARAMETERS]\n100\n101\n0\n");
 
     CAdaptiveBackgroundFilteringAlgorithm read;
     ASSERT_TRUE(WriteTextFile(path, "x\n[ADAPTIVE_BACKGROUND_FILTERING_PARAMETERS]\r\n350.5\r\n10\r\n2\r\nCO\r\nCO\r\n"));
     EXPECT_TRUE(read.ReadParameters(path, nullptr));
+    ShowAndClearUserReport(read.Report());
     EXPECT_TRUE(read.IsSelected());
     EXPECT_EQ(read.GetParameters().upwindDirectionLowerLimit, 350.5f);
     EXPECT_EQ(read.GetParameters().chemicalsToSubtract, (std::vector<std::string>{"CO", "CO"}));
@@ -160,11 +173,13 @@ TEST_F(AbfAlgorithm, SectionInTheSetupFile)
     // A missing section deselects without a failure; a damaged one is reported.
     ASSERT_TRUE(WriteTextFile(path, "Script(Version_2.1)\n"));
     EXPECT_TRUE(read.ReadParameters(path, nullptr));
+    ShowAndClearUserReport(read.Report());
     EXPECT_FALSE(read.IsSelected());
     EXPECT_TRUE(world.sandbox.recorder.BoxTexts().empty());
     ASSERT_TRUE(WriteTextFile(path, "[ADAPTIVE_BACKGROUND_FILTERING_PARAMETERS]\n1\n2\n65\n"));
     read.SetSelected(true);
     EXPECT_FALSE(read.ReadParameters(path, nullptr));
+    ShowAndClearUserReport(read.Report());
     EXPECT_FALSE(read.IsSelected());
     EXPECT_EQ(world.sandbox.recorder.BoxTexts(),
               (std::vector<std::string>{"Read 65 as the number of chemicals selected for adaptive background filtering. "
@@ -173,6 +188,7 @@ TEST_F(AbfAlgorithm, SectionInTheSetupFile)
                                             " contains invalid adaptive background filtering algorithm parameters."}));
     EXPECT_EQ(read.GetParameters().chemicalsToSubtract, (std::vector<std::string>{"CO", "CO"}));
     EXPECT_FALSE(read.ReadParameters(world.sandbox.Path("absent.spi"), nullptr));
+    ShowAndClearUserReport(read.Report());
 }
 
 TEST_F(AbfAlgorithm, ANameThatIsASectionHeadingRefusesTheSection)
@@ -187,6 +203,7 @@ TEST_F(AbfAlgorithm, ANameThatIsASectionHeadingRefusesTheSection)
         CAdaptiveBackgroundFilteringAlgorithm read;
         read.SetSelected(true);
         EXPECT_FALSE(read.ReadParameters(path, nullptr)) << heading;
+        ShowAndClearUserReport(read.Report());
         EXPECT_FALSE(read.IsSelected());
         EXPECT_TRUE(read.GetParameters().chemicalsToSubtract.empty());
         EXPECT_EQ(world.sandbox.recorder.BoxTexts(),

@@ -40,7 +40,9 @@ protected:
     bool Frame(CSingleBeam& signal, CResults& record)
     {
         CAbsorbance a = CAbfTestWorld::SomeAbsorbance();
-        return engine.Run(&world.cls, &signal, &record, &background, &a, output, nullptr);
+        const auto returned = engine.Run(&world.cls, &signal, &record, &background, &a, output, nullptr);
+        ShowAndClearUserReport(engine.Report());
+        return returned;
     }
     bool QuietFrame(double factor, double uncertainty = 1.0)
     {
@@ -79,6 +81,7 @@ TEST_F(AbfEngine, UpwindFramesAfterTheFirstOfARowUpdateTheUpwindBackground)
         auto r = world.Quiet();
         if (step.weather) CAbfTestWorld::SetWind(*r, step.speed, step.direction);
         engine.UpdateUpwindBackground(&s, r.get(), &background);
+        ShowAndClearUserReport(engine.Report());
         EXPECT_EQ(engine.GetUpwindUpdateCount(), step.count) << step.what;
         EXPECT_EQ(engine.WasPreviousFrameUpwind(), step.previous) << step.what;
     }
@@ -99,6 +102,7 @@ TEST_F(AbfEngine, UpwindAveragingTurnsExponentialAfterEightFrames)
         auto r = world.Quiet();
         CAbfTestWorld::SetWind(*r, 5, 10);
         engine.UpdateUpwindBackground(&s, r.get(), &background);
+        ShowAndClearUserReport(engine.Report());
     }
     // The first frame opened the row; eight running-mean updates took U from 1 to 1 + 8/9.
     EXPECT_EQ(engine.GetUpwindUpdateCount(), 8);
@@ -108,6 +112,7 @@ TEST_F(AbfEngine, UpwindAveragingTurnsExponentialAfterEightFrames)
     auto r = world.Quiet();
     CAbfTestWorld::SetWind(*r, 5, 10);
     engine.UpdateUpwindBackground(&s, r.get(), &background);
+    ShowAndClearUserReport(engine.Report());
     EXPECT_TRUE(engine.IsUpwindExponential());
     EXPECT_NEAR(CAbfTestWorld::At(*engine.GetUpwindBackground(), 0), (7.0 * before + 2.0 * CAbfTestWorld::Source(x)) / 8.0,
                 1e-12);
@@ -230,6 +235,7 @@ TEST_F(AbfEngine, SkippedFramesLeaveTheBackgroundAlone)
     CAbsorbance flatA = CAbfTestWorld::SomeAbsorbance();
     flatA.Fill(0.2);
     ASSERT_TRUE(engine.Run(&world.cls, &s, r.get(), &background, &flatA, output, nullptr));
+    ShowAndClearUserReport(engine.Report());
     EXPECT_TRUE(world.log.Has("Skipping update, absorbance is flat"));
     EXPECT_EQ(CAbfTestWorld::At(background, 30), b0);
 
@@ -250,15 +256,20 @@ TEST_F(AbfEngine, FramesThatCannotBeProcessedAreRefused)
     CAbsorbance a = CAbfTestWorld::SomeAbsorbance();
     auto r = world.Quiet();
     EXPECT_FALSE(engine.Run(nullptr, &s, r.get(), &background, &a, output, nullptr));
+    ShowAndClearUserReport(engine.Report());
     EXPECT_FALSE(engine.Run(&world.cls, &s, nullptr, &background, &a, output, nullptr));
+    ShowAndClearUserReport(engine.Report());
     auto empty = world.Quiet();
     empty->SetValid(0);
     EXPECT_FALSE(engine.Run(&world.cls, &s, empty.get(), &background, &a, output, nullptr));
+    ShowAndClearUserReport(engine.Report());
     CResults headerless(nullptr, 1, 0, 0);
     headerless.SetValid(1);
     EXPECT_FALSE(engine.Run(&world.cls, &s, &headerless, &background, &a, output, nullptr));
+    ShowAndClearUserReport(engine.Report());
     world.cls.SetSelected(false);
     EXPECT_FALSE(engine.Run(&world.cls, &s, r.get(), &background, &a, output, nullptr));
+    ShowAndClearUserReport(engine.Report());
     EXPECT_EQ(engine.GetUpwindBackground(), nullptr);
 }
 
@@ -271,6 +282,7 @@ TEST_F(AbfEngine, TaggedChemicalsAreRemovedBeforeTheFrameIsAveraged)
     auto r = world.Record({{"CO", 300.0, true, 2.0}, {"Methane", 0.0, false, 2.0}});
     CAbfTestWorld::SetWind(*r, 5, 0);
     ASSERT_TRUE(engine.Run(&world.cls, &s, r.get(), &background, &a, output, nullptr));
+    ShowAndClearUserReport(engine.Report());
     EXPECT_TRUE(world.log.Has("Tagged chemicals removed"));
     EXPECT_TRUE(output.backgroundUpdated);
     EXPECT_FALSE(output.untaggedChemicalDetected);
@@ -321,6 +333,7 @@ TEST(AbfEngineTags, AFrameWhoseTagsCannotBeRemovedIsNotAveraged)
         const double b0 = CAbfTestWorld::At(b, 100);
         CAdaptiveBackgroundFilteringOutput o;
         ASSERT_TRUE(engine.Run(&w.cls, &s, r.get(), &b, &a, o, nullptr)) << c.what;
+        ShowAndClearUserReport(engine.Report());
         EXPECT_FALSE(o.backgroundUpdated) << c.what;
         EXPECT_EQ(CAbfTestWorld::At(b, 100), b0) << c.what;
         EXPECT_EQ(CAbfTestWorld::At(a, 100), measured) << c.what;

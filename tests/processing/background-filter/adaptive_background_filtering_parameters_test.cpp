@@ -21,6 +21,17 @@ std::string Body(float lower, float upper, const std::vector<std::string>& names
     return out.str();
 }
 
+namespace {
+// Reads the section and shows what the read reported, as the algorithm's caller does.
+bool ReadShowing(CAdaptiveBackgroundFilteringAlgorithmParameters& p, std::istream& in)
+{
+    CUserReport report;
+    const bool read = p.Read(in, report);
+    ShowUserReport(report);
+    return read;
+}
+} // namespace
+
 TEST(AbfParametersSection, FloatsAreWrittenInTheStreamsDefaultForm)
 {
     EXPECT_EQ(Body(100.0f, 101.0f, {}), "100\n101\n0\n");
@@ -35,7 +46,7 @@ TEST(AbfParametersSection, ReadsWhatWasWrittenAndKeepsRepeatedNames)
     CAdaptiveBackgroundFilteringAlgorithmParameters p;
     p.chemicalsToSubtract = {"old"};
     std::istringstream in("300 degrees\r\n60\r\n3\r\nMethane\r\nMethane\r\nAmmonia\r\n");
-    ASSERT_TRUE(p.Read(in));
+    ASSERT_TRUE(ReadShowing(p, in));
     EXPECT_EQ(p.upwindDirectionLowerLimit, 300.0f);
     EXPECT_EQ(p.upwindDirectionUpperLimit, 60.0f);
     EXPECT_EQ(p.chemicalsToSubtract, (std::vector<std::string>{"Methane", "Methane", "Ammonia"}));
@@ -79,7 +90,7 @@ TEST(AbfParametersSection, CountsAndEndsThatCannotBeReadAreRefused)
         CTestSandbox sandbox;
         CAdaptiveBackgroundFilteringAlgorithmParameters p;
         std::istringstream in(c.body);
-        EXPECT_EQ(p.Read(in), c.read) << c.what;
+        EXPECT_EQ(ReadShowing(p, in), c.read) << c.what;
         if (c.box.empty())
             EXPECT_TRUE(sandbox.recorder.BoxTexts().empty()) << c.what;
         else
@@ -126,6 +137,7 @@ TEST_F(AbfValidation, ChemicalsToSubtractMustBeClsAnalytes)
     p.chemicalsToSubtract = {"Water", "CO", "Ozone"};
     cls.SetSelected(true);
     EXPECT_FALSE(abf.Validate(nullptr, nullptr));
+    ShowAndClearUserReport(abf.Report());
     EXPECT_FALSE(abf.IsValid());
     // Every failing name is reported, not only the first.
     EXPECT_EQ(sandbox.recorder.BoxTexts(),
@@ -136,11 +148,13 @@ TEST_F(AbfValidation, ChemicalsToSubtractMustBeClsAnalytes)
     sandbox.recorder.Clear();
     p.chemicalsToSubtract = {"CO"};
     EXPECT_TRUE(abf.Validate(nullptr, nullptr));
+    ShowAndClearUserReport(abf.Report());
     EXPECT_TRUE(abf.IsValid());
     EXPECT_TRUE(sandbox.recorder.BoxTexts().empty());
 
     p.upwindDirectionUpperLimit = 300.0f;
     EXPECT_FALSE(abf.Validate(nullptr, nullptr));
+    ShowAndClearUserReport(abf.Report());
     EXPECT_EQ(sandbox.recorder.BoxTexts(),
               std::vector<std::string>{"The upwind direction lower and upper limits are the same. An upwind direction "
                                        "sector must be specified."});
@@ -151,10 +165,12 @@ TEST_F(AbfValidation, WithoutASelectedClsTheValidFlagStaysAsItWas)
     abf.GetParameters().upwindDirectionUpperLimit = 90.0f;
     abf.SetValid(true);
     EXPECT_FALSE(abf.Validate(nullptr, nullptr));
+    ShowAndClearUserReport(abf.Report());
     EXPECT_TRUE(abf.IsValid());
     abf.SetRelatedAlgorithm(nullptr);
     abf.SetValid(false);
     EXPECT_FALSE(abf.Validate(nullptr, nullptr));
+    ShowAndClearUserReport(abf.Report());
     EXPECT_FALSE(abf.IsValid());
     const std::string message = "Cannot run the adaptive background filtering algorithm without the CLS algorithm.";
     EXPECT_EQ(sandbox.recorder.BoxTexts(), (std::vector<std::string>{message, message}));

@@ -65,8 +65,8 @@ protected:
     std::unique_ptr<CSingleBeam> Spectrum(const std::function<double(int)>& value) const
     {
         auto s = std::make_unique<CSingleBeam>();
-        s->GetSourceParameters().SetFrequencyAxis(axis.resolution, axis.count, axis.first, 2);
-        s->GetSourceParameters().SetDataKind(2);
+        s->GetSourceParameters().Axis().SetFrequencyAxis(axis.resolution, axis.count, axis.first, 2);
+        s->GetSourceParameters().Acquisition().SetDataKind(2);
         s->AllocateData(axis.count);
         for (int i = 0; i < axis.count; ++i) (*s->GetData())[i] = value(i);
         s->SetComputed(1);

@@ -53,6 +53,7 @@ TEST_F(ChemicalSetupDocument, TheDemoSetupGivesDefinitionsAndClsParametersOfEver
 {
     CChemicalSetupDocument document;
     ASSERT_TRUE(document.OnOpenDocument(demo));
+    ShowUserReport(document.GetReport());
     EXPECT_TRUE(document.IsOpened());
     EXPECT_FALSE(document.IsModified());
     EXPECT_EQ(document.GetPathName(), demo);
@@ -76,6 +77,7 @@ TEST_F(ChemicalSetupDocument, ASetWithoutClsOrLibrarySearchOpensWithEmptySetups)
     });
     CChemicalSetupDocument document;
     ASSERT_TRUE(document.OnOpenDocument(path));
+    ShowUserReport(document.GetReport());
     ASSERT_NE(document.GetChemicalDefinitions(), nullptr);
     EXPECT_EQ(document.GetChemicalDefinitions()->GetCount(), 0);
     ASSERT_NE(document.GetClsAlgorithmParameters(), nullptr);
@@ -88,6 +90,7 @@ TEST_F(ChemicalSetupDocument, ClsWithoutASetupFailsWithItsMessage)
     CSignalProcessingInformation set;
     set.GetAlgorithm(kClsIndex)->SetSelected(true);
     EXPECT_FALSE(document.LoadDerivedSetups(set));
+    ShowUserReport(document.GetReport());
     EXPECT_EQ(sandbox.recorder.BoxTexts(), std::vector<std::string>{"Error loading CLS algorithm parameters."});
 }
 
@@ -95,6 +98,7 @@ TEST_F(ChemicalSetupDocument, AFileThatCannotBeReadFailsTheOpen)
 {
     CChemicalSetupDocument document;
     EXPECT_FALSE(document.OnOpenDocument(sandbox.Path("missing.spi")));
+    ShowUserReport(document.GetReport());
     EXPECT_TRUE(document.GetPathName().empty());
     EXPECT_FALSE(sandbox.recorder.BoxTexts().empty());
 }
@@ -103,18 +107,18 @@ TEST_F(ChemicalSetupDocument, IsAChemicalSetupDocumentWhoseSourceFollowsTheResol
 {
     CChemicalSetupDocument document;
     const double spacing = GetPointSpacing();
-    EXPECT_DOUBLE_EQ(document.GetProcessingSourceParameters()->GetResolution(), spacing);
-    EXPECT_EQ(document.GetProcessingSourceParameters()->GetDataKind(), 1);
+    EXPECT_DOUBLE_EQ(document.GetProcessingSourceParameters()->Axis().GetResolution(), spacing);
+    EXPECT_EQ(document.GetProcessingSourceParameters()->Acquisition().GetDataKind(), 1);
     for (int index : {4, 0, 6}) {
         SCOPED_TRACE(index);
         CSignalProcessingInformation set;
         set.SetResolutionIndex(index);
         ASSERT_TRUE(document.LoadDerivedSetups(set));
         const CProcessingSourceParameters& source = *document.GetProcessingSourceParameters();
-        EXPECT_EQ(CFtirResolution(source.GetResolution()).GetResolutionClass(), index);
+        EXPECT_EQ(CFtirResolution(source.Axis().GetResolution()).GetResolutionClass(), index);
         // The laser wavenumber stays the station's: the exact resolution is 2^index point spacings.
-        EXPECT_NEAR(source.GetResolution(), spacing * (1 << index), 1e-9);
-        EXPECT_DOUBLE_EQ(source.GetFirstWavenumber(), 0.0);
+        EXPECT_NEAR(source.Axis().GetResolution(), spacing * (1 << index), 1e-9);
+        EXPECT_DOUBLE_EQ(source.Axis().GetFirstWavenumber(), 0.0);
     }
 }
 
@@ -137,6 +141,7 @@ TEST_F(ChemicalSetupDocument, AbfParametersReadNullOnceTheAlgorithmIsDeselected)
     });
     CChemicalSetupDocument document;
     ASSERT_TRUE(document.OnOpenDocument(path));
+    ShowUserReport(document.GetReport());
     const auto* parameters = document.GetAdaptiveBackgroundFilteringParameters();
     ASSERT_NE(parameters, nullptr);
     EXPECT_EQ(parameters->chemicalsToSubtract, (std::vector<std::string>{"Methane", "Ammonia"}));
@@ -151,6 +156,7 @@ TEST_F(ChemicalSetupDocument, AnEditedSetIsTakenMarkedModifiedAndDerivedAgain)
 {
     CChemicalSetupDocument document;
     ASSERT_TRUE(document.OnOpenDocument(demo));
+    ShowUserReport(document.GetReport());
     CSignalProcessingInformation edited(document.GetSet());
     edited.GetAlgorithm(kClsIndex)->SetSelected(false);
     edited.SetResolutionIndex(3);
@@ -158,13 +164,14 @@ TEST_F(ChemicalSetupDocument, AnEditedSetIsTakenMarkedModifiedAndDerivedAgain)
     EXPECT_TRUE(document.IsModified());
     EXPECT_FALSE(document.GetSet().GetAlgorithm(kClsIndex)->IsSelected());
     EXPECT_EQ(document.GetClsAlgorithmParameters()->GetChemicalCount(), 0);
-    EXPECT_EQ(CFtirResolution(document.GetProcessingSourceParameters()->GetResolution()).GetResolutionClass(), 3);
+    EXPECT_EQ(CFtirResolution(document.GetProcessingSourceParameters()->Axis().GetResolution()).GetResolutionClass(), 3);
 }
 
 TEST_F(ChemicalSetupDocument, SaveTakesThePathOnlyOnceTheFileIsWritten)
 {
     CChemicalSetupDocument document;
     ASSERT_TRUE(document.OnOpenDocument(demo));
+    ShowUserReport(document.GetReport());
     document.SetModifiedFlag();
 
     // A folder that does not exist: the document keeps its path and stays modified.

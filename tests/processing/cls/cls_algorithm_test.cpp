@@ -33,7 +33,7 @@ protected:
             EXPECT_TRUE(f.Open(path, CFile::modeReadWrite));
             CProcessingSourceParameters p;
             EXPECT_TRUE(p.ReadFromFile(f, path));
-            p.SetDataKind(kind);
+            p.Acquisition().SetDataKind(kind);
             f.SeekToBegin();
             EXPECT_TRUE(p.WriteToFile(f, path));
             f.Close();

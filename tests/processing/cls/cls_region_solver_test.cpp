@@ -299,7 +299,7 @@ TEST_F(ClsReferenceFiles, UnusableReferencesAreRefusedForTheRegion)
         ASSERT_TRUE(f.Open(transmittance, CFile::modeReadWrite));
         CProcessingSourceParameters p;
         ASSERT_TRUE(p.ReadFromFile(f, transmittance));
-        p.SetDataKind(4);
+        p.Acquisition().SetDataKind(4);
         f.SeekToBegin();
         ASSERT_TRUE(p.WriteToFile(f, transmittance));
         f.Close();

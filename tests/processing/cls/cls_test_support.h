@@ -44,8 +44,8 @@ private:
 inline CProcessingSourceParameters SourceAxis(double resolution, int n, double first)
 {
     CProcessingSourceParameters p;
-    p.SetFrequencyAxis(resolution, n, first, 3);
-    p.SetDataKind(3);
+    p.Axis().SetFrequencyAxis(resolution, n, first, 3);
+    p.Acquisition().SetDataKind(3);
     return p;
 }
 
@@ -53,8 +53,8 @@ inline CAbsorbance AbsorbanceOf(const CProcessingSourceParameters& axis, const s
 {
     CAbsorbance a;
     a.GetSourceParameters() = axis;
-    a.GetSourceParameters().SetFrequencyAxis(axis.GetResolution(), static_cast<int>(values.size()),
-                                             axis.GetFirstWavenumber(), 3);
+    a.GetSourceParameters().Axis().SetFrequencyAxis(axis.Axis().GetResolution(), static_cast<int>(values.size()),
+                                             axis.Axis().GetFirstWavenumber(), 3);
     a.AllocateData(static_cast<int>(values.size()));
     for (size_t i = 0; i < values.size(); ++i) (*a.GetData())[static_cast<uint32_t>(i)] = values[i];
     a.SetComputed(1);

@@ -125,7 +125,7 @@ TEST_F(DemoLibraryFiles, SetupAndReferencesAreWritten)
         CAbsorbance reference;
         ASSERT_TRUE(reference.ReadFromFile(sandbox.Path("RefFile/" + DemoReferenceFileName(*gas)))) << gas->name;
         EXPECT_EQ(reference.GetPointCount(), DemoLibraryAxis().count);
-        EXPECT_NEAR(reference.GetSourceParameters().GetResolution(), 0.482, 0.0005);
+        EXPECT_NEAR(reference.GetSourceParameters().Axis().GetResolution(), 0.482, 0.0005);
     }
 }
 

@@ -1,5 +1,6 @@
 // Editing a CLS setup through the chemical setup dialog (a fake editor here).
 
+#include "platform/user_report.h"
 #include "processing/cls_setup/cls_setup_editor.h"
 #include "tests/processing/cls_setup/cls_setup_fixture.h"
 
@@ -27,6 +28,17 @@ struct ScopedEditor {
 };
 } // namespace
 
+namespace {
+// Edits as the CLS algorithm's setup does, and shows what the edit reported.
+bool EditShowing(CClsInput& input, const CProcessingSourceParameters* parameters)
+{
+    CUserReport report;
+    const bool edited = input.EditSetup(parameters, report);
+    ShowUserReport(report);
+    return edited;
+}
+} // namespace
+
 TEST(ClsSetupEdit, ConfirmedDialogRebuildsTheSetup)
 {
     CClsSetupSandbox box;
@@ -43,7 +55,7 @@ TEST(ClsSetupEdit, ConfirmedDialogRebuildsTheSetup)
         data.to16 = true;
     };
     ScopedEditor scoped(&editor);
-    ASSERT_TRUE(input.EditSetup(nullptr));
+    ASSERT_TRUE(EditShowing(input, nullptr));
 
     ASSERT_EQ(editor.seen.chemicals.size(), 1u);
     EXPECT_EQ(editor.seen.chemicals[0].GetRegions().size(), 1u);
@@ -66,18 +78,18 @@ TEST(ClsSetupEdit, CancelDuplicateOrNoEditorChangeNothing)
     CClsSetupSandbox box;
     CClsInput input;
     ASSERT_TRUE(BuildSetup(input, {MakeChemical("A")}, {{1000.0f, 1100.0f}}, {"C"}, -1, -1));
-    EXPECT_FALSE(input.EditSetup(nullptr));
+    EXPECT_FALSE(EditShowing(input, nullptr));
 
     CFakeEditor editor;
     ScopedEditor scoped(&editor);
     editor.confirm = false;
     editor.change = [](CClsSetupDialogData& data) { data.chemicals.clear(); };
-    EXPECT_FALSE(input.EditSetup(nullptr));
+    EXPECT_FALSE(EditShowing(input, nullptr));
     EXPECT_EQ(input.GetChemicalCount(), 1);
 
     editor.confirm = true;
     editor.change = [](CClsSetupDialogData& data) { data.chemicals.push_back(MakeChemical("a")); };
-    EXPECT_FALSE(input.EditSetup(nullptr));
+    EXPECT_FALSE(EditShowing(input, nullptr));
     EXPECT_EQ(input.GetChemicalCount(), 1);
     EXPECT_EQ(input.GetStoredValue1(), -1);
     EXPECT_EQ(box.recorder.BoxTexts(),

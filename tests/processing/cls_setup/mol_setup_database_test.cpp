@@ -1,5 +1,6 @@
 // Comparing the chemicals of a setup with the chemical reference database.
 
+#include "platform/user_report.h"
 #include "processing/cls_setup/chemical_record_set.h"
 #include "processing/framework/spi_data_source_description.h"
 #include "tests/processing/cls_setup/cls_setup_fixture.h"
@@ -51,6 +52,16 @@ CChemicalRecord RecordFor(const CMolSetup& chemical)
     record.regionStart[0] = 2050.0;
     record.regionEnd[0] = 2220.0;
     return record;
+}
+} // namespace
+
+namespace {
+// Compares and shows what the comparison reported, as the setup's reader's caller does.
+void CompareShowing(CClsInput& input)
+{
+    CUserReport report;
+    input.CompareChemicalsWithDatabase(report);
+    ShowUserReport(report);
 }
 } // namespace
 
@@ -135,14 +146,14 @@ TEST(MolSetupDatabase, ReadingASetupComparesUntilTheDatabaseFails)
     // Without database messages the failure is silent; a failing query also stops the loop.
     box.recorder.Clear();
     SetDatabaseMessagesAllowed(false);
-    input.CompareChemicalsWithDatabase();
+    CompareShowing(input);
     SetDatabaseMessagesAllowed(true);
     EXPECT_TRUE(box.recorder.BoxTexts().empty());
     set.canOpen = true;
     set.queryWorks = false;
-    input.CompareChemicalsWithDatabase();
+    CompareShowing(input);
     EXPECT_EQ(set.queried, (std::vector<std::string>{"A"}));
     set.queryWorks = true;
-    input.CompareChemicalsWithDatabase();
+    CompareShowing(input);
     EXPECT_EQ(input.GetChemical(1)->GetDatabaseStatus(), CMolSetup::kNotInDatabase);
 }

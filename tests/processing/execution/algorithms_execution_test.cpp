@@ -86,6 +86,7 @@ TEST_F(AlgorithmsExecution, QueriesFollowTheSelectedAlgorithms)
         CSignalProcessingInformation set;
         for (int i : c.selected) set.SetAlgorithm(i, std::make_unique<CFakeAlgorithm>("Fake", 1.0f, 0, &fakes));
         e.SetupFromSpectrum(c.mode, "", c.source, set);
+        ShowUserReport(e.GetReport());
         EXPECT_EQ(e.IsConcentrationAlgorithmSelected(), c.concentration) << c.selected.size();
         EXPECT_EQ(e.IsAnyAnalysisSelected(), c.any);
         EXPECT_EQ(e.IsAbsorbanceAlgorithmSelected(), c.absorbance);
@@ -96,8 +97,8 @@ TEST_F(AlgorithmsExecution, QueriesFollowTheSelectedAlgorithms)
 TEST_F(AlgorithmsExecution, FrequencyRangesOfOneOrTwoSources)
 {
     CProcessingSourceParameters a, b;
-    a.SetFrequencyAxis(1.0, 1001, 500.0, 2);   // 500 - 1000
-    b.SetFrequencyAxis(1.0, 1001, 700.0, 2);   // 700 - 1200
+    a.Axis().SetFrequencyAxis(1.0, 1001, 500.0, 2);   // 500 - 1000
+    b.Axis().SetFrequencyAxis(1.0, 1001, 700.0, 2);   // 700 - 1200
     EXPECT_EQ(GetFrequencyRange(a), CFrequencyRange(500.0, 1000.0));
     EXPECT_EQ(GetCommonFrequencyRange(a, &b), CFrequencyRange(700.0, 1000.0));
     EXPECT_EQ(GetCommonFrequencyRange(a, nullptr), CFrequencyRange(500.0, 1000.0));
@@ -139,6 +140,7 @@ TEST_F(AlgorithmsExecution, SetupReadsTheSetupFileAndSaysWhatIsWrongWithIt)
         sandbox.recorder.Clear();
         CAlgorithmsExecution e;
         e.Setup(c.mode, "background.bgd", c.path, c.source);
+        ShowUserReport(e.GetReport());
         EXPECT_EQ(e.GetSpiPath(), c.path);
         EXPECT_EQ(e.GetBackgroundPath(), "background.bgd");
         EXPECT_EQ(e.GetProcessingSource(), c.source);
@@ -154,12 +156,14 @@ TEST_F(AlgorithmsExecution, SetupFromASpectrumCopiesTheSet)
     CSignalProcessingInformation set;
     set.GetAlgorithm(kClsIndex)->SetSelected(true);
     execution.SetupFromSpectrum(0, "b.bgd", &beam, set);
+    ShowUserReport(execution.GetReport());
     set.GetAlgorithm(kClsIndex)->SetSelected(false);
     EXPECT_TRUE(execution.IsClsSelected()) << "a copy";
     EXPECT_TRUE(execution.GetSpiPath().empty());
     EXPECT_TRUE(sandbox.recorder.BoxTexts().empty());
 
     execution.SetupFromSpectrum(0, "b.bgd", &beam, set);
+    ShowUserReport(execution.GetReport());
     EXPECT_EQ(sandbox.recorder.BoxTexts(), std::vector<std::string>{"No algorithms have been selected for processing."});
 }
 
@@ -179,9 +183,11 @@ TEST_F(AlgorithmsExecution, TheSetupDialogReplacesTheSetOnlyWhenConfirmed)
     };
     CSingleBeam beam;
     EXPECT_FALSE(execution.EditSignalProcessingInformation(&beam)) << "no dialog installed";
+    ShowUserReport(execution.GetReport());
     for (bool ok : {false, true}) {
         InstallAnalysisSetupDialog([ok] { return std::make_unique<CDialog>(ok); });
         EXPECT_EQ(execution.EditSignalProcessingInformation(&beam), ok);
+        ShowUserReport(execution.GetReport());
         EXPECT_EQ(execution.IsClsSelected(), ok);
         EXPECT_EQ(execution.GetSpiPath(), ok ? "chosen.spi" : "");
         EXPECT_EQ(execution.GetBackgroundPath(), ok ? "chosen.bgd" : "");
@@ -195,6 +201,7 @@ TEST_F(AlgorithmsExecution, WithNothingToAnalyseTheChainRefusesAndTouchesNothing
     FillInterferogram(frame, WaterScene());
     CSingleBeam signal;
     execution.SetupFromSpectrum(0, "", &frame, CSignalProcessingInformation());
+    ShowUserReport(execution.GetReport());
     sandbox.recorder.Clear();
     CResults record(&header, 0, 0, 0);
     EXPECT_FALSE(execution.RunConcentrationDetermination(&frame, nullptr, &signal, nullptr, nullptr, &record, nullptr));
@@ -211,6 +218,7 @@ TEST_F(AlgorithmsExecution, WithoutAnalysisAnInterferogramIsStillTransformedAndA
     FillInterferogram(frame, WaterScene(2e-5));
     std::unique_ptr<CSingleBeam> signal = std::make_unique<CSingleBeam>(32768, frame);
     execution.SetupFromSpectrum(1, "", &frame, CSignalProcessingInformation());
+    ShowUserReport(execution.GetReport());
     CResults record(&header, 0, 0, 0);
     ASSERT_TRUE(execution.RunConcentrationDetermination(&frame, nullptr, signal.get(), nullptr, nullptr, &record,
                                                         nullptr));
@@ -232,9 +240,10 @@ TEST_F(AlgorithmsExecution, SingleBeamSourcesAreAlwaysAlignedAndRawScansNever)
     // A single-beam source, alignment not selected.
     alignment->SetSelected(false);
     CSingleBeam beam(32768, CSingleBeam());
-    beam.GetSourceParameters().SetFrequencyAxis(kClassZeroResolution, 32768, 0.0, 2);
+    beam.GetSourceParameters().Axis().SetFrequencyAxis(kClassZeroResolution, 32768, 0.0, 2);
     beam.Fill(1.0);
     execution.SetupFromSpectrum(0, "", &beam, Set());
+    ShowUserReport(execution.GetReport());
     alignment = static_cast<CCountingAlignment*>(Set().GetAlgorithm(kWaterLineAlignmentIndex));
     execution.RunConcentrationDetermination(nullptr, nullptr, &beam, nullptr, nullptr, &record, nullptr);
     EXPECT_EQ(alignment->calls, 1);
@@ -243,16 +252,17 @@ TEST_F(AlgorithmsExecution, SingleBeamSourcesAreAlwaysAlignedAndRawScansNever)
     CInterferogram frame;
     FillInterferogram(frame, WaterScene());
     frame.SetAlignmentMode(true);
-    frame.GetSourceParameters().SetFrequencyAxis(kClassZeroResolution, 28671, 0.0, 1);
+    frame.GetSourceParameters().Axis().SetFrequencyAxis(kClassZeroResolution, 28671, 0.0, 1);
     CSingleBeam signal(32768, frame);
     Set().GetAlgorithm(kWaterLineAlignmentIndex)->SetSelected(true);
     execution.SetupFromSpectrum(0, "", &frame, Set());
+    ShowUserReport(execution.GetReport());
     alignment = static_cast<CCountingAlignment*>(Set().GetAlgorithm(kWaterLineAlignmentIndex));
     const int before = alignment->calls;
     execution.RunConcentrationDetermination(&frame, nullptr, &signal, nullptr, nullptr, &record, nullptr);
     EXPECT_EQ(alignment->calls, before);
     frame.SetAlignmentMode(false);
-    frame.GetSourceParameters().SetFrequencyAxis(kClassZeroResolution, 28671, 0.0, 1);
+    frame.GetSourceParameters().Axis().SetFrequencyAxis(kClassZeroResolution, 28671, 0.0, 1);
     execution.RunConcentrationDetermination(&frame, nullptr, &signal, nullptr, nullptr, &record, nullptr);
     EXPECT_EQ(alignment->calls, before + 1);
 }
@@ -271,12 +281,13 @@ TEST_F(AlgorithmsExecution, ProgressIsSharedByTheWeightsOfTheSelectedAlgorithms)
     Put(kClsIndex, "CLS", 8.0f, kRunSuccess);
     Put(kNeaNoiseIndex, "NEA Noise", 1.0f, kRunSuccess);
     CSingleBeam beam(32768, CSingleBeam());
-    beam.GetSourceParameters().SetFrequencyAxis(kClassZeroResolution, 32768, 0.0, 2);
+    beam.GetSourceParameters().Axis().SetFrequencyAxis(kClassZeroResolution, 32768, 0.0, 2);
     beam.Fill(1.0);
     CSingleBeam background(beam);
     CAbsorbance absorbance(32768, beam);
     CTransmittance transmittance(32768, beam);
     execution.SetupFromSpectrum(0, "", &beam, Set());
+    ShowUserReport(execution.GetReport());
     CResults record(&header, 0, 0, 0);
     CProgressTrace progress;
     ASSERT_TRUE(execution.RunConcentrationDetermination(nullptr, &background, &beam, &absorbance, &transmittance,
@@ -303,12 +314,13 @@ TEST_F(AlgorithmsExecution, ResultsOfSuccessAndDataErrorsAreStoredAndErrorsNever
     Put(kSpectralLibrarySearchIndex, "Search", 1.0f, kRunNotRun);
     Put(kNeaNoiseIndex, "Noise", 1.0f, kRunSuccess);
     CSingleBeam beam(64, CSingleBeam());
-    beam.GetSourceParameters().SetFrequencyAxis(kClassZeroResolution, 64, 2000.0, 2);
+    beam.GetSourceParameters().Axis().SetFrequencyAxis(kClassZeroResolution, 64, 2000.0, 2);
     beam.Fill(1.0);
     CSingleBeam background(beam);
     CAbsorbance absorbance(64, beam);
     CTransmittance transmittance(64, beam);
     execution.SetupFromSpectrum(0, "", &beam, Set());
+    ShowUserReport(execution.GetReport());
     CResults record(&header, 0, 0, 0);
     EXPECT_FALSE(execution.RunConcentrationDetermination(nullptr, &background, &beam, &absorbance, &transmittance,
                                                          &record, nullptr));
@@ -324,6 +336,7 @@ TEST_F(AlgorithmsExecution, TheLaterChainsRunOnlyWhenTheirGateAlgorithmIsSelecte
 {
     CSingleBeam beam;
     execution.SetupFromSpectrum(0, "", &beam, Set());
+    ShowUserReport(execution.GetReport());
     CResults record(&header, 0, 0, 0);
     log.lines.clear();
     EXPECT_TRUE(execution.RunResultsModifying(nullptr, nullptr, &beam, nullptr, nullptr, &record, nullptr));
@@ -359,6 +372,7 @@ TEST_F(AlgorithmsExecution, AFrameWhoseSingleBeamFailsIsNotAnalysed)
     FillInterferogram(frame, WaterScene());
     Slots slots;
     execution.SetupFromSpectrum(0, "", &frame, Set());
+    ShowUserReport(execution.GetReport());
     CInterferogram backgroundFrame;
     FillInterferogram(backgroundFrame, WaterScene());
     ASSERT_TRUE(execution.PrepareBackground(&backgroundFrame, slots.signal, slots.background, slots.absorbance,
@@ -370,7 +384,7 @@ TEST_F(AlgorithmsExecution, AFrameWhoseSingleBeamFailsIsNotAnalysed)
     EXPECT_EQ(fakes.runs.size(), 1u);
 
     CInterferogram flat;
-    flat.GetSourceParameters().SetFrequencyAxis(kClassZeroResolution, 28671, 0.0, 1);
+    flat.GetSourceParameters().Axis().SetFrequencyAxis(kClassZeroResolution, 28671, 0.0, 1);
     std::fill(flat.GetCollectionBuffer().GetData(), flat.GetCollectionBuffer().GetData() + 28671, 0.0f);
     CResults next(&header, 0, 0, 0);
     EXPECT_FALSE(execution.RunConcentrationDetermination(&flat, slots.background.get(), slots.signal.get(),
@@ -388,8 +402,9 @@ TEST_F(AlgorithmsExecution, TheWorkArrayFollowsTheFramesPointCount)
     Set().GetAlgorithm(kWaterLineAlignmentIndex)->SetSelected(false);
     CInterferogram frame;
     FillInterferogram(frame, WaterScene(), 4096);
-    frame.GetSourceParameters().SetFrequencyAxis(4.0 * kClassZeroResolution, 4096, 0.0, 1);
+    frame.GetSourceParameters().Axis().SetFrequencyAxis(4.0 * kClassZeroResolution, 4096, 0.0, 1);
     execution.SetupFromSpectrum(0, "", &frame, Set());
+    ShowUserReport(execution.GetReport());
     network = static_cast<CFakeAlgorithm*>(Set().GetAlgorithm(kNeuralNetworkIndex));
     CSingleBeam signal;
     CResults record(&header, 0, 0, 0);
@@ -402,7 +417,7 @@ TEST_F(AlgorithmsExecution, TheWorkArrayFollowsTheFramesPointCount)
     EXPECT_EQ((*first)[100], CSingleBeam::GetSharedForman()->GetCorrectedInterferogram()[100]);
 
     FillInterferogram(frame, WaterScene(), 2048);
-    frame.GetSourceParameters().SetFrequencyAxis(8.0 * kClassZeroResolution, 2048, 0.0, 1);
+    frame.GetSourceParameters().Axis().SetFrequencyAxis(8.0 * kClassZeroResolution, 2048, 0.0, 1);
     ASSERT_TRUE(execution.RunConcentrationDetermination(&frame, nullptr, &signal, nullptr, nullptr, &record, nullptr));
     EXPECT_EQ(network->lastWorkCount, 2048u);
 }
@@ -417,6 +432,7 @@ TEST_F(AlgorithmsExecution, PrepareBackgroundSizesTheSlotsAlignsTheBackgroundAnd
     FillInterferogram(frame, WaterScene());
     FillInterferogram(backgroundFrame, WaterScene(2e-5));
     execution.SetupFromSpectrum(0, "", &frame, Set());
+    ShowUserReport(execution.GetReport());
     noise = static_cast<CFakeAlgorithm*>(Set().GetAlgorithm(kNeaNoiseIndex));
     Slots slots;
     ASSERT_TRUE(execution.PrepareBackground(&backgroundFrame, slots.signal, slots.background, slots.absorbance,
@@ -441,9 +457,10 @@ TEST_F(AlgorithmsExecution, AFailedPreparationLeavesEverySlotAsItWas)
     Put(kClsIndex, "CLS", 8.0f, kRunSuccess);
     CInterferogram frame, flat;
     FillInterferogram(frame, WaterScene());
-    flat.GetSourceParameters().SetFrequencyAxis(kClassZeroResolution, 28671, 0.0, 1);
+    flat.GetSourceParameters().Axis().SetFrequencyAxis(kClassZeroResolution, 28671, 0.0, 1);
     std::fill(flat.GetCollectionBuffer().GetData(), flat.GetCollectionBuffer().GetData() + 28671, 0.0f);
     execution.SetupFromSpectrum(0, "", &frame, Set());
+    ShowUserReport(execution.GetReport());
     Slots slots;
     slots.signal = std::make_unique<CSingleBeam>();
     slots.background = std::make_unique<CSingleBeam>();

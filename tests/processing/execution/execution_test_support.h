@@ -121,7 +121,7 @@ inline void FillInterferogram(CInterferogram& frame, const CSceneSettings& setti
     CSceneSettings s = settings;
     s.pointCount = points;
     const CSceneSynthesiser scene(s);
-    frame.GetSourceParameters().SetFrequencyAxis(kClassZeroResolution, points, 0.0, 1);
+    frame.GetSourceParameters().Axis().SetFrequencyAxis(kClassZeroResolution, points, 0.0, 1);
     const auto samples = scene.Interferogram(256, 1.5);
     std::copy(samples.begin(), samples.end(), frame.GetCollectionBuffer().GetData());
     frame.SetComputed(1);

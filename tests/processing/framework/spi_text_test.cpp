@@ -101,16 +101,20 @@ TEST(UnavailableAlgorithm, KeepsItsSlotButNeverRuns)
     algorithm.SetSelected(true);
     EXPECT_FALSE(algorithm.IsSelected());
     EXPECT_FALSE(algorithm.Setup(nullptr, true));
+    ShowAndClearUserReport(algorithm.Report());
     EXPECT_FALSE(algorithm.IsSelected());
     EXPECT_EQ(box.recorder.BoxTexts(),
               (std::vector<std::string>{"The NEA Noise algorithm is not available in this version of the program."}));
     EXPECT_FALSE(algorithm.Validate(nullptr, nullptr));
+    ShowAndClearUserReport(algorithm.Report());
     EXPECT_EQ(algorithm.RunResultsProcessing(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
               kRunNotRun);
     const std::string path = box.Path("a.spi");
     ASSERT_TRUE(WriteTextFile(path, "Script(Version_2.1)\n"));
     EXPECT_TRUE(algorithm.ReadParameters(path, nullptr));
+    ShowAndClearUserReport(algorithm.Report());
     EXPECT_FALSE(algorithm.WriteParameters(path));
+    ShowAndClearUserReport(algorithm.Report());
     EXPECT_EQ(ReadTextFile(path), "Script(Version_2.1)\n");
     auto clone = algorithm.Clone();
     EXPECT_EQ(clone->GetName(), "NEA Noise");

@@ -63,6 +63,7 @@ TEST(ClsAlgorithmSlots, SetupThroughTheDialog)
     EXPECT_EQ(cls.GetName(), "CLS");
     EXPECT_EQ(cls.GetConcentrationDeterminationWeight(), 256.0f);
     ASSERT_TRUE(cls.Setup(nullptr, true));
+    ShowAndClearUserReport(cls.Report());
     EXPECT_TRUE(cls.IsSelected());
     ASSERT_NE(cls.GetSetup(), nullptr);
     EXPECT_EQ(cls.GetSetup()->GetChemical(0)->GetName(), "Gas1");
@@ -72,12 +73,14 @@ TEST(ClsAlgorithmSlots, SetupThroughTheDialog)
     editor.confirm = false;
     cls.Deselect();
     EXPECT_FALSE(cls.Setup(nullptr, false));
+    ShowAndClearUserReport(cls.Report());
     EXPECT_FALSE(cls.IsSelected());
     EXPECT_EQ(cls.GetSetup()->GetChemical(0)->GetName(), "Gas1");
 
     // Selecting an algorithm that is valid asks nothing.
     cls.SetValid(true);
     EXPECT_FALSE(cls.Setup(nullptr, true));
+    ShowAndClearUserReport(cls.Report());
     EXPECT_TRUE(cls.IsSelected());
     EXPECT_EQ(editor.calls, 2);
 
@@ -103,12 +106,14 @@ TEST(ClsAlgorithmSlots, ValidationAgainstTheSource)
     CSpectrum source;
     CCLSAlgorithm cls;
     ASSERT_TRUE(cls.Setup(&source, false));
+    ShowAndClearUserReport(cls.Report());
 
     // A source that cannot serve the region leaves nothing to quantify.
     box.recorder.Clear();
     const CFrequencyRange above(1050.0, 3000.0);
     cls.SetValid(true);
     EXPECT_FALSE(cls.Validate(&source, &above));
+    ShowAndClearUserReport(cls.Report());
     EXPECT_FALSE(cls.IsValid());
     EXPECT_EQ(cls.GetSetup()->GetChemicalCount(), 0);
     EXPECT_EQ(box.recorder.BoxTexts(),

@@ -109,13 +109,13 @@ TEST(SignalProcessingInformation, AbsorbanceIsNeededForClsFromInterferogramsAndS
 {
     CSignalProcessingInformation set;
     CSpectrum source;
-    source.GetSourceParameters().SetDataKind(kKindInterferogram);
+    source.GetSourceParameters().Acquisition().SetDataKind(kKindInterferogram);
     EXPECT_FALSE(set.NeedsAbsorbance(&source));
     set.GetClsAlgorithm()->SetSelected(true);
     EXPECT_TRUE(set.NeedsAbsorbance(&source));
-    source.GetSourceParameters().SetDataKind(kKindSingleBeam);
+    source.GetSourceParameters().Acquisition().SetDataKind(kKindSingleBeam);
     EXPECT_TRUE(set.NeedsAbsorbance(&source));
-    source.GetSourceParameters().SetDataKind(kKindAbsorbance);
+    source.GetSourceParameters().Acquisition().SetDataKind(kKindAbsorbance);
     EXPECT_FALSE(set.NeedsAbsorbance(&source));
     EXPECT_FALSE(set.NeedsAbsorbance(nullptr));
 }

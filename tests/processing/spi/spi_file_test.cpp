@@ -279,3 +279,56 @@ TEST(SpiFile, AFailedWriteLeavesTheOldFile)
     EXPECT_FALSE(CSignalProcessingInformation().WriteToFile(box.Path("missing/folder/new.spi")));
     EXPECT_EQ(box.recorder.BoxTexts().back().rfind("Error occurred opening file ", 0), 0u);
 }
+
+// The read and the write keep what they have to say in the report and show nothing themselves;
+// shown, the report gives what the forms without a report show, in the same order.
+TEST(SpiFile, TheReportHoldsWhatTheReadAndWriteWouldShow)
+{
+    std::string duplicate = kClsSection;
+    duplicate.replace(duplicate.find("1\n0\n\nOzone"), 1, "2");
+    duplicate.insert(duplicate.find("1\n\n1000.00"), "Ozone\nx\n1.00 0.00\n/r\n1.00 1.00\n1.00 2.00 1 1\n\n");
+    struct Case {
+        const char* what;
+        const char* content; // null: no file
+        bool write;          // write the set read back to a folder that refuses it
+    };
+    const std::string frame = Frame("Script(Version_2.1)");
+    const std::string named = frame + duplicate;
+    const Case cases[] = {
+        {"no file", nullptr, false},
+        {"no banner", "[GENERAL_PARAMETERS]\n1\n0\n", false},
+        {"no version number", "Script(Version_2\n", false},
+        {"a chemical named twice: a status line, then a box", named.c_str(), false},
+        {"a write into a missing folder", frame.c_str(), true},
+    };
+    using Events = std::vector<std::pair<CRecordingInteraction::Kind, std::string>>;
+    auto events = [](const CRecordingInteraction& recorder) {
+        Events out;
+        for (const auto& e : recorder.events) out.emplace_back(e.kind, e.text);
+        return out;
+    };
+    for (const Case& c : cases) {
+        CSpiSandbox box;
+        const std::string path = box.Path("set.spi");
+        if (c.content) ASSERT_TRUE(WriteTextFile(path, c.content)) << c.what;
+        const std::string target = c.write ? box.Path("missing/set.spi") : path;
+
+        CSignalProcessingInformation shown;
+        const bool shownResult = c.write ? shown.ReadFromFile(path) && shown.WriteToFile(target)
+                                         : shown.ReadFromFile(path);
+        const Events expected = events(box.recorder);
+        ASSERT_FALSE(expected.empty()) << c.what;
+        EXPECT_FALSE(shownResult) << c.what;
+        box.recorder.Clear();
+
+        CSignalProcessingInformation reported;
+        CUserReport report;
+        const bool reportedResult =
+            c.write ? reported.ReadFromFile(path, report) && reported.WriteToFile(target, report)
+                    : reported.ReadFromFile(path, report);
+        EXPECT_EQ(reportedResult, shownResult) << c.what;
+        EXPECT_TRUE(box.recorder.events.empty()) << c.what << ": " << box.recorder.events.front().text;
+        ShowUserReport(report);
+        EXPECT_EQ(events(box.recorder), expected) << c.what;
+    }
+}

@@ -25,8 +25,8 @@ protected:
     void SetUp() override
     {
         TestApplication();
-        source.GetSourceParameters().SetDataKind(kKindInterferogram);
-        source.GetSourceParameters().SetResolution(kResolution);
+        source.GetSourceParameters().Acquisition().SetDataKind(kKindInterferogram);
+        source.GetSourceParameters().Axis().SetResolution(kResolution);
         background = sandbox.Path("run.bgd");
         WriteInterferogramFile(background, 1, kResolution);
         // The setup file: CLS and the NEA noise test.
@@ -100,8 +100,8 @@ TEST_F(AnalysisSetup, OpensWithTheRememberedPathsAndReadsTheSet)
 TEST_F(AnalysisSetup, AnAbsorbanceSourceNeedsNoBackground)
 {
     CAbsorbance absorbance;
-    absorbance.GetSourceParameters().SetDataKind(kKindAbsorbance);
-    absorbance.GetSourceParameters().SetResolution(kResolution);
+    absorbance.GetSourceParameters().Acquisition().SetDataKind(kKindAbsorbance);
+    absorbance.GetSourceParameters().Axis().SetResolution(kResolution);
     auto dialog = Open(&absorbance, spi, background);
     for (int id : {CAnalysisSetupDialog::IDC_BACKGROUND_GROUP, CAnalysisSetupDialog::IDC_BACKGROUND_PATH,
                    CAnalysisSetupDialog::IDC_BACKGROUND_BROWSE})
@@ -178,7 +178,7 @@ TEST_F(AnalysisSetup, EditOnTruncatedSpectraAsksFirst)
     EXPECT_TRUE(sandbox.recorder.BoxTexts().empty());
 
     // Truncated: the last wavenumber 100 cm-1 below the full range.
-    source.GetSourceParameters().SetLastWavenumber(source.GetSourceParameters().GetLastWavenumber() - 100.0);
+    source.GetSourceParameters().Axis().SetLastWavenumber(source.GetSourceParameters().Axis().GetLastWavenumber() - 100.0);
     for (MessageAnswer answer : {MessageAnswer::No, MessageAnswer::Yes}) {
         sandbox.recorder.Clear();
         sandbox.recorder.QueueAnswer(answer);

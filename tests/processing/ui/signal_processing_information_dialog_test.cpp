@@ -20,15 +20,15 @@ protected:
     void SetUp() override
     {
         TestApplication();
-        source.GetSourceParameters().SetDataKind(1);
-        source.GetSourceParameters().SetResolution(15798.0 / 32768.0);
+        source.GetSourceParameters().Acquisition().SetDataKind(1);
+        source.GetSourceParameters().Axis().SetResolution(15798.0 / 32768.0);
     }
 
     std::unique_ptr<CSignalProcessingInformationDialog> Make(bool changeable = false) { return Make(algorithms, changeable); }
     std::unique_ptr<CSignalProcessingInformationDialog> Make(CScriptedSet& set, bool changeable = false)
     {
         auto dialog = std::make_unique<CSignalProcessingInformationDialog>(
-            &source, set.set.get(), source.GetSourceParameters().GetFrequencyRange(), changeable);
+            &source, set.set.get(), source.GetSourceParameters().Axis().GetFrequencyRange(), changeable);
         dialog->OnInitDialog();
         return dialog;
     }
@@ -228,24 +228,24 @@ TEST_F(SignalProcessingDialog, AFixedResolutionDisablesTheButtons)
 TEST_F(SignalProcessingDialog, AChangeableResolutionChangesTheSourceAtOnceAndCancelRestoresIt)
 {
     const CProcessingSourceParameters before = source.GetSourceParameters();
-    const double laser = CFtirResolution(before.GetResolution()).GetLaserWaveNumber();
+    const double laser = CFtirResolution(before.Axis().GetResolution()).GetLaserWaveNumber();
     {
         auto dialog = Make(true);
         dialog->Control<QRadioButton>(CSignalProcessingInformationDialog::IDC_RESOLUTION_FIRST + 4)->click();
         const CProcessingSourceParameters& now = source.GetSourceParameters();
         EXPECT_EQ(algorithms.set->GetResolutionIndex(), 4);
-        EXPECT_EQ(CFtirResolution(now.GetResolution()).GetResolutionClass(), 4);
-        EXPECT_NEAR(CFtirResolution(now.GetResolution()).GetLaserWaveNumber(), laser, 1e-6);
-        EXPECT_EQ(dialog->GetProcessingRange(), now.GetFrequencyRange());
-        EXPECT_NE(now.GetLastWavenumber(), before.GetLastWavenumber());
+        EXPECT_EQ(CFtirResolution(now.Axis().GetResolution()).GetResolutionClass(), 4);
+        EXPECT_NEAR(CFtirResolution(now.Axis().GetResolution()).GetLaserWaveNumber(), laser, 1e-6);
+        EXPECT_EQ(dialog->GetProcessingRange(), now.Axis().GetFrequencyRange());
+        EXPECT_NE(now.Axis().GetLastWavenumber(), before.Axis().GetLastWavenumber());
         dialog->reject();
-        EXPECT_DOUBLE_EQ(source.GetSourceParameters().GetResolution(), before.GetResolution());
-        EXPECT_DOUBLE_EQ(source.GetSourceParameters().GetLastWavenumber(), before.GetLastWavenumber());
+        EXPECT_DOUBLE_EQ(source.GetSourceParameters().Axis().GetResolution(), before.Axis().GetResolution());
+        EXPECT_DOUBLE_EQ(source.GetSourceParameters().Axis().GetLastWavenumber(), before.Axis().GetLastWavenumber());
     }
     auto dialog = Make(true);
     dialog->Control<QRadioButton>(CSignalProcessingInformationDialog::IDC_RESOLUTION_FIRST + 4)->click();
     dialog->accept();
-    EXPECT_EQ(CFtirResolution(source.GetSourceParameters().GetResolution()).GetResolutionClass(), 4);
+    EXPECT_EQ(CFtirResolution(source.GetSourceParameters().Axis().GetResolution()).GetResolutionClass(), 4);
 }
 
 TEST_F(SignalProcessingDialog, Screenshot)

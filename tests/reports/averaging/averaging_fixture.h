@@ -36,9 +36,9 @@ protected:
     AveragingFixture() : zone(TestZone())
     {
         header.SetSourceFileName("/data/0302A01i.dat");
-        source.SetTimeZone(zone);
-        source.SetLocation("North fence");
-        source.SetSensorDirection(135);
+        source.Acquisition().TimeZone().SetTimeZone(zone);
+        source.Acquisition().Site().SetLocation("North fence");
+        source.Acquisition().Weather().SetSensorDirection(135);
         record = std::make_unique<CResults>(&header, 2, 0, 0);
         engine.CreateAveragingWindows(2);
     }

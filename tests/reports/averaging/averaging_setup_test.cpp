@@ -134,10 +134,10 @@ TEST(AveragingWindowPageTest, FileNameChecksOfTheSheet)
 TEST(AveragingFileTest, HeadersOfAPositionerSiteAndOfIntervals)
 {
     CProcessingSourceParameters source;
-    source.SetLocation("Gate 3");
-    source.SetUsePositioner(1);
-    source.SetDestinationAzimuth(123.4567f);
-    source.SetDestinationElevation(-1.5f);
+    source.Acquisition().Site().SetLocation("Gate 3");
+    source.Acquisition().Instrument().SetUsePositioner(1);
+    source.Acquisition().Instrument().SetDestinationAzimuth(123.4567f);
+    source.Acquisition().Instrument().SetDestinationElevation(-1.5f);
     EXPECT_EQ(FormatAveragingFileHeader(source),
               "\"Concentration Averaging Data File\"\n\"Units: PPM*M\"\n\"Site: Gate 3\"\n"
               "\"Sensor azimuth: 123.457\"\n\"Sensor elevation: -1.500\"\n");

@@ -95,8 +95,8 @@ TEST_F(ConcentrationFeedingTest, SummaryWindFromTheSiteOrTheFrame)
     EXPECT_EQ(summary.lastFrame, 1);
 
     // Hand-entered weather: the site's direction whatever the frame holds.
-    header->GetProcessingSourceParameters().SetUseManualWeather(1);
-    header->GetProcessingSourceParameters().SetWindDirection(180);
+    header->GetProcessingSourceParameters().Acquisition().Weather().SetUseManualWeather(1);
+    header->GetProcessingSourceParameters().Acquisition().Weather().SetWindDirection(180);
     EXPECT_EQ(AddFrameToConcentrationSummary(3, &Frame(300, {{5, 1}}, false, 1, 90), &summary, true), 1);
     EXPECT_EQ(summary.LookupChemical("Benzene")->GetSector(8)->frames, 1);
     EXPECT_EQ(summary.LookupChemical("Benzene")->GetSector(4)->frames, 1);

@@ -14,10 +14,10 @@
 CProcessingSourceParameters MakeTestSource(const CTimeZone& zone, int pathLength)
 {
     CProcessingSourceParameters source;
-    source.SetTimeZone(zone);
-    source.SetRoundTripPathLength(pathLength);
-    source.SetLocation("Fence line");
-    source.SetFilePath("/data/0306A01i.dat");
+    source.Acquisition().TimeZone().SetTimeZone(zone);
+    source.Acquisition().Site().SetRoundTripPathLength(pathLength);
+    source.Acquisition().Site().SetLocation("Fence line");
+    source.Acquisition().SetFilePath("/data/0306A01i.dat");
     return source;
 }
 
@@ -29,7 +29,7 @@ CResultsFileBuilder::CResultsFileBuilder(const std::string& path, const CProcess
 {
     if (!m_file.Open(path, CFile::modeCreate | CFile::modeReadWrite)) throw std::runtime_error("cannot create " + path);
     m_header.SetProcessingSourceParameters(source);
-    m_header.SetSourceFileName(source.GetFilePath());
+    m_header.SetSourceFileName(source.Acquisition().GetFilePath());
     if (definitions) {
         auto subHeader = std::make_unique<CChemicalDefinitionsResultsFileHeader>();
         for (const CTestChemical& c : chemicals)

@@ -433,7 +433,7 @@ TEST(MolForm, AUnitWithoutItsPathLengthOrMolecularMassIsRefused)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
         FormFixture f;
-        f.parameters.SetRoundTripPathLength(c.path);
+        f.parameters.Acquisition().Site().SetRoundTripPathLength(c.path);
         f.Open();
         const QString product = f.Text(CMolForm::IDC_PRODUCT), warning = f.Text(CMolForm::IDC_WARNING);
         f.Edit(CMolForm::IDC_MOLECULAR_MASS)->setText(c.mass);

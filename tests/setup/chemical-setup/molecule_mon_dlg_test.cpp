@@ -6,6 +6,7 @@
 #include "processing/cls/cls_algorithm.h"
 #include "processing/cls_setup/chemical_record_set.h"
 #include "processing/cls_setup/cls_input.h"
+#include "platform/user_report.h"
 #include "processing/spi/signal_processing_information.h"
 #include "setup/chemical-setup/cls_setup_dialogs.h"
 #include "setup/chemical-setup/interferent_dialog.h"
@@ -47,6 +48,17 @@ std::vector<std::string> Names(const CPreliminaryClsSetupList& chemicals)
     for (const CPreliminaryClsSetup& c : chemicals) names.push_back(c.GetName() + (c.IsSuperseded() ? "*" : ""));
     return names;
 }
+
+namespace {
+// Edits as the CLS algorithm's setup does, and shows what the edit reported.
+bool EditShowing(CClsInput& input, const CProcessingSourceParameters* parameters)
+{
+    CUserReport report;
+    const bool edited = input.EditSetup(parameters, report);
+    ShowUserReport(report);
+    return edited;
+}
+} // namespace
 
 TEST(MoleculeMonDlg, OkNeedsAChemicalAndAnalysisRegionsNeedChemicals)
 {
@@ -195,7 +207,7 @@ TEST(ClsSetupDialogs, EditSetupThroughTheDialogsWritesASetupThatReadsBack)
         setup.Control<QCheckBox>(CMoleculeMonDlg::IDC_USE_TO16)->click();
         setup.accept();
     });
-    ASSERT_TRUE(input.EditSetup(&f.parameters));
+    ASSERT_TRUE(EditShowing(input, &f.parameters));
     EXPECT_TRUE(f.box.recorder.BoxTexts().empty());
 
     auto check = [](const CClsInput& setup) {
@@ -242,7 +254,7 @@ TEST(ClsSetupDialogs, ACancelledEditLeavesTheSetup)
         setup.OnClearSetup();
         setup.reject();
     });
-    EXPECT_FALSE(input.EditSetup(nullptr));
+    EXPECT_FALSE(EditShowing(input, nullptr));
     EXPECT_EQ(input.GetChemicalCount(), 1);
     EXPECT_EQ(input.GetRegionCount(), 1);
 }

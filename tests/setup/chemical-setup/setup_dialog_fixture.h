@@ -49,7 +49,7 @@ struct SetupDialogFixture {
         entries[CFileLocations::kReferenceLibraryRoot].currentFolder = box.Path("lib");
         entries[CFileLocations::kReferenceLibraryRoot].usesDefault = false;
         EXPECT_TRUE(locations.StoreWorkingCopy(entries));
-        parameters.SetRoundTripPathLength(200);
+        parameters.Acquisition().Site().SetRoundTripPathLength(200);
     }
 
     // A chemical of the setup as the database has it: state 0 once compared.

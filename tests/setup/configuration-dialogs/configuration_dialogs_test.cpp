@@ -25,9 +25,9 @@ void Screenshot(QWidget& w, const char* name)
 CProcessingSourceParameters Source()
 {
     CProcessingSourceParameters p;
-    p.SetFrequencyAxis(0.964, 16384, 0.0, 1);
-    p.SetLastWavenumber(7898.0);
-    p.SetRoundTripPathLength(250);
+    p.Axis().SetFrequencyAxis(0.964, 16384, 0.0, 1);
+    p.Axis().SetLastWavenumber(7898.0);
+    p.Acquisition().Site().SetRoundTripPathLength(250);
     return p;
 }
 
@@ -78,10 +78,10 @@ TEST(ProcessingSourceParametersSheet, ANonEditableSpectralPageShowsButChangesNot
     Screenshot(sheet, "processing-source-parameters.png");
     sheet.accept();
     EXPECT_EQ(sheet.result(), QDialog::Accepted);
-    EXPECT_DOUBLE_EQ(p.GetResolution(), 0.964);
-    EXPECT_EQ(p.GetPointCount(), 16384);
-    EXPECT_DOUBLE_EQ(p.GetLastWavenumber(), 7898.0);
-    EXPECT_EQ(p.GetRoundTripPathLength(), 300);
+    EXPECT_DOUBLE_EQ(p.Axis().GetResolution(), 0.964);
+    EXPECT_EQ(p.Axis().GetPointCount(), 16384);
+    EXPECT_DOUBLE_EQ(p.Axis().GetLastWavenumber(), 7898.0);
+    EXPECT_EQ(p.Acquisition().Site().GetRoundTripPathLength(), 300);
 }
 
 TEST(ProcessingSourceParametersSheet, AnEditablePageStoresResolutionAndRange)
@@ -93,16 +93,16 @@ TEST(ProcessingSourceParametersSheet, AnEditablePageStoresResolutionAndRange)
     sheet.SpectralPage()->StartBox()->setText("600");
     sheet.SpectralPage()->StopBox()->setText("4000");
     sheet.accept();
-    EXPECT_DOUBLE_EQ(p.GetResolution(), 4.0);
-    EXPECT_DOUBLE_EQ(p.GetFirstWavenumber(), 600.0);
-    EXPECT_DOUBLE_EQ(p.GetLastWavenumber(), 4000.0);
+    EXPECT_DOUBLE_EQ(p.Axis().GetResolution(), 4.0);
+    EXPECT_DOUBLE_EQ(p.Axis().GetFirstWavenumber(), 600.0);
+    EXPECT_DOUBLE_EQ(p.Axis().GetLastWavenumber(), 4000.0);
 
     CProcessingSourceParameters q = Source();
     CProcessingSourceParametersSheet refused(q, true);
     refused.SpectralPage()->StopBox()->setText("100001");
     refused.accept();
     EXPECT_EQ(refused.result(), 0);
-    EXPECT_DOUBLE_EQ(q.GetLastWavenumber(), 7898.0);
+    EXPECT_DOUBLE_EQ(q.Axis().GetLastWavenumber(), 7898.0);
     EXPECT_EQ(box.recorder.BoxTexts().back(), "Please enter a number between 0 and 100000.");
 }
 

@@ -32,11 +32,11 @@ void WriteRun(const std::string& path, int frames)
     const int n = 4096;
     CInterferogram s;
     CProcessingSourceParameters& p = s.GetSourceParameters();
-    p.SetDataKind(kKindInterferogram);
-    p.SetFrequencyAxis(resolution, n, 0.0, kKindInterferogram);
-    p.SetStopScan(static_cast<int16_t>(frames));
-    p.SetDate("03/15/26");
-    p.SetStartTime("10:00:00");
+    p.Acquisition().SetDataKind(kKindInterferogram);
+    p.Axis().SetFrequencyAxis(resolution, n, 0.0, kKindInterferogram);
+    p.Acquisition().SetStopScan(static_cast<int16_t>(frames));
+    p.Acquisition().SetDate("03/15/26");
+    p.Acquisition().SetStartTime("10:00:00");
     for (int i = 0; i < n; ++i) {
         const double d = i - 256;
         s.GetCollectionBuffer()[static_cast<uint32_t>(i)] =

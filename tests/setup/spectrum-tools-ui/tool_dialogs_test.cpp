@@ -132,7 +132,7 @@ TEST(CreateInterferogramFileDialog, StopFromTheDialogCutsTheRunShort)
     EXPECT_TRUE(dialog.CloseButton()->isEnabled());
     CInterferogram back;
     ASSERT_TRUE(back.GetFile()->Open(box.Path("x.dat"), CFile::modeRead) && back.ReadHeaderFromFile());
-    EXPECT_EQ(back.GetSourceParameters().GetStopScan(), 3);
+    EXPECT_EQ(back.GetSourceParameters().Acquisition().GetStopScan(), 3);
     const auto status = stopper.StatusTexts();
     EXPECT_NE(std::find(status.begin(), status.end(), "Error while creating interferogram file."), status.end());
 }

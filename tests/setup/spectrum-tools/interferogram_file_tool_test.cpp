@@ -33,11 +33,11 @@ SReadBack ReadBack(const std::string& path)
     CInterferogram s;
     if (!s.GetFile()->Open(path, CFile::modeRead) || !s.ReadHeaderFromFile()) return r;
     const CProcessingSourceParameters& p = s.GetSourceParameters();
-    r.frames = p.GetStopScan();
-    r.points = p.GetPointCount();
-    r.resolution = p.GetResolution();
-    r.first = p.GetFirstWavenumber();
-    r.last = p.GetLastWavenumber();
+    r.frames = p.Acquisition().GetStopScan();
+    r.points = p.Axis().GetPointCount();
+    r.resolution = p.Axis().GetResolution();
+    r.first = p.Axis().GetFirstWavenumber();
+    r.last = p.Axis().GetLastWavenumber();
     for (int k = 1; k <= r.frames; ++k) {
         if (!s.ReadFrameFromFile(k)) return r;
         const int scan = s.GetScanHeader().GetScanNumber();

@@ -19,12 +19,12 @@ inline void WriteInterferogramFile(const std::string& path, int frames, double r
 {
     CInterferogram s;
     CProcessingSourceParameters& p = s.GetSourceParameters();
-    p.SetDataKind(kKindInterferogram);
-    const int n = CProcessingSourceParameters::PointsFromResolution(resolution);
-    p.SetFrequencyAxis(resolution, n, 0.0, kKindInterferogram);
-    p.SetStopScan(static_cast<int16_t>(frames));
-    p.SetDate("03/15/26");
-    p.SetStartTime("10:00:00");
+    p.Acquisition().SetDataKind(kKindInterferogram);
+    const int n = CWavenumberAxis::PointsFromResolution(resolution);
+    p.Axis().SetFrequencyAxis(resolution, n, 0.0, kKindInterferogram);
+    p.Acquisition().SetStopScan(static_cast<int16_t>(frames));
+    p.Acquisition().SetDate("03/15/26");
+    p.Acquisition().SetStartTime("10:00:00");
     CKavFile& f = *s.GetFile();
     ASSERT_TRUE(f.Open(path, CFile::modeCreate | CFile::modeReadWrite));
     ASSERT_TRUE(s.WriteHeaderToFile());

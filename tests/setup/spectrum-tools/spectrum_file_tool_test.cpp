@@ -56,12 +56,12 @@ void WriteRun(const std::string& path, int frames, double gasAmount, bool growin
     std::vector<float> samples = CSceneSynthesiser(Scene(gasAmount, water, points)).Interferogram(256, 1.0);
     CInterferogram s;
     CProcessingSourceParameters& p = s.GetSourceParameters();
-    p.SetDataKind(kKindInterferogram);
-    p.SetFrequencyAxis(resolution, points, 0.0, kKindInterferogram);
-    p.SetStopScan(static_cast<int16_t>(frames));
-    p.SetDate("03/15/26");
-    p.SetStartTime("10:00:00");
-    p.SetMemoLine1("tool test");
+    p.Acquisition().SetDataKind(kKindInterferogram);
+    p.Axis().SetFrequencyAxis(resolution, points, 0.0, kKindInterferogram);
+    p.Acquisition().SetStopScan(static_cast<int16_t>(frames));
+    p.Acquisition().SetDate("03/15/26");
+    p.Acquisition().SetStartTime("10:00:00");
+    p.Acquisition().SetMemoLine1("tool test");
     CKavFile& f = *s.GetFile();
     ASSERT_TRUE(f.Open(path, CFile::modeCreate | CFile::modeReadWrite));
     ASSERT_TRUE(s.WriteHeaderToFile());

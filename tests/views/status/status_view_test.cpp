@@ -77,8 +77,8 @@ protected:
 TEST_F(StatusViewTest, SignalPanelLinesInOrder)
 {
     document.Record().SetAlarmLevel(2);
-    document.Spectrum().GetSourceParameters().SetPrecipitation(12);
-    document.Spectrum().GetSourceParameters().SetUseManualWeather(1);
+    document.Spectrum().GetSourceParameters().Acquisition().Weather().SetPrecipitation(12);
+    document.Spectrum().GetSourceParameters().Acquisition().Weather().SetUseManualWeather(1);
     auto view = Draw<CStatusView>();
     const QStringList texts = RecordedTexts(*view);
     const QStringList order = {"SIGNAL STATUS", "Alarm: ", "MIDDLE", "Interferogram: 7", "Frame: 1 of 12",
@@ -137,7 +137,7 @@ TEST_F(StatusViewTest, BackgroundPanel)
 
 TEST_F(StatusViewTest, FullScaleZeroAndQualityBox)
 {
-    document.Spectrum().GetSourceParameters().SetFullScaleVoltage(0.0f);
+    document.Spectrum().GetSourceParameters().Acquisition().Instrument().SetFullScaleVoltage(0.0f);
     auto view = Draw<CStatusView>();
     const QStringList texts = RecordedTexts(*view);
     EXPECT_TRUE(texts.contains("ZPD P-P: N/A"));

@@ -62,7 +62,7 @@ protected:
 
 TEST_F(TextResultsViewTest, GeneralDataRowsInOrderWithTheirValues)
 {
-    document.Spectrum().GetSourceParameters().SetTimeZoneName("EST5EDT");
+    document.Spectrum().GetSourceParameters().Acquisition().TimeZone().SetTimeZoneName("EST5EDT");
     auto view = Draw();
     const QStringList texts = RecordedTexts(*view);
     const QStringList labels = {"GENERAL DATA", "Results File:", "Results Data Date/Time:",
@@ -116,10 +116,10 @@ TEST_F(TextResultsViewTest, TheColumnsFitTheFontChosen)
 TEST_F(TextResultsViewTest, EmptyTimeZoneDropsItsRowAndEmptySiteTextsLeaveCommas)
 {
     CProcessingSourceParameters& p = document.Spectrum().GetSourceParameters();
-    p.SetLocation("");
-    p.SetTown("");
-    p.SetStateOrProvince("");
-    p.SetCountry("");
+    p.Acquisition().Site().SetLocation("");
+    p.Acquisition().Site().SetTown("");
+    p.Acquisition().Site().SetStateOrProvince("");
+    p.Acquisition().Site().SetCountry("");
     auto view = Draw();
     EXPECT_FALSE(RecordedTexts(*view).contains("Original Time Zone:"));
     EXPECT_EQ(ValueRightOf(*view, "Site Location:"), ",,,");

@@ -49,8 +49,8 @@ void MakeFrame(CInterferogram& frame, double carbonMonoxide, double methane)
     for (const CSceneGas& g : DemoSceneGases(*FindDemoGas("Carbon monoxide"), carbonMonoxide)) s.gases.push_back(g);
     for (const CSceneGas& g : DemoSceneGases(*FindDemoGas("Methane"), methane)) s.gases.push_back(g);
     const std::vector<float> samples = CSceneSynthesiser(s).Interferogram(256, 1.5);
-    frame.GetSourceParameters().SetFrequencyAxis(kDemoLaserWaveNumber / 32768.0, kPoints, 0.0, 1);
-    frame.GetSourceParameters().SetFilePath("/data/scene.dat");
+    frame.GetSourceParameters().Axis().SetFrequencyAxis(kDemoLaserWaveNumber / 32768.0, kPoints, 0.0, 1);
+    frame.GetSourceParameters().Acquisition().SetFilePath("/data/scene.dat");
     std::copy(samples.begin(), samples.end(), frame.GetCollectionBuffer().GetData());
     frame.SetComputed(1);
 }
@@ -99,7 +99,7 @@ int Write(const std::string& folder, const std::string& path)
         CResults record(&header, setup->GetQuantifiedCount(), setup->GetChemicalCount(), setup->GetRegionCount());
         // A minute apart from the source's own collection time: the file holds no zone, so its
         // first scan must lie within a zone's reach of that time.
-        record.SetFrameTime(static_cast<uint32_t>(header.GetProcessingSourceParameters().GetCollectionTime()) +
+        record.SetFrameTime(static_cast<uint32_t>(header.GetProcessingSourceParameters().Acquisition().GetCollectionTime()) +
                             60u * static_cast<uint32_t>(k));
         bool ok = execution.RunConcentrationDetermination(&frame, background.get(), signal.get(), absorbance.get(),
                                                           transmittance.get(), &record, nullptr);

@@ -1,13 +1,15 @@
 // The time zone recorded with the data: the packed zone record and the zone's name.
 
-#include "core/spectra/processing_source_parameters.h"
+#include "core/spectra/recorded_time_zone.h"
 
-#include "core/time/selected_time_zone.h"
+#include "core/spectra/fixed_text.h"
 #include "core/time/time_stamp.h"
 #include "core/time/time_zone.h"
 #include "core/time/time_zone_database.h"
 #include "core/time/time_zone_rule.h"
 #include "platform/user_interaction.h"
+
+#include <ctime>
 
 namespace {
 std::string CurrentNameOf(const CTimeZone& zone)
@@ -17,7 +19,11 @@ std::string CurrentNameOf(const CTimeZone& zone)
 }
 } // namespace
 
-bool CProcessingSourceParameters::GetTimeZoneInformation(CTimeZone& zone) const
+CRecordedTimeZone::CRecordedTimeZone() : m_firstFrameTime(static_cast<int64_t>(std::time(nullptr))) {}
+
+void CRecordedTimeZone::SetTimeZoneName(const std::string& name) { m_timeZoneName = CutToFieldWidth(name, 32); }
+
+bool CRecordedTimeZone::GetTimeZoneInformation(CTimeZone& zone) const
 {
     if (m_timeZoneName.empty()) return false;
     if (HasValidTimeZoneRecord()) {
@@ -34,23 +40,23 @@ bool CProcessingSourceParameters::GetTimeZoneInformation(CTimeZone& zone) const
     return true;
 }
 
-bool CProcessingSourceParameters::HasUsableTimeZone() const
+bool CRecordedTimeZone::HasUsableTimeZone() const
 {
     CTimeZone zone(TIME_ZONE_INFORMATION{});
     return GetTimeZoneInformation(zone);
 }
 
-void CProcessingSourceParameters::SetTimeZoneNameFromSystem()
+void CRecordedTimeZone::SetTimeZoneNameFromSystem()
 {
     SetTimeZoneNameFrom(CTimeZone());
 }
 
-void CProcessingSourceParameters::SetTimeZoneNameFrom(const CTimeZone& zone)
+void CRecordedTimeZone::SetTimeZoneNameFrom(const CTimeZone& zone)
 {
     SetTimeZoneName(CurrentNameOf(zone));
 }
 
-void CProcessingSourceParameters::SetTimeZone(const CTimeZone& zone)
+void CRecordedTimeZone::SetTimeZone(const CTimeZone& zone)
 {
     SetTimeZoneNameFrom(zone);
     CTimeZoneRule rule;
@@ -58,7 +64,7 @@ void CProcessingSourceParameters::SetTimeZone(const CTimeZone& zone)
     rule.Write(m_originalTimeZone.data());
 }
 
-void CProcessingSourceParameters::SetTimeZoneFromSystem()
+void CRecordedTimeZone::SetTimeZoneFromSystem()
 {
     SetTimeZoneNameFromSystem();
     CTimeZone zone;
@@ -72,17 +78,7 @@ void CProcessingSourceParameters::SetTimeZoneFromSystem()
     rule.Write(m_originalTimeZone.data());
 }
 
-void CProcessingSourceParameters::SetUnknownTimeZone()
+void CRecordedTimeZone::SetUnknownTimeZone()
 {
     SetTimeZone(GetUnknownTimeZone());
-}
-
-CDataTimeZoneInfo CProcessingSourceParameters::GetDataTimeZoneInfo() const
-{
-    CDataTimeZoneInfo info;
-    info.hasZone = GetTimeZoneInformation(info.zone);
-    info.firstFrameTimeKnown = m_firstFrameTimeFound;
-    info.firstFrameTime = m_firstFrameTime;
-    info.collectionTime = GetCollectionTime();
-    return info;
 }

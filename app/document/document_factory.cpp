@@ -1,0 +1,141 @@
+#include "app/document/document_factory.h"
+
+#include "app/document/document_manager.h"
+#include "core/results/automatic_file_names.h"
+#include "core/util/path_utils.h"
+#include "platform/status_reporting.h"
+#include "platform/string_table.h"
+#include "platform/user_interaction.h"
+
+#include <algorithm>
+
+namespace {
+
+const CStringTableRegistration kFactoryTexts{
+    {59215, "Cannot open the document."},
+    {2131, "Automatic file naming is not supported for the selected document type."},
+};
+
+// An automatic name that names an existing file takes the next free file number (said once, not
+// once a number; when none is free the document's own naming says so in one message).
+std::string FreeAutomaticPath(const std::function<std::string()>& make)
+{
+    std::string path = make();
+    for (int attempt = 0; attempt < 100 && PathExists(path); ++attempt) {
+        if (attempt == 0)
+            WriteStatusLog("File " + path + " already exists; the next file number is taken");
+        IncrementDefaultFileNumber();
+        path = make();
+    }
+    return path;
+}
+
+} // namespace
+
+CDocumentFactory::CDocumentFactory(CDocumentManager& documents, std::function<void(IDataViewDocument&)> close)
+    : m_documents(documents), m_close(std::move(close))
+{
+}
+
+void CDocumentFactory::Close(IDataViewDocument& document)
+{
+    if (m_close)
+        m_close(document);
+    else
+        m_documents.RemoveDocument(&document);
+}
+
+CKavDoc* CDocumentFactory::CreateDocument(const CNewDocumentRequest& request)
+{
+    std::string fileName = request.fileName;
+    std::string sourceFile = request.sourceFile;
+    std::string folder = request.automaticFolder;
+    CDataToSave dataToSave = request.dataToSave;
+    const int kind = request.creationKind;
+
+    if (request.automaticNaming) {
+        if (folder.empty() || folder.back() != '/')
+            folder += '/';
+        IncrementDefaultFileNumber();
+        const std::string& letter = request.fileLetter;
+        if (kind == 0 || kind == 1) {
+            if (dataToSave.IsKindSaved(kSaveInterferogram)) {
+                fileName = FreeAutomaticPath([&] {
+                    return kind == 0 ? MakeDefaultBackgroundFilePath(letter, folder)
+                                     : MakeDefaultInterferogramFilePath(letter, folder);
+                });
+                dataToSave.SetFilePath(kSaveInterferogram, fileName);
+            }
+        } else if (kind == 2) {
+            if (dataToSave.IsKindSaved(kSaveResults)) {
+                fileName = FreeAutomaticPath([&] { return MakeDefaultResultsFilePath(letter, folder); });
+                dataToSave.SetFilePath(kSaveResults, fileName);
+            }
+        } else {
+            ShowMessage(LoadStringResource(2131));
+            return nullptr;
+        }
+    } else if (kind < 0 || kind > 3) {
+        return nullptr;
+    }
+
+    if (!fileName.empty()) {
+        if (CKavDoc* open = m_documents.FindDocument(fileName)) {
+            // A busy document keeps its files: truncating them mid-run would lose its frames.
+            if (open->Reads().IsBusy()) {
+                ShowMessage("The document " + fileName + " is running. Stop it before creating a new document with the "
+                            "same file.");
+                return nullptr;
+            }
+            open->Reads().SetModifiedFlag(false);
+            Close(open->Reads());
+        }
+    }
+
+    CKavDoc* document = m_documents.CreateDocument();
+    if (!document) {
+        ShowMessage(LoadStringResource(59215));
+        return nullptr;
+    }
+    document->OnNewDocument();
+    if (dataToSave.IsAnyKindSaved() && !fileName.empty()) {
+        document->State().pathName = fileName;
+        if (!document->Opening().IdentifySourceFile(fileName)) {
+            Close(document->Reads());
+            return nullptr;
+        }
+    } else {
+        document->SetDocumentType(std::min(kind, 2));
+    }
+    document->SetFromFile(request.fromFile != 0);
+
+    if (document->Reads().GetDocumentKind() == kProcessingDocument &&
+        (request.fromFile == 1 || (request.fromFile == 0 && dataToSave.IsKindSaved(kSaveInterferogram)))) {
+        if (request.automaticNaming)
+            sourceFile = MakeDefaultInterferogramFilePath(request.fileLetter, folder);
+        document->SetProcessingSourcePath(sourceFile);
+        dataToSave.SetProcessingSourceFile(sourceFile);
+    }
+
+    CAutomaticFileNameScheduler& scheduler = document->State().scheduler;
+    scheduler.SetEnabled(request.automaticNaming);
+    scheduler.SetInterval(request.changePeriod);
+    scheduler.SetMode(request.changeByTime ? CAutomaticFileNameScheduler::kModeTime : 0);
+    scheduler.SetFileLetter(request.fileLetter);
+    scheduler.SetDirectory(folder);
+    if (request.synchronise)
+        scheduler.SetStartTime(request.startTime);
+    if (request.automaticNaming && !document->OutputFiles().ApplyFreeAutomaticFileNames(dataToSave)) {
+        Close(document->Reads());
+        return nullptr;
+    }
+    document->State().dataToSave = dataToSave;
+    document->SetConvertEveryFrames(request.convertAtFrameRate, request.framesBetweenConversions);
+    document->OutputFiles().SetUnattended(request.unattended);
+
+    if (!document->Opening().OpenNewFile(fileName)) {
+        Close(document->Reads());
+        return nullptr;
+    }
+    return document;
+}

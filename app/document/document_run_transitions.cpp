@@ -1,0 +1,79 @@
+// The transitions of the run state, made by the run control alone: whatever else moves a run
+// (live collection, remote following, opening, the output files) calls these.
+
+#include "app/document/kav_doc.h"
+
+#include "core/results/automatic_file_names.h"
+
+#include <algorithm>
+
+CDocumentRunControl::CDocumentRunControl(CKavDoc& doc) : CDocumentLinks(doc), m_runState(doc.State().m_run) {}
+
+void CDocumentRunControl::AttachEventTarget(IDocumentEventTarget* target)
+{
+    if (m_runState.eventTarget && m_runState.eventTarget != target)
+        m_runState.eventTarget->SetSink(nullptr);
+    m_runState.eventTarget = target;
+    if (m_runState.eventTarget)
+        m_runState.eventTarget->SetSink(this);
+}
+
+void CDocumentRunControl::SetPlaybackMode(bool playback) { m_runState.playbackMode = playback; }
+
+void CDocumentRunControl::ResetRun()
+{
+    m_runState.runMode = kRunStopped;
+    m_runState.runStarted = false;
+}
+
+void CDocumentRunControl::BeginStep() { m_runState.busy = true; }
+
+void CDocumentRunControl::EndStep() { m_runState.busy = false; }
+
+void CDocumentRunControl::BeginFrameCollection()
+{
+    ++m_runState.currentFrame;
+    m_runState.collecting = true;
+}
+
+void CDocumentRunControl::EndFrameCollection() { m_runState.collecting = false; }
+
+void CDocumentRunControl::RestartFrameCount() { m_runState.currentFrame = 0; }
+
+void CDocumentRunControl::SetPlaybackPosition(int frame) { m_runState.currentFrame = frame; }
+
+void CDocumentRunControl::FollowToLastFrame(int count) { m_runState.currentFrame = std::max(1, count); }
+
+bool CDocumentRunControl::StartStepTimer()
+{
+    return m_runState.StartDocumentTimer(m_runState.timerInterval, m_runState.ticksPerStep);
+}
+
+void CDocumentRunControl::OnTimerStarted(unsigned handle) { m_runState.OnTimerStarted(handle); }
+
+CDocumentRunControl::ERollover CDocumentRunControl::RollOverOutputFiles()
+{
+    COutputFiles& files = m_doc.OutputFiles();
+    if (!files.IsRolloverDue(m_runState.currentFrame))
+        return ERollover::kNotDue;
+    const bool atWrap = m_runState.currentFrame >= kFrameCountWrap;
+    if (atWrap && !m_Scheduler.IsEnabled()) {
+        m_Scheduler.SetEnabled(true);
+        m_Scheduler.SetMode(0);
+        m_Scheduler.SetInterval(CAutomaticFileNameScheduler::kWrapInterval);
+        m_Scheduler.SetFileLetter(CAutomaticFileNameScheduler::kDefaultFileLetter);
+    }
+    switch (files.ChangeFiles()) {
+    case COutputFiles::EFileChange::kChanged:
+        return ERollover::kChanged;
+    case COutputFiles::EFileChange::kUnchanged:
+        return ERollover::kKept;
+    case COutputFiles::EFileChange::kFailed:
+        break;
+    }
+    if (!atWrap)
+        return ERollover::kKept;
+    // One more frame would wrap the 16-bit frame count in the file's header.
+    StopProcessing("Stop since the output files hold as many frames as they can and new ones could not be made", true);
+    return ERollover::kStopped;
+}

@@ -1,0 +1,66 @@
+#include "core/spectra/interferogram_source_reader.h"
+
+#include "core/spectra/data_kind.h"
+#include "core/spectra/ida_file_header.h"
+#include "core/spectra/processing_source_parameters.h"
+#include "core/util/file.h"
+#include "platform/user_interaction.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+// Sample width of the frames of an IDA file.
+uint64_t IdaSampleWidth(int kind, int integerType)
+{
+    if (kind != kKindInterferogram) return 8;
+    return integerType == 0 ? 1 : (integerType == 1 ? 2 : 4);
+}
+} // namespace
+
+bool CInterferogramSourceReader::Read(CFile& file, const std::string& path,
+                                      CProcessingSourceParameters& parameters) const
+{
+    parameters.Acquisition().SetFilePath(path);
+    CIntFileHdr header;
+    if (!header.ReadOrConvert(file, path, parameters.GetSpcHeader())) return false;
+    if (!header.Validate()) return false;
+    // The frequency axis of every frame follows from these two.
+    const double resolution = header.GetF64(CIntFileHdr::kResolution);
+    const double first = header.GetF64(CIntFileHdr::kStartFrequency);
+    if (!std::isfinite(resolution) || !std::isfinite(first)) {
+        char buf[200];
+        std::snprintf(buf, sizeof buf,
+                      "The file header gives a resolution of %g cm-1 and a first wavenumber of %g cm-1; "
+                      "both must be finite numbers.",
+                      resolution, first);
+        ShowMessage(std::string(buf) + "\nFile: " + path);
+        return false;
+    }
+    const int16_t stopScan = header.GetI16(CIntFileHdr::kStopScan);
+    if (stopScan < 0) return RefuseNegativeFrameCount(stopScan, path);
+    if (stopScan > 0) {
+        if (!header.HasScanData(file)) return false;
+        // The frames the header announces must have a size that fits the file.
+        const int kind = HeaderByteToDataKind(header.Bytes()[CIntFileHdr::kDataKindCode]);
+        const uint64_t n = header.GetU16(CIntFileHdr::kScanSize);
+        const uint64_t width = IdaSampleWidth(kind, header.GetI16(CIntFileHdr::kIntegerType));
+        uint64_t length = 0;
+        try {
+            length = file.GetLength();
+        } catch (const CFileException&) {
+            // A length that cannot be read is 0: the frames do not fit and the file is refused below.
+        }
+        if (n == 0 || IdaFrameOffset(2, n, width) > length) {
+            char buf[160];
+            std::snprintf(buf, sizeof buf,
+                          "The file header gives %llu points per frame, which does not fit the "
+                          "file's %llu bytes.",
+                          static_cast<unsigned long long>(n), static_cast<unsigned long long>(length));
+            ShowMessage(std::string(buf) + "\nFile: " + path);
+            return false;
+        }
+    }
+    parameters.TakeFromIdaHeader(header, false);
+    return true;
+}
