@@ -2,32 +2,77 @@
 
 #include "core/results/result_hdr.h"
 #include "core/results/results.h"
-#include "core/util/byte_order.h"
 #include "core/util/kav_file.h"
+#include "core/util/record_layout.h"
 #include "core/util/registration_at_start.h"
 #include "core/util/string_printf.h"
 #include "platform/status_reporting.h"
 #include "platform/user_interaction.h"
 
-using byte_order::GetLE;
-using byte_order::GetText;
-using byte_order::PutLE;
-using byte_order::PutText;
-
 namespace {
+using record_layout::Member;
+using record_layout::Number;
+using Header = CEmissionRateResultsFileHeader;
+
+// A name fills its field, with no NUL when it is as long as the field.
+constexpr record_layout::Text Name(size_t offset)
+{
+    return {offset, Header::kNameSize, Header::kNameSize};
+}
+
+// The sub-header's head; the chemical names and the receptors follow it.
+struct CSubHeaderHead {
+    int chemicals = 0;
+    int receptors = 0;
+    std::string tracer;
+    float releaseRate = 0.0f;
+    int releaseRateUnits = 0;
+};
+
+constexpr auto kSubHeaderHeadFields = record_layout::Fields<Header::kHeadSize>(
+    Member(Number<int16_t>{0}, &CSubHeaderHead::chemicals), Member(Number<int16_t>{2}, &CSubHeaderHead::receptors),
+    Member(Name(4), &CSubHeaderHead::tracer), Member(Number<float>{36}, &CSubHeaderHead::releaseRate),
+    Member(Number<int16_t>{40}, &CSubHeaderHead::releaseRateUnits));
+static_assert(kSubHeaderHeadFields.FitAndDoNotOverlap());
+
+constexpr record_layout::Text kChemicalName = Name(0);
+
+constexpr auto kReceptorFields = record_layout::Fields<Header::kReceptorSize>(
+    Member(Name(0), &CReceptorData::name), Member(Number<float>{32}, &CReceptorData::distance),
+    Member(Number<int16_t>{36}, &CReceptorData::units), Member(Number<float>{38}, &CReceptorData::bearing));
+static_assert(kReceptorFields.FitAndDoNotOverlap());
+
+// The record part's head; each chemical's rate and receptor outputs follow it.
+struct CRecordHead {
+    int chemicals = 0;
+    int receptors = 0;
+    int valid = 0;
+    float capturePercentage = 0.0f;
+};
+
+constexpr auto kRecordHeadFields = record_layout::Fields<CEmissionRateResults::kHeadSize>(
+    Member(Number<int16_t>{0}, &CRecordHead::chemicals), Member(Number<int16_t>{2}, &CRecordHead::receptors),
+    Member(Number<int16_t>{4}, &CRecordHead::valid), Member(Number<float>{6}, &CRecordHead::capturePercentage));
+static_assert(kRecordHeadFields.FitAndDoNotOverlap());
+
+constexpr size_t kRateSize = 8;
+constexpr size_t kReceptorOutputSize = 24;
+constexpr Number<double> kEmissionRate{0};
+
+constexpr auto kReceptorOutputFields = record_layout::Fields<kReceptorOutputSize>(
+    Member(Number<double>{0}, &CEmissionRateReceptorOutput::sigmaY),
+    Member(Number<double>{8}, &CEmissionRateReceptorOutput::sigmaZ),
+    Member(Number<double>{16}, &CEmissionRateReceptorOutput::concentration));
+static_assert(kReceptorOutputFields.FitAndDoNotOverlap());
+
+size_t ChemicalSize(int receptors)
+{
+    return kRateSize + kReceptorOutputSize * static_cast<size_t>(receptors);
+}
+
 void ReadExactly(CKavFile& file, uint8_t* buffer, unsigned size)
 {
     if (file.Read(buffer, size) != size) throw CFileException(kFileEndOfFile, 0, file.GetFilePath());
-}
-
-void PutName(uint8_t* p, const std::string& name)
-{
-    PutText(p, CEmissionRateResultsFileHeader::kNameSize, name, CEmissionRateResultsFileHeader::kNameSize);
-}
-
-std::string GetName(const uint8_t* p)
-{
-    return GetText(p, CEmissionRateResultsFileHeader::kNameSize);
 }
 
 const CEmissionRateAlgorithmParameters& NoSetup()
@@ -53,20 +98,17 @@ std::vector<uint8_t> CEmissionRateResultsFileHeader::Encode() const
     const CChemicalsSelectedForEmission& c = parameters.chemicals;
     const int n = c.GetChemicalCount();
     const int m = parameters.receptors.GetCount();
-    PutLE<int16_t>(bytes.data(), static_cast<int16_t>(n));
-    PutLE<int16_t>(bytes.data() + 2, static_cast<int16_t>(m));
-    PutName(bytes.data() + 4, c.GetTracerName());
-    PutLE<float>(bytes.data() + 36, c.GetReleaseRate());
-    PutLE<int16_t>(bytes.data() + 40, static_cast<int16_t>(c.GetReleaseRateUnits()));
-    for (int i = 0; i < n; ++i) PutName(bytes.data() + kHeadSize + kNameSize * i, c.GetChemicalName(i));
-    for (int j = 0; j < m; ++j) {
-        const CReceptorData& r = *parameters.receptors.GetReceptor(j);
-        uint8_t* p = bytes.data() + kHeadSize + kNameSize * n + kReceptorSize * j;
-        PutName(p, r.name);
-        PutLE<float>(p + 32, r.distance);
-        PutLE<int16_t>(p + 36, static_cast<int16_t>(r.units));
-        PutLE<float>(p + 38, r.bearing);
-    }
+    CSubHeaderHead head;
+    head.chemicals = n;
+    head.receptors = m;
+    head.tracer = c.GetTracerName();
+    head.releaseRate = c.GetReleaseRate();
+    head.releaseRateUnits = c.GetReleaseRateUnits();
+    kSubHeaderHeadFields.Write(head, bytes.data());
+    for (int i = 0; i < n; ++i) kChemicalName.Put(bytes.data() + kHeadSize + kNameSize * i, c.GetChemicalName(i));
+    for (int j = 0; j < m; ++j)
+        kReceptorFields.Write(*parameters.receptors.GetReceptor(j),
+                              bytes.data() + kHeadSize + kNameSize * n + kReceptorSize * j);
     return bytes;
 }
 
@@ -87,8 +129,10 @@ bool CEmissionRateResultsFileHeader::Read(CKavFile& file)
     try {
         uint8_t head[kHeadSize];
         ReadExactly(file, head, kHeadSize);
-        const int n = GetLE<int16_t>(head);
-        const int m = GetLE<int16_t>(head + 2);
+        CSubHeaderHead stored;
+        kSubHeaderHeadFields.Read(head, stored);
+        const int n = stored.chemicals;
+        const int m = stored.receptors;
         if (n < 1 || m < 0) {
             ShowStatusMessage(StringPrintf("Error reading the emission rate results file header, it holds %d "
                                            "chemicals and %d receptors.",
@@ -98,20 +142,21 @@ bool CEmissionRateResultsFileHeader::Read(CKavFile& file)
         }
         CChemicalsSelectedForEmission chemicals = parameters.chemicals;
         chemicals.RemoveAllChemicals();
-        chemicals.SetTracerName(GetName(head + 4));
-        chemicals.SetReleaseRate(GetLE<float>(head + 36));
-        chemicals.SetReleaseRateUnits(GetLE<int16_t>(head + 40));
+        chemicals.SetTracerName(stored.tracer);
+        chemicals.SetReleaseRate(stored.releaseRate);
+        chemicals.SetReleaseRateUnits(stored.releaseRateUnits);
         for (int i = 0; i < n; ++i) {
             uint8_t name[kNameSize];
             ReadExactly(file, name, kNameSize);
-            chemicals.SetChemicalName(i, GetName(name));
+            chemicals.SetChemicalName(i, kChemicalName.Get(name));
         }
         CReceptor receptors;
         for (int j = 0; j < m; ++j) {
             uint8_t p[kReceptorSize];
             ReadExactly(file, p, kReceptorSize);
-            receptors.SetReceptor(j, CReceptorData(GetName(p), GetLE<float>(p + 32), GetLE<int16_t>(p + 36),
-                                                   GetLE<float>(p + 38)));
+            CReceptorData receptor;
+            kReceptorFields.Read(p, receptor);
+            receptors.SetReceptor(j, receptor);
         }
         parameters.chemicals = chemicals;
         parameters.receptors = receptors;
@@ -187,20 +232,18 @@ bool CEmissionRateResults::Encode(std::vector<uint8_t>& bytes) const
         }
     }
     bytes.assign(static_cast<size_t>(GetRecordSize(n, m)), 0);
-    PutLE<int16_t>(bytes.data(), static_cast<int16_t>(n));
-    PutLE<int16_t>(bytes.data() + 2, static_cast<int16_t>(m));
-    PutLE<int16_t>(bytes.data() + 4, m_output.IsValid() ? 1 : 0);
-    PutLE<float>(bytes.data() + 6, m_output.GetCapturePercentage());
+    CRecordHead head;
+    head.chemicals = n;
+    head.receptors = m;
+    head.valid = m_output.IsValid() ? 1 : 0;
+    head.capturePercentage = m_output.GetCapturePercentage();
+    kRecordHeadFields.Write(head, bytes.data());
     for (int i = 0; i < n; ++i) {
         const CEmissionRateChemicalOutput& chemical = *m_output.GetChemicalOutput(setup.chemicals.GetChemicalName(i));
-        uint8_t* p = bytes.data() + kHeadSize + (24 * m + 8) * i;
-        PutLE<double>(p, chemical.GetEmissionRate());
-        for (int j = 0; j < m; ++j) {
-            const CEmissionRateReceptorOutput& r = *chemical.GetReceptorOutput(j);
-            PutLE<double>(p + 8 + 24 * j, r.sigmaY);
-            PutLE<double>(p + 16 + 24 * j, r.sigmaZ);
-            PutLE<double>(p + 24 + 24 * j, r.concentration);
-        }
+        uint8_t* p = bytes.data() + kHeadSize + ChemicalSize(m) * i;
+        kEmissionRate.Put(p, chemical.GetEmissionRate());
+        for (int j = 0; j < m; ++j)
+            kReceptorOutputFields.Write(*chemical.GetReceptorOutput(j), p + kRateSize + kReceptorOutputSize * j);
     }
     return true;
 }
@@ -225,8 +268,10 @@ bool CEmissionRateResults::Decode(const uint8_t* bytes, std::size_t size)
     const int n = setup.chemicals.GetChemicalCount();
     const int m = setup.receptors.GetCount();
     if (size < static_cast<size_t>(kHeadSize)) return false;
-    const int storedN = GetLE<int16_t>(bytes);
-    const int storedM = GetLE<int16_t>(bytes + 2);
+    CRecordHead head;
+    kRecordHeadFields.Read(bytes, head);
+    const int storedN = head.chemicals;
+    const int storedM = head.receptors;
     if (storedN != n || storedM != m) {
         ShowStatusMessage(StringPrintf("Error reading emission rate results, the record holds %d chemicals and %d "
                                        "receptors where the results file header holds %d and %d.",
@@ -236,17 +281,17 @@ bool CEmissionRateResults::Decode(const uint8_t* bytes, std::size_t size)
     }
     if (size < static_cast<size_t>(GetRecordSize(n, m))) return false;
     CEmissionRateOutput output;
-    output.SetComputed(GetLE<int16_t>(bytes + 4) != 0);
-    output.SetCapturePercentage(GetLE<float>(bytes + 6));
+    output.SetComputed(head.valid != 0);
+    output.SetCapturePercentage(head.capturePercentage);
     for (int i = 0; i < n; ++i) {
-        const uint8_t* p = bytes + kHeadSize + (24 * m + 8) * i;
+        const uint8_t* p = bytes + kHeadSize + ChemicalSize(m) * i;
         CEmissionRateChemicalOutput chemical;
-        chemical.SetEmissionRate(GetLE<double>(p));
+        chemical.SetEmissionRate(kEmissionRate.Get(p));
         for (int j = 0; j < m; ++j) {
-            const double sigmaY = GetLE<double>(p + 8 + 24 * j);
-            const double sigmaZ = GetLE<double>(p + 16 + 24 * j);
-            const double concentration = GetLE<double>(p + 24 + 24 * j);
-            chemical.SetReceptorOutput(j, {sigmaY, sigmaZ, concentration, sigmaY > 0.0 && sigmaZ > 0.0});
+            CEmissionRateReceptorOutput r;
+            kReceptorOutputFields.Read(p + kRateSize + kReceptorOutputSize * j, r);
+            r.valid = r.sigmaY > 0.0 && r.sigmaZ > 0.0;
+            chemical.SetReceptorOutput(j, r);
         }
         output.SetChemicalOutput(setup.chemicals.GetChemicalName(i), chemical);
     }
@@ -268,7 +313,9 @@ bool CEmissionRateResults::Read(CKavFile& file)
     try {
         std::vector<uint8_t> bytes(kHeadSize);
         ReadExactly(file, bytes.data(), kHeadSize);
-        if (GetLE<int16_t>(bytes.data()) == n && GetLE<int16_t>(bytes.data() + 2) == m) {
+        CRecordHead head;
+        kRecordHeadFields.Read(bytes.data(), head);
+        if (head.chemicals == n && head.receptors == m) {
             bytes.resize(static_cast<size_t>(GetRecordSize(n, m)));
             ReadExactly(file, bytes.data() + kHeadSize, static_cast<unsigned>(bytes.size() - kHeadSize));
         }

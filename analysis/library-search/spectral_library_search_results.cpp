@@ -4,8 +4,8 @@
 #include "analysis/library-search/spectral_library_search_parameters.h"
 #include "analysis/library-search/spectral_library_search_results_file_header.h"
 #include "core/results/result_hdr.h"
-#include "core/util/byte_order.h"
 #include "core/util/kav_file.h"
+#include "core/util/record_layout.h"
 #include "platform/status_reporting.h"
 
 #include <algorithm>
@@ -13,23 +13,46 @@
 #include <set>
 
 namespace {
-// A cell: row, column, then the CLS record's first 32 bytes (values and words), 4 zero bytes.
+using record_layout::Member;
+using record_layout::Number;
+using Results = CSpectralLibrarySearchResults;
+
+constexpr Number<uint16_t> kSetCount{0};
+
+// A set's head; its analytes' combined results and its cells follow it.
+struct CSetHead {
+    int entries = 0;
+    int cells = 0;
+    int rows = 0;
+    int columns = 0;
+};
+
+constexpr auto kSetHeadFields = record_layout::Fields<Results::kSetHeadSize>(
+    Member(Number<uint16_t>{0}, &CSetHead::entries), Member(Number<uint16_t>{2}, &CSetHead::cells),
+    Member(Number<uint16_t>{4}, &CSetHead::rows), Member(Number<uint16_t>{6}, &CSetHead::columns));
+static_assert(kSetHeadFields.FitAndDoNotOverlap());
+
+// A cell: row, column, then the fields of the chemical's result in that region.
+struct CCellPlace {
+    int row = 0;
+    int column = 0;
+};
+
+constexpr auto kCellPlaceFields = record_layout::Fields<Results::kCellSize>(
+    Member(Number<uint16_t>{0}, &CCellPlace::row), Member(Number<uint16_t>{2}, &CCellPlace::column));
+constexpr auto kCellResultFields = ClsResultFields<Results::kCellSize>(4);
+static_assert(record_layout::FitAndDoNotOverlap(Results::kCellSize, kCellPlaceFields, kCellResultFields));
+
 void EncodeCell(uint8_t* out, int row, int column, const CClsResult& result)
 {
-    uint8_t record[CClsResult::kRecordSize];
-    result.ToBytes(record);
-    byte_order::PutLE<uint16_t>(out, static_cast<uint16_t>(row));
-    byte_order::PutLE<uint16_t>(out + 2, static_cast<uint16_t>(column));
-    std::memcpy(out + 4, record, 32);
-    std::memset(out + 36, 0, 4);
+    kCellPlaceFields.Write(CCellPlace{row, column}, out);
+    kCellResultFields.Write(result, out);
 }
 
 CClsResult DecodeCell(const uint8_t* in)
 {
-    uint8_t record[CClsResult::kRecordSize] = {};
-    std::memcpy(record, in + 4, 32);
     CClsResult result;
-    result.FromBytes(record);
+    kCellResultFields.Read(in, result);
     return result;
 }
 
@@ -201,15 +224,12 @@ std::vector<uint8_t> CSpectralLibrarySearchResults::Encode() const
     const CSpectralLibrarySearchAlgorithmParameters* parameters = GetParameters();
     std::vector<uint8_t> bytes(static_cast<std::size_t>(GetRecordSize()), 0);
     uint8_t* p = bytes.data();
-    byte_order::PutLE<uint16_t>(p, static_cast<uint16_t>(GetSetCount()));
+    kSetCount.Write(p, GetSetCount());
     p += kHeadSize;
     for (int s = 0; s < GetSetCount(); ++s) {
         const CClsAlgorithmParameters& summary = *parameters->GetClsParameters(s);
         const CClsResultMatrix& matrix = m_matrices[static_cast<std::size_t>(s)];
-        byte_order::PutLE<uint16_t>(p, static_cast<uint16_t>(GetEntryCount(s)));
-        byte_order::PutLE<uint16_t>(p + 2, static_cast<uint16_t>(summary.GetRegionRoleCount()));
-        byte_order::PutLE<uint16_t>(p + 4, static_cast<uint16_t>(matrix.rows));
-        byte_order::PutLE<uint16_t>(p + 6, static_cast<uint16_t>(matrix.columns));
+        kSetHeadFields.Write(CSetHead{GetEntryCount(s), summary.GetRegionRoleCount(), matrix.rows, matrix.columns}, p);
         p += kSetHeadSize;
         for (const CClsResult& entry : m_rows[static_cast<std::size_t>(s)]) {
             entry.ToBytes(p);
@@ -253,7 +273,7 @@ bool CSpectralLibrarySearchResults::DecodeFrom(const uint8_t* bytes, std::size_t
         error = "the block is cut short.";
         return false;
     }
-    const int sets = static_cast<int>(byte_order::GetLE<uint16_t>(bytes));
+    const int sets = static_cast<int>(kSetCount.Get(bytes));
     at += kHeadSize;
     if (sets > bound) {
         error = "it holds more chemical sets than the results file describes.";
@@ -267,10 +287,12 @@ bool CSpectralLibrarySearchResults::DecodeFrom(const uint8_t* bytes, std::size_t
             error = "the block is cut short.";
             return false;
         }
-        const int entries = static_cast<int>(byte_order::GetLE<uint16_t>(bytes + at));
-        const int cells = static_cast<int>(byte_order::GetLE<uint16_t>(bytes + at + 2));
-        const int rowCount = static_cast<int>(byte_order::GetLE<uint16_t>(bytes + at + 4));
-        const int columns = static_cast<int>(byte_order::GetLE<uint16_t>(bytes + at + 6));
+        CSetHead head;
+        kSetHeadFields.Read(bytes + at, head);
+        const int entries = head.entries;
+        const int cells = head.cells;
+        const int rowCount = head.rows;
+        const int columns = head.columns;
         at += kSetHeadSize;
         if (entries > AnalyteCount(summary) || rowCount != summary.GetChemicalCount() ||
             columns != summary.GetRegionCount() || cells > rowCount * columns) {
@@ -289,8 +311,10 @@ bool CSpectralLibrarySearchResults::DecodeFrom(const uint8_t* bytes, std::size_t
         CClsResultMatrix matrix;
         matrix.Resize(rowCount, columns);
         for (int c = 0; c < cells; ++c) {
-            const int j = static_cast<int>(byte_order::GetLE<uint16_t>(bytes + at));
-            const int k = static_cast<int>(byte_order::GetLE<uint16_t>(bytes + at + 2));
+            CCellPlace place;
+            kCellPlaceFields.Read(bytes + at, place);
+            const int j = place.row;
+            const int k = place.column;
             if (j >= rowCount || k >= columns) {
                 error = "a cell lies outside its chemical set.";
                 return false;

@@ -3,8 +3,8 @@
 #include "analysis/library-search/spectral_library_search_results.h"
 #include "core/results/result_hdr.h"
 #include "core/results/results.h"
-#include "core/util/byte_order.h"
 #include "core/util/kav_file.h"
+#include "core/util/record_layout.h"
 #include "core/util/registration_at_start.h"
 #include "platform/status_reporting.h"
 
@@ -13,15 +13,61 @@
 #include <set>
 
 namespace {
-void PutText(uint8_t* p, const std::string& text, std::size_t field)
-{
-    std::memcpy(p, text.data(), std::min(text.size(), field - 1));
-}
-std::string GetText(const uint8_t* p, std::size_t field)
-{
-    const char* text = reinterpret_cast<const char*>(p);
-    return std::string(text, strnlen(text, field));
-}
+using record_layout::Member;
+using record_layout::Number;
+using record_layout::Text;
+using Header = CSpectralLibrarySearchResultsFileHeader;
+
+// The head: the set count and the version; from version 1 on, the chemical groups follow.
+struct CHead {
+    int sets = 0;
+    int version = 0;
+};
+
+constexpr auto kHeadFields = record_layout::Fields<Header::kHeadSize>(
+    Member(Number<uint16_t>{0}, &CHead::sets), Member(Number<uint16_t>{2}, &CHead::version));
+static_assert(kHeadFields.FitAndDoNotOverlap());
+
+constexpr Number<uint16_t> kGroupCount{0};
+
+// A group: its name and whether it is included. Texts keep room for a NUL.
+struct CGroupEntry {
+    std::string name;
+    int included = 0;
+};
+
+constexpr auto kGroupEntryFields = record_layout::Fields<Header::kGroupEntrySize>(
+    Member(Text{0, 32, 31}, &CGroupEntry::name), Member(Number<uint16_t>{32}, &CGroupEntry::included));
+static_assert(kGroupEntryFields.FitAndDoNotOverlap());
+
+// A set's head: its chemical and region counts.
+struct CHeaderSetHead {
+    int chemicals = 0;
+    int regions = 0;
+};
+
+constexpr auto kHeaderSetHeadFields = record_layout::Fields<Header::kSetHeadSize>(
+    Member(Number<uint16_t>{0}, &CHeaderSetHead::chemicals), Member(Number<uint16_t>{2}, &CHeaderSetHead::regions));
+static_assert(kHeaderSetHeadFields.FitAndDoNotOverlap());
+
+// A chemical: its name (the key it is kept under) and its parameters; its roles follow it.
+constexpr Text kChemicalName{0, 32, 31};
+constexpr auto kChemicalFields = record_layout::Fields<Header::kChemicalRecordSize>(
+    Member(Text{32, 260, 259}, &CClsChemicalAlgorithmParameters::referenceFile),
+    Member(Number<float>{292}, &CClsChemicalAlgorithmParameters::referenceCpl),
+    Member(Number<float>{296}, &CClsChemicalAlgorithmParameters::detectionLimitFactor),
+    Member(Number<float>{300}, &CClsChemicalAlgorithmParameters::to16DetectionLimit));
+static_assert(record_layout::FitAndDoNotOverlap(Header::kChemicalRecordSize,
+                                                record_layout::Fields<Header::kChemicalRecordSize>(kChemicalName),
+                                                kChemicalFields));
+
+// One role per region, each in a field of kRoleEntrySize bytes.
+constexpr Number<uint16_t> kRole{0};
+
+constexpr auto kRegionFields = record_layout::Fields<Header::kRegionRecordSize>(
+    Member(Number<float>{0}, &CClsRegionAlgorithmParameters::start),
+    Member(Number<float>{4}, &CClsRegionAlgorithmParameters::end));
+static_assert(kRegionFields.FitAndDoNotOverlap());
 
 int64_t SetSize(int64_t n, int64_t r)
 {
@@ -43,15 +89,15 @@ std::vector<uint8_t> CSpectralLibrarySearchResultsFileHeader::Encode() const
 {
     std::vector<uint8_t> bytes(static_cast<std::size_t>(GetSize()), 0);
     uint8_t* p = bytes.data();
-    byte_order::PutLE<uint16_t>(p, static_cast<uint16_t>(parameters.GetClsParametersCount()));
-    byte_order::PutLE<uint16_t>(p + 2, static_cast<uint16_t>(std::max(parameters.GetVersion(), 0)));
+    kHeadFields.Write(CHead{parameters.GetClsParametersCount(), std::max(parameters.GetVersion(), 0)}, p);
     p += kHeadSize;
     if (parameters.GetVersion() >= 1) {
-        byte_order::PutLE<uint16_t>(p, kChemicalGroupCount);
+        kGroupCount.Write(p, kChemicalGroupCount);
         p += kGroupHeadSize;
         for (int g = 0; g < kChemicalGroupCount; ++g) {
-            PutText(p, CSpectralLibrarySearchAlgorithmParameters::GetGroupName(g), 32);
-            byte_order::PutLE<uint16_t>(p + 32, parameters.IsGroupIncluded(g) ? 1 : 0);
+            const CGroupEntry group{CSpectralLibrarySearchAlgorithmParameters::GetGroupName(g),
+                                    parameters.IsGroupIncluded(g) ? 1 : 0};
+            kGroupEntryFields.Write(group, p);
             p += kGroupEntrySize;
         }
     }
@@ -59,30 +105,21 @@ std::vector<uint8_t> CSpectralLibrarySearchResultsFileHeader::Encode() const
         const CClsAlgorithmParameters& summary = *parameters.GetClsParameters(s);
         const int n = summary.GetChemicalCount();
         const int r = summary.GetRegionCount();
-        byte_order::PutLE<uint16_t>(p, static_cast<uint16_t>(n));
-        byte_order::PutLE<uint16_t>(p + 2, static_cast<uint16_t>(r));
+        kHeaderSetHeadFields.Write(CHeaderSetHead{n, r}, p);
         p += kSetHeadSize;
         for (const std::string& name : summary.GetNames()) {
             const CClsChemicalAlgorithmParameters* chemical = summary.LookupChemical(name);
-            PutText(p, name, 32);
-            if (chemical) {
-                PutText(p + 32, chemical->referenceFile, 260);
-                byte_order::PutLE<float>(p + 292, chemical->referenceCpl);
-                byte_order::PutLE<float>(p + 296, chemical->detectionLimitFactor);
-                byte_order::PutLE<float>(p + 300, chemical->to16DetectionLimit);
-            }
+            kChemicalName.Put(p, name);
+            if (chemical) kChemicalFields.Write(*chemical, p);
             p += kChemicalRecordSize;
             for (int k = 0; k < r; ++k) {
-                byte_order::PutLE<uint16_t>(p, chemical ? chemical->GetRole(k) : 0);
+                kRole.Write(p, chemical ? chemical->GetRole(k) : 0);
                 p += kRoleEntrySize;
             }
         }
         for (int k = 0; k < r; ++k) {
             const CClsRegionAlgorithmParameters* region = summary.GetRegionParameters(k);
-            if (region) {
-                byte_order::PutLE<float>(p, region->start);
-                byte_order::PutLE<float>(p + 4, region->end);
-            }
+            if (region) kRegionFields.Write(*region, p);
             p += kRegionRecordSize;
         }
     }
@@ -112,8 +149,10 @@ bool CSpectralLibrarySearchResultsFileHeader::DecodeFrom(const uint8_t* bytes, s
         error = "the sub-header is cut short.";
         return false;
     }
-    const int sets = static_cast<int>(byte_order::GetLE<uint16_t>(bytes));
-    const int version = static_cast<int>(byte_order::GetLE<uint16_t>(bytes + 2));
+    CHead head;
+    kHeadFields.Read(bytes, head);
+    const int sets = head.sets;
+    const int version = head.version;
     at += kHeadSize;
     CSpectralLibrarySearchAlgorithmParameters read;
     read.SetVersion(version);
@@ -123,7 +162,7 @@ bool CSpectralLibrarySearchResultsFileHeader::DecodeFrom(const uint8_t* bytes, s
             error = "the sub-header is cut short.";
             return false;
         }
-        const int groups = static_cast<int>(byte_order::GetLE<uint16_t>(bytes + at));
+        const int groups = static_cast<int>(kGroupCount.Get(bytes + at));
         at += kGroupHeadSize;
         if (!need(static_cast<int64_t>(groups) * kGroupEntrySize)) {
             error = "the sub-header is cut short.";
@@ -131,8 +170,10 @@ bool CSpectralLibrarySearchResultsFileHeader::DecodeFrom(const uint8_t* bytes, s
         }
         for (int g = 0; g < groups; ++g) {
             int index = -1;
-            if (CSpectralLibrarySearchAlgorithmParameters::FindGroup(GetText(bytes + at, 32), index))
-                read.SetGroupIncluded(index, byte_order::GetLE<uint16_t>(bytes + at + 32) != 0);
+            CGroupEntry group;
+            kGroupEntryFields.Read(bytes + at, group);
+            if (CSpectralLibrarySearchAlgorithmParameters::FindGroup(group.name, index))
+                read.SetGroupIncluded(index, group.included != 0);
             at += kGroupEntrySize;
         }
     }
@@ -145,8 +186,10 @@ bool CSpectralLibrarySearchResultsFileHeader::DecodeFrom(const uint8_t* bytes, s
             error = "the sub-header is cut short.";
             return false;
         }
-        const int n = static_cast<int>(byte_order::GetLE<uint16_t>(bytes + at));
-        const int r = static_cast<int>(byte_order::GetLE<uint16_t>(bytes + at + 2));
+        CHeaderSetHead setHead;
+        kHeaderSetHeadFields.Read(bytes + at, setHead);
+        const int n = setHead.chemicals;
+        const int r = setHead.regions;
         if (!need(SetSize(n, r))) {
             error = "its chemical and region counts go beyond the file.";
             return false;
@@ -160,19 +203,16 @@ bool CSpectralLibrarySearchResultsFileHeader::DecodeFrom(const uint8_t* bytes, s
         CClsAlgorithmParameters summary;
         std::set<std::string> names;
         for (int c = 0; c < n; ++c) {
-            const std::string name = GetText(bytes + at, 32);
+            const std::string name = kChemicalName.Get(bytes + at);
             if (!names.insert(name).second) {
                 error = "a chemical set names " + name + " twice.";
                 return false;
             }
             CClsChemicalAlgorithmParameters chemical;
-            chemical.referenceFile = GetText(bytes + at + 32, 260);
-            chemical.referenceCpl = byte_order::GetLE<float>(bytes + at + 292);
-            chemical.detectionLimitFactor = byte_order::GetLE<float>(bytes + at + 296);
-            chemical.to16DetectionLimit = byte_order::GetLE<float>(bytes + at + 300);
+            kChemicalFields.Read(bytes + at, chemical);
             at += kChemicalRecordSize;
             for (int k = 0; k < r; ++k) {
-                const unsigned role = byte_order::GetLE<uint16_t>(bytes + at);
+                const unsigned role = kRole.Get(bytes + at);
                 if (role > kRoleInterferent) {
                     error = "a chemical has an unknown role in a region.";
                     return false;
@@ -184,7 +224,9 @@ bool CSpectralLibrarySearchResultsFileHeader::DecodeFrom(const uint8_t* bytes, s
             summary.SetChemicalParameters(name, chemical);
         }
         for (int k = 0; k < r; ++k) {
-            summary.SetRegionParameters(k, CClsRegionAlgorithmParameters(byte_order::GetLE<float>(bytes + at), byte_order::GetLE<float>(bytes + at + 4)));
+            CClsRegionAlgorithmParameters region;
+            kRegionFields.Read(bytes + at, region);
+            summary.SetRegionParameters(k, region);
             at += kRegionRecordSize;
         }
         read.SetClsParameters(s, summary);
@@ -220,17 +262,21 @@ bool CSpectralLibrarySearchResultsFileHeader::Read(CKavFile& file)
             return true;
         };
         bool whole = fetch(kHeadSize);
-        if (whole && byte_order::GetLE<uint16_t>(bytes.data() + 2) >= 1) {
+        CHead head;
+        if (whole) kHeadFields.Read(bytes.data(), head);
+        if (whole && head.version >= 1) {
             whole = fetch(kGroupHeadSize);
-            if (whole) whole = fetch(uint64_t{byte_order::GetLE<uint16_t>(bytes.data() + kHeadSize)} * kGroupEntrySize);
+            if (whole) whole = fetch(uint64_t{kGroupCount.Get(bytes.data() + kHeadSize)} * kGroupEntrySize);
         }
-        const int sets = whole ? static_cast<int>(byte_order::GetLE<uint16_t>(bytes.data())) : 0;
+        const int sets = whole ? head.sets : 0;
         for (int s = 0; whole && s < sets; ++s) {
             const std::size_t at = bytes.size();
             whole = fetch(kSetHeadSize);
-            if (whole)
-                whole = fetch(static_cast<uint64_t>(SetSize(byte_order::GetLE<uint16_t>(bytes.data() + at), byte_order::GetLE<uint16_t>(bytes.data() + at + 2))) -
-                              kSetHeadSize);
+            if (whole) {
+                CHeaderSetHead setHead;
+                kHeaderSetHeadFields.Read(bytes.data() + at, setHead);
+                whole = fetch(static_cast<uint64_t>(SetSize(setHead.chemicals, setHead.regions)) - kSetHeadSize);
+            }
         }
         std::size_t used = 0;
         std::string error;

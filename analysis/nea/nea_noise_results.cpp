@@ -2,7 +2,7 @@
 
 #include "core/results/result_hdr.h"
 #include "core/results/results.h"
-#include "core/util/byte_order.h"
+#include "core/util/record_layout.h"
 #include "core/util/kav_file.h"
 #include "core/util/number_format.h"
 #include "core/util/registration_at_start.h"
@@ -15,9 +15,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
-
-using byte_order::GetLE;
-using byte_order::PutLE;
 
 namespace {
 constexpr unsigned kTextNoResults = 2077;
@@ -49,16 +46,61 @@ const CNeaNoiseAlgorithmParameters& NoRegions()
     return empty;
 }
 
-void PutTriple(uint8_t* p, const CNeaNoiseRegionOutput& v)
+using NeaHeader = CNeaNoiseResultsFileHeader;
+using NeaResults = CNeaNoiseResults;
+
+// The sub-header: its region count, then one entry per region.
+constexpr record_layout::Number<int16_t> kNeaRegionCount{0};
+
+struct CStoredNeaRegion {
+    float start = 0.0f;
+    float end = 0.0f;
+    float spec = 0.0f;
+    int referenceScanCount = 0;
+};
+
+constexpr auto kNeaRegionFields = record_layout::Fields<NeaHeader::kRegionSize>(
+    record_layout::Member(record_layout::Number<float>{0}, &CStoredNeaRegion::start),
+    record_layout::Member(record_layout::Number<float>{4}, &CStoredNeaRegion::end),
+    record_layout::Member(record_layout::Number<float>{8}, &CStoredNeaRegion::spec),
+    record_layout::Member(record_layout::Number<int16_t>{12}, &CStoredNeaRegion::referenceScanCount));
+static_assert(kNeaRegionFields.FitAndDoNotOverlap());
+
+// The frame record's head; one entry per region follows it.
+struct CNeaFrameHead {
+    int frame = 0;  // unsigned, so that frames beyond 32767 keep their number (up to 65535)
+    int regions = 0;
+    int pass = 0;
+};
+
+constexpr auto kNeaFrameHeadFields = record_layout::Fields<NeaResults::kHeadSize>(
+    record_layout::Member(record_layout::Number<uint16_t>{0}, &CNeaFrameHead::frame),
+    record_layout::Member(record_layout::Number<int16_t>{2}, &CNeaFrameHead::regions),
+    record_layout::Member(record_layout::Number<int16_t>{4}, &CNeaFrameHead::pass));
+static_assert(kNeaFrameHeadFields.FitAndDoNotOverlap());
+
+// A region's entry: five noise, bias and slope triples (the frame's, then the minimum, maximum,
+// mean and standard deviation over the run), then the spec.
+constexpr size_t kTripleSize = 24;
+constexpr auto kTripleFields = record_layout::Fields<kTripleSize>(
+    record_layout::Member(record_layout::Number<double>{0}, &CNeaNoiseRegionOutput::noise),
+    record_layout::Member(record_layout::Number<double>{8}, &CNeaNoiseRegionOutput::bias),
+    record_layout::Member(record_layout::Number<double>{16}, &CNeaNoiseRegionOutput::slope));
+static_assert(kTripleFields.FitAndDoNotOverlap());
+enum ETriple : size_t { kFrameTriple, kMinimumTriple, kMaximumTriple, kMeanTriple, kDeviationTriple, kTripleCount };
+constexpr record_layout::Number<float> kNeaSpec{kTripleSize * kTripleCount};
+static_assert(kNeaSpec.Where().offset + kNeaSpec.Where().width <= NeaResults::kRegionSize);
+
+void PutTriple(uint8_t* entry, ETriple which, const CNeaNoiseRegionOutput& v)
 {
-    PutLE<double>(p, v.noise);
-    PutLE<double>(p + 8, v.bias);
-    PutLE<double>(p + 16, v.slope);
+    kTripleFields.Write(v, entry + kTripleSize * which);
 }
 
-CNeaNoiseRegionOutput GetTriple(const uint8_t* p)
+CNeaNoiseRegionOutput GetTriple(const uint8_t* entry, ETriple which)
 {
-    return {GetLE<double>(p), GetLE<double>(p + 8), GetLE<double>(p + 16)};
+    CNeaNoiseRegionOutput v{};
+    kTripleFields.Read(entry + kTripleSize * which, v);
+    return v;
 }
 
 std::string Number(double value)
@@ -78,14 +120,12 @@ std::vector<uint8_t> CNeaNoiseResultsFileHeader::Encode() const
 {
     std::vector<uint8_t> bytes(static_cast<size_t>(GetSize()), 0);
     const int count = parameters.GetRegionCount();
-    PutLE<int16_t>(bytes.data(), static_cast<int16_t>(count));
+    kNeaRegionCount.Write(bytes.data(), count);
     for (int i = 0; i < count; ++i) {
         const CNeaNoiseRegion& region = *parameters.GetRegion(i);
-        uint8_t* p = bytes.data() + kHeadSize + kRegionSize * i;
-        PutLE<float>(p, region.GetStart());
-        PutLE<float>(p + 4, region.GetEnd());
-        PutLE<float>(p + 8, region.GetSpec());
-        PutLE<int16_t>(p + 12, static_cast<int16_t>(region.GetReferenceScanCount()));
+        const CStoredNeaRegion stored{region.GetStart(), region.GetEnd(), region.GetSpec(),
+                                      region.GetReferenceScanCount()};
+        kNeaRegionFields.Write(stored, bytes.data() + kHeadSize + kRegionSize * i);
     }
     return bytes;
 }
@@ -107,7 +147,7 @@ bool CNeaNoiseResultsFileHeader::Read(CKavFile& file)
     try {
         uint8_t head[kHeadSize];
         ReadExactly(file, head, kHeadSize);
-        const int count = GetLE<int16_t>(head);
+        const int count = kNeaRegionCount.Get(head);
         if (count < 0) {
             ShowStatusMessage("Error reading the NEA noise results file header, the number of regions is negative.",
                               true);
@@ -118,8 +158,9 @@ bool CNeaNoiseResultsFileHeader::Read(CKavFile& file)
         for (int i = 0; i < count; ++i) {
             uint8_t p[kRegionSize];
             ReadExactly(file, p, kRegionSize);
-            read.SetRegion(i, CNeaNoiseRegion(GetLE<float>(p), GetLE<float>(p + 4), GetLE<float>(p + 8),
-                                              GetLE<int16_t>(p + 12)));
+            CStoredNeaRegion stored;
+            kNeaRegionFields.Read(p, stored);
+            read.SetRegion(i, CNeaNoiseRegion(stored.start, stored.end, stored.spec, stored.referenceScanCount));
         }
         parameters = read;
         return true;
@@ -372,18 +413,16 @@ bool CNeaNoiseResults::EncodeFrameRecord(std::vector<uint8_t>& bytes) const
         }
     }
     bytes.assign(static_cast<size_t>(GetFrameRecordSize()), 0);
-    PutLE<int16_t>(bytes.data(), static_cast<int16_t>(static_cast<uint16_t>(m_currentFrame & 0xFFFF)));
-    PutLE<int16_t>(bytes.data() + 2, static_cast<int16_t>(regions));
-    PutLE<int16_t>(bytes.data() + 4, m_pass ? 1 : 0);
+    kNeaFrameHeadFields.Write(CNeaFrameHead{m_currentFrame & 0xFFFF, regions, m_pass ? 1 : 0}, bytes.data());
     for (int i = 0; i < regions; ++i) {
         uint8_t* p = bytes.data() + kHeadSize + kRegionSize * i;
-        PutTriple(p, *output->GetRegionOutput(i));
-        PutTriple(p + 24, *GetMinimum(i));
-        PutTriple(p + 48, *GetMaximum(i));
-        PutTriple(p + 72, *GetMean(i));
-        PutTriple(p + 96, *GetStandardDeviation(i));
+        PutTriple(p, kFrameTriple, *output->GetRegionOutput(i));
+        PutTriple(p, kMinimumTriple, *GetMinimum(i));
+        PutTriple(p, kMaximumTriple, *GetMaximum(i));
+        PutTriple(p, kMeanTriple, *GetMean(i));
+        PutTriple(p, kDeviationTriple, *GetStandardDeviation(i));
         const float* limit = GetSpec(i);
-        PutLE<float>(p + 120, limit ? *limit : 0.0f);
+        kNeaSpec.Put(p, limit ? *limit : 0.0f);
     }
     return true;
 }
@@ -405,7 +444,9 @@ bool CNeaNoiseResults::DecodeFrameRecord(const uint8_t* bytes, std::size_t size)
 {
     const int regions = GetRegions().GetRegionCount();
     if (size < static_cast<size_t>(kHeadSize)) return false;
-    const int stored = GetLE<int16_t>(bytes + 2);
+    CNeaFrameHead head;
+    kNeaFrameHeadFields.Read(bytes, head);
+    const int stored = head.regions;
     if (stored != regions) {
         char text[200];
         std::snprintf(text, sizeof text,
@@ -416,19 +457,18 @@ bool CNeaNoiseResults::DecodeFrameRecord(const uint8_t* bytes, std::size_t size)
         return false;
     }
     if (size < static_cast<size_t>(GetFrameRecordSize())) return false;
-    // Read back as unsigned, so that frames beyond 32767 keep their number (up to 65535).
-    const int frame = GetLE<uint16_t>(bytes);
+    const int frame = head.frame;
     CNeaNoiseOutput output;
     for (int i = 0; i < regions; ++i) {
         const uint8_t* p = bytes + kHeadSize + kRegionSize * i;
-        output.SetRegionOutput(i, GetTriple(p));
-        SetMinimum(i, GetTriple(p + 24));
-        SetMaximum(i, GetTriple(p + 48));
-        SetMean(i, GetTriple(p + 72));
-        SetStandardDeviation(i, GetTriple(p + 96));
-        SetSpec(i, GetLE<float>(p + 120));
+        output.SetRegionOutput(i, GetTriple(p, kFrameTriple));
+        SetMinimum(i, GetTriple(p, kMinimumTriple));
+        SetMaximum(i, GetTriple(p, kMaximumTriple));
+        SetMean(i, GetTriple(p, kMeanTriple));
+        SetStandardDeviation(i, GetTriple(p, kDeviationTriple));
+        SetSpec(i, kNeaSpec.Get(p));
     }
-    m_pass = GetLE<int16_t>(bytes + 4) != 0;
+    m_pass = head.pass != 0;
     m_currentFrame = frame;
     // Frame 0 (the low 16 bits of frame 65536 ...) names no entry: the statistics stand alone.
     if (frame >= 1) SetFrameOutput(frame, output, false);
@@ -442,7 +482,9 @@ bool CNeaNoiseResults::ReadFrameRecord(CKavFile& file)
         ReadExactly(file, head, kHeadSize);
         const int regions = GetRegions().GetRegionCount();
         std::vector<uint8_t> bytes(head, head + kHeadSize);
-        if (GetLE<int16_t>(head + 2) == regions) {
+        CNeaFrameHead stored;
+        kNeaFrameHeadFields.Read(head, stored);
+        if (stored.regions == regions) {
             bytes.resize(static_cast<size_t>(GetFrameRecordSize()));
             ReadExactly(file, bytes.data() + kHeadSize, static_cast<unsigned>(bytes.size() - kHeadSize));
         }

@@ -1,42 +1,35 @@
 #include "analysis/pnn/pnn_weight_file.h"
 
-#include "core/util/byte_order.h"
+#include "core/util/record_layout.h"
 
 #include <cmath>
 #include <cstring>
 
+namespace {
+using record_layout::Member;
+using record_layout::Number;
+using Header = CPnnWeightFileHeader;
+
+constexpr auto kPnnHeaderFields = record_layout::Fields<Header::kSize>(
+    Member(Number<uint16_t>{0}, &Header::revision),
+    Member(record_layout::Text{2, Header::kFirPathSize, Header::kFirPathSize - 1}, &Header::firPath),
+    Member(Number<uint16_t>{52}, &Header::tapCount), Member(Number<uint16_t>{54}, &Header::samplingStart),
+    Member(Number<uint16_t>{56}, &Header::samplingEnd), Member(Number<float>{58}, &Header::regionStart),
+    Member(Number<float>{62}, &Header::regionEnd), Member(Number<uint16_t>{66}, &Header::startBin),
+    Member(Number<uint16_t>{68}, &Header::endBin), Member(Number<uint16_t>{70}, &Header::binCount),
+    Member(Number<uint16_t>{72}, &Header::trainingSetCount), Member(Number<uint16_t>{74}, &Header::pointCount));
+static_assert(kPnnHeaderFields.FitAndDoNotOverlap());
+} // namespace
+
 void CPnnWeightFileHeader::Encode(uint8_t* out) const
 {
     std::memset(out, 0, kSize);
-    byte_order::PutLE<uint16_t>(out + 0, revision);
-    std::memcpy(out + 2, firPath.data(), std::min<std::size_t>(firPath.size(), kFirPathSize - 1));
-    byte_order::PutLE<uint16_t>(out + 52, tapCount);
-    byte_order::PutLE<uint16_t>(out + 54, samplingStart);
-    byte_order::PutLE<uint16_t>(out + 56, samplingEnd);
-    byte_order::PutLE<float>(out + 58, regionStart);
-    byte_order::PutLE<float>(out + 62, regionEnd);
-    byte_order::PutLE<uint16_t>(out + 66, startBin);
-    byte_order::PutLE<uint16_t>(out + 68, endBin);
-    byte_order::PutLE<uint16_t>(out + 70, binCount);
-    byte_order::PutLE<uint16_t>(out + 72, trainingSetCount);
-    byte_order::PutLE<uint16_t>(out + 74, pointCount);
+    kPnnHeaderFields.Write(*this, out);
 }
 
 void CPnnWeightFileHeader::Decode(const uint8_t* in)
 {
-    revision = byte_order::GetLE<uint16_t>(in);
-    const char* text = reinterpret_cast<const char*>(in + 2);
-    firPath.assign(text, strnlen(text, kFirPathSize));
-    tapCount = byte_order::GetLE<uint16_t>(in + 52);
-    samplingStart = byte_order::GetLE<uint16_t>(in + 54);
-    samplingEnd = byte_order::GetLE<uint16_t>(in + 56);
-    regionStart = byte_order::GetLE<float>(in + 58);
-    regionEnd = byte_order::GetLE<float>(in + 62);
-    startBin = byte_order::GetLE<uint16_t>(in + 66);
-    endBin = byte_order::GetLE<uint16_t>(in + 68);
-    binCount = byte_order::GetLE<uint16_t>(in + 70);
-    trainingSetCount = byte_order::GetLE<uint16_t>(in + 72);
-    pointCount = byte_order::GetLE<uint16_t>(in + 74);
+    kPnnHeaderFields.Read(in, *this);
 }
 
 bool CPnnWeightFileHeader::IsUsable() const

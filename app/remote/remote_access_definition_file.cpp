@@ -1,7 +1,7 @@
 #include "app/remote/remote_access_definition_file.h"
 
 #include "app/remote/mount_table.h"
-#include "core/util/byte_order.h"
+#include "core/util/record_layout.h"
 #include "core/util/system_utils.h"
 #include "devices/site/hardware_state.h"
 #include "devices/site/liquid_nitrogen_controller.h"
@@ -22,56 +22,48 @@
 
 namespace {
 
-using byte_order::GetLE;
-using byte_order::PutLE;
+using record_layout::Member;
+using record_layout::Number;
+using record_layout::Text;
+using Header = CRemoteAccessDefinitionFileHeader;
+using Hardware = CRemoteHardwareFields;
+using Record = CRemoteAccessRecord;
 
-// Header offsets.
-enum : int {
-    kHVersion = 32,
-    kHProgramVersion = 34,
-    kHLn2Connected = 50,
-    kHProbe2Reported = 52,
-    kHDetectorLevel = 54,
-    kHDetectorLoss = 58,
-    kHSupplyLevel = 62,
-    kHSupplyLoss = 66,
-    kHReadingsTime = 70,
-    kHReadingsValid = 78,
-    kHProbe2Option = 80,
-    kHProbe2Warning = 82,
-    kHSupplyEmpty = 86,
-    kHLn2Status = 90,
-    kHPosConnected = 118,
-    kHAzimuth = 120,
-    kHElevation = 124,
-    kHPositionTime = 128,
-    kHPositionValid = 136,
-    kHPosStatus = 138,
-    kHWeatherConnected = 154,
-    kHWeatherStatus = 156,
-    kHWeatherIo = 158,
-};
-// Record offsets.
-enum : int { kRState = 260, kRNext = 262, kRPrevious = 266, kRBlocked = 270, kRTime = 272, kRAmplitude = 280, kRThreshold = 284 };
+// The header's own fields; the texts fill their fields with no room kept for a NUL.
+constexpr auto kHeaderFields = record_layout::Fields<Header::kSize>(
+    Member(Text{0, 32, 32}, &Header::m_strMagic), Member(Number<int16_t>{32}, &Header::m_nVersion),
+    Member(Text{34, 16, 16}, &Header::m_strProgramVersion));
 
-constexpr int kMagicSize = 32;
-constexpr int kProgramVersionSize = 16;
+// The device values after them.
+constexpr auto kHardwareFields = record_layout::Fields<Header::kSize>(
+    Member(Number<int16_t>{50}, &Hardware::ln2Connected),
+    Member(Number<int16_t>{52}, &Hardware::ln2Probe2ReportedValid),
+    Member(Number<float>{54}, &Hardware::detectorLevel), Member(Number<float>{58}, &Hardware::detectorLossRate),
+    Member(Number<float>{62}, &Hardware::supplyLevel), Member(Number<float>{66}, &Hardware::supplyLossRate),
+    Member(Number<int64_t>{70}, &Hardware::readingsTime), Member(Number<int16_t>{78}, &Hardware::readingsValid),
+    Member(Number<int16_t>{80}, &Hardware::probe2Connected), Member(Number<float>{82}, &Hardware::probe2WarningLevel),
+    Member(Number<float>{86}, &Hardware::supplyEmptyLevel), Member(Number<int16_t>{90}, &Hardware::ln2Status),
+    Member(Number<int16_t>{118}, &Hardware::positionerConnected), Member(Number<float>{120}, &Hardware::azimuth),
+    Member(Number<float>{124}, &Hardware::elevation), Member(Number<int64_t>{128}, &Hardware::positionTime),
+    Member(Number<int16_t>{136}, &Hardware::positionValid), Member(Number<int16_t>{138}, &Hardware::positionerStatus),
+    Member(Number<int16_t>{154}, &Hardware::weatherConnected), Member(Number<int16_t>{156}, &Hardware::weatherStatus),
+    Member(Number<int16_t>{158}, &Hardware::weatherIoStatus));
+static_assert(record_layout::FitAndDoNotOverlap(Header::kSize, kHeaderFields, kHardwareFields));
+
+// Where a record write is held for the tests' hook: between the state and the next index.
+constexpr size_t kRecordNextIndex = 262;
+
+constexpr auto kRecordFields = record_layout::Fields<Record::kSize>(
+    Member(Text{0, Record::kPathSize, Record::kPathSize}, &Record::m_strPath),
+    Member(Number<int16_t>{260}, &Record::m_nState), Member(Number<int32_t>{kRecordNextIndex}, &Record::m_nNextIndex),
+    Member(Number<int32_t>{266}, &Record::m_nPreviousIndex), Member(Number<int16_t>{270}, &Record::m_bBeamBlocked),
+    Member(Number<int64_t>{272}, &Record::m_tBlockTime), Member(Number<float>{280}, &Record::m_fAmplitude),
+    Member(Number<float>{284}, &Record::m_fThreshold));
+static_assert(kRecordFields.FitAndDoNotOverlap());
 
 std::mutex g_hookMutex;
 std::function<void()> g_recordWriteHook;
 std::atomic<int> g_readerLockWait{CRemoteAccessDefinitionFile::kLockWaitMs};
-
-// The field's text up to its first NUL within its width.
-std::string FieldText(const uint8_t* field, size_t width)
-{
-    const auto* end = static_cast<const uint8_t*>(std::memchr(field, 0, width));
-    return std::string(reinterpret_cast<const char*>(field), end ? static_cast<size_t>(end - field) : width);
-}
-
-void PutText(uint8_t* field, size_t width, const std::string& text)
-{
-    std::memcpy(field, text.data(), std::min(width, text.size()));
-}
 
 bool EqualNoCase(const std::string& a, const std::string& b)
 {
@@ -152,61 +144,15 @@ CRemoteAccessDefinitionFileHeader::CRemoteAccessDefinitionFileHeader()
 std::array<uint8_t, CRemoteAccessDefinitionFileHeader::kSize>
 CRemoteAccessDefinitionFileHeader::Encode(const CRemoteHardwareFields& f) const
 {
-    std::array<uint8_t, kSize> b{};
-    PutText(b.data(), kMagicSize, m_strMagic);
-    PutLE<int16_t>(&b[kHVersion], m_nVersion);
-    PutText(&b[kHProgramVersion], kProgramVersionSize, m_strProgramVersion);
-    PutLE<int16_t>(&b[kHLn2Connected], f.ln2Connected);
-    PutLE<int16_t>(&b[kHProbe2Reported], f.ln2Probe2ReportedValid);
-    PutLE<float>(&b[kHDetectorLevel], f.detectorLevel);
-    PutLE<float>(&b[kHDetectorLoss], f.detectorLossRate);
-    PutLE<float>(&b[kHSupplyLevel], f.supplyLevel);
-    PutLE<float>(&b[kHSupplyLoss], f.supplyLossRate);
-    PutLE<int64_t>(&b[kHReadingsTime], f.readingsTime);
-    PutLE<int16_t>(&b[kHReadingsValid], f.readingsValid);
-    PutLE<int16_t>(&b[kHProbe2Option], f.probe2Connected);
-    PutLE<float>(&b[kHProbe2Warning], f.probe2WarningLevel);
-    PutLE<float>(&b[kHSupplyEmpty], f.supplyEmptyLevel);
-    PutLE<int16_t>(&b[kHLn2Status], f.ln2Status);
-    PutLE<int16_t>(&b[kHPosConnected], f.positionerConnected);
-    PutLE<float>(&b[kHAzimuth], f.azimuth);
-    PutLE<float>(&b[kHElevation], f.elevation);
-    PutLE<int64_t>(&b[kHPositionTime], f.positionTime);
-    PutLE<int16_t>(&b[kHPositionValid], f.positionValid);
-    PutLE<int16_t>(&b[kHPosStatus], f.positionerStatus);
-    PutLE<int16_t>(&b[kHWeatherConnected], f.weatherConnected);
-    PutLE<int16_t>(&b[kHWeatherStatus], f.weatherStatus);
-    PutLE<int16_t>(&b[kHWeatherIo], f.weatherIoStatus);
+    std::array<uint8_t, kSize> b = kHeaderFields.Encode(*this);
+    kHardwareFields.Write(f, b.data());
     return b;
 }
 
 void CRemoteAccessDefinitionFileHeader::Decode(const std::array<uint8_t, kSize>& b)
 {
-    m_strMagic = FieldText(b.data(), kMagicSize);
-    m_nVersion = GetLE<int16_t>(&b[kHVersion]);
-    m_strProgramVersion = FieldText(&b[kHProgramVersion], kProgramVersionSize);
-    CRemoteHardwareFields& f = m_Fields;
-    f.ln2Connected = GetLE<int16_t>(&b[kHLn2Connected]);
-    f.ln2Probe2ReportedValid = GetLE<int16_t>(&b[kHProbe2Reported]);
-    f.detectorLevel = GetLE<float>(&b[kHDetectorLevel]);
-    f.detectorLossRate = GetLE<float>(&b[kHDetectorLoss]);
-    f.supplyLevel = GetLE<float>(&b[kHSupplyLevel]);
-    f.supplyLossRate = GetLE<float>(&b[kHSupplyLoss]);
-    f.readingsTime = GetLE<int64_t>(&b[kHReadingsTime]);
-    f.readingsValid = GetLE<int16_t>(&b[kHReadingsValid]);
-    f.probe2Connected = GetLE<int16_t>(&b[kHProbe2Option]);
-    f.probe2WarningLevel = GetLE<float>(&b[kHProbe2Warning]);
-    f.supplyEmptyLevel = GetLE<float>(&b[kHSupplyEmpty]);
-    f.ln2Status = GetLE<int16_t>(&b[kHLn2Status]);
-    f.positionerConnected = GetLE<int16_t>(&b[kHPosConnected]);
-    f.azimuth = GetLE<float>(&b[kHAzimuth]);
-    f.elevation = GetLE<float>(&b[kHElevation]);
-    f.positionTime = GetLE<int64_t>(&b[kHPositionTime]);
-    f.positionValid = GetLE<int16_t>(&b[kHPositionValid]);
-    f.positionerStatus = GetLE<int16_t>(&b[kHPosStatus]);
-    f.weatherConnected = GetLE<int16_t>(&b[kHWeatherConnected]);
-    f.weatherStatus = GetLE<int16_t>(&b[kHWeatherStatus]);
-    f.weatherIoStatus = GetLE<int16_t>(&b[kHWeatherIo]);
+    kHeaderFields.Read(b.data(), *this);
+    kHardwareFields.Read(b.data(), m_Fields);
 }
 
 bool CRemoteAccessDefinitionFileHeader::Write(CKavFile& file, const CHardwareState& state)
@@ -272,28 +218,12 @@ CRemoteAccessRecord::CRemoteAccessRecord() : m_tBlockTime(Now()) {}
 
 std::array<uint8_t, CRemoteAccessRecord::kSize> CRemoteAccessRecord::Encode() const
 {
-    std::array<uint8_t, kSize> b{};
-    PutText(b.data(), kPathSize, m_strPath);
-    PutLE<int16_t>(&b[kRState], static_cast<int16_t>(m_nState));
-    PutLE<int32_t>(&b[kRNext], m_nNextIndex);
-    PutLE<int32_t>(&b[kRPrevious], m_nPreviousIndex);
-    PutLE<int16_t>(&b[kRBlocked], static_cast<int16_t>(m_bBeamBlocked));
-    PutLE<int64_t>(&b[kRTime], m_tBlockTime);
-    PutLE<float>(&b[kRAmplitude], m_fAmplitude);
-    PutLE<float>(&b[kRThreshold], m_fThreshold);
-    return b;
+    return kRecordFields.Encode(*this);
 }
 
 void CRemoteAccessRecord::Decode(const std::array<uint8_t, kSize>& b)
 {
-    m_strPath = FieldText(b.data(), kPathSize);
-    m_nState = GetLE<int16_t>(&b[kRState]);
-    m_nNextIndex = GetLE<int32_t>(&b[kRNext]);
-    m_nPreviousIndex = GetLE<int32_t>(&b[kRPrevious]);
-    m_bBeamBlocked = GetLE<int16_t>(&b[kRBlocked]);
-    m_tBlockTime = GetLE<int64_t>(&b[kRTime]);
-    m_fAmplitude = GetLE<float>(&b[kRAmplitude]);
-    m_fThreshold = GetLE<float>(&b[kRThreshold]);
+    kRecordFields.Read(b.data(), *this);
 }
 
 bool CRemoteAccessRecord::Write(CKavFile& file) const
@@ -309,9 +239,9 @@ bool CRemoteAccessRecord::Write(CKavFile& file) const
         CFileRangeLock lock(file, position, kSize, true, CRemoteAccessDefinitionFile::kLockWaitMs);
         if (hook) {
             // Held between the state and the next index, where a torn record misleads most.
-            file.Write(bytes.data(), kRNext);
+            file.Write(bytes.data(), kRecordNextIndex);
             hook();
-            file.Write(bytes.data() + kRNext, kSize - kRNext);
+            file.Write(bytes.data() + kRecordNextIndex, kSize - kRecordNextIndex);
         } else {
             file.Write(bytes.data(), kSize);
         }

@@ -2,12 +2,27 @@
 
 #include "core/util/byte_order.h"
 #include "core/util/file.h"
+#include "core/util/record_layout.h"
 #include "platform/status_reporting.h"
 
 #include <algorithm>
 #include <cstring>
 
-using namespace byte_order;
+namespace {
+using record_layout::Member;
+using record_layout::Number;
+using Arbitrated = CArbitratedResult;
+
+// The name takes 30 bytes; the 31st stays NUL.
+constexpr auto kArbitratedResultFields = record_layout::Fields<Arbitrated::kSize>(
+    record_layout::Accessors(record_layout::Text{0, Arbitrated::kNameSize - 1, Arbitrated::kNameSize - 1},
+                             &Arbitrated::GetName, &Arbitrated::SetName),
+    Member(Number<double>{31}, &Arbitrated::concentration), Member(Number<double>{39}, &Arbitrated::uncertainty),
+    Member(Number<double>{47}, &Arbitrated::detectionLimitTerm),
+    Member(Number<int16_t>{55}, &Arbitrated::belowDetectionLimit), Member(Number<int16_t>{57}, &Arbitrated::invalid),
+    Member(Number<int16_t>{59}, &Arbitrated::saturated));
+static_assert(kArbitratedResultFields.FitAndDoNotOverlap());
+} // namespace
 
 CArbitratedResult::CArbitratedResult(const std::string& name, double c, double u, double dl, int16_t bdl,
                                      int16_t inv, int16_t sat)
@@ -19,7 +34,8 @@ CArbitratedResult::CArbitratedResult(const std::string& name, double c, double u
 
 void CArbitratedResult::SetName(const std::string& name)
 {
-    m_name = GetText(reinterpret_cast<const uint8_t*>(name.c_str()), std::min<size_t>(name.size(), kNameSize - 1));
+    m_name = byte_order::GetText(reinterpret_cast<const uint8_t*>(name.c_str()),
+                                 std::min<size_t>(name.size(), kNameSize - 1));
 }
 
 void CArbitratedResult::CopyFrom(const CArbitratedResult& other)
@@ -36,24 +52,12 @@ void CArbitratedResult::CopyFrom(const CArbitratedResult& other)
 void CArbitratedResult::ToBytes(uint8_t* b) const
 {
     std::memset(b, 0, kSize);
-    PutText(b, kNameSize, m_name, kNameSize - 1);
-    PutLE(b + 31, concentration);
-    PutLE(b + 39, uncertainty);
-    PutLE(b + 47, detectionLimitTerm);
-    PutLE(b + 55, belowDetectionLimit);
-    PutLE(b + 57, invalid);
-    PutLE(b + 59, saturated);
+    kArbitratedResultFields.Write(*this, b);
 }
 
 void CArbitratedResult::FromBytes(const uint8_t* b)
 {
-    m_name = GetText(b, kNameSize - 1);
-    concentration = GetLE<double>(b + 31);
-    uncertainty = GetLE<double>(b + 39);
-    detectionLimitTerm = GetLE<double>(b + 47);
-    belowDetectionLimit = GetLE<int16_t>(b + 55);
-    invalid = GetLE<int16_t>(b + 57);
-    saturated = GetLE<int16_t>(b + 59);
+    kArbitratedResultFields.Read(b, *this);
 }
 
 bool CArbitratedResult::Write(CFile& file) const

@@ -1,12 +1,27 @@
 #include "core/results/cls_result_record.h"
 
-#include "core/util/byte_order.h"
 #include "core/util/file.h"
+#include "core/util/record_layout.h"
 #include "platform/status_reporting.h"
 
 #include <cstring>
 
-using namespace byte_order;
+namespace {
+using record_layout::Number;
+
+// The 48 bytes: the values, the four words, 16 zero bytes.
+constexpr Number<double> kConcentration{0};
+constexpr Number<double> kUncertainty{8};
+constexpr Number<double> kDetectionLimitTerm{16};
+constexpr Number<int16_t> kBelowDetectionLimit{24};
+constexpr Number<int16_t> kStatus{26};
+constexpr Number<int16_t> kInvalid{28};
+constexpr Number<int16_t> kSaturated{30};
+
+constexpr auto kClsResultRecordFields = record_layout::Fields<CClsResultRecord::kSize>(
+    kConcentration, kUncertainty, kDetectionLimitTerm, kBelowDetectionLimit, kStatus, kInvalid, kSaturated);
+static_assert(kClsResultRecordFields.FitAndDoNotOverlap());
+} // namespace
 
 CClsResultRecord::CClsResultRecord() : CClsResultRecord(0.0, 0.0, 0.0, 0, 2, 1, 0) {}
 
@@ -14,13 +29,13 @@ CClsResultRecord::CClsResultRecord(double c, double u, double dl, int16_t bdl, i
                                    int16_t saturated)
 {
     uint8_t* b = m_bytes.data();
-    PutLE(b + 0, c);
-    PutLE(b + 8, u);
-    PutLE(b + 16, dl);
-    PutLE(b + 24, bdl);
-    PutLE(b + 26, status);
-    PutLE(b + 28, invalid);
-    PutLE(b + 30, saturated);
+    kConcentration.Put(b, c);
+    kUncertainty.Put(b, u);
+    kDetectionLimitTerm.Put(b, dl);
+    kBelowDetectionLimit.Put(b, bdl);
+    kStatus.Put(b, status);
+    kInvalid.Put(b, invalid);
+    kSaturated.Put(b, saturated);
 }
 
 CClsResultRecord CClsResultRecord::FromBytes(const uint8_t* bytes)
@@ -30,13 +45,13 @@ CClsResultRecord CClsResultRecord::FromBytes(const uint8_t* bytes)
     return record;
 }
 
-double CClsResultRecord::GetConcentration() const { return GetLE<double>(m_bytes.data() + 0); }
-double CClsResultRecord::GetUncertainty() const { return GetLE<double>(m_bytes.data() + 8); }
-double CClsResultRecord::GetDetectionLimitTerm() const { return GetLE<double>(m_bytes.data() + 16); }
-int16_t CClsResultRecord::GetBelowDetectionLimit() const { return GetLE<int16_t>(m_bytes.data() + 24); }
-int16_t CClsResultRecord::GetStatus() const { return GetLE<int16_t>(m_bytes.data() + 26); }
-int16_t CClsResultRecord::GetInvalid() const { return GetLE<int16_t>(m_bytes.data() + 28); }
-int16_t CClsResultRecord::GetSaturated() const { return GetLE<int16_t>(m_bytes.data() + 30); }
+double CClsResultRecord::GetConcentration() const { return kConcentration.Get(m_bytes.data()); }
+double CClsResultRecord::GetUncertainty() const { return kUncertainty.Get(m_bytes.data()); }
+double CClsResultRecord::GetDetectionLimitTerm() const { return kDetectionLimitTerm.Get(m_bytes.data()); }
+int16_t CClsResultRecord::GetBelowDetectionLimit() const { return kBelowDetectionLimit.Get(m_bytes.data()); }
+int16_t CClsResultRecord::GetStatus() const { return kStatus.Get(m_bytes.data()); }
+int16_t CClsResultRecord::GetInvalid() const { return kInvalid.Get(m_bytes.data()); }
+int16_t CClsResultRecord::GetSaturated() const { return kSaturated.Get(m_bytes.data()); }
 
 bool CClsResultRecord::Write(CFile& file) const
 {

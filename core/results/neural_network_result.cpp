@@ -2,18 +2,25 @@
 
 #include "core/util/byte_order.h"
 #include "core/util/file.h"
+#include "core/util/record_layout.h"
 #include "platform/status_reporting.h"
 
 #include <algorithm>
 #include <cstring>
 
-using namespace byte_order;
-
 namespace {
 std::string Cut(const std::string& text, size_t maxChars)
 {
-    return GetText(reinterpret_cast<const uint8_t*>(text.c_str()), std::min(text.size(), maxChars));
+    return byte_order::GetText(reinterpret_cast<const uint8_t*>(text.c_str()), std::min(text.size(), maxChars));
 }
+
+using Region = CNeuralNetworkRegionResult;
+
+// The weight file takes 259 bytes; the 260th stays NUL.
+constexpr auto kNeuralNetworkRegionFields = record_layout::Fields<Region::kSize>(
+    record_layout::Accessors(record_layout::Text{0, 259, 259}, &Region::GetWeightFileName, &Region::SetWeightFileName),
+    record_layout::Accessors(record_layout::Number<float>{260}, &Region::GetValue, &Region::SetValue));
+static_assert(kNeuralNetworkRegionFields.FitAndDoNotOverlap());
 
 bool WriteBytes(CFile& file, const uint8_t* bytes, unsigned n, const char* failure)
 {
@@ -41,6 +48,20 @@ bool ReadBytes(CFile& file, uint8_t* bytes, unsigned n, const char* failure)
 }
 } // namespace
 
+// The head: the name (63 bytes, the 64th stays NUL), the region count, the value, 16 bytes kept as
+// they are; the region results follow it.
+struct CNeuralNetworkResultLayout {
+    using Result = CNeuralNetworkResult;
+    static constexpr record_layout::Number<uint16_t> kRegionCount{64};
+    static constexpr auto kFields = record_layout::Fields<Result::kHeadSize>(
+        record_layout::Member(record_layout::Text{0, 63, 63}, &Result::m_name),
+        record_layout::Member(record_layout::Number<float>{66}, &Result::m_value),
+        record_layout::Member(record_layout::Raw<16>{70}, &Result::m_reserved));
+};
+static_assert(record_layout::FitAndDoNotOverlap(
+    CNeuralNetworkResult::kHeadSize, CNeuralNetworkResultLayout::kFields,
+    record_layout::Fields<CNeuralNetworkResult::kHeadSize>(CNeuralNetworkResultLayout::kRegionCount)));
+
 // --- region result -----------------------------------------------------------------------------
 
 CNeuralNetworkRegionResult::CNeuralNetworkRegionResult(const std::string& weightFile, float value) : m_value(value)
@@ -56,8 +77,7 @@ void CNeuralNetworkRegionResult::SetWeightFileName(const std::string& name)
 bool CNeuralNetworkRegionResult::Write(CFile& file) const
 {
     uint8_t b[kSize] = {};
-    PutText(b, 260, m_weightFile, 259);
-    PutLE(b + 260, m_value);
+    kNeuralNetworkRegionFields.Write(*this, b);
     return WriteBytes(file, b, kSize, "Error writing neural network region results, ");
 }
 
@@ -71,8 +91,7 @@ bool CNeuralNetworkRegionResult::Read(CFile& file)
 
 void CNeuralNetworkRegionResult::FromBytes(const uint8_t* b)
 {
-    m_weightFile = GetText(b, 259);
-    m_value = GetLE<float>(b + 260);
+    kNeuralNetworkRegionFields.Read(b, *this);
 }
 
 // --- result --------------------------------------------------------------------------------------
@@ -85,10 +104,8 @@ void CNeuralNetworkResult::SetName(const std::string& name)
 bool CNeuralNetworkResult::Write(CFile& file) const
 {
     uint8_t b[kHeadSize] = {};
-    PutText(b, 64, m_name, 63);
-    PutLE<uint16_t>(b + 64, static_cast<uint16_t>(m_regions.size()));
-    PutLE(b + 66, m_value);
-    std::memcpy(b + 70, m_reserved, sizeof m_reserved);
+    CNeuralNetworkResultLayout::kFields.Write(*this, b);
+    CNeuralNetworkResultLayout::kRegionCount.Write(b, m_regions.size());
     if (!WriteBytes(file, b, kHeadSize, "Error writing neural network results, ")) return false;
     for (const auto& region : m_regions)
         if (!region.Write(file)) return false;
@@ -99,28 +116,29 @@ bool CNeuralNetworkResult::Read(CFile& file, int64_t maxBytes)
 {
     uint8_t b[kHeadSize];
     if (!ReadBytes(file, b, kHeadSize, "Error reading neural network results, ")) return false;
-    const uint16_t m = GetLE<uint16_t>(b + 64);
+    const uint16_t m = CNeuralNetworkResultLayout::kRegionCount.Get(b);
     if (GetRecordSize(m) > maxBytes) {
         ShowStatusMessage("Error reading neural network results, the result gives " + std::to_string(m) +
                               " region results, more than its record holds. The results file is damaged.",
                           true);
         return false;
     }
-    m_name = GetText(b, 63);
-    m_value = GetLE<float>(b + 66);
-    std::memcpy(m_reserved, b + 70, sizeof m_reserved);
+    CNeuralNetworkResultLayout::kFields.Read(b, *this);
     m_regions.assign(m, CNeuralNetworkRegionResult());
     for (auto& region : m_regions)
         if (!region.Read(file)) return false;
     return true;
 }
 
+uint16_t CNeuralNetworkResult::PeekRegionCount(const uint8_t* head)
+{
+    return CNeuralNetworkResultLayout::kRegionCount.Get(head);
+}
+
 void CNeuralNetworkResult::FromBytes(const uint8_t* b)
 {
-    const uint16_t m = GetLE<uint16_t>(b + 64);
-    m_name = GetText(b, 63);
-    m_value = GetLE<float>(b + 66);
-    std::memcpy(m_reserved, b + 70, sizeof m_reserved);
+    const uint16_t m = CNeuralNetworkResultLayout::kRegionCount.Get(b);
+    CNeuralNetworkResultLayout::kFields.Read(b, *this);
     m_regions.assign(m, CNeuralNetworkRegionResult());
     for (uint16_t r = 0; r < m; ++r) m_regions[r].FromBytes(b + kHeadSize + static_cast<size_t>(r) * CNeuralNetworkRegionResult::kSize);
 }

@@ -52,6 +52,8 @@ public:
     // The same from a record in memory: the result's whole size (its head's region count
     // decides it) must be checked to lie within the bytes and maxBytes before.
     void FromBytes(const uint8_t* bytes);
+    // The region count of the head at `head` (kHeadSize bytes).
+    static uint16_t PeekRegionCount(const uint8_t* head);
 
     const std::string& GetName() const { return m_name; }
     // At most 63 characters are kept.
@@ -62,6 +64,7 @@ public:
     const std::vector<CNeuralNetworkRegionResult>& GetRegionResults() const { return m_regions; }
 
 private:
+    friend struct CNeuralNetworkResultLayout; // the head's field table
     std::string m_name;
     float m_value = 0.0f;
     uint8_t m_reserved[16] = {};

@@ -3,8 +3,8 @@
 #include "core/results/data_to_save_sub_header.h"
 #include "core/results/processing_source_sub_header.h"
 #include "core/results/results_append.h"
-#include "core/util/byte_order.h"
 #include "core/util/kav_file.h"
+#include "core/util/record_layout.h"
 #include "core/util/string_printf.h"
 #include "core/util/system_utils.h"
 #include "platform/status_reporting.h"
@@ -13,14 +13,43 @@
 #include <cstring>
 #include <ctime>
 
-using namespace byte_order;
-
 namespace {
 // "KAV Results" padded with blanks to 31 characters.
 const char kMagic[] = "KAV Results                    ";
 static_assert(sizeof kMagic == 32);
 constexpr int kVersionTextSize = 16;
 constexpr int kProductVersionIndex = 7;
+
+// The block's fields, at the offsets the class publishes; the sub-header flags follow at the
+// offsets of their kinds.
+namespace fields {
+using record_layout::Number;
+using record_layout::Text;
+constexpr Text kMagicText{CResultHdr::kMagic, 32, 31};
+constexpr Number<uint16_t> kMajor{CResultHdr::kMajor};
+constexpr Number<uint16_t> kMinor{CResultHdr::kMinor};
+constexpr Number<int32_t> kRecordCount{CResultHdr::kRecordCount};
+constexpr Text kBackgroundPath{CResultHdr::kBackgroundPath, CResultHdr::kPathSize, CResultHdr::kPathSize - 1};
+constexpr Text kSourcePath{CResultHdr::kSourcePath, CResultHdr::kPathSize, CResultHdr::kPathSize - 1};
+constexpr Text kSetupPath{CResultHdr::kSetupPath, CResultHdr::kPathSize, CResultHdr::kPathSize - 1};
+constexpr Number<uint16_t> kGeneralParameter{CResultHdr::kGeneralParameter};
+constexpr Number<double> kResolution{CResultHdr::kResolution};
+constexpr Number<uint16_t> kNeuralNetworkResultCount{CResultHdr::kNeuralNetworkResultCount};
+constexpr Number<uint16_t> kNeuralNetworkRegionCount{CResultHdr::kNeuralNetworkRegionCount};
+constexpr Number<uint32_t> kCreationTime{CResultHdr::kCreationTime};
+constexpr Text kVersionText{CResultHdr::kVersionText, kVersionTextSize, kVersionTextSize - 1};
+constexpr Number<int32_t> kRecordSize{CResultHdr::kRecordSize};
+
+constexpr auto kResultsHeaderFields = record_layout::Fields<CResultHdr::kBlockSize>(
+    kMagicText, kMajor, kMinor, kRecordCount, kBackgroundPath, kSourcePath, kSetupPath, kGeneralParameter,
+    kResolution, kNeuralNetworkResultCount, kNeuralNetworkRegionCount, kCreationTime, kVersionText, kRecordSize);
+static_assert(kResultsHeaderFields.FitAndDoNotOverlap());
+
+Number<uint16_t> SubHeaderFlag(EResultsSubHeader kind)
+{
+    return {static_cast<size_t>(GetSubHeaderFlagOffset(kind))};
+}
+} // namespace fields
 
 bool Refuse(const std::string& text)
 {
@@ -130,7 +159,7 @@ bool CResultHdr::Read(CKavFile& file)
         return Refuse("Error reading results header, " + GetFileExceptionText(e.m_cause));
     }
 
-    if (GetText(m_block.data() + kMagic, 32) != ::kMagic) return Refuse("The requested file is not a results file.");
+    if (fields::kMagicText.Get(m_block.data()) != ::kMagic) return Refuse("The requested file is not a results file.");
 
     if (!ContainsTerminator(m_block.data() + kBackgroundPath, kPathSize))
         return Refuse("The background file name in the result file header is not valid.");
@@ -174,19 +203,19 @@ bool CResultHdr::Read(CKavFile& file)
 
 std::string CResultHdr::GetCreatorVersion() const
 {
-    const std::string text = GetText(m_block.data() + kVersionText, kVersionTextSize);
+    const std::string text = fields::kVersionText.Get(m_block.data());
     return text.empty() ? "1.2.9 or earlier" : text;
 }
 
 // --- block fields ------------------------------------------------------------------------------
 
-uint16_t CResultHdr::GetMajorVersion() const { return GetLE<uint16_t>(m_block.data() + kMajor); }
-uint16_t CResultHdr::GetMinorVersion() const { return GetLE<uint16_t>(m_block.data() + kMinor); }
+uint16_t CResultHdr::GetMajorVersion() const { return fields::kMajor.Get(m_block.data()); }
+uint16_t CResultHdr::GetMinorVersion() const { return fields::kMinor.Get(m_block.data()); }
 
 void CResultHdr::SetVersion(uint16_t major, uint16_t minor)
 {
-    PutLE(m_block.data() + kMajor, major);
-    PutLE(m_block.data() + kMinor, minor);
+    fields::kMajor.Put(m_block.data(), major);
+    fields::kMinor.Put(m_block.data(), minor);
 }
 
 bool CResultHdr::IsVersionAtLeast(uint16_t major, uint16_t minor) const
@@ -199,42 +228,42 @@ bool CResultHdr::HasRecordSizeField() const
     return IsVersionAtLeast(1, 9);
 }
 
-int32_t CResultHdr::GetRecordCount() const { return GetLE<int32_t>(m_block.data() + kRecordCount); }
-void CResultHdr::SetRecordCount(int32_t count) { PutLE(m_block.data() + kRecordCount, count); }
-int32_t CResultHdr::GetRecordSize() const { return GetLE<int32_t>(m_block.data() + kRecordSize); }
-void CResultHdr::SetRecordSize(int32_t size) { PutLE(m_block.data() + kRecordSize, size); }
+int32_t CResultHdr::GetRecordCount() const { return fields::kRecordCount.Get(m_block.data()); }
+void CResultHdr::SetRecordCount(int32_t count) { fields::kRecordCount.Put(m_block.data(), count); }
+int32_t CResultHdr::GetRecordSize() const { return fields::kRecordSize.Get(m_block.data()); }
+void CResultHdr::SetRecordSize(int32_t size) { fields::kRecordSize.Put(m_block.data(), size); }
 
-std::string CResultHdr::GetBackgroundFileName() const { return GetText(m_block.data() + kBackgroundPath, kPathSize); }
-void CResultHdr::SetBackgroundFileName(const std::string& p) { PutText(m_block.data() + kBackgroundPath, kPathSize, p, kPathSize - 1); }
-std::string CResultHdr::GetSourceFileName() const { return GetText(m_block.data() + kSourcePath, kPathSize); }
-void CResultHdr::SetSourceFileName(const std::string& p) { PutText(m_block.data() + kSourcePath, kPathSize, p, kPathSize - 1); }
-std::string CResultHdr::GetChemicalSetupFileName() const { return GetText(m_block.data() + kSetupPath, kPathSize); }
-void CResultHdr::SetChemicalSetupFileName(const std::string& p) { PutText(m_block.data() + kSetupPath, kPathSize, p, kPathSize - 1); }
+std::string CResultHdr::GetBackgroundFileName() const { return fields::kBackgroundPath.Get(m_block.data()); }
+void CResultHdr::SetBackgroundFileName(const std::string& p) { fields::kBackgroundPath.Put(m_block.data(), p); }
+std::string CResultHdr::GetSourceFileName() const { return fields::kSourcePath.Get(m_block.data()); }
+void CResultHdr::SetSourceFileName(const std::string& p) { fields::kSourcePath.Put(m_block.data(), p); }
+std::string CResultHdr::GetChemicalSetupFileName() const { return fields::kSetupPath.Get(m_block.data()); }
+void CResultHdr::SetChemicalSetupFileName(const std::string& p) { fields::kSetupPath.Put(m_block.data(), p); }
 
-uint16_t CResultHdr::GetGeneralParameter() const { return GetLE<uint16_t>(m_block.data() + kGeneralParameter); }
-void CResultHdr::SetGeneralParameter(uint16_t v) { PutLE(m_block.data() + kGeneralParameter, v); }
-double CResultHdr::GetProcessingResolution() const { return GetLE<double>(m_block.data() + kResolution); }
-void CResultHdr::SetProcessingResolution(double r) { PutLE(m_block.data() + kResolution, r); }
-uint16_t CResultHdr::GetNeuralNetworkResultCount() const { return GetLE<uint16_t>(m_block.data() + kNeuralNetworkResultCount); }
-void CResultHdr::SetNeuralNetworkResultCount(uint16_t n) { PutLE(m_block.data() + kNeuralNetworkResultCount, n); }
-uint16_t CResultHdr::GetNeuralNetworkRegionCount() const { return GetLE<uint16_t>(m_block.data() + kNeuralNetworkRegionCount); }
-void CResultHdr::SetNeuralNetworkRegionCount(uint16_t m) { PutLE(m_block.data() + kNeuralNetworkRegionCount, m); }
-uint32_t CResultHdr::GetCreationTime() const { return GetLE<uint32_t>(m_block.data() + kCreationTime); }
-void CResultHdr::SetCreationTime(uint32_t t) { PutLE(m_block.data() + kCreationTime, t); }
+uint16_t CResultHdr::GetGeneralParameter() const { return fields::kGeneralParameter.Get(m_block.data()); }
+void CResultHdr::SetGeneralParameter(uint16_t v) { fields::kGeneralParameter.Put(m_block.data(), v); }
+double CResultHdr::GetProcessingResolution() const { return fields::kResolution.Get(m_block.data()); }
+void CResultHdr::SetProcessingResolution(double r) { fields::kResolution.Put(m_block.data(), r); }
+uint16_t CResultHdr::GetNeuralNetworkResultCount() const { return fields::kNeuralNetworkResultCount.Get(m_block.data()); }
+void CResultHdr::SetNeuralNetworkResultCount(uint16_t n) { fields::kNeuralNetworkResultCount.Put(m_block.data(), n); }
+uint16_t CResultHdr::GetNeuralNetworkRegionCount() const { return fields::kNeuralNetworkRegionCount.Get(m_block.data()); }
+void CResultHdr::SetNeuralNetworkRegionCount(uint16_t m) { fields::kNeuralNetworkRegionCount.Put(m_block.data(), m); }
+uint32_t CResultHdr::GetCreationTime() const { return fields::kCreationTime.Get(m_block.data()); }
+void CResultHdr::SetCreationTime(uint32_t t) { fields::kCreationTime.Put(m_block.data(), t); }
 void CResultHdr::ResetCreationTime() { SetCreationTime(static_cast<uint32_t>(std::time(nullptr))); }
-std::string CResultHdr::GetVersionText() const { return GetText(m_block.data() + kVersionText, kVersionTextSize); }
-void CResultHdr::SetVersionText(const std::string& t) { PutText(m_block.data() + kVersionText, kVersionTextSize, t, kVersionTextSize - 1); }
+std::string CResultHdr::GetVersionText() const { return fields::kVersionText.Get(m_block.data()); }
+void CResultHdr::SetVersionText(const std::string& t) { fields::kVersionText.Put(m_block.data(), t); }
 
 // --- sub-headers -------------------------------------------------------------------------------
 
 uint16_t CResultHdr::GetSubHeaderFlag(EResultsSubHeader kind) const
 {
-    return GetLE<uint16_t>(m_block.data() + GetSubHeaderFlagOffset(kind));
+    return fields::SubHeaderFlag(kind).Get(m_block.data());
 }
 
 void CResultHdr::SetSubHeaderFlag(EResultsSubHeader kind, uint16_t flag)
 {
-    PutLE(m_block.data() + GetSubHeaderFlagOffset(kind), flag);
+    fields::SubHeaderFlag(kind).Put(m_block.data(), flag);
 }
 
 CResultsFileSubHeader* CResultHdr::GetSubHeader(EResultsSubHeader kind)

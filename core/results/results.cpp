@@ -2,8 +2,8 @@
 
 #include "core/results/frame_dependent_block.h"
 #include "core/results/result_hdr.h"
-#include "core/util/byte_order.h"
 #include "core/util/kav_file.h"
+#include "core/util/record_layout.h"
 #include "core/util/string_printf.h"
 #include "platform/status_reporting.h"
 #include "platform/user_interaction.h"
@@ -13,9 +13,33 @@
 #include <ctime>
 #include <new>
 
-using namespace byte_order;
-
 namespace {
+using record_layout::Number;
+
+// The frame part's fields, at the offsets the class publishes; the algorithm blocks' flags
+// follow at the offsets of their kinds.
+constexpr Number<uint16_t> kValidField{CResults::kValid};
+constexpr Number<uint16_t> kArbitratedCountField{CResults::kArbitratedCount};
+constexpr Number<uint16_t> kClsRegionChemicalCountField{CResults::kClsRegionChemicalCount};
+constexpr Number<uint16_t> kClsAverageCountField{CResults::kClsAverageCount};
+constexpr Number<uint16_t> kClsRegionCountField{CResults::kClsRegionCount};
+constexpr Number<uint16_t> kNeuralNetworkCountField{CResults::kNeuralNetworkCount};
+constexpr Number<uint32_t> kFrameTimeField{CResults::kFrameTime};
+constexpr Number<uint16_t> kAlarmLevelField{CResults::kAlarmLevel};
+
+constexpr auto kFramePartFields = record_layout::Fields<CResults::kFramePartSize>(
+    kValidField, kArbitratedCountField, kClsRegionChemicalCountField, kClsAverageCountField, kClsRegionCountField,
+    kNeuralNetworkCountField, kFrameTimeField, kAlarmLevelField);
+static_assert(kFramePartFields.FitAndDoNotOverlap());
+
+Number<uint16_t> FramePartField(int offset)
+{
+    return {static_cast<size_t>(offset)};
+}
+
+// The entry count that heads the CLS region block of files from version 1.10 on.
+constexpr Number<int16_t> kClsEntryCount{0};
+
 const char kEndOfResults[] = "End Of Existing Results";
 
 struct BlockTexts {
@@ -123,12 +147,13 @@ void CResults::MakeBlocks()
 
 // --- frame part ----------------------------------------------------------------------------------
 
-uint16_t CResults::GetFramePartField(int offset) const { return GetLE<uint16_t>(m_framePart.data() + offset); }
-void CResults::SetFramePartField(int offset, uint16_t value) { PutLE(m_framePart.data() + offset, value); }
+uint16_t CResults::GetFramePartField(int offset) const { return FramePartField(offset).Get(m_framePart.data()); }
+void CResults::SetFramePartField(int offset, uint16_t value) { FramePartField(offset).Put(m_framePart.data(), value); }
 int CResults::GetValid() const { return GetFramePartField(kValid); }
 void CResults::SetValid(int valid) { SetFramePartField(kValid, static_cast<uint16_t>(valid)); }
-uint32_t CResults::GetFrameTime() const { return GetLE<uint32_t>(m_framePart.data() + kFrameTime); }
-void CResults::SetFrameTime(uint32_t seconds) { PutLE(m_framePart.data() + kFrameTime, seconds); }
+uint32_t CResults::GetFrameTime() const { return kFrameTimeField.Get(m_framePart.data()); }
+void CResults::SetFrameTime(uint32_t seconds) { kFrameTimeField.Put(m_framePart.data(), seconds); }
+uint32_t CResults::PeekFrameTime(const uint8_t* framePart) { return kFrameTimeField.Get(framePart); }
 int CResults::GetAlarmLevel() const { return GetFramePartField(kAlarmLevel); }
 void CResults::SetAlarmLevel(int level) { SetFramePartField(kAlarmLevel, static_cast<uint16_t>(level)); }
 
@@ -213,10 +238,10 @@ bool CResults::WriteClsRegionBlock(CKavFile& file)
 CResults::Shape CResults::ShapeOfFramePart(const uint8_t* framePart, bool withEveryBlock) const
 {
     Shape s;
-    s.arbitrated = GetLE<uint16_t>(framePart + kArbitratedCount);
-    s.clsChemicals = GetLE<uint16_t>(framePart + kClsRegionChemicalCount);
-    s.clsAverages = GetLE<uint16_t>(framePart + kClsAverageCount);
-    s.clsRegions = GetLE<uint16_t>(framePart + kClsRegionCount);
+    s.arbitrated = kArbitratedCountField.Get(framePart);
+    s.clsChemicals = kClsRegionChemicalCountField.Get(framePart);
+    s.clsAverages = kClsAverageCountField.Get(framePart);
+    s.clsRegions = kClsRegionCountField.Get(framePart);
     s.neuralNetworkResults = m_header ? m_header->GetNeuralNetworkResultCount() : 0;
     s.neuralNetworkRegions = m_header ? m_header->GetNeuralNetworkRegionCount() : 0;
     s.blocks[0] = m_header && m_header->IsSubHeaderFlagged(EResultsSubHeader::EmissionRate);
@@ -226,7 +251,7 @@ CResults::Shape CResults::ShapeOfFramePart(const uint8_t* framePart, bool withEv
         if (withEveryBlock)
             s.blocks[k] = block && (!m_header || block->MayAppear(*m_header));
         else
-            s.blocks[k] = GetLE<uint16_t>(framePart + GetRecordBlockFlagOffset(kind)) != 0;
+            s.blocks[k] = FramePartField(GetRecordBlockFlagOffset(kind)).Get(framePart) != 0;
     }
     return s;
 }
@@ -619,7 +644,7 @@ bool CResults::ReadClsRegionBlock(CRecordBytes& record)
         p = bytes.data();
     }
     if (m_header->IsVersionAtLeast(1, 10)) {
-        const int entries = GetLE<int16_t>(p);
+        const int entries = kClsEntryCount.Get(p);
         if (entries != 0) {
             ShowStatusMessage("Error reading the CLS region results, the record holds " + std::to_string(entries) +
                                   " entries but the results file header holds no CLS parameters.",
@@ -690,7 +715,7 @@ bool CResults::ReadBody(CRecordBytes& record, int64_t limit)
         auto result = std::make_unique<CNeuralNetworkResult>();
         int64_t size = -1;
         if (record.Holds(CNeuralNetworkResult::kHeadSize))
-            size = CNeuralNetworkResult::GetRecordSize(GetLE<uint16_t>(record.Peek() + 64));
+            size = CNeuralNetworkResult::GetRecordSize(CNeuralNetworkResult::PeekRegionCount(record.Peek()));
         if (size >= 0 && size <= remaining() && record.Holds(size)) {
             result->FromBytes(record.Take(size));
         } else {

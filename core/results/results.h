@@ -100,6 +100,8 @@ public:
     void SetValid(int valid);
     uint32_t GetFrameTime() const;
     void SetFrameTime(uint32_t seconds);
+    // The frame time of a frame part read from a file (kFramePartSize bytes).
+    static uint32_t PeekFrameTime(const uint8_t* framePart);
     int GetAlarmLevel() const;
     void SetAlarmLevel(int level);
     uint16_t GetFramePartField(int offset) const;

@@ -2,7 +2,6 @@
 
 #include "core/results/result_hdr.h"
 #include "core/results/results.h"
-#include "core/util/byte_order.h"
 #include "core/spectra/processing_source_parameters.h"
 #include "core/util/kav_file.h"
 #include "core/util/string_printf.h"
@@ -64,7 +63,7 @@ bool ReadResultsFirstFrameTime(const std::string& path, int64_t& frameTime)
         uint8_t framePart[CResults::kFramePartSize];
         file.Seek(header.GetSize(), CFile::begin);
         if (file.Read(framePart, sizeof framePart) != sizeof framePart) return false;
-        frameTime = byte_order::GetLE<uint32_t>(framePart + CResults::kFrameTime);
+        frameTime = CResults::PeekFrameTime(framePart);
         return true;
     } catch (const CFileException&) {
         return false;

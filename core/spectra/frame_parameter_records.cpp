@@ -1,15 +1,13 @@
 #include "core/spectra/frame_parameter_records.h"
 
-#include "core/util/byte_order.h"
 #include "core/spectra/processing_source_parameters.h"
 #include "core/spectra/scan_header.h"
 #include "core/util/file.h"
+#include "core/util/record_layout.h"
 #include "platform/status_reporting.h"
 
 #include <cstring>
 #include <ctime>
-
-using namespace byte_order;
 
 namespace {
 bool WriteRecord(CFile& file, const uint8_t* bytes, size_t size, const char* failureText)
@@ -38,6 +36,98 @@ uint16_t Amplitude(float value)
 {
     return static_cast<uint16_t>(ScaleToField(value, 512.0) & 0xFFFF);
 }
+
+// --- frame-dependent record: its bytes are the record, read field by field ---------------------
+
+using record_layout::Number;
+using record_layout::Text;
+
+constexpr Number<uint16_t> kScanNumber{0};
+constexpr Number<uint16_t> kZpdPosition{2};
+constexpr Number<uint16_t> kGain{4};
+constexpr Number<uint16_t> kScansCoAdded{6};
+constexpr Number<uint16_t> kScansDiscarded{8};
+constexpr Number<uint32_t> kScanTime{10};
+constexpr Number<uint16_t> kWeatherValid{14};
+constexpr Number<float> kAuxiliaryValue{16};
+constexpr Number<uint32_t> kWeatherTime{20};
+constexpr Number<float> kTemperature{24};
+constexpr Number<float> kHumidity{28};
+constexpr Number<float> kWindSpeed{32};
+constexpr Number<float> kWindDirection{36};
+constexpr Number<float> kWindDirectionStdDev{40};
+constexpr Number<float> kPressure{44};
+constexpr Number<uint16_t> kZpdPeakToPeak{48};
+constexpr Number<uint16_t> kZpdPercentFullScale{50};
+
+constexpr auto kFrameDependentFields = record_layout::Fields<CFrameDependentParametersResultsRecord::kSize>(
+    kScanNumber, kZpdPosition, kGain, kScansCoAdded, kScansDiscarded, kScanTime, kWeatherValid, kAuxiliaryValue,
+    kWeatherTime, kTemperature, kHumidity, kWindSpeed, kWindDirection, kWindDirectionStdDev, kPressure,
+    kZpdPeakToPeak, kZpdPercentFullScale);
+static_assert(kFrameDependentFields.FitAndDoNotOverlap());
+
+// --- frame-independent record: written from the processing-source parameters ------------------
+
+using Independent = CFrameIndependentParametersResultsRecord;
+using Source = CProcessingSourceParameters;
+using record_layout::Constant;
+using record_layout::WriteOnly;
+
+constexpr Text kSourcePathText{Independent::kSourcePath, 260, 259};
+
+constexpr auto kFrameIndependentFields = record_layout::Fields<Independent::kSize>(
+    WriteOnly(Number<int16_t>{Independent::kDataKind}, [](const Source& s) { return s.Acquisition().GetDataKind(); }),
+    WriteOnly(kSourcePathText, [](const Source& s) { return s.Acquisition().GetFilePath(); }),
+    WriteOnly(Number<uint16_t>{Independent::kPointCount}, [](const Source& s) { return s.Axis().GetPointCount(); }),
+    WriteOnly(Number<double>{Independent::kResolution}, [](const Source& s) { return s.Axis().GetResolution(); }),
+    WriteOnly(Number<double>{Independent::kFirst}, [](const Source& s) { return s.Axis().GetFirstWavenumber(); }),
+    WriteOnly(Number<double>{Independent::kLast}, [](const Source& s) { return s.Axis().GetLastWavenumber(); }),
+    WriteOnly(Number<uint16_t>{Independent::kRoundTripPathLength}, [](const Source& s) { return s.Acquisition().Site().GetRoundTripPathLength(); }),
+    WriteOnly(Number<uint16_t>{Independent::kUseManualWeather}, [](const Source& s) { return s.Acquisition().Weather().GetUseManualWeather(); }),
+    WriteOnly(Number<uint16_t>{Independent::kCalibrationGasDefined}, [](const Source& s) { return s.Acquisition().CalibrationGas().GetCalibrationGasDefined(); }),
+    WriteOnly(Number<float>{Independent::kCalibrationGasConcentration}, [](const Source& s) { return s.Acquisition().CalibrationGas().GetCalibrationGasConcentration(); }),
+    WriteOnly(Number<float>{Independent::kGasCellPathLength}, [](const Source& s) { return s.Acquisition().CalibrationGas().GetGasCellPathLength(); }),
+    WriteOnly(Number<uint16_t>{Independent::kCalibrationGasUnits}, [](const Source& s) { return s.Acquisition().CalibrationGas().GetCalibrationGasUnits(); }),
+    WriteOnly(Number<uint16_t>{Independent::kUsePositioner}, [](const Source& s) { return s.Acquisition().Instrument().GetUsePositioner(); }),
+    WriteOnly(Number<float>{Independent::kDestinationAzimuth}, [](const Source& s) { return s.Acquisition().Instrument().GetDestinationAzimuth(); }),
+    WriteOnly(Number<float>{Independent::kDestinationElevation}, [](const Source& s) { return s.Acquisition().Instrument().GetDestinationElevation(); }),
+    WriteOnly(Text{Independent::kDate, 10, 9}, [](const Source& s) { return s.Acquisition().GetDate(); }),
+    WriteOnly(Text{Independent::kStartTime, 10, 9}, [](const Source& s) { return s.Acquisition().GetStartTime(); }),
+    WriteOnly(Text{Independent::kStopTime, 10, 9}, [](const Source& s) { return s.Acquisition().GetStopTime(); }),
+    // The stop scan of the source is not carried into results files.
+    Constant(Number<uint16_t>{Independent::kStopScan}, uint16_t{0}),
+    WriteOnly(Text{Independent::kOperator, 10, 9}, [](const Source& s) { return s.Acquisition().Site().GetOperator(); }),
+    WriteOnly(Text{Independent::kLocation, 20, 19}, [](const Source& s) { return s.Acquisition().Site().GetLocation(); }),
+    WriteOnly(Text{Independent::kTown, 17, 16}, [](const Source& s) { return s.Acquisition().Site().GetTown(); }),
+    WriteOnly(Text{Independent::kStateOrProvince, 3, 2}, [](const Source& s) { return s.Acquisition().Site().GetStateOrProvince(); }),
+    WriteOnly(Text{Independent::kCountry, 4, 3}, [](const Source& s) { return s.Acquisition().Site().GetCountry(); }),
+    WriteOnly(Text{Independent::kRetroLocationName, 20, 19}, [](const Source& s) { return s.Acquisition().Site().GetRetroLocationName(); }),
+    WriteOnly(Number<uint16_t>{Independent::kCollectMode}, [](const Source& s) { return s.Acquisition().Instrument().GetCollectMode(); }),
+    WriteOnly(Number<uint16_t>{Independent::kIntegerType}, [](const Source& s) { return s.Acquisition().Instrument().GetIntegerType(); }),
+    WriteOnly(Number<double>{Independent::kScanSpeed}, [](const Source& s) { return s.Acquisition().Instrument().GetScanSpeed(); }),
+    WriteOnly(Number<double>{Independent::kMirrorVelocity}, [](const Source& s) { return s.Acquisition().Instrument().GetMirrorVelocity(); }),
+    WriteOnly(Number<double>{Independent::kSampleFrequency}, [](const Source& s) { return s.Acquisition().Instrument().GetSampleFrequency(); }),
+    WriteOnly(Number<double>{Independent::kMaximumWavenumber}, [](const Source& s) { return s.Axis().GetMaximumWavenumber(); }),
+    WriteOnly(Number<uint16_t>{Independent::kZeroCrossing}, [](const Source& s) { return s.Acquisition().Instrument().GetZeroCrossing(); }),
+    WriteOnly(Number<uint16_t>{Independent::kCoadditionCount}, [](const Source& s) { return s.Acquisition().Instrument().GetCoadditionCount(); }),
+    WriteOnly(Number<uint32_t>{Independent::kDataInterval}, [](const Source& s) { return s.Acquisition().Instrument().GetDataInterval(); }),
+    WriteOnly(Number<uint16_t>{Independent::kFtirMode}, [](const Source& s) { return s.Acquisition().Instrument().GetFtirMode(); }),
+    WriteOnly(Number<uint16_t>{Independent::kAmbientTemperature}, [](const Source& s) { return s.Acquisition().Weather().GetAmbientTemperature(); }),
+    WriteOnly(Number<double>{Independent::kBarometricPressure}, [](const Source& s) { return s.Acquisition().Weather().GetBarometricPressure(); }),
+    WriteOnly(Number<uint16_t>{Independent::kHumidity}, [](const Source& s) { return s.Acquisition().Weather().GetHumidity(); }),
+    WriteOnly(Number<uint16_t>{Independent::kWindSpeed}, [](const Source& s) { return s.Acquisition().Weather().GetWindSpeed(); }),
+    WriteOnly(Number<uint16_t>{Independent::kWindDirection}, [](const Source& s) { return s.Acquisition().Weather().GetWindDirection(); }),
+    WriteOnly(Number<uint16_t>{Independent::kSensorDirection}, [](const Source& s) { return s.Acquisition().Weather().GetSensorDirection(); }),
+    WriteOnly(Number<uint16_t>{Independent::kPrecipitation}, [](const Source& s) { return s.Acquisition().Weather().GetPrecipitation(); }),
+    WriteOnly(Number<uint32_t>{Independent::kFullScaleCount}, [](const Source& s) { return s.Acquisition().Instrument().GetFullScaleCount(); }),
+    WriteOnly(Number<float>{Independent::kFullScaleVoltage}, [](const Source& s) { return s.Acquisition().Instrument().GetFullScaleVoltage(); }),
+    WriteOnly(record_layout::Raw<64>{Independent::kMemoLine1}, [](const Source& s) { return s.Acquisition().GetMemoLine1Bytes(); }),
+    WriteOnly(record_layout::Raw<64>{Independent::kOriginalTimeZone}, [](const Source& s) { return s.Acquisition().TimeZone().GetOriginalTimeZoneRecord(); }),
+    WriteOnly(Text{Independent::kCalibrationGasName, 32, 32}, [](const Source& s) { return s.Acquisition().CalibrationGas().GetStoredCalibrationGasName(); }),
+    WriteOnly(Text{Independent::kTimeZoneName, 32, 32}, [](const Source& s) { return s.Acquisition().TimeZone().GetTimeZoneName(); }),
+    WriteOnly(record_layout::Raw<64>{Independent::kMemoLine4}, [](const Source& s) { return s.Acquisition().GetMemoLine4Bytes(); }),
+    WriteOnly(Number<uint16_t>{Independent::kUseLiquidNitrogenController}, [](const Source& s) { return s.Acquisition().Instrument().GetUseLiquidNitrogenController(); }));
+static_assert(kFrameIndependentFields.FitAndDoNotOverlap());
 } // namespace
 
 // --- frame-dependent record ------------------------------------------------------------------
@@ -46,8 +136,8 @@ CFrameDependentParametersResultsRecord::CFrameDependentParametersResultsRecord()
 {
     std::memset(m_bytes, 0, kSize);
     const uint32_t now = static_cast<uint32_t>(std::time(nullptr));
-    PutLE(m_bytes + 10, now);
-    PutLE(m_bytes + 20, now);
+    kScanTime.Put(m_bytes, now);
+    kWeatherTime.Put(m_bytes, now);
 }
 
 CFrameDependentParametersResultsRecord::CFrameDependentParametersResultsRecord(
@@ -57,21 +147,21 @@ CFrameDependentParametersResultsRecord::CFrameDependentParametersResultsRecord(
     float zpdPeakToPeakVolts, float zpdPercentFullScale)
 {
     std::memset(m_bytes, 0, kSize);
-    PutLE(m_bytes + 0, scanNumber);
-    PutLE(m_bytes + 2, zpdPosition);
-    PutLE(m_bytes + 4, gain);
-    PutLE(m_bytes + 6, scansCoAdded);
-    PutLE(m_bytes + 8, scansDiscarded);
-    PutLE(m_bytes + 10, scanTime);
-    PutLE(m_bytes + 14, weatherValid);
-    PutLE(m_bytes + 16, auxiliaryValue);
-    PutLE(m_bytes + 20, weatherTime);
-    PutLE(m_bytes + 24, temperature);
-    PutLE(m_bytes + 28, humidity);
-    PutLE(m_bytes + 32, windSpeed);
-    PutLE(m_bytes + 36, windDirection);
-    PutLE(m_bytes + 40, windDirectionStdDev);
-    PutLE(m_bytes + 44, pressure);
+    kScanNumber.Put(m_bytes, scanNumber);
+    kZpdPosition.Put(m_bytes, zpdPosition);
+    kGain.Put(m_bytes, gain);
+    kScansCoAdded.Put(m_bytes, scansCoAdded);
+    kScansDiscarded.Put(m_bytes, scansDiscarded);
+    kScanTime.Put(m_bytes, scanTime);
+    kWeatherValid.Put(m_bytes, weatherValid);
+    kAuxiliaryValue.Put(m_bytes, auxiliaryValue);
+    kWeatherTime.Put(m_bytes, weatherTime);
+    kTemperature.Put(m_bytes, temperature);
+    kHumidity.Put(m_bytes, humidity);
+    kWindSpeed.Put(m_bytes, windSpeed);
+    kWindDirection.Put(m_bytes, windDirection);
+    kWindDirectionStdDev.Put(m_bytes, windDirectionStdDev);
+    kPressure.Put(m_bytes, pressure);
     SetZpdPeakToPeakAmplitude(zpdPeakToPeakVolts);
     SetZpdPercentFullScale(zpdPercentFullScale);
 }
@@ -86,31 +176,31 @@ bool CFrameDependentParametersResultsRecord::Read(CFile& file)
     return ReadRecord(file, m_bytes, kSize, "Error reading frame dependent parameters results record, ");
 }
 
-void CFrameDependentParametersResultsRecord::SetZpdPeakToPeakAmplitude(float volts) { PutLE(m_bytes + 48, Amplitude(volts)); }
-void CFrameDependentParametersResultsRecord::SetZpdPercentFullScale(float percent) { PutLE(m_bytes + 50, Amplitude(percent)); }
+void CFrameDependentParametersResultsRecord::SetZpdPeakToPeakAmplitude(float volts) { kZpdPeakToPeak.Put(m_bytes, Amplitude(volts)); }
+void CFrameDependentParametersResultsRecord::SetZpdPercentFullScale(float percent) { kZpdPercentFullScale.Put(m_bytes, Amplitude(percent)); }
 void CFrameDependentParametersResultsRecord::ClearAmplitudes()
 {
-    PutLE<uint16_t>(m_bytes + 48, 0);
-    PutLE<uint16_t>(m_bytes + 50, 0);
+    kZpdPeakToPeak.Put(m_bytes, 0);
+    kZpdPercentFullScale.Put(m_bytes, 0);
 }
 
-uint16_t CFrameDependentParametersResultsRecord::GetScanNumber() const { return GetLE<uint16_t>(m_bytes + 0); }
-uint16_t CFrameDependentParametersResultsRecord::GetZpdPosition() const { return GetLE<uint16_t>(m_bytes + 2); }
-uint16_t CFrameDependentParametersResultsRecord::GetGain() const { return GetLE<uint16_t>(m_bytes + 4); }
-uint16_t CFrameDependentParametersResultsRecord::GetScansCoAdded() const { return GetLE<uint16_t>(m_bytes + 6); }
-uint16_t CFrameDependentParametersResultsRecord::GetScansDiscarded() const { return GetLE<uint16_t>(m_bytes + 8); }
-uint32_t CFrameDependentParametersResultsRecord::GetScanTime() const { return GetLE<uint32_t>(m_bytes + 10); }
-uint16_t CFrameDependentParametersResultsRecord::GetWeatherValid() const { return GetLE<uint16_t>(m_bytes + 14); }
-float CFrameDependentParametersResultsRecord::GetAuxiliaryValue() const { return GetLE<float>(m_bytes + 16); }
-uint32_t CFrameDependentParametersResultsRecord::GetWeatherTime() const { return GetLE<uint32_t>(m_bytes + 20); }
-float CFrameDependentParametersResultsRecord::GetTemperature() const { return GetLE<float>(m_bytes + 24); }
-float CFrameDependentParametersResultsRecord::GetHumidity() const { return GetLE<float>(m_bytes + 28); }
-float CFrameDependentParametersResultsRecord::GetWindSpeed() const { return GetLE<float>(m_bytes + 32); }
-float CFrameDependentParametersResultsRecord::GetWindDirection() const { return GetLE<float>(m_bytes + 36); }
-float CFrameDependentParametersResultsRecord::GetWindDirectionStdDev() const { return GetLE<float>(m_bytes + 40); }
-float CFrameDependentParametersResultsRecord::GetPressure() const { return GetLE<float>(m_bytes + 44); }
-uint16_t CFrameDependentParametersResultsRecord::GetZpdPeakToPeakRaw() const { return GetLE<uint16_t>(m_bytes + 48); }
-uint16_t CFrameDependentParametersResultsRecord::GetZpdPercentFullScaleRaw() const { return GetLE<uint16_t>(m_bytes + 50); }
+uint16_t CFrameDependentParametersResultsRecord::GetScanNumber() const { return kScanNumber.Get(m_bytes); }
+uint16_t CFrameDependentParametersResultsRecord::GetZpdPosition() const { return kZpdPosition.Get(m_bytes); }
+uint16_t CFrameDependentParametersResultsRecord::GetGain() const { return kGain.Get(m_bytes); }
+uint16_t CFrameDependentParametersResultsRecord::GetScansCoAdded() const { return kScansCoAdded.Get(m_bytes); }
+uint16_t CFrameDependentParametersResultsRecord::GetScansDiscarded() const { return kScansDiscarded.Get(m_bytes); }
+uint32_t CFrameDependentParametersResultsRecord::GetScanTime() const { return kScanTime.Get(m_bytes); }
+uint16_t CFrameDependentParametersResultsRecord::GetWeatherValid() const { return kWeatherValid.Get(m_bytes); }
+float CFrameDependentParametersResultsRecord::GetAuxiliaryValue() const { return kAuxiliaryValue.Get(m_bytes); }
+uint32_t CFrameDependentParametersResultsRecord::GetWeatherTime() const { return kWeatherTime.Get(m_bytes); }
+float CFrameDependentParametersResultsRecord::GetTemperature() const { return kTemperature.Get(m_bytes); }
+float CFrameDependentParametersResultsRecord::GetHumidity() const { return kHumidity.Get(m_bytes); }
+float CFrameDependentParametersResultsRecord::GetWindSpeed() const { return kWindSpeed.Get(m_bytes); }
+float CFrameDependentParametersResultsRecord::GetWindDirection() const { return kWindDirection.Get(m_bytes); }
+float CFrameDependentParametersResultsRecord::GetWindDirectionStdDev() const { return kWindDirectionStdDev.Get(m_bytes); }
+float CFrameDependentParametersResultsRecord::GetPressure() const { return kPressure.Get(m_bytes); }
+uint16_t CFrameDependentParametersResultsRecord::GetZpdPeakToPeakRaw() const { return kZpdPeakToPeak.Get(m_bytes); }
+uint16_t CFrameDependentParametersResultsRecord::GetZpdPercentFullScaleRaw() const { return kZpdPercentFullScale.Get(m_bytes); }
 
 // --- frame-independent record ----------------------------------------------------------------
 
@@ -122,58 +212,7 @@ CFrameIndependentParametersResultsRecord::CFrameIndependentParametersResultsReco
 CFrameIndependentParametersResultsRecord::CFrameIndependentParametersResultsRecord(const CProcessingSourceParameters& p)
 {
     std::memset(m_bytes, 0, kSize);
-    uint8_t* b = m_bytes;
-    const CAcquisitionMetadata& a = p.Acquisition();
-    PutLE<int16_t>(b + kDataKind, static_cast<int16_t>(a.GetDataKind()));
-    PutText(b + kSourcePath, 260, a.GetFilePath(), 259);
-    PutLE<uint16_t>(b + kPointCount, static_cast<uint16_t>(p.Axis().GetPointCount()));
-    PutLE(b + kResolution, p.Axis().GetResolution());
-    PutLE(b + kFirst, p.Axis().GetFirstWavenumber());
-    PutLE(b + kLast, p.Axis().GetLastWavenumber());
-    PutLE<uint16_t>(b + kRoundTripPathLength, static_cast<uint16_t>(a.Site().GetRoundTripPathLength()));
-    PutLE<uint16_t>(b + kUseManualWeather, static_cast<uint16_t>(a.Weather().GetUseManualWeather()));
-    PutLE<uint16_t>(b + kCalibrationGasDefined, static_cast<uint16_t>(a.CalibrationGas().GetCalibrationGasDefined()));
-    PutLE(b + kCalibrationGasConcentration, a.CalibrationGas().GetCalibrationGasConcentration());
-    PutLE(b + kGasCellPathLength, a.CalibrationGas().GetGasCellPathLength());
-    PutLE<uint16_t>(b + kCalibrationGasUnits, static_cast<uint16_t>(a.CalibrationGas().GetCalibrationGasUnits()));
-    PutLE<uint16_t>(b + kUsePositioner, static_cast<uint16_t>(a.Instrument().GetUsePositioner()));
-    PutLE(b + kDestinationAzimuth, a.Instrument().GetDestinationAzimuth());
-    PutLE(b + kDestinationElevation, a.Instrument().GetDestinationElevation());
-    PutText(b + kDate, 10, a.GetDate(), 9);
-    PutText(b + kStartTime, 10, a.GetStartTime(), 9);
-    PutText(b + kStopTime, 10, a.GetStopTime(), 9);
-    PutLE<uint16_t>(b + kStopScan, 0);
-    PutText(b + kOperator, 10, a.Site().GetOperator(), 9);
-    PutText(b + kLocation, 20, a.Site().GetLocation(), 19);
-    PutText(b + kTown, 17, a.Site().GetTown(), 16);
-    PutText(b + kStateOrProvince, 3, a.Site().GetStateOrProvince(), 2);
-    PutText(b + kCountry, 4, a.Site().GetCountry(), 3);
-    PutText(b + kRetroLocationName, 20, a.Site().GetRetroLocationName(), 19);
-    PutLE<uint16_t>(b + kCollectMode, static_cast<uint16_t>(a.Instrument().GetCollectMode()));
-    PutLE<uint16_t>(b + kIntegerType, static_cast<uint16_t>(a.Instrument().GetIntegerType()));
-    PutLE(b + kScanSpeed, a.Instrument().GetScanSpeed());
-    PutLE(b + kMirrorVelocity, a.Instrument().GetMirrorVelocity());
-    PutLE(b + kSampleFrequency, a.Instrument().GetSampleFrequency());
-    PutLE(b + kMaximumWavenumber, p.Axis().GetMaximumWavenumber());
-    PutLE(b + kZeroCrossing, a.Instrument().GetZeroCrossing());
-    PutLE(b + kCoadditionCount, a.Instrument().GetCoadditionCount());
-    PutLE<uint32_t>(b + kDataInterval, static_cast<uint32_t>(a.Instrument().GetDataInterval()));
-    PutLE(b + kFtirMode, a.Instrument().GetFtirMode());
-    PutLE<uint16_t>(b + kAmbientTemperature, static_cast<uint16_t>(a.Weather().GetAmbientTemperature()));
-    PutLE(b + kBarometricPressure, a.Weather().GetBarometricPressure());
-    PutLE<uint16_t>(b + kHumidity, static_cast<uint16_t>(a.Weather().GetHumidity()));
-    PutLE<uint16_t>(b + kWindSpeed, static_cast<uint16_t>(a.Weather().GetWindSpeed()));
-    PutLE<uint16_t>(b + kWindDirection, static_cast<uint16_t>(a.Weather().GetWindDirection()));
-    PutLE<uint16_t>(b + kSensorDirection, static_cast<uint16_t>(a.Weather().GetSensorDirection()));
-    PutLE<uint16_t>(b + kPrecipitation, static_cast<uint16_t>(a.Weather().GetPrecipitation()));
-    PutLE<uint32_t>(b + kFullScaleCount, static_cast<uint32_t>(a.Instrument().GetFullScaleCount()));
-    PutLE(b + kFullScaleVoltage, a.Instrument().GetFullScaleVoltage());
-    std::memcpy(b + kMemoLine1, a.GetMemoLine1Bytes().data(), 64);
-    std::memcpy(b + kOriginalTimeZone, a.TimeZone().GetOriginalTimeZoneRecord().data(), 64);
-    PutText(b + kCalibrationGasName, 32, a.CalibrationGas().GetStoredCalibrationGasName(), 32);
-    PutText(b + kTimeZoneName, 32, a.TimeZone().GetTimeZoneName(), 32);
-    std::memcpy(b + kMemoLine4, a.GetMemoLine4Bytes().data(), 64);
-    PutLE<uint16_t>(b + kUseLiquidNitrogenController, static_cast<uint16_t>(a.Instrument().GetUseLiquidNitrogenController()));
+    kFrameIndependentFields.Write(p, m_bytes);
 }
 
 bool CFrameIndependentParametersResultsRecord::Write(CFile& file) const
@@ -188,5 +227,5 @@ bool CFrameIndependentParametersResultsRecord::Read(CFile& file)
 
 std::string CFrameIndependentParametersResultsRecord::GetSourcePath() const
 {
-    return GetText(m_bytes + kSourcePath, 260);
+    return kSourcePathText.Get(m_bytes);
 }

@@ -1,6 +1,7 @@
 #include "core/spectra/ida_file_header.h"
 
 #include "core/util/byte_order.h"
+#include "core/util/record_layout.h"
 #include "core/spectra/data_kind.h"
 #include "core/spectra/path_parts.h"
 #include "core/spectra/spc_file.h"
@@ -15,6 +16,78 @@
 
 using namespace byte_order;
 
+namespace {
+using H = CIntFileHdr;
+
+// The header's fields with their types and widths, at the offsets the class publishes; texts
+// keep room for a NUL but the calibration gas and time zone names, which fill their fields.
+// Callers outside reach them through the typed accessors by offset.
+constexpr record_layout::Text kFileNameField{H::kFileName, 10, 9};
+constexpr record_layout::Text kDateField{H::kDate, 10, 9};
+constexpr record_layout::Text kStartTimeField{H::kStartTime, 10, 9};
+constexpr record_layout::Text kStopTimeField{H::kStopTime, 10, 9};
+constexpr record_layout::Number<int16_t> kStopScanField{H::kStopScan};
+constexpr record_layout::Text kOperatorField{H::kOperator, 10, 9};
+constexpr record_layout::Text kLocationField{H::kLocation, 20, 19};
+constexpr record_layout::Text kTownField{H::kTown, 17, 16};
+constexpr record_layout::Text kStateOrProvinceField{H::kStateOrProvince, 3, 2};
+constexpr record_layout::Text kCountryField{H::kCountry, 4, 3};
+constexpr record_layout::Text kRetroLocationNameField{H::kRetroLocationName, 20, 19};
+constexpr record_layout::Number<int16_t> kCollectModeField{H::kCollectMode};
+constexpr record_layout::Number<int16_t> kIntegerTypeField{H::kIntegerType};
+constexpr record_layout::Number<uint16_t> kScanSizeField{H::kScanSize};
+constexpr record_layout::Number<double> kResolutionField{H::kResolution};
+constexpr record_layout::Number<double> kScanSpeedField{H::kScanSpeed};
+constexpr record_layout::Number<double> kMirrorVelocityField{H::kMirrorVelocity};
+constexpr record_layout::Number<double> kSampleFrequencyField{H::kSampleFrequency};
+constexpr record_layout::Number<double> kStartFrequencyField{H::kStartFrequency};
+constexpr record_layout::Number<double> kStopFrequencyField{H::kStopFrequency};
+constexpr record_layout::Number<double> kMaximumWavenumberField{H::kMaximumWavenumber};
+constexpr record_layout::Number<uint16_t> kZeroCrossingField{H::kZeroCrossing};
+constexpr record_layout::Number<uint16_t> kCoadditionCountField{H::kCoadditionCount};
+constexpr record_layout::Number<int32_t> kDataIntervalField{H::kDataInterval};
+constexpr record_layout::Number<int16_t> kRoundTripPathLengthField{H::kRoundTripPathLength};
+constexpr record_layout::Number<uint16_t> kFtirModeField{H::kFtirMode};
+constexpr record_layout::Number<uint8_t> kWeatherDataValidField{H::kWeatherDataValid};
+constexpr record_layout::Number<uint8_t> kDataKindCodeField{H::kDataKindCode};
+constexpr record_layout::Number<int16_t> kAmbientTemperatureField{H::kAmbientTemperature};
+constexpr record_layout::Number<double> kBarometricPressureField{H::kBarometricPressure};
+constexpr record_layout::Number<int16_t> kHumidityField{H::kHumidity};
+constexpr record_layout::Number<int16_t> kWindSpeedField{H::kWindSpeed};
+constexpr record_layout::Number<int16_t> kWindDirectionField{H::kWindDirection};
+constexpr record_layout::Number<int16_t> kSensorDirectionField{H::kSensorDirection};
+constexpr record_layout::Number<int16_t> kPrecipitationField{H::kPrecipitation};
+constexpr record_layout::Number<int32_t> kFullScaleCountField{H::kFullScaleCount};
+constexpr record_layout::Number<float> kFullScaleVoltageField{H::kFullScaleVoltage};
+constexpr record_layout::Number<int16_t> kCalibrationGasDefinedField{H::kCalibrationGasDefined};
+constexpr record_layout::Number<float> kCalibrationGasConcentrationField{H::kCalibrationGasConcentration};
+constexpr record_layout::Number<float> kGasCellPathLengthField{H::kGasCellPathLength};
+constexpr record_layout::Number<int16_t> kCalibrationGasUnitsField{H::kCalibrationGasUnits};
+constexpr record_layout::Number<int16_t> kUsePositionerField{H::kUsePositioner};
+constexpr record_layout::Number<float> kDestinationAzimuthField{H::kDestinationAzimuth};
+constexpr record_layout::Number<float> kDestinationElevationField{H::kDestinationElevation};
+constexpr record_layout::Number<uint8_t> kUseLiquidNitrogenControllerField{H::kUseLiquidNitrogenController};
+constexpr record_layout::Raw<64> kMemoLine1Field{H::kMemoLine1};
+constexpr record_layout::Raw<64> kOriginalTimeZoneField{H::kOriginalTimeZone};
+constexpr record_layout::Text kCalibrationGasNameField{H::kCalibrationGasName, 32, 32};
+constexpr record_layout::Text kTimeZoneNameField{H::kTimeZoneName, 32, 32};
+constexpr record_layout::Raw<64> kMemoLine4Field{H::kMemoLine4};
+
+constexpr auto kIdaHeaderFields = record_layout::Fields<H::kSize>(
+    kFileNameField, kDateField, kStartTimeField, kStopTimeField, kStopScanField, kOperatorField, kLocationField,
+    kTownField, kStateOrProvinceField, kCountryField, kRetroLocationNameField, kCollectModeField,
+    kIntegerTypeField, kScanSizeField, kResolutionField, kScanSpeedField, kMirrorVelocityField,
+    kSampleFrequencyField, kStartFrequencyField, kStopFrequencyField, kMaximumWavenumberField, kZeroCrossingField,
+    kCoadditionCountField, kDataIntervalField, kRoundTripPathLengthField, kFtirModeField, kWeatherDataValidField,
+    kDataKindCodeField, kAmbientTemperatureField, kBarometricPressureField, kHumidityField, kWindSpeedField,
+    kWindDirectionField, kSensorDirectionField, kPrecipitationField, kFullScaleCountField, kFullScaleVoltageField,
+    kCalibrationGasDefinedField, kCalibrationGasConcentrationField, kGasCellPathLengthField,
+    kCalibrationGasUnitsField, kUsePositionerField, kDestinationAzimuthField, kDestinationElevationField,
+    kUseLiquidNitrogenControllerField, kMemoLine1Field, kOriginalTimeZoneField, kCalibrationGasNameField,
+    kTimeZoneNameField, kMemoLine4Field);
+static_assert(kIdaHeaderFields.FitAndDoNotOverlap());
+} // namespace
+
 CIntFileHdr::CIntFileHdr()
 {
     std::memset(m_bytes, 0, kSize);
@@ -23,11 +96,11 @@ CIntFileHdr::CIntFileHdr()
     localtime_r(&now, &local);
     char buf[48];
     std::snprintf(buf, sizeof buf, "%02d/%02d/%02d", local.tm_mon + 1, local.tm_mday, local.tm_year % 100);
-    SetText(kDate, 10, buf, 9);
+    kDateField.Put(m_bytes, buf);
     std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
-    SetText(kStartTime, 10, buf, 9);
-    SetU16(kFtirMode, 1);
-    m_bytes[kDataKindCode] = 5;
+    kStartTimeField.Put(m_bytes, buf);
+    kFtirModeField.Put(m_bytes, 1);
+    kDataKindCodeField.Put(m_bytes, 5);
 }
 
 bool CIntFileHdr::Write(CFile& file) const
@@ -61,8 +134,8 @@ bool CIntFileHdr::ReadOrConvert(CFile& file, const std::string& path, CSpcFileHe
             ShowFileIoErrorText("Error reading file header.", path, e.m_cause);
             return false;
         }
-        float voltage = GetF32(kFullScaleVoltage);
-        if (!std::isfinite(voltage)) SetF32(kFullScaleVoltage, 0.0f);
+        float voltage = kFullScaleVoltageField.Get(m_bytes);
+        if (!std::isfinite(voltage)) kFullScaleVoltageField.Put(m_bytes, 0.0f);
         return true;
     }
     if (spcHeader.Read(file, path) != 0) return false;
@@ -72,9 +145,9 @@ bool CIntFileHdr::ReadOrConvert(CFile& file, const std::string& path, CSpcFileHe
 
 bool CIntFileHdr::Validate() const
 {
-    const int16_t integerType = GetI16(kIntegerType);
-    const int16_t precipitation = GetI16(kPrecipitation);
-    const int16_t collectMode = GetI16(kCollectMode);
+    const int16_t integerType = kIntegerTypeField.Get(m_bytes);
+    const int16_t precipitation = kPrecipitationField.Get(m_bytes);
+    const int16_t collectMode = kCollectModeField.Get(m_bytes);
     if (integerType >= 0 && integerType <= 3 && precipitation >= 0 && precipitation <= 9 &&
         collectMode >= 0 && collectMode <= 4)
         return true;
@@ -98,21 +171,22 @@ bool CIntFileHdr::HasScanData(CFile& file) const
 
 void CIntFileHdr::ConvertFromSpc(const CSpcFileHeader& spc, const std::string& path)
 {
-    m_bytes[kDataKindCode] = SpcYTypeToHeaderByte(spc.GetYType());
-    SetF64(kStartFrequency, spc.GetFirstX());
-    SetF64(kStopFrequency, spc.GetLastX());
-    SetU16(kScanSize, static_cast<uint16_t>(spc.GetPointCount()));
-    SetI16(kIntegerType, 3);
+    kDataKindCodeField.Put(m_bytes, SpcYTypeToHeaderByte(spc.GetYType()));
+    kStartFrequencyField.Put(m_bytes, spc.GetFirstX());
+    kStopFrequencyField.Put(m_bytes, spc.GetLastX());
+    kScanSizeField.Put(m_bytes, static_cast<uint16_t>(spc.GetPointCount()));
+    kIntegerTypeField.Put(m_bytes, 3);
     const uint32_t subfiles = spc.GetSubfileCount();
-    SetI16(kStopScan, static_cast<int16_t>(subfiles > 32767 ? 32767 : subfiles));
-    SetText(kFileName, 10, spectra_paths::Title(path, 9), 9);
-    SetF64(kResolution, spc.GetResolution());
+    kStopScanField.Put(m_bytes, static_cast<int16_t>(subfiles > 32767 ? 32767 : subfiles));
+    kFileNameField.Put(m_bytes, spectra_paths::Title(path, 9));
+    kResolutionField.Put(m_bytes, spc.GetResolution());
     char buf[32];
     std::snprintf(buf, sizeof buf, "%02d:%02d:00", spc.GetHour(), spc.GetMinute());
-    SetText(kStartTime, 10, buf, 9);
+    kStartTimeField.Put(m_bytes, buf);
     std::snprintf(buf, sizeof buf, "%02d/%02d/%02d", spc.GetMonth(), spc.GetDay(), spc.GetYear() % 100);
-    SetText(kDate, 10, buf, 9);
-    SetText(kMemoLine1, 64, spc.GetComment(), 63);
+    kDateField.Put(m_bytes, buf);
+    // The memo field is raw bytes elsewhere; a comment goes in as text.
+    record_layout::Text{H::kMemoLine1, 64, 63}.Put(m_bytes, spc.GetComment());
 }
 
 int16_t CIntFileHdr::GetI16(size_t off) const { return GetLE<int16_t>(m_bytes + off); }

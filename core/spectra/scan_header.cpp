@@ -1,16 +1,14 @@
 #include "core/spectra/scan_header.h"
 
-#include "core/util/byte_order.h"
 #include "core/spectra/frame_parameter_records.h"
 #include "core/util/file.h"
+#include "core/util/record_layout.h"
 #include "platform/status_reporting.h"
 
 #include <cmath>
 #include <cstring>
 #include <ctime>
 #include <limits>
-
-using namespace byte_order;
 
 namespace {
 CRecordingFutureScanTimeWarning g_defaultWarning;
@@ -30,6 +28,37 @@ T ScaledField(double value, double scale)
     if (!std::isfinite(value)) return 0;
     return ClampToField<T>(ScaleToField(value, scale));
 }
+
+// The header's fields, at the offsets the class publishes.
+namespace fields {
+using record_layout::Number;
+using record_layout::Text;
+constexpr Number<uint16_t> kScanNumber{CScanHdr::kScanNumber};
+constexpr Text kFileName{CScanHdr::kFileName, 10, 9};
+constexpr Text kTimeText{CScanHdr::kTimeText, 10, 9};
+constexpr Number<uint16_t> kZpdPosition{CScanHdr::kZpdPosition};
+constexpr Number<uint16_t> kGain{CScanHdr::kGain};
+constexpr Number<uint16_t> kScansCoAdded{CScanHdr::kScansCoAdded};
+constexpr Number<uint16_t> kScansDiscarded{CScanHdr::kScansDiscarded};
+constexpr Number<int32_t> kScanTime{CScanHdr::kScanTime};
+constexpr Number<uint16_t> kZpdPeakToPeak{CScanHdr::kZpdPeakToPeak};
+constexpr Number<uint16_t> kZpdPercentFullScale{CScanHdr::kZpdPercentFullScale};
+constexpr Number<uint8_t> kWeatherValid{CScanHdr::kWeatherValid};
+constexpr Number<uint8_t> kAuxiliaryValue{CScanHdr::kAuxiliaryValue};
+constexpr Number<int32_t> kWeatherTime{CScanHdr::kWeatherTime};
+constexpr Number<int16_t> kTemperature{CScanHdr::kTemperature};
+constexpr Number<uint16_t> kHumidity{CScanHdr::kHumidity};
+constexpr Number<uint16_t> kWindSpeed{CScanHdr::kWindSpeed};
+constexpr Number<uint16_t> kWindDirection{CScanHdr::kWindDirection};
+constexpr Number<uint16_t> kWindDirectionStdDev{CScanHdr::kWindDirectionStdDev};
+constexpr Number<uint16_t> kPressure{CScanHdr::kPressure};
+
+constexpr auto kScanHeaderFields = record_layout::Fields<CScanHdr::kSize>(
+    kScanNumber, kFileName, kTimeText, kZpdPosition, kGain, kScansCoAdded, kScansDiscarded, kScanTime,
+    kZpdPeakToPeak, kZpdPercentFullScale, kWeatherValid, kAuxiliaryValue, kWeatherTime, kTemperature, kHumidity,
+    kWindSpeed, kWindDirection, kWindDirectionStdDev, kPressure);
+static_assert(kScanHeaderFields.FitAndDoNotOverlap());
+} // namespace fields
 } // namespace
 
 IFutureScanTimeWarning& FutureScanTimeWarning()
@@ -149,44 +178,44 @@ bool CScanHdr::IsScanTimeValidAt(int64_t now)
     return scanTime > earliest;
 }
 
-uint16_t CScanHdr::GetScanNumber() const { return GetLE<uint16_t>(m_bytes + kScanNumber); }
-void CScanHdr::SetScanNumber(uint16_t v) { PutLE(m_bytes + kScanNumber, v); }
-std::string CScanHdr::GetFileNameText() const { return GetText(m_bytes + kFileName, 10); }
-void CScanHdr::SetFileNameText(const std::string& t) { PutText(m_bytes + kFileName, 10, t, 9); }
-std::string CScanHdr::GetTimeText() const { return GetText(m_bytes + kTimeText, 10); }
-void CScanHdr::SetTimeText(const std::string& t) { PutText(m_bytes + kTimeText, 10, t, 9); }
-uint16_t CScanHdr::GetZpdPosition() const { return GetLE<uint16_t>(m_bytes + kZpdPosition); }
-void CScanHdr::SetZpdPosition(uint16_t v) { PutLE(m_bytes + kZpdPosition, v); }
-uint16_t CScanHdr::GetGain() const { return GetLE<uint16_t>(m_bytes + kGain); }
-void CScanHdr::SetGain(uint16_t v) { PutLE(m_bytes + kGain, v); }
-uint16_t CScanHdr::GetScansCoAdded() const { return GetLE<uint16_t>(m_bytes + kScansCoAdded); }
-void CScanHdr::SetScansCoAdded(uint16_t v) { PutLE(m_bytes + kScansCoAdded, v); }
-uint16_t CScanHdr::GetScansDiscarded() const { return GetLE<uint16_t>(m_bytes + kScansDiscarded); }
-void CScanHdr::SetScansDiscarded(uint16_t v) { PutLE(m_bytes + kScansDiscarded, v); }
-int32_t CScanHdr::GetScanTime() const { return GetLE<int32_t>(m_bytes + kScanTime); }
-void CScanHdr::SetScanTime(int32_t t) { PutLE(m_bytes + kScanTime, t); }
-uint16_t CScanHdr::GetZpdPeakToPeakRaw() const { return GetLE<uint16_t>(m_bytes + kZpdPeakToPeak); }
-void CScanHdr::SetZpdPeakToPeakRaw(uint16_t v) { PutLE(m_bytes + kZpdPeakToPeak, v); }
-uint16_t CScanHdr::GetZpdPercentFullScaleRaw() const { return GetLE<uint16_t>(m_bytes + kZpdPercentFullScale); }
-void CScanHdr::SetZpdPercentFullScaleRaw(uint16_t v) { PutLE(m_bytes + kZpdPercentFullScale, v); }
-uint8_t CScanHdr::GetWeatherValid() const { return m_bytes[kWeatherValid]; }
-void CScanHdr::SetWeatherValid(uint8_t v) { m_bytes[kWeatherValid] = v; }
-uint8_t CScanHdr::GetAuxiliaryValueRaw() const { return m_bytes[kAuxiliaryValue]; }
-void CScanHdr::SetAuxiliaryValueRaw(uint8_t v) { m_bytes[kAuxiliaryValue] = v; }
-int32_t CScanHdr::GetWeatherTime() const { return GetLE<int32_t>(m_bytes + kWeatherTime); }
-void CScanHdr::SetWeatherTime(int32_t t) { PutLE(m_bytes + kWeatherTime, t); }
-int16_t CScanHdr::GetTemperatureRaw() const { return GetLE<int16_t>(m_bytes + kTemperature); }
-void CScanHdr::SetTemperatureRaw(int16_t v) { PutLE(m_bytes + kTemperature, v); }
-uint16_t CScanHdr::GetHumidityRaw() const { return GetLE<uint16_t>(m_bytes + kHumidity); }
-void CScanHdr::SetHumidityRaw(uint16_t v) { PutLE(m_bytes + kHumidity, v); }
-uint16_t CScanHdr::GetWindSpeedRaw() const { return GetLE<uint16_t>(m_bytes + kWindSpeed); }
-void CScanHdr::SetWindSpeedRaw(uint16_t v) { PutLE(m_bytes + kWindSpeed, v); }
-uint16_t CScanHdr::GetWindDirectionRaw() const { return GetLE<uint16_t>(m_bytes + kWindDirection); }
-void CScanHdr::SetWindDirectionRaw(uint16_t v) { PutLE(m_bytes + kWindDirection, v); }
-uint16_t CScanHdr::GetWindDirectionStdDevRaw() const { return GetLE<uint16_t>(m_bytes + kWindDirectionStdDev); }
-void CScanHdr::SetWindDirectionStdDevRaw(uint16_t v) { PutLE(m_bytes + kWindDirectionStdDev, v); }
-uint16_t CScanHdr::GetPressureRaw() const { return GetLE<uint16_t>(m_bytes + kPressure); }
-void CScanHdr::SetPressureRaw(uint16_t v) { PutLE(m_bytes + kPressure, v); }
+uint16_t CScanHdr::GetScanNumber() const { return fields::kScanNumber.Get(m_bytes); }
+void CScanHdr::SetScanNumber(uint16_t v) { fields::kScanNumber.Put(m_bytes, v); }
+std::string CScanHdr::GetFileNameText() const { return fields::kFileName.Get(m_bytes); }
+void CScanHdr::SetFileNameText(const std::string& t) { fields::kFileName.Put(m_bytes, t); }
+std::string CScanHdr::GetTimeText() const { return fields::kTimeText.Get(m_bytes); }
+void CScanHdr::SetTimeText(const std::string& t) { fields::kTimeText.Put(m_bytes, t); }
+uint16_t CScanHdr::GetZpdPosition() const { return fields::kZpdPosition.Get(m_bytes); }
+void CScanHdr::SetZpdPosition(uint16_t v) { fields::kZpdPosition.Put(m_bytes, v); }
+uint16_t CScanHdr::GetGain() const { return fields::kGain.Get(m_bytes); }
+void CScanHdr::SetGain(uint16_t v) { fields::kGain.Put(m_bytes, v); }
+uint16_t CScanHdr::GetScansCoAdded() const { return fields::kScansCoAdded.Get(m_bytes); }
+void CScanHdr::SetScansCoAdded(uint16_t v) { fields::kScansCoAdded.Put(m_bytes, v); }
+uint16_t CScanHdr::GetScansDiscarded() const { return fields::kScansDiscarded.Get(m_bytes); }
+void CScanHdr::SetScansDiscarded(uint16_t v) { fields::kScansDiscarded.Put(m_bytes, v); }
+int32_t CScanHdr::GetScanTime() const { return fields::kScanTime.Get(m_bytes); }
+void CScanHdr::SetScanTime(int32_t t) { fields::kScanTime.Put(m_bytes, t); }
+uint16_t CScanHdr::GetZpdPeakToPeakRaw() const { return fields::kZpdPeakToPeak.Get(m_bytes); }
+void CScanHdr::SetZpdPeakToPeakRaw(uint16_t v) { fields::kZpdPeakToPeak.Put(m_bytes, v); }
+uint16_t CScanHdr::GetZpdPercentFullScaleRaw() const { return fields::kZpdPercentFullScale.Get(m_bytes); }
+void CScanHdr::SetZpdPercentFullScaleRaw(uint16_t v) { fields::kZpdPercentFullScale.Put(m_bytes, v); }
+uint8_t CScanHdr::GetWeatherValid() const { return fields::kWeatherValid.Get(m_bytes); }
+void CScanHdr::SetWeatherValid(uint8_t v) { fields::kWeatherValid.Put(m_bytes, v); }
+uint8_t CScanHdr::GetAuxiliaryValueRaw() const { return fields::kAuxiliaryValue.Get(m_bytes); }
+void CScanHdr::SetAuxiliaryValueRaw(uint8_t v) { fields::kAuxiliaryValue.Put(m_bytes, v); }
+int32_t CScanHdr::GetWeatherTime() const { return fields::kWeatherTime.Get(m_bytes); }
+void CScanHdr::SetWeatherTime(int32_t t) { fields::kWeatherTime.Put(m_bytes, t); }
+int16_t CScanHdr::GetTemperatureRaw() const { return fields::kTemperature.Get(m_bytes); }
+void CScanHdr::SetTemperatureRaw(int16_t v) { fields::kTemperature.Put(m_bytes, v); }
+uint16_t CScanHdr::GetHumidityRaw() const { return fields::kHumidity.Get(m_bytes); }
+void CScanHdr::SetHumidityRaw(uint16_t v) { fields::kHumidity.Put(m_bytes, v); }
+uint16_t CScanHdr::GetWindSpeedRaw() const { return fields::kWindSpeed.Get(m_bytes); }
+void CScanHdr::SetWindSpeedRaw(uint16_t v) { fields::kWindSpeed.Put(m_bytes, v); }
+uint16_t CScanHdr::GetWindDirectionRaw() const { return fields::kWindDirection.Get(m_bytes); }
+void CScanHdr::SetWindDirectionRaw(uint16_t v) { fields::kWindDirection.Put(m_bytes, v); }
+uint16_t CScanHdr::GetWindDirectionStdDevRaw() const { return fields::kWindDirectionStdDev.Get(m_bytes); }
+void CScanHdr::SetWindDirectionStdDevRaw(uint16_t v) { fields::kWindDirectionStdDev.Put(m_bytes, v); }
+uint16_t CScanHdr::GetPressureRaw() const { return fields::kPressure.Get(m_bytes); }
+void CScanHdr::SetPressureRaw(uint16_t v) { fields::kPressure.Put(m_bytes, v); }
 
 void CScanHdr::SetTemperatureCelsius(float c) { SetTemperatureRaw(ScaledField<int16_t>(c, 512.0)); }
 void CScanHdr::SetHumidityPercent(float p) { SetHumidityRaw(ScaledField<uint16_t>(p, 512.0)); }

@@ -2,6 +2,7 @@
 
 #include "core/util/byte_order.h"
 #include "core/spectra/date_fields.h"
+#include "core/spectra/spc_layout.h"
 #include "core/util/double_vector.h"
 #include "core/util/file.h"
 #include "core/util/string_printf.h"
@@ -138,7 +139,7 @@ int CSpcFileHeader::Read(CFile& file, const std::string& path)
     }
 
     const uint8_t* h = buffer.data();
-    const uint8_t flags = h[0];
+    const uint8_t flags = spc::new_header::kFlags.Get(h);
     if (flags & (spc::kFlagXArray | spc::kFlagXyPerSubfile)) {
         Refuse(StringPrintf("The SPC file stores x values with its points (flags 0x%02llX); only evenly spaced SPC files "
                             "can be read.",
@@ -147,39 +148,41 @@ int CSpcFileHeader::Read(CFile& file, const std::string& path)
         return 1;
     }
 
-    m_version = h[1];
+    m_version = spc::new_header::kVersion.Get(h);
     double firstX = 0.0, lastX = 0.0;
     uint32_t n = 0;
     if (m_version != spc::kVersionOld) {
         if (m_version == spc::kVersionBigEndian) spc::SwapNewHeader(buffer.data());
-        firstX = GetLE<double>(h + 8);
-        lastX = GetLE<double>(h + 16);
-        n = GetLE<uint32_t>(h + 4);
-        m_exponent = static_cast<int8_t>(h[3]);
-        m_subfileCount = GetLE<uint32_t>(h + 24);
-        m_yType = h[29];
-        const uint32_t date = GetLE<uint32_t>(h + 32);
+        namespace nh = spc::new_header;
+        firstX = nh::kFirstX.Get(h);
+        lastX = nh::kLastX.Get(h);
+        n = nh::kPointCount.Get(h);
+        m_exponent = nh::kExponent.Get(h);
+        m_subfileCount = nh::kSubfileCount.Get(h);
+        m_yType = nh::kYType.Get(h);
+        const uint32_t date = nh::kDate.Get(h);
         m_minute = date & 0x3F;
         m_hour = (date >> 6) & 0x1F;
         m_day = (date >> 11) & 0x1F;
         m_month = (date >> 16) & 0x0F;
         m_year = YearSince1900(static_cast<int>(date >> 20));
-        m_comment = GetText(h + 88, 130);
+        m_comment = nh::kComment.Get(h);
     } else {
-        firstX = GetLE<float>(h + 8);
-        lastX = GetLE<float>(h + 12);
-        const float points = GetLE<float>(h + 4);
+        namespace oh = spc::old_header;
+        firstX = oh::kFirstX.Get(h);
+        lastX = oh::kLastX.Get(h);
+        const float points = oh::kPointCount.Get(h);
         n = (std::isfinite(points) && points >= 0.0f && points < 4.0e9f)
                 ? static_cast<uint32_t>(points + 0.5f)
                 : 0;
-        m_exponent = GetLE<int16_t>(h + 2);
-        m_yType = h[17];
-        m_minute = static_cast<int8_t>(h[23]);
-        m_hour = static_cast<int8_t>(h[22]);
-        m_day = static_cast<int8_t>(h[21]);
-        m_month = static_cast<int8_t>(h[20]);
-        m_year = YearSince1900(GetLE<uint16_t>(h + 18) & 4095);
-        m_comment = GetText(h + 64, 130);
+        m_exponent = oh::kExponent.Get(h);
+        m_yType = oh::kYType.Get(h);
+        m_minute = oh::kMinute.Get(h);
+        m_hour = oh::kHour.Get(h);
+        m_day = oh::kDay.Get(h);
+        m_month = oh::kMonth.Get(h);
+        m_year = YearSince1900(oh::kYear.Get(h) & 4095);
+        m_comment = oh::kComment.Get(h);
     }
     m_flags = flags;
     m_pointCount = n;
@@ -334,11 +337,11 @@ int CSpcFile::ReadSubfile(CFile& file, const std::string& /*path*/, int n)
     uint8_t* sub = work.data();
     if (bigEndian) spc::SwapSubheader(sub);
 
-    const uint16_t index = GetLE<uint16_t>(sub + 2);
+    const uint16_t index = spc::subheader::kIndex.Get(sub);
     m_scanHeader.SetScanNumber(multifile ? static_cast<uint16_t>(index + 1) : 1);
-    m_scanHeader.SetScansCoAdded(static_cast<uint16_t>(GetLE<uint32_t>(sub + 20) & 0xFFFF));
+    m_scanHeader.SetScansCoAdded(static_cast<uint16_t>(spc::subheader::kCoAddedScans.Get(sub) & 0xFFFF));
 
-    const int e = multifile ? static_cast<int8_t>(sub[1]) : h.GetExponent();
+    const int e = multifile ? spc::subheader::kExponent.Get(sub) : h.GetExponent();
     // The header reader refused every file with such a subfile; one found here was changed
     // since: a read error, said by the caller.
     if (!ExponentConflict(h, e, static_cast<uint32_t>(n)).empty()) return 1;
@@ -376,7 +379,7 @@ int CSpcFile::ReadSubfile(CFile& file, const std::string& /*path*/, int n)
     }
     // The subfile's time in minutes from the file's date; a value no clock gives (not finite,
     // or beyond a thousand years) leaves the subfile at the file's date.
-    const float minutes = GetLE<float>(sub + 4);
+    const float minutes = spc::subheader::kMinutes.Get(sub);
     const double offset = std::isfinite(minutes) && std::fabs(minutes) < 6.0e8f ? minutes * 60.0 + 0.5 : 0.0;
     m_subfileTime = h.GetFileTimeValue() + static_cast<int64_t>(std::trunc(offset));
     return m_status;

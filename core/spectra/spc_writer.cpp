@@ -5,6 +5,7 @@
 #include "core/spectra/data_time_zone.h"
 #include "core/spectra/processing_source_parameters.h"
 #include "core/spectra/spc_file.h"
+#include "core/spectra/spc_layout.h"
 #include "core/spectra/spectrum.h"
 #include "core/util/callback.h"
 #include "core/util/double_vector.h"
@@ -22,6 +23,9 @@
 #include <unistd.h>
 
 using namespace byte_order;
+namespace nh = spc::new_header;
+namespace oh = spc::old_header;
+namespace sh = spc::subheader;
 
 namespace {
 
@@ -69,7 +73,7 @@ void ScaleValues(Get get, uint32_t count, double peak, bool fromFloats, uint8_t*
         return;
     }
     const int e = CSpcWriter::ChooseExponent(peak, fromFloats);
-    subheader[1] = static_cast<uint8_t>(static_cast<int8_t>(e));
+    sh::kExponent.Put(subheader, static_cast<int8_t>(e));
     const double factor = std::ldexp(1.0, 32 - e);
     for (uint32_t i = 0; i < count; ++i) {
         const double x = get(i);
@@ -80,29 +84,24 @@ void ScaleValues(Get get, uint32_t count, double peak, bool fromFloats, uint8_t*
     }
 }
 
-void PutComment(uint8_t* header, size_t offset, const std::string& comment)
-{
-    PutText(header + offset, 130, comment, 129);
-}
-
 // The new-format header in little-endian order; the caller swaps it for 'L'.
 void BuildNewHeaderLE(const CProcessingSourceParameters& p, uint8_t* h, uint32_t subfileCount, uint8_t yType,
                       int64_t time, int type)
 {
     std::memset(h, 0, spc::kNewHeaderSize);
-    h[0] = subfileCount > 1 ? spc::kFlagMultifile : 0;
-    h[1] = type == CSpcWriter::kLittleEndian ? spc::kVersionLittleEndian : spc::kVersionBigEndian;
-    PutLE<uint32_t>(h + 4, static_cast<uint32_t>(p.Axis().GetPointCount()));
-    PutLE<double>(h + 8, p.Axis().GetFirstWavenumber());
-    PutLE<double>(h + 16, p.Axis().GetLastWavenumber());
-    PutLE<uint32_t>(h + 24, subfileCount);
-    h[28] = 1;
-    h[29] = yType;
-    h[30] = 1;
+    nh::kFlags.Put(h, subfileCount > 1 ? spc::kFlagMultifile : 0);
+    nh::kVersion.Put(h, type == CSpcWriter::kLittleEndian ? spc::kVersionLittleEndian : spc::kVersionBigEndian);
+    nh::kPointCount.Put(h, static_cast<uint32_t>(p.Axis().GetPointCount()));
+    nh::kFirstX.Put(h, p.Axis().GetFirstWavenumber());
+    nh::kLastX.Put(h, p.Axis().GetLastWavenumber());
+    nh::kSubfileCount.Put(h, subfileCount);
+    nh::kXType.Put(h, 1);
+    nh::kYType.Put(h, yType);
+    nh::kZType.Put(h, 1);
     const WallClock w = Fields(time);
-    PutLE<uint32_t>(h + 32, spc::PackDate(w.year, w.month, w.day, w.hour, w.minute));
-    PutComment(h, 88, p.Acquisition().GetMemoLine1());
-    PutLE<float>(h + 260, 1.0f);
+    nh::kDate.Put(h, spc::PackDate(w.year, w.month, w.day, w.hour, w.minute));
+    nh::kComment.Put(h, p.Acquisition().GetMemoLine1());
+    nh::kFloatAt260.Put(h, 1.0f);
 }
 
 int64_t NewHeaderTime(uint32_t date)
@@ -113,8 +112,8 @@ int64_t NewHeaderTime(uint32_t date)
 
 int64_t OldHeaderTime(const uint8_t* h)
 {
-    return FromFields(GetLE<uint16_t>(h + 18) & 4095, static_cast<int8_t>(h[20]), static_cast<int8_t>(h[21]),
-                      static_cast<int8_t>(h[22]), static_cast<int8_t>(h[23]));
+    return FromFields(oh::kYear.Get(h) & 4095, oh::kMonth.Get(h), oh::kDay.Get(h), oh::kHour.Get(h),
+                      oh::kMinute.Get(h));
 }
 
 std::string Bytes(const uint8_t* p, size_t n)
@@ -175,8 +174,8 @@ int64_t CSpcWriter::GetTimeFromHeader(const uint8_t* header, int type)
 {
     switch (type) {
     case kOld: return OldHeaderTime(header);
-    case kBigEndian: return NewHeaderTime(GetBE<uint32_t>(header + 32));
-    case kLittleEndian: return NewHeaderTime(GetLE<uint32_t>(header + 32));
+    case kBigEndian: return NewHeaderTime(nh::kDateOfBigEndianFile.Get(header));
+    case kLittleEndian: return NewHeaderTime(nh::kDate.Get(header));
     default: {
         char buf[64];
         std::snprintf(buf, sizeof buf, "Unknown SPC file format: %d", type);
@@ -193,22 +192,22 @@ int64_t CSpcWriter::GetTimeFromHeader(const uint8_t* header, int type)
 void CSpcWriter::BuildOldHeader(const CProcessingSourceParameters& p, uint8_t* h, int64_t time)
 {
     std::memset(h, 0, spc::kOldHeaderSize);
-    h[0] = p.Acquisition().GetStopScan() > 1 ? spc::kFlagMultifile : 0;
-    h[1] = spc::kVersionOld;
-    PutLE<int16_t>(h + 2, 0);
-    PutLE<float>(h + 4, static_cast<float>(p.Axis().GetPointCount()));
-    PutLE<float>(h + 8, static_cast<float>(p.Axis().GetFirstWavenumber()));
-    PutLE<float>(h + 12, static_cast<float>(p.Axis().GetLastWavenumber()));
-    h[16] = 1;
-    h[17] = 1;
+    oh::kFlags.Put(h, p.Acquisition().GetStopScan() > 1 ? spc::kFlagMultifile : 0);
+    oh::kVersion.Put(h, spc::kVersionOld);
+    oh::kExponent.Put(h, 0);
+    oh::kPointCount.Put(h, static_cast<float>(p.Axis().GetPointCount()));
+    oh::kFirstX.Put(h, static_cast<float>(p.Axis().GetFirstWavenumber()));
+    oh::kLastX.Put(h, static_cast<float>(p.Axis().GetLastWavenumber()));
+    oh::kXType.Put(h, 1);
+    oh::kYType.Put(h, 1);
     const WallClock w = Fields(time);
-    PutLE<uint16_t>(h + 18, static_cast<uint16_t>(w.year));
-    h[20] = static_cast<uint8_t>(w.month);
-    h[21] = static_cast<uint8_t>(w.day);
-    h[22] = static_cast<uint8_t>(w.hour);
-    h[23] = static_cast<uint8_t>(w.minute);
-    PutLE<int16_t>(h + 34, p.Acquisition().GetStopScan());
-    PutComment(h, 64, p.Acquisition().GetMemoLine1());
+    oh::kYear.Put(h, static_cast<uint16_t>(w.year));
+    oh::kMonth.Put(h, static_cast<int8_t>(w.month));
+    oh::kDay.Put(h, static_cast<int8_t>(w.day));
+    oh::kHour.Put(h, static_cast<int8_t>(w.hour));
+    oh::kMinute.Put(h, static_cast<int8_t>(w.minute));
+    oh::kSubfileCount.Put(h, p.Acquisition().GetStopScan());
+    oh::kComment.Put(h, p.Acquisition().GetMemoLine1());
 }
 
 void CSpcWriter::BuildNewHeader(const CProcessingSourceParameters& p, uint8_t* h, uint32_t subfileCount,
@@ -223,7 +222,7 @@ void CSpcWriter::BuildNewInterferogramHeader(const CProcessingSourceParameters& 
 {
     const uint32_t count = p.Acquisition().GetStopScan() > 0 ? static_cast<uint32_t>(p.Acquisition().GetStopScan()) : 0;
     BuildNewHeader(p, h, count, 1, time, type);
-    h[0] = p.Acquisition().GetStopScan() > 1 ? spc::kFlagMultifile : 0;
+    nh::kFlags.Put(h, p.Acquisition().GetStopScan() > 1 ? spc::kFlagMultifile : 0);
 }
 
 void CSpcWriter::SwapSubheader(uint8_t* subheader)
@@ -249,50 +248,50 @@ bool CSpcWriter::WriteArray(uint32_t subfileCount, const CDoubleVector& values, 
     uint8_t sub[spc::kSubheaderSize] = {};
     uint32_t byteCount = 0;
     ScaleToIntegers(values.GetValues(), n, data.data(), byteCount, sub, type);
-    const int exponent = static_cast<int8_t>(sub[1]);
+    const int exponent = sh::kExponent.Get(sub);
 
     std::vector<uint8_t> header;
     const WallClock w = Fields(time);
     if (type == kOld) {
         header.assign(spc::kOldHeaderSize, 0);
         uint8_t* h = header.data();
-        h[0] = subfileCount >= 2 ? spc::kFlagMultifile : 0;
-        h[1] = spc::kVersionOld;
-        PutLE<int16_t>(h + 2, static_cast<int16_t>(exponent));
-        PutLE<float>(h + 4, static_cast<float>(n));
-        PutLE<float>(h + 8, static_cast<float>(firstX));
-        PutLE<float>(h + 12, static_cast<float>(lastX));
-        h[16] = 1;
-        h[17] = yType;
-        PutLE<uint16_t>(h + 18, static_cast<uint16_t>(w.year));
-        h[20] = static_cast<uint8_t>(w.month);
-        h[21] = static_cast<uint8_t>(w.day);
-        h[22] = static_cast<uint8_t>(w.hour);
-        h[23] = static_cast<uint8_t>(w.minute);
-        PutLE<int16_t>(h + 34, static_cast<int16_t>(subfileCount > 32767 ? 32767 : subfileCount));
-        PutComment(h, 64, comment);
+        oh::kFlags.Put(h, subfileCount >= 2 ? spc::kFlagMultifile : 0);
+        oh::kVersion.Put(h, spc::kVersionOld);
+        oh::kExponent.Put(h, static_cast<int16_t>(exponent));
+        oh::kPointCount.Put(h, static_cast<float>(n));
+        oh::kFirstX.Put(h, static_cast<float>(firstX));
+        oh::kLastX.Put(h, static_cast<float>(lastX));
+        oh::kXType.Put(h, 1);
+        oh::kYType.Put(h, yType);
+        oh::kYear.Put(h, static_cast<uint16_t>(w.year));
+        oh::kMonth.Put(h, static_cast<int8_t>(w.month));
+        oh::kDay.Put(h, static_cast<int8_t>(w.day));
+        oh::kHour.Put(h, static_cast<int8_t>(w.hour));
+        oh::kMinute.Put(h, static_cast<int8_t>(w.minute));
+        oh::kSubfileCount.Put(h, static_cast<int16_t>(subfileCount > 32767 ? 32767 : subfileCount));
+        oh::kComment.Put(h, comment);
     } else {
         header.assign(spc::kNewHeaderSize, 0);
         uint8_t* h = header.data();
-        h[0] = subfileCount >= 2 ? spc::kFlagMultifile : 0;
-        h[1] = type == kLittleEndian ? spc::kVersionLittleEndian : spc::kVersionBigEndian;
-        h[3] = static_cast<uint8_t>(static_cast<int8_t>(exponent));
-        PutLE<uint32_t>(h + 4, n);
-        PutLE<double>(h + 8, firstX);
-        PutLE<double>(h + 16, lastX);
-        PutLE<uint32_t>(h + 24, subfileCount);
-        h[28] = 1;
-        h[29] = yType;
-        h[30] = 1;
-        PutLE<uint32_t>(h + 32, spc::PackDate(w.year, w.month, w.day, w.hour, w.minute));
-        PutComment(h, 88, comment);
-        PutLE<float>(h + 260, 1.0f);
-        PutLE<float>(h + 312, 1.0f);
+        nh::kFlags.Put(h, subfileCount >= 2 ? spc::kFlagMultifile : 0);
+        nh::kVersion.Put(h, type == kLittleEndian ? spc::kVersionLittleEndian : spc::kVersionBigEndian);
+        nh::kExponent.Put(h, static_cast<int8_t>(exponent));
+        nh::kPointCount.Put(h, n);
+        nh::kFirstX.Put(h, firstX);
+        nh::kLastX.Put(h, lastX);
+        nh::kSubfileCount.Put(h, subfileCount);
+        nh::kXType.Put(h, 1);
+        nh::kYType.Put(h, yType);
+        nh::kZType.Put(h, 1);
+        nh::kDate.Put(h, spc::PackDate(w.year, w.month, w.day, w.hour, w.minute));
+        nh::kComment.Put(h, comment);
+        nh::kFloatAt260.Put(h, 1.0f);
+        nh::kFloatAt312.Put(h, 1.0f);
     }
-    PutLE<uint16_t>(sub + 2, 0);
+    sh::kIndex.Put(sub, 0);
     const int64_t headerTime = GetTimeFromHeader(header.data(), type == kOld ? kOld : kLittleEndian);
-    PutLE<float>(sub + 4, static_cast<float>(static_cast<double>(time - headerTime) / 60.0));
-    PutLE<uint32_t>(sub + 20, coAddedScans);
+    sh::kMinutes.Put(sub, static_cast<float>(static_cast<double>(time - headerTime) / 60.0));
+    sh::kCoAddedScans.Put(sub, coAddedScans);
     if (type == kBigEndian) {
         spc::SwapNewHeader(header.data());
         spc::SwapSubheader(sub);
@@ -320,12 +319,14 @@ bool CSpcWriter::ReadFileTime(const std::string& path, int64_t& time)
         uint8_t h[spc::kNewHeaderSize] = {};
         const unsigned got = file.Read(h, sizeof h);
         if (got < 2) return false;
-        if (h[1] == spc::kVersionOld) {
+        const uint8_t version = nh::kVersion.Get(h);
+        if (version == spc::kVersionOld) {
             if (got < spc::kOldHeaderSize) return false;
             time = OldHeaderTime(h);
-        } else if (h[1] == spc::kVersionBigEndian || h[1] == spc::kVersionLittleEndian) {
+        } else if (version == spc::kVersionBigEndian || version == spc::kVersionLittleEndian) {
             if (got < spc::kNewHeaderSize) return false;
-            time = NewHeaderTime(h[1] == spc::kVersionBigEndian ? GetBE<uint32_t>(h + 32) : GetLE<uint32_t>(h + 32));
+            time = NewHeaderTime(version == spc::kVersionBigEndian ? nh::kDateOfBigEndianFile.Get(h)
+                                                                   : nh::kDate.Get(h));
         } else {
             return false;
         }
@@ -342,11 +343,11 @@ bool CSpcWriter::AppendSubfile(uint32_t subfileNumber, const CDoubleVector& valu
     const uint32_t n = values.GetCount();
     if (n == 0 || subfileNumber < 1) return false;
     uint8_t sub[spc::kSubheaderSize] = {};
-    PutLE<uint16_t>(sub + 2, static_cast<uint16_t>(subfileNumber - 1));
+    sh::kIndex.Put(sub, static_cast<uint16_t>(subfileNumber - 1));
     int64_t fileTime = 0;
     if (!ReadFileTime(path, fileTime)) return false;
-    PutLE<float>(sub + 4, static_cast<float>(static_cast<double>(time - fileTime) / 60.0));
-    PutLE<uint32_t>(sub + 20, coAddedScans);
+    sh::kMinutes.Put(sub, static_cast<float>(static_cast<double>(time - fileTime) / 60.0));
+    sh::kCoAddedScans.Put(sub, coAddedScans);
     std::vector<uint8_t> data(4ull * n);
     uint32_t byteCount = 0;
     ScaleToIntegers(values.GetValues(), n, data.data(), byteCount, sub, type);
@@ -425,13 +426,13 @@ bool CSpcWriter::WriteInterferogram(CSpectrum& interferogram, const std::string&
     uint8_t sub[spc::kSubheaderSize] = {};
     uint32_t byteCount = 0;
     ScaleFloatsToIntegers(*samples, static_cast<uint32_t>(n), data.data(), byteCount, sub, type);
-    const int exponent = static_cast<int8_t>(sub[1]);
+    const int exponent = sh::kExponent.Get(sub);
     if (type == kOld)
-        PutLE<int16_t>(header.data() + 2, static_cast<int16_t>(exponent));
+        oh::kExponent.Put(header.data(), static_cast<int16_t>(exponent));
     else
-        header[3] = sub[1];
-    PutLE<float>(sub + 4, static_cast<float>(static_cast<double>(time - GetTimeFromHeader(header.data(), type)) / 60.0));
-    PutLE<uint32_t>(sub + 20, interferogram.GetScanHeader().GetScansCoAdded());
+        nh::kExponent.Put(header.data(), sh::kExponent.Get(sub));
+    sh::kMinutes.Put(sub, static_cast<float>(static_cast<double>(time - GetTimeFromHeader(header.data(), type)) / 60.0));
+    sh::kCoAddedScans.Put(sub, interferogram.GetScanHeader().GetScansCoAdded());
     if (type == kBigEndian) spc::SwapSubheader(sub);
     return WriteWholeFile(path, Bytes(header.data(), header.size()) + Bytes(sub, sizeof sub) +
                                     Bytes(data.data(), data.size()));
@@ -529,8 +530,8 @@ bool CSpcWriter::ConvertFrames(const std::string& sourcePath, const std::string&
     std::vector<uint8_t> header(type == kOld ? spc::kOldHeaderSize : spc::kNewHeaderSize, 0);
     if (type == kOld) {
         BuildOldHeader(p, header.data(), firstTime);
-        header[17] = yType;
-        header[0] = count > 1 ? spc::kFlagMultifile : 0;
+        oh::kYType.Put(header.data(), yType);
+        oh::kFlags.Put(header.data(), count > 1 ? spc::kFlagMultifile : 0);
     } else {
         BuildNewHeaderLE(p, header.data(), count, yType, firstTime, type);
     }
@@ -540,9 +541,9 @@ bool CSpcWriter::ConvertFrames(const std::string& sourcePath, const std::string&
     auto writeHeader = [&](uint32_t subfiles) {
         std::vector<uint8_t> h = header;
         if (type == kOld) {
-            PutLE<int16_t>(h.data() + 34, static_cast<int16_t>(subfiles));
+            oh::kSubfileCount.Put(h.data(), static_cast<int16_t>(subfiles));
         } else {
-            PutLE<uint32_t>(h.data() + 24, subfiles);
+            nh::kSubfileCount.Put(h.data(), subfiles);
             if (type == kBigEndian) spc::SwapNewHeader(h.data());
         }
         out.Seek(0, CFile::begin);
@@ -576,14 +577,14 @@ bool CSpcWriter::ConvertFrames(const std::string& sourcePath, const std::string&
             }
             if (count == 1) {
                 if (type == kOld)
-                    PutLE<int16_t>(header.data() + 2, static_cast<int8_t>(sub[1]));
+                    oh::kExponent.Put(header.data(), sh::kExponent.Get(sub));
                 else
-                    header[3] = sub[1];
+                    nh::kExponent.Put(header.data(), sh::kExponent.Get(sub));
             }
             const int64_t frameTime = UtcToWallClockForData(frame->GetTime(), p);
-            PutLE<uint16_t>(sub + 2, static_cast<uint16_t>(i - firstFrame));
-            PutLE<float>(sub + 4, static_cast<float>(static_cast<double>(frameTime - reference) / 60.0));
-            PutLE<uint32_t>(sub + 20, frame->GetScanHeader().GetScansCoAdded());
+            sh::kIndex.Put(sub, static_cast<uint16_t>(i - firstFrame));
+            sh::kMinutes.Put(sub, static_cast<float>(static_cast<double>(frameTime - reference) / 60.0));
+            sh::kCoAddedScans.Put(sub, frame->GetScanHeader().GetScansCoAdded());
             if (type == kBigEndian) spc::SwapSubheader(sub);
             std::memcpy(record.data(), sub, sizeof sub);
 

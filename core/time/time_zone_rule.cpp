@@ -1,32 +1,55 @@
 #include "core/time/time_zone_rule.h"
 
-#include "core/util/byte_order.h"
+#include "core/util/record_layout.h"
 
 #include <cstring>
 
 namespace {
-void PutDate(unsigned char* p, const CTimeZoneRule::Date& d)
+// A transition date's fields, from `offset` on.
+constexpr auto TransitionDateFields(size_t offset)
 {
-    byte_order::PutLE<uint16_t>(p, d.year);
-    byte_order::PutLE<uint16_t>(p + 2, d.month);
-    byte_order::PutLE<uint16_t>(p + 4, d.dayOfWeek);
-    byte_order::PutLE<uint16_t>(p + 6, d.day);
-    byte_order::PutLE<uint16_t>(p + 8, d.hour);
-    byte_order::PutLE<uint16_t>(p + 10, d.minute);
+    using record_layout::Member;
+    using record_layout::Number;
+    using Date = CTimeZoneRule::Date;
+    return record_layout::Fields<CTimeZoneRule::kSize>(
+        Member(Number<uint16_t>{offset + 0}, &Date::year), Member(Number<uint16_t>{offset + 2}, &Date::month),
+        Member(Number<uint16_t>{offset + 4}, &Date::dayOfWeek), Member(Number<uint16_t>{offset + 6}, &Date::day),
+        Member(Number<uint16_t>{offset + 8}, &Date::hour), Member(Number<uint16_t>{offset + 10}, &Date::minute));
 }
+} // namespace
 
-CTimeZoneRule::Date GetDate(const unsigned char* p)
-{
-    CTimeZoneRule::Date d;
-    d.year = byte_order::GetLE<uint16_t>(p);
-    d.month = byte_order::GetLE<uint16_t>(p + 2);
-    d.dayOfWeek = byte_order::GetLE<uint16_t>(p + 4);
-    d.day = byte_order::GetLE<uint16_t>(p + 6);
-    d.hour = byte_order::GetLE<uint16_t>(p + 8);
-    d.minute = byte_order::GetLE<uint16_t>(p + 10);
-    return d;
-}
+// The 64-byte record: bias, name, the standard date and bias, the daylight date and bias, the
+// flags.
+struct CTimeZoneRuleLayout {
+    using Rule = CTimeZoneRule;
 
+    static constexpr auto kStandardDate = TransitionDateFields(34);
+    static constexpr auto kDaylightDate = TransitionDateFields(48);
+    static constexpr auto kRuleFields = record_layout::Fields<Rule::kSize>(
+        record_layout::Member(record_layout::Number<int16_t>{0}, &Rule::m_bias),
+        record_layout::Member(record_layout::Raw<Rule::kNameSize>{2}, &Rule::m_name),
+        record_layout::Member(record_layout::Number<int16_t>{46}, &Rule::m_standardBias),
+        record_layout::Member(record_layout::Number<int16_t>{60}, &Rule::m_daylightBias),
+        record_layout::Member(record_layout::Number<uint8_t>{62}, &Rule::m_flags));
+
+    static void Write(const Rule& rule, unsigned char* dest)
+    {
+        kRuleFields.Write(rule, dest);
+        kStandardDate.Write(rule.m_standardDate, dest);
+        kDaylightDate.Write(rule.m_daylightDate, dest);
+    }
+
+    static void Read(const unsigned char* src, Rule& rule)
+    {
+        kRuleFields.Read(src, rule);
+        kStandardDate.Read(src, rule.m_standardDate);
+        kDaylightDate.Read(src, rule.m_daylightDate);
+    }
+};
+static_assert(record_layout::FitAndDoNotOverlap(CTimeZoneRule::kSize, CTimeZoneRuleLayout::kRuleFields,
+                                                CTimeZoneRuleLayout::kStandardDate, CTimeZoneRuleLayout::kDaylightDate));
+
+namespace {
 CTimeZoneRule::Date DateFrom(const SYSTEMTIME& st)
 {
     return {st.wYear, st.wMonth, st.wDayOfWeek, st.wDay, st.wHour, st.wMinute};
@@ -135,14 +158,7 @@ bool CTimeZoneRule::CheckRules(std::string* why) const
 void CTimeZoneRule::Write(unsigned char* dest) const
 {
     std::memset(dest, 0, kSize);
-    byte_order::PutLE<uint16_t>(dest, static_cast<std::uint16_t>(m_bias));
-    std::memcpy(dest + 2, m_name, kNameSize);
-    PutDate(dest + 34, m_standardDate);
-    byte_order::PutLE<uint16_t>(dest + 46, static_cast<std::uint16_t>(m_standardBias));
-    PutDate(dest + 48, m_daylightDate);
-    byte_order::PutLE<uint16_t>(dest + 60, static_cast<std::uint16_t>(m_daylightBias));
-    dest[62] = m_flags;
-    dest[63] = 0;
+    CTimeZoneRuleLayout::Write(*this, dest);
 }
 
 std::array<unsigned char, CTimeZoneRule::kSize> CTimeZoneRule::ToBytes() const
@@ -154,13 +170,7 @@ std::array<unsigned char, CTimeZoneRule::kSize> CTimeZoneRule::ToBytes() const
 
 bool CTimeZoneRule::Read(const unsigned char* src, std::string* why)
 {
-    m_bias = static_cast<std::int16_t>(byte_order::GetLE<uint16_t>(src));
-    std::memcpy(m_name, src + 2, kNameSize);
-    m_standardDate = GetDate(src + 34);
-    m_standardBias = static_cast<std::int16_t>(byte_order::GetLE<uint16_t>(src + 46));
-    m_daylightDate = GetDate(src + 48);
-    m_daylightBias = static_cast<std::int16_t>(byte_order::GetLE<uint16_t>(src + 60));
-    m_flags = src[62];
+    CTimeZoneRuleLayout::Read(src, *this);
     return CheckRules(why);
 }
 

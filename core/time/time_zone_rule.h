@@ -72,6 +72,7 @@ public:
     bool operator==(const CTimeZoneRule& other) const { return ToBytes() == other.ToBytes(); }
 
 private:
+    friend struct CTimeZoneRuleLayout; // the record's field table
     std::int16_t m_bias = 0;
     char m_name[kNameSize] = {};
     Date m_standardDate;

@@ -1,8 +1,8 @@
 #pragma once
-// Reading and writing fixed-width fields of binary records at byte offsets, in little- or
-// big-endian order, whatever the host's order. Records are kept as raw byte blocks; these
-// helpers are the one way the code of every layer touches a binary field, so no layout depends
-// on the compiler's struct packing or the host.
+// Reading and writing fixed-width fields at byte offsets, in little- or big-endian order,
+// whatever the host's order, so no layout depends on the compiler's struct packing or the host.
+// Records declare their fields as tables over these (core/util/record_layout.h); arrays of
+// values and the generic accessors of a few raw blocks use them directly.
 
 #include <bit>
 #include <cstddef>

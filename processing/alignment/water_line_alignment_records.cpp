@@ -1,7 +1,7 @@
 #include "processing/alignment/water_line_alignment_records.h"
 
-#include "core/util/byte_order.h"
 #include "core/util/kav_file.h"
+#include "core/util/record_layout.h"
 #include "core/util/registration_at_start.h"
 #include "platform/status_reporting.h"
 
@@ -16,19 +16,31 @@ void Report(const char* text, const CFileException& error)
 {
     ShowStatusMessage(text + GetFileExceptionText(error.m_cause), true);
 }
+
+using WaterLineHeader = CWaterLineAlignmentResultsFileHeader;
+
+constexpr auto kWaterLineResultFields = record_layout::Fields<CWaterLineAlignmentResults::kSize>(
+    record_layout::Member(record_layout::Number<int16_t>{0}, &CWaterLineAlignmentOutput::aligned));
+static_assert(kWaterLineResultFields.FitAndDoNotOverlap());
+
+// The sub-header: the position count, then one position per entry.
+constexpr record_layout::Number<int16_t> kPositionCount{0};
+constexpr record_layout::Number<double> kPosition{0};
+static_assert(record_layout::Fields<WaterLineHeader::kHeadSize>(kPositionCount).FitAndDoNotOverlap());
+static_assert(record_layout::Fields<WaterLineHeader::kEntrySize>(kPosition).FitAndDoNotOverlap());
 } // namespace
 
 std::vector<uint8_t> CWaterLineAlignmentResults::Encode() const
 {
     std::vector<uint8_t> bytes(kSize, 0);
-    byte_order::PutLE<int16_t>(bytes.data(), output.aligned ? 1 : 0);
+    kWaterLineResultFields.Write(output, bytes.data());
     return bytes;
 }
 
 bool CWaterLineAlignmentResults::Decode(const uint8_t* bytes, std::size_t size)
 {
     if (size < static_cast<std::size_t>(kSize)) return false;
-    output.aligned = byte_order::GetLE<int16_t>(bytes) != 0;
+    kWaterLineResultFields.Read(bytes, output);
     return true;
 }
 
@@ -71,10 +83,10 @@ std::vector<uint8_t> CWaterLineAlignmentResultsFileHeader::Encode() const
 {
     std::vector<uint8_t> bytes(static_cast<std::size_t>(GetSize()), 0);
     const int count = GetStoredPositionCount();
-    byte_order::PutLE<int16_t>(bytes.data(), static_cast<int16_t>(count));
+    kPositionCount.Write(bytes.data(), count);
     for (int k = 0; k < count; ++k)
-        byte_order::PutLE<double>(bytes.data() + kHeadSize + kEntrySize * k,
-                                  parameters.GetPositions()[static_cast<std::size_t>(k)]);
+        kPosition.Put(bytes.data() + kHeadSize + kEntrySize * k,
+                      parameters.GetPositions()[static_cast<std::size_t>(k)]);
     return bytes;
 }
 
@@ -95,7 +107,7 @@ bool CWaterLineAlignmentResultsFileHeader::Read(CKavFile& file)
     try {
         uint8_t head[kHeadSize];
         ReadExactly(file, head, kHeadSize);
-        const int count = byte_order::GetLE<int16_t>(head);
+        const int count = kPositionCount.Get(head);
         if (count < 0) {
             ShowStatusMessage("Error reading the water line alignment results file header, the number of water line "
                               "positions is negative.",
@@ -105,7 +117,7 @@ bool CWaterLineAlignmentResultsFileHeader::Read(CKavFile& file)
         for (int k = 0; k < count; ++k) {
             uint8_t entry[kEntrySize];
             ReadExactly(file, entry, kEntrySize);
-            parameters.SetPosition(k, byte_order::GetLE<double>(entry));
+            parameters.SetPosition(k, kPosition.Get(entry));
         }
         m_countOnFile = count;
         return true;

@@ -1,8 +1,8 @@
 #include "processing/background-filter/adaptive_background_filtering_sub_header.h"
 
 #include "core/results/result_hdr.h"
-#include "core/util/byte_order.h"
 #include "core/util/kav_file.h"
+#include "core/util/record_layout.h"
 #include "core/util/registration_at_start.h"
 #include "platform/status_reporting.h"
 
@@ -18,6 +18,21 @@ std::vector<std::string> WithoutRepeats(const std::vector<std::string>& names)
     for (const std::string& name : names) list.AddChemical(name);
     return list.chemicalsToSubtract;
 }
+
+using AbfHeader = CAdaptiveBackgroundFilteringResultsFileHeader;
+using AbfParameters = CAdaptiveBackgroundFilteringAlgorithmParameters;
+
+// The head: the upwind sector and the name count; one name per record follows it.
+constexpr auto kAbfSectorFields = record_layout::Fields<AbfHeader::kHeadSize>(
+    record_layout::Member(record_layout::Number<float>{0}, &AbfParameters::upwindDirectionLowerLimit),
+    record_layout::Member(record_layout::Number<float>{4}, &AbfParameters::upwindDirectionUpperLimit));
+constexpr record_layout::Number<int16_t> kAbfNameCount{8};
+static_assert(record_layout::FitAndDoNotOverlap(AbfHeader::kHeadSize, kAbfSectorFields,
+                                                record_layout::Fields<AbfHeader::kHeadSize>(kAbfNameCount)));
+
+// A name up to its NUL, never past its field; the encoder checks its length first.
+constexpr record_layout::Text kAbfName{0, AbfHeader::kNameSize, AbfHeader::kNameSize};
+static_assert(record_layout::Fields<AbfHeader::kRecordSize>(kAbfName).FitAndDoNotOverlap());
 } // namespace
 
 const std::vector<std::string>& CAdaptiveBackgroundFilteringResultsFileHeader::NamesToStore() const
@@ -50,11 +65,9 @@ std::vector<uint8_t> CAdaptiveBackgroundFilteringResultsFileHeader::Encode(std::
         }
     }
     std::vector<uint8_t> bytes(static_cast<std::size_t>(kHeadSize + kRecordSize * names.size()), 0);
-    byte_order::PutLE<float>(bytes.data(), parameters.upwindDirectionLowerLimit);
-    byte_order::PutLE<float>(bytes.data() + 4, parameters.upwindDirectionUpperLimit);
-    byte_order::PutLE<int16_t>(bytes.data() + 8, static_cast<int16_t>(names.size()));
-    for (std::size_t k = 0; k < names.size(); ++k)
-        std::memcpy(bytes.data() + kHeadSize + kRecordSize * k, names[k].data(), names[k].size());
+    kAbfSectorFields.Write(parameters, bytes.data());
+    kAbfNameCount.Write(bytes.data(), names.size());
+    for (std::size_t k = 0; k < names.size(); ++k) kAbfName.Put(bytes.data() + kHeadSize + kRecordSize * k, names[k]);
     return bytes;
 }
 
@@ -65,7 +78,7 @@ bool CAdaptiveBackgroundFilteringResultsFileHeader::Decode(const uint8_t* bytes,
         if (refusal) *refusal = GetFileExceptionText(kFileEndOfFile);
         return false;
     }
-    const int count = byte_order::GetLE<int16_t>(bytes + 8);
+    const int count = kAbfNameCount.Get(bytes);
     if (count < 0) {
         if (refusal) *refusal = "the number of chemicals is negative.";
         return false;
@@ -75,13 +88,10 @@ bool CAdaptiveBackgroundFilteringResultsFileHeader::Decode(const uint8_t* bytes,
         return false;
     }
     CAdaptiveBackgroundFilteringAlgorithmParameters read;
-    read.upwindDirectionLowerLimit = byte_order::GetLE<float>(bytes);
-    read.upwindDirectionUpperLimit = byte_order::GetLE<float>(bytes + 4);
+    kAbfSectorFields.Read(bytes, read);
     std::vector<std::string> names;
     for (int k = 0; k < count; ++k) {
-        const char* field = reinterpret_cast<const char*>(bytes + kHeadSize + kRecordSize * k);
-        // Up to the NUL, never past the field.
-        names.emplace_back(field, strnlen(field, kNameSize));
+        names.push_back(kAbfName.Get(bytes + kHeadSize + kRecordSize * k));
         read.AddChemical(names.back());
     }
     read.setupConfirmed = parameters.setupConfirmed;
@@ -116,7 +126,7 @@ bool CAdaptiveBackgroundFilteringResultsFileHeader::Read(CKavFile& file)
             ShowStatusMessage(kReadError + GetFileExceptionText(kFileEndOfFile), true);
             return false;
         }
-        const int count = byte_order::GetLE<int16_t>(bytes.data() + 8);
+        const int count = kAbfNameCount.Get(bytes.data());
         if (count > 0) {
             const unsigned body = static_cast<unsigned>(kRecordSize) * static_cast<unsigned>(count);
             bytes.resize(kHeadSize + body);

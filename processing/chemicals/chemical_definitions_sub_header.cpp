@@ -1,27 +1,33 @@
 #include "processing/chemicals/chemical_definitions_sub_header.h"
 
 #include "core/results/result_hdr.h"
-#include "core/util/byte_order.h"
 #include "core/util/kav_file.h"
+#include "core/util/record_layout.h"
 #include "core/util/registration_at_start.h"
 #include "platform/status_reporting.h"
 
 #include <cstring>
 
 namespace {
-// A text of at most 31 characters, so that the field always ends with a zero; a longer one is
-// cut there.
-void PutText(uint8_t* field, const std::string& text, int size)
-{
-    std::memcpy(field, text.data(), std::min<std::size_t>(text.size(), static_cast<std::size_t>(size - 1)));
-}
+using record_layout::Member;
+using record_layout::Number;
+using Definitions = CChemicalDefinitionsResultsFileHeader;
 
-std::string GetText(const uint8_t* field, int size)
-{
-    const void* end = std::memchr(field, 0, static_cast<std::size_t>(size));
-    const std::size_t length = end ? static_cast<const uint8_t*>(end) - field : static_cast<std::size_t>(size);
-    return std::string(reinterpret_cast<const char*>(field), length);
-}
+constexpr Number<int16_t> kDefinitionCount{0};
+
+// Texts of at most 31 characters, so that each field always ends with a zero; a longer one is
+// cut there.
+constexpr auto kChemicalDefinitionFields = record_layout::Fields<Definitions::kRecordSize>(
+    Member(record_layout::Text{0, Definitions::kTextFieldSize, Definitions::kTextFieldSize - 1},
+           &CChemicalDefinition::name),
+    Member(record_layout::Text{32, Definitions::kTextFieldSize, Definitions::kTextFieldSize - 1},
+           &CChemicalDefinition::casNumber),
+    Member(Number<float>{64}, &CChemicalDefinition::molecularMass),
+    Member(Number<float>{68}, &CChemicalDefinition::warningLevel),
+    Member(Number<float>{72}, &CChemicalDefinition::triggerLevel), Member(Number<int16_t>{76}, &CChemicalDefinition::m),
+    Member(Number<int16_t>{78}, &CChemicalDefinition::n), Member(Number<uint8_t>{80}, &CChemicalDefinition::analyte),
+    Member(Number<float>{81}, &CChemicalDefinition::to16DetectionLimit));
+static_assert(kChemicalDefinitionFields.FitAndDoNotOverlap());
 
 void ReadExactly(CKavFile& file, uint8_t* buffer, unsigned size)
 {
@@ -37,31 +43,21 @@ int CChemicalDefinitionsResultsFileHeader::GetSize() const
 std::vector<uint8_t> CChemicalDefinitionsResultsFileHeader::EncodeRecord(const CChemicalDefinition& definition)
 {
     std::vector<uint8_t> record(kRecordSize, 0);
-    PutText(record.data(), definition.name, kTextFieldSize);
-    PutText(record.data() + 32, definition.casNumber, kTextFieldSize);
-    byte_order::PutLE<float>(record.data() + 64, definition.molecularMass);
-    byte_order::PutLE<float>(record.data() + 68, definition.warningLevel);
-    byte_order::PutLE<float>(record.data() + 72, definition.triggerLevel);
-    byte_order::PutLE<int16_t>(record.data() + 76, static_cast<int16_t>(definition.m));
-    byte_order::PutLE<int16_t>(record.data() + 78, static_cast<int16_t>(definition.n));
-    record[80] = definition.analyte ? 1 : 0;
-    byte_order::PutLE<float>(record.data() + 81, definition.to16DetectionLimit);
+    kChemicalDefinitionFields.Write(definition, record.data());
     return record;
 }
 
 CChemicalDefinition CChemicalDefinitionsResultsFileHeader::DecodeRecord(const uint8_t* record)
 {
-    return CChemicalDefinition(GetText(record, kTextFieldSize), GetText(record + 32, kTextFieldSize),
-                               byte_order::GetLE<float>(record + 64), byte_order::GetLE<float>(record + 68),
-                               byte_order::GetLE<float>(record + 72), byte_order::GetLE<int16_t>(record + 76),
-                               byte_order::GetLE<int16_t>(record + 78), record[80] != 0,
-                               byte_order::GetLE<float>(record + 81));
+    CChemicalDefinition definition;
+    kChemicalDefinitionFields.Read(record, definition);
+    return definition;
 }
 
 std::vector<uint8_t> CChemicalDefinitionsResultsFileHeader::Encode() const
 {
     std::vector<uint8_t> bytes(kHeadSize, 0);
-    byte_order::PutLE<int16_t>(bytes.data(), static_cast<int16_t>(definitions.GetCount()));
+    kDefinitionCount.Write(bytes.data(), definitions.GetCount());
     int position = definitions.GetFirstPosition();
     while (position != 0) {
         std::string name;
@@ -94,7 +90,7 @@ bool CChemicalDefinitionsResultsFileHeader::Read(CKavFile& file)
     try {
         uint8_t head[kHeadSize];
         ReadExactly(file, head, kHeadSize);
-        const int count = byte_order::GetLE<int16_t>(head);
+        const int count = kDefinitionCount.Get(head);
         if (count < 0) {
             ShowStatusMessage("Error reading the chemical definitions results file header, the number of "
                               "chemicals is negative.",

@@ -1,32 +1,24 @@
 #include "processing/cls/cls_result.h"
 
-#include "core/util/byte_order.h"
 #include "core/util/file.h"
 #include "platform/status_reporting.h"
 
 #include <cstring>
 
+namespace {
+constexpr auto kClsResultFields = ClsResultFields<CClsResult::kRecordSize>(0);
+static_assert(kClsResultFields.FitAndDoNotOverlap());
+} // namespace
+
 void CClsResult::ToBytes(uint8_t* r) const
 {
     std::memset(r, 0, kRecordSize);
-    byte_order::PutLE<double>(r + 0, m_concentration);
-    byte_order::PutLE<double>(r + 8, m_uncertainty);
-    byte_order::PutLE<double>(r + 16, m_detectionLimit);
-    byte_order::PutLE<int16_t>(r + 24, m_belowDetectionLimit);
-    byte_order::PutLE<int16_t>(r + 26, m_role);
-    byte_order::PutLE<int16_t>(r + 28, m_invalid);
-    byte_order::PutLE<int16_t>(r + 30, m_saturated);
+    kClsResultFields.Write(*this, r);
 }
 
 void CClsResult::FromBytes(const uint8_t* r)
 {
-    m_concentration = byte_order::GetLE<double>(r + 0);
-    m_uncertainty = byte_order::GetLE<double>(r + 8);
-    m_detectionLimit = byte_order::GetLE<double>(r + 16);
-    m_belowDetectionLimit = byte_order::GetLE<int16_t>(r + 24);
-    m_role = byte_order::GetLE<int16_t>(r + 26);
-    m_invalid = byte_order::GetLE<int16_t>(r + 28);
-    m_saturated = byte_order::GetLE<int16_t>(r + 30);
+    kClsResultFields.Read(r, *this);
 }
 
 bool CClsResult::Write(CFile& file) const

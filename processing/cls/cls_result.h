@@ -6,6 +6,8 @@
 //   24 int16 below detection limit, 26 int16 role, 28 int16 invalid, 30 int16 saturated,
 //   32..47 zero.
 
+#include "core/util/record_layout.h"
+
 #include <cstdint>
 
 class CFile;
@@ -44,3 +46,19 @@ public:
 };
 
 bool operator==(const CClsResult& a, const CClsResult& b);
+
+// A result's fields as a record of Size bytes holds them, the first at `offset`: at 0 in the
+// 48-byte record, behind a head in the records that carry it with its chemical and region.
+template <size_t Size>
+constexpr auto ClsResultFields(size_t offset)
+{
+    using record_layout::Member;
+    using record_layout::Number;
+    return record_layout::Fields<Size>(Member(Number<double>{offset + 0}, &CClsResult::m_concentration),
+                                       Member(Number<double>{offset + 8}, &CClsResult::m_uncertainty),
+                                       Member(Number<double>{offset + 16}, &CClsResult::m_detectionLimit),
+                                       Member(Number<int16_t>{offset + 24}, &CClsResult::m_belowDetectionLimit),
+                                       Member(Number<int16_t>{offset + 26}, &CClsResult::m_role),
+                                       Member(Number<int16_t>{offset + 28}, &CClsResult::m_invalid),
+                                       Member(Number<int16_t>{offset + 30}, &CClsResult::m_saturated));
+}

@@ -1,8 +1,8 @@
 #include "processing/cls/cls_results_records.h"
 
 #include "core/results/result_hdr.h"
-#include "core/util/byte_order.h"
 #include "core/util/kav_file.h"
+#include "core/util/record_layout.h"
 #include "core/util/registration_at_start.h"
 #include "platform/status_reporting.h"
 #include "processing/cls_setup/cls_input.h"
@@ -10,9 +10,6 @@
 #include <cstring>
 #include <limits>
 #include <vector>
-
-using byte_order::GetLE;
-using byte_order::PutLE;
 
 namespace {
 constexpr int kHeadSize = 64;
@@ -24,18 +21,53 @@ constexpr int kPathSize = 260;
 constexpr int kBlockHeadSize = 8;
 constexpr int kEntrySize = 40;
 
-// Text of a fixed field: up to its first zero byte or its whole width.
-std::string FieldText(const uint8_t* p, size_t width)
-{
-    size_t n = 0;
-    while (n < width && p[n] != 0) ++n;
-    return std::string(reinterpret_cast<const char*>(p), n);
-}
+using record_layout::Member;
+using record_layout::Number;
+using record_layout::Text;
 
-void PutFieldText(uint8_t* p, size_t width, const std::string& text)
-{
-    std::memcpy(p, text.data(), std::min(width, text.size()));
-}
+// The sub-header's head; the chemicals, each with its roles, and the regions follow it.
+struct CSubHeaderHead {
+    int chemicals = 0;
+    int regions = 0;
+    int to16 = 0;
+};
+
+constexpr auto kSubHeaderHeadFields = record_layout::Fields<kHeadSize>(
+    Member(Number<int16_t>{0}, &CSubHeaderHead::chemicals), Member(Number<int16_t>{2}, &CSubHeaderHead::regions),
+    Member(Number<int16_t>{4}, &CSubHeaderHead::to16));
+static_assert(kSubHeaderHeadFields.FitAndDoNotOverlap());
+
+// A chemical: its name (the key it is kept under) and its parameters; texts fill their fields
+// with no room kept for a NUL.
+constexpr Text kChemicalName{0, kNameSize, kNameSize};
+constexpr auto kChemicalFields = record_layout::Fields<kChemicalSize>(
+    Member(Text{32, kPathSize, kPathSize}, &CClsChemicalAlgorithmParameters::referenceFile),
+    Member(Number<float>{292}, &CClsChemicalAlgorithmParameters::referenceCpl),
+    Member(Number<float>{296}, &CClsChemicalAlgorithmParameters::detectionLimitFactor),
+    Member(Number<float>{300}, &CClsChemicalAlgorithmParameters::to16DetectionLimit));
+static_assert(record_layout::FitAndDoNotOverlap(kChemicalSize, record_layout::Fields<kChemicalSize>(kChemicalName),
+                                                kChemicalFields));
+
+// Each of the chemical's roles, one per region, in a field of kRoleSize bytes.
+constexpr Number<int16_t> kRole{0};
+
+constexpr auto kRegionFields = record_layout::Fields<kRegionSize>(
+    Member(Number<float>{0}, &CClsRegionAlgorithmParameters::start),
+    Member(Number<float>{4}, &CClsRegionAlgorithmParameters::end));
+static_assert(kRegionFields.FitAndDoNotOverlap());
+
+// The region block: its entry count, then one entry per chemical and region with a role.
+constexpr Number<int16_t> kEntryCount{0};
+
+struct CEntryPlace {
+    int chemical = 0;
+    int region = 0;
+};
+
+constexpr auto kEntryPlaceFields = record_layout::Fields<kEntrySize>(
+    Member(Number<int16_t>{0}, &CEntryPlace::chemical), Member(Number<int16_t>{2}, &CEntryPlace::region));
+constexpr auto kEntryResultFields = ClsResultFields<kEntrySize>(4);
+static_assert(record_layout::FitAndDoNotOverlap(kEntrySize, kEntryPlaceFields, kEntryResultFields));
 
 // Reads exactly n bytes; a short read is reported like a file error.
 void ReadExactly(CKavFile& file, uint8_t* buffer, size_t n)
@@ -94,28 +126,18 @@ bool CClsResultsFileHeader::Write(CKavFile& file) const
     }
     std::vector<uint8_t> bytes(static_cast<size_t>(GetSize()), 0);
     uint8_t* p = bytes.data();
-    PutLE<int16_t>(p + 0, static_cast<int16_t>(c));
-    PutLE<int16_t>(p + 2, static_cast<int16_t>(r));
-    PutLE<int16_t>(p + 4, static_cast<int16_t>(m_parameters.GetTo16() ? 1 : 0));
+    kSubHeaderHeadFields.Write(CSubHeaderHead{c, r, m_parameters.GetTo16() ? 1 : 0}, p);
     p += kHeadSize;
     for (const std::string& name : m_parameters.GetNames()) {
         const CClsChemicalAlgorithmParameters* chemical = m_parameters.LookupChemical(name);
-        PutFieldText(p, kNameSize, name);
-        if (chemical) {
-            PutFieldText(p + 32, kPathSize, chemical->referenceFile);
-            PutLE<float>(p + 292, chemical->referenceCpl);
-            PutLE<float>(p + 296, chemical->detectionLimitFactor);
-            PutLE<float>(p + 300, chemical->to16DetectionLimit);
-        }
+        kChemicalName.Put(p, name);
+        if (chemical) kChemicalFields.Write(*chemical, p);
         p += kChemicalSize;
-        for (int j = 0; j < r; ++j, p += kRoleSize)
-            PutLE<int16_t>(p, static_cast<int16_t>(chemical ? chemical->GetRole(j) : 0));
+        for (int j = 0; j < r; ++j, p += kRoleSize) kRole.Write(p, chemical ? chemical->GetRole(j) : 0);
     }
     for (int j = 0; j < r; ++j, p += kRegionSize) {
         const CClsRegionAlgorithmParameters* region = m_parameters.GetRegionParameters(j);
-        if (!region) continue;
-        PutLE<float>(p + 0, region->start);
-        PutLE<float>(p + 4, region->end);
+        if (region) kRegionFields.Write(*region, p);
     }
     try {
         file.Write(bytes.data(), static_cast<unsigned>(bytes.size()));
@@ -132,27 +154,26 @@ bool CClsResultsFileHeader::Read(CKavFile& file)
     try {
         uint8_t head[kHeadSize];
         ReadExactly(file, head, kHeadSize);
-        const int c = GetLE<int16_t>(head + 0);
-        const int r = GetLE<int16_t>(head + 2);
+        CSubHeaderHead stored;
+        kSubHeaderHeadFields.Read(head, stored);
+        const int c = stored.chemicals;
+        const int r = stored.regions;
         if (c < 0 || r < 0) {
             ShowStatusMessage("Error reading the CLS results file header, its chemical or region count is negative.",
                               true);
             return false;
         }
-        read.SetTo16(GetLE<int16_t>(head + 4) != 0);
+        read.SetTo16(stored.to16 != 0);
         std::vector<uint8_t> chemical(static_cast<size_t>(kChemicalSize + kRoleSize * r));
         for (int i = 0; i < c; ++i) {
             ReadExactly(file, chemical.data(), chemical.size());
             const uint8_t* p = chemical.data();
             CClsChemicalAlgorithmParameters parameters;
-            parameters.referenceFile = FieldText(p + 32, kPathSize);
-            parameters.referenceCpl = GetLE<float>(p + 292);
-            parameters.detectionLimitFactor = GetLE<float>(p + 296);
-            parameters.to16DetectionLimit = GetLE<float>(p + 300);
+            kChemicalFields.Read(p, parameters);
             for (int j = 0; j < r; ++j)
-                parameters.roles.push_back(static_cast<unsigned>(GetLE<int16_t>(p + kChemicalSize + kRoleSize * j)));
+                parameters.roles.push_back(static_cast<unsigned>(kRole.Get(p + kChemicalSize + kRoleSize * j)));
             parameters.UpdateAnalyteFlag();
-            const std::string name = FieldText(p, kNameSize);
+            const std::string name = kChemicalName.Get(p);
             if (read.LookupChemical(name)) {
                 // Records are matched to chemicals by their order: a name given twice would
                 // shift every chemical after it.
@@ -163,10 +184,12 @@ bool CClsResultsFileHeader::Read(CKavFile& file)
             }
             read.SetChemicalParameters(name, parameters);
         }
-        uint8_t region[kRegionSize];
+        uint8_t bytes[kRegionSize];
         for (int j = 0; j < r; ++j) {
-            ReadExactly(file, region, kRegionSize);
-            read.SetRegionParameters(j, {GetLE<float>(region + 0), GetLE<float>(region + 4)});
+            ReadExactly(file, bytes, kRegionSize);
+            CClsRegionAlgorithmParameters region;
+            kRegionFields.Read(bytes, region);
+            read.SetRegionParameters(j, region);
         }
     } catch (const CFileException& e) {
         ShowStatusMessage("Error reading the CLS results file header, " + e.GetErrorText(), true);
@@ -222,7 +245,7 @@ bool CClsRegionResults::Write(CKavFile& file, const CResultHdr& header, const CC
     if (header.IsVersionAtLeast(1, 10)) {
         const int count = parameters.GetRegionRoleCount();
         if (count > std::numeric_limits<int16_t>::max()) return false;
-        PutLE<int16_t>(bytes.data(), static_cast<int16_t>(count));
+        kEntryCount.Write(bytes.data(), count);
         uint8_t* p = bytes.data() + kBlockHeadSize;
         const auto& names = parameters.GetNames();
         int written = 0;
@@ -230,16 +253,8 @@ bool CClsRegionResults::Write(CKavFile& file, const CResultHdr& header, const CC
             const CClsChemicalAlgorithmParameters* chemical = parameters.LookupChemical(names[i]);
             for (int j = 0; j < parameters.GetRegionCount() && written < count; ++j) {
                 if (!HasRegionRole(chemical, j)) continue;
-                const CClsResult r = FromResultRecord(cell(i, j));
-                PutLE<int16_t>(p + 0, static_cast<int16_t>(i));
-                PutLE<int16_t>(p + 2, static_cast<int16_t>(j));
-                PutLE<double>(p + 4, r.m_concentration);
-                PutLE<double>(p + 12, r.m_uncertainty);
-                PutLE<double>(p + 20, r.m_detectionLimit);
-                PutLE<int16_t>(p + 28, r.m_belowDetectionLimit);
-                PutLE<int16_t>(p + 30, r.m_role);
-                PutLE<int16_t>(p + 32, r.m_invalid);
-                PutLE<int16_t>(p + 34, r.m_saturated);
+                kEntryPlaceFields.Write(CEntryPlace{i, j}, p);
+                kEntryResultFields.Write(FromResultRecord(cell(i, j)), p);
                 p += kEntrySize;
                 ++written;
             }
@@ -282,7 +297,7 @@ bool CClsRegionResults::Read(CKavFile& file, const CResultHdr& header, CClsRegio
                                                           (static_cast<size_t>(i) * regions + j) * CClsResult::kRecordSize);
         return true;
     }
-    const int count = GetLE<int16_t>(bytes.data());
+    const int count = kEntryCount.Get(bytes.data());
     const int room = (size - kBlockHeadSize) / kEntrySize;
     if (count < 0 || count > room) {
         ShowStatusMessage("Error reading the CLS region results, the record holds an entry count that does not fit it.",
@@ -292,14 +307,16 @@ bool CClsRegionResults::Read(CKavFile& file, const CResultHdr& header, CClsRegio
     int skipped = 0;
     for (int e = 0; e < count; ++e) {
         const uint8_t* p = bytes.data() + kBlockHeadSize + static_cast<size_t>(e) * kEntrySize;
-        const int i = GetLE<int16_t>(p + 0);
-        const int j = GetLE<int16_t>(p + 2);
+        CEntryPlace place;
+        kEntryPlaceFields.Read(p, place);
+        const int i = place.chemical;
+        const int j = place.region;
         if (i < 0 || i >= chemicals || j < 0 || j >= regions) {
             ++skipped;
             continue;
         }
-        const CClsResult r(GetLE<double>(p + 4), GetLE<double>(p + 12), GetLE<double>(p + 20), GetLE<int16_t>(p + 28),
-                           GetLE<int16_t>(p + 30), GetLE<int16_t>(p + 32), GetLE<int16_t>(p + 34));
+        CClsResult r;
+        kEntryResultFields.Read(p, r);
         table[i][j] = ToResultRecord(r);
     }
     if (skipped > 0)

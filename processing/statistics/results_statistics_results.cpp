@@ -1,27 +1,32 @@
 #include "processing/statistics/results_statistics_results.h"
 
-#include "core/util/byte_order.h"
 #include "core/util/kav_file.h"
+#include "core/util/record_layout.h"
 #include "core/util/registration_at_start.h"
 #include "platform/status_reporting.h"
+
+namespace {
+using record_layout::Member;
+using record_layout::Number;
+using Output = CResultsStatisticsOutput;
+
+constexpr auto kStatisticsFields = record_layout::Fields<CResultsStatisticsResults::kSize>(
+    Member(Number<int16_t>{0}, &Output::computed), Member(Number<float>{2}, &Output::frameMeanUncertainty),
+    Member(Number<float>{6}, &Output::averageUncertainty), Member(Number<int16_t>{10}, &Output::anomaly));
+static_assert(kStatisticsFields.FitAndDoNotOverlap());
+} // namespace
 
 std::vector<uint8_t> CResultsStatisticsResults::Encode() const
 {
     std::vector<uint8_t> bytes(kSize, 0);
-    byte_order::PutLE<int16_t>(bytes.data(), output.computed ? 1 : 0);
-    byte_order::PutLE<float>(bytes.data() + 2, output.frameMeanUncertainty);
-    byte_order::PutLE<float>(bytes.data() + 6, output.averageUncertainty);
-    byte_order::PutLE<int16_t>(bytes.data() + 10, output.anomaly ? 1 : 0);
+    kStatisticsFields.Write(output, bytes.data());
     return bytes;
 }
 
 bool CResultsStatisticsResults::Decode(const uint8_t* bytes, std::size_t size)
 {
     if (size < static_cast<std::size_t>(kSize)) return false;
-    output.computed = byte_order::GetLE<int16_t>(bytes) != 0;
-    output.frameMeanUncertainty = byte_order::GetLE<float>(bytes + 2);
-    output.averageUncertainty = byte_order::GetLE<float>(bytes + 6);
-    output.anomaly = byte_order::GetLE<int16_t>(bytes + 10) != 0;
+    kStatisticsFields.Read(bytes, output);
     return true;
 }
 

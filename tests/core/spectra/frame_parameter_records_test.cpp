@@ -1,12 +1,17 @@
-// The frame-dependent record of results files (64 bytes).
+// The frame-dependent (64 bytes) and frame-independent (1006 bytes) records of results files.
 
 #include "core/spectra/frame_parameter_records.h"
+#include "core/spectra/data_kind.h"
+#include "core/spectra/processing_source_parameters.h"
 #include "core/spectra/scan_header.h"
 #include "core/util/file.h"
 #include "spectra_fixtures.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
+
+#include <array>
+#include <string>
 
 TEST(FrameDependentRecord, LayoutPinnedByLiteralBytes)
 {
@@ -53,4 +58,102 @@ TEST(FrameDependentRecord, WrittenAndReadBackIntoAScanHeader)
     // A write to a file opened for reading fails with the logged status message.
     EXPECT_FALSE(r.Write(f));
     EXPECT_EQ(box.recorder.LastStatus().rfind("Error writing frame dependent parameters results record, ", 0), 0u);
+}
+
+namespace {
+// Every field of the source parameters set to a value of its own, texts at or past their width.
+CProcessingSourceParameters EveryRecordFieldSet()
+{
+    CProcessingSourceParameters p;
+    p.Acquisition().SetDataKind(kKindAbsorbance);
+    p.Axis().SetFrequencyAxis(0.5, 4000, 600.0, kKindAbsorbance);
+    p.Axis().SetMaximumWavenumber(7899.5);
+    p.Acquisition().SetFilePath("/data/site/run-0042.dat");
+    p.Acquisition().Site().SetRoundTripPathLength(351);
+    p.Acquisition().Weather().SetUseManualWeather(1);
+    p.Acquisition().CalibrationGas().SetCalibrationGasDefined(1);
+    p.Acquisition().CalibrationGas().SetCalibrationGasConcentration(12.5f);
+    p.Acquisition().CalibrationGas().SetGasCellPathLength(0.25f);
+    p.Acquisition().CalibrationGas().SetCalibrationGasUnits(2);
+    p.Acquisition().Instrument().SetUsePositioner(1);
+    p.Acquisition().Instrument().SetDestinationAzimuth(271.5f);
+    p.Acquisition().Instrument().SetDestinationElevation(-3.25f);
+    p.Acquisition().Instrument().SetUseLiquidNitrogenController(1);
+    p.Acquisition().CalibrationGas().SetCalibrationGasName("Ammonia in nitrogen, cylinder 7!");
+    p.Acquisition().SetDate("2026-12-13x");
+    p.Acquisition().SetStartTime("17:01:02");
+    p.Acquisition().SetStopTime("18:03:04");
+    p.Acquisition().Site().SetOperator("operator");
+    p.Acquisition().Site().SetLocation("North fence line 4");
+    p.Acquisition().Site().SetTown("Longtown upon Sea");
+    p.Acquisition().Site().SetStateOrProvince("NSW");
+    p.Acquisition().Site().SetCountry("AUS");
+    p.Acquisition().Site().SetRetroLocationName("Retro on the water tower");
+    p.Acquisition().SetStopScan(77);
+    p.Acquisition().Instrument().SetCollectMode(2);
+    p.Acquisition().Instrument().SetIntegerType(4);
+    p.Acquisition().Instrument().SetScanSpeed(1.25);
+    p.Acquisition().Instrument().SetMirrorVelocity(0.316);
+    p.Acquisition().Instrument().SetSampleFrequency(10000.0);
+    p.Acquisition().Instrument().SetZeroCrossing(0xBEEF);
+    p.Acquisition().Instrument().SetCoadditionCount(16);
+    p.Acquisition().Instrument().SetDataInterval(-60);
+    p.Acquisition().Instrument().SetFtirMode(3);
+    p.Acquisition().Weather().SetAmbientTemperature(295);
+    p.Acquisition().Weather().SetBarometricPressure(29.92);
+    p.Acquisition().Weather().SetHumidity(-45);
+    p.Acquisition().Weather().SetWindSpeed(12);
+    p.Acquisition().Weather().SetWindDirection(359);
+    p.Acquisition().Weather().SetSensorDirection(90);
+    p.Acquisition().Weather().SetPrecipitation(1);
+    p.Acquisition().Instrument().SetFullScaleCount(32767);
+    p.Acquisition().Instrument().SetFullScaleVoltage(10.0f);
+    p.Acquisition().SetMemoLine1("first memo line");
+    p.Acquisition().SetMemoLine4("fourth memo line");
+    p.Acquisition().TimeZone().SetTimeZoneName("Australian Eastern Standard Time plus");
+    std::array<uint8_t, 64> zone{};
+    for (size_t i = 0; i < zone.size(); ++i) zone[i] = static_cast<uint8_t>(0xC0 + i);
+    p.Acquisition().TimeZone().SetOriginalTimeZoneRecord(zone);
+    return p;
+}
+
+std::string RecordHex(const uint8_t* b, size_t n)
+{
+    static const char* digits = "0123456789abcdef";
+    std::string text;
+    for (size_t i = 0; i < n; ++i) {
+        text += digits[b[i] >> 4];
+        text += digits[b[i] & 15];
+    }
+    return text;
+}
+} // namespace
+
+// Bytes written by the record's earlier hand-written code for the same parameters.
+TEST(FrameIndependentRecord, EveryFieldWrittenAsBefore)
+{
+    const CFrameIndependentParametersResultsRecord r(EveryRecordFieldSet());
+    const std::string expected =
+        "03002f646174612f736974652f72756e2d303034322e6461740000000000000000000000000000000000000000000000"
+        "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+        "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+        "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+        "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+        "00000000000000000000000000000000000000000000a00f000000000000e03f0000000000c082400000000000ff9840"
+        "5f0101000100000048410000803e0200010000c08743000050c0323032362d31322d310031373a30313a303200003138"
+        "3a30333a3034000000006f70657261746f7200004e6f7274682066656e6365206c696e65203400004c6f6e67746f776e"
+        "2075706f6e205365004e530041555300526574726f206f6e20746865207761746572200002000400000000000000f43f"
+        "d34d62105839d43f000000000088c3400000000080dbbe40efbe1000c4ffffff03002701ec51b81e85eb3d40d3ff0c00"
+        "67015a000100ff7f0000000020416669727374206d656d6f206c696e6500000000000000000000000000000000000000"
+        "000000000000000000000000000000000000000000000000000000000000c0c1c2c3c4c5c6c7c8c9cacbcccdcecfd0d1"
+        "d2d3d4d5d6d7d8d9dadbdcdddedfe0e1e2e3e4e5e6e7e8e9eaebecedeeeff0f1f2f3f4f5f6f7f8f9fafbfcfdfeff416d"
+        "6d6f6e696120696e206e6974726f67656e2c2063796c696e6465722037214175737472616c69616e204561737465726e"
+        "205374616e646172642054696d65666f75727468206d656d6f206c696e65000000000000000000000000000000000000"
+        "000000000000000000000000000000000000000000000000000000000000010000000000000000000000000000000000"
+        "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+        "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+        "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+        "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+        "00000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000";
+    EXPECT_EQ(RecordHex(r.Bytes(), CFrameIndependentParametersResultsRecord::kSize), expected);
 }

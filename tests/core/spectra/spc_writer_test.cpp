@@ -2,6 +2,7 @@
 // through our own reader, multifiles built subfile by subfile, and conversions of IDA files.
 
 #include "core/spectra/data_kind.h"
+#include "core/spectra/processing_source_parameters.h"
 #include "core/spectra/spc_file.h"
 #include "core/spectra/spc_writer.h"
 #include "core/util/callback.h"
@@ -13,8 +14,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <functional>
+#include <string>
 
 namespace {
 
@@ -310,5 +314,69 @@ TEST(SpcWriter, InterferogramSamplesKeepTheirValues)
         // Within one step of the scale (negative values round toward zero after the +0.5).
         for (uint32_t i = 0; i < 8; ++i) EXPECT_NEAR(v[i], ifg.m_samples[i], 1e-8) << i;
         EXPECT_EQ(v[3], 8.0);
+    }
+}
+
+namespace {
+// The header's non-zero bytes as "offset:value" pairs, in order.
+std::string NonZeroBytes(const uint8_t* bytes, size_t size)
+{
+    std::string text;
+    char pair[16];
+    for (size_t i = 0; i < size; ++i) {
+        if (bytes[i] == 0) continue;
+        std::snprintf(pair, sizeof pair, "%s%zu:%02x", text.empty() ? "" : " ", i, bytes[i]);
+        text += pair;
+    }
+    return text;
+}
+
+CProcessingSourceParameters HeaderSource()
+{
+    CProcessingSourceParameters p;
+    p.Axis().SetFrequencyAxis(0.5, 4000, 600.0, kKindAbsorbance);
+    p.Acquisition().SetStopScan(3);
+    p.Acquisition().SetMemoLine1("memo of the header");
+    return p;
+}
+} // namespace
+
+// The bytes the headers built from source parameters had before their fields were declared as
+// tables.
+TEST(SpcWriter, HeadersFromSourceParametersAsBefore)
+{
+    const CProcessingSourceParameters p = HeaderSource();
+    const int64_t time = UtcSeconds(2026, 3, 15, 10, 15, 30);
+    struct Case {
+        const char* what;
+        std::function<void(uint8_t*)> build;
+        size_t size;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"old", [&](uint8_t* h) { CSpcWriter::BuildOldHeader(p, h, time); }, spc::kOldHeaderSize,
+         "0:04 1:4d 6:7a 7:45 10:16 11:44 13:f8 14:c7 15:44 16:01 17:01 18:ea 19:07 20:03 21:0f "
+         "22:0a 23:0f 34:03 64:6d 65:65 66:6d 67:6f 68:20 69:6f 70:66 71:20 72:74 73:68 74:65 "
+         "75:20 76:68 77:65 78:61 79:64 80:65 81:72"},
+        {"new little-endian", [&](uint8_t* h) { CSpcWriter::BuildNewHeader(p, h, 3, 2, time, CSpcWriter::kLittleEndian); },
+         spc::kNewHeaderSize,
+         "0:04 1:4b 4:a0 5:0f 13:c0 14:82 15:40 21:ff 22:98 23:40 24:03 28:01 29:02 30:01 32:8f "
+         "33:7a 34:a3 35:7e 88:6d 89:65 90:6d 91:6f 92:20 93:6f 94:66 95:20 96:74 97:68 98:65 "
+         "99:20 100:68 101:65 102:61 103:64 104:65 105:72 262:80 263:3f"},
+        {"new big-endian", [&](uint8_t* h) { CSpcWriter::BuildNewHeader(p, h, 3, 2, time, CSpcWriter::kBigEndian); },
+         spc::kNewHeaderSize,
+         "0:04 1:4c 6:0f 7:a0 8:40 9:82 10:c0 16:40 17:98 18:ff 27:03 28:01 29:02 30:01 32:7e "
+         "33:a3 34:7a 35:8f 88:6d 89:65 90:6d 91:6f 92:20 93:6f 94:66 95:20 96:74 97:68 98:65 "
+         "99:20 100:68 101:65 102:61 103:64 104:65 105:72 260:3f 261:80"},
+        {"interferogram", [&](uint8_t* h) { CSpcWriter::BuildNewInterferogramHeader(p, h, time, CSpcWriter::kLittleEndian); },
+         spc::kNewHeaderSize,
+         "0:04 1:4b 4:a0 5:0f 13:c0 14:82 15:40 21:ff 22:98 23:40 24:03 28:01 29:01 30:01 32:8f "
+         "33:7a 34:a3 35:7e 88:6d 89:65 90:6d 91:6f 92:20 93:6f 94:66 95:20 96:74 97:68 98:65 "
+         "99:20 100:68 101:65 102:61 103:64 104:65 105:72 262:80 263:3f"},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> header(c.size, 0xAA);
+        c.build(header.data());
+        EXPECT_EQ(NonZeroBytes(header.data(), header.size()), c.expected) << c.what;
     }
 }
