@@ -12,17 +12,19 @@ namespace {
 using record_layout::Member;
 using record_layout::Number;
 using Arbitrated = CArbitratedResult;
-
-// The name takes 30 bytes; the 31st stays NUL.
-constexpr auto kArbitratedResultFields = record_layout::Fields<Arbitrated::kSize>(
-    record_layout::Accessors(record_layout::Text{0, Arbitrated::kNameSize - 1, Arbitrated::kNameSize - 1},
-                             &Arbitrated::GetName, &Arbitrated::SetName),
-    Member(Number<double>{31}, &Arbitrated::concentration), Member(Number<double>{39}, &Arbitrated::uncertainty),
-    Member(Number<double>{47}, &Arbitrated::detectionLimitTerm),
-    Member(Number<int16_t>{55}, &Arbitrated::belowDetectionLimit), Member(Number<int16_t>{57}, &Arbitrated::invalid),
-    Member(Number<int16_t>{59}, &Arbitrated::saturated));
-static_assert(kArbitratedResultFields.FitAndDoNotOverlap());
 } // namespace
+
+// The name takes 30 bytes; the 31st stays NUL. Read straight into the member: a name read from a
+// record already fits, and the setter's cut would copy every name of a history load again.
+struct CArbitratedResultLayout {
+    static constexpr auto kFields = record_layout::Fields<Arbitrated::kSize>(
+        Member(record_layout::Text{0, Arbitrated::kNameSize - 1, Arbitrated::kNameSize - 1}, &Arbitrated::m_name),
+        Member(Number<double>{31}, &Arbitrated::concentration), Member(Number<double>{39}, &Arbitrated::uncertainty),
+        Member(Number<double>{47}, &Arbitrated::detectionLimitTerm),
+        Member(Number<int16_t>{55}, &Arbitrated::belowDetectionLimit), Member(Number<int16_t>{57}, &Arbitrated::invalid),
+        Member(Number<int16_t>{59}, &Arbitrated::saturated));
+};
+static_assert(CArbitratedResultLayout::kFields.FitAndDoNotOverlap());
 
 CArbitratedResult::CArbitratedResult(const std::string& name, double c, double u, double dl, int16_t bdl,
                                      int16_t inv, int16_t sat)
@@ -52,12 +54,12 @@ void CArbitratedResult::CopyFrom(const CArbitratedResult& other)
 void CArbitratedResult::ToBytes(uint8_t* b) const
 {
     std::memset(b, 0, kSize);
-    kArbitratedResultFields.Write(*this, b);
+    CArbitratedResultLayout::kFields.Write(*this, b);
 }
 
 void CArbitratedResult::FromBytes(const uint8_t* b)
 {
-    kArbitratedResultFields.Read(b, *this);
+    CArbitratedResultLayout::kFields.Read(b, *this);
 }
 
 bool CArbitratedResult::Write(CFile& file) const

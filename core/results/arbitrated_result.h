@@ -40,5 +40,6 @@ public:
     int16_t saturated = 0;
 
 private:
+    friend struct CArbitratedResultLayout; // the record's field table
     std::string m_name;
 };

@@ -16,11 +16,7 @@ std::string Cut(const std::string& text, size_t maxChars)
 
 using Region = CNeuralNetworkRegionResult;
 
-// The weight file takes 259 bytes; the 260th stays NUL.
-constexpr auto kNeuralNetworkRegionFields = record_layout::Fields<Region::kSize>(
-    record_layout::Accessors(record_layout::Text{0, 259, 259}, &Region::GetWeightFileName, &Region::SetWeightFileName),
-    record_layout::Accessors(record_layout::Number<float>{260}, &Region::GetValue, &Region::SetValue));
-static_assert(kNeuralNetworkRegionFields.FitAndDoNotOverlap());
+
 
 bool WriteBytes(CFile& file, const uint8_t* bytes, unsigned n, const char* failure)
 {
@@ -50,6 +46,15 @@ bool ReadBytes(CFile& file, uint8_t* bytes, unsigned n, const char* failure)
 
 // The head: the name (63 bytes, the 64th stays NUL), the region count, the value, 16 bytes kept as
 // they are; the region results follow it.
+// The weight file takes 259 bytes; the 260th stays NUL. Read straight into the member: a name read
+// from a record already fits, and the setter's cut would copy every name of a history load again.
+struct CNeuralNetworkRegionLayout {
+    static constexpr auto kFields = record_layout::Fields<Region::kSize>(
+        record_layout::Member(record_layout::Text{0, 259, 259}, &Region::m_weightFile),
+        record_layout::Member(record_layout::Number<float>{260}, &Region::m_value));
+};
+static_assert(CNeuralNetworkRegionLayout::kFields.FitAndDoNotOverlap());
+
 struct CNeuralNetworkResultLayout {
     using Result = CNeuralNetworkResult;
     static constexpr record_layout::Number<uint16_t> kRegionCount{64};
@@ -77,7 +82,7 @@ void CNeuralNetworkRegionResult::SetWeightFileName(const std::string& name)
 bool CNeuralNetworkRegionResult::Write(CFile& file) const
 {
     uint8_t b[kSize] = {};
-    kNeuralNetworkRegionFields.Write(*this, b);
+    CNeuralNetworkRegionLayout::kFields.Write(*this, b);
     return WriteBytes(file, b, kSize, "Error writing neural network region results, ");
 }
 
@@ -91,7 +96,7 @@ bool CNeuralNetworkRegionResult::Read(CFile& file)
 
 void CNeuralNetworkRegionResult::FromBytes(const uint8_t* b)
 {
-    kNeuralNetworkRegionFields.Read(b, *this);
+    CNeuralNetworkRegionLayout::kFields.Read(b, *this);
 }
 
 // --- result --------------------------------------------------------------------------------------

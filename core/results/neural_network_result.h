@@ -32,6 +32,7 @@ public:
     void SetValue(float value) { m_value = value; }
 
 private:
+    friend struct CNeuralNetworkRegionLayout; // the region's field table
     std::string m_weightFile;
     float m_value = 0.0f;
 };
