@@ -1,10 +1,13 @@
 #pragma once
 // Both hosts of a document for tests in one object: the window host records what it was asked
 // (CRecordingWindowHost), the station's answers come from settable fields and what the station
-// was told is recorded. A document takes it twice: CKavDoc doc(host, host).
+// was told is recorded. A document takes it twice: CKavDoc doc(host, host). The document tests
+// run on a real CStation with fakes (CDocumentRig, CTestStation); the windows tests' host
+// (CWindowsTestHost) still derives from this one.
 
 #include "app/document/document_seams.h"
 #include "tests/support/recording_window_host.h"
+#include "tests/support/shared_station_parts.h"
 
 #include <memory>
 
@@ -12,13 +15,6 @@
 #include <string>
 #include <vector>
 
-// The parts of a station that a test gives its documents (none: not there). The documents of
-// several hosts share them when the hosts point at the same parts.
-struct CTestStationParts {
-    ILiveCollection* live = nullptr;
-    ISiteDevices* siteDevices = nullptr;
-    IRemoteFollowing* remote = nullptr;
-};
 
 class CHeadlessHost : public IStationHost, public CRecordingWindowHost {
 public:

@@ -7,6 +7,7 @@
 #include "core/util/path_utils.h"
 #include "plotting/frame/kav_frame.h"
 #include "tests/app/document/document_test_support.h"
+#include "tests/support/headless_host.h"
 
 #include <QCoreApplication>
 #include <QEvent>
