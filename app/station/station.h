@@ -5,7 +5,9 @@
 // station's remote access definition file. The main frame and the macro host both talk to it.
 // It answers the station's part of what a data document asks (IStationHost) and hands its
 // documents the window host it is given (the main frame's); without one (a station with no
-// main window) they get CNoDocumentWindows.
+// main window) they get CNoDocumentWindows. The status log, the DCS outputs and the clock are
+// those its parts name (a test's fakes), else the main frame's log, the site devices it made
+// and the system's clock.
 
 #include "app/document/document_host.h"
 #include "app/document/document_seams.h"

@@ -36,12 +36,17 @@ public:
     {
         return detectedNames;
     }
-    void UpdateDcsOutputs(const std::vector<CKavDoc*>&) override { ++updates; }
+    void UpdateDcsOutputs(const std::vector<CKavDoc*>& openDocuments) override
+    {
+        ++updates;
+        updatedWith = openDocuments;
+    }
 
     bool present = false;
     std::vector<std::string> assignedNames;
     std::vector<std::string> detectedNames;
     int updates = 0;
+    std::vector<CKavDoc*> updatedWith;
 };
 
 class CRecordingStatusLog : public IStationStatusLog {
