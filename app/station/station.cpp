@@ -17,7 +17,9 @@
 CStation::CStation(IDocumentSeam& documents, IStationDefinitionFile& definitionFile, CStationParts parts)
     : m_documents(documents), m_definitionFile(definitionFile),
       m_noWindows(dynamic_cast<CDocumentManager*>(&documents)),
-      m_clock([] { return static_cast<int64_t>(std::time(nullptr)); }),
+      m_clock(parts.clock ? std::move(parts.clock) : [] { return static_cast<int64_t>(std::time(nullptr)); }),
+      m_statusLog(parts.statusLog ? parts.statusLog : &m_messageLog),
+      m_dcs(parts.dcs),
       m_ftirQueue(std::make_unique<CFtirQueue>([this] { return GetOpenDataDocuments(); })),
       m_dispatch(parts.dispatch),
       m_devices(std::move(parts.siteDevices)),
@@ -141,37 +143,38 @@ std::string CStation::GetReferenceLibraryRoot() const
 
 bool CStation::GetStatusLogOpening(int64_t& openingTime, uint16_t& scanNumber) const
 {
-    if (!m_statusLog || !m_statusLog->IsOpen())
-        return false;
-    openingTime = m_statusLog->GetOpeningTime();
-    scanNumber = m_statusLog->GetOpeningScanNumber();
-    return true;
+    return m_statusLog->GetOpening(openingTime, scanNumber);
 }
 
-void CStation::RestartStatusLog(uint16_t scanNumber)
-{
-    if (m_statusLog)
-        m_statusLog->Open(scanNumber);
-}
+void CStation::RestartStatusLog(uint16_t scanNumber) { m_statusLog->Restart(scanNumber); }
 
 // --- site devices and the remote access definition file ----------------------------------------------
 
-bool CStation::IsDcsHardwarePresent() const { return m_siteDevices && m_siteDevices->IsDcsHardwarePresent(); }
+IDcsOutputs* CStation::Dcs() const
+{
+    if (m_dcs)
+        return m_dcs;
+    return m_siteDevices;
+}
+
+bool CStation::IsDcsHardwarePresent() const { return Dcs() && Dcs()->IsDcsHardwarePresent(); }
 
 std::vector<std::string> CStation::GetDcsAssignedNames() const
 {
-    return m_siteDevices ? m_siteDevices->GetDcsAssignedNames() : std::vector<std::string>{};
+    return Dcs() ? Dcs()->GetDcsAssignedNames() : std::vector<std::string>{};
 }
 
 std::vector<std::string> CStation::CollectDetectedChemicalNames() const
 {
-    return CStationSiteDevices::CollectAnalyteNames(GetOpenDataDocuments());
+    // The documents calculate the chemicals whether or not the site devices are made.
+    const std::vector<CKavDoc*> documents = GetOpenDataDocuments();
+    return Dcs() ? Dcs()->CollectDetectedChemicalNames(documents) : CStationSiteDevices::CollectAnalyteNames(documents);
 }
 
 void CStation::UpdateDcsOutputs()
 {
-    if (m_siteDevices)
-        m_siteDevices->UpdateDcsOutputs(GetOpenDataDocuments());
+    if (IDcsOutputs* dcs = Dcs())
+        dcs->UpdateDcsOutputs(GetOpenDataDocuments());
 }
 
 void CStation::WriteStationDeviceStatuses()

@@ -5,13 +5,17 @@
 // station's remote access definition file. The main frame and the macro host both talk to it.
 // It answers the station's part of what a data document asks (IStationHost) and hands its
 // documents the window host it is given (the main frame's); without one (a station with no
-// main window) they get CNoDocumentWindows.
+// main window) they get CNoDocumentWindows. The status log, the DCS outputs and the clock are
+// those its parts name (a test's fakes), else the main frame's log, the site devices it made
+// and the system's clock.
 
 #include "app/document/document_host.h"
 #include "app/document/document_seams.h"
+#include "app/document/live/dcs_outputs.h"
 #include "app/document/new_document_request.h"
 #include "app/document/no_document_windows.h"
 #include "app/station/station_definition_file.h"
+#include "app/station/station_status_log.h"
 
 #include <cstdint>
 #include <functional>
@@ -40,13 +44,20 @@ struct CStationOptions {
 
 // The parts a station is made with; a part not given is not there until the station makes it
 // (the live collection and site devices, CreateLiveCollection) or is given it (the following of
-// another station, by the shell's remote viewing). Tests give fakes.
+// another station, by the shell's remote viewing). Tests give fakes; the DCS outputs and the
+// status log given outlive the station.
 struct CStationParts {
     // Where the devices' and the FTIR server's drivers are made (none: no server is there).
     IDispatchFactory* dispatch = nullptr;
     std::unique_ptr<ILiveCollection> live;
     std::unique_ptr<ISiteDevices> siteDevices;
     std::unique_ptr<IRemoteFollowing> remote;
+    // The DCS outputs (none: the site devices the station makes answer).
+    IDcsOutputs* dcs = nullptr;
+    // The status log (none: the one SetStatusLog names).
+    IStationStatusLog* statusLog = nullptr;
+    // UTC seconds since 1970 (none: the system's).
+    std::function<int64_t()> clock;
 };
 
 // Over 60 members: it answers every question a document asks of the station (IStationHost), one
@@ -64,8 +75,8 @@ public:
     IDocumentWindowHost& Windows() const { return m_windows ? *m_windows : m_noWindows; }
     // UTC seconds since 1970 (tests replace the clock).
     void SetClock(std::function<int64_t()> clock) { m_clock = std::move(clock); }
-    // The log the documents roll over (none: no log).
-    void SetStatusLog(CStatusMessageLog* log) { m_statusLog = log; }
+    // The log the documents roll over (none: no log); a status log given in the parts stays.
+    void SetStatusLog(CStatusMessageLog* log) { m_messageLog.SetLog(log); }
 
     CStationOptions options;
 
@@ -148,7 +159,9 @@ private:
     mutable CNoDocumentWindows m_noWindows;
     std::function<int64_t()> m_clock;
     std::function<std::string()> m_referenceLibraryRoot;
-    CStatusMessageLog* m_statusLog = nullptr;
+    CStatusMessageLogOfStation m_messageLog;
+    IStationStatusLog* m_statusLog;
+    IDcsOutputs* m_dcs;
     std::unique_ptr<CFtirQueue> m_ftirQueue;
     IDispatchFactory* m_dispatch;
     // (The live collection goes before the site devices it points at.)
@@ -162,4 +175,7 @@ private:
     CLiveCollection* m_liveCollection = nullptr;
     CStationSiteDevices* m_siteDevices = nullptr;
     int m_fileServerProcessId = -1;
+
+    // The DCS outputs given, else the site devices made (none: not there).
+    IDcsOutputs* Dcs() const;
 };

@@ -3,9 +3,10 @@
 // positioner and the liquid-nitrogen controller of the local machine's hardware state, and the
 // DCS analog outputs, which this object owns. The station makes it (CreateLiveCollection) over
 // the main frame's hardware state and gives it to its documents; the live collection takes its
-// device set from it.
+// device set from it. It answers the station's DCS questions (IDcsOutputs).
 
 #include "app/document/document_seams.h"
+#include "app/document/live/dcs_outputs.h"
 #include "app/document/live/live_collection.h"
 #include "devices/site/analog_signal.h"
 
@@ -15,7 +16,7 @@
 class CHardwareState;
 class CKavDoc;
 
-class CStationSiteDevices : public ISiteDevices {
+class CStationSiteDevices : public ISiteDevices, public IDcsOutputs {
 public:
     // The DCS server's driver is made by the factory (none: the server is not there).
     CStationSiteDevices(CHardwareState& devices, IDispatchFactory* dispatch);
@@ -37,12 +38,17 @@ public:
     CAnalogSignal& GetAnalogSignal() { return m_AnalogSignal; }
     // FALSE while no DCS server is attached (nothing is attached by asking); else the server's
     // answer.
-    bool IsDcsHardwarePresent();
+    bool IsDcsHardwarePresent() override;
     // The items on a channel in use, board by board and channel by channel, each once.
-    std::vector<std::string> GetDcsAssignedNames() const;
+    std::vector<std::string> GetDcsAssignedNames() const override;
+    // CollectAnalyteNames.
+    std::vector<std::string> CollectDetectedChemicalNames(const std::vector<CKavDoc*>& openDocuments) const override
+    {
+        return CollectAnalyteNames(openDocuments);
+    }
     // The output cycle over the open documents: the running live processing documents' last
     // frames and the local machine's devices.
-    void UpdateDcsOutputs(const std::vector<CKavDoc*>& openDocuments);
+    void UpdateDcsOutputs(const std::vector<CKavDoc*>& openDocuments) override;
     // The names of the analytes the live processing documents calculate (kind 2, not opened
     // from a file, collecting from the FTIR), in document and definition order, each once.
     static std::vector<std::string> CollectAnalyteNames(const std::vector<CKavDoc*>& openDocuments);

@@ -136,7 +136,7 @@ TEST_P(Closing, EveryAnswerIsTakenBeforeAnythingStopsAndEachFileEndsAsAnswered)
         EXPECT_EQ(boxes[1], "Save changes to " + absorbance + "?\n\nNo discards the 3 frames written since the last save.");
     }
 
-    EXPECT_EQ(rig.host.closedDocuments, c.closes ? 1 : 0);
+    EXPECT_EQ(rig.windows.closedDocuments, c.closes ? 1 : 0);
     if (c.closes) {
         EXPECT_TRUE(log.Has("Stop since close of the document was requested"));
         EXPECT_EQ(rig.target.GetTimerPeriod(IDocumentEventTarget::kTickTimer), 0);
@@ -211,7 +211,7 @@ TEST_F(ClosingRun, TheHeaderGoesBackBeforeTheFileIsCutSoItNeverCountsMoreThanThe
     Recorder().QueueAnswer(MessageAnswer::Cancel);  // do not go on closing
     EXPECT_TRUE(rig.doc->OnCommand(ID_DOC_FILE_CLOSE));
     EXPECT_EQ(Recorder().BoxTexts().back(), "Continue closing without attempting to access the file?");
-    EXPECT_EQ(rig.host.closedDocuments, 0);
+    EXPECT_EQ(rig.windows.closedDocuments, 0);
 
     const CResultsCheck rlt = CheckResults(results);
     EXPECT_EQ(rlt.outcome, kResultsFileReads) << rlt.text;
@@ -230,9 +230,10 @@ protected:
         if (!std::filesystem::exists(run)) {
             ASSERT_TRUE(WriteInterferogramFile(run, DemoRunAmounts(kRunFrames), 22));
         }
-        host.anyBusy = [this] { return manager.IsAnyDocumentBusy(); };
-        host.allIdle = [this] { return manager.AreAllDocumentsIdle(); };
-        host.closeDocument = [this](IDataViewDocument& document) { manager.RemoveDocument(&document); };
+        // The station answers for the manager's documents; a closed document leaves it.
+        station.options.promptForMissingFilesOnOpen = true;
+        station.SetWindowHost(&windows);
+        windows.closeDocument = [this](IDataViewDocument& document) { manager.RemoveDocument(&document); };
         for (const char* name : {"exit-a.rlt", "exit-b.rlt"}) {
             CKavDoc* doc = manager.CreateDocument();
             ASSERT_NE(doc, nullptr);
@@ -249,10 +250,27 @@ protected:
     }
     int Records(const char* name) const { return CheckResults(Path(name)).records; }
 
+    ~ExitClosing() override
+    {
+        // The documents go while the station they ask is there.
+        for (CKavDoc* doc : manager.GetDocuments())
+            manager.RemoveDocument(&doc->Reads());
+    }
+
     CManualClock clock;
-    CHeadlessHost host;
-    CDocumentManager manager{CDocumentHosts{&host, &host}, [this](CDocumentHosts h) { return std::make_unique<CManualEventTarget>(clock, h); }};
+    CRecordingWindowHost windows;
+    CUnopenedStationDefinitionFile definitionFile;
+    CDocumentManager manager{CDocumentHosts{}, [this](CDocumentHosts h) { return std::make_unique<CManualEventTarget>(clock, h); }};
+    CStation station{manager, definitionFile, StoppedClock()};
     std::string run;
+
+private:
+    static CStationParts StoppedClock()
+    {
+        CStationParts parts;
+        parts.clock = [] { return int64_t(0); };
+        return parts;
+    }
 };
 
 TEST_F(ExitClosing, ACancelAtTheLastDocumentLeavesEveryDocumentRunningAndEveryFileAsItWas)

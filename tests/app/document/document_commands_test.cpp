@@ -50,7 +50,7 @@ TEST(DocumentCommands, RunCommandsAreEnabledByKindPlaybackRunModeFrameAndBusy)
         CDocumentRig rig;
         CKavDocTestAccess::SetSourceFrames(*rig.doc, 5);
         CKavDocTestAccess::SetState(*rig.doc, c.kind, c.playback, c.runMode, c.frame, c.busy, c.started);
-        rig.host.anyBusy = [&c] { return c.otherBusy; };
+        rig.documents.anyBusy = [&c] { return c.otherBusy; };
         for (size_t i = 0; i < 7; ++i) {
             EXPECT_TRUE(rig.doc->HandlesCommand(ids[i]));
             EXPECT_EQ(rig.doc->IsCommandEnabled(ids[i]), c.enabled[i]) << c.name << ", command " << ids[i];
@@ -113,15 +113,15 @@ TEST(DocumentCommands, ADcsChannelOfAChemicalNoDocumentCalculatesRefusesTheStart
     rig.doc->SetDocumentType(3);
     CKavDocTestAccess::SetSourceFrames(*rig.doc, 5);
     CKavDocTestAccess::SetAnalysisSetUp(*rig.doc, true);
-    rig.host.dcsPresent = true;
-    rig.host.dcsAssignedNames = {"Hardware Status", "Methane", "Chemical Status", "Ozone", "Ammonia"};
-    rig.host.calculatedNames = {"Ammonia"};
+    rig.dcs.present = true;
+    rig.dcs.assignedNames = {"Hardware Status", "Methane", "Chemical Status", "Ozone", "Ammonia"};
+    rig.dcs.detectedNames = {"Ammonia"};
     EXPECT_FALSE(rig.doc->RunControl().CheckReadyToStart());
     EXPECT_EQ(sandbox.recorder.BoxTexts(),
               (std::vector<std::string>{
                   "Methane is assigned to a DCS channel but is not being calculated in any document.",
                   "Ozone is assigned to a DCS channel but is not being calculated in any document."}));
-    rig.host.calculatedNames = {"Ammonia", "Methane", "Ozone"};
+    rig.dcs.detectedNames = {"Ammonia", "Methane", "Ozone"};
     EXPECT_TRUE(rig.doc->RunControl().CheckReadyToStart());
 }
 

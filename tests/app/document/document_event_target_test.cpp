@@ -2,7 +2,7 @@
 // the menu wait.
 
 #include "app/document/document_event_target.h"
-#include "tests/support/headless_host.h"
+#include "tests/support/test_station.h"
 #include "view-document/data_view_document.h"
 
 #include "tests/support/test_support.h"
@@ -43,14 +43,14 @@ public:
 };
 
 struct Fixture {
-    Fixture() : target(clock, {&host, &host}), sink(clock)
+    Fixture() : target(clock, station.Hosts()), sink(clock)
     {
         target.SetSink(&sink);
         sink.target = &target;
     }
     CTestSandbox sandbox;
     CManualClock clock;
-    CHeadlessHost host;
+    CTestStation station;
     CManualEventTarget target;
     CSink sink;
 };
@@ -117,7 +117,7 @@ TEST(DocumentEventTarget, DelaysFireOnceAndRunNowIsQueued)
 TEST(DocumentEventTarget, MenuWaitStepsOnceTheMenuCloses)
 {
     Fixture f;
-    f.host.menuOpen = true;
+    f.station.windows.menuOpen = true;
     f.target.StartTickTimer(IDocumentEventTarget::kTickTimer, 1000, 1);
     f.clock.Advance(1000);
     // The step runs at its tick anyway; the tick timer is stopped and the menu wait armed.
@@ -127,7 +127,7 @@ TEST(DocumentEventTarget, MenuWaitStepsOnceTheMenuCloses)
     EXPECT_EQ(f.sandbox.recorder.StatusTexts().back(), "Waiting for menu operation to complete");
     f.clock.Advance(1000);
     EXPECT_EQ(f.sink.steps.size(), 1u) << "no step while the menu stays open";
-    f.host.menuOpen = false;
+    f.station.windows.menuOpen = false;
     f.clock.Advance(250);
     EXPECT_EQ(f.sink.steps, (std::vector<int64_t>{1000, 2250}));
     EXPECT_FALSE(f.target.IsTimerSet(IDocumentEventTarget::kMenuWaitTimer));
@@ -144,12 +144,12 @@ TEST(DocumentEventTarget, MenuWaitAddsNoStepToABusyOrStoppedDocument)
     for (const Case& c : {Case{"busy in its step", true, true, 1}, Case{"stopped meanwhile", false, false, 1},
                           Case{"running, idle", false, true, 2}}) {
         Fixture f;
-        f.host.menuOpen = true;
+        f.station.windows.menuOpen = true;
         f.target.StartTickTimer(IDocumentEventTarget::kTickTimer, 1000, 1);
         f.clock.Advance(1000);
         f.sink.busy = c.busy;
         f.sink.continuing = c.continuing;
-        f.host.menuOpen = false;
+        f.station.windows.menuOpen = false;
         f.clock.Advance(250);
         EXPECT_EQ(f.sink.steps.size(), c.steps) << c.name;
         EXPECT_FALSE(f.target.IsTimerSet(IDocumentEventTarget::kMenuWaitTimer)) << c.name;
@@ -159,8 +159,8 @@ TEST(DocumentEventTarget, MenuWaitAddsNoStepToABusyOrStoppedDocument)
 TEST(DocumentEventTarget, NoMenuWaitWhileADocumentCollects)
 {
     Fixture f;
-    f.host.menuOpen = true;
-    f.host.anyCollecting = [] { return true; };
+    f.station.windows.menuOpen = true;
+    f.station.documents.anyCollecting = [] { return true; };
     f.target.StartTickTimer(IDocumentEventTarget::kTickTimer, 1000, 1);
     f.clock.Advance(2000);
     EXPECT_EQ(f.sink.steps.size(), 2u);

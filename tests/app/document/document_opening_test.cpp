@@ -157,8 +157,8 @@ TEST(OpeningFiles, TheTitleShowsNameLocationOrBoth)
     for (const Case& c : {Case{true, true, "L1", "R1 (L1)"}, Case{true, false, "L1", "R1"},
                           Case{false, true, "L1", "L1"}, Case{false, true, "", "R1"}, Case{true, true, "", "R1"}}) {
         CDocumentRig rig;
-        rig.host.titleShowsName = c.name;
-        rig.host.titleShowsLocation = c.location;
+        rig.station.options.includeDocumentFileNameInViewTitles = c.name;
+        rig.station.options.includeRetroLocationNameInViewTitles = c.location;
         CKavDocTestAccess::SetSourceFrames(*rig.doc, 1);
         rig.doc->Reads().GetProcessingSource()->GetSourceParameters().Acquisition().Site().SetRetroLocationName(c.retro);
         rig.doc->State().pathName = "/data/R1";
@@ -190,7 +190,7 @@ protected:
 TEST_F(MissingSource, WithoutThePromptTheRecordsPlayOverAnArbitrarySpectrum)
 {
     CDocumentRig rig;
-    rig.host.promptForMissingFiles = false;
+    rig.station.options.promptForMissingFilesOnOpen = false;
     ASSERT_TRUE(rig.doc->Opening().OnOpenDocument(results));
     ASSERT_TRUE(rig.doc->Opening().LocateSourceFiles());
     EXPECT_TRUE(Recorder().BoxTexts().empty());

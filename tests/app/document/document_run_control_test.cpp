@@ -141,7 +141,7 @@ public:
 
 // A scripted live collection given to the rig's station.
 struct CInstalledLive {
-    explicit CInstalledLive(CDocumentRig& rig) : parts(*rig.host.parts) { parts.live = live.get(); }
+    explicit CInstalledLive(CDocumentRig& rig) : parts(*rig.parts) { parts.live = live.get(); }
     ~CInstalledLive() { parts.live = nullptr; }
     CTestStationParts& parts;
     std::unique_ptr<CScriptedLive> live = std::make_unique<CScriptedLive>();
@@ -180,7 +180,7 @@ TEST_F(DocumentRunControl, ALiveRunStepsOncePerCollectionPeriodAndBackToBackWith
     for (const Case& c : {Case{120, 120}, Case{1, 1}, Case{0, 0}}) {
         CInstalledLive installed(rig);
         CDocumentRig live;
-        live.host.parts = rig.host.parts;
+        live.parts = rig.parts;
         SetUpLiveCollection(*live.doc, c.period);
         live.doc->RunControl().StartProcessing();
         EXPECT_EQ(live.doc->State().run.ticksPerStep, c.ticks) << c.period;
@@ -200,7 +200,7 @@ TEST_F(DocumentRunControl, TheMenuWaitNeverEntersAStepInProgressNorAddsOneToASto
         ++stepNumber;
         if (stepNumber == 2) {
             // The step of the tick that armed the menu wait: the menu closes while it pumps.
-            rig.host.menuOpen = false;
+            rig.windows.menuOpen = false;
             rig.clock.Advance(600);
             document.RunControl().StopProcessing("Stop requested by user", true);
         }
@@ -211,7 +211,7 @@ TEST_F(DocumentRunControl, TheMenuWaitNeverEntersAStepInProgressNorAddsOneToASto
     };
     rig.doc->RunControl().StartProcessing();
     ASSERT_EQ(installed.live->steps, 1);
-    rig.host.menuOpen = true;
+    rig.windows.menuOpen = true;
     rig.clock.Advance(1000);
     EXPECT_EQ(installed.live->steps, 2);
     EXPECT_EQ(installed.live->nested, 0);

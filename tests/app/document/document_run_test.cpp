@@ -151,7 +151,7 @@ TEST_F(DocumentRun, AFileRunSavesWhatTheChainsGiveAndPlaysItBack)
     EXPECT_EQ(doc.Reads().GetCurrentFrame(), 1) << "the first step runs at once";
     EXPECT_EQ(rig.target.GetTimerPeriod(IDocumentEventTarget::kTickTimer), CDocumentRunControl::kFileProcessingInterval);
     ASSERT_TRUE(rig.clock.RunUntilIdle());
-    EXPECT_EQ(rig.host.CountPosted(ID_RUN_COMPLETED), 1);
+    EXPECT_EQ(rig.windows.CountPosted(ID_RUN_COMPLETED), 1);
     EXPECT_TRUE(doc.Reads().IsPlaybackMode());
     EXPECT_FALSE(doc.Reads().IsBusy());
     EXPECT_EQ(doc.Reads().GetCurrentFrame(), kFrames);

@@ -101,8 +101,8 @@ TEST_F(ProcessingSetup, TheDemoSetupBuildsAHeaderWithItsSubHeadersAndOpensTheCon
     ASSERT_NE(rig.doc->Reads().GetAlarmTracker(), nullptr);
     EXPECT_EQ(rig.doc->Reads().GetAlarmTracker()->GetTrackCount(),
               rig.doc->Reads().GetChemicalDefinitions()->GetCount());
-    EXPECT_EQ(rig.host.sentCommands, (std::vector<unsigned>{32788, 32790, ID_WINDOW_ARRANGE_ALL}));
-    EXPECT_EQ(rig.host.closedWindows.size(), 9u);
+    EXPECT_EQ(rig.windows.sentCommands, (std::vector<unsigned>{32788, 32790, ID_WINDOW_ARRANGE_ALL}));
+    EXPECT_EQ(rig.windows.closedWindows.size(), 9u);
 }
 
 TEST_F(ProcessingSetup, TheNeaNoiseTestAloneGetsTheSmallestResultsAndItsOwnWindows)
@@ -115,7 +115,7 @@ TEST_F(ProcessingSetup, TheNeaNoiseTestAloneGetsTheSmallestResultsAndItsOwnWindo
     nea->Setup(source, false);
     nea->SetSelected(true);
     rig.doc->Reads().GetAlgorithmsExecution()->SetupFromSpectrum(0, "", source, set);
-    rig.host.sentCommands.clear();
+    rig.windows.sentCommands.clear();
     ASSERT_TRUE(rig.doc->Setup().InitializeProcessing()) << (Recorder().BoxTexts().empty() ? "" : Recorder().BoxTexts()[0]);
     ASSERT_NE(rig.doc->Reads().GetResults(), nullptr);
     EXPECT_EQ(rig.doc->Reads().GetResults()->GetArbitratedCount(), 1);
@@ -124,7 +124,7 @@ TEST_F(ProcessingSetup, TheNeaNoiseTestAloneGetsTheSmallestResultsAndItsOwnWindo
     EXPECT_TRUE(rig.doc->Reads().GetResultHdr()->IsSubHeaderFlagged(EResultsSubHeader::NeaNoise));
     EXPECT_FALSE(rig.doc->Reads().GetResultHdr()->IsSubHeaderFlagged(EResultsSubHeader::Cls));
     EXPECT_TRUE(rig.doc->State().profile.analysisSetUp);
-    EXPECT_EQ(rig.host.sentCommands, (std::vector<unsigned>{32866, 32960, ID_WINDOW_ARRANGE_ALL}));
+    EXPECT_EQ(rig.windows.sentCommands, (std::vector<unsigned>{32866, 32960, ID_WINDOW_ARRANGE_ALL}));
 }
 
 TEST(SetupCommands, WithoutTheirPrerequisitesTheySaySoAndDoNothing)
@@ -168,7 +168,7 @@ TEST(SetupCommands, SiteDevicesAttachInOrderUntilOneFails)
         devices.positionerFails = c.positionerFails;
         CTestSandbox sandbox;
         CDocumentRig rig;
-        rig.host.parts->siteDevices = &devices;
+        rig.parts->siteDevices = &devices;
         SetUpLiveCollection(*rig.doc, 60);
         CProcessingSourceParameters& site = rig.doc->Reads().GetSignalInterferogram()->GetSourceParameters();
         site.Acquisition().Weather().SetUseManualWeather(c.manualWeather ? 1 : 0);

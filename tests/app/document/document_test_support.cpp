@@ -116,9 +116,30 @@ CDemoStation::CDemoStation(CTestSandbox& sandbox, int frames)
          WriteInterferogramFile(background, {std::map<std::string, double>{}}, 99);
 }
 
-CDocumentRig::CDocumentRig() : target(clock, {&host, &host}), doc(std::make_unique<CKavDoc>(host, host))
+namespace {
+
+CStationParts RigStationParts(CDocumentRig& rig)
 {
-    host.clock = [this] { return int64_t(1700000000) + clock.NowMs() / 1000; };
+    CStationParts parts;
+    parts.live = std::make_unique<CForwardedLiveCollection>(rig.parts);
+    parts.siteDevices = std::make_unique<CForwardedSiteDevices>(rig.parts);
+    parts.remote = std::make_unique<CForwardedRemoteFollowing>(rig.parts);
+    parts.dcs = &rig.dcs;
+    parts.statusLog = &rig.statusLog;
+    parts.clock = [&rig] { return int64_t(1700000000) + rig.clock.NowMs() / 1000; };
+    return parts;
+}
+
+} // namespace
+
+CDocumentRig::CDocumentRig()
+    : station(documents, definitionFile, RigStationParts(*this)), target(clock, {&station, &windows}),
+      doc(std::make_unique<CKavDoc>(station, windows))
+{
+    // Asked when a processing source or background is missing, as documents of the program are
+    // when the option is on.
+    station.options.promptForMissingFilesOnOpen = true;
+    station.SetWindowHost(&windows);
     doc->SetEventTarget(&target);
 }
 

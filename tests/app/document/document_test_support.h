@@ -5,9 +5,12 @@
 // as the document factory sets up a "process a data file" document, and the status log.
 
 #include "app/document/document_event_target.h"
-#include "tests/support/headless_host.h"
 #include "app/document/kav_doc.h"
+#include "app/station/station.h"
 #include "platform/status_reporting.h"
+#include "tests/support/recording_window_host.h"
+#include "tests/support/shared_station_parts.h"
+#include "tests/support/station_fakes.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -56,12 +59,21 @@ struct CDemoStation {
     bool ok = false;
 };
 
-// A document on a manual clock and a headless host.
+// A document on a station with fake devices, status log and definition file, on a manual
+// clock, with a recording window host. The station's parts are those the parts pointer names:
+// the rig's own unless pointed at another rig's.
 struct CDocumentRig {
     CDocumentRig();
     ~CDocumentRig();
     CManualClock clock;
-    CHeadlessHost host;
+    CTestDocuments documents;
+    CFakeDcsOutputs dcs;
+    CRecordingStatusLog statusLog;
+    CRecordingDefinitionFile definitionFile;
+    CTestStationParts ownParts;
+    CTestStationParts* parts = &ownParts;
+    CStation station;
+    CRecordingWindowHost windows;
     CManualEventTarget target;
     std::unique_ptr<CKavDoc> doc;
 };

@@ -81,13 +81,13 @@ TEST_F(FrameProcessing, AFullDiskSkipsEveryFileButTheRunGoesOnAndNoHeaderClaimsT
     ASSERT_TRUE(SetUpFileProcessing(*rig.doc, Station(), Path("full.rlt"), Path("fulla.dat")));
     rig.doc->RunControl().OnStart();
     ASSERT_TRUE(rig.clock.RunUntilIdle());
-    EXPECT_EQ(rig.host.CountPosted(ID_RUN_COMPLETED), 1);
+    EXPECT_EQ(rig.windows.CountPosted(ID_RUN_COMPLETED), 1);
     for (int frame = 1; frame <= 4; ++frame) {
         EXPECT_TRUE(log.Has("Frame " + std::to_string(frame) + ": Insufficient disk space to save results")) << frame;
         EXPECT_TRUE(log.Has("Frame " + std::to_string(frame) + ": Insufficient disk space to save Absorbance")) << frame;
     }
-    EXPECT_EQ(rig.host.driveState, kDriveSpaceEnough) << "End clears the disk-full window";
-    EXPECT_EQ(rig.host.driveStates.front(), kDriveSpaceFull);
+    EXPECT_EQ(rig.windows.driveState, kDriveSpaceEnough) << "End clears the disk-full window";
+    EXPECT_EQ(rig.windows.driveStates.front(), kDriveSpaceFull);
     const CResultsFileCounts results(Path("full.rlt"));
     ASSERT_TRUE(results.ok);
     EXPECT_EQ(results.claimed, 0);
@@ -107,7 +107,7 @@ TEST_F(FrameProcessing, ADiskLowOnSpaceStillTakesEveryFrame)
     ASSERT_TRUE(SetUpFileProcessing(*rig.doc, Station(), Path("low.rlt"), Path("lowa.dat")));
     rig.doc->RunControl().OnStart();
     ASSERT_TRUE(rig.clock.RunUntilIdle());
-    EXPECT_EQ(rig.host.driveStates.front(), kDriveSpaceLow);
+    EXPECT_EQ(rig.windows.driveStates.front(), kDriveSpaceLow);
     const CResultsFileCounts results(Path("low.rlt"));
     EXPECT_EQ(results.claimed, 4);
     EXPECT_EQ(results.held, 4);
@@ -126,7 +126,7 @@ TEST_F(FrameProcessing, ASourceFrameThatCannotBeReadEndsTheRunAndSaysItCompleted
     rig.doc->RunControl().OnStart();
     ASSERT_TRUE(rig.clock.RunUntilIdle());
     EXPECT_TRUE(log.Has("Stop collection since reading processing source data failed"));
-    EXPECT_EQ(rig.host.CountPosted(ID_RUN_COMPLETED), 1);
+    EXPECT_EQ(rig.windows.CountPosted(ID_RUN_COMPLETED), 1);
     EXPECT_EQ(rig.doc->Reads().GetCurrentFrame(), 4);
     EXPECT_FALSE(rig.doc->Reads().IsPlaybackMode());
     EXPECT_EQ(CResultsFileCounts(Path("cut.rlt")).claimed, 3);
@@ -196,7 +196,7 @@ TEST(AlarmSounds, OneSoundAtMostByAlarmLevelEnablingAndDetection)
     CTestSandbox sandbox;
     for (const Case& c : cases) {
         CDocumentRig rig;
-        rig.host.enabledSounds = c.enabled;
+        rig.windows.enabledSounds = c.enabled;
         CResultHdr header;
         auto results = std::make_unique<CResults>(&header, 1, 1, 1);
         results->SetValid(1);
@@ -206,7 +206,7 @@ TEST(AlarmSounds, OneSoundAtMostByAlarmLevelEnablingAndDetection)
         rig.doc->Frames().PlayAlarmSounds();
         const std::vector<std::string> expected = c.sound.empty() ? std::vector<std::string>{}
                                                                     : std::vector<std::string>{c.sound};
-        EXPECT_EQ(rig.host.sounds, expected) << "level " << c.level << (c.detected ? " detected" : "");
+        EXPECT_EQ(rig.windows.sounds, expected) << "level " << c.level << (c.detected ? " detected" : "");
         CKavDocTestAccess::SetResults(*rig.doc, nullptr);
     }
 }

@@ -80,16 +80,16 @@ protected:
     // (none: not there).
     void Install(std::unique_ptr<ILiveCollection> live)
     {
-        rig.host.parts->live = live.get();
+        rig.parts->live = live.get();
         m_live = std::move(live);
     }
     void InstallDevices(std::unique_ptr<ISiteDevices> devices)
     {
-        rig.host.parts->siteDevices = devices.get();
+        rig.parts->siteDevices = devices.get();
         m_devices = std::move(devices);
     }
     // Another document of the same station.
-    void Share(CDocumentRig& other) { other.host.parts = rig.host.parts; }
+    void Share(CDocumentRig& other) { other.parts = rig.parts; }
 
     CFakeFtirDeviceDispatch& Ftir() { return *factory.current; }
     CInterferogram& Interferogram(CKavDoc& doc) { return *CKavDocTestAccess::SignalInterferogram(doc); }

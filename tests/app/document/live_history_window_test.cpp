@@ -2,18 +2,18 @@
 // of the last ones stays in memory, so that a run of a year does not grow by every frame; the
 // whole run stays in its results file.
 
-#include "tests/support/headless_host.h"
 #include "app/document/results_histories.h"
 #include "reports/summaries/concentration_history.h"
 #include "tests/reports/summaries/summaries_fixture.h"
+#include "tests/support/recording_window_host.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 class LiveHistoryWindow : public SummariesFixture {
 protected:
-    CHeadlessHost host;
-    CResultsHistories histories{host, {}};
+    CRecordingWindowHost windows;
+    CResultsHistories histories{windows, {}};
 };
 } // namespace
 

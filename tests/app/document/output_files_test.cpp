@@ -241,7 +241,7 @@ TEST_F(Rollover, TheDocumentMovesToANewFileAndTheOldOneStaysWhole)
     EXPECT_EQ(SourcePath(), next);
     EXPECT_EQ(rig.doc->Reads().GetCurrentFrame(), 0);
     EXPECT_EQ(ReadFileBytes(path), old);
-    EXPECT_EQ(rig.host.fileChanges, std::vector<std::string>{path});
+    EXPECT_EQ(rig.definitionFile.ContinuedPaths(), std::vector<std::string>{path});
     EXPECT_EQ(rig.doc->Reads().GetTitle(), GetPathFileName(next));
     EXPECT_FALSE(rig.doc->OutputFiles().IsRolloverDue(0));
     // The new file is in place, made whole under its temporary name; nothing of that is left.
@@ -311,13 +311,13 @@ TEST_F(Rollover, TheStatusLogStartsAgainOnlyPastNineTenthsOfTheInterval)
                           Case{1, 0, true}, Case{0, 0, false}})
         EXPECT_EQ(IsStatusLogRolloverDue(c.elapsed, c.interval), c.due) << c.elapsed << " of " << c.interval;
 
-    rig.host.statusLogOpen = true;
-    rig.host.statusLogOpened = rig.host.GetCurrentTime() - 3239;
+    rig.statusLog.open = true;
+    rig.statusLog.opened = rig.station.GetCurrentTime() - 3239;
     EXPECT_TRUE(rig.doc->OutputFiles().ChangeFilePaths());
-    EXPECT_TRUE(rig.host.restartedLogs.empty());
-    rig.host.statusLogOpened = rig.host.GetCurrentTime() - 3240;
+    EXPECT_TRUE(rig.statusLog.restarts.empty());
+    rig.statusLog.opened = rig.station.GetCurrentTime() - 3240;
     EXPECT_TRUE(rig.doc->OutputFiles().ChangeFilePaths());
-    EXPECT_EQ(rig.host.restartedLogs.size(), 1u);
+    EXPECT_EQ(rig.statusLog.restarts.size(), 1u);
 }
 
 // The live step's rollover, through the run control: whether it is due, what it turns on at

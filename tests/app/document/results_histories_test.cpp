@@ -74,7 +74,7 @@ TEST_F(ResultsHistories, AHistoryWindowLoadsTheHistoryOnceAndAnotherDoesNotLoadA
     const CConcentrationHistory* loaded = doc.Reads().GetConcentrationHistory();
     doc.OnCommand(ID_WINDOW_HISTORY_TEXT);
     EXPECT_EQ(doc.Reads().GetConcentrationHistory(), loaded);
-    EXPECT_EQ(viewer.host.shownWindows,
+    EXPECT_EQ(viewer.windows.shownWindows,
               (std::vector<unsigned>{ID_WINDOW_HISTORY_GRAPHIC, ID_WINDOW_HISTORY_TEXT}));
     EXPECT_FALSE(doc.State().histories.LoadResultsHistory()) << "nothing is left to load";
 }
@@ -211,10 +211,10 @@ TEST_F(ResultsHistories, AStopRequestOrACancelEndsALoadBetweenRecords)
         if (c.loaded) {
             ASSERT_NE(rig.doc->Reads().GetConcentrationHistory(), nullptr);
             EXPECT_EQ(rig.doc->Reads().GetConcentrationHistory()->GetFrameSlotCount(), 3);
-            EXPECT_EQ(rig.host.shownWindows, std::vector<unsigned>{ID_WINDOW_HISTORY_GRAPHIC});
+            EXPECT_EQ(rig.windows.shownWindows, std::vector<unsigned>{ID_WINDOW_HISTORY_GRAPHIC});
         } else {
             EXPECT_EQ(rig.doc->Reads().GetConcentrationHistory(), nullptr);
-            EXPECT_TRUE(rig.host.shownWindows.empty());
+            EXPECT_TRUE(rig.windows.shownWindows.empty());
             const std::string said = "Loading the history of " + Path("three.rlt") +
                                      " was cancelled after 0 of 3 records: nothing of it is kept.";
             EXPECT_EQ(pumps.StatusTexts(), std::vector<std::string>{said});

@@ -73,17 +73,17 @@ protected:
     // (none: not there).
     void Install(std::unique_ptr<ILiveCollection> live)
     {
-        rig.host.parts->live = live.get();
+        rig.parts->live = live.get();
         m_live = std::move(live);
     }
     void InstallDevices(std::unique_ptr<ISiteDevices> devices)
     {
-        rig.host.parts->siteDevices = devices.get();
+        rig.parts->siteDevices = devices.get();
         m_devices = std::move(devices);
     }
-    ISiteDevices& SiteDevices() { return rig.host.SiteDevices(); }
+    ISiteDevices& SiteDevices() { return rig.station.SiteDevices(); }
     // Another document of the same station.
-    void Share(CDocumentRig& other) { other.host.parts = rig.host.parts; }
+    void Share(CDocumentRig& other) { other.parts = rig.parts; }
     CProcessingSourceParameters& Source(CKavDoc& doc)
     {
         return CKavDocTestAccess::SignalInterferogram(doc)->GetSourceParameters();
@@ -210,7 +210,7 @@ TEST_F(StationSiteDevices, ACancelledCloseLeavesTheFillGoing)
     EXPECT_TRUE(doc->doc->OnCommand(ID_DOC_FILE_CLOSE));
     EXPECT_EQ(sandbox.recorder.BoxTexts().size(), 2u);
     EXPECT_EQ(ln2Requests, std::vector<short>{CLiquidNitrogenController::kFillStart}) << "the fill goes on";
-    EXPECT_EQ(doc->host.closedDocuments, 0);
+    EXPECT_EQ(doc->windows.closedDocuments, 0);
     EXPECT_FALSE(log.Has("Stop since close of the document was requested"));
     EXPECT_EQ(sandbox.recorder.LastStatus(), "Close cancelled; collection goes on.");
 
@@ -218,7 +218,7 @@ TEST_F(StationSiteDevices, ACancelledCloseLeavesTheFillGoing)
     sandbox.recorder.QueueAnswer(MessageAnswer::Yes);
     EXPECT_TRUE(doc->doc->OnCommand(ID_DOC_FILE_CLOSE));
     EXPECT_TRUE(log.Has("Stop since close of the document was requested"));
-    EXPECT_EQ(doc->host.closedDocuments, 1);
+    EXPECT_EQ(doc->windows.closedDocuments, 1);
     documents.clear();
     doc.reset();
     EXPECT_EQ(ln2Requests,
@@ -289,10 +289,10 @@ TEST_F(StationSiteDevices, TheStartTimeIsRewrittenIntoTheDataFilesHeader)
     };
     ASSERT_TRUE(rig.doc->RunControl().StartProcessing());
     const std::string first = startTimeOnFile();
-    EXPECT_EQ(first, FormatLocal(rig.host.GetCurrentTime(), "%m/%d/%y %H:%M:%S"));
+    EXPECT_EQ(first, FormatLocal(rig.station.GetCurrentTime(), "%m/%d/%y %H:%M:%S"));
     rig.clock.Advance(3600 * 1000);
-    ASSERT_TRUE(rig.host.LiveCollection().WriteCollectionStartTime(*rig.doc));
-    EXPECT_EQ(startTimeOnFile(), FormatLocal(rig.host.GetCurrentTime(), "%m/%d/%y %H:%M:%S"));
+    ASSERT_TRUE(rig.station.LiveCollection().WriteCollectionStartTime(*rig.doc));
+    EXPECT_EQ(startTimeOnFile(), FormatLocal(rig.station.GetCurrentTime(), "%m/%d/%y %H:%M:%S"));
     EXPECT_NE(startTimeOnFile(), first);
 }
 

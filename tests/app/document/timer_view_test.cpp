@@ -1,8 +1,8 @@
 // The document's event target on Qt timers: the tick runs the step every n-th tick, a delay
 // fires once, and run now waits for the event loop.
 
-#include "tests/support/headless_host.h"
 #include "app/document/ui/timer_view.h"
+#include "tests/support/test_station.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -23,8 +23,8 @@ struct CCountingSink : IDocumentEventSink {
 
 TEST(TimerView, QtTimersDriveTheDocumentStep)
 {
-    CHeadlessHost host;
-    CTimerView view({&host, &host});
+    CTestStation station;
+    CTimerView view(station.Hosts());
     CCountingSink sink;
     view.SetSink(&sink);
     EXPECT_EQ(view.objectName(), "Timer");

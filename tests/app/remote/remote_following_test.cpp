@@ -28,7 +28,7 @@ protected:
     void SetUp() override
     {
         following = std::make_unique<CRemoteFollowing>(stations, [this](CKavDoc& d) { closes.push_back(&d); });
-        rig.host.parts->remote = following.get();
+        rig.parts->remote = following.get();
         ASSERT_TRUE(station.OpenActiveFile(box.Dir()));
         rad = station.GetActivePath();
         stations.Add(rad).attached = true;
@@ -39,7 +39,7 @@ protected:
         CFile::SetRangeLocksEnabled(true);
         CRemoteAccessDefinitionFile::SetReaderLockWait(CRemoteAccessDefinitionFile::kLockWaitMs);
         rig.doc.reset();
-        rig.host.parts->remote = nullptr;
+        rig.parts->remote = nullptr;
         following.reset();
     }
     std::string Path(const std::string& name) const { return box.Path(name); }
@@ -55,7 +55,7 @@ protected:
         doc.RunControl().StartRemoteRefreshTimer();
         return true;
     }
-    void Tick() { rig.clock.Advance(rig.host.GetRemoteUpdateInterval()); }
+    void Tick() { rig.clock.Advance(rig.station.GetRemoteUpdateInterval()); }
     int ShownRecord() const { return RecordNumberOfTime(rig.doc->Reads().GetResults()->GetFrameTime()); }
 
     CTestSandbox box;
@@ -254,7 +254,7 @@ TEST_F(FollowerTest, RolloverTornHalfwayIsNotTakenIn)
     CRemoteAccessDefinitionFile::SetReaderLockWait(50);
     for (bool locks : {true, false}) {
         closes.clear();
-        rig.doc = std::make_unique<CKavDoc>(rig.host, rig.host);
+        rig.doc = std::make_unique<CKavDoc>(rig.station, rig.windows);
         rig.doc->SetEventTarget(&rig.target);
         const std::string first = locks ? "a.rlt" : "c.rlt", second = locks ? "b.rlt" : "d.rlt";
         CStationResultsFile a, b;

@@ -6,6 +6,8 @@
 
 #include "app/document/document_event_target.h"
 #include "app/document/document_manager.h"
+#include "core/util/status_message_log.h"
+#include "tests/support/station_fakes.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -18,10 +20,10 @@ namespace {
 
 // The station over a document manager on a manual clock, with no station file open.
 struct HeadlessStation {
-    HeadlessStation()
+    explicit HeadlessStation(CStationParts parts = {})
         : documents(CDocumentHosts{},
                     [this](CDocumentHosts host) { return std::make_unique<CManualEventTarget>(clock, host); }),
-          station(documents, definitionFile)
+          station(documents, definitionFile, std::move(parts))
     {
     }
     CTestSandbox box;
@@ -130,4 +132,74 @@ TEST(Station, WhatNeedsAWindowGoesToTheWindowHost)
     EXPECT_TRUE(document->Windows().IsMenuOpen());
     EXPECT_EQ(document->Windows().FormatViewTitle("run.rlt", ""), "window title of run.rlt");
     EXPECT_EQ(s.station.CountOpenDocuments(), 1) << "the window host closes documents itself";
+}
+
+TEST(Station, AsksTheStatusLogDcsOutputsAndClockItIsGiven)
+{
+    CFakeDcsOutputs dcs;
+    CRecordingStatusLog log;
+    CStationParts parts;
+    parts.dcs = &dcs;
+    parts.statusLog = &log;
+    parts.clock = [] { return int64_t(1'700'000'456); };
+    HeadlessStation s(std::move(parts));
+    CKavDoc* document = s.documents.CreateDocument();
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(s.station.GetCurrentTime(), 1'700'000'456);
+
+    EXPECT_FALSE(s.station.IsDcsHardwarePresent());
+    dcs.present = true;
+    dcs.assignedNames = {"Hardware Status", "Methane"};
+    dcs.detectedNames = {"Methane"};
+    EXPECT_TRUE(s.station.IsDcsHardwarePresent());
+    EXPECT_EQ(s.station.GetDcsAssignedNames(), dcs.assignedNames);
+    EXPECT_EQ(s.station.CollectDetectedChemicalNames(), dcs.detectedNames);
+    s.station.UpdateDcsOutputs();
+    EXPECT_EQ(dcs.updates, 1);
+    EXPECT_EQ(dcs.updatedWith, std::vector<CKavDoc*>{document}) << "the outputs cover the open documents";
+
+    int64_t opened = -1;
+    uint16_t scan = 0;
+    EXPECT_FALSE(s.station.GetStatusLogOpening(opened, scan));
+    log.open = true;
+    log.opened = 1'700'000'000;
+    log.scan = 12;
+    ASSERT_TRUE(s.station.GetStatusLogOpening(opened, scan));
+    EXPECT_EQ(opened, 1'700'000'000);
+    EXPECT_EQ(scan, 12);
+    s.station.RestartStatusLog(13);
+    EXPECT_EQ(log.restarts, std::vector<uint16_t>{13});
+
+    // The log the main frame names does not replace the one given.
+    CStatusMessageLog frameLog([&s] { return s.box.Dir() + "/"; });
+    s.station.SetStatusLog(&frameLog);
+    s.station.RestartStatusLog(14);
+    EXPECT_EQ(log.restarts, (std::vector<uint16_t>{13, 14}));
+    EXPECT_FALSE(frameLog.IsOpen());
+}
+
+TEST(Station, WithoutPartsGivenItRollsOverTheMainFramesLogAndHasNoDcs)
+{
+    HeadlessStation s;
+    int64_t opened = -1;
+    uint16_t scan = 0;
+    EXPECT_FALSE(s.station.GetStatusLogOpening(opened, scan)) << "no log named";
+    s.station.RestartStatusLog(3);  // nowhere to go, and no harm
+
+    CStatusMessageLog frameLog([&s] { return s.box.Dir() + "/"; }, [] { return std::time_t(1'700'000'789); });
+    s.station.SetStatusLog(&frameLog);
+    EXPECT_FALSE(s.station.GetStatusLogOpening(opened, scan)) << "named but not open";
+    s.station.RestartStatusLog(21);
+    ASSERT_TRUE(frameLog.IsOpen());
+    ASSERT_TRUE(s.station.GetStatusLogOpening(opened, scan));
+    EXPECT_EQ(opened, 1'700'000'789);
+    EXPECT_EQ(scan, 21);
+    s.station.SetStatusLog(nullptr);
+    EXPECT_FALSE(s.station.GetStatusLogOpening(opened, scan));
+
+    ASSERT_NE(s.documents.CreateDocument(), nullptr);
+    EXPECT_FALSE(s.station.IsDcsHardwarePresent()) << "no site devices made";
+    EXPECT_TRUE(s.station.GetDcsAssignedNames().empty());
+    EXPECT_TRUE(s.station.CollectDetectedChemicalNames().empty()) << "a new document calculates nothing";
+    s.station.UpdateDcsOutputs();  // no outputs, and no harm
 }

@@ -51,8 +51,8 @@ protected:
         ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
         ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(folder)));
         live = std::make_unique<CRecordingLive>(steps);
-        host.parts->live = live.get();
-        host.startLive = [this] {
+        station.parts->live = live.get();
+        station.startLive = [this] {
             for (CKavDoc* document : manager.GetDocuments())
                 if (document->Reads().IsCollectingFromFtir() && !document->Reads().IsBusy())
                     document->RunControl().StartProcessing();
@@ -60,7 +60,7 @@ protected:
     }
     void TearDown() override
     {
-        host.parts->live = nullptr;
+        station.parts->live = nullptr;
         live.reset();
         InstallPeakAmplitudeSearchSetup(nullptr);
         QDir::setCurrent(m_previous);

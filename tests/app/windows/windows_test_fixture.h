@@ -1,12 +1,15 @@
 #pragma once
-// The document windows without a main window, on the demo station: a manual clock, a headless
-// host, the document manager and the factory. Each test starts with an empty recorder.
+// The document windows without a main window, on the demo station: a manual clock, a station
+// on fakes with a recording window host, the document manager and the factory. Each test starts with an empty recorder.
 
 #include "app/document/document_manager.h"
 #include "app/windows/document_windows.h"
 #include "core/util/path_utils.h"
 #include "plotting/frame/kav_frame.h"
 #include "tests/app/document/document_test_support.h"
+#include "tests/support/recording_window_host.h"
+#include "tests/support/shared_station_parts.h"
+#include "tests/support/station_fakes.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -26,16 +29,41 @@ inline std::vector<QString> FrameNames(const CDocumentWindows& windows, const CK
     return names;
 }
 
-// The headless host; Start of a live document starts what the test gives (the main frame
-// starts every live document through the FTIR queue).
-class CWindowsTestHost : public CHeadlessHost {
+// What the windows tests' station is made with, made before it: no other documents (the
+// manager's are not asked), no definition file open, and the live collection, site devices and
+// following the parts name.
+struct CWindowsStationFakes {
+    CTestDocuments documents;
+    CUnopenedStationDefinitionFile definitionFile;
+    CTestStationParts ownParts;
+    CTestStationParts* parts = &ownParts;
+};
+
+// The station of the windows tests, its clock standing at 0. Start of a live document starts
+// what the test gives (the main frame starts every live document through the FTIR queue).
+class CWindowsTestStation : public CWindowsStationFakes, public CStation {
 public:
+    CWindowsTestStation() : CStation(documents, definitionFile, Parts(parts))
+    {
+        options.promptForMissingFilesOnOpen = true;
+    }
     void StartAllLiveDocuments() override
     {
         if (startLive)
             startLive();
     }
     std::function<void()> startLive;
+
+private:
+    static CStationParts Parts(CTestStationParts* const& shared)
+    {
+        CStationParts made;
+        made.live = std::make_unique<CForwardedLiveCollection>(shared);
+        made.siteDevices = std::make_unique<CForwardedSiteDevices>(shared);
+        made.remote = std::make_unique<CForwardedRemoteFollowing>(shared);
+        made.clock = [] { return int64_t(0); };
+        return made;
+    }
 };
 
 // A results file of the station's run at the path, made as the data document makes it (once:
@@ -54,7 +82,7 @@ inline void MakeDemoResultsFile(const CDemoStation& station, const std::string& 
 class CWindowsTest : public CDemoStationTest {
 protected:
     CWindowsTest()
-        : manager(CDocumentHosts{&host, &host}, [this](CDocumentHosts h) { return std::make_unique<CManualEventTarget>(clock, h); }),
+        : manager(CDocumentHosts{&station, &host}, [this](CDocumentHosts h) { return std::make_unique<CManualEventTarget>(clock, h); }),
           windows(manager)
     {
     }
@@ -73,7 +101,8 @@ protected:
     }
 
     CManualClock clock;
-    CWindowsTestHost host;
+    CWindowsTestStation station;
+    CRecordingWindowHost host;
     CDocumentManager manager;
     CDocumentWindows windows;
 };
