@@ -6,6 +6,7 @@
 #include "core/util/record_layout.h"
 #include "platform/status_reporting.h"
 
+#include <array>
 #include <cstring>
 #include <ctime>
 
@@ -66,67 +67,187 @@ constexpr auto kFrameDependentFields = record_layout::Fields<CFrameDependentPara
     kZpdPeakToPeak, kZpdPercentFullScale);
 static_assert(kFrameDependentFields.FitAndDoNotOverlap());
 
-// --- frame-independent record: written from the processing-source parameters ------------------
+// --- frame-independent record: the processing-source parameters, written and read back --------
 
 using Independent = CFrameIndependentParametersResultsRecord;
 using Source = CProcessingSourceParameters;
-using record_layout::Constant;
-using record_layout::WriteOnly;
+using record_layout::Accessors;
+using record_layout::Raw;
 
 constexpr Text kSourcePathText{Independent::kSourcePath, 260, 259};
 
+// Point count, resolution, first and last wavenumber, read back together: the axis is set from
+// the first three and the data kind already read, then the last wavenumber is taken as stored.
+struct FrequencyAxisField {
+    static constexpr Number<uint16_t> kPointCount{Independent::kPointCount};
+    static constexpr Number<double> kResolution{Independent::kResolution};
+    static constexpr Number<double> kFirst{Independent::kFirst};
+    static constexpr Number<double> kLast{Independent::kLast};
+    static_assert(Independent::kResolution == Independent::kPointCount + sizeof(uint16_t) &&
+                  Independent::kFirst == Independent::kResolution + sizeof(double) &&
+                  Independent::kLast == Independent::kFirst + sizeof(double));
+
+    constexpr record_layout::Extent Where() const
+    {
+        return {Independent::kPointCount, Independent::kLast + sizeof(double) - Independent::kPointCount};
+    }
+    void Read(const uint8_t* record, Source& s) const
+    {
+        s.Axis().SetFrequencyAxis(kResolution.Get(record), kPointCount.Get(record), kFirst.Get(record),
+                                  s.Acquisition().GetDataKind());
+        s.Axis().SetLastWavenumber(kLast.Get(record));
+    }
+    void Write(uint8_t* record, const Source& s) const
+    {
+        kPointCount.Write(record, s.Axis().GetPointCount());
+        kResolution.Write(record, s.Axis().GetResolution());
+        kFirst.Write(record, s.Axis().GetFirstWavenumber());
+        kLast.Write(record, s.Axis().GetLastWavenumber());
+    }
+};
+
+// In record order, which is also the order the fields are read back in.
 constexpr auto kFrameIndependentFields = record_layout::Fields<Independent::kSize>(
-    WriteOnly(Number<int16_t>{Independent::kDataKind}, [](const Source& s) { return s.Acquisition().GetDataKind(); }),
-    WriteOnly(kSourcePathText, [](const Source& s) { return s.Acquisition().GetFilePath(); }),
-    WriteOnly(Number<uint16_t>{Independent::kPointCount}, [](const Source& s) { return s.Axis().GetPointCount(); }),
-    WriteOnly(Number<double>{Independent::kResolution}, [](const Source& s) { return s.Axis().GetResolution(); }),
-    WriteOnly(Number<double>{Independent::kFirst}, [](const Source& s) { return s.Axis().GetFirstWavenumber(); }),
-    WriteOnly(Number<double>{Independent::kLast}, [](const Source& s) { return s.Axis().GetLastWavenumber(); }),
-    WriteOnly(Number<uint16_t>{Independent::kRoundTripPathLength}, [](const Source& s) { return s.Acquisition().Site().GetRoundTripPathLength(); }),
-    WriteOnly(Number<uint16_t>{Independent::kUseManualWeather}, [](const Source& s) { return s.Acquisition().Weather().GetUseManualWeather(); }),
-    WriteOnly(Number<uint16_t>{Independent::kCalibrationGasDefined}, [](const Source& s) { return s.Acquisition().CalibrationGas().GetCalibrationGasDefined(); }),
-    WriteOnly(Number<float>{Independent::kCalibrationGasConcentration}, [](const Source& s) { return s.Acquisition().CalibrationGas().GetCalibrationGasConcentration(); }),
-    WriteOnly(Number<float>{Independent::kGasCellPathLength}, [](const Source& s) { return s.Acquisition().CalibrationGas().GetGasCellPathLength(); }),
-    WriteOnly(Number<uint16_t>{Independent::kCalibrationGasUnits}, [](const Source& s) { return s.Acquisition().CalibrationGas().GetCalibrationGasUnits(); }),
-    WriteOnly(Number<uint16_t>{Independent::kUsePositioner}, [](const Source& s) { return s.Acquisition().Instrument().GetUsePositioner(); }),
-    WriteOnly(Number<float>{Independent::kDestinationAzimuth}, [](const Source& s) { return s.Acquisition().Instrument().GetDestinationAzimuth(); }),
-    WriteOnly(Number<float>{Independent::kDestinationElevation}, [](const Source& s) { return s.Acquisition().Instrument().GetDestinationElevation(); }),
-    WriteOnly(Text{Independent::kDate, 10, 9}, [](const Source& s) { return s.Acquisition().GetDate(); }),
-    WriteOnly(Text{Independent::kStartTime, 10, 9}, [](const Source& s) { return s.Acquisition().GetStartTime(); }),
-    WriteOnly(Text{Independent::kStopTime, 10, 9}, [](const Source& s) { return s.Acquisition().GetStopTime(); }),
-    // The stop scan of the source is not carried into results files.
-    Constant(Number<uint16_t>{Independent::kStopScan}, uint16_t{0}),
-    WriteOnly(Text{Independent::kOperator, 10, 9}, [](const Source& s) { return s.Acquisition().Site().GetOperator(); }),
-    WriteOnly(Text{Independent::kLocation, 20, 19}, [](const Source& s) { return s.Acquisition().Site().GetLocation(); }),
-    WriteOnly(Text{Independent::kTown, 17, 16}, [](const Source& s) { return s.Acquisition().Site().GetTown(); }),
-    WriteOnly(Text{Independent::kStateOrProvince, 3, 2}, [](const Source& s) { return s.Acquisition().Site().GetStateOrProvince(); }),
-    WriteOnly(Text{Independent::kCountry, 4, 3}, [](const Source& s) { return s.Acquisition().Site().GetCountry(); }),
-    WriteOnly(Text{Independent::kRetroLocationName, 20, 19}, [](const Source& s) { return s.Acquisition().Site().GetRetroLocationName(); }),
-    WriteOnly(Number<uint16_t>{Independent::kCollectMode}, [](const Source& s) { return s.Acquisition().Instrument().GetCollectMode(); }),
-    WriteOnly(Number<uint16_t>{Independent::kIntegerType}, [](const Source& s) { return s.Acquisition().Instrument().GetIntegerType(); }),
-    WriteOnly(Number<double>{Independent::kScanSpeed}, [](const Source& s) { return s.Acquisition().Instrument().GetScanSpeed(); }),
-    WriteOnly(Number<double>{Independent::kMirrorVelocity}, [](const Source& s) { return s.Acquisition().Instrument().GetMirrorVelocity(); }),
-    WriteOnly(Number<double>{Independent::kSampleFrequency}, [](const Source& s) { return s.Acquisition().Instrument().GetSampleFrequency(); }),
-    WriteOnly(Number<double>{Independent::kMaximumWavenumber}, [](const Source& s) { return s.Axis().GetMaximumWavenumber(); }),
-    WriteOnly(Number<uint16_t>{Independent::kZeroCrossing}, [](const Source& s) { return s.Acquisition().Instrument().GetZeroCrossing(); }),
-    WriteOnly(Number<uint16_t>{Independent::kCoadditionCount}, [](const Source& s) { return s.Acquisition().Instrument().GetCoadditionCount(); }),
-    WriteOnly(Number<uint32_t>{Independent::kDataInterval}, [](const Source& s) { return s.Acquisition().Instrument().GetDataInterval(); }),
-    WriteOnly(Number<uint16_t>{Independent::kFtirMode}, [](const Source& s) { return s.Acquisition().Instrument().GetFtirMode(); }),
-    WriteOnly(Number<uint16_t>{Independent::kAmbientTemperature}, [](const Source& s) { return s.Acquisition().Weather().GetAmbientTemperature(); }),
-    WriteOnly(Number<double>{Independent::kBarometricPressure}, [](const Source& s) { return s.Acquisition().Weather().GetBarometricPressure(); }),
-    WriteOnly(Number<uint16_t>{Independent::kHumidity}, [](const Source& s) { return s.Acquisition().Weather().GetHumidity(); }),
-    WriteOnly(Number<uint16_t>{Independent::kWindSpeed}, [](const Source& s) { return s.Acquisition().Weather().GetWindSpeed(); }),
-    WriteOnly(Number<uint16_t>{Independent::kWindDirection}, [](const Source& s) { return s.Acquisition().Weather().GetWindDirection(); }),
-    WriteOnly(Number<uint16_t>{Independent::kSensorDirection}, [](const Source& s) { return s.Acquisition().Weather().GetSensorDirection(); }),
-    WriteOnly(Number<uint16_t>{Independent::kPrecipitation}, [](const Source& s) { return s.Acquisition().Weather().GetPrecipitation(); }),
-    WriteOnly(Number<uint32_t>{Independent::kFullScaleCount}, [](const Source& s) { return s.Acquisition().Instrument().GetFullScaleCount(); }),
-    WriteOnly(Number<float>{Independent::kFullScaleVoltage}, [](const Source& s) { return s.Acquisition().Instrument().GetFullScaleVoltage(); }),
-    WriteOnly(record_layout::Raw<64>{Independent::kMemoLine1}, [](const Source& s) { return s.Acquisition().GetMemoLine1Bytes(); }),
-    WriteOnly(record_layout::Raw<64>{Independent::kOriginalTimeZone}, [](const Source& s) { return s.Acquisition().TimeZone().GetOriginalTimeZoneRecord(); }),
-    WriteOnly(Text{Independent::kCalibrationGasName, 32, 32}, [](const Source& s) { return s.Acquisition().CalibrationGas().GetStoredCalibrationGasName(); }),
-    WriteOnly(Text{Independent::kTimeZoneName, 32, 32}, [](const Source& s) { return s.Acquisition().TimeZone().GetTimeZoneName(); }),
-    WriteOnly(record_layout::Raw<64>{Independent::kMemoLine4}, [](const Source& s) { return s.Acquisition().GetMemoLine4Bytes(); }),
-    WriteOnly(Number<uint16_t>{Independent::kUseLiquidNitrogenController}, [](const Source& s) { return s.Acquisition().Instrument().GetUseLiquidNitrogenController(); }));
+    Accessors(Number<int16_t>{Independent::kDataKind},
+              [](const Source& s) { return s.Acquisition().GetDataKind(); },
+              [](Source& s, int16_t v) { s.Acquisition().SetDataKind(v); }),
+    Accessors(kSourcePathText,
+              [](const Source& s) { return s.Acquisition().GetFilePath(); },
+              [](Source& s, const std::string& v) { s.Acquisition().SetFilePath(v); }),
+    FrequencyAxisField{},
+    Accessors(Number<uint16_t>{Independent::kRoundTripPathLength},
+              [](const Source& s) { return s.Acquisition().Site().GetRoundTripPathLength(); },
+              [](Source& s, uint16_t v) { s.Acquisition().Site().SetRoundTripPathLength(v); }),
+    Accessors(Number<uint16_t>{Independent::kUseManualWeather},
+              [](const Source& s) { return s.Acquisition().Weather().GetUseManualWeather(); },
+              [](Source& s, uint16_t v) { s.Acquisition().Weather().SetUseManualWeather(v); }),
+    Accessors(Number<uint16_t>{Independent::kCalibrationGasDefined},
+              [](const Source& s) { return s.Acquisition().CalibrationGas().GetCalibrationGasDefined(); },
+              [](Source& s, uint16_t v) { s.Acquisition().CalibrationGas().SetCalibrationGasDefined(v); }),
+    Accessors(Number<float>{Independent::kCalibrationGasConcentration},
+              [](const Source& s) { return s.Acquisition().CalibrationGas().GetCalibrationGasConcentration(); },
+              [](Source& s, float v) { s.Acquisition().CalibrationGas().SetCalibrationGasConcentration(v); }),
+    Accessors(Number<float>{Independent::kGasCellPathLength},
+              [](const Source& s) { return s.Acquisition().CalibrationGas().GetGasCellPathLength(); },
+              [](Source& s, float v) { s.Acquisition().CalibrationGas().SetGasCellPathLength(v); }),
+    Accessors(Number<uint16_t>{Independent::kCalibrationGasUnits},
+              [](const Source& s) { return s.Acquisition().CalibrationGas().GetCalibrationGasUnits(); },
+              [](Source& s, uint16_t v) { s.Acquisition().CalibrationGas().SetCalibrationGasUnits(v); }),
+    Accessors(Number<uint16_t>{Independent::kUsePositioner},
+              [](const Source& s) { return s.Acquisition().Instrument().GetUsePositioner(); },
+              [](Source& s, uint16_t v) { s.Acquisition().Instrument().SetUsePositioner(v); }),
+    Accessors(Number<float>{Independent::kDestinationAzimuth},
+              [](const Source& s) { return s.Acquisition().Instrument().GetDestinationAzimuth(); },
+              [](Source& s, float v) { s.Acquisition().Instrument().SetDestinationAzimuth(v); }),
+    Accessors(Number<float>{Independent::kDestinationElevation},
+              [](const Source& s) { return s.Acquisition().Instrument().GetDestinationElevation(); },
+              [](Source& s, float v) { s.Acquisition().Instrument().SetDestinationElevation(v); }),
+    Accessors(Text{Independent::kDate, 10, 9},
+              [](const Source& s) { return s.Acquisition().GetDate(); },
+              [](Source& s, const std::string& v) { s.Acquisition().SetDate(v); }),
+    Accessors(Text{Independent::kStartTime, 10, 9},
+              [](const Source& s) { return s.Acquisition().GetStartTime(); },
+              [](Source& s, const std::string& v) { s.Acquisition().SetStartTime(v); }),
+    Accessors(Text{Independent::kStopTime, 10, 9},
+              [](const Source& s) { return s.Acquisition().GetStopTime(); },
+              [](Source& s, const std::string& v) { s.Acquisition().SetStopTime(v); }),
+    // The source's stop scan is not carried into results files (written as 0); a stored one is read.
+    Accessors(Number<uint16_t>{Independent::kStopScan},
+              [](const Source&) { return uint16_t{0}; },
+              [](Source& s, uint16_t v) { s.Acquisition().SetStopScan(static_cast<int16_t>(v)); }),
+    Accessors(Text{Independent::kOperator, 10, 9},
+              [](const Source& s) { return s.Acquisition().Site().GetOperator(); },
+              [](Source& s, const std::string& v) { s.Acquisition().Site().SetOperator(v); }),
+    Accessors(Text{Independent::kLocation, 20, 19},
+              [](const Source& s) { return s.Acquisition().Site().GetLocation(); },
+              [](Source& s, const std::string& v) { s.Acquisition().Site().SetLocation(v); }),
+    Accessors(Text{Independent::kTown, 17, 16},
+              [](const Source& s) { return s.Acquisition().Site().GetTown(); },
+              [](Source& s, const std::string& v) { s.Acquisition().Site().SetTown(v); }),
+    Accessors(Text{Independent::kStateOrProvince, 3, 2},
+              [](const Source& s) { return s.Acquisition().Site().GetStateOrProvince(); },
+              [](Source& s, const std::string& v) { s.Acquisition().Site().SetStateOrProvince(v); }),
+    Accessors(Text{Independent::kCountry, 4, 3},
+              [](const Source& s) { return s.Acquisition().Site().GetCountry(); },
+              [](Source& s, const std::string& v) { s.Acquisition().Site().SetCountry(v); }),
+    Accessors(Text{Independent::kRetroLocationName, 20, 19},
+              [](const Source& s) { return s.Acquisition().Site().GetRetroLocationName(); },
+              [](Source& s, const std::string& v) { s.Acquisition().Site().SetRetroLocationName(v); }),
+    Accessors(Number<uint16_t>{Independent::kCollectMode},
+              [](const Source& s) { return s.Acquisition().Instrument().GetCollectMode(); },
+              [](Source& s, uint16_t v) { s.Acquisition().Instrument().SetCollectMode(static_cast<int16_t>(v)); }),
+    Accessors(Number<uint16_t>{Independent::kIntegerType},
+              [](const Source& s) { return s.Acquisition().Instrument().GetIntegerType(); },
+              [](Source& s, uint16_t v) { s.Acquisition().Instrument().SetIntegerType(static_cast<int16_t>(v)); }),
+    Accessors(Number<double>{Independent::kScanSpeed},
+              [](const Source& s) { return s.Acquisition().Instrument().GetScanSpeed(); },
+              [](Source& s, double v) { s.Acquisition().Instrument().SetScanSpeed(v); }),
+    Accessors(Number<double>{Independent::kMirrorVelocity},
+              [](const Source& s) { return s.Acquisition().Instrument().GetMirrorVelocity(); },
+              [](Source& s, double v) { s.Acquisition().Instrument().SetMirrorVelocity(v); }),
+    Accessors(Number<double>{Independent::kSampleFrequency},
+              [](const Source& s) { return s.Acquisition().Instrument().GetSampleFrequency(); },
+              [](Source& s, double v) { s.Acquisition().Instrument().SetSampleFrequency(v); }),
+    Accessors(Number<double>{Independent::kMaximumWavenumber},
+              [](const Source& s) { return s.Axis().GetMaximumWavenumber(); },
+              [](Source& s, double v) { s.Axis().SetMaximumWavenumber(v); }),
+    Accessors(Number<uint16_t>{Independent::kZeroCrossing},
+              [](const Source& s) { return s.Acquisition().Instrument().GetZeroCrossing(); },
+              [](Source& s, uint16_t v) { s.Acquisition().Instrument().SetZeroCrossing(v); }),
+    Accessors(Number<uint16_t>{Independent::kCoadditionCount},
+              [](const Source& s) { return s.Acquisition().Instrument().GetCoadditionCount(); },
+              [](Source& s, uint16_t v) { s.Acquisition().Instrument().SetCoadditionCount(v); }),
+    Accessors(Number<uint32_t>{Independent::kDataInterval},
+              [](const Source& s) { return s.Acquisition().Instrument().GetDataInterval(); },
+              [](Source& s, uint32_t v) { s.Acquisition().Instrument().SetDataInterval(static_cast<int32_t>(v)); }),
+    Accessors(Number<uint16_t>{Independent::kFtirMode},
+              [](const Source& s) { return s.Acquisition().Instrument().GetFtirMode(); },
+              [](Source& s, uint16_t v) { s.Acquisition().Instrument().SetFtirMode(v); }),
+    Accessors(Number<uint16_t>{Independent::kAmbientTemperature},
+              [](const Source& s) { return s.Acquisition().Weather().GetAmbientTemperature(); },
+              [](Source& s, uint16_t v) { s.Acquisition().Weather().SetAmbientTemperature(static_cast<int16_t>(v)); }),
+    Accessors(Number<double>{Independent::kBarometricPressure},
+              [](const Source& s) { return s.Acquisition().Weather().GetBarometricPressure(); },
+              [](Source& s, double v) { s.Acquisition().Weather().SetBarometricPressure(v); }),
+    Accessors(Number<uint16_t>{Independent::kHumidity},
+              [](const Source& s) { return s.Acquisition().Weather().GetHumidity(); },
+              [](Source& s, uint16_t v) { s.Acquisition().Weather().SetHumidity(static_cast<int16_t>(v)); }),
+    Accessors(Number<uint16_t>{Independent::kWindSpeed},
+              [](const Source& s) { return s.Acquisition().Weather().GetWindSpeed(); },
+              [](Source& s, uint16_t v) { s.Acquisition().Weather().SetWindSpeed(static_cast<int16_t>(v)); }),
+    Accessors(Number<uint16_t>{Independent::kWindDirection},
+              [](const Source& s) { return s.Acquisition().Weather().GetWindDirection(); },
+              [](Source& s, uint16_t v) { s.Acquisition().Weather().SetWindDirection(static_cast<int16_t>(v)); }),
+    Accessors(Number<uint16_t>{Independent::kSensorDirection},
+              [](const Source& s) { return s.Acquisition().Weather().GetSensorDirection(); },
+              [](Source& s, uint16_t v) { s.Acquisition().Weather().SetSensorDirection(static_cast<int16_t>(v)); }),
+    Accessors(Number<uint16_t>{Independent::kPrecipitation},
+              [](const Source& s) { return s.Acquisition().Weather().GetPrecipitation(); },
+              [](Source& s, uint16_t v) { s.Acquisition().Weather().SetPrecipitation(static_cast<int16_t>(v)); }),
+    Accessors(Number<uint32_t>{Independent::kFullScaleCount},
+              [](const Source& s) { return s.Acquisition().Instrument().GetFullScaleCount(); },
+              [](Source& s, uint32_t v) { s.Acquisition().Instrument().SetFullScaleCount(static_cast<int32_t>(v)); }),
+    Accessors(Number<float>{Independent::kFullScaleVoltage},
+              [](const Source& s) { return s.Acquisition().Instrument().GetFullScaleVoltage(); },
+              [](Source& s, float v) { s.Acquisition().Instrument().SetFullScaleVoltage(v); }),
+    Accessors(Raw<64>{Independent::kMemoLine1},
+              [](const Source& s) { return s.Acquisition().GetMemoLine1Bytes(); },
+              [](Source& s, const std::array<uint8_t, 64>& v) { s.Acquisition().SetMemoLine1Bytes(v); }),
+    Accessors(Raw<64>{Independent::kOriginalTimeZone},
+              [](const Source& s) { return s.Acquisition().TimeZone().GetOriginalTimeZoneRecord(); },
+              [](Source& s, const std::array<uint8_t, 64>& v) { s.Acquisition().TimeZone().SetOriginalTimeZoneRecord(v); }),
+    Accessors(Text{Independent::kCalibrationGasName, 32, 32},
+              [](const Source& s) { return s.Acquisition().CalibrationGas().GetStoredCalibrationGasName(); },
+              [](Source& s, const std::string& v) { s.Acquisition().CalibrationGas().SetCalibrationGasName(v); }),
+    Accessors(Text{Independent::kTimeZoneName, 32, 32},
+              [](const Source& s) { return s.Acquisition().TimeZone().GetTimeZoneName(); },
+              [](Source& s, const std::string& v) { s.Acquisition().TimeZone().SetTimeZoneName(v); }),
+    Accessors(Raw<64>{Independent::kMemoLine4},
+              [](const Source& s) { return s.Acquisition().GetMemoLine4Bytes(); },
+              [](Source& s, const std::array<uint8_t, 64>& v) { s.Acquisition().SetMemoLine4Bytes(v); }),
+    Accessors(Number<uint16_t>{Independent::kUseLiquidNitrogenController},
+              [](const Source& s) { return s.Acquisition().Instrument().GetUseLiquidNitrogenController(); },
+              [](Source& s, uint16_t v) { s.Acquisition().Instrument().SetUseLiquidNitrogenController(v); }));
 static_assert(kFrameIndependentFields.FitAndDoNotOverlap());
 } // namespace
 
@@ -223,6 +344,11 @@ bool CFrameIndependentParametersResultsRecord::Write(CFile& file) const
 bool CFrameIndependentParametersResultsRecord::Read(CFile& file)
 {
     return ReadRecord(file, m_bytes, kSize, "Error reading frame independent parameters results record, ");
+}
+
+void CFrameIndependentParametersResultsRecord::CopyInto(CProcessingSourceParameters& p) const
+{
+    kFrameIndependentFields.Read(m_bytes, p);
 }
 
 std::string CFrameIndependentParametersResultsRecord::GetSourcePath() const

@@ -96,6 +96,10 @@ public:
     bool Write(CFile& file) const;
     bool Read(CFile& file);
 
+    // Every field into the parameters, in record order, as the constructor above took them
+    // out; the stop scan is taken as stored.
+    void CopyInto(CProcessingSourceParameters& parameters) const;
+
     std::string GetSourcePath() const;
 
     const uint8_t* Bytes() const { return m_bytes; }

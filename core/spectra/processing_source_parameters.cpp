@@ -175,60 +175,9 @@ void CProcessingSourceParameters::TakeFromIdaHeader(const CIntFileHdr& h, bool f
     a.SetMemoLine4Bytes(Block64(b + H::kMemoLine4));
 }
 
-void CProcessingSourceParameters::TakeFromRecord(const CFrameIndependentParametersResultsRecord& r)
+void CProcessingSourceParameters::TakeFromRecord(const CFrameIndependentParametersResultsRecord& record)
 {
-    CAcquisitionMetadata& a = m_acquisition;
-    using R = CFrameIndependentParametersResultsRecord;
-    const uint8_t* b = r.Bytes();
-    a.SetDataKind(GetLE<int16_t>(b + R::kDataKind));
-    a.SetFilePath(r.GetSourcePath());
-    m_axis.SetFrequencyAxis(GetLE<double>(b + R::kResolution), GetLE<uint16_t>(b + R::kPointCount),
-                            GetLE<double>(b + R::kFirst), a.GetDataKind());
-    m_axis.SetLastWavenumber(GetLE<double>(b + R::kLast));
-    a.Site().SetRoundTripPathLength(GetLE<uint16_t>(b + R::kRoundTripPathLength));
-    a.Weather().SetUseManualWeather(GetLE<uint16_t>(b + R::kUseManualWeather));
-    a.CalibrationGas().SetCalibrationGasDefined(GetLE<uint16_t>(b + R::kCalibrationGasDefined));
-    a.CalibrationGas().SetCalibrationGasConcentration(GetLE<float>(b + R::kCalibrationGasConcentration));
-    a.CalibrationGas().SetGasCellPathLength(GetLE<float>(b + R::kGasCellPathLength));
-    a.CalibrationGas().SetCalibrationGasUnits(GetLE<uint16_t>(b + R::kCalibrationGasUnits));
-    a.Instrument().SetUsePositioner(GetLE<uint16_t>(b + R::kUsePositioner));
-    a.Instrument().SetDestinationAzimuth(GetLE<float>(b + R::kDestinationAzimuth));
-    a.Instrument().SetDestinationElevation(GetLE<float>(b + R::kDestinationElevation));
-    a.SetDate(FieldText(b + R::kDate, 10));
-    a.SetStartTime(FieldText(b + R::kStartTime, 10));
-    a.SetStopTime(FieldText(b + R::kStopTime, 10));
-    a.SetStopScan(static_cast<int16_t>(GetLE<uint16_t>(b + R::kStopScan)));
-    a.Site().SetOperator(FieldText(b + R::kOperator, 10));
-    a.Site().SetLocation(FieldText(b + R::kLocation, 20));
-    a.Site().SetTown(FieldText(b + R::kTown, 17));
-    a.Site().SetStateOrProvince(FieldText(b + R::kStateOrProvince, 3));
-    a.Site().SetCountry(FieldText(b + R::kCountry, 4));
-    a.Site().SetRetroLocationName(FieldText(b + R::kRetroLocationName, 20));
-    a.Instrument().SetCollectMode(static_cast<int16_t>(GetLE<uint16_t>(b + R::kCollectMode)));
-    a.Instrument().SetIntegerType(static_cast<int16_t>(GetLE<uint16_t>(b + R::kIntegerType)));
-    a.Instrument().SetScanSpeed(GetLE<double>(b + R::kScanSpeed));
-    a.Instrument().SetMirrorVelocity(GetLE<double>(b + R::kMirrorVelocity));
-    a.Instrument().SetSampleFrequency(GetLE<double>(b + R::kSampleFrequency));
-    m_axis.SetMaximumWavenumber(GetLE<double>(b + R::kMaximumWavenumber));
-    a.Instrument().SetZeroCrossing(GetLE<uint16_t>(b + R::kZeroCrossing));
-    a.Instrument().SetCoadditionCount(GetLE<uint16_t>(b + R::kCoadditionCount));
-    a.Instrument().SetDataInterval(static_cast<int32_t>(GetLE<uint32_t>(b + R::kDataInterval)));
-    a.Instrument().SetFtirMode(GetLE<uint16_t>(b + R::kFtirMode));
-    a.Weather().SetAmbientTemperature(static_cast<int16_t>(GetLE<uint16_t>(b + R::kAmbientTemperature)));
-    a.Weather().SetBarometricPressure(GetLE<double>(b + R::kBarometricPressure));
-    a.Weather().SetHumidity(static_cast<int16_t>(GetLE<uint16_t>(b + R::kHumidity)));
-    a.Weather().SetWindSpeed(static_cast<int16_t>(GetLE<uint16_t>(b + R::kWindSpeed)));
-    a.Weather().SetWindDirection(static_cast<int16_t>(GetLE<uint16_t>(b + R::kWindDirection)));
-    a.Weather().SetSensorDirection(static_cast<int16_t>(GetLE<uint16_t>(b + R::kSensorDirection)));
-    a.Weather().SetPrecipitation(static_cast<int16_t>(GetLE<uint16_t>(b + R::kPrecipitation)));
-    a.Instrument().SetFullScaleCount(static_cast<int32_t>(GetLE<uint32_t>(b + R::kFullScaleCount)));
-    a.Instrument().SetFullScaleVoltage(GetLE<float>(b + R::kFullScaleVoltage));
-    a.SetMemoLine1Bytes(Block64(b + R::kMemoLine1));
-    a.TimeZone().SetOriginalTimeZoneRecord(Block64(b + R::kOriginalTimeZone));
-    a.CalibrationGas().SetCalibrationGasName(GetText(b + R::kCalibrationGasName, 32));
-    a.TimeZone().SetTimeZoneName(GetText(b + R::kTimeZoneName, 32));
-    a.SetMemoLine4Bytes(Block64(b + R::kMemoLine4));
-    a.Instrument().SetUseLiquidNitrogenController(GetLE<uint16_t>(b + R::kUseLiquidNitrogenController));
+    record.CopyInto(*this);
 }
 
 // --- reading and writing ---------------------------------------------------------------------

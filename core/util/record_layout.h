@@ -78,6 +78,7 @@ struct Text {
 // N bytes copied as they are (a char or byte array of the object).
 template <size_t N>
 struct Raw {
+    using Value = std::array<uint8_t, N>;
     size_t offset;
 
     constexpr Extent Where() const { return {offset, N}; }

@@ -11,7 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
+#include <iomanip>
+#include <sstream>
 #include <string>
+#include <vector>
 
 TEST(FrameDependentRecord, LayoutPinnedByLiteralBytes)
 {
@@ -156,4 +160,146 @@ TEST(FrameIndependentRecord, EveryFieldWrittenAsBefore)
         "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
         "00000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000";
     EXPECT_EQ(RecordHex(r.Bytes(), CFrameIndependentParametersResultsRecord::kSize), expected);
+}
+
+namespace {
+using Parameters = CProcessingSourceParameters;
+using Shown = std::function<std::string(const Parameters&)>;
+
+template <typename T>
+std::string Show(const T& value)
+{
+    std::ostringstream text;
+    text << std::setprecision(17) << value;
+    return text.str();
+}
+
+std::string Show(const std::array<uint8_t, 64>& bytes) { return RecordHex(bytes.data(), bytes.size()); }
+
+struct CarriedValue {
+    const char* name;
+    Shown shown;
+};
+
+// Every value of the parameters the record carries, except the stop scan (written as 0).
+const std::vector<CarriedValue>& CarriedValues()
+{
+    static const std::vector<CarriedValue> values = {
+        {"data kind", [](const Parameters& p) { return Show(p.Acquisition().GetDataKind()); }},
+        {"path", [](const Parameters& p) { return p.Acquisition().GetFilePath(); }},
+        {"point count", [](const Parameters& p) { return Show(p.Axis().GetPointCount()); }},
+        {"resolution", [](const Parameters& p) { return Show(p.Axis().GetResolution()); }},
+        {"first", [](const Parameters& p) { return Show(p.Axis().GetFirstWavenumber()); }},
+        {"last", [](const Parameters& p) { return Show(p.Axis().GetLastWavenumber()); }},
+        {"maximum", [](const Parameters& p) { return Show(p.Axis().GetMaximumWavenumber()); }},
+        {"round trip", [](const Parameters& p) { return Show(p.Acquisition().Site().GetRoundTripPathLength()); }},
+        {"manual weather", [](const Parameters& p) { return Show(p.Acquisition().Weather().GetUseManualWeather()); }},
+        {"gas defined", [](const Parameters& p) { return Show(p.Acquisition().CalibrationGas().GetCalibrationGasDefined()); }},
+        {"gas concentration", [](const Parameters& p) { return Show(p.Acquisition().CalibrationGas().GetCalibrationGasConcentration()); }},
+        {"gas cell path", [](const Parameters& p) { return Show(p.Acquisition().CalibrationGas().GetGasCellPathLength()); }},
+        {"gas units", [](const Parameters& p) { return Show(p.Acquisition().CalibrationGas().GetCalibrationGasUnits()); }},
+        {"gas name", [](const Parameters& p) { return p.Acquisition().CalibrationGas().GetStoredCalibrationGasName(); }},
+        {"positioner", [](const Parameters& p) { return Show(p.Acquisition().Instrument().GetUsePositioner()); }},
+        {"azimuth", [](const Parameters& p) { return Show(p.Acquisition().Instrument().GetDestinationAzimuth()); }},
+        {"elevation", [](const Parameters& p) { return Show(p.Acquisition().Instrument().GetDestinationElevation()); }},
+        {"date", [](const Parameters& p) { return p.Acquisition().GetDate(); }},
+        {"start", [](const Parameters& p) { return p.Acquisition().GetStartTime(); }},
+        {"stop", [](const Parameters& p) { return p.Acquisition().GetStopTime(); }},
+        {"operator", [](const Parameters& p) { return p.Acquisition().Site().GetOperator(); }},
+        {"location", [](const Parameters& p) { return p.Acquisition().Site().GetLocation(); }},
+        {"town", [](const Parameters& p) { return p.Acquisition().Site().GetTown(); }},
+        {"state", [](const Parameters& p) { return p.Acquisition().Site().GetStateOrProvince(); }},
+        {"country", [](const Parameters& p) { return p.Acquisition().Site().GetCountry(); }},
+        {"retro", [](const Parameters& p) { return p.Acquisition().Site().GetRetroLocationName(); }},
+        {"collect mode", [](const Parameters& p) { return Show(p.Acquisition().Instrument().GetCollectMode()); }},
+        {"integer type", [](const Parameters& p) { return Show(p.Acquisition().Instrument().GetIntegerType()); }},
+        {"scan speed", [](const Parameters& p) { return Show(p.Acquisition().Instrument().GetScanSpeed()); }},
+        {"mirror velocity", [](const Parameters& p) { return Show(p.Acquisition().Instrument().GetMirrorVelocity()); }},
+        {"sample frequency", [](const Parameters& p) { return Show(p.Acquisition().Instrument().GetSampleFrequency()); }},
+        {"zero crossing", [](const Parameters& p) { return Show(p.Acquisition().Instrument().GetZeroCrossing()); }},
+        {"coadditions", [](const Parameters& p) { return Show(p.Acquisition().Instrument().GetCoadditionCount()); }},
+        {"data interval", [](const Parameters& p) { return Show(p.Acquisition().Instrument().GetDataInterval()); }},
+        {"ftir mode", [](const Parameters& p) { return Show(p.Acquisition().Instrument().GetFtirMode()); }},
+        {"full scale count", [](const Parameters& p) { return Show(p.Acquisition().Instrument().GetFullScaleCount()); }},
+        {"full scale voltage", [](const Parameters& p) { return Show(p.Acquisition().Instrument().GetFullScaleVoltage()); }},
+        {"nitrogen controller", [](const Parameters& p) { return Show(p.Acquisition().Instrument().GetUseLiquidNitrogenController()); }},
+        {"ambient temperature", [](const Parameters& p) { return Show(p.Acquisition().Weather().GetAmbientTemperature()); }},
+        {"pressure", [](const Parameters& p) { return Show(p.Acquisition().Weather().GetBarometricPressure()); }},
+        {"humidity", [](const Parameters& p) { return Show(p.Acquisition().Weather().GetHumidity()); }},
+        {"wind speed", [](const Parameters& p) { return Show(p.Acquisition().Weather().GetWindSpeed()); }},
+        {"wind direction", [](const Parameters& p) { return Show(p.Acquisition().Weather().GetWindDirection()); }},
+        {"sensor direction", [](const Parameters& p) { return Show(p.Acquisition().Weather().GetSensorDirection()); }},
+        {"precipitation", [](const Parameters& p) { return Show(p.Acquisition().Weather().GetPrecipitation()); }},
+        {"memo line 1", [](const Parameters& p) { return Show(p.Acquisition().GetMemoLine1Bytes()); }},
+        {"memo line 4", [](const Parameters& p) { return Show(p.Acquisition().GetMemoLine4Bytes()); }},
+        {"zone record", [](const Parameters& p) { return Show(p.Acquisition().TimeZone().GetOriginalTimeZoneRecord()); }},
+        {"zone name", [](const Parameters& p) { return p.Acquisition().TimeZone().GetTimeZoneName(); }},
+    };
+    return values;
+}
+} // namespace
+
+TEST(FrameIndependentRecord, EveryFieldReadBackAsWritten)
+{
+    const Parameters written = EveryRecordFieldSet();
+    Parameters read;
+    read.Acquisition().SetStopScan(5);
+    read.TakeFromRecord(CFrameIndependentParametersResultsRecord(written));
+    for (const CarriedValue& v : CarriedValues()) EXPECT_EQ(v.shown(read), v.shown(written)) << v.name;
+    EXPECT_EQ(read.Acquisition().GetStopScan(), 0); // as written, not as it was
+}
+
+// Bytes no writer of ours puts there: fields filled to their end, words with the top bit set.
+TEST(FrameIndependentRecord, StoredBytesReadWithTheirSignsAndWidths)
+{
+    using R = CFrameIndependentParametersResultsRecord;
+    struct Case {
+        const char* name;
+        size_t offset;
+        std::vector<uint8_t> bytes;
+        Shown shown;
+        std::string expected;
+    };
+    const std::vector<uint8_t> full32(32, 'g');
+    const Case cases[] = {
+        {"stop scan", R::kStopScan, {0xFF, 0xFF}, [](const Parameters& p) { return Show(p.Acquisition().GetStopScan()); }, "-1"},
+        {"collect mode", R::kCollectMode, {0xFE, 0xFF}, [](const Parameters& p) { return Show(p.Acquisition().Instrument().GetCollectMode()); }, "-2"},
+        {"humidity", R::kHumidity, {0x00, 0x80}, [](const Parameters& p) { return Show(p.Acquisition().Weather().GetHumidity()); }, "-32768"},
+        {"precipitation", R::kPrecipitation, {0xFF, 0xFF}, [](const Parameters& p) { return Show(p.Acquisition().Weather().GetPrecipitation()); }, "-1"},
+        {"data interval", R::kDataInterval, {0xFF, 0xFF, 0xFF, 0xFF}, [](const Parameters& p) { return Show(p.Acquisition().Instrument().GetDataInterval()); }, "-1"},
+        {"full scale count", R::kFullScaleCount, {0, 0, 0, 0x80}, [](const Parameters& p) { return Show(p.Acquisition().Instrument().GetFullScaleCount()); }, "-2147483648"},
+        {"zero crossing", R::kZeroCrossing, {0xFF, 0xFF}, [](const Parameters& p) { return Show(p.Acquisition().Instrument().GetZeroCrossing()); }, "65535"},
+        {"date", R::kDate, std::vector<uint8_t>(10, 'd'), [](const Parameters& p) { return p.Acquisition().GetDate(); }, std::string(9, 'd')},
+        {"town", R::kTown, std::vector<uint8_t>(17, 't'), [](const Parameters& p) { return p.Acquisition().Site().GetTown(); }, std::string(16, 't')},
+        {"country", R::kCountry, std::vector<uint8_t>(4, 'c'), [](const Parameters& p) { return p.Acquisition().Site().GetCountry(); }, "ccc"},
+        {"gas name", R::kCalibrationGasName, full32, [](const Parameters& p) { return p.Acquisition().CalibrationGas().GetStoredCalibrationGasName(); }, std::string(32, 'g')},
+        {"memo line 1", R::kMemoLine1, {'a', 0, 'b'}, [](const Parameters& p) { return Show(p.Acquisition().GetMemoLine1Bytes()).substr(0, 8); }, "61006200"},
+    };
+    for (const Case& c : cases) {
+        CFrameIndependentParametersResultsRecord record;
+        std::copy(c.bytes.begin(), c.bytes.end(), record.Bytes() + c.offset);
+        // The field after the gas name is full too: the name stops at its own field's end.
+        std::fill(record.Bytes() + R::kTimeZoneName, record.Bytes() + R::kTimeZoneName + 32, 'z');
+        Parameters read;
+        read.TakeFromRecord(record);
+        EXPECT_EQ(c.shown(read), c.expected) << c.name;
+    }
+}
+
+// The axis is set from the stored resolution, point count and first wavenumber, which also
+// sets its last and maximum wavenumbers: the stored ones are taken after that.
+TEST(FrameIndependentRecord, FrequencyAxisKeepsTheStoredLastAndMaximum)
+{
+    Parameters written;
+    written.Acquisition().SetDataKind(kKindInterferogram);
+    written.Axis().SetFrequencyAxis(1.0, 8, 700.0, kKindInterferogram);
+    written.Axis().SetLastWavenumber(1234.5);
+    written.Axis().SetMaximumWavenumber(2345.5);
+    Parameters read;
+    read.TakeFromRecord(CFrameIndependentParametersResultsRecord(written));
+    EXPECT_EQ(read.Axis().GetPointCount(), 8);
+    EXPECT_EQ(read.Axis().GetResolution(), 1.0);
+    EXPECT_EQ(read.Axis().GetFirstWavenumber(), 700.0);
+    EXPECT_EQ(read.Axis().GetLastWavenumber(), 1234.5);
+    EXPECT_EQ(read.Axis().GetMaximumWavenumber(), 2345.5);
 }

@@ -199,4 +199,24 @@ TEST(RecordLayoutTest, ArraysOfNumbersFillBuiltInAndStandardArrays)
     EXPECT_EQ(out.values, in.values);
 }
 
+TEST(RecordLayoutTest, RawBytesGoThroughAccessorsAsAnArray)
+{
+    class CMemo {
+    public:
+        const std::array<uint8_t, 4>& Bytes() const { return m_bytes; }
+        void SetBytes(const std::array<uint8_t, 4>& bytes) { m_bytes = bytes; }
+
+    private:
+        std::array<uint8_t, 4> m_bytes{};
+    };
+    constexpr auto fields = Fields<6>(Accessors(Raw<4>{1}, &CMemo::Bytes, &CMemo::SetBytes));
+    CMemo in;
+    in.SetBytes({'m', 0, 0xFF, 'o'});
+    const std::array<uint8_t, 6> b = fields.Encode(in);
+    EXPECT_EQ(b, (std::array<uint8_t, 6>{0, 'm', 0, 0xFF, 'o', 0}));
+    CMemo out;
+    fields.Read(b.data(), out);
+    EXPECT_EQ(out.Bytes(), in.Bytes()); // the NUL inside does not end the bytes
+}
+
 } // namespace
