@@ -17,7 +17,10 @@
 #include <csignal>
 #include <fstream>
 #include <iostream>
+#include <iterator>
+#include <sstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -147,6 +150,37 @@ TEST(TerminationSignals, AFifoAsTheStartUpMacroIsRefusedAndTheSignalStillEndsThe
     EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
 }
 
+namespace {
+// Waits until the process has used ms more of processor time (user and system, every thread) than
+// when called, or 10 s of wall time have passed.
+void WaitForProcessorTime(pid_t pid, int ms)
+{
+    const auto used = [pid]() -> long long {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const size_t close = text.rfind(')');
+        if (close == std::string::npos) return -1;
+        std::istringstream fields(text.substr(close + 2));
+        std::string field;
+        long long utime = 0, stime = 0;
+        // After the name: state is field 3; utime and stime are fields 14 and 15.
+        for (int i = 3; i <= 15 && fields >> field; ++i) {
+            if (i == 14) utime = std::atoll(field.c_str());
+            if (i == 15) stime = std::atoll(field.c_str());
+        }
+        return (utime + stime) * 1000 / ::sysconf(_SC_CLK_TCK);
+    };
+    const long long start = used();
+    QElapsedTimer waited;
+    waited.start();
+    while (start >= 0 && waited.elapsed() < 10000) {
+        const long long now = used();
+        if (now < 0 || now - start >= ms) return;
+        QThread::msleep(2);
+    }
+}
+} // namespace
+
 // A history load of many records: SIGTERM, or a close of the main window as the window system's
 // close button sends it, ends the load between two records and the program within 2 s, exiting
 // as File > Exit does and leaving the results file as it was.
@@ -184,9 +218,11 @@ TEST(TerminationSignals, SigtermOrAWindowCloseEndTheProgramWithinTwoSecondsDurin
             QThread::msleep(20);
         }
         ASSERT_NE(log.find(loading), std::string::npos) << log << process.readAllStandardError().toStdString();
-        // Into the load, well before its end: on a quiet machine the whole load takes well under a
-        // second, so a longer wait could find it finished and nothing to cut short.
-        QThread::msleep(60);
+        // Into the load, well before its end: 50 ms of the program's own processor time after the
+        // load said it runs. On a quiet machine the whole load takes well under a second, so a longer
+        // wait could find it finished; on a busy one a wait by the wall clock could come before the
+        // first record was read.
+        WaitForProcessorTime(static_cast<pid_t>(process.processId()), 50);
         ::kill(static_cast<pid_t>(process.processId()), route.signal);
         QElapsedTimer closing;
         closing.start();
