@@ -55,14 +55,14 @@ constexpr record_layout::Number<int16_t> kNeaRegionCount{0};
 struct CStoredNeaRegion {
     float start = 0.0f;
     float end = 0.0f;
-    float spec = 0.0f;
+    float noiseLimit = 0.0f;
     int referenceScanCount = 0;
 };
 
 constexpr auto kNeaRegionFields = record_layout::Fields<NeaHeader::kRegionSize>(
     record_layout::Member(record_layout::Number<float>{0}, &CStoredNeaRegion::start),
     record_layout::Member(record_layout::Number<float>{4}, &CStoredNeaRegion::end),
-    record_layout::Member(record_layout::Number<float>{8}, &CStoredNeaRegion::spec),
+    record_layout::Member(record_layout::Number<float>{8}, &CStoredNeaRegion::noiseLimit),
     record_layout::Member(record_layout::Number<int16_t>{12}, &CStoredNeaRegion::referenceScanCount));
 static_assert(kNeaRegionFields.FitAndDoNotOverlap());
 
@@ -80,7 +80,7 @@ constexpr auto kNeaFrameHeadFields = record_layout::Fields<NeaResults::kHeadSize
 static_assert(kNeaFrameHeadFields.FitAndDoNotOverlap());
 
 // A region's entry: five noise, bias and slope triples (the frame's, then the minimum, maximum,
-// mean and standard deviation over the run), then the spec.
+// mean and standard deviation over the run), then the noise limit.
 constexpr size_t kTripleSize = 24;
 constexpr auto kTripleFields = record_layout::Fields<kTripleSize>(
     record_layout::Member(record_layout::Number<double>{0}, &CNeaNoiseRegionOutput::noise),
@@ -160,7 +160,7 @@ bool CNeaNoiseResultsFileHeader::Read(CKavFile& file)
             ReadExactly(file, p, kRegionSize);
             CStoredNeaRegion stored;
             kNeaRegionFields.Read(p, stored);
-            read.SetRegion(i, CNeaNoiseRegion(stored.start, stored.end, stored.spec, stored.referenceScanCount));
+            read.SetRegion(i, CNeaNoiseRegion(stored.start, stored.end, stored.noiseLimit, stored.referenceScanCount));
         }
         parameters = read;
         return true;
