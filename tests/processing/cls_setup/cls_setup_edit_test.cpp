@@ -1,6 +1,6 @@
 // Editing a CLS setup through the chemical setup dialog (a fake editor here).
 
-#include "platform/user_report.h"
+#include "tests/support/cls_setup_editing.h"
 #include "processing/cls_setup/cls_setup_editor.h"
 #include "tests/processing/cls_setup/cls_setup_fixture.h"
 
@@ -26,17 +26,6 @@ struct ScopedEditor {
     explicit ScopedEditor(IClsSetupEditor* editor) { SetClsSetupEditor(editor); }
     ~ScopedEditor() { SetClsSetupEditor(nullptr); }
 };
-} // namespace
-
-namespace {
-// Edits as the CLS algorithm's setup does, and shows what the edit reported.
-bool EditShowing(CClsInput& input, const CProcessingSourceParameters* parameters)
-{
-    CUserReport report;
-    const bool edited = input.EditSetup(parameters, report);
-    ShowUserReport(report);
-    return edited;
-}
 } // namespace
 
 TEST(ClsSetupEdit, ConfirmedDialogRebuildsTheSetup)

@@ -6,7 +6,7 @@
 #include "processing/cls/cls_algorithm.h"
 #include "processing/cls_setup/chemical_record_set.h"
 #include "processing/cls_setup/cls_input.h"
-#include "platform/user_report.h"
+#include "tests/support/cls_setup_editing.h"
 #include "processing/spi/signal_processing_information.h"
 #include "setup/chemical-setup/cls_setup_dialogs.h"
 #include "setup/chemical-setup/interferent_dialog.h"
@@ -48,17 +48,6 @@ std::vector<std::string> Names(const CPreliminaryClsSetupList& chemicals)
     for (const CPreliminaryClsSetup& c : chemicals) names.push_back(c.GetName() + (c.IsSuperseded() ? "*" : ""));
     return names;
 }
-
-namespace {
-// Edits as the CLS algorithm's setup does, and shows what the edit reported.
-bool EditShowing(CClsInput& input, const CProcessingSourceParameters* parameters)
-{
-    CUserReport report;
-    const bool edited = input.EditSetup(parameters, report);
-    ShowUserReport(report);
-    return edited;
-}
-} // namespace
 
 TEST(MoleculeMonDlg, OkNeedsAChemicalAndAnalysisRegionsNeedChemicals)
 {
