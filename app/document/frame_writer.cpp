@@ -15,6 +15,7 @@
 #include "platform/status_reporting.h"
 #include "platform/string_table.h"
 #include "platform/user_interaction.h"
+#include "platform/user_report.h"
 
 #include <cstdio>
 #include <utility>
@@ -153,6 +154,7 @@ bool CFrameWriter::SaveFrameResults()
         headerWritten = m_processing.resultHdr->Write(file);
     }
     if (!headerWritten) {
+        ShowUserReport(m_processing.resultHdr->GetReport());
         ShowMessage(LoadStringResource(kTextWritingResultsHeader));
         return false;
     }

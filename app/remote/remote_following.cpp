@@ -205,7 +205,10 @@ bool CRemoteFollowing::RefreshResults(CKavDoc& document, const std::string& defi
         } catch (const CFileException&) {
             return false;
         }
-        if (!header.Read(results)) return false;
+        if (!header.Read(results)) {
+            ShowUserReport(header.GetReport());
+            return false;
+        }
     }
     // A header that counts records not yet on the file (a cache behind the station's writes)
     // counts only the whole records that are there.

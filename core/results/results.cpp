@@ -219,8 +219,12 @@ bool CResults::WriteClsRegionBlock(CKavFile& file)
 {
     const int chemicals = GetFramePartField(kClsRegionChemicalCount);
     const int regions = GetFramePartField(kClsRegionCount);
-    if (HasClsParameters())
-        return GetClsRegionResultsLayout()->Write(file, *m_header, m_clsRegions, chemicals, regions);
+    if (HasClsParameters()) {
+        CUserReport report;
+        const bool written = GetClsRegionResultsLayout()->Write(file, *m_header, m_clsRegions, chemicals, regions, report);
+        ShowUserReport(report);
+        return written;
+    }
     if (m_header->IsVersionAtLeast(1, 10)) {
         const uint8_t head[kEmptyClsRegionBlockSize] = {};  // no entry
         file.Write(head, kEmptyClsRegionBlockSize);
@@ -620,8 +624,10 @@ bool CResults::ReadRecordWithin(CKavFile& file, int64_t limit, int64_t readAhead
 bool CResults::ReadClsRegionBlock(CRecordBytes& record)
 {
     if (HasClsParameters()) {
+        CUserReport report;
         const bool read = GetClsRegionResultsLayout()->Read(record.File(), *m_header, m_clsRegions,
-                                                            m_clsRegionChemicalCount, m_clsRegionCount);
+                                                            m_clsRegionChemicalCount, m_clsRegionCount, report);
+        ShowUserReport(report);
         record.Done();
         return read;
     }

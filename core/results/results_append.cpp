@@ -44,7 +44,10 @@ bool AppendResultsRecord(CKavFile& file, CResultHdr& header, CResults& results, 
             CFileRangeLock lock(file, 0, static_cast<uint64_t>(header.GetSize()), true, 1000);
             written = header.Write(file);
         }
-        if (!written) return false;
+        if (!written) {
+            ShowUserReport(header.GetReport());
+            return false;
+        }
         file.Flush();
         return true;
     } catch (const CFileException& e) {
@@ -58,7 +61,10 @@ bool ReadResultsFirstFrameTime(const std::string& path, int64_t& frameTime)
     CKavFile file;
     if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary)) return false;
     CResultHdr header;
-    if (!header.Read(file)) return false;
+    if (!header.Read(file)) {
+        ShowUserReport(header.GetReport());
+        return false;
+    }
     try {
         uint8_t framePart[CResults::kFramePartSize];
         file.Seek(header.GetSize(), CFile::begin);

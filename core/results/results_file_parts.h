@@ -25,6 +25,7 @@
 
 class CKavFile;
 class CResultHdr;
+class CUserReport;
 
 // --- sub-headers -----------------------------------------------------------------------------
 
@@ -52,10 +53,10 @@ public:
     virtual ~CResultsFileSubHeader() = default;
     // Bytes it takes on file; writing and reading move the file by exactly this much.
     virtual int GetSize() const = 0;
-    // At the file's position. A sub-header reports its own failures and returns false; a file
-    // exception it lets pass is reported by the header.
-    virtual bool Write(CKavFile& file) const = 0;
-    virtual bool Read(CKavFile& file) = 0;
+    // At the file's position. A sub-header puts what went wrong in the report and returns
+    // false; a file exception it lets pass is reported by the header.
+    virtual bool Write(CKavFile& file, CUserReport& report) const = 0;
+    virtual bool Read(CKavFile& file, CUserReport& report) = 0;
     virtual std::unique_ptr<CResultsFileSubHeader> Clone() const = 0;
 };
 
@@ -133,10 +134,11 @@ class CClsRegionResultsLayout {
 public:
     virtual ~CClsRegionResultsLayout() = default;
     virtual int GetSize(const CResultHdr& header, int chemicals, int regions) const = 0;
+    // Failures go into the report, which also tells of entries left out of a record read.
     virtual bool Write(CKavFile& file, const CResultHdr& header, const CClsRegionTable& table, int chemicals,
-                       int regions) const = 0;
+                       int regions, CUserReport& report) const = 0;
     virtual bool Read(CKavFile& file, const CResultHdr& header, CClsRegionTable& table, int chemicals,
-                      int regions) const = 0;
+                      int regions, CUserReport& report) const = 0;
 };
 void RegisterClsRegionResultsLayout(std::shared_ptr<const CClsRegionResultsLayout> layout);
 std::shared_ptr<const CClsRegionResultsLayout> GetClsRegionResultsLayout();

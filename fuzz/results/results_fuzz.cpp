@@ -34,6 +34,7 @@ void WriteAndReadBack(const CResultHdr& header, const std::string& path)
     if (!copy.Open(copyPath, CFile::modeRead | CFile::typeBinary)) std::abort();
     CResultHdr again;
     if (!again.Read(copy)) {
+        ShowUserReport(again.GetReport());
         std::fprintf(stderr, "a header that was read does not read back after writing:\n");
         for (const auto& event : recorder.events) std::fprintf(stderr, "  %s\n", event.text.c_str());
         std::abort();
@@ -47,6 +48,7 @@ void ReadResultsFile(const std::string& path, CRecordingInteraction& recorder)
     if (!file.Open(path, CFile::modeRead | CFile::typeBinary)) std::abort();
     CResultHdr header;
     if (!header.Read(file)) {
+        ShowUserReport(header.GetReport());
         TraceMessages(recorder);
         RequireMessage(recorder, "CResultHdr::Read");
         return;

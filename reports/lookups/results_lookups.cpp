@@ -65,6 +65,7 @@ CResultsFileReader::Status CResultsFileReader::OpenHeader(const std::string& pat
     if (!m_file.Open(path, CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary)) return kOpenFailed;
     m_header = std::make_unique<CResultHdr>();
     if (!m_header->Read(m_file)) {
+        ShowUserReport(m_header->GetReport());
         Close();
         return kHeaderFailed;
     }

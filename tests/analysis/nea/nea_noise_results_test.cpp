@@ -81,10 +81,11 @@ TEST(NeaNoiseResults, SubHeaderLayoutAndReadingFewerRegions)
     two.parameters.SetRegion(1, CNeaNoiseRegion(2000.0f, 2050.0f, 900.0f, 16));
     CKavFile file;
     ASSERT_TRUE(file.Open(box.Path("sub.bin"), CFile::modeCreate | CFile::modeReadWrite));
-    ASSERT_TRUE(two.Write(file));
+    CUserReport report;
+    ASSERT_TRUE(two.Write(file, report));
     file.SeekToBegin();
     CNeaNoiseResultsFileHeader read;  // three regions before the read
-    ASSERT_TRUE(read.Read(file));
+    ASSERT_TRUE(read.Read(file, report));
     ASSERT_EQ(read.parameters.GetRegionCount(), 2);
     EXPECT_EQ(read.parameters.GetRegion(1)->GetSpec(), 900.0f);
     EXPECT_EQ(read.parameters.GetRegion(1)->GetReferenceScanCount(), 16);
