@@ -44,7 +44,8 @@ public:
     using OptionsEditor = std::function<bool(QWidget* parent, int& option)>;
     static void SetOptionsEditor(OptionsEditor editor);
 
-    CDetectedChemicalsWindow();
+    // The sources are its maker's and outlive the window.
+    explicit CDetectedChemicalsWindow(const CWarningSources& sources);
     ~CDetectedChemicalsWindow() override;
 
     virtual bool Create(QWidget* owner);
@@ -55,7 +56,7 @@ public:
 
     int GetChemicalsToDisplay() const { return m_chemicalsToDisplay; }
     // The qualifying documents with their qualifying chemicals and bands, for an option.
-    static std::vector<CWarningDocument> QualifyingDocuments(int option);
+    static std::vector<CWarningDocument> QualifyingDocuments(const CWarningSources& sources, int option);
     // Where the window goes centred on an owner of that size.
     static QPoint CentreOnOwner(const QSize& owner, const QSize& size);
 
@@ -65,6 +66,7 @@ public:
     CWarningPanelStyle PanelStyle() const;
 
 private:
+    const CWarningSources& m_sources;
     QWidget* m_owner = nullptr;
     int m_width = 500;
     int m_height = 300;
