@@ -43,16 +43,6 @@ CDetectedChemicalsWindowDialog::CDetectedChemicalsWindowDialog(QWidget* parent, 
 
 // --- the window -------------------------------------------------------------------------------
 
-namespace {
-CDetectedChemicalsWindow::OptionsEditor& Editor()
-{
-    static CDetectedChemicalsWindow::OptionsEditor editor;
-    return editor;
-}
-} // namespace
-
-void CDetectedChemicalsWindow::SetOptionsEditor(OptionsEditor editor) { Editor() = std::move(editor); }
-
 CDetectedChemicalsWindow::CDetectedChemicalsWindow(const CWarningSources& sources)
     : CScrollWindow(nullptr), m_sources(sources)
 {
@@ -127,8 +117,8 @@ void CDetectedChemicalsWindow::EditOptions()
 {
     int option = m_chemicalsToDisplay;
     bool ok = false;
-    if (Editor()) {
-        ok = Editor()(m_owner, option);
+    if (m_optionsEditor) {
+        ok = m_optionsEditor(m_owner, option);
     } else {
         CDetectedChemicalsWindowDialog dialog(m_owner, option);
         ok = dialog.exec() == QDialog::Accepted;

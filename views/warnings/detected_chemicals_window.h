@@ -40,9 +40,10 @@ public:
     static constexpr const char* kOptionKey = "ChemicalsToDisplay";
     enum EOption : int { kAnyDetected = 0, kAboveWarning = 1, kAboveTrigger = 2, kNever = 3 };
 
-    // Runs the options dialog: true on OK with the chosen option. Tests install their own.
+    // Runs the options dialog: true on OK with the chosen option. None: the window's own
+    // dialog; a test gives its own.
     using OptionsEditor = std::function<bool(QWidget* parent, int& option)>;
-    static void SetOptionsEditor(OptionsEditor editor);
+    void SetOptionsEditor(OptionsEditor editor) { m_optionsEditor = std::move(editor); }
 
     // The sources are its maker's and outlive the window.
     explicit CDetectedChemicalsWindow(const CWarningSources& sources);
@@ -67,6 +68,7 @@ public:
 
 private:
     const CWarningSources& m_sources;
+    OptionsEditor m_optionsEditor;
     QWidget* m_owner = nullptr;
     int m_width = 500;
     int m_height = 300;

@@ -753,13 +753,12 @@ TEST(MainFrame, MakesBothWarningWindowsHiddenAndRunsTheDetectedChemicalsOptions)
     EXPECT_TRUE(frame.WarningWindows().GetSaturationWarningWindow()->isHidden());
     EXPECT_TRUE(frame.WarningWindows().GetDetectedChemicalsWindow()->isHidden());
     int asked = 0;
-    CDetectedChemicalsWindow::SetOptionsEditor([&](QWidget*, int& option) {
+    frame.WarningWindows().GetDetectedChemicalsWindow()->SetOptionsEditor([&](QWidget*, int& option) {
         ++asked;
         option = 1;
         return true;
     });
     EXPECT_TRUE(frame.ExecuteCommand(ID_OPTIONS_DETECTED_CHEMICALS));
-    CDetectedChemicalsWindow::SetOptionsEditor(nullptr);
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(frame.WarningWindows().GetDetectedChemicalsWindow()->GetChemicalsToDisplay(), 1);
 }

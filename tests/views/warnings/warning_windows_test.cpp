@@ -150,12 +150,11 @@ TEST_F(WarningWindowsTest, OptionsDialogAndEditOptions)
     open = {&live};
     window.Refresh();
     EXPECT_TRUE(window.isHidden());
-    CDetectedChemicalsWindow::SetOptionsEditor([](QWidget*, int& option) {
+    window.SetOptionsEditor([](QWidget*, int& option) {
         option = 0;
         return true;
     });
     window.EditOptions();
-    CDetectedChemicalsWindow::SetOptionsEditor(nullptr);
     EXPECT_EQ(GetProfileInt(CDetectedChemicalsWindow::kSection, CDetectedChemicalsWindow::kOptionKey, -1), 0);
     EXPECT_FALSE(window.isHidden());
 }
