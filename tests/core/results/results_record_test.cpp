@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <functional>
 #include <filesystem>
@@ -848,29 +849,42 @@ TEST(Results, RecordPartsLeaveWhyTheyFailedInTheReport)
         CKavFile out;
         ASSERT_TRUE(out.Open(path, CFile::modeCreate | CFile::modeWrite));
     }
+    // Reads meet the end of an empty file; writes go to a file that was never opened.
     const std::string endOfFile = GetFileExceptionText(kFileEndOfFile);
+    const std::string notOpen = GetFileExceptionText(FileExceptionCauseFromErrno(EBADF));
     struct Case {
         const char* part;
-        std::function<bool(CKavFile&, CUserReport&)> read;
+        std::function<bool(CKavFile&, CUserReport&)> operation;
+        bool writes;
         std::string line;
     };
     const std::vector<Case> cases = {
-        {"arbitrated", [](CKavFile& f, CUserReport& r) { CArbitratedResult a; return a.Read(f, r); },
+        {"arbitrated read", [](CKavFile& f, CUserReport& r) { CArbitratedResult a; return a.Read(f, r); }, false,
          "Error reading arbitrated results, " + endOfFile},
-        {"CLS", [](CKavFile& f, CUserReport& r) { CClsResultRecord c; return c.Read(f, r); },
+        {"arbitrated write", [](CKavFile& f, CUserReport& r) { return CArbitratedResult().Write(f, r); }, true,
+         "Error writing arbitrated results, " + notOpen},
+        {"CLS read", [](CKavFile& f, CUserReport& r) { CClsResultRecord c; return c.Read(f, r); }, false,
          "Error reading CLS results, " + endOfFile},
-        {"neural network", [](CKavFile& f, CUserReport& r) { CNeuralNetworkResult n; return n.Read(f, 1 << 20, r); },
+        {"CLS write", [](CKavFile& f, CUserReport& r) { return CClsResultRecord().Write(f, r); }, true,
+         "Error writing CLS results, " + notOpen},
+        {"neural network read",
+         [](CKavFile& f, CUserReport& r) { CNeuralNetworkResult n; return n.Read(f, 1 << 20, r); }, false,
          "Error reading neural network results, " + endOfFile},
-        {"neural network region",
-         [](CKavFile& f, CUserReport& r) { CNeuralNetworkRegionResult n; return n.Read(f, r); },
+        {"neural network write", [](CKavFile& f, CUserReport& r) { return CNeuralNetworkResult().Write(f, r); }, true,
+         "Error writing neural network results, " + notOpen},
+        {"neural network region read",
+         [](CKavFile& f, CUserReport& r) { CNeuralNetworkRegionResult n; return n.Read(f, r); }, false,
          "Error reading neural network region results, " + endOfFile},
+        {"neural network region write",
+         [](CKavFile& f, CUserReport& r) { return CNeuralNetworkRegionResult().Write(f, r); }, true,
+         "Error writing neural network region results, " + notOpen},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.part);
-        CKavFile in;
-        ASSERT_TRUE(in.Open(path, CFile::modeRead));
+        CKavFile file;
+        if (!c.writes) ASSERT_TRUE(file.Open(path, CFile::modeRead));
         CUserReport report;
-        EXPECT_FALSE(c.read(in, report));
+        EXPECT_FALSE(c.operation(file, report));
         ASSERT_EQ(report.Messages().size(), 1u);
         EXPECT_EQ(report.Messages()[0].kind, CUserMessage::kStatusLine);
         EXPECT_EQ(report.Messages()[0].text, c.line);
