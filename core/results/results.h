@@ -65,9 +65,9 @@ public:
     int GetFileRecordSize() const;
 
     // --- file ----------------------------------------------------------------------------------
-    // These three, SetNeuralNetworkResults and AppendResultsRecord each start a new GetReport():
-    // what they have to tell the user (why they failed, "End Of Existing Results") is left there
-    // for the caller to show.
+    // WriteRecord, ReadFrame, ReadRecord, SetNeuralNetworkResults and AppendResultsRecord each
+    // start a new GetReport(): what they have to tell the user (why they failed, "End Of
+    // Existing Results") is left there for the caller to show.
     //
     // Writes the record at the file's position, padded to the file's record size (which it
     // fixes in the header when that is still 0). A record that does not fit is refused before
