@@ -131,7 +131,9 @@ bool CFrameWriter::SaveFrameResults()
         ShowFileIoError(kTextSeekEnd, path, error.m_cause);
         return false;
     }
-    if (!m_processing.results->WriteRecord(file)) {
+    const bool recordWritten = m_processing.results->WriteRecord(file);
+    ShowAndClearUserReport(m_processing.results->GetReport());
+    if (!recordWritten) {
         ShowMessage(LoadStringResource(kTextWritingResults) + "\n\n" + path);
         m_link.stop("Stop since writing results failed");
         return false;

@@ -249,7 +249,10 @@ bool CRemoteFollowing::RefreshResults(CKavDoc& document, const std::string& defi
 
     const int count = document.Reads().GetFrameCount();
     for (int frame = previousLast + 1; frame <= count; ++frame) {
-        if (!document.Reads().GetResults() || !document.Reads().GetResults()->ReadFrame(results, frame)) {
+        CResults* frameResults = document.Reads().GetResults();
+        const bool read = frameResults && frameResults->ReadFrame(results, frame);
+        if (frameResults) ShowAndClearUserReport(frameResults->GetReport());
+        if (!read) {
             document.RunControl().StopProcessing("Read results failed for remote access update", true);
             return false;
         }

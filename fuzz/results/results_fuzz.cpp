@@ -13,6 +13,7 @@
 #include "core/util/kav_file.h"
 #include "fuzz/replay/fuzz_checks.h"
 #include "fuzz/replay/fuzz_input_file.h"
+#include "platform/user_report.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -76,7 +77,9 @@ void ReadResultsFile(const std::string& path, CRecordingInteraction& recorder)
     frames.push_back(0);
     for (int f : frames) {
         recorder.Clear();
-        if (!results.ReadFrame(file, f)) {
+        const bool read = results.ReadFrame(file, f);
+        ShowAndClearUserReport(results.GetReport());
+        if (!read) {
             TraceMessages(recorder);
             RequireMessage(recorder, "CResults::ReadFrame");
             continue;

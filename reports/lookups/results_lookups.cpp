@@ -9,6 +9,7 @@
 #include "processing/statistics/results_statistics_results.h"
 
 #include "platform/status_reporting.h"
+#include "platform/user_report.h"
 
 #include <algorithm>
 
@@ -117,5 +118,7 @@ void CResultsFileReader::Close()
 bool CResultsFileReader::ReadFrame(int frameNumber)
 {
     if (!m_record || frameNumber < 1 || frameNumber > m_recordCount) return false;
-    return m_record->ReadFrame(m_file, frameNumber);
+    const bool read = m_record->ReadFrame(m_file, frameNumber);
+    ShowAndClearUserReport(m_record->GetReport());
+    return read;
 }

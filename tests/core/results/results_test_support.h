@@ -92,16 +92,25 @@ public:
     int GetSize(const CResultHdr&, int c, int r) const override { return 48 * c * r; }
     bool Write(CKavFile& file, const CResultHdr&, const CClsRegionTable& table, int c, int r, CUserReport&) const override
     {
+        // Shows its own messages, as the CLS code's layout does.
+        CUserReport report;
         for (int j = 0; j < c; ++j)
             for (int k = 0; k < r; ++k)
-                if (!table[j][k].Write(file)) return false;
+                if (!table[j][k].Write(file, report)) {
+                    ShowUserReport(report);
+                    return false;
+                }
         return true;
     }
     bool Read(CKavFile& file, const CResultHdr&, CClsRegionTable& table, int c, int r, CUserReport&) const override
     {
+        CUserReport report;
         for (int j = 0; j < c; ++j)
             for (int k = 0; k < r; ++k)
-                if (!table[j][k].Read(file)) return false;
+                if (!table[j][k].Read(file, report)) {
+                    ShowUserReport(report);
+                    return false;
+                }
         return true;
     }
 };

@@ -49,16 +49,19 @@ TEST(ClsResultRecord, FortyEightLittleEndianBytes)
     {
         CKavFile f;
         ASSERT_TRUE(f.Open(path, CFile::modeCreate | CFile::modeWrite));
-        EXPECT_TRUE(r.Write(f));
+        CUserReport report;
+        EXPECT_TRUE(r.Write(f, report));
         f.Close();
     }
     CKavFile f;
     ASSERT_TRUE(f.Open(path, CFile::modeRead));
     CClsResult back;
-    EXPECT_TRUE(back.Read(f));
+    CUserReport report;
+    EXPECT_TRUE(back.Read(f, report));
     EXPECT_EQ(back, r);
     // Nothing left: a short read is false without a message.
-    EXPECT_FALSE(back.Read(f));
+    EXPECT_FALSE(back.Read(f, report));
+    EXPECT_TRUE(report.IsEmpty());
     EXPECT_TRUE(sandbox.recorder.BoxTexts().empty());
 }
 
