@@ -18,14 +18,6 @@ void Report(const char* text, const CFileException& error, CUserReport& report)
     report.StatusLine(text + GetFileExceptionText(error.m_cause), true);
 }
 
-// The record block's failures are shown where they happen, as the other record blocks' are.
-void Report(const char* text, const CFileException& error)
-{
-    CUserReport report;
-    Report(text, error, report);
-    ShowUserReport(report);
-}
-
 using WaterLineHeader = CWaterLineAlignmentResultsFileHeader;
 
 constexpr auto kWaterLineResultFields = record_layout::Fields<CWaterLineAlignmentResults::kSize>(
@@ -60,7 +52,7 @@ bool CWaterLineAlignmentResults::Write(CKavFile& file) const
         file.Write(bytes.data(), static_cast<unsigned>(bytes.size()));
         return true;
     } catch (const CFileException& error) {
-        Report("Error writing water line alignment results, ", error);
+        Report("Error writing water line alignment results, ", error, m_report);
         return false;
     }
 }
@@ -72,7 +64,7 @@ bool CWaterLineAlignmentResults::Read(CKavFile& file)
         ReadExactly(file, bytes, kSize);
         return Decode(bytes, kSize);
     } catch (const CFileException& error) {
-        Report("Error reading water line alignment results, ", error);
+        Report("Error reading water line alignment results, ", error, m_report);
         return false;
     }
 }

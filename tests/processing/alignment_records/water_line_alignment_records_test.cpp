@@ -114,9 +114,10 @@ TEST(WaterLineAlignmentRecords, ShortAndDamagedFilesAreReported)
         CKavFile file;
         ASSERT_TRUE(file.Open(box.Path("bad.bin"), CFile::modeRead));
         CUserReport report;
-        const bool read = c.subHeader ? CWaterLineAlignmentResultsFileHeader().Read(file, report)
-                                      : CWaterLineAlignmentResults().Read(file);
+        CWaterLineAlignmentResults results;
+        const bool read = c.subHeader ? CWaterLineAlignmentResultsFileHeader().Read(file, report) : results.Read(file);
         ShowUserReport(report);
+        ShowUserReport(results.GetReport()); // a record block leaves its failure to the results object
         EXPECT_FALSE(read) << c.what;
         ASSERT_FALSE(box.recorder.StatusTexts().empty()) << c.what;
         EXPECT_EQ(box.recorder.StatusTexts().back().rfind(c.status, 0), 0u) << box.recorder.StatusTexts().back();
