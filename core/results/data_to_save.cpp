@@ -13,6 +13,7 @@
 #include "core/util/string_printf.h"
 #include "platform/status_reporting.h"
 #include "platform/user_interaction.h"
+#include "platform/user_report.h"
 
 #include <algorithm>
 #include <cctype>
@@ -200,7 +201,10 @@ bool CDataToSave::SetProcessingSourceFile(const std::string& path)
 {
     int kind = 0;
     CProcessingSourceParametersPtr parameters;
-    if (!ReadProcessingSourceParametersInto(path, kind, parameters)) return false;
+    CUserReport report;
+    const bool read = ReadProcessingSourceParametersInto(path, kind, parameters, report);
+    ShowUserReport(report);
+    if (!read) return false;
     switch (kind) {
     case kKindInterferogram:
         m_entries[kSaveInterferogram].filePath = path;
@@ -332,6 +336,7 @@ bool CDataToSave::OpenSpectrumOutputFiles(CSpectrum* source, CSpectrum* interfer
             file->SetSavedFrameCount(0);
             if (source) spectrum->CopyHeaderFrom(*source);
             if (!spectrum->WriteHeaderToFile()) {
+                ShowUserReport(spectrum->GetReport());
                 AbandonCreation(*file);
                 return false;
             }

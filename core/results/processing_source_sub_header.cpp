@@ -4,6 +4,7 @@
 #include "core/util/kav_file.h"
 #include "core/util/path_utils.h"
 #include "platform/status_reporting.h"
+#include "platform/user_report.h"
 
 #include <algorithm>
 #include <cctype>
@@ -31,7 +32,12 @@ bool CProcessingSourceResultsFileHeader::Write(CKavFile& file) const
 bool CProcessingSourceResultsFileHeader::Read(CKavFile& file)
 {
     const std::string path = file.GetFileName();
-    if (IsResultsFileName(path)) return m_parameters.ReadFromFile(file, path);
+    if (IsResultsFileName(path)) {
+        CUserReport report;
+        const bool read = m_parameters.ReadFromFile(file, path, report);
+        ShowUserReport(report);
+        return read;
+    }
     CFrameIndependentParametersResultsRecord record;
     if (file.GetLength() < file.GetPosition() + record.GetSize()) {
         ShowStatusMessage("Error reading frame independent parameters results record, " +

@@ -5,32 +5,42 @@
 #include "core/util/file.h"
 #include "core/util/record_layout.h"
 #include "platform/status_reporting.h"
+#include "platform/user_report.h"
 
 #include <array>
 #include <cstring>
 #include <ctime>
 
 namespace {
-bool WriteRecord(CFile& file, const uint8_t* bytes, size_t size, const char* failureText)
+bool WriteRecord(CFile& file, const uint8_t* bytes, size_t size, const char* failureText, CUserReport& report)
 {
     try {
         file.Write(bytes, static_cast<unsigned>(size));
         return true;
     } catch (const CFileException& e) {
-        ShowStatusMessage(std::string(failureText) + GetFileExceptionText(e.m_cause), true);
+        report.StatusLine(std::string(failureText) + GetFileExceptionText(e.m_cause), true);
         return false;
     }
 }
 
-bool ReadRecord(CFile& file, uint8_t* bytes, size_t size, const char* failureText)
+bool ReadRecord(CFile& file, uint8_t* bytes, size_t size, const char* failureText, CUserReport& report)
 {
     try {
         file.Read(bytes, static_cast<unsigned>(size)); // the record layer checks the length first
         return true;
     } catch (const CFileException& e) {
-        ShowStatusMessage(std::string(failureText) + GetFileExceptionText(e.m_cause), true);
+        report.StatusLine(std::string(failureText) + GetFileExceptionText(e.m_cause), true);
         return false;
     }
+}
+
+// The forms without a report, for the results records that still show at once.
+template <class Operation> bool ShownAtOnce(Operation operation)
+{
+    CUserReport report;
+    const bool ok = operation(report);
+    ShowUserReport(report);
+    return ok;
 }
 
 uint16_t Amplitude(float value)
@@ -287,14 +297,24 @@ CFrameDependentParametersResultsRecord::CFrameDependentParametersResultsRecord(
     SetZpdPercentFullScale(zpdPercentFullScale);
 }
 
+bool CFrameDependentParametersResultsRecord::Write(CFile& file, CUserReport& report) const
+{
+    return WriteRecord(file, m_bytes, kSize, "Error writing frame dependent parameters results record, ", report);
+}
+
+bool CFrameDependentParametersResultsRecord::Read(CFile& file, CUserReport& report)
+{
+    return ReadRecord(file, m_bytes, kSize, "Error reading frame dependent parameters results record, ", report);
+}
+
 bool CFrameDependentParametersResultsRecord::Write(CFile& file) const
 {
-    return WriteRecord(file, m_bytes, kSize, "Error writing frame dependent parameters results record, ");
+    return ShownAtOnce([&](CUserReport& report) { return Write(file, report); });
 }
 
 bool CFrameDependentParametersResultsRecord::Read(CFile& file)
 {
-    return ReadRecord(file, m_bytes, kSize, "Error reading frame dependent parameters results record, ");
+    return ShownAtOnce([&](CUserReport& report) { return Read(file, report); });
 }
 
 void CFrameDependentParametersResultsRecord::SetZpdPeakToPeakAmplitude(float volts) { kZpdPeakToPeak.Put(m_bytes, Amplitude(volts)); }
@@ -336,14 +356,24 @@ CFrameIndependentParametersResultsRecord::CFrameIndependentParametersResultsReco
     kFrameIndependentFields.Write(p, m_bytes);
 }
 
+bool CFrameIndependentParametersResultsRecord::Write(CFile& file, CUserReport& report) const
+{
+    return WriteRecord(file, m_bytes, kSize, "Error writing frame independent parameters results record, ", report);
+}
+
+bool CFrameIndependentParametersResultsRecord::Read(CFile& file, CUserReport& report)
+{
+    return ReadRecord(file, m_bytes, kSize, "Error reading frame independent parameters results record, ", report);
+}
+
 bool CFrameIndependentParametersResultsRecord::Write(CFile& file) const
 {
-    return WriteRecord(file, m_bytes, kSize, "Error writing frame independent parameters results record, ");
+    return ShownAtOnce([&](CUserReport& report) { return Write(file, report); });
 }
 
 bool CFrameIndependentParametersResultsRecord::Read(CFile& file)
 {
-    return ReadRecord(file, m_bytes, kSize, "Error reading frame independent parameters results record, ");
+    return ShownAtOnce([&](CUserReport& report) { return Read(file, report); });
 }
 
 void CFrameIndependentParametersResultsRecord::CopyInto(CProcessingSourceParameters& p) const

@@ -9,6 +9,7 @@
 
 class CFile;
 class CProcessingSourceParameters;
+class CUserReport;
 
 class CFrameDependentParametersResultsRecord {
 public:
@@ -30,8 +31,10 @@ public:
     CFrameDependentParametersResultsRecord& operator=(const CFrameDependentParametersResultsRecord&) = default;
 
     static constexpr size_t GetSize() { return kSize; }
-    // The 64 bytes at the file's position; a file exception shows the logged status message
-    // and gives false.
+    // The 64 bytes at the file's position; a file exception puts the logged status line into
+    // the report and gives false. The forms without a report show it at once.
+    bool Write(CFile& file, CUserReport& report) const;
+    bool Read(CFile& file, CUserReport& report);
     bool Write(CFile& file) const;
     bool Read(CFile& file);
 
@@ -93,6 +96,8 @@ public:
     explicit CFrameIndependentParametersResultsRecord(const CProcessingSourceParameters& parameters);
 
     static constexpr size_t GetSize() { return kSize; }
+    bool Write(CFile& file, CUserReport& report) const;
+    bool Read(CFile& file, CUserReport& report);
     bool Write(CFile& file) const;
     bool Read(CFile& file);
 

@@ -15,6 +15,7 @@
 #include "platform/atomic_file.h"
 #include "platform/status_reporting.h"
 #include "platform/user_interaction.h"
+#include "platform/user_report.h"
 
 #include <cmath>
 #include <cstdio>
@@ -441,46 +442,50 @@ bool CSpcWriter::WriteInterferogram(CSpectrum& interferogram, const std::string&
 // --- converting IDA data files ---------------------------------------------------------------
 
 bool CSpcWriter::ConvertIdaFileToSpc(const std::string& sourcePath, const std::string& outputPath,
-                                     CCallback* callback, int firstFrame, int lastFrame, int type, bool showErrors)
+                                     CCallback* callback, int firstFrame, int lastFrame, int type, bool showErrors,
+                                     CUserReport& report)
 {
     CProcessingSourceParameters p;
     {
         CFile source;
         if (!source.Open(sourcePath, CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary)) return false;
-        const bool ok = p.ReadFromFile(source, sourcePath);
+        const bool ok = p.ReadFromFile(source, sourcePath, report);
         source.Abort();
         if (!ok) return false;
     }
     if (p.Acquisition().GetStopScan() <= 0) {
-        if (showErrors) ShowMessage("File: " + sourcePath + " has no interferogram data.");
+        if (showErrors) report.Box("File: " + sourcePath + " has no interferogram data.");
         return false;
     }
     const int kind = p.Acquisition().GetDataKind();
     if (kind == kKindInterferogram)
-        return ConvertInterferogramFrames(sourcePath, outputPath, callback, firstFrame, lastFrame, type, showErrors);
+        return ConvertInterferogramFrames(sourcePath, outputPath, callback, firstFrame, lastFrame, type, showErrors,
+                                          report);
     if (kind != 0)
-        return ConvertSpectrumFrames(sourcePath, outputPath, callback, firstFrame, lastFrame, type, kind, showErrors);
-    if (showErrors) ShowMessage("Unknown spectral type.\nProcessing terminated");
+        return ConvertSpectrumFrames(sourcePath, outputPath, callback, firstFrame, lastFrame, type, kind, showErrors,
+                                     report);
+    if (showErrors) report.Box("Unknown spectral type.\nProcessing terminated");
     return false;
 }
 
 bool CSpcWriter::ConvertInterferogramFrames(const std::string& sourcePath, const std::string& outputPath,
                                             CCallback* callback, int firstFrame, int lastFrame, int type,
-                                            bool showErrors)
+                                            bool showErrors, CUserReport& report)
 {
     return ConvertFrames(sourcePath, outputPath, callback, firstFrame, lastFrame, type, kKindInterferogram,
-                         showErrors);
+                         showErrors, report);
 }
 
 bool CSpcWriter::ConvertSpectrumFrames(const std::string& sourcePath, const std::string& outputPath,
                                        CCallback* callback, int firstFrame, int lastFrame, int type, int kind,
-                                       bool showErrors)
+                                       bool showErrors, CUserReport& report)
 {
-    return ConvertFrames(sourcePath, outputPath, callback, firstFrame, lastFrame, type, kind, showErrors);
+    return ConvertFrames(sourcePath, outputPath, callback, firstFrame, lastFrame, type, kind, showErrors, report);
 }
 
 bool CSpcWriter::ConvertFrames(const std::string& sourcePath, const std::string& outputPath, CCallback* callback,
-                               int firstFrame, int lastFrame, int type, int kind, bool showErrors)
+                               int firstFrame, int lastFrame, int type, int kind, bool showErrors,
+                               CUserReport& report)
 {
     type = NormaliseType(type);
     const bool interferogram = kind == kKindInterferogram;
@@ -488,7 +493,7 @@ bool CSpcWriter::ConvertFrames(const std::string& sourcePath, const std::string&
         if (showErrors) {
             char buf[96];
             std::snprintf(buf, sizeof buf, "Frames %d to %d cannot be converted.", firstFrame, lastFrame);
-            ShowMessage(buf);
+            report.Box(buf);
         }
         return false;
     }
@@ -513,14 +518,17 @@ bool CSpcWriter::ConvertFrames(const std::string& sourcePath, const std::string&
         ~CloseSource() { s.GetFile()->Abort(); }
     } closeSource{*frame};
 
-    if (!frame->ReadHeaderFromFile()) return finish(false);
+    const bool headerRead = frame->ReadHeaderFromFile();
+    report.Append(frame->GetReport());
+    if (!headerRead) return finish(false);
     const CProcessingSourceParameters& p = frame->GetSourceParameters();
     if (p.Acquisition().GetStopScan() < 1) {
-        if (showErrors) ShowMessage("File: " + sourcePath + " has no interferogram data.");
+        if (showErrors) report.Box("File: " + sourcePath + " has no interferogram data.");
         return finish(false);
     }
     if (!frame->ReadFrameFromFile(1)) {
-        if (showErrors) ShowMessage("Error reading frame 1 from " + sourcePath);
+        report.Append(frame->GetReport());
+        if (showErrors) report.Box("Error reading frame 1 from " + sourcePath);
         return finish(false);
     }
 
@@ -554,7 +562,10 @@ bool CSpcWriter::ConvertFrames(const std::string& sourcePath, const std::string&
     try {
         for (int i = firstFrame; i <= lastFrame; ++i) {
             if (i != 1 || firstFrame != 1) {
-                if (!frame->ReadFrameFromFile(i)) return finish(false);
+                if (!frame->ReadFrameFromFile(i)) {
+                    report.Append(frame->GetReport());
+                    return finish(false);
+                }
             }
             uint32_t n = 0;
             record.assign(spc::kSubheaderSize, 0);

@@ -17,6 +17,7 @@ class CDoubleVector;
 class CFloatArray;
 class CProcessingSourceParameters;
 class CSpectrum;
+class CUserReport;
 
 class CSpcWriter {
 public:
@@ -71,17 +72,18 @@ public:
     // Frames first..last of an IDA data file into one SPC multifile. The header is written
     // before the first subfile and rewritten after each one with the number written, so a
     // cancelled or failed conversion leaves a file whose header counts exactly the subfiles it
-    // holds.
+    // holds. The readers' messages go into the report, and with showErrors the conversion's own.
     static bool ConvertIdaFileToSpc(const std::string& sourcePath, const std::string& outputPath, CCallback* callback,
-                                    int firstFrame, int lastFrame, int type, bool showErrors);
+                                    int firstFrame, int lastFrame, int type, bool showErrors, CUserReport& report);
     static bool ConvertInterferogramFrames(const std::string& sourcePath, const std::string& outputPath,
                                            CCallback* callback, int firstFrame, int lastFrame, int type,
-                                           bool showErrors);
+                                           bool showErrors, CUserReport& report);
     static bool ConvertSpectrumFrames(const std::string& sourcePath, const std::string& outputPath,
                                       CCallback* callback, int firstFrame, int lastFrame, int type, int kind,
-                                      bool showErrors);
+                                      bool showErrors, CUserReport& report);
 
 private:
     static bool ConvertFrames(const std::string& sourcePath, const std::string& outputPath, CCallback* callback,
-                              int firstFrame, int lastFrame, int type, int kind, bool showErrors);
+                              int firstFrame, int lastFrame, int type, int kind, bool showErrors,
+                              CUserReport& report);
 };

@@ -6,6 +6,7 @@
 #include "spectra_fixtures.h"
 #include "core/util/file.h"
 #include "tests/support/test_support.h"
+#include "tests/support/shown_report.h"
 
 #include <gtest/gtest.h>
 
@@ -222,7 +223,7 @@ TEST(SpcReader, DamagedHeadersAreRefusedClearly)
         CFile f;
         ASSERT_TRUE(f.Open(path, CFile::modeRead));
         CSpcFileHeader h;
-        EXPECT_EQ(h.Read(f, path), 1);
+        EXPECT_EQ(h.Read(f, path, CShownReport()), 1);
         const auto boxes = box.recorder.BoxTexts();
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_NE(boxes[0].find(c.message), std::string::npos) << boxes[0];
@@ -240,7 +241,7 @@ TEST(SpcReader, SubfileCountsFollowWhatTheFileHolds)
         CFile f;
         ASSERT_TRUE(f.Open(claims, CFile::modeRead));
         CSpcFileHeader h;
-        ASSERT_EQ(h.Read(f, claims), 0);
+        ASSERT_EQ(h.Read(f, claims, CShownReport()), 0);
         EXPECT_EQ(h.GetSubfileCount(), 2u);
         EXPECT_TRUE(box.recorder.BoxTexts().empty());
         ASSERT_EQ(box.recorder.StatusTexts().size(), 1u);
@@ -261,7 +262,7 @@ TEST(SpcReader, SubfileCountsFollowWhatTheFileHolds)
     CFile f;
     ASSERT_TRUE(f.Open(oldPath, CFile::modeRead));
     CSpcFileHeader h;
-    ASSERT_EQ(h.Read(f, oldPath), 0);
+    ASSERT_EQ(h.Read(f, oldPath, CShownReport()), 0);
     EXPECT_EQ(h.GetSubfileCount(), 3u);
     EXPECT_DOUBLE_EQ(h.GetResolution(), 2.0);
 }
@@ -328,7 +329,7 @@ TEST(SpcReader, ValueEncodings)
         CFile file;
         ASSERT_TRUE(file.Open(path, CFile::modeRead));
         CSpcFileHeader h;
-        ASSERT_EQ(h.Read(file, path), 0);
+        ASSERT_EQ(h.Read(file, path, CShownReport()), 0);
         EXPECT_EQ(h.GetPointCount(), 2u);
         EXPECT_DOUBLE_EQ(h.GetLastX(), 20.0);
         CSpcFile reader(&h);
@@ -371,7 +372,7 @@ TEST(SpcReader, SubfileTimesNoClockGivesLeaveTheSubfileAtTheFileDate)
         CFile file;
         ASSERT_TRUE(file.Open(path, CFile::modeRead));
         CSpcFileHeader h;
-        ASSERT_EQ(h.Read(file, path), 0);
+        ASSERT_EQ(h.Read(file, path, CShownReport()), 0);
         CSpcFile reader(&h);
         ASSERT_EQ(reader.ReadSubfile(file, path, 1), 0);
         EXPECT_EQ(reader.GetSubfileTime() - h.GetFileTimeValue(), c.expectedOffset);

@@ -6,6 +6,7 @@
 #include "core/time/time_zone.h"
 #include "spectra_fixtures.h"
 #include "tests/support/test_support.h"
+#include "platform/user_report.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +48,7 @@ TEST(Spectrum, ReadsFramesOfAnIdaFile)
     EXPECT_EQ(s.GetTime(), 1700000000 + 180);
 
     // Frames beyond the file are refused with a message and leave the flags cleared.
-    EXPECT_FALSE(s.ReadFrameFromFile(5));
+    EXPECT_FALSE(ShowUserReportAndPass(s.ReadFrameFromFile(5), s.GetReport()));
     EXPECT_FALSE(s.IsComputed());
     EXPECT_FALSE(s.IsValid());
     ASSERT_EQ(box.recorder.BoxTexts().size(), 1u);
@@ -64,7 +65,7 @@ TEST(Spectrum, RefusalsOfFormatsAndKinds)
     CSpectrum single;
     single.GetSourceParameters().Acquisition().SetDataKind(kKindSingleBeam);
     ASSERT_TRUE(single.GetFile()->Open(path, CFile::modeRead));
-    EXPECT_FALSE(single.ReadHeaderFromFile());
+    EXPECT_FALSE(ShowUserReportAndPass(single.ReadHeaderFromFile(), single.GetReport()));
     EXPECT_EQ(box.recorder.BoxTexts(),
               std::vector<std::string>{"File " + path + " does not contain Single Beam data."});
 
@@ -72,8 +73,8 @@ TEST(Spectrum, RefusalsOfFormatsAndKinds)
     CSpectrum s = MakeSpectrum(4, 1000, Index);
     CFile f;
     ASSERT_TRUE(f.Open(path, CFile::modeRead));
-    EXPECT_FALSE(s.ReadFrame(f, box.Path("x.txt"), 1));
-    EXPECT_FALSE(s.WriteFrame(f, box.Path("x.spc")));
+    EXPECT_FALSE(ShowUserReportAndPass(s.ReadFrame(f, box.Path("x.txt"), 1), s.GetReport()));
+    EXPECT_FALSE(ShowUserReportAndPass(s.WriteFrame(f, box.Path("x.spc")), s.GetReport()));
     EXPECT_EQ(box.recorder.BoxTexts(),
               (std::vector<std::string>{"Reading of formats other than IDA and SPC is not supported.",
                                         "Writing of formats other than IDA is not supported."}));
