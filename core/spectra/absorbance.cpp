@@ -319,7 +319,12 @@ bool CAbsorbance::ReadFromFile(const std::string& path)
     }
     m_wholeSignal = m_wholeBackground = nullptr;
     if (!ReadHeaderFromFile() || m_source.Acquisition().GetDataKind() != kKindAbsorbance) return false;
-    if (!ReadFrameFromFile(1)) return false;
+    // The frame's read starts a report of its own: the header's notes come first.
+    CUserReport header = m_report;
+    const bool read = ReadFrameFromFile(1);
+    header.Append(m_report);
+    m_report = header;
+    if (!read) return false;
     m_file->Abort();
     return true;
 }

@@ -308,12 +308,12 @@ bool CSpcWriter::WriteSingleArray(const CDoubleVector& values, const std::string
     return WriteArray(1, values, path, yType, type, firstX, lastX, time, coAddedScans, comment);
 }
 
-bool CSpcWriter::ReadFileTime(const std::string& path, int64_t& time)
+bool CSpcWriter::ReadFileTime(const std::string& path, int64_t& time, CUserReport& report)
 {
     CFile file;
     CFileException error;
     if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary, &error)) {
-        ShowFileIoErrorText("Error occurred opening file ", path, error.m_cause);
+        report.FileError("Error occurred opening file ", path, error.m_cause);
         return false;
     }
     try {
@@ -338,7 +338,7 @@ bool CSpcWriter::ReadFileTime(const std::string& path, int64_t& time)
 }
 
 bool CSpcWriter::AppendSubfile(uint32_t subfileNumber, const CDoubleVector& values, const std::string& path,
-                               uint8_t /*yType*/, int type, int64_t time, uint32_t coAddedScans)
+                               uint8_t /*yType*/, int type, int64_t time, uint32_t coAddedScans, CUserReport& report)
 {
     type = NormaliseType(type);
     const uint32_t n = values.GetCount();
@@ -346,7 +346,7 @@ bool CSpcWriter::AppendSubfile(uint32_t subfileNumber, const CDoubleVector& valu
     uint8_t sub[spc::kSubheaderSize] = {};
     sh::kIndex.Put(sub, static_cast<uint16_t>(subfileNumber - 1));
     int64_t fileTime = 0;
-    if (!ReadFileTime(path, fileTime)) return false;
+    if (!ReadFileTime(path, fileTime, report)) return false;
     sh::kMinutes.Put(sub, static_cast<float>(static_cast<double>(time - fileTime) / 60.0));
     sh::kCoAddedScans.Put(sub, coAddedScans);
     std::vector<uint8_t> data(4ull * n);
@@ -401,14 +401,14 @@ bool CSpcWriter::ExportSpectrum(CSpectrum* spectrum, const std::string& path, in
 }
 
 bool CSpcWriter::AppendSpectrumSubfile(uint32_t subfileNumber, const CSpectrum* spectrum, const std::string& path,
-                                       int type, int64_t time, uint32_t coAddedScans)
+                                       int type, int64_t time, uint32_t coAddedScans, CUserReport& report)
 {
     if (!spectrum) return false;
     uint8_t yType = 0;
     if (!GetSpcYTypeForKind(spectrum->GetDataKind(), yType)) return false;
     const CDoubleVector* data = spectrum->GetData();
     if (!data || data->GetCount() == 0) return false;
-    return AppendSubfile(subfileNumber, *data, path, yType, type, time, coAddedScans);
+    return AppendSubfile(subfileNumber, *data, path, yType, type, time, coAddedScans, report);
 }
 
 bool CSpcWriter::WriteInterferogram(CSpectrum& interferogram, const std::string& path, int64_t time, int type)

@@ -52,9 +52,10 @@ public:
     static bool WriteSingleArray(const CDoubleVector& values, const std::string& path, double firstX, double lastX,
                                  int64_t time, uint32_t coAddedScans, const std::string& comment, uint8_t yType,
                                  int type);
+    // The file that cannot be opened for its time is reported.
     static bool AppendSubfile(uint32_t subfileNumber, const CDoubleVector& values, const std::string& path,
-                              uint8_t yType, int type, int64_t time, uint32_t coAddedScans);
-    static bool ReadFileTime(const std::string& path, int64_t& time);
+                              uint8_t yType, int type, int64_t time, uint32_t coAddedScans, CUserReport& report);
+    static bool ReadFileTime(const std::string& path, int64_t& time, CUserReport& report);
 
     static bool WriteSpectrumRange(uint32_t subfileCount, const CSpectrum* spectrum, const std::string& path, int type,
                                    double firstX, double lastX, int64_t time, uint32_t coAddedScans,
@@ -63,7 +64,7 @@ public:
                               uint32_t coAddedScans, const std::string& comment);
     static bool ExportSpectrum(CSpectrum* spectrum, const std::string& path, int type);
     static bool AppendSpectrumSubfile(uint32_t subfileNumber, const CSpectrum* spectrum, const std::string& path,
-                                      int type, int64_t time, uint32_t coAddedScans);
+                                      int type, int64_t time, uint32_t coAddedScans, CUserReport& report);
 
     // An interferogram: its float samples (GetSampleArray) under a header built from its
     // parameters.

@@ -162,7 +162,7 @@ void WriteSpc(int type, int subfiles, uint8_t yType)
         const bool ok = s == 1 ? CSpcWriter::WriteArray(static_cast<uint32_t>(subfiles), values, path, yType, type,
                                                         4000.0, 700.0, kTime, 16, "generated seed")
                                : CSpcWriter::AppendSubfile(static_cast<uint32_t>(s), values, path, yType, type,
-                                                           kTime + 60 * s, 16);
+                                                           kTime + 60 * s, 16, CShownReport());
         if (!ok) Fail(path);
     }
     ++g_written;

@@ -839,10 +839,12 @@ void CSpectrumFileTool::WriteOutputs(SRun& run, const std::string& signalPath, c
                             : CSpcWriter::WriteSpectrumRange(subfiles, output, name, kOldSpcFormat, x1, x2, fileTime,
                                                              scans, memo);
         } else {
+            CUserReport report;
             ok = singleBeam ? CSpcWriter::AppendSubfile(static_cast<uint32_t>(j + 1), *output->GetData(), name,
-                                                        kSingleBeamYType, kOldSpcFormat, fileTime, scans)
+                                                        kSingleBeamYType, kOldSpcFormat, fileTime, scans, report)
                             : CSpcWriter::AppendSpectrumSubfile(static_cast<uint32_t>(j + 1), output, name,
-                                                                kOldSpcFormat, fileTime, scans);
+                                                                kOldSpcFormat, fileTime, scans, report);
+            ShowUserReport(report);
         }
         // The header of a multi-spectrum file counts the subfiles it holds.
         if (ok && !one) ok = WriteOldSpcSubfileCount(name, j + 1);

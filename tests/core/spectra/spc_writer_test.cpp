@@ -179,8 +179,8 @@ TEST(SpcWriter, MultifileBuiltSubfileBySubfile)
         SCOPED_TRACE(type);
         const std::string path = box.Path("multi" + std::to_string(type) + ".spc");
         ASSERT_TRUE(CSpcWriter::WriteArray(3, *Vector({1, 2, 3}), path, 2, type, 1000, 1002, kTime, 1, ""));
-        ASSERT_TRUE(CSpcWriter::AppendSubfile(2, *Vector({40, 50, 60}), path, 2, type, kTime + 120, 2));
-        ASSERT_TRUE(CSpcWriter::AppendSubfile(3, *Vector({-0.5, 0, 0.5}), path, 2, type, kTime + 240, 3));
+        ASSERT_TRUE(CSpcWriter::AppendSubfile(2, *Vector({40, 50, 60}), path, 2, type, kTime + 120, 2, CShownReport()));
+        ASSERT_TRUE(CSpcWriter::AppendSubfile(3, *Vector({-0.5, 0, 0.5}), path, 2, type, kTime + 240, 3, CShownReport()));
         OpenSpc rb(path);
         ASSERT_EQ(rb.result, 0);
         ASSERT_EQ(rb.header.GetSubfileCount(), 3u);
