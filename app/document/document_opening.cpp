@@ -524,7 +524,9 @@ bool CDocumentOpening::OpenNewFile(const std::string& path)
         if (!CreateSourceSpectrum(m_profile.kind))
             return false;
         m_spectra.processingSource->GetSourceParameters().Acquisition().SetFilePath(path);
-        m_spectra.processingSource->GetSourceParameters().Acquisition().TimeZone().SetTimeZoneFromSystem();
+        CUserReport zoneReport;
+        m_spectra.processingSource->GetSourceParameters().Acquisition().TimeZone().SetTimeZoneFromSystem(zoneReport);
+        ShowUserReport(zoneReport);
         if (!path.empty() && !CreateDataFileWithHeader(*m_spectra.processingSource, path))
             return false;
         UpdateTitle();
@@ -557,7 +559,9 @@ bool CDocumentOpening::OpenNewFile(const std::string& path)
                 return false;
             }
             m_spectra.processingSource = m_spectra.signalInterferogram.get();
-            m_spectra.processingSource->GetSourceParameters().Acquisition().TimeZone().SetTimeZoneFromSystem();
+            CUserReport zoneReport;
+            m_spectra.processingSource->GetSourceParameters().Acquisition().TimeZone().SetTimeZoneFromSystem(zoneReport);
+            ShowUserReport(zoneReport);
             if (m_DataToSave.IsKindSaved(kSaveInterferogram) &&
                 !CreateDataFileWithHeader(*m_spectra.processingSource, m_profile.sourceDataPath))
                 return false;
