@@ -340,7 +340,8 @@ bool CDocumentOpening::OnOpenDocument(const std::string& path)
         ShowMessage(OpenFailure(path, error));
         return false;
     }
-    if (!ShowUserReportAndPass(m_spectra.processingSource->ReadHeaderFromFile(), m_spectra.processingSource->GetReport()))
+    if (!ShowUserReportAndPass(m_spectra.processingSource->ReadHeaderFromFile(),
+                               m_spectra.processingSource->GetReport()))
         return false;
     // A header of zero bytes (a sparse or zero-filled file) passes for a file without frames:
     // nothing of it could be shown.
@@ -429,7 +430,8 @@ bool CDocumentOpening::LocateSourceFiles()
                 return false;
             }
             if (!CreateSourceSpectrum(kind) || !OpenSpectrumFileOf(*m_spectra.processingSource, m_profile.sourceDataPath, kSharedRead) ||
-                !ShowUserReportAndPass(m_spectra.processingSource->ReadHeaderFromFile(), m_spectra.processingSource->GetReport()))
+                !ShowUserReportAndPass(m_spectra.processingSource->ReadHeaderFromFile(),
+                                       m_spectra.processingSource->GetReport()))
                 return false;
             // The document's frames are its results: a source that holds more frames than
             // there are records (results cut short, or copied while the station wrote them)
@@ -475,7 +477,8 @@ bool CDocumentOpening::LocateSourceFiles()
             if (!CreateDataKindSpectrum(kind))
                 return false;
             CSpectrum* spectrum = m_reads.GetKindSpectrum(kind);
-            if (!OpenSpectrumFileOf(*spectrum, path, kSharedRead) || !ShowUserReportAndPass(spectrum->ReadHeaderFromFile(), spectrum->GetReport()))
+            if (!OpenSpectrumFileOf(*spectrum, path, kSharedRead) ||
+                !ShowUserReportAndPass(spectrum->ReadHeaderFromFile(), spectrum->GetReport()))
                 return false;
         }
     }
@@ -509,7 +512,10 @@ bool CDocumentOpening::OpenBackgroundFile(const std::string& path, int kind)
     }
     if (!OpenSpectrumFileOf(*m_spectra.background, path, kProtectedRead))
         return false;
-    const bool read = ShowUserReportAndPass(m_spectra.background->ReadHeaderFromFile(), m_spectra.background->GetReport()) && ShowUserReportAndPass(m_spectra.background->ReadFrameFromFile(1), m_spectra.background->GetReport());
+    const bool read = ShowUserReportAndPass(m_spectra.background->ReadHeaderFromFile(),
+                                            m_spectra.background->GetReport())
+                      && ShowUserReportAndPass(m_spectra.background->ReadFrameFromFile(1),
+                                               m_spectra.background->GetReport());
     m_spectra.background->GetFile()->Abort();
     return read;
 }
@@ -581,7 +587,8 @@ bool CDocumentOpening::OpenNewFile(const std::string& path)
             return false;
         }
         if (!CreateSourceSpectrum(kind) || !OpenSpectrumFileOf(*m_spectra.processingSource, m_profile.sourceDataPath, kProtectedRead) ||
-            !ShowUserReportAndPass(m_spectra.processingSource->ReadHeaderFromFile(), m_spectra.processingSource->GetReport()))
+            !ShowUserReportAndPass(m_spectra.processingSource->ReadHeaderFromFile(),
+                                   m_spectra.processingSource->GetReport()))
             return false;
         if (m_spectra.processingSource->GetSourceParameters().Acquisition().GetStopScan() == 0) {
             ShowMessage("The file does not contain scan data.");

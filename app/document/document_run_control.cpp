@@ -327,7 +327,8 @@ bool CDocumentRunControl::ReadSourceFrame()
     const int kind = m_spectra.processingSource->GetDataKind();
     if (kind < kKindInterferogram || kind > kKindAbsorbance)
         return false;
-    return ShowUserReportAndPass(m_spectra.processingSource->ReadFrameFromFile(m_runState.currentFrame), m_spectra.processingSource->GetReport());
+    return ShowUserReportAndPass(m_spectra.processingSource->ReadFrameFromFile(m_runState.currentFrame),
+                                 m_spectra.processingSource->GetReport());
 }
 
 void CDocumentRunControl::PlaybackStep()
@@ -351,7 +352,9 @@ void CDocumentRunControl::PlaybackStep()
     }
     const bool resultsOnly = m_profile.remoteViewer && m_station.IsRemoteUpdateOfResultsOnly();
     if (m_profile.kind != kProcessingDocument) {
-        if (!m_spectra.processingSource || !ShowUserReportAndPass(m_spectra.processingSource->ReadFrameFromFile(m_runState.currentFrame), m_spectra.processingSource->GetReport())) {
+        if (!m_spectra.processingSource ||
+            !ShowUserReportAndPass(m_spectra.processingSource->ReadFrameFromFile(m_runState.currentFrame),
+                                   m_spectra.processingSource->GetReport())) {
             StopProcessing("Stop playback since reading spectrum data failed", true);
             m_runState.busy = false;
             return;

@@ -482,7 +482,8 @@ bool COutputFiles::RewriteOpenedSourceFile(const std::string& path)
         const int frames = parameters.Acquisition().GetStopScan();
         const uint64_t length = file.GetLength();
         file.SeekToBegin();
-        written = ShowUserReportAndPass(m_spectra.processingSource->WriteSourceHeader(file, path), m_spectra.processingSource->GetReport());
+        written = ShowUserReportAndPass(m_spectra.processingSource->WriteSourceHeader(file, path),
+                                        m_spectra.processingSource->GetReport());
         const uint64_t headerSize = file.GetPosition();
         if (written && frames > 0 && m_run.currentFrame >= 1 && m_run.currentFrame <= frames && length > headerSize) {
             const uint64_t frameBytes = (length - headerSize) / static_cast<uint64_t>(frames);
@@ -491,13 +492,15 @@ bool COutputFiles::RewriteOpenedSourceFile(const std::string& path)
             CKavFile measure;
             const std::string scratch = path + ".frame~";
             if (measure.Open(scratch, kOutputCreate)) {
-                const bool measured = ShowUserReportAndPass(m_spectra.processingSource->WriteFrame(measure, path), m_spectra.processingSource->GetReport());
+                const bool measured = ShowUserReportAndPass(m_spectra.processingSource->WriteFrame(measure, path),
+                                                            m_spectra.processingSource->GetReport());
                 const uint64_t size = measured ? measure.GetLength() : 0;
                 measure.Abort();
                 RemoveFile(scratch);
                 if (size == frameBytes) {
                     file.Seek(static_cast<int64_t>(offset), CFile::begin);
-                    written = ShowUserReportAndPass(m_spectra.processingSource->WriteFrame(file, path), m_spectra.processingSource->GetReport());
+                    written = ShowUserReportAndPass(m_spectra.processingSource->WriteFrame(file, path),
+                                                    m_spectra.processingSource->GetReport());
                 }
             }
         }
@@ -527,7 +530,8 @@ bool COutputFiles::WriteOpenedSourceFramesTo(const std::string& path)
     if (file.Open(temporary, kOutputUpdate, &error)) {
         try {
             file.SeekToBegin();
-            written = ShowUserReportAndPass(m_spectra.processingSource->WriteSourceHeader(file, path), m_spectra.processingSource->GetReport());
+            written = ShowUserReportAndPass(m_spectra.processingSource->WriteSourceHeader(file, path),
+                                            m_spectra.processingSource->GetReport());
             file.Flush();
             file.Close();
         } catch (const CFileException& writeError) {
@@ -867,7 +871,8 @@ bool COutputFiles::WriteFilteredBackgroundFile(const std::string& path)
     frame.GetSourceParameters().Acquisition().SetStopScan(1);
     bool written = false;
     try {
-        written = ShowUserReportAndPass(frame.WriteSourceHeader(file, path), frame.GetReport()) && ShowUserReportAndPass(frame.WriteFrame(file, path), frame.GetReport());
+        written = ShowUserReportAndPass(frame.WriteSourceHeader(file, path), frame.GetReport())
+                  && ShowUserReportAndPass(frame.WriteFrame(file, path), frame.GetReport());
         file.Close();
     } catch (const CFileException&) {
         file.Abort();

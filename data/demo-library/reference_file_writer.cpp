@@ -30,7 +30,8 @@ bool WriteReferenceAbsorbanceFile(const std::string& path, const CReferenceFileI
     if (!file.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary)) return false;
     bool ok = false;
     try {
-        ok = ShowUserReportAndPass(spectrum.WriteSourceHeader(file, path), spectrum.GetReport()) && ShowUserReportAndPass(spectrum.WriteFrame(file, path), spectrum.GetReport());
+        ok = ShowUserReportAndPass(spectrum.WriteSourceHeader(file, path), spectrum.GetReport())
+             && ShowUserReportAndPass(spectrum.WriteFrame(file, path), spectrum.GetReport());
         if (ok) file.Close();
     } catch (const CFileException&) {
         ok = false;

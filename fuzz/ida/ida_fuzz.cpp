@@ -93,7 +93,8 @@ void ReadAsDocument(const std::string& path, CRecordingInteraction& recorder)
     }
     if (frames < 0x7FFFFFFF) {
         recorder.Clear();
-        if (ShowUserReportAndPass(spectrum->ReadFrameFromFile(static_cast<int>(frames) + 1), spectrum->GetReport())) std::abort();
+        if (ShowUserReportAndPass(spectrum->ReadFrameFromFile(static_cast<int>(frames) + 1),
+                                  spectrum->GetReport())) std::abort();
         RequireMessage(recorder, "CSpectrum::ReadFrame past the end");
     }
 }

@@ -91,7 +91,8 @@ void ReadAsDocument(const std::string& path, CRecordingInteraction& recorder)
     }
     recorder.Clear();
     if (count < 0x7FFFFFFF) {
-        if (ShowUserReportAndPass(spectrum->ReadFrameFromFile(static_cast<int>(count) + 1), spectrum->GetReport())) std::abort();
+        if (ShowUserReportAndPass(spectrum->ReadFrameFromFile(static_cast<int>(count) + 1),
+                                  spectrum->GetReport())) std::abort();
         RequireMessage(recorder, "CSpectrum::ReadFrame past the end");
     }
 }
