@@ -60,3 +60,9 @@ void ShowAndClearUserReport(CUserReport& report)
     ShowUserReport(report);
     report.Clear();
 }
+
+bool ShowUserReportAndPass(bool result, const CUserReport& report)
+{
+    ShowUserReport(report);
+    return result;
+}

@@ -45,3 +45,6 @@ void ShowUserReport(const CUserReport& report);
 void ShowAndClearUserReport(CUserReport& report);
 // Asks the questions in order in Yes/No boxes until the user answers No.
 void AskUntilNo(const std::vector<std::string>& questions, MessageIcon icon = MessageIcon::Exclamation);
+// Shows the report and gives the result back, for a call tested where it is made:
+// `if (!ShowUserReportAndPass(spectrum.ReadFrameFromFile(n), spectrum.GetReport()))`.
+bool ShowUserReportAndPass(bool result, const CUserReport& report);

@@ -8,6 +8,7 @@
 #include "platform/status_reporting.h"
 #include "platform/string_table.h"
 #include "platform/user_interaction.h"
+#include "platform/user_report.h"
 #include "processing/framework/spi_text.h"
 
 #include <algorithm>
@@ -229,6 +230,7 @@ int CNeaNoiseAlgorithm::RunConcentrationDetermination(CSpectrum* source, CFloatA
             signal, m_previous.get(), true, points, [&](uint32_t first, uint32_t last, double* out) {
                 KnownRatios(signal, background, absorbance, first, last, out);
             });
+        Report().Append(m_absorbance->GetReport());
     }
     if (!m_absorbance || !m_absorbance->IsComputed()) {
         // Nothing to fit: the absorbance of an earlier pair must not be fitted again.
@@ -272,7 +274,9 @@ int CNeaNoiseAlgorithm::RunConcentrationDetermination(CSpectrum* source, CFloatA
 
 const CAbsorbance* CNeaNoiseAlgorithm::GetFrameToFrameAbsorbance() const
 {
-    if (m_absorbance && m_absorbance->IsPartial())
+    if (m_absorbance && m_absorbance->IsPartial()) {
         m_absorbance->CompleteFromSingleBeams(m_previous.get(), m_absorbanceBackground.get());
+        ShowUserReport(m_absorbance->GetReport());
+    }
     return m_absorbance.get();
 }

@@ -7,6 +7,7 @@
 #include "core/util/string_printf.h"
 #include "platform/status_reporting.h"
 #include "platform/user_interaction.h"
+#include "platform/user_report.h"
 
 #include <algorithm>
 #include <cctype>
@@ -40,7 +41,10 @@ bool OpenSpcHeader(const std::string& path, CFile& file, CSpcFileHeader& header)
         return false;
     }
     try {
-        if (header.Read(file, path) != 0) return false;
+        CUserReport report;
+        const int read = header.Read(file, path, report);
+        ShowUserReport(report);
+        if (read != 0) return false;
     } catch (const CFileException& e) {
         ShowFileIoErrorText("Error occurred reading file ", path, e.m_cause);
         return false;

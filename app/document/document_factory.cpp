@@ -6,6 +6,7 @@
 #include "platform/status_reporting.h"
 #include "platform/string_table.h"
 #include "platform/user_interaction.h"
+#include "platform/user_report.h"
 
 #include <algorithm>
 
@@ -114,7 +115,9 @@ CKavDoc* CDocumentFactory::CreateDocument(const CNewDocumentRequest& request)
         if (request.automaticNaming)
             sourceFile = MakeDefaultInterferogramFilePath(request.fileLetter, folder);
         document->SetProcessingSourcePath(sourceFile);
-        dataToSave.SetProcessingSourceFile(sourceFile);
+        CUserReport report;
+        dataToSave.SetProcessingSourceFile(sourceFile, report);
+        ShowUserReport(report);
     }
 
     CAutomaticFileNameScheduler& scheduler = document->State().scheduler;

@@ -99,7 +99,7 @@ bool CreateDataFileWithHeader(CSpectrum& spectrum, const std::string& path)
     }
     bool header = false;
     try {
-        header = spectrum.WriteHeaderToFile();  // says itself what failed
+        header = ShowUserReportAndPass(spectrum.WriteHeaderToFile(), spectrum.GetReport());  // says itself what failed
     } catch (const CFileException& failed) {
         ShowFileIoErrorText("Error writing file header.", path, failed.m_cause);
     }
@@ -130,7 +130,10 @@ bool CDocumentOpening::GetFileSourceKind(const std::string& path, int& kind, CFi
             kind = kCollectionDocument;
         } else {
             CProcessingSourceParameters parameters;
-            if (!parameters.ReadFromFile(file, path))
+            CUserReport report;
+            const bool read = parameters.ReadFromFile(file, path, report);
+            ShowUserReport(report);
+            if (!read)
                 return false;
             kind = SourceKindOfDataKind(parameters.Acquisition().GetDataKind());
         }
@@ -138,7 +141,10 @@ bool CDocumentOpening::GetFileSourceKind(const std::string& path, int& kind, CFi
         kind = kProcessingDocument;
     } else if (extension == "spc") {
         CSpcFileHeader header;
-        if (header.Read(file, path) != 0) {
+        CUserReport report;
+        const int read = header.Read(file, path, report);
+        ShowUserReport(report);
+        if (read != 0) {
             m_headerRefusalSaid = true;
             return false;
         }
@@ -335,7 +341,8 @@ bool CDocumentOpening::OnOpenDocument(const std::string& path)
         ShowMessage(OpenFailure(path, error));
         return false;
     }
-    if (!m_spectra.processingSource->ReadHeaderFromFile())
+    if (!ShowUserReportAndPass(m_spectra.processingSource->ReadHeaderFromFile(),
+                               m_spectra.processingSource->GetReport()))
         return false;
     // A header of zero bytes (a sparse or zero-filled file) passes for a file without frames:
     // nothing of it could be shown.
@@ -424,7 +431,8 @@ bool CDocumentOpening::LocateSourceFiles()
                 return false;
             }
             if (!CreateSourceSpectrum(kind) || !OpenSpectrumFileOf(*m_spectra.processingSource, m_profile.sourceDataPath, kSharedRead) ||
-                !m_spectra.processingSource->ReadHeaderFromFile())
+                !ShowUserReportAndPass(m_spectra.processingSource->ReadHeaderFromFile(),
+                                       m_spectra.processingSource->GetReport()))
                 return false;
             // The document's frames are its results: a source that holds more frames than
             // there are records (results cut short, or copied while the station wrote them)
@@ -470,7 +478,8 @@ bool CDocumentOpening::LocateSourceFiles()
             if (!CreateDataKindSpectrum(kind))
                 return false;
             CSpectrum* spectrum = m_reads.GetKindSpectrum(kind);
-            if (!OpenSpectrumFileOf(*spectrum, path, kSharedRead) || !spectrum->ReadHeaderFromFile())
+            if (!OpenSpectrumFileOf(*spectrum, path, kSharedRead) ||
+                !ShowUserReportAndPass(spectrum->ReadHeaderFromFile(), spectrum->GetReport()))
                 return false;
         }
     }
@@ -504,7 +513,10 @@ bool CDocumentOpening::OpenBackgroundFile(const std::string& path, int kind)
     }
     if (!OpenSpectrumFileOf(*m_spectra.background, path, kProtectedRead))
         return false;
-    const bool read = m_spectra.background->ReadHeaderFromFile() && m_spectra.background->ReadFrameFromFile(1);
+    const bool read = ShowUserReportAndPass(m_spectra.background->ReadHeaderFromFile(),
+                                            m_spectra.background->GetReport())
+                      && ShowUserReportAndPass(m_spectra.background->ReadFrameFromFile(1),
+                                               m_spectra.background->GetReport());
     m_spectra.background->GetFile()->Abort();
     return read;
 }
@@ -519,7 +531,9 @@ bool CDocumentOpening::OpenNewFile(const std::string& path)
         if (!CreateSourceSpectrum(m_profile.kind))
             return false;
         m_spectra.processingSource->GetSourceParameters().Acquisition().SetFilePath(path);
-        m_spectra.processingSource->GetSourceParameters().Acquisition().TimeZone().SetTimeZoneFromSystem();
+        CUserReport zoneReport;
+        m_spectra.processingSource->GetSourceParameters().Acquisition().TimeZone().SetTimeZoneFromSystem(zoneReport);
+        ShowUserReport(zoneReport);
         if (!path.empty() && !CreateDataFileWithHeader(*m_spectra.processingSource, path))
             return false;
         UpdateTitle();
@@ -553,7 +567,9 @@ bool CDocumentOpening::OpenNewFile(const std::string& path)
                 return false;
             }
             m_spectra.processingSource = m_spectra.signalInterferogram.get();
-            m_spectra.processingSource->GetSourceParameters().Acquisition().TimeZone().SetTimeZoneFromSystem();
+            CUserReport zoneReport;
+            m_spectra.processingSource->GetSourceParameters().Acquisition().TimeZone().SetTimeZoneFromSystem(zoneReport);
+            ShowUserReport(zoneReport);
             if (m_DataToSave.IsKindSaved(kSaveInterferogram) &&
                 !CreateDataFileWithHeader(*m_spectra.processingSource, m_profile.sourceDataPath))
                 return false;
@@ -573,7 +589,8 @@ bool CDocumentOpening::OpenNewFile(const std::string& path)
             return false;
         }
         if (!CreateSourceSpectrum(kind) || !OpenSpectrumFileOf(*m_spectra.processingSource, m_profile.sourceDataPath, kProtectedRead) ||
-            !m_spectra.processingSource->ReadHeaderFromFile())
+            !ShowUserReportAndPass(m_spectra.processingSource->ReadHeaderFromFile(),
+                                   m_spectra.processingSource->GetReport()))
             return false;
         if (m_spectra.processingSource->GetSourceParameters().Acquisition().GetStopScan() == 0) {
             ShowMessage("The file does not contain scan data.");

@@ -18,6 +18,7 @@
 #include "platform/string_table.h"
 #include "platform/user_interaction.h"
 #include "processing/execution/algorithms_execution.h"
+#include "platform/user_report.h"
 
 #include <algorithm>
 #include <exception>
@@ -326,7 +327,8 @@ bool CDocumentRunControl::ReadSourceFrame()
     const int kind = m_spectra.processingSource->GetDataKind();
     if (kind < kKindInterferogram || kind > kKindAbsorbance)
         return false;
-    return m_spectra.processingSource->ReadFrameFromFile(m_runState.currentFrame);
+    return ShowUserReportAndPass(m_spectra.processingSource->ReadFrameFromFile(m_runState.currentFrame),
+                                 m_spectra.processingSource->GetReport());
 }
 
 void CDocumentRunControl::PlaybackStep()
@@ -350,7 +352,9 @@ void CDocumentRunControl::PlaybackStep()
     }
     const bool resultsOnly = m_profile.remoteViewer && m_station.IsRemoteUpdateOfResultsOnly();
     if (m_profile.kind != kProcessingDocument) {
-        if (!m_spectra.processingSource || !m_spectra.processingSource->ReadFrameFromFile(m_runState.currentFrame)) {
+        if (!m_spectra.processingSource ||
+            !ShowUserReportAndPass(m_spectra.processingSource->ReadFrameFromFile(m_runState.currentFrame),
+                                   m_spectra.processingSource->GetReport())) {
             StopProcessing("Stop playback since reading spectrum data failed", true);
             m_runState.busy = false;
             return;
@@ -382,7 +386,7 @@ void CDocumentRunControl::PlaybackStep()
             CKavFile* file = spectrum->GetFile();
             if (!file || !file->IsOpen() || spectrum->GetSourceParameters().Acquisition().GetStopScan() < m_runState.currentFrame)
                 continue;
-            if (!spectrum->ReadFrameFromFile(m_runState.currentFrame)) {
+            if (!ShowUserReportAndPass(spectrum->ReadFrameFromFile(m_runState.currentFrame), spectrum->GetReport())) {
                 StopProcessing("Stop playback since reading saved spectrum data failed", true);
                 return;
             }
@@ -475,7 +479,7 @@ void CDocumentRunControl::OnEnd()
                 ShowFileIoError(kTextSeekBegin, m_DataToSave.GetFilePath(kind), error.m_cause);
                 return;
             }
-            if (!spectrum->ReadHeaderFromFile())
+            if (!ShowUserReportAndPass(spectrum->ReadHeaderFromFile(), spectrum->GetReport()))
                 return;
         }
         m_doc.OutputFiles().ConvertDataFilesToSpc();

@@ -37,6 +37,7 @@
 #include "reports/summaries/concentration_feeding.h"
 #include "reports/summaries/concentration_history.h"
 #include "reports/summaries/concentration_results_summary.h"
+#include "platform/user_report.h"
 
 #include <chrono>
 #include <utility>
@@ -187,7 +188,8 @@ void CFrameProcessor::ProcessFrame()
         const std::string label = m_DataToSave.GetKindName(kind);
         if (m_DataToSave.GetTruncate() && m_DataToSave.IsSpectrumKind(kind)) {
             CSpectrum copy(*toSave);
-            if (copy.Truncate(m_DataToSave.GetTruncateStart(), m_DataToSave.GetTruncateEnd()))
+            if (ShowUserReportAndPass(copy.Truncate(m_DataToSave.GetTruncateStart(), m_DataToSave.GetTruncateEnd()),
+                                      copy.GetReport()))
                 written = m_writer.SaveFrameDataReported(*own->GetFile(), copy, path, label);
             onFile = copy.GetSourceParameters().Acquisition().GetStopScan();
         } else {

@@ -69,7 +69,7 @@ CFrameWriter::FrameSave CFrameWriter::SaveFrame(CKavFile& file, CSpectrum& spect
     }
     bool written = false;
     try {
-        written = spectrum.WriteFrame(file, path);
+        written = ShowUserReportAndPass(spectrum.WriteFrame(file, path), spectrum.GetReport());
     } catch (const CFileException&) {
         written = false;
     }
@@ -94,7 +94,7 @@ CFrameWriter::FrameSave CFrameWriter::SaveFrame(CKavFile& file, CSpectrum& spect
     bool header = false;
     try {
         CFileRangeLock lock(file, 0, CIntFileHdr::kSize, true, kHeaderLockWaitMs);
-        header = spectrum.WriteSourceHeader(file, path);
+        header = ShowUserReportAndPass(spectrum.WriteSourceHeader(file, path), spectrum.GetReport());
     } catch (const CFileException&) {
         header = false;
     }

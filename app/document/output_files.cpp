@@ -143,13 +143,18 @@ bool COutputFiles::MatchHeaderToCheckpoint(CKavFile& file, int fileKind, const s
         if (fileKind == 0) {
             CProcessingSourceParameters parameters;
             file.SeekToBegin();
-            if (!parameters.ReadFromFile(file, path)) {
+            CUserReport report;
+            const bool read = parameters.ReadFromFile(file, path, report);
+            ShowAndClearUserReport(report);
+            if (!read) {
                 ShowMessage("Error reading the header of file " + path + ".");
                 return false;
             }
             parameters.Acquisition().SetStopScan(static_cast<int16_t>(file.GetSavedFrameCount()));
             file.SeekToBegin();
-            if (!parameters.WriteToFile(file, path)) {
+            const bool written = parameters.WriteToFile(file, path, report);
+            ShowUserReport(report);
+            if (!written) {
                 ShowMessage("Error writing frame independent parameters to file " + path + ".");
                 return false;
             }
@@ -482,7 +487,8 @@ bool COutputFiles::RewriteOpenedSourceFile(const std::string& path)
         const int frames = parameters.Acquisition().GetStopScan();
         const uint64_t length = file.GetLength();
         file.SeekToBegin();
-        written = m_spectra.processingSource->WriteSourceHeader(file, path);
+        written = ShowUserReportAndPass(m_spectra.processingSource->WriteSourceHeader(file, path),
+                                        m_spectra.processingSource->GetReport());
         const uint64_t headerSize = file.GetPosition();
         if (written && frames > 0 && m_run.currentFrame >= 1 && m_run.currentFrame <= frames && length > headerSize) {
             const uint64_t frameBytes = (length - headerSize) / static_cast<uint64_t>(frames);
@@ -491,13 +497,15 @@ bool COutputFiles::RewriteOpenedSourceFile(const std::string& path)
             CKavFile measure;
             const std::string scratch = path + ".frame~";
             if (measure.Open(scratch, kOutputCreate)) {
-                const bool measured = m_spectra.processingSource->WriteFrame(measure, path);
+                const bool measured = ShowUserReportAndPass(m_spectra.processingSource->WriteFrame(measure, path),
+                                                            m_spectra.processingSource->GetReport());
                 const uint64_t size = measured ? measure.GetLength() : 0;
                 measure.Abort();
                 RemoveFile(scratch);
                 if (size == frameBytes) {
                     file.Seek(static_cast<int64_t>(offset), CFile::begin);
-                    written = m_spectra.processingSource->WriteFrame(file, path);
+                    written = ShowUserReportAndPass(m_spectra.processingSource->WriteFrame(file, path),
+                                                    m_spectra.processingSource->GetReport());
                 }
             }
         }
@@ -527,7 +535,8 @@ bool COutputFiles::WriteOpenedSourceFramesTo(const std::string& path)
     if (file.Open(temporary, kOutputUpdate, &error)) {
         try {
             file.SeekToBegin();
-            written = m_spectra.processingSource->WriteSourceHeader(file, path);
+            written = ShowUserReportAndPass(m_spectra.processingSource->WriteSourceHeader(file, path),
+                                            m_spectra.processingSource->GetReport());
             file.Flush();
             file.Close();
         } catch (const CFileException& writeError) {
@@ -852,7 +861,9 @@ void COutputFiles::ConvertDataFilesToSpc()
         const std::string spcPath = GetPathDirectory(path) + "/" + GetFileBaseName(path) + ".spc";
         CToolBarProgressMeterCallback progress;
         progress.BeginProgress("Converting:", kConversionBarColor);
-        CSpcWriter::ConvertIdaFileToSpc(path, spcPath, &progress, 1, m_reads.GetFrameCount(), 2, false);
+        CUserReport report;
+        CSpcWriter::ConvertIdaFileToSpc(path, spcPath, &progress, 1, m_reads.GetFrameCount(), 2, false, report);
+        ShowUserReport(report);
         progress.EndProgress();
     }
 }
@@ -872,7 +883,8 @@ bool COutputFiles::WriteFilteredBackgroundFile(const std::string& path)
     frame.GetSourceParameters().Acquisition().SetStopScan(1);
     bool written = false;
     try {
-        written = frame.WriteSourceHeader(file, path) && frame.WriteFrame(file, path);
+        written = ShowUserReportAndPass(frame.WriteSourceHeader(file, path), frame.GetReport())
+                  && ShowUserReportAndPass(frame.WriteFrame(file, path), frame.GetReport());
         file.Close();
     } catch (const CFileException&) {
         file.Abort();

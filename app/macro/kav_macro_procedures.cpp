@@ -335,7 +335,9 @@ bool CKavMacroProcedures::NewProcessDataFromFile(const SNewProcessDataFromFileAr
     ShowUserReport(kinds);
     table.SetSavePolicy(arguments.framesToSave);
     table.SetSelected(kSaveInterferogram, false);
-    table.SetProcessingSourceFile(arguments.sourceFilePath);
+    CUserReport sourceReport;
+    table.SetProcessingSourceFile(arguments.sourceFilePath, sourceReport);
+    ShowUserReport(sourceReport);
     CUserReport paths;
     const bool fault = table.CheckFilePathsSpecified(paths) || table.CheckFilePathsDistinct(paths);
     ShowUserReport(paths);

@@ -18,6 +18,7 @@
 #include "reports/summaries/concentration_feeding.h"
 #include "reports/summaries/concentration_history.h"
 #include "reports/summaries/concentration_results_summary.h"
+#include "platform/user_report.h"
 
 #include <algorithm>
 
@@ -92,7 +93,7 @@ bool CRemoteFollowing::RefreshSpectrumHeader(CKavDoc& document, CSpectrum& spect
         // The station rewrites the header under a write lock on its bytes.
         CFileRangeLock lock(file, 0, CIntFileHdr::kSize, false, CRemoteAccessDefinitionFile::GetReaderLockWait());
         if (!lock.IsHeld()) return NotNow(document, "The file " + path + " cannot be read now");
-        if (!spectrum.ReadHeaderFromFile()) return false;
+        if (!ShowUserReportAndPass(spectrum.ReadHeaderFromFile(), spectrum.GetReport())) return false;
     }
     // A header that counts frames not yet on the file (a cache behind the station's writes)
     // counts only the whole frames that are there.

@@ -21,6 +21,7 @@
 #include "platform/settings_store.h"
 #include "platform/user_interaction.h"
 #include "setup/sound-configuration/sound_configuration.h"
+#include "platform/user_report.h"
 
 #include <QAbstractScrollArea>
 #include <QAction>
@@ -128,7 +129,10 @@ void COptionCommands::UpdateAllViews()
 
 void COptionCommands::OnOptionsFileLocations()
 {
-    m_frame.m_FileLocations.Edit([this](std::vector<CFileLocationEntry>& entries) { return RunFileLocationsDialog(entries, &m_frame); });
+    CUserReport report;
+    m_frame.m_FileLocations.Edit([this](std::vector<CFileLocationEntry>& entries) { return RunFileLocationsDialog(entries, &m_frame); },
+                                 report);
+    ShowUserReport(report);
 }
 
 void COptionCommands::OnOptionsDiagnostics() { m_Diagnostics.Edit(&m_frame); }

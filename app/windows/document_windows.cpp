@@ -24,6 +24,7 @@
 #include "plotting/frame/kav_view.h"
 #include "plotting/text/font_scroll_view.h"
 #include "view-document/window_command_ids.h"
+#include "platform/user_report.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -182,7 +183,10 @@ bool CDocumentWindows::ValidateProcessingSourceFile(const std::string& path)
     }
     // The reader says why a file does not open or is not a data file.
     CProcessingSourceParameters parameters;
-    if (!ReadProcessingSourceParameters(path, parameters)) return false;
+    CUserReport report;
+    const bool read = ReadProcessingSourceParameters(path, parameters, report);
+    ShowUserReport(report);
+    if (!read) return false;
     const int kind = parameters.Acquisition().GetDataKind();
     if (kind == kKindInterferogram || kind == kKindSingleBeam || kind == kKindAbsorbance) return true;
     if (kind == kKindUnknown || kind > kKindArbitrarySpectrum)

@@ -114,8 +114,11 @@ CKavApplicationDocument* RunFileNew(CDocumentWindows& windows, IFileNewPrompts& 
     case 4: break;
     default: ShowMessage("Unrecognized new file option"); return nullptr;
     }
-    if (answers.kind == 2 || answers.kind == 3)
-        dataToSave.SetProcessingSourceFile(sourceFile);
+    if (answers.kind == 2 || answers.kind == 3) {
+        CUserReport report;
+        dataToSave.SetProcessingSourceFile(sourceFile, report);
+        ShowUserReport(report);
+    }
 
     if (answers.automaticNaming) {
         if (!prompts.AskFolder("Automatic File Directory", folder))

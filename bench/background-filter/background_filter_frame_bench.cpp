@@ -13,6 +13,7 @@
 #include "processing/background-filter/adaptive_background_filtering_sub_header.h"
 #include "processing/cls/cls_algorithm.h"
 #include "processing/cls/cls_results_records.h"
+#include "platform/user_report.h"
 
 #include <benchmark/benchmark.h>
 
@@ -97,7 +98,8 @@ Prepared Prepare(DemoStation& station, const CSingleBeam& background, double coA
 {
     Prepared p{station.Frame(coAmount), CAbsorbance(station.axis.count, background), nullptr};
     p.absorbance.GetSourceParameters().Acquisition().SetDataKind(3);
-    p.absorbance.ComputeFromSingleBeams(&p.signal, &background, true);
+    CUserReport report;
+    p.absorbance.ComputeFromSingleBeams(&p.signal, &background, true, report);
     p.record = station.Record(p.absorbance);
     return p;
 }

@@ -39,6 +39,7 @@
 #include "processing/execution/algorithms_execution.h"
 #include "simulators/scene/demo_gases.h"
 #include "simulators/scene/scene_synthesiser.h"
+#include "platform/user_report.h"
 
 #include <benchmark/benchmark.h>
 
@@ -276,8 +277,9 @@ void BM_AbsorbanceAndCls(benchmark::State& state)
     CStation& station = Station();
     station.signal->ComputeFromInterferogram(station.source, 1);
     CCLSAlgorithm& cls = *station.execution.GetSignalProcessingInformation().GetClsAlgorithm();
+    CUserReport report;
     for (auto _ : state) {
-        station.absorbance->ComputeFromSingleBeams(station.signal.get(), station.background.get(), true);
+        station.absorbance->ComputeFromSingleBeams(station.signal.get(), station.background.get(), true, report);
         benchmark::DoNotOptimize(cls.RunConcentrationDetermination(&station.source, nullptr, station.signal.get(),
                                                                    station.background.get(), station.absorbance.get(),
                                                                    station.transmittance.get(), nullptr));

@@ -29,6 +29,7 @@
 #include "core/util/kav_file.h"
 #include "data/demo-library/demo_library.h"
 #include "platform/user_interaction.h"
+#include "platform/user_report.h"
 #include "processing/cls/cls_algorithm.h"
 #include "processing/cls/cls_results_records.h"
 #include "processing/cls_setup/cls_input.h"
@@ -216,7 +217,9 @@ struct CBenchStation {
         table.SetAvailable(kSaveResults, true);
         table.SetSelected(kSaveResults, true);
         table.SetFilePath(kSaveResults, results);
-        table.SetProcessingSourceFile(source);
+        CUserReport sourceReport;
+        table.SetProcessingSourceFile(source, sourceReport);
+        ShowUserReport(sourceReport);
         doc.State().pathName = results;
         doc.SetFromFile(true);
         doc.SetDocumentType(3);

@@ -8,6 +8,7 @@
 #include "core/util/file.h"
 #include "core/util/kav_file.h"
 #include "platform/user_interaction.h"
+#include "platform/user_report.h"
 
 #include <benchmark/benchmark.h>
 
@@ -70,7 +71,8 @@ void BM_SpcSubfileRead(benchmark::State& state)
         return;
     }
     CSpcFileHeader header;
-    header.Read(file, path);
+    CUserReport report;
+    header.Read(file, path, report);
     CSpcFile reader(&header);
     for (auto _ : state) benchmark::DoNotOptimize(reader.ReadSubfile(file, path, 1));
     state.SetBytesProcessed(state.iterations() * kPoints * 4);

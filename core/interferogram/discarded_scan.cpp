@@ -85,8 +85,9 @@ void CInterferogram::SaveDiscardedScan(const CRawData& raw, const std::string& r
     if (!file.Open(temporary, CFile::modeCreate | CFile::modeWrite | CFile::shareDenyWrite, &error)) {
         reportNotSaved(error.GetErrorText());
     } else {
-        bool ok = WriteSourceHeader(file, path) && m_scanHeader.Write(file) &&
-                  samples.Write(file, static_cast<uint32_t>(count));
+        bool ok = WriteSourceHeader(file, path) && m_scanHeader.Write(file, m_report) &&
+                  samples.Write(file, m_report, static_cast<uint32_t>(count));
+        report.Append(m_report);
         try {
             file.Close();
         } catch (const CFileException& e) {

@@ -13,7 +13,7 @@
 #include "core/util/number_format.h"
 #include "core/util/string_printf.h"
 #include "platform/status_reporting.h"
-#include "platform/user_interaction.h"
+#include "platform/string_table.h"
 
 #include <algorithm>
 #include <cmath>
@@ -141,6 +141,7 @@ uint64_t CInterferogram::GetIdaFrameSize() const
 
 bool CInterferogram::ReadFrame(CFile& file, const std::string& path, int frameNumber)
 {
+    m_report.Clear();
     m_computed = 0;
     m_valid = 0;
     if (!file.IsOpen()) return false;
@@ -149,12 +150,12 @@ bool CInterferogram::ReadFrame(CFile& file, const std::string& path, int frameNu
         const int n = m_source.Axis().GetPointCount();
         // The count comes from the file: it must fit the collection buffer.
         if (n < 1 || n > kBufferSize) {
-            ShowMessage(FramesDoNotFitText(n, path));
+            m_report.Box(FramesDoNotFitText(n, path));
             return false;
         }
         const int w = SampleWidth(m_source.Acquisition().Instrument().GetIntegerType());
         if (!SeekToIdaFrame(file, path, frameNumber, CScanHdr::kSize + static_cast<uint64_t>(n) * w)) return false;
-        if (!m_scanHeader.Read(file)) return false;
+        if (!m_scanHeader.Read(file, m_report)) return false;
         SetTime(FrameTimeFromHeaders());
         m_valid = 1;
         if (!ReadIdaSamples(file, path, n)) return false;
@@ -165,14 +166,15 @@ bool CInterferogram::ReadFrame(CFile& file, const std::string& path, int frameNu
 
     CSpcFile reader(&m_source.GetSpcHeader());
     const int result = reader.ReadSubfile(file, path, frameNumber);
+    m_report.Append(reader.GetReport());
     if (result != 0) {
-        if (result == 1) ShowMessage("Error occurred reading SPC file:\n" + path);
+        if (result == 1) m_report.Box("Error occurred reading SPC file:\n" + path);
         return false;
     }
     const CDoubleVector* values = reader.GetData();
     const int n = values ? static_cast<int>(values->GetCount()) : 0;
     if (n < 1 || n > kBufferSize) {
-        ShowMessage(FramesDoNotFitText(n, path));
+        m_report.Box(FramesDoNotFitText(n, path));
         return false;
     }
     m_scanHeader.SetScanNumber(reader.GetScanHeader().GetScanNumber());
@@ -196,13 +198,13 @@ bool CInterferogram::ReadIdaSamples(CFile& file, const std::string& path, int n)
 {
     const int type = m_source.Acquisition().Instrument().GetIntegerType();
     float* samples = m_collection->GetData();
-    if (type == 3) return m_collection->Read(file, static_cast<uint32_t>(n));
+    if (type == 3) return m_collection->Read(file, m_report, static_cast<uint32_t>(n));
     const int w = SampleWidth(type);
     if (w == 0) return true;  // an unknown sample type brings no samples
     CLockedMemoryBuffer buffer(static_cast<size_t>(n) * w);
     auto* bytes = static_cast<uint8_t*>(buffer.GetData());
     if (!bytes) {
-        ShowErrorWithLocation(kTextInsufficientMemory, "Intrfgrm", __LINE__);
+        m_report.InternalError(LoadStringResource(kTextInsufficientMemory), "Intrfgrm", __LINE__);
         return false;
     }
     unsigned got = 0;
@@ -212,7 +214,7 @@ bool CInterferogram::ReadIdaSamples(CFile& file, const std::string& path, int n)
         got = 0;
     }
     if (got != static_cast<unsigned>(n * w)) {
-        ShowMessage("Error occurred reading file: " + path);
+        m_report.Box("Error occurred reading file: " + path);
         return false;
     }
     for (int i = 0; i < n; ++i) {
@@ -231,15 +233,16 @@ bool CInterferogram::ReadIdaSamples(CFile& file, const std::string& path, int n)
 
 bool CInterferogram::WriteFrame(CFile& file, const std::string& path)
 {
+    m_report.Clear();
     const std::string ext = spectra_paths::LowerExtension(path);
     if (ext != "dat" && ext != "bgd") {
-        ShowMessage("Writing of formats other than IDA is not supported.");
+        m_report.Box("Writing of formats other than IDA is not supported.");
         return false;
     }
     if (!file.IsOpen()) return false;
     const int n = std::clamp(m_source.Axis().GetPointCount(), 0, kBufferSize);
-    if (!m_scanHeader.Write(file)) return false;
-    return m_collection->Write(file, static_cast<uint32_t>(n));
+    if (!m_scanHeader.Write(file, m_report)) return false;
+    return m_collection->Write(file, m_report, static_cast<uint32_t>(n));
 }
 
 // --- axis and setup ----------------------------------------------------------------------------

@@ -193,11 +193,11 @@ bool CDataToSave::CheckRunPathsDistinct(const std::vector<std::pair<std::string,
 
 // --- filling -------------------------------------------------------------------------------------
 
-bool CDataToSave::SetProcessingSourceFile(const std::string& path)
+bool CDataToSave::SetProcessingSourceFile(const std::string& path, CUserReport& report)
 {
     int kind = 0;
     CProcessingSourceParametersPtr parameters;
-    if (!ReadProcessingSourceParametersInto(path, kind, parameters)) return false;
+    if (!ReadProcessingSourceParametersInto(path, kind, parameters, report)) return false;
     switch (kind) {
     case kKindInterferogram:
         m_entries[kSaveInterferogram].filePath = path;
@@ -332,6 +332,7 @@ bool CDataToSave::OpenSpectrumOutputFiles(CSpectrum* source, CSpectrum* interfer
             file->SetSavedFrameCount(0);
             if (source) spectrum->CopyHeaderFrom(*source);
             if (!spectrum->WriteHeaderToFile()) {
+                report.Append(spectrum->GetReport());
                 AbandonCreation(*file);
                 return false;
             }

@@ -144,7 +144,7 @@ public:
 
     // --- filling -----------------------------------------------------------------------------
     // Takes the source file's data kind from the file; false when it cannot be read.
-    bool SetProcessingSourceFile(const std::string& path);
+    bool SetProcessingSourceFile(const std::string& path, CUserReport& report);
     // "kind,path,kind,path," (macro form); each kind that is no data kind leaves a box in the
     // report.
     void ParseKindList(const std::string& text, CUserReport& report);

@@ -4,10 +4,10 @@
 
 bool CFrameDependentParametersBlock::Write(CKavFile& file) const
 {
-    return m_record.Write(file);
+    return m_record.Write(file, m_report);
 }
 
 bool CFrameDependentParametersBlock::Read(CKavFile& file)
 {
-    return m_record.Read(file);
+    return m_record.Read(file, m_report);
 }

@@ -23,16 +23,18 @@ int CProcessingSourceResultsFileHeader::GetSize() const
     return static_cast<int>(CProcessingSourceParameters::GetRecordSize());
 }
 
-bool CProcessingSourceResultsFileHeader::Write(CKavFile& file, CUserReport&) const
+bool CProcessingSourceResultsFileHeader::Write(CKavFile& file, CUserReport& report) const
 {
     CFrameIndependentParametersResultsRecord record(m_parameters);
-    return record.Write(file);
+    return record.Write(file, report);
 }
 
 bool CProcessingSourceResultsFileHeader::Read(CKavFile& file, CUserReport& report)
 {
     const std::string path = file.GetFileName();
-    if (IsResultsFileName(path)) return m_parameters.ReadFromFile(file, path);
+    if (IsResultsFileName(path)) {
+        return m_parameters.ReadFromFile(file, path, report);
+    }
     CFrameIndependentParametersResultsRecord record;
     if (file.GetLength() < file.GetPosition() + record.GetSize()) {
         report.StatusLine("Error reading frame independent parameters results record, " +
@@ -40,7 +42,7 @@ bool CProcessingSourceResultsFileHeader::Read(CKavFile& file, CUserReport& repor
                           true);
         return false;
     }
-    if (!record.Read(file)) return false;
+    if (!record.Read(file, report)) return false;
     m_parameters.TakeFromRecord(record);
     return true;
 }

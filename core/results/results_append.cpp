@@ -72,13 +72,13 @@ bool AppendResultsRecord(CKavFile& file, CResultHdr& header, CResults& results, 
     return appended;
 }
 
-bool ReadResultsFirstFrameTime(const std::string& path, int64_t& frameTime)
+bool ReadResultsFirstFrameTime(const std::string& path, int64_t& frameTime, CUserReport& report)
 {
     CKavFile file;
     if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary)) return false;
     CResultHdr header;
     if (!header.Read(file)) {
-        ShowUserReport(header.GetReport());
+        report.Append(header.GetReport());
         return false;
     }
     try {

@@ -12,6 +12,7 @@ class CKavFile;
 class CProcessingSourceParameters;
 class CResultHdr;
 class CResults;
+class CUserReport;
 
 // An incomplete record left at the end by an earlier failure is cut off first. On failure the
 // file keeps its whole records and nothing else. source, when given, refreshes the
@@ -22,4 +23,4 @@ bool AppendResultsRecord(CKavFile& file, CResultHdr& header, CResults& results,
 
 // The first frame time of a results file (frame time of record 1): the reader that the
 // processing-source parameters use for results files. Installed when this library is linked.
-bool ReadResultsFirstFrameTime(const std::string& path, int64_t& frameTime);
+bool ReadResultsFirstFrameTime(const std::string& path, int64_t& frameTime, CUserReport& report);

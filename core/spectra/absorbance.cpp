@@ -59,13 +59,6 @@ CAbsorbance::CAbsorbance(const CSpectrum& other) : CSpectrum(other) {}
 CAbsorbance::CAbsorbance(int n, const CSpectrum& templ) : CSpectrum(n, kKindAbsorbance, templ) {}
 CAbsorbance::CAbsorbance(double x1, double x2, const CSpectrum& templ) : CSpectrum(x1, x2, kKindAbsorbance, templ) {}
 
-void CAbsorbance::ComputeFromSingleBeams(const CSpectrum* signal, const CSpectrum* background, bool correctBaseline)
-{
-    CUserReport report;
-    ComputeFromSingleBeams(signal, background, correctBaseline, report);
-    ShowUserReport(report);
-}
-
 void CAbsorbance::ComputeFromSingleBeams(const CSpectrum* signal, const CSpectrum* background, bool correctBaseline,
                                          CUserReport& report)
 {
@@ -164,6 +157,7 @@ void CAbsorbance::ComputePointsFromSingleBeams(const CSpectrum* signal, const CS
                                                const std::vector<std::pair<uint32_t, uint32_t>>& ranges,
                                                const KnownRatios& known)
 {
+    m_report.Clear();
     m_partial = false;
     m_wholeSignal = m_wholeBackground = nullptr;
     if (!signal || !background || !signal->GetData() || !background->GetData()) {
@@ -171,9 +165,7 @@ void CAbsorbance::ComputePointsFromSingleBeams(const CSpectrum* signal, const CS
         return;
     }
     unsigned is = 0, ib = 0;
-    // Its callers have no report to pass on yet: shown at once.
-    if (CUserReport report; !PrepareFromSingleBeams(*this, *signal, *background, "absorbance", is, ib, report)) {
-        ShowUserReport(report);
+    if (!PrepareFromSingleBeams(*this, *signal, *background, "absorbance", is, ib, m_report)) {
         m_computed = 0;
         return;
     }
@@ -235,12 +227,10 @@ bool CAbsorbance::FillWhereTheRatioIsTheSame(const CSpectrum& signal, const CSpe
 
 void CAbsorbance::CompleteFromSingleBeams(const CSpectrum* signal, const CSpectrum* background)
 {
+    m_report.Clear();
     if (!m_partial || !signal || !background || !signal->GetData() || !background->GetData()) return;
     unsigned is = 0, ib = 0;
-    if (CUserReport report; !PrepareFromSingleBeams(*this, *signal, *background, "absorbance", is, ib, report)) {
-        ShowUserReport(report);
-        return;
-    }
+    if (!PrepareFromSingleBeams(*this, *signal, *background, "absorbance", is, ib, m_report)) return;
     uint32_t next = 0;
     for (const auto& [first, last] : m_formed) {
         if (first > next) FormPoints(*signal, *background, is, ib, next, first - 1);
@@ -323,12 +313,18 @@ bool CAbsorbance::ReadFromFile(const std::string& path)
 {
     CFileException error;
     if (!m_file->Open(path, CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary, &error)) {
-        ShowFileIoErrorText("Error occurred opening file ", path, error.m_cause);
+        m_report.Clear();
+        m_report.FileError("Error occurred opening file ", path, error.m_cause);
         return false;
     }
     m_wholeSignal = m_wholeBackground = nullptr;
     if (!ReadHeaderFromFile() || m_source.Acquisition().GetDataKind() != kKindAbsorbance) return false;
-    if (!ReadFrameFromFile(1)) return false;
+    // The frame's read starts a report of its own: the header's notes come first.
+    CUserReport header = m_report;
+    const bool read = ReadFrameFromFile(1);
+    header.Append(m_report);
+    m_report = header;
+    if (!read) return false;
     m_file->Abort();
     return true;
 }
@@ -337,13 +333,6 @@ bool CAbsorbance::ReadFromFile(const std::string& path)
 
 CTransmittance::CTransmittance() { m_source.Acquisition().SetDataKind(kKindTransmittance); }
 CTransmittance::CTransmittance(int n, const CSpectrum& templ) : CSpectrum(n, kKindTransmittance, templ) {}
-
-void CTransmittance::ComputeFromSingleBeams(const CSpectrum* signal, const CSpectrum* background)
-{
-    CUserReport report;
-    ComputeFromSingleBeams(signal, background, report);
-    ShowUserReport(report);
-}
 
 void CTransmittance::ComputeFromSingleBeams(const CSpectrum* signal, const CSpectrum* background, CUserReport& report)
 {

@@ -24,14 +24,12 @@ public:
     // computed.
     void ComputeFromSingleBeams(const CSpectrum* signal, const CSpectrum* background, bool correctBaseline,
                                 CUserReport& report);
-    // The same, showing the report at once, for the callers that have no report to pass on.
-    void ComputeFromSingleBeams(const CSpectrum* signal, const CSpectrum* background, bool correctBaseline);
     // The same at some points only: those of the index ranges (first and last included; parts
     // beyond the spectrum are left out) and those the baseline offset correction reads. Their
     // values are those ComputeFromSingleBeams gives; CompleteFromSingleBeams, given the same
     // single beams, forms the others. When the points formed are all equal the others are formed
     // at once, so that a spectrum left partial is never constant (IsConstant answers as for the
-    // whole one).
+    // whole one). Incompatible ranges go into GetReport().
     // Gives out[0 .. last - first] the -log10(signal / background) of points first .. last where
     // the caller has them already, NaN where it has not: those are formed from the single beams.
     using KnownRatios = std::function<void(uint32_t first, uint32_t last, double* out)>;
@@ -52,7 +50,8 @@ public:
     void CorrectBaselineOffset();
     // More than 75 % of the points of 750-1250, 1950-2150 and 2400-2900 cm-1 above 0.5.
     bool IsMostlyOpaque() const;
-    // Opens the file in the own file object and reads frame 1 of an absorbance file.
+    // Opens the file in the own file object and reads frame 1 of an absorbance file; why it
+    // could not is in GetReport().
     bool ReadFromFile(const std::string& path);
 
 private:
@@ -86,5 +85,4 @@ public:
     // 100 x signal / background in percent, limited to -1000..1000; incompatible ranges as for
     // the absorbance.
     void ComputeFromSingleBeams(const CSpectrum* signal, const CSpectrum* background, CUserReport& report);
-    void ComputeFromSingleBeams(const CSpectrum* signal, const CSpectrum* background);
 };

@@ -5,30 +5,31 @@
 #include "core/util/file.h"
 #include "core/util/record_layout.h"
 #include "platform/status_reporting.h"
+#include "platform/user_report.h"
 
 #include <array>
 #include <cstring>
 #include <ctime>
 
 namespace {
-bool WriteRecord(CFile& file, const uint8_t* bytes, size_t size, const char* failureText)
+bool WriteRecord(CFile& file, const uint8_t* bytes, size_t size, const char* failureText, CUserReport& report)
 {
     try {
         file.Write(bytes, static_cast<unsigned>(size));
         return true;
     } catch (const CFileException& e) {
-        ShowStatusMessage(std::string(failureText) + GetFileExceptionText(e.m_cause), true);
+        report.StatusLine(std::string(failureText) + GetFileExceptionText(e.m_cause), true);
         return false;
     }
 }
 
-bool ReadRecord(CFile& file, uint8_t* bytes, size_t size, const char* failureText)
+bool ReadRecord(CFile& file, uint8_t* bytes, size_t size, const char* failureText, CUserReport& report)
 {
     try {
         file.Read(bytes, static_cast<unsigned>(size)); // the record layer checks the length first
         return true;
     } catch (const CFileException& e) {
-        ShowStatusMessage(std::string(failureText) + GetFileExceptionText(e.m_cause), true);
+        report.StatusLine(std::string(failureText) + GetFileExceptionText(e.m_cause), true);
         return false;
     }
 }
@@ -287,14 +288,14 @@ CFrameDependentParametersResultsRecord::CFrameDependentParametersResultsRecord(
     SetZpdPercentFullScale(zpdPercentFullScale);
 }
 
-bool CFrameDependentParametersResultsRecord::Write(CFile& file) const
+bool CFrameDependentParametersResultsRecord::Write(CFile& file, CUserReport& report) const
 {
-    return WriteRecord(file, m_bytes, kSize, "Error writing frame dependent parameters results record, ");
+    return WriteRecord(file, m_bytes, kSize, "Error writing frame dependent parameters results record, ", report);
 }
 
-bool CFrameDependentParametersResultsRecord::Read(CFile& file)
+bool CFrameDependentParametersResultsRecord::Read(CFile& file, CUserReport& report)
 {
-    return ReadRecord(file, m_bytes, kSize, "Error reading frame dependent parameters results record, ");
+    return ReadRecord(file, m_bytes, kSize, "Error reading frame dependent parameters results record, ", report);
 }
 
 void CFrameDependentParametersResultsRecord::SetZpdPeakToPeakAmplitude(float volts) { kZpdPeakToPeak.Put(m_bytes, Amplitude(volts)); }
@@ -336,14 +337,14 @@ CFrameIndependentParametersResultsRecord::CFrameIndependentParametersResultsReco
     kFrameIndependentFields.Write(p, m_bytes);
 }
 
-bool CFrameIndependentParametersResultsRecord::Write(CFile& file) const
+bool CFrameIndependentParametersResultsRecord::Write(CFile& file, CUserReport& report) const
 {
-    return WriteRecord(file, m_bytes, kSize, "Error writing frame independent parameters results record, ");
+    return WriteRecord(file, m_bytes, kSize, "Error writing frame independent parameters results record, ", report);
 }
 
-bool CFrameIndependentParametersResultsRecord::Read(CFile& file)
+bool CFrameIndependentParametersResultsRecord::Read(CFile& file, CUserReport& report)
 {
-    return ReadRecord(file, m_bytes, kSize, "Error reading frame independent parameters results record, ");
+    return ReadRecord(file, m_bytes, kSize, "Error reading frame independent parameters results record, ", report);
 }
 
 void CFrameIndependentParametersResultsRecord::CopyInto(CProcessingSourceParameters& p) const

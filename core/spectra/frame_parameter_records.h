@@ -9,6 +9,7 @@
 
 class CFile;
 class CProcessingSourceParameters;
+class CUserReport;
 
 class CFrameDependentParametersResultsRecord {
 public:
@@ -30,10 +31,10 @@ public:
     CFrameDependentParametersResultsRecord& operator=(const CFrameDependentParametersResultsRecord&) = default;
 
     static constexpr size_t GetSize() { return kSize; }
-    // The 64 bytes at the file's position; a file exception shows the logged status message
-    // and gives false.
-    bool Write(CFile& file) const;
-    bool Read(CFile& file);
+    // The 64 bytes at the file's position; a file exception puts the logged status line into
+    // the report and gives false.
+    bool Write(CFile& file, CUserReport& report) const;
+    bool Read(CFile& file, CUserReport& report);
 
     void SetZpdPeakToPeakAmplitude(float volts);
     void SetZpdPercentFullScale(float percent);
@@ -93,8 +94,8 @@ public:
     explicit CFrameIndependentParametersResultsRecord(const CProcessingSourceParameters& parameters);
 
     static constexpr size_t GetSize() { return kSize; }
-    bool Write(CFile& file) const;
-    bool Read(CFile& file);
+    bool Write(CFile& file, CUserReport& report) const;
+    bool Read(CFile& file, CUserReport& report);
 
     // Every field into the parameters, in record order, as the constructor above took them
     // out; the stop scan is taken as stored.

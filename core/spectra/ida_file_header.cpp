@@ -6,8 +6,7 @@
 #include "core/spectra/path_parts.h"
 #include "core/spectra/spc_file.h"
 #include "core/util/file.h"
-#include "platform/status_reporting.h"
-#include "platform/user_interaction.h"
+#include "platform/user_report.h"
 
 #include <cmath>
 #include <cstdio>
@@ -103,7 +102,7 @@ CIntFileHdr::CIntFileHdr()
     kDataKindCodeField.Put(m_bytes, 5);
 }
 
-bool CIntFileHdr::Write(CFile& file) const
+bool CIntFileHdr::Write(CFile& file, CUserReport& report) const
 {
     if (!file.IsOpen()) return false;
     try {
@@ -111,12 +110,13 @@ bool CIntFileHdr::Write(CFile& file) const
         file.Write(m_bytes, kSize);
         return true;
     } catch (const CFileException& e) {
-        ShowFileIoErrorText("Error occurred writing file header.", "NO FILE", e.m_cause);
+        report.FileError("Error occurred writing file header.", "NO FILE", e.m_cause);
         return false;
     }
 }
 
-bool CIntFileHdr::ReadOrConvert(CFile& file, const std::string& path, CSpcFileHeader& spcHeader)
+bool CIntFileHdr::ReadOrConvert(CFile& file, const std::string& path, CSpcFileHeader& spcHeader,
+                                CUserReport& report)
 {
     if (!file.IsOpen()) return false;
     const std::string ext = spectra_paths::LowerExtension(path);
@@ -126,24 +126,24 @@ bool CIntFileHdr::ReadOrConvert(CFile& file, const std::string& path, CSpcFileHe
             uint8_t buf[kSize] = {};
             unsigned got = file.Read(buf, kSize);
             if (got < kSize) {
-                ShowMessage("Error reading file header.\n Incorrect File Format. \n\nFile: " + path);
+                report.Box("Error reading file header.\n Incorrect File Format. \n\nFile: " + path);
                 return false;
             }
             std::memcpy(m_bytes, buf, kSize);
         } catch (const CFileException& e) {
-            ShowFileIoErrorText("Error reading file header.", path, e.m_cause);
+            report.FileError("Error reading file header.", path, e.m_cause);
             return false;
         }
         float voltage = kFullScaleVoltageField.Get(m_bytes);
         if (!std::isfinite(voltage)) kFullScaleVoltageField.Put(m_bytes, 0.0f);
         return true;
     }
-    if (spcHeader.Read(file, path) != 0) return false;
+    if (spcHeader.Read(file, path, report) != 0) return false;
     ConvertFromSpc(spcHeader, path);
     return true;
 }
 
-bool CIntFileHdr::Validate() const
+bool CIntFileHdr::Validate(CUserReport& report) const
 {
     const int16_t integerType = kIntegerTypeField.Get(m_bytes);
     const int16_t precipitation = kPrecipitationField.Get(m_bytes);
@@ -151,11 +151,11 @@ bool CIntFileHdr::Validate() const
     if (integerType >= 0 && integerType <= 3 && precipitation >= 0 && precipitation <= 9 &&
         collectMode >= 0 && collectMode <= 4)
         return true;
-    ShowMessage("The file header does not contain the proper format.");
+    report.Box("The file header does not contain the proper format.");
     return false;
 }
 
-bool CIntFileHdr::HasScanData(CFile& file) const
+bool CIntFileHdr::HasScanData(CFile& file, CUserReport& report) const
 {
     if (!file.IsOpen()) return false;
     uint64_t length = 0;
@@ -165,7 +165,7 @@ bool CIntFileHdr::HasScanData(CFile& file) const
         length = 0;
     }
     if (length > kSize) return true;
-    ShowMessage("The file does not contain scan data.");
+    report.Box("The file does not contain scan data.");
     return false;
 }
 

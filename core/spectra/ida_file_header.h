@@ -8,6 +8,7 @@
 
 class CFile;
 class CSpcFileHeader;
+class CUserReport;
 
 class CIntFileHdr {
 public:
@@ -34,16 +35,17 @@ public:
     // every other byte 0.
     CIntFileHdr();
 
+    // The messages of a failure go into the report.
     // Writes the 512 bytes at offset 0; "Error occurred writing file header." on a failure.
-    bool Write(CFile& file) const;
+    bool Write(CFile& file, CUserReport& report) const;
     // ".dat"/".bgd": reads the 512 bytes; any other extension: reads the file as SPC into the
     // given SPC header and converts it.
-    bool ReadOrConvert(CFile& file, const std::string& path, CSpcFileHeader& spcHeader);
+    bool ReadOrConvert(CFile& file, const std::string& path, CSpcFileHeader& spcHeader, CUserReport& report);
     // Integer type 0..3, precipitation 0..9, collect mode 0..4; otherwise
     // "The file header does not contain the proper format.".
-    bool Validate() const;
+    bool Validate(CUserReport& report) const;
     // The file is longer than the header; otherwise "The file does not contain scan data.".
-    bool HasScanData(CFile& file) const;
+    bool HasScanData(CFile& file, CUserReport& report) const;
 
     // Converts a read SPC header (the path gives the file name field).
     void ConvertFromSpc(const CSpcFileHeader& spc, const std::string& path);

@@ -4,7 +4,7 @@
 #include "core/spectra/ida_file_header.h"
 #include "core/spectra/processing_source_parameters.h"
 #include "core/util/file.h"
-#include "platform/user_interaction.h"
+#include "platform/user_report.h"
 
 #include <cmath>
 #include <cstdio>
@@ -19,12 +19,12 @@ uint64_t IdaSampleWidth(int kind, int integerType)
 } // namespace
 
 bool CInterferogramSourceReader::Read(CFile& file, const std::string& path,
-                                      CProcessingSourceParameters& parameters) const
+                                      CProcessingSourceParameters& parameters, CUserReport& report) const
 {
     parameters.Acquisition().SetFilePath(path);
     CIntFileHdr header;
-    if (!header.ReadOrConvert(file, path, parameters.GetSpcHeader())) return false;
-    if (!header.Validate()) return false;
+    if (!header.ReadOrConvert(file, path, parameters.GetSpcHeader(), report)) return false;
+    if (!header.Validate(report)) return false;
     // The frequency axis of every frame follows from these two.
     const double resolution = header.GetF64(CIntFileHdr::kResolution);
     const double first = header.GetF64(CIntFileHdr::kStartFrequency);
@@ -34,13 +34,13 @@ bool CInterferogramSourceReader::Read(CFile& file, const std::string& path,
                       "The file header gives a resolution of %g cm-1 and a first wavenumber of %g cm-1; "
                       "both must be finite numbers.",
                       resolution, first);
-        ShowMessage(std::string(buf) + "\nFile: " + path);
+        report.Box(std::string(buf) + "\nFile: " + path);
         return false;
     }
     const int16_t stopScan = header.GetI16(CIntFileHdr::kStopScan);
-    if (stopScan < 0) return RefuseNegativeFrameCount(stopScan, path);
+    if (stopScan < 0) return RefuseNegativeFrameCount(stopScan, path, report);
     if (stopScan > 0) {
-        if (!header.HasScanData(file)) return false;
+        if (!header.HasScanData(file, report)) return false;
         // The frames the header announces must have a size that fits the file.
         const int kind = HeaderByteToDataKind(header.Bytes()[CIntFileHdr::kDataKindCode]);
         const uint64_t n = header.GetU16(CIntFileHdr::kScanSize);
@@ -57,7 +57,7 @@ bool CInterferogramSourceReader::Read(CFile& file, const std::string& path,
                           "The file header gives %llu points per frame, which does not fit the "
                           "file's %llu bytes.",
                           static_cast<unsigned long long>(n), static_cast<unsigned long long>(length));
-            ShowMessage(std::string(buf) + "\nFile: " + path);
+            report.Box(std::string(buf) + "\nFile: " + path);
             return false;
         }
     }

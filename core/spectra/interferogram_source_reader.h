@@ -6,5 +6,6 @@
 
 class CInterferogramSourceReader final : public ISourceParametersReader {
 public:
-    bool Read(CFile& file, const std::string& path, CProcessingSourceParameters& parameters) const override;
+    bool Read(CFile& file, const std::string& path, CProcessingSourceParameters& parameters,
+              CUserReport& report) const override;
 };

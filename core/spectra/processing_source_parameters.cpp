@@ -9,7 +9,7 @@
 #include "core/spectra/source_parameters_reader.h"
 #include "core/spectra/spc_file.h"
 #include "core/util/file.h"
-#include "platform/user_interaction.h"
+#include "platform/user_report.h"
 
 #include <cerrno>
 #include <cstring>
@@ -182,26 +182,26 @@ void CProcessingSourceParameters::TakeFromRecord(const CFrameIndependentParamete
 
 // --- reading and writing ---------------------------------------------------------------------
 
-bool CProcessingSourceParameters::ReadFromFile(CFile& file, const std::string& path)
+bool CProcessingSourceParameters::ReadFromFile(CFile& file, const std::string& path, CUserReport& report)
 {
-    const ISourceParametersReader* reader = ChooseSourceParametersReader(file, path);
-    if (!reader || !reader->Read(file, path, *this)) return false;
-    LookUpFirstFrameTime(path);
+    const ISourceParametersReader* reader = ChooseSourceParametersReader(file, path, report);
+    if (!reader || !reader->Read(file, path, *this, report)) return false;
+    LookUpFirstFrameTime(path, report);
     return true;
 }
 
-bool CProcessingSourceParameters::WriteToFile(CFile& file, const std::string& path) const
+bool CProcessingSourceParameters::WriteToFile(CFile& file, const std::string& path, CUserReport& report) const
 {
     if (spectra_paths::LowerExtension(path) == "rlt") {
         CFrameIndependentParametersResultsRecord record(*this);
-        return record.Write(file);
+        return record.Write(file, report);
     }
     CIntFileHdr header;
     FillIdaHeader(header);
-    return header.Write(file);
+    return header.Write(file, report);
 }
 
-void CProcessingSourceParameters::LookUpFirstFrameTime(const std::string& path)
+void CProcessingSourceParameters::LookUpFirstFrameTime(const std::string& path, CUserReport& report)
 {
     if (!g_lookupPath.empty() && g_lookupPath == path) return;
     CRecordedTimeZone& zone = m_acquisition.TimeZone();
@@ -216,12 +216,12 @@ void CProcessingSourceParameters::LookUpFirstFrameTime(const std::string& path)
     int64_t found = 0;
     bool ok = false;
     if (ext == "rlt") {
-        if (g_resultsFirstFrameTimeReader) ok = g_resultsFirstFrameTimeReader(path, found);
+        if (g_resultsFirstFrameTimeReader) ok = g_resultsFirstFrameTimeReader(path, found, report);
     } else {
         CFile second;
         if (second.Open(path, CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary)) {
             CProcessingSourceParameters temp;
-            if (temp.ReadFromFile(second, path)) {
+            if (temp.ReadFromFile(second, path, report)) {
                 try {
                     second.Seek(CIntFileHdr::kSize, CFile::begin);
                     uint8_t bytes[CScanHdr::kSize];
@@ -248,20 +248,22 @@ void CProcessingSourceParameters::LookUpFirstFrameTime(const std::string& path)
 
 // --- opening by path -------------------------------------------------------------------------
 
-bool ReadProcessingSourceParameters(const std::string& path, CProcessingSourceParameters& parameters)
+bool ReadProcessingSourceParameters(const std::string& path, CProcessingSourceParameters& parameters,
+                                    CUserReport& report)
 {
     CFile file;
     CFileException error;
     if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary, &error)) {
-        ShowFileIoErrorText("Error occurred opening file ", path, error.m_cause);
+        report.FileError("Error occurred opening file ", path, error.m_cause);
         return false;
     }
-    const bool ok = parameters.ReadFromFile(file, path);
+    const bool ok = parameters.ReadFromFile(file, path, report);
     file.Abort();
     return ok;
 }
 
-bool ReadProcessingSourceParametersInto(const std::string& path, int& kind, CProcessingSourceParametersPtr& parameters)
+bool ReadProcessingSourceParametersInto(const std::string& path, int& kind, CProcessingSourceParametersPtr& parameters,
+                                        CUserReport& report)
 {
     parameters.reset();
     const std::string ext = spectra_paths::LowerExtension(path);
@@ -280,7 +282,7 @@ bool ReadProcessingSourceParametersInto(const std::string& path, int& kind, CPro
         return false;
     }
     auto temp = std::make_unique<CProcessingSourceParameters>();
-    const bool ok = temp->ReadFromFile(file, path);
+    const bool ok = temp->ReadFromFile(file, path, report);
     file.Abort();
     if (ok) {
         kind = temp->Acquisition().GetDataKind();

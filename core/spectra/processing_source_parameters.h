@@ -17,6 +17,7 @@ class CFile;
 class CSpcFileHeader;
 class CIntFileHdr;
 class CFrameIndependentParametersResultsRecord;
+class CUserReport;
 
 class CProcessingSourceParameters {
 public:
@@ -36,10 +37,10 @@ public:
     // By the path's extension, confirmed by the file's first bytes: ".rlt" reads the
     // frame-independent record at the file's position; ".dat"/".bgd" the IDA header
     // (validated); ".spc" an SPC header. Any other extension, or a file whose content is
-    // another format's, is refused with the reason shown.
-    bool ReadFromFile(CFile& file, const std::string& path);
+    // another format's, is refused with the reason in the report.
+    bool ReadFromFile(CFile& file, const std::string& path, CUserReport& report);
     // ".rlt": the frame-independent record; any other path: the IDA header.
-    bool WriteToFile(CFile& file, const std::string& path) const;
+    bool WriteToFile(CFile& file, const std::string& path, CUserReport& report) const;
     static constexpr size_t GetRecordSize() { return 1006; }
 
     // Fills an IDA header from the fields / takes the fields over from one.
@@ -53,7 +54,7 @@ public:
     const CSpcFileHeader& GetSpcHeader() const { return *m_spcHeader; }
 
 private:
-    void LookUpFirstFrameTime(const std::string& path);
+    void LookUpFirstFrameTime(const std::string& path, CUserReport& report);
 
     std::unique_ptr<CSpcFileHeader> m_spcHeader;
     CWavenumberAxis m_axis;
@@ -62,15 +63,17 @@ private:
 
 using CProcessingSourceParametersPtr = std::unique_ptr<CProcessingSourceParameters>;
 
-// Opens the file (read only) and reads the parameters; an open failure shows "Error occurred
+// Opens the file (read only) and reads the parameters; an open failure reports "Error occurred
 // opening file " with the path.
-bool ReadProcessingSourceParameters(const std::string& path, CProcessingSourceParameters& parameters);
+bool ReadProcessingSourceParameters(const std::string& path, CProcessingSourceParameters& parameters,
+                                    CUserReport& report);
 // Reads the kind and a copy of the parameters of a data file by path (".bgd" gives kind 1
 // without reading; a ".dat" that does not exist yet gives kind 1 and true).
 bool ReadProcessingSourceParametersInto(const std::string& path, int& kind,
-                                        CProcessingSourceParametersPtr& parameters);
+                                        CProcessingSourceParametersPtr& parameters, CUserReport& report);
 
 // The first frame time of a results file is looked up by the results-file code, which
 // installs this reader (path -> frame time of record 1); without one the lookup fails quietly.
-using ResultsFirstFrameTimeReader = std::function<bool(const std::string& path, int64_t& frameTime)>;
+using ResultsFirstFrameTimeReader =
+    std::function<bool(const std::string& path, int64_t& frameTime, CUserReport& report)>;
 void SetResultsFirstFrameTimeReader(ResultsFirstFrameTimeReader reader);

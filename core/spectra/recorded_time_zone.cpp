@@ -7,7 +7,7 @@
 #include "core/time/time_zone.h"
 #include "core/time/time_zone_database.h"
 #include "core/time/time_zone_rule.h"
-#include "platform/user_interaction.h"
+#include "platform/user_report.h"
 
 #include <ctime>
 
@@ -64,12 +64,12 @@ void CRecordedTimeZone::SetTimeZone(const CTimeZone& zone)
     rule.Write(m_originalTimeZone.data());
 }
 
-void CRecordedTimeZone::SetTimeZoneFromSystem()
+void CRecordedTimeZone::SetTimeZoneFromSystem(CUserReport& report)
 {
     SetTimeZoneNameFromSystem();
     CTimeZone zone;
     if (zone.GetCurrent() < 0) {
-        ShowMessage("Unexpected failure of GetTimeZoneInformation API.");
+        report.Box("Unexpected failure of GetTimeZoneInformation API.");
         m_originalTimeZone.fill(0); // a cleared record: no zone associated
         return;
     }

@@ -8,6 +8,7 @@
 #include <string>
 
 class CTimeZone;
+class CUserReport;
 
 class CRecordedTimeZone {
 public:
@@ -21,7 +22,8 @@ public:
     bool GetTimeZoneInformation(CTimeZone& zone) const;
     bool HasUsableTimeZone() const;
     void SetTimeZone(const CTimeZone& zone);
-    void SetTimeZoneFromSystem();
+    // The computer's zone; a zone that cannot be had clears the record and is said in the report.
+    void SetTimeZoneFromSystem(CUserReport& report);
     void SetTimeZoneNameFromSystem();
     void SetTimeZoneNameFrom(const CTimeZone& zone);
     // SPC files carry no zone: their data is in the unknown zone.

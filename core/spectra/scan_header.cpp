@@ -3,7 +3,7 @@
 #include "core/spectra/frame_parameter_records.h"
 #include "core/util/file.h"
 #include "core/util/record_layout.h"
-#include "platform/status_reporting.h"
+#include "platform/user_report.h"
 
 #include <cmath>
 #include <cstring>
@@ -98,7 +98,7 @@ void CScanHdr::SetBytes(const uint8_t* bytes)
     std::memcpy(m_bytes, bytes, kSize);
 }
 
-bool CScanHdr::Read(CFile& file)
+bool CScanHdr::Read(CFile& file, CUserReport& report)
 {
     try {
         uint8_t buf[kSize] = {};
@@ -106,18 +106,18 @@ bool CScanHdr::Read(CFile& file)
         std::memcpy(m_bytes, buf, kSize);
         return true;
     } catch (const CFileException& e) {
-        ShowFileIoErrorText("Error reading scan header.", "NO FILE", e.m_cause);
+        report.FileError("Error reading scan header.", "NO FILE", e.m_cause);
         return false;
     }
 }
 
-bool CScanHdr::Write(CFile& file) const
+bool CScanHdr::Write(CFile& file, CUserReport& report) const
 {
     try {
         file.Write(m_bytes, kSize);
         return true;
     } catch (const CFileException& e) {
-        ShowFileIoErrorText("Error writing scan header.", "NO FILE", e.m_cause);
+        report.FileError("Error writing scan header.", "NO FILE", e.m_cause);
         return false;
     }
 }

@@ -9,6 +9,7 @@
 
 class CFile;
 class CFrameDependentParametersResultsRecord;
+class CUserReport;
 
 // The future-scan-time warning goes through this hook: the application installs one that shows
 // the "Future Scan Time Warning" dialog and keeps the main frame's
@@ -61,10 +62,10 @@ public:
 
     void CopyFrom(const CScanHdr& other);
 
-    // The 64 bytes at the file's current position. A file failure shows "Error reading scan
+    // The 64 bytes at the file's current position. A file failure reports "Error reading scan
     // header." / "Error writing scan header." (no file name) and gives false.
-    bool Read(CFile& file);
-    bool Write(CFile& file) const;
+    bool Read(CFile& file, CUserReport& report);
+    bool Write(CFile& file, CUserReport& report) const;
 
     void SetFromFrameParameters(const CFrameDependentParametersResultsRecord& record);
     // Stores percent x 512 + 0.5 truncated; raises the maximum when larger.

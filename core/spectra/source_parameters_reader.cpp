@@ -6,7 +6,7 @@
 #include "core/spectra/source_file_format.h"
 #include "core/spectra/spc_source_reader.h"
 #include "core/util/file.h"
-#include "platform/user_interaction.h"
+#include "platform/user_report.h"
 
 #include <cstdint>
 
@@ -40,7 +40,8 @@ size_t ReadFirstBytes(CFile& file, uint8_t* bytes, size_t count)
 
 } // namespace
 
-const ISourceParametersReader* ChooseSourceParametersReader(CFile& file, const std::string& path)
+const ISourceParametersReader* ChooseSourceParametersReader(CFile& file, const std::string& path,
+                                                            CUserReport& report)
 {
     static const CResultsSourceReader results;
     static const CInterferogramSourceReader interferogram;
@@ -49,14 +50,14 @@ const ISourceParametersReader* ChooseSourceParametersReader(CFile& file, const s
     const std::string ext = spectra_paths::LowerExtension(path);
     const ESourceFileFormat named = SourceFileFormatOfExtension(ext);
     if (named == ESourceFileFormat::kUnrecognized) {
-        ShowMessage("Unrecognized file extension \"" + ext + "\"");
+        report.Box("Unrecognized file extension \"" + ext + "\"");
         return nullptr;
     }
     uint8_t first[kSourceFormatProbeSize] = {};
     const ESourceFileFormat found = SourceFileFormatOfContent(first, ReadFirstBytes(file, first, sizeof first));
     if (found != ESourceFileFormat::kUnrecognized && found != named) {
-        ShowMessage("The file's extension \"." + ext + "\" names " + DescribeSourceFileFormat(named) +
-                    ", but the file is " + DescribeSourceFileFormat(found) + "; it is not read.\nFile: " + path);
+        report.Box("The file's extension \"." + ext + "\" names " + DescribeSourceFileFormat(named) +
+                   ", but the file is " + DescribeSourceFileFormat(found) + "; it is not read.\nFile: " + path);
         return nullptr;
     }
     switch (named) {
@@ -68,9 +69,9 @@ const ISourceParametersReader* ChooseSourceParametersReader(CFile& file, const s
     return nullptr;
 }
 
-bool RefuseNegativeFrameCount(int stopScan, const std::string& path)
+bool RefuseNegativeFrameCount(int stopScan, const std::string& path, CUserReport& report)
 {
-    ShowMessage("The file gives " + std::to_string(stopScan) + " frames; a file holds no frames or more.\nFile: " +
-                path);
+    report.Box("The file gives " + std::to_string(stopScan) + " frames; a file holds no frames or more.\nFile: " +
+               path);
     return false;
 }

@@ -6,8 +6,7 @@
 #include "core/util/double_vector.h"
 #include "core/util/file.h"
 #include "core/util/string_printf.h"
-#include "platform/status_reporting.h"
-#include "platform/user_interaction.h"
+#include "platform/user_report.h"
 
 #include <cmath>
 #include <cstdio>
@@ -47,9 +46,9 @@ namespace {
 const char kShortFloatValues[] =
     "gives 16-bit values with the exponent of floating-point values (-128); no SPC layout combines them.";
 
-void Refuse(const std::string& text, const std::string& path)
+void Refuse(const std::string& text, const std::string& path, CUserReport& report)
 {
-    ShowMessage(text + "\nFile: " + path);
+    report.Box(text + "\nFile: " + path);
 }
 
 // Why values stored with exponent e (a multifile subfile's own, else the file's) cannot be
@@ -103,7 +102,7 @@ int YearSince1900(int packedYear)
 
 } // namespace
 
-int CSpcFileHeader::Read(CFile& file, const std::string& path)
+int CSpcFileHeader::Read(CFile& file, const std::string& path, CUserReport& report)
 {
     if (!file.IsOpen()) return 1;
     uint64_t length = 0;
@@ -113,7 +112,7 @@ int CSpcFileHeader::Read(CFile& file, const std::string& path)
         length = file.GetLength();
         file.SeekToBegin();
         if (file.Read(head, 2) < 2) {
-            Refuse("Error reading file header.\n Incorrect File Format. ", path);
+            Refuse("Error reading file header.\n Incorrect File Format. ", path, report);
             return 1;
         }
         file.SeekToBegin();
@@ -122,19 +121,19 @@ int CSpcFileHeader::Read(CFile& file, const std::string& path)
             version != spc::kVersionOld) {
             Refuse(StringPrintf("Unknown SPC file version byte 0x%02llX: only the formats 'K', 'L' and 'M' can be read.",
                                 static_cast<unsigned long long>(version)),
-                   path);
+                   path, report);
             return 1;
         }
         const size_t size = version == spc::kVersionOld ? spc::kOldHeaderSize : spc::kNewHeaderSize;
         buffer.assign(size, 0);
         m_buffer.clear();
         if (file.Read(buffer.data(), static_cast<unsigned>(size)) < size) {
-            Refuse("Error reading file header.\n Incorrect File Format. ", path);
+            Refuse("Error reading file header.\n Incorrect File Format. ", path, report);
             return 1;
         }
     } catch (const CFileException& e) {
         m_buffer.clear();
-        ShowFileIoErrorText("Error reading file header.", path, e.m_cause);
+        report.FileError("Error reading file header.", path, e.m_cause);
         return 1;
     }
 
@@ -144,7 +143,7 @@ int CSpcFileHeader::Read(CFile& file, const std::string& path)
         Refuse(StringPrintf("The SPC file stores x values with its points (flags 0x%02llX); only evenly spaced SPC files "
                             "can be read.",
                             static_cast<unsigned long long>(flags)),
-               path);
+               path, report);
         return 1;
     }
 
@@ -192,7 +191,7 @@ int CSpcFileHeader::Read(CFile& file, const std::string& path)
     if (!(flags & spc::kFlagMultifile)) {
         const std::string conflict = ExponentConflict(*this, m_exponent, 1);
         if (!conflict.empty()) {
-            Refuse(conflict, path);
+            Refuse(conflict, path, report);
             return 1;
         }
     }
@@ -200,11 +199,11 @@ int CSpcFileHeader::Read(CFile& file, const std::string& path)
     // Counts from the file are checked against what it holds before anything relies on them.
     if (n < 2) {
         Refuse(StringPrintf("The SPC file header gives %llu points per spectrum; at least 2 are needed.",
-                            static_cast<unsigned long long>(n)), path);
+                            static_cast<unsigned long long>(n)), path, report);
         return 1;
     }
     if (!std::isfinite(firstX) || !std::isfinite(lastX)) {
-        Refuse("The SPC file header holds no valid x range.", path);
+        Refuse("The SPC file header holds no valid x range.", path, report);
         return 1;
     }
     const uint64_t available = length > size_t(buffer.size()) ? length - buffer.size() : 0;
@@ -212,13 +211,13 @@ int CSpcFileHeader::Read(CFile& file, const std::string& path)
     const uint64_t whole = available / subfileSize;
     if (whole == 0) {
         Refuse(StringPrintf("The SPC file holds no complete spectrum of %llu points.", static_cast<unsigned long long>(n)),
-               path);
+               path, report);
         return 1;
     }
     if (m_version == spc::kVersionOld) {
         m_subfileCount = static_cast<uint32_t>(whole > 0xFFFFFFFFull ? 0xFFFFFFFFull : whole);
     } else if (m_subfileCount == 0) {
-        Refuse("The file does not contain scan data.", path);
+        Refuse("The file does not contain scan data.", path, report);
         return 1;
     }
     const uint32_t listed = m_subfileCount;
@@ -228,17 +227,17 @@ int CSpcFileHeader::Read(CFile& file, const std::string& path)
         try {
             conflict = FirstSubfileConflict(file, *this);
         } catch (const CFileException& e) {
-            ShowFileIoErrorText("Error reading file header.", path, e.m_cause);
+            report.FileError("Error reading file header.", path, e.m_cause);
             return 1;
         }
         if (!conflict.empty()) {
-            Refuse(conflict, path);
+            Refuse(conflict, path, report);
             return 1;
         }
     }
     // Said only of a file that is taken, so that a refused one gets its one message.
     if (m_version != spc::kVersionOld && listed > m_subfileCount)
-        ShowStatusMessage(StringPrintf("The SPC file header lists %llu subfiles but the file holds %llu; the missing "
+        report.StatusLine(StringPrintf("The SPC file header lists %llu subfiles but the file holds %llu; the missing "
                                        "ones are not read.",
                                        static_cast<unsigned long long>(listed),
                                        static_cast<unsigned long long>(m_subfileCount)) +
@@ -298,7 +297,7 @@ CSpcFile::CSpcFile(const CSpcFileHeader* header) : m_header(header)
     }
     m_data = std::make_unique<CDoubleVector>(header->GetPointCount());
     if (m_data->AllocationFailed()) {
-        ShowErrorTextWithLocation("Insufficient memory to run application.", "Spcfile", __LINE__);
+        m_report.InternalError("Insufficient memory to run application.", "Spcfile", __LINE__);
         m_status = kNoMemory;
     }
 }
@@ -317,7 +316,7 @@ int CSpcFile::ReadSubfile(CFile& file, const std::string& /*path*/, int n)
         work.resize(subfileSize);
     } catch (const std::bad_alloc&) {
         m_status = kNoMemory;
-        ShowErrorTextWithLocation("Insufficient memory to run application.", "Spcfile", __LINE__);
+        m_report.InternalError("Insufficient memory to run application.", "Spcfile", __LINE__);
         return 2;
     }
     if (n < 1 || static_cast<uint32_t>(n) > h.GetSubfileCount()) return 1;

@@ -4,6 +4,7 @@
 // files are read: files that carry x values per point (flag 0x80 or 0x40) are refused.
 
 #include "core/spectra/scan_header.h"
+#include "platform/user_report.h"
 
 #include <cstdint>
 #include <memory>
@@ -41,8 +42,8 @@ public:
     // Reads and checks the header at the start of the file: 0 on success, 1 on failure. A file
     // that cannot be taken (unknown version byte, x arrays, too few points, fewer bytes than
     // its counts need, a subfile whose values no layout gives) is refused here with one message
-    // that names the path; every subfile of a file admitted here reads.
-    int Read(CFile& file, const std::string& path);
+    // that names the path, put into the report; every subfile of a file admitted here reads.
+    int Read(CFile& file, const std::string& path, CUserReport& report);
 
     bool IsOldFormat() const { return m_version == spc::kVersionOld; }
     bool IsBigEndian() const { return m_version == spc::kVersionBigEndian; }
@@ -102,10 +103,12 @@ public:
     CSpcFile& operator=(const CSpcFile&) = delete;
 
     // Subfile n (from 1): 0 success, 1 read error or no such subfile (the caller says so), 2 no
-    // header or memory (the memory message is shown here).
+    // header or memory (the memory message goes into GetReport()).
     int ReadSubfile(CFile& file, const std::string& path, int n);
 
     int GetStatus() const { return m_status; }
+    // The memory box of the construction or of a read, for the caller to show or pass on.
+    const CUserReport& GetReport() const { return m_report; }
     const CDoubleVector* GetData() const { return m_data.get(); }
     CScanHdr& GetScanHeader() { return m_scanHeader; }
     int64_t GetSubfileTime() const { return m_subfileTime; }
@@ -116,4 +119,5 @@ private:
     std::unique_ptr<CDoubleVector> m_data;
     int m_status = kReady;
     int64_t m_subfileTime = 0;
+    CUserReport m_report;
 };

@@ -3,21 +3,22 @@
 #include "core/spectra/ida_file_header.h"
 #include "core/spectra/processing_source_parameters.h"
 #include "core/spectra/spc_file.h"
-#include "platform/user_interaction.h"
+#include "platform/user_report.h"
 
 #include <cstdio>
 
-bool CSpcSourceReader::Read(CFile& file, const std::string& path, CProcessingSourceParameters& parameters) const
+bool CSpcSourceReader::Read(CFile& file, const std::string& path, CProcessingSourceParameters& parameters,
+                           CUserReport& report) const
 {
     parameters.Acquisition().SetFilePath(path);
     CIntFileHdr header;
     CSpcFileHeader& spc = parameters.GetSpcHeader();
-    if (!header.ReadOrConvert(file, path, spc)) return false;
+    if (!header.ReadOrConvert(file, path, spc, report)) return false;
     if (spc.GetPointCount() > 65535) {
         char buf[160];
         std::snprintf(buf, sizeof buf, "The SPC file holds %u points per spectrum; at most 65535 can be read.",
                       spc.GetPointCount());
-        ShowMessage(std::string(buf) + "\nFile: " + path);
+        report.Box(std::string(buf) + "\nFile: " + path);
         return false;
     }
     parameters.TakeFromIdaHeader(header, true);

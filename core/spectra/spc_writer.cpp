@@ -15,6 +15,7 @@
 #include "platform/atomic_file.h"
 #include "platform/status_reporting.h"
 #include "platform/user_interaction.h"
+#include "platform/user_report.h"
 
 #include <cmath>
 #include <cstdio>
@@ -307,12 +308,12 @@ bool CSpcWriter::WriteSingleArray(const CDoubleVector& values, const std::string
     return WriteArray(1, values, path, yType, type, firstX, lastX, time, coAddedScans, comment);
 }
 
-bool CSpcWriter::ReadFileTime(const std::string& path, int64_t& time)
+bool CSpcWriter::ReadFileTime(const std::string& path, int64_t& time, CUserReport& report)
 {
     CFile file;
     CFileException error;
     if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary, &error)) {
-        ShowFileIoErrorText("Error occurred opening file ", path, error.m_cause);
+        report.FileError("Error occurred opening file ", path, error.m_cause);
         return false;
     }
     try {
@@ -337,7 +338,7 @@ bool CSpcWriter::ReadFileTime(const std::string& path, int64_t& time)
 }
 
 bool CSpcWriter::AppendSubfile(uint32_t subfileNumber, const CDoubleVector& values, const std::string& path,
-                               uint8_t /*yType*/, int type, int64_t time, uint32_t coAddedScans)
+                               uint8_t /*yType*/, int type, int64_t time, uint32_t coAddedScans, CUserReport& report)
 {
     type = NormaliseType(type);
     const uint32_t n = values.GetCount();
@@ -345,7 +346,7 @@ bool CSpcWriter::AppendSubfile(uint32_t subfileNumber, const CDoubleVector& valu
     uint8_t sub[spc::kSubheaderSize] = {};
     sh::kIndex.Put(sub, static_cast<uint16_t>(subfileNumber - 1));
     int64_t fileTime = 0;
-    if (!ReadFileTime(path, fileTime)) return false;
+    if (!ReadFileTime(path, fileTime, report)) return false;
     sh::kMinutes.Put(sub, static_cast<float>(static_cast<double>(time - fileTime) / 60.0));
     sh::kCoAddedScans.Put(sub, coAddedScans);
     std::vector<uint8_t> data(4ull * n);
@@ -400,14 +401,14 @@ bool CSpcWriter::ExportSpectrum(CSpectrum* spectrum, const std::string& path, in
 }
 
 bool CSpcWriter::AppendSpectrumSubfile(uint32_t subfileNumber, const CSpectrum* spectrum, const std::string& path,
-                                       int type, int64_t time, uint32_t coAddedScans)
+                                       int type, int64_t time, uint32_t coAddedScans, CUserReport& report)
 {
     if (!spectrum) return false;
     uint8_t yType = 0;
     if (!GetSpcYTypeForKind(spectrum->GetDataKind(), yType)) return false;
     const CDoubleVector* data = spectrum->GetData();
     if (!data || data->GetCount() == 0) return false;
-    return AppendSubfile(subfileNumber, *data, path, yType, type, time, coAddedScans);
+    return AppendSubfile(subfileNumber, *data, path, yType, type, time, coAddedScans, report);
 }
 
 bool CSpcWriter::WriteInterferogram(CSpectrum& interferogram, const std::string& path, int64_t time, int type)
@@ -441,46 +442,50 @@ bool CSpcWriter::WriteInterferogram(CSpectrum& interferogram, const std::string&
 // --- converting IDA data files ---------------------------------------------------------------
 
 bool CSpcWriter::ConvertIdaFileToSpc(const std::string& sourcePath, const std::string& outputPath,
-                                     CCallback* callback, int firstFrame, int lastFrame, int type, bool showErrors)
+                                     CCallback* callback, int firstFrame, int lastFrame, int type, bool showErrors,
+                                     CUserReport& report)
 {
     CProcessingSourceParameters p;
     {
         CFile source;
         if (!source.Open(sourcePath, CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary)) return false;
-        const bool ok = p.ReadFromFile(source, sourcePath);
+        const bool ok = p.ReadFromFile(source, sourcePath, report);
         source.Abort();
         if (!ok) return false;
     }
     if (p.Acquisition().GetStopScan() <= 0) {
-        if (showErrors) ShowMessage("File: " + sourcePath + " has no interferogram data.");
+        if (showErrors) report.Box("File: " + sourcePath + " has no interferogram data.");
         return false;
     }
     const int kind = p.Acquisition().GetDataKind();
     if (kind == kKindInterferogram)
-        return ConvertInterferogramFrames(sourcePath, outputPath, callback, firstFrame, lastFrame, type, showErrors);
+        return ConvertInterferogramFrames(sourcePath, outputPath, callback, firstFrame, lastFrame, type, showErrors,
+                                          report);
     if (kind != 0)
-        return ConvertSpectrumFrames(sourcePath, outputPath, callback, firstFrame, lastFrame, type, kind, showErrors);
-    if (showErrors) ShowMessage("Unknown spectral type.\nProcessing terminated");
+        return ConvertSpectrumFrames(sourcePath, outputPath, callback, firstFrame, lastFrame, type, kind, showErrors,
+                                     report);
+    if (showErrors) report.Box("Unknown spectral type.\nProcessing terminated");
     return false;
 }
 
 bool CSpcWriter::ConvertInterferogramFrames(const std::string& sourcePath, const std::string& outputPath,
                                             CCallback* callback, int firstFrame, int lastFrame, int type,
-                                            bool showErrors)
+                                            bool showErrors, CUserReport& report)
 {
     return ConvertFrames(sourcePath, outputPath, callback, firstFrame, lastFrame, type, kKindInterferogram,
-                         showErrors);
+                         showErrors, report);
 }
 
 bool CSpcWriter::ConvertSpectrumFrames(const std::string& sourcePath, const std::string& outputPath,
                                        CCallback* callback, int firstFrame, int lastFrame, int type, int kind,
-                                       bool showErrors)
+                                       bool showErrors, CUserReport& report)
 {
-    return ConvertFrames(sourcePath, outputPath, callback, firstFrame, lastFrame, type, kind, showErrors);
+    return ConvertFrames(sourcePath, outputPath, callback, firstFrame, lastFrame, type, kind, showErrors, report);
 }
 
 bool CSpcWriter::ConvertFrames(const std::string& sourcePath, const std::string& outputPath, CCallback* callback,
-                               int firstFrame, int lastFrame, int type, int kind, bool showErrors)
+                               int firstFrame, int lastFrame, int type, int kind, bool showErrors,
+                               CUserReport& report)
 {
     type = NormaliseType(type);
     const bool interferogram = kind == kKindInterferogram;
@@ -488,7 +493,7 @@ bool CSpcWriter::ConvertFrames(const std::string& sourcePath, const std::string&
         if (showErrors) {
             char buf[96];
             std::snprintf(buf, sizeof buf, "Frames %d to %d cannot be converted.", firstFrame, lastFrame);
-            ShowMessage(buf);
+            report.Box(buf);
         }
         return false;
     }
@@ -513,14 +518,17 @@ bool CSpcWriter::ConvertFrames(const std::string& sourcePath, const std::string&
         ~CloseSource() { s.GetFile()->Abort(); }
     } closeSource{*frame};
 
-    if (!frame->ReadHeaderFromFile()) return finish(false);
+    const bool headerRead = frame->ReadHeaderFromFile();
+    report.Append(frame->GetReport());
+    if (!headerRead) return finish(false);
     const CProcessingSourceParameters& p = frame->GetSourceParameters();
     if (p.Acquisition().GetStopScan() < 1) {
-        if (showErrors) ShowMessage("File: " + sourcePath + " has no interferogram data.");
+        if (showErrors) report.Box("File: " + sourcePath + " has no interferogram data.");
         return finish(false);
     }
     if (!frame->ReadFrameFromFile(1)) {
-        if (showErrors) ShowMessage("Error reading frame 1 from " + sourcePath);
+        report.Append(frame->GetReport());
+        if (showErrors) report.Box("Error reading frame 1 from " + sourcePath);
         return finish(false);
     }
 
@@ -554,7 +562,10 @@ bool CSpcWriter::ConvertFrames(const std::string& sourcePath, const std::string&
     try {
         for (int i = firstFrame; i <= lastFrame; ++i) {
             if (i != 1 || firstFrame != 1) {
-                if (!frame->ReadFrameFromFile(i)) return finish(false);
+                if (!frame->ReadFrameFromFile(i)) {
+                    report.Append(frame->GetReport());
+                    return finish(false);
+                }
             }
             uint32_t n = 0;
             record.assign(spc::kSubheaderSize, 0);

@@ -17,6 +17,7 @@ class CDoubleVector;
 class CFloatArray;
 class CProcessingSourceParameters;
 class CSpectrum;
+class CUserReport;
 
 class CSpcWriter {
 public:
@@ -51,9 +52,10 @@ public:
     static bool WriteSingleArray(const CDoubleVector& values, const std::string& path, double firstX, double lastX,
                                  int64_t time, uint32_t coAddedScans, const std::string& comment, uint8_t yType,
                                  int type);
+    // The file that cannot be opened for its time is reported.
     static bool AppendSubfile(uint32_t subfileNumber, const CDoubleVector& values, const std::string& path,
-                              uint8_t yType, int type, int64_t time, uint32_t coAddedScans);
-    static bool ReadFileTime(const std::string& path, int64_t& time);
+                              uint8_t yType, int type, int64_t time, uint32_t coAddedScans, CUserReport& report);
+    static bool ReadFileTime(const std::string& path, int64_t& time, CUserReport& report);
 
     static bool WriteSpectrumRange(uint32_t subfileCount, const CSpectrum* spectrum, const std::string& path, int type,
                                    double firstX, double lastX, int64_t time, uint32_t coAddedScans,
@@ -62,7 +64,7 @@ public:
                               uint32_t coAddedScans, const std::string& comment);
     static bool ExportSpectrum(CSpectrum* spectrum, const std::string& path, int type);
     static bool AppendSpectrumSubfile(uint32_t subfileNumber, const CSpectrum* spectrum, const std::string& path,
-                                      int type, int64_t time, uint32_t coAddedScans);
+                                      int type, int64_t time, uint32_t coAddedScans, CUserReport& report);
 
     // An interferogram: its float samples (GetSampleArray) under a header built from its
     // parameters.
@@ -71,17 +73,18 @@ public:
     // Frames first..last of an IDA data file into one SPC multifile. The header is written
     // before the first subfile and rewritten after each one with the number written, so a
     // cancelled or failed conversion leaves a file whose header counts exactly the subfiles it
-    // holds.
+    // holds. The readers' messages go into the report, and with showErrors the conversion's own.
     static bool ConvertIdaFileToSpc(const std::string& sourcePath, const std::string& outputPath, CCallback* callback,
-                                    int firstFrame, int lastFrame, int type, bool showErrors);
+                                    int firstFrame, int lastFrame, int type, bool showErrors, CUserReport& report);
     static bool ConvertInterferogramFrames(const std::string& sourcePath, const std::string& outputPath,
                                            CCallback* callback, int firstFrame, int lastFrame, int type,
-                                           bool showErrors);
+                                           bool showErrors, CUserReport& report);
     static bool ConvertSpectrumFrames(const std::string& sourcePath, const std::string& outputPath,
                                       CCallback* callback, int firstFrame, int lastFrame, int type, int kind,
-                                      bool showErrors);
+                                      bool showErrors, CUserReport& report);
 
 private:
     static bool ConvertFrames(const std::string& sourcePath, const std::string& outputPath, CCallback* callback,
-                              int firstFrame, int lastFrame, int type, int kind, bool showErrors);
+                              int firstFrame, int lastFrame, int type, int kind, bool showErrors,
+                              CUserReport& report);
 };

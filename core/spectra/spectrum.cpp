@@ -10,7 +10,6 @@
 #include "core/util/file.h"
 #include "core/util/kav_file.h"
 #include "platform/status_reporting.h"
-#include "platform/user_interaction.h"
 
 #include <algorithm>
 #include <cmath>
@@ -203,10 +202,11 @@ void CSpectrum::CopyHeaderFrom(CSpectrum& other)
 
 bool CSpectrum::ReadSourceHeader(CFile& file, const std::string& path)
 {
+    m_report.Clear();
     const int kind = m_source.Acquisition().GetDataKind();
-    if (!m_source.ReadFromFile(file, path)) return false;
+    if (!m_source.ReadFromFile(file, path, m_report)) return false;
     if (m_source.Acquisition().GetDataKind() != kind) {
-        ShowMessage("File " + path + " does not contain " + GetProcessingSourceKindName(kind) + " data.");
+        m_report.Box("File " + path + " does not contain " + GetProcessingSourceKindName(kind) + " data.");
         return false;
     }
     return true;
@@ -214,7 +214,8 @@ bool CSpectrum::ReadSourceHeader(CFile& file, const std::string& path)
 
 bool CSpectrum::WriteSourceHeader(CFile& file, const std::string& path)
 {
-    return m_source.WriteToFile(file, path);
+    m_report.Clear();
+    return m_source.WriteToFile(file, path, m_report);
 }
 
 int64_t CSpectrum::FrameTimeFromHeaders()
@@ -239,15 +240,15 @@ bool CSpectrum::SeekToIdaFrame(CFile& file, const std::string& path, int frameNu
                           static_cast<unsigned long long>(length > CIntFileHdr::kSize
                                                               ? (length - CIntFileHdr::kSize) / frameBytes
                                                               : 0));
-            ShowMessage(std::string(buf) + "\nFile: " + path);
+            m_report.Box(std::string(buf) + "\nFile: " + path);
             return false;
         }
         if (file.Seek(static_cast<int64_t>(offset), CFile::begin) != offset) {
-            ShowMessage("Error seeking record.\nFile: " + path);
+            m_report.Box("Error seeking record.\nFile: " + path);
             return false;
         }
     } catch (const CFileException& e) {
-        ShowFileIoErrorText("Error seeking record.", path, e.m_cause);
+        m_report.FileError("Error seeking record.", path, e.m_cause);
         return false;
     }
     return true;
@@ -261,6 +262,7 @@ uint64_t CSpectrum::GetIdaFrameSize() const
 
 bool CSpectrum::ReadFrame(CFile& file, const std::string& path, int frameNumber)
 {
+    m_report.Clear();
     if (!file.IsOpen()) return false;
     m_computed = 0;
     m_valid = 0;
@@ -269,8 +271,9 @@ bool CSpectrum::ReadFrame(CFile& file, const std::string& path, int frameNumber)
         CSpcFileHeader& header = m_source.GetSpcHeader();
         CSpcFile reader(&header);
         const int result = reader.ReadSubfile(file, path, frameNumber);
+        m_report.Append(reader.GetReport());
         if (result != 0) {
-            if (result == 1) ShowMessage("Error occurred reading SPC file:\n" + path);
+            if (result == 1) m_report.Box("Error occurred reading SPC file:\n" + path);
             return false;
         }
         m_scanHeader.SetScanNumber(reader.GetScanHeader().GetScanNumber());
@@ -283,7 +286,7 @@ bool CSpectrum::ReadFrame(CFile& file, const std::string& path, int frameNumber)
         if (!m_data || m_data->GetCount() != values.GetCount()) {
             auto fresh = NewVector(static_cast<int>(values.GetCount()));
             if (!fresh) {
-                ShowErrorTextWithLocation(kInsufficientMemory, "Spectrum", __LINE__);
+                m_report.InternalError(kInsufficientMemory, "Spectrum", __LINE__);
                 return false;
             }
             m_data = std::move(fresh);
@@ -294,46 +297,47 @@ bool CSpectrum::ReadFrame(CFile& file, const std::string& path, int frameNumber)
     }
     if (ext == "dat" || ext == "bgd") {
         if (m_source.Acquisition().GetDataKind() == kKindInterferogram) {
-            ShowMessage("File " + path + " holds interferogram frames, which cannot be read as spectrum data.");
+            m_report.Box("File " + path + " holds interferogram frames, which cannot be read as spectrum data.");
             return false;
         }
         const int n = m_source.Axis().GetPointCount();
         if (n < 1) {
-            ShowMessage("The file header gives no points per frame.\nFile: " + path);
+            m_report.Box("The file header gives no points per frame.\nFile: " + path);
             return false;
         }
         if (!m_data || m_data->GetCount() != static_cast<uint32_t>(n)) {
             auto fresh = NewVector(n);
             if (!fresh) {
-                ShowErrorTextWithLocation(kInsufficientMemory, "Spectrum", __LINE__);
+                m_report.InternalError(kInsufficientMemory, "Spectrum", __LINE__);
                 return false;
             }
             m_data = std::move(fresh);
         }
         if (!SeekToIdaFrame(file, path, frameNumber, CScanHdr::kSize + 8ull * static_cast<uint64_t>(n)))
             return false;
-        if (!m_scanHeader.Read(file)) return false;
+        if (!m_scanHeader.Read(file, m_report)) return false;
         SetTime(FrameTimeFromHeaders());
         m_valid = 1;
-        if (!m_data->Read(file, static_cast<uint32_t>(n))) return false;
+        if (!m_data->Read(file, m_report, static_cast<uint32_t>(n))) return false;
         m_computed = 1;
         return true;
     }
-    ShowMessage("Reading of formats other than IDA and SPC is not supported.");
+    m_report.Box("Reading of formats other than IDA and SPC is not supported.");
     return false;
 }
 
 bool CSpectrum::WriteFrame(CFile& file, const std::string& path)
 {
+    m_report.Clear();
     if (!file.IsOpen()) return false;
     const std::string ext = spectra_paths::LowerExtension(path);
     if (ext != "dat" && ext != "bgd") {
-        ShowMessage("Writing of formats other than IDA is not supported.");
+        m_report.Box("Writing of formats other than IDA is not supported.");
         return false;
     }
     if (!m_data) return false;
-    if (!m_scanHeader.Write(file)) return false;
-    return m_data->Write(file, m_data->GetCount());
+    if (!m_scanHeader.Write(file, m_report)) return false;
+    return m_data->Write(file, m_report, m_data->GetCount());
 }
 
 // --- own file --------------------------------------------------------------------------------
@@ -370,6 +374,7 @@ bool CSpectrum::AllocateData(int n)
 
 bool CSpectrum::Truncate(double x1, double x2)
 {
+    m_report.Clear();
     const double first = m_source.Axis().GetFirstWavenumber();
     const double last = m_source.Axis().GetLastWavenumber();
     if (x1 >= x2 || x1 >= last || x2 <= first || !m_data) return false;
@@ -388,7 +393,7 @@ bool CSpectrum::Truncate(double x1, double x2)
     }
     auto fresh = NewVector(m);
     if (!fresh) {
-        ShowErrorTextWithLocation(kInsufficientMemory, "Spectrum", __LINE__);
+        m_report.InternalError(kInsufficientMemory, "Spectrum", __LINE__);
         return false;
     }
     for (uint32_t i = 0; i < static_cast<uint32_t>(m); ++i) (*fresh)[i] = (*m_data)[i1 + i];

@@ -8,10 +8,14 @@
 // samples as floats) and GetSampleArray, and by registering a factory for their data kind
 // (RegisterSpectrumFactory), through which code of this library creates a frame object of a
 // kind it does not know.
+//
+// The file operations show nothing: what the user must be told of a failed one is in
+// GetReport() (emptied as each operation starts), for the caller that faces the user to show.
 
 #include "core/spectra/data_kind.h"
 #include "core/spectra/processing_source_parameters.h"
 #include "core/spectra/scan_header.h"
+#include "platform/user_report.h"
 
 #include <cstdint>
 #include <functional>
@@ -64,6 +68,10 @@ public:
     // null for the double-valued kinds.
     virtual const CFloatArray* GetSampleArray() const { return nullptr; }
 
+    // What the last file operation had to tell (a failure's reason, the SPC reader's note on
+    // missing subfiles, a memory box of a copy or a cut).
+    const CUserReport& GetReport() const { return m_report; }
+
     // --- reading through the own file -------------------------------------------------------
     bool ReadHeaderFromFile();
     bool ReadFrameFromFile(int n);
@@ -105,7 +113,7 @@ protected:
     // with the scan header's time text as local time.
     int64_t FrameTimeFromHeaders();
     // Positions the file at an IDA frame, checking that a whole frame of frameBytes lies
-    // within the file; shows the messages and gives false otherwise.
+    // within the file; puts the reason into the report and gives false otherwise.
     bool SeekToIdaFrame(CFile& file, const std::string& path, int frameNumber, uint64_t frameBytes);
 
     std::unique_ptr<CKavFile> m_file;
@@ -115,6 +123,7 @@ protected:
     int64_t m_time = 0;
     int m_computed = 0;
     int m_valid = 0;
+    CUserReport m_report;
 };
 
 // A spectrum of no measured kind (kind 5).

@@ -4,7 +4,7 @@
 #include "core/util/string_printf.h"
 #include "platform/status_reporting.h"
 #include "platform/string_table.h"
-#include "platform/user_interaction.h"
+#include "platform/user_report.h"
 
 #include <bit>
 #include <cstdio>
@@ -22,7 +22,7 @@ const CStringTableRegistration kTexts{
 constexpr uint64_t kChunk = 1u << 30;
 } // namespace
 
-bool ReadArrayBytes(CFile& file, void* data, uint64_t bytes)
+bool ReadArrayBytes(CFile& file, void* data, uint64_t bytes, CUserReport& report)
 {
     if (!file.IsOpen()) return false;
     try {
@@ -35,18 +35,18 @@ bool ReadArrayBytes(CFile& file, void* data, uint64_t bytes)
             if (got < ask) break;
         }
         if (done != bytes) {
-            ShowMessage(LoadStringResource(kTextErrorReadingFile) + "\n" +
-                        LoadStringResource(kTextIncorrectByteCount));
+            report.Box(LoadStringResource(kTextErrorReadingFile) + "\n" +
+                       LoadStringResource(kTextIncorrectByteCount));
             return false;
         }
     } catch (const CFileException& e) {
-        ShowFileIoError(kTextErrorReadingFile, "NO FILE", e.m_cause);
+        report.FileError(LoadStringResource(kTextErrorReadingFile), "NO FILE", e.m_cause);
         return false;
     }
     return true;
 }
 
-bool WriteArrayBytes(CFile& file, const void* data, uint64_t bytes)
+bool WriteArrayBytes(CFile& file, const void* data, uint64_t bytes, CUserReport& report)
 {
     if (!file.IsOpen()) return false;
     try {
@@ -57,17 +57,17 @@ bool WriteArrayBytes(CFile& file, const void* data, uint64_t bytes)
             done += n;
         }
     } catch (const CFileException& e) {
-        ShowFileIoError(kTextErrorWritingFile, "NO FILE", e.m_cause);
+        report.FileError(LoadStringResource(kTextErrorWritingFile), "NO FILE", e.m_cause);
         return false;
     }
     return true;
 }
 
-bool CheckArrayCount(uint64_t requested, uint64_t count, bool reading)
+bool CheckArrayCount(uint64_t requested, uint64_t count, bool reading, CUserReport& report)
 {
     if (requested <= count) return true;
-    ShowMessage(LoadStringResource(reading ? kTextErrorReadingFile : kTextErrorWritingFile)
-                + StringPrintf("\n%llu values were asked for; the array holds %llu.",
-                               static_cast<unsigned long long>(requested), static_cast<unsigned long long>(count)));
+    report.Box(LoadStringResource(reading ? kTextErrorReadingFile : kTextErrorWritingFile)
+               + StringPrintf("\n%llu values were asked for; the array holds %llu.",
+                              static_cast<unsigned long long>(requested), static_cast<unsigned long long>(count)));
     return false;
 }

@@ -4,14 +4,15 @@
 #include <cstdint>
 
 class CFile;
+class CUserReport;
 
 // Reads bytes at the file's position. A closed file gives false without a message; a short
-// read or a file exception shows the read error box and gives false.
-bool ReadArrayBytes(CFile& file, void* data, uint64_t bytes);
-// Writes bytes at the file's position; a file exception shows the write error box.
-bool WriteArrayBytes(CFile& file, const void* data, uint64_t bytes);
-// Refuses a value count larger than the array (an error box naming the counts).
-bool CheckArrayCount(uint64_t requested, uint64_t count, bool reading);
+// read or a file exception puts the read error box into the report and gives false.
+bool ReadArrayBytes(CFile& file, void* data, uint64_t bytes, CUserReport& report);
+// Writes bytes at the file's position; a file exception puts the write error box into the report.
+bool WriteArrayBytes(CFile& file, const void* data, uint64_t bytes, CUserReport& report);
+// Refuses a value count larger than the array (an error box naming the counts, in the report).
+bool CheckArrayCount(uint64_t requested, uint64_t count, bool reading, CUserReport& report);
 
 // Ids of the shared texts.
 enum : unsigned {

@@ -22,18 +22,18 @@ CDoubleVector::CDoubleVector(uint32_t n)
 
 CDoubleVector::~CDoubleVector() { delete[] m_values; }
 
-bool CDoubleVector::Read(CFile& file, uint32_t n)
+bool CDoubleVector::Read(CFile& file, CUserReport& report, uint32_t n)
 {
     if (!file.IsOpen()) return false;
     if (n == 0) n = m_count;
-    if (!CheckArrayCount(n, m_count, true)) return false;
-    return ReadArrayBytes(file, m_values, uint64_t{n} * sizeof(double));
+    if (!CheckArrayCount(n, m_count, true, report)) return false;
+    return ReadArrayBytes(file, m_values, uint64_t{n} * sizeof(double), report);
 }
 
-bool CDoubleVector::Write(CFile& file, uint32_t n) const
+bool CDoubleVector::Write(CFile& file, CUserReport& report, uint32_t n) const
 {
     if (!file.IsOpen()) return false;
     if (n == 0) n = m_count;
-    if (!CheckArrayCount(n, m_count, false)) return false;
-    return WriteArrayBytes(file, m_values, uint64_t{n} * sizeof(double));
+    if (!CheckArrayCount(n, m_count, false, report)) return false;
+    return WriteArrayBytes(file, m_values, uint64_t{n} * sizeof(double), report);
 }

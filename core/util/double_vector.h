@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class CFile;
+class CUserReport;
 
 class CDoubleVector {
 public:
@@ -23,10 +24,11 @@ public:
     double operator[](uint32_t i) const { return m_values[i]; }
 
     // Reads n doubles (0 = the whole count) from the file's position. False for a closed file
-    // (no message), for n larger than the count, and for a short or failed read (messages).
-    bool Read(CFile& file, uint32_t n = 0);
+    // (no message), for n larger than the count, and for a short or failed read (its box in
+    // the report).
+    bool Read(CFile& file, CUserReport& report, uint32_t n = 0);
     // Writes n doubles (0 = the whole count) at the file's position.
-    bool Write(CFile& file, uint32_t n = 0) const;
+    bool Write(CFile& file, CUserReport& report, uint32_t n = 0) const;
 
 private:
     double* m_values = nullptr;

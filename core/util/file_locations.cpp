@@ -4,7 +4,7 @@
 #include "core/util/installed_data.h"
 #include "core/util/program_path.h"
 #include "platform/settings_store.h"
-#include "platform/user_interaction.h"
+#include "platform/user_report.h"
 #include "platform/xdg_folders.h"
 
 #include <filesystem>
@@ -86,11 +86,12 @@ bool CFileLocations::StoreWorkingCopy(const std::vector<CFileLocationEntry>& edi
     return stored;
 }
 
-bool CFileLocations::Edit(const std::function<bool(std::vector<CFileLocationEntry>&)>& runDialog)
+bool CFileLocations::Edit(const std::function<bool(std::vector<CFileLocationEntry>&)>& runDialog,
+                          CUserReport& report)
 {
     std::vector<CFileLocationEntry> copy = MakeWorkingCopy();
     if (!runDialog || !runDialog(copy)) return false;
     if (!StoreWorkingCopy(copy))
-        ShowMessage("The file locations could not be saved in the settings store " + MachineStore().GetPath() + ".");
+        report.Box("The file locations could not be saved in the settings store " + MachineStore().GetPath() + ".");
     return true;
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+class CUserReport;
+
 // The default of the reference library root and of the remote access definition folder: the
 // program folder while it is a folder of the user's own (a build or an unpacked tree the user may
 // write), else dataFolder. An installed program (its data beside it in ../share/sorvane) or one
@@ -50,9 +52,9 @@ public:
     // False when the store could not be written (the folders then stay as they were).
     bool StoreWorkingCopy(const std::vector<CFileLocationEntry>& edited);
     // The File Locations command: runs the dialog on a working copy (the function returns true
-    // for OK) and stores it on OK; a store that cannot be written is reported in a message
-    // box. True after OK.
-    bool Edit(const std::function<bool(std::vector<CFileLocationEntry>&)>& runDialog);
+    // for OK) and stores it on OK; a store that cannot be written is reported in a box in the
+    // report. True after OK.
+    bool Edit(const std::function<bool(std::vector<CFileLocationEntry>&)>& runDialog, CUserReport& report);
 
 private:
     std::vector<CFileLocationEntry> m_entries;

@@ -58,18 +58,18 @@ uint32_t CFloatArray::IndexOfMaxAbs(uint32_t start, uint32_t end) const
     return start;
 }
 
-bool CFloatArray::Read(CFile& file, uint32_t n)
+bool CFloatArray::Read(CFile& file, CUserReport& report, uint32_t n)
 {
     if (!file.IsOpen()) return false;
     if (n == 0) n = m_count;
-    if (!CheckArrayCount(n, m_count, true)) return false;
-    return ReadArrayBytes(file, m_data, uint64_t{n} * sizeof(float));
+    if (!CheckArrayCount(n, m_count, true, report)) return false;
+    return ReadArrayBytes(file, m_data, uint64_t{n} * sizeof(float), report);
 }
 
-bool CFloatArray::Write(CFile& file, uint32_t n) const
+bool CFloatArray::Write(CFile& file, CUserReport& report, uint32_t n) const
 {
     if (!file.IsOpen()) return false;
     if (n == 0) n = m_count;
-    if (!CheckArrayCount(n, m_count, false)) return false;
-    return WriteArrayBytes(file, m_data, uint64_t{n} * sizeof(float));
+    if (!CheckArrayCount(n, m_count, false, report)) return false;
+    return WriteArrayBytes(file, m_data, uint64_t{n} * sizeof(float), report);
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 class CFile;
+class CUserReport;
 
 class CFloatArray {
 public:
@@ -30,10 +31,10 @@ public:
     uint32_t IndexOfMaxAbs(uint32_t start = 0, uint32_t end = 0) const;
 
     // Reads n floats (0 = the whole count) from the file's position; refuses n above the count.
-    bool Read(CFile& file, uint32_t n = 0);
+    bool Read(CFile& file, CUserReport& report, uint32_t n = 0);
     // Writes n floats (0 = the whole count) as 4-byte little-endian values.
-    bool Write(CFile& file, uint32_t n = 0) const;
-    bool WriteToFile(CFile& file, uint32_t n = 0) const { return Write(file, n); }
+    bool Write(CFile& file, CUserReport& report, uint32_t n = 0) const;
+    bool WriteToFile(CFile& file, CUserReport& report, uint32_t n = 0) const { return Write(file, report, n); }
 
 private:
     template <class Better> uint32_t Search(uint32_t start, uint32_t end, Better better) const;

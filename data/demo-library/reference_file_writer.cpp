@@ -4,6 +4,7 @@
 #include "core/spectra/data_kind.h"
 #include "core/util/double_vector.h"
 #include "core/util/file.h"
+#include "platform/user_report.h"
 
 #include <cstdio>
 
@@ -29,7 +30,8 @@ bool WriteReferenceAbsorbanceFile(const std::string& path, const CReferenceFileI
     if (!file.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary)) return false;
     bool ok = false;
     try {
-        ok = spectrum.WriteSourceHeader(file, path) && spectrum.WriteFrame(file, path);
+        ok = ShowUserReportAndPass(spectrum.WriteSourceHeader(file, path), spectrum.GetReport())
+             && ShowUserReportAndPass(spectrum.WriteFrame(file, path), spectrum.GetReport());
         if (ok) file.Close();
     } catch (const CFileException&) {
         ok = false;

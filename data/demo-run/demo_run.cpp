@@ -10,6 +10,7 @@
 #include "core/util/float_array.h"
 #include "simulators/scene/demo_scene.h"
 #include "simulators/scene/scene_synthesiser.h"
+#include "platform/user_report.h"
 
 #include <algorithm>
 #include <cmath>
@@ -93,7 +94,7 @@ bool WriteFile(const std::string& path, int frames, int64_t firstTime,
     }
     bool ok = false;
     try {
-        ok = frame.WriteSourceHeader(file, path);
+        ok = ShowUserReportAndPass(frame.WriteSourceHeader(file, path), frame.GetReport());
         for (int n = 1; ok && n <= frames; ++n) {
             const std::vector<float>& samples = scenes[static_cast<size_t>(n - 1) % scenes.size()];
             std::copy(samples.begin(), samples.end(), frame.GetCollectionBuffer().GetData());
@@ -103,7 +104,7 @@ bool WriteFile(const std::string& path, int frames, int64_t firstTime,
             scan.SetFileNameText(fs::path(path).stem().string().substr(0, 9));
             scan.SetTimeText(UtcText(time, "%H:%M:%S"));
             scan.SetScanTime(static_cast<int32_t>(time));
-            ok = frame.WriteFrame(file, path);
+            ok = ShowUserReportAndPass(frame.WriteFrame(file, path), frame.GetReport());
         }
         if (ok) file.Close();
     } catch (const CFileException&) {

@@ -16,6 +16,7 @@
 #include "core/util/frequency_range.h"
 #include "fuzz/replay/fuzz_checks.h"
 #include "fuzz/replay/fuzz_input_file.h"
+#include "tests/support/shown_report.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -34,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The frame-dependent record: the results code checks the length before it reads.
     if (size >= CFrameDependentParametersResultsRecord::kSize) {
         CFrameDependentParametersResultsRecord dependent;
-        if (!dependent.Read(file)) std::abort();
+        if (!dependent.Read(file, CShownReport())) std::abort();
         if (std::memcmp(dependent.Bytes(), data, CFrameDependentParametersResultsRecord::kSize) != 0) std::abort();
         CScanHdr scan;
         scan.SetFromFrameParameters(dependent);
@@ -47,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     // The frame-independent record, at the file's position, through the parameters' reader.
     CProcessingSourceParameters parameters;
-    if (!parameters.ReadFromFile(file, path)) {
+    if (!parameters.ReadFromFile(file, path, CShownReport())) {
         // A whole record is always read, unless it counts fewer than no frames (no file holds
         // those) or the file begins as a data file of another format does: the reader refuses them.
         const ESourceFileFormat content = SourceFileFormatOfContent(data, size);

@@ -18,6 +18,7 @@
 #include "fuzz/replay/data_file_fuzz.h"
 #include "fuzz/replay/fuzz_checks.h"
 #include "fuzz/replay/fuzz_input_file.h"
+#include "tests/support/shown_report.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -32,18 +33,18 @@ void ReadHeader(const std::string& path, CRecordingInteraction& recorder)
     if (!file.Open(path, CFile::modeRead | CFile::typeBinary)) std::abort();
     CIntFileHdr header;
     CSpcFileHeader unused;
-    if (!header.ReadOrConvert(file, path, unused)) {
+    if (!header.ReadOrConvert(file, path, unused, CShownReport())) {
         RequireMessage(recorder, "CIntFileHdr::ReadOrConvert");
         return;
     }
-    if (!header.Validate()) RequireMessage(recorder, "CIntFileHdr::Validate");
-    if (!header.HasScanData(file)) RequireMessage(recorder, "CIntFileHdr::HasScanData");
+    if (!header.Validate(CShownReport())) RequireMessage(recorder, "CIntFileHdr::Validate");
+    if (!header.HasScanData(file, CShownReport())) RequireMessage(recorder, "CIntFileHdr::HasScanData");
 
     // What was read goes back as it came (a voltage that is no number is written as 0).
     CFile copy;
     const std::string copyPath = path + ".copy.dat";
     if (!copy.Open(copyPath, CFile::modeCreate | CFile::modeReadWrite | CFile::typeBinary)) std::abort();
-    if (!header.Write(copy)) std::abort();
+    if (!header.Write(copy, CShownReport())) std::abort();
     uint8_t original[CIntFileHdr::kSize];
     uint8_t written[CIntFileHdr::kSize];
     file.SeekToBegin();
@@ -77,7 +78,7 @@ void ReadAsDocument(const std::string& path, CRecordingInteraction& recorder)
     if (frames > 3 && frames < 0x7FFFFFFF) numbers.push_back(static_cast<int>(frames));
     for (int f : numbers) {
         recorder.Clear();
-        if (!spectrum->ReadFrameFromFile(f)) {
+        if (!ShowUserReportAndPass(spectrum->ReadFrameFromFile(f), spectrum->GetReport())) {
             TraceMessages(recorder);
             RequireMessage(recorder, "CSpectrum::ReadFrame");
             continue;
@@ -92,7 +93,8 @@ void ReadAsDocument(const std::string& path, CRecordingInteraction& recorder)
     }
     if (frames < 0x7FFFFFFF) {
         recorder.Clear();
-        if (spectrum->ReadFrameFromFile(static_cast<int>(frames) + 1)) std::abort();
+        if (ShowUserReportAndPass(spectrum->ReadFrameFromFile(static_cast<int>(frames) + 1),
+                                  spectrum->GetReport())) std::abort();
         RequireMessage(recorder, "CSpectrum::ReadFrame past the end");
     }
 }

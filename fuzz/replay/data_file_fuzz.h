@@ -10,6 +10,7 @@
 #include "fuzz/replay/fuzz_checks.h"
 #include "fuzz/replay/fuzz_input_file.h"
 #include "platform/user_interaction.h"
+#include "tests/support/shown_report.h"
 
 #include <cstddef>
 #include <cstdlib>
@@ -27,7 +28,7 @@ inline std::unique_ptr<CSpectrum> OpenAsDocument(const std::string& path, CRecor
 {
     kind = 0;
     CProcessingSourceParametersPtr parameters;
-    if (!ReadProcessingSourceParametersInto(path, kind, parameters)) {
+    if (!ReadProcessingSourceParametersInto(path, kind, parameters, CShownReport())) {
         TraceMessages(recorder);
         RequireMessage(recorder, "ReadProcessingSourceParametersInto");
         return nullptr;
@@ -35,7 +36,7 @@ inline std::unique_ptr<CSpectrum> OpenAsDocument(const std::string& path, CRecor
     recorder.Clear();
     std::unique_ptr<CSpectrum> spectrum = CreateSpectrumOfKind(kind);
     if (!spectrum->GetFile()->Open(path, CFile::modeRead | CFile::typeBinary)) std::abort();
-    if (!spectrum->ReadHeaderFromFile()) {
+    if (!ShowUserReportAndPass(spectrum->ReadHeaderFromFile(), spectrum->GetReport())) {
         TraceMessages(recorder);
         RequireMessage(recorder, "CSpectrum::ReadHeaderFromFile");
         return nullptr;

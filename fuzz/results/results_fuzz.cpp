@@ -14,6 +14,7 @@
 #include "fuzz/replay/fuzz_checks.h"
 #include "fuzz/replay/fuzz_input_file.h"
 #include "platform/user_report.h"
+#include "tests/support/shown_report.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -93,7 +94,7 @@ void ReadResultsFile(const std::string& path, CRecordingInteraction& recorder)
             (void)results.GetFrameDependentParameters().GetScanTime();
     }
     int64_t firstFrameTime = 0;
-    (void)ReadResultsFirstFrameTime(path, firstFrameTime);
+    (void)ReadResultsFirstFrameTime(path, firstFrameTime, CShownReport());
 }
 
 } // namespace

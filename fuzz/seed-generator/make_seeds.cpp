@@ -34,6 +34,7 @@
 #include "processing/cls_setup/mol_setup.h"
 #include "processing/spi/signal_processing_information.h"
 #include "processing/statistics/results_statistics_algorithm.h"
+#include "tests/support/shown_report.h"
 
 #include <QCoreApplication>
 
@@ -101,7 +102,7 @@ void WriteIdaSpectrum(int kind, bool withZone)
     if (!s->AllocateData(kPoints)) Fail(path);
     CFile file;
     if (!file.Open(path, CFile::modeCreate | CFile::modeReadWrite | CFile::typeBinary)) Fail(path);
-    if (!s->GetSourceParameters().WriteToFile(file, path)) Fail(path);
+    if (!s->GetSourceParameters().WriteToFile(file, path, CShownReport())) Fail(path);
     for (int frame = 0; frame < 2; ++frame) {
         for (int i = 0; i < kPoints; ++i) (*s->GetData())[static_cast<uint32_t>(i)] = std::sin(i * 0.4 + frame);
         s->GetScanHeader().SetScanNumber(static_cast<uint16_t>(frame + 1));
@@ -123,14 +124,14 @@ void WriteIdaInterferogram(int integerType)
     FillParameters(p, kKindInterferogram, integerType, integerType == 1);
     CFile file;
     if (!file.Open(path, CFile::modeCreate | CFile::modeReadWrite | CFile::typeBinary)) Fail(path);
-    if (!p.WriteToFile(file, path)) Fail(path);
+    if (!p.WriteToFile(file, path, CShownReport())) Fail(path);
     const int width = integerType == 0 ? 1 : (integerType == 1 ? 2 : 4);
     for (int frame = 0; frame < 2; ++frame) {
         CScanHdr scan;
         scan.SetScanNumber(static_cast<uint16_t>(frame + 1));
         scan.SetScanTime(static_cast<int32_t>(kTime + 60 * frame));
         scan.SetZpdPosition(8);
-        if (!scan.Write(file)) Fail(path);
+        if (!scan.Write(file, CShownReport())) Fail(path);
         std::vector<uint8_t> samples(static_cast<size_t>(kPoints) * width);
         for (int i = 0; i < kPoints; ++i) {
             const double v = (i == 8 ? 100.0 : 10.0 * std::cos(i * 0.7)) + frame;
@@ -161,7 +162,7 @@ void WriteSpc(int type, int subfiles, uint8_t yType)
         const bool ok = s == 1 ? CSpcWriter::WriteArray(static_cast<uint32_t>(subfiles), values, path, yType, type,
                                                         4000.0, 700.0, kTime, 16, "generated seed")
                                : CSpcWriter::AppendSubfile(static_cast<uint32_t>(s), values, path, yType, type,
-                                                           kTime + 60 * s, 16);
+                                                           kTime + 60 * s, 16, CShownReport());
         if (!ok) Fail(path);
     }
     ++g_written;

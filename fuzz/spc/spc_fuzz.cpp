@@ -17,6 +17,7 @@
 #include "fuzz/replay/data_file_fuzz.h"
 #include "fuzz/replay/fuzz_checks.h"
 #include "fuzz/replay/fuzz_input_file.h"
+#include "tests/support/shown_report.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -39,7 +40,7 @@ void ReadWithSpcReader(const std::string& path, CRecordingInteraction& recorder)
     CFile file;
     if (!file.Open(path, CFile::modeRead | CFile::typeBinary)) std::abort();
     CSpcFileHeader header;
-    if (header.Read(file, path) != 0) {
+    if (header.Read(file, path, CShownReport()) != 0) {
         TraceMessages(recorder);
         RequireOneBox(recorder, "CSpcFileHeader::Read");
         return;
@@ -77,7 +78,7 @@ void ReadAsDocument(const std::string& path, CRecordingInteraction& recorder)
     const uint32_t count = source.GetSpcHeader().GetSubfileCount();
     for (uint32_t n : SubfilesToRead(count)) {
         recorder.Clear();
-        if (!spectrum->ReadFrameFromFile(static_cast<int>(n))) {
+        if (!ShowUserReportAndPass(spectrum->ReadFrameFromFile(static_cast<int>(n)), spectrum->GetReport())) {
             TraceMessages(recorder);
             RequireMessage(recorder, "CSpectrum::ReadFrame");
             continue;
@@ -90,7 +91,8 @@ void ReadAsDocument(const std::string& path, CRecordingInteraction& recorder)
     }
     recorder.Clear();
     if (count < 0x7FFFFFFF) {
-        if (spectrum->ReadFrameFromFile(static_cast<int>(count) + 1)) std::abort();
+        if (ShowUserReportAndPass(spectrum->ReadFrameFromFile(static_cast<int>(count) + 1),
+                                  spectrum->GetReport())) std::abort();
         RequireMessage(recorder, "CSpectrum::ReadFrame past the end");
     }
 }

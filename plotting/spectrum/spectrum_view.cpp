@@ -15,6 +15,7 @@
 #include "platform/settings_store.h"
 #include "platform/user_interaction.h"
 #include "view-document/data_view_document.h"
+#include "platform/user_report.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -179,7 +180,7 @@ void CSpectrumView::OnTruncate()
     CTruncateFrequencyRangeDialog dialog(p.Axis().IndexToFrequency(first), p.Axis().IndexToFrequency(last), true,
                                          p.Axis().GetFirstWavenumber(), p.Axis().GetLastWavenumber(), this);
     if (RunDialog(dialog) != QDialog::Accepted) return;
-    if (!s->Truncate(dialog.GetStart(), dialog.GetEnd())) return;
+    if (!ShowUserReportAndPass(s->Truncate(dialog.GetStart(), dialog.GetEnd()), s->GetReport())) return;
     SelectCurveData(0);
     ResetWindow();
     if (IDataViewDocument* d = DataDocument()) d->SetModifiedFlag(true);

@@ -13,6 +13,7 @@
 #include "processing/cls/cls_algorithm.h"
 #include "processing/cls/cls_results_records.h"
 #include "processing/cls_setup/reference_library_path.h"
+#include "platform/user_report.h"
 
 #include <algorithm>
 #include <cmath>
@@ -350,8 +351,10 @@ bool CAdaptiveBackgroundFilteringEngine::RemoveTaggedChemicals(CSpectrum* backgr
             return false;
         }
         CAbsorbance reference;
-        if (!reference.ReadFromFile(ExpandReferenceLibraryRoot(entry->referenceFile, GetReferenceLibraryRoot())))
+        if (!reference.ReadFromFile(ExpandReferenceLibraryRoot(entry->referenceFile, GetReferenceLibraryRoot()))) {
+            m_report.Append(reference.GetReport());
             return false;
+        }
         if (CFtirResolution(reference.GetSourceParameters().Axis().GetResolution()).GetResolutionClass() != absorbanceClass) {
             Say("Resolution mismatch");
             return false;

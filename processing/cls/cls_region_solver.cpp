@@ -8,6 +8,7 @@
 #include "core/util/file.h"
 #include "core/util/string_printf.h"
 #include "platform/user_interaction.h"
+#include "platform/user_report.h"
 #include "processing/cls/cls_setup_terms.h"
 
 #include <cmath>
@@ -156,7 +157,10 @@ int CClsRegionSolver::ReadReferenceColumn(const CClsSetupTerms& setup, int j, in
     }
     CSpectrum reference;
     try {
-        if (!reference.GetSourceParameters().ReadFromFile(file, path)) {
+        CUserReport readReport;
+        const bool headerRead = reference.GetSourceParameters().ReadFromFile(file, path, readReport);
+        ShowUserReport(readReport);
+        if (!headerRead) {
             Report(CClsSolverReport::kStatusLine, "Error occurred in reading reference absorbance.");
             return kNotSolvable;
         }
@@ -171,7 +175,10 @@ int CClsRegionSolver::ReadReferenceColumn(const CClsSetupTerms& setup, int j, in
             Report(CClsSolverReport::kStatusLine, "Cls: Files are not of the same resolution!\n");
             return kNotSolvable;
         }
-        if (!reference.ReadFrame(file, path, 1)) return kNotSolvable;
+        if (!reference.ReadFrame(file, path, 1)) {
+            ShowUserReport(reference.GetReport());
+            return kNotSolvable;
+        }
     } catch (const CFileException&) {
         Report(CClsSolverReport::kStatusLine, "Error occurred in reading reference absorbance.");
         return kNotSolvable;

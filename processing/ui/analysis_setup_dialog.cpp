@@ -11,6 +11,7 @@
 #include "processing/execution/algorithms_execution.h"
 #include "processing/spi/signal_processing_information.h"
 #include "processing/ui/signal_processing_information_dialog.h"
+#include "platform/user_report.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -171,7 +172,10 @@ bool CAnalysisSetupDialog::ReadBackgroundParameters(CProcessingSourceParameters&
         ShowMessage("Unable to open the background file " + m_backgroundPath + ".");
         return false;
     }
-    return parameters.ReadFromFile(file, m_backgroundPath);
+    CUserReport report;
+    const bool read = parameters.ReadFromFile(file, m_backgroundPath, report);
+    ShowUserReport(report);
+    return read;
 }
 
 bool CAnalysisSetupDialog::GetProcessingRange(const CProcessingSourceParameters* background, CFrequencyRange& range)

@@ -11,6 +11,7 @@
 #include "platform/status_reporting.h"
 #include "platform/user_interaction.h"
 #include "setup/spectrum-tools/spectrum_output_names.h"
+#include "platform/user_report.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -26,7 +27,7 @@ bool OpenInput(CInterferogram& interferogram, const std::string& path)
         ShowMessage("Error occurred opening file \n\n" + path);
         return false;
     }
-    return interferogram.ReadHeaderFromFile();
+    return ShowUserReportAndPass(interferogram.ReadHeaderFromFile(), interferogram.GetReport());
 }
 
 int ChosenCount(const SInterferogramFileRequest& request)
@@ -40,7 +41,7 @@ bool WriteFrameCount(CInterferogram& output, int frames)
     output.GetSourceParameters().Acquisition().SetStopScan(static_cast<int16_t>(frames));
     try {
         output.GetFile()->SeekToBegin();
-        return output.WriteHeaderToFile();
+        return ShowUserReportAndPass(output.WriteHeaderToFile(), output.GetReport());
     } catch (const CFileException&) {
         return false;
     }
@@ -86,7 +87,7 @@ EToolOutcome CreateOneFile(const SInterferogramFileRequest& request, int index, 
 
     CKavFile& file = *output->GetFile();
     if (!file.Open(outputName, CFile::modeCreate | CFile::modeReadWrite | CFile::shareDenyWrite)) return EToolOutcome::Failed;
-    if (!output->WriteHeaderToFile()) {
+    if (!ShowUserReportAndPass(output->WriteHeaderToFile(), output->GetReport())) {
         file.Abort();
         return EToolOutcome::Failed;
     }
@@ -97,7 +98,7 @@ EToolOutcome CreateOneFile(const SInterferogramFileRequest& request, int index, 
             outcome = EToolOutcome::Stopped;
             break;
         }
-        if (!input->ReadFrameFromFile(k) || !input->GetSampleArray()) {
+        if (!ShowUserReportAndPass(input->ReadFrameFromFile(k), input->GetReport()) || !input->GetSampleArray()) {
             outcome = EToolOutcome::Failed;
             break;
         }
@@ -109,7 +110,7 @@ EToolOutcome CreateOneFile(const SInterferogramFileRequest& request, int index, 
         output->GetScanHeader() = input->GetScanHeader();
         bool written = false;
         try {
-            written = output->WriteFrame(file, outputName);
+            written = ShowUserReportAndPass(output->WriteFrame(file, outputName), output->GetReport());
         } catch (const CFileException&) {
             // written stays false and the failure is reported just below.
         }

@@ -432,7 +432,7 @@ int ReadDataFileFrameCount(const std::string& path)
 {
     CInterferogram header;
     if (!OpenForReading(*header.GetFile(), path)) return -1;
-    const bool ok = header.ReadHeaderFromFile();
+    const bool ok = ShowUserReportAndPass(header.ReadHeaderFromFile(), header.GetReport());
     header.GetFile()->Abort();
     return ok ? header.GetSourceParameters().Acquisition().GetStopScan() : -1;
 }
@@ -604,7 +604,7 @@ bool CSpectrumFileTool::SingleBeamFromRange(SRun& run, SWorkspace& workspace, co
     std::unique_ptr<CMertz>& mertz = workspace.mertz;
     if (work.GetFile()->IsOpen()) work.GetFile()->Abort();
     if (!OpenForReading(*work.GetFile(), path)) return false;
-    if (!work.ReadHeaderFromFile()) return false;
+    if (!ShowUserReportAndPass(work.ReadHeaderFromFile(), work.GetReport())) return false;
     const double resolution = work.GetSourceParameters().Axis().GetResolution();
     const int n = CWavenumberAxis::PointsFromResolution(resolution);
     const EPhaseMethod method = run.request.phaseMethod;
@@ -637,7 +637,7 @@ bool CSpectrumFileTool::SingleBeamFromRange(SRun& run, SWorkspace& workspace, co
     for (int k = first; k <= last; ++k) {
         UserInteraction().PumpMessages();
         if (Cancelled(callback)) return false;
-        if (!work.ReadFrameFromFile(k)) return false;
+        if (!ShowUserReportAndPass(work.ReadFrameFromFile(k), work.GetReport())) return false;
         std::unique_ptr<CInterferogram> recentred;
         const CInterferogram* frame = &work;
         if (!work.HasExpectedPointCount()) {
@@ -821,7 +821,10 @@ void CSpectrumFileTool::WriteOutputs(SRun& run, const std::string& signalPath, c
         }
         const CSpectrum* output = run.signal.get();
         if (formed) output = formed.get();
-        if (r.truncate) const_cast<CSpectrum*>(output)->Truncate(r.truncateStart, r.truncateEnd);
+        if (r.truncate) {
+            const_cast<CSpectrum*>(output)->Truncate(r.truncateStart, r.truncateEnd);
+            ShowUserReport(output->GetReport());
+        }
 
         const CProcessingSourceParameters& p = output->GetSourceParameters();
         const int64_t fileTime = UtcToWallClockForData(time, p);
@@ -836,10 +839,12 @@ void CSpectrumFileTool::WriteOutputs(SRun& run, const std::string& signalPath, c
                             : CSpcWriter::WriteSpectrumRange(subfiles, output, name, kOldSpcFormat, x1, x2, fileTime,
                                                              scans, memo);
         } else {
+            CUserReport report;
             ok = singleBeam ? CSpcWriter::AppendSubfile(static_cast<uint32_t>(j + 1), *output->GetData(), name,
-                                                        kSingleBeamYType, kOldSpcFormat, fileTime, scans)
+                                                        kSingleBeamYType, kOldSpcFormat, fileTime, scans, report)
                             : CSpcWriter::AppendSpectrumSubfile(static_cast<uint32_t>(j + 1), output, name,
-                                                                kOldSpcFormat, fileTime, scans);
+                                                                kOldSpcFormat, fileTime, scans, report);
+            ShowUserReport(report);
         }
         // The header of a multi-spectrum file counts the subfiles it holds.
         if (ok && !one) ok = WriteOldSpcSubfileCount(name, j + 1);

@@ -13,6 +13,7 @@
 #include "processing/cls/cls_algorithm.h"
 #include "processing/cls/cls_results_records.h"
 #include "processing/execution/algorithms_execution.h"
+#include "platform/user_report.h"
 
 #include <memory>
 #include <string>
@@ -21,7 +22,9 @@
 inline bool ReadInterferogramFrame(const std::string& path, int n, CInterferogram& frame)
 {
     CFile file;
-    return file.Open(path, CFile::modeRead) && frame.ReadSourceHeader(file, path) && frame.ReadFrame(file, path, n);
+    return file.Open(path, CFile::modeRead) &&
+           ShowUserReportAndPass(frame.ReadSourceHeader(file, path), frame.GetReport()) &&
+           ShowUserReportAndPass(frame.ReadFrame(file, path, n), frame.GetReport());
 }
 
 class CDemoSetupRun {

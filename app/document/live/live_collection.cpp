@@ -20,6 +20,7 @@
 #include "platform/screen_pace.h"
 #include "platform/status_reporting.h"
 #include "platform/user_interaction.h"
+#include "platform/user_report.h"
 
 #include <algorithm>
 #include <cmath>
@@ -336,7 +337,7 @@ bool CLiveCollection::WriteCollectionStartTime(CKavDoc& document)
         return false;
     }
     try {
-        if (!interferogram->WriteSourceHeader(*file, path))
+        if (!ShowUserReportAndPass(interferogram->WriteSourceHeader(*file, path), interferogram->GetReport()))
             return false;
         file->Flush();
     } catch (const CFileException& error) {

@@ -7,6 +7,7 @@
 #include "platform/status_reporting.h"
 #include "platform/user_interaction.h"
 #include "plotting/widgets/persistent_file_dialog.h"
+#include "platform/user_report.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -111,7 +112,10 @@ void CIdaConversion::UpdateInput()
     CKavFile file;
     if (!file.Open(m_inputPath, CFile::modeRead | CFile::shareDenyNone)) return;
     CProcessingSourceParameters header;
-    if (!header.ReadFromFile(file, m_inputPath)) return;
+    CUserReport report;
+    const bool read = header.ReadFromFile(file, m_inputPath, report);
+    ShowUserReport(report);
+    if (!read) return;
     file.Abort();
     const int frames = header.Acquisition().GetStopScan();
     if (frames > 0) {
@@ -209,9 +213,11 @@ void CIdaConversion::OnCreate()
     WriteProfileInt(kSection, "StartFrame", m_startFrame);
     WriteProfileInt(kSection, "EndingFrame", m_endingFrame);
     BeginRun("Converting:");
+    CUserReport report;
     const bool converted =
         CSpcWriter::ConvertIdaFileToSpc(m_inputPath, m_outputPath, &Callback(), static_cast<int16_t>(m_startFrame),
-                                        static_cast<int16_t>(m_endingFrame), m_outputType, true);
+                                        static_cast<int16_t>(m_endingFrame), m_outputType, true, report);
+    ShowUserReport(report);
     const bool stopped = Callback().IsCancelled();
     EndRun();
     // A failure has said why already; a finished or stopped run says what it left where.

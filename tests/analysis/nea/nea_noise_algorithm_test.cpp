@@ -7,6 +7,7 @@
 #include "tests/processing/cls/cls_test_support.h"
 #include "platform/status_reporting.h"
 #include "tests/support/test_support.h"
+#include "tests/support/shown_report.h"
 
 #include <gtest/gtest.h>
 
@@ -153,7 +154,7 @@ TEST(NeaNoiseAlgorithm, TheFrameToFrameAbsorbanceIsTheWholeOneWhenAskedFor)
         ASSERT_NE(formed, nullptr);
         EXPECT_FALSE(formed->IsPartial());
         CAbsorbance whole(formed->GetPointCount(), frames[k]);
-        whole.ComputeFromSingleBeams(&frames[k], &frames[k - 1], true);
+        whole.ComputeFromSingleBeams(&frames[k], &frames[k - 1], true, CShownReport());
         ASSERT_EQ(formed->GetPointCount(), whole.GetPointCount());
         EXPECT_EQ(std::memcmp(formed->GetData()->GetValues(), whole.GetData()->GetValues(),
                               sizeof(double) * whole.GetPointCount()),
@@ -339,7 +340,7 @@ TEST(NeaNoiseAlgorithm, TheFramesAbsorbanceGivesTheResultsOfTheSingleBeams)
             CSingleBeam& background = k < 4 ? first : second;
             if (k == 6) Point(background, 4400.0) = 0.0;
             // The sixth frame finds the fifth frame's absorbance.
-            if (k != 5) absorbance.ComputeFromSingleBeams(&frame, &background, true);
+            if (k != 5) absorbance.ComputeFromSingleBeams(&frame, &background, true, CShownReport());
             ASSERT_EQ(RunFrameWith(reusing, frame, background, absorbance), RunFrame(own, frame))
                 << c.what << " frame " << k;
             for (int r = 0; r < 3; ++r) {
@@ -358,12 +359,12 @@ TEST(NeaNoiseAlgorithm, TheFramesAbsorbanceGivesTheResultsOfTheSingleBeams)
     CSingleBeam frame = SingleBeam([](double x) { return 1.0 + 0.01 * std::sin(x); });
     CAbsorbance absorbance(500.0, 5000.0, frame);
     for (int k = 0; k < 2; ++k) {
-        absorbance.ComputeFromSingleBeams(&frame, &background, true);
+        absorbance.ComputeFromSingleBeams(&frame, &background, true, CShownReport());
         RunFrameWith(reusing, frame, background, absorbance);
         RunFrame(own, frame);
     }
     for (uint32_t i = 0; i < frame.GetData()->GetCount(); ++i) (*frame.GetData())[i] *= 1.0 + 1e-3 * std::cos(i * 0.7);
-    absorbance.ComputeFromSingleBeams(&frame, &background, true);
+    absorbance.ComputeFromSingleBeams(&frame, &background, true, CShownReport());
     Point(absorbance, 990.0) += 1e-3;
     ASSERT_EQ(RunFrameWith(reusing, frame, background, absorbance), kRunSuccess);
     ASSERT_EQ(RunFrame(own, frame), kRunSuccess);

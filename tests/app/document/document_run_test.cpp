@@ -23,6 +23,7 @@
 #include "processing/cls/cls_algorithm.h"
 #include "processing/cls_setup/cls_input.h"
 #include "processing/execution/algorithms_execution.h"
+#include "tests/support/shown_report.h"
 
 #include <gtest/gtest.h>
 
@@ -227,7 +228,7 @@ TEST_F(DocumentRun, AFileRunSavesWhatTheChainsGiveAndPlaysItBack)
         CKavFile file;
         CSpcFileHeader spc;
         ASSERT_TRUE(file.Open(exported, CFile::modeRead));
-        ASSERT_EQ(spc.Read(file, exported), 0);
+        ASSERT_EQ(spc.Read(file, exported, CShownReport()), 0);
         EXPECT_EQ(spc.GetYType(), 2);
         EXPECT_EQ(spc.GetSubfileCount(), 1u);
         EXPECT_EQ(static_cast<int>(spc.GetPointCount()), doc.Reads().GetAbsorbance()->GetPointCount());

@@ -11,6 +11,7 @@
 #include "processing/execution/algorithms_execution.h"
 #include "simulators/scene/demo_gases.h"
 #include "simulators/scene/scene_synthesiser.h"
+#include "tests/support/shown_report.h"
 
 #include <algorithm>
 #include <random>
@@ -162,7 +163,7 @@ bool SetUpFileProcessing(CKavDoc& doc, const CDemoStation& station, const std::s
         table.SetSelected(kSaveAbsorbance, true);
         table.SetFilePath(kSaveAbsorbance, absorbance);
     }
-    table.SetProcessingSourceFile(source);
+    table.SetProcessingSourceFile(source, CShownReport());
     doc.State().pathName = results;
     if (!doc.Opening().IdentifySourceFile(results))
         return false;

@@ -13,6 +13,7 @@
 #include "core/util/path_utils.h"
 #include "core/util/system_utils.h"
 #include "platform/message_answers.h"
+#include "tests/support/shown_report.h"
 
 #include <gtest/gtest.h>
 
@@ -508,7 +509,7 @@ TEST_F(OpenedFileSave, SavingToItsOwnPathWritesHeaderAndCurrentFrameBackInPlace)
     ASSERT_EQ(saved.size(), original.size());
     EXPECT_TRUE(std::equal(saved.begin() + 512, saved.end(), original.begin() + 512)) << "every frame as it was";
     CProcessingSourceParameters header;
-    ASSERT_TRUE(ReadProcessingSourceParameters(path, header));
+    ASSERT_TRUE(ReadProcessingSourceParameters(path, header, CShownReport()));
     EXPECT_EQ(header.Acquisition().Site().GetRoundTripPathLength(), 321);
     EXPECT_EQ(header.Acquisition().GetStopScan(), 5);
     StillReads();

@@ -7,6 +7,7 @@
 #include "reports/summaries/concentration_results_summary.h"
 #include "tests/app/document/document_test_support.h"
 #include "tests/app/remote/station_files.h"
+#include "tests/support/shown_report.h"
 
 #include <gtest/gtest.h>
 
@@ -176,10 +177,10 @@ TEST_F(FollowerTest, CollectionFollowerCountsOnlyTheFramesOnTheFile)
         CKavFile file;
         ASSERT_TRUE(file.Open(run, CFile::modeReadWrite | CFile::shareDenyNone));
         CProcessingSourceParameters parameters;
-        ASSERT_TRUE(parameters.ReadFromFile(file, run));
+        ASSERT_TRUE(parameters.ReadFromFile(file, run, CShownReport()));
         parameters.Acquisition().SetStopScan(4);
         file.SeekToBegin();
-        ASSERT_TRUE(parameters.WriteToFile(file, run));
+        ASSERT_TRUE(parameters.WriteToFile(file, run, CShownReport()));
     }
     box.recorder.Clear();
     Tick();

@@ -7,6 +7,7 @@
 #include "platform/status_reporting.h"
 #include "tests/app/shell/test_helpers.h"
 #include "tests/support/test_support.h"
+#include "tests/support/shown_report.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -132,7 +133,7 @@ TEST(FileLocationsDialog, ModifyAndUseDefault)
         EXPECT_EQ(dialog.LineText(2).toStdString(), "Session log and discard files\t<working directory>");
         EXPECT_EQ(dialog.List()->currentItem(), dialog.List()->topLevelItem(2));
         return true;
-    });
+    }, CShownReport());
     ASSERT_TRUE(ok);
     EXPECT_EQ(locations.GetPath(0), "/srv/library/");
     EXPECT_EQ(GetMachineProfileString("FileLocations", "ReferenceLibraryRootPath"), "/srv/library/");

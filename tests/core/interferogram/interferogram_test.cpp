@@ -7,6 +7,7 @@
 #include "tests/core/interferogram/interferogram_test_support.h"
 #include "tests/support/calendar_seconds.h"
 #include "tests/support/test_support.h"
+#include "tests/support/shown_report.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,7 @@ std::string WriteIdaFile(const std::string& path, int type, int n, int frames,
     const int w = type == 0 ? 1 : type == 1 ? 2 : 4;
     for (int f = 1; f <= frames; ++f) {
         writer.GetScanHeader().SetScanNumber(static_cast<uint16_t>(f));
-        EXPECT_TRUE(writer.GetScanHeader().Write(file));
+        EXPECT_TRUE(writer.GetScanHeader().Write(file, CShownReport()));
         std::vector<uint8_t> bytes(static_cast<size_t>(n) * w);
         for (int i = 0; i < n; ++i) {
             const uint32_t v = static_cast<uint32_t>(value(f, i));
@@ -125,7 +126,7 @@ TEST(Interferogram, FloatFramesRoundTrip)
     for (int i = 0; i < 8192; i += 101) EXPECT_EQ(reader.GetCollectionBuffer()[i], writer.GetCollectionBuffer()[i]);
     EXPECT_EQ(reader.GetScanHeader().GetZpdPosition(), 300) << "the ZPD figures follow the samples";
 
-    EXPECT_FALSE(writer.WriteFrame(file, sandbox.Path("x.spc")));
+    EXPECT_FALSE(ShowUserReportAndPass(writer.WriteFrame(file, sandbox.Path("x.spc")), writer.GetReport()));
     EXPECT_EQ(sandbox.recorder.BoxTexts().back(), "Writing of formats other than IDA is not supported.");
 }
 
@@ -140,7 +141,7 @@ TEST(Interferogram, RefusesFramesLargerThanTheBuffer)
     ASSERT_TRUE(file.Open(path, CFile::modeRead));
     ASSERT_TRUE(reader.ReadSourceHeader(file, path));
     reader.GetSourceParameters().Axis().SetFrequencyAxis(1.0, 40000, 0.0, 1);
-    EXPECT_FALSE(reader.ReadFrame(file, path, 1));
+    EXPECT_FALSE(ShowUserReportAndPass(reader.ReadFrame(file, path, 1), reader.GetReport()));
     EXPECT_FALSE(reader.IsComputed());
     ASSERT_FALSE(sandbox.recorder.BoxTexts().empty());
     EXPECT_NE(sandbox.recorder.BoxTexts().back().find("do not fit the interferogram buffer"), std::string::npos);

@@ -9,6 +9,7 @@
 #include "platform/status_reporting.h"
 #include "platform/user_report.h"
 #include "results_test_support.h"
+#include "tests/support/shown_report.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -362,7 +363,7 @@ TEST(DataToSave, ProcessingSourceFileTakesItsKindsPlace)
         const std::string path = box.Path("src" + std::to_string(c.kind) + ".dat");
         ASSERT_TRUE(WriteIdaFile(path, c.kind));
         CDataToSave d = SavingKinds({0, 1, 2, 3, 4, 5});
-        ASSERT_TRUE(d.SetProcessingSourceFile(path));
+        ASSERT_TRUE(d.SetProcessingSourceFile(path, CShownReport()));
         EXPECT_EQ(d.GetSourceKind(), c.sourceKind);
         EXPECT_EQ(d.GetFilePath(c.sourceKind), path);
         for (int k = 0; k < kDataKindsToSave; ++k) {
@@ -371,7 +372,7 @@ TEST(DataToSave, ProcessingSourceFileTakesItsKindsPlace)
         }
     }
     CDataToSave d;
-    EXPECT_FALSE(d.SetProcessingSourceFile(box.Path("nothing.txt")));
+    EXPECT_FALSE(d.SetProcessingSourceFile(box.Path("nothing.txt"), CShownReport()));
 }
 
 TEST(DataToSave, SpectrumOutputFilesAreOpenedWithTheirHeaders)

@@ -8,6 +8,7 @@
 #include "core/spectra/processing_source_parameters.h"
 #include "platform/status_reporting.h"
 #include "results_test_support.h"
+#include "tests/support/shown_report.h"
 #include "tests/support/shown_results_report.h"
 #include "tests/support/test_support.h"
 
@@ -770,7 +771,7 @@ TEST(Results, ProbeLearnsTheCountsOfTheFirstRecord)
 
     int64_t firstFrameTime = 0;
     f.file.Close();
-    ASSERT_TRUE(ReadResultsFirstFrameTime(f.path, firstFrameTime));
+    ASSERT_TRUE(ReadResultsFirstFrameTime(f.path, firstFrameTime, CShownReport()));
     EXPECT_EQ(firstFrameTime, 1700000060);
 }
 

@@ -11,6 +11,7 @@
 #include "core/spectra/processing_source_parameters.h"
 #include "core/util/kav_file.h"
 #include "results_test_support.h"
+#include "tests/support/shown_report.h"
 #include "tests/support/shown_results_report.h"
 #include "tests/support/test_support.h"
 
@@ -92,7 +93,7 @@ TEST(StoredResultsFiles, CurrentVersionReadsFrameByFrame)
     EXPECT_TRUE(box.recorder.BoxTexts().empty());
 
     int64_t firstFrameTime = 0;
-    ASSERT_TRUE(ReadResultsFirstFrameTime(StoredFile("three_frames_v1_17.rlt"), firstFrameTime));
+    ASSERT_TRUE(ReadResultsFirstFrameTime(StoredFile("three_frames_v1_17.rlt"), firstFrameTime, CShownReport()));
     EXPECT_EQ(firstFrameTime, 1772539500);
 }
 

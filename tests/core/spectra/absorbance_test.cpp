@@ -5,6 +5,7 @@
 #include "core/util/vector_dispatch.h"
 #include "spectra_fixtures.h"
 #include "tests/support/test_support.h"
+#include "tests/support/shown_report.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,7 @@ TEST(Absorbance, FormedFromSingleBeams)
     At(signal, 3) = -1.0;
 
     CAbsorbance a(8, signal);
-    a.ComputeFromSingleBeams(&signal, &background, false);
+    a.ComputeFromSingleBeams(&signal, &background, false, CShownReport());
     EXPECT_TRUE(a.IsComputed());
     EXPECT_EQ(a.GetSourceParameters().Acquisition().GetDate(), "03/15/26");
     EXPECT_EQ(a.GetScanHeader().GetScanNumber(), 42);
@@ -54,14 +55,14 @@ TEST(Absorbance, FormedFromSingleBeams)
     EXPECT_EQ(At(a, 3), 4.0);
 
     CTransmittance t(8, signal);
-    t.ComputeFromSingleBeams(&signal, &background);
+    t.ComputeFromSingleBeams(&signal, &background, CShownReport());
     EXPECT_TRUE(t.IsComputed());
     EXPECT_DOUBLE_EQ(At(t, 0), 100.0);
     EXPECT_EQ(At(t, 1), 1000.0);
     EXPECT_EQ(At(t, 2), 0.0);
     EXPECT_EQ(At(t, 3), -20.0);
     At(signal, 4) = -1e6;
-    t.ComputeFromSingleBeams(&signal, &background);
+    t.ComputeFromSingleBeams(&signal, &background, CShownReport());
     EXPECT_EQ(At(t, 4), -1000.0);
     EXPECT_TRUE(box.recorder.StatusTexts().empty());
 }
@@ -72,14 +73,14 @@ TEST(Absorbance, IncompatibleBackgroundLeavesNothingMarkedComputed)
     CSpectrum signal = Beam(100, 1000, 1, [](int) { return 2.0; });
     CSpectrum background = Beam(100, 1000, 1, [](int) { return 1.0; });
     CAbsorbance a(100, signal);
-    a.ComputeFromSingleBeams(&signal, &background, false);
+    a.ComputeFromSingleBeams(&signal, &background, false, CShownReport());
     ASSERT_TRUE(a.IsComputed());
     const double before = At(a, 0);
 
     // The next frame's background lies on another axis: the absorbance of the previous frame
     // must not pass as this frame's.
     CSpectrum shifted = Beam(100, 1010, 1, [](int) { return 1.0; });
-    a.ComputeFromSingleBeams(&signal, &shifted, false);
+    a.ComputeFromSingleBeams(&signal, &shifted, false, CShownReport());
     EXPECT_FALSE(a.IsComputed());
     EXPECT_EQ(At(a, 0), before);
     EXPECT_EQ(box.recorder.LastStatus(),
@@ -88,15 +89,15 @@ TEST(Absorbance, IncompatibleBackgroundLeavesNothingMarkedComputed)
               "(1000.00 - 1049.50).");
 
     CTransmittance t(100, signal);
-    t.ComputeFromSingleBeams(&signal, &background);
+    t.ComputeFromSingleBeams(&signal, &background, CShownReport());
     ASSERT_TRUE(t.IsComputed());
-    t.ComputeFromSingleBeams(&signal, &shifted);
+    t.ComputeFromSingleBeams(&signal, &shifted, CShownReport());
     EXPECT_FALSE(t.IsComputed());
     EXPECT_EQ(box.recorder.LastStatus().rfind("Cannot form transmittance due to", 0), 0u);
 
     // A background that holds fewer points from the absorbance's start than it needs.
     CSpectrum shortBackground = Beam(60, 1000, 1, [](int) { return 1.0; });
-    a.ComputeFromSingleBeams(&signal, &shortBackground, false);
+    a.ComputeFromSingleBeams(&signal, &shortBackground, false, CShownReport());
     EXPECT_FALSE(a.IsComputed());
 }
 
@@ -134,9 +135,9 @@ TEST(Transmittance, VectorisedLoopGivesThePlainValues)
     CSpectrum signal = Beam(n, 1000, 1, [&](int i) { return pairs[static_cast<size_t>(i)].first; });
     CSpectrum background = Beam(n, 1000, 1, [&](int i) { return pairs[static_cast<size_t>(i)].second; });
     CTransmittance vectorised(n, signal), plain(n, signal);
-    vectorised.ComputeFromSingleBeams(&signal, &background);
+    vectorised.ComputeFromSingleBeams(&signal, &background, CShownReport());
     AllowAvx2Loops(false);
-    plain.ComputeFromSingleBeams(&signal, &background);
+    plain.ComputeFromSingleBeams(&signal, &background, CShownReport());
     AllowAvx2Loops(true);
     for (int i = 0; i < n; ++i) {
         const double a = At(vectorised, static_cast<uint32_t>(i)), b = At(plain, static_cast<uint32_t>(i));
@@ -175,7 +176,7 @@ TEST(Absorbance, FormedInPartsAsWhole)
     };
     CAbsorbance whole(3000, signal);
     for (const Case& c : cases) {
-        whole.ComputeFromSingleBeams(&signal, &background, c.correct);
+        whole.ComputeFromSingleBeams(&signal, &background, c.correct, CShownReport());
         CAbsorbance part(3000, signal);
         part.ComputePointsFromSingleBeams(&signal, &background, c.correct, c.ranges);
         ASSERT_TRUE(part.IsComputed()) << c.what;
@@ -237,7 +238,7 @@ TEST(Absorbance, ReadFromFileByPath)
     const std::string sb = box.Path("sb.dat");
     ASSERT_TRUE(WriteSpectrumFile(sb, kKindSingleBeam, 32, 1));
     CAbsorbance b;
-    EXPECT_FALSE(b.ReadFromFile(sb));
+    EXPECT_FALSE(ShowUserReportAndPass(b.ReadFromFile(sb), b.GetReport()));
     EXPECT_EQ(box.recorder.BoxTexts(), std::vector<std::string>{"File " + sb + " does not contain Absorbance data."});
     EXPECT_FALSE(CAbsorbance().ReadFromFile(box.Path("missing.dat")));
 }
@@ -256,13 +257,13 @@ TEST(Absorbance, RatiosBehindTheWholeAbsorbance)
     At(background, 1003) = 0.0;  // taken as 1e-11, as the absorbance takes it
     // The absorbance covers 700 .. 1999.5 cm-1: signal points 400 .. 2999.
     CAbsorbance a(700.0, 1999.5, signal);
-    a.ComputeFromSingleBeams(&signal, &background, true);
+    a.ComputeFromSingleBeams(&signal, &background, true, CShownReport());
     ASSERT_TRUE(a.IsComputed());
     ASSERT_EQ(a.GetPointCount(), 2600);
     double offset = 0.0;
     {
         CAbsorbance raw(700.0, 1999.5, signal);
-        raw.ComputeFromSingleBeams(&signal, &background, false);
+        raw.ComputeFromSingleBeams(&signal, &background, false, CShownReport());
         offset = (*raw.GetData())[500] - (*a.GetData())[500];
         ASSERT_GT(std::fabs(offset), 1e-6);  // the offset matters in what follows
     }
@@ -296,7 +297,7 @@ TEST(Absorbance, RatiosBehindTheWholeAbsorbance)
     At(signal, 500) /= 1.01;
     a.ComputePointsFromSingleBeams(&signal, &background, true, {{500, 510}});
     EXPECT_FALSE(a.SignalPointRatios(&signal, &background, 500, 10, some.data(), someValues.data()));
-    a.ComputeFromSingleBeams(&signal, &background, true);
+    a.ComputeFromSingleBeams(&signal, &background, true, CShownReport());
     a.CorrectBaselineOffset();  // limited twice: the limited points are no longer known
     EXPECT_FALSE(a.SignalPointRatios(&signal, &background, 500, 10, some.data(), someValues.data()));
 }

@@ -10,6 +10,7 @@
 #include "core/spectra/spectrum.h"
 #include "spectra_fixtures.h"
 #include "tests/support/test_support.h"
+#include "tests/support/shown_report.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,7 @@ TEST(DamagedFiles, HeadersWithBrokenFieldsNeverCrash)
     for (int type : {CSpcWriter::kOld, CSpcWriter::kBigEndian, CSpcWriter::kLittleEndian}) {
         const std::string name = "seed" + std::to_string(type) + ".spc";
         ASSERT_TRUE(CSpcWriter::WriteArray(2, *values, box.Path(name), 2, type, 1000, 1005, 1773569700, 1, "c"));
-        ASSERT_TRUE(CSpcWriter::AppendSubfile(2, *values, box.Path(name), 2, type, 1773569760, 1));
+        ASSERT_TRUE(CSpcWriter::AppendSubfile(2, *values, box.Path(name), 2, type, 1773569760, 1, CShownReport()));
         sources.push_back({name, (type == CSpcWriter::kOld ? 224u : 512u) + 32u, kKindAbsorbance});
     }
     ASSERT_TRUE(WriteSpectrumFile(box.Path("seed.dat"), kKindAbsorbance, 6, 2));

@@ -6,6 +6,7 @@
 #include "core/spectra/scan_header.h"
 #include "core/util/file.h"
 #include "spectra_fixtures.h"
+#include "tests/support/shown_report.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -44,14 +45,14 @@ TEST(FrameDependentRecord, WrittenAndReadBackIntoAScanHeader)
     {
         CFile f;
         ASSERT_TRUE(f.Open(path, CFile::modeCreate | CFile::modeWrite));
-        ASSERT_TRUE(r.Write(f));
+        ASSERT_TRUE(r.Write(f, CShownReport()));
         f.Close();
     }
     ASSERT_EQ(ReadBytes(path).size(), 64u);
     CFrameDependentParametersResultsRecord back;
     CFile f;
     ASSERT_TRUE(f.Open(path, CFile::modeRead));
-    ASSERT_TRUE(back.Read(f));
+    ASSERT_TRUE(back.Read(f, CShownReport()));
     EXPECT_EQ(std::vector<uint8_t>(back.Bytes(), back.Bytes() + 64), std::vector<uint8_t>(r.Bytes(), r.Bytes() + 64));
     CScanHdr h;
     h.SetFromFrameParameters(back);
@@ -60,7 +61,7 @@ TEST(FrameDependentRecord, WrittenAndReadBackIntoAScanHeader)
     EXPECT_EQ(h.GetZpdPercentFullScaleRaw(), 80 * 512);
 
     // A write to a file opened for reading fails with the logged status message.
-    EXPECT_FALSE(r.Write(f));
+    EXPECT_FALSE(r.Write(f, CShownReport()));
     EXPECT_EQ(box.recorder.LastStatus().rfind("Error writing frame dependent parameters results record, ", 0), 0u);
 }
 

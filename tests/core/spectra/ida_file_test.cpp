@@ -6,6 +6,7 @@
 #include "core/spectra/spc_file.h"
 #include "spectra_fixtures.h"
 #include "tests/support/test_support.h"
+#include "tests/support/shown_report.h"
 
 #include <gtest/gtest.h>
 
@@ -90,14 +91,14 @@ TEST(IdaFileHeader, ParametersSurviveAWriteAndRead)
     {
         CFile f;
         ASSERT_TRUE(f.Open(path, CFile::modeCreate | CFile::modeWrite));
-        ASSERT_TRUE(written.WriteToFile(f, path));
+        ASSERT_TRUE(written.WriteToFile(f, path, CShownReport()));
         // Three frames of 1024 doubles so that the header's frames fit the file.
         std::vector<uint8_t> frames(3 * (64 + 8 * 1024), 0);
         f.Write(frames.data(), static_cast<unsigned>(frames.size()));
         f.Close();
     }
     CProcessingSourceParameters p;
-    ASSERT_TRUE(ReadProcessingSourceParameters(path, p));
+    ASSERT_TRUE(ReadProcessingSourceParameters(path, p, CShownReport()));
     EXPECT_TRUE(box.recorder.BoxTexts().empty());
     EXPECT_EQ(p.Acquisition().GetDataKind(), kKindAbsorbance);
     EXPECT_EQ(p.Axis().GetPointCount(), 1024);
@@ -146,20 +147,20 @@ TEST(IdaFileHeader, FullWidthTextFieldsKeepEveryCharacter)
         {
             CFile f;
             ASSERT_TRUE(f.Open(path, CFile::modeCreate | CFile::modeWrite));
-            ASSERT_TRUE(p.WriteToFile(f, path));
+            ASSERT_TRUE(p.WriteToFile(f, path, CShownReport()));
         }
         CProcessingSourceParameters back;
         {
             CFile f;
             ASSERT_TRUE(f.Open(path, CFile::modeRead));
-            ASSERT_TRUE(back.ReadFromFile(f, path)) << box.recorder.LastStatus();
+            ASSERT_TRUE(back.ReadFromFile(f, path, CShownReport())) << box.recorder.LastStatus();
         }
         EXPECT_EQ(back.Acquisition().CalibrationGas().GetCalibrationGasName(), gas);
         EXPECT_EQ(back.Acquisition().TimeZone().GetTimeZoneName(), zone);
         {
             CFile f;
             ASSERT_TRUE(f.Open(again, CFile::modeCreate | CFile::modeWrite));
-            ASSERT_TRUE(back.WriteToFile(f, again));
+            ASSERT_TRUE(back.WriteToFile(f, again, CShownReport()));
         }
         const std::vector<uint8_t> first = ReadBytes(path);
         const std::vector<uint8_t> second = ReadBytes(again);
@@ -186,7 +187,7 @@ TEST(IdaFileHeader, ValidationAndDataChecks)
         box.recorder.Clear();
         CIntFileHdr h;
         h.SetI16(c.offset, c.value);
-        EXPECT_EQ(h.Validate(), c.valid) << c.offset << " " << c.value;
+        EXPECT_EQ(h.Validate(CShownReport()), c.valid) << c.offset << " " << c.value;
         EXPECT_EQ(box.recorder.BoxTexts(),
                   c.valid ? std::vector<std::string>{}
                           : std::vector<std::string>{"The file header does not contain the proper format."});
@@ -254,7 +255,7 @@ TEST(IdaFileHeader, DamagedFilesGetClearMessages)
         const std::string path = box.Path(c.name);
         ASSERT_TRUE(WriteBytes(path, c.bytes));
         CProcessingSourceParameters p;
-        EXPECT_EQ(ReadProcessingSourceParameters(path, p), c.ok);
+        EXPECT_EQ(ReadProcessingSourceParameters(path, p, CShownReport()), c.ok);
         const auto boxes = box.recorder.BoxTexts();
         if (c.message.empty()) {
             EXPECT_TRUE(boxes.empty());
@@ -300,7 +301,7 @@ TEST(IdaFileHeader, SpcHeaderConvertsToAnEquivalentHeader)
     ASSERT_TRUE(f.Open(path, CFile::modeRead));
     CIntFileHdr h;
     CSpcFileHeader spcHeader;
-    ASSERT_TRUE(h.ReadOrConvert(f, path, spcHeader));
+    ASSERT_TRUE(h.ReadOrConvert(f, path, spcHeader, CShownReport()));
     EXPECT_EQ(h.Bytes()[CIntFileHdr::kDataKindCode], 3);
     EXPECT_EQ(h.GetText(CIntFileHdr::kFileName, 10), "Transmiss");
     EXPECT_EQ(h.GetU16(CIntFileHdr::kScanSize), 1801);
@@ -314,7 +315,7 @@ TEST(IdaFileHeader, SpcHeaderConvertsToAnEquivalentHeader)
     EXPECT_EQ(h.GetText(CIntFileHdr::kMemoLine1, 64), "An SPC comment");
 
     CProcessingSourceParameters p;
-    ASSERT_TRUE(ReadProcessingSourceParameters(path, p));
+    ASSERT_TRUE(ReadProcessingSourceParameters(path, p, CShownReport()));
     EXPECT_EQ(p.Acquisition().GetDataKind(), kKindTransmittance);
     EXPECT_EQ(p.Acquisition().Weather().GetUseManualWeather(), 0);
     EXPECT_EQ(p.Acquisition().TimeZone().GetTimeZoneName(), "Unknown Time Zone");
@@ -333,7 +334,7 @@ TEST(IdaFileHeader, SpcHeaderConvertsToAnEquivalentHeader)
     ASSERT_TRUE(WriteBytes(bigPath, big));
     box.recorder.Clear();
     CProcessingSourceParameters q;
-    EXPECT_FALSE(ReadProcessingSourceParameters(bigPath, q));
+    EXPECT_FALSE(ReadProcessingSourceParameters(bigPath, q, CShownReport()));
     EXPECT_EQ(box.recorder.BoxTexts(),
               std::vector<std::string>{"The SPC file holds 70000 points per spectrum; at most 65535 can be read.\nFile: " +
                                        bigPath});

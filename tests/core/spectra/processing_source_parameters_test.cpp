@@ -7,6 +7,7 @@
 #include "core/time/time_zone.h"
 #include "spectra_fixtures.h"
 #include "tests/support/test_support.h"
+#include "tests/support/shown_report.h"
 
 #include <gtest/gtest.h>
 
@@ -136,14 +137,14 @@ TEST(ProcessingSourceParameters, ResultsRecordLayoutAndRoundTrip)
     {
         CFile f;
         ASSERT_TRUE(f.Open(path, CFile::modeCreate | CFile::modeWrite));
-        ASSERT_TRUE(p.WriteToFile(f, path));
+        ASSERT_TRUE(p.WriteToFile(f, path, CShownReport()));
         f.Close();
     }
     EXPECT_EQ(ReadBytes(path).size(), 1006u);
     CProcessingSourceParameters back;
     CFile f;
     ASSERT_TRUE(f.Open(path, CFile::modeRead));
-    ASSERT_TRUE(back.ReadFromFile(f, path));
+    ASSERT_TRUE(back.ReadFromFile(f, path, CShownReport()));
     EXPECT_EQ(back.Acquisition().GetDataKind(), kKindAbsorbance);
     EXPECT_EQ(back.Acquisition().GetFilePath(), std::string(259, 'x'));
     EXPECT_EQ(back.Axis().GetPointCount(), 4000);
@@ -155,7 +156,7 @@ TEST(ProcessingSourceParameters, ResultsRecordLayoutAndRoundTrip)
     // A record cut short is reported, not read past the end.
     f.Seek(100, CFile::begin);
     CProcessingSourceParameters partial;
-    EXPECT_FALSE(partial.ReadFromFile(f, path));
+    EXPECT_FALSE(partial.ReadFromFile(f, path, CShownReport()));
     EXPECT_EQ(box.recorder.LastStatus(),
               "Error reading frame independent parameters results record, The end of the file was reached.");
 }
@@ -168,29 +169,29 @@ TEST(ProcessingSourceParameters, ExtensionsAndOpeningByPath)
     CProcessingSourceParameters p;
     CFile f;
     ASSERT_TRUE(f.Open(txt, CFile::modeRead));
-    EXPECT_FALSE(p.ReadFromFile(f, txt));
+    EXPECT_FALSE(p.ReadFromFile(f, txt, CShownReport()));
     // A .txt file is refused for its extension; no reader reaches the data.
     ASSERT_FALSE(box.recorder.BoxTexts().empty());
 
     int kind = -1;
     CProcessingSourceParametersPtr owned;
-    EXPECT_TRUE(ReadProcessingSourceParametersInto(box.Path("later.dat"), kind, owned));
+    EXPECT_TRUE(ReadProcessingSourceParametersInto(box.Path("later.dat"), kind, owned, CShownReport()));
     EXPECT_EQ(kind, kKindInterferogram);
     EXPECT_FALSE(owned);
-    EXPECT_TRUE(ReadProcessingSourceParametersInto(box.Path("x.bgd"), kind, owned));
+    EXPECT_TRUE(ReadProcessingSourceParametersInto(box.Path("x.bgd"), kind, owned, CShownReport()));
     EXPECT_EQ(kind, kKindInterferogram);
 
     const std::string dat = box.Path("abs.dat");
     ASSERT_TRUE(WriteSpectrumFile(dat, kKindAbsorbance, 8, 1));
-    EXPECT_TRUE(ReadProcessingSourceParametersInto(dat, kind, owned));
+    EXPECT_TRUE(ReadProcessingSourceParametersInto(dat, kind, owned, CShownReport()));
     EXPECT_EQ(kind, kKindAbsorbance);
     ASSERT_TRUE(owned);
     EXPECT_EQ(owned->Axis().GetPointCount(), 8);
-    EXPECT_FALSE(ReadProcessingSourceParametersInto(box.Path("x.rlt"), kind, owned));
+    EXPECT_FALSE(ReadProcessingSourceParametersInto(box.Path("x.rlt"), kind, owned, CShownReport()));
 
     box.recorder.Clear();
     CProcessingSourceParameters q;
-    EXPECT_FALSE(ReadProcessingSourceParameters(box.Path("missing.dat"), q));
+    EXPECT_FALSE(ReadProcessingSourceParameters(box.Path("missing.dat"), q, CShownReport()));
     ASSERT_EQ(box.recorder.BoxTexts().size(), 1u);
     EXPECT_EQ(box.recorder.BoxTexts()[0].rfind("Error occurred opening file ", 0), 0u);
 }
@@ -201,7 +202,7 @@ TEST(ProcessingSourceParameters, FirstFrameTimeOfDataWithoutZone)
     const std::string path = box.Path("nozone.dat");
     ASSERT_TRUE(WriteSpectrumFile(path, kKindAbsorbance, 8, 2));
     CProcessingSourceParameters p;
-    ASSERT_TRUE(ReadProcessingSourceParameters(path, p));
+    ASSERT_TRUE(ReadProcessingSourceParameters(path, p, CShownReport()));
     EXPECT_TRUE(p.Acquisition().TimeZone().IsFirstFrameTimeFound());
     EXPECT_EQ(p.Acquisition().TimeZone().GetFirstFrameTime(), 1700000060);
 

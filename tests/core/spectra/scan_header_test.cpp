@@ -2,6 +2,7 @@
 #include "core/spectra/scan_header.h"
 #include "core/util/file.h"
 #include "tests/support/test_support.h"
+#include "tests/support/shown_report.h"
 
 #include <gtest/gtest.h>
 
@@ -69,13 +70,13 @@ TEST(ScanHeader, WriteAndReadGiveTheSameBytes)
     {
         CFile f;
         ASSERT_TRUE(f.Open(path, CFile::modeCreate | CFile::modeWrite));
-        ASSERT_TRUE(h.Write(f));
+        ASSERT_TRUE(h.Write(f, CShownReport()));
         f.Close();
     }
     CFile f;
     ASSERT_TRUE(f.Open(path, CFile::modeRead));
     CScanHdr back;
-    ASSERT_TRUE(back.Read(f));
+    ASSERT_TRUE(back.Read(f, CShownReport()));
     EXPECT_EQ(BytesOf(back), BytesOf(h));
     EXPECT_EQ(back.GetTemperatureRaw(), -6297);
 }

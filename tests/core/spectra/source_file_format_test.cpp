@@ -9,6 +9,7 @@
 #include "core/spectra/spc_file.h"
 #include "spectra_fixtures.h"
 #include "tests/support/test_support.h"
+#include "tests/support/shown_report.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +55,7 @@ bool ReadAs(CTestSandbox& box, const std::string& name, const std::vector<uint8_
     EXPECT_TRUE(WriteBytes(path, bytes));
     CFile f;
     EXPECT_TRUE(f.Open(path, CFile::modeRead));
-    return parameters.ReadFromFile(f, path);
+    return parameters.ReadFromFile(f, path, CShownReport());
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "core/spectra/processing_source_parameters.h"
 #include "spectra_fixtures.h"
 #include "tests/support/test_support.h"
+#include "tests/support/shown_report.h"
 
 #include <gtest/gtest.h>
 
@@ -159,7 +160,7 @@ TEST(SourceParametersLayout, StoredFormsByteForByte)
         {
             CFile f;
             ASSERT_TRUE(f.Open(path, CFile::modeCreate | CFile::modeWrite));
-            ASSERT_TRUE(p.WriteToFile(f, path));
+            ASSERT_TRUE(p.WriteToFile(f, path, CShownReport()));
         }
         EXPECT_EQ(Hex(ReadBytes(path)), c.hex);
         if (std::string(c.name) == "golden.dat") {
@@ -172,13 +173,13 @@ TEST(SourceParametersLayout, StoredFormsByteForByte)
         {
             CFile f;
             ASSERT_TRUE(f.Open(path, CFile::modeRead));
-            ASSERT_TRUE(back.ReadFromFile(f, path)) << box.recorder.LastStatus();
+            ASSERT_TRUE(back.ReadFromFile(f, path, CShownReport())) << box.recorder.LastStatus();
         }
         const std::string again = box.Path(std::string("again-") + c.name);
         {
             CFile f;
             ASSERT_TRUE(f.Open(again, CFile::modeCreate | CFile::modeWrite));
-            ASSERT_TRUE(back.WriteToFile(f, again));
+            ASSERT_TRUE(back.WriteToFile(f, again, CShownReport()));
         }
         EXPECT_EQ(Hex(ReadBytes(again)), c.hex);
     }
@@ -201,7 +202,7 @@ TEST(SourceParametersLayout, CopiesTakeEveryFieldButTheSpcHeader)
     std::memcpy(&bytes[16], &last, 8);
     ASSERT_TRUE(WriteBytes(spc, bytes));
     CProcessingSourceParameters read;
-    ASSERT_TRUE(ReadProcessingSourceParameters(spc, read));
+    ASSERT_TRUE(ReadProcessingSourceParameters(spc, read, CShownReport()));
     ASSERT_TRUE(read.GetSpcHeader().IsRead());
 
     const CProcessingSourceParameters all = EveryFieldSet();

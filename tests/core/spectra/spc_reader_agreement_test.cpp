@@ -9,6 +9,7 @@
 #include "core/util/file.h"
 #include "spectra_fixtures.h"
 #include "tests/support/test_support.h"
+#include "tests/support/shown_report.h"
 
 #include <gtest/gtest.h>
 
@@ -206,7 +207,7 @@ TEST(SpcReaderAgreement, ADocumentsSourceRefusesTheWholeMultifileOnce)
     const std::string path = box.Path("multi.spc");
     ASSERT_TRUE(WriteBytes(path, Build({'K', false, -128, std::vector<int>(350, 1)})));
     CProcessingSourceParameters parameters;
-    EXPECT_FALSE(ReadProcessingSourceParameters(path, parameters));
+    EXPECT_FALSE(ReadProcessingSourceParameters(path, parameters, CShownReport()));
     EXPECT_FALSE(parameters.GetSpcHeader().IsRead());
     EXPECT_EQ(box.recorder.BoxTexts().size(), 1u);
 }

@@ -1,11 +1,14 @@
 // The SPC reader against files written by other programs, each with an independent reader's
 // dump beside it, and against headers built here byte by byte.
 
+#include "core/spectra/absorbance.h"
+#include "core/spectra/processing_source_parameters.h"
 #include "core/spectra/spc_file.h"
 #include "core/util/double_vector.h"
 #include "spectra_fixtures.h"
 #include "core/util/file.h"
 #include "tests/support/test_support.h"
+#include "tests/support/shown_report.h"
 
 #include <gtest/gtest.h>
 
@@ -222,7 +225,7 @@ TEST(SpcReader, DamagedHeadersAreRefusedClearly)
         CFile f;
         ASSERT_TRUE(f.Open(path, CFile::modeRead));
         CSpcFileHeader h;
-        EXPECT_EQ(h.Read(f, path), 1);
+        EXPECT_EQ(h.Read(f, path, CShownReport()), 1);
         const auto boxes = box.recorder.BoxTexts();
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_NE(boxes[0].find(c.message), std::string::npos) << boxes[0];
@@ -240,7 +243,7 @@ TEST(SpcReader, SubfileCountsFollowWhatTheFileHolds)
         CFile f;
         ASSERT_TRUE(f.Open(claims, CFile::modeRead));
         CSpcFileHeader h;
-        ASSERT_EQ(h.Read(f, claims), 0);
+        ASSERT_EQ(h.Read(f, claims, CShownReport()), 0);
         EXPECT_EQ(h.GetSubfileCount(), 2u);
         EXPECT_TRUE(box.recorder.BoxTexts().empty());
         ASSERT_EQ(box.recorder.StatusTexts().size(), 1u);
@@ -261,7 +264,7 @@ TEST(SpcReader, SubfileCountsFollowWhatTheFileHolds)
     CFile f;
     ASSERT_TRUE(f.Open(oldPath, CFile::modeRead));
     CSpcFileHeader h;
-    ASSERT_EQ(h.Read(f, oldPath), 0);
+    ASSERT_EQ(h.Read(f, oldPath, CShownReport()), 0);
     EXPECT_EQ(h.GetSubfileCount(), 3u);
     EXPECT_DOUBLE_EQ(h.GetResolution(), 2.0);
 }
@@ -328,7 +331,7 @@ TEST(SpcReader, ValueEncodings)
         CFile file;
         ASSERT_TRUE(file.Open(path, CFile::modeRead));
         CSpcFileHeader h;
-        ASSERT_EQ(h.Read(file, path), 0);
+        ASSERT_EQ(h.Read(file, path, CShownReport()), 0);
         EXPECT_EQ(h.GetPointCount(), 2u);
         EXPECT_DOUBLE_EQ(h.GetLastX(), 20.0);
         CSpcFile reader(&h);
@@ -371,9 +374,45 @@ TEST(SpcReader, SubfileTimesNoClockGivesLeaveTheSubfileAtTheFileDate)
         CFile file;
         ASSERT_TRUE(file.Open(path, CFile::modeRead));
         CSpcFileHeader h;
-        ASSERT_EQ(h.Read(file, path), 0);
+        ASSERT_EQ(h.Read(file, path, CShownReport()), 0);
         CSpcFile reader(&h);
         ASSERT_EQ(reader.ReadSubfile(file, path, 1), 0);
         EXPECT_EQ(reader.GetSubfileTime() - h.GetFileTimeValue(), c.expectedOffset);
     }
+}
+
+// A file taken with fewer subfiles than its header lists says so in a logged status line. The
+// note travels in the report of whatever read the header, also past the frame read after it,
+// and nothing is shown before the caller shows the report.
+TEST(SpcReader, MissingSubfilesAreNotedInTheReportOfTheRead)
+{
+    CTestSandbox box;
+    std::vector<uint8_t> bytes = NewFormatFile('K', 4, 5, 2);
+    bytes[29] = 2; // y type: absorbance
+    const std::string path = box.Path("claims.spc");
+    ASSERT_TRUE(WriteBytes(path, bytes));
+    const std::string note =
+        "The SPC file header lists 5 subfiles but the file holds 2; the missing ones are not read. File: " + path;
+
+    CFile file;
+    ASSERT_TRUE(file.Open(path, CFile::modeRead));
+    CProcessingSourceParameters parameters;
+    CUserReport parametersReport;
+    ASSERT_TRUE(parameters.ReadFromFile(file, path, parametersReport));
+    CAbsorbance absorbance;
+    ASSERT_TRUE(absorbance.ReadFromFile(path));
+
+    struct Case {
+        const char* reader;
+        const CUserReport& report;
+    };
+    for (const Case& c : {Case{"source parameters", parametersReport}, Case{"absorbance", absorbance.GetReport()}}) {
+        ASSERT_EQ(c.report.Messages().size(), 1u) << c.reader;
+        const CUserMessage& message = c.report.Messages()[0];
+        EXPECT_EQ(message.kind, CUserMessage::kStatusLine) << c.reader;
+        EXPECT_TRUE(message.log) << c.reader;
+        EXPECT_EQ(message.text, note) << c.reader;
+    }
+    EXPECT_TRUE(box.recorder.StatusTexts().empty());
+    EXPECT_TRUE(box.recorder.BoxTexts().empty());
 }

@@ -10,6 +10,7 @@
 #include "spectra_fixtures.h"
 #include "tests/support/calendar_seconds.h"
 #include "tests/support/test_support.h"
+#include "tests/support/shown_report.h"
 
 #include <gtest/gtest.h>
 
@@ -178,8 +179,8 @@ TEST(SpcWriter, MultifileBuiltSubfileBySubfile)
         SCOPED_TRACE(type);
         const std::string path = box.Path("multi" + std::to_string(type) + ".spc");
         ASSERT_TRUE(CSpcWriter::WriteArray(3, *Vector({1, 2, 3}), path, 2, type, 1000, 1002, kTime, 1, ""));
-        ASSERT_TRUE(CSpcWriter::AppendSubfile(2, *Vector({40, 50, 60}), path, 2, type, kTime + 120, 2));
-        ASSERT_TRUE(CSpcWriter::AppendSubfile(3, *Vector({-0.5, 0, 0.5}), path, 2, type, kTime + 240, 3));
+        ASSERT_TRUE(CSpcWriter::AppendSubfile(2, *Vector({40, 50, 60}), path, 2, type, kTime + 120, 2, CShownReport()));
+        ASSERT_TRUE(CSpcWriter::AppendSubfile(3, *Vector({-0.5, 0, 0.5}), path, 2, type, kTime + 240, 3, CShownReport()));
         OpenSpc rb(path);
         ASSERT_EQ(rb.result, 0);
         ASSERT_EQ(rb.header.GetSubfileCount(), 3u);
@@ -204,7 +205,7 @@ TEST(SpcWriter, ConvertIdaSpectrumFramesToMultifile)
     for (int type : {CSpcWriter::kOld, CSpcWriter::kBigEndian, CSpcWriter::kLittleEndian}) {
         SCOPED_TRACE(type);
         const std::string out = box.Path("conv" + std::to_string(type) + ".spc");
-        ASSERT_TRUE(CSpcWriter::ConvertIdaFileToSpc(source, out, nullptr, 3, 7, type, true));
+        ASSERT_TRUE(CSpcWriter::ConvertIdaFileToSpc(source, out, nullptr, 3, 7, type, true, CShownReport()));
         OpenSpc rb(out);
         ASSERT_EQ(rb.result, 0);
         EXPECT_EQ(rb.header.GetSubfileCount(), 5u);
@@ -225,7 +226,7 @@ TEST(SpcWriter, ConvertIdaSpectrumFramesToMultifile)
     EXPECT_TRUE(box.recorder.BoxTexts().empty());
 
     const std::string single = box.Path("single.spc");
-    ASSERT_TRUE(CSpcWriter::ConvertIdaFileToSpc(source, single, nullptr, 3, 3, CSpcWriter::kOld, true));
+    ASSERT_TRUE(CSpcWriter::ConvertIdaFileToSpc(source, single, nullptr, 3, 3, CSpcWriter::kOld, true, CShownReport()));
     const auto bytes = ReadBytes(single);
     ASSERT_EQ(bytes.size(), 224u + 32 + 64);
     EXPECT_EQ(bytes[0], 0); // one subfile: no multifile flag, the exponent in the header
@@ -243,7 +244,7 @@ TEST(SpcWriter, CancelledConversionLeavesAHeaderCountingWhatWasWritten)
         SCOPED_TRACE(type);
         const std::string out = box.Path("cancel" + std::to_string(type) + ".spc");
         CancelAfter cancel(2);
-        EXPECT_FALSE(CSpcWriter::ConvertIdaFileToSpc(source, out, &cancel, 1, 8, type, true));
+        EXPECT_FALSE(CSpcWriter::ConvertIdaFileToSpc(source, out, &cancel, 1, 8, type, true, CShownReport()));
         EXPECT_EQ(ReadBytes(out).size(), 512u + 2 * (32 + 64));
         box.recorder.Clear();
         OpenSpc rb(out);
@@ -259,22 +260,22 @@ TEST(SpcWriter, ConversionRefusals)
     CTestSandbox box;
     const std::string empty = box.Path("empty.dat");
     ASSERT_TRUE(WriteSpectrumFile(empty, kKindAbsorbance, 16, 0));
-    EXPECT_FALSE(CSpcWriter::ConvertIdaFileToSpc(empty, box.Path("o.spc"), nullptr, 1, 1, 2, false));
+    EXPECT_FALSE(CSpcWriter::ConvertIdaFileToSpc(empty, box.Path("o.spc"), nullptr, 1, 1, 2, false, CShownReport()));
     EXPECT_TRUE(box.recorder.BoxTexts().empty());
-    EXPECT_FALSE(CSpcWriter::ConvertIdaFileToSpc(empty, box.Path("o.spc"), nullptr, 1, 1, 2, true));
+    EXPECT_FALSE(CSpcWriter::ConvertIdaFileToSpc(empty, box.Path("o.spc"), nullptr, 1, 1, 2, true, CShownReport()));
     EXPECT_EQ(box.recorder.BoxTexts(), std::vector<std::string>{"File: " + empty + " has no interferogram data."});
 
     box.recorder.Clear();
     const std::string unknown = box.Path("unknown.dat");
     ASSERT_TRUE(WriteSpectrumFile(unknown, kKindUnknown, 16, 2));
-    EXPECT_FALSE(CSpcWriter::ConvertIdaFileToSpc(unknown, box.Path("o.spc"), nullptr, 1, 2, 2, true));
+    EXPECT_FALSE(CSpcWriter::ConvertIdaFileToSpc(unknown, box.Path("o.spc"), nullptr, 1, 2, 2, true, CShownReport()));
     EXPECT_EQ(box.recorder.BoxTexts(), std::vector<std::string>{"Unknown spectral type.\nProcessing terminated"});
 
     // A frame past the end: nothing usable is written, so no output file remains.
     box.recorder.Clear();
     const std::string two = box.Path("two.dat");
     ASSERT_TRUE(WriteSpectrumFile(two, kKindAbsorbance, 16, 2));
-    EXPECT_FALSE(CSpcWriter::ConvertIdaFileToSpc(two, box.Path("past.spc"), nullptr, 5, 6, 2, true));
+    EXPECT_FALSE(CSpcWriter::ConvertIdaFileToSpc(two, box.Path("past.spc"), nullptr, 5, 6, 2, true, CShownReport()));
     EXPECT_TRUE(ReadBytes(box.Path("past.spc")).empty());
 }
 

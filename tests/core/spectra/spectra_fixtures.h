@@ -7,6 +7,7 @@
 #include "core/util/double_vector.h"
 #include "core/util/file.h"
 #include "core/util/kav_file.h"
+#include "tests/support/shown_report.h"
 
 #include <fstream>
 #include <string>
@@ -62,7 +63,7 @@ struct OpenSpc {
     int result = -1;
     explicit OpenSpc(const std::string& path)
     {
-        if (file.Open(path, CFile::modeRead)) result = header.Read(file, path);
+        if (file.Open(path, CFile::modeRead)) result = header.Read(file, path, CShownReport());
     }
     std::vector<double> Subfile(int n, int64_t* time = nullptr, int* scanNumber = nullptr)
     {

@@ -6,8 +6,14 @@
 #include "core/time/time_zone.h"
 #include "spectra_fixtures.h"
 #include "tests/support/test_support.h"
+#include "platform/user_report.h"
+#include "tests/support/shown_report.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -47,7 +53,7 @@ TEST(Spectrum, ReadsFramesOfAnIdaFile)
     EXPECT_EQ(s.GetTime(), 1700000000 + 180);
 
     // Frames beyond the file are refused with a message and leave the flags cleared.
-    EXPECT_FALSE(s.ReadFrameFromFile(5));
+    EXPECT_FALSE(ShowUserReportAndPass(s.ReadFrameFromFile(5), s.GetReport()));
     EXPECT_FALSE(s.IsComputed());
     EXPECT_FALSE(s.IsValid());
     ASSERT_EQ(box.recorder.BoxTexts().size(), 1u);
@@ -64,7 +70,7 @@ TEST(Spectrum, RefusalsOfFormatsAndKinds)
     CSpectrum single;
     single.GetSourceParameters().Acquisition().SetDataKind(kKindSingleBeam);
     ASSERT_TRUE(single.GetFile()->Open(path, CFile::modeRead));
-    EXPECT_FALSE(single.ReadHeaderFromFile());
+    EXPECT_FALSE(ShowUserReportAndPass(single.ReadHeaderFromFile(), single.GetReport()));
     EXPECT_EQ(box.recorder.BoxTexts(),
               std::vector<std::string>{"File " + path + " does not contain Single Beam data."});
 
@@ -72,8 +78,8 @@ TEST(Spectrum, RefusalsOfFormatsAndKinds)
     CSpectrum s = MakeSpectrum(4, 1000, Index);
     CFile f;
     ASSERT_TRUE(f.Open(path, CFile::modeRead));
-    EXPECT_FALSE(s.ReadFrame(f, box.Path("x.txt"), 1));
-    EXPECT_FALSE(s.WriteFrame(f, box.Path("x.spc")));
+    EXPECT_FALSE(ShowUserReportAndPass(s.ReadFrame(f, box.Path("x.txt"), 1), s.GetReport()));
+    EXPECT_FALSE(ShowUserReportAndPass(s.WriteFrame(f, box.Path("x.spc")), s.GetReport()));
     EXPECT_EQ(box.recorder.BoxTexts(),
               (std::vector<std::string>{"Reading of formats other than IDA and SPC is not supported.",
                                         "Writing of formats other than IDA is not supported."}));
@@ -87,7 +93,7 @@ TEST(Spectrum, ReadsSubfilesOfAnSpcFileAsFrames)
     const int64_t time = 1773569700; // 2026-03-15 10:15:00 as a wall clock
     ASSERT_TRUE(CSpcWriter::WriteSpectrumRange(2, &a, path, CSpcWriter::kBigEndian, 1000, 1002, time, 4, "c"));
     a.Scale(2.0);
-    ASSERT_TRUE(CSpcWriter::AppendSpectrumSubfile(2, &a, path, CSpcWriter::kBigEndian, time + 90, 8));
+    ASSERT_TRUE(CSpcWriter::AppendSpectrumSubfile(2, &a, path, CSpcWriter::kBigEndian, time + 90, 8, CShownReport()));
 
     CSpectrum s;
     s.GetSourceParameters().Acquisition().SetDataKind(kKindAbsorbance);
@@ -226,4 +232,49 @@ TEST(Spectrum, TimeOfASpectrumWithoutFrameComesFromTheCollectionTexts)
     s.GetScanHeader().SetScanTime(0); // implausible: the own time field
     s.SetTime(1234567890);
     EXPECT_EQ(s.GetTime(), 1234567890);
+}
+
+// The file operations show nothing themselves: why one failed is in GetReport(), which the
+// next operation empties, so that a caller never shows a message twice or one of another read.
+TEST(Spectrum, FailedFileOperationsLeaveTheirReasonInTheReport)
+{
+    CTestSandbox box;
+    const std::string path = box.Path("abs.dat");
+    ASSERT_TRUE(WriteSpectrumFile(path, kKindAbsorbance, 16, 2));
+
+    struct Case {
+        const char* what;
+        int kind;
+        std::function<bool(CSpectrum&, CFile&)> operation;
+        std::string box;
+    };
+    const std::vector<Case> cases = {
+        {"frame past the end", kKindAbsorbance,
+         [&](CSpectrum& s, CFile& f) { return s.ReadSourceHeader(f, path) && s.ReadFrame(f, path, 3); },
+         "Frame 3 is not in the file: it holds 2 whole frames.\nFile: " + path},
+        {"header of another kind", kKindSingleBeam, [&](CSpectrum& s, CFile& f) { return s.ReadSourceHeader(f, path); },
+         "File " + path + " does not contain Single Beam data."},
+        {"reading another format", kKindAbsorbance,
+         [&](CSpectrum& s, CFile& f) { return s.ReadFrame(f, box.Path("x.txt"), 1); },
+         "Reading of formats other than IDA and SPC is not supported."},
+        {"writing another format", kKindAbsorbance,
+         [&](CSpectrum& s, CFile& f) { return s.WriteFrame(f, box.Path("x.spc")); },
+         "Writing of formats other than IDA is not supported."},
+    };
+    for (const Case& c : cases) {
+        CSpectrum s;
+        s.GetSourceParameters().Acquisition().SetDataKind(c.kind);
+        CFile f;
+        ASSERT_TRUE(f.Open(path, CFile::modeRead)) << c.what;
+        EXPECT_FALSE(c.operation(s, f)) << c.what;
+        ASSERT_EQ(s.GetReport().Messages().size(), 1u) << c.what;
+        EXPECT_EQ(s.GetReport().Messages()[0].kind, CUserMessage::kBox) << c.what;
+        EXPECT_EQ(s.GetReport().Messages()[0].text, c.box) << c.what;
+        EXPECT_TRUE(box.recorder.BoxTexts().empty()) << c.what << ": shown by the reader itself";
+
+        // A read that succeeds next leaves nothing of the failure to be shown again.
+        s.GetSourceParameters().Acquisition().SetDataKind(kKindAbsorbance);
+        EXPECT_TRUE(s.ReadSourceHeader(f, path) && s.ReadFrame(f, path, 1)) << c.what;
+        EXPECT_TRUE(s.GetReport().IsEmpty()) << c.what;
+    }
 }

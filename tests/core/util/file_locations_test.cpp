@@ -3,6 +3,7 @@
 #include "core/util/program_path.h"
 #include "platform/settings_store.h"
 #include "tests/support/test_support.h"
+#include "tests/support/shown_report.h"
 
 #include <gtest/gtest.h>
 
@@ -131,7 +132,7 @@ TEST(FileLocations, EditStoresFoldersWithSlashAndEmptyForDefaults)
         seen = copy;
         copy[0].currentFolder = "/changed";
         return false;  // Cancel
-    }));
+    }, CShownReport()));
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_EQ(seen[0].defaultFolder, box.Dir() + "/opt/sorvane") << "the working copy loses one trailing slash";
     EXPECT_EQ(seen[1].currentFolder, "/srv/rad");
@@ -143,7 +144,7 @@ TEST(FileLocations, EditStoresFoldersWithSlashAndEmptyForDefaults)
         copy[1].usesDefault = true;  // "Use Default"
         copy[1].currentFolder = copy[1].defaultFolder;
         return true;
-    }));
+    }, CShownReport()));
     EXPECT_EQ(GetMachineProfileString("FileLocations", "ReferenceLibraryRootPath"), "/data/library/");
     EXPECT_TRUE(MachineValueExists("FileLocations", "RemoteAccessDefinitionFile"));
     EXPECT_EQ(GetMachineProfileString("FileLocations", "RemoteAccessDefinitionFile", "x"), "");
@@ -164,7 +165,7 @@ TEST(FileLocations, StoreThatCannotBeWrittenIsReported)
         copy[2].currentFolder = "/elsewhere";
         copy[2].usesDefault = false;
         return true;
-    }));
+    }, CShownReport()));
     ASSERT_EQ(box.recorder.BoxTexts().size(), 1u);
     EXPECT_NE(box.recorder.BoxTexts()[0].find("The file locations could not be saved"), std::string::npos);
     EXPECT_EQ(locations.GetPath(2), "/srv/station/");

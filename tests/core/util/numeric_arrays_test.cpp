@@ -5,6 +5,7 @@
 #include "core/util/raw_data.h"
 #include "core/util/short_array.h"
 #include "tests/support/test_support.h"
+#include "tests/support/shown_report.h"
 
 #include <gtest/gtest.h>
 
@@ -26,8 +27,8 @@ TEST(DoubleVector, WritesAndReadsRawLittleEndianDoubles)
     v[2] = 0.5;
     CFile f;
     ASSERT_TRUE(f.Open(box.Path("v.bin"), CFile::modeCreate | CFile::modeReadWrite));
-    ASSERT_TRUE(v.Write(f));
-    ASSERT_TRUE(v.Write(f, 1));
+    ASSERT_TRUE(v.Write(f, CShownReport()));
+    ASSERT_TRUE(v.Write(f, CShownReport(), 1));
     EXPECT_EQ(ReadTextFile(box.Path("v.bin")),
               std::string("\0\0\0\0\0\0\xf0\x3f"
                           "\0\0\0\0\0\0\0\xc0"
@@ -35,7 +36,7 @@ TEST(DoubleVector, WritesAndReadsRawLittleEndianDoubles)
                           "\0\0\0\0\0\0\xf0\x3f", 32));
     f.SeekToBegin();
     CDoubleVector w(4);
-    ASSERT_TRUE(w.Read(f));
+    ASSERT_TRUE(w.Read(f, CShownReport()));
     EXPECT_EQ(w[0], 1.0);
     EXPECT_EQ(w[1], -2.0);
     EXPECT_EQ(w[2], 0.5);
@@ -59,25 +60,25 @@ TEST(DoubleVector, ReadFailuresAreReportedAndNeverOverrun)
     v[0] = v[1] = 9.0;
 
     CFile closed;
-    EXPECT_FALSE(v.Read(closed));
+    EXPECT_FALSE(v.Read(closed, CShownReport()));
     EXPECT_TRUE(box.recorder.events.empty()) << "a closed file gives false without a message";
 
     CFile f;
     ASSERT_TRUE(f.Open(box.Path("short.bin"), CFile::modeRead));
-    EXPECT_FALSE(v.Read(f, 3)) << "more values than the vector holds";
+    EXPECT_FALSE(v.Read(f, CShownReport(), 3)) << "more values than the vector holds";
     ASSERT_EQ(box.recorder.BoxTexts().size(), 1u);
     EXPECT_EQ(box.recorder.BoxTexts()[0], "Error occurred reading from file.\n3 values were asked for; the array holds 2.");
     EXPECT_EQ(v[1], 9.0);
     EXPECT_EQ(f.GetPosition(), 0u);
 
     box.recorder.Clear();
-    EXPECT_FALSE(v.Read(f));
+    EXPECT_FALSE(v.Read(f, CShownReport()));
     EXPECT_EQ(box.recorder.BoxTexts(), std::vector<std::string>{kShortRead});
 
     box.recorder.Clear();
     CFile writeOnly;
     ASSERT_TRUE(writeOnly.Open(box.Path("w.bin"), CFile::modeCreate | CFile::modeWrite));
-    EXPECT_FALSE(v.Read(writeOnly));
+    EXPECT_FALSE(v.Read(writeOnly, CShownReport()));
     EXPECT_EQ(box.recorder.BoxTexts(),
               std::vector<std::string>{"Error occurred reading from file.\n\n I/O Error 6: "
                                        "There was an attempt to use an invalid file handle."});
@@ -91,12 +92,12 @@ TEST(DoubleVector, WriteFailuresAreReported)
     v[0] = v[1] = 0.0;
     CFile readOnly;
     ASSERT_TRUE(readOnly.Open(box.Path("r.bin"), CFile::modeRead));
-    EXPECT_FALSE(v.Write(readOnly));
+    EXPECT_FALSE(v.Write(readOnly, CShownReport()));
     EXPECT_EQ(box.recorder.BoxTexts(),
               std::vector<std::string>{"Error occurred writing to file.\n\n I/O Error 6: "
                                        "There was an attempt to use an invalid file handle."});
     box.recorder.Clear();
-    EXPECT_FALSE(v.Write(readOnly, 5));
+    EXPECT_FALSE(v.Write(readOnly, CShownReport(), 5));
     EXPECT_EQ(box.recorder.BoxTexts().size(), 1u);
 }
 
@@ -111,15 +112,15 @@ TEST(FloatArray, ReadWriteAndCountCheck)
     a[2] = 0.25f;
     CFile f;
     ASSERT_TRUE(f.Open(box.Path("f.bin"), CFile::modeCreate | CFile::modeReadWrite));
-    ASSERT_TRUE(a.Write(f, 2));
+    ASSERT_TRUE(a.Write(f, CShownReport(), 2));
     EXPECT_EQ(ReadTextFile(box.Path("f.bin")), std::string("\0\0\x80\x3f\0\0\0\xc0", 8));
     f.SeekToBegin();
     CFloatArray b(2);
-    EXPECT_FALSE(b.Read(f, 3));
-    ASSERT_TRUE(b.Read(f));
+    EXPECT_FALSE(b.Read(f, CShownReport(), 3));
+    ASSERT_TRUE(b.Read(f, CShownReport()));
     EXPECT_EQ(b[0], 1.0f);
     EXPECT_EQ(b[1], -2.0f);
-    EXPECT_FALSE(b.Read(f, 1));  // at the end of the file
+    EXPECT_FALSE(b.Read(f, CShownReport(), 1));  // at the end of the file
     EXPECT_EQ(box.recorder.BoxTexts().size(), 2u);
     EXPECT_EQ(box.recorder.BoxTexts()[1], kShortRead);
 }

@@ -19,6 +19,7 @@
 #include "tests/support/demo_setup_run.h"
 #include "tests/support/reference_library_root.h"
 #include "tests/support/test_support.h"
+#include "tests/support/shown_report.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +52,7 @@ TEST(DemoRun, FilesOpenWithTheStationsReaders)
     for (const Case& c : {Case{folder + "/demo-run.dat", 3, kDemoRunStart},
                           Case{folder + "/demo-run.bgd", 1, kDemoRunStart - kDemoRunInterval}}) {
         CProcessingSourceParameters header;
-        ASSERT_TRUE(ReadProcessingSourceParameters(c.path, header)) << c.path;
+        ASSERT_TRUE(ReadProcessingSourceParameters(c.path, header, CShownReport())) << c.path;
         EXPECT_EQ(header.Acquisition().GetDataKind(), 1) << c.path;
         EXPECT_EQ(header.Axis().GetPointCount(), kPoints) << c.path;
         EXPECT_DOUBLE_EQ(header.Axis().GetResolution(), kClassZero) << c.path;

@@ -16,6 +16,7 @@
 #include "processing/cls/cls_results_records.h"
 #include "tests/processing/cls/cls_test_support.h"
 #include "tests/support/test_support.h"
+#include "tests/support/shown_report.h"
 
 #include <gtest/gtest.h>
 
@@ -112,7 +113,7 @@ public:
     {
         CAbsorbance a(kPoints, signal);
         a.GetSourceParameters() = Axis(3);
-        a.ComputeFromSingleBeams(&signal, &background, true);
+        a.ComputeFromSingleBeams(&signal, &background, true, CShownReport());
         return a;
     }
     // An absorbance that is not flat, for frames whose record is made by hand.

@@ -16,6 +16,7 @@
 #include "core/results/results.h"
 #include "core/spectra/absorbance.h"
 #include "core/spectra/frame_parameter_records.h"
+#include "tests/support/shown_report.h"
 
 #include <gtest/gtest.h>
 
@@ -87,7 +88,7 @@ protected:
     {
         auto truth = Spectrum([&](int i) { return Lamp(axis.Wavenumber(i)) * std::pow(10.0, -water[i]); });
         CAbsorbance a(axis.count, background);
-        a.ComputeFromSingleBeams(&background, truth.get(), true);
+        a.ComputeFromSingleBeams(&background, truth.get(), true, CShownReport());
         CCLSAlgorithm cls(*execution.GetSignalProcessingInformation().GetClsAlgorithm());
         EXPECT_NE(cls.RunConcentrationDetermination(&a, nullptr, nullptr, nullptr, &a, nullptr, nullptr), kRunFatalError);
         return cls.GetOutput()->GetAverage(methane);

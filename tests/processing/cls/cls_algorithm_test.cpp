@@ -10,6 +10,7 @@
 #include "tests/processing/cls/cls_test_support.h"
 #include "tests/support/reference_library_root.h"
 #include "tests/support/test_support.h"
+#include "tests/support/shown_report.h"
 
 #include <gtest/gtest.h>
 
@@ -32,10 +33,10 @@ protected:
             CFile f;
             EXPECT_TRUE(f.Open(path, CFile::modeReadWrite));
             CProcessingSourceParameters p;
-            EXPECT_TRUE(p.ReadFromFile(f, path));
+            EXPECT_TRUE(p.ReadFromFile(f, path, CShownReport()));
             p.Acquisition().SetDataKind(kind);
             f.SeekToBegin();
-            EXPECT_TRUE(p.WriteToFile(f, path));
+            EXPECT_TRUE(p.WriteToFile(f, path, CShownReport()));
             f.Close();
         }
         return path;

@@ -5,6 +5,7 @@
 #include "data/demo-library/reference_file_writer.h"
 #include "tests/processing/cls/cls_test_support.h"
 #include "tests/support/test_support.h"
+#include "tests/support/shown_report.h"
 
 #include <gtest/gtest.h>
 
@@ -298,10 +299,10 @@ TEST_F(ClsReferenceFiles, UnusableReferencesAreRefusedForTheRegion)
         CFile f;
         ASSERT_TRUE(f.Open(transmittance, CFile::modeReadWrite));
         CProcessingSourceParameters p;
-        ASSERT_TRUE(p.ReadFromFile(f, transmittance));
+        ASSERT_TRUE(p.ReadFromFile(f, transmittance, CShownReport()));
         p.Acquisition().SetDataKind(4);
         f.SeekToBegin();
-        ASSERT_TRUE(p.WriteToFile(f, transmittance));
+        ASSERT_TRUE(p.WriteToFile(f, transmittance, CShownReport()));
         f.Close();
     }
     struct Case {

@@ -12,6 +12,7 @@
 #include "tests/support-qt/qt_test_environment.h"
 #include "tests/setup/spectrum-tools/interferogram_test_file.h"
 #include "tests/support/test_support.h"
+#include "tests/support/shown_report.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -186,7 +187,7 @@ TEST(IdaConversion, ANewInputResetsTheRangeAndTheChecksRefuse)
     CFile file;
     CSpcFileHeader header;
     ASSERT_TRUE(file.Open(box.Path("in.spc"), CFile::modeRead));
-    ASSERT_EQ(header.Read(file, box.Path("in.spc")), 0);
+    ASSERT_EQ(header.Read(file, box.Path("in.spc"), CShownReport()), 0);
     EXPECT_EQ(header.GetSubfileCount(), 2u);
     EXPECT_FALSE(header.IsOldFormat());
     EXPECT_FALSE(header.IsBigEndian());

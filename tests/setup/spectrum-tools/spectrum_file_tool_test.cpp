@@ -14,6 +14,7 @@
 #include "processing/alignment/water_line_alignment.h"
 #include "simulators/scene/scene_synthesiser.h"
 #include "tests/support/test_support.h"
+#include "tests/support/shown_report.h"
 
 #include <gtest/gtest.h>
 
@@ -91,7 +92,7 @@ SSpc ReadSpc(const std::string& path, uint32_t expectSubfiles = 0)
     SSpc r;
     CFile file;
     CSpcFileHeader header;
-    if (!file.Open(path, CFile::modeRead) || header.Read(file, path) != 0) return r;
+    if (!file.Open(path, CFile::modeRead) || header.Read(file, path, CShownReport()) != 0) return r;
     r.subfiles = header.GetSubfileCount();
     r.yType = header.GetYType();
     r.firstX = header.GetFirstX();
