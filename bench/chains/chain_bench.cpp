@@ -33,6 +33,7 @@
 #include "core/util/kav_file.h"
 #include "core/util/vector_dispatch.h"
 #include "data/demo-library/demo_library.h"
+#include "processing/alignment/water_line_alignment.h"
 #include "processing/alignment/water_line_alignment_algorithm.h"
 #include "processing/cls/cls_algorithm.h"
 #include "processing/cls/cls_results_records.h"
@@ -114,8 +115,9 @@ struct CStation {
         if (!set.ValidateAlgorithms(&source, nullptr, false)) std::abort();
         CInterferogram backgroundFrame;
         FillFrame(backgroundFrame, Scene(0.0), 28671);
-        if (!execution.PrepareBackground(&backgroundFrame, signal, background, absorbance, transmittance))
-            std::abort();
+        const bool prepared = execution.PrepareBackground(&backgroundFrame, signal, background, absorbance, transmittance);
+        ShowUserReport(execution.GetReport());
+        if (!prepared) std::abort();
         setup = set.GetClsAlgorithm()->GetSetup();
         header.SetProcessingSourceParameters(source.GetSourceParameters());
         SetClsParameters(header, setup);
@@ -149,11 +151,14 @@ struct CStation {
         record.SetFrameTime(frameTime);
         bool ok = execution.RunConcentrationDetermination(&frame, background.get(), signal.get(), absorbance.get(),
                                                           transmittance.get(), &record, nullptr);
+        ShowUserReport(execution.GetReport());
         record.InitializeArbitratedResults();
         ok = execution.RunResultsModifying(&frame, background.get(), signal.get(), absorbance.get(),
                                            transmittance.get(), &record, nullptr) && ok;
+        ShowUserReport(execution.GetReport());
         ok = execution.RunResultsProcessing(&frame, background.get(), signal.get(), absorbance.get(),
                                             transmittance.get(), &record, nullptr) && ok;
+        ShowUserReport(execution.GetReport());
         if (arbitrated) *arbitrated = record.GetArbitratedResults();
         return AppendResultsRecord(file, header, record, &frame.GetSourceParameters()) && ok;
     }
@@ -262,11 +267,14 @@ void BM_WaterLineAlignment(benchmark::State& state)
     CStation& station = Station();
     station.signal->ComputeFromInterferogram(station.source, 1);
     CSingleBeam beam(*station.signal);
+    CWaterLineAlignment engine;
+    CUserReport report;
     for (auto _ : state) {
         state.PauseTiming();
         beam = *station.signal;
+        report.Clear();
         state.ResumeTiming();
-        benchmark::DoNotOptimize(beam.AlignWaterLinesWithDefaults(nullptr));
+        benchmark::DoNotOptimize(beam.AlignWaterLinesWithDefaults(engine, nullptr, report));
     }
 }
 BENCHMARK(BM_WaterLineAlignment)->Unit(benchmark::kMillisecond);

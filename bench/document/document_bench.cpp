@@ -253,8 +253,9 @@ struct CBenchStation {
         std::unique_ptr<CSingleBeam> signal, backgroundBeam;
         std::unique_ptr<CAbsorbance> absorbance;
         std::unique_ptr<CTransmittance> transmittance;
-        if (!execution.PrepareBackground(&backgroundFrame, signal, backgroundBeam, absorbance, transmittance))
-            return 0;
+        const bool prepared = execution.PrepareBackground(&backgroundFrame, signal, backgroundBeam, absorbance, transmittance);
+        ShowUserReport(execution.GetReport());
+        if (!prepared) return 0;
         const CClsInput& cls = *set.GetClsAlgorithm()->GetSetup();
         CResultHdr header;
         header.SetProcessingSourceParameters(frame.GetSourceParameters());
@@ -269,11 +270,14 @@ struct CBenchStation {
                 return k - 1;
             execution.RunConcentrationDetermination(&frame, backgroundBeam.get(), signal.get(), absorbance.get(),
                                                     transmittance.get(), &record, nullptr);
+            ShowUserReport(execution.GetReport());
             record.InitializeArbitratedResults();
             execution.RunResultsModifying(&frame, backgroundBeam.get(), signal.get(), absorbance.get(),
                                           transmittance.get(), &record, nullptr);
+            ShowUserReport(execution.GetReport());
             execution.RunResultsProcessing(&frame, backgroundBeam.get(), signal.get(), absorbance.get(),
                                            transmittance.get(), &record, nullptr);
+            ShowUserReport(execution.GetReport());
             AppendResultsRecord(file, header, record, &frame.GetSourceParameters());
         }
         return frames;

@@ -6,7 +6,15 @@
 #include "processing/alignment/water_line_alignment.h"
 #include "processing/framework/spi_text.h"
 
-CWaterLineAlignmentAlgorithm::CWaterLineAlignmentAlgorithm() { InstallWaterLineAlignmentEngine(); }
+CWaterLineAlignmentAlgorithm::CWaterLineAlignmentAlgorithm()
+    : CWaterLineAlignmentAlgorithm(std::make_shared<CWaterLineAlignment>())
+{
+}
+
+CWaterLineAlignmentAlgorithm::CWaterLineAlignmentAlgorithm(std::shared_ptr<IWaterLineAlignment> engine)
+    : m_engine(std::move(engine))
+{
+}
 
 std::unique_ptr<CAlgorithm> CWaterLineAlignmentAlgorithm::Clone() const
 {
@@ -25,7 +33,7 @@ bool CWaterLineAlignmentAlgorithm::StoreResults(CResults& record)
 int CWaterLineAlignmentAlgorithm::AlignWaterLines(CSpectrum*, CSingleBeam* singleBeam, CSpectrum*, CCallback* callback)
 {
     m_output.aligned = false;
-    if (singleBeam == nullptr || !singleBeam->AlignWaterLines(m_parameters.GetPositions(), callback))
+    if (singleBeam == nullptr || !singleBeam->AlignWaterLines(*m_engine, m_parameters.GetPositions(), callback, Report()))
         return kRunDataError;
     m_output.aligned = true;
     return kRunSuccess;

@@ -47,7 +47,9 @@ public:
     // paths replace the current ones (true). No dialog to run is an internal error in
     // GetReport().
     bool EditSignalProcessingInformation(CSpectrum* source);
-    // What the last of the three above has to tell the user.
+    // What the last setup, preparation or chain run has to tell the user, in the order it
+    // arose: the chains' progress lines, the algorithms' reports and the lines on their run
+    // codes. Each of those operations starts it anew; the caller shows it after each one.
     const CUserReport& GetReport() const { return m_report; }
 
     // --- queries -----------------------------------------------------------------------------
@@ -74,7 +76,8 @@ public:
     // --- per run and per frame ---------------------------------------------------------------
     // Prepares the single beams, absorbance and transmittance of a run (slots of the
     // document, replaced when needed). Every new object is made before any slot changes, so a
-    // failure leaves every slot as it was.
+    // failure leaves every slot as it was. The background is aligned with the engine of the
+    // set's water-line alignment.
     bool PrepareBackground(CSpectrum* background, std::unique_ptr<CSingleBeam>& signalSingleBeam,
                            std::unique_ptr<CSingleBeam>& backgroundSingleBeam, std::unique_ptr<CAbsorbance>& absorbance,
                            std::unique_ptr<CTransmittance>& transmittance);

@@ -34,8 +34,10 @@ public:
         m_execution.Setup(0, backgroundPath, setupPath, &source);
         CSignalProcessingInformation& set = m_execution.GetSignalProcessingInformation();
         if (!set.ValidateAlgorithms(&source, nullptr, false)) return false;
-        if (!m_execution.PrepareBackground(&m_background, m_signal, m_backgroundBeam, m_absorbance, m_transmittance))
-            return false;
+        const bool prepared =
+            m_execution.PrepareBackground(&m_background, m_signal, m_backgroundBeam, m_absorbance, m_transmittance);
+        ShowUserReport(m_execution.GetReport());
+        if (!prepared) return false;
         m_setup = set.GetClsAlgorithm()->GetSetup();
         m_header.SetProcessingSourceParameters(source.GetSourceParameters());
         return SetClsParameters(m_header, m_setup);
@@ -46,9 +48,10 @@ public:
     {
         auto record = std::make_unique<CResults>(&m_header, m_setup->GetQuantifiedCount(), m_setup->GetChemicalCount(),
                                                  m_setup->GetRegionCount());
-        if (!m_execution.RunConcentrationDetermination(&frame, m_backgroundBeam.get(), m_signal.get(), m_absorbance.get(),
-                                                       m_transmittance.get(), record.get(), nullptr))
-            return nullptr;
+        const bool processed = m_execution.RunConcentrationDetermination(
+            &frame, m_backgroundBeam.get(), m_signal.get(), m_absorbance.get(), m_transmittance.get(), record.get(), nullptr);
+        ShowUserReport(m_execution.GetReport());
+        if (!processed) return nullptr;
         record->InitializeArbitratedResults();
         return record;
     }

@@ -79,8 +79,9 @@ struct CDirectRun {
         std::unique_ptr<CSingleBeam> signal, backgroundBeam;
         std::unique_ptr<CAbsorbance> absorbance;
         std::unique_ptr<CTransmittance> transmittance;
-        if (!execution.PrepareBackground(&background, signal, backgroundBeam, absorbance, transmittance))
-            return;
+        const bool prepared = execution.PrepareBackground(&background, signal, backgroundBeam, absorbance, transmittance);
+        ShowUserReport(execution.GetReport());
+        if (!prepared) return;
         CMolTrack track;
         track.Setup(*GetChemicalDefinitions(header));
         const CClsInput& cls = *set.GetClsAlgorithm()->GetSetup();
@@ -96,6 +97,7 @@ struct CDirectRun {
                 return;
             execution.RunConcentrationDetermination(&source, backgroundBeam.get(), signal.get(), absorbance.get(),
                                                     transmittance.get(), &record, nullptr);
+            ShowUserReport(execution.GetReport());
             absorbances.push_back(Values(*absorbance));
             record.InitializeArbitratedResults();
             record.SetFrameTime(static_cast<uint32_t>(source.GetTime()));
@@ -103,8 +105,10 @@ struct CDirectRun {
             record.SetBlockFlag(EResultsRecordBlock::FrameDependentParameters, 1);
             execution.RunResultsModifying(&source, backgroundBeam.get(), signal.get(), absorbance.get(),
                                           transmittance.get(), &record, nullptr);
+            ShowUserReport(execution.GetReport());
             execution.RunResultsProcessing(&source, backgroundBeam.get(), signal.get(), absorbance.get(),
                                            transmittance.get(), &record, nullptr);
+            ShowUserReport(execution.GetReport());
             track.UpdateAlarmLevel(&record);
             if (!AppendResultsRecord(file, own, record, &source.GetSourceParameters()))
                 return;

@@ -114,39 +114,38 @@ TEST(SingleBeam, FailuresLeaveNothingMarkedComputed)
     EXPECT_EQ(sandbox.recorder.BoxTexts().back(), "Unknown single beam type: 3");
 }
 
-TEST(SingleBeam, AlignmentGoesThroughTheInstalledAlignment)
+TEST(SingleBeam, AlignmentGoesThroughTheGivenEngine)
 {
     class CShift : public IWaterLineAlignment {
     public:
-        int Align(const std::vector<double>& positions, CSingleBeam& beam, CDoubleVector& out, CCallback*) override
+        int Align(const std::vector<double>& positions, CSingleBeam& beam, CDoubleVector& out, CCallback*,
+                  CUserReport& report) override
         {
             seen = positions.size();
             for (uint32_t i = 0; i < out.GetCount(); ++i) out[i] = (*beam.GetData())[i] + 1.0;
+            if (!succeed) report.StatusLine("not aligned", true);
             return succeed;
         }
         size_t seen = 0;
         int succeed = 1;
     };
     CTestSandbox sandbox;
-    CShift* last = nullptr;
-    InstallWaterLineAlignmentFactory([&] {
-        auto a = std::make_unique<CShift>();
-        last = a.get();
-        return a;
-    });
-    {
-        CSingleBeam sb;
-        EXPECT_FALSE(sb.AlignWaterLinesWithDefaults(nullptr)) << "no data";
-        ASSERT_TRUE(sb.AllocateData(8));
-        sb.Fill(2.0);
-        EXPECT_TRUE(sb.AlignWaterLinesWithDefaults(nullptr));
-        EXPECT_EQ(last->seen, 20u);
-        EXPECT_EQ((*sb.GetData())[3], 3.0);
-        last->succeed = 0;
-        EXPECT_FALSE(sb.AlignWaterLines({2600.0}, nullptr));
-        EXPECT_EQ((*sb.GetData())[3], 3.0) << "a failed alignment leaves the data";
-    }
-    InstallWaterLineAlignmentFactory({});
+    CShift engine;
+    CUserReport report;
+    CSingleBeam sb;
+    EXPECT_FALSE(sb.AlignWaterLinesWithDefaults(engine, nullptr, report)) << "no data";
+    ASSERT_TRUE(sb.AllocateData(8));
+    sb.Fill(2.0);
+    EXPECT_TRUE(sb.AlignWaterLinesWithDefaults(engine, nullptr, report));
+    EXPECT_EQ(engine.seen, 20u);
+    EXPECT_EQ((*sb.GetData())[3], 3.0);
+    EXPECT_TRUE(report.IsEmpty());
+    engine.succeed = 0;
+    EXPECT_FALSE(sb.AlignWaterLines(engine, {2600.0}, nullptr, report));
+    EXPECT_EQ((*sb.GetData())[3], 3.0) << "a failed alignment leaves the data";
+    ASSERT_EQ(report.Messages().size(), 1u) << "the engine's why reaches the caller";
+    EXPECT_EQ(report.Messages()[0].text, "not aligned");
+    EXPECT_TRUE(sandbox.recorder.StatusTexts().empty()) << "nothing shown by the single beam";
 }
 
 TEST(AlignmentNoise, CurrentAndPeakLevels)

@@ -204,6 +204,7 @@ std::vector<std::vector<CValue>> RunDemoFrames(CTestSandbox& sandbox)
     std::unique_ptr<CAbsorbance> absorbance;
     std::unique_ptr<CTransmittance> transmittance;
     EXPECT_TRUE(execution.PrepareBackground(&backgroundFrame, signal, background, absorbance, transmittance));
+    ShowUserReport(execution.GetReport());
     const auto* nea = dynamic_cast<const CNeaNoiseAlgorithm*>(set.GetAlgorithm(kNeaNoiseIndex));
     EXPECT_TRUE(nea && nea->IsSelected()) << "the NEA noise test runs beside the CLS";
     if (!nea || !signal) return records;
@@ -225,11 +226,14 @@ std::vector<std::vector<CValue>> RunDemoFrames(CTestSandbox& sandbox)
         record.SetFrameTime(1800000000u + 60u * static_cast<uint32_t>(k));
         EXPECT_TRUE(execution.RunConcentrationDetermination(&frame, background.get(), signal.get(), absorbance.get(),
                                                             transmittance.get(), &record, nullptr));
+        ShowUserReport(execution.GetReport());
         record.InitializeArbitratedResults();
         EXPECT_TRUE(execution.RunResultsModifying(&frame, background.get(), signal.get(), absorbance.get(),
                                                   transmittance.get(), &record, nullptr));
+        ShowUserReport(execution.GetReport());
         EXPECT_TRUE(execution.RunResultsProcessing(&frame, background.get(), signal.get(), absorbance.get(),
                                                    transmittance.get(), &record, nullptr));
+        ShowUserReport(execution.GetReport());
         EXPECT_TRUE(AppendResultsRecord(file, header, record, &frame.GetSourceParameters())) << "frame " << k;
     }
     file.Close();

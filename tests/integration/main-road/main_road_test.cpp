@@ -105,7 +105,8 @@ double MeanWaterLineOffset(const CSpectrum& beam)
     double sum = 0.0;
     for (double p : DefaultWaterLinePositions()) {
         double offset = 0.0;
-        EXPECT_TRUE(CWaterLineAlignment::FindLineOffset(p, beam, offset));
+        CUserReport report;
+        EXPECT_TRUE(CWaterLineAlignment::FindLineOffset(p, beam, offset, report));
         sum += offset;
     }
     return sum / DefaultWaterLinePositions().size();
@@ -153,6 +154,7 @@ TEST_F(MainRoad, FramesOfAShiftedSceneAreAlignedAndQuantifiedIntoTheResultsFile)
     std::unique_ptr<CAbsorbance> absorbance;
     std::unique_ptr<CTransmittance> transmittance;
     ASSERT_TRUE(execution.PrepareBackground(&backgroundFrame, signal, background, absorbance, transmittance));
+    ShowUserReport(execution.GetReport());
     EXPECT_NE(std::find(log.lines.begin(), log.lines.end(), "Background single beam aligned to water lines"),
               log.lines.end());
 
@@ -183,12 +185,15 @@ TEST_F(MainRoad, FramesOfAShiftedSceneAreAlignedAndQuantifiedIntoTheResultsFile)
         EXPECT_TRUE(execution.RunConcentrationDetermination(&frame, background.get(), signal.get(), absorbance.get(),
                                                             transmittance.get(), &record, nullptr))
             << "frame " << k;
+        ShowUserReport(execution.GetReport());
         // The document fills the arbitrated results from the CLS averages between the chains.
         record.InitializeArbitratedResults();
         EXPECT_TRUE(execution.RunResultsModifying(&frame, background.get(), signal.get(), absorbance.get(),
                                                   transmittance.get(), &record, nullptr));
+        ShowUserReport(execution.GetReport());
         EXPECT_TRUE(execution.RunResultsProcessing(&frame, background.get(), signal.get(), absorbance.get(),
                                                    transmittance.get(), &record, nullptr));
+        ShowUserReport(execution.GetReport());
 
         // The shift was found and taken out.
         EXPECT_NEAR(MeanWaterLineOffset(unaligned), 2650.0 * shift / step, 2.0) << "frame " << k;
@@ -252,6 +257,7 @@ TEST_F(MainRoad, AtOneWavenumberFramesPassUnalignedAndWithoutAMessage)
     sandbox.recorder.Clear();
     log.lines.clear();
     EXPECT_TRUE(execution.RunConcentrationDetermination(&frame, nullptr, &signal, nullptr, nullptr, &record, nullptr));
+    ShowUserReport(execution.GetReport());
     for (uint32_t i = 0; i < 16384; i += 97) ASSERT_EQ((*signal.GetData())[i], (*plain.GetData())[i]) << i;
     ASSERT_TRUE(record.IsBlockFlagged(EResultsRecordBlock::WaterLineAlignment));
     EXPECT_FALSE(record.GetBlockAs<CWaterLineAlignmentResults>(EResultsRecordBlock::WaterLineAlignment)->output.aligned);

@@ -1,7 +1,8 @@
 #pragma once
 // Stand-ins the chain tests put into a set: an algorithm with a chosen name, weight and run
-// code that records its calls, a water-line alignment that records whether it was asked, and
-// an automatic-run algorithm; a class-0 interferogram of a synthesised scene.
+// code that records its calls, a water-line alignment that records whether it was asked, an
+// alignment engine that refuses, and an automatic-run algorithm; a class-0 interferogram of a
+// synthesised scene.
 
 #include "core/interferogram/interferogram.h"
 #include "core/util/callback.h"
@@ -70,11 +71,13 @@ public:
     bool automaticRun = false;
     CFloatArray* lastWork = nullptr;
     uint32_t lastWorkCount = 0;
+    std::string said;  // a status line each run adds to the report, none when empty
 
 private:
     int Run()
     {
         m_log->runs.push_back(m_name);
+        if (!said.empty()) Report().StatusLine(said, true);
         return m_code;
     }
     std::string m_name;
@@ -93,6 +96,16 @@ public:
         return CWaterLineAlignmentAlgorithm::AlignWaterLines(source, beam, background, callback);
     }
     int calls = 0;
+};
+
+// An alignment engine that leaves the single beam as it is and says so.
+class CRefusingAlignmentEngine : public IWaterLineAlignment {
+public:
+    int Align(const std::vector<double>&, CSingleBeam&, CDoubleVector&, CCallback*, CUserReport& report) override
+    {
+        report.StatusLine("engine refused", true);
+        return 0;
+    }
 };
 
 // Records the progress calls: phases as "(p", ends as ")", progress as "d/t".

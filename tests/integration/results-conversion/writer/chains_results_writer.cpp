@@ -76,8 +76,9 @@ int Write(const std::string& folder, const std::string& path)
     std::unique_ptr<CSingleBeam> signal, background;
     std::unique_ptr<CAbsorbance> absorbance;
     std::unique_ptr<CTransmittance> transmittance;
-    if (!execution.PrepareBackground(&backgroundFrame, signal, background, absorbance, transmittance))
-        return Fail("no background");
+    const bool prepared = execution.PrepareBackground(&backgroundFrame, signal, background, absorbance, transmittance);
+    ShowUserReport(execution.GetReport());
+    if (!prepared) return Fail("no background");
 
     const CClsInput* setup = set.GetClsAlgorithm()->GetSetup();
     const auto* nea = dynamic_cast<const CNeaNoiseAlgorithm*>(set.GetAlgorithm(kNeaNoiseIndex));
@@ -103,11 +104,14 @@ int Write(const std::string& folder, const std::string& path)
                             60u * static_cast<uint32_t>(k));
         bool ok = execution.RunConcentrationDetermination(&frame, background.get(), signal.get(), absorbance.get(),
                                                           transmittance.get(), &record, nullptr);
+        ShowUserReport(execution.GetReport());
         record.InitializeArbitratedResults();
         ok = execution.RunResultsModifying(&frame, background.get(), signal.get(), absorbance.get(),
                                            transmittance.get(), &record, nullptr) && ok;
+        ShowUserReport(execution.GetReport());
         ok = execution.RunResultsProcessing(&frame, background.get(), signal.get(), absorbance.get(),
                                             transmittance.get(), &record, nullptr) && ok;
+        ShowUserReport(execution.GetReport());
         if (!ok) return Fail("a frame was not processed");
         if (!AppendResultsRecord(file, header, record, &frame.GetSourceParameters()))
             return Fail("a record was not appended");
