@@ -39,8 +39,16 @@ float TotalWeight(const CSignalProcessingInformation& set, float (CAlgorithm::*w
 }
 }  // namespace
 
+void CAlgorithmsExecution::HandOver()
+{
+    if (!m_stepHandler || m_report.IsEmpty()) return;
+    m_stepHandler(m_report);
+    m_report.Clear();
+}
+
 bool CAlgorithmsExecution::HandleRunCode(CAlgorithm& algorithm, int code, CResults* results)
 {
+    HandOver();
     if (code != kRunFatalError && code != kRunNotRun && results) algorithm.StoreResults(*results);
     if (code == kRunDataError) {
         m_report.StatusLine(algorithm.GetName() + " data error detected.", true);
@@ -99,6 +107,7 @@ bool CAlgorithmsExecution::RunConcentrationDetermination(CInterferogram* frame, 
             m_report.InternalError("Internal application error.", __FILE__, __LINE__);
             return false;
         }
+        HandOver();
         const bool computed =
             signalSingleBeam->ComputeFromInterferogram(*frame, m_set.GetPhaseCorrectionMethod(), m_report);
         if (!computed) {
@@ -122,9 +131,11 @@ bool CAlgorithmsExecution::RunConcentrationDetermination(CInterferogram* frame, 
                        SourceIsKind(kKindSingleBeam);
     if (align && alignment) {
         m_report.StatusLine("Aligning signal single beam", false);
+        HandOver();
         const int code = alignment->AlignWaterLines(m_source, signalSingleBeam, backgroundSingleBeam, callback);
         m_report.Append(alignment->Report());
         alignment->Report().Clear();
+        HandOver();
         if (code != kRunFatalError && code != kRunNotRun && results) alignment->StoreResults(*results);
     }
     if (callback) {
@@ -139,6 +150,7 @@ bool CAlgorithmsExecution::RunConcentrationDetermination(CInterferogram* frame, 
                 m_report.InternalError("Internal application error.", __FILE__, __LINE__);
                 return false;
             }
+            HandOver();
             absorbance->ComputeFromSingleBeams(signalSingleBeam, backgroundSingleBeam, true, m_report);
             transmittance->ComputeFromSingleBeams(signalSingleBeam, backgroundSingleBeam, m_report);
         }
@@ -151,6 +163,7 @@ bool CAlgorithmsExecution::RunConcentrationDetermination(CInterferogram* frame, 
         CAlgorithm* algorithm = m_set.GetAlgorithm(i);
         if (!algorithm || !algorithm->IsSelected()) continue;
         m_report.StatusLine("Running " + algorithm->GetName(), false);
+        HandOver();
         if (callback)
             callback->BeginPhase(algorithm->GetConcentrationDeterminationWeight() / total *
                                  static_cast<float>(100 - kBeforeAlgorithms));
@@ -167,6 +180,7 @@ bool CAlgorithmsExecution::RunConcentrationDetermination(CInterferogram* frame, 
         if (HandleRunCode(*algorithm, code, results)) ++errors;
     }
     if (errors == 0) m_report.StatusLine("No errors detected in concentration determination algorithms", true);
+    HandOver();
     if (callback) callback->Progress(100, 100);
     return errors == 0;
 }
@@ -188,6 +202,7 @@ bool CAlgorithmsExecution::RunLaterChain(Chain chain, CInterferogram*, CSingleBe
         CAlgorithm* algorithm = m_set.GetAlgorithm(i);
         if (!algorithm || !algorithm->IsSelected()) continue;
         if (callback) callback->BeginPhase((algorithm->*weight)() * 100.0f / total);
+        HandOver();
         const int code =
             modifying ? algorithm->RunResultsModifying(m_source, m_work.get(), signalSingleBeam, backgroundSingleBeam,
                                                        absorbance, transmittance, results, callback)
@@ -207,6 +222,7 @@ bool CAlgorithmsExecution::RunLaterChain(Chain chain, CInterferogram*, CSingleBe
         m_report.StatusLine(modifying ? "No errors detected in results modifying algorithms"
                                       : "No errors detected in results processing algorithms",
                             true);
+    HandOver();
     if (callback) callback->Progress(100, 100);
     return errors == 0;
 }

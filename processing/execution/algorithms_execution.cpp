@@ -24,7 +24,7 @@ std::string SelectsNothingText(const std::string& path)
 }
 }  // namespace
 
-CAlgorithmsExecution::CAlgorithmsExecution() = default;
+CAlgorithmsExecution::CAlgorithmsExecution(StepReportHandler stepHandler) : m_stepHandler(std::move(stepHandler)) {}
 
 CAlgorithmsExecution::~CAlgorithmsExecution() = default;
 

@@ -12,6 +12,7 @@
 #include "core/util/toolbar_progress_meter_callback.h"
 #include "processing/spi/signal_processing_information.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -26,10 +27,18 @@ class CSingleBeam;
 class CSpectrum;
 class CTransmittance;
 
+// Receives what a run has said so far, to show it.
+using StepReportHandler = std::function<void(const CUserReport&)>;
+
 class CAlgorithmsExecution {
 public:
-    // Mode 0, a new set, empty paths, no work array, no processing source.
-    CAlgorithmsExecution();
+    // Mode 0, a new set, empty paths, no work array, no processing source. With a step handler,
+    // the preparation and the chains hand what they have said so far to it before each call
+    // into other code (the single beams, the alignment, the absorbance, each algorithm's run
+    // and the storing of its results) and at their end, so that the caller that faces the user
+    // shows it in order beside what that code may still show itself; GetReport() then keeps
+    // only what was not handed over yet. Without one, everything stays in GetReport().
+    explicit CAlgorithmsExecution(StepReportHandler stepHandler = {});
     ~CAlgorithmsExecution();
     CAlgorithmsExecution(const CAlgorithmsExecution&) = delete;
     CAlgorithmsExecution& operator=(const CAlgorithmsExecution&) = delete;
@@ -49,7 +58,8 @@ public:
     bool EditSignalProcessingInformation(CSpectrum* source);
     // What the last setup, preparation or chain run has to tell the user, in the order it
     // arose: the chains' progress lines, the algorithms' reports and the lines on their run
-    // codes. Each of those operations starts it anew; the caller shows it after each one.
+    // codes (less what went to the step handler). Each of those operations starts it anew; the
+    // caller shows it after each one.
     const CUserReport& GetReport() const { return m_report; }
 
     // --- queries -----------------------------------------------------------------------------
@@ -118,6 +128,8 @@ private:
                        CResults* results, CCallback* callback);
     // Stores the results of codes 0 and 1 and reports codes 1 and 2; true for an error.
     bool HandleRunCode(CAlgorithm& algorithm, int code, CResults* results);
+    // Gives the report to the step handler and empties it (nothing without a handler).
+    void HandOver();
 
     int m_mode = 0;
     CSignalProcessingInformation m_set;
@@ -127,6 +139,7 @@ private:
     CSpectrum* m_source = nullptr;
     CToolBarProgressMeterCallback m_progress;
     CUserReport m_report;
+    StepReportHandler m_stepHandler;
 };
 
 // First to last wavenumber of the parameters.

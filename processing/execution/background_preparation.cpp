@@ -77,6 +77,7 @@ bool CAlgorithmsExecution::PrepareBackground(CSpectrum* background, std::unique_
             } catch (const std::bad_alloc&) {
                 return memoryFailure(kBackgroundSingleBeamLine);
             }
+            HandOver();
             const bool computed = interferogram && newBackground->ComputeFromInterferogram(
                                                        *interferogram, m_set.GetPhaseCorrectionMethod(), m_report);
             if (!computed) {
@@ -97,6 +98,7 @@ bool CAlgorithmsExecution::PrepareBackground(CSpectrum* background, std::unique_
         const CWaterLineAlignmentAlgorithm* alignment = m_set.GetWaterLineAlignmentAlgorithm();
         if (alignment && alignment->IsSelected() && backgroundBeam) {
             m_report.StatusLine("Aligning background single beam", false);
+            HandOver();
             bool aligned = false;
             try {
                 aligned = backgroundBeam->AlignWaterLinesWithDefaults(alignment->GetEngine(), &m_progress, m_report);
@@ -109,6 +111,7 @@ bool CAlgorithmsExecution::PrepareBackground(CSpectrum* background, std::unique_
         }
     }
 
+    HandOver();
     if (IsAbsorbanceAlgorithmSelected()) {
         if (!SourceIsKind(kKindAbsorbance)) {
             try {

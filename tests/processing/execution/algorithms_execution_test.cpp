@@ -395,6 +395,32 @@ TEST_F(AlgorithmsExecution, EachChainReportsItsLinesInOrderAndShowsNothing)
     }
 }
 
+// With a step handler, what the chain has said reaches it before each algorithm runs and
+// before its results are stored, so that it is shown in order with what the algorithm still
+// shows itself.
+TEST_F(AlgorithmsExecution, AStepHandlerKeepsTheChainsLinesInOrderWithWhatAlgorithmsShow)
+{
+    CAlgorithmsExecution run([](const CUserReport& report) { ShowUserReport(report); });
+    CSignalProcessingInformation set;
+    set.SetAlgorithm(kWaterLineAlignmentIndex,
+                     std::make_unique<CWaterLineAlignmentAlgorithm>(std::make_shared<CRefusingAlignmentEngine>()));
+    auto algorithm = std::make_unique<CFakeAlgorithm>("Algo", 1.0f, kRunDataError, &fakes);
+    algorithm->said = "Algo said";
+    algorithm->shows = "Algo shows";
+    set.SetAlgorithm(kNeuralNetworkIndex, std::move(algorithm));
+    CSingleBeam beam(32768, CSingleBeam());
+    beam.GetSourceParameters().Axis().SetFrequencyAxis(kClassZeroResolution, 32768, 0.0, 2);
+    beam.Fill(1.0);
+    run.SetupFromSpectrum(0, "", &beam, set);
+    sandbox.recorder.Clear();
+    CResults record(&header, 0, 0, 0);
+    EXPECT_FALSE(run.RunConcentrationDetermination(nullptr, nullptr, &beam, nullptr, nullptr, &record, nullptr));
+    EXPECT_TRUE(run.GetReport().IsEmpty()) << "all of it was handed over";
+    EXPECT_EQ(sandbox.recorder.StatusTexts(),
+              (std::vector<std::string>{"Aligning signal single beam", "engine refused", "Running Algo", "Algo shows",
+                                        "Algo said", "Algo data error detected."}));
+}
+
 TEST_F(AlgorithmsExecution, TheLaterChainsRunOnlyWhenTheirGateAlgorithmIsSelected)
 {
     CSingleBeam beam;

@@ -7,6 +7,7 @@
 #include "core/interferogram/interferogram.h"
 #include "core/util/callback.h"
 #include "core/util/float_array.h"
+#include "platform/status_reporting.h"
 #include "processing/alignment/water_line_alignment_algorithm.h"
 #include "processing/framework/algorithm.h"
 #include "processing/framework/automatic_run_algorithm.h"
@@ -71,12 +72,14 @@ public:
     bool automaticRun = false;
     CFloatArray* lastWork = nullptr;
     uint32_t lastWorkCount = 0;
-    std::string said;  // a status line each run adds to the report, none when empty
+    std::string said;   // a status line each run adds to the report, none when empty
+    std::string shows;  // a status line each run shows itself, as older code still does
 
 private:
     int Run()
     {
         m_log->runs.push_back(m_name);
+        if (!shows.empty()) ShowStatusMessage(shows);
         if (!said.empty()) Report().StatusLine(said, true);
         return m_code;
     }
