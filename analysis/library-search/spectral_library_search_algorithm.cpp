@@ -115,6 +115,8 @@ int CSpectralLibrarySearchAlgorithm::RunConcentrationDetermination(CSpectrum* so
         if (callback) callback->BeginPhase(100.0f / static_cast<float>(sets));
         int status = output->Run(set, a->GetSourceParameters(), *a, *m_regionCollections[static_cast<std::size_t>(i)],
                                  GetSolverDegree(), callback);
+        Report().Append(output->Report());
+        output->Report().Clear();
         if (callback) {
             callback->Progress(100, 100);
             callback->EndPhase();
