@@ -167,7 +167,7 @@ bool CSpectralLibrarySearchAlgorithm::Validate(CSpectrum* source, const CFrequen
         for (int i = 0; i < m_parameters.GetChemicalSetCount(); ++i) {
             const CClsInput& set = *m_parameters.GetChemicalSet(i);
             progress.BeginPhase(total > 0 ? static_cast<float>(set.GetRegionCount()) * 100.0f / total : 0.0f);
-            if (valid) valid = ValidateClsSetup(set, *source, GetSolverDegree(), &progress);
+            if (valid) valid = ValidateClsSetup(set, *source, GetSolverDegree(), &progress, Report());
             progress.EndPhase();
         }
     }

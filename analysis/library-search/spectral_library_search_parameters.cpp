@@ -233,10 +233,10 @@ void CSpectralLibrarySearchAlgorithmParameters::SetGroupEditor(GroupEditor edito
 }
 
 bool CSpectralLibrarySearchAlgorithmParameters::ValidateSets(CSpectrum* source, const CFrequencyRange*,
-                                                             int solverDegree)
+                                                             int solverDegree, CUserReport& report)
 {
     if (!source) return false;
     for (const auto& set : m_sets)
-        if (!ValidateClsSetup(set, *source, solverDegree, nullptr)) return false;
+        if (!ValidateClsSetup(set, *source, solverDegree, nullptr, report)) return false;
     return true;
 }

@@ -97,14 +97,6 @@ bool ValidateClsSetup(const CClsInput& setup, const CSpectrum& source, int degre
     return true;
 }
 
-bool ValidateClsSetup(const CClsInput& setup, const CSpectrum& source, int degree, CCallback* callback)
-{
-    CUserReport report;
-    const bool valid = ValidateClsSetup(setup, source, degree, callback, report);
-    ShowUserReport(report);
-    return valid;
-}
-
 bool CCLSAlgorithm::Validate(CSpectrum* source, const CFrequencyRange* range)
 {
     CToolBarProgressMeterCallback progress;

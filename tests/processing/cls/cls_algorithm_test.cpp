@@ -17,6 +17,15 @@
 
 namespace {
 
+// Checks the setup at degree 1 and shows the report, as the caller that faces the user does.
+bool ValidateShowing(const CClsInput& setup, const CSpectrum& source)
+{
+    CUserReport report;
+    const bool valid = ValidateClsSetup(setup, source, 1, nullptr, report);
+    ShowUserReport(report);
+    return valid;
+}
+
 class ClsAlgorithmRun : public ::testing::Test {
 protected:
     // A reference on the axis 1000 .. 1200 cm-1 (resolution 1) with a peak at centre.
@@ -93,7 +102,7 @@ TEST_F(ClsAlgorithmRun, SetupChecksNameTheFirstFailingRegion)
     for (const auto& c : cases) {
         sandbox.recorder.Clear();
         const auto input = TwoAnalytes(c.start, c.end, c.a, c.b);
-        EXPECT_EQ(ValidateClsSetup(*input, Source(std::vector<double>(401, 0.1)), 1, nullptr), c.valid) << c.what;
+        EXPECT_EQ(ValidateShowing(*input, Source(std::vector<double>(401, 0.1))), c.valid) << c.what;
         if (c.valid)
             EXPECT_TRUE(sandbox.recorder.BoxTexts().empty()) << c.what;
         else
@@ -102,7 +111,7 @@ TEST_F(ClsAlgorithmRun, SetupChecksNameTheFirstFailingRegion)
     // Nothing to quantify.
     sandbox.recorder.Clear();
     CClsInput none;
-    EXPECT_FALSE(ValidateClsSetup(none, Source(std::vector<double>(401, 0.1)), 1, nullptr));
+    EXPECT_FALSE(ValidateShowing(none, Source(std::vector<double>(401, 0.1))));
     EXPECT_EQ(sandbox.recorder.BoxTexts(), std::vector<std::string>{"No chemical setup for concentration in CLS Setup."});
 }
 
@@ -184,7 +193,7 @@ TEST(ClsAlgorithmDemo, TheDemoSetupPassesValidationAgainstAClassZeroSource)
     const CDemoLibraryAxis axis = DemoLibraryAxis();
     const CAbsorbance source = AbsorbanceOf(SourceAxis(axis.resolution, axis.count, axis.first),
                                             std::vector<double>(axis.count, 0.1));
-    EXPECT_TRUE(ValidateClsSetup(input, source, 1, nullptr));
+    EXPECT_TRUE(ValidateShowing(input, source));
     EXPECT_TRUE(sandbox.recorder.BoxTexts().empty());
 }
 
