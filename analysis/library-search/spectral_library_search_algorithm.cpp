@@ -67,7 +67,7 @@ bool CSpectralLibrarySearchAlgorithm::WriteParameters(const std::string& spiPath
         return false;
     }
     std::ofstream out;
-    if (!OpenSpiFileForAppending(spiPath, out)) return false;
+    if (!OpenSpiFileForAppending(spiPath, out, Report())) return false;
     out << "\n" << m_sectionName << "\n";
     if (!m_parameters.Write(out)) return false;
     out.flush();
@@ -189,7 +189,7 @@ bool CSpectralLibrarySearchAlgorithm::ReadParameters(const std::string& spiPath,
         return true;
     }
     std::ifstream in;
-    if (!OpenSpiFileForReading(spiPath, in)) {
+    if (!OpenSpiFileForReading(spiPath, in, Report())) {
         Deselect();
         return false;
     }

@@ -42,7 +42,8 @@ TEST_F(NeuralNetworkSetupFile, TheSectionRoundTrips)
     ASSERT_TRUE(WriteTextFile(spi, "Script(Version_2.1)\n"));
     CNeuralNetworkInfo info;
     info.chemicals = {Chemical("Methane", {"/lib/pnn/m1.pnn", "/lib/pnn/m2.pnn"}), Chemical("Carbon monoxide", {"/c.pnn"})};
-    ASSERT_TRUE(info.Write(spi));
+    CUserReport report;
+    ASSERT_TRUE(info.Write(spi, report));
     EXPECT_EQ(ReadTextFile(spi), "Script(Version_2.1)\n\n\n[NN_SETUP_PARAMETERS]\n2\n\nMethane\n2\n/lib/pnn/m1.pnn\n"
                                  "/lib/pnn/m2.pnn\n\nCarbon monoxide\n1\n/c.pnn\n\n");
     CNeuralNetworkAlgorithm algorithm;
@@ -60,7 +61,8 @@ TEST_F(NeuralNetworkSetupFile, NoChemicalsWritesNoSectionAndNoSectionDeselects)
     const std::string spi = sandbox.Path("a.spi");
     ASSERT_TRUE(WriteTextFile(spi, "Script(Version_2.1)\n"));
     CNeuralNetworkInfo empty;
-    EXPECT_FALSE(empty.Write(spi));
+    CUserReport report;
+    EXPECT_FALSE(empty.Write(spi, report));
     EXPECT_EQ(ReadTextFile(spi), "Script(Version_2.1)\n");
     CNeuralNetworkAlgorithm algorithm;
     algorithm.SetSelected(true);
