@@ -48,6 +48,7 @@ TEST_F(NeuralNetworkSetupFile, TheSectionRoundTrips)
                                  "/lib/pnn/m2.pnn\n\nCarbon monoxide\n1\n/c.pnn\n\n");
     CNeuralNetworkAlgorithm algorithm;
     EXPECT_TRUE(algorithm.ReadParameters(spi, nullptr));
+    ShowAndClearUserReport(algorithm.Report());
     ASSERT_TRUE(algorithm.IsSelected());
     const auto& read = algorithm.GetSetup()->chemicals;
     ASSERT_EQ(read.size(), 2u);
@@ -67,6 +68,7 @@ TEST_F(NeuralNetworkSetupFile, NoChemicalsWritesNoSectionAndNoSectionDeselects)
     CNeuralNetworkAlgorithm algorithm;
     algorithm.SetSelected(true);
     EXPECT_TRUE(algorithm.ReadParameters(spi, nullptr));
+    ShowAndClearUserReport(algorithm.Report());
     EXPECT_FALSE(algorithm.IsSelected());
     EXPECT_EQ(algorithm.GetSetup(), nullptr);
     EXPECT_TRUE(sandbox.recorder.BoxTexts().empty());
@@ -99,6 +101,7 @@ TEST_F(NeuralNetworkSetupFile, ADamagedSectionIsReportedWithTheFile)
         CNeuralNetworkAlgorithm algorithm;
         algorithm.SetSelected(true);
         EXPECT_FALSE(algorithm.ReadParameters(spi, nullptr)) << text;
+        ShowAndClearUserReport(algorithm.Report());
         EXPECT_FALSE(algorithm.IsSelected()) << text;
         EXPECT_EQ(algorithm.GetSetup(), nullptr);
         ASSERT_EQ(sandbox.recorder.BoxTexts().size(), 1u) << text;
@@ -110,6 +113,7 @@ TEST_F(NeuralNetworkSetupFile, ADamagedSectionIsReportedWithTheFile)
                                        std::string(259, 'p') + "\n"));
     CNeuralNetworkAlgorithm algorithm;
     EXPECT_TRUE(algorithm.ReadParameters(spi, nullptr));
+    ShowAndClearUserReport(algorithm.Report());
     EXPECT_TRUE(algorithm.IsSelected());
 }
 

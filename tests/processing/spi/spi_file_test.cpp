@@ -197,16 +197,21 @@ TEST(SpiFile, WaterLineSection)
     alignment.SetSelected(false);
     ASSERT_TRUE(WriteTextFile(path, ""));
     ASSERT_TRUE(alignment.WriteParameters(path));
+    ShowAndClearUserReport(alignment.Report());
     alignment.SetSelected(true);
     ASSERT_TRUE(alignment.WriteParameters(path));
+    ShowAndClearUserReport(alignment.Report());
     EXPECT_EQ(ReadTextFile(path), "\n[WATER_LINE_ALIGNMENT_PARAMETERS]\n0\n\n\n[WATER_LINE_ALIGNMENT_PARAMETERS]\n1\n\n");
     ASSERT_TRUE(alignment.ReadParameters(path, nullptr));
+    ShowAndClearUserReport(alignment.Report());
     EXPECT_FALSE(alignment.IsSelected());
 
     ASSERT_TRUE(WriteTextFile(path, "nothing here\n"));
     ASSERT_TRUE(alignment.ReadParameters(path, nullptr));
+    ShowAndClearUserReport(alignment.Report());
     EXPECT_TRUE(alignment.IsSelected());
     EXPECT_FALSE(alignment.ReadParameters(box.Path("absent.spi"), nullptr));
+    ShowAndClearUserReport(alignment.Report());
     EXPECT_FALSE(alignment.IsSelected());
 }
 
