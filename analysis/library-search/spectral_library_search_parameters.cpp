@@ -181,12 +181,20 @@ bool CSpectralLibrarySearchAlgorithmParameters::BuildChemicalSets(const CFrequen
                 continue;
             }
             someTextParsed = true;
-            if (!set.LoadReferenceFiles(true)) {
+            // This reader still shows its own boxes; the setup's reports are shown in order with them.
+            CUserReport report;
+            const bool loaded = set.LoadReferenceFiles(true, report);
+            ShowUserReport(report);
+            if (!loaded) {
                 // The user chose to abort rather than go on without a reference.
                 ClearSets();
                 return false;
             }
-            if (range) set.CheckFrequencyRange(range->GetStart(), range->GetEnd(), false);
+            if (range) {
+                CUserReport ranged;
+                set.CheckFrequencyRange(range->GetStart(), range->GetEnd(), false, ranged);
+                ShowUserReport(ranged);
+            }
             if (set.GetQuantifiedCount() > 0) {
                 CClsAlgorithmParameters summary;
                 if (!summary.SetFromClsInput(&set)) {

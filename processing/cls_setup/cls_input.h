@@ -67,10 +67,6 @@ public:
     // for removal (OK) or abort (Cancel: false, setup unchanged) in a box that waits for the
     // answer; without ask it is removed.
     bool LoadReferenceFiles(bool ask, CUserReport& report);
-    // The same, showing the report at once, for the callers that have no report to pass on.
-    void RestrictToFrequencyRange(const std::vector<int>& regionIndices, const std::vector<int>& chemicalIndices);
-    void CheckFrequencyRange(double first, double last, bool boxes);
-    bool LoadReferenceFiles(bool ask);
 
     // --- editing and the database ---------------------------------------------------------
     // Runs the chemical setup dialog (the installed editor) on copies of this setup and, on

@@ -2,6 +2,7 @@
 // damaged bodies.
 
 #include "processing/framework/spi_data_source_description.h"
+#include "platform/user_report.h"
 #include "tests/processing/cls_setup/cls_setup_fixture.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,14 @@
 #include <sstream>
 
 namespace {
+
+// The range check, showing what it reports as the caller that faces the user does.
+void RangeCheckShowing(CClsInput& input, double first, double last, bool boxes)
+{
+    CUserReport report;
+    input.CheckFrequencyRange(first, last, boxes, report);
+    ShowUserReport(report);
+}
 const CSpiDataSourceDescription kVersion21(2, 1);
 const CSpiDataSourceDescription kVersion20(2, 0);
 
@@ -178,7 +187,7 @@ TEST(ClsInputSection, CopiesAreDeep)
     CClsInput original = TwoChemicalsThreeRegions(box.root);
     CClsInput copy(original);
     copy.GetChemical(0)->SetName("Changed");
-    copy.CheckFrequencyRange(0.0, 2800.0, false);
+    RangeCheckShowing(copy, 0.0, 2800.0, false);
     EXPECT_EQ(original.GetChemical(0)->GetName(), "Carbon Monoxide");
     EXPECT_EQ(original.GetRegionCount(), 3);
     EXPECT_EQ(copy.GetRegionCount(), 2);
