@@ -175,7 +175,10 @@ bool CSpectralLibrarySearchAlgorithmParameters::BuildChemicalSets(const CFrequen
             std::istringstream in(text);
             if (!FindSpiSection(in, "[CLS_SETUP_PARAMETERS]")) continue;
             CClsInput set;
-            if (!set.Read(in, TextVersion(text))) {
+            CUserReport parsed;
+            const bool read = set.Read(in, TextVersion(text), parsed);
+            ShowUserReport(parsed);
+            if (!read) {
                 everyTextParsed = false;
                 ShowMessage("The stream contains invalid spectral library search algorithm parameters.");
                 continue;
