@@ -112,7 +112,10 @@ struct CStation {
         FillFrame(source, Scene(2e-5), 28671);
         execution.Setup(0, "", folder + "/demo.spi", &source);
         CSignalProcessingInformation& set = execution.GetSignalProcessingInformation();
-        if (!set.ValidateAlgorithms(&source, nullptr, false)) std::abort();
+        CUserReport validation;
+        const bool valid = set.ValidateAlgorithms(&source, nullptr, false, validation);
+        ShowUserReport(validation);
+        if (!valid) std::abort();
         CInterferogram backgroundFrame;
         FillFrame(backgroundFrame, Scene(0.0), 28671);
         const bool prepared = execution.PrepareBackground(&backgroundFrame, signal, background, absorbance, transmittance);
@@ -258,14 +261,19 @@ BENCHMARK(BM_MonthOfFrames)->Arg(1440)->Arg(43200)->Iterations(1)->UseRealTime()
 void BM_SingleBeam(benchmark::State& state)
 {
     CStation& station = Station();
-    for (auto _ : state) benchmark::DoNotOptimize(station.signal->ComputeFromInterferogram(station.source, 1));
+    CUserReport report;
+    for (auto _ : state) {
+        report.Clear();
+        benchmark::DoNotOptimize(station.signal->ComputeFromInterferogram(station.source, 1, report));
+    }
 }
 BENCHMARK(BM_SingleBeam)->Unit(benchmark::kMillisecond);
 
 void BM_WaterLineAlignment(benchmark::State& state)
 {
     CStation& station = Station();
-    station.signal->ComputeFromInterferogram(station.source, 1);
+    CUserReport computed;
+    station.signal->ComputeFromInterferogram(station.source, 1, computed);
     CSingleBeam beam(*station.signal);
     CWaterLineAlignment engine;
     CUserReport report;
@@ -282,7 +290,8 @@ BENCHMARK(BM_WaterLineAlignment)->Unit(benchmark::kMillisecond);
 void BM_AbsorbanceAndCls(benchmark::State& state)
 {
     CStation& station = Station();
-    station.signal->ComputeFromInterferogram(station.source, 1);
+    CUserReport computed;
+    station.signal->ComputeFromInterferogram(station.source, 1, computed);
     CCLSAlgorithm& cls = *station.execution.GetSignalProcessingInformation().GetClsAlgorithm();
     for (auto _ : state) {
         station.absorbance->ComputeFromSingleBeams(station.signal.get(), station.background.get(), true);

@@ -248,8 +248,10 @@ struct CBenchStation {
         CSignalProcessingInformation& set = execution.GetSignalProcessingInformation();
         const CFrequencyRange range =
             GetCommonFrequencyRange(frame.GetSourceParameters(), &backgroundFrame.GetSourceParameters());
-        if (!set.ValidateAlgorithms(&frame, &range, false))
-            return 0;
+        CUserReport validation;
+        const bool valid = set.ValidateAlgorithms(&frame, &range, false, validation);
+        ShowUserReport(validation);
+        if (!valid) return 0;
         std::unique_ptr<CSingleBeam> signal, backgroundBeam;
         std::unique_ptr<CAbsorbance> absorbance;
         std::unique_ptr<CTransmittance> transmittance;

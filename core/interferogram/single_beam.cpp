@@ -70,14 +70,6 @@ bool CSingleBeam::Fail(const std::string& status, CUserReport& report)
     return false;
 }
 
-bool CSingleBeam::ComputeFromInterferogram(const CInterferogram& interferogram, int method)
-{
-    CUserReport report;
-    const bool computed = ComputeFromInterferogram(interferogram, method, report);
-    ShowUserReport(report);
-    return computed;
-}
-
 bool CSingleBeam::ComputeFromInterferogram(const CInterferogram& interferogram, int method, CUserReport& report)
 {
     const CProcessingSourceParameters& from = interferogram.GetSourceParameters();

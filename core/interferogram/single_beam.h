@@ -44,8 +44,6 @@ public:
     // The single beam of the interferogram; false (all points 0, not computed) on failure, with
     // why in the report.
     bool ComputeFromInterferogram(const CInterferogram& interferogram, int method, CUserReport& report);
-    // The same, showing the report at once, for the callers that have no report to pass on.
-    bool ComputeFromInterferogram(const CInterferogram& interferogram, int method);
     // Replaces the data with the engine's alignment on the positions; false (data unchanged)
     // when there is no data or the engine could not align, with why in the report.
     bool AlignWaterLines(IWaterLineAlignment& engine, const std::vector<double>& waterLinePositions,

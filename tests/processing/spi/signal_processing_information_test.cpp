@@ -6,6 +6,7 @@
 #include "processing/framework/unavailable_algorithm.h"
 #include "processing/spi/signal_processing_information.h"
 #include "processing/statistics/results_statistics_algorithm.h"
+#include "tests/support/algorithm_validation_showing.h"
 #include "tests/support/test_support.h"
 
 #include "core/spectra/spectrum.h"
@@ -88,18 +89,18 @@ TEST(SignalProcessingInformation, ValidationStopsAtTheFirstFailure)
     ASSERT_TRUE(set.SetAlgorithm(5, std::make_unique<CCountingAlgorithm>(true, &calls[1])));
     ASSERT_TRUE(set.SetAlgorithm(7, std::make_unique<CCountingAlgorithm>(true, &calls[2])));
     for (int i : {2, 5, 7}) set.GetAlgorithm(i)->SetSelected(true);
-    EXPECT_FALSE(set.ValidateAlgorithms(nullptr, nullptr, false));
+    EXPECT_FALSE(ValidateAlgorithmsShowing(set, nullptr, nullptr, false));
     EXPECT_EQ(calls[0], 1);
     EXPECT_EQ(calls[1], 0);
     EXPECT_EQ(calls[2], 0);
 
     // Valid algorithms are validated again only with force.
     set.GetAlgorithm(2)->Deselect();
-    EXPECT_TRUE(set.ValidateAlgorithms(nullptr, nullptr, false));
+    EXPECT_TRUE(ValidateAlgorithmsShowing(set, nullptr, nullptr, false));
     EXPECT_EQ(calls[1], 1);
-    EXPECT_TRUE(set.ValidateAlgorithms(nullptr, nullptr, false));
+    EXPECT_TRUE(ValidateAlgorithmsShowing(set, nullptr, nullptr, false));
     EXPECT_EQ(calls[1], 1);
-    EXPECT_TRUE(set.ValidateAlgorithms(nullptr, nullptr, true));
+    EXPECT_TRUE(ValidateAlgorithmsShowing(set, nullptr, nullptr, true));
     EXPECT_EQ(calls[1], 2);
     EXPECT_EQ(calls[2], 2);
     EXPECT_EQ(set.GetAlgorithm(5)->GetRelatedAlgorithm(), set.GetClsAlgorithm());
