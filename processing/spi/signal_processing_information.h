@@ -69,7 +69,6 @@ public:
     bool ReadFromFile(const std::string& path, CUserReport& report);
     // The same, showing the report at once, for the callers that have no report to pass on.
     bool WriteToFile(const std::string& path);
-    bool ReadFromFile(const std::string& path);
 
     CAlgorithm* GetAlgorithm(int index);
     const CAlgorithm* GetAlgorithm(int index) const;

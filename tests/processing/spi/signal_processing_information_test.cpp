@@ -6,6 +6,7 @@
 #include "processing/framework/unavailable_algorithm.h"
 #include "processing/spi/signal_processing_information.h"
 #include "processing/statistics/results_statistics_algorithm.h"
+#include "tests/support/spi_file_showing.h"
 #include "tests/support/algorithm_validation_showing.h"
 #include "tests/support/test_support.h"
 
@@ -142,7 +143,7 @@ TEST(SignalProcessingInformation, ASlotWithoutItsAlgorithmIsHeldUnavailable)
     const std::string path = box.Path("nea.spi");
     ASSERT_TRUE(WriteTextFile(path, "Script(Version_2.1)\r\n\r\n[GENERAL_PARAMETERS]\r\n1\r\n0\r\n\r\n"
                                     "[NEA_NOISE_PARAMETERS]\r\n"));
-    EXPECT_FALSE(set.ReadFromFile(path));
+    EXPECT_FALSE(ReadSpiFileShowing(set, path));
     EXPECT_EQ(box.recorder.BoxTexts(),
               std::vector<std::string>{"File " + path +
                                        " contains NEA Noise algorithm parameters, but this algorithm is not available "
@@ -150,7 +151,7 @@ TEST(SignalProcessingInformation, ASlotWithoutItsAlgorithmIsHeldUnavailable)
     // The results statistics slot has no section: blank lines are not one.
     box.recorder.Clear();
     ASSERT_TRUE(WriteTextFile(path, "Script(Version_2.1)\r\n\r\n[GENERAL_PARAMETERS]\r\n1\r\n0\r\n\r\n"));
-    EXPECT_TRUE(set.ReadFromFile(path));
+    EXPECT_TRUE(ReadSpiFileShowing(set, path));
     EXPECT_TRUE(box.recorder.BoxTexts().empty());
     EXPECT_EQ(dynamic_cast<const CUnavailableAlgorithm*>(CSignalProcessingInformation().GetAlgorithm(kNeaNoiseIndex)),
               nullptr);
