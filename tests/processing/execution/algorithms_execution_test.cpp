@@ -552,6 +552,33 @@ TEST_F(AlgorithmsExecution, PrepareBackgroundSizesTheSlotsAlignsTheBackgroundAnd
     EXPECT_EQ(execution.GetProgressCallback().GetController(), nullptr) << "the display ended";
 }
 
+// The background is aligned with the engine of the set's water-line alignment, and what the
+// preparation and that engine say reaches the step handler in the order it arose.
+TEST_F(AlgorithmsExecution, ThePreparationAlignsTheBackgroundWithTheSetsEngineAndReportsInOrder)
+{
+    std::vector<std::string> handed;
+    CAlgorithmsExecution run([&handed](const CUserReport& report) {
+        for (const CUserMessage& m : report.Messages()) handed.push_back(m.text);
+    });
+    CSignalProcessingInformation set;
+    set.SetAlgorithm(kWaterLineAlignmentIndex,
+                     std::make_unique<CWaterLineAlignmentAlgorithm>(std::make_shared<CRefusingAlignmentEngine>()));
+    set.GetAlgorithm(kWaterLineAlignmentIndex)->SetSelected(true);
+    set.SetAlgorithm(kClsIndex, std::make_unique<CFakeAlgorithm>("CLS", 8.0f, kRunSuccess, &fakes));
+    CInterferogram frame, backgroundFrame;
+    FillInterferogram(frame, WaterScene());
+    FillInterferogram(backgroundFrame, WaterScene(2e-5));
+    run.SetupFromSpectrum(0, "", &frame, set);
+    sandbox.recorder.Clear();
+    Slots slots;
+    ASSERT_TRUE(run.PrepareBackground(&backgroundFrame, slots.signal, slots.background, slots.absorbance,
+                                      slots.transmittance));
+    EXPECT_TRUE(run.GetReport().IsEmpty()) << "all of it was handed over";
+    EXPECT_EQ(handed, (std::vector<std::string>{"Calculating background single beam", "Aligning background single beam",
+                                                "engine refused", "Background single beam not aligned to water lines"}));
+    EXPECT_TRUE(sandbox.recorder.StatusTexts().empty()) << "the preparation shows nothing itself";
+}
+
 // A preparation that fails leaves the document's slots as they were, never empty.
 TEST_F(AlgorithmsExecution, AFailedPreparationLeavesEverySlotAsItWas)
 {
