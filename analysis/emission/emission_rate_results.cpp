@@ -8,6 +8,7 @@
 #include "core/util/string_printf.h"
 #include "platform/status_reporting.h"
 #include "platform/user_interaction.h"
+#include "platform/user_report.h"
 
 namespace {
 using record_layout::Member;
@@ -112,19 +113,19 @@ std::vector<uint8_t> CEmissionRateResultsFileHeader::Encode() const
     return bytes;
 }
 
-bool CEmissionRateResultsFileHeader::Write(CKavFile& file) const
+bool CEmissionRateResultsFileHeader::Write(CKavFile& file, CUserReport& report) const
 {
     try {
         const std::vector<uint8_t> bytes = Encode();
         if (!bytes.empty()) file.Write(bytes.data(), static_cast<unsigned>(bytes.size()));
         return true;
     } catch (const CFileException& e) {
-        ShowStatusMessage("Error writing emission rate results file header, " + GetFileExceptionText(e.m_cause), true);
+        report.StatusLine("Error writing emission rate results file header, " + GetFileExceptionText(e.m_cause), true);
         return false;
     }
 }
 
-bool CEmissionRateResultsFileHeader::Read(CKavFile& file)
+bool CEmissionRateResultsFileHeader::Read(CKavFile& file, CUserReport& report)
 {
     try {
         uint8_t head[kHeadSize];
@@ -134,7 +135,7 @@ bool CEmissionRateResultsFileHeader::Read(CKavFile& file)
         const int n = stored.chemicals;
         const int m = stored.receptors;
         if (n < 1 || m < 0) {
-            ShowStatusMessage(StringPrintf("Error reading the emission rate results file header, it holds %d "
+            report.StatusLine(StringPrintf("Error reading the emission rate results file header, it holds %d "
                                            "chemicals and %d receptors.",
                                            n, m),
                               true);
@@ -162,7 +163,7 @@ bool CEmissionRateResultsFileHeader::Read(CKavFile& file)
         parameters.receptors = receptors;
         return true;
     } catch (const CFileException& e) {
-        ShowStatusMessage("Error reading the emission rate results file header, " + GetFileExceptionText(e.m_cause),
+        report.StatusLine("Error reading the emission rate results file header, " + GetFileExceptionText(e.m_cause),
                           true);
         return false;
     }

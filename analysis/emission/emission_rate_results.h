@@ -31,10 +31,11 @@ public:
 
     // 0 without a chosen chemical, else 106 + 32 n + 42 m.
     int GetSize() const override;
-    bool Write(CKavFile& file) const override;
+    // Failures leave logged status lines in the report.
+    bool Write(CKavFile& file, CUserReport& report) const override;
     // Replaces the chosen chemicals, tracer, release rate and receptors; the plume geometry and
     // the offered chemicals stay. A head without chemicals, or with a negative count, is refused.
-    bool Read(CKavFile& file) override;
+    bool Read(CKavFile& file, CUserReport& report) override;
     std::unique_ptr<CResultsFileSubHeader> Clone() const override;
 
     std::vector<uint8_t> Encode() const;

@@ -7,6 +7,7 @@
 #include "core/util/record_layout.h"
 #include "core/util/registration_at_start.h"
 #include "platform/status_reporting.h"
+#include "platform/user_report.h"
 
 #include <algorithm>
 #include <cstring>
@@ -126,13 +127,13 @@ std::vector<uint8_t> CSpectralLibrarySearchResultsFileHeader::Encode() const
     return bytes;
 }
 
-bool CSpectralLibrarySearchResultsFileHeader::Write(CKavFile& file) const
+bool CSpectralLibrarySearchResultsFileHeader::Write(CKavFile& file, CUserReport& report) const
 {
     const std::vector<uint8_t> bytes = Encode();
     try {
         file.Write(bytes.data(), static_cast<unsigned>(bytes.size()));
     } catch (const CFileException& error) {
-        ShowStatusMessage("Error writing the spectral library search results file header, " +
+        report.StatusLine("Error writing the spectral library search results file header, " +
                               GetFileExceptionText(error.m_cause),
                           true);
         return false;
@@ -244,7 +245,7 @@ bool CSpectralLibrarySearchResultsFileHeader::Decode(const uint8_t* bytes, std::
     return ok;
 }
 
-bool CSpectralLibrarySearchResultsFileHeader::Read(CKavFile& file)
+bool CSpectralLibrarySearchResultsFileHeader::Read(CKavFile& file, CUserReport& report)
 {
     try {
         const uint64_t position = file.GetPosition();
@@ -281,12 +282,12 @@ bool CSpectralLibrarySearchResultsFileHeader::Read(CKavFile& file)
         std::size_t used = 0;
         std::string error;
         if (!DecodeFrom(bytes.data(), bytes.size(), used, error)) {
-            ShowStatusMessage("Error reading the spectral library search results file header, " + error, true);
+            report.StatusLine("Error reading the spectral library search results file header, " + error, true);
             return false;
         }
         file.Seek(static_cast<int64_t>(position + used), CFile::begin);
     } catch (const CFileException& error) {
-        ShowStatusMessage("Error reading the spectral library search results file header, " +
+        report.StatusLine("Error reading the spectral library search results file header, " +
                               GetFileExceptionText(error.m_cause),
                           true);
         return false;

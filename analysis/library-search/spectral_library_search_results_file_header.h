@@ -28,11 +28,12 @@ public:
     static constexpr int kRegionRecordSize = 16;
 
     int GetSize() const override;
-    bool Write(CKavFile& file) const override;
+    // Failures leave logged status lines in the report.
+    bool Write(CKavFile& file, CUserReport& report) const override;
     // Counts are checked against the bytes left before anything is allocated; a damaged
     // sub-header (counts beyond the file, a set naming a chemical twice, a role other than
     // 0 to 2) is reported and gives false.
-    bool Read(CKavFile& file) override;
+    bool Read(CKavFile& file, CUserReport& report) override;
     std::unique_ptr<CResultsFileSubHeader> Clone() const override;
 
     std::vector<uint8_t> Encode() const;

@@ -10,6 +10,7 @@
 #include "platform/status_reporting.h"
 #include "platform/string_table.h"
 #include "platform/user_interaction.h"
+#include "platform/user_report.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -130,26 +131,26 @@ std::vector<uint8_t> CNeaNoiseResultsFileHeader::Encode() const
     return bytes;
 }
 
-bool CNeaNoiseResultsFileHeader::Write(CKavFile& file) const
+bool CNeaNoiseResultsFileHeader::Write(CKavFile& file, CUserReport& report) const
 {
     try {
         const std::vector<uint8_t> bytes = Encode();
         file.Write(bytes.data(), static_cast<unsigned>(bytes.size()));
         return true;
     } catch (const CFileException& e) {
-        ShowStatusMessage("Error writing the NEA noise results file header, " + GetFileExceptionText(e.m_cause), true);
+        report.StatusLine("Error writing the NEA noise results file header, " + GetFileExceptionText(e.m_cause), true);
         return false;
     }
 }
 
-bool CNeaNoiseResultsFileHeader::Read(CKavFile& file)
+bool CNeaNoiseResultsFileHeader::Read(CKavFile& file, CUserReport& report)
 {
     try {
         uint8_t head[kHeadSize];
         ReadExactly(file, head, kHeadSize);
         const int count = kNeaRegionCount.Get(head);
         if (count < 0) {
-            ShowStatusMessage("Error reading the NEA noise results file header, the number of regions is negative.",
+            report.StatusLine("Error reading the NEA noise results file header, the number of regions is negative.",
                               true);
             return false;
         }
@@ -165,7 +166,7 @@ bool CNeaNoiseResultsFileHeader::Read(CKavFile& file)
         parameters = read;
         return true;
     } catch (const CFileException& e) {
-        ShowStatusMessage("Error reading the NEA noise results file header, " + GetFileExceptionText(e.m_cause), true);
+        report.StatusLine("Error reading the NEA noise results file header, " + GetFileExceptionText(e.m_cause), true);
         return false;
     }
 }

@@ -30,10 +30,11 @@ public:
     static constexpr int kRegionSize = 24;
 
     int GetSize() const override { return kHeadSize + kRegionSize * parameters.GetRegionCount(); }
-    bool Write(CKavFile& file) const override;
+    // Failures leave logged status lines in the report.
+    bool Write(CKavFile& file, CUserReport& report) const override;
     // The regions read replace the present ones (a different count empties the set first). A
     // negative count is refused.
-    bool Read(CKavFile& file) override;
+    bool Read(CKavFile& file, CUserReport& report) override;
     std::unique_ptr<CResultsFileSubHeader> Clone() const override;
 
     std::vector<uint8_t> Encode() const;

@@ -9,6 +9,7 @@
 #include "platform/status_reporting.h"
 #include "platform/string_table.h"
 #include "platform/user_interaction.h"
+#include "platform/user_report.h"
 
 #include <fstream>
 #include <new>
@@ -45,6 +46,8 @@ bool CNeuralNetworkAlgorithm::StoreResults(CResults& record)
         entries.push_back(std::move(entry));
     }
     record.SetNeuralNetworkResults(entries);
+    // Shown here: the chain has shown this run's Report() before it stores the results.
+    ShowAndClearUserReport(record.GetReport());
     return true;
 }
 

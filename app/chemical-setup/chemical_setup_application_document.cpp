@@ -27,22 +27,10 @@
 #include <QMdiArea>
 
 namespace {
-CChemicalSetupApplicationDocument::FramePlacer& Placer()
-{
-    static CChemicalSetupApplicationDocument::FramePlacer placer;
-    return placer;
-}
-
 bool RunSourceParametersSheet(CProcessingSourceParameters& parameters)
 {
     CProcessingSourceParametersSheet sheet(parameters, true, QApplication::activeWindow());
     return sheet.exec() == QDialog::Accepted;
-}
-
-CChemicalSetupApplicationDocument::SourceParametersEditor& SourceEditor()
-{
-    static CChemicalSetupApplicationDocument::SourceParametersEditor editor = RunSourceParametersSheet;
-    return editor;
 }
 
 std::string AskSaveAsPath(const std::string& title)
@@ -80,11 +68,9 @@ const std::vector<CChemicalSetupApplicationDocument::CDisplay>& CChemicalSetupAp
     return commands;
 }
 
-void CChemicalSetupApplicationDocument::SetFramePlacer(FramePlacer placer) { Placer() = std::move(placer); }
-
 void CChemicalSetupApplicationDocument::SetSourceParametersEditor(SourceParametersEditor editor)
 {
-    SourceEditor() = editor ? std::move(editor) : SourceParametersEditor(RunSourceParametersSheet);
+    m_sourceParametersEditor = editor ? std::move(editor) : SourceParametersEditor(RunSourceParametersSheet);
 }
 
 void CChemicalSetupApplicationDocument::SetSaveAsChooser(SaveAsChooser chooser)
@@ -92,7 +78,10 @@ void CChemicalSetupApplicationDocument::SetSaveAsChooser(SaveAsChooser chooser)
     m_saveAsChooser = chooser ? std::move(chooser) : SaveAsChooser(AskSaveAsPath);
 }
 
-CChemicalSetupApplicationDocument::CChemicalSetupApplicationDocument() : m_saveAsChooser(AskSaveAsPath) {}
+CChemicalSetupApplicationDocument::CChemicalSetupApplicationDocument()
+    : m_saveAsChooser(AskSaveAsPath), m_sourceParametersEditor(RunSourceParametersSheet)
+{
+}
 
 CChemicalSetupApplicationDocument::~CChemicalSetupApplicationDocument()
 {
@@ -157,7 +146,7 @@ bool CChemicalSetupApplicationDocument::OnCommand(int id)
     switch (id) {
     case ID_SETUP_PROCESSING_SOURCE:
         // The processing source is not part of the file: the document stays unmodified.
-        if (m_setup.GetProcessingSource() && SourceEditor()(m_setup.GetProcessingSource()->GetSourceParameters()))
+        if (m_setup.GetProcessingSource() && m_sourceParametersEditor(m_setup.GetProcessingSource()->GetSourceParameters()))
             UpdateAllViews(nullptr, EUpdateHint::kSetup);
         return true;
     case kIdSignalProcessingInformation:
@@ -213,8 +202,8 @@ CKavFrame* CChemicalSetupApplicationDocument::CreateWindow(const QString& window
     }
     frame->installEventFilter(this);
     m_frames.emplace_back(frame);
-    if (Placer()) {
-        Placer()(*frame);
+    if (m_framePlacer) {
+        m_framePlacer(*frame);
     } else {
         frame->PlaceInClient(QRect(0, 0, 900, 600));
         frame->show();
@@ -250,6 +239,8 @@ bool CChemicalSetupApplicationDocument::eventFilter(QObject* watched, QEvent* ev
 std::unique_ptr<CKavApplicationDocument> CChemicalSetupDocumentFactory::OpenChemicalSetupDocument(const std::string& path)
 {
     auto document = std::make_unique<CChemicalSetupApplicationDocument>();
+    document->SetFramePlacer(m_framePlacer);
+    document->SetSourceParametersEditor(m_sourceParametersEditor);
     if (!document->OnOpenDocument(path)) return nullptr;
     return document;
 }

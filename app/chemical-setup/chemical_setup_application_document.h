@@ -37,14 +37,14 @@ public:
     };
     static const std::vector<CDisplay>& DisplayCommands();
 
-    // Where a new frame goes: the program puts it in its document area; without a placer the
-    // frame stands alone, shown.
+    // Where this document's new frames go: the program puts them in its document area; without
+    // a placer a frame stands alone, shown.
     using FramePlacer = std::function<void(CKavFrame& frame)>;
-    static void SetFramePlacer(FramePlacer placer);
+    void SetFramePlacer(FramePlacer placer) { m_framePlacer = std::move(placer); }
     // What edits the processing source parameters ("Processing Source Parameters" sheet with
     // its "Spectral" and "Non Spectral" pages); true on OK. Empty restores the sheet.
     using SourceParametersEditor = std::function<bool(CProcessingSourceParameters& parameters)>;
-    static void SetSourceParametersEditor(SourceParametersEditor editor);
+    void SetSourceParametersEditor(SourceParametersEditor editor);
     // What asks this document for a file to save to when it has no path; empty when cancelled.
     // The persistent file dialog unless its owner sets another; empty restores the dialog.
     using SaveAsChooser = std::function<std::string(const std::string& title)>;
@@ -111,12 +111,27 @@ private:
     CChemicalSetupDocument m_setup;
     std::vector<QPointer<CKavFrame>> m_frames;
     SaveAsChooser m_saveAsChooser;
+    FramePlacer m_framePlacer;
+    SourceParametersEditor m_sourceParametersEditor;
 };
 
-// The factory the document windows open .spi files with.
+// The factory the document windows open .spi files with. Every document it makes gets the
+// frame placer and source parameters editor it holds at that moment.
 class CChemicalSetupDocumentFactory : public IChemicalSetupDocumentFactory {
 public:
     std::unique_ptr<CKavApplicationDocument> OpenChemicalSetupDocument(const std::string& path) override;
+
+    // The main frame's document area; none: the documents' frames stand alone.
+    void SetFramePlacer(CChemicalSetupApplicationDocument::FramePlacer placer) { m_framePlacer = std::move(placer); }
+    // None: the documents' own sheet.
+    void SetSourceParametersEditor(CChemicalSetupApplicationDocument::SourceParametersEditor editor)
+    {
+        m_sourceParametersEditor = std::move(editor);
+    }
+
+private:
+    CChemicalSetupApplicationDocument::FramePlacer m_framePlacer;
+    CChemicalSetupApplicationDocument::SourceParametersEditor m_sourceParametersEditor;
 };
 
 // What the program sets when it starts: the background check of the analysis setup, the name

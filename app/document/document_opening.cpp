@@ -22,6 +22,7 @@
 #include "platform/status_reporting.h"
 #include "platform/string_table.h"
 #include "platform/user_interaction.h"
+#include "platform/user_report.h"
 #include "reports/averaging/concentration_averager.h"
 
 #include <algorithm>
@@ -272,6 +273,7 @@ bool CDocumentOpening::OnOpenDocument(const std::string& path)
             return false;
         }
         if (!m_processing.resultHdr->Read(*m_processing.resultsFile)) {
+            ShowUserReport(m_processing.resultHdr->GetReport());
             m_processing.resultsFile->Abort();
             return false;
         }
@@ -534,6 +536,7 @@ bool CDocumentOpening::OpenNewFile(const std::string& path)
         }
         m_processing.resultHdr->SetSourceFileName(m_profile.sourceDataPath.substr(0, 259));
         if (m_doc.RunControl().IsResultsKindSaved() && m_processing.resultsFile->IsOpen() && !m_processing.resultHdr->Write(*m_processing.resultsFile)) {
+            ShowUserReport(m_processing.resultHdr->GetReport());
             ShowMessage(LoadStringResource(kTextWritingResultsHeader) + "\n\n" + path);
             AbandonCreation(*m_processing.resultsFile);
             return false;

@@ -6,6 +6,7 @@
 #include "core/util/kav_file.h"
 #include "devices/diagnostics/cal_gas.h"
 #include "devices/diagnostics/peak_amplitude_search.h"
+#include "platform/user_report.h"
 #include "processing/execution/algorithms_execution.h"
 #include "reports/averaging/concentration_averager.h"
 
@@ -24,5 +25,8 @@ CDocumentProcessing::~CDocumentProcessing() = default;
 
 bool CDocumentProcessing::ReadResultsRecord(int frame)
 {
-    return results && resultsFile->IsOpen() && results->ReadFrame(*resultsFile, frame);
+    if (!results || !resultsFile->IsOpen()) return false;
+    const bool read = results->ReadFrame(*resultsFile, frame);
+    ShowAndClearUserReport(results->GetReport());
+    return read;
 }

@@ -24,6 +24,7 @@
 #include "platform/status_reporting.h"
 #include "platform/string_table.h"
 #include "platform/user_interaction.h"
+#include "platform/user_report.h"
 #include "devices/diagnostics/peak_amplitude_search.h"
 #include "processing/alignment/water_line_alignment_algorithm.h"
 #include "processing/background-filter/adaptive_background_filtering_algorithm.h"
@@ -187,7 +188,10 @@ bool CDocumentSetup::InitializeProcessing()
     CFrequencyRange range = GetFrequencyRange(source->GetSourceParameters());
     if (needsBackground) {
         m_profile.backgroundPath = execution.GetBackgroundPath();
-        if (m_DataToSave.CheckPathAgainstKinds(m_profile.backgroundPath, true, "background file"))
+        CUserReport sharedPath;
+        const bool shared = m_DataToSave.CheckPathAgainstKinds(m_profile.backgroundPath, sharedPath, "background file");
+        ShowUserReport(sharedPath);
+        if (shared)
             return false;
         int kind = 0;
         CFileException error;

@@ -15,6 +15,7 @@
 #include "platform/status_reporting.h"
 #include "platform/string_table.h"
 #include "platform/user_interaction.h"
+#include "platform/user_report.h"
 
 #include <cstdio>
 #include <utility>
@@ -130,7 +131,9 @@ bool CFrameWriter::SaveFrameResults()
         ShowFileIoError(kTextSeekEnd, path, error.m_cause);
         return false;
     }
-    if (!m_processing.results->WriteRecord(file)) {
+    const bool recordWritten = m_processing.results->WriteRecord(file);
+    ShowAndClearUserReport(m_processing.results->GetReport());
+    if (!recordWritten) {
         ShowMessage(LoadStringResource(kTextWritingResults) + "\n\n" + path);
         m_link.stop("Stop since writing results failed");
         return false;
@@ -153,6 +156,7 @@ bool CFrameWriter::SaveFrameResults()
         headerWritten = m_processing.resultHdr->Write(file);
     }
     if (!headerWritten) {
+        ShowUserReport(m_processing.resultHdr->GetReport());
         ShowMessage(LoadStringResource(kTextWritingResultsHeader));
         return false;
     }

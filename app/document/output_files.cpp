@@ -22,6 +22,7 @@
 #include "platform/status_reporting.h"
 #include "platform/string_table.h"
 #include "platform/user_interaction.h"
+#include "platform/user_report.h"
 #include "processing/execution/algorithms_execution.h"
 #include "reports/averaging/concentration_averager.h"
 #include "reports/summaries/concentration_history.h"
@@ -86,7 +87,11 @@ bool ReplaceFileWithoutRecords(CKavFile& file, const CResultHdr& header)
         if (length > 0) {
             CResultHdr onFile;
             file.SeekToBegin();
-            if (!onFile.Read(file) || onFile.GetRecordCount() != 0 || length > onFile.GetSizeOnFile())
+            if (!onFile.Read(file)) {
+                ShowUserReport(onFile.GetReport());
+                return true;
+            }
+            if (onFile.GetRecordCount() != 0 || length > onFile.GetSizeOnFile())
                 return true;
         }
     } catch (const CFileException&) {
@@ -155,6 +160,7 @@ bool COutputFiles::MatchHeaderToCheckpoint(CKavFile& file, int fileKind, const s
             header.SetRecordCount(file.GetSavedFrameCount());
             file.SeekToBegin();
             if (!header.Write(file)) {
+                ShowUserReport(header.GetReport());
                 ShowMessage(LoadStringResource(kTextWritingResultsHeader));
                 return false;
             }
@@ -606,7 +612,10 @@ bool COutputFiles::CheckOutputPaths(bool askToReplace)
     }
     if (!m_profile.backgroundPath.empty())
         others.emplace_back("background file", m_profile.backgroundPath);
-    if (m_DataToSave.CheckRunPathsDistinct(others, true, sourceKind)) {
+    CUserReport sharedPath;
+    const bool shared = m_DataToSave.CheckRunPathsDistinct(others, sharedPath, sourceKind);
+    ShowUserReport(sharedPath);
+    if (shared) {
         WriteStatusLog("The run's files were not made: a saved path names a file the run does not own");
         return false;
     }
@@ -641,6 +650,7 @@ bool COutputFiles::StartOutputFiles()
             return false;
         }
         if (!m_processing.resultHdr->Write(*m_processing.resultsFile)) {
+            ShowUserReport(m_processing.resultHdr->GetReport());
             CloseQuietly(*m_processing.resultsFile);
             return false;
         }
@@ -650,9 +660,12 @@ bool COutputFiles::StartOutputFiles()
         }
         m_reads.SetModifiedFlag();
     }
-    return m_DataToSave.OpenSpectrumOutputFiles(m_spectra.processingSource, m_spectra.signalInterferogram.get(),
-                                                m_spectra.backgroundSingleBeam.get(), m_spectra.signalSingleBeam.get(),
-                                                m_spectra.absorbance.get(), m_spectra.transmittance.get());
+    CUserReport report;
+    const bool opened = m_DataToSave.OpenSpectrumOutputFiles(
+        m_spectra.processingSource, m_spectra.signalInterferogram.get(), m_spectra.backgroundSingleBeam.get(),
+        m_spectra.signalSingleBeam.get(), m_spectra.absorbance.get(), m_spectra.transmittance.get(), report);
+    ShowUserReport(report);
+    return opened;
 }
 
 bool COutputFiles::FindFreeAutomaticFileNames(CDataToSave& table)

@@ -9,6 +9,7 @@
 #include "macro/macro_execution.h"
 #include "platform/status_reporting.h"
 #include "platform/user_interaction.h"
+#include "platform/user_report.h"
 #include "processing/cls_setup/chemical_record_set.h"
 #include "processing/execution/algorithms_execution.h"
 #include "reports/averaging/concentration_averager.h"
@@ -156,12 +157,13 @@ bool CKavMacroProcedures::CreateCollectionDocument(SNewDocumentRequest& request,
                                                    const std::string& documentPath, const std::string& dataPath,
                                                    const SAutomaticFileNaming& naming)
 {
-    // Both checks answer true when they found a fault (and have shown it); with automatic
-    // naming the paths come later.
+    // Both checks answer true when they found a fault (shown here); with automatic naming the
+    // paths come later.
     const CDataToSave& table = request.dataToSave;
-    if (!naming.enabled && table.CheckFilePathsSpecified(true))
-        return false;
-    if (table.CheckFilePathsDistinct(true))
+    CUserReport report;
+    const bool fault = (!naming.enabled && table.CheckFilePathsSpecified(report)) || table.CheckFilePathsDistinct(report);
+    ShowUserReport(report);
+    if (fault)
         return false;
     request.documentPath = GetFullPath(documentPath);
     request.dataPath = GetFullPath(dataPath);
@@ -305,7 +307,9 @@ bool CKavMacroProcedures::NewCollectAndProcess(const SNewCollectAndProcessArgume
 {
     SNewDocumentRequest request;
     CDataToSave& table = request.dataToSave;
-    table.ParseKindList(arguments.dataToSaveList);
+    CUserReport kinds;
+    table.ParseKindList(arguments.dataToSaveList, kinds);
+    ShowUserReport(kinds);
     table.SetSavePolicy(arguments.framesToSave);
     return CreateCollectionDocument(request, 2, table.GetFilePath(kSaveResults), table.GetFilePath(kSaveInterferogram),
                                     arguments.naming);
@@ -326,11 +330,16 @@ bool CKavMacroProcedures::NewProcessDataFromFile(const SNewProcessDataFromFileAr
 {
     SNewDocumentRequest request;
     CDataToSave& table = request.dataToSave;
-    table.ParseKindList(arguments.dataToSaveList);
+    CUserReport kinds;
+    table.ParseKindList(arguments.dataToSaveList, kinds);
+    ShowUserReport(kinds);
     table.SetSavePolicy(arguments.framesToSave);
     table.SetSelected(kSaveInterferogram, false);
     table.SetProcessingSourceFile(arguments.sourceFilePath);
-    if (table.CheckFilePathsSpecified(true) || table.CheckFilePathsDistinct(true))
+    CUserReport paths;
+    const bool fault = table.CheckFilePathsSpecified(paths) || table.CheckFilePathsDistinct(paths);
+    ShowUserReport(paths);
+    if (fault)
         return false;
     const std::string source = GetFullPath(arguments.sourceFilePath);
     if (!m_host.ValidateProcessingSourceFile(source))

@@ -18,7 +18,6 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <mutex>
 
 namespace {
 
@@ -50,7 +49,7 @@ constexpr auto kHardwareFields = record_layout::Fields<Header::kSize>(
     Member(Number<int16_t>{158}, &Hardware::weatherIoStatus));
 static_assert(record_layout::FitAndDoNotOverlap(Header::kSize, kHeaderFields, kHardwareFields));
 
-// Where a record write is held for the tests' hook: between the state and the next index.
+// Where a record write is held for its mid-write hook: between the state and the next index.
 constexpr size_t kRecordNextIndex = 262;
 
 constexpr auto kRecordFields = record_layout::Fields<Record::kSize>(
@@ -61,8 +60,6 @@ constexpr auto kRecordFields = record_layout::Fields<Record::kSize>(
     Member(Number<float>{284}, &Record::m_fThreshold));
 static_assert(kRecordFields.FitAndDoNotOverlap());
 
-std::mutex g_hookMutex;
-std::function<void()> g_recordWriteHook;
 std::atomic<int> g_readerLockWait{CRemoteAccessDefinitionFile::kLockWaitMs};
 
 bool EqualNoCase(const std::string& a, const std::string& b)
@@ -226,21 +223,16 @@ void CRemoteAccessRecord::Decode(const std::array<uint8_t, kSize>& b)
     kRecordFields.Read(b.data(), *this);
 }
 
-bool CRemoteAccessRecord::Write(CKavFile& file) const
+bool CRemoteAccessRecord::Write(CKavFile& file, const std::function<void()>& midWrite) const
 {
     const std::array<uint8_t, kSize> bytes = Encode();
-    std::function<void()> hook;
-    {
-        std::lock_guard<std::mutex> guard(g_hookMutex);
-        hook = g_recordWriteHook;
-    }
     try {
         const uint64_t position = file.GetPosition();
         CFileRangeLock lock(file, position, kSize, true, CRemoteAccessDefinitionFile::kLockWaitMs);
-        if (hook) {
+        if (midWrite) {
             // Held between the state and the next index, where a torn record misleads most.
             file.Write(bytes.data(), kRecordNextIndex);
-            hook();
+            midWrite();
             file.Write(bytes.data() + kRecordNextIndex, kSize - kRecordNextIndex);
         } else {
             file.Write(bytes.data(), kSize);
@@ -273,12 +265,6 @@ bool CRemoteAccessRecord::Read(CKavFile& file)
 }
 
 // --- file -----------------------------------------------------------------------------------------
-
-void CRemoteAccessDefinitionFile::SetRecordWriteHook(std::function<void()> hook)
-{
-    std::lock_guard<std::mutex> guard(g_hookMutex);
-    g_recordWriteHook = std::move(hook);
-}
 
 void CRemoteAccessDefinitionFile::SetReaderLockWait(int milliseconds) { g_readerLockWait = milliseconds; }
 int CRemoteAccessDefinitionFile::GetReaderLockWait() { return g_readerLockWait; }
@@ -331,7 +317,7 @@ int CRemoteAccessDefinitionFile::CloseRecordsOfDeadRuns()
             // Closed in place; its links and beam block stay as the run left them.
             record.m_nState = CRemoteAccessRecord::kClosed;
             Seek(RecordOffsetFromIndex(index), begin);
-            if (!record.Write(*this)) break;
+            if (!record.Write(*this, m_recordWriteHook)) break;
             ++closed;
         }
         if (closed > 0) Flush();
@@ -488,7 +474,7 @@ int CRemoteAccessDefinitionFile::WriteRecord(const std::string& path, int state,
         record.m_fAmplitude = 0.0f;
         record.m_fThreshold = 0.0f;
     }
-    record.Write(*this);
+    record.Write(*this, m_recordWriteHook);
     try {
         Flush();
     } catch (const CFileException& e) {

@@ -98,9 +98,10 @@ public:
     std::array<uint8_t, kSize> Encode() const;
     void Decode(const std::array<uint8_t, kSize>& bytes);
 
-    // Writes at the file's position. A file exception: "Error writing the remote access
+    // Writes at the file's position; a midWrite given runs between the state and the next
+    // index, the file's range lock held. A file exception: "Error writing the remote access
     // record, " + cause (logged), false.
-    bool Write(CKavFile& file) const;
+    bool Write(CKavFile& file, const std::function<void()>& midWrite = {}) const;
     // Reads at the file's position under a read lock. Fewer bytes: false without a message; a
     // file exception: "Error reading the remote access record, " + cause (logged), false; a lock
     // that could not be had: false and IsBusy().
@@ -177,9 +178,9 @@ public:
 
     CRemoteAccessDefinitionFileHeader m_Header;
 
-    // A hook that runs halfway through each record write, between the state and the next index
-    // (tests hold the writer there).
-    static void SetRecordWriteHook(std::function<void()> hook);
+    // What runs halfway through each record this file writes, between the state and the next
+    // index (tests hold the writer there); none by default.
+    void SetRecordWriteHook(std::function<void()> hook) { m_recordWriteHook = std::move(hook); }
     // How long readers wait for a lock (tests shorten it).
     static void SetReaderLockWait(int milliseconds);
     static int GetReaderLockWait();
@@ -192,4 +193,5 @@ private:
     std::string m_strActivePath;
     std::function<const CHardwareState*()> m_hardwareState;
     std::function<bool(const std::string&, CBeamBlockData&)> m_beamBlocks;
+    std::function<void()> m_recordWriteHook;
 };

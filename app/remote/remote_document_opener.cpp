@@ -76,7 +76,10 @@ bool CRemoteDocumentOpener::IsEmptyResultsFile(const std::string& path, bool use
         CFileRangeLock lock(file, 0, CResultHdr::kBlockSize, false, CRemoteAccessDefinitionFile::GetReaderLockWait());
         // Held by the station: the header is being written, the file counts as not ready yet.
         if (!lock.IsHeld()) return true;
-        if (!header.Read(file)) return false;
+        if (!header.Read(file)) {
+            ShowUserReport(header.GetReport());
+            return false;
+        }
     }
     if (header.GetRecordCount() == 0) return true;
     // A header that counts a record not yet on the file: not yet.

@@ -205,7 +205,10 @@ bool CRemoteFollowing::RefreshResults(CKavDoc& document, const std::string& defi
         } catch (const CFileException&) {
             return false;
         }
-        if (!header.Read(results)) return false;
+        if (!header.Read(results)) {
+            ShowUserReport(header.GetReport());
+            return false;
+        }
     }
     // A header that counts records not yet on the file (a cache behind the station's writes)
     // counts only the whole records that are there.
@@ -246,7 +249,10 @@ bool CRemoteFollowing::RefreshResults(CKavDoc& document, const std::string& defi
 
     const int count = document.Reads().GetFrameCount();
     for (int frame = previousLast + 1; frame <= count; ++frame) {
-        if (!document.Reads().GetResults() || !document.Reads().GetResults()->ReadFrame(results, frame)) {
+        CResults* frameResults = document.Reads().GetResults();
+        const bool read = frameResults && frameResults->ReadFrame(results, frame);
+        if (frameResults) ShowAndClearUserReport(frameResults->GetReport());
+        if (!read) {
             document.RunControl().StopProcessing("Read results failed for remote access update", true);
             return false;
         }

@@ -164,10 +164,9 @@ CMainFrame::~CMainFrame()
     // The log goes with the frame; nothing may write to it afterwards.
     if (GetStatusLogSink() == m_StatusMessageLog.get()) m_ui.SetStatusLogSink(nullptr);
     if (GetDeviceDisplays() == m_deviceWindows.get()) m_ui.SetDeviceDisplays(nullptr);
-    CWarningSources warningSources = GetWarningSources();
+    CWarningSources& warningSources = m_warningWindows->Sources();
     warningSources.stationComputerName = nullptr;
     warningSources.openDocuments = nullptr;
-    SetWarningSources(std::move(warningSources));
     m_ui.SetStatusViewClientRectSource(nullptr);
     m_ui.SetSaveFilePromptParent(nullptr);
 }
@@ -203,7 +202,7 @@ bool CMainFrame::Create()
     m_warningWindows->CreateWarningWindows();
     m_deviceWindows->CreateHardwareStatesWindow();
     m_warningWindows->CreateDiagnostics();
-    CWarningSources warningSources = GetWarningSources();
+    CWarningSources& warningSources = m_warningWindows->Sources();
     warningSources.stationComputerName = [this](const std::string& key) {
         const CRemoteViewEntry* entry = m_remoteViews.Lookup(key);
         return entry ? entry->computerName : std::string();
@@ -215,7 +214,6 @@ bool CMainFrame::Create()
                 documents.push_back(&document->Reads());
         return documents;
     };
-    SetWarningSources(std::move(warningSources));
     m_ui.SetStatusViewClientRectSource([this] { return GetMdiClientRect(); });
     m_documents->UpdateDocumentCommands();
     new CHelpKey(this);

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+class CChemicalSetupDocumentFactory;
 class CDisplayElementColors;
 class CEmissionRateSetupPages;
 class CMemoryPool;
@@ -21,7 +22,6 @@ class CScopedUserInteraction;
 class CSelectedTimeZone;
 class CSettingsStore;
 class IChemicalRecordSet;
-class IChemicalSetupDocumentFactory;
 class IClsSetupEditor;
 class IDeviceDisplays;
 class IDocumentDialogs;
@@ -58,6 +58,9 @@ public:
     // The Qt interaction when one was given, else null.
     CQtUserInteraction* UserInteraction() const { return m_parts.userInteraction.get(); }
     CMemoryPool* MemoryPool() const { return m_parts.memoryPool.get(); }
+    // The chemical setup document factory made and installed here: the main frame gives it
+    // the placer of the documents' frames, a test the editors the documents open.
+    CChemicalSetupDocumentFactory& ChemicalSetupDocuments() const { return *m_chemicalSetupFactory; }
 
     // The hooks that need the main window or one of its parts; null (or Remove...) takes each
     // out again.
@@ -98,7 +101,7 @@ private:
     CMemoryPool* m_previousPool = nullptr;
     ILongWorkBox* m_previousLongWorkBox = nullptr;
     std::unique_ptr<CEmissionRateSetupPages> m_emissionPages;
-    IChemicalSetupDocumentFactory* m_chemicalSetupFactory = nullptr;
+    CChemicalSetupDocumentFactory* m_chemicalSetupFactory = nullptr;
     // What was installed through the object, to take out at its end while still in place.
     IDeviceDisplays* m_deviceDisplays = nullptr;
     IProgressToolBar* m_progressToolBar = nullptr;

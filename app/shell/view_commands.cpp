@@ -167,12 +167,26 @@ CViewCommands::~CViewCommands() = default;
 
 void CViewCommands::RemoveHandlers()
 {
-    CKavView::SetContextMenuHandler(nullptr);
-    CChemicalSetupApplicationDocument::SetFramePlacer(nullptr);
+    if (DocumentWindows()) DocumentWindows()->SetViewContextMenuHandler(nullptr);
+    m_frame.UiServices().ChemicalSetupDocuments().SetFramePlacer(nullptr);
     if (&FutureScanTimeWarning() == m_futureScanTimeWarning.get()) m_frame.UiServices().SetFutureScanTimeWarning(nullptr);
 }
 
 CDocumentWindows* CViewCommands::DocumentWindows() const { return m_frame.Documents().GetDocumentWindows(); }
+
+std::function<void(CKavView& view, const QPoint& globalPos)> CViewCommands::ContextMenuHandler()
+{
+    // The views may outlast this object while the frame goes; then they show none.
+    return [commands = QPointer<CViewCommands>(this)](CKavView& view, const QPoint& at) {
+        if (!commands) return;
+        std::unique_ptr<QMenu> menu(commands->BuildContextMenu(view, &commands->m_frame));
+        if (!menu) return;
+        // Its commands go to this view, even if another window became active meanwhile.
+        commands->m_contextView = &view;
+        menu->exec(at);
+        if (commands) commands->m_contextView = nullptr;
+    };
+}
 
 QAction* CViewCommands::AddViewCommand(QMenu* menu, unsigned id, const QString& text, unsigned kinds)
 {
@@ -313,16 +327,9 @@ void CViewCommands::CreateViewCommands(QMenuBar* bar, QMenu* file, QMenu* view, 
         }
 
     connect(m_frame.GetMdiArea(), &QMdiArea::subWindowActivated, this, [this] { FollowActiveView(); });
-    CKavView::SetContextMenuHandler([this](CKavView& view, const QPoint& at) {
-        std::unique_ptr<QMenu> menu(BuildContextMenu(view, &m_frame));
-        if (!menu) return;
-        // Its commands go to this view, even if another window became active meanwhile.
-        m_contextView = &view;
-        menu->exec(at);
-        m_contextView = nullptr;
-    });
+    if (DocumentWindows()) DocumentWindows()->SetViewContextMenuHandler(ContextMenuHandler());
     // The chemical setup's further windows go into the document area, as every document's do.
-    CChemicalSetupApplicationDocument::SetFramePlacer([this](CKavFrame& setupFrame) {
+    m_frame.UiServices().ChemicalSetupDocuments().SetFramePlacer([this](CKavFrame& setupFrame) {
         AddViewFrame(&setupFrame, setupFrame.GetViewName(), true);
         m_frame.GetMdiArea()->setActiveSubWindow(&setupFrame);
     });
@@ -507,6 +514,7 @@ QRect CViewCommands::GetUncoveredClientRect() const
 void CViewCommands::AddViewFrame(CKavFrame* frame, const QString& viewName, bool show)
 {
     m_frame.GetMdiArea()->addSubWindow(frame);
+    if (CKavView* view = frame->GetKavView()) view->SetContextMenuHandler(ContextMenuHandler());
     frame->SetViewName(viewName);
     frame->PlaceInClient(m_frame.GetMdiClientRect());
     frame->SetViewTitle();

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QRect>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -33,8 +34,9 @@ public:
     ~CViewCommands() override;
 
     // Builds the view commands into the menu bar and the File, View and Window popups, and
-    // installs the views' context menu, the chemical setup's window placer and the future scan
-    // time warning; RemoveHandlers takes those three out again.
+    // gives the document windows the views' context menu, the chemical setup documents their
+    // window placer and installs the future scan time warning; RemoveHandlers takes those three
+    // out again.
     void CreateViewCommands(QMenuBar* bar, QMenu* file, QMenu* view, QMenu* window);
     void RemoveHandlers();
 
@@ -60,7 +62,7 @@ public:
     void OnFilePrintSetup();
 
     // Puts a document window into the document area under its view name, placed by that name
-    // and titled; shown unless it is a hidden one.
+    // and titled, its view with the context menu; shown unless it is a hidden one.
     void AddViewFrame(CKavFrame* frame, const QString& viewName, bool show);
     // The frame's client area less the tool bar, the status bar and the hardware states band
     // while they are shown.
@@ -72,6 +74,8 @@ private:
     void UpdateWindowList(QMenu* window);
     void FollowActiveView();
     CDocumentWindows* DocumentWindows() const;
+    // What shows a view's context menu: BuildContextMenu's menu, its commands to that view.
+    std::function<void(CKavView& view, const QPoint& globalPos)> ContextMenuHandler();
 
     CMainFrame& m_frame;
     // The view commands with the document kinds that show each (bit 0 data, bit 1 setup).

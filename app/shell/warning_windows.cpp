@@ -76,9 +76,9 @@ CWarningWindows::~CWarningWindows() = default;
 
 void CWarningWindows::CreateWarningWindows()
 {
-    m_wndSaturationWarning = new CSaturationWarningWindow();
+    m_wndSaturationWarning = new CSaturationWarningWindow(m_sources);
     m_wndSaturationWarning->Create(&m_frame);
-    m_wndDetectedChemicals = new CDetectedChemicalsWindow();
+    m_wndDetectedChemicals = new CDetectedChemicalsWindow(m_sources);
     m_wndDetectedChemicals->Create(&m_frame);
 }
 
@@ -100,7 +100,7 @@ void CWarningWindows::CreateDiagnostics()
             for (CKavDoc* document : manager->GetDocuments())
                 if (document && CBeamBlockCollection::MakeKey(document->Reads().GetPathName()) ==
                                     CBeamBlockCollection::MakeKey(path))
-                    return WarningDocumentLabel(document->Reads()).toStdString();
+                    return WarningDocumentLabel(m_sources, document->Reads()).toStdString();
         std::string resolved = path;
         GetShellResolvedPath(path, resolved);
         return m_station->Windows().FormatViewTitle(GetPathFileName(resolved), std::string());
@@ -129,9 +129,7 @@ void CWarningWindows::CreateDiagnostics()
     m_frame.UiServices().SetInterferogramEnvironment(m_interferogramEnvironment.get());
 
     // The saturation window's sound goes through the sound configuration as well.
-    CWarningSources sources = GetWarningSources();
-    sources.playSoundEvent = [this](int event, const std::string&) { m_frame.Options().GetSoundConfiguration().PlayEvent(event); };
-    SetWarningSources(std::move(sources));
+    m_sources.playSoundEvent = [this](int event, const std::string&) { m_frame.Options().GetSoundConfiguration().PlayEvent(event); };
 
     RegisterDiagnosticViews();
     m_frame.UiServices().InstallPeakAmplitudeSearch(&m_frame, std::make_unique<CDocumentPeakAmplitudeSearchSetup>());
@@ -146,9 +144,7 @@ void CWarningWindows::DestroyDiagnostics()
     m_frame.RemoteViewing().m_lookupBeamBlock = nullptr;
     m_frame.RemoteViewing().m_setRemoteBeamBlock = nullptr;
     m_frame.RemoteViewing().m_removeRemoteBeamBlock = nullptr;
-    CWarningSources sources = GetWarningSources();
-    sources.playSoundEvent = nullptr;
-    SetWarningSources(std::move(sources));
+    m_sources.playSoundEvent = nullptr;
 }
 
 void RegisterDiagnosticViews()

@@ -5,6 +5,8 @@
 // environment, with its sound); also the diagnostic views by class name and the dialogs of the
 // peak amplitude search.
 
+#include "views/warnings/warning_documents.h"
+
 #include <QObject>
 
 #include <functional>
@@ -39,6 +41,9 @@ public:
     CDetectedChemicalsWindow* GetDetectedChemicalsWindow() const { return m_wndDetectedChemicals; }
     CDriveFullWindow* GetDriveFullWindow() const { return m_wndDriveFull; }
     CBeamBlockWindow* GetBeamBlockWindow() const { return m_wndBeamBlock; }
+    // What the saturation and detected chemicals windows read of the station; the frame fills
+    // in the open documents and followed stations, the sound comes with the diagnostics.
+    CWarningSources& Sources() { return m_sources; }
     // The beam-block entry of a document: reported for every scan discarded as blocked, cleared
     // for every accepted scan and when the document stops.
     void ReportBeamBlock(const std::string& documentPath, float amplitude, float threshold);
@@ -55,6 +60,7 @@ private:
     CServiceSeams& m_seams;
     CStation* m_station;
     CRemoteViewCollection& m_remoteViews;
+    CWarningSources m_sources;
     CSaturationWarningWindow* m_wndSaturationWarning = nullptr;
     CDetectedChemicalsWindow* m_wndDetectedChemicals = nullptr;
     CDriveFullWindow* m_wndDriveFull = nullptr;

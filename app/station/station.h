@@ -84,7 +84,9 @@ public:
     ILiveCollection& LiveCollection() override { return m_live ? *m_live : m_noLive; }
     ISiteDevices& SiteDevices() override { return m_devices ? *m_devices : m_noDevices; }
     IRemoteFollowing& RemoteFollowing() override { return m_remote ? *m_remote : m_noRemote; }
-    // The following of another station (none: not there).
+    // The following of another station (none: not there). The shell's remote viewing makes it
+    // and gives it here because it closes a follower by posting File Close through the main
+    // frame's event queue and exists only from the frame's Create to its teardown.
     void SetRemoteFollowing(std::unique_ptr<IRemoteFollowing> remote) { m_remote = std::move(remote); }
     // A live collection made elsewhere, over a queue of its own (none: not there).
     void SetLiveCollection(std::unique_ptr<ILiveCollection> live)

@@ -492,6 +492,7 @@ CKavFrame* CDocumentWindows::MakeFrame(const QString& windowName, const QString&
     CKavView* rawView = view.get();
     rawView->SetViewTitle(windowName);
     rawView->SetDocument(doc);
+    rawView->SetContextMenuHandler(m_viewContextMenu);
     WatchLastView(rawView, doc);
 
     auto* frame = new CKavFrame;

@@ -53,6 +53,9 @@ public:
     // Who opens a remote access definition file (.rad) for viewing; without one such a file is
     // refused with a box.
     void SetRemoteDefinitionOpener(std::function<void(const std::string&)> opener) { m_remoteOpener = std::move(opener); }
+    // Who shows the context menu of the views made from now on (none: they show none).
+    using ViewContextMenuHandler = std::function<void(CKavView& view, const QPoint& globalPos)>;
+    void SetViewContextMenuHandler(ViewContextMenuHandler handler) { m_viewContextMenu = std::move(handler); }
     // File Open's list: paths of unknown extension are refused with a box, the rest opened.
     void OpenDocumentFiles(const std::vector<std::string>& paths);
     // The "Status" window, then the default windows of the document's kind, then Arrange All.
@@ -144,6 +147,7 @@ private:
     bool m_inDocumentCommand = false;
     QMetaObject::Connection m_activation;
     std::function<void(const std::string&)> m_remoteOpener;
+    ViewContextMenuHandler m_viewContextMenu;
     // Views that go after this object hear nothing of it.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

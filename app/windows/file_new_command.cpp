@@ -7,6 +7,7 @@
 #include "platform/status_reporting.h"
 #include "platform/string_table.h"
 #include "platform/user_interaction.h"
+#include "platform/user_report.h"
 
 #include <algorithm>
 #include <cctype>
@@ -119,7 +120,7 @@ CKavApplicationDocument* RunFileNew(CDocumentWindows& windows, IFileNewPrompts& 
     if (answers.automaticNaming) {
         if (!prompts.AskFolder("Automatic File Directory", folder))
             return nullptr;
-    } else if (!dataToSave.AskForMissingFilePaths()) {
+    } else if (!dataToSave.AskForMissingFilePaths(ShowUserReport)) {
         return nullptr;
     }
 

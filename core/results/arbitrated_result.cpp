@@ -4,6 +4,7 @@
 #include "core/util/file.h"
 #include "core/util/record_layout.h"
 #include "platform/status_reporting.h"
+#include "platform/user_report.h"
 
 #include <algorithm>
 #include <cstring>
@@ -62,7 +63,7 @@ void CArbitratedResult::FromBytes(const uint8_t* b)
     CArbitratedResultLayout::kFields.Read(b, *this);
 }
 
-bool CArbitratedResult::Write(CFile& file) const
+bool CArbitratedResult::Write(CFile& file, CUserReport& report) const
 {
     uint8_t bytes[kSize];
     ToBytes(bytes);
@@ -70,21 +71,21 @@ bool CArbitratedResult::Write(CFile& file) const
         file.Write(bytes, kSize);
         return true;
     } catch (const CFileException& e) {
-        ShowStatusMessage("Error writing arbitrated results, " + GetFileExceptionText(e.m_cause), true);
+        report.StatusLine("Error writing arbitrated results, " + GetFileExceptionText(e.m_cause), true);
         return false;
     }
 }
 
-bool CArbitratedResult::Read(CFile& file)
+bool CArbitratedResult::Read(CFile& file, CUserReport& report)
 {
     uint8_t bytes[kSize];
     try {
         if (file.Read(bytes, kSize) != kSize) {
-            ShowStatusMessage("Error reading arbitrated results, " + GetFileExceptionText(kFileEndOfFile), true);
+            report.StatusLine("Error reading arbitrated results, " + GetFileExceptionText(kFileEndOfFile), true);
             return false;
         }
     } catch (const CFileException& e) {
-        ShowStatusMessage("Error reading arbitrated results, " + GetFileExceptionText(e.m_cause), true);
+        report.StatusLine("Error reading arbitrated results, " + GetFileExceptionText(e.m_cause), true);
         return false;
     }
     FromBytes(bytes);

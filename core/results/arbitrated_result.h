@@ -7,6 +7,7 @@
 #include <string>
 
 class CFile;
+class CUserReport;
 
 class CArbitratedResult {
 public:
@@ -19,10 +20,10 @@ public:
                       int16_t belowDetectionLimit, int16_t invalid, int16_t saturated);
 
     static constexpr int GetRecordSize() { return kSize; }
-    // A file exception shows "Error writing arbitrated results, " / "Error reading arbitrated
-    // results, " with its cause (logged) and gives false.
-    bool Write(CFile& file) const;
-    bool Read(CFile& file);
+    // A file exception (or a short read) adds the logged status line "Error writing arbitrated
+    // results, " / "Error reading arbitrated results, " with its cause to the report; false.
+    bool Write(CFile& file, CUserReport& report) const;
+    bool Read(CFile& file, CUserReport& report);
     void ToBytes(uint8_t* bytes) const;
     void FromBytes(const uint8_t* bytes);
     // Name (30 characters), values and flags.

@@ -3,6 +3,7 @@
 #include "core/util/file.h"
 #include "core/util/record_layout.h"
 #include "platform/status_reporting.h"
+#include "platform/user_report.h"
 
 #include <cstring>
 
@@ -53,27 +54,27 @@ int16_t CClsResultRecord::GetStatus() const { return kStatus.Get(m_bytes.data())
 int16_t CClsResultRecord::GetInvalid() const { return kInvalid.Get(m_bytes.data()); }
 int16_t CClsResultRecord::GetSaturated() const { return kSaturated.Get(m_bytes.data()); }
 
-bool CClsResultRecord::Write(CFile& file) const
+bool CClsResultRecord::Write(CFile& file, CUserReport& report) const
 {
     try {
         file.Write(m_bytes.data(), kSize);
         return true;
     } catch (const CFileException& e) {
-        ShowStatusMessage("Error writing CLS results, " + GetFileExceptionText(e.m_cause), true);
+        report.StatusLine("Error writing CLS results, " + GetFileExceptionText(e.m_cause), true);
         return false;
     }
 }
 
-bool CClsResultRecord::Read(CFile& file)
+bool CClsResultRecord::Read(CFile& file, CUserReport& report)
 {
     try {
         if (file.Read(m_bytes.data(), kSize) != kSize) {
-            ShowStatusMessage("Error reading CLS results, " + GetFileExceptionText(kFileEndOfFile), true);
+            report.StatusLine("Error reading CLS results, " + GetFileExceptionText(kFileEndOfFile), true);
             return false;
         }
         return true;
     } catch (const CFileException& e) {
-        ShowStatusMessage("Error reading CLS results, " + GetFileExceptionText(e.m_cause), true);
+        report.StatusLine("Error reading CLS results, " + GetFileExceptionText(e.m_cause), true);
         return false;
     }
 }

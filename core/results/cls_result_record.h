@@ -10,6 +10,7 @@
 #include <vector>
 
 class CFile;
+class CUserReport;
 
 class CClsResultRecord {
 public:
@@ -25,11 +26,11 @@ public:
     static CClsResultRecord FromBytes(const uint8_t* bytes);
 
     static constexpr int GetRecordSize() { return kSize; }
-    // The 48 bytes at the file's position; a file exception (or a short read) shows the logged
-    // status message "Error writing CLS results, " / "Error reading CLS results, " with its
-    // cause and gives false.
-    bool Write(CFile& file) const;
-    bool Read(CFile& file);
+    // The 48 bytes at the file's position; a file exception (or a short read) adds the logged
+    // status line "Error writing CLS results, " / "Error reading CLS results, " with its cause
+    // to the report and gives false.
+    bool Write(CFile& file, CUserReport& report) const;
+    bool Read(CFile& file, CUserReport& report);
 
     const uint8_t* Bytes() const { return m_bytes.data(); }
     uint8_t* Bytes() { return m_bytes.data(); }

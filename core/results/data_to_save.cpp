@@ -12,7 +12,7 @@
 #include "core/util/path_utils.h"
 #include "core/util/string_printf.h"
 #include "platform/status_reporting.h"
-#include "platform/user_interaction.h"
+#include "platform/user_report.h"
 
 #include <algorithm>
 #include <cctype>
@@ -119,18 +119,18 @@ bool CDataToSave::IsPathUsedBy(const std::string& path, int kind) const
 
 // --- checks --------------------------------------------------------------------------------------
 
-bool CDataToSave::CheckFilePathsSpecified(bool showMessages) const
+bool CDataToSave::CheckFilePathsSpecified(CUserReport& report) const
 {
     bool missing = false;
     for (int k = 0; k < kDataKindsToSave; ++k) {
         if (!IsKindSaved(k) || !m_entries[k].filePath.empty()) continue;
         missing = true;
-        if (showMessages) ShowMessage("No file path specified for " + m_entries[k].kindName + " data.");
+        report.Box("No file path specified for " + m_entries[k].kindName + " data.");
     }
     return missing;
 }
 
-bool CDataToSave::CheckFilePathsDistinct(bool showMessages) const
+bool CDataToSave::CheckFilePathsDistinct(CUserReport& report) const
 {
     bool shared = false;
     for (int i = 0; i < kDataKindsToSave - 1; ++i) {
@@ -138,23 +138,21 @@ bool CDataToSave::CheckFilePathsDistinct(bool showMessages) const
         for (int j = i + 1; j < kDataKindsToSave; ++j) {
             if (!IsPathUsedBy(m_entries[i].filePath, j)) continue;
             shared = true;
-            if (showMessages)
-                ShowMessage("File path " + m_entries[i].filePath + " is specified as the file path for " +
-                            m_entries[i].kindName + " data and " + m_entries[j].kindName + " data.");
+            report.Box("File path " + m_entries[i].filePath + " is specified as the file path for " +
+                       m_entries[i].kindName + " data and " + m_entries[j].kindName + " data.");
         }
     }
     return shared;
 }
 
-bool CDataToSave::CheckPathAgainstKinds(const std::string& path, bool showMessages, const std::string& label) const
+bool CDataToSave::CheckPathAgainstKinds(const std::string& path, CUserReport& report, const std::string& label) const
 {
     bool used = false;
     for (int k = 0; k < kDataKindsToSave; ++k) {
         if (!IsPathUsedBy(path, k)) continue;
         used = true;
-        if (showMessages)
-            ShowMessage("The " + label + " path is the same as the file path specified for " + m_entries[k].kindName +
-                        " data.");
+        report.Box("The " + label + " path is the same as the file path specified for " + m_entries[k].kindName +
+                   " data.");
     }
     return used;
 }
@@ -175,7 +173,7 @@ bool IsSameFilePath(const std::string& a, const std::string& b)
 }
 
 bool CDataToSave::CheckRunPathsDistinct(const std::vector<std::pair<std::string, std::string>>& others,
-                                        bool showMessages, int exceptKind) const
+                                        CUserReport& report, int exceptKind) const
 {
     for (int k = 0; k < kDataKindsToSave; ++k) {
         if (k == exceptKind || !IsKindSaved(k) || m_entries[k].filePath.empty()) continue;
@@ -185,9 +183,8 @@ bool CDataToSave::CheckRunPathsDistinct(const std::vector<std::pair<std::string,
             if (j != exceptKind && IsKindSaved(j)) against.emplace_back(m_entries[j].kindName + " data file", m_entries[j].filePath);
         for (const auto& [label, other] : against) {
             if (!IsSameFilePath(path, other)) continue;
-            if (showMessages)
-                ShowMessage("The " + m_entries[k].kindName + " data file " + path + " is the same file as the " +
-                            label + " " + other + ". A run does not write over it: choose another path.");
+            report.Box("The " + m_entries[k].kindName + " data file " + path + " is the same file as the " + label +
+                       " " + other + ". A run does not write over it: choose another path.");
             return true;
         }
     }
@@ -223,7 +220,7 @@ bool CDataToSave::SetProcessingSourceFile(const std::string& path)
     return true;
 }
 
-void CDataToSave::ParseKindList(const std::string& text)
+void CDataToSave::ParseKindList(const std::string& text, CUserReport& report)
 {
     size_t pos = 0;
     while (pos < text.size()) {
@@ -237,10 +234,10 @@ void CDataToSave::ParseKindList(const std::string& text)
         int kind = -1;
         if (!isNumber || value < 0 || value >= kDataKindsToSave) {
             if (isNumber) {
-                ShowMessage(StringPrintf("Illegal data kind value = %d",
-                                         static_cast<int>(std::clamp<long>(value, INT32_MIN, INT32_MAX))));
+                report.Box(StringPrintf("Illegal data kind value = %d",
+                                        static_cast<int>(std::clamp<long>(value, INT32_MIN, INT32_MAX))));
             } else {
-                ShowMessage("Illegal data kind value = " + field);
+                report.Box("Illegal data kind value = " + field);
             }
         } else {
             kind = static_cast<int>(value);
@@ -254,7 +251,7 @@ void CDataToSave::ParseKindList(const std::string& text)
     }
 }
 
-bool CDataToSave::AskForMissingFilePaths()
+bool CDataToSave::AskForMissingFilePaths(const std::function<void(const CUserReport&)>& showRefusal)
 {
     for (int k = 0; k < kDataKindsToSave; ++k) {
         CDataToSaveEntry& entry = m_entries[k];
@@ -272,16 +269,19 @@ bool CDataToSave::AskForMissingFilePaths()
         while (entry.filePath.empty()) {
             std::string chosen, extension;
             if (!Prompt() || !Prompt()(prompt, chosen, extension)) return false;
+            CUserReport refusal;
             if (LowerCase(extension) != entry.extension) {
-                ShowMessage("Invalid file extension: A " + entry.extension + " file is required.");
+                refusal.Box("Invalid file extension: A " + entry.extension + " file is required.");
+                if (showRefusal) showRefusal(refusal);
                 continue;
             }
             int user = -1;
             for (int other = 0; other < kDataKindsToSave && user < 0; ++other)
                 if (IsPathUsedBy(chosen, other)) user = other;
             if (user >= 0) {
-                ShowMessage("File path " + chosen + " is already used as the file path for " +
+                refusal.Box("File path " + chosen + " is already used as the file path for " +
                             m_entries[user].kindName + " data.");
+                if (showRefusal) showRefusal(refusal);
                 continue;
             }
             entry.filePath = chosen;
@@ -301,7 +301,7 @@ bool CDataToSave::ApplyAutomaticFileNames(const CAutomaticFileNameScheduler* sch
 
 bool CDataToSave::OpenSpectrumOutputFiles(CSpectrum* source, CSpectrum* interferogram, CSpectrum* backgroundSingleBeam,
                                           CSpectrum* signalSingleBeam, CSpectrum* absorbance,
-                                          CSpectrum* transmittance)
+                                          CSpectrum* transmittance, CUserReport& report)
 {
     CSpectrum* spectra[] = {interferogram, backgroundSingleBeam, signalSingleBeam, absorbance, transmittance};
     for (int k = 0; k <= kSaveTransmittance; ++k) m_entries[k].spectrum = spectra[k];
@@ -322,7 +322,7 @@ bool CDataToSave::OpenSpectrumOutputFiles(CSpectrum* source, CSpectrum* interfer
         // A new file with its header appears whole (header written) or not at all.
         const bool whole = entry.create && entry.header;
         if (!(whole ? OpenForCreation(*file, entry.filePath, flags, &error) : file->Open(entry.filePath, flags, &error))) {
-            ShowFileIoErrorText("Error occurred opening file ", entry.filePath, error.m_cause);
+            report.FileError("Error occurred opening file ", entry.filePath, error.m_cause);
             return false;
         }
         if (entry.header) {
@@ -336,7 +336,7 @@ bool CDataToSave::OpenSpectrumOutputFiles(CSpectrum* source, CSpectrum* interfer
                 return false;
             }
             if (!CommitCreation(*file, flags, &error)) {
-                ShowFileIoErrorText("Error occurred opening file ", entry.filePath, error.m_cause);
+                report.FileError("Error occurred opening file ", entry.filePath, error.m_cause);
                 return false;
             }
         }

@@ -14,6 +14,7 @@
 
 class CResults;
 class CSpectrum;
+class CUserReport;
 
 enum EDataKindToSave : int {
     kSaveInterferogram = 0,
@@ -125,34 +126,40 @@ public:
     // without regard to letter case.
     bool IsPathUsedBy(const std::string& path, int kind) const;
 
-    // --- checks (each returns its finding and leaves the table unchanged) --------------------
+    // --- checks (each returns its finding, with a box for each finding in the report, and
+    // leaves the table unchanged) --------------------------------------------------------------
     // True when some saved kind has no path ("No file path specified for %s data.").
-    bool CheckFilePathsSpecified(bool showMessages) const;
+    bool CheckFilePathsSpecified(CUserReport& report) const;
     // True when two kinds share a path.
-    bool CheckFilePathsDistinct(bool showMessages) const;
+    bool CheckFilePathsDistinct(CUserReport& report) const;
     // True when some kind uses the path ("The %s path is the same as ...").
-    bool CheckPathAgainstKinds(const std::string& path, bool showMessages, const std::string& label) const;
+    bool CheckPathAgainstKinds(const std::string& path, CUserReport& report, const std::string& label) const;
     // A run never writes over a file that is not its own: every saved kind's path against the
     // other saved kinds' and against the run's other files (each a label and a path: the
     // source, the background ...), compared as the files they name. The first pair that names
-    // one file is shown naming both (when wanted); true when one was found. exceptKind (the
-    // source's own kind, whose file the run reads and never writes) is left out.
-    bool CheckRunPathsDistinct(const std::vector<std::pair<std::string, std::string>>& others, bool showMessages,
+    // one file is reported naming both; true when one was found. exceptKind (the source's own
+    // kind, whose file the run reads and never writes) is left out.
+    bool CheckRunPathsDistinct(const std::vector<std::pair<std::string, std::string>>& others, CUserReport& report,
                                int exceptKind = -1) const;
 
     // --- filling -----------------------------------------------------------------------------
     // Takes the source file's data kind from the file; false when it cannot be read.
     bool SetProcessingSourceFile(const std::string& path);
-    // "kind,path,kind,path," (macro form).
-    void ParseKindList(const std::string& text);
-    // Asks for the path of each saved kind that has none; false when the user cancels.
-    bool AskForMissingFilePaths();
+    // "kind,path,kind,path," (macro form); each kind that is no data kind leaves a box in the
+    // report.
+    void ParseKindList(const std::string& text, CUserReport& report);
+    // Asks for the path of each saved kind that has none; false when the user cancels. A path
+    // refused (wrong extension, used by another kind) is told through showRefusal before the
+    // question is asked again.
+    bool AskForMissingFilePaths(const std::function<void(const CUserReport&)>& showRefusal);
     // Default names for every saved kind from the scheduler's letter and folder; false when
     // there is no scheduler or it is not enabled.
     bool ApplyAutomaticFileNames(const CAutomaticFileNameScheduler* scheduler);
-    // Opens the output files of the spectrum kinds (Algorithms of the data-to-save table).
+    // Opens the output files of the spectrum kinds (Algorithms of the data-to-save table); a
+    // file that cannot be opened leaves its file-error box in the report.
     bool OpenSpectrumOutputFiles(CSpectrum* source, CSpectrum* interferogram, CSpectrum* backgroundSingleBeam,
-                                 CSpectrum* signalSingleBeam, CSpectrum* absorbance, CSpectrum* transmittance);
+                                 CSpectrum* signalSingleBeam, CSpectrum* absorbance, CSpectrum* transmittance,
+                                 CUserReport& report);
 
 private:
     bool IsValidKind(int kind) const { return kind >= 0 && kind < kDataKindsToSave; }

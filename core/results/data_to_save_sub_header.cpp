@@ -3,7 +3,7 @@
 #include "core/util/kav_file.h"
 #include "core/util/record_layout.h"
 #include "platform/status_reporting.h"
-#include "platform/user_interaction.h"
+#include "platform/user_report.h"
 
 #include <cstring>
 #include <vector>
@@ -82,7 +82,7 @@ void CDataToSaveResultsFileHeader::ToBytes(uint8_t* bytes) const
     }
 }
 
-bool CDataToSaveResultsFileHeader::Write(CKavFile& file) const
+bool CDataToSaveResultsFileHeader::Write(CKavFile& file, CUserReport& report) const
 {
     std::vector<uint8_t> bytes(kSize);
     ToBytes(bytes.data());
@@ -90,29 +90,29 @@ bool CDataToSaveResultsFileHeader::Write(CKavFile& file) const
         file.Write(bytes.data(), kSize);
         return true;
     } catch (const CFileException& e) {
-        ShowStatusMessage(kWriteError + GetFileExceptionText(e.m_cause), true);
+        report.StatusLine(kWriteError + GetFileExceptionText(e.m_cause), true);
         return false;
     }
 }
 
-bool CDataToSaveResultsFileHeader::Read(CKavFile& file)
+bool CDataToSaveResultsFileHeader::Read(CKavFile& file, CUserReport& report)
 {
     std::vector<uint8_t> bytes(kSize);
     try {
         if (file.Read(bytes.data(), kSize) != static_cast<unsigned>(kSize)) {
-            ShowStatusMessage(kReadError + GetFileExceptionText(kFileEndOfFile), true);
+            report.StatusLine(kReadError + GetFileExceptionText(kFileEndOfFile), true);
             return false;
         }
     } catch (const CFileException& e) {
-        ShowStatusMessage(kReadError + GetFileExceptionText(e.m_cause), true);
+        report.StatusLine(kReadError + GetFileExceptionText(e.m_cause), true);
         return false;
     }
     CDataToSaveHead head;
     kDataToSaveHeadFields.Read(bytes.data(), head);
     const int16_t count = static_cast<int16_t>(head.kindCount);
     if (count < 0 || count > kDataKindsToSave) {
-        ShowMessage("Error reading the data to save results file header:\nIt gives " + std::to_string(count) +
-                    " as its number of data kinds; at most 6 fit the header.");
+        report.Box("Error reading the data to save results file header:\nIt gives " + std::to_string(count) +
+                   " as its number of data kinds; at most 6 fit the header.");
         return false;
     }
     m_data.SetSavePolicy(head.savePolicy);

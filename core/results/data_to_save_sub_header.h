@@ -14,12 +14,12 @@ public:
     static std::unique_ptr<CDataToSaveResultsFileHeader> Create();
 
     int GetSize() const override { return kSize; }
-    // A file exception shows the logged status message "Error writing the data to save results
-    // file header, " with its cause and gives false.
-    bool Write(CKavFile& file) const override;
+    // A file exception leaves the logged status line "Error writing the data to save results
+    // file header, " with its cause in the report and gives false.
+    bool Write(CKavFile& file, CUserReport& report) const override;
     // Restores the trailer and, per record, the available and selected flags and the path. The
     // head's record count must be 0 to 6; the reader always moves past the whole 2108 bytes.
-    bool Read(CKavFile& file) override;
+    bool Read(CKavFile& file, CUserReport& report) override;
     std::unique_ptr<CResultsFileSubHeader> Clone() const override;
 
     // The bytes Write puts on file.

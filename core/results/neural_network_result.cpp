@@ -4,6 +4,7 @@
 #include "core/util/file.h"
 #include "core/util/record_layout.h"
 #include "platform/status_reporting.h"
+#include "platform/user_report.h"
 
 #include <algorithm>
 #include <cstring>
@@ -16,29 +17,27 @@ std::string Cut(const std::string& text, size_t maxChars)
 
 using Region = CNeuralNetworkRegionResult;
 
-
-
-bool WriteBytes(CFile& file, const uint8_t* bytes, unsigned n, const char* failure)
+bool WriteBytes(CFile& file, const uint8_t* bytes, unsigned n, const char* failure, CUserReport& report)
 {
     try {
         file.Write(bytes, n);
         return true;
     } catch (const CFileException& e) {
-        ShowStatusMessage(failure + GetFileExceptionText(e.m_cause), true);
+        report.StatusLine(failure + GetFileExceptionText(e.m_cause), true);
         return false;
     }
 }
 
-bool ReadBytes(CFile& file, uint8_t* bytes, unsigned n, const char* failure)
+bool ReadBytes(CFile& file, uint8_t* bytes, unsigned n, const char* failure, CUserReport& report)
 {
     try {
         if (file.Read(bytes, n) != n) {
-            ShowStatusMessage(failure + GetFileExceptionText(kFileEndOfFile), true);
+            report.StatusLine(failure + GetFileExceptionText(kFileEndOfFile), true);
             return false;
         }
         return true;
     } catch (const CFileException& e) {
-        ShowStatusMessage(failure + GetFileExceptionText(e.m_cause), true);
+        report.StatusLine(failure + GetFileExceptionText(e.m_cause), true);
         return false;
     }
 }
@@ -79,17 +78,17 @@ void CNeuralNetworkRegionResult::SetWeightFileName(const std::string& name)
     m_weightFile = Cut(name, 259);
 }
 
-bool CNeuralNetworkRegionResult::Write(CFile& file) const
+bool CNeuralNetworkRegionResult::Write(CFile& file, CUserReport& report) const
 {
     uint8_t b[kSize] = {};
     CNeuralNetworkRegionLayout::kFields.Write(*this, b);
-    return WriteBytes(file, b, kSize, "Error writing neural network region results, ");
+    return WriteBytes(file, b, kSize, "Error writing neural network region results, ", report);
 }
 
-bool CNeuralNetworkRegionResult::Read(CFile& file)
+bool CNeuralNetworkRegionResult::Read(CFile& file, CUserReport& report)
 {
     uint8_t b[kSize];
-    if (!ReadBytes(file, b, kSize, "Error reading neural network region results, ")) return false;
+    if (!ReadBytes(file, b, kSize, "Error reading neural network region results, ", report)) return false;
     FromBytes(b);
     return true;
 }
@@ -106,24 +105,24 @@ void CNeuralNetworkResult::SetName(const std::string& name)
     m_name = Cut(name, 63);
 }
 
-bool CNeuralNetworkResult::Write(CFile& file) const
+bool CNeuralNetworkResult::Write(CFile& file, CUserReport& report) const
 {
     uint8_t b[kHeadSize] = {};
     CNeuralNetworkResultLayout::kFields.Write(*this, b);
     CNeuralNetworkResultLayout::kRegionCount.Write(b, m_regions.size());
-    if (!WriteBytes(file, b, kHeadSize, "Error writing neural network results, ")) return false;
+    if (!WriteBytes(file, b, kHeadSize, "Error writing neural network results, ", report)) return false;
     for (const auto& region : m_regions)
-        if (!region.Write(file)) return false;
+        if (!region.Write(file, report)) return false;
     return true;
 }
 
-bool CNeuralNetworkResult::Read(CFile& file, int64_t maxBytes)
+bool CNeuralNetworkResult::Read(CFile& file, int64_t maxBytes, CUserReport& report)
 {
     uint8_t b[kHeadSize];
-    if (!ReadBytes(file, b, kHeadSize, "Error reading neural network results, ")) return false;
+    if (!ReadBytes(file, b, kHeadSize, "Error reading neural network results, ", report)) return false;
     const uint16_t m = CNeuralNetworkResultLayout::kRegionCount.Get(b);
     if (GetRecordSize(m) > maxBytes) {
-        ShowStatusMessage("Error reading neural network results, the result gives " + std::to_string(m) +
+        report.StatusLine("Error reading neural network results, the result gives " + std::to_string(m) +
                               " region results, more than its record holds. The results file is damaged.",
                           true);
         return false;
@@ -131,7 +130,7 @@ bool CNeuralNetworkResult::Read(CFile& file, int64_t maxBytes)
     CNeuralNetworkResultLayout::kFields.Read(b, *this);
     m_regions.assign(m, CNeuralNetworkRegionResult());
     for (auto& region : m_regions)
-        if (!region.Read(file)) return false;
+        if (!region.Read(file, report)) return false;
     return true;
 }
 

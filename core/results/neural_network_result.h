@@ -9,6 +9,7 @@
 #include <vector>
 
 class CFile;
+class CUserReport;
 
 class CNeuralNetworkRegionResult {
 public:
@@ -18,10 +19,11 @@ public:
     CNeuralNetworkRegionResult(const std::string& weightFile, float value);
 
     static constexpr int GetRecordSize() { return kSize; }
-    // A file exception shows "Error writing neural network region results, " / "Error reading
-    // neural network region results, " with its cause (logged) and gives false.
-    bool Write(CFile& file) const;
-    bool Read(CFile& file);
+    // A file exception (or a short read) adds the logged status line "Error writing neural
+    // network region results, " / "Error reading neural network region results, " with its
+    // cause to the report and gives false.
+    bool Write(CFile& file, CUserReport& report) const;
+    bool Read(CFile& file, CUserReport& report);
     // The same from the kSize bytes of a record in memory.
     void FromBytes(const uint8_t* bytes);
 
@@ -45,11 +47,12 @@ public:
 
     static constexpr int GetRecordSize(int regionCount) { return kHeadSize + CNeuralNetworkRegionResult::kSize * regionCount; }
     int GetSize() const { return GetRecordSize(static_cast<int>(m_regions.size())); }
-    // "Error writing neural network results, " / "Error reading neural network results, ".
-    bool Write(CFile& file) const;
+    // "Error writing neural network results, " / "Error reading neural network results, " go
+    // to the report, as the region results' lines do.
+    bool Write(CFile& file, CUserReport& report) const;
     // Reads the head and then its M region results. At most maxBytes may be taken: a result
     // whose M asks for more is refused as damaged before anything is allocated.
-    bool Read(CFile& file, int64_t maxBytes);
+    bool Read(CFile& file, int64_t maxBytes, CUserReport& report);
     // The same from a record in memory: the result's whole size (its head's region count
     // decides it) must be checked to lie within the bytes and maxBytes before.
     void FromBytes(const uint8_t* bytes);

@@ -4,6 +4,7 @@
 #include "core/util/kav_file.h"
 #include "core/util/path_utils.h"
 #include "platform/status_reporting.h"
+#include "platform/user_report.h"
 
 #include <algorithm>
 #include <cctype>
@@ -22,19 +23,19 @@ int CProcessingSourceResultsFileHeader::GetSize() const
     return static_cast<int>(CProcessingSourceParameters::GetRecordSize());
 }
 
-bool CProcessingSourceResultsFileHeader::Write(CKavFile& file) const
+bool CProcessingSourceResultsFileHeader::Write(CKavFile& file, CUserReport&) const
 {
     CFrameIndependentParametersResultsRecord record(m_parameters);
     return record.Write(file);
 }
 
-bool CProcessingSourceResultsFileHeader::Read(CKavFile& file)
+bool CProcessingSourceResultsFileHeader::Read(CKavFile& file, CUserReport& report)
 {
     const std::string path = file.GetFileName();
     if (IsResultsFileName(path)) return m_parameters.ReadFromFile(file, path);
     CFrameIndependentParametersResultsRecord record;
     if (file.GetLength() < file.GetPosition() + record.GetSize()) {
-        ShowStatusMessage("Error reading frame independent parameters results record, " +
+        report.StatusLine("Error reading frame independent parameters results record, " +
                               GetFileExceptionText(kFileEndOfFile),
                           true);
         return false;

@@ -10,10 +10,11 @@ public:
     int GetSize() const override;
     // Always the 1006-byte record, whatever the file is called, so that the size on file is the
     // one GetSize gives.
-    bool Write(CKavFile& file) const override;
+    bool Write(CKavFile& file, CUserReport& report) const override;
     // A file named .rlt is read through the parameters' own reader (which also looks up the
-    // first frame time); any other name takes the record's fields directly.
-    bool Read(CKavFile& file) override;
+    // first frame time); any other name takes the record's fields directly. A file too short
+    // for the record leaves its logged status line in the report.
+    bool Read(CKavFile& file, CUserReport& report) override;
     std::unique_ptr<CResultsFileSubHeader> Clone() const override;
 
     CProcessingSourceParameters& GetParameters() { return m_parameters; }

@@ -8,7 +8,6 @@
 #include "core/util/string_printf.h"
 #include "core/util/system_utils.h"
 #include "platform/status_reporting.h"
-#include "platform/user_interaction.h"
 
 #include <cstring>
 #include <ctime>
@@ -51,9 +50,9 @@ Number<uint16_t> SubHeaderFlag(EResultsSubHeader kind)
 }
 } // namespace fields
 
-bool Refuse(const std::string& text)
+bool Refuse(CUserReport& report, const std::string& text)
 {
-    ShowMessage(text);
+    report.Box(text);
     return false;
 }
 } // namespace
@@ -88,7 +87,8 @@ CResultHdr::CResultHdr()
 }
 
 CResultHdr::CResultHdr(const CResultHdr& other)
-    : m_block(other.m_block), m_constructed(other.m_constructed), m_sizeOnFile(other.m_sizeOnFile)
+    : m_block(other.m_block), m_constructed(other.m_constructed), m_sizeOnFile(other.m_sizeOnFile),
+      m_report(other.m_report)
 {
     for (int k = 0; k < kResultsSubHeaderCount; ++k)
         if (other.m_subHeaders[k]) m_subHeaders[k] = other.m_subHeaders[k]->Clone();
@@ -102,6 +102,7 @@ CResultHdr& CResultHdr::operator=(const CResultHdr& other)
     m_subHeaders = std::move(copy.m_subHeaders);
     m_constructed = copy.m_constructed;
     m_sizeOnFile = copy.m_sizeOnFile;
+    m_report = copy.m_report;
     return *this;
 }
 
@@ -119,6 +120,7 @@ int CResultHdr::GetSize() const
 
 bool CResultHdr::Write(CKavFile& file) const
 {
+    m_report.Clear();
     try {
         file.Write(m_block.data(), kBlockSize);
         for (int k = 0; k < kResultsSubHeaderCount; ++k) {
@@ -126,24 +128,24 @@ bool CResultHdr::Write(CKavFile& file) const
             if (!IsSubHeaderFlagged(kind)) continue;
             const CResultsFileSubHeader* sub = m_subHeaders[k].get();
             if (!sub) {
-                ShowStatusMessage(std::string("Error writing results header, ") + GetSubHeaderDescription(kind) +
-                                      " are flagged but not known to this program.",
-                                  true);
+                m_report.StatusLine(std::string("Error writing results header, ") + GetSubHeaderDescription(kind) +
+                                        " are flagged but not known to this program.",
+                                    true);
                 return false;
             }
             const uint64_t before = file.GetPosition();
-            if (!sub->Write(file)) return false;
+            if (!sub->Write(file, m_report)) return false;
             const uint64_t written = file.GetPosition() - before;
             if (written != static_cast<uint64_t>(sub->GetSize())) {
-                ShowStatusMessage(std::string("Error writing results header, ") + GetSubHeaderDescription(kind) +
-                                      " took " + std::to_string(written) + " bytes instead of " +
-                                      std::to_string(sub->GetSize()) + ".",
-                                  true);
+                m_report.StatusLine(std::string("Error writing results header, ") + GetSubHeaderDescription(kind) +
+                                        " took " + std::to_string(written) + " bytes instead of " +
+                                        std::to_string(sub->GetSize()) + ".",
+                                    true);
                 return false;
             }
         }
     } catch (const CFileException& e) {
-        ShowStatusMessage("Error writing results header, " + GetFileExceptionText(e.m_cause), true);
+        m_report.StatusLine("Error writing results header, " + GetFileExceptionText(e.m_cause), true);
         return false;
     }
     m_sizeOnFile = GetSize();
@@ -152,26 +154,27 @@ bool CResultHdr::Write(CKavFile& file) const
 
 bool CResultHdr::Read(CKavFile& file)
 {
+    m_report.Clear();
     try {
         if (file.Read(m_block.data(), kBlockSize) != static_cast<unsigned>(kBlockSize))
-            return Refuse("Error reading results header.\nAn incorrect number of bytes were read.");
+            return Refuse(m_report, "Error reading results header.\nAn incorrect number of bytes were read.");
     } catch (const CFileException& e) {
-        return Refuse("Error reading results header, " + GetFileExceptionText(e.m_cause));
+        return Refuse(m_report, "Error reading results header, " + GetFileExceptionText(e.m_cause));
     }
 
-    if (fields::kMagicText.Get(m_block.data()) != ::kMagic) return Refuse("The requested file is not a results file.");
+    if (fields::kMagicText.Get(m_block.data()) != ::kMagic) return Refuse(m_report, "The requested file is not a results file.");
 
     if (!ContainsTerminator(m_block.data() + kBackgroundPath, kPathSize))
-        return Refuse("The background file name in the result file header is not valid.");
+        return Refuse(m_report, "The background file name in the result file header is not valid.");
     if (!ContainsTerminator(m_block.data() + kSourcePath, kPathSize))
-        return Refuse("The signal interferogram file name in the results file header is not valid.");
+        return Refuse(m_report, "The signal interferogram file name in the results file header is not valid.");
     if (!ContainsTerminator(m_block.data() + kSetupPath, kPathSize))
-        return Refuse("The algorithm parameters file name in the results file header is not valid.");
+        return Refuse(m_report, "The algorithm parameters file name in the results file header is not valid.");
 
     const int major = GetMajorVersion();
     const int minor = GetMinorVersion();
     if (major != kMajorVersion || minor < kOldestMinorVersion || minor > kMinorVersion) {
-        return Refuse(StringPrintf("Results file version %d.%d is not supported. This version of Sorvane supports "
+        return Refuse(m_report, StringPrintf("Results file version %d.%d is not supported. This version of Sorvane supports "
                                    "results file versions %d.%d through %d.%d.",
                                    major, minor, kMajorVersion, kOldestMinorVersion, kMajorVersion, kMinorVersion)
                       + "\n\nThis results file was created by Sorvane version " + GetCreatorVersion() + ".");
@@ -183,19 +186,19 @@ bool CResultHdr::Read(CKavFile& file)
             if (!IsSubHeaderFlagged(kind)) continue;
             CResultsFileSubHeader* sub = m_subHeaders[k].get();
             if (!sub)
-                return Refuse(std::string("Error reading results header.\nThe file holds ") +
+                return Refuse(m_report, std::string("Error reading results header.\nThe file holds ") +
                               GetSubHeaderDescription(kind) + ", which this version of Sorvane cannot read.");
             const uint64_t before = file.GetPosition();
-            if (!sub->Read(file)) return false;
+            if (!sub->Read(file, m_report)) return false;
             const uint64_t read = file.GetPosition() - before;
             if (read != static_cast<uint64_t>(sub->GetSize()))
-                return Refuse(std::string("Error reading results header.\nThe header's ") +
+                return Refuse(m_report, std::string("Error reading results header.\nThe header's ") +
                               GetSubHeaderDescription(kind) + " take " + std::to_string(read) +
                               " bytes on file, but their size is " + std::to_string(sub->GetSize()) +
                               " bytes. The results file is damaged.");
         }
     } catch (const CFileException& e) {
-        return Refuse("Error reading results header, " + GetFileExceptionText(e.m_cause));
+        return Refuse(m_report, "Error reading results header, " + GetFileExceptionText(e.m_cause));
     }
     m_sizeOnFile = GetSize();
     return true;

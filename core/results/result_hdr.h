@@ -6,6 +6,7 @@
 // the header, and only the header, to size, seek and decode every record.
 
 #include "core/results/results_file_parts.h"
+#include "platform/user_report.h"
 
 #include <array>
 #include <cstddef>
@@ -52,11 +53,15 @@ public:
 
     // 2048 plus the size of each flagged sub-header.
     int GetSize() const;
-    // The block and the flagged sub-headers at the file's position. A file exception shows the
-    // logged status message "Error writing results header, " with its cause.
+    // The block and the flagged sub-headers at the file's position. A file exception leaves
+    // the logged status line "Error writing results header, " with its cause in GetReport().
     bool Write(CKavFile& file) const;
-    // Reads and checks the block, then reads the flagged sub-headers; each refusal shows its box.
+    // Reads and checks the block, then reads the flagged sub-headers; each refusal leaves its
+    // box (a sub-header's own failure, its status line) in GetReport().
     bool Read(CKavFile& file);
+    // What the last Read or Write has to tell the user, for the caller to show; empty when it
+    // succeeded.
+    const CUserReport& GetReport() const { return m_report; }
 
     // The version text at 850, or "1.2.9 or earlier" when it is empty.
     std::string GetCreatorVersion() const;
@@ -137,6 +142,7 @@ private:
     std::array<std::unique_ptr<CResultsFileSubHeader>, kResultsSubHeaderCount> m_subHeaders;
     bool m_constructed = false;
     mutable int m_sizeOnFile = 0;
+    mutable CUserReport m_report;
 };
 
 // True when a NUL occurs within the field's first n bytes.

@@ -6,7 +6,7 @@
 #include "core/util/record_layout.h"
 #include "core/util/string_printf.h"
 #include "platform/status_reporting.h"
-#include "platform/user_interaction.h"
+#include "platform/user_report.h"
 
 #include <algorithm>
 #include <cstring>
@@ -60,9 +60,9 @@ std::string CountMismatch(const char* first, int fromFile, const char* second, i
     return std::string(first) + std::to_string(fromFile) + second + std::to_string(object) + ")." + tail;
 }
 
-bool Damaged(const std::string& detail)
+bool Damaged(CUserReport& report, const std::string& detail)
 {
-    ShowMessage("Error reading results:\n" + detail + " The results file is damaged.");
+    report.Box("Error reading results:\n" + detail + " The results file is damaged.");
     return false;
 }
 } // namespace
@@ -219,8 +219,9 @@ bool CResults::WriteClsRegionBlock(CKavFile& file)
 {
     const int chemicals = GetFramePartField(kClsRegionChemicalCount);
     const int regions = GetFramePartField(kClsRegionCount);
-    if (HasClsParameters())
-        return GetClsRegionResultsLayout()->Write(file, *m_header, m_clsRegions, chemicals, regions);
+    if (HasClsParameters()) {
+        return GetClsRegionResultsLayout()->Write(file, *m_header, m_clsRegions, chemicals, regions, m_report);
+    }
     if (m_header->IsVersionAtLeast(1, 10)) {
         const uint8_t head[kEmptyClsRegionBlockSize] = {};  // no entry
         file.Write(head, kEmptyClsRegionBlockSize);
@@ -287,8 +288,9 @@ int CResults::GetFileRecordSize() const
 
 bool CResults::WriteRecord(CKavFile& file)
 {
+    m_report.Clear();
     if (!m_header) {
-        ShowStatusMessage("Error writing results, the results belong to no results file header.", true);
+        m_report.StatusLine("Error writing results, the results belong to no results file header.", true);
         return false;
     }
     const uint16_t fileResults = m_header->GetNeuralNetworkResultCount();
@@ -297,9 +299,9 @@ bool CResults::WriteRecord(CKavFile& file)
     for (const auto& result : m_neuralNetwork)
         if (result->GetRegionResults().size() != fileRegions) neuralNetworkFits = false;
     if (!neuralNetworkFits) {
-        ShowStatusMessage("Error writing neural network results, the results do not have the counts of the results "
-                          "file header.",
-                          true);
+        m_report.StatusLine("Error writing neural network results, the results do not have the counts of the results "
+                            "file header.",
+                            true);
         return false;
     }
     // A flagged block is written, and only where the header holds the parameters it belongs to.
@@ -308,21 +310,21 @@ bool CResults::WriteRecord(CKavFile& file)
         if (!IsBlockFlagged(kind)) continue;
         const CResultsRecordBlock* block = GetBlock(kind);
         if (!block) {
-            ShowStatusMessage(std::string(kBlockTexts[k].writeFailure) + ", the " + kBlockTexts[k].description +
-                                  " results are not known to this program.",
-                              true);
+            m_report.StatusLine(std::string(kBlockTexts[k].writeFailure) + ", the " + kBlockTexts[k].description +
+                                    " results are not known to this program.",
+                                true);
             return false;
         }
         if (!block->MayAppear(*m_header)) {
-            ShowStatusMessage(std::string(kBlockTexts[k].writeFailure) + ", the results file header holds no " +
-                                  kBlockTexts[k].description + " parameters.",
-                              true);
+            m_report.StatusLine(std::string(kBlockTexts[k].writeFailure) + ", the results file header holds no " +
+                                    kBlockTexts[k].description + " parameters.",
+                                true);
             return false;
         }
     }
     if (m_arbitrated.size() < GetFramePartField(kArbitratedCount) ||
         m_clsAverages.size() < GetFramePartField(kClsAverageCount)) {
-        ShowStatusMessage("Error writing results, the results object holds fewer results than its counts.", true);
+        m_report.StatusLine("Error writing results, the results object holds fewer results than its counts.", true);
         return false;
     }
     SetFramePartField(kNeuralNetworkCount, static_cast<uint16_t>(m_neuralNetwork.size()));
@@ -331,16 +333,16 @@ bool CResults::WriteRecord(CKavFile& file)
     shape.neuralNetworkResults = static_cast<int64_t>(m_neuralNetwork.size());
     const int64_t size = SizeOf(shape);
     if (size < 0) {
-        ShowStatusMessage("Error writing CLS region results, no layout of them is known to this program.", true);
+        m_report.StatusLine("Error writing CLS region results, no layout of them is known to this program.", true);
         return false;
     }
     const bool fixesRecordSize = !IsOldFormat() && m_header->GetRecordSize() <= 0;
     const int64_t recordSize = IsOldFormat() ? size : GetFileRecordSize();
     if (size > recordSize) {
-        ShowStatusMessage(StringPrintf("Error writing results, the record of this frame takes %lld bytes, more than "
-                                       "the %lld bytes of each record of this results file.",
-                                       static_cast<long long>(size), static_cast<long long>(recordSize)),
-                          true);
+        m_report.StatusLine(StringPrintf("Error writing results, the record of this frame takes %lld bytes, more than "
+                                         "the %lld bytes of each record of this results file.",
+                                         static_cast<long long>(size), static_cast<long long>(recordSize)),
+                            true);
         return false;
     }
 
@@ -356,9 +358,9 @@ bool CResults::WriteRecord(CKavFile& file)
         if (ok) {
             const int64_t written = static_cast<int64_t>(file.GetPosition() - start);
             if (written != size) {
-                ShowStatusMessage(StringPrintf("Error writing results, the record took %lld bytes instead of %lld.",
-                                               static_cast<long long>(written), static_cast<long long>(size)),
-                                  true);
+                m_report.StatusLine(StringPrintf("Error writing results, the record took %lld bytes instead of %lld.",
+                                                 static_cast<long long>(written), static_cast<long long>(size)),
+                                    true);
                 ok = false;
             } else if (recordSize > size) {
                 const std::vector<uint8_t> padding(static_cast<size_t>(recordSize - size), 0);
@@ -369,7 +371,7 @@ bool CResults::WriteRecord(CKavFile& file)
         else file.DiscardWriteGather();
     } catch (const CFileException& e) {
         file.DiscardWriteGather();
-        ShowMessage("Error writing results, " + GetFileExceptionText(e.m_cause));
+        m_report.Box("Error writing results, " + GetFileExceptionText(e.m_cause));
         ok = false;
     }
     if (!ok) {
@@ -380,8 +382,8 @@ bool CResults::WriteRecord(CKavFile& file)
                 file.Seek(static_cast<int64_t>(start), CFile::begin);
             } catch (const CFileException& e) {
                 // The failed write was reported; what is left of it on the file is said too.
-                ShowStatusMessage("Error removing a partly written results record, " + GetFileExceptionText(e.m_cause),
-                                  true);
+                m_report.StatusLine("Error removing a partly written results record, " + GetFileExceptionText(e.m_cause),
+                                    true);
             }
         }
         return false;
@@ -395,25 +397,25 @@ bool CResults::WriteBody(CKavFile& file)
     file.Write(m_framePart.data(), kFramePartSize);
     const int arbitrated = GetFramePartField(kArbitratedCount);
     for (int i = 0; i < arbitrated; ++i) {
-        if (!m_arbitrated[i].Write(file)) {
-            ShowStatusMessage("Error writing arbitrated results", true);
+        if (!m_arbitrated[i].Write(file, m_report)) {
+            m_report.StatusLine("Error writing arbitrated results", true);
             return false;
         }
     }
     if (!WriteClsRegionBlock(file)) {
-        ShowStatusMessage("Error writing CLS region results", true);
+        m_report.StatusLine("Error writing CLS region results", true);
         return false;
     }
     const int averages = GetFramePartField(kClsAverageCount);
     for (int i = 0; i < averages; ++i) {
-        if (!m_clsAverages[i].Write(file)) {
-            ShowStatusMessage("Error writing CLS output average results", true);
+        if (!m_clsAverages[i].Write(file, m_report)) {
+            m_report.StatusLine("Error writing CLS output average results", true);
             return false;
         }
     }
     for (const auto& result : m_neuralNetwork) {
-        if (!result->Write(file)) {
-            ShowStatusMessage("Error writing neural network results", true);
+        if (!result->Write(file, m_report)) {
+            m_report.StatusLine("Error writing neural network results", true);
             return false;
         }
     }
@@ -421,8 +423,10 @@ bool CResults::WriteBody(CKavFile& file)
         const auto kind = static_cast<EResultsRecordBlock>(k);
         const CResultsRecordBlock* block = GetBlock(kind);
         if (!IsBlockFlagged(kind) || !block) continue;
-        if (!block->Write(file)) {
-            ShowStatusMessage(kBlockTexts[k].writeFailure, true);
+        const bool written = block->Write(file);
+        TakeReportOf(*block);
+        if (!written) {
+            m_report.StatusLine(kBlockTexts[k].writeFailure, true);
             return false;
         }
     }
@@ -433,6 +437,7 @@ bool CResults::WriteBody(CKavFile& file)
 
 bool CResults::ReadFrame(CKavFile& file, int frameNumber)
 {
+    m_report.Clear();
     if (!m_header) {
         ClearResults(0);
         return false;
@@ -442,7 +447,7 @@ bool CResults::ReadFrame(CKavFile& file, int frameNumber)
         const int64_t headerSize = m_header->GetSize();
         if (frameNumber < 1) {
             ClearResults(0);
-            ShowStatusMessage("Error reading results, there is no frame " + std::to_string(frameNumber) + ".", true);
+            m_report.StatusLine("Error reading results, there is no frame " + std::to_string(frameNumber) + ".", true);
             return false;
         }
         int64_t recordSize = 0;
@@ -450,7 +455,7 @@ bool CResults::ReadFrame(CKavFile& file, int frameNumber)
             recordSize = m_header->GetRecordSize();
             if (recordSize < kFramePartSize) {
                 ClearResults(0);
-                return Damaged("The record size of " + std::to_string(recordSize) +
+                return Damaged(m_report, "The record size of " + std::to_string(recordSize) +
                                " bytes in the results file header is too small for a results record.");
             }
         } else {
@@ -460,14 +465,14 @@ bool CResults::ReadFrame(CKavFile& file, int frameNumber)
             file.Seek(headerSize, CFile::begin);
             if (headerSize + kFramePartSize > length || file.Read(first, kFramePartSize) != kFramePartSize) {
                 ClearResults(0);
-                ShowStatusMessage(kEndOfResults, true);
+                m_report.StatusLine(kEndOfResults, true);
                 return true;
             }
             recordSize = SizeOf(ShapeOfFramePart(first, !IsOldFormat()));
             if (recordSize < 0) {
                 ClearResults(0);
-                ShowMessage("Error reading results:\nThe records hold CLS region results, but no layout of them is "
-                            "known to this program.");
+                m_report.Box("Error reading results:\nThe records hold CLS region results, but no layout of them is "
+                             "known to this program.");
                 return false;
             }
         }
@@ -475,7 +480,7 @@ bool CResults::ReadFrame(CKavFile& file, int frameNumber)
         if (offset + recordSize > length) {
             // Past the end, or a record still being appended.
             ClearResults(0);
-            ShowStatusMessage(kEndOfResults, true);
+            m_report.StatusLine(kEndOfResults, true);
             return true;
         }
         file.Seek(offset, CFile::begin);
@@ -483,7 +488,7 @@ bool CResults::ReadFrame(CKavFile& file, int frameNumber)
         if (!ok) ClearResults(0);
         return ok;
     } catch (const CFileException& e) {
-        ShowStatusMessage("Error reading results, " + GetFileExceptionText(e.m_cause), true);
+        m_report.StatusLine("Error reading results, " + GetFileExceptionText(e.m_cause), true);
         ClearResults(0);
         return false;
     }
@@ -491,17 +496,18 @@ bool CResults::ReadFrame(CKavFile& file, int frameNumber)
 
 bool CResults::ReadRecord(CKavFile& file)
 {
+    m_report.Clear();
     try {
         const uint64_t position = file.GetPosition();
         const uint64_t length = file.GetLength();
         if (position >= length) {
             ClearResults(0);
-            ShowStatusMessage(kEndOfResults, true);
+            m_report.StatusLine(kEndOfResults, true);
             return true;
         }
         return ReadRecordWithin(file, static_cast<int64_t>(length - position), GetFileRecordSize());
     } catch (const CFileException& e) {
-        ShowStatusMessage("Error reading results, " + GetFileExceptionText(e.m_cause), true);
+        m_report.StatusLine("Error reading results, " + GetFileExceptionText(e.m_cause), true);
         ClearResults(0);
         return false;
     }
@@ -564,7 +570,7 @@ bool CResults::ReadRecordWithin(CKavFile& file, int64_t limit, int64_t readAhead
     const unsigned got = file.Read(m_recordBytes.data(), static_cast<unsigned>(wanted));
     if (got == 0 && file.IsAtEndOfFile()) {
         ClearResults(0);
-        ShowStatusMessage(kEndOfResults, true);
+        m_report.StatusLine(kEndOfResults, true);
         return true;
     }
     CRecordBytes record(file, start, m_recordBytes.data(), got);
@@ -608,7 +614,7 @@ bool CResults::ReadRecordWithin(CKavFile& file, int64_t limit, int64_t readAhead
                                  m_clsRegionCount);
     if (!mismatch.empty()) {
         record.Finish();
-        ShowMessage(mismatch);
+        m_report.Box(mismatch);
         ClearResults(0);
         return false;
     }
@@ -621,7 +627,7 @@ bool CResults::ReadClsRegionBlock(CRecordBytes& record)
 {
     if (HasClsParameters()) {
         const bool read = GetClsRegionResultsLayout()->Read(record.File(), *m_header, m_clsRegions,
-                                                            m_clsRegionChemicalCount, m_clsRegionCount);
+                                                            m_clsRegionChemicalCount, m_clsRegionCount, m_report);
         record.Done();
         return read;
     }
@@ -637,7 +643,7 @@ bool CResults::ReadClsRegionBlock(CRecordBytes& record)
             if (file.Read(bytes.data(), static_cast<unsigned>(bytes.size())) != bytes.size())
                 throw CFileException(kFileEndOfFile, 0, file.GetFilePath());
         } catch (const CFileException& e) {
-            ShowStatusMessage("Error reading the CLS region results, " + e.GetErrorText(), true);
+            m_report.StatusLine("Error reading the CLS region results, " + e.GetErrorText(), true);
             return false;
         }
         record.Done();
@@ -646,9 +652,9 @@ bool CResults::ReadClsRegionBlock(CRecordBytes& record)
     if (m_header->IsVersionAtLeast(1, 10)) {
         const int entries = kClsEntryCount.Get(p);
         if (entries != 0) {
-            ShowStatusMessage("Error reading the CLS region results, the record holds " + std::to_string(entries) +
-                                  " entries but the results file header holds no CLS parameters.",
-                              true);
+            m_report.StatusLine("Error reading the CLS region results, the record holds " + std::to_string(entries) +
+                                    " entries but the results file header holds no CLS parameters.",
+                                true);
             return false;
         }
         return true;
@@ -670,14 +676,14 @@ bool CResults::ReadBody(CRecordBytes& record, int64_t limit)
     for (int k = 1; k < kResultsRecordBlockCount; ++k) shape.blocks[k] = false;
     const int64_t fixedPart = SizeOf(shape);
     if (fixedPart < 0) {
-        ShowMessage("Error reading results:\nThe record holds CLS region results, but no layout of them is known to "
-                    "this program.");
+        m_report.Box("Error reading results:\nThe record holds CLS region results, but no layout of them is known to "
+                     "this program.");
         ClearResults(0);
         return false;
     }
     if (fixedPart > limit) {
         ClearResults(0);
-        return Damaged("The record's counts need " + std::to_string(fixedPart) + " bytes, but the record has " +
+        return Damaged(m_report, "The record's counts need " + std::to_string(fixedPart) + " bytes, but the record has " +
                        std::to_string(limit) + ".");
     }
 
@@ -686,7 +692,7 @@ bool CResults::ReadBody(CRecordBytes& record, int64_t limit)
             m_arbitrated[i].FromBytes(record.Take(CArbitratedResult::kSize));
             continue;
         }
-        const bool read = m_arbitrated[i].Read(record.File());
+        const bool read = m_arbitrated[i].Read(record.File(), m_report);
         record.Done();
         if (!read) {
             ClearResults(0);
@@ -702,7 +708,7 @@ bool CResults::ReadBody(CRecordBytes& record, int64_t limit)
             m_clsAverages[i] = CClsResultRecord::FromBytes(record.Take(CClsResultRecord::kSize));
             continue;
         }
-        const bool read = m_clsAverages[i].Read(record.File());
+        const bool read = m_clsAverages[i].Read(record.File(), m_report);
         record.Done();
         if (!read) {
             ClearResults(0);
@@ -719,7 +725,7 @@ bool CResults::ReadBody(CRecordBytes& record, int64_t limit)
         if (size >= 0 && size <= remaining() && record.Holds(size)) {
             result->FromBytes(record.Take(size));
         } else {
-            const bool read = result->Read(record.File(), remaining());
+            const bool read = result->Read(record.File(), remaining(), m_report);
             record.Done();
             if (!read) {
                 ClearResults(0);
@@ -747,19 +753,20 @@ bool CResults::ReadBody(CRecordBytes& record, int64_t limit)
         }
         if (!HeaderHoldsParametersOf(kind, *block)) {
             // Its size and meaning come from a sub-header the file lacks: not to be guessed.
-            ShowStatusMessage(std::string("Error reading results, the record holds ") + kBlockTexts[k].description +
-                                  " results but the results file header holds no " + kBlockTexts[k].description +
-                                  " parameters.",
-                              true);
+            m_report.StatusLine(std::string("Error reading results, the record holds ") + kBlockTexts[k].description +
+                                    " results but the results file header holds no " + kBlockTexts[k].description +
+                                    " parameters.",
+                                true);
             SetBlockFlag(kind, 0);
             return false;
         }
         if (block->GetSize() > remaining()) {
             ClearResults(0);
-            return Damaged(std::string("The ") + kBlockTexts[k].description +
+            return Damaged(m_report, std::string("The ") + kBlockTexts[k].description +
                            " results do not fit in the record.");
         }
         const bool read = block->Read(record.File());
+        TakeReportOf(*block);
         record.Done();
         if (!read) {
             if (k == 0)
@@ -772,6 +779,12 @@ bool CResults::ReadBody(CRecordBytes& record, int64_t limit)
             GetFrameDependentParameters().ClearAmplitudes();
     }
     return true;
+}
+
+void CResults::TakeReportOf(const CResultsRecordBlock& block)
+{
+    m_report.Append(block.GetReport());
+    block.GetReport().Clear();
 }
 
 bool CResults::HeaderHoldsParametersOf(EResultsRecordBlock kind, const CResultsRecordBlock& block) const
@@ -862,6 +875,7 @@ void CResults::InitializeArbitratedResults()
 
 void CResults::SetNeuralNetworkResults(const std::vector<CNeuralNetworkOutputEntry>& output)
 {
+    m_report.Clear();
     m_neuralNetwork.clear();
     size_t widest = 0;
     for (const auto& entry : output) widest = std::max(widest, entry.positions.size());
@@ -873,11 +887,11 @@ void CResults::SetNeuralNetworkResults(const std::vector<CNeuralNetworkOutputEnt
             const size_t fileCount = m_header->GetNeuralNetworkResultCount();
             const size_t fileRegions = m_header->GetNeuralNetworkRegionCount();
             if (count > fileCount || regions > fileRegions) {
-                ShowStatusMessage(StringPrintf("Neural network results: the frame has %zu results with up to %zu "
-                                               "weight files, but the records of this results file hold %zu results "
-                                               "of %zu weight files; the rest is left out.",
-                                               count, regions, fileCount, fileRegions),
-                                  true);
+                m_report.StatusLine(StringPrintf("Neural network results: the frame has %zu results with up to %zu "
+                                                 "weight files, but the records of this results file hold %zu results "
+                                                 "of %zu weight files; the rest is left out.",
+                                                 count, regions, fileCount, fileRegions),
+                                    true);
             }
             count = std::min(count, fileCount);
             regions = fileRegions;

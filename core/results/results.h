@@ -16,6 +16,7 @@
 #include "core/results/cls_result_record.h"
 #include "core/results/neural_network_result.h"
 #include "core/results/results_file_parts.h"
+#include "platform/user_report.h"
 
 #include <array>
 #include <cstdint>
@@ -64,6 +65,10 @@ public:
     int GetFileRecordSize() const;
 
     // --- file ----------------------------------------------------------------------------------
+    // WriteRecord, ReadFrame, ReadRecord, SetNeuralNetworkResults and AppendResultsRecord each
+    // start a new GetReport(): what they have to tell the user (why they failed, "End Of
+    // Existing Results") is left there for the caller to show.
+    //
     // Writes the record at the file's position, padded to the file's record size (which it
     // fixes in the header when that is still 0). A record that does not fit is refused before
     // anything is written; a failed append leaves the file as it was.
@@ -73,6 +78,9 @@ public:
     bool ReadFrame(CKavFile& file, int frameNumber);
     // The record at the file's position.
     bool ReadRecord(CKavFile& file);
+    // What the last of those operations had to tell the user.
+    const CUserReport& GetReport() const { return m_report; }
+    CUserReport& GetReport() { return m_report; }
 
     // --- filling -------------------------------------------------------------------------------
     // Valid flag and the five presence flags.
@@ -87,7 +95,7 @@ public:
     // One result per output entry, each with the header's region count of region results.
     // Before the file's record size is fixed the entries set the header's counts; afterwards
     // the counts stay those of the file, and entries or weight files beyond them are left out
-    // (with a logged status message).
+    // (with a logged status line in GetReport()).
     void SetNeuralNetworkResults(const std::vector<CNeuralNetworkOutputEntry>& output);
 
     // --- questions -----------------------------------------------------------------------------
@@ -159,6 +167,8 @@ private:
     // Whether the header holds the sub-header a flagged block of a record belongs to.
     bool HeaderHoldsParametersOf(EResultsRecordBlock kind, const CResultsRecordBlock& block) const;
     bool WriteBody(CKavFile& file);
+    // Moves what the block had to say into this object's report.
+    void TakeReportOf(const CResultsRecordBlock& block);
     void MakeBlocks();
     void SetFramePartField(int offset, uint16_t value);
 
@@ -179,4 +189,5 @@ private:
     std::array<std::unique_ptr<CResultsRecordBlock>, kResultsRecordBlockCount> m_blocks;
     std::vector<uint8_t> m_recordBytes;  // the record being read, taken in one read
     CBaselineDistortionResults m_baselineDistortion;
+    CUserReport m_report;
 };

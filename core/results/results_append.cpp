@@ -6,12 +6,17 @@
 #include "core/util/kav_file.h"
 #include "core/util/string_printf.h"
 #include "platform/status_reporting.h"
+#include "platform/user_report.h"
 
-bool AppendResultsRecord(CKavFile& file, CResultHdr& header, CResults& results, const CProcessingSourceParameters* source)
+#include <utility>
+
+namespace {
+bool Append(CKavFile& file, CResultHdr& header, CResults& results, const CProcessingSourceParameters* source,
+            CUserReport& report)
 {
     const int headerSize = header.GetSize();
     if (header.GetSizeOnFile() != 0 && header.GetSizeOnFile() != headerSize) {
-        ShowStatusMessage(StringPrintf("Error writing results, the results header would change from %d to %d bytes "
+        report.StatusLine(StringPrintf("Error writing results, the results header would change from %d to %d bytes "
                                        "and move the records behind it.",
                                        header.GetSizeOnFile(), headerSize),
                           true);
@@ -21,7 +26,7 @@ bool AppendResultsRecord(CKavFile& file, CResultHdr& header, CResults& results, 
     try {
         const uint64_t length = file.GetLength();
         if (length < static_cast<uint64_t>(headerSize) || recordSize <= 0) {
-            ShowStatusMessage("Error writing results, the results file " + file.GetFileName() +
+            report.StatusLine("Error writing results, the results file " + file.GetFileName() +
                                   " does not begin with its header.",
                               true);
             return false;
@@ -30,11 +35,13 @@ bool AppendResultsRecord(CKavFile& file, CResultHdr& header, CResults& results, 
         const uint64_t end = headerSize + whole * recordSize;
         if (end != length) {
             file.SetLength(end);
-            ShowStatusMessage("The incomplete last record of results file " + file.GetFileName() + " was removed.",
+            report.StatusLine("The incomplete last record of results file " + file.GetFileName() + " was removed.",
                               true);
         }
         file.Seek(static_cast<int64_t>(end), CFile::begin);
-        if (!results.WriteRecord(file)) return false;
+        const bool recordWritten = results.WriteRecord(file);
+        report.Append(results.GetReport());
+        if (!recordWritten) return false;
         header.SetRecordCount(static_cast<int32_t>(whole + 1));
         if (source) header.SetProcessingSourceParameters(*source);
         file.SeekToBegin();
@@ -44,13 +51,25 @@ bool AppendResultsRecord(CKavFile& file, CResultHdr& header, CResults& results, 
             CFileRangeLock lock(file, 0, static_cast<uint64_t>(header.GetSize()), true, 1000);
             written = header.Write(file);
         }
-        if (!written) return false;
+        if (!written) {
+            report.Append(header.GetReport());
+            return false;
+        }
         file.Flush();
         return true;
     } catch (const CFileException& e) {
-        ShowStatusMessage("Error writing results, " + GetFileExceptionText(e.m_cause), true);
+        report.StatusLine("Error writing results, " + GetFileExceptionText(e.m_cause), true);
         return false;
     }
+}
+} // namespace
+
+bool AppendResultsRecord(CKavFile& file, CResultHdr& header, CResults& results, const CProcessingSourceParameters* source)
+{
+    CUserReport report;
+    const bool appended = Append(file, header, results, source, report);
+    results.GetReport() = std::move(report);
+    return appended;
 }
 
 bool ReadResultsFirstFrameTime(const std::string& path, int64_t& frameTime)
@@ -58,7 +77,10 @@ bool ReadResultsFirstFrameTime(const std::string& path, int64_t& frameTime)
     CKavFile file;
     if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary)) return false;
     CResultHdr header;
-    if (!header.Read(file)) return false;
+    if (!header.Read(file)) {
+        ShowUserReport(header.GetReport());
+        return false;
+    }
     try {
         uint8_t framePart[CResults::kFramePartSize];
         file.Seek(header.GetSize(), CFile::begin);

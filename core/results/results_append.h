@@ -15,7 +15,8 @@ class CResults;
 
 // An incomplete record left at the end by an earlier failure is cut off first. On failure the
 // file keeps its whole records and nothing else. source, when given, refreshes the
-// processing-source sub-header.
+// processing-source sub-header. What the user is to be told (the cut, why the record was not
+// written) is left in the results' GetReport(), as for their WriteRecord.
 bool AppendResultsRecord(CKavFile& file, CResultHdr& header, CResults& results,
                          const CProcessingSourceParameters* source = nullptr);
 

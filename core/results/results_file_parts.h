@@ -18,6 +18,7 @@
 // presence flag (CResultHdr::SetSubHeader or SetSubHeaderFlag, CResults::SetBlockFlag).
 
 #include "core/results/cls_result_record.h"
+#include "platform/user_report.h"
 
 #include <functional>
 #include <memory>
@@ -25,6 +26,7 @@
 
 class CKavFile;
 class CResultHdr;
+class CUserReport;
 
 // --- sub-headers -----------------------------------------------------------------------------
 
@@ -52,10 +54,10 @@ public:
     virtual ~CResultsFileSubHeader() = default;
     // Bytes it takes on file; writing and reading move the file by exactly this much.
     virtual int GetSize() const = 0;
-    // At the file's position. A sub-header reports its own failures and returns false; a file
-    // exception it lets pass is reported by the header.
-    virtual bool Write(CKavFile& file) const = 0;
-    virtual bool Read(CKavFile& file) = 0;
+    // At the file's position. A sub-header puts what went wrong in the report and returns
+    // false; a file exception it lets pass is reported by the header.
+    virtual bool Write(CKavFile& file, CUserReport& report) const = 0;
+    virtual bool Read(CKavFile& file, CUserReport& report) = 0;
     virtual std::unique_ptr<CResultsFileSubHeader> Clone() const = 0;
 };
 
@@ -106,13 +108,21 @@ public:
     virtual ~CResultsRecordBlock() = default;
     // Bytes on file, as made for the header.
     virtual int GetSize() const = 0;
-    // At the file's position; failures are reported by the block, which returns false.
+    // At the file's position; on failure the block returns false and leaves why in its report
+    // (a block that still shows its own messages leaves the report empty).
     virtual bool Write(CKavFile& file) const = 0;
     virtual bool Read(CKavFile& file) = 0;
     // Whether records of a file with this header can carry the block. The first record of a
     // file reserves room for every block that may appear, so that a block that shows up only
     // in later frames still fits the file's one record size.
     virtual bool MayAppear(const CResultHdr& header) const;
+
+    // What Write and Read had to tell the user; the results object moves it into its own.
+    CUserReport& GetReport() const { return m_report; }
+
+protected:
+    // Write is const, yet it reports.
+    mutable CUserReport m_report;
 };
 
 // The header is the one the results object is made for; null for the probing object.
@@ -133,10 +143,11 @@ class CClsRegionResultsLayout {
 public:
     virtual ~CClsRegionResultsLayout() = default;
     virtual int GetSize(const CResultHdr& header, int chemicals, int regions) const = 0;
+    // Failures go into the report, which also tells of entries left out of a record read.
     virtual bool Write(CKavFile& file, const CResultHdr& header, const CClsRegionTable& table, int chemicals,
-                       int regions) const = 0;
+                       int regions, CUserReport& report) const = 0;
     virtual bool Read(CKavFile& file, const CResultHdr& header, CClsRegionTable& table, int chemicals,
-                      int regions) const = 0;
+                      int regions, CUserReport& report) const = 0;
 };
 void RegisterClsRegionResultsLayout(std::shared_ptr<const CClsRegionResultsLayout> layout);
 std::shared_ptr<const CClsRegionResultsLayout> GetClsRegionResultsLayout();

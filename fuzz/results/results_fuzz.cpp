@@ -13,6 +13,7 @@
 #include "core/util/kav_file.h"
 #include "fuzz/replay/fuzz_checks.h"
 #include "fuzz/replay/fuzz_input_file.h"
+#include "platform/user_report.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -34,6 +35,7 @@ void WriteAndReadBack(const CResultHdr& header, const std::string& path)
     if (!copy.Open(copyPath, CFile::modeRead | CFile::typeBinary)) std::abort();
     CResultHdr again;
     if (!again.Read(copy)) {
+        ShowUserReport(again.GetReport());
         std::fprintf(stderr, "a header that was read does not read back after writing:\n");
         for (const auto& event : recorder.events) std::fprintf(stderr, "  %s\n", event.text.c_str());
         std::abort();
@@ -47,6 +49,7 @@ void ReadResultsFile(const std::string& path, CRecordingInteraction& recorder)
     if (!file.Open(path, CFile::modeRead | CFile::typeBinary)) std::abort();
     CResultHdr header;
     if (!header.Read(file)) {
+        ShowUserReport(header.GetReport());
         TraceMessages(recorder);
         RequireMessage(recorder, "CResultHdr::Read");
         return;
@@ -74,7 +77,9 @@ void ReadResultsFile(const std::string& path, CRecordingInteraction& recorder)
     frames.push_back(0);
     for (int f : frames) {
         recorder.Clear();
-        if (!results.ReadFrame(file, f)) {
+        const bool read = results.ReadFrame(file, f);
+        ShowAndClearUserReport(results.GetReport());
+        if (!read) {
             TraceMessages(recorder);
             RequireMessage(recorder, "CResults::ReadFrame");
             continue;

@@ -209,7 +209,9 @@ void StartResultsFile(CKavFile& file, CResultHdr& header, const std::string& pat
 void AppendRecord(CKavFile& file, CResults& record, const std::string& path)
 {
     file.SeekToEnd();
-    if (!record.WriteRecord(file)) Fail(path);
+    const bool written = record.WriteRecord(file);
+    ShowAndClearUserReport(record.GetReport());
+    if (!written) Fail(path);
 }
 
 // The header again, with the record count and size the records gave it.

@@ -28,23 +28,11 @@
 #include <vector>
 
 namespace {
-// Every live view, for the all-views update while the main frame has installed no routine.
+// Every live view, for the all-views update.
 std::vector<CKavView*>& LiveViews()
 {
     static std::vector<CKavView*> views;
     return views;
-}
-
-std::function<void()>& UpdateAllRoutine()
-{
-    static std::function<void()> routine;
-    return routine;
-}
-
-CKavView::ContextMenuHandler& ContextMenuRoutine()
-{
-    static CKavView::ContextMenuHandler handler;
-    return handler;
 }
 
 // The export's file: from the view's chooser, else the persistent save dialog.
@@ -102,17 +90,8 @@ void CKavView::OnInitialUpdate()
 
 void CKavView::RefreshView() { viewport()->update(); }
 
-void CKavView::SetUpdateAllDocumentViewsRoutine(std::function<void()> routine)
-{
-    UpdateAllRoutine() = std::move(routine);
-}
-
 void CKavView::UpdateAllDocumentViews()
 {
-    if (UpdateAllRoutine()) {
-        UpdateAllRoutine()();
-        return;
-    }
     // A view may go away while another refreshes; each is looked up again before its turn.
     const std::vector<CKavView*> views = LiveViews();
     for (CKavView* view : views)
@@ -199,18 +178,18 @@ bool CKavView::viewportEvent(QEvent* event)
     return handled;
 }
 
-void CKavView::SetContextMenuHandler(ContextMenuHandler handler) { ContextMenuRoutine() = std::move(handler); }
-
 void CKavView::contextMenuEvent(QContextMenuEvent* event)
 {
-    if (!ContextMenuRoutine()) {
+    if (!m_contextMenuHandler) {
         QAbstractScrollArea::contextMenuEvent(event);
         return;
     }
     event->accept();
     const QPoint at = event->reason() == QContextMenuEvent::Keyboard ? viewport()->mapToGlobal(QPoint(5, 5))
                                                                      : event->globalPos();
-    ContextMenuRoutine()(*this, at);
+    // A copy: the view, and the handler with it, may go while the menu is open.
+    const ContextMenuHandler handler = m_contextMenuHandler;
+    handler(*this, at);
 }
 
 QImage CKavView::RenderToImage()

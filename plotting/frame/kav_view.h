@@ -76,11 +76,8 @@ public:
     virtual void OnInitialUpdate();
     // The view shows the document's current state again; a repaint here.
     virtual void RefreshView();
-    // Every view of every open document refreshes. The main frame installs the routine that
-    // asks each open document to update its views; until one is installed, every live view
-    // refreshes itself.
+    // Every live view refreshes itself.
     static void UpdateAllDocumentViews();
-    static void SetUpdateAllDocumentViewsRoutine(std::function<void()> routine);
 
     // Draws the file block at the bottom of a printed page (any painter: its device's height is
     // the page height); returns the height of the band it takes. Nothing is drawn when draw is
@@ -124,11 +121,11 @@ public:
     // main frame's, which keeps the choices of Print Setup) or a new one.
     void OnFilePrint(QPrinter* printer = nullptr);
 
-    // The context menu: the main frame installs who shows it (the document menu's View popup);
-    // without one the view shows none. The position is global: the mouse's, or client (5, 5)
-    // for the keyboard's menu key.
+    // The context menu: whoever puts the view in a window gives it who shows the menu (the main
+    // frame's View popup); without one the view shows none and passes the event on. The
+    // position is global: the mouse's, or client (5, 5) for the keyboard's menu key.
     using ContextMenuHandler = std::function<void(CKavView& view, const QPoint& globalPos)>;
-    static void SetContextMenuHandler(ContextMenuHandler handler);
+    void SetContextMenuHandler(ContextMenuHandler handler) { m_contextMenuHandler = std::move(handler); }
     // Where this view's exports ask for their file (title, default extension, filter in the
     // classic "Name (*.x)|*.x||" form); an empty answer cancels. Without one (the program), the
     // persistent file dialog asks.
@@ -175,6 +172,7 @@ protected:
 
 private:
     IViewDocument* m_document = nullptr;
+    ContextMenuHandler m_contextMenuHandler;
     ExportPathChooser m_exportPathChooser;
     QString m_viewTitle;
     QSize m_totalSize{1, 1};

@@ -4,6 +4,7 @@
 #include "core/util/record_layout.h"
 #include "core/util/registration_at_start.h"
 #include "platform/status_reporting.h"
+#include "platform/user_report.h"
 
 namespace {
 // Reads exactly size bytes; a short read is reported like the end of the file.
@@ -12,9 +13,9 @@ void ReadExactly(CKavFile& file, uint8_t* buffer, unsigned size)
     if (file.Read(buffer, size) != size) throw CFileException(kFileEndOfFile, 0, file.GetFilePath());
 }
 
-void Report(const char* text, const CFileException& error)
+void Report(const char* text, const CFileException& error, CUserReport& report)
 {
-    ShowStatusMessage(text + GetFileExceptionText(error.m_cause), true);
+    report.StatusLine(text + GetFileExceptionText(error.m_cause), true);
 }
 
 using WaterLineHeader = CWaterLineAlignmentResultsFileHeader;
@@ -51,7 +52,7 @@ bool CWaterLineAlignmentResults::Write(CKavFile& file) const
         file.Write(bytes.data(), static_cast<unsigned>(bytes.size()));
         return true;
     } catch (const CFileException& error) {
-        Report("Error writing water line alignment results, ", error);
+        Report("Error writing water line alignment results, ", error, m_report);
         return false;
     }
 }
@@ -63,7 +64,7 @@ bool CWaterLineAlignmentResults::Read(CKavFile& file)
         ReadExactly(file, bytes, kSize);
         return Decode(bytes, kSize);
     } catch (const CFileException& error) {
-        Report("Error reading water line alignment results, ", error);
+        Report("Error reading water line alignment results, ", error, m_report);
         return false;
     }
 }
@@ -90,26 +91,26 @@ std::vector<uint8_t> CWaterLineAlignmentResultsFileHeader::Encode() const
     return bytes;
 }
 
-bool CWaterLineAlignmentResultsFileHeader::Write(CKavFile& file) const
+bool CWaterLineAlignmentResultsFileHeader::Write(CKavFile& file, CUserReport& report) const
 {
     try {
         const std::vector<uint8_t> bytes = Encode();
         file.Write(bytes.data(), static_cast<unsigned>(bytes.size()));
         return true;
     } catch (const CFileException& error) {
-        Report("Error writing the water line alignment results file header, ", error);
+        Report("Error writing the water line alignment results file header, ", error, report);
         return false;
     }
 }
 
-bool CWaterLineAlignmentResultsFileHeader::Read(CKavFile& file)
+bool CWaterLineAlignmentResultsFileHeader::Read(CKavFile& file, CUserReport& report)
 {
     try {
         uint8_t head[kHeadSize];
         ReadExactly(file, head, kHeadSize);
         const int count = kPositionCount.Get(head);
         if (count < 0) {
-            ShowStatusMessage("Error reading the water line alignment results file header, the number of water line "
+            report.StatusLine("Error reading the water line alignment results file header, the number of water line "
                               "positions is negative.",
                               true);
             return false;
@@ -122,7 +123,7 @@ bool CWaterLineAlignmentResultsFileHeader::Read(CKavFile& file)
         m_countOnFile = count;
         return true;
     } catch (const CFileException& error) {
-        Report("Error reading the water line alignment results file header, ", error);
+        Report("Error reading the water line alignment results file header, ", error, report);
         return false;
     }
 }

@@ -42,11 +42,11 @@ public:
     // 16 + 12 x the position count. A sub-header read from a file keeps the count it was read
     // with, so that rewriting the header of a growing file never changes its size.
     int GetSize() const override;
-    // The first GetSize() positions.
-    bool Write(CKavFile& file) const override;
+    // The first GetSize() positions. Failures leave logged status lines in the report.
+    bool Write(CKavFile& file, CUserReport& report) const override;
     // Positions beyond the stored count keep their values (the defaults in a new sub-header).
     // A count below zero is refused.
-    bool Read(CKavFile& file) override;
+    bool Read(CKavFile& file, CUserReport& report) override;
     std::unique_ptr<CResultsFileSubHeader> Clone() const override;
 
     std::vector<uint8_t> Encode() const;

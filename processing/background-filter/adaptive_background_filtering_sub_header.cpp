@@ -5,6 +5,7 @@
 #include "core/util/record_layout.h"
 #include "core/util/registration_at_start.h"
 #include "platform/status_reporting.h"
+#include "platform/user_report.h"
 
 #include <cstring>
 
@@ -101,29 +102,29 @@ bool CAdaptiveBackgroundFilteringResultsFileHeader::Decode(const uint8_t* bytes,
     return true;
 }
 
-bool CAdaptiveBackgroundFilteringResultsFileHeader::Write(CKavFile& file) const
+bool CAdaptiveBackgroundFilteringResultsFileHeader::Write(CKavFile& file, CUserReport& report) const
 {
     std::string refusal;
     const std::vector<uint8_t> bytes = Encode(&refusal);
     if (bytes.empty()) {
-        ShowStatusMessage(kWriteError + refusal, true);
+        report.StatusLine(kWriteError + refusal, true);
         return false;
     }
     try {
         file.Write(bytes.data(), static_cast<unsigned>(bytes.size()));
         return true;
     } catch (const CFileException& error) {
-        ShowStatusMessage(kWriteError + GetFileExceptionText(error.m_cause), true);
+        report.StatusLine(kWriteError + GetFileExceptionText(error.m_cause), true);
         return false;
     }
 }
 
-bool CAdaptiveBackgroundFilteringResultsFileHeader::Read(CKavFile& file)
+bool CAdaptiveBackgroundFilteringResultsFileHeader::Read(CKavFile& file, CUserReport& report)
 {
     try {
         std::vector<uint8_t> bytes(kHeadSize);
         if (file.Read(bytes.data(), kHeadSize) != static_cast<unsigned>(kHeadSize)) {
-            ShowStatusMessage(kReadError + GetFileExceptionText(kFileEndOfFile), true);
+            report.StatusLine(kReadError + GetFileExceptionText(kFileEndOfFile), true);
             return false;
         }
         const int count = kAbfNameCount.Get(bytes.data());
@@ -131,18 +132,18 @@ bool CAdaptiveBackgroundFilteringResultsFileHeader::Read(CKavFile& file)
             const unsigned body = static_cast<unsigned>(kRecordSize) * static_cast<unsigned>(count);
             bytes.resize(kHeadSize + body);
             if (file.Read(bytes.data() + kHeadSize, body) != body) {
-                ShowStatusMessage(kReadError + GetFileExceptionText(kFileEndOfFile), true);
+                report.StatusLine(kReadError + GetFileExceptionText(kFileEndOfFile), true);
                 return false;
             }
         }
         std::string refusal;
         if (!Decode(bytes.data(), bytes.size(), &refusal)) {
-            ShowStatusMessage(kReadError + refusal, true);
+            report.StatusLine(kReadError + refusal, true);
             return false;
         }
         return true;
     } catch (const CFileException& error) {
-        ShowStatusMessage(kReadError + GetFileExceptionText(error.m_cause), true);
+        report.StatusLine(kReadError + GetFileExceptionText(error.m_cause), true);
         return false;
     }
 }

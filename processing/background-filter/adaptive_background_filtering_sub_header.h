@@ -35,13 +35,14 @@ public:
     }
 
     int GetSize() const override;
-    // A file exception shows and logs "Error writing the ABF results file header, " with its
-    // cause; a name too long for its field is refused the same way before anything is written.
-    bool Write(CKavFile& file) const override;
-    // A file exception or a short read shows and logs "Error reading the ABF results file
-    // header, " with the cause; a negative count is refused. The parameters stay as they were
-    // then.
-    bool Read(CKavFile& file) override;
+    // A file exception leaves the logged status line "Error writing the ABF results file
+    // header, " with its cause in the report; a name too long for its field is refused the same
+    // way before anything is written.
+    bool Write(CKavFile& file, CUserReport& report) const override;
+    // A file exception or a short read leaves the logged status line "Error reading the ABF
+    // results file header, " with the cause in the report; a negative count is refused. The
+    // parameters stay as they were then.
+    bool Read(CKavFile& file, CUserReport& report) override;
     std::unique_ptr<CResultsFileSubHeader> Clone() const override;
 
     bool IsChemicalFiltered(const std::string& name) const override { return parameters.IsChemicalToSubtract(name); }

@@ -5,6 +5,7 @@
 #include "core/util/record_layout.h"
 #include "core/util/registration_at_start.h"
 #include "platform/status_reporting.h"
+#include "platform/user_report.h"
 
 #include <cstring>
 
@@ -71,28 +72,28 @@ std::vector<uint8_t> CChemicalDefinitionsResultsFileHeader::Encode() const
     return bytes;
 }
 
-bool CChemicalDefinitionsResultsFileHeader::Write(CKavFile& file) const
+bool CChemicalDefinitionsResultsFileHeader::Write(CKavFile& file, CUserReport& report) const
 {
     try {
         const std::vector<uint8_t> bytes = Encode();
         file.Write(bytes.data(), static_cast<unsigned>(bytes.size()));
         return true;
     } catch (const CFileException& error) {
-        ShowStatusMessage("Error writing chemical definitions results file header, " +
+        report.StatusLine("Error writing chemical definitions results file header, " +
                               GetFileExceptionText(error.m_cause),
                           true);
         return false;
     }
 }
 
-bool CChemicalDefinitionsResultsFileHeader::Read(CKavFile& file)
+bool CChemicalDefinitionsResultsFileHeader::Read(CKavFile& file, CUserReport& report)
 {
     try {
         uint8_t head[kHeadSize];
         ReadExactly(file, head, kHeadSize);
         const int count = kDefinitionCount.Get(head);
         if (count < 0) {
-            ShowStatusMessage("Error reading the chemical definitions results file header, the number of "
+            report.StatusLine("Error reading the chemical definitions results file header, the number of "
                               "chemicals is negative.",
                               true);
             return false;
@@ -105,7 +106,7 @@ bool CChemicalDefinitionsResultsFileHeader::Read(CKavFile& file)
         }
         return true;
     } catch (const CFileException& error) {
-        ShowStatusMessage("Error reading the chemical definitions results file header, " +
+        report.StatusLine("Error reading the chemical definitions results file header, " +
                               GetFileExceptionText(error.m_cause),
                           true);
         return false;

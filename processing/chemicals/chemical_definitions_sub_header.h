@@ -22,10 +22,10 @@ public:
 
     // 64 + 128 x the number of definitions.
     int GetSize() const override;
-    // Failures (file exceptions, short reads, a negative count) are shown as status messages
-    // with the log flag; false. A table left partly read keeps what was added.
-    bool Write(CKavFile& file) const override;
-    bool Read(CKavFile& file) override;
+    // Failures (file exceptions, short reads, a negative count) leave logged status lines in
+    // the report; false. A table left partly read keeps what was added.
+    bool Write(CKavFile& file, CUserReport& report) const override;
+    bool Read(CKavFile& file, CUserReport& report) override;
     std::unique_ptr<CResultsFileSubHeader> Clone() const override;
 
     std::vector<uint8_t> Encode() const;

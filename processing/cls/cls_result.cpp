@@ -1,7 +1,7 @@
 #include "processing/cls/cls_result.h"
 
 #include "core/util/file.h"
-#include "platform/status_reporting.h"
+#include "platform/user_report.h"
 
 #include <cstring>
 
@@ -21,26 +21,26 @@ void CClsResult::FromBytes(const uint8_t* r)
     kClsResultFields.Read(r, *this);
 }
 
-bool CClsResult::Write(CFile& file) const
+bool CClsResult::Write(CFile& file, CUserReport& report) const
 {
     uint8_t record[kRecordSize];
     ToBytes(record);
     try {
         file.Write(record, kRecordSize);
     } catch (const CFileException& e) {
-        ShowStatusMessage("Error writing CLS results, " + e.GetErrorText(), true);
+        report.StatusLine("Error writing CLS results, " + e.GetErrorText(), true);
         return false;
     }
     return true;
 }
 
-bool CClsResult::Read(CFile& file)
+bool CClsResult::Read(CFile& file, CUserReport& report)
 {
     uint8_t record[kRecordSize];
     try {
         if (file.Read(record, kRecordSize) != kRecordSize) return false;
     } catch (const CFileException& e) {
-        ShowStatusMessage("Error reading CLS results, " + e.GetErrorText(), true);
+        report.StatusLine("Error reading CLS results, " + e.GetErrorText(), true);
         return false;
     }
     FromBytes(record);

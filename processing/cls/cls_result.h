@@ -11,6 +11,7 @@
 #include <cstdint>
 
 class CFile;
+class CUserReport;
 
 class CClsResult {
 public:
@@ -30,11 +31,12 @@ public:
     static unsigned GetRecordSize() { return kRecordSize; }
     void ToBytes(uint8_t* record) const;
     void FromBytes(const uint8_t* record);
-    // A file exception shows and logs "Error writing CLS results, " with its cause; false.
-    bool Write(CFile& file) const;
+    // A file exception adds the logged status line "Error writing CLS results, " with its cause
+    // to the report; false.
+    bool Write(CFile& file, CUserReport& report) const;
     // True only when all 48 bytes came (a short read is false without a message); a file
-    // exception shows and logs "Error reading CLS results, " with its cause.
-    bool Read(CFile& file);
+    // exception adds the logged status line "Error reading CLS results, " with its cause.
+    bool Read(CFile& file, CUserReport& report);
 
     double m_concentration = 0.0;
     double m_uncertainty = 0.0;

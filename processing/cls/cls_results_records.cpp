@@ -5,6 +5,7 @@
 #include "core/util/record_layout.h"
 #include "core/util/registration_at_start.h"
 #include "platform/status_reporting.h"
+#include "platform/user_report.h"
 #include "processing/cls_setup/cls_input.h"
 
 #include <cstring>
@@ -115,13 +116,13 @@ int CClsResultsFileHeader::GetSize() const
     return ((r + 40) * c + 2 * r + 8) * 8;
 }
 
-bool CClsResultsFileHeader::Write(CKavFile& file) const
+bool CClsResultsFileHeader::Write(CKavFile& file, CUserReport& report) const
 {
     const int c = m_parameters.GetChemicalCount();
     const int r = m_parameters.GetRegionCount();
     if (c == 0) return true;
     if (c > std::numeric_limits<int16_t>::max() || r > std::numeric_limits<int16_t>::max()) {
-        ShowStatusMessage("Error writing CLS results file header, too many chemicals or regions.", true);
+        report.StatusLine("Error writing CLS results file header, too many chemicals or regions.", true);
         return false;
     }
     std::vector<uint8_t> bytes(static_cast<size_t>(GetSize()), 0);
@@ -142,13 +143,13 @@ bool CClsResultsFileHeader::Write(CKavFile& file) const
     try {
         file.Write(bytes.data(), static_cast<unsigned>(bytes.size()));
     } catch (const CFileException& e) {
-        ShowStatusMessage("Error writing CLS results file header, " + e.GetErrorText(), true);
+        report.StatusLine("Error writing CLS results file header, " + e.GetErrorText(), true);
         return false;
     }
     return true;
 }
 
-bool CClsResultsFileHeader::Read(CKavFile& file)
+bool CClsResultsFileHeader::Read(CKavFile& file, CUserReport& report)
 {
     CClsAlgorithmParameters read;
     try {
@@ -159,7 +160,7 @@ bool CClsResultsFileHeader::Read(CKavFile& file)
         const int c = stored.chemicals;
         const int r = stored.regions;
         if (c < 0 || r < 0) {
-            ShowStatusMessage("Error reading the CLS results file header, its chemical or region count is negative.",
+            report.StatusLine("Error reading the CLS results file header, its chemical or region count is negative.",
                               true);
             return false;
         }
@@ -177,7 +178,7 @@ bool CClsResultsFileHeader::Read(CKavFile& file)
             if (read.LookupChemical(name)) {
                 // Records are matched to chemicals by their order: a name given twice would
                 // shift every chemical after it.
-                ShowStatusMessage("Error reading the CLS results file header, the chemical " + name +
+                report.StatusLine("Error reading the CLS results file header, the chemical " + name +
                                       " is listed twice.",
                                   true);
                 return false;
@@ -192,7 +193,7 @@ bool CClsResultsFileHeader::Read(CKavFile& file)
             read.SetRegionParameters(j, region);
         }
     } catch (const CFileException& e) {
-        ShowStatusMessage("Error reading the CLS results file header, " + e.GetErrorText(), true);
+        report.StatusLine("Error reading the CLS results file header, " + e.GetErrorText(), true);
         return false;
     }
     m_parameters = read;
@@ -230,7 +231,7 @@ int CClsRegionResults::GetSize(const CResultHdr& header, int chemicals, int regi
 }
 
 bool CClsRegionResults::Write(CKavFile& file, const CResultHdr& header, const CClsRegionTable& table, int chemicals,
-                              int regions) const
+                              int regions, CUserReport& report) const
 {
     const CClsResultsFileHeader* cls = HeaderOf(header);
     if (!cls) return false;
@@ -269,14 +270,14 @@ bool CClsRegionResults::Write(CKavFile& file, const CResultHdr& header, const CC
     try {
         file.Write(bytes.data(), static_cast<unsigned>(bytes.size()));
     } catch (const CFileException& e) {
-        ShowStatusMessage("Error writing the CLS region results, " + e.GetErrorText(), true);
+        report.StatusLine("Error writing the CLS region results, " + e.GetErrorText(), true);
         return false;
     }
     return true;
 }
 
 bool CClsRegionResults::Read(CKavFile& file, const CResultHdr& header, CClsRegionTable& table, int chemicals,
-                             int regions) const
+                             int regions, CUserReport& report) const
 {
     const CClsResultsFileHeader* cls = HeaderOf(header);
     if (!cls || chemicals < 0 || regions < 0) return false;
@@ -286,7 +287,7 @@ bool CClsRegionResults::Read(CKavFile& file, const CResultHdr& header, CClsRegio
     try {
         ReadExactly(file, bytes.data(), bytes.size());
     } catch (const CFileException& e) {
-        ShowStatusMessage("Error reading the CLS region results, " + e.GetErrorText(), true);
+        report.StatusLine("Error reading the CLS region results, " + e.GetErrorText(), true);
         return false;
     }
     table.assign(chemicals, std::vector<CClsResultRecord>(regions, CClsResultRecord()));
@@ -300,7 +301,7 @@ bool CClsRegionResults::Read(CKavFile& file, const CResultHdr& header, CClsRegio
     const int count = kEntryCount.Get(bytes.data());
     const int room = (size - kBlockHeadSize) / kEntrySize;
     if (count < 0 || count > room) {
-        ShowStatusMessage("Error reading the CLS region results, the record holds an entry count that does not fit it.",
+        report.StatusLine("Error reading the CLS region results, the record holds an entry count that does not fit it.",
                           true);
         return false;
     }
@@ -320,7 +321,7 @@ bool CClsRegionResults::Read(CKavFile& file, const CResultHdr& header, CClsRegio
         table[i][j] = ToResultRecord(r);
     }
     if (skipped > 0)
-        ShowStatusMessage("CLS region results: " + std::to_string(skipped) +
+        report.StatusLine("CLS region results: " + std::to_string(skipped) +
                               " entries name a chemical or region the file does not hold and were left out.",
                           true);
     return true;

@@ -36,13 +36,13 @@ public:
     explicit CClsResultsFileHeader(const CClsAlgorithmParameters& parameters) : m_parameters(parameters) {}
 
     int GetSize() const override;
-    // A file exception shows and logs "Error writing CLS results file header, " with its
-    // cause. Counts that do not fit the 16-bit fields are refused.
-    bool Write(CKavFile& file) const override;
+    // A file exception leaves the logged status line "Error writing CLS results file header, "
+    // with its cause in the report. Counts that do not fit the 16-bit fields are refused.
+    bool Write(CKavFile& file, CUserReport& report) const override;
     // Fills the parameters. A file exception, a header that ends early, counts below zero or a
-    // chemical name given twice show and log "Error reading the CLS results file header, "
-    // with what went wrong; the parameters then stay as they were.
-    bool Read(CKavFile& file) override;
+    // chemical name given twice leave the logged status line "Error reading the CLS results
+    // file header, " with what went wrong in the report; the parameters then stay as they were.
+    bool Read(CKavFile& file, CUserReport& report) override;
     std::unique_ptr<CResultsFileSubHeader> Clone() const override;
 
     int GetChemicalCount() const override { return m_parameters.GetChemicalCount(); }
@@ -63,12 +63,12 @@ public:
     // sub-header: the record code lays out the block of the others itself (0 here).
     int GetSize(const CResultHdr& header, int chemicals, int regions) const override;
     bool Write(CKavFile& file, const CResultHdr& header, const CClsRegionTable& table, int chemicals,
-               int regions) const override;
+               int regions, CUserReport& report) const override;
     // Cells without an entry are left at concentration 0, role not fitted, invalid. Entries
-    // whose chemical or region lies outside the table are skipped (logged); an entry count
-    // beyond the block refuses the record.
+    // whose chemical or region lies outside the table are skipped (a logged status line in the
+    // report, the read still true); an entry count beyond the block refuses the record.
     bool Read(CKavFile& file, const CResultHdr& header, CClsRegionTable& table, int chemicals,
-              int regions) const override;
+              int regions, CUserReport& report) const override;
 };
 
 // The CLS sub-header of a results header, or null when it is not flagged.

@@ -4,6 +4,7 @@
 #include "core/util/record_layout.h"
 #include "core/util/registration_at_start.h"
 #include "platform/status_reporting.h"
+#include "platform/user_report.h"
 
 namespace {
 using record_layout::Member;
@@ -37,7 +38,7 @@ bool CResultsStatisticsResults::Write(CKavFile& file) const
         file.Write(bytes.data(), kSize);
         return true;
     } catch (const CFileException& error) {
-        ShowStatusMessage("Error writing results statistics results, " + GetFileExceptionText(error.m_cause), true);
+        m_report.StatusLine("Error writing results statistics results, " + GetFileExceptionText(error.m_cause), true);
         return false;
     }
 }
@@ -49,7 +50,7 @@ bool CResultsStatisticsResults::Read(CKavFile& file)
         if (file.Read(bytes, kSize) != kSize) throw CFileException(kFileEndOfFile, 0, file.GetFilePath());
         return Decode(bytes, kSize);
     } catch (const CFileException& error) {
-        ShowStatusMessage("Error reading results statistics results, " + GetFileExceptionText(error.m_cause), true);
+        m_report.StatusLine("Error reading results statistics results, " + GetFileExceptionText(error.m_cause), true);
         return false;
     }
 }

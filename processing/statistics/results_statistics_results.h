@@ -24,8 +24,7 @@ class CResultsStatisticsResults : public CResultsRecordBlock {
 public:
     static constexpr int kSize = 64;
     int GetSize() const override { return kSize; }
-    // Failures (file exceptions, short reads) are shown as status messages with the log flag;
-    // false.
+    // Failures (file exceptions, short reads) add a logged status line to GetReport(); false.
     bool Write(CKavFile& file) const override;
     bool Read(CKavFile& file) override;
 

@@ -9,6 +9,7 @@
 #include "processing/statistics/results_statistics_results.h"
 
 #include "platform/status_reporting.h"
+#include "platform/user_report.h"
 
 #include <algorithm>
 
@@ -65,6 +66,7 @@ CResultsFileReader::Status CResultsFileReader::OpenHeader(const std::string& pat
     if (!m_file.Open(path, CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary)) return kOpenFailed;
     m_header = std::make_unique<CResultHdr>();
     if (!m_header->Read(m_file)) {
+        ShowUserReport(m_header->GetReport());
         Close();
         return kHeaderFailed;
     }
@@ -116,5 +118,7 @@ void CResultsFileReader::Close()
 bool CResultsFileReader::ReadFrame(int frameNumber)
 {
     if (!m_record || frameNumber < 1 || frameNumber > m_recordCount) return false;
-    return m_record->ReadFrame(m_file, frameNumber);
+    const bool read = m_record->ReadFrame(m_file, frameNumber);
+    ShowAndClearUserReport(m_record->GetReport());
+    return read;
 }

@@ -24,6 +24,7 @@ CSummaryTimeZoneSettlement SettleSummaryTimeZone(const std::vector<std::string>&
         const bool read = header.Read(file);
         file.Abort();
         if (!read) {
+            ShowUserReport(header.GetReport());
             ShowMessage("Error reading the results file header of file " + path);
             continue;
         }

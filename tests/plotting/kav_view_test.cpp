@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
@@ -19,6 +20,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -285,6 +287,40 @@ TEST(KavViewPrintHeader, NoDocumentNoBlock)
     QImage page(100, 100, QImage::Format_RGB32);
     QPainter painter(&page);
     EXPECT_EQ(view.DrawPrintHeader(painter, 7, true, nullptr, true), 0);
+}
+
+// A view shows the context menu its owner gave it, at the mouse or at client (5, 5) for the
+// menu key; a view given none passes the event on, whatever its neighbour was given.
+TEST(KavView, ContextMenuComesFromTheViewsOwner)
+{
+    CSquareView given, none;
+    for (CSquareView* v : {&given, &none}) {
+        v->resize(64, 48);
+        v->show();
+    }
+    std::vector<std::pair<CKavView*, QPoint>> shown;
+    given.SetContextMenuHandler([&](CKavView& view, const QPoint& at) { shown.emplace_back(&view, at); });
+
+    struct Case {
+        QContextMenuEvent::Reason reason;
+        QPoint at;
+        QPoint clientExpected;
+    };
+    const Case cases[] = {{QContextMenuEvent::Keyboard, QPoint(30, 20), QPoint(5, 5)},
+                          {QContextMenuEvent::Mouse, QPoint(30, 20), QPoint(30, 20)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.reason));
+        shown.clear();
+        QContextMenuEvent toGiven(c.reason, c.at, given.viewport()->mapToGlobal(c.at));
+        QApplication::sendEvent(given.viewport(), &toGiven);
+        EXPECT_TRUE(toGiven.isAccepted());
+        QContextMenuEvent toNone(c.reason, c.at, none.viewport()->mapToGlobal(c.at));
+        QApplication::sendEvent(none.viewport(), &toNone);
+        EXPECT_FALSE(toNone.isAccepted());
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].first, &given);
+        EXPECT_EQ(shown[0].second, given.viewport()->mapToGlobal(c.clientExpected));
+    }
 }
 
 TEST(KavView, CharSize)

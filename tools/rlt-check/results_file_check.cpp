@@ -5,6 +5,7 @@
 #include "core/spectra/frame_parameter_records.h"
 #include "core/spectra/processing_source_parameters.h"
 #include "platform/user_interaction.h"
+#include "platform/user_report.h"
 #include "reports/lookups/results_lookups.h"
 
 #include <ctime>
@@ -110,7 +111,9 @@ ResultsFileCheckOutcome CheckResultsFile(const std::string& path, std::ostream& 
             return kResultsRecordDoesNotRead;
         }
         said.Clear();
-        if (!record.ReadFrame(reader.GetFile(), n)) {
+        const bool read = record.ReadFrame(reader.GetFile(), n);
+        ShowAndClearUserReport(record.GetReport());
+        if (!read) {
             const std::string why = OneLine(ReaderMessage(said));
             out << "record " << n << " does not read: " << (why.empty() ? "the reader refused it" : why) << "\n";
             if (!first.empty()) out << "first: " << first << "\n";

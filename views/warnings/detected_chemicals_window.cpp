@@ -43,17 +43,8 @@ CDetectedChemicalsWindowDialog::CDetectedChemicalsWindowDialog(QWidget* parent, 
 
 // --- the window -------------------------------------------------------------------------------
 
-namespace {
-CDetectedChemicalsWindow::OptionsEditor& Editor()
-{
-    static CDetectedChemicalsWindow::OptionsEditor editor;
-    return editor;
-}
-} // namespace
-
-void CDetectedChemicalsWindow::SetOptionsEditor(OptionsEditor editor) { Editor() = std::move(editor); }
-
-CDetectedChemicalsWindow::CDetectedChemicalsWindow() : CScrollWindow(nullptr)
+CDetectedChemicalsWindow::CDetectedChemicalsWindow(const CWarningSources& sources)
+    : CScrollWindow(nullptr), m_sources(sources)
 {
     m_chemicalsToDisplay = GetProfileInt(kSection, kOptionKey, kNever);
     m_font = QFont("Arial");
@@ -75,10 +66,10 @@ bool CDetectedChemicalsWindow::Create(QWidget* owner)
     return true;
 }
 
-std::vector<CWarningDocument> CDetectedChemicalsWindow::QualifyingDocuments(int option)
+std::vector<CWarningDocument> CDetectedChemicalsWindow::QualifyingDocuments(const CWarningSources& sources, int option)
 {
     if (option == kNever) return {};
-    return WalkWarningDocuments([option](IDataViewDocument& document, std::vector<CWarningChemical>& chemicals) {
+    return WalkWarningDocuments(sources, [option](IDataViewDocument& document, std::vector<CWarningChemical>& chemicals) {
         if (document.GetDocumentKind() != kProcessingDocument) return false;
         if (!document.IsCollectingFromFtir() && !document.IsRemoteViewer()) return false;
         CResults* results = document.GetResults();
@@ -109,7 +100,7 @@ QPoint CDetectedChemicalsWindow::CentreOnOwner(const QSize& owner, const QSize& 
 
 void CDetectedChemicalsWindow::Refresh()
 {
-    if (QualifyingDocuments(m_chemicalsToDisplay).empty()) {
+    if (QualifyingDocuments(m_sources, m_chemicalsToDisplay).empty()) {
         hide();
         return;
     }
@@ -126,8 +117,8 @@ void CDetectedChemicalsWindow::EditOptions()
 {
     int option = m_chemicalsToDisplay;
     bool ok = false;
-    if (Editor()) {
-        ok = Editor()(m_owner, option);
+    if (m_optionsEditor) {
+        ok = m_optionsEditor(m_owner, option);
     } else {
         CDetectedChemicalsWindowDialog dialog(m_owner, option);
         ok = dialog.exec() == QDialog::Accepted;
@@ -150,7 +141,7 @@ CWarningPanelStyle CDetectedChemicalsWindow::PanelStyle() const
 void CDetectedChemicalsWindow::OnDraw(QPainter& painter)
 {
     m_drawnText.clear();
-    const std::vector<CWarningDocument> documents = QualifyingDocuments(m_chemicalsToDisplay);
+    const std::vector<CWarningDocument> documents = QualifyingDocuments(m_sources, m_chemicalsToDisplay);
     if (documents.empty()) {
         painter.fillRect(GetVisibleClientRect(), m_backgroundColor);
         return;

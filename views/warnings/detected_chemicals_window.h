@@ -40,11 +40,13 @@ public:
     static constexpr const char* kOptionKey = "ChemicalsToDisplay";
     enum EOption : int { kAnyDetected = 0, kAboveWarning = 1, kAboveTrigger = 2, kNever = 3 };
 
-    // Runs the options dialog: true on OK with the chosen option. Tests install their own.
+    // Runs the options dialog: true on OK with the chosen option. None: the window's own
+    // dialog; a test gives its own.
     using OptionsEditor = std::function<bool(QWidget* parent, int& option)>;
-    static void SetOptionsEditor(OptionsEditor editor);
+    void SetOptionsEditor(OptionsEditor editor) { m_optionsEditor = std::move(editor); }
 
-    CDetectedChemicalsWindow();
+    // The sources are its maker's and outlive the window.
+    explicit CDetectedChemicalsWindow(const CWarningSources& sources);
     ~CDetectedChemicalsWindow() override;
 
     virtual bool Create(QWidget* owner);
@@ -55,7 +57,7 @@ public:
 
     int GetChemicalsToDisplay() const { return m_chemicalsToDisplay; }
     // The qualifying documents with their qualifying chemicals and bands, for an option.
-    static std::vector<CWarningDocument> QualifyingDocuments(int option);
+    static std::vector<CWarningDocument> QualifyingDocuments(const CWarningSources& sources, int option);
     // Where the window goes centred on an owner of that size.
     static QPoint CentreOnOwner(const QSize& owner, const QSize& size);
 
@@ -65,6 +67,8 @@ public:
     CWarningPanelStyle PanelStyle() const;
 
 private:
+    const CWarningSources& m_sources;
+    OptionsEditor m_optionsEditor;
     QWidget* m_owner = nullptr;
     int m_width = 500;
     int m_height = 300;

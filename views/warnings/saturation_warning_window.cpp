@@ -9,7 +9,8 @@
 
 #include <QPainter>
 
-CSaturationWarningWindow::CSaturationWarningWindow() : CScrollWindow(nullptr)
+CSaturationWarningWindow::CSaturationWarningWindow(const CWarningSources& sources)
+    : CScrollWindow(nullptr), m_sources(sources)
 {
     m_font = QFont("Arial");
     m_font.setPixelSize(24);
@@ -37,9 +38,9 @@ QPoint CSaturationWarningWindow::PlaceInParent(const QRect& p, const QSize& size
     return QPoint(left + (right - size.width() - left) / 5, bottom - (bottom - size.height() - top) / 5 - size.height());
 }
 
-std::vector<CWarningDocument> CSaturationWarningWindow::QualifyingDocuments()
+std::vector<CWarningDocument> CSaturationWarningWindow::QualifyingDocuments(const CWarningSources& sources)
 {
-    return WalkWarningDocuments([](IDataViewDocument& document, std::vector<CWarningChemical>& chemicals) {
+    return WalkWarningDocuments(sources, [](IDataViewDocument& document, std::vector<CWarningChemical>& chemicals) {
         if (document.GetDocumentKind() != kProcessingDocument) return false;
         CResults* results = document.GetResults();
         if (!results || results->GetArbitratedResults().empty() || !results->AnyChemicalSaturated()) return false;
@@ -51,7 +52,7 @@ std::vector<CWarningDocument> CSaturationWarningWindow::QualifyingDocuments()
 
 bool CSaturationWarningWindow::Evaluate(bool alert)
 {
-    if (QualifyingDocuments().empty()) {
+    if (QualifyingDocuments(m_sources).empty()) {
         hide();
         return false;
     }
@@ -68,7 +69,7 @@ bool CSaturationWarningWindow::Evaluate(bool alert)
         raise();
     }
     if (alert || wasHidden) {
-        const auto& play = GetWarningSources().playSoundEvent;
+        const auto& play = m_sources.playSoundEvent;
         if (play) play(kSaturationSoundEvent, "SaturationDetected");
         else UserInteraction().PlaySound("SaturationDetected");
     }
@@ -96,7 +97,7 @@ void CSaturationWarningWindow::OnDraw(QPainter& painter)
 {
     m_drawnText.clear();
     if (!Evaluate(false)) return;
-    const QSize size = DrawWarningPanel(painter, m_font, GetVisibleClientRect(), PanelStyle(), QualifyingDocuments(),
+    const QSize size = DrawWarningPanel(painter, m_font, GetVisibleClientRect(), PanelStyle(), QualifyingDocuments(m_sources),
                                         &m_drawnText);
     if (size != GetTotalSize()) SetScrollSizes(size);
 }

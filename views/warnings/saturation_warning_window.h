@@ -15,7 +15,8 @@ class CSaturationWarningWindow : public CScrollWindow {
 public:
     static constexpr int kSaturationSoundEvent = 6;
 
-    CSaturationWarningWindow();
+    // The sources are its maker's and outlive the window.
+    explicit CSaturationWarningWindow(const CWarningSources& sources);
     ~CSaturationWarningWindow() override;
 
     // Makes the window a hidden child of the main window.
@@ -29,7 +30,7 @@ public:
     // Where the window goes over a parent whose rectangle (screen coordinates) is given.
     static QPoint PlaceInParent(const QRect& parentScreen, const QSize& size);
     // The qualifying documents with their saturated chemicals.
-    static std::vector<CWarningDocument> QualifyingDocuments();
+    static std::vector<CWarningDocument> QualifyingDocuments(const CWarningSources& sources);
 
     const std::vector<CWarningTextRecord>& GetDrawnText() const { return m_drawnText; }
     const QFont& GetTextFont() const { return m_font; }
@@ -39,6 +40,7 @@ public:
     CWarningPanelStyle PanelStyle() const;
 
 private:
+    const CWarningSources& m_sources;
     QWidget* m_parent = nullptr;
     int m_width = 520;
     int m_height = 200;

@@ -4,18 +4,7 @@
 #include "core/spectra/processing_source_parameters.h"
 #include "core/util/path_utils.h"
 
-namespace {
-CWarningSources& Sources()
-{
-    static CWarningSources sources;
-    return sources;
-}
-} // namespace
-
-void SetWarningSources(CWarningSources sources) { Sources() = std::move(sources); }
-const CWarningSources& GetWarningSources() { return Sources(); }
-
-QString WarningDocumentLabel(IDataViewDocument& document)
+QString WarningDocumentLabel(const CWarningSources& sources, IDataViewDocument& document)
 {
     std::string path = document.GetPathName();
     std::string resolved;
@@ -23,14 +12,14 @@ QString WarningDocumentLabel(IDataViewDocument& document)
     const std::string fileName = GetPathFileName(path);
     const CProcessingSourceParameters* source = document.GetProcessingSourceParameters();
     const std::string location = source ? source->Acquisition().Site().GetLocation() : std::string();
-    const auto& format = Sources().formatViewTitle;
+    const auto& format = sources.formatViewTitle;
     return QString::fromStdString(format ? format(fileName, location) : fileName);
 }
 
-QString WarningStationLine(IDataViewDocument& document)
+QString WarningStationLine(const CWarningSources& sources, IDataViewDocument& document)
 {
-    if (!document.IsRemoteViewer() || !Sources().stationComputerName) return {};
-    const std::string computer = Sources().stationComputerName(document.GetRemoteAccessDefinitionPath());
+    if (!document.IsRemoteViewer() || !sources.stationComputerName) return {};
+    const std::string computer = sources.stationComputerName(document.GetRemoteAccessDefinitionPath());
     if (computer.empty()) return {};
     // A network name is shown as the volume display shows it; a plain computer name as it is.
     const std::string shown = computer.rfind("//", 0) == 0 ? GetDriveDisplayName(computer) : computer;
@@ -38,17 +27,18 @@ QString WarningStationLine(IDataViewDocument& document)
 }
 
 std::vector<CWarningDocument> WalkWarningDocuments(
+    const CWarningSources& sources,
     const std::function<bool(IDataViewDocument&, std::vector<CWarningChemical>&)>& select)
 {
     std::vector<CWarningDocument> listed;
-    if (!Sources().openDocuments) return listed;
-    for (IDataViewDocument* document : Sources().openDocuments()) {
+    if (!sources.openDocuments) return listed;
+    for (IDataViewDocument* document : sources.openDocuments()) {
         if (!document) continue;
         CWarningDocument entry;
         if (!select(*document, entry.chemicals)) continue;
         entry.document = document;
-        entry.station = WarningStationLine(*document);
-        entry.label = WarningDocumentLabel(*document);
+        entry.station = WarningStationLine(sources, *document);
+        entry.label = WarningDocumentLabel(sources, *document);
         listed.push_back(std::move(entry));
     }
     return listed;

@@ -1,8 +1,9 @@
 #pragma once
 // What the saturation and detected-chemicals windows read of the station: the open data
 // documents in order, the computer name of a followed station, the view-title format and the
-// sound events. The main frame installs the sources; one walk over the qualifying documents,
-// with one label and station line each, serves both windows.
+// sound events. Whoever makes the windows gives them the sources (the main frame's warning
+// windows hold theirs); one walk over the qualifying documents, with one label and station
+// line each, serves both windows.
 
 #include "plotting/widgets/color_ref.h"
 
@@ -26,8 +27,6 @@ struct CWarningSources {
     // Plays a sound event of the station's sound configuration (6 "SaturationDetected").
     std::function<void(int event, const std::string& name)> playSoundEvent;
 };
-void SetWarningSources(CWarningSources sources);
-const CWarningSources& GetWarningSources();
 
 // One listed chemical and its band colour (the window's background when it has none).
 struct CWarningChemical {
@@ -46,12 +45,13 @@ struct CWarningDocument {
 };
 
 // The document's label: the view title from its resolved path's file name and its location.
-QString WarningDocumentLabel(IDataViewDocument& document);
+QString WarningDocumentLabel(const CWarningSources& sources, IDataViewDocument& document);
 // The station line of a followed remote station, as the volume display shows the computer name.
-QString WarningStationLine(IDataViewDocument& document);
+QString WarningStationLine(const CWarningSources& sources, IDataViewDocument& document);
 
 // Walks the open documents; `select` fills the chemicals of a document (false: not listed).
 std::vector<CWarningDocument> WalkWarningDocuments(
+    const CWarningSources& sources,
     const std::function<bool(IDataViewDocument&, std::vector<CWarningChemical>&)>& select);
 
 // What a warning panel draws, and where, for tests and screenshots.

@@ -104,13 +104,14 @@ TEST(EmissionRateResults, SubHeaderRoundTripKeepsThePlumeGeometry)
     CKavFile file;
     ASSERT_TRUE(file.Open(f.box.Path("sub.bin"), CFile::modeCreate | CFile::modeReadWrite));
     const auto* sub = f.header->GetSubHeaderAs<CEmissionRateResultsFileHeader>(EResultsSubHeader::EmissionRate);
-    ASSERT_TRUE(sub->Write(file));
+    CUserReport report;
+    ASSERT_TRUE(sub->Write(file, report));
     EXPECT_EQ(file.GetLength(), 296u);
     file.SeekToBegin();
     CEmissionRateResultsFileHeader read;
     read.parameters.plume.environment = 1;
     read.parameters.chemicals.AddAvailableChemical("Ozone");
-    ASSERT_TRUE(read.Read(file));
+    ASSERT_TRUE(read.Read(file, report));
     EXPECT_EQ(read.parameters.chemicals.GetChemicalNames(), f.setup.chemicals.GetChemicalNames());
     EXPECT_EQ(read.parameters.chemicals.GetTracerName(), "Sulfur hexafluoride");
     ASSERT_EQ(read.parameters.receptors.GetCount(), 3);

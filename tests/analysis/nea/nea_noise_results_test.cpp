@@ -4,6 +4,7 @@
 #include "core/results/results.h"
 #include "core/util/byte_order.h"
 #include "core/util/kav_file.h"
+#include "tests/support/shown_results_report.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -81,10 +82,11 @@ TEST(NeaNoiseResults, SubHeaderLayoutAndReadingFewerRegions)
     two.parameters.SetRegion(1, CNeaNoiseRegion(2000.0f, 2050.0f, 900.0f, 16));
     CKavFile file;
     ASSERT_TRUE(file.Open(box.Path("sub.bin"), CFile::modeCreate | CFile::modeReadWrite));
-    ASSERT_TRUE(two.Write(file));
+    CUserReport report;
+    ASSERT_TRUE(two.Write(file, report));
     file.SeekToBegin();
     CNeaNoiseResultsFileHeader read;  // three regions before the read
-    ASSERT_TRUE(read.Read(file));
+    ASSERT_TRUE(read.Read(file, report));
     ASSERT_EQ(read.parameters.GetRegionCount(), 2);
     EXPECT_EQ(read.parameters.GetRegion(1)->GetSpec(), 900.0f);
     EXPECT_EQ(read.parameters.GetRegion(1)->GetReferenceScanCount(), 16);
@@ -298,7 +300,7 @@ TEST(NeaNoiseResults, FrameRecordReadBackCarriesItsStatistics)
     CResultHdr header;
     ASSERT_TRUE(header.Read(file));
     CResults record(&header, 0, 0, 0);
-    ASSERT_TRUE(record.ReadFrame(file, 5));
+    ASSERT_TRUE(Shown(record, record.ReadFrame(file, 5)));
     const CNeaNoiseResults* nea = GetNeaNoiseResults(record);
     ASSERT_NE(nea, nullptr);
     EXPECT_EQ(nea->GetCurrentFrame(), 5);
@@ -353,7 +355,7 @@ TEST(NeaNoiseResults, RecordOfAFileWithoutClsParametersPinnedByLiteralBytes)
     CResultHdr header;
     ASSERT_TRUE(header.Read(file));
     CResults record(&header, 0, 0, 0);
-    ASSERT_TRUE(record.ReadFrame(file, 1));
+    ASSERT_TRUE(Shown(record, record.ReadFrame(file, 1)));
     ASSERT_NE(GetNeaNoiseResults(record), nullptr);
     EXPECT_EQ(*GetNeaNoiseResults(record)->GetFrameOutput(1)->GetRegionOutput(2), CNeaNoiseRegionOutput(600, 6, 7));
     file.Close();
@@ -372,7 +374,7 @@ TEST(NeaNoiseResults, RecordOfAFileWithoutClsParametersPinnedByLiteralBytes)
     ASSERT_TRUE(oldHeader.Read(file));
     CResults oldRecord(&oldHeader, 0, 0, 0);
     f.box.recorder.Clear();
-    EXPECT_FALSE(oldRecord.ReadFrame(file, 1));
+    EXPECT_FALSE(Shown(oldRecord, oldRecord.ReadFrame(file, 1)));
     EXPECT_EQ(oldRecord.GetValid(), 0);
     EXPECT_EQ(f.box.recorder.LastStatus(), "Error reading the CLS region results, the record holds 1 entries but the "
                                            "results file header holds no CLS parameters.");

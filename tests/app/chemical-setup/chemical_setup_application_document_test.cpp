@@ -35,7 +35,8 @@ protected:
     void TearDown() override
     {
         SetChemicalSetupSignalProcessingEditor({});
-        CChemicalSetupApplicationDocument::SetSourceParametersEditor({});
+        ui.ChemicalSetupDocuments().SetFramePlacer({});
+        ui.ChemicalSetupDocuments().SetSourceParametersEditor({});
     }
 
     std::unique_ptr<CChemicalSetupApplicationDocument> OpenDemo()
@@ -145,13 +146,40 @@ TEST_F(ChemicalSetupWindows, WithTwoWindowsClosingOneDoesNotAsk)
 TEST_F(ChemicalSetupWindows, ProcessingSourceParametersNeverMarkTheDocument)
 {
     auto document = OpenDemo();
-    CChemicalSetupApplicationDocument::SetSourceParametersEditor([](CProcessingSourceParameters& parameters) {
+    document->SetSourceParametersEditor([](CProcessingSourceParameters& parameters) {
         parameters.Acquisition().Site().SetRoundTripPathLength(250);
         return true;
     });
     ASSERT_TRUE(document->OnCommand(32861));
     EXPECT_EQ(document->GetProcessingSourceParameters()->Acquisition().Site().GetRoundTripPathLength(), 250);
     EXPECT_FALSE(document->GetSetup().IsModified());
+}
+
+// The documents the factory opens place their frames and edit their source through what the
+// factory holds when it opens them; one opened before stays with its own.
+TEST_F(ChemicalSetupWindows, TheFactoryGivesItsDocumentsItsPlacerAndEditor)
+{
+    auto before = OpenDemo();
+    std::vector<QString> placed;
+    int edits = 0;
+    ui.ChemicalSetupDocuments().SetFramePlacer([&](CKavFrame& frame) {
+        placed.push_back(frame.GetViewName());
+        frame.show();
+    });
+    ui.ChemicalSetupDocuments().SetSourceParametersEditor([&](CProcessingSourceParameters&) {
+        ++edits;
+        return false;
+    });
+    auto document = OpenDemo();
+    ASSERT_NE(document->ShowWindow(32830), nullptr);
+    EXPECT_EQ(placed, std::vector<QString>{"Chemical Setup"});
+    ASSERT_TRUE(document->OnCommand(32861));
+    EXPECT_EQ(edits, 1);
+
+    CKavFrame* alone = before->ShowWindow(32830);
+    ASSERT_NE(alone, nullptr);
+    EXPECT_TRUE(alone->isVisible());
+    EXPECT_EQ(placed.size(), 1u) << "a document keeps what it was opened with";
 }
 
 TEST_F(ChemicalSetupWindows, SaveAsRenamesOnlyOnceWritten)

@@ -113,7 +113,7 @@ protected:
                 if (chosen.size() > 1) chosen.pop_back();
                 return true;
             });
-        CChemicalSetupApplicationDocument::SetSourceParametersEditor([this](CProcessingSourceParameters&) {
+        ui.ChemicalSetupDocuments().SetSourceParametersEditor([this](CProcessingSourceParameters&) {
             ++sourceEdits;
             return false;
         });
@@ -123,7 +123,7 @@ protected:
     void TearDown() override
     {
         frame.reset();
-        CChemicalSetupApplicationDocument::SetSourceParametersEditor(nullptr);
+        ui.ChemicalSetupDocuments().SetSourceParametersEditor(nullptr);
         QApplication::processEvents();
     }
 
@@ -650,6 +650,37 @@ TEST_F(MenusTest, ContextMenuOpensAtTheMouseOrAtClientFiveFive)
         EXPECT_FALSE(items.contains("Toolbar"));
         EXPECT_FALSE(items.contains("Status Bar"));
         EXPECT_TRUE(copied);
+    }
+}
+
+// Every window of a chemical setup, the first (the document windows make it) and those the
+// setup document makes itself, has the View popup as its context menu.
+TEST_F(MenusTest, ChemicalSetupWindowsHaveTheContextMenu)
+{
+    auto* setup = dynamic_cast<CChemicalSetupApplicationDocument*>(Open(Station().spi));
+    ASSERT_NE(setup, nullptr);
+    for (const CChemicalSetupApplicationDocument::CDisplay& display : CChemicalSetupApplicationDocument::DisplayCommands())
+        setup->OnCommand(display.id);
+    QApplication::processEvents();
+    std::vector<CKavFrame*> windowsOfSetup = windows->GetFrames(setup);
+    ASSERT_EQ(windowsOfSetup.size(), 1u);
+    ASSERT_FALSE(setup->GetFrames().empty());
+    for (CKavFrame* own : setup->GetFrames()) windowsOfSetup.push_back(own);
+    for (CKavFrame* window : windowsOfSetup) {
+        SCOPED_TRACE(window->GetViewName().toStdString());
+        Activate(window);
+        CKavView* view = window->GetKavView();
+        ASSERT_NE(view, nullptr);
+        QString shown;
+        QTimer::singleShot(50, [&] {
+            if (auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                shown = popup->objectName();
+                popup->close();
+            }
+        });
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 20), view->viewport()->mapToGlobal(QPoint(20, 20)));
+        QApplication::sendEvent(view->viewport(), &event);
+        EXPECT_EQ(shown, "ViewContextMenu");
     }
 }
 

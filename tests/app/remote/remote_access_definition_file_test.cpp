@@ -429,14 +429,14 @@ TEST_F(DefinitionFileTest, ReaderNeverTakesAHalfRewrittenRecord)
         station.WriteRecord("/d/a.rlt", 1, -1, -1);
         CRemoteAccessRecord during;
         bool readDuring = false, busyDuring = false;
-        CRemoteAccessDefinitionFile::SetRecordWriteHook([&] {
+        station.SetRecordWriteHook([&] {
             CRemoteAccessDefinitionFile reader;
             ASSERT_TRUE(reader.Open(Rad(), CFile::modeRead | CFile::shareDenyNone));
             readDuring = reader.ReadRecord(0, during);
             busyDuring = reader.IsBusy();
         });
         station.WriteRecord("/d/a.rlt", 0, 1, -1); // the rollover's rewrite of A
-        CRemoteAccessDefinitionFile::SetRecordWriteHook({});
+        station.SetRecordWriteHook({});
         if (locks) {
             EXPECT_FALSE(readDuring);
             EXPECT_TRUE(busyDuring);

@@ -35,7 +35,7 @@ protected:
     }
     void TearDown() override
     {
-        CRemoteAccessDefinitionFile::SetRecordWriteHook({});
+        station.SetRecordWriteHook({});
         CFile::SetRangeLocksEnabled(true);
         CRemoteAccessDefinitionFile::SetReaderLockWait(CRemoteAccessDefinitionFile::kLockWaitMs);
         rig.doc.reset();
@@ -267,9 +267,9 @@ TEST_F(FollowerTest, RolloverTornHalfwayIsNotTakenIn)
         const int ib = station.WriteRecord(Path(second), 2, -1, ia);
 
         CFile::SetRangeLocksEnabled(locks);
-        CRemoteAccessDefinitionFile::SetRecordWriteHook([&] { Tick(); });
+        station.SetRecordWriteHook([&] { Tick(); });
         station.WriteRecord(Path(first), 0, ib, -1);
-        CRemoteAccessDefinitionFile::SetRecordWriteHook({});
+        station.SetRecordWriteHook({});
         CFile::SetRangeLocksEnabled(true);
         if (!locks) {
             EXPECT_EQ(closes.size(), 1u) << "without locks the torn record reads as a close";

@@ -48,6 +48,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -752,13 +753,12 @@ TEST(MainFrame, MakesBothWarningWindowsHiddenAndRunsTheDetectedChemicalsOptions)
     EXPECT_TRUE(frame.WarningWindows().GetSaturationWarningWindow()->isHidden());
     EXPECT_TRUE(frame.WarningWindows().GetDetectedChemicalsWindow()->isHidden());
     int asked = 0;
-    CDetectedChemicalsWindow::SetOptionsEditor([&](QWidget*, int& option) {
+    frame.WarningWindows().GetDetectedChemicalsWindow()->SetOptionsEditor([&](QWidget*, int& option) {
         ++asked;
         option = 1;
         return true;
     });
     EXPECT_TRUE(frame.ExecuteCommand(ID_OPTIONS_DETECTED_CHEMICALS));
-    CDetectedChemicalsWindow::SetOptionsEditor(nullptr);
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(frame.WarningWindows().GetDetectedChemicalsWindow()->GetChemicalsToDisplay(), 1);
 }
@@ -772,11 +772,12 @@ TEST(MainFrame, WarningWindowsSeeTheOpenDataDocuments)
     CDocumentManager* documents = manager.get();
     f.seams.documents = std::move(manager);
     CMainFrame& frame = f.Make();
-    ASSERT_TRUE(GetWarningSources().openDocuments);
-    EXPECT_TRUE(GetWarningSources().openDocuments().empty());
+    const CWarningSources& sources = frame.WarningWindows().Sources();
+    ASSERT_TRUE(sources.openDocuments);
+    EXPECT_TRUE(sources.openDocuments().empty());
     CKavDoc* first = documents->CreateDocument();
     CKavDoc* second = documents->CreateDocument();
-    EXPECT_EQ(GetWarningSources().openDocuments(),
+    EXPECT_EQ(sources.openDocuments(),
               (std::vector<IDataViewDocument*>{&first->Reads(), &second->Reads()}));
     // A refresh after a frame reaches both windows; with nothing to warn of they stay hidden.
     frame.GetStation().Windows().RefreshSaturationWarning();
@@ -785,6 +786,9 @@ TEST(MainFrame, WarningWindowsSeeTheOpenDataDocuments)
     EXPECT_TRUE(frame.WarningWindows().GetDetectedChemicalsWindow()->isHidden());
     documents->RemoveDocument(&first->Reads());
     documents->RemoveDocument(&second->Reads());
+    // The sources are the frame's: the windows that read them must go with it.
+    QPointer<QWidget> saturation = frame.WarningWindows().GetSaturationWarningWindow();
+    QPointer<QWidget> detected = frame.WarningWindows().GetDetectedChemicalsWindow();
     f.frame.reset();
-    EXPECT_FALSE(GetWarningSources().openDocuments) << "the frame takes its source away with it";
+    EXPECT_TRUE(saturation.isNull() && detected.isNull()) << "the frame takes its sources away with it";
 }

@@ -7,6 +7,7 @@
 #include "core/spectra/data_kind.h"
 #include "core/spectra/spectrum.h"
 #include "platform/status_reporting.h"
+#include "platform/user_report.h"
 #include "results_test_support.h"
 #include "tests/support/test_support.h"
 
@@ -118,10 +119,12 @@ TEST(DataToSave, PathChecksCompareWithoutLetterCase)
     CDataToSave d = SavingKinds({kSaveAbsorbance, kSaveTransmittance, kSaveResults});
     d.SetFilePath(kSaveAbsorbance, "/data/Run.dat");
     d.SetFilePath(kSaveTransmittance, "/DATA/run.DAT");
-    EXPECT_TRUE(d.CheckFilePathsSpecified(true));
-    EXPECT_TRUE(d.CheckFilePathsDistinct(true));
-    EXPECT_TRUE(d.CheckPathAgainstKinds("/data/RUN.dat", true, "background file"));
-    EXPECT_FALSE(d.CheckPathAgainstKinds("/data/other.dat", true, "background file"));
+    CUserReport report;
+    EXPECT_TRUE(d.CheckFilePathsSpecified(report));
+    EXPECT_TRUE(d.CheckFilePathsDistinct(report));
+    EXPECT_TRUE(d.CheckPathAgainstKinds("/data/RUN.dat", report, "background file"));
+    EXPECT_FALSE(d.CheckPathAgainstKinds("/data/other.dat", report, "background file"));
+    ShowUserReport(report);
     EXPECT_EQ(box.recorder.BoxTexts(),
               (std::vector<std::string>{
                   "No file path specified for Results data.",
@@ -136,8 +139,11 @@ TEST(DataToSave, PathChecksCompareWithoutLetterCase)
     EXPECT_TRUE(s.IsPathUsedBy("/data/SRC.dat", kSaveInterferogram));
     EXPECT_FALSE(s.IsPathUsedBy("/data/sb.dat", kSaveSignalSingleBeam));
     box.recorder.Clear();
-    EXPECT_FALSE(s.CheckFilePathsDistinct(false));
-    EXPECT_TRUE(SavingKinds({1}).CheckFilePathsSpecified(false)); // found, but not shown
+    CUserReport unshown;
+    EXPECT_FALSE(s.CheckFilePathsDistinct(unshown));
+    EXPECT_TRUE(unshown.IsEmpty());
+    EXPECT_TRUE(SavingKinds({1}).CheckFilePathsSpecified(unshown)); // found, but not shown
+    EXPECT_FALSE(unshown.IsEmpty());
     EXPECT_TRUE(box.recorder.BoxTexts().empty());
 }
 
@@ -145,7 +151,9 @@ TEST(DataToSave, KindListSelectsKindsAndReportsIllegalOnes)
 {
     CTestSandbox box;
     CDataToSave d;
-    d.ParseKindList("1,/d/b.dat,7,/d/x.dat,x,/d/y.dat,5,/d/r.rlt");
+    CUserReport report;
+    d.ParseKindList("1,/d/b.dat,7,/d/x.dat,x,/d/y.dat,5,/d/r.rlt", report);
+    ShowUserReport(report);
     EXPECT_TRUE(d.IsAvailable(1));
     EXPECT_TRUE(d.IsSelected(1));
     EXPECT_EQ(d.GetFilePath(1), "/d/b.dat");
@@ -201,7 +209,8 @@ TEST(DataToSave, SubHeaderReadsBackAndChecksItsRecordCount)
     {
         CKavFile f;
         ASSERT_TRUE(f.Open(path, CFile::modeCreate | CFile::modeReadWrite));
-        ASSERT_TRUE(header.Write(f));
+        CUserReport report;
+        ASSERT_TRUE(header.Write(f, report));
         const uint8_t tail[3] = {1, 2, 3};
         f.Write(tail, 3);
     }
@@ -221,7 +230,9 @@ TEST(DataToSave, SubHeaderReadsBackAndChecksItsRecordCount)
         CKavFile f;
         ASSERT_TRUE(f.Open(path, CFile::modeRead));
         CDataToSaveResultsFileHeader read;
-        EXPECT_EQ(read.Read(f), c.ok);
+        CUserReport report;
+        EXPECT_EQ(read.Read(f, report), c.ok);
+        ShowUserReport(report);
         if (!c.ok) {
             EXPECT_EQ(box.recorder.BoxTexts(),
                       std::vector<std::string>{"Error reading the data to save results file header:\nIt gives " +
@@ -247,14 +258,16 @@ TEST(DataToSave, SubHeaderReadsBackAndChecksItsRecordCount)
     CKavFile f;
     ASSERT_TRUE(f.Open(path, CFile::modeRead));
     CDataToSaveResultsFileHeader read;
-    ASSERT_TRUE(read.Read(f));
+    CUserReport report;
+    ASSERT_TRUE(read.Read(f, report));
     EXPECT_EQ(read.GetDataToSave().GetFilePath(kSaveAbsorbance), "");
 
     // A file that ends inside it.
     PutFileBytes(path, Slice(good, 0, 1000));
     CKavFile cut;
     ASSERT_TRUE(cut.Open(path, CFile::modeRead));
-    EXPECT_FALSE(read.Read(cut));
+    EXPECT_FALSE(read.Read(cut, report));
+    ShowUserReport(report);
     EXPECT_EQ(box.recorder.LastStatus(),
               "Error reading the data to save results file header, " + GetFileExceptionText(kFileEndOfFile));
 }
@@ -268,7 +281,7 @@ TEST(DataToSave, MissingPathsAreAskedForUntilUsable)
     d.SetFilePath(kSaveResults, "/data/run.rlt");
     prompt.answers = {{true, "/data/x.txt", "txt"}, {true, "/DATA/RUN.rlt", "dat"}, {true, "/data/0303Z07i.DAT", "DAT"},
                       {true, "/data/abs.dat", "dat"}};
-    ASSERT_TRUE(d.AskForMissingFilePaths());
+    ASSERT_TRUE(d.AskForMissingFilePaths(ShowUserReport));
     EXPECT_EQ(d.GetFilePath(kSaveAbsorbance), "/data/abs.dat");
     ASSERT_EQ(prompt.asked.size(), 4u);
     const CSaveFilePrompt& p = prompt.asked[0];
@@ -285,9 +298,33 @@ TEST(DataToSave, MissingPathsAreAskedForUntilUsable)
 
     // Without a source path the dialog starts from a pattern; Cancel ends it all.
     CDataToSave e = SavingKinds({kSaveTransmittance});
-    EXPECT_FALSE(e.AskForMissingFilePaths());
+    EXPECT_FALSE(e.AskForMissingFilePaths(ShowUserReport));
     EXPECT_EQ(prompt.asked.back().initialName, "*.dat");
     EXPECT_EQ(e.GetFilePath(kSaveTransmittance), "");
+}
+
+// A refused path is told before the question is asked again, not after the last answer.
+TEST(DataToSave, RefusalIsToldBeforeTheNextQuestion)
+{
+    CTestSandbox box;
+    std::vector<std::string> order;
+    SetSaveFilePrompt([&](const CSaveFilePrompt& p, std::string& path, std::string& extension) {
+        order.push_back("ask " + p.title);
+        const bool first = order.size() == 1;
+        path = first ? "/data/a.txt" : "/data/a.dat";
+        extension = first ? "txt" : "dat";
+        return true;
+    });
+    CDataToSave d = SavingKinds({kSaveAbsorbance});
+    EXPECT_TRUE(d.AskForMissingFilePaths([&](const CUserReport& refusal) {
+        for (const CUserMessage& m : refusal.Messages()) order.push_back("told " + m.text);
+    }));
+    SetSaveFilePrompt({});
+    EXPECT_EQ(order, (std::vector<std::string>{"ask Absorbance File",
+                                               "told Invalid file extension: A dat file is required.",
+                                               "ask Absorbance File"}));
+    EXPECT_EQ(d.GetFilePath(kSaveAbsorbance), "/data/a.dat");
+    EXPECT_TRUE(box.recorder.events.empty());
 }
 
 TEST(DataToSave, AutomaticNamesGoToEverySavedKind)
@@ -349,7 +386,9 @@ TEST(DataToSave, SpectrumOutputFilesAreOpenedWithTheirHeaders)
     d.SetFilePath(kSaveAbsorbance, box.Path("a.dat"));
     d.SetFilePath(kSaveTransmittance, box.Dir() + "/missing/t.dat");
     // The source itself is never reopened; the transmittance's folder does not exist.
-    EXPECT_FALSE(d.OpenSpectrumOutputFiles(&source, nullptr, nullptr, &source, &absorbance, &transmittance));
+    CUserReport report;
+    EXPECT_FALSE(d.OpenSpectrumOutputFiles(&source, nullptr, nullptr, &source, &absorbance, &transmittance, report));
+    ShowUserReport(report);
     EXPECT_EQ(d.GetSpectrum(kSaveAbsorbance), &absorbance);
     EXPECT_EQ(absorbance.GetSourceParameters().Acquisition().GetFilePath(), box.Path("a.dat"));
     EXPECT_EQ(absorbance.GetSourceParameters().Acquisition().GetDate(), "03/03/26");

@@ -21,6 +21,7 @@ std::string WriteHeaderFile(const CTestSandbox& box, const CResultHdr& header, c
     CKavFile file;
     EXPECT_TRUE(file.Open(path, CFile::modeCreate | CFile::modeReadWrite));
     EXPECT_TRUE(header.Write(file));
+    ShowUserReport(header.GetReport());
     file.Close();
     return path;
 }
@@ -29,7 +30,9 @@ bool ReadHeaderFile(const std::string& path, CResultHdr& header)
 {
     CKavFile file;
     if (!file.Open(path, CFile::modeRead)) return false;
-    return header.Read(file);
+    const bool read = header.Read(file);
+    ShowUserReport(header.GetReport());
+    return read;
 }
 
 } // namespace
@@ -238,6 +241,7 @@ TEST(ResultHdr, SubHeaderOfAnUnknownKindIsRefusedByName)
         CKavFile file;
         ASSERT_TRUE(file.Open(path, CFile::modeCreate | CFile::modeReadWrite));
         EXPECT_FALSE(header.Write(file));
+        ShowUserReport(header.GetReport());
     }
     EXPECT_EQ(box.recorder.LastStatus(),
               "Error writing results header, the NEA noise regions are flagged but not known to this program.");
@@ -282,7 +286,7 @@ TEST(ResultHdr, SubHeaderThatReadsOtherThanItsSizeIsReportedAsDamage)
 {
     class CGreedy : public CFakeFilterSubHeader {
     public:
-        bool Read(CKavFile& file) override
+        bool Read(CKavFile& file, CUserReport&) override
         {
             uint8_t b[6];
             return file.Read(b, 6) == 6;
@@ -300,6 +304,58 @@ TEST(ResultHdr, SubHeaderThatReadsOtherThanItsSizeIsReportedAsDamage)
     EXPECT_EQ(box.recorder.BoxTexts().back(),
               "Error reading results header.\nThe header's the adaptive background filtering parameters take 6 bytes "
               "on file, but their size is 4 bytes. The results file is damaged.");
+}
+
+// The header shows nothing itself: each read or write leaves what went wrong in its report, and
+// the next one starts from an empty report, so a caller never shows an earlier failure again.
+TEST(ResultHdr, ReportHoldsWhatTheLastReadOrWriteMetOnly)
+{
+    CTestSandbox box;
+    const std::string good = WriteHeaderFile(box, CResultHdr(), "good.rlt");
+    auto bytes = FileBytes(good);
+    bytes[0] = 'X';
+    const std::string notResults = box.Path("other.rlt");
+    PutFileBytes(notResults, bytes);
+    CResultHdr unknownKind;
+    unknownKind.SetSubHeaderFlag(EResultsSubHeader::NeaNoise, 1);
+
+    struct Step {
+        const char* what;
+        std::function<bool(CResultHdr&)> run;
+        bool ok;
+        std::vector<CUserMessage::EKind> kinds;
+        std::string text;
+    };
+    auto read = [](const std::string& path) {
+        return [path](CResultHdr& header) {
+            CKavFile file;
+            return file.Open(path, CFile::modeRead) && header.Read(file);
+        };
+    };
+    auto write = [&](const CResultHdr& from) {
+        return [&box, from](CResultHdr& header) {
+            header = from;
+            CKavFile file;
+            return file.Open(box.Path("w.rlt"), CFile::modeCreate | CFile::modeReadWrite) && header.Write(file);
+        };
+    };
+    const Step steps[] = {
+        {"not a results file", read(notResults), false, {CUserMessage::kBox}, "The requested file is not a results file."},
+        {"then a good read", read(good), true, {}, ""},
+        {"an unknown kind flagged", write(unknownKind), false, {CUserMessage::kStatusLine},
+         "Error writing results header, the NEA noise regions are flagged but not known to this program."},
+        {"then a good write", write(CResultHdr()), true, {}, ""},
+    };
+    CResultHdr header;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        EXPECT_EQ(s.run(header), s.ok);
+        std::vector<CUserMessage::EKind> kinds;
+        for (const CUserMessage& m : header.GetReport().Messages()) kinds.push_back(m.kind);
+        EXPECT_EQ(kinds, s.kinds);
+        if (!s.kinds.empty()) EXPECT_EQ(header.GetReport().Messages().front().text, s.text);
+    }
+    EXPECT_TRUE(box.recorder.events.empty()); // nothing was shown
 }
 
 TEST(ResultHdr, ContainsTerminatorLooksOnlyWithinTheField)

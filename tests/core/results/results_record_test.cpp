@@ -6,12 +6,16 @@
 #include "core/results/results.h"
 #include "core/results/results_append.h"
 #include "core/spectra/processing_source_parameters.h"
+#include "platform/status_reporting.h"
 #include "results_test_support.h"
+#include "tests/support/shown_results_report.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
+#include <functional>
 #include <filesystem>
 
 namespace {
@@ -75,7 +79,7 @@ void WriteClsFileOfOneFrame(CResultsFileFixture& f, int a, int c, int r)
     ASSERT_TRUE(f.header.Write(f.file));
     CResults w(&f.header, a, c, r);
     FillFrame(w, 1);
-    ASSERT_TRUE(AppendResultsRecord(f.file, f.header, w));
+    ASSERT_TRUE(Shown(w, AppendResultsRecord(f.file, f.header, w)));
 }
 
 std::vector<uint8_t> RecordBytes(const std::string& path, const CResultHdr& header, int frame)
@@ -98,8 +102,8 @@ TEST(Results, RecordLayoutPinnedByLiteralBytes)
     r.SetAlarmLevel(2);
     r.GetArbitratedResults()[0] = CArbitratedResult("CO", 1.0, 2.0, -1.0, 1, 0, 1);
     r.GetClsAverages()[0] = CClsResultRecord(0.5, 0.25, 0.125, 1, 1, 0, 1);
-    r.SetNeuralNetworkResults(NeuralOutput({2}, 1.0f));
-    ASSERT_TRUE(AppendResultsRecord(f.file, f.header, r));
+    r.SetNeuralNetworkResults(NeuralOutput({2}, 1.0f)); ShowAndClearUserReport(r.GetReport());
+    ASSERT_TRUE(Shown(r, AppendResultsRecord(f.file, f.header, r)));
 
     EXPECT_EQ(f.header.GetRecordSize(), 64 + 80 + 8 + 48 + 86 + 2 * 280 + 64);
     const auto rec = RecordBytes(f.path, f.header, 1);
@@ -139,10 +143,10 @@ TEST(Results, FileWrittenFrameByFrameReadsBackEveryRecordUnchanged)
     std::vector<std::vector<uint8_t>> written;
     for (int frame = 1; frame <= 5; ++frame) {
         FillFrame(w, frame);
-        w.SetNeuralNetworkResults(NeuralOutput({1, 2}, static_cast<float>(frame)));
+        w.SetNeuralNetworkResults(NeuralOutput({1, 2}, static_cast<float>(frame))); ShowAndClearUserReport(w.GetReport());
         CProcessingSourceParameters source;
         source.Acquisition().Site().SetRoundTripPathLength(100 + frame);
-        ASSERT_TRUE(AppendResultsRecord(f.file, f.header, w, &source)) << frame;
+        ASSERT_TRUE(Shown(w, AppendResultsRecord(f.file, f.header, w, &source))) << frame;
         written.push_back(RecordBytes(f.path, f.header, frame));
         EXPECT_EQ(f.header.GetSize(), headerSize); // rewriting keeps the header's size
     }
@@ -161,7 +165,7 @@ TEST(Results, FileWrittenFrameByFrameReadsBackEveryRecordUnchanged)
     ASSERT_TRUE(probe.IsAllocationOk());
     CResults r(&header, probe.GetProbeArbitratedCount(), probe.GetProbeClsChemicalCount(), probe.GetProbeClsRegionCount());
     for (int frame : {3, 1, 5, 2, 4}) {
-        ASSERT_TRUE(r.ReadFrame(in, frame)) << frame;
+        ASSERT_TRUE(Shown(r, r.ReadFrame(in, frame))) << frame;
         EXPECT_EQ(r.GetFrameTime(), 1700000000u + 60u * frame);
         EXPECT_EQ(r.GetArbitratedResults()[2].GetName(), "Gas2");
         EXPECT_EQ(r.GetArbitratedResults()[2].concentration, frame + 0.5);
@@ -173,7 +177,7 @@ TEST(Results, FileWrittenFrameByFrameReadsBackEveryRecordUnchanged)
         // Written again, the record gives the bytes that are on file.
         CKavFile copy;
         ASSERT_TRUE(copy.Open(box.Path("copy.rlt"), CFile::modeCreate | CFile::modeReadWrite));
-        ASSERT_TRUE(r.WriteRecord(copy));
+        ASSERT_TRUE(Shown(r, r.WriteRecord(copy)));
         copy.Close();
         EXPECT_EQ(FileBytes(box.Path("copy.rlt")), written[frame - 1]) << frame;
     }
@@ -187,33 +191,33 @@ TEST(Results, ReadingAtOrPastTheEndGivesTrueAndEmptyResults)
     CResults r(&f.header, 1, 0, 0);
     // A header and no record.
     r.SetValid(1);
-    EXPECT_TRUE(r.ReadFrame(f.file, 1));
+    EXPECT_TRUE(Shown(r, r.ReadFrame(f.file, 1)));
     EXPECT_EQ(r.GetValid(), 0);
     EXPECT_EQ(box.recorder.LastStatus(), "End Of Existing Results");
 
     FillFrame(r, 1);
-    ASSERT_TRUE(AppendResultsRecord(f.file, f.header, r));
+    ASSERT_TRUE(Shown(r, AppendResultsRecord(f.file, f.header, r)));
     box.recorder.Clear();
     // Frame 2 begins exactly at the end of the file.
-    EXPECT_TRUE(r.ReadFrame(f.file, 2));
+    EXPECT_TRUE(Shown(r, r.ReadFrame(f.file, 2)));
     EXPECT_EQ(r.GetValid(), 0);
     EXPECT_FALSE(r.IsBlockFlagged(EResultsRecordBlock::FrameDependentParameters));
     EXPECT_EQ(box.recorder.LastStatus(), "End Of Existing Results");
-    EXPECT_TRUE(r.ReadFrame(f.file, 1));
+    EXPECT_TRUE(Shown(r, r.ReadFrame(f.file, 1)));
     EXPECT_EQ(r.GetValid(), 1);
 
     // Part of a second record (another station still appending): not there yet.
     f.file.SeekToEnd();
     const std::vector<uint8_t> part(100, 7);
     f.file.Write(part.data(), 100);
-    EXPECT_TRUE(r.ReadFrame(f.file, 2));
+    EXPECT_TRUE(Shown(r, r.ReadFrame(f.file, 2)));
     EXPECT_EQ(r.GetValid(), 0);
     EXPECT_EQ(box.recorder.LastStatus(), "End Of Existing Results");
 
     // Sequential reading at the end.
     f.file.SeekToEnd();
     r.SetValid(1);
-    EXPECT_TRUE(r.ReadRecord(f.file));
+    EXPECT_TRUE(Shown(r, r.ReadRecord(f.file)));
     EXPECT_EQ(r.GetValid(), 0);
 }
 
@@ -245,7 +249,7 @@ TEST(Results, CountMismatchesAreReportedWithTheFileValueFirst)
         ASSERT_NO_FATAL_FAILURE(WriteClsFileOfOneFrame(f, 2, 1, 2));
         CResults r(&f.header, c.a, c.c, c.r);
         r.SetValid(1);
-        EXPECT_FALSE(r.ReadFrame(f.file, 1));
+        EXPECT_FALSE(Shown(r, r.ReadFrame(f.file, 1)));
         EXPECT_EQ(r.GetValid(), 0);
         EXPECT_EQ(box.recorder.BoxTexts(), std::vector<std::string>{c.text});
     }
@@ -257,14 +261,14 @@ TEST(Results, CountMismatchesAreReportedWithTheFileValueFirst)
     CResultsFileFixture f(path);
     CResults w(&f.header, 2, 0, 0);
     FillFrame(w, 1);
-    ASSERT_TRUE(AppendResultsRecord(f.file, f.header, w));
+    ASSERT_TRUE(Shown(w, AppendResultsRecord(f.file, f.header, w)));
     auto bytes = FileBytes(path);
     bytes[static_cast<size_t>(f.header.GetSize()) + 6] = 1; // averages 1 on file
     PutFileBytes(path, bytes);
     CKavFile in;
     ASSERT_TRUE(in.Open(path, CFile::modeRead));
     CResults r(&f.header, 2, 0, 0);
-    EXPECT_FALSE(r.ReadFrame(in, 1));
+    EXPECT_FALSE(Shown(r, r.ReadFrame(in, 1)));
     EXPECT_EQ(box.recorder.BoxTexts(),
               std::vector<std::string>{
                   "Error reading results:\nThe number of chemicals for CLS output average data value read from the file "
@@ -285,18 +289,18 @@ TEST(Results, OldFilesTakeTheRecordSizeFromTheFirstRecordAndHoldNoAmplitudes)
     for (int frame = 1; frame <= 3; ++frame) {
         FillFrame(w, frame);
         f.file.SeekToEnd();
-        ASSERT_TRUE(w.WriteRecord(f.file));
+        ASSERT_TRUE(Shown(w, w.WriteRecord(f.file)));
     }
     // Version 1.8: the CLS region block is C x R records, none here.
     EXPECT_EQ(f.file.GetLength(), static_cast<uint64_t>(f.header.GetSize() + 3 * (64 + 80 + 48 + 64)));
 
     CResults r(&f.header, 1, 0, 0);
-    ASSERT_TRUE(r.ReadFrame(f.file, 3));
+    ASSERT_TRUE(Shown(r, r.ReadFrame(f.file, 3)));
     EXPECT_EQ(r.GetFrameTime(), 1700000180u);
     EXPECT_EQ(r.GetFrameDependentParameters().GetScanNumber(), 3);
     EXPECT_EQ(r.GetFrameDependentParameters().GetZpdPeakToPeakRaw(), 0);
     EXPECT_EQ(r.GetFrameDependentParameters().GetZpdPercentFullScaleRaw(), 0);
-    EXPECT_TRUE(r.ReadFrame(f.file, 4));
+    EXPECT_TRUE(Shown(r, r.ReadFrame(f.file, 4)));
     EXPECT_EQ(r.GetValid(), 0);
 }
 
@@ -314,10 +318,10 @@ TEST(Results, RecordsKeepOneSizeWhenBlocksAndNeuralNetworkCountsChange)
     for (size_t i = 0; i < frames.size(); ++i) {
         const int frame = static_cast<int>(i) + 1;
         FillFrame(w, frame);
-        w.SetNeuralNetworkResults(NeuralOutput(frames[i].weightFiles, static_cast<float>(frame)));
+        w.SetNeuralNetworkResults(NeuralOutput(frames[i].weightFiles, static_cast<float>(frame))); ShowAndClearUserReport(w.GetReport());
         w.SetBlockFlag(EResultsRecordBlock::ResultsStatistics, frames[i].statistics ? 1 : 0);
         w.GetBlockAs<CFakeBlock>(EResultsRecordBlock::ResultsStatistics)->value = 1000u + frame;
-        ASSERT_TRUE(AppendResultsRecord(f.file, f.header, w)) << frame;
+        ASSERT_TRUE(Shown(w, AppendResultsRecord(f.file, f.header, w))) << frame;
     }
     // The first record fixed the counts (2 results of 2 weight files) and the room for the block.
     const int recordSize = 64 + 80 + 8 + 48 + 2 * (86 + 2 * 280) + 64 + 16;
@@ -331,7 +335,7 @@ TEST(Results, RecordsKeepOneSizeWhenBlocksAndNeuralNetworkCountsChange)
     // Each frame read after a larger one keeps nothing of it.
     for (int frame : {1, 2, 3, 4, 2}) {
         SCOPED_TRACE(frame);
-        ASSERT_TRUE(r.ReadFrame(f.file, frame));
+        ASSERT_TRUE(Shown(r, r.ReadFrame(f.file, frame)));
         EXPECT_EQ(r.GetFrameTime(), 1700000000u + 60u * frame);
         const Frame& expected = frames[static_cast<size_t>(frame - 1)];
         EXPECT_EQ(r.IsBlockFlagged(EResultsRecordBlock::ResultsStatistics), expected.statistics);
@@ -358,12 +362,12 @@ TEST(Results, FailedAppendLeavesTheRecordsAsTheyWere)
     CResults w(&f.header, 1, 0, 0);
     FillFrame(w, 1);
     w.SetBlockFlag(EResultsRecordBlock::NeaNoise, 1);
-    ASSERT_TRUE(AppendResultsRecord(f.file, f.header, w));
+    ASSERT_TRUE(Shown(w, AppendResultsRecord(f.file, f.header, w)));
     const uint64_t oneRecord = f.file.GetLength();
 
     FillFrame(w, 2);
     CFakeBlock::failNextWrite = true;
-    EXPECT_FALSE(AppendResultsRecord(f.file, f.header, w));
+    EXPECT_FALSE(Shown(w, AppendResultsRecord(f.file, f.header, w)));
     EXPECT_EQ(box.recorder.LastStatus(), "Error writing NEA noise results record");
     EXPECT_EQ(f.file.GetLength(), oneRecord);
     EXPECT_EQ(f.header.GetRecordCount(), 1);
@@ -373,15 +377,15 @@ TEST(Results, FailedAppendLeavesTheRecordsAsTheyWere)
     const std::vector<uint8_t> torn(37, 9);
     f.file.Write(torn.data(), 37);
     FillFrame(w, 3);
-    ASSERT_TRUE(AppendResultsRecord(f.file, f.header, w));
+    ASSERT_TRUE(Shown(w, AppendResultsRecord(f.file, f.header, w)));
     EXPECT_NE(box.recorder.StatusTexts().end(),
               std::find(box.recorder.StatusTexts().begin(), box.recorder.StatusTexts().end(),
                         "The incomplete last record of results file " + f.path + " was removed."));
     EXPECT_EQ(f.header.GetRecordCount(), 2);
     CResults r(&f.header, 1, 0, 0);
-    ASSERT_TRUE(r.ReadFrame(f.file, 2));
+    ASSERT_TRUE(Shown(r, r.ReadFrame(f.file, 2)));
     EXPECT_EQ(r.GetFrameTime(), 1700000180u);
-    ASSERT_TRUE(r.ReadFrame(f.file, 1));
+    ASSERT_TRUE(Shown(r, r.ReadFrame(f.file, 1)));
     EXPECT_EQ(r.GetFrameTime(), 1700000060u);
 }
 
@@ -391,9 +395,9 @@ TEST(Results, DamagedCountsAndSizesAreCaughtBeforeUse)
     CResultsFileFixture f(box.Path("r.rlt"));
     CResults w(&f.header, 1, 0, 0);
     FillFrame(w, 1);
-    w.SetNeuralNetworkResults(NeuralOutput({1}));
-    ASSERT_TRUE(AppendResultsRecord(f.file, f.header, w));
-    ASSERT_TRUE(AppendResultsRecord(f.file, f.header, w));
+    w.SetNeuralNetworkResults(NeuralOutput({1})); ShowAndClearUserReport(w.GetReport());
+    ASSERT_TRUE(Shown(w, AppendResultsRecord(f.file, f.header, w)));
+    ASSERT_TRUE(Shown(w, AppendResultsRecord(f.file, f.header, w)));
     f.file.Close();
     const auto good = FileBytes(f.path);
     const size_t record = static_cast<size_t>(f.header.GetSize());
@@ -431,7 +435,7 @@ TEST(Results, DamagedCountsAndSizesAreCaughtBeforeUse)
         ASSERT_TRUE(header.Read(in));
         CResults r(&header, 1, 0, 0);
         r.SetValid(1);
-        EXPECT_FALSE(r.ReadFrame(in, 1));
+        EXPECT_FALSE(Shown(r, r.ReadFrame(in, 1)));
         EXPECT_EQ(r.GetValid(), 0);
         if (c.box) {
             EXPECT_EQ(box.recorder.BoxTexts(), std::vector<std::string>{c.text});
@@ -440,7 +444,7 @@ TEST(Results, DamagedCountsAndSizesAreCaughtBeforeUse)
         }
         // The frame behind it still reads when the header is sound.
         if (c.offset != CResultHdr::kRecordSize) {
-            EXPECT_TRUE(r.ReadFrame(in, 2));
+            EXPECT_TRUE(Shown(r, r.ReadFrame(in, 2)));
         }
     }
 }
@@ -456,11 +460,11 @@ TEST(Results, BlockUnknownToThisProgramIsLeftOutWithWhatFollowsIt)
         FillFrame(w, 1);
         w.SetBlockFlag(EResultsRecordBlock::WaterLineAlignment, 1);
         w.SetBlockFlag(EResultsRecordBlock::SpectralLibrarySearch, 1);
-        ASSERT_TRUE(AppendResultsRecord(f.file, f.header, w));
+        ASSERT_TRUE(Shown(w, AppendResultsRecord(f.file, f.header, w)));
     }
     CScopedBlock sls(EResultsRecordBlock::SpectralLibrarySearch, [](const CResultHdr*) { return std::make_unique<CFakeBlock>(); });
     CResults r(&f.header, 1, 0, 0);
-    ASSERT_TRUE(r.ReadFrame(f.file, 1));
+    ASSERT_TRUE(Shown(r, r.ReadFrame(f.file, 1)));
     EXPECT_EQ(r.GetValid(), 1);
     EXPECT_EQ(r.GetArbitratedResults()[0].GetName(), "Gas0");
     EXPECT_TRUE(r.IsBlockFlagged(EResultsRecordBlock::FrameDependentParameters));
@@ -477,15 +481,15 @@ TEST(Results, BlockReadOnlyWhenFlaggedLeavesItsPartOtherwiseUntouched)
     FillFrame(w, 1);
     w.SetBlockFlag(EResultsRecordBlock::NeaNoise, 1);
     w.GetBlockAs<CFakeBlock>(EResultsRecordBlock::NeaNoise)->value = 77;
-    ASSERT_TRUE(AppendResultsRecord(f.file, f.header, w));
+    ASSERT_TRUE(Shown(w, AppendResultsRecord(f.file, f.header, w)));
     FillFrame(w, 2);
     w.SetBlockFlag(EResultsRecordBlock::NeaNoise, 0);
-    ASSERT_TRUE(AppendResultsRecord(f.file, f.header, w));
+    ASSERT_TRUE(Shown(w, AppendResultsRecord(f.file, f.header, w)));
 
     CResults r(&f.header, 1, 0, 0);
-    ASSERT_TRUE(r.ReadFrame(f.file, 1));
+    ASSERT_TRUE(Shown(r, r.ReadFrame(f.file, 1)));
     EXPECT_EQ(r.GetBlockAs<CFakeBlock>(EResultsRecordBlock::NeaNoise)->value, 77u);
-    ASSERT_TRUE(r.ReadFrame(f.file, 2));
+    ASSERT_TRUE(Shown(r, r.ReadFrame(f.file, 2)));
     EXPECT_FALSE(r.IsBlockFlagged(EResultsRecordBlock::NeaNoise));
     EXPECT_EQ(r.GetBlockAs<CFakeBlock>(EResultsRecordBlock::NeaNoise)->value, 77u);
 }
@@ -494,7 +498,7 @@ TEST(Results, NeuralNetworkResultsTakeTheWidestEntryAsTheRegionCount)
 {
     CResultHdr header;
     CResults r(&header, 0, 0, 0);
-    r.SetNeuralNetworkResults(NeuralOutput({1, 3, 2}));
+    r.SetNeuralNetworkResults(NeuralOutput({1, 3, 2})); ShowAndClearUserReport(r.GetReport());
     EXPECT_EQ(header.GetNeuralNetworkResultCount(), 3);
     EXPECT_EQ(header.GetNeuralNetworkRegionCount(), 3);
     EXPECT_EQ(r.GetFramePartField(CResults::kNeuralNetworkCount), 3);
@@ -509,11 +513,11 @@ TEST(Results, NeuralNetworkResultsTakeTheWidestEntryAsTheRegionCount)
     // An empty position in the middle of a list is an empty region result.
     auto output = NeuralOutput({3});
     output[0].positions[1].reset();
-    r.SetNeuralNetworkResults(output);
+    r.SetNeuralNetworkResults(output); ShowAndClearUserReport(r.GetReport());
     EXPECT_EQ(r.GetNeuralNetworkResults()[0]->GetRegionResults()[1].GetWeightFileName(), "");
     EXPECT_EQ(r.GetNeuralNetworkResults()[0]->GetRegionResults()[2].GetWeightFileName(), "w02.pnn");
 
-    r.SetNeuralNetworkResults({});
+    r.SetNeuralNetworkResults({}); ShowAndClearUserReport(r.GetReport());
     EXPECT_EQ(header.GetNeuralNetworkResultCount(), 0);
     EXPECT_EQ(header.GetNeuralNetworkRegionCount(), 0);
     EXPECT_TRUE(r.GetNeuralNetworkResults().empty());
@@ -649,7 +653,7 @@ TEST(Results, BlocksAreWrittenOnlyWithTheParametersTheyBelongTo)
     FillFrame(w, 1);
     w.SetBlockFlag(EResultsRecordBlock::NeaNoise, 1);
     f.file.SeekToEnd();
-    EXPECT_FALSE(w.WriteRecord(f.file));
+    EXPECT_FALSE(Shown(w, w.WriteRecord(f.file)));
     EXPECT_EQ(box.recorder.LastStatus(),
               "Error writing NEA noise results record, the results file header holds no NEA noise parameters.");
     EXPECT_EQ(f.file.GetLength(), headerOnly);
@@ -659,13 +663,13 @@ TEST(Results, BlocksAreWrittenOnlyWithTheParametersTheyBelongTo)
     // refuses the record instead of leaving the block out.
     w.SetBlockFlag(EResultsRecordBlock::NeaNoise, 0);
     f.header.SetSubHeaderFlag(EResultsSubHeader::EmissionRate, 1);
-    EXPECT_FALSE(w.WriteRecord(f.file));
+    EXPECT_FALSE(Shown(w, w.WriteRecord(f.file)));
     EXPECT_EQ(box.recorder.LastStatus(),
               "Error writing emission rate results, the emission rate results are not known to this program.");
     EXPECT_EQ(f.file.GetLength(), headerOnly);
 
     f.header.SetSubHeaderFlag(EResultsSubHeader::EmissionRate, 0);
-    EXPECT_TRUE(w.WriteRecord(f.file));
+    EXPECT_TRUE(Shown(w, w.WriteRecord(f.file)));
 }
 
 TEST(Results, BlockFlaggedWithoutItsSubHeaderIsRefusedWithItsMessage)
@@ -704,13 +708,13 @@ TEST(Results, BlockFlaggedWithoutItsSubHeaderIsRefusedWithItsMessage)
             FillFrame(w, 1);
             w.SetBlockFlag(c.kind, 1);
             w.GetBlockAs<CFakeBlock>(c.kind)->value = 5;
-            ASSERT_TRUE(AppendResultsRecord(f.file, f.header, w));
+            ASSERT_TRUE(Shown(w, AppendResultsRecord(f.file, f.header, w)));
         }
         CScopedBlock strict(c.kind, [](const CResultHdr*) { return std::make_unique<CSearchBlock>(); });
         f.header.SetVersion(1, c.minorVersion);
         CResults r(&f.header, 1, 0, 0);
         box.recorder.Clear();
-        EXPECT_EQ(r.ReadFrame(f.file, 1), c.refusal == nullptr);
+        EXPECT_EQ(Shown(r, r.ReadFrame(f.file, 1)), c.refusal == nullptr);
         if (c.refusal) {
             EXPECT_EQ(box.recorder.LastStatus(), c.refusal);
             EXPECT_FALSE(r.IsBlockFlagged(c.kind));
@@ -783,8 +787,8 @@ TEST(Results, SequentialReadingTakesEachRecordAndStopsAtItsLastPart)
     std::vector<std::vector<uint8_t>> written;
     for (size_t frame = 1; frame <= outputs.size(); ++frame) {
         FillFrame(w, static_cast<int>(frame));
-        w.SetNeuralNetworkResults(NeuralOutput(outputs[frame - 1], static_cast<float>(frame)));
-        ASSERT_TRUE(AppendResultsRecord(f.file, f.header, w)) << frame;
+        w.SetNeuralNetworkResults(NeuralOutput(outputs[frame - 1], static_cast<float>(frame))); ShowAndClearUserReport(w.GetReport());
+        ASSERT_TRUE(Shown(w, AppendResultsRecord(f.file, f.header, w))) << frame;
         written.push_back(RecordBytes(f.path, f.header, static_cast<int>(frame)));
     }
     f.file.Close();
@@ -806,12 +810,12 @@ TEST(Results, SequentialReadingTakesEachRecordAndStopsAtItsLastPart)
         SCOPED_TRACE(frame);
         const int64_t start = header.GetSize() + static_cast<int64_t>(frame - 1) * recordSize;
         in.Seek(start, CFile::begin);
-        ASSERT_TRUE(r.ReadRecord(in));
+        ASSERT_TRUE(Shown(r, r.ReadRecord(in)));
         EXPECT_EQ(static_cast<int64_t>(in.GetPosition()), start + partsOf(outputs[frame - 1].size()));
         EXPECT_EQ(r.GetNeuralNetworkResults().size(), outputs[frame - 1].size());
         CKavFile copy;
         ASSERT_TRUE(copy.Open(box.Path("copy.rlt"), CFile::modeCreate | CFile::modeReadWrite));
-        ASSERT_TRUE(r.WriteRecord(copy));
+        ASSERT_TRUE(Shown(r, r.WriteRecord(copy)));
         copy.Close();
         EXPECT_EQ(FileBytes(box.Path("copy.rlt")), written[frame - 1]);
     }
@@ -828,10 +832,117 @@ TEST(Results, SequentialReadingTakesEachRecordAndStopsAtItsLastPart)
     in.Seek(lastStart, CFile::begin);
     box.recorder.Clear();
     r.SetValid(1);
-    EXPECT_FALSE(r.ReadRecord(in));
+    EXPECT_FALSE(Shown(r, r.ReadRecord(in)));
     EXPECT_EQ(r.GetValid(), 0);
     EXPECT_EQ(box.recorder.LastStatus(),
               "Error reading neural network results, the result gives 2 region results, more than its record holds. "
               "The results file is damaged.");
     EXPECT_EQ(static_cast<int64_t>(in.GetPosition()), cut - 10);
+}
+
+// The parts of a record say why they failed in the report they are given and show nothing.
+TEST(Results, RecordPartsLeaveWhyTheyFailedInTheReport)
+{
+    CTestSandbox box;
+    const std::string path = box.Path("empty.bin");
+    {
+        CKavFile out;
+        ASSERT_TRUE(out.Open(path, CFile::modeCreate | CFile::modeWrite));
+    }
+    // Reads meet the end of an empty file; writes go to a file that was never opened.
+    const std::string endOfFile = GetFileExceptionText(kFileEndOfFile);
+    const std::string notOpen = GetFileExceptionText(FileExceptionCauseFromErrno(EBADF));
+    struct Case {
+        const char* part;
+        std::function<bool(CKavFile&, CUserReport&)> operation;
+        bool writes;
+        std::string line;
+    };
+    const std::vector<Case> cases = {
+        {"arbitrated read", [](CKavFile& f, CUserReport& r) { CArbitratedResult a; return a.Read(f, r); }, false,
+         "Error reading arbitrated results, " + endOfFile},
+        {"arbitrated write", [](CKavFile& f, CUserReport& r) { return CArbitratedResult().Write(f, r); }, true,
+         "Error writing arbitrated results, " + notOpen},
+        {"CLS read", [](CKavFile& f, CUserReport& r) { CClsResultRecord c; return c.Read(f, r); }, false,
+         "Error reading CLS results, " + endOfFile},
+        {"CLS write", [](CKavFile& f, CUserReport& r) { return CClsResultRecord().Write(f, r); }, true,
+         "Error writing CLS results, " + notOpen},
+        {"neural network read",
+         [](CKavFile& f, CUserReport& r) { CNeuralNetworkResult n; return n.Read(f, 1 << 20, r); }, false,
+         "Error reading neural network results, " + endOfFile},
+        {"neural network write", [](CKavFile& f, CUserReport& r) { return CNeuralNetworkResult().Write(f, r); }, true,
+         "Error writing neural network results, " + notOpen},
+        {"neural network region read",
+         [](CKavFile& f, CUserReport& r) { CNeuralNetworkRegionResult n; return n.Read(f, r); }, false,
+         "Error reading neural network region results, " + endOfFile},
+        {"neural network region write",
+         [](CKavFile& f, CUserReport& r) { return CNeuralNetworkRegionResult().Write(f, r); }, true,
+         "Error writing neural network region results, " + notOpen},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.part);
+        CKavFile file;
+        if (!c.writes) ASSERT_TRUE(file.Open(path, CFile::modeRead));
+        CUserReport report;
+        EXPECT_FALSE(c.operation(file, report));
+        ASSERT_EQ(report.Messages().size(), 1u);
+        EXPECT_EQ(report.Messages()[0].kind, CUserMessage::kStatusLine);
+        EXPECT_EQ(report.Messages()[0].text, c.line);
+        EXPECT_TRUE(report.Messages()[0].log);
+    }
+    EXPECT_TRUE(box.recorder.events.empty());
+}
+
+// Each operation of a results object starts its report afresh: what an earlier one said is not
+// shown again by the caller of the next, and nothing is shown by the object itself.
+TEST(Results, EachOperationLeavesOnlyItsOwnReport)
+{
+    CTestSandbox box;
+    CResultsFileFixture f(box.Path("r.rlt"));
+    CResults r(&f.header, 1, 0, 0);
+    auto texts = [&] {
+        std::vector<std::string> out;
+        for (const CUserMessage& m : r.GetReport().Messages()) out.push_back(m.text);
+        return out;
+    };
+    const std::vector<std::string> end = {"End Of Existing Results"};
+
+    EXPECT_TRUE(r.ReadFrame(f.file, 1));
+    EXPECT_EQ(texts(), end);
+    FillFrame(r, 1);
+    EXPECT_TRUE(AppendResultsRecord(f.file, f.header, r));
+    EXPECT_EQ(texts(), std::vector<std::string>{});
+    EXPECT_FALSE(r.ReadFrame(f.file, 0));
+    EXPECT_EQ(texts(), std::vector<std::string>{"Error reading results, there is no frame 0."});
+    EXPECT_TRUE(r.ReadFrame(f.file, 1));
+    EXPECT_EQ(texts(), std::vector<std::string>{});
+    f.file.SeekToEnd();
+    EXPECT_TRUE(r.ReadRecord(f.file));
+    EXPECT_EQ(texts(), end);
+
+    EXPECT_TRUE(box.recorder.events.empty());
+}
+
+TEST(Results, AppendReportsTheCutTornRecordBeforeTheFailedWrite)
+{
+    CTestSandbox box;
+    CScopedBlock nea(EResultsRecordBlock::NeaNoise, [](const CResultHdr*) { return std::make_unique<CFakeBlock>(); });
+    CResultsFileFixture f(box.Path("r.rlt"));
+    CResults w(&f.header, 1, 0, 0);
+    FillFrame(w, 1);
+    w.SetBlockFlag(EResultsRecordBlock::NeaNoise, 1);
+    ASSERT_TRUE(AppendResultsRecord(f.file, f.header, w));
+    f.file.SeekToEnd();
+    const std::vector<uint8_t> torn(37, 9);
+    f.file.Write(torn.data(), 37);
+
+    w.GetReport().StatusLine("said before");
+    FillFrame(w, 2);
+    CFakeBlock::failNextWrite = true;
+    EXPECT_FALSE(AppendResultsRecord(f.file, f.header, w));
+    std::vector<std::string> said;
+    for (const CUserMessage& m : w.GetReport().Messages()) said.push_back(m.text);
+    EXPECT_EQ(said, (std::vector<std::string>{"The incomplete last record of results file " + f.path + " was removed.",
+                                              "Error writing NEA noise results record"}));
+    EXPECT_TRUE(box.recorder.events.empty());
 }

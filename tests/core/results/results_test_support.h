@@ -7,6 +7,7 @@
 #include "core/results/results.h"
 #include "core/util/byte_order.h"
 #include "core/util/kav_file.h"
+#include "platform/user_report.h"
 
 #include <fstream>
 #include <iterator>
@@ -43,13 +44,13 @@ public:
     std::vector<Chemical> chemicals;
 
     int GetSize() const override { return 8; }
-    bool Write(CKavFile& file) const override
+    bool Write(CKavFile& file, CUserReport&) const override
     {
         uint8_t b[8] = {'C', 'L', 'S', 0, static_cast<uint8_t>(chemicals.size()), 0, 0, 0};
         file.Write(b, 8);
         return true;
     }
-    bool Read(CKavFile& file) override
+    bool Read(CKavFile& file, CUserReport&) override
     {
         uint8_t b[8];
         return file.Read(b, 8) == 8;
@@ -65,13 +66,13 @@ class CFakeFilterSubHeader : public CResultsFileSubHeader, public IFilteredChemi
 public:
     std::vector<std::string> names;
     int GetSize() const override { return 4; }
-    bool Write(CKavFile& file) const override
+    bool Write(CKavFile& file, CUserReport&) const override
     {
         const uint8_t b[4] = {'A', 'B', 'F', 0};
         file.Write(b, 4);
         return true;
     }
-    bool Read(CKavFile& file) override
+    bool Read(CKavFile& file, CUserReport&) override
     {
         uint8_t b[4];
         return file.Read(b, 4) == 4;
@@ -89,18 +90,27 @@ public:
 class CPlainClsRegionLayout : public CClsRegionResultsLayout {
 public:
     int GetSize(const CResultHdr&, int c, int r) const override { return 48 * c * r; }
-    bool Write(CKavFile& file, const CResultHdr&, const CClsRegionTable& table, int c, int r) const override
+    bool Write(CKavFile& file, const CResultHdr&, const CClsRegionTable& table, int c, int r, CUserReport&) const override
     {
+        // Shows its own messages, as the CLS code's layout does.
+        CUserReport report;
         for (int j = 0; j < c; ++j)
             for (int k = 0; k < r; ++k)
-                if (!table[j][k].Write(file)) return false;
+                if (!table[j][k].Write(file, report)) {
+                    ShowUserReport(report);
+                    return false;
+                }
         return true;
     }
-    bool Read(CKavFile& file, const CResultHdr&, CClsRegionTable& table, int c, int r) const override
+    bool Read(CKavFile& file, const CResultHdr&, CClsRegionTable& table, int c, int r, CUserReport&) const override
     {
+        CUserReport report;
         for (int j = 0; j < c; ++j)
             for (int k = 0; k < r; ++k)
-                if (!table[j][k].Read(file)) return false;
+                if (!table[j][k].Read(file, report)) {
+                    ShowUserReport(report);
+                    return false;
+                }
         return true;
     }
 };

@@ -11,6 +11,7 @@
 #include "core/spectra/processing_source_parameters.h"
 #include "core/util/kav_file.h"
 #include "results_test_support.h"
+#include "tests/support/shown_results_report.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -65,7 +66,7 @@ TEST(StoredResultsFiles, CurrentVersionReadsFrameByFrame)
     ASSERT_EQ(r.GetArbitratedCount(), 2);
     for (int frame = 1; frame <= 3; ++frame) {
         SCOPED_TRACE(frame);
-        ASSERT_TRUE(r.ReadFrame(opened.file, frame));
+        ASSERT_TRUE(Shown(r, r.ReadFrame(opened.file, frame)));
         EXPECT_EQ(r.GetValid(), 1);
         EXPECT_EQ(r.GetFrameTime(), 1772539200u + 300u * frame);
         EXPECT_EQ(r.GetAlarmLevel(), frame == 2 ? 3 : 0);
@@ -86,7 +87,7 @@ TEST(StoredResultsFiles, CurrentVersionReadsFrameByFrame)
         ASSERT_EQ(nn.GetRegionResults().size(), 2u);
         EXPECT_EQ(nn.GetRegionResults()[1].GetWeightFileName(), frame == 3 ? "" : "/lib/ammonia2.pnn");
     }
-    EXPECT_TRUE(r.ReadFrame(opened.file, 4));
+    EXPECT_TRUE(Shown(r, r.ReadFrame(opened.file, 4)));
     EXPECT_EQ(r.GetValid(), 0);
     EXPECT_TRUE(box.recorder.BoxTexts().empty());
 
@@ -105,14 +106,14 @@ TEST(StoredResultsFiles, CurrentVersionGrowsByAppending)
     CKavFile file;
     ASSERT_TRUE(file.Open(path, CFile::modeReadWrite));
     CResults& r = *opened.results;
-    ASSERT_TRUE(r.ReadFrame(opened.file, 3));
+    ASSERT_TRUE(Shown(r, r.ReadFrame(opened.file, 3)));
     r.SetFrameTime(1772540700u);
-    ASSERT_TRUE(AppendResultsRecord(file, opened.header, r));
+    ASSERT_TRUE(Shown(r, AppendResultsRecord(file, opened.header, r)));
     EXPECT_EQ(opened.header.GetRecordCount(), 4);
     EXPECT_EQ(file.GetLength(), 8276u + 1038u);
-    ASSERT_TRUE(r.ReadFrame(file, 4));
+    ASSERT_TRUE(Shown(r, r.ReadFrame(file, 4)));
     EXPECT_EQ(r.GetFrameTime(), 1772540700u);
-    ASSERT_TRUE(r.ReadFrame(file, 1));
+    ASSERT_TRUE(Shown(r, r.ReadFrame(file, 1)));
     EXPECT_EQ(r.GetFrameTime(), 1772539500u);
     // Everything before the new record is as it was, but for the record count in the header.
     auto before = FileBytes(StoredFile("three_frames_v1_17.rlt"));
@@ -130,12 +131,12 @@ TEST(StoredResultsFiles, Version18FileSizesItsRecordsFromTheFirst)
     EXPECT_EQ(opened.header.GetCreatorVersion(), "1.2.9 or earlier");
     EXPECT_EQ(opened.header.GetRecordSize(), 0);
     CResults& r = *opened.results;
-    ASSERT_TRUE(r.ReadFrame(opened.file, 2));
+    ASSERT_TRUE(Shown(r, r.ReadFrame(opened.file, 2)));
     EXPECT_EQ(r.GetFrameTime(), 1772539800u);
     EXPECT_EQ(r.GetFrameDependentParameters().GetScanNumber(), 2);
     EXPECT_EQ(r.GetFrameDependentParameters().GetZpdPeakToPeakRaw(), 0);
     EXPECT_EQ(r.GetFrameDependentParameters().GetZpdPercentFullScaleRaw(), 0);
-    EXPECT_TRUE(r.ReadFrame(opened.file, 3));
+    EXPECT_TRUE(Shown(r, r.ReadFrame(opened.file, 3)));
     EXPECT_EQ(r.GetValid(), 0);
     EXPECT_EQ(box.recorder.LastStatus(), "End Of Existing Results");
 }

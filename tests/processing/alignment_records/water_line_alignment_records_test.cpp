@@ -3,6 +3,7 @@
 
 #include "core/util/kav_file.h"
 #include "processing/alignment/water_line_alignment_records.h"
+#include "platform/user_report.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -68,11 +69,12 @@ TEST(WaterLineAlignmentRecords, SubHeaderLayoutAndShortListsKeepTheDefaults)
     stored.parameters.SetPositions({1.0, 2.0, 3.0, 4.0, 5.0});
     CKavFile file;
     ASSERT_TRUE(file.Open(box.Path("wla.bin"), CFile::modeCreate | CFile::modeReadWrite));
-    ASSERT_TRUE(stored.Write(file));
+    CUserReport report;
+    ASSERT_TRUE(stored.Write(file, report));
     EXPECT_EQ(file.GetLength(), 16u + 12u * 5u);
     file.SeekToBegin();
     CWaterLineAlignmentResultsFileHeader read;
-    ASSERT_TRUE(read.Read(file));
+    ASSERT_TRUE(read.Read(file, report));
     EXPECT_EQ(file.GetPosition(), 76u);
     ASSERT_EQ(read.parameters.GetPositionCount(), 20);
     EXPECT_EQ(read.parameters.GetPositions()[4], 5.0);
@@ -111,8 +113,11 @@ TEST(WaterLineAlignmentRecords, ShortAndDamagedFilesAreReported)
         ASSERT_TRUE(WriteBytes(box.Path("bad.bin"), c.bytes));
         CKavFile file;
         ASSERT_TRUE(file.Open(box.Path("bad.bin"), CFile::modeRead));
-        const bool read = c.subHeader ? CWaterLineAlignmentResultsFileHeader().Read(file)
-                                      : CWaterLineAlignmentResults().Read(file);
+        CUserReport report;
+        CWaterLineAlignmentResults results;
+        const bool read = c.subHeader ? CWaterLineAlignmentResultsFileHeader().Read(file, report) : results.Read(file);
+        ShowUserReport(report);
+        ShowUserReport(results.GetReport()); // a record block leaves its failure to the results object
         EXPECT_FALSE(read) << c.what;
         ASSERT_FALSE(box.recorder.StatusTexts().empty()) << c.what;
         EXPECT_EQ(box.recorder.StatusTexts().back().rfind(c.status, 0), 0u) << box.recorder.StatusTexts().back();

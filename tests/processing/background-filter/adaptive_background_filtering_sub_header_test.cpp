@@ -51,7 +51,9 @@ TEST(AbfSubHeader, NamesTooLongForTheirFieldAreRefused)
     EXPECT_TRUE(tooLong.Encode().empty());
     CKavFile file;
     ASSERT_TRUE(file.Open(sandbox.Path("h.bin"), CFile::modeCreate | CFile::modeReadWrite));
-    EXPECT_FALSE(tooLong.Write(file));
+    CUserReport report;
+    EXPECT_FALSE(tooLong.Write(file, report));
+    ShowUserReport(report);
     EXPECT_EQ(file.GetLength(), 0u);
     ASSERT_FALSE(sandbox.recorder.StatusTexts().empty());
     EXPECT_EQ(sandbox.recorder.StatusTexts().back(),
@@ -107,7 +109,9 @@ TEST(AbfSubHeader, DamagedSubHeadersAreRefused)
         CKavFile in;
         ASSERT_TRUE(in.Open(path, CFile::modeRead));
         CAdaptiveBackgroundFilteringResultsFileHeader header(Parameters(5, 6, {"kept"}));
-        EXPECT_FALSE(header.Read(in)) << c.what;
+        CUserReport report;
+        EXPECT_FALSE(header.Read(in, report)) << c.what;
+        ShowUserReport(report);
         EXPECT_EQ(header.parameters.chemicalsToSubtract, std::vector<std::string>{"kept"}) << c.what;
         ASSERT_FALSE(sandbox.recorder.StatusTexts().empty()) << c.what;
         EXPECT_EQ(sandbox.recorder.StatusTexts().back(), c.status) << c.what;

@@ -4,6 +4,7 @@
 #include "core/util/kav_file.h"
 #include "processing/chemicals/chemical_definitions_sub_header.h"
 #include "processing/cls_setup/cls_input.h"
+#include "platform/user_report.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -135,17 +136,18 @@ TEST(ChemicalDefinitionsSubHeader, FileRoundTripEmptyTableAndDamage)
 
     CKavFile file;
     ASSERT_TRUE(file.Open(box.Path("defs.bin"), CFile::modeCreate | CFile::modeReadWrite));
-    ASSERT_TRUE(header.Write(file));
-    ASSERT_TRUE(CChemicalDefinitionsResultsFileHeader().Write(file));
+    CUserReport report;
+    ASSERT_TRUE(header.Write(file, report));
+    ASSERT_TRUE(CChemicalDefinitionsResultsFileHeader().Write(file, report));
     EXPECT_EQ(file.GetLength(), 64u + 256u + 64u);
     file.SeekToBegin();
     CChemicalDefinitionsResultsFileHeader read;
-    ASSERT_TRUE(read.Read(file));
+    ASSERT_TRUE(read.Read(file, report));
     EXPECT_EQ(Order(read.definitions), (std::vector<std::string>{"CO", "H2O"}));
     EXPECT_EQ(read.definitions.Lookup("CO")->casNumber, "630-08-0");
     EXPECT_EQ(read.definitions.GetAnalyteCount(), 1);
     CChemicalDefinitionsResultsFileHeader empty;
-    ASSERT_TRUE(empty.Read(file));
+    ASSERT_TRUE(empty.Read(file, report));
     EXPECT_EQ(empty.definitions.GetCount(), 0);
 
     // A count that promises more records than the file holds keeps what was read.
@@ -155,7 +157,8 @@ TEST(ChemicalDefinitionsSubHeader, FileRoundTripEmptyTableAndDamage)
     CKavFile shortFile;
     ASSERT_TRUE(shortFile.Open(box.Path("short.bin"), CFile::modeRead));
     CChemicalDefinitionsResultsFileHeader partial;
-    EXPECT_FALSE(partial.Read(shortFile));
+    EXPECT_FALSE(partial.Read(shortFile, report));
+    ShowUserReport(report);
     EXPECT_EQ(partial.definitions.GetCount(), 2);
     EXPECT_EQ(box.recorder.LastStatus().rfind("Error reading the chemical definitions results file header, ", 0), 0u);
 }

@@ -2,6 +2,7 @@
 
 #include "core/results/result_hdr.h"
 #include "core/util/kav_file.h"
+#include "platform/user_report.h"
 #include "processing/cls_setup/cls_input.h"
 #include "tests/processing/cls/cls_test_support.h"
 #include "tests/support/test_support.h"
@@ -48,16 +49,19 @@ TEST(ClsResultRecord, FortyEightLittleEndianBytes)
     {
         CKavFile f;
         ASSERT_TRUE(f.Open(path, CFile::modeCreate | CFile::modeWrite));
-        EXPECT_TRUE(r.Write(f));
+        CUserReport report;
+        EXPECT_TRUE(r.Write(f, report));
         f.Close();
     }
     CKavFile f;
     ASSERT_TRUE(f.Open(path, CFile::modeRead));
     CClsResult back;
-    EXPECT_TRUE(back.Read(f));
+    CUserReport report;
+    EXPECT_TRUE(back.Read(f, report));
     EXPECT_EQ(back, r);
     // Nothing left: a short read is false without a message.
-    EXPECT_FALSE(back.Read(f));
+    EXPECT_FALSE(back.Read(f, report));
+    EXPECT_TRUE(report.IsEmpty());
     EXPECT_TRUE(sandbox.recorder.BoxTexts().empty());
 }
 
@@ -96,6 +100,7 @@ protected:
     }
     CTestSandbox sandbox;
     CCapturedStatusLog log;
+    CUserReport report;
 };
 
 TEST_F(ClsResultsFiles, SubHeaderLayout)
@@ -103,7 +108,7 @@ TEST_F(ClsResultsFiles, SubHeaderLayout)
     const CClsResultsFileHeader header(TwoByThree());
     EXPECT_EQ(header.GetSize(), 800);
     EXPECT_EQ(header.GetSize(), ((3 + 40) * 2 + 6 + 8) * 8);
-    const auto b = ReadBytes(Write([&](CKavFile& f) { return header.Write(f); }));
+    const auto b = ReadBytes(Write([&](CKavFile& f) { return header.Write(f, report); }));
     ASSERT_EQ(b.size(), 800u);
     EXPECT_EQ(At<int16_t>(b, 0), 2);
     EXPECT_EQ(At<int16_t>(b, 2), 3);
@@ -131,12 +136,12 @@ TEST_F(ClsResultsFiles, SubHeaderReadsBackWithFullWidthNames)
 {
     const std::string fullName(32, 'N');
     const CClsResultsFileHeader header(TwoByThree(fullName));
-    const std::string path = Write([&](CKavFile& f) { return header.Write(f); });
+    const std::string path = Write([&](CKavFile& f) { return header.Write(f, report); });
     EXPECT_EQ(ReadBytes(path)[64 + 32], '/');
     CKavFile f;
     ASSERT_TRUE(f.Open(path, CFile::modeRead));
     CClsResultsFileHeader back;
-    ASSERT_TRUE(back.Read(f));
+    ASSERT_TRUE(back.Read(f, report));
     EXPECT_EQ(f.GetPosition(), 800u);
     const CClsAlgorithmParameters& p = back.GetParameters();
     ASSERT_EQ(p.GetChemicalCount(), 2);
@@ -175,7 +180,7 @@ TEST_F(ClsResultsFiles, TheResultsHeaderCarriesTheSubHeader)
 
 TEST_F(ClsResultsFiles, DamagedSubHeadersAreRefused)
 {
-    const std::string path = Write([&](CKavFile& f) { return CClsResultsFileHeader(TwoByThree()).Write(f); });
+    const std::string path = Write([&](CKavFile& f) { return CClsResultsFileHeader(TwoByThree()).Write(f, report); });
     const auto good = ReadBytes(path);
     struct Case {
         const char* what;
@@ -195,7 +200,8 @@ TEST_F(ClsResultsFiles, DamagedSubHeadersAreRefused)
         CKavFile f;
         ASSERT_TRUE(f.Open(path, CFile::modeRead));
         CClsResultsFileHeader back(TwoByThree("Kept"));
-        EXPECT_FALSE(back.Read(f)) << c.what;
+        EXPECT_FALSE(back.Read(f, report)) << c.what;
+        ShowAndClearUserReport(report);
         EXPECT_TRUE(log.Has(c.message)) << c.what;
         EXPECT_EQ(back.GetChemicalName(0), "Kept") << c.what;
     }
@@ -220,7 +226,7 @@ protected:
 TEST_F(ClsRegionBlock, EntriesForEachRoleInChemicalThenRegionOrder)
 {
     EXPECT_EQ(block.GetSize(header, 2, 3), 128);
-    const auto b = ReadBytes(Write([&](CKavFile& f) { return block.Write(f, header, table, 2, 3); }));
+    const auto b = ReadBytes(Write([&](CKavFile& f) { return block.Write(f, header, table, 2, 3, report); }));
     ASSERT_EQ(b.size(), 128u);
     EXPECT_EQ(At<int16_t>(b, 0), 3);
     const int expected[3][2] = {{0, 0}, {0, 2}, {1, 1}};
@@ -237,11 +243,11 @@ TEST_F(ClsRegionBlock, EntriesForEachRoleInChemicalThenRegionOrder)
 
 TEST_F(ClsRegionBlock, CellsWithoutAnEntryReadAsNotFittedAndInvalid)
 {
-    const std::string path = Write([&](CKavFile& f) { return block.Write(f, header, table, 2, 3); });
+    const std::string path = Write([&](CKavFile& f) { return block.Write(f, header, table, 2, 3, report); });
     CKavFile f;
     ASSERT_TRUE(f.Open(path, CFile::modeRead));
     CClsRegionTable back;
-    ASSERT_TRUE(block.Read(f, header, back, 2, 3));
+    ASSERT_TRUE(block.Read(f, header, back, 2, 3, report));
     ASSERT_EQ(back.size(), 2u);
     EXPECT_EQ(back[0][0], table[0][0]);
     EXPECT_EQ(back[0][2], table[0][2]);
@@ -254,7 +260,7 @@ TEST_F(ClsRegionBlock, CellsWithoutAnEntryReadAsNotFittedAndInvalid)
 
 TEST_F(ClsRegionBlock, DamagedEntriesAreCheckedBeforeUse)
 {
-    const std::string path = Write([&](CKavFile& f) { return block.Write(f, header, table, 2, 3); });
+    const std::string path = Write([&](CKavFile& f) { return block.Write(f, header, table, 2, 3, report); });
     auto bytes = ReadBytes(path);
     // The second entry names chemical 7 and the third region -1.
     bytes[8 + 40] = 7;
@@ -265,7 +271,8 @@ TEST_F(ClsRegionBlock, DamagedEntriesAreCheckedBeforeUse)
         CKavFile f;
         ASSERT_TRUE(f.Open(path, CFile::modeRead));
         CClsRegionTable back;
-        ASSERT_TRUE(block.Read(f, header, back, 2, 3));
+        ASSERT_TRUE(block.Read(f, header, back, 2, 3, report));
+        ShowAndClearUserReport(report);
         EXPECT_EQ(back[0][0], table[0][0]);
         EXPECT_EQ(FromResultRecord(back[0][2]).m_role, CClsResult::kNotFitted);
         EXPECT_TRUE(log.Has("2 entries name a chemical or region the file does not hold"));
@@ -276,23 +283,23 @@ TEST_F(ClsRegionBlock, DamagedEntriesAreCheckedBeforeUse)
     CKavFile f;
     ASSERT_TRUE(f.Open(path, CFile::modeRead));
     CClsRegionTable back;
-    EXPECT_FALSE(block.Read(f, header, back, 2, 3));
+    EXPECT_FALSE(block.Read(f, header, back, 2, 3, report));
 }
 
 TEST_F(ClsRegionBlock, VersionsBeforeOneTenHoldFullRecords)
 {
     header.SetVersion(1, 9);
     EXPECT_EQ(block.GetSize(header, 2, 3), 288);
-    const std::string path = Write([&](CKavFile& f) { return block.Write(f, header, table, 2, 3); });
+    const std::string path = Write([&](CKavFile& f) { return block.Write(f, header, table, 2, 3, report); });
     EXPECT_EQ(ReadBytes(path).size(), 288u);
     CKavFile f;
     ASSERT_TRUE(f.Open(path, CFile::modeRead));
     CClsRegionTable back;
-    ASSERT_TRUE(block.Read(f, header, back, 2, 3));
+    ASSERT_TRUE(block.Read(f, header, back, 2, 3, report));
     EXPECT_EQ(back, table);
     // Counts of a damaged record that no record can hold.
     EXPECT_EQ(block.GetSize(header, 65535, 65535), -1);
-    EXPECT_FALSE(block.Read(f, header, back, 65535, 65535));
+    EXPECT_FALSE(block.Read(f, header, back, 65535, 65535, report));
     // Without a CLS sub-header there is no block.
     CResultHdr none;
     EXPECT_EQ(block.GetSize(none, 2, 3), 0);

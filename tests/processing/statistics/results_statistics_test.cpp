@@ -8,6 +8,7 @@
 #include "core/util/kav_file.h"
 #include "processing/framework/library_search_entries.h"
 #include "processing/statistics/results_statistics_algorithm.h"
+#include "platform/user_report.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -254,5 +255,8 @@ TEST(ResultsStatisticsRecord, LayoutAndFileRoundTrip)
     EXPECT_TRUE(read.output.anomaly);
     // Only 64 bytes are there: the next read is short.
     EXPECT_FALSE(read.Read(file));
+    // The block shows nothing itself: whoever read it shows its report.
+    EXPECT_TRUE(box.recorder.events.empty());
+    ShowAndClearUserReport(read.GetReport());
     EXPECT_EQ(box.recorder.LastStatus().rfind("Error reading results statistics results, ", 0), 0u);
 }

@@ -68,8 +68,9 @@ TEST(StatusWordContrast, EveryPairReadsAtLeastThreeToOne)
     pairs.push_back({"plot labels", GetDisplayElementColor(CDisplayElementColors::PlotWindowText),
                      GetDisplayElementColor(CDisplayElementColors::PlotWindowBackground)});
 
-    CSaturationWarningWindow saturation;
-    CDetectedChemicalsWindow detected;
+    const CWarningSources noDocuments;
+    CSaturationWarningWindow saturation(noDocuments);
+    CDetectedChemicalsWindow detected(noDocuments);
     CWarningPanelStyle whiteText;
     whiteText.text = Qt::white;
     whiteText.background = QColor(0, 0, 128);

@@ -28,7 +28,6 @@ protected:
         }
         fromFile.collecting = false; // processes a data file
         second.pathName = "/data/site/run2.rlt";
-        CWarningSources sources;
         sources.openDocuments = [this] { return open; };
         sources.stationComputerName = [](const std::string& key) {
             return key == "/remote/east.rad" ? std::string("EASTSTATION") : std::string();
@@ -36,11 +35,9 @@ protected:
         sources.playSoundEvent = [this](int event, const std::string& name) {
             sounds.push_back(std::to_string(event) + " " + name);
         };
-        SetWarningSources(std::move(sources));
         frame.resize(1000, 700);
         frame.show();
     }
-    void TearDown() override { SetWarningSources({}); }
     static QStringList Texts(const std::vector<CWarningTextRecord>& records)
     {
         QStringList texts;
@@ -56,6 +53,8 @@ protected:
     }
 
     CTestSandbox box;
+    // What the windows read of the station: the open documents below, a followed station, sounds.
+    CWarningSources sources;
     CReportDocument live, second, fromFile;
     std::vector<IDataViewDocument*> open;
     std::vector<std::string> sounds;
@@ -67,24 +66,24 @@ TEST_F(WarningWindowsTest, DetectedChemicalsByOption)
 {
     open = {&live, &fromFile};
     using W = CDetectedChemicalsWindow;
-    EXPECT_TRUE(W::QualifyingDocuments(W::kNever).empty());
-    const auto any = W::QualifyingDocuments(W::kAnyDetected);
+    EXPECT_TRUE(W::QualifyingDocuments(sources, W::kNever).empty());
+    const auto any = W::QualifyingDocuments(sources, W::kAnyDetected);
     ASSERT_EQ(any.size(), 1u); // the document processing a data file is never listed
     EXPECT_EQ(any[0].document, &live);
     EXPECT_EQ(Names(any), (QStringList{"Ammonia", "Methane"}));
     EXPECT_EQ(any[0].chemicals[0].band, MakeColorRef(255, 255, 0)); // at or above warning
     EXPECT_EQ(any[0].chemicals[1].band, MakeColorRef(0, 128, 0));
-    EXPECT_EQ(Names(W::QualifyingDocuments(W::kAboveWarning)), QStringList{"Ammonia"});
-    EXPECT_TRUE(W::QualifyingDocuments(W::kAboveTrigger).empty());
+    EXPECT_EQ(Names(W::QualifyingDocuments(sources, W::kAboveWarning)), QStringList{"Ammonia"});
+    EXPECT_TRUE(W::QualifyingDocuments(sources, W::kAboveTrigger).empty());
 
     // Exactly at the warning level under option 1: listed, yellow.
     live.Record().GetArbitratedResults()[0].concentration = 10.0;
-    const auto exact = W::QualifyingDocuments(W::kAboveWarning);
+    const auto exact = W::QualifyingDocuments(sources, W::kAboveWarning);
     ASSERT_EQ(Names(exact), QStringList{"Ammonia"});
     EXPECT_EQ(exact[0].chemicals[0].band, MakeColorRef(255, 255, 0));
     // At the trigger: red.
     live.Record().GetArbitratedResults()[0].concentration = 50.0;
-    EXPECT_EQ(W::QualifyingDocuments(W::kAboveTrigger)[0].chemicals[0].band, MakeColorRef(255, 0, 0));
+    EXPECT_EQ(W::QualifyingDocuments(sources, W::kAboveTrigger)[0].chemicals[0].band, MakeColorRef(255, 0, 0));
 }
 
 TEST_F(WarningWindowsTest, AChemicalWithoutADefinitionIsListedOnlyUnderAnyDetected)
@@ -95,18 +94,18 @@ TEST_F(WarningWindowsTest, AChemicalWithoutADefinitionIsListedOnlyUnderAnyDetect
     live.SetReport(chemicals);
     open = {&live};
     using W = CDetectedChemicalsWindow;
-    const auto any = W::QualifyingDocuments(W::kAnyDetected);
+    const auto any = W::QualifyingDocuments(sources, W::kAnyDetected);
     ASSERT_FALSE(any.empty());
     EXPECT_EQ(any[0].chemicals[0].name, "Ammonia");
     EXPECT_EQ(any[0].chemicals[0].band, MakeColorRef(0, 128, 0));
-    EXPECT_FALSE(Names(W::QualifyingDocuments(W::kAboveWarning)).contains("Ammonia"));
-    EXPECT_FALSE(Names(W::QualifyingDocuments(W::kAboveTrigger)).contains("Ammonia"));
+    EXPECT_FALSE(Names(W::QualifyingDocuments(sources, W::kAboveWarning)).contains("Ammonia"));
+    EXPECT_FALSE(Names(W::QualifyingDocuments(sources, W::kAboveTrigger)).contains("Ammonia"));
 }
 
 TEST_F(WarningWindowsTest, DetectedWindowShowsCentredHidesAndComesBack)
 {
     WriteProfileInt(CDetectedChemicalsWindow::kSection, CDetectedChemicalsWindow::kOptionKey, 0);
-    CDetectedChemicalsWindow window;
+    CDetectedChemicalsWindow window(sources);
     EXPECT_EQ(window.GetChemicalsToDisplay(), 0);
     window.Create(&frame);
     open = {&live};
@@ -145,18 +144,17 @@ TEST_F(WarningWindowsTest, OptionsDialogAndEditOptions)
     dialog.GetRadio(2)->click();
     EXPECT_EQ(dialog.GetOption(), 2);
 
-    CDetectedChemicalsWindow window; // default: never
+    CDetectedChemicalsWindow window(sources); // default: never
     EXPECT_EQ(window.GetChemicalsToDisplay(), CDetectedChemicalsWindow::kNever);
     window.Create(&frame);
     open = {&live};
     window.Refresh();
     EXPECT_TRUE(window.isHidden());
-    CDetectedChemicalsWindow::SetOptionsEditor([](QWidget*, int& option) {
+    window.SetOptionsEditor([](QWidget*, int& option) {
         option = 0;
         return true;
     });
     window.EditOptions();
-    CDetectedChemicalsWindow::SetOptionsEditor(nullptr);
     EXPECT_EQ(GetProfileInt(CDetectedChemicalsWindow::kSection, CDetectedChemicalsWindow::kOptionKey, -1), 0);
     EXPECT_FALSE(window.isHidden());
 }
@@ -167,7 +165,7 @@ TEST_F(WarningWindowsTest, SaturationShowsPlacedSoundsOnRefreshAndHides)
     fromFile.kind = kCollectionDocument;
     fromFile.Record().GetArbitratedResults()[0].saturated = 1; // never qualifies
     open = {&fromFile};
-    CSaturationWarningWindow window;
+    CSaturationWarningWindow window(sources);
     window.Create(&frame);
     EXPECT_FALSE(window.Evaluate(true));
     EXPECT_TRUE(sounds.empty());
@@ -221,7 +219,7 @@ TEST_F(WarningWindowsTest, DocumentsOfOneStationShareOneStationLine)
     east2.pathName = "/data/east/run9.rlt";
     live.Record().GetArbitratedResults()[0].saturated = 1;
     open = {&east1, &east2, &live};
-    CSaturationWarningWindow window;
+    CSaturationWarningWindow window(sources);
     window.Create(&frame);
     window.Refresh();
     window.grab();
@@ -240,7 +238,7 @@ TEST_F(WarningWindowsTest, DocumentsOfOneStationShareOneStationLine)
     EXPECT_EQ(yOf("run1.rlt") - yOf("     run9.rlt"), 2 * line);
 
     // The detected-chemicals window lists them the same way.
-    const auto detected = CDetectedChemicalsWindow::QualifyingDocuments(0);
+    const auto detected = CDetectedChemicalsWindow::QualifyingDocuments(sources, 0);
     ASSERT_EQ(detected.size(), 3u);
     EXPECT_EQ(detected[0].station, "EASTSTATION");
     EXPECT_TRUE(detected[2].station.isEmpty());
