@@ -201,7 +201,8 @@ bool CWaterLineAlignment::FindLineOffset(double position, const CSpectrum& spect
     const unsigned found = axis.Axis().FrequencyToIndex(position);
     const long i = found == kNoIndex ? -1 : static_cast<long>(found);
     if (found == kNoIndex || i - 4 < 0 || i + 3 > count - 1) {
-        Report(report, "Cannot form window for water line at %.2f cm-1 due to  the spectrum frequency range (%.2f - %.2f "
+        Report(report,
+               "Cannot form window for water line at %.2f cm-1 due to  the spectrum frequency range (%.2f - %.2f "
                "cm-1).",
                position, axis.Axis().GetFirstWavenumber(), axis.Axis().GetLastWavenumber());
         return false;
