@@ -77,7 +77,7 @@ bool CEmissionRateAlgorithm::WriteParameters(const std::string& spiPath)
         return false;
     }
     std::ofstream out;
-    if (!OpenSpiFileForAppending(spiPath, out)) return false;
+    if (!OpenSpiFileForAppending(spiPath, out, Report())) return false;
     out << "\n" << kSectionName << "\n";
     m_parameters->WriteSection(out);
     out.close();
@@ -87,7 +87,7 @@ bool CEmissionRateAlgorithm::WriteParameters(const std::string& spiPath)
 bool CEmissionRateAlgorithm::ReadParameters(const std::string& spiPath, const CSpiDataSourceDescription*)
 {
     std::ifstream in;
-    if (!OpenSpiFileForReading(spiPath, in)) return false;
+    if (!OpenSpiFileForReading(spiPath, in, Report())) return false;
     if (!FindSpiSection(in, kSectionName)) {
         Deselect();
         return !in.bad();

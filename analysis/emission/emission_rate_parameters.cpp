@@ -217,10 +217,15 @@ bool CEmissionRateAlgorithmParameters::ReadSection(std::istream& in)
         if (in.eof()) ShowMessage(kUnexpectedEnd);
         return false;
     }
+    // This reader still shows its own boxes; the count's box is shown in order with them.
+    CUserReport countReport;
     if (!CheckSpiCount(count, 1, kMaxChemicals, "chemicals selected for emission rate processing",
                        "The number of chemicals must be at least 1 and no more than " + std::to_string(kMaxChemicals) +
-                           "."))
+                           ".",
+                       countReport)) {
+        ShowUserReport(countReport);
         return false;
+    }
     chemicals.SetTracerName(tracer);
     chemicals.SetReleaseRate(rate);
     chemicals.SetReleaseRateUnits(units);
@@ -235,8 +240,11 @@ bool CEmissionRateAlgorithmParameters::ReadSection(std::istream& in)
     if (!ReadNumberLine(in, receptorCount)) return false;
     if (!CheckSpiCount(receptorCount, 0, kMaxReceptors, "receptors specified for emission rate processing",
                        "The number of receptors must be greater than 0 and no larger than " +
-                           std::to_string(kMaxReceptors) + "."))
+                           std::to_string(kMaxReceptors) + ".",
+                       countReport)) {
+        ShowUserReport(countReport);
         return false;
+    }
     for (int j = 0; j < receptorCount; ++j) {
         if (atEnd()) return false;
         CReceptorData r;

@@ -67,7 +67,7 @@ bool CSpectralLibrarySearchAlgorithm::WriteParameters(const std::string& spiPath
         return false;
     }
     std::ofstream out;
-    if (!OpenSpiFileForAppending(spiPath, out)) return false;
+    if (!OpenSpiFileForAppending(spiPath, out, Report())) return false;
     out << "\n" << m_sectionName << "\n";
     if (!m_parameters.Write(out)) return false;
     out.flush();
@@ -115,6 +115,8 @@ int CSpectralLibrarySearchAlgorithm::RunConcentrationDetermination(CSpectrum* so
         if (callback) callback->BeginPhase(100.0f / static_cast<float>(sets));
         int status = output->Run(set, a->GetSourceParameters(), *a, *m_regionCollections[static_cast<std::size_t>(i)],
                                  GetSolverDegree(), callback);
+        Report().Append(output->Report());
+        output->Report().Clear();
         if (callback) {
             callback->Progress(100, 100);
             callback->EndPhase();
@@ -165,7 +167,7 @@ bool CSpectralLibrarySearchAlgorithm::Validate(CSpectrum* source, const CFrequen
         for (int i = 0; i < m_parameters.GetChemicalSetCount(); ++i) {
             const CClsInput& set = *m_parameters.GetChemicalSet(i);
             progress.BeginPhase(total > 0 ? static_cast<float>(set.GetRegionCount()) * 100.0f / total : 0.0f);
-            if (valid) valid = ValidateClsSetup(set, *source, GetSolverDegree(), &progress);
+            if (valid) valid = ValidateClsSetup(set, *source, GetSolverDegree(), &progress, Report());
             progress.EndPhase();
         }
     }
@@ -187,7 +189,7 @@ bool CSpectralLibrarySearchAlgorithm::ReadParameters(const std::string& spiPath,
         return true;
     }
     std::ifstream in;
-    if (!OpenSpiFileForReading(spiPath, in)) {
+    if (!OpenSpiFileForReading(spiPath, in, Report())) {
         Deselect();
         return false;
     }

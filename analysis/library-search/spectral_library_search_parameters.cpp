@@ -175,18 +175,29 @@ bool CSpectralLibrarySearchAlgorithmParameters::BuildChemicalSets(const CFrequen
             std::istringstream in(text);
             if (!FindSpiSection(in, "[CLS_SETUP_PARAMETERS]")) continue;
             CClsInput set;
-            if (!set.Read(in, TextVersion(text))) {
+            CUserReport parsed;
+            const bool read = set.Read(in, TextVersion(text), parsed);
+            ShowUserReport(parsed);
+            if (!read) {
                 everyTextParsed = false;
                 ShowMessage("The stream contains invalid spectral library search algorithm parameters.");
                 continue;
             }
             someTextParsed = true;
-            if (!set.LoadReferenceFiles(true)) {
+            // This reader still shows its own boxes; the setup's reports are shown in order with them.
+            CUserReport report;
+            const bool loaded = set.LoadReferenceFiles(true, report);
+            ShowUserReport(report);
+            if (!loaded) {
                 // The user chose to abort rather than go on without a reference.
                 ClearSets();
                 return false;
             }
-            if (range) set.CheckFrequencyRange(range->GetStart(), range->GetEnd(), false);
+            if (range) {
+                CUserReport ranged;
+                set.CheckFrequencyRange(range->GetStart(), range->GetEnd(), false, ranged);
+                ShowUserReport(ranged);
+            }
             if (set.GetQuantifiedCount() > 0) {
                 CClsAlgorithmParameters summary;
                 if (!summary.SetFromClsInput(&set)) {
@@ -233,10 +244,10 @@ void CSpectralLibrarySearchAlgorithmParameters::SetGroupEditor(GroupEditor edito
 }
 
 bool CSpectralLibrarySearchAlgorithmParameters::ValidateSets(CSpectrum* source, const CFrequencyRange*,
-                                                             int solverDegree)
+                                                             int solverDegree, CUserReport& report)
 {
     if (!source) return false;
     for (const auto& set : m_sets)
-        if (!ValidateClsSetup(set, *source, solverDegree, nullptr)) return false;
+        if (!ValidateClsSetup(set, *source, solverDegree, nullptr, report)) return false;
     return true;
 }

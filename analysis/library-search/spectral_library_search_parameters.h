@@ -62,8 +62,9 @@ public:
     // the build's result is returned. False on Cancel or without an editor.
     bool EditGroups();
     static void SetGroupEditor(GroupEditor editor);
-    // Checks every set against the source (ValidateClsSetup) until one fails.
-    bool ValidateSets(CSpectrum* source, const CFrequencyRange* range, int solverDegree);
+    // Checks every set against the source (ValidateClsSetup) until one fails, with why in the
+    // report.
+    bool ValidateSets(CSpectrum* source, const CFrequencyRange* range, int solverDegree, CUserReport& report);
     // Total number of regions of all sets.
     int GetTotalRegionCount() const;
 

@@ -75,7 +75,7 @@ bool CNeaNoiseAlgorithm::Validate(CSpectrum* source, const CFrequencyRange* rang
 bool CNeaNoiseAlgorithm::WriteParameters(const std::string& spiPath)
 {
     std::ofstream out;
-    if (!OpenSpiFileForAppending(spiPath, out)) return false;
+    if (!OpenSpiFileForAppending(spiPath, out, Report())) return false;
     out << "\n" << kSectionName << "\n";
     out.close();
     return !out.fail();
@@ -84,7 +84,7 @@ bool CNeaNoiseAlgorithm::WriteParameters(const std::string& spiPath)
 bool CNeaNoiseAlgorithm::ReadParameters(const std::string& spiPath, const CSpiDataSourceDescription*)
 {
     std::ifstream in;
-    if (!OpenSpiFileForReading(spiPath, in)) {
+    if (!OpenSpiFileForReading(spiPath, in, Report())) {
         Deselect();
         return false;
     }

@@ -58,7 +58,7 @@ bool CNeuralNetworkAlgorithm::WriteParameters(const std::string& spiPath)
         ShowMessage("The neural network algorithm is selected but has no chemical setup to write.");
         return false;
     }
-    return m_setup->Write(spiPath);
+    return m_setup->Write(spiPath, Report());
 }
 
 int CNeuralNetworkAlgorithm::RunConcentrationDetermination(CSpectrum* source, CFloatArray* interferogramWork,
@@ -132,7 +132,7 @@ bool CNeuralNetworkAlgorithm::ReadParameters(const std::string& spiPath, const C
     }
     auto setup = std::make_unique<CNeuralNetworkInfo>();
     bool found = false;
-    const bool read = setup->Read(spiPath, found);
+    const bool read = setup->Read(spiPath, found, Report());
     if (read) {
         m_setup = std::move(setup);
         SetSelected(true);

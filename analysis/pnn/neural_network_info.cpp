@@ -54,11 +54,11 @@ bool CNeuralNetworkMolSetup::Read(std::istream& in)
     return !SpiStreamFailed(in);
 }
 
-bool CNeuralNetworkInfo::Write(const std::string& path) const
+bool CNeuralNetworkInfo::Write(const std::string& path, CUserReport& report) const
 {
     if (chemicals.empty()) return false;
     std::ofstream out;
-    if (!OpenSpiFileForAppending(path, out)) return false;
+    if (!OpenSpiFileForAppending(path, out, report)) return false;
     out << "\n\n" << kSectionName << "\n" << chemicals.size() << "\n\n";
     for (const auto& chemical : chemicals)
         if (!chemical.Write(out)) return false;
@@ -66,17 +66,17 @@ bool CNeuralNetworkInfo::Write(const std::string& path) const
     return static_cast<bool>(out);
 }
 
-bool CNeuralNetworkInfo::Read(const std::string& path)
+bool CNeuralNetworkInfo::Read(const std::string& path, CUserReport& report)
 {
     bool found = false;
-    return Read(path, found);
+    return Read(path, found, report);
 }
 
-bool CNeuralNetworkInfo::Read(const std::string& path, bool& found)
+bool CNeuralNetworkInfo::Read(const std::string& path, bool& found, CUserReport& report)
 {
     found = false;
     std::ifstream in;
-    if (!OpenSpiFileForReading(path, in)) return false;
+    if (!OpenSpiFileForReading(path, in, report)) return false;
     if (!FindSpiSection(in, kSectionName)) return false;
     found = true;
     chemicals.clear();

@@ -4,6 +4,8 @@
 //   two empty lines, "[NN_SETUP_PARAMETERS]", the chemical count, an empty line, then per
 //   chemical its name, its weight-file count, one line per path and an empty line.
 
+#include "platform/user_report.h"
+
 #include <functional>
 #include <istream>
 #include <ostream>
@@ -34,14 +36,14 @@ public:
     // What edits the chemicals (the setup dialog): true on OK, with the list as edited.
     using Editor = std::function<bool(std::vector<CNeuralNetworkMolSetup>&)>;
 
-    // Appends the section to the file; false after the open-error box, or with no chemicals
-    // (nothing written, the file not opened).
-    bool Write(const std::string& path) const;
-    // Reads the section: false when the file does not open (after its box), the section is
-    // missing, or it is damaged. A damaged section leaves the setup empty.
-    bool Read(const std::string& path);
+    // Appends the section to the file; false with the open-error box in the report, or with no
+    // chemicals (nothing written, the file not opened).
+    bool Write(const std::string& path, CUserReport& report) const;
+    // Reads the section: false when the file does not open (its box in the report), the
+    // section is missing, or it is damaged. A damaged section leaves the setup empty.
+    bool Read(const std::string& path, CUserReport& report);
     // As Read, telling a missing section (found false) from a damaged one.
-    bool Read(const std::string& path, bool& found);
+    bool Read(const std::string& path, bool& found, CUserReport& report);
     // Runs the installed editor on a copy of the chemicals; on OK they are replaced. False
     // without an editor or on Cancel.
     bool Edit();

@@ -13,7 +13,9 @@
 CDocumentProcessing::CDocumentProcessing()
     : resultsFile(std::make_unique<CKavFile>()),
       resultHdr(std::make_unique<CResultHdr>()),
-      algorithmsExecution(std::make_unique<CAlgorithmsExecution>()),
+      // What a run says is shown as each step ends, in order with what the algorithms show.
+      algorithmsExecution(
+          std::make_unique<CAlgorithmsExecution>([](const CUserReport& report) { ShowUserReport(report); })),
       averaging(std::make_unique<CConcentrationAverager>()),
       calGas(std::make_unique<CCalGas>()),
       peakAmplitudeSearch(std::make_unique<CFtirPeakAmplitudeSearchData>())

@@ -524,6 +524,7 @@ bool CDocumentRunControl::PrepareProcessing()
     m_runState.processingPrepared =
         m_processing.algorithmsExecution->PrepareBackground(m_spectra.background, m_spectra.signalSingleBeam, m_spectra.backgroundSingleBeam,
                                                   m_spectra.absorbance, m_spectra.transmittance);
+    ShowUserReport(m_processing.algorithmsExecution->GetReport());
     m_windows.EndWaitCursor();
     // Preparing the background decides whether the NEA noise test runs on its own with CLS; its
     // regions must then be in the results header before the first record is written.

@@ -114,6 +114,7 @@ void CFrameProcessor::ProcessFrame()
     execution.RunConcentrationDetermination(frame, m_spectra.backgroundSingleBeam.get(), m_spectra.signalSingleBeam.get(),
                                             m_spectra.absorbance.get(), m_spectra.transmittance.get(), m_processing.results.get(),
                                             &m_ProgressCallback);
+    ShowUserReport(execution.GetReport());
     m_ProgressCallback.Progress(100, 100);
     m_ProgressCallback.EndPhase();
 
@@ -138,12 +139,14 @@ void CFrameProcessor::ProcessFrame()
         execution.RunResultsModifying(frame, m_spectra.backgroundSingleBeam.get(), m_spectra.signalSingleBeam.get(),
                                       m_spectra.absorbance.get(), m_spectra.transmittance.get(), m_processing.results.get(),
                                       &m_ProgressCallback);
+        ShowUserReport(execution.GetReport());
         m_ProgressCallback.Progress(100, 100);
         m_ProgressCallback.EndPhase();
         m_ProgressCallback.BeginPhase(8);
         execution.RunResultsProcessing(frame, m_spectra.backgroundSingleBeam.get(), m_spectra.signalSingleBeam.get(),
                                        m_spectra.absorbance.get(), m_spectra.transmittance.get(), m_processing.results.get(),
                                        &m_ProgressCallback);
+        ShowUserReport(execution.GetReport());
         m_ProgressCallback.Progress(100, 100);
         m_ProgressCallback.EndPhase();
 

@@ -33,6 +33,7 @@
 #include "core/util/kav_file.h"
 #include "core/util/vector_dispatch.h"
 #include "data/demo-library/demo_library.h"
+#include "processing/alignment/water_line_alignment.h"
 #include "processing/alignment/water_line_alignment_algorithm.h"
 #include "processing/cls/cls_algorithm.h"
 #include "processing/cls/cls_results_records.h"
@@ -112,11 +113,15 @@ struct CStation {
         FillFrame(source, Scene(2e-5), 28671);
         execution.Setup(0, "", folder + "/demo.spi", &source);
         CSignalProcessingInformation& set = execution.GetSignalProcessingInformation();
-        if (!set.ValidateAlgorithms(&source, nullptr, false)) std::abort();
+        CUserReport validation;
+        const bool valid = set.ValidateAlgorithms(&source, nullptr, false, validation);
+        ShowUserReport(validation);
+        if (!valid) std::abort();
         CInterferogram backgroundFrame;
         FillFrame(backgroundFrame, Scene(0.0), 28671);
-        if (!execution.PrepareBackground(&backgroundFrame, signal, background, absorbance, transmittance))
-            std::abort();
+        const bool prepared = execution.PrepareBackground(&backgroundFrame, signal, background, absorbance, transmittance);
+        ShowUserReport(execution.GetReport());
+        if (!prepared) std::abort();
         setup = set.GetClsAlgorithm()->GetSetup();
         header.SetProcessingSourceParameters(source.GetSourceParameters());
         SetClsParameters(header, setup);
@@ -150,11 +155,14 @@ struct CStation {
         record.SetFrameTime(frameTime);
         bool ok = execution.RunConcentrationDetermination(&frame, background.get(), signal.get(), absorbance.get(),
                                                           transmittance.get(), &record, nullptr);
+        ShowUserReport(execution.GetReport());
         record.InitializeArbitratedResults();
         ok = execution.RunResultsModifying(&frame, background.get(), signal.get(), absorbance.get(),
                                            transmittance.get(), &record, nullptr) && ok;
+        ShowUserReport(execution.GetReport());
         ok = execution.RunResultsProcessing(&frame, background.get(), signal.get(), absorbance.get(),
                                             transmittance.get(), &record, nullptr) && ok;
+        ShowUserReport(execution.GetReport());
         if (arbitrated) *arbitrated = record.GetArbitratedResults();
         return AppendResultsRecord(file, header, record, &frame.GetSourceParameters()) && ok;
     }
@@ -254,20 +262,28 @@ BENCHMARK(BM_MonthOfFrames)->Arg(1440)->Arg(43200)->Iterations(1)->UseRealTime()
 void BM_SingleBeam(benchmark::State& state)
 {
     CStation& station = Station();
-    for (auto _ : state) benchmark::DoNotOptimize(station.signal->ComputeFromInterferogram(station.source, 1));
+    CUserReport report;
+    for (auto _ : state) {
+        report.Clear();
+        benchmark::DoNotOptimize(station.signal->ComputeFromInterferogram(station.source, 1, report));
+    }
 }
 BENCHMARK(BM_SingleBeam)->Unit(benchmark::kMillisecond);
 
 void BM_WaterLineAlignment(benchmark::State& state)
 {
     CStation& station = Station();
-    station.signal->ComputeFromInterferogram(station.source, 1);
+    CUserReport computed;
+    station.signal->ComputeFromInterferogram(station.source, 1, computed);
     CSingleBeam beam(*station.signal);
+    CWaterLineAlignment engine;
+    CUserReport report;
     for (auto _ : state) {
         state.PauseTiming();
         beam = *station.signal;
+        report.Clear();
         state.ResumeTiming();
-        benchmark::DoNotOptimize(beam.AlignWaterLinesWithDefaults(nullptr));
+        benchmark::DoNotOptimize(beam.AlignWaterLinesWithDefaults(engine, nullptr, report));
     }
 }
 BENCHMARK(BM_WaterLineAlignment)->Unit(benchmark::kMillisecond);
@@ -275,7 +291,8 @@ BENCHMARK(BM_WaterLineAlignment)->Unit(benchmark::kMillisecond);
 void BM_AbsorbanceAndCls(benchmark::State& state)
 {
     CStation& station = Station();
-    station.signal->ComputeFromInterferogram(station.source, 1);
+    CUserReport computed;
+    station.signal->ComputeFromInterferogram(station.source, 1, computed);
     CCLSAlgorithm& cls = *station.execution.GetSignalProcessingInformation().GetClsAlgorithm();
     CUserReport report;
     for (auto _ : state) {

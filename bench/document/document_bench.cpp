@@ -251,13 +251,16 @@ struct CBenchStation {
         CSignalProcessingInformation& set = execution.GetSignalProcessingInformation();
         const CFrequencyRange range =
             GetCommonFrequencyRange(frame.GetSourceParameters(), &backgroundFrame.GetSourceParameters());
-        if (!set.ValidateAlgorithms(&frame, &range, false))
-            return 0;
+        CUserReport validation;
+        const bool valid = set.ValidateAlgorithms(&frame, &range, false, validation);
+        ShowUserReport(validation);
+        if (!valid) return 0;
         std::unique_ptr<CSingleBeam> signal, backgroundBeam;
         std::unique_ptr<CAbsorbance> absorbance;
         std::unique_ptr<CTransmittance> transmittance;
-        if (!execution.PrepareBackground(&backgroundFrame, signal, backgroundBeam, absorbance, transmittance))
-            return 0;
+        const bool prepared = execution.PrepareBackground(&backgroundFrame, signal, backgroundBeam, absorbance, transmittance);
+        ShowUserReport(execution.GetReport());
+        if (!prepared) return 0;
         const CClsInput& cls = *set.GetClsAlgorithm()->GetSetup();
         CResultHdr header;
         header.SetProcessingSourceParameters(frame.GetSourceParameters());
@@ -272,11 +275,14 @@ struct CBenchStation {
                 return k - 1;
             execution.RunConcentrationDetermination(&frame, backgroundBeam.get(), signal.get(), absorbance.get(),
                                                     transmittance.get(), &record, nullptr);
+            ShowUserReport(execution.GetReport());
             record.InitializeArbitratedResults();
             execution.RunResultsModifying(&frame, backgroundBeam.get(), signal.get(), absorbance.get(),
                                           transmittance.get(), &record, nullptr);
+            ShowUserReport(execution.GetReport());
             execution.RunResultsProcessing(&frame, backgroundBeam.get(), signal.get(), absorbance.get(),
                                            transmittance.get(), &record, nullptr);
+            ShowUserReport(execution.GetReport());
             AppendResultsRecord(file, header, record, &frame.GetSourceParameters());
         }
         return frames;

@@ -60,8 +60,10 @@ void WholeSingleBeam(benchmark::State& state, int method)
     ifg.GetSourceParameters().Axis().SetResolution(16384.0 / n);
     std::copy(samples.begin(), samples.end(), ifg.GetCollectionBuffer().GetData());
     CSingleBeam beam;
+    CUserReport report;
     for (auto _ : state) {
-        if (!beam.ComputeFromInterferogram(ifg, method)) state.SkipWithError("single beam failed");
+        report.Clear();
+        if (!beam.ComputeFromInterferogram(ifg, method, report)) state.SkipWithError("single beam failed");
         benchmark::DoNotOptimize(beam.GetData());
     }
 }

@@ -11,7 +11,6 @@
 #include "core/util/float_array.h"
 #include "core/util/kav_file.h"
 #include "platform/user_interaction.h"
-#include "processing/alignment/water_line_alignment.h"
 #include "setup/spectrum-tools/interferogram_file_tool.h"
 #include "setup/spectrum-tools/spectrum_file_tool.h"
 #include "simulators/scene/scene_synthesiser.h"
@@ -74,7 +73,6 @@ struct CRunFiles {
         ::setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
         ::setenv("SORVANE_MACHINE_CONFIG", (folder + "/config").c_str(), 1);
         InstallUserInteraction(&quiet);
-        InstallWaterLineAlignmentEngine();
         WriteRun(folder + "/run.dat", kFrames, 2e-5);
         WriteRun(folder + "/run.bgd", 1, 0.0);
     }

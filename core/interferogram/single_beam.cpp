@@ -22,32 +22,24 @@ constexpr unsigned kTextBeamInsufficientMemory = 59142;
 int g_liveCount = 0;
 CFormanPhaseCorrection* g_forman = nullptr;
 CMertz* g_mertz = nullptr;
-WaterLineAlignmentFactory g_alignmentFactory;
-
-std::unique_ptr<IWaterLineAlignment> MakeAlignment()
-{
-    return g_alignmentFactory ? g_alignmentFactory() : nullptr;
-}
 
 }  // namespace
 
-void InstallWaterLineAlignmentFactory(WaterLineAlignmentFactory factory) { g_alignmentFactory = std::move(factory); }
-
-CSingleBeam::CSingleBeam() : m_alignment(MakeAlignment())
+CSingleBeam::CSingleBeam()
 {
     m_source.Acquisition().SetDataKind(kKindSingleBeam);
     ++g_liveCount;
 }
 
-CSingleBeam::CSingleBeam(const CSpectrum& other) : CSpectrum(other), m_alignment(MakeAlignment()) { ++g_liveCount; }
+CSingleBeam::CSingleBeam(const CSpectrum& other) : CSpectrum(other) { ++g_liveCount; }
 
 CSingleBeam::CSingleBeam(int n, const CSpectrum& templ)
-    : CSpectrum(n, kKindSingleBeam, templ), m_alignment(MakeAlignment())
+    : CSpectrum(n, kKindSingleBeam, templ)
 {
     ++g_liveCount;
 }
 
-CSingleBeam::CSingleBeam(const CSingleBeam& other) : CSpectrum(other), m_alignment(MakeAlignment()) { ++g_liveCount; }
+CSingleBeam::CSingleBeam(const CSingleBeam& other) : CSpectrum(other) { ++g_liveCount; }
 
 CSingleBeam::~CSingleBeam()
 {
@@ -76,14 +68,6 @@ bool CSingleBeam::Fail(const std::string& status, CUserReport& report)
     // A failed computation leaves no result behind that claims to be one.
     m_computed = 0;
     return false;
-}
-
-bool CSingleBeam::ComputeFromInterferogram(const CInterferogram& interferogram, int method)
-{
-    CUserReport report;
-    const bool computed = ComputeFromInterferogram(interferogram, method, report);
-    ShowUserReport(report);
-    return computed;
 }
 
 bool CSingleBeam::ComputeFromInterferogram(const CInterferogram& interferogram, int method, CUserReport& report)
@@ -156,17 +140,18 @@ bool CSingleBeam::ComputeFromInterferogram(const CInterferogram& interferogram, 
     return true;
 }
 
-bool CSingleBeam::AlignWaterLines(const std::vector<double>& waterLinePositions, CCallback* callback)
+bool CSingleBeam::AlignWaterLines(IWaterLineAlignment& engine, const std::vector<double>& waterLinePositions,
+                                  CCallback* callback, CUserReport& report)
 {
-    if (!m_data || !m_alignment) return false;
+    if (!m_data) return false;
     CDoubleVector work(m_data->GetCount());
     if (work.AllocationFailed()) throw std::bad_alloc();
-    const int result = m_alignment->Align(waterLinePositions, *this, work, callback);
+    const int result = engine.Align(waterLinePositions, *this, work, callback, report);
     if (result) std::memcpy(m_data->GetValues(), work.GetValues(), sizeof(double) * work.GetCount());
     return result != 0;
 }
 
-bool CSingleBeam::AlignWaterLinesWithDefaults(CCallback* callback)
+bool CSingleBeam::AlignWaterLinesWithDefaults(IWaterLineAlignment& engine, CCallback* callback, CUserReport& report)
 {
-    return AlignWaterLines(DefaultWaterLinePositions(), callback);
+    return AlignWaterLines(engine, DefaultWaterLinePositions(), callback, report);
 }

@@ -2,8 +2,8 @@
 // CSingleBeam: the spectrum of data kind 2, computed from an interferogram by a phase-corrected
 // transform (Mertz, or Forman in one or two passes). All single beams share one Forman and one
 // Mertz object, made when first needed, made again when the point count changes, and deleted
-// with the last single beam. Each carries the water-line alignment (built by the processing
-// chain and reached through IWaterLineAlignment) and its alignment-noise levels.
+// with the last single beam. Each carries its alignment-noise levels; the water-line alignment
+// is the processing's engine, passed in by whoever aligns.
 
 #include "core/interferogram/alignment_noise.h"
 #include "core/interferogram/water_lines.h"
@@ -22,17 +22,13 @@ class CMertz;
 class CSingleBeam;
 
 // The water-line alignment of the processing chain: aligns a single beam on the water lines
-// into out (the single beam's point count); non-zero on success (it reports its own failures).
+// into out (the single beam's point count); non-zero on success, with why it failed in the report.
 class IWaterLineAlignment {
 public:
     virtual ~IWaterLineAlignment() = default;
     virtual int Align(const std::vector<double>& waterLinePositions, CSingleBeam& singleBeam, CDoubleVector& out,
-                      CCallback* callback) = 0;
+                      CCallback* callback, CUserReport& report) = 0;
 };
-using WaterLineAlignmentFactory = std::function<std::unique_ptr<IWaterLineAlignment>()>;
-// The processing chain installs the factory of its alignment; without one, single beams
-// cannot be aligned.
-void InstallWaterLineAlignmentFactory(WaterLineAlignmentFactory factory);
 
 class CSingleBeam : public CSpectrum {
 public:
@@ -48,13 +44,13 @@ public:
     // The single beam of the interferogram; false (all points 0, not computed) on failure, with
     // why in the report.
     bool ComputeFromInterferogram(const CInterferogram& interferogram, int method, CUserReport& report);
-    // The same, showing the report at once, for the callers that have no report to pass on.
-    bool ComputeFromInterferogram(const CInterferogram& interferogram, int method);
-    bool AlignWaterLines(const std::vector<double>& waterLinePositions, CCallback* callback);
-    bool AlignWaterLinesWithDefaults(CCallback* callback);
+    // Replaces the data with the engine's alignment on the positions; false (data unchanged)
+    // when there is no data or the engine could not align, with why in the report.
+    bool AlignWaterLines(IWaterLineAlignment& engine, const std::vector<double>& waterLinePositions,
+                         CCallback* callback, CUserReport& report);
+    bool AlignWaterLinesWithDefaults(IWaterLineAlignment& engine, CCallback* callback, CUserReport& report);
 
     CAlignmentNoise& GetAlignmentNoise() { return m_alignmentNoise; }
-    IWaterLineAlignment* GetWaterLineAlignment() { return m_alignment.get(); }
 
     // The shared phase-correction objects (tests and diagnostics).
     static int GetLiveCount();
@@ -63,6 +59,5 @@ public:
 
 private:
     bool Fail(const std::string& status, CUserReport& report);
-    std::unique_ptr<IWaterLineAlignment> m_alignment;
     CAlignmentNoise m_alignmentNoise;
 };

@@ -59,7 +59,11 @@ bool MeasureSingleBeam(CSceneSettings settings, const CDemoLibraryAxis& axis, co
     std::copy(samples.begin(), samples.begin() + grid.points, frame.GetCollectionBuffer().GetData());
     frame.SetComputed(1);
     CSingleBeam beam(grid.transform, frame);
-    if (!beam.ComputeFromInterferogram(frame, CSignalProcessingInformation().GetPhaseCorrectionMethod())) return false;
+    CUserReport report;
+    const bool computed =
+        beam.ComputeFromInterferogram(frame, CSignalProcessingInformation().GetPhaseCorrectionMethod(), report);
+    ShowUserReport(report);
+    if (!computed) return false;
     const CDoubleVector& data = *beam.GetData();
     out.resize(static_cast<size_t>(axis.count));
     for (int i = 0; i < axis.count; ++i) out[static_cast<size_t>(i)] = burst * data[static_cast<uint32_t>(grid.first + i)];

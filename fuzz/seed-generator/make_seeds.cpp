@@ -329,7 +329,10 @@ void WriteSetupFiles()
     if (!fresh.WriteToFile(SeedPath("spi", "new-set.spi"))) Fail("new-set.spi");
     ++g_written;
     CSignalProcessingInformation set;
-    if (!set.ReadFromFile(g_root + "/tests/data/processing/version20.spi")) Fail("version20.spi (reading)");
+    CUserReport version20;
+    const bool read20 = set.ReadFromFile(g_root + "/tests/data/processing/version20.spi", version20);
+    ShowUserReport(version20);
+    if (!read20) Fail("version20.spi (reading)");
     if (!set.WriteToFile(SeedPath("spi", "version20-rewritten.spi"))) Fail("version20-rewritten.spi");
     ++g_written;
     // Every algorithm that can be written selected (one without a setup of its own cannot).
@@ -341,7 +344,10 @@ void WriteSetupFiles()
         CSignalProcessingInformation back;
         CRecordingInteraction said;
         CScopedUserInteraction listen(said);
-        if (!set.WriteToFile(path) || !back.ReadFromFile(path)) {
+        CUserReport backReport;
+        const bool readBack = set.WriteToFile(path) && back.ReadFromFile(path, backReport);
+        ShowUserReport(backReport);
+        if (!readBack) {
             std::vector<std::string> texts = said.BoxTexts();
             for (const std::string& status : said.StatusTexts()) texts.push_back(status);
             std::fprintf(stderr, "all-selected.spi: %s left out (written selected, it does not read back: %s)\n",

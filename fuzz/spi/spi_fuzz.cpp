@@ -40,7 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string path = WriteFuzzInputFile("fuzz.spi", data, size);
 
     CSignalProcessingInformation read;
-    const bool whole = read.ReadFromFile(path);
+    CUserReport readReport;
+    const bool whole = read.ReadFromFile(path, readReport);
+    ShowUserReport(readReport);
     if (!whole) {
         TraceMessages(recorder);
         RequireMessage(recorder, "CSignalProcessingInformation::ReadFromFile");
@@ -58,7 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     recorder.Clear();
     CSignalProcessingInformation again;
-    const bool readBack = again.ReadFromFile(firstPath);
+    CUserReport againReport;
+    const bool readBack = again.ReadFromFile(firstPath, againReport);
+    ShowUserReport(againReport);
     if (!whole) return 0;
     if (!readBack) {
         std::fprintf(stderr, "%s (%s)\n----\n", ReadWholeFile(firstPath).c_str(), firstPath.c_str());

@@ -8,8 +8,7 @@
 #include "core/util/double_vector.h"
 #include "core/util/memory_pool.h"
 #include "core/util/number_format.h"
-#include "platform/status_reporting.h"
-#include "platform/user_interaction.h"
+#include "platform/user_report.h"
 #include "core/fft/double_fft_cache.h"
 #include "processing/alignment/water_line_alignment_parameters.h"
 
@@ -38,11 +37,11 @@ inline long RoundShift(double x)
     return static_cast<long>(std::clamp<int64_t>(r, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
-void Report(const char* pattern, double a, double b, double c, double d = 0.0)
+void Report(CUserReport& report, const char* pattern, double a, double b, double c, double d = 0.0)
 {
     char text[256];
     std::snprintf(text, sizeof text, pattern, a, b, c, d);
-    ShowStatusMessage(text, true);
+    report.StatusLine(text, true);
 }
 
 // A block of complex values from the application's pool (not cleared: every value is written
@@ -193,7 +192,8 @@ const std::vector<CWaterLineAlignmentRegion>& CWaterLineAlignment::DefaultRegion
     return regions;
 }
 
-bool CWaterLineAlignment::FindLineOffset(double position, const CSpectrum& spectrum, double& offset)
+bool CWaterLineAlignment::FindLineOffset(double position, const CSpectrum& spectrum, double& offset,
+                                         CUserReport& report)
 {
     const CProcessingSourceParameters& axis = spectrum.GetSourceParameters();
     const CDoubleVector& data = *spectrum.GetData();
@@ -201,7 +201,8 @@ bool CWaterLineAlignment::FindLineOffset(double position, const CSpectrum& spect
     const unsigned found = axis.Axis().FrequencyToIndex(position);
     const long i = found == kNoIndex ? -1 : static_cast<long>(found);
     if (found == kNoIndex || i - 4 < 0 || i + 3 > count - 1) {
-        Report("Cannot form window for water line at %.2f cm-1 due to  the spectrum frequency range (%.2f - %.2f "
+        Report(report,
+               "Cannot form window for water line at %.2f cm-1 due to  the spectrum frequency range (%.2f - %.2f "
                "cm-1).",
                position, axis.Axis().GetFirstWavenumber(), axis.Axis().GetLastWavenumber());
         return false;
@@ -212,14 +213,14 @@ bool CWaterLineAlignment::FindLineOffset(double position, const CSpectrum& spect
     const double y7 = data[static_cast<uint32_t>(i + 3)];
     const double slope = (y7 - y0) / (x7 - x0);
     if (slope == 0.0) {
-        ShowStatusMessage("Water line alignment slope is zero.", true);
+        report.StatusLine("Water line alignment slope is zero.", true);
         return false;
     }
     double window[kWindowPoints];
     for (int j = 0; j < kWindowPoints; ++j) {
         const double b = (axis.Axis().IndexToFrequency(static_cast<unsigned>(i - 4 + j)) - x0) * slope + y0;
         if (b == 0.0) {
-            ShowStatusMessage("Water line alignment slope too close to zero.", true);
+            report.StatusLine("Water line alignment slope too close to zero.", true);
             return false;
         }
         window[j] = data[static_cast<uint32_t>(i - 4 + j)] / b;
@@ -266,7 +267,8 @@ bool CWaterLineAlignment::WithinOffsetLimit(const std::vector<CLineOffset>& entr
 }
 
 std::vector<CWaterLineAlignmentRegion> CWaterLineAlignment::PlaceRegions(std::vector<CWaterLineAlignmentRegion> table,
-                                                                         double first, double last, double dx)
+                                                                         double first, double last, double dx,
+                                                                         CUserReport& report)
 {
     auto end = [dx](const CWaterLineAlignmentRegion& r) { return r.start + r.points * dx; };
     std::size_t k = 0;
@@ -289,7 +291,7 @@ std::vector<CWaterLineAlignmentRegion> CWaterLineAlignment::PlaceRegions(std::ve
             ++k;
             continue;
         }
-        Report("Cannot water line align region %.2f - %.2f due to the frequency range of the spectrum (%.2f - "
+        Report(report, "Cannot water line align region %.2f - %.2f due to the frequency range of the spectrum (%.2f - "
                "%.2f).",
                region.start, regionEnd, first, last);
         table.erase(table.begin() + static_cast<std::ptrdiff_t>(k));
@@ -297,7 +299,7 @@ std::vector<CWaterLineAlignmentRegion> CWaterLineAlignment::PlaceRegions(std::ve
     return table;
 }
 
-bool CWaterLineAlignment::FitSlope(const std::vector<CLineOffset>& sorted, double& slope)
+bool CWaterLineAlignment::FitSlope(const std::vector<CLineOffset>& sorted, double& slope, CUserReport& report)
 {
     const std::size_t n = sorted.size();
     double products = 0.0, squares = 0.0;
@@ -308,7 +310,7 @@ bool CWaterLineAlignment::FitSlope(const std::vector<CLineOffset>& sorted, doubl
         }
     }
     if (n <= 2 * kTrimmedAtEachEnd || squares == 0.0) {
-        ShowStatusMessage("Water line alignment slope denominator is zero.", true);
+        report.StatusLine("Water line alignment slope denominator is zero.", true);
         return false;
     }
     slope = products / squares;
@@ -316,19 +318,19 @@ bool CWaterLineAlignment::FitSlope(const std::vector<CLineOffset>& sorted, doubl
 }
 
 bool CWaterLineAlignment::Align(const CWaterLineAlignmentAlgorithmParameters& parameters, const CSpectrum& spectrum,
-                                CDoubleVector& output, CCallback* callback)
+                                CDoubleVector& output, CCallback* callback, CUserReport& report)
 {
-    return Align(parameters.GetPositions(), spectrum, output, callback);
+    return Align(parameters.GetPositions(), spectrum, output, callback, report);
 }
 
 int CWaterLineAlignment::Align(const std::vector<double>& positions, CSingleBeam& singleBeam, CDoubleVector& output,
-                               CCallback* callback)
+                               CCallback* callback, CUserReport& report)
 {
-    return Align(positions, static_cast<const CSpectrum&>(singleBeam), output, callback) ? 1 : 0;
+    return Align(positions, static_cast<const CSpectrum&>(singleBeam), output, callback, report) ? 1 : 0;
 }
 
 bool CWaterLineAlignment::Align(const std::vector<double>& positions, const CSpectrum& spectrum,
-                                CDoubleVector& output, CCallback* callback)
+                                CDoubleVector& output, CCallback* callback, CUserReport& report)
 {
     const CDoubleVector* data = spectrum.GetData();
     if (!data || data->GetCount() == 0 || !data->GetValues()) return false;
@@ -344,7 +346,7 @@ bool CWaterLineAlignment::Align(const std::vector<double>& positions, const CSpe
         uint32_t done = 0;
         for (double p : positions) {
             double offset = 0.0;
-            if (!FindLineOffset(p, spectrum, offset)) return false;
+            if (!FindLineOffset(p, spectrum, offset, report)) return false;
             entries.push_back({p, offset});
             if (callback) callback->Progress(++done, n);
         }
@@ -354,9 +356,9 @@ bool CWaterLineAlignment::Align(const std::vector<double>& positions, const CSpe
 
     const double dx = axis.Axis().GetResolution() * 0.5;
     const std::vector<CWaterLineAlignmentRegion> regions =
-        PlaceRegions(DefaultRegions(), axis.Axis().GetFirstWavenumber(), axis.Axis().GetLastWavenumber(), dx);
+        PlaceRegions(DefaultRegions(), axis.Axis().GetFirstWavenumber(), axis.Axis().GetLastWavenumber(), dx, report);
     double slope = 0.0;
-    if (!FitSlope(entries, slope)) return false;
+    if (!FitSlope(entries, slope, report)) return false;
 
     std::memcpy(output.GetValues(), data->GetValues(), sizeof(double) * data->GetCount());
     for (const CWaterLineAlignmentRegion& region : regions) {
@@ -454,9 +456,4 @@ bool CWaterLineAlignment::ResampleRegion(double start, int points, double slope,
         callback->Progress(100, 100);
     }
     return true;
-}
-
-void InstallWaterLineAlignmentEngine()
-{
-    InstallWaterLineAlignmentFactory([] { return std::make_unique<CWaterLineAlignment>(); });
 }

@@ -35,13 +35,14 @@ public:
     // Aligns the spectrum into output (its own point count, not its own data vector). False
     // when the spectrum cannot be aligned; output is then not to be used. Coarser than the
     // nominal 0.5 cm-1 class the spectrum is not aligned (false, no message).
+    // Why it failed, and the regions it could not place, go to the report as logged status lines.
     bool Align(const CWaterLineAlignmentAlgorithmParameters& parameters, const CSpectrum& spectrum,
-               CDoubleVector& output, CCallback* callback);
+               CDoubleVector& output, CCallback* callback, CUserReport& report);
     bool Align(const std::vector<double>& positions, const CSpectrum& spectrum, CDoubleVector& output,
-               CCallback* callback);
+               CCallback* callback, CUserReport& report);
     // The single beam's hook: non-zero when aligned.
     int Align(const std::vector<double>& positions, CSingleBeam& singleBeam, CDoubleVector& output,
-              CCallback* callback) override;
+              CCallback* callback, CUserReport& report) override;
 
     // Rewrites the interior points of one region of output with the spectrum's points
     // interpolated factor-fold and read back at their positions shifted by slope (steps per
@@ -52,14 +53,16 @@ public:
 
     // --- the steps, open to tests ---------------------------------------------------------
     // The offset (interpolation steps, positive above the nominal wavenumber) of the line at
-    // position; false after its message when no window can be formed or its baseline fails.
-    static bool FindLineOffset(double position, const CSpectrum& spectrum, double& offset);
+    // position; false, with why in the report, when no window can be formed or its baseline
+    // fails.
+    static bool FindLineOffset(double position, const CSpectrum& spectrum, double& offset, CUserReport& report);
     // Places the regions on the spectrum's range (first, last, point spacing dx), reporting
     // and dropping those that cannot be placed.
     static std::vector<CWaterLineAlignmentRegion> PlaceRegions(std::vector<CWaterLineAlignmentRegion> regions,
-                                                                double first, double last, double dx);
+                                                                double first, double last, double dx,
+                                                                CUserReport& report);
     // The slope through the origin of the offsets sorted ascending, without the two lowest
-    // and two highest; false after its message with 4 or fewer entries or a zero sum.
+    // and two highest; false, with why in the report, with 4 or fewer entries or a zero sum.
     struct CLineOffset {
         double position;
         double offset;
@@ -67,8 +70,5 @@ public:
     static void SortOffsets(std::vector<CLineOffset>& entries);
     // No offset beyond 192 steps either way (exactly 192 passes).
     static bool WithinOffsetLimit(const std::vector<CLineOffset>& entries);
-    static bool FitSlope(const std::vector<CLineOffset>& sorted, double& slope);
+    static bool FitSlope(const std::vector<CLineOffset>& sorted, double& slope, CUserReport& report);
 };
-
-// Makes every single beam created from now on carry this engine as its water-line alignment.
-void InstallWaterLineAlignmentEngine();

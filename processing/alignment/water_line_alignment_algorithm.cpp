@@ -6,7 +6,15 @@
 #include "processing/alignment/water_line_alignment.h"
 #include "processing/framework/spi_text.h"
 
-CWaterLineAlignmentAlgorithm::CWaterLineAlignmentAlgorithm() { InstallWaterLineAlignmentEngine(); }
+CWaterLineAlignmentAlgorithm::CWaterLineAlignmentAlgorithm()
+    : CWaterLineAlignmentAlgorithm(std::make_shared<CWaterLineAlignment>())
+{
+}
+
+CWaterLineAlignmentAlgorithm::CWaterLineAlignmentAlgorithm(std::shared_ptr<IWaterLineAlignment> engine)
+    : m_engine(std::move(engine))
+{
+}
 
 std::unique_ptr<CAlgorithm> CWaterLineAlignmentAlgorithm::Clone() const
 {
@@ -25,7 +33,8 @@ bool CWaterLineAlignmentAlgorithm::StoreResults(CResults& record)
 int CWaterLineAlignmentAlgorithm::AlignWaterLines(CSpectrum*, CSingleBeam* singleBeam, CSpectrum*, CCallback* callback)
 {
     m_output.aligned = false;
-    if (singleBeam == nullptr || !singleBeam->AlignWaterLines(m_parameters.GetPositions(), callback))
+    if (singleBeam == nullptr ||
+        !singleBeam->AlignWaterLines(*m_engine, m_parameters.GetPositions(), callback, Report()))
         return kRunDataError;
     m_output.aligned = true;
     return kRunSuccess;
@@ -42,7 +51,7 @@ bool SetWaterLineAlignmentParameters(CResultHdr& header, const CWaterLineAlignme
 bool CWaterLineAlignmentAlgorithm::WriteParameters(const std::string& spiPath)
 {
     std::ofstream out;
-    if (!OpenSpiFileForAppending(spiPath, out)) return false;
+    if (!OpenSpiFileForAppending(spiPath, out, Report())) return false;
     out << '\n' << m_sectionName << '\n' << (IsSelected() ? 1 : 0) << '\n' << '\n';
     out.flush();
     out.close();
@@ -52,7 +61,7 @@ bool CWaterLineAlignmentAlgorithm::WriteParameters(const std::string& spiPath)
 bool CWaterLineAlignmentAlgorithm::ReadParameters(const std::string& spiPath, const CSpiDataSourceDescription*)
 {
     std::ifstream in;
-    if (!OpenSpiFileForReading(spiPath, in)) {
+    if (!OpenSpiFileForReading(spiPath, in, Report())) {
         SetSelected(false);
         return false;
     }

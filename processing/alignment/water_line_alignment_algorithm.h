@@ -6,18 +6,22 @@
 #include "processing/alignment/water_line_alignment_records.h"
 #include "processing/framework/algorithm.h"
 
+#include <memory>
 #include <string>
 
 class CCallback;
 class CResultHdr;
 class CSingleBeam;
+class IWaterLineAlignment;
 
 class CWaterLineAlignmentAlgorithm : public CAlgorithm {
 public:
     static constexpr char kSectionName[] = "[WATER_LINE_ALIGNMENT_PARAMETERS]";
 
-    // Also makes the single beams created from now on carry the alignment engine.
+    // Aligns with the processing's own engine (CWaterLineAlignment).
     CWaterLineAlignmentAlgorithm();
+    // Aligns with the given engine; copies share it (it keeps nothing between calls).
+    explicit CWaterLineAlignmentAlgorithm(std::shared_ptr<IWaterLineAlignment> engine);
 
     std::string GetName() const override { return "Water Line Alignment"; }
     std::unique_ptr<CAlgorithm> Clone() const override;
@@ -32,8 +36,8 @@ public:
     // Always valid (the flag is left as it is).
     bool Validate(CSpectrum* source, const CFrequencyRange* range) override { return true; }
     // Aligns the single beam on the algorithm's water-line positions: 0 and the aligned flag
-    // set when that succeeded, otherwise 1 (data error) and the flag clear. Only the single beam
-    // and the callback are used.
+    // set when that succeeded, otherwise 1 (data error) and the flag clear, with why in
+    // Report(). Only the single beam and the callback are used.
     virtual int AlignWaterLines(CSpectrum* source, CSingleBeam* singleBeam, CSpectrum* backgroundSingleBeam,
                                 CCallback* callback);
 
@@ -42,8 +46,11 @@ public:
     const CWaterLineAlignmentAlgorithmParameters& GetParameters() const { return m_parameters; }
     CWaterLineAlignmentOutput& GetOutput() { return m_output; }
     const CWaterLineAlignmentOutput& GetOutput() const { return m_output; }
+    // The engine this algorithm aligns with, for the preparation's background single beam.
+    IWaterLineAlignment& GetEngine() const { return *m_engine; }
 
 private:
+    std::shared_ptr<IWaterLineAlignment> m_engine;
     std::string m_sectionName = kSectionName;
     CWaterLineAlignmentAlgorithmParameters m_parameters;
     CWaterLineAlignmentOutput m_output;

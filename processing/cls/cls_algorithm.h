@@ -70,5 +70,3 @@ bool IsClsAnalyteChemical(const std::string& name, const CAlgorithm* algorithm);
 // alike. False with the first failing region's box in the report.
 bool ValidateClsSetup(const CClsInput& setup, const CSpectrum& source, int degree, CCallback* callback,
                       CUserReport& report);
-// The same, showing the report at once, for the callers that have no report to pass on.
-bool ValidateClsSetup(const CClsInput& setup, const CSpectrum& source, int degree, CCallback* callback);

@@ -97,14 +97,6 @@ bool ValidateClsSetup(const CClsInput& setup, const CSpectrum& source, int degre
     return true;
 }
 
-bool ValidateClsSetup(const CClsInput& setup, const CSpectrum& source, int degree, CCallback* callback)
-{
-    CUserReport report;
-    const bool valid = ValidateClsSetup(setup, source, degree, callback, report);
-    ShowUserReport(report);
-    return valid;
-}
-
 bool CCLSAlgorithm::Validate(CSpectrum* source, const CFrequencyRange* range)
 {
     CToolBarProgressMeterCallback progress;
@@ -146,6 +138,9 @@ int CCLSAlgorithm::RunConcentrationDetermination(CSpectrum* source, CFloatArray*
         Report().InternalError(LoadStringResource(kTextInsufficientMemory), __FILE__, __LINE__);
         return kRunFatalError;
     }
+    // The output's memory error, if any, is this run's to report.
+    Report().Append(m_output->Report());
+    m_output->Report().Clear();
     if (m_output->GetStatus() != 0) {
         const int status = m_output->GetStatus();
         m_output.reset();
@@ -160,6 +155,8 @@ int CCLSAlgorithm::RunConcentrationDetermination(CSpectrum* source, CFloatArray*
     }
     // The solvers index the absorbance's own points, so its axis is the one they are placed on.
     const int status = m_output->Run(*m_setup, a->GetSourceParameters(), *a, *m_solvers, m_polynomialDegree, callback);
+    Report().Append(m_output->Report());
+    m_output->Report().Clear();
 
     const CDoubleVector& data = *absorbance->GetData();
     if (absorbance->IsConstant() && data[0] != 0.0) {

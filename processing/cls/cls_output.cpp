@@ -4,7 +4,7 @@
 #include "core/util/array_file_io.h"
 #include "core/util/callback.h"
 #include "core/util/double_vector.h"
-#include "platform/status_reporting.h"
+#include "platform/user_report.h"
 #include "platform/string_table.h"
 #include "processing/cls/cls_region_solver.h"
 #include "processing/cls/cls_solver_report.h"
@@ -22,14 +22,15 @@ constexpr unsigned kNoIndex = static_cast<unsigned>(-1);
 // Squared uncertainties below this cannot be weighed.
 constexpr double kSmallestWeighableVariance = 1e-30;
 
-void LogRegionLine(const char* pattern, const std::string& name, int region, float start, float end)
+void LogRegionLine(CUserReport& report, const char* pattern, const std::string& name, int region, float start,
+                   float end)
 {
     char buffer[512];
     if (name.empty())
         std::snprintf(buffer, sizeof buffer, pattern, region, start, end);
     else
         std::snprintf(buffer, sizeof buffer, pattern, name.c_str(), region, start, end);
-    WriteStatusLog(buffer);
+    report.LogLine(buffer);
 }
 
 // The fraction of the region's points above 1.5 absorbance is above 30 % (held as a float).
@@ -78,7 +79,7 @@ void CClsOutput::Allocate()
         m_excluded.assign(m_regions, 0);
     } catch (const std::bad_alloc&) {
         m_status = 2;
-        ShowErrorWithLocation(kTextInsufficientMemory, __FILE__, __LINE__);
+        m_report.InternalError(LoadStringResource(kTextInsufficientMemory), __FILE__, __LINE__);
     }
 }
 
@@ -128,10 +129,10 @@ int CClsOutput::Run(const CClsSetupTerms& setup, const CProcessingSourceParamete
     bool recogniseSaturation = true;
     const CDoubleVector* data = absorbance.GetData();
     if (absorbance.IsConstant() && (*data)[0] != 0.0) {
-        WriteStatusLog("Saturation not allowed due to non zero flat absorbance.");
+        m_report.LogLine("Saturation not allowed due to non zero flat absorbance.");
         recogniseSaturation = false;
     } else if (absorbance.IsMostlyOpaque()) {
-        WriteStatusLog("Saturation not allowed due to uniformly saturated (low signal) absorbance.");
+        m_report.LogLine("Saturation not allowed due to uniformly saturated (low signal) absorbance.");
         recogniseSaturation = false;
     }
 
@@ -149,23 +150,23 @@ int CClsOutput::Run(const CClsSetupTerms& setup, const CProcessingSourceParamete
             try {
                 made = std::make_unique<CClsRegionSolver>(source, setup, r, degree);
             } catch (const std::bad_alloc&) {
-                ShowErrorWithLocation(kTextInsufficientMemory, __FILE__, __LINE__);
+                m_report.InternalError(LoadStringResource(kTextInsufficientMemory), __FILE__, __LINE__);
                 return m_status = 2;
             }
             // A solver that could not be made is not kept; its status is the region's result.
-            ReportClsSolverProblem(made->GetReport());
+            AppendClsSolverProblem(made->GetReport(), m_report);
             if (made->GetStatus() != 0) {
                 result = made->GetStatus();
             } else {
                 solver = solvers.SetSolver(r, std::move(made));
                 fresh = true;
                 result = solver->BuildDesignMatrix(setup, r, source.Axis().GetResolution());
-                ReportClsSolverProblem(solver->GetReport());
+                AppendClsSolverProblem(solver->GetReport(), m_report);
             }
         }
         if (result == 0) {
             result = solver->Fit(data ? data->GetValues() : nullptr, data ? data->GetCount() : 0);
-            ReportClsSolverProblem(solver->GetReport());
+            AppendClsSolverProblem(solver->GetReport(), m_report);
         }
         if (result == 1) m_excluded[r] = 1;
         if (result != 2 && solver) StoreRegionResults(*solver, r, setup, m_saturated[r]);
@@ -218,8 +219,8 @@ void CClsOutput::StoreRegionResults(const CClsRegionSolver& solver, int region, 
         r.m_saturated = saturated ? 1 : 0;
     }
     if (saturated)
-        LogRegionLine("Saturation detected in region %d (%.2f - %.2f).", {}, region, setup.regions[region].GetStart(),
-                      setup.regions[region].GetEnd());
+        LogRegionLine(m_report, "Saturation detected in region %d (%.2f - %.2f).", {}, region,
+                      setup.regions[region].GetStart(), setup.regions[region].GetEnd());
 }
 
 void CClsOutput::BuildOverlapTable(const CClsSetupTerms& setup)
@@ -299,8 +300,8 @@ int CClsOutput::AverageOverRegions(const CClsSetupTerms& setup)
         for (int j = 0; j < regions; ++j) {
             const CClsResult& r = GetResult(i, j);
             if (r.m_role == CClsResult::kAnalyte && r.m_saturated) {
-                LogRegionLine("Saturation declared for %s due to region %d (%.2f - %.2f).", chemical.name, j,
-                              setup.regions[j].GetStart(), setup.regions[j].GetEnd());
+                LogRegionLine(m_report, "Saturation declared for %s due to region %d (%.2f - %.2f).", chemical.name,
+                              j, setup.regions[j].GetStart(), setup.regions[j].GetEnd());
                 v.m_saturated = 1;
                 break;
             }
@@ -418,8 +419,8 @@ void CClsOutput::ConfirmDetections(const CClsSetupTerms& setup)
                 v.m_detectionLimit = c;
                 v.m_uncertainty = u;
             }
-            LogRegionLine("%s detection not confirmed in region %d (%.2f - %.2f).", setup.chemicals[i].name, k,
-                          setup.regions[k].GetStart(), setup.regions[k].GetEnd());
+            LogRegionLine(m_report, "%s detection not confirmed in region %d (%.2f - %.2f).",
+                          setup.chemicals[i].name, k, setup.regions[k].GetStart(), setup.regions[k].GetEnd());
             break;
         }
     }

@@ -7,6 +7,7 @@
 //
 // Status: 0 success, 1 some region or some average could not be evaluated, 2 fatal.
 
+#include "platform/user_report.h"
 #include "processing/cls/cls_result.h"
 
 #include <cstddef>
@@ -65,6 +66,10 @@ public:
     {
         return region >= 0 && region < static_cast<int>(m_saturated.size()) && m_saturated[region];
     }
+    // What the construction, Run and its steps had to tell the user (the solvers' problems, the
+    // memory errors, the saturation and detection log lines), in order; whoever called them
+    // shows it or passes it on, and clears it. Copies start without it.
+    CUserReport& Report() { return m_report; }
 
 private:
     size_t Index(int chemical, int region) const { return static_cast<size_t>(chemical) * m_regions + region; }
@@ -83,4 +88,5 @@ private:
     std::vector<bool> m_saturated;
     int m_status = 0;
     bool m_allocationOk = true;
+    CUserReport m_report;
 };

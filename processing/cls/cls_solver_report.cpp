@@ -30,9 +30,3 @@ void AppendClsSolverProblem(const CClsSolverReport& problem, CUserReport& report
     }
 }
 
-void ReportClsSolverProblem(const CClsSolverReport& problem)
-{
-    CUserReport report;
-    AppendClsSolverProblem(problem, report);
-    ShowUserReport(report);
-}

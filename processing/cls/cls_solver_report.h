@@ -7,5 +7,3 @@
 
 // Adds the solver's message to a report for the caller to show.
 void AppendClsSolverProblem(const CClsSolverReport& problem, CUserReport& report);
-// Shows it at once.
-void ReportClsSolverProblem(const CClsSolverReport& report);

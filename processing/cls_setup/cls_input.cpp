@@ -79,14 +79,6 @@ CClsInput& CClsInput::operator=(const CClsInput& other)
     return *this;
 }
 
-bool CClsInput::Write(std::ostream& out) const
-{
-    CUserReport report;
-    const bool written = Write(out, report);
-    ShowUserReport(report);
-    return written;
-}
-
 bool CClsInput::Write(std::ostream& out, CUserReport& report) const
 {
     if (!out) return false;
@@ -118,14 +110,6 @@ void CClsInput::FindMissingReferencesBeside(const std::string& setupFolder)
         const std::string beside = ExpandReferenceLibraryRoot(token, setupFolder);
         if (std::filesystem::is_regular_file(beside, error)) chemical->SetReferenceFile(beside);
     }
-}
-
-bool CClsInput::Read(std::istream& in, const CSpiDataSourceDescription& description)
-{
-    CUserReport report;
-    const bool read = Read(in, description, report);
-    ShowUserReport(report);
-    return read;
 }
 
 bool CClsInput::Read(std::istream& in, const CSpiDataSourceDescription& description, CUserReport& report)

@@ -39,7 +39,6 @@ public:
     // written) when the stream is not usable or a chemical cannot be written (its box in the
     // report).
     bool Write(std::ostream& out, CUserReport& report) const;
-    bool Write(std::ostream& out) const;
     // Reads the section body for the file's version. False when the body is damaged: a value
     // that is not a number, a count below zero, a line too long, a matrix row shorter than the
     // region count or with a chemical both analyte and interferent in one region, a body that
@@ -47,8 +46,6 @@ public:
     // as it was before the read. Why, when it can be said, goes to the report as a logged
     // status line, as does a database that cannot be opened for the comparison.
     bool Read(std::istream& in, const CSpiDataSourceDescription& description, CUserReport& report);
-    // The same, showing the report at once, for the callers that have no report to pass on.
-    bool Read(std::istream& in, const CSpiDataSourceDescription& description);
     // A reference library that travels with its setup file: a reference under the configured
     // library root that is not there is taken from the same place under the setup file's own
     // folder, when it is there.
@@ -67,10 +64,6 @@ public:
     // for removal (OK) or abort (Cancel: false, setup unchanged) in a box that waits for the
     // answer; without ask it is removed.
     bool LoadReferenceFiles(bool ask, CUserReport& report);
-    // The same, showing the report at once, for the callers that have no report to pass on.
-    void RestrictToFrequencyRange(const std::vector<int>& regionIndices, const std::vector<int>& chemicalIndices);
-    void CheckFrequencyRange(double first, double last, bool boxes);
-    bool LoadReferenceFiles(bool ask);
 
     // --- editing and the database ---------------------------------------------------------
     // Runs the chemical setup dialog (the installed editor) on copies of this setup and, on

@@ -35,13 +35,6 @@ bool Contains(const std::vector<int>& sorted, int value)
 }
 } // namespace
 
-void CClsInput::RestrictToFrequencyRange(const std::vector<int>& regionIndices, const std::vector<int>& chemicalIndices)
-{
-    CUserReport report;
-    RestrictToFrequencyRange(regionIndices, chemicalIndices, report);
-    ShowUserReport(report);
-}
-
 void CClsInput::RestrictToFrequencyRange(const std::vector<int>& regionIndices, const std::vector<int>& chemicalIndices,
                                          CUserReport& report)
 {
@@ -82,13 +75,6 @@ void CClsInput::RestrictToFrequencyRange(const std::vector<int>& regionIndices, 
     const auto flagged = std::count_if(m_chemicals.begin(), m_chemicals.end(),
                                        [](const auto& chemical) { return chemical->IsAnalyte(); });
     if (flagged != m_quantifiedCount) report.Box("CClsInput::RestrictToFrequencyRange, Internal application error.");
-}
-
-void CClsInput::CheckFrequencyRange(double first, double last, bool boxes)
-{
-    CUserReport report;
-    CheckFrequencyRange(first, last, boxes, report);
-    ShowUserReport(report);
 }
 
 void CClsInput::CheckFrequencyRange(double first, double last, bool boxes, CUserReport& report)
@@ -134,14 +120,6 @@ void CClsInput::CheckFrequencyRange(double first, double last, bool boxes, CUser
                       first, last);
         report.Box(text);
     }
-}
-
-bool CClsInput::LoadReferenceFiles(bool ask)
-{
-    CUserReport report;
-    const bool loaded = LoadReferenceFiles(ask, report);
-    ShowUserReport(report);
-    return loaded;
 }
 
 bool CClsInput::LoadReferenceFiles(bool ask, CUserReport& report)

@@ -25,14 +25,6 @@ bool EqualNoCase(const std::string& a, const std::string& b)
 }
 } // namespace
 
-bool CMolSetup::Write(std::ostream& out) const
-{
-    CUserReport report;
-    const bool written = Write(out, report);
-    ShowUserReport(report);
-    return written;
-}
-
 bool CMolSetup::Write(std::ostream& out, CUserReport& report) const
 {
     if (!out) return false;
@@ -114,14 +106,6 @@ void CMolSetup::RemoveRegion(int index)
 {
     if (index < 0 || index >= static_cast<int>(m_regions.size())) return;
     m_regions.erase(m_regions.begin() + index);
-}
-
-bool CMolSetup::CompareWithDatabase(IChemicalRecordSet& recordSet)
-{
-    CUserReport report;
-    const bool compared = CompareWithDatabase(recordSet, report);
-    ShowUserReport(report);
-    return compared;
 }
 
 bool CMolSetup::CompareWithDatabase(IChemicalRecordSet& recordSet, CUserReport& report)

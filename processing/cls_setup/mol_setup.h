@@ -30,8 +30,6 @@ public:
     // or CAS number over 31 characters or a stored path over 259, which could not be read back,
     // is refused (its box in the report) and nothing is written.
     bool Write(std::ostream& out, CUserReport& report) const;
-    // The same, showing the report at once, for the callers that have no report to pass on.
-    bool Write(std::ostream& out) const;
     // Reads the seven lines; the TO-16 limit only from version 2.1 on. False when the stream
     // fails (a name or CAS number over 31 characters, a path over 259, a value that is not a
     // number, an early end).
@@ -45,7 +43,6 @@ public:
     // cannot be opened (its box in the report while database messages are allowed) or queried
     // (the status then stays).
     bool CompareWithDatabase(IChemicalRecordSet& recordSet, CUserReport& report);
-    bool CompareWithDatabase(IChemicalRecordSet& recordSet);
 
     const std::string& GetName() const { return m_name; }
     void SetName(const std::string& name) { m_name = name; }

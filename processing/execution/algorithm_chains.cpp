@@ -11,9 +11,8 @@
 #include "core/spectra/data_kind.h"
 #include "core/util/callback.h"
 #include "core/util/float_array.h"
-#include "platform/status_reporting.h"
 #include "platform/string_table.h"
-#include "platform/user_interaction.h"
+#include "platform/user_report.h"
 #include "processing/alignment/water_line_alignment_algorithm.h"
 
 #include <algorithm>
@@ -40,15 +39,23 @@ float TotalWeight(const CSignalProcessingInformation& set, float (CAlgorithm::*w
 }
 }  // namespace
 
+void CAlgorithmsExecution::HandOver()
+{
+    if (!m_stepHandler || m_report.IsEmpty()) return;
+    m_stepHandler(m_report);
+    m_report.Clear();
+}
+
 bool CAlgorithmsExecution::HandleRunCode(CAlgorithm& algorithm, int code, CResults* results)
 {
+    HandOver();
     if (code != kRunFatalError && code != kRunNotRun && results) algorithm.StoreResults(*results);
     if (code == kRunDataError) {
-        ShowStatusMessage(algorithm.GetName() + " data error detected.", true);
+        m_report.StatusLine(algorithm.GetName() + " data error detected.", true);
         return true;
     }
     if (code == kRunFatalError) {
-        ShowStatusMessage(algorithm.GetName() + " fatal error detected.", true);
+        m_report.StatusLine(algorithm.GetName() + " fatal error detected.", true);
         return true;
     }
     return false;
@@ -66,8 +73,8 @@ bool CAlgorithmsExecution::PrepareWorkArray(const CInterferogram& frame)
         }
         if (m_work && !m_work->IsValid()) m_work.reset();
         if (!m_work) {
-            ShowErrorWithLocation(kTextInsufficientMemory, "Algsexec", 823);
-            ShowStatusMessage("Memory Error Detected", true);
+            m_report.InternalError(LoadStringResource(kTextInsufficientMemory), "Algsexec", 823);
+            m_report.StatusLine("Memory Error Detected", true);
             return false;
         }
     }
@@ -89,23 +96,20 @@ bool CAlgorithmsExecution::RunConcentrationDetermination(CInterferogram* frame, 
                                                          CTransmittance* transmittance, CResults* results,
                                                          CCallback* callback)
 {
-    if (CUserReport gate; !PassesAnalysisGate(gate)) {
-        ShowUserReport(gate);
-        return false;
-    }
+    m_report.Clear();
+    if (!PassesAnalysisGate(m_report)) return false;
     const bool interferogramSource = SourceIsKind(kKindInterferogram);
 
     if (interferogramSource) {
         // A frame whose single beam cannot be made is not analysed: the single beam, the
         // absorbance and the transmittance would otherwise still hold the previous frame.
         if (!frame || !signalSingleBeam) {
-            ShowErrorTextWithLocation("Internal application error.", __FILE__, __LINE__);
+            m_report.InternalError("Internal application error.", __FILE__, __LINE__);
             return false;
         }
-        CUserReport beamReport;
+        HandOver();
         const bool computed =
-            signalSingleBeam->ComputeFromInterferogram(*frame, m_set.GetPhaseCorrectionMethod(), beamReport);
-        ShowUserReport(beamReport);
+            signalSingleBeam->ComputeFromInterferogram(*frame, m_set.GetPhaseCorrectionMethod(), m_report);
         if (!computed) {
             if (absorbance) absorbance->SetComputed(0);
             if (transmittance) transmittance->SetComputed(0);
@@ -126,8 +130,12 @@ bool CAlgorithmsExecution::RunConcentrationDetermination(CInterferogram* frame, 
     const bool align = (alignment && alignment->IsSelected() && interferogramSource && !rawScans) ||
                        SourceIsKind(kKindSingleBeam);
     if (align && alignment) {
-        ShowStatusMessage("Aligning signal single beam", false);
+        m_report.StatusLine("Aligning signal single beam", false);
+        HandOver();
         const int code = alignment->AlignWaterLines(m_source, signalSingleBeam, backgroundSingleBeam, callback);
+        m_report.Append(alignment->Report());
+        alignment->Report().Clear();
+        HandOver();
         if (code != kRunFatalError && code != kRunNotRun && results) alignment->StoreResults(*results);
     }
     if (callback) {
@@ -139,13 +147,12 @@ bool CAlgorithmsExecution::RunConcentrationDetermination(CInterferogram* frame, 
         if (interferogramSource && frame && !PrepareWorkArray(*frame)) return false;
         if (m_set.NeedsAbsorbance(m_source)) {
             if (!absorbance || !transmittance || !signalSingleBeam || !backgroundSingleBeam) {
-                ShowErrorTextWithLocation("Internal application error.", __FILE__, __LINE__);
+                m_report.InternalError("Internal application error.", __FILE__, __LINE__);
                 return false;
             }
-            CUserReport formed;
-            absorbance->ComputeFromSingleBeams(signalSingleBeam, backgroundSingleBeam, true, formed);
-            transmittance->ComputeFromSingleBeams(signalSingleBeam, backgroundSingleBeam, formed);
-            ShowUserReport(formed);
+            HandOver();
+            absorbance->ComputeFromSingleBeams(signalSingleBeam, backgroundSingleBeam, true, m_report);
+            transmittance->ComputeFromSingleBeams(signalSingleBeam, backgroundSingleBeam, m_report);
         }
     }
     if (callback) callback->Progress(kBeforeAlgorithms, 100);
@@ -155,7 +162,8 @@ bool CAlgorithmsExecution::RunConcentrationDetermination(CInterferogram* frame, 
     for (int i = 0; i < m_set.GetAlgorithmCount(); ++i) {
         CAlgorithm* algorithm = m_set.GetAlgorithm(i);
         if (!algorithm || !algorithm->IsSelected()) continue;
-        ShowStatusMessage("Running " + algorithm->GetName(), false);
+        m_report.StatusLine("Running " + algorithm->GetName(), false);
+        HandOver();
         if (callback)
             callback->BeginPhase(algorithm->GetConcentrationDeterminationWeight() / total *
                                  static_cast<float>(100 - kBeforeAlgorithms));
@@ -166,11 +174,13 @@ bool CAlgorithmsExecution::RunConcentrationDetermination(CInterferogram* frame, 
             callback->Progress(100, 100);
             callback->EndPhase();
         }
-        // The chain shows what the algorithm reported, before its own line on the run's code.
-        ShowAndClearUserReport(algorithm->Report());
+        // What the algorithm reported comes before the chain's own line on the run's code.
+        m_report.Append(algorithm->Report());
+        algorithm->Report().Clear();
         if (HandleRunCode(*algorithm, code, results)) ++errors;
     }
-    if (errors == 0) ShowStatusMessage("No errors detected in concentration determination algorithms", true);
+    if (errors == 0) m_report.StatusLine("No errors detected in concentration determination algorithms", true);
+    HandOver();
     if (callback) callback->Progress(100, 100);
     return errors == 0;
 }
@@ -179,6 +189,7 @@ bool CAlgorithmsExecution::RunLaterChain(Chain chain, CInterferogram*, CSingleBe
                                          CSingleBeam* signalSingleBeam, CAbsorbance* absorbance,
                                          CTransmittance* transmittance, CResults* results, CCallback* callback)
 {
+    m_report.Clear();
     const bool modifying = chain == Chain::Modifying;
     const bool gate = modifying ? IsSelected(kAdaptiveBackgroundFilteringIndex)
                                 : IsSelected(kEmissionRateIndex) || IsSelected(kResultsStatisticsIndex);
@@ -191,6 +202,7 @@ bool CAlgorithmsExecution::RunLaterChain(Chain chain, CInterferogram*, CSingleBe
         CAlgorithm* algorithm = m_set.GetAlgorithm(i);
         if (!algorithm || !algorithm->IsSelected()) continue;
         if (callback) callback->BeginPhase((algorithm->*weight)() * 100.0f / total);
+        HandOver();
         const int code =
             modifying ? algorithm->RunResultsModifying(m_source, m_work.get(), signalSingleBeam, backgroundSingleBeam,
                                                        absorbance, transmittance, results, callback)
@@ -201,14 +213,16 @@ bool CAlgorithmsExecution::RunLaterChain(Chain chain, CInterferogram*, CSingleBe
             callback->Progress(100, 100);
             callback->EndPhase();
         }
-        // The chain shows what the algorithm reported, before its own line on the run's code.
-        ShowAndClearUserReport(algorithm->Report());
+        // What the algorithm reported comes before the chain's own line on the run's code.
+        m_report.Append(algorithm->Report());
+        algorithm->Report().Clear();
         if (HandleRunCode(*algorithm, code, results)) ++errors;
     }
     if (errors == 0)
-        ShowStatusMessage(modifying ? "No errors detected in results modifying algorithms"
-                                    : "No errors detected in results processing algorithms",
-                          true);
+        m_report.StatusLine(modifying ? "No errors detected in results modifying algorithms"
+                                      : "No errors detected in results processing algorithms",
+                            true);
+    HandOver();
     if (callback) callback->Progress(100, 100);
     return errors == 0;
 }

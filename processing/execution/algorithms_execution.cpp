@@ -6,7 +6,6 @@
 #include "core/spectra/spectrum.h"
 #include "core/util/float_array.h"
 #include "core/util/frequency_range.h"
-#include "processing/alignment/water_line_alignment.h"
 #include "processing/execution/analysis_setup_dialog.h"
 
 #include <algorithm>
@@ -25,7 +24,7 @@ std::string SelectsNothingText(const std::string& path)
 }
 }  // namespace
 
-CAlgorithmsExecution::CAlgorithmsExecution() { InstallWaterLineAlignmentEngine(); }
+CAlgorithmsExecution::CAlgorithmsExecution(StepReportHandler stepHandler) : m_stepHandler(std::move(stepHandler)) {}
 
 CAlgorithmsExecution::~CAlgorithmsExecution() = default;
 

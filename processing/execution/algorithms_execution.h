@@ -12,6 +12,7 @@
 #include "core/util/toolbar_progress_meter_callback.h"
 #include "processing/spi/signal_processing_information.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -26,10 +27,18 @@ class CSingleBeam;
 class CSpectrum;
 class CTransmittance;
 
+// Receives what a run has said so far, to show it.
+using StepReportHandler = std::function<void(const CUserReport&)>;
+
 class CAlgorithmsExecution {
 public:
-    // Mode 0, a new set, empty paths, no work array, no processing source.
-    CAlgorithmsExecution();
+    // Mode 0, a new set, empty paths, no work array, no processing source. With a step handler,
+    // the preparation and the chains hand what they have said so far to it before each call
+    // into other code (the single beams, the alignment, the absorbance, each algorithm's run
+    // and the storing of its results) and at their end, so that the caller that faces the user
+    // shows it in order beside what that code may still show itself; GetReport() then keeps
+    // only what was not handed over yet. Without one, everything stays in GetReport().
+    explicit CAlgorithmsExecution(StepReportHandler stepHandler = {});
     ~CAlgorithmsExecution();
     CAlgorithmsExecution(const CAlgorithmsExecution&) = delete;
     CAlgorithmsExecution& operator=(const CAlgorithmsExecution&) = delete;
@@ -47,7 +56,10 @@ public:
     // paths replace the current ones (true). No dialog to run is an internal error in
     // GetReport().
     bool EditSignalProcessingInformation(CSpectrum* source);
-    // What the last of the three above has to tell the user.
+    // What the last setup, preparation or chain run has to tell the user, in the order it
+    // arose: the chains' progress lines, the algorithms' reports and the lines on their run
+    // codes (less what went to the step handler). Each of those operations starts it anew; the
+    // caller shows it after each one.
     const CUserReport& GetReport() const { return m_report; }
 
     // --- queries -----------------------------------------------------------------------------
@@ -74,7 +86,8 @@ public:
     // --- per run and per frame ---------------------------------------------------------------
     // Prepares the single beams, absorbance and transmittance of a run (slots of the
     // document, replaced when needed). Every new object is made before any slot changes, so a
-    // failure leaves every slot as it was.
+    // failure leaves every slot as it was. The background is aligned with the engine of the
+    // set's water-line alignment.
     bool PrepareBackground(CSpectrum* background, std::unique_ptr<CSingleBeam>& signalSingleBeam,
                            std::unique_ptr<CSingleBeam>& backgroundSingleBeam, std::unique_ptr<CAbsorbance>& absorbance,
                            std::unique_ptr<CTransmittance>& transmittance);
@@ -115,6 +128,8 @@ private:
                        CResults* results, CCallback* callback);
     // Stores the results of codes 0 and 1 and reports codes 1 and 2; true for an error.
     bool HandleRunCode(CAlgorithm& algorithm, int code, CResults* results);
+    // Gives the report to the step handler and empties it (nothing without a handler).
+    void HandOver();
 
     int m_mode = 0;
     CSignalProcessingInformation m_set;
@@ -124,6 +139,7 @@ private:
     CSpectrum* m_source = nullptr;
     CToolBarProgressMeterCallback m_progress;
     CUserReport m_report;
+    StepReportHandler m_stepHandler;
 };
 
 // First to last wavenumber of the parameters.

@@ -9,9 +9,9 @@
 #include "core/spectra/absorbance.h"
 #include "core/spectra/data_kind.h"
 #include "core/util/frequency_range.h"
-#include "platform/status_reporting.h"
 #include "platform/string_table.h"
-#include "platform/user_interaction.h"
+#include "platform/user_report.h"
+#include "processing/alignment/water_line_alignment_algorithm.h"
 #include "processing/framework/automatic_run_algorithm.h"
 
 #include <new>
@@ -40,15 +40,13 @@ bool CAlgorithmsExecution::PrepareBackground(CSpectrum* background, std::unique_
                                              std::unique_ptr<CAbsorbance>& absorbance,
                                              std::unique_ptr<CTransmittance>& transmittance)
 {
-    if (CUserReport gate; !PassesAnalysisGate(gate)) {
-        ShowUserReport(gate);
-        return false;
-    }
+    m_report.Clear();
+    if (!PassesAnalysisGate(m_report)) return false;
     m_progress.BeginProgress("Background:", kBackgroundBarColor);
 
     auto memoryFailure = [this](int line) {
-        ShowStatusMessage("Memory error detected", true);
-        ShowErrorWithLocation(kTextPreparationInsufficientMemory, "Algsexec", line);
+        m_report.StatusLine("Memory error detected", true);
+        m_report.InternalError(LoadStringResource(kTextPreparationInsufficientMemory), "Algsexec", line);
         m_progress.EndProgress();
         return false;
     };
@@ -71,7 +69,7 @@ bool CAlgorithmsExecution::PrepareBackground(CSpectrum* background, std::unique_
     CSingleBeam* backgroundBeam = backgroundSingleBeam.get();
 
     if (m_set.NeedsAbsorbance(m_source)) {
-        ShowStatusMessage("Calculating background single beam", true);
+        m_report.StatusLine("Calculating background single beam", true);
         if (background && background->GetDataKind() == kKindInterferogram) {
             auto* interferogram = dynamic_cast<CInterferogram*>(background);
             try {
@@ -79,10 +77,9 @@ bool CAlgorithmsExecution::PrepareBackground(CSpectrum* background, std::unique_
             } catch (const std::bad_alloc&) {
                 return memoryFailure(kBackgroundSingleBeamLine);
             }
-            CUserReport beamReport;
+            HandOver();
             const bool computed = interferogram && newBackground->ComputeFromInterferogram(
-                                                       *interferogram, m_set.GetPhaseCorrectionMethod(), beamReport);
-            ShowUserReport(beamReport);
+                                                       *interferogram, m_set.GetPhaseCorrectionMethod(), m_report);
             if (!computed) {
                 m_progress.EndProgress();
                 return false;
@@ -97,21 +94,24 @@ bool CAlgorithmsExecution::PrepareBackground(CSpectrum* background, std::unique_
             }
             backgroundBeam = newBackground.get();
         }
-        const CAlgorithm* alignment = m_set.GetAlgorithm(kWaterLineAlignmentIndex);
+        // The background is aligned with the engine of the set's water-line alignment.
+        const CWaterLineAlignmentAlgorithm* alignment = m_set.GetWaterLineAlignmentAlgorithm();
         if (alignment && alignment->IsSelected() && backgroundBeam) {
-            ShowStatusMessage("Aligning background single beam", false);
+            m_report.StatusLine("Aligning background single beam", false);
+            HandOver();
             bool aligned = false;
             try {
-                aligned = backgroundBeam->AlignWaterLinesWithDefaults(&m_progress);
+                aligned = backgroundBeam->AlignWaterLinesWithDefaults(alignment->GetEngine(), &m_progress, m_report);
             } catch (const std::bad_alloc&) {
                 return memoryFailure(kBackgroundSingleBeamLine);
             }
-            ShowStatusMessage(aligned ? "Background single beam aligned to water lines"
-                                      : "Background single beam not aligned to water lines",
-                              true);
+            m_report.StatusLine(aligned ? "Background single beam aligned to water lines"
+                                        : "Background single beam not aligned to water lines",
+                                true);
         }
     }
 
+    HandOver();
     if (IsAbsorbanceAlgorithmSelected()) {
         if (!SourceIsKind(kKindAbsorbance)) {
             try {

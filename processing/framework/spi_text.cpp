@@ -89,14 +89,6 @@ bool CheckSpiCount(long count, long minimum, long maximum, const std::string& su
     return false;
 }
 
-bool CheckSpiCount(long count, long minimum, long maximum, const std::string& subject, const std::string& rule)
-{
-    CUserReport report;
-    const bool inRange = CheckSpiCount(count, minimum, maximum, subject, rule, report);
-    ShowUserReport(report);
-    return inRange;
-}
-
 bool SpiStreamFailed(const std::istream& in)
 {
     return in.bad() || (in.fail() && !in.eof());
@@ -122,14 +114,6 @@ bool OpenSpiFileForReading(const std::string& path, std::ifstream& in, CUserRepo
     return false;
 }
 
-bool OpenSpiFileForReading(const std::string& path, std::ifstream& in)
-{
-    CUserReport report;
-    const bool opened = OpenSpiFileForReading(path, in, report);
-    ShowUserReport(report);
-    return opened;
-}
-
 bool OpenSpiFileForAppending(const std::string& path, std::ofstream& out, CUserReport& report)
 {
     errno = 0;
@@ -139,14 +123,6 @@ bool OpenSpiFileForAppending(const std::string& path, std::ofstream& out, CUserR
     return false;
 }
 
-bool OpenSpiFileForAppending(const std::string& path, std::ofstream& out)
-{
-    CUserReport report;
-    const bool opened = OpenSpiFileForAppending(path, out, report);
-    ShowUserReport(report);
-    return opened;
-}
-
 bool OpenSpiFileForWriting(const std::string& path, std::ofstream& out, CUserReport& report)
 {
     errno = 0;
@@ -154,12 +130,4 @@ bool OpenSpiFileForWriting(const std::string& path, std::ofstream& out, CUserRep
     if (out.is_open()) return true;
     report.FileError(kOpenError, path, FileExceptionCauseFromErrno(errno != 0 ? errno : EACCES));
     return false;
-}
-
-bool OpenSpiFileForWriting(const std::string& path, std::ofstream& out)
-{
-    CUserReport report;
-    const bool opened = OpenSpiFileForWriting(path, out, report);
-    ShowUserReport(report);
-    return opened;
 }

@@ -33,9 +33,6 @@ bool ReadSpiTextLine(std::istream& in, std::string& line, std::size_t limit = kS
 // "Read <count> as the number of <subject>. <rule>" goes to the report and the result is false.
 [[nodiscard]] bool CheckSpiCount(long count, long minimum, long maximum, const std::string& subject,
                                  const std::string& rule, CUserReport& report);
-// The same, showing the box at once, for the callers that have no report to pass on.
-[[nodiscard]] bool CheckSpiCount(long count, long minimum, long maximum, const std::string& subject,
-                                 const std::string& rule);
 // True when the stream failed other than by reaching its end.
 bool SpiStreamFailed(const std::istream& in);
 // The text with every line ended by CR LF, as setup files end their lines: a line feed without
@@ -49,7 +46,3 @@ std::string ToSpiLineEnds(const std::string& text);
 [[nodiscard]] bool OpenSpiFileForReading(const std::string& path, std::ifstream& in, CUserReport& report);
 [[nodiscard]] bool OpenSpiFileForAppending(const std::string& path, std::ofstream& out, CUserReport& report);
 [[nodiscard]] bool OpenSpiFileForWriting(const std::string& path, std::ofstream& out, CUserReport& report);
-// The same, showing the box at once, for the callers that have no report to pass on.
-[[nodiscard]] bool OpenSpiFileForReading(const std::string& path, std::ifstream& in);
-[[nodiscard]] bool OpenSpiFileForAppending(const std::string& path, std::ofstream& out);
-[[nodiscard]] bool OpenSpiFileForWriting(const std::string& path, std::ofstream& out);

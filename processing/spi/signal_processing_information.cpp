@@ -140,11 +140,3 @@ bool CSignalProcessingInformation::ValidateAlgorithms(CSpectrum* source, const C
     }
     return true;
 }
-
-bool CSignalProcessingInformation::ValidateAlgorithms(CSpectrum* source, const CFrequencyRange* range, bool force)
-{
-    CUserReport report;
-    const bool valid = ValidateAlgorithms(source, range, force, report);
-    ShowUserReport(report);
-    return valid;
-}

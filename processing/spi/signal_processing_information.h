@@ -68,9 +68,7 @@ public:
     bool WriteToFile(const std::string& path, CUserReport& report);
     bool ReadFromFile(const std::string& path, CUserReport& report);
     // The same, showing the report at once, for the callers that have no report to pass on.
-    bool ValidateAlgorithms(CSpectrum* source, const CFrequencyRange* range, bool force);
     bool WriteToFile(const std::string& path);
-    bool ReadFromFile(const std::string& path);
 
     CAlgorithm* GetAlgorithm(int index);
     const CAlgorithm* GetAlgorithm(int index) const;

@@ -46,14 +46,6 @@ bool CSignalProcessingInformation::WriteToFile(const std::string& path)
     return written;
 }
 
-bool CSignalProcessingInformation::ReadFromFile(const std::string& path)
-{
-    CUserReport report;
-    const bool read = ReadFromFile(path, report);
-    ShowUserReport(report);
-    return read;
-}
-
 bool CSignalProcessingInformation::WriteToFile(const std::string& path, CUserReport& report)
 {
     // The algorithms append their sections one by one; they write into a file beside the

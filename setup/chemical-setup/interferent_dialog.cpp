@@ -2,6 +2,7 @@
 
 #include "core/util/number_format.h"
 #include "platform/user_interaction.h"
+#include "platform/user_report.h"
 #include "plotting/widgets/grid_edit.h"
 #include "setup/chemical-database/chemical_database.h"
 
@@ -472,7 +473,9 @@ bool CInterferentDialog::StoreChemical(const std::string& name, bool select)
             entry.UpdateAnalyteFlag();
         }
     }
-    entry.CompareWithDatabase(m_database);
+    CUserReport compared;
+    entry.CompareWithDatabase(m_database, compared);
+    ShowUserReport(compared);
     if (select) ShowDatabaseState(entry.GetDatabaseStatus());
     m_pChemicals->push_back(std::move(entry));
     if (!listed) AddGridRow(name);
@@ -600,6 +603,10 @@ void CInterferentDialog::accept()
         roles.push_back(RowRoles(row));
     }
     ApplyRoleGrid(*m_pChemicals, *m_pRegions, rowNames, roles);
-    for (CPreliminaryClsSetup& chemical : *m_pChemicals) chemical.CompareWithDatabase(m_database);
+    for (CPreliminaryClsSetup& chemical : *m_pChemicals) {
+        CUserReport compared;
+        chemical.CompareWithDatabase(m_database, compared);
+        ShowUserReport(compared);
+    }
     QDialog::accept();
 }

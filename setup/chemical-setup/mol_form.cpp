@@ -2,6 +2,7 @@
 
 #include "core/util/number_format.h"
 #include "platform/user_interaction.h"
+#include "platform/user_report.h"
 #include "setup/chemical-database/chemical_database.h"
 
 #include <QCheckBox>
@@ -272,7 +273,9 @@ bool CMolForm::StoreChemical(const std::string& name, bool select)
                                static_cast<float>(product), static_cast<float>(v.standardDeviations),
                                static_cast<int>(v.m), static_cast<int>(v.n), static_cast<float>(v.to16),
                                CMolSetup::kSameAsDatabase);
-    entry.CompareWithDatabase(m_database);
+    CUserReport compared;
+    entry.CompareWithDatabase(m_database, compared);
+    ShowUserReport(compared);
     if (select) ShowDatabaseState(entry.GetDatabaseStatus());
     m_pChemicals->push_back(std::move(entry));
     m_controls.Get<QPushButton>(IDC_DELETE)->setEnabled(true);

@@ -22,6 +22,7 @@
 #include "platform/status_reporting.h"
 #include "platform/user_interaction.h"
 #include "platform/user_report.h"
+#include "processing/alignment/water_line_alignment.h"
 
 #include <pthread.h>
 #include <sys/stat.h>
@@ -445,8 +446,11 @@ int SpectrumProgressEvents(int type, bool coAdd, int F, int B, int K, int O)
     return base + B + 1;
 }
 
-CSpectrumFileTool::CSpectrumFileTool()
-    : m_workspace(std::make_unique<SWorkspace>()), m_lookAheadThreads(DefaultLookAheadThreads())
+CSpectrumFileTool::CSpectrumFileTool() : CSpectrumFileTool(std::make_shared<CWaterLineAlignment>()) {}
+
+CSpectrumFileTool::CSpectrumFileTool(std::shared_ptr<IWaterLineAlignment> alignment)
+    : m_workspace(std::make_unique<SWorkspace>()), m_lookAheadThreads(DefaultLookAheadThreads()),
+      m_alignment(std::move(alignment))
 {
 }
 
@@ -715,10 +719,13 @@ bool CSpectrumFileTool::SingleBeamFromRange(SRun& run, SWorkspace& workspace, co
         slot->SetData(m, spectrum.data());
     }
     slot->SetTime(time);
-    if (run.request.align)
-        WriteStatusLog((slot->AlignWaterLinesWithDefaults(nullptr) ? "Water line alignment succeeded on "
-                                                                    : "Water line alignment failed on ")
+    if (run.request.align) {
+        CUserReport alignment;
+        const bool aligned = slot->AlignWaterLinesWithDefaults(*m_alignment, nullptr, alignment);
+        ShowUserReport(alignment);
+        WriteStatusLog((aligned ? "Water line alignment succeeded on " : "Water line alignment failed on ")
                        + description);
+    }
     UserInteraction().PumpMessages();
     if (Cancelled(callback)) return false;
     Advance(run);

@@ -21,6 +21,7 @@
 
 class CCallback;
 class CFormanPhaseCorrection;
+class IWaterLineAlignment;
 class CInterferogram;
 class CMertz;
 class CSingleBeam;
@@ -71,7 +72,10 @@ struct SSpectrumRunResult {
 
 class CSpectrumFileTool {
 public:
+    // Aligns single beams on the water lines with the processing's engine.
     CSpectrumFileTool();
+    // Aligns with the given engine.
+    explicit CSpectrumFileTool(std::shared_ptr<IWaterLineAlignment> alignment);
     ~CSpectrumFileTool();
 
     // The checks of Create that need no window, in order (the dialog has read its boxes).
@@ -102,4 +106,5 @@ private:
     std::unique_ptr<SWorkspace> m_workspace;
     int m_lookAheadThreads;
     std::unique_ptr<CLookAhead> m_lookAhead;   // made at the first run that computes ahead
+    std::shared_ptr<IWaterLineAlignment> m_alignment;
 };

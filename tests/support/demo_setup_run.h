@@ -14,6 +14,7 @@
 #include "processing/cls/cls_results_records.h"
 #include "processing/execution/algorithms_execution.h"
 #include "platform/user_report.h"
+#include "tests/support/algorithm_validation_showing.h"
 
 #include <memory>
 #include <string>
@@ -36,9 +37,11 @@ public:
         if (!ReadInterferogramFrame(backgroundPath, 1, m_background)) return false;
         m_execution.Setup(0, backgroundPath, setupPath, &source);
         CSignalProcessingInformation& set = m_execution.GetSignalProcessingInformation();
-        if (!set.ValidateAlgorithms(&source, nullptr, false)) return false;
-        if (!m_execution.PrepareBackground(&m_background, m_signal, m_backgroundBeam, m_absorbance, m_transmittance))
-            return false;
+        if (!ValidateAlgorithmsShowing(set, &source, nullptr, false)) return false;
+        const bool prepared =
+            m_execution.PrepareBackground(&m_background, m_signal, m_backgroundBeam, m_absorbance, m_transmittance);
+        ShowUserReport(m_execution.GetReport());
+        if (!prepared) return false;
         m_setup = set.GetClsAlgorithm()->GetSetup();
         m_header.SetProcessingSourceParameters(source.GetSourceParameters());
         return SetClsParameters(m_header, m_setup);
@@ -49,9 +52,10 @@ public:
     {
         auto record = std::make_unique<CResults>(&m_header, m_setup->GetQuantifiedCount(), m_setup->GetChemicalCount(),
                                                  m_setup->GetRegionCount());
-        if (!m_execution.RunConcentrationDetermination(&frame, m_backgroundBeam.get(), m_signal.get(), m_absorbance.get(),
-                                                       m_transmittance.get(), record.get(), nullptr))
-            return nullptr;
+        const bool processed = m_execution.RunConcentrationDetermination(
+            &frame, m_backgroundBeam.get(), m_signal.get(), m_absorbance.get(), m_transmittance.get(), record.get(), nullptr);
+        ShowUserReport(m_execution.GetReport());
+        if (!processed) return nullptr;
         record->InitializeArbitratedResults();
         return record;
     }

@@ -52,8 +52,10 @@ TEST(EmissionRateParameters, SectionRoundTrip)
     const std::string path = box.Path("er.spi");
     ASSERT_TRUE(WriteTextFile(path, "Script(Version_2.1)\n"));
     ASSERT_TRUE(written.WriteParameters(path));
+    ShowAndClearUserReport(written.Report());
     CEmissionRateAlgorithm read;
     ASSERT_TRUE(read.ReadParameters(path, nullptr));
+    ShowAndClearUserReport(read.Report());
     EXPECT_TRUE(read.IsSelected());
     const CEmissionRateAlgorithmParameters& q = read.GetParameters();
     EXPECT_EQ(q.chemicals.GetTracerName(), "Sulfur hexafluoride");
@@ -98,6 +100,7 @@ TEST(EmissionRateParameters, DamagedSectionsAreRefused)
         CEmissionRateAlgorithm algorithm;
         algorithm.SetSelected(c.box.empty() ? false : true);
         EXPECT_EQ(algorithm.ReadParameters(path, nullptr), c.box.empty()) << c.what;
+        ShowAndClearUserReport(algorithm.Report());
         EXPECT_EQ(algorithm.IsSelected(), c.box.empty()) << c.what;
         if (c.box.empty()) {
             EXPECT_TRUE(box.recorder.BoxTexts().empty()) << c.what;
@@ -133,6 +136,7 @@ TEST(EmissionRateParameters, ANameThatIsASectionHeadingRefusesTheSection)
         CEmissionRateAlgorithm algorithm;
         algorithm.SetSelected(true);
         EXPECT_FALSE(algorithm.ReadParameters(path, nullptr)) << c.what;
+        ShowAndClearUserReport(algorithm.Report());
         EXPECT_FALSE(algorithm.IsSelected()) << c.what;
         EXPECT_EQ(box.recorder.BoxTexts(),
                   (std::vector<std::string>{"File " + path + " contains invalid emission rate algorithm parameters."}))
@@ -148,8 +152,10 @@ TEST(EmissionRateParameters, AFileWithoutTheSectionDeselects)
     CEmissionRateAlgorithm algorithm;
     algorithm.SetSelected(true);
     EXPECT_TRUE(algorithm.ReadParameters(path, nullptr));
+    ShowAndClearUserReport(algorithm.Report());
     EXPECT_FALSE(algorithm.IsSelected());
     EXPECT_FALSE(algorithm.ReadParameters(box.Path("absent.spi"), nullptr));
+    ShowAndClearUserReport(algorithm.Report());
     EXPECT_EQ(box.recorder.BoxTexts().at(0).rfind("Error occurred opening file ", 0), 0u);
 }
 

@@ -90,6 +90,7 @@ TEST(EmissionRateThroughTheChains, RatesOfInterferogramFramesFollowTheTracerRati
     std::unique_ptr<CAbsorbance> absorbance;
     std::unique_ptr<CTransmittance> transmittance;
     ASSERT_TRUE(execution.PrepareBackground(&backgroundFrame, signal, background, absorbance, transmittance));
+    ShowUserReport(execution.GetReport());
 
     CResultHdr header;
     const CClsInput& clsSetup = *run.GetClsAlgorithm()->GetSetup();
@@ -113,10 +114,12 @@ TEST(EmissionRateThroughTheChains, RatesOfInterferogramFramesFollowTheTracerRati
         record.ClearResults(0);
         execution.RunConcentrationDetermination(&frame, background.get(), signal.get(), absorbance.get(),
                                                 transmittance.get(), &record, nullptr);
+        ShowUserReport(execution.GetReport());
         record.InitializeArbitratedResults();
         EXPECT_TRUE(execution.RunResultsProcessing(&frame, background.get(), signal.get(), absorbance.get(),
                                                    transmittance.get(), &record, nullptr))
             << (log.lines.empty() ? "" : log.lines.back());
+        ShowUserReport(execution.GetReport());
 
         const int t = record.FindArbitratedChemical("Sulfur hexafluoride");
         const int m = record.FindArbitratedChemical("Methane");

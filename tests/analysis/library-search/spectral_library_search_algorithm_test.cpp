@@ -173,10 +173,12 @@ TEST_F(LibrarySearchRun, TheSetupFileSectionRoundTripsAndIsCheckedWhenRead)
     ASSERT_TRUE(WriteTextFile(spi, "Script(Version_2.1)\n"));
     algorithm.GetParameters().SetGroupIncluded(kGroupHydrocarbons, false);
     ASSERT_TRUE(algorithm.WriteParameters(spi));
+    ShowAndClearUserReport(algorithm.Report());
     EXPECT_EQ(ReadTextFile(spi), "Script(Version_2.1)\n\n[SPECTRAL_LIBRARY_SEARCH_PARAMETERS]\n3\nAromatics=1\n"
                                  "Hydrocarbons=0\nOther Chemicals=1\n");
     CSpectralLibrarySearchAlgorithm read;
     EXPECT_TRUE(read.ReadParameters(spi, nullptr));
+    ShowAndClearUserReport(read.Report());
     EXPECT_TRUE(read.IsSelected());
     EXPECT_FALSE(read.GetParameters().IsGroupIncluded(kGroupHydrocarbons));
     EXPECT_EQ(read.GetParameters().GetChemicalSetCount(), 10);
@@ -208,6 +210,7 @@ TEST_F(LibrarySearchRun, TheSetupFileSectionRoundTripsAndIsCheckedWhenRead)
         sandbox.recorder.Clear();
         CSpectralLibrarySearchAlgorithm algorithm2;
         EXPECT_EQ(algorithm2.ReadParameters(spi, nullptr), c.result) << c.section;
+        ShowAndClearUserReport(algorithm2.Report());
         EXPECT_EQ(algorithm2.IsSelected(), c.selected) << c.section;
         const auto boxes = sandbox.recorder.BoxTexts();
         if (c.box) {

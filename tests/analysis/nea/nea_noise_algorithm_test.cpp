@@ -244,6 +244,7 @@ TEST(NeaNoiseAlgorithm, SetupFileSection)
         CNeaNoiseAlgorithm nea;
         nea.SetSelected(!c.selected);
         EXPECT_TRUE(nea.ReadParameters(path, nullptr)) << c.content;
+        ShowAndClearUserReport(nea.Report());
         EXPECT_EQ(nea.IsSelected(), c.selected) << c.content;
         EXPECT_EQ(nea.GetParameters().GetRegionCount(), 3);
     }
@@ -251,10 +252,12 @@ TEST(NeaNoiseAlgorithm, SetupFileSection)
     ASSERT_TRUE(WriteTextFile(path, "before\n"));
     CNeaNoiseAlgorithm nea;
     EXPECT_TRUE(nea.WriteParameters(path));
+    ShowAndClearUserReport(nea.Report());
     EXPECT_EQ(ReadTextFile(path), "before\n\n[NEA_NOISE_PARAMETERS]\n");
 
     nea.SetSelected(true);
     EXPECT_FALSE(nea.ReadParameters(box.Path("missing.spi"), nullptr));
+    ShowAndClearUserReport(nea.Report());
     EXPECT_FALSE(nea.IsSelected());
     ASSERT_FALSE(box.recorder.BoxTexts().empty());
     EXPECT_EQ(box.recorder.BoxTexts().back().rfind("Error occurred opening file ", 0), 0u);

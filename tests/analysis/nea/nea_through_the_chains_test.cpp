@@ -56,6 +56,7 @@ std::vector<double> MeanNoise(int scans, int frames, unsigned seed)
     std::unique_ptr<CAbsorbance> absorbance;
     std::unique_ptr<CTransmittance> transmittance;
     EXPECT_TRUE(execution.PrepareBackground(&backgroundFrame, signal, background, absorbance, transmittance));
+    ShowUserReport(execution.GetReport());
 
     CResultHdr header;
     SetNeaNoiseParameters(header, nea.GetParameters());
@@ -64,6 +65,7 @@ std::vector<double> MeanNoise(int scans, int frames, unsigned seed)
         FillFrame(frame, clean, 1e-4, scans, random);
         EXPECT_TRUE(execution.RunConcentrationDetermination(&frame, background.get(), signal.get(), absorbance.get(),
                                                             transmittance.get(), &record, nullptr));
+        ShowUserReport(execution.GetReport());
     }
     const CNeaNoiseResults& results = *GetNeaNoiseResults(record);
     EXPECT_EQ(results.GetCurrentFrame(), frames);

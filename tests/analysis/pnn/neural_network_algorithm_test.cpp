@@ -42,11 +42,13 @@ TEST_F(NeuralNetworkSetupFile, TheSectionRoundTrips)
     ASSERT_TRUE(WriteTextFile(spi, "Script(Version_2.1)\n"));
     CNeuralNetworkInfo info;
     info.chemicals = {Chemical("Methane", {"/lib/pnn/m1.pnn", "/lib/pnn/m2.pnn"}), Chemical("Carbon monoxide", {"/c.pnn"})};
-    ASSERT_TRUE(info.Write(spi));
+    CUserReport report;
+    ASSERT_TRUE(info.Write(spi, report));
     EXPECT_EQ(ReadTextFile(spi), "Script(Version_2.1)\n\n\n[NN_SETUP_PARAMETERS]\n2\n\nMethane\n2\n/lib/pnn/m1.pnn\n"
                                  "/lib/pnn/m2.pnn\n\nCarbon monoxide\n1\n/c.pnn\n\n");
     CNeuralNetworkAlgorithm algorithm;
     EXPECT_TRUE(algorithm.ReadParameters(spi, nullptr));
+    ShowAndClearUserReport(algorithm.Report());
     ASSERT_TRUE(algorithm.IsSelected());
     const auto& read = algorithm.GetSetup()->chemicals;
     ASSERT_EQ(read.size(), 2u);
@@ -60,11 +62,13 @@ TEST_F(NeuralNetworkSetupFile, NoChemicalsWritesNoSectionAndNoSectionDeselects)
     const std::string spi = sandbox.Path("a.spi");
     ASSERT_TRUE(WriteTextFile(spi, "Script(Version_2.1)\n"));
     CNeuralNetworkInfo empty;
-    EXPECT_FALSE(empty.Write(spi));
+    CUserReport report;
+    EXPECT_FALSE(empty.Write(spi, report));
     EXPECT_EQ(ReadTextFile(spi), "Script(Version_2.1)\n");
     CNeuralNetworkAlgorithm algorithm;
     algorithm.SetSelected(true);
     EXPECT_TRUE(algorithm.ReadParameters(spi, nullptr));
+    ShowAndClearUserReport(algorithm.Report());
     EXPECT_FALSE(algorithm.IsSelected());
     EXPECT_EQ(algorithm.GetSetup(), nullptr);
     EXPECT_TRUE(sandbox.recorder.BoxTexts().empty());
@@ -97,6 +101,7 @@ TEST_F(NeuralNetworkSetupFile, ADamagedSectionIsReportedWithTheFile)
         CNeuralNetworkAlgorithm algorithm;
         algorithm.SetSelected(true);
         EXPECT_FALSE(algorithm.ReadParameters(spi, nullptr)) << text;
+        ShowAndClearUserReport(algorithm.Report());
         EXPECT_FALSE(algorithm.IsSelected()) << text;
         EXPECT_EQ(algorithm.GetSetup(), nullptr);
         ASSERT_EQ(sandbox.recorder.BoxTexts().size(), 1u) << text;
@@ -108,6 +113,7 @@ TEST_F(NeuralNetworkSetupFile, ADamagedSectionIsReportedWithTheFile)
                                        std::string(259, 'p') + "\n"));
     CNeuralNetworkAlgorithm algorithm;
     EXPECT_TRUE(algorithm.ReadParameters(spi, nullptr));
+    ShowAndClearUserReport(algorithm.Report());
     EXPECT_TRUE(algorithm.IsSelected());
 }
 

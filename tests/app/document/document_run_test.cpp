@@ -4,6 +4,7 @@
 // playback commands show them, and the results file opens as a document that finds its source
 // and its absorbance file.
 
+#include "tests/support/algorithm_validation_showing.h"
 #include "tests/app/document/document_test_support.h"
 
 #include "analysis/alarms/mol_track.h"
@@ -75,13 +76,14 @@ struct CDirectRun {
         CSignalProcessingInformation& set = execution.GetSignalProcessingInformation();
         const CFrequencyRange range =
             GetCommonFrequencyRange(source.GetSourceParameters(), &background.GetSourceParameters());
-        if (!set.ValidateAlgorithms(&source, &range, false))
+        if (!ValidateAlgorithmsShowing(set, &source, &range, false))
             return;
         std::unique_ptr<CSingleBeam> signal, backgroundBeam;
         std::unique_ptr<CAbsorbance> absorbance;
         std::unique_ptr<CTransmittance> transmittance;
-        if (!execution.PrepareBackground(&background, signal, backgroundBeam, absorbance, transmittance))
-            return;
+        const bool prepared = execution.PrepareBackground(&background, signal, backgroundBeam, absorbance, transmittance);
+        ShowUserReport(execution.GetReport());
+        if (!prepared) return;
         CMolTrack track;
         track.Setup(*GetChemicalDefinitions(header));
         const CClsInput& cls = *set.GetClsAlgorithm()->GetSetup();
@@ -97,6 +99,7 @@ struct CDirectRun {
                 return;
             execution.RunConcentrationDetermination(&source, backgroundBeam.get(), signal.get(), absorbance.get(),
                                                     transmittance.get(), &record, nullptr);
+            ShowUserReport(execution.GetReport());
             absorbances.push_back(Values(*absorbance));
             record.InitializeArbitratedResults();
             record.SetFrameTime(static_cast<uint32_t>(source.GetTime()));
@@ -104,8 +107,10 @@ struct CDirectRun {
             record.SetBlockFlag(EResultsRecordBlock::FrameDependentParameters, 1);
             execution.RunResultsModifying(&source, backgroundBeam.get(), signal.get(), absorbance.get(),
                                           transmittance.get(), &record, nullptr);
+            ShowUserReport(execution.GetReport());
             execution.RunResultsProcessing(&source, backgroundBeam.get(), signal.get(), absorbance.get(),
                                            transmittance.get(), &record, nullptr);
+            ShowUserReport(execution.GetReport());
             track.UpdateAlarmLevel(&record);
             if (!AppendResultsRecord(file, own, record, &source.GetSourceParameters()))
                 return;

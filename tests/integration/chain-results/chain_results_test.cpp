@@ -35,6 +35,7 @@
 #include "processing/execution/algorithms_execution.h"
 #include "simulators/scene/demo_gases.h"
 #include "simulators/scene/scene_synthesiser.h"
+#include "tests/support/algorithm_validation_showing.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -197,13 +198,14 @@ std::vector<std::vector<CValue>> RunDemoFrames(CTestSandbox& sandbox)
     CAlgorithmsExecution execution;
     execution.Setup(0, "", sandbox.Path("demo.spi"), &source);
     CSignalProcessingInformation& set = execution.GetSignalProcessingInformation();
-    EXPECT_TRUE(set.ValidateAlgorithms(&source, nullptr, false));
+    EXPECT_TRUE(ValidateAlgorithmsShowing(set, &source, nullptr, false));
     CInterferogram backgroundFrame;
     MakeFrame(backgroundFrame, {{}, 300.0, 0.0}, 99);
     std::unique_ptr<CSingleBeam> signal, background;
     std::unique_ptr<CAbsorbance> absorbance;
     std::unique_ptr<CTransmittance> transmittance;
     EXPECT_TRUE(execution.PrepareBackground(&backgroundFrame, signal, background, absorbance, transmittance));
+    ShowUserReport(execution.GetReport());
     const auto* nea = dynamic_cast<const CNeaNoiseAlgorithm*>(set.GetAlgorithm(kNeaNoiseIndex));
     EXPECT_TRUE(nea && nea->IsSelected()) << "the NEA noise test runs beside the CLS";
     if (!nea || !signal) return records;
@@ -225,11 +227,14 @@ std::vector<std::vector<CValue>> RunDemoFrames(CTestSandbox& sandbox)
         record.SetFrameTime(1800000000u + 60u * static_cast<uint32_t>(k));
         EXPECT_TRUE(execution.RunConcentrationDetermination(&frame, background.get(), signal.get(), absorbance.get(),
                                                             transmittance.get(), &record, nullptr));
+        ShowUserReport(execution.GetReport());
         record.InitializeArbitratedResults();
         EXPECT_TRUE(execution.RunResultsModifying(&frame, background.get(), signal.get(), absorbance.get(),
                                                   transmittance.get(), &record, nullptr));
+        ShowUserReport(execution.GetReport());
         EXPECT_TRUE(execution.RunResultsProcessing(&frame, background.get(), signal.get(), absorbance.get(),
                                                    transmittance.get(), &record, nullptr));
+        ShowUserReport(execution.GetReport());
         EXPECT_TRUE(AppendResultsRecord(file, header, record, &frame.GetSourceParameters())) << "frame " << k;
     }
     file.Close();

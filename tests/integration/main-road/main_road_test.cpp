@@ -24,6 +24,8 @@
 #include "processing/execution/algorithms_execution.h"
 #include "simulators/scene/demo_gases.h"
 #include "simulators/scene/scene_synthesiser.h"
+#include "tests/support/algorithm_validation_showing.h"
+#include "tests/support/single_beam_showing.h"
 #include "tests/support/reference_library_root.h"
 #include "tests/support/test_support.h"
 
@@ -105,7 +107,8 @@ double MeanWaterLineOffset(const CSpectrum& beam)
     double sum = 0.0;
     for (double p : DefaultWaterLinePositions()) {
         double offset = 0.0;
-        EXPECT_TRUE(CWaterLineAlignment::FindLineOffset(p, beam, offset));
+        CUserReport report;
+        EXPECT_TRUE(CWaterLineAlignment::FindLineOffset(p, beam, offset, report));
         sum += offset;
     }
     return sum / DefaultWaterLinePositions().size();
@@ -145,7 +148,7 @@ TEST_F(MainRoad, FramesOfAShiftedSceneAreAlignedAndQuantifiedIntoTheResultsFile)
     CSignalProcessingInformation& set = execution.GetSignalProcessingInformation();
     ASSERT_TRUE(execution.IsClsSelected());
     ASSERT_TRUE(set.GetAlgorithm(kWaterLineAlignmentIndex)->IsSelected());
-    ASSERT_TRUE(set.ValidateAlgorithms(&source, nullptr, false)) << sandbox.recorder.BoxTexts().size();
+    ASSERT_TRUE(ValidateAlgorithmsShowing(set, &source, nullptr, false)) << sandbox.recorder.BoxTexts().size();
 
     CInterferogram backgroundFrame;
     MakeFrame(backgroundFrame, Scene({}, 300.0, 0.0), kClassZero, kClassZeroPoints, 99);
@@ -153,6 +156,7 @@ TEST_F(MainRoad, FramesOfAShiftedSceneAreAlignedAndQuantifiedIntoTheResultsFile)
     std::unique_ptr<CAbsorbance> absorbance;
     std::unique_ptr<CTransmittance> transmittance;
     ASSERT_TRUE(execution.PrepareBackground(&backgroundFrame, signal, background, absorbance, transmittance));
+    ShowUserReport(execution.GetReport());
     EXPECT_NE(std::find(log.lines.begin(), log.lines.end(), "Background single beam aligned to water lines"),
               log.lines.end());
 
@@ -176,19 +180,22 @@ TEST_F(MainRoad, FramesOfAShiftedSceneAreAlignedAndQuantifiedIntoTheResultsFile)
         CInterferogram frame;
         MakeFrame(frame, Scene(amounts[k], waters[k], shift), kClassZero, kClassZeroPoints, 10 + k);
         CSingleBeam unaligned(32768, frame);
-        ASSERT_TRUE(unaligned.ComputeFromInterferogram(frame, set.GetPhaseCorrectionMethod()));
+        ASSERT_TRUE(ComputeSingleBeamShowing(unaligned, frame, set.GetPhaseCorrectionMethod()));
 
         CResults record(&header, analytes, setup.GetChemicalCount(), setup.GetRegionCount());
         record.SetFrameTime(1800000000u + 60u * static_cast<uint32_t>(k));
         EXPECT_TRUE(execution.RunConcentrationDetermination(&frame, background.get(), signal.get(), absorbance.get(),
                                                             transmittance.get(), &record, nullptr))
             << "frame " << k;
+        ShowUserReport(execution.GetReport());
         // The document fills the arbitrated results from the CLS averages between the chains.
         record.InitializeArbitratedResults();
         EXPECT_TRUE(execution.RunResultsModifying(&frame, background.get(), signal.get(), absorbance.get(),
                                                   transmittance.get(), &record, nullptr));
+        ShowUserReport(execution.GetReport());
         EXPECT_TRUE(execution.RunResultsProcessing(&frame, background.get(), signal.get(), absorbance.get(),
                                                    transmittance.get(), &record, nullptr));
+        ShowUserReport(execution.GetReport());
 
         // The shift was found and taken out.
         EXPECT_NEAR(MeanWaterLineOffset(unaligned), 2650.0 * shift / step, 2.0) << "frame " << k;
@@ -246,12 +253,14 @@ TEST_F(MainRoad, AtOneWavenumberFramesPassUnalignedAndWithoutAMessage)
     EXPECT_TRUE(sandbox.recorder.BoxTexts().empty());
 
     CSingleBeam signal(16384, frame), plain(16384, frame);
-    ASSERT_TRUE(plain.ComputeFromInterferogram(frame, execution.GetSignalProcessingInformation().GetPhaseCorrectionMethod()));
+    ASSERT_TRUE(ComputeSingleBeamShowing(plain, frame,
+                                         execution.GetSignalProcessingInformation().GetPhaseCorrectionMethod()));
     CResultHdr header;
     CResults record(&header, 0, 0, 0);
     sandbox.recorder.Clear();
     log.lines.clear();
     EXPECT_TRUE(execution.RunConcentrationDetermination(&frame, nullptr, &signal, nullptr, nullptr, &record, nullptr));
+    ShowUserReport(execution.GetReport());
     for (uint32_t i = 0; i < 16384; i += 97) ASSERT_EQ((*signal.GetData())[i], (*plain.GetData())[i]) << i;
     ASSERT_TRUE(record.IsBlockFlagged(EResultsRecordBlock::WaterLineAlignment));
     EXPECT_FALSE(record.GetBlockAs<CWaterLineAlignmentResults>(EResultsRecordBlock::WaterLineAlignment)->output.aligned);

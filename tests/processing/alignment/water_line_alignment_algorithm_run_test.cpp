@@ -14,7 +14,7 @@ namespace {
 TEST(WaterLineAlignmentAlgorithmRun, TellsWhetherTheFrameWasAligned)
 {
     CTestSandbox sandbox;
-    CWaterLineAlignmentAlgorithm algorithm;  // installs the engine in new single beams
+    CWaterLineAlignmentAlgorithm algorithm;
     CBeamLines lines;
     lines.shift = 2e-5;
     CSingleBeam fine = MakeFullBeam(lines);

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <complex>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -24,8 +25,38 @@ protected:
     double OffsetOf(double position, const CSpectrum& beam)
     {
         double offset = 0.0;
-        EXPECT_TRUE(CWaterLineAlignment::FindLineOffset(position, beam, offset)) << position;
+        EXPECT_TRUE(FindLineOffset(position, beam, offset)) << position;
         return offset;
+    }
+    // The engine's steps, showing what they report as the caller that faces the user does.
+    template <class... Args>
+    bool Align(Args&&... args)
+    {
+        CUserReport report;
+        const bool aligned = engine.Align(std::forward<Args>(args)..., report);
+        ShowUserReport(report);
+        return aligned;
+    }
+    static bool FindLineOffset(double position, const CSpectrum& beam, double& offset)
+    {
+        CUserReport report;
+        const bool found = CWaterLineAlignment::FindLineOffset(position, beam, offset, report);
+        ShowUserReport(report);
+        return found;
+    }
+    static bool FitSlope(const std::vector<CWaterLineAlignment::CLineOffset>& sorted, double& slope)
+    {
+        CUserReport report;
+        const bool fitted = CWaterLineAlignment::FitSlope(sorted, slope, report);
+        ShowUserReport(report);
+        return fitted;
+    }
+    static std::vector<Region> PlaceRegions(std::vector<Region> regions, double first, double last, double dx)
+    {
+        CUserReport report;
+        auto placed = CWaterLineAlignment::PlaceRegions(std::move(regions), first, last, dx, report);
+        ShowUserReport(report);
+        return placed;
     }
     CTestSandbox sandbox;
     CWaterLineAlignment engine;
@@ -68,7 +99,7 @@ TEST_F(WaterLineAlignment, RecoversAProportionalShiftAndResamplesTheRegionsBack)
     EXPECT_NEAR(before / lines.positions.size(), 0.0, 1.0);
 
     CDoubleVector out(32768);
-    ASSERT_TRUE(engine.Align(CWaterLineAlignmentAlgorithmParameters(), beam, out, nullptr))
+    ASSERT_TRUE(Align(CWaterLineAlignmentAlgorithmParameters(), beam, out, nullptr))
         << sandbox.recorder.LastStatus();
     CSingleBeam aligned = MakeFullBeam(lines);
     aligned.SetData(out);
@@ -103,15 +134,15 @@ TEST_F(WaterLineAlignment, BeamsCoarserThanTheFinestClassOrUnusableVectorsAreNot
     CWaterLineAlignmentAlgorithmParameters parameters;
     const CSingleBeam coarse = MakeBeam(0.0, 16384, {}, 2.0 * kClassZeroResolution);
     CDoubleVector coarseOut(16384);
-    EXPECT_FALSE(engine.Align(parameters, coarse, coarseOut, nullptr));
+    EXPECT_FALSE(Align(parameters, coarse, coarseOut, nullptr));
 
     CSingleBeam beam = MakeFullBeam();
     CDoubleVector shorter(32767);
-    EXPECT_FALSE(engine.Align(parameters, beam, shorter, nullptr));
-    EXPECT_FALSE(engine.Align(parameters, beam, *beam.GetData(), nullptr)) << "its own data vector";
+    EXPECT_FALSE(Align(parameters, beam, shorter, nullptr));
+    EXPECT_FALSE(Align(parameters, beam, *beam.GetData(), nullptr)) << "its own data vector";
     CSingleBeam empty;
     CDoubleVector out(32768);
-    EXPECT_FALSE(engine.Align(parameters, empty, out, nullptr));
+    EXPECT_FALSE(Align(parameters, empty, out, nullptr));
     EXPECT_TRUE(sandbox.recorder.StatusTexts().empty());
 }
 
@@ -134,7 +165,7 @@ TEST_F(WaterLineAlignment, ALineWithoutAWholeWindowStopsTheAlignment)
         sandbox.recorder.Clear();
         CSingleBeam beam = MakeBeam(c.first, c.count);
         CDoubleVector out(static_cast<uint32_t>(c.count));
-        engine.Align(parameters, beam, out, nullptr);
+        Align(parameters, beam, out, nullptr);
         const auto texts = sandbox.recorder.StatusTexts();
         const bool windowMessage =
             !texts.empty() && texts[0].rfind("Cannot form window for water line at ", 0) == 0;
@@ -149,7 +180,7 @@ TEST_F(WaterLineAlignment, ALineWithoutAWholeWindowStopsTheAlignment)
                       "%.2f cm-1).",
                       c.line, c.first, beam.GetSourceParameters().Axis().GetLastWavenumber());
         EXPECT_EQ(texts[0], expected);
-        EXPECT_FALSE(engine.Align(parameters, beam, out, nullptr));
+        EXPECT_FALSE(Align(parameters, beam, out, nullptr));
     }
 }
 
@@ -159,7 +190,7 @@ TEST_F(WaterLineAlignment, AWindowWhoseBaselineIsFlatOrCrossesZeroStopsTheAlignm
     CSingleBeam flat = MakeFullBeam();
     flat.Fill(2.0);
     CDoubleVector out(32768);
-    EXPECT_FALSE(engine.Align(parameters, flat, out, nullptr));
+    EXPECT_FALSE(Align(parameters, flat, out, nullptr));
     EXPECT_EQ(sandbox.recorder.StatusTexts(), std::vector<std::string>{"Water line alignment slope is zero."});
 
     // A ramp through zero three points into the first line's window.
@@ -167,7 +198,7 @@ TEST_F(WaterLineAlignment, AWindowWhoseBaselineIsFlatOrCrossesZeroStopsTheAlignm
     CSingleBeam ramp = MakeFullBeam();
     const uint32_t i = ramp.GetSourceParameters().Axis().FrequencyToIndex(2576.6446);
     for (uint32_t k = 0; k < 32768; ++k) (*ramp.GetData())[k] = static_cast<double>(k) - (i - 1.0);
-    EXPECT_FALSE(engine.Align(parameters, ramp, out, nullptr));
+    EXPECT_FALSE(Align(parameters, ramp, out, nullptr));
     EXPECT_EQ(sandbox.recorder.StatusTexts(),
               std::vector<std::string>{"Water line alignment slope too close to zero."});
 }
@@ -200,7 +231,7 @@ TEST_F(WaterLineAlignment, OffsetsUpToThreePointsEitherWayPass)
     lines.shift = 3.5 * kClassZeroResolution / 2 / 2650.0;
     CSingleBeam beam = MakeFullBeam(lines);
     CDoubleVector out(32768);
-    EXPECT_FALSE(engine.Align(CWaterLineAlignmentAlgorithmParameters(), beam, out, nullptr));
+    EXPECT_FALSE(Align(CWaterLineAlignmentAlgorithmParameters(), beam, out, nullptr));
     EXPECT_TRUE(sandbox.recorder.StatusTexts().empty());
 }
 
@@ -213,17 +244,17 @@ TEST_F(WaterLineAlignment, OffsetsAreSortedAndTheTwoAtEachEndLeftOutOfTheSlope)
     for (const Entry& e : entries) sorted.push_back(e.offset);
     EXPECT_EQ(sorted, (std::vector<double>{-40, -7, 1, 2, 3, 9, 50}));
     double slope = 0.0;
-    ASSERT_TRUE(CWaterLineAlignment::FitSlope(entries, slope));
+    ASSERT_TRUE(FitSlope(entries, slope));
     // 1, 2, 3 at 2650, 2620, 2630.
     EXPECT_DOUBLE_EQ(slope, (2650.0 * 1 + 2620.0 * 2 + 2630.0 * 3) / (2650.0 * 2650 + 2620.0 * 2620 + 2630.0 * 2630));
 
     for (std::size_t n : {0u, 4u}) {
         sandbox.recorder.Clear();
-        EXPECT_FALSE(CWaterLineAlignment::FitSlope(std::vector<Entry>(entries.begin(), entries.begin() + n), slope));
+        EXPECT_FALSE(FitSlope(std::vector<Entry>(entries.begin(), entries.begin() + n), slope));
         EXPECT_EQ(sandbox.recorder.LastStatus(), "Water line alignment slope denominator is zero.");
     }
     sandbox.recorder.Clear();
-    EXPECT_FALSE(CWaterLineAlignment::FitSlope({{1, 0}, {2, 0}, {0, 0}, {3, 0}, {4, 0}}, slope)) << "zero sum";
+    EXPECT_FALSE(FitSlope({{1, 0}, {2, 0}, {0, 0}, {3, 0}, {4, 0}}, slope)) << "zero sum";
     EXPECT_EQ(sandbox.recorder.LastStatus(), "Water line alignment slope denominator is zero.");
 }
 
@@ -249,7 +280,7 @@ TEST_F(WaterLineAlignment, RegionsArePlacedOnTheSpectrumsRange)
     };
     for (const Case& c : cases) {
         sandbox.recorder.Clear();
-        const auto placed = CWaterLineAlignment::PlaceRegions(d, c.first, c.last, dx);
+        const auto placed = PlaceRegions(d, c.first, c.last, dx);
         std::vector<double> starts;
         for (const Region& r : placed) starts.push_back(r.start);
         ASSERT_EQ(starts.size(), c.starts.size()) << c.name;
@@ -257,7 +288,7 @@ TEST_F(WaterLineAlignment, RegionsArePlacedOnTheSpectrumsRange)
         EXPECT_EQ(static_cast<int>(sandbox.recorder.StatusTexts().size()), c.messages) << c.name;
     }
     sandbox.recorder.Clear();
-    CWaterLineAlignment::PlaceRegions(d, 900.0, 7897.0, dx);
+    PlaceRegions(d, 900.0, 7897.0, dx);
     char expected[200];
     std::snprintf(expected, sizeof expected,
                   "Cannot water line align region %.2f - %.2f due to the frequency range of the spectrum (%.2f - %.2f).",
@@ -269,7 +300,7 @@ TEST_F(WaterLineAlignment, RegionsArePlacedOnTheSpectrumsRange)
 TEST_F(WaterLineAlignment, RegionsInsideTheRangeKeepTheirPlaceHoweverClose)
 {
     const std::vector<Region> touching{{1000.0, 100}, {1010.0, 100}};
-    const auto placed = CWaterLineAlignment::PlaceRegions(touching, 0.0, 5000.0, 0.25);
+    const auto placed = PlaceRegions(touching, 0.0, 5000.0, 0.25);
     ASSERT_EQ(placed.size(), 2u);
     EXPECT_EQ(placed[1].start, 1010.0);
     EXPECT_TRUE(sandbox.recorder.StatusTexts().empty());
@@ -281,7 +312,7 @@ TEST_F(WaterLineAlignment, WhenNoRegionFitsTheAlignmentSucceedsUnchanged)
     lines.shift = 2e-5;
     CSingleBeam beam = MakeBeam(2500.0, 1245, lines);  // 2500 - 2799.9
     CDoubleVector out(1245);
-    ASSERT_TRUE(engine.Align(CWaterLineAlignmentAlgorithmParameters(), beam, out, nullptr));
+    ASSERT_TRUE(Align(CWaterLineAlignmentAlgorithmParameters(), beam, out, nullptr));
     for (uint32_t k = 0; k < 1245; ++k) ASSERT_EQ(out[k], (*beam.GetData())[k]) << k;
     const auto texts = sandbox.recorder.StatusTexts();
     ASSERT_EQ(texts.size(), 4u);
@@ -294,7 +325,7 @@ TEST_F(WaterLineAlignment, FourPositionsOrFewerEndWithTheDenominatorMessageAfter
     four.SetPositions({2596.7339, 2628.4495, 2651.8171, 2689.7819});
     CSingleBeam beam = MakeBeam(900.0, 14000);  // region 1 cannot be placed
     CDoubleVector out(14000);
-    EXPECT_FALSE(engine.Align(four, beam, out, nullptr));
+    EXPECT_FALSE(Align(four, beam, out, nullptr));
     const auto texts = sandbox.recorder.StatusTexts();
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_EQ(texts[0].rfind("Cannot water line align region 649.17", 0), 0u) << texts[0];
@@ -352,7 +383,7 @@ TEST_F(WaterLineAlignment, ProgressGoesFivePercentToTheLinesAndTheRestToTheRegio
     CSingleBeam beam = MakeFullBeam(lines);
     CDoubleVector out(32768);
     CProgressTrace progress;
-    ASSERT_TRUE(engine.Align(CWaterLineAlignmentAlgorithmParameters(), beam, out, &progress));
+    ASSERT_TRUE(Align(CWaterLineAlignmentAlgorithmParameters(), beam, out, &progress));
     const auto& t = progress.trace;
     ASSERT_GE(t.size(), 22u);
     EXPECT_EQ(t[0], "(5");
@@ -375,21 +406,20 @@ TEST_F(WaterLineAlignment, ProgressGoesFivePercentToTheLinesAndTheRestToTheRegio
     EXPECT_EQ(depth, 0);
 }
 
-TEST_F(WaterLineAlignment, SingleBeamsCarryTheEngineOnceInstalled)
+TEST_F(WaterLineAlignment, SingleBeamsAlignWithTheGivenEngine)
 {
-    InstallWaterLineAlignmentEngine();
     CBeamLines lines;
     lines.shift = 3e-5;
     CSingleBeam beam = MakeFullBeam(lines);
-    ASSERT_NE(dynamic_cast<CWaterLineAlignment*>(beam.GetWaterLineAlignment()), nullptr);
     const CSingleBeam unaligned = MakeFullBeam(lines);
-    ASSERT_TRUE(beam.AlignWaterLinesWithDefaults(nullptr));
+    CUserReport report;
+    ASSERT_TRUE(beam.AlignWaterLinesWithDefaults(engine, nullptr, report));
     const uint32_t k = beam.GetSourceParameters().Axis().FrequencyToIndex(2651.8171 + 0.3);
     EXPECT_NE((*beam.GetData())[k], (*unaligned.GetData())[k]) << "the data was replaced";
 
     CSingleBeam coarse = MakeBeam(0.0, 16384, lines, 2.0 * kClassZeroResolution);
     const double before = (*coarse.GetData())[11000];
-    EXPECT_FALSE(coarse.AlignWaterLinesWithDefaults(nullptr));
+    EXPECT_FALSE(coarse.AlignWaterLinesWithDefaults(engine, nullptr, report));
     EXPECT_EQ((*coarse.GetData())[11000], before);
 }
 

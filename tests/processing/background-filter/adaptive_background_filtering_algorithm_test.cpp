@@ -3,6 +3,7 @@
 #include "platform/settings_store.h"
 #include "processing/background-filter/adaptive_background_filtering_setup.h"
 #include "processing/spi/signal_processing_information.h"
+#include "tests/support/spi_file_showing.h"
 #include "tests/processing/background-filter/abf_test_world.h"
 
 #include <gtest/gtest.h>
@@ -227,7 +228,7 @@ TEST_F(AbfAlgorithm, TheSetHoldsItAndItsSectionTravelsThroughTheSetupFile)
     const std::string path = world.sandbox.Path("set.spi");
     ASSERT_TRUE(set.WriteToFile(path));
     CSignalProcessingInformation again;
-    ASSERT_TRUE(again.ReadFromFile(path));
+    ASSERT_TRUE(ReadSpiFileShowing(again, path));
     const auto* read =
         dynamic_cast<const CAdaptiveBackgroundFilteringAlgorithm*>(again.GetAlgorithm(kAdaptiveBackgroundFilteringIndex));
     ASSERT_NE(read, nullptr);

@@ -137,12 +137,14 @@ TEST_F(AbfPlume, ThePlumeDoesNotGetIntoTheBackground)
 
         execution.RunConcentrationDetermination(nullptr, background.get(), signal.get(), &absorbance, &transmittance,
                                                 &record, nullptr);
+        ShowUserReport(execution.GetReport());
         // What the document does between the chains: the frame's final results from the CLS.
         record.InitializeArbitratedResults();
         ASSERT_EQ(record.AnyChemicalDetected(), inPlume) << "frame " << k;
         ASSERT_TRUE(execution.RunResultsModifying(nullptr, background.get(), signal.get(), &absorbance,
                                                   &transmittance, &record, nullptr))
             << "frame " << k;
+        ShowUserReport(execution.GetReport());
 
         const CAdaptiveBackgroundFilteringOutput& out = abf->GetOutput();
         EXPECT_TRUE(out.processed);

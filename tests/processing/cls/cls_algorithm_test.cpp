@@ -7,6 +7,7 @@
 #include "data/demo-library/reference_file_writer.h"
 #include "processing/cls/cls_results_records.h"
 #include "processing/spi/signal_processing_information.h"
+#include "tests/support/spi_file_showing.h"
 #include "tests/processing/cls/cls_test_support.h"
 #include "tests/support/reference_library_root.h"
 #include "tests/support/test_support.h"
@@ -17,6 +18,15 @@
 #include <cmath>
 
 namespace {
+
+// Checks the setup at degree 1 and shows the report, as the caller that faces the user does.
+bool ValidateShowing(const CClsInput& setup, const CSpectrum& source)
+{
+    CUserReport report;
+    const bool valid = ValidateClsSetup(setup, source, 1, nullptr, report);
+    ShowUserReport(report);
+    return valid;
+}
 
 class ClsAlgorithmRun : public ::testing::Test {
 protected:
@@ -94,7 +104,7 @@ TEST_F(ClsAlgorithmRun, SetupChecksNameTheFirstFailingRegion)
     for (const auto& c : cases) {
         sandbox.recorder.Clear();
         const auto input = TwoAnalytes(c.start, c.end, c.a, c.b);
-        EXPECT_EQ(ValidateClsSetup(*input, Source(std::vector<double>(401, 0.1)), 1, nullptr), c.valid) << c.what;
+        EXPECT_EQ(ValidateShowing(*input, Source(std::vector<double>(401, 0.1))), c.valid) << c.what;
         if (c.valid)
             EXPECT_TRUE(sandbox.recorder.BoxTexts().empty()) << c.what;
         else
@@ -103,7 +113,7 @@ TEST_F(ClsAlgorithmRun, SetupChecksNameTheFirstFailingRegion)
     // Nothing to quantify.
     sandbox.recorder.Clear();
     CClsInput none;
-    EXPECT_FALSE(ValidateClsSetup(none, Source(std::vector<double>(401, 0.1)), 1, nullptr));
+    EXPECT_FALSE(ValidateShowing(none, Source(std::vector<double>(401, 0.1))));
     EXPECT_EQ(sandbox.recorder.BoxTexts(), std::vector<std::string>{"No chemical setup for concentration in CLS Setup."});
 }
 
@@ -185,7 +195,7 @@ TEST(ClsAlgorithmDemo, TheDemoSetupPassesValidationAgainstAClassZeroSource)
     const CDemoLibraryAxis axis = DemoLibraryAxis();
     const CAbsorbance source = AbsorbanceOf(SourceAxis(axis.resolution, axis.count, axis.first),
                                             std::vector<double>(axis.count, 0.1));
-    EXPECT_TRUE(ValidateClsSetup(input, source, 1, nullptr));
+    EXPECT_TRUE(ValidateShowing(input, source));
     EXPECT_TRUE(sandbox.recorder.BoxTexts().empty());
 }
 
@@ -200,7 +210,7 @@ TEST(ClsAlgorithmDemo, TheDemoSetupFileQuantifiesAMixture)
     ASSERT_TRUE(SetReferenceLibraryRoot(sandbox.Dir()));
 
     CSignalProcessingInformation spi;
-    ASSERT_TRUE(spi.ReadFromFile(sandbox.Path("demo.spi")));
+    ASSERT_TRUE(ReadSpiFileShowing(spi, sandbox.Path("demo.spi")));
     CCLSAlgorithm* cls = spi.GetClsAlgorithm();
     ASSERT_TRUE(cls->IsSelected());
     ASSERT_NE(cls->GetSetup(), nullptr);

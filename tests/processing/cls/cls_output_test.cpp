@@ -35,6 +35,7 @@ TEST(ClsOutputAverages, TwoRegionsAverageByInverseVariance)
     out.GetResult(0, 1) = Analyte(14, 4);
     out.BuildOverlapTable(setup);
     EXPECT_EQ(out.AverageOverRegions(setup), 0);
+    ShowAndClearUserReport(out.Report());
     const CClsResult& v = out.GetAverage(0);
     EXPECT_NEAR(v.m_concentration, 10.8, 1e-12);
     EXPECT_NEAR(v.m_uncertainty, std::sqrt(3.2), 1e-12);
@@ -90,6 +91,7 @@ TEST(ClsOutputAverages, OverlapCorrectionKeepsTheBestOverlappingRegion)
         }
         out.BuildOverlapTable(setup);
         out.AverageOverRegions(setup);
+        ShowAndClearUserReport(out.Report());
         EXPECT_NEAR(out.GetAverage(0).m_uncertainty, c.uncertainty, 1e-12) << c.what;
         EXPECT_NEAR(out.GetAverage(0).m_concentration, 10.0, 1e-12) << c.what;
     }
@@ -104,6 +106,7 @@ TEST(ClsOutputAverages, UncertaintiesTooSmallToWeighAreLeftOutOfTheAverage)
     out.GetResult(0, 1) = Analyte(0.5, 1e-16);
     out.BuildOverlapTable(setup);
     EXPECT_EQ(out.AverageOverRegions(setup), 1);
+    ShowAndClearUserReport(out.Report());
     EXPECT_NEAR(out.GetAverage(0).m_concentration, 10.0, 1e-12);
     EXPECT_NEAR(out.GetAverage(0).m_uncertainty, 2.0, 1e-12);
 }
@@ -126,6 +129,7 @@ TEST(ClsOutputAverages, ZeroUncertaintyExcludesTheRegionForAllChemicalsInAnyOrde
         out.GetResult(other, 1) = Analyte(7, 1);
         out.BuildOverlapTable(setup);
         EXPECT_EQ(out.AverageOverRegions(setup), 1);
+        ShowAndClearUserReport(out.Report());
         EXPECT_NEAR(out.GetAverage(other).m_concentration, 5.0, 1e-12) << zeroFirst;
         EXPECT_NEAR(out.GetAverage(other).m_uncertainty, 1.0, 1e-12) << zeroFirst;
         EXPECT_NEAR(out.GetAverage(z).m_concentration, 10.0, 1e-12) << zeroFirst;
@@ -161,6 +165,7 @@ TEST(ClsOutputAverages, RolesOfTheAverage)
         }
         out.BuildOverlapTable(setup);
         out.AverageOverRegions(setup);
+        ShowAndClearUserReport(out.Report());
         EXPECT_EQ(out.GetAverage(0).m_role, c.role) << c.what;
         EXPECT_EQ(out.GetAverage(0).m_belowDetectionLimit, c.below) << c.what;
     }
@@ -171,6 +176,7 @@ TEST(ClsOutputAverages, RolesOfTheAverage)
     out.GetResult(0, 1) = Analyte(-1, 2, 2, true);
     out.BuildOverlapTable(setup);
     out.AverageOverRegions(setup);
+    ShowAndClearUserReport(out.Report());
     EXPECT_EQ(out.GetAverage(0).m_uncertainty, 2.0);
 }
 
@@ -186,6 +192,7 @@ TEST(ClsOutputDetections, ARegionBelowItsLimitRefutesTheDetectionUnlessSaturated
         out.GetResult(0, 2) = Analyte(1, 3, 4, true);
         out.GetAverage(0) = Analyte(10, 1, 1);
         out.ConfirmDetections(setup);
+        ShowAndClearUserReport(out.Report());
         const CClsResult& v = out.GetAverage(0);
         if (saturated) {
             // Region 2 refutes instead (its limit of 4 is below 7.5 too).
@@ -212,6 +219,7 @@ TEST(ClsOutputDetections, ConfirmedAndUnevaluatedRegionsLeaveTheDetection)
     out.SetRegionExcluded(2, true);
     out.GetAverage(0) = Analyte(10.1, 0.7, 0.7);
     out.ConfirmDetections(setup);
+    ShowAndClearUserReport(out.Report());
     EXPECT_EQ(out.GetAverage(0).m_belowDetectionLimit, 0);
     EXPECT_EQ(out.GetAverage(0).m_concentration, 10.1);
     EXPECT_TRUE(log.lines.empty());
@@ -227,6 +235,7 @@ TEST(ClsOutputDetections, WeakDisagreeingRegionRefutesWithTheFormerValuesWhenNon
     out.GetResult(0, 1) = Analyte(3, 2, 2);
     out.GetAverage(0) = Analyte(10, 5, 5);
     out.ConfirmDetections(setup);
+    ShowAndClearUserReport(out.Report());
     EXPECT_EQ(out.GetAverage(0).m_belowDetectionLimit, 1);
     EXPECT_EQ(out.GetAverage(0).m_concentration, 0.0);
     EXPECT_EQ(out.GetAverage(0).m_detectionLimit, 10.0);
@@ -273,6 +282,7 @@ TEST(ClsOutputDetections, StoredRegionResultsTestDetectionOneOrTwoSided)
         ASSERT_EQ(solver.Fit(all.data(), all.size()), 0);
         CClsOutput out(1, 1, c.absolute);
         out.StoreRegionResults(solver, 0, setup, false);
+        ShowAndClearUserReport(out.Report());
         const CClsResult& stored = out.GetResult(0, 0);
         const double sd = solver.GetConcentrationStandardDeviation(0);
         EXPECT_DOUBLE_EQ(stored.m_concentration, solver.GetConcentration(0));
@@ -338,6 +348,7 @@ TEST_F(ClsOutputRun, QuantifiesAMixtureAndCachesTheSolvers)
         CClsOutput out(2, 2, false);
         const CAbsorbance a = AbsorbanceOf(axis, Mixture(40 + 10 * frame, 25, 1e-4));
         EXPECT_EQ(out.Run(setup, axis, a, solvers, 1, nullptr), 0);
+        ShowAndClearUserReport(out.Report());
         EXPECT_NEAR(out.GetAverage(0).m_concentration, 40 + 10 * frame, out.GetAverage(0).m_uncertainty);
         EXPECT_NEAR(out.GetAverage(1).m_concentration, 25, out.GetAverage(1).m_uncertainty);
         EXPECT_GT(out.GetAverage(0).m_uncertainty, 0.0);
@@ -362,6 +373,7 @@ TEST_F(ClsOutputRun, SaturationNeedsMoreThanThirtyPercentOfTheRegionAboveOnePoin
         CClsRegionCollection solvers;
         CClsOutput out(1, 1, false);
         out.Run(setup, axis, AbsorbanceOf(axis, v), solvers, 1, nullptr);
+        ShowAndClearUserReport(out.Report());
         const bool saturated = above == 4;
         EXPECT_EQ(out.IsRegionSaturated(0), saturated) << above;
         EXPECT_EQ(out.GetResult(0, 0).m_saturated, saturated ? 1 : 0);
@@ -379,6 +391,7 @@ TEST_F(ClsOutputRun, FlatAbsorbanceTurnsSaturationRecognitionOff)
         CClsRegionCollection solvers;
         CClsOutput out(2, 2, false);
         out.Run(setup, axis, AbsorbanceOf(axis, std::vector<double>(401, level)), solvers, 1, nullptr);
+        ShowAndClearUserReport(out.Report());
         EXPECT_EQ(log.Has("Saturation not allowed due to non zero flat absorbance."), level != 0.0) << level;
         EXPECT_FALSE(out.IsRegionSaturated(0));
     }
@@ -393,6 +406,7 @@ TEST_F(ClsOutputRun, ARegionThatCannotBeSolvedIsExcludedAndItsSolverBuiltAgainLa
     CClsOutput out(2, 2, false);
     const CAbsorbance a = AbsorbanceOf(axis, Mixture(40, 25, 1e-4));
     EXPECT_EQ(out.Run(setup, axis, a, solvers, 1, nullptr), 1);
+    ShowAndClearUserReport(out.Report());
     EXPECT_TRUE(out.IsRegionExcluded(0));
     EXPECT_EQ(solvers.GetSolver(0), nullptr);
     for (int i = 0; i < 2; ++i) {
@@ -410,6 +424,7 @@ TEST_F(ClsOutputRun, ARegionThatCannotBeSolvedIsExcludedAndItsSolverBuiltAgainLa
     setup.chemicals[1].referenceFile = Reference("n2o.dat", 1115);
     CClsOutput next(2, 2, false);
     EXPECT_EQ(next.Run(setup, axis, a, solvers, 1, nullptr), 0);
+    ShowAndClearUserReport(next.Report());
     EXPECT_FALSE(next.IsRegionExcluded(0));
     EXPECT_NE(solvers.GetSolver(0), nullptr);
 }
@@ -421,6 +436,7 @@ TEST_F(ClsOutputRun, AMissingReferenceStopsTheRun)
     CClsRegionCollection solvers;
     CClsOutput out(2, 2, false);
     EXPECT_EQ(out.Run(setup, axis, AbsorbanceOf(axis, Mixture(40, 25, 1e-4)), solvers, 1, nullptr), 2);
+    ShowAndClearUserReport(out.Report());
     EXPECT_EQ(solvers.GetSolver(0), nullptr);
     EXPECT_EQ(sandbox.recorder.BoxTexts().size(), 1u);
 }

@@ -13,6 +13,14 @@
 
 namespace {
 
+// Shows the solver's problem as the caller that faces the user does.
+void ShowSolverProblem(const CClsSolverReport& problem)
+{
+    CUserReport report;
+    AppendClsSolverProblem(problem, report);
+    ShowUserReport(report);
+}
+
 // Axis 1000 .. 1199 cm-1, one point per wavenumber.
 const CProcessingSourceParameters kAxis = SourceAxis(2.0, 200, 1000.0);
 
@@ -223,7 +231,7 @@ TEST(ClsRegionSolver, RegionsThatCannotBePlacedAreFatalWithTheirMessage)
         CClsRegionSolver solver(kAxis, setup, 0, 1);
         EXPECT_EQ(solver.GetStatus(), 2);
         EXPECT_TRUE(sandbox.recorder.BoxTexts().empty()) << "the solver shows nothing itself";
-        ReportClsSolverProblem(solver.GetReport());
+        ShowSolverProblem(solver.GetReport());
         ASSERT_EQ(sandbox.recorder.BoxTexts().size(), 1u);
         EXPECT_EQ(sandbox.recorder.BoxTexts()[0], c.message);
     }
@@ -281,7 +289,7 @@ TEST_F(ClsReferenceFiles, ResolutionsMustBeOfTheSameClass)
         setup.AddChemical(Chemical("CO", 100.0f, 3.0f, path), "C");
         CClsRegionSolver solver(source, setup, 0, 1);
         EXPECT_EQ(solver.BuildDesignMatrix(setup, 0, c.source), c.status) << c.reference << " " << c.source;
-        ReportClsSolverProblem(solver.GetReport());
+        ShowSolverProblem(solver.GetReport());
         EXPECT_EQ(log.Has("Cls: Files are not of the same resolution!"), c.status == 1) << c.reference;
     }
 }
@@ -315,7 +323,7 @@ TEST_F(ClsReferenceFiles, UnusableReferencesAreRefusedForTheRegion)
         const CClsSetupTerms setup = TwoChemicals(1010.0f, 1030.0f, c.file, Reference("w.dat"));
         CClsRegionSolver solver(source, setup, 0, 1);
         EXPECT_EQ(solver.BuildDesignMatrix(setup, 0, 1.0), 1) << c.file;
-        ReportClsSolverProblem(solver.GetReport());
+        ShowSolverProblem(solver.GetReport());
         EXPECT_FALSE(solver.IsDesignMatrixComplete());
         EXPECT_EQ(solver.GetUncoveredChemical(), c.uncovered) << c.file;
         EXPECT_EQ(solver.GetReferenceKindError(), c.kindError) << c.file;
@@ -330,7 +338,7 @@ TEST_F(ClsReferenceFiles, AMissingReferenceIsFatal)
     const CClsSetupTerms setup = TwoChemicals(1010.0f, 1030.0f, sandbox.Path("none.dat"), Reference("w.dat"));
     CClsRegionSolver solver(source, setup, 0, 1);
     EXPECT_EQ(solver.BuildDesignMatrix(setup, 0, 1.0), 2);
-    ReportClsSolverProblem(solver.GetReport());
+    ShowSolverProblem(solver.GetReport());
     ASSERT_EQ(sandbox.recorder.BoxTexts().size(), 1u);
     EXPECT_EQ(sandbox.recorder.BoxTexts()[0].rfind("Error occurred opening file ", 0), 0u);
     EXPECT_NE(sandbox.recorder.BoxTexts()[0].find("none.dat"), std::string::npos);

@@ -1,11 +1,33 @@
 // Restricting a CLS setup to what the processing source delivers, and dropping chemicals whose
 // reference files cannot be opened.
 
+#include "platform/user_report.h"
 #include "tests/processing/cls_setup/cls_setup_fixture.h"
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// The setup's operations, showing what they report as the caller that faces the user does.
+void CheckRangeShowing(CClsInput& input, double first, double last, bool boxes)
+{
+    CUserReport report;
+    input.CheckFrequencyRange(first, last, boxes, report);
+    ShowUserReport(report);
+}
+void RestrictShowing(CClsInput& input, const std::vector<int>& regions, const std::vector<int>& chemicals)
+{
+    CUserReport report;
+    input.RestrictToFrequencyRange(regions, chemicals, report);
+    ShowUserReport(report);
+}
+bool LoadShowing(CClsInput& input, bool ask)
+{
+    CUserReport report;
+    const bool loaded = input.LoadReferenceFiles(ask, report);
+    ShowUserReport(report);
+    return loaded;
+}
 // Region 0 650-700 lies partly below a source starting at 700; region 2 900-1000 inside.
 CClsInput SourceRangeSetup()
 {
@@ -50,7 +72,7 @@ TEST(ClsInputRestriction, OutOfRangeRegionsAndTheirAnalytesGoInReverseOrder)
 {
     CClsSetupSandbox box;
     CClsInput input = SourceRangeSetup();
-    input.CheckFrequencyRange(700.0, 3000.0, true);
+    CheckRangeShowing(input, 700.0, 3000.0, true);
 
     // 650-700 starts below 700 and 2990-3010 ends above 3000; 700-1000 touches 700 and stays.
     ASSERT_EQ(input.GetRegionCount(), 2);
@@ -84,7 +106,7 @@ TEST(ClsInputRestriction, BoundsAreInclusive)
     CClsSetupSandbox box;
     CClsInput input;
     ASSERT_TRUE(BuildSetup(input, {MakeChemical("A")}, {{700.0f, 1000.0f}}, {"C"}));
-    input.CheckFrequencyRange(700.0, 1000.0, true);
+    CheckRangeShowing(input, 700.0, 1000.0, true);
     EXPECT_EQ(input.GetRegionCount(), 1);
     EXPECT_EQ(input.GetChemicalCount(), 1);
     EXPECT_TRUE(box.recorder.events.empty());
@@ -111,7 +133,7 @@ TEST(ClsInputRestriction, MessagesWhenNothingOrNothingQuantifiedIsLeft)
         std::vector<CSpectralRegion> regions = {{600.0f, 650.0f}};
         if (c.roles[0].size() == 2) regions.push_back({720.0f, 780.0f});
         ASSERT_TRUE(BuildSetup(input, {MakeChemical("A"), MakeChemical("B")}, regions, c.roles));
-        input.CheckFrequencyRange(700.0, 800.0, c.report);
+        CheckRangeShowing(input, 700.0, 800.0, c.report);
         EXPECT_EQ(box.recorder.BoxTexts(), c.boxes);
         ExpectConsistent(input);
     }
@@ -125,7 +147,7 @@ TEST(ClsInputRestriction, RegionIndicesFollowTheRemainingColumns)
     ASSERT_TRUE(BuildSetup(input, {MakeChemical("A"), MakeChemical("B"), MakeChemical("C")},
                            {{100.0f, 200.0f}, {300.0f, 400.0f}, {100.0f, 200.0f}, {500.0f, 600.0f}},
                            {"C-IC", "-CC-", "I--C"}));
-    input.RestrictToFrequencyRange({0}, {1});
+    RestrictShowing(input, {0}, {1});
     ASSERT_EQ(input.GetRegionCount(), 3);
     EXPECT_EQ(Names(input), (std::vector<std::string>{"A", "C"}));
     EXPECT_EQ(input.GetAnalyteRow(0), "001");
@@ -140,8 +162,8 @@ TEST(ClsInputRestriction, RegionIndicesFollowTheRemainingColumns)
     EXPECT_TRUE(box.recorder.BoxTexts().empty());
 
     // Nothing listed: nothing changes; indices out of range are ignored.
-    input.RestrictToFrequencyRange({}, {});
-    input.RestrictToFrequencyRange({7}, {-1});
+    RestrictShowing(input, {}, {});
+    RestrictShowing(input, {7}, {-1});
     EXPECT_EQ(input.GetRegionCount(), 3);
     EXPECT_EQ(input.GetChemicalCount(), 2);
 }
@@ -162,7 +184,7 @@ TEST(ClsInputRestriction, ReferenceFilesThatCannotBeOpened)
 
     CClsInput cancelled = make();
     box.recorder.QueueAnswer(MessageAnswer::Cancel);
-    EXPECT_FALSE(cancelled.LoadReferenceFiles(true));
+    EXPECT_FALSE(LoadShowing(cancelled, true));
     EXPECT_EQ(cancelled.GetChemicalCount(), 3);
     ASSERT_EQ(box.recorder.events.size(), 1u);
     EXPECT_EQ(box.recorder.events[0].buttons, MessageButtons::OkCancel);
@@ -173,14 +195,14 @@ TEST(ClsInputRestriction, ReferenceFilesThatCannotBeOpened)
 
     CClsInput accepted = make();
     box.recorder.QueueAnswer(MessageAnswer::Ok);
-    EXPECT_TRUE(accepted.LoadReferenceFiles(true));
+    EXPECT_TRUE(LoadShowing(accepted, true));
     EXPECT_EQ(Names(accepted), (std::vector<std::string>{"Present", "Other"}));
     EXPECT_EQ(accepted.GetAnalyteRow(1), "01");
     EXPECT_EQ(accepted.GetRegionCount(), 2);
 
     box.recorder.Clear();
     CClsInput silent = make();
-    EXPECT_TRUE(silent.LoadReferenceFiles(false));
+    EXPECT_TRUE(LoadShowing(silent, false));
     EXPECT_EQ(silent.GetChemicalCount(), 2);
     EXPECT_TRUE(box.recorder.BoxTexts().empty());
 }

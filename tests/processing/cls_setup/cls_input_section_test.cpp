@@ -2,6 +2,7 @@
 // damaged bodies.
 
 #include "processing/framework/spi_data_source_description.h"
+#include "platform/user_report.h"
 #include "tests/processing/cls_setup/cls_setup_fixture.h"
 
 #include <gtest/gtest.h>
@@ -9,13 +10,21 @@
 #include <sstream>
 
 namespace {
+
+// The range check, showing what it reports as the caller that faces the user does.
+void RangeCheckShowing(CClsInput& input, double first, double last, bool boxes)
+{
+    CUserReport report;
+    input.CheckFrequencyRange(first, last, boxes, report);
+    ShowUserReport(report);
+}
 const CSpiDataSourceDescription kVersion21(2, 1);
 const CSpiDataSourceDescription kVersion20(2, 0);
 
 std::string Written(const CClsInput& input)
 {
     std::ostringstream out;
-    EXPECT_TRUE(input.Write(out));
+    EXPECT_TRUE(WriteShowing(input, out));
     return out.str();
 }
 
@@ -49,7 +58,7 @@ TEST(ClsInputSection, ReadsBackTheSameSetup)
     const CClsInput original = TwoChemicalsThreeRegions(box.root);
     std::istringstream in(Written(original));
     CClsInput read;
-    ASSERT_TRUE(read.Read(in, kVersion21));
+    ASSERT_TRUE(ReadShowing(read, in, kVersion21));
 
     ASSERT_EQ(read.GetChemicalCount(), 2);
     ASSERT_EQ(read.GetRegionCount(), 3);
@@ -93,7 +102,7 @@ TEST(ClsInputSection, Version20HasNoTo16ValuesAndIsWrittenAs21)
                              "1\n\n1250.00 1350.00\n\n1\n\n0\n\n-1\n-1\n";
     std::istringstream in(body);
     CClsInput input;
-    ASSERT_TRUE(input.Read(in, kVersion20));
+    ASSERT_TRUE(ReadShowing(input, in, kVersion20));
     EXPECT_FALSE(input.GetTo16());
     EXPECT_EQ(input.GetChemical(0)->GetTo16DetectionLimit(), 0.0f);
     EXPECT_EQ(input.GetChemical(0)->GetName(), "Methane");
@@ -108,7 +117,7 @@ TEST(ClsInputSection, CarriageReturnLineEndsAndNoRegions)
     std::istringstream in("1\r\n0\r\n\r\nEthene\r\n74-85-1\r\n28.05 0.00\r\n/r/e.spc\r\n100.00 3.00\r\n"
                           "1.00 2.00 1 1\r\n\r\n0\r\n\r\n\r\n\r\n\r\n\r\n\r\n7\r\n8\r\n");
     CClsInput input;
-    ASSERT_TRUE(input.Read(in, kVersion21));
+    ASSERT_TRUE(ReadShowing(input, in, kVersion21));
     EXPECT_EQ(input.GetChemical(0)->GetName(), "Ethene");
     EXPECT_EQ(input.GetChemical(0)->GetReferenceFile(), "/r/e.spc");
     EXPECT_EQ(input.GetRegionCount(), 0);
@@ -155,7 +164,7 @@ TEST(ClsInputSection, DamagedBodiesAreRefusedAndLeaveTheSetup)
         CClsInput input;
         ASSERT_TRUE(BuildSetup(input, {MakeChemical("Kept")}, {{1000.0f, 1100.0f}}, {"C"}));
         std::istringstream in(c.body);
-        EXPECT_FALSE(input.Read(in, kVersion21)) << c.what;
+        EXPECT_FALSE(ReadShowing(input, in, kVersion21)) << c.what;
         ASSERT_EQ(input.GetChemicalCount(), 1) << c.what;
         EXPECT_EQ(input.GetChemical(0)->GetName(), "Kept") << c.what;
         EXPECT_EQ(input.GetAnalyteRow(0), "1") << c.what;
@@ -178,7 +187,7 @@ TEST(ClsInputSection, CopiesAreDeep)
     CClsInput original = TwoChemicalsThreeRegions(box.root);
     CClsInput copy(original);
     copy.GetChemical(0)->SetName("Changed");
-    copy.CheckFrequencyRange(0.0, 2800.0, false);
+    RangeCheckShowing(copy, 0.0, 2800.0, false);
     EXPECT_EQ(original.GetChemical(0)->GetName(), "Carbon Monoxide");
     EXPECT_EQ(original.GetRegionCount(), 3);
     EXPECT_EQ(copy.GetRegionCount(), 2);
@@ -195,7 +204,7 @@ TEST(ClsInputSection, FieldsTheReaderCouldNotTakeBackAreNotWritten)
         CClsInput input;
         ASSERT_TRUE(BuildSetup(input, {chemical}, {{1.0f, 2.0f}}, {"C"}));
         std::ostringstream out;
-        EXPECT_FALSE(input.Write(out));
+        EXPECT_FALSE(WriteShowing(input, out));
         EXPECT_EQ(out.str(), "1\n0\n\n");
     }
     EXPECT_EQ(box.recorder.BoxTexts().size(), 2u);
@@ -205,8 +214,8 @@ TEST(ClsInputSection, FieldsTheReaderCouldNotTakeBackAreNotWritten)
     CClsInput input;
     ASSERT_TRUE(BuildSetup(input, {longest}, {{1.0f, 2.0f}}, {"C"}));
     std::stringstream text;
-    ASSERT_TRUE(input.Write(text));
+    ASSERT_TRUE(WriteShowing(input, text));
     CClsInput read;
-    ASSERT_TRUE(read.Read(text, kVersion21));
+    ASSERT_TRUE(ReadShowing(read, text, kVersion21));
     EXPECT_EQ(read.GetChemical(0)->GetName(), std::string(31, 'n'));
 }

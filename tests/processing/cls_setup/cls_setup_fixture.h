@@ -1,8 +1,10 @@
 #pragma once
 // A small CLS setup for the tests: the reference library root pointed into the sandbox, and
-// chemicals, regions and role rows given as text.
+// chemicals, regions and role rows given as text, and the setup's operations showing what they
+// report.
 
 #include "platform/settings_store.h"
+#include "platform/user_report.h"
 #include "processing/cls_setup/cls_input.h"
 #include "tests/support/test_support.h"
 
@@ -53,4 +55,28 @@ inline bool BuildSetup(CClsInput& input, const std::vector<CMolSetup>& chemicals
         interferent.push_back(i);
     }
     return input.SetSetup(chemicals, regions, analyte, interferent, stored1, stored2);
+}
+
+// The setup's section reading and writing and the database comparison, showing what they report
+// as the callers that face the user do.
+inline bool ReadShowing(CClsInput& input, std::istream& in, const CSpiDataSourceDescription& description)
+{
+    CUserReport report;
+    const bool read = input.Read(in, description, report);
+    ShowUserReport(report);
+    return read;
+}
+inline bool WriteShowing(const CClsInput& input, std::ostream& out)
+{
+    CUserReport report;
+    const bool written = input.Write(out, report);
+    ShowUserReport(report);
+    return written;
+}
+inline bool CompareShowing(CMolSetup& chemical, IChemicalRecordSet& recordSet)
+{
+    CUserReport report;
+    const bool compared = chemical.CompareWithDatabase(recordSet, report);
+    ShowUserReport(report);
+    return compared;
 }

@@ -108,7 +108,7 @@ TEST(MolSetupDatabase, StatusFromTheRecord)
         c.change(chemical, record);
         CFakeRecordSet set;
         set.records[chemical.GetName()] = record;
-        EXPECT_TRUE(chemical.CompareWithDatabase(set)) << c.what;
+        EXPECT_TRUE(CompareShowing(chemical, set)) << c.what;
         EXPECT_EQ(chemical.GetDatabaseStatus(), c.status) << c.what;
     }
 }
@@ -121,7 +121,7 @@ TEST(MolSetupDatabase, AnInterferentIsNotComparedByRegion)
     CMolSetup& chemical = *input.GetChemical(0);
     CFakeRecordSet set;
     set.records["Water"] = RecordFor(chemical);
-    EXPECT_TRUE(chemical.CompareWithDatabase(set));
+    EXPECT_TRUE(CompareShowing(chemical, set));
     EXPECT_EQ(chemical.GetDatabaseStatus(), CMolSetup::kSameAsDatabase);
 }
 
@@ -131,13 +131,13 @@ TEST(MolSetupDatabase, ReadingASetupComparesUntilTheDatabaseFails)
     CClsInput source;
     ASSERT_TRUE(BuildSetup(source, {MakeChemical("A"), MakeChemical("B")}, {{1.0f, 2.0f}}, {"C", "C"}));
     std::stringstream text;
-    ASSERT_TRUE(source.Write(text));
+    ASSERT_TRUE(WriteShowing(source, text));
 
     CFakeRecordSet set;
     set.canOpen = false;
     ScopedRecordSet scoped(&set);
     CClsInput input;
-    ASSERT_TRUE(input.Read(text, CSpiDataSourceDescription(2, 1)));
+    ASSERT_TRUE(ReadShowing(input, text, CSpiDataSourceDescription(2, 1)));
     EXPECT_EQ(set.openCalls, 1);
     EXPECT_EQ(box.recorder.BoxTexts(),
               (std::vector<std::string>{"Unable to open the Molvex database file.\nMake sure no other application has "

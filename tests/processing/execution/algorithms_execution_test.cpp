@@ -205,6 +205,7 @@ TEST_F(AlgorithmsExecution, WithNothingToAnalyseTheChainRefusesAndTouchesNothing
     sandbox.recorder.Clear();
     CResults record(&header, 0, 0, 0);
     EXPECT_FALSE(execution.RunConcentrationDetermination(&frame, nullptr, &signal, nullptr, nullptr, &record, nullptr));
+    ShowUserReport(execution.GetReport());
     EXPECT_EQ(sandbox.recorder.BoxTexts(), std::vector<std::string>{"No algorithms have been selected for processing."});
     EXPECT_FALSE(signal.IsComputed());
     EXPECT_FALSE(record.IsBlockFlagged(EResultsRecordBlock::WaterLineAlignment));
@@ -222,6 +223,7 @@ TEST_F(AlgorithmsExecution, WithoutAnalysisAnInterferogramIsStillTransformedAndA
     CResults record(&header, 0, 0, 0);
     ASSERT_TRUE(execution.RunConcentrationDetermination(&frame, nullptr, signal.get(), nullptr, nullptr, &record,
                                                         nullptr));
+    ShowUserReport(execution.GetReport());
     EXPECT_TRUE(signal->IsComputed());
     EXPECT_TRUE(log.Has("No errors detected in concentration determination algorithms"));
     ASSERT_TRUE(record.IsBlockFlagged(EResultsRecordBlock::WaterLineAlignment));
@@ -246,6 +248,7 @@ TEST_F(AlgorithmsExecution, SingleBeamSourcesAreAlwaysAlignedAndRawScansNever)
     ShowUserReport(execution.GetReport());
     alignment = static_cast<CCountingAlignment*>(Set().GetAlgorithm(kWaterLineAlignmentIndex));
     execution.RunConcentrationDetermination(nullptr, nullptr, &beam, nullptr, nullptr, &record, nullptr);
+    ShowUserReport(execution.GetReport());
     EXPECT_EQ(alignment->calls, 1);
 
     // An interferogram in raw-scan (alignment) mode, alignment selected.
@@ -260,10 +263,12 @@ TEST_F(AlgorithmsExecution, SingleBeamSourcesAreAlwaysAlignedAndRawScansNever)
     alignment = static_cast<CCountingAlignment*>(Set().GetAlgorithm(kWaterLineAlignmentIndex));
     const int before = alignment->calls;
     execution.RunConcentrationDetermination(&frame, nullptr, &signal, nullptr, nullptr, &record, nullptr);
+    ShowUserReport(execution.GetReport());
     EXPECT_EQ(alignment->calls, before);
     frame.SetAlignmentMode(false);
     frame.GetSourceParameters().Axis().SetFrequencyAxis(kClassZeroResolution, 28671, 0.0, 1);
     execution.RunConcentrationDetermination(&frame, nullptr, &signal, nullptr, nullptr, &record, nullptr);
+    ShowUserReport(execution.GetReport());
     EXPECT_EQ(alignment->calls, before + 1);
 }
 
@@ -292,6 +297,7 @@ TEST_F(AlgorithmsExecution, ProgressIsSharedByTheWeightsOfTheSelectedAlgorithms)
     CProgressTrace progress;
     ASSERT_TRUE(execution.RunConcentrationDetermination(nullptr, &background, &beam, &absorbance, &transmittance,
                                                         &record, &progress));
+    ShowUserReport(execution.GetReport());
     const auto& t = progress.trace;
     ASSERT_GE(t.size(), 4u);
     EXPECT_EQ(t[0], "10/100");
@@ -324,12 +330,95 @@ TEST_F(AlgorithmsExecution, ResultsOfSuccessAndDataErrorsAreStoredAndErrorsNever
     CResults record(&header, 0, 0, 0);
     EXPECT_FALSE(execution.RunConcentrationDetermination(nullptr, &background, &beam, &absorbance, &transmittance,
                                                          &record, nullptr));
+    ShowUserReport(execution.GetReport());
     EXPECT_EQ(fakes.runs, (std::vector<std::string>{"Quantifier", "Network", "Search", "Noise"}));
     EXPECT_EQ(fakes.stored, (std::vector<std::string>{"Quantifier", "Noise"}));
     EXPECT_TRUE(log.Has("Quantifier data error detected."));
     EXPECT_TRUE(log.Has("Network fatal error detected."));
     EXPECT_FALSE(log.Has("No errors detected"));
     EXPECT_TRUE(Contains(sandbox.recorder.StatusTexts(), "Running Search"));
+}
+
+// A chain shows nothing itself: its progress lines, what the alignment and each algorithm
+// reported and its lines on their run codes go to GetReport() in the order they arose, each
+// once, for the caller to show after the chain.
+TEST_F(AlgorithmsExecution, EachChainReportsItsLinesInOrderAndShowsNothing)
+{
+    enum EChain { kConcentration, kModifying, kProcessing };
+    struct Case {
+        EChain chain;
+        int index;  // of the one algorithm beside the alignment
+        int code;
+        std::vector<std::string> texts;
+    };
+    const Case cases[] = {
+        {kConcentration, kNeuralNetworkIndex, kRunDataError,
+         {"Aligning signal single beam", "engine refused", "Running Algo", "Algo said", "Algo data error detected."}},
+        {kConcentration, kNeuralNetworkIndex, kRunSuccess,
+         {"Aligning signal single beam", "engine refused", "Running Algo", "Algo said",
+          "No errors detected in concentration determination algorithms"}},
+        {kModifying, kAdaptiveBackgroundFilteringIndex, kRunFatalError, {"Algo said", "Algo fatal error detected."}},
+        {kModifying, kAdaptiveBackgroundFilteringIndex, kRunSuccess,
+         {"Algo said", "No errors detected in results modifying algorithms"}},
+        {kProcessing, kEmissionRateIndex, kRunSuccess,
+         {"Algo said", "No errors detected in results processing algorithms"}},
+    };
+    for (const Case& c : cases) {
+        CSignalProcessingInformation set;
+        set.SetAlgorithm(kWaterLineAlignmentIndex, std::make_unique<CWaterLineAlignmentAlgorithm>(
+                                                        std::make_shared<CRefusingAlignmentEngine>()));
+        auto algorithm = std::make_unique<CFakeAlgorithm>("Algo", 1.0f, c.code, &fakes);
+        algorithm->said = "Algo said";
+        set.SetAlgorithm(c.index, std::move(algorithm));
+        CSingleBeam beam(32768, CSingleBeam());
+        beam.GetSourceParameters().Axis().SetFrequencyAxis(kClassZeroResolution, 32768, 0.0, 2);
+        beam.Fill(1.0);
+        CAlgorithmsExecution run;
+        run.SetupFromSpectrum(0, "", &beam, set);
+        sandbox.recorder.Clear();
+        CResults record(&header, 0, 0, 0);
+        if (c.chain == kConcentration)
+            run.RunConcentrationDetermination(nullptr, nullptr, &beam, nullptr, nullptr, &record, nullptr);
+        else if (c.chain == kModifying)
+            run.RunResultsModifying(nullptr, nullptr, &beam, nullptr, nullptr, &record, nullptr);
+        else
+            run.RunResultsProcessing(nullptr, nullptr, &beam, nullptr, nullptr, &record, nullptr);
+        EXPECT_TRUE(sandbox.recorder.StatusTexts().empty()) << c.texts.back();
+        std::vector<std::string> texts;
+        for (const CUserMessage& m : run.GetReport().Messages()) texts.push_back(m.text);
+        EXPECT_EQ(texts, c.texts);
+        for (int i = 0; i < run.GetSignalProcessingInformation().GetAlgorithmCount(); ++i)
+            if (const CAlgorithm* a = run.GetSignalProcessingInformation().GetAlgorithm(i))
+                EXPECT_TRUE(a->Report().IsEmpty()) << "passed on once: " << a->GetName();
+        ShowUserReport(run.GetReport());
+        EXPECT_EQ(sandbox.recorder.StatusTexts(), c.texts);
+    }
+}
+
+// With a step handler, what the chain has said reaches it before each algorithm runs and
+// before its results are stored, so that it is shown in order with what the algorithm still
+// shows itself.
+TEST_F(AlgorithmsExecution, AStepHandlerKeepsTheChainsLinesInOrderWithWhatAlgorithmsShow)
+{
+    CAlgorithmsExecution run([](const CUserReport& report) { ShowUserReport(report); });
+    CSignalProcessingInformation set;
+    set.SetAlgorithm(kWaterLineAlignmentIndex,
+                     std::make_unique<CWaterLineAlignmentAlgorithm>(std::make_shared<CRefusingAlignmentEngine>()));
+    auto algorithm = std::make_unique<CFakeAlgorithm>("Algo", 1.0f, kRunDataError, &fakes);
+    algorithm->said = "Algo said";
+    algorithm->shows = "Algo shows";
+    set.SetAlgorithm(kNeuralNetworkIndex, std::move(algorithm));
+    CSingleBeam beam(32768, CSingleBeam());
+    beam.GetSourceParameters().Axis().SetFrequencyAxis(kClassZeroResolution, 32768, 0.0, 2);
+    beam.Fill(1.0);
+    run.SetupFromSpectrum(0, "", &beam, set);
+    sandbox.recorder.Clear();
+    CResults record(&header, 0, 0, 0);
+    EXPECT_FALSE(run.RunConcentrationDetermination(nullptr, nullptr, &beam, nullptr, nullptr, &record, nullptr));
+    EXPECT_TRUE(run.GetReport().IsEmpty()) << "all of it was handed over";
+    EXPECT_EQ(sandbox.recorder.StatusTexts(),
+              (std::vector<std::string>{"Aligning signal single beam", "engine refused", "Running Algo", "Algo shows",
+                                        "Algo said", "Algo data error detected."}));
 }
 
 TEST_F(AlgorithmsExecution, TheLaterChainsRunOnlyWhenTheirGateAlgorithmIsSelected)
@@ -340,12 +429,15 @@ TEST_F(AlgorithmsExecution, TheLaterChainsRunOnlyWhenTheirGateAlgorithmIsSelecte
     CResults record(&header, 0, 0, 0);
     log.lines.clear();
     EXPECT_TRUE(execution.RunResultsModifying(nullptr, nullptr, &beam, nullptr, nullptr, &record, nullptr));
+    ShowUserReport(execution.GetReport());
     EXPECT_TRUE(log.lines.empty());
     EXPECT_TRUE(execution.RunResultsProcessing(nullptr, nullptr, &beam, nullptr, nullptr, &record, nullptr));
+    ShowUserReport(execution.GetReport());
     EXPECT_TRUE(log.lines.empty());
 
     Put(kAdaptiveBackgroundFilteringIndex, "Filter", 100.0f, kRunSuccess);
     EXPECT_TRUE(execution.RunResultsModifying(nullptr, nullptr, &beam, nullptr, nullptr, &record, nullptr));
+    ShowUserReport(execution.GetReport());
     EXPECT_TRUE(log.Has("No errors detected in results modifying algorithms"));
     EXPECT_EQ(fakes.runs, std::vector<std::string>{"Filter"});
 
@@ -354,11 +446,13 @@ TEST_F(AlgorithmsExecution, TheLaterChainsRunOnlyWhenTheirGateAlgorithmIsSelecte
     fakes.runs.clear();
     CProgressTrace progress;
     EXPECT_FALSE(execution.RunResultsModifying(nullptr, nullptr, &beam, nullptr, nullptr, &record, &progress));
+    ShowUserReport(execution.GetReport());
     EXPECT_EQ(fakes.runs, (std::vector<std::string>{"Emission", "Filter"}));
     EXPECT_EQ(progress.trace.front(), "(0.980392") << "1 of 102: the alignment weighs 1 too";
     EXPECT_TRUE(log.Has("Emission data error detected."));
     log.lines.clear();
     EXPECT_FALSE(execution.RunResultsProcessing(nullptr, nullptr, &beam, nullptr, nullptr, &record, nullptr));
+    ShowUserReport(execution.GetReport());
     EXPECT_TRUE(log.Has("Emission data error detected."));
     EXPECT_FALSE(log.Has("No errors detected in results processing algorithms"));
 }
@@ -377,10 +471,12 @@ TEST_F(AlgorithmsExecution, AFrameWhoseSingleBeamFailsIsNotAnalysed)
     FillInterferogram(backgroundFrame, WaterScene());
     ASSERT_TRUE(execution.PrepareBackground(&backgroundFrame, slots.signal, slots.background, slots.absorbance,
                                             slots.transmittance));
+    ShowUserReport(execution.GetReport());
     CResults record(&header, 0, 0, 0);
     ASSERT_TRUE(execution.RunConcentrationDetermination(&frame, slots.background.get(), slots.signal.get(),
                                                         slots.absorbance.get(), slots.transmittance.get(), &record,
                                                         nullptr));
+    ShowUserReport(execution.GetReport());
     EXPECT_EQ(fakes.runs.size(), 1u);
 
     CInterferogram flat;
@@ -390,6 +486,7 @@ TEST_F(AlgorithmsExecution, AFrameWhoseSingleBeamFailsIsNotAnalysed)
     EXPECT_FALSE(execution.RunConcentrationDetermination(&flat, slots.background.get(), slots.signal.get(),
                                                          slots.absorbance.get(), slots.transmittance.get(), &next,
                                                          nullptr));
+    ShowUserReport(execution.GetReport());
     EXPECT_EQ(fakes.runs.size(), 1u) << "nothing quantified";
     EXPECT_FALSE(slots.signal->IsComputed());
     EXPECT_FALSE(slots.absorbance->IsComputed());
@@ -409,9 +506,11 @@ TEST_F(AlgorithmsExecution, TheWorkArrayFollowsTheFramesPointCount)
     CSingleBeam signal;
     CResults record(&header, 0, 0, 0);
     ASSERT_TRUE(execution.RunConcentrationDetermination(&frame, nullptr, &signal, nullptr, nullptr, &record, nullptr));
+    ShowUserReport(execution.GetReport());
     EXPECT_EQ(network->lastWorkCount, 4096u);
     const CFloatArray* first = network->lastWork;
     ASSERT_TRUE(execution.RunConcentrationDetermination(&frame, nullptr, &signal, nullptr, nullptr, &record, nullptr));
+    ShowUserReport(execution.GetReport());
     EXPECT_EQ(network->lastWork, first) << "kept while the size stays";
     // The Forman work holds the phase-corrected frame.
     EXPECT_EQ((*first)[100], CSingleBeam::GetSharedForman()->GetCorrectedInterferogram()[100]);
@@ -419,6 +518,7 @@ TEST_F(AlgorithmsExecution, TheWorkArrayFollowsTheFramesPointCount)
     FillInterferogram(frame, WaterScene(), 2048);
     frame.GetSourceParameters().Axis().SetFrequencyAxis(8.0 * kClassZeroResolution, 2048, 0.0, 1);
     ASSERT_TRUE(execution.RunConcentrationDetermination(&frame, nullptr, &signal, nullptr, nullptr, &record, nullptr));
+    ShowUserReport(execution.GetReport());
     EXPECT_EQ(network->lastWorkCount, 2048u);
 }
 
@@ -437,6 +537,7 @@ TEST_F(AlgorithmsExecution, PrepareBackgroundSizesTheSlotsAlignsTheBackgroundAnd
     Slots slots;
     ASSERT_TRUE(execution.PrepareBackground(&backgroundFrame, slots.signal, slots.background, slots.absorbance,
                                             slots.transmittance));
+    ShowUserReport(execution.GetReport());
     ASSERT_TRUE(slots.signal && slots.background && slots.absorbance && slots.transmittance);
     EXPECT_EQ(slots.signal->GetPointCount(), 32768);
     EXPECT_EQ(slots.background->GetPointCount(), 32768);
@@ -449,6 +550,33 @@ TEST_F(AlgorithmsExecution, PrepareBackgroundSizesTheSlotsAlignsTheBackgroundAnd
     EXPECT_TRUE(execution.IsNeaNoiseSelected());
     EXPECT_TRUE(Set().GetAlgorithm(kResultsStatisticsIndex)->IsSelected());
     EXPECT_EQ(execution.GetProgressCallback().GetController(), nullptr) << "the display ended";
+}
+
+// The background is aligned with the engine of the set's water-line alignment, and what the
+// preparation and that engine say reaches the step handler in the order it arose.
+TEST_F(AlgorithmsExecution, ThePreparationAlignsTheBackgroundWithTheSetsEngineAndReportsInOrder)
+{
+    std::vector<std::string> handed;
+    CAlgorithmsExecution run([&handed](const CUserReport& report) {
+        for (const CUserMessage& m : report.Messages()) handed.push_back(m.text);
+    });
+    CSignalProcessingInformation set;
+    set.SetAlgorithm(kWaterLineAlignmentIndex,
+                     std::make_unique<CWaterLineAlignmentAlgorithm>(std::make_shared<CRefusingAlignmentEngine>()));
+    set.GetAlgorithm(kWaterLineAlignmentIndex)->SetSelected(true);
+    set.SetAlgorithm(kClsIndex, std::make_unique<CFakeAlgorithm>("CLS", 8.0f, kRunSuccess, &fakes));
+    CInterferogram frame, backgroundFrame;
+    FillInterferogram(frame, WaterScene());
+    FillInterferogram(backgroundFrame, WaterScene(2e-5));
+    run.SetupFromSpectrum(0, "", &frame, set);
+    sandbox.recorder.Clear();
+    Slots slots;
+    ASSERT_TRUE(run.PrepareBackground(&backgroundFrame, slots.signal, slots.background, slots.absorbance,
+                                      slots.transmittance));
+    EXPECT_TRUE(run.GetReport().IsEmpty()) << "all of it was handed over";
+    EXPECT_EQ(handed, (std::vector<std::string>{"Calculating background single beam", "Aligning background single beam",
+                                                "engine refused", "Background single beam not aligned to water lines"}));
+    EXPECT_TRUE(sandbox.recorder.StatusTexts().empty()) << "the preparation shows nothing itself";
 }
 
 // A preparation that fails leaves the document's slots as they were, never empty.
@@ -470,6 +598,7 @@ TEST_F(AlgorithmsExecution, AFailedPreparationLeavesEverySlotAsItWas)
                             slots.transmittance.get()};
     EXPECT_FALSE(execution.PrepareBackground(&flat, slots.signal, slots.background, slots.absorbance,
                                              slots.transmittance));
+    ShowUserReport(execution.GetReport());
     const void* after[] = {slots.signal.get(), slots.background.get(), slots.absorbance.get(),
                            slots.transmittance.get()};
     EXPECT_TRUE(std::equal(std::begin(before), std::end(before), std::begin(after)));
@@ -481,6 +610,7 @@ TEST_F(AlgorithmsExecution, AFailedPreparationLeavesEverySlotAsItWas)
     sandbox.recorder.Clear();
     EXPECT_FALSE(nothing.PrepareBackground(&flat, slots.signal, slots.background, slots.absorbance,
                                            slots.transmittance));
+    ShowUserReport(nothing.GetReport());
     EXPECT_EQ(sandbox.recorder.BoxTexts(), std::vector<std::string>{"No algorithms have been selected for processing."});
 }
 

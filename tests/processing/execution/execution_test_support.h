@@ -1,11 +1,13 @@
 #pragma once
 // Stand-ins the chain tests put into a set: an algorithm with a chosen name, weight and run
-// code that records its calls, a water-line alignment that records whether it was asked, and
-// an automatic-run algorithm; a class-0 interferogram of a synthesised scene.
+// code that records its calls, a water-line alignment that records whether it was asked, an
+// alignment engine that refuses, and an automatic-run algorithm; a class-0 interferogram of a
+// synthesised scene.
 
 #include "core/interferogram/interferogram.h"
 #include "core/util/callback.h"
 #include "core/util/float_array.h"
+#include "platform/status_reporting.h"
 #include "processing/alignment/water_line_alignment_algorithm.h"
 #include "processing/framework/algorithm.h"
 #include "processing/framework/automatic_run_algorithm.h"
@@ -70,11 +72,15 @@ public:
     bool automaticRun = false;
     CFloatArray* lastWork = nullptr;
     uint32_t lastWorkCount = 0;
+    std::string said;   // a status line each run adds to the report, none when empty
+    std::string shows;  // a status line each run shows itself, as older code still does
 
 private:
     int Run()
     {
         m_log->runs.push_back(m_name);
+        if (!shows.empty()) ShowStatusMessage(shows);
+        if (!said.empty()) Report().StatusLine(said, true);
         return m_code;
     }
     std::string m_name;
@@ -93,6 +99,16 @@ public:
         return CWaterLineAlignmentAlgorithm::AlignWaterLines(source, beam, background, callback);
     }
     int calls = 0;
+};
+
+// An alignment engine that leaves the single beam as it is and says so.
+class CRefusingAlignmentEngine : public IWaterLineAlignment {
+public:
+    int Align(const std::vector<double>&, CSingleBeam&, CDoubleVector&, CCallback*, CUserReport& report) override
+    {
+        report.StatusLine("engine refused", true);
+        return 0;
+    }
 };
 
 // Records the progress calls: phases as "(p", ends as ")", progress as "d/t".

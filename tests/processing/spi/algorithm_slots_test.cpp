@@ -41,10 +41,12 @@ struct ScopedEditor {
 class CFakeAlignment : public IWaterLineAlignment {
 public:
     explicit CFakeAlignment(int answer) : m_answer(answer) {}
-    int Align(const std::vector<double>& positions, CSingleBeam&, CDoubleVector& out, CCallback*) override
+    int Align(const std::vector<double>& positions, CSingleBeam&, CDoubleVector& out, CCallback*,
+              CUserReport& report) override
     {
         seenPositions = positions.size();
         for (uint32_t i = 0; i < out.GetCount(); ++i) out[i] = 7.0;
+        if (!m_answer) report.StatusLine("not aligned", true);
         return m_answer;
     }
     static inline std::size_t seenPositions = 0;
@@ -149,17 +151,19 @@ TEST(WaterLineAlignmentSlots, AlignsOnItsOwnPositions)
     EXPECT_FALSE(alignment.GetOutput().aligned);
 
     for (int answer : {1, 0}) {
-        InstallWaterLineAlignmentFactory([answer] { return std::make_unique<CFakeAlignment>(answer); });
+        CWaterLineAlignmentAlgorithm faked(std::make_shared<CFakeAlignment>(answer));
+        faked.GetParameters() = alignment.GetParameters();
         CSingleBeam beam;
         ASSERT_TRUE(beam.AllocateData(4));
         for (uint32_t i = 0; i < 4; ++i) (*beam.GetData())[i] = 1.0;
-        const int code = alignment.AlignWaterLines(nullptr, &beam, nullptr, nullptr);
+        const int code = faked.AlignWaterLines(nullptr, &beam, nullptr, nullptr);
         EXPECT_EQ(code, answer ? kRunSuccess : kRunDataError);
-        EXPECT_EQ(alignment.GetOutput().aligned, answer != 0);
+        EXPECT_EQ(faked.GetOutput().aligned, answer != 0);
         EXPECT_EQ(CFakeAlignment::seenPositions, 6u);
         EXPECT_EQ((*beam.GetData())[0], answer ? 7.0 : 1.0);
+        // The engine's why goes to the algorithm's report, for its caller to show.
+        EXPECT_EQ(faked.Report().Messages().size(), answer ? 0u : 1u);
     }
-    InstallWaterLineAlignmentFactory(nullptr);
 
     auto clone = alignment.Clone();
     auto* copy = dynamic_cast<CWaterLineAlignmentAlgorithm*>(clone.get());

@@ -4,6 +4,7 @@
 #include "setup/chemical-database/chemical_database.h"
 
 #include "core/util/file_locations.h"
+#include "platform/user_report.h"
 #include "processing/cls_setup/mol_setup.h"
 #include "processing/cls_setup/reference_library_path.h"
 #include "tests/setup/chemical-database/test_chemical_database.h"
@@ -14,6 +15,15 @@
 #include <filesystem>
 
 namespace {
+
+// Compares and shows what the comparison reports, as the dialogs do.
+bool CompareShowing(CMolSetup& chemical, IChemicalRecordSet& recordSet)
+{
+    CUserReport report;
+    const bool compared = chemical.CompareWithDatabase(recordSet, report);
+    ShowUserReport(report);
+    return compared;
+}
 
 struct DatabaseFixture {
     CTestSandbox box;
@@ -147,10 +157,10 @@ TEST(ChemicalDatabase, ComparesASetupChemicalWithItsRow)
     xylene.SetReferenceCpl(250.0f);
     xylene.SetDatabaseStatus(CMolSetup::kChangedFromDatabase);
     // Closed until now: the comparison opens it.
-    ASSERT_TRUE(xylene.CompareWithDatabase(database));
+    ASSERT_TRUE(CompareShowing(xylene, database));
     EXPECT_EQ(xylene.GetDatabaseStatus(), CMolSetup::kSameAsDatabase);
     xylene.SetName("Xylol");
-    ASSERT_TRUE(xylene.CompareWithDatabase(database));
+    ASSERT_TRUE(CompareShowing(xylene, database));
     EXPECT_EQ(xylene.GetDatabaseStatus(), CMolSetup::kNotInDatabase);
 }
 

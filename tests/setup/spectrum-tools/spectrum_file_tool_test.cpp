@@ -11,7 +11,6 @@
 #include "core/util/float_array.h"
 #include "core/util/kav_file.h"
 #include "platform/status_reporting.h"
-#include "processing/alignment/water_line_alignment.h"
 #include "simulators/scene/scene_synthesiser.h"
 #include "tests/support/test_support.h"
 #include "tests/support/shown_report.h"
@@ -395,7 +394,6 @@ struct SObservedRun {
 // files see: each case is run frame by frame on the calling thread and with three workers.
 TEST_F(SpectrumFileTool, LookAheadRunsShowAndWriteWhatAFrameByFrameRunDoes)
 {
-    InstallWaterLineAlignmentEngine();
     // Water lines are aligned from the 0.5 cm-1 class on.
     constexpr int kFinePoints = 28671;
     constexpr double kFine = kLaser / 32768.0;

@@ -24,6 +24,7 @@
 #include "processing/execution/algorithms_execution.h"
 #include "simulators/scene/demo_gases.h"
 #include "simulators/scene/scene_synthesiser.h"
+#include "tests/support/algorithm_validation_showing.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -70,14 +71,15 @@ int Write(const std::string& folder, const std::string& path)
     CAlgorithmsExecution execution;
     execution.Setup(0, "", folder + "/demo.spi", &source);
     CSignalProcessingInformation& set = execution.GetSignalProcessingInformation();
-    if (!set.ValidateAlgorithms(&source, nullptr, false)) return Fail("the demo setup does not validate");
+    if (!ValidateAlgorithmsShowing(set, &source, nullptr, false)) return Fail("the demo setup does not validate");
     CInterferogram backgroundFrame;
     MakeFrame(backgroundFrame, 0.0, 0.0);
     std::unique_ptr<CSingleBeam> signal, background;
     std::unique_ptr<CAbsorbance> absorbance;
     std::unique_ptr<CTransmittance> transmittance;
-    if (!execution.PrepareBackground(&backgroundFrame, signal, background, absorbance, transmittance))
-        return Fail("no background");
+    const bool prepared = execution.PrepareBackground(&backgroundFrame, signal, background, absorbance, transmittance);
+    ShowUserReport(execution.GetReport());
+    if (!prepared) return Fail("no background");
 
     const CClsInput* setup = set.GetClsAlgorithm()->GetSetup();
     const auto* nea = dynamic_cast<const CNeaNoiseAlgorithm*>(set.GetAlgorithm(kNeaNoiseIndex));
@@ -103,11 +105,14 @@ int Write(const std::string& folder, const std::string& path)
                             60u * static_cast<uint32_t>(k));
         bool ok = execution.RunConcentrationDetermination(&frame, background.get(), signal.get(), absorbance.get(),
                                                           transmittance.get(), &record, nullptr);
+        ShowUserReport(execution.GetReport());
         record.InitializeArbitratedResults();
         ok = execution.RunResultsModifying(&frame, background.get(), signal.get(), absorbance.get(),
                                            transmittance.get(), &record, nullptr) && ok;
+        ShowUserReport(execution.GetReport());
         ok = execution.RunResultsProcessing(&frame, background.get(), signal.get(), absorbance.get(),
                                             transmittance.get(), &record, nullptr) && ok;
+        ShowUserReport(execution.GetReport());
         if (!ok) return Fail("a frame was not processed");
         if (!AppendResultsRecord(file, header, record, &frame.GetSourceParameters()))
             return Fail("a record was not appended");
