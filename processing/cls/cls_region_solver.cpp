@@ -108,9 +108,18 @@ CClsRegionSolver::~CClsRegionSolver() = default;
 
 void CClsRegionSolver::ReportAt(CClsSolverReport::EKind kind, std::string text, const char* sourceFile, int line)
 {
-    m_report = {kind, std::move(text)};
-    m_report.sourceFile = sourceFile;
-    m_report.line = line;
+    CClsSolverReport problem;
+    problem.kind = kind;
+    problem.text = std::move(text);
+    problem.sourceFile = sourceFile;
+    problem.line = line;
+    SetProblem(std::move(problem));
+}
+
+void CClsRegionSolver::SetProblem(CClsSolverReport problem)
+{
+    problem.reading = std::move(m_report.reading);
+    m_report = std::move(problem);
 }
 
 void CClsRegionSolver::FillBaselineColumns()
@@ -152,15 +161,17 @@ int CClsRegionSolver::ReadReferenceColumn(const CClsSetupTerms& setup, int j, in
     CFile file;
     CFileException error;
     if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary, &error)) {
-        m_report = {CClsSolverReport::kFileError, "Error occurred opening file ", path, error.m_cause};
+        CClsSolverReport problem;
+        problem.kind = CClsSolverReport::kFileError;
+        problem.text = "Error occurred opening file ";
+        problem.path = path;
+        problem.cause = error.m_cause;
+        SetProblem(std::move(problem));
         return kFatal;
     }
     CSpectrum reference;
     try {
-        CUserReport readReport;
-        const bool headerRead = reference.GetSourceParameters().ReadFromFile(file, path, readReport);
-        ShowUserReport(readReport);
-        if (!headerRead) {
+        if (!reference.GetSourceParameters().ReadFromFile(file, path, m_report.reading)) {
             Report(CClsSolverReport::kStatusLine, "Error occurred in reading reference absorbance.");
             return kNotSolvable;
         }
@@ -176,7 +187,7 @@ int CClsRegionSolver::ReadReferenceColumn(const CClsSetupTerms& setup, int j, in
             return kNotSolvable;
         }
         if (!reference.ReadFrame(file, path, 1)) {
-            ShowUserReport(reference.GetReport());
+            m_report.reading.Append(reference.GetReport());
             return kNotSolvable;
         }
     } catch (const CFileException&) {

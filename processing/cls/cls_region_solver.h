@@ -10,6 +10,7 @@
 // in GetReport(), which its caller reports (cls_solver_report.h).
 
 #include "core/util/symmetric_factorisation.h"
+#include "platform/user_report.h"
 
 #include <memory>
 #include <string>
@@ -27,6 +28,8 @@ struct CClsSolverReport {
     unsigned cause = 0;         // and its cause
     const char* sourceFile = ""; // where an internal error or a lack of memory was found
     int line = 0;
+    // What reading the reference files had to say before it, in order.
+    CUserReport reading;
 };
 
 struct CClsReferenceEntry {
@@ -97,7 +100,9 @@ public:
 private:
     int Fail(int status) { m_status = status; return status; }
     int FailFit(EFitProblem problem) { m_fitProblem = problem; return Fail(kNotSolvable); }
-    void Report(CClsSolverReport::EKind kind, std::string text) { m_report = {kind, std::move(text)}; }
+    void Report(CClsSolverReport::EKind kind, std::string text) { ReportAt(kind, std::move(text), "", 0); }
+    // Sets the message and keeps what reading had to say before it.
+    void SetProblem(CClsSolverReport problem);
     void ReportAt(CClsSolverReport::EKind kind, std::string text, const char* sourceFile, int line);
     int LoadAbsorbance(const double* data, size_t count);
     void ComputeWeights();

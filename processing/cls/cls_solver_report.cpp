@@ -9,6 +9,7 @@ const CStringTableRegistration kSolverReportTexts{{kTextInsufficientMemory, "Ins
 
 void AppendClsSolverProblem(const CClsSolverReport& problem, CUserReport& report)
 {
+    report.Append(problem.reading);
     switch (problem.kind) {
     case CClsSolverReport::kNothing:
         break;

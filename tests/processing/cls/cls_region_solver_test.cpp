@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
 namespace {
 
@@ -359,3 +360,36 @@ TEST(ClsRegionCollection, KeepsSolversByRegionIndex)
 }
 
 } // namespace
+
+TEST_F(ClsReferenceFiles, WhatReadingADamagedReferenceSaidIsToldBeforeTheSolversOwnLine)
+{
+    struct Case {
+        const char* what;
+        std::uintmax_t keep; // bytes of the reference left
+        const char* solverLine; // the solver's own line after the reader's, if any
+    } cases[] = {
+        {"header cut short", 100, "Error occurred in reading reference absorbance."},
+        {"frame cut off", 1024, "Error occurred in reading reference absorbance."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string cut = Reference("cut.dat");
+        std::filesystem::resize_file(cut, c.keep);
+        const CClsSetupTerms setup = TwoChemicals(1010.0f, 1030.0f, cut, Reference("w.dat"));
+        sandbox.recorder.Clear();
+        log.lines.clear();
+        CClsRegionSolver solver(source, setup, 0, 1);
+        EXPECT_EQ(solver.BuildDesignMatrix(setup, 0, 1.0), 1);
+        EXPECT_TRUE(sandbox.recorder.BoxTexts().empty()) << "the solver shows nothing itself";
+        EXPECT_TRUE(sandbox.recorder.StatusTexts().empty()) << "the solver shows nothing itself";
+        EXPECT_TRUE(log.lines.empty()) << "the solver logs nothing itself";
+
+        const CUserReport& reading = solver.GetReport().reading;
+        ASSERT_FALSE(reading.IsEmpty()) << "the reader's reason is kept";
+        CUserReport told;
+        AppendClsSolverProblem(solver.GetReport(), told);
+        ASSERT_EQ(told.Messages().size(), reading.Messages().size() + (c.solverLine ? 1u : 0u));
+        EXPECT_EQ(told.Messages().front().text, reading.Messages().front().text);
+        if (c.solverLine) EXPECT_EQ(told.Messages().back().text, c.solverLine);
+    }
+}
