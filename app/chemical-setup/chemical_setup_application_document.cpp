@@ -106,7 +106,10 @@ bool CChemicalSetupApplicationDocument::OnOpenDocument(const std::string& path)
 
 bool CChemicalSetupApplicationDocument::OnSaveDocument(const std::string& path)
 {
-    if (!m_setup.OnSaveDocument(path)) return false;
+    CUserReport report;
+    const bool saved = m_setup.OnSaveDocument(path, report);
+    ShowUserReport(report);
+    if (!saved) return false;
     RetitleFrames();
     return true;
 }

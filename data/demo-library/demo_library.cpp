@@ -6,6 +6,7 @@
 #include "processing/cls/cls_algorithm.h"
 #include "processing/cls_setup/cls_input.h"
 #include "processing/cls_setup/reference_library_path.h"
+#include "platform/user_report.h"
 #include "processing/spi/signal_processing_information.h"
 
 #include <algorithm>
@@ -146,7 +147,10 @@ bool WriteDemoLibrary(const std::string& folder, std::string& error)
     CCLSAlgorithm* cls = spi.GetClsAlgorithm();
     cls->SetSetup(std::move(input));
     cls->SetSelected(true);
-    if (!spi.WriteToFile(root + "demo.spi")) {
+    CUserReport report;
+    const bool written = spi.WriteToFile(root + "demo.spi", report);
+    ShowUserReport(report);
+    if (!written) {
         error = "Cannot write " + root + "demo.spi";
         return false;
     }

@@ -4,6 +4,7 @@
 
 #include "analysis/library-search/spectral_library_search_algorithm.h"
 #include "analysis/pnn/neural_network_algorithm.h"
+#include "platform/user_report.h"
 #include "processing/spi/signal_processing_information.h"
 
 bool WriteIdentificationSetup(const std::string& root, std::string& error)
@@ -29,7 +30,10 @@ bool WriteIdentificationSetup(const std::string& root, std::string& error)
     nn->SetSelected(true);
     sls->SetSelected(true);
     const std::string path = root + "demo_identification.spi";
-    if (!spi.WriteToFile(path)) {
+    CUserReport report;
+    const bool written = spi.WriteToFile(path, report);
+    ShowUserReport(report);
+    if (!written) {
         error = "Cannot write " + path;
         return false;
     }

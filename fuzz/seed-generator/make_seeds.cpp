@@ -326,14 +326,14 @@ void WriteAnalysisResultsFile()
 void WriteSetupFiles()
 {
     CSignalProcessingInformation fresh;
-    if (!fresh.WriteToFile(SeedPath("spi", "new-set.spi"))) Fail("new-set.spi");
+    if (!fresh.WriteToFile(SeedPath("spi", "new-set.spi"), CShownReport())) Fail("new-set.spi");
     ++g_written;
     CSignalProcessingInformation set;
     CUserReport version20;
     const bool read20 = set.ReadFromFile(g_root + "/tests/data/processing/version20.spi", version20);
     ShowUserReport(version20);
     if (!read20) Fail("version20.spi (reading)");
-    if (!set.WriteToFile(SeedPath("spi", "version20-rewritten.spi"))) Fail("version20-rewritten.spi");
+    if (!set.WriteToFile(SeedPath("spi", "version20-rewritten.spi"), CShownReport())) Fail("version20-rewritten.spi");
     ++g_written;
     // Every algorithm that can be written selected (one without a setup of its own cannot).
     const std::string path = SeedPath("spi", "all-selected.spi");
@@ -345,7 +345,7 @@ void WriteSetupFiles()
         CRecordingInteraction said;
         CScopedUserInteraction listen(said);
         CUserReport backReport;
-        const bool readBack = set.WriteToFile(path) && back.ReadFromFile(path, backReport);
+        const bool readBack = set.WriteToFile(path, CShownReport()) && back.ReadFromFile(path, backReport);
         ShowUserReport(backReport);
         if (!readBack) {
             std::vector<std::string> texts = said.BoxTexts();
@@ -355,7 +355,7 @@ void WriteSetupFiles()
             algorithm->SetSelected(false);
         }
     }
-    if (!set.WriteToFile(path)) Fail(path);
+    if (!set.WriteToFile(path, CShownReport())) Fail(path);
     ++g_written;
 }
 

@@ -9,6 +9,7 @@
 #include "fuzz/replay/fuzz_checks.h"
 #include "fuzz/replay/fuzz_input_file.h"
 #include "processing/spi/signal_processing_information.h"
+#include "tests/support/shown_report.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -53,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string firstPath = path + ".first.spi";
     const std::string secondPath = path + ".second.spi";
     recorder.Clear();
-    if (!read.WriteToFile(firstPath)) {
+    if (!read.WriteToFile(firstPath, CShownReport())) {
         if (whole) Fail("a setup read whole cannot be written", recorder);
         RequireMessage(recorder, "CSignalProcessingInformation::WriteToFile");
         return 0;
@@ -68,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::fprintf(stderr, "%s (%s)\n----\n", ReadWholeFile(firstPath).c_str(), firstPath.c_str());
         Fail("a setup read whole and written by this program (above) does not read back:", recorder);
     }
-    if (!again.WriteToFile(secondPath)) Fail("a setup read back cannot be written again", recorder);
+    if (!again.WriteToFile(secondPath, CShownReport())) Fail("a setup read back cannot be written again", recorder);
     const std::string first = ReadWholeFile(firstPath);
     const std::string second = ReadWholeFile(secondPath);
     if (first != second) {

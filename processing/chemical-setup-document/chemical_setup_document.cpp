@@ -81,9 +81,9 @@ bool CChemicalSetupDocument::OnOpenDocument(const std::string& path)
     return true;
 }
 
-bool CChemicalSetupDocument::OnSaveDocument(const std::string& path)
+bool CChemicalSetupDocument::OnSaveDocument(const std::string& path, CUserReport& report)
 {
-    if (!m_set->WriteToFile(path))
+    if (!m_set->WriteToFile(path, report))
         return false;
     m_path = path;
     m_modified = false;

@@ -42,8 +42,8 @@ public:
     // showed its own reason; the derivation's is in GetReport()).
     bool OnOpenDocument(const std::string& path);
     // Writes the set; only once the file is written does the document take the path (and its
-    // title follows). False, path unchanged, when the write fails.
-    bool OnSaveDocument(const std::string& path);
+    // title follows). False, path unchanged, when the write fails, with the reason in report.
+    bool OnSaveDocument(const std::string& path, CUserReport& report);
     // The processing source takes the exact resolution of the set's index; the derived setups
     // are made anew from the set. False with "Error loading chemical definitions." or "Error
     // loading CLS algorithm parameters." added to GetReport().

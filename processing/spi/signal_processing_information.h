@@ -67,8 +67,6 @@ public:
     // the report.
     bool WriteToFile(const std::string& path, CUserReport& report);
     bool ReadFromFile(const std::string& path, CUserReport& report);
-    // The same, showing the report at once, for the callers that have no report to pass on.
-    bool WriteToFile(const std::string& path);
 
     CAlgorithm* GetAlgorithm(int index);
     const CAlgorithm* GetAlgorithm(int index) const;

@@ -38,14 +38,6 @@ bool ReadIntegerLine(std::istream& in, int& value)
 }
 } // namespace
 
-bool CSignalProcessingInformation::WriteToFile(const std::string& path)
-{
-    CUserReport report;
-    const bool written = WriteToFile(path, report);
-    ShowUserReport(report);
-    return written;
-}
-
 bool CSignalProcessingInformation::WriteToFile(const std::string& path, CUserReport& report)
 {
     // The algorithms append their sections one by one; they write into a file beside the

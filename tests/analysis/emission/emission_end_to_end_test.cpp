@@ -21,6 +21,7 @@
 #include "tests/support/algorithm_validation_showing.h"
 #include "tests/processing/cls/cls_test_support.h"
 #include "tests/support/test_support.h"
+#include "tests/support/shown_report.h"
 
 #include <gtest/gtest.h>
 
@@ -187,7 +188,7 @@ TEST(AnalysisSlots, NeaNoiseAndEmissionRateRunInTheirSlotsAndKeepTheirSections)
     er->GetParameters().chemicals.SetChemicalName(0, "Methane");
     er->GetParameters().receptors.SetReceptor(0, {"Fence", 600.0f, 0, 200.0f});
     const std::string path = box.Path("setup.spi");
-    ASSERT_TRUE(set.WriteToFile(path));
+    ASSERT_TRUE(set.WriteToFile(path, CShownReport()));
     const std::string text = ReadTextFile(path);
     EXPECT_NE(text.find("\r\n[NEA_NOISE_PARAMETERS]\r\n"), std::string::npos);
     EXPECT_NE(text.find("\r\n[EMISSION_RATE_PARAMETERS]\r\nSulfur hexafluoride\r\n0.5\r\n0\r\n1\r\nMethane\r\n1\r\n"

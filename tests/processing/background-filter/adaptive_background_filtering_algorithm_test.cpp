@@ -5,6 +5,7 @@
 #include "processing/spi/signal_processing_information.h"
 #include "tests/support/spi_file_showing.h"
 #include "tests/processing/background-filter/abf_test_world.h"
+#include "tests/support/shown_report.h"
 
 #include <gtest/gtest.h>
 
@@ -226,7 +227,7 @@ TEST_F(AbfAlgorithm, TheSetHoldsItAndItsSectionTravelsThroughTheSetupFile)
     held->GetParameters().upwindDirectionUpperLimit = 60.0f;
     held->SetSelected(true);
     const std::string path = world.sandbox.Path("set.spi");
-    ASSERT_TRUE(set.WriteToFile(path));
+    ASSERT_TRUE(set.WriteToFile(path, CShownReport()));
     CSignalProcessingInformation again;
     ASSERT_TRUE(ReadSpiFileShowing(again, path));
     const auto* read =

@@ -15,6 +15,7 @@
 #include "tests/support/spi_file_showing.h"
 #include "tests/support/reference_library_root.h"
 #include "tests/support/test_support.h"
+#include "tests/support/shown_report.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,7 @@ protected:
         EXPECT_TRUE(ReadSpiFileShowing(set, demo));
         edit(set);
         const std::string path = sandbox.Path(name);
-        EXPECT_TRUE(set.WriteToFile(path));
+        EXPECT_TRUE(set.WriteToFile(path, CShownReport()));
         return path;
     }
 
@@ -176,12 +177,14 @@ TEST_F(ChemicalSetupDocument, SaveTakesThePathOnlyOnceTheFileIsWritten)
     document.SetModifiedFlag();
 
     // A folder that does not exist: the document keeps its path and stays modified.
-    EXPECT_FALSE(document.OnSaveDocument(sandbox.Path("no-such-folder/copy.spi")));
+    CUserReport refusal;
+    EXPECT_FALSE(document.OnSaveDocument(sandbox.Path("no-such-folder/copy.spi"), refusal));
+    EXPECT_FALSE(refusal.IsEmpty()) << "the reason goes to the caller";
     EXPECT_EQ(document.GetPathName(), demo);
     EXPECT_TRUE(document.IsModified());
 
     const std::string copy = sandbox.Path("copy.spi");
-    ASSERT_TRUE(document.OnSaveDocument(copy));
+    ASSERT_TRUE(document.OnSaveDocument(copy, CShownReport()));
     EXPECT_EQ(document.GetPathName(), copy);
     EXPECT_EQ(document.GetTitle(), "copy.spi");
     EXPECT_FALSE(document.IsModified());

@@ -16,6 +16,7 @@
 #include "tests/processing/cls/cls_test_support.h"
 #include "tests/processing/execution/execution_test_support.h"
 #include "tests/support/test_support.h"
+#include "tests/support/shown_report.h"
 
 #include <gtest/gtest.h>
 
@@ -113,7 +114,7 @@ TEST_F(AlgorithmsExecution, SetupReadsTheSetupFileAndSaysWhatIsWrongWithIt)
     CInterferogram frame;
     CSingleBeam beam;
     CSignalProcessingInformation nothing;
-    ASSERT_TRUE(nothing.WriteToFile(sandbox.Path("nothing.spi")));
+    ASSERT_TRUE(nothing.WriteToFile(sandbox.Path("nothing.spi"), CShownReport()));
     const std::string demo = sandbox.Path("demo.spi"), missing = sandbox.Path("missing.spi"),
                       selectsNothing = sandbox.Path("nothing.spi");
     struct Case {

@@ -11,6 +11,7 @@
 #include "processing/spi/signal_processing_information.h"
 #include "tests/support/spi_file_showing.h"
 #include "tests/support/test_support.h"
+#include "tests/support/shown_report.h"
 
 #include <gtest/gtest.h>
 
@@ -76,21 +77,21 @@ TEST(SpiFileEmptySections, SelectedWithoutASetupIsRefusedWithAMessageAndNothingI
         c.prepare(set);
         set.GetAlgorithm(c.index)->SetSelected(true);
 
-        EXPECT_FALSE(set.WriteToFile(path)) << c.what;
+        EXPECT_FALSE(set.WriteToFile(path, CShownReport())) << c.what;
         EXPECT_EQ(box.recorder.BoxTexts(), std::vector<std::string>{c.message}) << c.what;
         EXPECT_FALSE(PathExists(path)) << c.what;
         EXPECT_FALSE(PathExists(path + ".writing")) << c.what;
 
         // A setup saved before stays as it was.
         ASSERT_TRUE(WriteTextFile(path, "the setup saved before\n"));
-        EXPECT_FALSE(set.WriteToFile(path)) << c.what;
+        EXPECT_FALSE(set.WriteToFile(path, CShownReport())) << c.what;
         EXPECT_EQ(ReadTextFile(path), "the setup saved before\n") << c.what;
         EXPECT_FALSE(PathExists(path + ".writing")) << c.what;
 
         // Not selected, the algorithm writes no section and the setup is saved.
         box.recorder.Clear();
         set.GetAlgorithm(c.index)->Deselect();
-        EXPECT_TRUE(set.WriteToFile(path)) << c.what;
+        EXPECT_TRUE(set.WriteToFile(path, CShownReport())) << c.what;
         EXPECT_TRUE(box.recorder.BoxTexts().empty()) << c.what;
     }
 }
@@ -118,14 +119,14 @@ TEST(SpiFileEmptySections, SelectedSectionsWithNothingListedReadBackSelected)
         CSignalProcessingInformation set;
         c.prepare(set);
         set.GetAlgorithm(c.index)->SetSelected(true);
-        ASSERT_TRUE(set.WriteToFile(path)) << c.what;
+        ASSERT_TRUE(set.WriteToFile(path, CShownReport())) << c.what;
 
         CSignalProcessingInformation again;
         ASSERT_TRUE(ReadSpiFileShowing(again, path)) << c.what;
         EXPECT_TRUE(box.recorder.BoxTexts().empty()) << c.what;
         EXPECT_TRUE(again.GetAlgorithm(c.index)->IsSelected()) << c.what;
         const std::string copy = box.Path("again.spi");
-        ASSERT_TRUE(again.WriteToFile(copy)) << c.what;
+        ASSERT_TRUE(again.WriteToFile(copy, CShownReport())) << c.what;
         EXPECT_EQ(ReadTextFile(copy), ReadTextFile(path)) << c.what;
     }
 }

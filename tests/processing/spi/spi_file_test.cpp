@@ -8,6 +8,7 @@
 #include "processing/spi/signal_processing_information.h"
 #include "tests/support/spi_file_showing.h"
 #include "tests/support/test_support.h"
+#include "tests/support/shown_report.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +54,7 @@ TEST(SpiFile, WritesTheFrameThenTheSectionsInIndexOrder)
     set.SetResolutionIndex(4);
 
     const std::string out = box.Path("out.spi");
-    ASSERT_TRUE(set.WriteToFile(out));
+    ASSERT_TRUE(set.WriteToFile(out, CShownReport()));
     // Every line ends with CR LF.
     std::string cls = kClsSection;
     for (size_t at = cls.find('\n'); at != std::string::npos; at = cls.find('\n', at + 2)) cls.insert(at, 1, '\r');
@@ -84,12 +85,12 @@ TEST(SpiFile, ReadingAndWritingAgainGivesTheSameSetup)
     EXPECT_FALSE(cls->GetTo16());
 
     const std::string first = box.Path("first.spi"), second = box.Path("second.spi");
-    ASSERT_TRUE(set.WriteToFile(first));
+    ASSERT_TRUE(set.WriteToFile(first, CShownReport()));
     CSignalProcessingInformation again;
     ASSERT_TRUE(ReadSpiFileShowing(again, first));
     EXPECT_EQ(again.GetDescription().GetMinorVersion(), 1);
     EXPECT_EQ(Selection(again), Selection(set));
-    ASSERT_TRUE(again.WriteToFile(second));
+    ASSERT_TRUE(again.WriteToFile(second, CShownReport()));
     EXPECT_EQ(ReadTextFile(second), ReadTextFile(first));
     EXPECT_NE(ReadTextFile(first).find("<ReferenceLibraryRoot>/RefFile/co_100.spc\r\n"), std::string::npos);
     EXPECT_EQ(ReadTextFile(first).rfind("Script(Version_2.1)\r\n", 0), 0u);
@@ -271,7 +272,7 @@ TEST(SpiFile, AFailedWriteLeavesTheOldFile)
     // CLS selected without a setup has no section to write.
     CSignalProcessingInformation set;
     set.GetClsAlgorithm()->SetSelected(true);
-    EXPECT_FALSE(set.WriteToFile(path));
+    EXPECT_FALSE(set.WriteToFile(path, CShownReport()));
     EXPECT_EQ(ReadTextFile(path), "old content\n");
     EXPECT_EQ(box.recorder.BoxTexts().back(), "The CLS algorithm is selected but has no chemical setup to write.");
     EXPECT_FALSE(PathExists(path + ".writing"));
@@ -279,10 +280,10 @@ TEST(SpiFile, AFailedWriteLeavesTheOldFile)
     const std::string lockedDir = box.Path("locked");
     ASSERT_EQ(::mkdir(lockedDir.c_str(), 0500), 0);
     if (::geteuid() != 0) {
-        EXPECT_FALSE(CSignalProcessingInformation().WriteToFile(lockedDir + "/new.spi"));
+        EXPECT_FALSE(CSignalProcessingInformation().WriteToFile(lockedDir + "/new.spi", CShownReport()));
         EXPECT_EQ(box.recorder.BoxTexts().back().rfind("Error occurred opening file \n\nFile: " + lockedDir, 0), 0u);
     }
-    EXPECT_FALSE(CSignalProcessingInformation().WriteToFile(box.Path("missing/folder/new.spi")));
+    EXPECT_FALSE(CSignalProcessingInformation().WriteToFile(box.Path("missing/folder/new.spi"), CShownReport()));
     EXPECT_EQ(box.recorder.BoxTexts().back().rfind("Error occurred opening file ", 0), 0u);
 }
 
@@ -320,7 +321,7 @@ TEST(SpiFile, TheReportHoldsWhatTheReadAndWriteWouldShow)
         const std::string target = c.write ? box.Path("missing/set.spi") : path;
 
         CSignalProcessingInformation shown;
-        const bool shownResult = c.write ? ReadSpiFileShowing(shown, path) && shown.WriteToFile(target)
+        const bool shownResult = c.write ? ReadSpiFileShowing(shown, path) && shown.WriteToFile(target, CShownReport())
                                          : ReadSpiFileShowing(shown, path);
         const Events expected = events(box.recorder);
         ASSERT_FALSE(expected.empty()) << c.what;

@@ -7,6 +7,7 @@
 #include "tests/setup/spectrum-tools/interferogram_test_file.h"
 #include "tests/support-qt/modal_dialogs.h"
 #include "tests/support-qt/qt_test_environment.h"
+#include "tests/support/shown_report.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -34,7 +35,7 @@ protected:
         written[kClsIndex].SetSelected(true);
         written[kNeaNoiseIndex].SetSelected(true);
         spi = sandbox.Path("run.spi");
-        ASSERT_TRUE(written.set->WriteToFile(spi));
+        ASSERT_TRUE(written.set->WriteToFile(spi, CShownReport()));
         chooser = [this](const std::string& title, bool open, const std::string&, const std::string&,
                          const std::string&) {
             asked.push_back(title + (open ? " (open)" : " (save)"));

@@ -13,6 +13,7 @@
 #include "setup/chemical-setup/interferent_dialog.h"
 #include "setup/chemical-setup/mol_form.h"
 #include "tests/setup/chemical-setup/setup_dialog_fixture.h"
+#include "tests/support/shown_report.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -227,7 +228,7 @@ TEST(ClsSetupDialogs, EditSetupThroughTheDialogsWritesASetupThatReadsBack)
     written.GetClsAlgorithm()->SetSetup(std::make_unique<CClsInput>(input));
     written.GetClsAlgorithm()->SetSelected(true);
     const std::string path = f.box.Path("edited.spi");
-    ASSERT_TRUE(written.WriteToFile(path));
+    ASSERT_TRUE(written.WriteToFile(path, CShownReport()));
     CSignalProcessingInformation read;
     ASSERT_TRUE(ReadSpiFileShowing(read, path));
     ASSERT_NE(read.GetClsAlgorithm()->GetSetup(), nullptr);
