@@ -121,17 +121,6 @@ CProcessingSourceParameters EveryRecordFieldSet()
     p.Acquisition().TimeZone().SetOriginalTimeZoneRecord(zone);
     return p;
 }
-
-std::string RecordHex(const uint8_t* b, size_t n)
-{
-    static const char* digits = "0123456789abcdef";
-    std::string text;
-    for (size_t i = 0; i < n; ++i) {
-        text += digits[b[i] >> 4];
-        text += digits[b[i] & 15];
-    }
-    return text;
-}
 } // namespace
 
 // Bytes written by the record's earlier hand-written code for the same parameters.
@@ -160,7 +149,7 @@ TEST(FrameIndependentRecord, EveryFieldWrittenAsBefore)
         "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
         "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
         "00000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000";
-    EXPECT_EQ(RecordHex(r.Bytes(), CFrameIndependentParametersResultsRecord::kSize), expected);
+    EXPECT_EQ(Hex(r.Bytes(), CFrameIndependentParametersResultsRecord::kSize), expected);
 }
 
 namespace {
@@ -175,7 +164,7 @@ std::string Show(const T& value)
     return text.str();
 }
 
-std::string Show(const std::array<uint8_t, 64>& bytes) { return RecordHex(bytes.data(), bytes.size()); }
+std::string Show(const std::array<uint8_t, 64>& bytes) { return Hex(bytes.data(), bytes.size()); }
 
 struct CarriedValue {
     const char* name;

@@ -13,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -74,19 +73,6 @@ CProcessingSourceParameters EveryFieldSet()
     p.Acquisition().TimeZone().SetTimeZoneName("Zone Standard Time");
     return p;
 }
-
-std::string Hex(const uint8_t* b, size_t n)
-{
-    std::string s;
-    char buf[3];
-    for (size_t i = 0; i < n; ++i) {
-        std::snprintf(buf, sizeof buf, "%02x", b[i]);
-        s += buf;
-    }
-    return s;
-}
-
-std::string Hex(const std::vector<uint8_t>& v) { return Hex(v.data(), v.size()); }
 
 // Written by the code before the split, 32 bytes a line.
 const char kRecordHex[] =

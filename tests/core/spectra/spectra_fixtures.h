@@ -55,6 +55,20 @@ inline std::vector<uint8_t> ReadBytes(const std::string& path)
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+// The bytes as lower-case hex digits, two to a byte, for comparing with stored bytes.
+inline std::string Hex(const uint8_t* bytes, size_t n)
+{
+    static const char* digits = "0123456789abcdef";
+    std::string text;
+    for (size_t i = 0; i < n; ++i) {
+        text += digits[bytes[i] >> 4];
+        text += digits[bytes[i] & 15];
+    }
+    return text;
+}
+
+inline std::string Hex(const std::vector<uint8_t>& bytes) { return Hex(bytes.data(), bytes.size()); }
+
 // An SPC file opened for reading with its header read (result: what the header read gave, -1
 // when the file did not open); Subfile reads subfile n back, empty when that fails.
 struct OpenSpc {
