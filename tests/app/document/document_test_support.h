@@ -78,6 +78,34 @@ struct CDocumentRig {
     std::unique_ptr<CKavDoc> doc;
 };
 
+// The live collection and site devices a test gives a rig's station (and the stations sharing
+// its parts), owned here. Clear takes them out again; a fixture does so in TearDown, before the
+// queue and factories they use go.
+class CInstalledLiveParts {
+public:
+    explicit CInstalledLiveParts(CDocumentRig& rig) : m_rig(rig) {}
+    void Install(std::unique_ptr<ILiveCollection> live)
+    {
+        m_rig.parts->live = live.get();
+        m_live = std::move(live);
+    }
+    void InstallDevices(std::unique_ptr<ISiteDevices> devices)
+    {
+        m_rig.parts->siteDevices = devices.get();
+        m_devices = std::move(devices);
+    }
+    void Clear()
+    {
+        Install(nullptr);
+        InstallDevices(nullptr);
+    }
+
+private:
+    CDocumentRig& m_rig;
+    std::unique_ptr<ILiveCollection> m_live;
+    std::unique_ptr<ISiteDevices> m_devices;
+};
+
 // What the factory does for "process data from file" with results and absorbance saved, then
 // the analysis setup of the file: true when every step succeeded.
 bool SetUpFileProcessing(CKavDoc& doc, const CDemoStation& station, const std::string& results,

@@ -69,25 +69,9 @@ protected:
         documents = {rig.doc.get()};
         auto live = std::make_unique<CLiveCollection>(queue, CLiveCollection::CSiteDeviceSet{}, false, &factory);
         collection = live.get();
-        Install(std::move(live));
+        liveParts.Install(std::move(live));
     }
-    void TearDown() override
-    {
-        Install(nullptr);
-        InstallDevices(nullptr);
-    }
-    // The live collection and the site devices of the station whose documents the rigs are
-    // (none: not there).
-    void Install(std::unique_ptr<ILiveCollection> live)
-    {
-        rig.parts->live = live.get();
-        m_live = std::move(live);
-    }
-    void InstallDevices(std::unique_ptr<ISiteDevices> devices)
-    {
-        rig.parts->siteDevices = devices.get();
-        m_devices = std::move(devices);
-    }
+    void TearDown() override { liveParts.Clear(); }
     // Another document of the same station.
     void Share(CDocumentRig& other) { other.parts = rig.parts; }
 
@@ -124,9 +108,8 @@ protected:
     CFtirQueue queue{[this] { return documents; }};
     CLiveCollection* collection = nullptr;
 
-private:
-    std::unique_ptr<ILiveCollection> m_live;
-    std::unique_ptr<ISiteDevices> m_devices;
+    // The live collection and the site devices of the station whose documents the rigs are.
+    CInstalledLiveParts liveParts{rig};
 };
 
 TEST_F(LiveCollection, AFrameAllocatesStartsCollectsAndReleases)
@@ -220,10 +203,10 @@ TEST_F(LiveCollection, AllocationOutcomes)
         other.clock.Advance(60000);
         EXPECT_EQ(box.recorder.BoxTexts().size(), c.boxes.size()) << c.name;
         EXPECT_GE(log.Count(preparing), 2) << c.name;
-        Install(nullptr);
+        liveParts.Install(nullptr);
         auto live = std::make_unique<CLiveCollection>(queue, CLiveCollection::CSiteDeviceSet{}, false, &factory);
         collection = live.get();
-        Install(std::move(live));
+        liveParts.Install(std::move(live));
     }
 }
 
@@ -339,7 +322,7 @@ TEST_F(LiveCollection, ALostFtirServerSkipsTheFrameAndTheRunGoesOn)
         documents = {other.doc.get()};
         auto live = std::make_unique<CLiveCollection>(queue, CLiveCollection::CSiteDeviceSet{}, false, &factory);
         collection = live.get();
-        Install(std::move(live));
+        liveParts.Install(std::move(live));
         factory.created = 0;
         collection->GetFtir();
         c.arm(Ftir(), ui);
@@ -368,10 +351,10 @@ TEST_F(LiveCollection, ALostFtirServerSkipsTheFrameAndTheRunGoesOn)
         EXPECT_EQ(factory.created, 2) << c.name;
         EXPECT_TRUE(other.doc->State().run.collecting) << c.name;
         EXPECT_EQ(other.doc->Reads().GetCurrentFrame(), c.collected ? 2 : 1) << c.name;
-        Install(nullptr);
+        liveParts.Install(nullptr);
         live = std::make_unique<CLiveCollection>(queue, CLiveCollection::CSiteDeviceSet{}, false, &factory);
         collection = live.get();
-        Install(std::move(live));
+        liveParts.Install(std::move(live));
     }
 }
 
@@ -448,11 +431,11 @@ protected:
     void SetUp() override
     {
         LiveCollection::SetUp();
-        InstallDevices(std::make_unique<CAttachingSiteDevices>());
+        liveParts.InstallDevices(std::make_unique<CAttachingSiteDevices>());
         ASSERT_TRUE(weather.AttachServer());
         auto live = std::make_unique<CLiveCollection>(queue, CLiveCollection::CSiteDeviceSet{&weather}, false, &factory);
         collection = live.get();
-        Install(std::move(live));
+        liveParts.Install(std::move(live));
         auto& source = Interferogram(*rig.doc).GetSourceParameters();
         source.Acquisition().Weather().SetUseManualWeather(0);
         source.Acquisition().Instrument().SetCoadditionCount(10);
@@ -460,7 +443,7 @@ protected:
     }
     void TearDown() override
     {
-        InstallDevices(nullptr);
+        liveParts.InstallDevices(nullptr);
         LiveCollection::TearDown();
     }
     CWeatherStation weather{&factory};
@@ -668,13 +651,13 @@ TEST_F(LiveCollection, SearchPointsThePositionerCannotReachAreSkippedAndAFineSea
     struct CAttached : ISiteDevices {
         bool AttachPositioner() override { return true; }
     };
-    InstallDevices(std::make_unique<CAttached>());
+    liveParts.InstallDevices(std::make_unique<CAttached>());
     CPositioner positioner{&devices};
     ASSERT_TRUE(positioner.AttachServer());
     ASSERT_TRUE(positioner.Connect());
     auto live = std::make_unique<CLiveCollection>(queue, CLiveCollection::CSiteDeviceSet{nullptr, &positioner, nullptr}, false, &devices);
     collection = live.get();
-    Install(std::move(live));
+    liveParts.Install(std::move(live));
 
     CFtirPeakAmplitudeSearchData& search = *rig.doc->Reads().GetPeakAmplitudeSearch();
     CPeakAmplitudeSearchSettings settings;
@@ -697,7 +680,7 @@ TEST_F(LiveCollection, SearchPointsThePositionerCannotReachAreSkippedAndAFineSea
     EXPECT_EQ(log.Count("Skipping collection. Positioner did not start to move"), 13);
     EXPECT_TRUE(log.Has("FTIR peak amplitude search is complete"));
     EXPECT_EQ(rig.doc->Reads().GetRunMode(), kRunStopped);
-    InstallDevices(nullptr);
+    liveParts.InstallDevices(nullptr);
 }
 
 // A bus failure in the work that follows a kept frame ends that frame's work, not the run.
@@ -716,7 +699,7 @@ TEST_F(LiveCollection, ABusFailureAfterAFrameLeavesTheRunGoingOn)
     auto live = std::make_unique<CFailingAfterFrame>(queue, CLiveCollection::CSiteDeviceSet{}, false, &factory);
     CFailingAfterFrame* failing = live.get();
     collection = live.get();
-    Install(std::move(live));
+    liveParts.Install(std::move(live));
     ASSERT_TRUE(rig.doc->RunControl().StartProcessing());
     SendScans(*rig.doc, 4, 0);
     collection->GetEventHandler(*rig.doc).DllMessage(1, 0);

@@ -61,26 +61,10 @@ protected:
         site = devices.get();
         auto live = std::make_unique<CLiveCollection>(queue, devices->GetDeviceSet(), false, &factory);
         collection = live.get();
-        InstallDevices(std::move(devices));
-        Install(std::move(live));
+        liveParts.InstallDevices(std::move(devices));
+        liveParts.Install(std::move(live));
     }
-    void TearDown() override
-    {
-        Install(nullptr);
-        InstallDevices(nullptr);
-    }
-    // The live collection and the site devices of the station whose documents the rigs are
-    // (none: not there).
-    void Install(std::unique_ptr<ILiveCollection> live)
-    {
-        rig.parts->live = live.get();
-        m_live = std::move(live);
-    }
-    void InstallDevices(std::unique_ptr<ISiteDevices> devices)
-    {
-        rig.parts->siteDevices = devices.get();
-        m_devices = std::move(devices);
-    }
+    void TearDown() override { liveParts.Clear(); }
     ISiteDevices& SiteDevices() { return rig.station.SiteDevices(); }
     // Another document of the same station.
     void Share(CDocumentRig& other) { other.parts = rig.parts; }
@@ -102,9 +86,8 @@ protected:
     CStationSiteDevices* site = nullptr;
     CLiveCollection* collection = nullptr;
 
-private:
-    std::unique_ptr<ILiveCollection> m_live;
-    std::unique_ptr<ISiteDevices> m_devices;
+    // The live collection and the site devices of the station whose documents the rigs are.
+    CInstalledLiveParts liveParts{rig};
 };
 
 TEST_F(StationSiteDevices, TheDevicesAttachThroughTheHardwareState)
@@ -154,8 +137,8 @@ TEST_F(StationSiteDevices, ClosingADocumentStopsTheFillItsCycleCommanded)
         CHardwareState devices{&factory};
         auto installed = std::make_unique<CStationSiteDevices>(devices, &factory);
         auto live = std::make_unique<CLiveCollection>(queue, installed->GetDeviceSet(), false, &factory);
-        InstallDevices(std::move(installed));
-        Install(std::move(live));
+        liveParts.InstallDevices(std::move(installed));
+        liveParts.Install(std::move(live));
         auto doc = std::make_unique<CDocumentRig>();
         Share(*doc);
         doc->clock.SetNowMs(0);
@@ -168,8 +151,7 @@ TEST_F(StationSiteDevices, ClosingADocumentStopsTheFillItsCycleCommanded)
         documents.clear();
         doc.reset();
         EXPECT_EQ(ln2Requests, c.requests);
-        Install(nullptr);
-        InstallDevices(nullptr);
+        liveParts.Clear();
     }
 }
 
@@ -188,8 +170,8 @@ TEST_F(StationSiteDevices, ACancelledCloseLeavesTheFillGoing)
     CHardwareState devices{&factory};
     auto installed = std::make_unique<CStationSiteDevices>(devices, &factory);
     auto live = std::make_unique<CLiveCollection>(queue, installed->GetDeviceSet(), false, &factory);
-    InstallDevices(std::move(installed));
-    Install(std::move(live));
+    liveParts.InstallDevices(std::move(installed));
+    liveParts.Install(std::move(live));
     auto doc = std::make_unique<CDocumentRig>();
     Share(*doc);
     doc->clock.SetNowMs(0);
@@ -223,8 +205,7 @@ TEST_F(StationSiteDevices, ACancelledCloseLeavesTheFillGoing)
     doc.reset();
     EXPECT_EQ(ln2Requests,
               (std::vector<short>{CLiquidNitrogenController::kFillStart, CLiquidNitrogenController::kFillStop}));
-    Install(nullptr);
-    InstallDevices(nullptr);
+    liveParts.Clear();
 }
 
 TEST_F(StationSiteDevices, ProgramEndStopsARunningFill)
@@ -238,8 +219,7 @@ TEST_F(StationSiteDevices, ProgramEndStopsARunningFill)
     Source(*rig.doc).Acquisition().Instrument().SetUseLiquidNitrogenController(1);
     ASSERT_TRUE(rig.doc->RunControl().StartProcessing());
     ASSERT_EQ(ln2Requests, std::vector<short>{CLiquidNitrogenController::kFillStart});
-    Install(nullptr);
-    InstallDevices(nullptr);
+    liveParts.Clear();
     EXPECT_EQ(ln2Requests, (std::vector<short>{CLiquidNitrogenController::kFillStart, CLiquidNitrogenController::kFillStop}));
 }
 
