@@ -14,7 +14,7 @@
 #include "processing/cls/cls_results_records.h"
 #include "processing/execution/algorithms_execution.h"
 #include "platform/user_report.h"
-#include "tests/support/algorithm_validation_showing.h"
+#include "tests/support/shown_report.h"
 
 #include <memory>
 #include <string>
@@ -37,7 +37,7 @@ public:
         if (!ReadInterferogramFrame(backgroundPath, 1, m_background)) return false;
         m_execution.Setup(0, backgroundPath, setupPath, &source);
         CSignalProcessingInformation& set = m_execution.GetSignalProcessingInformation();
-        if (!ValidateAlgorithmsShowing(set, &source, nullptr, false)) return false;
+        if (!set.ValidateAlgorithms(&source, nullptr, false, CShownReport())) return false;
         const bool prepared =
             m_execution.PrepareBackground(&m_background, m_signal, m_backgroundBeam, m_absorbance, m_transmittance);
         ShowUserReport(m_execution.GetReport());

@@ -17,8 +17,6 @@
 #include "processing/cls/cls_algorithm.h"
 #include "processing/cls/cls_results_records.h"
 #include "processing/spi/signal_processing_information.h"
-#include "tests/support/spi_file_showing.h"
-#include "tests/support/algorithm_validation_showing.h"
 #include "tests/processing/cls/cls_test_support.h"
 #include "tests/support/test_support.h"
 #include "tests/support/shown_report.h"
@@ -82,7 +80,7 @@ TEST(EmissionRateEndToEnd, RatesAndReceptorsOfQuantifiedFramesAreStoredAndReadBa
 
     const CDemoLibraryAxis axis = DemoLibraryAxis();
     CAbsorbance probe = AbsorbanceOf(SourceAxis(axis.resolution, axis.count, axis.first), std::vector<double>(axis.count, 0.1));
-    ASSERT_TRUE(ValidateAlgorithmsShowing(set, &probe, nullptr, true)) << (box.recorder.BoxTexts().empty() ? "" : box.recorder.BoxTexts()[0]);
+    ASSERT_TRUE(set.ValidateAlgorithms(&probe, nullptr, true, CShownReport())) << (box.recorder.BoxTexts().empty() ? "" : box.recorder.BoxTexts()[0]);
 
     CResultHdr header;
     ASSERT_TRUE(SetClsParameters(header, cls.GetSetup()));
@@ -196,7 +194,7 @@ TEST(AnalysisSlots, NeaNoiseAndEmissionRateRunInTheirSlotsAndKeepTheirSections)
               std::string::npos);
 
     CSignalProcessingInformation read;
-    ASSERT_TRUE(ReadSpiFileShowing(read, path)) << (box.recorder.BoxTexts().empty() ? "" : box.recorder.BoxTexts()[0]);
+    ASSERT_TRUE(read.ReadFromFile(path, CShownReport())) << (box.recorder.BoxTexts().empty() ? "" : box.recorder.BoxTexts()[0]);
     EXPECT_TRUE(read.GetAlgorithm(kNeaNoiseIndex)->IsSelected());
     const auto* back = dynamic_cast<const CEmissionRateAlgorithm*>(read.GetAlgorithm(kEmissionRateIndex));
     ASSERT_NE(back, nullptr);

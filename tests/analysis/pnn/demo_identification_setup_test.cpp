@@ -5,7 +5,7 @@
 #include "data/library-sets/library_sets_model.h"
 #include "data/pnn/pnn_demo_data.h"
 #include "processing/spi/signal_processing_information.h"
-#include "tests/support/spi_file_showing.h"
+#include "tests/support/shown_report.h"
 #include "tests/support/reference_library_root.h"
 #include "tests/support/test_support.h"
 
@@ -36,7 +36,7 @@ TEST(PnnDemoData, TheIdentificationSetupAndTheDatabaseDescribeTheTrainedGases)
     ASSERT_TRUE(SetReferenceLibraryRoot(sandbox.Dir()));
 
     CSignalProcessingInformation spi;
-    ASSERT_TRUE(ReadSpiFileShowing(spi, root + "demo_identification.spi"));
+    ASSERT_TRUE(spi.ReadFromFile(root + "demo_identification.spi", CShownReport()));
     auto* nn = dynamic_cast<CNeuralNetworkAlgorithm*>(spi.GetAlgorithm(kNeuralNetworkIndex));
     auto* sls = dynamic_cast<CSpectralLibrarySearchAlgorithm*>(spi.GetAlgorithm(kSpectralLibrarySearchIndex));
     ASSERT_TRUE(nn && sls);

@@ -4,7 +4,6 @@
 // playback commands show them, and the results file opens as a document that finds its source
 // and its absorbance file.
 
-#include "tests/support/algorithm_validation_showing.h"
 #include "tests/app/document/document_test_support.h"
 
 #include "analysis/alarms/mol_track.h"
@@ -76,7 +75,7 @@ struct CDirectRun {
         CSignalProcessingInformation& set = execution.GetSignalProcessingInformation();
         const CFrequencyRange range =
             GetCommonFrequencyRange(source.GetSourceParameters(), &background.GetSourceParameters());
-        if (!ValidateAlgorithmsShowing(set, &source, &range, false))
+        if (!set.ValidateAlgorithms(&source, &range, false, CShownReport()))
             return;
         std::unique_ptr<CSingleBeam> signal, backgroundBeam;
         std::unique_ptr<CAbsorbance> absorbance;

@@ -5,7 +5,7 @@
 #include "core/util/double_vector.h"
 #include "core/util/float_array.h"
 #include "simulators/scene/scene_synthesiser.h"
-#include "tests/support/single_beam_showing.h"
+#include "tests/support/shown_report.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -49,7 +49,7 @@ TEST(SingleBeam, ComputesWithEveryMethodAndSharesThePhaseCorrections)
         CSingleBeam a, b;
         EXPECT_EQ(CSingleBeam::GetLiveCount(), 2);
         for (int method : {0, 1, 2}) {
-            ASSERT_TRUE(ComputeSingleBeamShowing(a, ifg, method)) << method << " " << sandbox.recorder.LastStatus();
+            ASSERT_TRUE(a.ComputeFromInterferogram(ifg, method, CShownReport())) << method << " " << sandbox.recorder.LastStatus();
             EXPECT_TRUE(a.IsComputed());
             EXPECT_EQ(a.GetPointCount(), 4096);
             EXPECT_EQ(a.GetScanHeader().GetScanNumber(), 77);
@@ -60,12 +60,12 @@ TEST(SingleBeam, ComputesWithEveryMethodAndSharesThePhaseCorrections)
         const CFormanPhaseCorrection* forman = CSingleBeam::GetSharedForman();
         ASSERT_NE(forman, nullptr);
         ASSERT_NE(CSingleBeam::GetSharedMertz(), nullptr);
-        ASSERT_TRUE(ComputeSingleBeamShowing(b, ifg, 1));
+        ASSERT_TRUE(b.ComputeFromInterferogram(ifg, 1, CShownReport()));
         EXPECT_EQ(CSingleBeam::GetSharedForman(), forman) << "same size: same object";
 
         CInterferogram smaller;
         Fill(smaller, 2048, 8.0);
-        ASSERT_TRUE(ComputeSingleBeamShowing(b, smaller, 1));
+        ASSERT_TRUE(b.ComputeFromInterferogram(smaller, 1, CShownReport()));
         EXPECT_EQ(CSingleBeam::GetSharedForman()->GetPointCount(), 2048) << "re-made for the new size";
     }
     EXPECT_EQ(CSingleBeam::GetLiveCount(), 0);
@@ -84,8 +84,8 @@ TEST(SingleBeam, RecentresAFrameOfUnexpectedLength)
     std::copy(ifg.GetCollectionBuffer().GetData(), ifg.GetCollectionBuffer().GetData() + 4096,
               longer.GetCollectionBuffer().GetData() + 900);
     CSingleBeam fromLonger, direct;
-    ASSERT_TRUE(ComputeSingleBeamShowing(fromLonger, longer, 1));
-    ASSERT_TRUE(ComputeSingleBeamShowing(direct, ifg, 1));
+    ASSERT_TRUE(fromLonger.ComputeFromInterferogram(longer, 1, CShownReport()));
+    ASSERT_TRUE(direct.ComputeFromInterferogram(ifg, 1, CShownReport()));
     for (int k = 0; k < 4096; k += 211) EXPECT_NEAR((*fromLonger.GetData())[k], (*direct.GetData())[k], 1e-6) << k;
 }
 
@@ -96,22 +96,22 @@ TEST(SingleBeam, FailuresLeaveNothingMarkedComputed)
     CInterferogram ifg;
     Fill(ifg, 4096, 4.0);
     CSingleBeam sb;
-    ASSERT_TRUE(ComputeSingleBeamShowing(sb, ifg, 1));
+    ASSERT_TRUE(sb.ComputeFromInterferogram(ifg, 1, CShownReport()));
     ASSERT_TRUE(sb.IsComputed());
 
     CInterferogram flat;
     flat.GetSourceParameters().Axis().SetFrequencyAxis(4.0, 4096, 0.0, 1);
-    EXPECT_FALSE(ComputeSingleBeamShowing(sb, flat, 1));
+    EXPECT_FALSE(sb.ComputeFromInterferogram(flat, 1, CShownReport()));
     EXPECT_EQ(sandbox.recorder.LastStatus(), "Data Error Detected in FORMAN");
     EXPECT_FALSE(sb.IsComputed());
     EXPECT_TRUE(AllZero(sb));
 
-    ASSERT_TRUE(ComputeSingleBeamShowing(sb, ifg, 0));
-    EXPECT_FALSE(ComputeSingleBeamShowing(sb, flat, 0));
+    ASSERT_TRUE(sb.ComputeFromInterferogram(ifg, 0, CShownReport()));
+    EXPECT_FALSE(sb.ComputeFromInterferogram(flat, 0, CShownReport()));
     EXPECT_EQ(sandbox.recorder.LastStatus(), "Data Error Detected in MERTZ");
     EXPECT_FALSE(sb.IsComputed());
 
-    EXPECT_FALSE(ComputeSingleBeamShowing(sb, ifg, 3));
+    EXPECT_FALSE(sb.ComputeFromInterferogram(ifg, 3, CShownReport()));
     EXPECT_EQ(sandbox.recorder.BoxTexts().back(), "Unknown single beam type: 3");
 }
 

@@ -9,7 +9,7 @@
 #include "processing/cls_setup/cls_input.h"
 #include "processing/spi/signal_processing_information.h"
 #include "setup/chemical-database/chemical_database.h"
-#include "tests/support/spi_file_showing.h"
+#include "tests/support/shown_report.h"
 #include "tests/setup/chemical-database/test_chemical_database.h"
 #include "tests/support/test_support.h"
 
@@ -67,7 +67,7 @@ TEST(DemoChemicalDatabase, EveryChemicalOfTheDemoSetupComparesEqual)
     CChemicalDatabase database;
     ScopedRecordSet install(&database);
     CSignalProcessingInformation spi;
-    ASSERT_TRUE(ReadSpiFileShowing(spi, kBuild + "/data/demo-library/demo.spi"));
+    ASSERT_TRUE(spi.ReadFromFile(kBuild + "/data/demo-library/demo.spi", CShownReport()));
     const CClsInput* setup = spi.GetClsAlgorithm()->GetSetup();
     ASSERT_NE(setup, nullptr);
     ASSERT_EQ(setup->GetChemicalCount(), 9);

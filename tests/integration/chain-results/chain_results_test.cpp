@@ -35,7 +35,7 @@
 #include "processing/execution/algorithms_execution.h"
 #include "simulators/scene/demo_gases.h"
 #include "simulators/scene/scene_synthesiser.h"
-#include "tests/support/algorithm_validation_showing.h"
+#include "tests/support/shown_report.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -198,7 +198,7 @@ std::vector<std::vector<CValue>> RunDemoFrames(CTestSandbox& sandbox)
     CAlgorithmsExecution execution;
     execution.Setup(0, "", sandbox.Path("demo.spi"), &source);
     CSignalProcessingInformation& set = execution.GetSignalProcessingInformation();
-    EXPECT_TRUE(ValidateAlgorithmsShowing(set, &source, nullptr, false));
+    EXPECT_TRUE(set.ValidateAlgorithms(&source, nullptr, false, CShownReport()));
     CInterferogram backgroundFrame;
     MakeFrame(backgroundFrame, {{}, 300.0, 0.0}, 99);
     std::unique_ptr<CSingleBeam> signal, background;

@@ -24,8 +24,7 @@
 #include "processing/execution/algorithms_execution.h"
 #include "simulators/scene/demo_gases.h"
 #include "simulators/scene/scene_synthesiser.h"
-#include "tests/support/algorithm_validation_showing.h"
-#include "tests/support/single_beam_showing.h"
+#include "tests/support/shown_report.h"
 #include "tests/support/reference_library_root.h"
 #include "tests/support/test_support.h"
 
@@ -148,7 +147,7 @@ TEST_F(MainRoad, FramesOfAShiftedSceneAreAlignedAndQuantifiedIntoTheResultsFile)
     CSignalProcessingInformation& set = execution.GetSignalProcessingInformation();
     ASSERT_TRUE(execution.IsClsSelected());
     ASSERT_TRUE(set.GetAlgorithm(kWaterLineAlignmentIndex)->IsSelected());
-    ASSERT_TRUE(ValidateAlgorithmsShowing(set, &source, nullptr, false)) << sandbox.recorder.BoxTexts().size();
+    ASSERT_TRUE(set.ValidateAlgorithms(&source, nullptr, false, CShownReport())) << sandbox.recorder.BoxTexts().size();
 
     CInterferogram backgroundFrame;
     MakeFrame(backgroundFrame, Scene({}, 300.0, 0.0), kClassZero, kClassZeroPoints, 99);
@@ -180,7 +179,7 @@ TEST_F(MainRoad, FramesOfAShiftedSceneAreAlignedAndQuantifiedIntoTheResultsFile)
         CInterferogram frame;
         MakeFrame(frame, Scene(amounts[k], waters[k], shift), kClassZero, kClassZeroPoints, 10 + k);
         CSingleBeam unaligned(32768, frame);
-        ASSERT_TRUE(ComputeSingleBeamShowing(unaligned, frame, set.GetPhaseCorrectionMethod()));
+        ASSERT_TRUE(unaligned.ComputeFromInterferogram(frame, set.GetPhaseCorrectionMethod(), CShownReport()));
 
         CResults record(&header, analytes, setup.GetChemicalCount(), setup.GetRegionCount());
         record.SetFrameTime(1800000000u + 60u * static_cast<uint32_t>(k));
@@ -253,8 +252,7 @@ TEST_F(MainRoad, AtOneWavenumberFramesPassUnalignedAndWithoutAMessage)
     EXPECT_TRUE(sandbox.recorder.BoxTexts().empty());
 
     CSingleBeam signal(16384, frame), plain(16384, frame);
-    ASSERT_TRUE(ComputeSingleBeamShowing(plain, frame,
-                                         execution.GetSignalProcessingInformation().GetPhaseCorrectionMethod()));
+    ASSERT_TRUE(plain.ComputeFromInterferogram(frame, execution.GetSignalProcessingInformation().GetPhaseCorrectionMethod(), CShownReport()));
     CResultHdr header;
     CResults record(&header, 0, 0, 0);
     sandbox.recorder.Clear();

@@ -8,7 +8,7 @@
 #include "data/demo-library/demo_library.h"
 #include "data/demo-library/station_measurement.h"
 #include "simulators/scene/demo_gases.h"
-#include "tests/support/single_beam_showing.h"
+#include "tests/support/shown_report.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ std::vector<double> MeasuredHere(const CDemoGas& gas, double amount, const CDemo
         std::copy(samples.begin(), samples.begin() + 28671, frame.GetCollectionBuffer().GetData());
         frame.SetComputed(1);
         CSingleBeam single(32768, frame);
-        EXPECT_TRUE(ComputeSingleBeamShowing(single, frame, CSingleBeam::kFormanOnePass));
+        EXPECT_TRUE(single.ComputeFromInterferogram(frame, CSingleBeam::kFormanOnePass, CShownReport()));
         std::vector<double> out(static_cast<size_t>(axis.count));
         const int first = static_cast<int>(std::lround(axis.first / axis.Spacing()));
         for (int i = 0; i < axis.count; ++i)

@@ -3,7 +3,6 @@
 #include "platform/settings_store.h"
 #include "processing/background-filter/adaptive_background_filtering_setup.h"
 #include "processing/spi/signal_processing_information.h"
-#include "tests/support/spi_file_showing.h"
 #include "tests/processing/background-filter/abf_test_world.h"
 #include "tests/support/shown_report.h"
 
@@ -229,7 +228,7 @@ TEST_F(AbfAlgorithm, TheSetHoldsItAndItsSectionTravelsThroughTheSetupFile)
     const std::string path = world.sandbox.Path("set.spi");
     ASSERT_TRUE(set.WriteToFile(path, CShownReport()));
     CSignalProcessingInformation again;
-    ASSERT_TRUE(ReadSpiFileShowing(again, path));
+    ASSERT_TRUE(again.ReadFromFile(path, CShownReport()));
     const auto* read =
         dynamic_cast<const CAdaptiveBackgroundFilteringAlgorithm*>(again.GetAlgorithm(kAdaptiveBackgroundFilteringIndex));
     ASSERT_NE(read, nullptr);

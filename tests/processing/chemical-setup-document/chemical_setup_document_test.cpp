@@ -12,7 +12,6 @@
 #include "processing/chemicals/chemical_definitions.h"
 #include "processing/cls/cls_algorithm.h"
 #include "processing/cls_setup/cls_algorithm_parameters.h"
-#include "tests/support/spi_file_showing.h"
 #include "tests/support/reference_library_root.h"
 #include "tests/support/test_support.h"
 #include "tests/support/shown_report.h"
@@ -35,7 +34,7 @@ protected:
     std::string WriteVariant(const std::string& name, const std::function<void(CSignalProcessingInformation&)>& edit)
     {
         CSignalProcessingInformation set;
-        EXPECT_TRUE(ReadSpiFileShowing(set, demo));
+        EXPECT_TRUE(set.ReadFromFile(demo, CShownReport()));
         edit(set);
         const std::string path = sandbox.Path(name);
         EXPECT_TRUE(set.WriteToFile(path, CShownReport()));

@@ -7,7 +7,6 @@
 #include "data/demo-library/reference_file_writer.h"
 #include "processing/cls/cls_results_records.h"
 #include "processing/spi/signal_processing_information.h"
-#include "tests/support/spi_file_showing.h"
 #include "tests/processing/cls/cls_test_support.h"
 #include "tests/support/reference_library_root.h"
 #include "tests/support/test_support.h"
@@ -210,7 +209,7 @@ TEST(ClsAlgorithmDemo, TheDemoSetupFileQuantifiesAMixture)
     ASSERT_TRUE(SetReferenceLibraryRoot(sandbox.Dir()));
 
     CSignalProcessingInformation spi;
-    ASSERT_TRUE(ReadSpiFileShowing(spi, sandbox.Path("demo.spi")));
+    ASSERT_TRUE(spi.ReadFromFile(sandbox.Path("demo.spi"), CShownReport()));
     CCLSAlgorithm* cls = spi.GetClsAlgorithm();
     ASSERT_TRUE(cls->IsSelected());
     ASSERT_NE(cls->GetSetup(), nullptr);

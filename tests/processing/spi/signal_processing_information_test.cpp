@@ -6,8 +6,7 @@
 #include "processing/framework/unavailable_algorithm.h"
 #include "processing/spi/signal_processing_information.h"
 #include "processing/statistics/results_statistics_algorithm.h"
-#include "tests/support/spi_file_showing.h"
-#include "tests/support/algorithm_validation_showing.h"
+#include "tests/support/shown_report.h"
 #include "tests/support/test_support.h"
 
 #include "core/spectra/spectrum.h"
@@ -90,18 +89,18 @@ TEST(SignalProcessingInformation, ValidationStopsAtTheFirstFailure)
     ASSERT_TRUE(set.SetAlgorithm(5, std::make_unique<CCountingAlgorithm>(true, &calls[1])));
     ASSERT_TRUE(set.SetAlgorithm(7, std::make_unique<CCountingAlgorithm>(true, &calls[2])));
     for (int i : {2, 5, 7}) set.GetAlgorithm(i)->SetSelected(true);
-    EXPECT_FALSE(ValidateAlgorithmsShowing(set, nullptr, nullptr, false));
+    EXPECT_FALSE(set.ValidateAlgorithms(nullptr, nullptr, false, CShownReport()));
     EXPECT_EQ(calls[0], 1);
     EXPECT_EQ(calls[1], 0);
     EXPECT_EQ(calls[2], 0);
 
     // Valid algorithms are validated again only with force.
     set.GetAlgorithm(2)->Deselect();
-    EXPECT_TRUE(ValidateAlgorithmsShowing(set, nullptr, nullptr, false));
+    EXPECT_TRUE(set.ValidateAlgorithms(nullptr, nullptr, false, CShownReport()));
     EXPECT_EQ(calls[1], 1);
-    EXPECT_TRUE(ValidateAlgorithmsShowing(set, nullptr, nullptr, false));
+    EXPECT_TRUE(set.ValidateAlgorithms(nullptr, nullptr, false, CShownReport()));
     EXPECT_EQ(calls[1], 1);
-    EXPECT_TRUE(ValidateAlgorithmsShowing(set, nullptr, nullptr, true));
+    EXPECT_TRUE(set.ValidateAlgorithms(nullptr, nullptr, true, CShownReport()));
     EXPECT_EQ(calls[1], 2);
     EXPECT_EQ(calls[2], 2);
     EXPECT_EQ(set.GetAlgorithm(5)->GetRelatedAlgorithm(), set.GetClsAlgorithm());
@@ -143,7 +142,7 @@ TEST(SignalProcessingInformation, ASlotWithoutItsAlgorithmIsHeldUnavailable)
     const std::string path = box.Path("nea.spi");
     ASSERT_TRUE(WriteTextFile(path, "Script(Version_2.1)\r\n\r\n[GENERAL_PARAMETERS]\r\n1\r\n0\r\n\r\n"
                                     "[NEA_NOISE_PARAMETERS]\r\n"));
-    EXPECT_FALSE(ReadSpiFileShowing(set, path));
+    EXPECT_FALSE(set.ReadFromFile(path, CShownReport()));
     EXPECT_EQ(box.recorder.BoxTexts(),
               std::vector<std::string>{"File " + path +
                                        " contains NEA Noise algorithm parameters, but this algorithm is not available "
@@ -151,7 +150,7 @@ TEST(SignalProcessingInformation, ASlotWithoutItsAlgorithmIsHeldUnavailable)
     // The results statistics slot has no section: blank lines are not one.
     box.recorder.Clear();
     ASSERT_TRUE(WriteTextFile(path, "Script(Version_2.1)\r\n\r\n[GENERAL_PARAMETERS]\r\n1\r\n0\r\n\r\n"));
-    EXPECT_TRUE(ReadSpiFileShowing(set, path));
+    EXPECT_TRUE(set.ReadFromFile(path, CShownReport()));
     EXPECT_TRUE(box.recorder.BoxTexts().empty());
     EXPECT_EQ(dynamic_cast<const CUnavailableAlgorithm*>(CSignalProcessingInformation().GetAlgorithm(kNeaNoiseIndex)),
               nullptr);

@@ -9,7 +9,6 @@
 #include "core/util/path_utils.h"
 #include "processing/background-filter/adaptive_background_filtering_algorithm.h"
 #include "processing/spi/signal_processing_information.h"
-#include "tests/support/spi_file_showing.h"
 #include "tests/support/test_support.h"
 #include "tests/support/shown_report.h"
 
@@ -122,7 +121,7 @@ TEST(SpiFileEmptySections, SelectedSectionsWithNothingListedReadBackSelected)
         ASSERT_TRUE(set.WriteToFile(path, CShownReport())) << c.what;
 
         CSignalProcessingInformation again;
-        ASSERT_TRUE(ReadSpiFileShowing(again, path)) << c.what;
+        ASSERT_TRUE(again.ReadFromFile(path, CShownReport())) << c.what;
         EXPECT_TRUE(box.recorder.BoxTexts().empty()) << c.what;
         EXPECT_TRUE(again.GetAlgorithm(c.index)->IsSelected()) << c.what;
         const std::string copy = box.Path("again.spi");

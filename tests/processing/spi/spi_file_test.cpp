@@ -6,7 +6,6 @@
 #include "processing/alignment/water_line_alignment_algorithm.h"
 #include "processing/cls/cls_algorithm.h"
 #include "processing/spi/signal_processing_information.h"
-#include "tests/support/spi_file_showing.h"
 #include "tests/support/test_support.h"
 #include "tests/support/shown_report.h"
 
@@ -48,7 +47,7 @@ TEST(SpiFile, WritesTheFrameThenTheSectionsInIndexOrder)
     const std::string path = box.Path("setup.spi");
     ASSERT_TRUE(WriteTextFile(path, Frame("Script(Version_2.1)") + kClsSection));
     CSignalProcessingInformation set;
-    ASSERT_TRUE(ReadSpiFileShowing(set, path));
+    ASSERT_TRUE(set.ReadFromFile(path, CShownReport()));
     set.GetWaterLineAlignmentAlgorithm()->Deselect();
     set.SetPhaseCorrectionMethod(2);
     set.SetResolutionIndex(4);
@@ -70,7 +69,7 @@ TEST(SpiFile, ReadingAndWritingAgainGivesTheSameSetup)
     CSpiSandbox box;
     const std::string fixture = SourceDir() + "/tests/data/processing/version20.spi";
     CSignalProcessingInformation set;
-    ASSERT_TRUE(ReadSpiFileShowing(set, fixture));
+    ASSERT_TRUE(set.ReadFromFile(fixture, CShownReport()));
     EXPECT_EQ(set.GetDescription().GetMajorVersion(), 2);
     EXPECT_EQ(set.GetDescription().GetMinorVersion(), 0);
     EXPECT_EQ(set.GetPhaseCorrectionMethod(), 2);
@@ -87,7 +86,7 @@ TEST(SpiFile, ReadingAndWritingAgainGivesTheSameSetup)
     const std::string first = box.Path("first.spi"), second = box.Path("second.spi");
     ASSERT_TRUE(set.WriteToFile(first, CShownReport()));
     CSignalProcessingInformation again;
-    ASSERT_TRUE(ReadSpiFileShowing(again, first));
+    ASSERT_TRUE(again.ReadFromFile(first, CShownReport()));
     EXPECT_EQ(again.GetDescription().GetMinorVersion(), 1);
     EXPECT_EQ(Selection(again), Selection(set));
     ASSERT_TRUE(again.WriteToFile(second, CShownReport()));
@@ -121,7 +120,7 @@ TEST(SpiFile, VersionBanner)
         ASSERT_TRUE(WriteTextFile(path, "first line\n" + Frame(c.banner)));
         CSignalProcessingInformation set;
         set.GetClsAlgorithm()->SetSelected(true);
-        EXPECT_EQ(ReadSpiFileShowing(set, path), c.accepted) << c.banner;
+        EXPECT_EQ(set.ReadFromFile(path, CShownReport()), c.accepted) << c.banner;
         if (c.accepted) {
             EXPECT_EQ(set.GetDescription().GetMajorVersion(), c.major) << c.banner;
             EXPECT_EQ(set.GetDescription().GetMinorVersion(), c.minor) << c.banner;
@@ -153,7 +152,7 @@ TEST(SpiFile, MissingBannerAndOverlongLinesEndTheRead)
         const std::string path = box.Path("nobanner.spi");
         ASSERT_TRUE(WriteTextFile(path, c.content));
         CSignalProcessingInformation set;
-        EXPECT_FALSE(ReadSpiFileShowing(set, path)) << c.what;
+        EXPECT_FALSE(set.ReadFromFile(path, CShownReport())) << c.what;
         EXPECT_EQ(box.recorder.BoxTexts(),
                   (std::vector<std::string>{"The SPI file version banner \"Script(Version_\"... was not found in file " +
                                             path}))
@@ -161,7 +160,7 @@ TEST(SpiFile, MissingBannerAndOverlongLinesEndTheRead)
     }
     CSpiSandbox box;
     CSignalProcessingInformation set;
-    EXPECT_FALSE(ReadSpiFileShowing(set, box.Path("absent.spi")));
+    EXPECT_FALSE(set.ReadFromFile(box.Path("absent.spi"), CShownReport()));
     ASSERT_EQ(box.recorder.BoxTexts().size(), 1u);
     EXPECT_EQ(box.recorder.BoxTexts()[0].rfind("Error occurred opening file \n\nFile: " + box.Path("absent.spi"), 0), 0u);
 }
@@ -178,7 +177,7 @@ TEST(SpiFile, GeneralSectionAndSectionsFoundAnywhere)
     set.SetPhaseCorrectionMethod(0);
     set.SetResolutionIndex(5);
     set.GetAlgorithm(kResultsStatisticsIndex)->Deselect();
-    ASSERT_TRUE(ReadSpiFileShowing(set, path));
+    ASSERT_TRUE(set.ReadFromFile(path, CShownReport()));
     EXPECT_EQ(set.GetPhaseCorrectionMethod(), 0);
     EXPECT_EQ(set.GetResolutionIndex(), 5);
     EXPECT_EQ(Selection(set), (std::vector<bool>{true, true, false, false, false, false, false, true}));
@@ -186,7 +185,7 @@ TEST(SpiFile, GeneralSectionAndSectionsFoundAnywhere)
 
     // General values that are not numbers or out of range keep the previous ones.
     ASSERT_TRUE(WriteTextFile(path, "Script(Version_2.1)\n[GENERAL_PARAMETERS]\n9\nfine\n"));
-    ASSERT_TRUE(ReadSpiFileShowing(set, path));
+    ASSERT_TRUE(set.ReadFromFile(path, CShownReport()));
     EXPECT_EQ(set.GetPhaseCorrectionMethod(), 0);
     EXPECT_EQ(set.GetResolutionIndex(), 5);
 }
@@ -240,7 +239,7 @@ TEST(SpiFile, AnInvalidSectionFailsTheRead)
         const std::string path = box.Path("bad.spi");
         ASSERT_TRUE(WriteTextFile(path, Frame("Script(Version_2.1)") + c.section));
         CSignalProcessingInformation set;
-        EXPECT_FALSE(ReadSpiFileShowing(set, path)) << c.what;
+        EXPECT_FALSE(set.ReadFromFile(path, CShownReport())) << c.what;
         ASSERT_EQ(box.recorder.BoxTexts().size(), 1u) << c.what;
         EXPECT_NE(box.recorder.BoxTexts()[0].find(c.box), std::string::npos) << box.recorder.BoxTexts()[0];
         EXPECT_FALSE(set.GetClsAlgorithm()->IsSelected()) << c.what;
@@ -255,8 +254,8 @@ TEST(SpiFile, ClsWithoutSectionKeepsItsSetup)
     ASSERT_TRUE(WriteTextFile(with, Frame("Script(Version_2.1)") + kClsSection));
     ASSERT_TRUE(WriteTextFile(without, Frame("Script(Version_2.1)")));
     CSignalProcessingInformation set;
-    ASSERT_TRUE(ReadSpiFileShowing(set, with));
-    ASSERT_TRUE(ReadSpiFileShowing(set, without));
+    ASSERT_TRUE(set.ReadFromFile(with, CShownReport()));
+    ASSERT_TRUE(set.ReadFromFile(without, CShownReport()));
     EXPECT_FALSE(set.GetClsAlgorithm()->IsSelected());
     ASSERT_NE(set.GetClsAlgorithm()->GetSetup(), nullptr);
     EXPECT_EQ(set.GetClsAlgorithm()->GetConcentrationDeterminationWeight(), 4.0f);
@@ -321,8 +320,8 @@ TEST(SpiFile, TheReportHoldsWhatTheReadAndWriteWouldShow)
         const std::string target = c.write ? box.Path("missing/set.spi") : path;
 
         CSignalProcessingInformation shown;
-        const bool shownResult = c.write ? ReadSpiFileShowing(shown, path) && shown.WriteToFile(target, CShownReport())
-                                         : ReadSpiFileShowing(shown, path);
+        bool shownResult = shown.ReadFromFile(path, CShownReport());
+        if (c.write && shownResult) shownResult = shown.WriteToFile(target, CShownReport());
         const Events expected = events(box.recorder);
         ASSERT_FALSE(expected.empty()) << c.what;
         EXPECT_FALSE(shownResult) << c.what;

@@ -4,7 +4,7 @@
 #include "platform/settings_store.h"
 #include "processing/cls/cls_algorithm.h"
 #include "processing/spi/signal_processing_information.h"
-#include "tests/support/spi_file_showing.h"
+#include "tests/support/shown_report.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +24,7 @@ TEST(SpiFileTruncation, EveryCutEitherReadsAWholeSetupOrFails)
     for (std::size_t length = 0; length <= full.size(); ++length) {
         ASSERT_TRUE(WriteTextFile(path, full.substr(0, length)));
         CSignalProcessingInformation set;
-        const bool read = ReadSpiFileShowing(set, path);
+        const bool read = set.ReadFromFile(path, CShownReport());
         CCLSAlgorithm& cls = *set.GetClsAlgorithm();
         if (length < bannerEnd || (length >= clsHeaderEnd && length < end)) {
             EXPECT_FALSE(read) << length;

@@ -6,7 +6,6 @@
 #include "processing/cls/cls_algorithm.h"
 #include "processing/cls_setup/chemical_record_set.h"
 #include "processing/cls_setup/cls_input.h"
-#include "tests/support/spi_file_showing.h"
 #include "tests/support/cls_setup_editing.h"
 #include "processing/spi/signal_processing_information.h"
 #include "setup/chemical-setup/cls_setup_dialogs.h"
@@ -230,7 +229,7 @@ TEST(ClsSetupDialogs, EditSetupThroughTheDialogsWritesASetupThatReadsBack)
     const std::string path = f.box.Path("edited.spi");
     ASSERT_TRUE(written.WriteToFile(path, CShownReport()));
     CSignalProcessingInformation read;
-    ASSERT_TRUE(ReadSpiFileShowing(read, path));
+    ASSERT_TRUE(read.ReadFromFile(path, CShownReport()));
     ASSERT_NE(read.GetClsAlgorithm()->GetSetup(), nullptr);
     check(*read.GetClsAlgorithm()->GetSetup());
     for (const char* picture : {"chemical-setup.png", "chemical-setup-form.png", "spectral-region-analysis.png"})

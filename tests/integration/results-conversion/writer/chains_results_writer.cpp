@@ -24,7 +24,7 @@
 #include "processing/execution/algorithms_execution.h"
 #include "simulators/scene/demo_gases.h"
 #include "simulators/scene/scene_synthesiser.h"
-#include "tests/support/algorithm_validation_showing.h"
+#include "tests/support/shown_report.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -71,7 +71,7 @@ int Write(const std::string& folder, const std::string& path)
     CAlgorithmsExecution execution;
     execution.Setup(0, "", folder + "/demo.spi", &source);
     CSignalProcessingInformation& set = execution.GetSignalProcessingInformation();
-    if (!ValidateAlgorithmsShowing(set, &source, nullptr, false)) return Fail("the demo setup does not validate");
+    if (!set.ValidateAlgorithms(&source, nullptr, false, CShownReport())) return Fail("the demo setup does not validate");
     CInterferogram backgroundFrame;
     MakeFrame(backgroundFrame, 0.0, 0.0);
     std::unique_ptr<CSingleBeam> signal, background;
