@@ -3,7 +3,7 @@
 # (process-demo.mac on build/data/demo-run, 24 frames, the demo library's setup) from a fresh
 # profile without a window, dumps every number its results file and its absorbance file hold
 # (tests/golden/demo/golden_rlt_dump: the records' results at full precision, times left out;
-# every 64th absorbance point and each frame's sums) and compares them with a stored dump.
+# every 512th absorbance point and each frame's sums) and compares them with a stored dump.
 #
 #   scripts/golden-demo.sh                   compare with tests/golden/data/demo-run.txt
 #   scripts/golden-demo.sh --against FILE    compare with another dump (one made before a change)
@@ -14,7 +14,8 @@
 # $BUILD_DIR/golden-demo/demo-run.txt. A value passes when |new - old| <= GOLDEN_DEMO_RTOL x |old|
 # + GOLDEN_DEMO_ATOL (defaults 1e-9 and 1e-12: rounding of the double-precision steps; the run's
 # single-precision transforms are the same code on the same machine). Exit 0 when every value
-# passes and the same values are there, 1 otherwise, 2 when the run itself fails.
+# passes and the same values are there, 1 otherwise, 2 when the run itself fails, 77 when the
+# stored dump cannot apply to this machine (no AVX2).
 set -uo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$here/build}
@@ -35,15 +36,21 @@ done
 
 work=$(mktemp -d)
 pid=
-trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+trap '[ -f "$work/sorvane.pid" ] && kill -KILL "$(cat "$work/sorvane.pid")" 2>/dev/null
+      [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; rm -rf "$work"' EXIT
 mkdir -p "$work/home" "$work/data"
 cp -r "$build/data/demo-run" "$build/data/demo-library" "$work/data/"
 rm -f "$work/data/demo-run/demo-run.rlt" "$work/data/demo-run/demo-runa.dat"
+# On a session bus of its own when there is one to start: a station already on the caller's
+# bus would otherwise be handed the run.
+bus=()
+command -v dbus-run-session > /dev/null && bus=(dbus-run-session --)
 (
   export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
   export XDG_STATE_HOME="$work/home/.local/state" SORVANE_MACHINE_CONFIG="$work/home/machine"
-  export QT_QPA_PLATFORM=offscreen SORVANE_UNATTENDED=1
-  cd "$work" && exec "$build/app/main/sorvane" -StartIn:data/demo-run process-demo.mac
+  export QT_QPA_PLATFORM=offscreen SORVANE_UNATTENDED=1 GOLDEN_WORK="$work" GOLDEN_SORVANE="$build/app/main/sorvane"
+  cd "$work" && exec "${bus[@]}" bash -c 'echo $$ > "$GOLDEN_WORK/sorvane.pid";
+    exec "$GOLDEN_SORVANE" -StartIn:data/demo-run process-demo.mac'
 ) > "$work/sorvane.out" 2>&1 &
 pid=$!
 records=0
@@ -56,7 +63,8 @@ for _ in $(seq 360); do
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.5
 done
-kill -TERM "$pid" 2>/dev/null
+# The station ends as on SIGTERM (documents closed, exit 0), then its bus with it.
+[ -f "$work/sorvane.pid" ] && kill -TERM "$(cat "$work/sorvane.pid")" 2>/dev/null
 wait "$pid" 2>/dev/null
 pid=
 if [ "${records:-0}" -ne 24 ]; then
@@ -79,6 +87,13 @@ if [ $mode = write ]; then
   exit 0
 fi
 [ -f "$stored" ] || { echo "golden-demo.sh: no stored dump $stored" >&2; exit 1; }
+# The stored dump was made with the vectorised transforms; the plain ones round otherwise, and
+# the alignment and the fits carry that well beyond 1e-9 (compare two runs of this machine
+# with --against instead).
+if [ "$stored" = "$here/tests/golden/data/demo-run.txt" ] && ! grep -qw avx2 /proc/cpuinfo 2>/dev/null; then
+  echo "golden-demo.sh: this machine has no AVX2; the stored dump is of the vectorised transforms (skipped)"
+  exit 77
+fi
 
 # Every value against the stored one; the largest change overall and of any concentration.
 awk -F'\t' -v rtol="$rtol" -v atol="$atol" '

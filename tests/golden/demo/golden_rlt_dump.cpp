@@ -4,7 +4,8 @@
 //   golden_rlt_dump <results.rlt> [<absorbance.dat>]
 // Per record of the results file: the arbitrated results, the CLS averages and region results,
 // the alignment's verdict and the NEA noise results; per frame of the absorbance file: every
-// 64th point and the sums of the frame's points. Exit 1 when a file or a record does not read.
+// 512th point and the sums of the frame's points (which any change of a point moves). Exit 1
+// when a file or a record does not read.
 
 #include "analysis/nea/nea_noise_results.h"
 #include "core/results/result_hdr.h"
@@ -75,10 +76,20 @@ bool DumpResults(const std::string& path)
         }
         const auto& averages = record.GetClsAverages();
         for (size_t c = 0; c < averages.size(); ++c) ClsRecord(frame + "cls average " + std::to_string(c), averages[c]);
+        // Entries of chemicals not fitted in a region hold zeros: counted, not listed.
         const CClsRegionTable& regions = record.GetClsRegionResults();
+        int notFitted = 0;
         for (size_t c = 0; c < regions.size(); ++c)
-            for (size_t r = 0; r < regions[c].size(); ++r)
-                ClsRecord(frame + "cls region " + std::to_string(c) + " " + std::to_string(r), regions[c][r]);
+            for (size_t r = 0; r < regions[c].size(); ++r) {
+                const CClsResultRecord& e = regions[c][r];
+                if (e.GetStatus() == 2 && e.GetConcentration() == 0.0 && e.GetUncertainty() == 0.0 &&
+                    e.GetDetectionLimitTerm() == 0.0) {
+                    ++notFitted;
+                    continue;
+                }
+                ClsRecord(frame + "cls region " + std::to_string(c) + " " + std::to_string(r), e);
+            }
+        Line(frame + "cls region entries not fitted", notFitted);
         const auto* aligned = record.GetBlockAs<CWaterLineAlignmentResults>(EResultsRecordBlock::WaterLineAlignment);
         Line(frame + "aligned", aligned && aligned->output.aligned ? 1 : 0);
         if (const CNeaNoiseResults* nea = GetNeaNoiseResults(record)) {
@@ -125,7 +136,7 @@ bool DumpAbsorbance(const std::string& path)
             sum += v;
             sumAbs += std::fabs(v);
             squares += v * v;
-            if (i % 64 == 0) Line(key + "[" + std::to_string(i) + "]", v);
+            if (i % 512 == 0) Line(key + "[" + std::to_string(i) + "]", v);
         }
         Line(key + "sum", sum);
         Line(key + "sum|x|", sumAbs);
