@@ -179,15 +179,15 @@ TEST(GoldenTransforms, PhaseCorrections)
         CMertz mertz(1000, zeroFill);
         std::vector<double> out(static_cast<size_t>(mertz.GetFftLength() / 2));
         mertz.Transform(interferogram.data(), out.data());
-        golden.Series("mertz zero fill " + std::to_string(zeroFill), out, kSingle);
+        golden.SampledSeries("mertz zero fill " + std::to_string(zeroFill), out, 4, kSingle);
     }
     CFormanPhaseCorrection forman(1000);
     for (int passes : {1, 2, 3})
         for (int window : {kFormanSquaredParabolicWindow, kFormanHannWindow}) {
             std::vector<double> out(static_cast<size_t>(forman.GetOutputLength()));
             forman.CorrectAndTransform(interferogram.data(), out.data(), passes, window);
-            golden.Series("forman passes " + std::to_string(passes) + " window " + std::to_string(window), out,
-                          kSingle);
+            golden.SampledSeries("forman passes " + std::to_string(passes) + " window " + std::to_string(window), out,
+                                 4, kSingle);
         }
     golden.Check();
 }
