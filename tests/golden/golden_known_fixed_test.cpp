@@ -184,6 +184,7 @@ TEST(GoldenKnownFixed, DISABLED_TheNeaExportHoldsEveryFrameOfALongRun)
     std::vector<std::vector<std::string>> rows;
     std::istringstream in(run.Results()->FormatDelimitedAscii());
     for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
         std::vector<std::string> cells;
         std::istringstream cellsIn(line);
         for (std::string cell; std::getline(cellsIn, cell, ',');) cells.push_back(cell);
