@@ -11,6 +11,10 @@
 # compile_commands.json (BUILD_DIR, default build/), taken from a file of the header's own folder.
 # A header clang cannot read is an error, said with clang's first messages: a count of 0 from a
 # header that did not compile would hide the class.
+# --all reads the headers that share their flags in one translation unit (a few, so that every
+# core has one), over a precompiled header of the system headers they include: clang's dump then
+# holds the product's declarations only, each class found by its name in its own header. A unit
+# that does not compile is split in two until the header clang cannot read is alone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 exec python3 - "$@" <<'PY'
@@ -83,20 +87,27 @@ def flags_for(by_folder, header):
 NODE = re.compile(r"^((?:[| ] )*)[|`]-(\w+)")
 
 
-def count(flags, header, cls, pch=None):
+def clang_dump(flags, source, pch=None, arguments=(), unit=None):
+    """clang's AST dump of a file (or of the unit text given, read from the root folder) and its
+    error lines; raises with the first of them when clang did not read it."""
     command = ["clang++", *flags, "-x", "c++", "-fsyntax-only", "-Wno-everything", "-Xclang", "-ast-dump",
-               "-Xclang", f"-ast-dump-filter={cls}", header]
+               *arguments, source if unit is None else "-"]
     if pch:
         command[1:1] = ["-include-pch", pch]
-    run = subprocess.run(command, capture_output=True, text=True)
+    run = subprocess.run(command, input=unit, capture_output=True, text=True)
     errors = [l for l in run.stderr.splitlines() if " error: " in l or l.startswith("error:")]
     if run.returncode != 0 or errors:
-        raise RuntimeError(f"clang could not read {header} (exit {run.returncode}):\n  " +
+        raise RuntimeError(f"clang could not read {source} (exit {run.returncode}):\n  " +
                            "\n  ".join(errors[:5] or run.stderr.splitlines()[:5]))
+    return run.stdout
+
+
+def count(flags, header, cls, pch=None):
+    run_stdout = clang_dump(flags, header, pch, ["-Xclang", f"-ast-dump-filter={cls}"])
     # The class's own definition (a template's is one level down, under its ClassTemplateDecl);
     # its members are the nodes one level below it.
     n, inside, depth, found = 0, False, None, False
-    for line in run.stdout.splitlines():
+    for line in run_stdout.splitlines():
         if line.startswith("Dumping "):
             name = line[len("Dumping "):].rstrip(":")
             inside, depth = name == cls or name.endswith("::" + cls), None
@@ -136,6 +147,75 @@ def precompile(flags, headers, folder):
     return prelude + ".pch" if run.returncode == 0 else None
 
 
+# A source location of the dump: clang writes the file only when it changes from the location
+# written before, the line only when it changes ("line:L:C"), else the column ("col:C").
+LOCATION = re.compile(r"([^\s<>,='\"]*[./][^\s<>,='\"]*):(\d+):(\d+)")
+PREFIX = re.compile(r"^((?:[| ] )*)[|`]-(\S*)")
+DEFINITION = re.compile(r" (?:class|struct) (\w+) definition(?: |$)")
+
+
+def count_unit(dump, headers, wanted):
+    """The members of the classes of a unit's dump: wanted maps (header, class) to None; each
+    entry of the unit's headers gets the count of the first definition of that class written in
+    that header (a header the unit includes from another unit is counted with its own flags)."""
+    current, records = None, []  # the definitions being read, outermost first: (key, level)
+    for line in dump.splitlines():
+        m = PREFIX.match(line)
+        level = len(m.group(1)) // 2 + 1 if m else 0
+        node = m.group(2) if m else line.split(" ", 1)[0]
+        while records and level <= records[-1][1]:
+            records.pop()
+        if records and level == records[-1][1] + 1 and node in MEMBERS and " implicit " not in line:
+            wanted[records[-1][0]] += 1
+        # The file of this line's own location is the one in force at its first location.
+        first = None
+        for where in LOCATION.finditer(line):
+            current = os.path.relpath(os.path.normpath(os.path.join(root, where.group(1))), root)
+            if first is None:
+                first = current
+        if first is None:
+            first = current
+        if node != "CXXRecordDecl" or " implicit " in line:
+            continue
+        d = DEFINITION.search(line)
+        if d and first in headers and (first, d.group(1)) in wanted and wanted[(first, d.group(1))] is None:
+            records.append(((first, d.group(1)), level))
+            wanted[(first, d.group(1))] = 0
+
+
+def count_all(by_folder, headers, workers):
+    """(count, header, class) of every class of the headers; RuntimeError naming the first header
+    clang cannot read."""
+    groups = {}
+    for h in headers:
+        groups.setdefault(tuple(flags_for(by_folder, h)), []).append(h)
+    # Units of at least 16 headers, and enough of them that every worker has one.
+    size = max(16, -(-len(headers) // workers))
+    units = [(flags, hs[i:i + size]) for flags, hs in groups.items() for i in range(0, len(hs), size)]
+    wanted = {(h, c): None for h in headers for c in dict.fromkeys(classes_in(h))}
+    with tempfile.TemporaryDirectory() as scratch, ThreadPoolExecutor(max_workers=workers) as pool:
+        pchs = dict(zip(groups, pool.map(lambda g: precompile(list(g), groups[g], scratch), groups)))
+
+        def read(flags, unit):
+            text = "".join(f'#include "{h}"\n' for h in unit)
+            try:
+                dump = clang_dump(list(flags), unit[0] if len(unit) == 1 else "<unit>", pchs[flags],
+                                  unit=None if len(unit) == 1 else text)
+            except RuntimeError:
+                if len(unit) == 1:
+                    raise
+                return [*read(flags, unit[:len(unit) // 2]), *read(flags, unit[len(unit) // 2:])]
+            return [(dump, set(unit))]
+
+        dumps = [d for found in pool.map(lambda u: read(*u), units) for d in found]
+    for dump, unit in dumps:
+        count_unit(dump, unit, wanted)
+    missing = [(h, c) for (h, c), n in wanted.items() if n is None]
+    if missing:
+        raise RuntimeError(f"no definition of {missing[0][1]} in {missing[0][0]}")
+    return [(n, h, c) for (h, c), n in wanted.items()]
+
+
 def has_reason(header, cls):
     """The comment block right above the class's definition holds a line with the reason."""
     lines = open(header, errors="replace").read().splitlines()
@@ -167,22 +247,12 @@ if arguments[0] == "--all":
             fail("--top takes a number")
         top, rest = int(rest[1]), rest[2:]
     folders = rest or PRODUCT
-    headers = sorted(os.path.join(d, f) for top_folder in folders for d, _, files in os.walk(top_folder)
-                     for f in files if f.endswith(".h"))
-    work = [(h, c) for h in headers for c in dict.fromkeys(classes_in(h))]
-    groups = {}
-    for h in headers:
-        groups.setdefault(tuple(flags_for(by_folder, h)), []).append(h)
-    with tempfile.TemporaryDirectory() as scratch, ThreadPoolExecutor(max_workers=len(os.sched_getaffinity(0)) or 2) as pool:
-        pchs = dict(zip(groups, pool.map(lambda g: precompile(list(g), groups[g], scratch), groups)))
-
-        def one(hc):
-            flags = flags_for(by_folder, hc[0])
-            return count(flags, *hc, pch=pchs.get(tuple(flags)))
-        try:
-            counts = [(n, h, c) for n, (h, c) in zip(pool.map(one, work), work)]
-        except RuntimeError as error:
-            fail(str(error))
+    headers = sorted(os.path.normpath(os.path.join(d, f)) for top_folder in folders
+                     for d, _, files in os.walk(top_folder) for f in files if f.endswith(".h"))
+    try:
+        counts = count_all(by_folder, headers, len(os.sched_getaffinity(0)) or 2)
+    except RuntimeError as error:
+        fail(str(error))
     counts.sort(key=lambda t: (-t[0], t[2]))
     print(f"{len(counts)} classes in {len(headers)} headers; the {min(top, len(counts))} largest:")
     for n, header, cls in counts[:top]:

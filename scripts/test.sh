@@ -6,6 +6,11 @@
 # campaign miss outages on a loaded machine). Each GoogleTest suite runs in one process
 # (SORVANE_TEST_BATCHES): starting a Qt test program costs more than most of its cases, so one
 # process per case spent about half the suite's time starting processes.
+# The package in a clean Debian root (label "packaging", about 3 minutes of apt and the demo) runs
+# only when the branch changes the packaging: packaging/, the package scripts, cmake/Package*,
+# tests/package/ or scripts/install-deps.sh, against its merge base with main (on main itself,
+# against the commit before). SORVANE_PACKAGE_TEST=1 runs it always, =0 never; without git to
+# ask, it runs.
 set -euo pipefail
 trap 'echo "test.sh: failed (exit $?) at: $BASH_COMMAND" >&2' ERR
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -15,10 +20,35 @@ started=$(date +%s)
 BUILD_DIR=$build SORVANE_CMAKE_OPTIONS="-DSORVANE_TEST_BATCHES=ON ${SORVANE_CMAKE_OPTIONS:-}" \
   "$here/scripts/build.sh"
 built=$(date +%s)
+# Whether this change touches the packaging (0 yes, 1 no).
+packaging_changed()
+{
+  local base ref
+  git -C "$here" rev-parse --git-dir >/dev/null 2>&1 || return 0
+  for ref in origin/main main; do
+    base=$(git -C "$here" merge-base HEAD "$ref" 2>/dev/null) && break
+  done
+  [ -n "${base:-}" ] || return 0
+  if [ "$base" = "$(git -C "$here" rev-parse HEAD)" ]; then
+    base=$(git -C "$here" rev-parse -q --verify HEAD^ 2>/dev/null) || return 0
+  fi
+  # Committed or not: what the working tree holds against the base.
+  git -C "$here" diff --name-only "$base" -- packaging scripts/package.sh scripts/package-test.sh \
+    'cmake/Package*' tests/package scripts/install-deps.sh | grep -q .
+}
+labels=()
+case "${SORVANE_PACKAGE_TEST:-}" in
+  1) ;;
+  0) labels=(-LE packaging) ;;
+  *) if ! packaging_changed; then
+       labels=(-LE packaging)
+       echo "The clean-root package test is left out: nothing of the packaging changed (SORVANE_PACKAGE_TEST=1 runs it)"
+     fi ;;
+esac
 export QT_QPA_PLATFORM=offscreen
 cd "$build"
 status=0
-dbus-run-session -- ctest --output-on-failure -j "${TEST_JOBS:-$(nproc)}" --timeout 600 || status=$?
+dbus-run-session -- ctest --output-on-failure -j "${TEST_JOBS:-$(nproc)}" --timeout 600 "${labels[@]}" || status=$?
 tested=$(date +%s)
 echo "Screenshots of the tests: $build/artifacts/ (the demo station: $build/artifacts/demo-station.png)"
 echo "Build: $((built - started)) s; tests: $((tested - built)) s"

@@ -6,8 +6,12 @@
 //
 // Items per second are frames per second. Counters: peak resident memory (MB) of the process
 // after the run (the demo library made at the start sets a floor), the resident memory when a
-// document has finished its file (the largest of the run's documents), and the frames. BM_ChainsAlone runs the same frames through the
-// three chains with the record appended, without a document, for the document's overhead.
+// document has finished its file (the largest of the run's documents), and the frames.
+// BM_ChainsAlone runs the same frames through the three chains without a document, each record
+// appended to a results file whose header has every sub-header the chains fill (as the
+// document's), and fails when a frame or an append fails: the ratio of the two is the document's
+// overhead. Interleave them on one pinned core:
+//   taskset -c 3 build-xxx/bench/document/document_bench --benchmark_filter=/4320
 //
 // The frame files are made once into $SORVANE_BENCH_DATA (default: <temp>/sorvane-bench-data;
 // about 6 GB) and reused.
@@ -30,6 +34,10 @@
 #include "data/demo-library/demo_library.h"
 #include "platform/user_interaction.h"
 #include "platform/user_report.h"
+#include "analysis/nea/nea_noise_algorithm.h"
+#include "analysis/nea/nea_noise_results.h"
+#include "processing/alignment/water_line_alignment_algorithm.h"
+#include "processing/chemicals/chemical_definitions_sub_header.h"
 #include "processing/cls/cls_algorithm.h"
 #include "processing/cls/cls_results_records.h"
 #include "processing/cls_setup/cls_input.h"
@@ -237,15 +245,19 @@ struct CBenchStation {
         return doc.Reads().IsPlaybackMode() ? doc.Reads().GetCurrentFrame() : 0;
     }
 
-    // The same frames through the chains alone, each record appended to a results file.
-    int ChainsAlone(const std::string& source, const std::string& results)
+    // The same frames through the chains alone, each record appended to a results file whose
+    // header holds every sub-header the chains fill, as the document's does. The frames appended;
+    // error says why the run stopped when a step failed.
+    int ChainsAlone(const std::string& source, const std::string& results, std::string& error)
     {
         CInterferogram frame;
         CInterferogram backgroundFrame;
         if (!frame.GetFile()->Open(source, CFile::modeRead) || !frame.ReadHeaderFromFile() ||
             !backgroundFrame.GetFile()->Open(background, CFile::modeRead) || !backgroundFrame.ReadHeaderFromFile() ||
-            !backgroundFrame.ReadFrameFromFile(1))
+            !backgroundFrame.ReadFrameFromFile(1)) {
+            error = "the frame files do not read";
             return 0;
+        }
         CAlgorithmsExecution execution;
         execution.Setup(0, background, spi, &frame);
         CSignalProcessingInformation& set = execution.GetSignalProcessingInformation();
@@ -254,36 +266,67 @@ struct CBenchStation {
         CUserReport validation;
         const bool valid = set.ValidateAlgorithms(&frame, &range, false, validation);
         ShowUserReport(validation);
-        if (!valid) return 0;
+        if (!valid) {
+            error = "the demo setup does not validate";
+            return 0;
+        }
         std::unique_ptr<CSingleBeam> signal, backgroundBeam;
         std::unique_ptr<CAbsorbance> absorbance;
         std::unique_ptr<CTransmittance> transmittance;
         const bool prepared = execution.PrepareBackground(&backgroundFrame, signal, backgroundBeam, absorbance, transmittance);
         ShowUserReport(execution.GetReport());
-        if (!prepared) return 0;
+        if (!prepared) {
+            error = "the background does not prepare";
+            return 0;
+        }
         const CClsInput& cls = *set.GetClsAlgorithm()->GetSetup();
         CResultHdr header;
         header.SetProcessingSourceParameters(frame.GetSourceParameters());
+        SetChemicalDefinitions(header, &cls, nullptr);
         SetClsParameters(header, &cls);
+        // The NEA noise test runs beside the CLS once the background is prepared; the alignment's
+        // positions go in the header when it is selected.
+        if (execution.IsNeaNoiseSelected())
+            if (const auto* nea = dynamic_cast<const CNeaNoiseAlgorithm*>(set.GetAlgorithm(kNeaNoiseIndex)))
+                SetNeaNoiseParameters(header, nea->GetParameters());
+        if (set.GetAlgorithm(kWaterLineAlignmentIndex)->IsSelected())
+            SetWaterLineAlignmentParameters(header, set.GetWaterLineAlignmentAlgorithm()->GetParameters());
         CKavFile file;
-        if (!file.Open(results, CFile::modeCreate | CFile::modeReadWrite) || !header.Write(file))
+        if (!file.Open(results, CFile::modeCreate | CFile::modeReadWrite) || !header.Write(file)) {
+            error = "the results file cannot be made";
             return 0;
+        }
         CResults record(&header, cls.GetQuantifiedCount(), cls.GetChemicalCount(), cls.GetRegionCount());
         const int frames = frame.GetSourceParameters().Acquisition().GetStopScan();
         for (int k = 1; k <= frames; ++k) {
-            if (!frame.ReadFrameFromFile(k))
+            if (!frame.ReadFrameFromFile(k)) {
+                error = "frame " + std::to_string(k) + " does not read";
                 return k - 1;
-            execution.RunConcentrationDetermination(&frame, backgroundBeam.get(), signal.get(), absorbance.get(),
-                                                    transmittance.get(), &record, nullptr);
+            }
+            bool ran = execution.RunConcentrationDetermination(&frame, backgroundBeam.get(), signal.get(),
+                                                               absorbance.get(), transmittance.get(), &record, nullptr);
             ShowUserReport(execution.GetReport());
             record.InitializeArbitratedResults();
-            execution.RunResultsModifying(&frame, backgroundBeam.get(), signal.get(), absorbance.get(),
-                                          transmittance.get(), &record, nullptr);
+            ran = execution.RunResultsModifying(&frame, backgroundBeam.get(), signal.get(), absorbance.get(),
+                                                transmittance.get(), &record, nullptr) && ran;
             ShowUserReport(execution.GetReport());
-            execution.RunResultsProcessing(&frame, backgroundBeam.get(), signal.get(), absorbance.get(),
-                                           transmittance.get(), &record, nullptr);
+            ran = execution.RunResultsProcessing(&frame, backgroundBeam.get(), signal.get(), absorbance.get(),
+                                                 transmittance.get(), &record, nullptr) && ran;
             ShowUserReport(execution.GetReport());
-            AppendResultsRecord(file, header, record, &frame.GetSourceParameters());
+            if (!ran) {
+                error = "frame " + std::to_string(k) + " was not processed without errors";
+                return k - 1;
+            }
+            if (!AppendResultsRecord(file, header, record, &frame.GetSourceParameters())) {
+                error = "the record of frame " + std::to_string(k) + " was not appended";
+                for (const CUserMessage& message : record.GetReport().Messages()) error += ": " + message.text;
+                return k - 1;
+            }
+        }
+        if (header.GetRecordCount() != frames) {
+            error = "the results header counts " + std::to_string(header.GetRecordCount()) + " records of " +
+                    std::to_string(frames);
+            return 0;
         }
         return frames;
     }
@@ -336,10 +379,16 @@ void BM_ChainsAlone(benchmark::State& state)
 {
     CBenchStation& station = Station();
     int64_t frames = 0;
-    for (auto _ : state)
-        for (const std::string& file : FilesFor(static_cast<int>(state.range(0))))
-            frames += station.ChainsAlone(file, station.work + "/chains.rlt");
+    std::string error;
+    for (auto _ : state) {
+        for (const std::string& file : FilesFor(static_cast<int>(state.range(0)))) {
+            frames += station.ChainsAlone(file, station.work + "/chains.rlt", error);
+            if (!error.empty()) break;
+        }
+    }
+    if (!error.empty()) state.SkipWithError(error.c_str());
     state.SetItemsProcessed(frames);
+    state.counters["frames"] = static_cast<double>(frames) / static_cast<double>(state.iterations());
     state.counters["peak_rss_MB"] = PeakResidentMegabytes();
 }
 BENCHMARK(BM_ChainsAlone)->Arg(4320)->Arg(43200)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

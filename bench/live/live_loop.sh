@@ -34,22 +34,51 @@ finish()
 trap 'finish; station_cleanup' EXIT
 ticks=$(getconf CLK_TCK)
 
-# sorvane's user + system CPU in clock ticks.
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$station_sorvane/stat" 2>/dev/null; }
-now_ns() { date +%s%N; }
+# sorvane's user + system CPU in clock ticks (read by the shell itself: no process started).
+cpu_ticks()
+{
+  local stat
+  read -r stat < "/proc/$station_sorvane/stat" 2>/dev/null || return 0
+  stat=${stat##*) }  # the fields after the command name, which may hold spaces
+  local -a f
+  read -r -a f <<< "$stat"
+  echo $(( f[11] + f[12] ))
+}
+
+# The loop's own polling must not weigh on the two cores it measures: the status log is found
+# once, then its frame lines come through one tail that blocks on the file (inotify), and each
+# wait reads them as they arrive, with no process started per look.
+log=
+frames_seen=0
+open_log()
+{
+  local deadline=$(( SECONDS + 120 ))
+  while [ -z "$log" ]; do
+    station_running && [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.2
+    log=$(station_log)
+  done
+  station_skip_without_live_collection
+  exec {frame_lines}< <(tail -n +1 -F --pid="$station_sorvane" "$log" 2>/dev/null |
+                        grep --line-buffered -E "Starting data collection for frame|this Sorvane has no document windows")
+}
 
 # Waits until the given frame has started; its start time and the CPU then in the globals.
 wait_frame()
 {
-  local frame=$1 deadline=$(( $(date +%s) + 600 ))
-  while station_running && [ "$(date +%s)" -lt "$deadline" ]; do
-    station_skip_without_live_collection
-    if [ "$(station_frames_started)" -ge "$frame" ]; then
-      at_ns=$(now_ns); at_cpu=$(cpu_ticks); return 0
-    fi
-    sleep 0.05
+  local frame=$1 line left
+  [ -n "$log" ] || open_log || return 1
+  local deadline=$(( SECONDS + 600 ))
+  while [ "$frames_seen" -lt "$frame" ]; do
+    left=$(( deadline - SECONDS ))
+    [ "$left" -gt 0 ] || return 1
+    IFS= read -r -t "$left" -u "$frame_lines" line || return 1
+    case $line in
+      *"this Sorvane has no document windows"*) station_skip_without_live_collection ;;
+      *) frames_seen=$((frames_seen + 1)) ;;
+    esac
   done
-  return 1
+  at_ns=${EPOCHREALTIME//[!0-9]/}000; at_cpu=$(cpu_ticks)
 }
 
 station_launch
@@ -67,7 +96,6 @@ wait_frame $((warmup + 1 + measured)) || { echo "the run did not reach frame $((
 t1=$at_ns c1=$at_cpu load1=$(cut -d' ' -f1 /proc/loadavg)
 finish
 station_stop 60
-log=$(station_log)
 fill=no
 if [ -n "$log" ] && awk -v a=$((warmup + 1)) -v b=$((warmup + 1 + measured)) '
      /Starting data collection for frame/ {n++} n >= a && n < b && /[Ff]ill/ {found=1} END {exit !found}' "$log"; then

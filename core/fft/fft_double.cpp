@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 using fft_detail::CComplexPlan;
 using fft_detail::CRealPlan;
@@ -129,6 +130,17 @@ void CFftDouble::Inverse(CCallback* callback)
     Inverse(Progress([callback](uint32_t done, uint32_t total) { callback->Progress(done, total); }));
 }
 
+namespace {
+// The checks of a request for some entries of an inverse of length L.
+void CheckEntries(const char* where, const uint32_t* entries, int entryCount, const double* out, int L)
+{
+    if (entryCount < 0 || (entryCount > 0 && !out) || (!entries && entryCount > L))
+        ThrowFftMisuse((std::string(where) + ": bad entries").c_str());
+    for (int i = 0; entries && i < entryCount; ++i)
+        if (entries[i] >= static_cast<uint32_t>(L)) ThrowFftMisuse((std::string(where) + ": bad entry").c_str());
+}
+}  // namespace
+
 void CFftDouble::InverseRealParts(const Complex* values, int count, const uint32_t* entries, int entryCount,
                                   double* out)
 {
@@ -136,14 +148,28 @@ void CFftDouble::InverseRealParts(const Complex* values, int count, const uint32
     if (m_kind != kFftComplexInput) ThrowFftMisuse("CFftDouble::InverseRealParts: engine is for real input");
     if ((!values && count > 0) || count < 0 || count > m_length)
         ThrowFftMisuse("CFftDouble::InverseRealParts: bad count");
-    if (entryCount < 0 || (entryCount > 0 && !out) || (!entries && entryCount > m_length))
-        ThrowFftMisuse("CFftDouble::InverseRealParts: bad entries");
-    for (int i = 0; entries && i < entryCount; ++i)
-        if (entries[i] >= static_cast<uint32_t>(m_length)) ThrowFftMisuse("CFftDouble::InverseRealParts: bad entry");
+    CheckEntries("CFftDouble::InverseRealParts", entries, entryCount, out, m_length);
     CBusyScope busy(m_busy);
     Reset();
     CPump pump;
     InverseRealPartsOf(values, count, entries, entryCount, out, &pump);
+}
+
+void CFftDouble::InverseRealPartsOfTwo(const Complex* a, const Complex* b, int count, const uint32_t* entriesA,
+                                       int entryCountA, double* outA, const uint32_t* entriesB, int entryCountB,
+                                       double* outB)
+{
+    CheckIdle();
+    if (m_kind != kFftComplexInput) ThrowFftMisuse("CFftDouble::InverseRealPartsOfTwo: engine is for real input");
+    if (((!a || !b) && count > 0) || count < 0 || count > m_length)
+        ThrowFftMisuse("CFftDouble::InverseRealPartsOfTwo: bad count");
+    CheckEntries("CFftDouble::InverseRealPartsOfTwo", entriesA, entryCountA, outA, m_length);
+    CheckEntries("CFftDouble::InverseRealPartsOfTwo", entriesB, entryCountB, outB, m_length);
+    CBusyScope busy(m_busy);
+    Reset();
+    CPump pump;
+    CFftEngineState::InverseRealPartsOfTwo(a, b, count, entriesA, entryCountA, outA, entriesB, entryCountB, outB,
+                                           &pump);
 }
 
 const CFftDouble::Complex* CFftDouble::GetComplexOutput() const

@@ -40,6 +40,11 @@ public:
     // GetInverseOutput, without filling the engine's buffers; the engine then holds no input and
     // no output. The user interface runs as during Inverse.
     void InverseRealParts(const Complex* values, int count, const uint32_t* entries, int entryCount, double* out);
+    // InverseRealParts of two sets of count values, a's entries into outA and b's into outB, for
+    // the cost of one: the same values to rounding (they come from each set's Hermitian part).
+    void InverseRealPartsOfTwo(const Complex* a, const Complex* b, int count, const uint32_t* entriesA,
+                               int entryCountA, double* outA, const uint32_t* entriesB, int entryCountB,
+                               double* outB);
 
     const Complex* GetComplexOutput() const;
     const Complex* GetInverseOutput() const;

@@ -235,6 +235,33 @@ void CFftEngineState<T>::InverseRealPartsOf(const Complex* values, int count, co
 }
 
 template <class T>
+void CFftEngineState<T>::InverseRealPartsOfTwo(const Complex* a, const Complex* b, int count, const uint32_t* entriesA,
+                                               int entryCountA, T* outA, const uint32_t* entriesB, int entryCountB,
+                                               T* outB, IFftWorkHook* hook)
+{
+    // W = Ha + i Hb, Ha = (a_k + conj a_-k) / 2, Hb likewise; the arrays take W with its real and
+    // imaginary parts exchanged, as InverseRealPartsOf. The imaginary array then holds the real
+    // parts of the inverse (a's) and the real array the imaginary parts (b's).
+    const int L = m_length;
+    T* re = m_scratch.get();
+    T* im = re + L;
+    const Complex zero(T(0), T(0));
+    const T half = T(0.5);
+    for (int k = 0; k < L; ++k) {
+        const int m = (L - k) & (L - 1);
+        const Complex ak = k < count ? a[k] : zero, am = m < count ? a[m] : zero;
+        const Complex bk = k < count ? b[k] : zero, bm = m < count ? b[m] : zero;
+        im[k] = half * (ak.real() + am.real()) - half * (bk.imag() - bm.imag());
+        re[k] = half * (ak.imag() - am.imag()) + half * (bk.real() + bm.real());
+    }
+    m_complexPlan->ForwardBitReversed(re, im, hook);
+    const uint32_t* rev = m_complexPlan->BitReverse();
+    const T scale = T(1) / static_cast<T>(L);
+    for (int i = 0; i < entryCountA; ++i) outA[i] = im[rev[entriesA ? entriesA[i] : static_cast<uint32_t>(i)]] * scale;
+    for (int i = 0; i < entryCountB; ++i) outB[i] = re[rev[entriesB ? entriesB[i] : static_cast<uint32_t>(i)]] * scale;
+}
+
+template <class T>
 void CFftEngineState<T>::FreeBuffers()
 {
     CheckIdle();

@@ -69,6 +69,13 @@ protected:
     // on the scratch arrays alone (entries null: entries 0 .. entryCount - 1).
     void InverseRealPartsOf(const Complex* values, int count, const uint32_t* entries, int entryCount, T* out,
                             IFftWorkHook* hook);
+    // The same for two sets of values a and b with one transform: the real part of a's inverse is
+    // the inverse of a's Hermitian part (a_n + conj a_-n) / 2, which is real, so a's Hermitian
+    // part plus i times b's has a's real parts as the real part of its inverse and b's as the
+    // imaginary part.
+    void InverseRealPartsOfTwo(const Complex* a, const Complex* b, int count, const uint32_t* entriesA,
+                               int entryCountA, T* outA, const uint32_t* entriesB, int entryCountB, T* outB,
+                               IFftWorkHook* hook);
 
     const char* const m_name;
     const char* const m_errorLocation;

@@ -372,7 +372,8 @@ bool CWaterLineAlignment::Align(const std::vector<double>& positions, const CSpe
 // Entry j = d k + r of the M-point inverse transform of the zero-padded spectrum (M = N d) is
 // entry k of the N-point inverse transform of the region's spectrum turned by e^(2 pi i n r / M)
 // (n the signed frequency). Only the entries read back are needed, and they fall on a few
-// residues r, so each residue costs one N-point transform instead of the M-point one.
+// residues r, so each residue costs one N-point transform instead of the M-point one, and as
+// only real parts are read, two residues share it.
 bool CWaterLineAlignment::ResampleRegion(double start, int points, double slope, int factor,
                                          const CSpectrum& spectrum, CDoubleVector& output, CCallback* callback)
 {
@@ -396,7 +397,7 @@ bool CWaterLineAlignment::ResampleRegion(double start, int points, double slope,
     const long M = static_cast<long>(N) * d;
     const int h = N / 2;
 
-    CPoolComplexBuffer turned(N);
+    CPoolComplexBuffer turned(N), secondTurned(N);
     UserInteraction().PumpMessages();
 
     // Which points read which residue: the reads grouped by residue (in the order of the points
@@ -440,15 +441,33 @@ bool CWaterLineAlignment::ResampleRegion(double start, int points, double slope,
         CPhase phase(callback, 82.0f);
         CCachedDoubleFft inverse(N, kFftComplexInput);
         Complex* z = turned.Get();
+        Complex* other = secondTurned.Get();
         std::vector<double> values(entries.size());
+        std::vector<long> read;  // the residues that points read, in order
+        for (long r = 0; r < d; ++r)
+            if (first[static_cast<std::size_t>(r)] != first[static_cast<std::size_t>(r) + 1]) read.push_back(r);
         uint32_t done = 0;
-        for (long r = 0; r < d; ++r) {
+        // Only real parts are read, so two residues share one transform (the last alone when
+        // their number is odd).
+        for (std::size_t q = 0; q < read.size(); q += 2) {
+            const long r = read[q];
             const uint32_t from = first[static_cast<std::size_t>(r)], to = first[static_cast<std::size_t>(r) + 1];
-            if (from == to) continue;
             TurnSpectrum(c, N, h, r, M, z);
-            inverse->InverseRealParts(z, N, entries.data() + from, static_cast<int>(to - from), values.data() + from);
-            for (uint32_t k = from; k < to; ++k) output[at[k]] = values[k];
+            uint32_t end = to;
+            if (q + 1 < read.size()) {
+                const long r2 = read[q + 1];
+                const uint32_t from2 = first[static_cast<std::size_t>(r2)], to2 = first[static_cast<std::size_t>(r2) + 1];
+                TurnSpectrum(c, N, h, r2, M, other);
+                inverse->InverseRealPartsOfTwo(z, other, N, entries.data() + from, static_cast<int>(to - from),
+                                               values.data() + from, entries.data() + from2,
+                                               static_cast<int>(to2 - from2), values.data() + from2);
+                end = to2;
+            } else {
+                inverse->InverseRealParts(z, N, entries.data() + from, static_cast<int>(to - from), values.data() + from);
+            }
+            for (uint32_t k = from; k < end; ++k) output[at[k]] = values[k];
             if (callback) callback->Progress(++done, total);
+            if (callback && end != to) callback->Progress(++done, total);
         }
     }
     if (callback) {

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <complex>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -210,6 +213,68 @@ TEST(FftDouble, InverseRealPartsAreThoseOfTheWholeInverse)
     EXPECT_THROW(complex.InverseRealParts(values.data(), 64, &entry, 1, &out), CFftMisuseException);
     EXPECT_THROW(complex.InverseRealParts(values.data(), 64, nullptr, 65, &out), CFftMisuseException);
     EXPECT_THROW(complex.InverseRealParts(values.data(), 64, nullptr, 1, nullptr), CFftMisuseException);
+}
+
+// Two spectra through one transform: each one's real parts are those of its own whole inverse to
+// rounding, for spectra that are not Hermitian (so their inverses are complex), zero-padded or
+// not, with entries given or leading; the Nyquist and zero bins pair with themselves.
+TEST(FftDouble, InverseRealPartsOfTwoAreThoseOfEachInverse)
+{
+    CTestSandbox sandbox;
+    std::mt19937 pick(5);
+    for (const bool vectorised : {true, false}) {
+        fft_detail::AllowAvx2(vectorised);
+        for (int L : {2, 8, 512, 4096}) {
+            for (int count : {L, L / 2 + 1, 1}) {
+                std::vector<std::complex<double>> spectra[2];
+                std::vector<double> whole[2];
+                double largest = 0.0;
+                for (int s = 0; s < 2; ++s) {
+                    const auto re = RandomValues(static_cast<size_t>(count), 7 * L + count + s),
+                               im = RandomValues(static_cast<size_t>(count), 11 * L + count + s);
+                    for (int k = 0; k < count; ++k) spectra[s].emplace_back(re[k], im[k]);
+                    CFftDouble engine(L, kFftComplexInput);
+                    engine.SetComplexInput(spectra[s].data(), count);
+                    engine.Inverse();
+                    for (int j = 0; j < L; ++j) {
+                        whole[s].push_back(engine.GetInverseOutput()[j].real());
+                        largest = std::max(largest, std::abs(engine.GetInverseOutput()[j]));
+                    }
+                }
+                const double tolerance = 1e-14 * largest + 1e-300;
+                CFftDouble pair(L, kFftComplexInput);
+                std::vector<uint32_t> entries;
+                for (int i = 0; i < 30; ++i) entries.push_back(pick() % static_cast<uint32_t>(L));
+                std::vector<double> chosen(entries.size()), leading(static_cast<size_t>(L));
+                pair.InverseRealPartsOfTwo(spectra[0].data(), spectra[1].data(), count, entries.data(),
+                                           static_cast<int>(entries.size()), chosen.data(), nullptr, L, leading.data());
+                for (size_t i = 0; i < entries.size(); ++i)
+                    EXPECT_NEAR(chosen[i], whole[0][entries[i]], tolerance) << "L = " << L << " count " << count;
+                for (int j = 0; j < L; ++j)
+                    ASSERT_NEAR(leading[j], whole[1][static_cast<size_t>(j)], tolerance)
+                        << "L = " << L << " count " << count << " entry " << j;
+                // The other way round, and with no entry wanted of one of them.
+                pair.InverseRealPartsOfTwo(spectra[1].data(), spectra[0].data(), count, nullptr, L, leading.data(),
+                                           nullptr, 0, nullptr);
+                for (int j = 0; j < L; ++j)
+                    ASSERT_NEAR(leading[j], whole[1][static_cast<size_t>(j)], tolerance) << "L = " << L;
+                EXPECT_THROW(pair.GetInverseOutput(), CFftMisuseException);
+            }
+        }
+    }
+    fft_detail::AllowAvx2(true);
+    CFftDouble real(64, kFftRealInput), complex(64, kFftComplexInput);
+    std::vector<std::complex<double>> values(65);
+    uint32_t entry = 64;
+    double out = 0.0;
+    const auto* v = values.data();
+    EXPECT_THROW(real.InverseRealPartsOfTwo(v, v, 64, nullptr, 1, &out, nullptr, 1, &out), CFftMisuseException);
+    EXPECT_THROW(complex.InverseRealPartsOfTwo(v, v, 65, nullptr, 1, &out, nullptr, 1, &out), CFftMisuseException);
+    EXPECT_THROW(complex.InverseRealPartsOfTwo(v, nullptr, 64, nullptr, 1, &out, nullptr, 1, &out),
+                 CFftMisuseException);
+    EXPECT_THROW(complex.InverseRealPartsOfTwo(v, v, 64, nullptr, 1, &out, &entry, 1, &out), CFftMisuseException);
+    EXPECT_THROW(complex.InverseRealPartsOfTwo(v, v, 64, nullptr, 65, &out, nullptr, 1, &out), CFftMisuseException);
+    EXPECT_THROW(complex.InverseRealPartsOfTwo(v, v, 64, nullptr, 1, &out, nullptr, 1, nullptr), CFftMisuseException);
 }
 
 // The engine lets the user interface run inside long transforms; a handler that tries to use

@@ -376,6 +376,83 @@ TEST_F(WaterLineAlignment, ResamplingEqualsTheZeroPaddedInverseTransform)
     EXPECT_FALSE(engine.ResampleRegion(1300.0, N, slope, d, beam, out, nullptr)) << "beyond the spectrum";
 }
 
+// The resampling for any number of residues, one to many, odd and even, rising and falling, equals
+// the zero-padded inverse transform read at the shifted points.
+TEST_F(WaterLineAlignment, ResamplingEqualsTheZeroPaddedInverseTransformForAnyNumberOfResidues)
+{
+    using Complex = std::complex<double>;
+    const int N = 256, d = 64, M = N * d;
+    CBeamLines lines;
+    lines.positions = {1010.0, 1013.3, 1040.2};
+    const double start = 1000.0;
+    CSingleBeam beam = MakeBeam(990.0, 400, lines);
+    const uint32_t k0 = beam.GetSourceParameters().Axis().FrequencyToIndex(start);
+    CFftDouble forward(N, kFftComplexInput);
+    forward.SetRealInput(beam.GetData()->GetValues() + k0, N);
+    forward.Forward();
+    std::vector<Complex> padded(M);
+    for (int k = 0; k < N / 2; ++k) {
+        padded[k] = forward.GetComplexOutput()[k] * static_cast<double>(d);
+        padded[M - N / 2 + k] = forward.GetComplexOutput()[N / 2 + k] * static_cast<double>(d);
+    }
+    CFftDouble inverse(M, kFftComplexInput);
+    inverse.SetComplexInput(padded.data(), M);
+    inverse.Inverse();
+    const double s = kClassZeroResolution / 2 / d;
+    // Steps per cm-1: none, one residue off zero, two, an odd and an even handful, falling.
+    for (double slope : {0.0, 0.0012, 0.0345, 0.0462, 0.09, -0.5, 1.3}) {
+        CDoubleVector out(400);
+        ASSERT_TRUE(engine.ResampleRegion(start, N, slope, d, beam, out, nullptr));
+        std::vector<int> residues;
+        for (int i = d; i < M - d; i += d) {
+            const int j = i + RoundToInt((start + i * s) * slope);
+            if (j < 0 || j >= M) continue;
+            if (std::find(residues.begin(), residues.end(), j % d) == residues.end()) residues.push_back(j % d);
+            ASSERT_NEAR(out[k0 + i / d], inverse.GetInverseOutput()[j].real(), 1e-12) << "slope " << slope << " i " << i;
+        }
+        EXPECT_FALSE(residues.empty()) << slope;
+    }
+}
+
+// The aligned beam of a frame whose lines moved holds the values it held when the resampling took
+// one whole inverse transform per residue (all four regions, many residues each), to rounding.
+TEST_F(WaterLineAlignment, AlignedRegionsKeepTheirValues)
+{
+    CBeamLines lines;
+    lines.shift = 3e-5;
+    for (double x : {1200.0, 2100.0, 4100.0}) lines.positions.push_back(x);
+    const CSingleBeam beam = MakeFullBeam(lines);
+    CDoubleVector out(32768);
+    ASSERT_TRUE(Align(CWaterLineAlignmentAlgorithmParameters(), beam, out, nullptr));
+    struct CKept {
+        uint32_t index;
+        double value;
+    };
+    const CKept kept[] = {
+        {2694, 0.86718421618595554}, {2790, 0.86729577924183598}, {4063, 0.89793779365189852},
+        {4742, 0.91432554232425411}, {5434, 0.9309780392491368}, {6787, 0.97011684956889976},
+        {7600, 0.9860564757501622}, {7696, 0.98557655670320399}, {8286, 0.99976686199182141},
+        {8624, 1.0079438725082541}, {8975, 1.0163881288314764}, {9645, 1.037172549987015},
+        {9850, 1.0440496885725066}, {9946, 1.0398862177303279}, {11219, 1.0696378252335681},
+        {11898, 1.0868381538236351}, {12590, 1.1035033260416094}, {13943, 1.1484420759033456},
+        {16401, 1.1991197325615968}, {16497, 1.1977874290677193}, {17087, 1.2116220084429237},
+        {17425, 1.2200206947830108}, {17776, 1.228534199185809}, {18446, 1.2515768491798061},
+    };
+    for (const CKept& k : kept) {
+        EXPECT_NEAR(out[k.index], k.value, 1e-12) << k.index;
+    }
+    // Every point of the regions, weighed by its place.
+    const double sums[] = {14972.715109373188, 8245.7506144588351, 17703.030968757732, 9981.23651802323};
+    int r = 0;
+    for (const CWaterLineAlignmentRegion& region : CWaterLineAlignment::DefaultRegions()) {
+        const uint32_t first = beam.GetSourceParameters().Axis().FrequencyToIndex(region.start);
+        double sum = 0.0;
+        for (int k = 0; k < region.points; ++k) sum += out[first + static_cast<uint32_t>(k)] * (1 + k % 7);
+        EXPECT_NEAR(sum, sums[r], 1e-9) << region.start;
+        ++r;
+    }
+}
+
 TEST_F(WaterLineAlignment, ProgressGoesFivePercentToTheLinesAndTheRestToTheRegions)
 {
     CBeamLines lines;
