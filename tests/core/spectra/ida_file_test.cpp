@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -248,6 +250,19 @@ TEST(IdaFileHeader, DamagedFilesGetClearMessages)
          "The file header gives a resolution of 1 cm-1 and a first wavenumber of nan cm-1"},
         {"inffirst.dat", withDouble(CIntFileHdr::kStartFrequency, inf), false,
          "The file header gives a resolution of 1 cm-1 and a first wavenumber of inf cm-1"},
+        // Values no instrument writes: every frame's wavenumbers would follow from them.
+        {"zerores.dat", withDouble(CIntFileHdr::kResolution, 0.0), false,
+         "The file header gives a resolution of 0 cm-1, which must be above 0.\nFile: "},
+        {"negres.bgd", withDouble(CIntFileHdr::kResolution, -1.0), false,
+         "The file header gives a resolution of -1 cm-1, which must be above 0."},
+        {"infmax.dat", withDouble(CIntFileHdr::kMaximumWavenumber, inf), false,
+         "The file header gives a maximum wavenumber of inf, which must be a finite number."},
+        {"nanlast.dat", withDouble(CIntFileHdr::kStopFrequency, nan64), false,
+         "The file header gives a last wavenumber of nan, which must be a finite number."},
+        {"nansample.dat", withDouble(CIntFileHdr::kSampleFrequency, nan64), false,
+         "The file header gives a sample frequency of nan, which must be a finite number."},
+        {"nanspeed.bgd", withDouble(CIntFileHdr::kMirrorVelocity, -nan64), false,
+         "The file header gives a mirror velocity of"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -264,7 +279,24 @@ TEST(IdaFileHeader, DamagedFilesGetClearMessages)
             EXPECT_EQ(boxes[0].rfind(c.message, 0), 0u) << boxes[0];
         }
         if (std::string(c.name) == "nan.dat") EXPECT_EQ(p.Acquisition().Instrument().GetFullScaleVoltage(), 0.0f);
+        // Frames without co-added scans are read, and that is said.
+        const auto statuses = box.recorder.StatusTexts();
+        const bool saidCoadds = std::any_of(statuses.begin(), statuses.end(), [&](const std::string& text) {
+            return text == "The file header of " + path + " counts 0 co-added scans per frame; its frames are read as they are.";
+        });
+        EXPECT_EQ(saidCoadds, std::string(c.name) == "oneframe.dat");
     }
+    // An empty file (no frames yet, as a new run's file stands) may still hold a zero resolution.
+    const std::string empty = box.Path("new.dat");
+    ASSERT_TRUE(WriteBytes(empty, [] {
+        CIntFileHdr h;
+        h.SetU16(CIntFileHdr::kScanSize, 4);
+        return std::vector<uint8_t>(h.Bytes(), h.Bytes() + CIntFileHdr::kSize);
+    }()));
+    CProcessingSourceParameters p;
+    box.recorder.Clear();
+    EXPECT_TRUE(ReadProcessingSourceParameters(empty, p, CShownReport()));
+    EXPECT_TRUE(box.recorder.BoxTexts().empty());
 }
 
 TEST(IdaFileHeader, FrameOffsets)
