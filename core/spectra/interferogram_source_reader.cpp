@@ -104,10 +104,6 @@ bool CInterferogramSourceReader::Read(CFile& file, const std::string& path,
             return false;
         }
     }
-    // Frames without co-added scans may still be right: read, and said.
-    if (stopScan > 0 && IsIdaPath(path) && header.GetU16(CIntFileHdr::kCoadditionCount) == 0)
-        report.StatusLine("The file header of " + path + " counts 0 co-added scans per frame; its frames are read as they are.",
-                          true);
     parameters.TakeFromIdaHeader(header, false);
     return true;
 }

@@ -10,8 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -279,12 +277,6 @@ TEST(IdaFileHeader, DamagedFilesGetClearMessages)
             EXPECT_EQ(boxes[0].rfind(c.message, 0), 0u) << boxes[0];
         }
         if (std::string(c.name) == "nan.dat") EXPECT_EQ(p.Acquisition().Instrument().GetFullScaleVoltage(), 0.0f);
-        // Frames without co-added scans are read, and that is said.
-        const auto statuses = box.recorder.StatusTexts();
-        const bool saidCoadds = std::any_of(statuses.begin(), statuses.end(), [&](const std::string& text) {
-            return text == "The file header of " + path + " counts 0 co-added scans per frame; its frames are read as they are.";
-        });
-        EXPECT_EQ(saidCoadds, std::string(c.name) == "oneframe.dat");
     }
     // An empty file (no frames yet, as a new run's file stands) may still hold a zero resolution.
     const std::string empty = box.Path("new.dat");
