@@ -45,8 +45,7 @@ for folder in "${folders[@]}"; do
 done
 
 if [ "${SKIP_BUILD:-0}" != 1 ]; then
-    CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DSORVANE_FUZZ=ON >/dev/null
-    cmake --build "$build" -j"$jobs" --target "${names[@]}"
+    BUILD_JOBS=$jobs "$root/fuzz/build-targets.sh" "$build" "${folders[@]}"
 fi
 
 run_target() {

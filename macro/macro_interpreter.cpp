@@ -69,7 +69,9 @@ void CMacroInterpreter::ReportSyntaxError(int16_t code, const std::string& text,
     if (code == kTokenEnd)
         ReportError("Syntax error, reached end of file when expecting " + expected);
     else
-        ReportError("Syntax error, expected " + expected + ", got " + DescribeToken(text));
+        ReportError("Syntax error, expected " + expected + ", got " + DescribeToken(text) +
+                    (code == kTokenUnknown && !m_scanner.GetRefusal().empty() ? " (" + m_scanner.GetRefusal() + ")"
+                                                                              : ""));
 }
 
 bool CMacroInterpreter::ReadToken(int16_t& code, std::string& text)

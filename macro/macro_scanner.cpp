@@ -4,7 +4,9 @@
 #include "platform/status_reporting.h"
 #include "platform/user_interaction.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -88,6 +90,48 @@ bool InClass(int c, const STransitionRule& rule)
     return false;
 }
 
+// The length of the UTF-8 sequence of a character other than ASCII at the start of the bytes
+// (shortest form, no surrogates, at most U+10FFFF); 0 when they do not start one.
+int Utf8SequenceLength(const unsigned char* bytes, size_t available)
+{
+    const unsigned char lead = bytes[0];
+    int length = 0;
+    unsigned minimum = 0;
+    unsigned code = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2, minimum = 0x80, code = lead & 0x1Fu;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3, minimum = 0x800, code = lead & 0x0Fu;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4, minimum = 0x10000, code = lead & 0x07u;
+    } else {
+        return 0;
+    }
+    if (available < static_cast<size_t>(length)) return 0;
+    for (int i = 1; i < length; ++i) {
+        if ((bytes[i] & 0xC0u) != 0x80u) return 0;
+        code = (code << 6) | (bytes[i] & 0x3Fu);
+    }
+    if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+    return length;
+}
+
+// The character at the start of the bytes as a message names it: printable ASCII as itself
+// (quoted), a UTF-8 character as itself with its code point, any other byte by its code.
+std::string NameCharacter(const unsigned char* bytes, size_t available)
+{
+    char code[32];
+    if (bytes[0] >= ' ' && bytes[0] <= '~') return std::string("'") + static_cast<char>(bytes[0]) + "'";
+    if (const int length = Utf8SequenceLength(bytes, available)) {
+        unsigned point = bytes[0] & (length == 2 ? 0x1Fu : length == 3 ? 0x0Fu : 0x07u);
+        for (int i = 1; i < length; ++i) point = (point << 6) | (bytes[i] & 0x3Fu);
+        std::snprintf(code, sizeof code, " (U+%04X)", point);
+        return "'" + std::string(reinterpret_cast<const char*>(bytes), length) + "'" + code;
+    }
+    std::snprintf(code, sizeof code, "byte 0x%02X", bytes[0]);
+    return code;
+}
+
 } // namespace
 
 CMacroScanner::CMacroScanner()
@@ -117,6 +161,7 @@ void CMacroScanner::Close()
     m_position = 0;
     m_error.clear();
     m_errorLocated = false;
+    m_refusal.clear();
 }
 
 bool CMacroScanner::Open(const std::string& path)
@@ -229,16 +274,41 @@ void CMacroScanner::NextToken(int16_t& code, std::string& text)
         const int start = m_position;
         int lastEnd = m_position;
         int state = 1;
+        int stoppedAt = -1;  // where the scan found no transition
         code = m_accept[1];
+        m_refusal.clear();
+        const auto* line = reinterpret_cast<const unsigned char*>(m_line.data());
         while (state > 0 && m_position < m_lineLength) {
-            const unsigned char c = static_cast<unsigned char>(m_line[m_position]);
-            const int next = c < kCharacterCount ? m_transitions[state][c] : 0;
+            const unsigned char c = line[m_position];
+            int next = c < kCharacterCount ? m_transitions[state][c] : 0;
+            int width = 1;
+            // A string holds UTF-8 text: each whole character of it stays in the string.
+            if (c >= kCharacterCount && state == kStringState) {
+                width = Utf8SequenceLength(line + m_position, m_lineLength - m_position);
+                next = width > 0 ? kStringState : 0;
+                width = std::max(width, 1);
+            }
+            if (next == 0) stoppedAt = m_position;
             if (next > 0 && m_accept[next] > 0) {
                 code = m_accept[next];
-                lastEnd = m_position;
+                lastEnd = m_position + width - 1;
             }
             state = next;
-            ++m_position;
+            m_position += width;
+        }
+        if (code == 0) {
+            // Why nothing was taken: said by the caller's message.
+            const bool inString = line[start] == '"';
+            if (stoppedAt > start) {
+                m_refusal = (inString ? "the string stops at " : "it stops at ") +
+                            NameCharacter(line + stoppedAt, m_lineLength - stoppedAt) +
+                            (line[stoppedAt] >= kCharacterCount && inString ? ", which is not UTF-8 text" : "");
+            } else if (stoppedAt < 0 && inString) {
+                m_refusal = "the string is not closed on its line";
+            } else if (stoppedAt == start && Utf8SequenceLength(line + start, m_lineLength - start) > 0) {
+                // (Any other character that starts nothing is the token itself, named by the caller.)
+                m_refusal = NameCharacter(line + start, m_lineLength - start) + " may stand only inside a string";
+            }
         }
         if (code == kTokenBlanks) code = kTokenEnd;
         if (code == kTokenComment) {

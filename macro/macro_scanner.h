@@ -1,7 +1,8 @@
 #pragma once
 // Cuts a macro file into tokens, one line at a time, with a finite automaton of 27 states over
-// the 128 ASCII characters. The longest match wins; blanks and // comments are skipped. Bytes
-// outside ASCII (and NUL) have no transition anywhere, so each comes back as one code-0 token.
+// the 128 ASCII characters. The longest match wins; blanks and // comments are skipped. A string
+// also holds UTF-8 text (a path with a name in any language); elsewhere, bytes outside ASCII
+// (and NUL) have no transition, so each comes back as one code-0 token, and GetRefusal says why.
 
 #include <cstdint>
 #include <cstdio>
@@ -53,6 +54,9 @@ public:
     // After kTokenReadError: the message ("Line longer than 255 characters." or
     // "Error reading <path>, <cause>") and whether it names the line itself.
     const std::string& GetError() const { return m_error; }
+    // After a kTokenUnknown token: why the scan took nothing longer, naming the character it
+    // stopped at (e.g. "the string stops at byte 0xFF, which is not UTF-8 text").
+    const std::string& GetRefusal() const { return m_refusal; }
     bool IsErrorLocated() const { return m_errorLocated; }
 
 private:
@@ -77,4 +81,7 @@ private:
 
     std::string m_error;
     bool m_errorLocated = false;
+    std::string m_refusal;
+
+    static constexpr int kStringState = 3;  // inside a string literal
 };

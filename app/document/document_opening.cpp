@@ -133,8 +133,11 @@ bool CDocumentOpening::GetFileSourceKind(const std::string& path, int& kind, CFi
             CUserReport report;
             const bool read = parameters.ReadFromFile(file, path, report);
             ShowUserReport(report);
-            if (!read)
+            if (!read) {
+                // A header the reader refused has been said; the extension is not the fault.
+                m_headerRefusalSaid = !report.IsEmpty();
                 return false;
+            }
             kind = SourceKindOfDataKind(parameters.Acquisition().GetDataKind());
         }
     } else if (extension == "rlt") {

@@ -63,4 +63,6 @@ public:
     virtual std::string GetTitlePrefix(const CKavDoc& /*document*/, bool /*nameShown*/) { return {}; }
     // Brings a follower up to date; false ends the step.
     virtual bool CheckRemoteUpdates(CKavDoc& /*document*/) { return false; }
+    // The document closes: what was kept of it goes.
+    virtual void ForgetDocument(const CKavDoc& /*document*/) {}
 };

@@ -47,9 +47,10 @@ CFrameWriter::FrameSave CFrameWriter::SaveFrame(CKavFile& file, CSpectrum& spect
                                                 const std::string& label)
 {
     if (!CheckDiskSpace(path)) {
-        ShowStatusMessage(StringPrintf("Frame %d: Insufficient disk space to save ", m_link.currentFrame()) + label, true);
+        SayFrameSkipped(path, label);
         return kFrameSkipped;
     }
+    SayDiskSpaceBack(path, label);
     // The frame counted in the header is the one about to be written: the count before it is
     // what the file should hold now.
     int before = spectrum.GetSourceParameters().Acquisition().GetStopScan() - 1;
@@ -112,9 +113,10 @@ bool CFrameWriter::SaveFrameResults()
 {
     const std::string path = m_processing.resultsFile->GetFileName();
     if (!CheckDiskSpace(path)) {
-        ShowStatusMessage(StringPrintf("Frame %d: Insufficient disk space to save results", m_link.currentFrame()), true);
+        SayFrameSkipped(path, "results");
         return true;
     }
+    SayDiskSpaceBack(path, "results");
     CKavFile& file = *m_processing.resultsFile;
     if (m_processing.resultHdr->GetRecordSize() > 0) {
         int count = m_processing.resultHdr->GetRecordCount();
@@ -238,6 +240,26 @@ void CFrameWriter::FlushPendingOutputFiles()
         if (CSpectrum* spectrum = m_spectra.GetKindSpectrum(kind))
             flush(spectrum->GetFile());
     m_lastFlush = std::chrono::steady_clock::now();
+}
+
+void CFrameWriter::SayFrameSkipped(const std::string& path, const std::string& what)
+{
+    ShowStatusMessage(StringPrintf("Frame %d: Insufficient disk space to save ", m_link.currentFrame()) + what, true);
+    CSkipped& skipped = m_skippedForFullDisk[path];
+    if (skipped.count++ == 0) skipped.firstFrame = m_link.currentFrame();
+}
+
+void CFrameWriter::SayDiskSpaceBack(const std::string& path, const std::string& what)
+{
+    const auto found = m_skippedForFullDisk.find(path);
+    if (found == m_skippedForFullDisk.end()) return;
+    const CSkipped skipped = found->second;
+    m_skippedForFullDisk.erase(found);
+    ShowStatusMessage(StringPrintf("Frame %d: Disk space is available again: saving ", m_link.currentFrame()) + what +
+                          " to " + path + " again; " +
+                          StringPrintf("%d frame%s from frame %d were not saved.", skipped.count,
+                                       skipped.count == 1 ? "" : "s", skipped.firstFrame),
+                      true);
 }
 
 bool CFrameWriter::CheckDiskSpace(const std::string& path)

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 
 class CDocumentProcessing;
@@ -56,6 +57,10 @@ private:
     // when the frame must not be written.
     bool TakeChangedFile(CKavFile& file, const std::string& path, const std::string& what, uint64_t headerSize,
                          uint64_t frameBytes, int& count);
+    // The frame is skipped: the disk of the path is full (said for each frame, as before).
+    void SayFrameSkipped(const std::string& path, const std::string& what);
+    // The disk of the path has room again after skipped frames: said once, with how many.
+    void SayDiskSpaceBack(const std::string& path, const std::string& what);
 
     IDocumentWindowHost& m_windows;
     CDocumentProcessing& m_processing;
@@ -64,4 +69,11 @@ private:
     std::chrono::steady_clock::time_point m_lastFlush{};
     bool m_bFlushPending = false;
     COutputFileWatch m_watch;
+    // The files whose frames are being skipped for a full disk: the first frame skipped and how
+    // many were.
+    struct CSkipped {
+        int firstFrame = 0;
+        int count = 0;
+    };
+    std::map<std::string, CSkipped> m_skippedForFullDisk;
 };

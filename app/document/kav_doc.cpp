@@ -90,6 +90,7 @@ CResultsHistories::CResultsRecords CKavDoc::HistoriesRecords(CKavDoc& doc)
     CResultsHistories::CResultsRecords records;
     records.isResultsPlayback = [&doc] { return doc.m_reads.IsResultsPlayback(); };
     records.isProcessingDocument = [&doc] { return doc.m_state.profile.kind == kProcessingDocument; };
+    records.isRemoteViewer = [&doc] { return doc.m_state.profile.remoteViewer; };
     records.file = [&doc]() -> CKavFile& { return *doc.m_state.processing.resultsFile; };
     records.header = [&doc]() -> CResultHdr& { return *doc.m_state.processing.resultHdr; };
     records.record = [&doc] { return doc.m_state.processing.results.get(); };
@@ -119,6 +120,7 @@ CKavDoc::~CKavDoc()
     m_writer.FlushPendingOutputFiles();
     m_station.LiveCollection().ReleaseFtir(*this);
     m_station.LiveCollection().ForgetDocument(*this);
+    m_station.RemoteFollowing().ForgetDocument(*this);
     m_windows.ClearDriveFullWindow();
 }
 

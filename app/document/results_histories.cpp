@@ -135,6 +135,13 @@ void CResultsHistories::ForgetFrames(bool withLibrarySearch)
 
 // --- loading from the results file -----------------------------------------------------------------
 
+int CResultsHistories::FirstRecordToLoad(int count) const
+{
+    if (!m_records.isRemoteViewer || !m_records.isRemoteViewer())
+        return 1;
+    return std::max(1, count - kLiveHistoryFrames + 1);
+}
+
 bool CResultsHistories::LoadResultsHistory()
 {
     if (!m_records.isResultsPlayback() || (m_pHistory && m_pSummaryA && m_pSummaryB))
@@ -156,13 +163,19 @@ bool CResultsHistories::LoadResultsHistory()
         return false;
     }
     const int count = RecordsToLoad(m_records.file(), m_records.header(), m_records.record());
+    // A follower keeps the last frames only, as the station's own run does: a results file of
+    // millions of records is not read whole for it.
+    const int first = FirstRecordToLoad(count);
+    if (fillHistory && first > 1)
+        m_pHistory->SetCapacity(kLiveHistoryFrames);
     m_windows.BeginWaitCursor();
     bool ended = false;
     {
-        CLoadGuard guard(m_records.processingDepth(), "Loading the history of " + m_records.file().GetFilePath(), count);
-        CLoopProgress progress("Loading:", count);
-        int frame = 1;
-        for (; frame <= count && guard.KeepLoading(frame - 1); ++frame) {
+        CLoadGuard guard(m_records.processingDepth(), "Loading the history of " + m_records.file().GetFilePath(),
+                         count - first + 1);
+        CLoopProgress progress("Loading:", count - first + 1);
+        int frame = first;
+        for (; frame <= count && guard.KeepLoading(frame - first); ++frame) {
             if (!m_records.readRecord(frame)) {
                 m_windows.EndWaitCursor();
                 return false;
@@ -183,7 +196,7 @@ bool CResultsHistories::LoadResultsHistory()
                 m_pSummaryA = std::make_unique<CConcentrationResultsSummary>();
                 m_pSummaryB = std::make_unique<CConcentrationResultsSummary>();
             }
-            SayLoadEnded("Loading the history", m_records.file().GetFilePath(), frame - 1, count);
+            SayLoadEnded("Loading the history", m_records.file().GetFilePath(), frame - first, count - first + 1);
         }
     }
     m_records.reReadCurrentFrame();
@@ -237,7 +250,8 @@ bool CResultsHistories::LoadLibrarySearchHistory(bool& changed)
         return false;
     CConcentrationHistory& history = *m_pLibrarySearchHistory;
     const int count = RecordsToLoad(m_records.file(), m_records.header(), m_records.record());
-    const int first = std::max(1, history.GetFrameSlotCount() + 1);
+    const bool fresh = history.GetFrameSlotCount() == 0;
+    const int first = std::max(FirstRecordToLoad(count), history.GetFrameSlotCount() + 1);
     if (count < first)
         return true;
 
@@ -246,7 +260,7 @@ bool CResultsHistories::LoadLibrarySearchHistory(bool& changed)
     const std::string caption = "Loading the library search history of " + m_records.file().GetFilePath();
     std::optional<CLoadGuard> guard(std::in_place, m_records.processingDepth(), caption, count - first + 1);
     std::unique_ptr<CLoopProgress> progress;
-    if (first == 1)
+    if (fresh)
         progress = std::make_unique<CLoopProgress>("Loading:", 2 * (count - first + 1));
     int frame = first;
     for (; frame <= count && guard->KeepLoading(frame - first); ++frame) {
@@ -264,7 +278,7 @@ bool CResultsHistories::LoadLibrarySearchHistory(bool& changed)
     }
     // Ended before the last record: the history stays as it was (a first load leaves none).
     const auto endLoad = [&](int read, int of) {
-        if (first == 1)
+        if (fresh)
             m_pLibrarySearchHistory.reset();
         changed = false;
         SayLoadEnded("Loading the library search history", m_records.file().GetFilePath(), read, of);
@@ -277,10 +291,10 @@ bool CResultsHistories::LoadLibrarySearchHistory(bool& changed)
         return endLoad(frame - first, count - first + 1);
     m_dLibrarySearchMagnitude = magnitude;
     int secondFirst = first;
-    if (first > 1)
+    if (first > FirstRecordToLoad(count))
         for (const std::string& name : detected)
             if (!history.LookupChemical(name))
-                secondFirst = 1;
+                secondFirst = FirstRecordToLoad(count);
     if (!progress)
         progress = std::make_unique<CLoopProgress>("Loading:", count - secondFirst + 1);
     guard.reset();

@@ -33,6 +33,9 @@ public:
         std::function<bool()> isResultsPlayback;
         // A kind-2 document.
         std::function<bool()> isProcessingDocument;
+        // The document follows another station (its history is a window of the last frames,
+        // as a live run's is).
+        std::function<bool()> isRemoteViewer;
         std::function<CKavFile&()> file;
         std::function<CResultHdr&()> header;
         // The record read by readRecord (null before the document has one).
@@ -74,6 +77,9 @@ public:
     bool ComputeConcentrationSummaries(int firstFrame, int lastFrame);
 
 private:
+    // The first record a load reads: 1, or for a follower the first of the last frames it keeps.
+    int FirstRecordToLoad(int count) const;
+
     IDocumentWindowHost& m_windows;
     CResultsRecords m_records;
     std::unique_ptr<CConcentrationResultsSummary> m_pSummaryA;

@@ -15,10 +15,18 @@
 #include <cctype>
 #include <limits>
 #include <optional>
+#include <sys/stat.h>
 
 namespace {
 
 constexpr unsigned kSharedRead = CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary;
+
+// The size of the file, or -2 when it cannot be had (never the size of a refusal).
+int64_t FileSize(const std::string& path)
+{
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 ? static_cast<int64_t>(status.st_size) : -2;
+}
 
 } // namespace
 
@@ -46,6 +54,20 @@ void CRemoteDocumentOpener::ReportMissingDocuments(CRemoteViewInformation& entry
     const std::string text = std::to_string(missing) + (missing == 1 ? " document" : " documents") + " of " + path +
                              " cannot be opened: the file is missing or not a regular file (the first: " +
                              firstMissing + ").";
+    ShowStatusMessage(text, true);
+    if (userOpen) ShowMessage(text);
+}
+
+bool CRemoteDocumentOpener::IsFollowedDocumentPath(const std::string& path)
+{
+    const std::string extension = LowerCase(GetPathExtension(path));
+    return extension == "rlt" || extension == "dat" || extension == "bgd" || extension == "spc";
+}
+
+void CRemoteDocumentOpener::Refuse(CRemoteViewInformation& entry, const std::string& documentPath, int64_t size,
+                                   const std::string& text, bool userOpen)
+{
+    entry.refusedDocuments[documentPath] = size;
     ShowStatusMessage(text, true);
     if (userOpen) ShowMessage(text);
 }
@@ -132,6 +154,8 @@ int CRemoteDocumentOpener::OpenRemoteAccessDefinitionFile(const std::string& pat
     }
     const bool isNew = existing == nullptr;
     CRemoteViewInformation& entry = existing ? *existing : m_stations.Add(path);
+    // The user asks again: every record is tried again.
+    if (userOpen) entry.refusedDocuments.clear();
 
     uint64_t length = 0;
     try {
@@ -140,6 +164,7 @@ int CRemoteDocumentOpener::OpenRemoteAccessDefinitionFile(const std::string& pat
         // A length that cannot be read counts as an empty file: no remote documents yet.
     }
     if (length == 0) {
+        entry.shortPasses = 0;
         entry.attached = false;
         entry.unreachable = false;
         ShowStatusMessage("No new remote documents found");
@@ -148,13 +173,22 @@ int CRemoteDocumentOpener::OpenRemoteAccessDefinitionFile(const std::string& pat
     }
     if (!file.ReadHeader(entry.hardwareState)) {
         if (file.IsBusy() || length < CRemoteAccessDefinitionFileHeader::kSize) {
-            // The station is writing it: the next pass reads it.
+            // The station is writing it: the next pass reads it. A file that stays shorter than
+            // its header is not being written but cut short: said once, and still read again.
+            if (length < CRemoteAccessDefinitionFileHeader::kSize && ++entry.shortPasses == kShortFileGracePasses)
+                ShowStatusMessage("The remote access definition file " + path + " holds " + std::to_string(length) +
+                                      " bytes, fewer than its " +
+                                      std::to_string(CRemoteAccessDefinitionFileHeader::kSize) +
+                                      "-byte header: it is damaged or was not written whole. It is read again at "
+                                      "each refresh.",
+                                  true);
             m_host.StartRemoteUpdateTimer();
             return 0;
         }
         m_stations.Remove(path);
         return 0;
     }
+    entry.shortPasses = 0;
     entry.attached = true;
     entry.unreachable = false;
     if (isNew) m_host.SetRemoteMachineName(entry.key);
@@ -196,6 +230,17 @@ int CRemoteDocumentOpener::OpenRemoteAccessDefinitionFile(const std::string& pat
             }
         }
         if (m_host.IsDocumentOpen(documentPath)) continue;
+        if (const auto refused = entry.refusedDocuments.find(documentPath);
+            refused != entry.refusedDocuments.end() && (refused->second == -1 || refused->second == FileSize(documentPath)))
+            continue;
+        if (!IsFollowedDocumentPath(documentPath)) {
+            Refuse(entry, documentPath, -1,
+                   "The remote access definition file " + path + " lists " + documentPath +
+                       " as an open document, but it is no data or results file (.rlt, .dat, .bgd, .spc): it is "
+                       "not opened.",
+                   userOpen);
+            continue;
+        }
         // Records naming files that are not there (a folder not mounted, files removed) are
         // counted and said once after the pass, not one message each.
         const EFileKind kind = GetFileKindBounded(documentPath);
@@ -213,11 +258,16 @@ int CRemoteDocumentOpener::OpenRemoteAccessDefinitionFile(const std::string& pat
         if (IsEmptyResultsFile(documentPath, userOpen)) continue;
         // The station closes the records of runs that died at its next start; until then a
         // record left open by a dead run is what the station would make of it, a closed file.
-        if (!CRemoteAccessDefinitionFile::HasLiveWriter(documentPath)) {
-            if (m_host.OpenClosedDocument(documentPath)) ++opened;
+        const bool live = CRemoteAccessDefinitionFile::HasLiveWriter(documentPath);
+        if (live ? m_host.OpenRemoteDocument(documentPath, path) : m_host.OpenClosedDocument(documentPath)) {
+            ++opened;
             continue;
         }
-        if (m_host.OpenRemoteDocument(documentPath, path)) ++opened;
+        // The opening said why; a refresh does not open it again into the same messages.
+        Refuse(entry, documentPath, FileSize(documentPath),
+               documentPath + " of " + path + " could not be opened; the refreshes try it again when it changes "
+                   "or when " + path + " is opened again.",
+               false);
     }
     if (work && work->WasCancelled())
         ShowStatusMessage("Opening " + path + " was cancelled after " + std::to_string(index) + " of " +

@@ -46,6 +46,10 @@ public:
 
 class CRemoteDocumentOpener {
 public:
+    // The passes that may find a definition file shorter than its header (a station writing
+    // it) before that is said.
+    static constexpr int kShortFileGracePasses = 3;
+
     CRemoteDocumentOpener(CRemoteViewCollection& stations, IRemoteViewingHost& host);
 
     // Opens the file for viewing; the number of documents opened. userOpen: the user asked
@@ -57,12 +61,19 @@ public:
     // The path names a results file (.rlt) whose header reads and whose records are not there
     // yet (none counted, or the first not yet on the file).
     bool IsEmptyResultsFile(const std::string& path, bool userOpen);
+    // A station measures with results (.rlt), data (.dat, .bgd) and SPC files only.
+    static bool IsFollowedDocumentPath(const std::string& path);
 
 private:
     // Logged once per outage of the station (the user's Open shows a box instead).
     void ReportOutage(CRemoteViewInformation* entry, const std::string& key, const std::string& text, bool userOpen);
     // Says once (and again only when the number changes, or at an open by the user) how many open
     // records of the definition file name no regular file.
+    // A record whose document is not opened (the text says why): said once, then left alone
+    // by the refreshes while its file keeps the size (-1: any size), until the user opens the
+    // definition file again.
+    void Refuse(CRemoteViewInformation& entry, const std::string& documentPath, int64_t size, const std::string& text,
+                bool userOpen);
     void ReportMissingDocuments(CRemoteViewInformation& entry, const std::string& path, int missing,
                                 const std::string& firstMissing, bool userOpen);
 

@@ -21,10 +21,21 @@
 #include "platform/user_report.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace {
 
 constexpr unsigned kFollowSharedRead = CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary;
+
+// What a report says, as the tail of a logged line (": ..." or nothing).
+std::string ReportText(const CUserReport& report)
+{
+    std::string text;
+    for (const CUserMessage& message : report.Messages()) text += (text.empty() ? ": " : " ") + message.text;
+    for (char& c : text)
+        if (c == '\n') c = ' ';
+    return text;
+}
 
 std::string OpeningFailure(const std::string& path, const CFileException& error)
 {
@@ -61,12 +72,16 @@ std::string CRemoteFollowing::GetTitlePrefix(const CKavDoc& document, bool nameS
     return prefix + (folders ? "/.../" : "/");
 }
 
-void CRemoteFollowing::ForgetDocument(const CKavDoc& document) { m_outages.erase(&document); }
+void CRemoteFollowing::ForgetDocument(const CKavDoc& document)
+{
+    m_outages.erase(&document);
+    m_followed.erase(&document);
+}
 
 bool CRemoteFollowing::Close(CKavDoc& document, const char* reason)
 {
     if (reason) ShowStatusMessage(reason, true);
-    m_outages.erase(&document);
+    ForgetDocument(document);
     if (m_postClose) m_postClose(document);
     return false;
 }
@@ -93,7 +108,9 @@ bool CRemoteFollowing::RefreshSpectrumHeader(CKavDoc& document, CSpectrum& spect
         // The station rewrites the header under a write lock on its bytes.
         CFileRangeLock lock(file, 0, CIntFileHdr::kSize, false, CRemoteAccessDefinitionFile::GetReaderLockWait());
         if (!lock.IsHeld()) return NotNow(document, "The file " + path + " cannot be read now");
-        if (!ShowUserReportAndPass(spectrum.ReadHeaderFromFile(), spectrum.GetReport())) return false;
+        const bool read = spectrum.ReadHeaderFromFile();
+        const std::string said = ReportText(spectrum.GetReport());
+        if (!read) return NotNow(document, "The header of " + path + " cannot be read now" + said);
     }
     // A header that counts frames not yet on the file (a cache behind the station's writes)
     // counts only the whole frames that are there.
@@ -170,11 +187,14 @@ bool CRemoteFollowing::CheckRemoteUpdates(CKavDoc& document)
     definition.Abort();
 
     const int previousLast = changed ? 0 : document.Reads().GetFrameCount();
+    // A follower takes in the records from where it stood when it began to follow.
+    SFollowed& followed = m_followed.try_emplace(&document, SFollowed{previousLast, 0}).first->second;
+    if (changed) followed = SFollowed{};
     if (document.Reads().GetDocumentKind() == kCollectionDocument) {
         CSpectrum* source = document.Reads().GetProcessingSource();
         if (!source || !RefreshSpectrumHeader(document, *source, document.Reads().GetPathName())) return false;
     } else if (document.Reads().GetDocumentKind() == kProcessingDocument) {
-        if (!RefreshResults(document, definitionPath, changed, previousLast)) return false;
+        if (!RefreshResults(document, definitionPath, changed, followed)) return false;
     } else {
         ShowMessage("Only collection and results remote access documents are supported.");
         return Close(document, nullptr);
@@ -191,7 +211,7 @@ bool CRemoteFollowing::CheckRemoteUpdates(CKavDoc& document)
 }
 
 bool CRemoteFollowing::RefreshResults(CKavDoc& document, const std::string& definitionPath, bool changed,
-                                      int previousLast)
+                                      SFollowed& followed)
 {
     CKavFile& results = *document.State().processing.resultsFile.get();
     CResultHdr& header = *document.Reads().GetResultHdr();
@@ -206,10 +226,8 @@ bool CRemoteFollowing::RefreshResults(CKavDoc& document, const std::string& defi
         } catch (const CFileException&) {
             return false;
         }
-        if (!header.Read(results)) {
-            ShowUserReport(header.GetReport());
-            return false;
-        }
+        if (!header.Read(results))
+            return NotNow(document, "The header of " + path + " cannot be read now" + ReportText(header.GetReport()));
     }
     // A header that counts records not yet on the file (a cache behind the station's writes)
     // counts only the whole records that are there.
@@ -248,15 +266,30 @@ bool CRemoteFollowing::RefreshResults(CKavDoc& document, const std::string& defi
         }
     }
 
+    // The records added since the last tick go into the histories, a bounded share per tick: a
+    // station far ahead (a follower of a long run that changed files, a file that grew by
+    // millions of records) is caught up over the next ticks, and the window answers meanwhile.
     const int count = document.Reads().GetFrameCount();
-    for (int frame = previousLast + 1; frame <= count; ++frame) {
+    const auto started = std::chrono::steady_clock::now();
+    for (int frame = followed.takenIn + 1, taken = 0; frame <= count; ++frame, ++taken) {
+        if (taken >= kMostRecordsPerTick ||
+            (taken > 0 && std::chrono::steady_clock::now() - started >= kLongestCatchUpPerTick))
+            break;
         CResults* frameResults = document.Reads().GetResults();
         const bool read = frameResults && frameResults->ReadFrame(results, frame);
-        if (frameResults) ShowAndClearUserReport(frameResults->GetReport());
         if (!read) {
+            // Said once for the record; the next ticks try it again quietly.
+            const std::string said = frameResults ? ReportText(frameResults->GetReport()) : std::string();
+            if (frameResults) frameResults->GetReport().Clear();
+            if (followed.failedRecord == frame) return false;
+            followed.failedRecord = frame;
+            if (!said.empty()) ShowStatusMessage("Record " + std::to_string(frame) + " of " + path + said, true);
             document.RunControl().StopProcessing("Read results failed for remote access update", true);
             return false;
         }
+        if (frameResults) ShowAndClearUserReport(frameResults->GetReport());
+        followed.takenIn = frame;
+        followed.failedRecord = 0;
         document.Frames().PlayAlarmSounds();
         document.State().histories.AddFrame(frame, document.Reads().GetResults());
     }

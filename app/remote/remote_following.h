@@ -12,7 +12,9 @@
 
 #include "app/document/document_seams.h"
 
+#include <chrono>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 
@@ -32,7 +34,11 @@ public:
     bool CheckRemoteUpdates(CKavDoc& document) override;
 
     // The document closes: nothing of it is kept.
-    void ForgetDocument(const CKavDoc& document);
+    void ForgetDocument(const CKavDoc& document) override;
+
+    // What one tick takes in at most of the records a station added (the rest at the next ones).
+    static constexpr int kMostRecordsPerTick = 2000;
+    static constexpr std::chrono::milliseconds kLongestCatchUpPerTick{200};
 
 private:
     bool Close(CKavDoc& document, const char* reason);
@@ -41,9 +47,15 @@ private:
     bool ReopenSpectrumFile(CKavDoc& document, CKavFile& file, const std::string& path);
     // Reopens the spectrum's file and reads its header, counting only the frames on the file.
     bool RefreshSpectrumHeader(CKavDoc& document, CSpectrum& spectrum, const std::string& path);
-    bool RefreshResults(CKavDoc& document, const std::string& definitionPath, bool changed, int previousLast);
+    // How far a follower has taken the station's records into its histories.
+    struct SFollowed {
+        int takenIn = 0;      // the last record taken in
+        int failedRecord = 0; // a record that could not be read (said once)
+    };
+    bool RefreshResults(CKavDoc& document, const std::string& definitionPath, bool changed, SFollowed& followed);
 
     CRemoteViewCollection& m_stations;
     std::function<void(CKavDoc&)> m_postClose;
     std::set<const CKavDoc*> m_outages;
+    std::map<const CKavDoc*, SFollowed> m_followed;
 };

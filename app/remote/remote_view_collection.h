@@ -7,6 +7,8 @@
 
 #include "devices/site/hardware_state.h"
 
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +26,12 @@ public:
     std::string computerName; // heads the station's block in the status tips and its titles
     bool unreachable = false; // a refresh could not read the file (logged once until it can)
     int missingDocuments = 0; // open records naming no readable file at the last pass (said once)
+    // Passes in a row that found the file shorter than its header (said once after a few).
+    int shortPasses = 0;
+    // Open records whose document did not open (or that name no document), with the file's size
+    // then (-1: whatever its size): said once, then left alone by the refreshes while the file
+    // keeps that size, until the user opens the definition file again.
+    std::map<std::string, int64_t> refusedDocuments;
     // Never connected to servers: they take the states of the station's header.
     CHardwareState hardwareState;
 };

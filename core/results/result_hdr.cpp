@@ -9,6 +9,7 @@
 #include "core/util/system_utils.h"
 #include "platform/status_reporting.h"
 
+#include <cmath>
 #include <cstring>
 #include <ctime>
 
@@ -179,6 +180,13 @@ bool CResultHdr::Read(CKavFile& file)
                                    major, minor, kMajorVersion, kOldestMinorVersion, kMajorVersion, kMinorVersion)
                       + "\n\nThis results file was created by Sorvane version " + GetCreatorVersion() + ".");
     }
+
+    // The resolution the records were computed at: no run computes at a resolution that is not
+    // a number or below 0.
+    if (const double resolution = GetProcessingResolution(); !std::isfinite(resolution) || resolution < 0)
+        return Refuse(m_report, StringPrintf("The results file header gives a processing resolution of %g cm-1, "
+                                             "which must be a finite number not below 0. The results file is damaged.",
+                                             resolution));
 
     try {
         for (int k = 0; k < kResultsSubHeaderCount; ++k) {

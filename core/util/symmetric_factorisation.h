@@ -5,6 +5,7 @@
 // above 1e-6): such a fit would give numbers that mean nothing. A matrix that is not positive
 // definite is therefore refused even when it has an inverse.
 
+#include <cstddef>
 #include <vector>
 
 class CSymmetricFactorisation {

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusServiceWatcher>
 #include <QDir>
 #include <QFile>
@@ -156,7 +157,25 @@ bool CTovadrexApp::CloseDocument(CTovadrexDocument* document)
 
 QString CTovadrexApp::CreateBusDocument(const QString& owner)
 {
-    return ExportDocument(NewDocument(), owner);
+    // A client needs one document per positioner it drives: one that only ever makes more (a
+    // loop that never releases) is refused, rather than filling the memory with windows.
+    if (!owner.isEmpty() && DocumentsHeldBy(owner) >= kMostDocumentsPerClient) return {};
+    const QString path = ExportDocument(NewDocument(), owner);
+    // A client that left the bus before its watch was in place is not heard leaving: looked at
+    // again once its call is over.
+    if (m_watcher && !owner.isEmpty())
+        QTimer::singleShot(kClientCheckMs, this, [this, owner] {
+            QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+            if (bus && !bus->isServiceRegistered(owner).value()) ReleaseClient(owner);
+        });
+    return path;
+}
+
+int CTovadrexApp::DocumentsHeldBy(const QString& owner) const
+{
+    int held = 0;
+    for (auto it = m_busDocuments.begin(); it != m_busDocuments.end(); ++it) held += it.value()->Owner() == owner;
+    return held;
 }
 
 QString CTovadrexApp::ExportDocument(CTovadrexDocument* doc, const QString& owner)

@@ -57,9 +57,13 @@ public:
     // Closes a document (disconnecting its port) unless a bus client holds it.
     bool CloseDocument(CTovadrexDocument* document);
 
-    // Bus side: a new document for a client (returns its object path), its release, and the
-    // release of everything a client held when it leaves the bus.
+    // Bus side: a new document for a client (returns its object path; empty when the client
+    // already holds kMostDocumentsPerClient), its release, and the release of everything a client
+    // held when it leaves the bus.
+    static constexpr int kMostDocumentsPerClient = 16;
+    static constexpr int kClientCheckMs = 1000;
     QString CreateBusDocument(const QString& owner);
+    int DocumentsHeldBy(const QString& owner) const;
     void ReleaseBusDocument(CTovadrexDocument* document);
     void ReleaseClient(const QString& owner);
 

@@ -8,7 +8,16 @@
 QDBusObjectPath CTovadrexFactoryBus::CreateDocument()
 {
     const QString owner = calledFromDBus() ? message().service() : QString();
-    return QDBusObjectPath(m_app->CreateBusDocument(owner));
+    const QString path = m_app->CreateBusDocument(owner);
+    if (path.isEmpty() && calledFromDBus()) {
+        sendErrorReply(QStringLiteral("Tovadrex.Error.TooManyDocuments"),
+                       QStringLiteral("%1 already holds %2 positioner documents; release one (Release) before making "
+                                      "another.")
+                           .arg(owner)
+                           .arg(CTovadrexApp::kMostDocumentsPerClient));
+        return {};
+    }
+    return QDBusObjectPath(path);
 }
 
 CTovadrexDocumentBus::CTovadrexDocumentBus(CTovadrexApp* app, CTovadrexDocument* document, QString owner)

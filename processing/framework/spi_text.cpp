@@ -48,6 +48,17 @@ bool ReadSpiLine(std::istream& in, std::string& line, std::size_t limit)
     return any;
 }
 
+long FindOverlongSpiLine(std::istream& in, std::size_t limit)
+{
+    std::string line;
+    long number = 0;
+    for (;;) {
+        ++number;
+        if (ReadSpiLine(in, line, limit)) continue;
+        return SpiStreamFailed(in) && !in.bad() ? number : 0;
+    }
+}
+
 bool SkipSpiLine(std::istream& in)
 {
     std::string rest;

@@ -17,6 +17,9 @@ constexpr std::size_t kSpiLineLimit = 1023;
 // holds more than limit characters: the stream is then marked failed, so every later read
 // fails as well.
 bool ReadSpiLine(std::istream& in, std::string& line, std::size_t limit = kSpiLineLimit);
+// The number (from 1) of the first line of the rest of the stream that holds more than limit
+// characters; 0 when there is none. Reads the stream to its end.
+long FindOverlongSpiLine(std::istream& in, std::size_t limit = kSpiLineLimit);
 // Drops the rest of the current line.
 bool SkipSpiLine(std::istream& in);
 // Reads lines from the current position until one is exactly the name (whole line, same

@@ -101,15 +101,30 @@ bool CSignalProcessingInformation::ReadFromFile(const std::string& path, CUserRe
 
         std::string line;
         bool found = false;
-        while (ReadSpiLine(in, line))
+        long bannerLine = 0;
+        while (ReadSpiLine(in, line)) {
+            ++bannerLine;
             if (line.find(kBanner) != std::string::npos) {
                 found = true;
                 break;
             }
+        }
         if (!found) {
             report.Box(std::string("The SPI file version banner \"") + kBanner + "\"... was not found in file " + path);
             return false;
         }
+        // Every section's reader stops at an over-long line, and would stop without a word: one
+        // is refused here, by its number.
+        const std::streampos afterBanner = in.tellg();
+        if (const long overlong = FindOverlongSpiLine(in)) {
+            report.Box("Line " + std::to_string(bannerLine + overlong) + " of the setup file " + path +
+                       " holds more than " + std::to_string(kSpiLineLimit) +
+                       " characters: the lines of a setup file are at most " + std::to_string(kSpiLineLimit) +
+                       " characters long.");
+            return false;
+        }
+        in.clear();
+        in.seekg(afterBanner);
 
         const std::string version = line.substr(line.find(kBanner) + sizeof kBanner - 1);
         const std::size_t dot = version.find('.');

@@ -76,7 +76,9 @@ TEST_F(MacroParse, CorpusFilesFailWithTheirLocatedMessage)
         {"syntax-eof.mac", 2, "Syntax error, reached end of file when expecting ;"},
         {"fn.mac", 1, "Function SetFileChangeSynchronizationTime is undefined."},
         {"broken-long.mac", 2, "Line longer than 255 characters."},
-        {"broken-utf8.mac", 1, "Syntax error, expected literal or identifier, got \""},
+        {"broken-utf8.mac", 1,
+         "Syntax error, expected literal or identifier, got \" (the string stops at byte 0xE9, which is not UTF-8 "
+         "text)"},
         {"broken-nul.mac", 1, "Syntax error, expected ;, got byte 0x00"},
         {"broken-nesting.mac", 33, "Syntax error, function calls nested too deeply"},
         {"broken-number.mac", 1, "Number 99999999999 is out of range."},
@@ -169,6 +171,42 @@ TEST_F(MacroParse, ValueFunctions)
     // A character argument does not suit a string parameter of a value function either.
     EXPECT_EQ(First("Open(DefaultResultsFilePath('r'));").result, kParseFailed);
     EXPECT_EQ(OnlyBox(), "m.mac, line 1: Cannot convert parameter 1 ('r') to a string type.");
+}
+
+TEST_F(MacroParse, StringsHoldUtf8TextAndARefusedCharacterIsNamed)
+{
+    // A folder named in any language reaches the procedure byte for byte.
+    struct Good { std::string text; std::string value; };
+    const Good good[] = {
+        {"Open(\"/data/caf\xC3\xA9/run.rlt\");", "/data/caf\xC3\xA9/run.rlt"},
+        {"Open(\"\xE6\xB8\xAC\xE5\xAE\x9A\");", "\xE6\xB8\xAC\xE5\xAE\x9A"},        // CJK
+        {"Open(\"\xF0\x9F\x8C\x8D x\");", "\xF0\x9F\x8C\x8D x"},                    // 4 bytes
+        {"Open(DefaultResultsFilePath(\"\xC3\xBC\"));", "/rlt/\xC3\xBC.rlt"},
+    };
+    for (const auto& c : good) {
+        Parsed p = First(c.text);
+        ASSERT_EQ(p.result, kParseStatement) << c.text << OnlyBox();
+        EXPECT_EQ(StringOf(p.arguments[0]), c.value) << c.text;
+    }
+    // What the scanner refuses is named, with why.
+    struct Bad { std::string text; std::string message; };
+    const Bad bad[] = {
+        {"Open(\"caf\xE9.dat\");", "got \" (the string stops at byte 0xE9, which is not UTF-8 text)"},
+        {"Open(\"caf\xC3.dat\");", "got \" (the string stops at byte 0xC3, which is not UTF-8 text)"},
+        {"Open(\"\xED\xA0\x80\");", "got \" (the string stops at byte 0xED, which is not UTF-8 text)"}, // surrogate
+        {"Open(\"\xC0\xAF\");", "got \" (the string stops at byte 0xC0, which is not UTF-8 text)"}, // overlong
+        {"Open(\"a\tb\");", "got \" (the string stops at byte 0x09)"},
+        {"Open(\"caf\xC3\xA9.dat);", "got \" (the string is not closed on its line)"},
+        {"Start(\xC3\xA9);", "expected literal or identifier, got byte 0xC3 ('\xC3\xA9' (U+00E9) may stand only inside a string)"},
+        {"Start(\xFF);", "expected literal or identifier, got byte 0xFF"},
+    };
+    for (const auto& c : bad) {
+        sandbox.recorder.Clear();
+        EXPECT_EQ(interpreter.CheckText("m.mac", c.text), kParseFailed) << c.text;
+        const std::string box = OnlyBox();
+        EXPECT_NE(box.find(c.message), std::string::npos) << c.text << " gave " << box;
+        EXPECT_EQ(box.substr(box.size() - c.message.size()), c.message) << c.text;
+    }
 }
 
 TEST_F(MacroParse, LiteralConversions)

@@ -73,15 +73,25 @@ TEST(MacroScanner, LongestMatchAndTokenShapes)
     }
 }
 
-TEST(MacroScanner, BytesOutsideAsciiAndNulAreSingleUnknownTokens)
+TEST(MacroScanner, BytesOutsideAsciiAndNulAreSingleUnknownTokensOutsideStrings)
 {
     const std::string text = std::string("a\x00", 2) + "\xC3\xA9" + "\x80\xFF" + "\x7F" + "b";
     const Tokens expected = {{11, "a"}, {0, std::string(1, '\0')}, {0, "\xC3"}, {0, "\xA9"}, {0, "\x80"},
                              {0, "\xFF"}, {0, "\x7F"}, {11, "b"}, {-1, ""}};
     EXPECT_EQ(ScanText(text), expected);
-    // A string that reaches such a byte is unterminated: its quote comes back alone.
-    const Tokens inString = {{0, "\""}, {11, "caf"}, {0, "\xC3"}, {0, "\xA9"}, {0, "\""}, {-1, ""}};
-    EXPECT_EQ(ScanText("\"caf\xC3\xA9\""), inString);
+    // A string holds UTF-8 text whole.
+    EXPECT_EQ(ScanText("\"caf\xC3\xA9\""), (Tokens{{10, "\"caf\xC3\xA9\""}, {-1, ""}}));
+    // A string that reaches a byte that is not UTF-8 text is unterminated: its quote comes back
+    // alone, and the scanner says where it stopped.
+    const Tokens inString = {{0, "\""}, {11, "caf"}, {0, "\xE9"}, {0, "\""}, {-1, ""}};
+    EXPECT_EQ(ScanText("\"caf\xE9\""), inString);
+    CMacroScanner scanner;
+    scanner.OpenText("m.mac", "\"caf\xE9\"");
+    int16_t code = -3;
+    std::string token;
+    scanner.NextToken(code, token);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(scanner.GetRefusal(), "the string stops at byte 0xE9, which is not UTF-8 text");
 }
 
 TEST(MacroScanner, LinesCountFromOneAndCrLfReadsAsLf)

@@ -15,6 +15,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 namespace {
 
@@ -98,6 +99,41 @@ TEST_F(FrameProcessing, AFullDiskSkipsEveryFileButTheRunGoesOnAndNoHeaderClaimsT
     // The frames were still analysed: the history holds them.
     ASSERT_NE(rig.doc->Reads().GetConcentrationHistory(), nullptr);
     EXPECT_EQ(rig.doc->Reads().GetConcentrationHistory()->GetFrameSlotCount(), 4);
+}
+
+TEST_F(FrameProcessing, TheEndOfAFullDiskIsSaidOnceForEachFile)
+{
+    // Full while the first two frames are saved (each file asks once a frame), then room again.
+    std::map<std::string, int> asked;
+    SetDiskSpaceQuery([&asked](const std::string& path, uint64_t& freeBytes, uint64_t& total) {
+        total = 100'000'000'000ull;
+        freeBytes = ++asked[path] <= 2 ? 400'000 : 50'000'000'000ull;
+        return true;
+    });
+    CDocumentRig rig;
+    const bool setUp = SetUpFileProcessing(*rig.doc, Station(), Path("back.rlt"), Path("backa.dat"));
+    asked.clear();
+    if (setUp) {
+        rig.doc->RunControl().OnStart();
+        EXPECT_TRUE(rig.clock.RunUntilIdle());
+    }
+    SetDiskSpaceQuery(nullptr);
+    ASSERT_TRUE(setUp);
+    for (const char* what : {"results", "Absorbance"}) {
+        SCOPED_TRACE(what);
+        const std::string path = Path(std::string(what) == "results" ? "back.rlt" : "backa.dat");
+        EXPECT_TRUE(log.Has("Frame 2: Insufficient disk space to save " + std::string(what)));
+        EXPECT_FALSE(log.Has("Frame 3: Insufficient disk space to save " + std::string(what)));
+        const std::string back = "Frame 3: Disk space is available again: saving " + std::string(what) + " to " + path +
+                                 " again; 2 frames from frame 1 were not saved.";
+        EXPECT_EQ(log.Count(back), 1);
+        int said = 0;
+        for (const std::string& line : log.lines) said += line.find("Disk space is available again: saving " + std::string(what)) != std::string::npos;
+        EXPECT_EQ(said, 1);
+    }
+    const CResultsFileCounts results(Path("back.rlt"));
+    EXPECT_EQ(results.claimed, 2);
+    EXPECT_EQ(results.held, 2);
 }
 
 TEST_F(FrameProcessing, ADiskLowOnSpaceStillTakesEveryFrame)

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -30,6 +31,8 @@ public:
     bool IsDocumentOpen(const std::string& path) const override { return open.count(path) != 0; }
     bool OpenRemoteDocument(const std::string& path, const std::string& definitionPath) override
     {
+        tried.push_back(path);
+        if (refuse.count(path) != 0) return false;
         opened.push_back(path);
         definitions.push_back(definitionPath);
         open.insert(path);
@@ -50,8 +53,8 @@ public:
     }
     void RemoveBeamBlock(const std::string& path) override { removedBlocks.push_back(path); }
 
-    std::set<std::string> open;
-    std::vector<std::string> opened, openedClosed, definitions, blocks, removedBlocks;
+    std::set<std::string> open, refuse;
+    std::vector<std::string> tried, opened, openedClosed, definitions, blocks, removedBlocks;
     std::string machine;
     int arranged = 0, timerStarts = 0;
 };
@@ -238,6 +241,40 @@ TEST_F(OpenerTest, UnreadableHeaderDropsTheStation)
     EXPECT_EQ(box.recorder.BoxTexts(), std::vector<std::string>{"This is not a valid remote access definition file."});
 }
 
+// A file cut short inside its header is not one being written: after a few passes that is said,
+// once, and the file is still read at each pass, so a station that writes it whole is followed.
+TEST_F(OpenerTest, ADefinitionFileShorterThanItsHeaderIsSaidOnceAfterAGracePeriod)
+{
+    CRemoteAccessDefinitionFile station(false);
+    ASSERT_TRUE(station.OpenActiveFile(box.Dir()));
+    const std::string rad = station.GetActivePath();
+    std::filesystem::resize_file(rad, CRemoteAccessDefinitionFileHeader::kSize - 1);
+    const std::string said = "The remote access definition file " + rad +
+                             " holds 519 bytes, fewer than its 520-byte header: it is damaged or was not written "
+                             "whole. It is read again at each refresh.";
+    EXPECT_EQ(opener.OpenRemoteAccessDefinitionFile(rad), 0);
+    EXPECT_TRUE(box.recorder.BoxTexts().empty());
+    for (int pass = 2; pass < CRemoteDocumentOpener::kShortFileGracePasses; ++pass) opener.RefreshRemoteDocuments();
+    EXPECT_EQ(log.Count(said), 0) << "within the grace period a station may be writing it";
+    for (int pass = 0; pass < 5; ++pass) opener.RefreshRemoteDocuments();
+    EXPECT_EQ(log.Count(said), 1);
+    EXPECT_NE(stations.Lookup(rad), nullptr) << "the station is still followed";
+    EXPECT_GT(host.timerStarts, 5);
+
+    // Written whole again: followed, and a later cut is said again after its own grace period.
+    station.WriteHeader();
+    Results("a.rlt", 1);
+    station.WriteRecord(Path("a.rlt"), 1, -1, -1);
+    opener.RefreshRemoteDocuments();
+    EXPECT_EQ(host.opened, std::vector<std::string>{Path("a.rlt")});
+    std::filesystem::resize_file(rad, 100);
+    for (int pass = 0; pass < CRemoteDocumentOpener::kShortFileGracePasses; ++pass) opener.RefreshRemoteDocuments();
+    EXPECT_EQ(log.Count("The remote access definition file " + rad +
+                        " holds 100 bytes, fewer than its 520-byte header: it is damaged or was not written whole. It "
+                        "is read again at each refresh."),
+              1);
+}
+
 // A station's file listing many open documents whose files are not there (a folder not mounted,
 // files removed) is read through without trying each: the count is said once, and again only
 // when it changes.
@@ -269,6 +306,50 @@ TEST_F(OpenerTest, RecordsNamingMissingFilesAreSaidOnceWithTheirCount)
     box.recorder.Clear();
     EXPECT_EQ(opener.OpenRemoteAccessDefinitionFile(rad, true), 0);
     EXPECT_EQ(box.recorder.BoxTexts(), std::vector<std::string>{said}) << "the user's open shows it once";
+}
+
+TEST_F(OpenerTest, ARecordThatCannotBeOpenedIsSaidOnceAndLeftUntilItChanges)
+{
+    CRemoteAccessDefinitionFile station(false);
+    ASSERT_TRUE(station.OpenActiveFile(box.Dir()));
+    const std::string rad = station.GetActivePath();
+    Results("broken.rlt", 1);
+    Results("a.rlt", 1);
+    host.refuse.insert(Path("broken.rlt")); // its opening fails (and says why itself)
+    station.WriteRecord(rad, 1, -1, -1);    // the definition file itself: no document
+    station.WriteRecord(Path("broken.rlt"), 1, -1, -1);
+    station.WriteRecord(Path("a.rlt"), 1, -1, -1);
+    const std::string notADocument = "The remote access definition file " + rad + " lists " + rad +
+                                     " as an open document, but it is no data or results file (.rlt, .dat, .bgd, "
+                                     ".spc): it is not opened.";
+    const std::string notOpened = Path("broken.rlt") + " of " + rad +
+                                  " could not be opened; the refreshes try it again when it changes or when " + rad +
+                                  " is opened again.";
+    const auto tries = [&](const std::string& path) { return std::count(host.tried.begin(), host.tried.end(), path); };
+
+    EXPECT_EQ(opener.OpenRemoteAccessDefinitionFile(rad, true), 1);
+    EXPECT_EQ(box.recorder.BoxTexts(), std::vector<std::string>{notADocument}) << "the user's open says it once";
+    EXPECT_EQ(tries(rad), 0);
+    EXPECT_EQ(tries(Path("broken.rlt")), 1);
+    for (int tick = 0; tick < 10; ++tick) opener.RefreshRemoteDocuments();
+    EXPECT_EQ(tries(rad), 0);
+    EXPECT_EQ(tries(Path("broken.rlt")), 1) << "not opened again into the same messages at every tick";
+    EXPECT_EQ(log.Count(notADocument), 1);
+    EXPECT_EQ(log.Count(notOpened), 1);
+    EXPECT_EQ(box.recorder.BoxTexts().size(), 1u) << "a refresh shows no box";
+
+    // The station writes to it: it is tried again, once.
+    ASSERT_TRUE(writers["broken.rlt"]->Append(2));
+    opener.RefreshRemoteDocuments();
+    opener.RefreshRemoteDocuments();
+    EXPECT_EQ(tries(Path("broken.rlt")), 2);
+    // The user opens the station again: every record is tried again.
+    host.refuse.clear();
+    box.recorder.Clear();
+    EXPECT_EQ(opener.OpenRemoteAccessDefinitionFile(rad, true), 1);
+    EXPECT_EQ(host.opened.back(), Path("broken.rlt"));
+    EXPECT_EQ(box.recorder.BoxTexts(), std::vector<std::string>{notADocument});
+    EXPECT_EQ(tries(rad), 0);
 }
 
 TEST_F(OpenerTest, ADefinitionFileThatIsNotARegularFileIsRefusedAtOnce)

@@ -4,6 +4,7 @@
 #include "app/remote/remote_view_collection.h"
 #include "core/results/result_hdr.h"
 #include "core/spectra/processing_source_parameters.h"
+#include "reports/summaries/concentration_history.h"
 #include "reports/summaries/concentration_results_summary.h"
 #include "tests/app/document/document_test_support.h"
 #include "tests/app/remote/station_files.h"
@@ -162,6 +163,74 @@ TEST_F(FollowerTest, EachRecordCaughtUpKeepsItsOwnWindDirection)
             EXPECT_EQ(sector->frames, 1) << direction;
         }
     }
+}
+
+// A station far ahead of its follower (a file that grew by thousands of records between two
+// ticks) is caught up a bounded share per tick, while the follower shows the newest frame.
+TEST_F(FollowerTest, ARecordFloodIsTakenInOverSeveralTicks)
+{
+    CStationResultsFile a;
+    ASSERT_TRUE(a.Create(Path("a.rlt"), "Methane"));
+    ASSERT_TRUE(a.Append(1));
+    station.WriteRecord(Path("a.rlt"), 1, -1, -1);
+    ASSERT_TRUE(Follow(Path("a.rlt")));
+    const int added = 2 * CRemoteFollowing::kMostRecordsPerTick + 500;
+    for (int k = 2; k <= added + 1; ++k) ASSERT_TRUE(a.Append(k, 90.0f));
+    const auto takenIn = [&] {
+        CConcentrationResultsSummary* summary = rig.doc->Reads().GetSummary(0);
+        CChemicalConcentrationResultsSummary* methane = summary ? summary->LookupChemical("Methane") : nullptr;
+        CWindSectorConcentrationResultsSummary* sector = methane ? methane->GetSector(summary->GetSectorOf(90.0f)) : nullptr;
+        return sector ? sector->frames : 0;
+    };
+    Tick();
+    EXPECT_EQ(rig.doc->Reads().GetFrameCount(), added + 1);
+    EXPECT_EQ(rig.doc->Reads().GetCurrentFrame(), added + 1) << "the newest frame is shown at once";
+    EXPECT_EQ(ShownRecord(), added + 1);
+    const int first = takenIn();
+    EXPECT_GT(first, 0);
+    EXPECT_LE(first, CRemoteFollowing::kMostRecordsPerTick);
+    int ticks = 1;
+    for (int last = first; last < added && ticks < added; ++ticks) {
+        Tick();
+        ASSERT_GT(takenIn(), last) << "every tick goes on where the last stopped";
+        last = takenIn();
+    }
+    EXPECT_EQ(takenIn(), added) << "each record taken in once";
+    EXPECT_GE(ticks, 3);
+    Tick();
+    EXPECT_EQ(takenIn(), added);
+    EXPECT_TRUE(closes.empty());
+}
+
+// Opening the history of a follower reads the last frames the station's own run keeps, not a
+// results file of any length from its first record.
+TEST_F(FollowerTest, AFollowersHistoryLoadsOnlyTheLastFrames)
+{
+    CStationResultsFile a;
+    ASSERT_TRUE(a.Create(Path("a.rlt"), "Methane"));
+    const int records = CResultsHistories::kLiveHistoryFrames + 300;
+    for (int k = 1; k <= records; ++k) ASSERT_TRUE(a.Append(k, 90.0f));
+    station.WriteRecord(Path("a.rlt"), 1, -1, -1);
+    ASSERT_TRUE(Follow(Path("a.rlt")));
+    CKavDoc& doc = *rig.doc;
+    ASSERT_TRUE(doc.State().histories.LoadResultsHistory());
+    const CConcentrationHistory* history = doc.Reads().GetConcentrationHistory();
+    ASSERT_NE(history, nullptr);
+    EXPECT_EQ(history->GetFirstFrame(), records - CResultsHistories::kLiveHistoryFrames + 1);
+    EXPECT_LE(history->GetFrameSlotCount(), CResultsHistories::kLiveHistoryFrames);
+    CConcentrationResultsSummary* summary = doc.Reads().GetSummary(0);
+    ASSERT_NE(summary, nullptr);
+    CWindSectorConcentrationResultsSummary* sector =
+        summary->LookupChemical("Methane")->GetSector(summary->GetSectorOf(90.0f));
+    ASSERT_NE(sector, nullptr);
+    EXPECT_EQ(sector->frames, CResultsHistories::kLiveHistoryFrames);
+
+    // New records go on from there, and the window stays as long.
+    ASSERT_TRUE(a.Append(records + 1, 90.0f));
+    Tick();
+    EXPECT_EQ(sector->frames, CResultsHistories::kLiveHistoryFrames + 1);
+    EXPECT_LE(doc.Reads().GetConcentrationHistory()->GetFrameSlotCount(), CResultsHistories::kLiveHistoryFrames);
+    EXPECT_EQ(doc.Reads().GetConcentrationHistory()->GetFirstFrame(), records - CResultsHistories::kLiveHistoryFrames + 2);
 }
 
 // A collection document's data file whose header counts a frame that is not on the file yet.

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <ctime>
 #include <functional>
@@ -158,6 +159,7 @@ TEST(ResultHdr, ReadingRefusesDamagedAndUnsupportedFilesWithTheirTexts)
         std::fill(b.begin() + 850, b.begin() + 866, 0);
         std::memcpy(b.data() + 850, creator, std::strlen(creator));
     };
+    auto resolution = [](std::vector<uint8_t>& b, double value) { byte_order::PutLE(b.data() + CResultHdr::kResolution, value); };
     const std::vector<Case> cases = {
         {"short block", [](std::vector<uint8_t>& b) { b.resize(2047); },
          "Error reading results header.\nAn incorrect number of bytes were read."},
@@ -191,6 +193,16 @@ TEST(ResultHdr, ReadingRefusesDamagedAndUnsupportedFilesWithTheirTexts)
         {"version 1.18", [&](std::vector<uint8_t>& b) { version(b, 1, 18, "9"); },
          "Results file version 1.18 is not supported. This version of Sorvane supports results file versions 1.6 "
          "through 1.17.\n\nThis results file was created by Sorvane version 9."},
+        // No run computes at such a resolution.
+        {"resolution not a number", [&](std::vector<uint8_t>& b) { resolution(b, std::nan("")); },
+         "The results file header gives a processing resolution of nan cm-1, which must be a finite number not below "
+         "0. The results file is damaged."},
+        {"infinite resolution", [&](std::vector<uint8_t>& b) { resolution(b, HUGE_VAL); },
+         "The results file header gives a processing resolution of inf cm-1, which must be a finite number not below "
+         "0. The results file is damaged."},
+        {"negative resolution", [&](std::vector<uint8_t>& b) { resolution(b, -0.5); },
+         "The results file header gives a processing resolution of -0.5 cm-1, which must be a finite number not below "
+         "0. The results file is damaged."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -248,6 +248,19 @@ TEST(IdaFileHeader, DamagedFilesGetClearMessages)
          "The file header gives a resolution of 1 cm-1 and a first wavenumber of nan cm-1"},
         {"inffirst.dat", withDouble(CIntFileHdr::kStartFrequency, inf), false,
          "The file header gives a resolution of 1 cm-1 and a first wavenumber of inf cm-1"},
+        // Values no instrument writes: every frame's wavenumbers would follow from them.
+        {"zerores.dat", withDouble(CIntFileHdr::kResolution, 0.0), false,
+         "The file header gives a resolution of 0 cm-1, which must be above 0.\nFile: "},
+        {"negres.bgd", withDouble(CIntFileHdr::kResolution, -1.0), false,
+         "The file header gives a resolution of -1 cm-1, which must be above 0."},
+        {"infmax.dat", withDouble(CIntFileHdr::kMaximumWavenumber, inf), false,
+         "The file header gives a maximum wavenumber of inf, which must be a finite number."},
+        {"nanlast.dat", withDouble(CIntFileHdr::kStopFrequency, nan64), false,
+         "The file header gives a last wavenumber of nan, which must be a finite number."},
+        {"nansample.dat", withDouble(CIntFileHdr::kSampleFrequency, nan64), false,
+         "The file header gives a sample frequency of nan, which must be a finite number."},
+        {"nanspeed.bgd", withDouble(CIntFileHdr::kMirrorVelocity, -nan64), false,
+         "The file header gives a mirror velocity of"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -265,6 +278,17 @@ TEST(IdaFileHeader, DamagedFilesGetClearMessages)
         }
         if (std::string(c.name) == "nan.dat") EXPECT_EQ(p.Acquisition().Instrument().GetFullScaleVoltage(), 0.0f);
     }
+    // An empty file (no frames yet, as a new run's file stands) may still hold a zero resolution.
+    const std::string empty = box.Path("new.dat");
+    ASSERT_TRUE(WriteBytes(empty, [] {
+        CIntFileHdr h;
+        h.SetU16(CIntFileHdr::kScanSize, 4);
+        return std::vector<uint8_t>(h.Bytes(), h.Bytes() + CIntFileHdr::kSize);
+    }()));
+    CProcessingSourceParameters p;
+    box.recorder.Clear();
+    EXPECT_TRUE(ReadProcessingSourceParameters(empty, p, CShownReport()));
+    EXPECT_TRUE(box.recorder.BoxTexts().empty());
 }
 
 TEST(IdaFileHeader, FrameOffsets)

@@ -83,6 +83,26 @@ TEST(TovadrexAppTest, BusStartIsHiddenWithoutDocuments)
     EXPECT_FALSE(std::filesystem::exists(CTovadrexApp::ServiceFilePath().toStdString()));
 }
 
+TEST(TovadrexAppTest, AClientHoldsABoundedNumberOfDocumentsAndLeavingFreesThem)
+{
+    TestApplication();
+    CTestSandbox sandbox;
+    CTovadrexApp app({"-Automation"});
+    int exitCode = -1;
+    ASSERT_TRUE(InitQuietly(app, exitCode));
+    const QString client = ":1.40", other = ":1.41";
+    for (int k = 0; k < CTovadrexApp::kMostDocumentsPerClient; ++k) ASSERT_FALSE(app.CreateBusDocument(client).isEmpty()) << k;
+    EXPECT_TRUE(app.CreateBusDocument(client).isEmpty()) << "a client that never releases is refused";
+    EXPECT_EQ(app.Documents().size(), CTovadrexApp::kMostDocumentsPerClient);
+    EXPECT_FALSE(app.CreateBusDocument(other).isEmpty()) << "another client is not held back";
+    app.ReleaseBusDocument(app.Documents().first());
+    EXPECT_FALSE(app.CreateBusDocument(client).isEmpty()) << "a release makes room again";
+    app.ReleaseClient(client);
+    EXPECT_EQ(app.Documents().size(), 1);
+    EXPECT_EQ(app.DocumentsHeldBy(client), 0);
+    EXPECT_EQ(app.DocumentsHeldBy(other), 1);
+}
+
 TEST(TovadrexAppTest, BoxesGetTheirDefaultIcons)
 {
     const struct {

@@ -5,6 +5,7 @@
 #include "platform/settings_store.h"
 #include "processing/alignment/water_line_alignment_algorithm.h"
 #include "processing/cls/cls_algorithm.h"
+#include "processing/framework/spi_text.h"
 #include "processing/spi/signal_processing_information.h"
 #include "tests/support/test_support.h"
 #include "tests/support/shown_report.h"
@@ -163,6 +164,41 @@ TEST(SpiFile, MissingBannerAndOverlongLinesEndTheRead)
     EXPECT_FALSE(set.ReadFromFile(box.Path("absent.spi"), CShownReport()));
     ASSERT_EQ(box.recorder.BoxTexts().size(), 1u);
     EXPECT_EQ(box.recorder.BoxTexts()[0].rfind("Error occurred opening file \n\nFile: " + box.Path("absent.spi"), 0), 0u);
+}
+
+TEST(SpiFile, ALineTooLongAfterTheBannerIsRefusedByItsNumber)
+{
+    // Each section's reader stops at such a line: the read must say which line it was.
+    struct Case {
+        const char* what;
+        std::string content;
+        std::string box; // empty: read whole
+    };
+    const std::string longest(kSpiLineLimit, 'x');
+    const Case cases[] = {
+        {"in the general section", Frame("Script(Version_2.1)") + longest + "y\n", "Line 6"},
+        {"at the end without a line end", Frame("Script(Version_2.1)") + "\n" + longest + "yz", "Line 7"},
+        {"in an algorithm's section", Frame("Script(Version_2.1)") + kClsSection + std::string(4096, 'q') + "\n",
+         "Line 28"},
+        {"after blank lines before the banner", "\n\nScript(Version_2.1)\n" + longest + "yy\r\n", "Line 4"},
+        {"the longest line a file may hold", Frame("Script(Version_2.1)") + "\n" + longest + "\r\n", ""},
+    };
+    for (const Case& c : cases) {
+        CSpiSandbox box;
+        const std::string path = box.Path("long.spi");
+        ASSERT_TRUE(WriteTextFile(path, c.content));
+        CSignalProcessingInformation set;
+        EXPECT_EQ(set.ReadFromFile(path, CShownReport()), c.box.empty()) << c.what;
+        if (c.box.empty()) {
+            EXPECT_TRUE(box.recorder.BoxTexts().empty()) << c.what;
+            continue;
+        }
+        EXPECT_EQ(box.recorder.BoxTexts(),
+                  std::vector<std::string>{c.box + " of the setup file " + path +
+                                           " holds more than 1023 characters: the lines of a setup file are at most "
+                                           "1023 characters long."})
+            << c.what;
+    }
 }
 
 TEST(SpiFile, GeneralSectionAndSectionsFoundAnywhere)
