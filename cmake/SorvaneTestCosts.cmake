@@ -18,7 +18,7 @@ set(_sorvane_test_costs
     Campaign.Kill9Creation=34 Campaign.Kill9=23 Campaign.DiskFull=23 Campaign.HeadlessSixFrames=20
     TovadrexBusIntegration=17 Campaign.Kill9CreationCollection=9 AppBus=5 ProcessDemo.FromAFreshProfile=4
     # the members of every class of the product, counted by clang
-    ClassMembers=60
+    ClassMembers=90
     # GoogleTest cases of several seconds
     MenusTest.EveryEnabledItemOfEveryWindowDoesSomething=10
     FollowerTest.FollowsAStationInAnotherProcess=8

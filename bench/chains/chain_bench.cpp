@@ -27,6 +27,7 @@
 #include "core/results/results.h"
 #include "core/results/results_append.h"
 #include "core/spectra/absorbance.h"
+#include "core/util/double_vector.h"
 #include "core/util/file.h"
 #include "core/util/file_locations.h"
 #include "core/util/float_array.h"
@@ -287,6 +288,24 @@ void BM_WaterLineAlignment(benchmark::State& state)
     }
 }
 BENCHMARK(BM_WaterLineAlignment)->Unit(benchmark::kMillisecond);
+
+// One region of the alignment resampled (4096 points, 64-fold) at a slope of range(0) / 10^4
+// steps per cm-1: 53 is the demo frame's shift (about six residues read), 300 a shift six times
+// that.
+void BM_WaterLineResampling(benchmark::State& state)
+{
+    CStation& station = Station();
+    CUserReport computed;
+    station.signal->ComputeFromInterferogram(station.source, 1, computed);
+    CWaterLineAlignment engine;
+    CDoubleVector out(station.signal->GetData()->GetCount());
+    const double slope = static_cast<double>(state.range(0)) * 1e-4;
+    for (auto _ : state)
+        if (!engine.ResampleRegion(2374.1836853, 4096, slope, CWaterLineAlignment::kInterpolationFactor,
+                                   *station.signal, out, nullptr))
+            state.SkipWithError("the region was not resampled");
+}
+BENCHMARK(BM_WaterLineResampling)->Arg(53)->Arg(300)->Unit(benchmark::kMicrosecond);
 
 void BM_AbsorbanceAndCls(benchmark::State& state)
 {
