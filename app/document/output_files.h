@@ -5,6 +5,7 @@
 // and finished data files are converted to SPC.
 
 #include "app/document/document_links.h"
+#include "core/util/output_path_check.h"
 
 #include <string>
 #include <vector>
@@ -51,10 +52,12 @@ public:
     bool CanCloseFrame();
     void OnFileClose();
     void OnCloseDocument();
-    // Before the run's files are made: no saved path may name the source, the background or
-    // another saved kind's file (refused with a message naming both), and a given results
-    // file that exists is replaced only when the user says so (unattended, the answer is No:
-    // the file is kept, logged). False when the files must not be made.
+    // Before the run's files are made: no saved path may name the source, the background, the
+    // setup or another saved kind's file, nor a device, FIFO, socket or folder (refused with a
+    // message naming both), and the files a new document empties (its given results file, the
+    // data file a collection writes) are replaced only when the user says so, in one question
+    // (unattended, the answer is No: the files are kept, one log line). False when the files
+    // must not be made.
     bool CheckOutputPaths(bool askToReplace);
     // Nobody is there to answer (a macro made the document): an existing results file is
     // kept without a question.
@@ -77,6 +80,10 @@ public:
     // scheduler is off or no free number was found (said in one message: a box when a user
     // is there, its one line in the log otherwise).
     bool ApplyFreeAutomaticFileNames(CDataToSave& table);
+
+    // Every file of the run, each named for a message: what it reads (source, background, setup)
+    // and what it saves. The files its other outputs (averaging, conversion) must not name.
+    std::vector<SNamedFile> RunFiles() const;
 
 private:
     bool AskAboutFile(CClosePlan& plan, const std::string& path, CKavFile& file, int fileKind, int framesNow);
