@@ -101,7 +101,12 @@ std::string RunMacro(const CCaseFolder& folder, const std::string& macro, const 
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(QString::fromStdString(folder.Dir()));
-    process.start(QString(SORVANE_BUILD_DIR) + "/app/main/sorvane",
+    // SORVANE_DOORS_PROGRAM runs the cases against another build's program (an earlier one, to
+    // see them fail there).
+    const QString program = qEnvironmentVariableIsSet("SORVANE_DOORS_PROGRAM")
+                                ? qEnvironmentVariable("SORVANE_DOORS_PROGRAM")
+                                : QString(SORVANE_BUILD_DIR) + "/app/main/sorvane";
+    process.start(program,
                   QStringList{QString::fromStdString("-StartIn:" + folder.Dir()), "case.mac"});
     EXPECT_TRUE(process.waitForStarted(10000));
     std::string output;

@@ -135,6 +135,24 @@ TEST_F(MacroRun, FilesNamedRelativelyAreWrittenAbsoluteIntoTheResultsHeader)
     EXPECT_EQ(saved.GetFilePath(kSaveAbsorbance), RunPath("relativea.dat"));
 }
 
+// The demo station's macro names its automatic folder "data", from its own folder: the document's
+// file and the folder its later files go to are absolute.
+TEST_F(MacroRun, AnAutomaticFolderNamedRelativelyGivesAbsolutePaths)
+{
+    fs::create_directories(RunPath("data"));
+    const std::string macro = RunPath("automatic.mac");
+    std::ofstream(macro) << "NewCollectWithoutProcessing(\"\", FramesToSave_All, True, 0, "
+                            "AutomaticFileNameFrequencyUnits_Frames, \"D\", \"data\");\n";
+    ASSERT_TRUE(station.macro.StartFromCommandLine(macro));
+    ASSERT_TRUE(station.clock.RunUntilIdle());
+    CKavDoc* doc = station.macro.GetMacroDocument();
+    ASSERT_NE(doc, nullptr) << (Recorder().BoxTexts().empty() ? "" : Recorder().BoxTexts().front());
+    const std::string path = doc->Reads().GetPathName();
+    EXPECT_EQ(path.rfind(RunPath("data/"), 0), 0u) << path;
+    EXPECT_EQ(doc->State().scheduler.GetDirectory(), RunPath("data") + "/");
+    EXPECT_EQ(doc->State().dataToSave.GetFilePath(kSaveInterferogram), path);
+}
+
 TEST_F(MacroRun, DelayOfOneHourResumesAfterOneHourOfClockTime)
 {
     ASSERT_TRUE(station.macro.StartFromCommandLine(MacroPath("run-delay.mac")));
