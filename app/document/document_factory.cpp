@@ -125,6 +125,7 @@ CKavDoc* CDocumentFactory::CreateDocument(const CNewDocumentRequest& request)
         return nullptr;
     }
 
+    bool replacesOpen = false;
     if (!fileName.empty()) {
         if (CKavDoc* open = m_documents.FindDocument(fileName)) {
             // A busy document keeps its files: truncating them mid-run would lose its frames.
@@ -135,6 +136,7 @@ CKavDoc* CDocumentFactory::CreateDocument(const CNewDocumentRequest& request)
             }
             open->Reads().SetModifiedFlag(false);
             Close(open->Reads());
+            replacesOpen = true;
         }
     }
 
@@ -180,6 +182,7 @@ CKavDoc* CDocumentFactory::CreateDocument(const CNewDocumentRequest& request)
     document->State().dataToSave = dataToSave;
     document->SetConvertEveryFrames(request.convertAtFrameRate, request.framesBetweenConversions);
     document->OutputFiles().SetUnattended(request.unattended);
+    document->OutputFiles().SetReplacingOpenDocument(replacesOpen);
 
     if (!document->Opening().OpenNewFile(fileName)) {
         Close(document->Reads());

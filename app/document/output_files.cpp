@@ -636,7 +636,7 @@ bool COutputFiles::CheckOutputPaths(bool askToReplace)
         WriteStatusLog("The run's files were not made: a saved path names a file the run does not own");
         return false;
     }
-    if (!askToReplace || m_Scheduler.IsEnabled())
+    if (!askToReplace || m_Scheduler.IsEnabled() || m_bReplacingOpenDocument)
         return true;
     // The files a new document empties as it is made: its results file, and the data file a
     // collection writes its frames to.

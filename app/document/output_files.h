@@ -62,6 +62,9 @@ public:
     // Nobody is there to answer (a macro made the document): an existing results file is
     // kept without a question.
     void SetUnattended(bool unattended) { m_bUnattended = unattended; }
+    // The document takes the place of an open one with the same file (a repeated test run): the
+    // files that one made are replaced without a question.
+    void SetReplacingOpenDocument(bool replacing) { m_bReplacingOpenDocument = replacing; }
     bool StartOutputFiles();
     // What changing to new automatically named files came to. Unchanged: nothing to change
     // (not live, nothing saved) or a full disk (said); the files stay. Failed: said (a no free
@@ -103,4 +106,5 @@ private:
     // A rollover found no free name and said so; said again only after one succeeded.
     bool m_bNoFreeNameSaid = false;
     bool m_bUnattended = false;
+    bool m_bReplacingOpenDocument = false;
 };

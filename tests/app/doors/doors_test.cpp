@@ -4,12 +4,16 @@
 // was, a special file stays what it is, and the program says why in one message naming both
 // paths.
 
+#include "core/results/result_hdr.h"
+#include "core/util/kav_file.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QThread>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -203,6 +207,30 @@ INSTANTIATE_TEST_SUITE_P(Macros, Doors, testing::ValuesIn(kDoorCases),
                              return name;
                          });
 
+// A results file of many records: the three records of a stored file, again and again.
+bool WriteLongResultsFile(const std::string& path, int records)
+{
+    const std::string source = std::string(SORVANE_TEST_SOURCE_DIR) + "/tests/data/results/three_frames_v1_17.rlt";
+    CKavFile in;
+    CResultHdr header;
+    if (!in.Open(source, CFile::modeRead) || !header.Read(in))
+        return false;
+    const size_t start = static_cast<size_t>(header.GetSizeOnFile());
+    const size_t size = static_cast<size_t>(header.GetRecordSize());
+    const std::string bytes = Bytes(source);
+    if (size == 0 || bytes.size() < start + 3 * size)
+        return false;
+    CKavFile out;
+    header.SetRecordCount(records);
+    if (!out.Open(path, CFile::modeCreate | CFile::modeReadWrite) || !header.Write(out))
+        return false;
+    out.Close();
+    std::ofstream tail(path, std::ios::binary | std::ios::app);
+    for (int written = 0; written < records; written += 3)
+        tail.write(bytes.data() + start, static_cast<std::streamsize>(std::min(3, records - written) * size));
+    return tail.good();
+}
+
 // A conversion to a disk that fills: the failure is said, "Conversion complete" is not, and the
 // text file that was there stays whole (nothing cut short takes its place).
 TEST(DoorsFullDisk, AConversionThatCannotBeWrittenWholeIsSaidAndKeepsTheEarlierText)
@@ -215,15 +243,15 @@ TEST(DoorsFullDisk, AConversionThatCannotBeWrittenWholeIsSaidAndKeepsTheEarlierT
     const std::string earlier = "an earlier conversion's text\n";
     std::ofstream(disk + "/out.txt") << earlier;
     {
-        // All but a little of the space taken: the text does not fit.
+        // All the space taken: the text, longer than the earlier one's room, does not fit.
         std::ofstream filler(disk + "/filler", std::ios::binary);
         const std::string block(1024, 'x');
         for (int i = 0; i < 64 && filler.write(block.data(), block.size()); ++i) {
         }
     }
-    fs::resize_file(disk + "/filler", fs::file_size(disk + "/filler") - 2048);
+    ASSERT_TRUE(WriteLongResultsFile(folder.Path("long.rlt"), 60));
 
-    const std::string said = RunMacro(folder, "ConvertResultsToDelimitedAsciiText(\"a.rlt\", \"disk/out.txt\");\n",
+    const std::string said = RunMacro(folder, "ConvertResultsToDelimitedAsciiText(\"long.rlt\", \"disk/out.txt\");\n",
                                       "The disk is full.");
     const std::string text = Bytes(disk + "/out.txt");
     std::vector<std::string> left;

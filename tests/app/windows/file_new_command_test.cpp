@@ -272,6 +272,8 @@ TEST_F(FileNewTest, TheFilesItWouldWriteNeverNameTheSourceAndAnExistingCollectio
     const std::string sourceBytes = ReadTextFile(source);
     std::filesystem::remove(Path("same.rlt"));
     std::filesystem::create_hard_link(source, Path("same.rlt"));
+    std::filesystem::remove(Path("link.rlt"));
+    std::filesystem::create_symlink(source, Path("link.rlt"));
     struct Case {
         const char* name;
         int kind;
@@ -282,8 +284,9 @@ TEST_F(FileNewTest, TheFilesItWouldWriteNeverNameTheSourceAndAnExistingCollectio
         std::string box;
     };
     const Case cases[] = {
-        {"results are the source", 3, {kSaveResults}, {source, source}, MessageAnswer::No, false,
-         "The Results data file " + source + " is the same file as the source file " + source +
+        {"results are the source through a symbolic link", 3, {kSaveResults}, {source, Path("link.rlt")},
+         MessageAnswer::No, false,
+         "The Results data file " + Path("link.rlt") + " is the same file as the source file " + source +
              ". A run does not write over it: choose another path."},
         {"results are the source through a hard link", 3, {kSaveResults}, {source, Path("same.rlt")},
          MessageAnswer::No, false,
