@@ -2,6 +2,7 @@
 
 #include "app/document/document_manager.h"
 #include "core/results/automatic_file_names.h"
+#include "core/util/output_path_check.h"
 #include "core/util/path_utils.h"
 #include "platform/status_reporting.h"
 #include "platform/string_table.h"
@@ -31,6 +32,42 @@ std::string FreeAutomaticPath(const std::function<std::string()>& make)
     return path;
 }
 
+// Paths go into the station's definition file and the results header, read by followers and
+// later openings from other folders: each is made absolute against the folder the request was
+// made in.
+void MakePathsAbsolute(std::string& fileName, std::string& sourceFile, std::string& folder, CDataToSave& table)
+{
+    fileName = GetFullPath(fileName);
+    sourceFile = GetFullPath(sourceFile);
+    if (!folder.empty())
+        folder = GetFullPath(folder);
+    for (int kind = 0; kind < kDataKindsToSave; ++kind)
+        table.SetFilePath(kind, GetFullPath(table.GetFilePath(kind)));
+}
+
+// The new run's outputs (the document's own file and every saved kind) against each other and
+// against the file a processing run reads, before any of them is made or emptied.
+bool CheckNewRunFiles(const CDataToSave& table, const std::string& fileName, int kind, const std::string& sourceFile,
+                      CUserReport& report)
+{
+    CDataToSave outputs = table;
+    const int own = kind <= 1 ? kSaveInterferogram : kSaveResults;
+    if (!fileName.empty()) {
+        outputs.SetFilePath(own, fileName);
+        outputs.SetAvailable(own, true);
+        outputs.SetSelected(own, true);
+    }
+    std::vector<std::pair<std::string, std::string>> inputs;
+    int readKind = -1;
+    if (kind == 3 && !sourceFile.empty()) {
+        inputs.emplace_back("source file", sourceFile);
+        // The source's own kind names the source: it is read, never written.
+        if (outputs.GetSourceKind() >= 0 && outputs.GetSourceKind() != own && NameSameFile(outputs.GetFilePath(outputs.GetSourceKind()), sourceFile))
+            readKind = outputs.GetSourceKind();
+    }
+    return !outputs.CheckRunPathsDistinct(inputs, report, readKind);
+}
+
 } // namespace
 
 CDocumentFactory::CDocumentFactory(CDocumentManager& documents, std::function<void(IDataViewDocument&)> close)
@@ -53,6 +90,7 @@ CKavDoc* CDocumentFactory::CreateDocument(const CNewDocumentRequest& request)
     std::string folder = request.automaticFolder;
     CDataToSave dataToSave = request.dataToSave;
     const int kind = request.creationKind;
+    MakePathsAbsolute(fileName, sourceFile, folder, dataToSave);
 
     if (request.automaticNaming) {
         if (folder.empty() || folder.back() != '/')
@@ -80,6 +118,14 @@ CKavDoc* CDocumentFactory::CreateDocument(const CNewDocumentRequest& request)
         return nullptr;
     }
 
+    // Nothing is made, emptied or closed before the run's files are known not to name its source
+    // or each other.
+    if (CUserReport report; !CheckNewRunFiles(dataToSave, fileName, kind, sourceFile, report)) {
+        ShowUserReport(report);
+        return nullptr;
+    }
+
+    bool replacesOpen = false;
     if (!fileName.empty()) {
         if (CKavDoc* open = m_documents.FindDocument(fileName)) {
             // A busy document keeps its files: truncating them mid-run would lose its frames.
@@ -90,6 +136,7 @@ CKavDoc* CDocumentFactory::CreateDocument(const CNewDocumentRequest& request)
             }
             open->Reads().SetModifiedFlag(false);
             Close(open->Reads());
+            replacesOpen = true;
         }
     }
 
@@ -135,6 +182,7 @@ CKavDoc* CDocumentFactory::CreateDocument(const CNewDocumentRequest& request)
     document->State().dataToSave = dataToSave;
     document->SetConvertEveryFrames(request.convertAtFrameRate, request.framesBetweenConversions);
     document->OutputFiles().SetUnattended(request.unattended);
+    document->OutputFiles().SetReplacingOpenDocument(replacesOpen);
 
     if (!document->Opening().OpenNewFile(fileName)) {
         Close(document->Reads());

@@ -18,6 +18,7 @@
 #include "core/util/file_creation.h"
 #include "core/util/kav_file.h"
 #include "core/util/lower_case.h"
+#include "core/util/output_path_check.h"
 #include "core/util/path_utils.h"
 #include "platform/status_reporting.h"
 #include "platform/string_table.h"
@@ -188,6 +189,11 @@ bool COutputFiles::SaveOutputFileAs(const std::string& newPathArgument, const st
         return false;
     const bool wasOpen = file.IsOpen();
     if (newPath != oldPath) {
+        // A copy never goes over a file of the run, the file it copies included.
+        if (CUserReport refusal; !CheckOutputPath({"copy", newPath}, RunFiles(), {}, "Saving", refusal)) {
+            ShowUserReport(refusal);
+            return false;
+        }
         m_doc.Writer().ForgetWrittenFiles();
         m_windows.BeginWaitCursor();
         CFileException error;
@@ -621,6 +627,8 @@ bool COutputFiles::CheckOutputPaths(bool askToReplace)
     }
     if (!m_profile.backgroundPath.empty())
         others.emplace_back("background file", m_profile.backgroundPath);
+    if (const CAlgorithmsExecution* execution = m_reads.GetAlgorithmsExecution(); execution && !execution->GetSpiPath().empty())
+        others.emplace_back("setup file", execution->GetSpiPath());
     CUserReport sharedPath;
     const bool shared = m_DataToSave.CheckRunPathsDistinct(others, sharedPath, sourceKind);
     ShowUserReport(sharedPath);
@@ -628,17 +636,56 @@ bool COutputFiles::CheckOutputPaths(bool askToReplace)
         WriteStatusLog("The run's files were not made: a saved path names a file the run does not own");
         return false;
     }
-    if (!askToReplace || m_Scheduler.IsEnabled() || m_profile.kind != kProcessingDocument ||
-        !m_DataToSave.IsKindSaved(kSaveResults))
+    if (!askToReplace || m_Scheduler.IsEnabled() || m_bReplacingOpenDocument)
         return true;
-    const std::string results = m_DataToSave.GetFilePath(kSaveResults);
-    if (results.empty() || !PathExists(results))
+    // The files a new document empties as it is made: its results file, and the data file a
+    // collection writes its frames to.
+    std::vector<std::pair<std::string, std::string>> replaced;
+    if (m_profile.kind == kProcessingDocument && m_DataToSave.IsKindSaved(kSaveResults))
+        replaced.emplace_back("results file", m_DataToSave.GetFilePath(kSaveResults));
+    if ((m_profile.kind == kBackgroundDocument || m_profile.kind == kCollectionDocument) &&
+        m_DataToSave.IsAnyKindSaved())
+        replaced.emplace_back("data file", m_reads.GetPathName());
+    if (m_profile.kind == kProcessingDocument && m_reads.IsCollectingFromFtir() &&
+        m_DataToSave.IsKindSaved(kSaveInterferogram))
+        replaced.emplace_back("data file", m_profile.sourceDataPath);
+    std::vector<std::pair<std::string, std::string>> existing;
+    for (const auto& file : replaced)
+        if (!file.second.empty() && PathExists(file.second))
+            existing.push_back(file);
+    if (existing.empty())
         return true;
-    if (!m_bUnattended && ShowMessage(results + "\nThis file already exists.\n\nReplace existing file?",
-                                      MessageIcon::Exclamation, MessageButtons::YesNo) == MessageAnswer::Yes)
+    // One question for all of them: a run replaces its files together or not at all.
+    std::string names, kept;
+    for (const auto& [what, path] : existing) {
+        names += path + "\n";
+        kept += (kept.empty() ? "The " : " and the ") + what + " " + path;
+    }
+    const std::string question = existing.size() == 1 ? "This file already exists.\n\nReplace existing file?"
+                                                       : "These files already exist.\n\nReplace existing files?";
+    if (!m_bUnattended &&
+        ShowMessage(names + question, MessageIcon::Exclamation, MessageButtons::YesNo) == MessageAnswer::Yes)
         return true;
-    WriteStatusLog("The results file " + results + " already exists and is kept; the document is not made");
+    WriteStatusLog(kept + (existing.size() == 1 ? " already exists and is kept" : " already exist and are kept") +
+                   "; the document is not made");
     return false;
+}
+
+std::vector<SNamedFile> COutputFiles::RunFiles() const
+{
+    std::vector<SNamedFile> files;
+    if (!m_reads.GetPathName().empty())
+        files.push_back({"document file", m_reads.GetPathName()});
+    if (!m_profile.sourceDataPath.empty())
+        files.push_back({"source file", m_profile.sourceDataPath});
+    if (!m_profile.backgroundPath.empty())
+        files.push_back({"background file", m_profile.backgroundPath});
+    if (const CAlgorithmsExecution* execution = m_reads.GetAlgorithmsExecution(); execution && !execution->GetSpiPath().empty())
+        files.push_back({"setup file", execution->GetSpiPath()});
+    for (int kind = kSaveInterferogram; kind <= kSaveResults; ++kind)
+        if (m_DataToSave.IsKindSaved(kind) && !m_DataToSave.GetFilePath(kind).empty())
+            files.push_back({m_DataToSave.GetKindName(kind) + " data file", m_DataToSave.GetFilePath(kind)});
+    return files;
 }
 
 bool COutputFiles::StartOutputFiles()
@@ -646,6 +693,8 @@ bool COutputFiles::StartOutputFiles()
     m_doc.Writer().ForgetWrittenFiles();
     if (!CheckOutputPaths(false))
         return false;
+    if (m_processing.averaging)
+        m_processing.averaging->SetRunFiles(RunFiles());
     if (m_profile.kind == kProcessingDocument && m_doc.RunControl().IsResultsKindSaved()) {
         // A file without records yet is written again whole under a temporary name and renamed
         // into place: rewriting its header in place (several writes) could be cut by a crash.

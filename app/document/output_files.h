@@ -5,6 +5,7 @@
 // and finished data files are converted to SPC.
 
 #include "app/document/document_links.h"
+#include "core/util/output_path_check.h"
 
 #include <string>
 #include <vector>
@@ -51,14 +52,19 @@ public:
     bool CanCloseFrame();
     void OnFileClose();
     void OnCloseDocument();
-    // Before the run's files are made: no saved path may name the source, the background or
-    // another saved kind's file (refused with a message naming both), and a given results
-    // file that exists is replaced only when the user says so (unattended, the answer is No:
-    // the file is kept, logged). False when the files must not be made.
+    // Before the run's files are made: no saved path may name the source, the background, the
+    // setup or another saved kind's file, nor a device, FIFO, socket or folder (refused with a
+    // message naming both), and the files a new document empties (its given results file, the
+    // data file a collection writes) are replaced only when the user says so, in one question
+    // (unattended, the answer is No: the files are kept, one log line). False when the files
+    // must not be made.
     bool CheckOutputPaths(bool askToReplace);
     // Nobody is there to answer (a macro made the document): an existing results file is
     // kept without a question.
     void SetUnattended(bool unattended) { m_bUnattended = unattended; }
+    // The document takes the place of an open one with the same file (a repeated test run): the
+    // files that one made are replaced without a question.
+    void SetReplacingOpenDocument(bool replacing) { m_bReplacingOpenDocument = replacing; }
     bool StartOutputFiles();
     // What changing to new automatically named files came to. Unchanged: nothing to change
     // (not live, nothing saved) or a full disk (said); the files stay. Failed: said (a no free
@@ -78,6 +84,10 @@ public:
     // is there, its one line in the log otherwise).
     bool ApplyFreeAutomaticFileNames(CDataToSave& table);
 
+    // Every file of the run, each named for a message: what it reads (source, background, setup)
+    // and what it saves. The files its other outputs (averaging, conversion) must not name.
+    std::vector<SNamedFile> RunFiles() const;
+
 private:
     bool AskAboutFile(CClosePlan& plan, const std::string& path, CKavFile& file, int fileKind, int framesNow);
     bool RollBack(const CClosePlan::CStep& step);
@@ -96,4 +106,5 @@ private:
     // A rollover found no free name and said so; said again only after one succeeded.
     bool m_bNoFreeNameSaid = false;
     bool m_bUnattended = false;
+    bool m_bReplacingOpenDocument = false;
 };

@@ -22,6 +22,7 @@
 #include "platform/status_reporting.h"
 #include "platform/string_table.h"
 #include "platform/user_interaction.h"
+#include "platform/user_report.h"
 #include "processing/chemicals/chemical_definitions.h"
 #include "reports/averaging/concentration_averager.h"
 #include "view-document/document_dialogs.h"
@@ -80,6 +81,11 @@ void CResultsCommands::OnExportData()
 
 bool CResultsCommands::ExportData(const CExportDataChoice& choice)
 {
+    if (CUserReport refusal; !CheckOutputPath({"export file", choice.path}, m_doc.OutputFiles().RunFiles(), {},
+                                              "The export", refusal)) {
+        ShowUserReport(refusal);
+        return false;
+    }
     if (choice.data == "NEA Noise results") {
         const auto* nea = m_processing.results ? m_processing.results->GetBlockAs<CNeaNoiseResults>(EResultsRecordBlock::NeaNoise) : nullptr;
         if (!nea) {

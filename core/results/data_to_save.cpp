@@ -9,6 +9,7 @@
 #include "core/util/file_creation.h"
 #include "core/util/kav_file.h"
 #include "core/util/lower_case.h"
+#include "core/util/output_path_check.h"
 #include "core/util/path_utils.h"
 #include "core/util/string_printf.h"
 #include "platform/status_reporting.h"
@@ -159,17 +160,7 @@ bool CDataToSave::CheckPathAgainstKinds(const std::string& path, CUserReport& re
 
 bool IsSameFilePath(const std::string& a, const std::string& b)
 {
-    if (a.empty() || b.empty())
-        return false;
-    if (a == b)
-        return true;
-    std::error_code error;
-    if (std::filesystem::equivalent(a, b, error) && !error)
-        return true;
-    std::error_code errorA, errorB;
-    const std::filesystem::path canonicalA = std::filesystem::weakly_canonical(std::filesystem::absolute(a, errorA), errorA);
-    const std::filesystem::path canonicalB = std::filesystem::weakly_canonical(std::filesystem::absolute(b, errorB), errorB);
-    return !errorA && !errorB && canonicalA == canonicalB;
+    return NameSameFile(a, b);
 }
 
 bool CDataToSave::CheckRunPathsDistinct(const std::vector<std::pair<std::string, std::string>>& others,
@@ -177,16 +168,12 @@ bool CDataToSave::CheckRunPathsDistinct(const std::vector<std::pair<std::string,
 {
     for (int k = 0; k < kDataKindsToSave; ++k) {
         if (k == exceptKind || !IsKindSaved(k) || m_entries[k].filePath.empty()) continue;
-        const std::string& path = m_entries[k].filePath;
-        std::vector<std::pair<std::string, std::string>> against = others;
+        std::vector<SNamedFile> against;
+        for (const auto& [label, other] : others) against.push_back({label, other});
         for (int j = k + 1; j < kDataKindsToSave; ++j)
-            if (j != exceptKind && IsKindSaved(j)) against.emplace_back(m_entries[j].kindName + " data file", m_entries[j].filePath);
-        for (const auto& [label, other] : against) {
-            if (!IsSameFilePath(path, other)) continue;
-            report.Box("The " + m_entries[k].kindName + " data file " + path + " is the same file as the " + label +
-                       " " + other + ". A run does not write over it: choose another path.");
+            if (j != exceptKind && IsKindSaved(j)) against.push_back({m_entries[j].kindName + " data file", m_entries[j].filePath});
+        if (!CheckOutputPath({m_entries[k].kindName + " data file", m_entries[k].filePath}, against, {}, "A run", report))
             return true;
-        }
     }
     return false;
 }

@@ -9,6 +9,7 @@
 #include "core/util/system_utils.h"
 #include "platform/status_reporting.h"
 #include "platform/string_table.h"
+#include "platform/user_report.h"
 #include "reports/averaging/concentration_averager.h"
 
 #include <cstdio>
@@ -138,6 +139,11 @@ bool CConcentrationAverager::CreateAveragingFile(int w, const Frame& frame, cons
     const std::string& path = m_fileNames[w];
     if (path.empty()) {
         ShowStatusMessage("Concentration averaging window " + std::to_string(w + 1) + " has no file name.", true);
+        return false;
+    }
+    if (CUserReport refusal; !CheckOutputPath({"averaging file", path}, m_runFiles, {}, "Concentration averaging", refusal)) {
+        ShowUserReport(refusal);
+        m_write[w] = 0;
         return false;
     }
     if (GetDiskFreeBytes(path) < kMinimumFreeBytes) {

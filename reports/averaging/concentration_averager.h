@@ -10,6 +10,7 @@
 
 #include "reports/averaging/avg_setup.h"
 #include "reports/averaging/mol_sums.h"
+#include "core/util/output_path_check.h"
 
 #include <array>
 #include <string>
@@ -57,6 +58,9 @@ public:
     // naming is on.
     void AddConcentrationResults(const CResults& results, const CProcessingSourceParameters& source,
                                  const CAutomaticFileNameScheduler* scheduler);
+    // The files of the run (what it reads and the other files it writes): an averaging file that
+    // names one of them is refused, said once, and its window averages on without a file.
+    void SetRunFiles(std::vector<SNamedFile> files) { m_runFiles = std::move(files); }
     // Each window that is on creates its file anew at the next frame. Returns true.
     bool MarkFilesForReopen();
 
@@ -118,4 +122,5 @@ private:
     std::array<int, kWindows> m_periodFrames{};
     // A default file name already taken for the pending creation (kept while it is retried).
     std::array<bool, kWindows> m_defaultNameTaken{};
+    std::vector<SNamedFile> m_runFiles;
 };

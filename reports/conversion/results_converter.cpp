@@ -11,11 +11,15 @@
 #include "core/util/callback.h"
 #include "core/util/engineering_notation.h"
 #include "core/util/file.h"
+#include "core/util/file_creation.h"
+#include "core/util/kav_file.h"
+#include "core/util/output_path_check.h"
 #include "core/util/number_format.h"
 #include "core/util/string_printf.h"
 #include "core/util/toolbar_progress_meter_callback.h"
 #include "platform/status_reporting.h"
 #include "platform/string_table.h"
+#include "platform/user_report.h"
 #include "processing/cls/cls_results_records.h"
 #include "reports/conversion/convert_options.h"
 #include "reports/conversion/library_search_tables.h"
@@ -39,13 +43,15 @@ std::string QuotedCell(const std::string& text)
     return "\"" + text + "\"";
 }
 
-// The text file, written in large pieces; a failure to write is kept for the caller.
+// The text file, written in large pieces under a temporary name beside its path and renamed into
+// place only once whole: a conversion that fails (a full disk, a write error) leaves the file that
+// was there, never a part of one. A failure to write is kept for the caller.
 class CTextOutput {
 public:
     bool Create(const std::string& path, CFileException& error)
     {
         m_path = path;
-        return m_file.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary, &error);
+        return OpenForCreation(m_file, path, kFlags, &error);
     }
     std::string& Buffer() { return m_buffer; }
     bool FlushIfFull() { return m_buffer.size() < kFlushSize || Flush(); }
@@ -57,30 +63,44 @@ public:
             m_buffer.clear();
             return true;
         } catch (const CFileException& error) {
-            m_failed = true;
-            ShowFileIoErrorText("Error occurred writing file ", m_path, error.m_cause);
+            Fail(error.m_cause);
             return false;
         }
     }
+    // Everything written goes into place; false (said) when any of it failed, the earlier file
+    // then kept.
     bool Close()
     {
         const bool flushed = Flush();
         if (!m_file.IsOpen()) return flushed;
+        if (!flushed) {
+            AbandonCreation(m_file);
+            return false;
+        }
+        CFileException error;
+        if (!CommitCreation(m_file, kFlags, &error)) {
+            Fail(error.m_cause);
+            return false;
+        }
         try {
             m_file.Close();
-        } catch (const CFileException& error) {
-            if (!m_failed) ShowFileIoErrorText("Error occurred writing file ", m_path, error.m_cause);
-            m_failed = true;
+        } catch (const CFileException& closeError) {
+            Fail(closeError.m_cause);
         }
-        return flushed && !m_failed;
+        return !m_failed;
     }
-    ~CTextOutput()
-    {
-        if (m_file.IsOpen()) m_file.Abort();
-    }
+    // A conversion given up: the temporary file goes, the earlier file stays.
+    void Abandon() { AbandonCreation(m_file); }
+    ~CTextOutput() { AbandonCreation(m_file); }
 
 private:
-    CFile m_file;
+    static constexpr unsigned kFlags = CFile::modeCreate | CFile::modeWrite | CFile::typeBinary;
+    void Fail(unsigned cause)
+    {
+        if (!m_failed) ShowFileIoErrorText("Error occurred writing file ", m_path, cause);
+        m_failed = true;
+    }
+    CKavFile m_file;
     std::string m_path;
     std::string m_buffer;
     bool m_failed = false;
@@ -215,6 +235,12 @@ bool ConvertResultsToDelimitedText(const std::string& resultsPath, const std::st
     CResultsFileReader reader;
     if (reader.OpenHeader(resultsPath) != CResultsFileReader::kOk) return false;
 
+    // The text never goes over the results it is made from, nor over a device or a folder.
+    if (CUserReport refusal; !CheckOutputPath({"text file", textPath}, {{"results file", resultsPath}}, {},
+                                              "The conversion", refusal)) {
+        ShowUserReport(refusal);
+        return false;
+    }
     CTextOutput text;
     CFileException createError;
     if (!text.Create(textPath, createError)) {
@@ -402,7 +428,7 @@ bool ConvertResultsToDelimitedText(const std::string& resultsPath, const std::st
     char cell[96];  // a row's frame parameter cells, in a stack buffer as the other cells (AppendNumber)
     for (int i = 1; i <= records; ++i) {
         if (!reader.ReadFrame(i)) {
-            text.Close();
+            text.Abandon();
             return false;
         }
         if (const CFrameDependentParametersResultsRecord* parameters = GetFrameParameters(record))
@@ -509,7 +535,7 @@ bool ConvertResultsToDelimitedText(const std::string& resultsPath, const std::st
         out += "\r\n";
         written = i;
         if (!text.FlushIfFull()) {
-            text.Close();
+            text.Abandon();
             return false;
         }
         if (callback && !callback->Progress(static_cast<uint32_t>(i), static_cast<uint32_t>(pages * records))) {
@@ -529,7 +555,7 @@ bool ConvertResultsToDelimitedText(const std::string& resultsPath, const std::st
             const LibrarySearchSectionResult result = section == 0 ? WriteLibrarySearchAverageSection(context)
                                                                    : WriteLibrarySearchRegionSection(context);
             if (result == kSectionWriteFailed) {
-                text.Close();
+                text.Abandon();
                 return false;
             }
             tablesStopped = result == kSectionCancelled;

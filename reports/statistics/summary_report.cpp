@@ -4,10 +4,12 @@
 #include "reports/statistics/summary_analysis.h"
 
 #include "core/util/number_format.h"
+#include "core/util/output_path_check.h"
 #include "core/util/system_utils.h"
 #include "platform/atomic_file.h"
 #include "platform/status_reporting.h"
 #include "platform/string_table.h"
+#include "platform/user_report.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -193,6 +195,14 @@ private:
 
 bool CSummaryAnalysis::WriteReport()
 {
+    // The report never goes over one of the results files it summarises, a device or a folder.
+    std::vector<SNamedFile> inputs;
+    for (const std::string& file : selectedFiles)
+        inputs.push_back({"results file", file});
+    if (CUserReport refusal; !CheckOutputPath({"summary report", outputFileName}, inputs, {}, "The summary", refusal)) {
+        ShowUserReport(refusal);
+        return false;
+    }
     if (GetDiskFreeBytes(outputFileName) < kMinimumFreeBytes) {
         ShowStatusMessage("Insufficient disk space to write concentration averaging data.", true);
         return false;

@@ -1,5 +1,7 @@
 #include "setup/spectrum-tools/tool_checks.h"
 
+#include "core/util/output_path_check.h"
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -8,10 +10,7 @@
 
 bool IsSameFile(const std::string& a, const std::string& b)
 {
-    struct stat sa {}, sb {};
-    if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0)
-        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-    return a == b;
+    return a == b || NameSameFile(a, b);
 }
 
 bool FileExists(const std::string& path)

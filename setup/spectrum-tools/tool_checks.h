@@ -14,8 +14,8 @@ struct SToolCheck {
     static SToolCheck Fail(EToolFocus focus) { return {false, focus}; }
 };
 
-// True when both paths name the same file (same device and inode); paths that do not both
-// exist are compared as text.
+// True when both paths name the same file: NameSameFile (core/util/output_path_check.h), the
+// paths' text equal included.
 bool IsSameFile(const std::string& a, const std::string& b);
 
 // True when the path opens for reading.

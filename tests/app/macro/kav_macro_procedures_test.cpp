@@ -16,6 +16,7 @@
 #include "platform/settings_store.h"
 #include "simulators/scene/scene_synthesiser.h"
 #include "tests/devices/dispatch/fake_ftir_device_dispatch.h"
+#include "core/results/data_to_save_sub_header.h"
 #include "core/results/result_hdr.h"
 #include "core/util/file.h"
 #include "core/util/kav_file.h"
@@ -104,6 +105,52 @@ TEST_F(MacroRun, TheDemoMacroProcessesTheRunAndShowsItsConcentrations)
     int count = 0;
     ResultRecords(RunPath("demo-run.rlt"), count);
     EXPECT_EQ(count, 4);
+}
+
+// A macro names its files from its own folder; the results header (read by followers and by a
+// later File Open from anywhere) names them absolute.
+TEST_F(MacroRun, FilesNamedRelativelyAreWrittenAbsoluteIntoTheResultsHeader)
+{
+    std::error_code error;
+    fs::remove(RunPath("relative.rlt"), error);
+    fs::remove(RunPath("relativea.dat"), error);
+    const std::string macro = RunPath("relative.mac");
+    std::ofstream(macro) << "NewProcessDataFromFile(\"demo-run.dat\", DataToSave(DataToSave_Results, \"relative.rlt\", "
+                            "DataToSave_Absorbance, \"relativea.dat\"), FramesToSave_All);\n"
+                            "SetupAlgorithms(0, \"demo-run.bgd\", \"../demo-library/demo.spi\");\nStart();\nWait();\n";
+    ASSERT_TRUE(station.macro.StartFromCommandLine(macro));
+    ASSERT_TRUE(station.clock.RunUntilIdle());
+    EXPECT_TRUE(Recorder().BoxTexts().empty()) << Recorder().BoxTexts().front();
+    CKavDoc* doc = station.macro.GetMacroDocument();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->Reads().GetPathName(), RunPath("relative.rlt"));
+
+    CKavFile file;
+    CResultHdr header;
+    ASSERT_TRUE(file.Open(RunPath("relative.rlt"), CFile::modeRead | CFile::shareDenyNone) && header.Read(file));
+    EXPECT_EQ(header.GetSourceFileName(), RunPath("demo-run.dat"));
+    EXPECT_EQ(header.GetBackgroundFileName(), RunPath("demo-run.bgd"));
+    const CDataToSave& saved = header.GetDataToSaveHeader().GetDataToSave();
+    EXPECT_EQ(saved.GetFilePath(kSaveResults), RunPath("relative.rlt"));
+    EXPECT_EQ(saved.GetFilePath(kSaveAbsorbance), RunPath("relativea.dat"));
+}
+
+// The demo station's macro names its automatic folder "data", from its own folder: the document's
+// file and the folder its later files go to are absolute.
+TEST_F(MacroRun, AnAutomaticFolderNamedRelativelyGivesAbsolutePaths)
+{
+    fs::create_directories(RunPath("data"));
+    const std::string macro = RunPath("automatic.mac");
+    std::ofstream(macro) << "NewCollectWithoutProcessing(\"\", FramesToSave_All, True, 0, "
+                            "AutomaticFileNameFrequencyUnits_Frames, \"D\", \"data\");\n";
+    ASSERT_TRUE(station.macro.StartFromCommandLine(macro));
+    ASSERT_TRUE(station.clock.RunUntilIdle());
+    CKavDoc* doc = station.macro.GetMacroDocument();
+    ASSERT_NE(doc, nullptr) << (Recorder().BoxTexts().empty() ? "" : Recorder().BoxTexts().front());
+    const std::string path = doc->Reads().GetPathName();
+    EXPECT_EQ(path.rfind(RunPath("data/"), 0), 0u) << path;
+    EXPECT_EQ(doc->State().scheduler.GetDirectory(), RunPath("data") + "/");
+    EXPECT_EQ(doc->State().dataToSave.GetFilePath(kSaveInterferogram), path);
 }
 
 TEST_F(MacroRun, DelayOfOneHourResumesAfterOneHourOfClockTime)

@@ -5,11 +5,13 @@
 
 #include "core/results/automatic_file_names.h"
 #include "core/util/path_utils.h"
+#include "platform/message_answers.h"
 #include "tests/app/windows/windows_test_fixture.h"
 
 #include <QDir>
 
 #include <deque>
+#include <filesystem>
 #include <optional>
 
 namespace {
@@ -258,6 +260,58 @@ TEST_F(FileNewTest, AutomaticNamingAsksOnlyForTheFolder)
     prompts.files = {Station().run};
     EXPECT_EQ(RunFileNew(windows, prompts), nullptr);
     EXPECT_TRUE(HasBoxContaining("Automatic file naming is not supported for the selected document type."));
+}
+
+// File New's own road: the results path the user gives may not name the source it processes,
+// and a collection file that exists is replaced only on the user's Yes. Nothing is touched
+// before the answer.
+TEST_F(FileNewTest, TheFilesItWouldWriteNeverNameTheSourceAndAnExistingCollectionFileIsAskedFor)
+{
+    const std::string source = Path("own-source.dat");
+    std::filesystem::copy_file(Station().run, source, std::filesystem::copy_options::overwrite_existing);
+    const std::string sourceBytes = ReadTextFile(source);
+    std::filesystem::remove(Path("same.rlt"));
+    std::filesystem::create_hard_link(source, Path("same.rlt"));
+    std::filesystem::remove(Path("link.rlt"));
+    std::filesystem::create_symlink(source, Path("link.rlt"));
+    struct Case {
+        const char* name;
+        int kind;
+        std::vector<int> saved;
+        std::vector<std::string> files;
+        MessageAnswer answer;
+        bool made;
+        std::string box;
+    };
+    const Case cases[] = {
+        {"results are the source through a symbolic link", 3, {kSaveResults}, {source, Path("link.rlt")},
+         MessageAnswer::No, false,
+         "The Results data file " + Path("link.rlt") + " is the same file as the source file " + source +
+             ". A run does not write over it: choose another path."},
+        {"results are the source through a hard link", 3, {kSaveResults}, {source, Path("same.rlt")},
+         MessageAnswer::No, false,
+         "The Results data file " + Path("same.rlt") + " is the same file as the source file " + source + "."},
+        {"an existing collection file, No", 1, {kSaveInterferogram}, {source}, MessageAnswer::No, false,
+         source + "\nThis file already exists.\n\nReplace existing file?"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Recorder().Clear();
+        if (c.kind == 1)
+            Recorder().QueueAnswer(c.answer);  // the question of the existing file
+        CScriptedPrompts script;
+        script.answers.kind = c.kind;
+        script.answers.dataToSave = Saving({});
+        for (int kind : c.saved) {
+            script.answers.dataToSave.SetAvailable(kind, true);
+            script.answers.dataToSave.SetSelected(kind, true);
+        }
+        script.files.assign(c.files.begin(), c.files.end());
+        EXPECT_EQ(RunFileNew(windows, script) != nullptr, c.made);
+        EXPECT_TRUE(HasBoxContaining(c.box)) << (Recorder().BoxTexts().empty() ? "" : Recorder().BoxTexts().front());
+        EXPECT_TRUE(ReadTextFile(source) == sourceBytes) << "the source is untouched";
+    }
+    EXPECT_EQ(manager.CountOpenDocuments(), 0);
 }
 
 } // namespace

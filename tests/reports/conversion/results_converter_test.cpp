@@ -230,16 +230,19 @@ TEST_F(ResultsConverterTest, FailuresAfterTheTextFileWasCreated)
     Write(1, false);
     EXPECT_FALSE(Convert(false, true, 5));
     EXPECT_EQ(box.recorder.LastStatus(), "Cannot convert without molecular mass from the chemical definitions");
-    EXPECT_EQ(ReadTextFile(textPath), "");
-    EXPECT_TRUE(std::filesystem::exists(textPath));
+    // A conversion that fails leaves no text file of its own, nor a temporary one beside it.
+    EXPECT_FALSE(std::filesystem::exists(textPath));
+    for (const auto& entry : std::filesystem::directory_iterator(box.Dir()))
+        EXPECT_EQ(entry.path().filename().string().find(".creating"), std::string::npos) << entry.path();
 
     {
         CResultsFileBuilder empty(resultsPath, MakeTestSource(zone), kChemicals, true, &cls);
         empty.Close();
     }
+    // ... and the text an earlier conversion wrote stays whole in place.
     WriteTextFile(textPath, "old");
     EXPECT_FALSE(Convert());
-    EXPECT_EQ(ReadTextFile(textPath), "");
+    EXPECT_EQ(ReadTextFile(textPath), "old");
 
     EXPECT_FALSE(ConvertResultsToDelimitedText(box.Path("missing.rlt"), textPath, true, false, false, false, 0, false,
                                                0, false, true, false, false, false, false, 0, 256, nullptr));

@@ -370,7 +370,8 @@ TEST_F(ConvertDialogTest, StopDuringTheThirdOfFiveFiles)
     int pumpsInThird = 0;
     bool sawStop = false;
     interaction.atPump = [&] {
-        if (!fs::exists(box.Path("texts/0301C.txt"))) return;
+        // The third text is being written (under its temporary name until it is whole).
+        if (!fs::exists(box.Path("texts/0301C.txt")) && !fs::exists(box.Path("texts/.0301C.txt.creating"))) return;
         if (++pumpsInThird == 10) {
             sawStop = d.IsConverting() && d.Control<QPushButton>(C::IDC_CONVERT)->text() == "Stop" &&
                       !d.Control<QPushButton>(C::IDC_CLOSE)->isEnabled();
