@@ -4,8 +4,14 @@
 #include "core/util/installed_data.h"
 #include "platform/user_interaction.h"
 
+#include "app/shell/qt_user_interaction.h"
+
+#include <QApplication>
+#include <QClipboard>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
 
 namespace {
 HelpOpener& Opener()
@@ -38,9 +44,31 @@ bool OpenHelpTopic(int topic)
     QUrl url = QUrl::fromLocalFile(QString::fromStdString(path));
     if (topic > 0) url.setFragment(QStringLiteral("topic-%1").arg(topic));
     if (Opener() ? Opener()(url) : OpenInDesktopBrowser(url)) return true;
-    ShowMessage("The help could not be shown: this desktop has no browser for it.\n\nOpen " +
-                url.toString().toStdString() + " in a browser.");
+    ShowHelpAddress(url);
     return false;
+}
+
+void ShowHelpAddress(const QUrl& url)
+{
+    const std::string text = "The help could not be shown: this desktop has no browser for it.\n\nOpen " +
+                             url.toString().toStdString() + " in a browser.";
+    // Only the program's own boxes can offer the copy; one answered unattended is logged as
+    // any other.
+    auto* qt = dynamic_cast<CQtUserInteraction*>(&UserInteraction());
+    if (!qt || qt->IsUnattended() || qt->IsClosingOnSignal()) {
+        ShowMessage(text);
+        return;
+    }
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Sorvane"), QString::fromStdString(text), QMessageBox::Close,
+                    CQtUserInteraction::WindowForBox(qt->MainWindow()));
+    box.setObjectName(QStringLiteral("HelpAddressBox"));
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    QPushButton* copy = box.addButton(QObject::tr("&Copy Address"), QMessageBox::AcceptRole);
+    box.setDefaultButton(copy);
+    box.exec();
+    if (box.clickedButton() != copy) return;
+    QApplication::clipboard()->setText(url.toString());
+    UserInteraction().SetStatusText("The help's address is on the clipboard: paste it into a browser.");
 }
 
 // xdg-open says (by its exit code) when the desktop has no program for the page, which

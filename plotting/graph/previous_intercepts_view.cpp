@@ -426,12 +426,20 @@ void CPreviousInterceptsView::DrawValueLabels(QPainter& painter, const QFont& fo
 }
 
 void CPreviousInterceptsView::DrawLabelRow(QPainter& painter, const QFont& font, int row,
-                                           const std::vector<QString>& texts)
+                                           const std::vector<QString>& texts, const QRect& keepClear)
 {
     const int previous = SetTextAlign(kAlignCenter);
     const int y = m_plotBottom + m_charHeight / 2 + row * m_charHeight;
-    for (size_t k = 0; k < texts.size(); ++k)
-        OutputText(m_plotLeft + static_cast<int>(k) * m_xDivision, y, texts[k], font, painter);
+    const QFontMetrics fm(font, painter.device());
+    // A space's width apart, so that two numbers never read as one.
+    const int gap = fm.horizontalAdvance(QLatin1Char(' '));
+    for (size_t k = 0; k < texts.size(); ++k) {
+        const int x = m_plotLeft + static_cast<int>(k) * m_xDivision;
+        const int width = fm.horizontalAdvance(texts[k]);
+        const QRect place(x - width / 2 - gap, y, width + 2 * gap, fm.height());
+        if (!keepClear.isNull() && place.intersects(keepClear)) continue;
+        OutputText(x, y, texts[k], font, painter);
+    }
     SetTextAlign(previous);
 }
 
@@ -814,17 +822,22 @@ void CPreviousInterceptsView::DrawView(QPainter& painter)
         OutputText(0, m_plotBottom + static_cast<int>(1.5 * m_charHeight), " Time: ", horizontal, painter);
         SetTextAlign(previous);
     }
-    DrawLabelRow(painter, horizontal, 0, frames);
-    DrawLabelRow(painter, horizontal, 1, times);
-
-    // The current frame's marker.
+    // The current frame's marker: a box on the frame row, whose neighbours there give way to it.
     const int c = std::min(C, T + F - 1);
-    if (m_firstFrame <= c && c <= m_lastFrame) {
+    const bool marked = m_firstFrame <= c && c <= m_lastFrame;
+    QRect box;
+    if (marked) {
         const QString text = QString::asprintf("%ld", static_cast<long>(c));
         const int w2 = fm.horizontalAdvance(text) / 2, h2 = fm.height() / 2;
         const int x = m_plotLeft + RoundPixel((c - m_firstFrame) * pixelsPerFrame);
         const int y = m_plotBottom + m_charHeight;
-        const QRect box(QPoint(x - w2 - margin, y - h2), QPoint(x + w2 + margin, y + h2));
+        box = QRect(QPoint(x - w2 - margin, y - h2), QPoint(x + w2 + margin, y + h2));
+    }
+    DrawLabelRow(painter, horizontal, 0, frames, marked ? box.adjusted(-1, -1, 1, 1) : QRect());
+    DrawLabelRow(painter, horizontal, 1, times);
+    if (marked) {
+        const QString text = QString::asprintf("%ld", static_cast<long>(c));
+        const int x = box.center().x();
         painter.fillRect(box, ToQColor(kPlotGrey));
         painter.setPen(QPen(Qt::white, 2));
         painter.drawLine(box.topLeft(), box.topRight());

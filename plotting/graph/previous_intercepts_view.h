@@ -175,7 +175,10 @@ private:
     void ComputeLayout(QPainter& painter, const QString& lastFrameText, int margin, bool printing);
     void DrawAxes(QPainter& painter);
     void DrawValueLabels(QPainter& painter, const QFont& font);
-    void DrawLabelRow(QPainter& painter, const QFont& font, int row, const std::vector<QString>& texts);
+    // One row of labels under the divisions; a label that would touch `keepClear` (the current
+    // frame's box) is left out.
+    void DrawLabelRow(QPainter& painter, const QFont& font, int row, const std::vector<QString>& texts,
+                      const QRect& keepClear = QRect());
     void DrawTraces(QPainter& painter, CConcentrationHistory& history, const std::vector<std::string>& displayed,
                     bool printing);
     int DrawLegend(QPainter& painter, const QFont& font, const std::vector<std::string>& displayed);
