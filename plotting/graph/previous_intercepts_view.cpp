@@ -656,10 +656,15 @@ int CPreviousInterceptsView::DrawLegend(QPainter& painter, const QFont& font, co
     const QFontMetrics fm(font, painter.device());
     const int gap = fm.horizontalAdvance("  ");
     const int plotWidth = 5 * m_xDivision;
+    // A name longer than a row is shortened with an ellipsis (the whole name in its tool tip).
+    const bool printing = IsPrintingPage(painter);
+    const auto shown = [&](size_t i) {
+        return fm.elidedText(QString::fromStdString(displayed[i]), Qt::ElideRight, std::max(gap, plotWidth - 2 * gap));
+    };
     std::vector<int> rowEnds;
     int sum = gap;
     for (size_t i = 0; i < displayed.size(); ++i) {
-        const int w = fm.horizontalAdvance(QString::fromStdString(displayed[i])) + gap;
+        const int w = fm.horizontalAdvance(shown(i)) + gap;
         sum += w;
         if (sum >= plotWidth && i > 0) {
             rowEnds.push_back(static_cast<int>(i) - 1);
@@ -680,7 +685,9 @@ int CPreviousInterceptsView::DrawLegend(QPainter& painter, const QFont& font, co
     const QPen previousPen = painter.pen();
     const QColor legendFill = ToQColor(kPlotGrey);
     for (size_t i = 0; i < displayed.size(); ++i) {
-        const QString name = QString::fromStdString(displayed[i]);
+        const QString name = shown(i);
+        if (!printing && name != QString::fromStdString(displayed[i]))
+            AddTextTip(QRect(x, y, fm.horizontalAdvance(name), fm.height()), QString::fromStdString(displayed[i]));
         const QColor color = TraceColor(static_cast<int>(i), displayed[i]);
         painter.setPen(color);
         const int width = fm.horizontalAdvance(name);
@@ -708,6 +715,7 @@ void CPreviousInterceptsView::DrawView(QPainter& painter)
 {
     CopyChemicalColors();
     const bool printing = IsPrintingPage(painter);
+    if (!printing) ClearTextTips();
     int margin = 3;
     QFont horizontal = GetScreenTextFont();
     QFont vertical = m_verticalScreenFont;
