@@ -227,7 +227,10 @@ CPlotLayout CLineGraphics::ComputeLayout(QPainter& painter)
             m_fittedScreenFont = font;
             return ComputePlotLayout(QRect(0, 0, deviceWidth, deviceHeight), intervals, w, h, false, DisplayMemo(), 0, 0);
         }
-        return ComputePlotLayout(QRect(0, 0, deviceWidth, deviceHeight), intervals, cw, ch, false, DisplayMemo(), 0, 0);
+        const QFontMetrics full(m_horizontalScreenFont, device);
+        return ComputePlotLayout(QRect(0, 0, deviceWidth, deviceHeight), intervals,
+                                 std::max(1, full.horizontalAdvance(QLatin1Char('H'))), std::max(1, full.height()), false,
+                                 DisplayMemo(), 0, 0);
     }
     const QRect page(QPoint(3 * cw, 3 * ch), QPoint(deviceWidth - 3 * cw - 1, deviceHeight - ch * (DisplayMemo() ? 4 : 2) - 1));
     // The caption of the frame that holds the view, centred at the top of the page.
