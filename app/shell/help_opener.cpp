@@ -8,10 +8,12 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QTimer>
 
 namespace {
 HelpOpener& Opener()
@@ -72,17 +74,27 @@ void ShowHelpAddress(const QUrl& url)
 }
 
 // xdg-open says (by its exit code) when the desktop has no program for the page, which
-// QDesktopServices does not. One that is still running after a few seconds is taken as a
-// browser on its way; it is left to run and cleans up after itself.
+// QDesktopServices does not. It is waited for with the windows still painting (it may take
+// seconds on a busy machine); one that is still running after a while is taken as a browser on
+// its way, and is left to run and clean up after itself.
 bool OpenInDesktopBrowser(const QUrl& url)
 {
+    constexpr int kBrowserWait = 10000;
     auto* process = new QProcess;
-    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
     process->start(QStringLiteral("xdg-open"), {url.toString()});
     if (!process->waitForStarted(3000)) {
         delete process;
         return false;
     }
-    if (!process->waitForFinished(5000)) return true;
-    return process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+    QEventLoop wait;
+    QObject::connect(process, &QProcess::finished, &wait, &QEventLoop::quit);
+    QTimer::singleShot(kBrowserWait, &wait, &QEventLoop::quit);
+    if (process->state() != QProcess::NotRunning) wait.exec(QEventLoop::ExcludeUserInputEvents);
+    if (process->state() != QProcess::NotRunning) {
+        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+        return true;
+    }
+    const bool opened = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+    delete process;
+    return opened;
 }

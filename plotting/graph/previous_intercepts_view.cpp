@@ -360,10 +360,31 @@ void CPreviousInterceptsView::FindValueRange(CConcentrationHistory& history, con
     m_divisionValue = static_cast<float>((m_top - m_bottom) / 5.0);
 }
 
-void CPreviousInterceptsView::ComputeLayout(QPainter& painter, const QString& lastFrameText, int margin, bool printing)
+int CPreviousInterceptsView::LegendRowCount(const QFontMetrics& fm, const std::vector<std::string>& names, int plotWidth)
+{
+    if (names.empty()) return 0;
+    const int gap = fm.horizontalAdvance("  ");
+    int rows = 1;
+    int sum = gap;
+    for (size_t i = 0; i < names.size(); ++i) {
+        const QString name = fm.elidedText(QString::fromStdString(names[i]), Qt::ElideRight, std::max(gap, plotWidth - 2 * gap));
+        const int w = fm.horizontalAdvance(name) + gap;
+        sum += w;
+        if (sum >= plotWidth && i > 0) {
+            ++rows;
+            sum = gap + w;
+        }
+    }
+    return rows;
+}
+
+void CPreviousInterceptsView::ComputeLayout(QPainter& painter, const QString& lastFrameText, int margin, bool printing,
+                                            const std::vector<std::string>& legendNames)
 {
     const QFontMetrics fm(painter.font(), painter.device());
-    m_xDivision = std::max(11 * m_charWidth, static_cast<int>(1.5 * fm.horizontalAdvance(lastFrameText)));
+    // On the screen a narrow window keeps the plot inside it: divisions down to six
+    // characters (the frame numbers still fit) before the view scrolls sideways.
+    m_xDivision = std::max((printing ? 11 : 6) * m_charWidth, static_cast<int>(1.5 * fm.horizontalAdvance(lastFrameText)));
     const int originX = m_unitsTitleHeight + fm.horizontalAdvance(" 999e99 ") + margin;
     const int minimumWidth = 5 * m_xDivision + originX;
     const int minimumHeight = static_cast<int>(7 * m_charHeight * 1.8);
@@ -389,6 +410,12 @@ void CPreviousInterceptsView::ComputeLayout(QPainter& painter, const QString& la
         m_xDivision = (width - 2 * m_charWidth - originX - cxv) / 5;
     m_xDivision = std::max(1, m_xDivision);
     m_yDivision = std::max(1, (height - static_cast<int>(1.5 * m_charHeight) - cyh) / 6);
+    if (!printing && !legendNames.empty()) {
+        // Below the plot: the frame and time rows, then the legend's rows.
+        const int below = static_cast<int>(2.7f * m_charHeight) + LegendRowCount(fm, legendNames, 5 * m_xDivision) * m_charHeight + margin;
+        const int fitted = (height - cyh - static_cast<int>(0.5 * m_charHeight) - below) / 5;
+        if (fitted >= 2 * m_charHeight) m_yDivision = std::min(m_yDivision, fitted);
+    }
     m_plotBottom = static_cast<int>(m_charHeight * (printing ? 1.5 : 0.5)) + 5 * m_yDivision;
     m_plotLeft = originX;
     m_xDivisionCount = 5;
@@ -779,7 +806,7 @@ void CPreviousInterceptsView::DrawView(QPainter& painter)
     m_unitsTitleWidth = vfm.horizontalAdvance(unitsText);
     m_unitsTitleHeight = vfm.height();
 
-    ComputeLayout(painter, QString::asprintf("%ld", static_cast<long>(m_lastFrame)), margin, printing);
+    ComputeLayout(painter, QString::asprintf("%ld", static_cast<long>(m_lastFrame)), margin, printing, displayed);
     const int framesPerDivision = std::max(1, m_framesPerWindow / 5);
     const double pixelsPerFrame = static_cast<float>(m_xDivision) / static_cast<float>(framesPerDivision);
 

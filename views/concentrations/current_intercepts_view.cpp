@@ -261,7 +261,9 @@ void CCurrentInterceptsView::DrawView(QPainter& painter)
                                                 ? GetSortKindTitles()[sortKind]
                                                 : QString());
     const int slotCount = std::max(static_cast<int>(m_entries.size()), 5);
-    const int width = std::max(((slotCount + 1) * 6 + 10) * cw, client.width());
+    // On the screen the chart keeps to its window down to three characters a slot (the names
+    // shorten to fit); a printed page keeps six.
+    const int width = std::max(((slotCount + 1) * (printing ? 6 : 3) + 10) * cw, client.width());
     const int height = std::max(9 * ch, client.height() - top);
     {
         // The title keeps to the right of the value axis's labels.

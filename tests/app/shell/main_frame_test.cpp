@@ -633,20 +633,22 @@ TEST(MainFrame, HelpWithoutABrowserComesOverItsWindowAndCopiesTheAddress)
 
     // In the Diagnostics dialog.
     Seen inDialog;
-    QPointer<QWidget> dialog;
+    QString dialogTitle;
+    bool parentIsTheDialog = false, transientForTheDialog = false;
     WhenModalOpens([&](QWidget* modal) {
-        dialog = modal;
+        dialogTitle = modal->windowTitle();
         copyFromTheBox(inDialog);
         QWidget* focused = modal->focusWidget() ? modal->focusWidget() : modal;
         QTest::keyClick(focused, Qt::Key_F1);
+        parentIsTheDialog = inDialog.parent == modal;
+        transientForTheDialog = inDialog.transientParent && inDialog.transientParent == modal->windowHandle();
         modal->close();
     });
     QApplication::clipboard()->clear();
     frame.FindAction(ID_OPTIONS_DIAGNOSTICS)->trigger();
-    ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(inDialog.parent, dialog.data());
-    ASSERT_NE(inDialog.transientParent, nullptr);
-    EXPECT_EQ(inDialog.transientParent, dialog->windowHandle());
+    EXPECT_EQ(dialogTitle, "Diagnostics");
+    EXPECT_TRUE(parentIsTheDialog);
+    EXPECT_TRUE(transientForTheDialog);
     EXPECT_TRUE(inDialog.text.contains("#topic-122")) << inDialog.text.toStdString();
     EXPECT_TRUE(QApplication::clipboard()->text().endsWith("/help/index.html#topic-122"))
         << QApplication::clipboard()->text().toStdString();
