@@ -39,11 +39,12 @@ bool CDialogsInFront::eventFilter(QObject* watched, QEvent* event)
     if (QWidget* owner = OwnerFor(widget); owner && widget->windowHandle() && owner->windowHandle() &&
                                            !widget->windowHandle()->transientParent())
         widget->windowHandle()->setTransientParent(owner->windowHandle());
-    // Once mapped: on top and with the keyboard, so that F1 or Enter reach it.
+    // Once mapped: on top, and a modal one with the keyboard too, so that F1 or Enter reach
+    // it (one that does not hold the program leaves the keyboard where the user is).
     QTimer::singleShot(0, widget, [dialog = QPointer<QWidget>(widget)] {
         if (!dialog || !dialog->isVisible()) return;
         dialog->raise();
-        dialog->activateWindow();
+        if (dialog->isModal()) dialog->activateWindow();
     });
     return false;
 }

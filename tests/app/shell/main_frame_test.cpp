@@ -48,6 +48,7 @@
 #include <QMessageBox>
 #include <QWindow>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -665,6 +666,31 @@ TEST(MainFrame, HelpWithoutABrowserComesOverItsWindowAndCopiesTheAddress)
               "The help's address is on the clipboard: paste it into a browser.");
     SetHelpOpener({});
     SetProgramFolder("");
+}
+
+// A dialog made without a parent (as a lower layer makes one) still belongs to the main
+// window: the window manager gets the main window as its transient parent before the dialog is
+// mapped, so it cannot come up behind it.
+TEST(MainFrame, ADialogWithoutAParentBelongsToTheMainWindow)
+{
+    FrameFixture f;
+    CMainFrame& frame = f.Make();
+    frame.resize(900, 600);
+    frame.show();
+    QApplication::setActiveWindow(&frame);
+    QWindow* transientParent = nullptr;
+    bool active = false;
+    WhenModalOpens([&](QWidget* modal) {
+        transientParent = modal->windowHandle() ? modal->windowHandle()->transientParent() : nullptr;
+        QApplication::processEvents();
+        active = QApplication::activeWindow() == modal;
+        modal->close();
+    });
+    QDialog orphan;
+    orphan.setWindowTitle("Orphan");
+    orphan.exec();
+    EXPECT_EQ(transientParent, frame.windowHandle());
+    EXPECT_TRUE(active) << "a modal dialog takes the keyboard";
 }
 
 // A grey Setup item says why on the status line when the mouse rests on it; an enabled one
