@@ -110,6 +110,23 @@ TEST_F(PlotFixture, ATooSmallWindowShowsOnlyTheCurves)
     }
 }
 
+// A window too small for the plot font but not for the smaller ones (a tiled or crowded
+// window) keeps its axes and labels in a smaller font instead of showing the bare curve.
+TEST_F(PlotFixture, ASmallWindowKeepsItsAxesInASmallerFont)
+{
+    plot.curves = {Ramp(50)};
+    const QFontMetrics full(plot.GetHorizontalScreenFont());
+    const QSize size(31 * full.horizontalAdvance('H') - 1, 7 * full.height() - 1);
+    CRecordingPaintDevice device(size.width(), size.height());
+    {
+        QPainter painter(&device);
+        plot.DrawContents(painter);
+    }
+    EXPECT_FALSE(plot.GetLayout().tooSmall);
+    EXPECT_LT(plot.GetFittedScreenFont().pixelSize(), plot.GetHorizontalScreenFont().pixelSize());
+    EXPECT_GE(device.Engine().texts.size(), 9u) << "four Y and five X tick labels";
+}
+
 TEST_F(PlotFixture, AConstantSignalGetsARangeOfFiveAboveIt)
 {
     Show({std::vector<double>(40, 7.0)});
