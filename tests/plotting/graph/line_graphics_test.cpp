@@ -675,7 +675,7 @@ TEST_F(PlotFixture, TheRightButtonDragsTheCursorAndClicksForTheMenu)
     QTest::mouseClick(window, Qt::RightButton, {}, inWindow(from));
     EXPECT_EQ(menus, 1);
     // A menu from the keyboard comes at once.
-    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(5, 5));
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(5, 5), plot.viewport()->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(plot.viewport(), &key);
     EXPECT_EQ(menus, 2);
 }
