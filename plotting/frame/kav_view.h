@@ -43,6 +43,9 @@ struct CPrintInfo {
     bool preview = false;
 };
 
+// Over 60 members: the base of every document window: document, scrolling, printing, exports,
+// copy, the context menu and the tool tips of shortened texts, which each view would otherwise
+// repeat.
 class CKavView : public QAbstractScrollArea {
     Q_OBJECT
 public:
