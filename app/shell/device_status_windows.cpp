@@ -132,9 +132,11 @@ void CDeviceStatusWindows::Refresh(EWindow which, bool always)
     // A window the user moved keeps its place through the devices' refreshes; one that comes up
     // joins the stack.
     const bool wasShown = window->isVisible();
+    const int widthBefore = window->width();
     const QPoint at = wasShown ? window->pos() : AreaRect().topLeft();
     window->Show(at.x(), at.y(), QString::fromStdString(labels), QString::fromStdString(values));
-    if (!wasShown)
+    // A longer text widened the window: the strip takes the width it needs now.
+    if (!wasShown || window->width() != widthBefore)
         Place();
 }
 

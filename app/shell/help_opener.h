@@ -22,3 +22,6 @@ std::string GetHelpFilePath();
 // Opens the contents (topic 0) or one topic. A missing help file is named in a box, and so is
 // the page to open by hand when no browser could show it; false then.
 bool OpenHelpTopic(int topic = 0);
+// The box that names the page to open by hand, over the window that asked; it offers to copy
+// the page's address to the clipboard.
+void ShowHelpAddress(const QUrl& url);

@@ -1,5 +1,7 @@
 #include "app/shell/long_work_box.h"
 
+#include "app/shell/qt_user_interaction.h"
+
 #include <QApplication>
 #include <QEventLoop>
 #include <QProgressDialog>
@@ -10,7 +12,7 @@ void CLongWorkBox::Open(const std::string& caption, int total, ELongWorkBox kind
 {
     Close();
     m_dialog = new QProgressDialog(QString::fromStdString(caption), QObject::tr("Cancel"), 0, std::max(total, 1),
-                                   QApplication::activeWindow());
+                                   CQtUserInteraction::WindowForBox(nullptr));
     m_dialog->setWindowTitle(QObject::tr("Sorvane"));
     m_dialog->setMinimumDuration(0);  // the work has decided that it is long
     m_dialog->setAutoClose(false);

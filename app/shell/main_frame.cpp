@@ -41,6 +41,7 @@
 #include "app/shell/automatic_start_service.h"
 #include "app/shell/command_ids.h"
 #include "app/shell/file_locations_dialog.h"
+#include "app/shell/dialogs_in_front.h"
 #include "app/shell/help_key.h"
 #include "app/shell/help_opener.h"
 #include "app/shell/remote_view_collection.h"
@@ -217,6 +218,7 @@ bool CMainFrame::Create()
     m_ui.SetStatusViewClientRectSource([this] { return GetMdiClientRect(); });
     m_documents->UpdateDocumentCommands();
     new CHelpKey(this);
+    new CDialogsInFront(this);
     m_commandStateTimer = new QTimer(this);
     m_commandStateTimer->setInterval(kCommandStateInterval);
     connect(m_commandStateTimer, &QTimer::timeout, this, &CMainFrame::UpdateCommandStates);

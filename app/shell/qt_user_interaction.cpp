@@ -51,6 +51,19 @@ MessageAnswer CQtUserInteraction::AnswerAtOnce(const std::string& text, const st
     return answer;
 }
 
+QWidget* CQtUserInteraction::WindowForBox(QWidget* fallback)
+{
+    QWidget* window = QApplication::activeModalWidget();
+    if (!window) window = QApplication::activeWindow();
+    // The splash closes itself on its timer: a box it owned would go with it, unanswered.
+    if (window && window == CMorvelLogo::Current()) window = nullptr;
+    if (window && !window->isVisible()) window = nullptr;
+    if (!window && fallback && fallback->isVisible()) window = fallback->window();
+    return window;
+}
+
+QWidget* CQtUserInteraction::MainWindow() const { return m_statusBar ? m_statusBar->window() : nullptr; }
+
 void CQtUserInteraction::SetStatusText(const std::string& text)
 {
     if (m_statusBar) m_statusBar->SetMessageText(QString::fromStdString(text));
@@ -86,9 +99,7 @@ MessageAnswer CQtUserInteraction::ShowMessageBox(const std::string& text, Messag
         defaultButton = QMessageBox::Yes;
         break;
     }
-    // The splash closes itself on its timer: a box it owned would go with it, unanswered.
-    QWidget* parent = QApplication::activeWindow();
-    if (parent && parent == CMorvelLogo::Current()) parent = nullptr;
+    QWidget* parent = WindowForBox(MainWindow());
     QPointer<QMessageBox> box =
         new QMessageBox(qtIcon, caption.empty() ? QStringLiteral("Sorvane") : QString::fromStdString(caption),
                         QString::fromStdString(text), qtButtons, parent);

@@ -40,6 +40,14 @@ public:
     // The line an answered-at-once box leaves in the status log.
     static std::string FormatAnsweredBox(const std::string& text, const std::string& caption, MessageAnswer answer);
 
+    // The window a box belongs to: the modal dialog the user works in, else the active window,
+    // else `fallback` (the main window). A box with that parent stays above it under a window
+    // manager, instead of coming up behind a maximised main window. The splash screen, which
+    // closes itself on a timer, never owns one.
+    static QWidget* WindowForBox(QWidget* fallback);
+    // The main window: the boxes' parent when no window of the program is active.
+    QWidget* MainWindow() const;
+
 private:
     MessageAnswer AnswerAtOnce(const std::string& text, const std::string& caption, MessageAnswer answer);
 

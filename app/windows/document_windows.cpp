@@ -663,8 +663,25 @@ void CDocumentWindows::ArrangeAllDocumentWindows(QRect client)
         return top;
     };
     std::vector<std::vector<CArrangedFrame>> placed = described;
+    const bool overflows = arrange(placed) > area.top() + area.height();
+    if (overflows && bands > 1) {
+        // Bands too low for the charts: the documents side by side instead, each in a column
+        // of the area's full height, when their charts keep their least size there.
+        std::vector<std::vector<CArrangedFrame>> columns = described;
+        bool fit = true;
+        for (size_t k = 0; k < columns.size() && fit; ++k) {
+            const int x = area.left() + static_cast<int>(k) * area.width() / bands;
+            const int next = area.left() + static_cast<int>(k + 1) * area.width() / bands;
+            fit = ArrangeDocumentColumnAt(columns[k], x, area.top(), next - x, area.height());
+        }
+        if (fit) {
+            for (size_t k = 0; k < frames.size(); ++k)
+                Apply(frames[k], columns[k]);
+            return;
+        }
+    }
     // Bands that leave the area bring the area's scroll bar: the windows keep clear of it.
-    if (arrange(placed) > area.top() + area.height() && m_area && client.isNull() &&
+    if (overflows && m_area && client.isNull() &&
         !m_area->verticalScrollBar()->isVisible()) {
         area.setWidth(area.width() - m_area->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_area));
         placed = described;

@@ -136,6 +136,33 @@ int ArrangeDocumentBandAt(std::vector<CArrangedFrame>& frames, const QRect& clie
     return used;
 }
 
+bool ArrangeDocumentColumnAt(std::vector<CArrangedFrame>& frames, int x, int top, int width, int height)
+{
+    const int charts = ArrangeableCount(frames);
+    const bool hasStatus = std::any_of(frames.begin(), frames.end(), [](const CArrangedFrame& frame) {
+        return frame.role == EFrameRole::Status && frame.visible && !frame.minimised;
+    });
+    const int statusHeight =
+        hasStatus ? std::clamp(height - charts * kMinArrangedHeight, std::min(kMinStatusHeight, height / 3), height / 3) : 0;
+    int used = 0;
+    const std::vector<QRect> places = GridPlaces(charts, x, top + statusHeight, width, height - statusHeight, &used);
+    if (used > height - statusHeight) return false;
+    for (const QRect& place : places)
+        if (place.width() < kMinArrangedWidth || place.height() < kMinArrangedHeight) return false;
+    size_t k = 0;
+    for (CArrangedFrame& frame : frames) {
+        if (!frame.visible || frame.minimised)
+            continue;
+        if (frame.role == EFrameRole::Status)
+            Place(frame, x, top, width, statusHeight);
+        else if (frame.arrangeable && k < places.size()) {
+            const QRect& place = places[k++];
+            Place(frame, place.x(), place.y(), place.width(), place.height());
+        }
+    }
+    return true;
+}
+
 std::vector<QRect> CascadePlaces(int n, const QRect& client, int step)
 {
     std::vector<QRect> places;

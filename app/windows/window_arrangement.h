@@ -32,9 +32,17 @@ void ArrangeDocumentBand(std::vector<CArrangedFrame>& frames, const QRect& clien
 // GridPlaces) grows: the height it took is returned, and the next band starts below it.
 int ArrangeDocumentBandAt(std::vector<CArrangedFrame>& frames, const QRect& client, int top, int height);
 
+// Arrange All when the documents' bands do not fit the area's height: the document's column
+// from x of the width given, its status frame at the top (as low as leaves the charts their
+// least height, but at least kMinStatusHeight and at most a third), the other frames below it.
+// False, and nothing placed, when its charts cannot keep their least size there.
+bool ArrangeDocumentColumnAt(std::vector<CArrangedFrame>& frames, int x, int top, int width, int height);
+
 // Below these an arranged chart's axis labels run into each other and its legend is cut.
 constexpr int kMinArrangedWidth = 320;
 constexpr int kMinArrangedHeight = 260;
+// A status frame this high shows its first lines; it scrolls to the others.
+constexpr int kMinStatusHeight = 120;
 // Where n frames go in a region: one column of equal rows while each row keeps the least
 // height; else side by side in the fewest columns that keep both least sizes; else at the
 // least height, below the region when they must (the document area scrolls to them). A last row

@@ -14,6 +14,7 @@
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QFontMetrics>
+#include <QHelpEvent>
 #include <QMimeData>
 #include <QPaintEvent>
 #include <QPainter>
@@ -21,6 +22,7 @@
 #include <QPrinter>
 #include <QScrollBar>
 #include <QSvgGenerator>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cerrno>
@@ -160,8 +162,27 @@ void CKavView::paintEvent(QPaintEvent* event)
     DrawContents(painter);
 }
 
+QString CKavView::TextTipAt(const QPoint& viewportPoint) const
+{
+    const QPoint at = viewportPoint + GetScrollPosition();
+    for (const auto& [place, whole] : m_textTips)
+        if (place.contains(at)) return whole;
+    return {};
+}
+
 bool CKavView::viewportEvent(QEvent* event)
 {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QString whole = TextTipAt(help->pos());
+        if (whole.isEmpty()) {
+            QToolTip::hideText();
+            event->ignore();
+        } else {
+            QToolTip::showText(help->globalPos(), whole, viewport());
+        }
+        return true;
+    }
     const bool handled = QAbstractScrollArea::viewportEvent(event);
     // Once per burst of repaints (whichever view paints), after the view has settled: plots
     // apply a pending zoom while they draw.

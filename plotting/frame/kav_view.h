@@ -15,6 +15,8 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 class IViewDocument;
 class QPrinter;
@@ -41,6 +43,9 @@ struct CPrintInfo {
     bool preview = false;
 };
 
+// Over 60 members: the base of every document window: document, scrolling, printing, exports,
+// copy, the context menu and the tool tips of shortened texts, which each view would otherwise
+// repeat.
 class CKavView : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -126,6 +131,12 @@ public:
     // position is global: the mouse's, or client (5, 5) for the keyboard's menu key.
     using ContextMenuHandler = std::function<void(CKavView& view, const QPoint& globalPos)>;
     void SetContextMenuHandler(ContextMenuHandler handler) { m_contextMenuHandler = std::move(handler); }
+    // Texts a drawing shortened with an ellipsis: the mouse resting on one shows it whole in a
+    // tool tip. Places are in contents coordinates, as drawn; each screen drawing sets them anew.
+    void ClearTextTips() { m_textTips.clear(); }
+    void AddTextTip(const QRect& place, const QString& whole) { m_textTips.emplace_back(place, whole); }
+    // The whole text of a shortened one under a viewport point; empty when there is none.
+    QString TextTipAt(const QPoint& viewportPoint) const;
     // Where this view's exports ask for their file (title, default extension, filter in the
     // classic "Name (*.x)|*.x||" form); an empty answer cancels. Without one (the program), the
     // persistent file dialog asks.
@@ -173,6 +184,7 @@ protected:
 private:
     IViewDocument* m_document = nullptr;
     ContextMenuHandler m_contextMenuHandler;
+    std::vector<std::pair<QRect, QString>> m_textTips;
     ExportPathChooser m_exportPathChooser;
     QString m_viewTitle;
     QSize m_totalSize{1, 1};

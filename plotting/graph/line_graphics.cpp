@@ -10,6 +10,8 @@
 #include "platform/settings_store.h"
 #include "platform/user_interaction.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -37,6 +39,12 @@ bool& DisplayMemo()
 
 enum EAlign { kLeft, kRight, kCenter };
 
+// A press and release this close together are a click, not a drag.
+bool IsClick(const QPoint& press, const QPoint& release)
+{
+    return (release - press).manhattanLength() < QApplication::startDragDistance();
+}
+
 // Text with its top at y, aligned at x as a device context aligns it.
 void DrawTextAt(QPainter& painter, int x, int y, const QString& text, EAlign align)
 {
@@ -48,6 +56,9 @@ void DrawTextAt(QPainter& painter, int x, int y, const QString& text, EAlign ali
         left = x - fm.horizontalAdvance(text) / 2;
     painter.drawText(left, y + fm.ascent(), text);
 }
+
+// The plot's screen font, and the smaller ones a small window falls back to.
+constexpr int kScreenFontSizes[] = {16, 14, 12, 11, 10, 9};
 
 QFont PlotFont(int pixelSize)
 {
@@ -90,8 +101,8 @@ const std::vector<CLineGraphics::CAccelerator>& CLineGraphics::GetAccelerators()
 }
 
 CLineGraphics::CLineGraphics(QWidget* parent)
-    : CKavView(parent), m_blankText(59, QLatin1Char(' ')), m_verticalScreenFont(PlotFont(16)),
-      m_horizontalScreenFont(PlotFont(16))
+    : CKavView(parent), m_blankText(59, QLatin1Char(' ')), m_verticalScreenFont(PlotFont(kScreenFontSizes[0])),
+      m_horizontalScreenFont(PlotFont(kScreenFontSizes[0])), m_fittedScreenFont(m_horizontalScreenFont)
 {
     DisplayMemo() = GetProfileInt(kLineGraphSection, kDisplayMemoKey, DisplayMemo() ? 1 : 0) != 0;
     setFocusPolicy(Qt::StrongFocus);
@@ -145,13 +156,15 @@ void CLineGraphics::SetYRange(double top, double bottom)
 
 const QFont& CLineGraphics::HorizontalFont(const QPainter& painter) const
 {
-    return IsPrinting(painter) ? m_horizontalPrinterFont : m_horizontalScreenFont;
+    return IsPrinting(painter) ? m_horizontalPrinterFont : m_fittedScreenFont;
 }
 
 const QFont& CLineGraphics::VerticalFont(const QPainter& painter) const
 {
-    return IsPrinting(painter) ? m_verticalPrinterFont : m_verticalScreenFont;
+    return IsPrinting(painter) ? m_verticalPrinterFont : m_fittedScreenFont;
 }
+
+QFont CLineGraphics::GetSmallestScreenFont() { return PlotFont(kScreenFontSizes[std::size(kScreenFontSizes) - 1]); }
 
 QColor CLineGraphics::TextColor(const QPainter& painter) const
 {
@@ -202,8 +215,23 @@ CPlotLayout CLineGraphics::ComputeLayout(QPainter& painter)
     const unsigned intervals = m_count > 0 ? m_count - 1u : 0u;
     const int deviceWidth = device ? static_cast<int>(device->width() / device->devicePixelRatioF()) : 0;
     const int deviceHeight = device ? static_cast<int>(device->height() / device->devicePixelRatioF()) : 0;
-    if (!printing)
-        return ComputePlotLayout(QRect(0, 0, deviceWidth, deviceHeight), intervals, cw, ch, false, DisplayMemo(), 0, 0);
+    if (!printing) {
+        // A small window (tiled, arranged with many others) keeps its axes and labels in a
+        // smaller font; only one too small for the smallest shows the curves alone.
+        m_fittedScreenFont = m_horizontalScreenFont;
+        for (const int pixels : kScreenFontSizes) {
+            const QFont font = pixels == m_horizontalScreenFont.pixelSize() ? m_horizontalScreenFont : PlotFont(pixels);
+            const QFontMetrics small(font, device);
+            const int w = std::max(1, small.horizontalAdvance(QLatin1Char('H'))), h = std::max(1, small.height());
+            if (!PlotFitsIn(QSize(deviceWidth, deviceHeight), w, h)) continue;
+            m_fittedScreenFont = font;
+            return ComputePlotLayout(QRect(0, 0, deviceWidth, deviceHeight), intervals, w, h, false, DisplayMemo(), 0, 0);
+        }
+        const QFontMetrics full(m_horizontalScreenFont, device);
+        return ComputePlotLayout(QRect(0, 0, deviceWidth, deviceHeight), intervals,
+                                 std::max(1, full.horizontalAdvance(QLatin1Char('H'))), std::max(1, full.height()), false,
+                                 DisplayMemo(), 0, 0);
+    }
     const QRect page(QPoint(3 * cw, 3 * ch), QPoint(deviceWidth - 3 * cw - 1, deviceHeight - ch * (DisplayMemo() ? 4 : 2) - 1));
     // The caption of the frame that holds the view, centred at the top of the page.
     QString title = windowTitle();
@@ -370,6 +398,7 @@ void CLineGraphics::DrawZoomedGraph(QPainter& painter)
             m_count = static_cast<unsigned>(hi - lo + 1);
             m_top = m_cachedMaximum = top;
             m_bottom = m_cachedMinimum = bottom;
+            m_yByHand = true;
             KeepCursorInWindow();
         }
     }
@@ -412,6 +441,28 @@ QString CLineGraphics::GetCursorReadout()
 {
     return "X= " + FormatXLabel(static_cast<int>(m_cursorX - 1), 5) + "  Y= " +
            QString::fromStdString(FormatEngineeringNotation(m_cursorY, 5));
+}
+
+QPoint CLineGraphics::GetCursorMarkerPixel() const
+{
+    const CPlotLayout& l = m_layout;
+    const CPlotWindow window = GetPlotWindow();
+    if (!m_cursorShown || l.tooSmall || window.count < 2 || !std::isfinite(m_cursorY)) return QPoint(-1, -1);
+    const int x = l.IndexToPixel(m_cursorX - 1, window);
+    const int y = l.ValueToPixel(m_cursorY, window);
+    return l.IsInside(x, y) ? QPoint(x, y) : QPoint(-1, -1);
+}
+
+void CLineGraphics::ShowCursorAtMiddle()
+{
+    if (!HasPlot()) return;
+    const unsigned middle = m_first + (m_count - 1u) / 2u;
+    m_cursorCurve = std::clamp(m_cursorCurve, 0, std::max(0, GetCurveCount() - 1));
+    m_cursorX = middle + 1.0;
+    m_cursorY = GetY(static_cast<int>(middle), m_cursorCurve);
+    m_cursorShown = true;
+    KeepCursorInWindow();
+    viewport()->update();
 }
 
 void CLineGraphics::SetCursorAtPixel(const QPoint& point)
@@ -478,9 +529,12 @@ void CLineGraphics::DrawOverlays(QPainter& painter)
         leg(c.x(), c.y(), c.x(), a.y(), c.x() == l.x0);
         leg(c.x(), a.y(), a.x(), a.y(), a.y() == l.y0);
     }
-    const bool crosshair = m_tracking && m_rightDrag;
+    const bool crosshair = m_tracking && m_rightDrag && m_cursorShown;
     if (crosshair) {
-        const QPoint c = m_cursorPixel;
+        // Drawn where the cursor's point is now: the window or the range may have changed
+        // since the mouse put it there.
+        const CPlotWindow window = GetPlotWindow();
+        const QPoint c = ClampToPlot(QPoint(l.IndexToPixel(m_cursorX - 1, window), l.ValueToPixel(m_cursorY, window)));
         leg(l.x0, c.y(), c.x(), c.y(), c.y() == l.y0);
         leg(c.x(), c.y(), c.x(), l.y0, c.x() == l.x0);
     }
@@ -547,6 +601,7 @@ void CLineGraphics::mousePressEvent(QMouseEvent* event)
         m_x1 = m_x2 = p.x();
         m_y1 = m_y2 = p.y();
         m_anchor = m_cursorPixel = p;
+        m_pressPixel = point;
         m_rightDrag = false;
         viewport()->update();
         return;
@@ -563,6 +618,8 @@ void CLineGraphics::mousePressEvent(QMouseEvent* event)
         viewport()->setCursor(Qt::CrossCursor);
         m_rightDrag = true;
         m_tracking = true;
+        m_pressPixel = point;
+        m_menuOnRelease = false;
         SetCursorAtPixel(ClampToPlot(point));
         return;
     }
@@ -593,6 +650,12 @@ void CLineGraphics::mouseReleaseEvent(QMouseEvent* event)
             viewport()->update();
             return;
         }
+        if (IsClick(m_pressPixel, event->position().toPoint())) {
+            // A click, not a rectangle: the cursor goes there and the window stays.
+            m_zoomPending = m_tracking = m_leftDrag = false;
+            SetCursorAtPixel(p);
+            return;
+        }
         m_windowSet = true;
         m_tracking = m_leftDrag = false;
         InvalidatePlot(); // the pending zoom is applied by the drawing
@@ -602,7 +665,31 @@ void CLineGraphics::mouseReleaseEvent(QMouseEvent* event)
         viewport()->unsetCursor();
         m_tracking = m_rightDrag = false;
         viewport()->update();
+        const bool menu = m_menuOnRelease && IsClick(m_pressPixel, event->position().toPoint());
+        m_menuOnRelease = false;
+        if (menu) {
+            QContextMenuEvent open(QContextMenuEvent::Mouse, event->position().toPoint(),
+                                   event->globalPosition().toPoint(), event->modifiers());
+            CKavView::contextMenuEvent(&open);
+        }
     }
+}
+
+void CLineGraphics::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (event->reason() == QContextMenuEvent::Mouse && m_tracking && m_rightDrag) {
+        // The right button is still down: it may drag the cursor; the menu waits for it.
+        m_menuOnRelease = true;
+        event->accept();
+        return;
+    }
+    // Whatever held the mouse, the menu takes it now.
+    if (m_tracking && m_rightDrag) {
+        viewport()->unsetCursor();
+        m_tracking = m_rightDrag = false;
+        viewport()->update();
+    }
+    CKavView::contextMenuEvent(event);
 }
 
 void CLineGraphics::mouseDoubleClickEvent(QMouseEvent* event)
@@ -621,9 +708,15 @@ void CLineGraphics::keyPressEvent(QKeyEvent* event)
         }
     }
     const int key = event->key();
-    if (!m_cursorShown || !HasPlot() || event->modifiers() != Qt::NoModifier ||
-        (key != Qt::Key_Down && key != Qt::Key_Left && key != Qt::Key_Right)) {
+    const bool arrow = key == Qt::Key_Down || key == Qt::Key_Left || key == Qt::Key_Right;
+    if (!HasPlot() || event->modifiers() != Qt::NoModifier || !arrow) {
         CKavView::keyPressEvent(event);
+        return;
+    }
+    if (!m_cursorShown) {
+        // The first arrow brings the cursor up in the middle of what shows.
+        ShowCursorAtMiddle();
+        event->accept();
         return;
     }
     const auto k = static_cast<long long>(m_cursorX - 0.5);
@@ -667,6 +760,7 @@ void CLineGraphics::keyPressEvent(QKeyEvent* event)
 void CLineGraphics::ApplyYRange(double top, double bottom)
 {
     if (!(top - bottom > kMinimumSpan)) return;
+    m_yByHand = true;
     m_top = m_cachedMaximum = top;
     m_bottom = m_cachedMinimum = bottom;
     InvalidatePlot();
@@ -693,14 +787,23 @@ void CLineGraphics::OnUnzoom()
 {
     if (!HasPlot()) return;
     m_windowSet = false;
+    m_yByHand = false;
     ComputeYRange(true);
     m_mouseEnabled = false;
     InvalidatePlot();
 }
 
+void CLineGraphics::RefitYRange()
+{
+    if (!HasPlot() || m_yByHand) return;
+    ComputeYRange(true);
+    KeepCursorInWindow();
+}
+
 void CLineGraphics::OnScaleVertically()
 {
     if (!HasPlot()) return;
+    m_yByHand = false;
     ComputeYRange(true);
     InvalidatePlot();
 }
@@ -810,7 +913,9 @@ void CLineGraphics::OnZoomToCoordinates()
     m_count = static_cast<unsigned>(i2 - i1 + 1);
     m_first = static_cast<unsigned>(i1);
     m_windowSet = true;
-    // The range chosen is one of X: the values are fitted to what it shows.
+    // The range chosen is one of X: the values are fitted to what it shows, now and with
+    // each new frame.
+    m_yByHand = false;
     ComputeYRange(true);
     KeepCursorInWindow();
     InvalidatePlot();

@@ -82,6 +82,9 @@ public:
     void SetYRange(double top, double bottom);
     bool IsWindowSet() const { return m_windowSet; }
     void SetWindowSet(bool set) { m_windowSet = set; }
+    // The user chose the Y range (a dragged rectangle, scrolling or expanding in Y): the plot
+    // keeps it through new data. Otherwise a window chosen in X alone refits Y to new data.
+    bool IsYRangeSetByHand() const { return m_yByHand; }
     CPlotWindow GetPlotWindow() const { return {m_first, m_count, m_top, m_bottom}; }
     // The layout of the last drawing on the screen.
     const CPlotLayout& GetLayout() const { return m_layout; }
@@ -98,12 +101,19 @@ public:
     // current one.
     void DrawPendingOrCurrentGraph(QPainter& painter);
     void ComputeYRange(bool force);
+    // New data under a window chosen in X: the Y range fitted to it again, unless the user set
+    // the range himself.
+    void RefitYRange();
     // How often the Y range was computed from the data (repaints of one window reuse it).
     int GetYRangeScanCount() const { return m_yRangeScans; }
     // How often the plot was drawn into the screen pixmap.
     int GetPlotRenderCount() const { return m_plotRenders; }
 
     const QFont& GetHorizontalScreenFont() const { return m_horizontalScreenFont; }
+    // The font the last screen layout drew with: the screen font, or a smaller one that lets
+    // a small window keep its axes.
+    const QFont& GetFittedScreenFont() const { return m_fittedScreenFont; }
+    static QFont GetSmallestScreenFont();
     const QFont& GetVerticalScreenFont() const { return m_verticalScreenFont; }
     static bool IsMemoDisplayed();
 
@@ -115,6 +125,10 @@ public:
     double GetCursorFraction() const { return m_cursorFraction; }
     // Sets the cursor at a pixel of the plot, as the right button does.
     void SetCursorAtPixel(const QPoint& point);
+    // Where the cursor's point is drawn (plot pixels); (-1, -1) without a cursor inside the plot.
+    QPoint GetCursorMarkerPixel() const;
+    // Shows the cursor on the middle point of the visible window (the arrow keys without one).
+    void ShowCursorAtMiddle();
     // "X= <x label>  Y= <value>", the readout above the plot.
     QString GetCursorReadout();
 
@@ -151,6 +165,9 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // A right click's menu comes when the button goes up, and only when the mouse stayed put:
+    // a right drag moves the cursor and leaves the readout in sight.
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     CPlotLayout ComputeLayout(QPainter& painter);
@@ -193,6 +210,11 @@ private:
     QPoint m_cursorPixel;
     bool m_rightDrag = false;
     bool m_leftDrag = false;
+    // Where the button went down (a press and release close together are a click), and a
+    // context menu held back until the right button goes up.
+    QPoint m_pressPixel;
+    bool m_menuOnRelease = false;
+    bool m_yByHand = false;
     double m_cursorX = 0.0;
     double m_cursorY = 0.0;
     bool m_cursorShown = false;
@@ -202,6 +224,7 @@ private:
     unsigned m_cachedCount = 0xFFFF;
     QFont m_verticalScreenFont;
     QFont m_horizontalScreenFont;
+    QFont m_fittedScreenFont;
     QFont m_verticalPrinterFont;
     QFont m_horizontalPrinterFont;
     double m_cachedMaximum = 0.0;

@@ -42,6 +42,8 @@ double CPlotLayout::PixelToValue(int y, const CPlotWindow& w) const
     return w.top - (w.top - w.bottom) / height * (y - y0 + height);
 }
 
+bool PlotFitsIn(const QSize& client, int cw, int ch) { return client.width() >= 31 * cw && client.height() >= 7 * ch; }
+
 CPlotLayout ComputePlotLayout(const QRect& rect, unsigned intervals, int cw, int ch, bool printing, bool memo,
                               int xOffset, int yOffset)
 {
@@ -50,7 +52,7 @@ CPlotLayout ComputePlotLayout(const QRect& rect, unsigned intervals, int cw, int
     layout.ch = ch;
     QRect r = rect;
     if (!printing) {
-        layout.tooSmall = r.width() < 31 * cw || r.height() < 7 * ch;
+        layout.tooSmall = !PlotFitsIn(r.size(), cw, ch);
         if (!layout.tooSmall && memo && r.height() - 2 * ch > 7 * ch) r.setBottom(r.bottom() - 2 * ch);
     }
     const int w = r.width();

@@ -49,6 +49,8 @@ struct CPlotLayout {
 // 31 cw or lower than 7 ch is too small (the curves then fill it); a printed page never is.
 // With the memo displayed on the screen the bottom is raised by 2 ch when the rest stays higher
 // than 7 ch.
+// Room on the screen for the axes, labels and titles with characters of cw by ch.
+bool PlotFitsIn(const QSize& client, int cw, int ch);
 CPlotLayout ComputePlotLayout(const QRect& rect, unsigned intervals, int cw, int ch, bool printing, bool memo,
                               int xOffset, int yOffset);
 

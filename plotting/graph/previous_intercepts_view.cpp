@@ -360,10 +360,31 @@ void CPreviousInterceptsView::FindValueRange(CConcentrationHistory& history, con
     m_divisionValue = static_cast<float>((m_top - m_bottom) / 5.0);
 }
 
-void CPreviousInterceptsView::ComputeLayout(QPainter& painter, const QString& lastFrameText, int margin, bool printing)
+int CPreviousInterceptsView::LegendRowCount(const QFontMetrics& fm, const std::vector<std::string>& names, int plotWidth)
+{
+    if (names.empty()) return 0;
+    const int gap = fm.horizontalAdvance("  ");
+    int rows = 1;
+    int sum = gap;
+    for (size_t i = 0; i < names.size(); ++i) {
+        const QString name = fm.elidedText(QString::fromStdString(names[i]), Qt::ElideRight, std::max(gap, plotWidth - 2 * gap));
+        const int w = fm.horizontalAdvance(name) + gap;
+        sum += w;
+        if (sum >= plotWidth && i > 0) {
+            ++rows;
+            sum = gap + w;
+        }
+    }
+    return rows;
+}
+
+void CPreviousInterceptsView::ComputeLayout(QPainter& painter, const QString& lastFrameText, int margin, bool printing,
+                                            const std::vector<std::string>& legendNames)
 {
     const QFontMetrics fm(painter.font(), painter.device());
-    m_xDivision = std::max(11 * m_charWidth, static_cast<int>(1.5 * fm.horizontalAdvance(lastFrameText)));
+    // On the screen a narrow window keeps the plot inside it: divisions down to six
+    // characters (the frame numbers still fit) before the view scrolls sideways.
+    m_xDivision = std::max((printing ? 11 : 6) * m_charWidth, static_cast<int>(1.5 * fm.horizontalAdvance(lastFrameText)));
     const int originX = m_unitsTitleHeight + fm.horizontalAdvance(" 999e99 ") + margin;
     const int minimumWidth = 5 * m_xDivision + originX;
     const int minimumHeight = static_cast<int>(7 * m_charHeight * 1.8);
@@ -389,6 +410,12 @@ void CPreviousInterceptsView::ComputeLayout(QPainter& painter, const QString& la
         m_xDivision = (width - 2 * m_charWidth - originX - cxv) / 5;
     m_xDivision = std::max(1, m_xDivision);
     m_yDivision = std::max(1, (height - static_cast<int>(1.5 * m_charHeight) - cyh) / 6);
+    if (!printing && !legendNames.empty()) {
+        // Below the plot: the frame and time rows, then the legend's rows.
+        const int below = static_cast<int>(2.7f * m_charHeight) + LegendRowCount(fm, legendNames, 5 * m_xDivision) * m_charHeight + margin;
+        const int fitted = (height - cyh - static_cast<int>(0.5 * m_charHeight) - below) / 5;
+        if (fitted >= 2 * m_charHeight) m_yDivision = std::min(m_yDivision, fitted);
+    }
     m_plotBottom = static_cast<int>(m_charHeight * (printing ? 1.5 : 0.5)) + 5 * m_yDivision;
     m_plotLeft = originX;
     m_xDivisionCount = 5;
@@ -426,12 +453,20 @@ void CPreviousInterceptsView::DrawValueLabels(QPainter& painter, const QFont& fo
 }
 
 void CPreviousInterceptsView::DrawLabelRow(QPainter& painter, const QFont& font, int row,
-                                           const std::vector<QString>& texts)
+                                           const std::vector<QString>& texts, const QRect& keepClear)
 {
     const int previous = SetTextAlign(kAlignCenter);
     const int y = m_plotBottom + m_charHeight / 2 + row * m_charHeight;
-    for (size_t k = 0; k < texts.size(); ++k)
-        OutputText(m_plotLeft + static_cast<int>(k) * m_xDivision, y, texts[k], font, painter);
+    const QFontMetrics fm(font, painter.device());
+    // A space's width apart, so that two numbers never read as one.
+    const int gap = fm.horizontalAdvance(QLatin1Char(' '));
+    for (size_t k = 0; k < texts.size(); ++k) {
+        const int x = m_plotLeft + static_cast<int>(k) * m_xDivision;
+        const int width = fm.horizontalAdvance(texts[k]);
+        const QRect place(x - width / 2 - gap, y, width + 2 * gap, fm.height());
+        if (!keepClear.isNull() && place.intersects(keepClear)) continue;
+        OutputText(x, y, texts[k], font, painter);
+    }
     SetTextAlign(previous);
 }
 
@@ -648,10 +683,15 @@ int CPreviousInterceptsView::DrawLegend(QPainter& painter, const QFont& font, co
     const QFontMetrics fm(font, painter.device());
     const int gap = fm.horizontalAdvance("  ");
     const int plotWidth = 5 * m_xDivision;
+    // A name longer than a row is shortened with an ellipsis (the whole name in its tool tip).
+    const bool printing = IsPrintingPage(painter);
+    const auto shown = [&](size_t i) {
+        return fm.elidedText(QString::fromStdString(displayed[i]), Qt::ElideRight, std::max(gap, plotWidth - 2 * gap));
+    };
     std::vector<int> rowEnds;
     int sum = gap;
     for (size_t i = 0; i < displayed.size(); ++i) {
-        const int w = fm.horizontalAdvance(QString::fromStdString(displayed[i])) + gap;
+        const int w = fm.horizontalAdvance(shown(i)) + gap;
         sum += w;
         if (sum >= plotWidth && i > 0) {
             rowEnds.push_back(static_cast<int>(i) - 1);
@@ -672,7 +712,9 @@ int CPreviousInterceptsView::DrawLegend(QPainter& painter, const QFont& font, co
     const QPen previousPen = painter.pen();
     const QColor legendFill = ToQColor(kPlotGrey);
     for (size_t i = 0; i < displayed.size(); ++i) {
-        const QString name = QString::fromStdString(displayed[i]);
+        const QString name = shown(i);
+        if (!printing && name != QString::fromStdString(displayed[i]))
+            AddTextTip(QRect(x, y, fm.horizontalAdvance(name), fm.height()), QString::fromStdString(displayed[i]));
         const QColor color = TraceColor(static_cast<int>(i), displayed[i]);
         painter.setPen(color);
         const int width = fm.horizontalAdvance(name);
@@ -700,6 +742,7 @@ void CPreviousInterceptsView::DrawView(QPainter& painter)
 {
     CopyChemicalColors();
     const bool printing = IsPrintingPage(painter);
+    if (!printing) ClearTextTips();
     int margin = 3;
     QFont horizontal = GetScreenTextFont();
     QFont vertical = m_verticalScreenFont;
@@ -763,7 +806,7 @@ void CPreviousInterceptsView::DrawView(QPainter& painter)
     m_unitsTitleWidth = vfm.horizontalAdvance(unitsText);
     m_unitsTitleHeight = vfm.height();
 
-    ComputeLayout(painter, QString::asprintf("%ld", static_cast<long>(m_lastFrame)), margin, printing);
+    ComputeLayout(painter, QString::asprintf("%ld", static_cast<long>(m_lastFrame)), margin, printing, displayed);
     const int framesPerDivision = std::max(1, m_framesPerWindow / 5);
     const double pixelsPerFrame = static_cast<float>(m_xDivision) / static_cast<float>(framesPerDivision);
 
@@ -814,17 +857,22 @@ void CPreviousInterceptsView::DrawView(QPainter& painter)
         OutputText(0, m_plotBottom + static_cast<int>(1.5 * m_charHeight), " Time: ", horizontal, painter);
         SetTextAlign(previous);
     }
-    DrawLabelRow(painter, horizontal, 0, frames);
-    DrawLabelRow(painter, horizontal, 1, times);
-
-    // The current frame's marker.
+    // The current frame's marker: a box on the frame row, whose neighbours there give way to it.
     const int c = std::min(C, T + F - 1);
-    if (m_firstFrame <= c && c <= m_lastFrame) {
+    const bool marked = m_firstFrame <= c && c <= m_lastFrame;
+    QRect box;
+    if (marked) {
         const QString text = QString::asprintf("%ld", static_cast<long>(c));
         const int w2 = fm.horizontalAdvance(text) / 2, h2 = fm.height() / 2;
         const int x = m_plotLeft + RoundPixel((c - m_firstFrame) * pixelsPerFrame);
         const int y = m_plotBottom + m_charHeight;
-        const QRect box(QPoint(x - w2 - margin, y - h2), QPoint(x + w2 + margin, y + h2));
+        box = QRect(QPoint(x - w2 - margin, y - h2), QPoint(x + w2 + margin, y + h2));
+    }
+    DrawLabelRow(painter, horizontal, 0, frames, marked ? box.adjusted(-1, -1, 1, 1) : QRect());
+    DrawLabelRow(painter, horizontal, 1, times);
+    if (marked) {
+        const QString text = QString::asprintf("%ld", static_cast<long>(c));
+        const int x = box.center().x();
         painter.fillRect(box, ToQColor(kPlotGrey));
         painter.setPen(QPen(Qt::white, 2));
         painter.drawLine(box.topLeft(), box.topRight());

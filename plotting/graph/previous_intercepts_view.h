@@ -17,6 +17,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <QFontMetrics>
+
 #include <string>
 #include <vector>
 
@@ -172,10 +174,18 @@ private:
     // The range of a displayed chemical's finite values over the frames shown, as the history's
     // range searches give it; false when it has no entry there.
     bool FindChemicalRange(size_t index, bool includeInvalid, float& low, float& high) const;
-    void ComputeLayout(QPainter& painter, const QString& lastFrameText, int margin, bool printing);
+    // legendNames: the legend's names, whose rows the screen layout leaves room for below the
+    // plot, so that a window shows its legend without scrolling.
+    void ComputeLayout(QPainter& painter, const QString& lastFrameText, int margin, bool printing,
+                       const std::vector<std::string>& legendNames = {});
+    // The rows the legend takes over a plot of that width.
+    static int LegendRowCount(const QFontMetrics& fm, const std::vector<std::string>& names, int plotWidth);
     void DrawAxes(QPainter& painter);
     void DrawValueLabels(QPainter& painter, const QFont& font);
-    void DrawLabelRow(QPainter& painter, const QFont& font, int row, const std::vector<QString>& texts);
+    // One row of labels under the divisions; a label that would touch `keepClear` (the current
+    // frame's box) is left out.
+    void DrawLabelRow(QPainter& painter, const QFont& font, int row, const std::vector<QString>& texts,
+                      const QRect& keepClear = QRect());
     void DrawTraces(QPainter& painter, CConcentrationHistory& history, const std::vector<std::string>& displayed,
                     bool printing);
     int DrawLegend(QPainter& painter, const QFont& font, const std::vector<std::string>& displayed);

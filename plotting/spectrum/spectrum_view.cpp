@@ -142,6 +142,11 @@ void CSpectrumView::DrawContents(QPainter& painter)
     }
     const unsigned count = static_cast<unsigned>(GetPointCount(0));
     if (count < GetFirstPoint() + GetVisibleCount()) SetWindowSet(false);
+    // A window chosen in X follows each new frame's values in Y.
+    if (GetDocument() && GetDocument()->GetCurrentFrame() != m_lastFrameFitted) {
+        m_lastFrameFitted = GetDocument()->GetCurrentFrame();
+        if (IsWindowSet() && !printing) RefitYRange();
+    }
     if (!IsWindowSet() && !printing) {
         SetPointCount(count);
         ShowAllPoints();

@@ -73,6 +73,8 @@ protected:
 
 private:
     int m_lastFrameSeen = 0;
+    // The frame whose values a window chosen in X was last fitted to.
+    int m_lastFrameFitted = 0;
     DialogRunner m_dialogRunner;
     static bool s_autoScaleOnFrameChange;
 };

@@ -196,6 +196,7 @@ void CCurrentInterceptsView::DrawView(QPainter& painter)
 {
     const bool printing = IsPrinting(painter);
     const bool mono = IsMonochromePrinter(painter);
+    if (!printing) ClearTextTips();
     QFont font = GetTextFont(painter);
     const QRect client = printing ? QRect(0, 0, painter.device()->width(), GetPrintPageSize().height())
                                   : viewport()->rect();
@@ -260,9 +261,18 @@ void CCurrentInterceptsView::DrawView(QPainter& painter)
                                                 ? GetSortKindTitles()[sortKind]
                                                 : QString());
     const int slotCount = std::max(static_cast<int>(m_entries.size()), 5);
-    const int width = std::max(((slotCount + 1) * 6 + 10) * cw, client.width());
+    // On the screen the chart keeps to its window down to three characters a slot (the names
+    // shorten to fit); a printed page keeps six.
+    const int width = std::max(((slotCount + 1) * (printing ? 6 : 3) + 10) * cw, client.width());
     const int height = std::max(9 * ch, client.height() - top);
-    OutputText(width - fm.horizontalAdvance(sorted) - cw, top, sorted, font, painter);
+    {
+        // The title keeps to the right of the value axis's labels.
+        const int room = width - cw - (fm.horizontalAdvance(" 999e99 ") + 2 * ch);
+        const QString title = fm.elidedText(sorted, Qt::ElideRight, std::max(cw, room));
+        const int x = width - fm.horizontalAdvance(title) - cw;
+        OutputText(x, top, title, font, painter);
+        if (!printing && title != sorted) AddTextTip(QRect(x, top, fm.horizontalAdvance(title), ch), sorted);
+    }
     QString axisTitle = "Percent of Trigger Level";
     if (!percent) {
         QString format;
@@ -341,14 +351,19 @@ void CCurrentInterceptsView::DrawView(QPainter& painter)
         OutputText(left - tick - fm.horizontalAdvance(label + " "), y - ch / 2, label, font, painter);
     }
 
-    // Names under their slotCount, staggered.
+    // Names under their slots, staggered: a name may take the width up to the next name of its
+    // row; a longer one is shortened with an ellipsis and shown whole in a tool tip.
     const int rows = printing ? 4 : 3;
     const int drawn = std::min(static_cast<int>(m_entries.size()), kMaxDrawnBars);
     const int nameTop = plotBottom + static_cast<int>((printing ? 0.6 : 0.4) * ch) + (printing ? 8 : 3);
+    const int nameRoom = std::max(cw, static_cast<int>(rows * slotWidth) - cw);
     for (int i = 0; i < drawn; ++i) {
-        const QString name = QString::fromStdString(m_entries[i].name);
+        const QString whole = QString::fromStdString(m_entries[i].name);
+        const QString name = fm.elidedText(whole, Qt::ElideRight, nameRoom);
         const int centre = left + static_cast<int>((i + 0.5) * slotWidth);
-        OutputText(centre - fm.horizontalAdvance(name) / 2, nameTop + (i % rows) * ch, name, font, painter);
+        const int x = centre - fm.horizontalAdvance(name) / 2, y = nameTop + (i % rows) * ch;
+        OutputText(x, y, name, font, painter);
+        if (!printing && name != whole) AddTextTip(QRect(x, y, fm.horizontalAdvance(name), ch), whole);
     }
 
     // Entries.

@@ -14,6 +14,8 @@
 #include "app/shell/command_ids.h"
 #include "app/shell/disabled_item_reasons.h"
 #include "app/shell/help_opener.h"
+#include "app/shell/qt_user_interaction.h"
+#include "app/shell/main_frame_status_bar.h"
 #include "app/shell/remote_view_collection.h"
 #include "app/shell/service_seams.h"
 #include "app/shell/view_title_dialog.h"
@@ -42,7 +44,11 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QMessageBox>
+#include <QWindow>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -584,6 +590,107 @@ TEST(MainFrame, HelpWithoutABrowserNamesThePageToOpen)
         }
     }
     SetProgramFolder("");
+}
+
+// F1 without a browser, as a user meets it: in Options > Diagnostics (a modal dialog over the
+// main window) and in the main window itself. The box that names the page belongs to the window
+// F1 was pressed in (its parent, and the transient parent the window manager keeps it above),
+// and its Copy Address button puts the page's address on the clipboard.
+TEST(MainFrame, HelpWithoutABrowserComesOverItsWindowAndCopiesTheAddress)
+{
+    FrameFixture f;
+    CMainFrame& frame = f.Make();
+    frame.resize(900, 600);
+    frame.show();
+    QApplication::setActiveWindow(&frame);
+    SetProgramFolder(f.box.Dir() + "/");
+    std::filesystem::create_directories(f.box.Dir() + "/help");
+    WriteTextFile(f.box.Dir() + "/help/index.html", "<html></html>");
+    SetHelpOpener([](const QUrl&) { return false; });
+    CQtUserInteraction boxes;
+    boxes.SetStatusBar(frame.GetStatusBar());
+    CScopedUserInteraction shown(boxes);
+
+    struct Seen {
+        QPointer<QWidget> parent;
+        QWindow* transientParent = nullptr;
+        QString text;
+    };
+    // Answers the help box once it is up: notes where it stands, then presses Copy Address.
+    const auto copyFromTheBox = [](Seen& seen) {
+        WhenModalOpens([&seen](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            ASSERT_NE(box, nullptr);
+            seen.parent = box->parentWidget();
+            seen.transientParent = box->windowHandle() ? box->windowHandle()->transientParent() : nullptr;
+            seen.text = box->text();
+            QPushButton* copy = nullptr;
+            for (QAbstractButton* button : box->buttons())
+                if (button->text().remove('&') == "Copy Address") copy = qobject_cast<QPushButton*>(button);
+            ASSERT_NE(copy, nullptr);
+            copy->click();
+        });
+    };
+
+    // In the Diagnostics dialog.
+    Seen inDialog;
+    QString dialogTitle;
+    bool parentIsTheDialog = false, transientForTheDialog = false;
+    WhenModalOpens([&](QWidget* modal) {
+        dialogTitle = modal->windowTitle();
+        copyFromTheBox(inDialog);
+        QWidget* focused = modal->focusWidget() ? modal->focusWidget() : modal;
+        QTest::keyClick(focused, Qt::Key_F1);
+        parentIsTheDialog = inDialog.parent == modal;
+        transientForTheDialog = inDialog.transientParent && inDialog.transientParent == modal->windowHandle();
+        modal->close();
+    });
+    QApplication::clipboard()->clear();
+    frame.FindAction(ID_OPTIONS_DIAGNOSTICS)->trigger();
+    EXPECT_EQ(dialogTitle, "Diagnostics");
+    EXPECT_TRUE(parentIsTheDialog);
+    EXPECT_TRUE(transientForTheDialog);
+    EXPECT_TRUE(inDialog.text.contains("#topic-122")) << inDialog.text.toStdString();
+    EXPECT_TRUE(QApplication::clipboard()->text().endsWith("/help/index.html#topic-122"))
+        << QApplication::clipboard()->text().toStdString();
+
+    // In the main window: the box is the main window's.
+    Seen inMain;
+    copyFromTheBox(inMain);
+    QApplication::clipboard()->clear();
+    QTest::keyClick(&frame, Qt::Key_F1);
+    EXPECT_EQ(inMain.parent, &frame);
+    EXPECT_EQ(inMain.transientParent, frame.windowHandle());
+    EXPECT_EQ(QApplication::clipboard()->text(), QUrl::fromLocalFile(QString::fromStdString(f.box.Dir() + "/help/index.html")).toString());
+    EXPECT_EQ(frame.GetStatusBar()->MessageText().toStdString(),
+              "The help's address is on the clipboard: paste it into a browser.");
+    SetHelpOpener({});
+    SetProgramFolder("");
+}
+
+// A dialog made without a parent (as a lower layer makes one) still belongs to the main
+// window: the window manager gets the main window as its transient parent before the dialog is
+// mapped, so it cannot come up behind it.
+TEST(MainFrame, ADialogWithoutAParentBelongsToTheMainWindow)
+{
+    FrameFixture f;
+    CMainFrame& frame = f.Make();
+    frame.resize(900, 600);
+    frame.show();
+    QApplication::setActiveWindow(&frame);
+    QWindow* transientParent = nullptr;
+    bool active = false;
+    WhenModalOpens([&](QWidget* modal) {
+        transientParent = modal->windowHandle() ? modal->windowHandle()->transientParent() : nullptr;
+        QApplication::processEvents();
+        active = QApplication::activeWindow() == modal;
+        modal->close();
+    });
+    QDialog orphan;
+    orphan.setWindowTitle("Orphan");
+    orphan.exec();
+    EXPECT_EQ(transientParent, frame.windowHandle());
+    EXPECT_TRUE(active) << "a modal dialog takes the keyboard";
 }
 
 // A grey Setup item says why on the status line when the mouse rests on it; an enabled one

@@ -324,8 +324,10 @@ TEST_F(MainFrameWindowsTest, StatusWindowsShownLaterLeaveNoWindowCutAtTheRight)
     }
 }
 
-// A third document at 1280x800, then in a lower window: the charts keep their least size and
-// none is cut at the right; when the bands do not fit, the area scrolls down to the last one.
+// A third document at 1280x800, then in a lower window, and at 1600x1000: the charts keep their
+// least size and none is cut at the right; at 1280x800 the documents stand side by side, every
+// chart in sight without scrolling; only when even that does not fit (640 high) the area scrolls
+// down to the last band.
 TEST_F(MainFrameWindowsTest, AThirdDocumentKeepsTheChartsReadable)
 {
     QDir().mkpath(kArtifacts);
@@ -336,8 +338,9 @@ TEST_F(MainFrameWindowsTest, AThirdDocumentKeepsTheChartsReadable)
     Open(s_third);
     Trigger(ID_WINDOW_POSITIONER);
     ASSERT_EQ(manager->CountOpenDocuments(), 3);
-    for (const int height : {800, 640}) {
-        frame->setGeometry(QRect(0, 0, 1280, height));
+    for (const QSize size : {QSize(1280, 800), QSize(1280, 640), QSize(1600, 1000)}) {
+        const int height = size.height();
+        frame->setGeometry(QRect(QPoint(0, 0), size));
         QApplication::processEvents();
         Trigger(ID_WINDOW_ARRANGE_ALL);
         int charts = 0;
@@ -356,6 +359,8 @@ TEST_F(MainFrameWindowsTest, AThirdDocumentKeepsTheChartsReadable)
         EXPECT_EQ(charts, 6);
         EXPECT_EQ(area->verticalScrollBar()->isVisible(), lowest >= area->viewport()->height()) << height;
         if (height == 640) EXPECT_TRUE(area->verticalScrollBar()->isVisible()) << "three bands do not fit in 640";
-        EXPECT_TRUE(GrabWithStatusWindows(*frame).save(kArtifacts + QStringLiteral("/three-documents-1280x%1.png").arg(height)));
+        else EXPECT_FALSE(area->verticalScrollBar()->isVisible()) << size.width() << "x" << height << ": no chart out of sight";
+        EXPECT_TRUE(GrabWithStatusWindows(*frame).save(
+            kArtifacts + QStringLiteral("/three-documents-%1x%2.png").arg(size.width()).arg(height)));
     }
 }

@@ -183,6 +183,42 @@ TEST(WindowArrangement, CrowdedBandsKeepTheLeastSize)
         << "the last row's two share the width";
 }
 
+// Documents side by side when their bands are too low: each column holds its status frame at
+// the top and its charts below at their least size or more; a column too low for the charts
+// places nothing.
+TEST(WindowArrangement, DocumentColumnsWhenBandsAreTooLow)
+{
+    struct Case {
+        int width, height;
+        bool fits;
+        int statusHeight; // when it fits
+    };
+    const Case cases[] = {
+        {353, 715, true, 715 - 2 * kMinArrangedHeight}, // 1280x800 with the status strip, three documents
+        {353, 900, true, 900 / 3},                       // taller: the status frame stops at a third
+        {353, 555, false, 0},                            // 1280x640: the charts would go below
+        {300, 715, false, 0},                            // narrower than a chart's least width
+    };
+    for (const Case& c : cases) {
+        std::vector<CArrangedFrame> frames(3);
+        frames[0].role = EFrameRole::Status;
+        frames[0].arrangeable = false;
+        EXPECT_EQ(ArrangeDocumentColumnAt(frames, 700, 0, c.width, c.height), c.fits) << c.width << "x" << c.height;
+        if (!c.fits) {
+            for (const CArrangedFrame& frame : frames) EXPECT_FALSE(frame.moved);
+            continue;
+        }
+        EXPECT_EQ(frames[0].place, QRect(700, 0, c.width, c.statusHeight));
+        for (size_t i = 1; i < frames.size(); ++i) {
+            const QRect& place = frames[i].place;
+            EXPECT_GE(place.height(), kMinArrangedHeight) << c.height;
+            EXPECT_EQ(place.width(), c.width);
+            EXPECT_GE(place.top(), frames[i - 1].place.bottom() + 1) << "below the frame before";
+            EXPECT_LE(place.bottom(), c.height - 1) << "inside the column";
+        }
+    }
+}
+
 // The status column widens to the width its text wants, up to a third of the area; a status
 // frame that wants less keeps the fifth.
 TEST(WindowArrangement, TheStatusColumnFitsItsText)

@@ -12,6 +12,8 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -87,7 +89,8 @@ TEST_F(PlotFixture, LayoutFollowsTheCharacterExtentOfThePlotFont)
 TEST_F(PlotFixture, ATooSmallWindowShowsOnlyTheCurves)
 {
     plot.curves = {Ramp(50)};
-    const QFontMetrics fm(plot.GetHorizontalScreenFont());
+    // Too small even for the smallest font a small window falls back to.
+    const QFontMetrics fm(CLineGraphics::GetSmallestScreenFont());
     for (const QSize size : {QSize(31 * fm.horizontalAdvance('H') - 1, 400), QSize(600, 7 * fm.height() - 1)}) {
         CRecordingPaintDevice device(size.width(), size.height());
         {
@@ -105,6 +108,23 @@ TEST_F(PlotFixture, ATooSmallWindowShowsOnlyTheCurves)
             EXPECT_LE(std::max(line.y1(), line.y2()), size.height());
         }
     }
+}
+
+// A window too small for the plot font but not for the smaller ones (a tiled or crowded
+// window) keeps its axes and labels in a smaller font instead of showing the bare curve.
+TEST_F(PlotFixture, ASmallWindowKeepsItsAxesInASmallerFont)
+{
+    plot.curves = {Ramp(50)};
+    const QFontMetrics full(plot.GetHorizontalScreenFont());
+    const QSize size(31 * full.horizontalAdvance('H') - 1, 7 * full.height() - 1);
+    CRecordingPaintDevice device(size.width(), size.height());
+    {
+        QPainter painter(&device);
+        plot.DrawContents(painter);
+    }
+    EXPECT_FALSE(plot.GetLayout().tooSmall);
+    EXPECT_LT(plot.GetFittedScreenFont().pixelSize(), plot.GetHorizontalScreenFont().pixelSize());
+    EXPECT_GE(device.Engine().texts.size(), 9u) << "four Y and five X tick labels";
 }
 
 TEST_F(PlotFixture, AConstantSignalGetsARangeOfFiveAboveIt)
@@ -594,4 +614,98 @@ TEST_F(PlotFixture, PrintsThePlotOnOnePage)
     plot.viewport()->grab();
     EXPECT_EQ(plot.GetLayout().x0, screen.x0);
     EXPECT_LE(plot.GetLayout().x0, 200);
+}
+
+// The cursor without the context menu: a left click puts it where the mouse is (no zoom), and
+// the first arrow key brings it up in the middle of what shows.
+TEST_F(PlotFixture, AClickOrAnArrowKeyShowsTheCursorWithoutTheMenu)
+{
+    Show({Ramp(100)});
+    int menus = 0;
+    plot.SetContextMenuHandler([&](CKavView&, const QPoint&) { ++menus; });
+    QWidget* viewport = plot.viewport();
+    const QPoint at = Pixel(30, 60);
+    Mouse(viewport, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    Mouse(viewport, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    viewport->grab();
+    EXPECT_TRUE(plot.IsCursorShown());
+    EXPECT_NEAR(plot.GetCursorX() - 1, 30, 1);
+    EXPECT_NEAR(plot.GetCursorY(), 60, 1);
+    EXPECT_FALSE(plot.IsWindowSet()) << "a click is no zoom";
+    EXPECT_FALSE(plot.IsZoomPending());
+    EXPECT_EQ(plot.GetVisibleCount(), 100u);
+
+    plot.HandleCommand(ID_HIDE_CURSOR);
+    ASSERT_FALSE(plot.IsCursorShown());
+    for (const int key : {Qt::Key_Left, Qt::Key_Right, Qt::Key_Down}) {
+        plot.HandleCommand(ID_HIDE_CURSOR);
+        Key(&plot, key);
+        EXPECT_TRUE(plot.IsCursorShown()) << key;
+        EXPECT_DOUBLE_EQ(plot.GetCursorX(), 50.0) << key; // point 49 of 0..99, one-based
+        EXPECT_DOUBLE_EQ(plot.GetCursorY(), 49.0) << key;
+    }
+    // Once shown, the keys step it as before.
+    Key(&plot, Qt::Key_Right);
+    EXPECT_DOUBLE_EQ(plot.GetCursorX(), 51.0);
+    EXPECT_EQ(menus, 0);
+}
+
+// The right button through the window system, as a user presses it: the menu does not come on
+// the press (it would cover the readout and swallow the release); a drag moves the cursor and
+// opens no menu; a click without moving opens it once, when the button goes up.
+TEST_F(PlotFixture, TheRightButtonDragsTheCursorAndClicksForTheMenu)
+{
+    Show({Ramp(100)});
+    QWindow* window = plot.window()->windowHandle();
+    ASSERT_NE(window, nullptr);
+    int menus = 0;
+    plot.SetContextMenuHandler([&](CKavView&, const QPoint&) { ++menus; });
+    const auto inWindow = [&](const QPoint& p) { return plot.viewport()->mapTo(plot.window(), p); };
+
+    const QPoint from = Pixel(20, 30), to = Pixel(70, 80);
+    QTest::mousePress(window, Qt::RightButton, {}, inWindow(from));
+    EXPECT_EQ(menus, 0) << "no menu on the press";
+    EXPECT_TRUE(plot.IsCursorShown());
+    QTest::mouseMove(window, inWindow(to));
+    QTest::mouseRelease(window, Qt::RightButton, {}, inWindow(to));
+    EXPECT_EQ(menus, 0) << "a drag opens no menu";
+    EXPECT_NEAR(plot.GetCursorX() - 1, 70, 1);
+    EXPECT_NEAR(plot.GetCursorY(), 80, 1);
+
+    QTest::mouseClick(window, Qt::RightButton, {}, inWindow(from));
+    EXPECT_EQ(menus, 1);
+    // A menu from the keyboard comes at once.
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(5, 5), plot.viewport()->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(plot.viewport(), &key);
+    EXPECT_EQ(menus, 2);
+}
+
+// The cursor is drawn where its readout says, not where the mouse once put it: with the right
+// button still held, a zoom (Alt+Z) moves the crosshair's lines to the cursor's point in the
+// new window.
+TEST_F(PlotFixture, TheCrosshairIsDrawnWhereTheReadoutIs)
+{
+    Show({Ramp(200)});
+    QWindow* window = plot.window()->windowHandle();
+    const auto inWindow = [&](const QPoint& p) { return plot.viewport()->mapTo(plot.window(), p); };
+    const QPoint pressed = Pixel(120, 130);
+    QTest::mousePress(window, Qt::RightButton, {}, inWindow(pressed));
+    ASSERT_TRUE(plot.IsCursorShown());
+
+    plot.zoomStart = 100;
+    plot.zoomEnd = 160;
+    Key(&plot, Qt::Key_Z, Qt::AltModifier);
+    ASSERT_EQ(plot.GetFirstPoint(), 100u);
+    const QImage shown = plot.viewport()->grab().toImage();
+    const QPoint point = Pixel(plot.GetCursorX() - 1, plot.GetCursorY());
+    ASSERT_NE(point.y(), pressed.y()) << "the zoom moved the cursor's point";
+    EXPECT_EQ(plot.GetCursorMarkerPixel(), point);
+    plot.HandleCommand(ID_HIDE_CURSOR);
+    const QImage hidden = plot.viewport()->grab().toImage();
+    // The horizontal line runs from the Y axis to the cursor's point at its height, and none
+    // at the height the mouse was pressed.
+    const int x = (plot.GetLayout().x0 + point.x()) / 2;
+    EXPECT_NE(shown.pixelColor(x, point.y()), hidden.pixelColor(x, point.y()));
+    EXPECT_EQ(shown.pixelColor(x, pressed.y()), hidden.pixelColor(x, pressed.y()));
+    QTest::mouseRelease(window, Qt::RightButton, {}, inWindow(pressed));
 }

@@ -17,6 +17,8 @@
 
 #include "processing/cls_setup/cls_algorithm_parameters.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -519,4 +521,63 @@ TEST(TruncateFrequencyRangeDialog, RefusesBadRangesWithFocusOnTheField)
     CTruncateFrequencyRangeDialog again(0, 0, true, 600.0, 4200.0);
     EXPECT_EQ(again.StartEdit()->text(), "1000");
     EXPECT_EQ(GetProfileString(CTruncateFrequencyRangeDialog::kSection, "EndFrequency"), "2000.000000");
+}
+
+// A window chosen in X (Alt+Z) keeps its points and fits Y to each new frame's values; once
+// the user set Y himself (Ctrl+Up), new frames leave his range alone.
+TEST(SpectrumView, AZoomInXRefitsYOnEachNewFrameUnlessYWasSetByHand)
+{
+    CTestSandbox box;
+    CDemoFrameDocument document(1);
+    document.state.playback = false;
+    CAbsorbanceSpectrumView view;
+    view.SetDocument(&document);
+    DrawView(view, 800, 500);
+    const unsigned first = 600, last = 800;
+    CDialogScript script(view, [&](QDialog& dialog) {
+        auto& zoom = dynamic_cast<CLineScaleDlg&>(dialog);
+        zoom.StartEdit()->setText(CLineScaleDlg::FormatCoordinate(view.GetX(first)));
+        zoom.EndEdit()->setText(CLineScaleDlg::FormatCoordinate(view.GetX(last)));
+        zoom.accept();
+        return int(QDialog::Accepted);
+    });
+    const auto key = [&](int k, Qt::KeyboardModifiers modifiers) {
+        QKeyEvent event(QEvent::KeyPress, k, modifiers);
+        QApplication::sendEvent(&view, &event);
+    };
+    const auto extremes = [&] {
+        std::pair<double, double> range{-1e300, 1e300};
+        for (unsigned i = first; i <= last; ++i) {
+            range.first = std::max(range.first, view.GetY(static_cast<int>(i), 0));
+            range.second = std::min(range.second, view.GetY(static_cast<int>(i), 0));
+        }
+        return range;
+    };
+    const auto newFrame = [&](int frame, double factor) {
+        document.SetCurrentFrame(frame);
+        document.GetResultHdr()->SetRecordCount(frame);
+        document.Absorbance().Scale(factor);
+        DrawView(view, 800, 500);
+    };
+    key(Qt::Key_Z, Qt::AltModifier);
+    ASSERT_EQ(view.GetFirstPoint(), first);
+    ASSERT_FALSE(view.IsYRangeSetByHand());
+
+    newFrame(2, 3.0);
+    EXPECT_EQ(view.GetFirstPoint(), first) << "the X window stays";
+    EXPECT_EQ(view.GetVisibleCount(), last - first + 1);
+    EXPECT_DOUBLE_EQ(view.GetTop(), extremes().first);
+    EXPECT_DOUBLE_EQ(view.GetBottom(), extremes().second);
+    newFrame(3, 0.5);
+    EXPECT_DOUBLE_EQ(view.GetTop(), extremes().first);
+    EXPECT_DOUBLE_EQ(view.GetBottom(), extremes().second);
+
+    // Y set by hand: kept through the next frame.
+    key(Qt::Key_Up, Qt::ControlModifier);
+    ASSERT_TRUE(view.IsYRangeSetByHand());
+    const double top = view.GetTop(), bottom = view.GetBottom();
+    newFrame(4, 2.0);
+    EXPECT_DOUBLE_EQ(view.GetTop(), top);
+    EXPECT_DOUBLE_EQ(view.GetBottom(), bottom);
+    EXPECT_EQ(view.GetFirstPoint(), first);
 }

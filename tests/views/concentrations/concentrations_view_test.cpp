@@ -8,7 +8,10 @@
 #include "tests/views/report_document.h"
 #include "tests/views/view_test_support.h"
 
+#include <QApplication>
+#include <QHelpEvent>
 #include <QImage>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -183,4 +186,40 @@ TEST_F(ConcentrationsViewTest, EveryChartTypeDrawsAndPrints)
         EXPECT_TRUE(SaveArtifact(image, type.file));
         EXPECT_EQ(PrintedPdfPages(*view, box.Path("chart.pdf")), 1) << type.file;
     }
+}
+
+// Names longer than the room under their bars, in a window as narrow as an arranged one: each
+// is shortened with an ellipsis, and the mouse resting on it shows the whole name.
+TEST_F(ConcentrationsViewTest, LongNamesShortenWithAnEllipsisAndATip)
+{
+    std::vector<CFakeChemical> chemicals;
+    for (const char* name : {"Sulfur hexafluoride", "Hydrogen chloride", "Methane", "Carbon monoxide",
+                             "Hydrogen fluoride", "Ammonia", "Nitrous oxide", "Ethylene"})
+        chemicals.push_back({name, 2.0, 0.1, 0, 20.0f, 30.0f, 20.0f});
+    document.SetReport(chemicals);
+    auto view = Make();
+    view->resize(360, 300);
+    QApplication::processEvents();
+    Redraw(*view);
+    const CTextOutputRecord* shortened = nullptr;
+    for (const CTextOutputRecord& r : view->GetRecordedText())
+        if (r.text.startsWith("Sulfur") && !shortened) shortened = &r;
+    ASSERT_NE(shortened, nullptr);
+    EXPECT_TRUE(shortened->text.endsWith(QChar(0x2026))) << shortened->text.toStdString();
+    EXPECT_NE(shortened->text, "Sulfur hexafluoride");
+    // No two names of a row run into each other, and none leaves the drawing.
+    for (const CTextOutputRecord& a : view->GetRecordedText())
+        for (const CTextOutputRecord& b : view->GetRecordedText())
+            if (&a != &b && a.y == b.y && a.y == shortened->y && a.left < b.left)
+                EXPECT_LE(a.left + a.width, b.left) << a.text.toStdString() << " / " << b.text.toStdString();
+    EXPECT_TRUE(RecordedTexts(*view).contains("Methane")) << "a short name stays whole";
+
+    const QPoint over(shortened->left + shortened->width / 2, shortened->y + shortened->height / 2);
+    const QPoint inViewport = over - view->GetScrollPosition();
+    EXPECT_EQ(view->TextTipAt(inViewport), "Sulfur hexafluoride");
+    QHelpEvent help(QEvent::ToolTip, inViewport, view->viewport()->mapToGlobal(inViewport));
+    QApplication::sendEvent(view->viewport(), &help);
+    EXPECT_EQ(QToolTip::text(), "Sulfur hexafluoride");
+    EXPECT_TRUE(view->TextTipAt(QPoint(1, 1)).isEmpty());
+    EXPECT_TRUE(SaveArtifact(view->RenderToImage(), "concentrations-long-names.png"));
 }

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 
@@ -415,4 +416,38 @@ TEST(HistoryGraphWeather, FrameClickShowsThatFramesWeather)
     const QString before = view.GetWeatherValues();
     view.OnLButtonDown(QPoint(frameX(12), y));
     EXPECT_EQ(view.GetWeatherValues(), before);
+}
+
+// The current frame's box on the frame row: the labels beside it give way, so that "1" and a
+// box "2" never read as "1 2" run together; the label the box stands on is the box's own.
+TEST(HistoryGraphText, FrameLabelsKeepClearOfTheCurrentFrameBox)
+{
+    CHistoryFixture f(12, {"CO", "NH3"});
+    for (const int current : {1, 2, 6, 11, 12}) {
+        f.document.SetCurrentFrame(current);
+        f.view.ClearRecordedText();
+        Draw(f.view, 520, 360);
+        int row = -1;
+        for (const CTextOutputRecord& r : f.view.GetRecordedText())
+            if (r.text == " Frame: ") row = r.y;
+        ASSERT_GE(row, 0);
+        std::vector<CTextOutputRecord> texts;
+        for (const CTextOutputRecord& r : f.view.GetRecordedText())
+            if (r.y == row && r.left > 0) texts.push_back(r);
+        ASSERT_GE(texts.size(), 1u) << current;
+        const CTextOutputRecord box = texts.back(); // drawn last, over the row
+        EXPECT_EQ(box.text, QString::number(current));
+        const QFontMetrics fm(box.font);
+        const int clearance = fm.horizontalAdvance(' ') + 3; // a space beyond the box's margin
+        int labels = 0;
+        for (size_t k = 0; k + 1 < texts.size(); ++k) {
+            const CTextOutputRecord& label = texts[k];
+            ++labels;
+            EXPECT_NE(label.text, box.text) << current << ": the box stands on its own label";
+            const int gap = label.left < box.left ? box.left - (label.left + label.width) : label.left - (box.left + box.width);
+            EXPECT_GE(gap, clearance) << current << ": label " << label.text.toStdString() << " beside box "
+                                      << box.text.toStdString();
+        }
+        EXPECT_GE(labels, 1) << current << ": the other label still shows";
+    }
 }
