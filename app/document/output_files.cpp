@@ -19,6 +19,7 @@
 #include "core/util/kav_file.h"
 #include "core/util/lower_case.h"
 #include "core/util/path_utils.h"
+#include "platform/run_fault.h"
 #include "platform/status_reporting.h"
 #include "platform/string_table.h"
 #include "platform/user_interaction.h"
@@ -101,6 +102,7 @@ bool ReplaceFileWithoutRecords(CKavFile& file, const CResultHdr& header)
     CFileException error;
     if (!OpenForCreation(file, path, kOutputCreate, &error)) {
         ShowFileIoErrorText("Error occurred opening file ", path, error.m_cause);
+        ReportRunFault(ERunFault::ResultsNotWritable, "cannot create " + path + ": " + GetFileExceptionText(error.m_cause));
         return false;
     }
     return true;
@@ -788,6 +790,7 @@ COutputFiles::EFileChange COutputFiles::ChangeFiles()
         CFileException error;
         if (!OpenForCreation(file, interferogramPath, kOutputCreate, &error)) {
             ShowFileIoErrorText("Error occurred opening file ", interferogramPath, error.m_cause);
+            ReportRunFault(ERunFault::ResultsNotWritable, "cannot create " + interferogramPath + ": " + GetFileExceptionText(error.m_cause));
             return EFileChange::kFailed;
         }
     }
@@ -821,6 +824,7 @@ COutputFiles::EFileChange COutputFiles::ChangeFiles()
             CFileException error;
             if (!OpenForCreation(*m_processing.resultsFile, m_reads.GetPathName(), kOutputCreate, &error)) {
                 ShowFileIoErrorText("Error occurred opening file ", m_reads.GetPathName(), error.m_cause);
+                ReportRunFault(ERunFault::ResultsNotWritable, "cannot create " + m_reads.GetPathName() + ": " + GetFileExceptionText(error.m_cause));
                 return EFileChange::kFailed;
             }
         }

@@ -1,0 +1,35 @@
+#include "platform/run_fault.h"
+
+#include <mutex>
+
+namespace {
+std::mutex g_runFaultMutex;
+RunFaultHandler g_runFaultHandler;
+} // namespace
+
+void SetRunFaultHandler(RunFaultHandler handler)
+{
+    std::lock_guard lock(g_runFaultMutex);
+    g_runFaultHandler = std::move(handler);
+}
+
+void ReportRunFault(ERunFault fault, const std::string& reason)
+{
+    RunFaultHandler handler;
+    {
+        std::lock_guard lock(g_runFaultMutex);
+        handler = g_runFaultHandler;
+    }
+    if (handler) handler(fault, reason);
+}
+
+const char* RunFaultName(ERunFault fault)
+{
+    switch (fault) {
+    case ERunFault::MacroUnreadable: return "the macro file cannot be read";
+    case ERunFault::FirstDocumentNotMade: return "the macro's first document was not made";
+    case ERunFault::ResultsNotWritable: return "an output file cannot be created";
+    case ERunFault::WorkingFolderGone: return "the working folder is missing";
+    }
+    return "the run cannot go on";
+}
