@@ -1,5 +1,7 @@
 #include "platform/run_fault.h"
 
+#include "platform/status_reporting.h"
+
 #include <mutex>
 
 namespace {
@@ -21,6 +23,12 @@ void ReportRunFault(ERunFault fault, const std::string& reason)
         handler = g_runFaultHandler;
     }
     if (handler) handler(fault, reason);
+}
+
+void ReportCreationFault(const std::string& path, unsigned cause)
+{
+    if (cause != kFileAccessDenied && cause != kFileNotFound && cause != kFileBadPath) return;
+    ReportRunFault(ERunFault::ResultsNotWritable, "cannot create " + path + ": " + GetFileExceptionText(cause));
 }
 
 const char* RunFaultName(ERunFault fault)

@@ -21,5 +21,9 @@ using RunFaultHandler = std::function<void(ERunFault fault, const std::string& r
 // Replaces the handler (an empty one removes it).
 void SetRunFaultHandler(RunFaultHandler handler);
 void ReportRunFault(ERunFault fault, const std::string& reason);
+// A new output file could not be created: a fault of the run when its folder is missing or not
+// writable (that does not mend by itself), not when the disk is full (the run goes on without
+// saving, and saves again when there is room). cause: a FileExceptionCause.
+void ReportCreationFault(const std::string& path, unsigned cause);
 // The fault's words for a log line: "the macro file cannot be read" and so on.
 const char* RunFaultName(ERunFault fault);

@@ -96,7 +96,7 @@ bool CreateDataFileWithHeader(CSpectrum& spectrum, const std::string& path)
     CFileException error;
     if (!OpenForCreation(file, path, kCreate, &error)) {
         ShowFileIoErrorText("Error occurred opening file ", path, error.m_cause);
-        ReportRunFault(ERunFault::ResultsNotWritable, "cannot create " + path + ": " + GetFileExceptionText(error.m_cause));
+        ReportCreationFault(path, error.m_cause);
         return false;
     }
     bool header = false;
@@ -547,7 +547,7 @@ bool CDocumentOpening::OpenNewFile(const std::string& path)
             CFileException error;
             if (!OpenForCreation(*m_processing.resultsFile, path, kCreate, &error)) {
                 ShowFileIoErrorText("Error occurred opening file ", path, error.m_cause);
-                ReportRunFault(ERunFault::ResultsNotWritable, "cannot create " + path + ": " + GetFileExceptionText(error.m_cause));
+                ReportCreationFault(path, error.m_cause);
                 return false;
             }
         }

@@ -102,7 +102,7 @@ bool ReplaceFileWithoutRecords(CKavFile& file, const CResultHdr& header)
     CFileException error;
     if (!OpenForCreation(file, path, kOutputCreate, &error)) {
         ShowFileIoErrorText("Error occurred opening file ", path, error.m_cause);
-        ReportRunFault(ERunFault::ResultsNotWritable, "cannot create " + path + ": " + GetFileExceptionText(error.m_cause));
+        ReportCreationFault(path, error.m_cause);
         return false;
     }
     return true;
@@ -790,7 +790,7 @@ COutputFiles::EFileChange COutputFiles::ChangeFiles()
         CFileException error;
         if (!OpenForCreation(file, interferogramPath, kOutputCreate, &error)) {
             ShowFileIoErrorText("Error occurred opening file ", interferogramPath, error.m_cause);
-            ReportRunFault(ERunFault::ResultsNotWritable, "cannot create " + interferogramPath + ": " + GetFileExceptionText(error.m_cause));
+            ReportCreationFault(interferogramPath, error.m_cause);
             return EFileChange::kFailed;
         }
     }
@@ -824,7 +824,7 @@ COutputFiles::EFileChange COutputFiles::ChangeFiles()
             CFileException error;
             if (!OpenForCreation(*m_processing.resultsFile, m_reads.GetPathName(), kOutputCreate, &error)) {
                 ShowFileIoErrorText("Error occurred opening file ", m_reads.GetPathName(), error.m_cause);
-                ReportRunFault(ERunFault::ResultsNotWritable, "cannot create " + m_reads.GetPathName() + ": " + GetFileExceptionText(error.m_cause));
+                ReportCreationFault(m_reads.GetPathName(), error.m_cause);
                 return EFileChange::kFailed;
             }
         }

@@ -9,6 +9,7 @@
 #include "app/shell/qt_user_interaction.h"
 #include "app/shell/ui_services.h"
 #include "core/util/memory_pool.h"
+#include "platform/run_fault.h"
 #include "platform/xdg_folders.h"
 
 #include <QApplication>
@@ -45,6 +46,15 @@ int main(int argc, char** argv)
         ParseCommandLine(arguments, commandLine);
         std::string folder = commandLine.m_bStartIn ? commandLine.GetStartInDirectory() : std::string();
         if (!folder.empty() && folder[0] != '/') folder = std::filesystem::absolute(folder).string();
+        // Its status log would be there: standard error (the journal) is told alone.
+        std::error_code error;
+        if (!folder.empty() && !std::filesystem::is_directory(folder, error)) {
+            std::cerr << "sorvane: "
+                      << UnattendedFaultLine(static_cast<int>(ERunFault::WorkingFolderGone), RunFaultName(ERunFault::WorkingFolderGone),
+                                             "the working folder " + folder + " does not exist")
+                      << std::endl;
+            return static_cast<int>(ERunFault::WorkingFolderGone);
+        }
         InstallUnattendedRun(folder);
     }
     // The implementations the program runs with, chosen here and nowhere else.

@@ -19,7 +19,7 @@ namespace {
 std::atomic<int> g_faultStatus{0};
 
 // How often the working folder is looked for while the station runs.
-constexpr int kFolderWatchMilliseconds = 30'000;
+constexpr int kFolderWatchMilliseconds = 10'000;
 
 bool IsFolder(const std::string& path)
 {
