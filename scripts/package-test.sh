@@ -114,7 +114,7 @@ else
   can_boot=1
 fi
 include=passwd
-[ -z "$can_boot" ] || include=passwd,systemd,systemd-sysv,dbus
+[ -z "$can_boot" ] || include=passwd,systemd,systemd-sysv,dbus,libpam-systemd
 step "mmdebstrap --variant=apt --include=$include --skip=cleanup/apt/lists bookworm $root ${sources[*]}"
 mmdebstrap --quiet --variant=apt --include="$include" --skip=cleanup/apt/lists bookworm "$root" "${sources[@]}"
 took
@@ -346,6 +346,32 @@ if [ -n "$booted" ]; then
   in_boot systemctl stop "$unit"
   took
 
+  step "the user's sorvane.service (lingering): an upgrade leaves it stopped, or restarts it when it runs"
+  as_station() { quiet_in_boot runuser -u station -- env XDG_RUNTIME_DIR=/run/user/1000 \
+                   DBUS_SESSION_BUS_ADDRESS=unix:path=/run/user/1000/bus systemctl --user "$@"; }
+  user_state() { as_station show sorvane.service -p ActiveState -p SubState --value 2>/dev/null | tr '\n' ' '; }
+  user_settled() { local s _; for _ in $(seq 600); do s=$(user_state); case "$s" in "active running "|"failed "*|"inactive "*) break ;; esac; sleep 0.2; done; echo "${s%% *}"; }
+  in_boot loginctl enable-linger station
+  for _ in $(seq 100); do [ "$(quiet_in_boot systemctl is-active user@1000.service)" = active ] && break; sleep 0.2; done
+  mkdir -p "$root/home/station/.config/sorvane"
+  printf 'SORVANE_MACRO=/home/station/demo/demo.mac\nSORVANE_START_IN=/home/station/demo\n' > "$root/home/station/.config/sorvane/service.env"
+  chown -R --reference="$root/home/station" "$root/home/station/.config"
+  in_boot dpkg -i "/root/$(basename "$deb")" >> "$work/upgrade.log" 2>&1 || { cat "$work/upgrade.log"; fail "dpkg -i"; }
+  state=$(user_settled)
+  echo "the user's stopped station after the upgrade: $state"
+  [ "$state" = inactive ] || fail "the upgrade started the user's stopped sorvane.service ($state)"
+  as_station start sorvane.service || fail "systemctl --user start sorvane.service failed: $(user_state)"
+  before=$(as_station show sorvane.service -p MainPID --value)
+  in_boot dpkg -i "/root/$(basename "$deb")" >> "$work/upgrade.log" 2>&1 || { cat "$work/upgrade.log"; fail "dpkg -i"; }
+  state=$(user_settled)
+  after=$(as_station show sorvane.service -p MainPID --value)
+  echo "the user's running station after the upgrade: $state, main process $before before, $after after"
+  [ "$state" = active ] && [ "$after" != "$before" ] || fail "the upgrade did not restart the user's running sorvane.service ($state, $before, $after)"
+  as_station stop sorvane.service
+  rm -f "$root/home/station/.config/sorvane/service.env"
+  in_boot loginctl disable-linger station
+  took
+
   step "a station that cannot work fails: a missing macro, an unwritable results folder, no settings file"
   # Missing macro: a setting to mend, not retried.
   settings "SORVANE_MACRO=/home/station/demo/nosuch.mac" "SORVANE_START_IN=/home/station/demo"
@@ -447,8 +473,8 @@ cat "$root/tmp/systemd-calls" 2>/dev/null || true
 expect_calls "the upgrade" <<'CALLS'
 systemctl --system daemon-reload
 deb-systemd-invoke try-restart sorvane@*.service
-systemctl --user --machine=1000@ daemon-reload
-systemctl --user --machine=1000@ try-restart sorvane.service
+systemctl --user daemon-reload
+systemctl --user try-restart sorvane.service
 CALLS
 if grep -qE ' (stop|disable|start|restart) ' "$root/tmp/systemd-calls" 2>/dev/null; then
   fail "the upgrade stopped, started or disabled a service: $(grep -E ' (stop|disable|start|restart) ' "$root/tmp/systemd-calls")"
@@ -466,9 +492,9 @@ grep -E '^Removing sorvane' "$work/remove.log" || true
 cat "$root/tmp/systemd-calls" 2>/dev/null || true
 expect_calls "the removal" <<'CALLS'
 deb-systemd-invoke stop sorvane@*.service
-systemctl --user --machine=1000@ stop sorvane.service
+systemctl --user stop sorvane.service
 systemctl --system daemon-reload
-systemctl --user --machine=1000@ daemon-reload
+systemctl --user daemon-reload
 CALLS
 left=$(while read -r path; do
          case "$path" in /usr/*) if [ -f "$root$path" ] || [ -L "$root$path" ]; then echo "$path"; fi ;; esac
