@@ -7,6 +7,7 @@
 #include "platform/status_reporting.h"
 
 #include <QCoreApplication>
+#include <QThread>
 #include <QTimer>
 
 #include <atomic>
@@ -60,17 +61,29 @@ std::string UnattendedFaultLine(int status, const std::string& what, const std::
 
 int UnattendedFaultStatus() { return g_faultStatus.load(); }
 
+namespace {
+
+// Once the event loop runs the start-up is over: the macro has started (or failed to). Events
+// pumped while the program starts come here too early: they look again later.
+void OnStartUpOver(const std::string& workingFolder)
+{
+    if (QThread::currentThread()->loopLevel() == 0) {
+        QTimer::singleShot(50, QCoreApplication::instance(), [workingFolder] { OnStartUpOver(workingFolder); });
+        return;
+    }
+    CheckWorkingFolder(workingFolder);
+    if (g_faultStatus.load() != 0) return;
+    NotifyServiceManager(std::getenv("NOTIFY_SOCKET"), "READY=1\nSTATUS=The station runs its macro");
+    if (workingFolder.empty()) return;
+    auto* watch = new QTimer(QCoreApplication::instance());
+    QObject::connect(watch, &QTimer::timeout, watch, [workingFolder] { CheckWorkingFolder(workingFolder); });
+    watch->start(kFolderWatchMilliseconds);
+}
+
+} // namespace
+
 void InstallUnattendedRun(const std::string& workingFolder)
 {
     SetRunFaultHandler(OnRunFault);
-    // Once the event loop runs the start-up is over: the macro has started (or failed to).
-    QTimer::singleShot(0, QCoreApplication::instance(), [workingFolder] {
-        CheckWorkingFolder(workingFolder);
-        if (g_faultStatus.load() != 0) return;
-        NotifyServiceManager(std::getenv("NOTIFY_SOCKET"), "READY=1\nSTATUS=The station runs its macro");
-        if (workingFolder.empty()) return;
-        auto* watch = new QTimer(QCoreApplication::instance());
-        QObject::connect(watch, &QTimer::timeout, watch, [workingFolder] { CheckWorkingFolder(workingFolder); });
-        watch->start(kFolderWatchMilliseconds);
-    });
+    QTimer::singleShot(0, QCoreApplication::instance(), [workingFolder] { OnStartUpOver(workingFolder); });
 }

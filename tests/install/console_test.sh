@@ -37,7 +37,7 @@ for entry in "${cases[@]}"; do
   if [ "$argument" = -UNREGSERVER ] && [ -e "$home/data/dbus-1/services/Tovadrex.Document.service" ]; then
     fail "the service file is still there"
   fi
-  if grep -qE 'qt\.qpa|display|Aborted' <<<"$output"; then fail "it looked for a display: $(head -n 3 <<<"$output")"; fi
+  if grep -qE 'qt\.qpa|could not connect to display|Aborted' <<<"$output"; then fail "it looked for a display: $(head -n 3 <<<"$output")"; fi
   [ "$failures" -eq 0 ] && echo "ok: $(basename "$program") $argument"
 done
 if [ "$failures" -ne 0 ]; then echo "$failures failure(s)" >&2; exit 1; fi

@@ -98,7 +98,9 @@ TEST(UnattendedRun, AStationThatCannotStartItsMacroEndsWithItsStatus)
         SCOPED_TRACE(c.name);
         CTestSandbox box;
         const std::string macro = box.Path(c.macro);
-        if (c.makeFolder) ASSERT_TRUE(QDir().mkpath(QString::fromStdString(macro)));
+        if (c.makeFolder) {
+            ASSERT_TRUE(QDir().mkpath(QString::fromStdString(macro)));
+        }
         CNotifySocket notify(box.Path("notify"));
         ASSERT_TRUE(notify.IsBound());
         QProcess process;
@@ -144,6 +146,7 @@ TEST(UnattendedRun, AStationThatRunsIsReadyAndEndsWhenItsFolderGoes)
     QProcess process;
     StartUnattended(process, box.Dir(), {QString::fromStdString("-StartIn:" + folder), QString::fromStdString(folder + "/idle.mac")},
                     box.Path("notify"));
+    ASSERT_TRUE(process.waitForStarted(10000));
     QElapsedTimer waited;
     waited.start();
     while (notify.Received().find("READY=1") == std::string::npos && waited.elapsed() < 30000 &&
