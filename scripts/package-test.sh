@@ -83,6 +83,8 @@ cleanup()
     echo "package-test.sh: $root still has mounts; left in place" >&2; fi
 }
 trap cleanup EXIT
+# A stop (ctest's timeout, Ctrl-C) still ends the booted root and unmounts it.
+trap 'exit 143' TERM INT
 
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
@@ -114,7 +116,7 @@ else
   can_boot=1
 fi
 include=passwd
-[ -z "$can_boot" ] || include=passwd,systemd,systemd-sysv,dbus,libpam-systemd
+[ -z "$can_boot" ] || include=passwd,systemd,systemd-sysv,dbus,libpam-systemd,procps
 step "mmdebstrap --variant=apt --include=$include --skip=cleanup/apt/lists bookworm $root ${sources[*]}"
 mmdebstrap --quiet --variant=apt --include="$include" --skip=cleanup/apt/lists bookworm "$root" "${sources[@]}"
 took
@@ -272,12 +274,13 @@ power_off()
 unit=sorvane@station.service
 unit_state() { quiet_in_boot systemctl show "$1" -p ActiveState -p Result -p NRestarts -p ExecMainStatus | tr '\n' ' '; }
 # ActiveState of the unit once it has settled (not activating, deactivating or waiting to restart).
-settled_state()
+settled_state() # UNIT [SECONDS, 60 by default]
 {
-  local state _
-  for _ in $(seq "${2:-600}"); do
+  local state deadline=$(( $(date +%s) + ${2:-60} ))
+  while :; do
     state=$(quiet_in_boot systemctl show "$1" -p ActiveState -p SubState --value | tr '\n' ' ')
-    case "$state" in "active running "|"failed "*|"inactive "*) echo "${state%% *}"; return ;; esac
+    case "$state" in "active running "|"failed "*|"inactive "*) break ;; esac
+    [ "$(date +%s)" -lt "$deadline" ] || break
     sleep 0.2
   done
   echo "${state%% *}"
@@ -333,7 +336,7 @@ if [ -n "$booted" ]; then
 
   step "dpkg -i the package again (an upgrade): a stopped station stays stopped, a running one restarts"
   in_boot dpkg -i "/root/$(basename "$deb")" > "$work/upgrade.log" 2>&1 || { cat "$work/upgrade.log"; fail "dpkg -i"; }
-  state=$(settled_state "$unit" 25)
+  state=$(settled_state "$unit" 10)
   echo "the stopped station after the upgrade: $state"
   [ "$state" = inactive ] || fail "the upgrade started the stopped $unit ($state)"
   in_boot systemctl start "$unit" || fail "systemctl start $unit failed"
@@ -350,7 +353,17 @@ if [ -n "$booted" ]; then
   as_station() { quiet_in_boot runuser -u station -- env XDG_RUNTIME_DIR=/run/user/1000 \
                    DBUS_SESSION_BUS_ADDRESS=unix:path=/run/user/1000/bus systemctl --user "$@"; }
   user_state() { as_station show sorvane.service -p ActiveState -p SubState --value 2>/dev/null | tr '\n' ' '; }
-  user_settled() { local s _; for _ in $(seq 600); do s=$(user_state); case "$s" in "active running "|"failed "*|"inactive "*) break ;; esac; sleep 0.2; done; echo "${s%% *}"; }
+  user_settled()
+  {
+    local s deadline=$(( $(date +%s) + 60 ))
+    while :; do
+      s=$(user_state)
+      case "$s" in "active running "|"failed "*|"inactive "*) break ;; esac
+      [ "$(date +%s)" -lt "$deadline" ] || break
+      sleep 0.2
+    done
+    echo "${s%% *}"
+  }
   in_boot loginctl enable-linger station
   for _ in $(seq 100); do [ "$(quiet_in_boot systemctl is-active user@1000.service)" = active ] && break; sleep 0.2; done
   mkdir -p "$root/home/station/.config/sorvane"
@@ -360,13 +373,17 @@ if [ -n "$booted" ]; then
   state=$(user_settled)
   echo "the user's stopped station after the upgrade: $state"
   [ "$state" = inactive ] || fail "the upgrade started the user's stopped sorvane.service ($state)"
-  as_station start sorvane.service || fail "systemctl --user start sorvane.service failed: $(user_state)"
-  before=$(as_station show sorvane.service -p MainPID --value)
-  in_boot dpkg -i "/root/$(basename "$deb")" >> "$work/upgrade.log" 2>&1 || { cat "$work/upgrade.log"; fail "dpkg -i"; }
-  state=$(user_settled)
-  after=$(as_station show sorvane.service -p MainPID --value)
-  echo "the user's running station after the upgrade: $state, main process $before before, $after after"
-  [ "$state" = active ] && [ "$after" != "$before" ] || fail "the upgrade did not restart the user's running sorvane.service ($state, $before, $after)"
+  if as_station start sorvane.service; then
+    before=$(as_station show sorvane.service -p MainPID --value)
+    in_boot dpkg -i "/root/$(basename "$deb")" >> "$work/upgrade.log" 2>&1 || { cat "$work/upgrade.log"; fail "dpkg -i"; }
+    state=$(user_settled)
+    after=$(as_station show sorvane.service -p MainPID --value)
+    echo "the user's running station after the upgrade: $state, main process $before before, $after after"
+    [ "$state" = active ] && [ "$after" != "$before" ] || fail "the upgrade did not restart the user's running sorvane.service ($state, $before, $after)"
+  else
+    fail "systemctl --user start sorvane.service failed: $(user_state)"
+    quiet_in_boot journalctl -q --no-pager -o cat _UID=1000 | tail -n 8
+  fi
   as_station stop sorvane.service
   rm -f "$root/home/station/.config/sorvane/service.env"
   in_boot loginctl disable-linger station
@@ -394,9 +411,10 @@ if [ -n "$booted" ]; then
   chmod 555 "$root/home/station/demo/data"
   since=$(date +%s)
   in_boot systemctl start "$unit" || true
-  for _ in $(seq 600); do
+  deadline=$(( $(date +%s) + 90 ))
+  while [ "$(date +%s)" -lt "$deadline" ]; do
     [ "$(quiet_in_boot systemctl show "$unit" -p ActiveState --value)" = failed ] && break
-    sleep 0.2
+    sleep 0.5
   done
   echo "unwritable results folder: $(unit_state "$unit")"
   journal_since "$unit" "$since" | grep -aE 'cannot go on|not restarted|status=' | head -n 6
