@@ -69,11 +69,11 @@ apt_wait=(-o "DPkg::Lock::Timeout=$lock_wait")
 if lock_holder=$(held_lock); then
   echo "install-deps.sh: the dpkg lock is held ($lock_holder); waiting up to $lock_wait s for it"
 fi
-if ! "${sudo_cmd[@]}" apt-get "${apt_wait[@]}" update -qq; then
+if ! "${sudo_cmd[@]}" apt-get update -qq "${apt_wait[@]}"; then
   echo "install-deps.sh: apt-get update failed" >&2
   exit 1
 fi
-if ! "${sudo_cmd[@]}" apt-get "${apt_wait[@]}" install -y -qq --no-install-recommends "${missing[@]}" >/dev/null; then
+if ! "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${apt_wait[@]}" "${missing[@]}" >/dev/null; then
   echo "install-deps.sh: apt-get install failed for: ${missing[*]} (or the dpkg lock stayed held for $lock_wait s)" >&2
   exit 1
 fi
