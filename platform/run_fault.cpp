@@ -7,6 +7,7 @@
 namespace {
 std::mutex g_runFaultMutex;
 RunFaultHandler g_runFaultHandler;
+std::function<void()> g_runStartedHandler;
 } // namespace
 
 void SetRunFaultHandler(RunFaultHandler handler)
@@ -23,6 +24,22 @@ void ReportRunFault(ERunFault fault, const std::string& reason)
         handler = g_runFaultHandler;
     }
     if (handler) handler(fault, reason);
+}
+
+void SetRunStartedHandler(std::function<void()> handler)
+{
+    std::lock_guard lock(g_runFaultMutex);
+    g_runStartedHandler = std::move(handler);
+}
+
+void ReportRunStarted()
+{
+    std::function<void()> handler;
+    {
+        std::lock_guard lock(g_runFaultMutex);
+        handler = g_runStartedHandler;
+    }
+    if (handler) handler();
 }
 
 void ReportCreationFault(const std::string& path, unsigned cause)

@@ -21,6 +21,11 @@ using RunFaultHandler = std::function<void(ERunFault fault, const std::string& r
 // Replaces the handler (an empty one removes it).
 void SetRunFaultHandler(RunFaultHandler handler);
 void ReportRunFault(ERunFault fault, const std::string& reason);
+
+// The start-up macro was opened and has taken its first steps: a service manager waiting for the
+// station may hear that it runs. Without a handler nothing happens.
+void SetRunStartedHandler(std::function<void()> handler);
+void ReportRunStarted();
 // A new output file could not be created: a fault of the run when its folder is missing or not
 // writable (that does not mend by itself), not when the disk is full (the run goes on without
 // saving, and saves again when there is room). cause: a FileExceptionCause.

@@ -93,6 +93,7 @@ bool CKavMacroProcedures::StartFromCommandLine(const std::string& fileName, bool
             ShowStatusMessage("Running macro " + fileName, true);
         m_macroStartTime = m_host.GetCurrentTime();
         ExecuteMacro();
+        ReportRunStarted();
     } else {
         ReportRunFault(ERunFault::MacroUnreadable, "cannot open the macro " + fileName);
     }

@@ -55,7 +55,7 @@ int main(int argc, char** argv)
                       << std::endl;
             return static_cast<int>(ERunFault::WorkingFolderGone);
         }
-        InstallUnattendedRun(folder);
+        InstallUnattendedRun(folder, IsMacroFileArgument(commandLine.m_strFileName));
     }
     // The implementations the program runs with, chosen here and nowhere else.
     CUiServices::SParts parts;

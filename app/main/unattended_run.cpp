@@ -63,14 +63,8 @@ int UnattendedFaultStatus() { return g_faultStatus.load(); }
 
 namespace {
 
-// Once the event loop runs the start-up is over: the macro has started (or failed to). Events
-// pumped while the program starts come here too early: they look again later.
-void OnStartUpOver(const std::string& workingFolder)
+void SayReady(const std::string& workingFolder)
 {
-    if (QThread::currentThread()->loopLevel() == 0) {
-        QTimer::singleShot(50, QCoreApplication::instance(), [workingFolder] { OnStartUpOver(workingFolder); });
-        return;
-    }
     CheckWorkingFolder(workingFolder);
     if (g_faultStatus.load() != 0) return;
     NotifyServiceManager(std::getenv("NOTIFY_SOCKET"), "READY=1\nSTATUS=The station runs its macro");
@@ -80,10 +74,29 @@ void OnStartUpOver(const std::string& workingFolder)
     watch->start(kFolderWatchMilliseconds);
 }
 
+// Without a start-up macro the start-up is over once the event loop runs. Events pumped while
+// the program starts come here too early: they look again later.
+void OnStartUpOver(const std::string& workingFolder)
+{
+    if (QThread::currentThread()->loopLevel() == 0) {
+        QTimer::singleShot(50, QCoreApplication::instance(), [workingFolder] { OnStartUpOver(workingFolder); });
+        return;
+    }
+    SayReady(workingFolder);
+}
+
 } // namespace
 
-void InstallUnattendedRun(const std::string& workingFolder)
+void InstallUnattendedRun(const std::string& workingFolder, bool startUpMacro)
 {
     SetRunFaultHandler(OnRunFault);
+    if (startUpMacro) {
+        // Ready once the macro has opened and taken its first steps (it may wait for the devices
+        // first); from the event loop, after what those steps reported.
+        SetRunStartedHandler([workingFolder] {
+            QTimer::singleShot(0, QCoreApplication::instance(), [workingFolder] { SayReady(workingFolder); });
+        });
+        return;
+    }
     QTimer::singleShot(0, QCoreApplication::instance(), [workingFolder] { OnStartUpOver(workingFolder); });
 }

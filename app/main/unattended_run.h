@@ -8,14 +8,15 @@
 //   70  the macro's first document was not made
 //   73  an output (results) file cannot be created: its folder is not writable
 //   74  the working folder (-StartIn) is missing, at the start or later
-// A station run by its service manager (Type=notify) tells it that it is ready once its event
-// loop runs without such a fault.
+// A station run by its service manager (Type=notify) tells it that it is ready once its start-up
+// macro has opened and taken its first steps (without one, once its event loop runs), unless
+// such a fault came first.
 
 #include <string>
 
-// Installs the fault handler and, when the event loop starts, the readiness notice and the
-// watch over the working folder (empty: none). The QApplication must exist.
-void InstallUnattendedRun(const std::string& workingFolder);
+// Installs the fault handler, the readiness notice and, once ready, the watch over the working
+// folder (empty: none). The QApplication must exist.
+void InstallUnattendedRun(const std::string& workingFolder, bool startUpMacro);
 // The exit status of the fault that ended the run, 0 when none did.
 int UnattendedFaultStatus();
 // The text of the line the fault leaves in the status log.
