@@ -23,7 +23,8 @@ printf '<busconfig>\n  <listen>unix:tmpdir=/tmp</listen>\n</busconfig>\n' > "$pr
 cat > "$prefix/bin/sorvane" <<'STANDIN'
 #!/bin/bash
 { printf 'arg=%s\n' "$@"; echo "cwd=$PWD"; echo "qpa=${QT_QPA_PLATFORM:-}"; echo "unattended=${SORVANE_UNATTENDED:-}"
-  echo "config=${XDG_CONFIG_HOME:-}"; echo "bus=${STANDIN_BUS_CONFIG:-}"; echo "runtime=${XDG_RUNTIME_DIR:-}"; } > "$RECORD/sorvane"
+  echo "config=${XDG_CONFIG_HOME:-}"; echo "bus=${STANDIN_BUS_CONFIG:-}"; echo "runtime=${XDG_RUNTIME_DIR:-}"
+  echo "notify=${NOTIFY_SOCKET:-}"; } > "$RECORD/sorvane"
 [ -n "${STANDIN_EXIT:-}" ] && exit "$STANDIN_EXIT"
 # Closing takes a while (files, devices): the bus must still be there meanwhile.
 trap 'echo terminated >> "$RECORD/sorvane"; sleep 0.5; echo station-closed >> "$RECORD/order"; exit 0' TERM
@@ -41,6 +42,7 @@ cat > "$work/path/dbus-run-session" <<'STANDIN'
 # Like dbus-run-session: ends on SIGTERM without passing it on (the bus is gone then).
 case "$1" in --config-file=*) export STANDIN_BUS_CONFIG=${1#--config-file=}; shift ;; esac
 [ "$1" = -- ] && shift
+echo "bus-notify=${NOTIFY_SOCKET:-}" > "$RECORD/bus"
 trap 'echo bus-ended >> "$RECORD/order"; exit 143' TERM
 "$@" &
 wait $!
@@ -154,7 +156,10 @@ grep -qF "failed 3 times within 600 s (last with status 3): not restarted again"
   fail "the service did not say that it gives up: $(cat "$record/out")"
 run_service "" > /dev/null
 env -i PATH="$work/path:/usr/bin:/bin" RECORD="$record" STANDIN_EXIT=0 RUNTIME_DIRECTORY="$runtime" \
-  SORVANE_MACRO="$station/run one.mac" "$wrapper" >> "$record/out" 2>&1
+  NOTIFY_SOCKET="$runtime/notify" SORVANE_MACRO="$station/run one.mac" "$wrapper" >> "$record/out" 2>&1
+# Only the station may tell systemd it is ready (the bus daemon would at once).
+grep -qxF "notify=$runtime/notify" "$record/sorvane" || fail "the station does not have the notification socket"
+grep -qxF "bus-notify=" "$record/bus" || fail "the bus has the notification socket: $(cat "$record/bus")"
 grep -qxF "runtime=$runtime" "$record/sorvane" || fail "Qt's runtime folder is not the service's: $(grep runtime= "$record/sorvane")"
 grep -qxF "bus=$runtime/station-bus.conf" "$record/sorvane" || fail "the bus does not use the runtime folder's configuration"
 grep -qF "<listen>unix:dir=$runtime</listen>" "$runtime/station-bus.conf" 2>/dev/null ||
