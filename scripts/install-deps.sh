@@ -4,7 +4,9 @@
 # is there. Any failure ends it with a message naming the step that failed.
 #   scripts/install-deps.sh             what building, running and testing need
 #   scripts/install-deps.sh --package   and what scripts/package.sh and scripts/package-test.sh
-#                                       need besides (lintian, mmdebstrap)
+#                                       need besides (lintian, mmdebstrap, systemd-container)
+# While another apt or dpkg holds the dpkg lock, apt waits for it (at most INSTALL_DEPS_LOCK_WAIT
+# seconds, 600 by default) and this script says that it waits.
 set -euo pipefail
 trap 'echo "install-deps.sh: failed (exit $?) at: $BASH_COMMAND" >&2' ERR
 
@@ -23,7 +25,7 @@ packages=(
 )
 case "${1:-}" in
   "") ;;
-  --package) packages+=(lintian mmdebstrap) ;;
+  --package) packages+=(lintian mmdebstrap systemd-container) ;;
   *) echo "usage: scripts/install-deps.sh [--package]" >&2; exit 2 ;;
 esac
 
@@ -39,6 +41,19 @@ done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 echo "Installing: ${missing[*]}"
+# Which process holds apt's or dpkg's lock, if any (dpkg locks with fcntl, which fuser sees;
+# without fuser apt's own waiting message is all there is).
+held_lock()
+{
+  local lock holder
+  command -v fuser >/dev/null || return 1
+  for lock in /var/lib/dpkg/lock-frontend /var/lib/dpkg/lock /var/lib/apt/lists/lock; do
+    [ -e "$lock" ] || continue
+    holder=$(fuser "$lock" 2>/dev/null | tr -s ' ' | sed 's/^ //') || continue
+    [ -n "$holder" ] && { echo "$lock by process $holder"; return 0; }
+  done
+  return 1
+}
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
 if [ "$(id -u)" -ne 0 ] && ! command -v sudo >/dev/null; then
@@ -46,12 +61,20 @@ if [ "$(id -u)" -ne 0 ] && ! command -v sudo >/dev/null; then
   exit 1
 fi
 export DEBIAN_FRONTEND=noninteractive
-if ! "${sudo_cmd[@]}" apt-get update -qq; then
+lock_wait=${INSTALL_DEPS_LOCK_WAIT:-600}
+[[ "$lock_wait" =~ ^[0-9]+$ ]] || { echo "install-deps.sh: INSTALL_DEPS_LOCK_WAIT must be a number of seconds" >&2; exit 2; }
+# Another apt (an unattended upgrade, a second install) may hold the lock: apt waits for it
+# rather than failing at once, for a bounded time.
+apt_wait=(-o "DPkg::Lock::Timeout=$lock_wait")
+if lock_holder=$(held_lock); then
+  echo "install-deps.sh: the dpkg lock is held ($lock_holder); waiting up to $lock_wait s for it"
+fi
+if ! "${sudo_cmd[@]}" apt-get update -qq "${apt_wait[@]}"; then
   echo "install-deps.sh: apt-get update failed" >&2
   exit 1
 fi
-if ! "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null; then
-  echo "install-deps.sh: apt-get install failed for: ${missing[*]}" >&2
+if ! "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${apt_wait[@]}" "${missing[@]}" >/dev/null; then
+  echo "install-deps.sh: apt-get install failed for: ${missing[*]} (or the dpkg lock stayed held for $lock_wait s)" >&2
   exit 1
 fi
 echo "Installed: ${missing[*]}"

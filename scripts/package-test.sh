@@ -3,15 +3,22 @@
 # the package sources this machine's apt uses), installs the package there with apt, and as a
 # user who is not root runs the demo station for 3 frames (run-demo-station), reads the results
 # back with rlt-check and checks that they carry a time zone's name; then runs the service's
-# program (sorvane-service) on that demo station as its unit would, until the run stops; then
-# enables an instance of the system unit, removes the package and finds no unit, no link, no
-# file of the package under /usr and no process of the station left, and purges it (no
-# /etc/sorvane). Prints each step's command, what it printed and how long it took.
+# program (sorvane-service) on that demo station as its unit would, until the run stops. Then,
+# where systemd-nspawn can boot the root, under systemd: the station's service starts, survives
+# five restarts in a row, stops without a device fault in its status log, stays stopped through
+# an upgrade (and a running one is restarted), fails for good on a missing macro, on an
+# unwritable results folder (after its failure limit) and without its settings file, saying why
+# in the journal; a removal stops it and keeps its enablement, a purge forgets it. Where the root
+# cannot boot (or SORVANE_PACKAGE_TEST_BOOT=0), it says so, and the maintainer scripts run with
+# stand-ins for systemctl that record their calls. Either way the removal leaves no file of the
+# package under /usr and no process, and the purge no /etc/sorvane. Prints each step's command,
+# what it printed and how long it took.
 #   scripts/package-test.sh [PACKAGE.deb]       as root; without a package, scripts/package.sh
 #                                               builds one first
 #   scripts/package-test.sh --from-build BUILD  the package CPack makes of a built folder (the
 #                                               CTest test Package.CleanDebianRoot)
 # Needs mmdebstrap (scripts/install-deps.sh --package); exits 77 (skipped) without it or root.
+# systemd-nspawn (systemd-container) lets it boot the root.
 set -euo pipefail
 trap 'echo "package-test.sh: failed (exit $?) at: $BASH_COMMAND" >&2' ERR
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -64,6 +71,11 @@ root_processes()
 cleanup()
 {
   local i pid
+  # A booted root ends with its nspawn (its processes are in a namespace of their own).
+  if [ -n "${nspawn_pid:-}" ] && kill -0 "$nspawn_pid" 2>/dev/null; then
+    kill -KILL "$nspawn_pid" 2>/dev/null || true
+    wait "$nspawn_pid" 2>/dev/null || true
+  fi
   for pid in $(root_processes | cut -d' ' -f1); do kill -KILL "$pid" 2>/dev/null || true; done
   for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do umount -l "${mounted[i]}" 2>/dev/null || true; done
   # Only when nothing is mounted in the root any more does it go.
@@ -71,6 +83,8 @@ cleanup()
     echo "package-test.sh: $root still has mounts; left in place" >&2; fi
 }
 trap cleanup EXIT
+# A stop (ctest's timeout, Ctrl-C) still ends the booted root and unmounts it.
+trap 'exit 143' TERM INT
 
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
@@ -92,20 +106,43 @@ in_root()
 # apt works in, and useradd; apt keeps its package lists for the install.
 mkdir -p "$root"
 mount -t tmpfs -o mode=755,size=2g tmpfs "$root" && mounted+=("$root")
-step "mmdebstrap --variant=apt --include=passwd --skip=cleanup/apt/lists bookworm $root ${sources[*]}"
-mmdebstrap --quiet --variant=apt --include=passwd --skip=cleanup/apt/lists bookworm "$root" "${sources[@]}"
+# systemd in the root when it can be booted: the services are then tried under systemd itself.
+can_boot=
+if [ "${SORVANE_PACKAGE_TEST_BOOT:-1}" = 0 ]; then
+  echo "The root is not booted (SORVANE_PACKAGE_TEST_BOOT=0): the maintainer scripts run with stand-ins."
+elif ! command -v systemd-nspawn >/dev/null; then
+  echo "The root cannot be booted here (no systemd-nspawn; apt-get install systemd-container): the maintainer scripts run with stand-ins."
+else
+  can_boot=1
+fi
+include=passwd
+[ -z "$can_boot" ] || include=passwd,systemd,systemd-sysv,dbus,libpam-systemd,procps
+step "mmdebstrap --variant=apt --include=$include --skip=cleanup/apt/lists bookworm $root ${sources[*]}"
+mmdebstrap --quiet --variant=apt --include="$include" --skip=cleanup/apt/lists bookworm "$root" "${sources[@]}"
 took
 
-# What the station needs of a running machine: /proc, a /dev of its own with pseudo-terminals
-# (positioner-sim's link), /run.
-mount -t proc proc "$root/proc" && mounted+=("$root/proc")
-mount -t tmpfs -o mode=755 tmpfs "$root/dev" && mounted+=("$root/dev")
-for node in null zero random urandom tty; do cp -a "/dev/$node" "$root/dev/"; done
-mkdir -p "$root/dev/pts" "$root/dev/shm"
-mount -t devpts -o newinstance,ptmxmode=0666,mode=620 devpts "$root/dev/pts" && mounted+=("$root/dev/pts")
-ln -s pts/ptmx "$root/dev/ptmx"
-mount -t tmpfs tmpfs "$root/dev/shm" && mounted+=("$root/dev/shm")
-mount -t tmpfs -o mode=755 tmpfs "$root/run" && mounted+=("$root/run")
+# What the station needs of a running machine when it is not booted: /proc, a /dev of its own
+# with pseudo-terminals (positioner-sim's link), /run.
+machine_mounts=()
+mount_machine()
+{
+  mount -t proc proc "$root/proc" && mounted+=("$root/proc") && machine_mounts+=("$root/proc")
+  mount -t tmpfs -o mode=755 tmpfs "$root/dev" && mounted+=("$root/dev") && machine_mounts+=("$root/dev")
+  for node in null zero random urandom tty; do cp -a "/dev/$node" "$root/dev/"; done
+  mkdir -p "$root/dev/pts" "$root/dev/shm"
+  mount -t devpts -o newinstance,ptmxmode=0666,mode=620 devpts "$root/dev/pts" && mounted+=("$root/dev/pts") &&
+    machine_mounts+=("$root/dev/pts")
+  ln -s pts/ptmx "$root/dev/ptmx"
+  mount -t tmpfs tmpfs "$root/dev/shm" && mounted+=("$root/dev/shm") && machine_mounts+=("$root/dev/shm")
+  mount -t tmpfs -o mode=755 tmpfs "$root/run" && mounted+=("$root/run") && machine_mounts+=("$root/run")
+}
+unmount_machine()
+{
+  local i
+  for ((i = ${#machine_mounts[@]} - 1; i >= 0; i--)); do umount -l "${machine_mounts[i]}" 2>/dev/null || true; done
+  machine_mounts=()
+}
+mount_machine
 
 step "apt-get install ./$(basename "$deb") in the root"
 cp "$deb" "$root/tmp/"
@@ -194,6 +231,237 @@ else
 fi
 took
 
+# Under systemd itself, where the root can be booted: the container's systemd, reached through
+# its namespaces (nsenter), the root's own mounts in place of those made above.
+booted=
+nspawn_pid=
+leader=
+in_boot()
+{
+  echo "# $*"
+  nsenter -t "$leader" -a /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 \
+    DEBIAN_FRONTEND=noninteractive SYSTEMD_PAGER= "$@"
+}
+quiet_in_boot() { nsenter -t "$leader" -a /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 SYSTEMD_PAGER= "$@"; }
+boot_root()
+{
+  local state _
+  unmount_machine
+  systemd-nspawn --quiet -D "$root" -b --register=no --keep-unit --console=pipe -M "sorvane-test-$$" \
+    > "$work/boot.log" 2>&1 &
+  nspawn_pid=$!
+  for _ in $(seq 300); do
+    kill -0 "$nspawn_pid" 2>/dev/null || break
+    leader=$(pgrep -P "$nspawn_pid" | head -1)
+    if [ -n "$leader" ]; then
+      state=$(quiet_in_boot systemctl is-system-running 2>/dev/null) || true
+      case "$state" in running|degraded) return 0 ;; esac
+    fi
+    sleep 0.2
+  done
+  return 1
+}
+power_off()
+{
+  local _
+  quiet_in_boot systemctl poweroff >/dev/null 2>&1 || true
+  for _ in $(seq 150); do kill -0 "$nspawn_pid" 2>/dev/null || break; sleep 0.2; done
+  kill -KILL "$nspawn_pid" 2>/dev/null || true
+  wait "$nspawn_pid" 2>/dev/null || true
+  nspawn_pid=
+  mount_machine
+}
+unit=sorvane@station.service
+unit_state() { quiet_in_boot systemctl show "$1" -p ActiveState -p Result -p NRestarts -p ExecMainStatus | tr '\n' ' '; }
+# ActiveState of the unit once it has settled (not activating, deactivating or waiting to restart).
+settled_state() # UNIT [SECONDS, 60 by default]
+{
+  local state deadline=$(( $(date +%s) + ${2:-60} ))
+  while :; do
+    state=$(quiet_in_boot systemctl show "$1" -p ActiveState -p SubState --value | tr '\n' ' ')
+    case "$state" in "active running "|"failed "*|"inactive "*) break ;; esac
+    [ "$(date +%s)" -lt "$deadline" ] || break
+    sleep 0.2
+  done
+  echo "${state%% *}"
+}
+journal_since() { quiet_in_boot journalctl -q --no-pager -o cat --since "@$2" -u "$1"; }
+settings() { printf '%s\n' "$@" > "$root/etc/sorvane/station.env"; }
+# The device faults a stop must not leave in the status log.
+device_faults='Communication failure|Positioner server failed|Skipping collection|connection dropped|Not connected to D-Bus'
+
+if [ -n "$can_boot" ]; then
+  step "systemd-nspawn -b: the root booted with systemd"
+  # The booted root has a /tmp of its own: the package waits in /root.
+  cp "$deb" "$root/root/"
+  if boot_root; then
+    booted=1
+    quiet_in_boot systemctl --version | head -1
+  else
+    echo "The root did not boot under systemd-nspawn here (see below): the maintainer scripts run with stand-ins."
+    tail -n 15 "$work/boot.log"
+    [ -z "$nspawn_pid" ] || kill -KILL "$nspawn_pid" 2>/dev/null || true
+    wait "$nspawn_pid" 2>/dev/null || true
+    nspawn_pid=
+    mount_machine
+  fi
+  took
+fi
+
+if [ -n "$booted" ]; then
+  step "systemctl start $unit, then five restarts in a row"
+  settings "SORVANE_MACRO=/home/station/demo/demo.mac" "SORVANE_START_IN=/home/station/demo"
+  in_boot systemctl start "$unit" || fail "systemctl start $unit failed: $(unit_state "$unit")"
+  for round in 1 2 3 4 5; do
+    in_boot systemctl restart "$unit" || fail "restart $round of $unit was refused: $(unit_state "$unit")"
+    sleep 1
+  done
+  state=$(settled_state "$unit")
+  echo "after five restarts: $(unit_state "$unit")"
+  [ "$state" = active ] || fail "five restarts left $unit $state: $(journal_since "$unit" "$step_started" | tail -n 5)"
+  took
+
+  step "systemctl stop $unit: the station ends before its bus and its device servers"
+  sleep 5  # into the run: the devices connected
+  stop_started=$(date +%s)
+  in_boot systemctl stop "$unit" || fail "systemctl stop $unit failed"
+  echo "stopped in $(( $(date +%s) - stop_started )) s: $(unit_state "$unit")"
+  log=$(ls -t "$root"/home/station/demo/logs/kav*.log 2>/dev/null | head -1)
+  faults=$( { [ -n "$log" ] && grep -aE "$device_faults" "$log"; journal_since "$unit" "$stop_started" | grep -aE "$device_faults"; } || true)
+  [ -z "$faults" ] || fail "the stop left device faults: $faults"
+  [ -n "$log" ] && tail -n 3 "$log"
+  left=$(quiet_in_boot pgrep -a -u station || true)
+  [ -z "$left" ] || fail "processes of the station outlived the stop: $left"
+  took
+
+  step "dpkg -i the package again (an upgrade): a stopped station stays stopped, a running one restarts"
+  in_boot dpkg -i "/root/$(basename "$deb")" > "$work/upgrade.log" 2>&1 || { cat "$work/upgrade.log"; fail "dpkg -i"; }
+  state=$(settled_state "$unit" 10)
+  echo "the stopped station after the upgrade: $state"
+  [ "$state" = inactive ] || fail "the upgrade started the stopped $unit ($state)"
+  in_boot systemctl start "$unit" || fail "systemctl start $unit failed"
+  before=$(quiet_in_boot systemctl show "$unit" -p MainPID --value)
+  in_boot dpkg -i "/root/$(basename "$deb")" >> "$work/upgrade.log" 2>&1 || { cat "$work/upgrade.log"; fail "dpkg -i"; }
+  state=$(settled_state "$unit")
+  after=$(quiet_in_boot systemctl show "$unit" -p MainPID --value)
+  echo "the running station after the upgrade: $state, main process $before before, $after after"
+  [ "$state" = active ] && [ "$after" != "$before" ] || fail "the upgrade did not restart the running $unit ($state, $before, $after)"
+  in_boot systemctl stop "$unit"
+  took
+
+  step "the user's sorvane.service (lingering): an upgrade leaves it stopped, or restarts it when it runs"
+  as_station() { quiet_in_boot runuser -u station -- env XDG_RUNTIME_DIR=/run/user/1000 \
+                   DBUS_SESSION_BUS_ADDRESS=unix:path=/run/user/1000/bus systemctl --user "$@"; }
+  user_state() { as_station show sorvane.service -p ActiveState -p SubState --value 2>/dev/null | tr '\n' ' '; }
+  user_settled()
+  {
+    local s deadline=$(( $(date +%s) + 60 ))
+    while :; do
+      s=$(user_state)
+      case "$s" in "active running "|"failed "*|"inactive "*) break ;; esac
+      [ "$(date +%s)" -lt "$deadline" ] || break
+      sleep 0.2
+    done
+    echo "${s%% *}"
+  }
+  in_boot loginctl enable-linger station
+  for _ in $(seq 100); do [ "$(quiet_in_boot systemctl is-active user@1000.service)" = active ] && break; sleep 0.2; done
+  mkdir -p "$root/home/station/.config/sorvane"
+  printf 'SORVANE_MACRO=/home/station/demo/demo.mac\nSORVANE_START_IN=/home/station/demo\n' > "$root/home/station/.config/sorvane/service.env"
+  chown -R --reference="$root/home/station" "$root/home/station/.config"
+  in_boot dpkg -i "/root/$(basename "$deb")" >> "$work/upgrade.log" 2>&1 || { cat "$work/upgrade.log"; fail "dpkg -i"; }
+  state=$(user_settled)
+  echo "the user's stopped station after the upgrade: $state"
+  [ "$state" = inactive ] || fail "the upgrade started the user's stopped sorvane.service ($state)"
+  if as_station start sorvane.service; then
+    before=$(as_station show sorvane.service -p MainPID --value)
+    in_boot dpkg -i "/root/$(basename "$deb")" >> "$work/upgrade.log" 2>&1 || { cat "$work/upgrade.log"; fail "dpkg -i"; }
+    state=$(user_settled)
+    after=$(as_station show sorvane.service -p MainPID --value)
+    echo "the user's running station after the upgrade: $state, main process $before before, $after after"
+    [ "$state" = active ] && [ "$after" != "$before" ] || fail "the upgrade did not restart the user's running sorvane.service ($state, $before, $after)"
+  else
+    fail "systemctl --user start sorvane.service failed: $(user_state)"
+    quiet_in_boot journalctl -q --no-pager -o cat _UID=1000 | tail -n 8
+  fi
+  as_station stop sorvane.service
+  rm -f "$root/home/station/.config/sorvane/service.env"
+  in_boot loginctl disable-linger station
+  took
+
+  step "a station that cannot work fails: a missing macro, an unwritable results folder, no settings file"
+  # Missing macro: a setting to mend, not retried.
+  settings "SORVANE_MACRO=/home/station/demo/nosuch.mac" "SORVANE_START_IN=/home/station/demo"
+  since=$(date +%s)
+  if in_boot systemctl start "$unit"; then fail "systemctl start with a missing macro succeeded"; fi
+  state=$(settled_state "$unit")
+  echo "missing macro: $(unit_state "$unit")"
+  journal_since "$unit" "$since" | grep -aE 'nosuch|status=' | head -n 4
+  [ "$state" = failed ] || fail "a missing macro left $unit $state"
+  journal_since "$unit" "$since" | grep -qF "cannot open the macro /home/station/demo/nosuch.mac" ||
+    fail "the journal does not say that the macro cannot be opened"
+  case "$(unit_state "$unit")" in *NRestarts=0*) ;; *) fail "a missing macro was retried: $(unit_state "$unit")" ;; esac
+  quiet_in_boot systemctl reset-failed "$unit"
+
+  # Unwritable results folder: retried, then given up (a failure limit of 2, restarts 1 s apart).
+  settings "SORVANE_MACRO=/home/station/demo/demo.mac" "SORVANE_START_IN=/home/station/demo" "SORVANE_FAILURE_LIMIT=2"
+  mkdir -p "$root/etc/systemd/system/$unit.d"
+  printf '[Service]\nRestartSec=1\n' > "$root/etc/systemd/system/$unit.d/quick.conf"
+  quiet_in_boot systemctl daemon-reload
+  chmod 555 "$root/home/station/demo/data"
+  since=$(date +%s)
+  in_boot systemctl start "$unit" || true
+  deadline=$(( $(date +%s) + 90 ))
+  while [ "$(date +%s)" -lt "$deadline" ]; do
+    [ "$(quiet_in_boot systemctl show "$unit" -p ActiveState --value)" = failed ] && break
+    sleep 0.5
+  done
+  echo "unwritable results folder: $(unit_state "$unit")"
+  journal_since "$unit" "$since" | grep -aE 'cannot go on|not restarted|status=' | head -n 6
+  [ "$(quiet_in_boot systemctl show "$unit" -p ActiveState --value)" = failed ] ||
+    fail "an unwritable results folder left $unit $(unit_state "$unit")"
+  journal_since "$unit" "$since" | grep -qF "an output file cannot be created (cannot create /home/station/demo/data/" ||
+    fail "the journal does not say that the results file cannot be created"
+  journal_since "$unit" "$since" | grep -qF "not restarted again" || fail "the service did not say that it gave up"
+  chmod 755 "$root/home/station/demo/data"
+  rm -rf "$root/etc/systemd/system/$unit.d"
+  quiet_in_boot systemctl daemon-reload
+  quiet_in_boot systemctl reset-failed "$unit"
+
+  # No settings file: the start fails, naming the file.
+  since=$(date +%s)
+  if in_boot systemctl start sorvane@nobody.service; then fail "systemctl start sorvane@nobody.service succeeded"; fi
+  journal_since sorvane@nobody.service "$since" | head -n 3
+  journal_since sorvane@nobody.service "$since" | grep -qF "/etc/sorvane/nobody.env" ||
+    fail "the journal does not name the missing /etc/sorvane/nobody.env"
+  case "$(unit_state sorvane@nobody.service)" in *NRestarts=0*) ;; *) fail "a missing settings file was retried" ;; esac
+  took
+
+  step "apt-get remove sorvane, with $unit enabled and running; apt-get purge sorvane"
+  settings "SORVANE_MACRO=/home/station/demo/demo.mac" "SORVANE_START_IN=/home/station/demo"
+  in_boot systemctl enable --now "$unit" 2>&1 || fail "systemctl enable --now $unit"
+  in_boot apt-get remove -y -q sorvane > "$work/remove.log" 2>&1 || { cat "$work/remove.log" >&2; fail "apt-get remove"; }
+  grep -E '^Removing sorvane' "$work/remove.log" || true
+  running=$(quiet_in_boot pgrep -a -u station || true)
+  [ -z "$running" ] || fail "processes of the station run on after the removal: $running"
+  link=$root/etc/systemd/system/multi-user.target.wants/$unit
+  [ -L "$link" ] || fail "the removal (not a purge) forgot that $unit is enabled"
+  [ -f "$root/etc/sorvane/station.env" ] || fail "a removal (not a purge) took the service's settings"
+  left=$(while read -r path; do
+           case "$path" in /usr/*) if [ -f "$root$path" ] || [ -L "$root$path" ]; then echo "$path"; fi ;; esac
+         done < "$work/files"; true)
+  [ -z "$left" ] || fail "files of the package are left under /usr: $(head -5 <<<"$left" | tr '\n' ' ')"
+  echo "after the removal: enabled link ${link#"$root"} $([ -L "$link" ] && echo kept || echo gone); left under /usr: ${left:-nothing}; processes: ${running:-none}"
+  in_boot apt-get purge -y -q sorvane > "$work/purge.log" 2>&1 || { cat "$work/purge.log" >&2; fail "apt-get purge"; }
+  links=$(find "$root/etc/systemd" -name 'sorvane*' 2>/dev/null || true)
+  [ -z "$links" ] || fail "the purge left enabled units: $links"
+  [ ! -e "$root/etc/sorvane" ] || fail "/etc/sorvane is left after the purge: $(ls "$root/etc/sorvane")"
+  echo "after the purge: links ${links:-none}, /etc/sorvane $([ -e "$root/etc/sorvane" ] && echo kept || echo gone)"
+  took
+  power_off
+fi
+
+if [ -z "$booted" ]; then
 # The maintainer scripts with systemd seemingly running (/run/systemd/system, and stand-ins for
 # systemctl and deb-systemd-invoke that record their calls; a user manager runs for uid 1000).
 mkdir -p "$root/run/systemd/system" "$root/usr/local/bin"
@@ -223,10 +491,12 @@ cat "$root/tmp/systemd-calls" 2>/dev/null || true
 expect_calls "the upgrade" <<'CALLS'
 systemctl --system daemon-reload
 deb-systemd-invoke try-restart sorvane@*.service
-systemctl --user --machine=1000@ daemon-reload
-deb-systemd-invoke --user restart sorvane.service
+systemctl --user daemon-reload
+systemctl --user try-restart sorvane.service
 CALLS
-if grep -qE ' (stop|disable) ' "$root/tmp/systemd-calls" 2>/dev/null; then fail "the upgrade stopped or disabled a service"; fi
+if grep -qE ' (stop|disable|start|restart) ' "$root/tmp/systemd-calls" 2>/dev/null; then
+  fail "the upgrade stopped, started or disabled a service: $(grep -E ' (stop|disable|start|restart) ' "$root/tmp/systemd-calls")"
+fi
 took
 
 step "apt-get remove sorvane, with sorvane@station.service enabled"
@@ -240,8 +510,9 @@ grep -E '^Removing sorvane' "$work/remove.log" || true
 cat "$root/tmp/systemd-calls" 2>/dev/null || true
 expect_calls "the removal" <<'CALLS'
 deb-systemd-invoke stop sorvane@*.service
-deb-systemd-invoke --user stop sorvane.service
+systemctl --user stop sorvane.service
 systemctl --system daemon-reload
+systemctl --user daemon-reload
 CALLS
 left=$(while read -r path; do
          case "$path" in /usr/*) if [ -f "$root$path" ] || [ -L "$root$path" ]; then echo "$path"; fi ;; esac
@@ -252,18 +523,24 @@ for gone in /usr/lib/systemd/system/sorvane@.service /usr/lib/systemd/user/sorva
   [ ! -e "$root$gone" ] || fail "$gone is left after the removal"
 done
 links=$(find "$root/etc/systemd" -name 'sorvane*' 2>/dev/null || true)
-[ -z "$links" ] || fail "enabled units are left: $links"
+[ -n "$links" ] || fail "the removal (not a purge) forgot the enabled instance"
 station_processes=$(root_processes | grep -E 'sorvane|tovadrex|-sim|dbus-daemon' || true)
 [ -z "$station_processes" ] || fail "processes of the station run on: $station_processes"
-echo "left under /usr: ${left:-nothing}; units and links: ${links:-none}; processes: ${station_processes:-none}"
+echo "left under /usr: ${left:-nothing}; links kept: ${links:-none}; processes: ${station_processes:-none}"
 [ -f "$root/etc/sorvane/station.env" ] || fail "a removal (not a purge) took the service's settings"
 took
+fi
 
-step "apt-get purge sorvane"
-in_root apt-get purge -y -q sorvane > "$work/purge.log" 2>&1 || { cat "$work/purge.log" >&2; fail "apt-get purge"; }
-grep -E '^Purging configuration files for sorvane' "$work/purge.log" || true
-[ ! -e "$root/etc/sorvane" ] || fail "/etc/sorvane is left after the purge: $(ls "$root/etc/sorvane")"
+if [ -z "$booted" ]; then
+  step "apt-get purge sorvane"
+  in_root apt-get purge -y -q sorvane > "$work/purge.log" 2>&1 || { cat "$work/purge.log" >&2; fail "apt-get purge"; }
+  grep -E '^Purging configuration files for sorvane' "$work/purge.log" || true
+  [ ! -e "$root/etc/sorvane" ] || fail "/etc/sorvane is left after the purge: $(ls "$root/etc/sorvane")"
+  links=$(find "$root/etc/systemd" -name 'sorvane*' 2>/dev/null || true)
+  [ -z "$links" ] || fail "the purge left enabled units: $links"
+fi
 # And with no systemd running (a chroot), the maintainer scripts call none of it and succeed.
+step "install, reinstall and purge in a chroot (no systemd running)"
 rm -rf "$root/run/systemd/system" "$root/tmp/systemd-calls"
 in_root apt-get install -y -q --no-install-recommends "/tmp/$(basename "$deb")" > "$work/again.log" 2>&1 &&
   in_root dpkg -i "/tmp/$(basename "$deb")" >> "$work/again.log" 2>&1 &&

@@ -19,6 +19,7 @@
 #include "core/util/lower_case.h"
 #include "core/util/path_utils.h"
 #include "platform/regular_file.h"
+#include "platform/run_fault.h"
 #include "platform/status_reporting.h"
 #include "platform/string_table.h"
 #include "platform/user_interaction.h"
@@ -95,6 +96,7 @@ bool CreateDataFileWithHeader(CSpectrum& spectrum, const std::string& path)
     CFileException error;
     if (!OpenForCreation(file, path, kCreate, &error)) {
         ShowFileIoErrorText("Error occurred opening file ", path, error.m_cause);
+        ReportCreationFault(path, error.m_cause);
         return false;
     }
     bool header = false;
@@ -548,6 +550,7 @@ bool CDocumentOpening::OpenNewFile(const std::string& path)
             CFileException error;
             if (!OpenForCreation(*m_processing.resultsFile, path, kCreate, &error)) {
                 ShowFileIoErrorText("Error occurred opening file ", path, error.m_cause);
+                ReportCreationFault(path, error.m_cause);
                 return false;
             }
         }

@@ -20,6 +20,7 @@
 #include "core/util/lower_case.h"
 #include "core/util/output_path_check.h"
 #include "core/util/path_utils.h"
+#include "platform/run_fault.h"
 #include "platform/status_reporting.h"
 #include "platform/string_table.h"
 #include "platform/user_interaction.h"
@@ -102,6 +103,7 @@ bool ReplaceFileWithoutRecords(CKavFile& file, const CResultHdr& header)
     CFileException error;
     if (!OpenForCreation(file, path, kOutputCreate, &error)) {
         ShowFileIoErrorText("Error occurred opening file ", path, error.m_cause);
+        ReportCreationFault(path, error.m_cause);
         return false;
     }
     return true;
@@ -837,6 +839,7 @@ COutputFiles::EFileChange COutputFiles::ChangeFiles()
         CFileException error;
         if (!OpenForCreation(file, interferogramPath, kOutputCreate, &error)) {
             ShowFileIoErrorText("Error occurred opening file ", interferogramPath, error.m_cause);
+            ReportCreationFault(interferogramPath, error.m_cause);
             return EFileChange::kFailed;
         }
     }
@@ -870,6 +873,7 @@ COutputFiles::EFileChange COutputFiles::ChangeFiles()
             CFileException error;
             if (!OpenForCreation(*m_processing.resultsFile, m_reads.GetPathName(), kOutputCreate, &error)) {
                 ShowFileIoErrorText("Error occurred opening file ", m_reads.GetPathName(), error.m_cause);
+                ReportCreationFault(m_reads.GetPathName(), error.m_cause);
                 return EFileChange::kFailed;
             }
         }

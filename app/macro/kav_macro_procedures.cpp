@@ -7,6 +7,7 @@
 #include "core/time/zoned_time.h"
 #include "core/util/path_utils.h"
 #include "macro/macro_execution.h"
+#include "platform/run_fault.h"
 #include "platform/status_reporting.h"
 #include "platform/user_interaction.h"
 #include "platform/user_report.h"
@@ -92,6 +93,9 @@ bool CKavMacroProcedures::StartFromCommandLine(const std::string& fileName, bool
             ShowStatusMessage("Running macro " + fileName, true);
         m_macroStartTime = m_host.GetCurrentTime();
         ExecuteMacro();
+        ReportRunStarted();
+    } else {
+        ReportRunFault(ERunFault::MacroUnreadable, "cannot open the macro " + fileName);
     }
     return true;
 }
@@ -147,9 +151,14 @@ bool CKavMacroProcedures::CreateMacroDocument(SNewDocumentRequest& request)
     request.convertEveryFrames = false;
     request.convertFrameCount = 0;
     CKavDoc* document = m_host.CreateNewDocument(request);
-    if (!document)
+    if (!document) {
+        // Without its first document the macro collects and writes nothing.
+        if (!m_documentMade)
+            ReportRunFault(ERunFault::FirstDocumentNotMade, "the macro's new document was not made");
         return false;
+    }
     m_macroDocument = document;
+    m_documentMade = true;
     return true;
 }
 
@@ -163,8 +172,11 @@ bool CKavMacroProcedures::CreateCollectionDocument(SNewDocumentRequest& request,
     CUserReport report;
     const bool fault = (!naming.enabled && table.CheckFilePathsSpecified(report)) || table.CheckFilePathsDistinct(report);
     ShowUserReport(report);
-    if (fault)
+    if (fault) {
+        if (!m_documentMade)
+            ReportRunFault(ERunFault::FirstDocumentNotMade, "the macro's new document names no usable files");
         return false;
+    }
     request.documentPath = GetFullPath(documentPath);
     request.dataPath = GetFullPath(dataPath);
     request.sourceFlag = false;

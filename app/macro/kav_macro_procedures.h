@@ -99,6 +99,7 @@ private:
     IMacroHost& m_host;
     CMacroInterpreter m_interpreter;
     CKavDoc* m_macroDocument = nullptr;
+    bool m_documentMade = false;  // a document was made in this run
     int64_t m_macroStartTime;
     int64_t m_lastUserStopTime;
     // The second of the last ResetMacro: a pass that ends within it again has not waited.

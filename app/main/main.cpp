@@ -1,11 +1,15 @@
 #include "app/bus/sorvane_document_service.h"
+#include "app/main/qt_chatter.h"
 #include "app/main/termination_signals.h"
+#include "app/main/unattended_run.h"
+#include "app/shell/command_line.h"
 #include "app/shell/kav_app.h"
 #include "app/shell/long_work_box.h"
 #include "devices/dispatch/dispatch_factory.h"
 #include "app/shell/qt_user_interaction.h"
 #include "app/shell/ui_services.h"
 #include "core/util/memory_pool.h"
+#include "platform/run_fault.h"
 #include "platform/xdg_folders.h"
 
 #include <QApplication>
@@ -13,6 +17,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -30,17 +35,38 @@ int main(int argc, char** argv)
         std::cerr << "sorvane: " << problem << std::endl;
         return 1;
     }
+    const char* unattended = std::getenv("SORVANE_UNATTENDED");
+    const bool isUnattended = unattended && std::strcmp(unattended, "1") == 0;
+    // The offscreen platform's notes on what it cannot do say nothing to whoever reads the log.
+    InstallQtChatterFilter();
     QApplication application(argc, argv);
     InstallTerminationSignalHandlers();
+    if (isUnattended) {
+        CRegistrationCommandLineInfo commandLine;
+        ParseCommandLine(arguments, commandLine);
+        std::string folder = commandLine.m_bStartIn ? commandLine.GetStartInDirectory() : std::string();
+        if (!folder.empty() && folder[0] != '/') folder = std::filesystem::absolute(folder).string();
+        // Its status log would be there: standard error (the journal) is told alone.
+        std::error_code error;
+        if (!folder.empty() && !std::filesystem::is_directory(folder, error)) {
+            std::cerr << "sorvane: "
+                      << UnattendedFaultLine(static_cast<int>(ERunFault::WorkingFolderGone), RunFaultName(ERunFault::WorkingFolderGone),
+                                             "the working folder " + folder + " does not exist")
+                      << std::endl;
+            return static_cast<int>(ERunFault::WorkingFolderGone);
+        }
+        InstallUnattendedRun(folder, IsMacroFileArgument(commandLine.m_strFileName));
+    }
     // The implementations the program runs with, chosen here and nowhere else.
     CUiServices::SParts parts;
     parts.userInteraction = std::make_unique<CQtUserInteraction>();
     parts.memoryPool = std::make_unique<CMemoryPool>();
     // An unattended run has no long-work box: the work writes a status log line instead.
-    const char* unattended = std::getenv("SORVANE_UNATTENDED");
-    if (!(unattended && std::strcmp(unattended, "1") == 0)) parts.longWorkBox = std::make_unique<CLongWorkBox>();
+    if (!isUnattended) parts.longWorkBox = std::make_unique<CLongWorkBox>();
     CUiServices ui(std::move(parts));
     // The station's servers are reached over the session bus.
     CBusDispatchFactory dispatch;
-    return SorvaneMain(argc, argv, ui, std::make_unique<CStationDesktopBus>(), &dispatch);
+    const int status = SorvaneMain(argc, argv, ui, std::make_unique<CStationDesktopBus>(), &dispatch);
+    // A fault that ended an unattended run is what its service manager must see.
+    return UnattendedFaultStatus() != 0 ? UnattendedFaultStatus() : status;
 }

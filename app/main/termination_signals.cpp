@@ -19,6 +19,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <iostream>
+#include <string>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -26,6 +27,8 @@ namespace {
 
 int g_signalPipe[2] = {-1, -1};
 bool g_closing = false;
+// The status the deadline ends the program with (a fault's, when a fault closes it).
+volatile sig_atomic_t g_deadlineStatus = 1;
 
 // However the close goes (a long load, a hung file, a window that refuses), the program ends
 // this long after the first signal.
@@ -35,7 +38,15 @@ extern "C" void OnCloseDeadline(int)
 {
     static const char text[] = "sorvane: not closed in time after the termination signal; ending now\n";
     [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, text, sizeof text - 1);
-    _exit(1);
+    _exit(g_deadlineStatus);
+}
+
+void ArmCloseDeadline()
+{
+    struct itimerval deadline {};
+    deadline.it_value.tv_sec = kCloseDeadlineMicroseconds / 1'000'000;
+    deadline.it_value.tv_usec = kCloseDeadlineMicroseconds % 1'000'000;
+    setitimer(ITIMER_REAL, &deadline, nullptr);
 }
 
 extern "C" void OnTerminationSignal(int signal)
@@ -43,10 +54,7 @@ extern "C" void OnTerminationSignal(int signal)
     const int saved = errno;
     if (!IsProgramStopRequested()) {
         RequestProgramStop();
-        struct itimerval deadline {};
-        deadline.it_value.tv_sec = kCloseDeadlineMicroseconds / 1'000'000;
-        deadline.it_value.tv_usec = kCloseDeadlineMicroseconds % 1'000'000;
-        setitimer(ITIMER_REAL, &deadline, nullptr);
+        ArmCloseDeadline();
     }
     const unsigned char number = static_cast<unsigned char>(signal);
     [[maybe_unused]] const ssize_t written = write(g_signalPipe[1], &number, 1);
@@ -75,7 +83,9 @@ void CloseWindowAsTheWindowSystemDoes()
         QCoreApplication::postEvent(frame, new QCloseEvent);
 }
 
-void CloseOnSignal(int signal)
+// Closes the main window as File > Exit does, running documents kept; "why" names the cause in
+// the status log and in the words of a window that refused ("SIGTERM", a fault).
+void CloseProgram(const std::string& why)
 {
     if (g_closing) return;  // a second signal while the window closes
     CKavApp* app = CKavApp::Instance();
@@ -86,30 +96,42 @@ void CloseOnSignal(int signal)
     // Still starting (events pumped before the event loop runs, or no main window yet): the
     // close waits for the event loop; exiting now would be lost before it starts.
     if (QThread::currentThread()->loopLevel() == 0 || !app->GetMainFrame()) {
-        QTimer::singleShot(100, QCoreApplication::instance(), [signal] { CloseOnSignal(signal); });
+        QTimer::singleShot(100, QCoreApplication::instance(), [why] { CloseProgram(why); });
         return;
     }
     CMainFrame* frame = app->GetMainFrame();
     // A frame being processed lets events through: its document must not end under it.
     if (frame->GetStation().IsAnyDocumentProcessingFrame()) {
-        QTimer::singleShot(100, QCoreApplication::instance(), [signal] { CloseOnSignal(signal); });
+        QTimer::singleShot(100, QCoreApplication::instance(), [why] { CloseProgram(why); });
         return;
     }
     g_closing = true;
-    WriteStatusLog(std::string("Closing on ") + SignalName(signal));
+    WriteStatusLog("Closing on " + why);
     CQtUserInteraction* interaction = app->GetUserInteraction();
     if (interaction) interaction->SetClosingOnSignal(true);
     const bool closed = frame->close();
     if (interaction) interaction->SetClosingOnSignal(false);
     if (!closed) {
         // Something refused to close: the program ends anyway, saying so.
-        std::cerr << "sorvane: the main window did not close on " << SignalName(signal) << std::endl;
-        WriteStatusLog(std::string("The main window did not close on ") + SignalName(signal));
+        std::cerr << "sorvane: the main window did not close on " << why << std::endl;
+        WriteStatusLog("The main window did not close on " + why);
         QCoreApplication::exit(1);
     }
 }
 
+void CloseOnSignal(int signal) { CloseProgram(SignalName(signal)); }
+
 } // namespace
+
+void CloseProgramForFault(const std::string& why, int exitStatus)
+{
+    g_deadlineStatus = exitStatus;
+    if (!IsProgramStopRequested()) {
+        RequestProgramStop();
+        ArmCloseDeadline();
+    }
+    CloseProgram(why);
+}
 
 bool InstallTerminationSignalHandlers()
 {

@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 // SIGTERM and SIGINT end the program as File > Exit does: the main window closes, the running
 // documents' question is answered Yes (documents stop and close their files, the servers are
 // released) and the program exits with 0. The handler only writes the signal's number to a
@@ -10,6 +12,10 @@
 // reason on standard error) when the pipe cannot be made; the signals then end the program
 // as they would without handlers.
 bool InstallTerminationSignalHandlers();
+
+// Closes the program as a termination signal does, for a fault that ends an unattended run
+// ("why" in the status log's "Closing on" line); the deadline ends it with exitStatus.
+void CloseProgramForFault(const std::string& why, int exitStatus);
 
 // With SORVANE_CLOSE_ON_SIGUSR1=1, SIGUSR1 asks the main window to close as the window system
 // does when its title bar's close button is clicked (a close event to the window): the tests of

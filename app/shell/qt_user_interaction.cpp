@@ -5,6 +5,7 @@
 
 #include "setup/sound-configuration/bell_player.h"
 
+#include "platform/journal_stream.h"
 #include "platform/message_answers.h"
 #include "platform/status_reporting.h"
 
@@ -46,8 +47,10 @@ MessageAnswer CQtUserInteraction::AnswerAtOnce(const std::string& text, const st
 {
     const std::string line = FormatAnsweredBox(text, caption, answer);
     // Into the log whatever its switch says: the log is the only one who sees the box.
-    if (IStatusLogSink* log = GetStatusLogSink()) log->Write(line);
-    std::cerr << "sorvane: " << line << std::endl;
+    IStatusLogSink* log = GetStatusLogSink();
+    if (log) log->Write(line);
+    // The log writes to the journal itself: told there once.
+    if (!log || !StandardErrorIsJournal()) std::cerr << "sorvane: " << line << std::endl;
     return answer;
 }
 

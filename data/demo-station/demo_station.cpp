@@ -85,23 +85,37 @@ bool FindArguments(const std::string& macro, const std::string& procedure, size_
 std::string StationEnvironment(const fs::path& folder)
 {
     const std::string f = folder.string();
+    // Every path quoted whole: the file is sourced by shells, and a folder's name must never
+    // be read as a command.
     std::ostringstream env;
     env << "# The demo station's run: source this file (sh).\n"
-        << "DEMO_STATION='" << f << "'\n"
-        << "export XDG_CONFIG_HOME='" << f << "/config'\n"
-        << "export XDG_STATE_HOME='" << f << "/state'\n"
-        << "export XDG_DATA_HOME='" << f << "/share'\n"
-        << "export SORVANE_MACHINE_CONFIG='" << f << "/machine'\n"
-        << "DEMO_MACRO='" << f << "/demo.mac'\n"
-        << "DEMO_RESULTS='" << f << "/data'\n"
-        << "DEMO_LOGS='" << f << "/logs'\n"
-        << "DEMO_POSITIONER_LINK='" << f << "/pos-com2'\n"
+        << "DEMO_STATION=" << ShellQuoted(f) << "\n"
+        << "export XDG_CONFIG_HOME=" << ShellQuoted(f + "/config") << "\n"
+        << "export XDG_STATE_HOME=" << ShellQuoted(f + "/state") << "\n"
+        << "export XDG_DATA_HOME=" << ShellQuoted(f + "/share") << "\n"
+        << "export SORVANE_MACHINE_CONFIG=" << ShellQuoted(f + "/machine") << "\n"
+        << "DEMO_MACRO=" << ShellQuoted(f + "/demo.mac") << "\n"
+        << "DEMO_RESULTS=" << ShellQuoted(f + "/data") << "\n"
+        << "DEMO_LOGS=" << ShellQuoted(f + "/logs") << "\n"
+        << "DEMO_POSITIONER_LINK=" << ShellQuoted(f + "/pos-com2") << "\n"
         << "DEMO_AZIMUTH=" << Number(kDemoStationAzimuth) << "\n"
         << "DEMO_ELEVATION=" << Number(kDemoStationElevation) << "\n";
     return env.str();
 }
 
 } // namespace
+
+std::string ShellQuoted(const std::string& text)
+{
+    // Inside single quotes nothing is special but the quote itself, which ends the quoting,
+    // comes as \' and starts it again.
+    std::string quoted = "'";
+    for (char c : text) {
+        if (c == '\'') quoted += "'\\''";
+        else quoted += c;
+    }
+    return quoted + "'";
+}
 
 bool ReplaceMacroArgument(std::string& macro, const std::string& procedure, int index, const std::string& value)
 {
@@ -122,6 +136,11 @@ bool WriteDemoStation(const std::string& folderText, const std::string& buildDir
                       const CDemoStationOptions& options, std::string& error)
 {
     const fs::path folder(folderText), build(buildDirText);
+    // A line break would end a line of station.env (and of the settings files) in the middle.
+    if (folderText.find_first_of("\n\r") != std::string::npos) {
+        error = "the folder's name holds a line break; choose a folder without one";
+        return false;
+    }
     std::error_code ec;
     for (const char* sub : {"config/Halvern", "state", "share", "data", "logs", "machine"}) {
         fs::create_directories(folder / sub, ec);

@@ -41,9 +41,13 @@ struct CDemoStationOptions {
 };
 
 // Writes the demo station into folder for the build folder buildDir (both absolute), its
-// macro made from macroSource with the options. False with a text saying what failed.
+// macro made from macroSource with the options. False with a text saying what failed (a
+// folder whose name holds a line break is refused).
 bool WriteDemoStation(const std::string& folder, const std::string& buildDir, const std::string& macroSource,
                       const CDemoStationOptions& options, std::string& error);
+
+// The text as one word of sh, in single quotes: "o'brien" gives 'o'\''brien'.
+std::string ShellQuoted(const std::string& text);
 
 // The macro text with argument index (from 0) of the first call of procedure replaced by value;
 // false when there is no such call or argument.

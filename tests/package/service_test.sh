@@ -2,8 +2,9 @@
 # sorvane-service, what the station's units run, in an installed tree whose sorvane,
 # positioner-sim and dbus-run-session are stand-ins that record how they were started: the macro
 # and folder of the environment (blanks in both), the station's own bus configuration, a demo
-# station's folders and positioner-sim, the station's exit status, SIGTERM passed on, and the
-# missing settings it refuses.
+# station's folders and positioner-sim, the station's exit status, SIGTERM passed on (to the
+# station before its bus), the missing settings it refuses, the runtime folder it keeps to, and
+# the failures after which it gives up.
 #   service_test.sh <build folder>
 set -uo pipefail
 build=$(cd "$1" && pwd)
@@ -16,15 +17,17 @@ prefix="$work/installed tree"
 wrapper=$prefix/libexec/sorvane/sorvane-service
 mkdir -p "$prefix/bin" "$prefix/libexec/sorvane" "$prefix/share/sorvane/station-bus" "$work/path"
 install -m 755 "$build/packaging/sorvane-service" "$wrapper"
-echo '<busconfig/>' > "$prefix/share/sorvane/station-bus/sorvane-station-bus.conf"
+printf '<busconfig>\n  <listen>unix:tmpdir=/tmp</listen>\n</busconfig>\n' > "$prefix/share/sorvane/station-bus/sorvane-station-bus.conf"
 # The stand-ins write to $RECORD: sorvane its arguments, folder and environment, then waits for
 # SIGTERM (STANDIN_EXIT: exits at once with that status instead).
 cat > "$prefix/bin/sorvane" <<'STANDIN'
 #!/bin/bash
 { printf 'arg=%s\n' "$@"; echo "cwd=$PWD"; echo "qpa=${QT_QPA_PLATFORM:-}"; echo "unattended=${SORVANE_UNATTENDED:-}"
-  echo "config=${XDG_CONFIG_HOME:-}"; echo "bus=${STANDIN_BUS_CONFIG:-}"; } > "$RECORD/sorvane"
+  echo "config=${XDG_CONFIG_HOME:-}"; echo "bus=${STANDIN_BUS_CONFIG:-}"; echo "runtime=${XDG_RUNTIME_DIR:-}"
+  echo "notify=${NOTIFY_SOCKET:-}"; } > "$RECORD/sorvane"
 [ -n "${STANDIN_EXIT:-}" ] && exit "$STANDIN_EXIT"
-trap 'echo terminated >> "$RECORD/sorvane"; exit 0' TERM
+# Closing takes a while (files, devices): the bus must still be there meanwhile.
+trap 'echo terminated >> "$RECORD/sorvane"; sleep 0.5; echo station-closed >> "$RECORD/order"; exit 0' TERM
 while :; do sleep 0.1; done
 STANDIN
 cat > "$prefix/libexec/sorvane/positioner-sim" <<'STANDIN'
@@ -36,9 +39,11 @@ while :; do sleep 0.1; done
 STANDIN
 cat > "$work/path/dbus-run-session" <<'STANDIN'
 #!/bin/bash
-# Like dbus-run-session: ends on SIGTERM without passing it on.
+# Like dbus-run-session: ends on SIGTERM without passing it on (the bus is gone then).
 case "$1" in --config-file=*) export STANDIN_BUS_CONFIG=${1#--config-file=}; shift ;; esac
 [ "$1" = -- ] && shift
+echo "bus-notify=${NOTIFY_SOCKET:-}" > "$RECORD/bus"
+trap 'echo bus-ended >> "$RECORD/order"; exit 143' TERM
 "$@" &
 wait $!
 STANDIN
@@ -56,24 +61,29 @@ DEMO_AZIMUTH=123.5
 DEMO_ELEVATION=2
 EOF2
 
+touch "$work/settings.env"
 # name | SORVANE_MACRO | SORVANE_START_IN | how it ends (exit N: the station exits N; term: SIGTERM
-# to the wrapper) | expected exit | expected text of its messages
+# to the wrapper) | expected exit | expected text of its messages | the settings file the unit
+# names (SORVANE_SERVICE_SETTINGS)
 cases=(
-  "no-macro||$station|exit 0|78|SORVANE_MACRO is not set"
-  "no-folder|$station/run one.mac|$work/gone|exit 0|1|the working folder $work/gone does not exist"
-  "station-ends-well|$station/run one.mac|$station|exit 0|0|"
-  "station-fails|$station/run one.mac|$station|exit 3|3|"
-  "stopped|$station/run one.mac|$station|term|0|"
-  "demo-stopped|$demo/demo.mac|$demo|term|0|"
+  "no-macro||$station|exit 0|78|SORVANE_MACRO is not set|"
+  "no-settings-file|$station/run one.mac|$station|exit 0|78|there is no settings file $work/no such.env|$work/no such.env"
+  "no-folder|$station/run one.mac|$work/gone|exit 0|74|the working folder $work/gone does not exist|"
+  "station-ends-well|$station/run one.mac|$station|exit 0|0||$work/settings.env"
+  "station-fails|$station/run one.mac|$station|exit 3|3||"
+  "macro-missing|$station/run one.mac|$station|exit 66|66||"
+  "stopped|$station/run one.mac|$station|term|0||"
+  "demo-stopped|$demo/demo.mac|$demo|term|0||"
 )
 for entry in "${cases[@]}"; do
-  IFS='|' read -r case_name macro start_in ending expected_exit expected_text <<<"$entry"
+  IFS='|' read -r case_name macro start_in ending expected_exit expected_text settings <<<"$entry"
   record=$work/record-$case_name
   mkdir -p "$record"
   standin_exit=
   [ "$ending" != term ] && standin_exit=${ending#exit }
   env -i PATH="$work/path:/usr/bin:/bin" RECORD="$record" STANDIN_EXIT="$standin_exit" \
-    ${macro:+SORVANE_MACRO="$macro"} SORVANE_START_IN="$start_in" "$wrapper" > "$record/out" 2>&1 &
+    ${macro:+SORVANE_MACRO="$macro"} SORVANE_START_IN="$start_in" ${settings:+SORVANE_SERVICE_SETTINGS="$settings"} \
+    "$wrapper" > "$record/out" 2>&1 &
   pid=$!
   if [ "$ending" = term ]; then
     for _ in $(seq 100); do [ -s "$record/sorvane" ] && break; sleep 0.1; done
@@ -90,7 +100,7 @@ for entry in "${cases[@]}"; do
   if [ -n "$expected_text" ]; then
     grep -qF -- "$expected_text" "$record/out" || fail "its messages do not hold \"$expected_text\": $(cat "$record/out")"
   fi
-  if [ "$expected_exit" -eq 78 ] || [ "$case_name" = no-folder ]; then
+  if [ "$expected_exit" -eq 78 ] || [ "$expected_exit" -eq 74 ]; then
     [ ! -e "$record/sorvane" ] || fail "started sorvane without its settings"
   else
     expected_args=$(printf 'arg=%s\n' "$macro" "-StartIn:$start_in")
@@ -103,6 +113,9 @@ for entry in "${cases[@]}"; do
   fi
   if [ "$ending" = term ]; then
     grep -qx terminated "$record/sorvane" || fail "sorvane never had the SIGTERM"
+    # The station closes while its bus is there: the bus ends after it, if it is ended at all.
+    order=$(tr '\n' ' ' < "$record/order" 2>/dev/null)
+    case "$order" in "station-closed "*) ;; *) fail "the stop did not end the station before its bus: ${order:-nothing recorded}" ;; esac
   fi
   case "$case_name" in
     demo-*)
@@ -114,4 +127,45 @@ for entry in "${cases[@]}"; do
   esac
   [ "$failures" -eq 0 ] && echo "ok: $case_name"
 done
+
+# Under systemd: the runtime folder (RUNTIME_DIRECTORY) is Qt's runtime folder and holds the bus's
+# socket, and failures (not stops) are counted there; the limit-th failure within the interval
+# ends the service with 79, a clean stop forgets the earlier ones.
+case_name=runtime-folder
+runtime="$work/run time"
+mkdir -p "$runtime"
+record=$work/record-$case_name
+mkdir -p "$record"
+run_service() # STANDIN_EXIT (empty: stop with SIGTERM); prints the exit status
+{
+  env -i PATH="$work/path:/usr/bin:/bin" RECORD="$record" STANDIN_EXIT="$1" RUNTIME_DIRECTORY="$runtime" \
+    SORVANE_FAILURE_LIMIT=3 SORVANE_MACRO="$station/run one.mac" "$wrapper" >> "$record/out" 2>&1 &
+  local pid=$!
+  if [ -z "$1" ]; then
+    for _ in $(seq 100); do [ -s "$record/sorvane" ] && break; sleep 0.1; done
+    kill -TERM "$pid"
+  fi
+  wait "$pid"
+  echo $?
+  rm -f "$record/sorvane"
+}
+statuses=
+for ending in 3 "" 3 3 3; do statuses+="$(run_service "$ending") "; done
+[ "$statuses" = "3 0 3 3 79 " ] || fail "the runs ended with $statuses, not 3 0 3 3 79: $(cat "$record/out")"
+grep -qF "failed 3 times within 600 s (last with status 3): not restarted again" "$record/out" ||
+  fail "the service did not say that it gives up: $(cat "$record/out")"
+run_service "" > /dev/null
+env -i PATH="$work/path:/usr/bin:/bin" RECORD="$record" STANDIN_EXIT=0 RUNTIME_DIRECTORY="$runtime" \
+  NOTIFY_SOCKET="$runtime/notify" SORVANE_MACRO="$station/run one.mac" "$wrapper" >> "$record/out" 2>&1
+# Only the station may tell systemd it is ready (the bus daemon would at once).
+grep -qxF "notify=$runtime/notify" "$record/sorvane" || fail "the station does not have the notification socket"
+grep -qxF "bus-notify=" "$record/bus" || fail "the bus has the notification socket: $(cat "$record/bus")"
+grep -qxF "runtime=$runtime" "$record/sorvane" || fail "Qt's runtime folder is not the service's: $(grep runtime= "$record/sorvane")"
+grep -qxF "bus=$runtime/station-bus.conf" "$record/sorvane" || fail "the bus does not use the runtime folder's configuration"
+grep -qF "<listen>unix:dir=$runtime</listen>" "$runtime/station-bus.conf" 2>/dev/null ||
+  fail "the bus does not listen in the runtime folder: $(grep listen "$runtime/station-bus.conf" 2>&1)"
+leftovers=$(ls "$runtime" | grep -v -x -e station-bus.conf -e failures)
+[ -z "$leftovers" ] || fail "the runs left files in the runtime folder: $leftovers"
+[ "$failures" -eq 0 ] && echo "ok: $case_name"
+
 if [ "$failures" -ne 0 ]; then echo "$failures failure(s)" >&2; exit 1; fi

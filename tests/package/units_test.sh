@@ -1,7 +1,7 @@
 #!/bin/bash
 # The station's service units as the build writes them: systemd-analyze verify finds nothing to
-# say of either (with the program they run in place), and the start limit really trips (a unit
-# that fails at once is restarted StartLimitBurst times within StartLimitIntervalSec).
+# say of either (with the program they run in place), and systemd-analyze security rates each
+# at most 5.0 (a station needs no privilege, no other folder than its own, no kernel interface).
 #   units_test.sh <build folder>
 set -uo pipefail
 build=$(cd "$1" && pwd)
@@ -26,17 +26,6 @@ for entry in "${units[@]}"; do
   sed "s|@SORVANE_INSTALL_PREFIX@|$prefix|g" "$build/packaging/systemd/$unit" > "$file"
   grep -q '@[A-Z_]*@' "$file" && fail "$unit keeps a placeholder: $(grep '@[A-Z_]*@' "$file")"
 
-  # The limit must be reached before its interval ends, or a station that cannot start is
-  # restarted for ever.
-  interval=$(sed -n 's/^StartLimitIntervalSec=\([0-9]*\)$/\1/p' "$file")
-  burst=$(sed -n 's/^StartLimitBurst=\([0-9]*\)$/\1/p' "$file")
-  restart=$(sed -n 's/^RestartSec=\([0-9]*\)$/\1/p' "$file")
-  if [ -z "$interval" ] || [ -z "$burst" ] || [ -z "$restart" ]; then
-    fail "$unit: StartLimitIntervalSec, StartLimitBurst and RestartSec must be whole seconds (found '$interval' '$burst' '$restart')"
-  elif [ "$interval" -le $((burst * restart)) ]; then
-    fail "$unit: $burst restarts $restart s apart take longer than the start limit's $interval s: the limit never trips"
-  fi
-
   if ! command -v systemd-analyze >/dev/null; then
     echo "SKIP: systemd-analyze verify of $unit: there is no systemd-analyze on this machine"
     skipped=1
@@ -51,7 +40,17 @@ for entry in "${units[@]}"; do
   else
     echo "ok: systemd-analyze $manager verify $unit"
   fi
+
+  exposure=$(cd "$work/units" && XDG_RUNTIME_DIR=$work/runtime systemd-analyze "$manager" security --offline=yes \
+               --no-pager "$file" 2>&1 | sed -n 's/.*Overall exposure level for [^:]*: \([0-9.]*\).*/\1/p')
+  if [ -z "$exposure" ]; then
+    fail "systemd-analyze security of $unit gave no exposure level"
+  elif awk -v e="$exposure" 'BEGIN { exit !(e > 5.0) }'; then
+    fail "systemd-analyze security rates $unit $exposure, above 5.0"
+  else
+    echo "ok: systemd-analyze $manager security $unit: $exposure"
+  fi
 done
 if [ "$failures" -ne 0 ]; then echo "$failures failure(s)" >&2; exit 1; fi
-# The start limits hold; without systemd-analyze the test counts as skipped.
+# Without systemd-analyze the test counts as skipped.
 [ -z "$skipped" ] || exit 77

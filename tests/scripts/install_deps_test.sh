@@ -1,7 +1,8 @@
 #!/bin/bash
-# scripts/install-deps.sh against stand-ins for dpkg-query, apt-get, sudo and id on PATH: a
+# scripts/install-deps.sh against stand-ins for dpkg-query, apt-get, sudo, id and fuser on PATH: a
 # machine where dpkg knows only a few of the names (and exits 1 for the others, as on a fresh
-# machine), as root and as a user with or without sudo, with apt-get that works or fails.
+# machine), as root and as a user with or without sudo, with apt-get that works or fails, with the
+# dpkg lock held by another process (apt waits for it, a bounded time, and the script says so).
 #   install_deps_test.sh <source folder>
 set -uo pipefail
 script=$1/scripts/install-deps.sh
@@ -44,6 +45,12 @@ cat > "$work/bin/id" <<'STANDIN'
 #!/bin/bash
 if [ "$1" = -u ]; then echo "$STANDIN_UID"; else exec /usr/bin/id "$@"; fi
 STANDIN
+# As fuser prints the processes that hold a file: the first lock file is held by 4242.
+cat > "$work/bin/fuser" <<'STANDIN'
+#!/bin/bash
+case "$1" in */lock-frontend) echo " 4242"; exit 0 ;; esac
+exit 1
+STANDIN
 chmod +x "$work/bin"/*
 
 known_few='cmake install ok installed
@@ -61,6 +68,7 @@ cases=(
   "package-tools|few|0|yes|works|--package|0|lintian mmdebstrap"
   "unknown-argument|few|0|yes|works|--bogus|2|usage: scripts/install-deps.sh"
   "everything-installed|all|0|yes|works||0|"
+  "lock-held|few|0|yes|works||0|the dpkg lock is held (/var/lib/dpkg/lock-frontend by process 4242); waiting up to 600 s"
 )
 
 for entry in "${cases[@]}"; do
@@ -69,6 +77,7 @@ for entry in "${cases[@]}"; do
   mkdir -p "$calls" "$work/path-$case_name"
   cp "$work/bin/dpkg-query" "$work/bin/apt-get" "$work/bin/id" "$work/path-$case_name/"
   [ "$with_sudo" = yes ] && cp "$work/bin/sudo" "$work/path-$case_name/"
+  [ "$case_name" = lock-held ] && cp "$work/bin/fuser" "$work/path-$case_name/"
   if [ "$known" = all ]; then
     # Every name of the list installed: the names the script asks about, from a first run.
     known=$(sed 's/$/ install ok installed/' "$work/calls-fresh-machine-as-root/dpkg-query-names")
@@ -78,7 +87,7 @@ for entry in "${cases[@]}"; do
   # Without sudo, PATH must not reach the machine's own: only the tools the script needs.
   tools=$work/tools-$case_name
   mkdir -p "$tools"
-  for tool in bash awk grep cat; do ln -sf "$(command -v "$tool")" "$tools/$tool"; done
+  for tool in bash awk grep cat sed tr; do ln -sf "$(command -v "$tool")" "$tools/$tool"; done
   output=$(env -i PATH="$work/path-$case_name:$tools" STANDIN_CALLS="$calls" STANDIN_KNOWN="$known" \
              STANDIN_UID="$uid" STANDIN_APT="$apt" bash "$script" $arguments 2>&1)
   status=$?
@@ -107,10 +116,12 @@ for entry in "${cases[@]}"; do
     everything-installed|unknown-argument|fresh-machine-without-sudo)
       [ ! -e "$calls/apt-get" ] || fail "called apt-get: $(cat "$calls/apt-get")" ;;
     update-fails)
-      [ "$(cat "$calls/apt-get")" = "update -qq" ] || fail "apt-get was called as: $(cat "$calls/apt-get")" ;;
+      [ "$(cat "$calls/apt-get")" = "update -qq -o DPkg::Lock::Timeout=600" ] || fail "apt-get was called as: $(cat "$calls/apt-get")" ;;
     *)
       [ "$install_calls" = 1 ] || fail "apt-get install was called ${install_calls:-0} times"
-      requested=$(sed -n 's/^install -y -qq --no-install-recommends //p' "$calls/apt-get")
+      # apt waits for the dpkg lock, a bounded time.
+      grep -qx 'update -qq -o DPkg::Lock::Timeout=600' "$calls/apt-get" || fail "apt-get update does not wait for the lock: $(cat "$calls/apt-get")"
+      requested=$(sed -n 's/^install -y -qq --no-install-recommends -o DPkg::Lock::Timeout=600 //p' "$calls/apt-get")
       [ "$requested" = "$expected_missing" ] ||
         fail "apt-get install was asked for \"$requested\", not the missing \"$expected_missing\""
       for present in cmake tzdata; do

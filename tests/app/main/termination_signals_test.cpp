@@ -121,8 +121,9 @@ TEST(TerminationSignals, CloseTheProgramAsFileExitDoes)
 }
 
 // A start-up macro that is a FIFO used to block the start for good, deaf to SIGTERM: it is
-// refused with a message, and the program still ends on the signal as File > Exit does.
-TEST(TerminationSignals, AFifoAsTheStartUpMacroIsRefusedAndTheSignalStillEndsTheProgram)
+// refused with a message, and the unattended program ends by itself as File > Exit does, with
+// the status of a macro it cannot read, within the deadline a signal would have.
+TEST(TerminationSignals, AFifoAsTheStartUpMacroIsRefusedAndTheUnattendedProgramEnds)
 {
     CTestSandbox box;
     const std::string fifo = box.Path("start.mac");
@@ -131,23 +132,12 @@ TEST(TerminationSignals, AFifoAsTheStartUpMacroIsRefusedAndTheSignalStillEndsThe
     StartSorvane(process, box.Dir(), {QString::fromStdString(fifo)});
     ASSERT_TRUE(process.waitForStarted(10000));
     const std::string said = "Error opening " + fifo + ": it is a FIFO, not a macro file.";
-    QElapsedTimer waited;
-    waited.start();
-    std::string log;
-    while (waited.elapsed() < 30000) {
-        const QStringList logs = QDir(QString::fromStdString(box.Dir())).entryList({"kav*.log"});
-        if (!logs.isEmpty()) log = ReadTextFile(box.Path(logs[0].toStdString()));
-        if (log.find(said) != std::string::npos && Catches(process.processId(), SIGTERM)) break;
-        QThread::msleep(50);
-    }
-    ASSERT_NE(log.find(said), std::string::npos) << log;
-    QThread::msleep(300);
-    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
-    // However the close goes, the program is gone within its 1.8 s deadline (with room for a
-    // loaded machine); a clean close exits with 0.
-    ASSERT_TRUE(process.waitForFinished(5000)) << process.readAllStandardError().toStdString();
+    ASSERT_TRUE(process.waitForFinished(30000)) << process.readAllStandardError().toStdString();
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    EXPECT_EQ(process.exitCode(), 66) << process.readAllStandardError().toStdString();
+    const std::string log = StatusLog(box.Dir());
+    EXPECT_NE(log.find(said), std::string::npos) << log;
+    EXPECT_NE(log.find("Closing on a fault (exit status 66)"), std::string::npos) << log;
 }
 
 namespace {

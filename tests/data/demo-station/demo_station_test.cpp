@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -130,4 +133,51 @@ TEST(DemoStation, AMissingMacroIsAnError)
     std::string error;
     EXPECT_FALSE(WriteDemoStation(box.Path("s"), box.Path("b"), box.Path("none.mac"), CDemoStationOptions(), error));
     EXPECT_NE(error.find("none.mac"), std::string::npos);
+}
+
+namespace {
+
+// What sh makes of station.env, sourced in folder: the station's folder and its logs' folder,
+// one a line ("<failed>" when sh fails).
+std::string SourcedPaths(const std::string& stationEnv, const std::string& folder)
+{
+    setenv("STATION_ENV_UNDER_TEST", stationEnv.c_str(), 1);
+    setenv("STATION_FOLDER_UNDER_TEST", folder.c_str(), 1);
+    FILE* shell = popen("cd \"$STATION_FOLDER_UNDER_TEST\" && sh -c '. \"$STATION_ENV_UNDER_TEST\" && "
+                        "printf \"%s\\n%s\\n\" \"$DEMO_STATION\" \"$DEMO_LOGS\"'", "r");
+    if (!shell) return "<failed>";
+    std::string out;
+    char buffer[512];
+    while (size_t n = fread(buffer, 1, sizeof buffer, shell)) out.append(buffer, n);
+    return pclose(shell) == 0 ? out : "<failed>";
+}
+
+} // namespace
+
+// station.env is sourced by the service and the scripts: whatever a folder's name holds, sh reads
+// back the same path and runs nothing of it.
+TEST(DemoStation, StationEnvQuotesEveryFolderName)
+{
+    for (const std::string name : {"plain", "with blank", "o'brien dir", "x';touch pwned;'", "$(touch pwned)",
+                                   "`touch pwned`", "back\\slash", "\"double\" quotes", "dollar $HOME",
+                                   "''", "end\\"}) {
+        SCOPED_TRACE(name);
+        CTestSandbox box;
+        std::string error;
+        const std::string folder = box.Path(name);
+        ASSERT_TRUE(WriteDemoStation(folder, box.Path("b"), SourceMacro(), CDemoStationOptions(), error)) << error;
+        EXPECT_EQ(SourcedPaths(folder + "/station.env", box.Dir()), folder + "\n" + folder + "/logs\n");
+        EXPECT_FALSE(std::filesystem::exists(box.Path("pwned")));
+    }
+}
+
+TEST(DemoStation, AFolderNameWithALineBreakIsRefused)
+{
+    for (const std::string name : {"two\nlines", "carriage\rreturn"}) {
+        CTestSandbox box;
+        std::string error;
+        EXPECT_FALSE(WriteDemoStation(box.Path(name), box.Path("b"), SourceMacro(), CDemoStationOptions(), error));
+        EXPECT_NE(error.find("line break"), std::string::npos) << error;
+        EXPECT_FALSE(std::filesystem::exists(box.Path(name)));
+    }
 }

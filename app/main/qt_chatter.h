@@ -1,0 +1,10 @@
+#pragma once
+// Qt's messages go to standard error as ever, but for the offscreen platform's notes that it
+// does not do what a window system would ("This plugin does not support raise()"): a station
+// without a window says them at every start, and in the journal they hide what matters.
+
+#include <string>
+
+void InstallQtChatterFilter();
+// True for a message the filter drops.
+bool IsQtPlatformChatter(const std::string& message);

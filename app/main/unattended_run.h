@@ -1,0 +1,23 @@
+#pragma once
+// An unattended station (SORVANE_UNATTENDED=1: the service, the headless scripts) that cannot do
+// its job ends, so that its service manager sees it fail and restarts it or gives up, rather than
+// running on and collecting nothing. The first fault reported (platform/run_fault.h) is written
+// once to the status log (and so to the journal under systemd), the program closes as on
+// SIGTERM, and it exits with the fault's status:
+//   66  the macro file is missing or unreadable
+//   70  the macro's first document was not made
+//   73  an output (results) file cannot be created: its folder is not writable
+//   74  the working folder (-StartIn) is missing, at the start or later
+// A station run by its service manager (Type=notify) tells it that it is ready once its start-up
+// macro has opened and taken its first steps (without one, once its event loop runs), unless
+// such a fault came first.
+
+#include <string>
+
+// Installs the fault handler, the readiness notice and, once ready, the watch over the working
+// folder (empty: none). The QApplication must exist.
+void InstallUnattendedRun(const std::string& workingFolder, bool startUpMacro);
+// The exit status of the fault that ended the run, 0 when none did.
+int UnattendedFaultStatus();
+// The text of the line the fault leaves in the status log.
+std::string UnattendedFaultLine(int status, const std::string& what, const std::string& reason);

@@ -1,0 +1,162 @@
+// An unattended station that cannot do its job ends with a status its service manager can tell
+// apart, saying why once; one that can tells a service manager waiting for it that it is ready.
+
+#include "tests/support/test_support.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QThread>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The program, unattended and offscreen, as its service runs it: its home and logs in home,
+// with the arguments; NOTIFY_SOCKET when notify is not empty.
+void StartUnattended(QProcess& process, const std::string& home, const QStringList& arguments,
+                     const std::string& notify = {})
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("SORVANE_UNATTENDED", "1");
+    environment.insert("HOME", QString::fromStdString(home));
+    environment.remove("JOURNAL_STREAM");
+    if (notify.empty()) environment.remove("NOTIFY_SOCKET");
+    else environment.insert("NOTIFY_SOCKET", QString::fromStdString(notify));
+    process.setProcessEnvironment(environment);
+    process.start(QString(SORVANE_BUILD_DIR) + "/app/main/sorvane", arguments);
+}
+
+std::string RunLog(const std::string& folder)
+{
+    const QStringList logs = QDir(QString::fromStdString(folder)).entryList({"kav*.log"});
+    return logs.isEmpty() ? std::string() : ReadTextFile(folder + "/" + logs[0].toStdString());
+}
+
+size_t Count(const std::string& text, const std::string& part)
+{
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+// A datagram socket bound where the service manager's would be.
+class CNotifySocket {
+public:
+    explicit CNotifySocket(const std::string& path) : m_path(path)
+    {
+        m_fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+        m_bound = m_fd >= 0 && ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~CNotifySocket()
+    {
+        if (m_fd >= 0) ::close(m_fd);
+        ::unlink(m_path.c_str());
+    }
+    bool IsBound() const { return m_bound; }
+    // What was sent so far.
+    std::string Received()
+    {
+        char buffer[4096];
+        for (ssize_t n; (n = ::recv(m_fd, buffer, sizeof buffer, 0)) > 0;) m_received.append(buffer, static_cast<size_t>(n));
+        return m_received;
+    }
+
+private:
+    std::string m_path, m_received;
+    int m_fd = -1;
+    bool m_bound = false;
+};
+
+} // namespace
+
+TEST(UnattendedRun, AStationThatCannotStartItsMacroEndsWithItsStatus)
+{
+    struct SCase {
+        const char* name;
+        const char* macro;      // in the working folder
+        bool makeFolder;        // the macro is a folder
+        const char* reason;     // in the status log's line
+    };
+    const SCase cases[] = {
+        {"missing", "nosuch.mac", false, "cannot open the macro "},
+        {"a folder", "folder.mac", true, "cannot open the macro "},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTestSandbox box;
+        const std::string macro = box.Path(c.macro);
+        if (c.makeFolder) {
+            ASSERT_TRUE(QDir().mkpath(QString::fromStdString(macro)));
+        }
+        CNotifySocket notify(box.Path("notify"));
+        ASSERT_TRUE(notify.IsBound());
+        QProcess process;
+        StartUnattended(process, box.Dir(), {QString::fromStdString("-StartIn:" + box.Dir()), QString::fromStdString(macro)},
+                        box.Path("notify"));
+        ASSERT_TRUE(process.waitForFinished(60000)) << RunLog(box.Dir());
+        const std::string said = process.readAllStandardError().toStdString();
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 66) << said;
+        const std::string log = RunLog(box.Dir());
+        const std::string line = "The unattended run cannot go on: the macro file cannot be read (" + std::string(c.reason) + macro;
+        EXPECT_EQ(Count(log, line), 1u) << log;
+        EXPECT_EQ(Count(said, line), 1u) << said;
+        // Never ready: its service manager sees the start fail.
+        EXPECT_EQ(notify.Received().find("READY=1"), std::string::npos);
+    }
+}
+
+TEST(UnattendedRun, AMissingWorkingFolderEndsTheStationAtOnce)
+{
+    CTestSandbox box;
+    const std::string gone = box.Path("gone");
+    QProcess process;
+    StartUnattended(process, box.Dir(), {QString::fromStdString("-StartIn:" + gone), QString::fromStdString(box.Path("run.mac"))});
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitCode(), 74);
+    EXPECT_NE(process.readAllStandardError().toStdString().find("the working folder " + gone + " does not exist"),
+              std::string::npos);
+    // Nothing was written in the program's folder instead.
+    EXPECT_TRUE(QDir(QString(SORVANE_BUILD_DIR) + "/app/main").entryList({"kav*.log"}).isEmpty());
+}
+
+// A station whose macro runs says it is ready, once its event loop runs; the working folder taken
+// away under it then ends it (the watch looks every 10 s).
+TEST(UnattendedRun, AStationThatRunsIsReadyAndEndsWhenItsFolderGoes)
+{
+    CTestSandbox box;
+    const std::string folder = box.Path("station");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+    ASSERT_TRUE(WriteTextFile(folder + "/idle.mac", "Wait(600);\n"));
+    CNotifySocket notify(box.Path("notify"));
+    ASSERT_TRUE(notify.IsBound());
+    QProcess process;
+    StartUnattended(process, box.Dir(), {QString::fromStdString("-StartIn:" + folder), QString::fromStdString(folder + "/idle.mac")},
+                    box.Path("notify"));
+    ASSERT_TRUE(process.waitForStarted(10000));
+    QElapsedTimer waited;
+    waited.start();
+    while (notify.Received().find("READY=1") == std::string::npos && waited.elapsed() < 30000 &&
+           process.state() == QProcess::Running)
+        QThread::msleep(50);
+    ASSERT_NE(notify.Received().find("READY=1"), std::string::npos) << process.readAllStandardError().toStdString();
+    EXPECT_EQ(process.state(), QProcess::Running);
+    QDir(QString::fromStdString(folder)).removeRecursively();
+    ASSERT_TRUE(process.waitForFinished(60000));
+    const std::string said = process.readAllStandardError().toStdString();
+    EXPECT_EQ(process.exitCode(), 74) << said;
+    EXPECT_NE(said.find("the working folder " + folder + " does not exist"), std::string::npos) << said;
+}
