@@ -79,6 +79,8 @@ public:
     bool ApplyFreeAutomaticFileNames(CDataToSave& table);
 
 private:
+    // The document is inside a step: "Close even though frame processing is active?"; true for Yes.
+    bool ConfirmCloseWhileBusy();
     bool AskAboutFile(CClosePlan& plan, const std::string& path, CKavFile& file, int fileKind, int framesNow);
     bool RollBack(const CClosePlan::CStep& step);
     void SayCloseCancelled();
