@@ -3,6 +3,7 @@
 // the close questions hold the cycle, and a close that goes ahead leaves every device, the
 // progress display and the status line idle.
 
+#include "app/document/close_decision.h"
 #include "app/document/document_event_target.h"
 #include "app/document/ftir_queue.h"
 #include "app/document/live/document_device_clock.h"
@@ -337,6 +338,23 @@ TEST_F(CloseQuestions, ACollectionEndUnderTheQuestionsWaitsForTheAnswers)
             EXPECT_EQ(sandbox.recorder.LastStatus(), "All operations stopped");
         }
     }
+}
+
+// The program's exit asks every document first and holds them all meanwhile: a cycle that falls
+// due under its questions begins only once the exit is cancelled.
+TEST_F(CloseQuestions, TheExitQuestionsHoldTheCycleUntilAnswered)
+{
+    RunTo(EMoment::kWaiting);
+    boxes.msUnderEachBox = 90000;
+    boxes.underNextBox = [this] { EXPECT_FALSE(log.Has("Starting automatic LN2 fill")) << "begun under the box"; };
+    sandbox.recorder.QueueAnswer(MessageAnswer::Cancel);
+    {
+        CCloseDecision decision;
+        EXPECT_FALSE(decision.Ask({rig.doc.get()}));
+    }
+    EXPECT_TRUE(log.Has("Starting automatic LN2 fill")) << "the cycle goes on once the exit is cancelled";
+    EXPECT_TRUE(Positioner().IsMoveInProgress());
+    EXPECT_EQ(rig.windows.closedDocuments, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Moments, CloseMidCycle,

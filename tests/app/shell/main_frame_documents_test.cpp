@@ -206,6 +206,9 @@ TEST_F(MainFrameDocumentsTest, FileNewAndTheRecentEntriesGoThroughTheMenus)
     ASSERT_NE(document, nullptr);
     EXPECT_EQ(document->Reads().GetDocumentKind(), kCollectionDocument);
     EXPECT_EQ(frame->Documents().GetActiveDocument(), document);
+    // A new document has nothing to stop: Start is offered, Stop is not.
+    EXPECT_TRUE(frame->FindAction(ID_DOC_RUN_START)->isEnabled());
+    EXPECT_FALSE(frame->FindAction(ID_DOC_RUN_STOP)->isEnabled());
     EXPECT_TRUE(log.Has("New"));
     EXPECT_TRUE(log.Has("Collect data without processing"));
 
