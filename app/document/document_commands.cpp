@@ -60,7 +60,16 @@ bool CKavDoc::IsCommandEnabledForRun(int id) const
     case ID_DOC_RUN_START: case ID_NAMED_START:
     case ID_DOC_RUN_STEP: case ID_NAMED_STEP:
         return m_state.run.playbackMode ? !m_reads.IsAtLastFrame() : m_state.run.runMode == kRunStopped && !anyBusy;
-    case ID_DOC_RUN_STOP: case ID_NAMED_STOP:
+    case ID_DOC_RUN_STOP: {
+        // The menu and tool bar offer Stop when there is something to stop: this document's run
+        // or step, or, for a live document (whose Stop stops every document), any document's.
+        // The named command stays open to callers at all times.
+        const bool thisRuns = m_state.run.busy || m_state.run.runMode != kRunStopped || !m_state.run.timerStopped;
+        if (!m_state.run.playbackMode && m_reads.IsCollectingFromFtir())
+            return thisRuns || !m_station.AreAllDocumentsIdle();
+        return thisRuns;
+    }
+    case ID_NAMED_STOP:
         return true;
     case ID_DOC_RUN_BACKSTEP:
         return m_state.run.playbackMode && frame > 1;

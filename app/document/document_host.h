@@ -111,6 +111,9 @@ public:
     virtual bool IsMenuOpen() const = 0;
     // One idle pass (tool bars and menus show the new state) and an immediate repaint.
     virtual void RunIdlePass() {}
+    // The run state changed (a run stopped, a step ended): the run commands' enabled states
+    // follow soon, without a repaint.
+    virtual void RunStateChanged() {}
     // The frames of the document's views come to the top when the station's option to show
     // the collecting document's views is on.
     virtual void BringViewFramesToTop(IDataViewDocument& /*document*/) {}

@@ -25,6 +25,12 @@ public:
     void SetHosts(CDocumentHosts hosts) { m_hosts = hosts; }
     CDocumentHosts GetHosts() const { return m_hosts; }
     ~CDocumentManager() override;
+    // An event target as the documents get, for a timer of the station's own (none without
+    // a factory).
+    std::unique_ptr<IDocumentEventTarget> MakeEventTarget() const
+    {
+        return m_makeEventTarget ? m_makeEventTarget(m_hosts) : nullptr;
+    }
 
     // A new, empty document with its event target, at the end of the list; none without a
     // host.

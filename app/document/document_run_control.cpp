@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -231,12 +232,40 @@ void CDocumentRunControl::StopProcessing(const std::string& reason, bool report)
     }
     if (m_profile.remoteViewer)
         StartRemoteRefreshTimer();
+    m_windows.RunStateChanged();
 }
 
 // --- the step --------------------------------------------------------------------------------------
 
+void CDocumentRunControl::HoldForCloseQuestions()
+{
+    m_runState.closeQuestionsUp = true;
+}
+
+void CDocumentRunControl::ResumeAfterCloseQuestions(bool closing)
+{
+    if (!m_runState.closeQuestionsUp)
+        return;
+    m_runState.closeQuestionsUp = false;
+    const bool step = std::exchange(m_runState.stepHeld, false);
+    const bool collectionEnd = std::exchange(m_runState.collectionEndHeld, false);
+    if (closing)
+        return;
+    if (collectionEnd)
+        OnCollectionComplete();
+    else if (step && m_runState.runMode != kRunStopped)
+        OnDocumentTimer();
+}
+
 void CDocumentRunControl::OnDocumentTimer()
 {
+    // Under the close questions nothing new begins: a new step, or the time limit of a
+    // collection, waits for the answers. A positioner move or a fill under way goes on.
+    if (m_runState.closeQuestionsUp && (!m_runState.busy || m_runState.collecting)) {
+        StopDocumentTimer();
+        m_runState.stepHeld = true;
+        return;
+    }
     m_runState.busy = true;
     if (!StopDocumentTimer()) {
         m_runState.busy = false;
@@ -271,11 +300,17 @@ void CDocumentRunControl::OnDocumentTimer()
         StartRemoteRefreshTimer();
     if (m_station.AreAllDocumentsIdle() && !m_runState.busy && m_runState.timerStopped)
         ShowStatusMessage("All operations stopped", true);
+    m_windows.RunStateChanged();
     m_reads.UpdateAllViews(nullptr, EUpdateHint::kRunState);
 }
 
 void CDocumentRunControl::OnCollectionComplete()
 {
+    // The frame is kept and counted once the close questions are answered: their counts stay true.
+    if (m_runState.closeQuestionsUp) {
+        m_runState.collectionEndHeld = true;
+        return;
+    }
     m_station.LiveCollection().OnCollectionComplete(m_doc);
 }
 

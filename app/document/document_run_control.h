@@ -87,6 +87,10 @@ public:
     // without a schedule, one is turned on that changes files every wrap under the default
     // letter.
     ERollover RollOverOutputFiles();
+    // The close questions are up (see CDocumentRunState::closeQuestionsUp); Resume after a
+    // Cancel runs what waited, once the close went ahead what waited is dropped.
+    void HoldForCloseQuestions();
+    void ResumeAfterCloseQuestions(bool closing);
 
     // --- IDocumentEventSink ------------------------------------------------------------------
     void OnDocumentTimer() override;

@@ -28,7 +28,11 @@ void CDocumentRunControl::ResetRun()
 
 void CDocumentRunControl::BeginStep() { m_runState.busy = true; }
 
-void CDocumentRunControl::EndStep() { m_runState.busy = false; }
+void CDocumentRunControl::EndStep()
+{
+    m_runState.busy = false;
+    m_windows.RunStateChanged();
+}
 
 void CDocumentRunControl::BeginFrameCollection()
 {

@@ -48,8 +48,10 @@ public:
     // Stamps the collection start time anew (after a rollover), into the data file's header too
     // when that file is being written; false when the header could not be rewritten.
     virtual bool WriteCollectionStartTime(CKavDoc& /*document*/) { return true; }
-    // The document closes: nothing of it may be kept.
+    // The document closes: nothing of it may be kept; what its step had under way ends.
     virtual void ForgetDocument(CKavDoc& /*document*/) {}
+    // Something a closed document left under way is still being followed (a positioner move).
+    virtual bool IsFollowingPositioner() const { return false; }
 };
 
 // --- following another station ------------------------------------------------------------------

@@ -39,6 +39,8 @@ public:
     int GetStartMode() const { return m_nStartMode; }
     bool IsQueued(const CKavDoc* document) const;
     std::vector<CKavDoc*> GetQueue() const { return {m_queue.begin(), m_queue.end()}; }
+    // The open documents.
+    std::vector<CKavDoc*> GetOpenDocuments() const { return m_openDocuments(); }
     void Clear() { m_queue.clear(); }
 
     static std::string GetDocumentName(const CKavDoc& document);

@@ -118,10 +118,17 @@ CKavDoc::~CKavDoc()
     if (m_state.run.eventTarget)
         m_state.run.eventTarget->SetSink(nullptr);
     m_writer.FlushPendingOutputFiles();
+    // A document closed inside its step (after "Close even though frame processing is
+    // active?") leaves "Stop request pending" up: once what the step had under way has ended
+    // and no other document runs, the station says it has stopped (a positioner move still
+    // followed says so when it ends).
+    const bool inStep = m_state.run.busy;
     m_station.LiveCollection().ReleaseFtir(*this);
     m_station.LiveCollection().ForgetDocument(*this);
     m_station.RemoteFollowing().ForgetDocument(*this);
     m_windows.ClearDriveFullWindow();
+    if (inStep && m_station.AreAllDocumentsIdle() && !m_station.LiveCollection().IsFollowingPositioner())
+        ShowStatusMessage("All operations stopped", true);
 }
 
 void CKavDoc::SetEventTarget(IDocumentEventTarget* target)

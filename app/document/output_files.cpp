@@ -35,6 +35,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 namespace {
 
@@ -570,38 +571,68 @@ bool COutputFiles::WriteOpenedSourceFramesTo(const std::string& path)
 
 // --- close -----------------------------------------------------------------------------------------
 
+namespace {
+// While the close questions are up the document begins nothing new and keeps no new frame, so
+// that what the questions count is what the answers act on. Let go once answered: without
+// closing (what waited runs now), or closing (what waited is dropped), which must happen before
+// the document is closed.
+class CCloseQuestionsHold {
+public:
+    explicit CCloseQuestionsHold(CDocumentRunControl& run) : m_run(&run) { run.HoldForCloseQuestions(); }
+    ~CCloseQuestionsHold() { Release(false); }
+    CCloseQuestionsHold(const CCloseQuestionsHold&) = delete;
+    CCloseQuestionsHold& operator=(const CCloseQuestionsHold&) = delete;
+    void Release(bool closing)
+    {
+        if (CDocumentRunControl* run = std::exchange(m_run, nullptr))
+            run->ResumeAfterCloseQuestions(closing);
+    }
+
+private:
+    CDocumentRunControl* m_run;
+};
+} // namespace
+
+bool COutputFiles::ConfirmCloseWhileBusy()
+{
+    if (!m_run.busy)
+        return true;
+    // No waits for the stopped activity to end; Cancel, like the other close questions, keeps
+    // the document as it is. Both leave it open.
+    const MessageAnswer answer = ShowMessage(LoadStringResource(kTextCloseWhileBusy) + "\n\n" + LoadStringResource(kTextCloseAnyway),
+                                             MessageIcon::Question, MessageButtons::YesNoCancel);
+    return answer == MessageAnswer::Yes;
+}
+
 bool COutputFiles::CanCloseFrame()
 {
     if (m_reads.GetViewCount() > 2)
         return true;
-    if (m_run.busy && ShowMessage(LoadStringResource(kTextCloseWhileBusy) + "\n\n" + LoadStringResource(kTextCloseAnyway),
-                                  MessageIcon::Question, MessageButtons::YesNo) == MessageAnswer::No) {
-        SayCloseCancelled();
-        return false;
-    }
+    CCloseQuestionsHold hold(m_doc.RunControl());
     CClosePlan plan;
-    if (!AskCloseQuestions(plan)) {
+    if (!ConfirmCloseWhileBusy() || !AskCloseQuestions(plan)) {
         SayCloseCancelled();
+        hold.Release(false);
         return false;
     }
-    return CarryOutClose(plan, "Stop since closing a frame window");
+    const bool carriedOut = CarryOutClose(plan, "Stop since closing a frame window");
+    hold.Release(carriedOut);
+    return carriedOut;
 }
 
 void COutputFiles::OnFileClose()
 {
-    if (m_run.busy && ShowMessage(LoadStringResource(kTextCloseWhileBusy) + "\n\n" + LoadStringResource(kTextCloseAnyway),
-                                  MessageIcon::Question, MessageButtons::YesNo) == MessageAnswer::No) {
-        SayCloseCancelled();
-        return;
-    }
+    CCloseQuestionsHold hold(m_doc.RunControl());
     // Every question first; the run stops only once the close goes ahead.
     CClosePlan plan;
-    if (!AskCloseQuestions(plan)) {
+    if (!ConfirmCloseWhileBusy() || !AskCloseQuestions(plan)) {
         SayCloseCancelled();
+        hold.Release(false);
         return;
     }
     if (!CarryOutClose(plan, "Stop since close of the document was requested"))
         return;
+    hold.Release(true);
     OnCloseDocument();
     m_windows.CloseDocument(m_reads);
 }

@@ -89,6 +89,8 @@ public:
     std::vector<SNamedFile> RunFiles() const;
 
 private:
+    // The document is inside a step: "Close even though frame processing is active?"; true for Yes.
+    bool ConfirmCloseWhileBusy();
     bool AskAboutFile(CClosePlan& plan, const std::string& path, CKavFile& file, int fileKind, int framesNow);
     bool RollBack(const CClosePlan::CStep& step);
     void SayCloseCancelled();

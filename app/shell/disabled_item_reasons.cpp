@@ -85,7 +85,9 @@ QString DisabledCommandReason(unsigned commandId, const CCommandFacts& facts)
         return facts.playback ? QStringLiteral("The document is at its last frame.")
                               : QStringLiteral("The document runs, or another document is busy: wait, or click Stop.");
     case ID_DOC_RUN_STOP:
-        return facts.dataDocumentActive ? QStringLiteral("This document cannot be stopped now.") : noDocument;
+        return facts.dataDocumentActive
+                   ? QStringLiteral("Nothing runs: no document is started, stepping or waiting for its next cycle.")
+                   : noDocument;
     case ID_DOC_RUN_BACKSTEP: case ID_DOC_RUN_REWIND:
         if (!facts.dataDocumentActive) return noDocument;
         return facts.playback ? QStringLiteral("The document is at its first frame, or rewinds already.")

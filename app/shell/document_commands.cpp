@@ -23,13 +23,17 @@
 #include "app/windows/tool_commands.h"
 #include "app/windows/window_arrangement.h"
 #include "plotting/frame/kav_frame.h"
+#include "platform/status_reporting.h"
 #include "reports/ui/convert_results_dialog.h"
 #include "reports/ui/statistics_dialog.h"
 #include "setup/spectrum-tools/ui/create_interferogram_file_dialog.h"
 #include "setup/spectrum-tools/ui/create_spectrum_file_dialog.h"
 #include "setup/spectrum-tools/ui/ida_conversion_dialog.h"
 
+#include <algorithm>
+
 #include <QAction>
+#include <QTimer>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
@@ -120,12 +124,33 @@ CKavDoc* CDocumentCommands::GetActiveDocument() const
     return m_documentWindows ? m_documentWindows->GetActiveDocument() : nullptr;
 }
 
+void CDocumentCommands::CloseAfterFrame(CKavDoc* document)
+{
+    // A close that arrives while the document processes a frame (its progress lets events
+    // through) would end the document under its own step: it is taken again once the frame is
+    // done, if the document is still open then.
+    ShowStatusMessage("The document closes once the frame being processed is done", false);
+    QTimer::singleShot(100, this, [this, document] {
+        const std::vector<CKavDoc*> open = m_station->GetOpenDataDocuments();
+        if (std::find(open.begin(), open.end(), document) == open.end())
+            return;
+        if (document->State().run.IsProcessingFrame())
+            CloseAfterFrame(document);
+        else
+            document->OnCommand(ID_DOC_FILE_CLOSE);
+        UpdateDocumentCommands();
+    });
+}
+
 void CDocumentCommands::AddDocumentCommand(QMenu* menu, unsigned id, const QString& text)
 {
     QAction* action = m_frame.AddCommand(menu, text, id, text.section('\t', 0, 0).remove('&'), [this, id] {
-        if (CKavDoc* document = GetActiveDocument())
-            if (document->IsCommandEnabled(static_cast<int>(id)))
+        if (CKavDoc* document = GetActiveDocument()) {
+            if (id == ID_DOC_FILE_CLOSE && document->State().run.IsProcessingFrame())
+                CloseAfterFrame(document);
+            else if (document->IsCommandEnabled(static_cast<int>(id)))
                 document->OnCommand(static_cast<int>(id));
+        }
         UpdateDocumentCommands();
     });
     m_documentCommands.push_back(id);

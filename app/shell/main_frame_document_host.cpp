@@ -92,6 +92,19 @@ void CMainFrameDocumentHost::RunIdlePass()
     });
 }
 
+void CMainFrameDocumentHost::RunStateChanged()
+{
+    // Many changes in one pass of the event loop make one update.
+    if (*m_commandUpdatePending)
+        return;
+    *m_commandUpdatePending = true;
+    QTimer::singleShot(0, &m_frame, [pending = m_commandUpdatePending, frame = QPointer<CMainFrame>(&m_frame)] {
+        *pending = false;
+        if (frame)
+            frame->UpdateCommandStates();
+    });
+}
+
 void CMainFrameDocumentHost::BringViewFramesToTop(IDataViewDocument& document)
 {
     CDocumentWindows* windows = m_frame.Documents().GetDocumentWindows();

@@ -7,6 +7,8 @@
 
 #include "app/document/document_host.h"
 
+#include <memory>
+
 class CMainFrame;
 struct CServiceSeams;
 
@@ -21,6 +23,7 @@ public:
     void CloseDocument(IDataViewDocument& document) override;
     bool IsMenuOpen() const override;
     void RunIdlePass() override;
+    void RunStateChanged() override;
     void BringViewFramesToTop(IDataViewDocument& document) override;
     void UpdateViewFrameTitles(IDataViewDocument& document) override;
     std::string FormatViewTitle(const std::string& fileName, const std::string& locationName) const override;
@@ -39,4 +42,7 @@ public:
 private:
     CMainFrame& m_frame;
     CServiceSeams& m_seams;
+    // An update of the command states is queued (shared with the queued call, which may
+    // outlive this host).
+    std::shared_ptr<bool> m_commandUpdatePending = std::make_shared<bool>(false);
 };

@@ -50,6 +50,9 @@ void CStation::CreateLiveCollection(CHardwareState& machine)
 {
     auto devices = std::make_unique<CStationSiteDevices>(machine, m_dispatch);
     auto live = std::make_unique<CLiveCollection>(*m_ftirQueue, devices->GetDeviceSet(), true, m_dispatch);
+    // A positioner move left by a document that closed is followed on a timer of the station's.
+    if (auto* manager = dynamic_cast<CDocumentManager*>(&m_documents))
+        live->SetFollowTarget(manager->MakeEventTarget());
     m_live.reset();
     m_siteDevices = devices.get();
     m_liveCollection = live.get();

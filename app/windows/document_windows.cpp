@@ -42,6 +42,25 @@ const CStringTableRegistration kTexts{
     {59216, "Invalid file extension: A %1 file is required."},
 };
 
+// Counts the boxes shown while it is installed (they are shown as usual).
+class CCountedBoxes : public IUserInteraction {
+public:
+    explicit CCountedBoxes(IUserInteraction& shown) : m_shown(shown) {}
+    void SetStatusText(const std::string& text) override { m_shown.SetStatusText(text); }
+    MessageAnswer ShowMessageBox(const std::string& text, MessageButtons buttons, MessageIcon icon,
+                                 const std::string& caption) override
+    {
+        ++boxes;
+        return m_shown.ShowMessageBox(text, buttons, icon, caption);
+    }
+    void PlaySound(const std::string& name) override { m_shown.PlaySound(name); }
+    void PumpMessages() override { m_shown.PumpMessages(); }
+    int boxes = 0;
+
+private:
+    IUserInteraction& m_shown;
+};
+
 EFrameRole RoleOf(const QString& windowName)
 {
     if (windowName == QLatin1String("Status"))
@@ -140,11 +159,19 @@ CKavApplicationDocument* CDocumentWindows::OpenOrActivateDocument(const std::str
     if (LowerCase(GetPathExtension(path)) == "spi")
         return OpenChemicalSetupFile(path);
     CKavDoc* document = m_documents.CreateDocument();
-    if (!document || !document->Opening().OnOpenDocument(path)) {
+    CCountedBoxes said(UserInteraction());
+    bool opened = false;
+    if (document) {
+        CScopedUserInteraction counting(said);
+        opened = document->Opening().OnOpenDocument(path);
+    }
+    if (!opened) {
         if (document)
             CloseDocument(document->Reads());
-        // The reading has said what was wrong where it knew; this box names the file.
-        ShowMessage(LoadStringResource(59215) + "\n\n" + path);
+        // The reading has said what was wrong where it knew, naming the file: one box is
+        // enough. Where it said nothing, this box names the file.
+        if (said.boxes == 0)
+            ShowMessage(LoadStringResource(59215) + "\n\n" + path);
         return nullptr;
     }
     document->State().pathName = path;

@@ -52,12 +52,17 @@ CFileNewDialogRequest ProcessingSourceFileRequest()
 CFileNewDialogRequest ResultsFileRequest(const std::string& sourceFile)
 {
     std::string initial = "*.rlt";
+    std::string folder;
     if (!sourceFile.empty()) {
         const std::string base = GetBaseNameOfDataFile(sourceFile);
         const size_t slash = base.find_last_of('/');
         initial = (slash == std::string::npos ? base : base.substr(slash + 1)) + ".rlt";
+        // The results go beside the data file just chosen, not where results went last time.
+        const size_t sourceSlash = sourceFile.find_last_of('/');
+        if (sourceSlash != std::string::npos)
+            folder = sourceFile.substr(0, sourceSlash == 0 ? 1 : sourceSlash);
     }
-    return {"Results File", "rlt", "Result (*.rlt)|*.rlt||", initial};
+    return {"Results File", "rlt", "Result (*.rlt)|*.rlt||", initial, folder};
 }
 
 CKavApplicationDocument* RunFileNew(CDocumentWindows& windows, IFileNewPrompts& prompts)

@@ -33,6 +33,8 @@ struct CFileNewDialogRequest {
     std::string extension;
     std::string filter;
     std::string initialName;
+    // Where the dialog opens (empty: the folder it remembers).
+    std::string folder;
 };
 
 class IFileNewPrompts {

@@ -10,8 +10,11 @@ bool AskFile(QWidget* parent, const CFileNewDialogRequest& request, bool open, s
 {
     const unsigned flags = open ? OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY
                                 : OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST;
-    CPersistentFileDialog dialog(request.title.c_str(), false, open, request.extension.c_str(),
-                                 request.initialName.c_str(), flags, request.filter.c_str(), parent);
+    // A name given with its folder opens the dialog in that folder.
+    const std::string name = request.folder.empty() ? request.initialName
+                             : request.folder + (request.folder.back() == '/' ? "" : "/") + request.initialName;
+    CPersistentFileDialog dialog(request.title.c_str(), false, open, request.extension.c_str(), name.c_str(), flags,
+                                 request.filter.c_str(), parent);
     if (dialog.DoModal() != IDOK)
         return false;
     path = dialog.GetPathName();

@@ -63,6 +63,21 @@ std::string CLiquidNitrogenController::GetStatusText(int status)
     }
 }
 
+std::string CLiquidNitrogenController::GetStatusText() const
+{
+    if (m_nDeviceStatus == kStatusNormal && IsFilling()) return "Filling";
+    return GetStatusText(m_nDeviceStatus);
+}
+
+void CLiquidNitrogenController::SetFillState(int state)
+{
+    const bool wasFilling = IsFilling();
+    m_nFillState = state;
+    if (wasFilling == IsFilling()) return;
+    RefreshLiquidNitrogenStatusWindow();
+    RefreshDeviceIndicator(kLiquidNitrogenController);
+}
+
 QRgb CLiquidNitrogenController::GetStatusColor(int status)
 {
     switch (status) {
@@ -119,7 +134,7 @@ void CLiquidNitrogenController::ServerFailed(const CDispatchException& error)
         }
     }
     m_server.Drop(error);
-    m_nFillState = kIdle;
+    SetFillState(kIdle);
     SetConnected(false);
     SetDeviceStatus(kStatusCommunicationFailure);
 }
@@ -235,13 +250,22 @@ bool CLiquidNitrogenController::SetFillStatus(short request)
 
 void CLiquidNitrogenController::StopFillOnClose()
 {
-    if (m_server.IsAttached() && m_nFillState >= kCommandFill) SetFillStatus(kFillStop);
-    m_nFillState = kIdle;
+    const int state = m_nFillState;
+    SetFillState(kIdle);
+    if (state == kPrepare || state == kMovingPositioner) {
+        // Decided on, not yet commanded: no fill happens, and the log says so.
+        WriteStatusLog(m_bManualFill ? "Manual LN2 fill skipped since the fill cycle was ended"
+                                     : "Automatic LN2 fill skipped since the fill cycle was ended");
+        return;
+    }
+    if (state < kCommandFill) return;
+    if (m_server.IsAttached()) SetFillStatus(kFillStop);
+    if (state != kWaitForLevelCheck) WriteStatusLog("Liquid nitrogen fill stopped since the fill cycle was ended");
 }
 
 int CLiquidNitrogenController::EndCycle()
 {
-    m_nFillState = kIdle;
+    SetFillState(kIdle);
     return kCycleOver;
 }
 
@@ -316,7 +340,7 @@ int CLiquidNitrogenController::StartLevelCheckWait(IDeviceStepTimer& timer)
 {
     const int64_t now = DeviceClock().Now();
     timer.StartStepTimer(m_Parameters.m_nSecondsToWait * 1000);
-    m_nFillState = kWaitForLevelCheck;
+    SetFillState(kWaitForLevelCheck);
     Say(StringPrintf("Waiting until %s for level check after LN2 fill cycle %d",
                          FormatClockTime(now + m_Parameters.m_nSecondsToWait).c_str(), m_nConsecutiveCycles + 1));
     return kStepAgain;
@@ -354,7 +378,7 @@ int CLiquidNitrogenController::RunStep(bool usePositioner, CPositioner* position
         m_fHighestLevel = 0.0f;
         m_tHighestLevel = now;
         m_nConsecutiveCycles = 0;
-        m_nFillState = kDecide;
+        SetFillState(kDecide);
     }
     for (;;) {
         switch (m_nFillState) {
@@ -378,16 +402,16 @@ int CLiquidNitrogenController::RunStep(bool usePositioner, CPositioner* position
                 if (IsFillSuppressed(now)) return kCycleOver;
                 Say("Starting automatic LN2 fill");
             }
-            m_nFillState = kPrepare;
+            SetFillState(kPrepare);
             break;
 
         case kPrepare:
             m_nStartAttempts = 0;
             if (usePositioner && positioner) {
-                m_nFillState = kMovingPositioner;
+                SetFillState(kMovingPositioner);
                 Say("Moving positioner to LN2 fill port");
             } else {
-                m_nFillState = kCommandFill;
+                SetFillState(kCommandFill);
             }
             break;
 
@@ -403,7 +427,7 @@ int CLiquidNitrogenController::RunStep(bool usePositioner, CPositioner* position
                 Say("Skipping LN2 fill. Positioner did not start to move");
                 return EndCycle();
             }
-            m_nFillState = kCommandFill;
+            SetFillState(kCommandFill);
             if (stopRequested) {
                 SendFillStatus(kFillStop);
                 Say("Liquid nitrogen fill aborted");
@@ -423,7 +447,7 @@ int CLiquidNitrogenController::RunStep(bool usePositioner, CPositioner* position
             }
             Say(StringPrintf("Commanded liquid nitrogen fill to start for cycle %d", m_nConsecutiveCycles + 1));
             ++m_nStartAttempts;
-            m_nFillState = kWaitForStart;
+            SetFillState(kWaitForStart);
             timer.StartStepTimer(1000);
             return kStepAgain;
 
@@ -433,12 +457,12 @@ int CLiquidNitrogenController::RunStep(bool usePositioner, CPositioner* position
                 if (!m_bManualFill) m_tLastRunning = now;
                 Say("Liquid nitrogen fill started");
                 SetDeviceStatus(kStatusNormal);
-                m_nFillState = kFilling;
+                SetFillState(kFilling);
                 break;
             }
             Say(StringPrintf("Attempt %d to start liquid nitrogen fill failed", m_nStartAttempts));
             if (m_nStartAttempts < kStartAttempts) {
-                m_nFillState = kCommandFill;
+                SetFillState(kCommandFill);
                 timer.StartStepTimer(1000);
                 return kStepAgain;
             }
@@ -477,7 +501,7 @@ int CLiquidNitrogenController::RunStep(bool usePositioner, CPositioner* position
             if (m_nConsecutiveCycles < m_Parameters.m_nMaximumConsecutiveCycles) {
                 Say("Repeating LN2 fill cycle");
                 timer.StartStepTimer(100);
-                m_nFillState = kPrepare;
+                SetFillState(kPrepare);
                 return kStepAgain;
             }
             Say("Maximum number of consecutive LN2 fill cycles completed");

@@ -61,7 +61,10 @@ public:
     // Tells a commanded or running fill to stop first.
     ~CLiquidNitrogenController() override;
 
-    std::string GetStatusText() const override { return GetStatusText(m_nDeviceStatus); }
+    // The device status, or "Filling" while a fill runs on a device whose status is normal.
+    std::string GetStatusText() const override;
+    // A fill has been commanded and has not yet been stopped.
+    bool IsFilling() const { return m_nFillState >= kCommandFill && m_nFillState <= kFilling; }
     QRgb GetIndicatorColor() const override;
     void GetStatusTip(const std::string& prefix, std::string& labels, std::string& values) const override;
     std::string GetShortName() const override { return "LN2"; }
@@ -81,7 +84,8 @@ public:
     // One step of the fill cycle (see StepResult).
     int DoFillCycleStep(bool usePositioner, CPositioner* positioner, IDeviceStepTimer& timer, bool stopRequested);
     // A commanded or running fill is told to stop and the cycle ends (the document closes, the
-    // program ends). Never throws.
+    // program ends); a fill decided on but not yet commanded is skipped. Either is logged.
+    // Never throws.
     void StopFillOnClose();
 
     // Stores the status; other than 0 and 1 is logged; refreshes the LN2 window and indicator.
@@ -138,6 +142,8 @@ private:
     bool SendFillStatus(short request);
     bool IsFillSuppressed(int64_t now);
     int EndCycle();
+    // Moves the cycle to a state; the window and indicator hear when the fill starts or ends.
+    void SetFillState(int state);
     int EndFillPulse(IDeviceStepTimer& timer);
     int StartLevelCheckWait(IDeviceStepTimer& timer);
     // The server's failure: logged with the bus error, a fill that may run told to stop, the

@@ -227,6 +227,8 @@ int CPositioner::StartMove(float azimuth, float elevation, bool flag, IDeviceSte
         return kMoveNotStarted;
     }
     m_tMoveStart = DeviceClock().Now();
+    m_fTargetAzimuth = azimuth;
+    m_fTargetElevation = elevation;
     timer.StartStepTimer(1000);
     ShowStatusMessage(StringPrintf("Moving positioner to %.3f az, %.3f el", azimuth, elevation), true);
     StartProgress();
@@ -275,6 +277,16 @@ int CPositioner::ContinueMove(float azimuth, float elevation, bool positionRead,
     SetStatus(m_server->IsPositionerCommandComplete() ? kStatusDeviceError : kStatusTimedOut);
     EndProgress();
     return kMoveTimedOut;
+}
+
+void CPositioner::LeaveMove()
+{
+    m_bWaitingForPosition = false;
+    if (!m_bMoveInProgress) return;
+    FinishMove();
+    ReadCurrentPosition();
+    WriteStatusLog(StringPrintf("Positioner left moving to %.3f az, %.3f el; the station no longer follows the move",
+                                m_fTargetAzimuth, m_fTargetElevation));
 }
 
 void CPositioner::FinishMove()

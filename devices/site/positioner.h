@@ -69,7 +69,13 @@ public:
     // started and the step is to be run again when it fires.
     int MoveToPositionStep(float azimuth, float elevation, bool flag, IDeviceStepTimer& timer);
 
+    // Nobody will carry the move on: the move goes on at the server by itself; the station
+    // reads where the positioner is, ends its progress and logs the move it left. Never throws.
+    void LeaveMove();
     bool IsMoveInProgress() const { return m_bMoveInProgress; }
+    // Where the move last started was going.
+    float GetTargetAzimuth() const { return m_fTargetAzimuth; }
+    float GetTargetElevation() const { return m_fTargetElevation; }
     bool IsWaitingForPosition() const { return m_bWaitingForPosition; }
     float GetCurrentAzimuth() const { return m_fCurrentAzimuth; }
     float GetCurrentElevation() const { return m_fCurrentElevation; }
@@ -107,6 +113,8 @@ private:
     bool m_bMoveInProgress = false;
     float m_fStartAzimuth = 0.0f;
     float m_fStartElevation = 0.0f;
+    float m_fTargetAzimuth = 0.0f;
+    float m_fTargetElevation = 0.0f;
     int64_t m_tMoveStart = 0;
     int m_nNotCompleteCount = 0;
     float m_fCurrentAzimuth = 0.0f;

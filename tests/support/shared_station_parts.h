@@ -24,6 +24,7 @@ public:
     bool IsPositionerMoving(const CKavDoc& document) const override { return Part().IsPositionerMoving(document); }
     bool WriteCollectionStartTime(CKavDoc& document) override { return Part().WriteCollectionStartTime(document); }
     void ForgetDocument(CKavDoc& document) override { Part().ForgetDocument(document); }
+    bool IsFollowingPositioner() const override { return Part().IsFollowingPositioner(); }
 
 private:
     ILiveCollection& Part() const { return m_parts->live ? *m_parts->live : m_none; }

@@ -8,6 +8,7 @@
 #include "core/results/results.h"
 #include "core/util/kav_file.h"
 #include "core/util/raw_data.h"
+#include "core/util/string_printf.h"
 #include "core/results/data_to_save.h"
 #include "devices/diagnostics/peak_amplitude_search.h"
 #include "devices/dispatch/dispatch_exception.h"
@@ -107,12 +108,92 @@ struct CLiveCollection::CDocumentState : IFtirEventSink, IDeviceStepTimer {
     }
 };
 
+// Follows a positioner move whose document closed, a step a second as the document did, until
+// the positioner arrives or the move's time runs out, so that the positioner window and the
+// progress display end where the positioner is.
+class CLiveCollection::CPositionerFollower : public IDocumentEventSink, public IDeviceStepTimer {
+public:
+    CPositionerFollower(std::unique_ptr<IDocumentEventTarget> target, CFtirQueue& queue)
+        : m_target(std::move(target)), m_queue(queue)
+    {
+        m_target->SetSink(this);
+    }
+    ~CPositionerFollower() override { m_target->SetSink(nullptr); }
+
+    void Follow(CPositioner& positioner, float azimuth, float elevation)
+    {
+        m_positioner = &positioner;
+        m_azimuth = azimuth;
+        m_elevation = elevation;
+        m_active = m_target->StartStepDelayTimer(1000);
+        if (!m_active)
+            positioner.LeaveMove();
+    }
+    void Stop()
+    {
+        if (!m_active)
+            return;
+        m_active = false;
+        m_target->KillStepDelayTimer();
+        m_positioner->LeaveMove();
+    }
+    bool IsActive() const { return m_active; }
+
+    // IDeviceStepTimer
+    void StartStepTimer(int milliseconds) override { m_target->StartStepDelayTimer(milliseconds); }
+    // IDocumentEventSink: the step delay carries the move on.
+    void OnDocumentTimer() override
+    {
+        if (!m_active)
+            return;
+        const int move = m_positioner->MoveToPositionStep(m_azimuth, m_elevation, false, *this);
+        if (move == CPositioner::kMoveInProgress)
+            return;
+        m_active = false;
+        WriteStatusLog(move == CPositioner::kMoveArrived
+                           ? StringPrintf("Positioner arrived at %.3f az, %.3f el", m_azimuth, m_elevation)
+                           : StringPrintf("Positioner did not reach %.3f az, %.3f el", m_azimuth, m_elevation));
+        for (const CKavDoc* document : m_queue.GetOpenDocuments()) {
+            const CDocumentRunState& run = document->State().run;
+            if (run.busy || run.runMode != kRunStopped || !run.timerStopped)
+                return;
+        }
+        ShowStatusMessage("All operations stopped", true);
+    }
+    void OnCollectionComplete() override {}
+    bool StopDocumentTimer() override { return true; }
+    bool IsBusy() const override { return m_active; }
+    bool IsContinuingRun() const override { return false; }
+
+private:
+    std::unique_ptr<IDocumentEventTarget> m_target;
+    CFtirQueue& m_queue;
+    CPositioner* m_positioner = nullptr;
+    float m_azimuth = 0.0f;
+    float m_elevation = 0.0f;
+    bool m_active = false;
+};
+
 CLiveCollection::CLiveCollection(CFtirQueue& queue, CSiteDeviceSet devices, bool onBus, IDispatchFactory* dispatch)
     : m_queue(queue), m_devices(devices), m_onBus(onBus), m_dispatch(dispatch)
 {
 }
 
 CLiveCollection::~CLiveCollection() = default;
+
+void CLiveCollection::SetFollowTarget(std::unique_ptr<IDocumentEventTarget> target)
+{
+    StopFollowingPositioner();
+    m_follower = target ? std::make_unique<CPositionerFollower>(std::move(target), m_queue) : nullptr;
+}
+
+bool CLiveCollection::IsFollowingPositioner() const { return m_follower && m_follower->IsActive(); }
+
+void CLiveCollection::StopFollowingPositioner()
+{
+    if (m_follower)
+        m_follower->Stop();
+}
 
 CLiveCollection::CDocumentState& CLiveCollection::State(const CKavDoc& document)
 {
@@ -223,12 +304,48 @@ void CLiveCollection::StopCollection(CKavDoc& document)
 
 void CLiveCollection::ForgetDocument(CKavDoc& document)
 {
-    // A fill this document's cycle commanded would otherwise stay open with nobody to end it.
     auto found = m_states.find(&document);
-    if (found != m_states.end() && found->second->fillCycleRunning && m_devices.liquidNitrogen)
-        m_devices.liquidNitrogen->StopFillOnClose();
+    // A step under way holds the FTIR (it is allocated at the step's start).
+    const bool heldFtir = found != m_states.end() && document.State().run.busy;
+    if (found != m_states.end())
+        EndCycleOnClose(document, *found->second);
     m_queue.RemoveDocument(&document);
     m_states.erase(&document);
+    // The FTIR this document held goes to the next document waiting for it.
+    if (heldFtir)
+        m_queue.StartNextWaitingDocument();
+}
+
+// The document closes in the middle of its cycle: what its step had under way ends as a Stop
+// ends it, since no step of the document will come to finish it. The FTIR collection was told
+// to stop by the close and its allocation is released by the document.
+void CLiveCollection::EndCycleOnClose(CKavDoc& document, CDocumentState& state)
+{
+    // A fill this document's cycle commanded would otherwise stay open with nobody to end it;
+    // one not yet commanded is skipped, and the log says so.
+    if (state.fillCycleRunning && m_devices.liquidNitrogen)
+        m_devices.liquidNitrogen->StopFillOnClose();
+    state.fillCycleRunning = false;
+    // The positioner has no stop: its move ends at the server by itself. The station follows it
+    // to its end when it can, else stops following it and shows where it is now.
+    if (m_devices.positioner && m_devices.positioner->IsMoveInProgress()) {
+        if (m_follower)
+            m_follower->Follow(*m_devices.positioner, m_devices.positioner->GetTargetAzimuth(),
+                               m_devices.positioner->GetTargetElevation());
+        else
+            m_devices.positioner->LeaveMove();
+    }
+    state.positionerMoving = false;
+    if (state.weatherCollectionStarted && m_devices.weather) {
+        state.weatherCollectionStarted = false;
+        m_devices.weather->SetDeviceStatus(CWeatherStation::kStatusNormal);
+    }
+    if (document.State().run.collecting) {
+        document.Frames().GetProgressCallback().EndProgress();
+        document.Windows().EndWaitCursor();
+        WriteStatusLog(Printf("Frame %d: the collection under way is not kept since the document was closed",
+                              document.State().run.currentFrame));
+    }
 }
 
 float CLiveCollection::GetScanDuration(int scans, int resolutionClass)
@@ -439,6 +556,11 @@ void CLiveCollection::RunStep(CKavDoc& document)
     }
 
     document.Windows().BringViewFramesToTop(document.Reads());
+
+    // This step takes the positioner (directly or for a fill): a move left by a closed document
+    // is no longer followed.
+    if (source.Acquisition().Instrument().GetUsePositioner())
+        StopFollowingPositioner();
 
     if (m_devices.liquidNitrogen && source.Acquisition().Instrument().GetUseLiquidNitrogenController() &&
         (state.ln2StepState == 0 || state.ln2StepState == 2)) {

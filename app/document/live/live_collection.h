@@ -8,6 +8,7 @@
 // dispatch factory when first needed and made again after it failed; each document gets its
 // FTIR event window (a positive handle; on the bus "/Sorvane/FtirEvents/<handle>").
 
+#include "app/document/document_event_target.h"
 #include "app/document/document_seams.h"
 #include "devices/dispatch/ftir_device_dispatch.h"
 #include "devices/dispatch/ftir_events.h"
@@ -59,6 +60,12 @@ public:
     // Seconds of one collection of the document's interferogram.
     static float GetScanDuration(int scans, int resolutionClass);
 
+    // The timer on which the station follows, to its end, a positioner move that a closing
+    // document left under way (none: the move is left as it stands).
+    void SetFollowTarget(std::unique_ptr<IDocumentEventTarget> target);
+    // A move left by a closed document is being followed.
+    bool IsFollowingPositioner() const override;
+
     // The FTIR driver (made when missing); null when the server cannot be attached.
     CFtirDeviceDispatch* GetFtir();
     // The document's event window (made when missing).
@@ -67,7 +74,11 @@ public:
 
 private:
     struct CDocumentState;
+    class CPositionerFollower;
     CDocumentState& State(const CKavDoc& document);
+    // A document's step takes the positioner: a move followed since its document closed is
+    // left where it stands.
+    void StopFollowingPositioner();
     // Releases the allocation without ever throwing; a failing server is dropped.
     void Deallocate(CKavDoc& document);
     void DropFtir(const std::string& why);
@@ -79,6 +90,7 @@ private:
     // A failed FTIR bus call before the collection started: drop the driver, skip the frame.
     void SkipFrameForFtirFailure(CKavDoc& document, const std::string& why);
     void EndStep(CKavDoc& document);
+    void EndCycleOnClose(CKavDoc& document, CDocumentState& state);
     bool WaitForWeather(CKavDoc& document, CDocumentState& state);
     // Stamps the weather reading; a failed weather server leaves the frame without weather.
     void StampWeather(CInterferogram& interferogram);
@@ -89,4 +101,5 @@ private:
     IDispatchFactory* m_dispatch;
     std::unique_ptr<CFtirDeviceDispatch> m_pFtir;
     std::map<const CKavDoc*, std::unique_ptr<CDocumentState>> m_states;
+    std::unique_ptr<CPositionerFollower> m_follower;
 };

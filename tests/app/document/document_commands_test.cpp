@@ -20,6 +20,8 @@ struct EnablingCase {
     std::array<bool, 7> enabled;
 };
 
+// Stop is offered when there is something to stop: this document's run, its step, or for a live
+// document (whose Stop stops them all) another document's; a new document offers Start alone.
 TEST(DocumentCommands, RunCommandsAreEnabledByKindPlaybackRunModeFrameAndBusy)
 {
     constexpr bool T = true, F = false;
@@ -28,16 +30,16 @@ TEST(DocumentCommands, RunCommandsAreEnabledByKindPlaybackRunModeFrameAndBusy)
         {"background, running", 0, F, 1, 1, T, T, F, {F, T, F, F, F, F, F}},
         {"background, started and stopped", 0, F, 0, 1, F, T, F, {F, F, F, F, F, F, F}},
         {"background, in playback", 0, T, 0, 1, F, T, F, {F, F, F, F, F, F, F}},
-        {"processing, new", 2, F, 0, 0, F, F, F, {T, T, T, F, F, F, F}},
-        {"processing, stopped at frame 3", 2, F, 0, 3, F, T, F, {T, T, T, F, F, F, T}},
+        {"processing, new", 2, F, 0, 0, F, F, F, {T, F, T, F, F, F, F}},
+        {"processing, stopped at frame 3", 2, F, 0, 3, F, T, F, {T, F, T, F, F, F, T}},
         {"processing, this one busy", 2, F, 0, 3, T, T, F, {F, T, F, F, F, F, T}},
         {"processing, another busy", 2, F, 0, 3, F, T, T, {F, T, F, F, F, F, T}},
         {"processing, running", 2, F, 1, 3, F, T, F, {F, T, F, F, F, F, T}},
-        {"playback, middle frame", 2, T, 0, 3, F, T, F, {T, T, T, T, T, T, F}},
-        {"playback, another busy", 2, T, 0, 3, F, T, T, {T, T, T, T, T, T, F}},
-        {"playback, last frame", 2, T, 0, 5, F, T, F, {F, T, F, T, F, T, F}},
-        {"playback, first frame", 2, T, 0, 1, F, T, F, {T, T, T, F, T, F, F}},
-        {"playback, no frame yet", 6, T, 0, 0, F, F, F, {T, T, T, F, T, F, F}},
+        {"playback, middle frame", 2, T, 0, 3, F, T, F, {T, F, T, T, T, T, F}},
+        {"playback, another busy", 2, T, 0, 3, F, T, T, {T, F, T, T, T, T, F}},
+        {"playback, last frame", 2, T, 0, 5, F, T, F, {F, F, F, T, F, T, F}},
+        {"playback, first frame", 2, T, 0, 1, F, T, F, {T, F, T, F, T, F, F}},
+        {"playback, no frame yet", 6, T, 0, 0, F, F, F, {T, F, T, F, T, F, F}},
         {"playback, fast forward", 3, T, 2, 3, F, T, F, {T, T, T, T, F, T, F}},
         {"playback, rewind", 5, T, 3, 3, F, T, F, {T, T, T, T, T, F, F}},
     };
@@ -51,11 +53,14 @@ TEST(DocumentCommands, RunCommandsAreEnabledByKindPlaybackRunModeFrameAndBusy)
         CKavDocTestAccess::SetSourceFrames(*rig.doc, 5);
         CKavDocTestAccess::SetState(*rig.doc, c.kind, c.playback, c.runMode, c.frame, c.busy, c.started);
         rig.documents.anyBusy = [&c] { return c.otherBusy; };
+        rig.documents.allIdle = [&c] { return !c.otherBusy; };
         for (size_t i = 0; i < 7; ++i) {
             EXPECT_TRUE(rig.doc->HandlesCommand(ids[i]));
             EXPECT_EQ(rig.doc->IsCommandEnabled(ids[i]), c.enabled[i]) << c.name << ", command " << ids[i];
+            // The named Stop is open to callers whatever the state; the menu's follows the run.
             if (named[i] != 0)
-                EXPECT_EQ(rig.doc->IsCommandEnabled(named[i]), c.enabled[i]) << c.name << ", command " << named[i];
+                EXPECT_EQ(rig.doc->IsCommandEnabled(named[i]), (named[i] == ID_NAMED_STOP && c.kind != 0) || c.enabled[i])
+                    << c.name << ", command " << named[i];
         }
     }
 }

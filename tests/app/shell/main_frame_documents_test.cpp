@@ -206,6 +206,9 @@ TEST_F(MainFrameDocumentsTest, FileNewAndTheRecentEntriesGoThroughTheMenus)
     ASSERT_NE(document, nullptr);
     EXPECT_EQ(document->Reads().GetDocumentKind(), kCollectionDocument);
     EXPECT_EQ(frame->Documents().GetActiveDocument(), document);
+    // A new document has nothing to stop: Start is offered, Stop is not.
+    EXPECT_TRUE(frame->FindAction(ID_DOC_RUN_START)->isEnabled());
+    EXPECT_FALSE(frame->FindAction(ID_DOC_RUN_STOP)->isEnabled());
     EXPECT_TRUE(log.Has("New"));
     EXPECT_TRUE(log.Has("Collect data without processing"));
 
@@ -215,6 +218,24 @@ TEST_F(MainFrameDocumentsTest, FileNewAndTheRecentEntriesGoThroughTheMenus)
     ASSERT_NE(first, nullptr);
     first->trigger();
     EXPECT_NE(windows->FindOpenDocument(s_results), nullptr);
+}
+
+// File > Close while the document processes a frame (its progress lets the click through) does
+// not end the document under its own frame: the close is taken once the frame is done.
+TEST_F(MainFrameDocumentsTest, FileCloseDuringAFramesProcessingWaitsForTheFrame)
+{
+    OpenThroughTheMenu({QString::fromStdString(Station().run)});
+    ASSERT_EQ(manager->CountOpenDocuments(), 1);
+    CKavDoc* document = manager->GetDocuments().front();
+    ++document->RunControl().ProcessingDepth();
+    Trigger(ID_DOC_FILE_CLOSE);
+    EXPECT_EQ(manager->CountOpenDocuments(), 1) << "closed under its own frame";
+    EXPECT_EQ(Recorder().LastStatus(), "The document closes once the frame being processed is done");
+    QTest::qWait(250);
+    EXPECT_EQ(manager->CountOpenDocuments(), 1) << "the frame is not done yet";
+    --document->RunControl().ProcessingDepth();
+    QTest::qWait(250);
+    EXPECT_EQ(manager->CountOpenDocuments(), 0);
 }
 
 TEST_F(MainFrameDocumentsTest, TheTimeZoneChoiceAndTheComputersZoneRefreshEveryDocument)
@@ -315,6 +336,7 @@ TEST_F(MainFrameDocumentsTest, FileOpenSaysWhyAFileDoesNotOpen)
         OpenThroughTheMenu({QString::fromStdString(c.path)});
         const std::vector<std::string> boxes = Recorder().BoxTexts();
         EXPECT_EQ(std::count(boxes.begin(), boxes.end(), c.said), 1) << (boxes.empty() ? "no box" : boxes.front());
+        EXPECT_EQ(boxes.size(), 1u) << boxes.back();
         EXPECT_EQ(manager->CountOpenDocuments(), 0);
     }
     // The recent-file entry of a file that went away says the same.
@@ -326,6 +348,7 @@ TEST_F(MainFrameDocumentsTest, FileOpenSaysWhyAFileDoesNotOpen)
     first->trigger();
     const std::vector<std::string> boxes = Recorder().BoxTexts();
     EXPECT_EQ(std::count(boxes.begin(), boxes.end(), cases[0].said), 1);
+    EXPECT_EQ(boxes.size(), 1u) << "one box for one failure: " << boxes.back();
 }
 
 // A results file copied (or cut) while the station wrote it counts more records in its header

@@ -376,6 +376,7 @@ TEST(MainFrame, CloseWithRunningDocumentAsksAndNoKeepsAll)
     const Case cases[] = {
         {false, MessageAnswer::Yes, true, true},
         {true, MessageAnswer::No, true, false},
+        {true, MessageAnswer::Cancel, true, false},
         {true, MessageAnswer::Yes, true, true},
         {true, MessageAnswer::Yes, false, true},
     };
@@ -399,7 +400,8 @@ TEST(MainFrame, CloseWithRunningDocumentAsksAndNoKeepsAll)
             const auto& question = f.box.recorder.events[0];
             if (!c.closes)
                 EXPECT_EQ(f.box.recorder.LastStatus(), "Exit cancelled; collection goes on.");
-            EXPECT_EQ(question.buttons, MessageButtons::YesNo);
+            // Cancel is offered, as by every other close question.
+            EXPECT_EQ(question.buttons, MessageButtons::YesNoCancel);
             EXPECT_EQ(question.text.rfind("Cannot close the document while frame processing is active.", 0), 0u);
             EXPECT_NE(question.text.find("choose Yes to close the document.\n\nClose even though frame processing is active?"),
                       std::string::npos);

@@ -138,6 +138,24 @@ TEST_F(FileNewTest, EachKindAsksItsFilesAndMakesItsDocument)
     }
 }
 
+// The Results File dialog opens in the folder of the data file just chosen, not in the folder
+// it remembers from the last results file; without a data file it opens where it remembers.
+TEST_F(FileNewTest, TheResultsDialogOpensBesideTheDataFileJustChosen)
+{
+    const std::string folder = Path("elsewhere");
+    ASSERT_TRUE(std::filesystem::create_directories(folder));
+    prompts.answers.kind = 2;
+    prompts.answers.dataToSave = Saving({kSaveInterferogram, kSaveResults});
+    prompts.files = {folder + "/site.dat", folder + "/site.rlt"};
+    ASSERT_NE(DataDocumentOf(RunFileNew(windows, prompts)), nullptr);
+    ASSERT_EQ(prompts.asked.size(), 2u);
+    EXPECT_EQ(prompts.asked[0].request.folder, "");
+    EXPECT_EQ(prompts.asked[1].request.title, "Results File");
+    EXPECT_EQ(prompts.asked[1].request.folder, folder);
+    EXPECT_EQ(prompts.asked[1].request.initialName, "site.rlt");
+    EXPECT_EQ(ResultsFileRequest("").folder, "");
+}
+
 TEST_F(FileNewTest, ProcessingAFileAsksAgainUntilTheFileHoldsUsableData)
 {
     const std::string transmittance = Path("trans.dat");
@@ -159,6 +177,8 @@ TEST_F(FileNewTest, ProcessingAFileAsksAgainUntilTheFileHoldsUsableData)
     // The results proposal is the source's base name.
     const std::string base = GetBaseNameOfDataFile(Station().run);
     EXPECT_EQ(prompts.asked[2].request.initialName, base.substr(base.find_last_of('/') + 1) + ".rlt");
+    EXPECT_EQ(prompts.asked[2].request.folder, Station().run.substr(0, Station().run.find_last_of('/')))
+        << "the results dialog opens beside the source";
     EXPECT_EQ(document->Reads().GetDocumentKind(), kProcessingDocument);
     EXPECT_TRUE(document->Reads().IsFromFile());
     EXPECT_EQ(document->Reads().GetSourceDataPath(), Station().run);

@@ -129,4 +129,27 @@ TEST(RltCheckProgram, ExitCodeAndSummary)
     EXPECT_NE(output.find("usage: rlt-check"), std::string::npos) << output;
 }
 
+// Asking for help gives the usage and success; an option it does not know is not read as a
+// file name.
+TEST(RltCheckProgram, HelpAndUnknownOptions)
+{
+    struct Case {
+        const char* arguments;
+        int exitCode;
+        const char* output;
+    };
+    for (const Case& c : {Case{"--help", 0, "usage: rlt-check <results file>"}, Case{"-h", 0, "Exit status: 0"},
+                          Case{"--verbose", 2, "usage: rlt-check"}}) {
+        SCOPED_TRACE(c.arguments);
+        FILE* pipe = popen((std::string(RLT_CHECK_PROGRAM) + " " + c.arguments + " 2>&1").c_str(), "r");
+        std::string output;
+        char buffer[512];
+        while (pipe && fgets(buffer, sizeof buffer, pipe)) output += buffer;
+        const int status = pipe ? pclose(pipe) : -1;
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.exitCode);
+        EXPECT_NE(output.find(c.output), std::string::npos) << output;
+        EXPECT_EQ(output.find("file: --"), std::string::npos) << output;
+    }
+}
+
 } // namespace
