@@ -21,6 +21,8 @@ const CStringTableRegistration kOutputTexts{{kTextInsufficientMemory, "Insuffici
 constexpr unsigned kNoIndex = static_cast<unsigned>(-1);
 // Squared uncertainties below this cannot be weighed.
 constexpr double kSmallestWeighableVariance = 1e-30;
+// The largest reference coefficient of an exact fit that is rounding, not a gas.
+constexpr double kExactFitRounding = 1e-9;
 
 void LogRegionLine(CUserReport& report, const char* pattern, const std::string& name, int region, float start,
                    float end)
@@ -215,7 +217,11 @@ void CClsOutput::StoreRegionResults(const CClsRegionSolver& solver, int region, 
             const double c = r.m_concentration, dl = r.m_detectionLimit;
             const bool below = m_absoluteDetectionTest ? (std::fabs(c) < dl || (c == 0.0 && dl == 0.0))
                                                        : (c < dl || c <= 0.0);
-            if (below) r.m_belowDetectionLimit = 1;
+            // An exact fit has no uncertainty to test against: a reference whose coefficient is
+            // no more than rounding is not there.
+            const double scale = std::fabs(static_cast<double>(solver.GetReferenceScale(j)));
+            const bool rounding = m_exactFit[region] && std::fabs(c) <= kExactFitRounding * (scale > 0.0 ? scale : 1.0);
+            if (below || rounding) r.m_belowDetectionLimit = 1;
         }
         r.m_role = entry.analyte ? CClsResult::kAnalyte : CClsResult::kInterferent;
         r.m_invalid = excluded ? 1 : 0;
