@@ -244,10 +244,44 @@ void CNeaNoiseResults::SetFrameOutput(int k, const CNeaNoiseOutput& output, bool
         // A run's frames come one after another: outputs already summed and a window behind the
         // latest are let go (each frame's record holds its own), so a long run's memory stays
         // flat.
-        for (int old = m_releasedUpTo + 1; old <= std::min(k - kFrameOutputsKept, m_accumulatedUpTo); ++old)
+        for (int old = m_releasedUpTo + 1; old <= std::min(k - kFrameOutputsKept, m_accumulatedUpTo); ++old) {
+            KeepReleasedValues(m_frames[static_cast<size_t>(old)].get());
             m_frames[static_cast<size_t>(old)].reset();
+        }
         m_releasedUpTo = std::max(m_releasedUpTo, std::min(k - kFrameOutputsKept, m_accumulatedUpTo));
     }
+}
+
+void CNeaNoiseResults::KeepReleasedValues(const CNeaNoiseOutput* output)
+{
+    if (output) {
+        const int regions = GetRegions().GetRegionCount();
+        for (int i = 0; i < regions; ++i) {
+            const CNeaNoiseRegionOutput* v = output->GetRegionOutput(i);
+            m_released.push_back(v ? *v : CNeaNoiseRegionOutput());
+        }
+    }
+    m_releasedStart.push_back(static_cast<uint32_t>(m_released.size()));
+}
+
+bool CNeaNoiseResults::HasFrameValues(int k) const
+{
+    if (GetFrameOutput(k)) return true;
+    if (k < 1 || k > m_releasedUpTo) return false;
+    return m_releasedStart[static_cast<size_t>(k)] != m_releasedStart[static_cast<size_t>(k) - 1];
+}
+
+bool CNeaNoiseResults::GetFrameValues(int k, int i, CNeaNoiseRegionOutput& value) const
+{
+    value = CNeaNoiseRegionOutput();
+    if (const CNeaNoiseOutput* output = GetFrameOutput(k)) {
+        if (const CNeaNoiseRegionOutput* v = output->GetRegionOutput(i)) value = *v;
+        return true;
+    }
+    if (!HasFrameValues(k)) return false;
+    const uint32_t first = m_releasedStart[static_cast<size_t>(k) - 1];
+    if (i >= 0 && first + static_cast<uint32_t>(i) < m_releasedStart[static_cast<size_t>(k)]) value = m_released[first + i];
+    return true;
 }
 
 // --- statistics ----------------------------------------------------------------------------------------
@@ -518,10 +552,10 @@ std::string CNeaNoiseResults::FormatDelimitedAscii() const
     for (int k = 1; k <= GetHighestFrameIndex(); ++k) {
         text += std::to_string(k) + ",";
         // A frame never read back in playback has its number alone.
-        if (const CNeaNoiseOutput* output = GetFrameOutput(k))
+        if (HasFrameValues(k))
             for (int i = 0; i < regions; ++i) {
-                const CNeaNoiseRegionOutput* v = output->GetRegionOutput(i);
-                const CNeaNoiseRegionOutput value = v ? *v : CNeaNoiseRegionOutput();
+                CNeaNoiseRegionOutput value;
+                GetFrameValues(k, i, value);
                 text += Number(value.noise) + Number(value.bias) + Number(value.slope);
             }
         text += eol;

@@ -46,8 +46,9 @@ class CNeaNoiseResults : public CResultsRecordBlock {
 public:
     static constexpr int kHeadSize = 16;
     static constexpr int kRegionSize = 136;
-    // The outputs a run's frames keep behind the latest one (SetFrameOutput with update): the
-    // older ones are in the statistics and in their own records.
+    // The outputs a run's frames keep whole behind the latest one (SetFrameOutput with update):
+    // of the older ones only the noise, bias and slope of each region stay, compactly, for the
+    // export.
     static constexpr int kFrameOutputsKept = 1440;
 
     // Bound to the NEA regions of the header (none without a header or NEA sub-header).
@@ -91,8 +92,12 @@ public:
     void SetStandardDeviation(int i, const CNeaNoiseRegionOutput& value) { SetEntry(m_standardDeviation, i, value); }
     void SetSpec(int i, float limit);
 
-    // Null when missing.
+    // Null when missing, and for a frame let go behind the window.
     const CNeaNoiseOutput* GetFrameOutput(int k) const;
+    // Region i's noise, bias and slope of frame k, whole or let go (false when the frame has no
+    // output; a region the output lacks reads as zeros).
+    bool GetFrameValues(int k, int i, CNeaNoiseRegionOutput& value) const;
+    bool HasFrameValues(int k) const;
     const CNeaNoiseRegionOutput* GetMinimum(int i) const { return GetEntry(m_minimum, i); }
     const CNeaNoiseRegionOutput* GetMaximum(int i) const { return GetEntry(m_maximum, i); }
     const CNeaNoiseRegionOutput* GetMean(int i) const { return GetEntry(m_mean, i); }
@@ -139,8 +144,13 @@ private:
     int m_counted = 0;
     // Frames 1 .. m_accumulatedUpTo are in the sums; -1 when the sums must be rebuilt.
     int m_accumulatedUpTo = -1;
-    // The outputs of frames 1 .. m_releasedUpTo were let go after they were summed.
+    // The outputs of frames 1 .. m_releasedUpTo were let go after they were summed; what the
+    // export needs of them stays: frame k's triples are m_released[m_releasedStart[k - 1] ..
+    // m_releasedStart[k]) (none when it had no output).
     int m_releasedUpTo = 0;
+    std::vector<CNeaNoiseRegionOutput> m_released;
+    std::vector<uint32_t> m_releasedStart{0};
+    void KeepReleasedValues(const CNeaNoiseOutput* output);
 };
 
 // What the frame results and the header offer for the test (the container knows the parts only

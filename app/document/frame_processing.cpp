@@ -159,6 +159,13 @@ void CFrameProcessor::ProcessFrame()
         m_windows.RefreshSaturationWarning();
         if (m_station.IsDcsHardwarePresent())
             m_station.UpdateDcsOutputs();
+    } else if (m_profile.kind == kProcessingDocument && !m_profile.openedFromFile && execution.IsNeaNoiseSelected() &&
+               m_processing.results && (frame || m_spectra.processingSource)) {
+        // A NEA test's record, like any other, carries its own frame's collection time, not the
+        // time its results were made: the frame's interferogram has it (the NEA test computes
+        // no absorbance that would carry it on).
+        CSpectrum* collected = frame ? static_cast<CSpectrum*>(frame) : m_spectra.processingSource;
+        m_processing.results->SetFrameTime(static_cast<uint32_t>(collected->GetTime()));
     }
 
     bool resultsWritten = false;

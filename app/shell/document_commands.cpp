@@ -111,10 +111,8 @@ void CDocumentCommands::OnTestRun(ETestRun run)
         return;
     if (run == ETestRun::PeakAmplitudeSearch && !PeakAmplitudeSearchSetup())
         return;
-    // A test run ends with Start, which starts every open live document: when one of them
-    // cannot start, its box says which, and the run makes no document and writes no file.
-    if (!m_station->GetFtirQueue().AreAllReadyToStart())
-        return;
+    // The run makes its own document and starts that one alone: another open document, set up
+    // or not, is neither started nor stopped by it.
     RunTestRun(*m_documentWindows, run, m_station->GetCurrentTime());
     UpdateDocumentCommands();
 }

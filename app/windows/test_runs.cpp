@@ -165,8 +165,11 @@ CKavDoc* RunTestRun(CDocumentWindows& windows, ETestRun run, int64_t now)
     if (run == ETestRun::NeaNoise && !PrepareNeaNoiseRun(*document))
         return document;
 
+    // Start for this document alone: the Start command would start every open live document
+    // and refuse the test for one that is not set up. Where the start check refuses the test
+    // itself, its box says why once and the document waits for the user.
     if (document->IsCommandEnabled(ID_DOC_RUN_START))
-        document->OnCommand(ID_DOC_RUN_START);
+        document->RunControl().StartProcessing();
     // The alignment aid and the search show their own window beside the document's.
     if (run == ETestRun::Alignment)
         windows.OpenWindow(GetWindowCommandId("Alignment"), &document->Reads());

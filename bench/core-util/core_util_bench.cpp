@@ -2,8 +2,8 @@
 // back pool buffers, and one status log line (written and flushed to disk).
 
 #include "core/util/memory_pool.h"
+#include "core/util/square_matrix.h"
 #include "core/util/status_message_log.h"
-#include "core/util/symmetric_factorisation.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,19 +13,19 @@
 #include <unistd.h>
 #include <vector>
 
-static void BM_SymmetricFactorisation(benchmark::State& state)
+static void BM_SquareMatrixInvert(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
-    std::vector<double> a(static_cast<size_t>(n) * n);
+    CSquareMatrix m(n);
     // Symmetric and diagonally dominant, as normal equations of well-separated references are.
     for (int r = 0; r < n; ++r)
-        for (int c = 0; c < n; ++c) a[static_cast<size_t>(r) * n + c] = r == c ? n + 1.0 : 1.0 / (1 + r + c);
+        for (int c = 0; c < n; ++c) m[r][c] = r == c ? n + 1.0 : 1.0 / (1 + r + c);
     for (auto _ : state) {
-        CSymmetricFactorisation inverse(a, n);
-        benchmark::DoNotOptimize(inverse.Inverse().data());
+        std::unique_ptr<CSquareMatrix> inverse = m.Invert();
+        benchmark::DoNotOptimize(inverse.get());
     }
 }
-BENCHMARK(BM_SymmetricFactorisation)->Arg(4)->Arg(16)->Arg(64);
+BENCHMARK(BM_SquareMatrixInvert)->Arg(4)->Arg(16)->Arg(64);
 
 static void BM_MemoryPoolReuse(benchmark::State& state)
 {

@@ -21,6 +21,8 @@ const CStringTableRegistration kOutputTexts{{kTextInsufficientMemory, "Insuffici
 constexpr unsigned kNoIndex = static_cast<unsigned>(-1);
 // Squared uncertainties below this cannot be weighed.
 constexpr double kSmallestWeighableVariance = 1e-30;
+// The largest reference coefficient of an exact fit that is rounding, not a gas.
+constexpr double kExactFitRounding = 1e-9;
 
 void LogRegionLine(CUserReport& report, const char* pattern, const std::string& name, int region, float start,
                    float end)
@@ -77,6 +79,7 @@ void CClsOutput::Allocate()
     try {
         m_overlap.assign(static_cast<size_t>(m_regions) * m_regions, -1);
         m_excluded.assign(m_regions, 0);
+        m_exactFit.assign(m_regions, 0);
     } catch (const std::bad_alloc&) {
         m_status = 2;
         m_report.InternalError(LoadStringResource(kTextInsufficientMemory), __FILE__, __LINE__);
@@ -86,7 +89,7 @@ void CClsOutput::Allocate()
 CClsOutput::CClsOutput(const CClsOutput& other)
     : m_chemicals(other.m_chemicals), m_regions(other.m_regions),
       m_absoluteDetectionTest(other.m_absoluteDetectionTest), m_results(other.m_results),
-      m_averages(other.m_averages), m_overlap(other.m_overlap), m_excluded(other.m_excluded),
+      m_averages(other.m_averages), m_overlap(other.m_overlap), m_excluded(other.m_excluded), m_exactFit(other.m_exactFit),
       m_allocationOk(other.m_allocationOk)
 {
 }
@@ -101,6 +104,7 @@ CClsOutput& CClsOutput::operator=(const CClsOutput& other)
     m_averages = other.m_averages;
     m_overlap = other.m_overlap;
     m_excluded = other.m_excluded;
+    m_exactFit = other.m_exactFit;
     m_allocationOk = other.m_allocationOk;
     m_saturated.clear();
     m_status = 0;
@@ -200,6 +204,7 @@ void CClsOutput::StoreRegionResults(const CClsRegionSolver& solver, int region, 
 {
     if (region < 0 || region >= m_regions) return;
     const bool excluded = m_excluded[region] != 0;
+    m_exactFit[region] = !excluded && solver.GetResidualVariance() == 0.0;
     for (int j = 0; j < solver.GetReferenceCount(); ++j) {
         const CClsReferenceEntry& entry = solver.GetReference(j);
         if (entry.chemicalIndex < 0 || entry.chemicalIndex >= m_chemicals) continue;
@@ -212,7 +217,11 @@ void CClsOutput::StoreRegionResults(const CClsRegionSolver& solver, int region, 
             const double c = r.m_concentration, dl = r.m_detectionLimit;
             const bool below = m_absoluteDetectionTest ? (std::fabs(c) < dl || (c == 0.0 && dl == 0.0))
                                                        : (c < dl || c <= 0.0);
-            if (below) r.m_belowDetectionLimit = 1;
+            // An exact fit has no uncertainty to test against: a reference whose coefficient is
+            // no more than rounding is not there.
+            const double scale = std::fabs(static_cast<double>(solver.GetReferenceScale(j)));
+            const bool rounding = m_exactFit[region] && std::fabs(c) <= kExactFitRounding * (scale > 0.0 ? scale : 1.0);
+            if (below || rounding) r.m_belowDetectionLimit = 1;
         }
         r.m_role = entry.analyte ? CClsResult::kAnalyte : CClsResult::kInterferent;
         r.m_invalid = excluded ? 1 : 0;
@@ -276,10 +285,11 @@ int CClsOutput::AverageOverRegions(const CClsSetupTerms& setup)
     const int chemicals = std::min(m_chemicals, setup.GetChemicalCount());
     const int regions = std::min(m_regions, setup.GetRegionCount());
     // Regions where an analyte's uncertainty is exactly 0 cannot be weighed: they are cleared
-    // and left out for every chemical alike, before any chemical is averaged.
+    // and left out for every chemical alike, before any chemical is averaged. A fit that left
+    // no residual at all is exact, not broken: its region stays and decides the average.
     std::vector<char> excluded(m_excluded);
     for (int j = 0; j < regions; ++j) {
-        if (excluded[j]) continue;
+        if (excluded[j] || m_exactFit[j]) continue;
         bool zero = false;
         for (int i = 0; i < chemicals && !zero; ++i) {
             const CClsResult& r = GetResult(i, j);
@@ -309,12 +319,21 @@ int CClsOutput::AverageOverRegions(const CClsSetupTerms& setup)
 
         int error = 0;
         double weights = 0.0;
+        // Detections in exactly fitted regions: their weight is unbounded, so they alone give
+        // the average (their mean, with no uncertainty).
+        int exactCount = 0;
+        double exactSum = 0.0;
         v.m_role = CClsResult::kNotFitted;
         for (int j = 0; j < regions; ++j) {
             const CClsResult& r = GetResult(i, j);
             if (excluded[j]) {
                 if (r.m_role == CClsResult::kAnalyte && v.m_role != CClsResult::kAnalyte)
                     v.m_role = CClsResult::kAnalyteOnlyExcluded;
+            } else if (r.m_role == CClsResult::kAnalyte && !r.m_belowDetectionLimit && m_exactFit[j] &&
+                       r.m_uncertainty == 0.0) {
+                ++exactCount;
+                exactSum += r.m_concentration;
+                v.m_role = CClsResult::kAnalyte;
             } else if (r.m_role == CClsResult::kAnalyte && !r.m_belowDetectionLimit) {
                 const double s = r.m_uncertainty * r.m_uncertainty;
                 // Too small to weigh: left out of the weights and of the mean alike.
@@ -329,6 +348,13 @@ int CClsOutput::AverageOverRegions(const CClsSetupTerms& setup)
             } else if (r.m_role == CClsResult::kAnalyte) {
                 v.m_role = CClsResult::kAnalyte;
             }
+        }
+        if (exactCount > 0) {
+            v.m_concentration = exactSum / exactCount;
+            v.m_uncertainty = 0.0;
+            v.m_detectionLimit = 0.0;
+            if (error != 0) m_status = error;
+            continue;
         }
         double h = weights;
         if (v.m_role == CClsResult::kAnalyte && weights != 0.0) {

@@ -25,7 +25,7 @@ class CClsOutput {
 public:
     // Results and averages 0 / not below / not fitted / valid / not saturated; no overlaps.
     CClsOutput(int chemicalCount, int regionCount, bool absoluteDetectionTest);
-    // Copies shape, detection test, results, averages, overlaps and excluded regions; the
+    // Copies shape, detection test, results, averages, overlaps, excluded and exact regions; the
     // copy starts with status 0 and no saturated region.
     CClsOutput(const CClsOutput& other);
     CClsOutput& operator=(const CClsOutput& other);
@@ -62,6 +62,10 @@ public:
     int GetOverlap(int a, int b) const { return m_overlap[static_cast<size_t>(a) * m_regions + b]; }
     bool IsRegionExcluded(int region) const { return m_excluded[region] != 0; }
     void SetRegionExcluded(int region, bool excluded) { m_excluded[region] = excluded ? 1 : 0; }
+    // The region's fit left no residual at all (variance exactly 0): its uncertainties are 0
+    // because it is exact, not because it failed, and it decides its chemicals' averages.
+    bool IsRegionExactFit(int region) const { return m_exactFit[region] != 0; }
+    void SetRegionExactFit(int region, bool exact) { m_exactFit[region] = exact ? 1 : 0; }
     bool IsRegionSaturated(int region) const
     {
         return region >= 0 && region < static_cast<int>(m_saturated.size()) && m_saturated[region];
@@ -85,6 +89,7 @@ private:
     std::vector<CClsResult> m_averages;
     std::vector<int> m_overlap;
     std::vector<char> m_excluded;
+    std::vector<char> m_exactFit;
     std::vector<bool> m_saturated;
     int m_status = 0;
     bool m_allocationOk = true;

@@ -239,11 +239,17 @@ int CClsRegionSolver::Fit(const double* data, size_t count)
     try {
         if (LoadAbsorbance(data, count) != kUsable) return m_status;
         ComputeWeights();
-        const CSymmetricFactorisation normal(NormalMatrix(true), GetColumnCount());
-        if (normal.IsSingular()) return FailFit(EFitProblem::kSingular);
-        SolveCoefficients(normal);
+        CSquareMatrix normal = NormalMatrix(true);
+        std::unique_ptr<CSquareMatrix> inverse;
+        if (normal.GetStatus() == CSquareMatrix::kUsable) inverse = normal.Invert();
+        if (normal.GetStatus() == CSquareMatrix::kOutOfMemory) {
+            ReportAt(CClsSolverReport::kOutOfMemory, {}, __FILE__, __LINE__);
+            return Fail(kFatal);
+        }
+        if (normal.GetStatus() != CSquareMatrix::kUsable || !inverse) return FailFit(EFitProblem::kSingular);
+        SolveCoefficients(*inverse);
         if (ComputeResidualVariance() != kUsable) return m_status;
-        ComputeStandardDeviations(normal);
+        ComputeStandardDeviations(*inverse);
     } catch (const std::bad_alloc&) {
         ReportAt(CClsSolverReport::kOutOfMemory, {}, __FILE__, __LINE__);
         return Fail(kFatal);
@@ -274,28 +280,34 @@ void CClsRegionSolver::ComputeWeights()
     for (int i = 0; i < m_n; ++i) m_w[i] = std::exp(scale * (m_y[i] - minimum));
 }
 
-std::vector<double> CClsRegionSolver::NormalMatrix(bool weighted) const
+CSquareMatrix CClsRegionSolver::NormalMatrix(bool weighted) const
 {
     const int n = GetColumnCount();
-    std::vector<double> normal(static_cast<size_t>(n) * n, 0.0);
+    CSquareMatrix normal(n);
+    if (normal.GetStatus() != CSquareMatrix::kUsable) return normal;
     for (int i = 0; i < m_n; ++i) {
         const double* row = &m_x[static_cast<size_t>(i) * n];
         const double w = weighted ? m_w[i] : 1.0;
         for (int a = 0; a < n; ++a) {
             const double wa = w * row[a];
-            double* out = &normal[static_cast<size_t>(a) * n];
+            double* out = normal[a];
             for (int b = a; b < n; ++b) out[b] += wa * row[b];
         }
     }
+    // The inversion reads the whole matrix: the lower triangle mirrors the upper one exactly.
+    for (int a = 0; a < n; ++a)
+        for (int b = 0; b < a; ++b) normal[a][b] = normal[b][a];
     return normal;
 }
 
 bool CClsRegionSolver::IsNormalMatrixInvertible() const
 {
-    return m_status == kUsable && !CSymmetricFactorisation(NormalMatrix(false), GetColumnCount()).IsSingular();
+    if (m_status != kUsable) return false;
+    CSquareMatrix normal = NormalMatrix(false);
+    return normal.GetStatus() == CSquareMatrix::kUsable && normal.IsInvertible();
 }
 
-void CClsRegionSolver::SolveCoefficients(const CSymmetricFactorisation& normal)
+void CClsRegionSolver::SolveCoefficients(const CSquareMatrix& inverse)
 {
     const int n = GetColumnCount();
     std::vector<double> v(n, 0.0);
@@ -306,7 +318,7 @@ void CClsRegionSolver::SolveCoefficients(const CSymmetricFactorisation& normal)
     }
     for (int a = 0; a < n; ++a) {
         double sum = 0.0;
-        for (int c = 0; c < n; ++c) sum += normal.InverseAt(a, c) * v[c];
+        for (int c = 0; c < n; ++c) sum += inverse[a][c] * v[c];
         m_b[a] = sum;
     }
     for (int j = 0; j < m_k; ++j) m_concentrations[j] = m_scales[j] * m_b[m_degree + 1 + j];
@@ -338,10 +350,10 @@ int CClsRegionSolver::ComputeResidualVariance()
     return kUsable;
 }
 
-void CClsRegionSolver::ComputeStandardDeviations(const CSymmetricFactorisation& normal)
+void CClsRegionSolver::ComputeStandardDeviations(const CSquareMatrix& inverse)
 {
     for (int a = 0; a < GetColumnCount(); ++a) {
-        const double product = normal.InverseAt(a, a) * m_variance;
+        const double product = inverse[a][a] * m_variance;
         // A negative diagonal can only be rounding of a nearly singular fit.
         double sd = product > 0.0 ? std::sqrt(product) : 0.0;
         if (a > m_degree) sd *= m_scales[a - m_degree - 1];

@@ -3,13 +3,13 @@
 // a polynomial baseline of degree P plus the reference absorbances of the K chemicals that
 // take part in the region. What depends only on the setup, the region and the processing
 // source (the design matrix read from the reference files) is built once; each spectrum then
-// costs one call, Fit: one weighted normal matrix and its factorisation.
+// costs one call, Fit: one weighted normal matrix and its inversion.
 //
 // Status codes: 0 usable, 1 the region cannot be solved (for this spectrum or this setup),
 // 2 fatal (the run must stop). The solver shows nothing itself: what the user must be told is
 // in GetReport(), which its caller reports (cls_solver_report.h).
 
-#include "core/util/symmetric_factorisation.h"
+#include "core/util/square_matrix.h"
 #include "platform/user_report.h"
 
 #include <memory>
@@ -106,11 +106,11 @@ private:
     void ReportAt(CClsSolverReport::EKind kind, std::string text, const char* sourceFile, int line);
     int LoadAbsorbance(const double* data, size_t count);
     void ComputeWeights();
-    // X'WX over the upper triangle, W the weights or, without them, the identity.
-    std::vector<double> NormalMatrix(bool weighted) const;
-    void SolveCoefficients(const CSymmetricFactorisation& normal);
+    // X'WX, W the weights or, without them, the identity (status 2 without memory).
+    CSquareMatrix NormalMatrix(bool weighted) const;
+    void SolveCoefficients(const CSquareMatrix& inverse);
     int ComputeResidualVariance();
-    void ComputeStandardDeviations(const CSymmetricFactorisation& normal);
+    void ComputeStandardDeviations(const CSquareMatrix& inverse);
     double& X(int i, int column) { return m_x[static_cast<size_t>(i) * GetColumnCount() + column]; }
     int ReadReferenceColumn(const CClsSetupTerms& setup, int j, int chemical, double resolution);
     void FillBaselineColumns();

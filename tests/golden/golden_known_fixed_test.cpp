@@ -1,19 +1,18 @@
-// Results whose truth is known without any stored value, and which the code of today misses:
+// Results whose truth is known without any stored value, and which an earlier version of the code
+// missed:
 // the inverse of the square matrices of the least-squares fits (non-symmetric, duplicate rows,
 // rank-deficient, near-singular, Hilbert, scaled design matrices) and the NEA export of a run
 // longer than the window of frame outputs kept in memory (every frame's row must hold its
 // values).
-//
-// Disabled until the fix is in: enabled by the matrix/exact-fit/NEA export fix. Run them before
-// that with --gtest_also_run_disabled_tests.
 
-#include "core/util/symmetric_factorisation.h"
+#include "core/util/square_matrix.h"
 #include "tests/golden/golden_nea_run.h"
 #include "tests/support/shown_report.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <cstdlib>
 #include <sstream>
 
@@ -30,8 +29,15 @@ struct CInverse {
 // hold it to the truth whatever that type is.
 CInverse InvertSquare(const std::vector<double>& a, int n)
 {
-    const CSymmetricFactorisation f(a, n);
-    return {f.IsSingular() ? 1 : 0, f.Inverse()};
+    CSquareMatrix m(n);
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c) m[r][c] = a[static_cast<size_t>(r * n + c)];
+    const std::unique_ptr<CSquareMatrix> x = m.Invert();
+    CInverse result{m.GetStatus(), {}};
+    if (result.status == 0 && x)
+        for (int r = 0; r < n; ++r)
+            for (int c = 0; c < n; ++c) result.inverse.push_back((*x)[r][c]);
+    return result;
 }
 
 using Matrix = std::vector<double>;
@@ -124,7 +130,7 @@ double CheckSum(const Matrix& x, const Matrix& a, int n)
     return sum;
 }
 
-TEST(GoldenKnownFixed, DISABLED_SquareMatrixInverseStatusesAndValues)
+TEST(GoldenKnownFixed, SquareMatrixInverseStatusesAndValues)
 {
     CTestSandbox sandbox;
     struct Case {
@@ -172,7 +178,7 @@ TEST(GoldenKnownFixed, DISABLED_SquareMatrixInverseStatusesAndValues)
 
 // 1,500 frames exported: a row for every frame with its own noise, bias and slope (the export
 // writes three significant digits and more), not the frame number alone.
-TEST(GoldenKnownFixed, DISABLED_TheNeaExportHoldsEveryFrameOfALongRun)
+TEST(GoldenKnownFixed, TheNeaExportHoldsEveryFrameOfALongRun)
 {
     constexpr int kFrames = 1500;
     static_assert(kFrames > CNeaNoiseResults::kFrameOutputsKept);

@@ -4,6 +4,8 @@
 
 #include "tests/app/document/document_test_support.h"
 
+#include "analysis/nea/nea_noise_results.h"
+#include "core/results/results.h"
 #include "devices/diagnostics/cal_gas.h"
 #include "core/interferogram/interferogram.h"
 #include "core/results/result_hdr.h"
@@ -305,6 +307,42 @@ TEST(DataExport, InterferogramCountsRoundToNearestAndAFailedExportLeavesNoFile)
     sandbox.recorder.Clear();
     EXPECT_FALSE(rig.doc->ResultsCommands().ExportData({"NEA Noise results", "", sandbox.Path("nea.txt")}));
     EXPECT_EQ(sandbox.recorder.BoxTexts(), std::vector<std::string>{"No NEA noise results are available."});
+}
+
+// A NEA run longer than the outputs the results keep whole: the export writes every frame's
+// noise, bias and slope, the oldest frames' included.
+TEST(DataExport, ALongNeaRunExportsEveryFrame)
+{
+    CTestSandbox sandbox;
+    CDocumentRig rig;
+    rig.doc->OnNewDocument();
+    CDocumentProcessing& processing = rig.doc->State().processing;
+    processing.resultHdr = std::make_unique<CResultHdr>();
+    SetNeaNoiseParameters(*processing.resultHdr, CNeaNoiseAlgorithmParameters());
+    processing.results = std::make_unique<CResults>(processing.resultHdr.get(), 0, 0, 0);
+    const int frames = CNeaNoiseResults::kFrameOutputsKept + 60;
+    auto noise = [](int k) { return 100 + k % 7; };
+    for (int k = 1; k <= frames; ++k) {
+        CNeaNoiseOutput output;
+        output.SetScanCount(32);
+        for (int i = 0; i < 3; ++i) output.SetRegionOutput(i, {double(noise(k)), 2.0 + i, 3.0});
+        SetNeaNoiseResults(*processing.results, output);
+    }
+
+    const std::string path = sandbox.Path("nea.txt");
+    ASSERT_TRUE(rig.doc->ResultsCommands().ExportData({"NEA Noise results", "", path}));
+    std::ifstream in(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
+        lines.push_back(text.substr(at, end - at));
+    ASSERT_EQ(lines.size(), static_cast<size_t>(3 + frames + 5));
+    for (int k = 1; k <= frames; ++k) {
+        const std::string n = std::to_string(noise(k));
+        EXPECT_EQ(lines[static_cast<size_t>(2 + k)],
+                  std::to_string(k) + "," + n + ",2.00,3.00," + n + ",3.00,3.00," + n + ",4.00,3.00,")
+            << "frame " << k;
+    }
 }
 
 } // namespace

@@ -171,4 +171,37 @@ TEST_F(TestRunsTest, PeakSearchNeedsItsSetupAndACancelLeavesNoDocument)
     EXPECT_TRUE(document->Reads().GetSignalInterferogram()->IsAlignmentMode());
 }
 
+// A test run beside a live document that is not set up: the run starts its own document alone;
+// the other one is neither started nor named in a refusal.
+TEST_F(TestRunsTest, ATestRunStartsItsOwnDocumentAloneBesideOneNotSetUp)
+{
+    CNewDocumentRequest request;
+    request.fileName = folder + "/unset.dat";
+    request.fromFile = 0;
+    request.creationKind = 1;
+    request.dataToSave.SetSavePolicy(kSavePolicyNone);
+    request.startTime = 1700000000;
+    auto* unset = DataDocumentOf(windows.CreateNewDocument(request));
+    ASSERT_NE(unset, nullptr);
+    ASSERT_FALSE(unset->Reads().GetSignalInterferogram()->IsFtirSetupApplied());
+
+    for (ETestRun run : {ETestRun::NeaNoise, ETestRun::Alignment}) {
+        SCOPED_TRACE(static_cast<int>(run));
+        Recorder().Clear();
+        const int before = steps;
+        CKavDoc* test = RunTestRun(windows, run, 1700000000);
+        ASSERT_NE(test, nullptr);
+        EXPECT_TRUE(test->State().run.runStarted);
+        EXPECT_GT(steps, before) << "the test's document took its first step";
+        for (const std::string& box : Recorder().BoxTexts())
+            EXPECT_EQ(box.find("not complete"), std::string::npos) << box;
+        EXPECT_FALSE(unset->State().run.runStarted);
+        EXPECT_FALSE(unset->Reads().IsBusy());
+        test->RunControl().StopProcessing("end of the case", false);
+        test->Reads().SetModifiedFlag(false);
+        windows.CloseDocument(test->Reads());
+    }
+    EXPECT_EQ(manager.CountOpenDocuments(), 1);
+}
+
 } // namespace

@@ -12,6 +12,11 @@
 #include "app/shell/kav_app.h"
 #include "devices/dispatch/dispatch_factory.h"
 #include "app/shell/main_frame.h"
+#include "app/shell/command_ids.h"
+#include "app/shell/document_commands.h"
+#include "app/document/document_manager.h"
+#include "app/document/kav_doc.h"
+#include "app/windows/document_windows.h"
 #include "app/shell/warning_windows.h"
 #include "app/station/station.h"
 #include "app/shell/main_frame_status_bar.h"
@@ -33,6 +38,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusMetaType>
+#include <QAction>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QMdiArea>
@@ -444,4 +450,203 @@ TEST(DemoStationRun, AFullResultsFolderSkipsTheSavesAndCollectionGoesOn)
     const int counted = interferogram.GetSourceParameters().Acquisition().GetStopScan();
     ASSERT_GE(counted, 1);
     EXPECT_TRUE(interferogram.ReadFrameFromFile(counted)) << "the header counts " << counted << " frames";
+}
+
+namespace {
+
+const char kMethaneNotCalculated[] = "Methane is assigned to a DCS channel but is not being calculated in any document.";
+
+std::vector<CKavDoc*> OpenDocuments(CMainFrame& frame)
+{
+    CDocumentWindows* windows = frame.Documents().GetDocumentWindows();
+    return windows ? windows->GetDocumentManager().GetDocuments() : std::vector<CKavDoc*>{};
+}
+
+CKavDoc* OpenDocumentAt(CMainFrame& frame, const std::string& path)
+{
+    for (CKavDoc* document : OpenDocuments(frame))
+        if (document->Reads().GetPathName() == path) return document;
+    return nullptr;
+}
+
+// Tools > NEA Noise Test as the menu gives it.
+void ChooseNeaNoiseTest(CMainFrame& frame)
+{
+    frame.Documents().UpdateDocumentCommands();
+    QAction* action = frame.FindAction(ID_TOOLS_NEA_NOISE_TEST);
+    ASSERT_NE(action, nullptr);
+    ASSERT_TRUE(action->isEnabled());
+    action->trigger();
+}
+
+// The demo macro's run, stopped by its stop-after count: the station at rest, its document open
+// (it calculates the methane of the DCS channel the macro assigned).
+bool DemoRunStopped(const CStationRun& run, CMainFrame& frame)
+{
+    return run.Log().find("Stop since the \"stop after count\" has been reached") != std::string::npos &&
+           !frame.GetStation().IsAnyDocumentBusy();
+}
+
+CDemoStationOptions TwoFramesThenRest()
+{
+    CDemoStationOptions options = BackToBackOptions(false);
+    options.stopAfter = 2;
+    return options;
+}
+
+} // namespace
+
+// The demo station after its macro ran, its document closed: methane stays on a DCS channel and
+// no document calculates it. A NEA test then makes its document, which says so once and waits.
+TEST(DemoStationRun, ANeaTestThatTheDcsCheckRefusesSaysSoOnceAndWaits)
+{
+    CTestSandbox box;
+    CStationRun run(box, TwoFramesThenRest());
+    ASSERT_NO_FATAL_FAILURE(run.Prepare());
+    const std::string neaPath = run.station + "/NeaNoise.rlt";
+
+    enum Phase { kDemoRunning, kTestChosen, kDone } phase = kDemoRunning;
+    int ticks = 0, boxes = -1, openDocuments = -1;
+    bool testDocumentOpen = false, testStarted = true, timedOut = false;
+    WatchStation(200, 120000, timedOut, [&](CKavApp& app, CMainFrame& frame) {
+        if (phase == kDemoRunning) {
+            if (!DemoRunStopped(run, frame)) return false;
+            for (CKavDoc* document : OpenDocuments(frame)) {
+                document->Reads().SetModifiedFlag(false);
+                frame.Documents().GetDocumentWindows()->CloseDocument(document->Reads());
+            }
+            ChooseNeaNoiseTest(frame);
+            phase = kTestChosen;
+            return false;
+        }
+        if (phase == kTestChosen && ++ticks < 10) return false;  // two seconds to start or not
+        CKavDoc* test = OpenDocumentAt(frame, neaPath);
+        testDocumentOpen = test != nullptr;
+        testStarted = test && test->State().run.runStarted;
+        openDocuments = static_cast<int>(OpenDocuments(frame).size());
+        boxes = CountOf(run.Log(), kMethaneNotCalculated);
+        phase = kDone;
+        CloseAsOnSignal(app, frame);
+        return true;
+    });
+    const int exitCode = run.Run();
+
+    const std::string log = run.Log();
+    ASSERT_FALSE(timedOut) << "stuck in step " << phase << "; the log:\n" << log;
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_TRUE(testDocumentOpen) << log;
+    EXPECT_EQ(openDocuments, 1);
+    EXPECT_FALSE(testStarted);
+    EXPECT_EQ(boxes, 1) << log;
+}
+
+// The demo station after its macro ran, its document open and at rest: a NEA test starts its own
+// document alone (the demo document is not started again), runs its frames to its count and
+// writes each record with its own frame's collection time; a second NEA test replaces the first
+// document.
+TEST(DemoStationRun, ANeaTestRunsItsOwnDocumentAloneAndStampsEachFrame)
+{
+    CTestSandbox box;
+    CStationRun run(box, TwoFramesThenRest());
+    ASSERT_NO_FATAL_FAILURE(run.Prepare());
+    const std::string neaPath = run.station + "/NeaNoise.rlt";
+    const std::string firstResults = box.Path("first-NeaNoise.rlt");
+    const std::string firstData = box.Path("first-NeaNoise.dat");
+
+    enum Phase { kDemoRunning, kTestRunning, kSecondChosen, kDone } phase = kDemoRunning;
+    CKavDoc* demo = nullptr;
+    CKavDoc* first = nullptr;
+    std::string demoResults;
+    int demoRecords = -1, demoRecordsAfter = -1, testsOpenAfterSecond = -1, documentsAfterSecond = -1;
+    int firstFrames = 0;
+    bool demoStartedAgain = false, firstReplaced = false, timedOut = false;
+    WatchStation(200, 200000, timedOut, [&](CKavApp& app, CMainFrame& frame) {
+        if (phase == kDemoRunning) {
+            if (!DemoRunStopped(run, frame)) return false;
+            const std::vector<CKavDoc*> open = OpenDocuments(frame);
+            if (open.size() != 1) {
+                phase = kDone;
+                CloseAsOnSignal(app, frame);
+                return true;
+            }
+            demo = open.front();
+            demoResults = run.Results();
+            demoRecords = RecordsIn(demoResults);
+            ChooseNeaNoiseTest(frame);
+            first = OpenDocumentAt(frame, neaPath);
+            phase = kTestRunning;
+            return false;
+        }
+        if (phase == kTestRunning) {
+            demoStartedAgain = demoStartedAgain || demo->Reads().IsBusy() || demo->State().run.runMode != 0;
+            if (!first || CountOf(run.Log(), "Stop since the \"stop after count\" has been reached") < 2 ||
+                frame.GetStation().IsAnyDocumentBusy())
+                return false;
+            fs::copy_file(neaPath, firstResults, fs::copy_options::overwrite_existing);
+            fs::copy_file(run.station + "/NeaNoise.dat", firstData, fs::copy_options::overwrite_existing);
+            demoRecordsAfter = RecordsIn(demoResults);
+            firstFrames = first->State().run.currentFrame;
+            ChooseNeaNoiseTest(frame);
+            phase = kSecondChosen;
+            return false;
+        }
+        const std::vector<CKavDoc*> open = OpenDocuments(frame);
+        documentsAfterSecond = static_cast<int>(open.size());
+        testsOpenAfterSecond = static_cast<int>(
+            std::count_if(open.begin(), open.end(), [&](CKavDoc* d) { return d->Reads().GetPathName() == neaPath; }));
+        // A new document (it may take the first one's memory): its run starts from its first frame.
+        const CKavDoc* second = OpenDocumentAt(frame, neaPath);
+        firstReplaced = second && second->State().run.currentFrame < firstFrames;
+        phase = kDone;
+        CloseAsOnSignal(app, frame);
+        return true;
+    });
+    const int exitCode = run.Run();
+
+    const std::string log = run.Log();
+    ASSERT_FALSE(timedOut) << "stuck in step " << phase << "; the log:\n" << log;
+    ASSERT_NE(first, nullptr) << log;
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(CountOf(log, kMethaneNotCalculated), 0) << "the demo document calculates methane";
+    EXPECT_FALSE(demoStartedAgain) << "the test's start is for its own document";
+    EXPECT_EQ(demoRecordsAfter, demoRecords);
+    EXPECT_EQ(documentsAfterSecond, 2);
+    EXPECT_EQ(testsOpenAfterSecond, 1);
+    EXPECT_TRUE(firstReplaced);
+
+    // The first test's results: whole, and each record at its own frame's collection time, as
+    // the same frame's interferogram in the data file has it.
+    std::ostringstream summary;
+    ASSERT_EQ(CheckResultsFile(firstResults, summary), kResultsFileReads) << summary.str();
+    CInterferogram interferogram;
+    ASSERT_TRUE(interferogram.GetFile()->Open(firstData, CFile::modeRead | CFile::shareDenyNone));
+    ASSERT_TRUE(interferogram.ReadHeaderFromFile());
+    const int frames = interferogram.GetSourceParameters().Acquisition().GetStopScan();
+    std::vector<int64_t> frameTimes;
+    for (int n = 1; n <= frames; ++n) {
+        ASSERT_TRUE(interferogram.ReadFrameFromFile(n)) << n;
+        frameTimes.push_back(interferogram.GetTime());
+    }
+    CRecordingInteraction quiet;
+    CScopedUserInteraction install(quiet);
+    CResultsFileReader reader;
+    ASSERT_EQ(reader.Open(firstResults), CResultsFileReader::kOk);
+    ASSERT_GE(reader.GetRecordCount(), 2);
+    ASSERT_FALSE(frameTimes.empty());
+    int64_t previous = 0;
+    for (int record = 1; record <= reader.GetRecordCount(); ++record) {
+        SCOPED_TRACE(record);
+        ASSERT_TRUE(reader.ReadFrame(record));
+        const int64_t time = reader.GetRecord().GetFrameTime();
+        EXPECT_NE(std::find(frameTimes.begin(), frameTimes.end(), time), frameTimes.end())
+            << "a time that no frame was collected at: " << time;
+        EXPECT_GE(time, previous);
+        previous = time;
+    }
+    ASSERT_TRUE(reader.ReadFrame(1));
+    const int64_t firstRecordTime = reader.GetRecord().GetFrameTime();
+    // The frames were collected over more than one second: so were the records.
+    if (frameTimes.front() != frameTimes.back())
+        EXPECT_LT(firstRecordTime, previous) << reader.GetRecordCount() << " records of " << frames << " frames from "
+                                             << frameTimes.front() << " to " << frameTimes.back();
 }

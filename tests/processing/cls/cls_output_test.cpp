@@ -141,6 +141,32 @@ TEST(ClsOutputAverages, ZeroUncertaintyExcludesTheRegionForAllChemicalsInAnyOrde
     }
 }
 
+// A region whose fit left no residual has uncertainties of exactly 0 because it is exact: it is
+// kept, and its detections give their chemicals' averages (their weight is unbounded), while
+// chemicals it does not detect average as usual.
+TEST(ClsOutputAverages, AnExactFitKeepsItsRegionAndGivesTheAverage)
+{
+    CCapturedStatusLog log;
+    const CClsSetupTerms setup = MakeSetup({{900, 940}, {950, 990}}, {"NH3", "C2H4"}, {"CC", "CC"});
+    CClsOutput out(2, 2, false);
+    out.GetResult(0, 0) = Analyte(10, 2);
+    out.GetResult(0, 1) = Analyte(3, 0);
+    out.GetResult(1, 0) = Analyte(5, 1);
+    out.GetResult(1, 1) = Analyte(-1, 0, 0, true);
+    out.SetRegionExactFit(1, true);
+    out.BuildOverlapTable(setup);
+    EXPECT_EQ(out.AverageOverRegions(setup), 0);
+    ShowAndClearUserReport(out.Report());
+    EXPECT_EQ(out.GetAverage(0).m_concentration, 3.0);
+    EXPECT_EQ(out.GetAverage(0).m_uncertainty, 0.0);
+    EXPECT_EQ(out.GetAverage(0).m_belowDetectionLimit, 0);
+    EXPECT_EQ(out.GetAverage(0).m_role, CClsResult::kAnalyte);
+    EXPECT_NEAR(out.GetAverage(1).m_concentration, 5.0, 1e-12);
+    EXPECT_NEAR(out.GetAverage(1).m_uncertainty, 1.0, 1e-12);
+    EXPECT_EQ(out.GetResult(0, 1).m_concentration, 3.0);
+    EXPECT_EQ(out.GetResult(0, 1).m_invalid, 0);
+}
+
 TEST(ClsOutputAverages, RolesOfTheAverage)
 {
     CCapturedStatusLog log;

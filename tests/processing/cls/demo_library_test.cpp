@@ -169,4 +169,42 @@ TEST_F(DemoLibraryFiles, AMixtureIsQuantifiedBackWithinItsUncertainties)
     }
 }
 
+// A noise-free absorbance of exactly 150 ppm*m of carbon monoxide, quantified with the demo
+// setup's first two regions and its carbon monoxide and nitrous oxide references: an exact fit
+// is a result, not a region to throw away.
+TEST_F(DemoLibraryFiles, ANoiseFreeAbsorbanceGivesItsAmountBack)
+{
+    CClsSetupTerms two;
+    two.regions = {terms.regions[0], terms.regions[1]};
+    for (const char* name : {"Carbon monoxide", "Nitrous oxide"})
+        for (size_t i = 0; i < terms.chemicals.size(); ++i)
+            if (terms.chemicals[i].name == name) {
+                std::string roles;
+                for (int r = 0; r < 2; ++r)
+                    roles += terms.analyte[i][r] == '1' ? 'C' : terms.interferent[i][r] == '1' ? 'I' : '-';
+                two.AddChemical(terms.chemicals[i], roles);
+            }
+    ASSERT_EQ(two.GetChemicalCount(), 2);
+
+    CAbsorbance reference;
+    ASSERT_TRUE(reference.ReadFromFile(two.chemicals[0].referenceFile));
+    const CProcessingSourceParameters& source = reference.GetSourceParameters();
+    std::vector<double> values(reference.GetPointCount());
+    const double scale = 150.0 / two.chemicals[0].referenceCpl;
+    for (size_t i = 0; i < values.size(); ++i) values[i] = scale * (*reference.GetData())[static_cast<uint32_t>(i)];
+
+    CClsRegionCollection solvers;
+    CClsOutput out(2, 2, false);
+    EXPECT_EQ(out.Run(two, source, AbsorbanceOf(source, values), solvers, 1, nullptr), 0);
+    ShowAndClearUserReport(out.Report());
+    const CClsResult& co = out.GetAverage(0);
+    EXPECT_NEAR(co.m_concentration, 150.0, 1e-6);
+    EXPECT_EQ(co.m_role, CClsResult::kAnalyte);
+    EXPECT_EQ(co.m_belowDetectionLimit, 0);
+    for (int i = 0; i < 2; ++i)
+        for (int r = 0; r < 2; ++r) EXPECT_EQ(out.GetResult(i, r).m_invalid, 0) << i << " " << r;
+    EXPECT_NEAR(out.GetResult(0, 0).m_concentration, 150.0, 1e-6);
+    EXPECT_NEAR(out.GetResult(1, 1).m_concentration, 0.0, 1e-6);
+}
+
 } // namespace
