@@ -223,12 +223,14 @@ TEST(TerminationSignals, SigtermOrAWindowCloseEndTheProgramWithinTwoSecondsDurin
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
         log = StatusLog(box.Dir());
-        // The load was cut short between two records, not finished before the request came.
+        // The load was cut short, not finished before the request came. On a busy machine the
+        // request can land before the first record is read (the 50 ms of processor time above
+        // count every thread), so no lower bound is asked of the count.
         const std::string cancelled = "Loading the history of " + results + " was cancelled after ";
         const size_t at = log.find(cancelled);
         ASSERT_NE(at, std::string::npos) << log;
         const int read = std::atoi(log.c_str() + at + cancelled.size());
-        EXPECT_GT(read, 0) << log;
+        EXPECT_GE(read, 0) << log;
         EXPECT_LT(read, kRecords) << log;
         if (route.said) EXPECT_NE(log.find(route.said), std::string::npos) << log;
         EXPECT_EQ(Digest(results), before) << "the results file was changed";
