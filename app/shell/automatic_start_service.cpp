@@ -300,6 +300,8 @@ std::string BuildStationServiceUnit(const std::string& programPath, const std::s
             "Environment=QT_QPA_PLATFORM=offscreen SORVANE_UNATTENDED=1\n"
             "ExecStart=" + exec + "\n"
             "Restart=on-failure\n"
+            // A macro that cannot be read is a configuration fault: restarting cannot mend it.
+            "RestartPreventExitStatus=66\n"
             "RestartSec=30\n"
             "StandardOutput=journal\n"
             "StandardError=journal\n"

@@ -111,7 +111,8 @@ TEST(StationService, UnitRunsTheStationUnattendedWithoutAWindow)
         const std::string unit = BuildStationServiceUnit("/usr/bin/sorvane", "/srv/st/start.mac", "/srv/st", c.scope, c.user);
         for (const char* line : {"Environment=QT_QPA_PLATFORM=offscreen SORVANE_UNATTENDED=1\n", "StartLimitBurst=5\n",
                                  "ExecStart=/usr/bin/dbus-run-session -- /usr/bin/sorvane /srv/st/start.mac -StartIn:/srv/st\n",
-                                 "WorkingDirectory=/srv/st\n", "Restart=on-failure\n", "StandardError=journal\n"})
+                                 "WorkingDirectory=/srv/st\n", "Restart=on-failure\n", "RestartPreventExitStatus=66\n",
+                                 "StandardError=journal\n"})
             EXPECT_NE(unit.find(line), std::string::npos) << line << "\n" << unit;
         EXPECT_NE(unit.find(c.wantedBy), std::string::npos) << unit;
         EXPECT_EQ(unit.find("User=") != std::string::npos, c.userLine != nullptr) << unit;
