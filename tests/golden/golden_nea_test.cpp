@@ -37,8 +37,8 @@ void AddStatistics(CGoldenCase& golden, const std::string& key, const CNeaNoiseR
         AddRegionOutput(golden, region + " maximum", results.GetMaximum(i));
         AddRegionOutput(golden, region + " mean", results.GetMean(i));
         AddRegionOutput(golden, region + " standard deviation", results.GetStandardDeviation(i));
-        const float* spec = results.GetSpec(i);
-        golden.Number(region + " spec", spec ? *spec : -1.0, kNea);
+        const float* limit = results.GetSpec(i);
+        golden.Number(region + " noise limit", limit ? *limit : -1.0, kNea);
     }
 }
 
@@ -80,7 +80,7 @@ TEST(GoldenNea, ARunLongerThanTheKeptWindow)
     EXPECT_EQ(results.GetCurrentFrame(), kFrames);
     AddStatistics(golden, "after 1500", results);
     const std::vector<std::string> lines = ExportLines(results, kFrames - 9);
-    ASSERT_EQ(lines.size(), 15u) << "the last ten frames, Min, Max, Mean, Std Dev and Spec";
+    ASSERT_EQ(lines.size(), 15u) << "the last ten frames and the five statistics rows";
     for (size_t i = 0; i < lines.size(); ++i) golden.Text("export line " + std::to_string(i), lines[i]);
     golden.Check();
 }
