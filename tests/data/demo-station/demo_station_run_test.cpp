@@ -543,11 +543,15 @@ TEST(DemoStationRun, ANeaTestThatTheDcsCheckRefusesSaysSoOnceAndWaits)
 // The demo station after its macro ran, its document open and at rest: a NEA test starts its own
 // document alone (the demo document is not started again), runs its frames to its count and
 // writes each record with its own frame's collection time; a second NEA test replaces the first
-// document.
+// document. The simulators' clock runs at 10 times its pace here, not 100: the test's 17 frames
+// of one scan each then take some seconds, so that a record stamped with any other time than
+// its own frame's is seen.
 TEST(DemoStationRun, ANeaTestRunsItsOwnDocumentAloneAndStampsEachFrame)
 {
     CTestSandbox box;
-    CStationRun run(box, TwoFramesThenRest());
+    CDemoStationOptions options = TwoFramesThenRest();
+    options.timeScale = 10;
+    CStationRun run(box, options);
     ASSERT_NO_FATAL_FAILURE(run.Prepare());
     const std::string neaPath = run.station + "/NeaNoise.rlt";
     const std::string firstResults = box.Path("first-NeaNoise.rlt");
@@ -631,22 +635,14 @@ TEST(DemoStationRun, ANeaTestRunsItsOwnDocumentAloneAndStampsEachFrame)
     CScopedUserInteraction install(quiet);
     CResultsFileReader reader;
     ASSERT_EQ(reader.Open(firstResults), CResultsFileReader::kOk);
-    ASSERT_GE(reader.GetRecordCount(), 2);
-    ASSERT_FALSE(frameTimes.empty());
-    int64_t previous = 0;
-    for (int record = 1; record <= reader.GetRecordCount(); ++record) {
+    // One record a frame, in order, each at the collection time of its own frame.
+    ASSERT_EQ(reader.GetRecordCount(), frames);
+    ASSERT_GE(frames, 2);
+    ASSERT_LT(frameTimes.front(), frameTimes.back()) << "the frames were collected within one second: their times "
+                                                        "cannot tell a record's time from another's";
+    for (int record = 1; record <= frames; ++record) {
         SCOPED_TRACE(record);
         ASSERT_TRUE(reader.ReadFrame(record));
-        const int64_t time = reader.GetRecord().GetFrameTime();
-        EXPECT_NE(std::find(frameTimes.begin(), frameTimes.end(), time), frameTimes.end())
-            << "a time that no frame was collected at: " << time;
-        EXPECT_GE(time, previous);
-        previous = time;
+        EXPECT_EQ(static_cast<int64_t>(reader.GetRecord().GetFrameTime()), frameTimes[static_cast<size_t>(record - 1)]);
     }
-    ASSERT_TRUE(reader.ReadFrame(1));
-    const int64_t firstRecordTime = reader.GetRecord().GetFrameTime();
-    // The frames were collected over more than one second: so were the records.
-    if (frameTimes.front() != frameTimes.back())
-        EXPECT_LT(firstRecordTime, previous) << reader.GetRecordCount() << " records of " << frames << " frames from "
-                                             << frameTimes.front() << " to " << frameTimes.back();
 }
