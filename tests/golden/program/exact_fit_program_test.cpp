@@ -35,9 +35,9 @@ namespace {
 const std::string kBuild = SORVANE_BUILD_DIR;
 const std::string kReferences = kBuild + "/data/demo-library/RefFile/";
 
-// Amounts in ppm*m, one frame each: the 150 and two whose fits are exact with the
-// station's arithmetic (50 and 200: half and twice the 100 ppm*m reference, so the absorbance
-// carries no rounding of its own).
+// Amounts in ppm*m, one frame each: 150, and half and twice the 100 ppm*m reference (the
+// absorbance then carries no rounding of its own), whose fits leave no residual at all: 200
+// with the square matrix's inversion, both with the symmetric factorisation it replaced.
 const double kAmounts[] = {150.0, 50.0, 200.0};
 constexpr int kFrames = static_cast<int>(std::size(kAmounts));
 
