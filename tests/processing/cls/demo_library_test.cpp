@@ -169,9 +169,10 @@ TEST_F(DemoLibraryFiles, AMixtureIsQuantifiedBackWithinItsUncertainties)
     }
 }
 
-// A noise-free absorbance of exactly 150 ppm*m of carbon monoxide, quantified with the demo
-// setup's first two regions and its carbon monoxide and nitrous oxide references: an exact fit
-// is a result, not a region to throw away.
+// Noise-free absorbances of carbon monoxide alone (150 ppm*m, and half and twice the reference,
+// whose fits leave no residual at all), quantified with the demo setup's first two regions and
+// its carbon monoxide and nitrous oxide references: an exact fit is a result, not a region to
+// throw away.
 TEST_F(DemoLibraryFiles, ANoiseFreeAbsorbanceGivesItsAmountBack)
 {
     CClsSetupTerms two;
@@ -189,22 +190,25 @@ TEST_F(DemoLibraryFiles, ANoiseFreeAbsorbanceGivesItsAmountBack)
     CAbsorbance reference;
     ASSERT_TRUE(reference.ReadFromFile(two.chemicals[0].referenceFile));
     const CProcessingSourceParameters& source = reference.GetSourceParameters();
-    std::vector<double> values(reference.GetPointCount());
-    const double scale = 150.0 / two.chemicals[0].referenceCpl;
-    for (size_t i = 0; i < values.size(); ++i) values[i] = scale * (*reference.GetData())[static_cast<uint32_t>(i)];
-
     CClsRegionCollection solvers;
-    CClsOutput out(2, 2, false);
-    EXPECT_EQ(out.Run(two, source, AbsorbanceOf(source, values), solvers, 1, nullptr), 0);
-    ShowAndClearUserReport(out.Report());
-    const CClsResult& co = out.GetAverage(0);
-    EXPECT_NEAR(co.m_concentration, 150.0, 1e-6);
-    EXPECT_EQ(co.m_role, CClsResult::kAnalyte);
-    EXPECT_EQ(co.m_belowDetectionLimit, 0);
-    for (int i = 0; i < 2; ++i)
-        for (int r = 0; r < 2; ++r) EXPECT_EQ(out.GetResult(i, r).m_invalid, 0) << i << " " << r;
-    EXPECT_NEAR(out.GetResult(0, 0).m_concentration, 150.0, 1e-6);
-    EXPECT_NEAR(out.GetResult(1, 1).m_concentration, 0.0, 1e-6);
+    for (const double amount : {150.0, 50.0, 200.0}) {
+        SCOPED_TRACE(amount);
+        std::vector<double> values(reference.GetPointCount());
+        const double scale = amount / two.chemicals[0].referenceCpl;
+        for (size_t i = 0; i < values.size(); ++i) values[i] = scale * (*reference.GetData())[static_cast<uint32_t>(i)];
+
+        CClsOutput out(2, 2, false);
+        EXPECT_EQ(out.Run(two, source, AbsorbanceOf(source, values), solvers, 1, nullptr), 0);
+        ShowAndClearUserReport(out.Report());
+        const CClsResult& co = out.GetAverage(0);
+        EXPECT_NEAR(co.m_concentration, amount, 1e-9 * amount);
+        EXPECT_EQ(co.m_role, CClsResult::kAnalyte);
+        EXPECT_EQ(co.m_belowDetectionLimit, 0);
+        for (int i = 0; i < 2; ++i)
+            for (int r = 0; r < 2; ++r) EXPECT_EQ(out.GetResult(i, r).m_invalid, 0) << i << " " << r;
+        EXPECT_NEAR(out.GetResult(0, 0).m_concentration, amount, 1e-9 * amount);
+        EXPECT_NEAR(out.GetResult(1, 1).m_concentration, 0.0, 1e-6);
+    }
 }
 
 } // namespace
