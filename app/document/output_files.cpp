@@ -5,6 +5,7 @@
 
 #include "app/document/kav_doc.h"
 
+#include "app/document/analysis_input_files.h"
 #include "app/document/document_host.h"
 #include "app/document/document_texts.h"
 #include "core/interferogram/interferogram.h"
@@ -660,8 +661,9 @@ bool COutputFiles::CheckOutputPaths(bool askToReplace)
     }
     if (!m_profile.backgroundPath.empty())
         others.emplace_back("background file", m_profile.backgroundPath);
-    if (const CAlgorithmsExecution* execution = m_reads.GetAlgorithmsExecution(); execution && !execution->GetSpiPath().empty())
-        others.emplace_back("setup file", execution->GetSpiPath());
+    if (const CAlgorithmsExecution* execution = m_reads.GetAlgorithmsExecution())
+        for (const SNamedFile& input : AnalysisInputFiles(*execution))
+            others.emplace_back(input.label, input.path);
     CUserReport sharedPath;
     const bool shared = m_DataToSave.CheckRunPathsDistinct(others, sharedPath, sourceKind);
     ShowUserReport(sharedPath);
@@ -713,8 +715,9 @@ std::vector<SNamedFile> COutputFiles::RunFiles() const
         files.push_back({"source file", m_profile.sourceDataPath});
     if (!m_profile.backgroundPath.empty())
         files.push_back({"background file", m_profile.backgroundPath});
-    if (const CAlgorithmsExecution* execution = m_reads.GetAlgorithmsExecution(); execution && !execution->GetSpiPath().empty())
-        files.push_back({"setup file", execution->GetSpiPath()});
+    if (const CAlgorithmsExecution* execution = m_reads.GetAlgorithmsExecution())
+        for (SNamedFile& input : AnalysisInputFiles(*execution))
+            files.push_back(std::move(input));
     for (int kind = kSaveInterferogram; kind <= kSaveResults; ++kind)
         if (m_DataToSave.IsKindSaved(kind) && !m_DataToSave.GetFilePath(kind).empty())
             files.push_back({m_DataToSave.GetKindName(kind) + " data file", m_DataToSave.GetFilePath(kind)});
