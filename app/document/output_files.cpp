@@ -648,22 +648,29 @@ void COutputFiles::OnCloseDocument()
 
 // --- run files -------------------------------------------------------------------------------------
 
-bool COutputFiles::CheckOutputPaths(bool askToReplace)
+std::vector<std::pair<std::string, std::string>> COutputFiles::RunInputs(const CDataToSave& table, int& sourceKind) const
 {
-    std::vector<std::pair<std::string, std::string>> others;
+    std::vector<std::pair<std::string, std::string>> inputs;
     // A collecting document writes its source; any other reads it, and the kind that is the
     // source itself is never written (its spectrum is the source).
-    int sourceKind = -1;
+    sourceKind = -1;
     if (!m_reads.IsCollectingFromFtir() && !m_profile.sourceDataPath.empty()) {
-        others.emplace_back("source file", m_profile.sourceDataPath);
-        if (IsSameFilePath(m_DataToSave.GetFilePath(m_DataToSave.GetSourceKind()), m_profile.sourceDataPath))
-            sourceKind = m_DataToSave.GetSourceKind();
+        inputs.emplace_back("source file", m_profile.sourceDataPath);
+        if (IsSameFilePath(table.GetFilePath(table.GetSourceKind()), m_profile.sourceDataPath))
+            sourceKind = table.GetSourceKind();
     }
     if (!m_profile.backgroundPath.empty())
-        others.emplace_back("background file", m_profile.backgroundPath);
+        inputs.emplace_back("background file", m_profile.backgroundPath);
     if (const CAlgorithmsExecution* execution = m_reads.GetAlgorithmsExecution())
         for (const SNamedFile& input : AnalysisInputFiles(*execution))
-            others.emplace_back(input.label, input.path);
+            inputs.emplace_back(input.label, input.path);
+    return inputs;
+}
+
+bool COutputFiles::CheckOutputPaths(bool askToReplace)
+{
+    int sourceKind = -1;
+    const std::vector<std::pair<std::string, std::string>> others = RunInputs(m_DataToSave, sourceKind);
     CUserReport sharedPath;
     const bool shared = m_DataToSave.CheckRunPathsDistinct(others, sharedPath, sourceKind);
     ShowUserReport(sharedPath);
@@ -838,6 +845,17 @@ COutputFiles::EFileChange COutputFiles::ChangeFiles()
         return EFileChange::kFailed;
     }
     m_bNoFreeNameSaid = false;
+    // The new names pass the check the first ones passed: none names a file the run reads, a
+    // special file or another of its files. Said once; the run goes on in its files.
+    int sourceKind = -1;
+    if (CUserReport refusal; next.CheckRunPathsDistinct(RunInputs(next, sourceKind), refusal, sourceKind)) {
+        if (!m_bRefusedNameSaid)
+            for (const CUserMessage& message : refusal.Messages())
+                ShowStatusMessage(message.text + " The files stay as they are: " + m_reads.GetPathName() + ".", true);
+        m_bRefusedNameSaid = true;
+        return EFileChange::kFailed;
+    }
+    m_bRefusedNameSaid = false;
     for (int kind = kSaveInterferogram; kind <= kSaveResults; ++kind) {
         if (!next.IsKindSaved(kind))
             continue;
