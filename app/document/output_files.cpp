@@ -5,6 +5,7 @@
 
 #include "app/document/kav_doc.h"
 
+#include "app/document/analysis_input_files.h"
 #include "app/document/document_host.h"
 #include "app/document/document_texts.h"
 #include "core/interferogram/interferogram.h"
@@ -647,21 +648,29 @@ void COutputFiles::OnCloseDocument()
 
 // --- run files -------------------------------------------------------------------------------------
 
-bool COutputFiles::CheckOutputPaths(bool askToReplace)
+std::vector<std::pair<std::string, std::string>> COutputFiles::RunInputs(const CDataToSave& table, int& sourceKind) const
 {
-    std::vector<std::pair<std::string, std::string>> others;
+    std::vector<std::pair<std::string, std::string>> inputs;
     // A collecting document writes its source; any other reads it, and the kind that is the
     // source itself is never written (its spectrum is the source).
-    int sourceKind = -1;
+    sourceKind = -1;
     if (!m_reads.IsCollectingFromFtir() && !m_profile.sourceDataPath.empty()) {
-        others.emplace_back("source file", m_profile.sourceDataPath);
-        if (IsSameFilePath(m_DataToSave.GetFilePath(m_DataToSave.GetSourceKind()), m_profile.sourceDataPath))
-            sourceKind = m_DataToSave.GetSourceKind();
+        inputs.emplace_back("source file", m_profile.sourceDataPath);
+        if (IsSameFilePath(table.GetFilePath(table.GetSourceKind()), m_profile.sourceDataPath))
+            sourceKind = table.GetSourceKind();
     }
     if (!m_profile.backgroundPath.empty())
-        others.emplace_back("background file", m_profile.backgroundPath);
-    if (const CAlgorithmsExecution* execution = m_reads.GetAlgorithmsExecution(); execution && !execution->GetSpiPath().empty())
-        others.emplace_back("setup file", execution->GetSpiPath());
+        inputs.emplace_back("background file", m_profile.backgroundPath);
+    if (const CAlgorithmsExecution* execution = m_reads.GetAlgorithmsExecution())
+        for (const SNamedFile& input : AnalysisInputFiles(*execution))
+            inputs.emplace_back(input.label, input.path);
+    return inputs;
+}
+
+bool COutputFiles::CheckOutputPaths(bool askToReplace)
+{
+    int sourceKind = -1;
+    const std::vector<std::pair<std::string, std::string>> others = RunInputs(m_DataToSave, sourceKind);
     CUserReport sharedPath;
     const bool shared = m_DataToSave.CheckRunPathsDistinct(others, sharedPath, sourceKind);
     ShowUserReport(sharedPath);
@@ -713,8 +722,9 @@ std::vector<SNamedFile> COutputFiles::RunFiles() const
         files.push_back({"source file", m_profile.sourceDataPath});
     if (!m_profile.backgroundPath.empty())
         files.push_back({"background file", m_profile.backgroundPath});
-    if (const CAlgorithmsExecution* execution = m_reads.GetAlgorithmsExecution(); execution && !execution->GetSpiPath().empty())
-        files.push_back({"setup file", execution->GetSpiPath()});
+    if (const CAlgorithmsExecution* execution = m_reads.GetAlgorithmsExecution())
+        for (SNamedFile& input : AnalysisInputFiles(*execution))
+            files.push_back(std::move(input));
     for (int kind = kSaveInterferogram; kind <= kSaveResults; ++kind)
         if (m_DataToSave.IsKindSaved(kind) && !m_DataToSave.GetFilePath(kind).empty())
             files.push_back({m_DataToSave.GetKindName(kind) + " data file", m_DataToSave.GetFilePath(kind)});
@@ -835,6 +845,17 @@ COutputFiles::EFileChange COutputFiles::ChangeFiles()
         return EFileChange::kFailed;
     }
     m_bNoFreeNameSaid = false;
+    // The new names pass the check the first ones passed: none names a file the run reads, a
+    // special file or another of its files. Said once; the run goes on in its files.
+    int sourceKind = -1;
+    if (CUserReport refusal; next.CheckRunPathsDistinct(RunInputs(next, sourceKind), refusal, sourceKind)) {
+        if (!m_bRefusedNameSaid)
+            for (const CUserMessage& message : refusal.Messages())
+                ShowStatusMessage(message.text + " The files stay as they are: " + m_reads.GetPathName() + ".", true);
+        m_bRefusedNameSaid = true;
+        return EFileChange::kFailed;
+    }
+    m_bRefusedNameSaid = false;
     for (int kind = kSaveInterferogram; kind <= kSaveResults; ++kind) {
         if (!next.IsKindSaved(kind))
             continue;

@@ -98,6 +98,10 @@ private:
     bool WriteOpenedSourceFramesTo(const std::string& path);
     bool RewriteOpenedSourceFile(const std::string& path);
 
+    // What the run reads, each named for a message: the source (unless the document collects
+    // it), the background and what its analysis reads. sourceKind: the table's kind that names
+    // the source (read, never written), or -1.
+    std::vector<std::pair<std::string, std::string>> RunInputs(const CDataToSave& table, int& sourceKind) const;
     // The same names with nothing said; false when none of the day's 100 numbers is free.
     bool FindFreeAutomaticFileNames(CDataToSave& table);
     // The message for a day whose automatic names are all taken: the folder and the day.
@@ -107,6 +111,8 @@ private:
     bool m_bRolloverPending = false;
     // A rollover found no free name and said so; said again only after one succeeded.
     bool m_bNoFreeNameSaid = false;
+    // A rollover's new names were refused by the output check and that was said.
+    bool m_bRefusedNameSaid = false;
     bool m_bUnattended = false;
     bool m_bReplacingOpenDocument = false;
 };

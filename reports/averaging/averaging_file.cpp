@@ -4,6 +4,8 @@
 #include "core/results/automatic_file_names.h"
 #include "core/spectra/processing_source_parameters.h"
 #include "core/util/file.h"
+#include "core/util/file_creation.h"
+#include "core/util/kav_file.h"
 #include "core/util/number_format.h"
 #include "core/util/string_printf.h"
 #include "core/util/system_utils.h"
@@ -150,9 +152,12 @@ bool CConcentrationAverager::CreateAveragingFile(int w, const Frame& frame, cons
         ShowStatusMessage("Insufficient disk space to create concentration averaging file.", true);
         return false;
     }
-    CFile file;
+    // The file appears with its whole header or not at all: an earlier file of the name stays
+    // until then, and a header cut short (a full disk) never takes its place.
+    constexpr unsigned kFlags = CFile::modeCreate | CFile::modeWrite | CFile::shareDenyWrite;
+    CKavFile file;
     CFileException error;
-    if (!file.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::shareDenyWrite, &error)) {
+    if (!OpenForCreation(file, path, kFlags, &error)) {
         ShowStatusMessage("Could not create the concentration averaging file " + path + ", " +
                               GetFileExceptionText(error.m_cause),
                           true);
@@ -162,11 +167,18 @@ bool CConcentrationAverager::CreateAveragingFile(int w, const Frame& frame, cons
     for (int i = 0; i < frame.n; ++i) names.push_back(m_sums[i].name.empty() ? (*frame.results)[i].GetName() : m_sums[i].name);
     const std::string text =
         FormatAveragingFileHeader(source) + FormatAveragingWindowHeader(m_setups[w], frame.sourceFileName, names);
-    if (!AppendText(file, text, path)) {
-        // A file with half a header would read wrongly: it goes, and is made again.
-        std::remove(path.c_str());
+    try {
+        file.Write(text.data(), static_cast<unsigned>(text.size()));
+    } catch (const CFileException& failure) {
+        AbandonCreation(file);
+        ShowFileIoError(59152, path, failure.m_cause);
         return false;
     }
+    if (!CommitCreation(file, kFlags, &error)) {
+        ShowFileIoError(59152, path, error.m_cause);
+        return false;
+    }
+    file.Abort();
     m_defaultNameTaken[w] = false;
     return true;
 }

@@ -285,6 +285,27 @@ TEST_F(Rollover, ANameThatIsTakenIsNeverEmptied)
     EXPECT_TRUE(log.Has("File " + taken + " already exists; the next file number is taken"));
 }
 
+TEST_F(Rollover, ANewNameThatNamesAFileTheRunReadsIsRefusedAndTheNextRolloverTakesAnother)
+{
+    // The run's background named where the next automatic file goes, not made yet: a name that
+    // is only tested for existence would be written over it once it is.
+    const std::string refused = NextName(1);
+    const std::string taken = NextName(2);
+    rig.doc->State().profile.backgroundPath = refused;
+    EXPECT_FALSE(rig.doc->OutputFiles().ChangeFilePaths());
+    EXPECT_EQ(rig.doc->Reads().GetPathName(), path);
+    EXPECT_EQ(SourcePath(), path);
+    EXPECT_FALSE(std::filesystem::exists(refused));
+    EXPECT_TRUE(log.Has("The Interferogram data file " + refused + " is the same file as the background file " + refused +
+                        ". A run does not write over it: choose another path. The files stay as they are: " + path + "."));
+    EXPECT_TRUE(sandbox.recorder.BoxTexts().empty()) << "a running station is not held by a box";
+    Collect();
+    EXPECT_EQ(ClaimedFrames(path), 2) << "the frames go on into the file of the run";
+
+    EXPECT_TRUE(rig.doc->OutputFiles().ChangeFilePaths());
+    EXPECT_EQ(rig.doc->Reads().GetPathName(), taken);
+}
+
 TEST_F(Rollover, AFullDiskKeepsTheFiles)
 {
     SetDiskSpaceQuery([](const std::string&, uint64_t& f, uint64_t& t) {

@@ -62,7 +62,16 @@ public:
         fs::create_symlink(Path("src.dat"), Path("link.dat"));
         ::mkfifo(Path("pipe.txt").c_str(), 0644);
         fs::create_directories(Path("dir.txt"));
-        for (const char* input : {"src.dat", "bg.bgd", "earlier.dat", "a.rlt"})
+        // The demo library's setup, its references named where they are copied.
+        fs::create_directories(Path("lib/RefFile"));
+        for (const auto& entry : fs::directory_iterator(build + "/data/demo-library/RefFile")) {
+            const std::string name = "lib/RefFile/" + entry.path().filename().string();
+            fs::copy_file(entry.path(), Path(name));
+            m_inputs[name] = Bytes(Path(name));
+        }
+        std::ofstream(Path("lib/demo.spi"), std::ios::binary)
+            << Replaced(Bytes(build + "/data/demo-library/demo.spi"), "<ReferenceLibraryRoot>/RefFile/", Path("lib/RefFile/"));
+        for (const char* input : {"src.dat", "bg.bgd", "earlier.dat", "a.rlt", "lib/demo.spi"})
             m_inputs[input] = Bytes(Path(input));
     }
     ~CCaseFolder() { fs::remove_all(m_dir); }
@@ -168,6 +177,11 @@ const SDoorCase kDoorCases[] = {
      "Start();\nWait();\n",
      "The averaging file src.dat is the same file as the source file D/src.dat. Concentration averaging does not "
      "write over it: choose another path."},
+    {"a saved absorbance file named as a CLS reference",
+     "NewProcessDataFromFile(\"src.dat\", DataToSave(DataToSave_Results, \"ref-run.rlt\", DataToSave_Absorbance, "
+     "\"lib/RefFile/methane.dat\"), FramesToSave_All);\nSetupAlgorithms(0, \"bg.bgd\", \"lib/demo.spi\");\nStart();\nWait();\n",
+     "The Absorbance data file D/lib/RefFile/methane.dat is the same file as the Methane reference spectrum "
+     "D/lib/RefFile/methane.dat. A run does not write over it: choose another path."},
     {"a conversion onto its own results", "ConvertResultsToDelimitedAsciiText(\"a.rlt\", \"a.rlt\");\n",
      "The text file D/a.rlt is the same file as the results file D/a.rlt. The conversion does not write over it: "
      "choose another path."},

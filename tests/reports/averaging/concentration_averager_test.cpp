@@ -5,8 +5,11 @@
 #include "core/util/system_utils.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <random>
+#include <sys/resource.h>
 
 namespace {
 
@@ -16,6 +19,32 @@ std::string Cell(double v)
 {
     return FormatEngineeringNotation(v, 4);
 }
+
+// The process may write files up to `bytes` long while it lives, as a disk with that much room
+// would let it: a write past the end fails (EFBIG, its signal ignored), one across it is cut
+// short.
+class CFileSizeLimit {
+public:
+    explicit CFileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_previous);
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_previous;
+        limit.rlim_cur = bytes;
+        m_set = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~CFileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_previous);
+        std::signal(SIGXFSZ, m_handler);
+    }
+    bool IsSet() const { return m_set; }
+
+private:
+    rlimit m_previous{};
+    void (*m_handler)(int) = nullptr;
+    bool m_set = false;
+};
 
 } // namespace
 
@@ -323,4 +352,49 @@ TEST_F(ContinuousAveragingTest, AutomaticNamesAndFilesMadeAnew)
     const std::vector<std::string> lines = FileLines(engine.GetFileName(1).substr(box.Dir().size() + 1));
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0], "\"Concentration Averaging Data File\"");
+}
+
+// A disk that cannot take the whole text: what was there before stays as it was, whole, and the
+// failure is said.
+TEST_F(ContinuousAveragingTest, AHeaderThatCannotBeWrittenWholeLeavesTheEarlierFileInPlace)
+{
+    const std::string earlier = "\"Concentration Averaging Data File\"\nan earlier run's averages\n";
+    WriteTextFile(box.Path("w1.avg"), earlier);
+    Window(CAvgSetup::kContinuous, {kHourly});
+    {
+        CFileSizeLimit room(40);
+        ASSERT_TRUE(room.IsSet());
+        Feed(At(3, 2, 10, 5), {{2.0}});
+    }
+    EXPECT_FALSE(engine.IsFileGood(0));
+    EXPECT_EQ(ReadTextFile(box.Path("w1.avg")), earlier);
+    for (const auto& entry : std::filesystem::directory_iterator(box.Dir()))
+        EXPECT_EQ(entry.path().filename().string().find(".creating"), std::string::npos) << entry.path();
+    ASSERT_FALSE(box.recorder.BoxTexts().empty());
+    EXPECT_EQ(box.recorder.BoxTexts().back().rfind("Error occurred writing file header.", 0), 0u)
+        << box.recorder.BoxTexts().back();
+}
+
+TEST_F(ContinuousAveragingTest, ALineThatCannotBeWrittenWholeLeavesNoPartOfIt)
+{
+    Window(CAvgSetup::kContinuous, {kHourly});
+    Feed(At(3, 2, 10, 5), {{2.0}});
+    Feed(At(3, 2, 11, 5), {{4.0}});
+    ASSERT_EQ(DataLines().size(), 1u);
+    const std::string before = ReadTextFile(box.Path("w1.avg"));
+    {
+        // Room for a part of the next line only.
+        CFileSizeLimit room(before.size() + 10);
+        ASSERT_TRUE(room.IsSet());
+        Feed(At(3, 2, 12, 5), {{6.0}});
+    }
+    EXPECT_EQ(ReadTextFile(box.Path("w1.avg")), before);
+    const auto statuses = box.recorder.StatusTexts();
+    EXPECT_TRUE(std::any_of(statuses.begin(), statuses.end(), [](const std::string& text) {
+        return text.rfind("Concentration averages of 03/02/15 12:00:00 not written", 0) == 0;
+    }));
+    // The next line goes in whole after the good ones.
+    Feed(At(3, 2, 13, 5), {{1.0}});
+    ASSERT_EQ(DataLines().size(), 2u);
+    EXPECT_EQ(ReadTextFile(box.Path("w1.avg")).rfind(before, 0), 0u);
 }
