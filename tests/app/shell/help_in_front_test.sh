@@ -50,7 +50,8 @@ for n in $(seq 71 99); do
   if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
 done
 [ -n "$display" ] || fail "no free X display number"
-export DISPLAY=$display
+# The station on this X server (the tests around it may run offscreen).
+export DISPLAY=$display QT_QPA_PLATFORM=xcb
 Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 wait_for 15 xprop -root _NET_SUPPORTED >/dev/null || wait_for 15 xwininfo -root >/dev/null || fail "Xvfb did not start"
