@@ -328,7 +328,7 @@ void CKavView::OnEditCopy()
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard) return;
     auto* data = new QMimeData;
-    data->setImageData(image);
+    if (!image.isNull()) data->setImageData(image);
     if (!text.isEmpty()) data->setText(text);
     clipboard->setMimeData(data);
 }

@@ -414,8 +414,13 @@ void CPreviousInterceptsView::ComputeLayout(QPainter& painter, const QString& la
         // Below the plot: the frame and time rows, then the legend's rows.
         const int below = static_cast<int>(2.7f * m_charHeight) + LegendRowCount(fm, legendNames, 5 * m_xDivision) * m_charHeight + margin;
         const int fitted = (height - cyh - static_cast<int>(0.5 * m_charHeight) - below) / 5;
-        if (fitted >= 2 * m_charHeight) m_yDivision = std::min(m_yDivision, fitted);
+        // A low window gives the plot down to a value label's height a division before the
+        // legend loses rows.
+        if (fitted >= m_charHeight + 2) m_yDivision = std::min(m_yDivision, fitted);
+        else m_yDivision = std::min(m_yDivision, m_charHeight + 2);
     }
+    // The legend keeps above the window's bottom; rows that do not fit are folded into one name.
+    m_legendBottomLimit = printing ? 0 : height - margin;
     m_plotBottom = static_cast<int>(m_charHeight * (printing ? 1.5 : 0.5)) + 5 * m_yDivision;
     m_plotLeft = originX;
     m_xDivisionCount = 5;
@@ -699,8 +704,34 @@ int CPreviousInterceptsView::DrawLegend(QPainter& painter, const QFont& font, co
         }
     }
     rowEnds.push_back(static_cast<int>(displayed.size()) - 1);
-    const int rows = displayed.empty() ? 0 : static_cast<int>(rowEnds.size());
     const int legendTop = m_plotBottom + static_cast<int>(2.7f * m_charHeight);
+    // More rows than the window has room for: the last row that fits ends with "+N more", whose
+    // tip names the chemicals left out.
+    size_t listed = displayed.size();
+    QString more;
+    QString moreTip;
+    const int roomRows = m_legendBottomLimit > 0 ? std::max(1, (m_legendBottomLimit - legendTop) / m_charHeight) : 0;
+    if (!printing && roomRows > 0 && static_cast<int>(rowEnds.size()) > roomRows) {
+        rowEnds.resize(roomRows);
+        const int firstOfLast = roomRows > 1 ? rowEnds[roomRows - 2] + 1 : 0;
+        const auto moreText = [](size_t n) { return QString("+%1 more").arg(n); };
+        int x = gap;
+        listed = firstOfLast;
+        for (size_t i = firstOfLast; i < displayed.size(); ++i) {
+            const int w = fm.horizontalAdvance(shown(i)) + gap;
+            const int after = fm.horizontalAdvance(moreText(displayed.size() - i - 1)) + gap;
+            if (x + w + (i + 1 < displayed.size() ? after : 0) > plotWidth && i > static_cast<size_t>(firstOfLast)) break;
+            x += w;
+            listed = i + 1;
+        }
+        if (listed < displayed.size()) {
+            more = fm.elidedText(moreText(displayed.size() - listed), Qt::ElideRight, std::max(gap, plotWidth - x - gap));
+            for (size_t i = listed; i < displayed.size(); ++i)
+                moreTip += (moreTip.isEmpty() ? "" : "\n") + QString::fromStdString(displayed[i]);
+        }
+        rowEnds.back() = static_cast<int>(listed) - 1;
+    }
+    const int rows = displayed.empty() ? 0 : static_cast<int>(rowEnds.size());
     m_legendRect = QRect(QPoint(m_plotLeft, legendTop), QPoint(m_plotLeft + plotWidth, legendTop + rows * m_charHeight));
     painter.setBrush(ToQColor(kPlotGrey));
     painter.drawRect(QRect(m_plotLeft, legendTop, plotWidth, rows * m_charHeight));
@@ -711,7 +742,7 @@ int CPreviousInterceptsView::DrawLegend(QPainter& painter, const QFont& font, co
     size_t row = 0;
     const QPen previousPen = painter.pen();
     const QColor legendFill = ToQColor(kPlotGrey);
-    for (size_t i = 0; i < displayed.size(); ++i) {
+    for (size_t i = 0; i < listed; ++i) {
         const QString name = shown(i);
         if (!printing && name != QString::fromStdString(displayed[i]))
             AddTextTip(QRect(x, y, fm.horizontalAdvance(name), fm.height()), QString::fromStdString(displayed[i]));
@@ -728,13 +759,17 @@ int CPreviousInterceptsView::DrawLegend(QPainter& painter, const QFont& font, co
         const int height = OutputText(x, y, name, font, painter);
         m_legendNameRects.emplace_back(QPoint(x, y), QPoint(x + width, y + height));
         x += width + gap;
-        if (row < rowEnds.size() && static_cast<int>(i) == rowEnds[row]) {
+        if (row < rowEnds.size() && static_cast<int>(i) == rowEnds[row] && i + 1 < listed) {
             ++row;
             x = m_plotLeft + gap;
             y += m_charHeight;
         }
     }
     painter.setPen(previousPen);
+    if (!more.isEmpty()) {
+        OutputText(x, y, more, font, painter);
+        AddTextTip(QRect(x, y, fm.horizontalAdvance(more), fm.height()), moreTip);
+    }
     return legendTop + rows * m_charHeight;
 }
 
@@ -810,13 +845,19 @@ void CPreviousInterceptsView::DrawView(QPainter& painter)
     const int framesPerDivision = std::max(1, m_framesPerWindow / 5);
     const double pixelsPerFrame = static_cast<float>(m_xDivision) / static_cast<float>(framesPerDivision);
 
-    // The value-axis title, turned a quarter left and centred on the plot's height.
+    // The value-axis title, turned a quarter left and centred on the plot's height; beside a
+    // plot lower than it, shortened with an ellipsis and whole in its tip.
+    const QString unitsShown =
+        printing || m_unitsTitleWidth <= m_plotBottom ? unitsText : vfm.elidedText(unitsText, Qt::ElideRight, m_plotBottom);
+    const int unitsWidth = vfm.horizontalAdvance(unitsShown);
     painter.save();
     painter.setFont(vertical);
-    painter.translate(margin, static_cast<int>(0.5 * m_unitsTitleWidth + 0.5 * m_plotBottom));
+    painter.translate(margin, static_cast<int>(0.5 * unitsWidth + 0.5 * m_plotBottom));
     painter.rotate(-90);
-    painter.drawText(0, vfm.ascent(), unitsText);
+    painter.drawText(0, vfm.ascent(), unitsShown);
     painter.restore();
+    if (unitsShown != unitsText)
+        AddTextTip(QRect(margin, (m_plotBottom - unitsWidth) / 2, m_unitsTitleHeight, unitsWidth), unitsText);
 
     // The plot area.
     const int plotTop = m_plotBottom - 5 * m_yDivision;

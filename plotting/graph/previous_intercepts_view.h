@@ -222,6 +222,8 @@ private:
     std::unique_ptr<CDataTipWindow> m_weatherTip;
     bool m_blinking = false;
     QRect m_legendRect;
+    // How low the legend may reach on the screen (0: no limit, as on a printed page).
+    int m_legendBottomLimit = 0;
     std::string m_blinkingChemical;
     bool m_blinkPhase = false;
     QTimer* m_blinkTimer = nullptr;

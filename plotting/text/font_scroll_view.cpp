@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -147,6 +148,7 @@ void CFontScrollView::GrowDrawnExtent(int x, int y, const QSize& textSize)
 void CFontScrollView::Record(const CTextOutputRecord& record, const QPainter& painter)
 {
     if (m_copying) m_copiedText.push_back(record);
+    if (m_paintingScreen) m_screenPass.push_back(record);
     if (!m_recordText) return;
     m_recordedText.push_back(record);
     m_recordedText.back().page = IsPrinting(painter) ? m_currentPage : 0;
@@ -273,7 +275,18 @@ void CFontScrollView::DrawContents(QPainter& painter)
     const QPoint before = GetScrollPosition();
     m_drawnExtent = QSize(0, 0);
     if (!IsPrinting(painter)) m_recordedText.clear(); // a print job keeps every page's text
+    // A paint of the view itself (not a copy, export or page): its text is what the user sees.
+    const bool screen = !m_copying && !IsPrinting(painter) && painter.device() == viewport();
+    if (screen) {
+        m_screenPass.clear();
+        m_paintingScreen = true;
+    }
     DrawView(painter);
+    if (screen) {
+        m_paintingScreen = false;
+        m_shownText.swap(m_screenPass);
+        m_screenPainted = true;
+    }
     if (IsPrinting(painter)) {
         m_printedExtent = m_drawnExtent;
         return;
@@ -292,8 +305,18 @@ QImage CFontScrollView::RenderForCopy(QString& text)
     const QImage image = RenderToImage();
     m_copying = false;
     text = LineUpText(m_copiedText);
-    m_copiedText.clear();
-    return image;
+    std::vector<CTextOutputRecord> drawnNow;
+    drawnNow.swap(m_copiedText);
+    if (!m_screenPainted) return image;
+    // The document may be part way through a frame (the frame number moved on, the count not
+    // yet) while the screen still shows the last whole one: the copy is what the screen shows.
+    const auto sameWords = [](const std::vector<CTextOutputRecord>& a, const std::vector<CTextOutputRecord>& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                          [](const CTextOutputRecord& x, const CTextOutputRecord& y) { return x.text == y.text; });
+    };
+    if (sameWords(drawnNow, m_shownText)) return image;
+    text = LineUpText(m_shownText);
+    return QImage();
 }
 
 void CFontScrollView::LoadFontSetting()

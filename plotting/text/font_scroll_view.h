@@ -113,7 +113,9 @@ public:
 
     // --- view ---------------------------------------------------------------------------------
     void DrawContents(QPainter& painter) override;
-    // The picture and the text written in drawing it, lined up as the view shows it.
+    // The text the screen shows (from its last paint), lined up, and the picture drawn now when
+    // it shows the same; while the document is part way through a change the screen does not
+    // show yet, the copy is the shown text alone rather than a picture of another frame.
     QImage RenderForCopy(QString& text) override;
     void OnInitialUpdate() override;
     bool HandleCommand(int id, ECommandSource source = ECommandSource::Menu) override;
@@ -172,4 +174,9 @@ private:
     // The text of the drawing that Copy makes, whether or not a test records.
     bool m_copying = false;
     std::vector<CTextOutputRecord> m_copiedText;
+    // The text of the last paint on the screen: what Copy gives, so that it is the frame shown.
+    bool m_paintingScreen = false;
+    bool m_screenPainted = false;
+    std::vector<CTextOutputRecord> m_screenPass;
+    std::vector<CTextOutputRecord> m_shownText;
 };

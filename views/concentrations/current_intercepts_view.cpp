@@ -63,6 +63,28 @@ QBrush HatchBrush(int status)
     default: return QBrush(kDarkBlue, Qt::CrossPattern);
     }
 }
+} // namespace
+
+std::vector<CValueLabel> PlaceValueLabels(std::vector<CValueLabel> labels, int rowHeight)
+{
+    // Each number in turn: where the chart puts it, else a row higher (every other one, as the
+    // staggered names), else left out; a placed number never crosses one placed before it.
+    std::vector<QRect> placed;
+    const auto free = [&placed](const QRect& r) {
+        return std::none_of(placed.begin(), placed.end(), [&r](const QRect& p) { return p.intersects(r); });
+    };
+    for (CValueLabel& label : labels) {
+        const QRect first = label.place;
+        const QRect other = first.translated(0, label.raised ? rowHeight : -rowHeight);
+        if (free(first)) label.place = first;
+        else if (free(other)) label.place = other;
+        else label.place = QRect();
+        if (!label.place.isEmpty()) placed.push_back(label.place);
+    }
+    return labels;
+}
+
+namespace {
 bool IsMonochromePrinter(const QPainter& painter)
 {
     auto* printer = dynamic_cast<QPrinter*>(painter.device());
@@ -374,9 +396,13 @@ void CCurrentInterceptsView::DrawView(QPainter& painter)
                                                    : "<" + FormatConcentration(e.detectionLimit, 2);
         return FormatConcentration(e.value, 2);
     };
-    auto drawNumber = [&](int centreX, int y, const QString& text, int alternate) {
-        painter.setPen(textColor == kLightGrey && !printing ? QColor(Qt::black) : textColor);
-        OutputText(centreX - fm.horizontalAdvance(text) / 2, y - ch * (1 + alternate), text, font, painter);
+    // The numbers are placed once every bar is drawn, so that none is written over another.
+    std::vector<CValueLabel> labels;
+    auto drawNumber = [&](int centreX, int y, const QString& text, int alternate, const QRect& slot,
+                          const std::string& name) {
+        const int w = fm.horizontalAdvance(text);
+        labels.push_back({text, QRect(centreX - w / 2, y - ch * (1 + alternate), w, ch), alternate,
+                          slot, QString::fromStdString(name) + ": " + text});
     };
     int alternate = 0;
     for (int i = 0; i < drawn; ++i) {
@@ -409,7 +435,9 @@ void CCurrentInterceptsView::DrawView(QPainter& painter)
             }
             if (m_numericDisplay)
                 drawNumber(slotLeft + static_cast<int>(slotWidth * (threeD ? 0.55 : 0.30)),
-                           (e.value < 0 ? bar.bottom() + ch : bar.top()) - dy, numberText(e), altStep);
+                           (e.value < 0 ? bar.bottom() + ch : bar.top()) - dy, numberText(e), altStep,
+                           QRect(QPoint(slotLeft, plotTop), QPoint(slotLeft + static_cast<int>(slotWidth), plotBottom)),
+                           e.name);
         } else if (m_displayType == kErrorRange) {
             const int h = yOf(e.value);
             int u = static_cast<int>(std::lround(e.uncertainty / span * (plotBottom - plotTop)));
@@ -456,11 +484,21 @@ void CCurrentInterceptsView::DrawView(QPainter& painter)
                 const QString text = e.noData ? QString("NoData")
                                    : e.notDetected ? QString("<0%")
                                                    : QString::asprintf("%d", static_cast<int>(e.value)) + "%";
-                painter.setPen(textColor == kLightGrey && !printing ? QColor(Qt::black) : textColor);
-                OutputText(barLeft + static_cast<int>(0.05 * barWidth), level - static_cast<int>(1.4 * ch), text, font,
-                           painter);
+                const int w = fm.horizontalAdvance(text);
+                drawNumber(barLeft + static_cast<int>(0.05 * barWidth) + w / 2, level - static_cast<int>(0.4 * ch), text,
+                           0, column, e.name);
             }
         }
+    }
+    painter.setPen(textColor == kLightGrey && !printing ? QColor(Qt::black) : textColor);
+    for (const CValueLabel& label : PlaceValueLabels(labels, ch)) {
+        if (label.place.isEmpty()) {
+            // No room for it: the value shows when the mouse rests on its bar.
+            if (!printing) AddTextTip(label.slot, label.tip);
+            continue;
+        }
+        OutputText(label.place.left(), label.place.top(), label.text, font, painter);
+        if (!printing) AddTextTip(label.place, label.tip);
     }
     GrowDrawnExtent(0, 0, QSize(width, top + height));
     if (printing) DrawPrintHeader(painter, SourceFileLine | BackgroundFileLine, true, &font, true);

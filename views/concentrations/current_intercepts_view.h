@@ -10,10 +10,26 @@
 #include "plotting/text/chemical_sort_font_scroll_view.h"
 
 #include <QFont>
+#include <QRect>
+#include <QString>
 
 #include <vector>
 
 class CArbitratedResult;
+
+// A bar's number: its text, where the chart would write it, whether that is a row above its
+// usual place, the bar's slot and the tip that names the chemical with the value.
+struct CValueLabel {
+    QString text;
+    QRect place;
+    int raised = 0;
+    QRect slot;
+    QString tip;
+};
+
+// The numbers placed so that none crosses another: each where it was meant, else a row higher
+// (or lower when it was raised), else with an empty place (left out; its tip stays).
+std::vector<CValueLabel> PlaceValueLabels(std::vector<CValueLabel> labels, int rowHeight);
 
 class CCurrentInterceptsView : public CChemicalSortFontScrollView {
     Q_OBJECT

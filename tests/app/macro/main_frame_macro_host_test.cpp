@@ -6,6 +6,7 @@
 
 #include "app/document/document_event_target.h"
 #include "app/document/document_manager.h"
+#include "app/document/kav_doc.h"
 #include "app/shell/command_ids.h"
 #include "app/windows/document_windows.h"
 #include "plotting/frame/kav_frame.h"
@@ -20,12 +21,16 @@
 #include "app/shell/remote_view_collection.h"
 #include "app/shell/service_seams.h"
 #include "tests/support/test_support.h"
+#include "platform/user_interaction.h"
+#include "plotting/frame/kav_view.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QMdiArea>
 #include <QScrollBar>
 
+#include <cstring>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -327,6 +332,95 @@ void RunTheDemoAt(FrameMacroRun& run, CMainFrame& frame, QSize size, const std::
         sawFrameLine = sawFrameLine || line.text.startsWith(QStringLiteral("Frame:"));
     }
     EXPECT_TRUE(sawFrameLine);
+}
+
+// The interaction of the program with one thing more: at the first pump of a frame's processing
+// after it is armed (the frame part made), Edit > Copy is chosen, as a Ctrl+C waiting in the
+// queue would be then.
+class CCopyMidFrame : public IUserInteraction {
+public:
+    CCopyMidFrame(IUserInteraction& inner, std::function<void()> copy) : m_inner(inner), m_copy(std::move(copy)) {}
+    void SetStatusText(const std::string& text) override { m_inner.SetStatusText(text); }
+    MessageAnswer ShowMessageBox(const std::string& text, MessageButtons buttons, MessageIcon icon,
+                                 const std::string& caption) override
+    {
+        return m_inner.ShowMessageBox(text, buttons, icon, caption);
+    }
+    void PlaySound(const std::string& name) override { m_inner.PlaySound(name); }
+    void PumpMessages() override
+    {
+        if (armed) {
+            armed = false;
+            m_copy();
+        }
+    }
+    bool armed = false;
+
+private:
+    IUserInteraction& m_inner;
+    std::function<void()> m_copy;
+};
+
+// Edit > Copy in the Concentrations Text window while the next frame is being processed: the
+// copy holds the frame the window shows (its "Frame Number"), not the half-made next one, and
+// once the frame is done and shown, a copy holds that one.
+TEST_F(FrameMacroRun, CopyInTheMiddleOfAFrameGivesTheFrameTheWindowShows)
+{
+    const std::string macro = Write("copy.mac",
+                                    "NewProcessDataFromFile(\"demo-run.dat\", DataToSave(DataToSave_Results, "
+                                    "\"copy.rlt\"), FramesToSave_All);\n"
+                                    "SetupAlgorithms(Mertz, \"demo-run.bgd\", \"../demo-library/demo.spi\");\n"
+                                    "OpenWindow(\"Concentrations Text\");\n");
+    ASSERT_TRUE(macros->RunMacroFile(macro));
+    Settle();
+    CKavDoc* document = macros->GetProcedures()->GetMacroDocument();
+    ASSERT_NE(document, nullptr);
+    CKavFrame* text = nullptr;
+    for (CKavFrame* each : frame->Documents().GetDocumentWindows()->GetFrames(&document->Reads()))
+        if (each->GetViewName() == "Concentrations Text") text = each;
+    ASSERT_NE(text, nullptr);
+    frame->GetMdiArea()->setActiveSubWindow(text);
+    QAction* copy = frame->FindAction(CKavView::kIdEditCopy);
+    ASSERT_NE(copy, nullptr);
+    const auto frameNumber = [](const QString& copied) {
+        const QStringList lines = copied.split('\n');
+        for (const QString& line : lines)
+            if (const int at = line.indexOf("Frame Number:"); at >= 0)
+                return line.mid(at + int(strlen("Frame Number:"))).section('\t', 0, 0, QString::SectionSkipEmpty).trimmed();
+        return QString();
+    };
+    QString copiedMidFrame;
+    int frameDuringCopy = 0;
+    CCopyMidFrame midFrame(UserInteraction(), [&] {
+        frameDuringCopy = document->Reads().GetCurrentFrame();
+        copy->trigger();
+        copiedMidFrame = QApplication::clipboard()->text();
+    });
+    CScopedUserInteraction installed(midFrame);
+
+    // Two frames processed and shown, then Copy while the third is under way.
+    for (int step = 0; step < 2; ++step) {
+        frame->ExecuteCommand(ID_DOC_RUN_STEP);
+        Settle();
+    }
+    const int shown = document->Reads().GetCurrentFrame();
+    ASSERT_GE(shown, 2);
+    QApplication::clipboard()->clear();
+    copy->trigger();
+    const QString whenShown = frameNumber(QApplication::clipboard()->text());
+    EXPECT_TRUE(whenShown.startsWith(QString::number(shown) + " of "))
+        << whenShown.toStdString();
+
+    midFrame.armed = true;
+    frame->ExecuteCommand(ID_DOC_RUN_STEP);
+    ASSERT_FALSE(midFrame.armed) << "the frame's processing pumped the queue";
+    EXPECT_NE(frameDuringCopy, 0);
+    EXPECT_EQ(frameNumber(copiedMidFrame).toStdString(), whenShown.toStdString()) << "mid-frame (document at frame " << frameDuringCopy << ")";
+    Settle();
+    QApplication::clipboard()->clear();
+    copy->trigger();
+    EXPECT_TRUE(frameNumber(QApplication::clipboard()->text()).startsWith(QString::number(shown + 1) + " of "))
+        << frameNumber(QApplication::clipboard()->text()).toStdString();
 }
 
 TEST_F(FrameMacroRun, TheDemoRunShowsItsWholeStatusPanelAt1280x800)

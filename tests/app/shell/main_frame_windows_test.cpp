@@ -17,6 +17,7 @@
 #include "app/windows/document_windows.h"
 #include "app/windows/window_arrangement.h"
 #include "plotting/frame/kav_frame.h"
+#include "plotting/graph/line_graphics.h"
 #include "plotting/widgets/data_tip_window.h"
 #include "plotting/widgets/progress_tool_bar.h"
 #include "tests/app/shell/main_frame_over_demo_test.h"
@@ -363,4 +364,65 @@ TEST_F(MainFrameWindowsTest, AThirdDocumentKeepsTheChartsReadable)
         EXPECT_TRUE(GrabWithStatusWindows(*frame).save(
             kArtifacts + QStringLiteral("/three-documents-%1x%2.png").arg(size.width()).arg(height)));
     }
+}
+
+// Window > Tile chosen from the Window menu as a user does, with two results documents and a
+// data file's document at 1280x800: every tiled window stays in the area, and the Signal
+// Interferogram keeps its plot: a layout with room for it and both axes drawn along its edges.
+TEST_F(MainFrameWindowsTest, TileFromTheWindowMenuKeepsTheInterferogramsAxes)
+{
+    QDir().mkpath(kArtifacts);
+    frame->setGeometry(QRect(0, 0, 1280, 800));
+    QApplication::processEvents();
+    Open(s_results);
+    Open(s_second);
+    const std::string run = SORVANE_TEST_BUILD_DIR "/data/demo-run/demo-run.dat";
+    Open(run);
+    CKavDoc* data = DataDocumentOf(windows->FindOpenDocument(run));
+    ASSERT_NE(data, nullptr);
+    CKavFrame* interferogram = nullptr;
+    for (CKavFrame* each : windows->GetFrames(&data->Reads()))
+        if (each->GetViewName() == "Signal Interferogram") interferogram = each;
+    ASSERT_NE(interferogram, nullptr);
+
+    QMenu* windowMenu = nullptr;
+    for (QAction* top : frame->menuBar()->actions())
+        if (top->text() == "&Window") windowMenu = top->menu();
+    ASSERT_NE(windowMenu, nullptr);
+    emit windowMenu->aboutToShow();
+    QAction* tile = nullptr;
+    for (QAction* action : windowMenu->actions())
+        if (action->text() == "&Tile") tile = action;
+    ASSERT_NE(tile, nullptr);
+    ASSERT_TRUE(tile->isEnabled());
+    tile->trigger();
+    QApplication::processEvents();
+
+    int tiled = 0;
+    for (QMdiSubWindow* window : area->subWindowList()) {
+        if (!window->isVisible()) continue;
+        ++tiled;
+        EXPECT_TRUE(area->viewport()->rect().contains(window->geometry())) << window->windowTitle().toStdString();
+    }
+    EXPECT_GE(tiled, 7);
+    EXPECT_TRUE(GrabWithStatusWindows(*frame).save(kArtifacts + "/tiled-1280x800.png"));
+
+    auto* plot = dynamic_cast<CLineGraphics*>(interferogram->GetKavView());
+    ASSERT_NE(plot, nullptr);
+    const QImage image = plot->RenderToImage();
+    const CPlotLayout& layout = plot->GetLayout();
+    ASSERT_FALSE(layout.tooSmall) << "a plot " << plot->viewport()->width() << "x" << plot->viewport()->height();
+    ASSERT_GT(layout.width, 50);
+    ASSERT_GT(layout.height, 30);
+    ASSERT_TRUE(QRect(QPoint(0, 0), image.size()).contains(QRect(QPoint(layout.x0, layout.Top()), QPoint(layout.Right(), layout.y0))));
+    // The axes: the left edge and the bottom edge of the plot in the axes' colour (a trace may
+    // cross them here and there).
+    const QColor axis = image.pixelColor(layout.x0, layout.y0);
+    const QColor background = image.pixelColor(layout.x0 - 2, layout.Top() + layout.height / 2);
+    ASSERT_NE(axis, background);
+    int onLeft = 0, onBottom = 0;
+    for (int y = layout.Top(); y <= layout.y0; ++y) onLeft += image.pixelColor(layout.x0, y) == axis;
+    for (int x = layout.x0; x <= layout.Right(); ++x) onBottom += image.pixelColor(x, layout.y0) == axis;
+    EXPECT_GE(onLeft, layout.height * 8 / 10);
+    EXPECT_GE(onBottom, layout.width * 8 / 10);
 }

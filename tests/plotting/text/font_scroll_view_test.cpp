@@ -17,6 +17,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -367,6 +368,55 @@ TEST(FontScrollView, CopyPutsTheTextOnTheClipboardBesideThePicture)
         EXPECT_EQ(data->hasText(), !c.text.isEmpty());
         EXPECT_EQ(data->text(), c.text);
     }
+}
+
+// Copy gives the frame the screen shows. Shown at frame 22 of 22, the document moves part of the
+// way to the next frame (the frame number first, the count later) and Copy comes before the
+// screen is painted again: the copy holds the shown "22 of 22" and no picture of the half-made
+// frame; once the screen shows the whole next frame, the copy is that frame, picture and all.
+TEST(FontScrollView, CopyGivesTheFrameTheScreenShows)
+{
+    CTestSandbox box;
+    CScriptedTextView view;
+    view.OnInitialUpdate();
+    int frame = 22;
+    int frames = 22;
+    view.draw = [&](CScriptedTextView& v, QPainter& p) {
+        v.OutputText(10, 0, "Frame Number:", v.GetTextFont(p), p);
+        v.OutputText(200, 0, QString("%1 of %2").arg(frame).arg(frames), v.GetTextFont(p), p);
+    };
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.viewport()->repaint();
+    const auto copied = [&view] {
+        QGuiApplication::clipboard()->clear();
+        EXPECT_TRUE(view.HandleCommand(CKavView::kIdEditCopy));
+        return QGuiApplication::clipboard()->mimeData();
+    };
+    const QMimeData* data = copied();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->text(), "Frame Number:\t22 of 22\n");
+    EXPECT_TRUE(data->hasImage()) << "the screen is up to date: the picture too";
+
+    frame = 23; // the next frame begun, its count not yet
+    data = copied();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->text(), "Frame Number:\t22 of 22\n") << "the copy is what the screen shows";
+    EXPECT_FALSE(data->hasImage()) << "no picture of the half-made frame";
+
+    frames = 23;
+    view.viewport()->repaint();
+    data = copied();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->text(), "Frame Number:\t23 of 23\n");
+    EXPECT_TRUE(data->hasImage());
+
+    // An export drawn in between is not what the screen shows.
+    frame = 24;
+    EXPECT_FALSE(view.RenderToImage().isNull());
+    data = copied();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->text(), "Frame Number:\t23 of 23\n");
 }
 
 namespace {

@@ -223,3 +223,55 @@ TEST_F(ConcentrationsViewTest, LongNamesShortenWithAnEllipsisAndATip)
     EXPECT_TRUE(view->TextTipAt(QPoint(1, 1)).isEmpty());
     EXPECT_TRUE(SaveArtifact(view->RenderToImage(), "concentrations-long-names.png"));
 }
+
+// The demo run's eight chemicals, five of them below their detection limits, in windows as
+// small as three documents leave at 1280x800 and as the least arranged window: no number is
+// written over another text, and each number is either drawn or shown in the tip of its bar,
+// the chemical named.
+TEST_F(ConcentrationsViewTest, NumbersNeverRunIntoEachOther)
+{
+    std::vector<CFakeChemical> chemicals;
+    const struct {
+        const char* name;
+        double value;
+        double limit;
+    } run[] = {{"Carbon monoxide", 20.0, 0.0},  {"Nitrous oxide", 0.1, 0.64},     {"Methane", 90.0, 0.0},
+               {"Ammonia", 9.5, 0.0},           {"Ethylene", 0.1, 5.6},           {"Sulfur hexafluoride", 0.1, 5.3},
+               {"Hydrogen chloride", 0.1, 1.1}, {"Nitric oxide", 0.1, 0.89}};
+    for (const auto& c : run) chemicals.push_back({c.name, c.value, 0.1, int16_t(c.limit > 0 ? 1 : 0), 20.0f, 100.0f, 20.0f});
+    document.SetReport(chemicals);
+    for (size_t i = 0; i < std::size(run); ++i) document.Record().GetArbitratedResults()[i].detectionLimitTerm = run[i].limit;
+    auto view = Make();
+    const std::vector<QString> numbers = {"20", "<640e-3", "90", "9.5", "<5.6", "<5.3", "<1.1", "<890e-3"};
+    for (const QSize size : {QSize(388, 230), QSize(300, 240), QSize(700, 420)})
+        for (const unsigned type : {ID_CHART_3D_BARS, ID_CHART_2D_BARS}) {
+            const std::string what = std::to_string(size.width()) + "x" + std::to_string(size.height()) +
+                                     (type == ID_CHART_3D_BARS ? " 3D" : " 2D");
+            ASSERT_TRUE(view->HandleCommand(type));
+            view->resize(size);
+            QApplication::processEvents();
+            Redraw(*view);
+            const auto& texts = view->GetRecordedText();
+            for (size_t a = 0; a < texts.size(); ++a)
+                for (size_t b = a + 1; b < texts.size(); ++b) {
+                    const QRect ra(texts[a].left, texts[a].y, texts[a].width, texts[a].height);
+                    const QRect rb(texts[b].left, texts[b].y, texts[b].width, texts[b].height);
+                    EXPECT_FALSE(ra.intersects(rb)) << what << ": \"" << texts[a].text.toStdString() << "\" crosses \""
+                                                    << texts[b].text.toStdString() << "\"";
+                }
+            int drawn = 0;
+            for (size_t i = 0; i < numbers.size(); ++i) {
+                const QString tip = QString(run[i].name) + ": " + numbers[i];
+                bool tipped = false;
+                const QSize drawing = view->GetDrawnExtent();
+                for (int y = 0; y < drawing.height() && !tipped; y += 3)
+                    for (int x = 0; x < drawing.width() && !tipped; x += 3) tipped = view->TextTipAt(QPoint(x, y)) == tip;
+                EXPECT_TRUE(tipped) << what << ": no tip says " << tip.toStdString();
+                drawn += RecordedTexts(*view).contains(numbers[i]) ? 1 : 0;
+            }
+            if (size.width() >= 700) EXPECT_EQ(drawn, 8) << what << ": room for every number";
+            EXPECT_GE(drawn, 4) << what;
+            if (size == QSize(388, 230) && type == ID_CHART_3D_BARS)
+                EXPECT_TRUE(SaveArtifact(image, "concentrations-numbers-388x230.png"));
+        }
+}

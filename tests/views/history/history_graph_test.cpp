@@ -8,6 +8,7 @@
 #include "tests/support-qt/fake_data_document.h"
 #include "tests/support/test_support.h"
 
+#include <QApplication>
 #include <QTimer>
 
 #include "tests/plotting/text/text_test_support.h"
@@ -449,5 +450,45 @@ TEST(HistoryGraphText, FrameLabelsKeepClearOfTheCurrentFrameBox)
                                       << box.text.toStdString();
         }
         EXPECT_GE(labels, 1) << current << ": the other label still shows";
+    }
+}
+
+// The demo run's eight chemicals in windows as low as three documents leave at 1280x800: the
+// legend keeps inside the window (no row cut by its bottom edge), its names inside its box, and
+// every chemical is in sight: in the legend, or named in the tip of the "+N more" that ends it.
+TEST(HistoryGraphLegend, FitsTheWindowOrFoldsItsLastNamesIntoATip)
+{
+    const std::vector<std::string> names = {"Carbon monoxide", "Nitrous oxide",       "Methane",           "Ammonia",
+                                            "Ethylene",        "Sulfur hexafluoride", "Hydrogen chloride", "Nitric oxide"};
+    CHistoryFixture f(12, names);
+    f.view.show();
+    for (const QSize size : {QSize(390, 200), QSize(390, 160), QSize(430, 260), QSize(700, 450)}) {
+        const std::string what = std::to_string(size.width()) + "x" + std::to_string(size.height());
+        f.view.resize(size);
+        QApplication::processEvents();
+        f.view.ClearRecordedText();
+        const QImage image = f.view.RenderToImage();
+        const QRect legend = f.view.GetLegendRect();
+        ASSERT_FALSE(legend.isEmpty()) << what;
+        EXPECT_LE(legend.bottom(), f.view.viewport()->height() - 1) << what << ": the legend's last row is cut";
+        const auto& rects = f.view.GetLegendNameRects();
+        for (const QRect& r : rects) EXPECT_TRUE(legend.contains(r)) << what;
+        // The names left out of the legend, from the tip of "+N more".
+        QStringList folded;
+        for (const CTextOutputRecord& r : f.view.GetRecordedText())
+            if (r.text.startsWith('+') && r.text.contains("more"))
+                folded = f.view.TextTipAt(QPoint(r.left + r.width / 2, r.y + r.height / 2)).split('\n');
+        EXPECT_EQ(rects.size() + (folded.isEmpty() ? 0 : folded.size()), names.size()) << what;
+        for (size_t i = rects.size(); i < names.size(); ++i)
+            EXPECT_TRUE(folded.contains(QString::fromStdString(names[i]))) << what << ": " << names[i];
+        // The value axis's labels keep apart.
+        std::vector<QRect> values;
+        for (const CTextOutputRecord& r : f.view.GetRecordedText())
+            if (r.left + r.width <= legend.left() && r.y + 3 * r.height <= legend.top())
+                values.emplace_back(r.left, r.y, r.width, r.height);
+        for (size_t a = 0; a < values.size(); ++a)
+            for (size_t b = a + 1; b < values.size(); ++b) EXPECT_FALSE(values[a].intersects(values[b])) << what;
+        if (size == QSize(390, 160)) EXPECT_TRUE(image.save(QStringLiteral(SORVANE_ARTIFACTS_DIR "/history-legend-390x160.png")));
+        if (size == QSize(390, 200)) EXPECT_TRUE(image.save(QStringLiteral(SORVANE_ARTIFACTS_DIR "/history-legend-390x200.png")));
     }
 }

@@ -1,0 +1,135 @@
+#!/usr/bin/env bash
+# F1 as a user presses it, on an X server with a window manager (Xvfb and openbox): in the
+# Concentrations Text window and in Options > Diagnostics the help box comes up in front, on
+# top of the stack, active, and belonging to the window it came from (its transient-for).
+# Skips (77), saying so, when Xvfb, openbox or the X tools are missing.
+#   help_in_front_test.sh BUILD_DIR
+set -uo pipefail
+build_dir=$1
+for tool in Xvfb openbox xdotool xprop xwininfo; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "SKIP: $tool is not installed (apt-get install xvfb openbox xdotool x11-utils)"
+    exit 77
+  fi
+done
+
+work=$(mktemp -d /tmp/sorvane-help-front.XXXXXX)
+xvfb_pid='' wm_pid='' app_pid=''
+finish() {
+  local status=$?
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+  exit "$status"
+}
+trap finish EXIT
+fail() {
+  echo "FAIL: $*"
+  [ -n "${HELP_TEST_SHOTS:-}" ] && xwd -root -silent >"$HELP_TEST_SHOTS/help-front-failed.xwd"
+  echo "--- the station's output:"
+  tail -n 20 "$work/sorvane.log"
+  exit 1
+}
+
+# Waits up to $1 seconds for the command to succeed.
+wait_for() {
+  local seconds=$1
+  shift
+  local end=$((SECONDS + seconds))
+  until "$@" 2>/dev/null; do
+    [ "$SECONDS" -ge "$end" ] && return 1
+    sleep 0.2
+  done
+}
+
+# A display nobody uses.
+display=''
+for n in $(seq 71 99); do
+  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
+done
+[ -n "$display" ] || fail "no free X display number"
+# The station on this X server (the tests around it may run offscreen).
+export DISPLAY=$display QT_QPA_PLATFORM=xcb
+Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+wait_for 15 xprop -root _NET_SUPPORTED >/dev/null || wait_for 15 xwininfo -root >/dev/null || fail "Xvfb did not start"
+openbox >"$work/openbox.log" 2>&1 &
+wm_pid=$!
+wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
+wait_for 15 wm_ready || fail "openbox did not start"
+
+# The demo run processed, its Concentrations Text window open.
+unset XDG_CONFIG_HOME XDG_STATE_HOME XDG_DATA_HOME
+export HOME=$work/home XDG_RUNTIME_DIR=$work/home/runtime
+mkdir -p "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+# A desktop without a browser, as xdg-open says it at once (a real one on a busy machine may
+# take longer than the station waits for it).
+mkdir -p "$work/bin"
+# shellcheck disable=SC2016 # the stub's own $1
+printf '#!/bin/sh\necho "xdg-open: no method available for opening $1" >&2\nexit 3\n' >"$work/bin/xdg-open"
+chmod +x "$work/bin/xdg-open"
+export PATH=$work/bin:$PATH
+cp "$build_dir/data/demo-run/demo-run.dat" "$build_dir/data/demo-run/demo-run.bgd" "$work/"
+cat >"$work/help.mac" <<EOF
+NewProcessDataFromFile("demo-run.dat", DataToSave(DataToSave_Results, "help.rlt"), FramesToSave_All);
+SetupAlgorithms(0, "demo-run.bgd", "$build_dir/data/demo-library/demo.spi");
+OpenWindow("Concentrations Text");
+Start();
+Wait();
+EOF
+cd "$work" || fail "no work folder"
+"$build_dir/app/main/sorvane" "-StartIn:$work" help.mac >"$work/sorvane.log" 2>&1 &
+app_pid=$!
+
+main_window() { xdotool search --onlyvisible --name ' - Sorvane$' | head -1; }
+run_done() { grep -q "All operations stopped" "$work"/*.log; }
+wait_for 60 main_window >/dev/null || fail "the main window did not come up"
+wait_for 120 run_done || fail "the demo run did not end"
+main=$(main_window)
+main_hex=$(printf '0x%x' "$main")
+
+# The window at the top of the window manager's stack, and what it says of it.
+top_window() { xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,//g' | awk '{print $NF}'; }
+active_window() { xprop -root _NET_ACTIVE_WINDOW | sed 's/.*# //'; }
+transient_for() { xprop -id "$1" WM_TRANSIENT_FOR | sed -n 's/.*# //p'; }
+viewable() { xwininfo -id "$1" | grep -q 'Map State: IsViewable'; }
+# A new window on top of the stack, over the window given.
+new_on_top_of() { local top; top=$(top_window); [ "$top" != "$1" ] && [ "$(transient_for "$top")" = "$1" ]; }
+
+# Checks that F1 in the window given brings the help box up in front, belonging to it.
+f1_in() {
+  local owner=$1 what=$2
+  xdotool key F1
+  wait_for 30 new_on_top_of "$owner" || fail "$what: F1 brought no window up on top belonging to $owner (top: $(top_window))"
+  local box
+  box=$(top_window)
+  viewable "$box" || fail "$what: the help box $box is not viewable"
+  [ "$(active_window)" = "$box" ] || fail "$what: the help box $box is not the active window ($(active_window))"
+  echo "$what: help box $box on top, viewable, active, transient for $owner ($(xprop -id "$box" WM_NAME))"
+  xdotool key Escape
+  gone() { [ "$(top_window)" = "$owner" ]; }
+  wait_for 10 gone || fail "$what: Escape left the help box up"
+}
+
+# F1 in the Concentrations Text window, clicked into as a user does.
+xdotool windowactivate --sync "$main" 2>/dev/null
+eval "$(xdotool getwindowgeometry --shell "$main")"
+xdotool mousemove $((X + WIDTH * 7 / 10)) $((Y + HEIGHT * 6 / 10)) click 1
+sleep 0.5
+f1_in "$main_hex" "Concentrations Text"
+
+# Options > Diagnostics from the keyboard: the menu opens on its first item; Diagnostics is the
+# twelfth.
+xdotool key alt+o
+sleep 0.5
+for _ in $(seq 11); do xdotool key Down; done
+xdotool key Return
+diagnostics_up() { new_on_top_of "$main_hex" && xprop -id "$(top_window)" WM_NAME | grep -q Diagnostics; }
+wait_for 15 diagnostics_up || fail "Options > Diagnostics did not come up (top: $(top_window) $(xprop -id "$(top_window)" WM_NAME))"
+diagnostics=$(top_window)
+f1_in "$diagnostics" "Options > Diagnostics"
+xdotool key Escape
+echo "PASS"
