@@ -2,6 +2,7 @@
 
 #include "analysis/emission/emission_rate_parameters.h"
 #include "app/chemical-setup/chemical_setup_application_document.h"
+#include "app/document/document_setup.h"
 #include "analysis/emission/ui/emission_setup_pages.h"
 #include "app/shell/document_dialogs.h"
 #include "app/shell/qt_user_interaction.h"
@@ -52,7 +53,13 @@ CUiServices::CUiServices(SParts parts) : m_parts(std::move(parts))
     auto factory = std::make_unique<CChemicalSetupDocumentFactory>();
     m_chemicalSetupFactory = factory.get();
     InstallChemicalSetupDocumentFactory(std::move(factory));
-    InstallAnalysisSetupDialog([] { return std::make_unique<CAnalysisSetupDialogRunner>(); });
+    // The analysis setup checks a background against the data document's source.
+    InstallAnalysisSetupDialog([] {
+        return std::make_unique<CAnalysisSetupDialogRunner>(
+            [](const CProcessingSourceParameters& background, const CProcessingSourceParameters& source) {
+                return CDocumentSetup::CheckBackgroundFrequencyRange(source, background);
+            });
+    });
     InstallAdaptiveBackgroundFilteringSetupDialog([] { return std::make_unique<CAdaptiveBackgroundFilteringDialog>(); });
 }
 
