@@ -27,6 +27,16 @@
 #include <QMdiArea>
 
 namespace {
+
+// The library search parameters of a set's search algorithm, as the chemical sets its
+// definitions load from; none for another algorithm.
+std::unique_ptr<IClsChemicalSets> CopyLibrarySearchParameters(const CAlgorithm& algorithm)
+{
+    const auto* search = dynamic_cast<const CSpectralLibrarySearchAlgorithm*>(&algorithm);
+    if (!search) return nullptr;
+    return std::make_unique<CSpectralLibrarySearchAlgorithmParameters>(search->GetParameters());
+}
+
 bool RunSourceParametersSheet(CProcessingSourceParameters& parameters)
 {
     CProcessingSourceParametersSheet sheet(parameters, true, QApplication::activeWindow());
@@ -79,7 +89,9 @@ void CChemicalSetupApplicationDocument::SetSaveAsChooser(SaveAsChooser chooser)
 }
 
 CChemicalSetupApplicationDocument::CChemicalSetupApplicationDocument()
-    : m_saveAsChooser(AskSaveAsPath), m_sourceParametersEditor(RunSourceParametersSheet)
+    : m_setup(CopyLibrarySearchParameters),
+      m_saveAsChooser(AskSaveAsPath),
+      m_sourceParametersEditor(RunSourceParametersSheet)
 {
 }
 
@@ -250,15 +262,5 @@ std::unique_ptr<CKavApplicationDocument> CChemicalSetupDocumentFactory::OpenChem
 
 void RegisterChemicalSetupSubsystem()
 {
-    CChemicalSetupDocument::SetLibrarySearchParametersCopier(
-        [](const CAlgorithm& algorithm) -> std::unique_ptr<IClsChemicalSets> {
-            const auto* search = dynamic_cast<const CSpectralLibrarySearchAlgorithm*>(&algorithm);
-            if (!search) return nullptr;
-            return std::make_unique<CSpectralLibrarySearchAlgorithmParameters>(search->GetParameters());
-        });
-    CAnalysisSetupDialog::SetBackgroundCheck(
-        [](const CProcessingSourceParameters& background, const CProcessingSourceParameters& source) {
-            return CDocumentSetup::CheckBackgroundFrequencyRange(source, background);
-        });
     CChemicalSortFontScrollView::SetSelectionEditor(&RunSelectChemicalNames);
 }

@@ -134,8 +134,8 @@ private:
     CChemicalSetupApplicationDocument::SourceParametersEditor m_sourceParametersEditor;
 };
 
-// What the program sets when it starts: the background check of the analysis setup, the name
-// selection of the sort views and the copy of the library search parameters (the document
-// factory and the setup dialogs are installed by CUiServices). Called at start; calling it
-// again does no harm.
+// What the program sets when it starts: the name selection of the sort views (the document
+// factory and the setup dialogs are installed by CUiServices, which gives the analysis setup its
+// background check; each chemical setup document copies the library search parameters itself).
+// Called at start; calling it again does no harm.
 void RegisterChemicalSetupSubsystem();

@@ -2,6 +2,7 @@
 
 #include "app/document/kav_doc.h"
 #include "core/interferogram/interferogram.h"
+#include "core/interferogram/laser_wave_number_source.h"
 #include "core/results/automatic_file_names.h"
 #include "core/time/time_stamp.h"
 #include "core/time/zoned_time.h"
@@ -46,8 +47,9 @@ std::string FormatMacroWaitTime(int64_t time)
     return text;
 }
 
-CKavMacroProcedures::CKavMacroProcedures(IMacroHost& host)
+CKavMacroProcedures::CKavMacroProcedures(IMacroHost& host, const CLaserWaveNumberSource& laser)
     : m_host(host),
+      m_laser(laser),
       m_macroStartTime(ComputerLocalFieldsToTimeT(1971, 1, 1, 0, 0, 0)),
       m_lastUserStopTime(ComputerLocalFieldsToTimeT(1971, 1, 1, 0, 0, 0))
 {
@@ -462,8 +464,7 @@ bool CKavMacroProcedures::SetupFtir(const SSetupFtirArguments& arguments)
     if (!document)
         return false;
     if (CInterferogram* interferogram = document->Reads().GetSignalInterferogram()) {
-        CFtirSetup setup;
-        setup.laserWaveNumber = GetApplicationLaserWaveNumber();
+        CFtirSetup setup = NewFtirSetup(m_laser);
         setup.coadditionCount = static_cast<uint16_t>(arguments.coAddedScans);
         setup.dataInterval = arguments.collectionStartInterval;
         setup.roundTripPathLength = arguments.pathLength;

@@ -19,12 +19,14 @@
 #include <string>
 
 class CKavDoc;
+class CLaserWaveNumberSource;
 class IDataViewDocument;
 
 
 class CKavMacroProcedures : public CMacroProcedures {
 public:
-    explicit CKavMacroProcedures(IMacroHost& host);
+    // laser: where SetupFtir takes the laser wavenumber (it outlives the procedures).
+    CKavMacroProcedures(IMacroHost& host, const CLaserWaveNumberSource& laser);
     CKavMacroProcedures(const CKavMacroProcedures&) = delete;
     CKavMacroProcedures& operator=(const CKavMacroProcedures&) = delete;
 
@@ -97,6 +99,7 @@ private:
     bool WaitUntil(int64_t due);
 
     IMacroHost& m_host;
+    const CLaserWaveNumberSource& m_laser;
     CMacroInterpreter m_interpreter;
     CKavDoc* m_macroDocument = nullptr;
     bool m_documentMade = false;  // a document was made in this run

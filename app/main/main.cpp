@@ -8,8 +8,10 @@
 #include "devices/dispatch/dispatch_factory.h"
 #include "app/shell/qt_user_interaction.h"
 #include "app/shell/ui_services.h"
+#include "core/interferogram/laser_wave_number_source.h"
 #include "core/util/memory_pool.h"
 #include "platform/run_fault.h"
+#include "platform/settings_store.h"
 #include "platform/xdg_folders.h"
 
 #include <QApplication>
@@ -61,6 +63,8 @@ int main(int argc, char** argv)
     CUiServices::SParts parts;
     parts.userInteraction = std::make_unique<CQtUserInteraction>();
     parts.memoryPool = std::make_unique<CMemoryPool>();
+    // Every new FTIR setup starts from the laser configured in the machine-wide store.
+    parts.laserWaveNumber = std::make_unique<CLaserWaveNumberSource>(MachineStore());
     // An unattended run has no long-work box: the work writes a status log line instead.
     if (!isUnattended) parts.longWorkBox = std::make_unique<CLongWorkBox>();
     CUiServices ui(std::move(parts));

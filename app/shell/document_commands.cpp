@@ -113,7 +113,7 @@ void CDocumentCommands::OnTestRun(ETestRun run)
         return;
     // The run makes its own document and starts that one alone: another open document, set up
     // or not, is neither started nor stopped by it.
-    RunTestRun(*m_documentWindows, run, m_station->GetCurrentTime());
+    RunTestRun(*m_documentWindows, run, m_frame.UiServices().LaserWaveNumber(), m_station->GetCurrentTime());
     UpdateDocumentCommands();
 }
 

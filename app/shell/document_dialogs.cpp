@@ -2,7 +2,7 @@
 
 #include "app/document/document_seams.h"
 #include "core/interferogram/interferogram.h"
-#include "core/util/application_constants.h"
+#include "core/interferogram/laser_wave_number_source.h"
 #include "devices/diagnostics/ui/calibration_dialog.h"
 #include "plotting/widgets/dialog_ids.h"
 #include "plotting/widgets/frame_select_dialog.h"
@@ -13,7 +13,6 @@
 #include "setup/configuration-dialogs/ftir_setup_dialog.h"
 #include "setup/configuration-dialogs/site_params_dialog.h"
 #include "views/averaging/concentration_averaging_dialog.h"
-#include "platform/settings_store.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -24,8 +23,9 @@ namespace {
 
 class CApplicationDocumentDialogs : public IDocumentDialogs {
 public:
-    CApplicationDocumentDialogs(QWidget* parent, CSetUpDlg::ServerLaserWaveNumber serverLaser, CSettingsStore& machine)
-        : m_parent(parent), m_serverLaser(std::move(serverLaser)), m_machine(machine)
+    CApplicationDocumentDialogs(QWidget* parent, const CLaserWaveNumberSource& laser,
+                                CSetUpDlg::ServerLaserWaveNumber serverLaser)
+        : m_parent(parent), m_laser(laser), m_serverLaser(std::move(serverLaser))
     {
     }
 
@@ -62,8 +62,8 @@ public:
     {
         // Every setup starts from the station's configured laser; the dialog may change it
         // for this collection.
-        CFtirSetup setup;
-        CSetUpDlg dialog(GetApplicationLaserWaveNumber(m_machine), m_serverLaser, m_parent);
+        CFtirSetup setup = NewFtirSetup(m_laser);
+        CSetUpDlg dialog(setup.laserWaveNumber, m_serverLaser, m_parent);
         if (dialog.exec() != QDialog::Accepted)
             return false;
         dialog.FillSetup(setup);
@@ -95,18 +95,16 @@ public:
 
 private:
     QPointer<QWidget> m_parent;
+    const CLaserWaveNumberSource& m_laser;
     CSetUpDlg::ServerLaserWaveNumber m_serverLaser;
-    CSettingsStore& m_machine;
 };
 
 } // namespace
 
-std::unique_ptr<IDocumentDialogs> MakeApplicationDocumentDialogs(QWidget* parent,
-                                                                 std::function<std::optional<double>()> serverLaserWaveNumber,
-                                                                 CSettingsStore* machine)
+std::unique_ptr<IDocumentDialogs> MakeApplicationDocumentDialogs(QWidget* parent, const CLaserWaveNumberSource& laser,
+                                                                 std::function<std::optional<double>()> serverLaserWaveNumber)
 {
-    return std::make_unique<CApplicationDocumentDialogs>(parent, std::move(serverLaserWaveNumber),
-                                                         machine ? *machine : MachineStore());
+    return std::make_unique<CApplicationDocumentDialogs>(parent, laser, std::move(serverLaserWaveNumber));
 }
 
 bool AskPathLength(QWidget* owner, const std::string&, int& pathLength)

@@ -9,16 +9,14 @@
 #include <optional>
 #include <string>
 
-class CSettingsStore;
+class CLaserWaveNumberSource;
 class IDocumentDialogs;
 class QWidget;
 
-// serverLaserWaveNumber: the laser wavenumber the FTIR server reports, for the FTIR setup.
-// machine: the store whose laser wavenumber every new FTIR setup starts from (the process's
-// machine-wide store when none is given).
-std::unique_ptr<IDocumentDialogs> MakeApplicationDocumentDialogs(QWidget* parent,
-                                                                 std::function<std::optional<double>()> serverLaserWaveNumber = {},
-                                                                 CSettingsStore* machine = nullptr);
+// laser: where every new FTIR setup takes its laser wavenumber (it outlives the dialogs).
+// serverLaserWaveNumber: the laser wavenumber the FTIR server reports, shown beside it.
+std::unique_ptr<IDocumentDialogs> MakeApplicationDocumentDialogs(QWidget* parent, const CLaserWaveNumberSource& laser,
+                                                                 std::function<std::optional<double>()> serverLaserWaveNumber = {});
 
 // The path length dialog over owner, for results without a path length before a conversion to
 // units that need it; false for Cancel.

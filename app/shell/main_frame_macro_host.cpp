@@ -7,6 +7,7 @@
 #include "app/shell/command_ids.h"
 #include "app/shell/document_commands.h"
 #include "app/shell/main_frame.h"
+#include "app/shell/ui_services.h"
 #include "app/shell/scheduled_command.h"
 #include "app/station/station.h"
 #include "app/windows/display_commands.h"
@@ -244,7 +245,7 @@ CStationMacroInterpreter::~CStationMacroInterpreter() = default;
 void CStationMacroInterpreter::Attach(CMainFrame& frame, CDocumentManager* documents)
 {
     m_host = std::make_unique<CMainFrameMacroHost>(frame, documents, m_procedures);
-    m_owned = std::make_unique<CKavMacroProcedures>(*m_host);
+    m_owned = std::make_unique<CKavMacroProcedures>(*m_host, frame.UiServices().LaserWaveNumber());
     m_procedures = m_owned.get();
 }
 

@@ -2,6 +2,7 @@
 
 #include "analysis/emission/emission_rate_parameters.h"
 #include "app/chemical-setup/chemical_setup_application_document.h"
+#include "app/document/document_setup.h"
 #include "analysis/emission/ui/emission_setup_pages.h"
 #include "app/shell/document_dialogs.h"
 #include "app/shell/qt_user_interaction.h"
@@ -9,6 +10,7 @@
 #include "app/windows/file_new_prompts.h"
 #include "app/windows/test_runs.h"
 #include "core/interferogram/interferogram_environment.h"
+#include "core/interferogram/laser_wave_number_source.h"
 #include "core/time/selected_time_zone.h"
 #include "core/spectra/scan_header.h"
 #include "core/util/memory_pool.h"
@@ -17,6 +19,7 @@
 #include "devices/diagnostics/ui/peak_amplitude_search_dialog.h"
 #include "devices/site/device_displays.h"
 #include "platform/long_work.h"
+#include "platform/settings_store.h"
 #include "platform/status_reporting.h"
 #include "platform/user_interaction.h"
 #include "plotting/widgets/display_element_colors.h"
@@ -38,6 +41,7 @@ CUiServices::SParts::~SParts() = default;
 
 CUiServices::CUiServices(SParts parts) : m_parts(std::move(parts))
 {
+    if (!m_parts.laserWaveNumber) m_parts.laserWaveNumber = std::make_unique<CLaserWaveNumberSource>(MachineStore());
     if (m_parts.userInteraction)
         m_installedInteraction = std::make_unique<CScopedUserInteraction>(*m_parts.userInteraction);
     if (m_parts.memoryPool) InstallApplicationMemoryPool(m_parts.memoryPool.get());
@@ -49,7 +53,13 @@ CUiServices::CUiServices(SParts parts) : m_parts(std::move(parts))
     auto factory = std::make_unique<CChemicalSetupDocumentFactory>();
     m_chemicalSetupFactory = factory.get();
     InstallChemicalSetupDocumentFactory(std::move(factory));
-    InstallAnalysisSetupDialog([] { return std::make_unique<CAnalysisSetupDialogRunner>(); });
+    // The analysis setup checks a background against the data document's source.
+    InstallAnalysisSetupDialog([] {
+        return std::make_unique<CAnalysisSetupDialogRunner>(
+            [](const CProcessingSourceParameters& background, const CProcessingSourceParameters& source) {
+                return CDocumentSetup::CheckBackgroundFrequencyRange(source, background);
+            });
+    });
     InstallAdaptiveBackgroundFilteringSetupDialog([] { return std::make_unique<CAdaptiveBackgroundFilteringDialog>(); });
 }
 
@@ -187,10 +197,10 @@ void CUiServices::SetStatusViewClientRectSource(std::function<QRect()> source)
     CStatusView::SetMdiClientRectSource(std::move(source));
 }
 
-void CUiServices::InstallDocumentDialogs(QWidget* parent, std::function<std::optional<double>()> serverLaserWaveNumber,
-                                         CSettingsStore* machine)
+void CUiServices::InstallDocumentDialogs(QWidget* parent, std::function<std::optional<double>()> serverLaserWaveNumber)
 {
-    std::unique_ptr<IDocumentDialogs> dialogs = MakeApplicationDocumentDialogs(parent, std::move(serverLaserWaveNumber), machine);
+    std::unique_ptr<IDocumentDialogs> dialogs =
+        MakeApplicationDocumentDialogs(parent, LaserWaveNumber(), std::move(serverLaserWaveNumber));
     m_documentDialogs = dialogs.get();
     ::InstallDocumentDialogs(std::move(dialogs));
     // Results without a path length get one from the user before a conversion to units that

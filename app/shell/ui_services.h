@@ -16,11 +16,11 @@
 class CChemicalSetupDocumentFactory;
 class CDisplayElementColors;
 class CEmissionRateSetupPages;
+class CLaserWaveNumberSource;
 class CMemoryPool;
 class CQtUserInteraction;
 class CScopedUserInteraction;
 class CSelectedTimeZone;
-class CSettingsStore;
 class IChemicalRecordSet;
 class IClsSetupEditor;
 class IDeviceDisplays;
@@ -48,6 +48,9 @@ public:
         std::unique_ptr<CMemoryPool> memoryPool;
         // The box of long work; an unattended run has none and logs a line instead.
         std::unique_ptr<ILongWorkBox> longWorkBox;
+        // The laser wavenumber every new FTIR setup starts from; without one, the configured
+        // laser of the process's machine-wide store.
+        std::unique_ptr<CLaserWaveNumberSource> laserWaveNumber;
     };
 
     explicit CUiServices(SParts parts = SParts());
@@ -58,6 +61,8 @@ public:
     // The Qt interaction when one was given, else null.
     CQtUserInteraction* UserInteraction() const { return m_parts.userInteraction.get(); }
     CMemoryPool* MemoryPool() const { return m_parts.memoryPool.get(); }
+    // Handed to the FTIR setup dialog, the macro's SetupFtir and the standard test runs.
+    const CLaserWaveNumberSource& LaserWaveNumber() const { return *m_parts.laserWaveNumber; }
     // The chemical setup document factory made and installed here: the main frame gives it
     // the placer of the documents' frames, a test the editors the documents open.
     CChemicalSetupDocumentFactory& ChemicalSetupDocuments() const { return *m_chemicalSetupFactory; }
@@ -90,10 +95,9 @@ public:
     void SetStatusViewHardwareGainSource(std::function<double(int gain)> source);
     void SetStatusViewClientRectSource(std::function<QRect()> source);
     // The dialogs a data document asks for and the path length a results conversion asks for,
-    // over parent. serverLaserWaveNumber: the FTIR server's laser wavenumber, for the FTIR setup;
-    // machine: the store new FTIR setups start from (the machine-wide store when null).
-    void InstallDocumentDialogs(QWidget* parent, std::function<std::optional<double>()> serverLaserWaveNumber = {},
-                                CSettingsStore* machine = nullptr);
+    // over parent. serverLaserWaveNumber: the FTIR server's laser wavenumber, for the FTIR setup
+    // (which starts from LaserWaveNumber()).
+    void InstallDocumentDialogs(QWidget* parent, std::function<std::optional<double>()> serverLaserWaveNumber = {});
 
 private:
     SParts m_parts;

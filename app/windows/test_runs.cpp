@@ -3,6 +3,7 @@
 #include "app/document/kav_doc.h"
 #include "app/windows/document_windows.h"
 #include "app/windows/window_names.h"
+#include "core/interferogram/laser_wave_number_source.h"
 #include "processing/execution/algorithms_execution.h"
 #include "processing/framework/algorithm.h"
 #include "processing/spi/signal_processing_information.h"
@@ -23,10 +24,10 @@ std::string Absolute(const std::string& name)
     return name.empty() ? name : QDir::current().absoluteFilePath(QString::fromStdString(name)).toStdString();
 }
 
-CFtirSetup Ftir(int resolutionClass, bool stopAfterCount, int frames, int gain, const char* memo, bool alignment)
+CFtirSetup Ftir(const CLaserWaveNumberSource& laser, int resolutionClass, bool stopAfterCount, int frames, int gain,
+               const char* memo, bool alignment)
 {
-    CFtirSetup setup;
-    setup.laserWaveNumber = GetApplicationLaserWaveNumber();
+    CFtirSetup setup = NewFtirSetup(laser);
     setup.coadditionCount = 1;
     setup.dataInterval = 0;
     setup.roundTripPathLength = 1;
@@ -91,7 +92,7 @@ void InstallPeakAmplitudeSearchSetup(std::unique_ptr<IPeakAmplitudeSearchSetup> 
     InstalledSearch() = std::move(setup);
 }
 
-CTestRunDefinition GetTestRunDefinition(ETestRun run)
+CTestRunDefinition GetTestRunDefinition(ETestRun run, const CLaserWaveNumberSource& laser)
 {
     CTestRunDefinition definition;
     switch (run) {
@@ -105,7 +106,7 @@ CTestRunDefinition GetTestRunDefinition(ETestRun run)
             definition.dataToSave.SetSelected(kind, true);
         }
         definition.dataToSave.SetSavePolicy(0);
-        definition.ftir = Ftir(0, true, 17, 80, "Standard NEA noise test", false);
+        definition.ftir = Ftir(laser, 0, true, 17, 80, "Standard NEA noise test", false);
         definition.site = TestSite("");
         break;
     case ETestRun::Alignment:
@@ -113,14 +114,14 @@ CTestRunDefinition GetTestRunDefinition(ETestRun run)
         definition.fileName = "Align.dat";
         definition.creationKind = 1;
         definition.dataToSave.SetSavePolicy(kSavePolicyNone);
-        definition.ftir = Ftir(0, false, 0, 128, "Standard alignment operation", true);
+        definition.ftir = Ftir(laser, 0, false, 0, 128, "Standard alignment operation", true);
         definition.site = TestSite("");
         break;
     case ETestRun::PeakAmplitudeSearch:
         definition.statusText = "Find FTIR peak amplitude position";
         definition.creationKind = 1;
         definition.dataToSave.SetSavePolicy(kSavePolicyNone);
-        definition.ftir = Ftir(3, false, 0, 80, "Find FTIR peak amplitude position", true);
+        definition.ftir = Ftir(laser, 3, false, 0, 80, "Find FTIR peak amplitude position", true);
         definition.site = TestSite("Retro");
         definition.site.usePositioner = true;
         break;
@@ -128,9 +129,9 @@ CTestRunDefinition GetTestRunDefinition(ETestRun run)
     return definition;
 }
 
-CKavDoc* RunTestRun(CDocumentWindows& windows, ETestRun run, int64_t now)
+CKavDoc* RunTestRun(CDocumentWindows& windows, ETestRun run, const CLaserWaveNumberSource& laser, int64_t now)
 {
-    CTestRunDefinition definition = GetTestRunDefinition(run);
+    CTestRunDefinition definition = GetTestRunDefinition(run, laser);
     ShowStatusMessage(definition.statusText, true);
 
     CNewDocumentRequest request;

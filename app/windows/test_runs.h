@@ -1,7 +1,7 @@
 #pragma once
 // The standard test runs of the Tools menu: the NEA noise test, the alignment aid and the
 // FTIR peak amplitude search. Each makes a new document through the factory with fixed FTIR
-// and site values and starts it.
+// and site values and starts it; the FTIR setup's laser wavenumber is the configured one.
 
 #include "core/interferogram/interferogram.h"
 #include "core/results/data_to_save.h"
@@ -13,6 +13,7 @@
 
 class CDocumentWindows;
 class CKavDoc;
+class CLaserWaveNumberSource;
 
 enum class ETestRun { NeaNoise, Alignment, PeakAmplitudeSearch };
 
@@ -27,7 +28,7 @@ struct CTestRunDefinition {
     CFtirSetup ftir;
     CSiteParameters site;
 };
-CTestRunDefinition GetTestRunDefinition(ETestRun run);
+CTestRunDefinition GetTestRunDefinition(ETestRun run, const CLaserWaveNumberSource& laser);
 
 // The settings of the peak amplitude search of the run's document (its dialog belongs to the
 // positioner's subsystem, which installs it): false when cancelled, else the azimuth and
@@ -44,4 +45,4 @@ void InstallPeakAmplitudeSearchSetup(std::unique_ptr<IPeakAmplitudeSearchSetup> 
 // Runs the test: the document started, or none when it could not be made, its preparation
 // failed or the search setup was cancelled (then no new document stays open). The clock gives
 // the start time of the run's automatic names (seconds since 1970).
-CKavDoc* RunTestRun(CDocumentWindows& windows, ETestRun run, int64_t now);
+CKavDoc* RunTestRun(CDocumentWindows& windows, ETestRun run, const CLaserWaveNumberSource& laser, int64_t now);

@@ -32,9 +32,9 @@ struct CCalibrationBlock {
 };
 
 // The FTIR setup values of a run, as the setup dialog, the standard-setup commands and the
-// macro language give them. Whoever makes one takes the laser wavenumber from the station's
-// configuration (GetApplicationLaserWaveNumber): the resolution class means a different exact
-// resolution for every laser.
+// macro language give them. Whoever makes one starts from NewFtirSetup
+// (laser_wave_number_source.h), on the station's configured laser: the resolution class means a
+// different exact resolution for every laser.
 struct CFtirSetup {
     uint16_t coadditionCount = 1;
     int32_t dataInterval = 0;

@@ -17,6 +17,8 @@
 #include "app/macro/kav_macro_procedures.h"
 #include "app/macro/macro_document_request.h"
 #include "app/station/station.h"
+#include "core/interferogram/laser_wave_number_source.h"
+#include "platform/settings_store.h"
 #include "fuzz/replay/fuzz_checks.h"
 #include "fuzz/replay/fuzz_input_file.h"
 
@@ -87,7 +89,8 @@ public:
           manager(CDocumentHosts{}, [this](CDocumentHosts h) { return std::make_unique<CManualEventTarget>(clock, h); }),
           station(manager, definitionFile),
           host(*this),
-          macro(host)
+          laser(MachineStore()),
+          macro(host, laser)
     {
         station.SetWindowHost(&windowHost);
         station.options.promptForMissingFilesOnOpen = false;
@@ -126,6 +129,7 @@ public:
     CUnopenedStationDefinitionFile definitionFile;
     CStation station;
     CStationMacroHost host;
+    CLaserWaveNumberSource laser;
     CKavMacroProcedures macro;
     CKavDoc* active = nullptr;
     int commands = 0;

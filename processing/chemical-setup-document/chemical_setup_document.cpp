@@ -16,12 +16,6 @@
 
 namespace {
 
-CChemicalSetupDocument::LibrarySearchParametersCopier& Copier()
-{
-    static CChemicalSetupDocument::LibrarySearchParametersCopier copier;
-    return copier;
-}
-
 bool IsSelected(const CSignalProcessingInformation& set, int index)
 {
     const CAlgorithm* algorithm = set.GetAlgorithm(index);
@@ -44,13 +38,9 @@ void SetSourceResolutionIndex(CSpectrum* source, int resolutionIndex, CUserRepor
     parameters.Axis().SetResolution(resolution.GetExactResolution());
 }
 
-void CChemicalSetupDocument::SetLibrarySearchParametersCopier(LibrarySearchParametersCopier copier)
-{
-    Copier() = std::move(copier);
-}
-
-CChemicalSetupDocument::CChemicalSetupDocument()
-    : m_set(std::make_unique<CSignalProcessingInformation>()), m_source(std::make_unique<CInterferogram>())
+CChemicalSetupDocument::CChemicalSetupDocument(LibrarySearchParametersCopier copier)
+    : m_copier(std::move(copier)),
+      m_set(std::make_unique<CSignalProcessingInformation>()), m_source(std::make_unique<CInterferogram>())
 {
     CProcessingSourceParameters& parameters = m_source->GetSourceParameters();
     parameters.Acquisition().SetDataKind(1);
@@ -101,8 +91,8 @@ bool CChemicalSetupDocument::LoadDerivedSetups(CSignalProcessingInformation& set
 
     const bool cls = IsSelected(set, kClsIndex);
     const bool search = IsSelected(set, kSpectralLibrarySearchIndex);
-    if (search && Copier())
-        m_librarySearchSets = Copier()(*set.GetAlgorithm(kSpectralLibrarySearchIndex));
+    if (search && m_copier)
+        m_librarySearchSets = m_copier(*set.GetAlgorithm(kSpectralLibrarySearchIndex));
     const CClsInput* clsInput = nullptr;
     if (cls && set.GetClsAlgorithm())
         clsInput = set.GetClsAlgorithm()->GetSetup();

@@ -30,10 +30,11 @@ public:
     // the algorithms tells how to copy them out of the search algorithm (null: not that
     // algorithm). They are handed back as the chemical sets the definitions are loaded from.
     using LibrarySearchParametersCopier = std::function<std::unique_ptr<IClsChemicalSets>(const CAlgorithm&)>;
-    static void SetLibrarySearchParametersCopier(LibrarySearchParametersCopier copier);
 
     // A new set; the processing source an interferogram whose resolution is the point spacing.
-    CChemicalSetupDocument();
+    // copier: how its owner copies the library search parameters out (none: a set's search
+    // gives no chemical sets).
+    explicit CChemicalSetupDocument(LibrarySearchParametersCopier copier = {});
     virtual ~CChemicalSetupDocument();
     CChemicalSetupDocument(const CChemicalSetupDocument&) = delete;
     CChemicalSetupDocument& operator=(const CChemicalSetupDocument&) = delete;
@@ -77,6 +78,7 @@ public:
     void SetPathName(const std::string& path) { m_path = path; }
 
 private:
+    LibrarySearchParametersCopier m_copier;
     std::unique_ptr<CSignalProcessingInformation> m_set;
     std::unique_ptr<CSpectrum> m_source;
     bool m_opened = false;

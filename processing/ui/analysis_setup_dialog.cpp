@@ -22,12 +22,6 @@
 #include <QVBoxLayout>
 
 namespace {
-CAnalysisSetupDialog::BackgroundCheck& InstalledCheck()
-{
-    static CAnalysisSetupDialog::BackgroundCheck check;
-    return check;
-}
-
 std::string PersistentChooser(const std::string& title, bool open, const std::string& extension,
                               const std::string& fileName, const std::string& filter)
 {
@@ -43,8 +37,6 @@ bool RunSignalProcessingDialog(CSpectrum* source, CSignalProcessingInformation& 
     return dialog.exec() == QDialog::Accepted;
 }
 } // namespace
-
-void CAnalysisSetupDialog::SetBackgroundCheck(BackgroundCheck check) { InstalledCheck() = std::move(check); }
 
 void CAnalysisSetupDialog::SetFileChooser(FileChooser chooser)
 {
@@ -238,7 +230,7 @@ void CAnalysisSetupDialog::accept()
         }
         CProcessingSourceParameters background;
         if (!ReadBackgroundParameters(background) ||
-            (InstalledCheck() && !InstalledCheck()(background, m_source->GetSourceParameters()))) {
+            (m_backgroundCheck && !m_backgroundCheck(background, m_source->GetSourceParameters()))) {
             browse->setFocus(Qt::OtherFocusReason);
             return;
         }
@@ -258,6 +250,7 @@ bool CAnalysisSetupDialogRunner::Run(CSignalProcessingInformation& set, CSpectru
                                      std::string& backgroundPath)
 {
     CAnalysisSetupDialog dialog(source, &set, QApplication::activeWindow());
+    dialog.SetBackgroundCheck(m_check);
     dialog.SetInitialPaths(spiPath, backgroundPath);
     if (dialog.exec() != QDialog::Accepted) return false;
     spiPath = dialog.GetSignalProcessingInformationFilePath();

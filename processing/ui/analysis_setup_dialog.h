@@ -45,10 +45,11 @@ public:
         "effect?";
 
     // The background range check of the data document (background parameters, source
-    // parameters); it shows its own messages.
+    // parameters); it shows its own messages. Set by the owner (the data document's lies above
+    // this folder); without one a readable background passes.
     using BackgroundCheck = std::function<bool(const CProcessingSourceParameters& background,
                                                const CProcessingSourceParameters& source)>;
-    static void SetBackgroundCheck(BackgroundCheck check);
+    void SetBackgroundCheck(BackgroundCheck check) { m_backgroundCheck = std::move(check); }
     // What asks for a file: the title, whether it opens (else saves), the default extension,
     // the initial name, the filter; the chosen path, or empty when cancelled. This dialog uses
     // the persistent file dialogs unless its owner sets another (tests answer from a script);
@@ -100,11 +101,17 @@ private:
     CDialogControls m_controls;
     FileChooser m_fileChooser;
     SignalProcessingEditor m_signalProcessingEditor;
+    BackgroundCheck m_backgroundCheck;
 };
 
 // The dialog as the execution object runs it.
 class CAnalysisSetupDialogRunner : public IAnalysisSetupDialog {
 public:
+    // check: the background range check each dialog gets.
+    explicit CAnalysisSetupDialogRunner(CAnalysisSetupDialog::BackgroundCheck check) : m_check(std::move(check)) {}
     bool Run(CSignalProcessingInformation& set, CSpectrum* source, std::string& spiPath,
              std::string& backgroundPath) override;
+
+private:
+    CAnalysisSetupDialog::BackgroundCheck m_check;
 };

@@ -74,6 +74,18 @@ TEST_F(ChemicalSetupWindows, OpensASetupFileAsADocumentOfKind4)
     EXPECT_FALSE(sandbox.recorder.BoxTexts().empty());
 }
 
+// A set whose library search is selected: the document copies the search's parameters out and
+// answers them to its windows.
+TEST_F(ChemicalSetupWindows, ASetWithTheLibrarySearchGivesItsParameters)
+{
+    auto document = OpenDemo();
+    ASSERT_NE(document, nullptr);
+    CSignalProcessingInformation& set = document->GetSetup().GetSet();
+    set.GetAlgorithm(kSpectralLibrarySearchIndex)->SetSelected(true);
+    ASSERT_TRUE(document->GetSetup().LoadDerivedSetups(set));
+    EXPECT_NE(document->GetSpectralLibrarySearchParameters(), nullptr);
+}
+
 TEST_F(ChemicalSetupWindows, ADisplayCommandRaisesItsWindowOrMakesOne)
 {
     auto document = OpenDemo();

@@ -1,4 +1,5 @@
 #include "tests/app/macro/macro_station.h"
+#include "platform/settings_store.h"
 
 #include "app/document/document_event_target.h"
 #include "app/document/kav_doc.h"
@@ -147,7 +148,8 @@ CMacroStation::CMacroStation()
       manager(CDocumentHosts{}, [this](CDocumentHosts h) { return std::make_unique<CManualEventTarget>(clock, h); }),
       station(*this, manager, definitionFile),
       host(*this),
-      macro(host)
+      laser(MachineStore()),
+      macro(host, laser)
 {
     station.SetWindowHost(&windowHost);
     station.SetClock([this] { return Now(); });

@@ -9,6 +9,7 @@
 #include "tests/app/document/document_test_support.h"
 #include "app/macro/kav_macro_procedures.h"
 #include "app/station/station.h"
+#include "core/interferogram/laser_wave_number_source.h"
 #include "tests/support/recording_window_host.h"
 
 #include <filesystem>
@@ -113,6 +114,8 @@ public:
     CUnopenedStationDefinitionFile definitionFile;
     CMacroTestStation station;
     CRecordingMacroHost host;
+    // The configured laser of the process's machine-wide store, as the program's.
+    CLaserWaveNumberSource laser;
     CKavMacroProcedures macro;
     CKavDoc* active = nullptr;
     std::vector<std::string> records;

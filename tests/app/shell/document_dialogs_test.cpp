@@ -1,8 +1,8 @@
 #include "app/shell/document_dialogs.h"
-#include "app/shell/ui_services.h"
 
 #include "app/document/document_seams.h"
 #include "core/interferogram/interferogram.h"
+#include "core/interferogram/laser_wave_number_source.h"
 #include "core/util/application_constants.h"
 #include "platform/settings_store.h"
 #include "plotting/widgets/frame_select_dialog.h"
@@ -11,6 +11,7 @@
 #include "setup/configuration-dialogs/site_params_dialog.h"
 #include "tests/support-qt/modal_dialogs.h"
 #include "tests/support/test_support.h"
+#include "view-document/document_dialogs.h"
 
 #include <QDialog>
 #include <QLineEdit>
@@ -25,8 +26,9 @@
 TEST(ApplicationDocumentDialogs, TheFrameAndSiteDialogsAnswerTheDocument)
 {
     CTestSandbox sandbox;
-    CUiServices ui;
-    ui.InstallDocumentDialogs(nullptr);
+    CSettingsStore machine(sandbox.Path("station.ini"));
+    const CLaserWaveNumberSource laser(machine);
+    const std::unique_ptr<IDocumentDialogs> dialogs = MakeApplicationDocumentDialogs(nullptr, laser);
 
     int frame = 3;
     WhenModalOpens([](QWidget* dialog) {
@@ -35,11 +37,11 @@ TEST(ApplicationDocumentDialogs, TheFrameAndSiteDialogsAnswerTheDocument)
         frames->FrameEdit()->setText("7");
         frames->accept();
     });
-    EXPECT_TRUE(DocumentDialogs().SelectFrame(frame));
+    EXPECT_TRUE(dialogs->SelectFrame(frame));
     EXPECT_EQ(frame, 7);
 
     WhenModalOpens([](QWidget* dialog) { static_cast<QDialog*>(dialog)->reject(); });
-    EXPECT_FALSE(DocumentDialogs().SelectFrame(frame));
+    EXPECT_FALSE(dialogs->SelectFrame(frame));
     EXPECT_EQ(frame, 7);
 
     CInterferogram interferogram;
@@ -49,10 +51,8 @@ TEST(ApplicationDocumentDialogs, TheFrameAndSiteDialogsAnswerTheDocument)
         site->Box(CSiteParamsDlg::City)->setText("Springfield");
         site->accept();
     });
-    EXPECT_TRUE(DocumentDialogs().EditSiteParameters(interferogram));
+    EXPECT_TRUE(dialogs->EditSiteParameters(interferogram));
     EXPECT_TRUE(interferogram.AreSiteParametersSet());
-
-    InstallDocumentDialogs(nullptr);
 }
 
 // Setup > Processing Source Parameters opens its sheet: OK gives back the path length always and
@@ -60,8 +60,9 @@ TEST(ApplicationDocumentDialogs, TheFrameAndSiteDialogsAnswerTheDocument)
 TEST(ApplicationDocumentDialogs, TheProcessingSourceParametersSheetAnswersTheDocument)
 {
     CTestSandbox sandbox;
-    CUiServices ui;
-    ui.InstallDocumentDialogs(nullptr);
+    CSettingsStore machine(sandbox.Path("station.ini"));
+    const CLaserWaveNumberSource laser(machine);
+    const std::unique_ptr<IDocumentDialogs> dialogs = MakeApplicationDocumentDialogs(nullptr, laser);
     struct Case {
         bool editable;
         bool accept;
@@ -87,13 +88,12 @@ TEST(ApplicationDocumentDialogs, TheProcessingSourceParametersSheetAnswersTheDoc
             else
                 sheet->reject();
         });
-        EXPECT_EQ(DocumentDialogs().EditProcessingSourceParameters(values), c.accept);
+        EXPECT_EQ(dialogs->EditProcessingSourceParameters(values), c.accept);
         EXPECT_EQ(values.roundTripPathLength, c.pathLength);
         EXPECT_DOUBLE_EQ(values.firstWavenumber, c.first);
         EXPECT_DOUBLE_EQ(values.lastWavenumber, 3300.0);
         EXPECT_DOUBLE_EQ(values.resolution, 0.5);
     }
-    InstallDocumentDialogs(nullptr);
 }
 
 // Setup > FTIR of a new document starts from the station's configured laser wavenumber (Options >
@@ -119,8 +119,8 @@ TEST(ApplicationDocumentDialogs, TheFtirSetupStartsFromTheConfiguredLaserWaveNum
         CSettingsStore machine(sandbox.Path("station.ini"));
         if (c.configured)
             SetApplicationLaserWaveNumber(machine, *c.configured);
-        CUiServices ui;
-        ui.InstallDocumentDialogs(nullptr, {}, &machine);
+        const CLaserWaveNumberSource laser(machine);
+        const std::unique_ptr<IDocumentDialogs> dialogs = MakeApplicationDocumentDialogs(nullptr, laser);
 
         CInterferogram interferogram;
         std::string shown;
@@ -133,7 +133,7 @@ TEST(ApplicationDocumentDialogs, TheFtirSetupStartsFromTheConfiguredLaserWaveNum
             setup->ResolutionButton(0)->setChecked(true);
             setup->accept();
         });
-        ASSERT_TRUE(DocumentDialogs().EditFtirSetup(interferogram));
+        ASSERT_TRUE(dialogs->EditFtirSetup(interferogram));
         EXPECT_EQ(shown, c.shown);
         ASSERT_TRUE(interferogram.IsFtirSetupApplied());
         const CProcessingSourceParameters& axis = interferogram.GetSourceParameters();
@@ -141,6 +141,5 @@ TEST(ApplicationDocumentDialogs, TheFtirSetupStartsFromTheConfiguredLaserWaveNum
         // Class 0 spans the whole transform: the axis ends half a point short of laser / 2.
         EXPECT_NEAR(axis.Axis().GetLastWavenumber(), c.used / 65536.0 * 32767.0, 1e-9);
         EXPECT_DOUBLE_EQ(GetApplicationLaserWaveNumber(machine), c.configured.value_or(15031.5));
-        InstallDocumentDialogs(nullptr);
     }
 }

@@ -5,7 +5,11 @@
 #include "app/windows/test_runs.h"
 
 #include "app/document/document_seams.h"
+#include "core/interferogram/ftir_resolution.h"
+#include "core/interferogram/laser_wave_number_source.h"
+#include "core/util/application_constants.h"
 #include "core/util/path_utils.h"
+#include "platform/settings_store.h"
 #include "processing/execution/algorithms_execution.h"
 #include "tests/app/windows/windows_test_fixture.h"
 
@@ -50,6 +54,10 @@ protected:
         folder = Path("test-runs-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
         ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(folder)));
+        // The runs' laser comes from this store, not the process's.
+        machine = std::make_unique<CSettingsStore>(folder + "/machine.ini");
+        SetApplicationLaserWaveNumber(*machine, kLaser);
+        laser = std::make_unique<CLaserWaveNumberSource>(*machine);
         live = std::make_unique<CRecordingLive>(steps);
         station.parts->live = live.get();
         station.startLive = [this] {
@@ -66,7 +74,10 @@ protected:
         QDir::setCurrent(m_previous);
     }
 
+    static constexpr double kLaser = 15800.0;
     std::string folder;
+    std::unique_ptr<CSettingsStore> machine;
+    std::unique_ptr<CLaserWaveNumberSource> laser;
     int steps = 0;
     std::unique_ptr<ILiveCollection> live;
 
@@ -76,7 +87,7 @@ private:
 
 TEST_F(TestRunsTest, NeaNoiseRunMakesItsDocumentAndStopsAtTheLiveSeam)
 {
-    CKavDoc* document = RunTestRun(windows, ETestRun::NeaNoise, 1700000000);
+    CKavDoc* document = RunTestRun(windows, ETestRun::NeaNoise, *laser, 1700000000);
     ASSERT_NE(document, nullptr) << (Recorder().BoxTexts().empty() ? "" : Recorder().BoxTexts().front());
     EXPECT_TRUE(log.Has("Run NEA noise test"));
     EXPECT_EQ(document->Reads().GetPathName(), folder + "/NeaNoise.rlt");
@@ -97,6 +108,12 @@ TEST_F(TestRunsTest, NeaNoiseRunMakesItsDocumentAndStopsAtTheLiveSeam)
     EXPECT_EQ(interferogram->GetGain(), 80);
     EXPECT_FALSE(interferogram->IsAlignmentMode());
     const CProcessingSourceParameters& site = interferogram->GetSourceParameters();
+    // Resolution class 0 on the given laser, which is not the default one.
+    CFtirResolution onLaser, onDefault;
+    onLaser.SetFromLaserWaveNumber(0, kLaser);
+    onDefault.SetFromLaserWaveNumber(0, kDefaultLaserWaveNumber);
+    ASSERT_NE(onLaser.GetExactResolution(), onDefault.GetExactResolution());
+    EXPECT_DOUBLE_EQ(site.Axis().GetResolution(), onLaser.GetExactResolution());
     EXPECT_EQ(site.Acquisition().Instrument().GetCoadditionCount(), 1);
     EXPECT_EQ(site.Acquisition().Site().GetRoundTripPathLength(), 1);
     EXPECT_EQ(site.Acquisition().Site().GetLocation(), "TestSite");
@@ -121,12 +138,12 @@ TEST_F(TestRunsTest, NeaNoiseRunMakesItsDocumentAndStopsAtTheLiveSeam)
 
 TEST_F(TestRunsTest, ASecondNeaRunReplacesTheIdleFirstWithoutAQuestion)
 {
-    CKavDoc* first = RunTestRun(windows, ETestRun::NeaNoise, 1700000000);
+    CKavDoc* first = RunTestRun(windows, ETestRun::NeaNoise, *laser, 1700000000);
     ASSERT_NE(first, nullptr);
     clock.RunUntilIdle();
     ASSERT_FALSE(first->Reads().IsBusy());
     Recorder().Clear();
-    CKavDoc* second = RunTestRun(windows, ETestRun::NeaNoise, 1700000100);
+    CKavDoc* second = RunTestRun(windows, ETestRun::NeaNoise, *laser, 1700000100);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(manager.CountOpenDocuments(), 1);
     EXPECT_EQ(windows.FindOpenDocument(folder + "/NeaNoise.rlt"), &second->Reads());
@@ -137,7 +154,7 @@ TEST_F(TestRunsTest, ASecondNeaRunReplacesTheIdleFirstWithoutAQuestion)
 
 TEST_F(TestRunsTest, AlignmentRunCollectsWithoutSavingInAlignmentMode)
 {
-    CKavDoc* document = RunTestRun(windows, ETestRun::Alignment, 1700000000);
+    CKavDoc* document = RunTestRun(windows, ETestRun::Alignment, *laser, 1700000000);
     ASSERT_NE(document, nullptr) << (Recorder().BoxTexts().empty() ? "" : Recorder().BoxTexts().front());
     EXPECT_TRUE(log.Has("Run alignment"));
     EXPECT_EQ(document->Reads().GetDocumentKind(), kCollectionDocument);
@@ -153,16 +170,16 @@ TEST_F(TestRunsTest, AlignmentRunCollectsWithoutSavingInAlignmentMode)
 TEST_F(TestRunsTest, PeakSearchNeedsItsSetupAndACancelLeavesNoDocument)
 {
     // Not installed: no run.
-    EXPECT_EQ(RunTestRun(windows, ETestRun::PeakAmplitudeSearch, 1700000000), nullptr);
+    EXPECT_EQ(RunTestRun(windows, ETestRun::PeakAmplitudeSearch, *laser, 1700000000), nullptr);
     EXPECT_EQ(manager.CountOpenDocuments(), 0);
 
     InstallPeakAmplitudeSearchSetup(std::make_unique<CScriptedSearch>(false));
-    EXPECT_EQ(RunTestRun(windows, ETestRun::PeakAmplitudeSearch, 1700000000), nullptr);
+    EXPECT_EQ(RunTestRun(windows, ETestRun::PeakAmplitudeSearch, *laser, 1700000000), nullptr);
     EXPECT_EQ(manager.CountOpenDocuments(), 0);
     EXPECT_TRUE(windows.GetFrames().empty());
 
     InstallPeakAmplitudeSearchSetup(std::make_unique<CScriptedSearch>(true));
-    CKavDoc* document = RunTestRun(windows, ETestRun::PeakAmplitudeSearch, 1700000000);
+    CKavDoc* document = RunTestRun(windows, ETestRun::PeakAmplitudeSearch, *laser, 1700000000);
     ASSERT_NE(document, nullptr);
     const CProcessingSourceParameters& site = document->Reads().GetSignalInterferogram()->GetSourceParameters();
     EXPECT_EQ(site.Acquisition().Site().GetRetroLocationName(), "Retro");
@@ -189,7 +206,7 @@ TEST_F(TestRunsTest, ATestRunStartsItsOwnDocumentAloneBesideOneNotSetUp)
         SCOPED_TRACE(static_cast<int>(run));
         Recorder().Clear();
         const int before = steps;
-        CKavDoc* test = RunTestRun(windows, run, 1700000000);
+        CKavDoc* test = RunTestRun(windows, run, *laser, 1700000000);
         ASSERT_NE(test, nullptr);
         EXPECT_TRUE(test->State().run.runStarted);
         EXPECT_GT(steps, before) << "the test's document took its first step";

@@ -44,14 +44,6 @@ protected:
             chosen.pop_front();
             return path;
         };
-        CAnalysisSetupDialog::SetBackgroundCheck([this](const CProcessingSourceParameters&, const CProcessingSourceParameters&) {
-            ++checks;
-            return backgroundPasses;
-        });
-    }
-    void TearDown() override
-    {
-        CAnalysisSetupDialog::SetBackgroundCheck({});
     }
 
     std::unique_ptr<CAnalysisSetupDialog> Open(CSpectrum* spectrum, const std::string& spiPath,
@@ -60,6 +52,10 @@ protected:
         auto dialog = std::make_unique<CAnalysisSetupDialog>(spectrum, algorithms.set.get());
         dialog->SetFileChooser(chooser);
         dialog->SetSignalProcessingEditor(editor);
+        dialog->SetBackgroundCheck([this](const CProcessingSourceParameters&, const CProcessingSourceParameters&) {
+            ++checks;
+            return backgroundPasses;
+        });
         dialog->SetInitialPaths(spiPath, backgroundPath);
         dialog->OnInitDialog();
         return dialog;

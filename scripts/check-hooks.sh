@@ -1,0 +1,180 @@
+#!/usr/bin/env bash
+# Fails when product code outside app/main gains a process-wide hook. What the program chooses
+# once (dialogs, clocks, the memory pool, displays, stores, ...) is made in app/main and handed
+# down through constructors or one services object (ARCHITECTURE.md, "Where implementations are
+# chosen"); a new hook would let a lower layer reach a choice nobody passed it. Counted as hooks:
+#   install  a free function Install...( declared in a header
+#   setter   a free function or static member Set...( declared in a header that takes no
+#            object to change (no non-const reference), so it sets something process-wide
+#   global   a name g_... in a .h or .cpp
+# app/main may hold them (it is where the choices are made); tests/, bench/, fuzz/, simulators/
+# and tools/ are not product code. The hooks there are today are listed below, each with why it
+# stays or "moves in the next step"; one listed that is gone is named so that its line goes too.
+#
+#   scripts/check-hooks.sh [source root]     prints each hook not listed and exits 1
+set -euo pipefail
+root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
+cd "$root"
+
+product=(platform core processing macro analysis reports devices algorithm-set view-document plotting views setup
+         app positioner-server data)
+
+# "kind file name | reason", one a hook.
+allowed=(
+  # Kept on purpose.
+  "global platform/stop_request.cpp g_stopRequested | set by the termination signal's handler, where only a lock-free flag is safe"
+  "global platform/stop_request.cpp g_longWorkCancelled | the Stop of the long-work box reaches work under way on any thread; one flag, no choice"
+  "global platform/status_reporting.cpp g_sink | the status log every layer writes is a log, like standard error, not a service chosen per caller"
+  "global platform/status_reporting.cpp g_logStatusMessages | the status log's on/off switch (see g_sink)"
+  "setter platform/status_reporting.h SetStatusLogSink | the status log (see g_sink)"
+  "setter platform/status_reporting.h SetLogStatusMessages | the status log (see g_sink)"
+  "global core/interferogram/single_beam.cpp g_liveCount | the transform tables the single beams share and free with the last one: a cache, not a choice"
+  "global core/interferogram/single_beam.cpp g_forman | shared transform tables (see g_liveCount)"
+  "global core/interferogram/single_beam.cpp g_mertz | shared transform tables (see g_liveCount)"
+  "global core/spectra/processing_source_parameters.cpp g_lookupPath | a per-thread guard against a lookup re-entering itself, no choice"
+  "global core/util/app_paths.cpp g_mutex | facts of the process (its folder, the folder it started in), found once"
+  "global core/util/app_paths.cpp g_programFolder | facts of the process (see g_mutex)"
+  "global core/util/app_paths.cpp g_startDirectory | facts of the process (see g_mutex)"
+  "setter core/util/app_paths.h SetProgramFolder | facts of the process (see g_mutex)"
+  "setter core/util/app_paths.h SetStartDirectory | facts of the process (see g_mutex)"
+  "global core/util/vector_dispatch.cpp g_allowed | what the processor can do is a fact of the process; the switch lets a test compare the two loops"
+  "global devices/dispatch/ftir_events.cpp g_nextHandle | a counter that keeps event handles unique in the process"
+  "global setup/chemical-database/recordset.cpp g_nextConnection | a counter that keeps database connection names unique in the process"
+  "global plotting/widgets/drag_and_drop_list_box.cpp g_drag | the one drag the desktop allows at a time, shared by the list boxes it moves between"
+  "install app/shell/automatic_start_service.h InstallStationService | not a hook: the Automatic Start command that installs the station as a system service"
+  # Kept while the lower layers still show messages themselves; they go with those calls.
+  "install platform/user_interaction.h InstallUserInteraction | goes once no layer below app/ shows a message itself"
+  "global platform/user_interaction.cpp g_console | goes with InstallUserInteraction"
+  "global platform/user_interaction.cpp g_installed | goes with InstallUserInteraction"
+  # Moves in the next step: passed from app/main through constructors or the services object.
+  "install platform/long_work.h InstallLongWorkBox | moves in the next step (long work takes a progress/cancel object)"
+  "setter platform/long_work.h SetLongWorkThresholds | moves in the next step (with InstallLongWorkBox)"
+  "setter platform/regular_file.h SetPathMayHangTest | moves in the next step (the network-share test passed to the file opens)"
+  "setter platform/regular_file.h SetWorkerFileLook | moves in the next step (a test's stand-in, passed with SetPathMayHangTest)"
+  "setter platform/run_fault.h SetRunFaultHandler | moves in the next step (the run's fault handler passed to the run)"
+  "setter platform/run_fault.h SetRunStartedHandler | moves in the next step (with SetRunFaultHandler)"
+  "global platform/run_fault.cpp g_runFaultHandler | moves in the next step (with SetRunFaultHandler)"
+  "global platform/run_fault.cpp g_runStartedHandler | moves in the next step (with SetRunFaultHandler)"
+  "global platform/run_fault.cpp g_runFaultMutex | moves in the next step (with SetRunFaultHandler)"
+  "install core/util/memory_pool.h InstallApplicationMemoryPool | moves in the next step (the transforms take the pool)"
+  "global core/util/memory_pool.cpp g_installedPool | moves in the next step (with InstallApplicationMemoryPool)"
+  "install core/util/progress_display.h InstallProgressToolBar | moves in the next step"
+  "global core/util/progress_display.cpp g_toolBar | moves in the next step (with InstallProgressToolBar)"
+  "install core/interferogram/interferogram_environment.h InstallInterferogramEnvironment | moves in the next step"
+  "global core/interferogram/interferogram_environment.cpp g_installed | moves in the next step (with InstallInterferogramEnvironment)"
+  "install core/spectra/scan_header.h InstallFutureScanTimeWarning | moves in the next step (the spectrum file tool swaps it during a run)"
+  "global core/spectra/scan_header.cpp g_warning | moves in the next step (with InstallFutureScanTimeWarning)"
+  "global core/spectra/scan_header.cpp g_defaultWarning | moves in the next step (with InstallFutureScanTimeWarning)"
+  "setter core/spectra/processing_source_parameters.h SetResultsFirstFrameTimeReader | moves in the next step"
+  "global core/spectra/processing_source_parameters.cpp g_resultsFirstFrameTimeReader | moves in the next step (with SetResultsFirstFrameTimeReader)"
+  "setter core/time/selected_time_zone.h SetTimeZoneSelection | moves in the next step"
+  "global core/time/selected_time_zone.cpp g_selection | moves in the next step (with SetTimeZoneSelection)"
+  "setter core/results/data_to_save.h SetSaveFilePrompt | moves in the next step"
+  "setter core/util/file.h SetRangeLocksEnabled | moves in the next step (a test's switch)"
+  "global core/util/file.cpp g_rangeLocksEnabled | moves in the next step (with SetRangeLocksEnabled)"
+  "setter core/util/system_utils.h SetDiskSpaceQuery | moves in the next step (a test's stand-in)"
+  "setter core/util/system_utils.h SetProcessLauncher | moves in the next step (a test's stand-in)"
+  "global core/util/system_utils.cpp g_diskSpaceQuery | moves in the next step (with SetDiskSpaceQuery)"
+  "global core/util/system_utils.cpp g_launcher | moves in the next step (with SetProcessLauncher)"
+  "global core/util/system_utils.cpp g_systemMutex | moves in the next step (with SetDiskSpaceQuery)"
+  "install devices/site/device_displays.h InstallDeviceDisplays | moves in the next step (the site devices take the displays)"
+  "global devices/site/device_displays.cpp g_displays | moves in the next step (with InstallDeviceDisplays)"
+  "global devices/site/device_clock.cpp g_installed | moves in the next step (the site devices take the clock)"
+  "setter devices/diagnostics/peak_amplitude_search.h SetDialog | moves in the next step"
+  "install devices/diagnostics/ui/peak_amplitude_search_dialog.h InstallPeakAmplitudeSearchDialog | moves in the next step"
+  "install processing/execution/analysis_setup_dialog.h InstallAnalysisSetupDialog | moves in the next step"
+  "install processing/background-filter/adaptive_background_filtering_setup.h InstallAdaptiveBackgroundFilteringSetupDialog | moves in the next step"
+  "setter processing/ui/chemical_setup_commands.h SetChemicalSetupSignalProcessingEditor | moves in the next step"
+  "setter processing/cls_setup/chemical_record_set.h SetChemicalRecordSet | moves in the next step"
+  "setter processing/cls_setup/chemical_record_set.h SetDatabaseMessagesAllowed | moves in the next step"
+  "global processing/cls_setup/chemical_record_set.cpp g_recordSet | moves in the next step (with SetChemicalRecordSet)"
+  "global processing/cls_setup/chemical_record_set.cpp g_messagesAllowed | moves in the next step (with SetDatabaseMessagesAllowed)"
+  "setter processing/cls_setup/cls_setup_editor.h SetClsSetupEditor | moves in the next step"
+  "global processing/cls_setup/cls_setup_editor.cpp g_editor | moves in the next step (with SetClsSetupEditor)"
+  "install analysis/emission/emission_rate_parameters.h InstallEmissionRateSetupPages | moves in the next step"
+  "setter analysis/library-search/built_in_chemical_sets.h SetChemicalSetTexts | moves in the next step"
+  "setter analysis/library-search/spectral_library_search_parameters.h SetGroupEditor | moves in the next step"
+  "setter analysis/library-search/ui/spectral_library_search_dialogs.h SetProgramOptions | moves in the next step"
+  "setter analysis/pnn/neural_network_info.h SetEditor | moves in the next step"
+  "install reports/ui/convert_results_dialog.h InstallPathLengthPrompt | moves in the next step"
+  "install view-document/document_dialogs.h InstallDocumentDialogs | moves in the next step (the document factory hands each document its dialogs)"
+  "install plotting/widgets/display_element_colors.h InstallDisplayElementColors | moves in the next step"
+  "global plotting/widgets/display_element_colors.cpp g_installed | moves in the next step (with InstallDisplayElementColors)"
+  "setter plotting/widgets/help_topic.h SetHelpTopicHandler | moves in the next step"
+  "setter plotting/text/chemical_sort_font_scroll_view.h SetSelectionEditor | moves in the next step"
+  "setter views/status/status_view.h SetCollectionSetupSource | moves in the next step"
+  "setter views/status/status_view.h SetHardwareGainSource | moves in the next step"
+  "setter views/status/status_view.h SetMdiClientRectSource | moves in the next step"
+  "install app/windows/chemical_setup_documents.h InstallChemicalSetupDocumentFactory | moves in the next step"
+  "install app/windows/file_new_prompts.h InstallSaveFilePromptDialogs | moves in the next step"
+  "install app/windows/test_runs.h InstallPeakAmplitudeSearchSetup | moves in the next step"
+  "setter app/shell/automatic_start_service.h SetServiceSystem | moves in the next step (a test's stand-in for systemctl)"
+  "setter app/shell/help_opener.h SetHelpOpener | moves in the next step"
+  "setter app/remote/mount_table.h SetMountTableReader | moves in the next step (a test's stand-in)"
+  "global app/remote/mount_table.cpp g_reader | moves in the next step (with SetMountTableReader)"
+  "global app/remote/mount_table.cpp g_readerMutex | moves in the next step (with SetMountTableReader)"
+  "setter app/remote/remote_access_definition_file.h SetReaderLockWait | moves in the next step (a test's shorter wait)"
+  "global app/remote/remote_access_definition_file.cpp g_readerLockWait | moves in the next step (with SetReaderLockWait)"
+  "setter positioner-server/trace/status_message_log.h SetFailureReportingAllowed | moves in the next step (the positioner server's own)"
+)
+
+present=()
+for dir in "${product[@]}"; do [ -d "$dir" ] && present+=("$dir"); done
+[ ${#present[@]} -gt 0 ] || { echo "check-hooks: no source folders under $root" >&2; exit 2; }
+
+# "kind file:line name", one a hook found.
+found=$( {
+  grep -rnE --include='*.h' '^(void|bool)[[:space:]]+Install[A-Z][A-Za-z0-9]*[[:space:]]*\(' "${present[@]}" \
+    | awk '{ match($0, /Install[A-Z][A-Za-z0-9]*/); split($0, p, ":"); print "install " p[1] ":" p[2] " " substr($0, RSTART, RLENGTH) }'
+  # A setter changes nothing it is given: no non-const reference among its parameters.
+  grep -rnE --include='*.h' '^(void|bool|[[:space:]]+static[[:space:]]+void)[[:space:]]+Set[A-Z][A-Za-z0-9]*[[:space:]]*\(' "${present[@]}" \
+    | awk '{
+        line = $0; sub(/^[^:]*:[0-9]+:/, "", line)
+        match(line, /Set[A-Z][A-Za-z0-9]*/); name = substr(line, RSTART, RLENGTH)
+        params = substr(line, RSTART + RLENGTH)
+        n = split(params, parts, ",")
+        changes = 0
+        for (i = 1; i <= n; ++i) if (parts[i] ~ /&/ && parts[i] !~ /const/) changes = 1
+        if (!changes) { split($0, p, ":"); print "setter " p[1] ":" p[2] " " name }
+      }'
+  grep -rnE --include='*.h' --include='*.cpp' '\bg_[A-Za-z][A-Za-z0-9_]*' "${present[@]}" \
+    | awk '{
+        split($0, p, ":"); line = $0; sub(/^[^:]*:[0-9]+:/, "", line); sub(/\/\/.*/, "", line)
+        while (match(line, /(^|[^A-Za-z0-9_])g_[A-Za-z][A-Za-z0-9_]*/)) {
+          name = substr(line, RSTART, RLENGTH); sub(/^[^g]*/, "", name)
+          print "global " p[1] ":" p[2] " " name
+          line = substr(line, RSTART + RLENGTH)
+        }
+      }'
+} | grep -v '^[a-z]* app/main/' || true)
+
+status=0
+report=$(awk -v listed="$(printf '%s\n' "${allowed[@]}")" '
+BEGIN {
+  n = split(listed, lines, "\n")
+  for (i = 1; i <= n; ++i) {
+    if (lines[i] == "") continue
+    split(lines[i], w, " "); key = w[1] " " w[2] " " w[3]; allowed[key] = 1
+  }
+}
+NF == 0 { next }
+{
+  split($2, at, ":"); key = $1 " " at[1] " " $3
+  seen[key] = 1
+  if (!(key in allowed) && !(key in told)) {
+    told[key] = 1
+    print $2 ": new " $1 " " $3 ": pass it down from app/main (constructor or services object) or list it in scripts/check-hooks.sh with the reason it must stay"
+  }
+}
+END {
+  # A tree without any of them (the check'"'"'s own test trees) is not the product: nothing to take out.
+  for (key in allowed) if (key in seen) ++kept
+  if (kept) for (key in allowed) if (!(key in seen)) print "note: " key " is listed in scripts/check-hooks.sh but gone; take its line out" > "/dev/stderr"
+}' <<<"$found")
+
+if [ -n "$report" ]; then
+  echo "$report"
+  echo "check-hooks: $(wc -l <<<"$report") process-wide hook(s) outside app/main that are not listed" >&2
+  status=1
+fi
+exit "$status"

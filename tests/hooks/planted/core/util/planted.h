@@ -1,0 +1,4 @@
+#pragma once
+class IPlanted;
+void InstallPlanted(IPlanted* planted);
+void SetPlantedChoice(int choice);
