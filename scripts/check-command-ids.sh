@@ -7,7 +7,8 @@
 #   ID_SOMETHING = 32867,                      (the enums of command ids)
 #   static constexpr int kIdSomething = 32867; (a class's own id)
 # Headers of the Sorvane folders are read; the positioner server is a program of its own, with
-# its own numbers.
+# its own numbers. A command sent or carried out by its number (`SendCommand(doc, 32773)`) in
+# a header or source fails as well.
 #
 #   scripts/check-command-ids.sh [source root]   prints each repeat and exits 1
 set -euo pipefail
@@ -40,9 +41,21 @@ repeats=$(awk '
   else if (!(value in valueName)) { valueName[value] = name; valueAt[value] = where }
 }' <<<"$definitions")
 
+# A command sent, posted, scheduled or carried out by its number instead of its name: the
+# number would not follow a change of the definition, and a reader cannot tell what it is.
+numbers=$(grep -rnE --include='*.h' --include='*.cpp' \
+            '(SendCommand|PostCommand|ScheduleCommand|ExecuteCommand|OnCommand|HandleCommand)\([^;]*[^A-Za-z0-9_.][0-9]{4,}u?[,)]' \
+            "${present[@]}" | LC_ALL=C sort || true)
+
+status=0
 if [ -n "$repeats" ]; then
   echo "$repeats"
   echo "check-command-ids: $(wc -l <<<"$repeats") command id(s) defined twice" >&2
-  exit 1
+  status=1
 fi
-exit 0
+if [ -n "$numbers" ]; then
+  sed 's/$/   (a command given by its number; use its ID_ name)/' <<<"$numbers"
+  echo "check-command-ids: $(wc -l <<<"$numbers") command(s) given by number" >&2
+  status=1
+fi
+exit "$status"

@@ -16,6 +16,16 @@ checked=(platform core processing macro analysis reports devices algorithm-set v
 
 # Includes that break the rule for now, one "file -> included file" a line, each with its reason.
 exceptions=(
+  # The chemical-sort and history bases read the chemical definitions, the CLS parameters, the
+  # lookups and the concentration history; they move above reports/ or get these passed in.
+  "plotting/text/chemical_sort_font_scroll_view.cpp -> processing/chemicals/chemical_definitions.h"
+  "plotting/text/chemical_sort_font_scroll_view.cpp -> processing/cls_setup/cls_algorithm_parameters.h"
+  "plotting/text/chemical_sort_font_scroll_view.cpp -> reports/lookups/results_lookups.h"
+  "plotting/text/chemical_sort_font_scroll_view.cpp -> reports/summaries/concentration_history.h"
+  "plotting/graph/previous_intercepts_view.cpp -> reports/lookups/results_lookups.h"
+  "plotting/graph/previous_intercepts_view.cpp -> reports/summaries/concentration_history.h"
+  # The zoom dialog lists the CLS setup's regions; the plot is to hand it the regions alone.
+  "plotting/graph/line_scale_dlg.cpp -> processing/cls_setup/cls_algorithm_parameters.h"
 )
 
 status=0
@@ -49,6 +59,8 @@ BEGIN {
   r["app/shell"] = 12
   r["app/bus"] = 13
   r["app/main"] = 14
+  split("processing macro analysis reports devices algorithm-set", names, " ")
+  for (i in names) computation[names[i]] = 1
   n = split(exceptions, lines, "\n")
   for (i = 1; i <= n; ++i) if (lines[i] != "") allowed[lines[i]] = 1
 }
@@ -67,6 +79,12 @@ BEGIN {
   if (!(from in r)) { print file ":" lineno ": " from " has no rank in scripts/check-layers.sh"; next }
   if ((file " -> " target) in allowed) next
   if (!(to in r)) { print file ":" lineno ": " from " may not include " target " (" to " is outside the layers)"; next }
+  # The toolkit of the windows and what they read of a document stand beside the computation:
+  # they read documents through view-document/ and are handed what they show.
+  if ((from == "plotting" || from == "view-document") && (to in computation)) {
+    print file ":" lineno ": " from " may not include " target " (the toolkit of the windows reads no computation)"
+    next
+  }
   if (r[to] >= r[from]) print file ":" lineno ": " from " may not include " target " (" to " is not below it)"
 }' <<<"$listing")
 

@@ -35,6 +35,7 @@
 #include "processing/cls_setup/cls_input.h"
 #include "processing/execution/algorithms_execution.h"
 #include "reports/averaging/concentration_averager.h"
+#include "view-document/window_command_ids.h"
 
 #include <cmath>
 #include <cstdio>
@@ -83,10 +84,10 @@ void CDocumentSetup::ApplyFtirSetup()
         m_spectra.signalInterferogram->IsAlignmentMode()) {
         if (m_reads.GetPeakAmplitudeSearch() && m_reads.GetPeakAmplitudeSearch()->IsActive()) {
             m_windows.CloseDocumentWindows(m_reads, "Signal Interferogram");
-            m_windows.SendCommand(m_reads, 32773);
+            m_windows.SendCommand(m_reads, ID_WINDOW_PEAK_AMPLITUDE_SEARCH);
         } else {
-            m_windows.SendCommand(m_reads, 32878);
-            m_windows.SendCommand(m_reads, 32794);
+            m_windows.SendCommand(m_reads, ID_WINDOW_ALIGNMENT);
+            m_windows.SendCommand(m_reads, ID_WINDOW_SIGNAL_SINGLE_BEAM);
         }
         m_windows.SendCommand(m_reads, ID_WINDOW_ARRANGE_ALL);
         if (m_spectra.processingSource) {

@@ -7,6 +7,7 @@
 #include "core/results/data_to_save.h"
 #include "core/results/result_hdr.h"
 #include "core/results/results.h"
+#include "core/results/results_append.h"
 #include "core/spectra/ida_file_header.h"
 #include "core/spectra/spectrum.h"
 #include "core/util/kav_file.h"
@@ -127,38 +128,33 @@ bool CFrameWriter::SaveFrameResults()
             return false;
         m_processing.resultHdr->SetRecordCount(count);
     }
-    try {
-        file.SeekToEnd();
-    } catch (const CFileException& error) {
-        ShowFileIoError(kTextSeekEnd, path, error.m_cause);
+    // The station's one append (the tests and benchmarks time and check the same): the record
+    // behind the whole records, then the header; this writer flushes on the run's schedule.
+    SResultsAppendOptions options;
+    if (m_spectra.processingSource)
+        options.source = &m_spectra.processingSource->GetSourceParameters();
+    options.flush = false;
+    CUserReport report;
+    const SResultsAppendOutcome outcome =
+        AppendResultsRecordTo(file, *m_processing.resultHdr, *m_processing.results, options, report);
+    ShowUserReport(report);
+    switch (outcome.step) {
+    case EResultsAppendStep::kAppended:
+        break;
+    case EResultsAppendStep::kSeekEnd:
+        ShowFileIoError(kTextSeekEnd, path, outcome.fileCause);
         return false;
-    }
-    const bool recordWritten = m_processing.results->WriteRecord(file);
-    ShowAndClearUserReport(m_processing.results->GetReport());
-    if (!recordWritten) {
+    case EResultsAppendStep::kHeaderWouldMove:
+    case EResultsAppendStep::kNoHeader:
+    case EResultsAppendStep::kRecord:
         ShowMessage(LoadStringResource(kTextWritingResults) + "\n\n" + path);
         m_link.stop("Stop since writing results failed");
         return false;
-    }
-    if (m_processing.resultHdr->GetRecordSize() == 0)
-        m_processing.resultHdr->SetRecordSize(m_processing.results->GetFileRecordSize());
-    m_processing.resultHdr->SetRecordCount(m_processing.resultHdr->GetRecordCount() + 1);
-    if (m_spectra.processingSource)
-        m_processing.resultHdr->SetProcessingSourceParameters(m_spectra.processingSource->GetSourceParameters());
-    try {
-        file.SeekToBegin();
-    } catch (const CFileException& error) {
-        ShowFileIoError(kTextSeekBegin, path, error.m_cause);
+    case EResultsAppendStep::kSeekBegin:
+        ShowFileIoError(kTextSeekBegin, path, outcome.fileCause);
         return false;
-    }
-    // Followers read the header under a read lock: they never see it half rewritten.
-    bool headerWritten = false;
-    {
-        CFileRangeLock lock(file, 0, static_cast<uint64_t>(m_processing.resultHdr->GetSize()), true, kHeaderLockWaitMs);
-        headerWritten = m_processing.resultHdr->Write(file);
-    }
-    if (!headerWritten) {
-        ShowUserReport(m_processing.resultHdr->GetReport());
+    case EResultsAppendStep::kHeader:
+    case EResultsAppendStep::kFlush:
         ShowMessage(LoadStringResource(kTextWritingResultsHeader));
         return false;
     }

@@ -261,10 +261,21 @@ bool CKavMacroProcedures::ConvertResultsToDelimitedAsciiTextAtFrameRate(const SC
     const int interval = arguments.frameInterval;
     document->SetConvertEveryFrames(interval > 0, interval > 0 ? interval : 0);
     const SDelimitedTextConversionOptions& o = arguments.options;
-    document->SetConvertToAsciiOptions(CConvertResultsToDelimitedAsciiTextOptions(
-        o.frameParameters, o.weatherData, o.arbitratedResults, o.clsAverageResults, o.clsRegionResults,
-        o.emissionRateResults, o.librarySearchAverageResults, o.librarySearchRegionResults, o.concentrationUnits,
-        o.weatherUnits, o.includeLowConfidenceData, o.includeInterferentRegions, o.maximumOutputColumns));
+    CConvertResultsToDelimitedAsciiTextOptions options;
+    options.frameParameters = o.frameParameters;
+    options.weatherData = o.weatherData;
+    options.arbitratedResults = o.arbitratedResults;
+    options.clsAverageResults = o.clsAverageResults;
+    options.clsRegionResults = o.clsRegionResults;
+    options.emissionRateResults = o.emissionRateResults;
+    options.librarySearchAverageResults = o.librarySearchAverageResults;
+    options.librarySearchRegionResults = o.librarySearchRegionResults;
+    options.concentrationUnits = o.concentrationUnits;
+    options.weatherUnits = o.weatherUnits;
+    options.includeLowConfidenceData = o.includeLowConfidenceData;
+    options.includeInterferentRegions = o.includeInterferentRegions;
+    options.maximumOutputColumns = o.maximumOutputColumns;
+    document->SetConvertToAsciiOptions(options);
     return true;
 }
 

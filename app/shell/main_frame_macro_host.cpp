@@ -32,87 +32,64 @@
 #include <algorithm>
 #include <cctype>
 
-CMainFrameMacroHost::CMainFrameMacroHost(CMainFrame& frame, CDocumentManager* documents,
-                                         CKavMacroProcedures*& procedures)
-    : m_frame(frame), m_documents(documents), m_procedures(procedures)
+CDocumentWindows* CMainFrameMacroWindows::Windows() const { return m_frame.Documents().GetDocumentWindows(); }
+
+bool CMainFrameMacroWindows::HasDocumentWindows() const { return Windows() != nullptr; }
+
+CKavDoc* CMainFrameMacroWindows::ActiveWindowDocument() const
+{
+    CDocumentWindows* windows = Windows();
+    return windows ? windows->GetActiveDocument() : nullptr;
+}
+
+void CMainFrameMacroWindows::BringForward(CKavDoc& document)
+{
+    CDocumentWindows* windows = Windows();
+    if (!windows)
+        return;
+    const std::vector<CKavFrame*> frames = windows->GetFrames(&document.Reads());
+    if (frames.empty())
+        return;
+    if (windows->GetActiveDocument() != &document) {
+        windows->SetActiveFrame(frames.front());
+        if (QMdiArea* area = m_frame.GetMdiArea())
+            area->setActiveSubWindow(frames.front());
+    }
+    m_frame.Documents().UpdateDocumentCommands();
+}
+
+void CMainFrameMacroWindows::ArrangeDocumentWindows(CKavDoc& document)
+{
+    if (CDocumentWindows* windows = Windows())
+        windows->ArrangeDocumentWindows(&document.Reads(), m_frame.GetMdiClientRect());
+}
+
+bool CMainFrameMacroWindows::OpenDisplayWindow(unsigned id)
+{
+    CDocumentWindows* windows = Windows();
+    if (!windows || !FindDisplayCommand(id))
+        return false;
+    windows->OpenWindow(id);
+    return true;
+}
+
+void CMainFrameMacroWindows::UpdateDocumentCommands() { m_frame.Documents().UpdateDocumentCommands(); }
+
+void CMainFrameMacroWindows::ExecuteCommand(unsigned id) { m_frame.ExecuteCommand(id); }
+
+CMainFrameMacroHost::CMainFrameMacroHost(CMainFrame& frame, CDocumentManager* documents)
+    : m_frame(frame), m_documents(documents), m_windows(frame), m_dispatch(m_windows, documents)
 {
 }
 
 CDocumentWindows* CMainFrameMacroHost::Windows() const { return m_frame.Documents().GetDocumentWindows(); }
 
-bool CMainFrameMacroHost::IsOpen(const CKavDoc* document) const
-{
-    if (!document || !m_documents)
-        return false;
-    const std::vector<CKavDoc*> documents = m_documents->GetDocuments();
-    return std::find(documents.begin(), documents.end(), document) != documents.end();
-}
-
-CKavDoc* CMainFrameMacroHost::ActiveDocument() const
-{
-    // The document the macro activated keeps the commands the macro posted, whatever window
-    // the user clicks before they arrive.
-    if (IsOpen(m_active))
-        return m_active;
-    if (CDocumentWindows* windows = Windows())
-        return windows->GetActiveDocument();
-    if (!m_documents)
-        return nullptr;
-    const std::vector<CKavDoc*> documents = m_documents->GetDocuments();
-    return documents.empty() ? nullptr : documents.back();
-}
-
-void CMainFrameMacroHost::ForgetDocument(const IDataViewDocument* document)
-{
-    if (m_active && &m_active->Reads() == document)
-        m_active = nullptr;
-}
-
-void CMainFrameMacroHost::Dispatch(unsigned id)
-{
-    switch (id) {
-    case ID_RUN_COMPLETED:
-    case ID_WAIT_FOR_DOCUMENTS_IDLE:
-    case ID_RUN_MACRO:
-        if (m_procedures)
-            m_frame.ExecuteCommand(id);
-        return;
-    case ID_STOP_ALL:
-    case ID_DOC_RUN_START:
-    case ID_DOC_FILE_SAVE:
-    case ID_DOC_FILE_CLOSE:
-        if (CKavDoc* document = ActiveDocument()) {
-            if (document == m_active)
-                ActivateDocument(*document);
-            document->OnCommand(static_cast<int>(id));
-        }
-        m_frame.Documents().UpdateDocumentCommands();
-        return;
-    case ID_WINDOW_ARRANGE_DOCUMENT:
-        if (CDocumentWindows* windows = Windows()) {
-            if (CKavDoc* document = ActiveDocument())
-                windows->ArrangeDocumentWindows(&document->Reads(), m_frame.GetMdiClientRect());
-            return;
-        }
-        break;
-    default:
-        if (CDocumentWindows* windows = Windows(); windows && FindDisplayCommand(id)) {
-            // A window of the active document, brought forward or made.
-            windows->OpenWindow(id);
-            m_frame.Documents().UpdateDocumentCommands();
-            return;
-        }
-        break;
-    }
-    m_frame.ExecuteCommand(id);
-}
-
 void CMainFrameMacroHost::PostCommand(unsigned id)
 {
-    QMetaObject::invokeMethod(&m_frame, [this, id] { Dispatch(id); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(&m_frame, [this, id] { m_dispatch.Dispatch(id); }, Qt::QueuedConnection);
 }
 
-void CMainFrameMacroHost::SendCommand(unsigned id) { Dispatch(id); }
+void CMainFrameMacroHost::SendCommand(unsigned id) { m_dispatch.Dispatch(id); }
 
 void CMainFrameMacroHost::ScheduleCommand(unsigned id, int64_t dueTime) { m_frame.ScheduledCommand().ScheduleCommand(id, dueTime); }
 
@@ -160,22 +137,7 @@ bool CMainFrameMacroHost::OpenDocumentFile(const std::string& path)
     return m_documents && m_documents->OpenDocumentFile(GetFullPath(path));
 }
 
-void CMainFrameMacroHost::ActivateDocument(CKavDoc& document)
-{
-    m_active = &document;
-    CDocumentWindows* windows = Windows();
-    if (!windows)
-        return;
-    const std::vector<CKavFrame*> frames = windows->GetFrames(&document.Reads());
-    if (frames.empty())
-        return;
-    if (windows->GetActiveDocument() != &document) {
-        windows->SetActiveFrame(frames.front());
-        if (QMdiArea* area = m_frame.GetMdiArea())
-            area->setActiveSubWindow(frames.front());
-    }
-    m_frame.Documents().UpdateDocumentCommands();
-}
+void CMainFrameMacroHost::ActivateDocument(CKavDoc& document) { m_dispatch.ActivateDocument(document); }
 
 unsigned CMainFrameMacroHost::GetWindowCommandId(const std::string& windowName) const
 {
@@ -244,9 +206,10 @@ CStationMacroInterpreter::~CStationMacroInterpreter() = default;
 
 void CStationMacroInterpreter::Attach(CMainFrame& frame, CDocumentManager* documents)
 {
-    m_host = std::make_unique<CMainFrameMacroHost>(frame, documents, m_procedures);
+    m_host = std::make_unique<CMainFrameMacroHost>(frame, documents);
     m_owned = std::make_unique<CKavMacroProcedures>(*m_host, frame.UiServices().LaserWaveNumber());
     m_procedures = m_owned.get();
+    m_host->Commands().SetProcedures(m_procedures);
 }
 
 bool CStationMacroInterpreter::RunMacroFile(const std::string& path)
@@ -260,15 +223,7 @@ bool CStationMacroInterpreter::RunMacroFile(const std::string& path)
 
 bool CStationMacroInterpreter::HandleCommand(unsigned id)
 {
-    if (!m_procedures)
-        return false;
-    switch (id) {
-    case ID_RUN_MACRO: m_procedures->OnRunMacro(); return true;
-    case ID_RUN_COMPLETED: m_procedures->OnMacroComplete(); return true;
-    case ID_WAIT_FOR_DOCUMENTS_IDLE: m_procedures->OnWaitForDocumentsIdle(); return true;
-    case ID_STOP_ALL: m_host->Dispatch(id); return true;
-    default: return false;
-    }
+    return m_host && m_host->Commands().HandleMacroCommand(id);
 }
 
 void CStationMacroInterpreter::SetLastUserStopTime(int64_t seconds)
@@ -280,7 +235,7 @@ void CStationMacroInterpreter::SetLastUserStopTime(int64_t seconds)
 void CStationMacroInterpreter::ForgetDocument(const IDataViewDocument* document)
 {
     if (m_host)
-        m_host->ForgetDocument(document);
+        m_host->Commands().ForgetDocument(document);
     if (m_procedures)
         m_procedures->ForgetMacroDocument(document);
 }

@@ -4,11 +4,11 @@
 // "&Macro...", "Complete", the wait for idle documents and the command-line start).
 //
 // Documents are made, opened and shown through the frame's document windows, as File New and
-// File Open make them. The document the macro activated (its own document) receives the run and
-// file commands the macro sends or posts, even when the user clicked another window meanwhile;
-// without one they go to the document of the active window.
+// File Open make them. Where the commands the macro sends or posts go is the macro language's
+// dispatch (CMacroCommandDispatch), over this frame's windows and command table.
 
 #include "app/macro/kav_macro_procedures.h"
+#include "app/macro/macro_command_dispatch.h"
 #include "app/macro/macro_host.h"
 #include "app/shell/service_seams.h"
 
@@ -18,14 +18,30 @@ class CDocumentManager;
 class CDocumentWindows;
 class CMainFrame;
 
+// The frame's side of the dispatch: its document windows and its command table.
+class CMainFrameMacroWindows : public IMacroCommandWindows {
+public:
+    explicit CMainFrameMacroWindows(CMainFrame& frame) : m_frame(frame) {}
+
+    bool HasDocumentWindows() const override;
+    CKavDoc* ActiveWindowDocument() const override;
+    void BringForward(CKavDoc& document) override;
+    void ArrangeDocumentWindows(CKavDoc& document) override;
+    bool OpenDisplayWindow(unsigned id) override;
+    void UpdateDocumentCommands() override;
+    void ExecuteCommand(unsigned id) override;
+
+private:
+    CDocumentWindows* Windows() const;
+
+    CMainFrame& m_frame;
+};
+
 class CMainFrameMacroHost : public IMacroHost {
 public:
-    CMainFrameMacroHost(CMainFrame& frame, CDocumentManager* documents, CKavMacroProcedures*& procedures);
+    CMainFrameMacroHost(CMainFrame& frame, CDocumentManager* documents);
 
-    // Carries a command out: the macro's own, the active document's run and file commands, or
-    // the frame's.
-    void Dispatch(unsigned id);
-    void ForgetDocument(const IDataViewDocument* document);
+    CMacroCommandDispatch& Commands() { return m_dispatch; }
 
     void PostCommand(unsigned id) override;
     void SendCommand(unsigned id) override;
@@ -50,14 +66,12 @@ public:
     bool PromptForMacroFile(std::string& path) override;
 
 private:
-    CKavDoc* ActiveDocument() const;
     CDocumentWindows* Windows() const;
-    bool IsOpen(const CKavDoc* document) const;
 
     CMainFrame& m_frame;
     CDocumentManager* m_documents;
-    CKavMacroProcedures*& m_procedures;
-    CKavDoc* m_active = nullptr;
+    CMainFrameMacroWindows m_windows;
+    CMacroCommandDispatch m_dispatch;
 };
 
 // The interpreter seam of a station with a main frame: attached once the frame exists.

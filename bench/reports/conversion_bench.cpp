@@ -102,8 +102,9 @@ const std::string& ResultsFile(int frames)
 
 bool Convert(const std::string& results, const std::string& text)
 {
-    return ConvertResultsToDelimitedText(results, text, true, true, true, true, 2, true, 0, true, true, false, false,
-                                         true, false, 0, 256, nullptr);
+    return ConvertResultsToDelimitedText(
+        results, text,
+        {.librarySearchAverageResults = false, .librarySearchRegionResults = false, .concentrationUnits = 2}, nullptr);
 }
 
 // Peak resident memory (kB) of one conversion run in a child process of its own.

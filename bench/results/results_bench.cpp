@@ -1,11 +1,13 @@
-// Results files: appending a frame's record with the header rewrite (without and with the
-// flush to disk), and reading frames back by number from a file of 10000 records.
+// Results files: appending a frame's record with the header rewrite through the station's own
+// append (without the flush, as a file run, and with it, as a live run), and reading frames back
+// by number from a file of 10000 records.
 
 #include "core/results/result_hdr.h"
 #include "core/results/results.h"
 #include "core/results/results_append.h"
 #include "core/spectra/processing_source_parameters.h"
 #include "core/util/kav_file.h"
+#include "platform/user_report.h"
 
 #include <benchmark/benchmark.h>
 
@@ -49,15 +51,9 @@ void Append(benchmark::State& state, bool flush)
     int frame = 0;
     for (auto _ : state) {
         Fill(r, ++frame);
-        if (flush) {
-            benchmark::DoNotOptimize(AppendResultsRecord(file, header, r));
-        } else {
-            file.SeekToEnd();
-            benchmark::DoNotOptimize(r.WriteRecord(file));
-            header.SetRecordCount(frame);
-            file.SeekToBegin();
-            benchmark::DoNotOptimize(header.Write(file));
-        }
+        // The station's append: a live frame flushes at once, a file run on its own schedule.
+        CUserReport report;
+        benchmark::DoNotOptimize(AppendResultsRecordTo(file, header, r, {nullptr, flush}, report).Appended());
     }
     state.counters["record_bytes"] = header.GetRecordSize();
     file.Close();

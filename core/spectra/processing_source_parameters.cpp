@@ -4,6 +4,7 @@
 #include "core/spectra/data_kind.h"
 #include "core/spectra/frame_parameter_records.h"
 #include "core/spectra/ida_file_header.h"
+#include "core/spectra/ida_header_fields.h"
 #include "core/spectra/path_parts.h"
 #include "core/spectra/scan_header.h"
 #include "core/spectra/source_parameters_reader.h"
@@ -24,20 +25,163 @@ ResultsFirstFrameTimeReader g_resultsFirstFrameTimeReader;
 // skips the lookup. Per thread, so that headers read on other threads do not skip theirs.
 thread_local std::string g_lookupPath;
 
-// Text of a fixed field read from a file: at most width - 1 characters.
-std::string FieldText(const uint8_t* p, size_t width)
-{
-    const std::string s = GetText(p, width);
-    return s.size() > width - 1 ? s.substr(0, width - 1) : s;
-}
+namespace ida = ida_header;
+using record_layout::Accessors;
+using record_layout::WriteOnly;
+using IdaSource = CProcessingSourceParameters;
 
-// A 64-byte field (memo line, packed zone record) as stored.
-std::array<uint8_t, 64> Block64(const uint8_t* p)
+// Point count, resolution and first wavenumber, read back together: the axis is set from them
+// and the data kind already read (the resolution and the first wavenumber are written by their
+// own entries of the table).
+struct IdaFrequencyAxisField {
+    constexpr record_layout::Extent Where() const { return ida::kScanSizeField.Where(); }
+    void Read(const uint8_t* header, IdaSource& s) const
+    {
+        s.Axis().SetFrequencyAxis(ida::kResolutionField.Get(header), ida::kScanSizeField.Get(header),
+                                  ida::kStartFrequencyField.Get(header), s.Acquisition().GetDataKind());
+    }
+    void Write(uint8_t* header, const IdaSource& s) const
+    {
+        ida::kScanSizeField.Write(header, static_cast<uint16_t>(s.Axis().GetPointCount()));
+    }
+};
+
+// The parameters an IDA header holds (all its fields but the file name), in the order they are
+// read back: the data kind first, the axis it shapes, then the stored last wavenumber over the
+// axis's own.
+constexpr auto kIdaSourceFields = record_layout::Fields<CIntFileHdr::kSize>(
+    Accessors(ida::kDataKindCodeField,
+              [](const IdaSource& s) { return DataKindToHeaderByte(s.Acquisition().GetDataKind()); },
+              [](IdaSource& s, uint8_t v) { s.Acquisition().SetDataKind(HeaderByteToDataKind(v)); }),
+    IdaFrequencyAxisField{},
+    WriteOnly(ida::kResolutionField, [](const IdaSource& s) { return s.Axis().GetResolution(); }),
+    WriteOnly(ida::kStartFrequencyField, [](const IdaSource& s) { return s.Axis().GetFirstWavenumber(); }),
+    Accessors(ida::kStopFrequencyField, [](const IdaSource& s) { return s.Axis().GetLastWavenumber(); },
+              [](IdaSource& s, double v) { s.Axis().SetLastWavenumber(v); }),
+    // Stored as "weather data valid": the opposite of the manual weather flag.
+    Accessors(ida::kWeatherDataValidField,
+              [](const IdaSource& s) { return static_cast<uint8_t>(s.Acquisition().Weather().GetUseManualWeather() ? 0 : 1); },
+              [](IdaSource& s, uint8_t v) { s.Acquisition().Weather().SetUseManualWeather(v == 0 ? 1 : 0); }),
+    Accessors(ida::kDateField, [](const IdaSource& s) { return s.Acquisition().GetDate(); },
+              [](IdaSource& s, const std::string& v) { s.Acquisition().SetDate(v); }),
+    Accessors(ida::kStartTimeField, [](const IdaSource& s) { return s.Acquisition().GetStartTime(); },
+              [](IdaSource& s, const std::string& v) { s.Acquisition().SetStartTime(v); }),
+    Accessors(ida::kStopTimeField, [](const IdaSource& s) { return s.Acquisition().GetStopTime(); },
+              [](IdaSource& s, const std::string& v) { s.Acquisition().SetStopTime(v); }),
+    Accessors(ida::kStopScanField, [](const IdaSource& s) { return s.Acquisition().GetStopScan(); },
+              [](IdaSource& s, int16_t v) { s.Acquisition().SetStopScan(v); }),
+    Accessors(ida::kOperatorField, [](const IdaSource& s) { return s.Acquisition().Site().GetOperator(); },
+              [](IdaSource& s, const std::string& v) { s.Acquisition().Site().SetOperator(v); }),
+    Accessors(ida::kLocationField, [](const IdaSource& s) { return s.Acquisition().Site().GetLocation(); },
+              [](IdaSource& s, const std::string& v) { s.Acquisition().Site().SetLocation(v); }),
+    Accessors(ida::kTownField, [](const IdaSource& s) { return s.Acquisition().Site().GetTown(); },
+              [](IdaSource& s, const std::string& v) { s.Acquisition().Site().SetTown(v); }),
+    Accessors(ida::kStateOrProvinceField, [](const IdaSource& s) { return s.Acquisition().Site().GetStateOrProvince(); },
+              [](IdaSource& s, const std::string& v) { s.Acquisition().Site().SetStateOrProvince(v); }),
+    Accessors(ida::kCountryField, [](const IdaSource& s) { return s.Acquisition().Site().GetCountry(); },
+              [](IdaSource& s, const std::string& v) { s.Acquisition().Site().SetCountry(v); }),
+    Accessors(ida::kRetroLocationNameField,
+              [](const IdaSource& s) { return s.Acquisition().Site().GetRetroLocationName(); },
+              [](IdaSource& s, const std::string& v) { s.Acquisition().Site().SetRetroLocationName(v); }),
+    Accessors(ida::kCollectModeField, [](const IdaSource& s) { return s.Acquisition().Instrument().GetCollectMode(); },
+              [](IdaSource& s, int16_t v) { s.Acquisition().Instrument().SetCollectMode(v); }),
+    Accessors(ida::kIntegerTypeField, [](const IdaSource& s) { return s.Acquisition().Instrument().GetIntegerType(); },
+              [](IdaSource& s, int16_t v) { s.Acquisition().Instrument().SetIntegerType(v); }),
+    Accessors(ida::kScanSpeedField, [](const IdaSource& s) { return s.Acquisition().Instrument().GetScanSpeed(); },
+              [](IdaSource& s, double v) { s.Acquisition().Instrument().SetScanSpeed(v); }),
+    Accessors(ida::kMirrorVelocityField,
+              [](const IdaSource& s) { return s.Acquisition().Instrument().GetMirrorVelocity(); },
+              [](IdaSource& s, double v) { s.Acquisition().Instrument().SetMirrorVelocity(v); }),
+    Accessors(ida::kSampleFrequencyField,
+              [](const IdaSource& s) { return s.Acquisition().Instrument().GetSampleFrequency(); },
+              [](IdaSource& s, double v) { s.Acquisition().Instrument().SetSampleFrequency(v); }),
+    Accessors(ida::kMaximumWavenumberField, [](const IdaSource& s) { return s.Axis().GetMaximumWavenumber(); },
+              [](IdaSource& s, double v) { s.Axis().SetMaximumWavenumber(v); }),
+    Accessors(ida::kZeroCrossingField, [](const IdaSource& s) { return s.Acquisition().Instrument().GetZeroCrossing(); },
+              [](IdaSource& s, uint16_t v) { s.Acquisition().Instrument().SetZeroCrossing(v); }),
+    Accessors(ida::kCoadditionCountField,
+              [](const IdaSource& s) { return s.Acquisition().Instrument().GetCoadditionCount(); },
+              [](IdaSource& s, uint16_t v) { s.Acquisition().Instrument().SetCoadditionCount(v); }),
+    Accessors(ida::kDataIntervalField, [](const IdaSource& s) { return s.Acquisition().Instrument().GetDataInterval(); },
+              [](IdaSource& s, int32_t v) { s.Acquisition().Instrument().SetDataInterval(v); }),
+    Accessors(ida::kRoundTripPathLengthField,
+              [](const IdaSource& s) { return s.Acquisition().Site().GetRoundTripPathLength(); },
+              [](IdaSource& s, int16_t v) { s.Acquisition().Site().SetRoundTripPathLength(v); }),
+    Accessors(ida::kFtirModeField, [](const IdaSource& s) { return s.Acquisition().Instrument().GetFtirMode(); },
+              [](IdaSource& s, uint16_t v) { s.Acquisition().Instrument().SetFtirMode(v); }),
+    Accessors(ida::kAmbientTemperatureField,
+              [](const IdaSource& s) { return s.Acquisition().Weather().GetAmbientTemperature(); },
+              [](IdaSource& s, int16_t v) { s.Acquisition().Weather().SetAmbientTemperature(v); }),
+    Accessors(ida::kBarometricPressureField,
+              [](const IdaSource& s) { return s.Acquisition().Weather().GetBarometricPressure(); },
+              [](IdaSource& s, double v) { s.Acquisition().Weather().SetBarometricPressure(v); }),
+    Accessors(ida::kHumidityField, [](const IdaSource& s) { return s.Acquisition().Weather().GetHumidity(); },
+              [](IdaSource& s, int16_t v) { s.Acquisition().Weather().SetHumidity(v); }),
+    Accessors(ida::kWindSpeedField, [](const IdaSource& s) { return s.Acquisition().Weather().GetWindSpeed(); },
+              [](IdaSource& s, int16_t v) { s.Acquisition().Weather().SetWindSpeed(v); }),
+    Accessors(ida::kWindDirectionField, [](const IdaSource& s) { return s.Acquisition().Weather().GetWindDirection(); },
+              [](IdaSource& s, int16_t v) { s.Acquisition().Weather().SetWindDirection(v); }),
+    Accessors(ida::kSensorDirectionField,
+              [](const IdaSource& s) { return s.Acquisition().Weather().GetSensorDirection(); },
+              [](IdaSource& s, int16_t v) { s.Acquisition().Weather().SetSensorDirection(v); }),
+    Accessors(ida::kPrecipitationField, [](const IdaSource& s) { return s.Acquisition().Weather().GetPrecipitation(); },
+              [](IdaSource& s, int16_t v) { s.Acquisition().Weather().SetPrecipitation(v); }),
+    Accessors(ida::kFullScaleCountField,
+              [](const IdaSource& s) { return s.Acquisition().Instrument().GetFullScaleCount(); },
+              [](IdaSource& s, int32_t v) { s.Acquisition().Instrument().SetFullScaleCount(v); }),
+    Accessors(ida::kFullScaleVoltageField,
+              [](const IdaSource& s) { return s.Acquisition().Instrument().GetFullScaleVoltage(); },
+              [](IdaSource& s, float v) { s.Acquisition().Instrument().SetFullScaleVoltage(v); }),
+    Accessors(ida::kCalibrationGasDefinedField,
+              [](const IdaSource& s) { return s.Acquisition().CalibrationGas().GetCalibrationGasDefined(); },
+              [](IdaSource& s, int16_t v) { s.Acquisition().CalibrationGas().SetCalibrationGasDefined(v); }),
+    Accessors(ida::kCalibrationGasConcentrationField,
+              [](const IdaSource& s) { return s.Acquisition().CalibrationGas().GetCalibrationGasConcentration(); },
+              [](IdaSource& s, float v) { s.Acquisition().CalibrationGas().SetCalibrationGasConcentration(v); }),
+    Accessors(ida::kGasCellPathLengthField,
+              [](const IdaSource& s) { return s.Acquisition().CalibrationGas().GetGasCellPathLength(); },
+              [](IdaSource& s, float v) { s.Acquisition().CalibrationGas().SetGasCellPathLength(v); }),
+    Accessors(ida::kCalibrationGasUnitsField,
+              [](const IdaSource& s) { return s.Acquisition().CalibrationGas().GetCalibrationGasUnits(); },
+              [](IdaSource& s, int16_t v) { s.Acquisition().CalibrationGas().SetCalibrationGasUnits(v); }),
+    Accessors(ida::kUsePositionerField,
+              [](const IdaSource& s) { return s.Acquisition().Instrument().GetUsePositioner(); },
+              [](IdaSource& s, int16_t v) { s.Acquisition().Instrument().SetUsePositioner(v); }),
+    Accessors(ida::kDestinationAzimuthField,
+              [](const IdaSource& s) { return s.Acquisition().Instrument().GetDestinationAzimuth(); },
+              [](IdaSource& s, float v) { s.Acquisition().Instrument().SetDestinationAzimuth(v); }),
+    Accessors(ida::kDestinationElevationField,
+              [](const IdaSource& s) { return s.Acquisition().Instrument().GetDestinationElevation(); },
+              [](IdaSource& s, float v) { s.Acquisition().Instrument().SetDestinationElevation(v); }),
+    Accessors(ida::kUseLiquidNitrogenControllerField,
+              [](const IdaSource& s) { return s.Acquisition().Instrument().GetUseLiquidNitrogenController(); },
+              [](IdaSource& s, uint8_t v) { s.Acquisition().Instrument().SetUseLiquidNitrogenController(v); }),
+    Accessors(ida::kMemoLine1Field, [](const IdaSource& s) { return s.Acquisition().GetMemoLine1Bytes(); },
+              [](IdaSource& s, const std::array<uint8_t, 64>& v) { s.Acquisition().SetMemoLine1Bytes(v); }),
+    Accessors(ida::kOriginalTimeZoneField,
+              [](const IdaSource& s) { return s.Acquisition().TimeZone().GetOriginalTimeZoneRecord(); },
+              [](IdaSource& s, const std::array<uint8_t, 64>& v) { s.Acquisition().TimeZone().SetOriginalTimeZoneRecord(v); }),
+    Accessors(ida::kCalibrationGasNameField,
+              [](const IdaSource& s) { return s.Acquisition().CalibrationGas().GetStoredCalibrationGasName(); },
+              [](IdaSource& s, const std::string& v) { s.Acquisition().CalibrationGas().SetCalibrationGasName(v); }),
+    Accessors(ida::kTimeZoneNameField, [](const IdaSource& s) { return s.Acquisition().TimeZone().GetTimeZoneName(); },
+              [](IdaSource& s, const std::string& v) { s.Acquisition().TimeZone().SetTimeZoneName(v); }),
+    Accessors(ida::kMemoLine4Field, [](const IdaSource& s) { return s.Acquisition().GetMemoLine4Bytes(); },
+              [](IdaSource& s, const std::array<uint8_t, 64>& v) { s.Acquisition().SetMemoLine4Bytes(v); }));
+static_assert(kIdaSourceFields.FitAndDoNotOverlap());
+// Every field of the header but the file name, which the parameters do not hold: with the file
+// name the table covers as many fields and bytes as the header's own, none twice.
+constexpr size_t IdaBytesCovered(const auto& extents)
 {
-    std::array<uint8_t, 64> block;
-    std::memcpy(block.data(), p, block.size());
-    return block;
+    size_t bytes = 0;
+    for (const record_layout::Extent& e : extents) bytes += e.width;
+    return bytes;
 }
+static_assert(record_layout::FitAndDoNotOverlap(CIntFileHdr::kSize, kIdaSourceFields,
+                                                record_layout::Fields<CIntFileHdr::kSize>(ida::kFileNameField)));
+static_assert(kIdaSourceFields.Extents().size() + 1 == ida::kIdaHeaderFields.Extents().size());
+static_assert(IdaBytesCovered(kIdaSourceFields.Extents()) + ida::kFileNameField.width ==
+              IdaBytesCovered(ida::kIdaHeaderFields.Extents()));
 
 } // namespace
 
@@ -67,112 +211,15 @@ CProcessingSourceParameters::~CProcessingSourceParameters() = default;
 
 void CProcessingSourceParameters::FillIdaHeader(CIntFileHdr& h) const
 {
-    const CAcquisitionMetadata& a = m_acquisition;
-    using H = CIntFileHdr;
-    h.SetText(H::kDate, 10, a.GetDate(), 9);
-    h.SetText(H::kStartTime, 10, a.GetStartTime(), 9);
-    h.SetText(H::kStopTime, 10, a.GetStopTime(), 9);
-    h.SetI16(H::kStopScan, a.GetStopScan());
-    h.SetText(H::kOperator, 10, a.Site().GetOperator(), 9);
-    h.SetText(H::kLocation, 20, a.Site().GetLocation(), 19);
-    h.SetText(H::kTown, 17, a.Site().GetTown(), 16);
-    h.SetText(H::kStateOrProvince, 3, a.Site().GetStateOrProvince(), 2);
-    h.SetText(H::kCountry, 4, a.Site().GetCountry(), 3);
-    h.SetText(H::kRetroLocationName, 20, a.Site().GetRetroLocationName(), 19);
-    h.SetI16(H::kCollectMode, a.Instrument().GetCollectMode());
-    h.SetI16(H::kIntegerType, a.Instrument().GetIntegerType());
-    h.SetU16(H::kScanSize, static_cast<uint16_t>(m_axis.GetPointCount()));
-    h.SetF64(H::kResolution, m_axis.GetResolution());
-    h.SetF64(H::kScanSpeed, a.Instrument().GetScanSpeed());
-    h.SetF64(H::kMirrorVelocity, a.Instrument().GetMirrorVelocity());
-    h.SetF64(H::kSampleFrequency, a.Instrument().GetSampleFrequency());
-    h.SetF64(H::kStartFrequency, m_axis.GetFirstWavenumber());
-    h.SetF64(H::kStopFrequency, m_axis.GetLastWavenumber());
-    h.SetF64(H::kMaximumWavenumber, m_axis.GetMaximumWavenumber());
-    h.SetU16(H::kZeroCrossing, a.Instrument().GetZeroCrossing());
-    h.SetU16(H::kCoadditionCount, a.Instrument().GetCoadditionCount());
-    h.SetI32(H::kDataInterval, a.Instrument().GetDataInterval());
-    h.SetI16(H::kRoundTripPathLength, static_cast<int16_t>(a.Site().GetRoundTripPathLength()));
-    h.SetU16(H::kFtirMode, a.Instrument().GetFtirMode());
-    h.Bytes()[H::kWeatherDataValid] = a.Weather().GetUseManualWeather() ? 0 : 1;
-    h.Bytes()[H::kDataKindCode] = DataKindToHeaderByte(a.GetDataKind());
-    h.SetI16(H::kAmbientTemperature, a.Weather().GetAmbientTemperature());
-    h.SetF64(H::kBarometricPressure, a.Weather().GetBarometricPressure());
-    h.SetI16(H::kHumidity, a.Weather().GetHumidity());
-    h.SetI16(H::kWindSpeed, a.Weather().GetWindSpeed());
-    h.SetI16(H::kWindDirection, a.Weather().GetWindDirection());
-    h.SetI16(H::kSensorDirection, a.Weather().GetSensorDirection());
-    h.SetI16(H::kPrecipitation, a.Weather().GetPrecipitation());
-    h.SetI32(H::kFullScaleCount, a.Instrument().GetFullScaleCount());
-    h.SetF32(H::kFullScaleVoltage, a.Instrument().GetFullScaleVoltage());
-    h.SetI16(H::kCalibrationGasDefined, static_cast<int16_t>(a.CalibrationGas().GetCalibrationGasDefined()));
-    h.SetF32(H::kCalibrationGasConcentration, a.CalibrationGas().GetCalibrationGasConcentration());
-    h.SetF32(H::kGasCellPathLength, a.CalibrationGas().GetGasCellPathLength());
-    h.SetI16(H::kCalibrationGasUnits, static_cast<int16_t>(a.CalibrationGas().GetCalibrationGasUnits()));
-    h.SetI16(H::kUsePositioner, static_cast<int16_t>(a.Instrument().GetUsePositioner()));
-    h.SetF32(H::kDestinationAzimuth, a.Instrument().GetDestinationAzimuth());
-    h.SetF32(H::kDestinationElevation, a.Instrument().GetDestinationElevation());
-    h.Bytes()[H::kUseLiquidNitrogenController] = static_cast<uint8_t>(a.Instrument().GetUseLiquidNitrogenController());
-    std::memcpy(h.Bytes() + H::kMemoLine1, a.GetMemoLine1Bytes().data(), 64);
-    std::memcpy(h.Bytes() + H::kOriginalTimeZone, a.TimeZone().GetOriginalTimeZoneRecord().data(), 64);
-    h.SetText(H::kCalibrationGasName, 32, a.CalibrationGas().GetStoredCalibrationGasName(), 32);
-    h.SetText(H::kTimeZoneName, 32, a.TimeZone().GetTimeZoneName(), 32);
-    std::memcpy(h.Bytes() + H::kMemoLine4, a.GetMemoLine4Bytes().data(), 64);
+    kIdaSourceFields.Write(*this, h.Bytes());
 }
 
 void CProcessingSourceParameters::TakeFromIdaHeader(const CIntFileHdr& h, bool fromSpc)
 {
-    CAcquisitionMetadata& a = m_acquisition;
-    using H = CIntFileHdr;
-    const uint8_t* b = h.Bytes();
-    a.SetDataKind(HeaderByteToDataKind(b[H::kDataKindCode]));
-    m_axis.SetFrequencyAxis(h.GetF64(H::kResolution), h.GetU16(H::kScanSize), h.GetF64(H::kStartFrequency),
-                            a.GetDataKind());
-    m_axis.SetLastWavenumber(h.GetF64(H::kStopFrequency));
-    a.Weather().SetUseManualWeather(fromSpc ? 0 : (b[H::kWeatherDataValid] == 0 ? 1 : 0));
-    a.SetDate(FieldText(b + H::kDate, 10));
-    a.SetStartTime(FieldText(b + H::kStartTime, 10));
-    a.SetStopTime(FieldText(b + H::kStopTime, 10));
-    a.SetStopScan(h.GetI16(H::kStopScan));
-    a.Site().SetOperator(FieldText(b + H::kOperator, 10));
-    a.Site().SetLocation(FieldText(b + H::kLocation, 20));
-    a.Site().SetTown(FieldText(b + H::kTown, 17));
-    a.Site().SetStateOrProvince(FieldText(b + H::kStateOrProvince, 3));
-    a.Site().SetCountry(FieldText(b + H::kCountry, 4));
-    a.Site().SetRetroLocationName(FieldText(b + H::kRetroLocationName, 20));
-    a.Instrument().SetCollectMode(h.GetI16(H::kCollectMode));
-    a.Instrument().SetIntegerType(h.GetI16(H::kIntegerType));
-    a.Instrument().SetScanSpeed(h.GetF64(H::kScanSpeed));
-    a.Instrument().SetMirrorVelocity(h.GetF64(H::kMirrorVelocity));
-    a.Instrument().SetSampleFrequency(h.GetF64(H::kSampleFrequency));
-    m_axis.SetMaximumWavenumber(h.GetF64(H::kMaximumWavenumber));
-    a.Instrument().SetZeroCrossing(h.GetU16(H::kZeroCrossing));
-    a.Instrument().SetCoadditionCount(h.GetU16(H::kCoadditionCount));
-    a.Instrument().SetDataInterval(h.GetI32(H::kDataInterval));
-    a.Site().SetRoundTripPathLength(h.GetI16(H::kRoundTripPathLength));
-    a.Instrument().SetFtirMode(h.GetU16(H::kFtirMode));
-    a.Weather().SetAmbientTemperature(h.GetI16(H::kAmbientTemperature));
-    a.Weather().SetBarometricPressure(h.GetF64(H::kBarometricPressure));
-    a.Weather().SetHumidity(h.GetI16(H::kHumidity));
-    a.Weather().SetWindSpeed(h.GetI16(H::kWindSpeed));
-    a.Weather().SetWindDirection(h.GetI16(H::kWindDirection));
-    a.Weather().SetSensorDirection(h.GetI16(H::kSensorDirection));
-    a.Weather().SetPrecipitation(h.GetI16(H::kPrecipitation));
-    a.Instrument().SetFullScaleCount(h.GetI32(H::kFullScaleCount));
-    a.Instrument().SetFullScaleVoltage(h.GetF32(H::kFullScaleVoltage));
-    a.CalibrationGas().SetCalibrationGasDefined(h.GetI16(H::kCalibrationGasDefined));
-    a.CalibrationGas().SetCalibrationGasConcentration(h.GetF32(H::kCalibrationGasConcentration));
-    a.CalibrationGas().SetGasCellPathLength(h.GetF32(H::kGasCellPathLength));
-    a.CalibrationGas().SetCalibrationGasUnits(h.GetI16(H::kCalibrationGasUnits));
-    a.Instrument().SetUsePositioner(h.GetI16(H::kUsePositioner));
-    a.Instrument().SetDestinationAzimuth(h.GetF32(H::kDestinationAzimuth));
-    a.Instrument().SetDestinationElevation(h.GetF32(H::kDestinationElevation));
-    a.Instrument().SetUseLiquidNitrogenController(b[H::kUseLiquidNitrogenController]);
-    a.SetMemoLine1Bytes(Block64(b + H::kMemoLine1));
-    a.TimeZone().SetOriginalTimeZoneRecord(Block64(b + H::kOriginalTimeZone));
-    a.CalibrationGas().SetCalibrationGasName(GetText(b + H::kCalibrationGasName, 32));
-    a.TimeZone().SetTimeZoneName(GetText(b + H::kTimeZoneName, 32));
-    a.SetMemoLine4Bytes(Block64(b + H::kMemoLine4));
+    kIdaSourceFields.Read(h.Bytes(), *this);
+    // A header converted from an SPC file has no weather: no manual weather either.
+    if (fromSpc)
+        m_acquisition.Weather().SetUseManualWeather(0);
 }
 
 void CProcessingSourceParameters::TakeFromRecord(const CFrameIndependentParametersResultsRecord& record)

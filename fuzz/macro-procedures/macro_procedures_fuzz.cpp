@@ -1,10 +1,10 @@
 // Fuzz target of macros run for real. The input is a macro file. It runs as a macro given on
 // the command line runs, through the station's own procedures, on real documents without
-// windows on a manual clock, with a main frame that carries out the posted and scheduled
-// commands (the macro's own ones, the active document's run and file commands). The clock runs
-// a simulated day, and a bounded number of commands, so that a macro that repeats for ever
-// ends. The data files of the folder (run.dat, a small interferogram file, and the results
-// file r.rlt) are there to be named.
+// windows on a manual clock; the posted and scheduled commands go where the program's own
+// dispatch sends them (the macro's own ones, the active document's run and file commands).
+// The clock runs a simulated day, and a bounded number of commands, so that a macro that
+// repeats for ever ends. The data files of the folder (run.dat, a small interferogram file, and
+// the results file r.rlt) are there to be named.
 //
 // The target keeps the macro inside its private folder: a macro whose text holds a folder
 // separator is not run (the documents and conversions it names would be written wherever it
@@ -15,6 +15,7 @@
 #include "app/document/kav_doc.h"
 #include "app/document/no_document_windows.h"
 #include "app/macro/kav_macro_procedures.h"
+#include "app/macro/macro_command_dispatch.h"
 #include "app/macro/macro_document_request.h"
 #include "app/station/station.h"
 #include "core/interferogram/laser_wave_number_source.h"
@@ -88,10 +89,13 @@ public:
         : windowHost(*this),
           manager(CDocumentHosts{}, [this](CDocumentHosts h) { return std::make_unique<CManualEventTarget>(clock, h); }),
           station(manager, definitionFile),
+          dispatch(frameCommands, &manager),
           host(*this),
           laser(MachineStore()),
           macro(host, laser)
     {
+        frameCommands.Attach(dispatch);
+        dispatch.SetProcedures(&macro);
         station.SetWindowHost(&windowHost);
         station.options.promptForMissingFilesOnOpen = false;
         station.SetClock([this] { return Now(); });
@@ -104,23 +108,11 @@ public:
     }
 
     int64_t Now() const { return kStartTime + clock.NowMs() / 1000; }
-    // Carries a command out as the main frame does, up to the limit of the run.
+    // Carries a command out through the program's dispatch, up to the limit of the run.
     void Dispatch(unsigned id)
     {
         if (++commands > kCommandLimit) return;
-        switch (id) {
-        case ID_RUN_COMPLETED: macro.OnMacroComplete(); return;
-        case ID_WAIT_FOR_DOCUMENTS_IDLE: macro.OnWaitForDocumentsIdle(); return;
-        case ID_RUN_MACRO: macro.OnRunMacro(); return;
-        case ID_DOC_RUN_START:
-        case ID_STOP_ALL:
-        case ID_DOC_RUN_STOP:
-        case ID_DOC_FILE_SAVE:
-        case ID_DOC_FILE_CLOSE:
-            if (active) active->OnCommand(static_cast<int>(id));
-            return;
-        default: return;
-        }
+        dispatch.Dispatch(id);
     }
 
     CManualClock clock;
@@ -128,10 +120,11 @@ public:
     CDocumentManager manager;
     CUnopenedStationDefinitionFile definitionFile;
     CStation station;
+    CMacroCommandsWithoutWindows frameCommands;
+    CMacroCommandDispatch dispatch;
     CStationMacroHost host;
     CLaserWaveNumberSource laser;
     CKavMacroProcedures macro;
-    CKavDoc* active = nullptr;
     int commands = 0;
 };
 
@@ -139,19 +132,17 @@ void CStationWindowHost::PostCommand(unsigned id) { m_station.host.PostCommand(i
 
 void CStationWindowHost::SetLastUserStopTime(int64_t seconds) { m_station.macro.SetLastUserStopTime(seconds); }
 
-void CStationWindowHost::ForgetDocument(IDataViewDocument& document) { m_station.macro.ForgetMacroDocument(&document); }
+void CStationWindowHost::ForgetDocument(IDataViewDocument& document)
+{
+    m_station.dispatch.ForgetDocument(&document);
+    m_station.macro.ForgetMacroDocument(&document);
+}
 
 // The main frame closes a document once the call that closed it has returned.
 void CStationWindowHost::CloseDocument(IDataViewDocument& document)
 {
-    CKavDoc*& active = m_station.active;
-    if (active && &active->Reads() == &document) active = nullptr;
     const IDataViewDocument* closing = &document;
-    m_station.clock.Post([this, closing] {
-        m_station.manager.RemoveDocument(closing);
-        const std::vector<CKavDoc*> left = m_station.manager.GetDocuments();
-        if (!m_station.active && !left.empty()) m_station.active = left.back();
-    });
+    m_station.clock.Post([this, closing] { m_station.manager.RemoveDocument(closing); });
 }
 
 void CStationMacroHost::PostCommand(unsigned id)
@@ -187,19 +178,15 @@ bool CStationMacroHost::AreAllDocumentsIdle() const { return m_station.manager.A
 
 CKavDoc* CStationMacroHost::CreateNewDocument(const SNewDocumentRequest& request)
 {
-    CKavDoc* doc = m_station.station.CreateDocument(NewDocumentRequestOf(request));
-    if (doc) m_station.active = doc;
-    return doc;
+    return m_station.station.CreateDocument(NewDocumentRequestOf(request));
 }
 
 bool CStationMacroHost::OpenDocumentFile(const std::string& path)
 {
-    if (!m_station.manager.OpenDocumentFile(path)) return false;
-    m_station.active = m_station.manager.FindDocument(path);
-    return true;
+    return m_station.manager.OpenDocumentFile(path);
 }
 
-void CStationMacroHost::ActivateDocument(CKavDoc& document) { m_station.active = &document; }
+void CStationMacroHost::ActivateDocument(CKavDoc& document) { m_station.dispatch.ActivateDocument(document); }
 
 // The files a macro may name, copied once into the folder from the seeds of the data and
 // results readers' targets (written by the station's own writers).

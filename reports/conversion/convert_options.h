@@ -1,46 +1,40 @@
 #pragma once
-// The choices of a conversion of results to delimited text that a document keeps for
-// converting its own results file every N frames (and that the macro language fills).
+// The choices of a conversion of results to delimited text: the sections written, the units, what
+// else goes in, and the page width of the library search tables. A document keeps one for
+// converting its own results file every N frames (the macro language fills it); the Convert
+// Results dialog and the macro's one-off conversion make their own.
+
+#include <optional>
 
 class CConvertResultsToDelimitedAsciiTextOptions {
 public:
-    // Every section on, units 0 (ppm*m), metric weather, low-confidence data and interferent
-    // regions included, 256 columns.
-    CConvertResultsToDelimitedAsciiTextOptions() = default;
-    CConvertResultsToDelimitedAsciiTextOptions(unsigned char frameParameters, unsigned char weatherData,
-                                               unsigned char arbitratedResults, unsigned char clsAverageResults,
-                                               unsigned char clsRegionResults, unsigned char emissionRateResults,
-                                               unsigned char librarySearchAverageResults,
-                                               unsigned char librarySearchRegionResults, int concentrationUnits,
-                                               int weatherUnits, unsigned char includeLowConfidenceData,
-                                               unsigned char includeInterferentRegions, int maximumOutputColumns)
-        : frameParameters(frameParameters), weatherData(weatherData), arbitratedResults(arbitratedResults),
-          clsAverageResults(clsAverageResults), clsRegionResults(clsRegionResults),
-          emissionRateResults(emissionRateResults), librarySearchAverageResults(librarySearchAverageResults),
-          librarySearchRegionResults(librarySearchRegionResults), concentrationUnits(concentrationUnits),
-          weatherUnits(weatherUnits), includeLowConfidenceData(includeLowConfidenceData),
-          includeInterferentRegions(includeInterferentRegions), maximumOutputColumns(maximumOutputColumns)
-    {
-    }
-    virtual ~CConvertResultsToDelimitedAsciiTextOptions() = default;
-
-    // What a new document starts with: 1, 1, 1, 1, 0, 1, 1, 0, 0, 0, 1, 0, 256.
+    // What a new document starts with: every section but the CLS and library search regions,
+    // ppm*m, metric weather, low-confidence data, no interferent regions, 256 columns.
     static CConvertResultsToDelimitedAsciiTextOptions DocumentDefaults()
     {
-        return CConvertResultsToDelimitedAsciiTextOptions(1, 1, 1, 1, 0, 1, 1, 0, 0, 0, 1, 0, 256);
+        CConvertResultsToDelimitedAsciiTextOptions o;
+        o.clsRegionResults = false;
+        o.librarySearchRegionResults = false;
+        o.includeInterferentRegions = false;
+        return o;
     }
 
-    unsigned char frameParameters = 1;
-    unsigned char weatherData = 1;
-    unsigned char arbitratedResults = 1;
-    unsigned char clsAverageResults = 1;
-    unsigned char clsRegionResults = 1;
-    unsigned char emissionRateResults = 1;
-    unsigned char librarySearchAverageResults = 1;
-    unsigned char librarySearchRegionResults = 1;
-    int concentrationUnits = 0;
-    int weatherUnits = 0;
-    unsigned char includeLowConfidenceData = 1;
-    unsigned char includeInterferentRegions = 1;
+    // The sections; with none of them the conversion writes nothing.
+    bool frameParameters = true;
+    bool weatherData = true;
+    bool arbitratedResults = true;
+    bool clsAverageResults = true;
+    bool clsRegionResults = true;
+    bool emissionRateResults = true;
+    bool librarySearchAverageResults = true;
+    bool librarySearchRegionResults = true;
+
+    int concentrationUnits = 0;  // a concentration units code, 0 ppm*m
+    int weatherUnits = 0;        // a weather units code, 0 metric
+    bool includeLowConfidenceData = true;
+    bool includeInterferentRegions = true;
+    // The round-trip path length the concentrations are converted with instead of the one the
+    // results were made with.
+    std::optional<int> givenPathLength;
     int maximumOutputColumns = 256;
 };

@@ -211,21 +211,21 @@ std::vector<int> SplitLibrarySearchRegionColumns(int columns, int maximumOutputC
 }
 
 bool ConvertResultsToDelimitedText(const std::string& resultsPath, const std::string& textPath,
-                                   const CConvertResultsToDelimitedAsciiTextOptions& o, CCallback* callback)
+                                   const CConvertResultsToDelimitedAsciiTextOptions& options, CCallback* callback)
 {
-    return ConvertResultsToDelimitedText(resultsPath, textPath, o.arbitratedResults, o.clsAverageResults,
-                                         o.clsRegionResults, o.emissionRateResults, o.concentrationUnits,
-                                         o.weatherData, o.weatherUnits, o.frameParameters, o.includeLowConfidenceData,
-                                         o.librarySearchAverageResults, o.librarySearchRegionResults,
-                                         o.includeInterferentRegions, false, 0, o.maximumOutputColumns, callback);
-}
-
-bool ConvertResultsToDelimitedText(const std::string& resultsPath, const std::string& textPath, bool arbitrated,
-                                   bool clsAverage, bool clsRegion, bool emissionRate, int units, bool weather,
-                                   int weatherUnits, bool frameParameters, bool includeLowConfidence,
-                                   bool librarySearchAverage, bool librarySearchRegion, bool includeInterferent,
-                                   bool useGivenPathLength, int pathLength, int columnLimit, CCallback* callback)
-{
+    const bool arbitrated = options.arbitratedResults;
+    const bool clsAverage = options.clsAverageResults;
+    const bool clsRegion = options.clsRegionResults;
+    bool emissionRate = options.emissionRateResults;  // off below when the results hold no rates
+    const bool weather = options.weatherData;
+    const bool frameParameters = options.frameParameters;
+    const bool librarySearchAverage = options.librarySearchAverageResults;
+    const bool librarySearchRegion = options.librarySearchRegionResults;
+    const int units = options.concentrationUnits;
+    const int weatherUnits = options.weatherUnits;
+    const bool includeLowConfidence = options.includeLowConfidenceData;
+    const bool includeInterferent = options.includeInterferentRegions;
+    const int columnLimit = options.maximumOutputColumns;
     if (!arbitrated && !clsAverage && !clsRegion && !emissionRate && !weather && !frameParameters &&
         !librarySearchAverage && !librarySearchRegion)
         return true;
@@ -260,7 +260,8 @@ bool ConvertResultsToDelimitedText(const std::string& resultsPath, const std::st
     // scan header of the last frame that carried frame parameters.
     CSpectrum working;
     working.GetSourceParameters() = header.GetProcessingSourceParameters();
-    if (useGivenPathLength) working.GetSourceParameters().Acquisition().Site().SetRoundTripPathLength(pathLength);
+    if (options.givenPathLength)
+        working.GetSourceParameters().Acquisition().Site().SetRoundTripPathLength(*options.givenPathLength);
     const CProcessingSourceParameters& source = working.GetSourceParameters();
 
     if (!reader.ReadFrame(1)) return false;
@@ -580,8 +581,10 @@ bool ConvertResultsFileWithProgress(const std::string& resultsPath, const std::s
 {
     CToolBarProgressMeterCallback progress;
     progress.BeginProgress("Converting:", 0x00FF0000);
-    const bool converted = ConvertResultsToDelimitedText(resultsPath, textPath, true, true, true, true, 2, true, 0,
-                                                         true, true, true, true, false, false, 0, 256, &progress);
+    CConvertResultsToDelimitedAsciiTextOptions options;  // every section, low-confidence data
+    options.concentrationUnits = 2;
+    options.includeInterferentRegions = false;
+    const bool converted = ConvertResultsToDelimitedText(resultsPath, textPath, options, &progress);
     progress.EndProgress();
     return converted;
 }

@@ -3,23 +3,16 @@
 // lines, up to four header lines naming sections, chemicals, regions and units, and one row
 // per frame record. Lines end in CR LF.
 
+#include "reports/conversion/convert_options.h"
+
 #include <string>
 #include <vector>
 
 class CCallback;
-class CConvertResultsToDelimitedAsciiTextOptions;
 
 // Writes the text file; reports its own failures. True when the conversion ran (also when it
 // was cancelled: the rows written so far stay), false when it failed. With no section
 // selected nothing is opened or created.
-bool ConvertResultsToDelimitedText(const std::string& resultsPath, const std::string& textPath, bool arbitrated,
-                                   bool clsAverage, bool clsRegion, bool emissionRate, int concentrationUnits,
-                                   bool weatherData, int weatherUnits, bool frameParameters,
-                                   bool includeLowConfidence, bool librarySearchAverage, bool librarySearchRegion,
-                                   bool includeInterferentRegions, bool useGivenPathLength, int pathLength,
-                                   int maximumOutputColumns, CCallback* callback);
-
-// The same with a document's options (no given path length).
 bool ConvertResultsToDelimitedText(const std::string& resultsPath, const std::string& textPath,
                                    const CConvertResultsToDelimitedAsciiTextOptions& options, CCallback* callback);
 

@@ -11,6 +11,7 @@
 #include "plotting/widgets/help_topic.h"
 #include "plotting/widgets/persistent_file_dialog.h"
 #include "plotting/widgets/persistent_folder_dialog.h"
+#include "reports/conversion/convert_options.h"
 #include "reports/conversion/results_converter.h"
 #include "reports/lookups/results_lookups.h"
 #include "reports/statistics/summary_selection.h"
@@ -350,13 +351,22 @@ void CDialog::StoreSettings()
 bool CDialog::ConvertOne(const CFileToConvert& file)
 {
     auto checked = [this](int id) { return Control<QCheckBox>(id)->isChecked(); };
-    return ConvertResultsToDelimitedText(
-        file.resultsPath, file.textPath, checked(IDC_ARBITRATED), checked(IDC_CLS_AVERAGE), checked(IDC_CLS_REGION),
-        checked(IDC_EMISSION_RATE), Control<QComboBox>(IDC_UNITS)->currentIndex(), checked(IDC_WEATHER),
-        Control<QComboBox>(IDC_WEATHER_UNITS)->currentIndex(), checked(IDC_FRAME_PARAMETERS),
-        checked(IDC_LOW_CONFIDENCE), checked(IDC_LIBRARY_SEARCH_AVERAGE), checked(IDC_LIBRARY_SEARCH_REGION),
-        checked(IDC_INTERFERENT_REGIONS), true, file.pathLength, Control<QLineEdit>(IDC_COLUMNS)->text().toInt(),
-        &m_callback);
+    CConvertResultsToDelimitedAsciiTextOptions options;
+    options.arbitratedResults = checked(IDC_ARBITRATED);
+    options.clsAverageResults = checked(IDC_CLS_AVERAGE);
+    options.clsRegionResults = checked(IDC_CLS_REGION);
+    options.emissionRateResults = checked(IDC_EMISSION_RATE);
+    options.concentrationUnits = Control<QComboBox>(IDC_UNITS)->currentIndex();
+    options.weatherData = checked(IDC_WEATHER);
+    options.weatherUnits = Control<QComboBox>(IDC_WEATHER_UNITS)->currentIndex();
+    options.frameParameters = checked(IDC_FRAME_PARAMETERS);
+    options.includeLowConfidenceData = checked(IDC_LOW_CONFIDENCE);
+    options.librarySearchAverageResults = checked(IDC_LIBRARY_SEARCH_AVERAGE);
+    options.librarySearchRegionResults = checked(IDC_LIBRARY_SEARCH_REGION);
+    options.includeInterferentRegions = checked(IDC_INTERFERENT_REGIONS);
+    options.givenPathLength = file.pathLength;
+    options.maximumOutputColumns = Control<QLineEdit>(IDC_COLUMNS)->text().toInt();
+    return ConvertResultsToDelimitedText(file.resultsPath, file.textPath, options, &m_callback);
 }
 
 void CDialog::OnConvert()

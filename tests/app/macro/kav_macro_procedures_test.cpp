@@ -170,9 +170,12 @@ TEST_F(MacroRun, AUserStopDuringAWaitCancelsTheMacroButItsOwnStopDoesNot)
 {
     ASSERT_TRUE(station.macro.StartFromCommandLine(MacroPath("run-wait.mac")));
     station.clock.Advance(CDocumentRunControl::kFileProcessingInterval);
-    ASSERT_NE(station.active, nullptr);
-    EXPECT_LT(station.active->Reads().GetCurrentFrame(), 4) << "the run is under way";
-    station.Dispatch(ID_DOC_RUN_STOP);  // the user's Stop button
+    CKavDoc* running = station.dispatch.ActiveDocument();
+    ASSERT_NE(running, nullptr);
+    EXPECT_LT(running->Reads().GetCurrentFrame(), 4) << "the run is under way";
+    // The user's Stop button: the frame's Control menu gives it to the document while enabled.
+    ASSERT_TRUE(running->IsCommandEnabled(ID_DOC_RUN_STOP));
+    running->OnCommand(ID_DOC_RUN_STOP);
     EXPECT_EQ(station.macro.GetLastUserStopTime(), station.Now());
     ASSERT_TRUE(station.clock.RunUntilIdle());
     EXPECT_EQ(station.Count("send 32893"), 0) << "the run's end did not resume a cancelled macro";
@@ -184,6 +187,28 @@ TEST_F(MacroRun, AUserStopDuringAWaitCancelsTheMacroButItsOwnStopDoesNot)
     EXPECT_TRUE(second.HasInOrder({"send 32781", "post 1030", "post 1029", "post 32873", "send 32893"}));
     EXPECT_FALSE(second.macro.IsMacroUnderWay());
     EXPECT_LT(second.macro.GetLastUserStopTime(), second.macro.GetMacroStartTime()) << "1030 records no stop";
+}
+
+// The macro's documents hear its Stop as Stop all; a run command the dispatch does not own (the
+// Control menu's Stop, 32782) goes to the main window's menus, as in the program, and a station
+// without windows has none: the macro's document runs on.
+TEST_F(MacroRun, AMacroStopsItsRunThroughStopAllNotThroughTheControlMenusStop)
+{
+    ASSERT_TRUE(station.macro.StartFromCommandLine(MacroPath("run-wait.mac")));
+    station.clock.Advance(CDocumentRunControl::kFileProcessingInterval);
+    CKavDoc* running = station.dispatch.ActiveDocument();
+    ASSERT_NE(running, nullptr);
+    ASSERT_EQ(running, station.macro.GetMacroDocument());
+    ASSERT_FALSE(station.manager.AreAllDocumentsIdle()) << "the run is under way";
+
+    station.Dispatch(ID_DOC_RUN_STOP);
+    station.clock.Advance(0);
+    EXPECT_FALSE(station.manager.AreAllDocumentsIdle()) << "the menus' Stop did not reach the macro's document";
+
+    station.Dispatch(ID_STOP_ALL);  // what the macro's Stop() posts first
+    station.clock.Advance(CDocumentRunControl::kFileProcessingInterval);
+    EXPECT_TRUE(station.manager.AreAllDocumentsIdle());
+    EXPECT_LT(running->Reads().GetCurrentFrame(), 24) << "stopped before the demo run's last frame";
 }
 
 TEST_F(MacroRun, TheWaitForIdleDocumentsAsksAgainEverySecondWhileARunIsUnderWay)

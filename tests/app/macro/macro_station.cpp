@@ -26,6 +26,7 @@ void CMacroWindowHost::SetLastUserStopTime(int64_t seconds)
 
 void CMacroWindowHost::ForgetDocument(IDataViewDocument& document)
 {
+    m_station.dispatch.ForgetDocument(&document);
     m_station.macro.ForgetMacroDocument(&document);
 }
 
@@ -77,10 +78,7 @@ CKavDoc* CRecordingMacroHost::CreateNewDocument(const SNewDocumentRequest& reque
 {
     requests.push_back(request);
     m_station.Record("create kind " + std::to_string(request.documentKind) + " " + BaseName(request.documentPath));
-    CKavDoc* doc = m_station.station.CreateDocument(NewDocumentRequestOf(request));
-    if (doc)
-        m_station.active = doc;
-    return doc;
+    return m_station.station.CreateDocument(NewDocumentRequestOf(request));
 }
 
 bool CRecordingMacroHost::ValidateProcessingSourceFile(const std::string& path)
@@ -92,16 +90,13 @@ bool CRecordingMacroHost::ValidateProcessingSourceFile(const std::string& path)
 bool CRecordingMacroHost::OpenDocumentFile(const std::string& path)
 {
     m_station.Record("open " + BaseName(path));
-    if (!m_station.manager.OpenDocumentFile(path))
-        return false;
-    m_station.active = m_station.manager.FindDocument(path);
-    return true;
+    return m_station.manager.OpenDocumentFile(path);
 }
 
 void CRecordingMacroHost::ActivateDocument(CKavDoc& document)
 {
     m_station.Record("activate " + BaseName(document.Reads().GetPathName()));
-    m_station.active = &document;
+    m_station.dispatch.ActivateDocument(document);
 }
 
 unsigned CRecordingMacroHost::GetWindowCommandId(const std::string& windowName) const
@@ -147,23 +142,19 @@ CMacroStation::CMacroStation()
     : windowHost(*this),
       manager(CDocumentHosts{}, [this](CDocumentHosts h) { return std::make_unique<CManualEventTarget>(clock, h); }),
       station(*this, manager, definitionFile),
+      dispatch(frameCommands, &manager),
       host(*this),
       laser(MachineStore()),
       macro(host, laser)
 {
+    frameCommands.Attach(dispatch);
+    dispatch.SetProcedures(&macro);
     station.SetWindowHost(&windowHost);
     station.SetClock([this] { return Now(); });
     station.options.promptForMissingFilesOnOpen = true;
     windowHost.closeDocument = [this](IDataViewDocument& document) {
-        if (active && &active->Reads() == &document)
-            active = nullptr;
         const IDataViewDocument* closing = &document;
-        clock.Post([this, closing] {
-            manager.RemoveDocument(closing);
-            const std::vector<CKavDoc*> left = manager.GetDocuments();
-            if (!active && !left.empty())
-                active = left.back();
-        });
+        clock.Post([this, closing] { manager.RemoveDocument(closing); });
     };
 }
 
@@ -173,24 +164,6 @@ CMacroStation::~CMacroStation()
     // The documents go while the station they ask is there.
     for (CKavDoc* document : manager.GetDocuments())
         manager.RemoveDocument(&document->Reads());
-}
-
-void CMacroStation::Dispatch(unsigned id)
-{
-    switch (id) {
-    case ID_RUN_COMPLETED: macro.OnMacroComplete(); return;
-    case ID_WAIT_FOR_DOCUMENTS_IDLE: macro.OnWaitForDocumentsIdle(); return;
-    case ID_RUN_MACRO: macro.OnRunMacro(); return;
-    case ID_DOC_RUN_START:
-    case ID_STOP_ALL:
-    case ID_DOC_RUN_STOP:
-    case ID_DOC_FILE_SAVE:
-    case ID_DOC_FILE_CLOSE:
-        if (active)
-            active->OnCommand(static_cast<int>(id));
-        return;
-    default: return;
-    }
 }
 
 int CMacroStation::Count(const std::string& record) const

@@ -3,11 +3,13 @@
 // clock, made by its document factory, the macro runner, and a host that records what the macro
 // asked of the main frame ("post 32873", "send 32781", "schedule 32873 +3600", "activate",
 // "create kind 3 r.rlt", ...) and carries the posted and scheduled commands out through the
-// clock, as the main frame's queue and its timer would.
+// clock, as the main frame's queue and its timer would. The commands go where the program's own
+// dispatch sends them (CMacroCommandDispatch, over a station without document windows).
 
 #include "app/document/document_manager.h"
 #include "tests/app/document/document_test_support.h"
 #include "app/macro/kav_macro_procedures.h"
+#include "app/macro/macro_command_dispatch.h"
 #include "app/station/station.h"
 #include "core/interferogram/laser_wave_number_source.h"
 #include "tests/support/recording_window_host.h"
@@ -92,9 +94,8 @@ public:
     ~CMacroStation();
 
     int64_t Now() const { return kStartTime + clock.NowMs() / 1000; }
-    // Carries a command out as the main frame does: the macro's own three, the active
-    // document's run and file commands.
-    void Dispatch(unsigned id);
+    // Carries a command out through the program's dispatch.
+    void Dispatch(unsigned id) { dispatch.Dispatch(id); }
     // Past recordLimit records (0: no limit) a test's macro is taken to run away: the record
     // throws, so that the test fails instead of spinning for ever.
     void Record(const std::string& text)
@@ -113,11 +114,12 @@ public:
     CDocumentManager manager;
     CUnopenedStationDefinitionFile definitionFile;
     CMacroTestStation station;
+    CMacroCommandsWithoutWindows frameCommands;
+    CMacroCommandDispatch dispatch;
     CRecordingMacroHost host;
     // The configured laser of the process's machine-wide store, as the program's.
     CLaserWaveNumberSource laser;
     CKavMacroProcedures macro;
-    CKavDoc* active = nullptr;
     std::vector<std::string> records;
 };
 

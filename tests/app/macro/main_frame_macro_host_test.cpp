@@ -256,8 +256,7 @@ TEST_F(FrameMacroRun, StartAndCloseReachTheMacroDocumentWhileTheUserActivatedAno
 
 TEST_F(FrameMacroRun, AProcessingSourceMustBeADataFileOfInterferogramsSingleBeamsOrAbsorbances)
 {
-    CKavMacroProcedures* none = nullptr;
-    CMainFrameMacroHost host(*frame, manager, none);
+    CMainFrameMacroHost host(*frame, manager);
     ASSERT_TRUE(WriteTextFile(Path("notes.txt"), "text"));
     ASSERT_TRUE(WriteTextFile(Path("text.dat"), "text"));
     struct SCase {

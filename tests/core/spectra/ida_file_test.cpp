@@ -3,6 +3,7 @@
 #include "core/spectra/data_kind.h"
 #include "core/spectra/frame_parameter_records.h"
 #include "core/spectra/ida_file_header.h"
+#include "core/spectra/ida_header_fields.h"
 #include "core/spectra/spc_file.h"
 #include "spectra_fixtures.h"
 #include "tests/support/test_support.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -362,4 +364,60 @@ TEST(IdaFileHeader, SpcHeaderConvertsToAnEquivalentHeader)
     EXPECT_EQ(box.recorder.BoxTexts(),
               std::vector<std::string>{"The SPC file holds 70000 points per spectrum; at most 65535 can be read.\nFile: " +
                                        bigPath});
+}
+
+// Real headers read into the parameters and written back hold the same bytes in every field the
+// parameters keep (all but the file name): the demo run's interferogram and background files as
+// the build makes them, and the evenly spaced SPC files of the shared test data converted to a
+// header (read as converted, whose weather is not valid). The written header starts from other
+// bytes, and each field of the demo files is changed in turn before it is read, so that a field
+// the table forgot, or read into another member, shows even where real files hold zeros.
+TEST(IdaFileHeader, RealHeadersReadAndWrittenBackKeepEveryField)
+{
+    struct SFile {
+        std::string path;
+        bool fromSpc;
+    };
+    std::vector<SFile> files = {{SORVANE_TEST_BUILD_DIR "/data/demo-run/demo-run.dat", false},
+                                {SORVANE_TEST_BUILD_DIR "/data/demo-run/demo-run.bgd", false}};
+    if (const std::string shared = SharedTestDataDir(); !shared.empty())
+        for (const char* name : {"s_evenx.spc", "m_evenz.spc", "Ft-ir.spc", "m_ordz.spc", "DOERNER.spc"})
+            files.push_back({shared + "/spc/" + name, true});
+    else
+        std::printf("the shared SPC test files (../shared/testdata/spc) are not present: demo files only\n");
+    const auto fields = ida_header::kIdaHeaderFields.Extents();
+    auto expectRoundTrip = [&fields](const CIntFileHdr& read, bool fromSpc, const std::string& what) {
+        CProcessingSourceParameters p;
+        p.TakeFromIdaHeader(read, fromSpc);
+        CIntFileHdr written;
+        std::memset(written.Bytes(), 0xA5, CIntFileHdr::kSize);
+        p.FillIdaHeader(written);
+        std::vector<uint8_t> expected(read.Bytes(), read.Bytes() + CIntFileHdr::kSize);
+        if (fromSpc) expected[CIntFileHdr::kWeatherDataValid] = 1;
+        for (const record_layout::Extent& field : fields) {
+            if (field.offset == CIntFileHdr::kFileName) continue;
+            const auto at = static_cast<std::ptrdiff_t>(field.offset);
+            const auto end = static_cast<std::ptrdiff_t>(field.offset + field.width);
+            EXPECT_EQ(std::vector<uint8_t>(written.Bytes() + at, written.Bytes() + end),
+                      std::vector<uint8_t>(expected.begin() + at, expected.begin() + end))
+                << what << ": the field at offset " << field.offset;
+        }
+    };
+    for (const SFile& file : files) {
+        SCOPED_TRACE(file.path);
+        CFile f;
+        ASSERT_TRUE(f.Open(file.path, CFile::modeRead)) << "build the demo run first";
+        CIntFileHdr read;
+        CSpcFileHeader spc;
+        ASSERT_TRUE(read.ReadOrConvert(f, file.path, spc, CShownReport()));
+        expectRoundTrip(read, file.fromSpc, "as stored");
+        if (file.fromSpc) continue;
+        // Each field's first byte changed (the data kind code aside: another byte is another kind).
+        for (const record_layout::Extent& field : fields) {
+            if (field.offset == CIntFileHdr::kFileName || field.offset == CIntFileHdr::kDataKindCode) continue;
+            CIntFileHdr changed = read;
+            changed.Bytes()[field.offset] ^= 0x01;
+            expectRoundTrip(changed, false, "changed at " + std::to_string(field.offset));
+        }
+    }
 }

@@ -29,8 +29,13 @@ TEST(ResultsConversion, AFileOfTheChainsConvertsWithoutASetUpCall)
     ASSERT_NE(path, nullptr) << "SORVANE_CHAINS_RESULTS names the file chains_results_writer wrote";
     CTestSandbox box;
     const std::string text = box.Path("chains.txt");
-    ASSERT_TRUE(ConvertResultsToDelimitedText(path, text, true, true, true, false, 0, false, 0, true, true, false,
-                                              false, false, false, 0, 256, nullptr));
+    ASSERT_TRUE(ConvertResultsToDelimitedText(path, text,
+                                              {.weatherData = false,
+                                               .emissionRateResults = false,
+                                               .librarySearchAverageResults = false,
+                                               .librarySearchRegionResults = false,
+                                               .includeInterferentRegions = false},
+                                              nullptr));
     EXPECT_TRUE(box.recorder.BoxTexts().empty()) << box.recorder.BoxTexts().front();
     EXPECT_EQ(box.recorder.LastStatus(), "Conversion complete");
 

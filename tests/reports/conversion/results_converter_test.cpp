@@ -99,8 +99,14 @@ protected:
 
     bool Convert(bool interferent = false, bool lowConfidence = false, int units = 0, CCallback* callback = nullptr)
     {
-        return ConvertResultsToDelimitedText(resultsPath, textPath, true, true, true, false, units, true, 0, true,
-                                             lowConfidence, false, false, interferent, false, 0, 256, callback);
+        return ConvertResultsToDelimitedText(resultsPath, textPath,
+                                             {.emissionRateResults = false,
+                                              .librarySearchAverageResults = false,
+                                              .librarySearchRegionResults = false,
+                                              .concentrationUnits = units,
+                                              .includeLowConfidenceData = lowConfidence,
+                                              .includeInterferentRegions = interferent},
+                                             callback);
     }
 
     CTestSandbox box;
@@ -185,8 +191,18 @@ TEST_F(ResultsConverterTest, ParsedBackEveryRowFitsTheHeaderAndHoldsTheValues)
 TEST_F(ResultsConverterTest, MassUnitsGivenPathLengthAndTheCubicMetreLabel)
 {
     Write(1);
-    ASSERT_TRUE(ConvertResultsToDelimitedText(resultsPath, textPath, true, false, false, false, 4, false, 0, false,
-                                              true, false, false, false, true, 10, 256, nullptr));
+    ASSERT_TRUE(ConvertResultsToDelimitedText(resultsPath, textPath,
+                                              {.frameParameters = false,
+                                               .weatherData = false,
+                                               .clsAverageResults = false,
+                                               .clsRegionResults = false,
+                                               .emissionRateResults = false,
+                                               .librarySearchAverageResults = false,
+                                               .librarySearchRegionResults = false,
+                                               .concentrationUnits = 4,
+                                               .includeInterferentRegions = false,
+                                               .givenPathLength = 10},
+                                              nullptr));
     const std::vector<std::string> lines = SplitLines(ReadTextFile(textPath));
     ASSERT_EQ(lines.size(), 7u);
     EXPECT_EQ(lines[5].substr(0, 34), ",,\"Concentration (ug/m\xB3)\",\"3 Sigma");
@@ -204,8 +220,18 @@ TEST_F(ResultsConverterTest, EveryUnitsCodeLabelsItsColumns)
                  {4, "ug/m\xB3"}, {5, "mg/m\xB3"}, {6, "ug"}, {7, "mg"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
-        ASSERT_TRUE(ConvertResultsToDelimitedText(resultsPath, textPath, true, false, false, false, c.code, false, 0,
-                                                  false, true, false, false, false, true, 10, 256, nullptr));
+        ASSERT_TRUE(ConvertResultsToDelimitedText(resultsPath, textPath,
+                                                  {.frameParameters = false,
+                                                   .weatherData = false,
+                                                   .clsAverageResults = false,
+                                                   .clsRegionResults = false,
+                                                   .emissionRateResults = false,
+                                                   .librarySearchAverageResults = false,
+                                                   .librarySearchRegionResults = false,
+                                                   .concentrationUnits = c.code,
+                                                   .includeInterferentRegions = false,
+                                                   .givenPathLength = 10},
+                                                  nullptr));
         const std::vector<std::string> lines = SplitLines(ReadTextFile(textPath));
         ASSERT_EQ(lines.size(), 7u);
         const std::string label = c.label;
@@ -219,8 +245,17 @@ TEST_F(ResultsConverterTest, NothingSelectedTouchesNoFile)
 {
     Write(1);
     WriteTextFile(textPath, "keep me");
-    EXPECT_TRUE(ConvertResultsToDelimitedText(resultsPath, textPath, false, false, false, false, 0, false, 0, false,
-                                              true, false, false, false, false, 0, 256, nullptr));
+    EXPECT_TRUE(ConvertResultsToDelimitedText(resultsPath, textPath,
+                                              {.frameParameters = false,
+                                               .weatherData = false,
+                                               .arbitratedResults = false,
+                                               .clsAverageResults = false,
+                                               .clsRegionResults = false,
+                                               .emissionRateResults = false,
+                                               .librarySearchAverageResults = false,
+                                               .librarySearchRegionResults = false,
+                                               .includeInterferentRegions = false},
+                                              nullptr));
     EXPECT_EQ(ReadTextFile(textPath), "keep me");
     EXPECT_TRUE(box.recorder.StatusTexts().empty());
 }
@@ -244,8 +279,16 @@ TEST_F(ResultsConverterTest, FailuresAfterTheTextFileWasCreated)
     EXPECT_FALSE(Convert());
     EXPECT_EQ(ReadTextFile(textPath), "old");
 
-    EXPECT_FALSE(ConvertResultsToDelimitedText(box.Path("missing.rlt"), textPath, true, false, false, false, 0, false,
-                                               0, false, true, false, false, false, false, 0, 256, nullptr));
+    EXPECT_FALSE(ConvertResultsToDelimitedText(box.Path("missing.rlt"), textPath,
+                                               {.frameParameters = false,
+                                                .weatherData = false,
+                                                .clsAverageResults = false,
+                                                .clsRegionResults = false,
+                                                .emissionRateResults = false,
+                                                .librarySearchAverageResults = false,
+                                                .librarySearchRegionResults = false,
+                                                .includeInterferentRegions = false},
+                                               nullptr));
 }
 
 TEST_F(ResultsConverterTest, TextFileThatCannotBeCreated)
@@ -343,8 +386,16 @@ TEST_F(ResultsConverterTest, EmissionRatesWithTheirReceptors)
         }
         builder.Close();
     }
-    ASSERT_TRUE(ConvertResultsToDelimitedText(resultsPath, textPath, true, false, false, true, 0, false, 0, false,
-                                              false, false, false, false, false, 0, 256, nullptr));
+    ASSERT_TRUE(ConvertResultsToDelimitedText(resultsPath, textPath,
+                                              {.frameParameters = false,
+                                               .weatherData = false,
+                                               .clsAverageResults = false,
+                                               .clsRegionResults = false,
+                                               .librarySearchAverageResults = false,
+                                               .librarySearchRegionResults = false,
+                                               .includeLowConfidenceData = false,
+                                               .includeInterferentRegions = false},
+                                              nullptr));
     const std::vector<std::string> lines = SplitLines(ReadTextFile(textPath));
     ASSERT_EQ(lines.size(), 10u);
     EXPECT_EQ(lines[3], "\"Frame\",\"Time\",\"Arbitrated Results\",,,,,,\"Emission Rate Results\",,,,,,");
@@ -398,8 +449,15 @@ TEST_F(ResultsConverterTest, LibrarySearchTablesSortedByNameAndPaged)
         for (int i = 1; i <= 3; ++i) builder.Append(LibraryFrame(zone, i));
         builder.Close();
     }
-    ASSERT_TRUE(ConvertResultsToDelimitedText(resultsPath, textPath, false, false, false, false, 0, false, 0, false,
-                                              true, true, true, false, false, 0, 256, nullptr));
+    ASSERT_TRUE(ConvertResultsToDelimitedText(resultsPath, textPath,
+                                              {.frameParameters = false,
+                                               .weatherData = false,
+                                               .arbitratedResults = false,
+                                               .clsAverageResults = false,
+                                               .clsRegionResults = false,
+                                               .emissionRateResults = false,
+                                               .includeInterferentRegions = false},
+                                              nullptr));
     const std::vector<std::string> lines = SplitLines(ReadTextFile(textPath));
     const std::vector<std::string> expected = {
         "\"Frame\",\"Time\",",
@@ -451,8 +509,14 @@ TEST_F(ResultsConverterTest, LibrarySearchPagesOfTheColumnLimitAndTheirProgress)
         builder.Close();
     }
     // A limit of 2 counts as 4: one entry per page. Interferent regions add acetone's region 2.
-    ASSERT_TRUE(ConvertResultsToDelimitedText(resultsPath, textPath, true, false, false, false, 0, false, 0, false,
-                                              true, true, true, true, false, 0, 2, &progress));
+    ASSERT_TRUE(ConvertResultsToDelimitedText(resultsPath, textPath,
+                                              {.frameParameters = false,
+                                               .weatherData = false,
+                                               .clsAverageResults = false,
+                                               .clsRegionResults = false,
+                                               .emissionRateResults = false,
+                                               .maximumOutputColumns = 2},
+                                              &progress));
     const std::string text = ReadTextFile(textPath);
     size_t averagePages = 0, regionPages = 0;
     for (const std::string& line : SplitLines(text)) {

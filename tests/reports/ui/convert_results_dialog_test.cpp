@@ -80,8 +80,17 @@ protected:
     std::string Direct(const std::string& results, int pathLength = 100, int units = 2)
     {
         const std::string path = box.Path("direct.txt");
-        EXPECT_TRUE(ConvertResultsToDelimitedText(results, path, true, false, false, false, units, true, 0, true,
-                                                  false, false, false, false, true, pathLength, 256, nullptr));
+        EXPECT_TRUE(ConvertResultsToDelimitedText(results, path,
+                                                  {.clsAverageResults = false,
+                                                   .clsRegionResults = false,
+                                                   .emissionRateResults = false,
+                                                   .librarySearchAverageResults = false,
+                                                   .librarySearchRegionResults = false,
+                                                   .concentrationUnits = units,
+                                                   .includeLowConfidenceData = false,
+                                                   .includeInterferentRegions = false,
+                                                   .givenPathLength = pathLength},
+                                                  nullptr));
         return ReadTextFile(path);
     }
 
