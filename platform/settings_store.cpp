@@ -24,35 +24,42 @@ std::recursive_mutex& StoreMutex()
 }
 } // namespace
 
-bool CSettingsStore::Read(CIniFile& ini) const
+const CIniFile* CSettingsStore::ReadView(CIniFile& scratch) const
 {
     struct stat st {};
     if (::stat(m_path.c_str(), &st) != 0) {
         // Missing (reads as empty) or unreachable: nothing to keep.
         m_cached = false;
-        ini = CIniFile(m_path);
-        return ini.Load();
+        scratch = CIniFile(m_path);
+        return scratch.Load() ? &scratch : nullptr;
     }
     const std::array<int64_t, 7> key{static_cast<int64_t>(st.st_dev), static_cast<int64_t>(st.st_ino),
                                      static_cast<int64_t>(st.st_size), st.st_mtim.tv_sec, st.st_mtim.tv_nsec,
                                      st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
-    if (m_cached && key == m_cacheKey) {
-        ini = m_cache;
-        return true;
-    }
-    ini = CIniFile(m_path);
-    m_cached = ini.Load();
+    if (m_cached && key == m_cacheKey) return &m_cache;
+    CIniFile loaded(m_path);
+    m_cached = loaded.Load();
     if (m_cached) {
-        m_cache = ini;
+        m_cache = std::move(loaded);
         m_cacheKey = key;
         m_refusalSaid = false;
-    } else if (!ini.GetRefusal().empty() && !m_refusalSaid) {
+        return &m_cache;
+    }
+    if (!loaded.GetRefusal().empty() && !m_refusalSaid) {
         // Settings are read at every frame: a store that is not a file is said once, and
         // again only after it was readable in between.
         m_refusalSaid = true;
-        ReportRefusedStore(ini.GetRefusal());
+        ReportRefusedStore(loaded.GetRefusal());
     }
-    return m_cached;
+    return nullptr;
+}
+
+bool CSettingsStore::Read(CIniFile& ini) const
+{
+    const CIniFile* view = ReadView(ini);
+    if (!view) return false;
+    if (view != &ini) ini = *view;
+    return true;
 }
 
 void CSettingsStore::ReportRefusedStore(const std::string& why) const
@@ -84,9 +91,10 @@ bool ParseInt(const std::string& text, int& out)
 int CSettingsStore::GetInt(const std::string& section, const std::string& entry, int defaultValue) const
 {
     std::lock_guard lock(StoreMutex());
-    CIniFile ini;
-    if (!Read(ini)) return defaultValue;
-    auto v = ini.Get(section, entry);
+    CIniFile scratch;
+    const CIniFile* ini = ReadView(scratch);
+    if (!ini) return defaultValue;
+    auto v = ini->Get(section, entry);
     int out = defaultValue;
     if (!v || !ParseInt(*v, out)) return defaultValue;
     return out;
@@ -101,9 +109,10 @@ std::string CSettingsStore::GetString(const std::string& section, const std::str
                                       const std::string& defaultValue) const
 {
     std::lock_guard lock(StoreMutex());
-    CIniFile ini;
-    if (!Read(ini)) return defaultValue;
-    auto v = ini.Get(section, entry);
+    CIniFile scratch;
+    const CIniFile* ini = ReadView(scratch);
+    if (!ini) return defaultValue;
+    auto v = ini->Get(section, entry);
     if (!v) return defaultValue;
     // A stored value ends at its first NUL, as a registry string does.
     size_t nul = v->find('\0');
@@ -126,8 +135,9 @@ bool CSettingsStore::WriteString(const std::string& section, const std::string& 
 bool CSettingsStore::ValueExists(const std::string& section, const std::string& entry) const
 {
     std::lock_guard lock(StoreMutex());
-    CIniFile ini;
-    return Read(ini) && ini.Get(section, entry).has_value();
+    CIniFile scratch;
+    const CIniFile* ini = ReadView(scratch);
+    return ini && ini->Get(section, entry).has_value();
 }
 
 bool CSettingsStore::DeleteValue(const std::string& section, const std::string& entry)

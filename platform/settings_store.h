@@ -35,6 +35,9 @@ public:
 
 private:
     bool Read(CIniFile& ini) const;
+    // The file as Read gives it, without a copy (readers look up a value or two in it): the kept
+    // one, else scratch once loaded; null when it cannot be read. Valid under the store's lock.
+    const CIniFile* ReadView(CIniFile& scratch) const;
     std::string m_path;
     // The file as last read, kept while its identity, size and times are unchanged: the station
     // reads some settings at every frame, and parsing the file each time cost more than the

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <optional>
 
 namespace {
 
@@ -342,9 +343,12 @@ bool CRemoteAccessDefinitionFile::WriteHeader()
         ShowStatusMessage("Error seeking to start of remote access definition file, " + e.GetErrorText(), true);
         return false;
     }
-    CHardwareState none;
     const CHardwareState* state = m_hardwareState ? m_hardwareState() : nullptr;
-    if (!m_Header.Write(*this, state ? *state : none)) return false;
+    // A station's own devices are nearly always there: a set of none (three devices made, their
+    // settings read) only when they are not.
+    std::optional<CHardwareState> none;
+    if (!state) state = &none.emplace();
+    if (!m_Header.Write(*this, *state)) return false;
     try {
         Flush();
     } catch (const CFileException& e) {

@@ -6,8 +6,10 @@
 #   bench/live/live_loop.sh [MEASURED (100)] [WARM-UP (20)]     (BUILD_DIR: the build to run)
 # Over the same window, BUS_CALLS=1 counts the method calls sorvane sends the device servers a
 # frame, by service and method (dbus-monitor, into calls.txt and calls-summary.txt), and PERF=1
-# records sorvane with perf (DWARF call graphs, 1 kHz, into perf.data). Either weighs on the
-# machine: take the frames a minute and CPU of a run without them.
+# records sorvane with perf (DWARF call graphs, 1 kHz, into perf.data), and STRACE=1 counts the
+# system calls of sorvane's main (GUI) thread alone, a frame (strace -c -w on that thread, wall time, into
+# syscalls.txt and syscalls-summary.txt). Each weighs on the machine: take the frames a minute
+# and CPU of a run without them.
 # Prints one line of figures; its station folder is left in build/bench-live/.
 set -uo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
@@ -23,13 +25,14 @@ rm -rf "$out"
 mkdir -p "$out"
 station_prepare "$out/station" --interval 0 --time-scale "${SOAK_TIME_SCALE:-200}" --stop-after "$frames" \
   --no-positioner || exit 1
-monitor= perf_pid=
-# Ends the monitor and perf (when running), then what the station script started.
+monitor= perf_pid= strace_pid=
+# Ends the monitor, perf and strace (when running), then what the station script started.
 finish()
 {
   if [ -n "$monitor" ]; then kill -TERM "$monitor" 2>/dev/null; wait "$monitor" 2>/dev/null; fi
   if [ -n "$perf_pid" ]; then kill -INT "$perf_pid" 2>/dev/null; wait "$perf_pid" 2>/dev/null; fi
-  monitor= perf_pid=
+  if [ -n "$strace_pid" ]; then kill -INT "$strace_pid" 2>/dev/null; wait "$strace_pid" 2>/dev/null; fi
+  monitor= perf_pid= strace_pid=
 }
 trap 'finish; station_cleanup' EXIT
 ticks=$(getconf CLK_TCK)
@@ -92,6 +95,11 @@ if [ "${PERF:-0}" = 1 ]; then
   perf record -q -F 1000 --call-graph dwarf,16384 -p "$station_sorvane" -o "$out/perf.data" > /dev/null 2>&1 &
   perf_pid=$!
 fi
+if [ "${STRACE:-0}" = 1 ]; then
+  # Without -f strace follows the one thread it is given: the main thread's id is the process's.
+  strace -c -w -U calls,errors,total-time,name -S calls -p "$station_sorvane" -o "$out/syscalls.txt" 2>/dev/null &
+  strace_pid=$!
+fi
 wait_frame $((warmup + 1 + measured)) || { echo "the run did not reach frame $((warmup + 1 + measured))"; station_log_tail; exit 1; }
 t1=$at_ns c1=$at_cpu load1=$(cut -d' ' -f1 /proc/loadavg)
 finish
@@ -107,6 +115,13 @@ awk -v n="$measured" -v t="$(( t1 - t0 ))" -v c="$(( c1 - c0 ))" -v hz="$ticks" 
   printf "live loop: %d frames in %.2f s: %.0f frames/min (%.3f s a frame), sorvane CPU %.1f ms a frame; " \
          "load %s -> %s on %d cores; LN2 fill in the window: %s\n", n, s, n * 60 / s, s / n, c * 1000 / hz / n, l0, l1, cores, fill
 }' | tee "$out/summary.txt"
+if [ -f "$out/syscalls.txt" ]; then
+  # strace -c's table: calls, errors, seconds, name; "total" ends it.
+  awk -v n="$measured" '$NF != "total" && $1 ~ /^[0-9]+$/ {
+      errors = NF == 4 ? $2 : 0; printf "%9.2f  %-16s (%.2f failed, %.3f ms)\n", $1 / n, $NF, errors / n, $(NF - 1) * 1000 / n }
+    $NF == "total" { printf "%9.2f  system calls of the main thread a frame in all\n", $1 / n }' "$out/syscalls.txt" |
+    tee "$out/syscalls-summary.txt"
+fi
 if [ -f "$out/calls.txt" ]; then
   # Profile lines: type time serial sender destination path interface member. sorvane's calls
   # are those to the device servers' documents; the frames are the FTIR collections started

@@ -1,5 +1,6 @@
 #include "core/spectra/scan_header.h"
 
+#include "core/spectra/date_fields.h"
 #include "core/spectra/frame_parameter_records.h"
 #include "core/util/file.h"
 #include "core/util/record_layout.h"
@@ -169,12 +170,7 @@ bool CScanHdr::IsScanTimeValidAt(int64_t now)
         }
     }
     if (scanTime >= limit) return false;
-    std::tm t{};
-    t.tm_year = 71;
-    t.tm_mon = 0;
-    t.tm_mday = 1;
-    t.tm_isdst = -1;
-    const int64_t earliest = static_cast<int64_t>(std::mktime(&t));
+    const int64_t earliest = date_fields::ToSecondsLocal(1971, 1, 1, 0, 0, 0);
     return scanTime > earliest;
 }
 

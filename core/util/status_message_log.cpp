@@ -27,8 +27,9 @@ std::string StampedLine(std::time_t now, const std::string& text)
 }
 } // namespace
 
-CStatusMessageLog::CStatusMessageLog(FolderSource folder, Clock clock, Outside outside)
-    : m_folder(std::move(folder)), m_clock(std::move(clock)), m_outside(std::move(outside))
+CStatusMessageLog::CStatusMessageLog(FolderSource folder, Clock clock, Outside outside, DiskSync diskSync)
+    : m_folder(std::move(folder)), m_clock(std::move(clock)), m_outside(std::move(outside)),
+      m_diskSync(std::move(diskSync))
 {
     if (!m_folder) m_folder = [] { return CFileLocations().GetPath(CFileLocations::kSessionLogAndDiscardFiles); };
     if (!m_clock) m_clock = [] { return std::time(nullptr); };
@@ -36,6 +37,16 @@ CStatusMessageLog::CStatusMessageLog(FolderSource folder, Clock clock, Outside o
         m_outside = [](const std::string& text) {
             std::fprintf(stderr, "sorvane: %s\n", text.c_str());
             std::fflush(stderr);
+        };
+    if (!m_diskSync)
+        m_diskSync = [](const std::string& path) {
+            int failure = 0;
+            const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd >= 0) {
+                if (::fsync(fd) != 0 && errno != EINVAL) failure = errno;
+                ::close(fd);
+            }
+            return failure;
         };
 }
 
@@ -209,10 +220,8 @@ void CStatusMessageLog::Write(const std::string& text)
     m_outage = false;
     m_lostLines = 0;
     m_unsynced = true;
-    if (IsErrorLine(text)) {
-        SyncLocked();
-        return;
-    }
+    // A station that logs an error every frame would otherwise wait for the disk every frame.
+    if (IsErrorLine(text)) m_syncSoon = true;
     if (!m_syncer.joinable()) m_syncer = std::thread([this] { SyncLoop(); });
     m_wake.notify_all();
 }
@@ -227,6 +236,7 @@ void CStatusMessageLog::SyncLocked()
 {
     if (!m_unsynced) return;
     m_unsynced = false;
+    m_syncSoon = false;
     m_lastSync = std::chrono::steady_clock::now();
     if (!m_file.IsOpen()) return;
     try {
@@ -247,20 +257,16 @@ void CStatusMessageLog::SyncLoop()
             continue;
         }
         const auto due = m_lastSync + kSyncInterval;
-        if (std::chrono::steady_clock::now() < due) {
+        if (!m_syncSoon && std::chrono::steady_clock::now() < due) {
             m_wake.wait_until(lock, due);
             continue;
         }
         m_unsynced = false;
+        m_syncSoon = false;
         m_lastSync = std::chrono::steady_clock::now();
         const std::string path = m_fileName;
         lock.unlock();
-        int failure = 0;
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd >= 0) {
-            if (::fsync(fd) != 0 && errno != EINVAL) failure = errno;
-            ::close(fd);
-        }
+        const int failure = m_diskSync(path);
         lock.lock();
         if (failure) m_syncFailure = FileExceptionCauseFromErrno(failure);
     }

@@ -3,9 +3,10 @@
 // a document), "kav0001.log" ... "kav9999.log", "kav0000.log", in the folder for session logs
 // and discarded scans. The number comes from the counter "LogFile"/"LogFileNumber" of the
 // machine-wide store. Each line is "mm/dd/yy HH:MM:SS, " + the text + CR LF, written through
-// to the file at once (a crash of the program loses none). The file is synced to the disk at
-// most once per sync interval (100 ms, a frame of the fastest collection) by a thread of its
-// own, at once after a line that tells of an error or a failure, and when the log closes.
+// to the file at once (a crash of the program loses none). The file is synced to the disk by a
+// thread of its own, at most once per sync interval (100 ms, a frame of the fastest collection),
+// and without waiting for the interval after a line that tells of an error or a failure; the
+// thread that wrote the line never waits for the disk. The log syncs when it closes.
 //
 // Writing never throws to the code that was logging. A missing log folder is created. A log that
 // cannot be written (a full disk, a folder that cannot be made, a FIFO in its place) says so at
@@ -32,12 +33,16 @@ public:
     using FolderSource = std::function<std::string()>;
     using Clock = std::function<std::time_t()>;
     using Outside = std::function<void(const std::string&)>;
+    // Syncs the file at the path to the disk; 0 or the errno of the failure.
+    using DiskSync = std::function<int(const std::string&)>;
 
     // folder gives the log folder, ending in '/' (default: the file locations' entry 2, read
     // when a file is started); clock gives the time (default: the system clock); outside takes
     // what is said of the log itself where someone sees it without the log (default: a line on
-    // standard error).
-    explicit CStatusMessageLog(FolderSource folder = {}, Clock clock = {}, Outside outside = {});
+    // standard error); diskSync syncs for the syncing thread (default: fsync through a
+    // descriptor of its own).
+    explicit CStatusMessageLog(FolderSource folder = {}, Clock clock = {}, Outside outside = {},
+                               DiskSync diskSync = {});
     ~CStatusMessageLog() override;
     CStatusMessageLog(const CStatusMessageLog&) = delete;
     CStatusMessageLog& operator=(const CStatusMessageLog&) = delete;
@@ -80,6 +85,7 @@ private:
     FolderSource m_folder;
     Clock m_clock;
     Outside m_outside;
+    DiskSync m_diskSync;
     std::string m_fileName;
     CFile m_file;
     int64_t m_openingTime = 0;
@@ -92,6 +98,8 @@ private:
 
     // Lines written and not yet synced; the syncing thread (started with the first such line).
     bool m_unsynced = false;
+    // A line of an error is waiting: the thread syncs without waiting for the interval.
+    bool m_syncSoon = false;
     unsigned m_syncFailure = 0;  // a failed sync of the syncing thread, shown by the next line
     bool m_stopping = false;
     std::chrono::steady_clock::time_point m_lastSync{};

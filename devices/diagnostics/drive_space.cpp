@@ -28,6 +28,10 @@ std::string GetDriveKey(const std::string& path)
 
 bool CDriveStates::SetDriveState(const std::string& path, int state)
 {
+    // Every saved frame reports its drive, nearly always with room: with no drive listed there
+    // is nothing to remove, and the mount point (a walk of the path's folders) is not needed.
+    if (state == kDriveEnough && m_states.empty())
+        return false;
     const std::string key = GetDriveKey(path);
     if (state == kDriveLow || state == kDriveFull) {
         m_states[key] = state;

@@ -137,5 +137,19 @@ short CBusDcsDispatch::WriteLevel(short board, short channel, double level)
     return m_client.CallShort("WriteLevel", {Short(board), Short(channel), level});
 }
 
+void CBusDcsDispatch::WriteLevelLater(short board, short channel, double level,
+                                      std::function<void(const CDispatchException*)> done)
+{
+    m_client.CallLater("WriteLevel", {Short(board), Short(channel), level}, [done = std::move(done)](const QDBusMessage& reply) {
+        try {
+            CBusDocumentClient::Answer(reply, "WriteLevel", "n");
+        } catch (const CDispatchException& failure) {
+            done(&failure);
+            return;
+        }
+        done(nullptr);
+    });
+}
+
 short CBusDcsDispatch::GetBoardCount() { return m_client.CallShort("GetBoardCount"); }
 short CBusDcsDispatch::GetChannelCount(short board) { return m_client.CallShort("GetChannelCount", {Short(board)}); }

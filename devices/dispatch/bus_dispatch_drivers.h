@@ -97,6 +97,9 @@ public:
 
     bool IsHardwarePresent() override;
     short WriteLevel(short board, short channel, double level) override;
+    // The answer comes back through the event loop: the frame that wrote does not wait for it.
+    void WriteLevelLater(short board, short channel, double level,
+                         std::function<void(const CDispatchException*)> done) override;
     short GetBoardCount() override;
     short GetChannelCount(short board) override;
 

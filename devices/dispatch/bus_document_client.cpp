@@ -3,6 +3,7 @@
 #include "devices/dispatch/dispatch_exception.h"
 
 #include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
 
 #include <cstring>
 
@@ -28,6 +29,7 @@ CBusDocumentClient::CBusDocumentClient(const QString& serverName, int timeoutMs,
 
 CBusDocumentClient::~CBusDocumentClient()
 {
+    *m_alive = false;
     QDBusMessage release = QDBusMessage::createMethodCall(m_serverAddress, m_documentPath, m_interface, "Release");
     release.setAutoStartService(false);
     m_bus.send(release);
@@ -39,6 +41,21 @@ QDBusMessage CBusDocumentClient::CallMessage(const QString& method, const QList<
     call.setAutoStartService(false);
     call.setArguments(args);
     return m_bus.call(call, QDBus::Block, m_timeoutMs);
+}
+
+void CBusDocumentClient::CallLater(const QString& method, const QList<QVariant>& args,
+                                   std::function<void(const QDBusMessage&)> done)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(m_serverAddress, m_documentPath, m_interface, method);
+    call.setAutoStartService(false);
+    call.setArguments(args);
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, m_timeoutMs));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                     [alive = m_alive, done = std::move(done)](QDBusPendingCallWatcher* finished) {
+                         finished->deleteLater();
+                         if (*alive)
+                             done(finished->reply());
+                     });
 }
 
 QList<QVariant> CBusDocumentClient::Answers(const QDBusMessage& reply, const QString& method, const char* signature)

@@ -4,7 +4,8 @@
 // server by bus activation when it is not running) and each document "/X/Document<n>" answers
 // the server's methods under the interface "X.Document" until Release().
 //
-// Calls block (no event loop runs meanwhile) for at most the time limit. After the document is
+// Calls block (no event loop runs meanwhile) for at most the time limit, except those sent with
+// CallLater, whose replies come back through the event loop. After the document is
 // made, every call goes to the unique bus name of the process that made it: a server that left
 // the bus is not started again behind the station's back, and its calls fail at once with the
 // bus error. Every failure throws CDispatchException.
@@ -15,6 +16,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+#include <memory>
 #include <string>
 
 class CBusDocumentClient {
@@ -36,6 +39,10 @@ public:
     short CallShort(const QString& method, const QList<QVariant>& args = {});
     double CallDouble(const QString& method, const QList<QVariant>& args = {});
     std::string CallString(const QString& method, const QList<QVariant>& args = {});
+    // Sends a call without waiting for it: its reply (an error reply, the time limit's included)
+    // goes to done through the event loop of the calling thread, never once the client is gone.
+    // The server takes the document's calls in the order they were sent, waited for or not.
+    void CallLater(const QString& method, const QList<QVariant>& args, std::function<void(const QDBusMessage&)> done);
     // The single answer of a reply of the given signature; throws for an error reply or another
     // signature.
     static QVariant Answer(const QDBusMessage& reply, const QString& method, const char* signature);
@@ -52,6 +59,8 @@ private:
     QString m_serverAddress;
     QString m_documentPath;
     int m_timeoutMs;
+    // Replies still on their way find the client gone.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 // Bus error names the drivers look at.

@@ -73,11 +73,12 @@ int CAcaoBoard::FindItemChannel(const std::string& item) const
 // --- CAnalogSignal ---------------------------------------------------------------------------
 
 CAnalogSignal::CAnalogSignal(IDispatchFactory* dispatch) : m_factory(dispatch) {}
-CAnalogSignal::~CAnalogSignal() = default;
+CAnalogSignal::~CAnalogSignal() { *m_alive = false; }
 
 bool CAnalogSignal::AttachDcsServer()
 {
     std::string error;
+    ++m_dispatchNumber;
     if (m_factory)
         m_dispatch = m_factory->CreateDcsDispatch(error);
     else
@@ -123,6 +124,7 @@ void CAnalogSignal::ServerFailed(const CDispatchException& error)
 {
     ReportFailure(std::string("DCS server failed: ") + error.what());
     m_dispatch.reset();
+    ++m_dispatchNumber;
 }
 
 bool CAnalogSignal::Reattach()
@@ -130,6 +132,7 @@ bool CAnalogSignal::Reattach()
     if (m_dispatch) return true;
     if (!m_bAttached) return false;
     std::string error;
+    ++m_dispatchNumber;
     if (m_factory)
         m_dispatch = m_factory->CreateDcsDispatch(error);
     else
@@ -239,15 +242,24 @@ void CAnalogSignal::UpdateOutputs(const std::vector<SDcsFrameResults>& runningDo
 void CAnalogSignal::WriteLevel(int board, int channel, double level)
 {
     if (!Reattach()) return;
-    try {
-        m_dispatch->WriteLevel(static_cast<short>(board), static_cast<short>(channel), level);
-        if (m_bFailureLogged) WriteStatusLog("DCS server is back.");
-        m_bFailureLogged = false;
-    } catch (const CDispatchException& e) {
-        ReportFailure(StringPrintf("Writing %.1f %% to DCS board %d channel %d failed: %s", level, board + 1,
-                                       channel + 1, e.what()));
-        m_dispatch.reset();
-    }
+    const unsigned driver = m_dispatchNumber;
+    m_dispatch->WriteLevelLater(
+        static_cast<short>(board), static_cast<short>(channel), level,
+        [this, alive = m_alive, driver, board, channel, level](const CDispatchException* failure) {
+            if (!*alive) return;
+            if (!failure) {
+                if (m_bFailureLogged) WriteStatusLog("DCS server is back.");
+                m_bFailureLogged = false;
+                return;
+            }
+            ReportFailure(StringPrintf("Writing %.1f %% to DCS board %d channel %d failed: %s", level, board + 1,
+                                       channel + 1, failure->what()));
+            // The writes sent after it to the same driver fail with it: it is dropped once.
+            if (driver == m_dispatchNumber) {
+                m_dispatch.reset();
+                ++m_dispatchNumber;
+            }
+        });
 }
 
 bool CAnalogSignal::AssignDcsChannelForMacro(int board, int channel, const std::string& item,

@@ -9,7 +9,8 @@
 // A board's channel count from the server is not trusted beyond the 8 slots a board has: a
 // larger count is logged and taken as 8. A write that fails is logged (once, until a write
 // succeeds again) and never stops a frame; a server that refused a call or left the bus is
-// attached again at the next output cycle.
+// attached again at the next output cycle. The frame does not wait for the writes: their answers
+// come back through the event loop, and a failure is logged when its answer is in.
 
 #include "core/results/arbitrated_result.h"
 #include "devices/dispatch/dcs_dispatch.h"
@@ -116,6 +117,10 @@ private:
     std::map<std::string, CAnalogSignalDefinition> m_definitions;
     IDispatchFactory* m_factory;
     std::unique_ptr<CDcsDispatch> m_dispatch;
+    // Which driver a write's answer is of (a failed one is dropped, once); answers that come
+    // after the outputs are gone are not looked at.
+    unsigned m_dispatchNumber = 0;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     std::vector<CAcaoBoard> m_boards;
     bool m_bAttached = false;
     bool m_bFailureLogged = false;

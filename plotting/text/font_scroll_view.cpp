@@ -154,10 +154,37 @@ void CFontScrollView::Record(const CTextOutputRecord& record, const QPainter& pa
     m_recordedText.back().page = IsPrinting(painter) ? m_currentPage : 0;
 }
 
+int CFontScrollView::TextAdvance(const QString& text, const QFont& font, const QPainter& painter) const
+{
+    QPaintDevice* device = painter.device();
+    if (!device || IsPrinting(painter))
+        return QFontMetrics(font, device).horizontalAdvance(text);
+    const int dpiX = device->logicalDpiX(), dpiY = device->logicalDpiY();
+    auto found = std::find_if(m_advances.begin(), m_advances.end(), [&](const CAdvances& entry) {
+        return entry.dpiX == dpiX && entry.dpiY == dpiY && entry.font == font;
+    });
+    if (found == m_advances.end()) {
+        // Fonts change only at the user's choice: a few entries, none kept for long unused.
+        if (m_advances.size() >= 8)
+            m_advances.erase(m_advances.begin());
+        m_advances.push_back(CAdvances{font, dpiX, dpiY, {}});
+        found = m_advances.end() - 1;
+    }
+    // The numbers of a live run change every frame: what piles up is let go now and then.
+    if (found->widths.size() >= 4096)
+        found->widths.clear();
+    auto width = found->widths.constFind(text);
+    if (width != found->widths.constEnd())
+        return *width;
+    const int advance = QFontMetrics(font, device).horizontalAdvance(text);
+    found->widths.insert(text, advance);
+    return advance;
+}
+
 int CFontScrollView::OutputText(int x, int y, const QString& text, const QFont& font, QPainter& painter)
 {
     const QFontMetrics fm(font, painter.device());
-    const QSize size(fm.horizontalAdvance(text), fm.height());
+    const QSize size(TextAdvance(text, font, painter), fm.height());
     if (!IsPrinting(painter) || IsOnCurrentPage(y)) {
         int left = x;
         if (m_textAlign == kAlignRight)
@@ -229,10 +256,10 @@ int CFontScrollView::OutputFormattedText(int x, int y, const QString& text, cons
         const size_t recorded = m_recordedText.size();
         if (symbol) {
             height = std::max(height, OutputText(x, y - d, run, m_symbolFont, painter) - d);
-            x += symbolMetrics.horizontalAdvance(run);
+            x += TextAdvance(run, m_symbolFont, painter);
         } else {
             height = std::max(height, OutputText(x, y, run, font, painter));
-            x += textMetrics.horizontalAdvance(run);
+            x += TextAdvance(run, font, painter);
         }
         if (symbol && m_recordedText.size() > recorded) m_recordedText.back().symbol = true;
         i = j;

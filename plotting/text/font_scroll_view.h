@@ -9,6 +9,7 @@
 #include "plotting/text/log_font.h"
 
 #include <QFont>
+#include <QHash>
 #include <QSize>
 #include <QString>
 
@@ -79,6 +80,9 @@ public:
                             QPainter& painter);
     void MeasureFormattedText(QSize& size, const QString& text, const QString& format, const QFont& font,
                               QPainter& painter);
+    // The text's advance in the font on the painter's device. On the screen the views draw
+    // mostly the same texts every frame: each is shaped once, not at every measure and paint.
+    int TextAdvance(const QString& text, const QFont& font, const QPainter& painter) const;
     // A horizontal line with the painter's pen; on a printer only when testY is on the page.
     bool DrawLine(int testY, int y, int x1, int x2, QPainter& painter);
     // The symbol font made from a font, and how far symbol characters are raised.
@@ -153,6 +157,15 @@ protected:
 private:
     int ScreenDpiY() const;
     void Record(const CTextOutputRecord& record, const QPainter& painter);
+
+    // The advances of the texts drawn on the screen, per font and device resolution.
+    struct CAdvances {
+        QFont font;
+        int dpiX = 0;
+        int dpiY = 0;
+        QHash<QString, int> widths;
+    };
+    mutable std::vector<CAdvances> m_advances;
 
     CLogFont m_logFont;
     FontChooser m_fontChooser;

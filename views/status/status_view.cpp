@@ -329,13 +329,13 @@ void CStatusView::DrawView(QPainter& painter)
                  s;
             break;
         case CStatusPanelItem::kAlarm: {
-            const int x = 2 + fm.horizontalAdvance(item.text);
+            const int x = 2 + TextAdvance(item.text, font, painter);
             const int height = OutputText(2, y, item.text, font, painter);
             const QPen saved = painter.pen();
             if (printing) {
                 painter.setPen(Qt::black);
             } else if (item.colour) {
-                painter.fillRect(QRect(x - 1, y, fm.horizontalAdvance(item.value) + 2, fm.height()),
+                painter.fillRect(QRect(x - 1, y, TextAdvance(item.value, font, painter) + 2, fm.height()),
                                  ToQColor(*item.colour));
                 painter.setPen(ToQColor(item.valueColour));
             }
@@ -345,7 +345,7 @@ void CStatusView::DrawView(QPainter& painter)
             break;
         }
         case CStatusPanelItem::kDataBox: {
-            const int cw = fm.horizontalAdvance(item.text), ch = fm.height();
+            const int cw = TextAdvance(item.text, font, painter), ch = fm.height();
             y += ch / 2;
             const QRect box(cw, y, 50, ch);
             if (!printing && item.colour) painter.fillRect(box.adjusted(1, 1, -1, -1), ToQColor(*item.colour));

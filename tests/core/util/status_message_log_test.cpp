@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <csignal>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -277,6 +279,42 @@ TEST(StatusMessageLogLines, ErrorsAndFailuresAreSyncedAtOnce)
         {"Detector dewar: 50.00 % full, losing 1.50 %/hour", false},
     };
     for (const Case& c : cases) EXPECT_EQ(CStatusMessageLog::IsErrorLine(c.text), c.error) << c.text;
+}
+
+// A line of an error goes to the disk through the log's own thread: the thread that wrote it
+// (the GUI's, a frame's) goes on while the disk is slow, and the sync comes without the line
+// waiting for a later one. The log's close still waits for everything.
+TEST(StatusMessageLogSync, ErrorLineIsSyncedByTheLogsThreadNotTheWriter)
+{
+    CTestSandbox box;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool diskFree = false;
+    std::vector<std::thread::id> syncThreads;
+    std::vector<std::string> contentsAtSync;
+    const auto diskSync = [&](const std::string& path) {
+        std::unique_lock lock(mutex);
+        syncThreads.push_back(std::this_thread::get_id());
+        contentsAtSync.push_back(ReadTextFile(path));
+        changed.notify_all();
+        // A disk that takes its time: the writer must not be the one waiting here.
+        changed.wait(lock, [&] { return diskFree; });
+        return 0;
+    };
+    {
+        CStatusMessageLog log([&] { return box.Dir() + "/"; }, [] { return LocalSeconds(2026, 3, 7, 9, 5, 3); }, {},
+                              diskSync);
+        ASSERT_TRUE(log.Open(0));
+        log.Write("Error writing NEA noise results record.");  // returns while the disk is held
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [&] { return !syncThreads.empty(); }))
+            << "the error line was not handed to the log's thread";
+        EXPECT_NE(syncThreads.front(), std::this_thread::get_id());
+        EXPECT_EQ(contentsAtSync.front(), "03/07/26 09:05:03, Error writing NEA noise results record.\r\n");
+        diskFree = true;
+        changed.notify_all();
+    }
+    EXPECT_EQ(ReadTextFile(box.Dir() + "/kav0001.log"), "03/07/26 09:05:03, Error writing NEA noise results record.\r\n");
 }
 
 // Lines are in the file as soon as Write returns (a crash of the program loses none), many lines

@@ -84,10 +84,37 @@ TEST_F(DcsBus, ARefusedWriteIsLoggedAndTheNextFrameWritesAgain)
     definitions.Add("Ammonia", CChemicalDefinition("Ammonia", "", 17.0f, 10.0f, 20.0f, 1, 1, true, 0.0f));
     ASSERT_EQ(Control("Quelta", "SetMethodFault", {"WriteLevel", "refuse", 0}).type(), QDBusMessage::ReplyMessage);
     dcs->UpdateOutputs({{&results, &definitions}}, local);
-    EXPECT_TRUE(journal.Has("to DCS board 1 channel 2 failed: Sorvane.Simulator.Error.Refused"));
+    // The refusal is known once its answer comes back through the event loop.
+    EXPECT_TRUE(WaitUntil([&] { return journal.Has("to DCS board 1 channel 2 failed: Sorvane.Simulator.Error.Refused"); },
+                          5000));
     ASSERT_TRUE(WaitUntil([] { return !ServerRunning("Quelta"); }, 5000)) << "released after the failure";
     dcs->UpdateOutputs({{&results, &definitions}}, local);
     EXPECT_DOUBLE_EQ(Level(0, 1), CAnalogSignal::kLevel3) << "a new server took the write";
+}
+
+// The output cycle runs on the GUI thread after every frame: a server slow to answer holds
+// neither it nor the frame; the levels still land, in order.
+TEST_F(DcsBus, TheOutputCycleDoesNotWaitForTheServersAnswers)
+{
+    ASSERT_TRUE(dcs->AttachDcsServer());
+    ASSERT_TRUE(dcs->AssignItemToChannel(1, 1, "Ammonia", true));
+    ASSERT_TRUE(dcs->AssignItemToChannel(1, 2, "Chemical Status", true));
+    CChemicalDefinitions definitions;
+    definitions.Add("Ammonia", CChemicalDefinition("Ammonia", "", 17.0f, 10.0f, 20.0f, 1, 1, true, 0.0f));
+    CHardwareState local;
+    const std::vector<CArbitratedResult> alarm{CArbitratedResult("Ammonia", 25.0, 1.0, 0.1, 0, 0, 0)};
+    ASSERT_EQ(Control("Quelta", "SetMethodFault", {"WriteLevel", "slow", 1500}).type(), QDBusMessage::ReplyMessage);
+    QElapsedTimer cycle;
+    cycle.start();
+    dcs->UpdateOutputs({{&alarm, &definitions}}, local);
+    EXPECT_LT(cycle.elapsed(), 1000) << "the cycle waited for a write's answer";
+    ASSERT_TRUE(WaitUntil([&] { return Control("Quelta", "GetWriteCount").arguments().value(0).toInt() == 2; }, 10000));
+    EXPECT_DOUBLE_EQ(Level(0, 0), 100.0);
+    EXPECT_DOUBLE_EQ(Level(0, 1), 100.0);
+    // The answers, when they come, are of writes that went well: nothing is logged of them.
+    ASSERT_TRUE(WaitUntil([&] { return cycle.elapsed() > 3000; }, 5000));
+    EXPECT_FALSE(journal.Has("DCS board 1 channel"));
+    EXPECT_TRUE(dcs->IsDcsHardwarePresent()) << "the driver was kept";
 }
 
 } // namespace

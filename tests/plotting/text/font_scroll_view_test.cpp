@@ -273,6 +273,45 @@ TEST(FontScrollView, RecordsWhatItDrawsAndWhere)
     EXPECT_TRUE(ink);
 }
 
+// The texts' widths are kept from paint to paint: a text drawn again in another font (the
+// user chose one), or on a device of another resolution, takes that font's width there, and a
+// right-aligned text ends where it should.
+TEST(FontScrollView, KeptTextWidthsFollowTheFontAndTheDevice)
+{
+    CTestSandbox box;
+    CScriptedTextView view;
+    view.OnInitialUpdate();
+    QFont font = view.GetScreenTextFont();
+    view.draw = [&font](CScriptedTextView& v, QPainter& p) {
+        v.OutputText(5, 0, "Ammonia 12.5 ppm-m", font, p);
+        const int previous = v.SetTextAlign(CFontScrollView::kAlignRight);
+        v.OutputText(250, 20, "Ammonia 12.5 ppm-m", font, p);
+        v.SetTextAlign(previous);
+    };
+    struct Case {
+        const char* what;
+        int points;
+        int dpi;
+    } const cases[] = {
+        {"first paint", 9, 96}, {"again, the same", 9, 96}, {"a larger font", 15, 96},
+        {"back to the first", 9, 96}, {"a device of twice the resolution", 9, 192},
+    };
+    for (const Case& c : cases) {
+        font.setPointSize(c.points);
+        QImage image(view.viewport()->size(), QImage::Format_RGB32);
+        image.setDotsPerMeterX(static_cast<int>(c.dpi / 0.0254 + 0.5));
+        image.setDotsPerMeterY(static_cast<int>(c.dpi / 0.0254 + 0.5));
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        view.DrawContents(painter);
+        const int width = QFontMetrics(font, &image).horizontalAdvance("Ammonia 12.5 ppm-m");
+        const auto& records = view.GetRecordedText();
+        ASSERT_EQ(records.size(), 2u) << c.what;
+        EXPECT_EQ(records[0].width, width) << c.what;
+        EXPECT_EQ(records[1].left, 250 - width) << c.what;
+    }
+}
+
 TEST(FontScrollView, FormattedTextDrawsSymbolCharactersAsGreekLetters)
 {
     CTestSandbox box;
