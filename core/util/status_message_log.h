@@ -32,12 +32,15 @@ public:
     using FolderSource = std::function<std::string()>;
     using Clock = std::function<std::time_t()>;
     using Outside = std::function<void(const std::string&)>;
+    using StatusBar = std::function<void(const std::string&)>;
 
     // folder gives the log folder, ending in '/' (default: the file locations' entry 2, read
     // when a file is started); clock gives the time (default: the system clock); outside takes
     // what is said of the log itself where someone sees it without the log (default: a line on
-    // standard error).
-    explicit CStatusMessageLog(FolderSource folder = {}, Clock clock = {}, Outside outside = {});
+    // standard error); statusBar puts the same on the window's status bar (default: none, for a
+    // log without a window).
+    explicit CStatusMessageLog(FolderSource folder = {}, Clock clock = {}, Outside outside = {},
+                               StatusBar statusBar = {});
     ~CStatusMessageLog() override;
     CStatusMessageLog(const CStatusMessageLog&) = delete;
     CStatusMessageLog& operator=(const CStatusMessageLog&) = delete;
@@ -69,6 +72,8 @@ private:
     bool WriteLine(const std::string& line);
     void SyncLocked();
     void SyncLoop();
+    // Puts the text on the status bar when there is one.
+    void ShowOnStatusBar(const std::string& text) const;
     // Shows a failure on the status bar and outside when it starts an outage; later ones of it
     // stay quiet.
     void ShowFailure(const std::string& text);
@@ -78,6 +83,7 @@ private:
     // Lines may come from more than one thread; each goes in whole.
     std::recursive_mutex m_mutex;
     FolderSource m_folder;
+    StatusBar m_statusBar;
     Clock m_clock;
     Outside m_outside;
     std::string m_fileName;
