@@ -2,9 +2,17 @@
 
 #include "platform/status_reporting.h"
 
+void CUserReport::Add(CUserMessage message)
+{
+    if (m_listener)
+        m_listener(message);
+    else
+        m_messages.push_back(std::move(message));
+}
+
 void CUserReport::Box(const std::string& text, MessageIcon icon)
 {
-    m_messages.push_back({CUserMessage::kBox, text, icon, false});
+    Add({CUserMessage::kBox, text, icon, false});
 }
 
 void CUserReport::InternalError(const std::string& text, const std::string& sourceFile, int line)
@@ -19,34 +27,37 @@ void CUserReport::FileError(const std::string& text, const std::string& fileName
 
 void CUserReport::StatusLine(const std::string& text, bool log)
 {
-    m_messages.push_back({CUserMessage::kStatusLine, text, MessageIcon::None, log});
+    Add({CUserMessage::kStatusLine, text, MessageIcon::None, log});
 }
 
 void CUserReport::LogLine(const std::string& text)
 {
-    m_messages.push_back({CUserMessage::kLogLine, text, MessageIcon::None, true});
+    Add({CUserMessage::kLogLine, text, MessageIcon::None, true});
 }
 
 void CUserReport::Append(const CUserReport& other)
 {
-    m_messages.insert(m_messages.end(), other.m_messages.begin(), other.m_messages.end());
+    for (const CUserMessage& message : other.m_messages) Add(message);
+}
+
+void ShowUserMessage(const CUserMessage& message)
+{
+    switch (message.kind) {
+    case CUserMessage::kBox:
+        UserInteraction().ShowMessageBox(message.text, MessageButtons::Ok, message.icon);
+        break;
+    case CUserMessage::kStatusLine:
+        ShowStatusMessage(message.text, message.log);
+        break;
+    case CUserMessage::kLogLine:
+        WriteStatusLog(message.text);
+        break;
+    }
 }
 
 void ShowUserReport(const CUserReport& report)
 {
-    for (const CUserMessage& message : report.Messages()) {
-        switch (message.kind) {
-        case CUserMessage::kBox:
-            UserInteraction().ShowMessageBox(message.text, MessageButtons::Ok, message.icon);
-            break;
-        case CUserMessage::kStatusLine:
-            ShowStatusMessage(message.text, message.log);
-            break;
-        case CUserMessage::kLogLine:
-            WriteStatusLog(message.text);
-            break;
-        }
-    }
+    for (const CUserMessage& message : report.Messages()) ShowUserMessage(message);
 }
 
 void AskUntilNo(const std::vector<std::string>& questions, MessageIcon icon)

@@ -7,6 +7,8 @@
 
 #include "platform/user_interaction.h"
 
+#include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,14 @@ struct CUserMessage {
 
 class CUserReport {
 public:
+    using Listener = std::function<void(const CUserMessage&)>;
+
+    CUserReport() = default;
+    // A report that hands each message to the listener as it arises and keeps none (it stays
+    // empty): for long work whose caller shows its status lines and boxes at the moment they
+    // happen.
+    explicit CUserReport(Listener listener) : m_listener(std::move(listener)) {}
+
     void Box(const std::string& text, MessageIcon icon = MessageIcon::Exclamation);
     // The internal-error box: the text with the source file's name and the line.
     void InternalError(const std::string& text, const std::string& sourceFile, int line);
@@ -35,8 +45,18 @@ public:
     const std::vector<CUserMessage>& Messages() const { return m_messages; }
 
 private:
+    void Add(CUserMessage message);
+
     std::vector<CUserMessage> m_messages;
+    Listener m_listener;
 };
+
+// Shows one message: a box through UserInteraction(), a status line through ShowStatusMessage,
+// a log line through WriteStatusLog.
+void ShowUserMessage(const CUserMessage& message);
+// A report that shows each message at once, for a caller that faces the user and hands the
+// report to long work.
+inline CUserReport ShownAtOnceReport() { return CUserReport(ShowUserMessage); }
 
 // Shows every message in order: a box through UserInteraction(), a status line through
 // ShowStatusMessage, a log line through WriteStatusLog. Nothing for an empty report.

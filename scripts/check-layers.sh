@@ -5,7 +5,13 @@
 # include cycle. tests/, bench/, fuzz/, simulators/ and tools/ are outside the rule; the folders
 # under the rule may not include them.
 #
-#   scripts/check-layers.sh [source root]       prints each forbidden include and exits 1
+# Fails too when computations and readers talk to the user themselves: below app/, in core/,
+# processing/, analysis/, reports/ and devices/ outside their ui/ folders, no code shows a box, a
+# status line or a report, nor pumps the user interface's events. Such code leaves its messages
+# in a CUserReport (platform/user_report.h) that its caller in app/ or a ui/ folder shows, and long
+# loops take a progress object. The status log is not the user: WriteStatusLog stays allowed.
+#
+#   scripts/check-layers.sh [source root]       prints each forbidden include or call and exits 1
 set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 cd "$root"
@@ -91,6 +97,66 @@ BEGIN {
 if [ -n "$violations" ]; then
   echo "$violations"
   echo "check-layers: $(wc -l <<<"$violations") include(s) against the layer order in ARCHITECTURE.md" >&2
+  status=1
+fi
+
+# --- computations that talk to the user ---------------------------------------------------------
+quiet=(core processing analysis reports devices)
+talking='(^|[^A-Za-z0-9_])(ShowMessage|ShowMessageBox|ShowErrorWithLocation|ShowErrorTextWithLocation|ShowStatusMessage|ShowFileIoError|ShowFileIoErrorText|ShowUserReport|ShowAndClearUserReport|ShowUserReportAndPass|PumpMessages)[[:space:]]*\('
+# Files that still talk, each with the reason it waits; a file listed here that has gone quiet
+# must leave the list.
+still_talking=(
+  "core/util/callback.cpp: the progress object itself pumps the events; it becomes a service passed down with the other process-wide hooks"
+  "core/fft/fft_double.cpp: the transform pumps events while it builds its plans and has no progress object to take"
+  "processing/alignment/water_line_alignment.cpp: pumps between two transforms; its callback would move the progress meter that callers record"
+  "processing/cls/cls_region_solver.cpp: pumps between reference files without a progress object"
+  "core/spectra/spectrum.cpp: a copy that cannot get its memory shows the box before it throws"
+  "core/fft/fft_engine_state.cpp: an engine that cannot get its memory shows the box before it throws"
+  "core/fft/forman_phase_correction.cpp: shows the memory box before it throws"
+  "core/fft/mertz.cpp: shows the memory box before it throws from its constructor"
+  "processing/cls_setup/cls_input_restriction.cpp: asks OK or Cancel for each unreadable reference file; a question needs a prompt passed down"
+  "analysis/library-search/spectral_library_search_parameters.cpp: its boxes come between the questions of the reference files it loads"
+  "analysis/library-search/spectral_library_search_output.cpp: the set output's status line waits with the set building above"
+  "analysis/library-search/built_in_chemical_sets.cpp: the check of the built-in sets at their first use"
+  "analysis/nea/nea_noise_algorithm.cpp: the frame-to-frame absorbance is completed, and its report shown, by a const getter the views call"
+  "reports/conversion/results_converter.cpp: its parameters become one options object first; the report goes in with them"
+  "devices/dispatch/ftir_events.cpp: the live loop's calls are being reworked; its messages move with them"
+  "devices/dispatch/ftir_device_dispatch.cpp: the live loop's calls are being reworked; its messages move with them"
+  "devices/site/positioner.cpp: the live loop's calls are being reworked; its messages move with them"
+  "devices/site/hardware_state.cpp: the live loop's calls are being reworked; its messages move with them"
+  "devices/site/liquid_nitrogen_controller.cpp: the live loop's calls are being reworked; its messages move with them"
+  "devices/site/analog_signal.cpp: the live loop's calls are being reworked; its messages move with them"
+  "devices/site/server_attachment.h: the live loop's calls are being reworked; its messages move with them"
+)
+present=()
+for dir in "${quiet[@]}"; do [ -d "$dir" ] && present+=("$dir"); done
+calls=""
+if [ ${#present[@]} -gt 0 ]; then
+  # Comments left out: a line's text before any "//".
+  calls=$(grep -rnE --include='*.h' --include='*.cpp' "$talking" "${present[@]}" |
+            awk -F: '{ text = $0; sub(/^[^:]*:[^:]*:/, "", text); sub(/\/\/.*/, "", text);
+                       if (text ~ /'"${talking//\/\\}"'/) print }' | grep -vE '(^|/)ui/' || true)
+fi
+talkers=""
+stale=""
+for entry in "${still_talking[@]}"; do
+  file=${entry%%:*}
+  if [ -f "$file" ] && ! grep -q "^$file:" <<<"$calls"; then stale+="$file"$'\n'; fi
+done
+while IFS= read -r line; do
+  [ -n "$line" ] || continue
+  file=${line%%:*}
+  listed=0
+  for entry in "${still_talking[@]}"; do [ "${entry%%:*}" = "$file" ] && listed=1; done
+  [ "$listed" = 1 ] || talkers+="$line"$'\n'
+done <<<"$calls"
+if [ -n "$talkers" ]; then
+  printf '%s' "$talkers" | sed 's/$/   <- shows the user from below app\/ and the ui\/ folders: leave it in a CUserReport/'
+  echo "check-layers: $(printf '%s' "$talkers" | wc -l) call(s) that talk to the user from a computation" >&2
+  status=1
+fi
+if [ -n "$stale" ]; then
+  printf '%s' "$stale" | sed 's/$/ no longer talks to the user: take it off still_talking in scripts\/check-layers.sh/'
   status=1
 fi
 exit "$status"

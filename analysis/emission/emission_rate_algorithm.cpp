@@ -46,7 +46,7 @@ bool CEmissionRateAlgorithm::Setup(CSpectrum*, bool selecting)
         SetSelected(true);
         return false;
     }
-    const bool confirmed = m_parameters->Edit(GetRelatedAlgorithm());
+    const bool confirmed = m_parameters->Edit(GetRelatedAlgorithm(), Report());
     if (confirmed) SetSelected(true);
     return confirmed;
 }
@@ -55,10 +55,10 @@ bool CEmissionRateAlgorithm::Validate(CSpectrum*, const CFrequencyRange*)
 {
     CAlgorithm* cls = GetRelatedAlgorithm();
     if (!cls || !cls->IsSelected()) {
-        ShowMessage("Cannot run the emission rate algorithm without the CLS algorithm.");
+        Report().Box("Cannot run the emission rate algorithm without the CLS algorithm.");
         return false;
     }
-    SetValid(m_parameters->Validate(cls, true));
+    SetValid(m_parameters->Validate(cls, true, Report()));
     return IsValid();
 }
 
@@ -67,13 +67,13 @@ bool CEmissionRateAlgorithm::WriteParameters(const std::string& spiPath)
     // What the reader would refuse is not written: a saved setup must open again.
     const int count = m_parameters->chemicals.GetChemicalCount();
     if (count < 1) {
-        ShowMessage("The emission rate algorithm is selected but has no chemical selected for emission rate "
+        Report().Box("The emission rate algorithm is selected but has no chemical selected for emission rate "
                     "processing to write.");
         return false;
     }
     if (count > CEmissionRateAlgorithmParameters::kMaxChemicals ||
         m_parameters->receptors.GetCount() > CEmissionRateAlgorithmParameters::kMaxReceptors) {
-        ShowMessage("The emission rate algorithm has more chemicals or receptors than a setup file can hold.");
+        Report().Box("The emission rate algorithm has more chemicals or receptors than a setup file can hold.");
         return false;
     }
     std::ofstream out;
@@ -92,8 +92,8 @@ bool CEmissionRateAlgorithm::ReadParameters(const std::string& spiPath, const CS
         Deselect();
         return !in.bad();
     }
-    if (!m_parameters->ReadSection(in)) {
-        ShowMessage("File " + spiPath + " contains invalid emission rate algorithm parameters.");
+    if (!m_parameters->ReadSection(in, Report())) {
+        Report().Box("File " + spiPath + " contains invalid emission rate algorithm parameters.");
         Deselect();
         return false;
     }
@@ -107,7 +107,7 @@ bool CEmissionRateAlgorithm::ComputePlume(CSpectrum& source, CPlume& plume)
     const float mph = static_cast<float>(scan.GetWindSpeedRaw() * (1.0 / 512.0));
     plume.windSpeed = mph * kMetresPerSecondPerMph;
     if (plume.windSpeed < kMinimumWindSpeed) {
-        ShowStatusMessage(StringPrintf("Wind speed (%f) is below acceptable minimum (%f)", plume.windSpeed,
+        Report().StatusLine(StringPrintf("Wind speed (%f) is below acceptable minimum (%f)", plume.windSpeed,
                                        static_cast<double>(kMinimumWindSpeed)),
                           true);
         return false;
@@ -127,11 +127,11 @@ bool CEmissionRateAlgorithm::ComputePlume(CSpectrum& source, CPlume& plume)
         const double sigmaY = GetPasquillGiffordSigmaY(stability, at.x / 1000.0);
         const double sigmaZ = GetPasquillGiffordSigmaZ(stability, at.x / 1000.0);
         if (!(sigmaY > 0.0) || !std::isfinite(sigmaY)) {
-            ShowStatusMessage("Horizontal dispersion coefficient is zero.", true);
+            Report().StatusLine("Horizontal dispersion coefficient is zero.", true);
             continue;
         }
         if (!(sigmaZ > 0.0) || !std::isfinite(sigmaZ)) {
-            ShowStatusMessage("Vertical dispersion coefficient is zero.", true);
+            Report().StatusLine("Vertical dispersion coefficient is zero.", true);
             continue;
         }
         plume.receptors[static_cast<size_t>(j)] = {sigmaY, sigmaZ, 0.0, true};
@@ -144,11 +144,12 @@ bool CEmissionRateAlgorithm::ComputePlume(CSpectrum& source, CPlume& plume)
     const double middle = 0.5 * retro.x + 0.5 * telescope.x;
     const double sigma = middle > 0.0 ? GetBriggsSigmaY(path.environment, stability, middle) : 0.0;
     if (!(sigma > 0.0) || !std::isfinite(sigma)) {
-        ShowStatusMessage("The Plume Capture Horizontal dispersion coefficient is zero.", true);
+        Report().StatusLine("The Plume Capture Horizontal dispersion coefficient is zero.", true);
         plume.capture = 0.0f;
     } else {
         CPlumeCapture capture;
         plume.capture = static_cast<float>(capture.GetCapturePercentage(sigma, retro.y, telescope.y));
+        Report().Append(capture.GetReport());
     }
     return true;
 }
@@ -168,12 +169,12 @@ int CEmissionRateAlgorithm::RunResultsProcessing(CSpectrum* source, CFloatArray*
 
     if (!source) return kRunDataError;
     if (!results || !results->GetValid() || results->GetArbitratedResults().empty()) {
-        ShowStatusMessage("Emission rate processing failed since no arbitrated results are available", true);
+        Report().StatusLine("Emission rate processing failed since no arbitrated results are available", true);
         return kRunDataError;
     }
     const int tracerIndex = results->FindArbitratedChemical(chemicals.GetTracerName());
     if (tracerIndex < 0) {
-        ShowStatusMessage("Emission rate processing failed since concentration data for the tracer was not found", true);
+        Report().StatusLine("Emission rate processing failed since concentration data for the tracer was not found", true);
         return kRunDataError;
     }
     const CArbitratedResult& tracer = results->GetArbitratedResults()[static_cast<size_t>(tracerIndex)];
@@ -189,23 +190,23 @@ int CEmissionRateAlgorithm::RunResultsProcessing(CSpectrum* source, CFloatArray*
     for (const std::string& name : chemicals.GetChemicalNames()) {
         const int index = results->FindArbitratedChemical(name);
         if (index < 0) {
-            ShowStatusMessage("Internal error: " + name + " not found in arbitrated results", true);
+            Report().StatusLine("Internal error: " + name + " not found in arbitrated results", true);
             return kRunDataError;
         }
         if (tracer.invalid != 0) {
-            ShowStatusMessage("Emission rate processing failed since the tracer has no valid result", true);
+            Report().StatusLine("Emission rate processing failed since the tracer has no valid result", true);
             return kRunDataError;
         }
         if (ct == 0.0) {
-            ShowStatusMessage("Tracer concentration is zero.", true);
+            Report().StatusLine("Tracer concentration is zero.", true);
             return kRunDataError;
         }
         if (!(ct > 0.0)) {
-            ShowStatusMessage(StringPrintf("Tracer concentration (%g) is below zero.", ct), true);
+            Report().StatusLine(StringPrintf("Tracer concentration (%g) is below zero.", ct), true);
             return kRunDataError;
         }
         if (rate == 0.0) {
-            ShowStatusMessage("Tracer release rate is zero.", true);
+            Report().StatusLine("Tracer release rate is zero.", true);
             return kRunDataError;
         }
         const double ci = results->GetArbitratedResults()[static_cast<size_t>(index)].concentration;

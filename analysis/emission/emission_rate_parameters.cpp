@@ -1,7 +1,7 @@
 #include "analysis/emission/emission_rate_parameters.h"
 
 #include "core/util/toolbar_progress_meter_callback.h"
-#include "platform/user_interaction.h"
+#include "platform/user_report.h"
 #include "processing/cls/cls_algorithm.h"
 #include "processing/framework/spi_text.h"
 
@@ -108,7 +108,7 @@ void InstallEmissionRateSetupPages(IEmissionRateSetupPages* pages)
     InstalledPages() = pages;
 }
 
-bool CEmissionRateAlgorithmParameters::Validate(const CAlgorithm* clsAlgorithm, bool progress) const
+bool CEmissionRateAlgorithmParameters::Validate(const CAlgorithm* clsAlgorithm, bool progress, CUserReport& report) const
 {
     CToolBarProgressMeterCallback meter;
     if (progress) meter.BeginProgress("Validating ER:", kValidationBarColor);
@@ -123,23 +123,23 @@ bool CEmissionRateAlgorithmParameters::Validate(const CAlgorithm* clsAlgorithm, 
         " is selected for emission rate determination but is not selected for concentration computation.";
     const std::string& tracer = chemicals.GetTracerName();
     if (tracer.empty()) {
-        ShowMessage("A tracer gas must be selected for emission rate processing");
+        report.Box("A tracer gas must be selected for emission rate processing");
         ok = false;
     }
     advance();
     if (!(chemicals.GetReleaseRate() > 0.0f)) {
-        ShowMessage("The emission rate processing tracer gas must have a release rate greater than 0.0");
+        report.Box("The emission rate processing tracer gas must have a release rate greater than 0.0");
         ok = false;
     }
     advance();
     if (!tracer.empty() && !IsClsAnalyteChemical(tracer, clsAlgorithm)) {
-        ShowMessage(tracer + notQuantified);
+        report.Box(tracer + notQuantified);
         ok = false;
     }
     advance();
     for (const std::string& name : chemicals.GetChemicalNames()) {
         if (!IsClsAnalyteChemical(name, clsAlgorithm)) {
-            ShowMessage(name + notQuantified);
+            report.Box(name + notQuantified);
             ok = false;
         }
         advance();
@@ -148,14 +148,14 @@ bool CEmissionRateAlgorithmParameters::Validate(const CAlgorithm* clsAlgorithm, 
     return ok;
 }
 
-bool CEmissionRateAlgorithmParameters::Edit(const CAlgorithm* clsAlgorithm)
+bool CEmissionRateAlgorithmParameters::Edit(const CAlgorithm* clsAlgorithm, CUserReport& report)
 {
     confirmed = false;
     for (int i = static_cast<int>(chemicals.GetAvailableChemicals().size()) - 1; i >= 0; --i)
         chemicals.RemoveAvailableChemical(i);
     const auto* cls = dynamic_cast<const CCLSAlgorithm*>(clsAlgorithm);
     if (!cls || !cls->GetSetup()) {
-        ShowMessage("Cannot setup the Emission Rate algorithm before the concentration determination algorithms.");
+        report.Box("Cannot setup the Emission Rate algorithm before the concentration determination algorithms.");
         return false;
     }
     const CClsInput& setup = *cls->GetSetup();
@@ -193,13 +193,13 @@ void CEmissionRateAlgorithmParameters::WriteSection(std::ostream& out) const
         << plume.environment << "\n";
 }
 
-bool CEmissionRateAlgorithmParameters::ReadSection(std::istream& in)
+bool CEmissionRateAlgorithmParameters::ReadSection(std::istream& in, CUserReport& report)
 {
     chemicals.RemoveAllChemicals();
     receptors.RemoveAll();
     auto atEnd = [&] {
         if (in.eof() || (in.peek() == std::char_traits<char>::eof() && !in.bad())) {
-            ShowMessage(kUnexpectedEnd);
+            report.Box(kUnexpectedEnd);
             return true;
         }
         return false;
@@ -207,25 +207,21 @@ bool CEmissionRateAlgorithmParameters::ReadSection(std::istream& in)
 
     std::string tracer;
     if (!ReadSpiTextLine(in, tracer, 259)) {
-        if (!SpiStreamFailed(in)) ShowMessage(kUnexpectedEnd);
+        if (!SpiStreamFailed(in)) report.Box(kUnexpectedEnd);
         return false;
     }
     float rate = 0.0f;
     int units = 0;
     int count = 0;
     if (!ReadNumberLine(in, rate) || !ReadNumberLine(in, units) || !ReadNumberLine(in, count)) {
-        if (in.eof()) ShowMessage(kUnexpectedEnd);
+        if (in.eof()) report.Box(kUnexpectedEnd);
         return false;
     }
-    // This reader still shows its own boxes; the count's box is shown in order with them.
-    CUserReport countReport;
     if (!CheckSpiCount(count, 1, kMaxChemicals, "chemicals selected for emission rate processing",
                        "The number of chemicals must be at least 1 and no more than " + std::to_string(kMaxChemicals) +
                            ".",
-                       countReport)) {
-        ShowUserReport(countReport);
+                       report))
         return false;
-    }
     chemicals.SetTracerName(tracer);
     chemicals.SetReleaseRate(rate);
     chemicals.SetReleaseRateUnits(units);
@@ -241,16 +237,14 @@ bool CEmissionRateAlgorithmParameters::ReadSection(std::istream& in)
     if (!CheckSpiCount(receptorCount, 0, kMaxReceptors, "receptors specified for emission rate processing",
                        "The number of receptors must be greater than 0 and no larger than " +
                            std::to_string(kMaxReceptors) + ".",
-                       countReport)) {
-        ShowUserReport(countReport);
+                       report))
         return false;
-    }
     for (int j = 0; j < receptorCount; ++j) {
         if (atEnd()) return false;
         CReceptorData r;
         if (!ReadSpiTextLine(in, r.name, 259)) return false;
         if (!ReadNumber(in, r.distance) || !ReadNumber(in, r.units) || !ReadNumber(in, r.bearing)) {
-            if (in.eof()) ShowMessage(kUnexpectedEnd);
+            if (in.eof()) report.Box(kUnexpectedEnd);
             return false;
         }
         SkipSpiLine(in);
@@ -262,7 +256,7 @@ bool CEmissionRateAlgorithmParameters::ReadSection(std::istream& in)
         !ReadNumberLine(in, p.retroUnits) || !ReadNumberLine(in, p.telescopeDistance) ||
         !ReadNumberLine(in, p.telescopeBearing) || !ReadNumberLine(in, p.telescopeUnits) ||
         !ReadNumberLine(in, p.environment)) {
-        if (in.eof()) ShowMessage(kUnexpectedEnd);
+        if (in.eof()) report.Box(kUnexpectedEnd);
         return false;
     }
     plume = p;

@@ -12,6 +12,7 @@
 #include <vector>
 
 class CAlgorithm;
+class CUserReport;
 
 // Release-rate unit codes: 0 "g/sec", 1 "mg/sec", 2 "ug/sec". Rates are stored in g/s; other
 // codes show 0 and store 0.
@@ -101,16 +102,16 @@ public:
     CPlumeCaptureData plume;
     bool confirmed = false;
 
-    // Runs every check with a message box for each failure: a tracer, a positive release rate,
+    // Runs every check with a message box in the report for each failure: a tracer, a positive release rate,
     // tracer and chosen chemicals quantified by CLS. True when none failed.
-    bool Validate(const CAlgorithm* clsAlgorithm, bool progress) const;
+    bool Validate(const CAlgorithm* clsAlgorithm, bool progress, CUserReport& report) const;
     // Offers the CLS analytes and runs the setup pages on a copy; the copy is taken over when
     // they are confirmed. Returns the confirmed flag.
-    bool Edit(const CAlgorithm* clsAlgorithm);
+    bool Edit(const CAlgorithm* clsAlgorithm, CUserReport& report);
 
     // The section body (after its name line), one value per line.
     void WriteSection(std::ostream& out) const;
-    // Reads a section body; false (with the message box naming what was wrong) for a damaged
+    // Reads a section body; false (with the report's message box naming what was wrong) for a damaged
     // body. The selected chemicals and receptors are emptied first.
-    bool ReadSection(std::istream& in);
+    bool ReadSection(std::istream& in, CUserReport& report);
 };

@@ -223,11 +223,11 @@ bool CEmissionRateResults::Encode(std::vector<uint8_t>& bytes) const
         const std::string& name = setup.chemicals.GetChemicalName(i);
         const CEmissionRateChemicalOutput* chemical = m_output.GetChemicalOutput(name);
         if (!chemical) {
-            ShowMessage("Internal error, emission rate chemical output not found for " + name);
+            GetReport().Box("Internal error, emission rate chemical output not found for " + name);
             return false;
         }
         if (chemical->GetReceptorCount() < m) {
-            ShowMessage(StringPrintf("Internal error, receptor output not found for receptor %d",
+            GetReport().Box(StringPrintf("Internal error, receptor output not found for receptor %d",
                                      chemical->GetReceptorCount()));
             return false;
         }
@@ -258,7 +258,7 @@ bool CEmissionRateResults::Write(CKavFile& file) const
         file.Write(bytes.data(), static_cast<unsigned>(bytes.size()));
         return true;
     } catch (const CFileException& e) {
-        ShowStatusMessage("Error writing emission rate results, " + GetFileExceptionText(e.m_cause), true);
+        GetReport().StatusLine("Error writing emission rate results, " + GetFileExceptionText(e.m_cause), true);
         return false;
     }
 }
@@ -274,7 +274,7 @@ bool CEmissionRateResults::Decode(const uint8_t* bytes, std::size_t size)
     const int storedN = head.chemicals;
     const int storedM = head.receptors;
     if (storedN != n || storedM != m) {
-        ShowStatusMessage(StringPrintf("Error reading emission rate results, the record holds %d chemicals and %d "
+        GetReport().StatusLine(StringPrintf("Error reading emission rate results, the record holds %d chemicals and %d "
                                        "receptors where the results file header holds %d and %d.",
                                        storedN, storedM, n, m),
                           true);
@@ -322,7 +322,7 @@ bool CEmissionRateResults::Read(CKavFile& file)
         }
         return Decode(bytes.data(), bytes.size());
     } catch (const CFileException& e) {
-        ShowStatusMessage("Error reading emission rate results, " + GetFileExceptionText(e.m_cause), true);
+        GetReport().StatusLine("Error reading emission rate results, " + GetFileExceptionText(e.m_cause), true);
         return false;
     }
 }

@@ -1,6 +1,6 @@
 #include "analysis/emission/plume_model.h"
 
-#include "platform/user_interaction.h"
+#include "platform/user_report.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,7 +35,7 @@ const std::vector<CSigmaZRow>& SigmaZRows(int stabilityClass)
 }
 
 // Neville's extrapolation of the points (xa, ya) to x = 0.
-bool Polint(const double* xa, const double* ya, int n, double& y, double& dy)
+bool Polint(const double* xa, const double* ya, int n, double& y, double& dy, CUserReport& report)
 {
     double c[8], d[8];
     int ns = 0;
@@ -58,7 +58,7 @@ bool Polint(const double* xa, const double* ya, int n, double& y, double& dy)
             const double w = c[i + 1] - d[i];
             const double den = ho - hp;
             if (den == 0.0) {
-                ShowMessage("Error in routine polint.");
+                report.Box("Error in routine polint.");
                 return false;
             }
             const double f = w / den;
@@ -176,7 +176,7 @@ double CPlumeCapture::Integrate(double sigma, double a, double b)
         s[j] = Trapezoid(sigma, a, b, j + 1);
         if (j + 1 >= kPoints) {
             double estimate = 0.0, error = 0.0;
-            if (!Polint(&h[j + 1 - kPoints], &s[j + 1 - kPoints], kPoints, estimate, error)) return estimate;
+            if (!Polint(&h[j + 1 - kPoints], &s[j + 1 - kPoints], kPoints, estimate, error, m_report)) return estimate;
             if (std::fabs(error) <= 1e-6 * std::fabs(estimate)) return estimate;
         }
         h[j + 1] = 0.25 * h[j];

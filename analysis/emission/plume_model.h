@@ -13,6 +13,8 @@
 // while one upwind (b = theta) gets the plume's value. The formula is kept as it stands, since
 // stored setups and files rely on it.
 
+#include "platform/user_report.h"
+
 #include <string>
 
 // Distance unit codes: 0 metres, 1 kilometres, 2 yards, 3 miles.
@@ -76,8 +78,11 @@ public:
     // point Neville extrapolation, relative accuracy 1e-6, 20 refinements; 0 when they do not
     // suffice).
     double Integrate(double sigma, double a, double b);
+    // What the integration had to tell the user (an extrapolation that could not be made).
+    CUserReport& GetReport() { return m_report; }
 
 private:
     double Trapezoid(double sigma, double a, double b, int n);
     double m_estimate = 0.0;
+    CUserReport m_report;
 };

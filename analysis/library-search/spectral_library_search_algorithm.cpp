@@ -11,7 +11,8 @@
 #include "core/util/frequency_range.h"
 #include "core/util/toolbar_progress_meter_callback.h"
 #include "platform/status_reporting.h"
-#include "platform/user_interaction.h"
+#include "platform/string_table.h"
+#include "platform/user_report.h"
 #include "processing/cls/cls_algorithm.h"
 #include "processing/framework/spi_text.h"
 
@@ -47,7 +48,7 @@ bool CSpectralLibrarySearchAlgorithm::StoreResults(CResults& record)
     if (!block) return true;
     // Records have room for the block only in files whose header carries the sets' summaries.
     if (!record.GetHeader() || !record.GetHeader()->IsSubHeaderFlagged(EResultsSubHeader::SpectralLibrarySearch)) {
-        ShowStatusMessage("The results file holds no spectral library search parameters; the frame's library search "
+        Report().StatusLine("The results file holds no spectral library search parameters; the frame's library search "
                           "results are not stored.",
                           true);
         return true;
@@ -63,7 +64,7 @@ bool CSpectralLibrarySearchAlgorithm::WriteParameters(const std::string& spiPath
     bool anyGroup = false;
     for (int g = 0; g < kChemicalGroupCount; ++g) anyGroup = anyGroup || m_parameters.IsGroupIncluded(g);
     if (!anyGroup) {
-        ShowMessage("The spectral library search algorithm is selected but has no chemical group to search.");
+        Report().Box("The spectral library search algorithm is selected but has no chemical group to search.");
         return false;
     }
     std::ofstream out;
@@ -81,7 +82,7 @@ int CSpectralLibrarySearchAlgorithm::RunConcentrationDetermination(CSpectrum* so
     const int sets = m_parameters.GetChemicalSetCount();
     if (sets == 0) return kRunSuccess;
     if (!source || !absorbance || !absorbance->GetData()) {
-        ShowErrorTextWithLocation("Internal application error.", __FILE__, __LINE__);
+        Report().InternalError("Internal application error.", __FILE__, __LINE__);
         return kRunFatalError;
     }
     if (static_cast<int>(m_regionCollections.size()) != sets) {
@@ -105,11 +106,11 @@ int CSpectralLibrarySearchAlgorithm::RunConcentrationDetermination(CSpectrum* so
         try {
             output = std::make_unique<CClsOutput>(set.GetChemicalCount(), set.GetRegionCount(), true);
         } catch (const std::bad_alloc&) {
-            ShowErrorWithLocation(kTextInsufficientMemory, "SpectralLibrarySearchAlgorithm", 463);
+            Report().InternalError(LoadStringResource(kTextInsufficientMemory), "SpectralLibrarySearchAlgorithm", 463);
             return kRunFatalError;
         }
         if (!output->IsAllocationOk()) {
-            ShowErrorWithLocation(kTextInsufficientMemory, "SpectralLibrarySearchAlgorithm", 471);
+            Report().InternalError(LoadStringResource(kTextInsufficientMemory), "SpectralLibrarySearchAlgorithm", 471);
             return kRunFatalError;
         }
         if (callback) callback->BeginPhase(100.0f / static_cast<float>(sets));
@@ -161,7 +162,7 @@ bool CSpectralLibrarySearchAlgorithm::Validate(CSpectrum* source, const CFrequen
     const bool built = m_parameters.BuildChemicalSets(range);
     DropSetState();
     bool valid = built && source;
-    if (built && !source) ShowErrorTextWithLocation("Internal application error.", __FILE__, __LINE__);
+    if (built && !source) Report().InternalError("Internal application error.", __FILE__, __LINE__);
     if (valid) {
         const int total = m_parameters.GetTotalRegionCount();
         for (int i = 0; i < m_parameters.GetChemicalSetCount(); ++i) {
@@ -200,7 +201,7 @@ bool CSpectralLibrarySearchAlgorithm::ReadParameters(const std::string& spiPath,
         selected = m_parameters.Read(in, &malformed);
         DropSetState();
         if (malformed) {
-            ShowMessage("File " + spiPath + " contains invalid spectral library search algorithm parameters.");
+            Report().Box("File " + spiPath + " contains invalid spectral library search algorithm parameters.");
             result = false;
         }
     }

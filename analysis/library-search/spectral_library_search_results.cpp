@@ -255,7 +255,7 @@ bool CSpectralLibrarySearchResults::Write(CKavFile& file) const
     try {
         file.Write(bytes.data(), static_cast<unsigned>(bytes.size()));
     } catch (const CFileException& error) {
-        ShowStatusMessage("Error writing spectral library search results, " + GetFileExceptionText(error.m_cause), true);
+        GetReport().StatusLine("Error writing spectral library search results, " + GetFileExceptionText(error.m_cause), true);
         return false;
     }
     return true;
@@ -349,12 +349,12 @@ bool CSpectralLibrarySearchResults::Read(CKavFile& file)
         const unsigned got = size ? file.Read(bytes.data(), static_cast<unsigned>(size)) : 0;
         std::string error;
         if (!DecodeFrom(bytes.data(), got, error)) {
-            ShowStatusMessage("Error reading spectral library search results, " + error, true);
+            GetReport().StatusLine("Error reading spectral library search results, " + error, true);
             return false;
         }
         file.Seek(static_cast<int64_t>(position + m_consumed), CFile::begin);
     } catch (const CFileException& error) {
-        ShowStatusMessage("Error reading spectral library search results, " + GetFileExceptionText(error.m_cause), true);
+        GetReport().StatusLine("Error reading spectral library search results, " + GetFileExceptionText(error.m_cause), true);
         return false;
     }
     return true;

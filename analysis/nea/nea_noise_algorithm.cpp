@@ -63,11 +63,11 @@ bool CNeaNoiseAlgorithm::Validate(CSpectrum* source, const CFrequencyRange* rang
     if (IsSelected()) {
         const int kind = source ? source->GetDataKind() : 0;
         if (kind != kKindInterferogram && kind != kKindSingleBeam) {
-            ShowMessage(LoadStringResource(kTextWrongSourceKind));
+            Report().Box(LoadStringResource(kTextWrongSourceKind));
             return false;
         }
     }
-    if (range) m_parameters->RestrictToRange(range->GetStart(), range->GetEnd());
+    if (range) m_parameters->RestrictToRange(range->GetStart(), range->GetEnd(), Report());
     SetValid(true);
     return true;
 }
@@ -196,7 +196,7 @@ int CNeaNoiseAlgorithm::RunConcentrationDetermination(CSpectrum* source, CFloatA
         }
         if (!m_previous || m_previous->GetPointCount() != n) {
             m_previous.reset();
-            ShowErrorWithLocation(kTextInsufficientMemory, "Neansalg", __LINE__);
+            Report().InternalError(LoadStringResource(kTextInsufficientMemory), "Neansalg", __LINE__);
             return kRunFatalError;
         }
         static_cast<CSpectrum&>(*m_previous) = *signal;
@@ -263,7 +263,7 @@ int CNeaNoiseAlgorithm::RunConcentrationDetermination(CSpectrum* source, CFloatA
                 m_previousRatios.Clear();
             }
         } catch (const std::bad_alloc&) {
-            ShowErrorWithLocation(kTextInsufficientMemory, "Neansalg", __LINE__);
+            Report().InternalError(LoadStringResource(kTextInsufficientMemory), "Neansalg", __LINE__);
             m_previous.reset();
             m_previousRatios.Clear();
             return kRunFatalError;

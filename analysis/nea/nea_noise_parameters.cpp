@@ -22,7 +22,7 @@ void CNeaNoiseAlgorithmParameters::SetRegion(int i, const CNeaNoiseRegion& regio
     m_regions[static_cast<size_t>(i)] = region;
 }
 
-void CNeaNoiseAlgorithmParameters::RestrictToRange(double start, double end)
+void CNeaNoiseAlgorithmParameters::RestrictToRange(double start, double end, CUserReport& report)
 {
     std::vector<CNeaNoiseRegion> kept;
     for (const CNeaNoiseRegion& region : m_regions) {
@@ -32,7 +32,7 @@ void CNeaNoiseAlgorithmParameters::RestrictToRange(double start, double end)
                           "Cannot process NEA noise region (%.2f - %.2f) due to the frequency range of the processing "
                           "source (%.2f - %.2f).",
                           region.GetStart(), region.GetEnd(), start, end);
-            ShowStatusMessage(text, true);
+            report.StatusLine(text, true);
         } else {
             kept.push_back(region);
         }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+class CUserReport;
 class CNeaNoiseRegion : public CSpectralRegion {
 public:
     CNeaNoiseRegion() = default;
@@ -40,8 +41,8 @@ public:
     void SetRegion(int i, const CNeaNoiseRegion& region);
     void RemoveAll() { m_regions.clear(); }
     // Removes every region that starts below start or ends above end, with the logged status
-    // message "Cannot process NEA noise region ..." for each; later regions move up.
-    void RestrictToRange(double start, double end);
+    // message "Cannot process NEA noise region ..." for each in the report; later regions move up.
+    void RestrictToRange(double start, double end, CUserReport& report);
 
 private:
     std::vector<CNeaNoiseRegion> m_regions;

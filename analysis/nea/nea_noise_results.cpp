@@ -30,11 +30,11 @@ void ReadExactly(CKavFile& file, uint8_t* buffer, unsigned size)
     if (file.Read(buffer, size) != size) throw CFileException(kFileEndOfFile, 0, file.GetFilePath());
 }
 
-void InternalError(const char* format, int number)
+void InternalError(const char* format, int number, CUserReport& report)
 {
     char text[160];
     std::snprintf(text, sizeof text, format, number);
-    ShowMessage(text);
+    report.Box(text);
 }
 
 const CNeaNoiseAlgorithmParameters& NoRegions()
@@ -422,28 +422,28 @@ bool CNeaNoiseResults::EncodeFrameRecord(std::vector<uint8_t>& bytes) const
     const int regions = GetRegions().GetRegionCount();
     const CNeaNoiseOutput* output = GetFrameOutput(m_currentFrame);
     if (!output) {
-        InternalError("Internal error, NEA noise output not found for frame %d", m_currentFrame);
+        InternalError("Internal error, NEA noise output not found for frame %d", m_currentFrame, GetReport());
         return false;
     }
     for (int i = 0; i < regions; ++i) {
         if (!output->GetRegionOutput(i)) {
-            InternalError("Internal error, NEA noise region output not found for region %d", i);
+            InternalError("Internal error, NEA noise region output not found for region %d", i, GetReport());
             return false;
         }
         if (!GetMinimum(i)) {
-            InternalError("Internal error, NEA noise minimum not found for region %d", i);
+            InternalError("Internal error, NEA noise minimum not found for region %d", i, GetReport());
             return false;
         }
         if (!GetMaximum(i)) {
-            InternalError("Internal error, NEA noise maximum not found for region %d", i);
+            InternalError("Internal error, NEA noise maximum not found for region %d", i, GetReport());
             return false;
         }
         if (!GetMean(i)) {
-            InternalError("Internal error, NEA noise mean not found for region %d", i);
+            InternalError("Internal error, NEA noise mean not found for region %d", i, GetReport());
             return false;
         }
         if (!GetStandardDeviation(i)) {
-            InternalError("Internal error, NEA noise standard deviation not found for region %d", i);
+            InternalError("Internal error, NEA noise standard deviation not found for region %d", i, GetReport());
             return false;
         }
     }
@@ -470,7 +470,7 @@ bool CNeaNoiseResults::WriteFrameRecord(CKavFile& file) const
         file.Write(bytes.data(), static_cast<unsigned>(bytes.size()));
         return true;
     } catch (const CFileException& e) {
-        ShowStatusMessage("Error writing the NEA noise results, " + GetFileExceptionText(e.m_cause), true);
+        GetReport().StatusLine("Error writing the NEA noise results, " + GetFileExceptionText(e.m_cause), true);
         return false;
     }
 }
@@ -488,7 +488,7 @@ bool CNeaNoiseResults::DecodeFrameRecord(const uint8_t* bytes, std::size_t size)
                       "Error reading the NEA noise results, the record holds %d regions where the results file "
                       "header holds %d.",
                       stored, regions);
-        ShowStatusMessage(text, true);
+        GetReport().StatusLine(text, true);
         return false;
     }
     if (size < static_cast<size_t>(GetFrameRecordSize())) return false;
@@ -525,7 +525,7 @@ bool CNeaNoiseResults::ReadFrameRecord(CKavFile& file)
         }
         return DecodeFrameRecord(bytes.data(), bytes.size());
     } catch (const CFileException& e) {
-        ShowStatusMessage("Error reading the NEA noise results file header, " + GetFileExceptionText(e.m_cause), true);
+        GetReport().StatusLine("Error reading the NEA noise results file header, " + GetFileExceptionText(e.m_cause), true);
         return false;
     }
 }
@@ -582,15 +582,15 @@ std::string CNeaNoiseResults::FormatDelimitedAscii() const
     return text;
 }
 
-bool CNeaNoiseResults::ExportToDelimitedAscii(const std::string& path) const
+bool CNeaNoiseResults::ExportToDelimitedAscii(const std::string& path, CUserReport& report) const
 {
     if (m_frames.empty()) {
-        ShowMessage(LoadStringResource(kTextNoResults));
+        report.Box(LoadStringResource(kTextNoResults));
         return false;
     }
     errno = 0;
     if (!WriteFileAtomically(path, FormatDelimitedAscii())) {
-        ShowFileIoError(kTextOpenError, path, FileExceptionCauseFromErrno(errno != 0 ? errno : EACCES));
+        report.FileError(LoadStringResource(kTextOpenError), path, FileExceptionCauseFromErrno(errno != 0 ? errno : EACCES));
         return false;
     }
     return true;

@@ -113,8 +113,8 @@ public:
     const CNeaNoiseAlgorithmParameters& GetRegions() const;
 
     // The run as comma-delimited text (CR LF line ends); "No NEA noise results are available."
-    // without frames, the file-error box when the file cannot be written.
-    bool ExportToDelimitedAscii(const std::string& path) const;
+    // without frames, the file-error box when the file cannot be written (both in the report).
+    bool ExportToDelimitedAscii(const std::string& path, CUserReport& report) const;
     std::string FormatDelimitedAscii() const;
 
 private:

@@ -46,8 +46,10 @@ bool CNeuralNetworkAlgorithm::StoreResults(CResults& record)
         entries.push_back(std::move(entry));
     }
     record.SetNeuralNetworkResults(entries);
-    // Shown here: the chain has shown this run's Report() before it stores the results.
-    ShowAndClearUserReport(record.GetReport());
+    // The record's word on the results goes to the chain, which has shown this run's report
+    // before it stores them.
+    Report().Append(record.GetReport());
+    record.GetReport().Clear();
     return true;
 }
 
@@ -55,7 +57,7 @@ bool CNeuralNetworkAlgorithm::WriteParameters(const std::string& spiPath)
 {
     // The reader refuses a section without chemicals, so a setup saved with one would not open.
     if (!m_setup || m_setup->chemicals.empty()) {
-        ShowMessage("The neural network algorithm is selected but has no chemical setup to write.");
+        Report().Box("The neural network algorithm is selected but has no chemical setup to write.");
         return false;
     }
     return m_setup->Write(spiPath, Report());
@@ -66,11 +68,12 @@ int CNeuralNetworkAlgorithm::RunConcentrationDetermination(CSpectrum* source, CF
 {
     if (!m_setup) return kRunNotRun;
     if (!source || !interferogramWork || !interferogramWork->GetData()) {
-        ShowErrorTextWithLocation("Internal application error.", __FILE__, __LINE__);
+        Report().InternalError("Internal application error.", __FILE__, __LINE__);
         return kRunFatalError;
     }
     const int status = m_output->Run(m_setup.get(), source->GetSourceParameters().Axis().GetPointCount(),
-                                     interferogramWork->GetData(), static_cast<int>(interferogramWork->GetCount()));
+                                     interferogramWork->GetData(), static_cast<int>(interferogramWork->GetCount()),
+                                     Report());
     return status == 0 ? kRunSuccess : status == 1 ? kRunDataError : kRunFatalError;
 }
 
@@ -84,7 +87,7 @@ bool CNeuralNetworkAlgorithm::Setup(CSpectrum*, bool selecting)
     try {
         copy = m_setup ? std::make_unique<CNeuralNetworkInfo>(*m_setup) : std::make_unique<CNeuralNetworkInfo>();
     } catch (const std::bad_alloc&) {
-        ShowErrorWithLocation(kTextInsufficientMemory, "Nnalg", 342);
+        Report().InternalError(LoadStringResource(kTextInsufficientMemory), "Nnalg", 342);
         Deselect();
         return IsSelected();
     }
@@ -98,7 +101,7 @@ bool CNeuralNetworkAlgorithm::Validate(CSpectrum* source, const CFrequencyRange*
 {
     SetValid(false);
     if (!source || source->GetSourceParameters().Acquisition().GetDataKind() != kKindInterferogram) {
-        ShowMessage(LoadStringResource(kTextNotInterferogram));
+        Report().Box(LoadStringResource(kTextNotInterferogram));
         return false;
     }
     CToolBarProgressMeterCallback progress;
@@ -118,7 +121,7 @@ bool CNeuralNetworkAlgorithm::Validate(CSpectrum* source, const CFrequencyRange*
         std::string text = "Validation of Advanced Signal Processing setup parameters failed.The following files "
                            "either do not exist or are not in their expected directories:";
         for (const auto& path : missing) text += "\n" + path;
-        ShowMessage(text);
+        Report().Box(text);
     }
     progress.EndProgress();
     return IsValid();
@@ -145,6 +148,6 @@ bool CNeuralNetworkAlgorithm::ReadParameters(const std::string& spiPath, const C
         std::ifstream probe(spiPath);
         return static_cast<bool>(probe);
     }
-    ShowMessage("File " + spiPath + " contains invalid neural network setup parameters.");
+    Report().Box("File " + spiPath + " contains invalid neural network setup parameters.");
     return false;
 }

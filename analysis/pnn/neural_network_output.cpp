@@ -4,18 +4,19 @@
 #include "analysis/pnn/pnn.h"
 #include "core/util/array_file_io.h"
 #include "platform/status_reporting.h"
-#include "platform/user_interaction.h"
+#include "platform/string_table.h"
+#include "platform/user_report.h"
 
 #include <algorithm>
 #include <exception>
 #include <new>
 
-bool CNeuralNetworkMolResults::AddProbability(float value, const std::string& weightFile)
+bool CNeuralNetworkMolResults::AddProbability(float value, const std::string& weightFile, CUserReport& report)
 {
     try {
         entries.push_back({value, weightFile});
     } catch (const std::bad_alloc&) {
-        ShowErrorWithLocation(kTextInsufficientMemory, "Nnmolout", 202);
+        report.InternalError(LoadStringResource(kTextInsufficientMemory), "Nnmolout", 202);
         return false;
     }
     return true;
@@ -30,7 +31,8 @@ void CNeuralNetworkMolResults::ComputeProbability()
     probability = sum / static_cast<float>(entries.size());
 }
 
-int CNeuralNetworkOutput::Run(const CNeuralNetworkInfo* setup, int pointCount, const float* samples, int count)
+int CNeuralNetworkOutput::Run(const CNeuralNetworkInfo* setup, int pointCount, const float* samples, int count,
+                              CUserReport& report)
 {
     // A setup that lost chemicals since the last frame leaves none of their results behind.
     std::vector<CNeuralNetworkMolResults> fresh;
@@ -43,7 +45,8 @@ int CNeuralNetworkOutput::Run(const CNeuralNetworkInfo* setup, int pointCount, c
                     const float value = engine.ReadWeightsFile()
                                             ? engine.Process(samples, std::min(pointCount, count))
                                             : -1.0f;
-                    if (!molResults.AddProbability(value, path)) {
+                    report.Append(engine.GetReport());
+                    if (!molResults.AddProbability(value, path, report)) {
                         results = std::move(fresh);
                         return 2;
                     }
@@ -53,11 +56,11 @@ int CNeuralNetworkOutput::Run(const CNeuralNetworkInfo* setup, int pointCount, c
             }
         }
     } catch (const std::bad_alloc&) {
-        ShowErrorWithLocation(kTextInsufficientMemory, "Nnout", 226);
+        report.InternalError(LoadStringResource(kTextInsufficientMemory), "Nnout", 226);
         results = std::move(fresh);
         return 2;
     } catch (const std::exception&) {
-        ShowMessage("Error occurred processing neural network results");
+        report.Box("Error occurred processing neural network results");
         results = std::move(fresh);
         return 2;
     }

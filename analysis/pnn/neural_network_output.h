@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+class CUserReport;
 class CNeuralNetworkInfo;
 
 class CNeuralNetworkProbabilityInfo {
@@ -18,7 +19,7 @@ public:
     CNeuralNetworkMolResults() = default;
     explicit CNeuralNetworkMolResults(std::string name) : name(std::move(name)) {}
 
-    bool AddProbability(float probability, const std::string& weightFile);
+    bool AddProbability(float probability, const std::string& weightFile, CUserReport& report);
     // (sum of the entries above 0) / number of entries; unchanged (0) without entries.
     void ComputeProbability();
 
@@ -32,7 +33,7 @@ public:
     // Runs every weight file of every chemical on the interferogram (count samples, of which
     // pointCount are the frame's points). Afterwards the results are exactly the setup's
     // chemicals in setup order. 0, or 2 after a message when the engine failed.
-    int Run(const CNeuralNetworkInfo* setup, int pointCount, const float* samples, int count);
+    int Run(const CNeuralNetworkInfo* setup, int pointCount, const float* samples, int count, CUserReport& report);
 
     std::vector<CNeuralNetworkMolResults> results;
 };

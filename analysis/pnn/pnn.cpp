@@ -8,7 +8,7 @@
 #include "core/util/string_printf.h"
 #include "platform/atomic_file.h"
 #include "platform/status_reporting.h"
-#include "platform/user_interaction.h"
+#include "platform/user_report.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -67,23 +67,23 @@ CPNN::CPNN(const std::string& weightsPath, const std::string& firPath, float reg
 {
     m_header.revision = kRevision;
     if (!FirPathForHeader(firPath, m_header.firPath)) {
-        ShowMessage("The FIR filter file " + firPath +
+        m_report.Box("The FIR filter file " + firPath +
                     " cannot be named in a weight file: its path or its file name must have at most 49 characters.");
         return;
     }
     std::string badWord;
     const EFirFileStatus status = ReadFirFile(firPath, m_coefficients, &badWord);
     if (status != EFirFileStatus::kOk) {
-        ShowMessage(DescribeFirFileStatus(status, firPath, badWord));
+        m_report.Box(DescribeFirFileStatus(status, firPath, badWord));
         return;
     }
     if (pointCount < 1 || pointCount > kMaxPointCount) {
-        ShowMessage(StringPrintf("The training interferograms hold %u points; the PNN takes 1 to 32768 points.",
+        m_report.Box(StringPrintf("The training interferograms hold %u points; the PNN takes 1 to 32768 points.",
                              static_cast<unsigned>(std::max(pointCount, 0))));
         return;
     }
     if (samplingStart < 0 || samplingStart > samplingEnd || samplingEnd > pointCount) {
-        ShowMessage("The sampling filter must lie within the training interferograms' points, its start not past "
+        m_report.Box("The sampling filter must lie within the training interferograms' points, its start not past "
                     "its end.");
         return;
     }
@@ -92,7 +92,7 @@ CPNN::CPNN(const std::string& weightsPath, const std::string& firPath, float reg
     const int endBin = PnnRegionBin(regionEnd, n);
     if (!std::isfinite(regionStart) || !std::isfinite(regionEnd) || startBin < 0 || endBin < startBin ||
         endBin >= n / 2) {
-        ShowMessage(StringPrintf("The processing region %.2f - %.2f cm-1 does not lie within the spectrum of %d-point "
+        m_report.Box(StringPrintf("The processing region %.2f - %.2f cm-1 does not lie within the spectrum of %d-point "
                                  "interferograms.",
                                  regionStart, regionEnd, pointCount));
         return;
@@ -136,7 +136,7 @@ void CPNN::Allocate()
         m_window.assign(static_cast<std::size_t>(m_header.samplingEnd - m_header.samplingStart) + 1, 0.0f);
         m_vectors.reserve(kMaxTrainingSets);
     } catch (const std::bad_alloc&) {
-        ShowMessage("Memory allocation error with CPNN");
+        m_report.Box("Memory allocation error with CPNN");
         m_fft.reset();
         m_work.clear();
         m_features.clear();
@@ -191,28 +191,28 @@ bool CPNN::ExtractFeatures(const float* samples, int count, float* features)
 bool CPNN::Train(const float* samples, int count)
 {
     if (m_mode != EMode::kTraining) {
-        ShowMessage("The PNN member function 'Train' can only be called with the PNN set up in training mode. This "
+        m_report.Box("The PNN member function 'Train' can only be called with the PNN set up in training mode. This "
                     "error indicated a program logic error");
         return false;
     }
     if (!m_ready) {
-        ShowMessage("Error in PNN! The PNN function 'Train()' has been called before proper memory allocations have "
+        m_report.Box("Error in PNN! The PNN function 'Train()' has been called before proper memory allocations have "
                     "been made in the CPNN class.");
         return false;
     }
     if (static_cast<int>(m_vectors.size()) >= kMaxTrainingSets) {
-        ShowMessage("A PNN weight file holds at most 20 training interferograms.");
+        m_report.Box("A PNN weight file holds at most 20 training interferograms.");
         return false;
     }
     std::vector<float> vector;
     try {
         vector.assign(m_header.binCount, 0.0f);
     } catch (const std::bad_alloc&) {
-        ShowMessage("Memory allocation error with CPNN");
+        m_report.Box("Memory allocation error with CPNN");
         throw;
     }
     if (!samples || !ExtractFeatures(samples, count, vector.data())) {
-        ShowMessage(StringPrintf("The training interferogram holds no signal in the processing region %.2f - %.2f "
+        m_report.Box(StringPrintf("The training interferogram holds no signal in the processing region %.2f - %.2f "
                                  "cm-1.",
                                  m_header.regionStart, m_header.regionEnd));
         return false;
@@ -234,17 +234,17 @@ std::vector<uint8_t> CPNN::EncodeWeightFile() const
 bool CPNN::WriteWeightsFile()
 {
     if (m_mode != EMode::kTraining) {
-        ShowMessage("Error in PNN! The PNN function 'WriteWeightsFile' can only be called when PNN is set up in "
+        m_report.Box("Error in PNN! The PNN function 'WriteWeightsFile' can only be called when PNN is set up in "
                     "training mode.This error indicates a logic error in the program");
         return false;
     }
     if (!m_ready) {
-        ShowMessage("Error in PNN! The PNN function 'WriteWeightsFile' has been called before proper memory "
+        m_report.Box("Error in PNN! The PNN function 'WriteWeightsFile' has been called before proper memory "
                     "allocations have been made in the CPNN class.");
         return false;
     }
     if (m_vectors.empty()) {
-        ShowMessage("No training interferogram has been added; the weight file " + m_weightsPath +
+        m_report.Box("No training interferogram has been added; the weight file " + m_weightsPath +
                     " was not written.");
         return false;
     }
@@ -253,11 +253,11 @@ bool CPNN::WriteWeightsFile()
         const std::vector<uint8_t> bytes = EncodeWeightFile();
         content.assign(bytes.begin(), bytes.end());
     } catch (const std::bad_alloc&) {
-        ShowMessage("Memory allocation error writing PNN weights file");
+        m_report.Box("Memory allocation error writing PNN weights file");
         throw;
     }
     if (!WriteFileAtomically(m_weightsPath, content)) {
-        ShowFileIoErrorText("Error occurred writing file ", m_weightsPath, FileExceptionCauseFromErrno(errno));
+        m_report.FileError("Error occurred writing file ", m_weightsPath, FileExceptionCauseFromErrno(errno));
         return false;
     }
     m_ready = false;
@@ -267,7 +267,7 @@ bool CPNN::WriteWeightsFile()
 bool CPNN::ReadWeightsFile()
 {
     if (m_mode != EMode::kProcessing) {
-        ShowMessage("Error in PNN! A PNN weight file can only be read when PNN is set up in processing mode. This "
+        m_report.Box("Error in PNN! A PNN weight file can only be read when PNN is set up in processing mode. This "
                     "error indicates a logic error within the program");
         return false;
     }
@@ -291,7 +291,7 @@ bool CPNN::ReadWeightsFile()
             vectors.push_back(std::move(staging));
         }
     } catch (const std::bad_alloc&) {
-        ShowMessage("Memory allocation error in CPNN while reading weights file");
+        m_report.Box("Memory allocation error in CPNN while reading weights file");
         throw;
     }
     m_header = header;
@@ -321,17 +321,17 @@ float CPNN::Probability(const float* features, const std::vector<std::vector<flo
 float CPNN::Process(const float* samples, int count)
 {
     if (m_mode != EMode::kProcessing) {
-        ShowMessage("Error in PNN! The PNN function 'Process' can only be called when PNN is set up in processing "
+        m_report.Box("Error in PNN! The PNN function 'Process' can only be called when PNN is set up in processing "
                     "mode.This error indicates a logic error in the program");
         return -1.0f;
     }
     if (!m_ready) {
-        ShowMessage("Error in PNN! The PNN function 'Process' can only be called after a weight file has been "
+        m_report.Box("Error in PNN! The PNN function 'Process' can only be called after a weight file has been "
                     "successfully.read. 'ReadWeightsFile()' has either not been called or failed when it was called");
         return -1.0f;
     }
     if (!samples || count < static_cast<int>(m_header.samplingEnd)) {
-        ShowMessage("PNN Processing Problem. The interferogram does not have enough points" +
+        m_report.Box("PNN Processing Problem. The interferogram does not have enough points" +
                     StringPrintf("(%u)", static_cast<unsigned>(std::max(count, 0))) + ". A minimum " +
                     StringPrintf("(%u)", static_cast<unsigned>(m_header.samplingEnd))
                     + "points is required for weight file " + m_weightsPath);

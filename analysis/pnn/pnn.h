@@ -10,6 +10,7 @@
 // its weight file when it is destroyed.
 
 #include "analysis/pnn/pnn_weight_file.h"
+#include "platform/user_report.h"
 
 #include <memory>
 #include <string>
@@ -25,7 +26,7 @@ public:
     static constexpr int kRevision = 1;
 
     // Training set-up: reads the FIR file and sizes the engine. A setting the engine cannot
-    // hold (see IsReady) is reported in a message box and leaves the engine not ready.
+    // hold (see IsReady) leaves its message box in the report and the engine not ready.
     CPNN(const std::string& weightsPath, const std::string& firPath, float regionStart, float regionEnd,
          int samplingStart, int samplingEnd, int pointCount);
     // Processing: nothing is read until ReadWeightsFile.
@@ -34,6 +35,7 @@ public:
     CPNN(const CPNN&) = delete;
     CPNN& operator=(const CPNN&) = delete;
 
+    // The engine's messages (boxes) go into its report, for the caller to show.
     // Adds one training vector; false after a message (wrong mode, not ready, 20 vectors held,
     // or no signal in the band).
     bool Train(const float* samples, int count);
@@ -61,11 +63,14 @@ public:
     const std::vector<float>& GetFeatures() const { return m_features; }
     // The bytes of the weight file this engine writes.
     std::vector<uint8_t> EncodeWeightFile() const;
+    // What the engine had to tell the user since it was made (or the report was cleared).
+    CUserReport& GetReport() { return m_report; }
 
 private:
     void Allocate();
     void WriteDumpFiles() const;
 
+    CUserReport m_report;
     CPnnWeightFileHeader m_header;
     bool m_headerValid = false;
     std::string m_weightsPath;

@@ -6,7 +6,6 @@
 #include "core/util/file.h"
 #include "core/util/string_printf.h"
 #include "platform/status_reporting.h"
-#include "platform/user_interaction.h"
 #include "platform/user_report.h"
 
 #include <algorithm>
@@ -33,80 +32,77 @@ std::string DifferentCountText(const std::string& path, unsigned count, unsigned
 
 // Opens an SPC file for shared reading and reads its header; false after the reader's message
 // (or, when it does not open, the file-error box).
-bool OpenSpcHeader(const std::string& path, CFile& file, CSpcFileHeader& header)
+bool OpenSpcHeader(const std::string& path, CFile& file, CSpcFileHeader& header, CUserReport& report)
 {
     CFileException error;
     if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary, &error)) {
-        ShowFileIoErrorText("Error occurred opening file ", path, error.m_cause);
+        report.FileError("Error occurred opening file ", path, error.m_cause);
         return false;
     }
     try {
-        CUserReport report;
-        const int read = header.Read(file, path, report);
-        ShowUserReport(report);
-        if (read != 0) return false;
+        if (header.Read(file, path, report) != 0) return false;
     } catch (const CFileException& e) {
-        ShowFileIoErrorText("Error occurred reading file ", path, e.m_cause);
+        report.FileError("Error occurred reading file ", path, e.m_cause);
         return false;
     }
     return true;
 }
 } // namespace
 
-bool AddPnnTrainingFile(CPnnTrainingValues& values, const std::string& path)
+bool AddPnnTrainingFile(CPnnTrainingValues& values, const std::string& path, CUserReport& report)
 {
     if (!HasExtension(path, "spc")) {
-        ShowMessage(path + " is an unsupported file type. Select '.spc'  files only");
+        report.Box(path + " is an unsupported file type. Select '.spc'  files only");
         return false;
     }
     CFile file;
     CSpcFileHeader header;
-    if (!OpenSpcHeader(path, file, header)) return false;
+    if (!OpenSpcHeader(path, file, header, report)) return false;
     file.Abort();
     if (header.GetYType() != 1) {
-        ShowMessage("Invalid Selection! The file " + path + " is not an interferogram");
+        report.Box("Invalid Selection! The file " + path + " is not an interferogram");
         return false;
     }
     if (values.trainingFiles.empty()) values.trainingPointCount = static_cast<int>(header.GetPointCount());
     if (static_cast<int>(header.GetPointCount()) != values.trainingPointCount) {
-        ShowMessage(DifferentCountText(path, header.GetPointCount(), static_cast<unsigned>(values.trainingPointCount)));
+        report.Box(DifferentCountText(path, header.GetPointCount(), static_cast<unsigned>(values.trainingPointCount)));
         return false;
     }
     values.trainingFiles.insert(std::upper_bound(values.trainingFiles.begin(), values.trainingFiles.end(), path), path);
     return true;
 }
 
-bool TrainPnn(const CPnnTrainingValues& values)
+bool TrainPnn(const CPnnTrainingValues& values, CUserReport& report)
 {
     if (values.trainingFiles.empty()) {
-        ShowMessage("Training files must be selected prior to training PNN");
+        report.Box("Training files must be selected prior to training PNN");
         return false;
     }
     if (values.trainingPointCount < values.samplingEnd) {
-        ShowMessage("Lower the ending sample index of the sampling filter. The files selected only have" +
+        report.Box("Lower the ending sample index of the sampling filter. The files selected only have" +
                     StringPrintf(" %u ", static_cast<unsigned>(std::max(values.trainingPointCount, 0))) + "samples");
         return false;
     }
     if (values.samplingEnd < values.samplingStart) {
-        ShowMessage("The sampling filter starting point must be less than the ending point");
+        report.Box("The sampling filter starting point must be less than the ending point");
         return false;
     }
     if (values.regionEnd < values.regionStart) {
-        ShowMessage("The processing region must be incremental");
+        report.Box("The processing region must be incremental");
         return false;
     }
     // What the engine cannot hold or name is refused before anything is read.
     if (static_cast<int>(values.trainingFiles.size()) > CPNN::kMaxTrainingSets) {
-        ShowMessage(StringPrintf("%u training files are selected; a PNN weight file holds at most 20.",
+        report.Box(StringPrintf("%u training files are selected; a PNN weight file holds at most 20.",
                              static_cast<unsigned>(values.trainingFiles.size())));
         return false;
     }
     if (values.weightsPath.empty() || values.weightsPath == CPnnTrainingValues::kNoWeightsFile) {
-        ShowMessage("Select the weight file to create before training the PNN.");
+        report.Box("Select the weight file to create before training the PNN.");
         return false;
     }
     if (values.firPath.empty() || values.firPath == CPnnTrainingValues::kNoFirFile) {
-        ShowMessage("Select a FIR filter file before training the PNN.");
+        report.Box("Select a FIR filter file before training the PNN.");
         return false;
     }
 
@@ -114,22 +110,28 @@ bool TrainPnn(const CPnnTrainingValues& values)
     try {
         samples.assign(static_cast<std::size_t>(values.trainingPointCount), 0.0f);
     } catch (const std::bad_alloc&) {
-        ShowMessage("Memory allocation error in PNN");
+        report.Box("Memory allocation error in PNN");
         return false;
     }
     CPNN engine(values.weightsPath, values.firPath, values.regionStart, values.regionEnd, values.samplingStart,
                 values.samplingEnd, values.trainingPointCount);
-    if (!engine.IsReady()) return false;  // the engine said why
+    // The engine's messages come before the ones that follow them.
+    const auto passOn = [&engine, &report](bool result) {
+        report.Append(engine.GetReport());
+        engine.GetReport().Clear();
+        return result;
+    };
+    if (!passOn(engine.IsReady())) return false;  // the engine said why
     for (const std::string& path : values.trainingFiles) {
         CFile file;
         CSpcFileHeader header;
-        if (!OpenSpcHeader(path, file, header)) return false;
+        if (!OpenSpcHeader(path, file, header, report)) return false;
         if (header.GetYType() != 1) {
-            ShowMessage("Invalid Selection! The file " + path + " is not an interferogram");
+            report.Box("Invalid Selection! The file " + path + " is not an interferogram");
             return false;
         }
         if (static_cast<int>(header.GetPointCount()) != values.trainingPointCount) {
-            ShowMessage(DifferentCountText(path, header.GetPointCount(), static_cast<unsigned>(values.trainingPointCount)));
+            report.Box(DifferentCountText(path, header.GetPointCount(), static_cast<unsigned>(values.trainingPointCount)));
             return false;
         }
         CSpcFile spc(&header);
@@ -137,13 +139,13 @@ bool TrainPnn(const CPnnTrainingValues& values)
         const CDoubleVector& data = *spc.GetData();
         const uint32_t count = std::min<uint32_t>(data.GetCount(), static_cast<uint32_t>(values.trainingPointCount));
         if (static_cast<int>(count) != values.trainingPointCount) {
-            ShowMessage(DifferentCountText(path, count, static_cast<unsigned>(values.trainingPointCount)));
+            report.Box(DifferentCountText(path, count, static_cast<unsigned>(values.trainingPointCount)));
             return false;
         }
         for (uint32_t i = 0; i < count; ++i) samples[i] = static_cast<float>(data[i]);
-        if (!engine.Train(samples.data(), static_cast<int>(count))) return false;
+        if (!passOn(engine.Train(samples.data(), static_cast<int>(count)))) return false;
     }
-    if (!engine.WriteWeightsFile()) return false;
-    ShowMessage("Current Processing Complete", MessageIcon::Information);
+    if (!passOn(engine.WriteWeightsFile())) return false;
+    report.Box("Current Processing Complete", MessageIcon::Information);
     return true;
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+class CUserReport;
+
 struct CPnnTrainingValues {
     static constexpr char kNoWeightsFile[] = "Select a file";
     static constexpr char kNoFirFile[] = "Select a File";
@@ -21,10 +23,11 @@ struct CPnnTrainingValues {
 
 // Adds an interferogram (SPC, y type 1) to the training list when its extension is spc (any
 // case), its header reads, and its point count is the list's (the first file sets it). Each
-// refusal is a message box; false then, the list unchanged.
-bool AddPnnTrainingFile(CPnnTrainingValues& values, const std::string& path);
+// refusal is a message box in the report; false then, the list unchanged.
+bool AddPnnTrainingFile(CPnnTrainingValues& values, const std::string& path, CUserReport& report);
 
 // Trains one PNN on the listed files, writes the weight file and says "Current Processing
-// Complete". Each refusal is a message box and nothing is written; true when the weight file
-// was written. (The dialog keeps its values in the profile after a successful training.)
-bool TrainPnn(const CPnnTrainingValues& values);
+// Complete", in the report. Each refusal is a message box there and nothing is written; true
+// when the weight file was written. (The dialog keeps its values in the profile after a
+// successful training.)
+bool TrainPnn(const CPnnTrainingValues& values, CUserReport& report);

@@ -151,6 +151,7 @@ void CFrameProcessor::ProcessFrame()
         m_ProgressCallback.EndPhase();
 
         m_processing.averaging->AddConcentrationResults(*m_processing.results, m_spectra.processingSource->GetSourceParameters(), &m_Scheduler);
+        ShowAndClearUserReport(m_processing.averaging->GetReport());
         if (m_processing.alarmTracker)
             m_processing.alarmTracker->UpdateAlarmLevel(m_processing.results.get());
         PlayAlarmSounds();

@@ -201,8 +201,10 @@ bool COutputFiles::SaveOutputFileAs(const std::string& newPathArgument, const st
         m_doc.Writer().ForgetWrittenFiles();
         m_windows.BeginWaitCursor();
         CFileException error;
-        const bool copied = file.CopyWholeFile(oldPath, newPath, &error);
+        CUserReport copyReport;
+        const bool copied = file.CopyWholeFile(oldPath, newPath, &error, copyReport);
         m_windows.EndWaitCursor();
+        ShowUserReport(copyReport);
         if (!copied) {
             ShowFileIoErrorText("Error copying files.", newPath, error.m_cause);
             return false;
@@ -536,7 +538,10 @@ bool COutputFiles::WriteOpenedSourceFramesTo(const std::string& path)
     const std::string temporary = path + ".part~";
     CKavFile file;
     CFileException error;
-    if (!file.CopyWholeFile(sourcePath, temporary, &error)) {
+    CUserReport copyReport;
+    const bool copied = file.CopyWholeFile(sourcePath, temporary, &error, copyReport);
+    ShowUserReport(copyReport);
+    if (!copied) {
         ShowFileIoError(kTextOpeningFile, path, error.m_cause);
         RemoveFile(temporary);
         return false;

@@ -92,7 +92,8 @@ bool CResultsCommands::ExportData(const CExportDataChoice& choice)
             ShowMessage(LoadStringResource(kTextNoNeaNoiseResults));
             return false;
         }
-        return nea->ExportToDelimitedAscii(choice.path);
+        CUserReport told;
+        return ShowUserReportAndPass(nea->ExportToDelimitedAscii(choice.path, told), told);
     }
     if (choice.data == "Signal Interferogram" && choice.format == "Delimited ASCII text") {
         if (!m_spectra.signalInterferogram)
@@ -213,8 +214,11 @@ void CResultsCommands::OnCalculateConcentrationAverages()
                 break;
             }
             if (m_processing.results->GetValid() != 0 && m_spectra.processingSource)
+            {
                 m_processing.averaging->AddConcentrationResults(*m_processing.results, m_spectra.processingSource->GetSourceParameters(),
                                                       &m_Scheduler);
+                ShowAndClearUserReport(m_processing.averaging->GetReport());
+            }
             progress.Advance();
         }
         if (guard.Ended())

@@ -21,6 +21,7 @@
 #include "core/spectra/spc_writer.h"
 #include "core/util/float_array.h"
 #include "core/util/kav_file.h"
+#include "platform/user_report.h"
 #include "platform/atomic_file.h"
 #include "platform/long_work.h"
 #include "platform/status_reporting.h"
@@ -121,7 +122,9 @@ void CResultsHistories::AddFrame(int frame, const CResults* results)
     // stays flat; the whole run is in its results file, where playback reads it.
     if (EnsureConcentrationHistory())
         m_pHistory->SetCapacity(kLiveHistoryFrames);
-    AddFrameToConcentrationHistory(frame, results, m_pHistory.get());
+    CUserReport refusal;
+    AddFrameToConcentrationHistory(frame, results, m_pHistory.get(), refusal);
+    ShowUserReport(refusal);
 }
 
 void CResultsHistories::ForgetFrames(bool withLibrarySearch)
@@ -180,8 +183,12 @@ bool CResultsHistories::LoadResultsHistory()
                 m_windows.EndWaitCursor();
                 return false;
             }
-            if (fillHistory && !AddFrameToConcentrationHistory(frame, m_records.record(), m_pHistory.get()))
-                break;
+            if (fillHistory) {
+                CUserReport refusal;
+                const int added = AddFrameToConcentrationHistory(frame, m_records.record(), m_pHistory.get(), refusal);
+                ShowUserReport(refusal);
+                if (!added) break;
+            }
             if (fillSummaries) {
                 AddFrameToConcentrationSummary(frame, m_records.record(), m_pSummaryA.get(), false);
                 AddFrameToConcentrationSummary(frame, m_records.record(), m_pSummaryB.get(), true);

@@ -465,8 +465,11 @@ bool CKavMacroProcedures::SetupConcentrationAveraging(const SSetupConcentrationA
     std::vector<CAvgTimeSetup> intervals;
     for (const SAveragingInterval& i : arguments.intervals)
         intervals.emplace_back(i.units, i.averagingTime, i.startIndex, i.endIndex);
-    return document->Reads().GetAveraging()->AddAveragingWindow(arguments.intervalCount, arguments.averagingType,
-                                                        arguments.writeFlag, arguments.averagingFilePath, intervals);
+    CConcentrationAverager& averaging = *document->Reads().GetAveraging();
+    const bool added = averaging.AddAveragingWindow(arguments.intervalCount, arguments.averagingType,
+                                                    arguments.writeFlag, arguments.averagingFilePath, intervals);
+    ShowAndClearUserReport(averaging.GetReport());
+    return added;
 }
 
 bool CKavMacroProcedures::SetupFtir(const SSetupFtirArguments& arguments)

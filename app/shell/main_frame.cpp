@@ -113,7 +113,8 @@ const char* const kOptions = "Options";
 
 CMainFrame::CMainFrame(CServiceSeams& seams, CRemoteViewCollection& remoteViews, CUiServices& ui)
     : m_StatusMessageLog(std::make_unique<CStatusMessageLog>(
-          [this] { return m_FileLocations.GetPath(CFileLocations::kSessionLogAndDiscardFiles); })),
+          [this] { return m_FileLocations.GetPath(CFileLocations::kSessionLogAndDiscardFiles); }, nullptr, nullptr, nullptr,
+          [](const std::string& text) { ShowStatusMessage(text, false); })),
       m_seams(seams), m_remoteViews(remoteViews), m_ui(ui),
       m_station(std::make_unique<CStation>(*seams.documents, *seams.stationDefinitionFile,
                                            CStationParts{seams.dispatch, nullptr, nullptr, nullptr})),

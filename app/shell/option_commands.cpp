@@ -45,7 +45,7 @@ QString ZoneFileSignature(const QString& path)
 
 COptionCommands::COptionCommands(CMainFrame& frame, CStation& station)
     : m_frame(frame), m_station(&station), m_soundConfiguration(std::make_unique<CSoundConfiguration>()),
-      m_SelectedTimeZone(std::make_unique<CSelectedTimeZone>())
+      m_SelectedTimeZone(std::make_unique<CSelectedTimeZone>([](const std::string& text) { ShowMessage(text); }))
 {
     m_frame.UiServices().SetTimeZoneSelection(m_SelectedTimeZone.get());
     m_bSuppressFutureScanTimeWarnings = GetProfileInt(kOptionsSection, "SuppressFutureScanTimeWarnings", 0) != 0 ? 1 : 0;

@@ -146,7 +146,8 @@ void BM_ProcessFiles(benchmark::State& state)
         analysis.concentrationUnits = 2;
         analysis.SetPeriodStart(2015, 1, 1);
         analysis.BuildIntervals();
-        if (!analysis.ProcessFiles(nullptr) || !analysis.FinishStatistics()) state.SkipWithError("analysis failed");
+        CUserReport report;
+        if (!analysis.ProcessFiles(nullptr, report) || !analysis.FinishStatistics()) state.SkipWithError("analysis failed");
     }
     state.SetItemsProcessed(state.iterations() * frames);
 }

@@ -14,7 +14,6 @@
 #include "core/util/kav_file.h"
 #include "platform/atomic_file.h"
 #include "platform/status_reporting.h"
-#include "platform/user_interaction.h"
 #include "platform/user_report.h"
 
 #include <cmath>
@@ -173,20 +172,10 @@ int CSpcWriter::ScaleFloatsToIntegers(const CFloatArray& values, uint32_t count,
 
 int64_t CSpcWriter::GetTimeFromHeader(const uint8_t* header, int type)
 {
-    switch (type) {
+    switch (NormaliseType(type)) {
     case kOld: return OldHeaderTime(header);
     case kBigEndian: return NewHeaderTime(nh::kDateOfBigEndianFile.Get(header));
-    case kLittleEndian: return NewHeaderTime(nh::kDate.Get(header));
-    default: {
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "Unknown SPC file format: %d", type);
-        ShowMessage(buf);
-        std::time_t now = std::time(nullptr);
-        std::tm local{};
-        localtime_r(&now, &local);
-        return FromFields(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min) +
-               local.tm_sec;
-    }
+    default: return NewHeaderTime(nh::kDate.Get(header));
     }
 }
 

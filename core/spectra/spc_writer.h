@@ -35,8 +35,8 @@ public:
     // The exponent the two scalings choose for a peak magnitude (doubles: +2.5, floats: +2).
     static int ChooseExponent(double peak, bool fromFloats);
 
-    // The header's date fields (seconds 0) as a wall clock; for an unknown type the message
-    // "Unknown SPC file format: %1" and the computer's current local time.
+    // The header's date fields (seconds 0) as a wall clock; the type is read as NormaliseType
+    // reads it.
     static int64_t GetTimeFromHeader(const uint8_t* header, int type);
 
     static void BuildOldHeader(const CProcessingSourceParameters& parameters, uint8_t* header, int64_t time);

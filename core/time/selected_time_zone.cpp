@@ -3,8 +3,8 @@
 #include "core/time/computer_time_zone.h"
 #include "core/time/time_zone_database.h"
 #include "platform/settings_store.h"
-#include "platform/user_interaction.h"
 
+#include <cstdio>
 #include <mutex>
 #include <set>
 #include <string>
@@ -32,7 +32,7 @@ void ReadZone(const char* entry, CTimeZone& zone)
 constexpr std::int64_t kLargestZoneCorrectionHours = 26;
 
 // Said once for each data (the zone is asked for at every drawing of a view).
-void RefuseZoneCorrection(const CDataTimeZoneInfo& data, std::int64_t hours)
+void RefuseZoneCorrection(const CDataTimeZoneInfo& data, std::int64_t hours, const CSelectedTimeZone::Tell& tell)
 {
     static std::mutex guard;
     static std::set<std::pair<std::int64_t, std::int64_t>> told;
@@ -40,7 +40,7 @@ void RefuseZoneCorrection(const CDataTimeZoneInfo& data, std::int64_t hours)
         const std::lock_guard<std::mutex> lock(guard);
         if (!told.insert({data.firstFrameTime, data.collectionTime}).second) return;
     }
-    ShowMessage("The data holds no time zone, and the time of its first scan is " + std::to_string(hours) +
+    tell("The data holds no time zone, and the time of its first scan is " + std::to_string(hours) +
                 " hours from its collection time; no zone is that far from UTC. Its times are shown without a "
                 "correction for the zone it was collected in.");
 }
@@ -52,8 +52,13 @@ void WriteZone(const char* entry, const CTimeZone& zone)
 }
 } // namespace
 
-CSelectedTimeZone::CSelectedTimeZone()
+CSelectedTimeZone::CSelectedTimeZone(Tell tell) : m_tell(std::move(tell))
 {
+    if (!m_tell)
+        m_tell = [](const std::string& text) {
+            std::fprintf(stderr, "%s\n", text.c_str());
+            std::fflush(stderr);
+        };
     // The three zones start as the computer's zone (all zero when it cannot be found).
     m_specified = m_computer;
     m_specifiedUnassociated = m_computer;
@@ -87,7 +92,7 @@ void CSelectedTimeZone::GetTimeZoneFor(CTimeZone& zone, const CDataTimeZoneInfo&
             if (hours <= kLargestZoneCorrectionHours)
                 zone.GetInformation().Bias += static_cast<std::int32_t>(hours * 60);
             else
-                RefuseZoneCorrection(data, hours);
+                RefuseZoneCorrection(data, hours, m_tell);
         }
     }
 }

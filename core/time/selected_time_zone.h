@@ -7,6 +7,8 @@
 #include "core/time/time_zone.h"
 
 #include <cstdint>
+#include <functional>
+#include <string>
 
 // What the choice needs to know of some data (the data's source parameters fill it).
 struct CDataTimeZoneInfo {
@@ -42,8 +44,10 @@ public:
 
     // All three zones the computer's current zone, the data's zone with the computer's zone for
     // data without one; then the saved choices and zones are read (a saved zone name no longer
-    // found leaves the computer's zone in its place).
-    CSelectedTimeZone();
+    // found leaves the computer's zone in its place). tell shows the user why a zone correction
+    // is refused (default: a line on standard error, for a program without a window).
+    using Tell = std::function<void(const std::string&)>;
+    explicit CSelectedTimeZone(Tell tell = {});
     virtual ~CSelectedTimeZone() = default;
 
     // The zone to use for some data.
@@ -65,6 +69,7 @@ private:
     CTimeZone m_specified;
     CTimeZone m_specifiedUnassociated;
     CTimeZone m_computer;
+    Tell m_tell;
 };
 
 // The instance GetTimeZoneToUse asks (the main frame's); with none installed, a choice read

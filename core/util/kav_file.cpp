@@ -47,7 +47,8 @@ bool CKavFile::TruncateToSavedPosition(int64_t& newLength, CFileException* error
     }
 }
 
-bool CKavFile::CopyWholeFile(const std::string& source, const std::string& destination, CFileException* error)
+bool CKavFile::CopyWholeFile(const std::string& source, const std::string& destination, CFileException* error,
+                             CUserReport& report)
 {
     CFile in, out;
     if (!in.Open(source, modeRead | shareDenyNone | typeBinary, error)) return false;
@@ -58,7 +59,7 @@ bool CKavFile::CopyWholeFile(const std::string& source, const std::string& desti
         const uint64_t chunk = std::min<uint64_t>(length, 65000);
         std::unique_ptr<char[]> buffer(new (std::nothrow) char[chunk ? chunk : 1]);
         if (!buffer) {
-            ShowErrorWithLocation(kTextInsufficientMemory, "Kavfile", 324);
+            report.InternalError(LoadStringResource(kTextInsufficientMemory), "Kavfile", 324);
             out.Abort();
             ::unlink(destination.c_str());
             return false;

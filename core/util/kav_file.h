@@ -6,6 +6,7 @@
 // in the copy).
 
 #include "core/util/file.h"
+#include "platform/user_report.h"
 
 #include <cstdint>
 #include <string>
@@ -29,9 +30,9 @@ public:
 
     // Copies the source file to the destination (created or emptied) in chunks of at most
     // 65000 bytes. False on failure, with the cause in error; a destination left incomplete
-    // is removed.
+    // is removed. A shortage of memory for the chunk goes into report as the internal-error box.
     virtual bool CopyWholeFile(const std::string& source, const std::string& destination,
-                               CFileException* error);
+                               CFileException* error, CUserReport& report);
     // Cuts the file back to the saved position, which newLength receives. False when the file
     // is not open or the length cannot be set (the cause in error).
     virtual bool TruncateToSavedPosition(int64_t& newLength, CFileException* error);

@@ -27,9 +27,10 @@ std::string StampedLine(std::time_t now, const std::string& text)
 }
 } // namespace
 
-CStatusMessageLog::CStatusMessageLog(FolderSource folder, Clock clock, Outside outside, DiskSync diskSync)
-    : m_folder(std::move(folder)), m_clock(std::move(clock)), m_outside(std::move(outside)),
-      m_diskSync(std::move(diskSync))
+CStatusMessageLog::CStatusMessageLog(FolderSource folder, Clock clock, Outside outside, DiskSync diskSync,
+                                     StatusBar statusBar)
+    : m_folder(std::move(folder)), m_statusBar(std::move(statusBar)), m_clock(std::move(clock)),
+      m_outside(std::move(outside)), m_diskSync(std::move(diskSync))
 {
     if (!m_folder) m_folder = [] { return CFileLocations().GetPath(CFileLocations::kSessionLogAndDiscardFiles); };
     if (!m_clock) m_clock = [] { return std::time(nullptr); };
@@ -78,13 +79,18 @@ bool CStatusMessageLog::IsErrorLine(const std::string& text)
     return false;
 }
 
+void CStatusMessageLog::ShowOnStatusBar(const std::string& text) const
+{
+    if (m_statusBar) m_statusBar(text);
+}
+
 void CStatusMessageLog::ShowFailure(const std::string& text)
 {
     if (m_outage) return;
     m_outage = true;
     // Not into the log that failed: on the status bar, and where a station without a window
     // (a service) is heard.
-    ShowStatusMessage(text, false);
+    ShowOnStatusBar(text);
     m_outside(text);
 }
 
@@ -94,7 +100,7 @@ void CStatusMessageLog::ShowResumed(int lostLines)
     if (lostLines > 0)
         text += "; " + std::to_string(lostLines) + (lostLines == 1 ? " line" : " lines") + " could not be written";
     text += ".";
-    ShowStatusMessage(text, false);
+    ShowOnStatusBar(text);
     m_outside(text);
 }
 
@@ -186,7 +192,7 @@ void CStatusMessageLog::Write(const std::string& text)
         m_syncFailure = 0;
     }
     if (!m_file.IsOpen()) {
-        if (!m_outage) ShowStatusMessage("Log file not open!", false);
+        if (!m_outage) ShowOnStatusBar("Log file not open!");
         if (!ReopenRememberedFile()) {
             // A file that was never created is tried again under the same number; a new
             // number is taken only when the file we had has gone.

@@ -35,14 +35,16 @@ public:
     using Outside = std::function<void(const std::string&)>;
     // Syncs the file at the path to the disk; 0 or the errno of the failure.
     using DiskSync = std::function<int(const std::string&)>;
+    using StatusBar = std::function<void(const std::string&)>;
 
     // folder gives the log folder, ending in '/' (default: the file locations' entry 2, read
     // when a file is started); clock gives the time (default: the system clock); outside takes
     // what is said of the log itself where someone sees it without the log (default: a line on
     // standard error); diskSync syncs for the syncing thread (default: fsync through a
-    // descriptor of its own).
+    // descriptor of its own); statusBar puts the same on the window's status bar (default: none,
+    // for a log without a window).
     explicit CStatusMessageLog(FolderSource folder = {}, Clock clock = {}, Outside outside = {},
-                               DiskSync diskSync = {});
+                               DiskSync diskSync = {}, StatusBar statusBar = {});
     ~CStatusMessageLog() override;
     CStatusMessageLog(const CStatusMessageLog&) = delete;
     CStatusMessageLog& operator=(const CStatusMessageLog&) = delete;
@@ -74,6 +76,8 @@ private:
     bool WriteLine(const std::string& line);
     void SyncLocked();
     void SyncLoop();
+    // Puts the text on the status bar when there is one.
+    void ShowOnStatusBar(const std::string& text) const;
     // Shows a failure on the status bar and outside when it starts an outage; later ones of it
     // stay quiet.
     void ShowFailure(const std::string& text);
@@ -83,6 +87,7 @@ private:
     // Lines may come from more than one thread; each goes in whole.
     std::recursive_mutex m_mutex;
     FolderSource m_folder;
+    StatusBar m_statusBar;
     Clock m_clock;
     Outside m_outside;
     DiskSync m_diskSync;

@@ -4,6 +4,7 @@
 #include "core/spectra/spc_writer.h"
 #include "core/util/double_vector.h"
 #include "platform/atomic_file.h"
+#include "platform/user_report.h"
 
 #include <algorithm>
 #include <cmath>
@@ -134,13 +135,15 @@ bool WritePnnDemoData(const std::string& root, int filesPerBand, std::string& er
             char name[128];
             std::snprintf(name, sizeof name, "training/%s_%02d.spc", band.stem.c_str(), i + 1);
             const std::string path = folder + name;
+            CUserReport told;
             if (!WritePnnInterferogram(path, SynthesisePnnFrame(gas, amount, water, 2e-4, seed)) ||
-                !AddPnnTrainingFile(values, path)) {
+                !ShowUserReportAndPass(AddPnnTrainingFile(values, path, told), told)) {
                 error = "Cannot write or use " + path;
                 return false;
             }
         }
-        if (!TrainPnn(values)) {
+        CUserReport told;
+        if (!ShowUserReportAndPass(TrainPnn(values, told), told)) {
             error = "Training failed for " + values.weightsPath;
             return false;
         }

@@ -8,6 +8,7 @@
 #include "core/time/selected_time_zone.h"
 #include "core/time/time_stamp.h"
 #include "core/util/number_format.h"
+#include "platform/user_report.h"
 #include "platform/settings_store.h"
 #include "plotting/text/concentration_units.h"
 #include "plotting/widgets/colors_for_chemical_displays.h"
@@ -1003,8 +1004,8 @@ void CPreviousInterceptsView::ShowWeather(int frame, const QPoint& globalPoint)
     const std::string path = document->GetResultsFileName();
     if (path.empty()) return;
     CResultsFileReader reader;
-    if (reader.Open(path) != CResultsFileReader::kOk) return;
-    if (reader.GetRecordCount() < frame || !reader.ReadFrame(frame)) return;
+    if (!ShowUserReportAndPass(reader.Open(path) == CResultsFileReader::kOk, reader.GetReport())) return;
+    if (reader.GetRecordCount() < frame || !ShowUserReportAndPass(reader.ReadFrame(frame), reader.GetReport())) return;
     CSpectrum spectrum;
     spectrum.GetSourceParameters() = reader.GetHeader().GetProcessingSourceParameters();
     const CResults& record = reader.GetRecord();

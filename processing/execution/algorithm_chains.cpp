@@ -49,7 +49,12 @@ void CAlgorithmsExecution::HandOver()
 bool CAlgorithmsExecution::HandleRunCode(CAlgorithm& algorithm, int code, CResults* results)
 {
     HandOver();
-    if (code != kRunFatalError && code != kRunNotRun && results) algorithm.StoreResults(*results);
+    if (code != kRunFatalError && code != kRunNotRun && results) {
+        algorithm.StoreResults(*results);
+        // What storing had to say comes before the line on the run's code.
+        m_report.Append(algorithm.Report());
+        algorithm.Report().Clear();
+    }
     if (code == kRunDataError) {
         m_report.StatusLine(algorithm.GetName() + " data error detected.", true);
         return true;

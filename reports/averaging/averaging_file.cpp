@@ -34,7 +34,7 @@ std::string HalfHourText(int index)
 
 // Writes the text at the end of an open file; on a failure the file is cut back to where it
 // was, so no part of a line stays behind.
-bool AppendText(CFile& file, const std::string& text, const std::string& path)
+bool AppendText(CFile& file, const std::string& text, const std::string& path, CUserReport& report)
 {
     const uint64_t before = file.SeekToEnd();
     try {
@@ -48,7 +48,7 @@ bool AppendText(CFile& file, const std::string& text, const std::string& path)
             // The write error is reported below; cutting back the partial text is only a best effort.
         }
         file.Abort();
-        ShowFileIoError(59152, path, error.m_cause);
+        report.FileError(LoadStringResource(59152), path, error.m_cause);
         return false;
     }
 }
@@ -120,9 +120,9 @@ std::string FormatAveragesLine(const std::vector<CMolAvg>& averages, int chemica
     return text;
 }
 
-void ReportLineNotWritten(const std::string& path, const CZonedTime& periodEnd)
+void ReportLineNotWritten(const std::string& path, const CZonedTime& periodEnd, CUserReport& report)
 {
-    ShowStatusMessage("Concentration averages of " + periodEnd.Format("%m/%d/%y %H:%M:%S") +
+    report.StatusLine("Concentration averages of " + periodEnd.Format("%m/%d/%y %H:%M:%S") +
                           " not written: the averaging file " + path + " is not available.",
                       true);
 }
@@ -140,16 +140,16 @@ bool CConcentrationAverager::CreateAveragingFile(int w, const Frame& frame, cons
     }
     const std::string& path = m_fileNames[w];
     if (path.empty()) {
-        ShowStatusMessage("Concentration averaging window " + std::to_string(w + 1) + " has no file name.", true);
+        m_report.StatusLine("Concentration averaging window " + std::to_string(w + 1) + " has no file name.", true);
         return false;
     }
     if (CUserReport refusal; !CheckOutputPath({"averaging file", path}, m_runFiles, {}, "Concentration averaging", refusal)) {
-        ShowUserReport(refusal);
+        m_report.Append(refusal);
         m_write[w] = 0;
         return false;
     }
     if (GetDiskFreeBytes(path) < kMinimumFreeBytes) {
-        ShowStatusMessage("Insufficient disk space to create concentration averaging file.", true);
+        m_report.StatusLine("Insufficient disk space to create concentration averaging file.", true);
         return false;
     }
     // The file appears with its whole header or not at all: an earlier file of the name stays
@@ -158,7 +158,7 @@ bool CConcentrationAverager::CreateAveragingFile(int w, const Frame& frame, cons
     CKavFile file;
     CFileException error;
     if (!OpenForCreation(file, path, kFlags, &error)) {
-        ShowStatusMessage("Could not create the concentration averaging file " + path + ", " +
+        m_report.StatusLine("Could not create the concentration averaging file " + path + ", " +
                               GetFileExceptionText(error.m_cause),
                           true);
         return false;
@@ -171,11 +171,11 @@ bool CConcentrationAverager::CreateAveragingFile(int w, const Frame& frame, cons
         file.Write(text.data(), static_cast<unsigned>(text.size()));
     } catch (const CFileException& failure) {
         AbandonCreation(file);
-        ShowFileIoError(59152, path, failure.m_cause);
+        m_report.FileError(LoadStringResource(59152), path, failure.m_cause);
         return false;
     }
     if (!CommitCreation(file, kFlags, &error)) {
-        ShowFileIoError(59152, path, error.m_cause);
+        m_report.FileError(LoadStringResource(59152), path, error.m_cause);
         return false;
     }
     file.Abort();
@@ -194,7 +194,7 @@ bool CConcentrationAverager::WriteAveragesLine(int w, const Frame& frame)
 {
     const std::string line = FormatAveragesLine(m_averages, frame.n, w);
     if (!AppendToFile(w, line, "averages")) {
-        ReportLineNotWritten(m_fileNames[w], m_times[w].periodEnd);
+        ReportLineNotWritten(m_fileNames[w], m_times[w].periodEnd, m_report);
         return false;
     }
     return true;
@@ -204,16 +204,16 @@ bool CConcentrationAverager::AppendToFile(int w, const std::string& text, const 
 {
     const std::string& path = m_fileNames[w];
     if (GetDiskFreeBytes(path) < kMinimumFreeBytes) {
-        ShowStatusMessage("Insufficient disk space to write concentration averaging data.", true);
+        m_report.StatusLine("Insufficient disk space to write concentration averaging data.", true);
         return true;
     }
     CFile file;
     CFileException error;
     if (!file.Open(path, CFile::modeWrite | CFile::shareDenyWrite, &error)) {
-        ShowStatusMessage(std::string("Could not open the concentration averaging file ") + path + " for its " + what +
+        m_report.StatusLine(std::string("Could not open the concentration averaging file ") + path + " for its " + what +
                               ", " + GetFileExceptionText(error.m_cause),
                           true);
         return false;
     }
-    return AppendText(file, text, path);
+    return AppendText(file, text, path, m_report);
 }

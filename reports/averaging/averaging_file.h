@@ -10,6 +10,7 @@
 #include <vector>
 
 class CProcessingSourceParameters;
+class CUserReport;
 
 // The five lines of the file header.
 std::string FormatAveragingFileHeader(const CProcessingSourceParameters& source);
@@ -22,4 +23,4 @@ std::string FormatAveragingWindowHeader(const CAvgSetup& setup, const std::strin
 std::string FormatAveragesLine(const std::vector<CMolAvg>& averages, int chemicals, int window);
 
 // The logged message of a line that could not go to its file.
-void ReportLineNotWritten(const std::string& path, const CZonedTime& periodEnd);
+void ReportLineNotWritten(const std::string& path, const CZonedTime& periodEnd, CUserReport& report);

@@ -21,9 +21,9 @@ const CStringTableRegistration kAveragingSetupTexts{
     {2136, "The save file path %1 is the same as the save file path of another concentration averaging window."},
 };
 
-bool Refuse(const std::string& text)
+bool Refuse(const std::string& text, CUserReport& report)
 {
-    ShowMessage(text);
+    report.Box(text);
     return false;
 }
 
@@ -47,42 +47,42 @@ bool EqualNoCase(const std::string& a, const std::string& b)
 bool CConcentrationAverager::AddAveragingWindow(int numberOfIntervals, int type, int writeToFile, const std::string& path,
                                          const std::vector<CAvgTimeSetup>& intervals)
 {
-    if (type == CAvgSetup::kContinuous && numberOfIntervals > 1) return Refuse(LoadStringResource(2134));
-    if (type != CAvgSetup::kContinuous && type != CAvgSetup::kInterval) return Refuse(LoadStringResource(2133));
-    if (numberOfIntervals > CAvgSetup::kMaxIntervals) return Refuse(LoadStringResource(2081));
+    if (type == CAvgSetup::kContinuous && numberOfIntervals > 1) return Refuse(LoadStringResource(2134), m_report);
+    if (type != CAvgSetup::kContinuous && type != CAvgSetup::kInterval) return Refuse(LoadStringResource(2133), m_report);
+    if (numberOfIntervals > CAvgSetup::kMaxIntervals) return Refuse(LoadStringResource(2081), m_report);
     // A window without an interval would average nothing and could never start.
     if (numberOfIntervals < 1 || static_cast<int>(intervals.size()) < numberOfIntervals)
-        return Refuse("At least one averaging interval must be specified for concentration averaging.");
+        return Refuse("At least one averaging interval must be specified for concentration averaging.", m_report);
 
     for (int i = 0; i < numberOfIntervals; ++i) {
         const CAvgTimeSetup& interval = intervals[i];
         if (interval.units != 0 && interval.units != 1)
             return Refuse(StringPrintf("The averaging interval time units value of %d of averaging interval %d is not valid.",
-                                 interval.units, i + 1));
+                                 interval.units, i + 1), m_report);
         if (interval.start < 0 || interval.start > 47)
             return Refuse(StringPrintf("The start time index value of %d is not in the legalrange of %d to %d", interval.start,
-                                 0, 47));
+                                 0, 47), m_report);
         if (interval.end < 0 || interval.end > 47)
             return Refuse(
-                StringPrintf("The end time index value of %d is not in the legalrange of %d to %d", interval.end, 0, 47));
+                StringPrintf("The end time index value of %d is not in the legalrange of %d to %d", interval.end, 0, 47), m_report);
         // Periods of no length cannot be stepped through.
         if (interval.averagingTime <= 0)
             return Refuse(StringPrintf("The averaging interval time of averaging interval %d must be greater than zero.",
-                                 i + 1));
+                                 i + 1), m_report);
         const int minutes = interval.GetMinutes();
         if (type == CAvgSetup::kContinuous && minutes > 1440)
             return Refuse(StringPrintf("The continous averaging interval time of %d minutes is larger than the maximum legal "
                                  "continuous averaging interval time of %d minutes.",
-                                 minutes, 1440));
+                                 minutes, 1440), m_report);
         if (type == CAvgSetup::kInterval && minutes > 1380)
             return Refuse(StringPrintf("The interval averaging interval time of %d minutes is larger than the maximum legal "
                                  "interval averaging interval time of %d minutes.",
-                                 minutes, 1380));
+                                 minutes, 1380), m_report);
         if (type == CAvgSetup::kInterval && interval.GetActiveMinutes() < minutes)
             return Refuse(StringPrintf("A concentration averaging interval time of %d minutes is specified with an active "
                                  "duration (end time - start time) of %d minutes. The active duration cannot be less "
                                  "than the interval time.",
-                                 minutes, interval.GetActiveMinutes()));
+                                 minutes, interval.GetActiveMinutes()), m_report);
     }
 
     if (type == CAvgSetup::kInterval) {
@@ -92,7 +92,7 @@ bool CConcentrationAverager::AddAveragingWindow(int numberOfIntervals, int type,
                 const int ei = intervals[i].end + (intervals[i].end < si ? 48 : 0);
                 const int ej = intervals[j].end + (intervals[j].end < sj ? 48 : 0);
                 const bool overlap = si == sj || ei == ej || (si < sj ? sj < ei : si < ej);
-                if (overlap) return Refuse(LoadStringResource(2135));
+                if (overlap) return Refuse(LoadStringResource(2135), m_report);
             }
         }
     }
@@ -102,7 +102,7 @@ bool CConcentrationAverager::AddAveragingWindow(int numberOfIntervals, int type,
             if (m_on[w] && m_setups[w].writeToFile && m_fileNames[w] == path) {
                 std::string text = LoadStringResource(2136);
                 text.replace(text.find("%1"), 2, path);
-                return Refuse(text);
+                return Refuse(text, m_report);
             }
         }
     }
@@ -182,21 +182,22 @@ bool CConcentrationAverager::StoreWindowSetup(int window, const CAvgSetup& setup
     return m_on[window] != 0;
 }
 
-bool CConcentrationAverager::CheckWindowFileNames(const CAvgSetup& window1, const CAvgSetup& window2)
+bool CConcentrationAverager::CheckWindowFileNames(const CAvgSetup& window1, const CAvgSetup& window2,
+                                                  CUserReport& report)
 {
     bool refused = false;
     const bool writes1 = window1.numberOfIntervals > 0 && window1.writeToFile;
     const bool writes2 = window2.numberOfIntervals > 0 && window2.writeToFile;
     if (writes1 && window1.fileName.empty()) {
-        ShowMessage("Averaging window 1 has no file name selected. Please select a file name.");
+        report.Box("Averaging window 1 has no file name selected. Please select a file name.");
         refused = true;
     }
     if (writes2 && window2.fileName.empty()) {
-        ShowMessage("Averaging window 2 has no file name selected.\nPlease select a file name.");
+        report.Box("Averaging window 2 has no file name selected.\nPlease select a file name.");
         refused = true;
     }
     if (window1.writeToFile && window2.writeToFile && EqualNoCase(window1.fileName, window2.fileName)) {
-        ShowMessage("Both averaging windows can not use the same file name.\nPlease change one or both file names.");
+        report.Box("Both averaging windows can not use the same file name.\nPlease change one or both file names.");
         refused = true;
     }
     return !refused;

@@ -115,7 +115,7 @@ void CConcentrationAverager::AddConcentrationResults(const CResults& results, co
                 if (m_fileGood[w])
                     WriteAveragesLine(w, frame);
                 else
-                    ReportLineNotWritten(m_fileNames[w], m_times[w].periodEnd);
+                    ReportLineNotWritten(m_fileNames[w], m_times[w].periodEnd, m_report);
             }
         }
         // After a gap the frame goes straight into the period that holds it.

@@ -11,6 +11,7 @@
 #include "reports/averaging/avg_setup.h"
 #include "reports/averaging/mol_sums.h"
 #include "core/util/output_path_check.h"
+#include "platform/user_report.h"
 
 #include <array>
 #include <string>
@@ -32,8 +33,8 @@ public:
     void SetCollectionInterval(int seconds) { m_collectionInterval = seconds; }
     int GetCollectionInterval() const { return m_collectionInterval; }
 
-    // A setup from the macro language: checked (the first failing check shows its box and
-    // gives false, nothing changed), then installed in the first window that is off (nothing
+    // A setup from the macro language: checked (the first failing check leaves its box in the
+    // report and gives false, nothing changed), then installed in the first window that is off (nothing
     // when both are on). The profile is not written.
     bool AddAveragingWindow(int numberOfIntervals, int type, int writeToFile, const std::string& path,
                             const std::vector<CAvgTimeSetup>& intervals);
@@ -46,16 +47,16 @@ public:
     // The setup the sheet shows for a window: the profile's values with the engine's file name
     // and write flag.
     CAvgSetup LoadWindowSetup(int window) const;
-    // The file-name checks of the sheet without automatic naming: every message that applies is
-    // shown; false when any was.
-    static bool CheckWindowFileNames(const CAvgSetup& window1, const CAvgSetup& window2);
+    // The file-name checks of the sheet without automatic naming: every message that applies
+    // goes into the report; false when any did.
+    static bool CheckWindowFileNames(const CAvgSetup& window1, const CAvgSetup& window2, CUserReport& report);
     // After the sheet's OK: the both-on flag from the two windows.
     void UpdateBothOn() { m_bothOn = m_on[0] && m_on[1]; }
     // With automatic file naming the sheet makes each window create a new file when it writes.
     void SetReopen(int window, bool reopen) { m_reopen.at(window) = reopen; }
 
     // One processed frame. The scheduler (may be null) names the files when automatic file
-    // naming is on.
+    // naming is on. What the files' writing has to say goes into the report.
     void AddConcentrationResults(const CResults& results, const CProcessingSourceParameters& source,
                                  const CAutomaticFileNameScheduler* scheduler);
     // The files of the run (what it reads and the other files it writes): an averaging file that
@@ -63,6 +64,8 @@ public:
     void SetRunFiles(std::vector<SNamedFile> files) { m_runFiles = std::move(files); }
     // Each window that is on creates its file anew at the next frame. Returns true.
     bool MarkFilesForReopen();
+    // What the last calls had to tell the user, for the caller to show.
+    CUserReport& GetReport() { return m_report; }
 
     // --- reading ------------------------------------------------------------------------------
     int GetChemicalCount() const { return static_cast<int>(m_sums.size()); }
@@ -101,6 +104,7 @@ private:
     bool AppendToFile(int w, const std::string& text, const char* what);
     int64_t PeriodLength(int w) const;
 
+    CUserReport m_report;
     std::vector<CMolSumData> m_sums;
     std::vector<CMolAvg> m_averages;
     std::array<CAveragingTimes, kWindows> m_times;

@@ -233,7 +233,8 @@ bool ConvertResultsToDelimitedText(const std::string& resultsPath, const std::st
     ShowStatusMessage("Converting " + resultsPath + " to delimited ASCII text ...", true);
 
     CResultsFileReader reader;
-    if (reader.OpenHeader(resultsPath) != CResultsFileReader::kOk) return false;
+    if (!ShowUserReportAndPass(reader.OpenHeader(resultsPath) == CResultsFileReader::kOk, reader.GetReport()))
+        return false;
 
     // The text never goes over the results it is made from, nor over a device or a folder.
     if (CUserReport refusal; !CheckOutputPath({"text file", textPath}, {{"results file", resultsPath}}, {},
@@ -247,7 +248,7 @@ bool ConvertResultsToDelimitedText(const std::string& resultsPath, const std::st
         ShowFileIoError(59143, textPath, createError.m_cause);
         return false;
     }
-    if (reader.PrepareRecord() != CResultsFileReader::kOk) return false;
+    if (!ShowUserReportAndPass(reader.PrepareRecord() == CResultsFileReader::kOk, reader.GetReport())) return false;
 
     CResultHdr& header = reader.GetHeader();
     CResults& record = reader.GetRecord();
@@ -264,7 +265,8 @@ bool ConvertResultsToDelimitedText(const std::string& resultsPath, const std::st
         working.GetSourceParameters().Acquisition().Site().SetRoundTripPathLength(*options.givenPathLength);
     const CProcessingSourceParameters& source = working.GetSourceParameters();
 
-    if (!reader.ReadFrame(1)) return false;
+    if (!ShowUserReportAndPass(reader.ReadFrame(1), reader.GetReport())) return false;
+    reader.GetReport().Clear();
     // The emission setup the rates were made with; without a chemical the section has nothing
     // to show.
     const CEmissionRateResults* emission = GetEmissionRateResults(record);
@@ -428,7 +430,9 @@ bool ConvertResultsToDelimitedText(const std::string& resultsPath, const std::st
     bool cancelled = false;
     char cell[96];  // a row's frame parameter cells, in a stack buffer as the other cells (AppendNumber)
     for (int i = 1; i <= records; ++i) {
-        if (!reader.ReadFrame(i)) {
+        const bool frameRead = reader.ReadFrame(i);
+        ShowAndClearUserReport(reader.GetReport());
+        if (!frameRead) {
             text.Abandon();
             return false;
         }

@@ -66,7 +66,7 @@ CResultsFileReader::Status CResultsFileReader::OpenHeader(const std::string& pat
     if (!m_file.Open(path, CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary)) return kOpenFailed;
     m_header = std::make_unique<CResultHdr>();
     if (!m_header->Read(m_file)) {
-        ShowUserReport(m_header->GetReport());
+        m_report.Append(m_header->GetReport());
         Close();
         return kHeaderFailed;
     }
@@ -95,7 +95,7 @@ CResultsFileReader::Status CResultsFileReader::PrepareRecord()
         m_recordCount = m_header->GetRecordCount();
         if (recordSize > 0 && available / recordSize < m_recordCount) {
             m_recordCount = static_cast<int>(std::max<int64_t>(0, available / recordSize));
-            ShowStatusMessage("Results file " + m_file.GetFileName() + " holds " + std::to_string(m_recordCount) +
+            m_report.StatusLine("Results file " + m_file.GetFileName() + " holds " + std::to_string(m_recordCount) +
                                   " whole records, not the " + std::to_string(m_header->GetRecordCount()) +
                                   " its header counts.",
                               true);
@@ -119,6 +119,7 @@ bool CResultsFileReader::ReadFrame(int frameNumber)
 {
     if (!m_record || frameNumber < 1 || frameNumber > m_recordCount) return false;
     const bool read = m_record->ReadFrame(m_file, frameNumber);
-    ShowAndClearUserReport(m_record->GetReport());
+    m_report.Append(m_record->GetReport());
+    m_record->GetReport().Clear();
     return read;
 }

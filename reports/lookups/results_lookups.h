@@ -7,6 +7,7 @@
 #include "core/results/result_hdr.h"
 #include "core/results/results.h"
 #include "core/util/kav_file.h"
+#include "platform/user_report.h"
 
 #include <memory>
 #include <string>
@@ -34,8 +35,9 @@ class CResultsFileReader {
 public:
     enum Status { kOk, kOpenFailed, kHeaderFailed, kRecordFailed };
 
-    // Opens the file (others may read and write), reads the header (its reader reports its own
-    // failures) and builds the record object from the first record's counts.
+    // Opens the file (others may read and write), reads the header (what its reader has to say
+    // of a failure goes into the report) and builds the record object from the first record's
+    // counts.
     Status Open(const std::string& path);
     // The two halves of Open: the file and its header, then the record object.
     Status OpenHeader(const std::string& path);
@@ -50,8 +52,12 @@ public:
     int GetRecordCount() const { return m_recordCount; }
     // Frame n (from 1); false when it cannot be read or lies beyond the records held.
     bool ReadFrame(int frameNumber);
+    // What opening and reading had to tell the user (a damaged header or record, records the file
+    // does not hold), for the caller to show.
+    CUserReport& GetReport() { return m_report; }
 
 private:
+    CUserReport m_report;
     CKavFile m_file;
     std::unique_ptr<CResultHdr> m_header;
     std::unique_ptr<CResults> m_record;

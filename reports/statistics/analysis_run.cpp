@@ -9,7 +9,7 @@
 #include "core/util/callback.h"
 #include "core/util/progress_display.h"
 #include "core/util/string_printf.h"
-#include "platform/status_reporting.h"
+#include "platform/user_report.h"
 #include "processing/chemicals/chemical_definitions.h"
 #include "reports/lookups/results_lookups.h"
 
@@ -23,9 +23,9 @@ std::string FileNameOf(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-void Report(const std::string& text)
+void Report(CUserReport& report, const std::string& text)
 {
-    ShowStatusMessage(text, true);
+    report.StatusLine(text, true);
 }
 
 bool IsMassUnit(int code)
@@ -68,56 +68,66 @@ private:
 
 } // namespace
 
-bool CSummaryAnalysis::ProcessFiles(CCallback* callback)
+bool CSummaryAnalysis::ProcessFiles(CCallback* callback, CUserReport& report)
 {
     auto progress = [callback](uint32_t done, uint32_t total) { return !callback || callback->Progress(done, total); };
-    CFilesProgress bar(selectedFiles.size());
     CResultsFileReader reader;
+    // A frame read, with what the reader had to say passed on at once.
+    auto readFrame = [&reader, &report](int frame) {
+        const bool read = reader.ReadFrame(frame);
+        report.Append(reader.GetReport());
+        reader.GetReport().Clear();
+        return read;
+    };
+    CFilesProgress bar(selectedFiles.size());
 
     for (size_t fileIndex = 0; fileIndex < selectedFiles.size(); ++fileIndex) {
         const std::string name = FileNameOf(selectedFiles[fileIndex]);
         const std::string beamPath = sumAllBeamPaths ? "All" : (name.size() >= 5 ? name.substr(4, 1) : "");
-        Report("Processing File: " + name);
+        Report(report, "Processing File: " + name);
 
         bool framesRead = false;
-        switch (reader.Open(selectedFiles[fileIndex])) {
-        case CResultsFileReader::kOpenFailed: Report("Could not open file: " + name); break;
-        case CResultsFileReader::kHeaderFailed: Report("Could not read header from file: " + name); break;
-        case CResultsFileReader::kRecordFailed: Report("Could not process file: " + name); break;
+        const CResultsFileReader::Status opened = reader.Open(selectedFiles[fileIndex]);
+        report.Append(reader.GetReport());
+        reader.GetReport().Clear();
+        switch (opened) {
+        case CResultsFileReader::kOpenFailed: Report(report, "Could not open file: " + name); break;
+        case CResultsFileReader::kHeaderFailed: Report(report, "Could not read header from file: " + name); break;
+        case CResultsFileReader::kRecordFailed: Report(report, "Could not process file: " + name); break;
         case CResultsFileReader::kOk: {
             CResultHdr& header = reader.GetHeader();
             CResults& record = reader.GetRecord();
             const CProcessingSourceParameters& source = header.GetProcessingSourceParameters();
             const int frames = reader.GetRecordCount();
             if (IsMassUnit(concentrationUnits) && !HasChemicalDefinitions(header)) {
-                Report("File " + name + " has no molecular mass from info");
+                Report(report, "File " + name + " has no molecular mass from info");
                 break;
             }
-            if (!reader.ReadFrame(1)) {
-                Report("Could not read data for file: " + name);
+            if (!readFrame(1)) {
+                Report(report, "Could not read data for file: " + name);
                 break;
             }
             const CZonedTime first(static_cast<int64_t>(record.GetFrameTime()), m_zone);
-            if (!reader.ReadFrame(frames)) {
-                Report("Could not read data for file: " + name);
+            if (!readFrame(frames)) {
+                Report(report, "Could not read data for file: " + name);
                 break;
             }
             const CZonedTime last(static_cast<int64_t>(record.GetFrameTime()), m_zone);
             if (first >= m_periodEnd || last < m_periodStart) {
-                Report("File " + name + " not in specified processing dates");
+                Report(report, "File " + name + " not in specified processing dates");
                 break;
             }
 
             framesRead = true;
             std::vector<CResultCache> cache;
             for (int k = 1; k <= frames; ++k) {
-                if (!reader.ReadFrame(k)) {
-                    Report("Could not read data for file: " + name);
+                if (!readFrame(k)) {
+                    Report(report, "Could not read data for file: " + name);
                     break;
                 }
                 const CZonedTime time(static_cast<int64_t>(record.GetFrameTime()), m_zone);
                 if (time < m_periodStart || time >= m_periodEnd) {
-                    Report(StringPrintf("Frame %i", k) + ",file " + name + ",not in specified dates");
+                    Report(report, StringPrintf("Frame %i", k) + ",file " + name + ",not in specified dates");
                     if (time >= m_periodEnd) break;
                     if (!progress(static_cast<uint32_t>(k), static_cast<uint32_t>(frames))) return false;
                     continue;
@@ -160,7 +170,7 @@ bool CSummaryAnalysis::ProcessFiles(CCallback* callback)
                             statistics = LookupStatistics(key, beamPath, chemical);
                         }
                         if (!statistics) {
-                            Report("Could not allocate memory for file: " + name);
+                            Report(report, "Could not allocate memory for file: " + name);
                             break;
                         }
                         cached.key = key;

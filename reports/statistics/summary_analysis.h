@@ -15,6 +15,7 @@
 #include <vector>
 
 class CCallback;
+class CUserReport;
 
 class CSummaryAnalysis {
 public:
@@ -81,11 +82,12 @@ public:
 
     // --- the run -----------------------------------------------------------------------------
     // Reads every frame of every selected file into the table (analysis_run.cpp). False when
-    // the callback reported a stop.
-    bool ProcessFiles(CCallback* callback);
+    // the callback reported a stop. Each file's progress and trouble goes into the report as a
+    // logged status line, as it happens: the caller shows it at once.
+    bool ProcessFiles(CCallback* callback, CUserReport& report);
     // Writes the finished table as the report (summary_report.cpp). False when it was not
-    // written.
-    bool WriteReport();
+    // written; what the user is told goes into told.
+    bool WriteReport(CUserReport& told);
 
 private:
     class CDateTable : public COrderedTable<CBeamPathArray> {

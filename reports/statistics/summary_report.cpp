@@ -193,27 +193,27 @@ private:
 
 } // namespace
 
-bool CSummaryAnalysis::WriteReport()
+bool CSummaryAnalysis::WriteReport(CUserReport& told)
 {
     // The report never goes over one of the results files it summarises, a device or a folder.
     std::vector<SNamedFile> inputs;
     for (const std::string& file : selectedFiles)
         inputs.push_back({"results file", file});
     if (CUserReport refusal; !CheckOutputPath({"summary report", outputFileName}, inputs, {}, "The summary", refusal)) {
-        ShowUserReport(refusal);
+        told.Append(refusal);
         return false;
     }
     if (GetDiskFreeBytes(outputFileName) < kMinimumFreeBytes) {
-        ShowStatusMessage("Insufficient disk space to write concentration averaging data.", true);
+        told.StatusLine("Insufficient disk space to write concentration averaging data.", true);
         return false;
     }
     const std::string report = CReportBuilder(*this).Build();
     // Written whole through a temporary file: a full disk leaves the old report or none, never
     // a cut one.
     if (!WriteFileAtomically(outputFileName, report)) {
-        ShowFileIoError(59152, outputFileName, FileExceptionCauseFromErrno(errno));
+        told.FileError(LoadStringResource(59152), outputFileName, FileExceptionCauseFromErrno(errno));
         return false;
     }
-    ShowStatusMessage("Done", true);
+    told.StatusLine("Done", true);
     return true;
 }

@@ -6,9 +6,9 @@
 #include "core/time/time_zone_database.h"
 #include "core/util/kav_file.h"
 #include "platform/status_reporting.h"
-#include "platform/user_interaction.h"
+#include "platform/user_report.h"
 
-CSummaryTimeZoneSettlement SettleSummaryTimeZone(const std::vector<std::string>& files)
+CSummaryTimeZoneSettlement SettleSummaryTimeZone(const std::vector<std::string>& files, CUserReport& report)
 {
     CSummaryTimeZoneSettlement settlement;
     bool haveReference = false;
@@ -17,15 +17,15 @@ CSummaryTimeZoneSettlement SettleSummaryTimeZone(const std::vector<std::string>&
         CKavFile file;
         CFileException error;
         if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary, &error)) {
-            ShowMessage("Error opening " + path + ", \n\n" + GetFileExceptionText(error.m_cause));
+            report.Box("Error opening " + path + ", \n\n" + GetFileExceptionText(error.m_cause));
             continue;
         }
         CResultHdr header;
         const bool read = header.Read(file);
         file.Abort();
         if (!read) {
-            ShowUserReport(header.GetReport());
-            ShowMessage("Error reading the results file header of file " + path);
+            report.Append(header.GetReport());
+            report.Box("Error reading the results file header of file " + path);
             continue;
         }
         CTimeZone zone(TIME_ZONE_INFORMATION{});

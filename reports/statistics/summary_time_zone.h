@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+class CUserReport;
+
 class CResultsFileTimeZone {
 public:
     std::string filePath;
@@ -26,6 +28,6 @@ public:
 };
 
 // Reads each file's header; a file that cannot be opened or whose header cannot be read gets
-// its box ("Error opening ..." / "Error reading the results file header of file ...") and is
-// left out.
-CSummaryTimeZoneSettlement SettleSummaryTimeZone(const std::vector<std::string>& files);
+// its box in the report ("Error opening ..." / "Error reading the results file header of file
+// ...") and is left out.
+CSummaryTimeZoneSettlement SettleSummaryTimeZone(const std::vector<std::string>& files, CUserReport& report);

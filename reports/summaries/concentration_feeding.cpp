@@ -5,7 +5,7 @@
 #include "core/spectra/frame_parameter_records.h"
 #include "core/spectra/processing_source_parameters.h"
 #include "core/util/string_printf.h"
-#include "platform/user_interaction.h"
+#include "platform/user_report.h"
 #include "reports/lookups/results_lookups.h"
 #include "reports/summaries/concentration_history.h"
 #include "reports/summaries/concentration_results_summary.h"
@@ -29,7 +29,8 @@ int AddFrameToConcentrationSummary(int frameNumber, const CResults* results, CCo
     return 1;
 }
 
-int AddFrameToConcentrationHistory(int frameNumber, const CResults* results, CConcentrationHistory* history)
+int AddFrameToConcentrationHistory(int frameNumber, const CResults* results, CConcentrationHistory* history,
+                                   CUserReport& report)
 {
     if (!results || !history || results->GetArbitratedResults().empty() || !results->GetHeader()) return 0;
     if (results->GetValid() == 0) return 1;
@@ -39,7 +40,7 @@ int AddFrameToConcentrationHistory(int frameNumber, const CResults* results, CCo
         const std::string& name = result.GetName();
         if (history->HasFrames() && history->HasChemicals() && frameNumber != history->GetFirstFrame() &&
             !history->LookupChemical(name)) {
-            ShowMessage(StringPrintf("Encountered results for chemical %s for the first time in frame %d. Since "
+            report.Box(StringPrintf("Encountered results for chemical %s for the first time in frame %d. Since "
                                      "results for all processed chemicals must appear in all frames, the results "
                                      "file is invalid for frame %d and all subsequent frames.",
                                      name.c_str(), frameNumber, frameNumber));

@@ -3,6 +3,7 @@
 #include "core/results/result_hdr.h"
 #include "core/spectra/processing_source_parameters.h"
 #include "core/util/path_utils.h"
+#include "platform/user_report.h"
 #include "platform/settings_store.h"
 #include "platform/status_reporting.h"
 #include "platform/string_table.h"
@@ -306,7 +307,8 @@ bool CDialog::Refuse(const std::string& text, int focus)
 bool CDialog::CheckResultsFile(CFileToConvert& file)
 {
     CResultsFileReader reader;
-    if (reader.OpenHeader(file.resultsPath) != CResultsFileReader::kOk) return false;
+    if (!ShowUserReportAndPass(reader.OpenHeader(file.resultsPath) == CResultsFileReader::kOk, reader.GetReport()))
+        return false;
     const CResultHdr& header = reader.GetHeader();
     file.records = header.GetRecordCount();
     if (file.records <= 0) return Refuse(Format1(2120, file.resultsPath), IDC_SELECT_RESULTS);

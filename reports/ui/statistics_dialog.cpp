@@ -2,6 +2,7 @@
 
 #include "core/util/number_format.h"
 #include "core/util/string_printf.h"
+#include "platform/user_report.h"
 #include "platform/settings_store.h"
 #include "platform/status_reporting.h"
 #include "plotting/widgets/dialog_ids.h"
@@ -401,7 +402,9 @@ void CStatisticsDialog::OnAnalyze()
     }
     a.numberOfIntervals = intervals;
 
-    const CSummaryTimeZoneSettlement settlement = SettleSummaryTimeZone(a.selectedFiles);
+    CUserReport unreadable;
+    const CSummaryTimeZoneSettlement settlement = SettleSummaryTimeZone(a.selectedFiles, unreadable);
+    ShowUserReport(unreadable);
     CTimeZone zone = settlement.zone;
     if (settlement.ambiguous && !ChooseSummaryTimeZone(settlement.files, zone)) return;
     a.SetSummaryTimeZone(zone);
@@ -415,14 +418,15 @@ void CStatisticsDialog::OnAnalyze()
     auto* close = Control<QPushButton>(IDC_CLOSE);
     analyze->setText("Stop");
     close->setEnabled(false);
-    const bool finished = a.ProcessFiles(&m_callback);
+    CUserReport progress = ShownAtOnceReport();
+    const bool finished = a.ProcessFiles(&m_callback, progress);
     m_running = false;
     analyze->setText("Analyze");
     close->setEnabled(true);
     if (finished) {
         if (!a.FinishStatistics())
             ShowMessage("No Summary Data for the parameters selected", MessageIcon::None);
-        else if (!a.WriteReport())
+        else if (CUserReport told; !ShowUserReportAndPass(a.WriteReport(told), told))
             ShowMessage("Error Writing Output File", MessageIcon::None);
         else
             // The dialog stays open for the next report: the status line says this one is done.

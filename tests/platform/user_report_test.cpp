@@ -70,3 +70,27 @@ TEST(UserReport, AppendKeepsBothInOrderAndBoxKeepsItsIcon)
     ASSERT_EQ(box.recorder.events.size(), 2u);
     EXPECT_EQ(box.recorder.events[1].icon, MessageIcon::Error);
 }
+
+// A report shown at once: each message reaches the user the moment it is added (a status line
+// between two steps of long work is seen then, not at the end), appended messages too, and the
+// report keeps none, so showing it again afterwards shows nothing twice.
+TEST(UserReport, ShownAtOnceShowsEachMessageWhenItArises)
+{
+    CTestSandbox box;
+    CUserReport report = ShownAtOnceReport();
+    report.StatusLine("step 1", true);
+    ASSERT_EQ(box.recorder.StatusTexts(), std::vector<std::string>{"step 1"});
+    CUserReport earlier;
+    earlier.Box("from a reader", MessageIcon::Error);
+    report.Append(earlier);
+    ASSERT_EQ(box.recorder.BoxTexts(), std::vector<std::string>{"from a reader"});
+    EXPECT_EQ(box.recorder.events.back().icon, MessageIcon::Error);
+    EXPECT_TRUE(report.IsEmpty());
+    ShowUserReport(report);
+    EXPECT_EQ(box.recorder.events.size(), 2u);
+
+    std::vector<std::string> heard;
+    CUserReport listened([&heard](const CUserMessage& message) { heard.push_back(message.text); });
+    listened.InternalError("No memory.", "/src/core/Spectrum", 12);
+    EXPECT_EQ(heard, std::vector<std::string>{"No memory.\n\nFILE: Spectrum         LINE# 12"});
+}

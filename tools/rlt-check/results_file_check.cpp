@@ -61,7 +61,9 @@ ResultsFileCheckOutcome CheckResultsFile(const std::string& path, std::ostream& 
 
     out << "file: " << path << "\n";
     CResultsFileReader reader;
-    switch (reader.OpenHeader(path)) {
+    const CResultsFileReader::Status opened = reader.OpenHeader(path);
+    ShowAndClearUserReport(reader.GetReport());
+    switch (opened) {
     case CResultsFileReader::kOk: break;
     case CResultsFileReader::kOpenFailed:
         out << "header does not read: the file cannot be opened\n";
@@ -87,7 +89,9 @@ ResultsFileCheckOutcome CheckResultsFile(const std::string& path, std::ostream& 
     }
 
     said.Clear();
-    if (reader.PrepareRecord() != CResultsFileReader::kOk) {
+    const CResultsFileReader::Status prepared = reader.PrepareRecord();
+    ShowAndClearUserReport(reader.GetReport());
+    if (prepared != CResultsFileReader::kOk) {
         out << "record 1 does not read: "
             << (length <= headerSize ? std::string("the file ends at its header") : OneLine(ReaderMessage(said)))
             << "\n";

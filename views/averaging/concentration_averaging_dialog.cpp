@@ -412,7 +412,11 @@ bool EditAveragingParameters(CConcentrationAverager& engine, bool automaticFileN
             for (int w = 0; w < 2; ++w) engine.SetReopen(w, pages[w]->GetAveragingSetup().writeToFile != 0);
             break;
         }
-        if (CConcentrationAverager::CheckWindowFileNames(page1->GetAveragingSetup(), page2->GetAveragingSetup())) break;
+        CUserReport refusals;
+        const bool namesFit =
+            CConcentrationAverager::CheckWindowFileNames(page1->GetAveragingSetup(), page2->GetAveragingSetup(), refusals);
+        ShowUserReport(refusals);
+        if (namesFit) break;
     }
     for (int w = 0; w < 2; ++w) engine.StoreWindowSetup(w, pages[w]->GetAveragingSetup());
     engine.UpdateBothOn();

@@ -1,5 +1,6 @@
 #include "analysis/pnn/ui/pnn_dlg.h"
 
+#include "platform/user_report.h"
 #include "platform/settings_store.h"
 #include "platform/user_interaction.h"
 #include "plotting/widgets/help_topic.h"
@@ -221,7 +222,9 @@ void CPNNDlg::OnAddFile()
     const std::string path = Choose(m_fileChooser, "PNN Reference File", true, "spc", "*.spc", kOpenFlags,
                                     "Background (*.bgd)|*.bgd|Collection (*.dat)|*.dat|Spectrum (*.spc)|*.spc||", this);
     if (path.empty()) return;
-    AddPnnTrainingFile(m_values, path);
+    CUserReport refusal;
+    AddPnnTrainingFile(m_values, path, refusal);
+    ShowUserReport(refusal);
     RefreshTrainingList();
 }
 
@@ -239,7 +242,9 @@ void CPNNDlg::OnDeleteFile()
 bool CPNNDlg::OnTrain()
 {
     if (!UpdateData(true)) return false;
-    if (!TrainPnn(m_values)) return false;
+    // Training takes a while: each message is shown as it arises.
+    CUserReport told = ShownAtOnceReport();
+    if (!TrainPnn(m_values, told)) return false;
     WriteProfile();
     return true;
 }

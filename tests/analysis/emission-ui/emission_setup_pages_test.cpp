@@ -9,6 +9,7 @@
 
 #include "tests/analysis/emission/emission_test_support.h"
 #include "tests/support-qt/modal_dialogs.h"
+#include "tests/support/shown_report.h"
 #include "tests/support/test_support.h"
 #include "tests/views/view_test_support.h"
 
@@ -382,7 +383,7 @@ bool RunEdit(CEmissionRateAlgorithmParameters& parameters, const CCLSAlgorithm* 
         if (!sheet) return;
         act(*sheet);
     });
-    const bool ok = parameters.Edit(cls);
+    const bool ok = parameters.Edit(cls, CShownReport());
     InstallEmissionRateSetupPages(nullptr);
     return ok;
 }
@@ -451,8 +452,8 @@ TEST_F(EmissionPagesTest, WithoutTheConcentrationSetupTheSheetDoesNotOpen)
     CCLSAlgorithm noSetup;
     static CEmissionRateSetupPages pages;
     InstallEmissionRateSetupPages(&pages);
-    EXPECT_FALSE(p.Edit(&noSetup));
-    EXPECT_FALSE(p.Edit(nullptr));
+    EXPECT_FALSE(p.Edit(&noSetup, CShownReport()));
+    EXPECT_FALSE(p.Edit(nullptr, CShownReport()));
     InstallEmissionRateSetupPages(nullptr);
     EXPECT_EQ(Boxes(), (std::vector<std::string>{
                            "Cannot setup the Emission Rate algorithm before the concentration determination algorithms.",

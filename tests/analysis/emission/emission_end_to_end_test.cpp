@@ -301,7 +301,9 @@ TEST(AnalysisInDocumentOrder, AProcessingRunWithNeaNoiseEmissionRatesAndAlarms)
     file.Close();
 
     // Export of the run, and the last frame read back in playback.
-    ASSERT_TRUE(GetNeaNoiseResults(record)->ExportToDelimitedAscii(box.Path("nea.txt")));
+    CUserReport exported;
+    ASSERT_TRUE(GetNeaNoiseResults(record)->ExportToDelimitedAscii(box.Path("nea.txt"), exported));
+    EXPECT_TRUE(exported.IsEmpty());
     const std::string text = ReadTextFile(box.Path("nea.txt"));
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3 + 3 + 5);
 

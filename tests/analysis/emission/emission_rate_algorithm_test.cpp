@@ -46,7 +46,11 @@ struct CEmissionRun {
     int Run(const std::vector<CArbitrated>& arbitrated)
     {
         record = FrameResults(header, arbitrated);
-        return algorithm.RunResultsProcessing(&source, nullptr, nullptr, nullptr, nullptr, nullptr, record.get(), nullptr);
+        const int code =
+            algorithm.RunResultsProcessing(&source, nullptr, nullptr, nullptr, nullptr, nullptr, record.get(), nullptr);
+        // Shown as the chain shows it after the run: the log then holds the run's lines.
+        ShowAndClearUserReport(algorithm.Report());
+        return code;
     }
     const CEmissionRateChemicalOutput& Chemical(const std::string& name) const
     {

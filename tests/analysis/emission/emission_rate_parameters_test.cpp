@@ -2,6 +2,7 @@
 #include "analysis/emission/emission_rate_parameters.h"
 
 #include "emission_test_support.h"
+#include "tests/support/shown_report.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -187,15 +188,16 @@ TEST(EmissionRateParameters, Validation)
         CTestSandbox box;
         CEmissionRateAlgorithmParameters p = EmissionSetup();
         c.change(p);
-        EXPECT_EQ(p.Validate(cls.get(), true), c.boxes.empty()) << c.what;
-        EXPECT_EQ(box.recorder.BoxTexts(), c.boxes) << c.what;
+        CUserReport report;
+        EXPECT_EQ(p.Validate(cls.get(), true, report), c.boxes.empty()) << c.what;
+        EXPECT_EQ(ReportBoxes(report), c.boxes) << c.what;
     }
 
     CTestSandbox box;
     CEmissionRateAlgorithm algorithm;
     algorithm.GetParameters() = EmissionSetup();
     EXPECT_FALSE(algorithm.Validate(nullptr, nullptr));
-    EXPECT_EQ(box.recorder.BoxTexts().at(0), "Cannot run the emission rate algorithm without the CLS algorithm.");
+    EXPECT_EQ(ReportBoxes(algorithm.Report()).at(0), "Cannot run the emission rate algorithm without the CLS algorithm.");
     algorithm.SetRelatedAlgorithm(cls.get());
     EXPECT_TRUE(algorithm.Validate(nullptr, nullptr));
     EXPECT_TRUE(algorithm.IsValid());
@@ -253,7 +255,7 @@ TEST(EmissionRateParameters, SetupPagesEditACopy)
 
     CEmissionRateAlgorithm alone;
     EXPECT_FALSE(alone.Setup(nullptr, false));
-    EXPECT_EQ(box.recorder.BoxTexts().back(),
+    EXPECT_EQ(ReportBoxes(alone.Report()).back(),
               "Cannot setup the Emission Rate algorithm before the concentration determination algorithms.");
     InstallEmissionRateSetupPages(nullptr);
 }

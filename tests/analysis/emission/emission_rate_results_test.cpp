@@ -3,6 +3,7 @@
 #include "core/util/byte_order.h"
 #include "core/util/kav_file.h"
 #include "emission_test_support.h"
+#include "tests/support/shown_report.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -157,14 +158,14 @@ TEST(EmissionRateResults, AMissingOutputWritesNothing)
     output.SetChemicalOutput("Methane", OutputFor(f.setup, true).GetChemicalOutputs().at("Methane"));
     f.er->SetOutput(output);
     EXPECT_FALSE(f.er->Write(file));
-    EXPECT_EQ(f.box.recorder.BoxTexts().at(0), "Internal error, emission rate chemical output not found for Ammonia");
+    EXPECT_EQ(ReportBoxes(f.er->GetReport()).at(0), "Internal error, emission rate chemical output not found for Ammonia");
 
     CEmissionRateChemicalOutput shortOne;
     shortOne.SetReceptorOutput(1, {});
     output.SetChemicalOutput("Ammonia", shortOne);
     f.er->SetOutput(output);
     EXPECT_FALSE(f.er->Write(file));
-    EXPECT_EQ(f.box.recorder.BoxTexts().at(1), "Internal error, receptor output not found for receptor 2");
+    EXPECT_EQ(ReportBoxes(f.er->GetReport()).at(1), "Internal error, receptor output not found for receptor 2");
     EXPECT_EQ(file.GetLength(), 0u);
 }
 
@@ -214,6 +215,6 @@ TEST(EmissionRateResults, CountsOtherThanTheSubHeadersAreRefused)
         CEmissionFixture g;
         EXPECT_FALSE(g.er->Decode(damaged.data(), damaged.size())) << field;
         EXPECT_FALSE(g.er->IsPresent());
-        EXPECT_NE(g.box.recorder.LastStatus().find("where the results file header holds 2 and 3"), std::string::npos);
+        EXPECT_NE(ReportStatusLines(g.er->GetReport()).back().find("where the results file header holds 2 and 3"), std::string::npos);
     }
 }

@@ -204,10 +204,11 @@ TEST(NeaNoiseAlgorithm, Validation)
     CAbsorbance absorbance = Absorbance([](double) { return 0.0; });
     EXPECT_FALSE(nea.Validate(&absorbance, nullptr));
     EXPECT_FALSE(nea.IsValid());
-    ASSERT_EQ(box.recorder.BoxTexts().size(), 1u);
-    EXPECT_EQ(box.recorder.BoxTexts()[0],
+    ASSERT_EQ(ReportBoxes(nea.Report()).size(), 1u);
+    EXPECT_EQ(ReportBoxes(nea.Report())[0],
               "Cannot do NEA noise processing unless the kind of processing source data is interferograms or single "
               "beams. ");
+    nea.Report().Clear();
 
     CCapturedStatusLog log;
     CSingleBeam beam = SingleBeam([](double) { return 1.0; });
@@ -222,7 +223,9 @@ TEST(NeaNoiseAlgorithm, Validation)
         "Cannot process NEA noise region (4380.00 - 4420.00) due to the frequency range of the processing source "
         "(1000.00 - 4000.00).",
     };
-    EXPECT_EQ(log.lines, expected);
+    EXPECT_EQ(ReportStatusLines(nea.Report()), expected);
+    ShowAndClearUserReport(nea.Report());
+    EXPECT_EQ(log.lines, expected) << "logged lines";
 }
 
 TEST(NeaNoiseAlgorithm, SetupFileSection)
@@ -268,7 +271,8 @@ TEST(NeaNoiseAlgorithm, CloneStartsAFreshRunWithTheSameRegions)
     CTestSandbox box;
     CNeaNoiseAlgorithm nea;
     nea.SetSelected(true);
-    nea.GetParameters().RestrictToRange(2000.0, 3000.0);
+    CUserReport restricted;
+    nea.GetParameters().RestrictToRange(2000.0, 3000.0, restricted);
     CSingleBeam frame = SingleBeam([](double) { return 1.0; });
     ASSERT_EQ(RunFrame(nea, frame), kRunSuccess);
     ASSERT_EQ(RunFrame(nea, frame), kRunSuccess);

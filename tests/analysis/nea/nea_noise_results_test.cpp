@@ -5,6 +5,7 @@
 #include "core/util/byte_order.h"
 #include "core/util/kav_file.h"
 #include "tests/support/shown_results_report.h"
+#include "tests/support/shown_report.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -268,12 +269,12 @@ TEST(NeaNoiseResults, AMissingPartWritesNothing)
     ASSERT_TRUE(file.Open(f.box.Path("part.bin"), CFile::modeCreate | CFile::modeReadWrite));
     EXPECT_FALSE(f.nea->WriteFrameRecord(file));
     EXPECT_EQ(file.GetLength(), 0u);
-    ASSERT_EQ(f.box.recorder.BoxTexts().size(), 1u);
-    EXPECT_EQ(f.box.recorder.BoxTexts()[0], "Internal error, NEA noise region output not found for region 2");
+    ASSERT_EQ(ReportBoxes(f.nea->GetReport()).size(), 1u);
+    EXPECT_EQ(ReportBoxes(f.nea->GetReport())[0], "Internal error, NEA noise region output not found for region 2");
 
     CNeaFixture g;
     EXPECT_FALSE(g.nea->WriteFrameRecord(file));
-    EXPECT_EQ(g.box.recorder.BoxTexts().at(0), "Internal error, NEA noise output not found for frame 0");
+    EXPECT_EQ(ReportBoxes(g.nea->GetReport()).at(0), "Internal error, NEA noise output not found for frame 0");
     EXPECT_EQ(file.GetLength(), 0u);
 }
 
@@ -401,7 +402,7 @@ TEST(NeaNoiseResults, DamagedPartsAreRefused)
     CNeaFixture h;
     EXPECT_FALSE(h.nea->DecodeFrameRecord(bytes.data(), bytes.size()));
     EXPECT_EQ(h.nea->GetFrameEntryCount(), 0);
-    EXPECT_NE(h.box.recorder.LastStatus().find("the record holds 2 regions where the results file header holds 3"),
+    EXPECT_NE(ReportStatusLines(h.nea->GetReport()).back().find("the record holds 2 regions where the results file header holds 3"),
               std::string::npos);
 }
 
@@ -412,7 +413,9 @@ TEST(NeaNoiseResults, Export)
     SetNeaNoiseResults(*f.record, Output(32, {{400, 2, 3}, {500, 4, 5}, {600, 6, 7}}));
     SetNeaNoiseResults(*f.record, Output(32, {{200, 2, 1}, {500, 4, 5}, {600, 6, 7}}));
     const std::string path = f.box.Path("nea.txt");
-    ASSERT_TRUE(f.nea->ExportToDelimitedAscii(path));
+    CUserReport report;
+    ASSERT_TRUE(f.nea->ExportToDelimitedAscii(path, report));
+    EXPECT_TRUE(report.IsEmpty());
     const std::string text = ReadTextFile(path);
     std::vector<std::string> lines;
     for (size_t at = 0; at < text.size();) {
@@ -442,13 +445,14 @@ TEST(NeaNoiseResults, Export)
 TEST(NeaNoiseResults, ExportRefusals)
 {
     CNeaFixture f;
-    EXPECT_FALSE(f.nea->ExportToDelimitedAscii(f.box.Path("none.txt")));
-    EXPECT_EQ(f.box.recorder.BoxTexts().at(0), "No NEA noise results are available.");
+    CUserReport report;
+    EXPECT_FALSE(f.nea->ExportToDelimitedAscii(f.box.Path("none.txt"), report));
+    EXPECT_EQ(ReportBoxes(report).at(0), "No NEA noise results are available.");
     SetNeaNoiseResults(*f.record, Uniform(32, 0, 0, 0));
     ASSERT_TRUE(WriteTextFile(f.box.Path("file"), "x"));
-    EXPECT_FALSE(f.nea->ExportToDelimitedAscii(f.box.Path("file/under/a/file.txt")));
-    ASSERT_EQ(f.box.recorder.BoxTexts().size(), 2u);
-    const std::string box = f.box.recorder.BoxTexts()[1];
+    EXPECT_FALSE(f.nea->ExportToDelimitedAscii(f.box.Path("file/under/a/file.txt"), report));
+    ASSERT_EQ(ReportBoxes(report).size(), 2u);
+    const std::string box = ReportBoxes(report)[1];
     EXPECT_EQ(box.rfind("Error occurred opening file ", 0), 0u) << box;
     EXPECT_NE(box.find("File: " + f.box.Path("file/under/a/file.txt")), std::string::npos) << box;
 }

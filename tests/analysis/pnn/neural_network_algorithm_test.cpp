@@ -5,6 +5,7 @@
 #include "core/results/results.h"
 #include "core/spectra/spectrum.h"
 #include "core/util/float_array.h"
+#include "tests/support/shown_report.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +27,9 @@ TEST(NeuralNetworkMolResults, ProbabilityAveragesThePositiveResultsOverEveryFile
     CNeuralNetworkMolResults r("X");
     r.ComputeProbability();
     EXPECT_EQ(r.probability, 0.0f);
-    for (float p : {80.0f, -1.0f, 40.0f}) ASSERT_TRUE(r.AddProbability(p, "f"));
+    CUserReport report;
+    for (float p : {80.0f, -1.0f, 40.0f}) ASSERT_TRUE(r.AddProbability(p, "f", report));
+    EXPECT_TRUE(report.IsEmpty());
     r.ComputeProbability();
     EXPECT_FLOAT_EQ(r.probability, 40.0f);
 }
@@ -169,13 +172,13 @@ TEST_F(NeuralNetworkRun, ValidationNeedsAnInterferogramAndEveryFile)
     CSpectrum absorbance;
     absorbance.GetSourceParameters().Acquisition().SetDataKind(3);
     EXPECT_FALSE(algorithm.Validate(&absorbance, nullptr));
-    ASSERT_EQ(sandbox.recorder.BoxTexts().size(), 1u);
-    EXPECT_EQ(sandbox.recorder.BoxTexts()[0],
+    ASSERT_EQ(ReportBoxes(algorithm.Report()).size(), 1u);
+    EXPECT_EQ(ReportBoxes(algorithm.Report())[0],
               "Cannot do neural network processing when the kind of processing source data is not interferograms. ");
-    sandbox.recorder.Clear();
+    algorithm.Report().Clear();
     EXPECT_FALSE(algorithm.Validate(&source, nullptr));
-    ASSERT_EQ(sandbox.recorder.BoxTexts().size(), 1u);
-    EXPECT_EQ(sandbox.recorder.BoxTexts()[0],
+    ASSERT_EQ(ReportBoxes(algorithm.Report()).size(), 1u);
+    EXPECT_EQ(ReportBoxes(algorithm.Report())[0],
               "Validation of Advanced Signal Processing setup parameters failed.The following files either do not exist "
               "or are not in their expected directories:\n" +
                   sandbox.Path("x.pnn") + "\n" + sandbox.Path("y.pnn"));

@@ -1,6 +1,7 @@
 #include "analysis/pnn/pnn.h"
 
 #include "platform/atomic_file.h"
+#include "tests/support/shown_report.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -91,7 +92,7 @@ TEST_F(PnnEngine, AFrameEqualToItsTrainingVectorScores100AndSilenceScores0)
     // No signal in the band: nothing matches (never NaN).
     const std::vector<float> silence(kPoints, 0.0f);
     EXPECT_EQ(engine.Process(silence.data(), kPoints), 0.0f);
-    EXPECT_TRUE(sandbox.recorder.BoxTexts().empty());
+    EXPECT_TRUE(engine.GetReport().IsEmpty());
 }
 
 TEST_F(PnnEngine, ACountEqualToTheSamplingEndProceedsOneLessIsRefused)
@@ -102,8 +103,8 @@ TEST_F(PnnEngine, ACountEqualToTheSamplingEndProceedsOneLessIsRefused)
     const auto a = Sine(160.0);
     EXPECT_FLOAT_EQ(engine.Process(a.data(), 2000), 100.0f);
     EXPECT_EQ(engine.Process(a.data(), 1999), -1.0f);
-    ASSERT_EQ(sandbox.recorder.BoxTexts().size(), 1u);
-    EXPECT_EQ(sandbox.recorder.BoxTexts()[0],
+    ASSERT_EQ(ReportBoxes(engine.GetReport()).size(), 1u);
+    EXPECT_EQ(ReportBoxes(engine.GetReport())[0],
               "PNN Processing Problem. The interferogram does not have enough points(1999). A minimum (2000)points is "
               "required for weight file " +
                   weights);
@@ -155,7 +156,7 @@ TEST_F(PnnEngine, AFileCutShortOrDescribingTooMuchIsRefusedWithoutDumps)
     }
     CPNN missing(sandbox.Path("none.pnn"));
     EXPECT_FALSE(missing.ReadWeightsFile());
-    EXPECT_TRUE(sandbox.recorder.BoxTexts().empty());
+    EXPECT_TRUE(missing.GetReport().IsEmpty());
 }
 
 TEST_F(PnnEngine, EveryEngineWithAUsableHeaderWritesItsDumps)
@@ -205,11 +206,11 @@ TEST_F(PnnEngine, TrainingRefusesWhatTheEngineCannotHold)
         {fir, 0, 2048, kPoints, 7000.0f, 7900.0f, "does not lie within"},
     };
     for (const auto& c : cases) {
-        sandbox.recorder.Clear();
+        // Each engine keeps its own report.
         CPNN engine(weights, c.fir, c.from, c.to, c.start, c.end, c.points);
         EXPECT_FALSE(engine.IsReady()) << c.message;
-        ASSERT_EQ(sandbox.recorder.BoxTexts().size(), 1u) << c.message;
-        EXPECT_NE(sandbox.recorder.BoxTexts()[0].find(c.message), std::string::npos) << sandbox.recorder.BoxTexts()[0];
+        ASSERT_EQ(ReportBoxes(engine.GetReport()).size(), 1u) << c.message;
+        EXPECT_NE(ReportBoxes(engine.GetReport())[0].find(c.message), std::string::npos) << ReportBoxes(engine.GetReport())[0];
         const auto s = Sine(160.0);
         EXPECT_FALSE(engine.Train(s.data(), kPoints));
     }
@@ -227,14 +228,14 @@ TEST_F(PnnEngine, TrainingTakesTwentyVectorsWithSignalAndNeedsOne)
     CPNN engine(weights, fir, kRegionStart, kRegionEnd, 0, 2048, kPoints);
     const std::vector<float> silence(kPoints, 0.0f);
     EXPECT_FALSE(engine.Train(silence.data(), kPoints));
-    EXPECT_NE(sandbox.recorder.BoxTexts().back().find("no signal"), std::string::npos);
+    EXPECT_NE(ReportBoxes(engine.GetReport()).back().find("no signal"), std::string::npos);
     for (int i = 0; i < 20; ++i) {
         const auto s = Sine(140.0 + i);
         ASSERT_TRUE(engine.Train(s.data(), kPoints)) << i;
     }
     const auto s = Sine(165.0);
     EXPECT_FALSE(engine.Train(s.data(), kPoints));
-    EXPECT_EQ(sandbox.recorder.BoxTexts().back(), "A PNN weight file holds at most 20 training interferograms.");
+    EXPECT_EQ(ReportBoxes(engine.GetReport()).back(), "A PNN weight file holds at most 20 training interferograms.");
     EXPECT_EQ(engine.GetHeader().trainingSetCount, 20);
 
     CPNN empty(sandbox.Path("e.pnn"), fir, kRegionStart, kRegionEnd, 0, 2048, kPoints);
@@ -248,17 +249,17 @@ TEST_F(PnnEngine, EachOperationRefusesTheWrongMode)
     const auto s = Sine(160.0);
     CPNN processing(weights);
     EXPECT_EQ(processing.Process(s.data(), kPoints), -1.0f);
-    EXPECT_NE(sandbox.recorder.BoxTexts().back().find("'ReadWeightsFile()' has either not been called"),
+    EXPECT_NE(ReportBoxes(processing.GetReport()).back().find("'ReadWeightsFile()' has either not been called"),
               std::string::npos);
     EXPECT_FALSE(processing.Train(s.data(), kPoints));
-    EXPECT_NE(sandbox.recorder.BoxTexts().back().find("'Train' can only be called"), std::string::npos);
+    EXPECT_NE(ReportBoxes(processing.GetReport()).back().find("'Train' can only be called"), std::string::npos);
     EXPECT_FALSE(processing.WriteWeightsFile());
     CPNN training(sandbox.Path("t.pnn"), fir, kRegionStart, kRegionEnd, 0, 2048, kPoints);
     EXPECT_FALSE(training.ReadWeightsFile());
-    EXPECT_NE(sandbox.recorder.BoxTexts().back().find("can only be read when PNN is set up in processing mode"),
+    EXPECT_NE(ReportBoxes(training.GetReport()).back().find("can only be read when PNN is set up in processing mode"),
               std::string::npos);
     EXPECT_EQ(training.Process(s.data(), kPoints), -1.0f);
-    EXPECT_NE(sandbox.recorder.BoxTexts().back().find("'Process' can only be called when PNN is set up in processing"),
+    EXPECT_NE(ReportBoxes(training.GetReport()).back().find("'Process' can only be called when PNN is set up in processing"),
               std::string::npos);
 }
 

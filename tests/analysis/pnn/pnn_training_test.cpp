@@ -4,6 +4,7 @@
 #include "core/spectra/spc_writer.h"
 #include "core/util/double_vector.h"
 #include "data/pnn/pnn_demo_data.h"
+#include "tests/support/shown_report.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +30,7 @@ protected:
         return path;
     }
     CTestSandbox sandbox;
+    CUserReport report;
 };
 
 TEST_F(PnnTraining, AddingFilesChecksTypeAndPointCount)
@@ -36,21 +38,21 @@ TEST_F(PnnTraining, AddingFilesChecksTypeAndPointCount)
     CPnnTrainingValues values;
     const std::string first = Interferogram("a.spc", 32768);
     const std::string other = Interferogram("b.SPC", 16384);
-    EXPECT_TRUE(AddPnnTrainingFile(values, first));
+    EXPECT_TRUE(AddPnnTrainingFile(values, first, report));
     EXPECT_EQ(values.trainingPointCount, 32768);
-    EXPECT_FALSE(AddPnnTrainingFile(values, other));
-    EXPECT_EQ(sandbox.recorder.BoxTexts().back(),
+    EXPECT_FALSE(AddPnnTrainingFile(values, other, report));
+    EXPECT_EQ(ReportBoxes(report).back(),
               "Invalid Selection! The file " + other +
                   "(16384) has a different number of interferogram points than the previous selections(32768)");
     ASSERT_TRUE(WriteTextFile(sandbox.Path("c.dat"), "x"));
-    EXPECT_FALSE(AddPnnTrainingFile(values, sandbox.Path("c.dat")));
-    EXPECT_EQ(sandbox.recorder.BoxTexts().back(),
+    EXPECT_FALSE(AddPnnTrainingFile(values, sandbox.Path("c.dat"), report));
+    EXPECT_EQ(ReportBoxes(report).back(),
               sandbox.Path("c.dat") + " is an unsupported file type. Select '.spc'  files only");
     EXPECT_EQ(values.trainingFiles.size(), 1u);
 
     // With the list emptied the count is taken again from the next file.
     values.trainingFiles.clear();
-    EXPECT_TRUE(AddPnnTrainingFile(values, other));
+    EXPECT_TRUE(AddPnnTrainingFile(values, other, report));
     EXPECT_EQ(values.trainingPointCount, 16384);
 }
 
@@ -61,8 +63,8 @@ TEST_F(PnnTraining, AnAbsorbanceIsNotATrainingFile)
     const std::string path = sandbox.Path("abs.spc");
     ASSERT_TRUE(CSpcWriter::WriteSingleArray(data, path, 700.0, 1000.0, 0, 1, "", 2, CSpcWriter::kLittleEndian));
     CPnnTrainingValues values;
-    EXPECT_FALSE(AddPnnTrainingFile(values, path));
-    EXPECT_EQ(sandbox.recorder.BoxTexts().back(), "Invalid Selection! The file " + path + " is not an interferogram");
+    EXPECT_FALSE(AddPnnTrainingFile(values, path, report));
+    EXPECT_EQ(ReportBoxes(report).back(), "Invalid Selection! The file " + path + " is not an interferogram");
 }
 
 TEST_F(PnnTraining, TrainRefusesWhatCannotBeTrained)
@@ -95,24 +97,24 @@ TEST_F(PnnTraining, TrainRefusesWhatCannotBeTrained)
     };
     base.samplingStart = 0;
     base.samplingEnd = 16384;
-    ASSERT_TRUE(AddPnnTrainingFile(base, Interferogram("t1.spc", 16384)));
+    ASSERT_TRUE(AddPnnTrainingFile(base, Interferogram("t1.spc", 16384), report));
     for (const auto& c : cases) {
         CPnnTrainingValues values = base;
         c.change(values);
-        sandbox.recorder.Clear();
-        EXPECT_FALSE(TrainPnn(values)) << c.what;
-        ASSERT_FALSE(sandbox.recorder.BoxTexts().empty()) << c.what;
-        EXPECT_EQ(sandbox.recorder.BoxTexts()[0], c.message) << c.what;
+        report.Clear();
+        EXPECT_FALSE(TrainPnn(values, report)) << c.what;
+        ASSERT_FALSE(ReportBoxes(report).empty()) << c.what;
+        EXPECT_EQ(ReportBoxes(report)[0], c.message) << c.what;
         EXPECT_FALSE(static_cast<bool>(std::ifstream(values.weightsPath))) << c.what;
     }
     // Equal bounds are allowed, and the weight file is then written.
     CPnnTrainingValues values = base;
     values.samplingStart = 0;
     values.samplingEnd = 16384;
-    ASSERT_TRUE(AddPnnTrainingFile(values, Interferogram("t2.spc", 16384, 1300.0)));
-    sandbox.recorder.Clear();
-    EXPECT_TRUE(TrainPnn(values));
-    EXPECT_EQ(sandbox.recorder.BoxTexts(), std::vector<std::string>{"Current Processing Complete"});
+    ASSERT_TRUE(AddPnnTrainingFile(values, Interferogram("t2.spc", 16384, 1300.0), report));
+    report.Clear();
+    EXPECT_TRUE(TrainPnn(values, report));
+    EXPECT_EQ(ReportBoxes(report), std::vector<std::string>{"Current Processing Complete"});
     CPNN engine(values.weightsPath);
     ASSERT_TRUE(engine.ReadWeightsFile());
     EXPECT_EQ(engine.GetHeader().trainingSetCount, 2);

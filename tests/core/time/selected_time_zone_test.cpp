@@ -135,7 +135,8 @@ TEST_F(SelectedTimeZone, SavedNameNoLongerKnownLeavesTheComputersZone)
 
 TEST_F(SelectedTimeZone, DataWithoutZoneIsMovedByWholeHoursOfItsFirstScan)
 {
-    const CSelectedTimeZone selection;
+    std::vector<std::string> told;
+    const CSelectedTimeZone selection([&told](const std::string& text) { told.push_back(text); });
     struct Case {
         std::int64_t firstScanAfterClock; // seconds
         int biasChange;
@@ -148,8 +149,7 @@ TEST_F(SelectedTimeZone, DataWithoutZoneIsMovedByWholeHoursOfItsFirstScan)
         {26 * 3600 + 30 * 60, 0, true},   {800LL * 3600, 0, true},          {0x7FFFFFFFLL * 60, 0, true},
     };
     for (const Case& c : cases) {
-        CRecordingInteraction recorder;
-        CScopedUserInteraction install(recorder);
+        told.clear();
         CDataTimeZoneInfo data;
         data.collectionTime = 1'780'000'000;
         data.firstFrameTime = data.collectionTime + c.firstScanAfterClock;
@@ -159,8 +159,8 @@ TEST_F(SelectedTimeZone, DataWithoutZoneIsMovedByWholeHoursOfItsFirstScan)
             selection.GetTimeZoneFor(zone, data);
             EXPECT_EQ(zone.GetInformation().Bias, -60 + c.biasChange) << c.firstScanAfterClock;
         }
-        ASSERT_EQ(recorder.BoxTexts().size(), c.refused ? 1u : 0u) << c.firstScanAfterClock;
-        if (c.refused) EXPECT_NE(recorder.BoxTexts()[0].find("no zone is that far from UTC"), std::string::npos);
+        ASSERT_EQ(told.size(), c.refused ? 1u : 0u) << c.firstScanAfterClock;
+        if (c.refused) EXPECT_NE(told[0].find("no zone is that far from UTC"), std::string::npos);
         // Without a known first scan nothing moves.
         data.firstFrameTimeKnown = false;
         selection.GetTimeZoneFor(zone, data);

@@ -68,7 +68,9 @@ TEST(KavFile, CopiesWholeFilesOfEverySize)
         ASSERT_TRUE(WriteTextFile(box.Path("dst"), "old content that is longer than the smallest"));
         CKavFile f;
         CFileException error;
-        ASSERT_TRUE(f.CopyWholeFile(box.Path("src"), box.Path("dst"), &error)) << size;
+        CUserReport report;
+        ASSERT_TRUE(f.CopyWholeFile(box.Path("src"), box.Path("dst"), &error, report)) << size;
+        EXPECT_TRUE(report.IsEmpty()) << size;
         EXPECT_EQ(ReadTextFile(box.Path("dst")), content) << size;
     }
 }
@@ -78,15 +80,16 @@ TEST(KavFile, CopyFailuresGiveTheCause)
     CTestSandbox box;
     CKavFile f;
     CFileException error;
-    EXPECT_FALSE(f.CopyWholeFile(box.Path("none"), box.Path("dst"), &error));
+    CUserReport report;
+    EXPECT_FALSE(f.CopyWholeFile(box.Path("none"), box.Path("dst"), &error, report));
     EXPECT_EQ(error.m_cause, static_cast<unsigned>(kFileNotFound));
     struct stat st {};
     EXPECT_NE(::stat(box.Path("dst").c_str(), &st), 0);
 
     ASSERT_TRUE(WriteTextFile(box.Path("src"), "abc"));
-    EXPECT_FALSE(f.CopyWholeFile(box.Path("src"), box.Path("no/such/folder/dst"), &error));
+    EXPECT_FALSE(f.CopyWholeFile(box.Path("src"), box.Path("no/such/folder/dst"), &error, report));
     EXPECT_EQ(error.m_cause, static_cast<unsigned>(kFileNotFound));
-    EXPECT_TRUE(box.recorder.events.empty());
+    EXPECT_TRUE(report.IsEmpty()) << "the cause is the caller's to show";
 }
 
 // Sharing: a second writer that denies writing to others is refused without touching the file

@@ -23,8 +23,12 @@ struct StatusMessageLog : ::testing::Test {
     std::time_t now = LocalSeconds(2026, 3, 7, 9, 5, 3);
     // What the log says of itself on standard error.
     std::vector<std::string> outside;
+    // What it puts on the status bar.
+    std::vector<std::string> statusBar;
     CStatusMessageLog log{[this] { return folder; }, [this] { return now; },
-                          [this](const std::string& text) { outside.push_back(text); }};
+                          [this](const std::string& text) { outside.push_back(text); },
+                          [this](const std::string& text) { statusBar.push_back(text); }};
+    std::string LastStatus() const { return statusBar.empty() ? std::string() : statusBar.back(); }
 
     void SetUp() override { ::mkdir(folder.c_str(), 0755); }
     int Counter() { return GetMachineProfileInt("LogFile", "LogFileNumber", -12345); }
@@ -86,7 +90,7 @@ TEST_F(StatusMessageLog, LinesCarryTheLocalStampAndEndInCrLf)
               "03/07/26 09:05:03, Collecting frame 3\r\n"
               "03/07/26 09:05:03, \r\n"
               "12/31/27 23:59:59, through the status functions\r\n");
-    EXPECT_TRUE(box.recorder.StatusTexts().empty());
+    EXPECT_TRUE(statusBar.empty());
 }
 
 TEST_F(StatusMessageLog, EveryOpenTakesTheNextNumberAndStartsAnEmptyFile)
@@ -108,7 +112,7 @@ TEST_F(StatusMessageLog, AMissingFolderIsMade)
     log.Write("kept");
     EXPECT_EQ(ReadTextFile(folder + "kav0001.log"), "03/07/26 09:05:03, kept\r\n");
     EXPECT_EQ(Counter(), 1);
-    EXPECT_TRUE(box.recorder.StatusTexts().empty());
+    EXPECT_TRUE(statusBar.empty());
     EXPECT_TRUE(outside.empty());
 }
 
@@ -153,15 +157,15 @@ TEST_P(UnwritableStatusLog, IsSaidAtOnceAndAgainWhenItResumes)
     const std::string failure = file + ". " + c.failure;
     ASSERT_EQ(outside.size(), 1u) << "said at once, and once";
     EXPECT_NE(outside[0].find(failure), std::string::npos) << outside[0];
-    ASSERT_FALSE(box.recorder.StatusTexts().empty());
-    EXPECT_NE(box.recorder.StatusTexts()[0].find(failure), std::string::npos) << box.recorder.StatusTexts()[0];
+    ASSERT_FALSE(statusBar.empty());
+    EXPECT_NE(statusBar[0].find(failure), std::string::npos) << statusBar[0];
     EXPECT_EQ(log.GetFileName(), file);
 
     log.Write("room again");
     log.Write("and on");
     const std::string resumed = "The status log " + file + " is written again; 3 lines could not be written.";
     EXPECT_EQ(outside, (std::vector<std::string>{outside[0], resumed}));
-    EXPECT_EQ(box.recorder.LastStatus(), resumed);
+    EXPECT_EQ(LastStatus(), resumed);
     EXPECT_EQ(ReadTextFile(file), "03/07/26 09:05:03, 3 lines could not be written to the status log.\r\n"
                                   "03/07/26 09:05:03, room again\r\n03/07/26 09:05:03, and on\r\n");
     EXPECT_EQ(Counter(), 1) << "the lost lines took no new numbers";
@@ -201,7 +205,7 @@ TEST_F(StatusMessageLog, WriteErrorIsShownNotThrownAndTheFileIsReopened)
     EXPECT_NO_THROW(log.Write("a line too long for the space that is left"));
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
 
-    EXPECT_EQ(box.recorder.LastStatus(), "Error writing log file " + folder + "kav0001.log. The disk is full.");
+    EXPECT_EQ(LastStatus(), "Error writing log file " + folder + "kav0001.log. The disk is full.");
     EXPECT_EQ(ReadTextFile(folder + "kav0001.log"), before) << "no partial line is left";
 
     log.Write("after");
@@ -249,7 +253,7 @@ TEST_F(StatusMessageLog, AFullDiskIsSaidOnceAndTheLogResumesCountingTheLostLines
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
     for (int i = 0; i < 5; ++i) EXPECT_NO_THROW(log.Write("lost " + std::to_string(i)));
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
-    EXPECT_EQ(box.recorder.StatusTexts(),
+    EXPECT_EQ(statusBar,
               std::vector<std::string>{"Error writing log file " + folder + "kav0001.log. The disk is full."});
 
     log.Write("room again");
@@ -257,13 +261,13 @@ TEST_F(StatusMessageLog, AFullDiskIsSaidOnceAndTheLogResumesCountingTheLostLines
     EXPECT_EQ(ReadTextFile(folder + "kav0001.log"),
               before + "03/07/26 09:05:03, 5 lines could not be written to the status log.\r\n"
                        "03/07/26 09:05:03, room again\r\n03/07/26 09:05:03, and on\r\n");
-    EXPECT_EQ(box.recorder.StatusTexts().size(), 2u) << "the failure, then once that the log resumed";
+    EXPECT_EQ(statusBar.size(), 2u) << "the failure, then once that the log resumed";
 
     // A second outage is said again.
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
     log.Write("lost again");
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
-    EXPECT_EQ(box.recorder.StatusTexts().size(), 3u);
+    EXPECT_EQ(statusBar.size(), 3u);
 }
 
 TEST(StatusMessageLogLines, ErrorsAndFailuresAreSyncedAtOnce)

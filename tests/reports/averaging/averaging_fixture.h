@@ -9,6 +9,7 @@
 #include "processing/statistics/results_statistics_results.h"
 #include "reports/averaging/concentration_averager.h"
 #include "reports/lookups/results_lookups.h"
+#include "tests/support/shown_report.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>

@@ -55,8 +55,7 @@ TEST(AddAveragingWindowTest, ChecksInOrder)
         const bool accepted = engine.AddAveragingWindow(c.count, c.type, 0, "", c.intervals);
         EXPECT_EQ(accepted, c.message == nullptr);
         if (c.message) {
-            ASSERT_EQ(box.recorder.BoxTexts().size(), 1u);
-            EXPECT_EQ(box.recorder.BoxTexts()[0], c.message);
+            EXPECT_EQ(ReportBoxes(engine.GetReport()), std::vector<std::string>{c.message});
             EXPECT_FALSE(engine.IsOn(0));
         } else {
             EXPECT_TRUE(engine.IsOn(0));
@@ -72,7 +71,7 @@ TEST(AddAveragingWindowTest, WindowsFillInTurnAndPathsCompareExactly)
     const std::vector<CAvgTimeSetup> hourly = {{0, 60, 0, 0}};
     ASSERT_TRUE(engine.AddAveragingWindow(1, 1, 1, "/data/A.avg", hourly));
     EXPECT_FALSE(engine.AddAveragingWindow(1, 1, 1, "/data/A.avg", hourly));
-    EXPECT_EQ(box.recorder.BoxTexts().back(),
+    EXPECT_EQ(ReportBoxes(engine.GetReport()).back(),
               "The save file path /data/A.avg is the same as the save file path of another concentration averaging window.");
     ASSERT_TRUE(engine.AddAveragingWindow(1, 1, 1, "/data/a.avg", hourly));
     EXPECT_TRUE(engine.IsOn(1));
@@ -116,19 +115,22 @@ TEST(AveragingWindowPageTest, FileNameChecksOfTheSheet)
     CAvgSetup one, two;
     one.numberOfIntervals = two.numberOfIntervals = 1;
     one.writeToFile = two.writeToFile = 1;
-    EXPECT_FALSE(CConcentrationAverager::CheckWindowFileNames(one, two));
-    EXPECT_EQ(box.recorder.BoxTexts(),
+    CUserReport report;
+    EXPECT_FALSE(CConcentrationAverager::CheckWindowFileNames(one, two, report));
+    EXPECT_EQ(ReportBoxes(report),
               (std::vector<std::string>{
                   "Averaging window 1 has no file name selected. Please select a file name.",
                   "Averaging window 2 has no file name selected.\nPlease select a file name.",
                   "Both averaging windows can not use the same file name.\nPlease change one or both file names."}));
     one.fileName = "/data/X.avg";
     two.fileName = "/data/x.avg";
-    box.recorder.Clear();
-    EXPECT_FALSE(CConcentrationAverager::CheckWindowFileNames(one, two));
-    EXPECT_EQ(box.recorder.BoxTexts().size(), 1u);
+    report.Clear();
+    EXPECT_FALSE(CConcentrationAverager::CheckWindowFileNames(one, two, report));
+    EXPECT_EQ(ReportBoxes(report).size(), 1u);
     two.fileName = "/data/y.avg";
-    EXPECT_TRUE(CConcentrationAverager::CheckWindowFileNames(one, two));
+    report.Clear();
+    EXPECT_TRUE(CConcentrationAverager::CheckWindowFileNames(one, two, report));
+    EXPECT_TRUE(report.IsEmpty());
 }
 
 TEST(AveragingFileTest, HeadersOfAPositionerSiteAndOfIntervals)

@@ -218,7 +218,7 @@ TEST_F(ContinuousAveragingTest, FileLeftUncreatedForLackOfSpaceIsTriedAgain)
     Window(CAvgSetup::kContinuous, {kHourly});
     Feed(At(3, 2, 10, 5), {{2.0}});
     EXPECT_FALSE(engine.IsFileGood(0));
-    EXPECT_EQ(box.recorder.LastStatus(), "Insufficient disk space to create concentration averaging file.");
+    EXPECT_EQ(ReportStatusLines(engine.GetReport()).back(), "Insufficient disk space to create concentration averaging file.");
     EXPECT_EQ(ReadTextFile(box.Path("w1.avg")), "");
     free = 1ull << 30;
     Feed(At(3, 2, 10, 35), {{4.0}});
@@ -237,7 +237,7 @@ TEST_F(ContinuousAveragingTest, LineThatCannotBeWrittenIsLogged)
     ASSERT_EQ(std::remove(box.Path("w1.avg").c_str()), 0);
     Feed(At(3, 2, 11, 5), {{1.0}});
     bool logged = false;
-    for (const std::string& s : box.recorder.StatusTexts())
+    for (const std::string& s : ReportStatusLines(engine.GetReport()))
         logged = logged || s.find("Concentration averages of 03/02/15 11:00:00 not written") == 0;
     EXPECT_TRUE(logged);
 }

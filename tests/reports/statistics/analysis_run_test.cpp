@@ -5,6 +5,7 @@
 #include "core/time/posix_tz_rule.h"
 #include "core/util/callback.h"
 #include "tests/reports/support/results_file_builder.h"
+#include "tests/support/shown_report.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -66,7 +67,8 @@ protected:
         return counts;
     }
 
-    std::vector<std::string> Statuses() const { return box.recorder.StatusTexts(); }
+    // The status lines the run gave, in order.
+    std::vector<std::string> Statuses() const { return ReportStatusLines(report); }
     bool HasStatus(const std::string& text) const
     {
         const auto s = Statuses();
@@ -77,6 +79,7 @@ protected:
     CTimeZone zone;
     CScopedComputerTimeZone m_computer;
     CSummaryAnalysis a;
+    CUserReport report;
 };
 
 } // namespace
@@ -102,14 +105,14 @@ TEST_F(AnalysisRunTest, DailySummaryAcrossTheChangesOfDaylightTime)
         a.numberOfIntervals = 3;
         a.SetPeriodStart(2015, c.month, c.day);
         a.BuildIntervals();
-        EXPECT_TRUE(a.ProcessFiles(nullptr));
+        EXPECT_TRUE(a.ProcessFiles(nullptr, report));
         EXPECT_EQ(Measurements("A", "Benzene"), c.expected);
         EXPECT_TRUE(a.FinishStatistics());
 
         a.parameters[0].selected = true;
         a.CountSelectedStatistics();
         a.outputFileName = box.Path("out.sum");
-        ASSERT_TRUE(a.WriteReport());
+        ASSERT_TRUE(a.WriteReport(report));
         EXPECT_NE(ReadTextFile(a.outputFileName).find(std::string(c.period) + "\n"), std::string::npos);
     }
 }
@@ -136,7 +139,7 @@ TEST_F(AnalysisRunTest, ValuesUnitsThresholdsAndWeather)
     a.concentrationUnits = 2; // ppm over the 200 m path
     a.SetPeriodStart(2015, 1, 1);
     a.BuildIntervals();
-    ASSERT_TRUE(a.ProcessFiles(nullptr));
+    ASSERT_TRUE(a.ProcessFiles(nullptr, report));
     ASSERT_TRUE(a.FinishStatistics());
     const CChemicalStatistics* benzene = a.LookupStatistics("01/01/15", "B", "Benzene");
     ASSERT_NE(benzene, nullptr);
@@ -183,7 +186,7 @@ TEST_F(AnalysisRunTest, LowConfidenceFramesLeaveTheirResultsButKeepTheirWeather)
     a.includeLowConfidence = false;
     a.SetPeriodStart(2015, 1, 1);
     a.BuildIntervals();
-    ASSERT_TRUE(a.ProcessFiles(nullptr));
+    ASSERT_TRUE(a.ProcessFiles(nullptr, report));
     EXPECT_EQ(a.LookupStatistics("01/01/15", "A", "Benzene")->GetMeasurementCount(), 2);
     EXPECT_EQ(a.LookupDate("01/01/15")->GetWeatherStatistics().GetCount(), 4);
 }
@@ -197,14 +200,14 @@ TEST_F(AnalysisRunTest, BeamPathsFromNamesOrAllTogether)
     a.numberOfIntervals = 1;
     a.SetPeriodStart(2015, 1, 1);
     a.BuildIntervals();
-    ASSERT_TRUE(a.ProcessFiles(nullptr));
+    ASSERT_TRUE(a.ProcessFiles(nullptr, report));
     EXPECT_EQ(a.LookupDate("01/01/15")->GetNames(), (std::vector<std::string>{"A", "C"}));
     EXPECT_EQ(a.LookupStatistics("01/01/15", "C", "Toluene")->GetMeasurementCount(), 3);
 
     a.ResetStatistics();
     a.sumAllBeamPaths = true;
     a.BuildIntervals();
-    ASSERT_TRUE(a.ProcessFiles(nullptr));
+    ASSERT_TRUE(a.ProcessFiles(nullptr, report));
     EXPECT_EQ(a.LookupDate("01/01/15")->GetNames(), (std::vector<std::string>{"All"}));
     EXPECT_EQ(a.LookupStatistics("01/01/15", "All", "Toluene")->GetMeasurementCount(), 5);
 }
@@ -232,7 +235,7 @@ TEST_F(AnalysisRunTest, FileFailuresAreLoggedAndTheRunGoesOn)
     a.concentrationUnits = 4;
     a.SetPeriodStart(2015, 1, 1);
     a.BuildIntervals();
-    ASSERT_TRUE(a.ProcessFiles(nullptr));
+    ASSERT_TRUE(a.ProcessFiles(nullptr, report));
     EXPECT_TRUE(HasStatus("Could not open file: 0101M01.rlt"));
     EXPECT_TRUE(HasStatus("Could not read header from file: 0101D01.rlt"));
     EXPECT_TRUE(HasStatus("File 0101E01.rlt not in specified processing dates"));
@@ -252,7 +255,7 @@ TEST_F(AnalysisRunTest, FramesOutsideThePeriod)
     a.numberOfIntervals = 1;
     a.SetPeriodStart(2015, 1, 1);
     a.BuildIntervals();
-    ASSERT_TRUE(a.ProcessFiles(nullptr));
+    ASSERT_TRUE(a.ProcessFiles(nullptr, report));
     EXPECT_TRUE(HasStatus("Frame 1,file 0101A01.rlt,not in specified dates"));
     EXPECT_TRUE(HasStatus("Frame 2,file 0101A01.rlt,not in specified dates"));
     // The frame at the period end is reported and ends the file.
@@ -275,7 +278,7 @@ TEST_F(AnalysisRunTest, StopFromTheCallback)
     a.numberOfIntervals = 1;
     a.SetPeriodStart(2015, 1, 1);
     a.BuildIntervals();
-    EXPECT_FALSE(a.ProcessFiles(&stop));
+    EXPECT_FALSE(a.ProcessFiles(&stop, report));
     EXPECT_EQ(stop.calls, 5);
     EXPECT_EQ(a.LookupStatistics("01/01/15", "A", "Benzene")->GetMeasurementCount(), 5);
 }
@@ -288,15 +291,16 @@ TEST_F(AnalysisRunTest, ZoneOfTheSummary)
     WriteSeries(box.Path("b.rlt"), zone, start, start + 1800, 1800);
     WriteSeries(box.Path("c.rlt"), berlin, start, start + 1800, 1800);
 
-    const CSummaryTimeZoneSettlement same = SettleSummaryTimeZone({box.Path("a.rlt"), box.Path("missing.rlt"), box.Path("b.rlt")});
+    const CSummaryTimeZoneSettlement same =
+        SettleSummaryTimeZone({box.Path("a.rlt"), box.Path("missing.rlt"), box.Path("b.rlt")}, report);
     EXPECT_FALSE(same.ambiguous);
     EXPECT_TRUE(same.zone == zone);
     ASSERT_EQ(same.files.size(), 2u);
     EXPECT_EQ(same.files[1].filePath, box.Path("b.rlt"));
-    ASSERT_EQ(box.recorder.BoxTexts().size(), 1u);
-    EXPECT_EQ(box.recorder.BoxTexts()[0].rfind("Error opening " + box.Path("missing.rlt") + ", \n\n", 0), 0u);
+    ASSERT_EQ(ReportBoxes(report).size(), 1u);
+    EXPECT_EQ(ReportBoxes(report)[0].rfind("Error opening " + box.Path("missing.rlt") + ", \n\n", 0), 0u);
 
-    const CSummaryTimeZoneSettlement mixed = SettleSummaryTimeZone({box.Path("a.rlt"), box.Path("c.rlt")});
+    const CSummaryTimeZoneSettlement mixed = SettleSummaryTimeZone({box.Path("a.rlt"), box.Path("c.rlt")}, report);
     EXPECT_TRUE(mixed.ambiguous);
     ASSERT_EQ(mixed.files.size(), 2u);
     // Display names of the computer's zone list (or the standard names when none matches).

@@ -3,6 +3,7 @@
 #include "core/time/computer_time_zone.h"
 #include "core/time/posix_tz_rule.h"
 #include "core/util/system_utils.h"
+#include "tests/support/shown_report.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -49,11 +50,12 @@ protected:
     std::vector<std::string> Write()
     {
         EXPECT_TRUE(a.FinishStatistics());
-        EXPECT_TRUE(a.WriteReport());
+        EXPECT_TRUE(a.WriteReport(report));
         return Lines(ReadTextFile(a.outputFileName));
     }
 
     CTestSandbox box;
+    CUserReport report;
     CScopedComputerTimeZone m_computerZone;
     CScopedCurrentTimeOverride m_now;
     CSummaryAnalysis a;
@@ -113,7 +115,7 @@ TEST_F(SummaryReportTest, SpreadsheetForm)
     };
     EXPECT_EQ(lines, expected);
     EXPECT_EQ(ReadTextFile(a.outputFileName).find('\r'), std::string::npos);
-    EXPECT_EQ(box.recorder.LastStatus(), "Done");
+    EXPECT_EQ(ReportStatusLines(report).back(), "Done");
 }
 
 TEST_F(SummaryReportTest, TextFormColumns)
@@ -210,9 +212,9 @@ TEST_F(SummaryReportTest, FullDiskWritesNothing)
         total = 1u << 30;
         return true;
     });
-    EXPECT_FALSE(a.WriteReport());
+    EXPECT_FALSE(a.WriteReport(report));
     SetDiskSpaceQuery({});
-    EXPECT_EQ(box.recorder.LastStatus(), "Insufficient disk space to write concentration averaging data.");
+    EXPECT_EQ(ReportStatusLines(report).back(), "Insufficient disk space to write concentration averaging data.");
     EXPECT_EQ(ReadTextFile(a.outputFileName), "");
 }
 
@@ -226,7 +228,7 @@ TEST_F(SummaryReportTest, UnwritablePathShowsTheFileError)
     Select({0});
     a.InsertStatistics("01/01/99", "A", "Benzene");
     a.FinishStatistics();
-    EXPECT_FALSE(a.WriteReport());
-    ASSERT_EQ(box.recorder.BoxTexts().size(), 1u);
-    EXPECT_NE(box.recorder.BoxTexts()[0].find("Error occurred writing file header."), std::string::npos);
+    EXPECT_FALSE(a.WriteReport(report));
+    ASSERT_EQ(ReportBoxes(report).size(), 1u);
+    EXPECT_NE(ReportBoxes(report)[0].find("Error occurred writing file header."), std::string::npos);
 }

@@ -3,6 +3,7 @@
 #include "reports/summaries/concentration_feeding.h"
 #include "reports/summaries/concentration_history.h"
 #include "reports/summaries/concentration_results_summary.h"
+#include "tests/support/shown_report.h"
 
 #include <cmath>
 
@@ -113,15 +114,17 @@ TEST_F(ConcentrationFeedingTest, HistoryRefusesAChemicalFirstSeenLater)
     CTestSandbox box;
     MakeRecord({"Benzene"});
     CConcentrationHistory history;
-    EXPECT_EQ(AddFrameToConcentrationHistory(1, &Frame(100, {{5, 1}}, true), &history), 1);
+    CUserReport report;
+    EXPECT_EQ(AddFrameToConcentrationHistory(1, &Frame(100, {{5, 1}}, true), &history, report), 1);
     EXPECT_EQ(history.GetFrameData(1)->valid, 0); // low confidence
     EXPECT_NEAR(history.LookupChemical("Benzene")->molecularMass, 78.11, 1e-5);
     EXPECT_NEAR(history.LookupChemical("Benzene")->detectionLimit, 0.7, 1e-6);
     EXPECT_EQ(history.GetChemicalFrameInformation("Benzene", 1)->exclusion, 0);
 
     MakeRecord({"Benzene", "Toluene"});
-    EXPECT_EQ(AddFrameToConcentrationHistory(2, &Frame(200, {{6, 1, 1}, {2, 1}}), &history), 0);
-    EXPECT_EQ(box.recorder.BoxTexts(),
+    EXPECT_TRUE(report.IsEmpty());
+    EXPECT_EQ(AddFrameToConcentrationHistory(2, &Frame(200, {{6, 1, 1}, {2, 1}}), &history, report), 0);
+    EXPECT_EQ(ReportBoxes(report),
               std::vector<std::string>{"Encountered results for chemical Toluene for the first time in frame 2. Since "
                                        "results for all processed chemicals must appear in all frames, the results "
                                        "file is invalid for frame 2 and all subsequent frames."});
@@ -131,7 +134,7 @@ TEST_F(ConcentrationFeedingTest, HistoryRefusesAChemicalFirstSeenLater)
     EXPECT_EQ(history.LookupChemical("Toluene"), nullptr);
 
     record->SetValid(0);
-    EXPECT_EQ(AddFrameToConcentrationHistory(3, record.get(), &history), 1);
+    EXPECT_EQ(AddFrameToConcentrationHistory(3, record.get(), &history, report), 1);
     EXPECT_EQ(history.GetFrameData(3), nullptr);
 }
 

@@ -122,9 +122,10 @@ protected:
         a.SetSummaryTimeZone(zone);
         a.SetPeriodStart(2015, 1, 2);
         a.BuildIntervals();
-        EXPECT_TRUE(a.ProcessFiles(nullptr));
+        CUserReport report;
+        EXPECT_TRUE(a.ProcessFiles(nullptr, report));
         EXPECT_TRUE(a.FinishStatistics());
-        EXPECT_TRUE(a.WriteReport());
+        EXPECT_TRUE(a.WriteReport(report));
         return ReadTextFile(box.Path("direct.sum"));
     }
 
