@@ -26,7 +26,7 @@ struct StatusMessageLog : ::testing::Test {
     // What it puts on the status bar.
     std::vector<std::string> statusBar;
     CStatusMessageLog log{[this] { return folder; }, [this] { return now; },
-                          [this](const std::string& text) { outside.push_back(text); },
+                          [this](const std::string& text) { outside.push_back(text); }, {},
                           [this](const std::string& text) { statusBar.push_back(text); }};
     std::string LastStatus() const { return statusBar.empty() ? std::string() : statusBar.back(); }
 
