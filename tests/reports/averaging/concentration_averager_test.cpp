@@ -370,9 +370,9 @@ TEST_F(ContinuousAveragingTest, AHeaderThatCannotBeWrittenWholeLeavesTheEarlierF
     EXPECT_EQ(ReadTextFile(box.Path("w1.avg")), earlier);
     for (const auto& entry : std::filesystem::directory_iterator(box.Dir()))
         EXPECT_EQ(entry.path().filename().string().find(".creating"), std::string::npos) << entry.path();
-    ASSERT_FALSE(box.recorder.BoxTexts().empty());
-    EXPECT_EQ(box.recorder.BoxTexts().back().rfind("Error occurred writing file header.", 0), 0u)
-        << box.recorder.BoxTexts().back();
+    const auto boxes = ReportBoxes(engine.GetReport());
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().rfind("Error occurred writing file header.", 0), 0u) << boxes.back();
 }
 
 TEST_F(ContinuousAveragingTest, ALineThatCannotBeWrittenWholeLeavesNoPartOfIt)
@@ -389,7 +389,7 @@ TEST_F(ContinuousAveragingTest, ALineThatCannotBeWrittenWholeLeavesNoPartOfIt)
         Feed(At(3, 2, 12, 5), {{6.0}});
     }
     EXPECT_EQ(ReadTextFile(box.Path("w1.avg")), before);
-    const auto statuses = box.recorder.StatusTexts();
+    const auto statuses = ReportStatusLines(engine.GetReport());
     EXPECT_TRUE(std::any_of(statuses.begin(), statuses.end(), [](const std::string& text) {
         return text.rfind("Concentration averages of 03/02/15 12:00:00 not written", 0) == 0;
     }));
