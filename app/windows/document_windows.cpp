@@ -694,9 +694,8 @@ void CDocumentWindows::ArrangeOriginalDocumentWindows(IDataViewDocument* documen
 }
 
 std::vector<std::vector<CArrangedFrame>> CDocumentWindows::ArrangeAllIn(const std::vector<std::vector<CArrangedFrame>>& described,
-                                                                        QRect area, bool viewport) const
+                                                                        QRect area, int bands, bool viewport) const
 {
-    const int bands = static_cast<int>(described.size());
     // A band whose windows need more height than its share grows; the ones below move down.
     const auto arrange = [&](std::vector<std::vector<CArrangedFrame>>& placed) {
         int top = area.top();
@@ -740,16 +739,14 @@ void CDocumentWindows::ArrangeAllDocumentWindows(QRect client)
         frames.push_back(GetFrames(&document->Reads()));
         described.push_back(Describe(frames.back(), !m_area));
     }
-    // The chemical setups' bands stay empty.
-    for (int k = static_cast<int>(described.size()); k < CountOpenDocuments(); ++k)
-        described.emplace_back();
-    std::vector<std::vector<CArrangedFrame>> placed = ArrangeAllIn(described, area, client.isNull());
+    const int bands = CountOpenDocuments();
+    std::vector<std::vector<CArrangedFrame>> placed = ArrangeAllIn(described, area, bands, client.isNull());
     const QRect corner = KeptCorner(area);
     bool roomy = true;
     for (std::vector<CArrangedFrame>& band : placed)
         roomy = roomy && MakeRoomForCorner(band, corner);
     if (!roomy)
-        placed = ArrangeAllIn(described, QRect(area.topLeft(), QPoint(corner.left() - 1, area.bottom())), client.isNull());
+        placed = ArrangeAllIn(described, QRect(area.topLeft(), QPoint(corner.left() - 1, area.bottom())), bands, client.isNull());
     for (size_t k = 0; k < frames.size(); ++k)
         Apply(frames[k], placed[k]);
 }

@@ -139,9 +139,10 @@ private:
     bool IsOpen(const IDataViewDocument* document) const;
     QRect ClientRect(QRect client) const;
     QRect KeptCorner(const QRect& area) const;
-    // Arrange All's places in the area, a band or a column for each described document.
+    // Arrange All's places in the area, a band or a column of the bands for each described
+    // document (the chemical setups' bands stay empty).
     std::vector<std::vector<CArrangedFrame>> ArrangeAllIn(const std::vector<std::vector<CArrangedFrame>>& described,
-                                                                 QRect area, bool viewport) const;
+                                                                 QRect area, int bands, bool viewport) const;
     void Prune();
     void ForgetFramesOf(const CKavApplicationDocument* document);
 
