@@ -7,10 +7,8 @@
 #include "devices/site/positioner.h"
 #include "plotting/widgets/data_tip_window.h"
 
-#include <QDockWidget>
+#include <QAbstractScrollArea>
 #include <QEvent>
-#include <QHBoxLayout>
-#include <QLayout>
 #include <QMainWindow>
 #include <QWidget>
 
@@ -21,8 +19,9 @@ namespace {
 const char* const kTitles[2] = {"Positioner", "LN2 Status"};
 // Apart from each other and from the area's edges (and the frames' scroll bars there).
 constexpr int kMargin = 20;
-// Apart from each other and from the strip's edges.
-constexpr int kStripMargin = 6;
+// Apart from each other and from the document area's top and right edges, and the document
+// windows from them.
+constexpr int kCornerMargin = 6;
 
 } // namespace
 
@@ -36,31 +35,26 @@ CDeviceStatusWindows::~CDeviceStatusWindows() = default;
 
 void CDeviceStatusWindows::SetArea(QWidget* area)
 {
-    if (m_area)
+    if (m_area) {
         m_area->removeEventFilter(this);
-    m_area = area;
-    if (m_area)
-        m_area->installEventFilter(this);
-    // The main window keeps a strip at the right of its document area for the windows.
-    if (auto* main = qobject_cast<QMainWindow*>(&m_owner); main && !m_strip) {
-        m_strip = new QDockWidget(main);
-        m_strip->setObjectName("DeviceStatusStrip");
-        m_strip->setFeatures(QDockWidget::NoDockWidgetFeatures);
-        // No title: an empty bar of no height.
-        auto* noTitle = new QWidget(m_strip);
-        auto* noTitleLayout = new QHBoxLayout(noTitle);
-        noTitleLayout->setContentsMargins(0, 0, 0, 0);
-        m_strip->setTitleBarWidget(noTitle);
-        m_stripSpace = new QWidget(m_strip);
-        m_strip->setWidget(m_stripSpace);
-        main->addDockWidget(Qt::RightDockWidgetArea, m_strip);
-        m_strip->hide();
-        m_stripSpace->installEventFilter(this);
-        m_owner.installEventFilter(this);
+        if (QWidget* viewport = Viewport()) viewport->removeEventFilter(this);
     }
+    m_area = area;
+    m_inMainWindow = qobject_cast<QMainWindow*>(&m_owner) != nullptr;
+    if (m_area) {
+        m_area->installEventFilter(this);
+        // The viewport narrows when the area's scroll bar comes.
+        if (QWidget* viewport = Viewport()) viewport->installEventFilter(this);
+    }
+    // The windows float over the area: a move of the main window moves their place too.
+    if (m_inMainWindow) m_owner.installEventFilter(this);
 }
 
-QWidget* CDeviceStatusWindows::GetStrip() const { return m_strip; }
+QWidget* CDeviceStatusWindows::Viewport() const
+{
+    auto* scrolled = qobject_cast<QAbstractScrollArea*>(m_area);
+    return scrolled ? scrolled->viewport() : m_area;
+}
 
 void CDeviceStatusWindows::GetPositionerStatusTexts(const CPositioner& positioner, std::string& labels, std::string& values)
 {
@@ -116,7 +110,7 @@ void CDeviceStatusWindows::Refresh(EWindow which, bool always)
             window = nullptr;
             return;
         }
-        // Closed by its user, its place in the strip is given back.
+        // Closed by its user, its place in the corner is given back.
         connect(window, &CDataTipWindow::Hidden, this, [this] { Place(); });
     }
     if (!always && CDataTipWindow::GetVisibleSetting(title) == 0)
@@ -132,11 +126,11 @@ void CDeviceStatusWindows::Refresh(EWindow which, bool always)
     // A window the user moved keeps its place through the devices' refreshes; one that comes up
     // joins the stack.
     const bool wasShown = window->isVisible();
-    const int widthBefore = window->width();
+    const QSize sizeBefore = window->size();
     const QPoint at = wasShown ? window->pos() : AreaRect().topLeft();
     window->Show(at.x(), at.y(), QString::fromStdString(labels), QString::fromStdString(values));
-    // A longer text widened the window: the strip takes the width it needs now.
-    if (!wasShown || window->width() != widthBefore)
+    // A longer text widened or lengthened the window: the corner takes the width it needs now.
+    if (!wasShown || window->size() != sizeBefore)
         Place();
 }
 
@@ -149,7 +143,7 @@ void CDeviceStatusWindows::HideAll()
 
 QRect CDeviceStatusWindows::AreaRect() const
 {
-    const QWidget* area = m_area ? m_area : &m_owner;
+    const QWidget* area = m_area ? Viewport() : &m_owner;
     return QRect(area->mapToGlobal(QPoint(0, 0)), area->size());
 }
 
@@ -157,48 +151,43 @@ void CDeviceStatusWindows::Place()
 {
     std::vector<CDataTipWindow*> shown;
     std::vector<QSize> sizes;
-    int widest = 0;
     for (CDataTipWindow* window : m_windows)
         if (window && window->isVisible()) {
             shown.push_back(window);
             sizes.push_back(window->size());
-            widest = std::max(widest, window->width());
         }
-    if (!m_strip) {
-        const std::vector<QRect> places = StackInCorner(AreaRect(), sizes, kMargin);
-        for (size_t k = 0; k < shown.size(); ++k)
-            shown[k]->move(places[k].topLeft());
-        return;
-    }
-    if (shown.empty()) {
-        if (m_strip->isVisible()) {
-            m_strip->hide();
-            emit StripResized();
-        }
-        return;
-    }
-    const int width = widest + 2 * kStripMargin;
-    if (!m_strip->isVisible() || m_stripSpace->width() != width) {
-        m_stripSpace->setFixedWidth(width);
-        m_strip->show();
-        // The strip takes its place in the layout (the document area narrows) before the
-        // windows are put in it.
-        if (auto* main = qobject_cast<QMainWindow*>(&m_owner)) main->resizeDocks({m_strip}, {width}, Qt::Horizontal);
-        if (QLayout* layout = m_owner.layout()) layout->activate();
-        emit StripResized();
-    }
-    const QRect strip(m_stripSpace->mapToGlobal(QPoint(0, 0)), m_stripSpace->size());
-    const std::vector<QRect> places = StackInStrip(strip, sizes, kStripMargin);
+    const QRect area = AreaRect();
+    const bool top = m_inMainWindow && m_area;
+    const std::vector<QRect> places =
+        top ? StackInTopCorner(area, sizes, kCornerMargin) : StackInCorner(area, sizes, kMargin);
     for (size_t k = 0; k < shown.size(); ++k)
         shown[k]->move(places[k].topLeft());
+    if (!top) return;
+    // The corner runs from the area's top-right to a margin left of and below the windows.
+    QRect corner;
+    if (!places.empty()) {
+        int left = area.right(), bottom = area.top();
+        for (const QRect& place : places) {
+            left = std::min(left, place.left() - kCornerMargin);
+            bottom = std::max(bottom, place.bottom() + kCornerMargin);
+        }
+        corner = QRect(QPoint(std::max(left, area.left()), area.top()), QPoint(area.right(), bottom))
+                     .translated(-area.topLeft());
+    }
+    if (corner.size() != m_corner.size() || corner.isEmpty() != m_corner.isEmpty()) {
+        m_corner = corner;
+        emit CornerResized();
+    }
+    m_corner = corner;
 }
 
-std::vector<QRect> CDeviceStatusWindows::StackInStrip(const QRect& strip, const std::vector<QSize>& sizes, int margin)
+std::vector<QRect> CDeviceStatusWindows::StackInTopCorner(const QRect& area, const std::vector<QSize>& sizes, int margin)
 {
     std::vector<QRect> places;
-    int top = strip.y() + margin;
+    int top = area.y() + margin;
     for (const QSize& size : sizes) {
-        places.emplace_back(QPoint(strip.x() + margin, top), size);
+        const int x = std::max(area.x(), area.x() + area.width() - margin - size.width());
+        places.emplace_back(QPoint(x, top), size);
         top += size.height() + margin;
     }
     return places;
@@ -219,7 +208,8 @@ std::vector<QRect> CDeviceStatusWindows::StackInCorner(const QRect& area, const 
 
 bool CDeviceStatusWindows::eventFilter(QObject* watched, QEvent* event)
 {
-    const bool watchedPlace = watched == m_area || (m_strip && (watched == m_stripSpace || watched == &m_owner));
+    const bool watchedPlace =
+        watched == m_area || (m_area && watched == Viewport()) || (m_inMainWindow && watched == &m_owner);
     if (watchedPlace && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
         Place();
     return QObject::eventFilter(watched, event);

@@ -1,10 +1,10 @@
 #pragma once
 // The "Positioner" and "LN2 Status" windows of the current machine's devices: small floating
-// windows made on first use. In a main window they stand in a strip kept free for them at the
-// right of the document area (a dock without a title, shown while one of them is), so that
-// they never cover a document window; over a plain owner they stack in the bottom-right corner
-// of its area. They stay clear of each other and in their place when the window is resized or
-// moved; between those a window the user dragged stays where it was put.
+// windows made on first use. In a main window they stack in the top-right corner of the
+// document area, and the document windows' arrangements keep clear of that corner only; over a
+// plain owner they stack in the bottom-right corner of its area. They stay clear of each other
+// and in their place when the window is resized or moved; between those a window the user
+// dragged stays where it was put.
 
 #include <QObject>
 #include <QRect>
@@ -19,7 +19,6 @@ class CDataTipWindow;
 class CHardwareState;
 class CLiquidNitrogenController;
 class CPositioner;
-class QDockWidget;
 class QWidget;
 
 class CDeviceStatusWindows : public QObject {
@@ -38,14 +37,17 @@ public:
     CDataTipWindow* GetWindow(EWindow which) const { return m_windows[which]; }
     // Hides the shown windows, keeping their "Visible" setting (the program ends).
     void HideAll();
-    // Stacks the shown windows in their strip (or the area's corner); the strip shows while
-    // one of them does.
+    // Stacks the shown windows in the area's corner.
     void Place();
-    // The strip kept for the windows (none over a plain owner).
-    QWidget* GetStrip() const;
+    // The corner of the document area the shown windows take, their margin included, in the
+    // coordinates of the area's viewport (where the document windows are placed); empty when
+    // none is shown or over a plain owner.
+    QRect GetCorner() const { return m_corner; }
 
-    // Where windows of the sizes go in a strip: from its top, one below the other, a margin apart.
-    static std::vector<QRect> StackInStrip(const QRect& strip, const std::vector<QSize>& sizes, int margin);
+    // Where windows of the sizes go in an area: top-right, the first highest, each below the
+    // one before, a margin apart and from the area's edges; each kept inside the area as far as
+    // its size allows.
+    static std::vector<QRect> StackInTopCorner(const QRect& area, const std::vector<QSize>& sizes, int margin);
 
     // Where windows of the sizes go in an area: bottom-right, the first lowest, each above the
     // one before, a margin apart; each kept inside the area as far as its size allows.
@@ -57,19 +59,22 @@ public:
                                              std::string& values);
 
 signals:
-    // The strip appeared, went or changed its width: the document area beside it changed.
-    void StripResized();
+    // The corner the windows take came, went or changed its size: the document windows make
+    // room for it again.
+    void CornerResized();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QRect AreaRect() const;
+    QWidget* Viewport() const;
 
     QWidget& m_owner;
     QWidget* m_area = nullptr;
-    QDockWidget* m_strip = nullptr;
-    QWidget* m_stripSpace = nullptr;
+    // The windows stack in the top corner of a main window's document area.
+    bool m_inMainWindow = false;
+    QRect m_corner;
     std::function<CHardwareState&()> m_machine;
     std::function<int64_t()> m_clock;
     CDataTipWindow* m_windows[2] = {nullptr, nullptr};

@@ -15,6 +15,8 @@
 #include "app/document/ftir_queue.h"
 #include "app/document/kav_doc.h"
 #include "app/shell/command_ids.h"
+#include "app/shell/device_status_windows.h"
+#include "app/shell/station_device_windows.h"
 #include "app/shell/service_seams.h"
 #include "app/windows/display_commands.h"
 #include "app/windows/document_windows.h"
@@ -69,6 +71,9 @@ void CDocumentCommands::CreateDocumentWindows()
 {
     if (auto* manager = dynamic_cast<CDocumentManager*>(m_seams.documents.get()))
         m_documentWindows = std::make_unique<CDocumentWindows>(*manager, m_frame.GetMdiArea());
+    // The device status windows' corner of the area stays clear of document windows.
+    if (m_documentWindows)
+        m_documentWindows->SetKeptCorner([this] { return m_frame.DeviceWindows().GetDeviceStatusWindows().GetCorner(); });
     connect(m_frame.GetMdiArea(), &QMdiArea::subWindowActivated, this, [this] { UpdateDocumentCommands(); });
     m_frame.UiServices().SetSaveFilePromptParent(&m_frame);
     m_frame.Options().WatchComputerTimeZone(QStringLiteral("/etc/localtime"));

@@ -31,6 +31,7 @@
 #include "app/document/kav_doc.h"
 #include "core/interferogram/interferogram_environment.h"
 #include "core/spectra/scan_header.h"
+#include "plotting/frame/kav_frame.h"
 #include "plotting/frame/kav_view.h"
 
 #include "app/remote/recent_remote_files.h"
@@ -237,13 +238,46 @@ void CMainFrame::CascadeWindows()
         if (window->isVisible()) windows.push_back(window);
     if (windows.empty()) return;
     const int step = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, windows.front()) + 4;
-    const std::vector<QRect> places =
-        CascadePlaces(static_cast<int>(windows.size()), QRect(QPoint(0, 0), m_wndMdiClient->viewport()->size()), step);
+    // Every cascaded window reaches up to the area's top: they all stay left of the device
+    // status windows' corner.
+    QRect client(QPoint(0, 0), m_wndMdiClient->viewport()->size());
+    if (const QRect corner = m_deviceWindows->GetDeviceStatusWindows().GetCorner() & client; !corner.isEmpty())
+        client.setRight(corner.left() - 1);
+    const std::vector<QRect> places = CascadePlaces(static_cast<int>(windows.size()), client, step);
     for (size_t k = 0; k < windows.size(); ++k) {
         if (windows[k]->isMinimized() || windows[k]->isMaximized()) windows[k]->showNormal();
         windows[k]->setGeometry(places[k]);
         windows[k]->raise();
     }
+}
+
+void CMainFrame::TileWindows()
+{
+    m_wndMdiClient->tileSubWindows();
+    // The tiles that meet the device status windows' corner make room for it; when one would
+    // get too small for that, all keep the corner's column free.
+    const QRect client(QPoint(0, 0), m_wndMdiClient->viewport()->size());
+    const QRect corner = m_deviceWindows->GetDeviceStatusWindows().GetCorner() & client;
+    if (corner.isEmpty()) return;
+    std::vector<QMdiSubWindow*> windows;
+    std::vector<CArrangedFrame> tiles;
+    for (QMdiSubWindow* window : m_wndMdiClient->subWindowList()) {
+        if (!window->isVisible() || window->isMinimized()) continue;
+        windows.push_back(window);
+        CArrangedFrame tile;
+        auto* frame = qobject_cast<CKavFrame*>(window);
+        tile.role = frame && frame->GetViewName() == QLatin1String("Status") ? EFrameRole::Status : EFrameRole::Other;
+        tile.moved = true;
+        tile.place = window->geometry();
+        tiles.push_back(tile);
+    }
+    if (!MakeRoomForCorner(tiles, corner)) {
+        std::vector<QRect> places;
+        for (const CArrangedFrame& tile : tiles) places.push_back(tile.place);
+        PressLeftOf(places, client, corner);
+        for (size_t k = 0; k < tiles.size(); ++k) tiles[k].place = places[k];
+    }
+    for (size_t k = 0; k < windows.size(); ++k) windows[k]->setGeometry(tiles[k].place);
 }
 
 void CMainFrame::UpdateCommandStates()
@@ -404,7 +438,7 @@ void CMainFrame::CreateMenus()
     AddCommand(window, tr("&Cascade"), ID_WINDOW_CASCADE, tr("Arrange windows so they overlap"),
                [this] { CascadeWindows(); });
     AddCommand(window, tr("&Tile"), ID_WINDOW_TILE_HORZ, tr("Arrange windows as non-overlapping tiles"),
-               [this] { m_wndMdiClient->tileSubWindows(); });
+               [this] { TileWindows(); });
     window->addSeparator();
     AddCommand(window, tr("Arrange &Document Windows"), ID_WINDOW_ARRANGE_DOCUMENT, tr("Arrange the active document's windows"));
     AddCommand(window, tr("&Original Document Windows"), ID_WINDOW_ORIGINAL_DOCUMENT,

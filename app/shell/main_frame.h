@@ -112,6 +112,8 @@ public:
 
     // Window > Cascade: the shown document windows one below the other, each readable.
     void CascadeWindows();
+    // Window > Tile: the library's tiles, clear of the device status windows' corner.
+    void TileWindows();
 
     // The window's first place: where the user left it (saved at each close), else most of the
     // screen it opens on.

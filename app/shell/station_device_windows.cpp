@@ -42,9 +42,10 @@ CStationDeviceWindows::CStationDeviceWindows(CMainFrame& frame, CStation& statio
           frame, [this]() -> CHardwareState& { return GetCurrentMachineState(); },
           [this] { return m_station->GetCurrentTime(); }))
 {
-    // The windows arranged over the document area are arranged again when the strip beside it
-    // comes or goes, so that none runs past the area's edge; after the placing is done.
-    connect(m_deviceStatusWindows.get(), &CDeviceStatusWindows::StripResized, this, [this] {
+    // The windows arranged over the document area are arranged again when the corner the
+    // status windows take comes, goes or changes its size, so that none lies under them; after
+    // the placing is done.
+    connect(m_deviceStatusWindows.get(), &CDeviceStatusWindows::CornerResized, this, [this] {
         QTimer::singleShot(0, this, [this] { m_frame.Documents().OnArrangeCommand(ID_WINDOW_ARRANGE_ALL); });
     });
 }

@@ -646,6 +646,29 @@ void Apply(const std::vector<CKavFrame*>& frames, const std::vector<CArrangedFra
 
 } // namespace
 
+QRect CDocumentWindows::KeptCorner(const QRect& area) const
+{
+    return m_keptCorner && m_area ? m_keptCorner() & area : QRect();
+}
+
+namespace {
+
+// Arranges with the whole area, then makes room for the kept corner; when a frame would get
+// too small for that, arranges again left of the corner, its full column kept free.
+void ArrangeAroundCorner(std::vector<CArrangedFrame>& frames, const QRect& area, const QRect& corner,
+                         const std::function<void(std::vector<CArrangedFrame>&, const QRect&)>& arrange)
+{
+    std::vector<CArrangedFrame> placed = frames;
+    arrange(placed, area);
+    if (!MakeRoomForCorner(placed, corner)) {
+        placed = frames;
+        arrange(placed, QRect(area.topLeft(), QPoint(corner.left() - 1, area.bottom())));
+    }
+    frames = placed;
+}
+
+} // namespace
+
 void CDocumentWindows::ArrangeDocumentWindows(IDataViewDocument* document, QRect client)
 {
     CKavDoc* doc = Resolve(document);
@@ -653,7 +676,8 @@ void CDocumentWindows::ArrangeDocumentWindows(IDataViewDocument* document, QRect
         return;
     const std::vector<CKavFrame*> frames = GetFrames(&doc->Reads());
     std::vector<CArrangedFrame> described = Describe(frames, !m_area);
-    ArrangeDocumentFrames(described, ClientRect(client));
+    const QRect area = ClientRect(client);
+    ArrangeAroundCorner(described, area, KeptCorner(area), ArrangeDocumentFrames);
     Apply(frames, described);
 }
 
@@ -664,24 +688,14 @@ void CDocumentWindows::ArrangeOriginalDocumentWindows(IDataViewDocument* documen
         return;
     const std::vector<CKavFrame*> frames = GetFrames(&doc->Reads());
     std::vector<CArrangedFrame> described = Describe(frames, !m_area);
-    ArrangeOriginalFrames(described, ClientRect(client));
+    const QRect area = ClientRect(client);
+    ArrangeAroundCorner(described, area, KeptCorner(area), ArrangeOriginalFrames);
     Apply(frames, described);
 }
 
-void CDocumentWindows::ArrangeAllDocumentWindows(QRect client)
+std::vector<std::vector<CArrangedFrame>> CDocumentWindows::ArrangeAllIn(const std::vector<std::vector<CArrangedFrame>>& described,
+                                                                        QRect area, int bands, bool viewport) const
 {
-    // The data documents take the first bands; a chemical setup's band stays empty.
-    const std::vector<CKavDoc*> documents = m_documents.GetDocuments();
-    if (documents.empty())
-        return;
-    const int bands = CountOpenDocuments();
-    QRect area = ClientRect(client);
-    std::vector<std::vector<CKavFrame*>> frames;
-    std::vector<std::vector<CArrangedFrame>> described;
-    for (CKavDoc* document : documents) {
-        frames.push_back(GetFrames(&document->Reads()));
-        described.push_back(Describe(frames.back(), !m_area));
-    }
     // A band whose windows need more height than its share grows; the ones below move down.
     const auto arrange = [&](std::vector<std::vector<CArrangedFrame>>& placed) {
         int top = area.top();
@@ -701,19 +715,38 @@ void CDocumentWindows::ArrangeAllDocumentWindows(QRect client)
             const int next = area.left() + static_cast<int>(k + 1) * area.width() / bands;
             fit = ArrangeDocumentColumnAt(columns[k], x, area.top(), next - x, area.height());
         }
-        if (fit) {
-            for (size_t k = 0; k < frames.size(); ++k)
-                Apply(frames[k], columns[k]);
-            return;
-        }
+        if (fit) return columns;
     }
     // Bands that leave the area bring the area's scroll bar: the windows keep clear of it.
-    if (overflows && m_area && client.isNull() &&
-        !m_area->verticalScrollBar()->isVisible()) {
+    if (overflows && m_area && viewport && !m_area->verticalScrollBar()->isVisible()) {
         area.setWidth(area.width() - m_area->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_area));
         placed = described;
         arrange(placed);
     }
+    return placed;
+}
+
+void CDocumentWindows::ArrangeAllDocumentWindows(QRect client)
+{
+    // The data documents take the first bands; a chemical setup's band stays empty.
+    const std::vector<CKavDoc*> documents = m_documents.GetDocuments();
+    if (documents.empty())
+        return;
+    const QRect area = ClientRect(client);
+    std::vector<std::vector<CKavFrame*>> frames;
+    std::vector<std::vector<CArrangedFrame>> described;
+    for (CKavDoc* document : documents) {
+        frames.push_back(GetFrames(&document->Reads()));
+        described.push_back(Describe(frames.back(), !m_area));
+    }
+    const int bands = CountOpenDocuments();
+    std::vector<std::vector<CArrangedFrame>> placed = ArrangeAllIn(described, area, bands, client.isNull());
+    const QRect corner = KeptCorner(area);
+    bool roomy = true;
+    for (std::vector<CArrangedFrame>& band : placed)
+        roomy = roomy && MakeRoomForCorner(band, corner);
+    if (!roomy)
+        placed = ArrangeAllIn(described, QRect(area.topLeft(), QPoint(corner.left() - 1, area.bottom())), bands, client.isNull());
     for (size_t k = 0; k < frames.size(); ++k)
         Apply(frames[k], placed[k]);
 }

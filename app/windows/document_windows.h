@@ -23,6 +23,7 @@ class CKavFrame;
 class IChemicalSetupDocumentFactory;
 class CKavView;
 class QMdiArea;
+struct CArrangedFrame;
 
 // Over 60 members: it opens every kind of window a data document has, one command per kind.
 class CDocumentWindows {
@@ -53,6 +54,9 @@ public:
     // Who opens a remote access definition file (.rad) for viewing; without one such a file is
     // refused with a box.
     void SetRemoteDefinitionOpener(std::function<void(const std::string&)> opener) { m_remoteOpener = std::move(opener); }
+    // Where other windows take the document area's top-right corner (in its viewport's
+    // coordinates; empty: nowhere): the arrangements keep the document windows clear of it.
+    void SetKeptCorner(std::function<QRect()> corner) { m_keptCorner = std::move(corner); }
     // Who shows the context menu of the views made from now on (none: they show none).
     using ViewContextMenuHandler = std::function<void(CKavView& view, const QPoint& globalPos)>;
     void SetViewContextMenuHandler(ViewContextMenuHandler handler) { m_viewContextMenu = std::move(handler); }
@@ -134,6 +138,11 @@ private:
     CKavDoc* Resolve(IDataViewDocument* document) const;
     bool IsOpen(const IDataViewDocument* document) const;
     QRect ClientRect(QRect client) const;
+    QRect KeptCorner(const QRect& area) const;
+    // Arrange All's places in the area, a band or a column of the bands for each described
+    // document (the chemical setups' bands stay empty).
+    std::vector<std::vector<CArrangedFrame>> ArrangeAllIn(const std::vector<std::vector<CArrangedFrame>>& described,
+                                                                 QRect area, int bands, bool viewport) const;
     void Prune();
     void ForgetFramesOf(const CKavApplicationDocument* document);
 
@@ -147,6 +156,7 @@ private:
     bool m_inDocumentCommand = false;
     QMetaObject::Connection m_activation;
     std::function<void(const std::string&)> m_remoteOpener;
+    std::function<QRect()> m_keptCorner;
     ViewContextMenuHandler m_viewContextMenu;
     // Views that go after this object hear nothing of it.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

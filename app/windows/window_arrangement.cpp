@@ -163,6 +163,65 @@ bool ArrangeDocumentColumnAt(std::vector<CArrangedFrame>& frames, int x, int top
     return true;
 }
 
+namespace {
+
+// The place kept clear of the corner, or an empty one when the frame would get too small.
+QRect ClearOfCorner(const QRect& place, const QRect& corner, EFrameRole role)
+{
+    if (!place.intersects(corner)) return place;
+    const bool status = role == EFrameRole::Status;
+    const int leastWidth = status ? kMinStatusWidth : kMinArrangedWidth;
+    const int leastHeight = status ? kMinStatusHeight : kMinArrangedHeight;
+    QRect narrowed = place;
+    narrowed.setRight(corner.left() - 1);
+    QRect shortened = place;
+    shortened.setTop(corner.bottom() + 1);
+    const bool narrowFits = narrowed.width() >= leastWidth && narrowed.height() >= leastHeight;
+    const bool shortFits = shortened.width() >= leastWidth && shortened.height() >= leastHeight;
+    if (narrowFits && (!shortFits || narrowed.width() * narrowed.height() >= shortened.width() * shortened.height()))
+        return narrowed;
+    return shortFits ? shortened : QRect();
+}
+
+} // namespace
+
+bool MakeRoomForCorner(std::vector<CArrangedFrame>& frames, const QRect& corner)
+{
+    if (corner.isEmpty()) return true;
+    std::vector<QRect> places;
+    for (const CArrangedFrame& frame : frames) {
+        places.push_back(frame.moved ? ClearOfCorner(frame.place, corner, frame.role) : frame.place);
+        if (places.back().isNull()) return false;
+    }
+    for (size_t k = 0; k < frames.size(); ++k) frames[k].place = places[k];
+    return true;
+}
+
+bool MakeRoomForCorner(std::vector<QRect>& places, const QRect& corner, EFrameRole role)
+{
+    if (corner.isEmpty()) return true;
+    std::vector<QRect> cleared;
+    for (const QRect& place : places) {
+        cleared.push_back(ClearOfCorner(place, corner, role));
+        if (cleared.back().isNull()) return false;
+    }
+    places = cleared;
+    return true;
+}
+
+void PressLeftOf(std::vector<QRect>& places, const QRect& client, const QRect& corner)
+{
+    if (corner.isEmpty() || client.width() <= 0) return;
+    const int width = client.width();
+    const int kept = std::max(corner.left() - client.left(), 1);
+    const auto x = [&](int at) { return client.left() + (at - client.left()) * kept / width; };
+    for (QRect& place : places) {
+        const int left = x(place.left());
+        const int right = x(place.left() + place.width());
+        place = QRect(left, place.top(), std::max(right - left, 1), place.height());
+    }
+}
+
 std::vector<QRect> CascadePlaces(int n, const QRect& client, int step)
 {
     std::vector<QRect> places;

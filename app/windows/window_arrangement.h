@@ -49,6 +49,21 @@ constexpr int kMinStatusHeight = 120;
 // with fewer frames shares the width. usedHeight: the height taken (at least the region's).
 std::vector<QRect> GridPlaces(int n, int x, int top, int width, int height, int* usedHeight = nullptr);
 
+// A status frame this narrow still shows the start of its lines.
+constexpr int kMinStatusWidth = 150;
+
+// The frames placed (moved) in an area whose top-right corner other windows take: a frame that
+// meets the corner is narrowed to end left of it or shortened to start below it, whichever
+// keeps more of the frame, as long as the frame keeps its least size (a status frame
+// kMinStatusWidth x kMinStatusHeight, the others kMinArrangedWidth x kMinArrangedHeight).
+// False, and nothing changed, when a frame would get smaller than that.
+bool MakeRoomForCorner(std::vector<CArrangedFrame>& frames, const QRect& corner);
+// The same for places of one kind of frame.
+bool MakeRoomForCorner(std::vector<QRect>& places, const QRect& corner, EFrameRole role = EFrameRole::Other);
+// Where the places go when the full height of the corner's column is kept free: pressed
+// sideways from the area's width into the part left of the corner.
+void PressLeftOf(std::vector<QRect>& places, const QRect& client, const QRect& corner);
+
 // Window > Cascade: n windows, each step lower and to the right of the one before, all of one
 // size that keeps them readable (the area less the steps, but at least twice the least
 // arranged size where the area allows); a column that would leave the area starts again at

@@ -414,7 +414,7 @@ TEST(MainFrameDevices, StatusWindowsStackInTheAreasCornerInsideIt)
     }
 }
 
-TEST(MainFrameDevices, PositionerAndLn2WindowsOverlapNeitherEachOtherNorTheViews)
+TEST(MainFrameDevices, PositionerAndLn2WindowsStackInTheAreasTopRightCorner)
 {
     DeviceFrame f;
     f.frame->resize(1280, 800);
@@ -423,23 +423,28 @@ TEST(MainFrameDevices, PositionerAndLn2WindowsOverlapNeitherEachOtherNorTheViews
     ASSERT_TRUE(f.frame->ExecuteCommand(ID_WINDOW_LN2));
     CDeviceStatusWindows& windows = f.frame->DeviceWindows().GetDeviceStatusWindows();
     const auto check = [&](const char* when) {
-        QWidget* area = f.frame->GetMdiArea();
-        const QRect mdi(area->mapToGlobal(QPoint(0, 0)), area->size());
-        QWidget* strip = windows.GetStrip();
-        ASSERT_NE(strip, nullptr);
-        ASSERT_TRUE(strip->isVisible()) << when;
-        const QRect kept(strip->mapToGlobal(QPoint(0, 0)), strip->size());
+        QWidget* viewport = f.frame->GetMdiArea()->viewport();
+        const QPoint origin = viewport->mapToGlobal(QPoint(0, 0));
+        const QRect area(origin, viewport->size());
         const QRect positioner = windows.GetWindow(CDeviceStatusWindows::kPositioner)->geometry();
         const QRect ln2 = windows.GetWindow(CDeviceStatusWindows::kLiquidNitrogen)->geometry();
         EXPECT_FALSE(positioner.intersects(ln2)) << when;
-        // In the strip kept for them beside the document area, where they cover no view.
-        EXPECT_TRUE(kept.contains(positioner)) << when;
-        EXPECT_TRUE(kept.contains(ln2)) << when;
-        EXPECT_FALSE(positioner.intersects(mdi)) << when;
-        EXPECT_FALSE(ln2.intersects(mdi)) << when;
+        // Over the document area at its top-right, inside the corner the arrangements keep clear.
+        const QRect corner = windows.GetCorner().translated(origin);
+        EXPECT_TRUE(area.contains(corner)) << when;
+        EXPECT_TRUE(corner.contains(positioner)) << when;
+        EXPECT_TRUE(corner.contains(ln2)) << when;
+        EXPECT_EQ(corner.top(), area.top()) << when;
+        EXPECT_EQ(corner.right(), area.right()) << when;
+        EXPECT_LT(positioner.top(), ln2.top()) << when;
+        // Only as wide as the wider window and as high as both, with their margins.
+        EXPECT_LE(corner.width(), std::max(positioner.width(), ln2.width()) + 20) << when;
+        EXPECT_LE(corner.height(), positioner.height() + ln2.height() + 30) << when;
     };
     QApplication::processEvents();
     check("at 1280x800");
+    // No strip beside the area: it keeps the window's whole width.
+    EXPECT_GE(f.frame->GetMdiArea()->width(), f.frame->width() - 10);
     // A window its user dragged stays there through the devices' refreshes.
     CDataTipWindow* positioner = windows.GetWindow(CDeviceStatusWindows::kPositioner);
     const QPoint dragged = f.frame->GetMdiArea()->mapToGlobal(QPoint(100, 100));
@@ -449,11 +454,9 @@ TEST(MainFrameDevices, PositionerAndLn2WindowsOverlapNeitherEachOtherNorTheViews
     f.frame->resize(1000, 700);
     QApplication::processEvents();
     check("after a resize to 1000x700");
-    // Both closed by their user: the strip goes, and the document area takes the width back.
-    const int narrowed = f.frame->GetMdiArea()->width();
+    // Both closed by their user: no corner is kept.
     windows.GetWindow(CDeviceStatusWindows::kPositioner)->Hide(true);
     windows.GetWindow(CDeviceStatusWindows::kLiquidNitrogen)->Hide(true);
     QApplication::processEvents();
-    EXPECT_FALSE(windows.GetStrip()->isVisible());
-    EXPECT_GT(f.frame->GetMdiArea()->width(), narrowed);
+    EXPECT_TRUE(windows.GetCorner().isEmpty());
 }

@@ -302,8 +302,8 @@ TEST_F(MainFrameWindowsTest, TwoDocumentsAndTheStatusWindowsFit)
 }
 
 // The status windows shown after the documents were arranged (as a live run shows them at its
-// first frame): the strip they stand in narrows the document area, and the windows are arranged
-// again to its new width instead of running past its right edge.
+// first frame): the windows are arranged again around the corner they take, none under them
+// and none past the area's right edge.
 TEST_F(MainFrameWindowsTest, StatusWindowsShownLaterLeaveNoWindowCutAtTheRight)
 {
     frame->setGeometry(QRect(0, 0, 1280, 800));
@@ -312,17 +312,75 @@ TEST_F(MainFrameWindowsTest, StatusWindowsShownLaterLeaveNoWindowCutAtTheRight)
     Open(s_second);
     Trigger(ID_WINDOW_ARRANGE_ALL);
     QApplication::processEvents();
-    const int before = area->viewport()->width();
     Trigger(ID_WINDOW_POSITIONER);
     Trigger(ID_WINDOW_LN2);
     clock.RunUntilIdle();
     QApplication::processEvents();
-    ASSERT_LT(area->viewport()->width(), before) << "the strip takes its width from the document area";
+    std::vector<QRect> tips;
+    for (CDataTipWindow* tip : frame->findChildren<CDataTipWindow*>())
+        if (tip->isVisible()) tips.emplace_back(tip->mapToGlobal(QPoint(0, 0)), tip->size());
+    ASSERT_EQ(tips.size(), 2u);
     for (QMdiSubWindow* window : area->subWindowList()) {
         if (!window->isVisible()) continue;
         EXPECT_LE(window->geometry().right(), area->viewport()->width() - 1)
             << window->windowTitle().toStdString() << " is cut at the right";
+        const QRect place(area->viewport()->mapToGlobal(window->pos()), window->size());
+        for (const QRect& tip : tips)
+            EXPECT_FALSE(place.intersects(tip)) << window->windowTitle().toStdString() << " lies under a status window";
     }
+}
+
+// Three documents with both device status windows at 1280x800, through Arrange All, Tile and
+// Cascade from the Window menu: no document window lies under a status window, and after
+// Arrange All the windows below the status windows' corner reach as far right as those do:
+// only the corner is kept, not a strip of the area's full height.
+TEST_F(MainFrameWindowsTest, StatusWindowsKeepOnlyTheirCornerOfTheArea)
+{
+    QDir().mkpath(kArtifacts);
+    frame->setGeometry(QRect(0, 0, 1280, 800));
+    QApplication::processEvents();
+    Open(s_results);
+    Open(s_second);
+    Open(s_third);
+    Trigger(ID_WINDOW_POSITIONER);
+    Trigger(ID_WINDOW_LN2);
+    clock.RunUntilIdle();
+    QApplication::processEvents();
+    std::vector<QRect> tips;
+    int tipsRight = 0, tipsBottom = 0;
+    for (CDataTipWindow* tip : frame->findChildren<CDataTipWindow*>())
+        if (tip->isVisible()) {
+            tips.emplace_back(tip->mapToGlobal(QPoint(0, 0)), tip->size());
+            tipsRight = std::max(tipsRight, tips.back().right());
+            tipsBottom = std::max(tipsBottom, tips.back().bottom());
+        }
+    ASSERT_EQ(tips.size(), 2u) << "the positioner and liquid-nitrogen windows";
+    const auto placeOf = [&](QMdiSubWindow* window) {
+        return QRect(area->viewport()->mapToGlobal(window->pos()), window->size());
+    };
+    bool pictured = false;
+    for (unsigned command : {unsigned(ID_WINDOW_ARRANGE_ALL), unsigned(ID_WINDOW_TILE_HORZ), unsigned(ID_WINDOW_CASCADE),
+                             unsigned(ID_WINDOW_ARRANGE_ALL)}) {
+        Trigger(command);
+        int shown = 0, belowReachingRight = 0;
+        for (QMdiSubWindow* window : area->subWindowList()) {
+            if (!window->isVisible()) continue;
+            ++shown;
+            const QRect place = placeOf(window);
+            for (const QRect& tip : tips)
+                EXPECT_FALSE(place.intersects(tip))
+                    << command << ": " << window->windowTitle().toStdString() << " lies under a status window";
+            if (command == ID_WINDOW_ARRANGE_ALL && place.top() > tipsBottom && place.right() >= tipsRight) ++belowReachingRight;
+        }
+        EXPECT_EQ(shown, 9) << command;
+        if (command == ID_WINDOW_ARRANGE_ALL)
+            EXPECT_GE(belowReachingRight, 2) << "the third document's charts below the corner take the area's full width";
+        if (command == ID_WINDOW_TILE_HORZ)
+            EXPECT_TRUE(GrabWithStatusWindows(*frame).save(kArtifacts + "/three-documents-tiled-status-windows-1280x800.png"));
+        else if (command == ID_WINDOW_ARRANGE_ALL && !pictured)
+            pictured = GrabWithStatusWindows(*frame).save(kArtifacts + "/three-documents-status-windows-1280x800.png");
+    }
+    EXPECT_TRUE(pictured);
 }
 
 // A third document at 1280x800, then in a lower window, and at 1600x1000: the charts keep their

@@ -298,3 +298,59 @@ TEST(WindowArrangement, CascadeKeepsTheWindowsReadable)
         EXPECT_EQ(places.back().topLeft(), QPoint(c.lastOffset, c.lastOffset)) << c.n;
     }
 }
+
+// Frames that meet the corner other windows take at the area's top-right: each is narrowed to
+// end left of it or shortened to start below it, whichever keeps more of it; one that would
+// get smaller than its least size refuses the lot, and nothing is changed.
+TEST(WindowArrangement, FramesMakeRoomForTheCorner)
+{
+    const QRect corner(QPoint(1000, 0), QPoint(1279, 199));
+    struct Case {
+        const char* name;
+        EFrameRole role;
+        QRect place;
+        QRect expected; // null: refused
+    } const cases[] = {
+        {"clear of it", EFrameRole::Other, QRect(0, 0, 1000, 700), QRect(0, 0, 1000, 700)},
+        {"below it", EFrameRole::Other, QRect(800, 200, 480, 300), QRect(800, 200, 480, 300)},
+        {"a wide chart narrowed", EFrameRole::Other, QRect(600, 0, 680, 360), QRect(600, 0, 400, 360)},
+        {"a tall chart shortened", EFrameRole::Other, QRect(900, 100, 380, 600), QRect(900, 200, 380, 500)},
+        {"a status frame narrowed to its least width", EFrameRole::Status, QRect(850, 0, 430, 200), QRect(850, 0, 150, 200)},
+        {"a chart neither narrow nor low enough", EFrameRole::Other, QRect(850, 150, 430, 300), QRect()},
+        {"a status frame too narrow", EFrameRole::Status, QRect(851, 0, 429, 200), QRect()},
+    };
+    for (const Case& c : cases) {
+        CArrangedFrame frame;
+        frame.role = c.role;
+        frame.moved = true;
+        frame.place = c.place;
+        CArrangedFrame elsewhere;
+        elsewhere.moved = true;
+        elsewhere.place = QRect(0, 0, 400, 400);
+        std::vector<CArrangedFrame> frames{elsewhere, frame};
+        const bool made = MakeRoomForCorner(frames, corner);
+        EXPECT_EQ(made, !c.expected.isNull()) << c.name;
+        EXPECT_EQ(frames[1].place, c.expected.isNull() ? c.place : c.expected) << c.name;
+        EXPECT_EQ(frames[0].place, elsewhere.place) << c.name;
+        if (made) {
+            EXPECT_FALSE(frames[1].place.intersects(corner)) << c.name;
+        }
+    }
+    // No corner: nothing to make room for.
+    std::vector<CArrangedFrame> frames(1);
+    frames[0].moved = true;
+    frames[0].place = QRect(0, 0, 1280, 700);
+    EXPECT_TRUE(MakeRoomForCorner(frames, QRect()));
+    EXPECT_EQ(frames[0].place, QRect(0, 0, 1280, 700));
+}
+
+// Tiles that cannot make room for the corner are pressed into the part left of its column,
+// side by side as before and still meeting edge to edge.
+TEST(WindowArrangement, TilesPressedLeftOfTheCorner)
+{
+    std::vector<QRect> places{QRect(0, 0, 640, 400), QRect(640, 0, 640, 400), QRect(0, 400, 1280, 300)};
+    PressLeftOf(places, QRect(0, 0, 1280, 700), QRect(QPoint(1080, 0), QPoint(1279, 150)));
+    EXPECT_EQ(places[0], QRect(0, 0, 540, 400));
+    EXPECT_EQ(places[1], QRect(540, 0, 540, 400));
+    EXPECT_EQ(places[2], QRect(0, 400, 1080, 300));
+}
