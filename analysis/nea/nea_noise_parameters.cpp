@@ -1,7 +1,7 @@
 #include "analysis/nea/nea_noise_parameters.h"
 
-#include "platform/user_report.h"
 #include "platform/status_reporting.h"
+#include "platform/user_report.h"
 
 #include <cstdio>
 
