@@ -3,6 +3,7 @@
 
 #include "core/results/result_hdr.h"
 #include "core/util/kav_file.h"
+#include "tests/app/main/notify_socket.h"
 #include "tests/support/test_support.h"
 
 #include <QCryptographicHash>
@@ -42,14 +43,18 @@ bool Catches(qint64 pid, int signal)
 }
 
 // The program, unattended and offscreen, started in the folder with the arguments after it;
-// SIGUSR1 closes its main window as the window system's close button does.
-void StartSorvane(QProcess& process, const std::string& folder, const QStringList& arguments = {})
+// SIGUSR1 closes its main window as the window system's close button does. With notify, it says
+// there when its start-up is over, as it tells a service manager.
+void StartSorvane(QProcess& process, const std::string& folder, const QStringList& arguments = {},
+                  const std::string& notify = {})
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     environment.insert("SORVANE_UNATTENDED", "1");
     environment.insert("SORVANE_CLOSE_ON_SIGUSR1", "1");
     environment.insert("HOME", QString::fromStdString(folder));
+    if (notify.empty()) environment.remove("NOTIFY_SOCKET");
+    else environment.insert("NOTIFY_SOCKET", QString::fromStdString(notify));
     process.setProcessEnvironment(environment);
     process.start(QString(SORVANE_BUILD_DIR) + "/app/main/sorvane",
                   QStringList{QString::fromStdString("-StartIn:" + folder)} + arguments);
@@ -99,15 +104,22 @@ TEST(TerminationSignals, CloseTheProgramAsFileExitDoes)
     for (int signal : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(signal);
         CTestSandbox box;
+        CNotifySocket notify(box.Path("notify"));
+        ASSERT_TRUE(notify.IsBound());
         QProcess process;
-        StartSorvane(process, box.Dir());
+        StartSorvane(process, box.Dir(), {}, box.Path("notify"));
         ASSERT_TRUE(process.waitForStarted(10000));
+        // Signalled once its start-up is over (its event loop runs, its window is up), as a
+        // service manager that waited for it would stop it. A fixed pause was too short on a
+        // busy machine: the signal came while it started, the close waited for the event loop,
+        // and the close deadline, which counts from the signal, ended it first.
         QElapsedTimer waited;
         waited.start();
-        while (!Catches(process.processId(), signal) && waited.elapsed() < 20000) QThread::msleep(10);
+        while (notify.Received().find("READY=1") == std::string::npos && waited.elapsed() < 60000 &&
+               process.state() == QProcess::Running)
+            QThread::msleep(10);
+        ASSERT_NE(notify.Received().find("READY=1"), std::string::npos) << process.readAllStandardError().toStdString();
         ASSERT_TRUE(Catches(process.processId(), signal));
-        // Let it reach its event loop with its window up, then signal.
-        QThread::msleep(300);
         ::kill(static_cast<pid_t>(process.processId()), signal);
         ASSERT_TRUE(process.waitForFinished(30000)) << process.readAllStandardError().toStdString();
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);

@@ -1,6 +1,7 @@
 // An unattended station that cannot do its job ends with a status its service manager can tell
 // apart, saying why once; one that can tells a service manager waiting for it that it is ready.
 
+#include "tests/app/main/notify_socket.h"
 #include "tests/support/test_support.h"
 
 #include <QDir>
@@ -9,8 +10,6 @@
 #include <QProcessEnvironment>
 #include <QThread>
 
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -48,37 +47,6 @@ size_t Count(const std::string& text, const std::string& part)
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
     return n;
 }
-
-// A datagram socket bound where the service manager's would be.
-class CNotifySocket {
-public:
-    explicit CNotifySocket(const std::string& path) : m_path(path)
-    {
-        m_fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-        sockaddr_un address {};
-        address.sun_family = AF_UNIX;
-        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-        m_bound = m_fd >= 0 && ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    }
-    ~CNotifySocket()
-    {
-        if (m_fd >= 0) ::close(m_fd);
-        ::unlink(m_path.c_str());
-    }
-    bool IsBound() const { return m_bound; }
-    // What was sent so far.
-    std::string Received()
-    {
-        char buffer[4096];
-        for (ssize_t n; (n = ::recv(m_fd, buffer, sizeof buffer, 0)) > 0;) m_received.append(buffer, static_cast<size_t>(n));
-        return m_received;
-    }
-
-private:
-    std::string m_path, m_received;
-    int m_fd = -1;
-    bool m_bound = false;
-};
 
 } // namespace
 
