@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 class CChemicalSetupDocumentFactory;
 class CDisplayElementColors;
@@ -94,10 +95,16 @@ public:
     // The status view's hardware gains (from the FTIR server) and the document area it fits.
     void SetStatusViewHardwareGainSource(std::function<double(int gain)> source);
     void SetStatusViewClientRectSource(std::function<QRect()> source);
-    // The dialogs a data document asks for and the path length a results conversion asks for,
-    // over parent. serverLaserWaveNumber: the FTIR server's laser wavenumber, for the FTIR setup
-    // (which starts from LaserWaveNumber()).
-    void InstallDocumentDialogs(QWidget* parent, std::function<std::optional<double>()> serverLaserWaveNumber = {});
+    // Makes the dialogs a data document asks for and the path length a results conversion asks
+    // for, over parent. serverLaserWaveNumber: the FTIR server's laser wavenumber, for the FTIR
+    // setup (which starts from LaserWaveNumber()).
+    void MakeDocumentDialogs(QWidget* parent, std::function<std::optional<double>()> serverLaserWaveNumber = {});
+    // The dialogs made, which the main frame's window host hands the documents; until they are
+    // made, dialogs that answer Cancel.
+    IDocumentDialogs& DocumentDialogs() const;
+    // The path length dialog a results conversion asks with (none until the document dialogs
+    // are made: the conversion then says no path length can be entered).
+    std::function<bool(QWidget* parent, const std::string& resultsPath, int& pathLength)> PathLengthPrompt() const;
 
 private:
     SParts m_parts;
@@ -121,5 +128,5 @@ private:
     IClsSetupEditor* m_clsSetupEditor = nullptr;
     IStatusLogSink* m_statusLogSink = nullptr;
     CSelectedTimeZone* m_timeZoneSelection = nullptr;
-    IDocumentDialogs* m_documentDialogs = nullptr;
+    std::unique_ptr<IDocumentDialogs> m_documentDialogs;
 };
