@@ -105,7 +105,6 @@ allowed=(
   "install app/windows/chemical_setup_documents.h InstallChemicalSetupDocumentFactory | moves in the next step"
   "install app/windows/file_new_prompts.h InstallSaveFilePromptDialogs | moves in the next step"
   "install app/windows/test_runs.h InstallPeakAmplitudeSearchSetup | moves in the next step"
-  "setter app/shell/automatic_start_service.h SetServiceSystem | moves in the next step (a test's stand-in for systemctl)"
   "setter app/shell/help_opener.h SetHelpOpener | moves in the next step"
   "setter app/remote/mount_table.h SetMountTableReader | moves in the next step (a test's stand-in)"
   "global app/remote/mount_table.cpp g_reader | moves in the next step (with SetMountTableReader)"

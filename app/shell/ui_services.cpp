@@ -2,6 +2,7 @@
 
 #include "analysis/emission/emission_rate_parameters.h"
 #include "app/chemical-setup/chemical_setup_application_document.h"
+#include "app/shell/automatic_start_service.h"
 #include "analysis/emission/ui/emission_setup_pages.h"
 #include "app/shell/document_dialogs.h"
 #include "app/shell/qt_user_interaction.h"
@@ -39,6 +40,7 @@ CUiServices::SParts::~SParts() = default;
 CUiServices::CUiServices(SParts parts) : m_parts(std::move(parts))
 {
     if (!m_parts.laserWaveNumber) m_parts.laserWaveNumber = std::make_unique<CLaserWaveNumberSource>(MachineStore());
+    if (!m_parts.serviceSystem) m_parts.serviceSystem = std::make_unique<CServiceSystem>(HostServiceSystem());
     if (m_parts.userInteraction)
         m_installedInteraction = std::make_unique<CScopedUserInteraction>(*m_parts.userInteraction);
     if (m_parts.memoryPool) InstallApplicationMemoryPool(m_parts.memoryPool.get());

@@ -22,6 +22,7 @@ class CMemoryPool;
 class CQtUserInteraction;
 class CScopedUserInteraction;
 class CSelectedTimeZone;
+struct CServiceSystem;
 class IChemicalRecordSet;
 class IClsSetupEditor;
 class IDeviceDisplays;
@@ -52,6 +53,9 @@ public:
         // The laser wavenumber every new FTIR setup starts from; without one, the configured
         // laser of the process's machine-wide store.
         std::unique_ptr<CLaserWaveNumberSource> laserWaveNumber;
+        // The folders and the systemctl the Automatic Start command sets the station service up
+        // with; without one, this machine's.
+        std::unique_ptr<CServiceSystem> serviceSystem;
     };
 
     explicit CUiServices(SParts parts = SParts());
@@ -64,6 +68,7 @@ public:
     CMemoryPool* MemoryPool() const { return m_parts.memoryPool.get(); }
     // Handed to the FTIR setup dialog, the macro's SetupFtir and the standard test runs.
     const CLaserWaveNumberSource& LaserWaveNumber() const { return *m_parts.laserWaveNumber; }
+    const CServiceSystem& ServiceSystem() const { return *m_parts.serviceSystem; }
     // The chemical setup document factory made and installed here: the main frame gives it
     // the placer of the documents' frames, a test the editors the documents open.
     CChemicalSetupDocumentFactory& ChemicalSetupDocuments() const { return *m_chemicalSetupFactory; }
