@@ -318,7 +318,8 @@ TEST(MainFrameDevices, TheAdvancedLaserWaveNumberIsWhereEveryNewFtirSetupStarts)
             setup->reject();
         });
         CInterferogram interferogram;
-        EXPECT_FALSE(f.ui.DocumentDialogs().EditFtirSetup(interferogram));
+        // As a document asks: through the window host the frame gives the station's documents.
+        EXPECT_FALSE(f.frame->GetStation().Windows().DocumentDialogs().EditFtirSetup(interferogram));
         return shown;
     };
     const auto advanced = [&](const char* typed) {
