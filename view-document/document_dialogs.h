@@ -1,13 +1,13 @@
 #pragma once
 // The dialogs a data document opens (processing-source parameters, averaging setup, frame
-// selection, FTIR and site setup, data export, gas calibration, the open-file prompt). The
-// windows that own them install one here at start; without one each answers Cancel, so a
-// headless document never waits on a box.
+// selection, FTIR and site setup, data export, gas calibration, the open-file prompt). A
+// document asks its window host for them; this base answers Cancel to each, so a headless
+// document never waits on a box.
 
-#include <memory>
 #include <string>
 
 class CAutomaticFileNameScheduler;
+class IAnalysisSetupDialog;
 class CCalGas;
 class CInterferogram;
 class CConcentrationAverager;
@@ -48,6 +48,9 @@ public:
     virtual bool EditSiteParameters(CInterferogram& /*interferogram*/) { return false; }
     virtual bool RunExportData(IDataViewDocument& /*document*/, CExportDataChoice& /*choice*/) { return false; }
     virtual bool RunCalibrationDialog(CCalGas& /*gases*/) { return false; }
+    // The analysis setup (the set of algorithms, the setup and background paths); none when
+    // there is no window to show it in.
+    virtual IAnalysisSetupDialog* AnalysisSetupDialog() { return nullptr; }
     // A persistent open-file dialog (file and path must exist); the path chosen.
     virtual bool PromptForExistingFile(const std::string& /*title*/, const std::string& /*defaultExtension*/,
                                        const std::string& /*initialName*/, const std::string& /*filter*/,
@@ -57,6 +60,5 @@ public:
     }
 };
 
-// The installed dialogs (never null); installing null restores the default.
-IDocumentDialogs& DocumentDialogs();
-void InstallDocumentDialogs(std::unique_ptr<IDocumentDialogs> dialogs);
+// Answers Cancel to each: the dialogs of a host without windows.
+IDocumentDialogs& CancellingDocumentDialogs();

@@ -10,6 +10,8 @@
 // first (CStation in app/station, with its parts), the main frame's window host the second, or
 // CNoDocumentWindows (no_document_windows.h) in a station without windows.
 
+#include "view-document/document_dialogs.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -105,6 +107,9 @@ public:
     virtual void ShowDocumentWindow(IDataViewDocument& /*document*/, unsigned /*commandId*/) {}
     // The path of Save As (the main frame's save dialog); false for Cancel.
     virtual bool PromptForSaveAsPath(IDataViewDocument& /*document*/, std::string& /*path*/) { return false; }
+    // The dialogs the document opens (view-document/document_dialogs.h); a host without windows
+    // answers Cancel to each, so a headless document never waits on a box.
+    virtual IDocumentDialogs& DocumentDialogs() { return CancellingDocumentDialogs(); }
     // Closes the document (after its own close handling said yes).
     virtual void CloseDocument(IDataViewDocument& /*document*/) {}
     // A menu of the main window is shown now.

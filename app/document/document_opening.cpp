@@ -390,7 +390,7 @@ bool CDocumentOpening::LocateFile(std::string& path, unsigned promptId, const st
             return true;
         }
         std::string chosen;
-        if (!DocumentDialogs().PromptForExistingFile(dialogTitle, defaultExtension, initialName, filter, chosen))
+        if (!m_windows.DocumentDialogs().PromptForExistingFile(dialogTitle, defaultExtension, initialName, filter, chosen))
             return false;
         path = chosen;
     }

@@ -74,7 +74,7 @@ void CDocumentSetup::OnSetupFtir()
         return;
     }
     if (m_spectra.signalInterferogram)
-        DocumentDialogs().EditFtirSetup(*m_spectra.signalInterferogram);
+        m_windows.DocumentDialogs().EditFtirSetup(*m_spectra.signalInterferogram);
     ApplyFtirSetup();
 }
 
@@ -105,7 +105,7 @@ void CDocumentSetup::ApplyFtirSetup()
 void CDocumentSetup::OnSetupSite()
 {
     if (m_spectra.signalInterferogram)
-        DocumentDialogs().EditSiteParameters(*m_spectra.signalInterferogram);
+        m_windows.DocumentDialogs().EditSiteParameters(*m_spectra.signalInterferogram);
     AttachSiteDevices();
 }
 
@@ -132,7 +132,8 @@ void CDocumentSetup::OnSetupAnalysis()
         ShowMessage("The FTIR setup must be completed before the Analysis setup can be entered.");
         return;
     }
-    m_processing.algorithmsExecution->EditSignalProcessingInformation(m_spectra.processingSource);
+    m_processing.algorithmsExecution->EditSignalProcessingInformation(m_spectra.processingSource,
+                                                                      m_windows.DocumentDialogs().AnalysisSetupDialog());
     ShowUserReport(m_processing.algorithmsExecution->GetReport());
     InitializeProcessing();
 }
@@ -343,7 +344,7 @@ void CDocumentSetup::OnSetupProcessingSourceParameters()
     values.spectralEditable =
         !m_reads.HasCurrentFrame() && !m_profile.openedFromFile && !m_reads.IsCollectingFromFtir() &&
         !(m_profile.kind == kProcessingDocument && m_processing.algorithmsExecution->IsAnyAnalysisSelected());
-    if (!DocumentDialogs().EditProcessingSourceParameters(values))
+    if (!m_windows.DocumentDialogs().EditProcessingSourceParameters(values))
         return;
     parameters.Acquisition().Site().SetRoundTripPathLength(values.roundTripPathLength);
     if (values.spectralEditable) {
@@ -364,14 +365,14 @@ void CDocumentSetup::OnSetupAveraging()
     }
     if (m_spectra.processingSource)
         m_processing.averaging->SetCollectionInterval(m_spectra.processingSource->GetSourceParameters().Acquisition().Instrument().GetDataInterval());
-    DocumentDialogs().EditAveragingParameters(*m_processing.averaging, m_Scheduler);
+    m_windows.DocumentDialogs().EditAveragingParameters(*m_processing.averaging, m_Scheduler);
     m_reads.UpdateAllViews(nullptr, EUpdateHint::kSetup);
 }
 
 void CDocumentSetup::OnMoveToFrameCommand()
 {
     int frame = m_run.currentFrame;
-    if (DocumentDialogs().SelectFrame(frame))
+    if (m_windows.DocumentDialogs().SelectFrame(frame))
         m_doc.RunControl().MoveToFrame(frame);
 }
 

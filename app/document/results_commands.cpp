@@ -50,7 +50,7 @@ void CResultsCommands::OnSetupGasCalibration()
             names.push_back(name);
     }
     CCalGas edited(*m_processing.calGas);
-    if (!DocumentDialogs().RunCalibrationDialog(edited))
+    if (!m_windows.DocumentDialogs().RunCalibrationDialog(edited))
         return;
     *m_processing.calGas = edited;
     if (m_spectra.signalInterferogram) {
@@ -75,7 +75,7 @@ void CResultsCommands::OnExportData()
 {
     CExportDataChoice choice;
     // The export says where it went: the dialog is gone by then.
-    if (DocumentDialogs().RunExportData(m_reads, choice) && ExportData(choice))
+    if (m_windows.DocumentDialogs().RunExportData(m_reads, choice) && ExportData(choice))
         ShowStatusMessage("Exported " + choice.data + " to " + choice.path + " (" + choice.format + ")", true);
 }
 
@@ -194,7 +194,7 @@ void CResultsCommands::OnCalculateConcentrationAverages()
         m_processing.averaging->SetCollectionInterval(m_spectra.processingSource->GetSourceParameters().Acquisition().Instrument().GetDataInterval());
     if (m_processing.results)
         m_processing.averaging->CreateAveragingWindows(m_processing.results->GetArbitratedCount());
-    if (!DocumentDialogs().EditAveragingParameters(*m_processing.averaging, m_Scheduler))
+    if (!m_windows.DocumentDialogs().EditAveragingParameters(*m_processing.averaging, m_Scheduler))
         return;
     UserInteraction().PumpMessages();
     // Every stored record, however many frames the source has (a results file without its

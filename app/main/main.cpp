@@ -2,6 +2,7 @@
 #include "app/main/qt_chatter.h"
 #include "app/main/termination_signals.h"
 #include "app/main/unattended_run.h"
+#include "app/shell/automatic_start_service.h"
 #include "app/shell/command_line.h"
 #include "app/shell/kav_app.h"
 #include "app/shell/long_work_box.h"
@@ -65,6 +66,8 @@ int main(int argc, char** argv)
     parts.memoryPool = std::make_unique<CMemoryPool>();
     // Every new FTIR setup starts from the laser configured in the machine-wide store.
     parts.laserWaveNumber = std::make_unique<CLaserWaveNumberSource>(MachineStore());
+    // The Automatic Start command sets the station service up on this machine.
+    parts.serviceSystem = std::make_unique<CServiceSystem>(HostServiceSystem());
     // An unattended run has no long-work box: the work writes a status log line instead.
     if (!isUnattended) parts.longWorkBox = std::make_unique<CLongWorkBox>();
     CUiServices ui(std::move(parts));

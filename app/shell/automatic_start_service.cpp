@@ -54,26 +54,18 @@ bool MayWrite(std::string folder)
     return ::access(folder.c_str(), W_OK) == 0;
 }
 
-CServiceSystem& System()
+std::string UserUnitFolder(const CServiceSystem& system)
 {
-    static CServiceSystem system{.mayWrite = MayWrite, .run = RunCommand};
-    return system;
-}
-
-std::string UserUnitFolder()
-{
-    const CServiceSystem& system = GetServiceSystem();
     return system.userUnitFolder.empty() ? XdgConfigHome() + "/systemd/user" : system.userUnitFolder;
 }
 
-std::string UnitFolder(ServiceScope scope)
+std::string UnitFolder(const CServiceSystem& system, ServiceScope scope)
 {
-    return scope == ServiceScope::System ? GetServiceSystem().systemUnitFolder : UserUnitFolder();
+    return scope == ServiceScope::System ? system.systemUnitFolder : UserUnitFolder(system);
 }
 
-std::string EnvironmentFile(ServiceScope scope, const std::string& user)
+std::string EnvironmentFile(const CServiceSystem& system, ServiceScope scope, const std::string& user)
 {
-    const CServiceSystem& system = GetServiceSystem();
     if (scope == ServiceScope::System) return system.systemEnvironmentFolder + "/" + user + ".env";
     return system.userEnvironmentFile.empty() ? XdgConfigHome() + "/sorvane/service.env" : system.userEnvironmentFile;
 }
@@ -84,9 +76,9 @@ std::string ShippedUnitName(ServiceScope scope, const std::string& user)
     return scope == ServiceScope::System ? "sorvane@" + user + ".service" : std::string(kStationServiceName);
 }
 
-std::string DbusRunSession()
+std::string DbusRunSession(const CServiceSystem& system)
 {
-    if (!GetServiceSystem().dbusRunSession.empty()) return GetServiceSystem().dbusRunSession;
+    if (!system.dbusRunSession.empty()) return system.dbusRunSession;
     const QString found = QStandardPaths::findExecutable(QStringLiteral("dbus-run-session"));
     return found.isEmpty() ? "/usr/bin/dbus-run-session" : found.toStdString();
 }
@@ -177,10 +169,10 @@ std::string CommandLine(const std::vector<std::string>& command)
     return line;
 }
 
-bool Run(const std::vector<std::string>& command, std::string& error)
+bool Run(const CServiceSystem& system, const std::vector<std::string>& command, std::string& error)
 {
     std::string output;
-    if (GetServiceSystem().run(command, output)) return true;
+    if (system.run(command, output)) return true;
     error = CommandLine(command) + " failed" + (output.empty() ? std::string(".") : ":\n\n" + output);
     return false;
 }
@@ -193,44 +185,44 @@ bool RemoveFile(const std::string& path, std::string& error)
 }
 
 // The unit a station that is not installed wrote.
-bool RemoveUnit(ServiceScope scope, std::string& error)
+bool RemoveUnit(const CServiceSystem& system, ServiceScope scope, std::string& error)
 {
-    const std::string path = UnitFolder(scope) + "/" + kStationServiceName;
+    const std::string path = UnitFolder(system, scope) + "/" + kStationServiceName;
     if (!Exists(path)) return true;
     // A unit systemd cannot be told about (no systemd running) still goes: it would start
     // nothing without its enabling link, and the link is what disable removes.
     std::string ignored;
-    Run(Systemctl(scope, {"disable", kStationServiceName}), ignored);
+    Run(system, Systemctl(scope, {"disable", kStationServiceName}), ignored);
     if (!RemoveFile(path, error)) return false;
-    Run(Systemctl(scope, {"daemon-reload"}), ignored);
+    Run(system, Systemctl(scope, {"daemon-reload"}), ignored);
     return true;
 }
 
 // The shipped unit's environment file, and the unit disabled with it.
-bool RemoveEnvironment(ServiceScope scope, const std::string& user, std::string& error)
+bool RemoveEnvironment(const CServiceSystem& system, ServiceScope scope, const std::string& user, std::string& error)
 {
-    const std::string path = EnvironmentFile(scope, user);
+    const std::string path = EnvironmentFile(system, scope, user);
     if (!Exists(path)) return true;
     std::string ignored;
-    Run(Systemctl(scope, {"disable", ShippedUnitName(scope, user)}), ignored);
+    Run(system, Systemctl(scope, {"disable", ShippedUnitName(scope, user)}), ignored);
     return RemoveFile(path, error);
 }
 
-bool RemoveScope(ServiceScope scope, std::string& error)
+bool RemoveScope(const CServiceSystem& system, ServiceScope scope, std::string& error)
 {
-    return RemoveEnvironment(scope, ServiceUserName(), error) && RemoveUnit(scope, error);
+    return RemoveEnvironment(system, scope, ServiceUserName(system), error) && RemoveUnit(system, scope, error);
 }
 
 // A user's services start at boot only while the user lingers. Asked for only when it is off:
 // turning it on needs a right that an ordinary user may not have, though an administrator may
 // have turned it on already. Empty when lingering is on, else what the user is told.
-std::string EnsureLingering(const std::string& user)
+std::string EnsureLingering(const CServiceSystem& system, const std::string& user)
 {
     std::string output;
-    GetServiceSystem().run({"loginctl", "show-user", user, "-p", "Linger"}, output);
+    system.run({"loginctl", "show-user", user, "-p", "Linger"}, output);
     if (output.find("Linger=yes") != std::string::npos) return {};
     std::string error;
-    if (Run({"loginctl", "enable-linger", user}, error)) return {};
+    if (Run(system, {"loginctl", "enable-linger", user}, error)) return {};
     return "It starts with the session of " + user + " for now, and at boot once lingering is on for " + user +
            ", which could not be turned on: " + error +
            "\n\nAn administrator turns it on with:\n\n    sudo loginctl enable-linger " + user;
@@ -238,18 +230,11 @@ std::string EnsureLingering(const std::string& user)
 
 } // namespace
 
-void SetServiceSystem(CServiceSystem system)
-{
-    if (!system.run) system.run = RunCommand;
-    if (!system.mayWrite) system.mayWrite = MayWrite;
-    System() = std::move(system);
-}
+CServiceSystem HostServiceSystem() { return CServiceSystem{.mayWrite = MayWrite, .run = RunCommand}; }
 
-const CServiceSystem& GetServiceSystem() { return System(); }
-
-std::string ServiceUserName()
+std::string ServiceUserName(const CServiceSystem& system)
 {
-    if (!GetServiceSystem().userName.empty()) return GetServiceSystem().userName;
+    if (!system.userName.empty()) return system.userName;
     // Root through sudo chose it for the user who ran sudo.
     const char* sudoUser = std::getenv("SUDO_USER");
     if (::geteuid() == 0 && sudoUser && *sudoUser && std::string(sudoUser) != "root" && ::getpwnam(sudoUser))
@@ -257,9 +242,8 @@ std::string ServiceUserName()
     return EffectiveUserName();
 }
 
-bool UsesShippedUnits(const std::string& programPath)
+bool UsesShippedUnits(const CServiceSystem& system, const std::string& programPath)
 {
-    const CServiceSystem& system = GetServiceSystem();
     if (!Exists(system.shippedSystemUnit) && !Exists(system.shippedUserUnit)) return false;
     std::error_code error;
     const auto canonical = [&error](const std::string& path) {
@@ -269,11 +253,11 @@ bool UsesShippedUnits(const std::string& programPath)
     return canonical(programPath) == canonical(system.installedProgram);
 }
 
-std::string BuildStationServiceUnit(const std::string& programPath, const std::string& macroFile,
+std::string BuildStationServiceUnit(const CServiceSystem& system, const std::string& programPath, const std::string& macroFile,
                                     const std::string& workingDirectory, ServiceScope scope,
                                     const std::string& userName)
 {
-    std::string exec = QuoteUnitArgument(DbusRunSession()) + " -- " + QuoteUnitArgument(programPath);
+    std::string exec = QuoteUnitArgument(DbusRunSession(system)) + " -- " + QuoteUnitArgument(programPath);
     if (!macroFile.empty()) exec += " " + QuoteUnitArgument(macroFile);
     if (!workingDirectory.empty())
         exec += " " + QuoteUnitArgument(std::string("-") + kStartInSwitch + ":" + workingDirectory);
@@ -381,22 +365,22 @@ CAutomaticStartEntry ParseServiceEnvironment(const std::string& content)
     return entry;
 }
 
-CStationService ReadStationService()
+CStationService ReadStationService(const CServiceSystem& system)
 {
     CStationService service;
-    const std::string user = ServiceUserName();
+    const std::string user = ServiceUserName(system);
     for (ServiceScope scope : {ServiceScope::System, ServiceScope::User}) {
         std::string content;
-        const std::string environment = EnvironmentFile(scope, user);
+        const std::string environment = EnvironmentFile(system, scope, user);
         if (ReadWholeFile(environment, content)) {
             service.entry = ParseServiceEnvironment(content);
-            service.entry.programPath = GetServiceSystem().installedProgram;
+            service.entry.programPath = system.installedProgram;
             service.scope = scope;
             service.shipped = true;
             service.unitPath = environment;
             return service;
         }
-        const std::string unit = UnitFolder(scope) + "/" + kStationServiceName;
+        const std::string unit = UnitFolder(system, scope) + "/" + kStationServiceName;
         if (ReadWholeFile(unit, content)) {
             service.entry = ParseStationServiceUnit(content);
             service.scope = scope;
@@ -407,49 +391,48 @@ CStationService ReadStationService()
     return service;
 }
 
-ServiceScope ChooseServiceScope(bool shipped)
+ServiceScope ChooseServiceScope(const CServiceSystem& system, bool shipped)
 {
-    const CServiceSystem& system = GetServiceSystem();
     const bool mayWrite =
         system.mayWrite(system.systemUnitFolder) && (!shipped || system.mayWrite(system.systemEnvironmentFolder));
     return mayWrite ? ServiceScope::System : ServiceScope::User;
 }
 
-bool InstallStationService(const std::string& programPath, const std::string& macroFile,
+bool InstallStationService(const CServiceSystem& system, const std::string& programPath, const std::string& macroFile,
                            const std::string& workingDirectory, std::string& note, std::string& error)
 {
-    const bool shipped = UsesShippedUnits(programPath);
-    const ServiceScope scope = ChooseServiceScope(shipped);
+    const bool shipped = UsesShippedUnits(system, programPath);
+    const ServiceScope scope = ChooseServiceScope(system, shipped);
     const ServiceScope other = scope == ServiceScope::System ? ServiceScope::User : ServiceScope::System;
-    const std::string user = ServiceUserName();
+    const std::string user = ServiceUserName(system);
     // What an earlier choice left: the other scope, and the other kind of this scope.
-    if (!RemoveScope(other, error)) return false;
-    if (!(shipped ? RemoveUnit(scope, error) : RemoveEnvironment(scope, user, error))) return false;
+    if (!RemoveScope(system, other, error)) return false;
+    if (!(shipped ? RemoveUnit(system, scope, error) : RemoveEnvironment(system, scope, user, error))) return false;
 
     std::string path, unitName;
     bool enabled = false;
     if (shipped) {
-        path = EnvironmentFile(scope, user);
+        path = EnvironmentFile(system, scope, user);
         unitName = ShippedUnitName(scope, user);
         const std::string directory = workingDirectory.empty() ? HomeOf(user) : workingDirectory;
         if (!WriteFileAtomically(path, BuildServiceEnvironment(macroFile, directory))) {
             error = "Error creating/opening " + path + ",\n\n" + std::strerror(errno);
             return false;
         }
-        enabled = Run(Systemctl(scope, {"enable", unitName}), error);
+        enabled = Run(system, Systemctl(scope, {"enable", unitName}), error);
     } else {
-        path = UnitFolder(scope) + "/" + kStationServiceName;
+        path = UnitFolder(system, scope) + "/" + kStationServiceName;
         unitName = kStationServiceName;
-        if (!WriteFileAtomically(path, BuildStationServiceUnit(programPath, macroFile, workingDirectory, scope, user))) {
+        if (!WriteFileAtomically(path, BuildStationServiceUnit(system, programPath, macroFile, workingDirectory, scope, user))) {
             error = "Error creating/opening " + path + ",\n\n" + std::strerror(errno);
             return false;
         }
-        enabled = Run(Systemctl(scope, {"daemon-reload"}), error) && Run(Systemctl(scope, {"enable", unitName}), error);
+        enabled = Run(system, Systemctl(scope, {"daemon-reload"}), error) && Run(system, Systemctl(scope, {"enable", unitName}), error);
     }
     if (!enabled) {
         // Nothing half-done stays behind: a service that is not enabled would never start.
         std::string ignored;
-        if (shipped) RemoveFile(path, ignored); else RemoveUnit(scope, ignored);
+        if (shipped) RemoveFile(path, ignored); else RemoveUnit(system, scope, ignored);
         error = "Sorvane cannot start before login: " + error;
         return false;
     }
@@ -460,7 +443,7 @@ bool InstallStationService(const std::string& programPath, const std::string& ma
         note = "Sorvane starts at boot as the system service " + unitName + where +
                (user.empty() || user == "root" ? std::string(".") : ", as the user " + user + ".");
     } else {
-        const std::string lingering = EnsureLingering(user);
+        const std::string lingering = EnsureLingering(system, user);
         note = "Sorvane starts at boot as the service " + unitName + " of the user " + user + where +
                (lingering.empty() ? ", with lingering on for that user." : ". " + lingering);
     }
@@ -471,20 +454,20 @@ bool InstallStationService(const std::string& programPath, const std::string& ma
     return true;
 }
 
-bool RemoveStationService(std::string& error)
+bool RemoveStationService(const CServiceSystem& system, std::string& error)
 {
-    return RemoveScope(ServiceScope::System, error) && RemoveScope(ServiceScope::User, error);
+    return RemoveScope(system, ServiceScope::System, error) && RemoveScope(system, ServiceScope::User, error);
 }
 
-bool ApplyAutomaticStart(bool beforeLogin, bool afterLogin, const std::string& programPath,
+bool ApplyAutomaticStart(const CServiceSystem& system, bool beforeLogin, bool afterLogin, const std::string& programPath,
                          const std::string& macroFile, const std::string& workingDirectory, std::string& note,
                          std::string& error)
 {
     if (beforeLogin)
-        return InstallStationService(programPath, macroFile, workingDirectory, note, error) &&
+        return InstallStationService(system, programPath, macroFile, workingDirectory, note, error) &&
                RemoveAutomaticStartEntry(error);
     if (afterLogin)
         return WriteAutomaticStartEntry(programPath, macroFile, workingDirectory, error) &&
-               RemoveStationService(error);
-    return RemoveAutomaticStartEntry(error) && RemoveStationService(error);
+               RemoveStationService(system, error);
+    return RemoveAutomaticStartEntry(error) && RemoveStationService(system, error);
 }

@@ -24,7 +24,8 @@
 
 inline constexpr char kStationServiceName[] = "sorvane.service";
 
-// What the service code asks of the system; tests replace it.
+// What the service code asks of the system: the program passes HostServiceSystem(), a test its
+// own folders and a stand-in for systemctl.
 struct CServiceSystem {
     std::string systemUnitFolder = "/etc/systemd/system";
     std::string systemEnvironmentFolder = "/etc/sorvane";
@@ -43,8 +44,8 @@ struct CServiceSystem {
     // output is given back either way.
     std::function<bool(const std::vector<std::string>& command, std::string& output)> run;
 };
-void SetServiceSystem(CServiceSystem system);
-const CServiceSystem& GetServiceSystem();
+// This machine's folders, with its own check of writable folders and its own command runner.
+CServiceSystem HostServiceSystem();
 
 enum class ServiceScope { System, User };
 
@@ -57,7 +58,7 @@ struct CStationService {
 
 // The unit's text (a station that is not installed). userName names the account a system-wide
 // unit runs as (empty or root: no User=).
-std::string BuildStationServiceUnit(const std::string& programPath, const std::string& macroFile,
+std::string BuildStationServiceUnit(const CServiceSystem& system, const std::string& programPath, const std::string& macroFile,
                                     const std::string& workingDirectory, ServiceScope scope,
                                     const std::string& userName);
 // Takes a unit's ExecStart apart (systemd's quoting; the bus wrapper is skipped).
@@ -70,26 +71,26 @@ CAutomaticStartEntry ParseServiceEnvironment(const std::string& content);
 
 // The account the service runs as: the configured name, else SUDO_USER when the effective user
 // is root and it names another user, else the effective user.
-std::string ServiceUserName();
+std::string ServiceUserName(const CServiceSystem& system);
 // Whether the package's units are installed and programPath is the program they run.
-bool UsesShippedUnits(const std::string& programPath);
+bool UsesShippedUnits(const CServiceSystem& system, const std::string& programPath);
 
 // The installed service, the system-wide one first (entry.found false when there is none).
-CStationService ReadStationService();
+CStationService ReadStationService(const CServiceSystem& system);
 // Where a new service goes for this user.
-ServiceScope ChooseServiceScope(bool shipped);
+ServiceScope ChooseServiceScope(const CServiceSystem& system, bool shipped);
 // Sets the service up and enables it (removing one of the other scope). On success note says
 // where it went and how it starts; when lingering cannot be turned on the service is kept (it
 // starts with the user's session) and note gives the command an administrator runs. On failure
 // nothing is left enabled and error names the cause.
-bool InstallStationService(const std::string& programPath, const std::string& macroFile,
+bool InstallStationService(const CServiceSystem& system, const std::string& programPath, const std::string& macroFile,
                            const std::string& workingDirectory, std::string& note, std::string& error);
 // Disables the service of both scopes and removes its files; true when none is left. Lingering
 // stays on: other services of the user may need it.
-bool RemoveStationService(std::string& error);
+bool RemoveStationService(const CServiceSystem& system, std::string& error);
 
 // The dialog's choice carried out: before login sets up the service and removes the autostart
 // entry, after login the reverse, neither removes both.
-bool ApplyAutomaticStart(bool beforeLogin, bool afterLogin, const std::string& programPath,
+bool ApplyAutomaticStart(const CServiceSystem& system, bool beforeLogin, bool afterLogin, const std::string& programPath,
                          const std::string& macroFile, const std::string& workingDirectory, std::string& note,
                          std::string& error);

@@ -94,7 +94,7 @@ void CDocumentCommands::CreateToolCommands(QMenu* tools)
     m_frame.AddCommand(tools, tr("Create PNN &Weight File..."), ID_TOOLS_CREATE_PNN, tr("Create a neural network weight file"));
     m_frame.AddCommand(tools, tr("Results -> Delimited &ASCII Text..."), ID_TOOLS_RESULTS_TO_ASCII,
                tr("Convert results files to delimited text"),
-               [this] { RunToolCommand([this] { RunConvertResultsDialog(&m_frame); }, kResultsConversionMemoryErrorLine); });
+               [this] { RunToolCommand([this] { RunConvertResultsDialog(&m_frame, m_frame.UiServices().PathLengthPrompt()); }, kResultsConversionMemoryErrorLine); });
     m_frame.AddCommand(tools, tr("Sorvane (*.dat) -> &Grams (*.spc)..."), ID_TOOLS_IDA_TO_SPC, tr("Convert data files to SPC files"),
                [this] { CIdaConversion(&m_frame).exec(); });
     m_frame.AddCommand(tools, tr("&Daily, Weekly, Monthly Averages..."), ID_TOOLS_AVERAGES, tr("Compute concentration averages"),

@@ -1,11 +1,13 @@
 #include "app/shell/document_dialogs.h"
 
 #include "app/document/document_seams.h"
+#include "app/document/document_setup.h"
 #include "core/interferogram/interferogram.h"
 #include "core/interferogram/laser_wave_number_source.h"
 #include "devices/diagnostics/ui/calibration_dialog.h"
 #include "plotting/widgets/dialog_ids.h"
 #include "plotting/widgets/frame_select_dialog.h"
+#include "processing/ui/analysis_setup_dialog.h"
 #include "reports/ui/convert_results_dialog.h"
 #include "reports/ui/export_data_dialog.h"
 #include "setup/configuration-dialogs/path_length_dialog.h"
@@ -84,6 +86,8 @@ public:
 
     bool RunCalibrationDialog(CCalGas& gases) override { return ::RunCalibrationDialog(gases, m_parent); }
 
+    IAnalysisSetupDialog* AnalysisSetupDialog() override { return &m_analysisSetup; }
+
     bool SelectFrame(int& frame) override
     {
         CFrameSelectDialog dialog(frame, m_parent);
@@ -97,6 +101,11 @@ private:
     QPointer<QWidget> m_parent;
     const CLaserWaveNumberSource& m_laser;
     CSetUpDlg::ServerLaserWaveNumber m_serverLaser;
+    // The analysis setup checks a background against the data document's source.
+    CAnalysisSetupDialogRunner m_analysisSetup{
+        [](const CProcessingSourceParameters& background, const CProcessingSourceParameters& source) {
+            return CDocumentSetup::CheckBackgroundFrequencyRange(source, background);
+        }};
 };
 
 } // namespace

@@ -1,8 +1,8 @@
 #pragma once
 // The dialogs a data document asks for, as the program shows them: the averaging sheet, the
 // export choice, the FTIR and site setups and the frame to view, and the path length a results
-// conversion asks for. The program's CUiServices installs them once the main window exists;
-// tests install their own through InstallDocumentDialogs.
+// conversion asks for. The program's CUiServices makes them once the main window exists and the
+// main frame's window host hands them to the documents; tests give their host their own.
 
 #include <functional>
 #include <memory>

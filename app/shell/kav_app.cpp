@@ -161,7 +161,7 @@ bool CKavApp::InitInstance(const std::vector<std::string>& arguments)
     }
     if (CQtUserInteraction* interaction = m_ui.UserInteraction()) interaction->SetStatusBar(m_mainFrame->GetStatusBar());
     CMainFrame* frame = m_mainFrame.get();
-    m_ui.InstallDocumentDialogs(frame, [frame]() -> std::optional<double> {
+    m_ui.MakeDocumentDialogs(frame, [frame]() -> std::optional<double> {
         CFtirDeviceDispatch* ftir = frame->GetStation().GetFtirDispatch();
         if (!ftir)
             return std::nullopt;

@@ -9,6 +9,7 @@
 #include "app/shell/option_commands.h"
 #include "app/shell/warning_windows.h"
 #include "app/shell/service_seams.h"
+#include "app/shell/ui_services.h"
 #include "app/station/station.h"
 #include "app/windows/document_windows.h"
 #include "app/windows/window_arrangement.h"
@@ -79,6 +80,8 @@ void CMainFrameDocumentHost::CloseDocument(IDataViewDocument& document)
         manager->RemoveDocument(&document);
     m_frame.Documents().UpdateDocumentCommands();
 }
+
+IDocumentDialogs& CMainFrameDocumentHost::DocumentDialogs() { return m_frame.UiServices().DocumentDialogs(); }
 
 bool CMainFrameDocumentHost::IsMenuOpen() const { return m_frame.m_bInMenuLoop != 0; }
 

@@ -21,6 +21,7 @@ public:
     void CloseDocumentWindows(IDataViewDocument& document, const std::string& windowName) override;
     void ShowDocumentWindow(IDataViewDocument& document, unsigned commandId) override;
     void CloseDocument(IDataViewDocument& document) override;
+    IDocumentDialogs& DocumentDialogs() override;
     bool IsMenuOpen() const override;
     void RunIdlePass() override;
     void RunStateChanged() override;

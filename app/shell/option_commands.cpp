@@ -139,7 +139,8 @@ void COptionCommands::OnOptionsDiagnostics() { m_Diagnostics.Edit(&m_frame); }
 
 void COptionCommands::OnOptionsAutomaticStart()
 {
-    const CAutomaticStartEntry service = ReadStationService().entry;
+    const CServiceSystem& system = m_frame.UiServices().ServiceSystem();
+    const CAutomaticStartEntry service = ReadStationService(system).entry;
     const CAutomaticStartEntry afterLogin = ReadAutomaticStartEntry();
     const CAutomaticStartEntry& entry = service.found ? service : afterLogin;
     if (entry.found && !entry.readable) {
@@ -150,7 +151,7 @@ void COptionCommands::OnOptionsAutomaticStart()
     CAutomaticStartDialog dialog(service.found, afterLogin.found, entry.macroFile, directory, &m_frame);
     if (dialog.exec() != QDialog::Accepted) return;
     std::string error, note;
-    if (!ApplyAutomaticStart(dialog.m_bBeforeLogin, dialog.m_bAfterLogin, GetProgramFilePath(), dialog.m_strMacroFile,
+    if (!ApplyAutomaticStart(system, dialog.m_bBeforeLogin, dialog.m_bAfterLogin, GetProgramFilePath(), dialog.m_strMacroFile,
                              dialog.m_strWorkingDirectory, note, error))
         ShowMessage(error);
     else if (!note.empty())

@@ -2,7 +2,7 @@
 
 #include "analysis/emission/emission_rate_parameters.h"
 #include "app/chemical-setup/chemical_setup_application_document.h"
-#include "app/document/document_setup.h"
+#include "app/shell/automatic_start_service.h"
 #include "analysis/emission/ui/emission_setup_pages.h"
 #include "app/shell/document_dialogs.h"
 #include "app/shell/qt_user_interaction.h"
@@ -27,8 +27,6 @@
 #include "processing/background-filter/adaptive_background_filtering_setup.h"
 #include "processing/cls_setup/chemical_record_set.h"
 #include "processing/cls_setup/cls_setup_editor.h"
-#include "processing/execution/analysis_setup_dialog.h"
-#include "processing/ui/analysis_setup_dialog.h"
 #include "reports/ui/convert_results_dialog.h"
 #include "setup/name-selection/adaptive_background_filtering_dialog.h"
 #include "view-document/document_dialogs.h"
@@ -42,6 +40,7 @@ CUiServices::SParts::~SParts() = default;
 CUiServices::CUiServices(SParts parts) : m_parts(std::move(parts))
 {
     if (!m_parts.laserWaveNumber) m_parts.laserWaveNumber = std::make_unique<CLaserWaveNumberSource>(MachineStore());
+    if (!m_parts.serviceSystem) m_parts.serviceSystem = std::make_unique<CServiceSystem>(HostServiceSystem());
     if (m_parts.userInteraction)
         m_installedInteraction = std::make_unique<CScopedUserInteraction>(*m_parts.userInteraction);
     if (m_parts.memoryPool) InstallApplicationMemoryPool(m_parts.memoryPool.get());
@@ -53,13 +52,6 @@ CUiServices::CUiServices(SParts parts) : m_parts(std::move(parts))
     auto factory = std::make_unique<CChemicalSetupDocumentFactory>();
     m_chemicalSetupFactory = factory.get();
     InstallChemicalSetupDocumentFactory(std::move(factory));
-    // The analysis setup checks a background against the data document's source.
-    InstallAnalysisSetupDialog([] {
-        return std::make_unique<CAnalysisSetupDialogRunner>(
-            [](const CProcessingSourceParameters& background, const CProcessingSourceParameters& source) {
-                return CDocumentSetup::CheckBackgroundFrequencyRange(source, background);
-            });
-    });
     InstallAdaptiveBackgroundFilteringSetupDialog([] { return std::make_unique<CAdaptiveBackgroundFilteringDialog>(); });
 }
 
@@ -72,10 +64,6 @@ CUiServices::~CUiServices()
     if (m_clsSetupEditor && GetClsSetupEditor() == m_clsSetupEditor) ::SetClsSetupEditor(nullptr);
     if (m_chemicalRecordSet && GetChemicalRecordSet() == m_chemicalRecordSet) ::SetChemicalRecordSet(nullptr);
     if (m_helpTopicHandler) SetHelpTopicHandler(nullptr);
-    if (m_documentDialogs && &DocumentDialogs() == m_documentDialogs) {
-        ::InstallDocumentDialogs(nullptr);
-        InstallPathLengthPrompt(nullptr);
-    }
     if (m_peakAmplitudeSearch) RemovePeakAmplitudeSearch();
     if (m_saveFilePrompt) SetSaveFilePromptParent(nullptr);
     if (m_displayColors) SetDisplayElementColors(nullptr);
@@ -87,7 +75,6 @@ CUiServices::~CUiServices()
     if (m_progressToolBar && GetProgressToolBar() == m_progressToolBar) InstallProgressToolBar(nullptr);
     if (m_emissionPages) ::InstallEmissionRateSetupPages(nullptr);
     InstallAdaptiveBackgroundFilteringSetupDialog(nullptr);
-    InstallAnalysisSetupDialog(nullptr);
     if (ChemicalSetupDocumentFactory() == m_chemicalSetupFactory) InstallChemicalSetupDocumentFactory(nullptr);
     if (m_parts.longWorkBox && GetLongWorkBox() == m_parts.longWorkBox.get()) InstallLongWorkBox(m_previousLongWorkBox);
     if (m_parts.memoryPool && &ApplicationMemoryPool() == m_parts.memoryPool.get()) InstallApplicationMemoryPool(nullptr);
@@ -197,13 +184,20 @@ void CUiServices::SetStatusViewClientRectSource(std::function<QRect()> source)
     CStatusView::SetMdiClientRectSource(std::move(source));
 }
 
-void CUiServices::InstallDocumentDialogs(QWidget* parent, std::function<std::optional<double>()> serverLaserWaveNumber)
+void CUiServices::MakeDocumentDialogs(QWidget* parent, std::function<std::optional<double>()> serverLaserWaveNumber)
 {
-    std::unique_ptr<IDocumentDialogs> dialogs =
-        MakeApplicationDocumentDialogs(parent, LaserWaveNumber(), std::move(serverLaserWaveNumber));
-    m_documentDialogs = dialogs.get();
-    ::InstallDocumentDialogs(std::move(dialogs));
+    m_documentDialogs = MakeApplicationDocumentDialogs(parent, LaserWaveNumber(), std::move(serverLaserWaveNumber));
+}
+
+IDocumentDialogs& CUiServices::DocumentDialogs() const
+{
+    return m_documentDialogs ? *m_documentDialogs : CancellingDocumentDialogs();
+}
+
+std::function<bool(QWidget*, const std::string&, int&)> CUiServices::PathLengthPrompt() const
+{
     // Results without a path length get one from the user before a conversion to units that
     // need it.
-    InstallPathLengthPrompt(&AskPathLength);
+    if (!m_documentDialogs) return {};
+    return &AskPathLength;
 }

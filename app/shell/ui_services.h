@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 class CChemicalSetupDocumentFactory;
 class CDisplayElementColors;
@@ -21,6 +22,7 @@ class CMemoryPool;
 class CQtUserInteraction;
 class CScopedUserInteraction;
 class CSelectedTimeZone;
+struct CServiceSystem;
 class IChemicalRecordSet;
 class IClsSetupEditor;
 class IDeviceDisplays;
@@ -51,6 +53,9 @@ public:
         // The laser wavenumber every new FTIR setup starts from; without one, the configured
         // laser of the process's machine-wide store.
         std::unique_ptr<CLaserWaveNumberSource> laserWaveNumber;
+        // The folders and the systemctl the Automatic Start command sets the station service up
+        // with; without one, this machine's.
+        std::unique_ptr<CServiceSystem> serviceSystem;
     };
 
     explicit CUiServices(SParts parts = SParts());
@@ -63,6 +68,7 @@ public:
     CMemoryPool* MemoryPool() const { return m_parts.memoryPool.get(); }
     // Handed to the FTIR setup dialog, the macro's SetupFtir and the standard test runs.
     const CLaserWaveNumberSource& LaserWaveNumber() const { return *m_parts.laserWaveNumber; }
+    const CServiceSystem& ServiceSystem() const { return *m_parts.serviceSystem; }
     // The chemical setup document factory made and installed here: the main frame gives it
     // the placer of the documents' frames, a test the editors the documents open.
     CChemicalSetupDocumentFactory& ChemicalSetupDocuments() const { return *m_chemicalSetupFactory; }
@@ -94,10 +100,16 @@ public:
     // The status view's hardware gains (from the FTIR server) and the document area it fits.
     void SetStatusViewHardwareGainSource(std::function<double(int gain)> source);
     void SetStatusViewClientRectSource(std::function<QRect()> source);
-    // The dialogs a data document asks for and the path length a results conversion asks for,
-    // over parent. serverLaserWaveNumber: the FTIR server's laser wavenumber, for the FTIR setup
-    // (which starts from LaserWaveNumber()).
-    void InstallDocumentDialogs(QWidget* parent, std::function<std::optional<double>()> serverLaserWaveNumber = {});
+    // Makes the dialogs a data document asks for and the path length a results conversion asks
+    // for, over parent. serverLaserWaveNumber: the FTIR server's laser wavenumber, for the FTIR
+    // setup (which starts from LaserWaveNumber()).
+    void MakeDocumentDialogs(QWidget* parent, std::function<std::optional<double>()> serverLaserWaveNumber = {});
+    // The dialogs made, which the main frame's window host hands the documents; until they are
+    // made, dialogs that answer Cancel.
+    IDocumentDialogs& DocumentDialogs() const;
+    // The path length dialog a results conversion asks with (none until the document dialogs
+    // are made: the conversion then says no path length can be entered).
+    std::function<bool(QWidget* parent, const std::string& resultsPath, int& pathLength)> PathLengthPrompt() const;
 
 private:
     SParts m_parts;
@@ -121,5 +133,5 @@ private:
     IClsSetupEditor* m_clsSetupEditor = nullptr;
     IStatusLogSink* m_statusLogSink = nullptr;
     CSelectedTimeZone* m_timeZoneSelection = nullptr;
-    IDocumentDialogs* m_documentDialogs = nullptr;
+    std::unique_ptr<IDocumentDialogs> m_documentDialogs;
 };

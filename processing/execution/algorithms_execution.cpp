@@ -99,11 +99,10 @@ void CAlgorithmsExecution::SetupFromSpectrum(int mode, const std::string& backgr
     if (SelectsNothingNeeded()) m_report.Box("No algorithms have been selected for processing.");
 }
 
-bool CAlgorithmsExecution::EditSignalProcessingInformation(CSpectrum* source)
+bool CAlgorithmsExecution::EditSignalProcessingInformation(CSpectrum* source, IAnalysisSetupDialog* dialog)
 {
     m_source = source;
     m_report.Clear();
-    std::unique_ptr<IAnalysisSetupDialog> dialog = CreateAnalysisSetupDialog();
     if (!dialog) {
         m_report.InternalError("Internal application error.", __FILE__, __LINE__);
         return false;

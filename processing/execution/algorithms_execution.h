@@ -20,6 +20,7 @@ class CAbsorbance;
 class CCallback;
 class CFloatArray;
 class CFrequencyRange;
+class IAnalysisSetupDialog;
 class CInterferogram;
 class CProcessingSourceParameters;
 class CResults;
@@ -55,7 +56,7 @@ public:
     // Runs the analysis setup dialog on a copy of the set; on OK the copy and the dialog's
     // paths replace the current ones (true). No dialog to run is an internal error in
     // GetReport().
-    bool EditSignalProcessingInformation(CSpectrum* source);
+    bool EditSignalProcessingInformation(CSpectrum* source, IAnalysisSetupDialog* dialog);
     // What the last setup, preparation or chain run has to tell the user, in the order it
     // arose: the chains' progress lines, the algorithms' reports and the lines on their run
     // codes (less what went to the step handler). Each of those operations starts it anew; the

@@ -1,10 +1,8 @@
 #pragma once
 // The analysis setup dialog as the execution object calls it: it edits a copy of the set of
 // algorithms, the setup (.spi) path and the background path. The dialog itself lives with the
-// other setup dialogs; the program's CUiServices installs it here.
+// other setup dialogs; a data document's dialogs hand it to the execution object.
 
-#include <functional>
-#include <memory>
 #include <string>
 
 class CSignalProcessingInformation;
@@ -18,8 +16,3 @@ public:
     virtual bool Run(CSignalProcessingInformation& set, CSpectrum* source, std::string& spiPath,
                      std::string& backgroundPath) = 0;
 };
-
-using AnalysisSetupDialogFactory = std::function<std::unique_ptr<IAnalysisSetupDialog>()>;
-void InstallAnalysisSetupDialog(AnalysisSetupDialogFactory factory);
-// A new dialog from the installed factory, or null.
-std::unique_ptr<IAnalysisSetupDialog> CreateAnalysisSetupDialog();

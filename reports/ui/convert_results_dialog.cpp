@@ -47,12 +47,6 @@ const CStringTableRegistration kTexts{
 };
 constexpr ProgressColor kConversionBarColor = 0x0000FF00;
 
-PathLengthPrompt& InstalledPathLengthPrompt()
-{
-    static PathLengthPrompt prompt;
-    return prompt;
-}
-
 std::string Format1(unsigned id, const std::string& argument)
 {
     std::string text = LoadStringResource(id);
@@ -88,8 +82,6 @@ const Section kOptions[] = {
 };
 } // namespace
 
-void InstallPathLengthPrompt(PathLengthPrompt prompt) { InstalledPathLengthPrompt() = std::move(prompt); }
-
 namespace {
 // "Delimited ASCII text file created: /x/a.txt", or for several files the count and the first one.
 std::string CreatedFilesStatus(const std::vector<std::string>& written)
@@ -103,7 +95,8 @@ std::string CreatedFilesStatus(const std::vector<std::string>& written)
 
 using CDialog = CConvertResultsToDelimitedAsciiTextDialog;
 
-CDialog::CConvertResultsToDelimitedAsciiTextDialog(QWidget* parent) : QDialog(parent)
+CDialog::CConvertResultsToDelimitedAsciiTextDialog(QWidget* parent, PathLengthPrompt pathLength)
+    : QDialog(parent), m_pathLengthPrompt(std::move(pathLength))
 {
     setWindowTitle(QStringLiteral("Convert Results To Delimited ASCII Text"));
     auto* convert = m_controls.Add(IDC_CONVERT, new QPushButton("Convert", this));
@@ -320,7 +313,7 @@ bool CDialog::CheckResultsFile(CFileToConvert& file)
     file.pathLength = header.GetProcessingSourceParameters().Acquisition().Site().GetRoundTripPathLength();
     const int units = Control<QComboBox>(IDC_UNITS)->currentIndex();
     if (units >= 2 && units <= 5 && file.pathLength == 0) {
-        const PathLengthPrompt& prompt = InstalledPathLengthPrompt();
+        const PathLengthPrompt& prompt = m_pathLengthPrompt;
         if (!prompt) {
             ShowMessage("The results file " + file.resultsPath +
                         " holds no path length, and no path length can be entered here: it cannot be converted "
@@ -487,10 +480,10 @@ void CDialog::closeEvent(QCloseEvent* event)
     QDialog::closeEvent(event);
 }
 
-void RunConvertResultsDialog(QWidget* parent)
+void RunConvertResultsDialog(QWidget* parent, PathLengthPrompt pathLength)
 {
     {
-        CConvertResultsToDelimitedAsciiTextDialog dialog(parent);
+        CConvertResultsToDelimitedAsciiTextDialog dialog(parent, std::move(pathLength));
         dialog.exec();
     }
     ShowStatusMessage("");

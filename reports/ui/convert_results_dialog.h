@@ -13,10 +13,9 @@
 #include <vector>
 
 // Asks for the path length (metres) of a results file whose header has none; false for
-// Cancel. The program's CUiServices installs the path length dialog of the setup here; with
-// nothing installed the conversion says that no path length can be entered and stops.
+// Cancel. The program passes the path length dialog of the setup; without one the conversion
+// says that no path length can be entered and stops.
 using PathLengthPrompt = std::function<bool(QWidget* parent, const std::string& resultsPath, int& pathLength)>;
-void InstallPathLengthPrompt(PathLengthPrompt prompt);
 
 class CConvertResultsToDelimitedAsciiTextDialog : public QDialog {
     Q_OBJECT
@@ -46,7 +45,7 @@ public:
         IDC_COLUMNS = 1097,
     };
 
-    explicit CConvertResultsToDelimitedAsciiTextDialog(QWidget* parent = nullptr);
+    explicit CConvertResultsToDelimitedAsciiTextDialog(QWidget* parent = nullptr, PathLengthPrompt pathLength = {});
     ~CConvertResultsToDelimitedAsciiTextDialog() override;
 
     void OnSelectResultsFiles();
@@ -93,6 +92,7 @@ private:
 
     CDialogControls m_controls;
     CToolBarProgressMeterCallback m_callback;
+    PathLengthPrompt m_pathLengthPrompt;
     std::string m_resultsPath; // the single file, or the display text of several
     std::vector<std::string> m_files;
     std::string m_textPath;
@@ -101,4 +101,4 @@ private:
 
 // The Tools command "Results -> Delimited ASCII Text...": runs the dialog, then clears the
 // status line.
-void RunConvertResultsDialog(QWidget* parent);
+void RunConvertResultsDialog(QWidget* parent, PathLengthPrompt pathLength);

@@ -32,6 +32,7 @@ public:
         path = saveAsPath;
         return true;
     }
+    IDocumentDialogs& DocumentDialogs() override { return dialogs ? *dialogs : IDocumentWindowHost::DocumentDialogs(); }
     bool IsMenuOpen() const override { return menuOpen; }
     double GetDetectionMagnitude() const override { return detectionMagnitude; }
     // "name (location)" with a location.
@@ -69,6 +70,8 @@ public:
     // Sound events that are enabled.
     std::vector<std::string> enabledSounds;
     std::string saveAsPath;
+    // The dialogs the documents open (none: each answers Cancel).
+    IDocumentDialogs* dialogs = nullptr;
     std::function<void(IDataViewDocument&)> closeDocument;
 
     // Records.

@@ -7,7 +7,6 @@
 #include "plotting/frame/kav_frame.h"
 #include "processing/background-filter/adaptive_background_filtering_setup.h"
 #include "processing/cls_setup/cls_algorithm_parameters.h"
-#include "processing/execution/analysis_setup_dialog.h"
 #include "processing/spi/signal_processing_information.h"
 #include "processing/ui/chemical_setup_commands.h"
 #include "setup/chemical-setup-views/molecule_setup_view.h"
@@ -56,7 +55,6 @@ protected:
 TEST_F(ChemicalSetupWindows, TheProgramHasTheSetupDialogsAndTheDocumentFromItsStart)
 {
     ASSERT_NE(ChemicalSetupDocumentFactory(), nullptr);
-    EXPECT_NE(CreateAnalysisSetupDialog(), nullptr);
     EXPECT_NE(CreateAdaptiveBackgroundFilteringSetupDialog(), nullptr);
 }
 

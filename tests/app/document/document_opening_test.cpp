@@ -216,14 +216,14 @@ TEST_F(MissingSource, ThePromptOffersANewPathOrNoneOrCancel)
             return true;
         }
     };
-    auto* dialogs = new CChoose;
-    dialogs->chosen = Station().run;
-    InstallDocumentDialogs(std::unique_ptr<IDocumentDialogs>(dialogs));
+    CChoose dialogs;
+    dialogs.chosen = Station().run;
 
     for (MessageAnswer answer : {MessageAnswer::Cancel, MessageAnswer::No, MessageAnswer::Yes}) {
         Recorder().Clear();
         Recorder().QueueAnswer(answer);
         CDocumentRig rig;
+        rig.windows.dialogs = &dialogs;
         ASSERT_TRUE(rig.doc->Opening().OnOpenDocument(results));
         const bool located = rig.doc->Opening().LocateSourceFiles();
         ASSERT_FALSE(Recorder().BoxTexts().empty());
@@ -240,7 +240,6 @@ TEST_F(MissingSource, ThePromptOffersANewPathOrNoneOrCancel)
             EXPECT_EQ(rig.doc->Reads().GetProcessingSource(), rig.doc->Reads().GetSignalInterferogram());
         }
     }
-    InstallDocumentDialogs(nullptr);
 }
 
 TEST_F(CDemoStationTest, ASavedKindWhoseFileIsTheSourceIsNotOpenedTwice)

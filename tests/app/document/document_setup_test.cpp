@@ -10,6 +10,8 @@
 #include "core/results/result_hdr.h"
 #include "core/results/results.h"
 #include "processing/execution/algorithms_execution.h"
+#include "processing/execution/analysis_setup_dialog.h"
+#include "view-document/document_dialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -145,6 +147,36 @@ TEST(SetupCommands, WithoutTheirPrerequisitesTheySaySoAndDoNothing)
                   "The FTIR setup must be completed before the Concentration Averaging setup can be entered.",
                   "The FTIR setup must be complete before editing processing source parameters."}));
     EXPECT_FALSE(rig.doc->Setup().InitializeProcessing());
+}
+
+// Setup > Analysis runs the analysis setup of the dialogs the document's window host gives it;
+// a host without them (no window) has none to run.
+TEST(SetupCommands, AnalysisSetupRunsTheDialogTheWindowHostGives)
+{
+    struct CAnalysis : IAnalysisSetupDialog {
+        int runs = 0;
+        bool Run(CSignalProcessingInformation&, CSpectrum*, std::string&, std::string&) override
+        {
+            ++runs;
+            return false;
+        }
+    };
+    struct CDialogs : IDocumentDialogs {
+        CAnalysis analysis;
+        IAnalysisSetupDialog* AnalysisSetupDialog() override { return &analysis; }
+    };
+    for (bool withDialogs : {true, false}) {
+        CTestSandbox sandbox;
+        CDocumentRig rig;
+        CDialogs dialogs;
+        if (withDialogs) rig.windows.dialogs = &dialogs;
+        rig.doc->OnNewDocument();
+        rig.doc->SetDocumentType(2);
+        rig.doc->SetFromFile(true);
+        rig.doc->Opening().OpenNewFile("");
+        rig.doc->Setup().OnSetupAnalysis();
+        EXPECT_EQ(dialogs.analysis.runs, withDialogs ? 1 : 0);
+    }
 }
 
 TEST(SetupCommands, SiteDevicesAttachInOrderUntilOneFails)

@@ -97,10 +97,10 @@ TEST_F(ResultsHistories, AveragesTakeEveryStoredRecordEvenWhenTheSourceHasMoreFr
     struct CAccept : IDocumentDialogs {
         bool EditAveragingParameters(CConcentrationAverager&, CAutomaticFileNameScheduler&) override { return true; }
     };
-    InstallDocumentDialogs(std::make_unique<CAccept>());
+    CAccept accept;
+    maker.windows.dialogs = &accept;
     Recorder().Clear();
     maker.doc->OnCommand(ID_CALCULATE_AVERAGES);
-    InstallDocumentDialogs(nullptr);
     EXPECT_TRUE(Recorder().BoxTexts().empty());
     EXPECT_FALSE(log.Has("Error occurred reading results"));
     EXPECT_EQ(maker.doc->Reads().GetCurrentFrame(), 3);
@@ -252,24 +252,23 @@ TEST_F(ResultsHistories, AChosenCalibrationGasGoesToTheSourceAndNoneClearsIt)
             return true;
         }
     };
-    auto* dialogs = new CCalibration;
-    InstallDocumentDialogs(std::unique_ptr<IDocumentDialogs>(dialogs));
+    CCalibration dialogs;
+    viewer.windows.dialogs = &dialogs;
     CKavDoc& doc = *viewer.doc;
-    dialogs->gas = CCalGasData("Methane", CCalGasData::ConcentrationFromEntry(500.0f, CCalGasData::kPpb), CCalGasData::kPpb);
+    dialogs.gas = CCalGasData("Methane", CCalGasData::ConcentrationFromEntry(500.0f, CCalGasData::kPpb), CCalGasData::kPpb);
     doc.ResultsCommands().OnSetupGasCalibration();
-    EXPECT_FALSE(dialogs->offered.empty());
-    EXPECT_NE(std::find(dialogs->offered.begin(), dialogs->offered.end(), "Methane"), dialogs->offered.end());
+    EXPECT_FALSE(dialogs.offered.empty());
+    EXPECT_NE(std::find(dialogs.offered.begin(), dialogs.offered.end(), "Methane"), dialogs.offered.end());
     const CProcessingSourceParameters& source = doc.Reads().GetSignalInterferogram()->GetSourceParameters();
     EXPECT_EQ(source.Acquisition().CalibrationGas().GetCalibrationGasDefined(), 1);
     EXPECT_FLOAT_EQ(source.Acquisition().CalibrationGas().GetCalibrationGasConcentration(), 0.5f * 0.1483f);
     EXPECT_FLOAT_EQ(source.Acquisition().CalibrationGas().GetGasCellPathLength(), 0.1483f);
     EXPECT_EQ(source.Acquisition().CalibrationGas().GetCalibrationGasUnits(), CCalGasData::kPpb);
     EXPECT_EQ(source.Acquisition().CalibrationGas().GetCalibrationGasName(), "Methane");
-    dialogs->gas.reset();
+    dialogs.gas.reset();
     doc.ResultsCommands().OnSetupGasCalibration();
     EXPECT_EQ(source.Acquisition().CalibrationGas().GetCalibrationGasDefined(), 0);
     EXPECT_EQ(source.Acquisition().CalibrationGas().GetStoredCalibrationGasName(), "");
-    InstallDocumentDialogs(nullptr);
 }
 
 TEST(DataExport, InterferogramCountsRoundToNearestAndAFailedExportLeavesNoFile)

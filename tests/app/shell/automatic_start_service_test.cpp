@@ -30,7 +30,6 @@ struct ServiceFixture {
     // shipped: the package's units are installed (and /usr/bin/sorvane is the program they run).
     explicit ServiceFixture(bool systemFolderWritable = true, bool shipped = false)
     {
-        CServiceSystem system;
         const std::string etc = box.Dir() + (systemFolderWritable ? "/etc" : "/read-only/etc");
         system.systemUnitFolder = etc + "/systemd/system";
         system.systemEnvironmentFolder = etc + "/sorvane";
@@ -57,13 +56,13 @@ struct ServiceFixture {
             output = "Failed to connect to bus: No medium found";
             return false;
         };
-        SetServiceSystem(system);
     }
-    ~ServiceFixture() { SetServiceSystem({}); }
 
-    std::string SystemUnit() const { return GetServiceSystem().systemUnitFolder + "/sorvane.service"; }
+    // The folders under the sandbox and the recording stand-in for systemctl and loginctl.
+    CServiceSystem system;
+    std::string SystemUnit() const { return system.systemUnitFolder + "/sorvane.service"; }
     std::string UserUnit() const { return box.Dir() + "/config/systemd/user/sorvane.service"; }
-    std::string SystemEnvironment() const { return GetServiceSystem().systemEnvironmentFolder + "/" + user + ".env"; }
+    std::string SystemEnvironment() const { return system.systemEnvironmentFolder + "/" + user + ".env"; }
     std::string UserEnvironment() const { return box.Dir() + "/config/sorvane/service.env"; }
 };
 
@@ -84,7 +83,7 @@ TEST(StationService, UnitCommandRoundTrips)
     };
     for (const auto& c : cases) {
         for (ServiceScope scope : {ServiceScope::System, ServiceScope::User}) {
-            const std::string unit = BuildStationServiceUnit(c.program, c.macro, c.directory, scope, "station");
+            const std::string unit = BuildStationServiceUnit(CServiceSystem(), c.program, c.macro, c.directory, scope, "station");
             const CAutomaticStartEntry entry = ParseStationServiceUnit(unit);
             EXPECT_TRUE(entry.readable) << unit;
             EXPECT_EQ(entry.programPath, c.program) << unit;
@@ -106,9 +105,8 @@ TEST(StationService, UnitRunsTheStationUnattendedWithoutAWindow)
     };
     CServiceSystem system;
     system.dbusRunSession = "/usr/bin/dbus-run-session";
-    SetServiceSystem(system);
     for (const auto& c : cases) {
-        const std::string unit = BuildStationServiceUnit("/usr/bin/sorvane", "/srv/st/start.mac", "/srv/st", c.scope, c.user);
+        const std::string unit = BuildStationServiceUnit(system, "/usr/bin/sorvane", "/srv/st/start.mac", "/srv/st", c.scope, c.user);
         for (const char* line : {"Environment=QT_QPA_PLATFORM=offscreen SORVANE_UNATTENDED=1\n", "StartLimitBurst=5\n",
                                  "ExecStart=/usr/bin/dbus-run-session -- /usr/bin/sorvane /srv/st/start.mac -StartIn:/srv/st\n",
                                  "WorkingDirectory=/srv/st\n", "Restart=on-failure\n", "RestartPreventExitStatus=66\n",
@@ -119,7 +117,7 @@ TEST(StationService, UnitRunsTheStationUnattendedWithoutAWindow)
         if (c.userLine) EXPECT_NE(unit.find(c.userLine), std::string::npos) << unit;
     }
     // The start limit trips before the restarts end: a removed program is not restarted for ever.
-    const std::string unit = BuildStationServiceUnit("/usr/bin/sorvane", "", "", ServiceScope::System, "station");
+    const std::string unit = BuildStationServiceUnit(system, "/usr/bin/sorvane", "", "", ServiceScope::System, "station");
     const auto number = [&unit](const std::string& key) {
         const size_t at = unit.find("\n" + key + "=");
         return at == std::string::npos ? -1 : std::stoi(unit.substr(at + key.size() + 2));
@@ -128,9 +126,8 @@ TEST(StationService, UnitRunsTheStationUnattendedWithoutAWindow)
     EXPECT_LT(number("RestartSec") * number("StartLimitBurst"), number("StartLimitIntervalSec")) << unit;
     EXPECT_LT(unit.find("StartLimitIntervalSec="), unit.find("[Service]")) << "the limit belongs to [Unit]";
     // Without a working directory the service starts in the account's home.
-    EXPECT_NE(BuildStationServiceUnit("/usr/bin/sorvane", "", "", ServiceScope::User, "").find("WorkingDirectory=~\n"),
+    EXPECT_NE(BuildStationServiceUnit(system, "/usr/bin/sorvane", "", "", ServiceScope::User, "").find("WorkingDirectory=~\n"),
               std::string::npos);
-    SetServiceSystem({});
 }
 
 TEST(StationService, SystemWideUnitInstalledVerifiedAndRemoved)
@@ -139,7 +136,7 @@ TEST(StationService, SystemWideUnitInstalledVerifiedAndRemoved)
     std::string note, error;
     const std::string macro = f.box.Path("start up.mac");
     WriteTextFile(macro, "Start();\n");
-    ASSERT_TRUE(InstallStationService("/bin/true", macro, f.box.Dir(), note, error)) << error;
+    ASSERT_TRUE(InstallStationService(f.system, "/bin/true", macro, f.box.Dir(), note, error)) << error;
     ASSERT_TRUE(Exists(f.SystemUnit()));
     EXPECT_FALSE(Exists(f.UserUnit()));
     EXPECT_EQ(f.commands, (std::vector<std::string>{"systemctl daemon-reload", "systemctl enable sorvane.service"}));
@@ -147,7 +144,7 @@ TEST(StationService, SystemWideUnitInstalledVerifiedAndRemoved)
     EXPECT_NE(note.find("system service sorvane.service (" + f.SystemUnit() + ")" + runsAs), std::string::npos) << note;
     EXPECT_NE(note.find("journalctl -u sorvane"), std::string::npos) << note;
 
-    const CStationService read = ReadStationService();
+    const CStationService read = ReadStationService(f.system);
     EXPECT_TRUE(read.entry.found);
     EXPECT_EQ(read.scope, ServiceScope::System);
     EXPECT_EQ(read.entry.macroFile, macro);
@@ -169,13 +166,13 @@ TEST(StationService, SystemWideUnitInstalledVerifiedAndRemoved)
     }
 
     f.commands.clear();
-    ASSERT_TRUE(RemoveStationService(error)) << error;
+    ASSERT_TRUE(RemoveStationService(f.system, error)) << error;
     EXPECT_FALSE(Exists(f.SystemUnit()));
-    EXPECT_FALSE(ReadStationService().entry.found);
+    EXPECT_FALSE(ReadStationService(f.system).entry.found);
     EXPECT_EQ(f.commands, (std::vector<std::string>{"systemctl disable sorvane.service", "systemctl daemon-reload"}));
     // Nothing to remove: no command runs.
     f.commands.clear();
-    ASSERT_TRUE(RemoveStationService(error));
+    ASSERT_TRUE(RemoveStationService(f.system, error));
     EXPECT_TRUE(f.commands.empty());
 }
 
@@ -183,7 +180,7 @@ TEST(StationService, UserUnitWithLingeringWhenTheSystemFolderIsNotWritable)
 {
     ServiceFixture f(false);
     std::string note, error;
-    ASSERT_TRUE(InstallStationService("/usr/bin/sorvane", "", "/srv", note, error)) << error;
+    ASSERT_TRUE(InstallStationService(f.system, "/usr/bin/sorvane", "", "/srv", note, error)) << error;
     EXPECT_FALSE(Exists(f.SystemUnit()));
     ASSERT_TRUE(Exists(f.UserUnit()));
     EXPECT_EQ(f.commands, (std::vector<std::string>{"systemctl --user daemon-reload", "systemctl --user enable sorvane.service",
@@ -192,9 +189,9 @@ TEST(StationService, UserUnitWithLingeringWhenTheSystemFolderIsNotWritable)
     EXPECT_NE(note.find("service of the user " + f.user), std::string::npos) << note;
     EXPECT_NE(note.find("lingering"), std::string::npos) << note;
     EXPECT_NE(ReadTextFile(f.UserUnit()).find("WantedBy=default.target"), std::string::npos);
-    EXPECT_EQ(ReadStationService().scope, ServiceScope::User);
+    EXPECT_EQ(ReadStationService(f.system).scope, ServiceScope::User);
 
-    ASSERT_TRUE(RemoveStationService(error)) << error;
+    ASSERT_TRUE(RemoveStationService(f.system, error)) << error;
     EXPECT_FALSE(Exists(f.UserUnit()));
 }
 
@@ -205,7 +202,7 @@ TEST(StationService, FailedEnablingLeavesNoUnitAndSaysWhy)
         ServiceFixture f;
         f.failing = command;
         std::string note, error;
-        EXPECT_FALSE(InstallStationService("/usr/bin/sorvane", "", "", note, error));
+        EXPECT_FALSE(InstallStationService(f.system, "/usr/bin/sorvane", "", "", note, error));
         EXPECT_FALSE(Exists(f.SystemUnit())) << command;
         EXPECT_NE(error.find(std::string(command) + " failed"), std::string::npos) << error;
         EXPECT_NE(error.find("No medium found"), std::string::npos) << error;
@@ -218,22 +215,22 @@ TEST(StationService, ChoiceSwitchesBetweenServiceAndAutostartEntry)
     std::string note, error;
     // A user unit left from before moves to the system-wide one.
     std::filesystem::create_directories(std::filesystem::path(f.UserUnit()).parent_path());
-    ASSERT_TRUE(WriteTextFile(f.UserUnit(), BuildStationServiceUnit("/usr/bin/sorvane", "", "", ServiceScope::User, f.user)));
+    ASSERT_TRUE(WriteTextFile(f.UserUnit(), BuildStationServiceUnit(f.system, "/usr/bin/sorvane", "", "", ServiceScope::User, f.user)));
     ASSERT_TRUE(WriteAutomaticStartEntry("/usr/bin/sorvane", "", "/srv", error));
 
-    ASSERT_TRUE(ApplyAutomaticStart(true, false, "/usr/bin/sorvane", "", "/srv", note, error)) << error;
+    ASSERT_TRUE(ApplyAutomaticStart(f.system, true, false, "/usr/bin/sorvane", "", "/srv", note, error)) << error;
     EXPECT_TRUE(Exists(f.SystemUnit()));
     EXPECT_FALSE(Exists(f.UserUnit()));
     EXPECT_FALSE(ReadAutomaticStartEntry().found);
 
     note.clear();
-    ASSERT_TRUE(ApplyAutomaticStart(false, true, "/usr/bin/sorvane", "", "/srv", note, error)) << error;
+    ASSERT_TRUE(ApplyAutomaticStart(f.system, false, true, "/usr/bin/sorvane", "", "/srv", note, error)) << error;
     EXPECT_FALSE(Exists(f.SystemUnit()));
     EXPECT_TRUE(ReadAutomaticStartEntry().found);
     EXPECT_TRUE(note.empty());
 
-    ASSERT_TRUE(ApplyAutomaticStart(true, false, "/usr/bin/sorvane", "", "/srv", note, error)) << error;
-    ASSERT_TRUE(ApplyAutomaticStart(false, false, "/usr/bin/sorvane", "", "/srv", note, error)) << error;
+    ASSERT_TRUE(ApplyAutomaticStart(f.system, true, false, "/usr/bin/sorvane", "", "/srv", note, error)) << error;
+    ASSERT_TRUE(ApplyAutomaticStart(f.system, false, false, "/usr/bin/sorvane", "", "/srv", note, error)) << error;
     EXPECT_FALSE(Exists(f.SystemUnit()));
     EXPECT_FALSE(ReadAutomaticStartEntry().found);
 }
@@ -271,7 +268,7 @@ TEST(StationService, LingeringAskedOnlyWhenOffAndARefusalNamesTheAdministratorsC
             f.outputs[show] = c.lingerShown;
             if (c.refused) f.failing = enable;
             std::string note, error;
-            ASSERT_TRUE(InstallStationService(shipped ? "/usr/bin/sorvane" : "/opt/st/sorvane", "", "/srv", note, error))
+            ASSERT_TRUE(InstallStationService(f.system, shipped ? "/usr/bin/sorvane" : "/opt/st/sorvane", "", "/srv", note, error))
                 << error;
             const bool asked = std::find(f.commands.begin(), f.commands.end(), enable) != f.commands.end();
             EXPECT_EQ(asked, c.asked) << c.lingerShown;
@@ -294,10 +291,10 @@ TEST(StationService, ShippedUnitsGetTheEnvironmentFileAndAreEnabled)
         // A unit written by an earlier version of this scope goes.
         const std::string oldUnit = c.scope == ServiceScope::System ? f.SystemUnit() : f.UserUnit();
         std::filesystem::create_directories(std::filesystem::path(oldUnit).parent_path());
-        ASSERT_TRUE(WriteTextFile(oldUnit, BuildStationServiceUnit("/usr/bin/sorvane", "", "", c.scope, f.user)));
+        ASSERT_TRUE(WriteTextFile(oldUnit, BuildStationServiceUnit(f.system, "/usr/bin/sorvane", "", "", c.scope, f.user)));
         std::string note, error;
         const std::string macro = "/home/op/My \"Macros\"/$start.mac";
-        ASSERT_TRUE(InstallStationService("/usr/bin/sorvane", macro, "/srv/run dir", note, error)) << error;
+        ASSERT_TRUE(InstallStationService(f.system, "/usr/bin/sorvane", macro, "/srv/run dir", note, error)) << error;
         EXPECT_FALSE(Exists(oldUnit));
 
         const bool system = c.scope == ServiceScope::System;
@@ -317,7 +314,7 @@ TEST(StationService, ShippedUnitsGetTheEnvironmentFileAndAreEnabled)
         EXPECT_NE(note.find(system ? "journalctl -u sorvane@" + f.user : "journalctl --user -u sorvane"), std::string::npos)
             << note;
 
-        const CStationService read = ReadStationService();
+        const CStationService read = ReadStationService(f.system);
         EXPECT_TRUE(read.entry.found);
         EXPECT_TRUE(read.shipped);
         EXPECT_EQ(read.scope, c.scope);
@@ -325,9 +322,9 @@ TEST(StationService, ShippedUnitsGetTheEnvironmentFileAndAreEnabled)
         EXPECT_EQ(read.entry.workingDirectory, "/srv/run dir");
 
         f.commands.clear();
-        ASSERT_TRUE(RemoveStationService(error)) << error;
+        ASSERT_TRUE(RemoveStationService(f.system, error)) << error;
         EXPECT_FALSE(Exists(environment));
-        EXPECT_FALSE(ReadStationService().entry.found);
+        EXPECT_FALSE(ReadStationService(f.system).entry.found);
         const std::string disable = system ? "systemctl disable sorvane@" + f.user + ".service"
                                            : "systemctl --user disable sorvane.service";
         EXPECT_EQ(f.commands, std::vector<std::string>{disable});
@@ -339,12 +336,12 @@ TEST(StationService, ShippedUnitThatCannotBeEnabledLeavesNoEnvironmentFile)
     ServiceFixture f(true, true);
     f.failing = "systemctl enable sorvane@" + f.user + ".service";
     std::string note, error;
-    EXPECT_FALSE(InstallStationService("/usr/bin/sorvane", "/m/a.mac", "/srv", note, error));
+    EXPECT_FALSE(InstallStationService(f.system, "/usr/bin/sorvane", "/m/a.mac", "/srv", note, error));
     EXPECT_FALSE(Exists(f.SystemEnvironment()));
     EXPECT_NE(error.find(f.failing + " failed"), std::string::npos) << error;
     // Another program than the installed one, or no shipped unit: a unit of its own.
     ServiceFixture other(true, true);
-    ASSERT_TRUE(InstallStationService("/home/op/build/app/main/sorvane", "", "/srv", note, error)) << error;
+    ASSERT_TRUE(InstallStationService(other.system, "/home/op/build/app/main/sorvane", "", "/srv", note, error)) << error;
     EXPECT_TRUE(Exists(other.SystemUnit()));
     EXPECT_FALSE(Exists(other.SystemEnvironment()));
 }
@@ -385,13 +382,13 @@ TEST(StationService, TheServiceRunsAsTheUserWhoChoseIt)
         {"root", me},
         {"no-such-account-here", me},
     };
-    SetServiceSystem({});
+    const CServiceSystem host = HostServiceSystem();
     for (const auto& c : cases) {
         if (c.sudoUser) ::setenv("SUDO_USER", c.sudoUser, 1); else ::unsetenv("SUDO_USER");
-        EXPECT_EQ(ServiceUserName(), c.expected) << (c.sudoUser ? c.sudoUser : "(none)");
+        EXPECT_EQ(ServiceUserName(host), c.expected) << (c.sudoUser ? c.sudoUser : "(none)");
     }
     if (saved) ::setenv("SUDO_USER", savedUser.c_str(), 1); else ::unsetenv("SUDO_USER");
     // The written system unit names that account.
-    EXPECT_NE(BuildStationServiceUnit("/opt/st/sorvane", "", "", ServiceScope::System, "nobody").find("\nUser=nobody\n"),
+    EXPECT_NE(BuildStationServiceUnit(host, "/opt/st/sorvane", "", "", ServiceScope::System, "nobody").find("\nUser=nobody\n"),
               std::string::npos);
 }

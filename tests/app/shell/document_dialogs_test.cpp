@@ -29,6 +29,9 @@ TEST(ApplicationDocumentDialogs, TheFrameAndSiteDialogsAnswerTheDocument)
     CSettingsStore machine(sandbox.Path("station.ini"));
     const CLaserWaveNumberSource laser(machine);
     const std::unique_ptr<IDocumentDialogs> dialogs = MakeApplicationDocumentDialogs(nullptr, laser);
+    // The program has the analysis setup to show; dialogs without windows have none.
+    EXPECT_NE(dialogs->AnalysisSetupDialog(), nullptr);
+    EXPECT_EQ(CancellingDocumentDialogs().AnalysisSetupDialog(), nullptr);
 
     int frame = 3;
     WhenModalOpens([](QWidget* dialog) {

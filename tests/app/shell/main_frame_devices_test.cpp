@@ -308,8 +308,8 @@ TEST(MainFrameDevices, AdvancedConfigurationWritesOnOkOnly)
 TEST(MainFrameDevices, TheAdvancedLaserWaveNumberIsWhereEveryNewFtirSetupStarts)
 {
     DeviceFrame f;
-    f.ui.InstallDocumentDialogs(f.frame.get());
-    const auto ftirSetupShows = [] {
+    f.ui.MakeDocumentDialogs(f.frame.get());
+    const auto ftirSetupShows = [&] {
         std::string shown;
         WhenModalOpens([&shown](QWidget* dialog) {
             auto* setup = qobject_cast<CSetUpDlg*>(dialog);
@@ -318,7 +318,8 @@ TEST(MainFrameDevices, TheAdvancedLaserWaveNumberIsWhereEveryNewFtirSetupStarts)
             setup->reject();
         });
         CInterferogram interferogram;
-        EXPECT_FALSE(DocumentDialogs().EditFtirSetup(interferogram));
+        // As a document asks: through the window host the frame gives the station's documents.
+        EXPECT_FALSE(f.frame->GetStation().Windows().DocumentDialogs().EditFtirSetup(interferogram));
         return shown;
     };
     const auto advanced = [&](const char* typed) {
@@ -339,7 +340,6 @@ TEST(MainFrameDevices, TheAdvancedLaserWaveNumberIsWhereEveryNewFtirSetupStarts)
     EXPECT_EQ(advanced("15798.123"), "14000");
     EXPECT_EQ(GetMachineProfileString("ApplicationConstants", "LaserWaveNumber"), "15798.1");
     EXPECT_EQ(ftirSetupShows(), "15798.100000");
-    InstallDocumentDialogs(nullptr);
 }
 
 // --- what the frame installs ---------------------------------------------------------------------

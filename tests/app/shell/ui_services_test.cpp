@@ -64,7 +64,10 @@ TEST(UiServices, InstallTheirPartsAndPutBackWhatWasThereBefore)
         ui.SetDeviceDisplays(&displays);
         ui.SetFutureScanTimeWarning(&warning);
         ui.SetInterferogramEnvironment(&environment);
-        ui.InstallDocumentDialogs(nullptr);
+        // The documents' dialogs answer Cancel until the services make the program's.
+        EXPECT_EQ(&ui.DocumentDialogs(), &CancellingDocumentDialogs());
+        ui.MakeDocumentDialogs(nullptr);
+        EXPECT_NE(&ui.DocumentDialogs(), &CancellingDocumentDialogs());
         RefreshDeviceIndicator(0);
         EXPECT_EQ(displays.refreshes, 1);
         EXPECT_EQ(&FutureScanTimeWarning(), &warning);
@@ -76,9 +79,6 @@ TEST(UiServices, InstallTheirPartsAndPutBackWhatWasThereBefore)
     EXPECT_EQ(GetDeviceDisplays(), nullptr);
     EXPECT_NE(&FutureScanTimeWarning(), &warning);
     EXPECT_NE(&InterferogramEnvironment(), &environment);
-    // The data document's dialogs are the quiet fallback again: a frame selection is refused.
-    int frame = 3;
-    EXPECT_FALSE(DocumentDialogs().SelectFrame(frame));
 }
 
 // Parts left empty leave those hooks alone (a test keeps its own interaction), and a hook taken

@@ -183,17 +183,16 @@ TEST_F(AlgorithmsExecution, TheSetupDialogReplacesTheSetOnlyWhenConfirmed)
         bool m_ok;
     };
     CSingleBeam beam;
-    EXPECT_FALSE(execution.EditSignalProcessingInformation(&beam)) << "no dialog installed";
+    EXPECT_FALSE(execution.EditSignalProcessingInformation(&beam, nullptr)) << "no dialog to run";
     ShowUserReport(execution.GetReport());
     for (bool ok : {false, true}) {
-        InstallAnalysisSetupDialog([ok] { return std::make_unique<CDialog>(ok); });
-        EXPECT_EQ(execution.EditSignalProcessingInformation(&beam), ok);
+        CDialog dialog(ok);
+        EXPECT_EQ(execution.EditSignalProcessingInformation(&beam, &dialog), ok);
         ShowUserReport(execution.GetReport());
         EXPECT_EQ(execution.IsClsSelected(), ok);
         EXPECT_EQ(execution.GetSpiPath(), ok ? "chosen.spi" : "");
         EXPECT_EQ(execution.GetBackgroundPath(), ok ? "chosen.bgd" : "");
     }
-    InstallAnalysisSetupDialog({});
 }
 
 TEST_F(AlgorithmsExecution, WithNothingToAnalyseTheChainRefusesAndTouchesNothing)

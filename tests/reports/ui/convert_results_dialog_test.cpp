@@ -60,7 +60,6 @@ public:
 class ConvertDialogTest : public ::testing::Test {
 protected:
     ConvertDialogTest() : zone(DatabaseZone("America/New_York")), m_computer(zone.GetInformation()) {}
-    ~ConvertDialogTest() override { InstallPathLengthPrompt({}); }
 
     std::string Results(const std::string& name, int frames = 6, int pathLength = 100)
     {
@@ -308,12 +307,12 @@ TEST_F(ConvertDialogTest, PathLengthAskedOnlyForPerVolumeUnitsWithoutOne)
     const std::string none = Results("0301A01.rlt", 4, 0);
     int asked = 0;
     int answer = 0;
-    InstallPathLengthPrompt([&](QWidget*, const std::string& path, int& length) {
+    const PathLengthPrompt prompt = [&](QWidget*, const std::string& path, int& length) {
         ++asked;
         EXPECT_EQ(path, none);
         length = answer;
         return answer >= 0;
-    });
+    };
     struct Case {
         int units;
         int answer;
@@ -333,7 +332,7 @@ TEST_F(ConvertDialogTest, PathLengthAskedOnlyForPerVolumeUnitsWithoutOne)
         box.recorder.Clear();
         asked = 0;
         answer = c.answer;
-        TestConvertDialog d;
+        TestConvertDialog d(nullptr, prompt);
         Choose(d, c.units);
         d.results = {none};
         d.OnSelectResultsFiles();
@@ -350,7 +349,7 @@ TEST_F(ConvertDialogTest, PathLengthAskedOnlyForPerVolumeUnitsWithoutOne)
     // A file with its own path length is not asked about.
     const std::string own = Results("0301B01.rlt", 4, 80);
     asked = 0;
-    TestConvertDialog d;
+    TestConvertDialog d(nullptr, prompt);
     Choose(d, 2);
     d.results = {own};
     d.OnSelectResultsFiles();

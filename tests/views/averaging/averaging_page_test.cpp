@@ -240,21 +240,19 @@ TEST(AveragingSheet, RunsAgainUntilTheFileNamesPassThenStoresBothWindows)
     EXPECT_FALSE(untouched.IsOn(0));
 }
 
-TEST(AveragingSheet, InstalledAsTheDocumentsAveragingSetup)
+TEST(AveragingSheet, EditsTheDocumentsAveragingSetup)
 {
     CTestSandbox sandbox; // settings stores of its own: parallel tests never share a profile
     CConcentrationAverager engine;
     engine.StoreWindowSetup(0, CAvgSetup());
     engine.StoreWindowSetup(1, CAvgSetup());
     CAutomaticFileNameScheduler scheduler;
-    InstallDocumentDialogs(std::make_unique<CAveragingSheetDialogs>(
-        [](QDialog&, CConcentrationAveragingDialog& w1, CConcentrationAveragingDialog&) {
-            EXPECT_FALSE(w1.GetSaveCheck()->isChecked());
-            Add(w1, {1, 1, 1, -1, -1, ""});
-            return true;
-        }));
-    EXPECT_TRUE(DocumentDialogs().EditAveragingParameters(engine, scheduler));
-    InstallDocumentDialogs(nullptr);
+    CAveragingSheetDialogs dialogs([](QDialog&, CConcentrationAveragingDialog& w1, CConcentrationAveragingDialog&) {
+        EXPECT_FALSE(w1.GetSaveCheck()->isChecked());
+        Add(w1, {1, 1, 1, -1, -1, ""});
+        return true;
+    });
+    EXPECT_TRUE(dialogs.EditAveragingParameters(engine, scheduler));
     EXPECT_TRUE(engine.IsOn(0));
     EXPECT_FALSE(engine.IsOn(1));
     EXPECT_EQ(engine.GetSetup(0).intervals[0].units, 1);
