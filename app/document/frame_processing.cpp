@@ -158,8 +158,7 @@ void CFrameProcessor::ProcessFrame()
         m_histories.AddFrame(m_run.currentFrame, m_processing.results.get());
         m_windows.RefreshDetectedChemicals();
         m_windows.RefreshSaturationWarning();
-        if (m_station.IsDcsHardwarePresent())
-            m_station.UpdateDcsOutputs();
+        m_station.UpdateDcsOutputs();
     } else if (m_profile.kind == kProcessingDocument && !m_profile.openedFromFile && execution.IsNeaNoiseSelected() &&
                m_processing.results && (frame || m_spectra.processingSource)) {
         // A NEA test's record, like any other, carries its own frame's collection time, not the

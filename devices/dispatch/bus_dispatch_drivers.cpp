@@ -2,11 +2,43 @@
 
 namespace {
 QVariant Short(short value) { return QVariant::fromValue<short>(value); }
+
+// A call whose caller goes on at once: its answer (one value of the signature) or failure comes
+// to done through the event loop, even when the driver has been dropped meanwhile.
+template <typename T>
+void AskLater(CBusDocumentClient& client, const char* method, const QList<QVariant>& args, const char* signature,
+              DeviceAnswerHandler<T> done)
+{
+    client.CallLater(
+        method, args,
+        [method, signature, done = std::move(done)](const QDBusMessage& reply) {
+            CDeviceAnswer<T> answer;
+            try {
+                answer.value = CBusDocumentClient::Answer(reply, method, signature).template value<T>();
+            } catch (const CDispatchException& failure) {
+                answer.failure = failure;
+            }
+            done(answer);
+        },
+        CBusDocumentClient::EAfterRelease::kDelivered);
+}
 } // namespace
 
 // --- Wendrel ---------------------------------------------------------------------------------
 
 CBusWeatherStationDispatch::CBusWeatherStationDispatch(int timeoutMs) : m_client("Wendrel", timeoutMs) {}
+
+// The replies of one poll; they answer only while its done runs.
+struct CBusWeatherStationDispatch::CPoll {
+    QDBusMessage ioStatus, ready, readings;
+    int missing = 3;
+    bool serving = false;
+};
+
+const CBusWeatherStationDispatch::CPoll* CBusWeatherStationDispatch::Polled() const
+{
+    return m_poll && m_poll->serving ? m_poll.get() : nullptr;
+}
 
 CBusDocumentClient& CBusWeatherStationDispatch::Client()
 {
@@ -14,8 +46,34 @@ CBusDocumentClient& CBusWeatherStationDispatch::Client()
     return m_client;
 }
 
+void CBusWeatherStationDispatch::PollLater(std::function<void()> done)
+{
+    m_readings.Forget();
+    // The replies come even once the driver is gone (its device then finds it dropped): they
+    // go to the poll, which the callbacks share, never to the driver.
+    auto poll = std::make_shared<CPoll>();
+    m_poll = poll;
+    auto shared = std::make_shared<std::function<void()>>(std::move(done));
+    const auto keep = [poll, shared](QDBusMessage CPoll::*slot) {
+        return [poll, shared, slot](const QDBusMessage& reply) {
+            (*poll).*slot = reply;
+            if (--poll->missing > 0) return;
+            poll->serving = true;
+            (*shared)();
+            poll->serving = false;
+        };
+    };
+    m_client.CallLater("GetIoStatus", {}, keep(&CPoll::ioStatus), CBusDocumentClient::EAfterRelease::kDelivered);
+    m_client.CallLater("IsDataReady", {}, keep(&CPoll::ready), CBusDocumentClient::EAfterRelease::kDelivered);
+    m_client.CallLater("GetReadings", {}, keep(&CPoll::readings), CBusDocumentClient::EAfterRelease::kDelivered);
+}
+
 float CBusWeatherStationDispatch::Reading(int index, const char* method)
 {
+    if (const CPoll* poll = Polled(); poll && !(poll->readings.type() == QDBusMessage::ErrorMessage &&
+                                                poll->readings.errorName() == kBusErrorUnknownMethod))
+        return static_cast<float>(
+            CBusDocumentClient::Answers(poll->readings, "GetReadings", "dddddddddd").value(index).toDouble());
     const QVariant value = m_readings.Value(m_client, index);
     return static_cast<float>(value.isValid() ? value.toDouble() : m_client.CallDouble(method));
 }
@@ -42,9 +100,24 @@ bool CBusWeatherStationDispatch::StartDataCollection(short seconds)
     return Client().CallBool("StartDataCollection", {Short(seconds)});
 }
 
-bool CBusWeatherStationDispatch::IsDataReady() { return Client().CallBool("IsDataReady"); }
+void CBusWeatherStationDispatch::StartDataCollectionLater(short seconds, DeviceAnswerHandler<bool> done)
+{
+    AskLater<bool>(Client(), "StartDataCollection", {Short(seconds)}, "b", std::move(done));
+}
+
+bool CBusWeatherStationDispatch::IsDataReady()
+{
+    if (const CPoll* poll = Polled()) return CBusDocumentClient::Answer(poll->ready, "IsDataReady", "b").toBool();
+    return Client().CallBool("IsDataReady");
+}
+
 bool CBusWeatherStationDispatch::IsInitialized() { return Client().CallBool("IsInitialized"); }
-short CBusWeatherStationDispatch::GetIoStatus() { return Client().CallShort("GetIoStatus"); }
+
+short CBusWeatherStationDispatch::GetIoStatus()
+{
+    if (const CPoll* poll = Polled()) return CBusDocumentClient::Answer(poll->ioStatus, "GetIoStatus", "n").value<short>();
+    return Client().CallShort("GetIoStatus");
+}
 short CBusWeatherStationDispatch::GetStationKindCount() { return Client().CallShort("GetStationKindCount"); }
 
 std::string CBusWeatherStationDispatch::GetStationKindName(short kind)
@@ -131,6 +204,11 @@ bool CBusLn2ControllerDispatch::IsCommandComplete() { return Client().CallBool("
 CBusDcsDispatch::CBusDcsDispatch(int timeoutMs) : m_client("Quelta", timeoutMs) {}
 
 bool CBusDcsDispatch::IsHardwarePresent() { return m_client.CallBool("IsHardwarePresent"); }
+
+void CBusDcsDispatch::IsHardwarePresentLater(DeviceAnswerHandler<bool> done)
+{
+    AskLater<bool>(m_client, "IsHardwarePresent", {}, "b", std::move(done));
+}
 
 short CBusDcsDispatch::WriteLevel(short board, short channel, double level)
 {

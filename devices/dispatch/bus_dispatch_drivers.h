@@ -30,7 +30,9 @@ public:
     float GetValue12() override;
     bool Initialize(short commPortIndex, short stationKind) override;
     bool StartDataCollection(short seconds) override;
+    void StartDataCollectionLater(short seconds, DeviceAnswerHandler<bool> done) override;
     bool IsDataReady() override;
+    void PollLater(std::function<void()> done) override;
     bool IsInitialized() override;
     short GetIoStatus() override;
     short GetStationKindCount() override;
@@ -41,8 +43,12 @@ private:
     float Reading(int index, const char* method);
     // Any other call: the readings may be new after it.
     CBusDocumentClient& Client();
+    // The answers of a poll while its done runs (null otherwise).
+    struct CPoll;
+    const CPoll* Polled() const;
     CBusDocumentClient m_client;
     CBusStateSnapshot m_readings{"GetReadings", "dddddddddd"};
+    std::shared_ptr<CPoll> m_poll;
 };
 
 // MoveToPosition goes out with three arguments first; when the server's bus layer refuses that
@@ -96,6 +102,7 @@ public:
     explicit CBusDcsDispatch(int timeoutMs = CBusDocumentClient::kDefaultTimeoutMs);
 
     bool IsHardwarePresent() override;
+    void IsHardwarePresentLater(DeviceAnswerHandler<bool> done) override;
     short WriteLevel(short board, short channel, double level) override;
     // The answer comes back through the event loop: the frame that wrote does not wait for it.
     void WriteLevelLater(short board, short channel, double level,

@@ -44,16 +44,16 @@ QDBusMessage CBusDocumentClient::CallMessage(const QString& method, const QList<
 }
 
 void CBusDocumentClient::CallLater(const QString& method, const QList<QVariant>& args,
-                                   std::function<void(const QDBusMessage&)> done)
+                                   std::function<void(const QDBusMessage&)> done, EAfterRelease afterRelease)
 {
     QDBusMessage call = QDBusMessage::createMethodCall(m_serverAddress, m_documentPath, m_interface, method);
     call.setAutoStartService(false);
     call.setArguments(args);
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, m_timeoutMs));
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-                     [alive = m_alive, done = std::move(done)](QDBusPendingCallWatcher* finished) {
+                     [alive = m_alive, afterRelease, done = std::move(done)](QDBusPendingCallWatcher* finished) {
                          finished->deleteLater();
-                         if (*alive)
+                         if (*alive || afterRelease == EAfterRelease::kDelivered)
                              done(finished->reply());
                      });
 }

@@ -39,10 +39,17 @@ public:
     short CallShort(const QString& method, const QList<QVariant>& args = {});
     double CallDouble(const QString& method, const QList<QVariant>& args = {});
     std::string CallString(const QString& method, const QList<QVariant>& args = {});
+    // What becomes of the reply to a call sent without waiting once the client is gone.
+    enum class EAfterRelease {
+        kDropped,   // done is not called
+        kDelivered, // done still gets the reply (or the bus's error): its caller waits for an answer
+    };
     // Sends a call without waiting for it: its reply (an error reply, the time limit's included)
-    // goes to done through the event loop of the calling thread, never once the client is gone.
-    // The server takes the document's calls in the order they were sent, waited for or not.
-    void CallLater(const QString& method, const QList<QVariant>& args, std::function<void(const QDBusMessage&)> done);
+    // goes to done through the event loop of the calling thread; once the client is gone, as
+    // afterRelease says. The server takes the document's calls in the order they were sent,
+    // waited for or not.
+    void CallLater(const QString& method, const QList<QVariant>& args, std::function<void(const QDBusMessage&)> done,
+                   EAfterRelease afterRelease = EAfterRelease::kDropped);
     // The single answer of a reply of the given signature; throws for an error reply or another
     // signature.
     static QVariant Answer(const QDBusMessage& reply, const QString& method, const char* signature);

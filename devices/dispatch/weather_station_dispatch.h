@@ -5,7 +5,9 @@
 // further reading (the server's value 12) is the auxiliary value.
 
 #include "core/interferogram/interferogram_environment.h"
+#include "devices/dispatch/device_answer.h"
 
+#include <functional>
 #include <string>
 
 class CWeatherStationDispatch : public IWeatherReadings {
@@ -28,7 +30,17 @@ public:
     virtual bool Initialize(short commPortIndex, short stationKind) = 0;
     // Starts a collection over that many seconds; false when it did not start.
     virtual bool StartDataCollection(short seconds) = 0;
+    // StartDataCollection without waiting for the server (here answered at once).
+    virtual void StartDataCollectionLater(short seconds, DeviceAnswerHandler<bool> done)
+    {
+        AnswerNow<bool>([this, seconds] { return StartDataCollection(seconds); }, done);
+    }
     bool IsDataReady() override = 0;
+    // A poll of a running collection without waiting: the I/O status, the ready flag and the
+    // readings asked together; done runs once all are in, and while it runs GetIoStatus,
+    // IsDataReady and the readings answer from them (a failure is thrown where its value is
+    // read, as the call would have). Here nothing is asked ahead: done runs at once.
+    virtual void PollLater(std::function<void()> done) { done(); }
     virtual bool IsInitialized() = 0;
     virtual short GetIoStatus() = 0;
     virtual short GetStationKindCount() = 0;

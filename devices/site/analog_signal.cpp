@@ -201,16 +201,17 @@ bool CAnalogSignal::FindItemChannel(const std::string& item, int& board, int& ch
     return false;
 }
 
-void CAnalogSignal::UpdateOutputs(const std::vector<SDcsFrameResults>& runningDocuments,
-                                  const CHardwareState& localMachine)
+CAnalogSignal::Levels CAnalogSignal::ComputeLevels(const std::vector<SDcsFrameResults>& runningDocuments,
+                                                  const CHardwareState& localMachine) const
 {
-    for (auto& [item, definition] : m_definitions) definition.m_dLevel = kLevel4;
+    Levels levels;
+    for (const auto& [item, definition] : m_definitions) levels[item] = kLevel4;
     if (!m_definitions.empty()) {
         for (const SDcsFrameResults& document : runningDocuments) {
             if (!document.results || !document.definitions || document.results->empty()) continue;
             double highest = kLevel4;
             bool leaveDocument = false;
-            for (auto& [item, definition] : m_definitions) {
+            for (auto& [item, level] : levels) {
                 bool found = false;
                 for (const CArbitratedResult& result : *document.results) {
                     const CChemicalDefinition* chemical = document.definitions->Lookup(result.GetName());
@@ -218,25 +219,58 @@ void CAnalogSignal::UpdateOutputs(const std::vector<SDcsFrameResults>& runningDo
                         leaveDocument = true;
                         break;
                     }
-                    const double level = ChemicalLevel(result, *chemical);
-                    highest = std::max(highest, level);
+                    const double chemicalLevel = ChemicalLevel(result, *chemical);
+                    highest = std::max(highest, chemicalLevel);
                     if (result.GetName() == item) {
-                        definition.m_dLevel = std::max(definition.m_dLevel, level);
+                        level = std::max(level, chemicalLevel);
                         found = true;
                         break;
                     }
                 }
                 if (leaveDocument) break;
                 if (found) continue;
-                if (item == kHardwareStatusItem) definition.m_dLevel = HardwareStatusLevel(localMachine);
-                else if (item == kChemicalStatusItem) definition.m_dLevel = std::max(definition.m_dLevel, highest);
+                if (item == kHardwareStatusItem) level = HardwareStatusLevel(localMachine);
+                else if (item == kChemicalStatusItem) level = std::max(level, highest);
             }
         }
     }
-    for (const auto& [item, definition] : m_definitions) {
-        int board = 0, channel = 0;
-        if (FindItemChannel(item, board, channel)) WriteLevel(board - 1, channel - 1, definition.m_dLevel);
+    return levels;
+}
+
+void CAnalogSignal::ApplyLevels(const Levels& levels)
+{
+    for (const auto& [item, level] : levels) {
+        const auto defined = m_definitions.find(item);
+        if (defined != m_definitions.end()) defined->second.m_dLevel = level;
     }
+    for (const auto& [item, level] : levels) {
+        int board = 0, channel = 0;
+        if (FindItemChannel(item, board, channel)) WriteLevel(board - 1, channel - 1, level);
+    }
+}
+
+void CAnalogSignal::UpdateOutputs(const std::vector<SDcsFrameResults>& runningDocuments,
+                                  const CHardwareState& localMachine)
+{
+    ApplyLevels(ComputeLevels(runningDocuments, localMachine));
+}
+
+void CAnalogSignal::UpdateOutputsWhenPresent(const std::vector<SDcsFrameResults>& runningDocuments,
+                                             const CHardwareState& localMachine)
+{
+    if (!m_bAttached || !Reattach()) return;
+    const unsigned driver = m_dispatchNumber;
+    m_dispatch->IsHardwarePresentLater(
+        [this, alive = m_alive, driver, levels = ComputeLevels(runningDocuments, localMachine)](
+            const CDeviceAnswer<bool>& present) {
+            if (!*alive) return;
+            if (present.Failed()) {
+                // A driver dropped meanwhile had its failure logged then.
+                if (driver == m_dispatchNumber) ServerFailed(*present.failure);
+                return;
+            }
+            if (present.value) ApplyLevels(levels);
+        });
 }
 
 void CAnalogSignal::WriteLevel(int board, int channel, double level)

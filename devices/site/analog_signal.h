@@ -92,6 +92,12 @@ public:
     // The output cycle: every item's level from the running processing documents' frames and
     // the local machine's connected devices, then written to its channel.
     void UpdateOutputs(const std::vector<SDcsFrameResults>& runningDocuments, const CHardwareState& localMachine);
+    // The output cycle of a frame on hardware that is there: the levels are taken from the
+    // frames now; the server is asked whether its hardware is present without waiting, and the
+    // levels are kept and written once it says so (a failure is the server's, as in
+    // IsDcsHardwarePresent). Nothing while no server is attached.
+    void UpdateOutputsWhenPresent(const std::vector<SDcsFrameResults>& runningDocuments,
+                                  const CHardwareState& localMachine);
 
     // The macro procedure AssignDcsChannel: attach when needed, hardware present, a valid item
     // name ("Hardware Status", "Chemical Status" or a monitored chemical), then the
@@ -113,6 +119,12 @@ private:
     // Throws CDispatchException.
     void ReadBoards();
     void WriteLevel(int board, int channel, double level);
+    using Levels = std::map<std::string, double>;
+    // Every defined item's level for these frames.
+    Levels ComputeLevels(const std::vector<SDcsFrameResults>& runningDocuments,
+                         const CHardwareState& localMachine) const;
+    // Keeps the levels and writes each to its channel.
+    void ApplyLevels(const Levels& levels);
 
     std::map<std::string, CAnalogSignalDefinition> m_definitions;
     IDispatchFactory* m_factory;

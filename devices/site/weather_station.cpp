@@ -23,7 +23,7 @@ CWeatherStation::CWeatherStation(IDispatchFactory* dispatch)
     m_nStationKind = static_cast<short>(GetMachineProfileInt(kWeatherSection, "WeatherStationKind", 0));
 }
 
-CWeatherStation::~CWeatherStation() = default;
+CWeatherStation::~CWeatherStation() { *m_alive = false; }
 
 std::string CWeatherStation::GetDeviceStatusText(int status)
 {
@@ -107,6 +107,7 @@ bool CWeatherStation::Connect()
 void CWeatherStation::DropServer(const CDispatchException& error)
 {
     m_server.Drop(error);
+    ++m_driverNumber;
     SetConnected(false);
 }
 
@@ -152,6 +153,35 @@ bool CWeatherStation::StartDataCollection(short seconds)
         DropServer(e);
         return false;
     }
+}
+
+void CWeatherStation::StartDataCollectionLater(short seconds, std::function<void(bool started)> done)
+{
+    if (!m_server.Reattach([this] { return Connect(); })) {
+        done(false);
+        return;
+    }
+    m_server->StartDataCollectionLater(
+        seconds, [this, alive = m_alive, driver = m_driverNumber, done = std::move(done)](const CDeviceAnswer<bool>& answer) {
+            if (!*alive) return;
+            if (answer.Failed()) {
+                if (driver == m_driverNumber) DropServer(*answer.failure);
+                done(false);
+                return;
+            }
+            done(answer.value);
+        });
+}
+
+void CWeatherStation::PollLater(std::function<void()> done)
+{
+    if (!m_server.IsAttached()) {
+        done();
+        return;
+    }
+    m_server->PollLater([alive = m_alive, done = std::move(done)] {
+        if (*alive) done();
+    });
 }
 
 bool CWeatherStation::IsDataReady()

@@ -12,6 +12,7 @@
 #include "devices/site/device.h"
 #include "devices/site/server_attachment.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -80,9 +81,18 @@ public:
     // failed (the caller reports it with device status 4). Attaches and connects again first
     // when a failure had dropped the server.
     bool StartDataCollection(short seconds);
+    // StartDataCollection without waiting for the server: done gets the same answer through the
+    // event loop (at once with an in-process driver, or when the server cannot be attached).
+    // Not called once the device is gone.
+    void StartDataCollectionLater(short seconds, std::function<void(bool started)> done);
     // The readings of the running collection are there. False when the server failed (device
     // status 4, and IsAttached() is false: there is nothing to wait for).
     bool IsDataReady();
+    // Asks the server for the running collection's I/O status, ready flag and readings without
+    // waiting; done runs once they are in, and while it runs UpdateIoStatus, IsDataReady and the
+    // driver's readings answer from them (at once when no server is attached or its driver
+    // asks nothing ahead). Not called once the device is gone.
+    void PollLater(std::function<void()> done);
     // The readings of the finished collection (not ready when the server failed: status 4).
     CWeatherReadings TakeReadings();
 
@@ -112,4 +122,8 @@ private:
     short m_nCommPort = 0;
     short m_nStationKind = 0;
     int m_nConsecutiveTimeOuts = 0;
+    // Which driver an answer that did not wait is of: one dropped meanwhile had its failure
+    // logged then. Answers that come once the device is gone are not looked at.
+    unsigned m_driverNumber = 0;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -38,6 +38,8 @@ public:
     }
     void UpdateDcsOutputs(const std::vector<CKavDoc*>& openDocuments) override
     {
+        if (!present)
+            return;
         ++updates;
         updatedWith = openDocuments;
     }

@@ -16,6 +16,6 @@ public:
     virtual std::vector<std::string> GetDcsAssignedNames() const = 0;
     // The chemicals the open live processing documents calculate, each once.
     virtual std::vector<std::string> CollectDetectedChemicalNames(const std::vector<CKavDoc*>& openDocuments) const = 0;
-    // The output cycle after a frame.
+    // The output cycle after a frame, on hardware that is present (asking does not wait).
     virtual void UpdateDcsOutputs(const std::vector<CKavDoc*>& openDocuments) = 0;
 };

@@ -83,6 +83,16 @@ struct CLiveCollection::CDocumentState : IFtirEventSink, IDeviceStepTimer {
     int weatherSeconds = 0;
     int64_t weatherDeadline = 0;
     bool weatherCollectionStarted = false;
+    // The weather start's answer is on its way (the step went on without it); the collection's
+    // end waits for it.
+    bool weatherStartPending = false;
+    bool completionWaitsForWeatherStart = false;
+    // The weather station's answers for this pass of the collection's end are in.
+    bool weatherPolled = false;
+    unsigned weatherPollNumber = 0;
+    unsigned weatherStartNumber = 0;
+    // Answers that come once the document is forgotten are not looked at.
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
     bool positionerMoving = false;
     // This document's step runs a fill cycle that is not over.
     bool fillCycleRunning = false;
@@ -92,6 +102,8 @@ struct CLiveCollection::CDocumentState : IFtirEventSink, IDeviceStepTimer {
     std::unique_ptr<CFtirEventsBusObject> busObject;
     // When the views last heard of a raw scan.
     CScreenPace rawScanViews{std::chrono::milliseconds(100)};
+
+    ~CDocumentState() override { *alive = false; }
 
     void OnFtirProgress(const CRawData& raw, const CCalibrationBlock& calibration) override
     {
@@ -485,6 +497,7 @@ void CLiveCollection::SkipFrameForFtirFailure(CKavDoc& document, const std::stri
     DropFtir(why);
     document.RunControl().EndFrameCollection();
     State(document).weatherCollectionStarted = false;
+    State(document).weatherStartPending = false;
     ShowStatusMessage(Printf("Skipping collection of frame %d. The FTIR server failed",
                              document.State().run.currentFrame + 1),
                       true);
@@ -619,15 +632,30 @@ void CLiveCollection::RunStep(CKavDoc& document)
         const float duration = GetScanDuration(scans, CFtirResolution(source.Axis().GetResolution()).GetResolutionClass());
         state.weatherSeconds = static_cast<int16_t>(std::max(1, static_cast<int>(duration - 15.0f)));
         state.weatherDeadline = document.Station().GetCurrentTime() + 15 + state.weatherSeconds;
-        if (m_devices.weather->StartDataCollection(static_cast<short>(state.weatherSeconds))) {
-            state.weatherCollectionStarted = true;
-            ShowStatusMessage(Printf("Starting weather data collection for %d seconds", state.weatherSeconds), true);
-        } else {
-            state.weatherCollectionStarted = false;
-            ShowStatusMessage("Starting weather data collection failed", true);
-            m_devices.weather->SetDeviceStatus(CWeatherStation::kStatusDeviceError);
-            m_devices.weather->UpdateIoStatus();
-        }
+        // The FTIR starts while the weather station's answer is on its way.
+        state.weatherCollectionStarted = false;
+        state.weatherStartPending = true;
+        const unsigned number = ++state.weatherStartNumber;
+        CWeatherStation* weather = m_devices.weather;
+        weather->StartDataCollectionLater(
+            static_cast<short>(state.weatherSeconds),
+            [this, weather, &document, &state, alive = state.alive, number](bool started) {
+                if (!*alive || !state.weatherStartPending || number != state.weatherStartNumber)
+                    return;
+                state.weatherStartPending = false;
+                state.weatherCollectionStarted = started;
+                if (started) {
+                    ShowStatusMessage(Printf("Starting weather data collection for %d seconds", state.weatherSeconds), true);
+                } else {
+                    ShowStatusMessage("Starting weather data collection failed", true);
+                    weather->SetDeviceStatus(CWeatherStation::kStatusDeviceError);
+                    weather->UpdateIoStatus();
+                }
+                if (state.completionWaitsForWeatherStart) {
+                    state.completionWaitsForWeatherStart = false;
+                    OnCollectionComplete(document);
+                }
+            });
     }
 
     const short previousGain = static_cast<short>(interferogram->GetScanHeader().GetGain());
@@ -764,6 +792,22 @@ void CLiveCollection::OnCollectionComplete(CKavDoc& document)
     try {
         if (IDocumentEventTarget* target = document.GetEventTarget())
             target->KillStepDelayTimer();
+        if (state.weatherStartPending) {
+            state.completionWaitsForWeatherStart = true;
+            return;
+        }
+        // The weather wait and stamp read the station's answers, asked for together first.
+        if (state.weatherCollectionStarted && m_devices.weather && !state.weatherPolled) {
+            state.weatherPolled = true;
+            const unsigned number = ++state.weatherPollNumber;
+            m_devices.weather->PollLater([this, &document, &state, alive = state.alive, number] {
+                // An end that went on without the answers (a stop) has used this pass.
+                if (*alive && state.weatherPolled && number == state.weatherPollNumber)
+                    OnCollectionComplete(document);
+            });
+            return;
+        }
+        state.weatherPolled = false;
         if (WaitForWeather(document, state))
             return;
         document.Frames().GetProgressCallback().EndProgress();

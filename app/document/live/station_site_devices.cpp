@@ -99,7 +99,7 @@ void CStationSiteDevices::UpdateDcsOutputs(const std::vector<CKavDoc*>& openDocu
         running.push_back(
             {results ? &results->GetArbitratedResults() : nullptr, document->Reads().GetChemicalDefinitions()});
     }
-    m_AnalogSignal.UpdateOutputs(running, m_devices);
+    m_AnalogSignal.UpdateOutputsWhenPresent(running, m_devices);
 }
 
 std::vector<std::string> CStationSiteDevices::CollectAnalyteNames(const std::vector<CKavDoc*>& openDocuments)

@@ -47,7 +47,8 @@ public:
         return CollectAnalyteNames(openDocuments);
     }
     // The output cycle over the open documents: the running live processing documents' last
-    // frames and the local machine's devices.
+    // frames and the local machine's devices, written once the server says its hardware is
+    // present (the frame does not wait for the answer).
     void UpdateDcsOutputs(const std::vector<CKavDoc*>& openDocuments) override;
     // The names of the analytes the live processing documents calculate (kind 2, not opened
     // from a file, collecting from the FTIR), in document and definition order, each once.

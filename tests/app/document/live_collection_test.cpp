@@ -550,6 +550,120 @@ INSTANTIATE_TEST_SUITE_P(
                       WeatherFailureCase{"DuringTheWaitForTheDeadline", "", 16000}),
     [](const ::testing::TestParamInfo<WeatherFailureCase>& info) { return std::string(info.param.name); });
 
+// The weather station's start is answered through the event loop: the FTIR starts without
+// waiting for it, and a collection that ends before the answer is in waits for it, whatever it is.
+struct WeatherStartCase {
+    const char* name;
+    bool started;      // the server's answer
+    const char* fails; // the call that fails ("" for none)
+    const char* logged;
+    int deviceStatus;
+    int weatherValid; // the stamp reads the station's ready data whatever its start said
+};
+
+void PrintTo(const WeatherStartCase& c, std::ostream* os) { *os << c.name; }
+
+class LiveCollectionWeatherStart : public LiveCollectionWeather,
+                                   public ::testing::WithParamInterface<WeatherStartCase> {};
+
+TEST_P(LiveCollectionWeatherStart, TheCollectionsEndWaitsForTheAnswer)
+{
+    const WeatherStartCase& c = GetParam();
+    ASSERT_NE(factory.weather, nullptr);
+    factory.weather->holdStart = true;
+    factory.weather->startAnswer = c.started;
+    factory.weather->failOn = c.fails;
+    ASSERT_TRUE(rig.doc->RunControl().StartProcessing());
+    ASSERT_NE(factory.current, nullptr);
+    EXPECT_EQ(Ftir().starts.size(), 1u) << "the FTIR waited for the weather station";
+    EXPECT_TRUE(rig.doc->State().run.collecting);
+    EXPECT_FALSE(log.Has("weather data collection")) << "no answer yet";
+
+    SendScans(*rig.doc, 10, 0);
+    collection->GetEventHandler(*rig.doc).DllMessage(1, 0);
+    EXPECT_TRUE(rig.doc->Reads().IsBusy()) << "the end waits for the weather start's answer";
+    EXPECT_FALSE(log.Has("Data collection complete"));
+
+    factory.weather->AnswerStart();
+    EXPECT_TRUE(log.Has(c.logged));
+    EXPECT_TRUE(log.Has("Data collection complete"));
+    EXPECT_FALSE(rig.doc->Reads().IsBusy());
+    EXPECT_EQ(weather.GetDeviceStatus(), c.deviceStatus);
+    EXPECT_EQ(Interferogram(*rig.doc).GetScanHeader().GetWeatherValid(), c.weatherValid);
+    EXPECT_EQ(rig.doc->Reads().GetRunMode(), kRunRunning);
+    EXPECT_TRUE(rig.target.IsTimerSet(IDocumentEventTarget::kTickTimer));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, LiveCollectionWeatherStart,
+    ::testing::Values(
+        WeatherStartCase{"Started", true, "", "Starting weather data collection for 1 seconds",
+                         CWeatherStation::kStatusNormal, 1},
+        WeatherStartCase{"NotStarted", false, "", "Starting weather data collection failed",
+                         CWeatherStation::kStatusDeviceError, 1},
+        WeatherStartCase{"ServerFailed", true, "StartDataCollection",
+                         "Weather station server failed: org.freedesktop.DBus.Error.NoReply: StartDataCollection got no reply",
+                         CWeatherStation::kStatusDeviceError, 0}),
+    [](const ::testing::TestParamInfo<WeatherStartCase>& info) { return std::string(info.param.name); });
+
+// The weather wait reads the station's answers once they are in; a stop that ends the collection
+// meanwhile uses them up, and answers that come after are not looked at.
+class LiveCollectionWeatherPoll : public LiveCollectionWeather {
+protected:
+    // A frame whose collection ended while the weather station's answers are on their way.
+    void EndWithTheAnswersOnTheirWay()
+    {
+        ASSERT_TRUE(rig.doc->RunControl().StartProcessing());
+        ASSERT_NE(factory.weather, nullptr);
+        factory.weather->ready = true;
+        factory.weather->holdPoll = true;
+        SendScans(*rig.doc, 10, 0);
+        collection->GetEventHandler(*rig.doc).DllMessage(1, 0);
+        ASSERT_TRUE(factory.weather->heldPoll);
+        EXPECT_TRUE(rig.doc->Reads().IsBusy()) << "the end waits for the weather station's answers";
+        EXPECT_FALSE(log.Has("Data collection complete"));
+    }
+    void ExpectOneEndWithWeather()
+    {
+        EXPECT_EQ(log.Count("Data collection complete"), 1);
+        EXPECT_FALSE(rig.doc->Reads().IsBusy());
+        EXPECT_EQ(weather.GetDeviceStatus(), CWeatherStation::kStatusNormal);
+        EXPECT_EQ(Interferogram(*rig.doc).GetScanHeader().GetWeatherValid(), 1);
+    }
+};
+
+TEST_F(LiveCollectionWeatherPoll, TheEndGoesOnWithTheAnswers)
+{
+    EndWithTheAnswersOnTheirWay();
+    factory.weather->AnswerPoll();
+    ExpectOneEndWithWeather();
+}
+
+TEST_F(LiveCollectionWeatherPoll, AnEndThatWentOnWithoutThemIgnoresTheAnswers)
+{
+    EndWithTheAnswersOnTheirWay();
+    factory.weather->holdPoll = false;
+    collection->OnCollectionComplete(*rig.doc);
+    ASSERT_EQ(log.Count("Data collection complete"), 1);
+    factory.weather->AnswerPoll();
+    ExpectOneEndWithWeather();
+}
+
+// An answer to a frame that was given up (its FTIR failed to start) does not steer the next one.
+TEST_F(LiveCollectionWeather, AnAnswerToASkippedFrameIsNotLookedAt)
+{
+    ASSERT_NE(factory.weather, nullptr);
+    factory.weather->holdStart = true;
+    ASSERT_NE(collection->GetFtir(), nullptr);
+    Ftir().failOn = "StartCollection";
+    rig.doc->RunControl().StartProcessing();
+    ASSERT_TRUE(log.Has("Skipping collection of frame 1. The FTIR server failed"));
+    ASSERT_TRUE(factory.weather->heldStart) << "the weather start was asked before the FTIR's";
+    factory.weather->AnswerStart();
+    EXPECT_FALSE(log.Has("Starting weather data collection for 1 seconds"));
+    EXPECT_FALSE(rig.doc->State().run.collecting);
+}
+
 // --- the queue ---------------------------------------------------------------------------------
 
 TEST_F(LiveCollection, AReleaseStartsTheNextQueuedDocumentOnlyInStartAllMode)

@@ -21,6 +21,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <functional>
@@ -66,6 +67,21 @@ inline uint ServerProcessId(const QString& server)
 {
     return QDBusConnection::sessionBus().interface()->servicePid(server + ".Document").value();
 }
+
+// A timer on the GUI thread, as the station's windows have one: how often it fired while a
+// device call was on its way tells whether the call held the thread.
+class CGuiTicker {
+public:
+    explicit CGuiTicker(int periodMs)
+    {
+        m_timer.callOnTimeout([this] { ++ticks; });
+        m_timer.start(periodMs);
+    }
+    int ticks = 0;
+
+private:
+    QTimer m_timer;
+};
 
 class CRecordingTimer : public IDeviceStepTimer {
 public:

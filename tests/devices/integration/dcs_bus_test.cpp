@@ -117,4 +117,75 @@ TEST_F(DcsBus, TheOutputCycleDoesNotWaitForTheServersAnswers)
     EXPECT_TRUE(dcs->IsDcsHardwarePresent()) << "the driver was kept";
 }
 
+// A frame's output cycle asks whether the hardware is present without waiting: the GUI thread's
+// timer goes on through a slow answer, and the frame's levels are written once it is in.
+TEST_F(DcsBus, TheFramesHardwareQuestionDoesNotHoldTheGuiThread)
+{
+    ASSERT_TRUE(dcs->AttachDcsServer());
+    ASSERT_TRUE(dcs->AssignItemToChannel(1, 1, "Ammonia", true));
+    CChemicalDefinitions definitions;
+    definitions.Add("Ammonia", CChemicalDefinition("Ammonia", "", 17.0f, 10.0f, 20.0f, 1, 1, true, 0.0f));
+    CHardwareState local;
+    const std::vector<CArbitratedResult> alarm{CArbitratedResult("Ammonia", 25.0, 1.0, 0.1, 0, 0, 0)};
+    ASSERT_EQ(Control("Quelta", "SetMethodFault", {"IsHardwarePresent", "slow", 500}).type(),
+              QDBusMessage::ReplyMessage);
+    CGuiTicker ticker(20);
+    QElapsedTimer cycle;
+    cycle.start();
+    dcs->UpdateOutputsWhenPresent({{&alarm, &definitions}}, local);
+    EXPECT_LT(cycle.elapsed(), 200) << "the cycle waited for the server";
+    EXPECT_EQ(dcs->GetItemLevel("Ammonia"), 0.0) << "kept only once the hardware is known to be there";
+    ASSERT_TRUE(WaitUntil([&] { return Control("Quelta", "GetWriteCount").arguments().value(0).toInt() == 1; }, 5000));
+    EXPECT_GE(cycle.elapsed(), 450) << "written before the answer";
+    EXPECT_GE(ticker.ticks, 10) << "the GUI thread's timer stood still during the call";
+    EXPECT_DOUBLE_EQ(Level(0, 0), 100.0);
+    EXPECT_DOUBLE_EQ(dcs->GetItemLevel("Ammonia"), 100.0);
+}
+
+// No hardware, a refusal or a server that leaves: nothing is written; a failure is the server's
+// (logged, the driver dropped) and the next frame's cycle attaches again and writes.
+TEST_F(DcsBus, NothingIsWrittenWithoutAYes)
+{
+    struct Case {
+        const char* name;
+        const char* fault; // of IsHardwarePresent
+        bool noHardware;
+        bool failure;
+    };
+    for (const Case& c : {Case{"no hardware", "", true, false}, Case{"refused", "refuse", false, true},
+                          Case{"server left", "exit", false, true}}) {
+        SCOPED_TRACE(c.name);
+        WriteSimIni("quelta.ini", c.noHardware ? "[Faults]\nno-hardware=true\n" : "");
+        journal.log.clear();
+        dcs = std::make_unique<CAnalogSignal>(&bus);
+        ASSERT_TRUE(dcs->AttachDcsServer());
+        ASSERT_TRUE(dcs->AssignItemToChannel(1, 1, "Chemical Status", true));
+        CHardwareState local;
+        if (*c.fault)
+            ASSERT_EQ(Control("Quelta", "SetMethodFault", {"IsHardwarePresent", c.fault, 0}).type(),
+                      QDBusMessage::ReplyMessage);
+        const uint server = ServerProcessId("Quelta");
+        dcs->UpdateOutputsWhenPresent({}, local);
+        if (!c.failure) {
+            // The answer is in once a call sent after it is answered.
+            ASSERT_EQ(Control("Quelta", "GetWriteCount").type(), QDBusMessage::ReplyMessage);
+            ASSERT_TRUE(WaitUntil([&] { return !dcs->IsDcsHardwarePresent(); }, 5000));
+            QCoreApplication::processEvents();
+            EXPECT_EQ(Control("Quelta", "GetWriteCount").arguments().value(0).toInt(), 0);
+            EXPECT_FALSE(journal.Has("DCS server failed: "));
+        } else {
+            ASSERT_TRUE(WaitUntil([&] { return journal.Has("DCS server failed: "); }, 5000));
+            ASSERT_TRUE(WaitUntil([] { return !ServerRunning("Quelta"); }, 5000)) << "the driver was dropped";
+            dcs->UpdateOutputsWhenPresent({}, local);
+            ASSERT_TRUE(WaitUntil([&] {
+                return ServerRunning("Quelta") && Control("Quelta", "GetWriteCount").arguments().value(0).toInt() == 1;
+            }, 5000)) << "the next cycle attaches again";
+            EXPECT_NE(ServerProcessId("Quelta"), server);
+            EXPECT_DOUBLE_EQ(Level(0, 0), 0.0);
+        }
+        dcs.reset();
+        ASSERT_TRUE(WaitUntil([] { return !ServerRunning("Quelta"); }, 5000));
+    }
+}
+
 } // namespace

@@ -100,6 +100,122 @@ TEST_F(WeatherBus, AServerThatLeavesCostsOneFrameOfWeather)
     EXPECT_TRUE(Station().TakeReadings().ready);
 }
 
+// A frame asks the station to start without waiting: a slow server holds neither the GUI thread
+// nor the caller, and the answer comes through the event loop.
+TEST_F(WeatherBus, AStartAskedWithoutWaitingLeavesTheGuiThreadFree)
+{
+    ASSERT_TRUE(Station().AttachServer());
+    ASSERT_TRUE(Station().Connect());
+    ASSERT_EQ(Control("Wendrel", "SetMethodFault", {"StartDataCollection", "slow", 500}).type(),
+              QDBusMessage::ReplyMessage);
+    CGuiTicker ticker(20);
+    int answers = 0;
+    bool started = false;
+    QElapsedTimer call;
+    call.start();
+    Station().StartDataCollectionLater(1, [&](bool answer) {
+        ++answers;
+        started = answer;
+    });
+    EXPECT_LT(call.elapsed(), 200) << "the request waited for the server";
+    EXPECT_EQ(answers, 0);
+    ASSERT_TRUE(WaitUntil([&] { return answers > 0; }, 5000));
+    EXPECT_GE(call.elapsed(), 450);
+    EXPECT_TRUE(started);
+    EXPECT_GE(ticker.ticks, 10) << "the GUI thread's timer stood still during the call";
+    ASSERT_TRUE(WaitUntil([&] { return Station().IsDataReady(); }, 3000)) << "the collection did start";
+    EXPECT_EQ(answers, 1);
+}
+
+// A server that refuses the start or leaves while it is asked: the answer is "not started", the
+// failure logged and the driver dropped; the next start attaches and connects again.
+TEST_F(WeatherBus, AStartThatFailsWithoutWaitingIsTheServersFailure)
+{
+    for (const char* fault : {"refuse", "exit"}) {
+        SCOPED_TRACE(fault);
+        ASSERT_TRUE(Station().AttachServer());
+        ASSERT_TRUE(Station().Connect());
+        ASSERT_EQ(Control("Wendrel", "SetMethodFault", {"StartDataCollection", fault, 0}).type(),
+                  QDBusMessage::ReplyMessage);
+        journal.log.clear();
+        std::vector<bool> answers;
+        Station().StartDataCollectionLater(1, [&](bool started) { answers.push_back(started); });
+        ASSERT_TRUE(WaitUntil([&] { return !answers.empty(); }, 5000));
+        EXPECT_EQ(answers, std::vector<bool>{false});
+        EXPECT_TRUE(journal.Has("Weather station server failed: "));
+        EXPECT_FALSE(Station().IsAttached());
+        ASSERT_TRUE(WaitUntil([] { return !ServerRunning("Wendrel"); }, 5000));
+
+        answers.clear();
+        Station().StartDataCollectionLater(1, [&](bool started) { answers.push_back(started); });
+        ASSERT_TRUE(WaitUntil([&] { return !answers.empty(); }, 5000));
+        EXPECT_EQ(answers, std::vector<bool>{true}) << "a new server took the start";
+        EXPECT_TRUE(journal.Has("Weather station server is back."));
+        station.reset();
+        ASSERT_TRUE(WaitUntil([] { return !ServerRunning("Wendrel"); }, 5000));
+    }
+}
+
+// The end of a collection polls the station without waiting: its I/O status, ready flag and
+// readings are asked together, and while done runs they answer from that one poll.
+TEST_F(WeatherBus, APollIsAskedOnceWithoutWaitingAndAnswersWhileDoneRuns)
+{
+    ASSERT_TRUE(Station().AttachServer());
+    ASSERT_TRUE(Station().Connect());
+    ASSERT_TRUE(Station().StartDataCollection(1));
+    ASSERT_TRUE(WaitUntil([&] { return Station().IsDataReady(); }, 3000));
+    const int readyCalls = MethodCalls("Wendrel", "IsDataReady");
+    ASSERT_EQ(Control("Wendrel", "SetMethodFault", {"IsDataReady", "slow", 500}).type(), QDBusMessage::ReplyMessage);
+    CGuiTicker ticker(20);
+    QElapsedTimer call;
+    call.start();
+    bool ready = false, readyAgain = false;
+    CWeatherReadings readings;
+    bool done = false;
+    Station().PollLater([&] {
+        Station().UpdateIoStatus();
+        ready = Station().IsDataReady();
+        readings = Station().TakeReadings();
+        readyAgain = Station().IsDataReady();
+        done = true;
+    });
+    EXPECT_LT(call.elapsed(), 200) << "the poll waited for the server";
+    ASSERT_TRUE(WaitUntil([&] { return done; }, 5000));
+    EXPECT_GE(ticker.ticks, 10) << "the GUI thread's timer stood still during the poll";
+    EXPECT_TRUE(ready);
+    EXPECT_TRUE(readyAgain);
+    ASSERT_TRUE(readings.ready);
+    ExpectIniReadings(readings);
+    EXPECT_EQ(MethodCalls("Wendrel", "IsDataReady"), readyCalls + 1) << "one poll, one question";
+    EXPECT_EQ(MethodCalls("Wendrel", "GetIoStatus"), 1);
+    EXPECT_EQ(Station().GetDeviceStatus(), CWeatherStation::kStatusNone);
+    ASSERT_EQ(Control("Wendrel", "ClearFaults").type(), QDBusMessage::ReplyMessage);
+    EXPECT_TRUE(Station().IsDataReady());
+    EXPECT_EQ(MethodCalls("Wendrel", "IsDataReady"), readyCalls + 2) << "after done, the server is asked";
+}
+
+// A server that leaves during a poll: its failure shows where an answer is read, as a call's
+// would (device status 4, logged, the driver dropped), and done still runs. The process may end
+// before the I/O status it answered has left it, so either reading may be the failing one.
+TEST_F(WeatherBus, AServerThatLeavesDuringAPollFailsWhereItsAnswerIsRead)
+{
+    ASSERT_TRUE(Station().AttachServer());
+    ASSERT_TRUE(Station().Connect());
+    ASSERT_TRUE(Station().StartDataCollection(1));
+    ASSERT_EQ(Control("Wendrel", "SetMethodFault", {"IsDataReady", "exit", 0}).type(), QDBusMessage::ReplyMessage);
+    bool done = false, ready = true;
+    Station().PollLater([&] {
+        Station().UpdateIoStatus();
+        ready = Station().IsDataReady();
+        done = true;
+    });
+    ASSERT_TRUE(WaitUntil([&] { return done; }, 5000));
+    EXPECT_FALSE(ready);
+    EXPECT_FALSE(Station().IsAttached());
+    EXPECT_EQ(Station().GetDeviceStatus(), CWeatherStation::kStatusDeviceError);
+    EXPECT_TRUE(journal.Has("Weather station server failed: "));
+}
+
 // A poll's ten readings come in one call; a second poll asks again. A server without the
 // whole-readings method (an older peer) is asked reading by reading, with the same readings.
 TEST_F(WeatherBus, APollsReadingsComeInOneCallOrOneAReadingFromAServerWithoutIt)

@@ -66,6 +66,30 @@ public:
         collectionSeconds = seconds;
         return startAnswer;
     }
+    // With holdStart, the start's answer waits for AnswerStart, as a bus server's comes later.
+    void StartDataCollectionLater(short seconds, DeviceAnswerHandler<bool> done) override
+    {
+        if (!holdStart) return CWeatherStationDispatch::StartDataCollectionLater(seconds, std::move(done));
+        heldStart = [this, seconds, done = std::move(done)] { CWeatherStationDispatch::StartDataCollectionLater(seconds, done); };
+    }
+    // With holdPoll, a poll's answers wait for AnswerPoll.
+    void PollLater(std::function<void()> done) override
+    {
+        if (!holdPoll) return done();
+        heldPoll = std::move(done);
+    }
+    void AnswerPoll()
+    {
+        auto answer = std::move(heldPoll);
+        heldPoll = nullptr;
+        if (answer) answer();
+    }
+    void AnswerStart()
+    {
+        auto answer = std::move(heldStart);
+        heldStart = nullptr;
+        if (answer) answer();
+    }
     bool IsDataReady() override
     {
         Hit("IsDataReady");
@@ -93,6 +117,8 @@ public:
     }
 
     bool initialized = false, initializeAnswer = true, startAnswer = true, ready = true;
+    bool holdStart = false, holdPoll = false;
+    std::function<void()> heldStart, heldPoll;
     short ioStatus = 0;
     short collectionSeconds = 0;
     std::pair<short, short> initializedWith{-1, -1};
