@@ -116,8 +116,6 @@ still_talking=(
   "core/fft/mertz.cpp: shows the memory box before it throws from its constructor"
   "processing/cls_setup/cls_input_restriction.cpp: asks OK or Cancel for each unreadable reference file; a question needs a prompt passed down"
   "analysis/library-search/spectral_library_search_parameters.cpp: its boxes come between the questions of the reference files it loads"
-  "analysis/library-search/spectral_library_search_output.cpp: the set output's status line waits with the set building above"
-  "analysis/library-search/built_in_chemical_sets.cpp: the check of the built-in sets at their first use"
   "devices/dispatch/ftir_events.cpp: the live loop's calls are being reworked; its messages move with them"
   "devices/dispatch/ftir_device_dispatch.cpp: the live loop's calls are being reworked; its messages move with them"
   "devices/site/positioner.cpp: the live loop's calls are being reworked; its messages move with them"
