@@ -107,9 +107,6 @@ talking='(^|[^A-Za-z0-9_])(ShowMessage|ShowMessageBox|ShowErrorWithLocation|Show
 # must leave the list.
 still_talking=(
   "core/util/callback.cpp: the progress object itself pumps the events; it becomes a service passed down with the other process-wide hooks"
-  "core/fft/fft_double.cpp: the transform pumps events while it builds its plans and has no progress object to take"
-  "processing/alignment/water_line_alignment.cpp: pumps between two transforms; its callback would move the progress meter that callers record"
-  "processing/cls/cls_region_solver.cpp: pumps between reference files without a progress object"
   "core/spectra/spectrum.cpp: a copy that cannot get its memory shows the box before it throws"
   "core/fft/fft_engine_state.cpp: an engine that cannot get its memory shows the box before it throws"
   "core/fft/forman_phase_correction.cpp: shows the memory box before it throws"
