@@ -91,7 +91,6 @@ allowed=(
   "setter processing/cls_setup/cls_setup_editor.h SetClsSetupEditor | moves in the next step"
   "global processing/cls_setup/cls_setup_editor.cpp g_editor | moves in the next step (with SetClsSetupEditor)"
   "install analysis/emission/emission_rate_parameters.h InstallEmissionRateSetupPages | moves in the next step"
-  "setter analysis/library-search/built_in_chemical_sets.h SetChemicalSetTexts | moves in the next step"
   "setter analysis/library-search/spectral_library_search_parameters.h SetGroupEditor | moves in the next step"
   "setter analysis/library-search/ui/spectral_library_search_dialogs.h SetProgramOptions | moves in the next step"
   "setter analysis/pnn/neural_network_info.h SetEditor | moves in the next step"

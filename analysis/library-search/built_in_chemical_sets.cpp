@@ -1,8 +1,6 @@
 #include "analysis/library-search/built_in_chemical_sets.h"
 
-#include "platform/user_interaction.h"
-
-#include <memory>
+#include "platform/user_report.h"
 
 namespace {
 CChemicalSetTexts MakeBuiltIn()
@@ -14,38 +12,20 @@ CChemicalSetTexts MakeBuiltIn()
     t.groups[kGroupOtherChemicals] = {0, 1, 2, 3, 4, 5, 6, 7, 8};
     return t;
 }
-
-void CheckGroups(const CChemicalSetTexts& t)
-{
-    std::size_t assigned = 0;
-    for (const auto& group : t.groups) assigned += group.size();
-    if (assigned != t.texts.size())
-        ShowMessage("Internal application error, the spectral library search SPI chemical sets have not been properly "
-                    "assigned to chemical groups.");
-}
-
-std::unique_ptr<CChemicalSetTexts>& Current()
-{
-    static std::unique_ptr<CChemicalSetTexts> current;
-    return current;
-}
 } // namespace
 
-const CChemicalSetTexts& GetChemicalSetTexts()
+const CChemicalSetTexts& BuiltInChemicalSets()
 {
-    auto& current = Current();
-    if (!current) {
-        current = std::make_unique<CChemicalSetTexts>(MakeBuiltIn());
-        CheckGroups(*current);
-    }
-    return *current;
+    static const CChemicalSetTexts builtIn = MakeBuiltIn();
+    return builtIn;
 }
 
-void SetChemicalSetTexts(const CChemicalSetTexts* texts)
+bool CheckChemicalSetGroups(const CChemicalSetTexts& texts, CUserReport& report)
 {
-    Current().reset();
-    if (texts) {
-        Current() = std::make_unique<CChemicalSetTexts>(*texts);
-        CheckGroups(*Current());
-    }
+    std::size_t assigned = 0;
+    for (const auto& group : texts.groups) assigned += group.size();
+    if (assigned == texts.texts.size()) return true;
+    report.Box("Internal application error, the spectral library search SPI chemical sets have not been properly "
+               "assigned to chemical groups.");
+    return false;
 }

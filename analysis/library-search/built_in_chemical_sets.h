@@ -12,14 +12,15 @@ enum ChemicalGroup : int { kGroupAromatics = 0, kGroupHydrocarbons = 1, kGroupOt
 // The compiled-in texts (texts 1 to 9 "Other Chemicals", 10 "Aromatics", 11 "Hydrocarbons").
 const std::vector<std::string>& BuiltInChemicalSetTexts();
 
-// The texts in use and the indices (from 0) each group lists, filled from the compiled-in
-// texts the first time they are asked for.
+class CUserReport;
+
+// Setup-file texts and the indices (from 0) each group lists.
 struct CChemicalSetTexts {
     std::vector<std::string> texts;
     std::array<std::vector<int>, kChemicalGroupCount> groups;
 };
-const CChemicalSetTexts& GetChemicalSetTexts();
-// Replaces the texts in use (tools and tests); null restores the built-in ones.
-// The group table is checked against the texts: every text in exactly as many places as
-// there are texts, or the internal-error message.
-void SetChemicalSetTexts(const CChemicalSetTexts* texts);
+// The compiled-in texts with their groups, made the first time they are asked for.
+const CChemicalSetTexts& BuiltInChemicalSets();
+// The group table against the texts: as many places in the groups as there are texts. False,
+// with the internal-error box in the report, when they differ.
+bool CheckChemicalSetGroups(const CChemicalSetTexts& texts, CUserReport& report);

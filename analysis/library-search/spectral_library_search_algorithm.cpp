@@ -136,7 +136,7 @@ int CSpectralLibrarySearchAlgorithm::RunConcentrationDetermination(CSpectrum* so
         }
         const int code = status == 2 ? kRunFatalError : status == 1 ? kRunDataError : kRunSuccess;
         if (code == kRunFatalError || (code == kRunDataError && worst == kRunSuccess)) worst = code;
-        m_output.SetSetOutput(i, *output);
+        if (!m_output.SetSetOutput(i, *output)) Report().StatusLine("An unexpected chemical set was requested.", true);
     }
     return worst;
 }

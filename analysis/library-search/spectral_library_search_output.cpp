@@ -1,15 +1,14 @@
 #include "analysis/library-search/spectral_library_search_output.h"
 
-#include "platform/status_reporting.h"
-
-void CSpectralLibrarySearchOutput::SetSetOutput(int index, const CClsOutput& output)
+bool CSpectralLibrarySearchOutput::SetSetOutput(int index, const CClsOutput& output)
 {
     if (index >= 0 && index < GetSetCount())
         m_outputs[static_cast<std::size_t>(index)] = output;
     else if (index == GetSetCount())
         m_outputs.push_back(output);
     else
-        ShowStatusMessage("An unexpected chemical set was requested.", true);
+        return false;
+    return true;
 }
 
 const CClsOutput* CSpectralLibrarySearchOutput::GetSetOutput(int index) const

@@ -10,9 +10,8 @@ class CSpectralLibrarySearchOutput {
 public:
     virtual ~CSpectralLibrarySearchOutput() = default;
 
-    // i < count assigns, i = count appends; any other i only shows the status message "An
-    // unexpected chemical set was requested.".
-    void SetSetOutput(int index, const CClsOutput& output);
+    // i < count assigns, i = count appends; any other i changes nothing and gives false.
+    bool SetSetOutput(int index, const CClsOutput& output);
     // Null outside 0 .. count - 1.
     const CClsOutput* GetSetOutput(int index) const;
     int GetSetCount() const { return static_cast<int>(m_outputs.size()); }

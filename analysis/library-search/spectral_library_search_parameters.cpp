@@ -59,7 +59,12 @@ bool ParseCount(const std::string& line, int& value)
 CSpectralLibrarySearchAlgorithmParameters::CSpectralLibrarySearchAlgorithmParameters()
     : m_groups(kChemicalGroupCount, true)
 {
-    GetChemicalSetTexts();  // the texts are prepared once, with their check
+}
+
+bool CSpectralLibrarySearchAlgorithmParameters::UseChemicalSetTexts(const CChemicalSetTexts* texts, CUserReport& report)
+{
+    m_texts = texts ? texts : &BuiltInChemicalSets();
+    return CheckChemicalSetGroups(*m_texts, report);
 }
 
 const CClsInput* CSpectralLibrarySearchAlgorithmParameters::GetChemicalSet(int index) const
@@ -166,7 +171,7 @@ bool CSpectralLibrarySearchAlgorithmParameters::BuildChemicalSets(const CFrequen
     ClearSets();
     bool everyTextParsed = true;
     bool someTextParsed = false;
-    const CChemicalSetTexts& texts = GetChemicalSetTexts();
+    const CChemicalSetTexts& texts = *m_texts;
     for (int g = 0; g < kChemicalGroupCount; ++g) {
         if (!IsGroupIncluded(g)) continue;
         for (int t : texts.groups[static_cast<std::size_t>(g)]) {

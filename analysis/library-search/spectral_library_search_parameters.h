@@ -58,6 +58,9 @@ public:
     // Builds the sets of the included groups in group and table order, each restricted to the
     // range when one is given; false when no set was built or a text could not be read.
     bool BuildChemicalSets(const CFrequencyRange* range);
+    // The texts the sets are built from (tools and tests; kept by the caller), checked with
+    // CheckChemicalSetGroups into the report; null: the built-in ones (the default).
+    bool UseChemicalSetTexts(const CChemicalSetTexts* texts, CUserReport& report);
     // Runs the installed group editor; on OK (at least one group) the sets are rebuilt and
     // the build's result is returned. False on Cancel or without an editor.
     bool EditGroups();
@@ -70,6 +73,7 @@ public:
 
 private:
     int m_version = 1;
+    const CChemicalSetTexts* m_texts = &BuiltInChemicalSets();
     std::vector<bool> m_groups;
     std::vector<CClsInput> m_sets;
     std::vector<CClsAlgorithmParameters> m_setParameters;

@@ -7,7 +7,6 @@
 #include "core/util/frequency_range.h"
 #include "platform/status_reporting.h"
 #include "platform/string_table.h"
-#include "platform/user_interaction.h"
 #include "platform/user_report.h"
 #include "processing/framework/spi_text.h"
 
@@ -272,11 +271,11 @@ int CNeaNoiseAlgorithm::RunConcentrationDetermination(CSpectrum* source, CFloatA
     return result;
 }
 
-const CAbsorbance* CNeaNoiseAlgorithm::GetFrameToFrameAbsorbance() const
+const CAbsorbance* CNeaNoiseAlgorithm::GetFrameToFrameAbsorbance(CUserReport& report) const
 {
     if (m_absorbance && m_absorbance->IsPartial()) {
         m_absorbance->CompleteFromSingleBeams(m_previous.get(), m_absorbanceBackground.get());
-        ShowUserReport(m_absorbance->GetReport());
+        report.Append(m_absorbance->GetReport());
     }
     return m_absorbance.get();
 }

@@ -66,8 +66,9 @@ public:
     const CNeaNoiseOutput& GetOutput() const { return m_output; }
     // The absorbance the latest fits used; null before the second frame. A frame forms only the
     // points the fits and the baseline correction read; the others are formed here, from the
-    // same two frames, when the absorbance is asked for.
-    const CAbsorbance* GetFrameToFrameAbsorbance() const;
+    // same two frames, when the absorbance is asked for; what forming them had to say goes to
+    // the report, which the asking view shows.
+    const CAbsorbance* GetFrameToFrameAbsorbance(CUserReport& report) const;
     const CSingleBeam* GetPreviousSingleBeam() const { return m_previous.get(); }
 
 private:

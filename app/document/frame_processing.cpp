@@ -242,7 +242,8 @@ void CFrameProcessor::ConvertResultsToText()
         m_ResultsTextFile = std::make_unique<CKavFile>();
     if (m_ResultsTextFile->IsOpen())
         m_ResultsTextFile->Abort();
-    ConvertResultsToDelimitedText(m_strPathName, textPath, m_ConvertOptions, &m_ProgressCallback);
+    CUserReport report = ShownAtOnceReport();
+    ConvertResultsToDelimitedText(m_strPathName, textPath, m_ConvertOptions, &m_ProgressCallback, report);
     m_ResultsTextFile->Open(textPath, CFile::modeRead | CFile::shareDenyWrite);
     m_ProgressCallback.Progress(100, 100);
     m_ProgressCallback.EndProgress();

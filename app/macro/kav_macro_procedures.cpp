@@ -249,7 +249,8 @@ bool CKavMacroProcedures::CloseWindow(const std::string& windowName)
 
 bool CKavMacroProcedures::ConvertResultsToDelimitedAsciiText(const SConvertResultsToDelimitedAsciiTextArguments& arguments)
 {
-    ConvertResultsFileWithProgress(GetFullPath(arguments.resultsFilePath), GetFullPath(arguments.textFilePath));
+    CUserReport report = ShownAtOnceReport();
+    ConvertResultsFileWithProgress(GetFullPath(arguments.resultsFilePath), GetFullPath(arguments.textFilePath), report);
     return true;
 }
 

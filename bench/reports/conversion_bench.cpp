@@ -6,6 +6,7 @@
 
 #include "core/time/posix_tz_rule.h"
 #include "core/time/zoned_time.h"
+#include "platform/user_report.h"
 #include "reports/conversion/results_converter.h"
 #include "reports/lookups/results_lookups.h"
 #include "reports/statistics/summary_analysis.h"
@@ -102,9 +103,11 @@ const std::string& ResultsFile(int frames)
 
 bool Convert(const std::string& results, const std::string& text)
 {
+    CUserReport report = ShownAtOnceReport();
     return ConvertResultsToDelimitedText(
         results, text,
-        {.librarySearchAverageResults = false, .librarySearchRegionResults = false, .concentrationUnits = 2}, nullptr);
+        {.librarySearchAverageResults = false, .librarySearchRegionResults = false, .concentrationUnits = 2}, nullptr,
+        report);
 }
 
 // Peak resident memory (kB) of one conversion run in a child process of its own.

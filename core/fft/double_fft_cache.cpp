@@ -18,24 +18,27 @@ std::vector<CKeptEngine>& Kept()
 }
 }  // namespace
 
-CCachedDoubleFft::CCachedDoubleFft(int n, int kind) : m_kind(kind)
+CCachedDoubleFft::CCachedDoubleFft(int n, int kind, CCallback* events) : m_kind(kind)
 {
     auto& kept = Kept();
     for (auto it = kept.begin(); it != kept.end(); ++it) {
         if (it->engine->GetRequestedLength() == n && it->kind == kind) {
             m_engine = std::move(it->engine);
             kept.erase(it);
+            m_engine->PumpEventsThrough(events);
             return;
         }
     }
-    m_engine = std::make_unique<CFftDouble>(n, kind);
+    m_engine = std::make_unique<CFftDouble>(n, kind, events);
 }
 
 CCachedDoubleFft::~CCachedDoubleFft()
 {
     if (!m_engine || m_engine->IsBusy()) return;
-    // Kept without buffers, so that no pool block outlives the pool.
+    // Kept without buffers, so that no pool block outlives the pool, and without the progress
+    // object, which does not outlive its work.
     m_engine->FreeBuffers();
+    m_engine->PumpEventsThrough(nullptr);
     auto& kept = Kept();
     if (kept.size() >= kMostKept) kept.erase(kept.begin());
     kept.push_back({m_kind, std::move(m_engine)});

@@ -11,9 +11,10 @@
 
 class CCachedDoubleFft {
 public:
-    // An engine of n points and kind; std::bad_alloc or CFftMisuseException as the engine's
-    // constructor raises them.
-    CCachedDoubleFft(int n, int kind);
+    // An engine of n points and kind, pumping events through the progress object while in use
+    // (none: nothing); std::bad_alloc or CFftMisuseException as the engine's constructor raises
+    // them.
+    CCachedDoubleFft(int n, int kind, CCallback* events = nullptr);
     ~CCachedDoubleFft();
     CCachedDoubleFft(const CCachedDoubleFft&) = delete;
     CCachedDoubleFft& operator=(const CCachedDoubleFft&) = delete;

@@ -3,7 +3,6 @@
 #include "core/fft/fft_errors.h"
 #include "core/fft/fft_kernels.h"
 #include "core/util/callback.h"
-#include "platform/user_interaction.h"
 
 #include <cmath>
 #include <cstring>
@@ -17,17 +16,19 @@ namespace {
 constexpr long kPumpEvery = 500;
 }  // namespace
 
-// Lets waiting user-interface work run every 500 table entries or butterflies, and passes the
-// finished stages of an inverse transform to its progress function.
+// Lets waiting user-interface work run (through the engine's progress object) every 500 table
+// entries or butterflies, and passes the finished stages of an inverse transform to its
+// progress function.
 class CFftDouble::CPump : public fft_detail::IFftWorkHook {
 public:
-    explicit CPump(const Progress* progress = nullptr) : m_progress(progress) {}
+    explicit CPump(CCallback* events, const Progress* progress = nullptr) : m_events(events), m_progress(progress) {}
     void Work(long units) override
     {
+        if (!m_events) return;
         m_pending += units;
         while (m_pending >= kPumpEvery) {
             m_pending -= kPumpEvery;
-            UserInteraction().PumpMessages();
+            m_events->PumpEvents();
         }
     }
     void Stage(int done, int total) override
@@ -36,11 +37,13 @@ public:
     }
 
 private:
+    CCallback* m_events;
     const Progress* m_progress;
     long m_pending = 0;
 };
 
-CFftDouble::CFftDouble(int n, int kind) : CFftEngineState("CFftDouble", "Fftdbl", kLargestLength, n, kind)
+CFftDouble::CFftDouble(int n, int kind, CCallback* events)
+    : CFftEngineState("CFftDouble", "Fftdbl", kLargestLength, n, kind), m_events(events)
 {
     BuildPlans();
 }
@@ -52,7 +55,7 @@ void CFftDouble::BuildPlans()
         m_realPlan = std::make_unique<CRealPlan<double>>(m_length);
         m_scratch.reset(new double[2 * static_cast<size_t>(m_length) + 2]);
         if (m_kind == kFftComplexInput) {
-            CPump pump;
+            CPump pump(m_events);
             m_complexPlan = std::make_unique<CComplexPlan<double>>(m_length, &pump);
         }
     } catch (const std::bad_alloc&) {
@@ -104,7 +107,7 @@ void CFftDouble::Forward()
     // Complex kind: the input is (value, 0) pairs, so its spectrum follows from the real
     // transform of the values, written out to all L bins.
     Complex* spectrum = reinterpret_cast<Complex*>(Allocate(kFftComplexBuffer));
-    CPump pump;
+    CPump pump(m_events);
     m_realPlan->ForwardSpectrum(reinterpret_cast<const double*>(m_input), spectrum, &pump);
     Reset();
     m_forwardDone = true;
@@ -117,7 +120,7 @@ void CFftDouble::Inverse(const Progress& progress)
     CheckIdle();
     CBusyScope busy(m_busy);
     if (!m_complexInputLoaded) ThrowFftMisuse("CFftDouble::Inverse: no complex input loaded");
-    CPump pump(&progress);
+    CPump pump(m_events, &progress);
     InverseOfComplexBuffer(&pump);
 }
 
@@ -151,7 +154,7 @@ void CFftDouble::InverseRealParts(const Complex* values, int count, const uint32
     CheckEntries("CFftDouble::InverseRealParts", entries, entryCount, out, m_length);
     CBusyScope busy(m_busy);
     Reset();
-    CPump pump;
+    CPump pump(m_events);
     InverseRealPartsOf(values, count, entries, entryCount, out, &pump);
 }
 
@@ -167,7 +170,7 @@ void CFftDouble::InverseRealPartsOfTwo(const Complex* a, const Complex* b, int c
     CheckEntries("CFftDouble::InverseRealPartsOfTwo", entriesB, entryCountB, outB, m_length);
     CBusyScope busy(m_busy);
     Reset();
-    CPump pump;
+    CPump pump(m_events);
     CFftEngineState::InverseRealPartsOfTwo(a, b, count, entriesA, entryCountA, outA, entriesB, entryCountB, outB,
                                            &pump);
 }

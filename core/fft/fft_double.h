@@ -18,7 +18,11 @@ public:
     // Told each finished stage of an inverse transform (stage index, number of stages).
     using Progress = std::function<void(uint32_t done, uint32_t total)>;
 
-    CFftDouble(int n, int kind);
+    // events: the progress object whose PumpEvents keeps the user interface alive while the
+    // tables are built and the transforms run (none: nothing is pumped).
+    CFftDouble(int n, int kind, CCallback* events = nullptr);
+    // The progress object for the transforms from now on (an engine kept between uses).
+    void PumpEventsThrough(CCallback* events) { m_events = events; }
 
     bool IsBusy() const { return m_busy; }
 
@@ -56,4 +60,6 @@ public:
 private:
     class CPump;
     void BuildPlans();
+
+    CCallback* m_events;
 };

@@ -20,9 +20,14 @@ void CCallback::RestartInterval() { m_lastTick = Now(); }
 
 bool CCallback::IsIntervalElapsed() const { return static_cast<uint32_t>(Now() - m_lastTick) >= m_interval; }
 
-bool CCallback::Progress(uint32_t, uint32_t)
+void CCallback::PumpEvents()
 {
     if (m_pumpMessages) UserInteraction().PumpMessages();
+}
+
+bool CCallback::Progress(uint32_t, uint32_t)
+{
+    PumpEvents();
     m_lastTick = Now();
     return !m_cancelled;
 }

@@ -32,6 +32,9 @@ public:
     // Pumps the user interface's messages (when pumping is on) on every call, restarts the
     // interval and returns false once cancelled. done and total are not used here.
     virtual bool Progress(uint32_t done, uint32_t total);
+    // Pumps the messages (when pumping is on) and nothing else: for work between two steps that
+    // keeps the user interface alive without moving the progress or the interval.
+    virtual void PumpEvents();
 
 protected:
     uint32_t Now() const { return m_ticks(); }

@@ -389,7 +389,7 @@ bool CWaterLineAlignment::ResampleRegion(double start, int points, double slope,
         static_cast<uint64_t>(k0) + static_cast<uint64_t>(N) > output.GetCount())
         return false;
 
-    CCachedDoubleFft forward(N, kFftComplexInput);
+    CCachedDoubleFft forward(N, kFftComplexInput, callback);
     forward->EnableComplexOutput(1);
     forward->SetRealInput(data->GetValues() + k0, N);
     forward->Forward();
@@ -398,7 +398,7 @@ bool CWaterLineAlignment::ResampleRegion(double start, int points, double slope,
     const int h = N / 2;
 
     CPoolComplexBuffer turned(N), secondTurned(N);
-    UserInteraction().PumpMessages();
+    if (callback) callback->PumpEvents();
 
     // Which points read which residue: the reads grouped by residue (in the order of the points
     // within each group), each an output index and an entry of the residue's transform.
@@ -439,7 +439,7 @@ bool CWaterLineAlignment::ResampleRegion(double start, int points, double slope,
     if (callback) callback->Progress(14, 100);
     {
         CPhase phase(callback, 82.0f);
-        CCachedDoubleFft inverse(N, kFftComplexInput);
+        CCachedDoubleFft inverse(N, kFftComplexInput, callback);
         Complex* z = turned.Get();
         Complex* other = secondTurned.Get();
         std::vector<double> values(entries.size());

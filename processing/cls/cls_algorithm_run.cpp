@@ -30,7 +30,8 @@ std::string RegionText(const CSpectralRegion& region, const char* pattern = "%5.
 }
 
 // Checks one region; false with its message in the report.
-bool ValidateRegion(const CClsSetupTerms& terms, int r, const CSpectrum& source, int degree, CUserReport& report)
+bool ValidateRegion(const CClsSetupTerms& terms, int r, const CSpectrum& source, int degree, CCallback* callback,
+                    CUserReport& report)
 {
     const CSpectralRegion& region = terms.regions[r];
     std::unique_ptr<CClsRegionSolver> solver;
@@ -49,7 +50,8 @@ bool ValidateRegion(const CClsSetupTerms& terms, int r, const CSpectrum& source,
     }
     if (solver->GetStatus() != CClsRegionSolver::kUsable) return false;
 
-    const int built = solver->BuildDesignMatrix(terms, r, source.GetSourceParameters().Axis().GetResolution());
+    const int built =
+        solver->BuildDesignMatrix(terms, r, source.GetSourceParameters().Axis().GetResolution(), callback);
     AppendClsSolverProblem(solver->GetReport(), report);
     if (built == CClsRegionSolver::kNotSolvable) {
         if (solver->GetReferenceKindError()) {
@@ -92,7 +94,7 @@ bool ValidateClsSetup(const CClsInput& setup, const CSpectrum& source, int degre
     const CClsSetupTerms terms = MakeClsSetupTerms(setup);
     for (int r = 0; r < terms.GetRegionCount(); ++r) {
         if (callback) callback->Progress(static_cast<uint32_t>(r), static_cast<uint32_t>(terms.GetRegionCount()));
-        if (!ValidateRegion(terms, r, source, degree, report)) return false;
+        if (!ValidateRegion(terms, r, source, degree, callback, report)) return false;
     }
     return true;
 }

@@ -164,7 +164,7 @@ int CClsOutput::Run(const CClsSetupTerms& setup, const CProcessingSourceParamete
             } else {
                 solver = solvers.SetSolver(r, std::move(made));
                 fresh = true;
-                result = solver->BuildDesignMatrix(setup, r, source.Axis().GetResolution());
+                result = solver->BuildDesignMatrix(setup, r, source.Axis().GetResolution(), callback);
                 AppendClsSolverProblem(solver->GetReport(), m_report);
             }
         }

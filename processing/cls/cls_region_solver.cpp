@@ -4,10 +4,10 @@
 #include "core/spectra/processing_source_parameters.h"
 #include "core/spectra/spectrum.h"
 #include "core/util/array_file_io.h"
+#include "core/util/callback.h"
 #include "core/util/double_vector.h"
 #include "core/util/file.h"
 #include "core/util/string_printf.h"
-#include "platform/user_interaction.h"
 #include "platform/user_report.h"
 #include "processing/cls/cls_setup_terms.h"
 
@@ -134,7 +134,8 @@ void CClsRegionSolver::FillBaselineColumns()
     }
 }
 
-int CClsRegionSolver::BuildDesignMatrix(const CClsSetupTerms& setup, int region, double resolution)
+int CClsRegionSolver::BuildDesignMatrix(const CClsSetupTerms& setup, int region, double resolution,
+                                        CCallback* events)
 {
     if (m_status != kUsable) return m_status;
     m_report = {};
@@ -148,7 +149,7 @@ int CClsRegionSolver::BuildDesignMatrix(const CClsSetupTerms& setup, int region,
         const int result = ReadReferenceColumn(setup, j, i, resolution);
         if (result != kUsable) return Fail(result);
         // Keep the user interface alive between reference files.
-        UserInteraction().PumpMessages();
+        if (events) events->PumpEvents();
         ++j;
     }
     m_designComplete = true;

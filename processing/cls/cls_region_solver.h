@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+class CCallback;
+
 class CClsSetupTerms;
 class CProcessingSourceParameters;
 
@@ -52,8 +54,9 @@ public:
     CClsRegionSolver(const CClsRegionSolver&) = delete;
     CClsRegionSolver& operator=(const CClsRegionSolver&) = delete;
 
-    // Baseline columns, then one column per reference read from its file (frame 1).
-    int BuildDesignMatrix(const CClsSetupTerms& setup, int region, double resolution);
+    // Baseline columns, then one column per reference read from its file (frame 1); the user
+    // interface is kept alive between the files through the progress object (when given).
+    int BuildDesignMatrix(const CClsSetupTerms& setup, int region, double resolution, CCallback* events = nullptr);
     // For a cached solver before the next spectrum.
     void Reset();
     // Fits one spectrum: y_i = data[start index + i], the weights w_i = 10^(-2 (y_i - min y)),

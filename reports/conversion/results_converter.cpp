@@ -48,6 +48,7 @@ std::string QuotedCell(const std::string& text)
 // was there, never a part of one. A failure to write is kept for the caller.
 class CTextOutput {
 public:
+    explicit CTextOutput(CUserReport& report) : m_report(report) {}
     bool Create(const std::string& path, CFileException& error)
     {
         m_path = path;
@@ -97,9 +98,10 @@ private:
     static constexpr unsigned kFlags = CFile::modeCreate | CFile::modeWrite | CFile::typeBinary;
     void Fail(unsigned cause)
     {
-        if (!m_failed) ShowFileIoErrorText("Error occurred writing file ", m_path, cause);
+        if (!m_failed) m_report.FileError("Error occurred writing file ", m_path, cause);
         m_failed = true;
     }
+    CUserReport& m_report;
     CKavFile m_file;
     std::string m_path;
     std::string m_buffer;
@@ -211,7 +213,8 @@ std::vector<int> SplitLibrarySearchRegionColumns(int columns, int maximumOutputC
 }
 
 bool ConvertResultsToDelimitedText(const std::string& resultsPath, const std::string& textPath,
-                                   const CConvertResultsToDelimitedAsciiTextOptions& options, CCallback* callback)
+                                   const CConvertResultsToDelimitedAsciiTextOptions& options, CCallback* callback,
+                                   CUserReport& report)
 {
     const bool arbitrated = options.arbitratedResults;
     const bool clsAverage = options.clsAverageResults;
@@ -230,30 +233,32 @@ bool ConvertResultsToDelimitedText(const std::string& resultsPath, const std::st
         !librarySearchAverage && !librarySearchRegion)
         return true;
 
-    ShowStatusMessage("Converting " + resultsPath + " to delimited ASCII text ...", true);
+    report.StatusLine("Converting " + resultsPath + " to delimited ASCII text ...", true);
 
     CResultsFileReader reader;
-    if (!ShowUserReportAndPass(reader.OpenHeader(resultsPath) == CResultsFileReader::kOk, reader.GetReport()))
-        return false;
+    // The reader's messages go to the report as each step ends: a frame's read before the next.
+    auto passReader = [&](bool result) {
+        report.Append(reader.GetReport());
+        reader.GetReport().Clear();
+        return result;
+    };
+    if (!passReader(reader.OpenHeader(resultsPath) == CResultsFileReader::kOk)) return false;
 
     // The text never goes over the results it is made from, nor over a device or a folder.
-    if (CUserReport refusal; !CheckOutputPath({"text file", textPath}, {{"results file", resultsPath}}, {},
-                                              "The conversion", refusal)) {
-        ShowUserReport(refusal);
+    if (!CheckOutputPath({"text file", textPath}, {{"results file", resultsPath}}, {}, "The conversion", report))
         return false;
-    }
-    CTextOutput text;
+    CTextOutput text(report);
     CFileException createError;
     if (!text.Create(textPath, createError)) {
-        ShowFileIoError(59143, textPath, createError.m_cause);
+        report.FileError(LoadStringResource(59143), textPath, createError.m_cause);
         return false;
     }
-    if (!ShowUserReportAndPass(reader.PrepareRecord() == CResultsFileReader::kOk, reader.GetReport())) return false;
+    if (!passReader(reader.PrepareRecord() == CResultsFileReader::kOk)) return false;
 
     CResultHdr& header = reader.GetHeader();
     CResults& record = reader.GetRecord();
     if ((units == 4 || units == 5) && !HasChemicalDefinitions(header)) {
-        ShowStatusMessage("Cannot convert without molecular mass from the chemical definitions", true);
+        report.StatusLine("Cannot convert without molecular mass from the chemical definitions", true);
         return false;
     }
 
@@ -265,8 +270,7 @@ bool ConvertResultsToDelimitedText(const std::string& resultsPath, const std::st
         working.GetSourceParameters().Acquisition().Site().SetRoundTripPathLength(*options.givenPathLength);
     const CProcessingSourceParameters& source = working.GetSourceParameters();
 
-    if (!ShowUserReportAndPass(reader.ReadFrame(1), reader.GetReport())) return false;
-    reader.GetReport().Clear();
+    if (!passReader(reader.ReadFrame(1))) return false;
     // The emission setup the rates were made with; without a chemical the section has nothing
     // to show.
     const CEmissionRateResults* emission = GetEmissionRateResults(record);
@@ -430,9 +434,7 @@ bool ConvertResultsToDelimitedText(const std::string& resultsPath, const std::st
     bool cancelled = false;
     char cell[96];  // a row's frame parameter cells, in a stack buffer as the other cells (AppendNumber)
     for (int i = 1; i <= records; ++i) {
-        const bool frameRead = reader.ReadFrame(i);
-        ShowAndClearUserReport(reader.GetReport());
-        if (!frameRead) {
+        if (!passReader(reader.ReadFrame(i))) {
             text.Abandon();
             return false;
         }
@@ -570,25 +572,25 @@ bool ConvertResultsToDelimitedText(const std::string& resultsPath, const std::st
     if (!text.Close()) return false;
     if (cancelled) {
         // The file holds only part of the records: say so rather than "complete".
-        ShowStatusMessage("Conversion stopped after " + std::to_string(written) + " of " + std::to_string(records) +
+        report.StatusLine("Conversion stopped after " + std::to_string(written) + " of " + std::to_string(records) +
                               " records",
                           true);
     } else if (tablesStopped) {
-        ShowStatusMessage("Conversion stopped before the spectral library search tables were complete", true);
+        report.StatusLine("Conversion stopped before the spectral library search tables were complete", true);
     } else {
-        ShowStatusMessage("Conversion complete", true);
+        report.StatusLine("Conversion complete", true);
     }
     return true;
 }
 
-bool ConvertResultsFileWithProgress(const std::string& resultsPath, const std::string& textPath)
+bool ConvertResultsFileWithProgress(const std::string& resultsPath, const std::string& textPath, CUserReport& report)
 {
     CToolBarProgressMeterCallback progress;
     progress.BeginProgress("Converting:", 0x00FF0000);
     CConvertResultsToDelimitedAsciiTextOptions options;  // every section, low-confidence data
     options.concentrationUnits = 2;
     options.includeInterferentRegions = false;
-    const bool converted = ConvertResultsToDelimitedText(resultsPath, textPath, options, &progress);
+    const bool converted = ConvertResultsToDelimitedText(resultsPath, textPath, options, &progress, report);
     progress.EndProgress();
     return converted;
 }

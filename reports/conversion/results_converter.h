@@ -9,17 +9,21 @@
 #include <vector>
 
 class CCallback;
+class CUserReport;
 
-// Writes the text file; reports its own failures. True when the conversion ran (also when it
-// was cancelled: the rows written so far stay), false when it failed. With no section
-// selected nothing is opened or created.
+// Writes the text file. True when the conversion ran (also when it was cancelled: the rows
+// written so far stay), false when it failed. With no section selected nothing is opened or
+// created. Its status lines and failures go to the report as they arise: a caller facing the
+// user passes one that shows them at once (ShownAtOnceReport), so that they come while the
+// conversion runs.
 bool ConvertResultsToDelimitedText(const std::string& resultsPath, const std::string& textPath,
-                                   const CConvertResultsToDelimitedAsciiTextOptions& options, CCallback* callback);
+                                   const CConvertResultsToDelimitedAsciiTextOptions& options, CCallback* callback,
+                                   CUserReport& report);
 
 // The macro language's conversion: every section, ppm, metric weather, frame parameters and
 // low-confidence data, no interferent regions, the results' own path length, 256 columns,
 // with the progress display "Converting:".
-bool ConvertResultsFileWithProgress(const std::string& resultsPath, const std::string& textPath);
+bool ConvertResultsFileWithProgress(const std::string& resultsPath, const std::string& textPath, CUserReport& report);
 
 // Appends the text count times (nothing for a count of 0 or less).
 void WriteRepeated(std::string& stream, const std::string& text, int count);

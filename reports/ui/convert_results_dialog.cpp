@@ -3,11 +3,11 @@
 #include "core/results/result_hdr.h"
 #include "core/spectra/processing_source_parameters.h"
 #include "core/util/path_utils.h"
-#include "platform/user_report.h"
 #include "platform/settings_store.h"
 #include "platform/status_reporting.h"
 #include "platform/string_table.h"
 #include "platform/user_interaction.h"
+#include "platform/user_report.h"
 #include "plotting/widgets/dialog_ids.h"
 #include "plotting/widgets/help_topic.h"
 #include "plotting/widgets/persistent_file_dialog.h"
@@ -361,7 +361,8 @@ bool CDialog::ConvertOne(const CFileToConvert& file)
     options.includeInterferentRegions = checked(IDC_INTERFERENT_REGIONS);
     options.givenPathLength = file.pathLength;
     options.maximumOutputColumns = Control<QLineEdit>(IDC_COLUMNS)->text().toInt();
-    return ConvertResultsToDelimitedText(file.resultsPath, file.textPath, options, &m_callback);
+    CUserReport report = ShownAtOnceReport();
+    return ConvertResultsToDelimitedText(file.resultsPath, file.textPath, options, &m_callback, report);
 }
 
 void CDialog::OnConvert()

@@ -12,6 +12,7 @@
 #include "tests/golden/golden_fixtures.h"
 #include "tests/golden/golden_values.h"
 #include "tests/reports/support/results_file_builder.h"
+#include "tests/support/shown_report.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -78,7 +79,7 @@ TEST(GoldenConversion, ResultsToDelimitedText)
                                       {"other units", other}};
     for (const Conversion& c : conversions) {
         const std::string text = box.Path("golden.txt");
-        ASSERT_TRUE(ConvertResultsToDelimitedText(results, text, c.options, nullptr)) << c.name;
+        ASSERT_TRUE(ConvertResultsToDelimitedText(results, text, c.options, nullptr, CShownReport())) << c.name;
         std::istringstream in(ReadTextFile(text));
         int n = 0;
         for (std::string line; std::getline(in, line); ++n) {

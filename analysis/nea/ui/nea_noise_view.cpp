@@ -8,6 +8,7 @@
 #include "core/util/number_format.h"
 #include "plotting/widgets/color_ref.h"
 #include "plotting/widgets/display_element_colors.h"
+#include "platform/user_report.h"
 #include "processing/execution/algorithms_execution.h"
 #include "processing/spi/signal_processing_information.h"
 
@@ -38,8 +39,12 @@ CSpectrum* CNeaNoiseAbsorbanceView::GetSpectrum(int)
     CAlgorithmsExecution* execution = document ? document->GetAlgorithmsExecution() : nullptr;
     if (!execution) return nullptr;
     auto* nea = dynamic_cast<CNeaNoiseAlgorithm*>(execution->GetSignalProcessingInformation().GetAlgorithm(kNeaNoiseIndex));
+    if (!nea) return nullptr;
+    CUserReport report;
+    const CAbsorbance* absorbance = nea->GetFrameToFrameAbsorbance(report);
+    ShowUserReport(report);
     // The plot only reads the spectrum; the plotting interface takes it non-const.
-    return nea ? const_cast<CAbsorbance*>(nea->GetFrameToFrameAbsorbance()) : nullptr;
+    return const_cast<CAbsorbance*>(absorbance);
 }
 
 CKavView* MakeNeaNoiseAbsorbanceView(QWidget* parent) { return new CNeaNoiseAbsorbanceView(parent); }

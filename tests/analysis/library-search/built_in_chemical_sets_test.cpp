@@ -2,8 +2,10 @@
 
 #include "analysis/library-search/spectral_library_search_algorithm.h"
 #include "tests/analysis/library-search/library_search_fixture.h"
+#include "tests/support/shown_report.h"
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -11,7 +13,7 @@ TEST(BuiltInChemicalSets, TheCompiledTextsAreWhatTheGeneratorMakes)
 {
     EXPECT_EQ(ReadTextFile(SourceDir() + "/analysis/library-search/built_in_chemical_set_texts.cpp"),
               LibrarySetTextsSource());
-    const CChemicalSetTexts& texts = GetChemicalSetTexts();
+    const CChemicalSetTexts& texts = BuiltInChemicalSets();
     ASSERT_EQ(texts.texts.size(), 11u);
     EXPECT_EQ(texts.groups[kGroupAromatics], std::vector<int>{9});
     EXPECT_EQ(texts.groups[kGroupHydrocarbons], std::vector<int>{10});
@@ -65,21 +67,19 @@ TEST_F(HydrocarbonFixture, TheProgressWeightIsFourPerRegion)
         text += line;
     }
     text += "\n" + std::string(63, '1') + "\n\n" + std::string(63, '0') + "\n\n296\n760\n";
-    CChemicalSetTexts fixture = GetChemicalSetTexts();
+    CChemicalSetTexts fixture = BuiltInChemicalSets();
     fixture.texts[10] = text;
-    SetChemicalSetTexts(&fixture);
     CSpectralLibrarySearchAlgorithm algorithm;
+    ASSERT_TRUE(algorithm.GetParameters().UseChemicalSetTexts(&fixture, CShownReport()));
     algorithm.GetParameters().SetGroupIncluded(kGroupAromatics, false);
     algorithm.GetParameters().SetGroupIncluded(kGroupOtherChemicals, false);
     EXPECT_TRUE(algorithm.GetParameters().BuildChemicalSets(nullptr));
     EXPECT_EQ(algorithm.GetParameters().GetChemicalSetCount(), 1);
     EXPECT_EQ(algorithm.GetConcentrationDeterminationWeight(), 252.0f);
-    SetChemicalSetTexts(nullptr);
 
     // A text that cannot be read is reported; the other sets are still built.
-    fixture = GetChemicalSetTexts();
+    fixture = BuiltInChemicalSets();
     fixture.texts[9] = "[CLS_SETUP_PARAMETERS]\n2\n\nBenzene\n";
-    SetChemicalSetTexts(&fixture);
     algorithm.GetParameters().SetGroupIncluded(kGroupAromatics, true);
     algorithm.GetParameters().SetGroupIncluded(kGroupHydrocarbons, true);
     sandbox.recorder.Clear();
@@ -87,7 +87,36 @@ TEST_F(HydrocarbonFixture, TheProgressWeightIsFourPerRegion)
     EXPECT_EQ(algorithm.GetParameters().GetChemicalSetCount(), 1);
     ASSERT_FALSE(sandbox.recorder.BoxTexts().empty());
     EXPECT_EQ(sandbox.recorder.BoxTexts()[0], "The stream contains invalid spectral library search algorithm parameters.");
-    SetChemicalSetTexts(nullptr);
+
+    // Back to the built-in texts: every set reads again.
+    ASSERT_TRUE(algorithm.GetParameters().UseChemicalSetTexts(nullptr, CShownReport()));
+    EXPECT_TRUE(algorithm.GetParameters().BuildChemicalSets(nullptr));
+}
+
+// Texts handed in are checked against their groups: a text that no group lists, or one listed
+// twice, is an internal error; the built-in table passes.
+TEST(BuiltInChemicalSets, TextsHandedInAreCheckedAgainstTheirGroups)
+{
+    const std::string error = "Internal application error, the spectral library search SPI chemical sets have not "
+                              "been properly assigned to chemical groups.";
+    struct Case {
+        const char* what;
+        std::function<void(CChemicalSetTexts&)> change;
+        bool passes;
+    } cases[] = {
+        {"built in", [](CChemicalSetTexts&) {}, true},
+        {"a text no group lists", [](CChemicalSetTexts& t) { t.texts.push_back(t.texts[0]); }, false},
+        {"a text listed twice", [](CChemicalSetTexts& t) { t.groups[kGroupAromatics].push_back(0); }, false},
+    };
+    for (const Case& c : cases) {
+        CChemicalSetTexts texts = BuiltInChemicalSets();
+        c.change(texts);
+        CSpectralLibrarySearchAlgorithmParameters parameters;
+        CUserReport report;
+        EXPECT_EQ(parameters.UseChemicalSetTexts(&texts, report), c.passes) << c.what;
+        EXPECT_EQ(ReportBoxes(report), c.passes ? std::vector<std::string>{} : std::vector<std::string>{error})
+            << c.what;
+    }
 }
 
 // A missing reference is asked about: OK drops the chemical from its set, Cancel stops the build.

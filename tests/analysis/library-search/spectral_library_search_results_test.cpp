@@ -297,4 +297,26 @@ TEST(SpectralLibrarySearchResultsFileHeader, DamagedSubHeadersAreRefused)
     EXPECT_TRUE(back.Decode(renamed.data(), renamed.size()));
 }
 
+// A set's output goes in its place or right after the last; an index beyond leaves the outputs
+// as they were, which the run reports.
+TEST(SpectralLibrarySearchOutput, ASetOutputGoesInPlaceOrAtTheEndOnly)
+{
+    struct Case {
+        int index;
+        bool taken;
+        int count;       // outputs afterwards
+        int chemicals;   // of the output at the index, when taken
+    } cases[] = {{0, true, 2, 3}, {1, true, 2, 3}, {2, true, 3, 3}, {3, false, 2, 0}, {-1, false, 2, 0}};
+    for (const Case& c : cases) {
+        CSpectralLibrarySearchOutput out;
+        ASSERT_TRUE(out.SetSetOutput(0, CClsOutput(1, 1, true)));
+        ASSERT_TRUE(out.SetSetOutput(1, CClsOutput(1, 1, true)));
+        EXPECT_EQ(out.SetSetOutput(c.index, CClsOutput(3, 1, true)), c.taken) << c.index;
+        EXPECT_EQ(out.GetSetCount(), c.count) << c.index;
+        if (c.taken) EXPECT_EQ(out.GetSetOutput(c.index)->GetChemicalCount(), c.chemicals) << c.index;
+        for (int i = 0; i < 2; ++i)
+            if (i != c.index) EXPECT_EQ(out.GetSetOutput(i)->GetChemicalCount(), 1) << c.index << " set " << i;
+    }
+}
+
 } // namespace

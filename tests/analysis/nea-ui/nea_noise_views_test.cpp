@@ -9,6 +9,7 @@
 #include "processing/spi/signal_processing_information.h"
 
 #include "tests/analysis/analysis_view_document.h"
+#include "tests/support/shown_report.h"
 #include "tests/support/test_support.h"
 #include "tests/views/view_test_support.h"
 
@@ -203,7 +204,7 @@ TEST_F(NeaNoiseViewTest, TheAbsorbancePlotHasNothingBeforeTheSecondProcessedFram
     nea->RunConcentrationDetermination(&second, nullptr, &second, nullptr, nullptr, nullptr, nullptr);
     CSpectrum* absorbance = view.GetSpectrum(0);
     ASSERT_NE(absorbance, nullptr);
-    EXPECT_EQ(absorbance, nea->GetFrameToFrameAbsorbance());
+    EXPECT_EQ(absorbance, nea->GetFrameToFrameAbsorbance(CShownReport()));
 
     view.resize(800, 500);
     view.show();

@@ -112,11 +112,11 @@ TEST(NeaNoiseAlgorithm, FirstFrameKeepsTheBeamAndIdenticalFramesGiveZeroNoise)
     EXPECT_EQ(RunFrame(nea, frame), kRunSuccess);
     EXPECT_EQ(nea.GetOutput().GetScanCount(), 16);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(Region(nea, i), CNeaNoiseRegionOutput()) << i;
-    EXPECT_EQ(nea.GetFrameToFrameAbsorbance(), nullptr);
+    EXPECT_EQ(nea.GetFrameToFrameAbsorbance(CShownReport()), nullptr);
     ASSERT_NE(nea.GetPreviousSingleBeam(), nullptr);
 
     EXPECT_EQ(RunFrame(nea, frame), kRunSuccess);
-    ASSERT_NE(nea.GetFrameToFrameAbsorbance(), nullptr);
+    ASSERT_NE(nea.GetFrameToFrameAbsorbance(CShownReport()), nullptr);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(Region(nea, i), CNeaNoiseRegionOutput()) << i;
 }
 
@@ -150,7 +150,7 @@ TEST(NeaNoiseAlgorithm, TheFrameToFrameAbsorbanceIsTheWholeOneWhenAskedFor)
     for (int k = 0; k < 4; ++k) {
         ASSERT_EQ(RunFrame(nea, frames[k]), kRunSuccess) << k;
         if (k == 0 || k == 2) continue;  // the third frame's absorbance is never asked for
-        const CAbsorbance* formed = nea.GetFrameToFrameAbsorbance();
+        const CAbsorbance* formed = nea.GetFrameToFrameAbsorbance(CShownReport());
         ASSERT_NE(formed, nullptr);
         EXPECT_FALSE(formed->IsPartial());
         CAbsorbance whole(formed->GetPointCount(), frames[k]);
@@ -281,7 +281,7 @@ TEST(NeaNoiseAlgorithm, CloneStartsAFreshRunWithTheSameRegions)
     EXPECT_TRUE(copy.IsSelected());
     EXPECT_EQ(copy.GetParameters().GetRegionCount(), 1);
     EXPECT_EQ(copy.GetPreviousSingleBeam(), nullptr);
-    EXPECT_EQ(copy.GetFrameToFrameAbsorbance(), nullptr);
+    EXPECT_EQ(copy.GetFrameToFrameAbsorbance(CShownReport()), nullptr);
     EXPECT_EQ(copy.GetOutput().GetRegionOutputCount(), 0);
 }
 
@@ -375,7 +375,7 @@ TEST(NeaNoiseAlgorithm, TheFramesAbsorbanceGivesTheResultsOfTheSingleBeams)
     Point(absorbance, 990.0) += 1e-3;
     ASSERT_EQ(RunFrameWith(reusing, frame, background, absorbance), kRunSuccess);
     ASSERT_EQ(RunFrame(own, frame), kRunSuccess);
-    CAbsorbance taken(*reusing.GetFrameToFrameAbsorbance()), formed(*own.GetFrameToFrameAbsorbance());
+    CAbsorbance taken(*reusing.GetFrameToFrameAbsorbance(CShownReport())), formed(*own.GetFrameToFrameAbsorbance(CShownReport()));
     EXPECT_NEAR(Point(taken, 990.0) - Point(formed, 990.0), 1e-3, 1e-5);
     EXPECT_NEAR(Point(taken, 1000.0), Point(formed, 1000.0), 1e-5);
 }

@@ -277,13 +277,14 @@ TEST(FftDouble, InverseRealPartsOfTwoAreThoseOfEachInverse)
     EXPECT_THROW(complex.InverseRealPartsOfTwo(v, v, 64, nullptr, 1, &out, nullptr, 1, nullptr), CFftMisuseException);
 }
 
-// The engine lets the user interface run inside long transforms; a handler that tries to use
-// the same engine meanwhile is refused and the running transform still completes correctly.
+// The engine lets the user interface run inside long transforms through the progress object it
+// is given, never by itself; a handler that tries to use the same engine meanwhile is refused
+// and the running transform still completes correctly.
 TEST(FftDouble, PumpingDoesNotLetASecondTransformStart)
 {
-    class CReentrantInteraction : public CRecordingInteraction {
+    class CReentrantEvents : public CCallback {
     public:
-        void PumpMessages() override
+        void PumpEvents() override
         {
             ++pumps;
             if (!engine) return;
@@ -301,14 +302,14 @@ TEST(FftDouble, PumpingDoesNotLetASecondTransformStart)
         }
         CFftDouble* engine = nullptr;
         std::vector<double> values = std::vector<double>(8192, 3.0);
+        int pumps = 0;
         int refused = 0;
     };
     CTestSandbox sandbox;
-    CReentrantInteraction interaction;
-    CScopedUserInteraction install(interaction);
+    CReentrantEvents interaction;
 
     const int L = 8192;
-    CFftDouble fft(L, kFftComplexInput);
+    CFftDouble fft(L, kFftComplexInput, &interaction);
     EXPECT_GT(interaction.pumps, 0) << "building the tables lets the interface run";
     interaction.engine = &fft;
     const auto x = RandomValues(L, 3);
@@ -322,6 +323,13 @@ TEST(FftDouble, PumpingDoesNotLetASecondTransformStart)
     long double sum = 0;
     for (double v : x) sum += v;
     EXPECT_NEAR(c[0].real(), static_cast<double>(sum), 1e-9);
+    EXPECT_EQ(sandbox.recorder.pumps, 0) << "the engine pumps only through its progress object";
+
+    // Without a progress object nothing is pumped.
+    CFftDouble quiet(L, kFftComplexInput);
+    quiet.SetRealInput(x.data(), L);
+    quiet.Forward();
+    EXPECT_EQ(sandbox.recorder.pumps, 0);
 
     std::vector<std::complex<double>> spectrum(c, c + L);
     fft.SetComplexInput(spectrum.data(), L);

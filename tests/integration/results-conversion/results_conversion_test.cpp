@@ -3,6 +3,7 @@
 // program that links the converter alone and calls nothing to set up the results file code.
 
 #include "reports/conversion/results_converter.h"
+#include "tests/support/shown_report.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +36,7 @@ TEST(ResultsConversion, AFileOfTheChainsConvertsWithoutASetUpCall)
                                                .librarySearchAverageResults = false,
                                                .librarySearchRegionResults = false,
                                                .includeInterferentRegions = false},
-                                              nullptr));
+                                              nullptr, CShownReport()));
     EXPECT_TRUE(box.recorder.BoxTexts().empty()) << box.recorder.BoxTexts().front();
     EXPECT_EQ(box.recorder.LastStatus(), "Conversion complete");
 

@@ -1,6 +1,7 @@
 #include "processing/cls/cls_region_solver.h"
 #include "processing/cls/cls_solver_report.h"
 
+#include "core/util/callback.h"
 #include "core/util/file.h"
 #include "data/demo-library/reference_file_writer.h"
 #include "tests/processing/cls/cls_test_support.h"
@@ -256,6 +257,25 @@ protected:
     CCapturedStatusLog log;
     const CProcessingSourceParameters source = SourceAxis(1.0, 401, 1000.0); // 1000 .. 1200
 };
+
+// Reading the references keeps the user interface alive through the progress object, once per
+// reference file, and pumps nothing without one.
+TEST_F(ClsReferenceFiles, ReadingTheReferencesPumpsThroughTheProgressObjectOnly)
+{
+    class CPumpCount : public CCallback {
+    public:
+        void PumpEvents() override { ++pumps; }
+        int pumps = 0;
+    };
+    const CClsSetupTerms setup = TwoChemicals(1010.0f, 1030.0f, Reference("co.dat"), Reference("water.dat"));
+    CPumpCount events;
+    CClsRegionSolver solver(source, setup, 0, 1);
+    ASSERT_EQ(solver.BuildDesignMatrix(setup, 0, 1.0, &events), 0);
+    EXPECT_EQ(events.pumps, 2);
+    CClsRegionSolver quiet(source, setup, 0, 1);
+    ASSERT_EQ(quiet.BuildDesignMatrix(setup, 0, 1.0), 0);
+    EXPECT_EQ(sandbox.recorder.pumps, 0);
+}
 
 TEST_F(ClsReferenceFiles, ColumnsComeFromTheReferenceAtItsOwnNearestIndex)
 {

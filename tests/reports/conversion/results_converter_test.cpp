@@ -6,10 +6,12 @@
 #include "core/time/zoned_time.h"
 #include "core/util/callback.h"
 #include "tests/reports/support/results_file_builder.h"
+#include "tests/support/shown_report.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -106,7 +108,7 @@ protected:
                                               .concentrationUnits = units,
                                               .includeLowConfidenceData = lowConfidence,
                                               .includeInterferentRegions = interferent},
-                                             callback);
+                                             callback, CShownReport());
     }
 
     CTestSandbox box;
@@ -202,7 +204,7 @@ TEST_F(ResultsConverterTest, MassUnitsGivenPathLengthAndTheCubicMetreLabel)
                                                .concentrationUnits = 4,
                                                .includeInterferentRegions = false,
                                                .givenPathLength = 10},
-                                              nullptr));
+                                              nullptr, CShownReport()));
     const std::vector<std::string> lines = SplitLines(ReadTextFile(textPath));
     ASSERT_EQ(lines.size(), 7u);
     EXPECT_EQ(lines[5].substr(0, 34), ",,\"Concentration (ug/m\xB3)\",\"3 Sigma");
@@ -231,7 +233,7 @@ TEST_F(ResultsConverterTest, EveryUnitsCodeLabelsItsColumns)
                                                    .concentrationUnits = c.code,
                                                    .includeInterferentRegions = false,
                                                    .givenPathLength = 10},
-                                                  nullptr));
+                                                  nullptr, CShownReport()));
         const std::vector<std::string> lines = SplitLines(ReadTextFile(textPath));
         ASSERT_EQ(lines.size(), 7u);
         const std::string label = c.label;
@@ -255,7 +257,7 @@ TEST_F(ResultsConverterTest, NothingSelectedTouchesNoFile)
                                                .librarySearchAverageResults = false,
                                                .librarySearchRegionResults = false,
                                                .includeInterferentRegions = false},
-                                              nullptr));
+                                              nullptr, CShownReport()));
     EXPECT_EQ(ReadTextFile(textPath), "keep me");
     EXPECT_TRUE(box.recorder.StatusTexts().empty());
 }
@@ -288,7 +290,7 @@ TEST_F(ResultsConverterTest, FailuresAfterTheTextFileWasCreated)
                                                 .librarySearchAverageResults = false,
                                                 .librarySearchRegionResults = false,
                                                 .includeInterferentRegions = false},
-                                               nullptr));
+                                               nullptr, CShownReport()));
 }
 
 TEST_F(ResultsConverterTest, TextFileThatCannotBeCreated)
@@ -332,7 +334,7 @@ TEST_F(ResultsConverterTest, DocumentOptionsAndTheirDefaults)
     Write(2);
     CConvertResultsToDelimitedAsciiTextOptions options = d;
     options.weatherData = 0;
-    ASSERT_TRUE(ConvertResultsToDelimitedText(resultsPath, textPath, options, nullptr));
+    ASSERT_TRUE(ConvertResultsToDelimitedText(resultsPath, textPath, options, nullptr, CShownReport()));
     const std::vector<std::string> lines = SplitLines(ReadTextFile(textPath));
     EXPECT_EQ(lines[3], "\"Frame\",\"Time\",\"Frame Parameters\",,,,,,,\"Arbitrated Results\",,,,,,"
                         "\"CLS Average Results\",,,,");
@@ -354,16 +356,17 @@ TEST_F(ResultsConverterTest, MacroConversionAndAHeaderCountingMoreRecordsThanThe
     Write(3);
     // Cut into the last record: two whole records remain.
     std::filesystem::resize_file(resultsPath, std::filesystem::file_size(resultsPath) - 100);
-    ASSERT_TRUE(ConvertResultsFileWithProgress(resultsPath, textPath));
+    ASSERT_TRUE(ConvertResultsFileWithProgress(resultsPath, textPath, CShownReport()));
     const std::vector<std::string> lines = SplitLines(ReadTextFile(textPath));
     ASSERT_EQ(lines.size(), 9u);
     EXPECT_EQ(lines[8].substr(0, 2), "2,");
     // Units ppm over the results' own 250 m path.
     EXPECT_NE(lines[6].find("\"Concentration (ppm)\""), std::string::npos);
-    bool reported = false;
-    for (const std::string& s : box.recorder.StatusTexts())
-        reported = reported || s == "Results file " + resultsPath + " holds 2 whole records, not the 3 its header counts.";
-    EXPECT_TRUE(reported);
+    // Said once, though the reader's report is read again after the first frame.
+    const std::vector<std::string> said = box.recorder.StatusTexts();
+    EXPECT_EQ(std::count(said.begin(), said.end(),
+                         "Results file " + resultsPath + " holds 2 whole records, not the 3 its header counts."),
+              1);
 }
 
 TEST_F(ResultsConverterTest, EmissionRatesWithTheirReceptors)
@@ -395,7 +398,7 @@ TEST_F(ResultsConverterTest, EmissionRatesWithTheirReceptors)
                                                .librarySearchRegionResults = false,
                                                .includeLowConfidenceData = false,
                                                .includeInterferentRegions = false},
-                                              nullptr));
+                                              nullptr, CShownReport()));
     const std::vector<std::string> lines = SplitLines(ReadTextFile(textPath));
     ASSERT_EQ(lines.size(), 10u);
     EXPECT_EQ(lines[3], "\"Frame\",\"Time\",\"Arbitrated Results\",,,,,,\"Emission Rate Results\",,,,,,");
@@ -457,7 +460,7 @@ TEST_F(ResultsConverterTest, LibrarySearchTablesSortedByNameAndPaged)
                                                .clsRegionResults = false,
                                                .emissionRateResults = false,
                                                .includeInterferentRegions = false},
-                                              nullptr));
+                                              nullptr, CShownReport()));
     const std::vector<std::string> lines = SplitLines(ReadTextFile(textPath));
     const std::vector<std::string> expected = {
         "\"Frame\",\"Time\",",
@@ -516,7 +519,7 @@ TEST_F(ResultsConverterTest, LibrarySearchPagesOfTheColumnLimitAndTheirProgress)
                                                .clsRegionResults = false,
                                                .emissionRateResults = false,
                                                .maximumOutputColumns = 2},
-                                              &progress));
+                                              &progress, CShownReport()));
     const std::string text = ReadTextFile(textPath);
     size_t averagePages = 0, regionPages = 0;
     for (const std::string& line : SplitLines(text)) {

@@ -4,6 +4,7 @@
 #include "platform/settings_store.h"
 #include "reports/conversion/results_converter.h"
 #include "tests/reports/ui/report_dialog_test_support.h"
+#include "tests/support/shown_report.h"
 #include "tests/support/test_support.h"
 
 #include <QCheckBox>
@@ -89,7 +90,7 @@ protected:
                                                    .includeLowConfidenceData = false,
                                                    .includeInterferentRegions = false,
                                                    .givenPathLength = pathLength},
-                                                  nullptr));
+                                                  nullptr, CShownReport()));
         return ReadTextFile(path);
     }
 
