@@ -55,7 +55,9 @@ for entry in "${targets[@]}"; do
   fi
   # Files named one by one: libFuzzer runs each once and stops at the first report.
   log=$build/fuzz-clang-$folder.log
-  if "$build/fuzz/$folder/$name" "${files[@]}" >"$log" 2>&1; then
+  # libFuzzer ends non-zero on a crash or a sanitizer report, and says "Executed" per input.
+  if "$build/fuzz/$folder/$name" "${files[@]}" >"$log" 2>&1 &&
+     [ "$(grep -c '^Executed ' "$log")" -eq ${#files[@]} ]; then
     echo "fuzz-clang.sh: $name read ${#files[@]} inputs"
   else
     echo "fuzz-clang.sh: $name failed on its inputs ($log):"
