@@ -14,11 +14,11 @@
 # would not get its cost; that folder holds none).
 set(_sorvane_test_costs
     # campaigns, the installed station, the bus tests
-    Campaign.KillServers=48 Campaign.PositionerLink=35 Install.InstalledStationRunsHeadless=34
-    Campaign.Kill9Creation=34 Campaign.Kill9=23 Campaign.DiskFull=23 Campaign.HeadlessSixFrames=20
-    TovadrexBusIntegration=17 Campaign.Kill9CreationCollection=9 AppBus=5 ProcessDemo.FromAFreshProfile=4
+    Campaign.KillServers=35 Campaign.PositionerLink=31 Install.InstalledStationRunsHeadless=28
+    Campaign.Kill9Creation=13 Campaign.Kill9=10 Campaign.DiskFull=14 Campaign.HeadlessSixFrames=13
+    TovadrexBusIntegration=15 Campaign.Kill9CreationCollection=2 AppBus=4 ProcessDemo.FromAFreshProfile=3
     # the members of every class of the product, counted by clang
-    ClassMembers=90
+    ClassMembers=46
     # GoogleTest cases of several seconds
     MenusTest.EveryEnabledItemOfEveryWindowDoesSomething=10
     FollowerTest.FollowsAStationInAnotherProcess=8
@@ -32,8 +32,8 @@ set(_sorvane_test_costs
     FftFloat.ForwardMatchesDftForEveryLength=3 FftDouble.LengthLimits=3
     DamagedFiles.HeadersWithBrokenFieldsNeverCrash=3
     # the same as suites, with SORVANE_TEST_BATCHES (cmake/SorvaneTestBatches.cmake)
-    TovadrexDocumentTest=30 MenusTest=16 FollowerTest=9 TerminationSignals=10 OpenerTest=6
-    MainFrameDocumentsTest=5 DamagedFiles=4 FftFloat=4 FftDouble=4)
+    TovadrexDocumentTest=24 MenusTest=7 FollowerTest=8 TerminationSignals=5 OpenerTest=4
+    MainFrameDocumentsTest=2 DamagedFiles=2 FftFloat=3 FftDouble=2)
 
 set(_script "# Written by cmake/SorvaneTestCosts.cmake: the costs of the long tests.\n")
 foreach(_entry IN LISTS _sorvane_test_costs)

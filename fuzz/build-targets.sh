@@ -2,8 +2,9 @@
 # Configures and builds every libFuzzer target with clang (-DSORVANE_FUZZ=ON: AddressSanitizer,
 # UndefinedBehaviorSanitizer and the coverage instrumentation of every library they link) in a
 # build folder of its own, without running any of them. run-all.sh builds its campaign's targets
-# through it, and the CTest test FuzzTargetsBuildWithClang runs it so that CI sees a target or a
-# library that clang refuses (the normal build uses gcc).
+# through it, and so do scripts/campaigns/fuzz-clang.sh and the CTest test
+# FuzzTargetsBuildWithClang (label fuzz-build, which scripts/test.sh leaves out), to show a
+# target or a library that clang refuses (the normal build uses gcc).
 #
 #   fuzz/build-targets.sh BUILD_FOLDER [TARGET_FOLDER...]
 #

@@ -11,6 +11,10 @@
 # tests/package/ or scripts/install-deps.sh, against its merge base with main (on main itself,
 # against the commit before). SORVANE_PACKAGE_TEST=1 runs it always, =0 never; without git to
 # ask, it runs.
+# The fuzz targets' clang build with the sanitizers (label "fuzz-build", about 8 minutes of a
+# cold two-core run) is left to scripts/campaigns/fuzz-clang.sh; the tests still build every
+# fuzz target with the product's compiler and replay its seeds and crashes (label "fuzz").
+# SORVANE_FUZZ_BUILD_TEST=1 runs it here too.
 set -euo pipefail
 trap 'echo "test.sh: failed (exit $?) at: $BASH_COMMAND" >&2' ERR
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -36,15 +40,23 @@ packaging_changed()
   git -C "$here" diff --name-only "$base" -- packaging scripts/package.sh scripts/package-test.sh \
     'cmake/Package*' tests/package scripts/install-deps.sh | grep -q .
 }
-labels=()
+left_out=()
 case "${SORVANE_PACKAGE_TEST:-}" in
   1) ;;
-  0) labels=(-LE packaging) ;;
+  0) left_out+=(packaging) ;;
   *) if ! packaging_changed; then
-       labels=(-LE packaging)
+       left_out+=(packaging)
        echo "The clean-root package test is left out: nothing of the packaging changed (SORVANE_PACKAGE_TEST=1 runs it)"
      fi ;;
 esac
+if [ "${SORVANE_FUZZ_BUILD_TEST:-0}" != 1 ]; then
+  left_out+=(fuzz-build)
+  echo "The fuzz targets' clang build is left out: scripts/campaigns/fuzz-clang.sh runs it (SORVANE_FUZZ_BUILD_TEST=1 runs it here)"
+fi
+labels=()
+if [ ${#left_out[@]} -ne 0 ]; then
+  labels=(-LE "^($(IFS='|'; echo "${left_out[*]}"))\$")
+fi
 export QT_QPA_PLATFORM=offscreen
 cd "$build"
 status=0
