@@ -8,6 +8,7 @@
 
 #include "app/document/document_host.h"
 #include "app/document/document_texts.h"
+#include "app/document/live_run_coordinator.h"
 #include "core/interferogram/interferogram.h"
 #include "core/results/result_hdr.h"
 #include "core/results/results.h"
@@ -145,7 +146,8 @@ bool CDocumentRunControl::CheckReadyToStart()
 bool CDocumentRunControl::StartProcessing()
 {
     m_runState.busy = true;
-    m_runState.stopRequested = false;
+    if (m_reads.IsCollectingFromFtir())
+        m_station.LiveRuns().BeginRun(m_doc);
     if (!CheckReadyToStart()) {
         m_runState.busy = false;
         return false;
@@ -185,7 +187,8 @@ bool CDocumentRunControl::StartProcessing()
 bool CDocumentRunControl::StepProcessing()
 {
     m_runState.busy = true;
-    m_runState.stopRequested = false;
+    if (m_reads.IsCollectingFromFtir())
+        m_station.LiveRuns().BeginRun(m_doc);
     if (!CheckReadyToStart()) {
         m_runState.busy = false;
         return false;
@@ -218,8 +221,9 @@ void CDocumentRunControl::StopProcessing(const std::string& reason, bool report)
     m_doc.Writer().FlushPendingOutputFiles();
     if (m_reads.IsCollectingFromFtir()) {
         m_windows.ClearBeamBlock(m_reads.GetPathName());
-        m_runState.stopRequested = true;
-        if (m_runState.collecting)
+        CLiveRunCoordinator& runs = m_station.LiveRuns();
+        runs.RequestStop(m_doc);
+        if (runs.IsCollecting(m_doc))
             m_station.LiveCollection().StopCollection(m_doc);
     }
     m_runState.runMode = kRunStopped;
@@ -261,7 +265,7 @@ void CDocumentRunControl::OnDocumentTimer()
 {
     // Under the close questions nothing new begins: a new step, or the time limit of a
     // collection, waits for the answers. A positioner move or a fill under way goes on.
-    if (m_runState.closeQuestionsUp && (!m_runState.busy || m_runState.collecting)) {
+    if (m_runState.closeQuestionsUp && (!m_runState.busy || IsCollectingFrame())) {
         StopDocumentTimer();
         m_runState.stepHeld = true;
         return;

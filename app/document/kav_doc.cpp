@@ -125,6 +125,7 @@ CKavDoc::~CKavDoc()
     const bool inStep = m_state.run.busy;
     m_station.LiveCollection().ReleaseFtir(*this);
     m_station.LiveCollection().ForgetDocument(*this);
+    m_station.LiveRuns().Forget(*this);
     m_station.RemoteFollowing().ForgetDocument(*this);
     m_windows.ClearDriveFullWindow();
     if (inStep && m_station.AreAllDocumentsIdle() && !m_station.LiveCollection().IsFollowingPositioner())

@@ -450,7 +450,7 @@ bool COutputFiles::SaveModified()
 
 void COutputFiles::SayCloseCancelled()
 {
-    const bool running = m_run.busy || m_run.runMode != kRunStopped || m_run.collecting;
+    const bool running = m_run.busy || m_run.runMode != kRunStopped || m_doc.RunControl().IsCollectingFrame();
     ShowStatusMessage(running ? "Close cancelled; collection goes on." : "Close cancelled.", false);
 }
 

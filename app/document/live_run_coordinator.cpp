@@ -1,0 +1,102 @@
+#include "app/document/live_run_coordinator.h"
+
+#include "platform/status_reporting.h"
+
+#include <algorithm>
+
+using enum ELiveRunPhase;
+
+void CLiveRunCoordinator::Move(const CKavDoc& document, const char* transition,
+                               std::initializer_list<ELiveRunPhase> allowed, ELiveRunPhase to)
+{
+    CRun& run = m_runs[&document];
+    if (std::find(allowed.begin(), allowed.end(), run.phase) == allowed.end())
+        WriteStatusLog(std::string("Live run of document ") + CFtirQueue::GetDocumentName(document) + ": " +
+                       transition + " while " + LiveRunPhaseName(run.phase));
+    run.phase = to;
+}
+
+void CLiveRunCoordinator::BeginRun(const CKavDoc& document)
+{
+    CRun& run = m_runs[&document];
+    Move(document, "start", {kIdle, kWaiting}, run.phase);
+    run.stopRequested = false;
+}
+
+void CLiveRunCoordinator::WaitForFtir(CKavDoc& document)
+{
+    Move(document, "wait for the FTIR", {kIdle, kWaiting}, kWaiting);
+    m_queue.QueueDocumentForFtir(document);
+}
+
+void CLiveRunCoordinator::BeginFilling(const CKavDoc& document)
+{
+    BeginDeviceStep(document, "fill", {kIdle, kWaiting, kFilling, kStopping}, kFilling);
+}
+
+void CLiveRunCoordinator::BeginPositioning(const CKavDoc& document)
+{
+    BeginDeviceStep(document, "position", {kIdle, kWaiting, kFilling, kPositioning, kStopping}, kPositioning);
+}
+
+void CLiveRunCoordinator::BeginDeviceStep(const CKavDoc& document, const char* transition,
+                                          std::initializer_list<ELiveRunPhase> allowed, ELiveRunPhase to)
+{
+    // A device step that goes on after a Stop keeps the run stopping.
+    const bool stopping = Phase(document) == kStopping;
+    Move(document, transition, allowed, stopping ? kStopping : to);
+    m_runs[&document].stoppedIn = stopping ? to : kIdle;
+}
+
+void CLiveRunCoordinator::BeginCollecting(const CKavDoc& document)
+{
+    Move(document, "collect", {kIdle, kWaiting, kFilling, kPositioning}, kCollecting);
+}
+
+void CLiveRunCoordinator::EndCollecting(const CKavDoc& document)
+{
+    Move(document, "end the collection", {kCollecting}, kProcessing);
+}
+
+void CLiveRunCoordinator::EndStep(const CKavDoc& document)
+{
+    // A step may end from any phase (a failure ends it where it stands).
+    Move(document, "end the step", {kIdle, kWaiting, kFilling, kPositioning, kCollecting, kProcessing, kStopping}, kIdle);
+}
+
+void CLiveRunCoordinator::RequestStop(const CKavDoc& document)
+{
+    CRun& run = m_runs[&document];
+    run.stopRequested = true;
+    if (run.phase == kFilling || run.phase == kPositioning) {
+        run.stoppedIn = run.phase;
+        run.phase = kStopping;
+    }
+}
+
+void CLiveRunCoordinator::Forget(const CKavDoc& document)
+{
+    m_queue.RemoveDocument(&document);
+    m_runs.erase(&document);
+}
+
+ELiveRunPhase CLiveRunCoordinator::Phase(const CKavDoc& document) const
+{
+    const auto found = m_runs.find(&document);
+    return found == m_runs.end() ? kIdle : found->second.phase;
+}
+
+bool CLiveRunCoordinator::IsAt(const CKavDoc& document, ELiveRunPhase devicePhase) const
+{
+    const auto found = m_runs.find(&document);
+    if (found == m_runs.end())
+        return false;
+    const CRun& run = found->second;
+    return run.phase == devicePhase || (run.phase == kStopping && run.stoppedIn == devicePhase);
+}
+
+bool CLiveRunCoordinator::IsStopRequested(const CKavDoc& document) const
+{
+    const auto found = m_runs.find(&document);
+    return found != m_runs.end() && found->second.stopRequested;
+}

@@ -1,0 +1,143 @@
+// The run coordinator's phases of a live document: which transition each phase allows, what a
+// Stop does to a step under way, and that a transition from a phase that does not fit is
+// written to the status log and still made (the step's own logic decides the run).
+
+#include "app/document/live_run_coordinator.h"
+#include "app/document/kav_doc.h"
+#include "tests/app/document/document_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+using enum ELiveRunPhase;
+using Transition = std::function<void(CLiveRunCoordinator&, CKavDoc&)>;
+
+const Transition kWait = [](CLiveRunCoordinator& runs, CKavDoc& doc) { runs.WaitForFtir(doc); };
+const Transition kFill = [](CLiveRunCoordinator& runs, CKavDoc& doc) { runs.BeginFilling(doc); };
+const Transition kPosition = [](CLiveRunCoordinator& runs, CKavDoc& doc) { runs.BeginPositioning(doc); };
+const Transition kCollect = [](CLiveRunCoordinator& runs, CKavDoc& doc) { runs.BeginCollecting(doc); };
+const Transition kEndCollection = [](CLiveRunCoordinator& runs, CKavDoc& doc) { runs.EndCollecting(doc); };
+const Transition kEndStep = [](CLiveRunCoordinator& runs, CKavDoc& doc) { runs.EndStep(doc); };
+const Transition kStop = [](CLiveRunCoordinator& runs, CKavDoc& doc) { runs.RequestStop(doc); };
+const Transition kStart = [](CLiveRunCoordinator& runs, CKavDoc& doc) { runs.BeginRun(doc); };
+
+class LiveRunCoordinator : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetUpLiveCollection(*rig.doc, 60);
+        documents = {rig.doc.get()};
+    }
+    // Lines the coordinator wrote about a transition that did not fit.
+    int Complaints() const
+    {
+        int count = 0;
+        for (const std::string& line : log.lines)
+            count += line.rfind("Live run of document ", 0) == 0;
+        return count;
+    }
+
+    CTestSandbox sandbox;
+    CStatusLines log;
+    CDocumentRig rig;
+    std::vector<CKavDoc*> documents;
+    CLiveRunCoordinator runs{[this] { return documents; }};
+};
+
+TEST_F(LiveRunCoordinator, EachTransitionMovesFromThePhasesItAllowsAndLogsTheOthers)
+{
+    struct Case {
+        const char* name;
+        std::vector<Transition> before;
+        Transition transition;
+        ELiveRunPhase after;
+        bool logged;
+    };
+    const Case cases[] = {
+        // The road of a frame.
+        {"a step collects at once", {}, kCollect, kCollecting, false},
+        {"the FTIR is taken", {}, kWait, kWaiting, false},
+        {"queued again", {kWait}, kWait, kWaiting, false},
+        {"the FTIR handed on", {kWait}, kCollect, kCollecting, false},
+        {"a fill first", {}, kFill, kFilling, false},
+        {"the fill's next step", {kFill}, kFill, kFilling, false},
+        {"the positioner after the fill", {kFill}, kPosition, kPositioning, false},
+        {"the positioner's next step", {kPosition}, kPosition, kPositioning, false},
+        {"the collection after the move", {kPosition}, kCollect, kCollecting, false},
+        {"the collection ends", {kCollect}, kEndCollection, kProcessing, false},
+        {"the frame's work ends", {kCollect, kEndCollection}, kEndStep, kIdle, false},
+        {"a failure ends the collection", {kCollect}, kEndStep, kIdle, false},
+        {"a skipped frame ends the move", {kPosition}, kEndStep, kIdle, false},
+        {"a new start between frames", {kCollect, kEndCollection, kEndStep}, kStart, kIdle, false},
+        {"a start of a queued document", {kWait}, kStart, kWaiting, false},
+        // Stop.
+        {"stop during a fill", {kFill}, kStop, kStopping, false},
+        {"stop during a move", {kPosition}, kStop, kStopping, false},
+        {"the fill goes on after stop", {kFill, kStop}, kFill, kStopping, false},
+        {"the move goes on after stop", {kPosition, kStop}, kPosition, kStopping, false},
+        {"the stopped step ends", {kPosition, kStop}, kEndStep, kIdle, false},
+        {"stop during a collection waits for its end", {kCollect}, kStop, kCollecting, false},
+        {"stop while queued stays queued", {kWait}, kStop, kWaiting, false},
+        {"stop between frames", {}, kStop, kIdle, false},
+        // Transitions that do not fit.
+        {"a collection that was never begun ends", {}, kEndCollection, kProcessing, true},
+        {"a second collection over the first", {kCollect}, kCollect, kCollecting, true},
+        {"a collection after stop", {kPosition, kStop}, kCollect, kCollecting, true},
+        {"a fill during the collection", {kCollect}, kFill, kFilling, true},
+        {"a move while the frame is processed", {kCollect, kEndCollection}, kPosition, kPositioning, true},
+        {"queued during the collection", {kCollect}, kWait, kWaiting, true},
+        {"a start during the collection", {kCollect}, kStart, kCollecting, true},
+    };
+    for (const Case& c : cases) {
+        runs.Forget(*rig.doc);
+        const int complaints = Complaints();
+        for (const Transition& step : c.before)
+            step(runs, *rig.doc);
+        EXPECT_EQ(Complaints(), complaints) << c.name << ": the road to it fits";
+        c.transition(runs, *rig.doc);
+        EXPECT_EQ(runs.Phase(*rig.doc), c.after) << c.name << ": " << LiveRunPhaseName(runs.Phase(*rig.doc));
+        EXPECT_EQ(Complaints() - complaints, c.logged ? 1 : 0) << c.name;
+    }
+}
+
+TEST_F(LiveRunCoordinator, AStopIsKeptUntilTheNextStartAndTheStoppedDeviceStepIsStillKnown)
+{
+    runs.BeginRun(*rig.doc);
+    runs.BeginPositioning(*rig.doc);
+    runs.RequestStop(*rig.doc);
+    EXPECT_TRUE(runs.IsStopRequested(*rig.doc));
+    EXPECT_TRUE(runs.IsPositioning(*rig.doc)) << "the move goes on to its end after the stop";
+    EXPECT_FALSE(runs.IsFilling(*rig.doc));
+    runs.EndStep(*rig.doc);
+    EXPECT_FALSE(runs.IsPositioning(*rig.doc));
+    EXPECT_TRUE(runs.IsStopRequested(*rig.doc)) << "a stop holds until the run is started again";
+    runs.BeginRun(*rig.doc);
+    EXPECT_FALSE(runs.IsStopRequested(*rig.doc));
+
+    runs.BeginFilling(*rig.doc);
+    runs.RequestStop(*rig.doc);
+    EXPECT_TRUE(runs.IsFilling(*rig.doc)) << "a close now must still end the fill";
+    runs.BeginPositioning(*rig.doc);
+    EXPECT_EQ(runs.Phase(*rig.doc), kStopping);
+    EXPECT_FALSE(runs.IsFilling(*rig.doc)) << "the fill is over once the positioner moves";
+    EXPECT_TRUE(runs.IsPositioning(*rig.doc));
+    EXPECT_EQ(Complaints(), 0);
+}
+
+TEST_F(LiveRunCoordinator, AClosedDocumentLeavesTheQueueAndKeepsNothing)
+{
+    runs.WaitForFtir(*rig.doc);
+    runs.RequestStop(*rig.doc);
+    ASSERT_EQ(runs.Queue().GetQueue(), std::vector<CKavDoc*>{rig.doc.get()});
+    EXPECT_TRUE(log.Has("Waiting until FTIR is available for document " + CFtirQueue::GetDocumentName(*rig.doc)));
+    runs.Forget(*rig.doc);
+    EXPECT_TRUE(runs.Queue().GetQueue().empty());
+    EXPECT_EQ(runs.Phase(*rig.doc), kIdle);
+    EXPECT_FALSE(runs.IsStopRequested(*rig.doc));
+}
+
+} // namespace
