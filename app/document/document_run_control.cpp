@@ -221,10 +221,7 @@ void CDocumentRunControl::StopProcessing(const std::string& reason, bool report)
     m_doc.Writer().FlushPendingOutputFiles();
     if (m_reads.IsCollectingFromFtir()) {
         m_windows.ClearBeamBlock(m_reads.GetPathName());
-        CLiveRunCoordinator& runs = m_station.LiveRuns();
-        runs.RequestStop(m_doc);
-        if (runs.IsCollecting(m_doc))
-            m_station.LiveCollection().StopCollection(m_doc);
+        m_station.LiveRuns().Stop(m_doc);
     }
     m_runState.runMode = kRunStopped;
     m_runState.continueRun = false;
@@ -276,7 +273,7 @@ void CDocumentRunControl::OnDocumentTimer()
         StopProcessing("Stop since stopping the document timer failed", true);
         return;
     }
-    if (m_reads.IsCollectingFromFtir() && !m_station.LiveCollection().IsPositionerMoving(m_doc))
+    if (m_reads.IsCollectingFromFtir() && !m_station.LiveRuns().IsPositionerMoving(m_doc))
         m_runState.cycleStart = m_station.GetCurrentTime();
     try {
         DoProcessingStep();
@@ -285,7 +282,7 @@ void CDocumentRunControl::OnDocumentTimer()
         if (text.size() > 255)
             text.resize(255);
         ShowStatusMessage("Exception: " + text, true);
-        m_station.LiveCollection().ReleaseFtir(m_doc);
+        m_station.LiveRuns().ReleaseFtir(m_doc);
         m_runState.busy = false;
         StopProcessing("Stop due to unhandled exception", true);
         m_reads.UpdateAllViews(nullptr, EUpdateHint::kRunState);
@@ -315,7 +312,7 @@ void CDocumentRunControl::OnCollectionComplete()
         m_runState.collectionEndHeld = true;
         return;
     }
-    m_station.LiveCollection().OnCollectionComplete(m_doc);
+    m_station.LiveRuns().CompleteCollection(m_doc);
 }
 
 void CDocumentRunControl::DoProcessingStep()
@@ -334,7 +331,7 @@ void CDocumentRunControl::DoProcessingStep()
         m_runState.busy = false;
         return;
     }
-    m_station.LiveCollection().DoProcessingStep(m_doc);
+    m_station.LiveRuns().Step(m_doc);
 }
 
 void CDocumentRunControl::ProcessDataFileStep()

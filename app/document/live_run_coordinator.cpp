@@ -1,10 +1,60 @@
 #include "app/document/live_run_coordinator.h"
 
+#include "app/document/document_seams.h"
 #include "platform/status_reporting.h"
 
 #include <algorithm>
 
 using enum ELiveRunPhase;
+
+CLiveRunCoordinator::CLiveRunCoordinator(OpenDocuments openDocuments, LiveSource liveSource)
+    : m_queue(std::move(openDocuments)), m_liveSource(std::move(liveSource)),
+      m_none(std::make_unique<ILiveCollection>())
+{
+}
+
+CLiveRunCoordinator::~CLiveRunCoordinator() = default;
+
+void CLiveRunCoordinator::DetachLiveCollection(const ILiveCollection& live)
+{
+    if (m_attached == &live)
+        m_attached = nullptr;
+}
+
+ILiveCollection& CLiveRunCoordinator::Live() const
+{
+    if (m_attached)
+        return *m_attached;
+    return m_liveSource ? m_liveSource() : *m_none;
+}
+
+void CLiveRunCoordinator::Step(CKavDoc& document) { Live().DoProcessingStep(document); }
+
+void CLiveRunCoordinator::CompleteCollection(CKavDoc& document) { Live().OnCollectionComplete(document); }
+
+void CLiveRunCoordinator::Stop(CKavDoc& document)
+{
+    RequestStop(document);
+    if (IsCollecting(document))
+        Live().StopCollection(document);
+}
+
+void CLiveRunCoordinator::ReleaseFtir(CKavDoc& document) { Live().ReleaseFtir(document); }
+
+void CLiveRunCoordinator::Close(CKavDoc& document)
+{
+    ILiveCollection& live = Live();
+    live.ReleaseFtir(document);
+    live.ForgetDocument(document);
+    Forget(document);
+}
+
+bool CLiveRunCoordinator::IsPositionerMoving(const CKavDoc& document) const
+{
+    return Live().IsPositionerMoving(document);
+}
+
+bool CLiveRunCoordinator::IsFollowingPositioner() const { return Live().IsFollowingPositioner(); }
 
 void CLiveRunCoordinator::Move(const CKavDoc& document, const char* transition,
                                std::initializer_list<ELiveRunPhase> allowed, ELiveRunPhase to)

@@ -4,22 +4,37 @@
 // with whether a Stop was asked of it. The live collection made over it moves a document from
 // phase to phase as its step goes (each transition checks the phase it comes from and logs one
 // that does not fit: the run goes on as its step says); the run control asks it whether a frame
-// is being collected or a stop is pending. It points at the documents and owns none; a document
-// that closes is forgotten at once.
+// is being collected or a stop is pending. The run control hands it the live step, the end of a
+// collection, a Stop and a close, and it calls the live collection with them. It points at the
+// documents and owns none; a document that closes is forgotten at once.
 
 #include "app/document/ftir_queue.h"
 #include "app/document/live_run_phase.h"
 
+#include <functional>
 #include <initializer_list>
 #include <map>
+#include <memory>
 
 class CKavDoc;
+class ILiveCollection;
 
 class CLiveRunCoordinator {
 public:
     using OpenDocuments = CFtirQueue::OpenDocuments;
 
-    explicit CLiveRunCoordinator(OpenDocuments openDocuments) : m_queue(std::move(openDocuments)) {}
+    // The live collection of the station (what it answers at the time of the call).
+    using LiveSource = std::function<ILiveCollection&()>;
+
+    explicit CLiveRunCoordinator(OpenDocuments openDocuments, LiveSource liveSource = {});
+    ~CLiveRunCoordinator();
+
+    // --- the live collection it drives --------------------------------------------------------
+    // A live collection made over this coordinator attaches itself while it lives and is the one
+    // driven; otherwise the source's, else none (a live step then says the FTIR server is not
+    // available).
+    void AttachLiveCollection(ILiveCollection& live) { m_attached = &live; }
+    void DetachLiveCollection(const ILiveCollection& live);
 
     // --- the commands of every live document (the queued ones first) -------------------------
     void StartAll() { m_queue.StartWaitingDocumentsNow(); }
@@ -47,6 +62,21 @@ public:
     // The document closes.
     void Forget(const CKavDoc& document);
 
+    // --- the live step of a document, handed on to the live collection ------------------------
+    void Step(CKavDoc& document);
+    // The collection-complete event, an FTIR error or the completion delay ended the collection.
+    void CompleteCollection(CKavDoc& document);
+    // RequestStop, and the FTIR is told to stop a collection in flight.
+    void Stop(CKavDoc& document);
+    void ReleaseFtir(CKavDoc& document);
+    // The document closes: its FTIR allocation is released, the live collection keeps nothing of
+    // it, and the coordinator forgets it.
+    void Close(CKavDoc& document);
+    // A positioner move of the document is under way (its wait re-enters the step).
+    bool IsPositionerMoving(const CKavDoc& document) const;
+    // A positioner move that a closed document left is still being followed.
+    bool IsFollowingPositioner() const;
+
     // --- what the run control and the live collection ask -------------------------------------
     ELiveRunPhase Phase(const CKavDoc& document) const;
     bool IsCollecting(const CKavDoc& document) const { return Phase(document) == ELiveRunPhase::kCollecting; }
@@ -73,6 +103,12 @@ private:
     void BeginDeviceStep(const CKavDoc& document, const char* transition, std::initializer_list<ELiveRunPhase> allowed,
                          ELiveRunPhase to);
 
+    ILiveCollection& Live() const;
+
     CFtirQueue m_queue;
+    LiveSource m_liveSource;
+    ILiveCollection* m_attached = nullptr;
+    // The part that is not there.
+    std::unique_ptr<ILiveCollection> m_none;
     std::map<const CKavDoc*, CRun> m_runs;
 };

@@ -174,9 +174,10 @@ private:
 CLiveCollection::CLiveCollection(CLiveRunCoordinator& runs, CSiteDeviceSet devices, bool onBus, IDispatchFactory* dispatch)
     : m_runs(runs), m_devices(devices), m_onBus(onBus), m_dispatch(dispatch)
 {
+    m_runs.AttachLiveCollection(*this);
 }
 
-CLiveCollection::~CLiveCollection() = default;
+CLiveCollection::~CLiveCollection() { m_runs.DetachLiveCollection(*this); }
 
 void CLiveCollection::SetFollowTarget(std::unique_ptr<IDocumentEventTarget> target)
 {

@@ -1,14 +1,17 @@
 // The run coordinator's phases of a live document: which transition each phase allows, what a
 // Stop does to a step under way, and that a transition from a phase that does not fit is
-// written to the status log and still made (the step's own logic decides the run).
+// written to the status log and still made (the step's own logic decides the run); and which
+// live collection it hands a document's step, Stop and close to.
 
 #include "app/document/live_run_coordinator.h"
+#include "app/document/document_seams.h"
 #include "app/document/kav_doc.h"
 #include "tests/app/document/document_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -24,6 +27,22 @@ const Transition kEndCollection = [](CLiveRunCoordinator& runs, CKavDoc& doc) { 
 const Transition kEndStep = [](CLiveRunCoordinator& runs, CKavDoc& doc) { runs.EndStep(doc); };
 const Transition kStop = [](CLiveRunCoordinator& runs, CKavDoc& doc) { runs.RequestStop(doc); };
 const Transition kStart = [](CLiveRunCoordinator& runs, CKavDoc& doc) { runs.BeginRun(doc); };
+
+// A live collection that writes down what it is asked, under its name.
+class CRecordingLive : public ILiveCollection {
+public:
+    CRecordingLive(std::string name, std::vector<std::string>& calls) : m_name(std::move(name)), m_calls(calls) {}
+    void DoProcessingStep(CKavDoc&) override { m_calls.push_back(m_name + " step"); }
+    void OnCollectionComplete(CKavDoc&) override { m_calls.push_back(m_name + " collection complete"); }
+    void StopCollection(CKavDoc&) override { m_calls.push_back(m_name + " stop collection"); }
+    void ReleaseFtir(CKavDoc&) override { m_calls.push_back(m_name + " release"); }
+    void ForgetDocument(CKavDoc&) override { m_calls.push_back(m_name + " forget"); }
+    bool IsPositionerMoving(const CKavDoc&) const override { return m_name == "moving"; }
+
+private:
+    std::string m_name;
+    std::vector<std::string>& m_calls;
+};
 
 class LiveRunCoordinator : public ::testing::Test {
 protected:
@@ -138,6 +157,81 @@ TEST_F(LiveRunCoordinator, AClosedDocumentLeavesTheQueueAndKeepsNothing)
     EXPECT_TRUE(runs.Queue().GetQueue().empty());
     EXPECT_EQ(runs.Phase(*rig.doc), kIdle);
     EXPECT_FALSE(runs.IsStopRequested(*rig.doc));
+}
+
+TEST_F(LiveRunCoordinator, StopTellsTheFtirToStopOnlyACollectionInFlight)
+{
+    std::vector<std::string> calls;
+    CRecordingLive live("live", calls);
+    runs.AttachLiveCollection(live);
+    struct Case {
+        const char* name;
+        std::vector<Transition> before;
+        bool ftirStopped;
+        ELiveRunPhase after;
+    };
+    const Case cases[] = {
+        {"between frames", {}, false, kIdle},
+        {"queued for the FTIR", {kWait}, false, kWaiting},
+        {"during a fill", {kFill}, false, kStopping},
+        {"during a move", {kPosition}, false, kStopping},
+        {"during the collection", {kCollect}, true, kCollecting},
+        {"while the frame is processed", {kCollect, kEndCollection}, false, kProcessing},
+    };
+    for (const Case& c : cases) {
+        runs.Forget(*rig.doc);
+        for (const Transition& step : c.before)
+            step(runs, *rig.doc);
+        calls.clear();
+        runs.Stop(*rig.doc);
+        EXPECT_EQ(calls, c.ftirStopped ? std::vector<std::string>{"live stop collection"} : std::vector<std::string>{})
+            << c.name;
+        EXPECT_EQ(runs.Phase(*rig.doc), c.after) << c.name;
+        EXPECT_TRUE(runs.IsStopRequested(*rig.doc)) << c.name;
+    }
+    runs.DetachLiveCollection(live);
+}
+
+TEST_F(LiveRunCoordinator, TheLiveCollectionMadeOverItIsDrivenElseTheStationsElseNone)
+{
+    std::vector<std::string> calls;
+    CRecordingLive stations("station", calls);
+    CRecordingLive made("made", calls);
+    CRecordingLive other("moving", calls);
+    CLiveRunCoordinator driven([this] { return documents; }, [&]() -> ILiveCollection& { return stations; });
+
+    driven.Step(*rig.doc);
+    driven.AttachLiveCollection(made);
+    driven.Step(*rig.doc);
+    driven.CompleteCollection(*rig.doc);
+    driven.DetachLiveCollection(other);  // not the attached one: nothing changes
+    driven.ReleaseFtir(*rig.doc);
+    EXPECT_FALSE(driven.IsPositionerMoving(*rig.doc));
+    driven.DetachLiveCollection(made);
+    driven.Step(*rig.doc);
+    EXPECT_EQ(calls, (std::vector<std::string>{"station step", "made step", "made collection complete", "made release",
+                                                "station step"}));
+    driven.AttachLiveCollection(other);
+    EXPECT_TRUE(driven.IsPositionerMoving(*rig.doc));
+
+    // Neither: the step says the FTIR server is not there and stops the document.
+    CLiveRunCoordinator bare([this] { return documents; });
+    bare.Step(*rig.doc);
+    EXPECT_EQ(sandbox.recorder.BoxTexts(), std::vector<std::string>{"The FTIR server is not available"});
+    EXPECT_TRUE(log.Has("Stop collection since starting collection failed"));
+}
+
+TEST_F(LiveRunCoordinator, ACloseReleasesTheFtirBeforeTheLiveCollectionForgetsTheDocument)
+{
+    std::vector<std::string> calls;
+    CRecordingLive live("live", calls);
+    runs.AttachLiveCollection(live);
+    runs.WaitForFtir(*rig.doc);
+    runs.Close(*rig.doc);
+    EXPECT_EQ(calls, (std::vector<std::string>{"live release", "live forget"}));
+    EXPECT_TRUE(runs.Queue().GetQueue().empty());
+    EXPECT_EQ(runs.Phase(*rig.doc), kIdle);
+    runs.DetachLiveCollection(live);
 }
 
 } // namespace
