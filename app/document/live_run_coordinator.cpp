@@ -41,6 +41,11 @@ void CLiveRunCoordinator::Stop(CKavDoc& document)
 
 void CLiveRunCoordinator::ReleaseFtir(CKavDoc& document) { Live().ReleaseFtir(document); }
 
+bool CLiveRunCoordinator::WriteCollectionStartTime(CKavDoc& document)
+{
+    return Live().WriteCollectionStartTime(document);
+}
+
 void CLiveRunCoordinator::Close(CKavDoc& document)
 {
     ILiveCollection& live = Live();

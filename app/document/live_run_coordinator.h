@@ -69,6 +69,9 @@ public:
     // RequestStop, and the FTIR is told to stop a collection in flight.
     void Stop(CKavDoc& document);
     void ReleaseFtir(CKavDoc& document);
+    // New output files: the collection start time is stamped anew (false: the data file's header
+    // could not be rewritten).
+    bool WriteCollectionStartTime(CKavDoc& document);
     // The document closes: its FTIR allocation is released, the live collection keeps nothing of
     // it, and the coordinator forgets it.
     void Close(CKavDoc& document);

@@ -37,6 +37,11 @@ public:
     void StopCollection(CKavDoc&) override { m_calls.push_back(m_name + " stop collection"); }
     void ReleaseFtir(CKavDoc&) override { m_calls.push_back(m_name + " release"); }
     void ForgetDocument(CKavDoc&) override { m_calls.push_back(m_name + " forget"); }
+    bool WriteCollectionStartTime(CKavDoc&) override
+    {
+        m_calls.push_back(m_name + " start time");
+        return false;
+    }
     bool IsPositionerMoving(const CKavDoc&) const override { return m_name == "moving"; }
 
 private:
@@ -206,11 +211,12 @@ TEST_F(LiveRunCoordinator, TheLiveCollectionMadeOverItIsDrivenElseTheStationsEls
     driven.CompleteCollection(*rig.doc);
     driven.DetachLiveCollection(other);  // not the attached one: nothing changes
     driven.ReleaseFtir(*rig.doc);
+    EXPECT_FALSE(driven.WriteCollectionStartTime(*rig.doc)) << "the header that could not be rewritten is said";
     EXPECT_FALSE(driven.IsPositionerMoving(*rig.doc));
     driven.DetachLiveCollection(made);
     driven.Step(*rig.doc);
     EXPECT_EQ(calls, (std::vector<std::string>{"station step", "made step", "made collection complete", "made release",
-                                                "station step"}));
+                                                "made start time", "station step"}));
     driven.AttachLiveCollection(other);
     EXPECT_TRUE(driven.IsPositionerMoving(*rig.doc));
 
