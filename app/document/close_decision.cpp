@@ -61,7 +61,7 @@ bool CCloseDecision::Ask(const std::vector<CKavDoc*>& documents)
             bool running = false;
             for (CKavDoc* each : documents) {
                 const CDocumentRunState& run = each->State().run;
-                running = running || run.busy || run.runMode != kRunStopped || run.collecting;
+                running = running || run.busy || run.runMode != kRunStopped || each->RunControl().IsCollectingFrame();
             }
             ShowStatusMessage(running ? "Exit cancelled; collection goes on." : "Exit cancelled.", false);
             Drop();

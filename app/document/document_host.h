@@ -17,6 +17,7 @@
 #include <vector>
 
 class IDataViewDocument;
+class CLiveRunCoordinator;
 class ILiveCollection;
 class IRemoteFollowing;
 class ISiteDevices;
@@ -40,6 +41,9 @@ public:
     virtual ILiveCollection& LiveCollection() = 0;
     virtual ISiteDevices& SiteDevices() = 0;
     virtual IRemoteFollowing& RemoteFollowing() = 0;
+    // The live documents' runs: Start all / Step all / Stop all, the FTIR queue and where each
+    // live run stands (that of the live collection, else the station's own).
+    virtual CLiveRunCoordinator& LiveRuns() const = 0;
 
     // --- the documents ------------------------------------------------------------------------
     // Some open data document is busy (this one included); a document that only waits in the

@@ -8,6 +8,7 @@
 
 #include "app/document/document_host.h"
 #include "app/document/document_texts.h"
+#include "app/document/live_run_coordinator.h"
 #include "core/interferogram/interferogram.h"
 #include "core/results/result_hdr.h"
 #include "core/results/results.h"
@@ -145,7 +146,8 @@ bool CDocumentRunControl::CheckReadyToStart()
 bool CDocumentRunControl::StartProcessing()
 {
     m_runState.busy = true;
-    m_runState.stopRequested = false;
+    if (m_reads.IsCollectingFromFtir())
+        m_station.LiveRuns().BeginRun(m_doc);
     if (!CheckReadyToStart()) {
         m_runState.busy = false;
         return false;
@@ -185,7 +187,8 @@ bool CDocumentRunControl::StartProcessing()
 bool CDocumentRunControl::StepProcessing()
 {
     m_runState.busy = true;
-    m_runState.stopRequested = false;
+    if (m_reads.IsCollectingFromFtir())
+        m_station.LiveRuns().BeginRun(m_doc);
     if (!CheckReadyToStart()) {
         m_runState.busy = false;
         return false;
@@ -218,9 +221,7 @@ void CDocumentRunControl::StopProcessing(const std::string& reason, bool report)
     m_doc.Writer().FlushPendingOutputFiles();
     if (m_reads.IsCollectingFromFtir()) {
         m_windows.ClearBeamBlock(m_reads.GetPathName());
-        m_runState.stopRequested = true;
-        if (m_runState.collecting)
-            m_station.LiveCollection().StopCollection(m_doc);
+        m_station.LiveRuns().Stop(m_doc);
     }
     m_runState.runMode = kRunStopped;
     m_runState.continueRun = false;
@@ -261,7 +262,7 @@ void CDocumentRunControl::OnDocumentTimer()
 {
     // Under the close questions nothing new begins: a new step, or the time limit of a
     // collection, waits for the answers. A positioner move or a fill under way goes on.
-    if (m_runState.closeQuestionsUp && (!m_runState.busy || m_runState.collecting)) {
+    if (m_runState.closeQuestionsUp && (!m_runState.busy || IsCollectingFrame())) {
         StopDocumentTimer();
         m_runState.stepHeld = true;
         return;
@@ -272,7 +273,7 @@ void CDocumentRunControl::OnDocumentTimer()
         StopProcessing("Stop since stopping the document timer failed", true);
         return;
     }
-    if (m_reads.IsCollectingFromFtir() && !m_station.LiveCollection().IsPositionerMoving(m_doc))
+    if (m_reads.IsCollectingFromFtir() && !m_station.LiveRuns().IsPositionerMoving(m_doc))
         m_runState.cycleStart = m_station.GetCurrentTime();
     try {
         DoProcessingStep();
@@ -281,7 +282,7 @@ void CDocumentRunControl::OnDocumentTimer()
         if (text.size() > 255)
             text.resize(255);
         ShowStatusMessage("Exception: " + text, true);
-        m_station.LiveCollection().ReleaseFtir(m_doc);
+        m_station.LiveRuns().ReleaseFtir(m_doc);
         m_runState.busy = false;
         StopProcessing("Stop due to unhandled exception", true);
         m_reads.UpdateAllViews(nullptr, EUpdateHint::kRunState);
@@ -311,7 +312,7 @@ void CDocumentRunControl::OnCollectionComplete()
         m_runState.collectionEndHeld = true;
         return;
     }
-    m_station.LiveCollection().OnCollectionComplete(m_doc);
+    m_station.LiveRuns().CompleteCollection(m_doc);
 }
 
 void CDocumentRunControl::DoProcessingStep()
@@ -330,7 +331,7 @@ void CDocumentRunControl::DoProcessingStep()
         m_runState.busy = false;
         return;
     }
-    m_station.LiveCollection().DoProcessingStep(m_doc);
+    m_station.LiveRuns().Step(m_doc);
 }
 
 void CDocumentRunControl::ProcessDataFileStep()

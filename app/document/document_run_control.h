@@ -65,9 +65,10 @@ public:
     // A step of the run begins and ends (the document is busy in between).
     void BeginStep();
     void EndStep();
-    // A live frame's collection begins (the frame counter advances) and ends.
+    // A live frame's collection begins: the frame counter advances. Whether it is under way
+    // is the live runs' coordinator's.
     void BeginFrameCollection();
-    void EndFrameCollection();
+    bool IsCollectingFrame() const;
     // The frame counter starts again (new output files).
     void RestartFrameCount();
     // The frame shown while playing back.

@@ -3,7 +3,9 @@
 // what the step in progress is doing, and the tick timer on the document's event target that
 // paces the steps. Its one owner is the run control (document_run_control.h): every change is
 // one of its named transitions, and its timer methods here are called by it alone. Everyone
-// else reads it (the document's state holds it read only: document_state.h).
+// else reads it (the document's state holds it read only: document_state.h). Where a live
+// document's step stands (collecting, a stop pending) is the live runs' coordinator's
+// (live_run_coordinator.h).
 
 #include "app/document/document_event_target.h"
 #include "view-document/data_view_document.h"
@@ -34,8 +36,6 @@ public:
     bool IsProcessingFrame() const { return frameProcessingDepth > 0; }
     bool continueRun = false;
     bool runStarted = false;
-    bool stopRequested = false;
-    bool collecting = false;
     bool processingPrepared = false;
     int playbackDirection = 0;
     int currentFrame = 0;

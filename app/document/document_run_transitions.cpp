@@ -3,6 +3,9 @@
 
 #include "app/document/kav_doc.h"
 
+#include "app/document/document_host.h"
+#include "app/document/live_run_coordinator.h"
+
 #include "core/results/automatic_file_names.h"
 
 #include <algorithm>
@@ -34,13 +37,9 @@ void CDocumentRunControl::EndStep()
     m_windows.RunStateChanged();
 }
 
-void CDocumentRunControl::BeginFrameCollection()
-{
-    ++m_runState.currentFrame;
-    m_runState.collecting = true;
-}
+void CDocumentRunControl::BeginFrameCollection() { ++m_runState.currentFrame; }
 
-void CDocumentRunControl::EndFrameCollection() { m_runState.collecting = false; }
+bool CDocumentRunControl::IsCollectingFrame() const { return m_station.LiveRuns().IsCollecting(m_doc); }
 
 void CDocumentRunControl::RestartFrameCount() { m_runState.currentFrame = 0; }
 

@@ -13,6 +13,7 @@
 
 class CInterferogram;
 class CKavDoc;
+class CLiveRunCoordinator;
 
 // --- site devices -------------------------------------------------------------------------------
 
@@ -52,6 +53,9 @@ public:
     virtual void ForgetDocument(CKavDoc& /*document*/) {}
     // Something a closed document left under way is still being followed (a positioner move).
     virtual bool IsFollowingPositioner() const { return false; }
+    // The coordinator of the live runs this collection moves from phase to phase (none: the
+    // station's own answers).
+    virtual CLiveRunCoordinator* Runs() const { return nullptr; }
 };
 
 // --- following another station ------------------------------------------------------------------

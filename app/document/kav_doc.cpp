@@ -3,6 +3,7 @@
 #include "devices/diagnostics/cal_gas.h"
 #include "app/document/document_host.h"
 #include "app/document/document_texts.h"
+#include "app/document/live_run_coordinator.h"
 #include "analysis/alarms/mol_track.h"
 #include "analysis/library-search/spectral_library_search_results_file_header.h"
 #include "core/interferogram/interferogram.h"
@@ -123,11 +124,11 @@ CKavDoc::~CKavDoc()
     // and no other document runs, the station says it has stopped (a positioner move still
     // followed says so when it ends).
     const bool inStep = m_state.run.busy;
-    m_station.LiveCollection().ReleaseFtir(*this);
-    m_station.LiveCollection().ForgetDocument(*this);
+    CLiveRunCoordinator& runs = m_station.LiveRuns();
+    runs.Close(*this);
     m_station.RemoteFollowing().ForgetDocument(*this);
     m_windows.ClearDriveFullWindow();
-    if (inStep && m_station.AreAllDocumentsIdle() && !m_station.LiveCollection().IsFollowingPositioner())
+    if (inStep && m_station.AreAllDocumentsIdle() && !runs.IsFollowingPositioner())
         ShowStatusMessage("All operations stopped", true);
 }
 

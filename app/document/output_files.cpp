@@ -8,6 +8,7 @@
 #include "app/document/analysis_input_files.h"
 #include "app/document/document_host.h"
 #include "app/document/document_texts.h"
+#include "app/document/live_run_coordinator.h"
 #include "core/interferogram/interferogram.h"
 #include "core/interferogram/single_beam.h"
 #include "core/results/automatic_file_names.h"
@@ -450,7 +451,7 @@ bool COutputFiles::SaveModified()
 
 void COutputFiles::SayCloseCancelled()
 {
-    const bool running = m_run.busy || m_run.runMode != kRunStopped || m_run.collecting;
+    const bool running = m_run.busy || m_run.runMode != kRunStopped || m_doc.RunControl().IsCollectingFrame();
     ShowStatusMessage(running ? "Close cancelled; collection goes on." : "Close cancelled.", false);
 }
 
@@ -907,7 +908,7 @@ COutputFiles::EFileChange COutputFiles::ChangeFiles()
         m_spectra.processingSource->GetFile()->SetSavedFrameCount(0);
     }
     m_doc.RunControl().RestartFrameCount();
-    const bool headerWritten = m_station.LiveCollection().WriteCollectionStartTime(m_doc);
+    const bool headerWritten = m_station.LiveRuns().WriteCollectionStartTime(m_doc);
     // The new data file, its header written, goes into place (without its header: not at all).
     if (m_spectra.processingSource && IsBeingCreated(*m_spectra.processingSource->GetFile())) {
         CFileException error;

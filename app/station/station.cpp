@@ -2,7 +2,7 @@
 
 #include "app/document/document_factory.h"
 #include "app/document/document_manager.h"
-#include "app/document/ftir_queue.h"
+#include "app/document/live_run_coordinator.h"
 #include "app/document/live/live_collection.h"
 #include "app/document/live/station_site_devices.h"
 #include "core/util/status_message_log.h"
@@ -20,7 +20,8 @@ CStation::CStation(IDocumentSeam& documents, IStationDefinitionFile& definitionF
       m_clock(parts.clock ? std::move(parts.clock) : [] { return static_cast<int64_t>(std::time(nullptr)); }),
       m_statusLog(parts.statusLog ? parts.statusLog : &m_messageLog),
       m_dcs(parts.dcs),
-      m_ftirQueue(std::make_unique<CFtirQueue>([this] { return GetOpenDataDocuments(); })),
+      m_runs(std::make_unique<CLiveRunCoordinator>([this] { return GetOpenDataDocuments(); },
+                                                   [this]() -> ILiveCollection& { return LiveCollection(); })),
       m_dispatch(parts.dispatch),
       m_devices(std::move(parts.siteDevices)),
       m_live(std::move(parts.live)),
@@ -49,7 +50,7 @@ CStation::~CStation()
 void CStation::CreateLiveCollection(CHardwareState& machine)
 {
     auto devices = std::make_unique<CStationSiteDevices>(machine, m_dispatch);
-    auto live = std::make_unique<CLiveCollection>(*m_ftirQueue, devices->GetDeviceSet(), true, m_dispatch);
+    auto live = std::make_unique<CLiveCollection>(*m_runs, devices->GetDeviceSet(), true, m_dispatch);
     // A positioner move left by a document that closed is followed on a timer of the station's.
     if (auto* manager = dynamic_cast<CDocumentManager*>(&m_documents))
         live->SetFollowTarget(manager->MakeEventTarget());
@@ -64,7 +65,7 @@ void CStation::DestroyLiveCollection()
 {
     // The queue empties without touching the documents; the live collection goes before the
     // site devices it points at, and those (which stop a running fill) before the devices.
-    m_ftirQueue->Clear();
+    m_runs->Queue().Clear();
     if (m_liveCollection)
         m_live.reset();
     if (m_siteDevices)
@@ -135,9 +136,17 @@ bool CStation::IsAnyDocumentProcessingFrame() const
     return false;
 }
 
-void CStation::StartAllLiveDocuments() { m_ftirQueue->StartWaitingDocumentsNow(); }
-void CStation::StepAllLiveDocuments() { m_ftirQueue->StepWaitingDocumentsNow(); }
-void CStation::StopAllDocuments() { m_ftirQueue->StopAllDocuments(); }
+CLiveRunCoordinator& CStation::LiveRuns() const
+{
+    CLiveRunCoordinator* runs = m_live ? m_live->Runs() : nullptr;
+    return runs ? *runs : *m_runs;
+}
+
+CFtirQueue& CStation::GetFtirQueue() { return LiveRuns().Queue(); }
+
+void CStation::StartAllLiveDocuments() { LiveRuns().StartAll(); }
+void CStation::StepAllLiveDocuments() { LiveRuns().StepAll(); }
+void CStation::StopAllDocuments() { LiveRuns().StopAll(); }
 
 std::string CStation::GetReferenceLibraryRoot() const
 {

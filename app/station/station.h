@@ -1,5 +1,5 @@
 #pragma once
-// The station without its windows: the open data documents, the FTIR waiting queue, the parts
+// The station without its windows: the open data documents, the live runs' coordinator, the parts
 // it owns and gives its documents (live collection, site devices, following of another
 // station), the FTIR server's file-server program, the options the documents read and the
 // station's remote access definition file. The main frame and the macro host both talk to it.
@@ -25,6 +25,7 @@
 
 class CFtirDeviceDispatch;
 class CFtirQueue;
+class CLiveRunCoordinator;
 class CHardwareState;
 class CKavDoc;
 class CLiveCollection;
@@ -61,7 +62,7 @@ struct CStationParts {
 };
 
 // Over 60 members: it answers every question a document asks of the station (IStationHost), one
-// member each, besides the parts, the FTIR queue and the file server it keeps.
+// member each, besides the parts, the live runs' coordinator and the file server it keeps.
 class CStation : public IStationHost {
 public:
     CStation(IDocumentSeam& documents, IStationDefinitionFile& definitionFile, CStationParts parts = {});
@@ -82,13 +83,14 @@ public:
 
     // --- the documents' parts -----------------------------------------------------------------
     ILiveCollection& LiveCollection() override { return m_live ? *m_live : m_noLive; }
+    CLiveRunCoordinator& LiveRuns() const override;
     ISiteDevices& SiteDevices() override { return m_devices ? *m_devices : m_noDevices; }
     IRemoteFollowing& RemoteFollowing() override { return m_remote ? *m_remote : m_noRemote; }
     // The following of another station (none: not there). The shell's remote viewing makes it
     // and gives it here because it closes a follower by posting File Close through the main
     // frame's event queue and exists only from the frame's Create to its teardown.
     void SetRemoteFollowing(std::unique_ptr<IRemoteFollowing> remote) { m_remote = std::move(remote); }
-    // A live collection made elsewhere, over a queue of its own (none: not there).
+    // A live collection made elsewhere, over a run coordinator of its own (none: not there).
     void SetLiveCollection(std::unique_ptr<ILiveCollection> live)
     {
         m_liveCollection = nullptr;
@@ -99,11 +101,11 @@ public:
     IDispatchFactory* GetDispatchFactory() const { return m_dispatch; }
 
     // --- live collection ----------------------------------------------------------------------
-    // Makes the site devices on the machine's state and the live collection over the FTIR
-    // queue, the documents' parts from then on; Destroy takes them back.
+    // Makes the site devices on the machine's state and the live collection over the station's
+    // run coordinator, the documents' parts from then on; Destroy takes them back.
     void CreateLiveCollection(CHardwareState& machine);
     void DestroyLiveCollection();
-    CFtirQueue& GetFtirQueue() { return *m_ftirQueue; }
+    CFtirQueue& GetFtirQueue();
     CLiveCollection* GetLiveCollection() const { return m_liveCollection; }
     CStationSiteDevices* GetSiteDevices() const { return m_siteDevices; }
     // The FTIR server's driver, made when missing; null when the server cannot be attached.
@@ -164,7 +166,7 @@ private:
     CStatusMessageLogOfStation m_messageLog;
     IStationStatusLog* m_statusLog;
     IDcsOutputs* m_dcs;
-    std::unique_ptr<CFtirQueue> m_ftirQueue;
+    std::unique_ptr<CLiveRunCoordinator> m_runs;
     IDispatchFactory* m_dispatch;
     // (The live collection goes before the site devices it points at.)
     std::unique_ptr<ISiteDevices> m_devices;

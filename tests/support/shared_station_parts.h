@@ -25,6 +25,7 @@ public:
     bool WriteCollectionStartTime(CKavDoc& document) override { return Part().WriteCollectionStartTime(document); }
     void ForgetDocument(CKavDoc& document) override { Part().ForgetDocument(document); }
     bool IsFollowingPositioner() const override { return Part().IsFollowingPositioner(); }
+    CLiveRunCoordinator* Runs() const override { return Part().Runs(); }
 
 private:
     ILiveCollection& Part() const { return m_parts->live ? *m_parts->live : m_none; }

@@ -1,6 +1,6 @@
 #include "app/document/live/live_collection.h"
 
-#include "app/document/ftir_queue.h"
+#include "app/document/live_run_coordinator.h"
 #include "app/document/kav_doc.h"
 #include "core/interferogram/ftir_resolution.h"
 #include "core/interferogram/interferogram.h"
@@ -93,9 +93,6 @@ struct CLiveCollection::CDocumentState : IFtirEventSink, IDeviceStepTimer {
     unsigned weatherStartNumber = 0;
     // Answers that come once the document is forgotten are not looked at.
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
-    bool positionerMoving = false;
-    // This document's step runs a fill cycle that is not over.
-    bool fillCycleRunning = false;
     bool preparationFailureShown = false;
     bool remoteRecordWritten = false;
     CFtirEventHandler handler;
@@ -112,7 +109,7 @@ struct CLiveCollection::CDocumentState : IFtirEventSink, IDeviceStepTimer {
     void OnCollectionComplete() override { document->RunControl().OnCollectionComplete(); }
     void StopProcessing(const std::string& reason) override { document->RunControl().StopProcessing(reason, true); }
     void EndWaitCursor() override { document->Windows().EndWaitCursor(); }
-    bool IsCollecting() const override { return document->State().run.collecting; }
+    bool IsCollecting() const override { return live->m_runs.IsCollecting(*document); }
     void StartStepTimer(int milliseconds) override
     {
         if (IDocumentEventTarget* target = document->GetEventTarget())
@@ -125,8 +122,8 @@ struct CLiveCollection::CDocumentState : IFtirEventSink, IDeviceStepTimer {
 // progress display end where the positioner is.
 class CLiveCollection::CPositionerFollower : public IDocumentEventSink, public IDeviceStepTimer {
 public:
-    CPositionerFollower(std::unique_ptr<IDocumentEventTarget> target, CFtirQueue& queue)
-        : m_target(std::move(target)), m_queue(queue)
+    CPositionerFollower(std::unique_ptr<IDocumentEventTarget> target, CLiveRunCoordinator& runs)
+        : m_target(std::move(target)), m_runs(runs)
     {
         m_target->SetSink(this);
     }
@@ -165,7 +162,7 @@ public:
         WriteStatusLog(move == CPositioner::kMoveArrived
                            ? StringPrintf("Positioner arrived at %.3f az, %.3f el", m_azimuth, m_elevation)
                            : StringPrintf("Positioner did not reach %.3f az, %.3f el", m_azimuth, m_elevation));
-        for (const CKavDoc* document : m_queue.GetOpenDocuments()) {
+        for (const CKavDoc* document : m_runs.Queue().GetOpenDocuments()) {
             const CDocumentRunState& run = document->State().run;
             if (run.busy || run.runMode != kRunStopped || !run.timerStopped)
                 return;
@@ -179,24 +176,25 @@ public:
 
 private:
     std::unique_ptr<IDocumentEventTarget> m_target;
-    CFtirQueue& m_queue;
+    CLiveRunCoordinator& m_runs;
     CPositioner* m_positioner = nullptr;
     float m_azimuth = 0.0f;
     float m_elevation = 0.0f;
     bool m_active = false;
 };
 
-CLiveCollection::CLiveCollection(CFtirQueue& queue, CSiteDeviceSet devices, bool onBus, IDispatchFactory* dispatch)
-    : m_queue(queue), m_devices(devices), m_onBus(onBus), m_dispatch(dispatch)
+CLiveCollection::CLiveCollection(CLiveRunCoordinator& runs, CSiteDeviceSet devices, bool onBus, IDispatchFactory* dispatch)
+    : m_runs(runs), m_devices(devices), m_onBus(onBus), m_dispatch(dispatch)
 {
+    m_runs.AttachLiveCollection(*this);
 }
 
-CLiveCollection::~CLiveCollection() = default;
+CLiveCollection::~CLiveCollection() { m_runs.DetachLiveCollection(*this); }
 
 void CLiveCollection::SetFollowTarget(std::unique_ptr<IDocumentEventTarget> target)
 {
     StopFollowingPositioner();
-    m_follower = target ? std::make_unique<CPositionerFollower>(std::move(target), m_queue) : nullptr;
+    m_follower = target ? std::make_unique<CPositionerFollower>(std::move(target), m_runs) : nullptr;
 }
 
 bool CLiveCollection::IsFollowingPositioner() const { return m_follower && m_follower->IsActive(); }
@@ -227,11 +225,7 @@ short CLiveCollection::GetAllocationId(const CKavDoc& document) const
     return found == m_states.end() ? 0 : found->second->allocationId;
 }
 
-bool CLiveCollection::IsPositionerMoving(const CKavDoc& document) const
-{
-    auto found = m_states.find(&document);
-    return found != m_states.end() && found->second->positionerMoving;
-}
+bool CLiveCollection::IsPositionerMoving(const CKavDoc& document) const { return m_runs.IsPositioning(document); }
 
 CFtirDeviceDispatch* CLiveCollection::GetFtir()
 {
@@ -272,10 +266,10 @@ void CLiveCollection::OnFtirServerLost()
     // Each collection in flight ends now rather than at its time limit.
     std::vector<CKavDoc*> collecting;
     for (const auto& [document, state] : m_states)
-        if (state->document->State().run.collecting)
+        if (m_runs.IsCollecting(*state->document))
             collecting.push_back(state->document);
     for (CKavDoc* document : collecting)
-        if (m_states.count(document) && document->State().run.collecting)
+        if (m_states.count(document) && m_runs.IsCollecting(*document))
             EndLostCollection(*document);
 }
 
@@ -321,11 +315,11 @@ void CLiveCollection::ForgetDocument(CKavDoc& document)
     const bool heldFtir = found != m_states.end() && document.State().run.busy;
     if (found != m_states.end())
         EndCycleOnClose(document, *found->second);
-    m_queue.RemoveDocument(&document);
+    m_runs.Forget(document);
     m_states.erase(&document);
     // The FTIR this document held goes to the next document waiting for it.
     if (heldFtir)
-        m_queue.StartNextWaitingDocument();
+        m_runs.HandOnFtir();
 }
 
 // The document closes in the middle of its cycle: what its step had under way ends as a Stop
@@ -335,9 +329,8 @@ void CLiveCollection::EndCycleOnClose(CKavDoc& document, CDocumentState& state)
 {
     // A fill this document's cycle commanded would otherwise stay open with nobody to end it;
     // one not yet commanded is skipped, and the log says so.
-    if (state.fillCycleRunning && m_devices.liquidNitrogen)
+    if (m_runs.IsFilling(document) && m_devices.liquidNitrogen)
         m_devices.liquidNitrogen->StopFillOnClose();
-    state.fillCycleRunning = false;
     // The positioner has no stop: its move ends at the server by itself. The station follows it
     // to its end when it can, else stops following it and shows where it is now.
     if (m_devices.positioner && m_devices.positioner->IsMoveInProgress()) {
@@ -347,12 +340,11 @@ void CLiveCollection::EndCycleOnClose(CKavDoc& document, CDocumentState& state)
         else
             m_devices.positioner->LeaveMove();
     }
-    state.positionerMoving = false;
     if (state.weatherCollectionStarted && m_devices.weather) {
         state.weatherCollectionStarted = false;
         m_devices.weather->SetDeviceStatus(CWeatherStation::kStatusNormal);
     }
-    if (document.State().run.collecting) {
+    if (m_runs.IsCollecting(document)) {
         document.Frames().GetProgressCallback().EndProgress();
         document.Windows().EndWaitCursor();
         WriteStatusLog(Printf("Frame %d: the collection under way is not kept since the document was closed",
@@ -379,7 +371,7 @@ int CLiveCollection::AllocateFtir(CKavDoc& document)
     if (!ftir->IsAllocated(state.allocationId)) {
         const short result = ftir->Allocate(state.allocationId);
         if (result == kFtirAlreadyAllocated) {
-            m_queue.QueueDocumentForFtir(document);
+            m_runs.WaitForFtir(document);
             return 0;
         }
         if (result != 0) {
@@ -479,12 +471,16 @@ bool CLiveCollection::WriteCollectionStartTime(CKavDoc& document)
 
 // --- the step ------------------------------------------------------------------------------------
 
-void CLiveCollection::EndStep(CKavDoc& document) { document.RunControl().EndStep(); }
+void CLiveCollection::EndStep(CKavDoc& document)
+{
+    m_runs.EndStep(document);
+    document.RunControl().EndStep();
+}
 
 void CLiveCollection::SkipFrame(CKavDoc& document, int minimumMs)
 {
     ReleaseFtir(document);
-    m_queue.StartNextWaitingDocument();
+    m_runs.HandOnFtir();
     if (document.State().run.continueRun)
         WaitForNextCollection(document, minimumMs);
     EndStep(document);
@@ -495,7 +491,6 @@ void CLiveCollection::SkipFrameForFtirFailure(CKavDoc& document, const std::stri
     // A lost FTIR server is a device failure like the others: the run goes on and the next
     // step makes the driver again.
     DropFtir(why);
-    document.RunControl().EndFrameCollection();
     State(document).weatherCollectionStarted = false;
     State(document).weatherStartPending = false;
     ShowStatusMessage(Printf("Skipping collection of frame %d. The FTIR server failed",
@@ -517,7 +512,7 @@ void CLiveCollection::RunStep(CKavDoc& document)
 {
     CDocumentState& state = State(document);
     CInterferogram* interferogram = document.Reads().GetSignalInterferogram();
-    if (document.State().run.collecting) {
+    if (m_runs.IsCollecting(document)) {
         // The collection's end did not come within its duration and a minute (the server
         // stopped sending): it ends as a time-out does, and the next step makes the driver again.
         DropFtir("no end of the collection");
@@ -551,7 +546,8 @@ void CLiveCollection::RunStep(CKavDoc& document)
         allocation = -1;
     }
     if (allocation == 0) {
-        EndStep(document);
+        // Queued for the FTIR: the step is over, the run waits.
+        document.RunControl().EndStep();
         return;
     }
     if (allocation == -1) {
@@ -578,13 +574,13 @@ void CLiveCollection::RunStep(CKavDoc& document)
     if (m_devices.liquidNitrogen && source.Acquisition().Instrument().GetUseLiquidNitrogenController() &&
         (state.ln2StepState == 0 || state.ln2StepState == 2)) {
         const int fill = m_devices.liquidNitrogen->DoFillCycleStep(source.Acquisition().Instrument().GetUsePositioner() != 0, m_devices.positioner,
-                                                                   state, document.State().run.stopRequested);
-        state.fillCycleRunning = fill == CLiquidNitrogenController::kStepAgain;
+                                                                   state, m_runs.IsStopRequested(document));
         if (fill == CLiquidNitrogenController::kStepAgain) {
+            m_runs.BeginFilling(document);
             state.ln2StepState = 0;
             return; // busy; the controller's step timer re-enters the step
         }
-        if (document.State().run.stopRequested) {
+        if (m_runs.IsStopRequested(document)) {
             Deallocate(document);
             EndStep(document);
             return;
@@ -598,9 +594,10 @@ void CLiveCollection::RunStep(CKavDoc& document)
         const bool fine = search && search->IsFinePositioning();
         const int move = m_devices.positioner->MoveToPositionStep(source.Acquisition().Instrument().GetDestinationAzimuth(),
                                                                  source.Acquisition().Instrument().GetDestinationElevation(), fine, state);
-        state.positionerMoving = move == CPositioner::kMoveInProgress;
-        if (move == CPositioner::kMoveInProgress)
+        if (move == CPositioner::kMoveInProgress) {
+            m_runs.BeginPositioning(document);
             return;
+        }
         if (move != CPositioner::kMoveArrived) {
             if (move == CPositioner::kMoveTimedOut)
                 ShowStatusMessage("Skipping collection. Positioner timed out", true);
@@ -617,7 +614,7 @@ void CLiveCollection::RunStep(CKavDoc& document)
         }
     }
 
-    if (document.State().run.stopRequested) {
+    if (m_runs.IsStopRequested(document)) {
         Deallocate(document);
         EndStep(document);
         return;
@@ -692,6 +689,7 @@ void CLiveCollection::RunStep(CKavDoc& document)
         return;
     }
     document.RunControl().BeginFrameCollection();
+    m_runs.BeginCollecting(document);
     if (IDocumentEventTarget* target = document.GetEventTarget()) {
         const float duration = GetScanDuration(scans, CFtirResolution(source.Axis().GetResolution()).GetResolutionClass());
         target->StartStepDelayTimer(static_cast<int>(duration * 1000.0f) + kCollectionEndAllowanceMs);
@@ -747,10 +745,10 @@ bool CLiveCollection::WaitForWeather(CKavDoc& document, CDocumentState& state)
     weather->UpdateIoStatus();
     if (serverFailed())
         return false;
-    const bool ready = !document.State().run.stopRequested && weather->IsDataReady();
+    const bool ready = !m_runs.IsStopRequested(document) && weather->IsDataReady();
     if (serverFailed())
         return false;
-    if (document.State().run.stopRequested || ready) {
+    if (m_runs.IsStopRequested(document) || ready) {
         state.weatherCollectionStarted = false;
         weather->SetDeviceStatus(CWeatherStation::kStatusNormal);
         return false;
@@ -811,7 +809,7 @@ void CLiveCollection::OnCollectionComplete(CKavDoc& document)
         if (WaitForWeather(document, state))
             return;
         document.Frames().GetProgressCallback().EndProgress();
-        document.RunControl().EndFrameCollection();
+        m_runs.EndCollecting(document);
         ShowStatusMessage("Data collection complete", true);
         if (!interferogram)
             throw std::runtime_error("no signal interferogram");
@@ -885,7 +883,7 @@ void CLiveCollection::OnCollectionComplete(CKavDoc& document)
             OnFrameCollected(document);
 
         Deallocate(document);
-        m_queue.StartNextWaitingDocument();
+        m_runs.HandOnFtir();
         if (document.State().run.continueRun) {
             WaitForNextCollection(document, 0);
         } else {
@@ -897,12 +895,13 @@ void CLiveCollection::OnCollectionComplete(CKavDoc& document)
         // A device server that failed at the end of the collection ends this frame's work, not
         // the run; the FTIR driver is made again by the next step in case it was the FTIR's.
         DropFtir(e.what());
-        document.RunControl().EndFrameCollection();
+        // The frame's work ends here, wherever the failure found it.
+        m_runs.EndStep(document);
         ShowStatusMessage(Printf("Frame %d: a device server failed at the end of the collection (",
                                  document.State().run.currentFrame) +
                               e.what() + "); the run goes on",
                           true);
-        m_queue.StartNextWaitingDocument();
+        m_runs.HandOnFtir();
         if (document.State().run.continueRun)
             WaitForNextCollection(document, 1000);
         EndStep(document);
@@ -911,7 +910,7 @@ void CLiveCollection::OnCollectionComplete(CKavDoc& document)
         if (text.size() > 255)
             text.resize(255);
         ShowStatusMessage("Exception: " + text, true);
-        document.RunControl().EndFrameCollection();
+        m_runs.EndStep(document);
         Deallocate(document);
         EndStep(document);
         document.RunControl().StopProcessing("Stop due to unhandled exception", true);

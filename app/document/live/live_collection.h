@@ -2,7 +2,9 @@
 // The live step of a data document that collects from the FTIR: the FTIR's allocation, the
 // site devices before the first frame, the fill and move steps, the weather and FTIR starts,
 // the raw scans, the end of the collection with its weather wait, the release of the FTIR to
-// the next waiting document and the wait for the next cycle.
+// the next waiting document and the wait for the next cycle. Where each document's run stands
+// is the run coordinator's it is made over: the step moves it from phase to phase there and
+// keeps only the devices' own state (allocation, event window, fill and weather steps).
 //
 // One instance serves every document of the station. The FTIR driver is made through the
 // dispatch factory when first needed and made again after it failed; each document gets its
@@ -18,7 +20,7 @@
 #include <memory>
 #include <string>
 
-class CFtirQueue;
+class CLiveRunCoordinator;
 class CInterferogram;
 class CKavDoc;
 class CLiquidNitrogenController;
@@ -38,7 +40,7 @@ public:
 
     // With onBus, each document's event window is served on the session bus. The FTIR server's
     // driver is made by the factory (none: the server is not there).
-    CLiveCollection(CFtirQueue& queue, CSiteDeviceSet devices, bool onBus, IDispatchFactory* dispatch);
+    CLiveCollection(CLiveRunCoordinator& runs, CSiteDeviceSet devices, bool onBus, IDispatchFactory* dispatch);
     ~CLiveCollection() override;
 
     // --- ILiveCollection -------------------------------------------------------------------
@@ -49,6 +51,7 @@ public:
     bool IsPositionerMoving(const CKavDoc& document) const override;
     bool WriteCollectionStartTime(CKavDoc& document) override;
     void ForgetDocument(CKavDoc& document) override;
+    CLiveRunCoordinator* Runs() const override { return &m_runs; }
 
     // 1 ready, 0 queued behind another document, -1 failed.
     int AllocateFtir(CKavDoc& document);
@@ -95,7 +98,7 @@ private:
     // Stamps the weather reading; a failed weather server leaves the frame without weather.
     void StampWeather(CInterferogram& interferogram);
 
-    CFtirQueue& m_queue;
+    CLiveRunCoordinator& m_runs;
     CSiteDeviceSet m_devices;
     bool m_onBus;
     IDispatchFactory* m_dispatch;

@@ -5,7 +5,7 @@
 
 #include "app/document/close_decision.h"
 #include "app/document/document_event_target.h"
-#include "app/document/ftir_queue.h"
+#include "app/document/live_run_coordinator.h"
 #include "app/document/live/document_device_clock.h"
 #include "app/document/live/live_collection.h"
 #include "app/document/live/station_site_devices.h"
@@ -120,7 +120,7 @@ protected:
             return fake;
         };
         auto devices = std::make_unique<CStationSiteDevices>(hardware, &factory);
-        auto live = std::make_unique<CLiveCollection>(queue, devices->GetDeviceSet(), false, &factory);
+        auto live = std::make_unique<CLiveCollection>(runs, devices->GetDeviceSet(), false, &factory);
         // The station follows a move its closed document left, on the same clock.
         live->SetFollowTarget(std::make_unique<CManualEventTarget>(rig.clock));
         liveParts.InstallDevices(std::move(devices));
@@ -174,7 +174,7 @@ protected:
         ASSERT_TRUE(Positioner().IsMoveInProgress());
         if (moment == EMoment::kPositioning) return;
         Arrive(kCycleAzimuth, kCycleElevation);
-        ASSERT_TRUE(rig.doc->State().run.collecting);
+        ASSERT_TRUE(rig.doc->RunControl().IsCollectingFrame());
         if (moment == EMoment::kCollecting) return;
         if (moment == EMoment::kWaitingForWeather) {
             factory.weather->ready = false;
@@ -205,7 +205,7 @@ protected:
     CManualClockDeviceClock deviceClock{rig.clock, int64_t(1700000000) * 1000};
     CScopedDeviceClock scopedClock{deviceClock};
     std::vector<CKavDoc*> documents;
-    CFtirQueue queue{[this] { return documents; }};
+    CLiveRunCoordinator runs{[this] { return documents; }};
     CInstalledLiveParts liveParts{rig};
     std::string path = sandbox.Path("cycle-run.dat");
     CBoxesTakingTime boxes{sandbox.recorder, rig.clock};
@@ -299,7 +299,7 @@ TEST_F(CloseQuestions, TheBoxAskedInsideAStepOffersCancel)
         EXPECT_TRUE(Positioner().IsMoveInProgress());
     }
     Arrive(kCycleAzimuth, kCycleElevation);
-    EXPECT_TRUE(rig.doc->State().run.collecting) << "the cycle went on";
+    EXPECT_TRUE(rig.doc->RunControl().IsCollectingFrame()) << "the cycle went on";
 }
 
 // The end of a collection that comes while the close questions are up is taken once they are
@@ -311,11 +311,11 @@ TEST_F(CloseQuestions, ACollectionEndUnderTheQuestionsWaitsForTheAnswers)
     factory.ln2->levels = {50.0f};  // no fill at the next cycle
     for (MessageAnswer answer : {MessageAnswer::Cancel, MessageAnswer::Yes}) {
         SCOPED_TRACE(answer == MessageAnswer::Cancel ? "cancel" : "close");
-        if (!rig.doc->State().run.collecting) {
+        if (!rig.doc->RunControl().IsCollectingFrame()) {
             rig.clock.Advance(60000);
             Arrive(kCycleAzimuth, kCycleElevation);
         }
-        ASSERT_TRUE(rig.doc->State().run.collecting);
+        ASSERT_TRUE(rig.doc->RunControl().IsCollectingFrame());
         log.lines.clear();
         boxes.underNextBox = [this] {
             CompleteCollection();

@@ -2,7 +2,7 @@
 // the start arguments, raw scans and the end of a collection, the FTIR queue between documents,
 // and the failures that must end in a message and the next frame.
 
-#include "app/document/ftir_queue.h"
+#include "app/document/live_run_coordinator.h"
 #include "app/document/live/live_collection.h"
 #include "core/util/raw_data.h"
 #include "devices/diagnostics/peak_amplitude_search.h"
@@ -67,7 +67,7 @@ protected:
         interferogram->GetSourceParameters().Acquisition().Instrument().SetCoadditionCount(4);
         interferogram->GetSourceParameters().Axis().SetResolution(8.0);
         documents = {rig.doc.get()};
-        auto live = std::make_unique<CLiveCollection>(queue, CLiveCollection::CSiteDeviceSet{}, false, &factory);
+        auto live = std::make_unique<CLiveCollection>(runs, CLiveCollection::CSiteDeviceSet{}, false, &factory);
         collection = live.get();
         liveParts.Install(std::move(live));
     }
@@ -105,7 +105,7 @@ protected:
     CFtirFactory factory;
     CDocumentRig rig;
     std::vector<CKavDoc*> documents;
-    CFtirQueue queue{[this] { return documents; }};
+    CLiveRunCoordinator runs{[this] { return documents; }};
     CLiveCollection* collection = nullptr;
 
     // The live collection and the site devices of the station whose documents the rigs are.
@@ -130,7 +130,7 @@ TEST_F(LiveCollection, AFrameAllocatesStartsCollectsAndReleases)
     EXPECT_EQ(start.scans, 4);
     EXPECT_EQ(Interferogram(*rig.doc).GetSourceParameters().Acquisition().Instrument().GetFullScaleCount(), 262144);
     EXPECT_TRUE(rig.doc->Reads().IsBusy());
-    EXPECT_TRUE(rig.doc->State().run.collecting);
+    EXPECT_TRUE(rig.doc->RunControl().IsCollectingFrame());
     EXPECT_EQ(rig.doc->Reads().GetCurrentFrame(), 1);
     EXPECT_TRUE(log.Has("Starting data collection for frame 1 ..."));
     EXPECT_TRUE(log.Has("Data collection started"));
@@ -138,7 +138,7 @@ TEST_F(LiveCollection, AFrameAllocatesStartsCollectsAndReleases)
     SendScans(*rig.doc, 4, 0);
     collection->GetEventHandler(*rig.doc).DllMessage(1, 0);
     EXPECT_FALSE(rig.doc->Reads().IsBusy());
-    EXPECT_FALSE(rig.doc->State().run.collecting);
+    EXPECT_FALSE(rig.doc->RunControl().IsCollectingFrame());
     EXPECT_EQ(Ftir().calls.back(), "Deallocate");
     EXPECT_EQ(Ftir().holder, 0);
     EXPECT_TRUE(log.Has("Data collection complete"));
@@ -204,7 +204,7 @@ TEST_F(LiveCollection, AllocationOutcomes)
         EXPECT_EQ(box.recorder.BoxTexts().size(), c.boxes.size()) << c.name;
         EXPECT_GE(log.Count(preparing), 2) << c.name;
         liveParts.Install(nullptr);
-        auto live = std::make_unique<CLiveCollection>(queue, CLiveCollection::CSiteDeviceSet{}, false, &factory);
+        auto live = std::make_unique<CLiveCollection>(runs, CLiveCollection::CSiteDeviceSet{}, false, &factory);
         collection = live.get();
         liveParts.Install(std::move(live));
     }
@@ -219,7 +219,7 @@ TEST_F(LiveCollection, NoServerAttachedFailsThePreparationAndTheNextCycleAttache
     factory.refuse = false;
     rig.clock.Advance(60000);
     EXPECT_EQ(factory.created, 2);
-    EXPECT_TRUE(rig.doc->State().run.collecting);
+    EXPECT_TRUE(rig.doc->RunControl().IsCollectingFrame());
 }
 
 TEST_F(LiveCollection, TakenFtirQueuesTheDocumentOnceWithoutABox)
@@ -229,7 +229,7 @@ TEST_F(LiveCollection, TakenFtirQueuesTheDocumentOnceWithoutABox)
     rig.doc->RunControl().StartProcessing();
     rig.doc->RunControl().OnDocumentTimer();
     EXPECT_TRUE(sandbox.recorder.BoxTexts().empty());
-    EXPECT_EQ(queue.GetQueue(), std::vector<CKavDoc*>{rig.doc.get()});
+    EXPECT_EQ(runs.Queue().GetQueue(), std::vector<CKavDoc*>{rig.doc.get()});
     EXPECT_EQ(log.Count("Waiting until FTIR is available for document " + rig.doc->Opening().GetTitleBase()), 2);
     EXPECT_FALSE(rig.doc->Reads().IsBusy());
     EXPECT_FALSE(rig.target.IsTimerSet(IDocumentEventTarget::kTickTimer));
@@ -241,7 +241,7 @@ TEST_F(LiveCollection, StartInProgressWaitsForTheRunningCollectionAndOtherErrors
     Ftir().startResult = -6;
     rig.doc->RunControl().StartProcessing();
     EXPECT_TRUE(log.Has("Ignoring in process collection."));
-    EXPECT_TRUE(rig.doc->State().run.collecting);
+    EXPECT_TRUE(rig.doc->RunControl().IsCollectingFrame());
     EXPECT_TRUE(rig.doc->Reads().IsBusy());
     EXPECT_EQ(Ftir().Count("Deallocate"), 0);
     EXPECT_EQ(rig.doc->Reads().GetRunMode(), kRunRunning);
@@ -320,7 +320,7 @@ TEST_F(LiveCollection, ALostFtirServerSkipsTheFrameAndTheRunGoesOn)
         SetUpLiveCollection(*other.doc, 60);
         Interferogram(*other.doc).GetSourceParameters().Acquisition().Instrument().SetCoadditionCount(4);
         documents = {other.doc.get()};
-        auto live = std::make_unique<CLiveCollection>(queue, CLiveCollection::CSiteDeviceSet{}, false, &factory);
+        auto live = std::make_unique<CLiveCollection>(runs, CLiveCollection::CSiteDeviceSet{}, false, &factory);
         collection = live.get();
         liveParts.Install(std::move(live));
         factory.created = 0;
@@ -329,7 +329,7 @@ TEST_F(LiveCollection, ALostFtirServerSkipsTheFrameAndTheRunGoesOn)
 
         ASSERT_TRUE(other.doc->RunControl().StartProcessing()) << c.name;
         if (c.collected) {
-            ASSERT_TRUE(other.doc->State().run.collecting) << c.name;
+            ASSERT_TRUE(other.doc->RunControl().IsCollectingFrame()) << c.name;
             SendScans(*other.doc, 4, 0);
             collection->GetEventHandler(*other.doc).DllMessage(1, 0);
             EXPECT_EQ(Interferogram(*other.doc).GetScanHeader().GetScansCoAdded(), 4) << c.name;
@@ -341,7 +341,7 @@ TEST_F(LiveCollection, ALostFtirServerSkipsTheFrameAndTheRunGoesOn)
                   1)
             << c.name;
         EXPECT_FALSE(lines.Has("Stop due to unhandled exception")) << c.name;
-        EXPECT_FALSE(other.doc->State().run.collecting) << c.name;
+        EXPECT_FALSE(other.doc->RunControl().IsCollectingFrame()) << c.name;
         EXPECT_FALSE(other.doc->Reads().IsBusy()) << c.name;
         EXPECT_EQ(other.doc->Reads().GetRunMode(), kRunRunning) << c.name;
         EXPECT_TRUE(other.target.IsTimerSet(IDocumentEventTarget::kTickTimer)) << c.name;
@@ -349,10 +349,10 @@ TEST_F(LiveCollection, ALostFtirServerSkipsTheFrameAndTheRunGoesOn)
         // The next cycle makes the driver again and collects.
         other.clock.Advance(60000);
         EXPECT_EQ(factory.created, 2) << c.name;
-        EXPECT_TRUE(other.doc->State().run.collecting) << c.name;
+        EXPECT_TRUE(other.doc->RunControl().IsCollectingFrame()) << c.name;
         EXPECT_EQ(other.doc->Reads().GetCurrentFrame(), c.collected ? 2 : 1) << c.name;
         liveParts.Install(nullptr);
-        live = std::make_unique<CLiveCollection>(queue, CLiveCollection::CSiteDeviceSet{}, false, &factory);
+        live = std::make_unique<CLiveCollection>(runs, CLiveCollection::CSiteDeviceSet{}, false, &factory);
         collection = live.get();
         liveParts.Install(std::move(live));
     }
@@ -364,15 +364,15 @@ TEST_F(LiveCollection, ACollectionWithoutAnEndEndsAsATimeOutAndTheNextStepMakesT
     SendScans(*rig.doc, 2, 0);
     // No end comes: 4 scans at 8 cm-1 last 0.6 s, and a minute more is allowed.
     rig.clock.Advance(60000);
-    EXPECT_TRUE(rig.doc->State().run.collecting);
+    EXPECT_TRUE(rig.doc->RunControl().IsCollectingFrame());
     rig.clock.Advance(1000);
-    EXPECT_FALSE(rig.doc->State().run.collecting);
+    EXPECT_FALSE(rig.doc->RunControl().IsCollectingFrame());
     EXPECT_FALSE(rig.doc->Reads().IsBusy());
     EXPECT_EQ(log.Count("FTIR collection timed out !"), 2);
     EXPECT_EQ(rig.doc->Reads().GetRunMode(), kRunRunning);
     rig.clock.Advance(60000);
     EXPECT_EQ(factory.created, 2);
-    EXPECT_TRUE(rig.doc->State().run.collecting);
+    EXPECT_TRUE(rig.doc->RunControl().IsCollectingFrame());
     // A collection that ends in time leaves no time-out behind.
     collection->GetEventHandler(*rig.doc).DllMessage(1, 0);
     EXPECT_FALSE(rig.target.IsTimerSet(IDocumentEventTarget::kStepDelayTimer));
@@ -384,17 +384,17 @@ TEST_F(LiveCollection, AServerLeavingTheBusEndsTheCollectionAtOnce)
 {
     rig.doc->RunControl().StartProcessing();
     SendScans(*rig.doc, 2, 0);
-    ASSERT_TRUE(rig.doc->State().run.collecting);
+    ASSERT_TRUE(rig.doc->RunControl().IsCollectingFrame());
     ASSERT_TRUE(Ftir().serverLost);
     const std::function<void()> lost = Ftir().serverLost; // the handler drops the driver
     lost();
-    EXPECT_FALSE(rig.doc->State().run.collecting);
+    EXPECT_FALSE(rig.doc->RunControl().IsCollectingFrame());
     EXPECT_FALSE(rig.doc->Reads().IsBusy());
     EXPECT_TRUE(log.Has("FTIR collection timed out !"));
     EXPECT_EQ(rig.doc->Reads().GetRunMode(), kRunRunning);
     rig.clock.Advance(60000);
     EXPECT_EQ(factory.created, 2);
-    EXPECT_TRUE(rig.doc->State().run.collecting);
+    EXPECT_TRUE(rig.doc->RunControl().IsCollectingFrame());
 }
 
 TEST_F(LiveCollection, ScanDurationAndTheWaitForTheNextCollection)
@@ -433,7 +433,7 @@ protected:
         LiveCollection::SetUp();
         liveParts.InstallDevices(std::make_unique<CAttachingSiteDevices>());
         ASSERT_TRUE(weather.AttachServer());
-        auto live = std::make_unique<CLiveCollection>(queue, CLiveCollection::CSiteDeviceSet{&weather}, false, &factory);
+        auto live = std::make_unique<CLiveCollection>(runs, CLiveCollection::CSiteDeviceSet{&weather}, false, &factory);
         collection = live.get();
         liveParts.Install(std::move(live));
         auto& source = Interferogram(*rig.doc).GetSourceParameters();
@@ -675,21 +675,21 @@ TEST_F(LiveCollection, AReleaseStartsTheNextQueuedDocumentOnlyInStartAllMode)
     SetUpLiveCollection(*b.doc, 60);
     SetUpLiveCollection(*c.doc, 60);
     documents = {rig.doc.get(), b.doc.get(), c.doc.get()};
-    queue.StartWaitingDocumentsNow();
-    EXPECT_TRUE(rig.doc->State().run.collecting);
-    EXPECT_EQ(queue.GetQueue(), (std::vector<CKavDoc*>{b.doc.get(), c.doc.get()}));
+    runs.StartAll();
+    EXPECT_TRUE(rig.doc->RunControl().IsCollectingFrame());
+    EXPECT_EQ(runs.Queue().GetQueue(), (std::vector<CKavDoc*>{b.doc.get(), c.doc.get()}));
 
     collection->GetEventHandler(*rig.doc).DllMessage(1, 0);
     EXPECT_TRUE(log.Has("FTIR is available, starting document " + b.doc->Opening().GetTitleBase()));
     b.clock.RunUntilIdle(1);
-    EXPECT_TRUE(b.doc->State().run.collecting);
-    EXPECT_FALSE(c.doc->State().run.collecting);
-    EXPECT_EQ(queue.GetQueue(), std::vector<CKavDoc*>{c.doc.get()});
+    EXPECT_TRUE(b.doc->RunControl().IsCollectingFrame());
+    EXPECT_FALSE(c.doc->RunControl().IsCollectingFrame());
+    EXPECT_EQ(runs.Queue().GetQueue(), std::vector<CKavDoc*>{c.doc.get()});
 
-    queue.StopAllDocuments();
-    EXPECT_EQ(queue.GetQueue(), std::vector<CKavDoc*>{c.doc.get()}) << "Stop all keeps the queue";
+    runs.StopAll();
+    EXPECT_EQ(runs.Queue().GetQueue(), std::vector<CKavDoc*>{c.doc.get()}) << "Stop all keeps the queue";
     collection->GetEventHandler(*b.doc).DllMessage(1, 0);
-    EXPECT_EQ(queue.GetQueue(), std::vector<CKavDoc*>{c.doc.get()}) << "a release after Stop all starts nothing";
+    EXPECT_EQ(runs.Queue().GetQueue(), std::vector<CKavDoc*>{c.doc.get()}) << "a release after Stop all starts nothing";
 }
 
 TEST_F(LiveCollection, AClosedDocumentLeavesTheQueue)
@@ -701,14 +701,14 @@ TEST_F(LiveCollection, AClosedDocumentLeavesTheQueue)
     SetUpLiveCollection(*b->doc, 60);
     SetUpLiveCollection(*c.doc, 60);
     documents = {rig.doc.get(), b->doc.get(), c.doc.get()};
-    queue.StartWaitingDocumentsNow();
-    ASSERT_EQ(queue.GetQueue().size(), 2u);
+    runs.StartAll();
+    ASSERT_EQ(runs.Queue().GetQueue().size(), 2u);
     documents = {rig.doc.get(), c.doc.get()};
     b.reset();
-    EXPECT_EQ(queue.GetQueue(), std::vector<CKavDoc*>{c.doc.get()});
+    EXPECT_EQ(runs.Queue().GetQueue(), std::vector<CKavDoc*>{c.doc.get()});
     collection->GetEventHandler(*rig.doc).DllMessage(1, 0);
     c.clock.RunUntilIdle(1);
-    EXPECT_TRUE(c.doc->State().run.collecting);
+    EXPECT_TRUE(c.doc->RunControl().IsCollectingFrame());
 }
 
 } // namespace
@@ -769,7 +769,7 @@ TEST_F(LiveCollection, SearchPointsThePositionerCannotReachAreSkippedAndAFineSea
     CPositioner positioner{&devices};
     ASSERT_TRUE(positioner.AttachServer());
     ASSERT_TRUE(positioner.Connect());
-    auto live = std::make_unique<CLiveCollection>(queue, CLiveCollection::CSiteDeviceSet{nullptr, &positioner, nullptr}, false, &devices);
+    auto live = std::make_unique<CLiveCollection>(runs, CLiveCollection::CSiteDeviceSet{nullptr, &positioner, nullptr}, false, &devices);
     collection = live.get();
     liveParts.Install(std::move(live));
 
@@ -810,7 +810,7 @@ TEST_F(LiveCollection, ABusFailureAfterAFrameLeavesTheRunGoingOn)
         }
         bool fail = true;
     };
-    auto live = std::make_unique<CFailingAfterFrame>(queue, CLiveCollection::CSiteDeviceSet{}, false, &factory);
+    auto live = std::make_unique<CFailingAfterFrame>(runs, CLiveCollection::CSiteDeviceSet{}, false, &factory);
     CFailingAfterFrame* failing = live.get();
     collection = live.get();
     liveParts.Install(std::move(live));
@@ -820,12 +820,12 @@ TEST_F(LiveCollection, ABusFailureAfterAFrameLeavesTheRunGoingOn)
     EXPECT_FALSE(log.Has("Stop due to unhandled exception"));
     EXPECT_TRUE(log.Has("Frame 1: a device server failed at the end of the collection "
                         "(org.freedesktop.DBus.Error.NoReply: MoveToPosition got no reply); the run goes on"));
-    EXPECT_FALSE(rig.doc->State().run.collecting);
+    EXPECT_FALSE(rig.doc->RunControl().IsCollectingFrame());
     EXPECT_FALSE(rig.doc->Reads().IsBusy());
     EXPECT_EQ(rig.doc->Reads().GetRunMode(), kRunRunning);
     failing->fail = false;
     rig.clock.Advance(60000);
     EXPECT_EQ(factory.created, 2);
-    EXPECT_TRUE(rig.doc->State().run.collecting);
+    EXPECT_TRUE(rig.doc->RunControl().IsCollectingFrame());
     EXPECT_EQ(rig.doc->Reads().GetCurrentFrame(), 2);
 }

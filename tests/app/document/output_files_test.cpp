@@ -63,7 +63,6 @@ protected:
         CSpectrum& source = *rig.doc->Reads().GetProcessingSource();
         source.GetSourceParameters().Acquisition().SetStopScan(static_cast<int16_t>(source.GetSourceParameters().Acquisition().GetStopScan() + 1));
         rig.doc->RunControl().BeginFrameCollection();
-        rig.doc->RunControl().EndFrameCollection();
         ASSERT_TRUE(rig.doc->Writer().SaveFrameData(*source.GetFile(), source, path, "Interferogram"));
     }
     std::string SourcePath() const { return rig.doc->Reads().GetProcessingSource()->GetFile()->GetFileName(); }
@@ -315,7 +314,6 @@ TEST_F(Rollover, AFullDiskKeepsTheFiles)
     });
     while (rig.doc->Reads().GetCurrentFrame() < 7) {
         rig.doc->RunControl().BeginFrameCollection();
-        rig.doc->RunControl().EndFrameCollection();
     }
     EXPECT_TRUE(rig.doc->OutputFiles().ChangeFilePaths());
     SetDiskSpaceQuery(nullptr);
@@ -373,7 +371,6 @@ TEST_P(RolloverAtAStep, ChangesTheFilesOrKeepsThemAndStopsOnlyWhereAnotherFrameW
         std::filesystem::remove_all(folder);
     while (rig.doc->Reads().GetCurrentFrame() < c.frame) {
         rig.doc->RunControl().BeginFrameCollection();
-        rig.doc->RunControl().EndFrameCollection();
     }
     if (c.diskFull)
         SetDiskSpaceQuery([](const std::string&, uint64_t& f, uint64_t& t) {
@@ -388,7 +385,7 @@ TEST_P(RolloverAtAStep, ChangesTheFilesOrKeepsThemAndStopsOnlyWhereAnotherFrameW
     EXPECT_EQ(rig.doc->Reads().GetPathName() != path, changed);
     EXPECT_EQ(rig.doc->Reads().GetCurrentFrame(), changed ? 0 : c.frame);
     const bool stopped = c.result == ERollover::kStopped;
-    EXPECT_EQ(rig.doc->State().run.stopRequested, stopped);
+    EXPECT_EQ(rig.doc->Station().LiveRuns().IsStopRequested(*rig.doc), stopped);
     EXPECT_EQ(log.Has("Stop since the output files hold as many frames as they can and new ones could not be made"),
               stopped);
     if (!c.scheduled && c.frame >= kFrameCountWrap) {

@@ -3,7 +3,7 @@
 // live processing documents, the start time stamped into a data file already begun.
 
 #include "app/document/document_event_target.h"
-#include "app/document/ftir_queue.h"
+#include "app/document/live_run_coordinator.h"
 #include "app/document/live/document_device_clock.h"
 #include "app/document/live/live_collection.h"
 #include "app/document/live/station_site_devices.h"
@@ -59,7 +59,7 @@ protected:
         documents = {rig.doc.get()};
         auto devices = std::make_unique<CStationSiteDevices>(hardware, &factory);
         site = devices.get();
-        auto live = std::make_unique<CLiveCollection>(queue, devices->GetDeviceSet(), false, &factory);
+        auto live = std::make_unique<CLiveCollection>(runs, devices->GetDeviceSet(), false, &factory);
         collection = live.get();
         liveParts.InstallDevices(std::move(devices));
         liveParts.Install(std::move(live));
@@ -82,7 +82,7 @@ protected:
     std::vector<short> ln2Requests;
     CDocumentRig rig;
     std::vector<CKavDoc*> documents;
-    CFtirQueue queue{[this] { return documents; }};
+    CLiveRunCoordinator runs{[this] { return documents; }};
     CStationSiteDevices* site = nullptr;
     CLiveCollection* collection = nullptr;
 
@@ -136,7 +136,7 @@ TEST_F(StationSiteDevices, ClosingADocumentStopsTheFillItsCycleCommanded)
         // Devices of their own: the controller of a case before would keep its server.
         CHardwareState devices{&factory};
         auto installed = std::make_unique<CStationSiteDevices>(devices, &factory);
-        auto live = std::make_unique<CLiveCollection>(queue, installed->GetDeviceSet(), false, &factory);
+        auto live = std::make_unique<CLiveCollection>(runs, installed->GetDeviceSet(), false, &factory);
         liveParts.InstallDevices(std::move(installed));
         liveParts.Install(std::move(live));
         auto doc = std::make_unique<CDocumentRig>();
@@ -169,7 +169,7 @@ TEST_F(StationSiteDevices, ACancelledCloseLeavesTheFillGoing)
     };
     CHardwareState devices{&factory};
     auto installed = std::make_unique<CStationSiteDevices>(devices, &factory);
-    auto live = std::make_unique<CLiveCollection>(queue, installed->GetDeviceSet(), false, &factory);
+    auto live = std::make_unique<CLiveCollection>(runs, installed->GetDeviceSet(), false, &factory);
     liveParts.InstallDevices(std::move(installed));
     liveParts.Install(std::move(live));
     auto doc = std::make_unique<CDocumentRig>();
@@ -239,10 +239,10 @@ TEST_F(StationSiteDevices, AFillCycleRunsOnTheDocumentsClockBeforeTheCollection)
     Source(*rig.doc).Acquisition().Instrument().SetUseLiquidNitrogenController(1);
     const int64_t start = rig.clock.NowMs();
     ASSERT_TRUE(rig.doc->RunControl().StartProcessing());
-    EXPECT_FALSE(rig.doc->State().run.collecting) << "the fill comes first";
+    EXPECT_FALSE(rig.doc->RunControl().IsCollectingFrame()) << "the fill comes first";
     EXPECT_TRUE(rig.target.IsTimerSet(IDocumentEventTarget::kStepDelayTimer));
     rig.clock.Advance(60000);
-    EXPECT_TRUE(rig.doc->State().run.collecting);
+    EXPECT_TRUE(rig.doc->RunControl().IsCollectingFrame());
     ASSERT_NE(factory.ftir, nullptr);
     EXPECT_EQ(factory.ftir->starts.size(), 1u);
     EXPECT_EQ(ln2Requests, (std::vector<short>{CLiquidNitrogenController::kFillStart, CLiquidNitrogenController::kFillStop}));

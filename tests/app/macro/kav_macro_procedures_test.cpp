@@ -7,7 +7,7 @@
 #include "tests/app/macro/macro_station.h"
 
 #include "app/document/document_seams.h"
-#include "app/document/ftir_queue.h"
+#include "app/document/live_run_coordinator.h"
 #include "app/document/live/live_collection.h"
 #include "core/interferogram/interferogram.h"
 #include "core/spectra/absorbance.h"
@@ -350,8 +350,8 @@ public:
 TEST_F(MacroRun, ALiveRunGoesOnAtItsStopAfterCount)
 {
     CFakeFtirOnly factory;
-    CFtirQueue queue([this] { return station.manager.GetDocuments(); });
-    auto owned = std::make_unique<CLiveCollection>(queue, CLiveCollection::CSiteDeviceSet{}, false, &factory);
+    CLiveRunCoordinator runs([this] { return station.manager.GetDocuments(); });
+    auto owned = std::make_unique<CLiveCollection>(runs, CLiveCollection::CSiteDeviceSet{}, false, &factory);
     CLiveCollection* live = owned.get();
     station.station.SetLiveCollection(std::move(owned));
     struct CUninstall {
@@ -364,7 +364,7 @@ TEST_F(MacroRun, ALiveRunGoesOnAtItsStopAfterCount)
     ASSERT_NE(doc, nullptr) << (Recorder().BoxTexts().empty() ? "" : Recorder().BoxTexts().front());
     EXPECT_TRUE(station.HasInOrder({"create kind 2 live.rlt", "activate live.rlt", "repaint", "send 32781",
                                     "start live documents"}));
-    ASSERT_TRUE(doc->State().run.collecting) << "the first frame is being collected";
+    ASSERT_TRUE(doc->RunControl().IsCollectingFrame()) << "the first frame is being collected";
 
     // Each collection: the calibration block, the co-added scans, the server's end.
     const auto collect = [&] {
@@ -390,7 +390,7 @@ TEST_F(MacroRun, ALiveRunGoesOnAtItsStopAfterCount)
     EXPECT_EQ(station.Count("run alignment"), 0) << "one frame of two: the macro waits";
     EXPECT_TRUE(station.macro.IsMacroUnderWay());
     station.clock.Advance(60000);
-    ASSERT_TRUE(doc->State().run.collecting) << "the second frame is being collected";
+    ASSERT_TRUE(doc->RunControl().IsCollectingFrame()) << "the second frame is being collected";
     collect();
     station.clock.Advance(0);
     EXPECT_EQ(station.Count("run alignment"), 1) << "the stop-after count reached: the macro went on";
@@ -417,8 +417,8 @@ TEST_F(MacroRun, TheLiveAbsorbanceAxisFollowsTheConfiguredLaserWaveNumber)
             DeleteMachineProfileValue("ApplicationConstants", "LaserWaveNumber");
         CMacroStation live;
         CFakeFtirOnly factory;
-            CFtirQueue queue([&live] { return live.manager.GetDocuments(); });
-        auto owned = std::make_unique<CLiveCollection>(queue, CLiveCollection::CSiteDeviceSet{}, false, &factory);
+            CLiveRunCoordinator runs([&live] { return live.manager.GetDocuments(); });
+        auto owned = std::make_unique<CLiveCollection>(runs, CLiveCollection::CSiteDeviceSet{}, false, &factory);
         CLiveCollection* collection = owned.get();
         live.station.SetLiveCollection(std::move(owned));
         struct CUninstall {
@@ -429,7 +429,7 @@ TEST_F(MacroRun, TheLiveAbsorbanceAxisFollowsTheConfiguredLaserWaveNumber)
         ASSERT_TRUE(live.macro.StartFromCommandLine(MacroPath("run-live-stop-count.mac")));
         CKavDoc* doc = live.macro.GetMacroDocument();
         ASSERT_NE(doc, nullptr) << (Recorder().BoxTexts().empty() ? "" : Recorder().BoxTexts().front());
-        ASSERT_TRUE(doc->State().run.collecting);
+        ASSERT_TRUE(doc->RunControl().IsCollectingFrame());
         EXPECT_DOUBLE_EQ(doc->Reads().GetSignalInterferogram()->GetSourceParameters().Axis().GetResolution(),
                          c.laser / 32768.0);
 

@@ -105,7 +105,7 @@ protected:
     bool WaitForFrames(CKavDoc* document, int frames, int limitMs = kFrameLimitMs)
     {
         return WaitUntil(
-            [&] { return document->Reads().GetCurrentFrame() >= frames && !document->State().run.collecting; },
+            [&] { return document->Reads().GetCurrentFrame() >= frames && !document->RunControl().IsCollectingFrame(); },
             limitMs);
     }
     bool Logged(const std::string& part) const { return journal.Has(part); }

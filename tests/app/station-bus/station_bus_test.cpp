@@ -6,7 +6,7 @@
 
 #include "tests/app/station-bus/station_bus_fixture.h"
 
-#include "app/document/ftir_queue.h"
+#include "app/document/live_run_coordinator.h"
 #include "core/results/results.h"
 #include "core/results/result_hdr.h"
 #include "core/util/kav_file.h"
@@ -60,7 +60,7 @@ TEST_F(StationBus, TwoDocumentsShareTheFtirThroughTheQueue)
     EXPECT_TRUE(Logged("FTIR is available, starting document " + b->Opening().GetTitleBase()));
     frame->GetStation().StopAllDocuments();
     ASSERT_TRUE(WaitUntil([&] { return !a->Reads().IsBusy() && !b->Reads().IsBusy(); }, 10000))
-        << a->State().run.collecting << b->State().run.collecting << "\n" << Recent();
+        << a->RunControl().IsCollectingFrame() << b->RunControl().IsCollectingFrame() << "\n" << Recent();
     EXPECT_TRUE(frame->GetStation().GetFtirQueue().GetQueue().empty() || frame->GetStation().GetFtirQueue().GetStartMode() == 0);
     EXPECT_TRUE(sandbox.recorder.BoxTexts().empty()) << sandbox.recorder.BoxTexts().front();
 }
@@ -72,13 +72,13 @@ TEST_F(StationBus, AStopWhileCollectingEndsTheCollectionAtOnce)
     ASSERT_NE(run, nullptr);
     run->Reads().GetSignalInterferogram()->GetSourceParameters().Acquisition().Instrument().SetCoadditionCount(300);
     ASSERT_TRUE(run->RunControl().StartProcessing());
-    ASSERT_TRUE(WaitUntil([&] { return run->State().run.collecting; }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return run->RunControl().IsCollectingFrame(); }, 10000));
     QElapsedTimer stopping;
     stopping.start();
     run->RunControl().StopProcessing("test over", true);
     ASSERT_TRUE(WaitUntil([&] { return !run->Reads().IsBusy(); }, 10000));
     EXPECT_LT(stopping.elapsed(), 2000) << "the server's completion ends it, not the collection's time limit";
-    EXPECT_FALSE(run->State().run.collecting);
+    EXPECT_FALSE(run->RunControl().IsCollectingFrame());
     EXPECT_EQ(run->Reads().GetRunMode(), kRunStopped);
     EXPECT_TRUE(sandbox.recorder.BoxTexts().empty()) << sandbox.recorder.BoxTexts().front();
 }
@@ -105,13 +105,13 @@ TEST_F(StationBus, AServerKilledMidRunLeavesNoDocumentBusyAndTheRunGoesOn)
     ASSERT_TRUE(WaitUntil([&] { return run->Reads().GetCurrentFrame() > before; }, kFrameLimitMs));
     ASSERT_TRUE(WaitUntil([&] { return !ServerRunning("Brantis"); }, 10000));
     // Well before the collection's time limit the document is no longer busy with it.
-    ASSERT_TRUE(WaitUntil([&] { return !run->State().run.collecting; }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return !run->RunControl().IsCollectingFrame(); }, 10000));
     EXPECT_TRUE(Logged("FTIR collection timed out !"));
     EXPECT_EQ(run->Reads().GetRunMode(), kRunRunning);
 
     // The next cycle starts the server again (its faults gone) and collects.
     const int after = run->Reads().GetCurrentFrame();
-    ASSERT_TRUE(WaitUntil([&] { return run->Reads().GetCurrentFrame() >= after + 2 && !run->State().run.collecting; },
+    ASSERT_TRUE(WaitUntil([&] { return run->Reads().GetCurrentFrame() >= after + 2 && !run->RunControl().IsCollectingFrame(); },
                           kFrameLimitMs));
     EXPECT_TRUE(ServerRunning("Brantis"));
     run->RunControl().StopProcessing("test over", true);

@@ -1,0 +1,243 @@
+// The run coordinator's phases of a live document: which transition each phase allows, what a
+// Stop does to a step under way, and that a transition from a phase that does not fit is
+// written to the status log and still made (the step's own logic decides the run); and which
+// live collection it hands a document's step, Stop and close to.
+
+#include "app/document/live_run_coordinator.h"
+#include "app/document/document_seams.h"
+#include "app/document/kav_doc.h"
+#include "tests/app/document/document_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using enum ELiveRunPhase;
+using Transition = std::function<void(CLiveRunCoordinator&, CKavDoc&)>;
+
+const Transition kWait = [](CLiveRunCoordinator& runs, CKavDoc& doc) { runs.WaitForFtir(doc); };
+const Transition kFill = [](CLiveRunCoordinator& runs, CKavDoc& doc) { runs.BeginFilling(doc); };
+const Transition kPosition = [](CLiveRunCoordinator& runs, CKavDoc& doc) { runs.BeginPositioning(doc); };
+const Transition kCollect = [](CLiveRunCoordinator& runs, CKavDoc& doc) { runs.BeginCollecting(doc); };
+const Transition kEndCollection = [](CLiveRunCoordinator& runs, CKavDoc& doc) { runs.EndCollecting(doc); };
+const Transition kEndStep = [](CLiveRunCoordinator& runs, CKavDoc& doc) { runs.EndStep(doc); };
+const Transition kStop = [](CLiveRunCoordinator& runs, CKavDoc& doc) { runs.RequestStop(doc); };
+const Transition kStart = [](CLiveRunCoordinator& runs, CKavDoc& doc) { runs.BeginRun(doc); };
+
+// A live collection that writes down what it is asked, under its name.
+class CRecordingLive : public ILiveCollection {
+public:
+    CRecordingLive(std::string name, std::vector<std::string>& calls) : m_name(std::move(name)), m_calls(calls) {}
+    void DoProcessingStep(CKavDoc&) override { m_calls.push_back(m_name + " step"); }
+    void OnCollectionComplete(CKavDoc&) override { m_calls.push_back(m_name + " collection complete"); }
+    void StopCollection(CKavDoc&) override { m_calls.push_back(m_name + " stop collection"); }
+    void ReleaseFtir(CKavDoc&) override { m_calls.push_back(m_name + " release"); }
+    void ForgetDocument(CKavDoc&) override { m_calls.push_back(m_name + " forget"); }
+    bool WriteCollectionStartTime(CKavDoc&) override
+    {
+        m_calls.push_back(m_name + " start time");
+        return false;
+    }
+    bool IsPositionerMoving(const CKavDoc&) const override { return m_name == "moving"; }
+
+private:
+    std::string m_name;
+    std::vector<std::string>& m_calls;
+};
+
+class LiveRunCoordinator : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetUpLiveCollection(*rig.doc, 60);
+        documents = {rig.doc.get()};
+    }
+    // Lines the coordinator wrote about a transition that did not fit.
+    int Complaints() const
+    {
+        int count = 0;
+        for (const std::string& line : log.lines)
+            count += line.rfind("Live run of document ", 0) == 0;
+        return count;
+    }
+
+    CTestSandbox sandbox;
+    CStatusLines log;
+    CDocumentRig rig;
+    std::vector<CKavDoc*> documents;
+    CLiveRunCoordinator runs{[this] { return documents; }};
+};
+
+TEST_F(LiveRunCoordinator, EachTransitionMovesFromThePhasesItAllowsAndLogsTheOthers)
+{
+    struct Case {
+        const char* name;
+        std::vector<Transition> before;
+        Transition transition;
+        ELiveRunPhase after;
+        bool logged;
+    };
+    const Case cases[] = {
+        // The road of a frame.
+        {"a step collects at once", {}, kCollect, kCollecting, false},
+        {"the FTIR is taken", {}, kWait, kWaiting, false},
+        {"queued again", {kWait}, kWait, kWaiting, false},
+        {"the FTIR handed on", {kWait}, kCollect, kCollecting, false},
+        {"a fill first", {}, kFill, kFilling, false},
+        {"the fill's next step", {kFill}, kFill, kFilling, false},
+        {"the positioner after the fill", {kFill}, kPosition, kPositioning, false},
+        {"the positioner's next step", {kPosition}, kPosition, kPositioning, false},
+        {"the collection after the move", {kPosition}, kCollect, kCollecting, false},
+        {"the collection ends", {kCollect}, kEndCollection, kProcessing, false},
+        {"the frame's work ends", {kCollect, kEndCollection}, kEndStep, kIdle, false},
+        {"a failure ends the collection", {kCollect}, kEndStep, kIdle, false},
+        {"a skipped frame ends the move", {kPosition}, kEndStep, kIdle, false},
+        {"a new start between frames", {kCollect, kEndCollection, kEndStep}, kStart, kIdle, false},
+        {"a start of a queued document", {kWait}, kStart, kWaiting, false},
+        // Stop.
+        {"stop during a fill", {kFill}, kStop, kStopping, false},
+        {"stop during a move", {kPosition}, kStop, kStopping, false},
+        {"the fill goes on after stop", {kFill, kStop}, kFill, kStopping, false},
+        {"the move goes on after stop", {kPosition, kStop}, kPosition, kStopping, false},
+        {"the stopped step ends", {kPosition, kStop}, kEndStep, kIdle, false},
+        {"stop during a collection waits for its end", {kCollect}, kStop, kCollecting, false},
+        {"stop while queued stays queued", {kWait}, kStop, kWaiting, false},
+        {"stop between frames", {}, kStop, kIdle, false},
+        // Transitions that do not fit.
+        {"a collection that was never begun ends", {}, kEndCollection, kProcessing, true},
+        {"a second collection over the first", {kCollect}, kCollect, kCollecting, true},
+        {"a collection after stop", {kPosition, kStop}, kCollect, kCollecting, true},
+        {"a fill during the collection", {kCollect}, kFill, kFilling, true},
+        {"a move while the frame is processed", {kCollect, kEndCollection}, kPosition, kPositioning, true},
+        {"queued during the collection", {kCollect}, kWait, kWaiting, true},
+        {"a start during the collection", {kCollect}, kStart, kCollecting, true},
+    };
+    for (const Case& c : cases) {
+        runs.Forget(*rig.doc);
+        const int complaints = Complaints();
+        for (const Transition& step : c.before)
+            step(runs, *rig.doc);
+        EXPECT_EQ(Complaints(), complaints) << c.name << ": the road to it fits";
+        c.transition(runs, *rig.doc);
+        EXPECT_EQ(runs.Phase(*rig.doc), c.after) << c.name << ": " << LiveRunPhaseName(runs.Phase(*rig.doc));
+        EXPECT_EQ(Complaints() - complaints, c.logged ? 1 : 0) << c.name;
+    }
+}
+
+TEST_F(LiveRunCoordinator, AStopIsKeptUntilTheNextStartAndTheStoppedDeviceStepIsStillKnown)
+{
+    runs.BeginRun(*rig.doc);
+    runs.BeginPositioning(*rig.doc);
+    runs.RequestStop(*rig.doc);
+    EXPECT_TRUE(runs.IsStopRequested(*rig.doc));
+    EXPECT_TRUE(runs.IsPositioning(*rig.doc)) << "the move goes on to its end after the stop";
+    EXPECT_FALSE(runs.IsFilling(*rig.doc));
+    runs.EndStep(*rig.doc);
+    EXPECT_FALSE(runs.IsPositioning(*rig.doc));
+    EXPECT_TRUE(runs.IsStopRequested(*rig.doc)) << "a stop holds until the run is started again";
+    runs.BeginRun(*rig.doc);
+    EXPECT_FALSE(runs.IsStopRequested(*rig.doc));
+
+    runs.BeginFilling(*rig.doc);
+    runs.RequestStop(*rig.doc);
+    EXPECT_TRUE(runs.IsFilling(*rig.doc)) << "a close now must still end the fill";
+    runs.BeginPositioning(*rig.doc);
+    EXPECT_EQ(runs.Phase(*rig.doc), kStopping);
+    EXPECT_FALSE(runs.IsFilling(*rig.doc)) << "the fill is over once the positioner moves";
+    EXPECT_TRUE(runs.IsPositioning(*rig.doc));
+    EXPECT_EQ(Complaints(), 0);
+}
+
+TEST_F(LiveRunCoordinator, AClosedDocumentLeavesTheQueueAndKeepsNothing)
+{
+    runs.WaitForFtir(*rig.doc);
+    runs.RequestStop(*rig.doc);
+    ASSERT_EQ(runs.Queue().GetQueue(), std::vector<CKavDoc*>{rig.doc.get()});
+    EXPECT_TRUE(log.Has("Waiting until FTIR is available for document " + CFtirQueue::GetDocumentName(*rig.doc)));
+    runs.Forget(*rig.doc);
+    EXPECT_TRUE(runs.Queue().GetQueue().empty());
+    EXPECT_EQ(runs.Phase(*rig.doc), kIdle);
+    EXPECT_FALSE(runs.IsStopRequested(*rig.doc));
+}
+
+TEST_F(LiveRunCoordinator, StopTellsTheFtirToStopOnlyACollectionInFlight)
+{
+    std::vector<std::string> calls;
+    CRecordingLive live("live", calls);
+    runs.AttachLiveCollection(live);
+    struct Case {
+        const char* name;
+        std::vector<Transition> before;
+        bool ftirStopped;
+        ELiveRunPhase after;
+    };
+    const Case cases[] = {
+        {"between frames", {}, false, kIdle},
+        {"queued for the FTIR", {kWait}, false, kWaiting},
+        {"during a fill", {kFill}, false, kStopping},
+        {"during a move", {kPosition}, false, kStopping},
+        {"during the collection", {kCollect}, true, kCollecting},
+        {"while the frame is processed", {kCollect, kEndCollection}, false, kProcessing},
+    };
+    for (const Case& c : cases) {
+        runs.Forget(*rig.doc);
+        for (const Transition& step : c.before)
+            step(runs, *rig.doc);
+        calls.clear();
+        runs.Stop(*rig.doc);
+        EXPECT_EQ(calls, c.ftirStopped ? std::vector<std::string>{"live stop collection"} : std::vector<std::string>{})
+            << c.name;
+        EXPECT_EQ(runs.Phase(*rig.doc), c.after) << c.name;
+        EXPECT_TRUE(runs.IsStopRequested(*rig.doc)) << c.name;
+    }
+    runs.DetachLiveCollection(live);
+}
+
+TEST_F(LiveRunCoordinator, TheLiveCollectionMadeOverItIsDrivenElseTheStationsElseNone)
+{
+    std::vector<std::string> calls;
+    CRecordingLive stations("station", calls);
+    CRecordingLive made("made", calls);
+    CRecordingLive other("moving", calls);
+    CLiveRunCoordinator driven([this] { return documents; }, [&]() -> ILiveCollection& { return stations; });
+
+    driven.Step(*rig.doc);
+    driven.AttachLiveCollection(made);
+    driven.Step(*rig.doc);
+    driven.CompleteCollection(*rig.doc);
+    driven.DetachLiveCollection(other);  // not the attached one: nothing changes
+    driven.ReleaseFtir(*rig.doc);
+    EXPECT_FALSE(driven.WriteCollectionStartTime(*rig.doc)) << "the header that could not be rewritten is said";
+    EXPECT_FALSE(driven.IsPositionerMoving(*rig.doc));
+    driven.DetachLiveCollection(made);
+    driven.Step(*rig.doc);
+    EXPECT_EQ(calls, (std::vector<std::string>{"station step", "made step", "made collection complete", "made release",
+                                                "made start time", "station step"}));
+    driven.AttachLiveCollection(other);
+    EXPECT_TRUE(driven.IsPositionerMoving(*rig.doc));
+
+    // Neither: the step says the FTIR server is not there and stops the document.
+    CLiveRunCoordinator bare([this] { return documents; });
+    bare.Step(*rig.doc);
+    EXPECT_EQ(sandbox.recorder.BoxTexts(), std::vector<std::string>{"The FTIR server is not available"});
+    EXPECT_TRUE(log.Has("Stop collection since starting collection failed"));
+}
+
+TEST_F(LiveRunCoordinator, ACloseReleasesTheFtirBeforeTheLiveCollectionForgetsTheDocument)
+{
+    std::vector<std::string> calls;
+    CRecordingLive live("live", calls);
+    runs.AttachLiveCollection(live);
+    runs.WaitForFtir(*rig.doc);
+    runs.Close(*rig.doc);
+    EXPECT_EQ(calls, (std::vector<std::string>{"live release", "live forget"}));
+    EXPECT_TRUE(runs.Queue().GetQueue().empty());
+    EXPECT_EQ(runs.Phase(*rig.doc), kIdle);
+    runs.DetachLiveCollection(live);
+}
+
+} // namespace
