@@ -349,10 +349,13 @@ bool CRemoteAccessDefinitionFile::WriteHeader()
     std::optional<CHardwareState> none;
     if (!state) state = &none.emplace();
     if (!m_Header.Write(*this, *state)) return false;
-    try {
-        Flush();
-    } catch (const CFileException& e) {
-        ShowStatusMessage("Error flushing the remote access definition file, " + e.GetErrorText(), true);
+    // Said once, by the first write after the failure; this header is synced again.
+    const int failedSync = m_headerSync->TakeFailure();
+    m_headerSync->Request(GetFilePath());
+    if (failedSync != 0) {
+        ShowStatusMessage("Error flushing the remote access definition file, " +
+                              GetFileExceptionText(FileExceptionCauseFromErrno(failedSync)),
+                          true);
         return false;
     }
     return true;

@@ -12,10 +12,12 @@
 // reader ever takes in a half-written header or record.
 
 #include "core/util/kav_file.h"
+#include "platform/disk_sync_thread.h"
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 class CHardwareState;
@@ -160,8 +162,16 @@ public:
     // looked at is taken as alive.
     static bool HasLiveWriter(const std::string& path);
     const std::string& GetActivePath() const { return m_strActivePath; }
-    // The header at offset 0 with the station's device states, flushed.
+    // The header at offset 0 with the station's device states. The bytes are in the file when
+    // it returns (a reader sees them, a kill of the program keeps them); the sync to the disk
+    // is left to a thread of the file's own, so that the window's thread, which writes a header
+    // every frame, never waits for the disk. A sync that failed is reported by the next write
+    // ("Error flushing the remote access definition file, " + cause), which then answers false.
     bool WriteHeader();
+    // Waits until the headers written so far are on the disk.
+    void WaitForHeaderSync() { m_headerSync->WaitUntilSynced(); }
+    // How the header's thread syncs the file (tests make it fail or hold it).
+    void SetHeaderDiskSync(CDiskSyncThread::DiskSync sync) { m_headerSync = std::make_unique<CDiskSyncThread>(std::move(sync)); }
     // Rewrites the path's record in place or appends one; the record's index, or -1.
     int WriteRecord(const std::string& path, int state, int nextIndex, int previousIndex);
     // Rewrites the path's record with its own state and indexes and the current beam block.
@@ -194,4 +204,5 @@ private:
     std::function<const CHardwareState*()> m_hardwareState;
     std::function<bool(const std::string&, CBeamBlockData&)> m_beamBlocks;
     std::function<void()> m_recordWriteHook;
+    std::unique_ptr<CDiskSyncThread> m_headerSync = std::make_unique<CDiskSyncThread>();
 };

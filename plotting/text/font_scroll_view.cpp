@@ -154,37 +154,43 @@ void CFontScrollView::Record(const CTextOutputRecord& record, const QPainter& pa
     m_recordedText.back().page = IsPrinting(painter) ? m_currentPage : 0;
 }
 
-int CFontScrollView::TextAdvance(const QString& text, const QFont& font, const QPainter& painter) const
+CFontScrollView::CShapedText* CFontScrollView::ShapedOnScreen(const QString& text, const QFont& font,
+                                                              const QPainter& painter) const
 {
     QPaintDevice* device = painter.device();
-    if (!device || IsPrinting(painter))
-        return QFontMetrics(font, device).horizontalAdvance(text);
+    if (!device || IsPrinting(painter) || !m_keepShaped) return nullptr;
     const int dpiX = device->logicalDpiX(), dpiY = device->logicalDpiY();
-    auto found = std::find_if(m_advances.begin(), m_advances.end(), [&](const CAdvances& entry) {
+    auto found = std::find_if(m_shaped.begin(), m_shaped.end(), [&](const CShapedTexts& entry) {
         return entry.dpiX == dpiX && entry.dpiY == dpiY && entry.font == font;
     });
-    if (found == m_advances.end()) {
+    if (found == m_shaped.end()) {
         // Fonts change only at the user's choice: a few entries, none kept for long unused.
-        if (m_advances.size() >= 8)
-            m_advances.erase(m_advances.begin());
-        m_advances.push_back(CAdvances{font, dpiX, dpiY, {}});
-        found = m_advances.end() - 1;
+        if (m_shaped.size() >= 8)
+            m_shaped.erase(m_shaped.begin());
+        m_shaped.push_back(CShapedTexts{font, dpiX, dpiY, {}});
+        found = m_shaped.end() - 1;
     }
     // The numbers of a live run change every frame: what piles up is let go now and then.
-    if (found->widths.size() >= 4096)
-        found->widths.clear();
-    auto width = found->widths.constFind(text);
-    if (width != found->widths.constEnd())
-        return *width;
-    const int advance = QFontMetrics(font, device).horizontalAdvance(text);
-    found->widths.insert(text, advance);
-    return advance;
+    if (found->texts.size() >= 4096)
+        found->texts.clear();
+    auto shaped = found->texts.find(text);
+    if (shaped == found->texts.end())
+        shaped = found->texts.insert(text, CShapedText{QFontMetrics(font, device).horizontalAdvance(text), {}});
+    return &*shaped;
+}
+
+int CFontScrollView::TextAdvance(const QString& text, const QFont& font, const QPainter& painter) const
+{
+    if (const CShapedText* shaped = ShapedOnScreen(text, font, painter))
+        return shaped->advance;
+    return QFontMetrics(font, painter.device()).horizontalAdvance(text);
 }
 
 int CFontScrollView::OutputText(int x, int y, const QString& text, const QFont& font, QPainter& painter)
 {
     const QFontMetrics fm(font, painter.device());
-    const QSize size(TextAdvance(text, font, painter), fm.height());
+    CShapedText* shaped = ShapedOnScreen(text, font, painter);
+    const QSize size(shaped ? shaped->advance : fm.horizontalAdvance(text), fm.height());
     if (!IsPrinting(painter) || IsOnCurrentPage(y)) {
         int left = x;
         if (m_textAlign == kAlignRight)
@@ -193,7 +199,18 @@ int CFontScrollView::OutputText(int x, int y, const QString& text, const QFont& 
             left = x - size.width() / 2;
         const QFont previous = painter.font();
         painter.setFont(font);
-        painter.drawText(left, y + fm.ascent(), text);
+        if (shaped) {
+            // Laid out once; drawn with its top at y, its baseline where drawText puts it.
+            if (!shaped->glyphs) {
+                QStaticText glyphs(text);
+                glyphs.setTextFormat(Qt::PlainText);
+                glyphs.prepare(QTransform(), font);
+                shaped->glyphs = std::move(glyphs);
+            }
+            painter.drawStaticText(QPoint(left, y), *shaped->glyphs);
+        } else {
+            painter.drawText(left, y + fm.ascent(), text);
+        }
         painter.setFont(previous);
         CTextOutputRecord record;
         record.x = x;

@@ -11,9 +11,11 @@
 #include <QFont>
 #include <QHash>
 #include <QSize>
+#include <QStaticText>
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QPainter;
@@ -83,6 +85,9 @@ public:
     // The text's advance in the font on the painter's device. On the screen the views draw
     // mostly the same texts every frame: each is shaped once, not at every measure and paint.
     int TextAdvance(const QString& text, const QFont& font, const QPainter& painter) const;
+    // Whether the screen's texts are drawn from their kept shaping (the default) or shaped at
+    // every paint as on a printer (tests compare the two).
+    void SetKeepShapedText(bool keep) { m_keepShaped = keep; }
     // A horizontal line with the painter's pen; on a printer only when testY is on the page.
     bool DrawLine(int testY, int y, int x1, int x2, QPainter& painter);
     // The symbol font made from a font, and how far symbol characters are raised.
@@ -158,14 +163,22 @@ private:
     int ScreenDpiY() const;
     void Record(const CTextOutputRecord& record, const QPainter& painter);
 
-    // The advances of the texts drawn on the screen, per font and device resolution.
-    struct CAdvances {
+    // The texts drawn on the screen as shaped once, per font and device resolution: their
+    // advances, and the glyphs laid out for drawing (made at a text's first draw).
+    struct CShapedText {
+        int advance = 0;
+        std::optional<QStaticText> glyphs;
+    };
+    struct CShapedTexts {
         QFont font;
         int dpiX = 0;
         int dpiY = 0;
-        QHash<QString, int> widths;
+        QHash<QString, CShapedText> texts;
     };
-    mutable std::vector<CAdvances> m_advances;
+    // The text as shaped in the font on the painter's screen device; none on a printer.
+    CShapedText* ShapedOnScreen(const QString& text, const QFont& font, const QPainter& painter) const;
+    mutable std::vector<CShapedTexts> m_shaped;
+    bool m_keepShaped = true;
 
     CLogFont m_logFont;
     FontChooser m_fontChooser;

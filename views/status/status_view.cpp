@@ -121,14 +121,46 @@ bool CStatusView::IsConcernedBy(EUpdateHint hint) const
 void CStatusView::OnUpdate(IDocumentObserver*, EUpdateHint hint)
 {
     if (!IsConcernedBy(hint)) return;
+    const CStatusPanel before = m_panel;
     ComposePanel(hint == EUpdateHint::kFrameProcessed);
-    viewport()->update();
+    RepaintChanges(before);
 }
 
 void CStatusView::RefreshView()
 {
+    const CStatusPanel before = m_panel;
     ComposePanel(false);
-    viewport()->update();
+    RepaintChanges(before);
+}
+
+CStatusView::CPaintedWith CStatusView::PaintedWithNow() const
+{
+    return {GetWeatherUnits() == 1,
+            GetScreenTextFont(),
+            ToQColor(GetDisplayElementColor(CDisplayElementColors::TextWindowText)),
+            ToQColor(GetDisplayElementColor(CDisplayElementColors::TextWindowBackground)),
+            logicalDpiY(),
+            viewport()->width()};
+}
+
+// A frame changes a few of the panel's lines: only those are painted again (and sent to the
+// screen), the rest of the panel stays as it is.
+void CStatusView::RepaintChanges(const CStatusPanel& before)
+{
+    const std::vector<CStatusPanelItem>& now = m_panel.items;
+    bool sameLines = m_paintedWith && *m_paintedWith == PaintedWithNow() && before.composed &&
+                     before.hasSpectrum && m_panel.hasSpectrum && before.items.size() == now.size() &&
+                     m_itemPlaces.size() == now.size();
+    QRegion changed;
+    for (size_t i = 0; sameLines && i < now.size(); ++i) {
+        if (now[i].kind != before.items[i].kind) sameLines = false;
+        else if (!now[i].DrawsAs(before.items[i])) changed += m_itemPlaces[i];
+    }
+    if (!sameLines) {
+        viewport()->update();
+        return;
+    }
+    if (!changed.isEmpty()) viewport()->update(changed.translated(-GetScrollPosition()));
 }
 
 void CStatusView::ComposePanel(bool frameDone)
@@ -320,7 +352,12 @@ void CStatusView::DrawView(QPainter& painter)
 
     int y = 0;
     std::vector<int> separators;
+    const bool screen = !printing && painter.device() == viewport();
+    std::vector<QRect> places;
+    const int placeWidth = 1 << 20;  // the whole width, wherever the panel is scrolled to
     for (const CStatusPanelItem& item : m_panel.items) {
+        const int top = y;
+        int bottom = y + fm.height();
         switch (item.kind) {
         case CStatusPanelItem::kHeading: y += OutputText(4 * w, y, item.text, font, painter); break;
         case CStatusPanelItem::kLine:
@@ -356,6 +393,7 @@ void CStatusView::DrawView(QPainter& painter)
             painter.setPen(saved);
             const int height = OutputText(2, y, item.text, font, painter);
             GrowDrawnExtent(cw, y, QSize(50, ch));
+            bottom = y + std::max(height, ch);
             y += height + h / 2 - s;
             break;
         }
@@ -365,6 +403,12 @@ void CStatusView::DrawView(QPainter& painter)
             y += h / 4;
             break;
         }
+        // The whole width: a wider or narrower text leaves nothing of the old one behind.
+        if (screen) places.push_back(QRect(0, top, placeWidth, std::max(bottom, y) - top + 1));
+    }
+    if (screen) {
+        m_itemPlaces = std::move(places);
+        m_paintedWith = PaintedWithNow();
     }
 
     const int right = std::max(viewport()->width(), GetDrawnExtent().width());

@@ -29,6 +29,13 @@ struct CStatusPanelItem {
     COLORREF valueColour = 0;
     // Values that the collection of the next frame changes before the frame is done.
     bool frameBound = false;
+
+    // Whether the item draws the same as another (its place aside).
+    bool DrawsAs(const CStatusPanelItem& other) const
+    {
+        return kind == other.kind && text == other.text && englishText == other.englishText &&
+               value == other.value && colour == other.colour && valueColour == other.valueColour;
+    }
 };
 
 struct CStatusPanel {
@@ -90,8 +97,25 @@ private:
     // (and the frame number) stay those of the last finished frame.
     void ComposePanel(bool frameDone);
     CStatusPanel ReadPanel();
+    // Asks for a paint of the items that draw otherwise than before, or of the whole panel
+    // when the lines moved or what they are drawn with changed.
+    void RepaintChanges(const CStatusPanel& before);
+    // What every item was drawn with at the last paint of the screen.
+    struct CPaintedWith {
+        bool english = false;
+        QFont font;
+        QColor text, background;
+        int dpiY = 0;
+        int width = 0;
+        bool operator==(const CPaintedWith&) const = default;
+    };
+    CPaintedWith PaintedWithNow() const;
 
     CStatusPanel m_panel;
+    // Where each item of the panel stood at the last paint of the screen (contents
+    // coordinates), and with what; none until a paint.
+    std::vector<QRect> m_itemPlaces;
+    std::optional<CPaintedWith> m_paintedWith;
     bool m_hardwareGainUnavailable = false;
     // The server's answer per gain setting, asked once.
     std::map<int, double> m_hardwareGains;

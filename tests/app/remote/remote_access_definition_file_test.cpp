@@ -10,8 +10,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cmath>
+#include <condition_variable>
+#include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using byte_order::GetLE;
 using byte_order::PutLE;
@@ -455,4 +467,170 @@ TEST_F(DefinitionFileTest, ReaderNeverTakesAHalfRewrittenRecord)
     }
     CFile::SetRangeLocksEnabled(true);
     CRemoteAccessDefinitionFile::SetReaderLockWait(CRemoteAccessDefinitionFile::kLockWaitMs);
+}
+
+// --- the header's sync, off the writing thread ------------------------------------------------------
+
+namespace {
+
+// A sync the test lets go when it chooses, and that answers what the test says.
+struct CHeldSync {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool open = true;
+    int answer = 0;
+    int calls = 0;
+    void Hold() { std::lock_guard lock(mutex); open = false; }
+    void Release()
+    {
+        {
+            std::lock_guard lock(mutex);
+            open = true;
+        }
+        changed.notify_all();
+    }
+    int operator()(const std::string&)
+    {
+        std::unique_lock lock(mutex);
+        ++calls;
+        changed.notify_all();
+        changed.wait(lock, [this] { return open; });
+        return answer;
+    }
+    void WaitForCalls(int n)
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return calls >= n; });
+    }
+};
+
+float HeaderAzimuth(const std::string& path, bool& whole)
+{
+    const std::vector<uint8_t> bytes = ReadBytes(path);
+    whole = bytes.size() >= 520u;
+    if (!whole) return -1.0f;
+    std::array<uint8_t, 520> header{};
+    std::copy_n(bytes.begin(), 520, header.begin());
+    CRemoteAccessDefinitionFileHeader read;
+    read.Decode(header);
+    whole = read.m_strMagic == CRemoteAccessDefinitionFileHeader::kMagic &&
+            read.m_nVersion == CRemoteAccessDefinitionFileHeader::kVersion;
+    return read.m_Fields.azimuth;
+}
+
+void PlaceAt(CHardwareState& devices, float azimuth)
+{
+    CRemoteHardwareFields fields = SampleFields();
+    fields.azimuth = azimuth;
+    fields.ApplyTo(devices);
+}
+
+} // namespace
+
+// The writer goes on while the disk is still busy with the sync: the header is already in the
+// file for a reader, and the sync catches up afterwards.
+TEST_F(DefinitionFileTest, HeaderWriteDoesNotWaitForTheDisk)
+{
+    auto sync = std::make_shared<CHeldSync>();
+    CHardwareState devices;
+    CRemoteAccessDefinitionFile station(false);
+    station.SetHardwareStateSource([&devices] { return &devices; });
+    station.SetHeaderDiskSync([sync](const std::string& path) { return (*sync)(path); });
+    ASSERT_TRUE(station.OpenActiveFile(box.Dir()));
+    station.WaitForHeaderSync();
+    sync->Hold();
+    for (float azimuth : {10.0f, 20.0f, 30.0f}) {
+        PlaceAt(devices, azimuth);
+        ASSERT_TRUE(station.WriteHeader()) << azimuth;
+        if (azimuth == 10.0f) sync->WaitForCalls(2);  // the thread now waits on the disk
+        bool whole = false;
+        EXPECT_EQ(HeaderAzimuth(Rad(), whole), azimuth);
+        EXPECT_TRUE(whole);
+    }
+    sync->Release();
+    station.WaitForHeaderSync();
+    // The open's sync, the one held, and one for the two headers that came while it was held.
+    EXPECT_EQ(sync->calls, 3);
+}
+
+// A sync that failed is not a success: the next header says so, once, and answers false.
+TEST_F(DefinitionFileTest, FailedHeaderSyncIsReportedByTheNextWrite)
+{
+    CStatusLines log;
+    auto sync = std::make_shared<CHeldSync>();
+    CRemoteAccessDefinitionFile station(false);
+    station.SetHeaderDiskSync([sync](const std::string& path) { return (*sync)(path); });
+    ASSERT_TRUE(station.OpenActiveFile(box.Dir()));
+    station.WaitForHeaderSync();
+    struct Step {
+        int syncAnswer;  // what the sync of this header answers
+        bool written;    // what this write answers
+    };
+    const Step steps[] = {{EIO, true}, {0, false}, {0, true}, {ENOSPC, true}, {0, false}};
+    const std::string failure = "Error flushing the remote access definition file, ";
+    int reported = 0;
+    for (const Step& step : steps) {
+        {
+            std::lock_guard lock(sync->mutex);
+            sync->answer = step.syncAnswer;
+        }
+        EXPECT_EQ(station.WriteHeader(), step.written) << &step - steps;
+        station.WaitForHeaderSync();
+        if (!step.written) ++reported;
+        EXPECT_EQ(log.Count(failure + GetFileExceptionText(FileExceptionCauseFromErrno(EIO))) +
+                      log.Count(failure + GetFileExceptionText(FileExceptionCauseFromErrno(ENOSPC))),
+                  reported)
+            << &step - steps;
+    }
+    EXPECT_EQ(log.Count(failure + GetFileExceptionText(FileExceptionCauseFromErrno(ENOSPC))), 1);
+}
+
+// A station killed at any moment, its syncs never done: the header on the file is whole and is
+// one the station wrote, never older than the last write it finished.
+TEST_F(DefinitionFileTest, AKilledStationLeavesAWholeHeaderWhateverItsSyncs)
+{
+    std::random_device seed;
+    std::mt19937 random(seed());
+    for (int trial = 0; trial < 5; ++trial) {
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(ready[0]);
+            // The disk never catches up: every sync waits until the kill.
+            auto sync = std::make_shared<CHeldSync>();
+            sync->Hold();
+            CHardwareState devices;
+            CRemoteAccessDefinitionFile station(false);
+            station.SetHardwareStateSource([&devices] { return &devices; });
+            station.SetHeaderDiskSync([sync](const std::string& path) { return (*sync)(path); });
+            if (!station.OpenActiveFile(box.Dir())) ::_exit(2);
+            for (int k = 1;; ++k) {
+                PlaceAt(devices, static_cast<float>(k));
+                if (!station.WriteHeader()) ::_exit(3);
+                // The parent hears of each header finished.
+                const int32_t done = k;
+                if (::write(ready[1], &done, sizeof done) != sizeof done) ::_exit(4);
+            }
+        }
+        ::close(ready[1]);
+        int32_t finished = 0;
+        // Let it write a little (a random number of headers), then kill it mid-flight.
+        const int headers = std::uniform_int_distribution<int>(1, 400)(random);
+        for (int k = 0; k < headers; ++k) ASSERT_EQ(::read(ready[0], &finished, sizeof finished), 4);
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ::close(ready[0]);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended by itself: " << status;
+        bool whole = false;
+        const float azimuth = HeaderAzimuth(Rad(), whole);
+        EXPECT_TRUE(whole) << "trial " << trial;
+        EXPECT_GE(azimuth, static_cast<float>(finished)) << "trial " << trial;
+        EXPECT_EQ(azimuth, std::floor(azimuth)) << "trial " << trial;
+        // A reader through the station's own code takes it too.
+        EXPECT_TRUE(ReadHeader(Rad())) << "trial " << trial;
+        std::remove(Rad().c_str());
+    }
 }

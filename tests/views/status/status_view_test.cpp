@@ -12,11 +12,15 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPaintEvent>
+#include <QTest>
 #include <QImage>
 #include <QRegularExpression>
 #include <QScreen>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 class StatusViewTest : public ::testing::Test {
@@ -370,4 +374,121 @@ TEST(StatusTip, OneFontAndItsColoursAsPixels)
     const QImage image = tip.grab().toImage();
     EXPECT_EQ(image.pixelColor(0, 0), QColor(255, 255, 192));
     EXPECT_TRUE(SaveArtifact(image, "status-tip.png"));
+}
+
+namespace {
+// The regions a widget is painted in.
+class CPaintRegions : public QObject {
+public:
+    explicit CPaintRegions(QWidget* widget) : m_widget(widget) { widget->installEventFilter(this); }
+    ~CPaintRegions() override { m_widget->removeEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) regions.push_back(static_cast<QPaintEvent*>(event)->region());
+        return false;
+    }
+    QRect Bounds() const
+    {
+        QRegion all;
+        for (const QRegion& r : regions) all += r;
+        return all.boundingRect();
+    }
+    std::vector<QRegion> regions;
+
+private:
+    QWidget* m_widget;
+};
+
+// Lets the paints asked for happen.
+void Settle()
+{
+    for (int i = 0; i < 4; ++i) {
+        QCoreApplication::processEvents();
+        QTest::qWait(10);
+    }
+}
+
+// What the screen shows of the view's viewport now (the window's pixels as last sent, not a new
+// paint).
+QImage ShownOnScreen(CStatusView& view)
+{
+    const QPoint at = view.viewport()->mapTo(&view, QPoint(0, 0));
+    const QSize size = view.viewport()->size();
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(view.winId(), at.x(), at.y(), size.width(), size.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+} // namespace
+
+// A frame that changes one line of the panel paints that line again, not the panel; what the
+// screen then shows is the whole panel of the new frame, as a paint of all of it draws it.
+TEST_F(StatusViewTest, AChangedLineAloneIsPaintedAgain)
+{
+    document.Spectrum().GetScanHeader().SetScansCoAdded(16);
+    auto view = Draw<CStatusView>();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    Settle();
+    const QRect whole = view->viewport()->rect();
+    const int lineHeight = QFontMetrics(view->GetScreenTextFont(), view->viewport()).height();
+    enum ERepaint { kNothing, kTheLine, kAll };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        ERepaint repaint;
+        QString line;  // the line that changed, as drawn after the change
+    };
+    CScanHdr& scan = document.Spectrum().GetScanHeader();
+    const Case cases[] = {
+        {"nothing changed", [] {}, kNothing, ""},
+        {"one value", [&] { scan.SetScansCoAdded(17); }, kTheLine, "Scans CoAdded: 17"},
+        {"a longer value", [&] { scan.SetScansCoAdded(12345); }, kTheLine, "Scans CoAdded: 12345"},
+        {"a shorter value", [&] { scan.SetScansCoAdded(5); }, kTheLine, "Scans CoAdded: 5"},
+        {"the alarm's word and colour", [&] { document.Record().SetAlarmLevel(2); }, kTheLine, "Alarm: "},
+        {"the weather units", [&] { ASSERT_TRUE(view->HandleCommand(ID_WEATHER_ENGLISH)); }, kAll, ""},
+        {"the weather units back", [&] { ASSERT_TRUE(view->HandleCommand(ID_WEATHER_METRIC)); }, kAll, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CPaintRegions paints(view->viewport());
+        c.change();
+        view->OnUpdate(nullptr, EUpdateHint::kFrameProcessed);
+        Settle();
+        const QRect painted = paints.Bounds();
+        switch (c.repaint) {
+        case kNothing: EXPECT_TRUE(paints.regions.empty()); break;
+        case kAll: EXPECT_EQ(painted, whole); break;
+        case kTheLine: {
+            const CTextOutputRecord* line = FindRecord(*view, c.line);
+            ASSERT_NE(line, nullptr);
+            EXPECT_TRUE(painted.contains(QRect(0, line->y, whole.width(), line->height))) << "the whole line";
+            EXPECT_LE(painted.height(), 2 * lineHeight) << "no more than the line";
+            break;
+        }
+        }
+        view->ClearRecordedText();
+        const QImage full = view->RenderToImage().convertToFormat(QImage::Format_RGB32);
+        const QImage shown = ShownOnScreen(*view);
+        EXPECT_EQ(shown, full) << "the screen shows the panel of the last frame whole";
+        if (c.repaint == kTheLine && c.line == "Alarm: ") EXPECT_TRUE(SaveArtifact(shown, "status-panel-one-line-painted.png"));
+    }
+}
+
+// The texts are laid out once and drawn from that layout: to the pixel what shaping them at
+// every paint draws.
+TEST_F(StatusViewTest, KeptShapingDrawsWhatShapingEachTimeDraws)
+{
+    document.Record().SetAlarmLevel(1);
+    auto view = Draw<CStatusView>();
+    for (const auto& [units, command] : {std::pair{"metric", ID_WEATHER_METRIC}, {"english", ID_WEATHER_ENGLISH}}) {
+        SCOPED_TRACE(units);
+        ASSERT_TRUE(view->HandleCommand(command));
+        view->SetKeepShapedText(false);
+        const QImage shapedEachTime = view->RenderToImage();
+        view->SetKeepShapedText(true);
+        view->RenderToImage();  // the first paint shapes, the second draws what was kept
+        const QImage kept = view->RenderToImage();
+        EXPECT_EQ(kept, shapedEachTime);
+    }
+    ASSERT_TRUE(view->HandleCommand(ID_WEATHER_METRIC));
 }

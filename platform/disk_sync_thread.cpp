@@ -1,0 +1,76 @@
+#include "platform/disk_sync_thread.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+int CDiskSyncThread::SyncPath(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    int failure = 0;
+    if (::fsync(fd) != 0 && errno != EINVAL) failure = errno;
+    ::close(fd);
+    return failure;
+}
+
+CDiskSyncThread::CDiskSyncThread(DiskSync sync) : m_sync(std::move(sync))
+{
+    if (!m_sync) m_sync = &CDiskSyncThread::SyncPath;
+}
+
+CDiskSyncThread::~CDiskSyncThread()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_wake.notify_all();
+    if (m_thread.joinable()) m_thread.join();
+}
+
+void CDiskSyncThread::Request(const std::string& path)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (std::find(m_pending.begin(), m_pending.end(), path) == m_pending.end()) m_pending.push_back(path);
+        if (!m_thread.joinable()) m_thread = std::thread([this] { Loop(); });
+    }
+    m_wake.notify_all();
+}
+
+void CDiskSyncThread::WaitUntilSynced()
+{
+    std::unique_lock lock(m_mutex);
+    m_done.wait(lock, [this] { return m_pending.empty() && !m_syncing; });
+}
+
+int CDiskSyncThread::TakeFailure()
+{
+    std::lock_guard lock(m_mutex);
+    const int failure = m_failure;
+    m_failure = 0;
+    return failure;
+}
+
+void CDiskSyncThread::Loop()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, [this] { return !m_pending.empty() || m_stopping; });
+        // What was asked for is synced before the thread ends.
+        if (m_pending.empty()) return;
+        std::vector<std::string> paths;
+        paths.swap(m_pending);
+        m_syncing = true;
+        lock.unlock();
+        int failure = 0;
+        for (const std::string& path : paths)
+            if (const int f = m_sync(path)) failure = f;
+        lock.lock();
+        m_syncing = false;
+        if (failure) m_failure = failure;
+        m_done.notify_all();
+    }
+}
