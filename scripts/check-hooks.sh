@@ -60,8 +60,6 @@ allowed=(
   "global core/util/memory_pool.cpp g_installedPool | moves in the next step (with InstallApplicationMemoryPool)"
   "install core/util/progress_display.h InstallProgressToolBar | moves in the next step"
   "global core/util/progress_display.cpp g_toolBar | moves in the next step (with InstallProgressToolBar)"
-  "install core/interferogram/interferogram_environment.h InstallInterferogramEnvironment | moves in the next step"
-  "global core/interferogram/interferogram_environment.cpp g_installed | moves in the next step (with InstallInterferogramEnvironment)"
   "install core/spectra/scan_header.h InstallFutureScanTimeWarning | moves in the next step (the spectrum file tool swaps it during a run)"
   "global core/spectra/scan_header.cpp g_warning | moves in the next step (with InstallFutureScanTimeWarning)"
   "global core/spectra/scan_header.cpp g_defaultWarning | moves in the next step (with InstallFutureScanTimeWarning)"

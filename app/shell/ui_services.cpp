@@ -9,7 +9,6 @@
 #include "app/windows/chemical_setup_documents.h"
 #include "app/windows/file_new_prompts.h"
 #include "app/windows/test_runs.h"
-#include "core/interferogram/interferogram_environment.h"
 #include "core/interferogram/laser_wave_number_source.h"
 #include "core/time/selected_time_zone.h"
 #include "core/spectra/scan_header.h"
@@ -79,8 +78,6 @@ CUiServices::~CUiServices()
     if (m_peakAmplitudeSearch) RemovePeakAmplitudeSearch();
     if (m_saveFilePrompt) SetSaveFilePromptParent(nullptr);
     if (m_displayColors) SetDisplayElementColors(nullptr);
-    if (m_interferogramEnvironment && &InterferogramEnvironment() == m_interferogramEnvironment)
-        InstallInterferogramEnvironment(nullptr);
     if (m_futureScanTimeWarning && &FutureScanTimeWarning() == m_futureScanTimeWarning)
         InstallFutureScanTimeWarning(nullptr);
     if (m_deviceDisplays && GetDeviceDisplays() == m_deviceDisplays) InstallDeviceDisplays(nullptr);
@@ -114,13 +111,6 @@ void CUiServices::SetFutureScanTimeWarning(IFutureScanTimeWarning* warning)
     if (!warning && &FutureScanTimeWarning() != m_futureScanTimeWarning) return;
     InstallFutureScanTimeWarning(warning);
     m_futureScanTimeWarning = warning;
-}
-
-void CUiServices::SetInterferogramEnvironment(IInterferogramEnvironment* environment)
-{
-    if (!environment && &InterferogramEnvironment() != m_interferogramEnvironment) return;
-    InstallInterferogramEnvironment(environment);
-    m_interferogramEnvironment = environment;
 }
 
 void CUiServices::SetDisplayElementColors(const CDisplayElementColors* colors)

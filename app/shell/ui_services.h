@@ -26,7 +26,6 @@ class IClsSetupEditor;
 class IDeviceDisplays;
 class IDocumentDialogs;
 class IFutureScanTimeWarning;
-class IInterferogramEnvironment;
 class ILongWorkBox;
 class IPeakAmplitudeSearchSetup;
 class IProgressToolBar;
@@ -73,7 +72,6 @@ public:
     // The tool bar that shows the progress of long work (it takes itself out when it goes).
     void SetProgressToolBar(IProgressToolBar* toolBar);
     void SetFutureScanTimeWarning(IFutureScanTimeWarning* warning);
-    void SetInterferogramEnvironment(IInterferogramEnvironment* environment);
     void SetDisplayElementColors(const CDisplayElementColors* colors);
     // The data-to-save table's questions for missing paths: the persistent file dialog over parent.
     void SetSaveFilePromptParent(QWidget* parent);
@@ -110,7 +108,6 @@ private:
     IDeviceDisplays* m_deviceDisplays = nullptr;
     IProgressToolBar* m_progressToolBar = nullptr;
     IFutureScanTimeWarning* m_futureScanTimeWarning = nullptr;
-    IInterferogramEnvironment* m_interferogramEnvironment = nullptr;
     bool m_displayColors = false;
     bool m_saveFilePrompt = false;
     bool m_peakAmplitudeSearch = false;

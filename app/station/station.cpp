@@ -44,12 +44,19 @@ CStation::~CStation()
         manager->SetHosts({});
 }
 
+void CStation::SetInterferogramEnvironment(IInterferogramEnvironment* environment)
+{
+    m_interferogramEnvironment = environment;
+    if (m_liveCollection) m_liveCollection->SetInterferogramEnvironment(environment);
+}
+
 // --- live collection -------------------------------------------------------------------------------
 
 void CStation::CreateLiveCollection(CHardwareState& machine)
 {
     auto devices = std::make_unique<CStationSiteDevices>(machine, m_dispatch);
     auto live = std::make_unique<CLiveCollection>(*m_ftirQueue, devices->GetDeviceSet(), true, m_dispatch);
+    live->SetInterferogramEnvironment(m_interferogramEnvironment);
     // A positioner move left by a document that closed is followed on a timer of the station's.
     if (auto* manager = dynamic_cast<CDocumentManager*>(&m_documents))
         live->SetFollowTarget(manager->MakeEventTarget());

@@ -31,6 +31,7 @@ class CLiveCollection;
 class CStationSiteDevices;
 class CStatusMessageLog;
 class IDispatchFactory;
+class IInterferogramEnvironment;
 class IDocumentSeam;
 
 // The "Options" values of the profile that the documents read.
@@ -77,6 +78,9 @@ public:
     void SetClock(std::function<int64_t()> clock) { m_clock = std::move(clock); }
     // The log the documents roll over (none: no log); a status log given in the parts stays.
     void SetStatusLog(CStatusMessageLog* log) { m_messageLog.SetLog(log); }
+    // What the interferograms of the live collection this station makes reach while they
+    // collect (the main frame's beam-block window and sound; none: the default).
+    void SetInterferogramEnvironment(IInterferogramEnvironment* environment);
 
     CStationOptions options;
 
@@ -177,6 +181,7 @@ private:
     CLiveCollection* m_liveCollection = nullptr;
     CStationSiteDevices* m_siteDevices = nullptr;
     int m_fileServerProcessId = -1;
+    IInterferogramEnvironment* m_interferogramEnvironment = nullptr;
 
     // The DCS outputs given, else the site devices made (none: not there).
     IDcsOutputs* Dcs() const;
