@@ -18,6 +18,7 @@
 #include "devices/diagnostics/ui/peak_amplitude_search_dialog.h"
 #include "devices/site/device_displays.h"
 #include "platform/long_work.h"
+#include "platform/run_fault.h"
 #include "platform/settings_store.h"
 #include "platform/status_reporting.h"
 #include "platform/user_interaction.h"
@@ -89,6 +90,11 @@ CUiServices::~CUiServices()
     if (m_parts.longWorkBox && GetLongWorkBox() == m_parts.longWorkBox.get()) InstallLongWorkBox(m_previousLongWorkBox);
     if (m_parts.memoryPool && &ApplicationMemoryPool() == m_parts.memoryPool.get()) InstallApplicationMemoryPool(nullptr);
     m_installedInteraction.reset();
+}
+
+const CRunFaults& CUiServices::RunFaults() const
+{
+    return m_parts.runFaults ? *m_parts.runFaults : NoRunFaults();
 }
 
 void CUiServices::SetDeviceDisplays(IDeviceDisplays* displays)

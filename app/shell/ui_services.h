@@ -19,6 +19,7 @@ class CEmissionRateSetupPages;
 class CLaserWaveNumberSource;
 class CMemoryPool;
 class CQtUserInteraction;
+class CRunFaults;
 class CScopedUserInteraction;
 class CSelectedTimeZone;
 class IChemicalRecordSet;
@@ -50,6 +51,9 @@ public:
         // The laser wavenumber every new FTIR setup starts from; without one, the configured
         // laser of the process's machine-wide store.
         std::unique_ptr<CLaserWaveNumberSource> laserWaveNumber;
+        // Where the faults that end the run and the start-up macro's start are told (an
+        // unattended run ends on them); without one, nobody.
+        std::unique_ptr<CRunFaults> runFaults;
     };
 
     explicit CUiServices(SParts parts = SParts());
@@ -62,6 +66,8 @@ public:
     CMemoryPool* MemoryPool() const { return m_parts.memoryPool.get(); }
     // Handed to the FTIR setup dialog, the macro's SetupFtir and the standard test runs.
     const CLaserWaveNumberSource& LaserWaveNumber() const { return *m_parts.laserWaveNumber; }
+    // Handed to the station and the macro procedures.
+    const CRunFaults& RunFaults() const;
     // The chemical setup document factory made and installed here: the main frame gives it
     // the placer of the documents' frames, a test the editors the documents open.
     CChemicalSetupDocumentFactory& ChemicalSetupDocuments() const { return *m_chemicalSetupFactory; }

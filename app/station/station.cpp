@@ -20,6 +20,7 @@ CStation::CStation(IDocumentSeam& documents, IStationDefinitionFile& definitionF
       m_clock(parts.clock ? std::move(parts.clock) : [] { return static_cast<int64_t>(std::time(nullptr)); }),
       m_statusLog(parts.statusLog ? parts.statusLog : &m_messageLog),
       m_dcs(parts.dcs),
+      m_runFaults(parts.runFaults),
       m_ftirQueue(std::make_unique<CFtirQueue>([this] { return GetOpenDataDocuments(); })),
       m_dispatch(parts.dispatch),
       m_devices(std::move(parts.siteDevices)),

@@ -59,6 +59,8 @@ struct CStationParts {
     IStationStatusLog* statusLog = nullptr;
     // UTC seconds since 1970 (none: the system's).
     std::function<int64_t()> clock;
+    // Where the faults that end the run are told (none: nobody); it outlives the station.
+    const CRunFaults* runFaults = nullptr;
 };
 
 // Over 60 members: it answers every question a document asks of the station (IStationHost), one
@@ -149,6 +151,7 @@ public:
     bool IsFtirServerAvailable() const override { return GetFtirDispatch() != nullptr; }
     bool GetStatusLogOpening(int64_t& openingTime, uint16_t& scanNumber) const override;
     void RestartStatusLog(uint16_t scanNumber) override;
+    const CRunFaults& RunFaults() const override { return m_runFaults ? *m_runFaults : NoRunFaults(); }
     bool IsDcsHardwarePresent() const override;
     std::vector<std::string> GetDcsAssignedNames() const override;
     std::vector<std::string> CollectDetectedChemicalNames() const override;
@@ -168,6 +171,7 @@ private:
     CStatusMessageLogOfStation m_messageLog;
     IStationStatusLog* m_statusLog;
     IDcsOutputs* m_dcs;
+    const CRunFaults* m_runFaults;
     std::unique_ptr<CFtirQueue> m_ftirQueue;
     IDispatchFactory* m_dispatch;
     // (The live collection goes before the site devices it points at.)
