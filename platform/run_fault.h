@@ -1,9 +1,9 @@
 #pragma once
 // Faults after which the station's run cannot do its job: it can collect nothing or write
-// nothing. The code that meets one reports it here; what follows is the program's choice (an
-// unattended station ends with the fault's exit status so that its service manager sees it;
-// a station with a user keeps running and has shown its box). Without a handler a report does
-// nothing.
+// nothing. The code that meets one reports it to the CRunFaults it was given; what follows is
+// the program's choice, made in app/main (an unattended station ends with the fault's exit
+// status so that its service manager sees it; a station with a user keeps running and has shown
+// its box). Without a handler a report does nothing.
 
 #include <functional>
 #include <string>
@@ -18,17 +18,37 @@ enum class ERunFault {
 
 using RunFaultHandler = std::function<void(ERunFault fault, const std::string& reason)>;
 
-// Replaces the handler (an empty one removes it).
-void SetRunFaultHandler(RunFaultHandler handler);
-void ReportRunFault(ERunFault fault, const std::string& reason);
+// Where the faults of the run and its start go. Made once with its handlers and handed to the
+// station and the macro procedures; made empty, it tells nobody.
+class CRunFaults {
+public:
+    CRunFaults() = default;
+    CRunFaults(RunFaultHandler fault, std::function<void()> started)
+        : m_fault(std::move(fault)), m_started(std::move(started))
+    {
+    }
 
-// The start-up macro was opened and has taken its first steps: a service manager waiting for the
-// station may hear that it runs. Without a handler nothing happens.
-void SetRunStartedHandler(std::function<void()> handler);
-void ReportRunStarted();
-// A new output file could not be created: a fault of the run when its folder is missing or not
-// writable (that does not mend by itself), not when the disk is full (the run goes on without
-// saving, and saves again when there is room). cause: a FileExceptionCause.
-void ReportCreationFault(const std::string& path, unsigned cause);
+    void ReportFault(ERunFault fault, const std::string& reason) const
+    {
+        if (m_fault) m_fault(fault, reason);
+    }
+    // The start-up macro was opened and has taken its first steps: a service manager waiting for
+    // the station may hear that it runs.
+    void ReportStarted() const
+    {
+        if (m_started) m_started();
+    }
+    // A new output file could not be created: a fault of the run when its folder is missing or
+    // not writable (that does not mend by itself), not when the disk is full (the run goes on
+    // without saving, and saves again when there is room). cause: a FileExceptionCause.
+    void ReportCreationFault(const std::string& path, unsigned cause) const;
+
+private:
+    RunFaultHandler m_fault;
+    std::function<void()> m_started;
+};
+
+// The one that tells nobody, for a station or macro made without one.
+const CRunFaults& NoRunFaults();
 // The fault's words for a log line: "the macro file cannot be read" and so on.
 const char* RunFaultName(ERunFault fault);

@@ -10,6 +10,7 @@
 // first (CStation in app/station, with its parts), the main frame's window host the second, or
 // CNoDocumentWindows (no_document_windows.h) in a station without windows.
 
+#include "platform/run_fault.h"
 #include "view-document/document_dialogs.h"
 
 #include <cstdint>
@@ -76,6 +77,8 @@ public:
     // was opened with; false when no log is open. Restarting opens a new log file.
     virtual bool GetStatusLogOpening(int64_t& /*openingTime*/, uint16_t& /*scanNumber*/) const { return false; }
     virtual void RestartStatusLog(uint16_t /*scanNumber*/) {}
+    // Where a fault that ends the run is told (an output file that cannot be created).
+    virtual const CRunFaults& RunFaults() const { return NoRunFaults(); }
 
     // --- site devices and the remote access definition file ---------------------------------
     // DCS analog outputs: present hardware, the names assigned to its channels, the chemicals

@@ -90,13 +90,13 @@ std::string DoesNotContain(const std::string& path, const char* kinds)
 
 // A new data file appears with its header or not at all (a crash before its header would leave
 // a file no reader takes); the start of the run writes the header again with its start time.
-bool CreateDataFileWithHeader(CSpectrum& spectrum, const std::string& path)
+bool CreateDataFileWithHeader(CSpectrum& spectrum, const std::string& path, const CRunFaults& faults)
 {
     CKavFile& file = *spectrum.GetFile();
     CFileException error;
     if (!OpenForCreation(file, path, kCreate, &error)) {
         ShowFileIoErrorText("Error occurred opening file ", path, error.m_cause);
-        ReportCreationFault(path, error.m_cause);
+        faults.ReportCreationFault(path, error.m_cause);
         return false;
     }
     bool header = false;
@@ -539,7 +539,7 @@ bool CDocumentOpening::OpenNewFile(const std::string& path)
         CUserReport zoneReport;
         m_spectra.processingSource->GetSourceParameters().Acquisition().TimeZone().SetTimeZoneFromSystem(zoneReport);
         ShowUserReport(zoneReport);
-        if (!path.empty() && !CreateDataFileWithHeader(*m_spectra.processingSource, path))
+        if (!path.empty() && !CreateDataFileWithHeader(*m_spectra.processingSource, path, m_station.RunFaults()))
             return false;
         UpdateTitle();
         return true;
@@ -550,7 +550,7 @@ bool CDocumentOpening::OpenNewFile(const std::string& path)
             CFileException error;
             if (!OpenForCreation(*m_processing.resultsFile, path, kCreate, &error)) {
                 ShowFileIoErrorText("Error occurred opening file ", path, error.m_cause);
-                ReportCreationFault(path, error.m_cause);
+                m_station.RunFaults().ReportCreationFault(path, error.m_cause);
                 return false;
             }
         }
@@ -577,7 +577,7 @@ bool CDocumentOpening::OpenNewFile(const std::string& path)
             m_spectra.processingSource->GetSourceParameters().Acquisition().TimeZone().SetTimeZoneFromSystem(zoneReport);
             ShowUserReport(zoneReport);
             if (m_DataToSave.IsKindSaved(kSaveInterferogram) &&
-                !CreateDataFileWithHeader(*m_spectra.processingSource, m_profile.sourceDataPath))
+                !CreateDataFileWithHeader(*m_spectra.processingSource, m_profile.sourceDataPath, m_station.RunFaults()))
                 return false;
             m_spectra.processingSource->GetSourceParameters().Acquisition().SetFilePath(m_profile.sourceDataPath);
             UpdateTitle();

@@ -82,7 +82,7 @@ void CloseQuietly(CKavFile& file)
 // A results file that holds no record yet is opened again under its temporary name, so that its
 // header goes to disk whole with the commit after it (rewritten in place, in several writes, a
 // crash could cut it); false with a message.
-bool ReplaceFileWithoutRecords(CKavFile& file, const CResultHdr& header)
+bool ReplaceFileWithoutRecords(CKavFile& file, const CResultHdr& header, const CRunFaults& faults)
 {
     if (!file.IsOpen() || IsBeingCreated(file) || header.GetRecordCount() != 0)
         return true;
@@ -106,7 +106,7 @@ bool ReplaceFileWithoutRecords(CKavFile& file, const CResultHdr& header)
     CFileException error;
     if (!OpenForCreation(file, path, kOutputCreate, &error)) {
         ShowFileIoErrorText("Error occurred opening file ", path, error.m_cause);
-        ReportCreationFault(path, error.m_cause);
+        faults.ReportCreationFault(path, error.m_cause);
         return false;
     }
     return true;
@@ -747,7 +747,7 @@ bool COutputFiles::StartOutputFiles()
     if (m_profile.kind == kProcessingDocument && m_doc.RunControl().IsResultsKindSaved()) {
         // A file without records yet is written again whole under a temporary name and renamed
         // into place: rewriting its header in place (several writes) could be cut by a crash.
-        if (!ReplaceFileWithoutRecords(*m_processing.resultsFile, *m_processing.resultHdr))
+        if (!ReplaceFileWithoutRecords(*m_processing.resultsFile, *m_processing.resultHdr, m_station.RunFaults()))
             return false;
         try {
             m_processing.resultsFile->SeekToBegin();
@@ -897,7 +897,7 @@ COutputFiles::EFileChange COutputFiles::ChangeFiles()
         CFileException error;
         if (!OpenForCreation(file, interferogramPath, kOutputCreate, &error)) {
             ShowFileIoErrorText("Error occurred opening file ", interferogramPath, error.m_cause);
-            ReportCreationFault(interferogramPath, error.m_cause);
+            m_station.RunFaults().ReportCreationFault(interferogramPath, error.m_cause);
             return EFileChange::kFailed;
         }
     }
@@ -931,7 +931,7 @@ COutputFiles::EFileChange COutputFiles::ChangeFiles()
             CFileException error;
             if (!OpenForCreation(*m_processing.resultsFile, m_reads.GetPathName(), kOutputCreate, &error)) {
                 ShowFileIoErrorText("Error occurred opening file ", m_reads.GetPathName(), error.m_cause);
-                ReportCreationFault(m_reads.GetPathName(), error.m_cause);
+                m_station.RunFaults().ReportCreationFault(m_reads.GetPathName(), error.m_cause);
                 return EFileChange::kFailed;
             }
         }

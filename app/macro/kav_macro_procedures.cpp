@@ -8,7 +8,6 @@
 #include "core/time/zoned_time.h"
 #include "core/util/path_utils.h"
 #include "macro/macro_execution.h"
-#include "platform/run_fault.h"
 #include "platform/status_reporting.h"
 #include "platform/user_interaction.h"
 #include "platform/user_report.h"
@@ -47,9 +46,11 @@ std::string FormatMacroWaitTime(int64_t time)
     return text;
 }
 
-CKavMacroProcedures::CKavMacroProcedures(IMacroHost& host, const CLaserWaveNumberSource& laser)
+CKavMacroProcedures::CKavMacroProcedures(IMacroHost& host, const CLaserWaveNumberSource& laser,
+                                         const CRunFaults& faults)
     : m_host(host),
       m_laser(laser),
+      m_faults(faults),
       m_macroStartTime(ComputerLocalFieldsToTimeT(1971, 1, 1, 0, 0, 0)),
       m_lastUserStopTime(ComputerLocalFieldsToTimeT(1971, 1, 1, 0, 0, 0))
 {
@@ -95,9 +96,9 @@ bool CKavMacroProcedures::StartFromCommandLine(const std::string& fileName, bool
             ShowStatusMessage("Running macro " + fileName, true);
         m_macroStartTime = m_host.GetCurrentTime();
         ExecuteMacro();
-        ReportRunStarted();
+        m_faults.ReportStarted();
     } else {
-        ReportRunFault(ERunFault::MacroUnreadable, "cannot open the macro " + fileName);
+        m_faults.ReportFault(ERunFault::MacroUnreadable, "cannot open the macro " + fileName);
     }
     return true;
 }
@@ -156,7 +157,7 @@ bool CKavMacroProcedures::CreateMacroDocument(SNewDocumentRequest& request)
     if (!document) {
         // Without its first document the macro collects and writes nothing.
         if (!m_documentMade)
-            ReportRunFault(ERunFault::FirstDocumentNotMade, "the macro's new document was not made");
+            m_faults.ReportFault(ERunFault::FirstDocumentNotMade, "the macro's new document was not made");
         return false;
     }
     m_macroDocument = document;
@@ -176,7 +177,7 @@ bool CKavMacroProcedures::CreateCollectionDocument(SNewDocumentRequest& request,
     ShowUserReport(report);
     if (fault) {
         if (!m_documentMade)
-            ReportRunFault(ERunFault::FirstDocumentNotMade, "the macro's new document names no usable files");
+            m_faults.ReportFault(ERunFault::FirstDocumentNotMade, "the macro's new document names no usable files");
         return false;
     }
     request.documentPath = GetFullPath(documentPath);

@@ -14,6 +14,7 @@
 #include "app/macro/macro_host.h"
 #include "macro/macro_interpreter.h"
 #include "macro/macro_procedures.h"
+#include "platform/run_fault.h"
 
 #include <cstdint>
 #include <string>
@@ -23,10 +24,13 @@ class CLaserWaveNumberSource;
 class IDataViewDocument;
 
 
+// Over 60 members: one a procedure of the macro language the interpreter calls, the commands that
+// start and wait, and the run's state with what it was handed (host, laser, run faults).
 class CKavMacroProcedures : public CMacroProcedures {
 public:
-    // laser: where SetupFtir takes the laser wavenumber (it outlives the procedures).
-    CKavMacroProcedures(IMacroHost& host, const CLaserWaveNumberSource& laser);
+    // laser: where SetupFtir takes the laser wavenumber; faults: where the start-up macro's start
+    // and the faults that end its run are told (both outlive the procedures).
+    CKavMacroProcedures(IMacroHost& host, const CLaserWaveNumberSource& laser, const CRunFaults& faults = NoRunFaults());
     CKavMacroProcedures(const CKavMacroProcedures&) = delete;
     CKavMacroProcedures& operator=(const CKavMacroProcedures&) = delete;
 
@@ -100,6 +104,7 @@ private:
 
     IMacroHost& m_host;
     const CLaserWaveNumberSource& m_laser;
+    const CRunFaults& m_faults;
     CMacroInterpreter m_interpreter;
     CKavDoc* m_macroDocument = nullptr;
     bool m_documentMade = false;  // a document was made in this run

@@ -44,6 +44,7 @@ int main(int argc, char** argv)
     InstallQtChatterFilter();
     QApplication application(argc, argv);
     InstallTerminationSignalHandlers();
+    std::unique_ptr<CRunFaults> runFaults;
     if (isUnattended) {
         CRegistrationCommandLineInfo commandLine;
         ParseCommandLine(arguments, commandLine);
@@ -58,10 +59,12 @@ int main(int argc, char** argv)
                       << std::endl;
             return static_cast<int>(ERunFault::WorkingFolderGone);
         }
-        InstallUnattendedRun(folder, IsMacroFileArgument(commandLine.m_strFileName));
+        runFaults = StartUnattendedRun(folder, IsMacroFileArgument(commandLine.m_strFileName));
     }
     // The implementations the program runs with, chosen here and nowhere else.
     CUiServices::SParts parts;
+    // A station with a user keeps running after such a fault: it has shown its box.
+    parts.runFaults = std::move(runFaults);
     parts.userInteraction = std::make_unique<CQtUserInteraction>();
     parts.memoryPool = std::make_unique<CMemoryPool>();
     // Every new FTIR setup starts from the laser configured in the machine-wide store.

@@ -48,7 +48,7 @@ void OnRunFault(ERunFault fault, const std::string& reason)
 void CheckWorkingFolder(const std::string& folder)
 {
     if (!folder.empty() && !IsFolder(folder))
-        ReportRunFault(ERunFault::WorkingFolderGone, "the working folder " + folder + " does not exist");
+        OnRunFault(ERunFault::WorkingFolderGone, "the working folder " + folder + " does not exist");
 }
 
 } // namespace
@@ -87,16 +87,15 @@ void OnStartUpOver(const std::string& workingFolder)
 
 } // namespace
 
-void InstallUnattendedRun(const std::string& workingFolder, bool startUpMacro)
+std::unique_ptr<CRunFaults> StartUnattendedRun(const std::string& workingFolder, bool startUpMacro)
 {
-    SetRunFaultHandler(OnRunFault);
     if (startUpMacro) {
         // Ready once the macro has opened and taken its first steps (it may wait for the devices
         // first); from the event loop, after what those steps reported.
-        SetRunStartedHandler([workingFolder] {
+        return std::make_unique<CRunFaults>(OnRunFault, [workingFolder] {
             QTimer::singleShot(0, QCoreApplication::instance(), [workingFolder] { SayReady(workingFolder); });
         });
-        return;
     }
     QTimer::singleShot(0, QCoreApplication::instance(), [workingFolder] { OnStartUpOver(workingFolder); });
+    return std::make_unique<CRunFaults>(OnRunFault, std::function<void()>());
 }

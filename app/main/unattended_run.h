@@ -12,11 +12,15 @@
 // macro has opened and taken its first steps (without one, once its event loop runs), unless
 // such a fault came first.
 
+#include "platform/run_fault.h"
+
+#include <memory>
 #include <string>
 
-// Installs the fault handler, the readiness notice and, once ready, the watch over the working
-// folder (empty: none). The QApplication must exist.
-void InstallUnattendedRun(const std::string& workingFolder, bool startUpMacro);
+// The run's fault handler with the readiness notice, for the services to hand to the station and
+// the macro procedures; arms, once ready, the watch over the working folder (empty: none). The
+// QApplication must exist.
+std::unique_ptr<CRunFaults> StartUnattendedRun(const std::string& workingFolder, bool startUpMacro);
 // The exit status of the fault that ended the run, 0 when none did.
 int UnattendedFaultStatus();
 // The text of the line the fault leaves in the status log.

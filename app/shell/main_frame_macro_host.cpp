@@ -207,7 +207,8 @@ CStationMacroInterpreter::~CStationMacroInterpreter() = default;
 void CStationMacroInterpreter::Attach(CMainFrame& frame, CDocumentManager* documents)
 {
     m_host = std::make_unique<CMainFrameMacroHost>(frame, documents);
-    m_owned = std::make_unique<CKavMacroProcedures>(*m_host, frame.UiServices().LaserWaveNumber());
+    m_owned = std::make_unique<CKavMacroProcedures>(*m_host, frame.UiServices().LaserWaveNumber(),
+                                                    frame.UiServices().RunFaults());
     m_procedures = m_owned.get();
     m_host->Commands().SetProcedures(m_procedures);
 }

@@ -9,7 +9,6 @@
 #include "app/windows/chemical_setup_documents.h"
 #include "app/windows/file_new_prompts.h"
 #include "app/windows/test_runs.h"
-#include "core/interferogram/interferogram_environment.h"
 #include "core/interferogram/laser_wave_number_source.h"
 #include "core/time/selected_time_zone.h"
 #include "core/spectra/scan_header.h"
@@ -19,6 +18,7 @@
 #include "devices/diagnostics/ui/peak_amplitude_search_dialog.h"
 #include "devices/site/device_displays.h"
 #include "platform/long_work.h"
+#include "platform/run_fault.h"
 #include "platform/settings_store.h"
 #include "platform/status_reporting.h"
 #include "platform/user_interaction.h"
@@ -67,8 +67,6 @@ CUiServices::~CUiServices()
     if (m_peakAmplitudeSearch) RemovePeakAmplitudeSearch();
     if (m_saveFilePrompt) SetSaveFilePromptParent(nullptr);
     if (m_displayColors) SetDisplayElementColors(nullptr);
-    if (m_interferogramEnvironment && &InterferogramEnvironment() == m_interferogramEnvironment)
-        InstallInterferogramEnvironment(nullptr);
     if (m_futureScanTimeWarning && &FutureScanTimeWarning() == m_futureScanTimeWarning)
         InstallFutureScanTimeWarning(nullptr);
     if (m_deviceDisplays && GetDeviceDisplays() == m_deviceDisplays) InstallDeviceDisplays(nullptr);
@@ -79,6 +77,11 @@ CUiServices::~CUiServices()
     if (m_parts.longWorkBox && GetLongWorkBox() == m_parts.longWorkBox.get()) InstallLongWorkBox(m_previousLongWorkBox);
     if (m_parts.memoryPool && &ApplicationMemoryPool() == m_parts.memoryPool.get()) InstallApplicationMemoryPool(nullptr);
     m_installedInteraction.reset();
+}
+
+const CRunFaults& CUiServices::RunFaults() const
+{
+    return m_parts.runFaults ? *m_parts.runFaults : NoRunFaults();
 }
 
 void CUiServices::SetDeviceDisplays(IDeviceDisplays* displays)
@@ -101,13 +104,6 @@ void CUiServices::SetFutureScanTimeWarning(IFutureScanTimeWarning* warning)
     if (!warning && &FutureScanTimeWarning() != m_futureScanTimeWarning) return;
     InstallFutureScanTimeWarning(warning);
     m_futureScanTimeWarning = warning;
-}
-
-void CUiServices::SetInterferogramEnvironment(IInterferogramEnvironment* environment)
-{
-    if (!environment && &InterferogramEnvironment() != m_interferogramEnvironment) return;
-    InstallInterferogramEnvironment(environment);
-    m_interferogramEnvironment = environment;
 }
 
 void CUiServices::SetDisplayElementColors(const CDisplayElementColors* colors)

@@ -20,6 +20,7 @@ class CEmissionRateSetupPages;
 class CLaserWaveNumberSource;
 class CMemoryPool;
 class CQtUserInteraction;
+class CRunFaults;
 class CScopedUserInteraction;
 class CSelectedTimeZone;
 struct CServiceSystem;
@@ -28,7 +29,6 @@ class IClsSetupEditor;
 class IDeviceDisplays;
 class IDocumentDialogs;
 class IFutureScanTimeWarning;
-class IInterferogramEnvironment;
 class ILongWorkBox;
 class IPeakAmplitudeSearchSetup;
 class IProgressToolBar;
@@ -56,6 +56,9 @@ public:
         // The folders and the systemctl the Automatic Start command sets the station service up
         // with; without one, this machine's.
         std::unique_ptr<CServiceSystem> serviceSystem;
+        // Where the faults that end the run and the start-up macro's start are told (an
+        // unattended run ends on them); without one, nobody.
+        std::unique_ptr<CRunFaults> runFaults;
     };
 
     explicit CUiServices(SParts parts = SParts());
@@ -69,6 +72,8 @@ public:
     // Handed to the FTIR setup dialog, the macro's SetupFtir and the standard test runs.
     const CLaserWaveNumberSource& LaserWaveNumber() const { return *m_parts.laserWaveNumber; }
     const CServiceSystem& ServiceSystem() const { return *m_parts.serviceSystem; }
+    // Handed to the station and the macro procedures.
+    const CRunFaults& RunFaults() const;
     // The chemical setup document factory made and installed here: the main frame gives it
     // the placer of the documents' frames, a test the editors the documents open.
     CChemicalSetupDocumentFactory& ChemicalSetupDocuments() const { return *m_chemicalSetupFactory; }
@@ -79,7 +84,6 @@ public:
     // The tool bar that shows the progress of long work (it takes itself out when it goes).
     void SetProgressToolBar(IProgressToolBar* toolBar);
     void SetFutureScanTimeWarning(IFutureScanTimeWarning* warning);
-    void SetInterferogramEnvironment(IInterferogramEnvironment* environment);
     void SetDisplayElementColors(const CDisplayElementColors* colors);
     // The data-to-save table's questions for missing paths: the persistent file dialog over parent.
     void SetSaveFilePromptParent(QWidget* parent);
@@ -122,7 +126,6 @@ private:
     IDeviceDisplays* m_deviceDisplays = nullptr;
     IProgressToolBar* m_progressToolBar = nullptr;
     IFutureScanTimeWarning* m_futureScanTimeWarning = nullptr;
-    IInterferogramEnvironment* m_interferogramEnvironment = nullptr;
     bool m_displayColors = false;
     bool m_saveFilePrompt = false;
     bool m_peakAmplitudeSearch = false;

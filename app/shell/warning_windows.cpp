@@ -126,7 +126,7 @@ void CWarningWindows::CreateDiagnostics()
         if (m_wndBeamBlock) m_wndBeamBlock->ClearEntry(path);
     };
     m_interferogramEnvironment = std::make_unique<CMainFrameInterferogramEnvironment>(m_frame);
-    m_frame.UiServices().SetInterferogramEnvironment(m_interferogramEnvironment.get());
+    m_station->SetInterferogramEnvironment(m_interferogramEnvironment.get());
 
     // The saturation window's sound goes through the sound configuration as well.
     m_sources.playSoundEvent = [this](int event, const std::string&) { m_frame.Options().GetSoundConfiguration().PlayEvent(event); };
@@ -137,7 +137,7 @@ void CWarningWindows::CreateDiagnostics()
 
 void CWarningWindows::DestroyDiagnostics()
 {
-    if (&InterferogramEnvironment() == m_interferogramEnvironment.get()) m_frame.UiServices().SetInterferogramEnvironment(nullptr);
+    m_station->SetInterferogramEnvironment(nullptr);
     m_interferogramEnvironment.reset();
     m_frame.UiServices().RemovePeakAmplitudeSearch();
     m_beamBlockChanged = nullptr;

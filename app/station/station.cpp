@@ -20,6 +20,7 @@ CStation::CStation(IDocumentSeam& documents, IStationDefinitionFile& definitionF
       m_clock(parts.clock ? std::move(parts.clock) : [] { return static_cast<int64_t>(std::time(nullptr)); }),
       m_statusLog(parts.statusLog ? parts.statusLog : &m_messageLog),
       m_dcs(parts.dcs),
+      m_runFaults(parts.runFaults),
       m_runs(std::make_unique<CLiveRunCoordinator>([this] { return GetOpenDataDocuments(); },
                                                    [this]() -> ILiveCollection& { return LiveCollection(); })),
       m_dispatch(parts.dispatch),
@@ -45,12 +46,19 @@ CStation::~CStation()
         manager->SetHosts({});
 }
 
+void CStation::SetInterferogramEnvironment(IInterferogramEnvironment* environment)
+{
+    m_interferogramEnvironment = environment;
+    if (m_liveCollection) m_liveCollection->SetInterferogramEnvironment(environment);
+}
+
 // --- live collection -------------------------------------------------------------------------------
 
 void CStation::CreateLiveCollection(CHardwareState& machine)
 {
     auto devices = std::make_unique<CStationSiteDevices>(machine, m_dispatch);
     auto live = std::make_unique<CLiveCollection>(*m_runs, devices->GetDeviceSet(), true, m_dispatch);
+    live->SetInterferogramEnvironment(m_interferogramEnvironment);
     // A positioner move left by a document that closed is followed on a timer of the station's.
     if (auto* manager = dynamic_cast<CDocumentManager*>(&m_documents))
         live->SetFollowTarget(manager->MakeEventTarget());

@@ -32,6 +32,7 @@ class CLiveCollection;
 class CStationSiteDevices;
 class CStatusMessageLog;
 class IDispatchFactory;
+class IInterferogramEnvironment;
 class IDocumentSeam;
 
 // The "Options" values of the profile that the documents read.
@@ -59,6 +60,8 @@ struct CStationParts {
     IStationStatusLog* statusLog = nullptr;
     // UTC seconds since 1970 (none: the system's).
     std::function<int64_t()> clock;
+    // Where the faults that end the run are told (none: nobody); it outlives the station.
+    const CRunFaults* runFaults = nullptr;
 };
 
 // Over 60 members: it answers every question a document asks of the station (IStationHost), one
@@ -78,6 +81,9 @@ public:
     void SetClock(std::function<int64_t()> clock) { m_clock = std::move(clock); }
     // The log the documents roll over (none: no log); a status log given in the parts stays.
     void SetStatusLog(CStatusMessageLog* log) { m_messageLog.SetLog(log); }
+    // What the interferograms of the live collection this station makes reach while they
+    // collect (the main frame's beam-block window and sound; none: the default).
+    void SetInterferogramEnvironment(IInterferogramEnvironment* environment);
 
     CStationOptions options;
 
@@ -147,6 +153,7 @@ public:
     bool IsFtirServerAvailable() const override { return GetFtirDispatch() != nullptr; }
     bool GetStatusLogOpening(int64_t& openingTime, uint16_t& scanNumber) const override;
     void RestartStatusLog(uint16_t scanNumber) override;
+    const CRunFaults& RunFaults() const override { return m_runFaults ? *m_runFaults : NoRunFaults(); }
     bool IsDcsHardwarePresent() const override;
     std::vector<std::string> GetDcsAssignedNames() const override;
     std::vector<std::string> CollectDetectedChemicalNames() const override;
@@ -166,6 +173,7 @@ private:
     CStatusMessageLogOfStation m_messageLog;
     IStationStatusLog* m_statusLog;
     IDcsOutputs* m_dcs;
+    const CRunFaults* m_runFaults;
     std::unique_ptr<CLiveRunCoordinator> m_runs;
     IDispatchFactory* m_dispatch;
     // (The live collection goes before the site devices it points at.)
@@ -179,6 +187,7 @@ private:
     CLiveCollection* m_liveCollection = nullptr;
     CStationSiteDevices* m_siteDevices = nullptr;
     int m_fileServerProcessId = -1;
+    IInterferogramEnvironment* m_interferogramEnvironment = nullptr;
 
     // The DCS outputs given, else the site devices made (none: not there).
     IDcsOutputs* Dcs() const;

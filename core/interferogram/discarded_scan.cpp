@@ -21,9 +21,9 @@ namespace {
 constexpr uint64_t kLeastFreeSpace = 1000000;
 }
 
-void CInterferogram::SaveDiscardedScan(const CRawData& raw, const std::string& reason, CUserReport& report)
+void CInterferogram::SaveDiscardedScan(const CRawData& raw, const std::string& reason,
+                                       IInterferogramEnvironment& environment, CUserReport& report)
 {
-    IInterferogramEnvironment& environment = InterferogramEnvironment();
     const std::string folder = environment.GetDiscardFolder();
     if (GetDiskFreeBytes(folder) < kLeastFreeSpace) {
         report.StatusLine("Insufficient disk space to save discarded scan", true);

@@ -79,7 +79,7 @@ CInterferogram::CInterferogram()
     m_source.Acquisition().SetDataKind(kKindInterferogram);
     m_coAdd = MakeBuffer(false);
     m_collection = MakeBuffer(true);
-    m_creationTime = InterferogramEnvironment().Now();
+    m_creationTime = static_cast<int64_t>(std::time(nullptr));
 }
 
 CInterferogram::CInterferogram(const CInterferogram& other, bool recentre) : CSpectrum(other)
@@ -357,9 +357,10 @@ void CInterferogram::UpdateZpdInformation(int index)
     m_scanHeader.SetPercentFullScale(percent);
 }
 
-void CInterferogram::StampWeatherData(IWeatherReadings* station, CUserReport& report)
+void CInterferogram::StampWeatherData(IWeatherReadings* station, IInterferogramEnvironment& environment,
+                                      CUserReport& report)
 {
-    const int64_t now = InterferogramEnvironment().Now();
+    const int64_t now = environment.Now();
     UpdateZpdInformation(0);
     const std::string timeText = FormatLocalTime(now, "%H:%M:%S");
     m_scanHeader.SetTimeText(timeText);

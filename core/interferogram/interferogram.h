@@ -17,6 +17,7 @@
 
 class CFloatArray;
 class CRawData;
+class IInterferogramEnvironment;
 class IWeatherReadings;
 
 // The 16-byte calibration block the FTIR server sends before the raw scans.
@@ -110,15 +111,19 @@ public:
     float GetVoltsPerCount() const;
     void PrepareForCollection();
     // Tests one raw scan and co-adds it when accepted. The block is only read. Why a scan was
-    // discarded (status lines, logged) goes to the report.
-    void AddRawScan(const CRawData& raw, const CCalibrationBlock& calibration, CUserReport& report);
+    // discarded (status lines, logged) goes to the report; a beam block, its sound and the saving
+    // of discarded scans go to the collector's environment.
+    void AddRawScan(const CRawData& raw, const CCalibrationBlock& calibration, IInterferogramEnvironment& environment,
+                    CUserReport& report);
     void UpdateZpdInformation(int index);
     // Saves a rejected raw scan (volts) and its reason in the discard folder; a save refused or
     // failed, and the log line of a saved one, go to the report.
-    void SaveDiscardedScan(const CRawData& raw, const std::string& reason, CUserReport& report);
+    void SaveDiscardedScan(const CRawData& raw, const std::string& reason, IInterferogramEnvironment& environment,
+                           CUserReport& report);
     // The times of a finished collection and, unless the weather is manual, the station's
     // readings into the scan header ("Weather data not available" to the report when not ready).
-    void StampWeatherData(IWeatherReadings* station, CUserReport& report);
+    // The time is the environment's clock.
+    void StampWeatherData(IWeatherReadings* station, IInterferogramEnvironment& environment, CUserReport& report);
 
     void SetDocumentPath(const std::string& path) { m_documentPath = path; }
     const std::string& GetDocumentPath() const { return m_documentPath; }
@@ -135,7 +140,8 @@ public:
 
 private:
     bool ReadIdaSamples(CFile& file, const std::string& path, int n);
-    void Discard(const std::string& reason, const CRawData& scan, bool save, CUserReport& report);
+    void Discard(const std::string& reason, const CRawData& scan, bool save, IInterferogramEnvironment& environment,
+                 CUserReport& report);
 
     std::unique_ptr<CFloatArray> m_coAdd;
     std::unique_ptr<CFloatArray> m_collection;

@@ -17,14 +17,3 @@ std::string CDefaultInterferogramEnvironment::GetDiscardFolder()
 
 int64_t CDefaultInterferogramEnvironment::Now() { return static_cast<int64_t>(std::time(nullptr)); }
 
-namespace {
-IInterferogramEnvironment* g_installed = nullptr;
-}
-
-IInterferogramEnvironment& InterferogramEnvironment()
-{
-    static CDefaultInterferogramEnvironment fallback;
-    return g_installed ? *g_installed : fallback;
-}
-
-void InstallInterferogramEnvironment(IInterferogramEnvironment* environment) { g_installed = environment; }

@@ -1,8 +1,9 @@
 #pragma once
 // What the interferogram reaches of the application while it collects: the main frame's
 // beam-block window and sound, the diagnostics switch and folder of discarded scans, the
-// clock, and the weather station's readings. The application installs its own; the default
-// reads the switch and the folder from the settings and does nothing for the others.
+// clock, and the weather station's readings. The live collection hands its environment to the
+// interferograms it fills (the main frame gives the station its own); the default reads the
+// switch and the folder from the settings and does nothing for the others.
 
 #include <cstdint>
 #include <string>
@@ -32,10 +33,6 @@ public:
     std::string GetDiscardFolder() override;
     int64_t Now() override;
 };
-
-// The installed environment (never null); nullptr restores the default.
-IInterferogramEnvironment& InterferogramEnvironment();
-void InstallInterferogramEnvironment(IInterferogramEnvironment* environment);
 
 // The weather station's readings of the last collection (its automation server).
 class IWeatherReadings {

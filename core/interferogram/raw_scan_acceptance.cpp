@@ -30,16 +30,17 @@ int TailLength(int resolutionClass)
 
 }  // namespace
 
-void CInterferogram::Discard(const std::string& reason, const CRawData& scan, bool save, CUserReport& report)
+void CInterferogram::Discard(const std::string& reason, const CRawData& scan, bool save,
+                             IInterferogramEnvironment& environment, CUserReport& report)
 {
     report.StatusLine(reason, true);
     m_scanHeader.SetScansDiscarded(static_cast<uint16_t>(m_scanHeader.GetScansDiscarded() + 1));
-    if (save && InterferogramEnvironment().SaveDiscardedScans()) SaveDiscardedScan(scan, reason, report);
+    if (save && environment.SaveDiscardedScans()) SaveDiscardedScan(scan, reason, environment, report);
 }
 
-void CInterferogram::AddRawScan(const CRawData& raw, const CCalibrationBlock& calibration, CUserReport& report)
+void CInterferogram::AddRawScan(const CRawData& raw, const CCalibrationBlock& calibration,
+                                IInterferogramEnvironment& environment, CUserReport& report)
 {
-    IInterferogramEnvironment& environment = InterferogramEnvironment();
     const int N = m_source.Axis().GetPointCount();
     const int R = GetRawScanPointCount();
     const int Z = m_alignmentZpdIndex;
@@ -100,24 +101,24 @@ void CInterferogram::AddRawScan(const CRawData& raw, const CCalibrationBlock& ca
             Discard(StringPrintf("Scan discarded, ZPD moved too far: Cal ZPD (%ld) - New ZPD (%ld) > %ld",
                            static_cast<long>(m_calibrationZpdIndex), static_cast<long>(P),
                            static_cast<long>(m_acceptance.zpdTolerance)),
-                    scan, true, report);
+                    scan, true, environment, report);
             return;
         }
         // 7. Alignment.
         if (P < Zc || C - (P - Zc) < L) {
             Discard(StringPrintf("Scan discarded, unable to align ZPD for coadd: coadd ZPD = %ld, New ZPD = %ld",
                            static_cast<long>(Zc), static_cast<long>(P)),
-                    scan, true, report);
+                    scan, true, environment, report);
             return;
         }
         // 8. Beam block.
         if (A < m_beamBlockThreshold) {
             const std::string reason = StringPrintf("Scan discarded, beam blocked: ZPD P-P Ampl (%.3g) < (%.3g)",
                                               static_cast<double>(A), static_cast<double>(m_beamBlockThreshold));
-            Discard(reason, scan, false, report);
+            Discard(reason, scan, false, environment, report);
             environment.ReportBeamBlock(m_documentPath, A * V, m_beamBlockThreshold * V);
             environment.PlayBeamBlockSound();
-            if (environment.SaveDiscardedScans()) SaveDiscardedScan(scan, reason, report);
+            if (environment.SaveDiscardedScans()) SaveDiscardedScan(scan, reason, environment, report);
             return;
         }
         environment.ClearBeamBlock(m_documentPath);
@@ -125,7 +126,7 @@ void CInterferogram::AddRawScan(const CRawData& raw, const CCalibrationBlock& ca
         if (A * V < m_acceptance.minimumVoltage) {
             Discard(StringPrintf("Scan discarded, ZPD P-P voltage (%.3g) < threshold (%.3g volts)", static_cast<double>(A * V),
                            static_cast<double>(m_acceptance.minimumVoltage)),
-                    scan, true, report);
+                    scan, true, environment, report);
             return;
         }
         // 10. Clipping: a suspected sample that does not rise clearly over both neighbours.
@@ -135,7 +136,7 @@ void CInterferogram::AddRawScan(const CRawData& raw, const CCalibrationBlock& ca
         const int H = m_source.Acquisition().Instrument().GetFullScaleCount() / 2;
         if (m > H - m_acceptance.clippingTolerance &&
             (m - a <= m_acceptance.clippingDelta || m - b <= m_acceptance.clippingDelta)) {
-            Discard(StringPrintf("Scan discarded, Clipped with ZPD magnitude of %d", s[P]), scan, true, report);
+            Discard(StringPrintf("Scan discarded, Clipped with ZPD magnitude of %d", s[P]), scan, true, environment, report);
             return;
         }
         // 11. Noise windows right of the burst, each against the one before it.
@@ -156,7 +157,7 @@ void CInterferogram::AddRawScan(const CRawData& raw, const CCalibrationBlock& ca
                     Discard(StringPrintf("Scan discarded, noise detected at %ld: std dev ratio (%.3g) > (%.3g)",
                                    static_cast<long>(start), static_cast<double>(ratio),
                                    static_cast<double>(m_acceptance.largestNoiseRatio)),
-                            scan, true, report);
+                            scan, true, environment, report);
                     return;
                 }
             }
@@ -165,7 +166,7 @@ void CInterferogram::AddRawScan(const CRawData& raw, const CCalibrationBlock& ca
                 Discard(StringPrintf("Scan discarded, delta mean threshold exceeded at %ld: mean diff (%.3g) > (%.3g)",
                                static_cast<long>(start), static_cast<double>(difference),
                                static_cast<double>(m_acceptance.largestMeanDifference)),
-                        scan, true, report);
+                        scan, true, environment, report);
                 return;
             }
             previousMean = mean;

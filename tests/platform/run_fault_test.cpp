@@ -19,11 +19,11 @@ TEST(RunFault, OnlyAFolderThatCannotBeWrittenIsAFaultOfTheRun)
         {kFileDiskFull, false},    {kFileTooManyOpenFiles, false}, {kFileHardIO, false},
     };
     std::vector<std::pair<ERunFault, std::string>> reported;
-    SetRunFaultHandler([&](ERunFault fault, const std::string& reason) { reported.emplace_back(fault, reason); });
+    const CRunFaults faults([&](ERunFault fault, const std::string& reason) { reported.emplace_back(fault, reason); }, {});
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.cause);
         reported.clear();
-        ReportCreationFault("/station/data/1214D01.rlt", c.cause);
+        faults.ReportCreationFault("/station/data/1214D01.rlt", c.cause);
         ASSERT_EQ(reported.size(), c.fault ? 1u : 0u);
         if (!c.fault) continue;
         EXPECT_EQ(reported[0].first, ERunFault::ResultsNotWritable);
@@ -31,8 +31,8 @@ TEST(RunFault, OnlyAFolderThatCannotBeWrittenIsAFaultOfTheRun)
         EXPECT_EQ(reported[0].second, "cannot create /station/data/1214D01.rlt: " + GetFileExceptionText(c.cause));
     }
     // Without a handler (a station with a user) a report does nothing.
-    SetRunFaultHandler({});
     reported.clear();
-    ReportCreationFault("/station/data/1214D01.rlt", kFileAccessDenied);
+    CRunFaults().ReportCreationFault("/station/data/1214D01.rlt", kFileAccessDenied);
+    NoRunFaults().ReportStarted();
     EXPECT_TRUE(reported.empty());
 }

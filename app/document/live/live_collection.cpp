@@ -704,7 +704,7 @@ void CLiveCollection::OnFtirProgress(CKavDoc& document, const CRawData& raw, con
     if (!interferogram)
         return;
     CUserReport report;
-    interferogram->AddRawScan(raw, calibration, report);
+    interferogram->AddRawScan(raw, calibration, *m_environment, report);
     ShowUserReport(report);
     const int scans = interferogram->GetSourceParameters().Acquisition().Instrument().GetCoadditionCount();
     const auto& header = interferogram->GetScanHeader();
@@ -922,7 +922,7 @@ void CLiveCollection::StampWeather(CInterferogram& interferogram)
     CWeatherStation* weather = m_devices.weather;
     try {
         CUserReport report;
-        interferogram.StampWeatherData(weather ? weather->GetDispatch() : nullptr, report);
+        interferogram.StampWeatherData(weather ? weather->GetDispatch() : nullptr, *m_environment, report);
         ShowUserReport(report);
     } catch (const CDispatchException& e) {
         // The frame keeps its scans without weather, as when the data are not ready.

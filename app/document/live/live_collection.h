@@ -12,6 +12,7 @@
 
 #include "app/document/document_event_target.h"
 #include "app/document/document_seams.h"
+#include "core/interferogram/interferogram_environment.h"
 #include "devices/dispatch/ftir_device_dispatch.h"
 #include "devices/dispatch/ftir_events.h"
 
@@ -68,6 +69,13 @@ public:
     void SetFollowTarget(std::unique_ptr<IDocumentEventTarget> target);
     // A move left by a closed document is being followed.
     bool IsFollowingPositioner() const override;
+    // What the interferograms reach while they collect: beam-block window and sound, the saving
+    // of discarded scans, the clock (none: the default, which shows nothing).
+    void SetInterferogramEnvironment(IInterferogramEnvironment* environment)
+    {
+        m_environment = environment ? environment : &m_defaultEnvironment;
+    }
+    IInterferogramEnvironment& InterferogramEnvironment() const { return *m_environment; }
 
     // The FTIR driver (made when missing); null when the server cannot be attached.
     CFtirDeviceDispatch* GetFtir();
@@ -105,4 +113,6 @@ private:
     std::unique_ptr<CFtirDeviceDispatch> m_pFtir;
     std::map<const CKavDoc*, std::unique_ptr<CDocumentState>> m_states;
     std::unique_ptr<CPositionerFollower> m_follower;
+    CDefaultInterferogramEnvironment m_defaultEnvironment;
+    IInterferogramEnvironment* m_environment = &m_defaultEnvironment;
 };

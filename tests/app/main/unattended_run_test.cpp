@@ -87,6 +87,28 @@ TEST(UnattendedRun, AStationThatCannotStartItsMacroEndsWithItsStatus)
     }
 }
 
+// The document the macro makes cannot create its results file: the station tells the fault the
+// program handed it, and the run ends with 73 instead of processing into nothing.
+TEST(UnattendedRun, AResultsFileThatCannotBeCreatedEndsTheStationWithItsStatus)
+{
+    CTestSandbox box;
+    const std::string data = std::string(SORVANE_BUILD_DIR) + "/data/";
+    const std::string results = box.Path("missing") + "/out.rlt";
+    ASSERT_TRUE(WriteTextFile(box.Path("run.mac"),
+                              "NewProcessDataFromFile(\"" + data + "demo-run/demo-run.dat\",\n"
+                              "    DataToSave(DataToSave_Results, \"" + results + "\"), FramesToSave_All);\n"
+                              "SetupAlgorithms(0, \"" + data + "demo-run/demo-run.bgd\", \"" + data +
+                                  "demo-library/demo.spi\");\n"
+                              "Start();\nWait();\n"));
+    QProcess process;
+    StartUnattended(process, box.Dir(), {QString::fromStdString("-StartIn:" + box.Dir()), QString::fromStdString(box.Path("run.mac"))});
+    ASSERT_TRUE(process.waitForFinished(60000)) << RunLog(box.Dir());
+    const std::string said = process.readAllStandardError().toStdString();
+    EXPECT_EQ(process.exitCode(), 73) << said;
+    EXPECT_EQ(Count(said, "The unattended run cannot go on: an output file cannot be created (cannot create " + results), 1u)
+        << said;
+}
+
 TEST(UnattendedRun, AMissingWorkingFolderEndsTheStationAtOnce)
 {
     CTestSandbox box;

@@ -2,6 +2,7 @@
 // space window, the interferograms' beam-block reports reach the beam-block window through the
 // interferogram environment, and every alert sound goes through the sound configuration.
 
+#include "app/document/live/live_collection.h"
 #include "app/shell/main_frame.h"
 #include "app/shell/ui_services.h"
 #include "app/shell/option_commands.h"
@@ -82,7 +83,9 @@ TEST(MainFrameDiagnostics, BeamBlockThroughTheInterferogramEnvironment)
     ASSERT_NE(window, nullptr);
     std::vector<std::string> changed;
     f->frame->WarningWindows().SetBeamBlockChangedHandler([&changed](const std::string& path) { changed.push_back(path); });
-    IInterferogramEnvironment& environment = InterferogramEnvironment();
+    // The frame hands its environment to the station's live collection.
+    ASSERT_NE(f->frame->GetStation().GetLiveCollection(), nullptr);
+    IInterferogramEnvironment& environment = f->frame->GetStation().GetLiveCollection()->InterferogramEnvironment();
     environment.ReportBeamBlock("/data/run1.dat", 0.01f, 0.05f);
     environment.PlayBeamBlockSound();
     environment.ReportBeamBlock("/data/run1.dat", 0.02f, 0.05f);
@@ -95,9 +98,6 @@ TEST(MainFrameDiagnostics, BeamBlockThroughTheInterferogramEnvironment)
     EXPECT_TRUE(window->isHidden());
     f->frame->GetStation().Windows().ClearBeamBlock("/data/run1.dat");
     EXPECT_EQ(changed.size(), 3u);
-    // Without the frame the environment is the default again.
-    f.reset();
-    InterferogramEnvironment().ReportBeamBlock("/data/run1.dat", 0.01f, 0.05f);
 }
 
 TEST(MainFrameDiagnostics, DocumentSoundsGoThroughTheSoundConfiguration)

@@ -1,7 +1,6 @@
 #include "app/shell/ui_services.h"
 
 #include "app/shell/qt_user_interaction.h"
-#include "core/interferogram/interferogram_environment.h"
 #include "core/spectra/scan_header.h"
 #include "core/util/memory_pool.h"
 #include "devices/site/device_displays.h"
@@ -46,7 +45,6 @@ TEST(UiServices, InstallTheirPartsAndPutBackWhatWasThereBefore)
     const void* poolBefore = &ApplicationMemoryPool();
     CountingDisplays displays;
     CRecordingFutureScanTimeWarning warning;
-    CDefaultInterferogramEnvironment environment;
     {
         CUiServices::SParts parts;
         parts.userInteraction = std::make_unique<CQtUserInteraction>();
@@ -63,7 +61,6 @@ TEST(UiServices, InstallTheirPartsAndPutBackWhatWasThereBefore)
 
         ui.SetDeviceDisplays(&displays);
         ui.SetFutureScanTimeWarning(&warning);
-        ui.SetInterferogramEnvironment(&environment);
         // The documents' dialogs answer Cancel until the services make the program's.
         EXPECT_EQ(&ui.DocumentDialogs(), &CancellingDocumentDialogs());
         ui.MakeDocumentDialogs(nullptr);
@@ -71,14 +68,12 @@ TEST(UiServices, InstallTheirPartsAndPutBackWhatWasThereBefore)
         RefreshDeviceIndicator(0);
         EXPECT_EQ(displays.refreshes, 1);
         EXPECT_EQ(&FutureScanTimeWarning(), &warning);
-        EXPECT_EQ(&InterferogramEnvironment(), &environment);
     }
     EXPECT_EQ(&UserInteraction(), &box.recorder);
     EXPECT_EQ(&ApplicationMemoryPool(), poolBefore);
     EXPECT_EQ(GetLongWorkBox(), &guard.earlier);
     EXPECT_EQ(GetDeviceDisplays(), nullptr);
     EXPECT_NE(&FutureScanTimeWarning(), &warning);
-    EXPECT_NE(&InterferogramEnvironment(), &environment);
 }
 
 // Parts left empty leave those hooks alone (a test keeps its own interaction), and a hook taken

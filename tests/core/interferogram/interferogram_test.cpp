@@ -46,10 +46,10 @@ std::string WriteIdaFile(const std::string& path, int type, int n, int frames,
 
 namespace {
 // Stamps as the live collection does, showing what the interferogram reports.
-void StampWeather(CInterferogram& ifg, IWeatherReadings& station)
+void StampWeather(CInterferogram& ifg, IWeatherReadings& station, IInterferogramEnvironment& environment)
 {
     CUserReport report;
-    ifg.StampWeatherData(&station, report);
+    ifg.StampWeatherData(&station, environment, report);
     ShowUserReport(report);
 }
 } // namespace
@@ -214,7 +214,7 @@ TEST(Interferogram, WeatherStampingAcrossNewYear)
     CInterferogram ifg;
     ifg.GetSourceParameters().Acquisition().Weather().SetUseManualWeather(0);
     CStation station;
-    StampWeather(ifg, station);
+    StampWeather(ifg, station, environment);
     const CScanHdr& h = ifg.GetScanHeader();
     EXPECT_EQ(h.GetWeatherValid(), 1);
     EXPECT_EQ(h.GetWeatherTime(), static_cast<int32_t>(LocalSeconds(2026, 12, 31, 23, 59, 40)));
@@ -232,7 +232,7 @@ TEST(Interferogram, WeatherStampingAcrossNewYear)
     // The same day's reading keeps the current year.
     station.date = 101;
     station.time = 0;
-    StampWeather(ifg, station);
+    StampWeather(ifg, station, environment);
     EXPECT_EQ(ifg.GetScanHeader().GetWeatherTime(), static_cast<int32_t>(LocalSeconds(2027, 1, 1, 0, 0, 40)));
 }
 
@@ -245,14 +245,14 @@ TEST(Interferogram, WeatherStampingWithManualWeatherOrNoData)
     CStation station;
     ifg.GetSourceParameters().Acquisition().Weather().SetUseManualWeather(1);
     ifg.GetScanHeader().SetWeatherValid(7);
-    StampWeather(ifg, station);
+    StampWeather(ifg, station, environment);
     EXPECT_EQ(ifg.GetScanHeader().GetWeatherValid(), 7) << "manual weather changes only the times";
     EXPECT_EQ(ifg.GetScanHeader().GetScanTime(), static_cast<int32_t>(environment.now));
     EXPECT_EQ(ifg.GetOwnTime(), environment.now);
 
     ifg.GetSourceParameters().Acquisition().Weather().SetUseManualWeather(0);
     station.ready = false;
-    StampWeather(ifg, station);
+    StampWeather(ifg, station, environment);
     EXPECT_EQ(ifg.GetScanHeader().GetWeatherValid(), 0);
     EXPECT_EQ(sandbox.recorder.LastStatus(), "Weather data not available");
 }
@@ -305,7 +305,7 @@ TEST(Interferogram, ComputationsLeaveTheirMessagesInTheReport)
 {
     struct Case {
         const char* what;
-        std::function<void(CUserReport&)> run;
+        std::function<void(CUserReport&, IInterferogramEnvironment&)> run;
         CUserMessage::EKind kind;
         std::string text;
         bool log;
@@ -313,31 +313,31 @@ TEST(Interferogram, ComputationsLeaveTheirMessagesInTheReport)
     };
     const Case cases[] = {
         {"weather not ready",
-         [](CUserReport& report) {
+         [](CUserReport& report, IInterferogramEnvironment& environment) {
              CInterferogram ifg;
              ifg.GetSourceParameters().Acquisition().Weather().SetUseManualWeather(0);
              CStation station;
              station.ready = false;
-             ifg.StampWeatherData(&station, report);
+             ifg.StampWeatherData(&station, environment, report);
          },
          CUserMessage::kStatusLine, "Weather data not available", true, MessageIcon::None},
         {"a frame the buffers cannot hold",
-         [](CUserReport& report) {
+         [](CUserReport& report, IInterferogramEnvironment& environment) {
              CInterferogram ifg;
              ifg.GetSourceParameters().Axis().SetFrequencyAxis(1.0, 0, 0.0, 1);
              std::vector<int32_t> samples(16, 1);
-             ifg.AddRawScan(CRawData(16, samples.data()), CCalibrationBlock{}, report);
+             ifg.AddRawScan(CRawData(16, samples.data()), CCalibrationBlock{}, environment, report);
          },
          CUserMessage::kStatusLine, "Scan discarded, a frame of 0 points does not fit the collection buffers", true,
          MessageIcon::None},
         {"rounding a resolution of zero",
-         [](CUserReport& report) { CFtirResolution().SetRoundedResolution(2, report); },
+         [](CUserReport& report, IInterferogramEnvironment&) { CFtirResolution().SetRoundedResolution(2, report); },
          CUserMessage::kBox,
          "Cannot set the resolution of a CFtirResolution object to a rounded resolution when the exact resolution of "
          "the object is zero.",
          false, MessageIcon::Exclamation},
         {"co-adding nothing",
-         [](CUserReport& report) {
+         [](CUserReport& report, IInterferogramEnvironment&) {
              CCoAdd coAdd;
              coAdd.SetIntfgmSize(512);
              EXPECT_THROW(coAdd.PerformCoAdd(), CCoAddError);
@@ -349,7 +349,7 @@ TEST(Interferogram, ComputationsLeaveTheirMessagesInTheReport)
         CTestSandbox sandbox;
         CTestInterferogramEnvironment environment(sandbox.Dir() + "/");
         CUserReport report;
-        c.run(report);
+        c.run(report, environment);
         EXPECT_TRUE(sandbox.recorder.events.empty()) << c.what;
         ASSERT_EQ(report.Messages().size(), 1u) << c.what;
         const CUserMessage& message = report.Messages()[0];

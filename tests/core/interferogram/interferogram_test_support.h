@@ -1,6 +1,7 @@
 #pragma once
-// A scripted environment for the interferogram tests: records beam-block reports and sounds,
-// switches the saving of discarded scans, gives a folder and a clock.
+// A scripted environment for the interferogram tests, handed to the scans a test adds: records
+// beam-block reports and sounds, switches the saving of discarded scans, gives a folder and a
+// clock.
 
 #include "core/interferogram/interferogram_environment.h"
 
@@ -9,11 +10,7 @@
 
 class CTestInterferogramEnvironment : public IInterferogramEnvironment {
 public:
-    explicit CTestInterferogramEnvironment(std::string folder) : folder(std::move(folder))
-    {
-        InstallInterferogramEnvironment(this);
-    }
-    ~CTestInterferogramEnvironment() override { InstallInterferogramEnvironment(nullptr); }
+    explicit CTestInterferogramEnvironment(std::string folder) : folder(std::move(folder)) {}
 
     void ReportBeamBlock(const std::string& path, float amplitude, float threshold) override
     {

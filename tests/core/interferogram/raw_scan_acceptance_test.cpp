@@ -132,7 +132,7 @@ TEST_F(RawScanFixture, EachTestRejectsWithItsText)
         auto scan = c.scan();
         CRawData block(static_cast<int32_t>(scan.size()), scan.data());
         CUserReport report;
-        fresh.AddRawScan(block, c.calibration, report);
+        fresh.AddRawScan(block, c.calibration, environment, report);
         ShowUserReport(report);
         const auto statuses = sandbox.recorder.StatusTexts();
         ASSERT_EQ(statuses.size(), 1u) << c.name;

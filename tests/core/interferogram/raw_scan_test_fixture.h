@@ -48,7 +48,7 @@ protected:
     {
         CRawData block(static_cast<int32_t>(samples.size()), samples.data());
         CUserReport report;
-        ifg.AddRawScan(block, calibration, report);
+        ifg.AddRawScan(block, calibration, environment, report);
         ShowUserReport(report);
     }
 

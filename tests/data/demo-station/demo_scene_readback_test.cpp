@@ -3,6 +3,7 @@
 // scene's amounts with the demo setup against demo-run.bgd.
 
 #include "core/interferogram/interferogram.h"
+#include "core/interferogram/interferogram_environment.h"
 #include "core/util/raw_data.h"
 #include "data/demo-library/demo_library.h"
 #include "data/demo-run/demo_run.h"
@@ -52,7 +53,8 @@ protected:
         calibration.gain = 4;
         calibration.valid = 1;
         CUserReport report;
-        frame.AddRawScan(raw, calibration, report);
+        CDefaultInterferogramEnvironment environment;
+        frame.AddRawScan(raw, calibration, environment, report);
         ShowUserReport(report);
         EXPECT_EQ(frame.GetScanHeader().GetScansCoAdded(), 1) << "the scan was discarded: "
                                                               << sandbox.recorder.LastStatus();
