@@ -368,11 +368,19 @@ bool CKavMacroProcedures::NewProcessDataFromFile(const SNewProcessDataFromFileAr
     CUserReport paths;
     const bool fault = table.CheckFilePathsSpecified(paths) || table.CheckFilePathsDistinct(paths);
     ShowUserReport(paths);
-    if (fault)
+    // Refused before the factory is asked: without its first document the macro collects and
+    // writes nothing, as when the factory refuses it.
+    if (fault) {
+        if (!m_documentMade)
+            m_faults.ReportFault(ERunFault::FirstDocumentNotMade, "the macro's new document names no usable files");
         return false;
+    }
     const std::string source = GetFullPath(arguments.sourceFilePath);
-    if (!m_host.ValidateProcessingSourceFile(source))
+    if (!m_host.ValidateProcessingSourceFile(source)) {
+        if (!m_documentMade)
+            m_faults.ReportFault(ERunFault::FirstDocumentNotMade, "the macro's source file " + source + " cannot be processed");
         return false;
+    }
     request.documentPath = GetFullPath(table.GetFilePath(kSaveResults));
     request.dataPath = source;
     request.sourceFlag = true;

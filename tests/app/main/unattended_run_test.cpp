@@ -5,6 +5,7 @@
 #include "tests/support/test_support.h"
 
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -107,6 +108,46 @@ TEST(UnattendedRun, AResultsFileThatCannotBeCreatedEndsTheStationWithItsStatus)
     EXPECT_EQ(process.exitCode(), 73) << said;
     EXPECT_EQ(Count(said, "The unattended run cannot go on: an output file cannot be created (cannot create " + results), 1u)
         << said;
+}
+
+// A macro whose first document is refused before it is made (its saved kinds share a path, a
+// kind names no path, its source cannot be processed) ends the station with the status of a
+// document not made, saying why once; it used to leave the station running with nothing to do.
+TEST(UnattendedRun, AFirstDocumentRefusedBeforeItIsMadeEndsTheStation)
+{
+    struct SCase {
+        const char* name;
+        const char* source;  // below the build's data/ folder, or in the sandbox
+        const char* toSave;  // the DataToSave(...) argument, OUT the sandbox's out.rlt
+        const char* reason;
+    };
+    const SCase cases[] = {
+        {"two kinds share a path", "demo-run/demo-run.dat",
+         "DataToSave_Results, \"OUT\", DataToSave_Absorbance, \"OUT\"", "names no usable files"},
+        {"a kind without a path", "demo-run/demo-run.dat", "DataToSave_Results, \"\"", "names no usable files"},
+        {"a source that is not there", "demo-run/nosuch.dat", "DataToSave_Results, \"OUT\"", "cannot be processed"},
+    };
+    const std::string data = std::string(SORVANE_BUILD_DIR) + "/data/";
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTestSandbox box;
+        std::string toSave = c.toSave;
+        for (size_t at; (at = toSave.find("OUT")) != std::string::npos;) toSave.replace(at, 3, box.Path("out.rlt"));
+        ASSERT_TRUE(WriteTextFile(box.Path("run.mac"),
+                                  "NewProcessDataFromFile(\"" + data + c.source + "\",\n"
+                                  "    DataToSave(" + toSave + "), FramesToSave_All);\n"
+                                  "SetupAlgorithms(0, \"" + data + "demo-run/demo-run.bgd\", \"" + data +
+                                      "demo-library/demo.spi\");\n"
+                                  "Start();\nWait();\n"));
+        QProcess process;
+        StartUnattended(process, box.Dir(), {QString::fromStdString("-StartIn:" + box.Dir()), QString::fromStdString(box.Path("run.mac"))});
+        ASSERT_TRUE(process.waitForFinished(60000)) << RunLog(box.Dir());
+        const std::string said = process.readAllStandardError().toStdString();
+        EXPECT_EQ(process.exitCode(), 70) << said;
+        EXPECT_EQ(Count(said, "The unattended run cannot go on: the macro's "), 1u) << said;
+        EXPECT_NE(said.find(c.reason), std::string::npos) << said;
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(box.Path("out.rlt"))));
+    }
 }
 
 TEST(UnattendedRun, AMissingWorkingFolderEndsTheStationAtOnce)
