@@ -687,7 +687,7 @@ double ContrastRatio(const QColor& a, const QColor& b)
 int CPreviousInterceptsView::DrawLegend(QPainter& painter, const QFont& font, const std::vector<std::string>& displayed)
 {
     const QFontMetrics fm(font, painter.device());
-    const int gap = fm.horizontalAdvance("  ");
+    const int gap = TextAdvance("  ", font, painter);
     const int plotWidth = 5 * m_xDivision;
     // A name longer than a row is shortened with an ellipsis (the whole name in its tool tip).
     const bool printing = IsPrintingPage(painter);
@@ -697,7 +697,7 @@ int CPreviousInterceptsView::DrawLegend(QPainter& painter, const QFont& font, co
     std::vector<int> rowEnds;
     int sum = gap;
     for (size_t i = 0; i < displayed.size(); ++i) {
-        const int w = fm.horizontalAdvance(shown(i)) + gap;
+        const int w = TextAdvance(shown(i), font, painter) + gap;
         sum += w;
         if (sum >= plotWidth && i > 0) {
             rowEnds.push_back(static_cast<int>(i) - 1);
@@ -719,7 +719,7 @@ int CPreviousInterceptsView::DrawLegend(QPainter& painter, const QFont& font, co
         int x = gap;
         listed = firstOfLast;
         for (size_t i = firstOfLast; i < displayed.size(); ++i) {
-            const int w = fm.horizontalAdvance(shown(i)) + gap;
+            const int w = TextAdvance(shown(i), font, painter) + gap;
             const int after = fm.horizontalAdvance(moreText(displayed.size() - i - 1)) + gap;
             if (x + w + (i + 1 < displayed.size() ? after : 0) > plotWidth && i > static_cast<size_t>(firstOfLast)) break;
             x += w;
@@ -746,10 +746,10 @@ int CPreviousInterceptsView::DrawLegend(QPainter& painter, const QFont& font, co
     for (size_t i = 0; i < listed; ++i) {
         const QString name = shown(i);
         if (!printing && name != QString::fromStdString(displayed[i]))
-            AddTextTip(QRect(x, y, fm.horizontalAdvance(name), fm.height()), QString::fromStdString(displayed[i]));
+            AddTextTip(QRect(x, y, TextAdvance(name, font, painter), fm.height()), QString::fromStdString(displayed[i]));
         const QColor color = TraceColor(static_cast<int>(i), displayed[i]);
         painter.setPen(color);
-        const int width = fm.horizontalAdvance(name);
+        const int width = TextAdvance(name, font, painter);
         // A light colour (yellow, white) cannot be read on the grey: its name gets a dark band,
         // when the band reads better. The blink's own grey is left as it is, so that the name
         // still disappears.
@@ -769,7 +769,7 @@ int CPreviousInterceptsView::DrawLegend(QPainter& painter, const QFont& font, co
     painter.setPen(previousPen);
     if (!more.isEmpty()) {
         OutputText(x, y, more, font, painter);
-        AddTextTip(QRect(x, y, fm.horizontalAdvance(more), fm.height()), moreTip);
+        AddTextTip(QRect(x, y, TextAdvance(more, font, painter), fm.height()), moreTip);
     }
     return legendTop + rows * m_charHeight;
 }
@@ -810,7 +810,7 @@ void CPreviousInterceptsView::DrawView(QPainter& painter)
         const QRect client = GetVisibleClientRect();
         const QString text = "No Results Available";
         const int previous = SetTextAlign(kAlignLeft);
-        OutputText(client.right() + 1 - fm.horizontalAdvance(text), client.bottom() + 1 - fm.height(), text,
+        OutputText(client.right() + 1 - TextAdvance(text, horizontal, painter), client.bottom() + 1 - fm.height(), text,
                    horizontal, painter);
         SetTextAlign(previous);
         m_xDivisionCount = 0;

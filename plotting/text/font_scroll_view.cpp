@@ -9,6 +9,8 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTextLayout>
+#include <QTextOption>
 
 #include <algorithm>
 #include <cmath>
@@ -175,8 +177,24 @@ CFontScrollView::CShapedText* CFontScrollView::ShapedOnScreen(const QString& tex
         found->texts.clear();
     auto shaped = found->texts.find(text);
     if (shaped == found->texts.end())
-        shaped = found->texts.insert(text, CShapedText{QFontMetrics(font, device).horizontalAdvance(text), {}});
+        shaped = found->texts.insert(text, Shape(text, font, device));
     return &*shaped;
+}
+
+CFontScrollView::CShapedText CFontScrollView::Shape(const QString& text, const QFont& font, QPaintDevice* device)
+{
+    // One layout gives both the width and the glyphs: a new text is shaped once, not once
+    // to measure it and again to draw it.
+    QTextLayout layout(text, font, device);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    if (!line.isValid()) return CShapedText{};
+    // Rounded as the font metrics round an advance.
+    return CShapedText{qRound(line.horizontalAdvance()), layout.glyphRuns()};
 }
 
 int CFontScrollView::TextAdvance(const QString& text, const QFont& font, const QPainter& painter) const
@@ -200,14 +218,9 @@ int CFontScrollView::OutputText(int x, int y, const QString& text, const QFont& 
         const QFont previous = painter.font();
         painter.setFont(font);
         if (shaped) {
-            // Laid out once; drawn with its top at y, its baseline where drawText puts it.
-            if (!shaped->glyphs) {
-                QStaticText glyphs(text);
-                glyphs.setTextFormat(Qt::PlainText);
-                glyphs.prepare(QTransform(), font);
-                shaped->glyphs = std::move(glyphs);
-            }
-            painter.drawStaticText(QPoint(left, y), *shaped->glyphs);
+            // Laid out once with its top at 0: drawn with its top at y, its baseline where
+            // drawText puts it.
+            for (const QGlyphRun& run : shaped->glyphs) painter.drawGlyphRun(QPointF(left, y), run);
         } else {
             painter.drawText(left, y + fm.ascent(), text);
         }

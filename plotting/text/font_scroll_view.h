@@ -11,7 +11,8 @@
 #include <QFont>
 #include <QHash>
 #include <QSize>
-#include <QStaticText>
+#include <QGlyphRun>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -164,11 +165,12 @@ private:
     void Record(const CTextOutputRecord& record, const QPainter& painter);
 
     // The texts drawn on the screen as shaped once, per font and device resolution: their
-    // advances, and the glyphs laid out for drawing (made at a text's first draw).
+    // advances, and the glyphs laid out for drawing, both from the one shaping.
     struct CShapedText {
         int advance = 0;
-        std::optional<QStaticText> glyphs;
+        QList<QGlyphRun> glyphs;
     };
+    static CShapedText Shape(const QString& text, const QFont& font, QPaintDevice* device);
     struct CShapedTexts {
         QFont font;
         int dpiX = 0;

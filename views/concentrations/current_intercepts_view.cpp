@@ -237,13 +237,13 @@ void CCurrentInterceptsView::DrawView(QPainter& painter)
     painter.setBackgroundMode(Qt::TransparentMode);
     painter.setPen(textColor);
     const QFontMetrics fm(font, painter.device());
-    const int cw = fm.horizontalAdvance("H"), ch = fm.height();
+    const int cw = TextAdvance("H", font, painter), ch = fm.height();
 
     if (!BuildEntries()) {
         m_entries.clear();
         const QString text = " No Results Available";
         const QRect visible = printing ? client : GetVisibleClientRect();
-        OutputText(visible.right() - fm.horizontalAdvance(text), visible.bottom() - ch, text, font, painter);
+        OutputText(visible.right() - TextAdvance(text, font, painter), visible.bottom() - ch, text, font, painter);
         return;
     }
 
@@ -289,24 +289,24 @@ void CCurrentInterceptsView::DrawView(QPainter& painter)
     const int height = std::max(9 * ch, client.height() - top);
     {
         // The title keeps to the right of the value axis's labels.
-        const int room = width - cw - (fm.horizontalAdvance(" 999e99 ") + 2 * ch);
+        const int room = width - cw - (TextAdvance(" 999e99 ", font, painter) + 2 * ch);
         const QString title = fm.elidedText(sorted, Qt::ElideRight, std::max(cw, room));
-        const int x = width - fm.horizontalAdvance(title) - cw;
+        const int x = width - TextAdvance(title, font, painter) - cw;
         OutputText(x, top, title, font, painter);
-        if (!printing && title != sorted) AddTextTip(QRect(x, top, fm.horizontalAdvance(title), ch), sorted);
+        if (!printing && title != sorted) AddTextTip(QRect(x, top, TextAdvance(title, font, painter), ch), sorted);
     }
     QString axisTitle = "Percent of Trigger Level";
     if (!percent) {
         QString format;
         GetConcentrationUnitsText(GetConcentrationUnits(), false, true, false, axisTitle, format);
     }
-    const int left = fm.horizontalAdvance(" 999e99 ") + 2 * ch;
+    const int left = TextAdvance(" 999e99 ", font, painter) + 2 * ch;
     const int plotTop = top + 3 * ch;
     const int plotBottom = top + height - (printing ? 6 : 4) * ch;
     const int right = width - 2 * cw;
     {
         painter.save();
-        painter.translate(ch / 2, (plotTop + plotBottom) / 2 + fm.horizontalAdvance(axisTitle) / 2);
+        painter.translate(ch / 2, (plotTop + plotBottom) / 2 + TextAdvance(axisTitle, font, painter) / 2);
         painter.rotate(-90);
         painter.drawText(0, fm.ascent(), axisTitle);
         painter.restore();
@@ -321,7 +321,7 @@ void CCurrentInterceptsView::DrawView(QPainter& painter)
             painter.drawRect(x, top + ch, 2 * cw, ch);
             x += 3 * cw;
             OutputText(x, top + ch, kLegend[i], font, painter);
-            x += fm.horizontalAdvance(kLegend[i]) + 2 * cw;
+            x += TextAdvance(kLegend[i], font, painter) + 2 * cw;
         }
     }
 
@@ -370,7 +370,7 @@ void CCurrentInterceptsView::DrawView(QPainter& painter)
                                   ? QString::fromStdString(FormatEngineeringNotation(labelValue, 2))
                                   : QString::asprintf("%d", labelValue);
         painter.setPen(textColor);
-        OutputText(left - tick - fm.horizontalAdvance(label + " "), y - ch / 2, label, font, painter);
+        OutputText(left - tick - TextAdvance(label + " ", font, painter), y - ch / 2, label, font, painter);
     }
 
     // Names under their slots, staggered: a name may take the width up to the next name of its
@@ -383,9 +383,9 @@ void CCurrentInterceptsView::DrawView(QPainter& painter)
         const QString whole = QString::fromStdString(m_entries[i].name);
         const QString name = fm.elidedText(whole, Qt::ElideRight, nameRoom);
         const int centre = left + static_cast<int>((i + 0.5) * slotWidth);
-        const int x = centre - fm.horizontalAdvance(name) / 2, y = nameTop + (i % rows) * ch;
+        const int x = centre - TextAdvance(name, font, painter) / 2, y = nameTop + (i % rows) * ch;
         OutputText(x, y, name, font, painter);
-        if (!printing && name != whole) AddTextTip(QRect(x, y, fm.horizontalAdvance(name), ch), whole);
+        if (!printing && name != whole) AddTextTip(QRect(x, y, TextAdvance(name, font, painter), ch), whole);
     }
 
     // Entries.
@@ -400,7 +400,7 @@ void CCurrentInterceptsView::DrawView(QPainter& painter)
     std::vector<CValueLabel> labels;
     auto drawNumber = [&](int centreX, int y, const QString& text, int alternate, const QRect& slot,
                           const std::string& name) {
-        const int w = fm.horizontalAdvance(text);
+        const int w = TextAdvance(text, font, painter);
         labels.push_back({text, QRect(centreX - w / 2, y - ch * (1 + alternate), w, ch), alternate,
                           slot, QString::fromStdString(name) + ": " + text});
     };
@@ -484,7 +484,7 @@ void CCurrentInterceptsView::DrawView(QPainter& painter)
                 const QString text = e.noData ? QString("NoData")
                                    : e.notDetected ? QString("<0%")
                                                    : QString::asprintf("%d", static_cast<int>(e.value)) + "%";
-                const int w = fm.horizontalAdvance(text);
+                const int w = TextAdvance(text, font, painter);
                 drawNumber(barLeft + static_cast<int>(0.05 * barWidth) + w / 2, level - static_cast<int>(0.4 * ch), text,
                            0, column, e.name);
             }

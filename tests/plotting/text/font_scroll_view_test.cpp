@@ -312,6 +312,60 @@ TEST(FontScrollView, KeptTextWidthsFollowTheFontAndTheDevice)
     }
 }
 
+// A text is shaped once for its width and its glyphs: in any font, at any resolution, aligned
+// any way, the kept shaping gives the width the font metrics give and draws to the pixel what
+// shaping the text at every paint draws (a width taken from another layout is a pixel off).
+TEST(FontScrollView, OneShapingGivesTheWidthAndThePixelsOfShapingEachTime)
+{
+    CTestSandbox box;
+    CScriptedTextView view;
+    view.OnInitialUpdate();
+    const QStringList texts = {"Methane", "CO2  12.345 ppm·m", "  leading", " trailing  ", "Ω µ αβγ",
+                               "R² 0.98765", "WWWWiiii", "Ünïcödé fi ffl", ""};
+    struct Case {
+        const char* what;
+        int pixels;
+        bool bold, italic;
+        int dpi;
+    } const cases[] = {
+        {"small", 9, false, false, 96},  {"bold", 12, true, false, 96}, {"italic", 13, false, true, 96},
+        {"large bold italic", 23, true, true, 96}, {"twice the resolution", 11, false, false, 192},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFont font = view.GetScreenTextFont();
+        font.setPixelSize(c.pixels);
+        font.setBold(c.bold);
+        font.setItalic(c.italic);
+        view.draw = [&](CScriptedTextView& v, QPainter& p) {
+            int y = 0;
+            for (const int align : {CFontScrollView::kAlignLeft, CFontScrollView::kAlignRight, CFontScrollView::kAlignCenter})
+                for (const QString& text : texts) {
+                    const int previous = v.SetTextAlign(align);
+                    y += v.OutputText(150, y, text, font, p);
+                    v.SetTextAlign(previous);
+                }
+        };
+        const auto render = [&](bool keep) {
+            view.SetKeepShapedText(keep);
+            view.ClearRecordedText();
+            QImage image(300, 2000, QImage::Format_RGB32);
+            image.setDotsPerMeterX(static_cast<int>(c.dpi / 0.0254 + 0.5));
+            image.setDotsPerMeterY(static_cast<int>(c.dpi / 0.0254 + 0.5));
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            view.DrawContents(painter);
+            return image;
+        };
+        const QImage shapedEachTime = render(false);
+        render(true);  // the first paint shapes, the second draws what was kept
+        const QImage kept = render(true);
+        EXPECT_EQ(kept, shapedEachTime);
+        for (const CTextOutputRecord& record : view.GetRecordedText())
+            EXPECT_EQ(record.width, QFontMetrics(font, &kept).horizontalAdvance(record.text)) << record.text.toStdString();
+    }
+}
+
 TEST(FontScrollView, FormattedTextDrawsSymbolCharactersAsGreekLetters)
 {
     CTestSandbox box;
