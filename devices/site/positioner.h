@@ -46,8 +46,10 @@ public:
     bool Connect() override;
 
     // TRUE when attached already; else makes the driver (the server starts), and on failure
-    // shows "Attaching to the positioner server failed." and returns FALSE.
+    // leaves "Attaching to the positioner server failed." in Report() and returns FALSE.
     bool AttachServer();
+    // What a failed attach has to tell the user, for the caller facing the user to show.
+    CUserReport& Report() { return m_server.Report(); }
     bool IsAttached() const { return m_server.IsAttached(); }
     CPositionerDispatch* GetDispatch() const { return m_server.Get(); }
 

@@ -576,7 +576,7 @@ TEST_P(LiveCollectionWeatherStart, TheCollectionsEndWaitsForTheAnswer)
     ASSERT_TRUE(rig.doc->RunControl().StartProcessing());
     ASSERT_NE(factory.current, nullptr);
     EXPECT_EQ(Ftir().starts.size(), 1u) << "the FTIR waited for the weather station";
-    EXPECT_TRUE(rig.doc->State().run.collecting);
+    EXPECT_TRUE(rig.doc->RunControl().IsCollectingFrame());
     EXPECT_FALSE(log.Has("weather data collection")) << "no answer yet";
 
     SendScans(*rig.doc, 10, 0);
@@ -661,7 +661,7 @@ TEST_F(LiveCollectionWeather, AnAnswerToASkippedFrameIsNotLookedAt)
     ASSERT_TRUE(factory.weather->heldStart) << "the weather start was asked before the FTIR's";
     factory.weather->AnswerStart();
     EXPECT_FALSE(log.Has("Starting weather data collection for 1 seconds"));
-    EXPECT_FALSE(rig.doc->State().run.collecting);
+    EXPECT_FALSE(rig.doc->RunControl().IsCollectingFrame());
 }
 
 // --- the queue ---------------------------------------------------------------------------------
