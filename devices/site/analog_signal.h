@@ -86,7 +86,7 @@ public:
     // Every definition is replaced by one of level 0 for each name.
     void DefineItems(const std::vector<std::string>& names);
     // Puts the item on the channel (both 1-based) and defines it anew; with messages, a board
-    // or channel that does not exist is shown in a box. FALSE then.
+    // or channel that does not exist is left as a box in Report(). FALSE then.
     bool AssignItemToChannel(int board, int channel, const std::string& item, bool showMessages);
     // The first board, then channel, that holds the item in use (1-based); false when none.
     bool FindItemChannel(const std::string& item, int& board, int& channel) const;
