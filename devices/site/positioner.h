@@ -24,6 +24,8 @@
 class CDispatchException;
 class IDeviceStepTimer;
 
+// Over 60 members: the device face, the server's attach, and the move, wait and poll steps of one
+// positioner, whose state they share; split, they would hand that state back and forth.
 class CPositioner : public CDevice {
 public:
     enum Status { kStatusNone = 0, kStatusNormal = 1, kStatusDeviceError = 2, kStatusTimedOut = 3 };
