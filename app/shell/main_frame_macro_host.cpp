@@ -18,6 +18,7 @@
 #include "core/util/path_utils.h"
 #include "platform/string_table.h"
 #include "platform/user_interaction.h"
+#include "platform/user_report.h"
 #include "plotting/frame/kav_frame.h"
 #include "plotting/widgets/persistent_file_dialog.h"
 
@@ -175,7 +176,11 @@ bool CMainFrameMacroHost::IsDcsServerAttached() const
 
 bool CMainFrameMacroHost::AttachDcsServer()
 {
-    return m_frame.GetStation().GetSiteDevices() && m_frame.GetStation().GetSiteDevices()->GetAnalogSignal().AttachDcsServer();
+    if (!m_frame.GetStation().GetSiteDevices()) return false;
+    CAnalogSignal& dcs = m_frame.GetStation().GetSiteDevices()->GetAnalogSignal();
+    const bool attached = dcs.AttachDcsServer();
+    ShowAndClearUserReport(dcs.Report());
+    return attached;
 }
 
 bool CMainFrameMacroHost::IsDcsHardwarePresent() const { return m_frame.GetStation().IsDcsHardwarePresent(); }
@@ -187,8 +192,11 @@ std::vector<std::string> CMainFrameMacroHost::CollectDetectedChemicalNames() con
 
 bool CMainFrameMacroHost::AssignDcsItemToChannel(int board, int channel, const std::string& itemName)
 {
-    return m_frame.GetStation().GetSiteDevices() &&
-           m_frame.GetStation().GetSiteDevices()->GetAnalogSignal().AssignItemToChannel(board, channel, itemName, true);
+    if (!m_frame.GetStation().GetSiteDevices()) return false;
+    CAnalogSignal& dcs = m_frame.GetStation().GetSiteDevices()->GetAnalogSignal();
+    const bool assigned = dcs.AssignItemToChannel(board, channel, itemName, true);
+    ShowAndClearUserReport(dcs.Report());
+    return assigned;
 }
 
 bool CMainFrameMacroHost::PromptForMacroFile(std::string& path)

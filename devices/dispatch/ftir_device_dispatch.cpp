@@ -2,7 +2,7 @@
 
 #include "devices/dispatch/dispatch_exception.h"
 #include "platform/status_reporting.h"
-#include "platform/user_interaction.h"
+#include "platform/user_report.h"
 
 #include <cstdio>
 
@@ -46,9 +46,9 @@ std::string GetFtirErrorText(int code)
     }
 }
 
-void ReportFtirError(const std::string& context, int code, CFtirDeviceDispatch* driver)
+void ReportFtirError(const std::string& context, int code, CFtirDeviceDispatch* driver, CUserReport& report)
 {
-    // The counters are read before the first box: the driver may be dropped while a box is open.
+    // The counters are read now: the driver may be dropped while the caller shows the boxes.
     int32_t counts[4];
     bool countsRead = false;
     if (code == kFtirTimeout && driver) {
@@ -62,7 +62,7 @@ void ReportFtirError(const std::string& context, int code, CFtirDeviceDispatch* 
             WriteStatusLog(std::string("FTIR time-out counters not available: ") + e.what());
         }
     }
-    ShowMessage(context + " FTIR device error:\n\n" + GetFtirErrorText(code), MessageIcon::None);
+    report.Box(context + " FTIR device error:\n\n" + GetFtirErrorText(code), MessageIcon::None);
     if (!countsRead)
         return;
     char text[400];
@@ -70,5 +70,5 @@ void ReportFtirError(const std::string& context, int code, CFtirDeviceDispatch* 
                   "Additional information for FTIR timeout:\n  Timeout calibration loop count = %d\n  Timeout start "
                   "scan loop count = %d\n  Last timeout delay count = %d\n  Last timeout maximum delay count = %d",
                   counts[0], counts[1], counts[2], counts[3]);
-    ShowMessage(text, MessageIcon::None);
+    report.Box(text, MessageIcon::None);
 }

@@ -10,6 +10,8 @@
 #include <functional>
 #include <string>
 
+class CUserReport;
+
 // The FTIR server's error codes the station knows a text for.
 enum EFtirError : int {
     kFtirOk = 0,
@@ -61,7 +63,7 @@ public:
 
 // The text of an FTIR error code ("Unknown FTIR error: %d" for a code without one).
 std::string GetFtirErrorText(int code);
-// One OK box: context + " FTIR device error:\n\n" + the code's text. For a time-out (-12) with
-// a driver, a second box gives the server's time-out counters; a driver that cannot answer
-// them is logged and the second box is left out.
-void ReportFtirError(const std::string& context, int code, CFtirDeviceDispatch* driver);
+// Leaves one OK box in the report: context + " FTIR device error:\n\n" + the code's text. For a
+// time-out (-12) with a driver, a second box gives the server's time-out counters; a driver that
+// cannot answer them is logged and the second box is left out.
+void ReportFtirError(const std::string& context, int code, CFtirDeviceDispatch* driver, CUserReport& report);

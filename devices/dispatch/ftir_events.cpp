@@ -4,7 +4,6 @@
 #include "devices/dispatch/ftir_device_dispatch.h"
 #include "core/util/raw_data.h"
 #include "platform/status_reporting.h"
-#include "platform/user_interaction.h"
 
 #include <QDBusMessage>
 #include <QMetaObject>
@@ -14,16 +13,17 @@
 #include <functional>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
 std::atomic<int32_t> g_nextHandle{1};
-
-// Boxes of the event window: OK, no icon.
-void Box(const std::string& text) { ShowMessage(text, MessageIcon::None); }
 } // namespace
 
-CFtirEventHandler::CFtirEventHandler() : m_handle(g_nextHandle++) {}
+CFtirEventHandler::CFtirEventHandler(IFtirEventSink* sink, CUserReport::Listener tell)
+    : m_sink(sink), m_handle(g_nextHandle++), m_report(std::move(tell))
+{
+}
 
 bool CFtirEventHandler::CopyData(int id, const uint8_t* data, size_t size)
 {
@@ -79,7 +79,7 @@ int CFtirEventHandler::DllMessage(int type, int cause)
     }
     if (type == kFtirTimeout) {
         WriteStatusLog("FTIR collection timed out !");
-        ShowStatusMessage("FTIR collection timed out !", true);
+        m_report.StatusLine("FTIR collection timed out !", true);
         if (m_sink) {
             m_sink->OnCollectionComplete();
             m_sink->EndWaitCursor();

@@ -7,6 +7,7 @@
 // server calls it at the unique name that registered the handle with SetNotifyWindow.
 
 #include "core/interferogram/interferogram.h"
+#include "platform/user_report.h"
 
 #include <QDBusConnection>
 #include <QDBusVirtualObject>
@@ -40,9 +41,10 @@ public:
     enum EventType : int { kScanDone = 0, kCollectionComplete = 1, kTransferEnabled = 2, kTransferDisabled = 3,
                            kDmaLock = 4, kDmaUnlock = 5 };
 
-    // A positive handle no other live handler has.
-    CFtirEventHandler();
-    explicit CFtirEventHandler(IFtirEventSink* sink) : CFtirEventHandler() { m_sink = sink; }
+    // A positive handle no other live handler has. tell: where the boxes and status lines of the
+    // events go as they arise, before the sink hears of the event (the owner that faces the user
+    // shows them); without it they are kept in Report().
+    explicit CFtirEventHandler(IFtirEventSink* sink = nullptr, CUserReport::Listener tell = {});
 
     void SetSink(IFtirEventSink* sink) { m_sink = sink; }
     int32_t GetHandle() const { return m_handle; }
@@ -55,11 +57,16 @@ public:
     const uint8_t* GetCalibrationBytes() const { return m_calibration; }
     CCalibrationBlock GetCalibrationBlock() const { return CCalibrationBlock::FromBytes(m_calibration); }
 
+    CUserReport& Report() { return m_report; }
+
 private:
+    // Boxes of the event window: OK, no icon.
+    void Box(const std::string& text) { m_report.Box(text, MessageIcon::None); }
     void ErrorEnd();
 
     IFtirEventSink* m_sink = nullptr;
     int32_t m_handle;
+    CUserReport m_report;
     uint8_t m_calibration[kCalibrationBlockSize] = {};
 };
 

@@ -96,7 +96,7 @@ bool CAnalogSignal::AttachDcsServer()
         }
     }
     WriteStatusLog(std::string(kAttachFailed) + ": " + error);
-    ShowMessage(kAttachFailed, MessageIcon::Exclamation);
+    m_report.Box(kAttachFailed);
     return false;
 }
 
@@ -171,14 +171,14 @@ bool CAnalogSignal::AssignItemToChannel(int board, int channel, const std::strin
     const int boards = static_cast<int>(m_boards.size());
     if (board < 1 || board > boards) {
         if (showMessages)
-            ShowMessage(StringPrintf("DCS board %d does not exist. The computer contains %d DCS boards.", board, boards));
+            m_report.Box(StringPrintf("DCS board %d does not exist. The computer contains %d DCS boards.", board, boards));
         return false;
     }
     CAcaoBoard& target = m_boards[board - 1];
     const int channels = target.GetChannelCount();
     if (channel < 1 || channel > channels) {
         if (showMessages)
-            ShowMessage(StringPrintf("DCS board %d does have a channel numbered %d. DCS board %d has %d channels "
+            m_report.Box(StringPrintf("DCS board %d does have a channel numbered %d. DCS board %d has %d channels "
                                          "numbered 1 through %d.",
                                          board, channel, board, channels, channels));
         return false;
@@ -301,14 +301,14 @@ bool CAnalogSignal::AssignDcsChannelForMacro(int board, int channel, const std::
 {
     if (!m_bAttached && !AttachDcsServer()) return false;
     if (!IsDcsHardwarePresent()) {
-        ShowMessage("Cannot assign DCS channels since this computer does not contain any DCS hardware or the DCS "
+        m_report.Box("Cannot assign DCS channels since this computer does not contain any DCS hardware or the DCS "
                     "hardware is not working properly.");
         return false;
     }
     const bool valid = item == kHardwareStatusItem || item == kChemicalStatusItem ||
                        std::find(detectedChemicals.begin(), detectedChemicals.end(), item) != detectedChemicals.end();
     if (!valid) {
-        ShowMessage(item + " is not a valid DCS item name.");
+        m_report.Box(item + " is not a valid DCS item name.");
         return false;
     }
     return AssignItemToChannel(board, channel, item, true);

@@ -14,6 +14,7 @@
 
 #include "core/results/arbitrated_result.h"
 #include "devices/dispatch/dcs_dispatch.h"
+#include "platform/user_report.h"
 
 #include <map>
 #include <memory>
@@ -74,7 +75,8 @@ public:
     explicit CAnalogSignal(IDispatchFactory* dispatch = nullptr);
     ~CAnalogSignal();
 
-    // Makes the driver and reads the boards; failure: box "Error attaching to the DCS server".
+    // Makes the driver and reads the boards; failure: box "Error attaching to the DCS server",
+    // left in Report().
     bool AttachDcsServer();
     bool IsAttached() const { return m_bAttached; }
     // FALSE when no server is attached or it failed; else the server's answer.
@@ -84,7 +86,7 @@ public:
     // Every definition is replaced by one of level 0 for each name.
     void DefineItems(const std::vector<std::string>& names);
     // Puts the item on the channel (both 1-based) and defines it anew; with messages, a board
-    // or channel that does not exist is shown in a box. FALSE then.
+    // or channel that does not exist is left as a box in Report(). FALSE then.
     bool AssignItemToChannel(int board, int channel, const std::string& item, bool showMessages);
     // The first board, then channel, that holds the item in use (1-based); false when none.
     bool FindItemChannel(const std::string& item, int& board, int& channel) const;
@@ -101,7 +103,7 @@ public:
 
     // The macro procedure AssignDcsChannel: attach when needed, hardware present, a valid item
     // name ("Hardware Status", "Chemical Status" or a monitored chemical), then the
-    // assignment with messages. FALSE ends the macro (its message has been shown).
+    // assignment with messages. FALSE ends the macro (its message is in Report()).
     bool AssignDcsChannelForMacro(int board, int channel, const std::string& item,
                                   const std::vector<std::string>& detectedChemicals);
 
@@ -109,6 +111,10 @@ public:
     std::vector<CAcaoBoard>& GetBoards() { return m_boards; }
     // The item's level; 0 for an item without a definition.
     double GetItemLevel(const std::string& item) const;
+
+    // The boxes of the attach and the assignments, in order, for the caller facing the user to
+    // show (ShowAndClearUserReport). The output cycle's failures are logged, not reported here.
+    CUserReport& Report() { return m_report; }
 
 private:
     // Logs a failure once until something succeeds again.
@@ -136,4 +142,5 @@ private:
     std::vector<CAcaoBoard> m_boards;
     bool m_bAttached = false;
     bool m_bFailureLogged = false;
+    CUserReport m_report;
 };

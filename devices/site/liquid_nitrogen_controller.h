@@ -75,9 +75,11 @@ public:
     // for a stop). Logged either way.
     virtual bool SetFillStatus(short request);
 
-    // TRUE when attached already; else makes the driver, and on failure shows "Attaching to the
-    // liquid nitrogen controller server failed." and returns FALSE.
+    // TRUE when attached already; else makes the driver, and on failure leaves "Attaching to the
+    // liquid nitrogen controller server failed." in Report() and returns FALSE.
     bool AttachServer();
+    // What a failed attach has to tell the user, for the caller facing the user to show.
+    CUserReport& Report() { return m_server.Report(); }
     bool IsAttached() const { return m_server.IsAttached(); }
     CLn2ControllerDispatch* GetDispatch() const { return m_server.Get(); }
 

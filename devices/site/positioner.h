@@ -24,6 +24,8 @@
 class CDispatchException;
 class IDeviceStepTimer;
 
+// Over 60 members: the device face, the server's attach, and the move, wait and poll steps of one
+// positioner, whose state they share; split, they would hand that state back and forth.
 class CPositioner : public CDevice {
 public:
     enum Status { kStatusNone = 0, kStatusNormal = 1, kStatusDeviceError = 2, kStatusTimedOut = 3 };
@@ -46,8 +48,10 @@ public:
     bool Connect() override;
 
     // TRUE when attached already; else makes the driver (the server starts), and on failure
-    // shows "Attaching to the positioner server failed." and returns FALSE.
+    // leaves "Attaching to the positioner server failed." in Report() and returns FALSE.
     bool AttachServer();
+    // What a failed attach has to tell the user, for the caller facing the user to show.
+    CUserReport& Report() { return m_server.Report(); }
     bool IsAttached() const { return m_server.IsAttached(); }
     CPositionerDispatch* GetDispatch() const { return m_server.Get(); }
 

@@ -1,6 +1,6 @@
 #pragma once
-// A device's hold on the driver of its server: attaching it (a failure shown in a box and logged
-// with the bus error), dropping it when the server has failed, and attaching and connecting
+// A device's hold on the driver of its server: attaching it (a failure left as a box in the
+// report, for the caller facing the user to show, and logged with the bus error), dropping it when the server has failed, and attaching and connecting
 // again at the next use after such a failure (a failure to do so logged, not shown: a run is not
 // held up by a box). An outage is logged once however many uses try again meanwhile, and its
 // end once.
@@ -8,7 +8,7 @@
 #include "devices/dispatch/dispatch_exception.h"
 #include "devices/dispatch/dispatch_factory.h"
 #include "platform/status_reporting.h"
-#include "platform/user_interaction.h"
+#include "platform/user_report.h"
 
 #include <functional>
 #include <memory>
@@ -38,9 +38,12 @@ public:
     {
         if (m_driver) return true;
         if (Make()) return true;
-        ShowMessage(m_attachFailed, MessageIcon::Exclamation);
+        m_report.Box(m_attachFailed);
         return false;
     }
+
+    // The box of a failed Attach, until the caller shows it (ShowAndClearUserReport).
+    CUserReport& Report() { return m_report; }
 
     // The server refused a call or left the bus: logged with the bus error, the driver dropped.
     void Drop(const CDispatchException& error)
@@ -85,4 +88,5 @@ private:
     std::unique_ptr<Driver> m_driver;
     bool m_bLost = false;
     bool m_bMakeFailureLogged = false;
+    CUserReport m_report;
 };

@@ -60,9 +60,11 @@ public:
     // Connected = the server's IsInitialized, else its Initialize with the comm port and kind.
     bool Connect() override;
 
-    // TRUE when attached already; else makes the driver, and on failure shows "Attaching to the
-    // weather station server failed." and returns FALSE.
+    // TRUE when attached already; else makes the driver, and on failure leaves "Attaching to the
+    // weather station server failed." in Report() and returns FALSE.
     bool AttachServer();
+    // What a failed attach has to tell the user, for the caller facing the user to show.
+    CUserReport& Report() { return m_server.Report(); }
     bool IsAttached() const { return m_server.IsAttached(); }
     // The driver (null while not attached).
     CWeatherStationDispatch* GetDispatch() const { return m_server.Get(); }
@@ -97,7 +99,7 @@ public:
     CWeatherReadings TakeReadings();
 
     // The kind names of the server, an empty one as "Unknown weather station kind (%d)"; none
-    // when the server cannot be attached.
+    // when the server cannot be attached (the attach's box is then in Report()).
     std::vector<std::string> GetStationKindNames();
 
     short GetCommPort() const { return m_nCommPort; }

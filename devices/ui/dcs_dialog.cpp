@@ -1,6 +1,7 @@
 #include "devices/ui/dcs_dialog.h"
 
 #include "platform/user_interaction.h"
+#include "platform/user_report.h"
 #include "plotting/widgets/drag_and_drop_list_box.h"
 #include "plotting/widgets/help_topic.h"
 
@@ -201,7 +202,11 @@ void CDcsDialog::GetBoardsAndItems(std::vector<CAcaoBoard>& boards, std::vector<
 
 void RunDcsSetup(CAnalogSignal& dcs, const std::vector<std::string>& detectedChemicals, QWidget* parent)
 {
-    if (!dcs.IsAttached() && !dcs.AttachDcsServer()) return;
+    if (!dcs.IsAttached()) {
+        const bool attached = dcs.AttachDcsServer();
+        ShowAndClearUserReport(dcs.Report());
+        if (!attached) return;
+    }
     if (!dcs.IsDcsHardwarePresent()) {
         ShowMessage("This computer does not contain any DCS hardware or the DCS hardware is not working properly.");
         return;

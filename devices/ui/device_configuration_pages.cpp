@@ -6,6 +6,7 @@
 #include "devices/site/weather_station.h"
 #include "platform/serial_port_names.h"
 #include "platform/user_interaction.h"
+#include "platform/user_report.h"
 #include "plotting/widgets/dialog_ids.h"
 #include "plotting/widgets/help_topic.h"
 
@@ -208,6 +209,7 @@ std::vector<CDevicePropertyPage*> CDeviceConfigurationPages::CreatePages()
     }
     if (CWeatherStation* weather = m_machine.GetWeatherStation()) {
         const std::vector<std::string> names = weather->GetStationKindNames();
+        ShowAndClearUserReport(weather->Report());
         m_weather = std::make_unique<CWeatherStationConfigurationDialog>(weather->GetCommPort(),
                                                                          weather->GetStationKind(), names);
         pages.push_back(m_weather.get());

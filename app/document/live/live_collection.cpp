@@ -95,7 +95,8 @@ struct CLiveCollection::CDocumentState : IFtirEventSink, IDeviceStepTimer {
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
     bool preparationFailureShown = false;
     bool remoteRecordWritten = false;
-    CFtirEventHandler handler;
+    // The event window's boxes and status lines are shown as they come.
+    CFtirEventHandler handler{nullptr, ShowUserMessage};
     std::unique_ptr<CFtirEventsBusObject> busObject;
     // When the views last heard of a raw scan.
     CScreenPace rawScanViews{std::chrono::milliseconds(100)};
@@ -375,7 +376,9 @@ int CLiveCollection::AllocateFtir(CKavDoc& document)
             return 0;
         }
         if (result != 0) {
-            ReportFtirError("An error occurred when allocating the FTIR.", result, ftir);
+            CUserReport report;
+            ReportFtirError("An error occurred when allocating the FTIR.", result, ftir, report);
+            ShowUserReport(report);
             return -1;
         }
         state.allocationId = ftir->GetAllocationId();
@@ -683,7 +686,9 @@ void CLiveCollection::RunStep(CKavDoc& document)
     } else if (result != 0) {
         document.RunControl().StopProcessing("Stop collection since starting collection failed", true);
         document.Frames().GetProgressCallback().EndProgress();
-        ReportFtirError("An error occurred when starting the FTIR data collection.", result, ftir);
+        CUserReport report;
+        ReportFtirError("An error occurred when starting the FTIR data collection.", result, ftir, report);
+        ShowUserReport(report);
         Deallocate(document);
         EndStep(document);
         return;

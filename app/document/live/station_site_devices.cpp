@@ -7,6 +7,7 @@
 #include "devices/site/liquid_nitrogen_controller.h"
 #include "devices/site/positioner.h"
 #include "devices/site/weather_station.h"
+#include "platform/user_report.h"
 #include "processing/chemicals/chemical_definitions.h"
 
 #include <algorithm>
@@ -41,19 +42,28 @@ CStationSiteDevices::~CStationSiteDevices()
 bool CStationSiteDevices::AttachWeatherStation()
 {
     CWeatherStation* weather = m_devices.GetWeatherStation();
-    return weather ? weather->AttachServer() : ISiteDevices::AttachWeatherStation();
+    if (!weather) return ISiteDevices::AttachWeatherStation();
+    const bool attached = weather->AttachServer();
+    ShowAndClearUserReport(weather->Report());
+    return attached;
 }
 
 bool CStationSiteDevices::AttachPositioner()
 {
     CPositioner* positioner = m_devices.GetPositioner();
-    return positioner ? positioner->AttachServer() : ISiteDevices::AttachPositioner();
+    if (!positioner) return ISiteDevices::AttachPositioner();
+    const bool attached = positioner->AttachServer();
+    ShowAndClearUserReport(positioner->Report());
+    return attached;
 }
 
 bool CStationSiteDevices::AttachLiquidNitrogenController()
 {
     CLiquidNitrogenController* ln2 = m_devices.GetLiquidNitrogenController();
-    return ln2 ? ln2->AttachServer() : ISiteDevices::AttachLiquidNitrogenController();
+    if (!ln2) return ISiteDevices::AttachLiquidNitrogenController();
+    const bool attached = ln2->AttachServer();
+    ShowAndClearUserReport(ln2->Report());
+    return attached;
 }
 
 bool CStationSiteDevices::IsLiquidNitrogenControllerConnected() const

@@ -5,11 +5,13 @@
 #include "core/util/raw_data.h"
 #include "platform/status_reporting.h"
 #include "platform/user_interaction.h"
+#include "platform/user_report.h"
 #include "tests/devices/dispatch/fake_ftir_device_dispatch.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -49,43 +51,51 @@ TEST(FtirErrorText, EachKnownCodeHasItsTextAndOthersAreUnknown)
         EXPECT_EQ(GetFtirErrorText(c.code), c.text) << c.code;
 }
 
-TEST(ReportFtirError, OneBoxWithContextAndText)
+// The boxes an FTIR error leaves in the report, with their icons; nothing is shown meanwhile.
+TEST(ReportFtirError, TheBoxesLandInTheReportInOrder)
 {
-    CRecordingInteraction ui;
-    CScopedUserInteraction scoped(ui);
-    CFakeFtirDeviceDispatch ftir;
-    ReportFtirError("An error occurred when allocating the FTIR.", -4, &ftir);
-    ASSERT_EQ(ui.BoxTexts().size(), 1u);
-    EXPECT_EQ(ui.BoxTexts()[0], "An error occurred when allocating the FTIR. FTIR device error:\n\nFTIR device "
-                                "allocation failed.");
-    EXPECT_EQ(ui.events[0].icon, MessageIcon::None);
-    EXPECT_TRUE(ftir.calls.empty());
-}
-
-TEST(ReportFtirError, TimeoutWithDriverAddsTheCountersInOrder)
-{
-    CRecordingInteraction ui;
-    CScopedUserInteraction scoped(ui);
-    CFakeFtirDeviceDispatch ftir;
-    ReportFtirError("Context.", -12, &ftir);
-    ASSERT_EQ(ui.BoxTexts().size(), 2u);
-    EXPECT_EQ(ui.BoxTexts()[1], "Additional information for FTIR timeout:\n  Timeout calibration loop count = 25\n"
-                                "  Timeout start scan loop count = 26\n  Last timeout delay count = 27\n"
-                                "  Last timeout maximum delay count = 28");
-    EXPECT_EQ(ftir.calls, (std::vector<std::string>{"GetTimeoutCalibrationLoopCount", "GetTimeoutStartScanLoopCount",
-                                                    "GetLastTimeoutDelayCount", "GetLastTimeoutMaximumDelayCount"}));
-}
-
-TEST(ReportFtirError, TimeoutWithoutDriverOrWithAFailingOneShowsOnlyTheFirstBox)
-{
-    CRecordingInteraction ui;
-    CScopedUserInteraction scoped(ui);
-    ReportFtirError("Context.", -12, nullptr);
-    EXPECT_EQ(ui.BoxTexts().size(), 1u);
-    CFakeFtirDeviceDispatch ftir;
-    ftir.failOn = "GetLastTimeoutDelayCount";
-    EXPECT_NO_THROW(ReportFtirError("Context.", -12, &ftir));
-    EXPECT_EQ(ui.BoxTexts().size(), 2u);
+    const std::string counters = "Additional information for FTIR timeout:\n  Timeout calibration loop count = 25\n"
+                                 "  Timeout start scan loop count = 26\n  Last timeout delay count = 27\n"
+                                 "  Last timeout maximum delay count = 28";
+    const std::vector<std::string> kCounterCalls{"GetTimeoutCalibrationLoopCount", "GetTimeoutStartScanLoopCount",
+                                                 "GetLastTimeoutDelayCount", "GetLastTimeoutMaximumDelayCount"};
+    struct Case {
+        const char* name;
+        const char* context;
+        int code;
+        bool driver;
+        const char* failOn; // the driver's call that fails
+        std::vector<std::string> boxes;
+        std::vector<std::string> calls;
+    } const cases[] = {
+        {"not a time-out", "An error occurred when allocating the FTIR.", -4, true, "",
+         {"An error occurred when allocating the FTIR. FTIR device error:\n\nFTIR device allocation failed."},
+         {}},
+        {"a time-out with a driver", "Context.", -12, true, "",
+         {"Context. FTIR device error:\n\n" + GetFtirErrorText(-12), counters}, kCounterCalls},
+        {"a time-out without a driver", "Context.", -12, false, "", {"Context. FTIR device error:\n\n" + GetFtirErrorText(-12)},
+         {}},
+        {"a time-out whose counters fail", "Context.", -12, true, "GetLastTimeoutDelayCount",
+         {"Context. FTIR device error:\n\n" + GetFtirErrorText(-12)},
+         {"GetTimeoutCalibrationLoopCount", "GetTimeoutStartScanLoopCount", "GetLastTimeoutDelayCount"}},
+    };
+    for (const Case& c : cases) {
+        CRecordingInteraction ui;
+        CScopedUserInteraction scoped(ui);
+        CFakeFtirDeviceDispatch ftir;
+        ftir.failOn = c.failOn;
+        CUserReport report;
+        EXPECT_NO_THROW(ReportFtirError(c.context, c.code, c.driver ? &ftir : nullptr, report)) << c.name;
+        EXPECT_TRUE(ui.events.empty()) << c.name << ": shown by the device code itself";
+        std::vector<std::string> boxes;
+        for (const CUserMessage& message : report.Messages()) {
+            EXPECT_EQ(message.kind, CUserMessage::kBox) << c.name;
+            EXPECT_EQ(message.icon, MessageIcon::None) << c.name;
+            boxes.push_back(message.text);
+        }
+        EXPECT_EQ(boxes, c.boxes) << c.name;
+        EXPECT_EQ(ftir.calls, c.calls) << c.name;
+    }
 }
 
 // --- the event window ------------------------------------------------------------------------
@@ -116,7 +126,8 @@ protected:
     CRecordingInteraction ui;
     CScopedUserInteraction scoped{ui};
     CRecordingSink sink;
-    CFtirEventHandler handler{&sink};
+    // Shown at once, as the live collection does.
+    CFtirEventHandler handler{&sink, ShowUserMessage};
 };
 
 TEST_F(FtirEventHandlerTest, HandlesArePositiveAndUnique)
@@ -212,6 +223,47 @@ TEST_F(FtirEventHandlerTest, TimeoutIsLoggedTwiceAndShown)
     SetLogStatusMessages(wasLogging);
     EXPECT_EQ(std::count(log.begin(), log.end(), "FTIR collection timed out !"), 2);
     EXPECT_EQ(ui.LastStatus(), "FTIR collection timed out !");
+}
+
+// What the handler tells goes to its listener before the sink hears of the event; the handler
+// itself shows nothing, and without a listener keeps it in its report.
+TEST_F(FtirEventHandlerTest, MessagesGoToTheListenerBeforeTheSinkHears)
+{
+    CFtirEventHandler told{&sink, [this](const CUserMessage& message) {
+                               sink.journal.push_back((message.kind == CUserMessage::kBox ? "box:" : "status:") +
+                                                      message.text);
+                           }};
+    CFtirEventHandler kept{&sink};
+    const uint8_t wrongBlock[3] = {};
+    const struct {
+        const char* name;
+        std::function<void(CFtirEventHandler&)> send;
+        std::vector<std::string> journal;
+    } cases[] = {
+        {"a block of the wrong size", [&](CFtirEventHandler& h) { h.CopyData(1, wrongBlock, 3); },
+         {"box:Calibration data message size mismatch, expected 16 bytes, got 3 bytes."}},
+        {"an unknown block", [&](CFtirEventHandler& h) { h.CopyData(7, wrongBlock, 3); },
+         {"box:Received unknown FTIR server message, id = 7"}},
+        {"a time-out", [](CFtirEventHandler& h) { h.DllMessage(-12, 0); },
+         {"status:FTIR collection timed out !", "complete", "cursor"}},
+        {"a server error", [](CFtirEventHandler& h) { h.DllMessage(-11, 4); },
+         {"box:An FTIR operation has been called with an invalid buffer key., cause = 4", "complete",
+          "stop:Stop due to FTIR error", "cursor"}},
+    };
+    for (const auto& c : cases) {
+        sink.journal.clear();
+        c.send(told);
+        EXPECT_EQ(sink.journal, c.journal) << c.name;
+
+        c.send(kept);
+        ASSERT_EQ(kept.Report().Messages().size(), 1u) << c.name;
+        EXPECT_EQ(c.journal[0], (kept.Report().Messages()[0].kind == CUserMessage::kBox ? "box:" : "status:") +
+                                    kept.Report().Messages()[0].text)
+            << c.name;
+        kept.Report().Clear();
+    }
+    EXPECT_TRUE(ui.events.empty()) << "shown by the handler itself";
+    EXPECT_TRUE(told.Report().IsEmpty()) << "a listener's messages are not kept";
 }
 
 TEST_F(FtirEventHandlerTest, BlocksAndEventsWhileNotCollectingAreIgnored)

@@ -7,6 +7,7 @@
 #include "devices/site/device_clock.h"
 #include "devices/site/device_displays.h"
 #include "platform/status_reporting.h"
+#include "platform/user_report.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +30,15 @@
 #include <vector>
 
 constexpr int kControlTimeoutMs = 3000;
+
+// The texts of the boxes a device left in its report.
+inline std::vector<std::string> ReportBoxTexts(const CUserReport& report)
+{
+    std::vector<std::string> texts;
+    for (const CUserMessage& message : report.Messages())
+        if (message.kind == CUserMessage::kBox) texts.push_back(message.text);
+    return texts;
+}
 
 inline bool WaitUntil(const std::function<bool()>& condition, int limitMs)
 {

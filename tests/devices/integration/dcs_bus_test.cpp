@@ -68,7 +68,8 @@ TEST_F(DcsBus, ChannelCountsAreClampedAndMissingHardwareIsReported)
     EXPECT_TRUE(journal.Has("DCS board 1 reports 12 channels; 8 are used"));
     EXPECT_FALSE(dcs->IsDcsHardwarePresent());
     EXPECT_FALSE(dcs->AssignDcsChannelForMacro(1, 1, "Hardware Status", {}));
-    EXPECT_EQ(sandbox.recorder.BoxTexts(),
+    EXPECT_TRUE(sandbox.recorder.BoxTexts().empty()) << "the device shows nothing itself";
+    EXPECT_EQ(ReportBoxTexts(dcs->Report()),
               std::vector<std::string>{"Cannot assign DCS channels since this computer does not contain any DCS "
                                        "hardware or the DCS hardware is not working properly."});
 }

@@ -83,7 +83,8 @@ TEST_F(Ln2Bus, AServerThatCannotStartIsReported)
 {
     WriteSimIni("colvey.ini", "[Simulator]\nStartFailure=true\n");
     EXPECT_FALSE(Device().AttachServer());
-    EXPECT_EQ(sandbox.recorder.BoxTexts(),
+    EXPECT_TRUE(sandbox.recorder.BoxTexts().empty()) << "the device shows nothing itself";
+    EXPECT_EQ(ReportBoxTexts(Device().Report()),
               std::vector<std::string>{"Attaching to the liquid nitrogen controller server failed."});
     EXPECT_TRUE(journal.Has("Attaching to the liquid nitrogen controller server failed. org.freedesktop.DBus.Error."));
 }

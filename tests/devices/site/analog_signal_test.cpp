@@ -70,7 +70,7 @@ TEST_F(AnalogSignalTest, WithoutAServerThereIsNoHardware)
 {
     factory.available = false;
     EXPECT_FALSE(dcs.AttachDcsServer());
-    EXPECT_EQ(Boxes(), std::vector<std::string>{"Error attaching to the DCS server"});
+    EXPECT_EQ(ReportedBoxes(dcs.Report()), std::vector<std::string>{"Error attaching to the DCS server"});
     EXPECT_FALSE(dcs.IsAttached());
     EXPECT_FALSE(dcs.IsDcsHardwarePresent());
 
@@ -96,10 +96,10 @@ TEST_F(AnalogSignalTest, AssignmentChecksTheBoardAndTheChannel)
     for (const Case& c : cases) {
         sandbox.recorder.Clear();
         EXPECT_FALSE(dcs.AssignItemToChannel(c.board, c.channel, "Ammonia", true));
-        EXPECT_EQ(Boxes(), std::vector<std::string>{c.box});
+        EXPECT_EQ(ReportedBoxes(dcs.Report()), std::vector<std::string>{c.box});
         sandbox.recorder.Clear();
         EXPECT_FALSE(dcs.AssignItemToChannel(c.board, c.channel, "Ammonia", false));
-        EXPECT_TRUE(Boxes().empty());
+        EXPECT_TRUE(ReportedBoxes(dcs.Report()).empty());
     }
     EXPECT_FALSE(dcs.IsItemDefined("Ammonia"));
     EXPECT_TRUE(dcs.AssignItemToChannel(2, 8, "Ammonia", true));
@@ -254,15 +254,15 @@ TEST_F(AnalogSignalTest, MacroAssignment)
     };
     EXPECT_FALSE(dcs.AssignDcsChannelForMacro(1, 1, "Ammonia", detected));
     EXPECT_TRUE(dcs.IsAttached()) << "attached on the way";
-    EXPECT_EQ(Boxes(), std::vector<std::string>{"Cannot assign DCS channels since this computer does not contain any "
+    EXPECT_EQ(ReportedBoxes(dcs.Report()), std::vector<std::string>{"Cannot assign DCS channels since this computer does not contain any "
                                                 "DCS hardware or the DCS hardware is not working properly."});
     factory.dcs->present = true;
     sandbox.recorder.Clear();
     EXPECT_FALSE(dcs.AssignDcsChannelForMacro(1, 1, "Benzene", detected));
-    EXPECT_EQ(Boxes(), std::vector<std::string>{"Benzene is not a valid DCS item name."});
+    EXPECT_EQ(ReportedBoxes(dcs.Report()), std::vector<std::string>{"Benzene is not a valid DCS item name."});
     sandbox.recorder.Clear();
     EXPECT_FALSE(dcs.AssignDcsChannelForMacro(0, 1, "Ammonia", detected));
-    EXPECT_EQ(Boxes(), std::vector<std::string>{"DCS board 0 does not exist. The computer contains 2 DCS boards."});
+    EXPECT_EQ(ReportedBoxes(dcs.Report()), std::vector<std::string>{"DCS board 0 does not exist. The computer contains 2 DCS boards."});
     for (const char* item : {"Ammonia", "Hardware Status", "Chemical Status"})
         EXPECT_TRUE(dcs.AssignDcsChannelForMacro(2, 2, item, detected)) << item;
     EXPECT_EQ(factory.creations, 1);
@@ -271,7 +271,7 @@ TEST_F(AnalogSignalTest, MacroAssignment)
     factory.available = false;
     sandbox.recorder.Clear();
     EXPECT_FALSE(unattached.AssignDcsChannelForMacro(1, 1, "Ammonia", detected));
-    EXPECT_EQ(Boxes(), std::vector<std::string>{"Error attaching to the DCS server"});
+    EXPECT_EQ(ReportedBoxes(unattached.Report()), std::vector<std::string>{"Error attaching to the DCS server"});
 }
 
 TEST_F(AnalogSignalTest, DefiningItemsReplacesEveryDefinition)

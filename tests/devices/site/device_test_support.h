@@ -9,6 +9,7 @@
 #include "devices/site/device_clock.h"
 #include "devices/site/liquid_nitrogen_controller.h"
 #include "platform/status_reporting.h"
+#include "platform/user_report.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -419,6 +420,17 @@ public:
         return std::find(texts.begin(), texts.end(), text) != texts.end();
     }
     std::vector<std::string> Boxes() const { return sandbox.recorder.BoxTexts(); }
+    // The boxes a device left in its report, which it then empties; the device itself must have
+    // shown none.
+    std::vector<std::string> ReportedBoxes(CUserReport& report) const
+    {
+        EXPECT_TRUE(Boxes().empty()) << "shown by the device itself";
+        std::vector<std::string> texts;
+        for (const CUserMessage& message : report.Messages())
+            if (message.kind == CUserMessage::kBox) texts.push_back(message.text);
+        report.Clear();
+        return texts;
+    }
 
     CTestSandbox sandbox;
     CManualDeviceClock clock;

@@ -202,11 +202,11 @@ TEST_F(LiquidNitrogenControllerTest, ConnectInitializesWithTheCommPort)
     EXPECT_EQ(factory.ln2->calls, std::vector<std::string>{"IsInitialized"});
 }
 
-TEST_F(LiquidNitrogenControllerTest, AttachFailureIsShown)
+TEST_F(LiquidNitrogenControllerTest, AttachFailureIsReported)
 {
     factory.available = false;
     EXPECT_FALSE(ln2.AttachServer());
-    EXPECT_EQ(Boxes(), std::vector<std::string>{"Attaching to the liquid nitrogen controller server failed."});
+    EXPECT_EQ(ReportedBoxes(ln2.Report()), std::vector<std::string>{"Attaching to the liquid nitrogen controller server failed."});
 }
 
 TEST_F(LiquidNitrogenControllerTest, LossRatesKeepTheServersHourlyValueAndGiveADailyOne)

@@ -415,11 +415,11 @@ TEST_F(PositionerTest, CommPortSetting)
     EXPECT_EQ(GetMachineProfileInt("Positioner", "CommPort", -1), 3);
 }
 
-TEST_F(PositionerTest, AttachFailureIsShown)
+TEST_F(PositionerTest, AttachFailureIsReported)
 {
     factory.available = false;
     EXPECT_FALSE(positioner.AttachServer());
-    EXPECT_EQ(Boxes(), std::vector<std::string>{"Attaching to the positioner server failed."});
+    EXPECT_EQ(ReportedBoxes(positioner.Report()), std::vector<std::string>{"Attaching to the positioner server failed."});
     EXPECT_EQ(positioner.MoveToPositionStep(1.0f, 1.0f, false, timer), CPositioner::kMoveNotStarted);
 }
 

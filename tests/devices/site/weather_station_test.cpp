@@ -168,7 +168,7 @@ TEST_F(WeatherStationTest, StationKindNamesFillInAnEmptyNameAndNeedTheServer)
     CWeatherStation unattached{&factory};
     factory.available = false;
     EXPECT_TRUE(unattached.GetStationKindNames().empty());
-    EXPECT_EQ(Boxes(), std::vector<std::string>{"Attaching to the weather station server failed."});
+    EXPECT_EQ(ReportedBoxes(unattached.Report()), std::vector<std::string>{"Attaching to the weather station server failed."});
     EXPECT_TRUE(journal.LoggedStart("Attaching to the weather station server failed. org.freedesktop.DBus.Error.ServiceUnknown"));
 }
 
