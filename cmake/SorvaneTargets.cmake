@@ -41,6 +41,7 @@ option(SORVANE_GROUP_TESTS "One test program per top folder under tests/ (else o
 # out-of-line copies of inline and template functions (std::string, std::vector...) for the
 # libraries too, and unoptimised copies made library code under test several times slower. With
 # -Og a few tests that run library code in long loops still take longer (seconds, not more).
+# Nor does -O0 compile faster: measured on single test units, user time within 8 % either way.
 set(SORVANE_TEST_FLAGS "-Og;-g0" CACHE STRING "Compile flags of the test units (a list)")
 # Line tables are enough for backtraces and profiles; full debug information (-g) makes a cold
 # build about a quarter slower.
