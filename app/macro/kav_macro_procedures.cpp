@@ -154,32 +154,37 @@ bool CKavMacroProcedures::CreateMacroDocument(SNewDocumentRequest& request)
     request.convertEveryFrames = false;
     request.convertFrameCount = 0;
     CKavDoc* document = m_host.CreateNewDocument(request);
-    if (!document) {
-        // Without its first document the macro collects and writes nothing.
-        if (!m_documentMade)
-            m_faults.ReportFault(ERunFault::FirstDocumentNotMade, "the macro's new document was not made");
-        return false;
-    }
+    if (!document)
+        return RefuseFirstDocument("the macro's new document was not made");
     m_macroDocument = document;
     m_documentMade = true;
     return true;
+}
+
+bool CKavMacroProcedures::RefuseFirstDocument(const std::string& reason)
+{
+    // Without its first document the macro collects and writes nothing.
+    if (!m_documentMade)
+        m_faults.ReportFault(ERunFault::FirstDocumentNotMade, reason);
+    return false;
+}
+
+bool CKavMacroProcedures::FilesToSaveUsable(const CDataToSave& table, bool pathsComeLater)
+{
+    // Both checks answer true when they found a fault (shown here).
+    CUserReport report;
+    const bool fault = (!pathsComeLater && table.CheckFilePathsSpecified(report)) || table.CheckFilePathsDistinct(report);
+    ShowUserReport(report);
+    return !fault;
 }
 
 bool CKavMacroProcedures::CreateCollectionDocument(SNewDocumentRequest& request, int kind,
                                                    const std::string& documentPath, const std::string& dataPath,
                                                    const SAutomaticFileNaming& naming)
 {
-    // Both checks answer true when they found a fault (shown here); with automatic naming the
-    // paths come later.
-    const CDataToSave& table = request.dataToSave;
-    CUserReport report;
-    const bool fault = (!naming.enabled && table.CheckFilePathsSpecified(report)) || table.CheckFilePathsDistinct(report);
-    ShowUserReport(report);
-    if (fault) {
-        if (!m_documentMade)
-            m_faults.ReportFault(ERunFault::FirstDocumentNotMade, "the macro's new document names no usable files");
-        return false;
-    }
+    // With automatic naming the paths come later.
+    if (!FilesToSaveUsable(request.dataToSave, naming.enabled))
+        return RefuseFirstDocument("the macro's new document names no usable files");
     request.documentPath = GetFullPath(documentPath);
     request.dataPath = GetFullPath(dataPath);
     request.sourceFlag = false;
@@ -365,22 +370,12 @@ bool CKavMacroProcedures::NewProcessDataFromFile(const SNewProcessDataFromFileAr
     CUserReport sourceReport;
     table.SetProcessingSourceFile(arguments.sourceFilePath, sourceReport);
     ShowUserReport(sourceReport);
-    CUserReport paths;
-    const bool fault = table.CheckFilePathsSpecified(paths) || table.CheckFilePathsDistinct(paths);
-    ShowUserReport(paths);
-    // Refused before the factory is asked: without its first document the macro collects and
-    // writes nothing, as when the factory refuses it.
-    if (fault) {
-        if (!m_documentMade)
-            m_faults.ReportFault(ERunFault::FirstDocumentNotMade, "the macro's new document names no usable files");
-        return false;
-    }
+    // Refused before the factory is asked, as a refusal of the factory's would be.
+    if (!FilesToSaveUsable(table, false))
+        return RefuseFirstDocument("the macro's new document names no usable files");
     const std::string source = GetFullPath(arguments.sourceFilePath);
-    if (!m_host.ValidateProcessingSourceFile(source)) {
-        if (!m_documentMade)
-            m_faults.ReportFault(ERunFault::FirstDocumentNotMade, "the macro's source file " + source + " cannot be processed");
-        return false;
-    }
+    if (!m_host.ValidateProcessingSourceFile(source))
+        return RefuseFirstDocument("the macro's source file " + source + " cannot be processed");
     request.documentPath = GetFullPath(table.GetFilePath(kSaveResults));
     request.dataPath = source;
     request.sourceFlag = true;

@@ -97,6 +97,11 @@ private:
     // The macro document becomes the active one (nothing without one).
     void ActivateMacroDocument();
     bool CreateMacroDocument(SNewDocumentRequest& request);
+    // A new document refused: the first one's refusal is the run's fault. Answers false.
+    bool RefuseFirstDocument(const std::string& reason);
+    // The table names a path for each kind it saves (unless they come later) and no path twice;
+    // what is wrong has been shown.
+    bool FilesToSaveUsable(const CDataToSave& table, bool pathsComeLater);
     // The checks of a collection document's table, then the document of that kind.
     bool CreateCollectionDocument(SNewDocumentRequest& request, int kind, const std::string& documentPath,
                                   const std::string& dataPath, const SAutomaticFileNaming& naming);
