@@ -1,6 +1,6 @@
 #pragma once
 // What a data document asks of the station it runs in, in two parts. IStationHost is what the
-// station answers without a window: the other documents, the FTIR queue's start and stop, the
+// station answers without a window: the other documents, the live runs (Start all, the FTIR queue), the
 // clock and the options, the FTIR server, the status log, the DCS outputs, the station's
 // remote access definition file and the parts it gives its documents (live collection, site
 // devices, following of another station; CStation in app/station answers it). IDocumentWindowHost is
@@ -54,10 +54,6 @@ public:
     virtual bool AreAllDocumentsIdle() const = 0;
     // Some open data document collects from the FTIR.
     virtual bool IsAnyDocumentCollecting() const = 0;
-    // Start, step and stop of every live document (the FTIR queue's order).
-    virtual void StartAllLiveDocuments() {}
-    virtual void StepAllLiveDocuments() {}
-    virtual void StopAllDocuments() {}
     // --- clock and options --------------------------------------------------------------------
     // UTC seconds since 1970.
     virtual int64_t GetCurrentTime() const = 0;

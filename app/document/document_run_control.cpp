@@ -72,11 +72,16 @@ void CDocumentRunControl::StartRemoteRefreshTimer()
 
 // --- commands --------------------------------------------------------------------------------------
 
+bool CDocumentRunControl::IsLiveRun() const
+{
+    return !m_runState.playbackMode && m_reads.IsCollectingFromFtir();
+}
+
 void CDocumentRunControl::OnStart()
 {
-    if (!m_runState.playbackMode && m_reads.IsCollectingFromFtir()) {
+    if (IsLiveRun()) {
         if (!m_runState.busy && !m_station.IsAnyDocumentBusy())
-            m_station.StartAllLiveDocuments();
+            m_station.LiveRuns().StartAll();
         return;
     }
     if (!m_runState.busy)
@@ -85,9 +90,9 @@ void CDocumentRunControl::OnStart()
 
 void CDocumentRunControl::OnStep()
 {
-    if (!m_runState.playbackMode && m_reads.IsCollectingFromFtir()) {
+    if (IsLiveRun()) {
         if (!m_runState.busy && !m_station.IsAnyDocumentBusy())
-            m_station.StepAllLiveDocuments();
+            m_station.LiveRuns().StepAll();
         return;
     }
     if (!m_runState.busy)
@@ -107,7 +112,7 @@ void CDocumentRunControl::OnStopRequest()
         return;
     }
     WriteStatusLog("Stopping all documents due to user request");
-    m_station.StopAllDocuments();
+    m_station.LiveRuns().StopAll();
 }
 
 bool CDocumentRunControl::CheckReadyToStart()
@@ -145,17 +150,43 @@ bool CDocumentRunControl::CheckReadyToStart()
 
 bool CDocumentRunControl::StartProcessing()
 {
+    if (IsLiveRun())
+        return m_station.LiveRuns().Start(m_doc, true);
+    if (!ArmRun(true))
+        return false;
+    OnDocumentTimer();
+    return true;
+}
+
+bool CDocumentRunControl::StepProcessing()
+{
+    if (IsLiveRun())
+        return m_station.LiveRuns().Start(m_doc, false);
+    if (!ArmRun(false))
+        return false;
+    OnDocumentTimer();
+    m_runState.runMode = kRunStopped;
+    return true;
+}
+
+bool CDocumentRunControl::ArmRun(bool continuous)
+{
     m_runState.busy = true;
-    if (m_reads.IsCollectingFromFtir())
-        m_station.LiveRuns().BeginRun(m_doc);
     if (!CheckReadyToStart()) {
         m_runState.busy = false;
         return false;
     }
+    if (!continuous) {
+        StopDocumentTimer();
+        m_runState.runMode = kRunStopped;
+        m_runState.continueRun = false;
+    }
     m_windows.RunIdlePass();
     if (m_runState.playbackMode) {
-        m_runState.timerInterval = kPlaybackInterval;
-        m_runState.ticksPerStep = 1;
+        if (continuous) {
+            m_runState.timerInterval = kPlaybackInterval;
+            m_runState.ticksPerStep = 1;
+        }
         m_runState.playbackDirection = 0;
     } else {
         if (m_profile.kind == kProcessingDocument && m_profile.fromFile && !m_profile.openedFromFile && !m_runState.processingPrepared) {
@@ -164,53 +195,23 @@ bool CDocumentRunControl::StartProcessing()
                 return false;
             }
         }
-        if (m_reads.IsCollectingFromFtir()) {
+        // A single step keeps the pacing it had.
+        if (continuous && m_reads.IsCollectingFromFtir()) {
             // One step per collection period. A period of 0 collects back to back: the next
             // collection waits for no tick (a tick count of 0 still steps on every tick).
             const int periodSeconds = m_spectra.processingSource ? m_spectra.processingSource->GetSourceParameters().Acquisition().Instrument().GetDataInterval() : 0;
             m_runState.timerInterval = kCollectionTimerInterval;
             m_runState.ticksPerStep = std::max(0, periodSeconds / (kCollectionTimerInterval / 1000));
-        } else {
+        } else if (continuous) {
             m_runState.timerInterval = kFileProcessingInterval;
             m_runState.ticksPerStep = kDefaultTicksPerStep;
         }
     }
     if (!m_runState.runStarted)
         m_Scheduler.Restart();
-    m_runState.runMode = kRunRunning;
+    m_runState.runMode = continuous ? kRunRunning : kRunStopped;
     m_runState.runStarted = true;
-    m_runState.continueRun = true;
-    OnDocumentTimer();
-    return true;
-}
-
-bool CDocumentRunControl::StepProcessing()
-{
-    m_runState.busy = true;
-    if (m_reads.IsCollectingFromFtir())
-        m_station.LiveRuns().BeginRun(m_doc);
-    if (!CheckReadyToStart()) {
-        m_runState.busy = false;
-        return false;
-    }
-    StopDocumentTimer();
-    m_runState.runMode = kRunStopped;
-    m_runState.continueRun = false;
-    m_windows.RunIdlePass();
-    if (m_runState.playbackMode)
-        m_runState.playbackDirection = 0;
-    else if (m_profile.kind == kProcessingDocument && m_profile.fromFile && !m_profile.openedFromFile && !m_runState.processingPrepared) {
-        if (!PrepareProcessing() || !m_doc.OutputFiles().StartOutputFiles()) {
-            m_runState.busy = false;
-            return false;
-        }
-    }
-    if (!m_runState.runStarted)
-        m_Scheduler.Restart();
-    m_runState.continueRun = false;
-    m_runState.runStarted = true;
-    OnDocumentTimer();
-    m_runState.runMode = kRunStopped;
+    m_runState.continueRun = continuous;
     return true;
 }
 
@@ -260,34 +261,55 @@ void CDocumentRunControl::ResumeAfterCloseQuestions(bool closing)
 
 void CDocumentRunControl::OnDocumentTimer()
 {
+    if (IsLiveRun()) {
+        m_station.LiveRuns().Step(m_doc);
+        return;
+    }
+    if (!EnterStep())
+        return;
+    try {
+        DoProcessingStep();
+    } catch (const std::exception& exception) {
+        FailStep(exception);
+        return;
+    }
+    LeaveStep();
+}
+
+bool CDocumentRunControl::EnterStep()
+{
     // Under the close questions nothing new begins: a new step, or the time limit of a
     // collection, waits for the answers. A positioner move or a fill under way goes on.
     if (m_runState.closeQuestionsUp && (!m_runState.busy || IsCollectingFrame())) {
         StopDocumentTimer();
         m_runState.stepHeld = true;
-        return;
+        return false;
     }
     m_runState.busy = true;
     if (!StopDocumentTimer()) {
         m_runState.busy = false;
         StopProcessing("Stop since stopping the document timer failed", true);
-        return;
+        return false;
     }
     if (m_reads.IsCollectingFromFtir() && !m_station.LiveRuns().IsPositionerMoving(m_doc))
         m_runState.cycleStart = m_station.GetCurrentTime();
-    try {
-        DoProcessingStep();
-    } catch (const std::exception& exception) {
-        std::string text = exception.what();
-        if (text.size() > 255)
-            text.resize(255);
-        ShowStatusMessage("Exception: " + text, true);
-        m_station.LiveRuns().ReleaseFtir(m_doc);
-        m_runState.busy = false;
-        StopProcessing("Stop due to unhandled exception", true);
-        m_reads.UpdateAllViews(nullptr, EUpdateHint::kRunState);
-        return;
-    }
+    return true;
+}
+
+void CDocumentRunControl::FailStep(const std::exception& exception)
+{
+    std::string text = exception.what();
+    if (text.size() > 255)
+        text.resize(255);
+    ShowStatusMessage("Exception: " + text, true);
+    m_station.LiveRuns().ReleaseFtir(m_doc);
+    m_runState.busy = false;
+    StopProcessing("Stop due to unhandled exception", true);
+    m_reads.UpdateAllViews(nullptr, EUpdateHint::kRunState);
+}
+
+void CDocumentRunControl::LeaveStep()
+{
     if (!m_profile.openedFromFile && m_reads.IsCollectingFromFtir() && !m_profile.remoteViewer)
         m_station.WriteStationDeviceStatuses();
     if (!(m_reads.IsCollectingFromFtir() && !m_runState.playbackMode)) {
@@ -326,12 +348,11 @@ void CDocumentRunControl::DoProcessingStep()
         m_runState.busy = false;
         return;
     }
-    if (m_profile.kind == kProcessingDocument && !m_reads.IsCollectingFromFtir()) {
+    // A live step goes through the live runs' coordinator (OnDocumentTimer): what is left here
+    // processes a file.
+    if (m_profile.kind == kProcessingDocument)
         ProcessDataFileStep();
-        m_runState.busy = false;
-        return;
-    }
-    m_station.LiveRuns().Step(m_doc);
+    m_runState.busy = false;
 }
 
 void CDocumentRunControl::ProcessDataFileStep()

@@ -9,6 +9,7 @@
 #include "app/document/document_links.h"
 #include "app/document/document_run_state.h"
 
+#include <exception>
 #include <string>
 
 class CDocumentRunControl : public CDocumentLinks, public IDocumentEventSink {
@@ -43,11 +44,11 @@ public:
     void OnFastForward();
     void OnRewind();
     void OnEnd();
+    // Start and Step of this document alone (a live one through the live runs' coordinator).
     bool StartProcessing();
     bool StepProcessing();
     void StopProcessing(const std::string& reason, bool report);
     void StartRemoteRefreshTimer();
-    void DoProcessingStep();
     void MoveToFrame(int frame);
     bool CheckReadyToStart();
     bool ReadSourceFrame();
@@ -62,6 +63,16 @@ public:
     void SetPlaybackMode(bool playback);
     // No run has been started yet and none is in progress.
     void ResetRun();
+    // The run of a Start (continuous) or a Step is armed: checked ready, its output files begun
+    // (a processing document), its pacing and run mode set; false (said) when it cannot start.
+    // Its first step is the caller's.
+    bool ArmRun(bool continuous);
+    // One step, as the timer or the first step of a run makes it: EnterStep (false: no step
+    // now: it waits for the close questions, or the run stopped), the step itself, LeaveStep
+    // (the next step's timer, the run state shown); a step that throws ends with FailStep.
+    bool EnterStep();
+    void LeaveStep();
+    void FailStep(const std::exception& exception);
     // A step of the run begins and ends (the document is busy in between).
     void BeginStep();
     void EndStep();
@@ -101,6 +112,10 @@ public:
     bool IsContinuingRun() const override;
 
 private:
+    // It collects from the FTIR and is not played back: its steps are the live runs'.
+    bool IsLiveRun() const;
+    // The step of a document played back or processing a file.
+    void DoProcessingStep();
     void PlaybackStep();
     void ProcessDataFileStep();
     bool IsAnotherDocumentOrThisBusy() const;

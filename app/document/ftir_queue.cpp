@@ -70,26 +70,16 @@ bool CFtirQueue::AreAllReadyToStart() const
     return true;
 }
 
-void CFtirQueue::StartAll(int mode)
+std::vector<CKavDoc*> CFtirQueue::TakeDocumentsToStart(int mode)
 {
     // A Start that cannot start every live document starts none of them.
     if (!AreAllReadyToStart())
-        return;
-    const std::vector<CKavDoc*> documents = DocumentsToStart();
+        return {};
+    std::vector<CKavDoc*> documents = DocumentsToStart();
     m_nStartMode = mode;
     m_queue.clear();
-    for (CKavDoc* document : documents) {
-        if (!IsStartable(document))
-            continue;  // closed or changed by an earlier one's start
-        if (mode == kStartAll)
-            document->RunControl().StartProcessing();
-        else
-            document->RunControl().StepProcessing();
-    }
+    return documents;
 }
-
-void CFtirQueue::StartWaitingDocumentsNow() { StartAll(kStartAll); }
-void CFtirQueue::StepWaitingDocumentsNow() { StartAll(kStepAll); }
 
 void CFtirQueue::StopAllDocuments()
 {

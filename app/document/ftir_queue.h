@@ -23,12 +23,14 @@ public:
     // In start mode 1, takes the first queued document and runs its step; a document that is no
     // longer open is dropped and the next one is taken.
     void StartNextWaitingDocument();
-    // Start all / Step all: the queued documents first, in queue order, then the other open live
-    // documents; never one in playback or one that processes a file. When one of them is not
-    // ready to start (CheckReadyToStart, whose box names it) none is started and the queue and
-    // start mode stay as they were.
-    void StartWaitingDocumentsNow();
-    void StepWaitingDocumentsNow();
+    // Start all / Step all (mode kStartAll or kStepAll) takes the documents to start: the queued
+    // ones first, in queue order, then the other open live documents; never one in playback or
+    // one that processes a file. The queue empties and the mode is taken on. When one of them is
+    // not ready to start (CheckReadyToStart, whose box names it) none is taken and the queue and
+    // start mode stay as they were. Each is started by the caller, if still startable then.
+    std::vector<CKavDoc*> TakeDocumentsToStart(int mode);
+    // Open, live and not in playback.
+    bool IsStartable(CKavDoc* document) const;
     // Every document that Start all would start is ready; the first that is not has said why.
     bool AreAllReadyToStart() const;
     // Stops every open live document; the queue stays as it is.
@@ -47,11 +49,8 @@ public:
 
 private:
     bool IsOpen(const CKavDoc* document) const;
-    // Open, live and not in playback.
-    bool IsStartable(CKavDoc* document) const;
     // The documents Start all reaches, in the order it starts them.
     std::vector<CKavDoc*> DocumentsToStart() const;
-    void StartAll(int mode);
 
     OpenDocuments m_openDocuments;
     std::deque<CKavDoc*> m_queue;

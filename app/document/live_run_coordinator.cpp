@@ -1,9 +1,11 @@
 #include "app/document/live_run_coordinator.h"
 
 #include "app/document/document_seams.h"
+#include "app/document/kav_doc.h"
 #include "platform/status_reporting.h"
 
 #include <algorithm>
+#include <exception>
 
 using enum ELiveRunPhase;
 
@@ -28,7 +30,35 @@ ILiveCollection& CLiveRunCoordinator::Live() const
     return m_liveSource ? m_liveSource() : *m_none;
 }
 
-void CLiveRunCoordinator::Step(CKavDoc& document) { Live().DoProcessingStep(document); }
+void CLiveRunCoordinator::RunAll(int mode)
+{
+    for (CKavDoc* document : m_queue.TakeDocumentsToStart(mode))
+        if (m_queue.IsStartable(document))  // not closed or changed by an earlier one's start
+            Start(*document, mode == CFtirQueue::kStartAll);
+}
+
+bool CLiveRunCoordinator::Start(CKavDoc& document, bool continuous)
+{
+    BeginRun(document);
+    if (!document.RunControl().ArmRun(continuous))
+        return false;
+    Step(document);
+    return true;
+}
+
+void CLiveRunCoordinator::Step(CKavDoc& document)
+{
+    CDocumentRunControl& control = document.RunControl();
+    if (!control.EnterStep())
+        return;
+    try {
+        Live().DoProcessingStep(document);
+    } catch (const std::exception& exception) {
+        control.FailStep(exception);
+        return;
+    }
+    control.LeaveStep();
+}
 
 void CLiveRunCoordinator::CompleteCollection(CKavDoc& document) { Live().OnCollectionComplete(document); }
 

@@ -4,9 +4,11 @@
 // with whether a Stop was asked of it. The live collection made over it moves a document from
 // phase to phase as its step goes (each transition checks the phase it comes from and logs one
 // that does not fit: the run goes on as its step says); the run control asks it whether a frame
-// is being collected or a stop is pending. The run control hands it the live step, the end of a
-// collection, a Stop and a close, and it calls the live collection with them. It points at the
-// documents and owns none; a document that closes is forgotten at once.
+// is being collected or a stop is pending. A live document's Start and Step come here from its
+// run control; the coordinator has the run control arm the run and drives the step itself: the
+// run control enters the step, the live collection runs it, the run control leaves it. The
+// timer's later steps, the end of a collection, a Stop and a close come the same way. It points
+// at the documents and owns none; a document that closes is forgotten at once.
 
 #include "app/document/ftir_queue.h"
 #include "app/document/live_run_phase.h"
@@ -37,9 +39,12 @@ public:
     void DetachLiveCollection(const ILiveCollection& live);
 
     // --- the commands of every live document (the queued ones first) -------------------------
-    void StartAll() { m_queue.StartWaitingDocumentsNow(); }
-    void StepAll() { m_queue.StepWaitingDocumentsNow(); }
+    void StartAll() { RunAll(CFtirQueue::kStartAll); }
+    void StepAll() { RunAll(CFtirQueue::kStepAll); }
     void StopAll() { m_queue.StopAllDocuments(); }
+    // Start (continuous) or Step of one live document: a stop asked before is forgotten, the run
+    // control arms the run and its first step runs now; false when the document was not ready.
+    bool Start(CKavDoc& document, bool continuous);
     // The FTIR was released: under Start all the first document waiting for it runs its step.
     void HandOnFtir() { m_queue.StartNextWaitingDocument(); }
 
@@ -63,6 +68,8 @@ public:
     void Forget(const CKavDoc& document);
 
     // --- the live step of a document, handed on to the live collection ------------------------
+    // One step (the first of a Start, or its timer's): entered and left by the run control,
+    // run by the live collection; a step that throws is ended by the run control.
     void Step(CKavDoc& document);
     // The collection-complete event, an FTIR error or the completion delay ended the collection.
     void CompleteCollection(CKavDoc& document);
@@ -98,6 +105,7 @@ private:
         // The device step a Stop found under way (filling or positioning) while stopping.
         ELiveRunPhase stoppedIn = ELiveRunPhase::kIdle;
     };
+    void RunAll(int mode);
     bool IsAt(const CKavDoc& document, ELiveRunPhase devicePhase) const;
     // Moves the document to the phase; from a phase not in allowed the move is logged (and made).
     void Move(const CKavDoc& document, const char* transition, std::initializer_list<ELiveRunPhase> allowed,

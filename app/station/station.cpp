@@ -152,9 +152,6 @@ CLiveRunCoordinator& CStation::LiveRuns() const
 
 CFtirQueue& CStation::GetFtirQueue() { return LiveRuns().Queue(); }
 
-void CStation::StartAllLiveDocuments() { LiveRuns().StartAll(); }
-void CStation::StepAllLiveDocuments() { LiveRuns().StepAll(); }
-void CStation::StopAllDocuments() { LiveRuns().StopAll(); }
 
 std::string CStation::GetReferenceLibraryRoot() const
 {

@@ -139,9 +139,6 @@ public:
     bool IsAnyDocumentBusy() const override { return IsAnyDocumentRunning(); }
     bool AreAllDocumentsIdle() const override;
     bool IsAnyDocumentCollecting() const override;
-    void StartAllLiveDocuments() override;
-    void StepAllLiveDocuments() override;
-    void StopAllDocuments() override;
     int64_t GetCurrentTime() const override { return m_clock(); }
     bool IsRemoteUpdateOfResultsOnly() const override { return options.remoteUpdateOfResultsOnly; }
     int GetRemoteUpdateInterval() const override { return static_cast<int>(options.remoteUpdateInterval); }

@@ -227,6 +227,59 @@ TEST_F(LiveRunCoordinator, TheLiveCollectionMadeOverItIsDrivenElseTheStationsEls
     EXPECT_TRUE(log.Has("Stop collection since starting collection failed"));
 }
 
+// Start all and Step all: each live document's run is armed by its run control and its first
+// step is driven by the coordinator, once; a Step leaves the run stopped after it, a Start goes on.
+TEST_F(LiveRunCoordinator, StartAllArmsEachRunAndDrivesItsFirstStepOnce)
+{
+    struct Case {
+        const char* name;
+        void (CLiveRunCoordinator::*command)();
+        int runMode;
+        bool continues;
+    };
+    for (const Case& c : {Case{"start all", &CLiveRunCoordinator::StartAll, kRunRunning, true},
+                          Case{"step all", &CLiveRunCoordinator::StepAll, kRunStopped, false}}) {
+        CDocumentRig second;
+        second.parts = rig.parts;
+        SetUpLiveCollection(*second.doc, 60);
+        documents = {rig.doc.get(), second.doc.get()};
+        std::vector<std::string> calls;
+        std::vector<CKavDoc*> stepped;
+        class CSteps : public CRecordingLive {
+        public:
+            CSteps(std::vector<std::string>& calls, std::vector<CKavDoc*>& stepped)
+                : CRecordingLive("live", calls), m_stepped(stepped)
+            {
+            }
+            void DoProcessingStep(CKavDoc& document) override
+            {
+                CRecordingLive::DoProcessingStep(document);
+                m_stepped.push_back(&document);
+                // Inside its step the document is busy, and the step is the run's only one.
+                EXPECT_TRUE(document.Reads().IsBusy());
+            }
+
+        private:
+            std::vector<CKavDoc*>& m_stepped;
+        } live(calls, stepped);
+        runs.AttachLiveCollection(live);
+        runs.RequestStop(*rig.doc);
+        (runs.*c.command)();
+        EXPECT_EQ(stepped, (std::vector<CKavDoc*>{rig.doc.get(), second.doc.get()})) << c.name;
+        for (CKavDoc* document : documents) {
+            EXPECT_EQ(document->Reads().GetRunMode(), c.runMode) << c.name;
+            EXPECT_EQ(document->RunControl().IsContinuingRun(), c.continues) << c.name;
+            EXPECT_FALSE(runs.IsStopRequested(*document)) << c.name << ": a Stop before the Start is forgotten";
+        }
+        EXPECT_EQ(runs.Queue().GetStartMode(), c.continues ? CFtirQueue::kStartAll : CFtirQueue::kStepAll);
+        runs.DetachLiveCollection(live);
+        for (CKavDoc* document : documents)
+            document->RunControl().StopProcessing("end of case", false);
+        runs.Forget(*second.doc);
+        documents = {rig.doc.get()};
+    }
+}
+
 TEST_F(LiveRunCoordinator, ACloseReleasesTheFtirBeforeTheLiveCollectionForgetsTheDocument)
 {
     std::vector<std::string> calls;

@@ -362,8 +362,9 @@ TEST_F(MacroRun, ALiveRunGoesOnAtItsStopAfterCount)
     ASSERT_TRUE(station.macro.StartFromCommandLine(MacroPath("run-live-stop-count.mac")));
     CKavDoc* doc = station.macro.GetMacroDocument();
     ASSERT_NE(doc, nullptr) << (Recorder().BoxTexts().empty() ? "" : Recorder().BoxTexts().front());
-    EXPECT_TRUE(station.HasInOrder({"create kind 2 live.rlt", "activate live.rlt", "repaint", "send 32781",
-                                    "start live documents"}));
+    EXPECT_TRUE(station.HasInOrder({"create kind 2 live.rlt", "activate live.rlt", "repaint", "send 32781"}));
+    // The Start reached the live runs' coordinator as Start all.
+    EXPECT_EQ(runs.Queue().GetStartMode(), CFtirQueue::kStartAll);
     ASSERT_TRUE(doc->RunControl().IsCollectingFrame()) << "the first frame is being collected";
 
     // Each collection: the calibration block, the co-added scans, the server's end.

@@ -30,14 +30,6 @@ void CMacroWindowHost::ForgetDocument(IDataViewDocument& document)
     m_station.macro.ForgetMacroDocument(&document);
 }
 
-void CMacroTestStation::StartAllLiveDocuments()
-{
-    m_station.Record("start live documents");
-    for (CKavDoc* document : m_station.manager.GetDocuments())
-        if (document->Reads().IsCollectingFromFtir() && !document->Reads().IsBusy())
-            document->RunControl().StartProcessing();
-}
-
 void CRecordingMacroHost::PostCommand(unsigned id)
 {
     m_station.Record("post " + std::to_string(id));
@@ -141,7 +133,7 @@ bool CRecordingMacroHost::PromptForMacroFile(std::string& path)
 CMacroStation::CMacroStation()
     : windowHost(*this),
       manager(CDocumentHosts{}, [this](CDocumentHosts h) { return std::make_unique<CManualEventTarget>(clock, h); }),
-      station(*this, manager, definitionFile),
+      station(manager, definitionFile),
       dispatch(frameCommands, &manager),
       host(*this),
       laser(MachineStore()),

@@ -34,20 +34,6 @@ private:
     CMacroStation& m_station;
 };
 
-// The station; its Start of the live documents is a plain loop here (each idle one starts)
-// instead of the FTIR queue's turns.
-class CMacroTestStation : public CStation {
-public:
-    CMacroTestStation(CMacroStation& station, CDocumentManager& documents, IStationDefinitionFile& definitionFile)
-        : CStation(documents, definitionFile), m_station(station)
-    {
-    }
-    void StartAllLiveDocuments() override;
-
-private:
-    CMacroStation& m_station;
-};
-
 class CRecordingMacroHost : public IMacroHost {
 public:
     explicit CRecordingMacroHost(CMacroStation& station) : m_station(station) {}
@@ -113,7 +99,8 @@ public:
     CMacroWindowHost windowHost;
     CDocumentManager manager;
     CUnopenedStationDefinitionFile definitionFile;
-    CMacroTestStation station;
+    // The program's station: a Start goes to its live runs' coordinator, as in the program.
+    CStation station;
     CMacroCommandsWithoutWindows frameCommands;
     CMacroCommandDispatch dispatch;
     CRecordingMacroHost host;

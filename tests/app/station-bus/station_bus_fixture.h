@@ -6,6 +6,7 @@
 
 #include "app/document/document_manager.h"
 #include "app/document/kav_doc.h"
+#include "app/document/live_run_coordinator.h"
 #include "app/document/ui/timer_view.h"
 #include "app/shell/main_frame.h"
 #include "app/shell/ui_services.h"
@@ -66,7 +67,7 @@ protected:
     void TearDown() override
     {
         if (frame) {
-            frame->GetStation().StopAllDocuments();
+            frame->GetStation().LiveRuns().StopAll();
             WaitUntil([&] { return frame->GetStation().AreAllDocumentsIdle(); }, 10000);
             seams.documents->CloseAllDocuments();
             frame.reset();

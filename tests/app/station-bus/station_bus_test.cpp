@@ -53,12 +53,12 @@ TEST_F(StationBus, TwoDocumentsShareTheFtirThroughTheQueue)
     CKavDoc* a = NewLiveDocument(kCollectionDocument, "a.dat", kSaveInterferogram);
     CKavDoc* b = NewLiveDocument(kCollectionDocument, "b.dat", kSaveInterferogram);
     ASSERT_TRUE(a && b);
-    frame->GetStation().StartAllLiveDocuments();
+    frame->GetStation().LiveRuns().StartAll();
     ASSERT_TRUE(WaitForFrames(a, 3) && WaitForFrames(b, 3))
         << a->Reads().GetCurrentFrame() << " " << b->Reads().GetCurrentFrame();
     EXPECT_TRUE(Logged("Waiting until FTIR is available for document " + b->Opening().GetTitleBase()));
     EXPECT_TRUE(Logged("FTIR is available, starting document " + b->Opening().GetTitleBase()));
-    frame->GetStation().StopAllDocuments();
+    frame->GetStation().LiveRuns().StopAll();
     ASSERT_TRUE(WaitUntil([&] { return !a->Reads().IsBusy() && !b->Reads().IsBusy(); }, 10000))
         << a->RunControl().IsCollectingFrame() << b->RunControl().IsCollectingFrame() << "\n" << Recent();
     EXPECT_TRUE(frame->GetStation().GetFtirQueue().GetQueue().empty() || frame->GetStation().GetFtirQueue().GetStartMode() == 0);

@@ -60,11 +60,6 @@ protected:
         laser = std::make_unique<CLaserWaveNumberSource>(*machine);
         live = std::make_unique<CRecordingLive>(steps);
         station.parts->live = live.get();
-        station.startLive = [this] {
-            for (CKavDoc* document : manager.GetDocuments())
-                if (document->Reads().IsCollectingFromFtir() && !document->Reads().IsBusy())
-                    document->RunControl().StartProcessing();
-        };
     }
     void TearDown() override
     {

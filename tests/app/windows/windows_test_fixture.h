@@ -39,20 +39,13 @@ struct CWindowsStationFakes {
     CTestStationParts* parts = &ownParts;
 };
 
-// The station of the windows tests, its clock standing at 0. Start of a live document starts
-// what the test gives (the main frame starts every live document through the FTIR queue).
+// The station of the windows tests, its clock standing at 0.
 class CWindowsTestStation : public CWindowsStationFakes, public CStation {
 public:
     CWindowsTestStation() : CStation(documents, definitionFile, Parts(parts))
     {
         options.promptForMissingFilesOnOpen = true;
     }
-    void StartAllLiveDocuments() override
-    {
-        if (startLive)
-            startLive();
-    }
-    std::function<void()> startLive;
 
 private:
     static CStationParts Parts(CTestStationParts* const& shared)
